@@ -7,11 +7,11 @@
 
 namespace {
 
-constinit ISkillScriptSource* s_source = nullptr;
+constinit ISkillScriptSource* s_skillScriptSource = nullptr;
 
 }  // namespace
 
-void SkillSetScriptSource(ISkillScriptSource* source) { s_source = source; }
+void SkillSetScriptSource(ISkillScriptSource* source) { s_skillScriptSource = source; }
 
 const SkillScriptParam* SkillFindScriptParam(const SkillScriptParam* params, uint32_t count, const char16_t* name,
                                              uint32_t key) {
@@ -30,8 +30,8 @@ const ContentValueCell* SkillResolveScriptParam(const ContentValueCell* cell, co
     uint32_t key = 0;
     const SkillScriptParam* params = nullptr;
     uint32_t count = 0;
-    if (!skillDef || !s_source || !s_source->ReadReference(*cell, &name, &key) ||
-        !s_source->GetParams(skillDef, &params, &count))
+    if (!skillDef || !s_skillScriptSource || !s_skillScriptSource->ReadReference(*cell, &name, &key) ||
+        !s_skillScriptSource->GetParams(skillDef, &params, &count))
         return cell;
     const SkillScriptParam* match = SkillFindScriptParam(params, count, name, key);
     // A reference no parameter answers is a content fault: the fact shows

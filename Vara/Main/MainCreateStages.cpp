@@ -83,7 +83,7 @@ private:
 CStagesContent s_content;
 
 // The creation the steps edit; one begins when none is under way.
-CharCreate::CCharCreateContext* Creation() {
+CharCreate::CCharCreateContext* StagedCreation() {
     CharCreate::CCharCreateContext* creation = CharCreateContext();
     if (!creation->HasCreation())
         creation->Begin();
@@ -136,7 +136,7 @@ unsigned Offers(uint32_t step, const char** names, unsigned most) {
 }
 
 int32_t Chosen(uint32_t step) {
-    CharCreate::CCharCreateContext* creation = Creation();
+    CharCreate::CCharCreateContext* creation = StagedCreation();
     switch (step) {
     case SCN_CHAR_CREATE_STEP_RACE: return static_cast<int32_t>(creation->GetRace());
     case SCN_CHAR_CREATE_STEP_SEX: return static_cast<int32_t>(creation->GetSex());
@@ -157,7 +157,7 @@ int32_t Chosen(uint32_t step) {
 }
 
 void Choose(uint32_t step, uint32_t index) {
-    CharCreate::CCharCreateContext* creation = Creation();
+    CharCreate::CCharCreateContext* creation = StagedCreation();
     switch (step) {
     case SCN_CHAR_CREATE_STEP_RACE: creation->SetRace(index); break;
     case SCN_CHAR_CREATE_STEP_SEX: creation->SetSex(index); break;
@@ -183,7 +183,7 @@ public:
             m_count = 0;
             const uint32_t edit = FrameCreate(m_frameId, 0, 0, CtlEditProc, nullptr);
             FrameSetMouseInput(edit, STAGE_MOUSE_INPUT);
-            CtlEditSetText(edit, Creation()->GetName());
+            CtlEditSetText(edit, StagedCreation()->GetName());
             s_nameEdit = edit;
             return;
         }
@@ -271,7 +271,7 @@ void StagePanelProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstan
 }  // namespace
 
 const MainCreateChoices& MainCreateStagesChoices() {
-    CharCreate::CCharCreateContext* creation = Creation();
+    CharCreate::CCharCreateContext* creation = StagedCreation();
     // The name is what the name step's edit line holds now.
     if (s_nameEdit && FrameIsValid(s_nameEdit)) {
         char16_t name[SCN_CHAR_NAME_CHARS] = {};
@@ -301,7 +301,7 @@ uint8_t MainCreateStagesAnswerId(uint32_t question, uint32_t option) {
 
 bool MainCreateStagesSend() {
     const MainCreateChoices& choices = MainCreateStagesChoices();
-    CharCreate::CCharCreateContext* creation = Creation();
+    CharCreate::CCharCreateContext* creation = StagedCreation();
     if (!choices.name[0]) {
         StageSay("Vl2: the new character has no name: it is not sent");
         return false;
@@ -313,7 +313,7 @@ bool MainCreateStagesSend() {
     return creation->CreateCharacter();
 }
 
-void MainCreateStagesBegin() { Creation(); }
+void MainCreateStagesBegin() { StagedCreation(); }
 
 void MainCreateStagesEnd() { CharCreateContext()->Release(); }
 

@@ -155,7 +155,7 @@ bool CsCollection::RemoveItem(const CsCollectionDef* def, uint32_t slotId, uint3
 namespace {
 
 // A decimal number of at most ten digits that fits 32 bits.
-bool ReadNumber(const char** cursor, uint32_t* value) {
+bool CsReadNumber(const char** cursor, uint32_t* value) {
     const char* at = *cursor;
     uint64_t number = 0;
     unsigned digits = 0;
@@ -172,13 +172,13 @@ bool ReadNumber(const char** cursor, uint32_t* value) {
     return true;
 }
 
-bool ReadSeparated(const char** cursor, uint32_t* value, CsParseResult* fault) {
+bool CsReadSeparated(const char** cursor, uint32_t* value, CsParseResult* fault) {
     if (**cursor != ';') {
         *fault = CS_PARSE_BAD_SEPARATOR;
         return false;
     }
     ++*cursor;
-    if (!ReadNumber(cursor, value)) {
+    if (!CsReadNumber(cursor, value)) {
         *fault = CS_PARSE_BAD_NUMBER;
         return false;
     }
@@ -192,18 +192,18 @@ CsParseResult CsCollection::ParseCollections(const char* text, CsCollectionDefLo
     const char* cursor = text ? text : "";
     CsParseResult result = CS_PARSE_OK;
     uint32_t collections = 0;
-    if (!ReadNumber(&cursor, &collections))
+    if (!CsReadNumber(&cursor, &collections))
         result = CS_PARSE_BAD_NUMBER;
     for (uint32_t c = 0; c < collections && result == CS_PARSE_OK; ++c) {
         uint32_t id = 0, slots = 0;
-        if (!ReadSeparated(&cursor, &id, &result) || !ReadSeparated(&cursor, &slots, &result))
+        if (!CsReadSeparated(&cursor, &id, &result) || !CsReadSeparated(&cursor, &slots, &result))
             break;
         const CsCollectionDef* def = lookup ? lookup(id, context) : nullptr;
         if (def)
             AddCollection(def);
         for (uint32_t s = 0; s < slots; ++s) {
             uint32_t slotId = 0, quantity = 0;
-            if (!ReadSeparated(&cursor, &slotId, &result) || !ReadSeparated(&cursor, &quantity, &result))
+            if (!CsReadSeparated(&cursor, &slotId, &result) || !CsReadSeparated(&cursor, &quantity, &result))
                 break;
             if (quantity > COLLECTIBLE_MAX_COUNT) {
                 result = CS_PARSE_BAD_COUNT;

@@ -15,18 +15,18 @@
 
 namespace {
 
-constexpr uint32_t CONFIG_STACK_DAMAGE_SCALE = 2;
-constexpr uint32_t CONFIG_POINTS_62 = 62;
-constexpr uint32_t CONFIG_POINTS_63 = 63;
-constexpr uint32_t CONFIG_PERCENT_BASE = 68;
-constexpr uint32_t CONFIG_POINTS_69 = 69;
-constexpr uint32_t LEVEL_MAX = 80;
-constexpr uint32_t MAP_FLAG_CONTEXT_5 = 1u << 11;
+constexpr uint32_t CMBT_CONFIG_STACK_DAMAGE_SCALE = 2;
+constexpr uint32_t CMBT_CONFIG_POINTS_62 = 62;
+constexpr uint32_t CMBT_CONFIG_POINTS_63 = 63;
+constexpr uint32_t CMBT_CONFIG_PERCENT_BASE = 68;
+constexpr uint32_t CMBT_CONFIG_POINTS_69 = 69;
+constexpr uint32_t CMBT_LEVEL_MAX = 80;
+constexpr uint32_t CMBT_MAP_FLAG_CONTEXT_5 = 1u << 11;
 
-float ConfigNumber(uint32_t config) {
+float CmbtConfigNumber(uint32_t config) {
     return ContentValueGetNumber(*CfgTableGetValue(config, Content::CONTENT_TYPE_NUMBER));
 }
-int32_t ConfigInteger(uint32_t config) {
+int32_t CmbtConfigInteger(uint32_t config) {
     const int32_t value = ContentValueGetInteger(*CfgTableGetValue(config, Content::CONTENT_TYPE_INTEGER));
     if (value < 0) {
         LogPrintfA(LOG_ERROR, "Combat configuration %u is negative (%i): read as 0", config, value);
@@ -37,8 +37,8 @@ int32_t ConfigInteger(uint32_t config) {
 
 // L(level) * (configPoints / L(80)): the points that make one percent at the
 // level; 0 when any part of it is 0.
-float PointsPerPercent(uint32_t level, int32_t configPoints) {
-    const float top = CombatLevelScale(LEVEL_MAX);
+float CmbtPointsPerPercent(uint32_t level, int32_t configPoints) {
+    const float top = CombatLevelScale(CMBT_LEVEL_MAX);
     if (top == 0.0f || configPoints <= 0)
         return 0.0f;
     return CombatLevelScale(level) * (static_cast<float>(configPoints) / top);
@@ -48,31 +48,31 @@ float PointsPerPercent(uint32_t level, int32_t configPoints) {
 
 CombatFormulaConfig CombatFormulaConfigRead() {
     CombatFormulaConfig config;
-    config.stackDamageScale = ConfigNumber(CONFIG_STACK_DAMAGE_SCALE);
-    config.pointsPer62 = ConfigInteger(CONFIG_POINTS_62);
-    config.pointsPer63 = ConfigInteger(CONFIG_POINTS_63);
-    config.percentBase = ConfigNumber(CONFIG_PERCENT_BASE);
-    config.pointsPer69 = ConfigInteger(CONFIG_POINTS_69);
+    config.stackDamageScale = CmbtConfigNumber(CMBT_CONFIG_STACK_DAMAGE_SCALE);
+    config.pointsPer62 = CmbtConfigInteger(CMBT_CONFIG_POINTS_62);
+    config.pointsPer63 = CmbtConfigInteger(CMBT_CONFIG_POINTS_63);
+    config.percentBase = CmbtConfigNumber(CMBT_CONFIG_PERCENT_BASE);
+    config.pointsPer69 = CmbtConfigInteger(CMBT_CONFIG_POINTS_69);
     return config;
 }
 
 float CombatLevelScale(uint32_t level) {
-    if (level == 0 || level > LEVEL_MAX)
+    if (level == 0 || level > CMBT_LEVEL_MAX)
         return 0.0f;
     return static_cast<float>(ConstGetPlayerAttributeMax(level));
 }
 
 float CombatPointsToPercent(uint32_t points, uint32_t level, int32_t configPoints) {
-    const float perPercent = PointsPerPercent(level, configPoints);
+    const float perPercent = CmbtPointsPerPercent(level, configPoints);
     return perPercent == 0.0f ? 0.0f : static_cast<float>(points) / perPercent;
 }
 
 float CombatPointsToPercent62(uint32_t points, uint32_t level) {
-    return CombatPointsToPercent(points, level, ConfigInteger(CONFIG_POINTS_62));
+    return CombatPointsToPercent(points, level, CmbtConfigInteger(CMBT_CONFIG_POINTS_62));
 }
 
 float CombatPointsToPercent63(uint32_t points, uint32_t level) {
-    return CombatPointsToPercent(points, level, ConfigInteger(CONFIG_POINTS_63));
+    return CombatPointsToPercent(points, level, CmbtConfigInteger(CMBT_CONFIG_POINTS_63));
 }
 
 float CombatPointsToPercent69(uint32_t points, uint32_t level, const CombatFormulaConfig& config) {
@@ -88,7 +88,7 @@ uint32_t CombatPercentToPoints69(uint32_t level, bool subtractBase, float percen
         percent -= config.percentBase;
     if (!(percent > 0.0f))
         return 0;
-    const double points = static_cast<double>(PointsPerPercent(level, config.pointsPer69)) * percent * 100.0;
+    const double points = static_cast<double>(CmbtPointsPerPercent(level, config.pointsPer69)) * percent * 100.0;
     return static_cast<uint32_t>(std::llround(points));
 }
 
@@ -110,7 +110,7 @@ int32_t CombatStackDamage(int32_t rawHealthDelta, uint32_t stackCount, float sta
 
 int32_t CombatStackDamage(int32_t rawHealthDelta, uint32_t stackCount, float stackValue, float bonusPercent) {
     return CombatStackDamage(rawHealthDelta, stackCount, stackValue, bonusPercent,
-                             ConfigNumber(CONFIG_STACK_DAMAGE_SCALE));
+                             CmbtConfigNumber(CMBT_CONFIG_STACK_DAMAGE_SCALE));
 }
 
 uint32_t CombatStacksForDamage(int32_t rawHealthDelta, uint32_t stackCount, float stackValue, float stackDamageScale) {
@@ -127,7 +127,7 @@ uint32_t CombatStacksForDamage(int32_t rawHealthDelta, uint32_t stackCount, floa
 }
 
 uint32_t CombatStacksForDamage(int32_t rawHealthDelta, uint32_t stackCount, float stackValue) {
-    return CombatStacksForDamage(rawHealthDelta, stackCount, stackValue, ConfigNumber(CONFIG_STACK_DAMAGE_SCALE));
+    return CombatStacksForDamage(rawHealthDelta, stackCount, stackValue, CmbtConfigNumber(CMBT_CONFIG_STACK_DAMAGE_SCALE));
 }
 
 CombatMapFacts CombatCurrentMapFacts() {
@@ -157,7 +157,7 @@ bool CombatContextApplies(uint32_t context, const CombatMapFacts& map) {
     case 4:
         return !competitive && !map.isWvw;
     case 5:
-        return (map.flags & MAP_FLAG_CONTEXT_5) != 0;
+        return (map.flags & CMBT_MAP_FLAG_CONTEXT_5) != 0;
     default:
         ASSERT_NO_VALID_CASE(context);
         return true;

@@ -163,42 +163,42 @@ struct ConvMsg556 {
 };
 #pragma pack(pop)
 
-constexpr MsgFieldDef P = MsgField(MP_DWORD_PACKED);
-constexpr MsgFieldDef B = MsgField(MP_BYTE);
-constexpr MsgFieldDef D = MsgField(MP_DWORD);
-constexpr MsgFieldDef TEXT = MsgField(MP_STRING, ConvClient::CONV_TEXT_CHARS + 1);
-constexpr MsgFieldDef TEXT2 = MsgField(MP_STRING, ConvClient::CONV_TEXT2_CHARS + 1);
-constexpr MsgFieldDef TEXT3 = MsgField(MP_STRING, ConvClient::CONV_TEXT3_CHARS + 1);
-constexpr MsgFieldDef TITLE = MsgField(MP_STRING, ConvClient::CONV_TITLE_CHARS + 1);
+constexpr MsgFieldDef CONV_P = MsgField(MP_DWORD_PACKED);
+constexpr MsgFieldDef CONV_B = MsgField(MP_BYTE);
+constexpr MsgFieldDef CONV_D = MsgField(MP_DWORD);
+constexpr MsgFieldDef CONV_TEXT = MsgField(MP_STRING, ConvClient::CONV_TEXT_CHARS + 1);
+constexpr MsgFieldDef CONV_TEXT2 = MsgField(MP_STRING, ConvClient::CONV_TEXT2_CHARS + 1);
+constexpr MsgFieldDef CONV_TEXT3 = MsgField(MP_STRING, ConvClient::CONV_TEXT3_CHARS + 1);
+constexpr MsgFieldDef CONV_TITLE = MsgField(MP_STRING, ConvClient::CONV_TITLE_CHARS + 1);
 
-constinit MsgFieldDef s_req177[] = {MsgId(177), P, P, MsgEnd()};
-constinit MsgFieldDef s_req178[] = {MsgId(178), P, MsgEnd()};
+constinit MsgFieldDef s_req177[] = {MsgId(177), CONV_P, CONV_P, MsgEnd()};
+constinit MsgFieldDef s_req178[] = {MsgId(178), CONV_P, MsgEnd()};
 MsgFieldDef* const CONV_REQUESTS[] = {s_req177, s_req178};
 
-constinit MsgFieldDef s_def548[] = {MsgId(548), P, P, P, P, P, P, P, B, TEXT, MsgEnd()};
-constinit MsgFieldDef s_def549[] = {MsgId(549), P, P, P, P, P, B, TEXT, MsgEnd()};
-constinit MsgFieldDef s_def550[] = {MsgId(550), P, P, P, B, TITLE, MsgEnd()};
-constinit MsgFieldDef s_def551[] = {MsgId(551), P, P, P, P, P, P, TEXT, MsgEnd()};
-constinit MsgFieldDef s_def552[] = {MsgId(552), P, P, P, D, B, P, P, P, P, B, P, P, TEXT, TEXT2, TEXT3, MsgEnd()};
-constinit MsgFieldDef s_def553[] = {MsgId(553), P, P, MsgEnd()};
-constinit MsgFieldDef s_def554[] = {MsgId(554), P, MsgEnd()};
-constinit MsgFieldDef s_def555[] = {MsgId(555), P, P, P, P, MsgEnd()};
-constinit MsgFieldDef s_def556[] = {MsgId(556), P, P, P, MsgEnd()};
+constinit MsgFieldDef s_def548[] = {MsgId(548), CONV_P, CONV_P, CONV_P, CONV_P, CONV_P, CONV_P, CONV_P, CONV_B, CONV_TEXT, MsgEnd()};
+constinit MsgFieldDef s_def549[] = {MsgId(549), CONV_P, CONV_P, CONV_P, CONV_P, CONV_P, CONV_B, CONV_TEXT, MsgEnd()};
+constinit MsgFieldDef s_def550[] = {MsgId(550), CONV_P, CONV_P, CONV_P, CONV_B, CONV_TITLE, MsgEnd()};
+constinit MsgFieldDef s_def551[] = {MsgId(551), CONV_P, CONV_P, CONV_P, CONV_P, CONV_P, CONV_P, CONV_TEXT, MsgEnd()};
+constinit MsgFieldDef s_def552[] = {MsgId(552), CONV_P, CONV_P, CONV_P, CONV_D, CONV_B, CONV_P, CONV_P, CONV_P, CONV_P, CONV_B, CONV_P, CONV_P, CONV_TEXT, CONV_TEXT2, CONV_TEXT3, MsgEnd()};
+constinit MsgFieldDef s_def553[] = {MsgId(553), CONV_P, CONV_P, MsgEnd()};
+constinit MsgFieldDef s_def554[] = {MsgId(554), CONV_P, MsgEnd()};
+constinit MsgFieldDef s_def555[] = {MsgId(555), CONV_P, CONV_P, CONV_P, CONV_P, MsgEnd()};
+constinit MsgFieldDef s_def556[] = {MsgId(556), CONV_P, CONV_P, CONV_P, MsgEnd()};
 
 // The conversation of the id with a reference that goes with the scope; a
 // message for none is accepted and ignored.
-class CFound {
+class CConvFound {
 public:
-    explicit CFound(uint32_t id) {
+    explicit CConvFound(uint32_t id) {
         if (ConvClient::CContext* context = ConvCliContextGet())
             m_conversation = context->FindConversation(id);
     }
-    ~CFound() {
+    ~CConvFound() {
         if (m_conversation)
             m_conversation->Release();
     }
-    CFound(const CFound&) = delete;
-    CFound& operator=(const CFound&) = delete;
+    CConvFound(const CConvFound&) = delete;
+    CConvFound& operator=(const CConvFound&) = delete;
     CConversation* operator->() const { return m_conversation; }
     explicit operator bool() const { return m_conversation != nullptr; }
 
@@ -208,7 +208,7 @@ private:
 
 void Recv548(const void* record) {
     const auto* msg = static_cast<const ConvMsg548*>(record);
-    CFound conversation(msg->id);
+    CConvFound conversation(msg->id);
     if (!conversation || conversation->GetPage() != msg->page)
         return;
     ConvClient::ConvOptionValues values;
@@ -226,7 +226,7 @@ void Recv548(const void* record) {
 
 void Recv549(const void* record) {
     const auto* msg = static_cast<const ConvMsg549*>(record);
-    CFound conversation(msg->id);
+    CConvFound conversation(msg->id);
     if (!conversation || conversation->GetPage() != msg->page)
         return;
     ConvClient::ConvOptionValues values;
@@ -252,14 +252,14 @@ void Recv550(const void* record) {
 
 void Recv551(const void* record) {
     const auto* msg = static_cast<const ConvMsg551*>(record);
-    CFound conversation(msg->id);
+    CConvFound conversation(msg->id);
     if (conversation && conversation->GetPage() == msg->page)
         conversation->SetSpeech(msg->value, msg->speechValue, msg->b, msg->c, msg->text);
 }
 
 void Recv552(const void* record) {
     const auto* msg = static_cast<const ConvMsg552*>(record);
-    CFound conversation(msg->id);
+    CConvFound conversation(msg->id);
     if (!conversation)
         return;
     ConvClient::ConvPage page;
@@ -280,7 +280,7 @@ void Recv552(const void* record) {
 
 void Recv553(const void* record) {
     const auto* msg = static_cast<const ConvMsg553*>(record);
-    CFound conversation(msg->id);
+    CConvFound conversation(msg->id);
     if (conversation)
         conversation->FinishPage(msg->page);
 }
@@ -293,14 +293,14 @@ void Recv554(const void* record) {
 
 void Recv555(const void* record) {
     const auto* msg = static_cast<const ConvMsg555*>(record);
-    CFound conversation(msg->id);
+    CConvFound conversation(msg->id);
     if (conversation && conversation->GetPage() == msg->page)
         conversation->UpdateOption(msg->optionId, msg->value);
 }
 
 void Recv556(const void* record) {
     const auto* msg = static_cast<const ConvMsg556*>(record);
-    CFound conversation(msg->id);
+    CConvFound conversation(msg->id);
     if (conversation && conversation->GetPage() == msg->page)
         conversation->SetSelected(static_cast<int32_t>(msg->value));
 }

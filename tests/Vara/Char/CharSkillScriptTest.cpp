@@ -6,6 +6,7 @@
 
 #include "Vara/Char/CharSkillScript.h"
 
+namespace SkillScriptTests {
 namespace {
 
 struct Reference {
@@ -74,3 +75,4 @@ TEST(CharSkillScriptTest, ReferencesResolveToTheFirstParameterOfTheirKeyAndName)
 }
 
 }  // namespace
+}  // namespace SkillScriptTests

@@ -19,9 +19,8 @@
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/World/Frame/WldRequestTestSupport.h"
 
+namespace CharCreate {
 namespace {
-
-using namespace CharCreate;
 
 constexpr uint32_t ALL_RACES = 0x1F;
 constexpr uint32_t EVERY_PROFESSION = 1u << 14;
@@ -455,3 +454,4 @@ TEST_F(CcContextTest, TheRequestCarriesTheCreationAndRefusesWhatItMustNot) {
 }
 
 }  // namespace
+}  // namespace CharCreate

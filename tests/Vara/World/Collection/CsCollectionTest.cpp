@@ -8,6 +8,7 @@
 
 #include "Vara/World/Collection/CsCollection.h"
 
+namespace CsCollectionTests {
 namespace {
 
 constexpr uint32_t GUILD = 2;
@@ -129,3 +130,4 @@ TEST(CsCollectionTest, TheTextFormRestoresCountsAndStopsAtItsFirstFault) {
 }
 
 }  // namespace
+}  // namespace CsCollectionTests

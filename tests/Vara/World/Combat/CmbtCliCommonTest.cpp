@@ -8,9 +8,10 @@
 
 #include "Vara/World/Combat/CmbtCliCommon.h"
 
+namespace CmbtCommonTests {
 namespace {
 
-CombatFormulaConfig Config() {
+CombatFormulaConfig FormulaConfig() {
     CombatFormulaConfig config;
     config.stackDamageScale = 1.0f;
     config.pointsPer62 = 1000;
@@ -44,7 +45,7 @@ TEST(CmbtCliCommonTest, StacksForDamageSteps) {
 }
 
 TEST(CmbtCliCommonTest, PercentConversionsByLevel) {
-    const CombatFormulaConfig config = Config();
+    const CombatFormulaConfig config = FormulaConfig();
     const float top = CombatLevelScale(80);
     ASSERT_GT(top, 0.0f);
     // At level 80 the configured points are one percent.
@@ -118,3 +119,4 @@ TEST(CmbtCliCommonTest, EffectCategories) {
 }
 
 }  // namespace
+}  // namespace CmbtCommonTests

@@ -16,9 +16,8 @@
 #include "tests/Vara/World/Frame/WldRequestTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
+namespace ConvClient {
 namespace {
-
-using namespace ConvClient;
 
 std::string Start(uint32_t speaker, uint32_t id, uint32_t page, uint8_t kind, const std::u16string& title) {
     return MsgPeerWriter(550).Packed(speaker).Packed(id).Packed(page).Byte(kind).String(title);
@@ -208,3 +207,4 @@ TEST_F(ConvRequestTest, TheChoiceAndEveryEndGoToTheServer) {
 }
 
 }  // namespace
+}  // namespace ConvClient
