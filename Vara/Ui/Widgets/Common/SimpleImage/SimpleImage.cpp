@@ -14,6 +14,7 @@
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/Ui/Widgets/Common/WidgetArt.h"
 
 namespace Ui {
 
@@ -222,19 +223,8 @@ void SimpleImage::Draw(const Rect2f& frameRect) {
     params.materialDims = m_artworkDims;
     params.SetRotationAbout(m_rotation, quad.rotationCenter);
     params.SetTextureTransforms(quad.textureTransform);
-    const uint32_t files[2] = {CtlArtFileId(m_texture.Data()), CtlArtFileId(NameOrNull(m_secondTexture))};
-    const uint32_t count = m_secondTexture.Count() > 1 ? 2 : 1;
-    if (files[0] && (count == 1 || files[1])) {
-        CtlArtAddQuad(m_frameId, &params, m_shader, files, count);
-        return;
-    }
-    // Loose files (not archive ids) by name.
-    CMaterialCache* cache = MaterialCacheGet();
     const char16_t* names[2] = {m_texture.Data(), NameOrNull(m_secondTexture)};
-    GrMaterial* material = cache->IsInitialized() ? cache->GetFileMaterial(names, count, m_shader) : nullptr;
-    CtlArtAddMaterialQuad(m_frameId, &params, m_shader, files[0], material);
-    if (material)
-        material->Release();
+    WidgetArtAddQuad(m_frameId, &params, m_shader, names, names[1] ? 2 : 1);
 }
 
 void SimpleImage::OnFrameMsg(uint32_t msgId, void* in, void* out) {
