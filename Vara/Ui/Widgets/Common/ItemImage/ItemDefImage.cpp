@@ -17,7 +17,7 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t TEXT_NUMBER = 49780;
+constexpr uint32_t ITEM_COUNT_TEXT = 49780;
 constexpr float COUNT_TEXT_INSET = 5;
 
 }  // namespace
@@ -49,7 +49,7 @@ void ItemDefImage::SetCount(uint32_t count) {
     m_count = count;
     const uint32_t text = FrameGetChild(m_frameId, ITEM_DEF_IMAGE_CHILD_COUNT);
     ASSERTMSG(text, "text");
-    CtlTextSetCodedText(text, TextEncodeStrWithParams(TEXT_NUMBER, {TextParam::Number(1, count)}).words);
+    CtlTextSetCodedText(text, TextEncodeStrWithParams(ITEM_COUNT_TEXT, {TextParam::Number(1, count)}).words);
     FrameShow(text, count > 1);
 }
 

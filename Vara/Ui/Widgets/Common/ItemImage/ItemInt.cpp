@@ -20,8 +20,8 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t TEXT_UNNAMED_ITEM = 49787;
-constexpr uint32_t TEXT_LINE_BREAK = 49801;
+constexpr uint32_t ITEM_INT_TEXT_UNNAMED = 49787;
+constexpr uint32_t ITEM_INT_TEXT_LINE_BREAK = 49801;
 
 uint32_t Word(const void* record, uint32_t offset) {
     return record ? BytesLoadLe32(static_cast<const uint8_t*>(record) + offset) : 0;
@@ -35,8 +35,8 @@ TextCoded RecordName(const void* record) {
     const char16_t* name =
         ItemConstRecordText(nameRecord ? ContentArenaRange(nameRecord, NAME_RECORD_BYTES) : nullptr, NAME_TEXT);
     if (!name || !TextValidateLiteral(name))
-        return TextEncodeStr(TEXT_UNNAMED_ITEM);
-    return TextEncodeStrWithParams(TEXT_UNNAMED_ITEM, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
+        return TextEncodeStr(ITEM_INT_TEXT_UNNAMED);
+    return TextEncodeStrWithParams(ITEM_INT_TEXT_UNNAMED, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
 }
 
 // Opens the titled tooltip: the content frame alone with the content flag,
@@ -67,7 +67,7 @@ void ItemIntStyleCountText(uint32_t textFrameId) {
 TextCoded ItemIntDefName(const void* itemDef, const void* skinDef, uint32_t count) {
     ItemConstDef def, skin;
     if (!itemDef || !ItemConstReadDef(itemDef, &def))
-        return TextEncodeStr(TEXT_UNNAMED_ITEM);
+        return TextEncodeStr(ITEM_INT_TEXT_UNNAMED);
     const bool hasSkin = skinDef && ItemConstReadDef(skinDef, &skin);
     return IsTextEncodeItemName(def, hasSkin ? &skin : nullptr, RecordName(itemDef), count, TextCoded(), 0);
 }
@@ -120,7 +120,7 @@ void ItemIntShowItemDefTooltipParams(uint32_t frameId, uint32_t childCode, const
     TextCoded body = IsTextEncodeItemDefDescription(def, hasSkin ? &skin : nullptr, skinDef, in);
     if (textId)
         body = body.IsEmpty() ? TextEncodeStr(textId)
-                              : TextAppendStr(TextAppendStr(TextAppendStr(body, TEXT_LINE_BREAK), TEXT_LINE_BREAK),
+                              : TextAppendStr(TextAppendStr(TextAppendStr(body, ITEM_INT_TEXT_LINE_BREAK), ITEM_INT_TEXT_LINE_BREAK),
                                               textId);
     OpenTooltip(frameId, childCode, TextCoded(title.Data()), body, flags);
 }
