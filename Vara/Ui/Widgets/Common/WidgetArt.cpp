@@ -2,21 +2,24 @@
 
 #include "Vara/Ui/Widgets/Common/WidgetArt.h"
 
+#include <cmath>
+
 #include "Core/Basics/Assert.h"
 #include "Engine/Gr/GrMat.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 
 namespace Ui {
 
 void WidgetArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t shader, const char16_t* const* names,
                       uint32_t count) {
-    ASSERTMSG(count >= 1 && count <= 2, "count >= 1 && count <= 2");
+    ASSERTMSG(count >= 1 && count <= CTL_ART_MAX_FILES, "count <= CTL_ART_MAX_FILES");
     if (!names[0] || !names[0][0]) {
         CtlArtAddQuad(frameId, params, shader, nullptr, 0);
         return;
     }
-    uint32_t files[2] = {};
+    uint32_t files[CTL_ART_MAX_FILES] = {};
     bool archived = true;
     for (uint32_t i = 0; i < count; ++i) {
         files[i] = CtlArtFileId(names[i]);
@@ -33,6 +36,24 @@ void WidgetArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t sha
     if (material)
         material->Release();
 }
+
+bool WidgetChannel::Advance(float dt) {
+    if (current == target)
+        return false;
+    if (std::fabs(current - target) < 0.01f) {
+        Finish();
+        return true;
+    }
+    SpringTween::Step(smooth, dt, target, &current, &velocity);
+    return true;
+}
+
+GrMaterial* WidgetArtMaterial(const char16_t* const* names, uint32_t count, uint32_t shader) {
+    CMaterialCache* cache = MaterialCacheGet();
+    return cache->IsInitialized() ? cache->GetFileMaterial(names, count, shader) : nullptr;
+}
+
+uint32_t WidgetArtFileId(const char16_t* name) { return name && name[0] ? CtlArtFileId(name) : 0; }
 
 void WidgetArtAddSolid(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color) {
     FrameContentParams params;

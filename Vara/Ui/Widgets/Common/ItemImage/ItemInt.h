@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextFormat.h"
 
 namespace ItemClient {
