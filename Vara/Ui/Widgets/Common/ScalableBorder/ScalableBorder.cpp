@@ -95,13 +95,7 @@ void StandardBorder::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     if (msgId != FRAME_MSG_CONTENT)
         return;
     CtlArtBeginContent(m_frameId);
-    const Rect2f rect = static_cast<const FrameContentRecord*>(in)->rect;
-    FrameContentParams params;
-    params.SetLayer(0);
-    params.SetModelRect(rect);
-    params.SetColor(m_color);
-    CtlArtAddMaterialQuad(m_frameId, &params, UI_COMMON_BORDER_SHADER, UI_COMMON_BORDER_FILE, nullptr);
-    UiCommonAddTiledBorder(m_frameId, rect, m_color, 0);
+    UiCommonAddTiledBorder(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, m_color, 0);
 }
 
 void StandardBorderProc(const FrameMsgHeader* hdr, void* in, void* out) {
