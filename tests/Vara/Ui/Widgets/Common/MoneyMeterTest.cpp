@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "tests/Support/TestAssertion.h"
