@@ -130,7 +130,7 @@ void CGlRaster::ApplyPresentation(const D3DPRESENT_PARAMETERS& params) {
     });
 }
 
-bool CGlRaster::IsReset() { return m_reset; }
+bool CGlRaster::IsReset() { return m_reset.load(std::memory_order_acquire); }
 
 // Reads the stream for translation on the caller's thread (no GL is
 // needed); a stream the translator cannot take is refused at creation.
@@ -853,39 +853,55 @@ void CGlRaster::PresentByBlit(CNullSurface* back, uint32_t width, uint32_t heigh
     m_context->SwapBuffers();
 }
 
+// The present reads nothing of the caller's but the back buffer's GPU copy
+// (the surface stays until its removal, which waits for this), so the
+// caller goes on to its next frame while the read-back or the swap runs.
+// It waits only when the host wrote the back buffer since (those bytes go
+// up first, read while the caller cannot change them) or the context was
+// already reset. A reset found by a posted present is told by the next one
+// and by IsReset.
 D3d9Result CGlRaster::Present() {
-    D3d9Result result = D3D_OK;
+    CNullSurface* back = m_device->BackBuffer();
+    const bool post = !m_reset.load(std::memory_order_acquire) &&
+                      (m_context->Kind() != GlContextKind::Window || !back ||
+                       (back->m_rasterData && !back->Image().gpuStale));
+    if (post) {
+        m_thread.Post([this, back] { PresentOnThread(back); });
+        return D3D_OK;
+    }
     m_thread.Run([&] {
-        MakePendingClear();
-        const GlFuncs& gl = *m_gl;
-        CNullSurface* back = m_device->BackBuffer();
-        if (m_context->Kind() == GlContextKind::Window && back) {
-            uint32_t width = 0, height = 0;
-            m_context->GetDrawableSize(&width, &height);
+        if (back && m_context->Kind() == GlContextKind::Window)
             SyncSurfaceToGpu(back);
-            GlObjectData* data = SurfaceTexture(back);
-            if (data->name && width && height) {
-                gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-                gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-                AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, back);
-                gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
-                gl.Disable(GL_SCISSOR_TEST);
-                gl.Disable(GL_FRAMEBUFFER_SRGB);
-                gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                if (!PresentIntoWindowPixels(back, width, height))
-                    PresentByBlit(back, width, height);
-            } else {
-                m_context->SwapBuffers();
-            }
-        } else {
-            gl.Flush();
-        }
-        if (gl.GetGraphicsResetStatus && gl.GetGraphicsResetStatus() != GL_NO_ERROR)
-            m_reset = true;
-        if (m_reset)
-            result = D3DERR_DEVICELOST;
+        PresentOnThread(back);
     });
-    return result;
+    return m_reset.load(std::memory_order_acquire) ? D3DERR_DEVICELOST : D3D_OK;
+}
+
+void CGlRaster::PresentOnThread(CNullSurface* back) {
+    MakePendingClear();
+    const GlFuncs& gl = *m_gl;
+    if (m_context->Kind() == GlContextKind::Window && back) {
+        uint32_t width = 0, height = 0;
+        m_context->GetDrawableSize(&width, &height);
+        GlObjectData* data = SurfaceTexture(back);
+        if (data->name && width && height) {
+            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+            gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+            AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, back);
+            gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+            gl.Disable(GL_SCISSOR_TEST);
+            gl.Disable(GL_FRAMEBUFFER_SRGB);
+            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            if (!PresentIntoWindowPixels(back, width, height))
+                PresentByBlit(back, width, height);
+        } else {
+            m_context->SwapBuffers();
+        }
+    } else {
+        gl.Flush();
+    }
+    if (gl.GetGraphicsResetStatus && gl.GetGraphicsResetStatus() != GL_NO_ERROR)
+        m_reset.store(true, std::memory_order_release);
 }
 
 // --- queries --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // row first as they are, rather than blit them into the default
 // framebuffer, which such a driver does the slow way).
 
+#include <atomic>
 #include <cstdint>
 
 #include "Engine/Gr/D3d9/Gl/GlContext.h"
@@ -104,6 +105,7 @@ private:
     // Present's two ways onto the window (on the GL thread).
     bool PresentIntoWindowPixels(CNullSurface* back, uint32_t width, uint32_t height);
     void PresentByBlit(CNullSurface* back, uint32_t width, uint32_t height);
+    void PresentOnThread(CNullSurface* back);
     bool AttachSurface(GLenum fboTarget, GLenum attachment, CNullSurface* surface);
     // A clear of whole targets not made yet (mask 0: none). A clear that
     // covers its targets whole waits for the next call that uses the GPU
@@ -163,7 +165,7 @@ private:
     GlOverlayProgram m_overlay;
     TArray<GlProgram> m_programs;
     PendingClear m_pendingClear;
-    bool m_reset = false;
+    std::atomic<bool> m_reset{false};  // written on the GL thread, read by the device's callers
     bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
     bool m_loggedNoProgram = false;
     bool m_loggedNoTransform = false;
