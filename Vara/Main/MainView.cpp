@@ -490,7 +490,7 @@ private:
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
     int64_t m_frameClock = 0;
     bool m_summaryShown = false;
-    GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0, 0};
+    GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0, 0, 0};
     double m_framesMs = 0;
     CMainFramePace m_pace;
     unsigned m_sceneryDraws = 0;  // at the start of the screen's pace
@@ -606,21 +606,25 @@ void CViewLines::EndFrames() {
         ConsoleLine(CONSOLE_OUT, "Vl2: the summary's frames: %s", pace);
     // On OpenGL: how long the device's callers waited for the GL thread
     // over those frames, the main thread (which made the device, and without
-    // a render thread makes every call) apart from the render thread; and
-    // the calls posted to it without a wait (the presents).
+    // a render thread makes every call) apart from the render thread; the
+    // calls posted to it without a wait (the presents); and how long the GL
+    // thread ran the calls, the driver's own work in those waits.
     const GlThreadWaits waits = GlThreadGetWaits();
     if (waits.calls > m_glWaitsAtStart.calls && m_framesMs > 0) {
         const double toMs = 1000.0 / static_cast<double>(TimeGetPerfFrequency());
         const double mainMs = static_cast<double>(waits.creatorTicks - m_glWaitsAtStart.creatorTicks) * toMs;
         const double renderMs = static_cast<double>(waits.ticks - m_glWaitsAtStart.ticks) * toMs - mainMs;
         const uint64_t mainCalls = waits.creatorCalls - m_glWaitsAtStart.creatorCalls;
+        const double runMs = static_cast<double>(waits.runTicks - m_glWaitsAtStart.runTicks) * toMs;
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: waits for the GL thread: the main thread %llu calls, %.1f ms (%.1f%% of the frames' "
-                    "time); the render thread %llu calls, %.1f ms (%.1f%%); %llu calls posted without a wait",
+                    "time); the render thread %llu calls, %.1f ms (%.1f%%); %llu calls posted without a wait; the GL "
+                    "thread ran the calls for %.1f ms (%.1f%%)",
                     static_cast<unsigned long long>(mainCalls), mainMs, 100.0 * mainMs / m_framesMs,
                     static_cast<unsigned long long>(waits.calls - m_glWaitsAtStart.calls - mainCalls), renderMs,
                     100.0 * renderMs / m_framesMs,
-                    static_cast<unsigned long long>(waits.posted - m_glWaitsAtStart.posted));
+                    static_cast<unsigned long long>(waits.posted - m_glWaitsAtStart.posted), runMs,
+                    100.0 * runMs / m_framesMs);
     }
     char kinds[512];
     MainWorldArtSummary(kinds, sizeof kinds);

@@ -1044,12 +1044,17 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         EXPECT_NE(run.out.find("Vl2: frames " + frames + ", frame time median "), std::string::npos)
             << c.what << "\n" << run.out;
         // On OpenGL the summary says how long the frames' calls waited for
-        // the GL thread (every call of the immediate-mode device does).
+        // the GL thread (every call of the immediate-mode device that needs
+        // it does) and how many went without a wait: each frame's present.
         const size_t waits = run.out.find("Vl2: waits for the GL thread: the main thread ");
         EXPECT_EQ(waits != std::string::npos, std::string(c.device).rfind("gl ", 0) == 0) << c.what << "\n" << run.out;
         if (waits != std::string::npos) {
             const char* calls = run.out.c_str() + waits + std::strlen("Vl2: waits for the GL thread: the main thread ");
-            EXPECT_GE(std::atoi(calls), 20) << run.out.substr(waits, 160);
+            EXPECT_GE(std::atoi(calls), 20) << run.out.substr(waits, 240);
+            const size_t posted = run.out.find(" calls posted without a wait", waits);
+            const size_t before = posted == std::string::npos ? posted : run.out.rfind("; ", posted);
+            ASSERT_NE(before, std::string::npos) << run.out.substr(waits, 240);
+            EXPECT_GE(std::atoi(run.out.c_str() + before + 2), 19) << run.out.substr(waits, 240);
         }
         // The world view draws the map's ground, 2 x 2 terrain chunks, on
         // either device.

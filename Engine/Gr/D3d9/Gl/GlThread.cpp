@@ -8,14 +8,14 @@
 namespace {
 
 std::atomic<uint64_t> s_waitCalls{0}, s_creatorCalls{0}, s_postedCalls{0};
-std::atomic<int64_t> s_waitTicks{0}, s_creatorTicks{0};
+std::atomic<int64_t> s_waitTicks{0}, s_creatorTicks{0}, s_runTicks{0};
 
 }  // namespace
 
 GlThreadWaits GlThreadGetWaits() {
     return {s_waitCalls.load(std::memory_order_relaxed), s_creatorCalls.load(std::memory_order_relaxed),
             s_waitTicks.load(std::memory_order_relaxed), s_creatorTicks.load(std::memory_order_relaxed),
-            s_postedCalls.load(std::memory_order_relaxed)};
+            s_postedCalls.load(std::memory_order_relaxed), s_runTicks.load(std::memory_order_relaxed)};
 }
 
 CGlThread::~CGlThread() { Stop(); }
@@ -107,7 +107,9 @@ unsigned CGlThread::Main(IThread*, void* argument) {
             // A posted job frees itself as it runs: its event (a waited
             // one's) is read first.
             CEvent* done = job->done;
+            const int64_t start = TimeGetPerfCounter();
             job->proc(job->argument);
+            s_runTicks.fetch_add(TimeGetPerfCounter() - start, std::memory_order_relaxed);
             if (done)
                 done->Set();
             continue;

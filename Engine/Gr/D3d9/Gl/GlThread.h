@@ -22,11 +22,13 @@ class CThread;
 // The calls that crossed to a GL thread, process-wide, and how long their
 // callers waited for them (performance-counter ticks): from the thread that
 // started the GL thread (the device's creator) and from the others; and
-// the calls posted without a wait.
+// the calls posted without a wait; and how long the GL threads ran calls
+// (what of the waits was the calls' own work rather than the hand-off).
 struct GlThreadWaits {
     uint64_t calls, creatorCalls;
     int64_t ticks, creatorTicks;
     uint64_t posted;
+    int64_t runTicks;
 };
 GlThreadWaits GlThreadGetWaits();
 
