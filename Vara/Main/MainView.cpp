@@ -490,7 +490,7 @@ private:
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
     int64_t m_frameClock = 0;
     bool m_summaryShown = false;
-    GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0, 0, 0};
+    GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0, 0, 0, 0, 0};
     double m_framesMs = 0;
     CMainFramePace m_pace;
     unsigned m_sceneryDraws = 0;  // at the start of the screen's pace
@@ -625,6 +625,17 @@ void CViewLines::EndFrames() {
                     100.0 * renderMs / m_framesMs,
                     static_cast<unsigned long long>(waits.posted - m_glWaitsAtStart.posted), runMs,
                     100.0 * runMs / m_framesMs);
+    }
+    // The game's device is called from the main thread alone: its GL calls
+    // run there, with no hand-off; how long they took of those frames.
+    if (waits.callerCalls > m_glWaitsAtStart.callerCalls && m_framesMs > 0) {
+        const double ms = static_cast<double>(waits.callerTicks - m_glWaitsAtStart.callerTicks) * 1000.0 /
+                          static_cast<double>(TimeGetPerfFrequency());
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: the GL calls ran on the main thread, without a GL thread to wait for: %llu calls, %.1f ms "
+                    "(%.1f%% of the frames' time)",
+                    static_cast<unsigned long long>(waits.callerCalls - m_glWaitsAtStart.callerCalls), ms,
+                    100.0 * ms / m_framesMs);
     }
     char kinds[512];
     MainWorldArtSummary(kinds, sizeof kinds);

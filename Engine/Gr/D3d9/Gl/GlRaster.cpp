@@ -34,7 +34,11 @@ INullRaster* GlRasterCreate(CNullDevice* device, void* focusWindow, const D3DPRE
 
 CGlRaster* CGlRaster::Create(CNullDevice* device, void* focusWindow, const D3DPRESENT_PARAMETERS& params) {
     CGlRaster* raster = MemNew<CGlRaster>(MemCategoryGetDDI(), device);
-    if (!raster->m_thread.Start(u"GL")) {
+    // A device its caller calls from one thread draws on that thread: no
+    // call waits for another to run it.
+    if (device->OneCallingThread())
+        raster->m_thread.StartOnCaller();
+    else if (!raster->m_thread.Start(u"GL")) {
         LogPrintfA(LOG_ERROR, "OpenGL: the GL thread did not start");
         MemDelete(raster);
         return nullptr;
@@ -42,7 +46,7 @@ CGlRaster* CGlRaster::Create(CNullDevice* device, void* focusWindow, const D3DPR
     void* window = params.deviceWindow ? params.deviceWindow : focusWindow;
     GlContextFailure failure;
     bool started = false;
-    raster->m_thread.Run([&] { started = raster->StartOnThread(window, &failure); });
+    raster->OnGl([&] { started = raster->StartOnThread(window, &failure); });
     if (!started) {
         LogPrintfA(LOG_ERROR, "OpenGL: %s", failure.reason);
         MemDelete(raster);
@@ -51,8 +55,16 @@ CGlRaster* CGlRaster::Create(CNullDevice* device, void* focusWindow, const D3DPR
     return raster;
 }
 
+void CGlRaster::EnterOnCaller() {
+    // Another context may have been made current on the caller since.
+    if (m_thread.OnCaller() && m_context && !m_context->IsCurrent() && !m_context->MakeCurrent() && !m_loggedNotCurrent) {
+        LogPrintfA(LOG_ERROR, "OpenGL: the device's context did not become current on its calling thread");
+        m_loggedNotCurrent = true;
+    }
+}
+
 CGlRaster::~CGlRaster() {
-    m_thread.Run([&] { StopOnThread(); });
+    OnGl([&] { StopOnThread(); });
     m_thread.Stop();
 }
 
@@ -124,7 +136,7 @@ D3d9Result CGlRaster::SwapChainBuilt(const D3DPRESENT_PARAMETERS&) { return D3D_
 void CGlRaster::ApplyPresentation(const D3DPRESENT_PARAMETERS& params) {
     // D3DPRESENT_INTERVAL_IMMEDIATE is 0x80000000; the others wait for the blank.
     const int interval = params.presentationInterval == 0x80000000u ? 0 : 1;
-    m_thread.Run([&] {
+    OnGl([&] {
         if (m_context)
             m_context->SetSwapInterval(interval);
     });
@@ -166,7 +178,7 @@ void CGlRaster::ObjectGone(CNullObject* object) {
     object->m_rasterData = nullptr;
     if (!data)
         return;
-    m_thread.Run([&] {
+    OnGl([&] {
         // The pending clear may name this object's texture.
         MakePendingClear();
         const GlFuncs& gl = *m_gl;
@@ -381,7 +393,7 @@ void CGlRaster::UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t leve
 }
 
 void CGlRaster::UploadBox(CNullTextureBase* texture, uint32_t face, uint32_t level, const D3DBOX& box) {
-    m_thread.Run([&] {
+    OnGl([&] {
         MakePendingClear();
         GlObjectData* data = TextureOf(texture);
         if (data->name)
@@ -463,14 +475,14 @@ void CGlRaster::ReadSurface(CNullSurface* surface) {
 }
 
 void CGlRaster::Pull(CNullSurface* surface) {
-    m_thread.Run([&] {
+    OnGl([&] {
         MakePendingClear();
         ReadSurface(surface);
     });
 }
 
 void CGlRaster::GenerateMips(CNullTextureBase* texture) {
-    m_thread.Run([&] {
+    OnGl([&] {
         MakePendingClear();
         GlObjectData* data = TextureOf(texture);
         if (!data->name || data->format->compressed)
@@ -571,7 +583,7 @@ GLbitfield CGlRaster::PendingClearOn(const GlObjectData* data, const CNullSurfac
 
 void CGlRaster::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint32_t color, float z,
                       uint32_t stencil) {
-    m_thread.Run([&] {
+    OnGl([&] {
         const GlFuncs& gl = *m_gl;
         MakePendingClear();
         if (!BindTargets())
@@ -755,7 +767,7 @@ bool CGlRaster::CopyTexels(CNullSurface* from, const GlObjectData* source, const
 
 void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface* to, const D3d9Rect& b,
                             D3DTEXTUREFILTERTYPE filter) {
-    m_thread.Run([&] {
+    OnGl([&] {
         const GlFuncs& gl = *m_gl;
         // The pending clear goes first where the copy reads it, or writes
         // only a part of a target it clears.
@@ -866,10 +878,10 @@ D3d9Result CGlRaster::Present() {
                       (m_context->Kind() != GlContextKind::Window || !back ||
                        (back->m_rasterData && !back->Image().gpuStale));
     if (post) {
-        m_thread.Post([this, back] { PresentOnThread(back); });
+        PostGl([this, back] { PresentOnThread(back); });
         return D3D_OK;
     }
-    m_thread.Run([&] {
+    OnGl([&] {
         if (back && m_context->Kind() == GlContextKind::Window)
             SyncSurfaceToGpu(back);
         PresentOnThread(back);
@@ -907,7 +919,7 @@ void CGlRaster::PresentOnThread(CNullSurface* back) {
 // --- queries --------------------------------------------------------------------------------
 
 void CGlRaster::QueryIssue(CNullQuery* query, uint32_t issueFlags) {
-    m_thread.Run([&] {
+    OnGl([&] {
         // A fence or a count begun after the clear comes after its work.
         MakePendingClear();
         const GlFuncs& gl = *m_gl;
@@ -938,7 +950,7 @@ void CGlRaster::QueryIssue(CNullQuery* query, uint32_t issueFlags) {
 
 D3d9Result CGlRaster::QueryResult(CNullQuery* query, uint64_t* value, bool flush) {
     D3d9Result result = D3D_OK;
-    m_thread.Run([&] {
+    OnGl([&] {
         const GlFuncs& gl = *m_gl;
         GlObjectData* data = Data(query, GlObjectData::QUERY);
         *value = 0;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "Engine/Gr/D3d9/Gl/GlContext.h"
 #include "Engine/Gr/D3d9/Gl/GlFormat.h"
@@ -90,6 +91,19 @@ public:
     const CGlContext* Context() const { return m_context; }
 
 private:
+    // Runs f with the context: on the GL thread, or on the caller (a device
+    // one thread calls) with the context current there.
+    template <class F>
+    void OnGl(F&& f) {
+        EnterOnCaller();
+        m_thread.Run(std::forward<F>(f));
+    }
+    template <class F>
+    void PostGl(F&& f) {
+        EnterOnCaller();
+        m_thread.Post(std::forward<F>(f));
+    }
+    void EnterOnCaller();
     bool StartOnThread(void* focusWindow, GlContextFailure* failure);
     void StopOnThread();
 
@@ -169,6 +183,7 @@ private:
     bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
     bool m_loggedNoProgram = false;
     bool m_loggedNoTransform = false;
+    bool m_loggedNotCurrent = false;
 };
 
 // The maker the GL back end's Direct3D object gives the null front end.

@@ -7,15 +7,16 @@
 
 namespace {
 
-std::atomic<uint64_t> s_waitCalls{0}, s_creatorCalls{0}, s_postedCalls{0};
-std::atomic<int64_t> s_waitTicks{0}, s_creatorTicks{0}, s_runTicks{0};
+std::atomic<uint64_t> s_waitCalls{0}, s_creatorCalls{0}, s_postedCalls{0}, s_callerCalls{0};
+std::atomic<int64_t> s_waitTicks{0}, s_creatorTicks{0}, s_runTicks{0}, s_callerTicks{0};
 
 }  // namespace
 
 GlThreadWaits GlThreadGetWaits() {
     return {s_waitCalls.load(std::memory_order_relaxed), s_creatorCalls.load(std::memory_order_relaxed),
             s_waitTicks.load(std::memory_order_relaxed), s_creatorTicks.load(std::memory_order_relaxed),
-            s_postedCalls.load(std::memory_order_relaxed), s_runTicks.load(std::memory_order_relaxed)};
+            s_postedCalls.load(std::memory_order_relaxed), s_runTicks.load(std::memory_order_relaxed),
+            s_callerCalls.load(std::memory_order_relaxed), s_callerTicks.load(std::memory_order_relaxed)};
 }
 
 CGlThread::~CGlThread() { Stop(); }
@@ -29,6 +30,13 @@ bool CGlThread::Start(const char16_t* name) {
         return false;
     m_started.Wait(false);
     return true;
+}
+
+void CGlThread::StartOnCaller() {
+    if (m_thread)
+        return;
+    m_onCaller = true;
+    m_creatorId = ThreadGetCurrentId();
 }
 
 void CGlThread::Stop() {
@@ -65,6 +73,13 @@ void CGlThread::Enqueue(Job* job, bool posted) {
 }
 
 void CGlThread::Call(void (*proc)(void*), void* argument) {
+    if (m_onCaller) {
+        const int64_t start = TimeGetPerfCounter();
+        proc(argument);
+        s_callerCalls.fetch_add(1, std::memory_order_relaxed);
+        s_callerTicks.fetch_add(TimeGetPerfCounter() - start, std::memory_order_relaxed);
+        return;
+    }
     if (!m_thread || OnThread()) {
         proc(argument);
         return;

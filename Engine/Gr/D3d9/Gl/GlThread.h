@@ -7,6 +7,10 @@
 // posted and the caller goes on. Calls from several threads queue in
 // arrival order, posted and waited alike: a waited call runs after every
 // call posted before it.
+//
+// A device that one thread alone calls needs no such thread: started on
+// the caller (StartOnCaller), every call runs at once where it is made, the
+// context current there, with no hand-off to wait for.
 
 #include <atomic>
 #include <cstdint>
@@ -22,13 +26,16 @@ class CThread;
 // The calls that crossed to a GL thread, process-wide, and how long their
 // callers waited for them (performance-counter ticks): from the thread that
 // started the GL thread (the device's creator) and from the others; and
-// the calls posted without a wait; and how long the GL threads ran calls
-// (what of the waits was the calls' own work rather than the hand-off).
+// the calls posted without a wait; how long the GL threads ran calls
+// (what of the waits was the calls' own work rather than the hand-off);
+// and the calls that ran on their callers, with how long they took.
 struct GlThreadWaits {
     uint64_t calls, creatorCalls;
     int64_t ticks, creatorTicks;
     uint64_t posted;
     int64_t runTicks;
+    uint64_t callerCalls;
+    int64_t callerTicks;
 };
 GlThreadWaits GlThreadGetWaits();
 
@@ -41,6 +48,9 @@ public:
 
     // Starts the thread; false when it could not.
     bool Start(const char16_t* name);
+    // Starts no thread: the calls run on their caller, timed as such.
+    void StartOnCaller();
+    bool OnCaller() const { return m_onCaller; }
     // Runs what is queued, then ends the thread and waits for it.
     void Stop();
 
@@ -58,7 +68,7 @@ public:
     void Post(F&& f) {
         using Body = std::decay_t<F>;
         if (!m_thread || OnThread()) {
-            f();
+            Run(std::forward<F>(f));
             return;
         }
         struct Posted {
@@ -94,5 +104,6 @@ private:
     CThread* m_thread = nullptr;
     std::atomic<uint64_t> m_threadId{0};
     uint64_t m_creatorId = 0;
+    bool m_onCaller = false;
     CEvent m_started{false, false};
 };

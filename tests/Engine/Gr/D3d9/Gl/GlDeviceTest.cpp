@@ -538,11 +538,41 @@ TEST_P(GlDevice, ResetResizesTheBackBuffer) {
     EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
 }
 
-// A present needs nothing back: it is posted to the GL thread and the caller
-// goes on; what follows runs after it. Without a window it reads nothing of
-// the back buffer, so a host write before it changes nothing of that (a
-// window's present then waits: GlDeviceWindow).
+// A device its caller calls from one thread (no D3DCREATE_MULTITHREADED)
+// draws on that thread: no call is handed to another or waits. Its context
+// is made current again where another one was made current since.
+TEST_P(GlDevice, ADeviceOneThreadCallsDrawsOnThatThread) {
+    GlThreadWaits before = GlThreadGetWaits();
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Rgb(ReadBack()[0]), 0xFF0000u);
+    GlThreadWaits after = GlThreadGetWaits();
+    EXPECT_EQ(after.calls, before.calls);
+    EXPECT_EQ(after.posted, before.posted);
+    EXPECT_GE(after.callerCalls, before.callerCalls + 2);
+
+    CGlContext* other = GlTestSharedContext(nullptr);
+    ASSERT_TRUE(other && other->MakeCurrent());
+    const D3DRECT left{0, 0, 32, 32};
+    ASSERT_EQ(m_device->Clear(1, &left, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[0]), 0x0000FFu);
+    EXPECT_EQ(Rgb(pixels[63]), 0xFF0000u);
+    EXPECT_FALSE(other->IsCurrent());
+}
+
+// On a device for several threads a present needs nothing back: it is
+// posted to the GL thread and the caller goes on; what follows runs after
+// it. Without a window it reads nothing of the back buffer, so a host write
+// before it changes nothing of that (a window's present then waits:
+// GlDeviceWindow).
 TEST_P(GlDevice, APresentIsPostedAndWhatFollowsRunsAfterIt) {
+    m_device.Reset();
+    D3DPRESENT_PARAMETERS params = Windowed(64, 32);
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
+                                  D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &params, &device),
+              D3D_OK);
+    m_device = TRef<IDirect3DDevice9>::Adopt(device);
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
     GlThreadWaits before = GlThreadGetWaits();
     ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);

@@ -3,8 +3,9 @@
 // software rasteriser a back buffer of the window's size is read straight
 // into the window's pixels; one of another size is blitted and scaled. Both
 // must show the picture the right way up: one colour in the top half, another
-// in the bottom half, a green square in the top-left corner. A present goes
-// on without waiting for the window, unless the host wrote the back buffer.
+// in the bottom half, a green square in the top-left corner. On a device
+// for several threads a present goes on without waiting for the window,
+// unless the host wrote the back buffer.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ void WriteFromHost(IDirect3DDevice9* device, uint32_t width, uint32_t height, ui
 // it there from the host over a black frame already presented), presents it
 // and captures the window; false when the window cannot be read.
 bool PresentAndCapture(SDL_Window* window, uint32_t width, uint32_t height, uint32_t top, uint32_t bottom,
-                       bool byHost, TestImage* shown) {
+                       bool byHost, uint32_t flags, TestImage* shown) {
     // A picture presented before the window is mapped is lost.
     std::string id = TestCommandOutput("timeout 10 xdotool search --sync --onlyvisible --name '^present$' 2>/dev/null | head -n 1");
     while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
@@ -80,7 +81,8 @@ bool PresentAndCapture(SDL_Window* window, uint32_t width, uint32_t height, uint
         return false;
     D3DPRESENT_PARAMETERS params = WindowParams(width, height, window);
     IDirect3DDevice9* raw = nullptr;
-    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &raw) != D3D_OK)
+    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING | flags, &params, &raw) !=
+        D3D_OK)
         return false;
     TRef<IDirect3DDevice9> device = TRef<IDirect3DDevice9>::Adopt(raw);
     const D3DRECT upper{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height / 2)};
@@ -123,18 +125,23 @@ TEST(GlDeviceWindow, PresentShowsTheBackBufferTheRightWayUpAtTheWindowsSizeAndSc
     // The window's own size (the read into its pixels on llvmpipe), then a
     // back buffer of half the size, which the blit scales up.
     // The halves trade colours between the cases, so that a picture is not
-    // the one before it still on the screen. Last, a back buffer the host
-    // wrote after a present: its bytes must reach the window.
+    // the one before it still on the screen. Then a back buffer the host
+    // wrote after a present: its bytes must reach the window. Each on a
+    // device this thread alone calls (its calls run here) and on one for
+    // several threads (a present is posted to the GL thread).
+    const uint32_t red = 0xFF0000, blue = 0x0000FF, many = D3DCREATE_MULTITHREADED;
     const struct {
         uint32_t width, height, top, bottom;
         bool byHost;
-    } cases[] = {{160, 120, 0xFF0000, 0x0000FF, false},
-                 {80, 60, 0x0000FF, 0xFF0000, false},
-                 {160, 120, 0xFF0000, 0x0000FF, true}};
+        uint32_t flags;
+    } cases[] = {{160, 120, red, blue, false, 0},     {80, 60, blue, red, false, 0},
+                 {160, 120, red, blue, true, 0},      {160, 120, blue, red, false, many},
+                 {80, 60, red, blue, false, many},    {160, 120, blue, red, true, many}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.byHost ? " from the host" : ""));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.byHost ? " from the host" : "") +
+                     (c.flags ? " from several threads" : ""));
         TestImage shown;
-        ASSERT_TRUE(PresentAndCapture(window, c.width, c.height, c.top, c.bottom, c.byHost, &shown));
+        ASSERT_TRUE(PresentAndCapture(window, c.width, c.height, c.top, c.bottom, c.byHost, c.flags, &shown));
         ASSERT_EQ(shown.width, 160);
         ASSERT_EQ(shown.height, 120);
         EXPECT_EQ(At(shown, 4, 4), 0x00FF00u);
