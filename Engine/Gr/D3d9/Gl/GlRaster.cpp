@@ -871,7 +871,7 @@ void CGlRaster::PresentByBlit(CNullSurface* back, uint32_t width, uint32_t heigh
 // It waits only when the host wrote the back buffer since (those bytes go
 // up first, read while the caller cannot change them) or the context was
 // already reset. A reset found by a posted present is told by the next one
-// and by IsReset.
+// and by IsReset. (On a device one thread calls, a posted call runs at once.)
 D3d9Result CGlRaster::Present() {
     CNullSurface* back = m_device->BackBuffer();
     const bool post = !m_reset.load(std::memory_order_acquire) &&

@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL rasteriser of a device (see NullRaster.h): GPU copies of the
 // device's resources, its clears, copies, draws and presents, all run on
-// the device's GL thread. Every target is a framebuffer object whose rows
+// the device's GL thread (or, for a device one thread calls, on that
+// thread, with no GL thread at all). Every target is a framebuffer object whose rows
 // are in Direct3D order (row 0 at the top, first in memory); the clip
 // control (upper-left origin, depth zero to one) makes GL draw them that
 // way, and only Present turns the picture over onto the window (on a
