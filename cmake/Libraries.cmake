@@ -672,13 +672,14 @@ vl_library(eng_frame
 # --pre-play the scenes before play and with --gameplay the gameplay scene
 # played by script and with --services the shared panel helpers on one page
 # and with --dialogs dialogs saved and brought back through the dialog
-# manager (vara_ui, declared below). vara_ui's tests compare each
+# manager and with --widgets the shared widget pieces on one page (vara_ui,
+# declared below). vara_ui's tests compare each
 # output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
                tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp tools/UiDump/UiDumpServices.cpp
                tools/UiDump/UiDumpServicesPop.cpp tools/UiDump/UiDumpServicesScene.cpp tools/UiDump/UiDumpDialogs.cpp
-               tools/UiDump/UiDumpDialogsScene.cpp)
+               tools/UiDump/UiDumpDialogsScene.cpp tools/UiDump/UiDumpWidgets.cpp tools/UiDump/UiDumpWidgetsScene.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
@@ -1007,6 +1008,8 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/World/Move/MvCliUpdate.cpp 
 target_link_libraries(vl2-charplay PRIVATE vara_world)
 if(TARGET vara_world_tests)
   add_dependencies(vara_world_tests vl2-charplay)
+  # The guild's content tables read the guild records vl2-datagen writes.
+  target_sources(vara_world_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp)
   target_compile_definitions(vara_world_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
                                                       VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/World/Golden")
@@ -1037,6 +1040,14 @@ endif()
 vl_library(vara_agentview
   ROOTS Vara/AgentView Vara/Animation
   DEPS eng_agent eng_model eng_scene eng_audio vara_content vara_charcli vara_emblem)
+
+# The world-map model: the items the world map, the minimap and the map
+# panels show (character arrows, pings, the trail, strokes, camera points,
+# highlights), kept in step with the game contexts, with their icon quads and
+# opacities per renderer.
+vl_library(vara_worldmap
+  ROOTS Vara/WorldMapModel
+  DEPS vara_world vara_agentview vara_charcli)
 
 # The views: the client's top-level state machine over the game contexts'
 # slots (the view ids and their screens, the per-frame advance in its fixed
@@ -1145,7 +1156,8 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
 if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpServicesScene.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsScene.cpp)
+                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsScene.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsScene.cpp)
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)
@@ -1157,6 +1169,7 @@ if(TARGET vara_ui_tests)
                              VL_UI_DUMP_PRE_PLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-pre-play.txt"
                              VL_UI_DUMP_GAMEPLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-gameplay.txt"
                              VL_UI_DUMP_SERVICES_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-services.txt"
+                             VL_UI_DUMP_WIDGETS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-widgets.txt"
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 

@@ -5,13 +5,14 @@ file(GLOB_RECURSE VARA_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Vara/M
 list(REMOVE_ITEM VARA_MAIN_SOURCES ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 add_library(vara_main STATIC ${VARA_MAIN_SOURCES})
 vl_unity(vara_main)
-target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_model_fx eng_install vara_login vara_portal vara_charcli vara_world vara_social vara_lfg vara_view vara_audio vara_effect vara_ui vara_emblem)
+target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_model_fx eng_install vara_login vara_portal vara_charcli vara_world vara_social vara_lfg vara_view vara_audio vara_effect vara_ui vara_emblem vara_worldmap)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                  ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
                  ${CMAKE_SOURCE_DIR}/tests/Engine/Video/VideoTestEncode.cpp)
   # The window tests read the launcher's pixels back through libpng's helpers
   # and close windows as a window manager does, through Xlib, in a file of
@@ -97,6 +98,7 @@ add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/Conten
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
+               ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
 target_link_libraries(vl2-content-server PRIVATE vara_main)
 

@@ -229,6 +229,28 @@ constexpr uint32_t TEAM_COLOR_RGB = RECORD_HEADER_BYTES;       // 3 bytes
 constexpr uint32_t TEAM_COLOR_DYE = RECORD_HEADER_BYTES + 4;   // slot: dye colour record
 constexpr uint32_t TEAM_COLOR_BYTES = RECORD_HEADER_BYTES + 8;
 
+// A guild permission (type 19): its number (0 to 40), its bit in a rank's
+// permission bits, the coded text of its name, and for a permission that
+// stands for others the bit indices of its members (a list of u32).
+constexpr uint32_t GUILD_PERMISSION_NUMBER = RECORD_HEADER_BYTES;
+constexpr uint32_t GUILD_PERMISSION_BIT = RECORD_HEADER_BYTES + 4;
+constexpr uint32_t GUILD_PERMISSION_NAME_TEXT = RECORD_HEADER_BYTES + 8;
+constexpr uint32_t GUILD_PERMISSION_MEMBERS = RECORD_HEADER_BYTES + 12;       // slot: u32 list
+constexpr uint32_t GUILD_PERMISSION_MEMBER_COUNT = RECORD_HEADER_BYTES + 16;
+constexpr uint32_t GUILD_PERMISSION_BYTES = RECORD_HEADER_BYTES + 20;
+constexpr uint32_t GUILD_PERMISSION_MEMBERS_MAX = 64;
+
+// A guild upgrade (type 21, found by its data id): its upgrade type, a
+// boost's flags, a tech item's worth per unit (i64, low word first) and,
+// for a guild hall, the ids of the maps it unlocks (a list of u32).
+constexpr uint32_t GUILD_UPGRADE_TYPE = RECORD_HEADER_BYTES;
+constexpr uint32_t GUILD_UPGRADE_BOOST_FLAGS = RECORD_HEADER_BYTES + 4;
+constexpr uint32_t GUILD_UPGRADE_WORTH = RECORD_HEADER_BYTES + 8;          // 2 u32
+constexpr uint32_t GUILD_UPGRADE_MAPS = RECORD_HEADER_BYTES + 16;          // slot: u32 list
+constexpr uint32_t GUILD_UPGRADE_MAP_COUNT = RECORD_HEADER_BYTES + 20;
+constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 24;
+constexpr uint32_t GUILD_UPGRADE_MAPS_MAX = 64;
+
 // An emote (type 15, found by its id): the key of its animation (a Token64,
 // low word first), by which the emote table keeps its per-model timings;
 // its chat texts without and with a target (text ids, 0: none); and the

@@ -15,6 +15,9 @@ constexpr uint32_t GUILD_RANK_ICONS = 12;
 constexpr uint32_t GUILD_RANK_ICON_FIRST_FILE = 0x0103084D;
 constexpr uint32_t GUILD_PARTNER_BADGE_FILE = 0x010723B2;
 constexpr uint32_t GUILD_INDEXED_RECORDS = 7;
+// The message of the day's guild-chat line: the guild's name, its tag and
+// the message as its first three texts.
+constexpr uint32_t GUILD_TEXT_MOTD_LINE = 532986;
 
 // The coded text id of a result code; *outNeedsNumber for codes 4 and 5,
 // which take the account manager's number. 0 for an unknown code.
@@ -44,4 +47,13 @@ uint64_t ConstGuildBoostCost(int64_t durationMs, uint64_t price, uint32_t second
 // with a second-currency factor.
 uint64_t ConstGuildBoostableSeconds(int64_t durationMs, uint32_t secondCurrencyFactor, uint64_t seconds);
 
+// Both unlock ids (map ids of a guild hall) are unlocked by the same guild
+// upgrade, as the thread's guild context files them; false without one.
+bool ConstGuildSameUpgradeForUnlocks(uint32_t a, uint32_t b);
+
 }  // namespace GuildClient
+
+// Two maps belong to the same guild hall (travel between a guild's maps).
+inline bool GuildMapsShareGuild(uint32_t mapA, uint32_t mapB) {
+    return GuildClient::ConstGuildSameUpgradeForUnlocks(mapA, mapB);
+}

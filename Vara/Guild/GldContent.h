@@ -2,8 +2,8 @@
 // The guild's content records as the guild code reads them: the guild
 // permissions (the rights a rank may hold, some of which stand for a group of
 // others) and the upgrades. The content context's tables bind a source at
-// start-up; without one the guild knows no permission kept in app data and
-// no upgrade.
+// start-up (GldContentTables.h reads the content database's); without one
+// the guild knows no permission kept in app data and no upgrade.
 
 #include <cstdint>
 
@@ -38,6 +38,12 @@ public:
     // The permission whose bit index is bit, or null.
     virtual const PermissionDef* PermissionByBit(uint32_t bit) const = 0;
     virtual const UpgradeDef* FindUpgrade(uint32_t id) const = 0;
+    // Every upgrade in turn (a source without a list answers none).
+    virtual unsigned UpgradeCount() const { return 0; }
+    virtual const UpgradeDef* UpgradeAt(unsigned index) const {
+        (void)index;
+        return nullptr;
+    }
 
 protected:
     ~IGuildContent() = default;

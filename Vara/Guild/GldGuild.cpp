@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint32_t TEXT_GUILD_NAME = 49787;
 constexpr uint32_t TEXT_GUILD_MOTD = 49804;
-constexpr uint32_t TEXT_GUILD_MOTD_LINE = 532986;
+constexpr uint32_t TEXT_GUILD_MOTD_LINE = GUILD_TEXT_MOTD_LINE;
 constexpr char16_t PARTNER_TAG[] = u"Halvex";
 // The rank right that lets a member write the message of the day.
 constexpr uint32_t PERMISSION_SET_MOTD = 3;

@@ -33,6 +33,7 @@
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainCreateStages.h"
 #include "Vara/Main/MainFonts.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainMovement.h"
@@ -273,6 +274,16 @@ void LanguageLife(void*, View::ViewLifecycle op) {
     ConsoleLine(CONSOLE_OUT, "Vl2: the game's texts are in %S", LanguageGetName(LanguageGet(LANGUAGE_USE_TEXT)));
 }
 
+// The character being created lives while the view is on the creation
+// screens: it begins as the view enters them and ends as it leaves them or
+// stops.
+void CharCreateLife(void*, View::ViewLifecycle op) {
+    if (op == View::LIFE_CREATE_BEGIN)
+        MainCreateStagesBegin();
+    else if (op == View::LIFE_CREATE_END || op == View::LIFE_STOP)
+        MainCreateStagesEnd();
+}
+
 struct ContextFill {
     View::ViewContextId id;
     View::ViewLifecycleFn fn;
@@ -285,6 +296,7 @@ constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_SPECIAL_EVENT, SpecialEventLife},
     {View::CTX_ALERT, AlertLife},
     {View::CTX_MISSILE, MissileLife},
+    {View::CTX_CHAR_CREATE, CharCreateLife},
 };
 
 void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }

@@ -554,6 +554,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         " sent");
                     session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
+                    Say("the hero's guild sent");
+                    session.Send(GamePlayPeerPlayerGuild(1));
                     Say("an evaluation trace of one condition block sent");
                     session.Send(GamePlayPeerEvalTrace());
                     Say("a Local line from Ranger Ilse sent");
@@ -654,6 +656,28 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The quay's notice, as a server record (304, no key).
                     Say("the game server posts the quay's notice");
                     session.Send(MsgPeerWriter(304).Packed(1).Packed(0).String(u"The tide is in").Packed(0).Qword(0).Bytes());
+                    {
+                        // The world map: Wolf shown for 5 s (257), another
+                        // player's ping beside the hero (260) and a stroke
+                        // of three points by player 7 (259).
+                        const float x = heroAt[0], y = heroAt[1];
+                        const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+                        Say("Wolf shown on the world map for 5 s, a ping and a stroke of three points sent");
+                        session.Send(MsgPeerWriter(257).Packed(OTHER_AGENT).Packed(5000).Bytes() +
+                                     MsgPeerWriter(260).Dword(bits(x + 300)).Dword(bits(y)).Packed(0).Bytes() +
+                                     MsgPeerWriter(259)
+                                         .Packed(7)
+                                         .Byte(1)
+                                         .Byte(3)
+                                         .Dword(bits(x))
+                                         .Dword(bits(y))
+                                         .Dword(bits(x + 100))
+                                         .Dword(bits(y + 50))
+                                         .Dword(bits(x + 200))
+                                         .Dword(bits(y))
+                                         .Packed(0)
+                                         .Bytes());
+                    }
                 }
                 // Early in the walk the hero's strike hits the Wolf behind it.
                 if (moves == 2) {

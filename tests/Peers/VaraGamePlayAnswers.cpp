@@ -1,5 +1,7 @@
 #include "tests/Peers/VaraGamePlayAnswers.h"
 
+#include "Core/Basics/StrGuid.h"
+
 #include <bit>
 #include <cstring>
 #include <map>
@@ -34,6 +36,12 @@ uint32_t U32At(const std::string& bytes, size_t at) {
 }
 
 }  // namespace
+
+std::string GamePlayPeerPlayerGuild(uint32_t playerId) {
+    Guid guild = {};
+    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+    return MsgPeerWriter(322).Packed(playerId).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild)).Bytes();
+}
 
 std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId) {
     // The bar (452) and its announcement (453), each skill learned (448:

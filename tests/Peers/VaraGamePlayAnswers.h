@@ -27,6 +27,12 @@ constexpr uint32_t GAME_PEER_LOOTABLE = 7, GAME_PEER_LOOT_ITEM = 900, GAME_PEER_
 // The PvP game's state at the first join, and at every later one.
 constexpr uint8_t GAME_PEER_PVP_STATE_FIRST = 3, GAME_PEER_PVP_STATE_LATER = 1;
 
+// The guild the player represents (message 322 for player 1); the account
+// service's portal tells its group, the player its leader.
+inline constexpr const char* GAME_PEER_GUILD_ID = "4E696768-7400-5761-7463-680000000108";
+inline constexpr const char* GAME_PEER_GUILD_MOTD = "Raid at the mill at nine";
+std::string GamePlayPeerPlayerGuild(uint32_t playerId);
+
 // The player's (player 1, agent 50) skill bar: created, both skills learned
 // and placed in their slots.
 std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId);

@@ -18,6 +18,7 @@
 #include "Vara/Chat/CtApi.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Guild/GldConst.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Pvp/PvpConst.h"
@@ -76,6 +77,8 @@ constexpr SetText SET_TEXTS[] = {
     {CHAT_TEXT_LINKED_LINE, u"%str1%: %str2%"},
     {CHAT_TEXT_WHISPER_FROM, u"From %str1%"},
     {CHAT_TEXT_WHISPER_TO, u"To %str1%"},
+    // The guild's message of the day in guild chat.
+    {GuildClient::GUILD_TEXT_MOTD_LINE, u"%str1% [%str2%]: %str3%"},
     // The rating types of the PvP service's queues.
     {PVP_TEXT_QUEUE_UNRANKED, u"Unranked arena"},
     {PVP_TEXT_QUEUE_RANKED, u"Ranked arena"},

@@ -20,6 +20,7 @@
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Pvp/PvpConst.h"
+#include "tools/DataGen/DataGen.h"
 #include "tools/DataGen/DataGenComposite.h"
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
@@ -206,6 +207,8 @@ void FillSkills(CContentPackBuilder* pack) {
     // The effects the game peer starts.
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_EFFECT);
     DataGenFillEffects(pack, global);
+    // The guild permissions and upgrades the guild context reads.
+    DataGenFillGuild(pack);
 }
 
 // The trophy the game server gives the player: a stackable item of its own

@@ -39,6 +39,8 @@ void DataGenFillTeamColors(CContentPackBuilder* pack);
 // The decal, material, post-process, shake and spring effect records of the
 // content's first pack (uids 121-125).
 void DataGenFillScreenEffects(CContentPackBuilder* pack);
+// The guild permission and upgrade records of the content's first pack.
+void DataGenFillGuild(CContentPackBuilder* pack);
 
 
 // Opens (creating) the archive "Vl2.dat" in the folder with the platform,

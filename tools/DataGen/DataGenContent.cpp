@@ -108,6 +108,7 @@ void FillFirst(CContentPackBuilder* pack) {
     DataGenFillCameras(pack);
     DataGenFillTeamColors(pack);
     DataGenFillScreenEffects(pack);
+    DataGenFillGuild(pack);
     DataGenFillMovement(pack, 0);
     for (uint32_t uid = 1; uid <= 32; ++uid) {
         const Guid guid = MakeGuid(CONTENT_TYPE_EFFECT, uid);

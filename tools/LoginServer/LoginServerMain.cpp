@@ -77,6 +77,7 @@
 #include "tests/Peers/PortalPvpAnswers.h"
 #include "tests/Peers/PortalStoreAnswers.h"
 #include "tests/Peers/VaraGamePeer.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Services/Tls/TlsTestChain.h"
 
@@ -459,6 +460,18 @@ int main(int argc, char** argv) {
                          "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
                          "<Role>admin</Role></Channel></Channels></Event>");
+        // The player's guild: its ranks, the player its leader, its tag and
+        // message of the day.
+        fprintf(stderr, "vl2-login-server: the guild Night Watch sent\n");
+        const std::string user = ServerGuidText(service.User());
+        portal.SendEvent("Group", "GroupInfo",
+                         std::string("<Event><GroupId>") + GAME_PEER_GUILD_ID + "</GroupId><GroupName>Night Watch"
+                         "</GroupName><Type>vl2:Guild</Type><NewBeginning/><Rules><Roles><Role><Name>leader</Name>"
+                         "<Rank>1</Rank><Flags><Admin/><Design/><Join/></Flags></Role><Role><Name>member</Name>"
+                         "<Rank>2</Rank></Role></Roles></Rules><Members><User><UserId>" + user + "</UserId>"
+                         "<UserName>Hero</UserName><UserRole>leader</UserRole></User></Members><AppData>"
+                         "<tag scope='vl2cn'>1;NW</tag><motd scope='vl2cn'>1;" + user + ";" +
+                         GAME_PEER_GUILD_MOTD + "</motd></AppData></Event>");
         fprintf(stderr, "vl2-login-server: a party line from Rook.5678 sent\n");
         portal.SendEventFrom("Channel", "Talk", "<Event><Text>Wolves north of the mill.</Text></Event>",
                              "11111111-2222-3333-524F-4F4B35363738", "Rook.5678", "vl2cn:party");

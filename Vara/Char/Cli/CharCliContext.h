@@ -34,6 +34,11 @@ struct MapPoint {
     float x, y;
 };
 
+// Where message 257 goes: the world map shows the agent for that many
+// milliseconds. Without a sink the message is dropped with a log line.
+using ShowAgentSink = void (*)(uint32_t agentId, uint32_t ms);
+void CharCliSetShowAgentSink(ShowAgentSink sink);
+
 // The listeners of the context, in slot order; every operation does nothing
 // unless a listener overrides it.
 class IContextNotify {

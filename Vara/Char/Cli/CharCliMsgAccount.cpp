@@ -529,6 +529,17 @@ bool Recv426(void*, const void* record) {
 // read and dropped with a log line.
 bool RecvOtherModule(void*, const void* record) { return CharMsgDrop(MessageId(record), "target module not built"); }
 
+ShowAgentSink s_showAgentSink = nullptr;
+
+// Message 257: the world map shows an agent (a) for b milliseconds.
+bool Recv257(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv257>(record);
+    if (!s_showAgentSink)
+        return CharMsgDrop(257, "target module not built");
+    s_showAgentSink(m.a, m.b);
+    return true;
+}
+
 
 #undef ACCOUNT_TARGET
 #undef PLAYER_TARGET
@@ -552,8 +563,10 @@ const CharMsgHandlerEntry g_charMsgAccountHandlers[] = {
     // other contexts; achievements are the progression family's.
     {142, &RecvOtherModule}, {122, &RecvOtherModule},
     {123, &RecvOtherModule}, {124, &RecvOtherModule}, {193, &RecvOtherModule}, {194, &RecvOtherModule},
-    {197, &RecvOtherModule}, {198, &RecvOtherModule}, {257, &RecvOtherModule}, {308, &RecvOtherModule},
+    {197, &RecvOtherModule}, {198, &RecvOtherModule}, {257, &Recv257}, {308, &RecvOtherModule},
     {309, &RecvOtherModule}, {310, &RecvOtherModule}, {317, &RecvOtherModule}, {323, &RecvOtherModule},
     {337, &RecvOtherModule}, {439, &RecvOtherModule}, {485, &RecvOtherModule}, {486, &RecvOtherModule},
 };
+void CharClient::CharCliSetShowAgentSink(ShowAgentSink sink) { s_showAgentSink = sink; }
+
 const unsigned g_charMsgAccountHandlerCount = sizeof g_charMsgAccountHandlers / sizeof g_charMsgAccountHandlers[0];

@@ -7,12 +7,14 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
 #include "Services/PortalHelpers/PhCommon.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Guild/GldConst.h"
 #include "Vara/Guild/GldFormat.h"
 #include "Vara/Guild/GldRequests.h"
 #include "Vara/Portal/PlRole.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr uint32_t RANK_PARAM_BITS = 2;
 
 const IGuildContent* s_content = nullptr;
+// The content database's records, once a context has read them.
+const IGuildContent* s_databaseContent = nullptr;
 GuildRequestSender s_sender = nullptr;
 uint32_t (*s_clientBuild)() = nullptr;
 
@@ -47,7 +51,7 @@ bool (*s_representedGuild)(Guid*) = &ControlledPlayerGuild;
 }  // namespace
 
 void GldSetContent(const IGuildContent* content) { s_content = content; }
-const IGuildContent* GldGetContent() { return s_content; }
+const IGuildContent* GldGetContent() { return s_content ? s_content : s_databaseContent; }
 void GldSetRequestSender(GuildRequestSender sender) { s_sender = sender; }
 bool GldSendRequest(const GuildRequest& request) { return s_sender && s_sender(request); }
 void GldSetRankNameDecoder(RankNameDecoder decoder) { s_rankNameDecoder = decoder ? decoder : &DecodeWithText; }
@@ -60,6 +64,8 @@ CContext::CContext() = default;
 
 CContext::~CContext() {
     Shutdown();
+    if (s_databaseContent == &m_contentTables)
+        s_databaseContent = nullptr;
 }
 
 void CContext::AddNotify(GuildClient::IContextNotify* listener) {
@@ -72,11 +78,32 @@ void CContext::RemoveNotify(GuildClient::IContextNotify* listener) { m_listeners
 // ---- Start and end ----
 
 void CContext::BuildPermissionTable() {
-    if (m_tablesBuilt || !s_content)
+    // The content database's records serve unless a source is bound; they
+    // are read when the game is first joined with content loaded.
+    if (!s_content && !m_contentTables.IsLoaded() && m_contentTables.Load()) {
+        s_databaseContent = &m_contentTables;
+        LogPrintf(LOG_DEBUG, u"guild content: %u permissions, %u upgrades", m_contentTables.PermissionCount(),
+                  m_contentTables.UpgradeCount());
+    }
+    const IGuildContent* content = GldGetContent();
+    if (m_tablesBuilt || !content)
         return;
     m_tablesBuilt = true;
-    for (unsigned i = 0; i < s_content->PermissionCount(); ++i) {
-        const PermissionDef* def = s_content->PermissionAt(i);
+    for (unsigned i = 0; i < content->UpgradeCount(); ++i) {
+        const UpgradeDef* def = content->UpgradeAt(i);
+        if (!def || def->type != GUILD_UPGRADE_TYPE_GUILD_HALL)
+            continue;
+        for (uint32_t map : def->unlockMaps) {
+            // The first hall that names a map keeps it.
+            if (const UpgradeDef* const* known = m_upgradesByUnlock.Get(map))
+                (void)DATA_CHECK_OK(*known == def, "map %u is unlocked by guild upgrades %u and %u", map,
+                                    (*known)->id, def->id);
+            else
+                m_upgradesByUnlock.Add(map, def);
+        }
+    }
+    for (unsigned i = 0; i < content->PermissionCount(); ++i) {
+        const PermissionDef* def = content->PermissionAt(i);
         // Number 21 stands for "no permission" and is never filed.
         if (!def || def->number >= GUILD_PERMISSIONS || def->number == 21)
             continue;
@@ -95,6 +122,10 @@ void CContext::Initialize() {
                 FindOrCreateGuild(group->GetGroupId());
         }
     }
+    if (!m_charCli && (m_charCli = CharClientContext()) != nullptr) {
+        m_charCli->AddNotify(this);
+        WatchPlayer(m_charCli->GetControlledPlayer());
+    }
     if (m_portalCli || !portal)
         return;
     // Gadgets named after their owner's guild take its name and tag.
@@ -108,12 +139,51 @@ void CContext::Shutdown() {
     for (auto& entry : m_guilds)
         MemDelete(entry.value);
     m_guilds.Clear();
+    LeaveCharacters();
     if (m_portalCli) {
         m_portalCli->UnregisterContextNotify(this);
         m_portalCli->UnregisterGroupNotify(this);
         m_portalCli = nullptr;
         GadgetClient::GadgetSetNameHost(nullptr);
     }
+}
+
+void CContext::LeaveCharacters() {
+    // A character context that went first took its players with it.
+    if (m_charCli && CharClientContext() == m_charCli) {
+        WatchPlayer(nullptr);
+        m_charCli->RemoveNotify(this);
+    }
+    m_charCli = nullptr;
+    m_watchedPlayer = nullptr;
+}
+
+void CContext::WatchPlayer(CharClient::CPlayer* player) {
+    if (player == m_watchedPlayer)
+        return;
+    if (m_watchedPlayer)
+        m_watchedPlayer->RemoveNotify(this);
+    m_watchedPlayer = player;
+    if (m_watchedPlayer)
+        m_watchedPlayer->AddNotify(this);
+}
+
+void CContext::OnControlledPlayerChanged(CharClient::CPlayer* previous) {
+    (void)previous;
+    WatchPlayer(m_charCli ? m_charCli->GetControlledPlayer() : nullptr);
+}
+
+void CContext::OnPlayerRemoved(CharClient::CPlayer* player) {
+    if (player == m_watchedPlayer)
+        WatchPlayer(nullptr);
+}
+
+void CContext::OnPlayerDataReady() { ShowLocalMotd(false); }
+
+void CContext::OnThirdIdChanged(CharClient::CPlayer* player, const Guid& oldId) {
+    (void)oldId;
+    if (player == m_watchedPlayer)
+        ShowLocalMotd(false);
 }
 
 void CContext::OnContextDestroying() {
@@ -189,6 +259,16 @@ CGuild* CContext::EnumLocalGuilds(unsigned* cursor) const {
             return guild;
     }
     return nullptr;
+}
+
+const UpgradeDef* CContext::GetUpgradeForUnlock(uint32_t unlockId) const {
+    const UpgradeDef* const* upgrade = m_upgradesByUnlock.Get(unlockId);
+    return upgrade ? *upgrade : nullptr;
+}
+
+bool CContext::SameUpgradeForUnlocks(uint32_t a, uint32_t b) const {
+    const UpgradeDef* upgrade = GetUpgradeForUnlock(a);
+    return upgrade && upgrade == GetUpgradeForUnlock(b);
 }
 
 bool CContext::IsGuildHallOfMine(uint32_t mapId) const {
@@ -488,6 +568,11 @@ void CContext::OnClientPlayerGuild(uint32_t guildValue) {
 }  // namespace GuildClient
 
 GuildClient::CContext* GuildClientContext() { return GuildClient::CGuildContextSlot::Get(); }
+
+bool GuildClient::ConstGuildSameUpgradeForUnlocks(uint32_t a, uint32_t b) {
+    const GuildClient::CContext* guilds = GuildClientContext();
+    return guilds && guilds->SameUpgradeForUnlocks(a, b);
+}
 
 void GldCliContextStartup() {
     GuildClient::CGuildContextSlot::Register();

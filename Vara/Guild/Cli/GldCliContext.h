@@ -13,16 +13,15 @@
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Guild/Cli/GldContentTables.h"
 #include "Vara/Guild/GldContent.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Guild/GldStore.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Gadget/GdCliGadget.h"
-
-namespace CharClient {
-class CPlayer;
-}
 
 namespace GuildClient {
 
@@ -47,6 +46,8 @@ void GldSetRankNameDecoder(RankNameDecoder decoder);
 
 class CContext final : public PortalClient::IContextNotify,
                        public PortalClient::IGroupNotify,
+                       private CharClient::IContextNotify,
+                       private CharClient::IPlayerNotify,
                        private IGuildFinder,
                        private IGuildHost,
                        private GadgetClient::IGadgetNameHost {
@@ -79,6 +80,10 @@ public:
     CGuild* EnumLocalGuilds(unsigned* cursor) const;
     // Whether one of the account's guilds has the map as its hall.
     bool IsGuildHallOfMine(uint32_t mapId) const;
+    // The guild hall upgrade that unlocks a map, or null.
+    const UpgradeDef* GetUpgradeForUnlock(uint32_t unlockId) const;
+    // Both ids are unlocked by the same guild hall upgrade.
+    bool SameUpgradeForUnlocks(uint32_t a, uint32_t b) const;
 
     // ---- What the game server's guild messages give (the message table
     // of the guild messages calls these) ----
@@ -156,6 +161,16 @@ private:
         uint32_t start;
     };
 
+    // ---- The character context: the represented guild is the controlled
+    // player's; its message of the day shows once the player's data is
+    // ready and whenever the player's guild changes ----
+    void OnControlledPlayerChanged(CharClient::CPlayer* previous) override;
+    void OnPlayerRemoved(CharClient::CPlayer* player) override;
+    void OnPlayerDataReady() override;
+    void OnThirdIdChanged(CharClient::CPlayer* player, const Guid& oldId) override;
+    void WatchPlayer(CharClient::CPlayer* player);
+    void LeaveCharacters();
+
     IGuildInternal* FindGuildInternal(const Guid& groupId) override { return FindGuild(groupId); }
     bool IsLocalCheckedGuild(const CGuild* guild) const override;
     void OnGuildHallRefreshed() override;
@@ -173,10 +188,14 @@ private:
     TArray<Wait> m_waits{12};
     TWorldListeners<GuildClient::IContextNotify> m_listeners;
     PortalClient::CContext* m_portalCli = nullptr;
+    CharClient::CContext* m_charCli = nullptr;
+    CharClient::CPlayer* m_watchedPlayer = nullptr;
     uint32_t m_requestCounter = 0;
     TArray<CreationRequest> m_creations{3};
     TDictionary<Guid, bool> m_refreshing{8};
     const PermissionDef* m_permissionTable[GUILD_PERMISSIONS] = {};
+    CContentTables m_contentTables;
+    TDictionary<uint32_t, const UpgradeDef*> m_upgradesByUnlock{8};
     bool m_tablesBuilt = false;
     uint32_t m_resetTime = 0;
     bool m_resetTimeSet = false;

@@ -13,6 +13,7 @@
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/Guild/GldConst.h"
 #include "Vara/World/Frame/WldContent.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Layout/MlConst.h"
@@ -322,9 +323,7 @@ uint32_t CContext::GetTravelCost(uint32_t poiId, bool revive, const Traveller& t
     query.destinationMapType = MissionMapDefGetType(destination);
     query.destinationMapFlags = MissionMapDefGetFlags(destination);
     query.sameMap = currentId == destinationId;
-    // Guild halls arrive with the guild context; until then two maps never
-    // share a guild.
-    query.sameGuild = false;
+    query.sameGuild = GuildMapsShareGuild(currentId, destinationId);
     query.currentMapPvp = MissionIsCurrentMapPvp();
     query.level = traveller.level;
     query.revive = revive;

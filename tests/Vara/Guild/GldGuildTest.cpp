@@ -9,6 +9,8 @@
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Guild/GldConst.h"
 #include "Vara/Portal/PlRole.h"
 #include "tests/Support/LogCapture.h"
@@ -171,6 +173,19 @@ TEST_F(GldGuildTest, HubsFromGhgWinOverGuildHubsGuidAndCompleteTheGuildHall) {
     EXPECT_FALSE(guild->FindHub(1201));
 }
 
+// Travel between two maps of one guild hall (the maps its upgrade unlocks)
+// is travel within the guild, whichever guild the player is in.
+TEST_F(GldGuildTest, TwoMapsOfOneGuildHallShareTheGuild) {
+    struct {
+        uint32_t a, b;
+        bool same;
+    } const cases[] = {{1200, 1201, true}, {1201, 1200, true}, {1200, 1200, true},
+                       {1200, 1300, false}, {1300, 1300, false}, {7, 7, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GuildMapsShareGuild(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(m_guilds->GetUpgradeForUnlock(1201), m_content.FindUpgrade(500));
+}
+
 TEST_F(GldGuildTest, KeyedValuesNameAndTagAndResultCodes) {
     StandardGuild();
     CGuild* guild = Listen();
@@ -247,6 +262,34 @@ TEST_F(GldGuildTest, TheMessageOfTheDayIsShownOnceInGuildChatUnlessForced) {
     GuildClient::GldSetRepresentedGuildSource([](Guid* id) { return *id = IdOf(99), true; });
     guild->ShowMotd(true);
     EXPECT_TRUE(m_heard.Take().empty());
+}
+
+// The represented guild is the controlled player's: the portal may tell the
+// guild's group before the game server names the player's guild, and the
+// message of the day then shows when it does, once.
+TEST_F(GldGuildTest, TheMessageOfTheDayShowsWhenTheControlledPlayerTakesTheGuild) {
+    GuildClient::GldSetRepresentedGuildSource(nullptr);
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_TRUE(characters);
+    CharClient::CPlayer* player = characters->PlayerCreate(1, u"Me", Guid{}, 0);
+    characters->SetControlledPlayer(player);
+    StandardGuild("<motd scope='vl2cn'>1;" + IdText(CLIENT_USER) + ";Raid at nine</motd>", LEADER_PERMISSIONS);
+    CGuild* guild = Listen();
+    m_guilds->ShowLocalMotd(false);
+    EXPECT_TRUE(m_heard.Take().empty());  // the player names no guild yet
+    player->SetThirdId(IdOf(GUILD));
+    std::vector<std::string> heard = m_heard.Take();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find("Raid at nine"), std::string::npos) << heard[0];
+    EXPECT_EQ(m_guilds->GetLocalCheckedGuild(), guild);
+    // Shown once: the player's data or the guild named again add nothing.
+    characters->OnPlayerDataReady();
+    player->SetThirdId(Guid{});
+    player->SetThirdId(IdOf(GUILD));
+    EXPECT_TRUE(m_heard.Take().empty());
+    // A player that goes is no longer heard.
+    characters->PlayerRemove(player);
+    EXPECT_EQ(m_guilds->GetLocalCheckedGuild(), nullptr);
 }
 
 TEST_F(GldGuildTest, HistoryListsKeepValidEventsAndAReplacingListDropsTheOldOnes) {

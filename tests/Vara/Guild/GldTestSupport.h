@@ -15,6 +15,7 @@
 
 #include "Services/TempHeap/TempHeap.h"
 #include "Services/RapidXml/XParser.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldRequests.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -89,6 +90,12 @@ public:
         auto it = m_upgrades.find(id);
         return it == m_upgrades.end() ? nullptr : &it->second;
     }
+    unsigned UpgradeCount() const override { return static_cast<unsigned>(m_upgrades.size()); }
+    const GuildClient::UpgradeDef* UpgradeAt(unsigned index) const override {
+        auto it = m_upgrades.begin();
+        std::advance(it, index);
+        return &it->second;
+    }
     std::map<uint32_t, GuildClient::PermissionDef> m_permissions;
     std::map<uint32_t, GuildClient::UpgradeDef> m_upgrades;
 };
@@ -148,8 +155,9 @@ inline void PortalHooksStartup() {
 }
 
 class GuildPortalTest
-    : public TTestPropContext<&TestPlatformStartup, &chartest::AgentsStartup, &PortalModelStartup, &PortalHooksStartup,
-                              &PortalClientContextStartup, &GldCliContextStartup> {
+    : public TTestPropContext<&TestPlatformStartup, &chartest::AgentsStartup, &CharCliContextStartup,
+                              &PortalModelStartup, &PortalHooksStartup, &PortalClientContextStartup,
+                              &GldCliContextStartup> {
 protected:
     void SetUp() override {
         TTestPropContext::SetUp();

@@ -214,6 +214,28 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
+// The world map follows the play: the hero's arrow when the world is
+// entered; Wolf, whom the server shows for 5 s, another player's ping and
+// stroke at the hero's first move; the ping goes after 3 s, the stroke 3 s
+// after its last point, Wolf after his 5 s; and what is left, with the
+// trail the walk left, when the game is left.
+TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPingAndStroke) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: the world map adds the agent (1 items)\n",
+                                  "vl2-login-server: Wolf shown on the world map for 5 s, a ping and a stroke of three "
+                                  "points sent\n",
+                                  "Vl2: the world map adds the agent (", "Vl2: the world map adds the ping (",
+                                  "Vl2: the world map adds the stroke (", "Vl2: the world map removes the ping (",
+                                  "Vl2: the world map removes the stroke (", "Vl2: the world map removes the agent (",
+                                  "Vl2: the world map clears "},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the stroke ("), 1u) << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: the world map clears "), 1u) << out;
+}
+
 // After the refusal the tour moves the hero by each of the movement keys: a
 // dodge while running forward is the character's own evade ahead (direction
 // 3), the jump goes to the server as the agent's jump (8), turning left and running
@@ -263,6 +285,20 @@ TEST(MainPlayGameTest, TheGameServersChatLineReachesTheChatLog) {
     EXPECT_EQ(line.rfind("Vl2: chat (channel 34, kind 15): [&CB", 0), 0u) << line;
     EXPECT_NE(line.find("]: Wolves by the mill today."), std::string::npos) << line;
     EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 34, kind 15): "), 1u);
+}
+
+// The game server names the player's guild (322) and the portal tells its
+// group: the guild's message of the day shows once in guild chat with the
+// guild's name and tag, on each join of the game.
+TEST(MainPlayGameTest, ThePlayersGuildShowsItsMessageOfTheDayInGuildChatOncePerJoin) {
+    const std::string& out = ScriptedGamePlay();
+    const char* motd = "Vl2: chat (channel 16, kind 11): Night Watch [NW]: Raid at the mill at nine\n";
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out, {"vl2-login-server: the guild Night Watch sent\n", motd, "exit 0"}, &missing))
+        << missing << "\n" << out;
+    const size_t sent = GameLineCount(out, "vl2-login-server: the guild Night Watch sent\n");
+    EXPECT_GE(sent, 1u);
+    EXPECT_EQ(GameLineCount(out, motd), sent) << out;
 }
 
 // The login server's configuration (login message 15, with the account's

@@ -957,11 +957,13 @@ TEST(MainPlayRoadTest, AStopSignalDuringTheExitChosenLeavesItsLineAndItsStatus) 
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     CTestTempFolder folder;
     const std::string tour = folder.Path() + "/tour.txt";
-    // Escape opens the game menu; its Exit once the menu is open (a second
-    // Escape would close it again, and a fixed count of frames is no
-    // measure of when it has opened on a slow machine).
+    // The loot opened on arrival shows first: Escape closes it, the next
+    // one opens the game menu, and its Exit is clicked once the menu is
+    // open (a second Escape would close it again, and a fixed count of
+    // frames is no measure of when it has opened on a slow machine).
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
-                            "wait ms 500\nkey Escape\nwait dialog menu\nclick frame 300050/1/6\n");
+                            "wait dialog loot\nkey Escape\nwait dialog loot closed\nkey Escape\n"
+                            "wait dialog menu\nclick frame 300050/1/6\n");
     constexpr char kExit[] = "Vl2: Exit was chosen on the game menu: the client ends\n";
     PlayWay way;
     way.args = {"-log", "-nosound"};
@@ -1062,13 +1064,15 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         const std::string frames = c.screenshot ? std::to_string(glFrames) : "20";
         EXPECT_NE(run.out.find("Vl2: frames " + frames + ", frame time median "), std::string::npos)
             << c.what << "\n" << run.out;
-        // On OpenGL the summary says how long the frames' calls waited for
-        // the GL thread (every call of the immediate-mode device does).
-        const size_t waits = run.out.find("Vl2: waits for the GL thread: the main thread ");
-        EXPECT_EQ(waits != std::string::npos, std::string(c.device).rfind("gl ", 0) == 0) << c.what << "\n" << run.out;
-        if (waits != std::string::npos) {
-            const char* calls = run.out.c_str() + waits + std::strlen("Vl2: waits for the GL thread: the main thread ");
-            EXPECT_GE(std::atoi(calls), 20) << run.out.substr(waits, 160);
+        // On OpenGL the summary says how long the frames' GL calls took: the
+        // game's device is called from the main thread alone, so they run
+        // there with no GL thread to wait for.
+        const std::string onMain = "Vl2: the GL calls ran on the main thread, without a GL thread to wait for: ";
+        const size_t gl = run.out.find(onMain);
+        EXPECT_EQ(gl != std::string::npos, std::string(c.device).rfind("gl ", 0) == 0) << c.what << "\n" << run.out;
+        EXPECT_EQ(run.out.find("Vl2: waits for the GL thread"), std::string::npos) << c.what << "\n" << run.out;
+        if (gl != std::string::npos) {
+            EXPECT_GE(std::atoi(run.out.c_str() + gl + onMain.size()), 20) << run.out.substr(gl, 200);
         }
         // The world view draws the map's ground, 2 x 2 terrain chunks, on
         // either device.

@@ -282,6 +282,19 @@ TEST_F(CharCliMsgHandlers, PlayerMessagesOnceDroppedReachTheirTargets) {
     EXPECT_TRUE(reported);
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> g_shownAgents;
+
+// Message 257 (agent id, milliseconds) goes to the world map's sink; without
+// one it is dropped with a line, as before the world map existed.
+TEST_F(CharCliMsgHandlers, TheAgentTheServerShowsForATimeReachesTheWorldMap) {
+    g_shownAgents.clear();
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Pair(257, 40, 5000))); }), 1u);
+    CharClient::CharCliSetShowAgentSink([](uint32_t agentId, uint32_t ms) { g_shownAgents.emplace_back(agentId, ms); });
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Pair(257, 40, 5000) + Pair(257, 0xFFFFFFFFu, 0))); }), 0u);
+    CharClient::CharCliSetShowAgentSink(nullptr);
+    EXPECT_EQ(g_shownAgents, (std::vector<std::pair<uint32_t, uint32_t>>{{40, 5000}, {0xFFFFFFFFu, 0}}));
+}
+
 // Bytes written from the field table of message 313 (var player id,
 // wstr(32) name, guid, var user id) and of 326 (var, var).
 TEST_F(CharCliMsgHandlers, HandWrittenBytesReachTheModel) {

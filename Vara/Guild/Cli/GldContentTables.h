@@ -1,0 +1,39 @@
+#pragma once
+// The guild's content records as the content database holds them: the
+// permission records (type 19) and the upgrade records (type 21), read once
+// into the tables the guild code asks through IGuildContent. The guild
+// context loads them when the game is joined; a source a test or tool binds
+// with GldSetContent comes first.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Vara/Guild/GldContent.h"
+
+namespace GuildClient {
+
+class CContentTables final : public IGuildContent {
+public:
+    // Reads the records of the calling thread's content context; a record
+    // whose fields lie outside the content or whose lists are too long is
+    // skipped with a data-check line. False when no guild record was read.
+    bool Load();
+    bool IsLoaded() const { return m_loaded; }
+
+    unsigned PermissionCount() const override { return m_permissions.Count(); }
+    const PermissionDef* PermissionAt(unsigned index) const override;
+    const PermissionDef* PermissionByBit(uint32_t bit) const override;
+    const UpgradeDef* FindUpgrade(uint32_t id) const override;
+    unsigned UpgradeCount() const override { return m_upgrades.Count(); }
+    const UpgradeDef* UpgradeAt(unsigned index) const override;
+
+private:
+    TArray<PermissionDef> m_permissions;
+    TArray<UpgradeDef> m_upgrades;
+    TDictionary<uint32_t, unsigned> m_permissionByBit{8};
+    TDictionary<uint32_t, unsigned> m_upgradeById{8};
+    bool m_loaded = false;
+};
+
+}  // namespace GuildClient

@@ -1,0 +1,385 @@
+#include "Vara/WorldMapModel/WmmContext.h"
+
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmBoundary.h"
+#include "Vara/WorldMapModel/WmmGame.h"
+#include "Vara/WorldMapModel/WmmHighlight.h"
+#include "Vara/WorldMapModel/WmmPing.h"
+#include "Vara/WorldMapModel/WmmStroke.h"
+
+namespace {
+
+// Squared: the trail takes a new dot after 128 units of walking.
+constexpr float TRAIL_STEP_SQ = 16384.0f;
+
+}  // namespace
+
+WmmContext::WmmContext(IWmmGame* game) : m_game(game) {
+    for (TArray<WmmModel*>& table : m_tables)
+        table.SetChunk(64);
+}
+
+WmmContext::~WmmContext() {
+    Shutdown();
+    // Items the server or the canvas added while inactive go without notice.
+    for (TArray<WmmModel*>& table : m_tables) {
+        for (WmmModel* model : table)
+            MemDelete(model);
+        table.Clear();
+    }
+    Clear();
+}
+
+// ---- Life ----
+
+void WmmContext::Start() {
+    if (IsActive())
+        return;
+    m_flags |= FLAG_ACTIVE;
+    Add(TIMER_TRAIL, TRAIL_TICK_MS, nullptr);
+    TArray<uint32_t> agents;
+    m_game->GetCharacterViewAgents(&agents);
+    for (uint32_t agentId : agents)
+        AddAgentIfShown(agentId);
+    RebuildInstanceBoundary();
+    AddCameras();
+    m_game->Listen(this, true);
+    m_flags |= FLAG_AGENT_VIEWS | FLAG_CHARACTERS;
+}
+
+void WmmContext::Shutdown() {
+    if (!IsActive())
+        return;
+    m_flags &= ~FLAG_ACTIVE;
+    m_game->Listen(this, false);
+    m_flags &= ~(FLAG_AGENT_VIEWS | FLAG_CHARACTERS);
+    m_listeners.Notify(&IWorldMapModelContextNotify::OnModelsCleared);
+    for (TArray<WmmModel*>& table : m_tables) {
+        for (WmmModel* model : table)
+            MemDelete(model);
+        table.Clear();
+    }
+    m_trailRing = 0;
+    Clear();
+}
+
+void WmmContext::Advance(float seconds) {
+    static constexpr int32_t EVERY_FRAME[] = {WORLD_MAP_MODEL_TYPE_NAVIGATION, WORLD_MAP_MODEL_TYPE_PING,
+                                              WORLD_MAP_MODEL_TYPE_STROKE, WORLD_MAP_MODEL_TYPE_HIGHLIGHT};
+    for (int32_t type : EVERY_FRAME)
+        for (unsigned i = 0; i < m_tables[type].Count(); ++i)
+            m_tables[type][i]->Advance(seconds);
+    static constexpr int32_t SLICED[] = {WORLD_MAP_MODEL_TYPE_MARKER, WORLD_MAP_MODEL_TYPE_RESOURCE_NODE,
+                                         WORLD_MAP_MODEL_TYPE_RES_SHRINE, WORLD_MAP_MODEL_TYPE_LABEL};
+    for (int32_t type : SLICED)
+        AdvanceSlice(type);
+    m_sliceCounter = m_sliceCounter + 1 < ADVANCE_SLICES ? m_sliceCounter + 1 : 0;
+}
+
+// Large tables cost a twentieth per frame: each item advances once every
+// twenty frames.
+void WmmContext::AdvanceSlice(int32_t type) {
+    TArray<WmmModel*>& table = m_tables[type];
+    const unsigned count = table.Count();
+    const unsigned size = count / ADVANCE_SLICES + 1;
+    const unsigned first = m_sliceCounter * size;
+    const unsigned term = first + size < count ? first + size : count;
+    for (unsigned i = first; i < term; ++i)
+        table[i]->Advance(0.0f);
+}
+
+void WmmContext::ClearNavigationAndCameras() {
+    TArray<WmmModel*>& navigation = m_tables[WORLD_MAP_MODEL_TYPE_NAVIGATION];
+    while (navigation.Count())
+        RemoveAt(WORLD_MAP_MODEL_TYPE_NAVIGATION, navigation.Count() - 1);
+    TArray<WmmModel*>& cameras = m_tables[WORLD_MAP_MODEL_TYPE_CAMERA];
+    while (cameras.Count())
+        RemoveAt(WORLD_MAP_MODEL_TYPE_CAMERA, cameras.Count() - 1);
+}
+
+void WmmContext::AddCameras() {
+    TArray<WmmModel*>& cameras = m_tables[WORLD_MAP_MODEL_TYPE_CAMERA];
+    while (cameras.Count())
+        RemoveAt(WORLD_MAP_MODEL_TYPE_CAMERA, cameras.Count() - 1);
+    if (!m_game->IsMatchView())
+        return;
+    TArray<WmmCameraPoint> points;
+    m_game->GetCameraPoints(&points);
+    for (const WmmCameraPoint& point : points)
+        AddModel(MemNew<WmmCamera>(MemCategoryGetWorldMap(), m_game, point));
+}
+
+void WmmContext::RebuildInstanceBoundary() {
+    TArray<WmmModel*>& boundaries = m_tables[WORLD_MAP_MODEL_TYPE_INSTANCE_BOUNDARY];
+    while (boundaries.Count())
+        RemoveAt(WORLD_MAP_MODEL_TYPE_INSTANCE_BOUNDARY, boundaries.Count() - 1);
+    TArray<Coord2f> points;
+    m_game->GetInstanceBoundary(&points);
+    if (points.Count() >= 3)
+        AddModel(MemNew<WmmInstanceBoundary>(MemCategoryGetWorldMap(), points.Data(), points.Count()));
+}
+
+void WmmContext::OnMatchStateChanged(bool state) {
+    for (WmmModel* camera : m_tables[WORLD_MAP_MODEL_TYPE_CAMERA])
+        static_cast<WmmCamera*>(camera)->OnMatchStateChanged(state);
+}
+
+// ---- Tables ----
+
+void WmmContext::AddModel(WmmModel* model) {
+    m_tables[model->GetModelType()].Add(model);
+    m_listeners.Notify(&IWorldMapModelContextNotify::OnModelAdded, model);
+}
+
+void WmmContext::RemoveAt(int32_t type, unsigned index) {
+    TArray<WmmModel*>& table = m_tables[type];
+    WmmModel* model = table[index];
+    const unsigned last = table.Count() - 1;
+    if (index != last)
+        table[index] = table[last];
+    table.SetCount(last);
+    m_listeners.Notify(&IWorldMapModelContextNotify::OnModelRemoved, model);
+    MemDelete(model);
+}
+
+void WmmContext::RemoveModel(WmmModel* model) {
+    const TArray<WmmModel*>& table = m_tables[model->GetModelType()];
+    for (unsigned i = 0; i < table.Count(); ++i)
+        if (table[i] == model) {
+            RemoveAt(model->GetModelType(), i);
+            return;
+        }
+}
+
+unsigned WmmContext::GetModelCount() const {
+    unsigned count = 0;
+    for (const TArray<WmmModel*>& table : m_tables)
+        count += table.Count();
+    return count;
+}
+
+WmmModel* WmmContext::EnumModels(unsigned* index) const {
+    unsigned at = *index;
+    for (const TArray<WmmModel*>& table : m_tables) {
+        if (at < table.Count()) {
+            ++*index;
+            return table[at];
+        }
+        at -= table.Count();
+    }
+    return nullptr;
+}
+
+// ---- Agents ----
+
+// Shown for good: the controlled character, the characters it owns and, on
+// WvW maps, player characters of attitude 0.
+bool WmmContext::IsShownPermanently(uint32_t agentId) {
+    WmmCharacterInfo info{};
+    if (!agentId || !m_game->FindCharacter(agentId, &info))
+        return false;
+    const uint32_t controlled = m_game->GetControlledAgentId();
+    if (agentId == controlled || (info.ownerAgentId && info.ownerAgentId == controlled))
+        return true;
+    return m_game->IsWvwMap() && info.player && info.attitude == 0;
+}
+
+void WmmContext::AddAgentIfShown(uint32_t agentId) {
+    if (FindAgentItem(agentId) || !IsShownPermanently(agentId))
+        return;
+    AddModel(MemNew<WmmAgent>(MemCategoryGetWorldMap(), this, m_game, agentId));
+}
+
+WmmAgent* WmmContext::FindAgentItem(uint32_t agentId) const {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_AGENT])
+        if (static_cast<WmmAgent*>(model)->GetAgentId() == agentId)
+            return static_cast<WmmAgent*>(model);
+    return nullptr;
+}
+
+void WmmContext::RemoveAgentItem(uint32_t agentId) {
+    if (WmmAgent* item = FindAgentItem(agentId))
+        RemoveModel(item);
+}
+
+void WmmContext::ShowAgentTemporarily(uint32_t agentId, uint32_t ms) {
+    WmmCharacterInfo info{};
+    if (!agentId || !m_game->FindCharacter(agentId, &info) || IsShownPermanently(agentId))
+        return;
+    WmmAgent* item = FindAgentItem(agentId);
+    if (!item) {
+        item = MemNew<WmmAgent>(MemCategoryGetWorldMap(), this, m_game, agentId);
+        AddModel(item);
+    }
+    item->ArmExpiry(ms);
+}
+
+void WmmContext::OnCharacterViewCreated(uint32_t agentId) { AddAgentIfShown(agentId); }
+
+void WmmContext::OnCharacterViewDestroyed(uint32_t agentId) { RemoveAgentItem(agentId); }
+
+void WmmContext::OnControlledCharacterChanged(uint32_t previousAgentId) {
+    const uint32_t controlled = m_game->GetControlledAgentId();
+    if (previousAgentId == controlled)
+        return;
+    RemoveAgentItem(previousAgentId);
+    // The new one may be shown already as a temporary or owned item: it
+    // becomes the controlled character's arrow.
+    RemoveAgentItem(controlled);
+    AddAgentIfShown(controlled);
+}
+
+void WmmContext::OnFloorChanged() {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_AGENT])
+        static_cast<WmmAgent*>(model)->OnFloorChanged();
+}
+
+// ---- Pings and strokes ----
+
+void WmmContext::AddPing(Coord2f position, uint32_t coordMode, int32_t floor) {
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || coordMode >= WORLD_MAP_COORD_COUNT)
+        return;
+    TArray<WmmModel*>& pings = m_tables[WORLD_MAP_MODEL_TYPE_PING];
+    if (pings.Count() >= PINGS_MAX)
+        RemoveOldest(WORLD_MAP_MODEL_TYPE_PING);
+    const uint32_t key = m_lastPingKey + 1 > PING_KEY_LAST ? 1 : m_lastPingKey + 1;
+    m_lastPingKey = key;
+    // A key still armed belongs to a live ping: that one goes first, so that
+    // its timer is never taken over.
+    if (Contains(key))
+        for (unsigned i = 0; i < pings.Count(); ++i)
+            if (static_cast<WmmPing*>(pings[i])->GetTimerKey() == key) {
+                Remove(key);
+                RemoveAt(WORLD_MAP_MODEL_TYPE_PING, i);
+                break;
+            }
+    AddModel(MemNew<WmmPing>(MemCategoryGetWorldMap(), position, static_cast<WmmCoordMode>(coordMode), floor, key,
+                             m_pingSerial++));
+    Add(key, WMM_PING_LIFE_MS, nullptr);
+}
+
+WmmStroke* WmmContext::FindStroke(uint8_t strokeId, uint32_t playerId) const {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_STROKE]) {
+        WmmStroke* stroke = static_cast<WmmStroke*>(model);
+        if (stroke->GetStrokeId() == strokeId && stroke->GetPlayerId() == playerId)
+            return stroke;
+    }
+    return nullptr;
+}
+
+void WmmContext::AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, uint32_t value) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+        return;
+    WmmStroke* stroke = FindStroke(strokeId, playerId);
+    if (!stroke) {
+        if (m_tables[WORLD_MAP_MODEL_TYPE_STROKE].Count() >= STROKES_MAX)
+            RemoveOldest(WORLD_MAP_MODEL_TYPE_STROKE);
+        const uint32_t serial = m_nextStrokeSerial;
+        m_nextStrokeSerial = serial + 1 > STROKE_SERIAL_MAX ? 0 : serial + 1;
+        stroke = MemNew<WmmStroke>(MemCategoryGetWorldMap(), strokeId, playerId, serial, floor);
+        AddModel(stroke);
+    }
+    stroke->AddPoint(point, static_cast<float>(value));
+    stroke->SetLastPointSerial(m_pingSerial++);
+    Add(STROKE_KEY_FIRST + stroke->GetSerial(), STROKE_LIFE_MS, nullptr);
+}
+
+// Other players' pings and strokes arrive without bound: past the cap the
+// ping made first, or the stroke whose last point is the oldest, goes.
+void WmmContext::RemoveOldest(int32_t type) {
+    const TArray<WmmModel*>& table = m_tables[type];
+    const auto age = [type](const WmmModel* model) {
+        return type == WORLD_MAP_MODEL_TYPE_PING ? static_cast<const WmmPing*>(model)->GetSerial()
+                                                 : static_cast<const WmmStroke*>(model)->GetLastPointSerial();
+    };
+    unsigned oldest = 0;
+    for (unsigned i = 1; i < table.Count(); ++i)
+        if (age(table[i]) < age(table[oldest]))
+            oldest = i;
+    const WmmModel* model = table[oldest];
+    Remove(type == WORLD_MAP_MODEL_TYPE_PING ? static_cast<const WmmPing*>(model)->GetTimerKey()
+                                             : STROKE_KEY_FIRST + static_cast<const WmmStroke*>(model)->GetSerial());
+    RemoveAt(type, oldest);
+}
+
+// ---- Highlights ----
+
+WmmHighlight* WmmContext::AddHighlight(uint32_t imageFileId, Coord2f position) {
+    WmmHighlight* highlight = MemNew<WmmHighlight>(MemCategoryGetWorldMap(), imageFileId, position);
+    AddModel(highlight);
+    return highlight;
+}
+
+void WmmContext::RemoveHighlight(WmmHighlight* highlight) {
+    if (highlight)
+        RemoveModel(highlight);
+}
+
+// ---- Trail ----
+
+WmmModel* WmmContext::GetNewestTrailPoint() const {
+    const TArray<WmmModel*>& trail = m_tables[WORLD_MAP_MODEL_TYPE_TRAIL];
+    if (!trail.Count())
+        return nullptr;
+    if (trail.Count() == WMM_TRAIL_POINTS)
+        return trail[m_trailRing ? m_trailRing - 1 : WMM_TRAIL_POINTS - 1];
+    return trail.Top();
+}
+
+void WmmContext::TrailTick() {
+    const uint32_t controlled = m_game->GetControlledAgentId();
+    Coord3f position;
+    if (!controlled || !m_game->GetAgentPosition(controlled, &position))
+        return;
+    if (const WmmModel* newest = GetNewestTrailPoint()) {
+        const Coord2f last = newest->GetPosition();
+        const float dx = position.x - last.x, dy = position.y - last.y;
+        if (dx * dx + dy * dy < TRAIL_STEP_SQ)
+            return;
+    }
+    const int32_t floor = m_game->GetZoneFloor(m_game->GetZoneKey(position), position);
+    TArray<WmmModel*>& trail = m_tables[WORLD_MAP_MODEL_TYPE_TRAIL];
+    for (WmmModel* dot : trail)
+        static_cast<WmmTrail*>(dot)->AgeOneStep();
+    WmmTrail* dot = MemNew<WmmTrail>(MemCategoryGetWorldMap(), Coord2f{position.x, position.y}, floor);
+    if (trail.Count() == WMM_TRAIL_POINTS) {
+        WmmModel* oldest = trail[m_trailRing];
+        trail[m_trailRing] = dot;
+        m_listeners.Notify(&IWorldMapModelContextNotify::OnModelRemoved, oldest);
+        MemDelete(oldest);
+        m_trailRing = m_trailRing + 1 < WMM_TRAIL_POINTS ? m_trailRing + 1 : 0;
+    } else {
+        trail.Add(dot);
+    }
+    m_listeners.Notify(&IWorldMapModelContextNotify::OnModelAdded, static_cast<WmmModel*>(dot));
+}
+
+// ---- Timers ----
+
+void WmmContext::OnTimer(uint32_t key, ICallback*) {
+    if (key == TIMER_TRAIL) {
+        Add(TIMER_TRAIL, TRAIL_TICK_MS, nullptr);
+        TrailTick();
+        return;
+    }
+    if (key <= PING_KEY_LAST) {
+        const TArray<WmmModel*>& pings = m_tables[WORLD_MAP_MODEL_TYPE_PING];
+        for (unsigned i = 0; i < pings.Count(); ++i)
+            if (static_cast<WmmPing*>(pings[i])->GetTimerKey() == key) {
+                RemoveAt(WORLD_MAP_MODEL_TYPE_PING, i);
+                return;
+            }
+        return;
+    }
+    const TArray<WmmModel*>& strokes = m_tables[WORLD_MAP_MODEL_TYPE_STROKE];
+    for (unsigned i = 0; i < strokes.Count(); ++i)
+        if (STROKE_KEY_FIRST + static_cast<WmmStroke*>(strokes[i])->GetSerial() == key) {
+            RemoveAt(WORLD_MAP_MODEL_TYPE_STROKE, i);
+            return;
+        }
+}

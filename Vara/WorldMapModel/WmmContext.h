@@ -1,0 +1,150 @@
+#pragma once
+// The world-map model: the one place that knows which items the world map,
+// the minimap and the map panels show, one table per item kind. It mirrors
+// the game (the controlled character and the characters it owns, the
+// characters the server shows for a time, the PvP match's cameras), takes
+// pings and stroke points, keeps the controlled character's trail, and tells
+// its listeners of every item added and removed.
+//
+//   WmmContext* model = WorldMapModelGet();
+//   model->AddListener(&panel);          // OnModelAdded / OnModelRemoved
+//   model->Start();                      // the world was entered
+//   model->Advance(seconds);             // once a frame
+//   model->Shutdown();                   // the world was left
+//
+// Timers run on the agent world's clock: key 0 the trail tick (1 s), keys 1
+// to 0x100000 ping expiries, 0x100002 and up stroke expiries. Client context
+// thread only.
+
+#include <cstdint>
+
+#include "Engine/Agent/AgTimer.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/WorldMapModel/WmmModel.h"
+
+class IWmmGame;
+class WmmAgent;
+class WmmCamera;
+class WmmHighlight;
+class WmmPing;
+class WmmStroke;
+
+class IWorldMapModelContextNotify {
+public:
+    // Before Shutdown destroys the items.
+    virtual void OnModelsCleared() {}
+    // After the item entered its table.
+    virtual void OnModelAdded(WmmModel* model) { (void)model; }
+    // After the item left its table, before it is destroyed.
+    virtual void OnModelRemoved(WmmModel* model) { (void)model; }
+
+protected:
+    ~IWorldMapModelContextNotify() = default;
+};
+
+class WmmContext final : private CAgentTimerSet {
+public:
+    // Live pings and strokes that other players may add: past these the
+    // oldest goes.
+    static constexpr unsigned PINGS_MAX = 64;
+    static constexpr unsigned STROKES_MAX = 64;
+    static constexpr uint32_t TIMER_TRAIL = 0;
+    static constexpr uint32_t PING_KEY_LAST = 0x100000;
+    static constexpr uint32_t STROKE_KEY_FIRST = 0x100002;
+    static constexpr uint32_t STROKE_SERIAL_MAX = 0xFFFFF;
+    static constexpr uint32_t STROKE_LIFE_MS = 3000;
+    static constexpr uint32_t TRAIL_TICK_MS = 1000;
+    static constexpr unsigned ADVANCE_SLICES = 20;
+
+    explicit WmmContext(IWmmGame* game);
+    ~WmmContext() override;
+    WmmContext(const WmmContext&) = delete;
+    WmmContext& operator=(const WmmContext&) = delete;
+
+    // ---- Life ----
+    void Start();
+    void Shutdown();
+    bool IsActive() const { return (m_flags & FLAG_ACTIVE) != 0; }
+    void Advance(float seconds);
+    // A map loads: the transient items go.
+    void ClearNavigationAndCameras();
+
+    // ---- What the server and the canvas add ----
+    // Shows the agent's character for ms milliseconds (nothing for an agent
+    // without a character or one shown for good).
+    void ShowAgentTemporarily(uint32_t agentId, uint32_t ms);
+    void AddPing(Coord2f position, uint32_t coordMode, int32_t floor);
+    void AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, uint32_t value);
+    WmmStroke* FindStroke(uint8_t strokeId, uint32_t playerId) const;
+    // A highlight a marker shows (the marker item owns the pairing).
+    WmmHighlight* AddHighlight(uint32_t imageFileId, Coord2f position);
+    void RemoveHighlight(WmmHighlight* highlight);
+
+    // ---- Items ----
+    // Items of the kinds other modules create (markers, labels, routes):
+    // the context takes the item and destroys it on removal.
+    void AddItem(WmmModel* model) { AddModel(model); }
+    void RemoveItem(WmmModel* model) { RemoveModel(model); }
+    unsigned GetModelCount() const;
+    // All tables in kind order; null at the end.
+    WmmModel* EnumModels(unsigned* index) const;
+    const TArray<WmmModel*>& GetTable(int32_t type) const { return m_tables[type]; }
+    WmmAgent* FindAgentItem(uint32_t agentId) const;
+    void RemoveAgentItem(uint32_t agentId);
+    uint32_t GetLastPingKey() const { return m_lastPingKey; }
+    uint32_t GetNextStrokeSerial() const { return m_nextStrokeSerial; }
+    uint32_t GetTrailRingPosition() const { return m_trailRing; }
+    // The trail's newest dot, or null.
+    WmmModel* GetNewestTrailPoint() const;
+
+    // ---- Listeners ----
+    void AddListener(IWorldMapModelContextNotify* listener) { m_listeners.Add(listener); }
+    void RemoveListener(IWorldMapModelContextNotify* listener) { m_listeners.Remove(listener); }
+
+    // ---- What the game link forwards ----
+    void OnCharacterViewCreated(uint32_t agentId);
+    void OnCharacterViewDestroyed(uint32_t agentId);
+    void OnControlledCharacterChanged(uint32_t previousAgentId);
+    void OnFloorChanged();
+    void OnMatchStateChanged(bool state);
+    // The instance changed: the old boundary goes, the new one (three points
+    // or more) comes.
+    void RebuildInstanceBoundary();
+
+    // The trail tick (the timer calls it; tests may too).
+    void TrailTick();
+
+private:
+    enum : uint32_t {
+        FLAG_AGENT_VIEWS = 0x1,
+        FLAG_CHARACTERS = 0x2,
+        FLAG_ACTIVE = 0x20,
+    };
+    void OnTimer(uint32_t key, ICallback* callback) override;
+    bool IsShownPermanently(uint32_t agentId);
+    void AddModel(WmmModel* model);
+    // Takes the item out of its table, tells the listeners, destroys it.
+    void RemoveModel(WmmModel* model);
+    void RemoveAt(int32_t type, unsigned index);
+    void AddAgentIfShown(uint32_t agentId);
+    void AddCameras();
+    void AdvanceSlice(int32_t type);
+    void RemoveOldest(int32_t type);
+
+    IWmmGame* m_game;
+    uint32_t m_flags = 0;
+    TTagList<IWorldMapModelContextNotify> m_listeners;
+    uint32_t m_lastPingKey = 1;
+    uint32_t m_sliceCounter = 0;
+    uint32_t m_nextStrokeSerial = 0;
+    TArray<WmmModel*> m_tables[WORLD_MAP_MODEL_TYPES];
+    uint32_t m_trailRing = 0;
+    uint64_t m_pingSerial = 0;
+};
+
+// The client's model (null before WorldMapModelCreate and after
+// WorldMapModelDestroy).
+WmmContext* WorldMapModelGet();
+// The client's model over the thread's game contexts.
+void WorldMapModelCreate();
+void WorldMapModelDestroy();

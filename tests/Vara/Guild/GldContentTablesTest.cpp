@@ -1,0 +1,158 @@
+// The guild's permission and upgrade records read from the content database
+// as vl2-datagen writes them, and records that cannot be read.
+#include <gtest/gtest.h>
+
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/Cli/GldContentTables.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tools/DataGen/DataGen.h"
+
+namespace {
+
+using GuildClient::CContentTables;
+using GuildClient::GldGetContent;
+using GuildClient::GldSetContent;
+using GuildClient::IGuildContent;
+using GuildClient::PermissionDef;
+using GuildClient::UpgradeDef;
+using GuildClient::GUILD_UPGRADE_TYPE_GUILD_HALL;
+using GuildClient::UPGRADE_BOOST_FLAG_SECOND_CURRENCY;
+using namespace ContentSchema;
+using GuildContext = GuildClient::CContext;
+
+class GldContentTablesTest : public ContentArchiveTest {
+protected:
+    void TearDown() override {
+        GldSetContent(nullptr);
+        ContentArchiveTest::TearDown();
+    }
+};
+
+TEST_F(GldContentTablesTest, TheGeneratedRecordsBecomeTheContextsPermissionsUpgradesAndHallMaps) {
+    CContentPackBuilder pack(0);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    DataGenFillGuild(&pack);
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+    {
+        GuildContext context;
+        EXPECT_EQ(GldGetContent(), nullptr);
+        context.Initialize();
+        const IGuildContent* content = GldGetContent();
+        ASSERT_NE(content, nullptr);
+        for (uint32_t n = 0; n <= 40; ++n) {
+            const PermissionDef* def = context.GetPermissionDef(n);
+            if (n == 21) {
+                EXPECT_EQ(def, nullptr);
+                continue;
+            }
+            ASSERT_NE(def, nullptr) << n;
+            EXPECT_EQ(def->number, n);
+            EXPECT_EQ(content->PermissionByBit(def->bitIndex), def) << n;
+        }
+        const PermissionDef* group = content->PermissionByBit(45);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->memberBits.Count(), 2u);
+        EXPECT_EQ(group->memberBits[0], 3u);
+        EXPECT_EQ(group->memberBits[1], 4u);
+
+        const UpgradeDef* hall = content->FindUpgrade(500);
+        ASSERT_NE(hall, nullptr);
+        EXPECT_EQ(hall->type, GUILD_UPGRADE_TYPE_GUILD_HALL);
+        ASSERT_EQ(hall->unlockMaps.Count(), 2u);
+        EXPECT_EQ(hall->unlockMaps[1], 1201u);
+        EXPECT_EQ(content->FindUpgrade(61)->worth, 10);
+        EXPECT_EQ(content->FindUpgrade(71)->boostFlags, UPGRADE_BOOST_FLAG_SECOND_CURRENCY);
+        EXPECT_EQ(content->FindUpgrade(70)->boostFlags, 0u);
+        EXPECT_EQ(content->FindUpgrade(501), nullptr);
+
+        EXPECT_EQ(context.GetUpgradeForUnlock(1200), hall);
+        EXPECT_TRUE(context.SameUpgradeForUnlocks(1200, 1201));
+        EXPECT_FALSE(context.SameUpgradeForUnlocks(1200, 10));
+        EXPECT_FALSE(context.SameUpgradeForUnlocks(10, 10));
+
+        // A source bound by a tool comes first.
+        CContentTables other;
+        GldSetContent(&other);
+        EXPECT_EQ(GldGetContent(), &other);
+        GldSetContent(nullptr);
+        EXPECT_EQ(GldGetContent(), content);
+    }
+    // The tables go with their context.
+    EXPECT_EQ(GldGetContent(), nullptr);
+}
+
+// Each damaged record is left out with a line; the sound ones stay.
+TEST_F(GldContentTablesTest, RecordsThatCannotBeReadAreLeftOutAndTheRestKept) {
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_PERMISSION);
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_UPGRADE);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    uint32_t uid = 0;
+    auto permission = [&](uint32_t number, uint32_t bit, uint32_t memberCount) {
+        const Guid guid = MakeGuid(0x1900 + ++uid);
+        const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+            Content::CONTENT_TYPE_GUILD_PERMISSION, 0, &guid, uid, 0, nullptr, nullptr, GUILD_PERMISSION_BYTES));
+        pack.SetU32(record + GUILD_PERMISSION_NUMBER, number);
+        pack.SetU32(record + GUILD_PERMISSION_BIT, bit);
+        pack.SetU32(record + GUILD_PERMISSION_MEMBER_COUNT, memberCount);
+        if (memberCount)
+            pack.SetLocalSlot(record + GUILD_PERMISSION_MEMBERS, pack.AddBytes(memberCount * 4));
+    };
+    auto upgrade = [&](uint32_t id, uint32_t mapCount, bool withList) {
+        const Guid guid = MakeGuid(0x2100 + ++uid);
+        const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+            Content::CONTENT_TYPE_GUILD_UPGRADE, 0, &guid, uid, id, nullptr, nullptr, GUILD_UPGRADE_BYTES));
+        pack.SetU32(record + GUILD_UPGRADE_TYPE, GUILD_UPGRADE_TYPE_GUILD_HALL);
+        pack.SetU32(record + GUILD_UPGRADE_MAP_COUNT, mapCount);
+        if (withList)
+            pack.SetLocalSlot(record + GUILD_UPGRADE_MAPS, pack.AddBytes(mapCount * 4));
+    };
+    permission(1, 1, 0);
+    permission(2, 1, 0);                                   // the bit of permission 1
+    permission(3, 3, GUILD_PERMISSION_MEMBERS_MAX + 1);    // too many members
+    permission(4, 4, 2);
+    upgrade(0, 0, false);                                  // no id
+    upgrade(7, 1, true);
+    upgrade(7, 0, false);                                  // listed twice
+    upgrade(8, 3, false);                                  // its list names no place
+    upgrade(9, GUILD_UPGRADE_MAPS_MAX + 1, true);          // too many maps
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+
+    CLogCapture log;
+    CContentTables tables;
+    ASSERT_TRUE(tables.Load());
+    EXPECT_EQ(tables.PermissionCount(), 2u);
+    EXPECT_EQ(tables.PermissionByBit(1)->number, 1u);
+    EXPECT_EQ(tables.PermissionByBit(3), nullptr);
+    EXPECT_EQ(tables.PermissionByBit(4)->memberBits.Count(), 2u);
+    EXPECT_EQ(tables.UpgradeCount(), 1u);
+    EXPECT_EQ(tables.FindUpgrade(7)->unlockMaps.Count(), 1u);
+    EXPECT_EQ(tables.FindUpgrade(8), nullptr);
+    EXPECT_EQ(tables.FindUpgrade(9), nullptr);
+    std::string lines;
+    for (const std::string& line : CLogCapture::Take())
+        lines += line + "\n";
+    for (const char* line : {"share bit 1", "permission 3: 65 list entries", "without an id", "upgrade 7 listed twice",
+                             "upgrade 8: its list lies outside", "upgrade 9: 65 list entries"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
+}
+
+// Without content records the guild knows none and binds nothing.
+TEST_F(GldContentTablesTest, NoGuildRecordsLeaveTheGuildWithoutContent) {
+    CContentPackBuilder pack(0);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+    GuildContext context;
+    context.Initialize();
+    EXPECT_EQ(GldGetContent(), nullptr);
+    EXPECT_EQ(context.GetPermissionDef(0), nullptr);
+    EXPECT_FALSE(context.SameUpgradeForUnlocks(1200, 1201));
+}
+
+}  // namespace

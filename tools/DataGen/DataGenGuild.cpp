@@ -1,0 +1,82 @@
+// The guild records of the content's first pack: the guild permissions
+// (type 19) and the guild upgrades (type 21).
+//   permissions 0 to 40 but 21 (the number that stands for none), each on
+//     the bit of its number; 45 stands for 3 and 4 together
+//   upgrade 500   the guild hall, unlocking maps 1200 and 1201
+//   upgrades 60 to 62  tech items worth 10 each
+//   upgrades 70, 71    boosts, 71 paid in the second currency
+
+#include <cstring>
+
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Content/ContentWrite.h"
+#include "tools/DataGen/DataGen.h"
+
+namespace {
+
+using namespace ContentSchema;
+
+Guid GuildGuid(uint32_t type, uint32_t id) {
+    Guid guid = {};
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&guid);
+    std::memcpy(bytes, &id, sizeof id);
+    bytes[10] = static_cast<uint8_t>(type);
+    bytes[15] = 0x6D;
+    return guid;
+}
+
+// A list of u32 in the content, its slot and count set on the record.
+void AddList(CContentPackBuilder* pack, uint32_t record, uint32_t slot, uint32_t countField, const uint32_t* values,
+             uint32_t count) {
+    const uint32_t list = pack->AddBytes(count * 4);
+    for (uint32_t i = 0; i < count; ++i)
+        pack->SetU32(list + i * 4, values[i]);
+    pack->SetLocalSlot(record + slot, list);
+    pack->SetU32(record + countField, count);
+}
+
+void AddPermission(CContentPackBuilder* pack, uint32_t number, const uint32_t* members, uint32_t memberCount) {
+    const Guid guid = GuildGuid(Content::CONTENT_TYPE_GUILD_PERMISSION, number);
+    char16_t name[48];
+    StrPrintf(name, 48, u"Guild.Permissions.%u", number);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_GUILD_PERMISSION, 0, &guid, number + 1, 0, name, nullptr, GUILD_PERMISSION_BYTES));
+    pack->SetU32(record + GUILD_PERMISSION_NUMBER, number);
+    pack->SetU32(record + GUILD_PERMISSION_BIT, number);
+    if (memberCount)
+        AddList(pack, record, GUILD_PERMISSION_MEMBERS, GUILD_PERMISSION_MEMBER_COUNT, members, memberCount);
+}
+
+uint32_t AddUpgrade(CContentPackBuilder* pack, uint32_t id, uint32_t type, const char16_t* label) {
+    const Guid guid = GuildGuid(Content::CONTENT_TYPE_GUILD_UPGRADE, id);
+    char16_t name[64];
+    StrPrintf(name, 64, u"Guild.Upgrades.%s", label);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_GUILD_UPGRADE, 0, &guid, id, id, name, nullptr, GUILD_UPGRADE_BYTES));
+    pack->SetU32(record + GUILD_UPGRADE_TYPE, type);
+    return record;
+}
+
+}  // namespace
+
+void DataGenFillGuild(CContentPackBuilder* pack) {
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_PERMISSION);
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_UPGRADE);
+    for (uint32_t number = 0; number <= 40; ++number)
+        if (number != 21)
+            AddPermission(pack, number, nullptr, 0);
+    constexpr uint32_t GROUP_MEMBERS[] = {3, 4};
+    AddPermission(pack, 45, GROUP_MEMBERS, 2);
+
+    constexpr uint32_t HALL_MAPS[] = {1200, 1201};
+    const uint32_t hall = AddUpgrade(pack, 500, 11, u"Hall");
+    AddList(pack, hall, GUILD_UPGRADE_MAPS, GUILD_UPGRADE_MAP_COUNT, HALL_MAPS, 2);
+    for (uint32_t id = 60; id <= 62; ++id) {
+        char16_t label[32];
+        StrPrintf(label, 32, u"Tech %u", id);
+        pack->SetU32(AddUpgrade(pack, id, 9, label) + GUILD_UPGRADE_WORTH, 10);
+    }
+    AddUpgrade(pack, 70, 2, u"Boost");
+    pack->SetU32(AddUpgrade(pack, 71, 2, u"Second Boost") + GUILD_UPGRADE_BOOST_FLAGS, 1);
+}
