@@ -131,14 +131,17 @@ bool IsSeparator(char16_t c) { return c == u',' || c == u'\''; }
 // up to the next of them (at most 16 characters). False at the end: with
 // BOUNDED at end (the text before it holds no 0), else at the text's 0.
 template <bool BOUNDED>
+bool MoreText(const char16_t* at, const char16_t* end) {
+    if constexpr (BOUNDED)
+        return at < end;
+    else
+        return *at != 0;
+}
+
+template <bool BOUNDED>
 bool NextToken(const char16_t** cursor, const char16_t* end, uint32_t* value) {
     const char16_t* at = *cursor;
-    const auto more = [end](const char16_t* p) {
-        if constexpr (BOUNDED)
-            return p < end;
-        else
-            return *p != 0;
-    };
+    const auto more = [&](const char16_t* p) { return MoreText<BOUNDED>(p, end); };
     while (more(at) && IsSeparator(*at))
         ++at;
     if (!more(at))
