@@ -109,33 +109,56 @@ void AppendText(TArray<char16_t>* text, const char* literal) {
         text->Add(static_cast<char16_t>(*c));
 }
 
+// The first place the marker starts in the text, or null. The marker's
+// first character is looked for before the rest is compared.
 const char16_t* Find(const char16_t* text, const char16_t* what) {
-    const unsigned length = StrLen(what);
-    for (const char16_t* at = text; *at; ++at)
-        if (!StrCmp(at, what, length))
+    const char16_t first = what[0];
+    for (const char16_t* at = text; *at; ++at) {
+        if (*at != first)
+            continue;
+        unsigned i = 1;
+        while (what[i] && at[i] == what[i])
+            ++i;
+        if (!what[i])
             return at;
+    }
     return nullptr;
 }
 
+bool IsSeparator(char16_t c) { return c == u',' || c == u'\''; }
+
 // The next token from the cursor: skips "," and "'" and takes the digits
-// up to the next of them (at most 16 characters). False at the end.
+// up to the next of them (at most 16 characters). False at the end: with
+// BOUNDED at end (the text before it holds no 0), else at the text's 0.
+template <bool BOUNDED>
+bool MoreText(const char16_t* at, const char16_t* end) {
+    if constexpr (BOUNDED)
+        return at < end;
+    else
+        return *at != 0;
+}
+
+template <bool BOUNDED>
 bool NextToken(const char16_t** cursor, const char16_t* end, uint32_t* value) {
     const char16_t* at = *cursor;
-    while (at < end && *at && (*at == u',' || *at == u'\''))
+    const auto more = [&](const char16_t* p) { return MoreText<BOUNDED>(p, end); };
+    while (more(at) && IsSeparator(*at))
         ++at;
-    if (at >= end || !*at)
+    if (!more(at))
         return false;
+    const char16_t* const start = at;
     uint64_t number = 0;
-    unsigned length = 0;
-    bool digits = true;
-    for (; at < end && *at && *at != u',' && *at != u'\''; ++at, ++length) {
-        if (*at < u'0' || *at > u'9' || length >= 16)
-            digits = false;
-        else
-            number = number * 10 + static_cast<uint32_t>(*at - u'0');
+    for (uint32_t digit; more(at) && (digit = static_cast<char16_t>(*at - u'0')) <= 9; ++at)
+        number = number * 10 + digit;
+    // Anything but a separator after the digits spoils the token.
+    bool good = at - start <= 16 && number <= 0xFFFFFFFFull;
+    if (more(at) && !IsSeparator(*at)) {
+        good = false;
+        while (more(at) && !IsSeparator(*at))
+            ++at;
     }
     *cursor = at;
-    if (!digits || number > 0xFFFFFFFFull)
+    if (!good)
         return false;
     *value = static_cast<uint32_t>(number);
     return true;
@@ -204,23 +227,22 @@ bool CharCreateParseAppearance(const char16_t* text, uint8_t* appearance, uint32
     // The values end two characters before the colour part ("' ").
     const char16_t* valuesEnd = colorPart - 2;
     for (uint32_t i = 0; i < CHAR_APPEARANCES; ++i) {
-        const char16_t* probe = cursor;
-        while (probe < valuesEnd && (*probe == u',' || *probe == u'\''))
-            ++probe;
-        if (probe >= valuesEnd) {
+        while (cursor < valuesEnd && IsSeparator(*cursor))
+            ++cursor;
+        if (cursor >= valuesEnd) {
             appearance[i] = CHAR_APPEARANCE_NEUTRAL;
             continue;
         }
         uint32_t value = 0;
-        if (!NextToken(&cursor, valuesEnd, &value) || value > 255)
+        if (!NextToken<true>(&cursor, valuesEnd, &value) || value > 255)
             return false;
         appearance[i] = static_cast<uint8_t>(value);
     }
+    // The colours run to the text's end.
     cursor = colorPart + StrLen(u"armorColorV0=");
-    const char16_t* end = cursor + StrLen(cursor);
     for (uint32_t i = 0; i < COLOR_VALUES; ++i) {
         uint32_t value = 0;
-        if (!NextToken(&cursor, end, &value))
+        if (!NextToken<false>(&cursor, nullptr, &value))
             return false;
         colors[i / CHAR_COLOR_SLOTS][i % CHAR_COLOR_SLOTS] = value;
     }

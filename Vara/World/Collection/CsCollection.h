@@ -44,7 +44,7 @@ enum CsParseResult : uint32_t {
 
 class CsCollection {
 public:
-    using SlotTable = TDictionary<uint32_t, uint16_t>;
+    using SlotTable = TDictionary<uint32_t, uint16_t, THashKeyFast<uint32_t>>;
 
     // CsCollectionInit: an empty store; the unlimited count is cut to 0xFFFF.
     CsCollection(uint32_t ownerKind, uint32_t unlimitedCount);
@@ -85,7 +85,7 @@ private:
     bool Unlimited(const CsCollectionDef* def) const { return (def->flags & CS_COLLECTION_FLAG_UNLIMITED) != 0; }
     const Held* Find(const CsCollectionDef* def) const;
 
-    TDictionary<uint32_t, Held> m_collections{8};
+    TDictionary<uint32_t, Held, THashKeyFast<uint32_t>> m_collections{8};
     uint32_t m_ownerKind;
     uint32_t m_unlimitedCount;
 };

@@ -3,7 +3,9 @@
 // arrays, against a std::from_chars loop over the same numbers (the floor
 // any reader of the text has to pay); and the collection store's counts of
 // 64 slots in four collections, against a std::unordered_map keyed by
-// collection and slot.
+// collection and slot (one lookup a count), and against the same two levels
+// the store keeps, a std::unordered_map of collections each holding one of
+// slots, which also lists a collection's slots.
 
 #include <benchmark/benchmark.h>
 
@@ -101,6 +103,25 @@ void CountsPeer(benchmark::State& state) {
     }
 }
 
+void CountsNestedPeer(benchmark::State& state) {
+    std::unordered_map<uint32_t, std::unordered_map<uint32_t, uint16_t>> collections;
+    for (uint32_t c = 0; c < 4; ++c)
+        for (uint32_t s = 0; s < 16; ++s)
+            collections[10 + c][100 + s * 7] = static_cast<uint16_t>(c + s + 1);
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (uint32_t c = 0; c < 4; ++c)
+            for (uint32_t s = 0; s < 16; ++s) {
+                const auto held = collections.find(10 + c);
+                if (held == collections.end())
+                    continue;
+                const auto found = held->second.find(100 + s * 7);
+                sum += found == held->second.end() ? 0 : found->second;
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 }  // namespace
 }  // namespace CharCreateBench
 
@@ -108,3 +129,5 @@ BENCHMARK(CharCreateBench::LookOwn)->Name("AppearanceString/VsFromChars/Vl");
 BENCHMARK(CharCreateBench::LookPeer)->Name("AppearanceString/VsFromChars/Peer");
 BENCHMARK(CharCreateBench::CountsOwn)->Name("CollectionCounts/VsUnorderedMap/Vl");
 BENCHMARK(CharCreateBench::CountsPeer)->Name("CollectionCounts/VsUnorderedMap/Peer");
+BENCHMARK(CharCreateBench::CountsOwn)->Name("CollectionCounts/VsNestedUnorderedMap/Vl");
+BENCHMARK(CharCreateBench::CountsNestedPeer)->Name("CollectionCounts/VsNestedUnorderedMap/Peer");

@@ -367,6 +367,46 @@ TEST_F(CcContextTest, AppearanceTextsReadShortPartsAsNeutral) {
     EXPECT_FALSE(CharCreateParseAppearance(u"nothing here", appearance, colors));
 }
 
+TEST_F(CcContextTest, AppearanceTokensEndAtSeparatorsAndSixteenCharacters) {
+    std::string colors;
+    for (int i = 0; i < 240; ++i)
+        colors += (i ? "," : "") + std::to_string(i + 1);
+    struct Case {
+        const char* text;  // "@" stands for the 240 colours 1..240
+        bool read;
+        int first, third, fourth;  // appearance 0, 2 and 3
+        uint32_t firstColor, lastColor;
+    };
+    const Case cases[] = {
+        {"appearanceV0='0000000000000255,2,3' armorColorV0='@'", true, 255, 3, 128, 1, 240},
+        {"appearanceV0='00000000000000255,2,3' armorColorV0='@'", false, 0, 0, 0, 0, 0},
+        {"appearanceV0='1x,2,3' armorColorV0='@'", false, 0, 0, 0, 0, 0},
+        {"appearanceV0='1, 2,3' armorColorV0='@'", false, 0, 0, 0, 0, 0},
+        // Digits that run into the colour part stop two characters before it.
+        {"appearanceV0='1,2,345armorColorV0='@'", true, 1, 3, 128, 1, 240},
+        // Near misses of the markers are passed over; the colours may end the text.
+        {"appearanceV0= armorColorV appearanceV0='1,2,3' armorColorV0='@", true, 1, 3, 128, 1, 240},
+        {"appearanceV0='1,2,3' armorColorV0='0000004294967295,@'", true, 1, 3, 128, 4294967295u, 239},
+        {"appearanceV0='1,2,3' armorColorV0='1,4294967296,@'", false, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string narrow = c.text;
+        if (const size_t at = narrow.find('@'); at != std::string::npos)
+            narrow.replace(at, 1, colors);
+        const std::u16string text(narrow.begin(), narrow.end());
+        uint8_t appearance[CHAR_APPEARANCES];
+        uint32_t colorIds[CHAR_EQUIP_SLOTS][CHAR_COLOR_SLOTS];
+        ASSERT_EQ(CharCreateParseAppearance(text.c_str(), appearance, colorIds), c.read) << c.text;
+        if (!c.read)
+            continue;
+        EXPECT_EQ(appearance[0], c.first) << c.text;
+        EXPECT_EQ(appearance[2], c.third) << c.text;
+        EXPECT_EQ(appearance[3], c.fourth) << c.text;
+        EXPECT_EQ(colorIds[0][0], c.firstColor) << c.text;
+        EXPECT_EQ(colorIds[59][3], c.lastColor) << c.text;
+    }
+}
+
 TEST_F(CcContextTest, TheAppearanceStringGoesToTheClipboardAndReadsBack) {
     m_content.AddPreset(PresetText(FullLook(1, 0), 500), 4);
     BeginRanger();

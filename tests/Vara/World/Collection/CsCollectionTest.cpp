@@ -82,6 +82,38 @@ TEST(CsCollectionTest, RemovingTheWholeCountRemovesTheSlot) {
     EXPECT_TRUE(store.CanRemove(&PLAIN, 12, 0, true));
 }
 
+// Enough collections and slots that both levels of tables grow, then every
+// other slot emptied: the rest keep their counts and the tables list them.
+TEST(CsCollectionTest, CountsSurviveTablesGrowingAndSlotsLeaving) {
+    static int item;
+    static CsCollectionSlotDef slots[100];
+    static CsCollectionDef defs[20];
+    for (uint32_t s = 0; s < 100; ++s)
+        slots[s] = {s * 65537u, &item};  // slot 0 and ids far apart
+    CsCollection store(GUILD, 1000);
+    for (uint32_t c = 0; c < 20; ++c) {
+        defs[c] = {c << 20, GUILD, 0, slots, 100};
+        store.AddCollection(&defs[c]);
+        for (uint32_t s = 0; s < 100; ++s)
+            ASSERT_TRUE(store.AddItem(&defs[c], slots[s].id, c + s + 1));
+    }
+    for (uint32_t c = 0; c < 20; ++c)
+        for (uint32_t s = 0; s < 100; s += 2)
+            ASSERT_TRUE(store.RemoveItem(&defs[c], slots[s].id, c + s + 1));
+    for (uint32_t c = 0; c < 20; ++c) {
+        ASSERT_EQ(store.GetCollectionDef(c << 20), &defs[c]);
+        for (uint32_t s = 0; s < 100; ++s)
+            EXPECT_EQ(store.GetCount(&defs[c], slots[s].id), s % 2 ? c + s + 1 : 0) << c << " " << s;
+        uint32_t listed = 0, sum = 0;
+        for (const auto& entry : *const_cast<CsCollection::SlotTable*>(store.GetSlots(&defs[c]))) {
+            ++listed;
+            sum += entry.value;
+        }
+        EXPECT_EQ(listed, 50u);
+        EXPECT_EQ(sum, 50 * (c + 1) + 2500);  // the odd slots' s: 1 + 3 + ... + 99
+    }
+}
+
 TEST(CsCollectionTest, FilledCollectionsStartFull) {
     CsCollection store(GUILD, 40);
     CsCollection::SlotTable* slots = store.AddCollection(&FILLED);
