@@ -32,6 +32,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Vara/Main/MainCinematic.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFonts.h"
 #include "Vara/Main/MainFrames.h"
@@ -135,6 +136,7 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_CHARACTER, CharacterStep},
     {View::STEP_SEQUENCE, SequenceStep},
     {View::STEP_DIALOG, DialogStep},
+    {View::STEP_CINEMATIC_CLIENT, MainCinematicStep},
     {View::STEP_DEBUG, DebugStep},
     {View::STEP_HINTS, HintStep},
     {View::STEP_MOVEMENT, MainMovementStep},
@@ -285,6 +287,7 @@ constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_SPECIAL_EVENT, SpecialEventLife},
     {View::CTX_ALERT, AlertLife},
     {View::CTX_MISSILE, MissileLife},
+    {View::CTX_CINEMATIC, MainCinematicLife},
 };
 
 void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }

@@ -41,10 +41,7 @@ CContext::CContext(const Host& host) : m_host(host) {
         m_disabled = m_host.flagSet(PARAM_FLAG_NO_LIMITED_CINEMATICS);
 }
 
-CContext::~CContext() {
-    StopAll();
-    DestroyEnded();
-}
+CContext::~CContext() { StopAll(); }
 
 void CContext::DestroyEnded() {
     while (m_ended.Count()) {
@@ -65,6 +62,9 @@ void CContext::StopAll() {
     for (CCinematic* cinematic : m_preloaded)
         MemDelete(cinematic);
     m_preloaded.Clear();
+    // One that ended since the last advance goes now too: nothing of the
+    // context may outlive the engine cinema, which may go next.
+    DestroyEnded();
 }
 
 void CContext::ResumePending() {

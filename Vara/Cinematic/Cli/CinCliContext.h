@@ -103,8 +103,8 @@ public:
     // The message handlers' side.
     void PlayLimited(const Definition* limited, uint32_t starAgentId, uint8_t startLine);
     void StopByDefinitionId(uint32_t id);
-    // The cinematic ended: it is let go of on the next advance (it may be
-    // in its scene's call now).
+    // The cinematic ended: it is let go of on the next advance or StopAll
+    // (it may be in its scene's call now).
     void ReleasePlaying(CCinematic* cinematic);
 
     const Host& GetHost() const { return m_host; }
