@@ -259,3 +259,50 @@ TEST_F(CinCliContextTest, TheCinemaCommandPlaysDefinitionsByIdOrGuidAndOtherwise
 }
 
 }  // namespace
+
+// The game server's messages through the world dispatcher, with the context
+// in its slot: a play names its definition and star, a stop its id; a play
+// or preload of a definition the content lacks is dropped with a data-check
+// line, and a dialogue scene naming none is answered as skipped.
+#include "Core/Common/Prop.h"
+#include "Services/Msg/MsgConn.h"
+#include "Vara/Cinematic/Cli/CinCliMsg.h"
+#include "Vara/World/Frame/WldMsg.h"
+
+namespace {
+
+TEST_F(CinCliContextTest, TheServersMessagesPlayStopAndRefuseThroughTheDispatcher) {
+    MsgStartup();
+    CinematicClientMsgStartup();
+    PropSet(PROP_SLOT_CINEMATIC_CLIENT, &Context());
+    const uint32_t dropped = WldMsgGetDropped();
+    const CinMsgSrv521 unknown = {521, 7, 99};
+    EXPECT_TRUE(WldMsgDispatch(&unknown));
+    EXPECT_EQ(WldMsgGetDropped(), dropped + 1);
+    EXPECT_EQ(Context().GetPlayingCinematic(), nullptr);
+
+    const CinMsgSrv521 play = {521, 7, 12};
+    EXPECT_TRUE(WldMsgDispatch(&play));
+    ASSERT_NE(Context().GetPlayingCinematic(), nullptr);
+    EXPECT_EQ(Context().GetPlayingCinematic()->GetStarAgentId(), 7u);
+    const CinMsgSrv522 other = {522, 13};
+    EXPECT_TRUE(WldMsgDispatch(&other));
+    EXPECT_NE(Context().GetPlayingCinematic(), nullptr);
+    const CinMsgSrv522 stop = {522, 12};
+    EXPECT_TRUE(WldMsgDispatch(&stop));
+    EXPECT_EQ(Context().GetPlayingCinematic(), nullptr);
+    EXPECT_EQ(g.ended, (std::vector<int>{1}));
+
+    const CinMsgSrv523 noRecord = {523, 7, 404, 0};
+    EXPECT_TRUE(WldMsgDispatch(&noRecord));
+    EXPECT_EQ(g.ended, (std::vector<int>{1, 1}));
+    EXPECT_EQ(Context().GetPlayingCinematic(), nullptr);
+    const CinMsgSrv523 talk = {523, 7, 27, 1};
+    EXPECT_TRUE(WldMsgDispatch(&talk));
+    ASSERT_NE(Context().GetPlayingCinematic(), nullptr);
+    EXPECT_TRUE(Context().GetPlayingCinematic()->IsLimited());
+    PropSet(PROP_SLOT_CINEMATIC_CLIENT, nullptr);
+    MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
+}
+
+}  // namespace
