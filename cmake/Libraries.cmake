@@ -1101,6 +1101,10 @@ if(TARGET vara_audio_bench)
   # The sound step's benchmark serves the data from memory with the tests' helper.
   target_sources(vara_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 endif()
+# The game's cinematics (Vara/Cinematic/Cli): the cinematic context with
+# its server messages, and each cinematic as the host of its engine scene.
+# Its tests play real scenes of the engine cinema.
+vl_library(vara_cinematic ROOTS Vara/Cinematic/Cli DEPS eng_cinema vara_view vara_world)
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)
   add_dependencies(vara_view_tests vl2-mapgen)

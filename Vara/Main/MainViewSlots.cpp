@@ -32,6 +32,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Vara/Main/MainCinematic.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainCreateStages.h"
 #include "Vara/Main/MainFonts.h"
@@ -136,6 +137,7 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_CHARACTER, CharacterStep},
     {View::STEP_SEQUENCE, SequenceStep},
     {View::STEP_DIALOG, DialogStep},
+    {View::STEP_CINEMATIC_CLIENT, MainCinematicStep},
     {View::STEP_DEBUG, DebugStep},
     {View::STEP_HINTS, HintStep},
     {View::STEP_MOVEMENT, MainMovementStep},
@@ -297,6 +299,7 @@ constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_ALERT, AlertLife},
     {View::CTX_MISSILE, MissileLife},
     {View::CTX_CHAR_CREATE, CharCreateLife},
+    {View::CTX_CINEMATIC, MainCinematicLife},
 };
 
 void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
