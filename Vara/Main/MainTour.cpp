@@ -241,6 +241,12 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
     if (!StrCmp(verb, "key")) {
         step->op = MainTourOp::KEY;
         unsigned name = 1;
+        if (w.count == 5 && !StrCmp(w.word[2], "until") && !StrCmp(w.word[3], "dialog")) {
+            step->op = MainTourOp::KEY_UNTIL_DIALOG;
+            step->b = 1;
+            *error = "key NAME until dialog NAME (menu, hero, inventory, loot, vendor or a number)";
+            return Dialog(w.word[4], &step->a) && CopyText(w.word[1], step);
+        }
         if (w.count == 3 && (!StrCmp(w.word[1], "down") || !StrCmp(w.word[1], "up"))) {
             step->op = !StrCmp(w.word[1], "down") ? MainTourOp::KEY_DOWN : MainTourOp::KEY_UP;
             name = 2;
@@ -319,6 +325,8 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
 // ---- The player ----
 
 constexpr uint32_t TOUR_WAIT_MOST_MS = 60000;
+// Frames a key's press has to show what it did before it is pressed again.
+constexpr uint32_t TOUR_KEY_AGAIN_FRAMES = 10;
 // A drag moves the pointer in steps of about a frame at 60 frames a second.
 constexpr uint32_t TOUR_DRAG_STEP_MS = 16;
 
@@ -505,6 +513,8 @@ private:
             TimedOut(step, what);
             return false;
         }
+        case MainTourOp::KEY_UNTIL_DIALOG:
+            return KeyUntilDialog(step);
         case MainTourOp::KEY:
         case MainTourOp::KEY_DOWN:
         case MainTourOp::KEY_UP:
@@ -567,6 +577,36 @@ private:
         }
         InputQueueKey(step.text, false);
         return true;
+    }
+
+    // A key pressed until a dialog is open: what the key does first can be
+    // something else (Escape lets go of a selection before it opens the
+    // game menu), so it is pressed again once its press has had its frames
+    // and the dialog is still not open. The dialog counts as open from the
+    // frame the key opened it, so a press never closes it again.
+    bool KeyUntilDialog(const MainTourStep& step) {
+        if (DialogIs(step))
+            return m_phase != 1 || (InputQueueKey(step.text, false), true);
+        if (m_phase == 0) {
+            if (!InputQueueKey(step.text, true)) {
+                Fail(step, "no key has that name");
+                return false;
+            }
+            m_phase = 1;
+            return false;
+        }
+        if (m_phase == 1) {
+            InputQueueKey(step.text, false);
+            m_phase = 2;
+            m_pressFrame = m_frame;
+            return false;
+        }
+        if (m_frame - m_pressFrame >= TOUR_KEY_AGAIN_FRAMES)
+            m_phase = 0;
+        char what[MAIN_TOUR_TEXT_CHARS + 48];
+        StrPrintf(what, sizeof what, "the opening of dialog %d by key %s", step.a, step.text);
+        TimedOut(step, what);
+        return false;
     }
 
     // A pad's button: down, then up a frame (or the hold) later.
@@ -658,6 +698,7 @@ private:
     unsigned m_next = 0;
     unsigned m_phase = 0;
     uint32_t m_frame = 0;
+    uint32_t m_pressFrame = 0;  // the frame a repeated key was let go
     uint32_t m_stepFrame = 0;
     uint32_t m_stepMs = TimeGetMs();
     uint32_t m_lastDragMs = 0;

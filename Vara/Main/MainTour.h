@@ -58,6 +58,7 @@ enum class MainTourOp : uint8_t {
     KEY,
     KEY_DOWN,
     KEY_UP,
+    KEY_UNTIL_DIALOG,
     HOLD,
     HOLD_UNTIL,
     TEXT,
@@ -86,7 +87,8 @@ struct MainTourStep {
     // Milliseconds, frames, notches; a pixel point or a motion; a stick's
     // place in thousandths; a held key's goal (the place N, the axis 0 for
     // x and 1 for y, +1 to pass above N and -1 below); a dialog's number
-    // and 1 to wait for it open, 0 closed.
+    // and 1 to wait for it open, 0 closed (a key pressed until a dialog is
+    // open: the dialog's number in a).
     int32_t a = 0, b = 0, c = 0;
     // 1 left, 3 right (SDL's numbers).
     uint8_t button = 1;

@@ -957,13 +957,14 @@ TEST(MainPlayRoadTest, AStopSignalDuringTheExitChosenLeavesItsLineAndItsStatus) 
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     CTestTempFolder folder;
     const std::string tour = folder.Path() + "/tour.txt";
-    // The loot opened on arrival shows first: Escape closes it, the next
-    // one opens the game menu, and its Exit is clicked once the menu is
-    // open (a second Escape would close it again, and a fixed count of
-    // frames is no measure of when it has opened on a slow machine).
+    // The loot opened on arrival shows first: Escape closes it; Tab selects
+    // the Wolf; then Escape until the game menu is open (the first lets go
+    // of the selection; a second Escape on an open menu would close it, and
+    // a fixed count of frames is no measure of when it has opened on a slow
+    // machine), and its Exit.
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
-                            "wait dialog loot\nkey Escape\nwait dialog loot closed\nkey Escape\n"
-                            "wait dialog menu\nclick frame 300050/1/6\n");
+                            "wait dialog loot\nkey Escape\nwait dialog loot closed\nkey Tab\nwait ms 800\n"
+                            "key Escape until dialog menu\nclick frame 300050/1/6\n");
     constexpr char kExit[] = "Vl2: Exit was chosen on the game menu: the client ends\n";
     PlayWay way;
     way.args = {"-log", "-nosound"};
@@ -978,6 +979,10 @@ TEST(MainPlayRoadTest, AStopSignalDuringTheExitChosenLeavesItsLineAndItsStatus) 
         ++ends;
     EXPECT_EQ(ends, 1u) << run.out;
     EXPECT_NE(run.out.find(kExit), std::string::npos) << run.out;
+    const size_t cleared = run.out.find("Vl2: the selection is cleared\n");
+    EXPECT_NE(cleared, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Vl2: the game menu opens\n", cleared), std::string::npos)
+        << "the menu after the selection was let go\n" << run.out;
     // The signal came while the client was still ending.
     EXPECT_NE(run.log.find("Signal 15 while the client already ends: its end goes on."), std::string::npos)
         << run.log;

@@ -49,11 +49,12 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "hold A until y < -25\n"
                              "wait dialog menu\n"
                              "wait dialog loot closed\n"
-                             "wait dialog 93\n";
+                             "wait dialog 93\n"
+                             "key Escape until dialog menu\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 27u);
+    ASSERT_EQ(steps.Count(), 28u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -110,6 +111,9 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     EXPECT_EQ(steps[25].b, 0);
     EXPECT_EQ(steps[26].a, 93);
     EXPECT_EQ(steps[26].b, 1);
+    EXPECT_EQ(steps[27].op, MainTourOp::KEY_UNTIL_DIALOG);
+    EXPECT_STREQ(steps[27].text, "Escape");
+    EXPECT_EQ(steps[27].a, 0) << "the game menu";
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -134,6 +138,8 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"wait dialog 94\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
         {"wait dialog -1\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
         {"wait dialog menu open\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
+        {"key Escape until dialog chest\n", "line 1: key NAME until dialog NAME"},
+        {"key Escape until menu\n", "line 1: key NAME, key down NAME or key up NAME"},
         {"jump\n", "line 1: not a step"},
     };
     for (const auto& c : cases) {
