@@ -73,6 +73,14 @@ constinit MsgFieldDef s_def672[] = {MsgId(672), G, MsgEnd()};
 constinit MsgFieldDef s_def673[] = {MsgId(673), G, P, B, MsgEnd()};
 
 // ---- Requests ----
+constinit MsgFieldDef s_req186[] = {MsgId(186), B, P, P, MsgEnd()};
+constinit MsgFieldDef s_req187[] = {MsgId(187), B, B, P, B, MsgEnd()};
+constinit MsgFieldDef s_req188[] = {MsgId(188), MsgEnd()};
+constinit MsgFieldDef s_req189[] = {MsgId(189), P, Text(BANK_BAG_NOTE_MAX_LENGTH), MsgEnd()};
+constinit MsgFieldDef s_req190[] = {MsgId(190), P, P, P, P, B, P, B, MsgEnd()};
+constinit MsgFieldDef s_req191[] = {MsgId(191), P, P, P, B, P, B, MsgEnd()};
+constinit MsgFieldDef s_req192[] = {MsgId(192), P, P, B, MsgEnd()};
+constinit MsgFieldDef s_req193[] = {MsgId(193), P, P, P, B, B, B, MsgEnd()};
 constinit MsgFieldDef s_req199[] = {MsgId(199), P, Text(GLD_MSG_CREATE_NAME_CHARS), Text(GLD_MSG_CREATE_TAG_CHARS),
                                     MsgField(MP_ARRAY_FIXED, 3, s_elemRankName), MsgEnd()};
 constinit MsgFieldDef s_req201[] = {MsgId(201), G, MsgEnd()};
@@ -80,7 +88,8 @@ constinit MsgFieldDef s_req211[] = {MsgId(211), G, P, B, Text(GUILD_ROLE_NAME_CH
                                     MsgEnd()};
 constinit MsgFieldDef s_req212[] = {MsgId(212), G, P, B, P, Text(GUILD_ROLE_NAME_CHARS), MsgEnd()};
 constinit MsgFieldDef s_req213[] = {MsgId(213), G, P, Text(GLD_MSG_MOTD_CHARS), MsgEnd()};
-MsgFieldDef* const GUILD_REQUESTS[] = {s_req199, s_req201, s_req211, s_req212, s_req213};
+MsgFieldDef* const GUILD_REQUESTS[] = {s_req186, s_req187, s_req188, s_req189, s_req190, s_req191,
+                                        s_req192, s_req193, s_req199, s_req201, s_req211, s_req212, s_req213};
 
 CContext* Context(uint16_t msgId) {
     CContext* context = GuildClientContext();
@@ -89,13 +98,99 @@ CContext* Context(uint16_t msgId) {
 }
 
 // ---- The bank session ----
-// The vault's session opens with 641 and closes with 648; no vault panel
-// keeps a session on this client yet, so every bank message finds none.
-void RecvBankMessage(const void* record) {
-    const uint16_t msgId = *static_cast<const uint16_t*>(record);
-    if (!Context(msgId))
+// The open session for a bank message; dropped without one.
+CBankSession* Session(uint16_t msgId) {
+    CContext* context = Context(msgId);
+    CBankSession* session = context ? context->GetOpenBankSession() : nullptr;
+    if (context)
+        WLD_MSG_CHECK(session, msgId, "bankSession");
+    return session;
+}
+
+void RecvBankEvent(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv640*>(record);
+    CBankSession* session = Session(msg->msgId);
+    if (!session || !WLD_MSG_CHECK(msg->type < BANK_EVENT_TYPES, msg->msgId, "bankEvent"))
         return;
-    WLD_MSG_CHECK(false, msgId, "bankSession");
+    session->AddEvent(msg->age, msg->eventId, msg->type, msg->user, msg->values[0], msg->values[1], msg->flag,
+                      msg->more[0], msg->more[1]);
+}
+
+void RecvBankOpen(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv641*>(record);
+    CContext* context = Context(msg->msgId);
+    if (!context || !WLD_MSG_CHECK(!context->GetOpenBankSession(), msg->msgId, "!m_clientActiveBankSession"))
+        return;
+    context->OpenBankSession(msg->whitelisted != 0);
+}
+
+void RecvBankClearLog(const void* record) {
+    if (CBankSession* session = Session(*static_cast<const uint16_t*>(record)))
+        session->ClearEvents();
+}
+
+void RecvBankBag(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv643*>(record);
+    CBankSession* session = Session(msg->msgId);
+    if (!session)
+        return;
+    if (!msg->upgradeId) {
+        WLD_MSG_CHECK(session->RemoveBag(msg->bag), msg->msgId, "bag");
+        return;
+    }
+    const IGuildContent* content = GldGetContent();
+    const UpgradeDef* upgrade = content ? content->FindUpgrade(msg->upgradeId) : nullptr;
+    if (!WLD_MSG_CHECK(upgrade, msg->msgId, "guildUpgradeDef") ||
+        !WLD_MSG_CHECK(upgrade->hasBankBag, msg->msgId, "guildUpgradeBankBag") ||
+        !WLD_MSG_CHECK(!session->HasBag(msg->bag), msg->msgId, "!m_bags.Find(bagSlotIndex)"))
+        return;
+    session->AddBag(msg->bag, &upgrade->bankBag, msg->name, msg->flags);
+}
+
+void RecvBankCoins(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv644*>(record);
+    CBankSession* session = Session(msg->msgId);
+    if (session && WLD_MSG_CHECK(session->HasBag(msg->bag), msg->msgId, "bag"))
+        session->SetBagCoins(msg->bag, msg->coins);
+}
+
+void RecvBankItem(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv645*>(record);
+    CBankSession* session = Session(msg->msgId);
+    if (!session)
+        return;
+    if (msg->itemId ? !WLD_MSG_CHECK(msg->quantity, msg->msgId, "message.itemQuantity")
+                    : !WLD_MSG_CHECK(!msg->quantity, msg->msgId, "!message.itemQuantity"))
+        return;
+    if (WLD_MSG_CHECK(session->HasBag(msg->bag), msg->msgId, "bag"))
+        session->SetItem(msg->bag, msg->slot, msg->itemId, msg->quantity);
+}
+
+void RecvBankNote(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv646*>(record);
+    if (CBankSession* session = Session(msg->msgId))
+        session->SetNote(msg->bag, msg->note);
+}
+
+void RecvBankFinalize(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv647*>(record);
+    CContext* context = Context(msg->msgId);
+    if (context && Session(msg->msgId))
+        context->FinalizeBankSession(msg->kind);
+}
+
+void RecvBankClose(const void* record) {
+    const uint16_t msgId = *static_cast<const uint16_t*>(record);
+    CContext* context = Context(msgId);
+    if (context && Session(msgId))
+        context->CloseBankSession();
+}
+
+// A bank notice of the server's (649): no panel shows it yet.
+void RecvBankNotice(const void* record) {
+    const uint16_t msgId = *static_cast<const uint16_t*>(record);
+    if (Context(msgId))
+        WLD_MSG_CHECK(false, msgId, "bank notice");
 }
 
 void RecvDialog(const void* record) {
@@ -275,16 +370,16 @@ void RecvBoostEnded(const void* record) {
 }
 
 constexpr WldMsgEntry GUILD_MESSAGES[] = {
-    {640, s_def640, sizeof(GldMsgSrv640), &RecvBankMessage},
-    {641, s_def641, sizeof(GldMsgSrv641), &RecvBankMessage},
-    {642, s_def642, 0, &RecvBankMessage},
-    {643, s_def643, sizeof(GldMsgSrv643), &RecvBankMessage},
-    {644, s_def644, sizeof(GldMsgSrv644), &RecvBankMessage},
-    {645, s_def645, sizeof(GldMsgSrv645), &RecvBankMessage},
-    {646, s_def646, sizeof(GldMsgSrv646), &RecvBankMessage},
-    {647, s_def647, sizeof(GldMsgSrv647), &RecvBankMessage},
-    {648, s_def648, 0, &RecvBankMessage},
-    {649, s_def649, sizeof(GldMsgSrv649), &RecvBankMessage},
+    {640, s_def640, sizeof(GldMsgSrv640), &RecvBankEvent},
+    {641, s_def641, sizeof(GldMsgSrv641), &RecvBankOpen},
+    {642, s_def642, 0, &RecvBankClearLog},
+    {643, s_def643, sizeof(GldMsgSrv643), &RecvBankBag},
+    {644, s_def644, sizeof(GldMsgSrv644), &RecvBankCoins},
+    {645, s_def645, sizeof(GldMsgSrv645), &RecvBankItem},
+    {646, s_def646, sizeof(GldMsgSrv646), &RecvBankNote},
+    {647, s_def647, sizeof(GldMsgSrv647), &RecvBankFinalize},
+    {648, s_def648, 0, &RecvBankClose},
+    {649, s_def649, sizeof(GldMsgSrv649), &RecvBankNotice},
     {652, s_def652, sizeof(GldMsgSrv652), &RecvEmblem},
     {650, s_def650, sizeof(GldMsgSrv650), &RecvNameAndTag},
     {651, s_def651, 0, &RecvDialog},
@@ -372,9 +467,53 @@ bool GldCliMsgSendRequest(const GuildClient::GuildRequest& request) {
     return false;
 }
 
+bool GldCliMsgSendBankRequest(const GuildClient::BankRequest& request) {
+    using namespace GuildClient;
+    using namespace GuildClient::MsgTable;
+    const uint16_t id = request.id;
+    if (id != BANK_REQUEST_END_SESSION && id != BANK_REQUEST_SET_NOTE && id != BANK_REQUEST_DEPOSIT_COINS &&
+        id != BANK_REQUEST_WITHDRAW_COINS &&
+        (!Narrow8(request.sourceSlot, id) || !Narrow8(request.destinationSlot, id)))
+        return false;
+    if (!Narrow8(request.currencyOrLocation, id))
+        return false;
+    const auto b = [](uint32_t value) { return static_cast<uint8_t>(value); };
+    switch (id) {
+    case BANK_REQUEST_DEPOSIT_COINS:
+        return MissionCliSend(GldMsgCli186{id, b(request.currencyOrLocation), request.amount, request.destinationBag});
+    case BANK_REQUEST_DEPOSIT_ITEM:
+        return MissionCliSend(GldMsgCli187{id, b(request.currencyOrLocation), b(request.sourceSlot),
+                                           request.destinationBag, b(request.destinationSlot)});
+    case BANK_REQUEST_END_SESSION:
+        return MissionCliSend(GldMsgCli188{id});
+    case BANK_REQUEST_SET_NOTE: {
+        const char16_t* note = request.note;
+        if (!Fits(note, BANK_BAG_NOTE_MAX_LENGTH, id, "note"))
+            return false;
+        return MissionCliSend(GldMsgCli189{id, request.sourceBag, note});
+    }
+    case BANK_REQUEST_SPLIT:
+        return MissionCliSend(GldMsgCli190{id, request.amount, request.itemId, request.quantity, request.sourceBag,
+                                           b(request.sourceSlot), request.destinationBag, b(request.destinationSlot)});
+    case BANK_REQUEST_SWAP:
+        return MissionCliSend(GldMsgCli191{id, request.itemId, request.quantity, request.sourceBag,
+                                           b(request.sourceSlot), request.destinationBag, b(request.destinationSlot)});
+    case BANK_REQUEST_WITHDRAW_COINS:
+        return MissionCliSend(GldMsgCli192{id, request.sourceBag, request.amount, b(request.currencyOrLocation)});
+    case BANK_REQUEST_WITHDRAW_ITEM:
+        return MissionCliSend(GldMsgCli193{id, request.itemId, request.quantity, request.sourceBag,
+                                           b(request.sourceSlot), b(request.currencyOrLocation),
+                                           b(request.destinationSlot)});
+    default:
+        DATA_CHECK(false, false, "bank request %u is not one the client sends", id);
+    }
+    return false;
+}
+
 void GldCliMsgStartup() {
     using namespace GuildClient::MsgTable;
     WldMsgRegister(GLD_MSG_MODULE, GUILD_MESSAGES, sizeof GUILD_MESSAGES / sizeof *GUILD_MESSAGES, GUILD_REQUESTS,
                    sizeof GUILD_REQUESTS / sizeof *GUILD_REQUESTS);
     GuildClient::GldSetRequestSender(&GldCliMsgSendRequest);
+    GuildClient::GldSetBankRequestSender(&GldCliMsgSendBankRequest);
 }

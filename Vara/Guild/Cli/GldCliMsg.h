@@ -11,12 +11,14 @@
 // Each handler checks what the server sent before it reaches the guild
 // context; what it cannot take is dropped with a data-check line.
 //
-// Requests: 199 create, 201 represent, 211 role name, 212 role permission,
+// Requests: 186-193 the bank session's deposits, withdrawals, note, split,
+// move and end; 199 create, 201 represent, 211 role name, 212 role permission,
 // 213 message of the day (GldRequests.h fills them).
 
 #include <cstdint>
 
 #include "Core/Basics/StrGuid.h"
+#include "Vara/Guild/GldBank.h"
 #include "Vara/Guild/GldRequests.h"
 #include "Vara/World/Frame/WldMsg.h"
 
@@ -229,6 +231,61 @@ struct GldMsgSrv673 {
 };
 
 // ---- Requests ----
+struct GldMsgCli186 {
+    uint16_t msgId;
+    uint8_t currency;
+    uint32_t coins;
+    uint32_t bag;
+};
+struct GldMsgCli187 {
+    uint16_t msgId;
+    uint8_t location;
+    uint8_t sourceSlot;
+    uint32_t bag;
+    uint8_t slot;
+};
+struct GldMsgCli188 {
+    uint16_t msgId;
+};
+struct GldMsgCli189 {
+    uint16_t msgId;
+    uint32_t bag;
+    const char16_t* note;
+};
+struct GldMsgCli190 {
+    uint16_t msgId;
+    uint32_t amount;
+    uint32_t itemId;
+    uint32_t quantity;
+    uint32_t sourceBag;
+    uint8_t sourceSlot;
+    uint32_t destinationBag;
+    uint8_t destinationSlot;
+};
+struct GldMsgCli191 {
+    uint16_t msgId;
+    uint32_t itemId;
+    uint32_t quantity;
+    uint32_t sourceBag;
+    uint8_t sourceSlot;
+    uint32_t destinationBag;
+    uint8_t destinationSlot;
+};
+struct GldMsgCli192 {
+    uint16_t msgId;
+    uint32_t bag;
+    uint32_t coins;
+    uint8_t currency;
+};
+struct GldMsgCli193 {
+    uint16_t msgId;
+    uint32_t itemId;
+    uint32_t quantity;
+    uint32_t bag;
+    uint8_t slot;
+    uint8_t location;
+    uint8_t destinationSlot;
+};
 struct GldMsgCliRankName {
     const char16_t* name;
 };
@@ -271,6 +328,7 @@ struct GldMsgCli213 {
 // connection; false for a request it does not know, a text too long for its
 // field, or no connection.
 bool GldCliMsgSendRequest(const GuildClient::GuildRequest& request);
+bool GldCliMsgSendBankRequest(const GuildClient::BankRequest& request);
 
 // Registers the guild messages and requests, and binds the guild's request
 // sender to the game connection.
