@@ -27,12 +27,15 @@ Guid GuildId(unsigned n) {
 
 std::string Raw(const Guid& id) { return std::string(reinterpret_cast<const char*>(&id), sizeof id); }
 
-// Upgrades 7 and 70 exist, nothing else.
+// Upgrades 7 and 70 exist, and 80, which provides a bank bag.
 class CUpgradeTable final : public GuildClient::IGuildContent {
 public:
     CUpgradeTable() {
         m_upgrades[0].id = 7;
         m_upgrades[1].id = 70;
+        m_upgrades[2].id = 80;
+        m_upgrades[2].hasBankBag = true;
+        m_upgrades[2].bankBag.maxCoins = 5000;
     }
     unsigned PermissionCount() const override { return 0; }
     const GuildClient::PermissionDef* PermissionAt(unsigned) const override { return nullptr; }
@@ -45,7 +48,7 @@ public:
     }
 
 private:
-    GuildClient::UpgradeDef m_upgrades[2];
+    GuildClient::UpgradeDef m_upgrades[3];
 };
 
 class CKeyLog final : public GuildClient::IGuildNotify {
@@ -156,6 +159,61 @@ TEST_F(GldCliMsgTest, WhatTheGuildCannotTakeIsDroppedAndTheConnectionStays) {
     EXPECT_EQ(guild->GetUpgrades().GetQueueCount(), 0u);
 }
 
+class CBankReady final : public GuildClient::IContextNotify {
+public:
+    void OnBankSessionReady(GuildClient::CBankSession* session) override { ready.push_back(session); }
+    std::vector<GuildClient::CBankSession*> ready;
+};
+
+TEST_F(GldCliMsgTest, TheServerOpensFillsFinishesAndEndsTheBankSession) {
+    CBankReady ready;
+    m_guilds->AddNotify(&ready);
+    auto bag = [](uint32_t index, uint32_t upgrade, const std::u16string& name) {
+        return MsgPeerWriter(643).Packed(index).Packed(upgrade).String(name).Packed(0).Bytes();
+    };
+    auto item = [](uint32_t index, uint8_t slot, uint32_t id, uint16_t quantity) {
+        return MsgPeerWriter(645).Packed(index).Byte(slot).Packed(id).Word(quantity).Bytes();
+    };
+    // Without a session every bank message is dropped.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(bag(1, 80, u"Ore") + MsgPeerWriter(648).Bytes())); }), 2u);
+
+    ASSERT_TRUE(Feed(MsgPeerWriter(641).Byte(1)));
+    GuildClient::CBankSession* session = m_guilds->GetOpenBankSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->IsClientWhitelisted());
+    EXPECT_EQ(m_guilds->GetBankSession(), nullptr);  // not complete yet
+    const uint32_t drops = DropsDuring([&] {
+        ASSERT_TRUE(Feed(MsgPeerWriter(641).Byte(0)));  // a second open keeps the first
+        ASSERT_TRUE(Feed(bag(1, 80, u"Ore") + bag(2, 7, u"") + bag(3, 9, u"") + bag(1, 80, u"")));
+        ASSERT_TRUE(Feed(MsgPeerWriter(644).Packed(1).Qword(1200).Bytes() + item(1, 4, 500, 3) + item(1, 5, 0, 3) +
+                         item(1, 6, 500, 0) + item(1, 7, 0, 0) + item(9, 0, 500, 1)));
+        ASSERT_TRUE(Feed(MsgPeerWriter(646).Packed(1).String(u"ore only").Bytes() +
+                         MsgPeerWriter(640).Packed(5).Packed(77).Byte(2).Raw(Raw(GuildId(1))).Packed(1).Packed(500)
+                             .Byte(3).Packed(0).Packed(0).Bytes() +
+                         MsgPeerWriter(640).Packed(5).Packed(78).Byte(11).Raw(Raw(GuildId(1))).Packed(1).Packed(0)
+                             .Byte(0).Packed(0).Packed(0).Bytes()));
+    });
+    // The second open, bags of an upgrade without bag data and an unknown
+    // one, the bag twice, an item without quantity and the reverse, an
+    // unknown bag's item, the event type 11.
+    EXPECT_EQ(drops, 8u);
+    EXPECT_EQ(m_guilds->GetOpenBankSession(), session);
+    ASSERT_TRUE(Feed(MsgPeerWriter(647).Word(0)));
+    EXPECT_EQ(ready.ready, (std::vector<GuildClient::CBankSession*>{session}));
+    ASSERT_EQ(m_guilds->GetBankSession(), session);
+    EXPECT_EQ(session->GetBagCoins(1), 1200u);
+    EXPECT_EQ(session->GetItemId(1, 4), 500u);
+    EXPECT_EQ(session->GetItemQuantity(1, 4), 3u);
+    EXPECT_FALSE(session->HasBag(2));
+    EXPECT_EQ(std::u16string(session->GetBagNote(1)), u"ore only");
+    EXPECT_EQ(std::u16string(session->GetBagCustomName(1)), u"Ore");
+    EXPECT_EQ(session->EventCount(), 1u);
+
+    ASSERT_TRUE(Feed(MsgPeerWriter(648)));
+    EXPECT_EQ(m_guilds->GetOpenBankSession(), nullptr);
+    m_guilds->RemoveNotify(&ready);
+}
+
 // ---- The requests ----
 
 const MsgPeerSchema& GuildPeerSchema() {
@@ -163,6 +221,14 @@ const MsgPeerSchema& GuildPeerSchema() {
         MsgPeerSchema s = GamePeerSchema();
         const MsgPeerField var(PEER_PACKED), byte(PEER_BYTE), id(PEER_BYTES, 16);
         const MsgPeerField rank(PEER_STRING, 17);
+        s[186] = {byte, var, var};
+        s[187] = {byte, byte, var, byte};
+        s[188] = {};
+        s[189] = {var, {PEER_STRING, 76}};
+        s[190] = {var, var, var, var, byte, var, byte};
+        s[191] = {var, var, var, byte, var, byte};
+        s[192] = {var, var, byte};
+        s[193] = {var, var, var, byte, byte, byte};
         s[199] = {var, {PEER_STRING, 33}, {PEER_STRING, 7}, rank, rank, rank};
         s[201] = {id};
         s[211] = {id, var, byte, rank, rank};
@@ -249,6 +315,40 @@ TEST_F(GldCliRequestTest, EachRequestGoesOutLaidOutAndOneTooLongForItsFieldDoesN
     EXPECT_EQ(lines[3], "212 guild3 6 1 29 'Scouts'");
     EXPECT_EQ(lines[4].substr(0, 20), "213 guild3 7 'xxxxxx");
     EXPECT_EQ(lines[4].size(), std::string("213 guild3 7 ''").size() + 1000);
+}
+
+TEST_F(GldCliRequestTest, TheBankRequestsGoOutLaidOut) {
+    using GuildClient::BankRequest;
+    auto make = [](uint16_t id) {
+        BankRequest request;
+        request.id = id;
+        request.amount = 10;
+        request.itemId = 500;
+        request.quantity = 40;
+        request.sourceBag = 1;
+        request.sourceSlot = 2;
+        request.destinationBag = 3;
+        request.destinationSlot = 4;
+        request.currencyOrLocation = id == 186 || id == 192 ? 4 : 3;
+        request.note = u"ore only";
+        return request;
+    };
+    std::vector<bool> sent;
+    const std::vector<MsgPeerMessage> messages = SentTo(m_worldGame, [&] {
+        for (uint16_t id = 186; id <= 193; ++id)
+            sent.push_back(GldCliMsgSendBankRequest(make(id)));
+        BankRequest wide = make(190);
+        wide.destinationSlot = 256;  // an item slot is a byte
+        sent.push_back(GldCliMsgSendBankRequest(wide));
+    });
+    EXPECT_EQ(sent, (std::vector<bool>{true, true, true, true, true, true, true, true, false}));
+    std::vector<std::string> lines;
+    for (const MsgPeerMessage& message : messages)
+        if (message.id >= 186 && message.id <= 193)
+            lines.push_back(Texts(message));
+    EXPECT_EQ(lines, (std::vector<std::string>{"186 4 10 3", "187 3 2 3 4", "188", "189 1 'ore only'",
+                                               "190 10 500 40 1 2 3 4", "191 500 40 1 2 3 4", "192 1 10 4",
+                                               "193 500 40 1 2 3 4"}));
 }
 
 }  // namespace
