@@ -52,7 +52,9 @@ std::string GamePlayPeerGuildMessages() {
     const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
     return MsgPeerWriter(650).Raw(id).String(u"Night Watch").String(u"NW").Bytes() +
            MsgPeerWriter(660).Raw(id).Byte(0).Byte(2).Packed(1).Packed(10).Packed(2).Packed(20).Bytes() +
-           MsgPeerWriter(653).Raw(id).Byte(1).Bytes();
+           MsgPeerWriter(653).Raw(id).Byte(1).Bytes() +
+           // The guild vault's session: opened, complete (kind 0), ended.
+           MsgPeerWriter(641).Byte(0).Bytes() + MsgPeerWriter(647).Word(0).Bytes() + MsgPeerWriter(648).Bytes();
 }
 
 std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId) {
