@@ -9,7 +9,7 @@
 
 #include "Vara/Guild/GldBank.h"
 
-namespace {
+namespace gldbanktest {
 
 using namespace GuildClient;
 
@@ -273,4 +273,4 @@ TEST(GldBankEvent, NewerByTimeThenBySequenceAcrossItsWrap) {
     EXPECT_TRUE(BankEventIsNewer(nullptr, &b));
 }
 
-}  // namespace
+}  // namespace gldbanktest

@@ -16,7 +16,7 @@
 #include "tests/Vara/World/Frame/WldRequestTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
-namespace {
+namespace gldmsgtest {
 
 Guid GuildId(unsigned n) {
     Guid id = {};
@@ -351,4 +351,4 @@ TEST_F(GldCliRequestTest, TheBankRequestsGoOutLaidOut) {
                                                "193 500 40 1 2 3 4"}));
 }
 
-}  // namespace
+}  // namespace gldmsgtest
