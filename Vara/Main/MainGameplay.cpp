@@ -498,12 +498,18 @@ public:
     // ---- the guild bank: a complete session opens the vault or the
     // treasury refund store ----
     void OnBankSessionReady(GuildClient::CBankSession* session) override {
-        unsigned bags = 0, cursor = 0;
-        for (uint32_t bag; session->EnumBags(&cursor, &bag);)
-            ++bags;
+        unsigned bags = 0, items = 0, cursor = 0;
+        uint64_t coins = 0;
+        for (uint32_t bag; session->EnumBags(&cursor, &bag); ++bags) {
+            coins += session->GetBagCoins(bag);
+            unsigned slots = 0;
+            for (uint32_t slot; session->EnumBagItems(&slots, bag, &slot);)
+                ++items;
+        }
         const uint32_t kind = session->GetSessionKind();
-        ConsoleLine(CONSOLE_OUT, "Vl2: guild bank: the %s is open (%u bags)",
-                    kind == GuildClient::BANK_SESSION_VAULT ? "guild vault" : "treasury refund store", bags);
+        ConsoleLine(CONSOLE_OUT, "Vl2: guild bank: the %s is open (bags %u, coins %llu, item stacks %u)",
+                    kind == GuildClient::BANK_SESSION_VAULT ? "guild vault" : "treasury refund store", bags,
+                    static_cast<unsigned long long>(coins), items);
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BANK_SESSION, kind, 0, 0, nullptr});
     }
 

@@ -53,8 +53,14 @@ std::string GamePlayPeerGuildMessages() {
     return MsgPeerWriter(650).Raw(id).String(u"Night Watch").String(u"NW").Bytes() +
            MsgPeerWriter(660).Raw(id).Byte(0).Byte(2).Packed(1).Packed(10).Packed(2).Packed(20).Bytes() +
            MsgPeerWriter(653).Raw(id).Byte(1).Bytes() +
-           // The guild vault's session: opened, complete (kind 0), ended.
-           MsgPeerWriter(641).Byte(0).Bytes() + MsgPeerWriter(647).Word(0).Bytes() + MsgPeerWriter(648).Bytes();
+           // The guild vault's session: opened, one bag (the content's
+           // upgrade 80) with 2,500 coins, three of item 5 and a note,
+           // complete (kind 0), ended.
+           MsgPeerWriter(641).Byte(0).Bytes() +
+           MsgPeerWriter(643).Packed(1).Packed(80).String(u"").Packed(0).Bytes() +
+           MsgPeerWriter(644).Packed(1).Qword(2500).Bytes() + MsgPeerWriter(645).Packed(1).Byte(0).Packed(5).Word(3).Bytes() +
+           MsgPeerWriter(646).Packed(1).String(u"Ore for the forge").Bytes() + MsgPeerWriter(647).Word(0).Bytes() +
+           MsgPeerWriter(648).Bytes();
 }
 
 std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId) {

@@ -307,7 +307,7 @@ TEST(MainPlayGameTest, ThePlayersGuildShowsItsMessageOfTheDayInGuildChatOncePerJ
 TEST(MainPlayGameTest, TheGuildsServerMessagesShowTheirResultAndOpenTheVault) {
     const std::string& out = ScriptedGamePlay();
     const char* sent = "vl2-login-server: the guild's name, keyed values, a result and a vault session sent\n";
-    const char* vault = "Vl2: guild bank: the guild vault is open (0 bags)\n";
+    const char* vault = "Vl2: guild bank: the guild vault is open (bags 1, coins 2500, item stacks 1)\n";
     const char* result = "Vl2: chat (channel 14, kind 9): The guild has made the change.\n";
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out, {sent, vault, "exit 0"}, &missing)) << missing << "\n" << out;
