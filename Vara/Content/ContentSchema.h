@@ -248,7 +248,18 @@ constexpr uint32_t GUILD_UPGRADE_BOOST_FLAGS = RECORD_HEADER_BYTES + 4;
 constexpr uint32_t GUILD_UPGRADE_WORTH = RECORD_HEADER_BYTES + 8;          // 2 u32
 constexpr uint32_t GUILD_UPGRADE_MAPS = RECORD_HEADER_BYTES + 16;          // slot: u32 list
 constexpr uint32_t GUILD_UPGRADE_MAP_COUNT = RECORD_HEADER_BYTES + 20;
-constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 24;
+// An upgrade that provides a guild bank bag describes it: flags (bit 0 a
+// bag, bit 1 the fixed store's), the bag's coin limit (u64, low word
+// first), its name text and the four permission numbers its rules ask
+// about (item deposit, item withdrawal, coin deposit, coin withdrawal;
+// all bits set for none).
+constexpr uint32_t GUILD_UPGRADE_BANK_FLAGS = RECORD_HEADER_BYTES + 24;
+constexpr uint32_t GUILD_UPGRADE_BANK_MAX_COINS = RECORD_HEADER_BYTES + 28;  // 2 u32
+constexpr uint32_t GUILD_UPGRADE_BANK_NAME_TEXT = RECORD_HEADER_BYTES + 36;
+constexpr uint32_t GUILD_UPGRADE_BANK_PERMISSIONS = RECORD_HEADER_BYTES + 40;  // 4 u32
+constexpr uint32_t GUILD_UPGRADE_BANK_BAG = 0x1;
+constexpr uint32_t GUILD_UPGRADE_BANK_FIXED_STORE = 0x2;
+constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 56;
 constexpr uint32_t GUILD_UPGRADE_MAPS_MAX = 64;
 
 // An emote (type 15, found by its id): the key of its animation (a Token64,

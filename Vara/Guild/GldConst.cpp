@@ -10,7 +10,7 @@ namespace GuildClient {
 
 namespace {
 
-constexpr uint32_t s_resultTexts[GUILD_RESULT_CODES] = {400179, 450916, 524766, 87973,  546283,
+constexpr uint32_t s_resultTexts[GUILD_RESULT_CODES] = {400179, GUILD_TEXT_RESULT_DONE, 524766, 87973,  546283,
                                                         488264, 629859, 630803, 629407, 629485};
 constexpr uint32_t s_missionTypeNames[GUILD_MISSION_TYPES] = {623737, 623979, 624495, 623346, 622012, 625443,
                                                               621966, 630987, 632740, 626025, 628092, 627326,

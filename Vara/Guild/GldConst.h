@@ -18,6 +18,8 @@ constexpr uint32_t GUILD_INDEXED_RECORDS = 7;
 // The message of the day's guild-chat line: the guild's name, its tag and
 // the message as its first three texts.
 constexpr uint32_t GUILD_TEXT_MOTD_LINE = 532986;
+// The system line of the server's result code 1 (the guild's change was made).
+constexpr uint32_t GUILD_TEXT_RESULT_DONE = 450916;
 
 // The coded text id of a result code; *outNeedsNumber for codes 4 and 5,
 // which take the account manager's number. 0 for an unknown code.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Vara/Guild/GldBank.h"
 
 namespace GuildClient {
 
@@ -29,6 +30,9 @@ struct UpgradeDef {
     uint32_t boostFlags = 0;  // for a boost
     int64_t worth = 0;        // of a tech item, per unit
     TArray<uint32_t> unlockMaps;  // a guild hall's maps
+    // An upgrade that provides a bank bag carries its data.
+    bool hasBankBag = false;
+    BankBagDef bankBag;
 };
 
 class IGuildContent {

@@ -32,6 +32,7 @@
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
@@ -392,6 +393,7 @@ class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::ISkillbarNotify,
                                 public InputBinding::IContextNotify,
                                 public MailClient::IContextNotify,
+                                public GuildClient::IContextNotify,
                                 public AgentSelection::IAgentSelectionNotify,
                                 public View::CViewContextNotify {
 public:
@@ -402,6 +404,8 @@ public:
         InputBindingContext()->AddNotify(this);
         if (MailClient::CContext* mail = MailClientContext())
             mail->AddNotify(this);
+        if (GuildClient::CContext* guilds = GuildClientContext())
+            guilds->AddNotify(this);
         LfgClient::CContext::SetOpenDialogHook(&OpenGroupFinding);
         LfgClient::LfgSetTransactionWatch(&WatchPortalTransaction);
         if (View::CContext* view = ViewContextGet()) {
@@ -450,6 +454,8 @@ public:
         LfgClient::LfgSetTransactionWatch(nullptr);
         if (MailClient::CContext* mail = MailClientContext())
             mail->RemoveNotify(this);
+        if (GuildClient::CContext* guilds = GuildClientContext())
+            guilds->RemoveNotify(this);
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
     }
@@ -489,6 +495,24 @@ public:
     void OnParcelDeleted(MailClient::CParcel* parcel) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_MAIL_CHANGED, parcel->GetId(), 0, 0, nullptr});
     }
+    // ---- the guild bank: a complete session opens the vault or the
+    // treasury refund store ----
+    void OnBankSessionReady(GuildClient::CBankSession* session) override {
+        unsigned bags = 0, items = 0, cursor = 0;
+        uint64_t coins = 0;
+        for (uint32_t bag; session->EnumBags(&cursor, &bag); ++bags) {
+            coins += session->GetBagCoins(bag);
+            unsigned slots = 0;
+            for (uint32_t slot; session->EnumBagItems(&slots, bag, &slot);)
+                ++items;
+        }
+        const uint32_t kind = session->GetSessionKind();
+        ConsoleLine(CONSOLE_OUT, "Vl2: guild bank: the %s is open (bags %u, coins %llu, item stacks %u)",
+                    kind == GuildClient::BANK_SESSION_VAULT ? "guild vault" : "treasury refund store", bags,
+                    static_cast<unsigned long long>(coins), items);
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_BANK_SESSION, kind, 0, 0, nullptr});
+    }
+
     // The scaled dungeon's view stays off for accounts with flag 54.
     bool AccountConfigFlag54() override { return AccountCliTestConfigFlag(54); }
     bool MailHasUnopenedParcel() override {

@@ -556,6 +556,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
+                    Say("the guild's name, keyed values, a result and a vault session sent");
+                    session.Send(GamePlayPeerGuildMessages());
                     Say("an evaluation trace of one condition block sent");
                     session.Send(GamePlayPeerEvalTrace());
                     Say("a Local line from Ranger Ilse sent");

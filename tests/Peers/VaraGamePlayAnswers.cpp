@@ -43,6 +43,26 @@ std::string GamePlayPeerPlayerGuild(uint32_t playerId) {
     return MsgPeerWriter(322).Packed(playerId).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild)).Bytes();
 }
 
+std::string GamePlayPeerGuildMessages() {
+    // The guild module's own messages: the guild's name and tag (650), two
+    // keyed values (660) and a result of code 1 (653), which the client shows
+    // as a system line.
+    Guid guild = {};
+    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+    const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
+    return MsgPeerWriter(650).Raw(id).String(u"Night Watch").String(u"NW").Bytes() +
+           MsgPeerWriter(660).Raw(id).Byte(0).Byte(2).Packed(1).Packed(10).Packed(2).Packed(20).Bytes() +
+           MsgPeerWriter(653).Raw(id).Byte(1).Bytes() +
+           // The guild vault's session: opened, one bag (the content's
+           // upgrade 80) with 2,500 coins, three of item 5 and a note,
+           // complete (kind 0), ended.
+           MsgPeerWriter(641).Byte(0).Bytes() +
+           MsgPeerWriter(643).Packed(1).Packed(80).String(u"").Packed(0).Bytes() +
+           MsgPeerWriter(644).Packed(1).Qword(2500).Bytes() + MsgPeerWriter(645).Packed(1).Byte(0).Packed(5).Word(3).Bytes() +
+           MsgPeerWriter(646).Packed(1).String(u"Ore for the forge").Bytes() + MsgPeerWriter(647).Word(0).Bytes() +
+           MsgPeerWriter(648).Bytes();
+}
+
 std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId) {
     // The bar (452) and its announcement (453), each skill learned (448:
     // skill, flag, player) and put in its slot (447: skill, slot, flag,

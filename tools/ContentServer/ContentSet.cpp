@@ -79,6 +79,7 @@ constexpr SetText SET_TEXTS[] = {
     {CHAT_TEXT_WHISPER_TO, u"To %str1%"},
     // The guild's message of the day in guild chat.
     {GuildClient::GUILD_TEXT_MOTD_LINE, u"%str1% [%str2%]: %str3%"},
+    {GuildClient::GUILD_TEXT_RESULT_DONE, u"The guild has made the change."},
     // The rating types of the PvP service's queues.
     {PVP_TEXT_QUEUE_UNRANKED, u"Unranked arena"},
     {PVP_TEXT_QUEUE_RANKED, u"Ranked arena"},

@@ -79,4 +79,11 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
     }
     AddUpgrade(pack, 70, 2, u"Boost");
     pack->SetU32(AddUpgrade(pack, 71, 2, u"Second Boost") + GUILD_UPGRADE_BOOST_FLAGS, 1);
+    // The vault's bag: 10,000,000 coins at most; depositing items takes
+    // permission 12, the other rules ask for nothing.
+    const uint32_t bag = AddUpgrade(pack, 80, 3, u"Vault Bag");
+    pack->SetU32(bag + GUILD_UPGRADE_BANK_FLAGS, GUILD_UPGRADE_BANK_BAG);
+    pack->SetU32(bag + GUILD_UPGRADE_BANK_MAX_COINS, 10000000);
+    for (uint32_t i = 0; i < 4; ++i)
+        pack->SetU32(bag + GUILD_UPGRADE_BANK_PERMISSIONS + 4 * i, i == 0 ? 12 : UINT32_MAX);
 }

@@ -136,6 +136,7 @@ void CContext::Initialize() {
 }
 
 void CContext::Shutdown() {
+    CloseBankSession();
     for (auto& entry : m_guilds)
         MemDelete(entry.value);
     m_guilds.Clear();
@@ -419,6 +420,60 @@ void CContext::SetEventTime(uint32_t secondsAgo) {
 }
 
 uint32_t CContext::NextRequestId() { return m_requestCounter++; }
+
+// ---- The bank session ----
+
+namespace {
+BankPlayerSide s_bankSide;
+}  // namespace
+
+void GldSetBankPlayerSide(const BankPlayerSide& side) { s_bankSide = side; }
+
+CBankSession* CContext::OpenBankSession(bool whitelisted) {
+    DATA_CHECK(!m_bankSession, nullptr, "a second bank session opened; the open one stays");
+    Guid guild = {};
+    if (const CGuild* represented = GetLocalCheckedGuild())
+        guild = represented->GetGroupId();
+    // The new-member wait over (72 hours) counts as whitelisted too.
+    const bool allowed = whitelisted || GetCooldownRemaining(guild) == 0;
+    IBankHost* host = this;
+    m_bankSession = MemNew<CBankSession>(WldMemCategory(), host, guild, allowed);
+    return m_bankSession;
+}
+
+void CContext::FinalizeBankSession(uint32_t kind) {
+    if (!m_bankSession)
+        return;
+    m_bankSession->Finalize(kind);
+    m_listeners.Notify(&GuildClient::IContextNotify::OnBankSessionReady, m_bankSession);
+}
+
+void CContext::CloseBankSession() {
+    if (!m_bankSession)
+        return;
+    CBankSession* session = m_bankSession;
+    m_bankSession = nullptr;
+    session->Destroy();
+    MemDelete(session);
+}
+
+bool CContext::HasControlledPlayer() const {
+    if (s_bankSide.hasControlledPlayer)
+        return s_bankSide.hasControlledPlayer();
+    return m_charCli && m_charCli->GetControlledPlayer();
+}
+
+bool CContext::GetWalletCoins(uint64_t* outCoins) const {
+    return s_bankSide.walletCoins && s_bankSide.walletCoins(outCoins);
+}
+
+bool CContext::AccountAcceptsCoins(uint64_t coins, uint32_t* reason) const {
+    return !s_bankSide.accountAccepts || s_bankSide.accountAccepts(coins, reason);
+}
+
+bool CContext::GetInventoryItem(uint32_t slot, bool* outTransferable) const {
+    return s_bankSide.inventoryItem && s_bankSide.inventoryItem(slot, outTransferable);
+}
 
 // ---- Requests ----
 

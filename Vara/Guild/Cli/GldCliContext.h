@@ -32,6 +32,8 @@ struct IContextNotify {
     virtual void OnGuildsChanged() {}
     virtual void OnResetTimeSet(uint32_t seconds) { (void)seconds; }
     virtual void OnEventTimeSet(int64_t time) { (void)time; }
+    // The bank session the server opened is complete.
+    virtual void OnBankSessionReady(CBankSession* session) { (void)session; }
 
 protected:
     ~IContextNotify() = default;
@@ -50,7 +52,8 @@ class CContext final : public PortalClient::IContextNotify,
                        private CharClient::IPlayerNotify,
                        private IGuildFinder,
                        private IGuildHost,
-                       private GadgetClient::IGadgetNameHost {
+                       private GadgetClient::IGadgetNameHost,
+                       private IBankHost {
 public:
     CContext();
     ~CContext();
@@ -126,6 +129,16 @@ public:
     unsigned PendingCreationCount() const { return m_creations.Count(); }
     bool SendRepresent(const CGuild* guild);
 
+    // ---- The bank session (at most one; the server opens and ends it) ----
+    // A second open keeps the session that is open (null then).
+    CBankSession* OpenBankSession(bool whitelisted);
+    // The open session, complete or still filling; null without one.
+    CBankSession* GetOpenBankSession() const { return m_bankSession; }
+    // The open session once it is complete.
+    CBankSession* GetBankSession() const { return m_bankSession && m_bankSession->IsFinalized() ? m_bankSession : nullptr; }
+    void FinalizeBankSession(uint32_t kind);
+    void CloseBankSession();
+
     // Shows the message of the day of the represented guild.
     void ShowLocalMotd(bool force);
 
@@ -179,6 +192,14 @@ private:
     int64_t GetServerTimeOffset() const override { return m_serverOffset; }
     bool GetGuildTexts(const Guid& guild, TextCoded* first, TextCoded* second) override;
 
+    // ---- IBankHost: the represented guild's rights; the wallet, the
+    // account and the inventory through the bound host ----
+    bool HasPermission(uint32_t permission) const override { return LocalMemberHasPermission(permission); }
+    bool HasControlledPlayer() const override;
+    bool GetWalletCoins(uint64_t* outCoins) const override;
+    bool AccountAcceptsCoins(uint64_t coins, uint32_t* reason) const override;
+    bool GetInventoryItem(uint32_t slot, bool* outTransferable) const override;
+
     CGuild* GuildOfGroupEvent(PortalClient::CGroup* group, bool create);
     void BuildPermissionTable();
     void CheckCreation(unsigned index);
@@ -205,6 +226,7 @@ private:
     TArray<uint8_t> m_listBuffer;
     TArray<char16_t> m_nameText;
     TArray<char16_t> m_tagText;
+    CBankSession* m_bankSession = nullptr;
 };
 
 // The thread's guild client context (property slot 39), or null.
@@ -214,6 +236,17 @@ using CGuildContextSlot = TWorldContextSlot<CContext, PROP_SLOT_GUILD_CLIENT>;
 // The guild the controlled player represents, as its player object reports
 // it (a test binds its own); false without one.
 void GldSetRepresentedGuildSource(bool (*source)(Guid* groupId));
+
+// The player's side of the bank: the wallet, the account's limit and the
+// inventory (the program or a test binds them). Without one the player has
+// no wallet and no inventory item; rights always come from the guild.
+struct BankPlayerSide {
+    bool (*hasControlledPlayer)() = nullptr;
+    bool (*walletCoins)(uint64_t* outCoins) = nullptr;
+    bool (*accountAccepts)(uint64_t coins, uint32_t* reason) = nullptr;
+    bool (*inventoryItem)(uint32_t slot, bool* outTransferable) = nullptr;
+};
+void GldSetBankPlayerSide(const BankPlayerSide& side);
 
 // The client's build number, which a guild's build stamp is compared with
 // (the program binds its own).

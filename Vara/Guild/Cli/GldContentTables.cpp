@@ -79,6 +79,21 @@ bool CContentTables::Load() {
         def.boostFlags = BytesLoadLe32(fields + GUILD_UPGRADE_BOOST_FLAGS);
         def.worth = static_cast<int64_t>(BytesLoadLe32(fields + GUILD_UPGRADE_WORTH) |
                                          uint64_t{BytesLoadLe32(fields + GUILD_UPGRADE_WORTH + 4)} << 32);
+        const uint32_t bankFlags = BytesLoadLe32(fields + GUILD_UPGRADE_BANK_FLAGS);
+        if (bankFlags & GUILD_UPGRADE_BANK_BAG) {
+            def.hasBankBag = true;
+            const uint64_t maxCoins = BytesLoadLe32(fields + GUILD_UPGRADE_BANK_MAX_COINS) |
+                                      uint64_t{BytesLoadLe32(fields + GUILD_UPGRADE_BANK_MAX_COINS + 4)} << 32;
+            def.bankBag.maxCoins = maxCoins > uint64_t{INT64_MAX} ? uint64_t{INT64_MAX} : maxCoins;
+            def.bankBag.nameText = BytesLoadLe32(fields + GUILD_UPGRADE_BANK_NAME_TEXT);
+            def.bankBag.fixedStore = bankFlags & GUILD_UPGRADE_BANK_FIXED_STORE;
+            for (unsigned i = 0; i < 4; ++i) {
+                const uint32_t number = BytesLoadLe32(fields + GUILD_UPGRADE_BANK_PERMISSIONS + 4 * i);
+                def.bankBag.permissions[i] = number < GUILD_PERMISSIONS ? static_cast<int32_t>(number) : -1;
+                DATA_CHECK_OK(number < GUILD_PERMISSIONS || number == UINT32_MAX,
+                              "guild upgrade %u's bag names permission %u", def.id, number);
+            }
+        }
         if (!DATA_CHECK_OK(def.id, "a guild upgrade record without an id") ||
             !DATA_CHECK_OK(!m_upgradeById.Get(def.id), "guild upgrade %u listed twice", def.id) ||
             !ReadList(fields, GUILD_UPGRADE_MAPS, GUILD_UPGRADE_MAP_COUNT, GUILD_UPGRADE_MAPS_MAX, "upgrade", def.id,

@@ -3,6 +3,7 @@
 #include "Vara/World/Frame/WldStartup.h"
 
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/Cli/GldCliMsg.h"
 #include "Vara/World/Account/AcctCliMsg.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/AssetEncryption/GaeCliContext.h"
@@ -143,6 +144,7 @@ void WldMsgsStartup() {
     EvalTraceMsgStartup();
     EvtCliMsgStartup();
     GdCliMsgStartup();
+    GldCliMsgStartup();
     InsCliMsgStartup();
     ItemCliMsgStartup();
     LbCliMsgStartup();

@@ -68,6 +68,15 @@ TEST_F(GldContentTablesTest, TheGeneratedRecordsBecomeTheContextsPermissionsUpgr
         EXPECT_EQ(content->FindUpgrade(71)->boostFlags, UPGRADE_BOOST_FLAG_SECOND_CURRENCY);
         EXPECT_EQ(content->FindUpgrade(70)->boostFlags, 0u);
         EXPECT_EQ(content->FindUpgrade(501), nullptr);
+        // The vault's bag and its rules; other upgrades carry no bag.
+        const UpgradeDef* bag = content->FindUpgrade(80);
+        ASSERT_NE(bag, nullptr);
+        ASSERT_TRUE(bag->hasBankBag);
+        EXPECT_EQ(bag->bankBag.maxCoins, 10000000u);
+        EXPECT_FALSE(bag->bankBag.fixedStore);
+        EXPECT_EQ(bag->bankBag.permissions[GuildClient::BANK_PERMISSION_ITEM_DEPOSIT], 12);
+        EXPECT_EQ(bag->bankBag.permissions[GuildClient::BANK_PERMISSION_COIN_WITHDRAW], -1);
+        EXPECT_FALSE(hall->hasBankBag);
 
         EXPECT_EQ(context.GetUpgradeForUnlock(1200), hall);
         EXPECT_TRUE(context.SameUpgradeForUnlocks(1200, 1201));

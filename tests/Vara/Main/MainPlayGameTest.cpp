@@ -301,6 +301,23 @@ TEST(MainPlayGameTest, ThePlayersGuildShowsItsMessageOfTheDayInGuildChatOncePerJ
     EXPECT_EQ(GameLineCount(out, motd), sent) << out;
 }
 
+// The game server's own guild messages on the road: the guild's result
+// shows as a system line, and the vault session it opens and completes
+// reaches the gameplay scene once per join.
+TEST(MainPlayGameTest, TheGuildsServerMessagesShowTheirResultAndOpenTheVault) {
+    const std::string& out = ScriptedGamePlay();
+    const char* sent = "vl2-login-server: the guild's name, keyed values, a result and a vault session sent\n";
+    const char* vault = "Vl2: guild bank: the guild vault is open (bags 1, coins 2500, item stacks 1)\n";
+    const char* result = "Vl2: chat (channel 14, kind 9): The guild has made the change.\n";
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out, {sent, vault, "exit 0"}, &missing)) << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out, {sent, result, "exit 0"}, &missing)) << missing << "\n" << out;
+    const size_t joins = GameLineCount(out, sent);
+    EXPECT_GE(joins, 1u);
+    EXPECT_EQ(GameLineCount(out, vault), joins) << out;
+    EXPECT_EQ(GameLineCount(out, result), joins) << out;
+}
+
 // The login server's configuration (login message 15, with the account's
 // data) reaches the account context through the client's network event
 // handler: the notice bit it carries is seen once, before the game server's

@@ -1,0 +1,519 @@
+// The guild messages of the game server and the guild requests.
+
+#include "Vara/Guild/Cli/GldCliMsg.h"
+
+#include <string>
+
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldContent.h"
+#include "Vara/World/Mission/MsCliRequest.h"
+
+// The table's names stay in their own namespace: the library is also built
+// as merged units.
+namespace GuildClient::MsgTable {
+
+constexpr MsgFieldDef P = MsgField(MP_DWORD_PACKED);
+constexpr MsgFieldDef B = MsgField(MP_BYTE);
+constexpr MsgFieldDef W = MsgField(MP_WORD);
+constexpr MsgFieldDef Q = MsgField(MP_QWORD);
+constexpr MsgFieldDef G = MsgField(MP_BYTE16);
+constexpr MsgFieldDef Text(unsigned chars) { return MsgField(MP_STRING, chars + 1); }
+
+// The mission types the server names in 663.
+constexpr uint32_t MISSION_TYPES = 17;
+
+// ---- Element definitions ----
+constinit MsgFieldDef s_elemWord[] = {W, MsgEnd()};
+constinit MsgFieldDef s_elemByte[] = {B, MsgEnd()};
+constinit MsgFieldDef s_elemPacked[] = {P, MsgEnd()};
+constinit MsgFieldDef s_elemPair[] = {P, P, MsgEnd()};
+constinit MsgFieldDef s_elemSlot[] = {P, MsgField(MP_ARRAY_VAR_SMALL, GLD_MSG_MISSION_TARGETS, s_elemPacked), B,
+                                      MsgEnd()};
+constinit MsgFieldDef s_elemRankName[] = {Text(GUILD_ROLE_NAME_CHARS), MsgEnd()};
+
+// ---- Server messages ----
+constinit MsgFieldDef s_def640[] = {MsgId(640), P, P, B, G, P, P, B, P, P, MsgEnd()};
+constinit MsgFieldDef s_def641[] = {MsgId(641), B, MsgEnd()};
+constinit MsgFieldDef s_def642[] = {MsgId(642), MsgEnd()};
+constinit MsgFieldDef s_def643[] = {MsgId(643), P, P, Text(GLD_MSG_BAG_NAME_CHARS), P, MsgEnd()};
+constinit MsgFieldDef s_def644[] = {MsgId(644), P, Q, MsgEnd()};
+constinit MsgFieldDef s_def645[] = {MsgId(645), P, B, P, W, MsgEnd()};
+constinit MsgFieldDef s_def646[] = {MsgId(646), P, Text(GLD_MSG_BAG_NOTE_CHARS), MsgEnd()};
+constinit MsgFieldDef s_def647[] = {MsgId(647), W, MsgEnd()};
+constinit MsgFieldDef s_def648[] = {MsgId(648), MsgEnd()};
+constinit MsgFieldDef s_def649[] = {MsgId(649), P, Q, MsgEnd()};
+constinit MsgFieldDef s_def650[] = {MsgId(650), G, Text(GLD_MSG_NAME_CHARS), Text(GLD_MSG_TAG_CHARS), MsgEnd()};
+constinit MsgFieldDef s_def651[] = {MsgId(651), MsgEnd()};
+constinit MsgFieldDef s_def652[] = {MsgId(652), G, W, W, MsgField(MP_ARRAY_FIXED, 3, s_elemWord), B, MsgEnd()};
+constinit MsgFieldDef s_def653[] = {MsgId(653), G, B, MsgEnd()};
+constinit MsgFieldDef s_def654[] = {MsgId(654), G, MsgField(MP_ARRAY_VAR_SMALL, GLD_MSG_UNLOCK_WORDS, s_elemPacked),
+                                    MsgField(MP_ARRAY_VAR_SMALL, GLD_MSG_UNLOCK_WORDS, s_elemPacked), MsgEnd()};
+constinit MsgFieldDef s_def655[] = {MsgId(655), G, MsgEnd()};
+constinit MsgFieldDef s_def656[] = {MsgId(656), G, MsgField(MP_ARRAY_FIXED, 3, s_elemByte), MsgEnd()};
+constinit MsgFieldDef s_def657[] = {MsgId(657), G, MsgEnd()};
+constinit MsgFieldDef s_def658[] = {MsgId(658), G, B, B, W, P, MsgEnd()};
+constinit MsgFieldDef s_def659[] = {MsgId(659), G, P, MsgEnd()};
+constinit MsgFieldDef s_def660[] = {MsgId(660), G, B, MsgField(MP_ARRAY_VAR_SMALL, GLD_MSG_KEYED_PAIRS, s_elemPair),
+                                    MsgEnd()};
+constinit MsgFieldDef s_def661[] = {MsgId(661), G, P, MsgEnd()};
+constinit MsgFieldDef s_def662[] = {MsgId(662), W, MsgEnd()};
+constinit MsgFieldDef s_def663[] = {MsgId(663), G, B, P, MsgEnd()};
+constinit MsgFieldDef s_def664[] = {MsgId(664), G, Q, B, B,
+                                    MsgField(MP_ARRAY_VAR_SMALL, GLD_MSG_MISSION_BYTES, s_elemByte), MsgEnd()};
+constinit MsgFieldDef s_def665[] = {MsgId(665), Q, B, B, MsgField(MP_ARRAY_VAR_SMALL, GLD_MSG_MISSION_SLOTS, s_elemSlot),
+                                    MsgEnd()};
+constinit MsgFieldDef s_def666[] = {MsgId(666), P, MsgEnd()};
+constinit MsgFieldDef s_def667[] = {MsgId(667), P, MsgEnd()};
+constinit MsgFieldDef s_def668[] = {MsgId(668), G, B, MsgEnd()};
+constinit MsgFieldDef s_def669[] = {MsgId(669), G, P, Text(GLD_MSG_TEAM_TEXT_CHARS), MsgEnd()};
+constinit MsgFieldDef s_def670[] = {MsgId(670), G, W, P, MsgEnd()};
+constinit MsgFieldDef s_def671[] = {MsgId(671), G, W, MsgEnd()};
+constinit MsgFieldDef s_def672[] = {MsgId(672), G, MsgEnd()};
+constinit MsgFieldDef s_def673[] = {MsgId(673), G, P, B, MsgEnd()};
+
+// ---- Requests ----
+constinit MsgFieldDef s_req186[] = {MsgId(186), B, P, P, MsgEnd()};
+constinit MsgFieldDef s_req187[] = {MsgId(187), B, B, P, B, MsgEnd()};
+constinit MsgFieldDef s_req188[] = {MsgId(188), MsgEnd()};
+constinit MsgFieldDef s_req189[] = {MsgId(189), P, Text(BANK_BAG_NOTE_MAX_LENGTH), MsgEnd()};
+constinit MsgFieldDef s_req190[] = {MsgId(190), P, P, P, P, B, P, B, MsgEnd()};
+constinit MsgFieldDef s_req191[] = {MsgId(191), P, P, P, B, P, B, MsgEnd()};
+constinit MsgFieldDef s_req192[] = {MsgId(192), P, P, B, MsgEnd()};
+constinit MsgFieldDef s_req193[] = {MsgId(193), P, P, P, B, B, B, MsgEnd()};
+constinit MsgFieldDef s_req199[] = {MsgId(199), P, Text(GLD_MSG_CREATE_NAME_CHARS), Text(GLD_MSG_CREATE_TAG_CHARS),
+                                    MsgField(MP_ARRAY_FIXED, 3, s_elemRankName), MsgEnd()};
+constinit MsgFieldDef s_req201[] = {MsgId(201), G, MsgEnd()};
+constinit MsgFieldDef s_req211[] = {MsgId(211), G, P, B, Text(GUILD_ROLE_NAME_CHARS), Text(GUILD_ROLE_NAME_CHARS),
+                                    MsgEnd()};
+constinit MsgFieldDef s_req212[] = {MsgId(212), G, P, B, P, Text(GUILD_ROLE_NAME_CHARS), MsgEnd()};
+constinit MsgFieldDef s_req213[] = {MsgId(213), G, P, Text(GLD_MSG_MOTD_CHARS), MsgEnd()};
+MsgFieldDef* const GUILD_REQUESTS[] = {s_req186, s_req187, s_req188, s_req189, s_req190, s_req191,
+                                        s_req192, s_req193, s_req199, s_req201, s_req211, s_req212, s_req213};
+
+CContext* Context(uint16_t msgId) {
+    CContext* context = GuildClientContext();
+    WLD_MSG_CHECK(context, msgId, "context");
+    return context;
+}
+
+// ---- The bank session ----
+// The open session for a bank message; dropped without one.
+CBankSession* Session(uint16_t msgId) {
+    CContext* context = Context(msgId);
+    CBankSession* session = context ? context->GetOpenBankSession() : nullptr;
+    if (context)
+        WLD_MSG_CHECK(session, msgId, "bankSession");
+    return session;
+}
+
+void RecvBankEvent(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv640*>(record);
+    CBankSession* session = Session(msg->msgId);
+    if (!session || !WLD_MSG_CHECK(msg->type < BANK_EVENT_TYPES, msg->msgId, "bankEvent"))
+        return;
+    session->AddEvent(msg->age, msg->eventId, msg->type, msg->user, msg->values[0], msg->values[1], msg->flag,
+                      msg->more[0], msg->more[1]);
+}
+
+void RecvBankOpen(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv641*>(record);
+    CContext* context = Context(msg->msgId);
+    if (!context || !WLD_MSG_CHECK(!context->GetOpenBankSession(), msg->msgId, "!m_clientActiveBankSession"))
+        return;
+    context->OpenBankSession(msg->whitelisted != 0);
+}
+
+void RecvBankClearLog(const void* record) {
+    if (CBankSession* session = Session(*static_cast<const uint16_t*>(record)))
+        session->ClearEvents();
+}
+
+void RecvBankBag(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv643*>(record);
+    CBankSession* session = Session(msg->msgId);
+    if (!session)
+        return;
+    if (!msg->upgradeId) {
+        WLD_MSG_CHECK(session->RemoveBag(msg->bag), msg->msgId, "bag");
+        return;
+    }
+    const IGuildContent* content = GldGetContent();
+    const UpgradeDef* upgrade = content ? content->FindUpgrade(msg->upgradeId) : nullptr;
+    if (!WLD_MSG_CHECK(upgrade, msg->msgId, "guildUpgradeDef") ||
+        !WLD_MSG_CHECK(upgrade->hasBankBag, msg->msgId, "guildUpgradeBankBag") ||
+        !WLD_MSG_CHECK(!session->HasBag(msg->bag), msg->msgId, "!m_bags.Find(bagSlotIndex)"))
+        return;
+    session->AddBag(msg->bag, &upgrade->bankBag, msg->name, msg->flags);
+}
+
+void RecvBankCoins(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv644*>(record);
+    CBankSession* session = Session(msg->msgId);
+    if (session && WLD_MSG_CHECK(session->HasBag(msg->bag), msg->msgId, "bag"))
+        session->SetBagCoins(msg->bag, msg->coins);
+}
+
+void RecvBankItem(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv645*>(record);
+    CBankSession* session = Session(msg->msgId);
+    if (!session)
+        return;
+    if (msg->itemId ? !WLD_MSG_CHECK(msg->quantity, msg->msgId, "message.itemQuantity")
+                    : !WLD_MSG_CHECK(!msg->quantity, msg->msgId, "!message.itemQuantity"))
+        return;
+    if (WLD_MSG_CHECK(session->HasBag(msg->bag), msg->msgId, "bag"))
+        session->SetItem(msg->bag, msg->slot, msg->itemId, msg->quantity);
+}
+
+void RecvBankNote(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv646*>(record);
+    if (CBankSession* session = Session(msg->msgId))
+        session->SetNote(msg->bag, msg->note);
+}
+
+void RecvBankFinalize(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv647*>(record);
+    CContext* context = Context(msg->msgId);
+    if (context && Session(msg->msgId))
+        context->FinalizeBankSession(msg->kind);
+}
+
+void RecvBankClose(const void* record) {
+    const uint16_t msgId = *static_cast<const uint16_t*>(record);
+    CContext* context = Context(msgId);
+    if (context && Session(msgId))
+        context->CloseBankSession();
+}
+
+// A bank notice of the server's (649): no panel shows it yet.
+void RecvBankNotice(const void* record) {
+    const uint16_t msgId = *static_cast<const uint16_t*>(record);
+    if (Context(msgId))
+        WLD_MSG_CHECK(false, msgId, "bank notice");
+}
+
+void RecvDialog(const void* record) {
+    const uint16_t msgId = *static_cast<const uint16_t*>(record);
+    WLD_MSG_CHECK(false, msgId, "guild dialog");
+}
+
+void RecvUpgradeDialog(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv673*>(record);
+    const IGuildContent* content = GldGetContent();
+    if (!WLD_MSG_CHECK(content && content->FindUpgrade(msg->upgradeId), msg->msgId, "upgradeDef"))
+        return;
+    WLD_MSG_CHECK(false, msg->msgId, "guild dialog");
+}
+
+// ---- The guild ----
+void RecvNameAndTag(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv650*>(record);
+    if (CContext* context = Context(msg->msgId))
+        context->SetGuildNameAndTag(msg->guild, msg->name ? msg->name : u"", msg->tag ? msg->tag : u"");
+}
+
+void RecvEmblem(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv652*>(record);
+    CContext* context = Context(msg->msgId);
+    if (!context || !WLD_MSG_CHECK(msg->colours, msg->msgId, "message.colours"))
+        return;
+    const int32_t colours[3] = {msg->colours[0].colour, msg->colours[1].colour, msg->colours[2].colour};
+    context->SetEmblem(msg->guild, msg->background, msg->foreground, colours, msg->flags);
+}
+
+void RecvResult(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv653*>(record);
+    CContext* context = Context(msg->msgId);
+    if (!context || !WLD_MSG_CHECK(context->FindGuild(msg->guild), msg->msgId, "guild"))
+        return;
+    context->ReportResult(msg->guild, msg->code);
+}
+
+void RecvUnlockBits(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv654*>(record);
+    CContext* context = Context(msg->msgId);
+    if (!context || !context->FindGuild(msg->guild))
+        return;
+    if (!WLD_MSG_CHECK((msg->wordsA || !msg->wordsACount) && (msg->wordsB || !msg->wordsBCount), msg->msgId,
+                       "message.words"))
+        return;
+    static_assert(sizeof(GldMsgWord) == sizeof(uint32_t));
+    context->SetUnlockBits(msg->guild, &msg->wordsA->word, msg->wordsACount, &msg->wordsB->word, msg->wordsBCount);
+}
+
+void RecvQueueBegin(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrvGuild*>(record);
+    if (CContext* context = Context(msg->msgId))
+        context->BeginUpgradeQueueUpdate(msg->guild);
+}
+
+void RecvQueueEnd(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrvGuild*>(record);
+    CContext* context = Context(msg->msgId);
+    if (!context || !WLD_MSG_CHECK(context->FindGuild(msg->guild), msg->msgId, "guild"))
+        return;
+    context->EndUpgradeQueueUpdate(msg->guild);
+}
+
+void RecvQueueItem(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv658*>(record);
+    CContext* context = Context(msg->msgId);
+    const IGuildContent* content = GldGetContent();
+    if (!context || !WLD_MSG_CHECK(content && content->FindUpgrade(msg->upgradeId), msg->msgId, "guildUpgradeDef") ||
+        !WLD_MSG_CHECK(context->FindGuild(msg->guild), msg->msgId, "guild"))
+        return;
+    context->UpdateUpgradeQueueItem(msg->guild, msg->uniqueId, msg->position, msg->upgradeId, msg->seconds);
+}
+
+void RecvUpgradeValues(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv656*>(record);
+    CContext* context = Context(msg->msgId);
+    CGuild* guild = context ? context->FindGuild(msg->guild) : nullptr;
+    if (!guild || !WLD_MSG_CHECK(msg->values, msg->msgId, "message.values"))
+        return;
+    const uint32_t values[3] = {msg->values[0].value, msg->values[1].value, msg->values[2].value};
+    guild->GetUpgrades().SetValues(values);
+}
+
+void RecvCooldown(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv659*>(record);
+    // The server's "no wait yet" is all bits set.
+    if (CContext* context = Context(msg->msgId))
+        context->SetCooldown(msg->guild, msg->elapsed == UINT32_MAX ? int64_t{-1} : int64_t{msg->elapsed});
+}
+
+void RecvKeyedValues(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv660*>(record);
+    CContext* context = Context(msg->msgId);
+    if (!context || !context->FindGuild(msg->guild) ||
+        !WLD_MSG_CHECK(msg->pairs || !msg->pairCount, msg->msgId, "message.pairs"))
+        return;
+    static_assert(sizeof(GldMsgKeyedPair) == 2 * sizeof(uint32_t));
+    context->SetKeyedValues(msg->guild, msg->clear != 0, &msg->pairs->key, msg->pairCount);
+}
+
+void RecvKeyedValueRemoved(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv661*>(record);
+    if (CContext* context = Context(msg->msgId))
+        context->RemoveKeyedValue(msg->guild, msg->key);
+}
+
+void RecvThreshold(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv662*>(record);
+    if (CContext* context = Context(msg->msgId))
+        context->SetThresholdValue(msg->value);
+}
+
+// The guild's missions are not kept on this client yet: their messages are
+// checked and dropped.
+void RecvMissionTime(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv663*>(record);
+    CContext* context = Context(msg->msgId);
+    if (!context || !context->FindGuild(msg->guild) ||
+        !WLD_MSG_CHECK(msg->missionType < MISSION_TYPES, msg->msgId, "missionType"))
+        return;
+    WLD_MSG_CHECK(false, msg->msgId, "missions");
+}
+
+void RecvMissionMessage(const void* record) {
+    const uint16_t msgId = *static_cast<const uint16_t*>(record);
+    if (Context(msgId))
+        WLD_MSG_CHECK(false, msgId, "missions");
+}
+
+void RecvResetTime(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrvSeconds*>(record);
+    if (CContext* context = Context(msg->msgId))
+        context->SetResetTime(msg->seconds);
+}
+
+void RecvEventTime(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrvSeconds*>(record);
+    if (CContext* context = Context(msg->msgId))
+        context->SetEventTime(msg->seconds);
+}
+
+void RecvGuildFlag(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv668*>(record);
+    if (CContext* context = Context(msg->msgId))
+        context->SetGuildFlag(msg->guild, msg->value != 0);
+}
+
+// Guild teams are not kept on this client yet.
+void RecvTeamText(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv669*>(record);
+    CContext* context = Context(msg->msgId);
+    if (!context || !context->FindGuild(msg->guild))
+        return;
+    WLD_MSG_CHECK(false, msg->msgId, "teams");
+}
+
+void RecvBoostStarted(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv670*>(record);
+    CContext* context = Context(msg->msgId);
+    const IGuildContent* content = GldGetContent();
+    if (!context || !WLD_MSG_CHECK(content && content->FindUpgrade(msg->upgradeId), msg->msgId, "upgradeDef"))
+        return;
+    if (CGuild* guild = context->FindGuild(msg->guild))
+        guild->GetUpgrades().OnBoostStarted(msg->upgradeId, msg->seconds);
+}
+
+void RecvBoostEnded(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv671*>(record);
+    CContext* context = Context(msg->msgId);
+    const IGuildContent* content = GldGetContent();
+    if (!context || !WLD_MSG_CHECK(content && content->FindUpgrade(msg->upgradeId), msg->msgId, "upgradeDef"))
+        return;
+    if (CGuild* guild = context->FindGuild(msg->guild))
+        guild->GetUpgrades().OnBoostEnded(msg->upgradeId);
+}
+
+constexpr WldMsgEntry GUILD_MESSAGES[] = {
+    {640, s_def640, sizeof(GldMsgSrv640), &RecvBankEvent},
+    {641, s_def641, sizeof(GldMsgSrv641), &RecvBankOpen},
+    {642, s_def642, 0, &RecvBankClearLog},
+    {643, s_def643, sizeof(GldMsgSrv643), &RecvBankBag},
+    {644, s_def644, sizeof(GldMsgSrv644), &RecvBankCoins},
+    {645, s_def645, sizeof(GldMsgSrv645), &RecvBankItem},
+    {646, s_def646, sizeof(GldMsgSrv646), &RecvBankNote},
+    {647, s_def647, sizeof(GldMsgSrv647), &RecvBankFinalize},
+    {648, s_def648, 0, &RecvBankClose},
+    {649, s_def649, sizeof(GldMsgSrv649), &RecvBankNotice},
+    {652, s_def652, sizeof(GldMsgSrv652), &RecvEmblem},
+    {650, s_def650, sizeof(GldMsgSrv650), &RecvNameAndTag},
+    {651, s_def651, 0, &RecvDialog},
+    {653, s_def653, sizeof(GldMsgSrv653), &RecvResult},
+    {654, s_def654, sizeof(GldMsgSrv654), &RecvUnlockBits},
+    {655, s_def655, sizeof(GldMsgSrvGuild), &RecvQueueBegin},
+    {657, s_def657, sizeof(GldMsgSrvGuild), &RecvQueueEnd},
+    {659, s_def659, sizeof(GldMsgSrv659), &RecvCooldown},
+    {662, s_def662, sizeof(GldMsgSrv662), &RecvThreshold},
+    {660, s_def660, sizeof(GldMsgSrv660), &RecvKeyedValues},
+    {661, s_def661, sizeof(GldMsgSrv661), &RecvKeyedValueRemoved},
+    {664, s_def664, sizeof(GldMsgSrv664), &RecvMissionMessage},
+    {665, s_def665, sizeof(GldMsgSrv665), &RecvMissionMessage},
+    {666, s_def666, sizeof(GldMsgSrvSeconds), &RecvResetTime},
+    {667, s_def667, sizeof(GldMsgSrvSeconds), &RecvEventTime},
+    {668, s_def668, sizeof(GldMsgSrv668), &RecvGuildFlag},
+    {669, s_def669, sizeof(GldMsgSrv669), &RecvTeamText},
+    {670, s_def670, sizeof(GldMsgSrv670), &RecvBoostStarted},
+    {671, s_def671, sizeof(GldMsgSrv671), &RecvBoostEnded},
+    {656, s_def656, sizeof(GldMsgSrv656), &RecvUpgradeValues},
+    {658, s_def658, sizeof(GldMsgSrv658), &RecvQueueItem},
+    {663, s_def663, sizeof(GldMsgSrv663), &RecvMissionTime},
+    {672, s_def672, sizeof(GldMsgSrvGuild), &RecvDialog},
+    {673, s_def673, sizeof(GldMsgSrv673), &RecvUpgradeDialog},
+};
+static_assert(sizeof GUILD_MESSAGES / sizeof *GUILD_MESSAGES == 34);
+
+// A text fits its field; a missing one goes as empty.
+bool Fits(const char16_t*& text, unsigned chars, uint16_t id, const char* what) {
+    if (!text)
+        text = u"";
+    const size_t length = std::char_traits<char16_t>::length(text);
+    DATA_CHECK(length <= chars, false, "guild request %u not sent: the %s has %zu characters, at most %u fit", id,
+               what, length, chars);
+    return true;
+}
+
+bool Narrow8(uint32_t value, uint16_t id) {
+    DATA_CHECK(value <= UINT8_MAX, false, "guild request %u not sent: %u does not fit a byte", id, value);
+    return true;
+}
+
+}  // namespace GuildClient::MsgTable
+
+bool GldCliMsgSendRequest(const GuildClient::GuildRequest& request) {
+    using namespace GuildClient;
+    using namespace GuildClient::MsgTable;
+    const char16_t* texts[5] = {request.texts[0], request.texts[1], request.texts[2], request.texts[3],
+                                request.texts[4]};
+    switch (request.id) {
+    case GUILD_REQUEST_CREATE: {
+        if (!Fits(texts[0], GLD_MSG_CREATE_NAME_CHARS, request.id, "name") ||
+            !Fits(texts[1], GLD_MSG_CREATE_TAG_CHARS, request.id, "tag"))
+            return false;
+        GldMsgCliRankName ranks[3];
+        for (unsigned i = 0; i < 3; ++i) {
+            if (!Fits(texts[2 + i], GUILD_ROLE_NAME_CHARS, request.id, "rank name"))
+                return false;
+            ranks[i].name = texts[2 + i];
+        }
+        return MissionCliSend(GldMsgCli199{request.id, request.requestId, texts[0], texts[1], ranks});
+    }
+    case GUILD_REQUEST_REPRESENT:
+        return MissionCliSend(GldMsgCli201{request.id, request.groupId});
+    case GUILD_REQUEST_ROLE:
+        if (!Narrow8(request.icon, request.id) || !Fits(texts[0], GUILD_ROLE_NAME_CHARS, request.id, "role name") ||
+            !Fits(texts[1], GUILD_ROLE_NAME_CHARS, request.id, "role key"))
+            return false;
+        return MissionCliSend(
+            GldMsgCli211{request.id, request.groupId, request.requestId, request.icon, texts[0], texts[1]});
+    case GUILD_REQUEST_ROLE_PERMISSION:
+        DATA_CHECK(request.texts[0], false, "guild request 212 not sent: no role");
+        if (!Fits(texts[0], GUILD_ROLE_NAME_CHARS, request.id, "role name"))
+            return false;
+        return MissionCliSend(GldMsgCli212{request.id, request.groupId, request.requestId, request.enable,
+                                           request.permissionIndex, texts[0]});
+    case GUILD_REQUEST_MOTD:
+        DATA_CHECK(request.texts[0], false, "guild request 213 not sent: no text");
+        if (!Fits(texts[0], GLD_MSG_MOTD_CHARS, request.id, "message of the day"))
+            return false;
+        return MissionCliSend(GldMsgCli213{request.id, request.groupId, request.requestId, texts[0]});
+    default:
+        DATA_CHECK(false, false, "guild request %u is not one the client sends", request.id);
+    }
+    return false;
+}
+
+bool GldCliMsgSendBankRequest(const GuildClient::BankRequest& request) {
+    using namespace GuildClient;
+    using namespace GuildClient::MsgTable;
+    const uint16_t id = request.id;
+    if (id != BANK_REQUEST_END_SESSION && id != BANK_REQUEST_SET_NOTE && id != BANK_REQUEST_DEPOSIT_COINS &&
+        id != BANK_REQUEST_WITHDRAW_COINS &&
+        (!Narrow8(request.sourceSlot, id) || !Narrow8(request.destinationSlot, id)))
+        return false;
+    if (!Narrow8(request.currencyOrLocation, id))
+        return false;
+    const auto b = [](uint32_t value) { return static_cast<uint8_t>(value); };
+    switch (id) {
+    case BANK_REQUEST_DEPOSIT_COINS:
+        return MissionCliSend(GldMsgCli186{id, b(request.currencyOrLocation), request.amount, request.destinationBag});
+    case BANK_REQUEST_DEPOSIT_ITEM:
+        return MissionCliSend(GldMsgCli187{id, b(request.currencyOrLocation), b(request.sourceSlot),
+                                           request.destinationBag, b(request.destinationSlot)});
+    case BANK_REQUEST_END_SESSION:
+        return MissionCliSend(GldMsgCli188{id});
+    case BANK_REQUEST_SET_NOTE: {
+        const char16_t* note = request.note;
+        if (!Fits(note, BANK_BAG_NOTE_MAX_LENGTH, id, "note"))
+            return false;
+        return MissionCliSend(GldMsgCli189{id, request.sourceBag, note});
+    }
+    case BANK_REQUEST_SPLIT:
+        return MissionCliSend(GldMsgCli190{id, request.amount, request.itemId, request.quantity, request.sourceBag,
+                                           b(request.sourceSlot), request.destinationBag, b(request.destinationSlot)});
+    case BANK_REQUEST_SWAP:
+        return MissionCliSend(GldMsgCli191{id, request.itemId, request.quantity, request.sourceBag,
+                                           b(request.sourceSlot), request.destinationBag, b(request.destinationSlot)});
+    case BANK_REQUEST_WITHDRAW_COINS:
+        return MissionCliSend(GldMsgCli192{id, request.sourceBag, request.amount, b(request.currencyOrLocation)});
+    case BANK_REQUEST_WITHDRAW_ITEM:
+        return MissionCliSend(GldMsgCli193{id, request.itemId, request.quantity, request.sourceBag,
+                                           b(request.sourceSlot), b(request.currencyOrLocation),
+                                           b(request.destinationSlot)});
+    default:
+        DATA_CHECK(false, false, "bank request %u is not one the client sends", id);
+    }
+    return false;
+}
+
+void GldCliMsgStartup() {
+    using namespace GuildClient::MsgTable;
+    WldMsgRegister(GLD_MSG_MODULE, GUILD_MESSAGES, sizeof GUILD_MESSAGES / sizeof *GUILD_MESSAGES, GUILD_REQUESTS,
+                   sizeof GUILD_REQUESTS / sizeof *GUILD_REQUESTS);
+    GuildClient::GldSetRequestSender(&GldCliMsgSendRequest);
+    GuildClient::GldSetBankRequestSender(&GldCliMsgSendBankRequest);
+}
