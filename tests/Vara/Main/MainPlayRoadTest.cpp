@@ -867,8 +867,8 @@ TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds)
         EXPECT_NE(run.out.find("view vara_load -> gameplay"), std::string::npos) << i << "\n" << run.out;
         triangles[i] = SummaryDraws(run.out).second;
         terrain[i] = SummaryKindTriangles(run.out, "terrain");
-        for (const char* kind : {"props", "characters", "shadows"})
-            late[i] += SummaryKindTriangles(run.out, kind);
+        for (const char* kind : {"props", "characters", "shadows", "ground cover"})
+            late[i] += std::max(0.0, SummaryKindTriangles(run.out, kind));
         if (i == 0) {
             EXPECT_EQ(run.out.find("Vl2: map blocks:"), std::string::npos) << run.out;
             continue;
@@ -880,9 +880,10 @@ TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds)
         EXPECT_EQ(run.out.find("Vl2: map blocks: 6 of 6 in"), std::string::npos) << i;
     }
     // The terrain the block holds is drawn in every frame from the first,
-    // as the map's own heights are. The props and the characters come in
-    // over the first frames of play, in more of them on a busy machine, so
-    // the frames' other kinds are no measure of the terrain.
+    // as the map's own heights are. The props, the characters and the
+    // ground cover's cells come in over the first frames of play, in more
+    // of them on a busy machine, so the frames' other kinds are no measure
+    // of the terrain.
     EXPECT_GT(terrain[0], 0);
     EXPECT_EQ(terrain[1], terrain[0]);
     EXPECT_EQ(terrain[2], 0);
@@ -892,7 +893,7 @@ TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds)
     const auto settled = [&](unsigned i) { return triangles[i] - late[i]; };
     EXPECT_LT(settled(2), settled(1) * 0.9);
     for (unsigned i = 0; i < 3; ++i)
-        std::printf("  %s: %.0f triangles a frame, %.0f of them props, characters and shadows\n",
+        std::printf("  %s: %.0f triangles a frame, %.0f of them props, characters, shadows and ground cover\n",
                     i == 0 ? "whole" : i == 1 ? "streamed" : "without the block", triangles[i], late[i]);
 }
 
