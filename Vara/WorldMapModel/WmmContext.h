@@ -26,6 +26,7 @@ class IWmmGame;
 class WmmAgent;
 class WmmCamera;
 class WmmHighlight;
+class WmmLabel;
 class WmmPing;
 class WmmStroke;
 
@@ -90,6 +91,9 @@ public:
     WmmModel* EnumModels(unsigned* index) const;
     const TArray<WmmModel*>& GetTable(int32_t type) const { return m_tables[type]; }
     WmmAgent* FindAgentItem(uint32_t agentId) const;
+    // The content's label of that kind and name, or null.
+    WmmLabel* FindLabel(int32_t type, uint32_t nameTextId) const;
+    const TArray<WmmLabel*>& GetLabels() const { return m_labels; }
     void RemoveAgentItem(uint32_t agentId);
     uint32_t GetLastPingKey() const { return m_lastPingKey; }
     uint32_t GetNextStrokeSerial() const { return m_nextStrokeSerial; }
@@ -128,6 +132,7 @@ private:
     void RemoveAt(int32_t type, unsigned index);
     void AddAgentIfShown(uint32_t agentId);
     void AddCameras();
+    void AddLabels();
     void AdvanceSlice(int32_t type);
     void RemoveOldest(int32_t type);
 
@@ -138,6 +143,7 @@ private:
     uint32_t m_sliceCounter = 0;
     uint32_t m_nextStrokeSerial = 0;
     TArray<WmmModel*> m_tables[WORLD_MAP_MODEL_TYPES];
+    TArray<WmmLabel*> m_labels;  // the content's, in the label table too
     uint32_t m_trailRing = 0;
     uint64_t m_pingSerial = 0;
 };

@@ -4,20 +4,41 @@
 // layout for floors and zones; their notifications reach the model while it
 // is active.
 
+#include <cfloat>
+
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgIAgent.h"
+#include "Engine/Font/FontContext.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Services/Token/Token.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Layout/MlCache.h"
 #include "Vara/World/Layout/MlConst.h"
+#include "Vara/World/Layout/MlSchema.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmGame.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 
 namespace {
+
+namespace MS = MapLayoutSchema;
+namespace CS = CharMapLayoutSchema;
+
+constexpr uint64_t LABEL_STYLE = Token64("WORLD_MAP_LABEL").Bits();
+constexpr uint64_t HEADING_STYLE = Token64("HEADING_C_EM").Bits();
 
 class CWmmGameLink final : public IWmmGame,
                            private AgentView::IAvContextNotify,
@@ -85,6 +106,81 @@ public:
         return MapLayoutFloorFromSurface(position, nullptr, key);
     }
 
+    // The current continent's layout maps, floor by floor: one map label
+    // each (its name text, its map's flags, discovered once a sector of the
+    // map is). The layout carries no placements, floor or region names yet:
+    // map labels wait for their position like sector labels.
+    void GetLabels(TArray<WmmLabelDesc>* out) override {
+        MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        const void* continent = layout ? layout->GetCurrentContinent() : nullptr;
+        if (!continent)
+            return;
+        const SectorClient::CContext* sectors = SectorClientContext();
+        const unsigned floors = MapLayoutClient::MapLayoutListCount(continent, MS::CONTINENT_FLOOR_COUNT);
+        for (unsigned f = 0; f < floors; ++f) {
+            const void* floor =
+                MapLayoutClient::MapLayoutListRecord(continent, MS::CONTINENT_FLOORS, f, MS::FLOOR_BYTES);
+            if (!floor)
+                continue;
+            const int32_t floorId = static_cast<int32_t>(CharClient::ProgressContentU32(floor, MS::FLOOR_ID));
+            const unsigned regions = MapLayoutClient::MapLayoutListCount(floor, MS::FLOOR_REGION_COUNT);
+            for (unsigned r = 0; r < regions; ++r) {
+                const void* region =
+                    MapLayoutClient::MapLayoutListRecord(floor, MS::FLOOR_REGIONS, r, MS::REGION_BYTES);
+                const unsigned maps = region ? MapLayoutClient::MapLayoutListCount(region, MS::REGION_MAP_COUNT) : 0;
+                for (unsigned m = 0; m < maps; ++m) {
+                    const void* layoutMap =
+                        MapLayoutClient::MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES);
+                    const void* mapDef = layoutMap ? MapLayoutClient::MapLayoutMapGetMapDef(layoutMap) : nullptr;
+                    const uint32_t nameTextId =
+                        mapDef ? CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT) : 0;
+                    if (!nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS)
+                        continue;
+                    WmmLabelDesc desc{};
+                    desc.type = WORLD_MAP_LABEL_TYPE_MAP;
+                    desc.nameTextId = nameTextId;
+                    desc.floor = floorId;
+                    desc.map.mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+                    desc.map.flags = CharClient::ProgressContentU32(mapDef, CS::MAP_FLAGS);
+                    desc.discovered = sectors && AnySectorRevealed(sectors, layoutMap);
+                    out->Add(desc);
+                }
+            }
+        }
+    }
+    void DecodeLabelText(const WmmLabelTextRequest& request, WmmLabelTextDone done, void* param) override {
+        if (!request.nameTextId || request.nameTextId >= TEXT_MAX_TEXT_STRS) {
+            done(param, u"");
+            return;
+        }
+        const TextCoded name = TextEncodeStr(request.nameTextId);
+        if (!request.textId) {
+            TextDecodeAsync(name, done, param);
+            return;
+        }
+        TextDecodeAsync(TextEncodeStrWithParams(request.textId, {TextParam::Coded(13, name),
+                                                                 TextParam::Number(1, request.minLevel),
+                                                                 TextParam::Number(2, request.maxLevel)}),
+                        done, param);
+    }
+    void CancelLabelText(WmmLabelTextDone done, void* param) override { TextDecodeCancel(done, param); }
+    Coord2f MeasureLabelLine(bool heading, const char16_t* text, unsigned count) override {
+        CGrFont* font = nullptr;
+        float height = 0.0f;
+        uint32_t flags = 0;
+        if (FontContext* fonts = FontContextGet())
+            fonts->GetFont(heading ? HEADING_STYLE : LABEL_STYLE, &font, &height, &flags);
+        if (!font || !(height > 0.0f))
+            return {0.0f, 0.0f};
+        uint32_t chars = 0;
+        float width = 0.0f;
+        GrFontMeasureText(font, text, count, FLT_MAX, height, 0, &chars, &width);
+        return {width, height};
+    }
+    bool IsCurrentMap(uint32_t mapId) override {
+        const MissionClient::CContext* mission = MissionClientContext();
+        return mission && mapId && mission->GetMapId() == mapId;
+    }
     void Listen(WmmContext* model, bool on) override {
         m_model = on ? model : nullptr;
         AgentView::CContext* views = AgentView::AgentViewContextGet();
@@ -108,6 +204,18 @@ public:
     }
 
 private:
+    static bool AnySectorRevealed(const SectorClient::CContext* sectors, const void* layoutMap) {
+        const unsigned count = MapLayoutClient::MapLayoutListCount(layoutMap, CS::MAP_SECTOR_COUNT);
+        for (unsigned s = 0; s < count; ++s) {
+            const void* sector = MapLayoutClient::MapLayoutListRecord(layoutMap, CS::MAP_SECTORS, s, CS::SECTOR_BYTES);
+            const void* record =
+                sector ? CharClient::ProgressContentSlot(sector, CS::SECTOR_RECORD, ContentSchema::RECORD_HEADER_BYTES)
+                       : nullptr;
+            if (record && sectors->IsRevealed(CharClient::ProgressContentU32(record, ContentSchema::RECORD_DATA_ID)))
+                return true;
+        }
+        return false;
+    }
     void OnCharacterViewCreated(AgentView::CAvCharacter* view) override {
         if (m_model && view)
             m_model->OnCharacterViewCreated(view->GetAgentId());
