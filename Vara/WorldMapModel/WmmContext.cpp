@@ -12,6 +12,7 @@
 #include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
+#include "Vara/WorldMapModel/WmmWvwObjective.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void WmmContext::Start() {
     RebuildInstanceBoundary();
     AddCameras();
     AddLabels();
+    AddWvwObjectives();
     m_game->Listen(this, true);
     m_flags |= FLAG_AGENT_VIEWS | FLAG_CHARACTERS;
 }
@@ -267,6 +269,41 @@ void WmmContext::AddLabels() {
         WmmLabel* label = MemNew<WmmLabel>(MemCategoryGetWorldMap(), m_game, desc);
         m_labels.Add(label);
         AddModel(label);
+    }
+}
+
+void WmmContext::AddWvwObjectives() {
+    if (!m_game->IsWvwMap())
+        return;
+    TArray<WmmWvwObjectiveRef> objectives;
+    m_game->GetWvwObjectives(&objectives);
+    for (const WmmWvwObjectiveRef& objective : objectives)
+        if (objective.objectiveDef && !FindWvwObjective(objective.objectiveDef, objective.wvwMap))
+            AddModel(MemNew<WmmWvwObjective>(MemCategoryGetWorldMap(), m_game, objective));
+}
+
+WmmWvwObjective* WmmContext::FindWvwObjective(const void* objectiveDef, uint32_t wvwMap) const {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE]) {
+        WmmWvwObjective* objective = static_cast<WmmWvwObjective*>(model);
+        if (objective->GetObjective().objectiveDef == objectiveDef && objective->GetObjective().wvwMap == wvwMap)
+            return objective;
+    }
+    return nullptr;
+}
+
+void WmmContext::OnWvwOwnerChanged(const void* objectiveDef, uint32_t wvwMap) {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE]) {
+        WmmWvwObjective* objective = static_cast<WmmWvwObjective*>(model);
+        if (!objectiveDef ||
+            (objective->GetObjective().objectiveDef == objectiveDef && objective->GetObjective().wvwMap == wvwMap))
+            objective->OnOwnerChanged();
+    }
+}
+
+void WmmContext::OnWvwClaimablesChanged() {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE]) {
+        static_cast<WmmWvwObjective*>(model)->OnClaimableChanged();
+        static_cast<WmmWvwObjective*>(model)->OnClaimChanged();
     }
 }
 

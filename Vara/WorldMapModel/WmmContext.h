@@ -29,6 +29,7 @@ class WmmHighlight;
 class WmmLabel;
 class WmmPing;
 class WmmStroke;
+class WmmWvwObjective;
 
 class IWorldMapModelContextNotify {
 public:
@@ -94,6 +95,7 @@ public:
     // The content's label of that kind and name, or null.
     WmmLabel* FindLabel(int32_t type, uint32_t nameTextId) const;
     const TArray<WmmLabel*>& GetLabels() const { return m_labels; }
+    WmmWvwObjective* FindWvwObjective(const void* objectiveDef, uint32_t wvwMap) const;
     void RemoveAgentItem(uint32_t agentId);
     uint32_t GetLastPingKey() const { return m_lastPingKey; }
     uint32_t GetNextStrokeSerial() const { return m_nextStrokeSerial; }
@@ -115,6 +117,11 @@ public:
     // or more) comes.
     void RebuildInstanceBoundary();
 
+    // A WvW objective changed hands (null: every objective may have).
+    void OnWvwOwnerChanged(const void* objectiveDef, uint32_t wvwMap);
+    // A claimable changed: every objective's badges are chosen again.
+    void OnWvwClaimablesChanged();
+
     // The trail tick (the timer calls it; tests may too).
     void TrailTick();
 
@@ -133,6 +140,7 @@ private:
     void AddAgentIfShown(uint32_t agentId);
     void AddCameras();
     void AddLabels();
+    void AddWvwObjectives();
     void AdvanceSlice(int32_t type);
     void RemoveOldest(int32_t type);
 

@@ -43,6 +43,20 @@ struct WmmLabelTextRequest {
     uint32_t minLevel;
     uint32_t maxLevel;
 };
+// A WvW objective of a WvW map (its content definition and the map index).
+struct WmmWvwObjectiveRef {
+    const void* objectiveDef;
+    uint32_t wvwMap;
+};
+
+// The claimable of an objective as its badges read it.
+struct WmmWvwClaimable {
+    uint32_t state;                 // 0 to 3 pick the state icon; others none
+    uint32_t claim[4];              // the claiming guild; all zero: unclaimed
+    const char16_t* guildName;      // the claiming guild's name, or null (valid during the call)
+    bool playersGuild;              // claimed by the controlled player's guild
+};
+
 using WmmLabelTextDone = void (*)(void* param, const char16_t* text);
 
 struct WmmCharacterInfo {
@@ -101,6 +115,22 @@ public:
     // The colour of a map's level line for the controlled character.
     virtual uint32_t GetLevelLineColor(uint32_t minLevel, uint32_t maxLevel) {
         return (void)minLevel, (void)maxLevel, 0xFFE0C170u;
+    }
+    // ---- WvW objectives ----
+    // The objectives of the WvW maps shown (none off WvW).
+    virtual void GetWvwObjectives(TArray<WmmWvwObjectiveRef>* out) { (void)out; }
+    virtual bool GetWvwObjectivePosition(const WmmWvwObjectiveRef& objective, Coord2f* out) {
+        return (void)objective, (void)out, false;
+    }
+    // The owning team's colour (0xRRGGBB); false: no owner record.
+    virtual bool GetWvwOwnerColor(const WmmWvwObjectiveRef& objective, uint32_t* rgb) {
+        return (void)objective, (void)rgb, false;
+    }
+    // The objective type's icon file id; 0 without type info.
+    virtual uint32_t GetWvwTypeIcon(const WmmWvwObjectiveRef& objective) { return (void)objective, 0u; }
+    // False without a claimable.
+    virtual bool GetWvwClaimable(const WmmWvwObjectiveRef& objective, WmmWvwClaimable* out) {
+        return (void)objective, (void)out, false;
     }
     // Starts (on) or stops forwarding the contexts' notifications to the model.
     virtual void Listen(WmmContext* model, bool on) = 0;

@@ -5,6 +5,7 @@
 // is active.
 
 #include <cfloat>
+#include <cstring>
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -20,7 +21,12 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/World/Claimable/ClmCliContext.h"
+#include "Vara/World/Wvw/WvwCliContext.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Layout/MlCache.h"
 #include "Vara/World/Layout/MlConst.h"
@@ -43,7 +49,9 @@ constexpr uint64_t HEADING_STYLE = Token64("HEADING_C_EM").Bits();
 class CWmmGameLink final : public IWmmGame,
                            private AgentView::IAvContextNotify,
                            private CharClient::IContextNotify,
-                           private MapLayoutClient::IContextNotify {
+                           private MapLayoutClient::IContextNotify,
+                           private WvwClient::IWvwContextNotify,
+                           private ClaimableClient::IContextNotify {
 public:
     uint32_t GetControlledAgentId() override {
         CharClient::CContext* characters = CharClientContext();
@@ -181,11 +189,73 @@ public:
         const MissionClient::CContext* mission = MissionClientContext();
         return mission && mapId && mission->GetMapId() == mapId;
     }
+    // The objectives placed on the current WvW map.
+    void GetWvwObjectives(TArray<WmmWvwObjectiveRef>* out) override {
+        const void* mapDef = MissionCliGetMapDef();
+        const uint32_t wvwMap = WvwConstGetMapIndexFromMapDef(mapDef);
+        const Content::CContext* content = ContentContext();
+        if (wvwMap >= WVW_MAPS || !content)
+            return;
+        const uint32_t mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+        uint32_t cursor = 0;
+        while (const void* objective = content->GetNext(WvwSchema::CONTENT_TYPE_OBJECTIVE, &cursor)) {
+            const unsigned count = MapLayoutClient::MapLayoutListCount(objective, WvwSchema::OBJECTIVE_PLACEMENT_COUNT);
+            for (unsigned i = 0; i < count; ++i) {
+                const void* placement = MapLayoutClient::MapLayoutListRecord(
+                    objective, WvwSchema::OBJECTIVE_PLACEMENTS, i, WvwSchema::PLACEMENT_BYTES);
+                const void* placedMap = placement ? CharClient::ProgressContentSlot(placement, WvwSchema::PLACEMENT_MAP,
+                                                                                    ContentSchema::RECORD_HEADER_BYTES)
+                                                  : nullptr;
+                if (placedMap && CharClient::ProgressContentU32(placedMap, ContentSchema::RECORD_DATA_ID) == mapId) {
+                    out->Add({objective, wvwMap});
+                    break;
+                }
+            }
+        }
+    }
+    bool GetWvwObjectivePosition(const WmmWvwObjectiveRef& objective, Coord2f* out) override {
+        const WvwClient::CContext* wvw = WvwClientContext();
+        if (!wvw)
+            return false;
+        *out = wvw->GetObjectivePosition(ObjectiveId(objective), objective.wvwMap);
+        return true;
+    }
+    bool GetWvwOwnerColor(const WmmWvwObjectiveRef& objective, uint32_t* rgb) override {
+        const WvwClient::CContext* wvw = WvwClientContext();
+        const uint32_t team = wvw ? wvw->GetOwnerTeam(ObjectiveId(objective), objective.wvwMap) : 0;
+        if (!team)
+            return false;
+        *rgb = WvwConstGetTeamColor(team) & 0xFFFFFFu;
+        return true;
+    }
+    bool GetWvwClaimable(const WmmWvwObjectiveRef& objective, WmmWvwClaimable* out) override {
+        const WvwClient::CContext* wvw = WvwClientContext();
+        const auto* claimable = static_cast<const ClaimableClient::CClaimableGuild*>(
+            wvw ? wvw->GetObjectiveClaim(objective.objectiveDef, objective.wvwMap) : nullptr);
+        if (!claimable)
+            return false;
+        // The claimable context keeps no state of the kind the badge shows:
+        // no state icon.
+        *out = {};
+        out->state = ~0u;
+        const Guid owner = claimable->GetOwningGuild();
+        static_assert(sizeof owner == sizeof out->claim);
+        std::memcpy(out->claim, &owner, sizeof owner);
+        GuildClient::CContext* guilds = GuildClientContext();
+        const CharClient::CContext* characters = CharClientContext();
+        const GuildClient::CGuild* claiming = guilds ? guilds->FindGuild(owner) : nullptr;
+        const GuildClient::CGuild* mine =
+            guilds && characters ? guilds->GetPlayerGuild(characters->GetControlledPlayer()) : nullptr;
+        out->guildName = claiming ? claiming->GetName() : nullptr;
+        out->playersGuild = claiming && claiming == mine;
+        return true;
+    }
     void Listen(WmmContext* model, bool on) override {
         m_model = on ? model : nullptr;
         AgentView::CContext* views = AgentView::AgentViewContextGet();
         CharClient::CContext* characters = CharClientContext();
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        ListenWvw(on);
         if (on) {
             if (views)
                 views->AddNotify(this);
@@ -204,6 +274,36 @@ public:
     }
 
 private:
+    static uint32_t ObjectiveId(const WmmWvwObjectiveRef& objective) {
+        return CharClient::ProgressContentU32(objective.objectiveDef, ContentSchema::RECORD_DATA_ID);
+    }
+    void ListenWvw(bool on) {
+        WvwClient::CContext* wvw = WvwClientContext();
+        ClaimableClient::CContext* claimables = ClaimableClientContext();
+        if (on && !m_wvw && wvw) {
+            m_wvw = wvw, m_claimables = claimables;
+            wvw->RegisterNotify(this);
+            if (claimables)
+                claimables->RegisterNotify(this);
+        } else if (!on && m_wvw) {
+            m_wvw->UnregisterNotify(this);
+            if (m_claimables)
+                m_claimables->UnregisterNotify(this);
+            m_wvw = nullptr, m_claimables = nullptr;
+        }
+    }
+    void OnObjectiveEvent(const void* objectiveDef, uint32_t map) override {
+        if (m_model)
+            m_model->OnWvwOwnerChanged(objectiveDef, map);
+    }
+    void OnOwnershipChanged() override {
+        if (m_model)
+            m_model->OnWvwOwnerChanged(nullptr, 0);
+    }
+    void OnClaimableUpdated(ClaimableClient::CClaimableGuild*) override {
+        if (m_model)
+            m_model->OnWvwClaimablesChanged();
+    }
     static bool AnySectorRevealed(const SectorClient::CContext* sectors, const void* layoutMap) {
         const unsigned count = MapLayoutClient::MapLayoutListCount(layoutMap, CS::MAP_SECTOR_COUNT);
         for (unsigned s = 0; s < count; ++s) {
@@ -234,6 +334,8 @@ private:
     }
 
     WmmContext* m_model = nullptr;
+    WvwClient::CContext* m_wvw = nullptr;
+    ClaimableClient::CContext* m_claimables = nullptr;
 };
 
 CWmmGameLink* s_link = nullptr;

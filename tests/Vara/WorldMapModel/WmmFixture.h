@@ -100,6 +100,25 @@ public:
         return true;
     }
     bool IsCurrentMap(uint32_t mapId) override { return mapId == currentMap; }
+    // WvW: one claimable per objective definition (none: not in the map).
+    void GetWvwObjectives(TArray<WmmWvwObjectiveRef>* out) override {
+        for (const WmmWvwObjectiveRef& objective : objectives)
+            out->Add(objective);
+    }
+    bool GetWvwObjectivePosition(const WmmWvwObjectiveRef&, Coord2f* out) override {
+        return *out = objectivePosition, true;
+    }
+    bool GetWvwOwnerColor(const WmmWvwObjectiveRef&, uint32_t* rgb) override {
+        return ownerColor ? (*rgb = *ownerColor, true) : false;
+    }
+    uint32_t GetWvwTypeIcon(const WmmWvwObjectiveRef&) override { return typeIcon; }
+    bool GetWvwClaimable(const WmmWvwObjectiveRef& objective, WmmWvwClaimable* out) override {
+        auto it = claimables.find(objective.objectiveDef);
+        if (it == claimables.end())
+            return false;
+        *out = it->second;
+        return true;
+    }
     uint32_t GetLevelLineColor(uint32_t, uint32_t) override { return levelColor; }
     uint32_t GetHeightRelation(const Coord3f&) override { return heightRelation; }
 
@@ -115,6 +134,11 @@ public:
     std::vector<Coord2f> boundary;
     bool listening = false;
     std::vector<WmmLabelDesc> labels;
+    std::vector<WmmWvwObjectiveRef> objectives;
+    Coord2f objectivePosition{0.0f, 0.0f};
+    std::optional<uint32_t> ownerColor;
+    uint32_t typeIcon = 102030;
+    std::map<const void*, WmmWvwClaimable> claimables;
     std::vector<Decode> decodes;
     unsigned decodeCount = 0;
     unsigned cancelCount = 0;
