@@ -2,7 +2,8 @@
 // breaks in any case, newlines, unclosed tags, nothing at all), shown on two
 // panels, hidden, removed and shown again. Nothing may reach an assertion;
 // the lines together hold no more characters than the text, none holds a
-// newline, there is always a line, and every line sits at a finite place.
+// newline outside a tag (a tag, closed or left open, keeps its text in the
+// line), there is always a line, and every line sits at a finite place.
 
 #include <cmath>
 #include <cstddef>
@@ -55,9 +56,13 @@ void Check(const WmmLabel& label, size_t length) {
     for (unsigned i = 0; i < label.GetLineCount(); ++i) {
         const WmmLabelLine* line = label.GetLine(i);
         total += line->GetLength();
-        for (unsigned c = 0; c < line->GetLength(); ++c)
-            if (line->GetText()[c] == u'\n' || !line->GetText()[c])
+        bool inTag = false;  // the scan skips from "<" to the next ">" (or the end)
+        for (unsigned c = 0; c < line->GetLength(); ++c) {
+            const char16_t ch = line->GetText()[c];
+            inTag = ch == u'<' ? true : ch == u'>' ? false : inTag;
+            if ((ch == u'\n' && !inTag) || !ch)
                 std::abort();
+        }
         if (!std::isfinite(line->GetPosition().x) || !std::isfinite(line->GetPosition().y))
             std::abort();
     }
