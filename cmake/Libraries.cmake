@@ -672,13 +672,14 @@ vl_library(eng_frame
 # --pre-play the scenes before play and with --gameplay the gameplay scene
 # played by script and with --services the shared panel helpers on one page
 # and with --dialogs dialogs saved and brought back through the dialog
-# manager (vara_ui, declared below). vara_ui's tests compare each
+# manager and with --widgets the shared widget pieces on one page (vara_ui,
+# declared below). vara_ui's tests compare each
 # output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
                tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp tools/UiDump/UiDumpServices.cpp
                tools/UiDump/UiDumpServicesPop.cpp tools/UiDump/UiDumpServicesScene.cpp tools/UiDump/UiDumpDialogs.cpp
-               tools/UiDump/UiDumpDialogsScene.cpp)
+               tools/UiDump/UiDumpDialogsScene.cpp tools/UiDump/UiDumpWidgets.cpp tools/UiDump/UiDumpWidgetsScene.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
@@ -1100,6 +1101,10 @@ if(TARGET vara_audio_bench)
   # The sound step's benchmark serves the data from memory with the tests' helper.
   target_sources(vara_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 endif()
+# The game's cinematics (Vara/Cinematic/Cli): the cinematic context with
+# its server messages, and each cinematic as the host of its engine scene.
+# Its tests play real scenes of the engine cinema.
+vl_library(vara_cinematic ROOTS Vara/Cinematic/Cli DEPS eng_cinema vara_view vara_world)
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)
   add_dependencies(vara_view_tests vl2-mapgen)
@@ -1155,7 +1160,8 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
 if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpServicesScene.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsScene.cpp)
+                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsScene.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsScene.cpp)
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)
@@ -1167,6 +1173,7 @@ if(TARGET vara_ui_tests)
                              VL_UI_DUMP_PRE_PLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-pre-play.txt"
                              VL_UI_DUMP_GAMEPLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-gameplay.txt"
                              VL_UI_DUMP_SERVICES_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-services.txt"
+                             VL_UI_DUMP_WIDGETS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-widgets.txt"
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 

@@ -14,9 +14,15 @@
 //                   preset object, handed to OnCreatePreset
 // Messages 19 (the controller pointer) and 53 (the notify target) are
 // answered here and never reach a base class.
+//
+// Widgets derive from CtlInstanceBase instead: with FRAME_STYLE_INSTANCE_PRESET
+// their create parameter is a CtlCreateParam whose first word becomes the
+// notify target (its value is kept for OnCreate to read); without the style
+// OnCreate gets the parameter as the creator passed it.
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -49,6 +55,19 @@ public:
     uint32_t m_frameId = 0;
     void* m_notifyTarget = nullptr;
     CtlWidgetLayout m_layout;
+};
+
+// The create parameter of a widget made with FRAME_STYLE_INSTANCE_PRESET:
+// the creator's listener and one value the widget defines.
+struct CtlCreateParam {
+    void* notify;
+    uintptr_t value;
+};
+
+class CtlInstanceBase : public CCtlController {
+public:
+    // The value of the CtlCreateParam the widget was made with (0 without).
+    uintptr_t m_createValue = 0;
 };
 
 template <class C>
@@ -84,7 +103,16 @@ private:
             for (uint32_t msgId : C::BROADCASTS)
                 FrameSubscribeMsg(hdr->frameId, msgId);
         void* createParam = in ? *static_cast<void**>(in) : nullptr;
-        if (hdr->styles & FRAME_STYLE_INSTANCE_PRESET) {
+        if constexpr (std::is_base_of_v<CtlInstanceBase, C>) {
+            if (hdr->styles & FRAME_STYLE_INSTANCE_PRESET) {
+                ASSERTMSG(createParam, "msg.createParam");
+                if (const auto* param = static_cast<const CtlCreateParam*>(createParam)) {
+                    controller->m_notifyTarget = param->notify;
+                    controller->m_createValue = param->value;
+                }
+            }
+            controller->OnCreate(createParam);
+        } else if (hdr->styles & FRAME_STYLE_INSTANCE_PRESET) {
             if constexpr (requires { C::SUPPORTS_PRESET; }) {
                 controller->OnCreatePreset(createParam ? *static_cast<void**>(createParam) : nullptr);
             } else {
@@ -160,3 +188,25 @@ private:
         FrameDefaultProc(hdr, in, out);
     }
 };
+
+// The frame procedure of a widget class: TCtlInstance<T>::Proc unless the
+// class names its own as a static FRAME_PROC.
+template <class T>
+constexpr FrameProc CtlInstanceProcOf() {
+    if constexpr (requires { T::FRAME_PROC; })
+        return T::FRAME_PROC;
+    else
+        return &TCtlInstance<T>::Proc;
+}
+
+// Makes a T child of the owner's frame with the owner's styles plus
+// FRAME_STYLE_INSTANCE_PRESET and the create parameter {notify, value}, and
+// returns its controller (null when the frame could not be made).
+template <class T>
+T* CtlInstanceCreateChild(uint32_t ownerFrameId, uint32_t styles, uint32_t childCode, void* notify,
+                          uintptr_t value = 0) {
+    CtlCreateParam param{notify, value};
+    const uint32_t frameId =
+        FrameCreate(ownerFrameId, styles | FRAME_STYLE_INSTANCE_PRESET, childCode, CtlInstanceProcOf<T>(), &param);
+    return frameId ? static_cast<T*>(FrameGetInstance(frameId)) : nullptr;
+}

@@ -120,6 +120,12 @@ void DecalMaterialRelease(int32_t key);
 // The built material (null until first use) and its count of users.
 GrMaterial* DecalMaterialGetHandle(int32_t key);
 uint32_t DecalMaterialGetRefCount(int32_t key);
+// What a key was registered with: whether it names a material file, and its
+// texture names in order (null for a null name, past the last or for an
+// unknown key), so that a program can give keys without a material file a
+// material of its own.
+bool DecalMaterialNamesFile(int32_t key);
+const char16_t* DecalMaterialTextureName(int32_t key, unsigned index);
 unsigned DecalMaterialCount();
 // Each grid holds the table; the last one to let go empties it (every entry
 // must then be unreferenced).

@@ -128,6 +128,18 @@ uint32_t DecalMaterialGetRefCount(int32_t key) {
     return info ? info->materialRefCount : 0;
 }
 
+bool DecalMaterialNamesFile(int32_t key) {
+    CDecalMaterialInfo* info = Find(key);
+    return info && info->materialName[0];
+}
+
+const char16_t* DecalMaterialTextureName(int32_t key, unsigned index) {
+    CDecalMaterialInfo* info = Find(key);
+    if (!info || index >= info->nameStarts.Count() || info->nameStarts[index] == NO_NAME)
+        return nullptr;
+    return info->names.Data() + info->nameStarts[index];
+}
+
 unsigned DecalMaterialCount() { return GetMaterialTable().entries.Count(); }
 
 void DecalMaterialTableAttach() { ++GetMaterialTable().users; }

@@ -349,6 +349,8 @@ void FrameMoveChild(uint32_t frameId, unsigned where, uint32_t siblingId);
 void FrameActivatePopup(uint32_t frameId);
 uint32_t FrameGetActivePopup();
 uint32_t FrameGetRootId();
+// Whether the frame system has its root (it runs).
+bool FrameRootExists();
 // Bumped whenever the depth order or the pop-up stacking changes; the draw
 // list rebuilds its order when it moves.
 uint32_t FrameGetDrawOrderSerial();

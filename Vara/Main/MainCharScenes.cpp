@@ -301,9 +301,8 @@ private:
 
 // ---- the character-create scene's host ----
 
-// The character being made: what the steps chose (MainCreateStages.h
-// keeps it: this build has no creation context), and how far the creation
-// has come once sent.
+// The character being made is the creation context's (MainCreateStages.h
+// edits it); this is how far the creation has come once sent.
 struct Creation {
     char16_t name[SCN_CHAR_NAME_CHARS];
     bool sent;      // the creation went to the game server
@@ -331,19 +330,11 @@ public:
         const MainCreateChoices& choices = MainCreateStagesChoices();
         char name[SCN_CHAR_NAME_CHARS * 3], text[160];
         StrConvertWideToUtf8(name, choices.name, sizeof name);
-        if (!choices.name[0]) {
-            Say("Vl2: the new character has no name: it is not sent");
-            return;
-        }
-        MsCharacterCreate create = {choices.name, {},  static_cast<uint8_t>(choices.profession), 1, 0, {},
-                                    choices.answers, choices.answerCount};
-        static_assert(sizeof create.appearance == sizeof choices.appearance);
-        uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES];
-        Appearance(appearance);
-        std::memcpy(create.appearance, appearance, sizeof create.appearance);
-        if (!MissionCliSendCharacterCreate(create)) {
-            StrPrintf(text, sizeof text, "Vl2: the creation of %s could not be sent", name);
-            Say(text);
+        if (!MainCreateStagesSend()) {
+            if (choices.name[0]) {
+                StrPrintf(text, sizeof text, "Vl2: the creation of %s could not be sent", name);
+                Say(text);
+            }
             return;
         }
         StrCopy(m_creation->name, choices.name, SCN_CHAR_NAME_CHARS);
@@ -423,13 +414,9 @@ public:
         return model && const_cast<IModel*>(model)->IsReady(0);
     }
 
-    // The appearance bytes the creation sends: the choices', with the race
-    // (byte 27) and the sex (byte 29) in their places.
+    // The creation's appearance bytes (race at byte 27, sex at byte 29).
     static void Appearance(uint8_t (&out)[MAIN_CREATE_APPEARANCE_VALUES]) {
-        const MainCreateChoices& choices = MainCreateStagesChoices();
-        std::memcpy(out, choices.appearance, sizeof(out));
-        out[CHAR_APPEARANCE_RACE] = static_cast<uint8_t>(choices.race);
-        out[CHAR_APPEARANCE_SEX] = static_cast<uint8_t>(choices.sex);
+        std::memcpy(out, MainCreateStagesChoices().appearance, sizeof(out));
     }
 
 private:

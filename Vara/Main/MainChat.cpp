@@ -25,6 +25,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Main/MainCinematic.h"
 #include "Vara/Main/MainDataLink.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
@@ -176,6 +177,7 @@ void MainChatStart() {
     CharClient::CombatLogSetChatSink(&CombatLine);
     MainDataLinkStart();
     ChatCommandSetAudioConsole(&AuVaraRunDebugCommand);
+    ChatCommandSetCinemaConsole(&MainCinematicCommand);
     ChatCommandSetReturnHook(&ReturnToCharSelect);
     ChatCommandSetTargetHook(&CommandTarget);
     if (ChatClient::CContext* chat = ChatClientContext()) {
@@ -211,6 +213,7 @@ void MainChatStop() {
     CharClient::CombatLogSetChatSink(nullptr);
     MainDataLinkStop();
     ChatCommandSetAudioConsole(nullptr);
+    ChatCommandSetCinemaConsole(nullptr);
     ChatCommandSetReturnHook(nullptr);
     ChatCommandSetTargetHook(nullptr);
     CtlUiSetChatFilterLevelHook(nullptr);

@@ -15,6 +15,7 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
@@ -181,6 +182,125 @@ private:
     bool m_objectShown = false;
 };
 
+// The cinematic the cinema context plays, as the playing cinema scene
+// drives it: the road's cinematic is played through the cinematic context
+// by its file, and one the game server started is followed as it is.
+class CMainContextCinematic final : public IScnCinematic, private CinematicClient::ICinematicNotify {
+public:
+    ~CMainContextCinematic() { Detach(); }
+
+    // False when the cinematic ended at once (its listeners heard it).
+    bool LoadFromFile(const char16_t* path) {
+        CinematicClient::CContext* context = CinematicClientContext();
+        if (!context) {
+            Tell([](IScnCinematicNotify* n) { n->OnEnded(); });
+            return false;
+        }
+        CinematicClient::CCinematic* playing = context->GetPlayingCinematic();
+        if (!playing || playing->IsEnded()) {
+            context->PlayFile(path, 0, 0.0f, 0, false, false);
+            playing = context->GetPlayingCinematic();
+        }
+        Attach(playing);
+        if (!playing) {
+            Tell([](IScnCinematicNotify* n) { n->OnEnded(); });
+            return false;
+        }
+        return true;
+    }
+    // Stops the cinematic if it still plays; the playing scene hears it
+    // as released.
+    void Release() {
+        CinematicClient::CCinematic* cinematic = m_cinematic;
+        if (!cinematic)
+            return;
+        Detach();
+        if (!cinematic->IsEnded())
+            cinematic->Stop();
+        Tell([](IScnCinematicNotify* n) { n->OnReleased(); });
+    }
+    Cinema::CScene* GetScene() const { return m_cinematic ? m_cinematic->GetScene() : nullptr; }
+    bool IsServerStarted() const {
+        return m_cinematic && (m_cinematic->GetFlags() & CinematicClient::CCinematic::FLAG_REPORT_END);
+    }
+
+    void AddListener(IScnCinematicNotify* notify) override {
+        for (IScnCinematicNotify* known : m_listeners)
+            if (known == notify)
+                return;
+        m_listeners.Add(notify);
+    }
+    void RemoveListener(IScnCinematicNotify* notify) override {
+        for (unsigned i = 0; i < m_listeners.Count(); ++i)
+            if (m_listeners[i] == notify) {
+                m_listeners.RemoveAt(i);
+                return;
+            }
+    }
+    void Advance() override {
+        if (!m_cinematic)
+            return;
+        m_cinematic->Continue();
+        if (m_waiting) {
+            m_waiting = false;
+            Tell([](IScnCinematicNotify* n) { n->OnContinueWithdrawn(); });
+        }
+    }
+    void PressTop() override {
+        if (Cinema::CScene* scene = GetScene())
+            scene->Play(0);
+    }
+    void PressCorner() override {
+        if (m_cinematic && !m_cinematic->IsEnded())
+            m_cinematic->Stop();
+    }
+    bool HasTopButton() override { return false; }
+    bool HidesButtons() override { return m_cinematic && m_cinematic->HidesControls(); }
+    bool CornerEndsSequence() override { return m_cinematic && m_cinematic->UsesAlternateSkip(); }
+
+private:
+    void Attach(CinematicClient::CCinematic* cinematic) {
+        if (cinematic == m_cinematic)
+            return;
+        Detach();
+        m_cinematic = cinematic;
+        if (m_cinematic)
+            m_cinematic->RegisterNotify(this);
+    }
+    void Detach() {
+        if (m_cinematic && m_cinematic->IsRegistered(this))
+            m_cinematic->UnregisterNotify(this);
+        m_cinematic = nullptr;
+        m_waiting = false;
+    }
+    template <class F>
+    void Tell(F call) {
+        // A listener may let go of the cinematic while it hears it.
+        TArray<IScnCinematicNotify*> listeners;
+        for (IScnCinematicNotify* notify : m_listeners)
+            listeners.Add(notify);
+        for (IScnCinematicNotify* notify : listeners)
+            call(notify);
+    }
+    void OnCinematicDestroy() override {
+        m_cinematic = nullptr;
+        m_waiting = false;
+        Tell([](IScnCinematicNotify* n) { n->OnReleased(); });
+    }
+    void OnCinematicEnd() override {
+        m_waiting = false;
+        Tell([](IScnCinematicNotify* n) { n->OnEnded(); });
+    }
+    void OnCinematicPrompt() override {
+        m_waiting = true;
+        Tell([](IScnCinematicNotify* n) { n->OnContinueOffered(); });
+    }
+
+    CinematicClient::CCinematic* m_cinematic = nullptr;
+    TArray<IScnCinematicNotify*> m_listeners;
+    bool m_waiting = false;
+};
+
 // The view's cinematic: loaded on a loading view, its playing view entered
 // once it plays, the view told when it ends.
 class CMainCinema final : public View::CViewContextNotify, private IScnCinematicNotify {
@@ -209,6 +329,9 @@ public:
             view->UnregisterNotify(this);
         m_cinematic.Release();
         m_cinematic.RemoveListener(this);
+        // Nothing the cinematic context keeps outlives the cinema.
+        if (CinematicClient::CContext* context = CinematicClientContext())
+            context->StopAll();
         if (m_ownsContext)
             Cinema::CinemaContextGet()->Shutdown();
         m_ownsContext = false;
@@ -366,7 +489,7 @@ private:
 
     void OnEnded() override { m_ended = true; }
 
-    CScnSceneCinematic m_cinematic;
+    CMainContextCinematic m_cinematic;
     CMainMapCinematic m_map;
     const CMapLoaderFileHost* m_maps = nullptr;
     LineFn m_line = nullptr;

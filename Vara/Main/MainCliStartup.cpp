@@ -78,6 +78,7 @@
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Login/LoginPortal.h"
 #include "Vara/Main/MainCli.h"
+#include "Vara/Main/MainCinematic.h"
 #include "Vara/Main/MainEffects.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
@@ -194,6 +195,8 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/Animation", AnimManagerStartup},
     {"Vara/World", WldContextsStartup},
     {"Vara/World", WldMsgsStartup},
+    // The cinematic context and its server messages.
+    {"Vara/Cinematic/Cli", MainCinematicStartup},
     // The effect context of each client thread, and the server's effect messages.
     {"Vara/Effect/Cli", MainEffectsStartup},
     {"Vara/Chat/Cli", ChatCliStartup},

@@ -2,6 +2,8 @@
 
 #include "Vara/Main/MainCreateStages.h"
 
+#include <cstring>
+
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -9,19 +11,19 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/World/CharCreate/CcContext.h"
 
 namespace {
 
-// The scene's own answers before anything is chosen.
-constexpr MainCreateChoices CREATE_DEFAULTS = {2, 0, 1, {}, {}, 0, {}};
+using CharCreate::CharCreateContext;
 
-constinit MainCreateChoices s_choices = CREATE_DEFAULTS;
+constinit MainCreateChoices s_choices = {};
 using LineSink = void (*)(const char* text);
 constinit LineSink s_stageLine = nullptr;
 // The name step's edit line while it stands.
 constinit uint32_t s_nameEdit = 0;
 
-constexpr uint32_t STEP_BIOGRAPHY_LAST = SCN_CHAR_CREATE_STEP_BIOGRAPHY + MAIN_CREATE_ANSWERS - 1;
+constexpr uint32_t STEP_BIOGRAPHY_LAST = SCN_CHAR_CREATE_STEP_BIOGRAPHY + MAIN_CREATE_QUESTIONS - 1;
 constexpr const char* RACES[] = {"Pellik", "Grovak", "Marren", "Vessk", "Thornel"};
 constexpr const char* SEXES[] = {"Male", "Female"};
 // The professions whose creation sequences the content has (1 to 8).
@@ -33,6 +35,60 @@ constexpr const char* HEIGHTS[] = {"Short", "Middling", "Tall"};
 constexpr uint8_t HEIGHT_VALUES[] = {4, 8, 12};
 constexpr uint32_t APPEARANCE_HEIGHT = 28;
 constexpr const char* ANSWERS[] = {"First answer", "Second answer", "Third answer"};
+constexpr uint32_t QUESTION_OPTIONS = sizeof ANSWERS / sizeof ANSWERS[0];
+
+// The build's questionnaire: five questions for every race and profession,
+// their options' answer ids in question order.
+constexpr uint32_t EVERYONE = 0x1Fu | 1u << 14;
+constexpr CharCreate::CcOption OptionOf(uint32_t question, uint32_t option) {
+    return {EVERYONE, static_cast<uint8_t>(question * QUESTION_OPTIONS + option)};
+}
+constexpr CharCreate::CcOption OPTIONS[MAIN_CREATE_QUESTIONS][QUESTION_OPTIONS] = {
+    {OptionOf(0, 0), OptionOf(0, 1), OptionOf(0, 2)}, {OptionOf(1, 0), OptionOf(1, 1), OptionOf(1, 2)},
+    {OptionOf(2, 0), OptionOf(2, 1), OptionOf(2, 2)}, {OptionOf(3, 0), OptionOf(3, 1), OptionOf(3, 2)},
+    {OptionOf(4, 0), OptionOf(4, 1), OptionOf(4, 2)},
+};
+constexpr CharCreate::CcQuestion QUESTIONS[MAIN_CREATE_QUESTIONS] = {
+    {u"Origin", OPTIONS[0], QUESTION_OPTIONS, EVERYONE, 0},  {u"Upbringing", OPTIONS[1], QUESTION_OPTIONS, EVERYONE, 1},
+    {u"Calling", OPTIONS[2], QUESTION_OPTIONS, EVERYONE, 2}, {u"Regret", OPTIONS[3], QUESTION_OPTIONS, EVERYONE, 3},
+    {u"Hope", OPTIONS[4], QUESTION_OPTIONS, EVERYONE, 4},
+};
+constexpr CharCreate::CcQuestionnaire QUESTIONNAIRE = {QUESTIONS, MAIN_CREATE_QUESTIONS};
+
+// The build's questionnaire over the content database's other answers.
+class CStagesContent final : public CharCreate::ICharCreateContent {
+public:
+    unsigned CountQuestionnaires() override { return 1; }
+    const CharCreate::CcQuestionnaire* GetQuestionnaire() override { return &QUESTIONNAIRE; }
+    unsigned GetPresets(uint32_t race, uint32_t sex, const CharCreate::CcPreset** presets) override {
+        return Database().GetPresets(race, sex, presets);
+    }
+    uint32_t GetDefaultLevel(uint32_t race, bool maxLevelMode, bool trial, bool startLevelFlag) override {
+        return Database().GetDefaultLevel(race, maxLevelMode, trial, startLevelFlag);
+    }
+    bool CheckAppearance(uint32_t profession, const uint8_t* appearance, int32_t* badIndex) override {
+        return Database().CheckAppearance(profession, appearance, badIndex);
+    }
+    bool HasSlider(uint32_t race, uint32_t sex, uint32_t index) override {
+        return Database().HasSlider(race, sex, index);
+    }
+    bool IsColor(uint32_t colorId) override { return Database().IsColor(colorId); }
+    bool GetArmorSkin(uint32_t equipSlot, CharCreate::CcArmorSkin* skin) override {
+        return Database().GetArmorSkin(equipSlot, skin);
+    }
+
+private:
+    static CharCreate::ICharCreateContent& Database() { return CharCreate::CharCreateDefaultContent(); }
+};
+CStagesContent s_content;
+
+// The creation the steps edit; one begins when none is under way.
+CharCreate::CCharCreateContext* StagedCreation() {
+    CharCreate::CCharCreateContext* creation = CharCreateContext();
+    if (!creation->HasCreation())
+        creation->Begin();
+    return creation;
+}
 
 constexpr float STAGE_BUTTON_WIDTH = 150;
 constexpr float STAGE_BUTTON_HEIGHT = 30;
@@ -80,37 +136,37 @@ unsigned Offers(uint32_t step, const char** names, unsigned most) {
 }
 
 int32_t Chosen(uint32_t step) {
+    CharCreate::CCharCreateContext* creation = StagedCreation();
     switch (step) {
-    case SCN_CHAR_CREATE_STEP_RACE: return static_cast<int32_t>(s_choices.race);
-    case SCN_CHAR_CREATE_STEP_SEX: return static_cast<int32_t>(s_choices.sex);
-    case SCN_CHAR_CREATE_STEP_PROFESSION: return static_cast<int32_t>(s_choices.profession) - 1;
+    case SCN_CHAR_CREATE_STEP_RACE: return static_cast<int32_t>(creation->GetRace());
+    case SCN_CHAR_CREATE_STEP_SEX: return static_cast<int32_t>(creation->GetSex());
+    case SCN_CHAR_CREATE_STEP_PROFESSION: return static_cast<int32_t>(creation->GetProfession()) - 1;
     case SCN_CHAR_CREATE_STEP_APPEARANCE:
         for (unsigned i = 0; i < sizeof HEIGHT_VALUES; ++i)
-            if (s_choices.appearance[APPEARANCE_HEIGHT] == HEIGHT_VALUES[i])
+            if (creation->GetAppearance(APPEARANCE_HEIGHT) == HEIGHT_VALUES[i])
                 return static_cast<int32_t>(i);
         return -1;
     default: {
         const uint32_t question = step - SCN_CHAR_CREATE_STEP_BIOGRAPHY;
-        return question < s_choices.answerCount ? s_choices.answers[question] : -1;
+        if (question >= MAIN_CREATE_QUESTIONS)
+            return -1;
+        const CharCreate::CcOption* option = creation->GetAnswer(&QUESTIONS[question]);
+        return option ? static_cast<int32_t>(option - QUESTIONS[question].options) : -1;
     }
     }
 }
 
 void Choose(uint32_t step, uint32_t index) {
+    CharCreate::CCharCreateContext* creation = StagedCreation();
     switch (step) {
-    case SCN_CHAR_CREATE_STEP_RACE: s_choices.race = index; break;
-    case SCN_CHAR_CREATE_STEP_SEX: s_choices.sex = index; break;
-    case SCN_CHAR_CREATE_STEP_PROFESSION: s_choices.profession = index + 1; break;
-    case SCN_CHAR_CREATE_STEP_APPEARANCE: s_choices.appearance[APPEARANCE_HEIGHT] = HEIGHT_VALUES[index]; break;
+    case SCN_CHAR_CREATE_STEP_RACE: creation->SetRace(index); break;
+    case SCN_CHAR_CREATE_STEP_SEX: creation->SetSex(index); break;
+    case SCN_CHAR_CREATE_STEP_PROFESSION: creation->SetProfession(index + 1); break;
+    case SCN_CHAR_CREATE_STEP_APPEARANCE: creation->SetAppearance(APPEARANCE_HEIGHT, HEIGHT_VALUES[index]); break;
     default: {
         const uint32_t question = step - SCN_CHAR_CREATE_STEP_BIOGRAPHY;
-        s_choices.answers[question] = static_cast<uint8_t>(index);
-        // The answers run without a gap: an earlier question left open
-        // keeps its first answer.
-        for (uint32_t earlier = s_choices.answerCount; earlier < question; ++earlier)
-            s_choices.answers[earlier] = 0;
-        if (s_choices.answerCount <= question)
-            s_choices.answerCount = question + 1;
+        if (question < MAIN_CREATE_QUESTIONS && index < QUESTION_OPTIONS)
+            creation->SetAnswer(&QUESTIONS[question], &QUESTIONS[question].options[index]);
         break;
     }
     }
@@ -127,7 +183,7 @@ public:
             m_count = 0;
             const uint32_t edit = FrameCreate(m_frameId, 0, 0, CtlEditProc, nullptr);
             FrameSetMouseInput(edit, STAGE_MOUSE_INPUT);
-            CtlEditSetText(edit, s_choices.name);
+            CtlEditSetText(edit, StagedCreation()->GetName());
             s_nameEdit = edit;
             return;
         }
@@ -215,19 +271,57 @@ void StagePanelProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstan
 }  // namespace
 
 const MainCreateChoices& MainCreateStagesChoices() {
+    CharCreate::CCharCreateContext* creation = StagedCreation();
     // The name is what the name step's edit line holds now.
     if (s_nameEdit && FrameIsValid(s_nameEdit)) {
         char16_t name[SCN_CHAR_NAME_CHARS] = {};
         CtlEditGetText(s_nameEdit, SCN_CHAR_NAME_CHARS, name);
         StrCopy(s_choices.name, name, SCN_CHAR_NAME_CHARS);
+        // A name the creation takes is kept there (the edit line goes with
+        // its step).
+        if (name[0])
+            creation->SetName(name);
+    } else {
+        StrCopy(s_choices.name, creation->GetName(), SCN_CHAR_NAME_CHARS);
     }
+    s_choices.race = creation->GetRace();
+    s_choices.sex = creation->GetSex();
+    s_choices.profession = creation->GetProfession();
+    std::memset(s_choices.appearance, 0, sizeof s_choices.appearance);
+    creation->CopyAppearance(s_choices.appearance);
+    const TArray<uint8_t>& answers = creation->GetAnswers();
+    s_choices.answerCount = answers.Count() < MAIN_CREATE_ANSWERS ? answers.Count() : MAIN_CREATE_ANSWERS;
+    std::memcpy(s_choices.answers, answers.Data(), s_choices.answerCount);
     return s_choices;
 }
 
+uint8_t MainCreateStagesAnswerId(uint32_t question, uint32_t option) {
+    return question < MAIN_CREATE_QUESTIONS && option < QUESTION_OPTIONS ? OPTIONS[question][option].answerId : 0;
+}
+
+bool MainCreateStagesSend() {
+    const MainCreateChoices& choices = MainCreateStagesChoices();
+    CharCreate::CCharCreateContext* creation = StagedCreation();
+    if (!choices.name[0]) {
+        StageSay("Vl2: the new character has no name: it is not sent");
+        return false;
+    }
+    if (!creation->SetName(choices.name)) {
+        StageSay("Vl2: the new character's name is longer than 19 characters: it is not sent");
+        return false;
+    }
+    return creation->CreateCharacter();
+}
+
+void MainCreateStagesBegin() { StagedCreation(); }
+
+void MainCreateStagesEnd() { CharCreateContext()->Release(); }
+
 void MainCreateStagesStart(void (*line)(const char* text)) {
-    s_choices = CREATE_DEFAULTS;
+    s_choices = {};
     s_stageLine = line;
     s_nameEdit = 0;
+    CharCreate::CharCreateSetContent(&s_content);
     for (uint32_t step = 0; step < SCN_CHAR_CREATE_STEPS; ++step)
         ScnCharCreateSetPanel(step, StagePanelProc);
 }
@@ -235,6 +329,8 @@ void MainCreateStagesStart(void (*line)(const char* text)) {
 void MainCreateStagesStop() {
     for (uint32_t step = 0; step < SCN_CHAR_CREATE_STEPS; ++step)
         ScnCharCreateSetPanel(step, nullptr);
+    CharCreateContext()->Release();
+    CharCreate::CharCreateSetContent(nullptr);
     s_nameEdit = 0;
     s_stageLine = nullptr;
 }

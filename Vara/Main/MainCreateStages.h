@@ -1,12 +1,17 @@
 #pragma once
 // The character-create steps in this build: what each step offers and the
-// player chose. The build has no creation context and no step art: each
-// step's panel is a row of buttons, one a choice (race, sex, profession,
-// body height, each biography question's three answers), the chosen one
-// the brightest, and the name step an edit line the player types the name
-// into. A choice is a line, and the scene hears of it (its doll follows).
-// The scene's host reads the choices when the last Next sends the
-// creation.
+// player chose. The choices are the character creation context's: a step's
+// choice goes to its setter (race, sex, profession, body height, the
+// answer to one of the build's biography questions) and the name step's
+// edit line names the character. The build has no step art: each step's
+// panel is a row of buttons, the chosen one the brightest, and the name
+// step an edit line the player types the name into. A choice is a line,
+// and the scene hears of it (its doll follows). The scene's host sends the
+// creation through the context when the last Next is pressed.
+//
+// The content has no biography questionnaire yet: the steps install their
+// own (five questions of three answers, for every race and profession)
+// over the content database's other answers.
 //
 // Client context thread only, while the interface runs.
 
@@ -16,20 +21,32 @@
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 
 constexpr unsigned MAIN_CREATE_APPEARANCE_VALUES = 48;
-constexpr unsigned MAIN_CREATE_ANSWERS = 5;
+constexpr unsigned MAIN_CREATE_QUESTIONS = 5;
+constexpr unsigned MAIN_CREATE_ANSWERS = 32;
 
 struct MainCreateChoices {
     uint32_t race;
     uint32_t sex;
     uint32_t profession;
     uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES];
-    uint8_t answers[MAIN_CREATE_ANSWERS];
+    uint8_t answers[MAIN_CREATE_ANSWERS];  // the answer ids, ascending
     unsigned answerCount;
     char16_t name[SCN_CHAR_NAME_CHARS];
 };
 
-// What has been chosen so far (the scene's defaults before the first step).
+// What the creation holds now, the name as the name step's edit line
+// holds it. A creation begins here when none is under way (the view begins
+// one as it enters the creation screens and releases it as it leaves).
 const MainCreateChoices& MainCreateStagesChoices();
+// The answer id of a build question's option.
+uint8_t MainCreateStagesAnswerId(uint32_t question, uint32_t option);
+// Takes the name step's edit line into the creation and sends it; false
+// (the line says why) without a name the creation takes, or when the
+// request does not go.
+bool MainCreateStagesSend();
+// The view's creation screens: entering begins a creation, leaving ends it.
+void MainCreateStagesBegin();
+void MainCreateStagesEnd();
 
 // Registers the steps' panels with the character-create scene and starts
 // from the defaults; MainCreateStagesStop takes the panels back.

@@ -3,17 +3,21 @@
 
 #include "Vara/Main/MainDecals.h"
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Decal/DecalGrid.h"
 #include "Engine/Decal/DecalManager.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoTypes.h"
+#include "Services/Asset/Asset.h"
 
 namespace {
 
@@ -30,6 +34,10 @@ void CMainDecalEnv::ClearColours() {
             entry.material->Release();
             entry.material = nullptr;
         }
+    for (KeyTexture& entry : m_textured)
+        if (entry.material)
+            entry.material->Release();
+    m_textured.Clear();
 }
 
 void CMainDecalEnv::SetKeyColour(int32_t key, uint32_t argb) {
@@ -59,7 +67,40 @@ GrMaterial* CMainDecalEnv::MaterialOf(int32_t key) {
         }
         return entry.material;
     }
-    return nullptr;
+    return TexturedMaterialOf(key);
+}
+
+GrMaterial* CMainDecalEnv::TexturedMaterialOf(int32_t key) {
+    // Decals that name a material file, or no texture, keep the decal
+    // system's material.
+    const char16_t* name = DecalMaterialNamesFile(key) ? nullptr : DecalMaterialTextureName(key, 0);
+    if (!name)
+        return nullptr;
+    KeyTexture* entry = nullptr;
+    for (KeyTexture& known : m_textured)
+        if (known.key == key)
+            entry = &known;
+    // The table of decal materials empties with the last grid; a key
+    // registered again may name another texture.
+    if (entry && StrCmp(entry->name.Data(), name) == 0)
+        return entry->material;
+    if (!entry) {
+        entry = &m_textured.New();
+        entry->key = key;
+    } else if (entry->material) {
+        entry->material->Release();
+    }
+    entry->name.Clear();
+    for (const char16_t* c = name; *c; ++c)
+        entry->name.Add(*c);
+    entry->name.Add(0);
+    // The decal's first texture, times the model's colour, blended by its
+    // alpha: a scorch mark's soft edges fade into the ground under it.
+    GrTexture* texture = GrTex2dCreateFromFile(name, 0, MemCategoryGetDecalsTex(), 0, LOAD_PRIORITY_NORMAL);
+    entry->material = texture ? GrMaterialCreateFromTexture(texture, DECAL_COLOUR_VARIANT, 0, 0) : nullptr;
+    if (texture)
+        texture->Release();
+    return entry->material;
 }
 
 uint32_t CMainDecalEnv::CollectTriangles(const Coord3f& position, float radius, const Matrix43&,

@@ -31,11 +31,13 @@ public:
 
     // Null: decals find nothing to lie on.
     void SetScene(CCollideScene* scene) { m_scene = scene; }
-    // Decals of a material key are drawn in this colour (0xAARRGGBB); keys
-    // without one keep the decal system's own material.
+    // Decals of a material key are drawn in this colour (0xAARRGGBB). Keys
+    // without one that name no material file but textures are drawn with
+    // their first texture blended by its alpha; the others keep the decal
+    // system's own material.
     void SetKeyColour(int32_t key, uint32_t argb);
-    // Lets go of the colours' materials (before the graphics layer stops);
-    // the next draw makes them again.
+    // Lets go of the colours' and the textures' materials (before the
+    // graphics layer stops); the next draw makes them again.
     void ClearColours();
 
     // The terrain's triangles within the decal's bound, their fronts up
@@ -59,10 +61,17 @@ private:
         uint32_t argb;
         GrMaterial* material;
     };
+    struct KeyTexture {
+        int32_t key = 0;
+        TArray<char16_t> name;  // the texture the material was made from
+        GrMaterial* material = nullptr;
+    };
     GrMaterial* MaterialOf(int32_t key);
+    GrMaterial* TexturedMaterialOf(int32_t key);
 
     CCollideScene* m_scene = nullptr;
     TArray<KeyColour> m_colours;
+    TArray<KeyTexture> m_textured;
 };
 
 // The placement decal models are drawn with: lifted off their ground.

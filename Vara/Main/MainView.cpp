@@ -491,7 +491,7 @@ private:
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
     int64_t m_frameClock = 0;
     bool m_summaryShown = false;
-    GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0};
+    GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0, 0, 0, 0, 0};
     double m_framesMs = 0;
     CMainFramePace m_pace;
     unsigned m_sceneryDraws = 0;  // at the start of the screen's pace
@@ -606,20 +606,37 @@ void CViewLines::EndFrames() {
     if (m_summaryPace.Describe(pace, sizeof pace))
         ConsoleLine(CONSOLE_OUT, "Vl2: the summary's frames: %s", pace);
     // On OpenGL: how long the device's callers waited for the GL thread
-    // over those frames, the main thread (read-backs, resource calls, the
-    // present) apart from the render thread (the draws).
+    // over those frames, the main thread (which made the device, and without
+    // a render thread makes every call) apart from the render thread; the
+    // calls posted to it without a wait (the presents); and how long the GL
+    // thread ran the calls, the driver's own work in those waits.
     const GlThreadWaits waits = GlThreadGetWaits();
     if (waits.calls > m_glWaitsAtStart.calls && m_framesMs > 0) {
         const double toMs = 1000.0 / static_cast<double>(TimeGetPerfFrequency());
         const double mainMs = static_cast<double>(waits.creatorTicks - m_glWaitsAtStart.creatorTicks) * toMs;
         const double renderMs = static_cast<double>(waits.ticks - m_glWaitsAtStart.ticks) * toMs - mainMs;
         const uint64_t mainCalls = waits.creatorCalls - m_glWaitsAtStart.creatorCalls;
+        const double runMs = static_cast<double>(waits.runTicks - m_glWaitsAtStart.runTicks) * toMs;
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: waits for the GL thread: the main thread %llu calls, %.1f ms (%.1f%% of the frames' "
-                    "time); the render thread %llu calls, %.1f ms (%.1f%%)",
+                    "time); the render thread %llu calls, %.1f ms (%.1f%%); %llu calls posted without a wait; the GL "
+                    "thread ran the calls for %.1f ms (%.1f%%)",
                     static_cast<unsigned long long>(mainCalls), mainMs, 100.0 * mainMs / m_framesMs,
                     static_cast<unsigned long long>(waits.calls - m_glWaitsAtStart.calls - mainCalls), renderMs,
-                    100.0 * renderMs / m_framesMs);
+                    100.0 * renderMs / m_framesMs,
+                    static_cast<unsigned long long>(waits.posted - m_glWaitsAtStart.posted), runMs,
+                    100.0 * runMs / m_framesMs);
+    }
+    // The game's device is called from the main thread alone: its GL calls
+    // run there, with no hand-off; how long they took of those frames.
+    if (waits.callerCalls > m_glWaitsAtStart.callerCalls && m_framesMs > 0) {
+        const double ms = static_cast<double>(waits.callerTicks - m_glWaitsAtStart.callerTicks) * 1000.0 /
+                          static_cast<double>(TimeGetPerfFrequency());
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: the GL calls ran on the main thread, without a GL thread to wait for: %llu calls, %.1f ms "
+                    "(%.1f%% of the frames' time)",
+                    static_cast<unsigned long long>(waits.callerCalls - m_glWaitsAtStart.callerCalls), ms,
+                    100.0 * ms / m_framesMs);
     }
     char kinds[512];
     MainWorldArtSummary(kinds, sizeof kinds);

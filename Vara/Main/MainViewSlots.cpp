@@ -32,7 +32,9 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Vara/Main/MainCinematic.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainCreateStages.h"
 #include "Vara/Main/MainFonts.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainMovement.h"
@@ -135,6 +137,7 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_CHARACTER, CharacterStep},
     {View::STEP_SEQUENCE, SequenceStep},
     {View::STEP_DIALOG, DialogStep},
+    {View::STEP_CINEMATIC_CLIENT, MainCinematicStep},
     {View::STEP_DEBUG, DebugStep},
     {View::STEP_HINTS, HintStep},
     {View::STEP_MOVEMENT, MainMovementStep},
@@ -273,6 +276,16 @@ void LanguageLife(void*, View::ViewLifecycle op) {
     ConsoleLine(CONSOLE_OUT, "Vl2: the game's texts are in %S", LanguageGetName(LanguageGet(LANGUAGE_USE_TEXT)));
 }
 
+// The character being created lives while the view is on the creation
+// screens: it begins as the view enters them and ends as it leaves them or
+// stops.
+void CharCreateLife(void*, View::ViewLifecycle op) {
+    if (op == View::LIFE_CREATE_BEGIN)
+        MainCreateStagesBegin();
+    else if (op == View::LIFE_CREATE_END || op == View::LIFE_STOP)
+        MainCreateStagesEnd();
+}
+
 struct ContextFill {
     View::ViewContextId id;
     View::ViewLifecycleFn fn;
@@ -285,6 +298,8 @@ constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_SPECIAL_EVENT, SpecialEventLife},
     {View::CTX_ALERT, AlertLife},
     {View::CTX_MISSILE, MissileLife},
+    {View::CTX_CHAR_CREATE, CharCreateLife},
+    {View::CTX_CINEMATIC, MainCinematicLife},
 };
 
 void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }

@@ -364,6 +364,25 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({CONTENT_SET_ICON_BOLT, 64, 64, L::SKILL_BOLT});
     pieces.push_back({CONTENT_SET_ICON_FLARE, 64, 64, L::SKILL_FLARE});
     pieces.push_back({CONTENT_SET_ICON_PELT, 64, 64, L::ITEM_PELT});
+    // The shared widgets: the item slot's two overlay borders; the slot
+    // highlight's corners (outside, inside) and edge; the entry highlight's
+    // bar and its wipe; the task icon's fill, its mask and the complete
+    // icon; the attention burst's plain ring and second glow, and the arrow
+    // with its beam.
+    pieces.push_back({198163, 64, 64, L::BEVEL});
+    pieces.push_back({198162, 64, 64, L::BEVEL});
+    pieces.push_back({198469, 8, 8, L::WHITE});
+    pieces.push_back({198467, 8, 8, L::WHITE});
+    pieces.push_back({198468, 64, 8, L::WHITE});
+    pieces.push_back({197368, 256, 32, L::BAR_FILL});
+    pieces.push_back({197369, 256, 32, L::WIPE_ACROSS});
+    pieces.push_back({349086, 32, 32, L::ICON});
+    pieces.push_back({129817, 32, 32, L::WHITE});
+    pieces.push_back({129816, 32, 32, L::CHECK_ON});
+    pieces.push_back({196354, 256, 256, L::RING});
+    pieces.push_back({196350, 256, 256, L::RING});
+    pieces.push_back({348979, 128, 128, L::ARROW});
+    pieces.push_back({348982, 256, 256, L::MASK});
     return pieces;
 }
 

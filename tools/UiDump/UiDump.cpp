@@ -15,7 +15,8 @@
 // the gameplay scene played by script (UiDumpGameplay.cpp), with --services
 // the shared panel helpers on one page and the interface's services
 // (UiDumpServices.cpp), with --dialogs dialogs opened through the dialog
-// manager, moved, saved and brought back at another size (UiDumpDialogs.cpp).
+// manager, moved, saved and brought back at another size (UiDumpDialogs.cpp),
+// with --widgets the shared widget pieces on one page (UiDumpWidgets.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,7 @@
 #include "tools/UiDump/UiDumpGameplay.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
+#include "tools/UiDump/UiDumpWidgets.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
@@ -209,6 +211,8 @@ int main(int argc, char** argv) {
         UiDumpServicesRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--dialogs"))
         UiDumpDialogsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--widgets"))
+        UiDumpWidgetsRun();
     else
         UiDumpSampleRun();
     Stop();

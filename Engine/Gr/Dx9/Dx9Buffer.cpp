@@ -126,8 +126,8 @@ CDxBufferAllocator::CDxBufferAllocator(DxContext* context) : m_bufferRecords("Dx
 }
 
 CDxBufferAllocator::~CDxBufferAllocator() {
-    while (CDxBufferAlloc* alloc = m_allocs.Head()) {
-        m_allocs.Unlink(alloc);
+    while (CDxBufferAlloc* alloc = m_firstAlloc) {
+        UnlinkAllocation(alloc);
         DropRecord(alloc);
     }
     while (CDxBuffer* buffer = m_buffers.Head())
@@ -264,6 +264,19 @@ struct CDxBufferAllocator::RecordBlock {
     return alloc;
 }
 
+[[gnu::always_inline]] inline void CDxBufferAllocator::LinkAllocation(CDxBufferAlloc* alloc) {
+    alloc->allPrev = m_lastAlloc;
+    alloc->allNext = nullptr;
+    (m_lastAlloc ? m_lastAlloc->allNext : m_firstAlloc) = alloc;
+    m_lastAlloc = alloc;
+}
+
+[[gnu::always_inline]] inline void CDxBufferAllocator::UnlinkAllocation(CDxBufferAlloc* alloc) {
+    (alloc->allPrev ? alloc->allPrev->allNext : m_firstAlloc) = alloc->allNext;
+    (alloc->allNext ? alloc->allNext->allPrev : m_lastAlloc) = alloc->allPrev;
+    alloc->allPrev = alloc->allNext = nullptr;
+}
+
 [[gnu::always_inline]] inline void CDxBufferAllocator::DropRecord(CDxBufferAlloc* alloc) {
     alloc->guardValue = BUFFER_GUARD_FREED;
     alloc->buffer = nullptr;
@@ -309,6 +322,17 @@ struct CDxBufferAllocator::RecordBlock {
     const uint32_t span = DX_BUFFER_SLICES - count;
     for (unsigned i = 0; (i = NextKeyIn(keys, i, buffersInClass, low, low + span)) < buffersInClass; ++i) {
         CDxBuffer* buffer = buffers[i];
+        // The lowest free slice is the first start in order. Buffers fill
+        // from the bottom, so its run usually holds the request, and then no
+        // other start needs looking at.
+        const uint32_t first = static_cast<uint32_t>(std::countr_one(buffer->bitMask));
+        if (first + count <= DX_BUFFER_SLICES && !(buffer->bitMask & (mask << first))) {
+            const uint32_t pad = PadTo(first * slice, alloc->stride);
+            if (alloc->dataSize + pad <= count * slice) {
+                Take(buffer, alloc, first, count, pad);
+                return true;
+            }
+        }
         // Bit i of starts: slices i to i + count - 1 are all free (runs
         // doubled in length, then the rest).
         uint64_t starts = ~uint64_t{buffer->bitMask} & 0xFFFFFFFFu;
@@ -334,7 +358,7 @@ CDxBufferAlloc* CDxBufferAllocator::FindVictim(bool isVertex, uint32_t home, uin
                                                uint32_t stride) const {
     CDxBufferAlloc* best = nullptr;
     uint32_t bestWaste = dataSize > 1024 ? dataSize : 1024;
-    for (CDxBufferAlloc* alloc = m_allocs.Head(); alloc; alloc = m_allocs.Next(alloc)) {
+    for (CDxBufferAlloc* alloc = m_firstAlloc; alloc; alloc = alloc->allNext) {
         const CDxBuffer* buffer = alloc->buffer;
         if (alloc->dynamic || !buffer || (buffer->vertex != nullptr) != isVertex || buffer->pool > home + 2 ||
             buffer->pool == BUFFER_POOL_UNPACKED || alloc->size < dataSize + stride ||
@@ -373,8 +397,11 @@ bool CDxBufferAllocator::Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bo
     return true;
 }
 
-CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uint32_t stride, uint32_t count,
-                                          bool dynamic, int memCategory) {
+// Inlined into both entry points, so that a vertex allocation's kind is known
+// where its class arrays are indexed.
+[[gnu::always_inline]] inline CDxBufferAlloc* CDxBufferAllocator::AllocOf(DxContext* context, bool isVertex,
+                                                                          uint32_t stride, uint32_t count, bool dynamic,
+                                                                          int memCategory) {
     const uint64_t wide = uint64_t{stride} * count;
     ASSERT(wide <= 0xFFFFFFFFu);
     const uint32_t size = static_cast<uint32_t>(wide);
@@ -384,7 +411,7 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
     alloc->guardValue = BUFFER_GUARD_VALUE;
     alloc->stride = stride;
     alloc->dataSize = size;
-    m_allocs.InsertTail(alloc);
+    LinkAllocation(alloc);
     if (dynamic)
         m_pending.InsertTail(alloc);
 
@@ -392,7 +419,7 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
     if (home == DX_BUFFER_POOLS) {
         CDxBuffer* buffer = CreateBuffer(context, BUFFER_POOL_UNPACKED, isVertex, size, dynamic, memCategory);
         if (!buffer) {
-            m_allocs.Unlink(alloc);
+            UnlinkAllocation(alloc);
             DropRecord(alloc);
             return nullptr;
         }
@@ -414,7 +441,7 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
     }
     CDxBuffer* buffer = CreateBuffer(context, home, isVertex, DX_BUFFER_SIZES[home], dynamic, memCategory);
     if (!buffer) {
-        m_allocs.Unlink(alloc);
+        UnlinkAllocation(alloc);
         DropRecord(alloc);
         return nullptr;
     }
@@ -423,10 +450,15 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
     return alloc;
 }
 
+CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uint32_t stride, uint32_t count,
+                                          bool dynamic, int memCategory) {
+    return AllocOf(context, isVertex, stride, count, dynamic, memCategory);
+}
+
 CDxBufferAlloc* CDxBufferAllocator::AllocVertex(DxContext* context, uint32_t fvf, uint32_t stride, uint32_t count,
                                                 uint32_t* outFvf, bool dynamic, int memCategory) {
     ASSERTMSG(fvf, "fvf");
-    CDxBufferAlloc* alloc = Alloc(context, true, stride, count, dynamic, memCategory);
+    CDxBufferAlloc* alloc = AllocOf(context, true, stride, count, dynamic, memCategory);
     if (!alloc)
         return nullptr;
     *outFvf = fvf;
@@ -457,7 +489,7 @@ void CDxBufferAllocator::Free(CDxBufferAlloc* alloc) {
             GiveBack(alloc);
         }
     }
-    m_allocs.Unlink(alloc);
+    UnlinkAllocation(alloc);
     DropRecord(alloc);
 }
 
@@ -480,7 +512,7 @@ void CDxBufferAllocator::Trim() {
         if (buffer->vertex || buffer->index)
             total -= buffer->size;
     }
-    for (CDxBufferAlloc* alloc = detach ? m_allocs.Head() : nullptr; alloc; alloc = m_allocs.Next(alloc)) {
+    for (CDxBufferAlloc* alloc = detach ? m_firstAlloc : nullptr; alloc; alloc = alloc->allNext) {
         if (alloc->buffer && alloc->buffer->trimmed)
             alloc->buffer = nullptr;
     }
@@ -499,7 +531,7 @@ void CDxBufferAllocator::EndFrame() {
             Free(alloc);
         alloc = next;
     }
-    for (CDxBufferAlloc* alloc = m_allocs.Head(); alloc; alloc = m_allocs.Next(alloc)) {
+    for (CDxBufferAlloc* alloc = m_firstAlloc; alloc; alloc = alloc->allNext) {
         if (alloc->buffer && Age(m_frame, alloc->lastUseFrame) > DX_BUFFER_AGE_FRAMES) {
             if (alloc->buffer->pool == BUFFER_POOL_UNPACKED) {
                 // Its own buffer goes with it.

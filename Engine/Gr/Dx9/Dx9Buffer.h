@@ -63,7 +63,12 @@ struct CDxBufferAlloc {
     uint32_t stride;
     uint32_t dataSize;  // stride x count as requested
     TLink<CDxBufferAlloc> pendingLink;
-    TLink<CDxBufferAlloc> allLink;
+    // Its neighbours in the allocator's list of all allocations (oldest
+    // first). Every allocation and free links and unlinks it, so the links
+    // are plain pointers: the list's own links find their place through
+    // their neighbours.
+    CDxBufferAlloc* allPrev = nullptr;
+    CDxBufferAlloc* allNext = nullptr;
 
     CDxBuffer* GetTarget() const { return buffer; }
 };
@@ -152,7 +157,14 @@ private:
     DxBufferList& ClassList(uint32_t pool, bool isVertex) { return isVertex ? m_vertex[pool] : m_index[pool]; }
     void UpdateRunKey(CDxBuffer* buffer);
 
-    TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, allLink)> m_allocs;
+    CDxBufferAlloc* AllocOf(DxContext* context, bool isVertex, uint32_t stride, uint32_t count, bool dynamic,
+                            int memCategory);
+    void LinkAllocation(CDxBufferAlloc* alloc);
+    void UnlinkAllocation(CDxBufferAlloc* alloc);
+
+    // The list of all allocations, oldest first.
+    CDxBufferAlloc* m_firstAlloc = nullptr;
+    CDxBufferAlloc* m_lastAlloc = nullptr;
     TListDeclare<CDxBuffer, offsetof(CDxBuffer, allLink)> m_buffers;
     DxBufferList m_index[DX_BUFFER_POOLS + 1];
     DxBufferList m_vertex[DX_BUFFER_POOLS + 1];

@@ -38,6 +38,10 @@ struct MapPoint {
 // milliseconds. Without a sink the message is dropped with a log line.
 using ShowAgentSink = void (*)(uint32_t agentId, uint32_t ms);
 void CharCliSetShowAgentSink(ShowAgentSink sink);
+// Message 337 (a cinematic definition id and its play flags) goes to the
+// cinematic context's preload; without a sink it is dropped.
+using PreloadCinematicSink = void (*)(uint32_t definitionId, uint8_t playFlags);
+void CharCliSetPreloadCinematicSink(PreloadCinematicSink sink);
 
 // The listeners of the context, in slot order; every operation does nothing
 // unless a listener overrides it.

@@ -530,6 +530,16 @@ bool Recv426(void*, const void* record) {
 bool RecvOtherModule(void*, const void* record) { return CharMsgDrop(MessageId(record), "target module not built"); }
 
 ShowAgentSink s_showAgentSink = nullptr;
+PreloadCinematicSink s_preloadCinematicSink = nullptr;
+
+// Message 337: the cinematic context keeps a cinematic's scene for a later play.
+bool Recv337(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv337>(record);
+    if (!s_preloadCinematicSink)
+        return CharMsgDrop(337, "target module not built");
+    s_preloadCinematicSink(m.a, m.b);  // definition id, play flags
+    return true;
+}
 
 // Message 257: the world map shows an agent (a) for b milliseconds.
 bool Recv257(void*, const void* record) {
@@ -565,8 +575,9 @@ const CharMsgHandlerEntry g_charMsgAccountHandlers[] = {
     {123, &RecvOtherModule}, {124, &RecvOtherModule}, {193, &RecvOtherModule}, {194, &RecvOtherModule},
     {197, &RecvOtherModule}, {198, &RecvOtherModule}, {257, &Recv257}, {308, &RecvOtherModule},
     {309, &RecvOtherModule}, {310, &RecvOtherModule}, {317, &RecvOtherModule}, {323, &RecvOtherModule},
-    {337, &RecvOtherModule}, {439, &RecvOtherModule}, {485, &RecvOtherModule}, {486, &RecvOtherModule},
+    {337, &Recv337}, {439, &RecvOtherModule}, {485, &RecvOtherModule}, {486, &RecvOtherModule},
 };
 void CharClient::CharCliSetShowAgentSink(ShowAgentSink sink) { s_showAgentSink = sink; }
+void CharClient::CharCliSetPreloadCinematicSink(PreloadCinematicSink sink) { s_preloadCinematicSink = sink; }
 
 const unsigned g_charMsgAccountHandlerCount = sizeof g_charMsgAccountHandlers / sizeof g_charMsgAccountHandlers[0];

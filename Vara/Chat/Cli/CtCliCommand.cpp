@@ -65,6 +65,7 @@ enum : uint32_t {
     TYPE_RETURN = 167,
     TYPE_TUTORIAL_INFO = 168,
     TYPE_AUDIO = 114,
+    TYPE_CINEMA = 118,
     TYPE_CHANNEL_FIRST = 37,
     TYPE_CHANNEL_LAST = 51,
     TYPE_EXECUTE_FILE = 128,
@@ -76,6 +77,7 @@ enum : uint32_t {
 ChatCommandAccess DefaultAccess() { return ChatCommandAccess{MissionCliIsVaraMaster(), false, nullptr}; }
 ChatCommandAccessHook s_access = &DefaultAccess;
 ChatCommandConsoleHook s_audioConsole = nullptr;
+ChatCommandConsoleHook s_cinemaConsole = nullptr;
 ChatCommandReturnHook s_return = nullptr;
 ChatCommandTargetHook s_target = nullptr;
 // Set while a file's lines run: a file does not run another.
@@ -313,6 +315,8 @@ unsigned ChatCommandAccessLevel(uint64_t accessFlags) {
 }
 
 void ChatCommandSetAudioConsole(ChatCommandConsoleHook hook) { s_audioConsole = hook; }
+void ChatCommandSetCinemaConsole(ChatCommandConsoleHook hook) { s_cinemaConsole = hook; }
+void ChatCommandSay(uint32_t channel, const char16_t* text) { Say(channel, text); }
 
 void ChatCommandSetAccessHook(ChatCommandAccessHook hook) { s_access = hook ? hook : &DefaultAccess; }
 
@@ -574,6 +578,11 @@ bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
         case TYPE_AUDIO:
             // The console takes the line from its slash on (".audio ...").
             if (!s_audioConsole || !s_audioConsole(text + 1))
+                CommSendCommand(text, targetId);
+            return true;
+        case TYPE_CINEMA:
+            // The cinematic context takes the words after the command.
+            if (!s_cinemaConsole || !s_cinemaConsole(argument))
                 CommSendCommand(text, targetId);
             return true;
         case TYPE_CHAT_DUMP:

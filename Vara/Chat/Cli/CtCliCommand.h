@@ -53,6 +53,11 @@ constexpr uint32_t CHAT_TEXT_LINE_END = 49801;
 // one); without a hook they go to the server as any command.
 using ChatCommandConsoleHook = bool (*)(const char16_t* line);
 void ChatCommandSetAudioConsole(ChatCommandConsoleHook hook);
+// /.cinema: the hook gets the words after the command (the cinematic
+// context's, which the program installs).
+void ChatCommandSetCinemaConsole(ChatCommandConsoleHook hook);
+// A client line of the chat log on the channel.
+void ChatCommandSay(uint32_t channel, const char16_t* text);
 // The current target: the selected agent's id (0: none), which typed
 // commands carry; the program installs it (without one there is none).
 using ChatCommandTargetHook = uint32_t (*)();

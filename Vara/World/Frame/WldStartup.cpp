@@ -15,6 +15,7 @@
 #include "Vara/World/Comm/CommCli.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Conversation/ConvCliContext.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Debug/EvalTrace.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
@@ -126,6 +127,7 @@ void WldContextsStartup() {
     VendCliContextStartup();
     WvwCliContextStartup();
     VoteCliContextStartup();
+    ConvCliContextStartup();
 }
 
 void WldMsgsStartup() {
@@ -166,6 +168,7 @@ void WldMsgsStartup() {
     VendCliMsgStartup();
     WvwCliMsgStartup();
     VoteCliMsgStartup();
+    ConvCliMsgStartup();
 }
 
 void WldContextsShutdown() {

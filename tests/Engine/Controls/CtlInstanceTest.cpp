@@ -39,6 +39,12 @@ public:
     void* m_preset = nullptr;
 };
 
+class CWidget : public CtlInstanceBase {
+public:
+    void OnCreate(void* param) override { m_param = param; }
+    void* m_param = nullptr;
+};
+
 class CtlInstanceTest : public FrameTest {
 protected:
     void SetUp() override {
@@ -77,6 +83,28 @@ TEST_F(CtlInstanceTest, PresetStyleHandsOverThePresetObject) {
     const uint32_t id = FrameCreate(0, FRAME_STYLE_INSTANCE_PRESET, 0, TCtlInstance<CPreset>::Proc, record);
     EXPECT_EQ(static_cast<CPreset*>(FrameGetInstance(id))->m_preset, &presetObject);
     EXPECT_ASSERTION(FrameCreate(0, FRAME_STYLE_INSTANCE_PRESET, 0, TCtlInstance<CCounter>::Proc, record), "0");
+}
+
+TEST_F(CtlInstanceTest, AWidgetTakesItsNotifyTargetFromTheCreateParamOnlyUnderThePresetStyle) {
+    int listener = 0;
+    const uint32_t owner = FrameCreate(0, 0, 0, TCtlInstance<CCounter>::Proc, nullptr);
+    CWidget* child = CtlInstanceCreateChild<CWidget>(owner, 0x30, 7, &listener, 42);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(FrameGetChild(owner, 7), child->m_frameId);
+    EXPECT_EQ(FrameTestStyles(child->m_frameId, 0x130), 0x130u);
+    EXPECT_EQ(child->m_notifyTarget, &listener);
+    EXPECT_EQ(child->m_createValue, 42u);
+    EXPECT_NE(child->m_param, nullptr);  // the record itself, for widgets that read more of it
+
+    // Without the style the parameter is the creator's own and nobody is notified.
+    CtlCreateParam record{&listener, 3};
+    const uint32_t plain = FrameCreate(owner, 0, 8, TCtlInstance<CWidget>::Proc, &record);
+    auto* widget = static_cast<CWidget*>(FrameGetInstance(plain));
+    EXPECT_EQ(widget->m_param, &record);
+    EXPECT_EQ(widget->m_notifyTarget, nullptr);
+    EXPECT_EQ(widget->m_createValue, 0u);
+    EXPECT_ASSERTION(FrameCreate(owner, FRAME_STYLE_INSTANCE_PRESET, 9, TCtlInstance<CWidget>::Proc, nullptr),
+                     "msg.createParam");
 }
 
 }  // namespace

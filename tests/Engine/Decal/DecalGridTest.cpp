@@ -263,8 +263,31 @@ TEST_F(DecalGridTest, NamedMaterialsKeyByTheirFilesAndGroupByKey) {
     GrMaterial* first = DecalMaterialGetHandle(a.materialKey);
     ASSERT_NE(first, nullptr) << "built from the file name although the file is missing";
     EXPECT_NE(first, DecalMaterialGetHandle(c.materialKey));
+    EXPECT_TRUE(DecalMaterialNamesFile(a.materialKey));
     m_manager->RemoveAll();
     AssetClearBackend();
+}
+
+// A key registered with textures but no material file tells its texture
+// names, in order, so that the program can make it a material of its own.
+TEST_F(DecalGridTest, AKeyWithoutAMaterialFileTellsItsTextureNames) {
+    const char16_t* textures[3] = {u"fx/scorch.dds", nullptr, u"fx/soot.dds"};
+    DecalArgs args = DecalTestArgs(300, 100, 50, 9);
+    args.textureNames = textures;
+    args.textureCount = 3;
+    DecalMaterialRegister(args);
+    ASSERT_TRUE(DecalMaterialIsRegistered(9));
+    EXPECT_FALSE(DecalMaterialNamesFile(9));
+    const char16_t* first = DecalMaterialTextureName(9, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::u16string(first), u"fx/scorch.dds");
+    EXPECT_NE(first, textures[0]) << "a copy: the caller's names need not outlive the decal";
+    EXPECT_EQ(DecalMaterialTextureName(9, 1), nullptr) << "a null name";
+    ASSERT_NE(DecalMaterialTextureName(9, 2), nullptr);
+    EXPECT_EQ(std::u16string(DecalMaterialTextureName(9, 2)), u"fx/soot.dds");
+    EXPECT_EQ(DecalMaterialTextureName(9, 3), nullptr) << "past the last";
+    EXPECT_FALSE(DecalMaterialNamesFile(77));
+    EXPECT_EQ(DecalMaterialTextureName(77, 0), nullptr) << "an unknown key";
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "Vara/Main/MainDecals.h"
 #include "Vara/Main/MainPick.h"
 #include "tests/Vara/Main/GlMainWorldFixture.h"
+#include "tools/MapGen/MapGenArt.h"
 
 namespace {
 
@@ -215,6 +216,66 @@ TEST_F(GlMainDecalGolden, ADecalEffectPlacesTheSameDecalThroughTheService) {
     EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT),
                                   std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-decal.png", 2, 0.0,
                                   "/tmp/vl-gl-world-effect-decal-seen.png"));
+    DecalServiceSet(nullptr);
+}
+
+// A decal effect that names vl2-mapgen's scorch texture but no material file
+// (as the area skills' scorch does) draws its texture blended by its alpha:
+// a dark burnt mark at its middle, fading out so that the ground at the
+// corners of its box is the ground drawn without it. What the golden shows:
+// the world's view with a dark blotch on the rising ground ahead, through
+// the grass blades standing on it.
+TEST_F(GlMainDecalGolden, ATexturedDecalWithoutAMaterialFileDrawsItsTextureBlendedByItsAlpha) {
+    Coord3f centre, corner;
+    ASSERT_TRUE(DecalTestGround(60, 257.3f, &centre));
+    // Near a corner of the box, where the texture is clear.
+    ASSERT_TRUE(DecalTestGround(60 - 80, 257.3f + 80, &corner));
+    const WvCameraPose pose = MainTestPlayPose();
+    Frames(pose, 30);
+    const TestImage ground = FrameGlReadBack(DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT);
+
+    DecalServiceSet(m_decals);
+    EffectClient::CContext effects;
+    static const MapGenArtName scorch(MAPGEN_ART_SCORCH_ID);
+    EffectClient::EffectDecalData* data = effects.Defs().Make<EffectClient::EffectDecalData>();
+    data->textureCount = 1;
+    data->textures[0] = scorch.text;
+    data->halfExtents[0] = data->halfExtents[1] = data->halfExtents[2] = 90;
+    data->material = 0x45460007;
+    EffectClient::EffectDef def;
+    def.type = EffectClient::EFFECT_DEF_TYPE_DECAL;
+    def.typeData = data;
+    EffectClient::CEffect* decal = effects.CreateEffect(effects.Defs().Add(def), 0, 0, 0, 0, 0, 1.0f, 0);
+    ASSERT_NE(decal, nullptr);
+    const Matrix43 at = {{{1, 0, 0, centre.x}, {0, 1, 0, centre.y}, {0, 0, 1, centre.z}}};
+    decal->SetTransform(at, 0);
+    for (int i = 0; i < 2; ++i)
+        effects.Update(1.0f / 60.0f);
+    ASSERT_EQ(All(m_decals).size(), 1u);
+    Frames(pose, 60);
+    EXPECT_EQ(s_decalModelsDrawn, 1u);
+    const TestImage frame = FrameGlReadBack(DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-scorch-decal.png",
+                                  2, 0.0, "/tmp/vl-gl-world-scorch-decal-seen.png"));
+
+    const auto pixelAt = [](const Coord3f& point, int* x, int* y) {
+        Coord2f screen;
+        if (!MainPickScreenPoint(point, &screen))
+            return false;
+        *x = static_cast<int>((screen.x + 1) / 2 * DECAL_FRAME_WIDTH);
+        *y = static_cast<int>((1 - screen.y) / 2 * DECAL_FRAME_HEIGHT);
+        return *x >= 0 && *y >= 0 && *x < static_cast<int>(DECAL_FRAME_WIDTH) && *y < static_cast<int>(DECAL_FRAME_HEIGHT);
+    };
+    int x = 0, y = 0;
+    ASSERT_TRUE(pixelAt(centre, &x, &y));
+    const uint8_t *burnt = frame.At(x, y), *under = ground.At(x, y);
+    const unsigned burntSum = burnt[0] + burnt[1] + burnt[2], underSum = under[0] + under[1] + under[2];
+    EXPECT_LT(burntSum * 2, underSum) << "darkened at (" << x << ", " << y << ")";
+    EXPECT_GT(burntSum, 12u) << "the ground shows through the mark, not an opaque black";
+    ASSERT_TRUE(pixelAt(corner, &x, &y));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(frame.At(x, y)[c], ground.At(x, y)[c], 3) << "the ground untouched at the clear corner (" << x << ", "
+                                                              << y << ")";
     DecalServiceSet(nullptr);
 }
 

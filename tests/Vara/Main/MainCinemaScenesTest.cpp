@@ -14,7 +14,11 @@
 
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Main/MainCinemaScenes.h"
+#include "Vara/Main/MainCinematic.h"
 #include "Vara/Param/Param.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Support/TestPlatformStartup.h"
@@ -32,9 +36,15 @@ protected:
         TestPlatformStartup();
         FileStartup();
         s_cinemaLines = &m_lines;
+        // The cinematics play through the thread's cinematic context, as
+        // in the client.
+        m_cinematics = MemNew<CinematicClient::CContext>(MemCategoryGetVara(), MainCinematicHost());
+        PropSet(PROP_SLOT_CINEMATIC_CLIENT, m_cinematics);
     }
     void TearDown() override {
         MainCinemaScenesStop();
+        PropSet(PROP_SLOT_CINEMATIC_CLIENT, nullptr);
+        MemDelete(m_cinematics);
         ParamSetString(PARAM_STRING_CINEMA, u"");
         s_cinemaLines = nullptr;
         CViewFixture::TearDown();
@@ -60,6 +70,7 @@ protected:
         return false;
     }
     std::vector<std::string> m_lines;
+    CinematicClient::CContext* m_cinematics = nullptr;
     CFakeClock m_clock;
     FileTime m_now = TIME_FILETIME_2001;
 };

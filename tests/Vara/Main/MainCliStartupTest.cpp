@@ -94,6 +94,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Vara/Char/Cli",
     "Vara/Animation",
     "Vara/World",
+    "Vara/Cinematic/Cli",
     "Vara/Effect/Cli",
     "Vara/Chat/Cli",
     "Vara/Mail/Cli",

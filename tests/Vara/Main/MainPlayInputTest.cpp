@@ -564,6 +564,11 @@ TEST(MainPlayInputTest, ThePrintScreenKeyWritesTheFrameIntoTheScreensFolder) {
         << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: view vara_load -> gameplay\n")) << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: camera at (")) << client.Out();
+    // The loot opened on arrival fades in: put away first, so that the
+    // screen right after each picture is the same world.
+    ASSERT_TRUE(client.WaitFor("Vl2: the loot window opens\n")) << client.Out();
+    Xdo("key --window " + window.id + " Escape");
+    ASSERT_TRUE(client.WaitFor("Vl2: the loot window closes\n")) << client.Out();
     // The pointer off the window: the picture and the screen differ by no cursor.
     Xdo("mousemove 2000 2000");
 

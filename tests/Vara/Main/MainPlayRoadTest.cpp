@@ -1064,13 +1064,15 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         const std::string frames = c.screenshot ? std::to_string(glFrames) : "20";
         EXPECT_NE(run.out.find("Vl2: frames " + frames + ", frame time median "), std::string::npos)
             << c.what << "\n" << run.out;
-        // On OpenGL the summary says how long the frames' calls waited for
-        // the GL thread (every call of the immediate-mode device does).
-        const size_t waits = run.out.find("Vl2: waits for the GL thread: the main thread ");
-        EXPECT_EQ(waits != std::string::npos, std::string(c.device).rfind("gl ", 0) == 0) << c.what << "\n" << run.out;
-        if (waits != std::string::npos) {
-            const char* calls = run.out.c_str() + waits + std::strlen("Vl2: waits for the GL thread: the main thread ");
-            EXPECT_GE(std::atoi(calls), 20) << run.out.substr(waits, 160);
+        // On OpenGL the summary says how long the frames' GL calls took: the
+        // game's device is called from the main thread alone, so they run
+        // there with no GL thread to wait for.
+        const std::string onMain = "Vl2: the GL calls ran on the main thread, without a GL thread to wait for: ";
+        const size_t gl = run.out.find(onMain);
+        EXPECT_EQ(gl != std::string::npos, std::string(c.device).rfind("gl ", 0) == 0) << c.what << "\n" << run.out;
+        EXPECT_EQ(run.out.find("Vl2: waits for the GL thread"), std::string::npos) << c.what << "\n" << run.out;
+        if (gl != std::string::npos) {
+            EXPECT_GE(std::atoi(run.out.c_str() + gl + onMain.size()), 20) << run.out.substr(gl, 200);
         }
         // The world view draws the map's ground, 2 x 2 terrain chunks, on
         // either device.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Event/Evt.h"
@@ -52,6 +53,7 @@
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/View/ViewTypes.h"
+#include "Vara/World/CharCreate/CcContext.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
@@ -81,7 +83,14 @@ protected:
         UiReset();
         s_drawn.clear();
         // The frame layer's input handlers go to the thread's event context.
-        static const bool started = (EvtStartup(), true);
+        // The creation screens draw their random character from the
+        // thread's generator, which the program starts with its platform.
+        static const bool started = [] {
+            EvtStartup();
+            if (!PropDefaultContextGet()->slots[PROP_SLOT_RANDOM])
+                RandomStartup();
+            return true;
+        }();
         (void)started;
         EvtContext* events = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
         ASSERT_TRUE(events);
@@ -208,7 +217,9 @@ TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEdit
     const uint32_t scene = Scene();
     ASSERT_TRUE(FrameHasClass(scene, ScnCharCreateProc));
     Frame();
-    EXPECT_EQ(MainCreateStagesChoices().race, 2u) << "the scene's default before the first choice";
+    // The creation began with a drawn character: all five questions answered.
+    EXPECT_TRUE(CharCreate::CharCreateContext()->HasCreation());
+    EXPECT_EQ(MainCreateStagesChoices().answerCount, MAIN_CREATE_QUESTIONS);
     const struct {
         uint32_t step;
         unsigned offers;
@@ -227,8 +238,7 @@ TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEdit
     PressOffer(scene, SCN_CHAR_CREATE_STEP_SEX, 1);
     PressOffer(scene, SCN_CHAR_CREATE_STEP_PROFESSION, 1);
     PressOffer(scene, SCN_CHAR_CREATE_STEP_APPEARANCE, 2);
-    // The third question answered first: the two before it take their
-    // first answers.
+    // The third question's third answer replaces the drawn one.
     PressOffer(scene, SCN_CHAR_CREATE_STEP_BIOGRAPHY + 2, 2);
     EXPECT_EQ(s_createLines, (std::vector<std::string>{"Vl2: character create step 1 of 10: Vessk chosen",
                                                        "Vl2: character create step 2 of 10: Female chosen",
@@ -243,17 +253,19 @@ TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEdit
     EXPECT_EQ(choices.sex, 1u);
     EXPECT_EQ(choices.profession, 2u);
     EXPECT_EQ(choices.appearance[28], 12u);
-    EXPECT_EQ(choices.answerCount, 3u);
-    EXPECT_EQ(choices.answers[0], 0u);
-    EXPECT_EQ(choices.answers[1], 0u);
-    EXPECT_EQ(choices.answers[2], 2u);
+    // One answer per question, ascending, the third question's its third.
+    ASSERT_EQ(choices.answerCount, MAIN_CREATE_QUESTIONS);
+    for (unsigned i = 0; i < choices.answerCount; ++i)
+        EXPECT_EQ(choices.answers[i] / 3, i);
+    EXPECT_EQ(choices.answers[2], MainCreateStagesAnswerId(2, 2));
     EXPECT_EQ(std::u16string(choices.name), u"Tamsin");
+    EXPECT_EQ(std::u16string(CharCreate::CharCreateContext()->GetName()), u"Tamsin");
 
-    // A new creation begins with the defaults again.
+    // The creation ends with the screens; a new one has no name.
     ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
     MainCharScenesStop();
+    EXPECT_FALSE(CharCreate::CharCreateContext()->HasCreation());
     MainCharScenesStart(CreateLine);
-    EXPECT_EQ(MainCreateStagesChoices().race, 2u);
     EXPECT_EQ(MainCreateStagesChoices().name[0], u'\0');
 }
 
@@ -448,6 +460,14 @@ TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheir
     ASSERT_TRUE(FramesUntil(base, Cinema::SCENE_STATE_READY, Frame));
     ASSERT_TRUE(FramesUntil(profession, Cinema::SCENE_STATE_READY, Frame));
 
+    // A Marren man guardian is being made: the sequences written above.
+    CharCreate::CCharCreateContext* creation = CharCreate::CharCreateContext();
+    if (!creation->HasCreation()) {
+        ASSERT_TRUE(creation->Begin());
+    }
+    ASSERT_TRUE(creation->SetRace(2));
+    ASSERT_TRUE(creation->SetSex(0));
+    ASSERT_TRUE(creation->SetProfession(1));
     ChangeView(View::VIEW_CHAR_SELECT, View::VIEW_CHAR_CREATE);
     const uint32_t create = Scene();
     ScnCharCreateState state{};

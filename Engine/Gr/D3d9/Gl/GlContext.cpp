@@ -47,6 +47,7 @@ public:
     }
     bool MakeCurrent() override { return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context); }
     void ReleaseCurrent() override { eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+    bool IsCurrent() const override { return eglGetCurrentContext() == m_context; }
     void SwapBuffers() override {}
     bool SetSwapInterval(int) override { return true; }
     void GetDrawableSize(uint32_t* width, uint32_t* height) override { *width = *height = 0; }
@@ -70,6 +71,7 @@ public:
     }
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
     void ReleaseCurrent() override { SDL_GL_MakeCurrent(m_window, nullptr); }
+    bool IsCurrent() const override { return SDL_GL_GetCurrentContext() == m_context; }
     void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
     bool SetSwapInterval(int interval) override { return SDL_GL_SetSwapInterval(interval) == 0; }
     void GetDrawableSize(uint32_t* width, uint32_t* height) override {

@@ -52,6 +52,8 @@ public:
     // Makes the context current on the calling thread (and releases it).
     virtual bool MakeCurrent() = 0;
     virtual void ReleaseCurrent() = 0;
+    // Whether it is the calling thread's current context.
+    virtual bool IsCurrent() const = 0;
     // Shows the window's default framebuffer; nothing for a surfaceless context.
     virtual void SwapBuffers() = 0;
     // 0 presents at once, 1 waits for the vertical blank. False when refused.

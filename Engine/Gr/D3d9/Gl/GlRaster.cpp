@@ -34,7 +34,11 @@ INullRaster* GlRasterCreate(CNullDevice* device, void* focusWindow, const D3DPRE
 
 CGlRaster* CGlRaster::Create(CNullDevice* device, void* focusWindow, const D3DPRESENT_PARAMETERS& params) {
     CGlRaster* raster = MemNew<CGlRaster>(MemCategoryGetDDI(), device);
-    if (!raster->m_thread.Start(u"GL")) {
+    // A device its caller calls from one thread draws on that thread: no
+    // call waits for another to run it.
+    if (device->OneCallingThread())
+        raster->m_thread.StartOnCaller();
+    else if (!raster->m_thread.Start(u"GL")) {
         LogPrintfA(LOG_ERROR, "OpenGL: the GL thread did not start");
         MemDelete(raster);
         return nullptr;
@@ -42,7 +46,7 @@ CGlRaster* CGlRaster::Create(CNullDevice* device, void* focusWindow, const D3DPR
     void* window = params.deviceWindow ? params.deviceWindow : focusWindow;
     GlContextFailure failure;
     bool started = false;
-    raster->m_thread.Run([&] { started = raster->StartOnThread(window, &failure); });
+    raster->OnGl([&] { started = raster->StartOnThread(window, &failure); });
     if (!started) {
         LogPrintfA(LOG_ERROR, "OpenGL: %s", failure.reason);
         MemDelete(raster);
@@ -51,8 +55,16 @@ CGlRaster* CGlRaster::Create(CNullDevice* device, void* focusWindow, const D3DPR
     return raster;
 }
 
+void CGlRaster::EnterOnCaller() {
+    // Another context may have been made current on the caller since.
+    if (m_thread.OnCaller() && m_context && !m_context->IsCurrent() && !m_context->MakeCurrent() && !m_loggedNotCurrent) {
+        LogPrintfA(LOG_ERROR, "OpenGL: the device's context did not become current on its calling thread");
+        m_loggedNotCurrent = true;
+    }
+}
+
 CGlRaster::~CGlRaster() {
-    m_thread.Run([&] { StopOnThread(); });
+    OnGl([&] { StopOnThread(); });
     m_thread.Stop();
 }
 
@@ -124,13 +136,13 @@ D3d9Result CGlRaster::SwapChainBuilt(const D3DPRESENT_PARAMETERS&) { return D3D_
 void CGlRaster::ApplyPresentation(const D3DPRESENT_PARAMETERS& params) {
     // D3DPRESENT_INTERVAL_IMMEDIATE is 0x80000000; the others wait for the blank.
     const int interval = params.presentationInterval == 0x80000000u ? 0 : 1;
-    m_thread.Run([&] {
+    OnGl([&] {
         if (m_context)
             m_context->SetSwapInterval(interval);
     });
 }
 
-bool CGlRaster::IsReset() { return m_reset; }
+bool CGlRaster::IsReset() { return m_reset.load(std::memory_order_acquire); }
 
 // Reads the stream for translation on the caller's thread (no GL is
 // needed); a stream the translator cannot take is refused at creation.
@@ -166,7 +178,7 @@ void CGlRaster::ObjectGone(CNullObject* object) {
     object->m_rasterData = nullptr;
     if (!data)
         return;
-    m_thread.Run([&] {
+    OnGl([&] {
         // The pending clear may name this object's texture.
         MakePendingClear();
         const GlFuncs& gl = *m_gl;
@@ -381,7 +393,7 @@ void CGlRaster::UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t leve
 }
 
 void CGlRaster::UploadBox(CNullTextureBase* texture, uint32_t face, uint32_t level, const D3DBOX& box) {
-    m_thread.Run([&] {
+    OnGl([&] {
         MakePendingClear();
         GlObjectData* data = TextureOf(texture);
         if (data->name)
@@ -463,14 +475,14 @@ void CGlRaster::ReadSurface(CNullSurface* surface) {
 }
 
 void CGlRaster::Pull(CNullSurface* surface) {
-    m_thread.Run([&] {
+    OnGl([&] {
         MakePendingClear();
         ReadSurface(surface);
     });
 }
 
 void CGlRaster::GenerateMips(CNullTextureBase* texture) {
-    m_thread.Run([&] {
+    OnGl([&] {
         MakePendingClear();
         GlObjectData* data = TextureOf(texture);
         if (!data->name || data->format->compressed)
@@ -571,7 +583,7 @@ GLbitfield CGlRaster::PendingClearOn(const GlObjectData* data, const CNullSurfac
 
 void CGlRaster::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint32_t color, float z,
                       uint32_t stencil) {
-    m_thread.Run([&] {
+    OnGl([&] {
         const GlFuncs& gl = *m_gl;
         MakePendingClear();
         if (!BindTargets())
@@ -755,7 +767,7 @@ bool CGlRaster::CopyTexels(CNullSurface* from, const GlObjectData* source, const
 
 void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface* to, const D3d9Rect& b,
                             D3DTEXTUREFILTERTYPE filter) {
-    m_thread.Run([&] {
+    OnGl([&] {
         const GlFuncs& gl = *m_gl;
         // The pending clear goes first where the copy reads it, or writes
         // only a part of a target it clears.
@@ -853,45 +865,61 @@ void CGlRaster::PresentByBlit(CNullSurface* back, uint32_t width, uint32_t heigh
     m_context->SwapBuffers();
 }
 
+// The present reads nothing of the caller's but the back buffer's GPU copy
+// (the surface stays until its removal, which waits for this), so the
+// caller goes on to its next frame while the read-back or the swap runs.
+// It waits only when the host wrote the back buffer since (those bytes go
+// up first, read while the caller cannot change them) or the context was
+// already reset. A reset found by a posted present is told by the next one
+// and by IsReset. (On a device one thread calls, a posted call runs at once.)
 D3d9Result CGlRaster::Present() {
-    D3d9Result result = D3D_OK;
-    m_thread.Run([&] {
-        MakePendingClear();
-        const GlFuncs& gl = *m_gl;
-        CNullSurface* back = m_device->BackBuffer();
-        if (m_context->Kind() == GlContextKind::Window && back) {
-            uint32_t width = 0, height = 0;
-            m_context->GetDrawableSize(&width, &height);
+    CNullSurface* back = m_device->BackBuffer();
+    const bool post = !m_reset.load(std::memory_order_acquire) &&
+                      (m_context->Kind() != GlContextKind::Window || !back ||
+                       (back->m_rasterData && !back->Image().gpuStale));
+    if (post) {
+        PostGl([this, back] { PresentOnThread(back); });
+        return D3D_OK;
+    }
+    OnGl([&] {
+        if (back && m_context->Kind() == GlContextKind::Window)
             SyncSurfaceToGpu(back);
-            GlObjectData* data = SurfaceTexture(back);
-            if (data->name && width && height) {
-                gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-                gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-                AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, back);
-                gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
-                gl.Disable(GL_SCISSOR_TEST);
-                gl.Disable(GL_FRAMEBUFFER_SRGB);
-                gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                if (!PresentIntoWindowPixels(back, width, height))
-                    PresentByBlit(back, width, height);
-            } else {
-                m_context->SwapBuffers();
-            }
-        } else {
-            gl.Flush();
-        }
-        if (gl.GetGraphicsResetStatus && gl.GetGraphicsResetStatus() != GL_NO_ERROR)
-            m_reset = true;
-        if (m_reset)
-            result = D3DERR_DEVICELOST;
+        PresentOnThread(back);
     });
-    return result;
+    return m_reset.load(std::memory_order_acquire) ? D3DERR_DEVICELOST : D3D_OK;
+}
+
+void CGlRaster::PresentOnThread(CNullSurface* back) {
+    MakePendingClear();
+    const GlFuncs& gl = *m_gl;
+    if (m_context->Kind() == GlContextKind::Window && back) {
+        uint32_t width = 0, height = 0;
+        m_context->GetDrawableSize(&width, &height);
+        GlObjectData* data = SurfaceTexture(back);
+        if (data->name && width && height) {
+            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+            gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+            AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, back);
+            gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+            gl.Disable(GL_SCISSOR_TEST);
+            gl.Disable(GL_FRAMEBUFFER_SRGB);
+            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            if (!PresentIntoWindowPixels(back, width, height))
+                PresentByBlit(back, width, height);
+        } else {
+            m_context->SwapBuffers();
+        }
+    } else {
+        gl.Flush();
+    }
+    if (gl.GetGraphicsResetStatus && gl.GetGraphicsResetStatus() != GL_NO_ERROR)
+        m_reset.store(true, std::memory_order_release);
 }
 
 // --- queries --------------------------------------------------------------------------------
 
 void CGlRaster::QueryIssue(CNullQuery* query, uint32_t issueFlags) {
-    m_thread.Run([&] {
+    OnGl([&] {
         // A fence or a count begun after the clear comes after its work.
         MakePendingClear();
         const GlFuncs& gl = *m_gl;
@@ -922,7 +950,7 @@ void CGlRaster::QueryIssue(CNullQuery* query, uint32_t issueFlags) {
 
 D3d9Result CGlRaster::QueryResult(CNullQuery* query, uint64_t* value, bool flush) {
     D3d9Result result = D3D_OK;
-    m_thread.Run([&] {
+    OnGl([&] {
         const GlFuncs& gl = *m_gl;
         GlObjectData* data = Data(query, GlObjectData::QUERY);
         *value = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL rasteriser of a device (see NullRaster.h): GPU copies of the
 // device's resources, its clears, copies, draws and presents, all run on
-// the device's GL thread. Every target is a framebuffer object whose rows
+// the device's GL thread (or, for a device one thread calls, on that
+// thread, with no GL thread at all). Every target is a framebuffer object whose rows
 // are in Direct3D order (row 0 at the top, first in memory); the clip
 // control (upper-left origin, depth zero to one) makes GL draw them that
 // way, and only Present turns the picture over onto the window (on a
@@ -9,7 +10,9 @@
 // row first as they are, rather than blit them into the default
 // framebuffer, which such a driver does the slow way).
 
+#include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "Engine/Gr/D3d9/Gl/GlContext.h"
 #include "Engine/Gr/D3d9/Gl/GlFormat.h"
@@ -89,6 +92,19 @@ public:
     const CGlContext* Context() const { return m_context; }
 
 private:
+    // Runs f with the context: on the GL thread, or on the caller (a device
+    // one thread calls) with the context current there.
+    template <class F>
+    void OnGl(F&& f) {
+        EnterOnCaller();
+        m_thread.Run(std::forward<F>(f));
+    }
+    template <class F>
+    void PostGl(F&& f) {
+        EnterOnCaller();
+        m_thread.Post(std::forward<F>(f));
+    }
+    void EnterOnCaller();
     bool StartOnThread(void* focusWindow, GlContextFailure* failure);
     void StopOnThread();
 
@@ -104,6 +120,7 @@ private:
     // Present's two ways onto the window (on the GL thread).
     bool PresentIntoWindowPixels(CNullSurface* back, uint32_t width, uint32_t height);
     void PresentByBlit(CNullSurface* back, uint32_t width, uint32_t height);
+    void PresentOnThread(CNullSurface* back);
     bool AttachSurface(GLenum fboTarget, GLenum attachment, CNullSurface* surface);
     // A clear of whole targets not made yet (mask 0: none). A clear that
     // covers its targets whole waits for the next call that uses the GPU
@@ -163,10 +180,11 @@ private:
     GlOverlayProgram m_overlay;
     TArray<GlProgram> m_programs;
     PendingClear m_pendingClear;
-    bool m_reset = false;
+    std::atomic<bool> m_reset{false};  // written on the GL thread, read by the device's callers
     bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
     bool m_loggedNoProgram = false;
     bool m_loggedNoTransform = false;
+    bool m_loggedNotCurrent = false;
 };
 
 // The maker the GL back end's Direct3D object gives the null front end.

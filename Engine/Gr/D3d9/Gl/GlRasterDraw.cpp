@@ -851,6 +851,6 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
 
 D3d9Result CGlRaster::Draw(const NullDrawDesc& draw) {
     D3d9Result result = D3D_OK;
-    m_thread.Run([&] { result = DrawOnThread(draw); });
+    OnGl([&] { result = DrawOnThread(draw); });
     return result;
 }

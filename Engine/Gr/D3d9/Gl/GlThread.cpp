@@ -7,14 +7,16 @@
 
 namespace {
 
-std::atomic<uint64_t> s_waitCalls{0}, s_creatorCalls{0};
-std::atomic<int64_t> s_waitTicks{0}, s_creatorTicks{0};
+std::atomic<uint64_t> s_waitCalls{0}, s_creatorCalls{0}, s_postedCalls{0}, s_callerCalls{0};
+std::atomic<int64_t> s_waitTicks{0}, s_creatorTicks{0}, s_runTicks{0}, s_callerTicks{0};
 
 }  // namespace
 
 GlThreadWaits GlThreadGetWaits() {
     return {s_waitCalls.load(std::memory_order_relaxed), s_creatorCalls.load(std::memory_order_relaxed),
-            s_waitTicks.load(std::memory_order_relaxed), s_creatorTicks.load(std::memory_order_relaxed)};
+            s_waitTicks.load(std::memory_order_relaxed), s_creatorTicks.load(std::memory_order_relaxed),
+            s_postedCalls.load(std::memory_order_relaxed), s_runTicks.load(std::memory_order_relaxed),
+            s_callerCalls.load(std::memory_order_relaxed), s_callerTicks.load(std::memory_order_relaxed)};
 }
 
 CGlThread::~CGlThread() { Stop(); }
@@ -28,6 +30,13 @@ bool CGlThread::Start(const char16_t* name) {
         return false;
     m_started.Wait(false);
     return true;
+}
+
+void CGlThread::StartOnCaller() {
+    if (m_thread)
+        return;
+    m_onCaller = true;
+    m_creatorId = ThreadGetCurrentId();
 }
 
 void CGlThread::Stop() {
@@ -49,26 +58,40 @@ bool CGlThread::OnThread() const {
     return id && ThreadGetCurrentId() == id;
 }
 
+void CGlThread::Enqueue(Job* job, bool posted) {
+    {
+        CCriticalSectionScope scope(m_lock);
+        if (m_tail)
+            m_tail->next = job;
+        else
+            m_head = job;
+        m_tail = job;
+    }
+    if (posted)
+        s_postedCalls.fetch_add(1, std::memory_order_relaxed);
+    m_wake.Set();
+}
+
 void CGlThread::Call(void (*proc)(void*), void* argument) {
+    if (m_onCaller) {
+        const int64_t start = TimeGetPerfCounter();
+        proc(argument);
+        s_callerCalls.fetch_add(1, std::memory_order_relaxed);
+        s_callerTicks.fetch_add(TimeGetPerfCounter() - start, std::memory_order_relaxed);
+        return;
+    }
     if (!m_thread || OnThread()) {
         proc(argument);
         return;
     }
     const int64_t start = TimeGetPerfCounter();
+    CEvent done{false, false};
     Job job;
     job.proc = proc;
     job.argument = argument;
-    job.next = nullptr;
-    {
-        CCriticalSectionScope scope(m_lock);
-        if (m_tail)
-            m_tail->next = &job;
-        else
-            m_head = &job;
-        m_tail = &job;
-    }
-    m_wake.Set();
-    job.done.Wait(false);
+    job.done = &done;
+    Enqueue(&job, false);
+    done.Wait(false);
     const int64_t waited = TimeGetPerfCounter() - start;
     s_waitCalls.fetch_add(1, std::memory_order_relaxed);
     s_waitTicks.fetch_add(waited, std::memory_order_relaxed);
@@ -96,8 +119,14 @@ unsigned CGlThread::Main(IThread*, void* argument) {
             stop = self->m_stop;
         }
         if (job) {
+            // A posted job frees itself as it runs: its event (a waited
+            // one's) is read first.
+            CEvent* done = job->done;
+            const int64_t start = TimeGetPerfCounter();
             job->proc(job->argument);
-            job->done.Set();
+            s_runTicks.fetch_add(TimeGetPerfCounter() - start, std::memory_order_relaxed);
+            if (done)
+                done->Set();
             continue;
         }
         if (stop) {

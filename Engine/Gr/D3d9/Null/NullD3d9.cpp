@@ -175,10 +175,10 @@ D3d9Result CNullD3d9::CreateDevice(uint32_t adapter, D3DDEVTYPE deviceType, void
     if (result == D3D_OK && deviceType != D3DDEVTYPE_HAL)
         result = D3DERR_NOTAVAILABLE;
     if (result == D3D_OK) {
-        // A device that draws forwards to its rasteriser's thread and is
-        // safe to call from any thread.
+        // A device that draws through a rasteriser is safe to call from any
+        // thread; one its caller calls from one thread may draw on it.
         const uint32_t flags = m_rasterCreate ? behaviorFlags | D3DCREATE_MULTITHREADED : behaviorFlags;
-        CNullDevice* created = MemNew<CNullDevice>(MemCategoryGetDDI(), this, adapter, flags);
+        CNullDevice* created = MemNew<CNullDevice>(MemCategoryGetDDI(), this, adapter, flags, behaviorFlags);
         result = created->Init(params, focusWindow);
         if (result == D3D_OK)
             *device = created;

@@ -51,9 +51,10 @@ uint32_t ChainLength(uint32_t width, uint32_t height, uint32_t depth) {
 
 }  // namespace
 
-CNullDevice::CNullDevice(CNullD3d9* d3d, uint32_t adapter, uint32_t behaviorFlags)
+CNullDevice::CNullDevice(CNullD3d9* d3d, uint32_t adapter, uint32_t behaviorFlags, uint32_t callerFlags)
     : m_d3d(d3d), m_adapter(adapter),
-      m_multithreaded((behaviorFlags & D3DCREATE_MULTITHREADED) != 0) {
+      m_multithreaded((behaviorFlags & D3DCREATE_MULTITHREADED) != 0),
+      m_oneCallingThread((callerFlags & D3DCREATE_MULTITHREADED) == 0) {
     m_d3d->AddRef();
     m_state = NullState{};
 }

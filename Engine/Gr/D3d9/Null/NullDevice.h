@@ -6,7 +6,9 @@
 
 class CNullDevice final : public IDirect3DDevice9 {
 public:
-    CNullDevice(CNullD3d9* d3d, uint32_t adapter, uint32_t behaviorFlags);
+    // callerFlags: the behaviour flags the caller asked for (behaviorFlags
+    // may add D3DCREATE_MULTITHREADED for a rasteriser of its own).
+    CNullDevice(CNullD3d9* d3d, uint32_t adapter, uint32_t behaviorFlags, uint32_t callerFlags);
     ~CNullDevice();
     // Builds the swap chain (and the rasteriser, for a back end that
     // draws); a failure result leaves the device unusable.
@@ -128,6 +130,9 @@ public:
     // For the objects.
     CNullControl* Control() { return &m_d3d->m_control; }
     CCriticalSection* Lock() { return m_multithreaded ? &m_lock : nullptr; }
+    // Whether the caller asked for a device it calls from one thread only
+    // (no D3DCREATE_MULTITHREADED): a rasteriser may then run on that thread.
+    bool OneCallingThread() const { return m_oneCallingThread; }
     const D3d9NullSettings& Settings() const { return m_d3d->m_settings; }
     uint32_t NextObjectNumber() { return m_objectCount.fetch_add(1, std::memory_order_relaxed) + 1; }
     uint32_t Frame() const { return m_frame; }
@@ -166,6 +171,7 @@ private:
     CNullD3d9* m_d3d;
     uint32_t m_adapter;
     bool m_multithreaded;
+    bool m_oneCallingThread;
     CCriticalSection m_lock;
     CRefCount m_refs{1};
     std::atomic<uint32_t> m_objectCount{0};

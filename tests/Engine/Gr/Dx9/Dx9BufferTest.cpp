@@ -233,6 +233,33 @@ TEST_F(Dx9BufferTest, AStaticAllocationIdleMoreThan30FramesIsStolenInsteadOfANew
     }
 }
 
+// The frame end's ageing walks every live allocation, whichever were freed
+// before the last one was made: the oldest, one between, the newest, all.
+TEST_F(Dx9BufferTest, AgeingReachesEveryLiveAllocationWhicheverWereFreedBefore) {
+    for (const std::vector<size_t>& freed : std::vector<std::vector<size_t>>{{0}, {1}, {2}, {0, 2}, {2, 1, 0}}) {
+        SCOPED_TRACE(testing::PrintToString(freed));
+        Open();
+        std::vector<CDxBufferAlloc*> allocs = {Vertices(4, 16), Vertices(4, 16), Vertices(4, 16)};
+        for (const size_t at : freed) {
+            Pool()->Free(allocs[at]);
+            allocs[at] = nullptr;
+        }
+        allocs.push_back(Vertices(4, 16));
+        Pool()->SetFrame(Pool()->GetFrame() + 1801);
+        Frames(1);
+        for (CDxBufferAlloc* alloc : allocs) {
+            if (alloc) {
+                EXPECT_EQ(alloc->GetTarget(), nullptr);
+            }
+        }
+        for (CDxBufferAlloc* alloc : allocs) {
+            if (alloc)
+                Pool()->Free(alloc);
+        }
+        Destroy();
+    }
+}
+
 TEST_F(Dx9BufferTest, IdleBuffersAreTrimmedBelow64MiBOnlyWhileLittleIsLive) {
     struct Case {
         unsigned kept;  // of 140 half-MiB allocations

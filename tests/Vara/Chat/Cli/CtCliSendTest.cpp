@@ -165,6 +165,16 @@ TEST_F(ChatSendTest, SlashCommandsRunHereGoToTheServerOrStayWithTheChatInput) {
         EXPECT_TRUE(ChatCommandProcess(u"/.audio", 0));
         ChatCommandSetAudioConsole(nullptr);
         EXPECT_EQ(s_console, (std::vector<std::u16string>{u".audio midi 1", u".audio"}));
+        // The cinematic context takes the words after /.cinema.
+        static std::vector<std::u16string> s_cinema;
+        ChatCommandSetCinemaConsole([](const char16_t* words) {
+            s_cinema.push_back(words);
+            return true;
+        });
+        EXPECT_TRUE(ChatCommandProcess(u"/.cinema 12 -perf", 0));
+        EXPECT_TRUE(ChatCommandProcess(u"/.cinema", 0));
+        ChatCommandSetCinemaConsole(nullptr);
+        EXPECT_EQ(s_cinema, (std::vector<std::u16string>{u"12 -perf", u""}));
     }));
     EXPECT_EQ(sent, (std::vector<std::string>{
                         "176 '/zzz hi'/7 7",

@@ -13,6 +13,7 @@
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/D3d9/Gl/GlD3d9.h"
+#include "Engine/Gr/D3d9/Gl/GlThread.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/D3d9/Null/NullD3d9.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
@@ -535,6 +536,72 @@ TEST_P(GlDevice, ResetResizesTheBackBuffer) {
     EXPECT_EQ(Rgb(pixels[23 * 40 + 39]), 0x0000FFu);
     EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+}
+
+// A device its caller calls from one thread (no D3DCREATE_MULTITHREADED)
+// draws on that thread: no call is handed to another or waits. Its context
+// is made current again where another one was made current since.
+TEST_P(GlDevice, ADeviceOneThreadCallsDrawsOnThatThread) {
+    GlThreadWaits before = GlThreadGetWaits();
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Rgb(ReadBack()[0]), 0xFF0000u);
+    GlThreadWaits after = GlThreadGetWaits();
+    EXPECT_EQ(after.calls, before.calls);
+    EXPECT_EQ(after.posted, before.posted);
+    EXPECT_GE(after.callerCalls, before.callerCalls + 2);
+
+    CGlContext* other = GlTestSharedContext(nullptr);
+    ASSERT_TRUE(other && other->MakeCurrent());
+    const D3DRECT left{0, 0, 32, 32};
+    ASSERT_EQ(m_device->Clear(1, &left, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[0]), 0x0000FFu);
+    EXPECT_EQ(Rgb(pixels[63]), 0xFF0000u);
+    EXPECT_FALSE(other->IsCurrent());
+}
+
+// On a device for several threads a present needs nothing back: it is
+// posted to the GL thread and the caller goes on; what follows runs after
+// it. Without a window it reads nothing of the back buffer, so a host write
+// before it changes nothing of that (a window's present then waits:
+// GlDeviceWindow).
+TEST_P(GlDevice, APresentIsPostedAndWhatFollowsRunsAfterIt) {
+    m_device.Reset();
+    D3DPRESENT_PARAMETERS params = Windowed(64, 32);
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
+                                  D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &params, &device),
+              D3D_OK);
+    m_device = TRef<IDirect3DDevice9>::Adopt(device);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    GlThreadWaits before = GlThreadGetWaits();
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    GlThreadWaits after = GlThreadGetWaits();
+    EXPECT_EQ(after.calls, before.calls);
+    EXPECT_EQ(after.posted, before.posted + 1);
+    const D3DRECT left{0, 0, 32, 32};
+    ASSERT_EQ(m_device->Clear(1, &left, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[0]), 0x0000FFu);
+    EXPECT_EQ(Rgb(pixels[63]), 0xFF0000u);
+
+    IDirect3DSurface9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateOffscreenPlainSurface(8, 8, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> system = TRef<IDirect3DSurface9>::Adopt(raw);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(system->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] = 0xFF00FF00;
+    system->UnlockRect();
+    ASSERT_EQ(m_device->UpdateSurface(system.Get(), nullptr, BackBuffer().Get(), nullptr), D3D_OK);
+    before = GlThreadGetWaits();
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(GlThreadGetWaits().posted, before.posted + 1);
+    pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[0]), 0x00FF00u);
+    EXPECT_EQ(Rgb(pixels[8]), 0x0000FFu);
+    EXPECT_EQ(Rgb(pixels[63]), 0xFF0000u);
 }
 
 TEST(GlDeviceFactory, TheGlBackEndOpensThroughTheFactory) {

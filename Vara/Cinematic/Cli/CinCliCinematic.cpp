@@ -1,0 +1,203 @@
+// A cinematic of the cinematic context and the host of its engine scene.
+
+#include "Vara/Cinematic/Cli/CinCliCinematic.h"
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Vara/Cinematic/Cli/CinCliContext.h"
+
+namespace CinematicClient {
+
+CCinematic::CCinematic(CContext* context, const Definition* definition, const char16_t* fileName, bool performance,
+                       uint32_t playFlags)
+    : m_context(context), m_definition(definition), m_fileName(fileName ? fileName : u""), m_performance(performance) {
+    // The whole low byte names a dialogue scene: 0x0C is none.
+    if ((playFlags & 0xFF) == PLAY_FLAG_LIMITED)
+        m_flags |= FLAG_LIMITED;
+}
+
+CCinematic::~CCinematic() {
+    Tell([](ICinematicNotify* n) { n->OnCinematicDestroy(); });
+    m_notifier.Clear();
+    if (m_flags & FLAG_WORLD_VIEW_HELD) {
+        m_flags &= ~FLAG_WORLD_VIEW_HELD;
+        if (m_context->GetHost().holdWorldView)
+            m_context->GetHost().holdWorldView(false);
+    }
+    if (m_scene) {
+        Cinema::CScene* scene = m_scene;
+        m_scene = nullptr;
+        scene->Stop();
+        // The scene answers its own listener from now on.
+        scene->Release();
+    }
+}
+
+template <class F>
+void CCinematic::Tell(F call) {
+    // A listener may unregister while it hears.
+    TArray<ICinematicNotify*> listeners;
+    for (ICinematicNotify* notify : m_notifier)
+        listeners.Add(notify);
+    for (ICinematicNotify* notify : listeners)
+        if (IsRegistered(notify))
+            call(notify);
+}
+
+bool CCinematic::IsRegistered(const ICinematicNotify* notify) const {
+    for (const ICinematicNotify* known : m_notifier)
+        if (known == notify)
+            return true;
+    return false;
+}
+
+void CCinematic::RegisterNotify(ICinematicNotify* notify) {
+    ASSERTMSG(notify, "notify");
+    ASSERTMSG(!IsRegistered(notify), "!m_notifier.IsRegistered(notify)");
+    if (notify && !IsRegistered(notify))
+        m_notifier.Add(notify);
+}
+
+void CCinematic::UnregisterNotify(ICinematicNotify* notify) {
+    ASSERTMSG(notify, "notify");
+    ASSERTMSG(IsRegistered(notify), "m_notifier.IsRegistered(notify)");
+    for (unsigned i = 0; i < m_notifier.Count(); ++i)
+        if (m_notifier[i] == notify) {
+            m_notifier.RemoveAt(i);
+            return;
+        }
+}
+
+void CCinematic::Continue() {
+    Tell([](ICinematicNotify* n) { n->OnCinematicContinue(); });
+    if (m_scene)
+        m_scene->SkipToNextMarker();
+}
+
+void CCinematic::Stop() {
+    if (m_ended)
+        return;
+    if (m_scene)
+        m_scene->Stop();
+    End(true);
+}
+
+void CCinematic::HoldWorldView() {
+    if (m_flags & FLAG_WORLD_VIEW_HELD)
+        return;
+    m_flags |= FLAG_WORLD_VIEW_HELD;
+    if (m_context->GetHost().holdWorldView)
+        m_context->GetHost().holdWorldView(true);
+}
+
+void CCinematic::Start(float startTime, uint32_t starAgentId, bool reportEnd, uint32_t playFlags) {
+    const Host& host = m_context->GetHost();
+    // A scene the engine could not play ends at once, as one that ran out
+    // would: the server hears it was not skipped.
+    if (m_flags & FLAG_FAILED) {
+        if (reportEnd)
+            m_flags |= FLAG_REPORT_END;
+        End(false);
+        return;
+    }
+    m_startTime = startTime;
+    m_starAgentId = starAgentId;
+    m_flags |= FLAG_START_REQUESTED | (reportEnd ? FLAG_REPORT_END : 0);
+    const auto copy = [this](uint32_t bit, bool on) { m_flags = on ? m_flags | bit : m_flags & ~bit; };
+    copy(FLAG_HIDE_CONTROLS, playFlags & PLAY_FLAG_HIDE_CONTROLS);
+    copy(FLAG_NO_SNAPSHOT, playFlags & PLAY_FLAG_NO_CONTROLS);
+    copy(FLAG_ALTERNATE_SKIP, playFlags & (PLAY_FLAG_ALTERNATE_SKIP | PLAY_FLAG_STORY));
+    copy(FLAG_STORY, playFlags & PLAY_FLAG_STORY);
+    copy(FLAG_SECONDARY_TEXT, playFlags & PLAY_FLAG_SECONDARY_TEXT);
+    if (host.gameLoadShows && host.gameLoadShows()) {
+        HoldWorldView();
+        m_flags |= FLAG_PENDING;
+    } else {
+        m_flags &= ~FLAG_PENDING;
+    }
+    if (!m_scene) {
+        m_scene = host.loadScene ? host.loadScene(m_fileName.Str(), this)
+                                 : Cinema::CinemaContextGet()->LoadScene(m_fileName.Str(), this);
+        // A load that failed at once has told this host nothing.
+        if (!m_scene || m_scene->GetState() == Cinema::SCENE_STATE_FAILED)
+            m_flags |= FLAG_FAILED;
+    }
+    (void)m_performance;  // no performance sampling in this build
+    if (m_flags & FLAG_FAILED) {
+        End(false);
+        return;
+    }
+    if (!(m_flags & FLAG_PENDING))
+        Begin();
+}
+
+void CCinematic::Begin() {
+    ASSERTMSG(!(m_flags & FLAG_PENDING), "!(m_flags & FLAG_PENDING)");
+    if (m_ended || (m_flags & FLAG_PENDING))
+        return;
+    const Host& host = m_context->GetHost();
+    if (host.enterView)
+        host.enterView(m_definition);
+    if (m_flags & FLAG_READY) {
+        if (host.playView)
+            host.playView();
+        if (host.setSnapshot) {
+            if (m_flags & FLAG_LIMITED)
+                host.setSnapshot(SNAPSHOT_DIALOG);
+            else if (m_flags & FLAG_STORY)
+                host.setSnapshot(SNAPSHOT_STORY);
+            else if (!(m_flags & FLAG_NO_SNAPSHOT))
+                host.setSnapshot(SNAPSHOT_CINEMATIC);
+        }
+        if (m_scene)
+            m_scene->Play(m_startTime);
+    }
+}
+
+void CCinematic::End(bool skipped) {
+    if (m_ended)
+        return;
+    m_ended = true;
+    const Host& host = m_context->GetHost();
+    if (m_flags & FLAG_WORLD_VIEW_HELD) {
+        m_flags &= ~FLAG_WORLD_VIEW_HELD;
+        if (host.holdWorldView)
+            host.holdWorldView(false);
+    }
+    if (host.leaveView)
+        host.leaveView();
+    if (host.removeSnapshot)
+        for (uint32_t type : {SNAPSHOT_CINEMATIC, SNAPSHOT_DIALOG, SNAPSHOT_STORY})
+            host.removeSnapshot(type);
+    if ((m_flags & FLAG_REPORT_END) && host.sendEnded)
+        host.sendEnded(skipped);
+    Tell([](ICinematicNotify* n) { n->OnCinematicEnd(); });
+    m_context->ReleasePlaying(this);
+}
+
+void CCinematic::OnFinished(Cinema::CScene*) { End(false); }
+
+void CCinematic::OnReady(Cinema::CScene*) {
+    m_flags |= FLAG_READY;
+    const Host& host = m_context->GetHost();
+    if (host.gameLoadShows && host.gameLoadShows()) {
+        HoldWorldView();
+        m_flags |= FLAG_PENDING;
+    } else {
+        m_flags &= ~FLAG_PENDING;
+    }
+    if ((m_flags & FLAG_START_REQUESTED) && !(m_flags & FLAG_PENDING))
+        Begin();
+}
+
+void CCinematic::OnLoadFailed(Cinema::CScene*) {
+    m_flags |= FLAG_FAILED;
+    // A cinematic already asked to play ends now instead of waiting for a
+    // scene that will not come.
+    if (m_flags & FLAG_START_REQUESTED)
+        End(false);
+}
+
+void CCinematic::OnPaused(Cinema::CScene*) { Tell([](ICinematicNotify* n) { n->OnCinematicPrompt(); }); }
+
+}  // namespace CinematicClient

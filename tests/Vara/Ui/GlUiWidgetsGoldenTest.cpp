@@ -1,0 +1,70 @@
+// The shared widget pieces' page (vl2-ui-dump --widgets) drawn through the
+// OpenGL back end (Mesa's software rasteriser) with the generated interface
+// art and the interface's material cache, read back and compared with a
+// PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it again).
+//
+// On a dark blue clear, along the top: a blue fill; the stone button plate
+// scaled into its frame; the same plate cut to its top-left corner at one
+// texel a unit. Below: the empty slot (clear: the blue shows), the slot of
+// a definition without an icon (magenta) under its bevelled overlay, which
+// reaches 5 past the slot; a green square framed by the gold slot
+// highlight outside it; the three task icons (filling, filling, the ticked
+// complete icon). Then the entry highlight's bar, the standard border's
+// light outline, and at the bottom the plate as a nine-slice with a faint
+// steady glow at the right.
+
+#include <cstdlib>
+#include <string>
+
+#include "Core/Common/Random.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tools/UiDump/UiDumpWidgetsScene.h"
+
+namespace {
+
+class GlUiWidgetsGolden : public GlUiGoldenTest {
+protected:
+    void SetUp() override {
+        static const bool random = (RandomStartup(), true);  // the burst's glow phase
+        (void)random;
+        GlUiGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        GlUiGeneratedArt::Start();
+        MaterialCacheGet()->Initialize();
+    }
+    void StopUi() override {
+        UiWidgetsSceneDestroy(&m_scene);
+        MaterialCacheGet()->Shutdown();
+        GlUiGeneratedArt::Stop();
+    }
+    UiWidgetsScene m_scene;
+};
+
+TEST_F(GlUiWidgetsGolden, TheWidgetsPage) {
+    m_scene = UiWidgetsSceneBuild(nullptr);
+    GlUiGeneratedArt::Settle();
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t clear = 0xFF102040;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+    FrameRender();
+    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
+    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-widgets.png";
+    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-ui-widgets-seen.png"));
+    // Rows from the top.
+    auto near = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+        const uint8_t* p = frame.At(x, y);
+        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+    };
+    EXPECT_TRUE(near(40, 36, 48, 112, 192)) << "the fill in its colour";
+    EXPECT_TRUE(near(37, 103, 16, 32, 64)) << "the empty slot is clear";
+    EXPECT_TRUE(near(107, 103, 255, 0, 255)) << "a definition without an icon is magenta";
+    EXPECT_FALSE(near(77, 103, 16, 32, 64)) << "the overlay reaches 5 past the slot";
+    EXPECT_TRUE(near(184, 76, 255, 208, 64)) << "the slot highlight's top edge, outside the square";
+    EXPECT_TRUE(near(184, 73, 16, 32, 64)) << "and 4 thick";
+    EXPECT_TRUE(near(344, 104, 242, 230, 179)) << "the complete task icon";
+    EXPECT_FALSE(near(256, 104, 242, 230, 179)) << "not while it fills";
+}
+
+}  // namespace

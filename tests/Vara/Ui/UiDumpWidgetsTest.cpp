@@ -1,0 +1,47 @@
+// vl2-ui-dump --widgets prints the shared widget pieces' page and the
+// clicks on it exactly as the golden text has it; the lines that show the
+// pieces at work are checked on their own as well, so that a golden taken
+// again cannot quietly accept a slot that lost its overlay, a cropped
+// picture that scales again or a click that no longer links.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/Support/TestCommand.h"
+
+namespace {
+
+TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
+    const std::string out = TestCommandOutput(
+        std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --widgets 2>&1"));
+    for (const char* line : {
+             "art 3: L0 kind 2 files none color FF3070C0 (0,0)-(60,48)",        // the fill
+             "art 5: L0 kind 2 files 197208 color FFFFFFFF (0,0)-(48,48)",      // cropped, not scaled
+             "art 6: L0 kind 2 files none color 00808080 (0,0)-(54,54)",        // the empty slot
+             "art 8: L2 kind 2 files 198163 color FFFFFFFF (-5,-5)-(59,59)",    // the overlay past the slot
+             "art 8: L1 kind 2 files none color FFFF00FF (0,0)-(54,54)",        // no icon: magenta
+             "art 11: L0 kind 2 files 198469 color FFFFD040 (-4,48)-(0,52)",    // a corner outside
+             "art 12: L0 kind 21 files 349086,129817",                          // the task icon filling
+             "art 14: L0 kind 2 files 129816",                                  // and complete
+             "art 15: L0 kind 10 files 197368,197369",                          // the entry highlight
+             "chat input: link [&AgFnEgAA]",                                    // Ctrl-click: count 1 of 4711
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    const size_t firstClick = out.find("slot 8: clicked");
+    ASSERT_NE(firstClick, std::string::npos);
+    EXPECT_NE(out.find("slot 8: clicked", firstClick + 1), std::string::npos) << "both presses are told";
+
+    std::ifstream golden(VL_UI_DUMP_WIDGETS_GOLDEN);
+    ASSERT_TRUE(golden) << VL_UI_DUMP_WIDGETS_GOLDEN;
+    std::stringstream expected;
+    expected << golden.rdbuf();
+    std::string text = expected.str();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    EXPECT_EQ(out, text) << "to accept a new output: " VL_UI_DUMP " --widgets > " VL_UI_DUMP_WIDGETS_GOLDEN;
+}
+
+}  // namespace
