@@ -1047,7 +1047,7 @@ vl_library(vara_agentview
 # opacities per renderer.
 vl_library(vara_worldmap
   ROOTS Vara/WorldMapModel
-  DEPS vara_world vara_agentview vara_charcli)
+  DEPS vara_world vara_agentview vara_charcli eng_fx eng_text)
 
 # The views: the client's top-level state machine over the game contexts'
 # slots (the view ids and their screens, the per-frame advance in its fixed

@@ -9,8 +9,10 @@
 #include "Vara/WorldMapModel/WmmBoundary.h"
 #include "Vara/WorldMapModel/WmmGame.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
+#include "Vara/WorldMapModel/WmmWvwObjective.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ void WmmContext::Start() {
         AddAgentIfShown(agentId);
     RebuildInstanceBoundary();
     AddCameras();
+    AddLabels();
+    AddWvwObjectives();
     m_game->Listen(this, true);
     m_flags |= FLAG_AGENT_VIEWS | FLAG_CHARACTERS;
 }
@@ -64,6 +68,7 @@ void WmmContext::Shutdown() {
             MemDelete(model);
         table.Clear();
     }
+    m_labels.Clear();
     m_trailRing = 0;
     Clear();
 }
@@ -143,6 +148,12 @@ void WmmContext::RemoveAt(int32_t type, unsigned index) {
     if (index != last)
         table[index] = table[last];
     table.SetCount(last);
+    if (type == WORLD_MAP_MODEL_TYPE_LABEL)
+        for (unsigned i = 0; i < m_labels.Count(); ++i)
+            if (m_labels[i] == model) {
+                m_labels.RemoveAt(i);
+                break;
+            }
     m_listeners.Notify(&IWorldMapModelContextNotify::OnModelRemoved, model);
     MemDelete(model);
 }
@@ -232,6 +243,75 @@ void WmmContext::OnControlledCharacterChanged(uint32_t previousAgentId) {
     // becomes the controlled character's arrow.
     RemoveAgentItem(controlled);
     AddAgentIfShown(controlled);
+    for (WmmLabel* label : m_labels)
+        if (label->GetLabelType() == WORLD_MAP_LABEL_TYPE_MAP)
+            label->RefreshLevelColor();
+}
+
+// One label per kind and name; a name written on several floors shows on
+// each of them.
+void WmmContext::AddLabels() {
+    TArray<WmmLabelDesc> descs;
+    m_game->GetLabels(&descs);
+    for (const WmmLabelDesc& desc : descs) {
+        if (desc.type < 0 || desc.type >= WORLD_MAP_LABEL_TYPES)
+            continue;
+        WmmLabel* same = nullptr;
+        for (WmmLabel* label : m_labels)
+            if (label->GetLabelType() == desc.type && label->GetNameTextId() == desc.nameTextId) {
+                same = label;
+                break;
+            }
+        if (same) {
+            same->AddFloor(desc.floor);
+            continue;
+        }
+        WmmLabel* label = MemNew<WmmLabel>(MemCategoryGetWorldMap(), m_game, desc);
+        m_labels.Add(label);
+        AddModel(label);
+    }
+}
+
+void WmmContext::AddWvwObjectives() {
+    if (!m_game->IsWvwMap())
+        return;
+    TArray<WmmWvwObjectiveRef> objectives;
+    m_game->GetWvwObjectives(&objectives);
+    for (const WmmWvwObjectiveRef& objective : objectives)
+        if (objective.objectiveDef && !FindWvwObjective(objective.objectiveDef, objective.wvwMap))
+            AddModel(MemNew<WmmWvwObjective>(MemCategoryGetWorldMap(), m_game, objective));
+}
+
+WmmWvwObjective* WmmContext::FindWvwObjective(const void* objectiveDef, uint32_t wvwMap) const {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE]) {
+        WmmWvwObjective* objective = static_cast<WmmWvwObjective*>(model);
+        if (objective->GetObjective().objectiveDef == objectiveDef && objective->GetObjective().wvwMap == wvwMap)
+            return objective;
+    }
+    return nullptr;
+}
+
+void WmmContext::OnWvwOwnerChanged(const void* objectiveDef, uint32_t wvwMap) {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE]) {
+        WmmWvwObjective* objective = static_cast<WmmWvwObjective*>(model);
+        if (!objectiveDef ||
+            (objective->GetObjective().objectiveDef == objectiveDef && objective->GetObjective().wvwMap == wvwMap))
+            objective->OnOwnerChanged();
+    }
+}
+
+void WmmContext::OnWvwClaimablesChanged() {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE]) {
+        static_cast<WmmWvwObjective*>(model)->OnClaimableChanged();
+        static_cast<WmmWvwObjective*>(model)->OnClaimChanged();
+    }
+}
+
+WmmLabel* WmmContext::FindLabel(int32_t type, uint32_t nameTextId) const {
+    for (WmmLabel* label : m_labels)
+        if (label->GetLabelType() == type && label->GetNameTextId() == nameTextId)
+            return label;
+    return nullptr;
 }
 
 void WmmContext::OnFloorChanged() {

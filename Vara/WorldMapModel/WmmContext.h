@@ -26,8 +26,10 @@ class IWmmGame;
 class WmmAgent;
 class WmmCamera;
 class WmmHighlight;
+class WmmLabel;
 class WmmPing;
 class WmmStroke;
+class WmmWvwObjective;
 
 class IWorldMapModelContextNotify {
 public:
@@ -90,6 +92,10 @@ public:
     WmmModel* EnumModels(unsigned* index) const;
     const TArray<WmmModel*>& GetTable(int32_t type) const { return m_tables[type]; }
     WmmAgent* FindAgentItem(uint32_t agentId) const;
+    // The content's label of that kind and name, or null.
+    WmmLabel* FindLabel(int32_t type, uint32_t nameTextId) const;
+    const TArray<WmmLabel*>& GetLabels() const { return m_labels; }
+    WmmWvwObjective* FindWvwObjective(const void* objectiveDef, uint32_t wvwMap) const;
     void RemoveAgentItem(uint32_t agentId);
     uint32_t GetLastPingKey() const { return m_lastPingKey; }
     uint32_t GetNextStrokeSerial() const { return m_nextStrokeSerial; }
@@ -111,6 +117,11 @@ public:
     // or more) comes.
     void RebuildInstanceBoundary();
 
+    // A WvW objective changed hands (null: every objective may have).
+    void OnWvwOwnerChanged(const void* objectiveDef, uint32_t wvwMap);
+    // A claimable changed: every objective's badges are chosen again.
+    void OnWvwClaimablesChanged();
+
     // The trail tick (the timer calls it; tests may too).
     void TrailTick();
 
@@ -128,6 +139,8 @@ private:
     void RemoveAt(int32_t type, unsigned index);
     void AddAgentIfShown(uint32_t agentId);
     void AddCameras();
+    void AddLabels();
+    void AddWvwObjectives();
     void AdvanceSlice(int32_t type);
     void RemoveOldest(int32_t type);
 
@@ -138,6 +151,7 @@ private:
     uint32_t m_sliceCounter = 0;
     uint32_t m_nextStrokeSerial = 0;
     TArray<WmmModel*> m_tables[WORLD_MAP_MODEL_TYPES];
+    TArray<WmmLabel*> m_labels;  // the content's, in the label table too
     uint32_t m_trailRing = 0;
     uint64_t m_pingSerial = 0;
 };

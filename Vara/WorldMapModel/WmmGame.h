@@ -12,6 +12,53 @@
 
 class WmmContext;
 
+// The map definition fields a label reads.
+struct WmmLabelMapInfo {
+    uint32_t mapId;
+    uint32_t flags;  // 0x8: no level range shown; 0x80: heading style for its sectors and points
+    uint32_t mapType;
+    uint32_t minLevel;
+    uint32_t maxLevel;
+};
+
+// One name the continent's content writes on the map (WmmLabel.h): its kind,
+// its name text, where it is placed (0xFFFFFFFF twice: placed later) and its
+// opacity per zoom level as stored (level 3 first).
+struct WmmLabelDesc {
+    int32_t type;  // WmmLabelType
+    uint32_t nameTextId;
+    uint32_t x = 0xFFFFFFFFu, y = 0xFFFFFFFFu;
+    float storedZoomAlpha[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t floor = 0;           // the floor it is written on
+    WmmLabelMapInfo map{};       // map, point-of-interest and sector labels
+    bool discovered = false;     // map labels: a sector of the map is discovered
+    Coord3f worldPosition{};     // points of interest
+};
+
+// The text a label decodes: the name alone (textId 0), or textId with the
+// name (parameter 13) and the map's levels (parameters 1 and 2).
+struct WmmLabelTextRequest {
+    uint32_t textId;
+    uint32_t nameTextId;
+    uint32_t minLevel;
+    uint32_t maxLevel;
+};
+// A WvW objective of a WvW map (its content definition and the map index).
+struct WmmWvwObjectiveRef {
+    const void* objectiveDef;
+    uint32_t wvwMap;
+};
+
+// The claimable of an objective as its badges read it.
+struct WmmWvwClaimable {
+    uint32_t state;                 // 0 to 3 pick the state icon; others none
+    uint32_t claim[4];              // the claiming guild; all zero: unclaimed
+    const char16_t* guildName;      // the claiming guild's name, or null (valid during the call)
+    bool playersGuild;              // claimed by the controlled player's guild
+};
+
+using WmmLabelTextDone = void (*)(void* param, const char16_t* text);
+
 struct WmmCharacterInfo {
     uint32_t ownerAgentId;  // the agent id of the character's owner; 0 for none
     bool player;            // a player character
@@ -49,6 +96,42 @@ public:
     // The current instance's boundary polygon in continent coordinates
     // (none: nothing added).
     virtual void GetInstanceBoundary(TArray<Coord2f>* out) { (void)out; }
+    // ---- Labels ----
+    // The names of the current continent's content.
+    virtual void GetLabels(TArray<WmmLabelDesc>* out) { (void)out; }
+    // Decodes the text; done runs once (perhaps at once) unless cancelled.
+    virtual void DecodeLabelText(const WmmLabelTextRequest& request, WmmLabelTextDone done, void* param) {
+        (void)request, (void)done, (void)param;
+    }
+    virtual void CancelLabelText(WmmLabelTextDone done, void* param) { (void)done, (void)param; }
+    // A line's size in the label style, or in the heading style.
+    virtual Coord2f MeasureLabelLine(bool heading, const char16_t* text, unsigned count) {
+        return (void)heading, (void)text, Coord2f{8.0f * static_cast<float>(count), 16.0f};
+    }
+    virtual bool IsCurrentMap(uint32_t mapId) { return (void)mapId, false; }
+    // A position's height against the controlled character: 0 above, 1
+    // level, 2 below, 3 without a controlled character.
+    virtual uint32_t GetHeightRelation(const Coord3f& position) { return (void)position, 3u; }
+    // The colour of a map's level line for the controlled character.
+    virtual uint32_t GetLevelLineColor(uint32_t minLevel, uint32_t maxLevel) {
+        return (void)minLevel, (void)maxLevel, 0xFFE0C170u;
+    }
+    // ---- WvW objectives ----
+    // The objectives of the WvW maps shown (none off WvW).
+    virtual void GetWvwObjectives(TArray<WmmWvwObjectiveRef>* out) { (void)out; }
+    virtual bool GetWvwObjectivePosition(const WmmWvwObjectiveRef& objective, Coord2f* out) {
+        return (void)objective, (void)out, false;
+    }
+    // The owning team's colour (0xRRGGBB); false: no owner record.
+    virtual bool GetWvwOwnerColor(const WmmWvwObjectiveRef& objective, uint32_t* rgb) {
+        return (void)objective, (void)rgb, false;
+    }
+    // The objective type's icon file id; 0 without type info.
+    virtual uint32_t GetWvwTypeIcon(const WmmWvwObjectiveRef& objective) { return (void)objective, 0u; }
+    // False without a claimable.
+    virtual bool GetWvwClaimable(const WmmWvwObjectiveRef& objective, WmmWvwClaimable* out) {
+        return (void)objective, (void)out, false;
+    }
     // Starts (on) or stops forwarding the contexts' notifications to the model.
     virtual void Listen(WmmContext* model, bool on) = 0;
 

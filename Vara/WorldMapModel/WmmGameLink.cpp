@@ -4,25 +4,54 @@
 // layout for floors and zones; their notifications reach the model while it
 // is active.
 
+#include <cfloat>
+#include <cstring>
+
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgIAgent.h"
+#include "Engine/Font/FontContext.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Services/Token/Token.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/World/Claimable/ClmCliContext.h"
+#include "Vara/World/Wvw/WvwCliContext.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Layout/MlCache.h"
 #include "Vara/World/Layout/MlConst.h"
+#include "Vara/World/Layout/MlSchema.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmGame.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 
 namespace {
+
+namespace MS = MapLayoutSchema;
+namespace CS = CharMapLayoutSchema;
+
+constexpr uint64_t LABEL_STYLE = Token64("WORLD_MAP_LABEL").Bits();
+constexpr uint64_t HEADING_STYLE = Token64("HEADING_C_EM").Bits();
 
 class CWmmGameLink final : public IWmmGame,
                            private AgentView::IAvContextNotify,
                            private CharClient::IContextNotify,
-                           private MapLayoutClient::IContextNotify {
+                           private MapLayoutClient::IContextNotify,
+                           private WvwClient::IWvwContextNotify,
+                           private ClaimableClient::IContextNotify {
 public:
     uint32_t GetControlledAgentId() override {
         CharClient::CContext* characters = CharClientContext();
@@ -85,11 +114,148 @@ public:
         return MapLayoutFloorFromSurface(position, nullptr, key);
     }
 
+    // The current continent's layout maps, floor by floor: one map label
+    // each (its name text, its map's flags, discovered once a sector of the
+    // map is). The layout carries no placements, floor or region names yet:
+    // map labels wait for their position like sector labels.
+    void GetLabels(TArray<WmmLabelDesc>* out) override {
+        MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        const void* continent = layout ? layout->GetCurrentContinent() : nullptr;
+        if (!continent)
+            return;
+        const SectorClient::CContext* sectors = SectorClientContext();
+        const unsigned floors = MapLayoutClient::MapLayoutListCount(continent, MS::CONTINENT_FLOOR_COUNT);
+        for (unsigned f = 0; f < floors; ++f) {
+            const void* floor =
+                MapLayoutClient::MapLayoutListRecord(continent, MS::CONTINENT_FLOORS, f, MS::FLOOR_BYTES);
+            if (!floor)
+                continue;
+            const int32_t floorId = static_cast<int32_t>(CharClient::ProgressContentU32(floor, MS::FLOOR_ID));
+            const unsigned regions = MapLayoutClient::MapLayoutListCount(floor, MS::FLOOR_REGION_COUNT);
+            for (unsigned r = 0; r < regions; ++r) {
+                const void* region =
+                    MapLayoutClient::MapLayoutListRecord(floor, MS::FLOOR_REGIONS, r, MS::REGION_BYTES);
+                const unsigned maps = region ? MapLayoutClient::MapLayoutListCount(region, MS::REGION_MAP_COUNT) : 0;
+                for (unsigned m = 0; m < maps; ++m) {
+                    const void* layoutMap =
+                        MapLayoutClient::MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES);
+                    const void* mapDef = layoutMap ? MapLayoutClient::MapLayoutMapGetMapDef(layoutMap) : nullptr;
+                    const uint32_t nameTextId =
+                        mapDef ? CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT) : 0;
+                    if (!nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS)
+                        continue;
+                    WmmLabelDesc desc{};
+                    desc.type = WORLD_MAP_LABEL_TYPE_MAP;
+                    desc.nameTextId = nameTextId;
+                    desc.floor = floorId;
+                    desc.map.mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+                    desc.map.flags = CharClient::ProgressContentU32(mapDef, CS::MAP_FLAGS);
+                    desc.discovered = sectors && AnySectorRevealed(sectors, layoutMap);
+                    out->Add(desc);
+                }
+            }
+        }
+    }
+    void DecodeLabelText(const WmmLabelTextRequest& request, WmmLabelTextDone done, void* param) override {
+        if (!request.nameTextId || request.nameTextId >= TEXT_MAX_TEXT_STRS) {
+            done(param, u"");
+            return;
+        }
+        const TextCoded name = TextEncodeStr(request.nameTextId);
+        if (!request.textId) {
+            TextDecodeAsync(name, done, param);
+            return;
+        }
+        TextDecodeAsync(TextEncodeStrWithParams(request.textId, {TextParam::Coded(13, name),
+                                                                 TextParam::Number(1, request.minLevel),
+                                                                 TextParam::Number(2, request.maxLevel)}),
+                        done, param);
+    }
+    void CancelLabelText(WmmLabelTextDone done, void* param) override { TextDecodeCancel(done, param); }
+    Coord2f MeasureLabelLine(bool heading, const char16_t* text, unsigned count) override {
+        CGrFont* font = nullptr;
+        float height = 0.0f;
+        uint32_t flags = 0;
+        if (FontContext* fonts = FontContextGet())
+            fonts->GetFont(heading ? HEADING_STYLE : LABEL_STYLE, &font, &height, &flags);
+        if (!font || !(height > 0.0f))
+            return {0.0f, 0.0f};
+        uint32_t chars = 0;
+        float width = 0.0f;
+        GrFontMeasureText(font, text, count, FLT_MAX, height, 0, &chars, &width);
+        return {width, height};
+    }
+    bool IsCurrentMap(uint32_t mapId) override {
+        const MissionClient::CContext* mission = MissionClientContext();
+        return mission && mapId && mission->GetMapId() == mapId;
+    }
+    // The objectives placed on the current WvW map.
+    void GetWvwObjectives(TArray<WmmWvwObjectiveRef>* out) override {
+        const void* mapDef = MissionCliGetMapDef();
+        const uint32_t wvwMap = WvwConstGetMapIndexFromMapDef(mapDef);
+        const Content::CContext* content = ContentContext();
+        if (wvwMap >= WVW_MAPS || !content)
+            return;
+        const uint32_t mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+        uint32_t cursor = 0;
+        while (const void* objective = content->GetNext(WvwSchema::CONTENT_TYPE_OBJECTIVE, &cursor)) {
+            const unsigned count = MapLayoutClient::MapLayoutListCount(objective, WvwSchema::OBJECTIVE_PLACEMENT_COUNT);
+            for (unsigned i = 0; i < count; ++i) {
+                const void* placement = MapLayoutClient::MapLayoutListRecord(
+                    objective, WvwSchema::OBJECTIVE_PLACEMENTS, i, WvwSchema::PLACEMENT_BYTES);
+                const void* placedMap = placement ? CharClient::ProgressContentSlot(placement, WvwSchema::PLACEMENT_MAP,
+                                                                                    ContentSchema::RECORD_HEADER_BYTES)
+                                                  : nullptr;
+                if (placedMap && CharClient::ProgressContentU32(placedMap, ContentSchema::RECORD_DATA_ID) == mapId) {
+                    out->Add({objective, wvwMap});
+                    break;
+                }
+            }
+        }
+    }
+    bool GetWvwObjectivePosition(const WmmWvwObjectiveRef& objective, Coord2f* out) override {
+        const WvwClient::CContext* wvw = WvwClientContext();
+        if (!wvw)
+            return false;
+        *out = wvw->GetObjectivePosition(ObjectiveId(objective), objective.wvwMap);
+        return true;
+    }
+    bool GetWvwOwnerColor(const WmmWvwObjectiveRef& objective, uint32_t* rgb) override {
+        const WvwClient::CContext* wvw = WvwClientContext();
+        const uint32_t team = wvw ? wvw->GetOwnerTeam(ObjectiveId(objective), objective.wvwMap) : 0;
+        if (!team)
+            return false;
+        *rgb = WvwConstGetTeamColor(team) & 0xFFFFFFu;
+        return true;
+    }
+    bool GetWvwClaimable(const WmmWvwObjectiveRef& objective, WmmWvwClaimable* out) override {
+        const WvwClient::CContext* wvw = WvwClientContext();
+        const auto* claimable = static_cast<const ClaimableClient::CClaimableGuild*>(
+            wvw ? wvw->GetObjectiveClaim(objective.objectiveDef, objective.wvwMap) : nullptr);
+        if (!claimable)
+            return false;
+        // The claimable context keeps no state of the kind the badge shows:
+        // no state icon.
+        *out = {};
+        out->state = ~0u;
+        const Guid owner = claimable->GetOwningGuild();
+        static_assert(sizeof owner == sizeof out->claim);
+        std::memcpy(out->claim, &owner, sizeof owner);
+        GuildClient::CContext* guilds = GuildClientContext();
+        const CharClient::CContext* characters = CharClientContext();
+        const GuildClient::CGuild* claiming = guilds ? guilds->FindGuild(owner) : nullptr;
+        const GuildClient::CGuild* mine =
+            guilds && characters ? guilds->GetPlayerGuild(characters->GetControlledPlayer()) : nullptr;
+        out->guildName = claiming ? claiming->GetName() : nullptr;
+        out->playersGuild = claiming && claiming == mine;
+        return true;
+    }
     void Listen(WmmContext* model, bool on) override {
         m_model = on ? model : nullptr;
         AgentView::CContext* views = AgentView::AgentViewContextGet();
         CharClient::CContext* characters = CharClientContext();
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        ListenWvw(on);
         if (on) {
             if (views)
                 views->AddNotify(this);
@@ -108,6 +274,48 @@ public:
     }
 
 private:
+    static uint32_t ObjectiveId(const WmmWvwObjectiveRef& objective) {
+        return CharClient::ProgressContentU32(objective.objectiveDef, ContentSchema::RECORD_DATA_ID);
+    }
+    void ListenWvw(bool on) {
+        WvwClient::CContext* wvw = WvwClientContext();
+        ClaimableClient::CContext* claimables = ClaimableClientContext();
+        if (on && !m_wvw && wvw) {
+            m_wvw = wvw, m_claimables = claimables;
+            wvw->RegisterNotify(this);
+            if (claimables)
+                claimables->RegisterNotify(this);
+        } else if (!on && m_wvw) {
+            m_wvw->UnregisterNotify(this);
+            if (m_claimables)
+                m_claimables->UnregisterNotify(this);
+            m_wvw = nullptr, m_claimables = nullptr;
+        }
+    }
+    void OnObjectiveEvent(const void* objectiveDef, uint32_t map) override {
+        if (m_model)
+            m_model->OnWvwOwnerChanged(objectiveDef, map);
+    }
+    void OnOwnershipChanged() override {
+        if (m_model)
+            m_model->OnWvwOwnerChanged(nullptr, 0);
+    }
+    void OnClaimableUpdated(ClaimableClient::CClaimableGuild*) override {
+        if (m_model)
+            m_model->OnWvwClaimablesChanged();
+    }
+    static bool AnySectorRevealed(const SectorClient::CContext* sectors, const void* layoutMap) {
+        const unsigned count = MapLayoutClient::MapLayoutListCount(layoutMap, CS::MAP_SECTOR_COUNT);
+        for (unsigned s = 0; s < count; ++s) {
+            const void* sector = MapLayoutClient::MapLayoutListRecord(layoutMap, CS::MAP_SECTORS, s, CS::SECTOR_BYTES);
+            const void* record =
+                sector ? CharClient::ProgressContentSlot(sector, CS::SECTOR_RECORD, ContentSchema::RECORD_HEADER_BYTES)
+                       : nullptr;
+            if (record && sectors->IsRevealed(CharClient::ProgressContentU32(record, ContentSchema::RECORD_DATA_ID)))
+                return true;
+        }
+        return false;
+    }
     void OnCharacterViewCreated(AgentView::CAvCharacter* view) override {
         if (m_model && view)
             m_model->OnCharacterViewCreated(view->GetAgentId());
@@ -126,6 +334,8 @@ private:
     }
 
     WmmContext* m_model = nullptr;
+    WvwClient::CContext* m_wvw = nullptr;
+    ClaimableClient::CContext* m_claimables = nullptr;
 };
 
 CWmmGameLink* s_link = nullptr;

@@ -51,12 +51,13 @@ public:
     void AddRenderer(IWmmRenderer* renderer, uint32_t sortKey, float rotation);
     void ShowOnRenderer(IWmmRenderer* renderer);
     void HideOnRenderer(IWmmRenderer* renderer);
-    void SetRendererSortKey(IWmmRenderer* renderer, uint32_t key);
-    void RefreshRendererAlpha(IWmmRenderer* renderer);
+    virtual void SetRendererSortKey(IWmmRenderer* renderer, uint32_t key);
+    virtual void RefreshRendererAlpha(IWmmRenderer* renderer);
     uint32_t GetRendererSortKey(const IWmmRenderer* renderer) const;
     float GetRendererAlpha(const IWmmRenderer* renderer) const;
     bool IsShownOn(const IWmmRenderer* renderer) const;
     unsigned GetRendererCount() const { return m_renderers.Count(); }
+    IWmmRenderer* GetRenderer(unsigned index) const { return m_renderers[index].renderer; }
     void RefreshAllRenderers();
     // Hides, drops and shows again every shown record: the kind builds its
     // quads anew.

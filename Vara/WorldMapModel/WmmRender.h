@@ -41,6 +41,7 @@ public:
     float GetHeight() const { return m_y1 - m_y0; }
     void GetRect(float out[4]) const { out[0] = m_x0, out[1] = m_y0, out[2] = m_x1, out[3] = m_y1; }
     uint32_t GetColor() const { return m_color; }
+    void SetColor(uint32_t color) { m_color = color; }
     uint8_t GetOpacity() const { return m_opacity; }
     void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
     uint32_t GetRefCount() const { return m_refs; }

@@ -86,27 +86,13 @@ void WmmStroke::Advance(float seconds) {
 }
 
 void WmmStroke::BuildRibbons() {
+    // The spline is sampled once into the shared sample list; every renderer
+    // then writes its ribbon straight into its sized arrays (only the width
+    // differs between renderers). Indices repeat the same pattern per sample.
     const unsigned n = m_points.Count();
-    for (Ribbon& ribbon : m_ribbons) {
-        ribbon.mesh->GetVertices().Clear();
-        ribbon.mesh->GetIndices().Clear();
-        ribbon.mesh->GetVertices().GrowFor(24 * n - 21);
-        ribbon.mesh->GetIndices().GrowFor(96 * (n - 1));
-    }
-    const auto emit = [this](float px, float py, float tx, float ty, uint32_t alpha) {
-        for (Ribbon& ribbon : m_ribbons) {
-            const float w = HALF_WIDTH * ribbon.renderer->GetIconScale();
-            TArray<WmmVertex>& vertices = ribbon.mesh->GetVertices();
-            const unsigned a = vertices.Count();
-            vertices.Add({px - ty * w, py + tx * w, 0.0f, alpha << 24 | EDGE_RGB, 0.0f, 0.0f});
-            vertices.Add({px, py, 0.0f, alpha << 24 | CENTRE_RGB, 0.0f, 0.0f});
-            vertices.Add({px + ty * w, py - tx * w, 0.0f, alpha << 24 | EDGE_RGB, 0.0f, 0.0f});
-            if (!a)
-                continue;
-            for (unsigned index : {a - 3, a - 2, a, a, a - 2, a + 1, a - 2, a - 1, a + 1, a + 1, a - 1, a + 2})
-                ribbon.mesh->GetIndices().Add(static_cast<uint16_t>(index));
-        }
-    };
+    const unsigned sampleCount = SAMPLES_PER_SEGMENT * (n - 1) + 1;
+    m_samples.SetCount(sampleCount);
+    Sample* out = m_samples.Data();
     for (unsigned i = 0; i < n; ++i) {
         const Point& p1 = m_points[i];
         const Point& p0 = i ? m_points[i - 1] : p1;
@@ -120,15 +106,47 @@ void WmmStroke::BuildRibbons() {
         const unsigned samples = i + 1 < n ? SAMPLES_PER_SEGMENT : 1;
         for (unsigned k = 0; k < samples; ++k) {
             const float s = static_cast<float>(k) / SAMPLES_PER_SEGMENT;
-            const float px = p1.x + (a1x + (a2x + a3x * s) * s) * s, py = p1.y + (a1y + (a2y + a3y * s) * s) * s;
+            Sample& sample = *out++;
+            sample.x = p1.x + (a1x + (a2x + a3x * s) * s) * s;
+            sample.y = p1.y + (a1y + (a2y + a3y * s) * s) * s;
             float tx = a1x + (2 * a2x + 3 * a3x * s) * s, ty = a1y + (2 * a2y + 3 * a3y * s) * s;
             const float lengthSq = tx * tx + ty * ty;
-            if (lengthSq < 1e-12f)
+            if (lengthSq < 1e-12f) {
                 tx = ty = 0.0f;
-            else
-                tx /= std::sqrt(lengthSq), ty /= std::sqrt(lengthSq);
+            } else {
+                const float inverse = 1.0f / std::sqrt(lengthSq);
+                tx *= inverse, ty *= inverse;
+            }
+            sample.tx = tx, sample.ty = ty;
             const float level = k ? (fade - 0.05f * s > 0.0f ? fade - 0.05f * s : 0.0f) : fade;
-            emit(px, py, tx, ty, static_cast<uint32_t>(level * 255.0f));
+            sample.alpha = static_cast<uint32_t>(level * 255.0f) << 24;
+        }
+    }
+    for (Ribbon& ribbon : m_ribbons) {
+        const float w = HALF_WIDTH * ribbon.renderer->GetIconScale();
+        TArray<WmmVertex>& vertices = ribbon.mesh->GetVertices();
+        TArray<uint16_t>& indices = ribbon.mesh->GetIndices();
+        vertices.SetCount(3 * sampleCount);
+        indices.SetCount(12 * (sampleCount - 1));
+        WmmVertex* v = vertices.Data();
+        for (const Sample& sample : m_samples) {
+            const float ox = -sample.ty * w, oy = sample.tx * w;
+            v[0] = {sample.x + ox, sample.y + oy, 0.0f, sample.alpha | EDGE_RGB, 0.0f, 0.0f};
+            v[1] = {sample.x, sample.y, 0.0f, sample.alpha | CENTRE_RGB, 0.0f, 0.0f};
+            v[2] = {sample.x - ox, sample.y - oy, 0.0f, sample.alpha | EDGE_RGB, 0.0f, 0.0f};
+            v += 3;
+        }
+        uint16_t* index = indices.Data();
+        for (unsigned a = 3; a < 3 * sampleCount; a += 3) {
+            const uint16_t b = static_cast<uint16_t>(a);
+            const uint16_t quad[12] = {static_cast<uint16_t>(b - 3), static_cast<uint16_t>(b - 2), b, b,
+                                       static_cast<uint16_t>(b - 2), static_cast<uint16_t>(b + 1),
+                                       static_cast<uint16_t>(b - 2), static_cast<uint16_t>(b - 1),
+                                       static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 1),
+                                       static_cast<uint16_t>(b - 1), static_cast<uint16_t>(b + 2)};
+            for (unsigned q = 0; q < 12; ++q)
+                index[q] = quad[q];
+            index += 12;
         }
     }
 }

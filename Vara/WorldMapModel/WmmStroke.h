@@ -47,6 +47,10 @@ private:
     struct Point {
         float age, x, y;
     };
+    struct Sample {
+        float x, y, tx, ty;
+        uint32_t alpha;  // in the top byte
+    };
     struct Ribbon {
         IWmmRenderer* renderer;
         CWmmQuad* mesh;
@@ -57,6 +61,7 @@ private:
     TArray<Ribbon> m_ribbons;
     uint8_t m_strokeId;
     TArray<Point> m_points{64};
+    TArray<Sample> m_samples{64};  // the spline of the last rebuild
     uint32_t m_serial;
     uint64_t m_lastPointSerial = 0;
 };

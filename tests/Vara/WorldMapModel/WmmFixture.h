@@ -69,6 +69,58 @@ public:
             out->Add(point);
     }
     void Listen(WmmContext*, bool on) override { listening = on; }
+    // Labels: the content's names; decodes wait in `decodes` until the test
+    // finishes them (Finish), cancelled ones are dropped.
+    void GetLabels(TArray<WmmLabelDesc>* out) override {
+        for (const WmmLabelDesc& desc : labels)
+            out->Add(desc);
+    }
+    struct Decode {
+        WmmLabelTextRequest request;
+        WmmLabelTextDone done;
+        void* param;
+    };
+    void DecodeLabelText(const WmmLabelTextRequest& request, WmmLabelTextDone done, void* param) override {
+        decodes.push_back({request, done, param});
+        ++decodeCount;
+    }
+    void CancelLabelText(WmmLabelTextDone done, void* param) override {
+        ++cancelCount;
+        for (size_t i = 0; i < decodes.size(); ++i)
+            if (decodes[i].done == done && decodes[i].param == param)
+                decodes.erase(decodes.begin() + static_cast<std::ptrdiff_t>(i--));
+    }
+    // Finishes the oldest decode with that text; false when none waits.
+    bool Finish(const char16_t* text) {
+        if (decodes.empty())
+            return false;
+        const Decode decode = decodes.front();
+        decodes.erase(decodes.begin());
+        decode.done(decode.param, text);
+        return true;
+    }
+    bool IsCurrentMap(uint32_t mapId) override { return mapId == currentMap; }
+    // WvW: one claimable per objective definition (none: not in the map).
+    void GetWvwObjectives(TArray<WmmWvwObjectiveRef>* out) override {
+        for (const WmmWvwObjectiveRef& objective : objectives)
+            out->Add(objective);
+    }
+    bool GetWvwObjectivePosition(const WmmWvwObjectiveRef&, Coord2f* out) override {
+        return *out = objectivePosition, true;
+    }
+    bool GetWvwOwnerColor(const WmmWvwObjectiveRef&, uint32_t* rgb) override {
+        return ownerColor ? (*rgb = *ownerColor, true) : false;
+    }
+    uint32_t GetWvwTypeIcon(const WmmWvwObjectiveRef&) override { return typeIcon; }
+    bool GetWvwClaimable(const WmmWvwObjectiveRef& objective, WmmWvwClaimable* out) override {
+        auto it = claimables.find(objective.objectiveDef);
+        if (it == claimables.end())
+            return false;
+        *out = it->second;
+        return true;
+    }
+    uint32_t GetLevelLineColor(uint32_t, uint32_t) override { return levelColor; }
+    uint32_t GetHeightRelation(const Coord3f&) override { return heightRelation; }
 
     uint32_t controlled = 0;
     std::map<uint32_t, FakeCharacter> characters;
@@ -81,6 +133,18 @@ public:
     std::vector<WmmCameraPoint> cameras;
     std::vector<Coord2f> boundary;
     bool listening = false;
+    std::vector<WmmLabelDesc> labels;
+    std::vector<WmmWvwObjectiveRef> objectives;
+    Coord2f objectivePosition{0.0f, 0.0f};
+    std::optional<uint32_t> ownerColor;
+    uint32_t typeIcon = 102030;
+    std::map<const void*, WmmWvwClaimable> claimables;
+    std::vector<Decode> decodes;
+    unsigned decodeCount = 0;
+    unsigned cancelCount = 0;
+    uint32_t currentMap = 0;
+    uint32_t levelColor = 0xFF00FF00u;
+    uint32_t heightRelation = 1;
 };
 
 class FakeRenderer final : public IWmmRenderer {
