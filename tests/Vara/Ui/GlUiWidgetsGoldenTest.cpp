@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Core/Common/Random.h"
+#include "tests/Support/TestRandom.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tools/UiDump/UiDumpWidgetsScene.h"
@@ -26,8 +26,7 @@ namespace {
 class GlUiWidgetsGolden : public GlUiGoldenTest {
 protected:
     void SetUp() override {
-        static const bool random = (RandomStartup(), true);  // the burst's glow phase
-        (void)random;
+        TestRandomStartup();  // the burst's glow phase
         GlUiGoldenTest::SetUp();
         if (!m_started)
             return;

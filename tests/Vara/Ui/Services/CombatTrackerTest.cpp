@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Core/Common/Random.h"
+#include "tests/Support/TestRandom.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Services/CombatTracker/CombatantHistory.h"
@@ -106,11 +106,7 @@ class CombatTracker : public CharCliLocalTest {
 protected:
     void SetUp() override {
         // The warning's first pulse draws a random delay.
-        static const bool random = [] {
-            RandomStartup();
-            return true;
-        }();
-        (void)random;
+        TestRandomStartup();
         CharCliLocalTest::SetUp();
         CombatTrackerSetSkillQuery(&TestSkills);
         hero = JoinLocalPlayer(1, HERO);

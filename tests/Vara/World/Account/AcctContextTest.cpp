@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Core/Common/Prop.h"
-#include "Core/Common/Random.h"
+#include "tests/Support/TestRandom.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Account/AcctCliMsg.h"
@@ -37,8 +37,7 @@ protected:
         // The notice deadline draws its delay. Another suite of the program
         // may have started the random module already: a second start would
         // drop the state the first made.
-        if (!PropDefaultContextGet()->slots[PROP_SLOT_RANDOM])
-            RandomStartup();
+        TestRandomStartup();
         WorldContextTest::SetUp();
         AccountCliRegisterFeatureNotify(&m_recorder);
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Core/Common/Random.h"
+#include "tests/Support/TestRandom.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Vara/Param/Param.h"
 #include "Vara/World/CharCreate/CcContext.h"
@@ -126,8 +126,7 @@ class CcContextTest : public WorldRequestTest {
 protected:
     CcContextTest() : WorldRequestTest(CreatePeerSchema()) {}
     void SetUp() override {
-        static const bool started = (RandomStartup(), true);
-        (void)started;
+        TestRandomStartup();
         WorldRequestTest::SetUp();
         CharCreateSetContent(&m_content);
         m_cc = CharCreateContext();

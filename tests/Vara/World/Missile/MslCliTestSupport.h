@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Core/Common/Prop.h"
-#include "Core/Common/Random.h"
+#include "tests/Support/TestRandom.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/World/Combat/CombatGeometry.h"
@@ -61,8 +61,7 @@ class MissileTest : public WorldContextTest {
 protected:
     void SetUp() override {
         // A launch on top of its target draws a random offset.
-        if (!PropDefaultContextGet()->slots[PROP_SLOT_RANDOM])
-            RandomStartup();
+        TestRandomStartup();
         chartest::AgentsStartup();
         WorldContextTest::SetUp();
         chartest::AgentsStart();

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Core/Basics/DataCheck.h"
-#include "Core/Common/Random.h"
+#include "tests/Support/TestRandom.h"
 #include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Common/AttentionArrow/AttentionArrow.h"
 #include "tests/Support/TestAssertion.h"
@@ -21,8 +21,7 @@ class AttentionTest : public UiCtlTest {
 protected:
     void SetUp() override {
         // The burst's glow starts at a random phase.
-        static const bool random = (RandomStartup(), true);
-        (void)random;
+        TestRandomStartup();
         UiCtlTest::SetUp();
     }
     AttentionAnimation* Burst(uint32_t style) {
