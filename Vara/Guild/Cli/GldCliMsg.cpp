@@ -2,6 +2,8 @@
 
 #include "Vara/Guild/Cli/GldCliMsg.h"
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "Core/Basics/DataCheck.h"
@@ -91,6 +93,21 @@ constinit MsgFieldDef s_req213[] = {MsgId(213), G, P, Text(GLD_MSG_MOTD_CHARS), 
 MsgFieldDef* const GUILD_REQUESTS[] = {s_req186, s_req187, s_req188, s_req189, s_req190, s_req191,
                                         s_req192, s_req193, s_req199, s_req201, s_req211, s_req212, s_req213};
 
+// The guild (and the user) of a record laid out as the message packs it:
+// read at any address, never bound to a reference there.
+template <class Record>
+Guid GuildOf(const Record* record) {
+    Guid guid;
+    std::memcpy(&guid, reinterpret_cast<const unsigned char*>(record) + offsetof(Record, guild), sizeof guid);
+    return guid;
+}
+template <class Record>
+Guid UserOf(const Record* record) {
+    Guid guid;
+    std::memcpy(&guid, reinterpret_cast<const unsigned char*>(record) + offsetof(Record, user), sizeof guid);
+    return guid;
+}
+
 CContext* Context(uint16_t msgId) {
     CContext* context = GuildClientContext();
     WLD_MSG_CHECK(context, msgId, "context");
@@ -112,7 +129,7 @@ void RecvBankEvent(const void* record) {
     CBankSession* session = Session(msg->msgId);
     if (!session || !WLD_MSG_CHECK(msg->type < BANK_EVENT_TYPES, msg->msgId, "bankEvent"))
         return;
-    session->AddEvent(msg->age, msg->eventId, msg->type, msg->user, msg->values[0], msg->values[1], msg->flag,
+    session->AddEvent(msg->age, msg->eventId, msg->type, UserOf(msg), msg->values[0], msg->values[1], msg->flag,
                       msg->more[0], msg->more[1]);
 }
 
@@ -210,7 +227,7 @@ void RecvUpgradeDialog(const void* record) {
 void RecvNameAndTag(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv650*>(record);
     if (CContext* context = Context(msg->msgId))
-        context->SetGuildNameAndTag(msg->guild, msg->name ? msg->name : u"", msg->tag ? msg->tag : u"");
+        context->SetGuildNameAndTag(GuildOf(msg), msg->name ? msg->name : u"", msg->tag ? msg->tag : u"");
 }
 
 void RecvEmblem(const void* record) {
@@ -219,41 +236,42 @@ void RecvEmblem(const void* record) {
     if (!context || !WLD_MSG_CHECK(msg->colours, msg->msgId, "message.colours"))
         return;
     const int32_t colours[3] = {msg->colours[0].colour, msg->colours[1].colour, msg->colours[2].colour};
-    context->SetEmblem(msg->guild, msg->background, msg->foreground, colours, msg->flags);
+    context->SetEmblem(GuildOf(msg), msg->background, msg->foreground, colours, msg->flags);
 }
 
 void RecvResult(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv653*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !WLD_MSG_CHECK(context->FindGuild(msg->guild), msg->msgId, "guild"))
+    if (!context || !WLD_MSG_CHECK(context->FindGuild(GuildOf(msg)), msg->msgId, "guild"))
         return;
-    context->ReportResult(msg->guild, msg->code);
+    context->ReportResult(GuildOf(msg), msg->code);
 }
 
 void RecvUnlockBits(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv654*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !context->FindGuild(msg->guild))
+    if (!context || !context->FindGuild(GuildOf(msg)))
         return;
     if (!WLD_MSG_CHECK((msg->wordsA || !msg->wordsACount) && (msg->wordsB || !msg->wordsBCount), msg->msgId,
                        "message.words"))
         return;
     static_assert(sizeof(GldMsgWord) == sizeof(uint32_t));
-    context->SetUnlockBits(msg->guild, &msg->wordsA->word, msg->wordsACount, &msg->wordsB->word, msg->wordsBCount);
+    context->SetUnlockBits(GuildOf(msg), msg->wordsA ? &msg->wordsA->word : nullptr, msg->wordsACount,
+                           msg->wordsB ? &msg->wordsB->word : nullptr, msg->wordsBCount);
 }
 
 void RecvQueueBegin(const void* record) {
     const auto* msg = static_cast<const GldMsgSrvGuild*>(record);
     if (CContext* context = Context(msg->msgId))
-        context->BeginUpgradeQueueUpdate(msg->guild);
+        context->BeginUpgradeQueueUpdate(GuildOf(msg));
 }
 
 void RecvQueueEnd(const void* record) {
     const auto* msg = static_cast<const GldMsgSrvGuild*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !WLD_MSG_CHECK(context->FindGuild(msg->guild), msg->msgId, "guild"))
+    if (!context || !WLD_MSG_CHECK(context->FindGuild(GuildOf(msg)), msg->msgId, "guild"))
         return;
-    context->EndUpgradeQueueUpdate(msg->guild);
+    context->EndUpgradeQueueUpdate(GuildOf(msg));
 }
 
 void RecvQueueItem(const void* record) {
@@ -261,15 +279,15 @@ void RecvQueueItem(const void* record) {
     CContext* context = Context(msg->msgId);
     const IGuildContent* content = GldGetContent();
     if (!context || !WLD_MSG_CHECK(content && content->FindUpgrade(msg->upgradeId), msg->msgId, "guildUpgradeDef") ||
-        !WLD_MSG_CHECK(context->FindGuild(msg->guild), msg->msgId, "guild"))
+        !WLD_MSG_CHECK(context->FindGuild(GuildOf(msg)), msg->msgId, "guild"))
         return;
-    context->UpdateUpgradeQueueItem(msg->guild, msg->uniqueId, msg->position, msg->upgradeId, msg->seconds);
+    context->UpdateUpgradeQueueItem(GuildOf(msg), msg->uniqueId, msg->position, msg->upgradeId, msg->seconds);
 }
 
 void RecvUpgradeValues(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv656*>(record);
     CContext* context = Context(msg->msgId);
-    CGuild* guild = context ? context->FindGuild(msg->guild) : nullptr;
+    CGuild* guild = context ? context->FindGuild(GuildOf(msg)) : nullptr;
     if (!guild || !WLD_MSG_CHECK(msg->values, msg->msgId, "message.values"))
         return;
     const uint32_t values[3] = {msg->values[0].value, msg->values[1].value, msg->values[2].value};
@@ -280,23 +298,23 @@ void RecvCooldown(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv659*>(record);
     // The server's "no wait yet" is all bits set.
     if (CContext* context = Context(msg->msgId))
-        context->SetCooldown(msg->guild, msg->elapsed == UINT32_MAX ? int64_t{-1} : int64_t{msg->elapsed});
+        context->SetCooldown(GuildOf(msg), msg->elapsed == UINT32_MAX ? int64_t{-1} : int64_t{msg->elapsed});
 }
 
 void RecvKeyedValues(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv660*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !context->FindGuild(msg->guild) ||
+    if (!context || !context->FindGuild(GuildOf(msg)) ||
         !WLD_MSG_CHECK(msg->pairs || !msg->pairCount, msg->msgId, "message.pairs"))
         return;
     static_assert(sizeof(GldMsgKeyedPair) == 2 * sizeof(uint32_t));
-    context->SetKeyedValues(msg->guild, msg->clear != 0, &msg->pairs->key, msg->pairCount);
+    context->SetKeyedValues(GuildOf(msg), msg->clear != 0, msg->pairs ? &msg->pairs->key : nullptr, msg->pairCount);
 }
 
 void RecvKeyedValueRemoved(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv661*>(record);
     if (CContext* context = Context(msg->msgId))
-        context->RemoveKeyedValue(msg->guild, msg->key);
+        context->RemoveKeyedValue(GuildOf(msg), msg->key);
 }
 
 void RecvThreshold(const void* record) {
@@ -310,7 +328,7 @@ void RecvThreshold(const void* record) {
 void RecvMissionTime(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv663*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !context->FindGuild(msg->guild) ||
+    if (!context || !context->FindGuild(GuildOf(msg)) ||
         !WLD_MSG_CHECK(msg->missionType < MISSION_TYPES, msg->msgId, "missionType"))
         return;
     WLD_MSG_CHECK(false, msg->msgId, "missions");
@@ -337,14 +355,14 @@ void RecvEventTime(const void* record) {
 void RecvGuildFlag(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv668*>(record);
     if (CContext* context = Context(msg->msgId))
-        context->SetGuildFlag(msg->guild, msg->value != 0);
+        context->SetGuildFlag(GuildOf(msg), msg->value != 0);
 }
 
 // Guild teams are not kept on this client yet.
 void RecvTeamText(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv669*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !context->FindGuild(msg->guild))
+    if (!context || !context->FindGuild(GuildOf(msg)))
         return;
     WLD_MSG_CHECK(false, msg->msgId, "teams");
 }
@@ -355,7 +373,7 @@ void RecvBoostStarted(const void* record) {
     const IGuildContent* content = GldGetContent();
     if (!context || !WLD_MSG_CHECK(content && content->FindUpgrade(msg->upgradeId), msg->msgId, "upgradeDef"))
         return;
-    if (CGuild* guild = context->FindGuild(msg->guild))
+    if (CGuild* guild = context->FindGuild(GuildOf(msg)))
         guild->GetUpgrades().OnBoostStarted(msg->upgradeId, msg->seconds);
 }
 
@@ -365,7 +383,7 @@ void RecvBoostEnded(const void* record) {
     const IGuildContent* content = GldGetContent();
     if (!context || !WLD_MSG_CHECK(content && content->FindUpgrade(msg->upgradeId), msg->msgId, "upgradeDef"))
         return;
-    if (CGuild* guild = context->FindGuild(msg->guild))
+    if (CGuild* guild = context->FindGuild(GuildOf(msg)))
         guild->GetUpgrades().OnBoostEnded(msg->upgradeId);
 }
 
