@@ -585,8 +585,12 @@ private:
     // and the dialog is still not open. The dialog counts as open from the
     // frame the key opened it, so a press never closes it again.
     bool KeyUntilDialog(const MainTourStep& step) {
-        if (DialogIs(step))
-            return m_phase != 1 || (InputQueueKey(step.text, false), true);
+        if (DialogIs(step)) {
+            // A key still down is let go, as a hand would.
+            if (m_phase == 1)
+                InputQueueKey(step.text, false);
+            return true;
+        }
         if (m_phase == 0) {
             if (!InputQueueKey(step.text, true)) {
                 Fail(step, "no key has that name");

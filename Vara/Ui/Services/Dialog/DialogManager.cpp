@@ -200,9 +200,15 @@ void CDialogManager::EnterVara() {
     if ((m_votes = VoteClientContext()))
         m_votes->AddContextNotify(this);
     // Play can be entered after the scene was ready (a map entered without
-    // a cinematic comes straight to the gameplay view): a lootable opened
-    // while play was loading shows now, as VaraReady shows it otherwise.
-    if (m_command && m_loot && m_loot->GetLootingLootable())
+    // a cinematic comes straight to the gameplay view).
+    ShowLooting();
+}
+
+// A lootable that opened while play was loading, before any dialog could
+// open, shows once play is entered and its scene is ready, whichever comes
+// last (Open does nothing before the scene's handler is set).
+void CDialogManager::ShowLooting() {
+    if (m_loot && m_loot->GetLootingLootable())
         Open(SLOT_LOOT);
 }
 
@@ -357,10 +363,7 @@ void CDialogManager::VoteStarted(VoteClient::CVote* vote) {
 void CDialogManager::VaraReady() {
     if (m_view == View::VIEW_GAMEPLAY)
         ReopenSaved();
-    // A lootable that opened while play was loading, before any dialog
-    // could open, shows once play is up.
-    if (m_loot && m_loot->GetLootingLootable())
-        Open(SLOT_LOOT);
+    ShowLooting();
     // Play came up inside an instance that is removing the player.
     if (const InstanceClient::CContext* instance = InstanceClientContext();
         instance && (instance->HasFlag4() || instance->InsCanLeave()))

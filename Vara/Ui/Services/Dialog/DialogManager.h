@@ -195,6 +195,7 @@ private:
     void CancelOpenDelays();
     void ReopenSaved();
     void OfferVote();
+    void ShowLooting();
     void OnTimer(uint32_t key, ICallback* callback) override;
     void OnActionActivate(uint32_t action) override;
     void OnViewChanged(uint32_t previousView, uint32_t newView) override { ViewChanged(previousView, newView); }
