@@ -133,6 +133,14 @@ private:
     bool m_started = false;
 };
 
+// The container's loot, opened on arrival, shows first: Escape puts it
+// away before a test's own keys and pictures.
+void PutAwayArrivalLoot(const CPlayingClient& client, const GameWindow& window) {
+    ASSERT_TRUE(client.WaitFor("Vl2: the loot window opens\n")) << client.Out();
+    Xdo("key --window " + window.id + " Escape");
+    ASSERT_TRUE(client.WaitFor("Vl2: the loot window closes\n")) << client.Out();
+}
+
 }  // namespace
 
 // On a display the game is played in its window: a click on Play on the
@@ -178,11 +186,7 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: view vara_load -> gameplay\n")) << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: camera at (")) << client.Out();
-    // The container's loot, opened on arrival, shows first: Escape puts it
-    // away before the keys below.
-    ASSERT_TRUE(client.WaitFor("Vl2: the loot window opens\n")) << client.Out();
-    Xdo("key --window " + window.id + " Escape");
-    ASSERT_TRUE(client.WaitFor("Vl2: the loot window closes\n")) << client.Out();
+    ASSERT_NO_FATAL_FAILURE(PutAwayArrivalLoot(client, window));
 
     // The Wolf stands between the camera and the character, below the
     // character's chest the camera looks at: a click down the middle of the
@@ -564,11 +568,9 @@ TEST(MainPlayInputTest, ThePrintScreenKeyWritesTheFrameIntoTheScreensFolder) {
         << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: view vara_load -> gameplay\n")) << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: camera at (")) << client.Out();
-    // The loot opened on arrival fades in: put away first, so that the
-    // screen right after each picture is the same world.
-    ASSERT_TRUE(client.WaitFor("Vl2: the loot window opens\n")) << client.Out();
-    Xdo("key --window " + window.id + " Escape");
-    ASSERT_TRUE(client.WaitFor("Vl2: the loot window closes\n")) << client.Out();
+    // The loot fades in: put away first, so that the screen right after
+    // each picture is the same world.
+    ASSERT_NO_FATAL_FAILURE(PutAwayArrivalLoot(client, window));
     // The pointer off the window: the picture and the screen differ by no cursor.
     Xdo("mousemove 2000 2000");
 
