@@ -359,9 +359,12 @@ private:
             m_line(text);
     }
     void Fail(const MainTourStep& step, const char* why) {
+        // The tour's stop is the client's end: it says so through the one
+        // end line, which a stop chosen before (a signal, the window
+        // closed) keeps for itself.
         char text[256];
-        StrPrintf(text, sizeof text, "Vl2: the tour stopped at line %u: %s: the client ends", step.line, why);
-        Say(text);
+        StrPrintf(text, sizeof text, "the tour stopped at line %u: %s", step.line, why);
+        ClientTellEnd(text);
         m_failed = true;
         ClientSetExitStatus(CLIENT_EXIT_FAILED);
         EvtPostQuitEvent();

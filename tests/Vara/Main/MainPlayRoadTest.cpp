@@ -1301,6 +1301,24 @@ TEST(MainPlayRoadTest, TheNetworkUsageSettingDrawsTheTrafficPanelAtTheFramesRigh
                 outsideWithout);
 }
 
+// A tour step that cannot be played ends the client as any end does: one
+// end line on the terminal, naming the step's line and why, and a failed
+// exit status; the quit it posts says nothing of its own.
+TEST(MainPlayRoadTest, ATourStepThatCannotBePlayedIsTheClientsOneEndLine) {
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nkey NOSUCHKEY\nquit\n");
+    const PlayRun run = RunPlay({}, {}, {"null", {"-nosound"}, {{"VL_RUN_TOUR", tour}}, false});
+    EXPECT_EQ(run.code, 1) << run.out;  // a failed end
+    constexpr char END[] = "Vl2: the tour stopped at line 2: no key has that name: the client ends\n";
+    const size_t at = run.out.find(END);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    // Nothing before or after it says the client ends.
+    EXPECT_EQ(run.out.find(": the client ends\n"), at + sizeof END - sizeof ": the client ends\n") << run.out;
+    EXPECT_EQ(run.out.find(": the client ends\n", at + sizeof END - 1), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(TOUR_CLOSES), std::string::npos) << run.out;
+}
+
 // The world's sounds around the walking player, recorded by SDL's disk
 // driver. The fountain south of the square (a point region of the map's
 // audio chunk, a script on an emitter of the engine) grows louder as the
