@@ -428,7 +428,8 @@ constexpr uint32_t SKILL_PALETTE = 52;  // slot: skill palette record (0 none)
 constexpr uint32_t SKILL_ICON_FILE = 56;  // slot: text, the icon's file name (0 none)
 constexpr uint32_t SKILL_EFFECTS = 60;       // slot: the effect entries (0 none)
 constexpr uint32_t SKILL_EFFECT_COUNT = 64;  // u32
-constexpr uint32_t SKILL_RECORD_BYTES = 68;
+constexpr uint32_t SKILL_BUFF = 68;          // slot: the buff block (0: the skill is no buff)
+constexpr uint32_t SKILL_RECORD_BYTES = 72;
 // A skill's effect entry: the effect record's id, what it is played on, the
 // attach point, its placement and the slot that says when it plays (12 the
 // projectile of its missiles, 13 their impact).

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "Vara/Content/ContentSchema.h"
+
 namespace CombatSchema {
 
-// Slot of the skill record: its buff block (0: the skill is no buff).
-constexpr uint32_t SKILL_BUFF = 56;
+// Slot of the skill record: its buff block (0: the skill is no buff), laid
+// out with the record's other fields.
+constexpr uint32_t SKILL_BUFF = ContentSchema::SKILL_BUFF;
 
 constexpr uint32_t BUFF_FLAGS = 0;           // u32
 constexpr uint32_t BUFF_STATUS_KEY = 4;      // u32

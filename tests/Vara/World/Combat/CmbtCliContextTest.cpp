@@ -47,12 +47,12 @@ protected:
         CContentPackBuilder pack(0);
         AddSkills(&pack, {
                              {PLAIN},
-                             {CONDITION, true, 0, 20, CMBT_BUFF_CATEGORY_CONDITION},
+                             {CONDITION, true, 0, 20, CMBT_BUFF_CATEGORY_CONDITION, {}, u"icons/condition.png"},
                              {SUPPRESSOR, true, 0, CMBT_STATUS_KEY_SUPPRESSOR, 0},
                              {SELF_ONLY, true, CMBT_BUFF_FLAG_SELF_ONLY, 30, 0},
                              {HOSTILE_HIDDEN, true, CMBT_BUFF_FLAG_HIDE_ON_HOSTILE},
                              {BOON_20, true, 0, 20, 0},
-                             {NO_BUFF, false},
+                             {NO_BUFF, false, 0, CMBT_STATUS_KEY_NONE, 0, {}, u"icons/strike.png"},
                              {CONDITION_21, true, 0, 21, CMBT_BUFF_CATEGORY_CONDITION},
                              {SCALED, true, 0, CMBT_STATUS_KEY_NONE, 0, {{0, 1.0f, 2.0f, 0.0f}, {8, 0.5f, 3.0f, 0.0f}}},
                              {HIDDEN_SELF_ONLY, true, CMBT_BUFF_FLAG_HIDE_ON_HOSTILE | CMBT_BUFF_FLAG_SELF_ONLY},
@@ -264,7 +264,7 @@ TEST_F(CmbtCliContextTest, MessagesWithoutACombatantOrABuffSkillAreDropped) {
         {"gadget without combatant", Add(60, PLAIN, 1)},
         {"other agent type", Activate(61, 1)},
         {"skill the content lacks", Add(GADGET, 4444, 1)},
-        {"skill without buff", Add(GADGET, NO_BUFF, 1)},
+        {"skill without buff (its icon is no buff)", Add(GADGET, NO_BUFF, 1)},
         {"values for no agent", Values(999, 1, {{1, 1.0f}})},
         {"group of no agent", DropGroup(0, 1)},
     };

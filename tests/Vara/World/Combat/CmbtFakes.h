@@ -33,6 +33,7 @@ struct SkillSpec {
     uint32_t statusKey = CMBT_STATUS_KEY_NONE;
     uint32_t category = 0;
     std::vector<BuffModifier> modifiers = {};
+    const char16_t* icon = nullptr;  // the icon's file name, as the game's skills carry
 };
 
 // Adds the skill records (content type 47) to the pack.
@@ -42,6 +43,8 @@ inline void AddSkills(CContentPackBuilder* pack, const std::vector<SkillSpec>& s
     for (const SkillSpec& skill : skills) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             Content::CONTENT_TYPE_SKILL, ns, nullptr, 0, skill.id, nullptr, nullptr, ContentSchema::SKILL_RECORD_BYTES));
+        if (skill.icon)
+            pack->SetTextSlot(record + ContentSchema::SKILL_ICON_FILE, skill.icon);
         if (!skill.hasBuff)
             continue;
         const uint32_t block = pack->AddBytes(CombatSchema::BUFF_BYTES);
