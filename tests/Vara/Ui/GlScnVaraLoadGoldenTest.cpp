@@ -69,13 +69,8 @@ TEST_F(GlScnVaraLoadGolden, TheMapsArtSitsFramedBelowItsNameAndProgress) {
     const uint32_t bar = FrameGetChild(FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_SCENE), SCN_VARA_LOAD_CHILD_PROGRESS);
     ASSERT_TRUE(bar);
     EXPECT_EQ(CtlProgressGetRatio(bar), 1.0f);
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage frame = FrameGlReadBack(GlUiGoldenTest::WIDTH, GlUiGoldenTest::HEIGHT);
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-scn-vara-load.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, GlUiGoldenTest::TOLERANCE, 0.0, "/tmp/vl-gl-scn-vara-load-seen.png"));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-scn-vara-load"));
     // Rows from the top.
     EXPECT_LT(frame.At(10, 300)[0], 0x10) << "the black page left of the art";
     EXPECT_LT(frame.At(10, 300)[2], 0x10) << "black, not the clear";

@@ -96,13 +96,8 @@ TEST_F(GlUiCharSelectGolden, TwoCharactersNamedInTheListAndTheSelectedOneInItsPa
     const char16_t* names[2] = {};
     ASSERT_EQ(ScnCharSelectListNames(names, 2), 2u);
 
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-char-select.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-ui-char-select-seen.png"));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-char-select"));
     // Rows from the top: both list rows carry their name; the top of the
     // screen is the clear.
     const Rect2f first = FrameGetScreenRect(FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_LIST), 0));

@@ -71,18 +71,8 @@ protected:
         }
     }
     // The device's picture, halved.
-    static TestImage Screen() {
-        GrDeviceSetRenderTarget(nullptr, true);
-        const uint32_t clear = 0xFF102040;
-        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-        FrameRender();
-        return FrameGlReadBack(DIALOGS_FIRST_SCREEN.x, DIALOGS_FIRST_SCREEN.y).Downscale(2);
-    }
-    static bool Matches(const TestImage& image, const char* name) {
-        const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/" + name + ".png";
-        const std::string seen = std::string("/tmp/vl-") + name + "-seen.png";
-        return TestMatchesGolden(image, golden, TOLERANCE, 0.0, seen.c_str());
-    }
+    static TestImage Screen() { return GlUiRenderFrame(DIALOGS_FIRST_SCREEN.x, DIALOGS_FIRST_SCREEN.y).Downscale(2); }
+    static bool Matches(const TestImage& image, const char* name) { return GlUiMatchesGolden(image, name, TOLERANCE); }
 
     UiDialogsScene m_scene;
     RandomContext m_random{};

@@ -73,13 +73,8 @@ TEST_F(GlUiGalleryGolden, TheFirstTabsGridPieAndBars) {
     GlUiGeneratedArt::Settle();
     ASSERT_EQ(CtlGridViewGet(grid)->GetSortColumn(), 1u);
 
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage frame = FrameGlReadBack(GALLERY_WIDTH, GALLERY_HEIGHT);
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-gallery.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, GALLERY_TOLERANCE, 0.0, "/tmp/vl-gl-ui-gallery-seen.png"));
+    const TestImage frame = GlUiRenderFrame(GALLERY_WIDTH, GALLERY_HEIGHT);
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-gallery", GALLERY_TOLERANCE));
     // Rows from the top.
     EXPECT_EQ(frame.At(2, 5)[2], 0x40) << "the clear, above the grid's left end";
     EXPECT_GE(frame.At(144, 25)[0], 0xE0) << "the sorted column's arrow";

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "Core/Common/Prop.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/Text.h"
@@ -95,3 +98,27 @@ struct GlUiGeneratedArt {
         FrameUpdate(0.05f, 0, 0);
     }
 };
+
+// The interface drawn over the tests' dark blue clear and read back at the
+// size (the hidden device's by default).
+inline TestImage GlUiRenderFrame(uint32_t width = GlUiGoldenTest::WIDTH, uint32_t height = GlUiGoldenTest::HEIGHT) {
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t clear = 0xFF102040;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+    FrameRender();
+    return FrameGlReadBack(width, height);
+}
+
+// Whether the image matches the golden tests/Vara/Ui/Golden/NAME.png at the
+// tolerance a channel; what was seen is written to /tmp/vl-NAME-seen.png.
+inline bool GlUiMatchesGolden(const TestImage& image, const char* name, int tolerance = GlUiGoldenTest::TOLERANCE) {
+    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/" + name + ".png";
+    const std::string seen = std::string("/tmp/vl-") + name + "-seen.png";
+    return TestMatchesGolden(image, golden, tolerance, 0.0, seen.c_str());
+}
+
+// Whether the pixel at (x, y) is the colour, within 8 a channel.
+inline bool GlUiNear(const TestImage& image, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    const uint8_t* p = image.At(x, y);
+    return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+}

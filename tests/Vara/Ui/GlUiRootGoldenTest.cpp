@@ -83,13 +83,8 @@ TEST_F(GlUiRootGolden, AnOpenTitledDialogAndTheConnectionBox) {
     ASSERT_TRUE(CtlDialogGetState(dialog, &state));
     ASSERT_EQ(state.fade, 1.0f);
 
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-root.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-ui-root-seen.png"));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-root"));
     // Rows from the top.
     EXPECT_EQ(frame.At(20, 200)[0], 0xCC) << "the dialog's painted background";
     EXPECT_EQ(frame.At(20, 200)[2], 0xCC);

@@ -43,18 +43,10 @@ protected:
 TEST_F(GlUiServicesGolden, TheHelpersPage) {
     m_scene = UiServicesSceneBuild();
     GlUiGeneratedArt::Settle();
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-services.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-ui-services-seen.png"));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-services"));
     // Rows from the top.
-    auto near = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-        const uint8_t* p = frame.At(x, y);
-        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
-    };
+    auto near = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) { return GlUiNear(frame, x, y, r, g, b); };
     EXPECT_TRUE(near(80, 60, 33, 38, 52)) << "the backdrop's stone";
     EXPECT_TRUE(near(330, 60, 255, 255, 255)) << "the border's line 10 inside the panel's left edge";
     EXPECT_TRUE(near(395, 30, 255, 255, 255)) << "and along its top";

@@ -128,13 +128,8 @@ TEST_F(GlUiShaderGolden, MasksWipesTintsAndFillsDrawAsTheirParametersSay) {
     FrameSetPosSize(m_frame, Coord2f{0, 0}, Coord2f{AREA_W, AREA_H});
     GlUiGeneratedArt::Settle();
     EXPECT_EQ(MaterialCacheGet()->FailedFileCount(), 0u);
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage area = Area(FrameGlReadBack(GlUiGoldenTest::WIDTH, GlUiGoldenTest::HEIGHT));
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-shaders.png";
-    EXPECT_TRUE(TestMatchesGolden(area, golden, GlUiGoldenTest::TOLERANCE, 0.0, "/tmp/vl-gl-ui-shaders-seen.png"));
+    const TestImage area = Area(GlUiRenderFrame());
+    EXPECT_TRUE(GlUiMatchesGolden(area, "gl-ui-shaders"));
 
     // A point of a cell (0..1 across, 0..1 down) in the image.
     const auto at = [&](uint32_t i, float u, float v) {

@@ -44,18 +44,10 @@ protected:
 TEST_F(GlUiWidgetsGolden, TheWidgetsPage) {
     m_scene = UiWidgetsSceneBuild(nullptr);
     GlUiGeneratedArt::Settle();
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-widgets.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-ui-widgets-seen.png"));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-widgets"));
     // Rows from the top.
-    auto near = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-        const uint8_t* p = frame.At(x, y);
-        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
-    };
+    auto near = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) { return GlUiNear(frame, x, y, r, g, b); };
     EXPECT_TRUE(near(40, 36, 48, 112, 192)) << "the fill in its colour";
     EXPECT_TRUE(near(37, 103, 16, 32, 64)) << "the empty slot is clear";
     EXPECT_TRUE(near(107, 103, 255, 0, 255)) << "a definition without an icon is magenta";
