@@ -277,14 +277,15 @@ uint32_t GrLightGetFirstIndex(uint32_t kind) {
     return s_lights.first[kind];
 }
 
+// Past the table (a failed assertion goes on): no light, no weight.
 GrLight* GrLightGetTableLight(uint32_t index) {
     ASSERT(index < DDI_LIGHT_MAX_COUNT);
-    return s_lights.table[index];
+    return index < DDI_LIGHT_MAX_COUNT ? s_lights.table[index] : nullptr;
 }
 
 float GrLightGetTableWeight(uint32_t index) {
     ASSERT(index < DDI_LIGHT_MAX_COUNT);
-    return s_lights.weights[index];
+    return index < DDI_LIGHT_MAX_COUNT ? s_lights.weights[index] : 0.0f;
 }
 
 uint64_t GrLightGetShMask() {
