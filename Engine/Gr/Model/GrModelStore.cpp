@@ -241,10 +241,10 @@ GrModel* IGrModelAt(GrModelChunk* chunk, uint32_t slot) {
 
 namespace {
 
-// The stripe of an address: one multiply of the whole address, taken on
-// every transform set, bounds pass and gather.
+// The stripe of an address: the low 6 bits of the core hash of its low
+// 32 bits.
 CCriticalSection& StripeOf(const void* address) {
-    return Reg().stripes[HashWordFast(reinterpret_cast<uintptr_t>(address)) % STRIPES].lock;
+    return Reg().stripes[HashDword(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))) % STRIPES].lock;
 }
 
 }  // namespace
