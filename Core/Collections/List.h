@@ -187,6 +187,27 @@ public:
         beforeLink->m_next = reinterpret_cast<unsigned_ptr>(firstNode);
     }
 
+    // Moves the head of another list with the same link offset to this
+    // list's tail and returns it (null when that list is empty): a walk that
+    // takes each node in turn from a pending list, with both ends known, so
+    // neither link's offset is looked up through its neighbours.
+    T* MoveHeadToTail(TList* from) {
+        ASSERT(m_linkOffset == from->m_linkOffset && from != this);
+        T* node = from->Head();
+        if (!node)
+            return nullptr;
+        PrepareTerminator();
+        TLink<T>* link = GetLink(node);
+        from->m_terminator.m_next = link->m_next;
+        link->NextLink(m_linkOffset)->m_prevLink = &from->m_terminator;
+        TLink<T>* last = m_terminator.m_prevLink;
+        link->m_prevLink = last;
+        link->m_next = TermNode();
+        m_terminator.m_prevLink = link;
+        last->m_next = reinterpret_cast<unsigned_ptr>(node);
+        return node;
+    }
+
     // Unlinks every node (each left pointing to itself).
     void UnlinkAll() {
         while (T* node = Head())

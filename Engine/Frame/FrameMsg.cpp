@@ -345,8 +345,7 @@ void FrameMsgBroadcast(uint32_t msgId, void* in, void* out) {
     }
     TList<FrameSubscriber> pending(list.LinkOffset());
     pending.LinkRange(&list, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);
-    while (FrameSubscriber* node = pending.Head()) {
-        list.InsertTail(node);
+    while (FrameSubscriber* node = list.MoveHeadToTail(&pending)) {
         ASSERTMSG(node->msgId == msgId, "node->id == GetValue()");
         FrameMsgSend(node->frame, msgId, in, out);
     }

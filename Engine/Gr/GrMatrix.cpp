@@ -199,9 +199,13 @@ float GrMatrixGetMaxScale(const GrMatrix* m) {
 
 bool GrMatrixIsValid(const GrMatrix* m) {
     ASSERTMSG(!(m->flags & GR_MATRIX_SHEAR), "!(flags & GR_MATRIX_SHEAR)");
-    for (int i = 0; i < 3; ++i) {
-        if (!(RowLengthSq(m->m[i]) < INFINITY) || !(std::fabs(m->m[i][3]) < MAX_TRANSLATION))
-            return false;
-    }
-    return true;
+    return GrMatrixRowsAreValid(m->m);
+}
+
+bool GrMatrixRowsAreValid(const float (&rows)[3][4]) {
+    // Every comparison with a NaN is false, so a NaN anywhere fails too.
+    bool valid = true;
+    for (const auto& row : rows)
+        valid &= (RowLengthSq(row) < INFINITY) & (std::fabs(row[3]) < MAX_TRANSLATION);
+    return valid;
 }

@@ -62,3 +62,6 @@ float GrMatrixGetMaxScale(const GrMatrix* m);
 // Rows of finite length and a translation below 1000000 on each axis;
 // asserts no shear.
 bool GrMatrixIsValid(const GrMatrix* m);
+// The same test of three rows, with every row tested (no early exit): for
+// the models' transforms, checked by the thousand each frame.
+bool GrMatrixRowsAreValid(const float (&rows)[3][4]);

@@ -355,9 +355,7 @@ void IGrModelRelayout(GrModel* model, uint32_t instanceCount) {
 }
 
 void IGrModelValidateTransform(const GrModel* model, uint32_t index, const Matrix43& in, Matrix43* out) {
-    GrMatrix m;
-    GrMatrixSet(&m, in.m[0], in.m[1], in.m[2], 0);
-    if (GrMatrixIsValid(&m)) {
+    if (GrMatrixRowsAreValid(in.m)) {
         *out = in;
         return;
     }

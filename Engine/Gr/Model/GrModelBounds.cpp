@@ -62,13 +62,17 @@ bool AnyBit(const uint32_t* words) {
 
 }  // namespace
 
-void GrModelMarkBoundsDirty(GrModel* model) {
+void IGrModelMarkBoundsDirtyHeld(GrModel* model) {
     GrModelChunk* chunk = GrModelStore::ChunkOf(model);
     const uint32_t slot = model->GetSlot();
-    IGrModelStripeLock(model);
     const uint32_t bit = 1u << (slot % 32);
     if (!(AtomicOr(&chunk->dirty[slot / 32], bit) & bit))
         AtomicIncrement(IGrModelDirtyCount());
+}
+
+void GrModelMarkBoundsDirty(GrModel* model) {
+    IGrModelStripeLock(model);
+    IGrModelMarkBoundsDirtyHeld(model);
     IGrModelStripeUnlock(model);
 }
 

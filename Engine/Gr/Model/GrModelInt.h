@@ -49,6 +49,12 @@ struct GrModelLayout {
 
 // The layout for the counts over memory at base (null: sizes only).
 GrModelLayout GrModelComputeLayout(uint8_t* base, uint32_t submodels, uint32_t groups, uint32_t instances);
+// Where the layout puts the instance header's slot: after the instance
+// transforms (which start the blob, 16-byte aligned), pointer aligned.
+constexpr size_t GrModelInstanceHeaderOffset(uint32_t instances) {
+    const size_t after = size_t(instances) * sizeof(Matrix43);
+    return (after + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+}
 
 struct GrModelStore {
     static GrModelChunk* ChunkOf(const GrModel* model);
@@ -72,6 +78,8 @@ void IGrModelReclaimSlots();
 // Dirty bits (under the model's stripe lock) and the count of set bits.
 void IGrModelStripeLock(const void* address);
 void IGrModelStripeUnlock(const void* address);
+// GrModelMarkBoundsDirty for a caller that holds the model's stripe lock.
+void IGrModelMarkBoundsDirtyHeld(GrModel* model);
 uint32_t* IGrModelDirtyCount();
 
 // Bounds.

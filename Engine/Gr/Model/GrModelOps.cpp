@@ -278,12 +278,14 @@ void GrModelSetTransforms(GrModel* model, uint32_t count, const Matrix43* matric
     const GrModelBlob& blob = GrModelGetBlob(m);
     const uint32_t capacity = blob.worldTransforms ? std::max<uint32_t>(m->m_minTransformCount, blob.transformCount) : 0;
     // The animate jobs set a model's transforms while the frame's passes
-    // compute bounds from them: both hold the model's stripe lock.
+    // compute bounds from them: both hold the model's stripe lock. The
+    // bounds are marked dirty under the same hold, so no pass sees the new
+    // transforms with the old mark.
     IGrModelStripeLock(m);
     for (uint32_t i = 0; i < std::min(count, capacity); ++i)
         IGrModelValidateTransform(m, i, matrices[i], &blob.worldTransforms[i]);
+    IGrModelMarkBoundsDirtyHeld(m);
     IGrModelStripeUnlock(m);
-    GrModelMarkBoundsDirty(m);
     InstancesChanged(m);
 }
 

@@ -239,15 +239,19 @@ GrModel* IGrModelAt(GrModelChunk* chunk, uint32_t slot) {
     return std::launder(reinterpret_cast<GrModel*>(chunk->models[slot]));
 }
 
-void IGrModelStripeLock(const void* address) {
-    const uint32_t hash = HashDword(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)));
-    Reg().stripes[hash % STRIPES].lock.Enter();
+namespace {
+
+// The stripe of an address: the low 6 bits of the core hash of its low
+// 32 bits.
+CCriticalSection& StripeOf(const void* address) {
+    return Reg().stripes[HashDword(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))) % STRIPES].lock;
 }
 
-void IGrModelStripeUnlock(const void* address) {
-    const uint32_t hash = HashDword(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)));
-    Reg().stripes[hash % STRIPES].lock.Leave();
-}
+}  // namespace
+
+void IGrModelStripeLock(const void* address) { StripeOf(address).Enter(); }
+
+void IGrModelStripeUnlock(const void* address) { StripeOf(address).Leave(); }
 
 uint32_t* IGrModelDirtyCount() { return &Reg().dirtyCount; }
 
@@ -256,6 +260,8 @@ uint32_t GrModelGetDirtyCount() { return AtomicLoad(&Reg().dirtyCount); }
 GrModelLayout GrModelComputeLayout(uint8_t* base, uint32_t submodels, uint32_t groups, uint32_t instances) {
     GrModelLayout layout = {};
     size_t at = 0;
+    // The instance transforms come first and the header's slot after them,
+    // where GrModelGetInstanceData reads it without the rest of the layout.
     const auto place = [&](size_t bytes, size_t align) {
         at = (at + align - 1) / align * align;
         const size_t start = at;
@@ -264,6 +270,7 @@ GrModelLayout GrModelComputeLayout(uint8_t* base, uint32_t submodels, uint32_t g
     };
     layout.instanceTransforms = reinterpret_cast<Matrix43*>(place(size_t(instances) * sizeof(Matrix43), 16));
     layout.instanceHeader = reinterpret_cast<GrModelInstanceData**>(place(sizeof(void*), alignof(void*)));
+    ASSERT(!base || reinterpret_cast<uint8_t*>(layout.instanceHeader) == base + GrModelInstanceHeaderOffset(instances));
     if (instances) {
         layout.instanceData =
             reinterpret_cast<GrModelInstanceData*>(place(sizeof(GrModelInstanceData), alignof(GrModelInstanceData)));
@@ -283,6 +290,11 @@ GrModelLayout GrModelComputeLayout(uint8_t* base, uint32_t submodels, uint32_t g
 }
 
 GrModelInstanceData* GrModelGetInstanceData(GrModel* model) {
-    const GrModelLayout layout = GrModelGetLayout(model);
-    return layout.instanceHeader ? *layout.instanceHeader : nullptr;
+    // Every transform set asks: the header's slot alone, not the whole layout.
+    const GrModelBlob& blob = GrModelGetBlob(model);
+    if (!blob.data)
+        return nullptr;
+    GrModelInstanceData* header;
+    std::memcpy(&header, blob.data + GrModelInstanceHeaderOffset(blob.instanceCount), sizeof header);
+    return header;
 }

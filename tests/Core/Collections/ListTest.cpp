@@ -108,6 +108,42 @@ TEST(List, LinkRangeMovesRuns) {
     EXPECT_EQ(Backward(source), "cfebda");
 }
 
+TEST(List, MoveHeadToTailWalksAPendingListWhileNodesLeaveIt) {
+    // Both lists built at run time, as a walk's pending list is, one of them
+    // empty: neither terminator has been used before the first move.
+    for (const bool targetHasNode : {false, true}) {
+        Node a('a'), b('b'), c('c'), d('d'), x('x');
+        TList<Node> pending(offsetof(Node, link));
+        TList<Node> target(offsetof(Node, link));
+        if (targetHasNode)
+            target.InsertTail(&x);
+        const std::string before = targetHasNode ? "x" : "";
+        EXPECT_EQ(target.MoveHeadToTail(&pending), nullptr) << "an empty list gives nothing";
+        for (Node* n : {&a, &b, &c, &d})
+            pending.InsertTail(n);
+
+        std::string walked;
+        while (Node* n = target.MoveHeadToTail(&pending)) {
+            walked += n->name;
+            if (n == &a)
+                c.link.Unlink();  // leaves the pending list during the walk
+        }
+        EXPECT_EQ(walked, "abd");
+        EXPECT_EQ(Forward(target), before + "abd");
+        EXPECT_EQ(Backward(target), "dba" + before);
+        EXPECT_EQ(pending.Head(), nullptr);
+        EXPECT_EQ(pending.Tail(), nullptr);
+
+        // The moved nodes are ordinary members: they unlink and relink.
+        b.link.Unlink();
+        pending.InsertTail(&b);
+        EXPECT_EQ(Forward(target), before + "ad");
+        EXPECT_EQ(Backward(target), "da" + before);
+        EXPECT_EQ(Forward(pending), "b");
+        EXPECT_EQ(Backward(pending), "b");
+    }
+}
+
 TEST(List, MovingAListKeepsItsNodes) {
     Node a('a'), b('b');
     NodeList list;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Engine/Gr/GrMatrix.h"
 #include "tests/Support/TestAssertion.h"
@@ -156,6 +157,32 @@ TEST_F(GrMatrixTest, ValidityAndScaleQueries) {
     EXPECT_FALSE(GrMatrixIsValid(&nan));
     GrMatrix shear = Make({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, GR_MATRIX_SHEAR);
     EXPECT_ASSERTION(GrMatrixIsValid(&shear), "!(flags & GR_MATRIX_SHEAR)");
+
+    // One bad element anywhere fails the rows' test: each of the twelve as
+    // NaN and as infinity, and each translation at the limit from either side.
+    struct Case {
+        int row, column;
+        float value;
+        bool valid;
+    };
+    std::vector<Case> cases;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            cases.push_back({r, c, std::nanf(""), false});
+            cases.push_back({r, c, INFINITY, false});
+        }
+        cases.push_back({r, 3, -1000000, false});
+        cases.push_back({r, 3, -999999, true});
+        cases.push_back({r, 2 - r, 1e18f, true});  // a long row, still finite
+        cases.push_back({r, r, 1e20f, false});     // its square length is not
+    }
+    for (const Case& k : cases) {
+        GrMatrix m;
+        GrMatrixSetIdentity(&m);
+        m.m[k.row][k.column] = k.value;
+        EXPECT_EQ(GrMatrixRowsAreValid(m.m), k.valid) << k.row << "," << k.column << " = " << k.value;
+        EXPECT_EQ(GrMatrixIsValid(&m), k.valid) << k.row << "," << k.column << " = " << k.value;
+    }
 
     GrMatrix big = Make({3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 5, 0});
     EXPECT_FLOAT_EQ(GrMatrixGetMaxScale(&big), 1.0f) << "flags say unit scale";

@@ -4,11 +4,22 @@
 // set as the render model's transforms), against a floor: the same 64
 // matrices written straight in the render scene's rows and set, the least a
 // skinned render model must be given each frame.
+// A second pair times the setting itself, for a rigid model (one transform)
+// and a skinned one (64): the render model's transforms checked and stored
+// under its stripe lock and its bounds marked dirty, against what a user
+// would write with the standard library: a std::mutex from 64 stripes picked
+// by std::hash of the model's address, the same check and copy, and the dirty
+// bit set under the same lock.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
@@ -112,5 +123,80 @@ void BM_CompositeUnlock_Peer(benchmark::State& state) {
 
 BENCHMARK(BM_CompositeUnlock_Vl)->Name("BM_CompositeUnlockFloor/Vl");
 BENCHMARK(BM_CompositeUnlock_Peer)->Name("BM_CompositeUnlockFloor/Peer");
+
+// Rows of the given count, moved a little each frame.
+void MoveRows(std::vector<Matrix43>& rows, float t) {
+    for (size_t b = 0; b < rows.size(); ++b) {
+        Matrix43& m = rows[b];
+        std::memset(m.m, 0, sizeof(m.m));
+        m.m[0][0] = m.m[1][1] = m.m[2][2] = 1.0f;
+        m.m[0][3] = t + static_cast<float>(b);
+    }
+}
+
+void BM_SetTransforms_Vl(benchmark::State& state) {
+    GrMaterial* material = nullptr;
+    GrModel* model = BenchModel(&material);
+    const auto count = static_cast<uint32_t>(state.range(0));
+    std::vector<Matrix43> rows(count);
+    float t = 0.0f;
+    for (auto _ : state) {
+        MoveRows(rows, t);
+        GrModelSetTransforms(model, count, rows.data());
+        t = t == 0.0f ? 1.0f : 0.0f;
+    }
+    benchmark::DoNotOptimize(model);
+    ModelSceneScenePort()->ModelRelease(model);
+    material->Release();
+}
+
+// The standard library's striped lock around the same check and copy.
+struct alignas(64) PeerStripe {
+    std::mutex lock;
+};
+PeerStripe s_peerStripes[64];
+
+struct PeerModel {
+    std::vector<Matrix43> transforms;
+    std::atomic<uint32_t> dirty{0};
+};
+
+bool PeerValid(const Matrix43& m) {
+    for (const auto& row : m.m) {
+        if (!(row[0] * row[0] + row[1] * row[1] + row[2] * row[2] < INFINITY) || !(std::fabs(row[3]) < 1000000.0f))
+            return false;
+    }
+    return true;
+}
+
+void PeerSetTransforms(PeerModel* model, uint32_t count, const Matrix43* matrices) {
+    std::lock_guard<std::mutex> hold(s_peerStripes[std::hash<const void*>{}(model) % 64].lock);
+    const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(model->transforms.size()));
+    for (uint32_t i = 0; i < n; ++i) {
+        if (PeerValid(matrices[i]))
+            model->transforms[i] = matrices[i];
+        else
+            model->transforms[i].SetIdentity();
+    }
+    model->dirty.fetch_or(1, std::memory_order_relaxed);
+}
+
+void BM_SetTransforms_Peer(benchmark::State& state) {
+    const auto count = static_cast<uint32_t>(state.range(0));
+    auto* model = new PeerModel;
+    model->transforms.resize(SCENE_BENCH_BONES);
+    std::vector<Matrix43> rows(count);
+    float t = 0.0f;
+    for (auto _ : state) {
+        MoveRows(rows, t);
+        PeerSetTransforms(model, count, rows.data());
+        benchmark::DoNotOptimize(model);
+        t = t == 0.0f ? 1.0f : 0.0f;
+    }
+    delete model;
+}
+
+BENCHMARK(BM_SetTransforms_Vl)->Name("BM_SetTransformsVsMutex/Vl")->Arg(1)->Arg(64);
+BENCHMARK(BM_SetTransforms_Peer)->Name("BM_SetTransformsVsMutex/Peer")->Arg(1)->Arg(64);
 
 }  // namespace
