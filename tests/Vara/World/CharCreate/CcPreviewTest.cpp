@@ -17,6 +17,7 @@
 #include "tests/Support/TestRandom.h"
 
 namespace CharCreate {
+namespace cc_preview_test {
 namespace {
 
 constexpr uint32_t ALL = 0x1F | (1u << 14);
@@ -287,4 +288,5 @@ TEST_F(CcPreviewTest, ContentFaultsLeaveTheirPartOff) {
 }
 
 }  // namespace
+}  // namespace cc_preview_test
 }  // namespace CharCreate
