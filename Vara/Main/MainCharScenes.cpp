@@ -41,6 +41,7 @@
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Mission/MsCliRequest.h"
+#include "Vara/World/CharCreate/CcContext.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ struct Creation {
     unsigned frames;  // frames since the last refresh of the list
 };
 
-class CCreateHost final : public IScnCharCreateHost {
+class CCreateHost final : public IScnCharCreateHost, public CharCreate::ICcPreviewBuilder {
 public:
     explicit CCreateHost(Creation* creation) : m_creation(creation) {}
     void SetLine(void (*line)(const char* text)) { m_line = line; }
@@ -374,31 +375,27 @@ public:
     }
     void SetDaylightConstant(bool day) override { ::SetDaylightConstant(day); }
 
-    // The doll: the content's base model with the look of the choices so
-    // far, one model that each rebuild gives the new look.
+    // The doll is the creation's preview: the creation context builds it
+    // (its look, its armour, its tint) through this host's builder below.
     void* BuildModel(uint32_t flags, bool fromScratch, bool refresh) override {
-        (void)flags, (void)fromScratch, (void)refresh;
-        if (!m_doll) {
-            m_renderer = Renderer();
-            m_doll = LoadCharacterModel(m_renderer);
-        }
-        IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
-        if (!model)
-            return nullptr;
-        const MainCreateChoices& choices = MainCreateStagesChoices();
-        uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES];
-        Appearance(appearance);
-        MainCharLookFromChoices(choices.race, choices.profession, appearance, &m_look);
-        MainCharApplyLook(model, m_look);
-        m_lookLoaded = false;
-        return m_doll;
+        MainCreateStagesChoices();  // a creation is under way from here on
+        void* doll = nullptr;
+        CharCreate::CharCreateContext()->BuildModel(&doll, flags, fromScratch, refresh);
+        return doll;
     }
+    // The scene lets go of a doll it no longer shows: the one a rebuild
+    // replaced, or the current one (the preview then goes too).
     void ReleaseModel(void* model) override {
-        if (!model || model != m_doll)
+        if (!model)
             return;
-        m_renderer->ModelRelease(model);
-        m_doll = nullptr;
-        m_renderer = nullptr;
+        if (model == m_doll)
+            CharCreate::CharCreateContext()->ReleasePreview();
+        if (model == m_retired)
+            ReleaseRetired();
+    }
+    void ReleaseAll() {
+        CharCreate::CharCreateContext()->ReleasePreview();
+        ReleaseRetired();
     }
     void PlayDollPose(void* doll) override { MainCharPlayIdle(Cinema::CRenderer::ModelInstance(doll)); }
     // Once a frame: the doll's loaded materials take its look again.
@@ -419,9 +416,74 @@ public:
         std::memcpy(out, MainCreateStagesChoices().appearance, sizeof(out));
     }
 
+    // ---- the preview's builder: the content's base model ----
+    // The doll is the plain base model with the look of the choices: it
+    // takes the look and the tint; armour parts, body materials and
+    // attached models have no place on it and are left off.
+    // Every look is made from the same base model: a new composite takes
+    // over the one just released while the scene still holds it (the doll
+    // stays on the stand rather than loading again).
+    bool NewComposite(const uint8_t*) override {
+        if (m_retired && m_retiredRenderer == Renderer()) {
+            m_doll = m_retired;
+            m_renderer = m_retiredRenderer;
+            m_retired = nullptr;
+            m_retiredRenderer = nullptr;
+        } else {
+            ReleaseRetired();
+            m_renderer = Renderer();
+            m_doll = LoadCharacterModel(m_renderer);
+        }
+        if (!m_doll)
+            return false;
+        Look();
+        return true;
+    }
+    // The doll the scene still holds goes once the scene lets it go.
+    void ReleaseComposite() override {
+        ReleaseRetired();
+        m_retired = m_doll;
+        m_retiredRenderer = m_renderer;
+        m_doll = nullptr;
+    }
+    void UpdateAppearance(const uint8_t*) override { Look(); }
+    void AddPart(uint64_t, const CharCreate::CcMaterial (&)[CharCreate::CHAR_COLOR_SLOTS]) override {}
+    void RemovePart(uint64_t) override {}
+    bool TakesNoDye(uint64_t) override { return false; }
+    void SetBodyMaterial(uint64_t, const CharCreate::CcMaterial&) override {}
+    void* AttachModel(const char16_t*, uint64_t) override { return nullptr; }
+    void DetachModel(void*) override {}
+    void FinishLoading() override {}
+    void ApplyChanges() override {}
+    void SetShaderParam(uint32_t nameHash, const float (&value)[4]) override {
+        if (IModel* model = Cinema::CRenderer::ModelInstance(m_doll))
+            model->SetMaterialConstant(nameHash, value, false);
+    }
+    void* GetModel() override { return m_doll; }
+
 private:
+    void Look() {
+        IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
+        if (!model)
+            return;
+        const MainCreateChoices& choices = MainCreateStagesChoices();
+        uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES];
+        Appearance(appearance);
+        MainCharLookFromChoices(choices.race, choices.profession, appearance, &m_look);
+        MainCharApplyLook(model, m_look);
+        m_lookLoaded = false;
+    }
+    void ReleaseRetired() {
+        if (m_retired && m_retiredRenderer)
+            m_retiredRenderer->ModelRelease(m_retired);
+        m_retired = nullptr;
+        m_retiredRenderer = nullptr;
+    }
+
     void* m_doll = nullptr;
     Cinema::CRenderer* m_renderer = nullptr;
+    void* m_retired = nullptr;
+    Cinema::CRenderer* m_retiredRenderer = nullptr;
     MainCharLook m_look = {};
     bool m_lookLoaded = false;
 
@@ -479,6 +541,7 @@ void MainCharScenesStart(void (*line)(const char* text)) {
     MainCreateStagesStart(line);
     ScnCharSelectSetHost(&s_scenes->select);
     ScnCharCreateSetHost(&s_scenes->create);
+    CharCreate::CharCreateSetPreviewBuilder(&s_scenes->create);
 }
 
 void MainCharScenesSetSelectSequenceFile(const char16_t* path) {
@@ -491,6 +554,8 @@ void MainCharScenesStop() {
         return;
     ScnCharSelectSetHost(nullptr);
     ScnCharCreateSetHost(nullptr);
+    s_scenes->create.ReleaseAll();
+    CharCreate::CharCreateSetPreviewBuilder(nullptr);
     const bool ownModels = s_scenes->ownModels;
     MainCreateStagesStop();
     MemDelete(s_scenes);

@@ -271,6 +271,13 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[18] = {word, dword, byte, dword, behaviorBytes};
         s[19] = {word, dword, byte, dword, dword, dword, dword};
         s[22] = {byte};                                          // VIP skill
+        s[177] = {var, var};                                     // conversation: the choice
+        s[178] = {var};                                          // conversation: the end
+        // A created character: name, 48 appearance bytes, profession, level,
+        // flags, the answers and 24 colours.
+        s[280] = {{PEER_STRING, 20}, {PEER_BYTES, 48}, byte, byte, var, {PEER_ARRAY8, 32, {byte}}};
+        for (int i = 0; i < 24; ++i)
+            s[280].push_back(var);
         s[24] = {word};
         s[25] = {{PEER_BYTES, 16}};
         s[35] = {word, word, var, byte};                         // collection deposit: item, quantity

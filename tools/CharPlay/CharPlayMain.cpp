@@ -54,6 +54,8 @@
 #include "tools/CharPlay/CharPlayMissile.h"
 #include "tools/CharPlay/CharPlayObjectives.h"
 #include "tools/CharPlay/CharPlayCombat.h"
+#include "tools/CharPlay/CharPlayConversation.h"
+#include "tools/CharPlay/CharPlayCreate.h"
 #include "tools/CharPlay/CharPlayDialogs.h"
 #include "tools/CharPlay/CharPlayItems.h"
 #include "tools/CharPlay/CharPlayMusic.h"
@@ -408,6 +410,7 @@ public:
         CharPlayEventsStartup();
         CharPlaySquadVoteStartup();
         CharPlayPvpStartup();
+        CharPlayConversationStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -469,6 +472,8 @@ public:
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
             CharPlayAlertsStop();
+            CharPlayConversationStop();
+            CharPlayCreateStop();
             CharPlayDialogsStop();
             CharPlayCombatStop();
             CharPlayAgentStop();
@@ -793,6 +798,10 @@ private:
         if (bool held = true; CharPlayPvpCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMusicCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayConversationCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayCreateCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

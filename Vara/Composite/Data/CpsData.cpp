@@ -15,6 +15,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Path.h"
+#include "Vara/Composite/Data/CpsUpgrade.h"
 
 namespace {
 
@@ -158,13 +159,6 @@ PACK_SCHEMA_CHECK(PackCompositeV18, PACK_COMPOSITE_V18);
 
 namespace {
 
-// Versions 0 to 17 were upgraded by the tools that wrote them; the client
-// reads only the current one.
-constexpr PackVersion COMPOSITE_VERSIONS[COMPOSITE_CHUNK_VERSION + 1] = {
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-    {PACK_COMPOSITE_V18, nullptr, 0},
-};
-
 // A hash of lists with a fixed number of slots: nodes {race, key, hash, next}
 // in one array, slot heads as node indexes. The hash mixes the two tokens'
 // words with one multiply each (hashing their texts, as StrHash would, costs
@@ -279,11 +273,11 @@ const PackCompositeFileDataV18* IndexFind(uint64_t race, uint64_t component) {
 bool Adopt(IPackFile* pack) {
     const void* chunk = nullptr;
     uint32_t bytes = 0;
-    if (pack->CanFilter(1, &COMPOSITE_FILTER)) {
-        pack->Filter(1, &COMPOSITE_FILTER, nullptr);
-        if (pack->GetChunkVersion(COMPOSITE_CHUNK) == static_cast<int>(COMPOSITE_CHUNK_VERSION))
-            chunk = pack->LockChunk(COMPOSITE_CHUNK, COMPOSITE_CHUNK_VERSION, &bytes);
-    }
+    // An old chunk is brought to the current layout; one the program cannot
+    // read (newer, damaged) is logged and gone.
+    CompositeChunkUpgrade(pack);
+    if (pack->GetChunkVersion(COMPOSITE_CHUNK) == static_cast<int>(COMPOSITE_CHUNK_VERSION))
+        chunk = pack->LockChunk(COMPOSITE_CHUNK, COMPOSITE_CHUNK_VERSION, &bytes);
     if (!chunk) {
         LogPrintfA(LOG_ERROR, "Failed to read composite data file");
         pack->Release();
@@ -305,8 +299,6 @@ bool Adopt(IPackFile* pack) {
 }
 
 }  // namespace
-
-const PackFilter COMPOSITE_FILTER = {COMPOSITE_CHUNK, COMPOSITE_CHUNK_VERSION + 1, COMPOSITE_VERSIONS};
 
 bool CompositeDataLoad(const char16_t* path) {
     ASSERTMSG(path, "path");

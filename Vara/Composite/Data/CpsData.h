@@ -160,7 +160,7 @@ struct PackCompositeV18 {
 #pragma pack(pop)
 
 extern const PackFieldDef PACK_COMPOSITE_V18[6];
-// The chunk's version table: only version 18 can be read.
+// The chunk's version table, versions 0 to 18 (CpsUpgrade.h).
 extern const PackFilter COMPOSITE_FILTER;
 
 // Loading. A file that cannot be opened or whose chunk cannot be read is

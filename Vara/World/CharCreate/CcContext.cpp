@@ -170,6 +170,7 @@ bool NextToken(const char16_t** cursor, const char16_t* end, uint32_t* value) {
 
 ICharCreateContent& CharCreateDefaultContent() { return s_databaseContent; }
 void CharCreateSetContent(ICharCreateContent* content) { s_content = content ? content : &s_databaseContent; }
+ICharCreateContent& CharCreateGetContent() { return *s_content; }
 
 uint32_t CharCreateDefaultLevel(bool maxLevelMode, bool trial, bool startLevelFlag, uint32_t configuredLevel) {
     if (maxLevelMode)
@@ -281,6 +282,7 @@ bool CCharCreateContext::Begin() {
 }
 
 void CCharCreateContext::Release() {
+    ReleasePreview();
     std::memset(m_colors, 0, sizeof m_colors);
     m_preset = nullptr;
     if (m_data) {
@@ -323,8 +325,12 @@ const char16_t* CCharCreateContext::GetName() const {
 void CCharCreateContext::SetAppearance(uint32_t index, uint8_t value) {
     ASSERTMSG(m_data, "m_data");
     ASSERTMSG(index < CHAR_APPEARANCES, "appearance < CHAR_APPEARANCES");
-    if (m_data && index < CHAR_APPEARANCES)
-        m_data->appearance[index] = value;
+    if (!m_data || index >= CHAR_APPEARANCES)
+        return;
+    m_data->appearance[index] = value;
+    // The skin tint follows the skin colour and the tint's strength.
+    if (index == 0 || index == 2 || index == 37)
+        ApplySkinTint();
 }
 
 void CCharCreateContext::SetLevel(uint32_t level) {

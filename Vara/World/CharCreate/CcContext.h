@@ -20,6 +20,7 @@
 #include "Core/Collections/Array.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharEquipment.h"
+#include "Services/Token/Token.h"
 
 namespace CharCreate {
 
@@ -73,6 +74,47 @@ struct CcArmorSkin {
     bool channelUsed[CHAR_COLOR_SLOTS];
 };
 
+// ---- What the preview shows ----
+
+constexpr uint32_t CC_ARMOR_TYPES = 8;
+// An armour type with no equipment slot (ArmorTypeToEquipSlot).
+constexpr uint32_t CC_NO_EQUIP_SLOT = CHAR_EQUIP_SLOTS;
+// The one item of the profession question (GetBiographyItem's slot).
+constexpr uint32_t CC_PROFESSION_ITEM_SLOT = 60;
+// The kind of extension on an armour skin that carries an effect model.
+constexpr uint32_t CC_EXTENSION_EFFECT_MODEL = 6;
+
+// A dye material of one channel: values[0] the colour id (0: the skin's
+// own), values[1] the equipment slot, values[2] the channel; strength 1.
+struct CcMaterial {
+    uint32_t values[4];
+    float strength;
+};
+enum CcItemKind : uint32_t {
+    CC_ITEM_ARMOR = 0,
+    CC_ITEM_BACK = 1,
+    CC_ITEM_OTHER = 2,
+};
+// An item the preview can put on the character.
+struct CcItem {
+    uint32_t kind;
+    // Armour: its type (0 to 7), whether it has a skin, the skin's composite
+    // token (0: nothing to show) and the skin's extension (0 none, 6 an
+    // effect model at an attach point, any other kind leaves the part off).
+    uint32_t armorType;
+    bool hasSkin;
+    uint64_t skinToken;
+    uint32_t extensionKind;
+    const char16_t* effectFile;
+    uint64_t effectAttachPoint;
+    // A back item: the model its skin names.
+    const char16_t* modelFile;
+};
+struct CcStarterItem {
+    const CcItem* item;
+    uint32_t equipSlot;
+};
+
 class ICharCreateContent {
 public:
     // How many questionnaire records there are (one is right), and the one.
@@ -92,6 +134,33 @@ public:
     // The armour shown in the slot, or false for none.
     virtual bool GetArmorSkin(uint32_t equipSlot, CcArmorSkin* skin) = 0;
 
+    // What the preview dresses the character in; sources without these
+    // answer none.
+    // The starter set of the choices at a level (0: the level-0 set).
+    virtual unsigned GetStarterSet(uint32_t race, uint32_t profession, uint32_t sex, uint32_t level, bool maxLevelMode,
+                                   bool trial, bool startLevelFlag, const CcStarterItem** items) {
+        (void)race, (void)profession, (void)sex, (void)level, (void)maxLevelMode, (void)trial, (void)startLevelFlag;
+        *items = nullptr;
+        return 0;
+    }
+    // The item a biography answer gives in an equipment slot (the
+    // profession question's item at CC_PROFESSION_ITEM_SLOT).
+    virtual const CcItem* GetAnswerItem(uint32_t answerId, uint32_t equipSlot) {
+        (void)answerId, (void)equipSlot;
+        return nullptr;
+    }
+    // The plain body material of an undressed race and sex.
+    virtual bool GetBaseMaterial(uint32_t race, uint32_t sex, CcMaterial* material) {
+        (void)race, (void)sex, (void)material;
+        return false;
+    }
+    // The skin colour of a race and sex at an appearance value; false when
+    // the model takes no skin tint.
+    virtual bool GetSkinColor(uint32_t race, uint32_t sex, uint32_t index, uint8_t rgb[3]) {
+        (void)race, (void)sex, (void)index, (void)rgb;
+        return false;
+    }
+
 protected:
     ~ICharCreateContent() = default;
 };
@@ -102,6 +171,8 @@ ICharCreateContent& CharCreateDefaultContent();
 // Installs another source (null: the default). Tools, tests and the
 // program's own creation screens install theirs.
 void CharCreateSetContent(ICharCreateContent* content);
+// The source in use.
+ICharCreateContent& CharCreateGetContent();
 
 // The default level rule: 80 in max-level mode, the configured start level
 // with either flag, else 1.
@@ -113,6 +184,65 @@ bool CharCreateIsRaceAvailable(uint32_t race);
 // False only when key equals currentKey and the mask admits race and
 // profession.
 bool CharCreateOptionHidden(uint32_t mask, uint32_t race, uint32_t profession, uint32_t key, uint32_t currentKey);
+
+// ---- The preview's composite ----
+
+// Build flags of BuildModel.
+constexpr uint32_t CC_BUILD_SHOW_HEAD_PIECES = 0x1;  // armour types 3, 6 and 7 shown
+constexpr uint32_t CC_BUILD_DRESS = 0x2;             // armour, effects and back item
+constexpr uint32_t CC_BUILD_STARTER_ONLY = 0x4;      // the level-0 set, no profession item, no overrides
+constexpr uint32_t CC_BUILD_WEAPONS = 0x8;
+// The preview model's shader parameter of the skin tint (by name hash).
+constexpr uint32_t CC_SKIN_TINT_PARAM = 0xE5A19C88u;
+// The attach point of a back item.
+constexpr uint64_t CC_BACK_ATTACH_POINT = Token64("cholsterback").Bits();
+// The composite's body-material tokens (the second only for sex 1).
+constexpr uint64_t CC_BODY_MATERIAL_TOKEN = Token64("bodyskin").Bits();
+constexpr uint64_t CC_BODY_MATERIAL_TOKEN_FEMALE = Token64("bodyskinf").Bits();
+
+// What the preview asks of the composited character it drives: the
+// character view's composite serves it, tests record the calls.
+class ICcPreviewBuilder {
+public:
+    // A new composite and its preview model from the appearance values;
+    // false when none can be made. The one before was released.
+    virtual bool NewComposite(const uint8_t* appearance) = 0;
+    virtual void ReleaseComposite() = 0;
+    // The composite's look from new appearance values (same race and sex).
+    virtual void UpdateAppearance(const uint8_t* appearance) = 0;
+    virtual void AddPart(uint64_t token, const CcMaterial (&materials)[CHAR_COLOR_SLOTS]) = 0;
+    virtual void RemovePart(uint64_t token) = 0;
+    // Whether the race's part of the token takes no dye.
+    virtual bool TakesNoDye(uint64_t token) = 0;
+    virtual void SetBodyMaterial(uint64_t token, const CcMaterial& material) = 0;
+    // A model loaded from the file and attached to the preview model at
+    // the point; null when it cannot be. Detaching releases it.
+    virtual void* AttachModel(const char16_t* file, uint64_t attachPoint) = 0;
+    virtual void DetachModel(void* model) = 0;
+    // After a new composite's first dressing.
+    virtual void FinishLoading() = 0;
+    // The composite and the model take what changed.
+    virtual void ApplyChanges() = 0;
+    virtual void SetShaderParam(uint32_t nameHash, const float (&value)[4]) = 0;
+    virtual void* GetModel() = 0;
+
+protected:
+    ~ICcPreviewBuilder() = default;
+};
+// The builder the preview drives (null: none, BuildModel fails).
+void CharCreateSetPreviewBuilder(ICcPreviewBuilder* builder);
+
+// One armour type's part of the preview.
+struct CcArmorPart {
+    uint64_t token = 0;
+    CcMaterial materials[CHAR_COLOR_SLOTS] = {};
+    const CcItem* item = nullptr;
+    TArray<void*> effects;
+    bool shown = false;
+};
+// The equipment slot of an armour type; CC_NO_EQUIP_SLOT for type 4 and
+// past the types.
+uint32_t ArmorTypeToEquipSlot(uint32_t armorType);
 
 // ---- The context ----
 
@@ -197,6 +327,24 @@ public:
     // a check fails or the game connection does not take it.
     bool CreateCharacter();
 
+    // ---- The preview ----
+    // Builds or updates the preview and hands out its model; false (out
+    // null) without a creation, a builder or a composite. Same race and
+    // sex and the same low four flag bits only refresh the look and tint.
+    bool BuildModel(void** out, uint32_t flags, bool forceNew, bool forceRebuild);
+    // Releases the composite, its models and parts (Release does too).
+    void ReleasePreview();
+    // The eight armour parts' tokens in type order, empty ones included.
+    void GetEquipTokens(TArray<uint64_t>* equipTokens) const;
+    // The first armour part whose armour's type maps to the slot.
+    const CcArmorPart* FindArmorPart(uint32_t equipSlot) const;
+    const CcArmorPart& GetArmorPart(uint32_t armorType) const;
+    // The item the profession question's (0) or race question's (1) answer
+    // gives in the slot.
+    const CcItem* GetBiographyItem(uint32_t question, uint32_t equipSlot) const;
+    CcMaterial GetDyeMaterial(uint32_t channel, uint32_t equipSlot, bool ignoreOverride) const;
+    void ApplySkinTint();
+
 private:
     void RandomizeAllAnswers();
     void PickAppearancePreset();
@@ -208,7 +356,14 @@ private:
     uint32_t OptionIndex(const CcQuestion* question, const CcOption* option) const;
     bool Applies(uint32_t mask) const;
 
+    struct Preview;
+    void BuildEquipment(uint32_t flags);
+    void BuildArmorPart(uint32_t equipSlot, CcArmorPart* parts, const CcItem* item, bool ignoreOverride) const;
+    void BuildBackItem(const CcItem* item);
+    void ReleaseEffects(CcArmorPart* part);
+
     CcData* m_data = nullptr;
+    Preview* m_preview = nullptr;
     uint32_t m_colors[CHAR_EQUIP_SLOTS][CHAR_COLOR_SLOTS] = {};
     uint32_t m_mode = 0;
     const CcPreset* m_preset = nullptr;

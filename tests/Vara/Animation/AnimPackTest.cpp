@@ -192,6 +192,23 @@ TEST_F(AnimPack, MissingChunksLeaveTheirPartsEmpty) {
     EXPECT_EQ(other.FindMachine(u"x.model"), nullptr);
 }
 
+TEST_F(AnimPack, FallbacksReplaceTheTableAndARepeatedSourceKeepsItsLastTargets) {
+    const uint64_t wrun = Token64("wrun").Bits(), walk = Token64("walk").Bits();
+    AnimFallbackSet(&walk, 1, Token64("stale").Bits());  // what an earlier pack left
+    AnimPackDesc desc = TwoMachines();
+    desc.fallbacks.push_back({Token64("swim").Bits(), {walk}});
+    desc.fallbacks.push_back({wrun, {walk}});
+    IPackFile* file = ReadBack(desc);
+    CAnimManager manager;
+    EXPECT_TRUE(manager.LoadFrom(file, true));
+    file->Release();
+    uint64_t targets[4] = {};
+    ASSERT_EQ(AnimFallbackGet(targets, 4, wrun), 1u);
+    EXPECT_EQ(targets[0], walk);
+    EXPECT_EQ(AnimFallbackGet(targets, 4, Token64("swim").Bits()), 1u);
+    EXPECT_EQ(AnimFallbackGet(targets, 4, Token64("stale").Bits()), 0u);
+}
+
 // Damaged packs from the archive: the bad machine or model entry is refused
 // with a log line, and the models it drives stand still.
 TEST_F(AnimPack, BadMachinesAreRefusedNotFatal) {

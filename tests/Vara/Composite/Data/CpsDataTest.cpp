@@ -112,10 +112,11 @@ TEST_F(CompositeData, FilesThatAreNotCompositeDataLeaveItUnloaded) {
     const uint8_t junk[64] = {1, 2, 3};
     EXPECT_FALSE(CompositeDataLoadImage(junk, sizeof junk));
     EXPECT_FALSE(CompositeDataLoadImage(nullptr, 0));
-    // A chunk of another version.
+    // A chunk of a version the program does not know (older ones are
+    // upgraded: CpsUpgradeTest.cpp).
     IPackFile* pack = PackFileCreateEmpty(COMPOSITE_FILE_TYPE);
     PackCompositeV18 root = {};
-    pack->WriteChunk(COMPOSITE_CHUNK, 17, PACK_COMPOSITE_V18, &root);
+    pack->WriteChunk(COMPOSITE_CHUNK, 19, PACK_COMPOSITE_V18, &root);
     TArray<uint8_t> bytes;
     ASSERT_TRUE(pack->WriteToBuffer(&bytes, PACK_BITNESS_32));
     pack->Release();
