@@ -77,6 +77,9 @@ public:
         calls.push_back("model " + Narrow(entry.name));
         return reinterpret_cast<void*>(static_cast<uintptr_t>(++models));
     }
+    void OnCharacterMoved(const char16_t* name, unsigned from, unsigned to) override {
+        calls.push_back("moved " + Narrow(name) + " " + std::to_string(from) + " " + std::to_string(to));
+    }
     void ReleaseCharacterModel(void* model) override {
         calls.push_back("release " + std::to_string(reinterpret_cast<uintptr_t>(model)));
     }
@@ -432,6 +435,69 @@ TEST_F(ScnCharSelectTest, TheDollTurnsOnAfterADragAndSlowsToAStop) {
             EXPECT_LT(settled - released, 10 * (released / 4));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ListNames() {
+    const char16_t* names[8] = {};
+    const unsigned count = ScnCharSelectListNames(names, 8);
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < count && i < 8; ++i)
+        out.push_back(Narrow(names[i]));
+    return out;
+}
+
+// The player drags the third character to the top of the list with the
+// mouse: the rows make room while it moves, the list keeps the new order
+// (also when the account's list comes again, with a new character after
+// them), the selection stays on the character it was on, and Play plays it.
+// A press that never travels past the threshold is a click, no drag.
+TEST_F(ScnCharSelectTest, ACharacterDraggedToTheTopOfTheListStaysThere) {
+    m_host.characters = {Character(u"Hero"), Character(u"Ilsa"), Character(u"Tamsin")};
+    Open();
+    const uint32_t list = Child(SCN_CHAR_SELECT_LIST);
+    auto rowRect = [&](uint32_t code) { return FrameGetScreenRect(FrameGetChild(list, code)); };
+    const Rect2f tamsin = rowRect(2), hero = rowRect(0);
+    ASSERT_GT(tamsin.y1 - tamsin.y0, 10);
+    ASSERT_LT(tamsin.y1, hero.y1) << "rows go down the screen";
+    const float x = (tamsin.x0 + tamsin.x1) / 2, y = (tamsin.y0 + tamsin.y1) / 2;
+
+    Down(0, x, y);
+    MoveTo(x, y + 2);  // within the threshold: nothing picked up
+    EXPECT_FALSE(FrameIsDragging());
+    Up(0, x, y + 2);
+    EXPECT_EQ(State().selected, 2) << "a click selects";
+    EXPECT_TRUE(m_host.Count("play Tamsin 0") == 0);
+
+    Down(0, x, y);
+    for (int i = 1; i <= 4; ++i) {
+        MoveTo(x, y + (hero.y1 - 4 - y) * static_cast<float>(i) / 4);  // the upper part of Hero's row
+        Step(0.016f);
+    }
+    ASSERT_TRUE(FrameIsDragging());
+    // The preview: Tamsin shown on top, Hero and Ilsa one row down.
+    EXPECT_NEAR(rowRect(2).y1, hero.y1, 0.01f);
+    EXPECT_NEAR(rowRect(0).y1, hero.y1 - (hero.y1 - hero.y0), 0.01f);
+    Up(0, x, hero.y1 - 4);
+    Step(0.016f);
+    EXPECT_FALSE(FrameIsDragging());
+    EXPECT_EQ(m_host.Count("moved Tamsin 2 0"), 1u);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Tamsin", "Hero", "Ilsa"}));
+    EXPECT_NEAR(rowRect(2).y1, hero.y1, 0.01f);
+    EXPECT_EQ(State().selected, 0);
+    EXPECT_EQ(InfoText(), "Tamsin");
+    EXPECT_EQ(m_host.Count("play Tamsin 0"), 0u) << "a drag is no click on the selected name";
+
+    m_host.characters.push_back(Character(u"Brin"));
+    FrameBroadcastMsg(View::VARA_MSG_CHAR_DELETE_DONE, nullptr, nullptr);
+    Step(0.016f);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Tamsin", "Hero", "Ilsa", "Brin"}));
+    EXPECT_EQ(InfoText(), "Tamsin");
+    Press(SCN_CHAR_SELECT_PLAY);
+    EXPECT_EQ(m_host.Count("play Tamsin 0"), 1u);
 }
 
 }  // namespace
