@@ -89,7 +89,7 @@ void AlertIcon::OnFrameMsg(uint32_t msgId, void* in, void*) {
     }
     case FRAME_MSG_MOUSE_OVER:
         if (CtlMsgUnsigned(in) && m_tooltip.Count() > 1)
-            CtlTooltipCreateText(m_frameId, 0, CtlTooltipText{m_tooltip.Data(), 0});
+            CtlTooltipCreateText(m_frameId, 1, CtlTooltipText{m_tooltip.Data(), 0});
         return;
     default: return;
     }

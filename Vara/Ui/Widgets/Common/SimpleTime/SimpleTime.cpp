@@ -198,7 +198,7 @@ void SimpleTime::OnFrameMsg(uint32_t msgId, void* in, void*) {
         return;
     case FRAME_MSG_MOUSE_OVER:
         if (CtlMsgUnsigned(in) && m_tooltip.Count() > 1)
-            CtlTooltipCreateText(m_frameId, 0, CtlTooltipText{m_tooltip.Data(), 0});
+            CtlTooltipCreateText(m_frameId, 1, CtlTooltipText{m_tooltip.Data(), 0});
         return;
     default: return;
     }

@@ -14,9 +14,9 @@ namespace {
 
 using namespace Ui;
 
-std::vector<std::string> g_sounds;
+std::vector<std::string> g_dragSounds;
 
-struct ListOwner final : IDragLogicNotify {
+struct DragListOwner final : IDragLogicNotify {
     void OnDragCancelled(int32_t dragged) override { calls.push_back("cancelled " + std::to_string(dragged)); }
     void OnReordered(int32_t from, int32_t to) override {
         calls.push_back("reordered " + std::to_string(from) + " " + std::to_string(to));
@@ -24,7 +24,7 @@ struct ListOwner final : IDragLogicNotify {
     std::vector<std::string> calls;
 };
 
-struct Entry final : IDragLogicFrameNotify {
+struct DragEntry final : IDragLogicFrameNotify {
     void OnDragState(int32_t index, uint32_t flags) override { states.push_back({index, flags}); }
     void OnPreview(int32_t display, uint32_t flags) override { previews.push_back({display, flags}); }
     void OnDragReset(uint32_t) override { ++resets; }
@@ -36,16 +36,16 @@ struct Entry final : IDragLogicFrameNotify {
     DragLogicFrameInt* logic = nullptr;
 };
 
-constexpr float ENTRY_W = 200, ENTRY_H = 40;
+constexpr float DRAG_ENTRY_W = 200, DRAG_ENTRY_H = 40;
 
 class DragLogicTest : public UiCtlTest {
 protected:
     void SetUp() override {
         UiCtlTest::SetUp();
-        g_sounds.clear();
+        g_dragSounds.clear();
         DragLogicSetSoundHook([](uint64_t group, uint64_t event) {
             EXPECT_EQ(group, DRAG_LOGIC_SOUND_GROUP);
-            g_sounds.push_back(event == DRAG_LOGIC_SOUND_PICK_UP ? "pick" : event == DRAG_LOGIC_SOUND_MOVE ? "move"
+            g_dragSounds.push_back(event == DRAG_LOGIC_SOUND_PICK_UP ? "pick" : event == DRAG_LOGIC_SOUND_MOVE ? "move"
                                                                                                         : "drop");
         });
     }
@@ -62,12 +62,12 @@ protected:
         m_entries.clear();
         m_entries.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            Entry& e = m_entries[static_cast<size_t>(i)];
+            DragEntry& e = m_entries[static_cast<size_t>(i)];
             e.key = static_cast<uint64_t>(100 - i);
             e.frame = FrameCreate(m_parent, 0, static_cast<uint32_t>(10 + i), UiTestPageProc, nullptr);
-            const Coord2f at = orientation == DRAG_LOGIC_VERTICAL ? Coord2f{100, 600 - ENTRY_H * (i + 1)}
-                                                                   : Coord2f{100 + ENTRY_W * i, 300};
-            FrameSetPosSize(e.frame, at, Coord2f{ENTRY_W, ENTRY_H});
+            const Coord2f at = orientation == DRAG_LOGIC_VERTICAL ? Coord2f{100, 600 - DRAG_ENTRY_H * (i + 1)}
+                                                                   : Coord2f{100 + DRAG_ENTRY_W * i, 300};
+            FrameSetPosSize(e.frame, at, Coord2f{DRAG_ENTRY_W, DRAG_ENTRY_H});
             e.logic = CtlInstanceCreateChild<DragLogicFrameInt>(e.frame, FRAME_STYLE_FILL_PARENT, 0,
                                                                 static_cast<IDragLogicFrameNotify*>(&e));
             ASSERT_TRUE(e.logic);
@@ -102,7 +102,7 @@ protected:
     }
     std::vector<int32_t> DisplayIndexes() const {
         std::vector<int32_t> out;
-        for (const Entry& e : m_entries)
+        for (const DragEntry& e : m_entries)
             out.push_back(e.logic->GetDisplayIndex());
         return out;
     }
@@ -114,11 +114,11 @@ protected:
     }
 
     DragLogicManagerInt* m_manager = nullptr;
-    ListOwner m_owner;
-    std::vector<Entry> m_entries;
+    DragListOwner m_owner;
+    std::vector<DragEntry> m_entries;
 };
 
-// Entry 1 of five onto the lower half of entry 3 in a column (mode 2): the
+// DragEntry 1 of five onto the lower half of entry 3 in a column (mode 2): the
 // preview shifts 2 and 3 up, the marker sits at 3's bottom edge, and the
 // drop moves 1 to 3.
 TEST_F(DragLogicTest, AnEntryDroppedOnTheLowerHalfOfAnotherGoesAfterIt) {
@@ -143,12 +143,12 @@ TEST_F(DragLogicTest, AnEntryDroppedOnTheLowerHalfOfAnotherGoesAfterIt) {
     const Rect2f m = FrameGetRect(marker);
     EXPECT_FLOAT_EQ(m.y0, 0);  // the lower edge: y grows upwards
     EXPECT_FLOAT_EQ(m.y1 - m.y0, DRAG_LOGIC_MARKER_THICKNESS);
-    EXPECT_FLOAT_EQ(m.x1 - m.x0, ENTRY_W);
+    EXPECT_FLOAT_EQ(m.x1 - m.x0, DRAG_ENTRY_W);
 
     // The upper half of 3 lands before it: target 2.
     Over(3, 0.5f, 0.75f);
     EXPECT_EQ(m_manager->GetTargetIndex(), 2);
-    EXPECT_FLOAT_EQ(FrameGetRect(marker).y0, ENTRY_H - DRAG_LOGIC_MARKER_THICKNESS);
+    EXPECT_FLOAT_EQ(FrameGetRect(marker).y0, DRAG_ENTRY_H - DRAG_LOGIC_MARKER_THICKNESS);
 
     const std::vector<uint32_t> before = Order();
     DropAt(3, 0.5f, 0.25f);
@@ -162,8 +162,8 @@ TEST_F(DragLogicTest, AnEntryDroppedOnTheLowerHalfOfAnotherGoesAfterIt) {
     EXPECT_EQ(m_entries[0].resets, 1);
     EXPECT_EQ(m_manager->GetDraggedIndex(), -1);
     EXPECT_EQ(m_manager->GetHoverIndex(), -1);
-    EXPECT_EQ(g_sounds.front(), "pick");
-    EXPECT_EQ(g_sounds.back(), "drop");
+    EXPECT_EQ(g_dragSounds.front(), "pick");
+    EXPECT_EQ(g_dragSounds.back(), "drop");
 }
 
 // Every way a drag ends without a new order: dropped on itself, dropped off
@@ -212,14 +212,14 @@ TEST_F(DragLogicTest, TheSideFollowsTheModeAndTheTargetStaysInTheList) {
     const Rect2f m = FrameGetRect(m_entries[2].logic->GetMarker());
     EXPECT_FLOAT_EQ(m.x0, 0);  // before: the left edge
     EXPECT_FLOAT_EQ(m.x1 - m.x0, DRAG_LOGIC_MARKER_THICKNESS);
-    EXPECT_FLOAT_EQ(m.y1 - m.y0, ENTRY_H);
+    EXPECT_FLOAT_EQ(m.y1 - m.y0, DRAG_ENTRY_H);
     DropAt(2, 0.9f, 0.5f);
     EXPECT_EQ(m_owner.calls, (std::vector<std::string>{"reordered 4 2"}));
     m_manager->Destroy();
 
     m_manager = nullptr;
     m_owner.calls.clear();
-    for (Entry& e : m_entries)
+    for (DragEntry& e : m_entries)
         FrameDestroy(e.frame);
     Make(DRAG_LOGIC_MODE_AFTER, DRAG_LOGIC_VERTICAL);
     Pick(4);

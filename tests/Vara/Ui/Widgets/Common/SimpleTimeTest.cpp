@@ -17,7 +17,7 @@ using namespace Ui;
 
 FileTime g_wall = 0;
 
-struct TimeOwner final : ISimpleTimeNotify {
+struct SimpleTimeOwner final : ISimpleTimeNotify {
     void OnTimerExpired() override { ++expired; }
     int expired = 0;
 };
@@ -63,7 +63,7 @@ protected:
         CtlTextGetPlainText(time->GetText(), &text);
         return std::u16string(text.begin(), text.Count() ? text.Count() - 1 : 0);
     }
-    TimeOwner m_owner;
+    SimpleTimeOwner m_owner;
 };
 
 // 2.5 s down: 2 at once, 1 from 0.5 s, 0 from 1.5 s, told at 2.5 s and
