@@ -478,13 +478,20 @@ TEST_F(ScnCharSelectTest, ACharacterDraggedToTheTopOfTheListStaysThere) {
         Step(0.016f);
     }
     ASSERT_TRUE(FrameIsDragging());
-    // The preview: Tamsin shown on top, Hero and Ilsa one row down.
+    // The preview: Tamsin shown on top, Hero and Ilsa one row down; the drop
+    // line lies along the upper edge of Hero's row.
     EXPECT_NEAR(rowRect(2).y1, hero.y1, 0.01f);
     EXPECT_NEAR(rowRect(0).y1, hero.y1 - (hero.y1 - hero.y0), 0.01f);
+    const uint32_t heroDrop = FrameGetChild(FrameGetChild(list, 0), 0);
+    const uint32_t line = FrameGetChild(heroDrop, 0);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(FrameIsVisible(line));
+    EXPECT_NEAR(FrameGetScreenRect(line).y1, rowRect(0).y1, 0.01f);
     Up(0, x, hero.y1 - 4);
     Step(0.016f);
     EXPECT_FALSE(FrameIsDragging());
     EXPECT_EQ(m_host.Count("moved Tamsin 2 0"), 1u);
+    EXPECT_EQ(m_host.Count("moved Tamsin 2 1"), 0u);
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"Tamsin", "Hero", "Ilsa"}));
     EXPECT_NEAR(rowRect(2).y1, hero.y1, 0.01f);
     EXPECT_EQ(State().selected, 0);
@@ -498,6 +505,33 @@ TEST_F(ScnCharSelectTest, ACharacterDraggedToTheTopOfTheListStaysThere) {
     EXPECT_EQ(InfoText(), "Tamsin");
     Press(SCN_CHAR_SELECT_PLAY);
     EXPECT_EQ(m_host.Count("play Tamsin 0"), 1u);
+}
+
+// Held still over the upper part of the second row, the dragged character
+// moves into that row, under the pointer, and stays there frame after
+// frame; the release puts it there.
+TEST_F(ScnCharSelectTest, ADraggedRowShownUnderAStillPointerStaysWhereItIs) {
+    m_host.characters = {Character(u"Hero"), Character(u"Ilsa"), Character(u"Tamsin")};
+    Open();
+    const uint32_t list = Child(SCN_CHAR_SELECT_LIST);
+    auto rowRect = [&](uint32_t code) { return FrameGetScreenRect(FrameGetChild(list, code)); };
+    const Rect2f tamsin = rowRect(2), ilsa = rowRect(1);
+    const float x = (tamsin.x0 + tamsin.x1) / 2;
+    Down(0, x, (tamsin.y0 + tamsin.y1) / 2);
+    const float y = ilsa.y1 - 3;  // the upper part of the second row
+    for (int i = 1; i <= 4; ++i) {
+        MoveTo(x, (tamsin.y0 + tamsin.y1) / 2 + (y - (tamsin.y0 + tamsin.y1) / 2) * static_cast<float>(i) / 4);
+        Step(0.016f);
+    }
+    for (int i = 0; i < 6; ++i) {
+        Step(0.016f);
+        EXPECT_NEAR(rowRect(2).y1, ilsa.y1, 0.01f) << "frame " << i;
+        EXPECT_NEAR(rowRect(1).y1, tamsin.y1, 0.01f) << "frame " << i;
+    }
+    Up(0, x, y);
+    Step(0.016f);
+    EXPECT_EQ(m_host.Count("moved Tamsin 2 1"), 1u);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Hero", "Tamsin", "Ilsa"}));
 }
 
 }  // namespace

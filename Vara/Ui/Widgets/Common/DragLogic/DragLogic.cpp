@@ -120,7 +120,8 @@ int32_t DragLogicFrameInt::DropSide(float x, float y) {
     default: break;
     }
     m_flags = after ? m_flags | DRAG_LOGIC_ENTRY_AFTER : m_flags & ~uint32_t{DRAG_LOGIC_ENTRY_AFTER};
-    ShowMarker(m_manager->IsShowMarkers());
+    // The dragged entry itself shows where it goes: no line on it.
+    ShowMarker(m_manager->IsShowMarkers() && m_index != m_manager->GetDraggedIndex());
     m_manager->HoverStep(this, after);
     return DRAG_LOGIC_ACCEPT;
 }
@@ -320,10 +321,16 @@ void DragLogicManagerInt::HoverStep(DragLogicFrameInt* entry, bool after) {
     entry->m_flags |= DRAG_LOGIC_ENTRY_HOVER;
     const int32_t oldHover = m_hover, oldTarget = m_target;
     m_hover = entry->m_index;
-    int32_t target = after ? m_hover + 1 : m_hover;
-    if (m_dragged < target)
-        --target;
-    m_target = std::min(target, static_cast<int32_t>(m_entries.Count()) - 1);
+    // The dragged entry is shown where the drop would put it: pointing at
+    // it keeps that place. (Its own side would name its old place, which
+    // moves it away from under the pointer, the entry shown there next
+    // names the new place again, and the rows would swap every frame.)
+    if (entry->m_index != m_dragged) {
+        int32_t target = after ? m_hover + 1 : m_hover;
+        if (m_dragged < target)
+            --target;
+        m_target = std::min(target, static_cast<int32_t>(m_entries.Count()) - 1);
+    }
     if (m_hover != oldHover || m_target != oldTarget) {
         Preview(oldHover);
         Play(DRAG_LOGIC_SOUND_MOVE);
@@ -334,10 +341,12 @@ void DragLogicManagerInt::HoverOff(DragLogicFrameInt* entry) {
     (void)entry;
     if (!IsDragging())
         return;
+    // The rows keep the place last shown: the pointer leaving one entry
+    // for the next must not move them back in between (the next entry's
+    // side follows at once). A drop off the list cancels all the same.
     m_flags &= ~DRAG_LOGIC_OVER_TARGET;
     const int32_t oldHover = m_hover;
     m_hover = -1;
-    m_target = m_dragged;
     Preview(oldHover);
 }
 

@@ -174,12 +174,19 @@ TEST_F(DragLogicTest, ADragThatEndsAnywhereButAnotherPlaceIsCancelled) {
     const std::vector<uint32_t> order = Order();
 
     Pick(2);
-    Over(4, 0.5f, 0.5f);
-    DropAt(2, 0.5f, 0.5f);
+    Over(2, 0.5f, 0.9f);
+    EXPECT_FALSE(FrameIsVisible(m_entries[2].logic->GetMarker())) << "no drop line on the dragged entry";
+    DropAt(2, 0.5f, 0.1f);
     EXPECT_EQ(m_owner.calls, (std::vector<std::string>{"cancelled 2"}));
 
+    // Off the list the rows keep the place last shown until the release.
     Pick(2);
     Over(0, 0.5f, 0.5f);
+    EXPECT_EQ(m_manager->GetTargetIndex(), 1);
+    MoveTo(900, 700);
+    Update();
+    EXPECT_FALSE(m_manager->IsOverTarget());
+    EXPECT_EQ(m_manager->GetTargetIndex(), 1);
     const Coord2f off{900, 700};
     MoveTo(off.x, off.y);
     Up(0, off.x, off.y);
