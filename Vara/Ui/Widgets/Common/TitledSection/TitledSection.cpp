@@ -44,6 +44,8 @@ void TitledSection::OnCreate(void*) {
     }
 }
 
+void TitledSection::OnDestroy() { CtlArtForget(m_frameId); }
+
 uint32_t TitledSection::GetContentPage() const {
     const uint32_t view = GetContentView();
     return view ? CtlViewGetPageFrame(view) : 0;

@@ -60,6 +60,7 @@ public:
     float HeaderHeight(float width, float height) const;
 
     void OnCreate(void* createParam) override;
+    void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
