@@ -22,16 +22,14 @@
 
 namespace {
 
-using namespace Ui;
-
 constexpr uint32_t DRAG_GOLDEN_ROWS = 5;
 constexpr float DRAG_GOLDEN_ROW_H = 40, DRAG_GOLDEN_TOP = 280;
 constexpr uint32_t DRAG_GOLDEN_COLORS[DRAG_GOLDEN_ROWS] = {0xFFC03030, 0xFFE08020, 0xFFE0D030, 0xFF30B040,
                                                            0xFF3050D0};
 
-struct GoldenRow final : IDragLogicFrameNotify {
+struct GoldenRow final : Ui::IDragLogicFrameNotify {
     uint32_t frame = 0;
-    DragLogicFrameInt* logic = nullptr;
+    Ui::DragLogicFrameInt* logic = nullptr;
     void Place(int32_t place) const {
         FrameSetPosSize(frame, Coord2f{40, DRAG_GOLDEN_TOP - DRAG_GOLDEN_ROW_H * static_cast<float>(place + 1)},
                         Coord2f{300, DRAG_GOLDEN_ROW_H - 4});
@@ -68,7 +66,7 @@ protected:
     }
 
     uint32_t m_page = 0;
-    DragLogicManagerInt* m_manager = nullptr;
+    Ui::DragLogicManagerInt* m_manager = nullptr;
     GoldenRow m_rows[DRAG_GOLDEN_ROWS];
 };
 
@@ -77,16 +75,16 @@ TEST_F(GlUiDragGolden, AnEntryHeldOverTheLowerHalfOfAnother) {
         GTEST_SKIP();
     m_page = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
     FrameSetRect(m_page, Rect2f{0, 0, 480, 320});
-    m_manager = DragLogicManagerCreate(DRAG_LOGIC_MODE_HALF, DRAG_LOGIC_VERTICAL);
+    m_manager = Ui::DragLogicManagerCreate(Ui::DRAG_LOGIC_MODE_HALF, Ui::DRAG_LOGIC_VERTICAL);
     for (uint32_t i = 0; i < DRAG_GOLDEN_ROWS; ++i) {
         GoldenRow& row = m_rows[i];
-        SimpleImage* fill = CtlInstanceCreateChild<SimpleImage>(m_page, 0, i, nullptr);
+        Ui::SimpleImage* fill = CtlInstanceCreateChild<Ui::SimpleImage>(m_page, 0, i, nullptr);
         fill->SetColor(DRAG_GOLDEN_COLORS[i]);
         fill->SetFill();
         row.frame = fill->m_frameId;
         row.Place(static_cast<int32_t>(i));
-        row.logic = CtlInstanceCreateChild<DragLogicFrameInt>(row.frame, FRAME_STYLE_FILL_PARENT, 0,
-                                                              static_cast<IDragLogicFrameNotify*>(&row));
+        row.logic = CtlInstanceCreateChild<Ui::DragLogicFrameInt>(row.frame, FRAME_STYLE_FILL_PARENT, 0,
+                                                              static_cast<Ui::IDragLogicFrameNotify*>(&row));
         m_manager->AddFrame(row.logic->m_frameId);
     }
     GlUiGeneratedArt::Settle();
