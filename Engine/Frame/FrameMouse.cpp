@@ -381,8 +381,9 @@ void OnMove(EvtArgs& args, const void* data) {
         }
         FrameCursorPointerMoved(e.x, e.y);
     }
-    MoveUpdate(e);
+    // The drag records of this move are read from the last event: this one.
     s_last = e;
+    MoveUpdate(e);
 }
 
 void OnRawMove(EvtArgs& args, const void* data) {

@@ -101,6 +101,10 @@ TextCoded ConstTimeFormatDuration(uint32_t seconds, int maxUnits, bool secondSet
     }
 }
 
+TextCoded ConstTimeFormatDurationUnits(uint32_t seconds, int maxUnits, bool secondSet) {
+    return ConstTimeFormatDuration(seconds, maxUnits, secondSet);
+}
+
 namespace {
 
 // Milliseconds in 64 bits: durations in seconds pass 32 bits once multiplied.
@@ -140,6 +144,8 @@ TextCoded ConstTimeFormatClockMs(uint32_t milliseconds, bool twoDigitHours, bool
 }
 
 TextCoded ConstTimeFormatClock(uint32_t seconds) { return ConstTimeFormatClockEx(seconds, false); }
+
+TextCoded ConstTimeFormatClockShort(uint32_t seconds) { return FormatClock(uint64_t{seconds} * 1000, false, false); }
 
 TextCoded ConstTimeFormatClockEx(uint32_t seconds, bool twoDigitHours) {
     return FormatClock(uint64_t{seconds} * 1000, twoDigitHours, false);

@@ -37,11 +37,16 @@ bool ConstTimeDurationDiffers(uint32_t secondsA, uint32_t secondsB);
 TextCoded ConstTimeFormatDurationUnit(uint32_t seconds, bool secondSet);
 // Up to maxUnits units (-1: no limit), largest first, joined.
 TextCoded ConstTimeFormatDuration(uint32_t seconds, int maxUnits, bool secondSet);
+// The same by the name the timer widgets use.
+TextCoded ConstTimeFormatDurationUnits(uint32_t seconds, int maxUnits, bool secondSet);
 // The clock text of a duration: hours, minutes and seconds, milliseconds
 // when there are any or when asked.
 TextCoded ConstTimeFormatClock(uint32_t seconds);
 TextCoded ConstTimeFormatClockEx(uint32_t seconds, bool twoDigitHours);
 TextCoded ConstTimeFormatClockMs(uint32_t milliseconds, bool twoDigitHours, bool showMilliseconds);
+// The millisecond clock on whole seconds, its first field without a leading
+// zero (durations of any length).
+TextCoded ConstTimeFormatClockShort(uint32_t seconds);
 // Dates in local time: the long form names the day and the month.
 TextCoded ConstTimeFormatDate(FileTime utc);
 TextCoded ConstTimeFormatDateShort(FileTime utc);

@@ -238,6 +238,13 @@ public:
         Say(text);
         view->PlayCharacter(name, world);
     }
+    void OnCharacterMoved(const char16_t* name, unsigned from, unsigned to) override {
+        char shown[SCN_CHAR_NAME_CHARS * 3], text[160];
+        StrConvertWideToUtf8(shown, name ? name : u"", sizeof shown);
+        StrPrintf(text, sizeof text, "Vl2: character %s dragged from place %u to place %u of the character list", shown,
+                  from + 1, to + 1);
+        Say(text);
+    }
     void DeleteCharacter(const char16_t* name) override {
         if (View::CContext* view = ViewContextGet())
             view->DeleteCharacter(name);

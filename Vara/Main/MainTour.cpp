@@ -287,7 +287,11 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         step->op = MainTourOp::DRAG;
         step->button = INPUT_BUTTON_LEFT;
         const unsigned first = w.count > 1 && ButtonWord(w.word[1], &step->button) ? 2 : 1;
-        *error = "drag [left|right] DX DY MS";
+        *error = "drag [left|right] DX DY MS or drag [left|right] frame PATH MS";
+        if (w.count == first + 3 && !StrCmp(w.word[first], "frame")) {
+            step->at = MainTourAt::FRAME;
+            return FramePath(w.word[first + 1], step) && Number(w.word[first + 2], 1, 600000, &step->c);
+        }
         return w.count == first + 3 && Number(w.word[first], -100000, 100000, &step->a) &&
                Number(w.word[first + 1], -100000, 100000, &step->b) && Number(w.word[first + 2], 1, 600000, &step->c);
     }
@@ -675,9 +679,21 @@ private:
     }
 
     // The button held where the pointer is, the pointer moved in steps over
-    // the time, then let go.
+    // the time (by the motion, or to the middle of the frame), then let go.
     bool Drag(const MainTourStep& step) {
         if (m_phase == 0) {
+            m_dragByX = step.a;
+            m_dragByY = step.b;
+            if (step.at == MainTourAt::FRAME) {
+                int32_t x = 0, y = 0;
+                const char* why = "";
+                if (!Place(step, &x, &y, &why)) {
+                    TimedOut(step, why);
+                    return false;
+                }
+                m_dragByX = x - m_x;
+                m_dragByY = y - m_y;
+            }
             m_held |= 1u << step.button;
             InputQueueButton(step.button, true, m_x, m_y);
             m_dragFromX = m_x;
@@ -689,8 +705,8 @@ private:
         const float part = elapsed >= static_cast<uint32_t>(step.c) ? 1.0f : static_cast<float>(elapsed) / step.c;
         if (elapsed >= m_lastDragMs + TOUR_DRAG_STEP_MS || part >= 1.0f) {
             m_lastDragMs = elapsed;
-            PointerTo(m_dragFromX + static_cast<int32_t>(std::lround(part * step.a)),
-                      m_dragFromY + static_cast<int32_t>(std::lround(part * step.b)));
+            PointerTo(m_dragFromX + static_cast<int32_t>(std::lround(part * static_cast<float>(m_dragByX))),
+                      m_dragFromY + static_cast<int32_t>(std::lround(part * static_cast<float>(m_dragByY))));
         }
         if (part < 1.0f)
             return false;
@@ -711,6 +727,7 @@ private:
     uint32_t m_lastDragMs = 0;
     int32_t m_x = 0, m_y = 0;
     int32_t m_dragFromX = 0, m_dragFromY = 0;
+    int32_t m_dragByX = 0, m_dragByY = 0;
     uint32_t m_held = 0;
     bool m_done = false;
     bool m_failed = false;

@@ -25,6 +25,7 @@
 //   move X Y | move X% Y% | move frame PATH | move agent ID
 //   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
 //   drag [left|right] DX DY MS    a held button moved by (DX, DY) pixels
+//   drag [left|right] frame PATH MS   ... moved to the middle of the frame
 //   wheel N                 N notches, up when positive
 //   pad NAME | pad NAME MS  a game pad's button pressed and let go (held for
 //                           MS), by SDL's name: a, b, x, y, start, back,

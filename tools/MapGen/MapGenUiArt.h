@@ -383,6 +383,8 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({196350, 256, 256, L::RING});
     pieces.push_back({348979, 128, 128, L::ARROW});
     pieces.push_back({348982, 256, 256, L::MASK});
+    // The drag logic's drop line in a list.
+    pieces.push_back({197353, 1024, 16, L::WHITE});
     return pieces;
 }
 

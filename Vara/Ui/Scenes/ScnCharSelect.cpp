@@ -15,6 +15,8 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
+#include "Vara/Ui/Services/Mouse/Mouse.h"
+#include "Vara/Ui/Widgets/Common/DragLogic/DragLogic.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewTypes.h"
@@ -121,14 +123,49 @@ constexpr uint32_t LIST_SELECTED_COLOR = 0xFFFFFFFF;
 
 // One text button a character, its name on it (the selected one's
 // brighter); a press selects the character, a press on the selected one
-// plays it.
-class CCharList final : public CCtlController {
+// plays it. A press dragged further than a few units picks the row up and
+// the player puts it where it should stand in the list (the drag logic, a
+// drop line marking the place); the order holds while the scene lives,
+// whatever reloads the list.
+class CCharList;
+void CharRowProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+constexpr float LIST_DRAG_THRESHOLD = 3;
+constexpr uint32_t ROW_DRAG_CODE = 0;  // the drag frame inside a row
+
+// A row's side of the drag: its preview place rearranges the list.
+struct CharRowDrag final : Ui::IDragLogicFrameNotify {
+    CCharList* list = nullptr;
+    void OnPreview(int32_t, uint32_t) override;
+    void OnDragReset(uint32_t) override;
+};
+
+class CCharList final : public CCtlController, private Ui::IDragLogicNotify {
 public:
     TArray<ScnCharEntry> m_entries;
     int32_t m_selected = -1;
     ICharListNotify* m_notify = nullptr;
+    // The row (child code) of each entry, in list order.
+    TArray<uint32_t> m_rows;
+    Ui::DragLogicManagerInt* m_drag = nullptr;
+    Ui::MouseDragTracker m_press;
+    uint32_t m_pressRow = ~0u;
 
-    void OnCreate(void* param) override { m_notify = static_cast<ICharListNotify*>(param); }
+    void OnCreate(void* param) override {
+        m_notify = static_cast<ICharListNotify*>(param);
+        m_drag = Ui::DragLogicManagerCreate(Ui::DRAG_LOGIC_MODE_HALF, Ui::DRAG_LOGIC_VERTICAL);
+        m_drag->SetListener(this);
+        m_press.threshold2 = LIST_DRAG_THRESHOLD * LIST_DRAG_THRESHOLD;
+    }
+    void OnDestroy() override {
+        FrameDestroyChildren(m_frameId);
+        if (m_drag)
+            m_drag->Destroy();
+        m_drag = nullptr;
+        for (CharRowDrag* row : m_rowDrags)
+            MemDelete(row);
+        m_rowDrags.Clear();
+    }
 
     void Load() {
         const char16_t* keep = m_selected >= 0 ? m_entries[static_cast<unsigned>(m_selected)].name : nullptr;
@@ -144,13 +181,30 @@ public:
             entry.name[SCN_CHAR_NAME_CHARS - 1] = 0;
             m_entries.Add(entry);
         }
-        FrameDestroyChildren(m_frameId);
+        // Characters the player moved keep their places; new ones follow.
+        std::stable_sort(m_entries.begin(), m_entries.end(), [this](const ScnCharEntry& a, const ScnCharEntry& b) {
+            return OrderOf(a.name) < OrderOf(b.name);
+        });
+        m_pressRow = ~0u;
+        m_press.End();
+        FrameDestroyChildren(m_frameId);  // their drag frames leave the drag logic
+        m_rows.Clear();
+        while (m_rowDrags.Count() < m_entries.Count()) {
+            CharRowDrag* row = MemNew<CharRowDrag>(MemCategoryGetUI());
+            row->list = this;
+            m_rowDrags.Add(row);
+        }
         for (unsigned i = 0; i < m_entries.Count(); ++i) {
             TArray<char16_t> label;
             LiteralText(&label, m_entries[i].name);
-            const uint32_t row = FrameCreate(m_frameId, 0, i, CtlTextBtnProc, label.Data());
+            const uint32_t row = FrameCreate(m_frameId, 0, i, CharRowProc, label.Data());
             CtlTextBtnSetFont(row, 1);
             FrameSetMouseInput(row, 0x11F);
+            m_rows.Add(i);
+            Ui::DragLogicFrameInt* drag = CtlInstanceCreateChild<Ui::DragLogicFrameInt>(
+                row, FRAME_STYLE_FILL_PARENT, ROW_DRAG_CODE, static_cast<Ui::IDragLogicFrameNotify*>(m_rowDrags[i]));
+            if (drag && m_drag)
+                m_drag->AddFrame(drag->m_frameId);
         }
         FrameInvalidateArrange(m_frameId);
         FrameInvalidateMeasure(m_frameId);
@@ -174,7 +228,7 @@ public:
             return;
         m_selected = index;
         for (unsigned i = 0; i < m_entries.Count(); ++i)
-            CtlTextBtnSetColor(FrameGetChild(m_frameId, i),
+            CtlTextBtnSetColor(FrameGetChild(m_frameId, m_rows[i]),
                                static_cast<int32_t>(i) == index ? LIST_SELECTED_COLOR : LIST_COLOR);
         if (m_notify && notify)
             m_notify->OnSelectionChanged(Selected());
@@ -189,11 +243,16 @@ public:
         *record->nativeSize = Coord2f{LIST_WIDTH, LIST_ROW_HEIGHT * static_cast<float>(m_entries.Count())};
     }
     void OnArrange(FrameArrangeRecord* record) override {
-        // Rows from the top down (y grows upward).
+        // Rows from the top down (y grows upward), each where the drag
+        // shows it.
         for (unsigned i = 0; i < m_entries.Count(); ++i) {
-            const float top = record->height - LIST_ROW_HEIGHT * static_cast<float>(i);
-            FrameSetPosSize(FrameGetChild(m_frameId, i), Coord2f{0, top - LIST_ROW_HEIGHT},
-                            Coord2f{record->width, LIST_ROW_HEIGHT});
+            const uint32_t row = FrameGetChild(m_frameId, m_rows[i]);
+            const auto* drag = static_cast<const Ui::DragLogicFrameInt*>(
+                FrameGetInstance(FrameGetChild(row, ROW_DRAG_CODE)));
+            const int32_t place = drag && drag->GetDisplayIndex() >= 0 ? drag->GetDisplayIndex()
+                                                                       : static_cast<int32_t>(i);
+            const float top = record->height - LIST_ROW_HEIGHT * static_cast<float>(place);
+            FrameSetPosSize(row, Coord2f{0, top - LIST_ROW_HEIGHT}, Coord2f{record->width, LIST_ROW_HEIGHT});
         }
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
@@ -203,7 +262,9 @@ public:
         if (record->notifyId != CTL_TEXT_BTN_NOTIFY_CLICKED)
             return;
         record->handled = 1;
-        const int32_t row = static_cast<int32_t>(record->childCode);
+        const int32_t row = EntryOfRow(record->childCode);
+        if (row < 0)
+            return;
         if (row == m_selected) {
             if (m_notify)
                 m_notify->OnEntryActivated(true, Selected());
@@ -211,7 +272,83 @@ public:
         }
         Select(row);
     }
+
+    // A row's mouse: a left press tracked until it becomes a drag.
+    void OnRowMouse(uint32_t rowCode, uint32_t msgId, const FrameMouseRecord& mouse) {
+        const Coord2f point = FrameLocalToScreen(FrameGetChild(m_frameId, rowCode), Coord2f{mouse.x, mouse.y});
+        if (msgId == FRAME_MSG_MOUSE_DOWN && mouse.button == 0) {
+            m_pressRow = rowCode;
+            m_press.Begin(point);
+        } else if (msgId == FRAME_MSG_MOUSE_MOVE && rowCode == m_pressRow && m_press.Update(point)) {
+            m_pressRow = ~0u;
+            m_press.End();
+            const uint32_t row = FrameGetChild(m_frameId, rowCode);
+            if (auto* drag = static_cast<Ui::DragLogicFrameInt*>(FrameGetInstance(FrameGetChild(row, ROW_DRAG_CODE))))
+                drag->StartDrag();
+        } else if (msgId == FRAME_MSG_MOUSE_UP && mouse.button == 0) {
+            m_pressRow = ~0u;
+            m_press.End();
+        }
+    }
+
+private:
+    TArray<CharRowDrag*> m_rowDrags;
+    // The names in the order the player left them.
+    struct Name {
+        char16_t text[SCN_CHAR_NAME_CHARS];
+    };
+    TArray<Name> m_order;
+
+    unsigned OrderOf(const char16_t* name) const {
+        for (unsigned i = 0; i < m_order.Count(); ++i)
+            if (!StrCmpI(m_order[i].text, name))
+                return i;
+        return m_order.Count();
+    }
+    int32_t EntryOfRow(uint32_t rowCode) const {
+        for (unsigned i = 0; i < m_rows.Count(); ++i)
+            if (m_rows[i] == rowCode)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+
+    // The drag logic's order is the list's: the entry and its row move.
+    void OnReordered(int32_t from, int32_t to) override {
+        const unsigned count = m_entries.Count();
+        if (from < 0 || to < 0 || static_cast<unsigned>(from) >= count || static_cast<unsigned>(to) >= count)
+            return;
+        char16_t selected[SCN_CHAR_NAME_CHARS] = {};
+        StrCopy(selected, SelectedName(), SCN_CHAR_NAME_CHARS);
+        const ScnCharEntry moved = m_entries[static_cast<unsigned>(from)];
+        const uint32_t row = m_rows[static_cast<unsigned>(from)];
+        m_entries.RemoveAt(static_cast<unsigned>(from));
+        m_entries.InsertAt(static_cast<unsigned>(to)) = moved;
+        m_rows.RemoveAt(static_cast<unsigned>(from));
+        m_rows.InsertAt(static_cast<unsigned>(to)) = row;
+        m_order.Clear();
+        for (const ScnCharEntry& entry : m_entries)
+            StrCopy(m_order.New().text, entry.name, SCN_CHAR_NAME_CHARS);
+        for (unsigned i = 0; selected[0] && i < m_entries.Count(); ++i)
+            if (!StrCmpI(m_entries[i].name, selected))
+                m_selected = static_cast<int32_t>(i);
+        FrameInvalidateArrange(m_frameId);
+        Host().OnCharacterMoved(moved.name, static_cast<unsigned>(from), static_cast<unsigned>(to));
+    }
+    void OnDragCancelled(int32_t) override { FrameInvalidateArrange(m_frameId); }
 };
+
+void CharRowDrag::OnPreview(int32_t, uint32_t) { FrameInvalidateArrange(list->m_frameId); }
+void CharRowDrag::OnDragReset(uint32_t) { FrameInvalidateArrange(list->m_frameId); }
+
+// A character's row: the text button, with its press and moves shown to the
+// list first.
+void CharRowProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    const uint32_t msgId = hdr->msgId;
+    if (in && (msgId == FRAME_MSG_MOUSE_DOWN || msgId == FRAME_MSG_MOUSE_MOVE || msgId == FRAME_MSG_MOUSE_UP))
+        if (auto* list = static_cast<CCharList*>(FrameGetInstance(FrameGetParent(hdr->frameId))))
+            list->OnRowMouse(FrameGetChildCode(hdr->frameId), msgId, *static_cast<const FrameMouseRecord*>(in));
+    CtlTextBtnProc(hdr, in, out);
+}
 
 void CharListProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCharList>::Proc(hdr, in, out); }
 CCharList* List(uint32_t scene) {

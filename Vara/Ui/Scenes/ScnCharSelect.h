@@ -101,6 +101,10 @@ public:
     virtual void SetCreationWorld(uint32_t world) { (void)world; }
     virtual void PlayCharacter(const char16_t* name, uint32_t world) { (void)name, (void)world; }
     virtual void DeleteCharacter(const char16_t* name) { (void)name; }
+    // The player dragged a character to another place in the list.
+    virtual void OnCharacterMoved(const char16_t* name, unsigned from, unsigned to) {
+        (void)name, (void)from, (void)to;
+    }
     virtual void LogOut() {}
     // The character context forgets its selection.
     virtual void ResetSelection() {}

@@ -312,6 +312,26 @@ TEST_F(FrameDragTest, ADropOnAnAnsweringTargetReachesItAndTellsTheSource) {
     EXPECT_EQ(FrameGetDragData(), nullptr);
 }
 
+// The target is asked with the point of the move that brought the pointer
+// there, and again with every later move over it.
+TEST_F(FrameDragTest, TheTargetIsAskedWithThePointerWhereTheMovePutIt) {
+    std::vector<std::pair<float, float>> asked;
+    Hook([&](const FrameMsgHeader* hdr, void* in, void*, int cls) {
+        if (cls == 0 && hdr->msgId == FRAME_MSG_MOUSE_DOWN && hdr->frameId == m_source && !FrameIsDragging())
+            FrameBeginDrag(m_source, 0, 0, 42, nullptr, 0);
+        if (cls == 0 && hdr->msgId == FRAME_MSG_DRAG_OVER && hdr->frameId == m_target) {
+            const auto* record = static_cast<const FrameDragRecord*>(in);
+            asked.emplace_back(record->x, record->y);
+        }
+        return false;
+    });
+    Down(0, 50, 50);
+    MoveTo(550, 560);
+    MoveTo(580, 590);
+    EXPECT_EQ(asked, (std::vector<std::pair<float, float>>{{50, 60}, {80, 90}}));
+    Up(0, 580, 590);
+}
+
 TEST_F(FrameDragTest, ATargetThatNeverAnswersRefusesTheDrop) {
     Down(0, 50, 50);
     MoveTo(550, 550);

@@ -20,6 +20,23 @@ bool Parse(const std::string& text, TArray<MainTourStep>* steps, std::string* er
 
 }  // namespace
 
+// A drag to a frame: the frame's path and the time; the motion comes from
+// where the frame is when the drag begins.
+TEST(MainTourTest, ADragToAFrameKeepsItsPathAndTime) {
+    TArray<MainTourStep> steps;
+    std::string error;
+    ASSERT_TRUE(Parse("drag left frame 11/0 400\n", &steps, &error)) << error;
+    ASSERT_EQ(steps.Count(), 1u);
+    EXPECT_EQ(steps[0].op, MainTourOp::DRAG);
+    EXPECT_EQ(steps[0].at, MainTourAt::FRAME);
+    ASSERT_EQ(steps[0].pathLength, 2u);
+    EXPECT_EQ(steps[0].path[0], 11u);
+    EXPECT_EQ(steps[0].path[1], 0u);
+    EXPECT_EQ(steps[0].c, 400);
+    for (const char* bad : {"drag frame 11/0\n", "drag left frame 11/ 400\n", "drag frame 11/0 0\n"})
+        EXPECT_FALSE(Parse(bad, &steps, &error)) << bad;
+}
+
 TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     const std::string text = "# a comment line\n"
                              "wait screen char_select   # a comment after a step\n"

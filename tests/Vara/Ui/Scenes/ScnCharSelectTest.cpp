@@ -77,6 +77,9 @@ public:
         calls.push_back("model " + Narrow(entry.name));
         return reinterpret_cast<void*>(static_cast<uintptr_t>(++models));
     }
+    void OnCharacterMoved(const char16_t* name, unsigned from, unsigned to) override {
+        calls.push_back("moved " + Narrow(name) + " " + std::to_string(from) + " " + std::to_string(to));
+    }
     void ReleaseCharacterModel(void* model) override {
         calls.push_back("release " + std::to_string(reinterpret_cast<uintptr_t>(model)));
     }
@@ -432,6 +435,103 @@ TEST_F(ScnCharSelectTest, TheDollTurnsOnAfterADragAndSlowsToAStop) {
             EXPECT_LT(settled - released, 10 * (released / 4));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ListNames() {
+    const char16_t* names[8] = {};
+    const unsigned count = ScnCharSelectListNames(names, 8);
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < count && i < 8; ++i)
+        out.push_back(Narrow(names[i]));
+    return out;
+}
+
+// The player drags the third character to the top of the list with the
+// mouse: the rows make room while it moves, the list keeps the new order
+// (also when the account's list comes again, with a new character after
+// them), the selection stays on the character it was on, and Play plays it.
+// A press that never travels past the threshold is a click, no drag.
+TEST_F(ScnCharSelectTest, ACharacterDraggedToTheTopOfTheListStaysThere) {
+    m_host.characters = {Character(u"Hero"), Character(u"Ilsa"), Character(u"Tamsin")};
+    Open();
+    const uint32_t list = Child(SCN_CHAR_SELECT_LIST);
+    auto rowRect = [&](uint32_t code) { return FrameGetScreenRect(FrameGetChild(list, code)); };
+    const Rect2f tamsin = rowRect(2), hero = rowRect(0);
+    ASSERT_GT(tamsin.y1 - tamsin.y0, 10);
+    ASSERT_LT(tamsin.y1, hero.y1) << "rows go down the screen";
+    const float x = (tamsin.x0 + tamsin.x1) / 2, y = (tamsin.y0 + tamsin.y1) / 2;
+
+    Down(0, x, y);
+    MoveTo(x, y + 2);  // within the threshold: nothing picked up
+    EXPECT_FALSE(FrameIsDragging());
+    Up(0, x, y + 2);
+    EXPECT_EQ(State().selected, 2) << "a click selects";
+    EXPECT_TRUE(m_host.Count("play Tamsin 0") == 0);
+
+    Down(0, x, y);
+    for (int i = 1; i <= 4; ++i) {
+        MoveTo(x, y + (hero.y1 - 4 - y) * static_cast<float>(i) / 4);  // the upper part of Hero's row
+        Step(0.016f);
+    }
+    ASSERT_TRUE(FrameIsDragging());
+    // The preview: Tamsin shown on top, Hero and Ilsa one row down; the drop
+    // line lies along the upper edge of Hero's row.
+    EXPECT_NEAR(rowRect(2).y1, hero.y1, 0.01f);
+    EXPECT_NEAR(rowRect(0).y1, hero.y1 - (hero.y1 - hero.y0), 0.01f);
+    const uint32_t heroDrop = FrameGetChild(FrameGetChild(list, 0), 0);
+    const uint32_t line = FrameGetChild(heroDrop, 0);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(FrameIsVisible(line));
+    EXPECT_NEAR(FrameGetScreenRect(line).y1, rowRect(0).y1, 0.01f);
+    Up(0, x, hero.y1 - 4);
+    Step(0.016f);
+    EXPECT_FALSE(FrameIsDragging());
+    EXPECT_EQ(m_host.Count("moved Tamsin 2 0"), 1u);
+    EXPECT_EQ(m_host.Count("moved Tamsin 2 1"), 0u);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Tamsin", "Hero", "Ilsa"}));
+    EXPECT_NEAR(rowRect(2).y1, hero.y1, 0.01f);
+    EXPECT_EQ(State().selected, 0);
+    EXPECT_EQ(InfoText(), "Tamsin");
+    EXPECT_EQ(m_host.Count("play Tamsin 0"), 0u) << "a drag is no click on the selected name";
+
+    m_host.characters.push_back(Character(u"Brin"));
+    FrameBroadcastMsg(View::VARA_MSG_CHAR_DELETE_DONE, nullptr, nullptr);
+    Step(0.016f);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Tamsin", "Hero", "Ilsa", "Brin"}));
+    EXPECT_EQ(InfoText(), "Tamsin");
+    Press(SCN_CHAR_SELECT_PLAY);
+    EXPECT_EQ(m_host.Count("play Tamsin 0"), 1u);
+}
+
+// Held still over the upper part of the second row, the dragged character
+// moves into that row, under the pointer, and stays there frame after
+// frame; the release puts it there.
+TEST_F(ScnCharSelectTest, ADraggedRowShownUnderAStillPointerStaysWhereItIs) {
+    m_host.characters = {Character(u"Hero"), Character(u"Ilsa"), Character(u"Tamsin")};
+    Open();
+    const uint32_t list = Child(SCN_CHAR_SELECT_LIST);
+    auto rowRect = [&](uint32_t code) { return FrameGetScreenRect(FrameGetChild(list, code)); };
+    const Rect2f tamsin = rowRect(2), ilsa = rowRect(1);
+    const float x = (tamsin.x0 + tamsin.x1) / 2;
+    Down(0, x, (tamsin.y0 + tamsin.y1) / 2);
+    const float y = ilsa.y1 - 3;  // the upper part of the second row
+    for (int i = 1; i <= 4; ++i) {
+        MoveTo(x, (tamsin.y0 + tamsin.y1) / 2 + (y - (tamsin.y0 + tamsin.y1) / 2) * static_cast<float>(i) / 4);
+        Step(0.016f);
+    }
+    for (int i = 0; i < 6; ++i) {
+        Step(0.016f);
+        EXPECT_NEAR(rowRect(2).y1, ilsa.y1, 0.01f) << "frame " << i;
+        EXPECT_NEAR(rowRect(1).y1, tamsin.y1, 0.01f) << "frame " << i;
+    }
+    Up(0, x, y);
+    Step(0.016f);
+    EXPECT_EQ(m_host.Count("moved Tamsin 2 1"), 1u);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Hero", "Tamsin", "Ilsa"}));
 }
 
 }  // namespace
