@@ -96,19 +96,11 @@ TEST_F(GlUiDragGolden, AnEntryHeldOverTheLowerHalfOfAnother) {
     GlUiGeneratedArt::Settle();
     ASSERT_EQ(m_manager->GetTargetIndex(), 2);
 
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-drag.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-ui-drag-seen.png"));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-drag"));
     // Pixel rows from the top: place k of the list spans y 40k+44 .. 40k+80.
     auto near = [&](int x, int y, uint32_t argb) {
-        const uint8_t* p = frame.At(x, y);
-        return std::abs(p[0] - static_cast<int>(argb >> 16 & 0xFF)) <= 8 &&
-               std::abs(p[1] - static_cast<int>(argb >> 8 & 0xFF)) <= 8 &&
-               std::abs(p[2] - static_cast<int>(argb & 0xFF)) <= 8;
+        return GlUiNear(frame, x, y, argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
     };
     EXPECT_TRUE(near(190, 140, DRAG_GOLDEN_COLORS[4])) << "the dragged blue row shown third";
     EXPECT_TRUE(near(190, 180, DRAG_GOLDEN_COLORS[2])) << "yellow one place down";
