@@ -9,6 +9,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Vara/Guild/GldBank.h"
+#include "Vara/World/Collection/CsCollection.h"
 
 namespace GuildClient {
 
@@ -35,6 +36,36 @@ struct UpgradeDef {
     BankBagDef bankBag;
 };
 
+// The owner kind of the collections a guild keeps.
+constexpr uint32_t GUILD_COLLECTION_OWNER_KIND = 2;
+
+// A collection record as the guild's item collection uses it: slot i takes
+// the item whose data id is itemIds[i] (its item record, or null when the
+// content has none).
+struct CollectionDef {
+    CollectionDef() = default;
+    CollectionDef(const CollectionDef&) = delete;
+    CollectionDef& operator=(const CollectionDef&) = delete;
+
+    CsCollectionDef def = {};  // def.slots points into slots
+    TArray<CsCollectionSlotDef> slots;
+    TArray<uint32_t> itemIds;
+    // Adds the slot of an item, then points the definition at the slots.
+    void AddItem(uint32_t itemId, const void* item) {
+        slots.Add(CsCollectionSlotDef{slots.Count(), item});
+        itemIds.Add(itemId);
+        def.slots = slots.Data();
+        def.slotCount = slots.Count();
+    }
+    // The slot of an item id, or -1 when the collection does not list it.
+    int32_t IndexOf(uint32_t itemId) const {
+        for (unsigned i = 0; i < itemIds.Count(); ++i)
+            if (itemIds[i] == itemId)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+};
+
 class IGuildContent {
 public:
     virtual unsigned PermissionCount() const = 0;
@@ -46,6 +77,11 @@ public:
     virtual unsigned UpgradeCount() const { return 0; }
     virtual const UpgradeDef* UpgradeAt(unsigned index) const {
         (void)index;
+        return nullptr;
+    }
+    // The collection record of an id, or null.
+    virtual const CollectionDef* FindCollection(uint32_t id) const {
+        (void)id;
         return nullptr;
     }
 

@@ -189,7 +189,7 @@ void CGuild::OnIndexedAppData(uint32_t key, uint32_t index, const char* value) {
 }
 
 void CGuild::OnRangeAppData(uint32_t key, uint32_t first, uint32_t second, const char* value) {
-    (void)key, (void)first, (void)second, (void)value;
+    m_collection.OnRangeAppData(key, first, second, value);
 }
 
 void CGuild::OnGuidAppData(uint32_t key, const Guid& index, const char* value) {

@@ -13,6 +13,7 @@
 #include "Core/Collections/Dictionary.h"
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Guild/GldCollection.h"
 #include "Vara/Guild/GldHistory.h"
 #include "Vara/Guild/GldNotify.h"
 #include "Vara/Guild/GldRoster.h"
@@ -128,6 +129,8 @@ public:
     CUpgrades& GetUpgrades() { return m_upgrades; }
     const CUpgrades& GetUpgrades() const { return m_upgrades; }
     CEmblem& GetEmblem() { return m_emblem; }
+    CItemCollection& GetItemCollection() { return m_collection; }
+    const CItemCollection& GetItemCollection() const { return m_collection; }
     const CEmblem& GetEmblem() const { return m_emblem; }
 
     // ---- Requests (false when not allowed or not sent) ----
@@ -178,6 +181,7 @@ private:
     TTagList<IGuildNotify> m_listeners;
     CRoster m_roster{this};
     TString<char16_t> m_name;
+    CItemCollection m_collection{this};
 };
 
 }  // namespace GuildClient

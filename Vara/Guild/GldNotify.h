@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CPlRole;
+class CsCollection;
 
 namespace GuildClient {
 
@@ -17,6 +18,12 @@ struct IGuildNotify {
     virtual void OnCurrencyChanged(CGuild* guild, uint32_t index) { (void)guild, (void)index; }
     virtual void OnBoostStarted(CGuild* guild, uint32_t upgradeId) { (void)guild, (void)upgradeId; }
     virtual void OnBoostEnded(CGuild* guild, uint32_t upgradeId) { (void)guild, (void)upgradeId; }
+    // An item count of the guild's collection came (collection null: the
+    // item's entry went away).
+    virtual void OnCollectionItemChanged(CGuild* guild, uint32_t recordId, uint32_t itemId,
+                                         const CsCollection* collection) {
+        (void)guild, (void)recordId, (void)itemId, (void)collection;
+    }
     virtual void OnNotify5(CGuild* guild, uint32_t value) { (void)guild, (void)value; }
     virtual void OnClientOutOfDate(CGuild* guild) { (void)guild; }
     virtual void OnEmblemChanged(CGuild* guild) { (void)guild; }

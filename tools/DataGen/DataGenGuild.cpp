@@ -1,16 +1,19 @@
 // The guild records of the content's first pack: the guild permissions
-// (type 19) and the guild upgrades (type 21).
+// (type 19), the guild upgrades (type 21) and the guild's collection (type 7).
 //   permissions 0 to 40 but 21 (the number that stands for none), each on
 //     the bit of its number; 45 stands for 3 and 4 together
 //   upgrade 500   the guild hall, unlocking maps 1200 and 1201
 //   upgrades 60 to 62  tech items worth 10 each
 //   upgrades 70, 71    boosts, 71 paid in the second currency
+//   collection 300     the guild's materials: Timber (item 4100), Stone (4101)
 
 #include <cstring>
 
+#include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Guild/GldContent.h"
 #include "tools/DataGen/DataGen.h"
 
 namespace {
@@ -86,4 +89,25 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
     pack->SetU32(bag + GUILD_UPGRADE_BANK_MAX_COINS, 10000000);
     for (uint32_t i = 0; i < 4; ++i)
         pack->SetU32(bag + GUILD_UPGRADE_BANK_PERMISSIONS + 4 * i, i == 0 ? 12 : UINT32_MAX);
+
+    // The guild's collection of materials, one slot per item record.
+    namespace CS = CharCollectionSchema;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+    pack->SetStandardTypeInfo(CS::CONTENT_TYPE_COLLECTION);
+    uint32_t items[2];
+    const char16_t* const itemNames[2] = {u"Items.Guild.Timber", u"Items.Guild.Stone"};
+    for (uint32_t i = 0; i < 2; ++i) {
+        const Guid guid = GuildGuid(Content::CONTENT_TYPE_ITEM, 4100 + i);
+        items[i] = pack->RecordOffset(
+            pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, 0, &guid, 0, 4100 + i, itemNames[i], nullptr));
+    }
+    const Guid guid = GuildGuid(CS::CONTENT_TYPE_COLLECTION, 300);
+    const uint32_t collection = pack->RecordOffset(pack->AddStandardRecord(
+        CS::CONTENT_TYPE_COLLECTION, 0, &guid, 0, 300, u"Collections.Guild Materials", nullptr, CS::RECORD_BYTES));
+    pack->SetU32(collection + CS::OWNER_KIND, GuildClient::GUILD_COLLECTION_OWNER_KIND);
+    const uint32_t list = pack->AddBytes(8);
+    for (uint32_t i = 0; i < 2; ++i)
+        pack->SetLocalSlot(list + i * 4, items[i]);
+    pack->SetLocalSlot(collection + CS::ITEMS, list);
+    pack->SetU32(collection + CS::ITEM_COUNT, 2);
 }

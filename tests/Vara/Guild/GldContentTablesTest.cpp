@@ -2,6 +2,7 @@
 // as vl2-datagen writes them, and records that cannot be read.
 #include <gtest/gtest.h>
 
+#include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
@@ -77,6 +78,17 @@ TEST_F(GldContentTablesTest, TheGeneratedRecordsBecomeTheContextsPermissionsUpgr
         EXPECT_EQ(bag->bankBag.permissions[GuildClient::BANK_PERMISSION_ITEM_DEPOSIT], 12);
         EXPECT_EQ(bag->bankBag.permissions[GuildClient::BANK_PERMISSION_COIN_WITHDRAW], -1);
         EXPECT_FALSE(hall->hasBankBag);
+        // The guild's collection: one slot per item record, in list order.
+        const GuildClient::CollectionDef* materials = content->FindCollection(300);
+        ASSERT_NE(materials, nullptr);
+        EXPECT_EQ(materials->def.ownerKind, GuildClient::GUILD_COLLECTION_OWNER_KIND);
+        ASSERT_EQ(materials->def.slotCount, 2u);
+        EXPECT_EQ(materials->def.slots, materials->slots.Data());
+        EXPECT_NE(materials->def.slots[1].item, nullptr);
+        EXPECT_EQ(materials->def.slots[1].id, 1u);
+        EXPECT_EQ(materials->IndexOf(4101), 1);
+        EXPECT_EQ(materials->IndexOf(900), -1);
+        EXPECT_EQ(content->FindCollection(301), nullptr);
 
         EXPECT_EQ(context.GetUpgradeForUnlock(1200), hall);
         EXPECT_TRUE(context.SameUpgradeForUnlocks(1200, 1201));
@@ -129,6 +141,24 @@ TEST_F(GldContentTablesTest, RecordsThatCannotBeReadAreLeftOutAndTheRestKept) {
     upgrade(7, 0, false);                                  // listed twice
     upgrade(8, 3, false);                                  // its list names no place
     upgrade(9, GUILD_UPGRADE_MAPS_MAX + 1, true);          // too many maps
+    namespace CS = CharCollectionSchema;
+    pack.SetStandardTypeInfo(CS::CONTENT_TYPE_COLLECTION);
+    auto collection = [&](uint32_t id, uint32_t ownerKind, uint32_t itemCount) {
+        const Guid guid = MakeGuid(0x0700 + ++uid);
+        const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(CS::CONTENT_TYPE_COLLECTION, 0, &guid, uid, id,
+                                                                         nullptr, nullptr, CS::RECORD_BYTES));
+        pack.SetU32(record + CS::OWNER_KIND, ownerKind);
+        pack.SetU32(record + CS::ITEM_COUNT, itemCount);
+        if (itemCount) {
+            const uint32_t list = pack.AddBytes(itemCount * 4);
+            pack.SetLocalSlot(list, record);  // the first entry a record (not an item: it keeps its slot)
+            pack.SetLocalSlot(record + CS::ITEMS, list);
+        }
+    };
+    collection(30, GuildClient::GUILD_COLLECTION_OWNER_KIND, 2);  // its second item names no place
+    collection(30, GuildClient::GUILD_COLLECTION_OWNER_KIND, 0);  // listed twice
+    collection(31, 0, 1);                                         // the account's: not the guild's
+    collection(32, GuildClient::GUILD_COLLECTION_OWNER_KIND, 0x10001);  // too many items
     WritePacks({&pack});
     ASSERT_TRUE(Load());
 
@@ -143,11 +173,19 @@ TEST_F(GldContentTablesTest, RecordsThatCannotBeReadAreLeftOutAndTheRestKept) {
     EXPECT_EQ(tables.FindUpgrade(7)->unlockMaps.Count(), 1u);
     EXPECT_EQ(tables.FindUpgrade(8), nullptr);
     EXPECT_EQ(tables.FindUpgrade(9), nullptr);
+    const GuildClient::CollectionDef* kept = tables.FindCollection(30);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->def.slotCount, 2u);
+    EXPECT_NE(kept->def.slots[0].item, nullptr);
+    EXPECT_EQ(kept->def.slots[1].item, nullptr);
+    EXPECT_EQ(tables.FindCollection(31), nullptr);
+    EXPECT_EQ(tables.FindCollection(32), nullptr);
     std::string lines;
     for (const std::string& line : CLogCapture::Take())
         lines += line + "\n";
     for (const char* line : {"share bit 1", "permission 3: 65 list entries", "without an id", "upgrade 7 listed twice",
-                             "upgrade 8: its list lies outside", "upgrade 9: 65 list entries"})
+                             "upgrade 8: its list lies outside", "upgrade 9: 65 list entries",
+                             "collection 30: item 1 outside", "collection 30 listed twice", "collection 32: 65537 items"})
         EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
 }
 

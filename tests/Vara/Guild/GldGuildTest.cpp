@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -65,6 +66,9 @@ public:
              std::to_string(guild->GetEmblem().GetFlags()));
     }
     void OnGuildDestroying(CGuild*) override { Line("destroying"); }
+    void OnCollectionItemChanged(CGuild*, uint32_t record, uint32_t item, const CsCollection* collection) override {
+        Line("collection " + std::to_string(record) + " " + std::to_string(item) + (collection ? "" : " gone"));
+    }
     // The context's.
     void OnGuildAdded(CGuild*) override { Line("guild added"); }
     void OnGuildsChanged() override { Line("guilds changed"); }
@@ -494,6 +498,91 @@ TEST_F(GldGuildTest, ABoostOfZeroSecondsRunsOneMillisecond) {
     AgentWorldStepBy(1, 1);
     EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"boost end 70"}));
     EXPECT_EQ(upgrades.ActiveBoostCount(), 0u);
+}
+
+// A collection_item entry of collection c, item i.
+std::string CollectionItem(unsigned c, unsigned i, const std::string& text) {
+    const std::string key = "collection_item_" + std::to_string(c) + "-" + std::to_string(i);
+    return "<" + key + " scope='vl2cn.65535'>" + text + "</" + key + ">";
+}
+
+TEST_F(GldGuildTest, CollectionCountsFollowTheAppDataUpAndDown) {
+    StandardGuild(CollectionItem(300, 4101, "10"));
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    GuildClient::CItemCollection& items = guild->GetItemCollection();
+    EXPECT_EQ(items.GetItemCount(300, 1), 10u);
+    EXPECT_EQ(items.GetItemCount(300, 0), 0u);
+
+    // 10 to 4 removes 6, then to 12 adds 8; the count text clamps.
+    AppData(CollectionItem(300, 4101, "4"));
+    EXPECT_EQ(items.GetItemCount(300, 1), 4u);
+    AppData(CollectionItem(300, 4101, "v1,12,0,0,0,0"));
+    EXPECT_EQ(items.GetItemCount(300, 1), 12u);
+    AppData(CollectionItem(300, 4100, "70000"));
+    EXPECT_EQ(items.GetItemCount(300, 0), 65535u);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"collection 300 4101", "collection 300 4101",
+                                                        "collection 300 4100"}));
+
+    // An empty text takes the item's whole count away.
+    AppData(CollectionItem(300, 4100, ""));
+    EXPECT_EQ(items.GetItemCount(300, 0), 0u);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"collection 300 4100 gone"}));
+
+    // An item the collection does not list, or a collection the content
+    // lacks (logged), changes nothing and raises nothing.
+    {
+        CLogCapture log;
+        AppData(CollectionItem(300, 9999, "5") + CollectionItem(777, 4100, "5"));
+        std::string lines;
+        for (const std::string& line : log.Take())
+            lines += line;
+        EXPECT_NE(lines.find("collection 777"), std::string::npos);
+    }
+    EXPECT_TRUE(m_heard.Take().empty());
+    EXPECT_EQ(items.GetItemCount(777, 0), 0u);
+
+    // Direct operations go through the collection's rules: a locked
+    // collection takes nothing, removing more than is held fails.
+    items.AddItems(300, 4100, 3);
+    EXPECT_EQ(items.GetItemCount(300, 0), 3u);
+    items.AddItems(300, 9999, 3);
+    {
+        CLogCapture log;
+        items.RemoveItems(300, 0, 4);
+        items.AddItems(301, 4100, 1);
+    }
+    EXPECT_EQ(items.GetItemCount(300, 0), 3u);
+    EXPECT_EQ(items.GetItemCount(301, 0), 0u);
+}
+
+TEST_F(GldGuildTest, CollectionValuesBelongToTheirGenerationAndWaitForTheFirstKey) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    GuildClient::CItemCollection& items = guild->GetItemCollection();
+    // Values of generations 100 and 200 (seconds since 2001) before any key.
+    AppData(CollectionItem(300, 4100, "v1,1,100,7,0,0") + CollectionItem(300, 4101, "v1,2,200,9,0,0"));
+    AppData(CollectionItem(300, 4100, "v1,1,100,8,0,0"));
+    EXPECT_EQ(items.PendingCount(), 2u);
+    EXPECT_EQ(items.GetGenerationValue(300, 4100), 0u);
+
+    const uint64_t key = TimeSecondsSince2001ToFileTime(100);
+    items.SetGenerationKey(0, 0);
+    EXPECT_EQ(items.GetGenerationKey(), 0u);
+    items.SetGenerationKey(static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32));
+    EXPECT_EQ(items.PendingCount(), 0u);
+    EXPECT_EQ(items.GetGenerationValue(300, 4100), 8u);  // the later value of the same key
+    EXPECT_EQ(items.GetGenerationValue(300, 4101), 0u);  // another generation's: ignored
+
+    // The same key again keeps the values; another empties them.
+    items.SetGenerationKey(static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32));
+    EXPECT_EQ(items.GetGenerationValue(300, 4100), 8u);
+    const uint64_t next = TimeSecondsSince2001ToFileTime(200);
+    items.SetGenerationKey(static_cast<uint32_t>(next), static_cast<uint32_t>(next >> 32));
+    EXPECT_EQ(items.GetGenerationValue(300, 4100), 0u);
+    AppData(CollectionItem(300, 4101, "v1,3,200,9,0,0"));
+    EXPECT_EQ(items.GetGenerationValue(300, 4101), 9u);
 }
 
 TEST(GldConstTest, ResultTextsRankIconsAndBoostPrices) {

@@ -75,6 +75,15 @@ public:
         m_upgrades[70].id = 70;
         m_upgrades[71].id = 71;
         m_upgrades[71].boostFlags = GuildClient::UPGRADE_BOOST_FLAG_SECOND_CURRENCY;
+        // Collection 300 takes items 4100 and 4101; 301 is locked.
+        for (uint32_t id : {300u, 301u}) {
+            GuildClient::CollectionDef& collection = m_collections[id];
+            collection.def.id = id;
+            collection.def.ownerKind = GuildClient::GUILD_COLLECTION_OWNER_KIND;
+            collection.AddItem(4100, &m_items[0]);
+            collection.AddItem(4101, &m_items[1]);
+        }
+        m_collections[301].def.flags = CS_COLLECTION_FLAG_LOCKED;
     }
     unsigned PermissionCount() const override { return static_cast<unsigned>(m_permissions.size()); }
     const GuildClient::PermissionDef* PermissionAt(unsigned index) const override {
@@ -96,7 +105,13 @@ public:
         std::advance(it, index);
         return &it->second;
     }
+    const GuildClient::CollectionDef* FindCollection(uint32_t id) const override {
+        auto it = m_collections.find(id);
+        return it == m_collections.end() ? nullptr : &it->second;
+    }
     std::map<uint32_t, GuildClient::PermissionDef> m_permissions;
+    std::map<uint32_t, GuildClient::CollectionDef> m_collections;
+    int m_items[2] = {};
     std::map<uint32_t, GuildClient::UpgradeDef> m_upgrades;
 };
 
