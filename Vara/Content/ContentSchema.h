@@ -259,7 +259,15 @@ constexpr uint32_t GUILD_UPGRADE_BANK_NAME_TEXT = RECORD_HEADER_BYTES + 36;
 constexpr uint32_t GUILD_UPGRADE_BANK_PERMISSIONS = RECORD_HEADER_BYTES + 40;  // 4 u32
 constexpr uint32_t GUILD_UPGRADE_BANK_BAG = 0x1;
 constexpr uint32_t GUILD_UPGRADE_BANK_FIXED_STORE = 0x2;
-constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 56;
+// The upgrades it needs first (a list of upgrade data ids, and one more in
+// its own field, 0: none), the category of an upgrade of type 4 and the
+// item data id a tech item (type 9) stands for.
+constexpr uint32_t GUILD_UPGRADE_PREREQS = RECORD_HEADER_BYTES + 56;      // slot: u32 list
+constexpr uint32_t GUILD_UPGRADE_PREREQ_COUNT = RECORD_HEADER_BYTES + 60;
+constexpr uint32_t GUILD_UPGRADE_PREREQ = RECORD_HEADER_BYTES + 64;
+constexpr uint32_t GUILD_UPGRADE_CATEGORY = RECORD_HEADER_BYTES + 68;
+constexpr uint32_t GUILD_UPGRADE_ITEM = RECORD_HEADER_BYTES + 72;
+constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 76;
 constexpr uint32_t GUILD_UPGRADE_MAPS_MAX = 64;
 
 // An emote (type 15, found by its id): the key of its animation (a Token64,

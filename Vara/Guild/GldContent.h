@@ -22,7 +22,10 @@ struct PermissionDef {
     TArray<uint32_t> memberBits;  // a group's members, by bit index
 };
 
+constexpr uint32_t GUILD_UPGRADE_TYPE_CATEGORY = 4;
+constexpr uint32_t GUILD_UPGRADE_TYPE_TECH_ITEM = 9;
 constexpr uint32_t GUILD_UPGRADE_TYPE_GUILD_HALL = 11;
+constexpr uint32_t GUILD_UPGRADE_TYPE_UNLOCKS = 12;
 constexpr uint32_t UPGRADE_BOOST_FLAG_SECOND_CURRENCY = 0x1;
 
 struct UpgradeDef {
@@ -30,7 +33,10 @@ struct UpgradeDef {
     uint32_t type = 0;
     uint32_t boostFlags = 0;  // for a boost
     int64_t worth = 0;        // of a tech item, per unit
-    TArray<uint32_t> unlockMaps;  // a guild hall's maps
+    TArray<uint32_t> unlockMaps;  // a guild hall's maps (type 11), the unlock ids of type 12
+    TArray<uint32_t> prerequisites;  // the upgrade ids needed first
+    uint32_t category = 0;           // of an upgrade of type 4
+    uint32_t itemId = 0;             // of a tech item (type 9)
     // An upgrade that provides a bank bag carries its data.
     bool hasBankBag = false;
     BankBagDef bankBag;

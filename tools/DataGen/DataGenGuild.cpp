@@ -3,7 +3,8 @@
 //   permissions 0 to 40 but 21 (the number that stands for none), each on
 //     the bit of its number; 45 stands for 3 and 4 together
 //   upgrade 500   the guild hall, unlocking maps 1200 and 1201
-//   upgrades 60 to 62  tech items worth 10 each
+//   upgrades 60 to 62  tech items worth 10 each, 61 needing 60, 62 needing 61
+//   upgrade 90    the workshop, of category 1, needing the hall
 //   upgrades 70, 71    boosts, 71 paid in the second currency
 //   collection 300     the guild's materials: Timber (item 4100), Stone (4101)
 
@@ -78,8 +79,19 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
     for (uint32_t id = 60; id <= 62; ++id) {
         char16_t label[32];
         StrPrintf(label, 32, u"Tech %u", id);
-        pack->SetU32(AddUpgrade(pack, id, 9, label) + GUILD_UPGRADE_WORTH, 10);
+        const uint32_t tech = AddUpgrade(pack, id, 9, label);
+        pack->SetU32(tech + GUILD_UPGRADE_WORTH, 10);
+        // 61 needs 60 (its list), 62 needs 61 (its own field).
+        constexpr uint32_t NEEDS_60[] = {60};
+        if (id == 61)
+            AddList(pack, tech, GUILD_UPGRADE_PREREQS, GUILD_UPGRADE_PREREQ_COUNT, NEEDS_60, 1);
+        if (id == 62)
+            pack->SetU32(tech + GUILD_UPGRADE_PREREQ, 61);
     }
+    // The workshop: category 1, built once the hall stands.
+    const uint32_t workshop = AddUpgrade(pack, 90, 4, u"Workshop");
+    pack->SetU32(workshop + GUILD_UPGRADE_CATEGORY, 1);
+    pack->SetU32(workshop + GUILD_UPGRADE_PREREQ, 500);
     AddUpgrade(pack, 70, 2, u"Boost");
     pack->SetU32(AddUpgrade(pack, 71, 2, u"Second Boost") + GUILD_UPGRADE_BOOST_FLAGS, 1);
     // The vault's bag: 10,000,000 coins at most; depositing items takes

@@ -89,19 +89,7 @@ void CContext::BuildPermissionTable() {
     if (m_tablesBuilt || !content)
         return;
     m_tablesBuilt = true;
-    for (unsigned i = 0; i < content->UpgradeCount(); ++i) {
-        const UpgradeDef* def = content->UpgradeAt(i);
-        if (!def || def->type != GUILD_UPGRADE_TYPE_GUILD_HALL)
-            continue;
-        for (uint32_t map : def->unlockMaps) {
-            // The first hall that names a map keeps it.
-            if (const UpgradeDef* const* known = m_upgradesByUnlock.Get(map))
-                (void)DATA_CHECK_OK(*known == def, "map %u is unlocked by guild upgrades %u and %u", map,
-                                    (*known)->id, def->id);
-            else
-                m_upgradesByUnlock.Add(map, def);
-        }
-    }
+    BuildUpgradeTables(content);
     for (unsigned i = 0; i < content->PermissionCount(); ++i) {
         const PermissionDef* def = content->PermissionAt(i);
         // Number 21 stands for "no permission" and is never filed.
@@ -110,6 +98,60 @@ void CContext::BuildPermissionTable() {
         DATA_CHECK_VOID(!m_permissionTable[def->number], "guild permission %u listed twice", def->number);
         m_permissionTable[def->number] = def;
     }
+}
+
+// The upgrades by what they unlock (a guild hall's maps, the unlock ids of
+// type 12, a tech item's item), the upgrades that need each upgrade (those
+// that need none under 0) and the upgrades of each category (type 4).
+void CContext::BuildUpgradeTables(const IGuildContent* content) {
+    auto file = [this](uint32_t unlockId, const UpgradeDef* def) {
+        // The first upgrade that names an unlock id keeps it.
+        if (const UpgradeDef* const* known = m_upgradesByUnlock.Get(unlockId))
+            (void)DATA_CHECK_OK(*known == def, "unlock %u is given by guild upgrades %u and %u", unlockId, (*known)->id,
+                                def->id);
+        else
+            m_upgradesByUnlock.Add(unlockId, def);
+    };
+    for (unsigned i = 0; i < content->UpgradeCount(); ++i) {
+        const UpgradeDef* def = content->UpgradeAt(i);
+        if (!def)
+            continue;
+        bool needsAny = false;
+        for (uint32_t prerequisite : def->prerequisites) {
+            if (!DATA_CHECK_OK(content->FindUpgrade(prerequisite), "guild upgrade %u needs upgrade %u, which is unknown",
+                               def->id, prerequisite))
+                continue;
+            m_dependents[prerequisite].Add(def);
+            needsAny = true;
+        }
+        if (!needsAny)
+            m_dependents[0].Add(def);
+        if (def->type == GUILD_UPGRADE_TYPE_GUILD_HALL || def->type == GUILD_UPGRADE_TYPE_UNLOCKS)
+            for (uint32_t unlockId : def->unlockMaps)
+                file(unlockId, def);
+        else if (def->type == GUILD_UPGRADE_TYPE_TECH_ITEM && def->itemId)
+            file(def->itemId, def);
+        if (def->type == GUILD_UPGRADE_TYPE_CATEGORY &&
+            DATA_CHECK_OK(def->category < GUILD_UPGRADE_CATEGORIES_MAX, "guild upgrade %u has category %u", def->id,
+                          def->category)) {
+            while (m_categories.Count() <= def->category)
+                m_categories.New();
+            m_categories[def->category].Add(def);
+        }
+    }
+}
+
+const TArray<const UpgradeDef*>* CContext::GetDependentUpgrades(const UpgradeDef* upgrade) const {
+    return m_dependents.Get(upgrade ? upgrade->id : 0);
+}
+
+bool CContext::HasDependentUpgrades(const UpgradeDef* upgrade) const {
+    const TArray<const UpgradeDef*>* dependents = GetDependentUpgrades(upgrade);
+    return dependents && dependents->Count() > 0;
+}
+
+const TArray<const UpgradeDef*>* CContext::GetUpgradeCategory(unsigned index) const {
+    return index < m_categories.Count() ? &m_categories[index] : nullptr;
 }
 
 void CContext::Initialize() {

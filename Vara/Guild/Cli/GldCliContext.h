@@ -40,6 +40,8 @@ protected:
 };
 
 constexpr uint32_t NEW_MEMBER_WAIT_SECONDS = 259200;
+// Upgrade categories past this are the content's fault (logged, not filed).
+constexpr uint32_t GUILD_UPGRADE_CATEGORIES_MAX = 256;
 
 // Decodes a text id and calls done with the text (the text system's
 // decoder unless a test binds another).
@@ -87,6 +89,13 @@ public:
     const UpgradeDef* GetUpgradeForUnlock(uint32_t unlockId) const;
     // Both ids are unlocked by the same guild hall upgrade.
     bool SameUpgradeForUnlocks(uint32_t a, uint32_t b) const;
+    // The upgrades that need the upgrade first (null: those that need
+    // nothing), or null when none does.
+    const TArray<const UpgradeDef*>* GetDependentUpgrades(const UpgradeDef* upgrade) const;
+    bool HasDependentUpgrades(const UpgradeDef* upgrade) const;
+    // The upgrades of a category, null past the last.
+    const TArray<const UpgradeDef*>* GetUpgradeCategory(unsigned index) const;
+    unsigned UpgradeCategoryCount() const { return m_categories.Count(); }
 
     // ---- What the game server's guild messages give (the message table
     // of the guild messages calls these) ----
@@ -202,6 +211,7 @@ private:
 
     CGuild* GuildOfGroupEvent(PortalClient::CGroup* group, bool create);
     void BuildPermissionTable();
+    void BuildUpgradeTables(const IGuildContent* content);
     void CheckCreation(unsigned index);
 
     Guild::CAppDataStore m_store{this};
@@ -217,6 +227,8 @@ private:
     const PermissionDef* m_permissionTable[GUILD_PERMISSIONS] = {};
     CContentTables m_contentTables;
     TDictionary<uint32_t, const UpgradeDef*> m_upgradesByUnlock{8};
+    TDictionary<uint32_t, TArray<const UpgradeDef*>> m_dependents{8};  // by the needed upgrade's id
+    TArray<TArray<const UpgradeDef*>> m_categories{12};
     bool m_tablesBuilt = false;
     uint32_t m_resetTime = 0;
     bool m_resetTimeSet = false;

@@ -104,8 +104,14 @@ bool CContentTables::Load() {
         if (!DATA_CHECK_OK(def.id, "a guild upgrade record without an id") ||
             !DATA_CHECK_OK(!m_upgradeById.Get(def.id), "guild upgrade %u listed twice", def.id) ||
             !ReadList(fields, GUILD_UPGRADE_MAPS, GUILD_UPGRADE_MAP_COUNT, GUILD_UPGRADE_MAPS_MAX, "upgrade", def.id,
-                      &def.unlockMaps))
+                      &def.unlockMaps) ||
+            !ReadList(fields, GUILD_UPGRADE_PREREQS, GUILD_UPGRADE_PREREQ_COUNT, GUILD_UPGRADE_MAPS_MAX, "upgrade",
+                      def.id, &def.prerequisites))
             continue;
+        if (const uint32_t single = BytesLoadLe32(fields + GUILD_UPGRADE_PREREQ))
+            def.prerequisites.Add(single);
+        def.category = BytesLoadLe32(fields + GUILD_UPGRADE_CATEGORY);
+        def.itemId = BytesLoadLe32(fields + GUILD_UPGRADE_ITEM);
         m_upgradeById.Add(def.id, m_upgrades.Count());
         m_upgrades.Add(std::move(def));
     }

@@ -1,6 +1,7 @@
 // The guild's permission and upgrade records read from the content database
 // as vl2-datagen writes them, and records that cannot be read.
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Content/ContentSchema.h"
@@ -89,6 +90,26 @@ TEST_F(GldContentTablesTest, TheGeneratedRecordsBecomeTheContextsPermissionsUpgr
         EXPECT_EQ(materials->IndexOf(4101), 1);
         EXPECT_EQ(materials->IndexOf(900), -1);
         EXPECT_EQ(content->FindCollection(301), nullptr);
+
+        // What each upgrade opens the way to; the categories.
+        auto dependents = [&](const UpgradeDef* upgrade) {
+            std::vector<uint32_t> ids;
+            if (const TArray<const UpgradeDef*>* list = context.GetDependentUpgrades(upgrade))
+                for (const UpgradeDef* def : *list)
+                    ids.push_back(def->id);
+            return ids;
+        };
+        EXPECT_EQ(dependents(content->FindUpgrade(60)), std::vector<uint32_t>{61});
+        EXPECT_EQ(dependents(content->FindUpgrade(61)), std::vector<uint32_t>{62});
+        EXPECT_EQ(dependents(hall), std::vector<uint32_t>{90});
+        EXPECT_FALSE(context.HasDependentUpgrades(content->FindUpgrade(62)));
+        EXPECT_TRUE(context.HasDependentUpgrades(nullptr));  // those that need nothing: 60, the hall, ...
+        EXPECT_EQ(dependents(nullptr).size(), content->UpgradeCount() - 3);
+        EXPECT_EQ(context.UpgradeCategoryCount(), 2u);
+        EXPECT_EQ(context.GetUpgradeCategory(0)->Count(), 0u);
+        ASSERT_EQ(context.GetUpgradeCategory(1)->Count(), 1u);
+        EXPECT_EQ((*context.GetUpgradeCategory(1))[0]->id, 90u);
+        EXPECT_EQ(context.GetUpgradeCategory(2), nullptr);
 
         EXPECT_EQ(context.GetUpgradeForUnlock(1200), hall);
         EXPECT_TRUE(context.SameUpgradeForUnlocks(1200, 1201));
