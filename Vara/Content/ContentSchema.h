@@ -270,6 +270,14 @@ constexpr uint32_t GUILD_UPGRADE_ITEM = RECORD_HEADER_BYTES + 72;
 constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 76;
 constexpr uint32_t GUILD_UPGRADE_MAPS_MAX = 64;
 
+// The guild settings (type 180, the one record of its fixed Guid): how many
+// mission categories and how many mission slots a guild has. Guild mission
+// operations (type 176) and mission targets (type 18) are found by their
+// data id and named by their Guid; their header is all the guild reads.
+constexpr uint32_t GUILD_SETTINGS_MISSION_CATEGORIES = RECORD_HEADER_BYTES;
+constexpr uint32_t GUILD_SETTINGS_MISSION_SLOTS = RECORD_HEADER_BYTES + 4;
+constexpr uint32_t GUILD_SETTINGS_BYTES = RECORD_HEADER_BYTES + 8;
+
 // An emote (type 15, found by its id): the key of its animation (a Token64,
 // low word first), by which the emote table keeps its per-model timings;
 // its chat texts without and with a target (text ids, 0: none); and the

@@ -12,6 +12,7 @@ constexpr uint32_t CONTENT_TYPES = 383;
 constexpr uint32_t CONTENT_TYPES_BASIC = 335;
 
 constexpr uint32_t CONTENT_TYPE_ACHIEVEMENT = 0;
+constexpr uint32_t CONTENT_TYPE_GUILD_MISSION_TARGET = 18;
 constexpr uint32_t CONTENT_TYPE_GUILD_PERMISSION = 19;
 constexpr uint32_t CONTENT_TYPE_GUILD_UPGRADE = 21;
 constexpr uint32_t CONTENT_TYPE_ITEM = 25;
@@ -29,6 +30,8 @@ constexpr uint32_t CONTENT_TYPE_DYE_SET = 124;
 constexpr uint32_t CONTENT_TYPE_DYE_COLOR = 125;
 constexpr uint32_t CONTENT_TYPE_CONFIGURATION = 127;
 constexpr uint32_t CONTENT_TYPE_DYNAMIC_CAMERA = 148;
+constexpr uint32_t CONTENT_TYPE_GUILD_MISSION_OP = 176;
+constexpr uint32_t CONTENT_TYPE_GUILD_SETTINGS = 180;
 constexpr uint32_t CONTENT_TYPE_AUDIO_DEF = 167;
 constexpr uint32_t CONTENT_TYPE_STORY_AUDIO = 168;
 constexpr uint32_t CONTENT_TYPE_EFFECT = 150;

@@ -42,6 +42,12 @@ struct UpgradeDef {
     BankBagDef bankBag;
 };
 
+// The guild settings record; without one a guild has none of its own.
+struct GuildSettings {
+    uint32_t missionCategories = 0;
+    uint32_t missionSlots = 0;
+};
+
 // The owner kind of the collections a guild keeps.
 constexpr uint32_t GUILD_COLLECTION_OWNER_KIND = 2;
 
@@ -84,6 +90,18 @@ public:
     virtual const UpgradeDef* UpgradeAt(unsigned index) const {
         (void)index;
         return nullptr;
+    }
+    // The settings record, or null.
+    virtual const GuildSettings* GetSettings() const { return nullptr; }
+    // The Guid of a mission operation (type 176) or a mission target
+    // (type 18) by its id; false when the content has none.
+    virtual bool FindMissionOp(uint32_t id, Guid* outGuid) const {
+        (void)id, (void)outGuid;
+        return false;
+    }
+    virtual bool FindMissionTarget(uint32_t id, Guid* outGuid) const {
+        (void)id, (void)outGuid;
+        return false;
     }
     // The collection record of an id, or null.
     virtual const CollectionDef* FindCollection(uint32_t id) const {

@@ -63,12 +63,14 @@ public:
     }
 
     const CollectionDef* FindCollection(uint32_t id) const override { return id == 4 ? &m_collection : nullptr; }
+    const GuildSettings* GetSettings() const override { return &m_settings; }
 
 private:
     PermissionDef m_permissions[46];
     UpgradeDef m_hall;
     UpgradeDef m_tech;
     CollectionDef m_collection;
+    GuildSettings m_settings{3, 6};
     int m_items[2] = {};
 };
 

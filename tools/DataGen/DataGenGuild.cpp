@@ -6,6 +6,8 @@
 //   upgrades 60 to 62  tech items worth 10 each, 61 needing 60, 62 needing 61
 //   upgrade 90    the workshop, of category 1, needing the hall
 //   upgrades 70, 71    boosts, 71 paid in the second currency
+//   the guild settings: 3 mission categories, 6 mission slots
+//   mission operations 1 and 2, mission targets 10 and 11
 //   collection 300     the guild's materials: Timber (item 4100), Stone (4101)
 
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Guild/GldConst.h"
 #include "Vara/Guild/GldContent.h"
 #include "tools/DataGen/DataGen.h"
 
@@ -101,6 +104,30 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
     pack->SetU32(bag + GUILD_UPGRADE_BANK_MAX_COINS, 10000000);
     for (uint32_t i = 0; i < 4; ++i)
         pack->SetU32(bag + GUILD_UPGRADE_BANK_PERMISSIONS + 4 * i, i == 0 ? 12 : UINT32_MAX);
+
+    // The guild settings: three mission categories, six slots. Two mission
+    // operations (1, 2) and their targets (10, 11).
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_SETTINGS);
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_MISSION_OP);
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_MISSION_TARGET);
+    const Guid settingsGuid = GuildClient::ConstGuildSettingsGuid();
+    const uint32_t settings = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_GUILD_SETTINGS, 0,
+                                                                        &settingsGuid, 0, 1, u"Guild.Settings", nullptr,
+                                                                        GUILD_SETTINGS_BYTES));
+    pack->SetU32(settings + GUILD_SETTINGS_MISSION_CATEGORIES, 3);
+    pack->SetU32(settings + GUILD_SETTINGS_MISSION_SLOTS, 6);
+    for (uint32_t id = 1; id <= 2; ++id) {
+        const Guid guid = GuildGuid(Content::CONTENT_TYPE_GUILD_MISSION_OP, id);
+        char16_t name[48];
+        StrPrintf(name, 48, u"Guild.Missions.Operation %u", id);
+        pack->AddStandardRecord(Content::CONTENT_TYPE_GUILD_MISSION_OP, 0, &guid, 0, id, name, nullptr);
+    }
+    for (uint32_t id = 10; id <= 11; ++id) {
+        const Guid guid = GuildGuid(Content::CONTENT_TYPE_GUILD_MISSION_TARGET, id);
+        char16_t name[48];
+        StrPrintf(name, 48, u"Guild.Missions.Target %u", id);
+        pack->AddStandardRecord(Content::CONTENT_TYPE_GUILD_MISSION_TARGET, 0, &guid, 0, id, name, nullptr);
+    }
 
     // The guild's collection of materials, one slot per item record.
     namespace CS = CharCollectionSchema;

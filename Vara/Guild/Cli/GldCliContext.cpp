@@ -2,6 +2,7 @@
 #include "Vara/Guild/Cli/GldCliContext.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
@@ -60,7 +61,11 @@ void GldSetRepresentedGuildSource(bool (*source)(Guid*)) {
 }
 void GldSetClientBuild(uint32_t (*build)()) { s_clientBuild = build; }
 
-CContext::CContext() = default;
+// Two mission categories until the settings name their count.
+CContext::CContext() {
+    m_missionSlots.SetCount(2);
+    m_missionSlotState.SetCount(2);
+}
 
 CContext::~CContext() {
     Shutdown();
@@ -154,8 +159,37 @@ const TArray<const UpgradeDef*>* CContext::GetUpgradeCategory(unsigned index) co
     return index < m_categories.Count() ? &m_categories[index] : nullptr;
 }
 
+void CContext::ApplyGuildSettings() {
+    const IGuildContent* content = GldGetContent();
+    const GuildSettings* settings = content ? content->GetSettings() : nullptr;
+    if (!DATA_CHECK_OK(settings, "the guild settings record is missing") || !settings->missionCategories)
+        return;
+    uint32_t count = settings->missionCategories;
+    if (!DATA_CHECK_OK(count <= GUILD_MISSION_CATEGORIES_MAX, "the guild settings name %u mission categories", count))
+        count = GUILD_MISSION_CATEGORIES_MAX;
+    m_missionSlots.SetCount(count);
+    m_missionSlotState.SetCount(count);
+}
+
+bool CContext::SetMissionSlots(TArray<MissionSlot>&& slots, uint32_t stampLow, uint32_t stampHigh, uint32_t category,
+                               uint32_t state) {
+    DATA_CHECK(category < m_missionSlots.Count() && category < m_missionSlotState.Count(), false,
+               "guild mission slots of category %u, past the %u categories", category, m_missionSlots.Count());
+    TArray<MissionSlot>& list = m_missionSlots[category];
+    if (state == 0 || (state == MISSION_SLOT_STATE_COMPLETE && m_missionSlotState[category] == MISSION_SLOT_STATE_COMPLETE))
+        list.Clear();
+    m_missionSlotStamp = uint64_t{stampHigh} << 32 | stampLow;
+    for (MissionSlot& slot : slots)
+        list.Add(std::move(slot));
+    m_missionSlotState[category] = state;
+    if (state == MISSION_SLOT_STATE_COMPLETE && category + 1 == m_missionSlots.Count())
+        m_listeners.Notify(&GuildClient::IContextNotify::OnMissionSlotsComplete, m_missionSlots);
+    return true;
+}
+
 void CContext::Initialize() {
     BuildPermissionTable();
+    ApplyGuildSettings();
     PortalClient::CContext* portal = PortalClientContextGet();
     if (PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr) {
         for (unsigned i = 0; i < client->GroupCount(); ++i) {

@@ -25,6 +25,19 @@
 
 namespace GuildClient {
 
+// An offered guild mission: its operation, its targets (their Guids and
+// ids) and the server's flag.
+struct MissionSlot {
+    Guid missionOp = {};
+    TArray<Guid> targets;
+    TArray<uint32_t> targetIds;
+    uint8_t flag = 0;
+};
+using MissionSlotLists = TArray<TArray<MissionSlot>>;
+constexpr uint32_t MISSION_SLOT_STATE_COMPLETE = 2;
+// Mission categories the settings may ask for; more are the content's fault.
+constexpr uint32_t GUILD_MISSION_CATEGORIES_MAX = 64;
+
 // What the context tells the panels.
 struct IContextNotify {
     virtual void OnGuildAdded(CGuild* guild) { (void)guild; }
@@ -34,6 +47,8 @@ struct IContextNotify {
     virtual void OnEventTimeSet(int64_t time) { (void)time; }
     // The bank session the server opened is complete.
     virtual void OnBankSessionReady(CBankSession* session) { (void)session; }
+    // The last mission category's slots are complete.
+    virtual void OnMissionSlotsComplete(const MissionSlotLists& slots) { (void)slots; }
 
 protected:
     ~IContextNotify() = default;
@@ -123,6 +138,20 @@ public:
     void SetCooldown(const Guid& groupId, int64_t elapsed);
     // -1 without a wait; else the seconds left of three days, 0 once over.
     int64_t GetCooldownRemaining(const Guid& groupId) const;
+
+    // The settings record's mission categories (each with an empty slot
+    // list); without the record, logged, nothing changes.
+    void ApplyGuildSettings();
+    // Message 665: the slots of a category, replacing its list when the
+    // state is 0 or stays complete, else added to it. False (nothing
+    // changed) for a category past the lists.
+    bool SetMissionSlots(TArray<MissionSlot>&& slots, uint32_t stampLow, uint32_t stampHigh, uint32_t category,
+                         uint32_t state);
+    const MissionSlotLists& GetMissionSlots() const { return m_missionSlots; }
+    uint32_t GetMissionSlotState(uint32_t category) const {
+        return category < m_missionSlotState.Count() ? m_missionSlotState[category] : 0;
+    }
+    uint64_t GetMissionSlotStamp() const { return m_missionSlotStamp; }
 
     void SetThresholdValue(uint32_t value) { m_threshold = value; }
     uint32_t GetThresholdValue() const override { return m_threshold; }
@@ -239,6 +268,9 @@ private:
     TArray<char16_t> m_nameText;
     TArray<char16_t> m_tagText;
     CBankSession* m_bankSession = nullptr;
+    MissionSlotLists m_missionSlots{12};
+    TArray<uint32_t> m_missionSlotState{64};
+    uint64_t m_missionSlotStamp = 0;
 };
 
 // The thread's guild client context (property slot 39), or null.

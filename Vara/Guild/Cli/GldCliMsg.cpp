@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
@@ -340,6 +341,36 @@ void RecvMissionMessage(const void* record) {
         WLD_MSG_CHECK(false, msgId, "missions");
 }
 
+// The offered missions of a category: every operation and target must be
+// in the content, else the whole message is dropped.
+void RecvMissionSlots(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv665*>(record);
+    CContext* context = Context(msg->msgId);
+    const IGuildContent* content = GldGetContent();
+    if (!context || !WLD_MSG_CHECK(content, msg->msgId, "content"))
+        return;
+    TArray<MissionSlot> slots;
+    for (unsigned i = 0; i < msg->slotCount; ++i) {
+        const GldMsgMissionSlot entry = msg->slots[i];
+        MissionSlot& slot = slots.New();
+        slot.flag = entry.flag;
+        if (!WLD_MSG_CHECK(content->FindMissionOp(entry.missionOpId, &slot.missionOp), msg->msgId, "missionOpDef"))
+            return;
+        for (unsigned t = 0; t < entry.targetCount; ++t) {
+            const uint32_t targetId = entry.targets[t].targetId;
+            Guid target;
+            if (!WLD_MSG_CHECK(content->FindMissionTarget(targetId, &target), msg->msgId, "target"))
+                return;
+            slot.targets.Add(target);
+            slot.targetIds.Add(targetId);
+        }
+    }
+    const uint64_t stamp = msg->stamp;
+    WLD_MSG_CHECK(context->SetMissionSlots(std::move(slots), static_cast<uint32_t>(stamp),
+                                           static_cast<uint32_t>(stamp >> 32), msg->category, msg->state),
+                  msg->msgId, "categoryId < m_missionSlots.Count()");
+}
+
 void RecvResetTime(const void* record) {
     const auto* msg = static_cast<const GldMsgSrvSeconds*>(record);
     if (CContext* context = Context(msg->msgId))
@@ -410,7 +441,7 @@ constexpr WldMsgEntry GUILD_MESSAGES[] = {
     {660, s_def660, sizeof(GldMsgSrv660), &RecvKeyedValues},
     {661, s_def661, sizeof(GldMsgSrv661), &RecvKeyedValueRemoved},
     {664, s_def664, sizeof(GldMsgSrv664), &RecvMissionMessage},
-    {665, s_def665, sizeof(GldMsgSrv665), &RecvMissionMessage},
+    {665, s_def665, sizeof(GldMsgSrv665), &RecvMissionSlots},
     {666, s_def666, sizeof(GldMsgSrvSeconds), &RecvResetTime},
     {667, s_def667, sizeof(GldMsgSrvSeconds), &RecvEventTime},
     {668, s_def668, sizeof(GldMsgSrv668), &RecvGuildFlag},

@@ -2,6 +2,7 @@
 // content database.
 #include "Vara/Guild/Cli/GldContentTables.h"
 
+#include <cstring>
 #include <utility>
 
 #include "Core/Basics/Bytes.h"
@@ -12,6 +13,7 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
+#include "Vara/Guild/GldConst.h"
 #include "Vara/World/Frame/WldContext.h"
 
 namespace GuildClient {
@@ -51,6 +53,8 @@ bool CContentTables::Load() {
     m_permissionByBit.Clear();
     m_upgradeById.Clear();
     ClearCollections();
+    m_hasSettings = false;
+    m_settings = GuildSettings{};
     m_loaded = false;
     const Content::CContext* content = ContentContext();
     if (!content)
@@ -116,7 +120,14 @@ bool CContentTables::Load() {
         m_upgrades.Add(std::move(def));
     }
     LoadCollections();
-    m_loaded = m_permissions.Count() || m_upgrades.Count() || m_collections.Count();
+    const void* settings = content->FindByGuid(ConstGuildSettingsGuid());
+    const uint8_t* fields = settings ? Fields(settings, GUILD_SETTINGS_BYTES) : nullptr;
+    m_hasSettings = fields && BytesLoadLe32(fields + RECORD_TYPE) == Content::CONTENT_TYPE_GUILD_SETTINGS;
+    if (m_hasSettings) {
+        m_settings.missionCategories = BytesLoadLe32(fields + GUILD_SETTINGS_MISSION_CATEGORIES);
+        m_settings.missionSlots = BytesLoadLe32(fields + GUILD_SETTINGS_MISSION_SLOTS);
+    }
+    m_loaded = m_permissions.Count() || m_upgrades.Count() || m_collections.Count() || m_hasSettings;
     return m_loaded;
 }
 
@@ -161,6 +172,26 @@ void CContentTables::LoadCollections() {
         }
         m_collections.Add(id, def);
     }
+}
+
+namespace {
+bool FindRecordGuid(uint32_t type, uint32_t id, Guid* outGuid) {
+    const Content::CContext* content = ContentContext();
+    const void* record = content && id ? content->FindByDataId(type, id) : nullptr;
+    const uint8_t* fields = record ? Fields(record, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+    if (!fields)
+        return false;
+    std::memcpy(outGuid, fields + ContentSchema::RECORD_GUID, sizeof *outGuid);
+    return true;
+}
+}  // namespace
+
+bool CContentTables::FindMissionOp(uint32_t id, Guid* outGuid) const {
+    return FindRecordGuid(Content::CONTENT_TYPE_GUILD_MISSION_OP, id, outGuid);
+}
+
+bool CContentTables::FindMissionTarget(uint32_t id, Guid* outGuid) const {
+    return FindRecordGuid(Content::CONTENT_TYPE_GUILD_MISSION_TARGET, id, outGuid);
 }
 
 const CollectionDef* CContentTables::FindCollection(uint32_t id) const {

@@ -46,9 +46,16 @@ public:
                 return &upgrade;
         return nullptr;
     }
+    // Three mission categories; mission operations 1 and 2, targets 10 and 11.
+    const GuildClient::GuildSettings* GetSettings() const override { return &m_settings; }
+    bool FindMissionOp(uint32_t id, Guid* out) const override { return (id == 1 || id == 2) && (*out = GuildId(0x100 + id), true); }
+    bool FindMissionTarget(uint32_t id, Guid* out) const override {
+        return (id == 10 || id == 11) && (*out = GuildId(0x200 + id), true);
+    }
 
 private:
     GuildClient::UpgradeDef m_upgrades[3];
+    GuildClient::GuildSettings m_settings{3, 6};
 };
 
 class CKeyLog final : public GuildClient::IGuildNotify {
@@ -157,6 +164,64 @@ TEST_F(GldCliMsgTest, WhatTheGuildCannotTakeIsDroppedAndTheConnectionStays) {
     ASSERT_NE(guild, nullptr);
     EXPECT_EQ(guild->GetUpgrades().ActiveBoostCount(), 0u);
     EXPECT_EQ(guild->GetUpgrades().GetQueueCount(), 0u);
+}
+
+class CSlotsComplete final : public GuildClient::IContextNotify {
+public:
+    void OnMissionSlotsComplete(const GuildClient::MissionSlotLists& lists) override { counts.push_back(lists.Count()); }
+    std::vector<unsigned> counts;
+};
+
+// 665: one slot of operation op at the targets, in a category with a state.
+std::string MissionSlots(uint8_t category, uint8_t state, const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& slots) {
+    MsgPeerWriter writer(665);
+    writer.Qword(0x0123456789ABCDEFull).Byte(category).Byte(state).Byte(static_cast<uint8_t>(slots.size()));
+    for (const auto& [op, targets] : slots) {
+        writer.Packed(op).Byte(static_cast<uint8_t>(targets.size()));
+        for (uint32_t target : targets)
+            writer.Packed(target);
+        writer.Byte(7);
+    }
+    return writer;
+}
+
+TEST_F(GldCliMsgTest, MissionSlotsFillTheSettingsCategoriesAndTheLastCompleteOneIsAnnounced) {
+    EXPECT_EQ(m_guilds->GetMissionSlots().Count(), 2u);  // before the settings
+    m_guilds->ApplyGuildSettings();
+    ASSERT_EQ(m_guilds->GetMissionSlots().Count(), 3u);
+    CSlotsComplete complete;
+    m_guilds->AddNotify(&complete);
+    const GuildClient::MissionSlotLists& lists = m_guilds->GetMissionSlots();
+
+    // State 1 adds to the list, state 0 starts it afresh.
+    ASSERT_TRUE(Feed(MissionSlots(0, 1, {{1, {10, 11}}})));
+    ASSERT_TRUE(Feed(MissionSlots(0, 1, {{2, {}}})));
+    EXPECT_EQ(lists[0].Count(), 2u);
+    ASSERT_TRUE(Feed(MissionSlots(0, 0, {{2, {11}}})));
+    ASSERT_EQ(lists[0].Count(), 1u);
+    EXPECT_EQ(lists[0][0].missionOp.data1, 0x102u);
+    ASSERT_EQ(lists[0][0].targets.Count(), 1u);
+    EXPECT_EQ(lists[0][0].targets[0].data1, 0x20Bu);
+    EXPECT_EQ(lists[0][0].targetIds[0], 11u);
+    EXPECT_EQ(lists[0][0].flag, 7u);
+    EXPECT_EQ(m_guilds->GetMissionSlotStamp(), 0x0123456789ABCDEFull);
+    EXPECT_TRUE(complete.counts.empty());
+
+    // The last category complete is announced; complete again replaces it.
+    ASSERT_TRUE(Feed(MissionSlots(2, 2, {{1, {10}}, {2, {}}})));
+    ASSERT_TRUE(Feed(MissionSlots(2, 2, {{1, {10}}})));
+    EXPECT_EQ(complete.counts, (std::vector<unsigned>{3, 3}));
+    EXPECT_EQ(lists[2].Count(), 1u);
+    EXPECT_EQ(m_guilds->GetMissionSlotState(2), 2u);
+
+    // A category past the settings', an unknown operation or target: the
+    // message is dropped and nothing changes.
+    for (const std::string& message : {MissionSlots(3, 2, {{1, {}}}), MissionSlots(1, 1, {{9, {}}}),
+                                       MissionSlots(1, 1, {{1, {10, 12}}})})
+        EXPECT_GE(DropsDuring([&] { ASSERT_TRUE(Feed(message)); }), 1u);
+    EXPECT_EQ(lists[1].Count(), 0u);
+    EXPECT_EQ(complete.counts.size(), 2u);
+    m_guilds->RemoveNotify(&complete);
 }
 
 class CBankReady final : public GuildClient::IContextNotify {

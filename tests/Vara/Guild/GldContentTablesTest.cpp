@@ -111,6 +111,17 @@ TEST_F(GldContentTablesTest, TheGeneratedRecordsBecomeTheContextsPermissionsUpgr
         EXPECT_EQ((*context.GetUpgradeCategory(1))[0]->id, 90u);
         EXPECT_EQ(context.GetUpgradeCategory(2), nullptr);
 
+        // The settings' three mission categories; operations and targets by id.
+        ASSERT_NE(content->GetSettings(), nullptr);
+        EXPECT_EQ(content->GetSettings()->missionSlots, 6u);
+        EXPECT_EQ(context.GetMissionSlots().Count(), 3u);
+        Guid op = {}, target = {};
+        EXPECT_TRUE(content->FindMissionOp(2, &op));
+        EXPECT_FALSE(content->FindMissionOp(3, &op));
+        EXPECT_TRUE(content->FindMissionTarget(11, &target));
+        EXPECT_FALSE(content->FindMissionTarget(2, &target));
+        EXPECT_NE(op.data1, target.data1);
+
         EXPECT_EQ(context.GetUpgradeForUnlock(1200), hall);
         EXPECT_TRUE(context.SameUpgradeForUnlocks(1200, 1201));
         EXPECT_FALSE(context.SameUpgradeForUnlocks(1200, 10));
