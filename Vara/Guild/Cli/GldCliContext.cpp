@@ -622,6 +622,22 @@ bool CContext::SendRepresent(const CGuild* guild) {
     return GldSendRequest(request);
 }
 
+bool CContext::Represent(const CGuild* guild) {
+    if (!guild)
+        return SendRepresent(nullptr);
+    PortalClient::CGroup* group = guild->GetGroup();
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr;
+    if (!group || !client || client->GroupMemberIndex(group) < 0)
+        return false;
+    const char16_t* role = client->GetGroupRole(group);
+    if (StrCmp(role, u"invited") == 0) {
+        LogPrintf(LOG_DEBUG, u"guild: the invitation of the guild is not taken up (no portal request accepts one)");
+        return false;
+    }
+    return StrCmp(role, u"none") != 0 && SendRepresent(guild);
+}
+
 // ---- The portal's group events ----
 
 CGuild* CContext::GuildOfGroupEvent(PortalClient::CGroup* group, bool create) {

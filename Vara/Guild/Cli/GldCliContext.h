@@ -166,6 +166,10 @@ public:
     uint32_t RequestCreateGuild(const char16_t* name, const char16_t* tag);
     unsigned PendingCreationCount() const { return m_creations.Count(); }
     bool SendRepresent(const CGuild* guild);
+    // The player stands for the guild (null: for none): sent only when the
+    // account is a member of the guild's group. An invitation is not taken
+    // up here: the portal has no request that accepts one (false, logged).
+    bool Represent(const CGuild* guild);
 
     // ---- The bank session (at most one; the server opens and ends it) ----
     // A second open keeps the session that is open (null then).

@@ -500,6 +500,27 @@ TEST_F(GldGuildTest, ABoostOfZeroSecondsRunsOneMillisecond) {
     EXPECT_EQ(upgrades.ActiveBoostCount(), 0u);
 }
 
+TEST_F(GldGuildTest, ThePlayerRepresentsAGuildOnlyAsAMember) {
+    StandardGuild();
+    ASSERT_TRUE(Listen());
+    // Member of guild 0x20 (leader); invited into 0x21; none.
+    Group("<NewBeginning/><Rules><Roles><Role><Name>member</Name><Rank>2</Rank></Role></Roles></Rules><Members><User>"
+          "<UserId>" + IdText(CLIENT_USER) + "</UserId><UserName>Me</UserName><UserRole>invited</UserRole></User>"
+          "</Members>", 0x21);
+    CGuild* invited = m_guilds->FindGuild(IdOf(0x21));
+    ASSERT_TRUE(invited);
+    EXPECT_TRUE(m_guilds->Represent(Guild()));
+    EXPECT_TRUE(m_guilds->Represent(nullptr));
+    {
+        CLogCapture log;
+        EXPECT_FALSE(m_guilds->Represent(invited));
+    }
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[0].id, GuildClient::GUILD_REQUEST_REPRESENT);
+    EXPECT_EQ(Sent()[0].groupId.data1, IdOf(GUILD).data1);
+    EXPECT_EQ(Sent()[1].groupId.data1, 0u);
+}
+
 // A collection_item entry of collection c, item i.
 std::string CollectionItem(unsigned c, unsigned i, const std::string& text) {
     const std::string key = "collection_item_" + std::to_string(c) + "-" + std::to_string(i);
