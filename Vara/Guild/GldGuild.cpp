@@ -186,6 +186,7 @@ void CGuild::OnIndexedAppData(uint32_t key, uint32_t index, const char* value) {
             break;
     }
     m_upgrades.OnIndexedAppData(key, index, value);
+    m_missions.OnIndexedAppData(key, index, value);
 }
 
 void CGuild::OnRangeAppData(uint32_t key, uint32_t first, uint32_t second, const char* value) {

@@ -15,6 +15,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Guild/GldCollection.h"
 #include "Vara/Guild/GldHistory.h"
+#include "Vara/Guild/GldMissions.h"
 #include "Vara/Guild/GldNotify.h"
 #include "Vara/Guild/GldRoster.h"
 #include "Vara/Guild/GldStore.h"
@@ -130,6 +131,8 @@ public:
     const CUpgrades& GetUpgrades() const { return m_upgrades; }
     CEmblem& GetEmblem() { return m_emblem; }
     CItemCollection& GetItemCollection() { return m_collection; }
+    CMissionMgr& GetMissions() { return m_missions; }
+    const CMissionMgr& GetMissions() const { return m_missions; }
     const CItemCollection& GetItemCollection() const { return m_collection; }
     const CEmblem& GetEmblem() const { return m_emblem; }
 
@@ -182,6 +185,7 @@ private:
     CRoster m_roster{this};
     TString<char16_t> m_name;
     CItemCollection m_collection{this};
+    CMissionMgr m_missions{this};
 };
 
 }  // namespace GuildClient

@@ -60,6 +60,20 @@ struct IGuildNotify {
     virtual void OnQueueItemUpdated(CGuild* guild, const QueuedUpgrade* item) { (void)guild, (void)item; }
     virtual void OnQueueOrderChanged(CGuild* guild) { (void)guild; }
     virtual void OnGuildDestroying(CGuild* guild) { (void)guild; }
+    // The missions: a type's mission set or removed (with its old slot), a
+    // type's end time, a slot's cooldown and reward stamp, a target's
+    // progress flag, the server's targets (category and second value).
+    virtual void OnMissionSet(CGuild* guild, uint32_t type) { (void)guild, (void)type; }
+    virtual void OnMissionRemoved(CGuild* guild, uint32_t type, uint32_t oldSlot) { (void)guild, (void)type, (void)oldSlot; }
+    virtual void OnMissionTypeTimeSet(CGuild* guild, uint32_t type, int64_t time) { (void)guild, (void)type, (void)time; }
+    virtual void OnMissionCooldownSet(CGuild* guild, uint32_t slot, uint32_t value) { (void)guild, (void)slot, (void)value; }
+    virtual void OnMissionRewardSet(CGuild* guild, uint32_t slot, const char* text) { (void)guild, (void)slot, (void)text; }
+    virtual void OnMissionProgressChanged(CGuild* guild, uint32_t type, uint32_t target) {
+        (void)guild, (void)type, (void)target;
+    }
+    virtual void OnMissionTargetsSet(CGuild* guild, uint32_t category, uint32_t second) {
+        (void)guild, (void)category, (void)second;
+    }
 
 protected:
     ~IGuildNotify() = default;

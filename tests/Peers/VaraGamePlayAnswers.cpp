@@ -63,6 +63,9 @@ std::string GamePlayPeerGuildMessages() {
            MsgPeerWriter(648).Bytes() +
            // The guild missions on offer: the last of the three categories,
            // complete, with operation 1 at targets 10 and 11.
+           // The mission targets of the player's guild: two slots open, the
+           // generation that the missions and the collection count in.
+           MsgPeerWriter(664).Raw(id).Qword(0x01DB5A0000000000ull).Byte(2).Byte(0).Byte(2).Byte(0).Byte(0).Bytes() +
            MsgPeerWriter(665).Qword(0x01DB5A0000000000ull).Byte(2).Byte(2).Byte(1).Packed(1).Byte(2).Packed(10)
                .Packed(11).Byte(0).Bytes();
 }

@@ -324,21 +324,31 @@ void RecvThreshold(const void* record) {
         context->SetThresholdValue(msg->value);
 }
 
-// The guild's missions are not kept on this client yet: their messages are
-// checked and dropped.
+// A mission type's time, for a guild the context has.
 void RecvMissionTime(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv663*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !context->FindGuild(GuildOf(msg)) ||
-        !WLD_MSG_CHECK(msg->missionType < MISSION_TYPES, msg->msgId, "missionType"))
+    CGuild* guild = context ? context->FindGuild(GuildOf(msg)) : nullptr;
+    if (!guild || !WLD_MSG_CHECK(msg->missionType < MISSION_TYPES, msg->msgId, "missionType"))
         return;
-    WLD_MSG_CHECK(false, msg->msgId, "missions");
+    guild->GetMissions().SetTypeTime(msg->missionType, msg->seconds);
 }
 
-void RecvMissionMessage(const void* record) {
-    const uint16_t msgId = *static_cast<const uint16_t*>(record);
-    if (Context(msgId))
-        WLD_MSG_CHECK(false, msgId, "missions");
+// The mission targets: the slots' access bits, the category, a second value
+// and the generation key; the guild is made when the context has none.
+void RecvMissionTargets(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv664*>(record);
+    CContext* context = Context(msg->msgId);
+    CGuild* guild = context ? context->FindOrCreateGuild(GuildOf(msg)) : nullptr;
+    if (!context || !WLD_MSG_CHECK(guild, msg->msgId, "guild"))
+        return;
+    uint8_t access[GLD_MSG_MISSION_BYTES];
+    const unsigned count = msg->byteCount;
+    for (unsigned i = 0; i < count; ++i)
+        access[i] = msg->bytes[i].value;
+    const uint64_t stamp = msg->stamp;
+    guild->GetMissions().SetMissionTargets(access, count, msg->first, msg->second, static_cast<uint32_t>(stamp),
+                                           static_cast<uint32_t>(stamp >> 32));
 }
 
 // The offered missions of a category: every operation and target must be
@@ -440,7 +450,7 @@ constexpr WldMsgEntry GUILD_MESSAGES[] = {
     {662, s_def662, sizeof(GldMsgSrv662), &RecvThreshold},
     {660, s_def660, sizeof(GldMsgSrv660), &RecvKeyedValues},
     {661, s_def661, sizeof(GldMsgSrv661), &RecvKeyedValueRemoved},
-    {664, s_def664, sizeof(GldMsgSrv664), &RecvMissionMessage},
+    {664, s_def664, sizeof(GldMsgSrv664), &RecvMissionTargets},
     {665, s_def665, sizeof(GldMsgSrv665), &RecvMissionSlots},
     {666, s_def666, sizeof(GldMsgSrvSeconds), &RecvResetTime},
     {667, s_def667, sizeof(GldMsgSrvSeconds), &RecvEventTime},

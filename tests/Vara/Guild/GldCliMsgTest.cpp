@@ -224,6 +224,35 @@ TEST_F(GldCliMsgTest, MissionSlotsFillTheSettingsCategoriesAndTheLastCompleteOne
     m_guilds->RemoveNotify(&complete);
 }
 
+TEST_F(GldCliMsgTest, MissionTargetsMakeTheirGuildAndATypesTimeReachesIt) {
+    ASSERT_TRUE(Feed(MsgPeerWriter(664).Raw(Raw(GuildId(3))).Qword(0x0123456789ABCDEFull).Byte(1).Byte(5).Byte(2)
+                         .Byte(1).Byte(4)));
+    GuildClient::CGuild* guild = m_guilds->FindGuild(GuildId(3));
+    ASSERT_NE(guild, nullptr);
+    const GuildClient::CMissionMgr& missions = guild->GetMissions();
+    EXPECT_EQ(missions.GetMissionOpGenKey(), 0x0123456789ABCDEFull);
+    ASSERT_EQ(missions.GetTargetsArray().Count(), 2u);
+    EXPECT_EQ(missions.GetTargetsArray()[1], 4u);
+    EXPECT_EQ(missions.GetSecondTargetsValue(), 5u);
+    EXPECT_EQ(guild->GetItemCollection().GetGenerationKey(), 0x0123456789ABCDEFull);
+
+    class CTime final : public GuildClient::IGuildNotify {
+    public:
+        void OnMissionTypeTimeSet(GuildClient::CGuild*, uint32_t type, int64_t time) override { set.push_back({type, time}); }
+        std::vector<std::pair<uint32_t, int64_t>> set;
+    } times;
+    guild->AddNotify(&times);
+    ASSERT_TRUE(Feed(MsgPeerWriter(663).Raw(Raw(GuildId(3))).Byte(4).Packed(600)));
+    ASSERT_EQ(times.set.size(), 1u);
+    EXPECT_EQ(times.set[0].first, 4u);
+    EXPECT_GE(times.set[0].second, int64_t{600});
+    guild->RemoveNotify(&times);
+    // A zero guild makes none.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(664).Raw(Raw(Guid{})).Qword(1).Byte(0).Byte(0).Byte(0))); }),
+              1u);
+    EXPECT_EQ(m_guilds->GuildCount(), 1u);
+}
+
 class CBankReady final : public GuildClient::IContextNotify {
 public:
     void OnBankSessionReady(GuildClient::CBankSession* session) override { ready.push_back(session); }

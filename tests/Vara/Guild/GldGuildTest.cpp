@@ -3,6 +3,7 @@
 // sends them, the checks a rank's requests pass and the requests sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,22 @@ public:
              std::to_string(guild->GetEmblem().GetFlags()));
     }
     void OnGuildDestroying(CGuild*) override { Line("destroying"); }
+    void OnMissionSet(CGuild*, uint32_t type) override { Line("mission " + std::to_string(type)); }
+    void OnMissionRemoved(CGuild*, uint32_t type, uint32_t slot) override {
+        Line("mission " + std::to_string(type) + " gone from slot " + std::to_string(slot));
+    }
+    void OnMissionCooldownSet(CGuild*, uint32_t slot, uint32_t value) override {
+        Line("cooldown " + std::to_string(slot) + " " + std::to_string(value));
+    }
+    void OnMissionRewardSet(CGuild*, uint32_t slot, const char* text) override {
+        Line("reward " + std::to_string(slot) + " " + text);
+    }
+    void OnMissionProgressChanged(CGuild*, uint32_t type, uint32_t target) override {
+        Line("progress " + std::to_string(type) + " " + std::to_string(target));
+    }
+    void OnMissionTargetsSet(CGuild*, uint32_t category, uint32_t second) override {
+        Line("targets " + std::to_string(category) + " " + std::to_string(second));
+    }
     void OnCollectionItemChanged(CGuild*, uint32_t record, uint32_t item, const CsCollection* collection) override {
         Line("collection " + std::to_string(record) + " " + std::to_string(item) + (collection ? "" : " gone"));
     }
@@ -519,6 +536,74 @@ TEST_F(GldGuildTest, ThePlayerRepresentsAGuildOnlyAsAMember) {
     EXPECT_EQ(Sent()[0].id, GuildClient::GUILD_REQUEST_REPRESENT);
     EXPECT_EQ(Sent()[0].groupId.data1, IdOf(GUILD).data1);
     EXPECT_EQ(Sent()[1].groupId.data1, 0u);
+}
+
+// An indexed app data entry of a key (the cooldowns' key is not sharded).
+std::string Indexed(const std::string& key, unsigned index, const std::string& text) {
+    const std::string name = key + "_" + std::to_string(index);
+    const char* scope = key == "mission_slot_cooldown" ? "vl2cn" : "vl2cn.65535";
+    return "<" + name + " scope='" + scope + "'>" + text + "</" + name + ">";
+}
+
+TEST_F(GldGuildTest, MissionsCooldownsRewardsAndProgressFollowTheAppData) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    const GuildClient::CMissionMgr& missions = guild->GetMissions();
+    AppData(Indexed("mission", 3, "v6,3,100,200,77,2,9," + IdText(0xA) + ",," + "2,11,12") +
+            Indexed("mission_prog", 301, "1") + Indexed("mission_slot_cooldown", 1, "v1,10") +
+            Indexed("mission_reward", 0, "v1,99"));
+    std::vector<std::string> heard = m_heard.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"cooldown 1 10", "mission 3", "progress 3 1", "reward 0 v1,99"}));
+    EXPECT_TRUE(missions.IsMissionActive(3));
+    EXPECT_EQ(missions.CountActiveMissions(), 1u);
+    EXPECT_EQ(missions.GetMissionSlot(3), 2);
+    EXPECT_EQ(missions.GetMissionEndTime(3), 200);
+    EXPECT_TRUE(missions.IsTarget(3, 12));
+    EXPECT_FALSE(missions.IsTarget(4, 12));
+    EXPECT_EQ(missions.GetProgressBits(3), 0x2u);
+    EXPECT_TRUE(missions.HasProgressFlag(3, 1));
+    EXPECT_EQ(missions.GetCooldown(1), 10u);
+    EXPECT_EQ(missions.GetCooldown(0), 0u);
+    EXPECT_EQ(missions.GetRewardStamp(0), 99u);
+
+    // A cooldown of version 2 stores 0; an empty progress text clears it;
+    // slots past the settings' six and types past the 17 are refused.
+    {
+        CLogCapture log;
+        AppData(Indexed("mission_slot_cooldown", 1, "v2,10") + Indexed("mission_prog", 301, "") +
+                Indexed("mission_slot_cooldown", 6, "v1,5") + Indexed("mission_reward", 4000000, "v1,5") +
+                Indexed("mission", 17, "v6,3,1,2,3,4,5,,,0"));
+    }
+    heard = m_heard.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"cooldown 1 0", "progress 3 1"}));
+    EXPECT_EQ(missions.GetCooldownCount(), 2u);
+    EXPECT_EQ(missions.GetRewardCount(), 1u);
+    EXPECT_EQ(missions.GetProgressBits(3), 0u);
+
+    // An unversioned text discards the mission, with its line.
+    {
+        CLogCapture log;
+        AppData(Indexed("mission", 3, "3,100,200"));
+        std::string lines;
+        for (const std::string& line : log.Take())
+            lines += line;
+        EXPECT_NE(lines.find("Received deprecated mission version"), std::string::npos) << lines;
+    }
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"mission 3 gone from slot 2"}));
+    EXPECT_FALSE(missions.IsMissionActive(3));
+    EXPECT_EQ(missions.GetMissionEndTime(3), -1);
+
+    // The server's targets give the generation key, also the collection's.
+    const uint8_t access[] = {1, 4};
+    guild->GetMissions().SetMissionTargets(access, 2, 1, 7, 0x89ABCDEF, 0x01234567);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"targets 1 7"}));
+    EXPECT_EQ(missions.GetMissionOpGenKey(), 0x0123456789ABCDEFull);
+    EXPECT_EQ(guild->GetItemCollection().GetGenerationKey(), 0x0123456789ABCDEFull);
+    EXPECT_EQ(missions.GetTargetsArray().Count(), 2u);
+    EXPECT_EQ(missions.GetCurrentCategory(), 1u);
 }
 
 // A collection_item entry of collection c, item i.

@@ -105,6 +105,7 @@ public:
         std::advance(it, index);
         return &it->second;
     }
+    const GuildClient::GuildSettings* GetSettings() const override { return &m_settings; }
     const GuildClient::CollectionDef* FindCollection(uint32_t id) const override {
         auto it = m_collections.find(id);
         return it == m_collections.end() ? nullptr : &it->second;
@@ -112,6 +113,7 @@ public:
     std::map<uint32_t, GuildClient::PermissionDef> m_permissions;
     std::map<uint32_t, GuildClient::CollectionDef> m_collections;
     int m_items[2] = {};
+    GuildClient::GuildSettings m_settings{3, 6};
     std::map<uint32_t, GuildClient::UpgradeDef> m_upgrades;
 };
 
