@@ -11,6 +11,7 @@
 #include "Vara/Guild/GldContent.h"
 #include "Vara/Guild/GldFormat.h"
 #include "Vara/Guild/GldGuild.h"
+#include "Vara/Guild/GldRequests.h"
 #include "Vara/World/Frame/WldContext.h"
 
 namespace GuildClient {
@@ -18,6 +19,8 @@ namespace GuildClient {
 namespace {
 
 constexpr unsigned FIELDS_MAX = 16 + GUILD_MISSION_TARGETS_MAX;
+// The right to stop missions and pick a slot.
+constexpr uint32_t PERMISSION_MISSIONS = 20;
 
 // The comma-separated fields of a text (at most max), each cut in place.
 unsigned SplitFields(char* text, char** fields, unsigned max) {
@@ -241,6 +244,37 @@ bool CMissionMgr::SetTypeTime(uint32_t type, uint32_t seconds) {
     m_endTimes[type] = int64_t{TimeGetSecondsSince2001Utc()} + seconds;
     m_guild->Notify(&IGuildNotify::OnMissionTypeTimeSet, type, m_endTimes[type]);
     return true;
+}
+
+const MissionRecord* CMissionMgr::MissionInSlot(uint32_t slot) const {
+    for (const MissionRecord* mission : m_missions)
+        if (mission && mission->slot == slot)
+            return mission;
+    return nullptr;
+}
+
+bool CMissionMgr::Send(uint16_t id, uint32_t slot) const {
+    GuildRequest request;
+    request.id = id;
+    request.groupId = m_guild->GetGroupId();
+    request.slot = slot;
+    return GldSendRequest(request);
+}
+
+bool CMissionMgr::StartMission(uint32_t slot) {
+    const IGuildContent* content = GldGetContent();
+    const GuildSettings* settings = content ? content->GetSettings() : nullptr;
+    return settings && slot < settings->missionSlots && Send(GUILD_REQUEST_MISSION_START, slot);
+}
+
+bool CMissionMgr::StopMission(uint32_t slot) {
+    return m_guild->HasPermission(PERMISSION_MISSIONS) && slot < m_slotAccess.Count() && MissionInSlot(slot) &&
+           Send(GUILD_REQUEST_MISSION_STOP, slot);
+}
+
+bool CMissionMgr::SelectSlot(uint32_t slot) {
+    return m_guild->HasPermission(PERMISSION_MISSIONS) && slot < m_slotAccess.Count() && !(m_slotAccess[slot] & 0x6) &&
+           Send(GUILD_REQUEST_MISSION_SELECT, slot);
 }
 
 bool CMissionMgr::IsTarget(uint32_t type, uint32_t value) const {

@@ -68,6 +68,13 @@ public:
     // Message 663: the type's end time is now + seconds (false past the types).
     bool SetTypeTime(uint32_t type, uint32_t seconds);
 
+    // The requests: a start needs a slot below the settings' slots; a stop
+    // and a selection need permission 20 and a slot the targets name, a stop
+    // a mission in the slot, a selection access bits without bits 1 and 2.
+    bool StartMission(uint32_t slot);
+    bool StopMission(uint32_t slot);
+    bool SelectSlot(uint32_t slot);
+
     uint64_t GetMissionOpGenKey() const { return m_generationKey; }
     bool IsMissionActive(uint32_t type) const { return type < GUILD_MISSION_TYPES && m_missions[type]; }
     const MissionRecord* GetMission(uint32_t type) const { return IsMissionActive(type) ? m_missions[type] : nullptr; }
@@ -90,6 +97,8 @@ public:
 
 private:
     void OnMission(uint32_t type, const char* value);
+    const MissionRecord* MissionInSlot(uint32_t slot) const;
+    bool Send(uint16_t id, uint32_t slot) const;
     // The slot index of the app data, bounded by the guild settings' slots.
     bool SlotInRange(uint32_t slot, const char* what) const;
 

@@ -87,12 +87,16 @@ constinit MsgFieldDef s_req193[] = {MsgId(193), P, P, P, B, B, B, MsgEnd()};
 constinit MsgFieldDef s_req199[] = {MsgId(199), P, Text(GLD_MSG_CREATE_NAME_CHARS), Text(GLD_MSG_CREATE_TAG_CHARS),
                                     MsgField(MP_ARRAY_FIXED, 3, s_elemRankName), MsgEnd()};
 constinit MsgFieldDef s_req201[] = {MsgId(201), G, MsgEnd()};
+constinit MsgFieldDef s_req202[] = {MsgId(202), G, B, MsgEnd()};
+constinit MsgFieldDef s_req203[] = {MsgId(203), G, B, MsgEnd()};
+constinit MsgFieldDef s_req204[] = {MsgId(204), G, B, MsgEnd()};
 constinit MsgFieldDef s_req211[] = {MsgId(211), G, P, B, Text(GUILD_ROLE_NAME_CHARS), Text(GUILD_ROLE_NAME_CHARS),
                                     MsgEnd()};
 constinit MsgFieldDef s_req212[] = {MsgId(212), G, P, B, P, Text(GUILD_ROLE_NAME_CHARS), MsgEnd()};
 constinit MsgFieldDef s_req213[] = {MsgId(213), G, P, Text(GLD_MSG_MOTD_CHARS), MsgEnd()};
 MsgFieldDef* const GUILD_REQUESTS[] = {s_req186, s_req187, s_req188, s_req189, s_req190, s_req191,
-                                        s_req192, s_req193, s_req199, s_req201, s_req211, s_req212, s_req213};
+                                        s_req192, s_req193, s_req199, s_req201, s_req202, s_req203, s_req204,
+                                        s_req211, s_req212, s_req213};
 
 // The guild (and the user) of a record laid out as the message packs it:
 // read at any address, never bound to a reference there.
@@ -503,6 +507,12 @@ bool GldCliMsgSendRequest(const GuildClient::GuildRequest& request) {
     }
     case GUILD_REQUEST_REPRESENT:
         return MissionCliSend(GldMsgCli201{request.id, request.groupId});
+    case GUILD_REQUEST_MISSION_START:
+    case GUILD_REQUEST_MISSION_STOP:
+    case GUILD_REQUEST_MISSION_SELECT:
+        if (!Narrow8(request.slot, request.id))
+            return false;
+        return MissionCliSend(GldMsgCliMissionSlot{request.id, request.groupId, static_cast<uint8_t>(request.slot)});
     case GUILD_REQUEST_ROLE:
         if (!Narrow8(request.icon, request.id) || !Fits(texts[0], GUILD_ROLE_NAME_CHARS, request.id, "role name") ||
             !Fits(texts[1], GUILD_ROLE_NAME_CHARS, request.id, "role key"))

@@ -325,6 +325,7 @@ const MsgPeerSchema& GuildPeerSchema() {
         s[193] = {var, var, var, byte, byte, byte};
         s[199] = {var, {PEER_STRING, 33}, {PEER_STRING, 7}, rank, rank, rank};
         s[201] = {id};
+        s[202] = s[203] = s[204] = {id, byte};
         s[211] = {id, var, byte, rank, rank};
         s[212] = {id, var, byte, var, rank};
         s[213] = {id, var, {PEER_STRING, 1001}};
@@ -396,13 +397,22 @@ TEST_F(GldCliRequestTest, EachRequestGoesOutLaidOutAndOneTooLongForItsFieldDoesN
         GuildRequest unknownRole = permission;
         unknownRole.texts[0] = nullptr;
         sent.push_back(GldCliMsgSendRequest(unknownRole));
+        for (uint16_t mission : {202, 203, 204}) {
+            GuildRequest slot;
+            slot.id = mission;
+            slot.groupId = GuildId(3);
+            slot.slot = mission == 204 ? 256 : mission - 200u;  // 256 fits no byte
+            sent.push_back(GldCliMsgSendRequest(slot));
+        }
     });
-    EXPECT_EQ(sent, (std::vector<bool>{true, true, true, true, false, true, false}));
+    EXPECT_EQ(sent, (std::vector<bool>{true, true, true, true, false, true, false, true, true, false}));
     std::vector<std::string> lines;
     for (const MsgPeerMessage& message : messages)
         if (message.id >= 186 && message.id <= 219)
             lines.push_back(Texts(message));
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5], "202 guild3 2");
+    EXPECT_EQ(lines[6], "203 guild3 3");
     EXPECT_EQ(lines[0], "199 4 'Night Watch' 'NW' 'Leader' 'Officer' 'Member'");
     EXPECT_EQ(lines[1], "201 guild3");
     EXPECT_EQ(lines[2], "211 guild3 0 2 'Scouts' 'Member'");

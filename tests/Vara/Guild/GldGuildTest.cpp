@@ -546,7 +546,8 @@ std::string Indexed(const std::string& key, unsigned index, const std::string& t
 }
 
 TEST_F(GldGuildTest, MissionsCooldownsRewardsAndProgressFollowTheAppData) {
-    StandardGuild();
+    // The leader holds permission 20 (and 3, 16, 45).
+    StandardGuild("", "<AppData><permissions scope='vl2cn'>CAARAAAg</permissions></AppData>");
     CGuild* guild = Listen();
     ASSERT_TRUE(guild);
     const GuildClient::CMissionMgr& missions = guild->GetMissions();
@@ -604,6 +605,23 @@ TEST_F(GldGuildTest, MissionsCooldownsRewardsAndProgressFollowTheAppData) {
     EXPECT_EQ(guild->GetItemCollection().GetGenerationKey(), 0x0123456789ABCDEFull);
     EXPECT_EQ(missions.GetTargetsArray().Count(), 2u);
     EXPECT_EQ(missions.GetCurrentCategory(), 1u);
+
+    // The requests: a start within the settings' six slots; a selection of
+    // a slot whose access bits allow it; no stop without a mission there.
+    GuildClient::CMissionMgr& manager = guild->GetMissions();
+    Sent().clear();
+    EXPECT_TRUE(manager.StartMission(5));
+    EXPECT_FALSE(manager.StartMission(6));
+    ASSERT_TRUE(guild->HasPermission(20));
+    EXPECT_TRUE(manager.SelectSlot(0));
+    EXPECT_FALSE(manager.SelectSlot(1));  // access bit 2
+    EXPECT_FALSE(manager.SelectSlot(2));  // past the targets' slots
+    EXPECT_FALSE(manager.StopMission(0));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[0].id, GuildClient::GUILD_REQUEST_MISSION_START);
+    EXPECT_EQ(Sent()[0].slot, 5u);
+    EXPECT_EQ(Sent()[1].id, GuildClient::GUILD_REQUEST_MISSION_SELECT);
+    EXPECT_EQ(Sent()[1].groupId.data1, IdOf(GUILD).data1);
 }
 
 // A collection_item entry of collection c, item i.

@@ -125,6 +125,7 @@ struct SentRequest {
     uint8_t enable;
     uint32_t permissionIndex;
     std::vector<std::string> texts;
+    uint32_t slot;
 };
 
 inline std::vector<SentRequest>& Sent() {
@@ -134,7 +135,7 @@ inline std::vector<SentRequest>& Sent() {
 
 inline bool RecordRequest(const GuildClient::GuildRequest& request) {
     SentRequest sent{request.id, request.groupId, request.requestId, request.icon, request.enable,
-                     request.permissionIndex, {}};
+                     request.permissionIndex, {}, request.slot};
     for (const char16_t* text : request.texts)
         if (text)
             sent.texts.push_back(Narrow(text));
