@@ -277,6 +277,12 @@ constexpr uint32_t GUILD_UPGRADE_MAPS_MAX = 64;
 constexpr uint32_t GUILD_SETTINGS_MISSION_CATEGORIES = RECORD_HEADER_BYTES;
 constexpr uint32_t GUILD_SETTINGS_MISSION_SLOTS = RECORD_HEADER_BYTES + 4;
 constexpr uint32_t GUILD_SETTINGS_BYTES = RECORD_HEADER_BYTES + 8;
+// A guild progress record (type 20, found by its data id): the lifetime of
+// its values (0 the day, 1 the month, 2 and 4 always, 3 the mission
+// generation) and its target (i32; below 1: none).
+constexpr uint32_t GUILD_PROGRESS_LIFETIME = RECORD_HEADER_BYTES;
+constexpr uint32_t GUILD_PROGRESS_TARGET = RECORD_HEADER_BYTES + 4;
+constexpr uint32_t GUILD_PROGRESS_BYTES = RECORD_HEADER_BYTES + 8;
 
 // An emote (type 15, found by its id): the key of its animation (a Token64,
 // low word first), by which the emote table keeps its per-model timings;

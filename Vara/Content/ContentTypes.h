@@ -14,6 +14,7 @@ constexpr uint32_t CONTENT_TYPES_BASIC = 335;
 constexpr uint32_t CONTENT_TYPE_ACHIEVEMENT = 0;
 constexpr uint32_t CONTENT_TYPE_GUILD_MISSION_TARGET = 18;
 constexpr uint32_t CONTENT_TYPE_GUILD_PERMISSION = 19;
+constexpr uint32_t CONTENT_TYPE_GUILD_PROGRESS = 20;
 constexpr uint32_t CONTENT_TYPE_GUILD_UPGRADE = 21;
 constexpr uint32_t CONTENT_TYPE_ITEM = 25;
 constexpr uint32_t CONTENT_TYPE_MAP = 30;

@@ -42,6 +42,13 @@ struct UpgradeDef {
     BankBagDef bankBag;
 };
 
+// A guild progress record: its lifetime (0 to 4) and target (below 1: none).
+struct ProgressDef {
+    uint32_t id = 0;
+    uint32_t lifetime = 0;
+    int32_t target = 0;
+};
+
 // The guild settings record; without one a guild has none of its own.
 struct GuildSettings {
     uint32_t missionCategories = 0;
@@ -89,6 +96,11 @@ public:
     virtual unsigned UpgradeCount() const { return 0; }
     virtual const UpgradeDef* UpgradeAt(unsigned index) const {
         (void)index;
+        return nullptr;
+    }
+    // The progress record of an id, or null.
+    virtual const ProgressDef* FindProgress(uint32_t id) const {
+        (void)id;
         return nullptr;
     }
     // The settings record, or null.

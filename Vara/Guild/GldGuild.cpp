@@ -164,6 +164,7 @@ void CGuild::OnAppData(uint32_t key, const char* value) {
     }
     m_upgrades.OnAppData(key, value);
     m_emblem.OnAppData(key, value);
+    m_progress.OnAppData(key, value);
 }
 
 void CGuild::OnIndexedAppData(uint32_t key, uint32_t index, const char* value) {
@@ -187,6 +188,7 @@ void CGuild::OnIndexedAppData(uint32_t key, uint32_t index, const char* value) {
     }
     m_upgrades.OnIndexedAppData(key, index, value);
     m_missions.OnIndexedAppData(key, index, value);
+    m_progress.OnIndexedAppData(key, index, value);
 }
 
 void CGuild::OnRangeAppData(uint32_t key, uint32_t first, uint32_t second, const char* value) {

@@ -16,6 +16,7 @@
 #include "Vara/Guild/GldCollection.h"
 #include "Vara/Guild/GldHistory.h"
 #include "Vara/Guild/GldMissions.h"
+#include "Vara/Guild/GldProgress.h"
 #include "Vara/Guild/GldNotify.h"
 #include "Vara/Guild/GldRoster.h"
 #include "Vara/Guild/GldStore.h"
@@ -39,6 +40,8 @@ public:
     virtual bool IsInGame() const = 0;
     // The server clock's offset to this client's (seconds).
     virtual int64_t GetServerTimeOffset() const = 0;
+    // The server's event time (message 667); INT64_MAX until it is given.
+    virtual int64_t GetEventTime() const = 0;
 
 protected:
     ~IGuildHost() = default;
@@ -132,6 +135,9 @@ public:
     CEmblem& GetEmblem() { return m_emblem; }
     CItemCollection& GetItemCollection() { return m_collection; }
     CMissionMgr& GetMissions() { return m_missions; }
+    CProgress& GetProgress() { return m_progress; }
+    const CProgress& GetProgress() const { return m_progress; }
+    int64_t GetEventTime() const { return m_host->GetEventTime(); }
     const CMissionMgr& GetMissions() const { return m_missions; }
     const CItemCollection& GetItemCollection() const { return m_collection; }
     const CEmblem& GetEmblem() const { return m_emblem; }
@@ -186,6 +192,7 @@ private:
     TString<char16_t> m_name;
     CItemCollection m_collection{this};
     CMissionMgr m_missions{this};
+    CProgress m_progress{this};
 };
 
 }  // namespace GuildClient

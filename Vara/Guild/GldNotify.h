@@ -11,6 +11,7 @@ namespace GuildClient {
 
 class CGuild;
 class CHistoryEvent;
+struct ProgressDef;
 struct QueuedUpgrade;
 struct TechEntry;
 
@@ -60,6 +61,13 @@ struct IGuildNotify {
     virtual void OnQueueItemUpdated(CGuild* guild, const QueuedUpgrade* item) { (void)guild, (void)item; }
     virtual void OnQueueOrderChanged(CGuild* guild) { (void)guild; }
     virtual void OnGuildDestroying(CGuild* guild) { (void)guild; }
+    // A progress value changed (never to 0), or reached its record's target.
+    virtual void OnProgressChanged(CGuild* guild, const ProgressDef* def, int64_t oldValue, int64_t newValue) {
+        (void)guild, (void)def, (void)oldValue, (void)newValue;
+    }
+    virtual void OnProgressTargetReached(CGuild* guild, const ProgressDef* def, int64_t oldValue, int64_t newValue) {
+        (void)guild, (void)def, (void)oldValue, (void)newValue;
+    }
     // The missions: a type's mission set or removed (with its old slot), a
     // type's end time, a slot's cooldown and reward stamp, a target's
     // progress flag, the server's targets (category and second value).

@@ -8,6 +8,7 @@
 //   upgrades 70, 71    boosts, 71 paid in the second currency
 //   the guild settings: 3 mission categories, 6 mission slots
 //   mission operations 1 and 2, mission targets 10 and 11
+//   progress 1    the day's raids, target 10
 //   collection 300     the guild's materials: Timber (item 4100), Stone (4101)
 
 #include <cstring>
@@ -128,6 +129,15 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
         StrPrintf(name, 48, u"Guild.Missions.Target %u", id);
         pack->AddStandardRecord(Content::CONTENT_TYPE_GUILD_MISSION_TARGET, 0, &guid, 0, id, name, nullptr);
     }
+
+    // Guild progress 1: the day's raids, target 10.
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_PROGRESS);
+    const Guid progressGuid = GuildGuid(Content::CONTENT_TYPE_GUILD_PROGRESS, 1);
+    const uint32_t progress = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_GUILD_PROGRESS, 0, &progressGuid, 0, 1, u"Guild.Progress.Raids", nullptr,
+        GUILD_PROGRESS_BYTES));
+    pack->SetU32(progress + GUILD_PROGRESS_LIFETIME, 0);
+    pack->SetU32(progress + GUILD_PROGRESS_TARGET, 10);
 
     // The guild's collection of materials, one slot per item record.
     namespace CS = CharCollectionSchema;

@@ -158,7 +158,7 @@ public:
     void SetResetTime(uint32_t seconds);
     uint32_t GetResetTime() const { return m_resetTimeSet ? m_resetTime : 0; }
     void SetEventTime(uint32_t secondsAgo);
-    int64_t GetEventTime() const { return m_eventTime; }
+    int64_t GetEventTime() const override { return m_eventTime; }
     void SetServerTimeOffset(int64_t offset) { m_serverOffset = offset; }
 
     uint32_t NextRequestId() override;

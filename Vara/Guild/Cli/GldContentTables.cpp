@@ -120,6 +120,19 @@ bool CContentTables::Load() {
         m_upgrades.Add(std::move(def));
     }
     LoadCollections();
+    m_progress.Clear();
+    cursor = 0;
+    for (const void* record; (record = content->GetNext(Content::CONTENT_TYPE_GUILD_PROGRESS, &cursor));) {
+        const uint8_t* fields = Fields(record, GUILD_PROGRESS_BYTES);
+        if (!DATA_CHECK_OK(fields, "a guild progress record lies outside the content"))
+            continue;
+        ProgressDef def;
+        def.id = BytesLoadLe32(fields + RECORD_DATA_ID) & CONTENT_ID_MASK;
+        def.lifetime = BytesLoadLe32(fields + GUILD_PROGRESS_LIFETIME);
+        def.target = static_cast<int32_t>(BytesLoadLe32(fields + GUILD_PROGRESS_TARGET));
+        if (DATA_CHECK_OK(def.id && !m_progress.Get(def.id), "guild progress record %u without an id or twice", def.id))
+            m_progress.Add(def.id, def);
+    }
     const void* settings = content->FindByGuid(ConstGuildSettingsGuid());
     const uint8_t* fields = settings ? Fields(settings, GUILD_SETTINGS_BYTES) : nullptr;
     m_hasSettings = fields && BytesLoadLe32(fields + RECORD_TYPE) == Content::CONTENT_TYPE_GUILD_SETTINGS;
@@ -127,7 +140,7 @@ bool CContentTables::Load() {
         m_settings.missionCategories = BytesLoadLe32(fields + GUILD_SETTINGS_MISSION_CATEGORIES);
         m_settings.missionSlots = BytesLoadLe32(fields + GUILD_SETTINGS_MISSION_SLOTS);
     }
-    m_loaded = m_permissions.Count() || m_upgrades.Count() || m_collections.Count() || m_hasSettings;
+    m_loaded = m_permissions.Count() || m_upgrades.Count() || m_collections.Count() || m_progress.Count() || m_hasSettings;
     return m_loaded;
 }
 

@@ -29,6 +29,7 @@ public:
     unsigned UpgradeCount() const override { return m_upgrades.Count(); }
     const UpgradeDef* UpgradeAt(unsigned index) const override;
     const CollectionDef* FindCollection(uint32_t id) const override;
+    const ProgressDef* FindProgress(uint32_t id) const override { return m_progress.Get(id); }
     const GuildSettings* GetSettings() const override { return m_hasSettings ? &m_settings : nullptr; }
     bool FindMissionOp(uint32_t id, Guid* outGuid) const override;
     bool FindMissionTarget(uint32_t id, Guid* outGuid) const override;
@@ -49,6 +50,7 @@ private:
     // The guild's collections by data id (each kept where it was made: the
     // guilds' collection stores point at them).
     TDictionary<uint32_t, CollectionDef*> m_collections{8};
+    TDictionary<uint32_t, ProgressDef> m_progress{8};
     GuildSettings m_settings;
     bool m_hasSettings = false;
     bool m_loaded = false;

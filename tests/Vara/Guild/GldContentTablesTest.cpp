@@ -111,6 +111,9 @@ TEST_F(GldContentTablesTest, TheGeneratedRecordsBecomeTheContextsPermissionsUpgr
         EXPECT_EQ((*context.GetUpgradeCategory(1))[0]->id, 90u);
         EXPECT_EQ(context.GetUpgradeCategory(2), nullptr);
 
+        ASSERT_NE(content->FindProgress(1), nullptr);
+        EXPECT_EQ(content->FindProgress(1)->target, 10);
+        EXPECT_EQ(content->FindProgress(2), nullptr);
         // The settings' three mission categories; operations and targets by id.
         ASSERT_NE(content->GetSettings(), nullptr);
         EXPECT_EQ(content->GetSettings()->missionSlots, 6u);

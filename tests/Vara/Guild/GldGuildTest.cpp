@@ -67,6 +67,12 @@ public:
              std::to_string(guild->GetEmblem().GetFlags()));
     }
     void OnGuildDestroying(CGuild*) override { Line("destroying"); }
+    void OnProgressChanged(CGuild*, const GuildClient::ProgressDef* def, int64_t old, int64_t now) override {
+        Line("progress " + std::to_string(def->id) + " " + std::to_string(old) + ">" + std::to_string(now));
+    }
+    void OnProgressTargetReached(CGuild*, const GuildClient::ProgressDef* def, int64_t, int64_t) override {
+        Line("target " + std::to_string(def->id));
+    }
     void OnMissionSet(CGuild*, uint32_t type) override { Line("mission " + std::to_string(type)); }
     void OnMissionRemoved(CGuild*, uint32_t type, uint32_t slot) override {
         Line("mission " + std::to_string(type) + " gone from slot " + std::to_string(slot));
@@ -622,6 +628,79 @@ TEST_F(GldGuildTest, MissionsCooldownsRewardsAndProgressFollowTheAppData) {
     EXPECT_EQ(Sent()[0].slot, 5u);
     EXPECT_EQ(Sent()[1].id, GuildClient::GUILD_REQUEST_MISSION_SELECT);
     EXPECT_EQ(Sent()[1].groupId.data1, IdOf(GUILD).data1);
+}
+
+// Seconds since 2001 of a UTC date and time.
+uint32_t At(int year, int month, int day, int hour, int minute) {
+    const TimeDesc desc{year, month, day, 0, hour, minute, 0};
+    return TimeFileTimeToSecondsSince2001(TimeDescToFileTime(desc));
+}
+
+TEST(GldProgressTest, AValueCountsWithinItsDayMonthOrMissionGeneration) {
+    using GuildClient::CProgress;
+    const uint64_t generation = TimeSecondsSince2001ToFileTime(At(2026, 3, 2, 0, 0));
+    const struct {
+        uint32_t lifetime, published, now;
+        uint64_t key;
+        bool counts;
+    } cases[] = {
+        {0, At(2026, 3, 1, 23, 59), At(2026, 3, 1, 23, 59) + 30, 0, true},
+        {0, At(2026, 3, 1, 23, 59), At(2026, 3, 2, 0, 0), 0, false},  // midnight UTC
+        {0, 0, 0, 0, false},                                           // never published
+        {1, At(2026, 1, 31, 12, 0), At(2026, 1, 31, 23, 0), 0, true},
+        {1, At(2026, 1, 31, 12, 0), At(2026, 2, 1, 0, 0), 0, false},   // the month's end
+        {1, At(2025, 2, 10, 0, 0), At(2026, 2, 10, 0, 0), 0, false},   // the same month a year on
+        {2, 0, At(2026, 2, 1, 0, 0), 0, true},
+        {4, 0, At(2026, 2, 1, 0, 0), 0, true},
+        {3, At(2026, 3, 2, 0, 0), At(2026, 3, 5, 0, 0), generation, true},
+        {3, At(2026, 3, 1, 23, 0), At(2026, 3, 5, 0, 0), generation, false},  // before the generation
+        {3, At(2026, 3, 1, 23, 0), At(2026, 3, 5, 0, 0), 0, true},           // no generation yet
+        {5, At(2026, 3, 1, 23, 0), At(2026, 3, 1, 23, 0), 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CProgress::Counts(c.lifetime, c.published, c.now, c.key), c.counts)
+            << c.lifetime << " " << c.published << " " << c.now;
+}
+
+TEST_F(GldGuildTest, ProgressValuesChangeReachTheirTargetAndTheBlocksTakeOver) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    const GuildClient::CProgress& progress = guild->GetProgress();
+    const GuildClient::ProgressDef* day = m_content.FindProgress(7);
+    const GuildClient::ProgressDef* always = m_content.FindProgress(8);
+    AppData("<prg_day_pub scope='vl2cn'>" + std::to_string(TimeGetSecondsSince2001Utc()) + "</prg_day_pub>"
+            "<prg_value_pub_7 scope='vl2cn'>5</prg_value_pub_7><prg_value_pub_8 scope='vl2cn'>3</prg_value_pub_8>");
+    std::vector<std::string> heard = m_heard.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"progress 7 0>5", "progress 8 0>3"}));
+    EXPECT_EQ(progress.GetProgressValue(day), 5);
+    EXPECT_TRUE(progress.HasProgress(always));
+    EXPECT_EQ(progress.GetProgressValue(nullptr), 0);
+
+    // 5 to 0 raises nothing; 0 to 10 with target 10 raises both.
+    AppData("<prg_value_pub_7 scope='vl2cn'>0</prg_value_pub_7>");
+    EXPECT_TRUE(m_heard.Take().empty());
+    AppData("<prg_value_pub_7 scope='vl2cn'>10</prg_value_pub_7>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"progress 7 0>10", "target 7"}));
+
+    // The blocks: pv_0 covers ids 0 to 19 (7 skips seven fields); after it
+    // single values change nothing.
+    AppData("<pv_0 scope='vl2cn'>;;;;;;;12;4;</pv_0>");
+    heard = m_heard.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"progress 7 10>12", "progress 8 3>4", "target 7"}));
+    AppData("<prg_value_pub_8 scope='vl2cn'>40</prg_value_pub_8>");
+    EXPECT_EQ(progress.GetProgressValue(always), 4);
+    EXPECT_TRUE(progress.IsBulk());
+
+    // A lifetime past the five is not counted, logged once.
+    AppData("<pv_0 scope='vl2cn'>;;;;;;;12;4;6</pv_0>");
+    m_heard.Take();
+    CLogCapture log;
+    EXPECT_EQ(progress.GetProgressValue(m_content.FindProgress(9)), 0);
+    EXPECT_EQ(progress.GetProgressValue(m_content.FindProgress(9)), 0);
+    EXPECT_EQ(log.Take().size(), 1u);
 }
 
 // A collection_item entry of collection c, item i.

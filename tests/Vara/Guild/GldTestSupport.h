@@ -84,6 +84,11 @@ public:
             collection.AddItem(4101, &m_items[1]);
         }
         m_collections[301].def.flags = CS_COLLECTION_FLAG_LOCKED;
+        // Progress 7 counts for the day with target 10, 8 always, 9 has a
+        // lifetime past the five.
+        m_progress[7] = {7, 0, 10};
+        m_progress[8] = {8, 2, 0};
+        m_progress[9] = {9, 9, 0};
     }
     unsigned PermissionCount() const override { return static_cast<unsigned>(m_permissions.size()); }
     const GuildClient::PermissionDef* PermissionAt(unsigned index) const override {
@@ -106,6 +111,11 @@ public:
         return &it->second;
     }
     const GuildClient::GuildSettings* GetSettings() const override { return &m_settings; }
+    const GuildClient::ProgressDef* FindProgress(uint32_t id) const override {
+        auto it = m_progress.find(id);
+        return it == m_progress.end() ? nullptr : &it->second;
+    }
+    std::map<uint32_t, GuildClient::ProgressDef> m_progress;
     const GuildClient::CollectionDef* FindCollection(uint32_t id) const override {
         auto it = m_collections.find(id);
         return it == m_collections.end() ? nullptr : &it->second;
