@@ -224,6 +224,54 @@ TEST_F(GldContentTablesTest, RecordsThatCannotBeReadAreLeftOutAndTheRestKept) {
         EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
 }
 
+// What the content gets wrong stays out of the tables: a prerequisite that
+// names no upgrade, a category past 256, more mission categories than 64.
+class CBadTables final : public IGuildContent {
+public:
+    CBadTables() {
+        m_upgrades[0].id = 5;
+        m_upgrades[0].prerequisites.Add(999);
+        m_upgrades[1].id = 6;
+        m_upgrades[1].type = GuildClient::GUILD_UPGRADE_TYPE_CATEGORY;
+        m_upgrades[1].category = 300;
+        m_upgrades[1].prerequisites.Add(5);
+    }
+    unsigned PermissionCount() const override { return 0; }
+    const PermissionDef* PermissionAt(unsigned) const override { return nullptr; }
+    const PermissionDef* PermissionByBit(uint32_t) const override { return nullptr; }
+    const UpgradeDef* FindUpgrade(uint32_t id) const override {
+        return id == 5 ? &m_upgrades[0] : id == 6 ? &m_upgrades[1] : nullptr;
+    }
+    unsigned UpgradeCount() const override { return 2; }
+    const UpgradeDef* UpgradeAt(unsigned index) const override { return index < 2 ? &m_upgrades[index] : nullptr; }
+    const GuildClient::GuildSettings* GetSettings() const override { return &m_settings; }
+
+    UpgradeDef m_upgrades[2];
+    GuildClient::GuildSettings m_settings{100, 6};
+};
+
+TEST_F(GldContentTablesTest, UpgradesAndSettingsTheContentGetsWrongAreLoggedAndBounded) {
+    CBadTables bad;
+    GldSetContent(&bad);
+    CLogCapture log;
+    GuildContext context;
+    context.Initialize();
+    // The unknown prerequisite is skipped: 5 needs nothing; 6 needs 5.
+    const TArray<const UpgradeDef*>* free = context.GetDependentUpgrades(nullptr);
+    ASSERT_NE(free, nullptr);
+    ASSERT_EQ(free->Count(), 1u);
+    EXPECT_EQ((*free)[0]->id, 5u);
+    ASSERT_NE(context.GetDependentUpgrades(&bad.m_upgrades[0]), nullptr);
+    EXPECT_EQ(context.UpgradeCategoryCount(), 0u);
+    EXPECT_EQ(context.GetMissionSlots().Count(), GuildClient::GUILD_MISSION_CATEGORIES_MAX);
+    std::string lines;
+    for (const std::string& line : CLogCapture::Take())
+        lines += line + "\n";
+    for (const char* line : {"needs upgrade 999", "has category 300", "100 mission categories"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
+    context.Shutdown();
+}
+
 // Without content records the guild knows none and binds nothing.
 TEST_F(GldContentTablesTest, NoGuildRecordsLeaveTheGuildWithoutContent) {
     CContentPackBuilder pack(0);
