@@ -259,8 +259,30 @@ constexpr uint32_t GUILD_UPGRADE_BANK_NAME_TEXT = RECORD_HEADER_BYTES + 36;
 constexpr uint32_t GUILD_UPGRADE_BANK_PERMISSIONS = RECORD_HEADER_BYTES + 40;  // 4 u32
 constexpr uint32_t GUILD_UPGRADE_BANK_BAG = 0x1;
 constexpr uint32_t GUILD_UPGRADE_BANK_FIXED_STORE = 0x2;
-constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 56;
+// The upgrades it needs first (a list of upgrade data ids, and one more in
+// its own field, 0: none), the category of an upgrade of type 4 and the
+// item data id a tech item (type 9) stands for.
+constexpr uint32_t GUILD_UPGRADE_PREREQS = RECORD_HEADER_BYTES + 56;      // slot: u32 list
+constexpr uint32_t GUILD_UPGRADE_PREREQ_COUNT = RECORD_HEADER_BYTES + 60;
+constexpr uint32_t GUILD_UPGRADE_PREREQ = RECORD_HEADER_BYTES + 64;
+constexpr uint32_t GUILD_UPGRADE_CATEGORY = RECORD_HEADER_BYTES + 68;
+constexpr uint32_t GUILD_UPGRADE_ITEM = RECORD_HEADER_BYTES + 72;
+constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 76;
 constexpr uint32_t GUILD_UPGRADE_MAPS_MAX = 64;
+
+// The guild settings (type 180, the one record of its fixed Guid): how many
+// mission categories and how many mission slots a guild has. Guild mission
+// operations (type 176) and mission targets (type 18) are found by their
+// data id and named by their Guid; their header is all the guild reads.
+constexpr uint32_t GUILD_SETTINGS_MISSION_CATEGORIES = RECORD_HEADER_BYTES;
+constexpr uint32_t GUILD_SETTINGS_MISSION_SLOTS = RECORD_HEADER_BYTES + 4;
+constexpr uint32_t GUILD_SETTINGS_BYTES = RECORD_HEADER_BYTES + 8;
+// A guild progress record (type 20, found by its data id): the lifetime of
+// its values (0 the day, 1 the month, 2 and 4 always, 3 the mission
+// generation) and its target (i32; below 1: none).
+constexpr uint32_t GUILD_PROGRESS_LIFETIME = RECORD_HEADER_BYTES;
+constexpr uint32_t GUILD_PROGRESS_TARGET = RECORD_HEADER_BYTES + 4;
+constexpr uint32_t GUILD_PROGRESS_BYTES = RECORD_HEADER_BYTES + 8;
 
 // An emote (type 15, found by its id): the key of its animation (a Token64,
 // low word first), by which the emote table keeps its per-model timings;

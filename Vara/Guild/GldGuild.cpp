@@ -164,6 +164,7 @@ void CGuild::OnAppData(uint32_t key, const char* value) {
     }
     m_upgrades.OnAppData(key, value);
     m_emblem.OnAppData(key, value);
+    m_progress.OnAppData(key, value);
 }
 
 void CGuild::OnIndexedAppData(uint32_t key, uint32_t index, const char* value) {
@@ -186,10 +187,12 @@ void CGuild::OnIndexedAppData(uint32_t key, uint32_t index, const char* value) {
             break;
     }
     m_upgrades.OnIndexedAppData(key, index, value);
+    m_missions.OnIndexedAppData(key, index, value);
+    m_progress.OnIndexedAppData(key, index, value);
 }
 
 void CGuild::OnRangeAppData(uint32_t key, uint32_t first, uint32_t second, const char* value) {
-    (void)key, (void)first, (void)second, (void)value;
+    m_collection.OnRangeAppData(key, first, second, value);
 }
 
 void CGuild::OnGuidAppData(uint32_t key, const Guid& index, const char* value) {

@@ -13,7 +13,10 @@
 #include "Core/Collections/Dictionary.h"
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Guild/GldCollection.h"
 #include "Vara/Guild/GldHistory.h"
+#include "Vara/Guild/GldMissions.h"
+#include "Vara/Guild/GldProgress.h"
 #include "Vara/Guild/GldNotify.h"
 #include "Vara/Guild/GldRoster.h"
 #include "Vara/Guild/GldStore.h"
@@ -37,6 +40,8 @@ public:
     virtual bool IsInGame() const = 0;
     // The server clock's offset to this client's (seconds).
     virtual int64_t GetServerTimeOffset() const = 0;
+    // The server's event time (message 667); INT64_MAX until it is given.
+    virtual int64_t GetEventTime() const = 0;
 
 protected:
     ~IGuildHost() = default;
@@ -128,6 +133,13 @@ public:
     CUpgrades& GetUpgrades() { return m_upgrades; }
     const CUpgrades& GetUpgrades() const { return m_upgrades; }
     CEmblem& GetEmblem() { return m_emblem; }
+    CItemCollection& GetItemCollection() { return m_collection; }
+    CMissionMgr& GetMissions() { return m_missions; }
+    CProgress& GetProgress() { return m_progress; }
+    const CProgress& GetProgress() const { return m_progress; }
+    int64_t GetEventTime() const { return m_host->GetEventTime(); }
+    const CMissionMgr& GetMissions() const { return m_missions; }
+    const CItemCollection& GetItemCollection() const { return m_collection; }
     const CEmblem& GetEmblem() const { return m_emblem; }
 
     // ---- Requests (false when not allowed or not sent) ----
@@ -178,6 +190,9 @@ private:
     TTagList<IGuildNotify> m_listeners;
     CRoster m_roster{this};
     TString<char16_t> m_name;
+    CItemCollection m_collection{this};
+    CMissionMgr m_missions{this};
+    CProgress m_progress{this};
 };
 
 }  // namespace GuildClient

@@ -5,11 +5,13 @@
 #include <cstdint>
 
 class CPlRole;
+class CsCollection;
 
 namespace GuildClient {
 
 class CGuild;
 class CHistoryEvent;
+struct ProgressDef;
 struct QueuedUpgrade;
 struct TechEntry;
 
@@ -17,6 +19,12 @@ struct IGuildNotify {
     virtual void OnCurrencyChanged(CGuild* guild, uint32_t index) { (void)guild, (void)index; }
     virtual void OnBoostStarted(CGuild* guild, uint32_t upgradeId) { (void)guild, (void)upgradeId; }
     virtual void OnBoostEnded(CGuild* guild, uint32_t upgradeId) { (void)guild, (void)upgradeId; }
+    // An item count of the guild's collection came (collection null: the
+    // item's entry went away).
+    virtual void OnCollectionItemChanged(CGuild* guild, uint32_t recordId, uint32_t itemId,
+                                         const CsCollection* collection) {
+        (void)guild, (void)recordId, (void)itemId, (void)collection;
+    }
     virtual void OnNotify5(CGuild* guild, uint32_t value) { (void)guild, (void)value; }
     virtual void OnClientOutOfDate(CGuild* guild) { (void)guild; }
     virtual void OnEmblemChanged(CGuild* guild) { (void)guild; }
@@ -53,6 +61,27 @@ struct IGuildNotify {
     virtual void OnQueueItemUpdated(CGuild* guild, const QueuedUpgrade* item) { (void)guild, (void)item; }
     virtual void OnQueueOrderChanged(CGuild* guild) { (void)guild; }
     virtual void OnGuildDestroying(CGuild* guild) { (void)guild; }
+    // A progress value changed (never to 0), or reached its record's target.
+    virtual void OnProgressChanged(CGuild* guild, const ProgressDef* def, int64_t oldValue, int64_t newValue) {
+        (void)guild, (void)def, (void)oldValue, (void)newValue;
+    }
+    virtual void OnProgressTargetReached(CGuild* guild, const ProgressDef* def, int64_t oldValue, int64_t newValue) {
+        (void)guild, (void)def, (void)oldValue, (void)newValue;
+    }
+    // The missions: a type's mission set or removed (with its old slot), a
+    // type's end time, a slot's cooldown and reward stamp, a target's
+    // progress flag, the server's targets (category and second value).
+    virtual void OnMissionSet(CGuild* guild, uint32_t type) { (void)guild, (void)type; }
+    virtual void OnMissionRemoved(CGuild* guild, uint32_t type, uint32_t oldSlot) { (void)guild, (void)type, (void)oldSlot; }
+    virtual void OnMissionTypeTimeSet(CGuild* guild, uint32_t type, int64_t time) { (void)guild, (void)type, (void)time; }
+    virtual void OnMissionCooldownSet(CGuild* guild, uint32_t slot, uint32_t value) { (void)guild, (void)slot, (void)value; }
+    virtual void OnMissionRewardSet(CGuild* guild, uint32_t slot, const char* text) { (void)guild, (void)slot, (void)text; }
+    virtual void OnMissionProgressChanged(CGuild* guild, uint32_t type, uint32_t target) {
+        (void)guild, (void)type, (void)target;
+    }
+    virtual void OnMissionTargetsSet(CGuild* guild, uint32_t category, uint32_t second) {
+        (void)guild, (void)category, (void)second;
+    }
 
 protected:
     ~IGuildNotify() = default;

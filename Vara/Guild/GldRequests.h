@@ -12,6 +12,9 @@ namespace GuildClient {
 enum EGuildRequest : uint16_t {
     GUILD_REQUEST_CREATE = 199,
     GUILD_REQUEST_REPRESENT = 201,
+    GUILD_REQUEST_MISSION_START = 202,
+    GUILD_REQUEST_MISSION_STOP = 203,
+    GUILD_REQUEST_MISSION_SELECT = 204,
     GUILD_REQUEST_ROLE = 211,
     GUILD_REQUEST_ROLE_PERMISSION = 212,
     GUILD_REQUEST_MOTD = 213,
@@ -26,6 +29,7 @@ struct GuildRequest {
     uint8_t icon = 0;    // 211
     uint8_t enable = 0;  // 212
     uint32_t permissionIndex = 0;  // 212
+    uint32_t slot = 0;             // 202 to 204: the mission slot (at most 255)
     // 199: name, tag, three rank names; 211: role name, key; 212: role name;
     // 213: the text.
     const char16_t* texts[5] = {};

@@ -513,6 +513,16 @@ public:
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BANK_SESSION, kind, 0, 0, nullptr});
     }
 
+    // ---- the guild missions on offer (the missions panel reads them) ----
+    void OnMissionSlotsComplete(const GuildClient::MissionSlotLists& lists) override {
+        unsigned slots = 0, targets = 0;
+        for (const TArray<GuildClient::MissionSlot>& list : lists)
+            for (const GuildClient::MissionSlot& slot : list)
+                ++slots, targets += slot.targets.Count();
+        ConsoleLine(CONSOLE_OUT, "Vl2: guild missions: %u on offer in %u categories (%u targets)", slots, lists.Count(),
+                    targets);
+    }
+
     // The scaled dungeon's view stays off for accounts with flag 54.
     bool AccountConfigFlag54() override { return AccountCliTestConfigFlag(54); }
     bool MailHasUnopenedParcel() override {

@@ -46,7 +46,7 @@ std::string GamePlayPeerPlayerGuild(uint32_t playerId) {
 std::string GamePlayPeerGuildMessages() {
     // The guild module's own messages: the guild's name and tag (650), two
     // keyed values (660) and a result of code 1 (653), which the client shows
-    // as a system line.
+    // as a system line; the vault; the missions on offer (665).
     Guid guild = {};
     GuidFromStr(GAME_PEER_GUILD_ID, &guild);
     const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
@@ -60,7 +60,14 @@ std::string GamePlayPeerGuildMessages() {
            MsgPeerWriter(643).Packed(1).Packed(80).String(u"").Packed(0).Bytes() +
            MsgPeerWriter(644).Packed(1).Qword(2500).Bytes() + MsgPeerWriter(645).Packed(1).Byte(0).Packed(5).Word(3).Bytes() +
            MsgPeerWriter(646).Packed(1).String(u"Ore for the forge").Bytes() + MsgPeerWriter(647).Word(0).Bytes() +
-           MsgPeerWriter(648).Bytes();
+           MsgPeerWriter(648).Bytes() +
+           // The guild missions on offer: the last of the three categories,
+           // complete, with operation 1 at targets 10 and 11.
+           // The mission targets of the player's guild: two slots open, the
+           // generation that the missions and the collection count in.
+           MsgPeerWriter(664).Raw(id).Qword(0x01DB5A0000000000ull).Byte(2).Byte(0).Byte(2).Byte(0).Byte(0).Bytes() +
+           MsgPeerWriter(665).Qword(0x01DB5A0000000000ull).Byte(2).Byte(2).Byte(1).Packed(1).Byte(2).Packed(10)
+               .Packed(11).Byte(0).Bytes();
 }
 
 std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId) {

@@ -45,6 +45,11 @@ public:
         m_hall.unlockMaps.Add(1201);
         m_tech.id = 60;
         m_tech.worth = 10;
+        // Collection 4 takes items 1 and 2.
+        m_collection.def.id = 4;
+        m_collection.def.ownerKind = GUILD_COLLECTION_OWNER_KIND;
+        m_collection.AddItem(1, &m_items[0]);
+        m_collection.AddItem(2, &m_items[1]);
     }
     unsigned PermissionCount() const override { return GUILD_PERMISSIONS + 1; }
     const PermissionDef* PermissionAt(unsigned index) const override {
@@ -57,10 +62,16 @@ public:
         return id == 500 ? &m_hall : id >= 60 && id < 80 ? &m_tech : nullptr;
     }
 
+    const CollectionDef* FindCollection(uint32_t id) const override { return id == 4 ? &m_collection : nullptr; }
+    const GuildSettings* GetSettings() const override { return &m_settings; }
+
 private:
     PermissionDef m_permissions[46];
     UpgradeDef m_hall;
     UpgradeDef m_tech;
+    CollectionDef m_collection;
+    GuildSettings m_settings{3, 6};
+    int m_items[2] = {};
 };
 
 void PrintRoleRequest(const char16_t* roleName, uint32_t rank, uint32_t serviceFlags) {
@@ -115,6 +126,13 @@ public:
     }
     void OnRoleDataChanged(CGuild*, const CPlRole* role, uint32_t mask) override {
         Print("rank '%s' app data changed (mask %u)", CharPlayNarrow(role->GetName()).c_str(), mask);
+    }
+    void OnCollectionItemChanged(CGuild* guild, uint32_t record, uint32_t item, const CsCollection* collection) override {
+        if (!collection)
+            Print("collection %u item %u gone", record, item);
+        else
+            Print("collection %u item %u: %u held", record, item,
+                  guild->GetItemCollection().GetItemCount(record, static_cast<uint32_t>(item - 1)));
     }
     void OnHistoryListReplaced(CGuild*, uint32_t list) override { Print("history list %u replaced", list); }
     void OnHistoryEventAdded(CGuild*, const CHistoryEvent* event) override {

@@ -1,16 +1,24 @@
 // The guild records of the content's first pack: the guild permissions
-// (type 19) and the guild upgrades (type 21).
+// (type 19), the guild upgrades (type 21) and the guild's collection (type 7).
 //   permissions 0 to 40 but 21 (the number that stands for none), each on
 //     the bit of its number; 45 stands for 3 and 4 together
 //   upgrade 500   the guild hall, unlocking maps 1200 and 1201
-//   upgrades 60 to 62  tech items worth 10 each
+//   upgrades 60 to 62  tech items worth 10 each, 61 needing 60, 62 needing 61
+//   upgrade 90    the workshop, of category 1, needing the hall
 //   upgrades 70, 71    boosts, 71 paid in the second currency
+//   the guild settings: 3 mission categories, 6 mission slots
+//   mission operations 1 and 2, mission targets 10 and 11
+//   progress 1    the day's raids, target 10
+//   collection 300     the guild's materials: Timber (item 4100), Stone (4101)
 
 #include <cstring>
 
+#include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Guild/GldConst.h"
+#include "Vara/Guild/GldContent.h"
 #include "tools/DataGen/DataGen.h"
 
 namespace {
@@ -75,8 +83,19 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
     for (uint32_t id = 60; id <= 62; ++id) {
         char16_t label[32];
         StrPrintf(label, 32, u"Tech %u", id);
-        pack->SetU32(AddUpgrade(pack, id, 9, label) + GUILD_UPGRADE_WORTH, 10);
+        const uint32_t tech = AddUpgrade(pack, id, 9, label);
+        pack->SetU32(tech + GUILD_UPGRADE_WORTH, 10);
+        // 61 needs 60 (its list), 62 needs 61 (its own field).
+        constexpr uint32_t NEEDS_60[] = {60};
+        if (id == 61)
+            AddList(pack, tech, GUILD_UPGRADE_PREREQS, GUILD_UPGRADE_PREREQ_COUNT, NEEDS_60, 1);
+        if (id == 62)
+            pack->SetU32(tech + GUILD_UPGRADE_PREREQ, 61);
     }
+    // The workshop: category 1, built once the hall stands.
+    const uint32_t workshop = AddUpgrade(pack, 90, 4, u"Workshop");
+    pack->SetU32(workshop + GUILD_UPGRADE_CATEGORY, 1);
+    pack->SetU32(workshop + GUILD_UPGRADE_PREREQ, 500);
     AddUpgrade(pack, 70, 2, u"Boost");
     pack->SetU32(AddUpgrade(pack, 71, 2, u"Second Boost") + GUILD_UPGRADE_BOOST_FLAGS, 1);
     // The vault's bag: 10,000,000 coins at most; depositing items takes
@@ -86,4 +105,58 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
     pack->SetU32(bag + GUILD_UPGRADE_BANK_MAX_COINS, 10000000);
     for (uint32_t i = 0; i < 4; ++i)
         pack->SetU32(bag + GUILD_UPGRADE_BANK_PERMISSIONS + 4 * i, i == 0 ? 12 : UINT32_MAX);
+
+    // The guild settings: three mission categories, six slots. Two mission
+    // operations (1, 2) and their targets (10, 11).
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_SETTINGS);
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_MISSION_OP);
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_MISSION_TARGET);
+    const Guid settingsGuid = GuildClient::ConstGuildSettingsGuid();
+    const uint32_t settings = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_GUILD_SETTINGS, 0,
+                                                                        &settingsGuid, 0, 1, u"Guild.Settings", nullptr,
+                                                                        GUILD_SETTINGS_BYTES));
+    pack->SetU32(settings + GUILD_SETTINGS_MISSION_CATEGORIES, 3);
+    pack->SetU32(settings + GUILD_SETTINGS_MISSION_SLOTS, 6);
+    for (uint32_t id = 1; id <= 2; ++id) {
+        const Guid guid = GuildGuid(Content::CONTENT_TYPE_GUILD_MISSION_OP, id);
+        char16_t name[48];
+        StrPrintf(name, 48, u"Guild.Missions.Operation %u", id);
+        pack->AddStandardRecord(Content::CONTENT_TYPE_GUILD_MISSION_OP, 0, &guid, 0, id, name, nullptr);
+    }
+    for (uint32_t id = 10; id <= 11; ++id) {
+        const Guid guid = GuildGuid(Content::CONTENT_TYPE_GUILD_MISSION_TARGET, id);
+        char16_t name[48];
+        StrPrintf(name, 48, u"Guild.Missions.Target %u", id);
+        pack->AddStandardRecord(Content::CONTENT_TYPE_GUILD_MISSION_TARGET, 0, &guid, 0, id, name, nullptr);
+    }
+
+    // Guild progress 1: the day's raids, target 10.
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_PROGRESS);
+    const Guid progressGuid = GuildGuid(Content::CONTENT_TYPE_GUILD_PROGRESS, 1);
+    const uint32_t progress = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_GUILD_PROGRESS, 0, &progressGuid, 0, 1, u"Guild.Progress.Raids", nullptr,
+        GUILD_PROGRESS_BYTES));
+    pack->SetU32(progress + GUILD_PROGRESS_LIFETIME, 0);
+    pack->SetU32(progress + GUILD_PROGRESS_TARGET, 10);
+
+    // The guild's collection of materials, one slot per item record.
+    namespace CS = CharCollectionSchema;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+    pack->SetStandardTypeInfo(CS::CONTENT_TYPE_COLLECTION);
+    uint32_t items[2];
+    const char16_t* const itemNames[2] = {u"Items.Guild.Timber", u"Items.Guild.Stone"};
+    for (uint32_t i = 0; i < 2; ++i) {
+        const Guid guid = GuildGuid(Content::CONTENT_TYPE_ITEM, 4100 + i);
+        items[i] = pack->RecordOffset(
+            pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, 0, &guid, 0, 4100 + i, itemNames[i], nullptr));
+    }
+    const Guid guid = GuildGuid(CS::CONTENT_TYPE_COLLECTION, 300);
+    const uint32_t collection = pack->RecordOffset(pack->AddStandardRecord(
+        CS::CONTENT_TYPE_COLLECTION, 0, &guid, 0, 300, u"Collections.Guild Materials", nullptr, CS::RECORD_BYTES));
+    pack->SetU32(collection + CS::OWNER_KIND, GuildClient::GUILD_COLLECTION_OWNER_KIND);
+    const uint32_t list = pack->AddBytes(8);
+    for (uint32_t i = 0; i < 2; ++i)
+        pack->SetLocalSlot(list + i * 4, items[i]);
+    pack->SetLocalSlot(collection + CS::ITEMS, list);
+    pack->SetU32(collection + CS::ITEM_COUNT, 2);
 }

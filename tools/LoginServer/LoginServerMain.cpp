@@ -70,6 +70,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/StrGuid.h"
+#include "Core/Platform/Common/Time.h"
 #include "Services/Base64/Base64.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Peers/VaraAccountConfig.h"
@@ -460,8 +461,10 @@ int main(int argc, char** argv) {
                          "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
                          "<Role>admin</Role></Channel></Channels></Event>");
-        // The player's guild: its ranks, the player its leader, its tag and
-        // message of the day.
+        // The player's guild: its ranks, the player its leader, its tag,
+        // message of the day, 25 Timber in its collection of materials and a
+        // running mission (type 2, slot 1, at target 10) and 3 of the day's
+        // raids, published now.
         fprintf(stderr, "vl2-login-server: the guild Night Watch sent\n");
         const std::string user = ServerGuidText(service.User());
         portal.SendEvent("Group", "GroupInfo",
@@ -471,7 +474,10 @@ int main(int argc, char** argv) {
                          "<Rank>2</Rank></Role></Roles></Rules><Members><User><UserId>" + user + "</UserId>"
                          "<UserName>Hero</UserName><UserRole>leader</UserRole></User></Members><AppData>"
                          "<tag scope='vl2cn'>1;NW</tag><motd scope='vl2cn'>1;" + user + ";" +
-                         GAME_PEER_GUILD_MOTD + "</motd></AppData></Event>");
+                         GAME_PEER_GUILD_MOTD + "</motd><collection_item_300-4100 scope='vl2cn.65535'>v1,25,0,0,0,0"
+                         "</collection_item_300-4100><mission_2 scope='vl2cn.65535'>v6,2,0,4000000000,0,1,0,,,1,10"
+                         "</mission_2><prg_value_pub_1 scope='vl2cn'>3</prg_value_pub_1><prg_day_pub scope='vl2cn'>" +
+                         std::to_string(TimeGetSecondsSince2001Utc()) + "</prg_day_pub></AppData></Event>");
         fprintf(stderr, "vl2-login-server: a party line from Rook.5678 sent\n");
         portal.SendEventFrom("Channel", "Talk", "<Event><Text>Wolves north of the mill.</Text></Event>",
                              "11111111-2222-3333-524F-4F4B35363738", "Rook.5678", "vl2cn:party");

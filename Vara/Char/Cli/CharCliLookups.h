@@ -28,11 +28,16 @@
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentSchema.h"
 
+// A collection (type 7): its item records, one slot each in list order; the
+// kind of owner that keeps it (the account's, a guild's) and its flags
+// (those of Vara/World/Collection/CsCollection.h).
 namespace CharCollectionSchema {
 constexpr uint32_t CONTENT_TYPE_COLLECTION = 7;
 constexpr uint32_t ITEMS = ContentSchema::LIST_SLOT;        // slot: item slots
 constexpr uint32_t ITEM_COUNT = ContentSchema::LIST_COUNT;  // u32
-constexpr uint32_t RECORD_BYTES = ITEM_COUNT + 4;
+constexpr uint32_t OWNER_KIND = ITEM_COUNT + 4;             // u32
+constexpr uint32_t FLAGS = ITEM_COUNT + 8;                  // u32
+constexpr uint32_t RECORD_BYTES = ITEM_COUNT + 12;
 }  // namespace CharCollectionSchema
 
 namespace CharMapLayoutSchema {

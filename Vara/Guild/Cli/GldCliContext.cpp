@@ -2,6 +2,7 @@
 #include "Vara/Guild/Cli/GldCliContext.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
@@ -60,7 +61,11 @@ void GldSetRepresentedGuildSource(bool (*source)(Guid*)) {
 }
 void GldSetClientBuild(uint32_t (*build)()) { s_clientBuild = build; }
 
-CContext::CContext() = default;
+// Two mission categories until the settings name their count.
+CContext::CContext() {
+    m_missionSlots.SetCount(2);
+    m_missionSlotState.SetCount(2);
+}
 
 CContext::~CContext() {
     Shutdown();
@@ -89,19 +94,7 @@ void CContext::BuildPermissionTable() {
     if (m_tablesBuilt || !content)
         return;
     m_tablesBuilt = true;
-    for (unsigned i = 0; i < content->UpgradeCount(); ++i) {
-        const UpgradeDef* def = content->UpgradeAt(i);
-        if (!def || def->type != GUILD_UPGRADE_TYPE_GUILD_HALL)
-            continue;
-        for (uint32_t map : def->unlockMaps) {
-            // The first hall that names a map keeps it.
-            if (const UpgradeDef* const* known = m_upgradesByUnlock.Get(map))
-                (void)DATA_CHECK_OK(*known == def, "map %u is unlocked by guild upgrades %u and %u", map,
-                                    (*known)->id, def->id);
-            else
-                m_upgradesByUnlock.Add(map, def);
-        }
-    }
+    BuildUpgradeTables(content);
     for (unsigned i = 0; i < content->PermissionCount(); ++i) {
         const PermissionDef* def = content->PermissionAt(i);
         // Number 21 stands for "no permission" and is never filed.
@@ -112,8 +105,91 @@ void CContext::BuildPermissionTable() {
     }
 }
 
+// The upgrades by what they unlock (a guild hall's maps, the unlock ids of
+// type 12, a tech item's item), the upgrades that need each upgrade (those
+// that need none under 0) and the upgrades of each category (type 4).
+void CContext::BuildUpgradeTables(const IGuildContent* content) {
+    auto file = [this](uint32_t unlockId, const UpgradeDef* def) {
+        // The first upgrade that names an unlock id keeps it.
+        if (const UpgradeDef* const* known = m_upgradesByUnlock.Get(unlockId))
+            (void)DATA_CHECK_OK(*known == def, "unlock %u is given by guild upgrades %u and %u", unlockId, (*known)->id,
+                                def->id);
+        else
+            m_upgradesByUnlock.Add(unlockId, def);
+    };
+    for (unsigned i = 0; i < content->UpgradeCount(); ++i) {
+        const UpgradeDef* def = content->UpgradeAt(i);
+        if (!def)
+            continue;
+        bool needsAny = false;
+        for (uint32_t prerequisite : def->prerequisites) {
+            if (!DATA_CHECK_OK(content->FindUpgrade(prerequisite), "guild upgrade %u needs upgrade %u, which is unknown",
+                               def->id, prerequisite))
+                continue;
+            m_dependents[prerequisite].Add(def);
+            needsAny = true;
+        }
+        if (!needsAny)
+            m_dependents[0].Add(def);
+        if (def->type == GUILD_UPGRADE_TYPE_GUILD_HALL || def->type == GUILD_UPGRADE_TYPE_UNLOCKS)
+            for (uint32_t unlockId : def->unlockMaps)
+                file(unlockId, def);
+        else if (def->type == GUILD_UPGRADE_TYPE_TECH_ITEM && def->itemId)
+            file(def->itemId, def);
+        if (def->type == GUILD_UPGRADE_TYPE_CATEGORY &&
+            DATA_CHECK_OK(def->category < GUILD_UPGRADE_CATEGORIES_MAX, "guild upgrade %u has category %u", def->id,
+                          def->category)) {
+            while (m_categories.Count() <= def->category)
+                m_categories.New();
+            m_categories[def->category].Add(def);
+        }
+    }
+}
+
+const TArray<const UpgradeDef*>* CContext::GetDependentUpgrades(const UpgradeDef* upgrade) const {
+    return m_dependents.Get(upgrade ? upgrade->id : 0);
+}
+
+bool CContext::HasDependentUpgrades(const UpgradeDef* upgrade) const {
+    const TArray<const UpgradeDef*>* dependents = GetDependentUpgrades(upgrade);
+    return dependents && dependents->Count() > 0;
+}
+
+const TArray<const UpgradeDef*>* CContext::GetUpgradeCategory(unsigned index) const {
+    return index < m_categories.Count() ? &m_categories[index] : nullptr;
+}
+
+void CContext::ApplyGuildSettings() {
+    const IGuildContent* content = GldGetContent();
+    const GuildSettings* settings = content ? content->GetSettings() : nullptr;
+    if (!DATA_CHECK_OK(settings, "the guild settings record is missing") || !settings->missionCategories)
+        return;
+    uint32_t count = settings->missionCategories;
+    if (!DATA_CHECK_OK(count <= GUILD_MISSION_CATEGORIES_MAX, "the guild settings name %u mission categories", count))
+        count = GUILD_MISSION_CATEGORIES_MAX;
+    m_missionSlots.SetCount(count);
+    m_missionSlotState.SetCount(count);
+}
+
+bool CContext::SetMissionSlots(TArray<MissionSlot>&& slots, uint32_t stampLow, uint32_t stampHigh, uint32_t category,
+                               uint32_t state) {
+    DATA_CHECK(category < m_missionSlots.Count() && category < m_missionSlotState.Count(), false,
+               "guild mission slots of category %u, past the %u categories", category, m_missionSlots.Count());
+    TArray<MissionSlot>& list = m_missionSlots[category];
+    if (state == 0 || (state == MISSION_SLOT_STATE_COMPLETE && m_missionSlotState[category] == MISSION_SLOT_STATE_COMPLETE))
+        list.Clear();
+    m_missionSlotStamp = uint64_t{stampHigh} << 32 | stampLow;
+    for (MissionSlot& slot : slots)
+        list.Add(std::move(slot));
+    m_missionSlotState[category] = state;
+    if (state == MISSION_SLOT_STATE_COMPLETE && category + 1 == m_missionSlots.Count())
+        m_listeners.Notify(&GuildClient::IContextNotify::OnMissionSlotsComplete, m_missionSlots);
+    return true;
+}
+
 void CContext::Initialize() {
     BuildPermissionTable();
+    ApplyGuildSettings();
     PortalClient::CContext* portal = PortalClientContextGet();
     if (PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr) {
         for (unsigned i = 0; i < client->GroupCount(); ++i) {
@@ -544,6 +620,22 @@ bool CContext::SendRepresent(const CGuild* guild) {
     if (guild)
         request.groupId = guild->GetGroupId();
     return GldSendRequest(request);
+}
+
+bool CContext::Represent(const CGuild* guild) {
+    if (!guild)
+        return SendRepresent(nullptr);
+    PortalClient::CGroup* group = guild->GetGroup();
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr;
+    if (!group || !client || client->GroupMemberIndex(group) < 0)
+        return false;
+    const char16_t* role = client->GetGroupRole(group);
+    if (StrCmp(role, u"invited") == 0) {
+        LogPrintf(LOG_DEBUG, u"guild: the invitation of the guild is not taken up (no portal request accepts one)");
+        return false;
+    }
+    return StrCmp(role, u"none") != 0 && SendRepresent(guild);
 }
 
 // ---- The portal's group events ----

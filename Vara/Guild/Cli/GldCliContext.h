@@ -25,6 +25,19 @@
 
 namespace GuildClient {
 
+// An offered guild mission: its operation, its targets (their Guids and
+// ids) and the server's flag.
+struct MissionSlot {
+    Guid missionOp = {};
+    TArray<Guid> targets;
+    TArray<uint32_t> targetIds;
+    uint8_t flag = 0;
+};
+using MissionSlotLists = TArray<TArray<MissionSlot>>;
+constexpr uint32_t MISSION_SLOT_STATE_COMPLETE = 2;
+// Mission categories the settings may ask for; more are the content's fault.
+constexpr uint32_t GUILD_MISSION_CATEGORIES_MAX = 64;
+
 // What the context tells the panels.
 struct IContextNotify {
     virtual void OnGuildAdded(CGuild* guild) { (void)guild; }
@@ -34,12 +47,16 @@ struct IContextNotify {
     virtual void OnEventTimeSet(int64_t time) { (void)time; }
     // The bank session the server opened is complete.
     virtual void OnBankSessionReady(CBankSession* session) { (void)session; }
+    // The last mission category's slots are complete.
+    virtual void OnMissionSlotsComplete(const MissionSlotLists& slots) { (void)slots; }
 
 protected:
     ~IContextNotify() = default;
 };
 
 constexpr uint32_t NEW_MEMBER_WAIT_SECONDS = 259200;
+// Upgrade categories past this are the content's fault (logged, not filed).
+constexpr uint32_t GUILD_UPGRADE_CATEGORIES_MAX = 256;
 
 // Decodes a text id and calls done with the text (the text system's
 // decoder unless a test binds another).
@@ -87,6 +104,13 @@ public:
     const UpgradeDef* GetUpgradeForUnlock(uint32_t unlockId) const;
     // Both ids are unlocked by the same guild hall upgrade.
     bool SameUpgradeForUnlocks(uint32_t a, uint32_t b) const;
+    // The upgrades that need the upgrade first (null: those that need
+    // nothing), or null when none does.
+    const TArray<const UpgradeDef*>* GetDependentUpgrades(const UpgradeDef* upgrade) const;
+    bool HasDependentUpgrades(const UpgradeDef* upgrade) const;
+    // The upgrades of a category, null past the last.
+    const TArray<const UpgradeDef*>* GetUpgradeCategory(unsigned index) const;
+    unsigned UpgradeCategoryCount() const { return m_categories.Count(); }
 
     // ---- What the game server's guild messages give (the message table
     // of the guild messages calls these) ----
@@ -115,12 +139,26 @@ public:
     // -1 without a wait; else the seconds left of three days, 0 once over.
     int64_t GetCooldownRemaining(const Guid& groupId) const;
 
+    // The settings record's mission categories (each with an empty slot
+    // list); without the record, logged, nothing changes.
+    void ApplyGuildSettings();
+    // Message 665: the slots of a category, replacing its list when the
+    // state is 0 or stays complete, else added to it. False (nothing
+    // changed) for a category past the lists.
+    bool SetMissionSlots(TArray<MissionSlot>&& slots, uint32_t stampLow, uint32_t stampHigh, uint32_t category,
+                         uint32_t state);
+    const MissionSlotLists& GetMissionSlots() const { return m_missionSlots; }
+    uint32_t GetMissionSlotState(uint32_t category) const {
+        return category < m_missionSlotState.Count() ? m_missionSlotState[category] : 0;
+    }
+    uint64_t GetMissionSlotStamp() const { return m_missionSlotStamp; }
+
     void SetThresholdValue(uint32_t value) { m_threshold = value; }
     uint32_t GetThresholdValue() const override { return m_threshold; }
     void SetResetTime(uint32_t seconds);
     uint32_t GetResetTime() const { return m_resetTimeSet ? m_resetTime : 0; }
     void SetEventTime(uint32_t secondsAgo);
-    int64_t GetEventTime() const { return m_eventTime; }
+    int64_t GetEventTime() const override { return m_eventTime; }
     void SetServerTimeOffset(int64_t offset) { m_serverOffset = offset; }
 
     uint32_t NextRequestId() override;
@@ -128,6 +166,10 @@ public:
     uint32_t RequestCreateGuild(const char16_t* name, const char16_t* tag);
     unsigned PendingCreationCount() const { return m_creations.Count(); }
     bool SendRepresent(const CGuild* guild);
+    // The player stands for the guild (null: for none): sent only when the
+    // account is a member of the guild's group. An invitation is not taken
+    // up here: the portal has no request that accepts one (false, logged).
+    bool Represent(const CGuild* guild);
 
     // ---- The bank session (at most one; the server opens and ends it) ----
     // A second open keeps the session that is open (null then).
@@ -202,6 +244,7 @@ private:
 
     CGuild* GuildOfGroupEvent(PortalClient::CGroup* group, bool create);
     void BuildPermissionTable();
+    void BuildUpgradeTables(const IGuildContent* content);
     void CheckCreation(unsigned index);
 
     Guild::CAppDataStore m_store{this};
@@ -217,6 +260,8 @@ private:
     const PermissionDef* m_permissionTable[GUILD_PERMISSIONS] = {};
     CContentTables m_contentTables;
     TDictionary<uint32_t, const UpgradeDef*> m_upgradesByUnlock{8};
+    TDictionary<uint32_t, TArray<const UpgradeDef*>> m_dependents{8};  // by the needed upgrade's id
+    TArray<TArray<const UpgradeDef*>> m_categories{12};
     bool m_tablesBuilt = false;
     uint32_t m_resetTime = 0;
     bool m_resetTimeSet = false;
@@ -227,6 +272,9 @@ private:
     TArray<char16_t> m_nameText;
     TArray<char16_t> m_tagText;
     CBankSession* m_bankSession = nullptr;
+    MissionSlotLists m_missionSlots{12};
+    TArray<uint32_t> m_missionSlotState{64};
+    uint64_t m_missionSlotStamp = 0;
 };
 
 // The thread's guild client context (property slot 39), or null.

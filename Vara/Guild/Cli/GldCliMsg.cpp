@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
@@ -86,12 +87,16 @@ constinit MsgFieldDef s_req193[] = {MsgId(193), P, P, P, B, B, B, MsgEnd()};
 constinit MsgFieldDef s_req199[] = {MsgId(199), P, Text(GLD_MSG_CREATE_NAME_CHARS), Text(GLD_MSG_CREATE_TAG_CHARS),
                                     MsgField(MP_ARRAY_FIXED, 3, s_elemRankName), MsgEnd()};
 constinit MsgFieldDef s_req201[] = {MsgId(201), G, MsgEnd()};
+constinit MsgFieldDef s_req202[] = {MsgId(202), G, B, MsgEnd()};
+constinit MsgFieldDef s_req203[] = {MsgId(203), G, B, MsgEnd()};
+constinit MsgFieldDef s_req204[] = {MsgId(204), G, B, MsgEnd()};
 constinit MsgFieldDef s_req211[] = {MsgId(211), G, P, B, Text(GUILD_ROLE_NAME_CHARS), Text(GUILD_ROLE_NAME_CHARS),
                                     MsgEnd()};
 constinit MsgFieldDef s_req212[] = {MsgId(212), G, P, B, P, Text(GUILD_ROLE_NAME_CHARS), MsgEnd()};
 constinit MsgFieldDef s_req213[] = {MsgId(213), G, P, Text(GLD_MSG_MOTD_CHARS), MsgEnd()};
 MsgFieldDef* const GUILD_REQUESTS[] = {s_req186, s_req187, s_req188, s_req189, s_req190, s_req191,
-                                        s_req192, s_req193, s_req199, s_req201, s_req211, s_req212, s_req213};
+                                        s_req192, s_req193, s_req199, s_req201, s_req202, s_req203, s_req204,
+                                        s_req211, s_req212, s_req213};
 
 // The guild (and the user) of a record laid out as the message packs it:
 // read at any address, never bound to a reference there.
@@ -323,21 +328,61 @@ void RecvThreshold(const void* record) {
         context->SetThresholdValue(msg->value);
 }
 
-// The guild's missions are not kept on this client yet: their messages are
-// checked and dropped.
+// A mission type's time, for a guild the context has.
 void RecvMissionTime(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv663*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !context->FindGuild(GuildOf(msg)) ||
-        !WLD_MSG_CHECK(msg->missionType < MISSION_TYPES, msg->msgId, "missionType"))
+    CGuild* guild = context ? context->FindGuild(GuildOf(msg)) : nullptr;
+    if (!guild || !WLD_MSG_CHECK(msg->missionType < MISSION_TYPES, msg->msgId, "missionType"))
         return;
-    WLD_MSG_CHECK(false, msg->msgId, "missions");
+    guild->GetMissions().SetTypeTime(msg->missionType, msg->seconds);
 }
 
-void RecvMissionMessage(const void* record) {
-    const uint16_t msgId = *static_cast<const uint16_t*>(record);
-    if (Context(msgId))
-        WLD_MSG_CHECK(false, msgId, "missions");
+// The mission targets: the slots' access bits, the category, a second value
+// and the generation key; the guild is made when the context has none.
+void RecvMissionTargets(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv664*>(record);
+    CContext* context = Context(msg->msgId);
+    CGuild* guild = context ? context->FindOrCreateGuild(GuildOf(msg)) : nullptr;
+    if (!context || !WLD_MSG_CHECK(guild, msg->msgId, "guild"))
+        return;
+    uint8_t access[GLD_MSG_MISSION_BYTES];
+    const unsigned count = msg->byteCount;
+    for (unsigned i = 0; i < count; ++i)
+        access[i] = msg->bytes[i].value;
+    const uint64_t stamp = msg->stamp;
+    guild->GetMissions().SetMissionTargets(access, count, msg->first, msg->second, static_cast<uint32_t>(stamp),
+                                           static_cast<uint32_t>(stamp >> 32));
+}
+
+// The offered missions of a category: every operation and target must be
+// in the content, else the whole message is dropped.
+void RecvMissionSlots(const void* record) {
+    const auto* msg = static_cast<const GldMsgSrv665*>(record);
+    CContext* context = Context(msg->msgId);
+    const IGuildContent* content = GldGetContent();
+    if (!context || !WLD_MSG_CHECK(content, msg->msgId, "content"))
+        return;
+    TArray<MissionSlot> slots;
+    for (unsigned i = 0; i < msg->slotCount; ++i) {
+        const GldMsgMissionSlot entry = msg->slots[i];
+        MissionSlot& slot = slots.New();
+        slot.flag = entry.flag;
+        if (!WLD_MSG_CHECK(content->FindMissionOp(entry.missionOpId, &slot.missionOp), msg->msgId, "missionOpDef"))
+            return;
+        for (unsigned t = 0; t < entry.targetCount; ++t) {
+            const uint32_t targetId = entry.targets[t].targetId;
+            Guid target;
+            if (!WLD_MSG_CHECK(content->FindMissionTarget(targetId, &target), msg->msgId, "target"))
+                return;
+            slot.targets.Add(target);
+            slot.targetIds.Add(targetId);
+        }
+    }
+    const uint64_t stamp = msg->stamp;
+    WLD_MSG_CHECK(context->SetMissionSlots(std::move(slots), static_cast<uint32_t>(stamp),
+                                           static_cast<uint32_t>(stamp >> 32), msg->category, msg->state),
+                  msg->msgId, "categoryId < m_missionSlots.Count()");
 }
 
 void RecvResetTime(const void* record) {
@@ -409,8 +454,8 @@ constexpr WldMsgEntry GUILD_MESSAGES[] = {
     {662, s_def662, sizeof(GldMsgSrv662), &RecvThreshold},
     {660, s_def660, sizeof(GldMsgSrv660), &RecvKeyedValues},
     {661, s_def661, sizeof(GldMsgSrv661), &RecvKeyedValueRemoved},
-    {664, s_def664, sizeof(GldMsgSrv664), &RecvMissionMessage},
-    {665, s_def665, sizeof(GldMsgSrv665), &RecvMissionMessage},
+    {664, s_def664, sizeof(GldMsgSrv664), &RecvMissionTargets},
+    {665, s_def665, sizeof(GldMsgSrv665), &RecvMissionSlots},
     {666, s_def666, sizeof(GldMsgSrvSeconds), &RecvResetTime},
     {667, s_def667, sizeof(GldMsgSrvSeconds), &RecvEventTime},
     {668, s_def668, sizeof(GldMsgSrv668), &RecvGuildFlag},
@@ -462,6 +507,12 @@ bool GldCliMsgSendRequest(const GuildClient::GuildRequest& request) {
     }
     case GUILD_REQUEST_REPRESENT:
         return MissionCliSend(GldMsgCli201{request.id, request.groupId});
+    case GUILD_REQUEST_MISSION_START:
+    case GUILD_REQUEST_MISSION_STOP:
+    case GUILD_REQUEST_MISSION_SELECT:
+        if (!Narrow8(request.slot, request.id))
+            return false;
+        return MissionCliSend(GldMsgCliMissionSlot{request.id, request.groupId, static_cast<uint8_t>(request.slot)});
     case GUILD_REQUEST_ROLE:
         if (!Narrow8(request.icon, request.id) || !Fits(texts[0], GUILD_ROLE_NAME_CHARS, request.id, "role name") ||
             !Fits(texts[1], GUILD_ROLE_NAME_CHARS, request.id, "role key"))

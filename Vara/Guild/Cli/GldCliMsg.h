@@ -300,6 +300,11 @@ struct GldMsgCli201 {
     uint16_t msgId;
     Guid guild;
 };
+struct GldMsgCliMissionSlot {  // 202 start, 203 stop, 204 select
+    uint16_t msgId;
+    Guid guild;
+    uint8_t slot;
+};
 struct GldMsgCli211 {
     uint16_t msgId;
     Guid guild;

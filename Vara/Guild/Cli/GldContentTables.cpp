@@ -1,18 +1,26 @@
-// The guild's permission and upgrade records read from the content database.
+// The guild's permission, upgrade and collection records read from the
+// content database.
 #include "Vara/Guild/Cli/GldContentTables.h"
 
+#include <cstring>
 #include <utility>
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
+#include "Vara/Guild/GldConst.h"
+#include "Vara/World/Frame/WldContext.h"
 
 namespace GuildClient {
 
 namespace {
+
+constexpr uint32_t COLLECTION_ITEMS_MAX = 0x10000;
 
 // The record's fields up to `bytes`, or null when they lie outside the content.
 const uint8_t* Fields(const void* record, uint32_t bytes) {
@@ -44,6 +52,9 @@ bool CContentTables::Load() {
     m_upgrades.Clear();
     m_permissionByBit.Clear();
     m_upgradeById.Clear();
+    ClearCollections();
+    m_hasSettings = false;
+    m_settings = GuildSettings{};
     m_loaded = false;
     const Content::CContext* content = ContentContext();
     if (!content)
@@ -97,13 +108,108 @@ bool CContentTables::Load() {
         if (!DATA_CHECK_OK(def.id, "a guild upgrade record without an id") ||
             !DATA_CHECK_OK(!m_upgradeById.Get(def.id), "guild upgrade %u listed twice", def.id) ||
             !ReadList(fields, GUILD_UPGRADE_MAPS, GUILD_UPGRADE_MAP_COUNT, GUILD_UPGRADE_MAPS_MAX, "upgrade", def.id,
-                      &def.unlockMaps))
+                      &def.unlockMaps) ||
+            !ReadList(fields, GUILD_UPGRADE_PREREQS, GUILD_UPGRADE_PREREQ_COUNT, GUILD_UPGRADE_MAPS_MAX, "upgrade",
+                      def.id, &def.prerequisites))
             continue;
+        if (const uint32_t single = BytesLoadLe32(fields + GUILD_UPGRADE_PREREQ))
+            def.prerequisites.Add(single);
+        def.category = BytesLoadLe32(fields + GUILD_UPGRADE_CATEGORY);
+        def.itemId = BytesLoadLe32(fields + GUILD_UPGRADE_ITEM);
         m_upgradeById.Add(def.id, m_upgrades.Count());
         m_upgrades.Add(std::move(def));
     }
-    m_loaded = m_permissions.Count() || m_upgrades.Count();
+    LoadCollections();
+    m_progress.Clear();
+    cursor = 0;
+    for (const void* record; (record = content->GetNext(Content::CONTENT_TYPE_GUILD_PROGRESS, &cursor));) {
+        const uint8_t* fields = Fields(record, GUILD_PROGRESS_BYTES);
+        if (!DATA_CHECK_OK(fields, "a guild progress record lies outside the content"))
+            continue;
+        ProgressDef def;
+        def.id = BytesLoadLe32(fields + RECORD_DATA_ID) & CONTENT_ID_MASK;
+        def.lifetime = BytesLoadLe32(fields + GUILD_PROGRESS_LIFETIME);
+        def.target = static_cast<int32_t>(BytesLoadLe32(fields + GUILD_PROGRESS_TARGET));
+        if (DATA_CHECK_OK(def.id && !m_progress.Get(def.id), "guild progress record %u without an id or twice", def.id))
+            m_progress.Add(def.id, def);
+    }
+    const void* settings = content->FindByGuid(ConstGuildSettingsGuid());
+    const uint8_t* fields = settings ? Fields(settings, GUILD_SETTINGS_BYTES) : nullptr;
+    m_hasSettings = fields && BytesLoadLe32(fields + RECORD_TYPE) == Content::CONTENT_TYPE_GUILD_SETTINGS;
+    if (m_hasSettings) {
+        m_settings.missionCategories = BytesLoadLe32(fields + GUILD_SETTINGS_MISSION_CATEGORIES);
+        m_settings.missionSlots = BytesLoadLe32(fields + GUILD_SETTINGS_MISSION_SLOTS);
+    }
+    m_loaded = m_permissions.Count() || m_upgrades.Count() || m_collections.Count() || m_progress.Count() || m_hasSettings;
     return m_loaded;
+}
+
+CContentTables::~CContentTables() { ClearCollections(); }
+
+void CContentTables::ClearCollections() {
+    for (auto& entry : m_collections)
+        MemDelete(entry.value);
+    m_collections.Clear();
+}
+
+// The collections of the guild's owner kind; the others belong to the
+// account. An item outside the content leaves its slot without an item (no
+// count can be held there), so the slots keep the list's positions.
+void CContentTables::LoadCollections() {
+    namespace CS = CharCollectionSchema;
+    ClearCollections();
+    const Content::CContext* content = ContentContext();
+    uint32_t cursor = 0;
+    for (const void* record; content && (record = content->GetNext(CS::CONTENT_TYPE_COLLECTION, &cursor));) {
+        const uint8_t* fields = Fields(record, CS::RECORD_BYTES);
+        if (!fields || BytesLoadLe32(fields + CS::OWNER_KIND) != GUILD_COLLECTION_OWNER_KIND)
+            continue;
+        const uint32_t id = BytesLoadLe32(fields + ContentSchema::RECORD_DATA_ID) & CONTENT_ID_MASK;
+        const uint32_t count = BytesLoadLe32(fields + CS::ITEM_COUNT);
+        const uint32_t list = BytesLoadLe32(fields + CS::ITEMS);
+        const uint8_t* slots = count && list ? ContentArenaRange(list, count * 4) : nullptr;
+        if (!DATA_CHECK_OK(id, "a guild collection record without an id") ||
+            !DATA_CHECK_OK(!m_collections.Get(id), "guild collection %u listed twice", id) ||
+            !DATA_CHECK_OK(count <= COLLECTION_ITEMS_MAX, "guild collection %u: %u items", id, count) ||
+            !DATA_CHECK_OK(!count || slots, "guild collection %u: its items lie outside the content", id))
+            continue;
+        auto* def = MemNew<CollectionDef>(WldMemCategory());
+        def->def.id = id;
+        def->def.ownerKind = GUILD_COLLECTION_OWNER_KIND;
+        def->def.flags = BytesLoadLe32(fields + CS::FLAGS);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t slot = BytesLoadLe32(slots + i * 4);
+            const uint8_t* item = slot ? ContentArenaRange(slot, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+            DATA_CHECK_OK(item, "guild collection %u: item %u outside the content", id, i);
+            def->AddItem(item ? BytesLoadLe32(item + ContentSchema::RECORD_DATA_ID) & CONTENT_ID_MASK : 0, item);
+        }
+        m_collections.Add(id, def);
+    }
+}
+
+namespace {
+bool FindRecordGuid(uint32_t type, uint32_t id, Guid* outGuid) {
+    const Content::CContext* content = ContentContext();
+    const void* record = content && id ? content->FindByDataId(type, id) : nullptr;
+    const uint8_t* fields = record ? Fields(record, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+    if (!fields)
+        return false;
+    std::memcpy(outGuid, fields + ContentSchema::RECORD_GUID, sizeof *outGuid);
+    return true;
+}
+}  // namespace
+
+bool CContentTables::FindMissionOp(uint32_t id, Guid* outGuid) const {
+    return FindRecordGuid(Content::CONTENT_TYPE_GUILD_MISSION_OP, id, outGuid);
+}
+
+bool CContentTables::FindMissionTarget(uint32_t id, Guid* outGuid) const {
+    return FindRecordGuid(Content::CONTENT_TYPE_GUILD_MISSION_TARGET, id, outGuid);
+}
+
+const CollectionDef* CContentTables::FindCollection(uint32_t id) const {
+    CollectionDef* const* def = m_collections.Get(id);
+    return def ? *def : nullptr;
 }
 
 const PermissionDef* CContentTables::PermissionAt(unsigned index) const {

@@ -141,6 +141,7 @@ public:
     uint32_t GetClientBuild() const override { return 62094; }
     bool IsInGame() const override { return false; }
     int64_t GetServerTimeOffset() const override { return 0; }
+    int64_t GetEventTime() const override { return INT64_MAX; }
 };
 
 void BulkMerge_Vl(benchmark::State& state) {

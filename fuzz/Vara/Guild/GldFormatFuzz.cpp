@@ -1,6 +1,6 @@
 // Arbitrary guild data from the portal: the first byte picks the reader
 // (0 app data keys into the store, with refreshes between them; 1 event
-// lists; 2 the value texts; 3 rank app data), the rest is the portal's XML or
+// lists; 2 the value texts, missions' too; 3 rank app data), the rest is the portal's XML or
 // the value text. Everything packed is unpacked again and handed on.
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include "Services/RapidXml/XParser.h"
 #include "Vara/Guild/GldFormat.h"
 #include "Vara/Guild/GldHistory.h"
+#include "Vara/Guild/GldMissions.h"
 #include "Vara/Guild/GldStore.h"
 #include "Vara/Guild/GldValues.h"
 #include "fuzz/FuzzSeeds.h"
@@ -60,6 +61,20 @@ public:
         (void)currency.GetAmount(1000, -5);
         Guild::CollectionRecord collection;
         Guild::GldParseCollection(value, &collection);
+        // Mission texts: what reads is written in the current version and
+        // reads back the same.
+        GuildClient::MissionRecord mission, back;
+        if (GuildClient::GldParseMission(value, &mission) == GuildClient::MISSION_PARSE_OK) {
+            TString<char> text;
+            GuildClient::GldWriteMission(mission, &text);
+            if (GuildClient::GldParseMission(text.Str(), &back) != GuildClient::MISSION_PARSE_OK ||
+                back.targets.Count() != mission.targets.Count() || back.generationKey != mission.generationKey)
+                __builtin_trap();
+        }
+        uint64_t stamp = 0;
+        (void)GuildClient::GldParseMissionReward(value, &stamp);
+        uint32_t cooldown = 0;
+        (void)GuildClient::GldParseMissionCooldown(value, &cooldown);
     }
 };
 
@@ -132,6 +147,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(Seed(2, "2;01234567-89AB-CDEF-0123-456789ABCDEF;1;2;3;4;5"));
         seeds.Add(Seed(2, "1;12;5;-3;2;7;-1;"));
         seeds.Add(Seed(2, "v1,5,0x10,3,4,9"));
+        seeds.Add(Seed(2, "v6,3,100,200,77,2,9,01234567-89AB-CDEF-0123-456789ABCDEF,,2,11,12"));
         seeds.Add(Seed(3, "<AppData><permissions scope='vl2cn'>CAABAAAg</permissions><icon scope='vl2cn'>7</icon>"
                           "</AppData>"));
     });

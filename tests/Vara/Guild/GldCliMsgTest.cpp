@@ -46,9 +46,16 @@ public:
                 return &upgrade;
         return nullptr;
     }
+    // Three mission categories; mission operations 1 and 2, targets 10 and 11.
+    const GuildClient::GuildSettings* GetSettings() const override { return &m_settings; }
+    bool FindMissionOp(uint32_t id, Guid* out) const override { return (id == 1 || id == 2) && (*out = GuildId(0x100 + id), true); }
+    bool FindMissionTarget(uint32_t id, Guid* out) const override {
+        return (id == 10 || id == 11) && (*out = GuildId(0x200 + id), true);
+    }
 
 private:
     GuildClient::UpgradeDef m_upgrades[3];
+    GuildClient::GuildSettings m_settings{3, 6};
 };
 
 class CKeyLog final : public GuildClient::IGuildNotify {
@@ -159,6 +166,93 @@ TEST_F(GldCliMsgTest, WhatTheGuildCannotTakeIsDroppedAndTheConnectionStays) {
     EXPECT_EQ(guild->GetUpgrades().GetQueueCount(), 0u);
 }
 
+class CSlotsComplete final : public GuildClient::IContextNotify {
+public:
+    void OnMissionSlotsComplete(const GuildClient::MissionSlotLists& lists) override { counts.push_back(lists.Count()); }
+    std::vector<unsigned> counts;
+};
+
+// 665: one slot of operation op at the targets, in a category with a state.
+std::string MissionSlots(uint8_t category, uint8_t state, const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& slots) {
+    MsgPeerWriter writer(665);
+    writer.Qword(0x0123456789ABCDEFull).Byte(category).Byte(state).Byte(static_cast<uint8_t>(slots.size()));
+    for (const auto& [op, targets] : slots) {
+        writer.Packed(op).Byte(static_cast<uint8_t>(targets.size()));
+        for (uint32_t target : targets)
+            writer.Packed(target);
+        writer.Byte(7);
+    }
+    return writer;
+}
+
+TEST_F(GldCliMsgTest, MissionSlotsFillTheSettingsCategoriesAndTheLastCompleteOneIsAnnounced) {
+    EXPECT_EQ(m_guilds->GetMissionSlots().Count(), 2u);  // before the settings
+    m_guilds->ApplyGuildSettings();
+    ASSERT_EQ(m_guilds->GetMissionSlots().Count(), 3u);
+    CSlotsComplete complete;
+    m_guilds->AddNotify(&complete);
+    const GuildClient::MissionSlotLists& lists = m_guilds->GetMissionSlots();
+
+    // State 1 adds to the list, state 0 starts it afresh.
+    ASSERT_TRUE(Feed(MissionSlots(0, 1, {{1, {10, 11}}})));
+    ASSERT_TRUE(Feed(MissionSlots(0, 1, {{2, {}}})));
+    EXPECT_EQ(lists[0].Count(), 2u);
+    ASSERT_TRUE(Feed(MissionSlots(0, 0, {{2, {11}}})));
+    ASSERT_EQ(lists[0].Count(), 1u);
+    EXPECT_EQ(lists[0][0].missionOp.data1, 0x102u);
+    ASSERT_EQ(lists[0][0].targets.Count(), 1u);
+    EXPECT_EQ(lists[0][0].targets[0].data1, 0x20Bu);
+    EXPECT_EQ(lists[0][0].targetIds[0], 11u);
+    EXPECT_EQ(lists[0][0].flag, 7u);
+    EXPECT_EQ(m_guilds->GetMissionSlotStamp(), 0x0123456789ABCDEFull);
+    EXPECT_TRUE(complete.counts.empty());
+
+    // The last category complete is announced; complete again replaces it.
+    ASSERT_TRUE(Feed(MissionSlots(2, 2, {{1, {10}}, {2, {}}})));
+    ASSERT_TRUE(Feed(MissionSlots(2, 2, {{1, {10}}})));
+    EXPECT_EQ(complete.counts, (std::vector<unsigned>{3, 3}));
+    EXPECT_EQ(lists[2].Count(), 1u);
+    EXPECT_EQ(m_guilds->GetMissionSlotState(2), 2u);
+
+    // A category past the settings', an unknown operation or target: the
+    // message is dropped and nothing changes.
+    for (const std::string& message : {MissionSlots(3, 2, {{1, {}}}), MissionSlots(1, 1, {{9, {}}}),
+                                       MissionSlots(1, 1, {{1, {10, 12}}})})
+        EXPECT_GE(DropsDuring([&] { ASSERT_TRUE(Feed(message)); }), 1u);
+    EXPECT_EQ(lists[1].Count(), 0u);
+    EXPECT_EQ(complete.counts.size(), 2u);
+    m_guilds->RemoveNotify(&complete);
+}
+
+TEST_F(GldCliMsgTest, MissionTargetsMakeTheirGuildAndATypesTimeReachesIt) {
+    ASSERT_TRUE(Feed(MsgPeerWriter(664).Raw(Raw(GuildId(3))).Qword(0x0123456789ABCDEFull).Byte(1).Byte(5).Byte(2)
+                         .Byte(1).Byte(4)));
+    GuildClient::CGuild* guild = m_guilds->FindGuild(GuildId(3));
+    ASSERT_NE(guild, nullptr);
+    const GuildClient::CMissionMgr& missions = guild->GetMissions();
+    EXPECT_EQ(missions.GetMissionOpGenKey(), 0x0123456789ABCDEFull);
+    ASSERT_EQ(missions.GetTargetsArray().Count(), 2u);
+    EXPECT_EQ(missions.GetTargetsArray()[1], 4u);
+    EXPECT_EQ(missions.GetSecondTargetsValue(), 5u);
+    EXPECT_EQ(guild->GetItemCollection().GetGenerationKey(), 0x0123456789ABCDEFull);
+
+    class CTime final : public GuildClient::IGuildNotify {
+    public:
+        void OnMissionTypeTimeSet(GuildClient::CGuild*, uint32_t type, int64_t time) override { set.push_back({type, time}); }
+        std::vector<std::pair<uint32_t, int64_t>> set;
+    } times;
+    guild->AddNotify(&times);
+    ASSERT_TRUE(Feed(MsgPeerWriter(663).Raw(Raw(GuildId(3))).Byte(4).Packed(600)));
+    ASSERT_EQ(times.set.size(), 1u);
+    EXPECT_EQ(times.set[0].first, 4u);
+    EXPECT_GE(times.set[0].second, int64_t{600});
+    guild->RemoveNotify(&times);
+    // A zero guild makes none.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(664).Raw(Raw(Guid{})).Qword(1).Byte(0).Byte(0).Byte(0))); }),
+              1u);
+    EXPECT_EQ(m_guilds->GuildCount(), 1u);
+}
+
 class CBankReady final : public GuildClient::IContextNotify {
 public:
     void OnBankSessionReady(GuildClient::CBankSession* session) override { ready.push_back(session); }
@@ -231,6 +325,7 @@ const MsgPeerSchema& GuildPeerSchema() {
         s[193] = {var, var, var, byte, byte, byte};
         s[199] = {var, {PEER_STRING, 33}, {PEER_STRING, 7}, rank, rank, rank};
         s[201] = {id};
+        s[202] = s[203] = s[204] = {id, byte};
         s[211] = {id, var, byte, rank, rank};
         s[212] = {id, var, byte, var, rank};
         s[213] = {id, var, {PEER_STRING, 1001}};
@@ -302,13 +397,22 @@ TEST_F(GldCliRequestTest, EachRequestGoesOutLaidOutAndOneTooLongForItsFieldDoesN
         GuildRequest unknownRole = permission;
         unknownRole.texts[0] = nullptr;
         sent.push_back(GldCliMsgSendRequest(unknownRole));
+        for (uint16_t mission : {202, 203, 204}) {
+            GuildRequest slot;
+            slot.id = mission;
+            slot.groupId = GuildId(3);
+            slot.slot = mission == 204 ? 256 : mission - 200u;  // 256 fits no byte
+            sent.push_back(GldCliMsgSendRequest(slot));
+        }
     });
-    EXPECT_EQ(sent, (std::vector<bool>{true, true, true, true, false, true, false}));
+    EXPECT_EQ(sent, (std::vector<bool>{true, true, true, true, false, true, false, true, true, false}));
     std::vector<std::string> lines;
     for (const MsgPeerMessage& message : messages)
         if (message.id >= 186 && message.id <= 219)
             lines.push_back(Texts(message));
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5], "202 guild3 2");
+    EXPECT_EQ(lines[6], "203 guild3 3");
     EXPECT_EQ(lines[0], "199 4 'Night Watch' 'NW' 'Leader' 'Officer' 'Member'");
     EXPECT_EQ(lines[1], "201 guild3");
     EXPECT_EQ(lines[2], "211 guild3 0 2 'Scouts' 'Member'");

@@ -1,7 +1,9 @@
 // The guild's permission and upgrade records read from the content database
 // as vl2-datagen writes them, and records that cannot be read.
 #include <gtest/gtest.h>
+#include <vector>
 
+#include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
@@ -77,6 +79,51 @@ TEST_F(GldContentTablesTest, TheGeneratedRecordsBecomeTheContextsPermissionsUpgr
         EXPECT_EQ(bag->bankBag.permissions[GuildClient::BANK_PERMISSION_ITEM_DEPOSIT], 12);
         EXPECT_EQ(bag->bankBag.permissions[GuildClient::BANK_PERMISSION_COIN_WITHDRAW], -1);
         EXPECT_FALSE(hall->hasBankBag);
+        // The guild's collection: one slot per item record, in list order.
+        const GuildClient::CollectionDef* materials = content->FindCollection(300);
+        ASSERT_NE(materials, nullptr);
+        EXPECT_EQ(materials->def.ownerKind, GuildClient::GUILD_COLLECTION_OWNER_KIND);
+        ASSERT_EQ(materials->def.slotCount, 2u);
+        EXPECT_EQ(materials->def.slots, materials->slots.Data());
+        EXPECT_NE(materials->def.slots[1].item, nullptr);
+        EXPECT_EQ(materials->def.slots[1].id, 1u);
+        EXPECT_EQ(materials->IndexOf(4101), 1);
+        EXPECT_EQ(materials->IndexOf(900), -1);
+        EXPECT_EQ(content->FindCollection(301), nullptr);
+
+        // What each upgrade opens the way to; the categories.
+        auto dependents = [&](const UpgradeDef* upgrade) {
+            std::vector<uint32_t> ids;
+            if (const TArray<const UpgradeDef*>* list = context.GetDependentUpgrades(upgrade))
+                for (const UpgradeDef* def : *list)
+                    ids.push_back(def->id);
+            return ids;
+        };
+        EXPECT_EQ(dependents(content->FindUpgrade(60)), std::vector<uint32_t>{61});
+        EXPECT_EQ(dependents(content->FindUpgrade(61)), std::vector<uint32_t>{62});
+        EXPECT_EQ(dependents(hall), std::vector<uint32_t>{90});
+        EXPECT_FALSE(context.HasDependentUpgrades(content->FindUpgrade(62)));
+        EXPECT_TRUE(context.HasDependentUpgrades(nullptr));  // those that need nothing: 60, the hall, ...
+        EXPECT_EQ(dependents(nullptr).size(), content->UpgradeCount() - 3);
+        EXPECT_EQ(context.UpgradeCategoryCount(), 2u);
+        EXPECT_EQ(context.GetUpgradeCategory(0)->Count(), 0u);
+        ASSERT_EQ(context.GetUpgradeCategory(1)->Count(), 1u);
+        EXPECT_EQ((*context.GetUpgradeCategory(1))[0]->id, 90u);
+        EXPECT_EQ(context.GetUpgradeCategory(2), nullptr);
+
+        ASSERT_NE(content->FindProgress(1), nullptr);
+        EXPECT_EQ(content->FindProgress(1)->target, 10);
+        EXPECT_EQ(content->FindProgress(2), nullptr);
+        // The settings' three mission categories; operations and targets by id.
+        ASSERT_NE(content->GetSettings(), nullptr);
+        EXPECT_EQ(content->GetSettings()->missionSlots, 6u);
+        EXPECT_EQ(context.GetMissionSlots().Count(), 3u);
+        Guid op = {}, target = {};
+        EXPECT_TRUE(content->FindMissionOp(2, &op));
+        EXPECT_FALSE(content->FindMissionOp(3, &op));
+        EXPECT_TRUE(content->FindMissionTarget(11, &target));
+        EXPECT_FALSE(content->FindMissionTarget(2, &target));
+        EXPECT_NE(op.data1, target.data1);
 
         EXPECT_EQ(context.GetUpgradeForUnlock(1200), hall);
         EXPECT_TRUE(context.SameUpgradeForUnlocks(1200, 1201));
@@ -129,6 +176,24 @@ TEST_F(GldContentTablesTest, RecordsThatCannotBeReadAreLeftOutAndTheRestKept) {
     upgrade(7, 0, false);                                  // listed twice
     upgrade(8, 3, false);                                  // its list names no place
     upgrade(9, GUILD_UPGRADE_MAPS_MAX + 1, true);          // too many maps
+    namespace CS = CharCollectionSchema;
+    pack.SetStandardTypeInfo(CS::CONTENT_TYPE_COLLECTION);
+    auto collection = [&](uint32_t id, uint32_t ownerKind, uint32_t itemCount) {
+        const Guid guid = MakeGuid(0x0700 + ++uid);
+        const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(CS::CONTENT_TYPE_COLLECTION, 0, &guid, uid, id,
+                                                                         nullptr, nullptr, CS::RECORD_BYTES));
+        pack.SetU32(record + CS::OWNER_KIND, ownerKind);
+        pack.SetU32(record + CS::ITEM_COUNT, itemCount);
+        if (itemCount) {
+            const uint32_t list = pack.AddBytes(itemCount * 4);
+            pack.SetLocalSlot(list, record);  // the first entry a record (not an item: it keeps its slot)
+            pack.SetLocalSlot(record + CS::ITEMS, list);
+        }
+    };
+    collection(30, GuildClient::GUILD_COLLECTION_OWNER_KIND, 2);  // its second item names no place
+    collection(30, GuildClient::GUILD_COLLECTION_OWNER_KIND, 0);  // listed twice
+    collection(31, 0, 1);                                         // the account's: not the guild's
+    collection(32, GuildClient::GUILD_COLLECTION_OWNER_KIND, 0x10001);  // too many items
     WritePacks({&pack});
     ASSERT_TRUE(Load());
 
@@ -143,12 +208,68 @@ TEST_F(GldContentTablesTest, RecordsThatCannotBeReadAreLeftOutAndTheRestKept) {
     EXPECT_EQ(tables.FindUpgrade(7)->unlockMaps.Count(), 1u);
     EXPECT_EQ(tables.FindUpgrade(8), nullptr);
     EXPECT_EQ(tables.FindUpgrade(9), nullptr);
+    const GuildClient::CollectionDef* kept = tables.FindCollection(30);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->def.slotCount, 2u);
+    EXPECT_NE(kept->def.slots[0].item, nullptr);
+    EXPECT_EQ(kept->def.slots[1].item, nullptr);
+    EXPECT_EQ(tables.FindCollection(31), nullptr);
+    EXPECT_EQ(tables.FindCollection(32), nullptr);
     std::string lines;
     for (const std::string& line : CLogCapture::Take())
         lines += line + "\n";
     for (const char* line : {"share bit 1", "permission 3: 65 list entries", "without an id", "upgrade 7 listed twice",
-                             "upgrade 8: its list lies outside", "upgrade 9: 65 list entries"})
+                             "upgrade 8: its list lies outside", "upgrade 9: 65 list entries",
+                             "collection 30: item 1 outside", "collection 30 listed twice", "collection 32: 65537 items"})
         EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
+}
+
+// What the content gets wrong stays out of the tables: a prerequisite that
+// names no upgrade, a category past 256, more mission categories than 64.
+class CBadTables final : public IGuildContent {
+public:
+    CBadTables() {
+        m_upgrades[0].id = 5;
+        m_upgrades[0].prerequisites.Add(999);
+        m_upgrades[1].id = 6;
+        m_upgrades[1].type = GuildClient::GUILD_UPGRADE_TYPE_CATEGORY;
+        m_upgrades[1].category = 300;
+        m_upgrades[1].prerequisites.Add(5);
+    }
+    unsigned PermissionCount() const override { return 0; }
+    const PermissionDef* PermissionAt(unsigned) const override { return nullptr; }
+    const PermissionDef* PermissionByBit(uint32_t) const override { return nullptr; }
+    const UpgradeDef* FindUpgrade(uint32_t id) const override {
+        return id == 5 ? &m_upgrades[0] : id == 6 ? &m_upgrades[1] : nullptr;
+    }
+    unsigned UpgradeCount() const override { return 2; }
+    const UpgradeDef* UpgradeAt(unsigned index) const override { return index < 2 ? &m_upgrades[index] : nullptr; }
+    const GuildClient::GuildSettings* GetSettings() const override { return &m_settings; }
+
+    UpgradeDef m_upgrades[2];
+    GuildClient::GuildSettings m_settings{100, 6};
+};
+
+TEST_F(GldContentTablesTest, UpgradesAndSettingsTheContentGetsWrongAreLoggedAndBounded) {
+    CBadTables bad;
+    GldSetContent(&bad);
+    CLogCapture log;
+    GuildContext context;
+    context.Initialize();
+    // The unknown prerequisite is skipped: 5 needs nothing; 6 needs 5.
+    const TArray<const UpgradeDef*>* free = context.GetDependentUpgrades(nullptr);
+    ASSERT_NE(free, nullptr);
+    ASSERT_EQ(free->Count(), 1u);
+    EXPECT_EQ((*free)[0]->id, 5u);
+    ASSERT_NE(context.GetDependentUpgrades(&bad.m_upgrades[0]), nullptr);
+    EXPECT_EQ(context.UpgradeCategoryCount(), 0u);
+    EXPECT_EQ(context.GetMissionSlots().Count(), GuildClient::GUILD_MISSION_CATEGORIES_MAX);
+    std::string lines;
+    for (const std::string& line : CLogCapture::Take())
+        lines += line + "\n";
+    for (const char* line : {"needs upgrade 999", "has category 300", "100 mission categories"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
+    context.Shutdown();
 }
 
 // Without content records the guild knows none and binds nothing.

@@ -3,10 +3,12 @@
 // sends them, the checks a rank's requests pass and the requests sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -65,6 +67,31 @@ public:
              std::to_string(guild->GetEmblem().GetFlags()));
     }
     void OnGuildDestroying(CGuild*) override { Line("destroying"); }
+    void OnProgressChanged(CGuild*, const GuildClient::ProgressDef* def, int64_t old, int64_t now) override {
+        Line("progress " + std::to_string(def->id) + " " + std::to_string(old) + ">" + std::to_string(now));
+    }
+    void OnProgressTargetReached(CGuild*, const GuildClient::ProgressDef* def, int64_t, int64_t) override {
+        Line("target " + std::to_string(def->id));
+    }
+    void OnMissionSet(CGuild*, uint32_t type) override { Line("mission " + std::to_string(type)); }
+    void OnMissionRemoved(CGuild*, uint32_t type, uint32_t slot) override {
+        Line("mission " + std::to_string(type) + " gone from slot " + std::to_string(slot));
+    }
+    void OnMissionCooldownSet(CGuild*, uint32_t slot, uint32_t value) override {
+        Line("cooldown " + std::to_string(slot) + " " + std::to_string(value));
+    }
+    void OnMissionRewardSet(CGuild*, uint32_t slot, const char* text) override {
+        Line("reward " + std::to_string(slot) + " " + text);
+    }
+    void OnMissionProgressChanged(CGuild*, uint32_t type, uint32_t target) override {
+        Line("progress " + std::to_string(type) + " " + std::to_string(target));
+    }
+    void OnMissionTargetsSet(CGuild*, uint32_t category, uint32_t second) override {
+        Line("targets " + std::to_string(category) + " " + std::to_string(second));
+    }
+    void OnCollectionItemChanged(CGuild*, uint32_t record, uint32_t item, const CsCollection* collection) override {
+        Line("collection " + std::to_string(record) + " " + std::to_string(item) + (collection ? "" : " gone"));
+    }
     // The context's.
     void OnGuildAdded(CGuild*) override { Line("guild added"); }
     void OnGuildsChanged() override { Line("guilds changed"); }
@@ -494,6 +521,271 @@ TEST_F(GldGuildTest, ABoostOfZeroSecondsRunsOneMillisecond) {
     AgentWorldStepBy(1, 1);
     EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"boost end 70"}));
     EXPECT_EQ(upgrades.ActiveBoostCount(), 0u);
+}
+
+TEST_F(GldGuildTest, ThePlayerRepresentsAGuildOnlyAsAMember) {
+    StandardGuild();
+    ASSERT_TRUE(Listen());
+    // Member of guild 0x20 (leader); invited into 0x21; none.
+    Group("<NewBeginning/><Rules><Roles><Role><Name>member</Name><Rank>2</Rank></Role></Roles></Rules><Members><User>"
+          "<UserId>" + IdText(CLIENT_USER) + "</UserId><UserName>Me</UserName><UserRole>invited</UserRole></User>"
+          "</Members>", 0x21);
+    CGuild* invited = m_guilds->FindGuild(IdOf(0x21));
+    ASSERT_TRUE(invited);
+    EXPECT_TRUE(m_guilds->Represent(Guild()));
+    EXPECT_TRUE(m_guilds->Represent(nullptr));
+    {
+        CLogCapture log;
+        EXPECT_FALSE(m_guilds->Represent(invited));
+    }
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[0].id, GuildClient::GUILD_REQUEST_REPRESENT);
+    EXPECT_EQ(Sent()[0].groupId.data1, IdOf(GUILD).data1);
+    EXPECT_EQ(Sent()[1].groupId.data1, 0u);
+}
+
+// An indexed app data entry of a key (the cooldowns' key is not sharded).
+std::string Indexed(const std::string& key, unsigned index, const std::string& text) {
+    const std::string name = key + "_" + std::to_string(index);
+    const char* scope = key == "mission_slot_cooldown" ? "vl2cn" : "vl2cn.65535";
+    return "<" + name + " scope='" + scope + "'>" + text + "</" + name + ">";
+}
+
+TEST_F(GldGuildTest, MissionsCooldownsRewardsAndProgressFollowTheAppData) {
+    // The leader holds permission 20 (and 3, 16, 45).
+    StandardGuild("", "<AppData><permissions scope='vl2cn'>CAARAAAg</permissions></AppData>");
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    const GuildClient::CMissionMgr& missions = guild->GetMissions();
+    AppData(Indexed("mission", 3, "v6,3,100,200,77,2,9," + IdText(0xA) + ",," + "2,11,12") +
+            Indexed("mission_prog", 301, "1") + Indexed("mission_slot_cooldown", 1, "v1,10") +
+            Indexed("mission_reward", 0, "v1,99"));
+    std::vector<std::string> heard = m_heard.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"cooldown 1 10", "mission 3", "progress 3 1", "reward 0 v1,99"}));
+    EXPECT_TRUE(missions.IsMissionActive(3));
+    EXPECT_EQ(missions.CountActiveMissions(), 1u);
+    EXPECT_EQ(missions.GetMissionSlot(3), 2);
+    EXPECT_EQ(missions.GetMissionEndTime(3), 200);
+    EXPECT_TRUE(missions.IsTarget(3, 12));
+    EXPECT_FALSE(missions.IsTarget(4, 12));
+    EXPECT_EQ(missions.GetProgressBits(3), 0x2u);
+    EXPECT_TRUE(missions.HasProgressFlag(3, 1));
+    EXPECT_EQ(missions.GetCooldown(1), 10u);
+    EXPECT_EQ(missions.GetCooldown(0), 0u);
+    EXPECT_EQ(missions.GetRewardStamp(0), 99u);
+
+    // A cooldown of version 2 stores 0; an empty progress text clears it;
+    // slots past the settings' six and types past the 17 are refused.
+    {
+        CLogCapture log;
+        AppData(Indexed("mission_slot_cooldown", 1, "v2,10") + Indexed("mission_prog", 301, "") +
+                Indexed("mission_slot_cooldown", 6, "v1,5") + Indexed("mission_reward", 4000000, "v1,5") +
+                Indexed("mission", 17, "v6,3,1,2,3,4,5,,,0"));
+    }
+    heard = m_heard.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"cooldown 1 0", "progress 3 1"}));
+    EXPECT_EQ(missions.GetCooldownCount(), 2u);
+    EXPECT_EQ(missions.GetRewardCount(), 1u);
+    EXPECT_EQ(missions.GetProgressBits(3), 0u);
+
+    // An unversioned text discards the mission, with its line.
+    {
+        CLogCapture log;
+        AppData(Indexed("mission", 3, "3,100,200"));
+        std::string lines;
+        for (const std::string& line : log.Take())
+            lines += line;
+        EXPECT_NE(lines.find("Received deprecated mission version"), std::string::npos) << lines;
+    }
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"mission 3 gone from slot 2"}));
+    EXPECT_FALSE(missions.IsMissionActive(3));
+    EXPECT_EQ(missions.GetMissionEndTime(3), -1);
+
+    // The server's targets give the generation key, also the collection's.
+    const uint8_t access[] = {1, 4};
+    guild->GetMissions().SetMissionTargets(access, 2, 1, 7, 0x89ABCDEF, 0x01234567);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"targets 1 7"}));
+    EXPECT_EQ(missions.GetMissionOpGenKey(), 0x0123456789ABCDEFull);
+    EXPECT_EQ(guild->GetItemCollection().GetGenerationKey(), 0x0123456789ABCDEFull);
+    EXPECT_EQ(missions.GetTargetsArray().Count(), 2u);
+    EXPECT_EQ(missions.GetCurrentCategory(), 1u);
+
+    // The requests: a start within the settings' six slots; a selection of
+    // a slot whose access bits allow it; no stop without a mission there.
+    GuildClient::CMissionMgr& manager = guild->GetMissions();
+    Sent().clear();
+    EXPECT_TRUE(manager.StartMission(5));
+    EXPECT_FALSE(manager.StartMission(6));
+    ASSERT_TRUE(guild->HasPermission(20));
+    EXPECT_TRUE(manager.SelectSlot(0));
+    EXPECT_FALSE(manager.SelectSlot(1));  // access bit 2
+    EXPECT_FALSE(manager.SelectSlot(2));  // past the targets' slots
+    EXPECT_FALSE(manager.StopMission(0));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[0].id, GuildClient::GUILD_REQUEST_MISSION_START);
+    EXPECT_EQ(Sent()[0].slot, 5u);
+    EXPECT_EQ(Sent()[1].id, GuildClient::GUILD_REQUEST_MISSION_SELECT);
+    EXPECT_EQ(Sent()[1].groupId.data1, IdOf(GUILD).data1);
+}
+
+// Seconds since 2001 of a UTC date and time.
+uint32_t At(int year, int month, int day, int hour, int minute) {
+    const TimeDesc desc{year, month, day, 0, hour, minute, 0};
+    return TimeFileTimeToSecondsSince2001(TimeDescToFileTime(desc));
+}
+
+TEST(GldProgressTest, AValueCountsWithinItsDayMonthOrMissionGeneration) {
+    using GuildClient::CProgress;
+    const uint64_t generation = TimeSecondsSince2001ToFileTime(At(2026, 3, 2, 0, 0));
+    const struct {
+        uint32_t lifetime, published, now;
+        uint64_t key;
+        bool counts;
+    } cases[] = {
+        {0, At(2026, 3, 1, 23, 59), At(2026, 3, 1, 23, 59) + 30, 0, true},
+        {0, At(2026, 3, 1, 23, 59), At(2026, 3, 2, 0, 0), 0, false},  // midnight UTC
+        {0, 0, 0, 0, false},                                           // never published
+        {1, At(2026, 1, 31, 12, 0), At(2026, 1, 31, 23, 0), 0, true},
+        {1, At(2026, 1, 31, 12, 0), At(2026, 2, 1, 0, 0), 0, false},   // the month's end
+        {1, At(2025, 2, 10, 0, 0), At(2026, 2, 10, 0, 0), 0, false},   // the same month a year on
+        {2, 0, At(2026, 2, 1, 0, 0), 0, true},
+        {4, 0, At(2026, 2, 1, 0, 0), 0, true},
+        {3, At(2026, 3, 2, 0, 0), At(2026, 3, 5, 0, 0), generation, true},
+        {3, At(2026, 3, 1, 23, 0), At(2026, 3, 5, 0, 0), generation, false},  // before the generation
+        {3, At(2026, 3, 1, 23, 0), At(2026, 3, 5, 0, 0), 0, true},           // no generation yet
+        {5, At(2026, 3, 1, 23, 0), At(2026, 3, 1, 23, 0), 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CProgress::Counts(c.lifetime, c.published, c.now, c.key), c.counts)
+            << c.lifetime << " " << c.published << " " << c.now;
+}
+
+TEST_F(GldGuildTest, ProgressValuesChangeReachTheirTargetAndTheBlocksTakeOver) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    const GuildClient::CProgress& progress = guild->GetProgress();
+    const GuildClient::ProgressDef* day = m_content.FindProgress(7);
+    const GuildClient::ProgressDef* always = m_content.FindProgress(8);
+    AppData("<prg_day_pub scope='vl2cn'>" + std::to_string(TimeGetSecondsSince2001Utc()) + "</prg_day_pub>"
+            "<prg_value_pub_7 scope='vl2cn'>5</prg_value_pub_7><prg_value_pub_8 scope='vl2cn'>3</prg_value_pub_8>");
+    std::vector<std::string> heard = m_heard.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"progress 7 0>5", "progress 8 0>3"}));
+    EXPECT_EQ(progress.GetProgressValue(day), 5);
+    EXPECT_TRUE(progress.HasProgress(always));
+    EXPECT_EQ(progress.GetProgressValue(nullptr), 0);
+
+    // 5 to 0 raises nothing; 0 to 10 with target 10 raises both.
+    AppData("<prg_value_pub_7 scope='vl2cn'>0</prg_value_pub_7>");
+    EXPECT_TRUE(m_heard.Take().empty());
+    AppData("<prg_value_pub_7 scope='vl2cn'>10</prg_value_pub_7>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"progress 7 0>10", "target 7"}));
+
+    // The blocks: pv_0 covers ids 0 to 19 (7 skips seven fields); after it
+    // single values change nothing.
+    AppData("<pv_0 scope='vl2cn'>;;;;;;;12;4;</pv_0>");
+    heard = m_heard.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"progress 7 10>12", "progress 8 3>4", "target 7"}));
+    AppData("<prg_value_pub_8 scope='vl2cn'>40</prg_value_pub_8>");
+    EXPECT_EQ(progress.GetProgressValue(always), 4);
+    EXPECT_TRUE(progress.IsBulk());
+
+    // A lifetime past the five is not counted, logged once.
+    AppData("<pv_0 scope='vl2cn'>;;;;;;;12;4;6</pv_0>");
+    m_heard.Take();
+    CLogCapture log;
+    EXPECT_EQ(progress.GetProgressValue(m_content.FindProgress(9)), 0);
+    EXPECT_EQ(progress.GetProgressValue(m_content.FindProgress(9)), 0);
+    EXPECT_EQ(log.Take().size(), 1u);
+}
+
+// A collection_item entry of collection c, item i.
+std::string CollectionItem(unsigned c, unsigned i, const std::string& text) {
+    const std::string key = "collection_item_" + std::to_string(c) + "-" + std::to_string(i);
+    return "<" + key + " scope='vl2cn.65535'>" + text + "</" + key + ">";
+}
+
+TEST_F(GldGuildTest, CollectionCountsFollowTheAppDataUpAndDown) {
+    StandardGuild(CollectionItem(300, 4101, "10"));
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    GuildClient::CItemCollection& items = guild->GetItemCollection();
+    EXPECT_EQ(items.GetItemCount(300, 1), 10u);
+    EXPECT_EQ(items.GetItemCount(300, 0), 0u);
+
+    // 10 to 4 removes 6, then to 12 adds 8; the count text clamps.
+    AppData(CollectionItem(300, 4101, "4"));
+    EXPECT_EQ(items.GetItemCount(300, 1), 4u);
+    AppData(CollectionItem(300, 4101, "v1,12,0,0,0,0"));
+    EXPECT_EQ(items.GetItemCount(300, 1), 12u);
+    AppData(CollectionItem(300, 4100, "70000"));
+    EXPECT_EQ(items.GetItemCount(300, 0), 65535u);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"collection 300 4101", "collection 300 4101",
+                                                        "collection 300 4100"}));
+
+    // An empty text takes the item's whole count away.
+    AppData(CollectionItem(300, 4100, ""));
+    EXPECT_EQ(items.GetItemCount(300, 0), 0u);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"collection 300 4100 gone"}));
+
+    // An item the collection does not list, or a collection the content
+    // lacks (logged), changes nothing and raises nothing.
+    {
+        CLogCapture log;
+        AppData(CollectionItem(300, 9999, "5") + CollectionItem(777, 4100, "5"));
+        std::string lines;
+        for (const std::string& line : log.Take())
+            lines += line;
+        EXPECT_NE(lines.find("collection 777"), std::string::npos);
+    }
+    EXPECT_TRUE(m_heard.Take().empty());
+    EXPECT_EQ(items.GetItemCount(777, 0), 0u);
+
+    // Direct operations go through the collection's rules: a locked
+    // collection takes nothing, removing more than is held fails.
+    items.AddItems(300, 4100, 3);
+    EXPECT_EQ(items.GetItemCount(300, 0), 3u);
+    items.AddItems(300, 9999, 3);
+    {
+        CLogCapture log;
+        items.RemoveItems(300, 0, 4);
+        items.AddItems(301, 4100, 1);
+    }
+    EXPECT_EQ(items.GetItemCount(300, 0), 3u);
+    EXPECT_EQ(items.GetItemCount(301, 0), 0u);
+}
+
+TEST_F(GldGuildTest, CollectionValuesBelongToTheirGenerationAndWaitForTheFirstKey) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    GuildClient::CItemCollection& items = guild->GetItemCollection();
+    // Values of generations 100 and 200 (seconds since 2001) before any key.
+    AppData(CollectionItem(300, 4100, "v1,1,100,7,0,0") + CollectionItem(300, 4101, "v1,2,200,9,0,0"));
+    AppData(CollectionItem(300, 4100, "v1,1,100,8,0,0"));
+    EXPECT_EQ(items.PendingCount(), 2u);
+    EXPECT_EQ(items.GetGenerationValue(300, 4100), 0u);
+
+    const uint64_t key = TimeSecondsSince2001ToFileTime(100);
+    items.SetGenerationKey(0, 0);
+    EXPECT_EQ(items.GetGenerationKey(), 0u);
+    items.SetGenerationKey(static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32));
+    EXPECT_EQ(items.PendingCount(), 0u);
+    EXPECT_EQ(items.GetGenerationValue(300, 4100), 8u);  // the later value of the same key
+    EXPECT_EQ(items.GetGenerationValue(300, 4101), 0u);  // another generation's: ignored
+
+    // The same key again keeps the values; another empties them.
+    items.SetGenerationKey(static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32));
+    EXPECT_EQ(items.GetGenerationValue(300, 4100), 8u);
+    const uint64_t next = TimeSecondsSince2001ToFileTime(200);
+    items.SetGenerationKey(static_cast<uint32_t>(next), static_cast<uint32_t>(next >> 32));
+    EXPECT_EQ(items.GetGenerationValue(300, 4100), 0u);
+    AppData(CollectionItem(300, 4101, "v1,3,200,9,0,0"));
+    EXPECT_EQ(items.GetGenerationValue(300, 4101), 9u);
 }
 
 TEST(GldConstTest, ResultTextsRankIconsAndBoostPrices) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Vara/Guild/GldHistory.h"
+#include "Vara/Guild/GldMissions.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/Guild/GldTestSupport.h"
 
@@ -78,6 +79,69 @@ CHistoryEvent Event(uint32_t list, const std::string& text, uint32_t time = 0, u
 }
 
 bool UpgradeSixtyKnown(uint32_t id) { return id == 60; }
+
+TEST(GldMissionTextTest, VersionsFourToSixReadAndEveryOtherFormIsInvalid) {
+    using GuildClient::MissionRecord;
+    const std::string a = gldtest::IdText(0xA), b = gldtest::IdText(0xB);
+    const struct {
+        std::string text;
+        GuildClient::EMissionParse result;
+        uint32_t type, extra, targets;
+        unsigned op, second;  // the Guids' first words
+    } cases[] = {
+        {"v6,3,100,200,77,2,9," + a + "," + b + ",2,11,12", GuildClient::MISSION_PARSE_OK, 3, 9, 2, 0xA, 0xB},
+        {"v5,3,100,200,77,2," + a + "," + b + ",1,11", GuildClient::MISSION_PARSE_OK, 3, UINT32_MAX, 1, 0xA, 0xB},
+        {"v4,3,100,200,77,2," + b + ",1,11", GuildClient::MISSION_PARSE_OK, 3, UINT32_MAX, 1, 0, 0xB},
+        // A record that names more targets than it gives keeps those given.
+        {"v6,3,100,200,77,2,9,,,5,11", GuildClient::MISSION_PARSE_OK, 3, 9, 1, 0, 0},
+        {"", GuildClient::MISSION_PARSE_EMPTY, 17, UINT32_MAX, 0, 0, 0},
+        {"3,100,200,77,2,9," + a + "," + b + ",0", GuildClient::MISSION_PARSE_INVALID, 17, UINT32_MAX, 0, 0, 0},
+        {"v3,3,100,200,77,2," + b + ",0", GuildClient::MISSION_PARSE_INVALID, 17, UINT32_MAX, 0, 0, 0},
+        {"v7,3,100,200,77,2,9," + a + "," + b + ",0", GuildClient::MISSION_PARSE_INVALID, 17, UINT32_MAX, 0, 0, 0},
+        {"v6,17,100,200,77,2,9," + a + "," + b + ",0", GuildClient::MISSION_PARSE_INVALID, 17, UINT32_MAX, 0, 0, 0},
+        {"v6,3,100,200,77,2,9,not-a-guid," + b + ",0", GuildClient::MISSION_PARSE_INVALID, 17, UINT32_MAX, 0, 0, 0},
+        {"v6,3,100", GuildClient::MISSION_PARSE_INVALID, 17, UINT32_MAX, 0, 0, 0},
+    };
+    CLogCapture log;
+    for (const auto& c : cases) {
+        MissionRecord record;
+        EXPECT_EQ(GuildClient::GldParseMission(c.text.c_str(), &record), c.result) << c.text;
+        EXPECT_EQ(record.type, c.type) << c.text;
+        EXPECT_EQ(record.extra, c.extra) << c.text;
+        EXPECT_EQ(record.targets.Count(), c.targets) << c.text;
+        EXPECT_EQ(record.missionOp.data1, c.op) << c.text;
+        EXPECT_EQ(record.secondId.data1, c.second) << c.text;
+    }
+    // Written in version 6 and read back the same.
+    MissionRecord record, back;
+    ASSERT_EQ(GuildClient::GldParseMission(cases[0].text.c_str(), &record), GuildClient::MISSION_PARSE_OK);
+    TString<char> text;
+    GuildClient::GldWriteMission(record, &text);
+    ASSERT_EQ(GuildClient::GldParseMission(text.Str(), &back), GuildClient::MISSION_PARSE_OK) << text.Str();
+    EXPECT_EQ(std::string(text.Str()).rfind("v6,3,100,200,77,2,9,", 0), 0u) << text.Str();
+    EXPECT_EQ(back.generationKey, 77u);
+    EXPECT_EQ(back.targets[1], 12u);
+    EXPECT_EQ(back.secondId.data1, 0xBu);
+
+    // Reward stamps and cooldowns.
+    uint64_t stamp = 1;
+    EXPECT_TRUE(GuildClient::GldParseMissionReward("v1,12345678901", &stamp));
+    EXPECT_EQ(stamp, 12345678901u);
+    EXPECT_TRUE(GuildClient::GldParseMissionReward("7,8", &stamp));  // the older form
+    EXPECT_EQ(stamp, 0u);
+    EXPECT_FALSE(GuildClient::GldParseMissionReward("v0,5", &stamp));
+    uint32_t cooldown = 1;
+    EXPECT_TRUE(GuildClient::GldParseMissionCooldown("v1,10", &cooldown));
+    EXPECT_EQ(cooldown, 10u);
+    for (const char* text : {"v2,10", "10", "v0,10", ""}) {
+        EXPECT_FALSE(GuildClient::GldParseMissionCooldown(text, &cooldown)) << text;
+        EXPECT_EQ(cooldown, 0u) << text;
+    }
+    GuildClient::GldWriteMissionCooldown(10, &text);
+    EXPECT_STREQ(text.Str(), "v1,10");
+    GuildClient::GldWriteMissionReward(5, &text);
+    EXPECT_STREQ(text.Str(), "v1,5");
+}
 
 TEST(GldHistoryTest, EachEntryAnswersForItsOwnListAndTheGuildKeepsOnlyValidOnes) {
     CLogCapture log;

@@ -75,6 +75,20 @@ public:
         m_upgrades[70].id = 70;
         m_upgrades[71].id = 71;
         m_upgrades[71].boostFlags = GuildClient::UPGRADE_BOOST_FLAG_SECOND_CURRENCY;
+        // Collection 300 takes items 4100 and 4101; 301 is locked.
+        for (uint32_t id : {300u, 301u}) {
+            GuildClient::CollectionDef& collection = m_collections[id];
+            collection.def.id = id;
+            collection.def.ownerKind = GuildClient::GUILD_COLLECTION_OWNER_KIND;
+            collection.AddItem(4100, &m_items[0]);
+            collection.AddItem(4101, &m_items[1]);
+        }
+        m_collections[301].def.flags = CS_COLLECTION_FLAG_LOCKED;
+        // Progress 7 counts for the day with target 10, 8 always, 9 has a
+        // lifetime past the five.
+        m_progress[7] = {7, 0, 10};
+        m_progress[8] = {8, 2, 0};
+        m_progress[9] = {9, 9, 0};
     }
     unsigned PermissionCount() const override { return static_cast<unsigned>(m_permissions.size()); }
     const GuildClient::PermissionDef* PermissionAt(unsigned index) const override {
@@ -96,7 +110,20 @@ public:
         std::advance(it, index);
         return &it->second;
     }
+    const GuildClient::GuildSettings* GetSettings() const override { return &m_settings; }
+    const GuildClient::ProgressDef* FindProgress(uint32_t id) const override {
+        auto it = m_progress.find(id);
+        return it == m_progress.end() ? nullptr : &it->second;
+    }
+    std::map<uint32_t, GuildClient::ProgressDef> m_progress;
+    const GuildClient::CollectionDef* FindCollection(uint32_t id) const override {
+        auto it = m_collections.find(id);
+        return it == m_collections.end() ? nullptr : &it->second;
+    }
     std::map<uint32_t, GuildClient::PermissionDef> m_permissions;
+    std::map<uint32_t, GuildClient::CollectionDef> m_collections;
+    int m_items[2] = {};
+    GuildClient::GuildSettings m_settings{3, 6};
     std::map<uint32_t, GuildClient::UpgradeDef> m_upgrades;
 };
 
@@ -108,6 +135,7 @@ struct SentRequest {
     uint8_t enable;
     uint32_t permissionIndex;
     std::vector<std::string> texts;
+    uint32_t slot;
 };
 
 inline std::vector<SentRequest>& Sent() {
@@ -117,7 +145,7 @@ inline std::vector<SentRequest>& Sent() {
 
 inline bool RecordRequest(const GuildClient::GuildRequest& request) {
     SentRequest sent{request.id, request.groupId, request.requestId, request.icon, request.enable,
-                     request.permissionIndex, {}};
+                     request.permissionIndex, {}, request.slot};
     for (const char16_t* text : request.texts)
         if (text)
             sent.texts.push_back(Narrow(text));

@@ -309,13 +309,18 @@ TEST(MainPlayGameTest, TheGuildsServerMessagesShowTheirResultAndOpenTheVault) {
     const char* sent = "vl2-login-server: the guild's name, keyed values, a result and a vault session sent\n";
     const char* vault = "Vl2: guild bank: the guild vault is open (bags 1, coins 2500, item stacks 1)\n";
     const char* result = "Vl2: chat (channel 14, kind 9): The guild has made the change.\n";
+    // The content's settings give three mission categories; the peer offers
+    // one mission at two targets in the last.
+    const char* missions = "Vl2: guild missions: 1 on offer in 3 categories (2 targets)\n";
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out, {sent, vault, "exit 0"}, &missing)) << missing << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out, {sent, result, "exit 0"}, &missing)) << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out, {sent, missions, "exit 0"}, &missing)) << missing << "\n" << out;
     const size_t joins = GameLineCount(out, sent);
     EXPECT_GE(joins, 1u);
     EXPECT_EQ(GameLineCount(out, vault), joins) << out;
     EXPECT_EQ(GameLineCount(out, result), joins) << out;
+    EXPECT_EQ(GameLineCount(out, missions), joins) << out;
 }
 
 // The login server's configuration (login message 15, with the account's
