@@ -171,7 +171,7 @@ void CentredText(SequenceParts* parts, uint64_t name, uint64_t text) {
 
 // A text content that shows the host's text of the name from a moment
 // into the sequence, centred at (x, y) of the frame.
-void HostText(SequenceParts* parts, uint64_t name, uint64_t text, float x, float y, float at) {
+void HostText(SequenceParts* parts, uint64_t name, uint64_t text, float x, float y, float size, float at) {
     CinTriggerKeyData& key = parts->triggers.emplace_back();
     key = {};
     key.time = at;
@@ -185,7 +185,7 @@ void HostText(SequenceParts* parts, uint64_t name, uint64_t text, float x, float
     line.triggerKey = &key;
     tracks.push_back(line);
     const uint8_t types[4] = {TRACK_X, TRACK_Y, TRACK_W, TRACK_H};
-    const float values[4] = {x, y, 5, 5};
+    const float values[4] = {x, y, size, size};
     for (unsigned i = 0; i < 4; ++i) {
         CinCurveKeyData& place = parts->keys.emplace_back();
         place = {0, values[i], 0, 0};
@@ -419,8 +419,8 @@ int main(int argc, char** argv) {
     }
     for (unsigned i = 0; i < 3; ++i) {
         const unsigned place = SPEAKER_PLACE[i];
-        HostText(&lines[i], 0xE0, hostTexts[place + 3].name, 0.5f, 0.78f, 0.3f);  // the speaker's name
-        HostText(&lines[i], 0xE1, hostTexts[place - 1].name, 0.5f, 0.85f, 0.3f);  // the line
+        HostText(&lines[i], 0xE0, hostTexts[place + 3].name, 0.5f, 0.79f, 1.6f, 0.3f);  // the speaker's name
+        HostText(&lines[i], 0xE1, hostTexts[place - 1].name, 0.5f, 0.85f, 2.0f, 0.3f);  // the line
         sequences.push_back(Sequence(DATAGEN_DIALOGUE_LINE_SEQUENCES[i], DATAGEN_DIALOGUE_LINE_SECONDS, &lines[i]));
     }
     ok = ok && WriteScene(content, DATAGEN_DIALOGUE_FILE, "dialogue scene", sequences, hostTexts, 8);

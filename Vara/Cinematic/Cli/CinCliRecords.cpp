@@ -180,7 +180,10 @@ const Definition* CRecordTable::Add(uint32_t contentType, const void* record) {
     entry->fileName = file;
     bool ok = true;
     if (limited) {
-        const char16_t* name = ContentArenaText(U32(fields, ContentSchema::RECORD_NAME));
+        // The name record's first slot holds the name's text.
+        const char16_t* name = nullptr;
+        if (const uint8_t* nameRecord = Range(U32(fields, ContentSchema::RECORD_NAME), 4))
+            name = Text(nameRecord, 0);
         entry->limited.name = name ? name : u"";
         ok = ReadLimited(fields, id, &entry->limited);
     } else {
