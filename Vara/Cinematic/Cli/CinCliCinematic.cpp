@@ -111,6 +111,33 @@ uint32_t CCinematic::GetTextId(Cinema::CScene*, uint64_t name) {
     return 0;
 }
 
+bool CCinematic::GetHostToken(Cinema::CScene*, uint64_t name, uint64_t* out) {
+    *out = 0;
+    const Host& host = m_context->GetHost();
+    LcCharacter player;
+    if (!host.character || !host.character(0, &player))
+        return false;
+    if (name == Token64("PlayerRace").Bits()) {
+        *out = LcRaceToken(player.race);
+        return *out != 0;
+    }
+    if (name == Token64("PlayerSex").Bits()) {
+        *out = Token64(player.sex == 1 ? "Female" : "Male").Bits();
+        return true;
+    }
+    return false;
+}
+
+bool CCinematic::GetHostNumber(Cinema::CScene*, uint64_t name, float* out) {
+    *out = 0;
+    if (name != Token64("PartySize").Bits())
+        return false;
+    const Host& host = m_context->GetHost();
+    LcCharacter members[16];
+    *out = 1.0f + static_cast<float>(host.partyMembers ? host.partyMembers(members, 16) : 0);
+    return true;
+}
+
 void CCinematic::OnDefinitionText(void* param, const char16_t* text) {
     const auto* request = static_cast<const TextRequest*>(param);
     if (Cinema::CScene* scene = request->cinematic->m_scene) {

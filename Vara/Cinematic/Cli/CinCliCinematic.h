@@ -114,6 +114,10 @@ private:
     // the scene's text table decoded.
     int ProvidesTexts(Cinema::CScene*) override;
     uint32_t GetTextId(Cinema::CScene*, uint64_t name) override;
+    // The local player's race ("PlayerRace") and sex ("PlayerSex") as
+    // tokens, and the party's size ("PartySize", 1 without a party).
+    bool GetHostToken(Cinema::CScene*, uint64_t name, uint64_t* out) override;
+    bool GetHostNumber(Cinema::CScene*, uint64_t name, float* out) override;
     static void OnDefinitionText(void* param, const char16_t* text);
     void DecodeDefinitionTexts();
     template <class F>

@@ -44,6 +44,12 @@ bool StartsWithI(const char16_t* text, const char16_t* prefix) {
 
 }  // namespace
 
+uint64_t LcRaceToken(uint32_t race) {
+    static const uint64_t RACES[5] = {Token64("Pellik").Bits(), Token64("Grovak").Bits(), Token64("Marren").Bits(),
+                                      Token64("Vessk").Bits(), Token64("Thornel").Bits()};
+    return race < 5 ? RACES[race] : 0;
+}
+
 const char16_t* CinConstGetMoodMusic(uint32_t mood) { return mood < LC_MOOD_TYPES ? MOOD_MUSIC[mood] : nullptr; }
 
 uint64_t LcSideToken(unsigned side, unsigned column, uint32_t alternate) {

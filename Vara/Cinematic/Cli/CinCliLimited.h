@@ -141,6 +141,10 @@ extern const uint64_t LC_VAR_STAGE_ENTER, LC_VAR_STAGE_EXIT, LC_VAR_LINE_END, LC
 // The staging step of one side (columns 0..5) for a weight.
 void LcStagingValues(unsigned side, uint32_t race, uint32_t sex, float weight, float out[6]);
 
+// The token of a race (0..4: Pellik, Grovak, Marren, Vessk, Thornel), 0
+// for others.
+uint64_t LcRaceToken(uint32_t race);
+
 // Property paths of the scene's tracks.
 bool LcParseRoleId(const char16_t* path, int32_t* outRoleId);
 unsigned LcClassifyPropertyPath(const char16_t* path);

@@ -434,6 +434,47 @@ TEST_F(CinCliLimitedTest, StagingRefusesTheNextLineAndActorsWhoStayStageNobody) 
     EXPECT_FLOAT_EQ(value, -25.0f);  // the hero is a Grovak on the right
 }
 
+TEST_F(CinCliLimitedTest, TheScenesQuestionsAnswerTextsThePlayersRaceAndSexAndThePartysSize) {
+    // A cinematic with two texts: their names answer their places in the
+    // scene's text table, which holds them decoded.
+    const uint32_t texts[2] = {10, 11};
+    Definition cinematic = {CONTENT_TYPE_CINEMATIC, 31, u"a.cin", 0, 0};
+    cinematic.texts = texts;
+    cinematic.textCount = 2;
+    ASSERT_TRUE(m_context->PlayDefinition(&cinematic, 0, 50, true, false));
+    Cinema::CScene* scene = m_context->GetPlayingCinematic()->GetScene();
+    Cinema::ISceneNotify* host = scene->Notify();
+    EXPECT_EQ(host->ProvidesTexts(scene), 1);
+    const uint32_t second = host->GetTextId(scene, CinematicTextName(2));
+    EXPECT_EQ(std::u16string(scene->GetString(1, second)), u"The mill burns.");
+    EXPECT_EQ(host->GetTextId(scene, CinematicTextName(3)), 0u);
+    EXPECT_EQ(host->GetTextId(scene, Token64("LcText03").Bits()), 3u);
+
+    struct Case {
+        uint32_t race, sex;
+        const char* raceToken;
+        const char* sexToken;
+        unsigned party;
+    } const cases[] = {{1, 0, "Grovak", "Male", 0}, {3, 1, "Vessk", "Female", 2}, {4, 2, "Thornel", "Male", 1}};
+    for (const Case& c : cases) {
+        w.star.race = c.race;
+        w.star.sex = c.sex;
+        w.party.assign(c.party, Character(60, 0, 0, u"Ash"));
+        uint64_t token = 0;
+        ASSERT_TRUE(host->GetHostToken(scene, Token64("PlayerRace").Bits(), &token));
+        EXPECT_EQ(token, Token64(c.raceToken).Bits());
+        ASSERT_TRUE(host->GetHostToken(scene, Token64("PlayerSex").Bits(), &token));
+        EXPECT_EQ(token, Token64(c.sexToken).Bits());
+        float size = 0;
+        ASSERT_TRUE(host->GetHostNumber(scene, Token64("PartySize").Bits(), &size));
+        EXPECT_EQ(size, 1.0f + static_cast<float>(c.party));
+    }
+    uint64_t token = 7;
+    EXPECT_FALSE(host->GetHostToken(scene, Token64("Weather").Bits(), &token));
+    w.star.race = 9;
+    EXPECT_FALSE(host->GetHostToken(scene, Token64("PlayerRace").Bits(), &token));
+}
+
 TEST(CinCliLimitedTables, StagingValuesPropertyPathsAndAnimationFiles) {
     struct Stage {
         unsigned side;
