@@ -307,6 +307,11 @@ bool CLimitedCinematic::CreateRoles() {
                 // No star: the place stays empty and the scene goes on.
                 ReportError(u"Star player does not exist");
                 role = nullptr;
+            } else if (!m_haveStar) {
+                // Neither the star nor a controlled character is known:
+                // the player's places stay empty, the lines play.
+                ReportError(u"no star character and no controlled character");
+                role = nullptr;
             } else if (!SelectPlayer(role->selector)) {
                 char16_t message[96];
                 StrPrintf(message, 96, u"Player could not be found.  Player type %u, Role %i", role->selector,

@@ -358,6 +358,72 @@ TEST_F(CinCliLimitedTest, PlayerRolesTakeTheStarOrAPartyMemberByStatisticAndNoSt
     EXPECT_EQ(lc->GetActorState(LC_RIGHT, 0), nullptr);
 }
 
+TEST_F(CinCliLimitedTest, BiographyAndProgressChecksHoldOnlyForAPlayerWithThatAnswerOrStep) {
+    // Condition 0: the biography answer "Farmer" (3) to question "Youth"
+    // (1), or progress 7 at step 2 not reached. Line 1 asks for it.
+    LcCheck check;
+    LcBiographyCheck biography;
+    biography.question = u"Youth";
+    biography.questionNumber = 1;
+    biography.answer = u"farmer";
+    biography.answerNumber = 3;
+    check.biography.Add(std::move(biography));
+    check.progress.Add(LcProgressCheck{7, 0, 2});
+    LcCondition condition;
+    condition.checks.Add(std::move(check));
+    m_lines.conditions.Add(std::move(condition));
+    m_lines.useProxies = true;
+    LcProxy one;
+    one.candidates.Add(Role(0, LC_ROLE_STANDIN, 1));
+    m_lines.proxies.Add(std::move(one));
+    m_lines.lines.Add(Line(0, -1, 0, 10, SEQ_A));
+    m_lines.lines.Add(Line(0, -1, 0, 11, SEQ_B, LC_MOOD_NONE, 0));
+    static struct {
+        const char16_t* answer;
+        uint32_t number;
+        int progress;
+    } s;
+    Host host = MakeDialogueHost();
+    host.biographyAnswer = [](uint32_t question, const char16_t* name, uint32_t* number, const char16_t** answer) {
+        if (question != 1 || std::u16string(name) != u"Youth")
+            return false;
+        *number = s.number;
+        *answer = s.answer;
+        return true;
+    };
+    host.progressReached = [](uint32_t id, uint32_t step) { return id == 7 && step == 2 ? s.progress : -1; };
+    m_context = std::make_unique<CContext>(host);
+    struct Case {
+        bool player;
+        const char16_t* answer;
+        uint32_t number;
+        int progress;
+        unsigned lines;
+    } const cases[] = {
+        {true, u"Farmer", 3, 1, 2},   // the answer, names compared ignoring case
+        {true, u"Farmer", 4, 1, 1},   // another answer number
+        {true, u"Soldier", 3, 0, 2},  // the progress step not reached
+        {true, u"Soldier", 3, -1, 1}, // a progress the player has not
+        {false, u"Farmer", 3, 0, 1},  // not a player: neither check holds
+    };
+    for (const Case& c : cases) {
+        w.star.isPlayer = c.player;
+        s = {c.answer, c.number, c.progress};
+        CLimitedCinematic* lc = Start();
+        ASSERT_TRUE(lc);
+        EXPECT_EQ(lc->GetChosenLines().Count(), c.lines) << Utf8(c.answer) << " " << c.number << " " << c.progress;
+    }
+    // Neither a star nor a controlled character: the player's place is
+    // empty, the lines play.
+    m_lines.proxies[0].candidates[0].kind = LC_ROLE_PLAYER;
+    w.haveStar = false;
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc && lc->IsRunning());
+    for (int i = 0; i < 30; ++i)
+        Frame(50);
+    EXPECT_EQ(lc->GetActorState(LC_LEFT, 0), nullptr);
+}
+
 TEST_F(CinCliLimitedTest, BadStartsLeaveTheScenePlayingWithoutLines) {
     ThreeLines();
     struct Case {
