@@ -40,6 +40,12 @@ CCinematic::~CCinematic() {
     m_textRequests.Clear();
     Tell([](ICinematicNotify* n) { n->OnCinematicDestroy(); });
     m_notifier.Clear();
+    // The dialogue's lines go while their scene is still there: they stop
+    // its sequences.
+    if (CLimitedCinematic* limited = m_limited) {
+        m_limited = nullptr;
+        MemDelete(limited);
+    }
     if (m_flags & FLAG_WORLD_VIEW_HELD) {
         m_flags &= ~FLAG_WORLD_VIEW_HELD;
         if (m_context->GetHost().holdWorldView)
@@ -51,10 +57,6 @@ CCinematic::~CCinematic() {
         scene->Stop();
         // The scene answers its own listener from now on.
         scene->Release();
-    }
-    if (CLimitedCinematic* limited = m_limited) {
-        m_limited = nullptr;
-        MemDelete(limited);
     }
 }
 

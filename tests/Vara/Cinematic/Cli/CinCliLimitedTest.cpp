@@ -241,6 +241,19 @@ TEST_F(CinCliLimitedTest, TheLinesPlayInOrderWithTheirTextsVoicesChatAndMusicAnd
     EXPECT_EQ(w.calls, expected);
 }
 
+TEST_F(CinCliLimitedTest, ACinematicGoneInTheMiddleOfALineStopsItsVoiceAndMusicWhileItsSceneIsThere) {
+    ThreeLines();
+    w.voices = {{10, 4200}};
+    ASSERT_TRUE(Start());
+    for (int i = 0; i < 40; ++i)  // two seconds: line 0 speaks
+        Frame(50);
+    ASSERT_EQ(w.calls.back(), "chat Ilse: Well met.");
+    m_context->StopAll();
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"music + Music.Mood.Joy", "voice 4200", "chat Ilse: Well met.",
+                                                 "music - Music.Mood.Joy", "voice stop 4200"}));
+    EXPECT_EQ(m_context->GetPlayingCinematic(), nullptr);
+}
+
 TEST_F(CinCliLimitedTest, ALineEndsAfterItsVoiceAndDurationOrSevenSecondsWithoutAVoice) {
     struct Case {
         bool voice;
