@@ -69,10 +69,11 @@ bool FlagSet(uint32_t id) { return ParamGetFlag(id) != 0; }
 CinematicClient::CRecordTable* s_records = nullptr;
 
 CinematicClient::CRecordTable* Records() {
-    if (!s_records && ContentContext()) {
+    if (!s_records && ContentContext())
         s_records = MemNew<CinematicClient::CRecordTable>(WldMemCategory());
+    // A question before the content was in finds none: it is read again.
+    if (s_records && !s_records->Count())
         s_records->Load();
-    }
     return s_records;
 }
 
