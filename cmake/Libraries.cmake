@@ -1104,7 +1104,14 @@ endif()
 # The game's cinematics (Vara/Cinematic/Cli): the cinematic context with
 # its server messages, and each cinematic as the host of its engine scene.
 # Its tests play real scenes of the engine cinema.
-vl_library(vara_cinematic ROOTS Vara/Cinematic/Cli DEPS eng_cinema vara_view vara_world)
+vl_library(vara_cinematic ROOTS Vara/Cinematic/Cli DEPS eng_cinema vara_view vara_world vara_content)
+# Its record tests and its message fuzz target read the records vl2-datagen
+# writes.
+foreach(target vara_cinematic_tests fuzz_CinCliMsgFuzz)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp)
+  endif()
+endforeach()
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)
   add_dependencies(vara_view_tests vl2-mapgen)

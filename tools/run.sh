@@ -200,6 +200,12 @@ password_file="$work/account-password"
 # unless the run leaves the cinematics out.
 login_args=()
 [ -z "$tour" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
+# The tour's own script then watches the dialogue scene the game server
+# starts after the map cinematic (content 27); another tour file has none.
+if [ "${#login_args[@]}" -gt 0 ] &&
+   { [ -z "${VL_RUN_TOUR:-}" ] || [ "$VL_RUN_TOUR" = "$root/tools/tour.txt" ]; }; then
+  login_args+=(--dialogue-scene 27)
+fi
 # The game server's world clock at the player's arrival (HH:MM; 10:00
 # without): VL_RUN_WORLD_TIME=23:00 puts the player in at night.
 [ -z "${VL_RUN_WORLD_TIME:-}" ] || login_args+=(--world-time "$VL_RUN_WORLD_TIME")

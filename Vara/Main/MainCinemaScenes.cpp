@@ -437,6 +437,11 @@ private:
             MainCinemaScenesFileName(named, path, CINEMA_NAME_CHARS);
         else
             StrCopy(path, ScnCinemaFilePath(SCN_CINEMA_FILE_CINEMATIC).text, CINEMA_NAME_CHARS);
+        // One the game server started plays on: the line names its file.
+        if (const CinematicClient::CContext* context = CinematicClientContext())
+            if (const CinematicClient::CCinematic* playing = context->GetPlayingCinematic();
+                playing && !playing->IsEnded())
+                StrCopy(path, playing->GetFileName(), CINEMA_NAME_CHARS);
         char shown[CINEMA_NAME_CHARS * 3];
         if (const uint32_t id = FileConvertPathToId(path, nullptr))
             StrPrintf(shown, sizeof shown, "file %u", id);

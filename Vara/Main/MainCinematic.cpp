@@ -2,11 +2,25 @@
 
 #include "Vara/Main/MainCinematic.h"
 
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Engine/Text/TextPack.h"
 #include "Vara/Audio/AuVaraContext.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
+#include "Vara/Cinematic/Cli/CinCliLimited.h"
+#include "Vara/Cinematic/Cli/CinCliRecords.h"
+#include "Vara/Content/Content.h"
+#include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Frame/WldContext.h"
 #include "Vara/Param/Param.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/View/ViewTypes.h"
@@ -50,6 +64,93 @@ void Print(const char16_t* text) { ChatCommandSay(CHAT_CHANNEL_DEV, text); }
 
 bool FlagSet(uint32_t id) { return ParamGetFlag(id) != 0; }
 
+// The content's cinematic and dialogue-scene records, read at the first
+// question once the content is in.
+CinematicClient::CRecordTable* s_records = nullptr;
+
+CinematicClient::CRecordTable* Records() {
+    if (!s_records && ContentContext())
+        s_records = MemNew<CinematicClient::CRecordTable>(WldMemCategory());
+    // A question before the content was in finds none: it is read again.
+    if (s_records && !s_records->Count())
+        s_records->Load();
+    return s_records;
+}
+
+const CinematicClient::Definition* FindDefinition(uint32_t type, uint32_t id) {
+    CinematicClient::CRecordTable* records = Records();
+    return records ? records->Find(type, id) : nullptr;
+}
+
+const CinematicClient::Definition* FindDefinitionByGuid(const char16_t* guid) {
+    CinematicClient::CRecordTable* records = Records();
+    return records ? records->FindByGuid(guid) : nullptr;
+}
+
+// A character as a dialogue scene asks about it: its race, sex,
+// profession, name and three statistics (level, attributes 1 and 2).
+bool Character(uint32_t agentId, CinematicClient::LcCharacter* out) {
+    const CharClient::CContext* chars = CharClientContext();
+    if (!chars)
+        return false;
+    const CharClient::CCharacter* character =
+        agentId ? chars->CharacterFindFinalized(agentId) : chars->GetControlledCharacter();
+    if (!character)
+        return false;
+    out->agentId = character->GetAgentId();
+    out->isPlayer = character->IsPlayer();
+    if (const CharClient::CCoreStats* stats = character->GetCoreStats()) {
+        out->race = stats->GetRace();
+        out->sex = stats->GetSex();
+        out->profession = stats->GetProfession();
+        out->stats[0] = static_cast<int32_t>(stats->GetLevel());
+        out->stats[1] = static_cast<int32_t>(stats->GetAttributeValue(1));
+        out->stats[2] = static_cast<int32_t>(stats->GetAttributeValue(2));
+    }
+    StrCopy(out->name, character->GetName() ? character->GetName() : u"", 40);
+    return true;
+}
+
+void DecodeText(uint32_t textId, CinematicClient::TextDone done, void* param) {
+    if (!textId) {
+        done(param, nullptr);
+        return;
+    }
+    TextDecodeAsync(TextEncodeStr(textId), done, param);
+}
+
+void CancelText(CinematicClient::TextDone done, void* param) { TextDecodeCancel(done, param); }
+
+bool TextVoice(uint32_t textId, uint32_t, uint32_t, uint32_t files[2]) {
+    files[0] = TextGetVoiceId(textId);
+    files[1] = 0;
+    return files[0] != 0;
+}
+
+// A line's voice-over through the game audio; its length stays unknown, so
+// the line takes its full time.
+uint64_t StartVoice(uint32_t voice, uint32_t) {
+    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue voice %u", voice);
+    if (Au::AuVaraContextGet())
+        AudioContext().PlayVoice(voice);
+    return voice;
+}
+
+void SpeakerLine(const char16_t* speaker, const char16_t* text) {
+    char16_t line[320];
+    StrPrintf(line, 320, u"%s: %s", speaker && *speaker ? speaker : u"...", text);
+    WldChatAddLiteral(CHAT_CHANNEL_LOCAL, 0, line);
+    char utf8[640];
+    StrConvertWideToUtf8(utf8, line, sizeof utf8);
+    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue line %s", utf8);
+}
+
+void MoodMusic(const char16_t* entry, bool add) {
+    char utf8[64];
+    StrConvertWideToUtf8(utf8, entry ? entry : u"", sizeof utf8);
+    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue mood music %s %s", utf8, add ? "on" : "off");
+}
+
 void Preload(uint32_t definitionId, uint8_t playFlags) {
     if (CinematicClient::CContext* context = CinematicClientContext())
         context->Preload(definitionId, playFlags);
@@ -67,8 +168,15 @@ CinematicClient::Host MainCinematicHost() {
     host.sendEnded = CinematicClientSendEnded;
     host.print = Print;
     host.flagSet = FlagSet;
-    // The content holds no cinematic or dialogue-scene records in this
-    // build: the server's 521, 523 and 337 find none.
+    host.findDefinition = FindDefinition;
+    host.findDefinitionByGuid = FindDefinitionByGuid;
+    host.character = Character;
+    host.decodeText = DecodeText;
+    host.cancelText = CancelText;
+    host.textVoice = TextVoice;
+    host.startVoice = StartVoice;
+    host.speakerLine = SpeakerLine;
+    host.moodMusic = MoodMusic;
     return host;
 }
 
@@ -93,8 +201,14 @@ void MainCinematicLife(void*, View::ViewLifecycle op) {
             context->ResumePending();
             break;
         case View::LIFE_GAME_LEFT:
+            context->StopAll();
+            break;
         case View::LIFE_STOP:
             context->StopAll();
+            if (CinematicClient::CRecordTable* records = s_records) {
+                s_records = nullptr;
+                MemDelete(records);
+            }
             break;
         default:
             break;

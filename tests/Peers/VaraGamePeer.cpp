@@ -71,6 +71,8 @@ constexpr char GAME_PEER_CHAT_SPEAKER[] = "\x11\x11\x11\x11" "\x22\x22" "\x33\x3
 constexpr char GAME_PEER_CHAT_HERO[] = "\x44\x44\x44\x44" "\x55\x55" "\x66\x66" "HERO0001";
 // A server-started map cinematic ended (its id).
 constexpr uint16_t CLI_MAP_CINEMATIC_ENDED = 272;
+// A cinematic the server started ended (skipped 1, else 0).
+constexpr uint16_t CLI_CINEMATIC_ENDED = 174;
 
 std::string ScriptBytes(const std::string& text) {
     std::vector<VaraCharStep> steps;
@@ -129,6 +131,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         s[289] = {byte};
         s[292] = {};
         s[CLI_MAP_CINEMATIC_ENDED] = {MsgPeerField(PEER_PACKED)};
+        s[CLI_CINEMATIC_ENDED] = {byte};
         const MsgPeerField packed(PEER_PACKED);
         MsgPeerFields create = {MsgPeerField(PEER_STRING, 20), MsgPeerField(PEER_BYTES, 48), byte, byte, packed,
                                 MsgPeerField(PEER_ARRAY8, 32, {byte})};
@@ -220,6 +223,18 @@ std::string GamePlayPeerEmote(uint16_t agent, uint32_t tick, uint32_t emoteId, u
         .Buffer8(bytes)
         .Word(static_cast<uint16_t>(ms))
         .Bytes();
+}
+
+std::string GamePlayPeerCinematic(uint32_t starAgent, uint32_t definitionId) {
+    return MsgPeerWriter(521).Dword(starAgent).Dword(definitionId).Bytes();
+}
+
+std::string GamePlayPeerCinematicStop(uint32_t definitionId) {
+    return MsgPeerWriter(522).Dword(definitionId).Bytes();
+}
+
+std::string GamePlayPeerDialogueScene(uint32_t starAgent, uint32_t definitionId, uint8_t startLine) {
+    return MsgPeerWriter(523).Dword(starAgent).Dword(definitionId).Byte(startLine).Bytes();
 }
 
 std::string GamePlayPeerMapCinematic(uint32_t cinematicId) {
@@ -617,7 +632,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 Say("the client's map cinematic " + std::to_string(m.U(0)) + " ended (272)");
                 if (!emoted)
                     emoteAt = NowMs() + GAME_PEER_EMOTE_AFTER_MS;
+                if (!emoted && m_options.dialogueScene) {
+                    Say("dialogue scene " + std::to_string(m_options.dialogueScene) + " started (523)");
+                    session.Send(GamePlayPeerDialogueScene(HERO_AGENT, m_options.dialogueScene, 0));
+                }
                 emoted = true;
+                break;
+            case CLI_CINEMATIC_ENDED:
+                Say("174 skipped " + std::to_string(m.U(0)));
                 break;
             case CLI_MOVE_POINT:
                 ++m_moveLinkReports;

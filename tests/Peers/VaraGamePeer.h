@@ -10,7 +10,8 @@
 // through its seven messages (VaraSpecialEventPeer.h), shows a counter
 // objective and a WvW match (VaraCompetitivePeer.h) and, when asked to,
 // starts a map cinematic over the map (767), whose end the client tells
-// (272). It counts the moves the controlled character reports (the agent's
+// (272), after which it may start a dialogue scene (523) whose end the
+// client tells (174). It counts the moves the controlled character reports (the agent's
 // reports and the movement link's 101, 102 and 107). The hero comes with a
 // skill bar; each skill the client uses (client behaviour commands 25 to
 // 28) is cast and finished at the hero's next report or when its time is
@@ -55,6 +56,10 @@ struct GamePlayPeerOptions {
     uint16_t refuseError = 0;
     // The map cinematic started once the player is in (0: none).
     uint32_t mapCinematic = 0;
+    // The dialogue scene started (523, the hero its star, from line 0) once
+    // the client tells the map cinematic ended (0: none); the client's
+    // report of its end (174) is said with its skipped flag.
+    uint32_t dialogueScene = 0;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this
@@ -86,6 +91,11 @@ std::string GamePlayPeerEmote(uint16_t agent, uint32_t tick, uint32_t emoteId, u
 // A map cinematic the server starts (767): one group, "Coast", with one
 // object, "Beacon", at continent point (250, -40); no speaker, no sectors.
 std::string GamePlayPeerMapCinematic(uint32_t cinematicId);
+// The cinematic messages: play a cinematic for a star agent (521), stop
+// the one of a definition (522), play a dialogue scene from a line (523).
+std::string GamePlayPeerCinematic(uint32_t starAgent, uint32_t definitionId);
+std::string GamePlayPeerCinematicStop(uint32_t definitionId);
+std::string GamePlayPeerDialogueScene(uint32_t starAgent, uint32_t definitionId, uint8_t startLine);
 
 // The game server's answer to a created character (280): the character
 // goes to the login server's account through created, and the line is said.

@@ -9,7 +9,8 @@
 // music (the audio script vl2-mapgen writes, MapGenCinemaMusic.h), opening
 // with a video over the whole frame for its first two seconds (a moving
 // pattern with a tone, VP8 and Vorbis in WebM, drawn through the video
-// material vl2-mapgen writes). Prints one line per file written.
+// material vl2-mapgen writes), and the dialogue scene of the content's
+// dialogue 27 (DataGenCinematics.h). Prints one line per file written.
 //
 // The character screens' sequences stand their actors on vl2-mapgen's
 // stage (its platform, floor and backdrop, MainCharArt.h) and look at them
@@ -36,6 +37,7 @@
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "tests/Engine/Video/VideoTestEncode.h"
 #include "tools/CinemaGen/CinemaGenVideo.h"
+#include "tools/DataGen/DataGenCinematics.h"
 #include "tools/MapGen/MapGenCinemaMusic.h"
 
 namespace {
@@ -84,6 +86,7 @@ struct SequenceParts {
     std::deque<CinCurveKeyData> keys;
     std::deque<CinPropertyData> properties;
     std::deque<std::u16string> paths;
+    std::deque<CinTriggerKeyData> triggers;
 };
 
 // Track types of placement: field of view (degrees), position, pitch and
@@ -164,6 +167,39 @@ void CentredText(SequenceParts* parts, uint64_t name, uint64_t text) {
     group.type = CONTENT_TEXT;
     group.trackCount = 5;
     group.track = parts->textTracks;
+}
+
+// A text content that shows the host's text of the name from a moment
+// into the sequence, centred at (x, y) of the frame.
+void HostText(SequenceParts* parts, uint64_t name, uint64_t text, float x, float y, float size, float at) {
+    CinTriggerKeyData& key = parts->triggers.emplace_back();
+    key = {};
+    key.time = at;
+    key.token1 = text;
+    key.flags2 = 1;  // centred
+    key.flags3 = 1;
+    std::vector<CinTrackData>& tracks = parts->tracks.emplace_back();
+    CinTrackData line = {};
+    line.type = TRACK_TEXT_LINE;
+    line.triggerKeyCount = 1;
+    line.triggerKey = &key;
+    tracks.push_back(line);
+    const uint8_t types[4] = {TRACK_X, TRACK_Y, TRACK_W, TRACK_H};
+    const float values[4] = {x, y, size, size};
+    for (unsigned i = 0; i < 4; ++i) {
+        CinCurveKeyData& place = parts->keys.emplace_back();
+        place = {0, values[i], 0, 0};
+        CinTrackData track = {};
+        track.type = types[i];
+        track.curveKeyCount = 1;
+        track.curveKey = &place;
+        tracks.push_back(track);
+    }
+    CinTrackGroupData& group = parts->groups[parts->groupCount++];
+    group.name = name;
+    group.type = CONTENT_TEXT;
+    group.trackCount = static_cast<uint32_t>(tracks.size());
+    group.track = tracks.data();
 }
 
 // A music content that plays the audio script of the file id while the
@@ -365,5 +401,28 @@ int main(int argc, char** argv) {
     ok = ok && WriteVideo(content, CINEGEN_VIDEO_FILE, CINEGEN_VIDEO_SECONDS) &&
          WriteScene(content, SCN_CINEMA_FILE_CINEMATIC, "cinematic",
                     {Sequence(SCN_CINEMA_SEQ_CINEMATIC, CINEGEN_CINEMATIC_SECONDS, &cinematic)}, &text, 1);
+    // The dialogue scene: the stage behind letterbox bars for as long as
+    // the talk lasts, and a sequence per line that shows the spoken line
+    // and its speaker's name, as the client hands them to the scene (the
+    // speaker's place: left A, left B, right A for the three lines).
+    SequenceParts dialogue, lines[3];
+    Framing(&dialogue, 0xD4, 1);
+    Camera(&dialogue, 0xC0);
+    Stage(&dialogue, 0xC1);
+    constexpr unsigned SPEAKER_PLACE[3] = {1, 2, 3};
+    std::vector<CinSequenceData> sequences = {Sequence(DATAGEN_DIALOGUE_SEQUENCE, 600, &dialogue)};
+    CinTextResourceData hostTexts[8] = {};
+    for (unsigned n = 1; n <= 8; ++n) {
+        char name[12];
+        std::snprintf(name, sizeof name, "LcText%02u", n);
+        hostTexts[n - 1] = {Token64(name).Bits(), 0, 0, 0, nullptr};
+    }
+    for (unsigned i = 0; i < 3; ++i) {
+        const unsigned place = SPEAKER_PLACE[i];
+        HostText(&lines[i], 0xE0, hostTexts[place + 3].name, 0.5f, 0.79f, 1.6f, 0.3f);  // the speaker's name
+        HostText(&lines[i], 0xE1, hostTexts[place - 1].name, 0.5f, 0.85f, 2.0f, 0.3f);  // the line
+        sequences.push_back(Sequence(DATAGEN_DIALOGUE_LINE_SEQUENCES[i], DATAGEN_DIALOGUE_LINE_SECONDS, &lines[i]));
+    }
+    ok = ok && WriteScene(content, DATAGEN_DIALOGUE_FILE, "dialogue scene", sequences, hostTexts, 8);
     return ok ? 0 : 1;
 }

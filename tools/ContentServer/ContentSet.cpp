@@ -29,6 +29,7 @@
 #include "Engine/Text/TextWrite.h"
 #include "Vara/Ui/UiConst.h"
 #include "tests/Peers/ContentServerPeer.h"
+#include "tools/DataGen/DataGenCinematics.h"
 
 namespace {
 
@@ -215,6 +216,15 @@ bool ContentSetTextFiles(std::vector<ContentSetFile>* files) {
     for (const SetText& text : SET_TEXTS) {
         if (!writer.SetText(LANGUAGE_ENGLISH, text.id, text.text))
             return false;
+    }
+    // The cinematics' texts and voices.
+    unsigned cinematicTexts = 0;
+    const DataGenCinematicText* cinematic = DataGenCinematicTexts(&cinematicTexts);
+    for (unsigned i = 0; i < cinematicTexts; ++i) {
+        if (!writer.SetText(LANGUAGE_ENGLISH, cinematic[i].id, cinematic[i].text))
+            return false;
+        if (cinematic[i].voice)
+            writer.SetVoice(cinematic[i].id, cinematic[i].voice);
     }
     const auto bytes = [](const TArray<uint8_t>& image) {
         return std::string(reinterpret_cast<const char*>(image.Data()), image.Count());

@@ -21,6 +21,7 @@
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Pvp/PvpConst.h"
 #include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenCinematics.h"
 #include "tools/DataGen/DataGenComposite.h"
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
@@ -209,6 +210,8 @@ void FillSkills(CContentPackBuilder* pack) {
     DataGenFillEffects(pack, global);
     // The guild permissions and upgrades the guild context reads.
     DataGenFillGuild(pack);
+    // The cinematic and the dialogue scene the game peer starts.
+    DataGenFillCinematics(pack, global);
 }
 
 // The trophy the game server gives the player: a stackable item of its own

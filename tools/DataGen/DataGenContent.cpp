@@ -8,7 +8,8 @@
 //   records     items 1-640 (20 per pack, "Items.Kind.Name N"), skills 1-64,
 //               effects by uid 1-32 and 121-125 (DataGenScreenEffects.cpp), maps 10, 11, 12, 20 (their namespaces
 //               named at byte 112), configuration values, dynamic cameras
-//               1-3 (DataGenCameras.cpp), and in each map namespace an
+//               1-3 (DataGenCameras.cpp), cinematic 31 and dialogue scene
+//               27 (DataGenCinematics.h), and in each map namespace an
 //               item 5000 + n ("Maps.<map>.Token")
 //   GUIDs       {00000000-0000-0000-0000-TTTTIIIIIIII}: type and id in the last group
 //   map types   10 -> 2, 11 -> 2, 12 -> 4, 20 -> 5
@@ -22,6 +23,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Content/ContentTypes.h"
 #include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenCinematics.h"
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
@@ -109,6 +111,7 @@ void FillFirst(CContentPackBuilder* pack) {
     DataGenFillTeamColors(pack);
     DataGenFillScreenEffects(pack);
     DataGenFillGuild(pack);
+    DataGenFillCinematics(pack, 0);
     DataGenFillMovement(pack, 0);
     for (uint32_t uid = 1; uid <= 32; ++uid) {
         const Guid guid = MakeGuid(CONTENT_TYPE_EFFECT, uid);

@@ -31,7 +31,9 @@
 // requested map; a request whose 16 join bytes are not those of the selected
 // character's record is refused (error 29). With --refuse-join the game server refuses every join in
 // its key exchange with that error. With --map-cinematic the game server
-// starts the map cinematic ID once the player is in. With --drop-at-move the
+// starts the map cinematic ID once the player is in; with --dialogue-scene
+// it starts the dialogue scene ID (523) once the client tells it the map
+// cinematic ended, and prints how the client reports its end (174). With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
@@ -101,6 +103,7 @@ struct ServerOptions {
     unsigned seconds = SERVER_DEFAULT_SECONDS;
     unsigned refuseJoin = 0;
     unsigned mapCinematic = 0;
+    unsigned dialogueScene = 0;
     unsigned dropAtMove = 0;
     unsigned refuseUploads = 0;
     uint32_t worldClockMs = GAME_PEER_WORLD_CLOCK_DAY;
@@ -150,6 +153,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || !value || value > 0xFFFF)
                 return false;
             options->refuseUploads = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--dialogue-scene")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || !value || value > 0xFFFF)
+                return false;
+            options->dialogueScene = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--seconds") || !strcmp(argv[i], "--refuse-join") ||
                    !strcmp(argv[i], "--map-cinematic") || !strcmp(argv[i], "--drop-at-move")) {
             char* end = nullptr;
@@ -399,8 +408,8 @@ int main(int argc, char** argv) {
     ServerOptions options;
     if (!ServerParse(argc, argv, &options)) {
         fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
-                        "                        [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]\n"
-                        "                        [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
+                        "                        [--refuse-join ERROR] [--map-cinematic ID] [--dialogue-scene ID]\n"
+                        "                        [--drop-at-move N] [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -449,6 +458,7 @@ int main(int argc, char** argv) {
     game.character = login.Account().characterName;
     game.refuseError = static_cast<uint16_t>(options.refuseJoin);
     game.mapCinematic = options.mapCinematic;
+    game.dialogueScene = options.dialogueScene;
     game.dropAtMove = options.dropAtMove;
     game.worldClockMs = options.worldClockMs;
     // Ranger Ilse whispers the player once it is in: the portal's whisper.

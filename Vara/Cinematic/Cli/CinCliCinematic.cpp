@@ -3,8 +3,14 @@
 #include "Vara/Cinematic/Cli/CinCliCinematic.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinContext.h"
+#include "Services/Token/Token.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
+#include "Vara/Cinematic/Cli/CinCliLimited.h"
+#include "Vara/World/Frame/WldContext.h"
 
 namespace CinematicClient {
 
@@ -16,9 +22,30 @@ CCinematic::CCinematic(CContext* context, const Definition* definition, const ch
         m_flags |= FLAG_LIMITED;
 }
 
+uint64_t CinematicTextName(uint32_t n) {
+    if (n < 1 || n > 15)
+        return 0;
+    char name[12];
+    StrPrintf(name, sizeof name, "CinText%02u", n);
+    return Token64(name).Bits();
+}
+
 CCinematic::~CCinematic() {
+    const Host& host = m_context->GetHost();
+    for (TextRequest* request : m_textRequests) {
+        if (host.cancelText)
+            host.cancelText(&CCinematic::OnDefinitionText, request);
+        MemDelete(request);
+    }
+    m_textRequests.Clear();
     Tell([](ICinematicNotify* n) { n->OnCinematicDestroy(); });
     m_notifier.Clear();
+    // The dialogue's lines go while their scene is still there: they stop
+    // its sequences.
+    if (CLimitedCinematic* limited = m_limited) {
+        m_limited = nullptr;
+        MemDelete(limited);
+    }
     if (m_flags & FLAG_WORLD_VIEW_HELD) {
         m_flags &= ~FLAG_WORLD_VIEW_HELD;
         if (m_context->GetHost().holdWorldView)
@@ -30,6 +57,105 @@ CCinematic::~CCinematic() {
         scene->Stop();
         // The scene answers its own listener from now on.
         scene->Release();
+    }
+}
+
+void CCinematic::StartLimited(const LimitedDefinition* definition, uint8_t startLine) {
+    if (!m_limited)
+        m_limited = MemNew<CLimitedCinematic>(WldMemCategory(), m_context, m_scene);
+    m_limited->Start(definition, m_starAgentId, startLine);
+}
+
+void CCinematic::Advance(float seconds) {
+    if (m_ended || !m_limited)
+        return;
+    if (m_limited->Advance(seconds)) {
+        // The last line has played: the scene is over.
+        if (m_scene)
+            m_scene->Stop();
+        End(false);
+    }
+}
+
+void CCinematic::GoToLine(uint32_t line) {
+    if (m_limited)
+        m_limited->GoToLine(line);
+}
+void CCinematic::NextLine() {
+    if (m_limited)
+        m_limited->NextLine();
+}
+void CCinematic::TogglePause() {
+    if (m_limited)
+        m_limited->TogglePause();
+}
+void CCinematic::PreviousLine() {
+    if (m_limited)
+        m_limited->PreviousLine();
+}
+void CCinematic::RestartLines() {
+    if (m_limited)
+        m_limited->GoToLine(0);
+}
+unsigned CCinematic::GetLineCount() const { return m_limited ? m_limited->GetLineCount() : 0; }
+
+int CCinematic::ProvidesTexts(Cinema::CScene*) {
+    return m_limited || (m_definition && m_definition->textCount) ? 1 : 0;
+}
+
+uint32_t CCinematic::GetTextId(Cinema::CScene*, uint64_t name) {
+    if (const unsigned selector = LcTextSelector(name))
+        return selector;
+    if (m_definition)
+        for (uint32_t n = 1; n <= m_definition->textCount && n <= 15; ++n)
+            if (CinematicTextName(n) == name)
+                return CINEMATIC_TEXT_FIRST_ID + n;
+    return 0;
+}
+
+bool CCinematic::GetHostToken(Cinema::CScene*, uint64_t name, uint64_t* out) {
+    *out = 0;
+    const Host& host = m_context->GetHost();
+    LcCharacter player;
+    if (!host.character || !host.character(0, &player))
+        return false;
+    if (name == Token64("PlayerRace").Bits()) {
+        *out = LcRaceToken(player.race);
+        return *out != 0;
+    }
+    if (name == Token64("PlayerSex").Bits()) {
+        *out = Token64(player.sex == 1 ? "Female" : "Male").Bits();
+        return true;
+    }
+    return false;
+}
+
+bool CCinematic::GetHostNumber(Cinema::CScene*, uint64_t name, float* out) {
+    *out = 0;
+    if (name != Token64("PartySize").Bits())
+        return false;
+    const Host& host = m_context->GetHost();
+    LcCharacter members[16];
+    *out = 1.0f + static_cast<float>(host.partyMembers ? host.partyMembers(members, 16) : 0);
+    return true;
+}
+
+void CCinematic::OnDefinitionText(void* param, const char16_t* text) {
+    const auto* request = static_cast<const TextRequest*>(param);
+    if (Cinema::CScene* scene = request->cinematic->m_scene) {
+        if (text)
+            scene->SetString(1, CINEMATIC_TEXT_FIRST_ID + request->position, text);
+    }
+}
+
+void CCinematic::DecodeDefinitionTexts() {
+    const Host& host = m_context->GetHost();
+    if (!m_definition || !m_definition->texts || !host.decodeText || m_textRequests.Count())
+        return;
+    for (uint32_t n = 1; n <= m_definition->textCount && n <= 15; ++n) {
+        auto* request = MemNew<TextRequest>(WldMemCategory(), TextRequest{this, n});
+        m_textRequests.Add(request);
+        host.decodeText(m_definition->texts[n - 1], &CCinematic::OnDefinitionText, request);
     }
 }
 
@@ -123,6 +249,8 @@ void CCinematic::Start(float startTime, uint32_t starAgentId, bool reportEnd, ui
             m_flags |= FLAG_FAILED;
     }
     (void)m_performance;  // no performance sampling in this build
+    if (!(m_flags & FLAG_FAILED))
+        DecodeDefinitionTexts();
     if (m_flags & FLAG_FAILED) {
         End(false);
         return;
@@ -164,6 +292,9 @@ void CCinematic::End(bool skipped) {
         if (host.holdWorldView)
             host.holdWorldView(false);
     }
+    // The dialogue's voice and music end with it.
+    if (m_limited)
+        m_limited->Reset();
     if (host.leaveView)
         host.leaveView();
     if (host.removeSnapshot)

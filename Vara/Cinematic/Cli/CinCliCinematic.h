@@ -18,7 +18,9 @@
 namespace CinematicClient {
 
 class CContext;
+class CLimitedCinematic;
 struct Definition;
+struct LimitedDefinition;
 
 // The listeners of a cinematic (the playing cinema scene).
 class ICinematicNotify {
@@ -68,14 +70,13 @@ public:
     void Continue();
     void Stop();
     bool IsLimited() const { return (m_flags & FLAG_LIMITED) != 0; }
-    // No dialogue scene plays on top of a cinematic in this build: these
-    // answer nothing and do nothing.
-    void GoToLine(uint32_t) {}
-    void NextLine() {}
-    void TogglePause() {}
-    void PreviousLine() {}
-    void RestartLines() {}
-    unsigned GetLineCount() const { return 0; }
+    // The dialogue scene's lines; nothing without one.
+    void GoToLine(uint32_t line);
+    void NextLine();
+    void TogglePause();
+    void PreviousLine();
+    void RestartLines();
+    unsigned GetLineCount() const;
     void RegisterNotify(ICinematicNotify* notify);
     void UnregisterNotify(ICinematicNotify* notify);
     bool IsRegistered(const ICinematicNotify* notify) const;
@@ -88,7 +89,13 @@ public:
     void Begin();
     void End(bool skipped);
     void ClearPending() { m_flags &= ~FLAG_PENDING; }
-    void Advance(float) {}
+    // The dialogue scene's lines start on top of the scene; a start
+    // without a definition is logged and the scene plays on.
+    void StartLimited(const LimitedDefinition* definition, uint8_t startLine);
+    // Once a frame: the dialogue scene's lines; the cinematic ends (not
+    // skipped) once the last of them has played.
+    void Advance(float seconds);
+    CLimitedCinematic* GetLimited() const { return m_limited; }
 
     const Definition* GetDefinition() const { return m_definition; }
     const char16_t* GetFileName() const { return m_fileName.Str(); }
@@ -102,6 +109,17 @@ private:
     void OnReady(Cinema::CScene*) override;
     void OnLoadFailed(Cinema::CScene*) override;
     void OnPaused(Cinema::CScene*) override;
+    // The scene's texts: a dialogue scene's selector texts ("LcText01" to
+    // "LcText08"), a definition's texts ("CinText01" on), which arrive in
+    // the scene's text table decoded.
+    int ProvidesTexts(Cinema::CScene*) override;
+    uint32_t GetTextId(Cinema::CScene*, uint64_t name) override;
+    // The local player's race ("PlayerRace") and sex ("PlayerSex") as
+    // tokens, and the party's size ("PartySize", 1 without a party).
+    bool GetHostToken(Cinema::CScene*, uint64_t name, uint64_t* out) override;
+    bool GetHostNumber(Cinema::CScene*, uint64_t name, float* out) override;
+    static void OnDefinitionText(void* param, const char16_t* text);
+    void DecodeDefinitionTexts();
     template <class F>
     void Tell(F call);
     void HoldWorldView();
@@ -116,6 +134,18 @@ private:
     bool m_performance;
     bool m_ended = false;
     TArray<ICinematicNotify*> m_notifier;
+    CLimitedCinematic* m_limited = nullptr;
+    struct TextRequest {
+        CCinematic* cinematic;
+        uint32_t position;
+    };
+    TArray<TextRequest*> m_textRequests;
 };
+
+// The first string id of a definition's texts in the scene's text table
+// (the selectors of a dialogue scene take 1 to 8).
+constexpr uint32_t CINEMATIC_TEXT_FIRST_ID = 100;
+// The scene's name of a definition's text n (1-based, up to 15); 0 past it.
+uint64_t CinematicTextName(uint32_t n);
 
 }  // namespace CinematicClient

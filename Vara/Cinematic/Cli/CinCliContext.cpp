@@ -176,10 +176,12 @@ void CContext::ReleasePlaying(CCinematic* cinematic) {
 void CContext::Advance(float seconds) {
     DestroyEnded();
     if (m_pendingLimited && Cinema::CinemaContextGet()->IsInitialized()) {
-        // The dialogue scene's lines do not play in this build: the scene
-        // plays as it is.
+        const Definition* pending = m_pendingLimited;
+        const uint8_t line = m_pendingLine;
         m_pendingLimited = nullptr;
         m_pendingLine = 0;
+        if (m_playing && m_playing->IsLimited())
+            m_playing->StartLimited(pending->limited, line);
     }
     if (m_playing)
         m_playing->Advance(seconds);

@@ -45,7 +45,16 @@ struct Definition {
     const char16_t* fileName;
     uint32_t playFlags;
     uint32_t dialogId;  // the NPC dialog it speaks, 0 for none
+    // A dialogue scene's lines, roles and conditions (null for a cinematic).
+    const struct LimitedDefinition* limited = nullptr;
+    // A cinematic's texts by position (1-based in the scene's questions).
+    const uint32_t* texts = nullptr;
+    uint32_t textCount = 0;
 };
+
+struct LcCharacter;
+// A decoded text (null when the id has none), for the param it was asked with.
+using TextDone = void (*)(void* param, const char16_t* text);
 
 struct Host {
     // Whether the game-load view shows.
@@ -73,6 +82,34 @@ struct Host {
     void (*print)(const char16_t* text);
     // A command-line flag by id.
     bool (*flagSet)(uint32_t id);
+
+    // What a dialogue scene asks. The character of an agent (0: the
+    // controlled one); false when there is none.
+    bool (*character)(uint32_t agentId, LcCharacter* out);
+    // The members of the local party besides the player; their count.
+    unsigned (*partyMembers)(LcCharacter* out, unsigned max);
+    // The player's answer to a biography question; false without one.
+    bool (*biographyAnswer)(uint32_t questionNumber, const char16_t* question, uint32_t* answerNumber,
+                            const char16_t** answer);
+    // Whether the player reached a step of a story progress: 1 yes, 0 no,
+    // -1 for a progress the player has not.
+    int (*progressReached)(uint32_t progressId, uint32_t step);
+    // Decodes a text id; done may come at once or on a later frame. A
+    // cancel drops the requests of a param.
+    void (*decodeText)(uint32_t textId, TextDone done, void* param);
+    void (*cancelText)(TextDone done, void* param);
+    // The two voice-over files of a text for a race and sex; false for none.
+    bool (*textVoice)(uint32_t textId, uint32_t race, uint32_t sex, uint32_t files[2]);
+    // A voice started (0: it did not), its length in seconds (0 while
+    // unknown), paused or resumed, and stopped and let go of.
+    uint64_t (*startVoice)(uint32_t file, uint32_t second);
+    float (*voiceLength)(uint64_t voice);
+    void (*pauseVoice)(uint64_t voice, bool paused);
+    void (*stopVoice)(uint64_t voice);
+    // A spoken line for the chat log.
+    void (*speakerLine)(const char16_t* speaker, const char16_t* text);
+    // A mood's music entry added (true) or removed.
+    void (*moodMusic)(const char16_t* entry, bool add);
 };
 
 class CContext {

@@ -661,6 +661,30 @@ TEST_F(MainPlayFilesTest, TheToursClientLeavesThePvpServerFiltersInTheMachinesPr
     pack->Release();
 }
 
+// Once the map cinematic has ended the game server starts its dialogue
+// scene (523, content 27): the cinema screen plays vl2-cinegen's scene, the
+// three lines come with the guide a Vessk hero gets (Bram), the warden and
+// the hero, the voiced ones with their voices and the first and last with
+// their mood music, each in the chat; the server hears it ended unskipped.
+TEST(MainPlayScenesTest, TheGameServersDialogueScenePlaysItsLinesWithTheirVoicesAndItsEndIsReported) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: dialogue scene 27 started (523)\n",
+                                   "Vl2: the cinematic loads from file 286874\n",
+                                   "Vl2: dialogue mood music Music.Mood.Calm on\n", "Vl2: dialogue voice 4210\n",
+                                   "Vl2: dialogue line Bram the Miller: You came. The mill road is not safe tonight.\n",
+                                   "Vl2: dialogue line Warden: Wolves by the river. Keep to the lanterns.\n",
+                                   "Vl2: dialogue mood music Music.Mood.Calm off\n",
+                                   "Vl2: dialogue mood music Music.Mood.Heroic on\n", "Vl2: dialogue voice 4212\n",
+                                   "Vl2: dialogue line Tamsin: Then I will walk it with a lantern.\n",
+                                   "vl2-login-server: 174 skipped 0\n", "Vl2: view vara_cinema_story -> gameplay\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_EQ(out.find("Vl2: dialogue line Ranger Ilse"), std::string::npos);
+}
+
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
@@ -712,9 +736,10 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
               std::string::npos)
         << missing << "\n" << out;
     // Each scene once a time it is shown: character select before and after
-    // the creation, gameplay before and after each cinematic.
+    // the creation, gameplay before and after each cinematic (the client's,
+    // the map's, the game server's dialogue scene).
     const std::pair<const char*, size_t> shown[] = {{"char_select", 2}, {"char_create", 1}, {"vara_load", 1},
-                                                    {"vara_cinema_story", 1}, {"vara_map_cinematic", 1}, {"gameplay", 3}};
+                                                    {"vara_cinema_story", 2}, {"vara_map_cinematic", 1}, {"gameplay", 4}};
     for (const auto& [scene, times] : shown) {
         const std::string line = std::string("Vl2: the ") + scene + " scene's first frame:\n";
         size_t count = 0;

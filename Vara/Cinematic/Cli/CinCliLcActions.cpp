@@ -1,0 +1,454 @@
+// The actions of a dialogue scene's lines.
+
+#include "Vara/Cinematic/Cli/CinCliLcActions.h"
+
+#include <algorithm>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/CinScene.h"
+#include "Vara/Cinematic/Cli/CinCliContext.h"
+
+namespace CinematicClient {
+
+namespace {
+
+constexpr float ENTER_STAGING = 0.45f;
+constexpr float EXIT_STAGING = 0.55f;
+constexpr float EXIT_SECONDS = 0.7f;
+// A line's end while no voice length is known: its lead and seven seconds.
+constexpr float LINE_DEFAULT_SECONDS = 7.0f;
+constexpr float LINE_TAIL = 0.7f;
+constexpr float VOICE_KNOWN = 0.001f;
+
+void SetColumn(Cinema::CScene* scene, unsigned side, unsigned column, uint32_t alternate) {
+    if (const uint64_t token = LcSideToken(side, column, alternate))
+        scene->SetVariableToken(token, LC_VALUE_ON);
+}
+
+void StageSides(CLimitedCinematic* lc, const LcActorState* states, uint32_t movement) {
+    Cinema::CScene* scene = lc->GetScene();
+    for (unsigned side = 0; side < 2 && scene; ++side) {
+        const LcActorState& state = states[side];
+        if (state.movement != movement)
+            continue;
+        float values[6];
+        LcStagingValues(side, state.race, state.sex, 1.0f, values);
+        for (unsigned column = 0; column < 6; ++column)
+            if (const uint64_t token = LcSideToken(side, column, state.alternate))
+                scene->SetVariableNumber(token, values[column]);
+    }
+}
+
+template <class T>
+void DeleteAll(TArray<T*>* actions) {
+    for (T* action : *actions)
+        MemDelete(action);
+    actions->Clear();
+}
+
+}  // namespace
+
+// Sequence.
+
+CLcSequence::CLcSequence(TArray<CLcAction*>&& actions) : m_queue(std::move(actions)) {
+    ASSERTMSG(m_queue.Count(), "m_cinemaQueue.Count()");
+}
+
+CLcSequence::~CLcSequence() { DeleteAll(&m_queue); }
+
+bool CLcSequence::Update(float seconds) {
+    if (m_paused || !IndexIsValid())
+        return true;
+    if (m_queue[m_index]->IsDone()) {
+        ++m_index;
+        if (!IndexIsValid())
+            return true;
+        return m_queue[m_index]->Begin();
+    }
+    return m_queue[m_index]->Update(seconds);
+}
+
+bool CLcSequence::SetActive(bool active) {
+    m_paused = !active;
+    return IndexIsValid() ? m_queue[m_index]->SetActive(active) : true;
+}
+
+bool CLcSequence::Rewind() {
+    if (IndexIsValid())
+        m_queue[m_index]->Rewind();
+    if (m_index > 0)
+        --m_index;
+    return IndexIsValid() ? m_queue[m_index]->Begin() : true;
+}
+
+bool CLcSequence::Finish() {
+    if (IndexIsValid() && !m_queue[m_index]->Finish())
+        return false;
+    if (IndexIsValid())
+        ++m_index;
+    return IndexIsValid() ? m_queue[m_index]->Begin() : true;
+}
+
+bool CLcSequence::GoTo(unsigned index, bool begin) {
+    if (IndexIsValid() && !m_queue[m_index]->Finish())
+        return false;
+    m_index = index;
+    if (IndexIsValid() && begin)
+        return m_queue[m_index]->Begin();
+    return true;
+}
+
+bool CLcSequence::Begin() {
+    ASSERTMSG(m_queue.Count(), "IndexIsValid()");
+    m_index = 0;
+    return IndexIsValid() ? m_queue[0]->Begin() : true;
+}
+
+// Parallel.
+
+CLcParallel::CLcParallel(TArray<CLcAction*>&& actions) : m_children(std::move(actions)) {
+    ASSERTMSG(m_children.Count(), "m_cinemaQueue.Count()");
+}
+
+CLcParallel::~CLcParallel() { DeleteAll(&m_children); }
+
+// Every child hears the call; true when every one answered true.
+template <class F>
+bool EveryChild(TArray<CLcAction*>& children, F call) {
+    bool all = true;
+    for (CLcAction* child : children)
+        all = call(child) && all;
+    return all;
+}
+
+bool CLcParallel::Update(float seconds) {
+    if (m_paused || !m_children.Count())
+        return true;
+    return EveryChild(m_children, [&](CLcAction* a) { return a->Update(seconds); });
+}
+bool CLcParallel::IsDone() {
+    return EveryChild(m_children, [](CLcAction* a) { return a->IsDone(); });
+}
+bool CLcParallel::SetActive(bool active) {
+    m_paused = !active;
+    return EveryChild(m_children, [&](CLcAction* a) { return a->SetActive(active); });
+}
+bool CLcParallel::Rewind() {
+    return EveryChild(m_children, [](CLcAction* a) { return a->Rewind(); });
+}
+bool CLcParallel::Finish() {
+    return EveryChild(m_children, [](CLcAction* a) { return a->Finish(); });
+}
+bool CLcParallel::Begin() {
+    return EveryChild(m_children, [](CLcAction* a) { return a->Begin(); });
+}
+
+// Mood music.
+
+bool CLcMood::Rewind() {
+    m_lc->SetMood(9);
+    return true;
+}
+
+bool CLcMood::Begin() {
+    m_lc->SetMood(m_mood);
+    return true;
+}
+
+// Sub-scene.
+
+CLcScene::CLcScene(const char16_t* fileName) {
+    m_scene = Cinema::CinemaContextGet()->LoadScene(fileName, nullptr);
+}
+
+CLcScene::~CLcScene() {
+    if (m_scene) {
+        m_scene->Stop();
+        m_scene->Release();
+    }
+}
+
+bool CLcScene::IsDone() { return !m_scene || (m_started && m_scene->IsIdle()); }
+
+bool CLcScene::SetActive(bool active) {
+    if (m_scene && active)
+        m_scene->Play(m_scene->GetTime());
+    else if (m_scene)
+        m_scene->PauseAll();
+    return true;
+}
+
+bool CLcScene::Finish() {
+    if (!m_started)
+        return Begin();
+    if (m_scene)
+        m_scene->Stop();
+    return true;
+}
+
+bool CLcScene::Begin() {
+    m_started = true;
+    if (m_scene)
+        m_scene->Play(0);
+    return true;
+}
+
+// Intro.
+
+bool CLcIntro::Begin() {
+    m_elapsed = 0;
+    if (!m_scene)
+        return true;
+    m_scene->SetVariableNumber(LC_VAR_STAGE_EXIT, 0);
+    for (unsigned side = 0; side < 2; ++side)
+        for (uint32_t alternate = 0; alternate < 2; ++alternate) {
+            SetColumn(m_scene, side, 7, alternate);
+            SetColumn(m_scene, side, 10, alternate);
+        }
+    return true;
+}
+
+// Enter.
+
+CLcEnter::CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right)
+    : m_lc(lc), m_states{left, right} {}
+
+void CLcEnter::Stage() { StageSides(m_lc, m_states, 0); }
+
+bool CLcEnter::Update(float seconds) {
+    m_elapsed += seconds;
+    Stage();
+    if (Cinema::CScene* scene = m_lc->GetScene())
+        for (unsigned side = 0; side < 2; ++side)
+            if (m_states[side].movement == 0)
+                SetColumn(scene, side, 12, m_states[side].alternate);
+    return true;
+}
+
+bool CLcEnter::Rewind() {
+    Stage();
+    return true;
+}
+
+bool CLcEnter::Begin() {
+    m_elapsed = 0;
+    m_entered = false;
+    Cinema::CScene* scene = m_lc->GetScene();
+    if (scene)
+        scene->SetVariableNumber(LC_VAR_STAGE_ENTER, ENTER_STAGING);
+    for (unsigned side = 0; side < 2; ++side) {
+        LcActorState& state = m_states[side];
+        if (state.index < 0)
+            continue;
+        state.present = true;
+        m_lc->SetActorState(side, state);
+        if (state.movement != 0)
+            continue;
+        if (scene) {
+            SetColumn(scene, side, 8, state.alternate);
+            SetColumn(scene, side, 6, state.alternate);
+        }
+        m_entered = true;
+    }
+    return true;
+}
+
+// Exit.
+
+CLcExit::CLcExit(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right)
+    : m_lc(lc), m_states{left, right} {}
+
+void CLcExit::Stage() { StageSides(m_lc, m_states, 1); }
+
+bool CLcExit::Update(float seconds) {
+    m_elapsed += seconds;
+    Stage();
+    return true;
+}
+
+bool CLcExit::Rewind() {
+    Stage();
+    return true;
+}
+
+bool CLcExit::Begin() {
+    m_elapsed = 0;
+    m_leaves = false;
+    m_cleared = false;
+    Cinema::CScene* scene = m_lc->GetScene();
+    if (scene)
+        scene->SetVariableNumber(LC_VAR_STAGE_EXIT, EXIT_STAGING);
+    for (unsigned side = 0; side < 2; ++side) {
+        LcActorState& state = m_states[side];
+        state.present = true;
+        if (state.movement == 1) {
+            if (scene)
+                SetColumn(scene, side, 7, state.alternate);
+            m_leaves = true;
+        }
+        if (scene)
+            SetColumn(scene, side, 10, state.alternate);
+    }
+    return true;
+}
+
+bool CLcExit::IsDone() {
+    if (m_leaves && m_elapsed < EXIT_SECONDS)
+        return false;
+    if (!m_cleared) {
+        m_cleared = true;
+        for (unsigned side = 0; side < 2; ++side)
+            if (m_states[side].movement == 1) {
+                m_lc->ClearActorState(side, m_states[side].alternate);
+                if (Cinema::CScene* scene = m_lc->GetScene())
+                    SetColumn(scene, side, 8, m_states[side].alternate);
+            }
+    }
+    return true;
+}
+
+// Line.
+
+CLcLine::CLcLine(CLimitedCinematic* lc, uint32_t text, const LcActorState& left, const LcActorState& right,
+                 uint64_t sequence, float lead, float duration)
+    : m_lc(lc), m_text(text), m_states{left, right}, m_sequence(sequence), m_lead(lead), m_duration(duration) {}
+
+CLcLine::~CLcLine() {
+    const Host& host = m_lc->GetHost();
+    if (host.cancelText)
+        host.cancelText(&CLcLine::OnName, this), host.cancelText(&CLcLine::OnText, this);
+    StopVoice();
+    StopSequence();
+}
+
+Cinema::CSequence* CLcLine::Sequence() const {
+    Cinema::CScene* scene = m_lc->GetScene();
+    return scene && m_sequence ? scene->FindSequence(m_sequence) : nullptr;
+}
+
+void CLcLine::StopSequence() {
+    if (Cinema::CSequence* sequence = Sequence())
+        sequence->Stop();
+}
+
+bool CLcLine::Update(float seconds) {
+    m_elapsed += seconds;
+    if (!m_durationReached && m_elapsed >= m_duration) {
+        m_durationReached = true;
+        if (Cinema::CScene* scene = m_lc->GetScene())
+            for (unsigned side = 0; side < 2; ++side)
+                if (m_states[side].speaking)
+                    SetColumn(scene, side, 9, m_states[side].alternate);
+    }
+    const Host& host = m_lc->GetHost();
+    if (m_voice && host.voiceLength) {
+        const float length = host.voiceLength(m_voice);
+        if (length > VOICE_KNOWN)
+            m_endTime = std::max(0.0f, m_lead + length + m_duration - LINE_TAIL);
+    }
+    return true;
+}
+
+bool CLcLine::IsDone() {
+    if (m_elapsed < m_endTime)
+        return false;
+    if (!m_sequenceStopped) {
+        m_sequenceStopped = true;
+        StopSequence();
+        StopVoice();
+    }
+    return true;
+}
+
+void CLcLine::StopVoice() {
+    const Host& host = m_lc->GetHost();
+    if (m_voice && host.stopVoice)
+        host.stopVoice(m_voice);
+    m_voice = 0;
+}
+
+bool CLcLine::SetActive(bool active) {
+    if (Cinema::CSequence* sequence = Sequence())
+        active ? sequence->Resume() : sequence->Pause();
+    const Host& host = m_lc->GetHost();
+    if (m_voice && host.pauseVoice)
+        host.pauseVoice(m_voice, !active);
+    return true;
+}
+
+bool CLcLine::Finish() {
+    StopSequence();
+    StopVoice();
+    m_sequenceStopped = true;
+    if (Cinema::CScene* scene = m_lc->GetScene())
+        scene->SetVariableToken(LC_VAR_LINE_END, LC_VALUE_ON);
+    return true;
+}
+
+void CLcLine::OnName(void* param, const char16_t* text) {
+    auto* line = static_cast<CLcLine*>(param);
+    line->m_speaker = text ? text : u"";
+    const Host& host = line->m_lc->GetHost();
+    if (host.decodeText)
+        host.decodeText(line->m_text, &CLcLine::OnText, line);
+}
+
+void CLcLine::OnText(void* param, const char16_t* text) {
+    auto* line = static_cast<CLcLine*>(param);
+    const Host& host = line->m_lc->GetHost();
+    if (line->m_posted || !text || !*text)
+        return;
+    line->m_posted = true;
+    if (host.speakerLine)
+        host.speakerLine(line->m_speaker.Str(), text);
+}
+
+bool CLcLine::Begin() {
+    m_elapsed = 0;
+    m_durationReached = false;
+    m_sequenceStopped = false;
+    m_endTime = m_lead + LINE_DEFAULT_SECONDS;
+    Cinema::CScene* scene = m_lc->GetScene();
+    if (scene && m_sequence && !scene->PlaySequence(m_sequence, Cinema::PLAY_AT_TAIL, false))
+        if (Cinema::CSequence* sequence = Sequence())
+            sequence->Seek(0);
+    m_lc->RefreshTexts();
+    const Host& host = m_lc->GetHost();
+    const LcCharacter& star = m_lc->GetStar();
+    bool spoken = false;
+    for (unsigned side = 0; side < 2; ++side) {
+        const LcActorState& state = m_states[side];
+        if (!state.speaking || !state.role)
+            continue;
+        if (state.role->kind == LC_ROLE_STANDIN)
+            spoken = true;
+        if (!m_voice) {
+            uint32_t files[2] = {};
+            if (host.textVoice && host.textVoice(m_text, star.race, star.sex, files) && files[0] && host.startVoice)
+                m_voice = host.startVoice(files[0], files[1]);
+        }
+        // The chat log hears the line once, as it is spoken, with its
+        // speaker's name.
+        if (!m_posted && host.decodeText) {
+            if (state.role->kind == LC_ROLE_PLAYER) {
+                m_speaker = state.name;
+                host.decodeText(m_text, &CLcLine::OnText, this);
+            } else {
+                host.decodeText(state.role->nameText, &CLcLine::OnName, this);
+            }
+        }
+        break;
+    }
+    if (m_voice)
+        spoken = true;
+    // A line whose voice does not run (no sound device, no voice file) is
+    // shown for its full time instead of ending the scene.
+    if (!spoken)
+        m_lc->ReportError(u"a line plays without its voice");
+    return true;
+}
+
+}  // namespace CinematicClient

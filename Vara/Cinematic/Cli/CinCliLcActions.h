@@ -1,0 +1,213 @@
+#pragma once
+// The actions a dialogue scene plays its lines through: one sequence over
+// the lines, and for each line a sequence of small actions that wait for
+// the scene, switch the mood music, play a sub-scene, stage the actors who
+// enter and leave, play the line with its voice and wait.
+//
+// Every action is owned by its parent, the root by the dialogue scene.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Vara/Cinematic/Cli/CinCliLimited.h"
+
+namespace Cinema {
+class CScene;
+class CSequence;
+}  // namespace Cinema
+
+namespace CinematicClient {
+
+class CLcAction {
+public:
+    virtual ~CLcAction() = default;
+    // False reports a failure: the dialogue scene drops its whole tree.
+    virtual bool Update(float) { return true; }
+    virtual bool IsDone() { return true; }
+    // False pauses, true resumes.
+    virtual bool SetActive(bool) { return true; }
+    // The current action when its sequence steps back.
+    virtual bool Rewind() { return true; }
+    // The current action when its sequence steps forward; false refuses.
+    virtual bool Finish() { return true; }
+    virtual bool Begin() { return true; }
+};
+
+class CLcSequence final : public CLcAction {
+public:
+    explicit CLcSequence(TArray<CLcAction*>&& actions);
+    ~CLcSequence() override;
+    bool Update(float seconds) override;
+    bool IsDone() override { return m_index >= m_queue.Count(); }
+    bool SetActive(bool active) override;
+    bool Rewind() override;
+    bool Finish() override;
+    bool Begin() override;
+    // Moves to an action (when the current one lets go) and begins it.
+    bool GoTo(unsigned index, bool begin);
+    unsigned GetIndex() const { return m_index; }
+    unsigned Count() const { return m_queue.Count(); }
+
+private:
+    bool IndexIsValid() const { return m_index < m_queue.Count(); }
+    TArray<CLcAction*> m_queue;
+    unsigned m_index = 0;
+    bool m_paused = false;
+};
+
+class CLcParallel final : public CLcAction {
+public:
+    explicit CLcParallel(TArray<CLcAction*>&& actions);
+    ~CLcParallel() override;
+    bool Update(float seconds) override;
+    bool IsDone() override;
+    bool SetActive(bool active) override;
+    bool Rewind() override;
+    bool Finish() override;
+    bool Begin() override;
+
+private:
+    TArray<CLcAction*> m_children;
+    bool m_paused = false;
+};
+
+class CLcWait final : public CLcAction {
+public:
+    explicit CLcWait(float seconds = 0.7f) : m_remaining(seconds) {}
+    bool Update(float seconds) override {
+        m_remaining -= seconds;
+        return true;
+    }
+    bool IsDone() override { return m_remaining <= 0; }
+    bool Finish() override { return false; }
+
+private:
+    float m_remaining;
+};
+
+class CLcModelsReady final : public CLcAction {
+public:
+    explicit CLcModelsReady(const CLimitedCinematic* lc) : m_lc(lc) {}
+    bool IsDone() override { return m_lc->AreModelsReady(); }
+    bool Finish() override { return false; }
+
+private:
+    const CLimitedCinematic* m_lc;
+};
+
+class CLcMood final : public CLcAction {
+public:
+    CLcMood(CLimitedCinematic* lc, uint32_t mood) : m_lc(lc), m_mood(mood) {}
+    bool Rewind() override;
+    bool Finish() override { return Begin(); }
+    bool Begin() override;
+
+private:
+    CLimitedCinematic* m_lc;
+    uint32_t m_mood;
+};
+
+// A sub-scene played over the line.
+class CLcScene final : public CLcAction {
+public:
+    explicit CLcScene(const char16_t* fileName);
+    ~CLcScene() override;
+    bool IsDone() override;
+    bool SetActive(bool active) override;
+    bool Finish() override;
+    bool Begin() override;
+
+private:
+    Cinema::CScene* m_scene = nullptr;
+    bool m_started = false;
+};
+
+class CLcIntro final : public CLcAction {
+public:
+    explicit CLcIntro(Cinema::CScene* scene) : m_scene(scene) {}
+    bool Update(float seconds) override {
+        m_elapsed += seconds;
+        return true;
+    }
+    bool IsDone() override { return m_elapsed > 0.7f; }
+    bool Finish() override { return false; }
+    bool Begin() override;
+
+private:
+    Cinema::CScene* m_scene;
+    float m_elapsed = 0;
+};
+
+class CLcEnter final : public CLcAction {
+public:
+    CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right);
+    bool Update(float seconds) override;
+    bool IsDone() override { return !m_entered || m_elapsed >= 0.45f; }
+    bool Rewind() override;
+    bool Finish() override { return false; }
+    bool Begin() override;
+    const LcActorState& State(unsigned side) const { return m_states[side]; }
+
+private:
+    void Stage();
+    CLimitedCinematic* m_lc;
+    LcActorState m_states[2];
+    float m_elapsed = 0;
+    bool m_entered = false;
+};
+
+class CLcExit final : public CLcAction {
+public:
+    CLcExit(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right);
+    bool Update(float seconds) override;
+    bool IsDone() override;
+    bool Rewind() override;
+    bool Finish() override { return false; }
+    bool Begin() override;
+    const LcActorState& State(unsigned side) const { return m_states[side]; }
+
+private:
+    void Stage();
+    CLimitedCinematic* m_lc;
+    LcActorState m_states[2];
+    float m_elapsed = 0;
+    bool m_leaves = false;
+    bool m_cleared = false;
+};
+
+class CLcLine final : public CLcAction {
+public:
+    CLcLine(CLimitedCinematic* lc, uint32_t text, const LcActorState& left, const LcActorState& right,
+            uint64_t sequence, float lead, float duration);
+    ~CLcLine() override;
+    bool Update(float seconds) override;
+    bool IsDone() override;
+    bool SetActive(bool active) override;
+    bool Rewind() override { return Finish(); }
+    bool Finish() override;
+    bool Begin() override;
+    float GetEndTime() const { return m_endTime; }
+    uint64_t GetVoice() const { return m_voice; }
+
+private:
+    static void OnName(void* param, const char16_t* text);
+    static void OnText(void* param, const char16_t* text);
+    void StopSequence();
+    void StopVoice();
+    Cinema::CSequence* Sequence() const;
+
+    CLimitedCinematic* m_lc;
+    uint32_t m_text;
+    LcActorState m_states[2];
+    uint64_t m_sequence;
+    float m_lead, m_duration;
+    float m_elapsed = 0;
+    float m_endTime = 0;
+    bool m_durationReached = false;
+    bool m_sequenceStopped = false;
+    uint64_t m_voice = 0;
+    TString<char16_t> m_speaker;
+    bool m_posted = false;
+};
+
+}  // namespace CinematicClient
