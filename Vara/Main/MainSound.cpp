@@ -26,6 +26,8 @@
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Widgets/Common/DragLogic/DragLogic.h"
 #include "Vara/Param/Param.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -221,6 +223,24 @@ void ReportHeard(float seconds, const MainSoundListenerFrame& listener) {
               static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
               static_cast<double>(eye.x), static_cast<double>(eye.y), static_cast<double>(eye.z));
     s_line(line);
+}
+
+// The interface's sounds: a control's sound is the interface script's cue
+// of that index; a widget's sound is an event of a sound group, which the
+// audio engine takes as a script's event. Both are counted for the end's
+// line.
+constinit unsigned s_uiCues = 0;
+constinit unsigned s_groupEvents = 0;
+
+void PlayUiSound(uint32_t sound) {
+    ++s_uiCues;
+    Au::AuVaraContextGet()->PlayUiCue(sound);
+}
+
+void PlayGroupEvent(uint64_t group, uint64_t event) {
+    ++s_groupEvents;
+    AudioContext().SendScriptEvent(Token64(group), static_cast<uint32_t>(event), static_cast<uint32_t>(event >> 32),
+                                   0.0f);
 }
 
 // The audio scene follows the view: the front end's screens, the map's
@@ -436,12 +456,24 @@ void MainSoundStart(void (*line)(const char* text)) {
     InstallMapAudio();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
     View::ViewSetStepSlot(View::STEP_AUDIO_MUMBLE, &VoiceLinkStep, nullptr);
+    CtlUiSetSoundHook(&PlayUiSound);
+    Ui::DragLogicSetSoundHook(&PlayGroupEvent);
     s_soundStarted = true;
 }
 
 void MainSoundStop() {
     if (!s_soundStarted)
         return;
+    CtlUiSetSoundHook(nullptr);
+    Ui::DragLogicSetSoundHook(nullptr);
+    if (s_line) {
+        char line[120];
+        StrPrintf(line, sizeof line, "Vl2: interface sounds: %u cued by the controls, %u events of the widgets",
+                  s_uiCues, s_groupEvents);
+        s_line(line);
+    }
+    s_uiCues = 0;
+    s_groupEvents = 0;
     View::ViewSetStepSlot(View::STEP_AUDIO, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_AUDIO_MUMBLE, nullptr, nullptr);
     s_lastStep = 0;

@@ -279,6 +279,21 @@ const std::string& DefaultRoadOutput() {
     return out;
 }
 
+// The tour's clicks, dialogs and its drag on the character list sound as a
+// player hears them: the controls cue the interface script and the drag
+// sends its sound group's events, which the end's line counts.
+TEST(MainPlayScenesTest, TheToursClicksDialogsAndDragSoundThroughTheAudio) {
+    const std::string& out = DefaultRoadOutput();
+    const size_t at = out.find("Vl2: interface sounds: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    unsigned cued = 0, events = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "Vl2: interface sounds: %u cued by the controls, %u events of the widgets",
+                          &cued, &events),
+              2);
+    EXPECT_GT(cued, 0u);
+    EXPECT_GE(events, 2u) << "the drag's pick-up and its drop";
+}
+
 // The run command's tour (tools/tour.txt, played as a player's input)
 // passes through every screen: character select with the login server's
 // two characters, whose Create joins the creation's game (no map);
