@@ -57,6 +57,12 @@ enum class MapGenUiLook : uint8_t {
     RADIUS,        // a thin dark line from the middle up to the top edge
     BEVEL,         // a framed well's rim: light outer texels, dark inner ones, clear inside
     SHADE,         // a soft shadow darkest at the bottom-left corner
+    SKILL_FRAME,   // the skill icon's border: a gilt ring about the icon square (16-112 of 128)
+    SKILL_SQUARE,  // opaque over the icon square, clear around it
+    SKILL_SWEEP,   // the recharge sweep's order, clockwise from the top, three quarters opaque
+    SKILL_GLOW,    // a faint light rim inside the icon square
+    PLATE,         // a skill bar group's plate: a light band with a soft dark rim
+    INDICATOR,     // eight cells in a row, each a small light dot in its middle
 };
 
 struct MapGenUiPiece {
@@ -199,6 +205,28 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
                                                                               : 0x00000000;
         case MapGenUiLook::SHADE:
             return MapGenArgb(0, 0, 0, 0.35f * std::fmax(0.0f, 1 - std::sqrt(u * u + (1 - v) * (1 - v))));
+        case MapGenUiLook::SKILL_FRAME: {
+            const float d = std::fmax(std::fabs(dx), std::fabs(dy));
+            return d > 0.36f && d < 0.4f ? MapGenArgb(0.72f, 0.6f, 0.38f) : 0x00000000;
+        }
+        case MapGenUiLook::SKILL_SQUARE:
+            return std::fmax(std::fabs(dx), std::fabs(dy)) < 0.375f ? 0xFFFFFFFF : 0x00FFFFFF;
+        case MapGenUiLook::SKILL_SWEEP: {
+            const float turn = std::atan2(dx, -dy) / 6.2831853f;
+            const float order = 1 - (turn < 0 ? turn + 1 : turn);
+            return MapGenArgb(order, order, order, 0.75f);
+        }
+        case MapGenUiLook::SKILL_GLOW: {
+            const float d = std::fmax(std::fabs(dx), std::fabs(dy));
+            return d > 0.33f && d < 0.375f ? MapGenArgb(1, 1, 0.85f, 0.35f) : 0x00FFFFFF;
+        }
+        case MapGenUiLook::INDICATOR: {
+            const float cu = u * 8 - std::floor(u * 8) - 0.5f;
+            return cu * cu + dy * dy < 0.012f ? MapGenArgb(0.95f, 0.9f, 0.7f) : 0x00000000;
+        }
+        case MapGenUiLook::PLATE:
+            return MapGenArgb(0.5f + 0.1f * grain, 0.5f + 0.1f * grain, 0.5f + 0.1f * grain,
+                              edge < 0.08f ? 0.3f : 0.55f);
         case MapGenUiLook::ICON: {
             if (r > 0.95f)
                 return 0x00000000;
@@ -383,6 +411,21 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({196350, 256, 256, L::RING});
     pieces.push_back({348979, 128, 128, L::ARROW});
     pieces.push_back({348982, 256, 256, L::MASK});
+    // The skill bar: the icon's mask and empty icon, the recharge sweep (a
+    // plain texture and its order), the borders, the ready, hover, pressed
+    // and activation looks, the indicator sheet and the group plates.
+    pieces.push_back({0x30716, 128, 128, L::SKILL_SQUARE});
+    pieces.push_back({0x30714, 64, 64, L::DIALOG});
+    pieces.push_back({0x30718, 8, 8, L::WHITE});
+    pieces.push_back({0x30719, 128, 128, L::SKILL_SWEEP});
+    for (uint32_t id : {0x30713u, 0x30711u, 0x30712u})
+        pieces.push_back({id, 128, 128, L::SKILL_FRAME});
+    for (uint32_t id : {0x3071Cu, 0x30715u, 0x3071Bu, 0x30700u, 0x3070Au})
+        pieces.push_back({id, 128, 128, L::SKILL_GLOW});
+    pieces.push_back({0x3071A, 256, 128, L::SKILL_GLOW});
+    pieces.push_back({0x30704, 256, 32, L::INDICATOR});
+    for (uint32_t id : {0x3071Eu, 0x30720u, 0x3071Fu, 0x3071Du})
+        pieces.push_back({id, 128, 32, L::PLATE});
     return pieces;
 }
 
