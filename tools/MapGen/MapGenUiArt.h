@@ -61,7 +61,12 @@ enum class MapGenUiLook : uint8_t {
     SKILL_SQUARE,  // opaque over the icon square, clear around it
     SKILL_SWEEP,   // the recharge sweep's order, clockwise from the top, three quarters opaque
     SKILL_GLOW,    // a faint light rim inside the icon square
-    PLATE,         // a skill bar group's plate: a light band with a soft dark rim
+    // A skill bar group's plate: a light band under one, two, three or five
+    // slots (the rest of the texture is clear).
+    PLATE_1,
+    PLATE_2,
+    PLATE_3,
+    PLATE_5,
     INDICATOR,     // eight cells in a row, each a small light dot in its middle
 };
 
@@ -214,7 +219,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::SKILL_SWEEP: {
             const float turn = std::atan2(dx, -dy) / 6.2831853f;
             const float order = 1 - (turn < 0 ? turn + 1 : turn);
-            return MapGenArgb(order, order, order, 0.75f);
+            return std::fmax(std::fabs(dx), std::fabs(dy)) < 0.375f ? MapGenArgb(order, order, order, 0.75f)
+                                                                     : 0x00000000;
         }
         case MapGenUiLook::SKILL_GLOW: {
             const float d = std::fmax(std::fabs(dx), std::fabs(dy));
@@ -224,9 +230,23 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float cu = u * 8 - std::floor(u * 8) - 0.5f;
             return cu * cu + dy * dy < 0.012f ? MapGenArgb(0.95f, 0.9f, 0.7f) : 0x00000000;
         }
-        case MapGenUiLook::PLATE:
-            return MapGenArgb(0.5f + 0.1f * grain, 0.5f + 0.1f * grain, 0.5f + 0.1f * grain,
-                              edge < 0.08f ? 0.3f : 0.55f);
+        case MapGenUiLook::PLATE_1:
+        case MapGenUiLook::PLATE_2:
+        case MapGenUiLook::PLATE_3:
+        case MapGenUiLook::PLATE_5: {
+            // The slots' span of the texture: from texel 8 to the group's end.
+            const float end = look == MapGenUiLook::PLATE_1   ? 60.0f / 128
+                              : look == MapGenUiLook::PLATE_2 ? 114.0f / 128
+                              : look == MapGenUiLook::PLATE_3 ? 166.0f / 256
+                                                              : 272.0f / 512;
+            const float start = look == MapGenUiLook::PLATE_3 ? 8.0f / 256
+                                : look == MapGenUiLook::PLATE_5 ? 8.0f / 512
+                                                                : 8.0f / 128;
+            if (u < start - 0.01f || u > end + 0.01f)
+                return 0x00000000;
+            const float g = 0.5f + 0.1f * grain;
+            return MapGenArgb(g, g, g, 0.55f);
+        }
         case MapGenUiLook::ICON: {
             if (r > 0.95f)
                 return 0x00000000;
@@ -424,8 +444,10 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x3071A, 256, 128, L::SKILL_GLOW});
     pieces.push_back({0x30704, 256, 32, L::INDICATOR});
-    for (uint32_t id : {0x3071Eu, 0x30720u, 0x3071Fu, 0x3071Du})
-        pieces.push_back({id, 128, 32, L::PLATE});
+    pieces.push_back({0x3071E, 128, 32, L::PLATE_1});
+    pieces.push_back({0x30720, 128, 32, L::PLATE_2});
+    pieces.push_back({0x3071F, 256, 32, L::PLATE_3});
+    pieces.push_back({0x3071D, 512, 32, L::PLATE_5});
     return pieces;
 }
 
