@@ -444,6 +444,12 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x3071A, 256, 128, L::SKILL_GLOW});
     pieces.push_back({0x30704, 256, 32, L::INDICATOR});
+    // The weapon swap and combat stance buttons.
+    for (uint32_t id = 0x304D6; id <= 0x304DC; ++id)
+        pieces.push_back({id, 64, 64, L::ICON});
+    for (uint32_t id = 0x304E9; id <= 0x304F2; ++id)
+        pieces.push_back({id, 64, 64, L::ICON});
+    pieces.push_back({0x11EDA, 64, 64, L::ICON});
     pieces.push_back({0x3071E, 128, 32, L::PLATE_1});
     pieces.push_back({0x30720, 128, 32, L::PLATE_2});
     pieces.push_back({0x3071F, 256, 32, L::PLATE_3});

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
 
 namespace Ui {
 
@@ -18,6 +20,10 @@ void CSbHudBar::OnCreate(void* createParam) {
                                           code, SkillbarRootProc, nullptr);
         FrameSetDepth(root, 4);
     }
+    FrameSetDepth(FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES, SB_HUD_BAR_CHILD_SWAP, SbWeaponSwapProc, nullptr),
+                  9);
+    FrameSetDepth(
+        FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES, SB_HUD_BAR_CHILD_STANCE, SbCombatStanceProc, nullptr), 10);
     Follow();
 }
 
@@ -29,6 +35,10 @@ void CSbHudBar::Follow() {
     m_character = character;
     for (uint32_t code : {SB_HUD_BAR_CHILD_WEAPONS, SB_HUD_BAR_CHILD_UTILITIES})
         FrameSendMsg(FrameGetChild(m_frameId, code), SKILLBAR_ROOT_MSG_SET_CHARACTER, m_character, nullptr);
+    FrameSendMsg(FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_SWAP), SB_WEAPON_SWAP_MSG_SET_CHARACTER, m_character,
+                 nullptr);
+    FrameSendMsg(FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_STANCE), SB_COMBAT_STANCE_MSG_SET_CHARACTER, m_character,
+                 nullptr);
 }
 
 void CSbHudBar::OnMeasure(FrameMeasureRecord* record) {
@@ -47,6 +57,12 @@ void CSbHudBar::OnArrange(FrameArrangeRecord* record) {
     const Coord2f a = FrameMeasureOrZero(weapons, limits), b = FrameMeasureOrZero(utilities, limits);
     FrameSetPosSize(weapons, Coord2f{middle - SB_HUD_BAR_GAP / 2 - a.x, y}, a);
     FrameSetPosSize(utilities, Coord2f{middle + SB_HUD_BAR_GAP / 2, y}, b);
+    // The buttons stand on the slots' line, left of the weapon half.
+    const float left = middle - SB_HUD_BAR_GAP / 2 - a.x, by = y + 22 + (52 - SB_HUD_BAR_BUTTON) / 2;
+    FrameSetPosSize(FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_SWAP), Coord2f{left - 6 - SB_HUD_BAR_BUTTON, by},
+                    Coord2f{SB_HUD_BAR_BUTTON, SB_HUD_BAR_BUTTON});
+    FrameSetPosSize(FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_STANCE), Coord2f{left - 12 - 2 * SB_HUD_BAR_BUTTON, by},
+                    Coord2f{SB_HUD_BAR_BUTTON, SB_HUD_BAR_BUTTON});
 }
 
 void CSbHudBar::OnFrameMsg(uint32_t msgId, void* in, void* out) {

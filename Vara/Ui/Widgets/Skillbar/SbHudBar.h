@@ -1,7 +1,8 @@
 #pragma once
 // The skill bar's place at the bottom of the game screen: the weapon half
 // and the heal, utility and elite half side by side about the screen's
-// middle, both following the controlled character. The gameplay scene
+// middle, the weapon swap and combat stance buttons left of them, all
+// following the controlled character. The gameplay scene
 // makes it as its HUD panel until the HUD root holds the two halves among
 // its other children.
 //
@@ -16,8 +17,12 @@ namespace Ui {
 
 enum : uint32_t {
     SB_HUD_BAR_CHILD_WEAPONS = 4,
+    SB_HUD_BAR_CHILD_SWAP = 6,
+    SB_HUD_BAR_CHILD_STANCE = 7,
     SB_HUD_BAR_CHILD_UTILITIES = 17,
 };
+// The weapon swap and combat stance buttons, left of the weapon half.
+constexpr float SB_HUD_BAR_BUTTON = 40;
 // Between the two halves.
 constexpr float SB_HUD_BAR_GAP = 12;
 // Below the bar.

@@ -16,6 +16,8 @@
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
+#include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -414,6 +416,56 @@ TEST_F(SkillbarWidgets, TheHudBarHandsBothHalvesTheControlledCharacter) {
     ASSERT_NE(special, 0u);
     EXPECT_FALSE(FrameIsShown(special));
     FrameDestroy(hud);
+}
+
+TEST(SbWeaponSets, EachSetHasItsPartnerAndItsHands) {
+    const struct {
+        uint32_t set, other, main, off;
+    } sets[] = {{0, 1, 24, 60}, {1, 0, 25, 60}, {4, 5, 29, 30}, {5, 4, 31, 32}, {7, 8, 48, 60},
+                {8, 7, 49, 60}, {9, 10, 50, 51}, {10, 9, 52, 53}, {2, 11, 60, 60}, {6, 11, 60, 60}};
+    for (const auto& s : sets) {
+        EXPECT_EQ(SbSwapOtherSet(s.set), s.other) << s.set;
+        EXPECT_EQ(SbSwapMainHandSlot(s.set), s.main) << s.set;
+        EXPECT_EQ(SbSwapOffHandSlot(s.set), s.off) << s.set;
+    }
+}
+
+TEST_F(SkillbarWidgets, TheStanceButtonFollowsFlag40AndOnlyTheControlledCharacterToggles) {
+    const uint32_t frame = FrameCreate(m_parent, FRAME_STYLE_PARENT_ARRANGES, 7, SbCombatStanceProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{10, 10}, Coord2f{40, 40});
+    auto* stance = static_cast<CCombatStance*>(FrameGetInstance(frame));
+    const uint32_t button = FrameGetChild(frame, SB_COMBAT_STANCE_CHILD_BUTTON);
+    // No character: hidden, disabled, and a press sends nothing.
+    EXPECT_FALSE(FrameIsShown(button));
+    EXPECT_EQ(stance->PressCommand(), 0u);
+    FrameSendMsg(frame, SB_COMBAT_STANCE_MSG_SET_CHARACTER, hero, nullptr);
+    EXPECT_TRUE(FrameIsShown(button));
+    EXPECT_EQ(stance->PressCommand(), uint32_t{SB_COMBAT_STANCE_ENTER});
+    hero->SetState40(0x8, 0x8);  // the server puts the character in its stance
+    EXPECT_EQ(stance->PressCommand(), uint32_t{SB_COMBAT_STANCE_LEAVE});
+    // Another player's character shows its stance; a press sends nothing.
+    CharClient::CCharacter* wolf = Monster(WOLF);
+    FrameSendMsg(frame, SB_COMBAT_STANCE_MSG_SET_CHARACTER, wolf, nullptr);
+    EXPECT_TRUE(FrameIsShown(button));
+    EXPECT_EQ(stance->PressCommand(), 0u);
+    FrameSendMsg(frame, SB_COMBAT_STANCE_MSG_SET_CHARACTER, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsShown(button));
+    FrameDestroy(frame);
+}
+
+TEST_F(SkillbarWidgets, TheSwapButtonWaitsHiddenUntilTheCharacterHasItsInventory) {
+    const uint32_t frame = FrameCreate(m_parent, FRAME_STYLE_PARENT_ARRANGES, 6, SbWeaponSwapProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{60, 10}, Coord2f{40, 40});
+    auto* swap = static_cast<CWeaponSwap*>(FrameGetInstance(frame));
+    const uint32_t button = FrameGetChild(frame, SB_WEAPON_SWAP_CHILD_BUTTON);
+    EXPECT_FALSE(swap->GetState().shown);
+    FrameSendMsg(frame, SB_WEAPON_SWAP_MSG_SET_CHARACTER, hero, nullptr);
+    // The test's hero has no inventory yet: nothing to swap, nothing shown.
+    ASSERT_EQ(hero->GetInventory(), nullptr);
+    EXPECT_FALSE(FrameIsShown(button));
+    EXPECT_FALSE(FrameIsEnabled(button));
+    swap->Swap();
+    FrameDestroy(frame);
 }
 
 }  // namespace
