@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
@@ -13,6 +14,10 @@ namespace Ui {
 
 void CSbHudBar::OnCreate(void* createParam) {
     (void)createParam;
+    // Before the interface runs (a scene of a program without a graphics
+    // device) there is no art to draw the bar with: the panel stays empty.
+    if (!MaterialCacheGet()->IsInitialized())
+        return;
     for (uint32_t code : {SB_HUD_BAR_CHILD_WEAPONS, SB_HUD_BAR_CHILD_UTILITIES}) {
         const uint32_t style = code == SB_HUD_BAR_CHILD_WEAPONS ? SKILLBAR_ROOT_STYLE_WEAPONS
                                                                  : SKILLBAR_ROOT_STYLE_UTILITIES;
@@ -28,6 +33,8 @@ void CSbHudBar::OnCreate(void* createParam) {
 }
 
 void CSbHudBar::Follow() {
+    if (!FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_WEAPONS))
+        return;
     CharClient::CContext* context = CharClientContext();
     CharClient::CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
     if (character == m_character)
@@ -42,6 +49,8 @@ void CSbHudBar::Follow() {
 }
 
 void CSbHudBar::OnMeasure(FrameMeasureRecord* record) {
+    if (!FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_WEAPONS))
+        return;
     const Coord2f limits{record->maxWidth, record->maxHeight};
     const Coord2f a = FrameMeasureOrZero(FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_WEAPONS), limits);
     const Coord2f b = FrameMeasureOrZero(FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_UTILITIES), limits);
@@ -49,6 +58,8 @@ void CSbHudBar::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void CSbHudBar::OnArrange(FrameArrangeRecord* record) {
+    if (!FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_WEAPONS))
+        return;
     const Rect2f& R = record->content;
     const float middle = (R.x0 + R.x1) / 2, y = R.y0 + SB_HUD_BAR_BOTTOM;
     const uint32_t weapons = FrameGetChild(m_frameId, SB_HUD_BAR_CHILD_WEAPONS);

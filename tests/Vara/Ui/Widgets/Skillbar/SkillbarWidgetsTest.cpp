@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Skill/SkillImage.h"
@@ -399,6 +400,11 @@ TEST(SbRechargeRatio, AZeroTotalReadsAsReadyNeverAsNoNumber) {
 }
 
 TEST_F(SkillbarWidgets, TheHudBarHandsBothHalvesTheControlledCharacter) {
+    // Without the interface's art the panel stays empty.
+    const uint32_t bare = FrameCreate(m_parent, 0, 22, SbHudBarProc, nullptr);
+    EXPECT_EQ(FrameGetChild(bare, SB_HUD_BAR_CHILD_WEAPONS), 0u);
+    FrameDestroy(bare);
+    MaterialCacheGet()->Initialize();
     const uint32_t hud = FrameCreate(m_parent, 0, 23, SbHudBarProc, nullptr);
     FrameSetPosSize(hud, Coord2f{0, 0}, Coord2f{1024, 80});
     Update();
@@ -416,6 +422,8 @@ TEST_F(SkillbarWidgets, TheHudBarHandsBothHalvesTheControlledCharacter) {
     ASSERT_NE(special, 0u);
     EXPECT_FALSE(FrameIsShown(special));
     FrameDestroy(hud);
+    Update();
+    MaterialCacheGet()->Shutdown();
 }
 
 TEST(SbWeaponSets, EachSetHasItsPartnerAndItsHands) {
