@@ -16,11 +16,11 @@ using namespace Ui;
 namespace {
 
 // A sequence of action steps (milliseconds, flags) and triggers (kind, ms).
-struct Sequence {
+struct SkpTestSequence {
     struct Step {
         uint32_t ms, flags;
     };
-    Sequence(std::vector<Step> stepList, std::vector<std::pair<uint8_t, uint32_t>> triggerList,
+    SkpTestSequence(std::vector<Step> stepList, std::vector<std::pair<uint8_t, uint32_t>> triggerList,
              std::vector<uint16_t> stageList = {}) {
         for (const Step& s : stepList)
             actions.push_back({s.ms});
@@ -44,8 +44,8 @@ struct Sequence {
     PackAnimSequenceDataV0 data{};
 };
 
-const int SKILL = 1, OTHER = 2;
-constexpr uint32_t F = SKP_STEP_LOOP_FIRST, L = SKP_STEP_LOOP_LAST;
+const int SKP_TEST_SKILL = 1, SKP_TEST_OTHER = 2;
+constexpr uint32_t LF = SKP_STEP_LOOP_FIRST, LL = SKP_STEP_LOOP_LAST;
 
 TEST(SkpSkillTiming, ALoopIsWalkedUpToEachLimitCountingVisits) {
     const struct {
@@ -60,9 +60,9 @@ TEST(SkpSkillTiming, ALoopIsWalkedUpToEachLimitCountingVisits) {
     };
     for (const auto& c : cases) {
         // 0.2 s before, a one-step 0.5 s loop, 0.3 s and 0.1 s after.
-        Sequence seq({{200, 0}, {500, F | L | 1}, {300, 0}, {100, 0}}, {});
+        SkpTestSequence seq({{200, 0}, {500, LF | LL | 1}, {300, 0}, {100, 0}}, {});
         SkpSkillTiming timing;
-        timing.Set(&SKILL, &seq.data, c.limits);
+        timing.Set(&SKP_TEST_SKILL, &seq.data, c.limits);
         EXPECT_TRUE(timing.HasLoop());
         EXPECT_EQ(timing.GetMinLoopCount(), c.minCount) << c.limits.minimum << "/" << c.limits.maximum;
         EXPECT_EQ(timing.GetMaxLoopCount(), c.maxCount) << c.limits.minimum << "/" << c.limits.maximum;
@@ -73,16 +73,16 @@ TEST(SkpSkillTiming, ALoopIsWalkedUpToEachLimitCountingVisits) {
         EXPECT_FLOAT_EQ(timing.GetPostLoopTime(), 0.4f);
     }
     // The 1/3 walk visits the loop step four times: 4 x 500 ms of activation.
-    Sequence seq({{200, 0}, {500, F | L | 1}, {300, 0}}, {});
+    SkpTestSequence seq({{200, 0}, {500, LF | LL | 1}, {300, 0}}, {});
     SkpSkillTiming timing;
-    timing.Set(&SKILL, &seq.data, {1, 3});
+    timing.Set(&SKP_TEST_SKILL, &seq.data, {1, 3});
     EXPECT_EQ(timing.GetActivationMs(), 2000u);
 }
 
 TEST(SkpSkillTiming, WithoutAFlaggedStepEveryStepIsBeforeTheLoopAndTriggersStayRaw) {
-    Sequence seq({{200, 0}, {300, 0}}, {{SKP_TRIGGER_EXECUTE, 400}, {1, 100}, {SKP_TRIGGER_EXECUTE, 250}});
+    SkpTestSequence seq({{200, 0}, {300, 0}}, {{SKP_TRIGGER_EXECUTE, 400}, {1, 100}, {SKP_TRIGGER_EXECUTE, 250}});
     SkpSkillTiming timing;
-    timing.Set(&SKILL, &seq.data, {2, 4});
+    timing.Set(&SKP_TEST_SKILL, &seq.data, {2, 4});
     EXPECT_FALSE(timing.HasLoop());
     EXPECT_EQ(timing.GetPreLoopCount(), 2u);
     EXPECT_FLOAT_EQ(timing.GetPreLoopTime(), 0.5f);
@@ -101,9 +101,9 @@ TEST(SkpSkillTiming, ExecuteTriggersMoveByTheExtraPassesWhereTheyFall) {
         {900, 1.9f, 1.9f},  // after it: both
     };
     for (const auto& c : cases) {
-        Sequence seq({{200, 0}, {500, F | L}, {300, 0}}, {{SKP_TRIGGER_EXECUTE, c.at}});
+        SkpTestSequence seq({{200, 0}, {500, LF | LL}, {300, 0}}, {{SKP_TRIGGER_EXECUTE, c.at}});
         SkpSkillTiming timing;
-        timing.Set(&SKILL, &seq.data, {1, 3});
+        timing.Set(&SKP_TEST_SKILL, &seq.data, {1, 3});
         EXPECT_FLOAT_EQ(timing.GetExecute1(), c.execute1) << c.at;
         EXPECT_FLOAT_EQ(timing.GetExecute2(), c.execute2) << c.at;
     }
@@ -111,58 +111,58 @@ TEST(SkpSkillTiming, ExecuteTriggersMoveByTheExtraPassesWhereTheyFall) {
 
 TEST(SkpSkillTiming, TheBarFollowsTheOrderKindTheLoopAndTheExecuteSpread) {
     // Channel: a spread of exactly 1.0 s, the maximum loop at 15.0 s; 15.01 is too long.
-    Sequence channel({{15000, F | L}, {500, 0}}, {{SKP_TRIGGER_EXECUTE, 0}, {SKP_TRIGGER_EXECUTE, 15000 + 1000}});
+    SkpTestSequence channel({{15000, LF | LL}, {500, 0}}, {{SKP_TRIGGER_EXECUTE, 0}, {SKP_TRIGGER_EXECUTE, 15000 + 1000}});
     SkpSkillTiming a;
-    a.Set(&SKILL, &channel.data, {1, 1});
+    a.Set(&SKP_TEST_SKILL, &channel.data, {1, 1});
     EXPECT_FLOAT_EQ(a.GetMaxLoopTime(), 15.0f);
     EXPECT_EQ(SkpChooseBarKind(0, a), SKP_BAR_CHANNEL);
     EXPECT_FLOAT_EQ(SkpGetCastTime(0, a), a.GetExecute2());
-    Sequence longer({{15010, F | L}, {500, 0}}, {{SKP_TRIGGER_EXECUTE, 0}, {SKP_TRIGGER_EXECUTE, 16010}});
+    SkpTestSequence longer({{15010, LF | LL}, {500, 0}}, {{SKP_TRIGGER_EXECUTE, 0}, {SKP_TRIGGER_EXECUTE, 16010}});
     SkpSkillTiming b;
-    b.Set(&SKILL, &longer.data, {1, 1});
+    b.Set(&SKP_TEST_SKILL, &longer.data, {1, 1});
     EXPECT_NE(SkpChooseBarKind(0, b), SKP_BAR_CHANNEL);
     // Order kind 17 gathers, whatever the sequence says.
     EXPECT_EQ(SkpChooseBarKind(SKP_ORDER_KIND_GATHER, a), SKP_BAR_GATHER);
     // A warm-up from a first execute of 0.25 s; below it none.
-    Sequence warm({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 250}});
+    SkpTestSequence warm({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 250}});
     SkpSkillTiming w;
-    w.Set(&SKILL, &warm.data, {});
+    w.Set(&SKP_TEST_SKILL, &warm.data, {});
     EXPECT_EQ(SkpChooseBarKind(0, w), SKP_BAR_WARMUP);
     EXPECT_FLOAT_EQ(SkpGetCastTime(5, w), 0.25f);
-    Sequence quick({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 240}});
+    SkpTestSequence quick({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 240}});
     SkpSkillTiming q;
-    q.Set(&SKILL, &quick.data, {});
+    q.Set(&SKP_TEST_SKILL, &quick.data, {});
     EXPECT_EQ(SkpChooseBarKind(0, q), SKP_BAR_NONE);
     EXPECT_FLOAT_EQ(SkpGetCastTime(0, q), 0.0f);
     // A charge: the maximum loop longer than the minimum; its cast time the stages' sum.
-    Sequence charge({{400, F | L}}, {}, {500, 700, 800});
+    SkpTestSequence charge({{400, LF | LL}}, {}, {500, 700, 800});
     SkpSkillTiming c;
-    c.Set(&SKILL, &charge.data, {1, 3});
+    c.Set(&SKP_TEST_SKILL, &charge.data, {1, 3});
     EXPECT_EQ(SkpChooseBarKind(0, c), SKP_BAR_CHARGE);
     EXPECT_FLOAT_EQ(SkpGetCastTime(0, c), 2.0f);
     // A charge without stages shows no cast time rather than ending the game.
-    Sequence bare({{400, F | L}}, {});
+    SkpTestSequence bare({{400, LF | LL}}, {});
     SkpSkillTiming d;
-    d.Set(&SKILL, &bare.data, {1, 3});
+    d.Set(&SKP_TEST_SKILL, &bare.data, {1, 3});
     EXPECT_FLOAT_EQ(SkpGetCastTime(0, d), 0.0f);
 }
 
 TEST(SkpSkillTiming, SettingTheHeldSkillChangesNothingAndNullEmpties) {
-    Sequence first({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 300}});
-    Sequence second({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 500}});
+    SkpTestSequence first({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 300}});
+    SkpTestSequence second({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 500}});
     SkpSkillTiming timing;
-    timing.Set(&SKILL, &first.data, {});
-    timing.Set(&SKILL, &second.data, {});
+    timing.Set(&SKP_TEST_SKILL, &first.data, {});
+    timing.Set(&SKP_TEST_SKILL, &second.data, {});
     EXPECT_FLOAT_EQ(timing.GetExecute1(), 0.3f);
-    timing.Set(&OTHER, &second.data, {});
+    timing.Set(&SKP_TEST_OTHER, &second.data, {});
     EXPECT_FLOAT_EQ(timing.GetExecute1(), 0.5f);
     timing.Set(nullptr, nullptr, {});
     EXPECT_EQ(timing.GetSkill(), nullptr);
     EXPECT_EQ(timing.GetStepCount(), 0u);
     EXPECT_FALSE(timing.HasExecute1());
     // A skill whose sequence was not found: no steps, no execute, no bar.
-    timing.Set(&SKILL, nullptr, {});
-    EXPECT_EQ(timing.GetSkill(), &SKILL);
+    timing.Set(&SKP_TEST_SKILL, nullptr, {});
+    EXPECT_EQ(timing.GetSkill(), &SKP_TEST_SKILL);
     EXPECT_EQ(SkpChooseBarKind(0, timing), SKP_BAR_NONE);
 }
 
@@ -170,13 +170,13 @@ TEST(SkpSkillTiming, UnreadableSequencesGiveNoBarAndNoCastTimeAndLogOnce) {
     CLogCapture log;
     // A loop that starts past its end, a step of an unknown kind, a trigger
     // of an unknown kind, each with an execute that would otherwise warm up.
-    Sequence backwards({{300, L}, {300, 0}, {300, F}}, {{SKP_TRIGGER_EXECUTE, 400}});
-    Sequence unknownStep({{300, 0}}, {{SKP_TRIGGER_EXECUTE, 400}});
+    SkpTestSequence backwards({{300, LL}, {300, 0}, {300, LF}}, {{SKP_TRIGGER_EXECUTE, 400}});
+    SkpTestSequence unknownStep({{300, 0}}, {{SKP_TRIGGER_EXECUTE, 400}});
     unknownStep.steps[0].type = 7;
-    Sequence unknownTrigger({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 400}, {14, 100}});
-    for (Sequence* seq : {&backwards, &unknownStep, &unknownTrigger}) {
+    SkpTestSequence unknownTrigger({{600, 0}}, {{SKP_TRIGGER_EXECUTE, 400}, {14, 100}});
+    for (SkpTestSequence* seq : {&backwards, &unknownStep, &unknownTrigger}) {
         SkpSkillTiming timing;
-        timing.Set(&SKILL, &seq->data, {1, 2});
+        timing.Set(&SKP_TEST_SKILL, &seq->data, {1, 2});
         EXPECT_EQ(timing.GetStepCount(), 0u);
         EXPECT_EQ(SkpChooseBarKind(0, timing), SKP_BAR_NONE);
         EXPECT_FLOAT_EQ(SkpGetCastTime(0, timing), 0.0f);
@@ -187,9 +187,9 @@ TEST(SkpSkillTiming, UnreadableSequencesGiveNoBarAndNoCastTimeAndLogOnce) {
         told += line.find("cannot be timed") != std::string::npos;
     EXPECT_LE(told, 1u);
     // A loop limit no animation could play still ends the walk.
-    Sequence loop({{1, F | L}}, {});
+    SkpTestSequence loop({{1, LF | LL}}, {});
     SkpSkillTiming huge;
-    huge.Set(&SKILL, &loop.data, {1, 0x7FFFFFFF});
+    huge.Set(&SKP_TEST_SKILL, &loop.data, {1, 0x7FFFFFFF});
     EXPECT_GT(huge.GetMaxLoopCount(), 1000u);
 }
 

@@ -30,7 +30,7 @@ using namespace Ui;
 
 namespace {
 
-constexpr uint32_t HERO = 40, WOLF = 41;
+constexpr uint32_t SB_HERO = 40, SB_WOLF = 41;
 
 // ---- the seconds text ----
 
@@ -225,9 +225,9 @@ protected:
         m_strings.Set(0, 49780, u"%num1%");
         ASSERT_TRUE(m_content.Open(m_root));
         ASSERT_TRUE(m_content.Load());
-        hero = JoinLocalPlayer(1, HERO);
+        hero = JoinLocalPlayer(1, SB_HERO);
         ASSERT_NE(hero, nullptr);
-        ASSERT_TRUE(Feed(One(452, HERO)));  // the skill bar
+        ASSERT_TRUE(Feed(One(452, SB_HERO)));  // the skill bar
         bar = hero->GetSkillbar();
         ASSERT_NE(bar, nullptr);
         // Mend in slot 1, the charged skill in 2, Bolt in 3.
@@ -452,7 +452,7 @@ TEST_F(SkillbarWidgets, TheStanceButtonFollowsFlag40AndOnlyTheControlledCharacte
     hero->SetState40(0x8, 0x8);  // the server puts the character in its stance
     EXPECT_EQ(stance->PressCommand(), uint32_t{SB_COMBAT_STANCE_LEAVE});
     // Another player's character shows its stance; a press sends nothing.
-    CharClient::CCharacter* wolf = Monster(WOLF);
+    CharClient::CCharacter* wolf = Monster(SB_WOLF);
     FrameSendMsg(frame, SB_COMBAT_STANCE_MSG_SET_CHARACTER, wolf, nullptr);
     EXPECT_TRUE(FrameIsShown(button));
     EXPECT_EQ(stance->PressCommand(), 0u);
