@@ -15,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Skillbar/SbFormat.h"
 #include "Vara/World/AgentSelection/AsContext.h"
@@ -226,8 +227,16 @@ void CSkillbarSlot::OnMouseDown(const FrameMouseRecord& record) {
         return;
     const uint32_t modifiers = record.extra;
     if (record.button == 0) {
-        if (modifiers == SB_SLOT_MODIFIER_CTRL || modifiers == SB_SLOT_MODIFIER_SHIFT)
-            return;  // chat links of skills come with the skill tooltip's links
+        // Ctrl puts the skill's link in the chat's input line, Shift sends it.
+        if (modifiers == SB_SLOT_MODIFIER_CTRL || modifiers == SB_SLOT_MODIFIER_SHIFT) {
+            if (const void* skill = bar->GetSlotSkillDef(m_slot)) {
+                if (modifiers == SB_SLOT_MODIFIER_CTRL)
+                    UiChatLinkInsertSkill(skill);
+                else
+                    UiChatLinkSendSkill(skill);
+            }
+            return;
+        }
         if (FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY | SKILLBAR_SLOT_STYLE_PREVIEW))
             return;
         SkillbarActivateSlot(m_slot, false);

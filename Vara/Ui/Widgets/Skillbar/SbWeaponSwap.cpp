@@ -8,6 +8,7 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
 
 namespace Ui {
 
@@ -153,6 +154,11 @@ void CWeaponSwap::OnCreate(void* createParam) {
     const uint32_t button = FrameCreate(m_frameId, FRAME_STYLE_FILL_PARENT | FRAME_STYLE_PARENT_MEASURES,
                                         SB_WEAPON_SWAP_CHILD_BUTTON, CtlBtnIconProc, nullptr);
     CtlBtnIconSetKeyBinding(button, SB_WEAPON_SWAP_BINDING);
+    // The swap's recharge darkens the button and counts down on it.
+    const uint32_t kind = SB_SWAP_COOLDOWN_WEAPONS;
+    const uint32_t overlay = FrameCreate(m_frameId, FRAME_STYLE_FILL_PARENT, SB_WEAPON_SWAP_CHILD_COOLDOWN,
+                                         SbSwapCooldownProc, const_cast<uint32_t*>(&kind));
+    FrameSetDepth(overlay, 1);
     Refresh();
 }
 

@@ -20,6 +20,7 @@ namespace Ui {
 enum : uint32_t {
     SB_WEAPON_SWAP_MSG_SET_CHARACTER = 77,  // in: CharClient::CCharacter* or null
     SB_WEAPON_SWAP_CHILD_BUTTON = 0,
+    SB_WEAPON_SWAP_CHILD_COOLDOWN = 1,
     SB_WEAPON_SWAP_BINDING = 20,
     SB_WEAPON_SWAP_NO_SET = 11,
     SB_WEAPON_SWAP_TEXT_NO_WEAPONS = 47638,

@@ -19,6 +19,8 @@
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -329,9 +331,21 @@ TEST_F(SkillbarWidgets, AClickUsesTheSlotsSkillAndLettingGoReleasesIt) {
     FrameMouseEvent up{0, 0, (r.x0 + r.x1) / 2 / 1024.0f, (r.y0 + r.y1) / 2 / 768.0f, 0, 0};
     FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
     EXPECT_FALSE(bar->IsActivationInputPressed(1));
-    // A Ctrl click links to chat and uses nothing.
-    PressSlot(position, 0, 2, false);
+    // A Ctrl click puts the skill's link in the chat's input line, a Shift
+    // click sends it; neither uses the skill.
+    struct Chat final : IUiChatLinkTarget {
+        void InsertLinkCode(const char16_t*, unsigned) override { ++inserted; }
+        bool HasSendTarget() override { return true; }
+        void SendLinkText(const char16_t*) override { ++sent; }
+        int inserted = 0, sent = 0;
+    } chat;
+    UiChatLinkSetTarget(&chat);
+    PressSlot(position, 0, 2);
+    PressSlot(position, 0, 4);
+    UiChatLinkSetTarget(nullptr);
     EXPECT_FALSE(bar->IsActivationInputPressed(1));
+    EXPECT_EQ(chat.inserted, 1);
+    EXPECT_EQ(chat.sent, 1);
 }
 
 TEST_F(SkillbarWidgets, CtrlRightClickTogglesTheAutoSlotAndTheSecondClearsIt) {
@@ -424,6 +438,33 @@ TEST_F(SkillbarWidgets, TheHudBarHandsBothHalvesTheControlledCharacter) {
     FrameDestroy(hud);
     Update();
     MaterialCacheGet()->Shutdown();
+}
+
+TEST_F(SkillbarWidgets, TheSwapCooldownDarkensAndCountsWhileTheSwapRechargesAndNothingWhenReady) {
+    const uint32_t kind = SB_SWAP_COOLDOWN_WEAPONS;
+    const uint32_t frame = FrameCreate(m_parent, 0, 9, SbSwapCooldownProc, const_cast<uint32_t*>(&kind));
+    FrameSetPosSize(frame, Coord2f{200, 200}, Coord2f{48, 48});
+    Update();
+    Update();
+    const uint32_t text = FrameGetChild(frame, SB_SWAP_COOLDOWN_CHILD_TEXT);
+    EXPECT_FALSE(FrameIsShown(text));
+    EXPECT_TRUE(Pieces(frame).empty());
+    bar->StartServerTimer(8000);
+    Update();
+    Update();
+    EXPECT_TRUE(FrameIsShown(text));
+    TArray<char16_t> shown;
+    CtlTextGetDecodedText(text, &shown);
+    EXPECT_EQ(std::u16string(shown.Data()), u"8");
+    const auto pieces = Pieces(frame);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].files[0], SkillImageArt::SWEEP);
+    EXPECT_EQ(pieces[0].color, SB_SWAP_COOLDOWN_COLOR);
+    // Without UI flag 25 it still darkens but prints nothing.
+    SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, false);
+    Update();
+    EXPECT_FALSE(FrameIsShown(text));
+    FrameDestroy(frame);
 }
 
 TEST(SbWeaponSets, EachSetHasItsPartnerAndItsHands) {
