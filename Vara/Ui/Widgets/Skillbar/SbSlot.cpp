@@ -181,6 +181,14 @@ void CSkillbarSlot::Refresh() {
                      ? 1
                      : 2;
     image->SetBorderStyle(border);
+    // Too little endurance, health or profession resource for the skill, or
+    // an ability that takes no input: the energy-needed look.
+    if (!selectionOnly) {
+        const ISkillbarOwner& owner = bar->GetOwnerQuery();
+        image->SetEnergyNeeded(skill && (CharClient::SkillGetAbilityFlags(skill) & CharClient::AbilityFlag::IGNORE_INPUT ||
+                                         !owner.HasEnduranceForSkill(skill) || !owner.HasHealthForSkill(skill) ||
+                                         !owner.HasResourceForSkill(skill)));
+    }
     image->SetSkillbarSlot(m_slot, preview || FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_NO_KEY_LABEL));
     image->SetHovering(skill && FrameHasMouseFocus(m_frameId) && !fallback && !preview);
     image->SetPressed(!preview && skill && bar->IsActivationInputPressed(m_slot) && !fallback && !selectionOnly);

@@ -236,6 +236,7 @@ protected:
         Equip(SkillContent::HEAL, 1);
         Equip(SkillContent::CHARGES, 2);
         Equip(SkillContent::BOLT, 3);
+        Equip(SkillContent::IGNORED, 4);
         SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, true);
     }
     void TearDown() override {
@@ -346,6 +347,12 @@ TEST_F(SkillbarWidgets, AClickUsesTheSlotsSkillAndLettingGoReleasesIt) {
     EXPECT_FALSE(bar->IsActivationInputPressed(1));
     EXPECT_EQ(chat.inserted, 1);
     EXPECT_EQ(chat.sent, 1);
+}
+
+TEST_F(SkillbarWidgets, AnAbilityThatTakesNoInputShowsTheEnergyNeededLook) {
+    MakeUtilities();
+    EXPECT_TRUE(SkillbarSlotGet(SlotFrame(9))->GetImage()->GetFlags() & SKILL_IMAGE_FLAG_ENERGY_IS_NEEDED);  // slot 4
+    EXPECT_FALSE(SkillbarSlotGet(SlotFrame(6))->GetImage()->GetFlags() & SKILL_IMAGE_FLAG_ENERGY_IS_NEEDED);
 }
 
 TEST_F(SkillbarWidgets, CtrlRightClickTogglesTheAutoSlotAndTheSecondClearsIt) {
