@@ -64,6 +64,7 @@
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
@@ -441,9 +442,10 @@ public:
         envs.agentDebug = true;
         GpHostedInstall(envs);
         GameplaySetGame(this);
-        // The skill bar at the bottom of the screen; its clicks use the
-        // selected agent as the keys do.
+        // The skill bar at the bottom of the screen (its clicks use the
+        // selected agent as the keys do) and the cast bar above it.
         GameplaySetPanel(GP_CHILD_HUD, Ui::SbHudBarProc);
+        GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
@@ -452,6 +454,7 @@ public:
         AgentSelection::AgentSelectionContext()->UnregisterNotify(this);
         Ui::SkillbarSetSelection(nullptr);
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
+        GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);

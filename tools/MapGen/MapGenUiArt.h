@@ -444,6 +444,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x3071A, 256, 128, L::SKILL_GLOW});
     pieces.push_back({0x30704, 256, 32, L::INDICATOR});
+    // The cast bar's segment: its groove, its fills and the flash's glow.
+    pieces.push_back({0x30731, 256, 32, L::BAR_BACK});
+    pieces.push_back({0x30733, 256, 32, L::BAR_FILL});
+    pieces.push_back({0x30734, 256, 32, L::BAR_FILL});
+    pieces.push_back({0x30732, 256, 32, L::BAR_MARK});
     // The weapon swap and combat stance buttons.
     for (uint32_t id = 0x304D6; id <= 0x304DC; ++id)
         pieces.push_back({id, 64, 64, L::ICON});
