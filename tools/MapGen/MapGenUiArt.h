@@ -443,6 +443,16 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id : {0x3071Cu, 0x30715u, 0x3071Bu, 0x30700u, 0x3070Au})
         pieces.push_back({id, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x3071A, 256, 128, L::SKILL_GLOW});
+    // The icon's locks and unlock wipe, the energy and unusable shades and
+    // the warrior stages' fills and glows.
+    pieces.push_back({0x3070D, 128, 128, L::SKILL_GLOW});
+    pieces.push_back({0x305E3, 128, 128, L::SKILL_FRAME});
+    pieces.push_back({0x30721, 64, 64, L::DIALOG});
+    pieces.push_back({0x3070B, 128, 128, L::SKILL_SQUARE});
+    for (uint32_t id : {0x30717u, 0x3070Cu})
+        pieces.push_back({id, 128, 128, L::SHADE});
+    for (uint32_t id = 0x304A0; id <= 0x304A5; ++id)
+        pieces.push_back({id, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x30704, 256, 32, L::INDICATOR});
     // The cast bar's segment: its groove, its fills and the flash's glow.
     pieces.push_back({0x30731, 256, 32, L::BAR_BACK});
