@@ -22,7 +22,7 @@ constexpr uint32_t SKILLBAR_BENCH_ICONS = 19;
 Ui::SkillImage* s_icons[SKILLBAR_BENCH_ICONS];
 Ui::SimpleImage* s_plain[SKILLBAR_BENCH_ICONS];
 
-void Icons(benchmark::State& state) {
+void SkillbarIcons(benchmark::State& state) {
     FrameBenchDevice();
     if (FrameBenchUseTree(SKILLBAR_BENCH_TREE)) {
         const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
@@ -43,7 +43,7 @@ void Icons(benchmark::State& state) {
     }
 }
 
-void Floor(benchmark::State& state) {
+void SkillbarIconsFloor(benchmark::State& state) {
     FrameBenchDevice();
     if (FrameBenchUseTree(SKILLBAR_FLOOR_TREE)) {
         const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
@@ -67,5 +67,5 @@ void Floor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Icons)->Name("Ui/SkillbarIcons/Vl")->Unit(benchmark::kMicrosecond);
-BENCHMARK(Floor)->Name("Ui/SkillbarIcons/Peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SkillbarIcons)->Name("Ui/SkillbarIcons/Vl")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SkillbarIconsFloor)->Name("Ui/SkillbarIcons/Peer")->Unit(benchmark::kMicrosecond);
