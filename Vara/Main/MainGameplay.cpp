@@ -63,6 +63,9 @@
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/Ui/Services/Skillbar/Skillbar.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
@@ -370,6 +373,18 @@ private:
     CMainGameplayGame* m_game = nullptr;
 };
 
+// What a click on a skill bar slot targets: the agent the selection has
+// locked, as a key press of the slot does.
+class CSkillbarSelection final : public Ui::ISkillbarSelection {
+public:
+    CAgent* GetLockedSelection() override {
+        CAgentWorld* world = AgentWorldGet();
+        const uint32_t locked = AgentSelection::AgentSelectionContext()->GetLockedSelection();
+        return locked && world ? world->GetAgent(locked) : nullptr;
+    }
+    CAgent* GetSelectionForSkill() override { return GetLockedSelection(); }
+};
+
 // The parts' environments outlive the game: a scene still up when the game
 // is taken away keeps asking them (its parts end with it), and they answer
 // from the contexts alone.
@@ -427,11 +442,19 @@ public:
         envs.agentDebug = true;
         GpHostedInstall(envs);
         GameplaySetGame(this);
+        // The skill bar at the bottom of the screen (its clicks use the
+        // selected agent as the keys do) and the cast bar above it.
+        GameplaySetPanel(GP_CHILD_HUD, Ui::SbHudBarProc);
+        GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
+        Ui::SkillbarSetSelection(&m_skillbarSelection);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
     ~CMainGameplayGame() override {
         AgentSelection::AgentSelectionContext()->UnregisterNotify(this);
+        Ui::SkillbarSetSelection(nullptr);
+        GameplaySetPanel(GP_CHILD_HUD, nullptr);
+        GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);
@@ -1061,6 +1084,7 @@ private:
     }
 
     CDownedEnv& m_downed = Envs().downed;
+    CSkillbarSelection m_skillbarSelection;
     CWatchList m_watched;
     CharClient::CSkillbar* m_skillbar = nullptr;
     CMainDecalEnv m_decalEnv;

@@ -57,6 +57,17 @@ enum class MapGenUiLook : uint8_t {
     RADIUS,        // a thin dark line from the middle up to the top edge
     BEVEL,         // a framed well's rim: light outer texels, dark inner ones, clear inside
     SHADE,         // a soft shadow darkest at the bottom-left corner
+    SKILL_FRAME,   // the skill icon's border: a gilt ring about the icon square (16-112 of 128)
+    SKILL_SQUARE,  // opaque over the icon square, clear around it
+    SKILL_SWEEP,   // the recharge sweep's order, clockwise from the top, three quarters opaque
+    SKILL_GLOW,    // a faint light rim inside the icon square
+    // A skill bar group's plate: a light band under one, two, three or five
+    // slots (the rest of the texture is clear).
+    PLATE_1,
+    PLATE_2,
+    PLATE_3,
+    PLATE_5,
+    INDICATOR,     // eight cells in a row, each a small light dot in its middle
 };
 
 struct MapGenUiPiece {
@@ -199,6 +210,43 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
                                                                               : 0x00000000;
         case MapGenUiLook::SHADE:
             return MapGenArgb(0, 0, 0, 0.35f * std::fmax(0.0f, 1 - std::sqrt(u * u + (1 - v) * (1 - v))));
+        case MapGenUiLook::SKILL_FRAME: {
+            const float d = std::fmax(std::fabs(dx), std::fabs(dy));
+            return d > 0.36f && d < 0.4f ? MapGenArgb(0.72f, 0.6f, 0.38f) : 0x00000000;
+        }
+        case MapGenUiLook::SKILL_SQUARE:
+            return std::fmax(std::fabs(dx), std::fabs(dy)) < 0.375f ? 0xFFFFFFFF : 0x00FFFFFF;
+        case MapGenUiLook::SKILL_SWEEP: {
+            const float turn = std::atan2(dx, -dy) / 6.2831853f;
+            const float order = 1 - (turn < 0 ? turn + 1 : turn);
+            return std::fmax(std::fabs(dx), std::fabs(dy)) < 0.375f ? MapGenArgb(order, order, order, 0.75f)
+                                                                     : 0x00000000;
+        }
+        case MapGenUiLook::SKILL_GLOW: {
+            const float d = std::fmax(std::fabs(dx), std::fabs(dy));
+            return d > 0.33f && d < 0.375f ? MapGenArgb(1, 1, 0.85f, 0.35f) : 0x00FFFFFF;
+        }
+        case MapGenUiLook::INDICATOR: {
+            const float cu = u * 8 - std::floor(u * 8) - 0.5f;
+            return cu * cu + dy * dy < 0.012f ? MapGenArgb(0.95f, 0.9f, 0.7f) : 0x00000000;
+        }
+        case MapGenUiLook::PLATE_1:
+        case MapGenUiLook::PLATE_2:
+        case MapGenUiLook::PLATE_3:
+        case MapGenUiLook::PLATE_5: {
+            // The slots' span of the texture: from texel 8 to the group's end.
+            const float end = look == MapGenUiLook::PLATE_1   ? 60.0f / 128
+                              : look == MapGenUiLook::PLATE_2 ? 114.0f / 128
+                              : look == MapGenUiLook::PLATE_3 ? 166.0f / 256
+                                                              : 272.0f / 512;
+            const float start = look == MapGenUiLook::PLATE_3 ? 8.0f / 256
+                                : look == MapGenUiLook::PLATE_5 ? 8.0f / 512
+                                                                : 8.0f / 128;
+            if (u < start - 0.01f || u > end + 0.01f)
+                return 0x00000000;
+            const float g = 0.5f + 0.1f * grain;
+            return MapGenArgb(g, g, g, 0.55f);
+        }
         case MapGenUiLook::ICON: {
             if (r > 0.95f)
                 return 0x00000000;
@@ -385,6 +433,44 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({348982, 256, 256, L::MASK});
     // The drag logic's drop line in a list.
     pieces.push_back({197353, 1024, 16, L::WHITE});
+    // The skill bar: the icon's mask and empty icon, the recharge sweep (a
+    // plain texture and its order), the borders, the ready, hover, pressed
+    // and activation looks, the indicator sheet and the group plates.
+    pieces.push_back({0x30716, 128, 128, L::SKILL_SQUARE});
+    pieces.push_back({0x30714, 64, 64, L::DIALOG});
+    pieces.push_back({0x30718, 8, 8, L::WHITE});
+    pieces.push_back({0x30719, 128, 128, L::SKILL_SWEEP});
+    for (uint32_t id : {0x30713u, 0x30711u, 0x30712u})
+        pieces.push_back({id, 128, 128, L::SKILL_FRAME});
+    for (uint32_t id : {0x3071Cu, 0x30715u, 0x3071Bu, 0x30700u, 0x3070Au})
+        pieces.push_back({id, 128, 128, L::SKILL_GLOW});
+    pieces.push_back({0x3071A, 256, 128, L::SKILL_GLOW});
+    // The icon's locks and unlock wipe, the energy and unusable shades and
+    // the warrior stages' fills and glows.
+    pieces.push_back({0x3070D, 128, 128, L::SKILL_GLOW});
+    pieces.push_back({0x305E3, 128, 128, L::SKILL_FRAME});
+    pieces.push_back({0x30721, 64, 64, L::DIALOG});
+    pieces.push_back({0x3070B, 128, 128, L::SKILL_SQUARE});
+    for (uint32_t id : {0x30717u, 0x3070Cu})
+        pieces.push_back({id, 128, 128, L::SHADE});
+    for (uint32_t id = 0x304A0; id <= 0x304A5; ++id)
+        pieces.push_back({id, 128, 128, L::SKILL_GLOW});
+    pieces.push_back({0x30704, 256, 32, L::INDICATOR});
+    // The cast bar's segment: its groove, its fills and the flash's glow.
+    pieces.push_back({0x30731, 256, 32, L::BAR_BACK});
+    pieces.push_back({0x30733, 256, 32, L::BAR_FILL});
+    pieces.push_back({0x30734, 256, 32, L::BAR_FILL});
+    pieces.push_back({0x30732, 256, 32, L::BAR_MARK});
+    // The weapon swap and combat stance buttons.
+    for (uint32_t id = 0x304D6; id <= 0x304DC; ++id)
+        pieces.push_back({id, 64, 64, L::ICON});
+    for (uint32_t id = 0x304E9; id <= 0x304F2; ++id)
+        pieces.push_back({id, 64, 64, L::ICON});
+    pieces.push_back({0x11EDA, 64, 64, L::ICON});
+    pieces.push_back({0x3071E, 128, 32, L::PLATE_1});
+    pieces.push_back({0x30720, 128, 32, L::PLATE_2});
+    pieces.push_back({0x3071F, 256, 32, L::PLATE_3});
+    pieces.push_back({0x3071D, 512, 32, L::PLATE_5});
     return pieces;
 }
 

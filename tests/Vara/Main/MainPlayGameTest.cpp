@@ -150,6 +150,8 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
                          "Vl2: chat (channel 8, kind 1): text 48175\n",
+                         // The click on Bolt's skill bar slot, while it still recharges.
+                         "Vl2: chat (channel 8, kind 1): text 48175\n",
                          "Vl2: the ground skill in slot 2 (skill 3) is aimed: aiming yes\n", "Vl2: the skill in slot 2 is cast at (",
                          "Vl2: Exit was chosen on the game menu: the client ends\n",
                          "exit 0"},
@@ -158,9 +160,10 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     for (const char* once : {"vl2-login-server: the hero uses the skill in slot 1 at agent 51 (command 25): skill 2 is cast\n",
                              "Vl2: skill: the server casts skill 2 from slot 1 at agent 51 (phase 0)\n",
                              "vl2-login-server: the hero uses the skill in slot 2 at (", " (command 27): skill 3 is cast\n",
-                             "Vl2: skill: the server casts skill 3 from slot 2 at agent 0 (phase 0)\n",
-                                                          "Vl2: chat (channel 8, kind 1): text 48175\n"})
+                             "Vl2: skill: the server casts skill 3 from slot 2 at agent 0 (phase 0)\n"})
         EXPECT_EQ(GameLineCount(out, once), 1u) << once << "\n" << out;
+    // Bolt refused twice: by its key and by a click on its slot.
+    EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 8, kind 1): text 48175\n"), 2u) << out;
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: loot: lootable 7 of agent 70 (type 1) announced\n",
                          "vl2-login-server: received 237 (a lootable opened)\n",

@@ -1,0 +1,365 @@
+// One cell of a skill bar.
+
+#include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Engine/Controls/CtlMsg.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
+#include "Vara/Ui/Services/Skillbar/Skillbar.h"
+#include "Vara/Ui/Widgets/Skillbar/SbFormat.h"
+#include "Vara/World/AgentSelection/AsContext.h"
+
+namespace Ui {
+
+namespace {
+
+constexpr uint32_t SB_SLOT_TEXT_NUMBER = 49780;
+constexpr uint32_t SB_SLOT_MODIFIER_CTRL = 2;
+constexpr uint32_t SB_SLOT_MODIFIER_SHIFT = 4;
+constexpr float SB_SLOT_SECONDS_FONT = 11;
+
+bool SB_SLOT_IsWeaponSlot(uint32_t slot) { return slot >= 5 && slot <= 9; }
+
+}  // namespace
+
+float SbRatio(uint32_t remaining, uint32_t total) {
+    if (!total || remaining >= total)
+        return remaining && total ? 0.0f : 1.0f;
+    return 1.0f - static_cast<float>(remaining) / static_cast<float>(total);
+}
+
+SbRechargeState SbGetRechargeState(const CharClient::CSkillbar& bar, uint32_t slot, const void* skill) {
+    SbRechargeState state;
+    SkillbarRechargeInfo info{};
+    if (skill && bar.GetSlotRecharge(slot, 0, &info)) {
+        state.active = true;
+        state.ratio = SbRatio(info.remainingUnscaledMs, info.totalUnscaledMs);
+        state.remainingMs = info.remainingScaledMs;
+    }
+    const uint32_t charges = skill ? CharClient::SkillGetMaxCharges(skill) : 0;
+    if (!charges)
+        return state;
+    state.hasAmmunition = true;
+    state.ammunition = charges;
+    SkillbarRechargeInfo ammo{};
+    if (!bar.GetSlotRecharge(slot, 1, &ammo))
+        return state;
+    state.ammunition = std::min(ammo.value, charges);
+    if (ammo.remainingUnscaledMs == CHAR_RECHARGE_FOREVER)
+        return state;
+    const float ratio = SbRatio(ammo.remainingUnscaledMs, ammo.totalUnscaledMs);
+    // No charge left and the charge comes back after the skill's recharge:
+    // the charge's recharge is what the player waits for.
+    if (state.ammunition == 0 && (!state.active || ammo.remainingScaledMs > state.remainingMs)) {
+        state.active = true;
+        state.ratio = ratio;
+        state.remainingMs = ammo.remainingScaledMs;
+        return state;
+    }
+    state.ammunitionActive = true;
+    state.ammunitionRatio = ratio;
+    return state;
+}
+
+SkillImage* CSkillbarSlot::GetImage() const { return SkillImageGet(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE)); }
+
+void CSkillbarSlot::Flip() {
+    if (FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_PREVIEW))
+        return;
+    if (SkillImage* image = GetImage())
+        image->StartFlip(true);
+    m_flags |= FLAG_FLIP_PENDING;
+}
+
+void CSkillbarSlot::OnCreate(void* createParam) {
+    (void)createParam;
+    ASSERTMSG(!(FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR | SKILLBAR_SLOT_STYLE_SPIRIT_WALK_SKILLBAR) &&
+                FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY)),
+              "!(FrameTestStyles(ThisFrame(), SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR | "
+              "SKILLBAR_SLOT_STYLE_SPIRIT_WALK_SKILLBAR) && FrameTestStyles(ThisFrame(), "
+              "SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY))");
+    CtlCreateParam param{static_cast<ISkillImageNotify*>(this), 0};
+    const uint32_t image = FrameCreate(m_frameId, FRAME_STYLE_INSTANCE_PRESET | FRAME_STYLE_PARENT_MEASURES |
+                                                      FRAME_STYLE_PARENT_ARRANGES,
+                                       SKILLBAR_SLOT_CHILD_IMAGE, SkillImageProc, &param);
+    FrameSetMouseInput(image, 0);
+    for (uint32_t code : {SKILLBAR_SLOT_CHILD_SECONDS, SKILLBAR_SLOT_CHILD_AMMUNITION}) {
+        const uint32_t text = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES, code, CtlTextProc, nullptr);
+        CtlTextSetFont(text, code == SKILLBAR_SLOT_CHILD_SECONDS ? static_cast<int32_t>(SB_SLOT_SECONDS_FONT) : 0);
+        CtlTextSetDrawFlags(text, 16);
+        FrameSetMouseInput(text, 0);
+        FrameSetDepth(text, 2);
+        FrameShow(text, false);
+    }
+}
+
+void CSkillbarSlot::OnDestroy() { Unregister(); }
+
+void CSkillbarSlot::Unregister() {
+    if (!m_character)
+        return;
+    if (m_flags & FLAG_SKILLBAR_REGD)
+        if (CharClient::CSkillbar* bar = m_character->GetSkillbar())
+            bar->RemoveNotify(this);
+    if (m_flags & FLAG_CHARACTER_REGD)
+        m_character->RemoveNotify(this);
+    m_flags &= ~(FLAG_SKILLBAR_REGD | FLAG_CHARACTER_REGD);
+}
+
+void CSkillbarSlot::SetCharacter(CharClient::CCharacter* character) {
+    if (character == m_character)
+        return;
+    Unregister();
+    m_character = character;
+    if (!m_character) {
+        FrameSetMouseInput(m_frameId, 0);
+        return;
+    }
+    CharClient::CSkillbar* bar = m_character->GetSkillbar();
+    FrameSetMouseInput(m_frameId, Controllable() ? 0x11F : 0x100);
+    if (m_character->AddNotify(this))
+        m_flags |= FLAG_CHARACTER_REGD;
+    if (bar && bar->AddNotify(this))
+        m_flags |= FLAG_SKILLBAR_REGD;
+    Refresh();
+}
+
+bool CSkillbarSlot::Controllable() const {
+    // The character the player controls, as the skill keys use it (the
+    // skill bar's own owner test also wants a player without a location,
+    // which the game server's player record may well give).
+    return m_character && m_character->IsControlled() && m_character->GetSkillbar();
+}
+
+bool CSkillbarSlot::InRange(const void* skill) const {
+    if (!skill || CharClient::SkillGetFlags(skill) & ContentSchema::SKILL_FLAG_GROUND_TARGETED)
+        return true;
+    if (!SkillbarSkillNeedsTarget(skill))
+        return true;
+    AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
+    CAgentWorld* world = AgentWorldGet();
+    const uint32_t targetId = selection ? selection->GetLockedSelection() : 0;
+    const CAgent* target = targetId && world ? world->GetAgent(targetId) : nullptr;
+    return target && SkillbarIsTargetValid(target, SKILLBAR_SCREEN_ANY, skill, SKILLBAR_RANGE_REACH);
+}
+
+void CSkillbarSlot::Refresh() {
+    SkillImage* image = GetImage();
+    if (!image || !m_character || m_slot >= CharClient::CHAR_SKILLBAR_SLOTS || m_flags & FLAG_FLIP_PENDING)
+        return;
+    CharClient::CSkillbar* bar = m_character->GetSkillbar();
+    if (!bar)
+        return;
+    const bool downed = FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR);
+    const bool selectionOnly = FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY);
+    const bool preview = FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_PREVIEW);
+    // The skill; an empty weapon slot of a living character shows the
+    // weapon's own skill, without hover, press or border.
+    const void* skill = bar->GetSlotSkillDef(m_slot);
+    bool fallback = false;
+    if (!skill && !downed && m_character->IsAlive() && SB_SLOT_IsWeaponSlot(m_slot)) {
+        skill = bar->GetSlotSkillOrDefault(m_slot);
+        fallback = skill != nullptr;
+    }
+    // The auto slot's border: plain for ground-targeted skills and those
+    // that never engage.
+    int32_t border = 0;
+    if (skill && !fallback && bar->IsServerValue(static_cast<int32_t>(m_slot)) && !downed && !selectionOnly)
+        border = !(CharClient::SkillGetFlags(skill) & ContentSchema::SKILL_FLAG_GROUND_TARGETED) &&
+                         !(CharClient::SkillGetAbilityFlags(skill) & 2)
+                     ? 1
+                     : 2;
+    image->SetBorderStyle(border);
+    // Too little endurance, health or profession resource for the skill, or
+    // an ability that takes no input: the energy-needed look.
+    if (!selectionOnly) {
+        const ISkillbarOwner& owner = bar->GetOwnerQuery();
+        image->SetEnergyNeeded(skill && (CharClient::SkillGetAbilityFlags(skill) & CharClient::AbilityFlag::IGNORE_INPUT ||
+                                         !owner.HasEnduranceForSkill(skill) || !owner.HasHealthForSkill(skill) ||
+                                         !owner.HasResourceForSkill(skill)));
+    }
+    image->SetSkillbarSlot(m_slot, preview || FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_NO_KEY_LABEL));
+    image->SetHovering(skill && FrameHasMouseFocus(m_frameId) && !fallback && !preview);
+    image->SetPressed(!preview && skill && bar->IsActivationInputPressed(m_slot) && !fallback && !selectionOnly);
+    if (!selectionOnly)
+        image->SetOutOfRange(!InRange(skill));
+    const uint32_t seconds = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_SECONDS);
+    const uint32_t ammunition = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_AMMUNITION);
+    if (!selectionOnly) {
+        const SbRechargeState state = SbGetRechargeState(*bar, m_slot, skill);
+        const float rate = bar->GetRechargeRateScale();
+        image->SetRecharge(state.active, state.ratio, rate);
+        image->SetAmmunitionRecharge(state.ammunitionActive, state.ammunitionRatio);
+        const bool showSeconds = state.active && state.remainingMs > 0 && CtlUiIsFlagSet(SKILLBAR_SLOT_UI_FLAG_SECONDS);
+        FrameShow(seconds, showSeconds);
+        if (showSeconds) {
+            CtlTextSetCodedText(seconds, SbFormatSeconds(static_cast<float>(state.remainingMs) / 1000).words);
+            CtlTextSetColor(seconds, rate < 1   ? SKILLBAR_SLOT_SECONDS_SLOWER
+                                     : rate > 1 ? SKILLBAR_SLOT_SECONDS_FASTER
+                                                : 0xFFFFFFFF);
+        }
+        FrameShow(ammunition, state.hasAmmunition);
+        if (state.hasAmmunition)
+            CtlTextSetCodedText(ammunition,
+                                TextEncodeStrWithParams(SB_SLOT_TEXT_NUMBER, {TextParam::Number(1, state.ammunition)}).words);
+    } else {
+        FrameShow(seconds, false);
+        FrameShow(ammunition, false);
+    }
+    image->SetSkill(skill, m_character->GetLocale() == 1);
+    if (!selectionOnly && !preview)
+        image->SetActivating(skill && (bar->IsSlotPending(m_slot) ||
+                                       (bar->IsSlotOrderRunning(m_slot) && !bar->IsSlotRecharging(m_slot)) ||
+                                       bar->GetOutOfRangeActivationSlot() == m_slot));
+    // A profession slot without a skill is locked; the others show empty.
+    const bool locked = !skill && m_slot >= 11 && m_slot <= 16;
+    image->SetSlotLocked(locked, true);
+}
+
+void CSkillbarSlot::OnMouseDown(const FrameMouseRecord& record) {
+    if (!m_character || m_slot >= CharClient::CHAR_SKILLBAR_SLOTS)
+        return;
+    CharClient::CSkillbar* bar = m_character->GetSkillbar();
+    if (!bar || !Controllable())
+        return;
+    const uint32_t modifiers = record.extra;
+    if (record.button == 0) {
+        // Ctrl puts the skill's link in the chat's input line, Shift sends it.
+        if (modifiers == SB_SLOT_MODIFIER_CTRL || modifiers == SB_SLOT_MODIFIER_SHIFT) {
+            if (const void* skill = bar->GetSlotSkillDef(m_slot)) {
+                if (modifiers == SB_SLOT_MODIFIER_CTRL)
+                    UiChatLinkInsertSkill(skill);
+                else
+                    UiChatLinkSendSkill(skill);
+            }
+            return;
+        }
+        if (FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY | SKILLBAR_SLOT_STYLE_PREVIEW))
+            return;
+        SkillbarActivateSlot(m_slot, false);
+        if (const uint32_t tooltip = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_TOOLTIP))
+            FrameDestroy(tooltip);
+        return;
+    }
+    if (record.button == 2 && modifiers == SB_SLOT_MODIFIER_CTRL && m_slot <= 9 &&
+        !FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR | SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY |
+                                        SKILLBAR_SLOT_STYLE_PREVIEW)) {
+        // Toggles the auto slot (the bar tells the server).
+        const int32_t slot = static_cast<int32_t>(m_slot);
+        bar->SetServerValue(bar->IsServerValue(slot) ? -1 : slot);
+    }
+}
+
+void CSkillbarSlot::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = FrameMeasure(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE),
+                                       Coord2f{record->maxWidth, record->maxHeight});
+}
+
+void CSkillbarSlot::OnArrange(FrameArrangeRecord* record) {
+    const Rect2f& R = record->content;
+    const float side = R.x1 - R.x0;
+    const Rect2f square{R.x0, R.y1 - side, R.x1, R.y1};
+    FrameSetPosSize(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE), Coord2f{square.x0, square.y0},
+                    Coord2f{side, side});
+    const Coord2f centre{(square.x0 + square.x1) / 2, (square.y0 + square.y1) / 2};
+    if (const uint32_t seconds = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_SECONDS)) {
+        const Coord2f n = FrameMeasureOrZero(seconds, Coord2f{side, side});
+        FrameSetPosSize(seconds, Coord2f{centre.x - n.x / 2, centre.y - n.y / 2}, n);
+    }
+    if (const uint32_t ammunition = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_AMMUNITION)) {
+        const Coord2f n = FrameMeasureOrZero(ammunition, Coord2f{side, side});
+        FrameSetPosSize(ammunition, Coord2f{square.x1 - 4 - n.x, square.y1 - n.y}, n);
+    }
+}
+
+void CSkillbarSlot::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
+    (void)out;
+    switch (hdr->msgId) {
+    case SKILLBAR_SLOT_MSG_SET_CHARACTER:
+        SetCharacter(static_cast<CharClient::CCharacter*>(in));
+        break;
+    case SKILLBAR_SLOT_MSG_SET_SLOT: {
+        const uint32_t slot = in ? *static_cast<const uint32_t*>(in) : CharClient::CHAR_SKILLBAR_SLOTS;
+        ASSERTMSG(slot < CharClient::CHAR_SKILLBAR_SLOTS && SkillImageSlotAction(slot), "slot");
+        m_slot = slot < CharClient::CHAR_SKILLBAR_SLOTS && SkillImageSlotAction(slot) ? slot : CharClient::CHAR_SKILLBAR_SLOTS;
+        FrameSetOpacity(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE),
+                        m_slot == 12 && FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_PREVIEW) ? 0.35f : 1.0f);
+        Refresh();
+        break;
+    }
+    case SKILLBAR_SLOT_MSG_SET_LOCALE:
+        m_locale = in ? *static_cast<const uint32_t*>(in) : 3;
+        Refresh();
+        break;
+    default:
+        ASSERTMSG(false, "No valid case for switch variable 'hdr.msgId'");
+        break;
+    }
+}
+
+void CSkillbarSlot::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    (void)out;
+    switch (msgId) {
+    case FRAME_MSG_MOUSE_DOWN:
+        OnMouseDown(*static_cast<const FrameMouseRecord*>(in));
+        break;
+    case FRAME_MSG_MOUSE_UP: {
+        const auto& record = *static_cast<const FrameMouseRecord*>(in);
+        if (!FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY | SKILLBAR_SLOT_STYLE_PREVIEW) &&
+            m_character && m_slot < CharClient::CHAR_SKILLBAR_SLOTS && record.button == 0)
+            SkillbarReleaseSlot(m_slot);
+        break;
+    }
+    case FRAME_MSG_UPDATE:
+        Refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- listeners ----
+
+void CSkillbarSlot::OnCharacterDestroyed(CharClient::CCharacter* character) {
+    ASSERTMSG(m_flags & FLAG_CHARACTER_REGD, "m_flags.TestBits(FLAG_CHARACTER_REGD)");
+    ASSERTMSG(character == m_character, "character == m_character");
+    if (character != m_character)
+        return;
+    Unregister();
+    m_character = nullptr;
+}
+
+void CSkillbarSlot::OnSlotSkillChanged(CharClient::CCharacter* character, uint32_t slot, const void* oldSkill) {
+    (void)oldSkill;
+    ASSERTMSG(character == m_character, "character == m_character");
+    if (character != m_character || slot != m_slot)
+        return;
+    if (!(m_flags & FLAG_FLIP_PENDING))
+        Flip();
+}
+
+void CSkillbarSlot::OnSkillbarDestroyed(CharClient::CCharacter* character) {
+    (void)character;
+    ASSERTMSG(m_flags & FLAG_SKILLBAR_REGD, "m_flags.TestBits(FLAG_SKILLBAR_REGD)");
+    if (m_character && m_flags & FLAG_SKILLBAR_REGD)
+        if (CharClient::CSkillbar* bar = m_character->GetSkillbar())
+            bar->RemoveNotify(this);
+    m_flags &= ~FLAG_SKILLBAR_REGD;
+}
+
+void SkillbarSlotProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CSkillbarSlot>::Proc(hdr, in, out);
+}
+
+}  // namespace Ui

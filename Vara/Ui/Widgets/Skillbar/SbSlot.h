@@ -1,0 +1,126 @@
+#pragma once
+// One cell of a skill bar: it watches one slot of one character's skill
+// bar and shows its skill in a skill image (recharge and ammunition sweeps,
+// range, activation, locks, the auto-slot border and the key label), the
+// remaining recharge seconds and the ammunition count. A left click uses
+// the skill through the skill-bar service (which picks the target), letting
+// go releases it; Ctrl with the right button toggles the slot as the auto
+// slot. It keeps no game state: every update reads the character again.
+//
+// Made with FrameCreate(SkillbarSlotProc); the creator hands the character
+// with SKILLBAR_SLOT_MSG_SET_CHARACTER and the slot with
+// SKILLBAR_SLOT_MSG_SET_SLOT. Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Controls/CtlInstance.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Ui/Widgets/Skill/SkillImage.h"
+
+namespace Ui {
+
+enum SkillbarSlotMsg : uint32_t {
+    SKILLBAR_SLOT_MSG_SET_CHARACTER = 77,  // in: CharClient::CCharacter* or null
+    SKILLBAR_SLOT_MSG_SET_SLOT = 78,       // in: const uint32_t* slot
+    SKILLBAR_SLOT_MSG_SET_LOCALE = 79,     // in: const uint32_t* locale override (3: the character's)
+};
+
+enum SkillbarSlotStyle : uint32_t {
+    SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR = 0x200,
+    SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY = 0x400,
+    SKILLBAR_SLOT_STYLE_SPIRIT_WALK_SKILLBAR = 0x800,
+    SKILLBAR_SLOT_STYLE_NO_ANCHOR = 0x1000,
+    SKILLBAR_SLOT_STYLE_PREVIEW = 0x2000,
+    SKILLBAR_SLOT_STYLE_NO_KEY_LABEL = 0x4000,
+};
+
+enum SkillbarSlotChild : uint32_t {
+    SKILLBAR_SLOT_CHILD_TOOLTIP = 0,
+    SKILLBAR_SLOT_CHILD_CHOICE = 1,
+    SKILLBAR_SLOT_CHILD_FLYOUT = 2,
+    SKILLBAR_SLOT_CHILD_IMAGE = 3,
+    SKILLBAR_SLOT_CHILD_SECONDS = 4,
+    SKILLBAR_SLOT_CHILD_AMMUNITION = 5,
+    SKILLBAR_SLOT_CHILD_ATTENTION = 6,
+};
+
+// The seconds text's colours by recharge rate.
+constexpr uint32_t SKILLBAR_SLOT_SECONDS_SLOWER = 0xFF40FFFF;
+constexpr uint32_t SKILLBAR_SLOT_SECONDS_FASTER = 0xFF40FF40;
+// UI flag 25: recharge seconds are shown.
+constexpr uint32_t SKILLBAR_SLOT_UI_FLAG_SECONDS = 25;
+
+// What a slot shows of its skill's recharge: the skill's own, or the
+// running order's when it ends later within its duration, or the
+// ammunition's when no charge is left and it ends later than the skill's.
+struct SbRechargeState {
+    bool active = false;
+    float ratio = 0;           // 0 just started, 1 ready
+    uint32_t remainingMs = 0;  // real time left
+    bool ammunitionActive = false;
+    float ammunitionRatio = 0;
+    bool hasAmmunition = false;
+    uint32_t ammunition = 0;
+};
+SbRechargeState SbGetRechargeState(const CharClient::CSkillbar& bar, uint32_t slot, const void* skill);
+// 1 - remaining / total; a zero total (a server's empty record) reads as ready.
+float SbRatio(uint32_t remaining, uint32_t total);
+
+void SkillbarSlotProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CSkillbarSlot final : public CtlInstanceBase,
+                            private CharClient::ICharacterNotify,
+                            private CharClient::ISkillbarNotify,
+                            private ISkillImageNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = SkillbarSlotProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
+    enum : uint32_t {
+        FLAG_CHARACTER_REGD = 0x1,
+        FLAG_SKILLBAR_REGD = 0x20,
+        FLAG_FLIP_PENDING = 0x100,
+    };
+
+    // Starts the image's flip (not under the preview style).
+    void Flip();
+
+    CharClient::CCharacter* GetCharacter() const { return m_character; }
+    uint32_t GetSlot() const { return m_slot; }
+    SkillImage* GetImage() const;
+    uint32_t GetFlags() const { return m_flags; }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+    // Reads the character again into the image and the texts.
+    void Refresh();
+
+private:
+    void SetCharacter(CharClient::CCharacter* character);
+    void Unregister();
+    void OnMouseDown(const FrameMouseRecord& record);
+    bool InRange(const void* skill) const;
+    bool Controllable() const;
+
+    void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+    void OnSlotSkillChanged(CharClient::CCharacter* character, uint32_t slot, const void* oldSkill) override;
+    void OnSkillbarDestroyed(CharClient::CCharacter* character) override;
+    void OnFlipPassedMidpoint() override { m_flags &= ~FLAG_FLIP_PENDING; }
+
+    CharClient::CCharacter* m_character = nullptr;
+    uint32_t m_locale = 3;
+    uint32_t m_slot = CharClient::CHAR_SKILLBAR_SLOTS;
+    uint32_t m_flags = 0;
+};
+
+inline CSkillbarSlot* SkillbarSlotGet(uint32_t frameId) {
+    return frameId ? static_cast<CSkillbarSlot*>(FrameGetInstance(frameId)) : nullptr;
+}
+
+}  // namespace Ui

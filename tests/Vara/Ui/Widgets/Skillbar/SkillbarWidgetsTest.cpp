@@ -1,0 +1,527 @@
+// The skill bar's widgets: the skill icon's looks read back from the pieces
+// it drew, the seconds text, and the slots and rows over the real character
+// client with the skill bar's test content (clicks, the auto slot, the
+// recharge and ammunition a slot shows, the groups of a row).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Ui/Services/Skillbar/Skillbar.h"
+#include "Vara/Ui/Widgets/Skill/SkillImage.h"
+#include "Vara/Ui/Widgets/Skillbar/SbFormat.h"
+#include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
+#include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
+#include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
+#include "tests/Engine/Text/TextTestSupport.h"
+#include "tests/Support/TestAssertion.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+
+using namespace Ui;
+
+namespace {
+
+constexpr uint32_t SB_HERO = 40, SB_WOLF = 41;
+
+// ---- the seconds text ----
+
+class SbSecondsText : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        m_strings.Set(0, 49787, u"%str1%");
+        m_strings.Set(0, 49780, u"%num1%");
+    }
+};
+
+TEST_F(SbSecondsText, OneCutDecimalBelowFiveSecondsAndWholeSecondsFromFive) {
+    const struct {
+        float seconds;
+        const char16_t* want;
+    } cases[] = {
+        {4.99f, u"4.9"}, {5.0f, u"5"}, {12.7f, u"12"}, {0.3f, u"0.3"}, {0.0f, u"0.0"}, {-0.25f, u"-0.2"},
+        {NAN, u"0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decode(WordsOf(SbFormatSeconds(c.seconds))), c.want) << c.seconds;
+}
+
+// ---- the skill icon ----
+
+class SkillImageTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        m_strings.Set(0, 49787, u"%str1%");
+    }
+    SkillImage* Make() {
+        SkillImage* image = CtlInstanceCreateChild<SkillImage>(m_parent, 0, 3, nullptr);
+        FrameSetPosSize(image->m_frameId, Coord2f{100, 100}, Coord2f{96, 96});
+        Draw();
+        return image;
+    }
+    static void Draw() {
+        Update();
+        Update();
+    }
+    static const CtlArtPiece* Find(const SkillImage* image, uint32_t file) {
+        for (const CtlArtPiece& p : Pieces(image->m_frameId))
+            if (p.files[0] == file)
+                return CtlArtFindPiece(image->m_frameId, p.layer, file);
+        return nullptr;
+    }
+};
+
+TEST_F(SkillImageTest, AnEmptyImageShowsTheEmptyIconAndPlainBorderWithoutTheReadyLook) {
+    SkillImage* image = Make();
+    const CtlArtPiece* icon = Find(image, SkillImageArt::EMPTY_ICON);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->layer, 0u);
+    EXPECT_EQ(icon->files[1], SkillImageArt::ICON_MASK);
+    ASSERT_NE(Find(image, SkillImageArt::BORDER[0]), nullptr);
+    EXPECT_EQ(Find(image, SkillImageArt::BORDER[0])->layer, 1u);
+    EXPECT_EQ(Find(image, SkillImageArt::READY), nullptr);
+    // No slot: no key bar and no indicator.
+    EXPECT_EQ(Find(image, SkillImageArt::INDICATOR_SHEET), nullptr);
+    // The overlays reach a sixth of the side past the frame: 96 over 128 texels.
+    EXPECT_FLOAT_EQ(icon->rect.x1 - icon->rect.x0, 128.0f);
+}
+
+TEST_F(SkillImageTest, BothSweepsTakeTheirLayersAndTheRechargeTintCrossFades) {
+    SkillImage* image = Make();
+    image->SetAmmunitionRecharge(true, 0.25f);
+    image->SetRecharge(true, 0.5f, 1.0f);
+    image->SetWarriorStage(2);
+    Draw();
+    const auto pieces = Pieces(image->m_frameId);
+    std::vector<uint32_t> sweeps;
+    for (const CtlArtPiece& p : pieces)
+        if (p.files[0] == SkillImageArt::SWEEP)
+            sweeps.push_back(p.layer);
+    EXPECT_EQ(sweeps, (std::vector<uint32_t>{1, 2}));
+    // Two sweeps leave no room for the warrior's art: the plain border at 3.
+    EXPECT_EQ(Find(image, SkillImageArt::WARRIOR_FILL[1]), nullptr);
+    ASSERT_NE(Find(image, SkillImageArt::BORDER[0]), nullptr);
+    EXPECT_EQ(Find(image, SkillImageArt::BORDER[0])->layer, 3u);
+    EXPECT_EQ(CtlArtFindPiece(image->m_frameId, 1, SkillImageArt::SWEEP)->color, SKILL_IMAGE_AMMUNITION_COLOR);
+    EXPECT_EQ(image->GetRechargeTint(), SKILL_IMAGE_TINT_NORMAL);
+    // A faster recharge fades to green over a quarter second.
+    image->SetRecharge(true, 0.5f, 1.5f);
+    EXPECT_EQ(image->GetRechargeTint(), SKILL_IMAGE_TINT_NORMAL);
+    Step(0.125f);
+    const uint32_t half = image->GetRechargeTint();
+    EXPECT_NE(half, SKILL_IMAGE_TINT_NORMAL);
+    EXPECT_NE(half, SKILL_IMAGE_TINT_FASTER);
+    Step(0.2f);
+    EXPECT_EQ(image->GetRechargeTint(), SKILL_IMAGE_TINT_FASTER);
+    // One sweep leaves room: the warrior's fill and glow replace the border.
+    image->SetAmmunitionRecharge(false, 0);
+    Draw();
+    ASSERT_NE(Find(image, SkillImageArt::WARRIOR_FILL[1]), nullptr);
+    EXPECT_EQ(Find(image, SkillImageArt::WARRIOR_FILL[1])->layer, 2u);
+    EXPECT_EQ(Find(image, SkillImageArt::BORDER[0]), nullptr);
+}
+
+TEST_F(SkillImageTest, TheSkillLockIsDarkRedForReasonZeroAndBlackOtherwise) {
+    SkillImage* image = Make();
+    image->SetSkillLocked(true);
+    Draw();
+    ASSERT_NE(Find(image, SkillImageArt::SKILL_LOCKED), nullptr);
+    EXPECT_EQ(Find(image, SkillImageArt::SKILL_LOCKED)->color, SKILL_IMAGE_LOCK_OTHER_COLOR);  // the initial reason
+    image->SetLockReason(0);
+    Draw();
+    EXPECT_EQ(Find(image, SkillImageArt::SKILL_LOCKED)->color, SKILL_IMAGE_LOCK_REASON_0_COLOR);
+    image->SetLockReason(-3);
+    Draw();
+    EXPECT_EQ(Find(image, SkillImageArt::SKILL_LOCKED)->color, SKILL_IMAGE_LOCK_OTHER_COLOR);
+    EXPECT_ASSERTION(image->SetLockReason(1), "reasonOverride < SKILL_IMAGE_LOCK_REASONS");
+}
+
+TEST_F(SkillImageTest, UnlockingShowsStrictlyBetweenNoneAndAllWithTheWipeAtTheFramesMiddle) {
+    SkillImage* image = Make();
+    for (float ratio : {0.0f, 1.0f}) {
+        image->SetUnlockRatio(ratio);
+        EXPECT_FALSE(image->GetFlags() & SKILL_IMAGE_FLAG_SKILL_IS_UNLOCKING) << ratio;
+    }
+    image->SetUnlockRatio(0.25f);
+    EXPECT_TRUE(image->GetFlags() & SKILL_IMAGE_FLAG_SKILL_IS_UNLOCKING);
+    Draw();
+    const CtlArtPiece* rest = Find(image, SkillImageArt::UNLOCK_REMAINING);
+    const CtlArtPiece* fill = Find(image, SkillImageArt::UNLOCK_FILLED);
+    ASSERT_TRUE(rest && fill);
+    // The split is a quarter across the 96-wide frame (24), not across the
+    // 128-texel artwork rectangle that reaches 16 past it (16).
+    EXPECT_FLOAT_EQ(rest->rect.x0, fill->rect.x1);
+    EXPECT_FLOAT_EQ(rest->rect.x0, 24.0f);
+    EXPECT_EQ(rest->layer, 5u);
+    EXPECT_EQ(fill->layer, 6u);
+}
+
+TEST_F(SkillImageTest, KeyLabelsOfFourCharactersBecomeAnEllipsisAndSlotsWithoutKeysAreRefused) {
+    EXPECT_TRUE(SkillImageKeyLabelIsShort(u"F12"));
+    EXPECT_FALSE(SkillImageKeyLabelIsShort(u"Num4"));
+    const struct {
+        uint32_t slot, action;
+    } actions[] = {{0, 26}, {4, 30}, {5, 21}, {9, 25}, {12, 31}, {16, 35}, {18, 141}, {10, 0}, {11, 0}, {17, 0}};
+    for (const auto& a : actions)
+        EXPECT_EQ(SkillImageSlotAction(a.slot), a.action) << a.slot;
+    SkillImage* image = Make();
+    image->SetSkillbarSlot(5, false);
+    Draw();
+    EXPECT_NE(FrameGetChild(image->m_frameId, SKILL_IMAGE_CHILD_KEY_LABEL), 0u);
+    // With a slot the key bar (clear while in range) and indicator cell 0.
+    ASSERT_NE(Find(image, SkillImageArt::INDICATOR_SHEET), nullptr);
+    image->SetOutOfRange(true);
+    Draw();
+    bool red = false;
+    for (const CtlArtPiece& p : Pieces(image->m_frameId))
+        red = red || (p.layer == 7 && p.color == SKILL_IMAGE_OUT_OF_RANGE_COLOR);
+    EXPECT_TRUE(red);
+    image->SetSkillbarSlot(5, true);
+    EXPECT_EQ(FrameGetChild(image->m_frameId, SKILL_IMAGE_CHILD_KEY_LABEL), 0u);
+    EXPECT_ASSERTION(image->SetSkillbarSlot(17, false), "No valid case for switch variable 'm_skillbarSlot'");
+}
+
+TEST_F(SkillImageTest, AFlipCollapsesTheIconAndTellsTheOwnerOnceItPassedTheMiddle) {
+    struct Owner final : ISkillImageNotify {
+        void OnFlipPassedMidpoint() override { ++told; }
+        int told = 0;
+    } owner;
+    CtlCreateParam param{static_cast<ISkillImageNotify*>(&owner), 0};
+    const uint32_t frame = FrameCreate(m_parent, FRAME_STYLE_INSTANCE_PRESET, 4, SkillImageProc, &param);
+    FrameSetPosSize(frame, Coord2f{100, 100}, Coord2f{96, 96});
+    SkillImage* image = SkillImageGet(frame);
+    image->StartFlip(true);
+    EXPECT_FLOAT_EQ(image->GetFlipValue(), -1.0f);
+    Step(0.05f);
+    EXPECT_EQ(owner.told, 0);
+    for (int i = 0; i < 60 && image->GetFlags() & SKILL_IMAGE_FLAG_FLIP_IS_ACTIVE; ++i)
+        Step(0.02f);
+    EXPECT_FALSE(image->GetFlags() & SKILL_IMAGE_FLAG_FLIP_IS_ACTIVE);
+    EXPECT_FLOAT_EQ(image->GetFlipValue(), 1.0f);
+    EXPECT_GT(owner.told, 0);
+}
+
+// ---- slots and rows over the character client ----
+
+class SkillbarWidgets : public CharCliLocalOn<UiCtlTest> {
+protected:
+    void SetUp() override {
+        ContentTestStartup();
+        CharCliLocalOn<UiCtlTest>::SetUp();
+        // The character client's property context takes the texts too.
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        m_strings.Set(0, 49787, u"%str1%");
+        m_strings.Set(0, 49780, u"%num1%");
+        ASSERT_TRUE(m_content.Open(m_root));
+        ASSERT_TRUE(m_content.Load());
+        hero = JoinLocalPlayer(1, SB_HERO);
+        ASSERT_NE(hero, nullptr);
+        ASSERT_TRUE(Feed(One(452, SB_HERO)));  // the skill bar
+        bar = hero->GetSkillbar();
+        ASSERT_NE(bar, nullptr);
+        // Mend in slot 1, the charged skill in 2, Bolt in 3.
+        Equip(SkillContent::HEAL, 1);
+        Equip(SkillContent::CHARGES, 2);
+        Equip(SkillContent::BOLT, 3);
+        Equip(SkillContent::IGNORED, 4);
+        SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, true);
+    }
+    void TearDown() override {
+        if (m_row)
+            FrameDestroy(m_row);
+        Update();
+        CharCliLocalOn<UiCtlTest>::TearDown();
+        m_content.Close();
+    }
+    // The heal, utility and elite row, centred on the screen's middle row
+    // of pixels so that a click's height reads the same from either edge.
+    uint32_t MakeUtilities() {
+        m_row = FrameCreate(m_parent, SKILLBAR_ROOT_STYLE_UTILITIES, 17, SkillbarRootProc, nullptr);
+        FrameSetPosSize(m_row, Coord2f{300, 384 - 22 - 26 - 22}, Coord2f{SbRootWidth(5, 10, false), 74});
+        FrameSendMsg(m_row, SKILLBAR_ROOT_MSG_SET_CHARACTER, hero, nullptr);
+        Update();
+        Update();
+        return m_row;
+    }
+    // The player learns the skill and places it in the slot.
+    void Equip(uint32_t skill, uint32_t slot) {
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(448).Packed(skill).Byte(0).Packed(1)) +
+                         std::string(MsgPeerWriter(447).Packed(skill).Byte(static_cast<uint8_t>(slot)).Byte(0).Packed(1))));
+    }
+    uint32_t SlotFrame(uint32_t position) const {
+        return FrameGetChild(m_row, SKILLBAR_ROOT_FIRST_SLOT_CHILD + position);
+    }
+    // A press of the button at the middle of a slot, with the modifier word.
+    void PressSlot(uint32_t position, uint32_t button, uint32_t modifiers, bool release = true) {
+        const Rect2f r = FrameGetScreenRect(SlotFrame(position));
+        const float x = (r.x0 + r.x1) / 2, y = (r.y0 + r.y1) / 2;
+        FrameMouseEvent down{button, 0, x / 1024.0f, y / 768.0f, 1u << button, modifiers};
+        FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+        if (!release)
+            return;
+        FrameMouseEvent up{button, 0, x / 1024.0f, y / 768.0f, 0, modifiers};
+        FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+    }
+    std::u16string Text(uint32_t position, uint32_t child) const {
+        TArray<char16_t> text;
+        CtlTextGetDecodedText(FrameGetChild(SlotFrame(position), child), &text);
+        return std::u16string(text.Data(), text.Count() && !text[text.Count() - 1] ? text.Count() - 1 : text.Count());
+    }
+
+    SkillContent::CArchive m_content;
+    CharClient::CCharacter* hero = nullptr;
+    CharClient::CSkillbar* bar = nullptr;
+    uint32_t m_row = 0;
+};
+
+TEST_F(SkillbarWidgets, TheUtilityRowHoldsHealUtilitiesAndEliteInThreePlatesWithGaps) {
+    const uint32_t row = MakeUtilities();
+    CSkillbarRoot* root = SkillbarRootGet(row);
+    EXPECT_EQ(root->GetFirst(), 5u);
+    EXPECT_EQ(root->GetEnd(), 10u);
+    // Positions 5..9 are slots 0..4.
+    for (uint32_t p = 5; p < 10; ++p)
+        EXPECT_EQ(SkillbarSlotGet(SlotFrame(p))->GetSlot(), p - 5) << p;
+    std::vector<std::pair<uint32_t, uint32_t>> plates;  // (file, colour)
+    for (const CtlArtPiece& piece : Pieces(row))
+        plates.emplace_back(piece.files[0], piece.color);
+    EXPECT_EQ(plates, (std::vector<std::pair<uint32_t, uint32_t>>{
+                          {0x3071E, 0xFF398E17}, {0x3071F, 0xFFC0C0C0}, {0x3071E, 0xFFD0AB00}}));
+    // 52 a slot, 11 between groups.
+    EXPECT_FLOAT_EQ(SbRootWidth(5, 10, false), 5 * 52 + 2 * 11);
+    EXPECT_FLOAT_EQ(FrameGetRect(SlotFrame(6)).x0 - FrameGetRect(SlotFrame(5)).x0, 63);
+    EXPECT_FLOAT_EQ(FrameGetRect(SlotFrame(7)).x0 - FrameGetRect(SlotFrame(6)).x0, 52);
+    EXPECT_FLOAT_EQ(FrameGetRect(SlotFrame(5)).y0, 22);
+}
+
+TEST_F(SkillImageTest, WeaponGroupsAreThreeAndTwoOneHandedAndOnePlateOfFiveTwoHanded) {
+    EXPECT_EQ(SbRootGroup(2, false)->end, 3u);
+    EXPECT_EQ(SbRootGroup(3, false)->first, 3u);
+    EXPECT_EQ(SbRootGroup(2, true)->end, 5u);
+    // Two-handed: one gap fewer, and the row keeps its right end.
+    EXPECT_FLOAT_EQ(SbRootWidth(0, 5, false) - SbRootWidth(0, 5, true), 11);
+    SbPlate plate{};
+    EXPECT_TRUE(SbRootPlate(5, &plate));
+    EXPECT_EQ(plate.fileId, 0x3071Du);
+    EXPECT_ASSERTION(SbRootPlate(4, &plate), "No valid case for switch variable 'size'");
+    EXPECT_ASSERTION(SbRootGroup(10, false), "slotIndex");
+}
+
+TEST_F(SkillbarWidgets, AClickUsesTheSlotsSkillAndLettingGoReleasesIt) {
+    MakeUtilities();
+    const uint32_t position = 6;  // slot 1
+    ASSERT_NE(bar->GetSlotSkillDef(1), nullptr);
+    PressSlot(position, 0, 0, false);
+    EXPECT_TRUE(bar->IsActivationInputPressed(1));
+    Update();
+    EXPECT_TRUE(SkillbarSlotGet(SlotFrame(position))->GetImage()->GetFlags() & SKILL_IMAGE_FLAG_INPUT_IS_PRESSED);
+    const Rect2f r = FrameGetScreenRect(SlotFrame(position));
+    FrameMouseEvent up{0, 0, (r.x0 + r.x1) / 2 / 1024.0f, (r.y0 + r.y1) / 2 / 768.0f, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+    EXPECT_FALSE(bar->IsActivationInputPressed(1));
+    // A Ctrl click puts the skill's link in the chat's input line, a Shift
+    // click sends it; neither uses the skill.
+    struct Chat final : IUiChatLinkTarget {
+        void InsertLinkCode(const char16_t*, unsigned) override { ++inserted; }
+        bool HasSendTarget() override { return true; }
+        void SendLinkText(const char16_t*) override { ++sent; }
+        int inserted = 0, sent = 0;
+    } chat;
+    UiChatLinkSetTarget(&chat);
+    PressSlot(position, 0, 2);
+    PressSlot(position, 0, 4);
+    UiChatLinkSetTarget(nullptr);
+    EXPECT_FALSE(bar->IsActivationInputPressed(1));
+    EXPECT_EQ(chat.inserted, 1);
+    EXPECT_EQ(chat.sent, 1);
+}
+
+TEST_F(SkillbarWidgets, AnAbilityThatTakesNoInputShowsTheEnergyNeededLook) {
+    MakeUtilities();
+    EXPECT_TRUE(SkillbarSlotGet(SlotFrame(9))->GetImage()->GetFlags() & SKILL_IMAGE_FLAG_ENERGY_IS_NEEDED);  // slot 4
+    EXPECT_FALSE(SkillbarSlotGet(SlotFrame(6))->GetImage()->GetFlags() & SKILL_IMAGE_FLAG_ENERGY_IS_NEEDED);
+}
+
+TEST_F(SkillbarWidgets, CtrlRightClickTogglesTheAutoSlotAndTheSecondClearsIt) {
+    MakeUtilities();
+    PressSlot(8, 2, 2);  // slot 3, Bolt
+    EXPECT_TRUE(bar->IsServerValue(3));
+    Update();
+    // Bolt is aimed at an agent: the first auto-slot border.
+    EXPECT_EQ(SkillbarSlotGet(SlotFrame(8))->GetImage()->GetBorderStyle(), 1);
+    PressSlot(8, 2, 2);
+    EXPECT_TRUE(bar->IsServerValue(-1));
+    Update();
+    EXPECT_EQ(SkillbarSlotGet(SlotFrame(8))->GetImage()->GetBorderStyle(), 0);
+    // A plain right click, or Ctrl with Shift, changes nothing.
+    PressSlot(8, 2, 0);
+    PressSlot(8, 2, 6);
+    EXPECT_TRUE(bar->IsServerValue(-1));
+}
+
+TEST_F(SkillbarWidgets, ARechargingSlotShowsItsSweepAndSecondsAndAnEmptyAmmunitionTheLongerWait) {
+    MakeUtilities();
+    const void* skill = bar->GetSlotSkillDef(1);
+    ASSERT_NE(skill, nullptr);
+    bar->StartRecharge(skill, 0, 6000, 12000, 0);
+    Update();
+    SkillImage* image = SkillbarSlotGet(SlotFrame(6))->GetImage();
+    EXPECT_TRUE(image->GetFlags() & SKILL_IMAGE_FLAG_RECHARGE_IS_ACTIVE);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_SECONDS)));
+    EXPECT_EQ(Text(6, SKILLBAR_SLOT_CHILD_SECONDS), u"6");
+    // Without UI flag 25 the seconds stay hidden.
+    SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, false);
+    Update();
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_SECONDS)));
+
+    // A skill with three charges, none left and the next coming after the
+    // skill's own recharge: the charge's wait is what shows.
+    const void* charges = SkillContent::Skill(SkillContent::CHARGES);
+    ASSERT_NE(charges, nullptr);
+    bar->StartRecharge(charges, 0, 1000, 2000, 0);
+    bar->StartRecharge(charges, 1, 8000, 10000, 0);
+    ASSERT_EQ(bar->GetSlotSkillDef(2), charges);
+    const SbRechargeState state = SbGetRechargeState(*bar, 2, charges);
+    EXPECT_TRUE(state.hasAmmunition);
+    EXPECT_TRUE(state.active);
+    EXPECT_EQ(state.ammunition, 0u);
+    EXPECT_FALSE(state.ammunitionActive);
+    EXPECT_NEAR(state.ratio, 0.2f, 1e-4f);
+    EXPECT_EQ(state.remainingMs, 8000u);
+    SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, true);
+    Update();
+    EXPECT_EQ(Text(7, SKILLBAR_SLOT_CHILD_AMMUNITION), u"0");
+    EXPECT_EQ(Text(7, SKILLBAR_SLOT_CHILD_SECONDS), u"8");
+    // One charge back: the count and the next charge's own sweep.
+    bar->StartRecharge(charges, 1, 8000, 10000, 1);
+    const SbRechargeState one = SbGetRechargeState(*bar, 2, charges);
+    EXPECT_EQ(one.ammunition, 1u);
+    EXPECT_TRUE(one.ammunitionActive);
+    EXPECT_NEAR(one.ratio, 0.5f, 1e-4f);
+}
+
+TEST(SbRechargeRatio, AZeroTotalReadsAsReadyNeverAsNoNumber) {
+    EXPECT_FLOAT_EQ(SbRatio(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(SbRatio(500, 0), 1.0f);
+    EXPECT_FLOAT_EQ(SbRatio(250, 1000), 0.75f);
+    EXPECT_FLOAT_EQ(SbRatio(2000, 1000), 0.0f);
+}
+
+TEST_F(SkillbarWidgets, TheHudBarHandsBothHalvesTheControlledCharacter) {
+    // Without the interface's art the panel stays empty.
+    const uint32_t bare = FrameCreate(m_parent, 0, 22, SbHudBarProc, nullptr);
+    EXPECT_EQ(FrameGetChild(bare, SB_HUD_BAR_CHILD_WEAPONS), 0u);
+    FrameDestroy(bare);
+    MaterialCacheGet()->Initialize();
+    const uint32_t hud = FrameCreate(m_parent, 0, 23, SbHudBarProc, nullptr);
+    FrameSetPosSize(hud, Coord2f{0, 0}, Coord2f{1024, 80});
+    Update();
+    Update();
+    for (uint32_t code : {SB_HUD_BAR_CHILD_WEAPONS, SB_HUD_BAR_CHILD_UTILITIES}) {
+        CSkillbarRoot* root = SkillbarRootGet(FrameGetChild(hud, code));
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetCharacter(), hero) << code;
+    }
+    // The weapon half ends left of the middle, the other begins right of it.
+    EXPECT_LE(FrameGetRect(FrameGetChild(hud, SB_HUD_BAR_CHILD_WEAPONS)).x1, 512);
+    EXPECT_GE(FrameGetRect(FrameGetChild(hud, SB_HUD_BAR_CHILD_UTILITIES)).x0, 512);
+    // The weapon half has the special slot, hidden while slot 18 is empty.
+    const uint32_t special = FrameGetChild(FrameGetChild(hud, SB_HUD_BAR_CHILD_WEAPONS), SKILLBAR_ROOT_CHILD_SPECIAL);
+    ASSERT_NE(special, 0u);
+    EXPECT_FALSE(FrameIsShown(special));
+    FrameDestroy(hud);
+    Update();
+    MaterialCacheGet()->Shutdown();
+}
+
+TEST_F(SkillbarWidgets, TheSwapCooldownDarkensAndCountsWhileTheSwapRechargesAndNothingWhenReady) {
+    const uint32_t kind = SB_SWAP_COOLDOWN_WEAPONS;
+    const uint32_t frame = FrameCreate(m_parent, 0, 9, SbSwapCooldownProc, const_cast<uint32_t*>(&kind));
+    FrameSetPosSize(frame, Coord2f{200, 200}, Coord2f{48, 48});
+    Update();
+    Update();
+    const uint32_t text = FrameGetChild(frame, SB_SWAP_COOLDOWN_CHILD_TEXT);
+    EXPECT_FALSE(FrameIsShown(text));
+    EXPECT_TRUE(Pieces(frame).empty());
+    bar->StartServerTimer(8000);
+    Update();
+    Update();
+    EXPECT_TRUE(FrameIsShown(text));
+    TArray<char16_t> shown;
+    CtlTextGetDecodedText(text, &shown);
+    EXPECT_EQ(std::u16string(shown.Data()), u"8");
+    const auto pieces = Pieces(frame);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].files[0], SkillImageArt::SWEEP);
+    EXPECT_EQ(pieces[0].color, SB_SWAP_COOLDOWN_COLOR);
+    // Without UI flag 25 it still darkens but prints nothing.
+    SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, false);
+    Update();
+    EXPECT_FALSE(FrameIsShown(text));
+    FrameDestroy(frame);
+}
+
+TEST(SbWeaponSets, EachSetHasItsPartnerAndItsHands) {
+    const struct {
+        uint32_t set, other, main, off;
+    } sets[] = {{0, 1, 24, 60}, {1, 0, 25, 60}, {4, 5, 29, 30}, {5, 4, 31, 32}, {7, 8, 48, 60},
+                {8, 7, 49, 60}, {9, 10, 50, 51}, {10, 9, 52, 53}, {2, 11, 60, 60}, {6, 11, 60, 60}};
+    for (const auto& s : sets) {
+        EXPECT_EQ(SbSwapOtherSet(s.set), s.other) << s.set;
+        EXPECT_EQ(SbSwapMainHandSlot(s.set), s.main) << s.set;
+        EXPECT_EQ(SbSwapOffHandSlot(s.set), s.off) << s.set;
+    }
+}
+
+TEST_F(SkillbarWidgets, TheStanceButtonFollowsFlag40AndOnlyTheControlledCharacterToggles) {
+    const uint32_t frame = FrameCreate(m_parent, FRAME_STYLE_PARENT_ARRANGES, 7, SbCombatStanceProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{10, 10}, Coord2f{40, 40});
+    auto* stance = static_cast<CCombatStance*>(FrameGetInstance(frame));
+    const uint32_t button = FrameGetChild(frame, SB_COMBAT_STANCE_CHILD_BUTTON);
+    // No character: hidden, disabled, and a press sends nothing.
+    EXPECT_FALSE(FrameIsShown(button));
+    EXPECT_EQ(stance->PressCommand(), 0u);
+    FrameSendMsg(frame, SB_COMBAT_STANCE_MSG_SET_CHARACTER, hero, nullptr);
+    EXPECT_TRUE(FrameIsShown(button));
+    EXPECT_EQ(stance->PressCommand(), uint32_t{SB_COMBAT_STANCE_ENTER});
+    hero->SetState40(0x8, 0x8);  // the server puts the character in its stance
+    EXPECT_EQ(stance->PressCommand(), uint32_t{SB_COMBAT_STANCE_LEAVE});
+    // Another player's character shows its stance; a press sends nothing.
+    CharClient::CCharacter* wolf = Monster(SB_WOLF);
+    FrameSendMsg(frame, SB_COMBAT_STANCE_MSG_SET_CHARACTER, wolf, nullptr);
+    EXPECT_TRUE(FrameIsShown(button));
+    EXPECT_EQ(stance->PressCommand(), 0u);
+    FrameSendMsg(frame, SB_COMBAT_STANCE_MSG_SET_CHARACTER, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsShown(button));
+    FrameDestroy(frame);
+}
+
+TEST_F(SkillbarWidgets, TheSwapButtonWaitsHiddenUntilTheCharacterHasItsInventory) {
+    const uint32_t frame = FrameCreate(m_parent, FRAME_STYLE_PARENT_ARRANGES, 6, SbWeaponSwapProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{60, 10}, Coord2f{40, 40});
+    auto* swap = static_cast<CWeaponSwap*>(FrameGetInstance(frame));
+    const uint32_t button = FrameGetChild(frame, SB_WEAPON_SWAP_CHILD_BUTTON);
+    EXPECT_FALSE(swap->GetState().shown);
+    FrameSendMsg(frame, SB_WEAPON_SWAP_MSG_SET_CHARACTER, hero, nullptr);
+    // The test's hero has no inventory yet: nothing to swap, nothing shown.
+    ASSERT_EQ(hero->GetInventory(), nullptr);
+    EXPECT_FALSE(FrameIsShown(button));
+    EXPECT_FALSE(FrameIsEnabled(button));
+    swap->Swap();
+    FrameDestroy(frame);
+}
+
+}  // namespace
