@@ -17,6 +17,7 @@
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
+#include "Vara/Main/MainProduct.h"
 #include "Vara/Param/Param.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
@@ -31,6 +32,7 @@
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 #include "Vara/View/ViewContext.h"
 
 namespace {
@@ -171,6 +173,13 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     Ui::ScreenshotHooks shots = {};
     shots.documentsFolder = ScreenshotFolder;
     Ui::ScreenshotSetHooks(shots);
+    // The game menu's Options and the options key open the options dialog;
+    // each setting it writes is told on the console.
+    OptionDialogHooks options;
+    options.buildId = BuildId;
+    options.report = [](const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: options: %s", line); };
+    OptionDialogSetHooks(options);
+    UiRootSetOptionsPage(OptionDialogProc);
     ui->VaraInitialize();
     s_rootFrame = UiRootFrame();
     s_sceneDrawn = sceneDrawn;
@@ -188,6 +197,8 @@ void MainUiStop() {
     if (!s_uiRunning)
         return;
     s_uiRunning = false;
+    UiRootSetOptionsPage(nullptr);
+    OptionDialogSetHooks({});
     s_sceneDrawn = nullptr;
     s_rootFrame = 0;
     if (Ui::CContext* ui = UiContextGet()) {
