@@ -316,5 +316,8 @@ void MainUiDumpScene(uint32_t scene, void (*line)(const char* text)) {
     // The gameplay scene's parts keep most of their state out of the tree.
     if (scene && scene == GameplaySceneFrame())
         MainGameplayDumpParts(line);
+    // The options dialog stands at the root, beside the scene.
+    if (const uint32_t root = UiRootFrame(); const uint32_t options = root ? FrameGetChild(root, UI_ROOT_CHILD_OPTIONS) : 0)
+        UiDumpFrameTree(options, 0, DumpLine, reinterpret_cast<void*>(line));
     UiDumpDrawList(DumpLine, reinterpret_cast<void*>(line));
 }

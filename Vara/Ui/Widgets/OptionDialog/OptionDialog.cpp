@@ -89,6 +89,7 @@ public:
 
         const uint32_t dialog = FrameGetParent(m_frameId);
         const uint32_t view = CurrentView();
+        uint32_t first = OPTION_DIALOG_TABS;
         for (const TabInfo& tab : TABS) {
             if (!OptionDialogTabShown(tab.tabId, view) || !dialog)
                 continue;
@@ -96,6 +97,14 @@ public:
             OptionLiteral(&coded, tab.title);
             const CtlArtName icon = CtlArtFileName(tab.iconFile);
             CtlDialogAddTab(dialog, CtlDialogTabRecord{tab.tabId, icon.chars, coded.Data(), 0, 0});
+            if (first == OPTION_DIALOG_TABS)
+                first = tab.tabId;
+        }
+        // The first tab offered opens with the dialog.
+        if (first != OPTION_DIALOG_TABS) {
+            CtlDialogSelectTab(dialog, first);
+            if (m_tab == OPTION_DIALOG_TABS)
+                SelectTab(first);
         }
         RefreshPerformance();
     }
@@ -120,11 +129,12 @@ public:
                         Coord2f{half, band});
     }
 
-    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
-        if (msgId == CTL_DIALOG_PAGE_TAB_CHANGED) {
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) override {
+        if (hdr->msgId == CTL_DIALOG_PAGE_TAB_CHANGED && in)
             SelectTab(*static_cast<const uint32_t*>(in));
-            return;
-        }
+    }
+
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId == FRAME_MSG_TIMER &&
             static_cast<const FrameTimerRecord*>(in)->id == OPTION_DIALOG_PERFORMANCE_TIMER)
             RefreshPerformance();
@@ -305,7 +315,7 @@ uint32_t OptionCreateSlider(uint32_t parent, COptionRows* rows, uint32_t labelCo
     rows->Add(OPTION_ROW_SLIDER, labelCode, sliderCode);
     const uint32_t slider = FrameCreate(parent, 48, sliderCode, CtlVaraSliderProc, nullptr);
     CtlSliderSetRange(slider, &range);
-    CtlSliderSetValue(slider, value);
+    OptionSliderSet(slider, value);
     if (tooltip) {
         TArray<char16_t> tip;
         OptionLiteral(&tip, tooltip);
@@ -319,6 +329,14 @@ uint32_t OptionCreateButton(uint32_t parent, COptionRows* rows, uint32_t code, c
     OptionLiteral(&coded, text);
     rows->Add(OPTION_ROW_BUTTON, code, 0, 28);
     return FrameCreate(parent, 0, code, CtlBtnNormalProc, coded.Data());
+}
+
+void OptionSliderSet(uint32_t slider, int32_t value) {
+    if (!slider)
+        return;
+    CtlSliderRange range{0, 0};
+    FrameSendMsg(slider, CTL_SLIDER_MSG_GET_RANGE, &range, nullptr);
+    CtlSliderSetValue(slider, value < range.min ? range.min : value > range.max ? range.max : value);
 }
 
 void OptionDropListAdd(uint32_t list, int32_t value, const char16_t* text) {

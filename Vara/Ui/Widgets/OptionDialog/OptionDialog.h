@@ -134,6 +134,9 @@ uint32_t OptionCreateDropList(uint32_t parent, COptionRows* rows, uint32_t label
 uint32_t OptionCreateSlider(uint32_t parent, COptionRows* rows, uint32_t labelCode, uint32_t sliderCode,
                             const char16_t* text, CtlSliderRange range, int32_t value, const char16_t* tooltip);
 uint32_t OptionCreateButton(uint32_t parent, COptionRows* rows, uint32_t code, const char16_t* text);
+// Sets a slider's value kept within its range (a stored value outside it
+// shows at the nearer end).
+void OptionSliderSet(uint32_t slider, int32_t value);
 // A drop-list entry with the words as shown.
 void OptionDropListAdd(uint32_t list, int32_t value, const char16_t* text);
 // Selects the entry of the value when the list has it (no notification of a choice).

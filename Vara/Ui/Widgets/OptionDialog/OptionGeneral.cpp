@@ -141,7 +141,7 @@ private:
     void Refresh(const Ui::CContext& ui) {
         const auto set = [this](uint32_t code, int32_t value) {
             if (const uint32_t slider = FrameGetChild(m_frameId, code))
-                CtlSliderSetValue(slider, value);
+                OptionSliderSet(slider, value);
         };
         set(SLIDER_ROTATION, static_cast<int32_t>(ui.GetCameraRotation() + 0.5f));
         set(SLIDER_SHIFT, ui.GetCameraShift());

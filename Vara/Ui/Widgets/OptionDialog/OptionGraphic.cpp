@@ -465,7 +465,7 @@ private:
         for (const Switch& s : SWITCHES)
             CtlBtnSetChecked(FrameGetChild(m_frameId, s.code), gs->GetFlag(s.flag));
         CtlBtnSetChecked(FrameGetChild(m_frameId, BOX_STEREO), gs->GetFlag(FLAG_STEREO));
-        CtlSliderSetValue(FrameGetChild(m_frameId, SLIDER_GAMMA), OptionSliderFromGamma(gs->GetGamma()));
+        OptionSliderSet(FrameGetChild(m_frameId, SLIDER_GAMMA), OptionSliderFromGamma(gs->GetGamma()));
         char16_t text[16];
         OptionGammaFormat(gs->GetGamma(), text, 16);
         CtlEditSetText(FrameGetChild(m_frameId, EDIT_GAMMA), text);
@@ -518,7 +518,7 @@ private:
             const float gamma = OptionGammaParse(text);
             OptionGammaFormat(gamma, text, 64);
             CtlEditSetText(FrameGetChild(m_frameId, EDIT_GAMMA), text);
-            CtlSliderSetValue(FrameGetChild(m_frameId, SLIDER_GAMMA), OptionSliderFromGamma(gamma));
+            OptionSliderSet(FrameGetChild(m_frameId, SLIDER_GAMMA), OptionSliderFromGamma(gamma));
             m_dirty |= OPTION_DIRTY_GAMMA;
             Apply();
             return;

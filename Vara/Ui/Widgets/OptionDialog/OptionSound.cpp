@@ -136,9 +136,9 @@ private:
 
     void Reread(const Au::CVaraContext& audio) {
         for (const Volume& v : VOLUMES)
-            CtlSliderSetValue(FrameGetChild(m_frameId, v.sliderCode), Percent(audio.GetVolume(v.channel)));
-        CtlSliderSetValue(FrameGetChild(m_frameId, SLIDER_QUALITY), audio.GetQuality());
-        CtlSliderSetValue(FrameGetChild(m_frameId, SLIDER_INTERVAL), Percent(audio.GetMusicInterval()));
+            OptionSliderSet(FrameGetChild(m_frameId, v.sliderCode), Percent(audio.GetVolume(v.channel)));
+        OptionSliderSet(FrameGetChild(m_frameId, SLIDER_QUALITY), audio.GetQuality());
+        OptionSliderSet(FrameGetChild(m_frameId, SLIDER_INTERVAL), Percent(audio.GetMusicInterval()));
         CtlBtnSetChecked(FrameGetChild(m_frameId, BOX_MUTE_IN_BACKGROUND), !audio.GetPlayInBackground());
         FillDevices();
     }
