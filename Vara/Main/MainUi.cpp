@@ -8,6 +8,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
@@ -18,6 +19,7 @@
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainProduct.h"
+#include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
@@ -58,6 +60,30 @@ constexpr uint32_t SETTLE_MOST_FRAMES = 60;
 // window told a new size since the last update.
 constinit uint32_t s_windowSize[2] = {0, 0};
 constinit bool s_screenChanged = false;
+// The frames drawn since the options dialog's performance line last asked.
+constinit uint32_t s_framesDrawn = 0;
+constinit int64_t s_framesSince = 0;
+
+// The frames a second since the last question (once a second).
+uint32_t FramesPerSecond() {
+    const int64_t now = TimeGetPerfCounter();
+    const double seconds =
+        s_framesSince ? static_cast<double>(now - s_framesSince) / static_cast<double>(TimeGetPerfFrequency()) : 0.0;
+    const uint32_t fps = seconds > 0 ? static_cast<uint32_t>(s_framesDrawn / seconds + 0.5) : 0;
+    s_framesSince = now;
+    s_framesDrawn = 0;
+    return fps;
+}
+uint32_t LatestPing() {
+    uint32_t latest = 0, average = 0;
+    NetVaraClientGetPing(&latest, &average);
+    return latest;
+}
+uint32_t AveragePing() {
+    uint32_t latest = 0, average = 0;
+    NetVaraClientGetPing(&latest, &average);
+    return average;
+}
 
 void OnWindowSize(EvtArgs&, const void*) { s_screenChanged = true; }
 
@@ -177,6 +203,9 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     // each setting it writes is told on the console.
     OptionDialogHooks options;
     options.buildId = BuildId;
+    options.framesPerSecond = FramesPerSecond;
+    options.latestPing = LatestPing;
+    options.averagePing = AveragePing;
     options.report = [](const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: options: %s", line); };
     OptionDialogSetHooks(options);
     UiRootSetOptionsPage(OptionDialogProc);
@@ -278,6 +307,7 @@ void MainUiFrameRender() {
     if (!s_uiRunning)
         return;
     FrameRender();
+    ++s_framesDrawn;
     // The scene the update placed has now been drawn. A scene swapped in
     // since that update has not been placed yet: its first frame is the
     // next one (and the placed scene, gone, is never told).

@@ -253,7 +253,9 @@ private:
             CtlTextSetColor(status, match == MATCH_CONFLICT_GROUP ? CLASH_COLOR_GROUP : CLASH_COLOR_OTHER);
         } else {
             TArray<char16_t> coded;
-            OptionLiteral(&coded, match == MATCH_UNUSED ? u"That key cannot be bound." : u"Press a key.");
+            OptionLiteral(&coded, match == MATCH_UNUSED  ? u"That key cannot be bound."
+                                  : match == MATCH_FREE  ? u"Free: Accept binds it."
+                                                         : u"Press a key.");
             CtlTextSetCodedText(status, coded.Data());
             CtlTextSetColor(status, 0xFFFFFFFF);
         }

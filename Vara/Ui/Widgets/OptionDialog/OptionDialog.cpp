@@ -39,17 +39,17 @@ struct TabInfo {
     bool scrolling;
 };
 constexpr TabInfo TABS[OPTION_DIALOG_TABS] = {
-    {OPTION_DIALOG_TAB_GENERAL, OptionGeneralPageProc, 2001, u"General", SHOW_NOT_PERSISTENT, true},
-    {OPTION_DIALOG_TAB_GRAPHICS, OptionGraphicsPageProc, 2001, u"Graphics", SHOW_ALWAYS, true},
-    {OPTION_DIALOG_TAB_SOUND, OptionSoundPageProc, 2001, u"Sound", SHOW_ALWAYS, false},
-    {OPTION_DIALOG_TAB_CONTROLS, OptionControlsPageProc, 2001, u"Controls", SHOW_NOT_PERSISTENT, false},
+    {OPTION_DIALOG_TAB_GENERAL, OptionGeneralPageProc, 197303, u"General", SHOW_NOT_PERSISTENT, true},
+    {OPTION_DIALOG_TAB_GRAPHICS, OptionGraphicsPageProc, 197316, u"Graphics", SHOW_ALWAYS, true},
+    {OPTION_DIALOG_TAB_SOUND, OptionSoundPageProc, 197304, u"Sound", SHOW_ALWAYS, false},
+    // The key list is longer than the page: it scrolls with it.
+    {OPTION_DIALOG_TAB_CONTROLS, OptionControlsPageProc, 197305, u"Controls", SHOW_NOT_PERSISTENT, true},
 };
 
 constexpr uint32_t SCROLL_VIEW_STYLES = 0x42010;
 constexpr uint32_t PAGE_STYLES = 16;
 constexpr uint32_t LINE_FONT = 16;
 constexpr uint32_t DIALOG_CORNER_ICON = 18;
-constexpr uint32_t DIALOG_BACKGROUND = 27;
 
 uint32_t CurrentView() {
     const View::CContext* view = ViewContextGet();
@@ -67,9 +67,8 @@ public:
     void OnCreate(void*) override {
         if (const uint32_t dialog = FrameGetParent(m_frameId)) {
             CtlDialogSetCornerIcon(dialog, DIALOG_CORNER_ICON);
-            CtlDialogSetBackgroundBase(dialog, DIALOG_BACKGROUND);
-            CtlDialogSetBackgroundMask(dialog, 0);
-            CtlDialogSetBackgroundMask2(dialog, 0);
+            // The dialog's own ground with its masks: unmasked, the ground
+            // is the 1024-unit square behind the whole dialog.
             CtlDialogSetContentMargins(dialog, Rect2f{15, 10, 15, 15});
             TArray<char16_t> title;
             OptionLiteral(&title, u"Options");
@@ -168,7 +167,7 @@ public:
 private:
     void RefreshPerformance() {
         char16_t line[96];
-        StrPrintf(line, 96, u"%u fps, %u ms (%u ms average)", s_hooks.framesPerSecond ? s_hooks.framesPerSecond() : 0u,
+        StrPrintf(line, 96, u"%u fps, ping %u ms (%u)", s_hooks.framesPerSecond ? s_hooks.framesPerSecond() : 0u,
                   s_hooks.latestPing ? s_hooks.latestPing() : 0u, s_hooks.averagePing ? s_hooks.averagePing() : 0u);
         SetLiteralText(FrameGetChild(m_frameId, OPTION_DIALOG_CHILD_PERFORMANCE), line);
         FrameSetTimer(m_frameId, OPTION_DIALOG_PERFORMANCE_TIMER, OPTION_DIALOG_PERFORMANCE_SECONDS);
@@ -253,7 +252,7 @@ void COptionRows::Arrange(uint32_t page, float width, float height) const {
             break;
         case OPTION_ROW_BUTTON:
             FrameSetPosSize(FrameGetChild(page, row.labelCode), Coord2f{OPTION_PAGE_MARGIN, y},
-                            Coord2f{160, row.height});
+                            Coord2f{200, row.height});
             break;
         default:
             FrameSetPosSize(FrameGetChild(page, row.labelCode), Coord2f{OPTION_PAGE_MARGIN, y},
