@@ -203,10 +203,10 @@ void OptionBuildDisplayEntries(const OptionDisplayMode* modes, unsigned count, T
 // The page's display-mode step: asks the program to take a mode and
 // answers whether the device came back (null: the settings context alone).
 struct OptionGraphicsHooks {
-    // The device's display modes on adapter 0.
+    // The device's display modes on adapter 0 (null: the device's own list).
     void (*enumModes)(TArray<OptionDisplayMode>* modes) = nullptr;
-    // Applies the screen mode, resolution and refresh rate now; false when
-    // the device did not come back.
+    // Asked before the mode is set: false refuses it (null: every mode is
+    // tried; the step fails when the device does not come back).
     bool (*applyDisplay)(uint32_t mode, uint32_t width, uint32_t height, uint32_t refresh) = nullptr;
     // A window at the desktop size, the last resort after two refusals.
     void (*fallBackToWindow)() = nullptr;

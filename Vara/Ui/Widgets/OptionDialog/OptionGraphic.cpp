@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 
@@ -197,6 +198,7 @@ constexpr Entry FRAME_LIMITS[] = {{u"Unlimited", 0}, {u"60", 1}, {u"30", 2}};
 constexpr Entry PRESETS[] = {{u"Best appearance", PRESET_BEST_APPEARANCE},
                              {u"Automatic", PRESET_AUTOMATIC},
                              {u"Best performance", PRESET_BEST_PERFORMANCE}};
+constexpr uint32_t DISPLAY_MODES_MAX = 4096;
 constexpr uint64_t FOUR_GB_MB = 4095;
 constexpr uint64_t LARGE_TEXTURE_MB = 2047;
 
@@ -344,12 +346,14 @@ private:
         OptionReport("graphics: display mode %u, %u x %u, %u Hz", e.mode, e.width, e.height, c.refresh);
         if (s_graphicsHooks.applyDisplay && !s_graphicsHooks.applyDisplay(e.mode, e.width, e.height, c.refresh))
             return false;
+        const bool hadDevice = GrDeviceIsAvailable();
         if (e.mode == SCREEN_MODE_FULLSCREEN) {
             gs->SetFullscreenSize(Pair{static_cast<int32_t>(e.width), static_cast<int32_t>(e.height)});
             gs->SetRefreshRate(c.refresh);
         }
         gs->SetScreenMode(e.mode);
-        return true;
+        // The change failed when the device did not come back.
+        return !hadDevice || GrDeviceIsAvailable();
     }
 
     void ApplyBit(GraphicSettings::CContext* gs, uint32_t bit) {
@@ -394,8 +398,18 @@ private:
 
     void FillDisplayList() {
         TArray<OptionDisplayMode> modes;
-        if (s_graphicsHooks.enumModes)
+        if (s_graphicsHooks.enumModes) {
             s_graphicsHooks.enumModes(&modes);
+        } else {
+            // The device's modes on adapter 0, until it has no more.
+            for (uint32_t index = 0; index < DISPLAY_MODES_MAX; ++index) {
+                OptionDisplayMode m{};
+                if (!GrDeviceEnumDisplayMode(0, index, &m.width, &m.height, &m.bitsPerPixel, &m.refresh) || !m.width ||
+                    !m.height)
+                    break;
+                modes.Add(m);
+            }
+        }
         OptionBuildDisplayEntries(modes.Data(), modes.Count(), &m_entries, &m_rates);
         const uint32_t list = FrameGetChild(m_frameId, LIST_RESOLUTION);
         CtlDropListClear(list);

@@ -12,7 +12,10 @@
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
+#include "Vara/Audio/AuVaraContext.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/World/Input/IbContext.h"
+#include "tests/Vara/Ui/UiTestSupport.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace {
@@ -117,7 +120,7 @@ protected:
 // list goes back to its empty entry.
 TEST_F(OptionPageTest, APresetRereadsEveryListAndThePresetListShowsItsEmptyEntry) {
     using namespace GraphicSettings;
-    CContext* gs = GsContextGet();
+    GraphicSettings::CContext* gs = GsContextGet();
     ASSERT_NE(gs, nullptr);
     gs->SetShadows(4);
     const uint32_t page = Page(OptionGraphicsPageProc);
@@ -137,7 +140,7 @@ TEST_F(OptionPageTest, APresetRereadsEveryListAndThePresetListShowsItsEmptyEntry
 // step tells them in its own order.
 TEST_F(OptionPageTest, AListAndASwitchApplyAtOnce) {
     using namespace GraphicSettings;
-    CContext* gs = GsContextGet();
+    GraphicSettings::CContext* gs = GsContextGet();
     const uint32_t page = Page(OptionGraphicsPageProc);
     Choose(FrameGetChild(page, 30), 3);
     EXPECT_EQ(gs->GetShadows(), 3u);
@@ -164,7 +167,7 @@ TEST_F(OptionPageTest, ARefusedDisplayModeRollsBackAndASecondRefusalFallsBackToA
     hooks.applyDisplay = [](uint32_t, uint32_t, uint32_t, uint32_t) { return s_refusals-- <= 0; };
     hooks.fallBackToWindow = [] { ++s_fallBacks; };
     OptionGraphicsSetHooks(hooks);
-    CContext* gs = GsContextGet();
+    GraphicSettings::CContext* gs = GsContextGet();
     gs->SetScreenMode(SCREEN_MODE_WINDOWED);
     const uint32_t page = Page(OptionGraphicsPageProc);
     const uint32_t list = FrameGetChild(page, 2);
@@ -183,13 +186,21 @@ TEST_F(OptionPageTest, ARefusedDisplayModeRollsBackAndASecondRefusalFallsBackToA
 // action's new bind, and the rows are made again with it.
 TEST_F(OptionPageTest, ABindButtonCapturesAKeyAndAcceptMakesItTheBind) {
     using namespace InputBinding;
-    CContext* ib = InputBindingContext();
+    InputBinding::CContext* ib = InputBindingContext();
     ASSERT_NE(ib, nullptr);
     ib->ReloadActions(nullptr, 0);
     ib->SetExpandedGroups(~0u);
     constexpr uint32_t TOGGLE_ACTION = 48;  // TargetAutoTargetingToggle
     const uint32_t page = Page(OptionControlsPageProc);
     EXPECT_EQ(FrameGetChild(page, 1000 + 13), 0u);
+    EXPECT_EQ(FrameGetChild(page, 1000 + 122), 0u);
+    // A group's header folds it; the context keeps the fold for the next page.
+    FrameNotify(FrameGetChild(page, 100 + 0), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(ib->GetExpandedGroups() & 1, 0u);
+    Update();
+    EXPECT_EQ(FrameGetChild(page, 1000 + 0), 0u) << "MoveForward folded away";
+    FrameNotify(FrameGetChild(page, 100 + 0), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Update();
     const uint32_t button = FrameGetChild(page, 2000 + TOGGLE_ACTION * 2 + 1);
     ASSERT_NE(button, 0u);
     FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
@@ -210,6 +221,91 @@ TEST_F(OptionPageTest, ABindButtonCapturesAKeyAndAcceptMakesItTheBind) {
     ASSERT_FALSE(s_lines.empty());
     EXPECT_EQ(s_lines.back(), "controls: TargetAutoTargetingToggle slot 1 bound to F10");
     ib->ResetAllBinds();
+}
+
+// The sound page writes each volume as it moves and the two value sliders
+// as they are let go; restore puts the defaults back on every slider.
+TEST_F(OptionPageTest, TheSoundSlidersWriteTheAudioOptionsAndRestoreRereadsThem) {
+    Au::CVaraContext* audio = Au::AuVaraContextGet();
+    audio->ResetOptions();
+    const uint32_t page = Page(OptionSoundPageProc);
+    const uint32_t music = FrameGetChild(page, 3), interval = FrameGetChild(page, 24);
+    EXPECT_EQ(CtlSliderGetValue(music), 50);
+    CtlSliderSetValue(music, 30);
+    FrameNotify(music, CTL_SLIDER_NOTIFY_CHANGED, 30, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetVolume(AU_VOLUME_CHANNEL_MUSIC), 0.3f);
+    FrameNotify(interval, CTL_SLIDER_NOTIFY_CHANGED, 200, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetMusicInterval(), AuVaraOptionsDefaults().musicInterval) << "not before it is let go";
+    FrameNotify(interval, CTL_SLIDER_NOTIFY_RELEASED, 200, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetMusicInterval(), 2.0f);
+    // The default device is the only entry.
+    const uint32_t devices = FrameGetChild(page, 1);
+    EXPECT_EQ(CtlDropListGetSelectedValue(devices), -1);
+    FrameNotify(FrameGetChild(page, 25), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetVolume(AU_VOLUME_CHANNEL_MUSIC), 0.5f);
+    EXPECT_EQ(CtlSliderGetValue(music), 50);
+    EXPECT_EQ(s_lines.back(), "sound: defaults restored");
+    audio->ResetOptions();
+}
+
+using OptionGeneralTest = TUiContextFixture<OptionPageTest>;
+
+// The camera reset puts every camera value and switch back, a field of view
+// of 50 degrees among them, and the page shows them.
+TEST_F(OptionGeneralTest, TheCameraResetRestoresTheCameraSectionAndThePageRereadsIt) {
+    ui->SetCameraRotation(180);
+    ui->SetCameraShift(-12);
+    ui->SetCameraFov(65);
+    ui->SetUiFlag(4, false);
+    ui->SetUiFlag(42, true);
+    const uint32_t page = Page(OptionGeneralPageProc);
+    EXPECT_EQ(CtlSliderGetValue(FrameGetChild(page, 47)), 65);
+    FrameNotify(FrameGetChild(page, 49), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_FLOAT_EQ(ui->GetCameraRotation(), 100.0f);
+    EXPECT_EQ(ui->GetCameraShift(), 0);
+    EXPECT_EQ(ui->GetCameraShiftVertical(), 20);
+    EXPECT_EQ(ui->GetCameraShiftVerticalNear(), 24);
+    EXPECT_EQ(ui->GetCameraOcclusionDetection(), 1u);
+    EXPECT_EQ(ui->GetCameraDollySensitivity(), 6u);
+    EXPECT_EQ(ui->GetCameraFov(), 50u);
+    for (const auto& [flag, on] : {std::pair{15u, false}, {4u, true}, {5u, false}, {43u, true}, {42u, false}})
+        EXPECT_EQ(ui->IsUiFlagSet(flag), on) << "flag " << flag;
+    EXPECT_EQ(CtlSliderGetValue(FrameGetChild(page, 47)), 50);
+    EXPECT_EQ(CtlSliderGetValue(FrameGetChild(page, 29)), 100);
+    EXPECT_TRUE(CtlBtnIsChecked(FrameGetChild(page, 37)));
+    EXPECT_FALSE(CtlBtnIsChecked(FrameGetChild(page, 48)));
+}
+
+// Check boxes write their flags at once; the tooltips' box shows its flag
+// the other way round.
+TEST_F(OptionGeneralTest, CheckBoxesWriteTheirFlagsAndRow22IsInverted) {
+    const uint32_t page = Page(OptionGeneralPageProc);
+    const struct {
+        uint32_t code, flag, notify;
+        bool set;
+    } cases[] = {
+        {22, 8, CTL_BTN_NOTIFY_UNCHECKED, true},
+        {22, 8, CTL_BTN_NOTIFY_CHECKED, false},
+        {14, 1, CTL_BTN_NOTIFY_CHECKED, true},
+        {14, 1, CTL_BTN_NOTIFY_UNCHECKED, false},
+    };
+    for (const auto& c : cases) {
+        FrameNotify(FrameGetChild(page, c.code), c.notify, 0, nullptr);
+        EXPECT_EQ(ui->IsUiFlagSet(c.flag), c.set) << "row " << c.code << " notification " << c.notify;
+    }
+}
+
+// With the account configuration's flag 31 the interface forces the starred
+// camera rows: they are not made.
+TEST_F(OptionGeneralTest, TheStarredRowsAreAbsentWhileTheAccountForcesThem) {
+    for (const bool forced : {false, true}) {
+        g_uiConfigFlag31 = forced;
+        const uint32_t page = Page(OptionGeneralPageProc);
+        for (uint32_t code : {33u, 35u, 41u, 43u, 45u, 47u, 48u, 49u})
+            EXPECT_EQ(FrameGetChild(page, code) != 0, !forced) << "row " << code;
+        EXPECT_NE(FrameGetChild(page, 29), 0u);
+        FrameDestroy(page);
+    }
 }
 
 }  // namespace
