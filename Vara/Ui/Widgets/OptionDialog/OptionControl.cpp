@@ -332,7 +332,6 @@ private:
 };
 
 }  // namespace OptControl
-using namespace OptControl;
 
 void OptionControlsPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<OptControl::COptionControlsPage>::Proc(hdr, in, out);

@@ -182,22 +182,21 @@ COptionDialog* Dialog(uint32_t page) {
 }
 
 }  // namespace OptDialog
-using namespace OptDialog;
 
-void OptionDialogSetHooks(const OptionDialogHooks& hooks) { s_hooks = hooks; }
-const OptionDialogHooks& OptionDialogGetHooks() { return s_hooks; }
+void OptionDialogSetHooks(const OptionDialogHooks& hooks) { OptDialog::s_hooks = hooks; }
+const OptionDialogHooks& OptionDialogGetHooks() { return OptDialog::s_hooks; }
 void OptionReportLine(const char* line) {
-    if (s_hooks.report)
-        s_hooks.report(line);
+    if (OptDialog::s_hooks.report)
+        OptDialog::s_hooks.report(line);
 }
 
 bool OptionDialogTabShown(uint32_t tab, uint32_t view) {
     if (tab >= OPTION_DIALOG_TABS)
         return false;
-    switch (TABS[tab].show) {
-    case SHOW_ALWAYS: return true;
-    case SHOW_NOT_PERSISTENT: return view != VIEW_PERSISTENT_SCENE;
-    case SHOW_GAMEPLAY_ONLY: return view == VIEW_GAMEPLAY_SCENE;
+    switch (OptDialog::TABS[tab].show) {
+    case OptDialog::SHOW_ALWAYS: return true;
+    case OptDialog::SHOW_NOT_PERSISTENT: return view != OptDialog::VIEW_PERSISTENT_SCENE;
+    case OptDialog::SHOW_GAMEPLAY_ONLY: return view == OptDialog::VIEW_GAMEPLAY_SCENE;
     }
     ASSERTMSG(false, "No valid case for switch variable 'EShow'");
     return false;
@@ -208,12 +207,12 @@ void OptionDialogProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 void OptionDialogSelectTab(uint32_t dialogPage, uint32_t tab) {
-    if (COptionDialog* dialog = Dialog(dialogPage))
+    if (OptDialog::COptionDialog* dialog = OptDialog::Dialog(dialogPage))
         dialog->SelectTab(tab);
 }
 
 uint32_t OptionDialogGetPage(uint32_t dialogPage) {
-    const COptionDialog* dialog = Dialog(dialogPage);
+    const OptDialog::COptionDialog* dialog = OptDialog::Dialog(dialogPage);
     return dialog ? dialog->Page() : 0;
 }
 
@@ -293,24 +292,24 @@ uint32_t OptionCreateCheckBox(uint32_t parent, COptionRows* rows, uint32_t code,
 
 uint32_t OptionCreateHeader(uint32_t parent, COptionRows* rows, uint32_t code, const char16_t* text) {
     rows->Add(OPTION_ROW_HEADER, code, 0, OPTION_ROW_HEIGHT + 4);
-    return Label(parent, code, text, 5);
+    return OptDialog::Label(parent, code, text, 5);
 }
 
 uint32_t OptionCreateSubHeader(uint32_t parent, COptionRows* rows, uint32_t code, const char16_t* text) {
     rows->Add(OPTION_ROW_SUB_HEADER, code, 0);
-    return Label(parent, code, text, 6);
+    return OptDialog::Label(parent, code, text, 6);
 }
 
 uint32_t OptionCreateDropList(uint32_t parent, COptionRows* rows, uint32_t labelCode, uint32_t listCode,
                               const char16_t* text) {
-    Label(parent, labelCode, text, 16);
+    OptDialog::Label(parent, labelCode, text, 16);
     rows->Add(OPTION_ROW_DROP_LIST, labelCode, listCode);
     return FrameCreate(parent, 48, listCode, CtlDropListStdProc, nullptr);
 }
 
 uint32_t OptionCreateSlider(uint32_t parent, COptionRows* rows, uint32_t labelCode, uint32_t sliderCode,
                             const char16_t* text, CtlSliderRange range, int32_t value, const char16_t* tooltip) {
-    Label(parent, labelCode, text, 16);
+    OptDialog::Label(parent, labelCode, text, 16);
     rows->Add(OPTION_ROW_SLIDER, labelCode, sliderCode);
     const uint32_t slider = FrameCreate(parent, 48, sliderCode, CtlVaraSliderProc, nullptr);
     CtlSliderSetRange(slider, &range);

@@ -5,7 +5,10 @@
 #include <numbers>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Vara/Language/LanguageApi.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 
@@ -49,6 +52,12 @@ constexpr FlagRow CHAT_FLAGS[] = {
 };
 
 enum Code : uint32_t {
+    HEADER_LANGUAGE = 0,
+    LIST_TEXT_LANGUAGE = 1,
+    LABEL_TEXT_LANGUAGE = 2,
+    LIST_VOICE_LANGUAGE = 3,
+    LABEL_VOICE_LANGUAGE = 4,
+    LANGUAGE_NOTICE = 76,
     HEADER_INTERFACE = 7,
     HEADER_CAMERA = 27,
     LABEL_ROTATION = 28,
@@ -69,6 +78,12 @@ enum Code : uint32_t {
     HEADER_CHAT = 50,
 };
 
+constexpr int32_t LANGUAGE_FOLLOW = 0xFFFF;
+constexpr int LANGUAGES = 6;
+constexpr uint32_t FLAG_VOICE_FOLLOWS_TEXT = 14;
+constexpr const char16_t* LANGUAGE_NAMES[LANGUAGES] = {u"English", u"Korean", u"French",
+                                                        u"German",  u"Spanish", u"Chinese"};
+
 bool Restricted() {
     const Ui::UiHooks& hooks = Ui::UiGetHooks();
     return hooks.accountConfigFlag31 && hooks.accountConfigFlag31();
@@ -81,6 +96,11 @@ public:
         if (!ui)
             return;
         const bool restricted = Restricted();
+        OptionCreateHeader(m_frameId, &m_rows, HEADER_LANGUAGE, u"Language");
+        OptionCreateDropList(m_frameId, &m_rows, LABEL_TEXT_LANGUAGE, LIST_TEXT_LANGUAGE, u"Text language");
+        OptionCreateDropList(m_frameId, &m_rows, LABEL_VOICE_LANGUAGE, LIST_VOICE_LANGUAGE, u"Voice language");
+        OptionCreateSubHeader(m_frameId, &m_rows, LANGUAGE_NOTICE, nullptr);
+        FillLanguages(*ui);
         OptionCreateHeader(m_frameId, &m_rows, HEADER_INTERFACE, u"Interface");
         Flags(*ui, INTERFACE_FLAGS, restricted);
         OptionCreateHeader(m_frameId, &m_rows, HEADER_CAMERA, u"Camera");
@@ -138,6 +158,68 @@ private:
         return nullptr;
     }
 
+    // The current language first, then every other one the use has; the
+    // voice list begins with following the text.
+    void FillLanguages(const Ui::CContext& ui) {
+        for (const unsigned use : {LANGUAGE_USE_TEXT, LANGUAGE_USE_VOICE}) {
+            const uint32_t list = FrameGetChild(m_frameId, use == LANGUAGE_USE_TEXT ? LIST_TEXT_LANGUAGE : LIST_VOICE_LANGUAGE);
+            CtlDropListClear(list);
+            if (use == LANGUAGE_USE_VOICE)
+                OptionDropListAdd(list, LANGUAGE_FOLLOW, u"As the text");
+            const int current = LanguageGetSelected(use);
+            if (current >= 0 && current < LANGUAGES)
+                OptionDropListAdd(list, current, LANGUAGE_NAMES[current]);
+            for (int language = 0; language < LANGUAGES; ++language)
+                if (language != current && LanguageIsAvailable(language, use))
+                    OptionDropListAdd(list, language, LANGUAGE_NAMES[language]);
+            const bool follows = use == LANGUAGE_USE_VOICE && ui.IsUiFlagSet(FLAG_VOICE_FOLLOWS_TEXT);
+            OptionDropListSelect(list, follows ? LANGUAGE_FOLLOW : current);
+        }
+    }
+
+    // A refused language is said, and the list shows the language in use.
+    void Refused(Ui::CContext& ui, int language, int reason) {
+        char16_t text[96];
+        StrPrintf(text, 96, u"%s cannot be chosen (%s).", LANGUAGE_NAMES[language],
+                  reason == LANGUAGE_REASON_UNAVAILABLE ? u"not installed" : u"not offered");
+        TArray<char16_t> coded;
+        OptionLiteral(&coded, text);
+        CtlTextSetCodedText(FrameGetChild(m_frameId, LANGUAGE_NOTICE), coded.Data());
+        OptionReport("general: language %d refused (%d)", language, reason);
+        FillLanguages(ui);
+    }
+
+    void ChooseText(Ui::CContext& ui, int language) {
+        int reason = LANGUAGE_REASON_NONE;
+        if (!LanguageTrySet(language, LANGUAGE_USE_TEXT, &reason)) {
+            Refused(ui, language, reason);
+            return;
+        }
+        OptionReport("general: text language %d", language);
+        if (ui.IsUiFlagSet(FLAG_VOICE_FOLLOWS_TEXT) && LanguageTrySet(language, LANGUAGE_USE_VOICE, &reason))
+            OptionReport("general: voice language %d", language);
+        FillLanguages(ui);
+    }
+
+    void ChooseVoice(Ui::CContext& ui, int32_t value) {
+        const bool follow = value == LANGUAGE_FOLLOW;
+        const int language = follow ? LanguageGetSelected(LANGUAGE_USE_TEXT) : value;
+        const bool wasFollowing = ui.IsUiFlagSet(FLAG_VOICE_FOLLOWS_TEXT);
+        if (language < 0 || language >= LANGUAGES)
+            return;
+        if (language == LanguageGetSelected(LANGUAGE_USE_VOICE) && follow == wasFollowing)
+            return;
+        ui.SetUiFlag(FLAG_VOICE_FOLLOWS_TEXT, follow);
+        int reason = LANGUAGE_REASON_NONE;
+        if (!LanguageTrySet(language, LANGUAGE_USE_VOICE, &reason)) {
+            ui.SetUiFlag(FLAG_VOICE_FOLLOWS_TEXT, wasFollowing);
+            Refused(ui, language, reason);
+            return;
+        }
+        OptionReport("general: voice language %d%s", language, follow ? " (as the text)" : "");
+        FillLanguages(ui);
+    }
+
     void Refresh(const Ui::CContext& ui) {
         const auto set = [this](uint32_t code, int32_t value) {
             if (const uint32_t slider = FrameGetChild(m_frameId, code))
@@ -160,6 +242,17 @@ private:
         if (!ui)
             return;
         const uint32_t code = record.childCode;
+        if (code == LIST_TEXT_LANGUAGE || code == LIST_VOICE_LANGUAGE) {
+            if (record.notifyId != CTL_DROP_LIST_NOTIFY_SELECTION || !record.value)
+                return;
+            record.handled = 1;
+            const int32_t value = CtlDropListGetSelectedValue(FrameGetChild(m_frameId, code));
+            if (code == LIST_TEXT_LANGUAGE)
+                ChooseText(*ui, value);
+            else
+                ChooseVoice(*ui, value);
+            return;
+        }
         if (const FlagRow* row = FindFlag(code)) {
             if (record.notifyId != CTL_BTN_NOTIFY_CHECKED && record.notifyId != CTL_BTN_NOTIFY_UNCHECKED)
                 return;
@@ -208,7 +301,6 @@ private:
 };
 
 }  // namespace OptGeneral
-using namespace OptGeneral;
 
 void OptionGeneralPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<OptGeneral::COptionGeneralPage>::Proc(hdr, in, out);

@@ -578,9 +578,8 @@ private:
 };
 
 }  // namespace OptGraphic
-using namespace OptGraphic;
 
-void OptionGraphicsSetHooks(const OptionGraphicsHooks& hooks) { s_graphicsHooks = hooks; }
+void OptionGraphicsSetHooks(const OptionGraphicsHooks& hooks) { OptGraphic::s_graphicsHooks = hooks; }
 
 void OptionGraphicsPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<OptGraphic::COptionGraphicsPage>::Proc(hdr, in, out);

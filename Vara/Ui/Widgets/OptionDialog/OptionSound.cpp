@@ -147,7 +147,6 @@ private:
 };
 
 }  // namespace OptSound
-using namespace OptSound;
 
 void OptionSoundPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<OptSound::COptionSoundPage>::Proc(hdr, in, out);
