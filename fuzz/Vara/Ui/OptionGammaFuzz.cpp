@@ -16,8 +16,15 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TestPlatformStartup();
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
-        for (const char* text : {"1.2.3x", "9", "0", "2.25", "..", "1e9", "0000000000000000000000001.5"})
-            seeds.Add(FuzzText(text));
+        // The box's text as its 16-bit units, low byte first.
+        for (const char* text : {"1.2.3x", "9", "0", "2.25", "..", "1e9", "0000000000000000000000001.5"}) {
+            FuzzBytes bytes;
+            for (const char* p = text; *p; ++p) {
+                bytes.push_back(static_cast<uint8_t>(*p));
+                bytes.push_back(0);
+            }
+            seeds.Add(bytes);
+        }
     });
     return 0;
 }
