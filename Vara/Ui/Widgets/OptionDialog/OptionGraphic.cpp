@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Ui/Widgets/Dialog/DlgTimeout.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 
 
@@ -128,7 +129,9 @@ enum Code : uint32_t {
     LIST_PRESET = 14,
     BOX_STEREO = 46,
     MESSAGE_REFUSED = 49,
+    CONFIRM_DISPLAY = 50,
 };
+constexpr uint32_t CONFIRM_SECONDS = 15;
 constexpr uint32_t TIMER_OPTIONS_APPLY = 0;
 constexpr float GAMMA_APPLY_DELAY = 0.25f;
 constexpr int32_t PRESET_NONE = -1;
@@ -204,6 +207,11 @@ constexpr uint64_t LARGE_TEXTURE_MB = 2047;
 
 class COptionGraphicsPage final : public CCtlController, public IGraphicSettingsNotify {
 public:
+    struct Choice {
+        uint32_t entry = 0;
+        uint32_t refresh = 0;
+    };
+
     void OnCreate(void*) override {
         GraphicSettings::CContext* gs = GsContextGet();
         if (gs)
@@ -305,7 +313,11 @@ public:
                 RefreshAll();
                 return;
             }
+            const Choice before = m_applied;
             m_applied = Chosen();
+            // A new mode is kept only when the player says so in time.
+            if (before.entry != m_applied.entry || before.refresh != m_applied.refresh)
+                Confirm(before);
         }
         for (uint32_t bit : OPTION_GRAPHICS_APPLY_ORDER) {
             if (m_dirty & bit)
@@ -320,11 +332,29 @@ public:
 
     uint32_t Dirty() const { return m_dirty; }
 
+    void Confirm(const Choice& before) {
+        FrameDestroyIfValid(FrameGetChild(m_frameId, CONFIRM_DISPLAY));
+        m_beforeConfirm = before;
+        TArray<char16_t> keep, revert;
+        OptionLiteral(&keep, u"Keep");
+        OptionLiteral(&revert, u"Revert");
+        TimeoutDialogCreate(m_frameId, CONFIRM_DISPLAY, u"Keep this display mode?", keep.Data(), revert.Data(),
+                            CONFIRM_SECONDS);
+    }
+
+    // The confirmation's answer: Keep, or Revert and the time-out.
+    void Confirmed(bool keep) {
+        if (keep) {
+            OptionReport("graphics: display mode kept");
+            return;
+        }
+        if (m_beforeConfirm.entry < m_entries.Count() && ApplyDisplay(m_beforeConfirm))
+            m_applied = m_beforeConfirm;
+        OptionReport("graphics: display mode reverted");
+        SelectCurrentDisplay();
+    }
+
 private:
-    struct Choice {
-        uint32_t entry = 0;
-        uint32_t refresh = 0;
-    };
 
     Choice Chosen() const {
         Choice c;
@@ -487,6 +517,13 @@ private:
 
     void OnNotify(FrameNotifyRecord& record) {
         const uint32_t code = record.childCode;
+        if (code == CONFIRM_DISPLAY) {
+            if (record.notifyId != DLG_TIMEOUT_NOTIFY_FIRST && record.notifyId != DLG_TIMEOUT_NOTIFY_SECOND)
+                return;
+            record.handled = 1;
+            Confirmed(record.notifyId == DLG_TIMEOUT_NOTIFY_FIRST);
+            return;
+        }
         if (code == LIST_PRESET) {
             if (record.notifyId != CTL_DROP_LIST_NOTIFY_SELECTION || !record.value)
                 return;
@@ -570,6 +607,7 @@ private:
     TArray<OptionDisplayEntry> m_entries;
     TArray<uint32_t> m_rates;
     Choice m_applied;
+    Choice m_beforeConfirm;
     uint32_t m_dirty = 0;
     bool m_displayDirty = false;
     bool m_applying = false;

@@ -14,6 +14,7 @@
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/Dialog/DlgTimeout.h"
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -180,6 +181,33 @@ TEST_F(OptionPageTest, ARefusedDisplayModeRollsBackAndASecondRefusalFallsBackToA
     Choose(list, 2);
     EXPECT_EQ(s_fallBacks, 1);
     EXPECT_EQ(gs->GetScreenMode(), uint32_t{SCREEN_MODE_WINDOWED});
+}
+
+// A new display mode is kept only when the player says so within 15
+// seconds; the time-out puts the old one back.
+TEST_F(OptionPageTest, ANewDisplayModeIsRevertedWhenItsConfirmationTimesOut) {
+    using namespace GraphicSettings;
+    OptionGraphicsHooks hooks;
+    hooks.enumModes = [](TArray<OptionDisplayMode>* modes) { modes->Add(OptionDisplayMode{1920, 1080, 32, 60}); };
+    OptionGraphicsSetHooks(hooks);
+    GraphicSettings::CContext* gs = GsContextGet();
+    gs->SetScreenMode(SCREEN_MODE_WINDOWED);
+    for (const bool keep : {true, false}) {
+        const uint32_t page = Page(OptionGraphicsPageProc);
+        Choose(FrameGetChild(page, 2), 2);
+        EXPECT_EQ(gs->GetScreenMode(), uint32_t{SCREEN_MODE_FULLSCREEN});
+        const uint32_t confirm = FrameGetChild(page, 50);
+        ASSERT_NE(confirm, 0u) << "the confirmation";
+        if (keep)
+            FrameNotify(FrameGetChild(confirm, DLG_TIMEOUT_CHILD_BOX), DLG_TIMEOUT_NOTIFY_FIRST, 0, nullptr);
+        else
+            Step(15.0f);
+        EXPECT_EQ(FrameGetChild(page, 50), 0u);
+        EXPECT_EQ(gs->GetScreenMode(), keep ? uint32_t{SCREEN_MODE_FULLSCREEN} : uint32_t{SCREEN_MODE_WINDOWED});
+        EXPECT_EQ(s_lines.back(), keep ? "graphics: display mode kept" : "graphics: display mode reverted");
+        FrameDestroy(page);
+        gs->SetScreenMode(SCREEN_MODE_WINDOWED);
+    }
 }
 
 // A bind button starts the recorder; a captured key accepted is the
