@@ -36,9 +36,15 @@ FrameProc TextProc() { return CtlTextProc; }
 
 bool Has(uint32_t box, uint32_t style) { return FrameTestStyles(box, style) != 0; }
 
-void CreateChildren(uint32_t box) {
+// The procedures of the box's buttons, image and text (its class may name its own).
+CtlMessageBoxProcs Procs(uint32_t box) {
     CtlMessageBoxProcs procs{CtlBtnPlainProc, CtlImgProc, TextProc()};
     FrameSendMsg(box, CTL_MESSAGE_BOX_MSG_QUERY_PROCS, nullptr, &procs);
+    return procs;
+}
+
+void CreateChildren(uint32_t box) {
+    const CtlMessageBoxProcs procs = Procs(box);
     const uint32_t buttons = FrameTestStyles(box, CTL_MESSAGE_BOX_STYLE_MASK_DIALOG_BTNS);
     constexpr uint32_t OK = CTL_MESSAGE_BOX_STYLE_BTN_OK, CANCEL = CTL_MESSAGE_BOX_STYLE_BTN_CANCEL,
                        ALT = CTL_MESSAGE_BOX_STYLE_BTN_ALT;
@@ -242,8 +248,10 @@ void CtlMessageBoxProc(const FrameMsgHeader* hdr, void* in, void* out) {
         return;
     }
     case CTL_MESSAGE_BOX_MSG_SET_TEXT:
+        // The text control is the box's own class's (the procedures it
+        // answers), which may wrap the text control rather than extend it.
         if (const uint32_t text = FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT))
-            if (FrameHasClass(text, CtlTextProc))
+            if (FrameHasClass(text, CtlTextProc) || FrameHasClass(text, Procs(box).textProc))
                 CtlTextSetCodedText(text, static_cast<const char16_t*>(in));
         FrameInvalidate(box);
         FrameInvalidateMeasure(box);

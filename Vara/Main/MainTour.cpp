@@ -119,10 +119,11 @@ bool CopyText(const char* word, MainTourStep* step) {
     return true;
 }
 
-// "6" or "11/0": child codes from the scene down.
+// "6" or "11/0": child codes from the scene down; "/4/1": from the root.
 bool FramePath(const char* word, MainTourStep* step) {
     step->pathLength = 0;
-    const char* p = word;
+    step->pathFromRoot = *word == '/';
+    const char* p = step->pathFromRoot ? word + 1 : word;
     while (*p) {
         if (step->pathLength == MAIN_TOUR_PATH_DEPTH)
             return false;
@@ -448,7 +449,7 @@ private:
             return true;
         case MainTourAt::FRAME: {
             const uint32_t root = UiRootFrame();
-            uint32_t frame = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
+            uint32_t frame = root && !step.pathFromRoot ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : root;
             for (unsigned i = 0; i < step.pathLength && frame; ++i)
                 frame = FrameGetChild(frame, step.path[i]);
             const Rect2f rect = frame ? FrameGetScreenRect(frame) : Rect2f{0, 0, 0, 0};

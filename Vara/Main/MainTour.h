@@ -38,7 +38,8 @@
 //   quit                    closes the game window (the client's shutdown)
 // X and Y are pixels of the window, or with '%' shares of its width and
 // height (0% to 100%, "50% 50%" its middle); PATH is child codes from the
-// current scene down ("6", "11/0"); an agent is pointed at where the world
+// current scene down ("6", "11/0"), or from the interface's root with a
+// leading '/' ("/4/2/1": the options dialog's second tab); an agent is pointed at where the world
 // was last drawn. A wait that is not met within 60 seconds ends the client with
 // a line and exit status 1; so does a step that cannot be done (a frame or
 // an agent that is not there).
@@ -96,6 +97,8 @@ struct MainTourStep {
     MainTourAt at = MainTourAt::PIXEL;
     uint32_t path[MAIN_TOUR_PATH_DEPTH] = {};
     unsigned pathLength = 0;
+    // The path begins at the interface's root (a leading '/'), not the scene.
+    bool pathFromRoot = false;
 };
 
 // Reads a script; false with "line N: what is wrong" in error.

@@ -8,6 +8,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
@@ -17,6 +18,8 @@
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
+#include "Vara/Main/MainProduct.h"
+#include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
@@ -31,6 +34,7 @@
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 #include "Vara/View/ViewContext.h"
 
 namespace {
@@ -56,6 +60,30 @@ constexpr uint32_t SETTLE_MOST_FRAMES = 60;
 // window told a new size since the last update.
 constinit uint32_t s_windowSize[2] = {0, 0};
 constinit bool s_screenChanged = false;
+// The frames drawn since the options dialog's performance line last asked.
+constinit uint32_t s_framesDrawn = 0;
+constinit int64_t s_framesSince = 0;
+
+// The frames a second since the last question (once a second).
+uint32_t FramesPerSecond() {
+    const int64_t now = TimeGetPerfCounter();
+    const double seconds =
+        s_framesSince ? static_cast<double>(now - s_framesSince) / static_cast<double>(TimeGetPerfFrequency()) : 0.0;
+    const uint32_t fps = seconds > 0 ? static_cast<uint32_t>(s_framesDrawn / seconds + 0.5) : 0;
+    s_framesSince = now;
+    s_framesDrawn = 0;
+    return fps;
+}
+uint32_t LatestPing() {
+    uint32_t latest = 0, average = 0;
+    NetVaraClientGetPing(&latest, &average);
+    return latest;
+}
+uint32_t AveragePing() {
+    uint32_t latest = 0, average = 0;
+    NetVaraClientGetPing(&latest, &average);
+    return average;
+}
 
 void OnWindowSize(EvtArgs&, const void*) { s_screenChanged = true; }
 
@@ -171,6 +199,16 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     Ui::ScreenshotHooks shots = {};
     shots.documentsFolder = ScreenshotFolder;
     Ui::ScreenshotSetHooks(shots);
+    // The game menu's Options and the options key open the options dialog;
+    // each setting it writes is told on the console.
+    OptionDialogHooks options;
+    options.buildId = BuildId;
+    options.framesPerSecond = FramesPerSecond;
+    options.latestPing = LatestPing;
+    options.averagePing = AveragePing;
+    options.report = [](const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: options: %s", line); };
+    OptionDialogSetHooks(options);
+    UiRootSetOptionsPage(OptionDialogProc);
     ui->VaraInitialize();
     s_rootFrame = UiRootFrame();
     s_sceneDrawn = sceneDrawn;
@@ -188,6 +226,8 @@ void MainUiStop() {
     if (!s_uiRunning)
         return;
     s_uiRunning = false;
+    UiRootSetOptionsPage(nullptr);
+    OptionDialogSetHooks({});
     s_sceneDrawn = nullptr;
     s_rootFrame = 0;
     if (Ui::CContext* ui = UiContextGet()) {
@@ -267,6 +307,7 @@ void MainUiFrameRender() {
     if (!s_uiRunning)
         return;
     FrameRender();
+    ++s_framesDrawn;
     // The scene the update placed has now been drawn. A scene swapped in
     // since that update has not been placed yet: its first frame is the
     // next one (and the placed scene, gone, is never told).
@@ -305,5 +346,8 @@ void MainUiDumpScene(uint32_t scene, void (*line)(const char* text)) {
     // The gameplay scene's parts keep most of their state out of the tree.
     if (scene && scene == GameplaySceneFrame())
         MainGameplayDumpParts(line);
+    // The options dialog stands at the root, beside the scene.
+    if (const uint32_t root = UiRootFrame(); const uint32_t options = root ? FrameGetChild(root, UI_ROOT_CHILD_OPTIONS) : 0)
+        UiDumpFrameTree(options, 0, DumpLine, reinterpret_cast<void*>(line));
     UiDumpDrawList(DumpLine, reinterpret_cast<void*>(line));
 }

@@ -380,6 +380,28 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {197360, 16, 16, L::BEVEL},
         {197361, 16, 16, L::BEVEL},
         {197362, 128, 128, L::SHADE},
+        // Drop lists: the arrow (and lit), the box, its focus, the
+        // selected entry's band and the popup's ground.
+        {MapGenUiPacked(0x010306E9), 32, 32, L::SORT_ARROW},
+        {MapGenUiPacked(0x010306EA), 32, 32, L::SORT_ARROW},
+        {MapGenUiPacked(0x010306EB), 256, 32, L::BAR_BACK},
+        {MapGenUiPacked(0x010306EC), 256, 32, L::BUTTON_HOVER},
+        {MapGenUiPacked(0x010306ED), 256, 32, L::BAR_FILL},
+        {MapGenUiPacked(0x010306EE), 128, 128, L::DIALOG},
+        // Sliders: the track (across, then up), its end caps and the thumb.
+        {196252, 256, 32, L::BAR_BACK},
+        {196251, 32, 256, L::BAR_BACK},
+        {196260, 16, 32, L::BAR_MARK},
+        {196259, 32, 32, L::BUTTON},
+        // The game scroll bar: its two buttons, the track and the thumb's parts.
+        {196248, 32, 32, L::SORT_ARROW},
+        {196249, 32, 32, L::SORT_ARROW},
+        {196250, 32, 256, L::BAR_BACK},
+        {196253, 32, 32, L::BUTTON},
+        {196254, 32, 32, L::BUTTON},
+        {196255, 32, 32, L::BUTTON},
+        {196256, 32, 32, L::BUTTON},
+        {196257, 32, 32, L::BUTTON},
         // The cursors: the pointer, then the others.
         {MapGenUiPacked(0x0103076F), 32, 32, L::ARROW},
         {MapGenUiPacked(0x0103078A), 32, 32, L::ARROW},

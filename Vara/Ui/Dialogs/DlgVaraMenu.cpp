@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
 
 namespace {
@@ -19,7 +20,9 @@ struct MenuButton {
     const char16_t* label;
 };
 // From the top down.
-constexpr MenuButton BUTTONS[] = {{DLG_VARA_MENU_RETURN, u"Return to the game"}, {DLG_VARA_MENU_QUIT, u"Exit"}};
+constexpr MenuButton BUTTONS[] = {{DLG_VARA_MENU_RETURN, u"Return to the game"},
+                                 {DLG_VARA_MENU_OPTIONS, u"Options"},
+                                 {DLG_VARA_MENU_QUIT, u"Exit"}};
 
 constexpr float MENU_BUTTON_WIDTH = 175;
 constexpr float MENU_BUTTON_HEIGHT = 32;
@@ -65,6 +68,9 @@ public:
         FrameClose(dialog ? dialog : m_frameId);
         if (code == DLG_VARA_MENU_QUIT && s_quit)
             s_quit();
+        // The options open through the dialog manager, as their key does.
+        if (code == DLG_VARA_MENU_OPTIONS)
+            Ui::DialogManagerGet()->Toggle(Ui::DIALOG_OPTIONS);
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // The game menu: dialog 0 of the dialog manager, a column of buttons from
-// which the player returns to the game or quits. The buttons that would do
-// nothing in this build (options, support, the account page, log out, which
-// have no dialog and no page here) are not made. The labels are the
+// which the player returns to the game, opens the options or quits. The
+// buttons that would do nothing in this build (support, the account page,
+// log out, which have no dialog and no page here) are not made. The labels are the
 // menu's own words: the string files of this build hold none of its texts.
 //
 // The program answers the quit (the client's orderly end); until it does,
@@ -15,6 +15,7 @@
 // The menu's children.
 enum DlgVaraMenuButton : uint32_t {
     DLG_VARA_MENU_RETURN = 1,
+    DLG_VARA_MENU_OPTIONS = 2,
     DLG_VARA_MENU_QUIT = 6,
 };
 

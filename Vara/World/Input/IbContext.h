@@ -202,6 +202,10 @@ public:
 
     uint32_t GetCategoryMask() const { return m_categoryMask; }
     void SetCategoryMask(uint32_t mask) { m_categoryMask = mask; }
+    // Which groups of the options' key list are open (bit = group), kept
+    // while the program runs.
+    uint32_t GetExpandedGroups() const { return m_expandedGroups; }
+    void SetExpandedGroups(uint32_t mask) { m_expandedGroups = mask; }
 
     void AddNotify(IContextNotify* notify) {
         if (!m_notify.IsRegistered(notify))
@@ -278,6 +282,7 @@ private:
     EState m_state = STATE_ACTIVE;
     CRecording m_recording;
     uint32_t m_categoryMask = 0;
+    uint32_t m_expandedGroups = 1;
     bool m_startedUp = false;
     TWorldListeners<IContextNotify> m_notify;
     CFrameKeys m_frameKeys;

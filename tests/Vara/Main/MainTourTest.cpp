@@ -67,11 +67,12 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "wait dialog menu\n"
                              "wait dialog loot closed\n"
                              "wait dialog 93\n"
-                             "key Escape until dialog menu\n";
+                             "key Escape until dialog menu\n"
+                             "click frame /4/2/3\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 28u);
+    ASSERT_EQ(steps.Count(), 29u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -131,6 +132,12 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     EXPECT_EQ(steps[27].op, MainTourOp::KEY_UNTIL_DIALOG);
     EXPECT_STREQ(steps[27].text, "Escape");
     EXPECT_EQ(steps[27].a, 0) << "the game menu";
+    // A leading '/' starts the path at the interface's root.
+    EXPECT_FALSE(steps[10].pathFromRoot);
+    EXPECT_TRUE(steps[28].pathFromRoot);
+    ASSERT_EQ(steps[28].pathLength, 3u);
+    EXPECT_EQ(steps[28].path[0], 4u);
+    EXPECT_EQ(steps[28].path[2], 3u);
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -157,6 +164,8 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"wait dialog menu open\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
         {"key Escape until dialog chest\n", "line 1: key NAME until dialog NAME"},
         {"key Escape until menu\n", "line 1: key NAME, key down NAME or key up NAME"},
+        {"click frame /\n", "line 1: "},
+        {"click frame //4\n", "line 1: "},
         {"jump\n", "line 1: not a step"},
     };
     for (const auto& c : cases) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlMessageBox.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
@@ -111,6 +114,22 @@ TEST_F(CtlPromptTest, FiveButtonsOrAStyleOfFiveAssert) {
 }
 
 class CtlGameMessageBoxTest : public UiCtlTest {};
+
+// The game's box shows its text through the dialog's text control, which
+// wraps the text control: the text reaches it at creation and when set again.
+TEST_F(CtlGameMessageBoxTest, TheTextReachesTheGameTextControl) {
+    TArray<char16_t> text, again, caption, shown;
+    TextSetBufferStr(&text, 60);
+    TextSetBufferStr(&again, 62);
+    TextSetBufferStr(&caption, 61);
+    const uint32_t dialog = CtlMessageBoxCreate(m_parent, 0, 4, text.begin(), caption.begin());
+    const uint32_t body = FrameGetChild(CtlDialogGetPageFrame(dialog), CTL_MESSAGE_BOX_CHILD_TEXT);
+    CtlTextGetCodedText(body, &shown);
+    EXPECT_EQ(std::u16string(shown.begin()), std::u16string(text.begin()));
+    FrameSendMsg(CtlDialogGetPageFrame(dialog), CTL_MESSAGE_BOX_MSG_SET_TEXT, again.begin(), nullptr);
+    CtlTextGetCodedText(body, &shown);
+    EXPECT_EQ(std::u16string(shown.begin()), std::u16string(again.begin()));
+}
 
 TEST_F(CtlGameMessageBoxTest, TheSecondButtonFormHasOnlyTheSecondButton) {
     TArray<char16_t> text, caption;

@@ -12,8 +12,10 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
+#include "Vara/Ui/UiConst.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 class CGpFakeGame final : public IGameplayGame {
@@ -93,7 +95,12 @@ public:
         if (!mailPresent)
             return false;
         record->type = mailType;
-        record->text = u"mail";
+        // Content texts are coded: the words as they stand.
+        static TArray<char16_t> text;
+        if (!text.Count())
+            TextSetBufferStrWithParams(&text, UI_TEXT_LITERAL_LINE,
+                                       {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{u"mail"})});
+        record->text = text.Data();
         return true;
     }
     void PressSkill(uint32_t slot, uint32_t a, uint32_t b) override {

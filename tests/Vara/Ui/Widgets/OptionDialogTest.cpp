@@ -1,0 +1,339 @@
+// The options dialog: which tabs a view offers, the gamma box, the display
+// list, and the pages writing into the graphics settings and the input
+// bindings the moment a control changes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDropList.h"
+#include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
+#include "Vara/Audio/AuVaraContext.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/Dialog/DlgTimeout.h"
+#include "Vara/World/Input/IbContext.h"
+#include "tests/Vara/Ui/UiTestSupport.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+
+namespace {
+
+TEST(OptionDialogTabs, ThePersistentSceneOffersGraphicsAndSoundOnly) {
+    for (uint32_t view : {16u, 17u, 3u}) {
+        std::vector<uint32_t> shown;
+        for (uint32_t tab = 0; tab < OPTION_DIALOG_TABS; ++tab)
+            if (OptionDialogTabShown(tab, view))
+                shown.push_back(tab);
+        const std::vector<uint32_t> expected =
+            view == 17 ? std::vector<uint32_t>{OPTION_DIALOG_TAB_GRAPHICS, OPTION_DIALOG_TAB_SOUND}
+                       : std::vector<uint32_t>{0, 1, 2, 3};
+        EXPECT_EQ(shown, expected) << "view " << view;
+    }
+    EXPECT_FALSE(OptionDialogTabShown(OPTION_DIALOG_TABS, 16));
+}
+
+TEST(OptionGamma, TheBoxKeepsDigitsAndTheFirstPointWithinItsRange) {
+    const struct {
+        const char16_t* text;
+        const char16_t* shown;
+    } cases[] = {
+        {u"1.2.3x", u"1.23"}, {u"9", u"3.50"}, {u"0", u"0.50"}, {u"", u"0.50"},
+        {u"abc", u"0.50"},    {u"2,5", u"3.50"}, {u" 1.75 ", u"1.75"}, {u"99999999999999", u"3.50"},
+    };
+    for (const auto& c : cases) {
+        char16_t text[16];
+        OptionGammaFormat(OptionGammaParse(c.text), text, 16);
+        EXPECT_EQ(std::u16string(text), std::u16string(c.shown));
+    }
+    // The slider and the gamma meet at the ends and round in between.
+    EXPECT_EQ(OptionSliderFromGamma(0.5f), 0);
+    EXPECT_EQ(OptionSliderFromGamma(3.5f), OPTION_GAMMA_SLIDER_MAX);
+    EXPECT_EQ(OptionSliderFromGamma(9.0f), OPTION_GAMMA_SLIDER_MAX);
+    EXPECT_EQ(OptionSliderFromGamma(1.23f), 243);
+    EXPECT_FLOAT_EQ(OptionGammaFromSlider(500), 2.0f);
+    EXPECT_FLOAT_EQ(OptionGammaFromSlider(-5), 0.5f);
+}
+
+TEST(OptionDisplayList, SizesFromAQuarterMegapixelAtFullColourEachWithItsRatesAscending) {
+    const OptionDisplayMode modes[] = {
+        {1920, 1080, 32, 60}, {1024, 576, 32, 75}, {1024, 575, 32, 60}, {1280, 720, 16, 60},
+        {1024, 576, 32, 60},  {1920, 1080, 32, 144}, {800, 600, 32, 60}, {1920, 1080, 32, 60},
+    };
+    TArray<OptionDisplayEntry> entries;
+    TArray<uint32_t> rates;
+    OptionBuildDisplayEntries(modes, sizeof modes / sizeof modes[0], &entries, &rates);
+    ASSERT_EQ(entries.Count(), 4u);
+    EXPECT_EQ(entries[0].mode, 0u);
+    EXPECT_EQ(entries[1].mode, 2u);
+    EXPECT_EQ(rates[entries[0].firstRate], 0u);
+    const struct {
+        uint32_t width, height;
+        std::vector<uint32_t> rates;
+    } expected[] = {{1024, 576, {60, 75}}, {1920, 1080, {60, 144}}};
+    for (unsigned i = 0; i < 2; ++i) {
+        const OptionDisplayEntry& e = entries[2 + i];
+        EXPECT_EQ(e.mode, 1u);
+        EXPECT_EQ(e.width, expected[i].width);
+        EXPECT_EQ(e.height, expected[i].height);
+        std::vector<uint32_t> got(rates.begin() + e.firstRate, rates.begin() + e.firstRate + e.rateCount);
+        EXPECT_EQ(got, expected[i].rates);
+    }
+}
+
+class OptionPageTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        // An accepted bind marks the account preferences.
+        PrefReset();
+        GsReset();
+        // No preference context here: what is dirty is not written.
+        GraphicSettings::Hooks gs = GsGetHooks();
+        gs.setPrefsDirty = [] {};
+        GsSetHooks(gs);
+        OptionDialogHooks hooks;
+        hooks.report = [](const char* line) { s_lines.emplace_back(line); };
+        OptionDialogSetHooks(hooks);
+        s_lines.clear();
+    }
+    void TearDown() override {
+        OptionDialogSetHooks({});
+        OptionGraphicsSetHooks({});
+        UiCtlTest::TearDown();
+        GsReset();
+    }
+    uint32_t Page(FrameProc proc) {
+        const uint32_t page = FrameCreate(m_parent, 0, 7, proc, nullptr);
+        FrameSetPosSize(page, Coord2f{0, 0}, Coord2f{460, 700});
+        return page;
+    }
+    static void Choose(uint32_t list, int32_t value) {
+        CtlDropListSetSelection(list, value);
+        FrameNotify(list, CTL_DROP_LIST_NOTIFY_SELECTION, 1, nullptr);
+    }
+    static inline std::vector<std::string> s_lines;
+};
+
+// A preset rewrites the settings, every list shows them, and the preset
+// list goes back to its empty entry.
+TEST_F(OptionPageTest, APresetRereadsEveryListAndThePresetListShowsItsEmptyEntry) {
+    using namespace GraphicSettings;
+    GraphicSettings::CContext* gs = GsContextGet();
+    ASSERT_NE(gs, nullptr);
+    gs->SetShadows(4);
+    const uint32_t page = Page(OptionGraphicsPageProc);
+    const uint32_t shadows = FrameGetChild(page, 30), textures = FrameGetChild(page, 26);
+    const uint32_t preset = FrameGetChild(page, 14);
+    EXPECT_EQ(CtlDropListGetSelectedValue(shadows), 4);
+    Choose(preset, PRESET_BEST_PERFORMANCE);
+    EXPECT_EQ(gs->GetShadows(), 1u);
+    EXPECT_EQ(gs->GetTextureDetail(), 2u);
+    EXPECT_EQ(CtlDropListGetSelectedValue(shadows), 1);
+    EXPECT_EQ(CtlDropListGetSelectedValue(textures), 2);
+    EXPECT_EQ(CtlDropListGetSelectedValue(preset), -1);
+    EXPECT_EQ(s_lines, std::vector<std::string>{"graphics: preset 2"});
+}
+
+// A quality list and a switch write their setting at once, and the apply
+// step tells them in its own order.
+TEST_F(OptionPageTest, AListAndASwitchApplyAtOnce) {
+    using namespace GraphicSettings;
+    GraphicSettings::CContext* gs = GsContextGet();
+    const uint32_t page = Page(OptionGraphicsPageProc);
+    Choose(FrameGetChild(page, 30), 3);
+    EXPECT_EQ(gs->GetShadows(), 3u);
+    const bool depthBlur = gs->GetFlag(FLAG_DEPTH_BLUR);
+    const uint32_t box = FrameGetChild(page, 41);
+    CtlBtnSetChecked(box, !depthBlur);
+    FrameNotify(box, depthBlur ? CTL_BTN_NOTIFY_UNCHECKED : CTL_BTN_NOTIFY_CHECKED, 0, nullptr);
+    EXPECT_EQ(gs->GetFlag(FLAG_DEPTH_BLUR), !depthBlur);
+    ASSERT_EQ(s_lines.size(), 2u);
+    EXPECT_EQ(s_lines[0], "graphics: shadows 3");
+    EXPECT_EQ(s_lines[1], std::string("graphics: depthBlur ") + (depthBlur ? "0" : "1"));
+}
+
+// A display mode the device refuses is rolled back to the one applied;
+// refused twice, the game goes on in a window.
+TEST_F(OptionPageTest, ARefusedDisplayModeRollsBackAndASecondRefusalFallsBackToAWindow) {
+    using namespace GraphicSettings;
+    static int s_refusals;
+    static int s_fallBacks;
+    s_refusals = 1;
+    s_fallBacks = 0;
+    OptionGraphicsHooks hooks;
+    hooks.enumModes = [](TArray<OptionDisplayMode>* modes) { modes->Add(OptionDisplayMode{1920, 1080, 32, 60}); };
+    hooks.applyDisplay = [](uint32_t, uint32_t, uint32_t, uint32_t) { return s_refusals-- <= 0; };
+    hooks.fallBackToWindow = [] { ++s_fallBacks; };
+    OptionGraphicsSetHooks(hooks);
+    GraphicSettings::CContext* gs = GsContextGet();
+    gs->SetScreenMode(SCREEN_MODE_WINDOWED);
+    const uint32_t page = Page(OptionGraphicsPageProc);
+    const uint32_t list = FrameGetChild(page, 2);
+    EXPECT_EQ(CtlDropListGetSelectedValue(list), 0);
+    Choose(list, 2);  // 1920 x 1080 fullscreen: refused, the window taken again
+    EXPECT_EQ(gs->GetScreenMode(), uint32_t{SCREEN_MODE_WINDOWED});
+    EXPECT_EQ(CtlDropListGetSelectedValue(list), 0);
+    EXPECT_EQ(s_fallBacks, 0);
+    s_refusals = 2;
+    Choose(list, 2);
+    EXPECT_EQ(s_fallBacks, 1);
+    EXPECT_EQ(gs->GetScreenMode(), uint32_t{SCREEN_MODE_WINDOWED});
+}
+
+// A new display mode is kept only when the player says so within 15
+// seconds; the time-out puts the old one back.
+TEST_F(OptionPageTest, ANewDisplayModeIsRevertedWhenItsConfirmationTimesOut) {
+    using namespace GraphicSettings;
+    OptionGraphicsHooks hooks;
+    hooks.enumModes = [](TArray<OptionDisplayMode>* modes) { modes->Add(OptionDisplayMode{1920, 1080, 32, 60}); };
+    OptionGraphicsSetHooks(hooks);
+    GraphicSettings::CContext* gs = GsContextGet();
+    gs->SetScreenMode(SCREEN_MODE_WINDOWED);
+    for (const bool keep : {true, false}) {
+        const uint32_t page = Page(OptionGraphicsPageProc);
+        Choose(FrameGetChild(page, 2), 2);
+        EXPECT_EQ(gs->GetScreenMode(), uint32_t{SCREEN_MODE_FULLSCREEN});
+        const uint32_t confirm = FrameGetChild(page, 50);
+        ASSERT_NE(confirm, 0u) << "the confirmation";
+        if (keep)
+            FrameNotify(FrameGetChild(confirm, DLG_TIMEOUT_CHILD_BOX), DLG_TIMEOUT_NOTIFY_FIRST, 0, nullptr);
+        else
+            Step(15.0f);
+        EXPECT_EQ(FrameGetChild(page, 50), 0u);
+        EXPECT_EQ(gs->GetScreenMode(), keep ? uint32_t{SCREEN_MODE_FULLSCREEN} : uint32_t{SCREEN_MODE_WINDOWED});
+        EXPECT_EQ(s_lines.back(), keep ? "graphics: display mode kept" : "graphics: display mode reverted");
+        FrameDestroy(page);
+        gs->SetScreenMode(SCREEN_MODE_WINDOWED);
+    }
+}
+
+// A bind button starts the recorder; a captured key accepted is the
+// action's new bind, and the rows are made again with it.
+TEST_F(OptionPageTest, ABindButtonCapturesAKeyAndAcceptMakesItTheBind) {
+    using namespace InputBinding;
+    InputBinding::CContext* ib = InputBindingContext();
+    ASSERT_NE(ib, nullptr);
+    ib->ReloadActions(nullptr, 0);
+    ib->SetExpandedGroups(~0u);
+    constexpr uint32_t TOGGLE_ACTION = 48;  // TargetAutoTargetingToggle
+    const uint32_t page = Page(OptionControlsPageProc);
+    EXPECT_EQ(FrameGetChild(page, 1000 + 13), 0u);
+    EXPECT_EQ(FrameGetChild(page, 1000 + 122), 0u);
+    // A group's header folds it; the context keeps the fold for the next page.
+    FrameNotify(FrameGetChild(page, 100 + 0), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(ib->GetExpandedGroups() & 1, 0u);
+    Update();
+    EXPECT_EQ(FrameGetChild(page, 1000 + 0), 0u) << "MoveForward folded away";
+    FrameNotify(FrameGetChild(page, 100 + 0), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Update();
+    const uint32_t button = FrameGetChild(page, 2000 + TOGGLE_ACTION * 2 + 1);
+    ASSERT_NE(button, 0u);
+    FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_TRUE(ib->GetRecording().IsActive());
+    Update();
+    const uint32_t accept = FrameGetChild(page, 13);
+    ASSERT_NE(accept, 0u) << "the capture band";
+    constexpr uint32_t KEY_F10 = 41;
+    ib->OnKeyDown(KEY_F10, false);
+    ib->OnKeyUp(KEY_F10);
+    EXPECT_TRUE(IbMatchIsAcceptable(ib->GetRecording().Match()));
+    FrameNotify(accept, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_FALSE(ib->GetRecording().IsActive());
+    EXPECT_EQ(ib->GetAction(TOGGLE_ACTION)->Bind(1).Kind(), uint32_t{INPUT_BIND_KEY});
+    EXPECT_EQ(ib->GetAction(TOGGLE_ACTION)->Bind(1).Value1(), KEY_F10);
+    Update();
+    EXPECT_EQ(FrameGetChild(page, 13), 0u) << "the band is gone";
+    ASSERT_FALSE(s_lines.empty());
+    EXPECT_EQ(s_lines.back(), "controls: TargetAutoTargetingToggle slot 1 bound to F10");
+    ib->ResetAllBinds();
+}
+
+// The sound page writes each volume as it moves and the two value sliders
+// as they are let go; restore puts the defaults back on every slider.
+TEST_F(OptionPageTest, TheSoundSlidersWriteTheAudioOptionsAndRestoreRereadsThem) {
+    Au::CVaraContext* audio = Au::AuVaraContextGet();
+    audio->ResetOptions();
+    const uint32_t page = Page(OptionSoundPageProc);
+    const uint32_t music = FrameGetChild(page, 3), interval = FrameGetChild(page, 24);
+    EXPECT_EQ(CtlSliderGetValue(music), 50);
+    CtlSliderSetValue(music, 30);
+    FrameNotify(music, CTL_SLIDER_NOTIFY_CHANGED, 30, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetVolume(AU_VOLUME_CHANNEL_MUSIC), 0.3f);
+    FrameNotify(interval, CTL_SLIDER_NOTIFY_CHANGED, 200, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetMusicInterval(), AuVaraOptionsDefaults().musicInterval) << "not before it is let go";
+    FrameNotify(interval, CTL_SLIDER_NOTIFY_RELEASED, 200, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetMusicInterval(), 2.0f);
+    // The default device is the only entry.
+    const uint32_t devices = FrameGetChild(page, 1);
+    EXPECT_EQ(CtlDropListGetSelectedValue(devices), -1);
+    FrameNotify(FrameGetChild(page, 25), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_FLOAT_EQ(audio->GetVolume(AU_VOLUME_CHANNEL_MUSIC), 0.5f);
+    EXPECT_EQ(CtlSliderGetValue(music), 50);
+    EXPECT_EQ(s_lines.back(), "sound: defaults restored");
+    audio->ResetOptions();
+}
+
+using OptionGeneralTest = TUiContextFixture<OptionPageTest>;
+
+// The camera reset puts every camera value and switch back, a field of view
+// of 50 degrees among them, and the page shows them.
+TEST_F(OptionGeneralTest, TheCameraResetRestoresTheCameraSectionAndThePageRereadsIt) {
+    ui->SetCameraRotation(180);
+    ui->SetCameraShift(-12);
+    ui->SetCameraFov(65);
+    ui->SetUiFlag(4, false);
+    ui->SetUiFlag(42, true);
+    const uint32_t page = Page(OptionGeneralPageProc);
+    EXPECT_EQ(CtlSliderGetValue(FrameGetChild(page, 47)), 65);
+    FrameNotify(FrameGetChild(page, 49), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_FLOAT_EQ(ui->GetCameraRotation(), 100.0f);
+    EXPECT_EQ(ui->GetCameraShift(), 0);
+    EXPECT_EQ(ui->GetCameraShiftVertical(), 20);
+    EXPECT_EQ(ui->GetCameraShiftVerticalNear(), 24);
+    EXPECT_EQ(ui->GetCameraOcclusionDetection(), 1u);
+    EXPECT_EQ(ui->GetCameraDollySensitivity(), 6u);
+    EXPECT_EQ(ui->GetCameraFov(), 50u);
+    for (const auto& [flag, on] : {std::pair{15u, false}, {4u, true}, {5u, false}, {43u, true}, {42u, false}})
+        EXPECT_EQ(ui->IsUiFlagSet(flag), on) << "flag " << flag;
+    EXPECT_EQ(CtlSliderGetValue(FrameGetChild(page, 47)), 50);
+    EXPECT_EQ(CtlSliderGetValue(FrameGetChild(page, 29)), 100);
+    EXPECT_TRUE(CtlBtnIsChecked(FrameGetChild(page, 37)));
+    EXPECT_FALSE(CtlBtnIsChecked(FrameGetChild(page, 48)));
+}
+
+// Check boxes write their flags at once; the tooltips' box shows its flag
+// the other way round.
+TEST_F(OptionGeneralTest, CheckBoxesWriteTheirFlagsAndRow22IsInverted) {
+    const uint32_t page = Page(OptionGeneralPageProc);
+    const struct {
+        uint32_t code, flag, notify;
+        bool set;
+    } cases[] = {
+        {22, 8, CTL_BTN_NOTIFY_UNCHECKED, true},
+        {22, 8, CTL_BTN_NOTIFY_CHECKED, false},
+        {14, 1, CTL_BTN_NOTIFY_CHECKED, true},
+        {14, 1, CTL_BTN_NOTIFY_UNCHECKED, false},
+    };
+    for (const auto& c : cases) {
+        FrameNotify(FrameGetChild(page, c.code), c.notify, 0, nullptr);
+        EXPECT_EQ(ui->IsUiFlagSet(c.flag), c.set) << "row " << c.code << " notification " << c.notify;
+    }
+}
+
+// With the account configuration's flag 31 the interface forces the starred
+// camera rows: they are not made.
+TEST_F(OptionGeneralTest, TheStarredRowsAreAbsentWhileTheAccountForcesThem) {
+    for (const bool forced : {false, true}) {
+        g_uiConfigFlag31 = forced;
+        const uint32_t page = Page(OptionGeneralPageProc);
+        for (uint32_t code : {33u, 35u, 41u, 43u, 45u, 47u, 48u, 49u})
+            EXPECT_EQ(FrameGetChild(page, code) != 0, !forced) << "row " << code;
+        EXPECT_NE(FrameGetChild(page, 29), 0u);
+        FrameDestroy(page);
+    }
+}
+
+}  // namespace
