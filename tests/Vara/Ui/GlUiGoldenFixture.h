@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Core/Common/Prop.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
