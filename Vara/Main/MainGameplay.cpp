@@ -63,6 +63,7 @@
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
@@ -427,11 +428,14 @@ public:
         envs.agentDebug = true;
         GpHostedInstall(envs);
         GameplaySetGame(this);
+        // The chat window is the screen's child 10.
+        GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
     ~CMainGameplayGame() override {
         AgentSelection::AgentSelectionContext()->UnregisterNotify(this);
+        GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);

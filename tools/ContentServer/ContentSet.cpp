@@ -108,6 +108,19 @@ constexpr SetText SET_TEXTS[] = {
     {CHAT_TEXT_SQUAD_MARKERS_CLEARED, u"%str1% cleared every squad marker."},
     {CHAT_TEXT_SQUAD_AGENTS_CLEARED, u"%str1% cleared the target markers."},
     {CHAT_TEXT_SQUAD_LOCATIONS_CLEARED, u"%str1% cleared the placed markers."},
+    // The chat window: a line's start, separator, body and colour run, the
+    // input line's target, the hint, the toggle's tooltip, the Local
+    // channel's name and tag, and the refusal without a channel.
+    {49789, u""},
+    {49785, u" "},
+    {49804, u"%str1%"},
+    {47773, u"<c=%str1%>%str2%</c>"},
+    {47701, u"%str1%"},
+    {49520, u"Press Enter to chat"},
+    {47291, u"Chat"},
+    {175388, u"Say"},
+    {185880, u"[Local]"},
+    {349239, u"There is no channel to talk in."},
     // The squad markers' names.
     {691534, u"Arrow"},
     {691315, u"Circle"},
