@@ -174,8 +174,9 @@ bool DrawHook(const FrameMsgHeader* hdr, void* in, void* out) {
         if (color >> 24)
             FrameAddContentText(edit, run->text, run->length, run->rect, run->values[0], CtlEditGetFont(edit), 6, color,
                                 nullptr, 6);
-        // What the run was drawn in, for tools and tests.
-        CtlArtAddFiles(edit, 6, run->rect, color, 0, {}, Coord2f{1, 1});
+        // What the run was drawn in, for tools and tests: a record only, a
+        // quad in the text's colour would cover the text.
+        CtlArtRecordPiece(edit, 6, run->rect, color);
         return true;
     }
     case FRAME_MSG_CONTENT_FILL: {
