@@ -121,6 +121,11 @@ constexpr SetText SET_TEXTS[] = {
     {175388, u"Say"},
     {185880, u"[Local]"},
     {349239, u"There is no channel to talk in."},
+    // The chat links in text: plain, clickable in the text's link colour,
+    // clickable in the link's own.
+    {177934, u"<c=%str2%>%str1%</c>"},
+    {177932, u"<a=%num1%>%str1%</a>"},
+    {177933, u"<a=%num1% color=%str2%>%str1%</a>"},
     // The squad markers' names.
     {691534, u"Arrow"},
     {691315, u"Circle"},

@@ -332,6 +332,8 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {197360, 16, 16, L::BEVEL},
         {197361, 16, 16, L::BEVEL},
         {197362, 128, 128, L::SHADE},
+        // The edit box's well.
+        {197366, 128, 32, L::STRIP},
         // The cursors: the pointer, then the others.
         {MapGenUiPacked(0x0103076F), 32, 32, L::ARROW},
         {MapGenUiPacked(0x0103078A), 32, 32, L::ARROW},

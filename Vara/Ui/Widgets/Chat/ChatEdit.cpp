@@ -24,8 +24,11 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t EDIT_STYLES = 0x202030;
-constexpr uint32_t RECIPIENT_STYLES = 0x802030;
+// The boxes draw no plate of their own: the line draws their well (and,
+// while one has the keys, the target's colour band over it).
+constexpr uint32_t EDIT_STYLES = 0x202030 | CTL_EDIT_BOX_STYLE_NO_BACKGROUND;
+constexpr uint32_t RECIPIENT_STYLES = 0x802030 | CTL_EDIT_BOX_STYLE_NO_BACKGROUND;
+constexpr uint32_t WELL_COLOR = 0xB0101418;
 constexpr uint32_t TARGET_BUTTON_STYLES = 48;
 constexpr float GAP = 5;
 constexpr float RECIPIENT_WIDTH = 100;
@@ -594,7 +597,7 @@ void ChatInputLine::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void ChatInputLine::OnArrange(FrameArrangeRecord* record) {
-    const Coord2f button = FrameGetNativeSizeOrZero(TargetButton());
+    const Coord2f button = FrameMeasure(TargetButton(), Coord2f{record->width, record->height});
     const float h = record->height;
     FrameSetPosSize(TargetButton(), Coord2f{0, (h - button.y) / 2}, button);
     float x = button.x + GAP;
@@ -612,9 +615,12 @@ void ChatInputLine::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     if (msgId == FRAME_MSG_CONTENT) {
         ChatClient::CContext* chat = Chat();
         ChatClient::CTab* tab = SelectedTab();
+        const uint32_t recipient = Recipient();
+        for (uint32_t box : {Edit(), recipient})
+            if (box)
+                FrameAddContentSolid(m_frameId, FrameGetRect(box), WELL_COLOR, 0);
         if (!m_focused || !chat || !tab)
             return;
-        const uint32_t recipient = Recipient();
         const uint32_t type = recipient ? CHAT_CHANNEL_WHISPER : tab->GetTarget();
         uint32_t color = chat->GetDisplayTypeColor(ChatConstChannelDisplayType(type));
         color = (color & 0x00FFFFFF) | 0x80000000;

@@ -375,3 +375,32 @@ TEST(ChatExpandTest, LinksBecomeTheirCodesOrADotPastTheLimitAndStrayTokensGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChatWidgetTest, TheToggleTakesAClickWhileTheInactiveWindowLetsClicksThrough) {
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL));
+    const uint32_t window = FrameCreate(m_parent, 0x30, 10, ChatWindowProc, nullptr);
+    FrameSetPosSize(window, Coord2f{0, 0}, Coord2f{400, 200});
+    Update();
+    Update();
+    EXPECT_EQ(FrameGetMouseInput(window), 0u);
+    const uint32_t toggle = FrameGetChild(window, CHAT_WINDOW_CHILD_TOGGLE);
+    const Rect2f r = FrameGetScreenRect(toggle);
+    ASSERT_GT(r.x1, r.x0);
+    Click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    Update();
+    EXPECT_TRUE(m_chat->GetOption0());
+    EXPECT_EQ(FrameGetMouseInput(window), 257u);
+    // The first use dismissed the hint for good.
+    EXPECT_TRUE(m_chat->IsHintDismissed());
+    EXPECT_EQ(FrameGetChild(window, CHAT_WINDOW_CHILD_HINT), 0u);
+    // The size saved with the chat is the window's, within its limits.
+    m_chat->SetWindowSize(900, 100);
+    FrameInvalidateMeasure(window);
+    const Coord2f native = FrameGetNativeSize(window);
+    EXPECT_EQ(native.x, CHAT_WINDOW_WIDTH_MAX);
+    EXPECT_EQ(native.y, CHAT_WINDOW_HEIGHT_MIN);
+}
+
+}  // namespace
