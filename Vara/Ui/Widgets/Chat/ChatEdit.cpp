@@ -233,7 +233,8 @@ void ChatInputLine::RefreshLabel() {
     if (!newWhisper && channel && tab->GetTargetDynamic())
         type = channel->GetChatChannel();
     TArray<char16_t> name;
-    if (channel) {
+    // A conversation is named by its partner; a static channel by its title.
+    if (channel && tab->GetTargetDynamic()) {
         const TextCoded coded = channel->GetName();
         if (!coded.IsEmpty())
             name.Append(coded.words, StrLen(coded.words) + 1);
@@ -640,6 +641,11 @@ void ChatInputLine::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         OnRecipientNotify(*notice);
         break;
     case CHAT_INPUT_CHILD_TARGET:
+        // The label's size is known once its text is decoded.
+        if (notice->notifyId == CTL_TEXT_BTN_NOTIFY_DECODED) {
+            FrameInvalidateMeasure(m_frameId);
+            FrameInvalidateArrange(m_frameId);
+        }
         if (notice->notifyId == NOTIFY_TARGET_HOVER) {
             CtlTooltipText tip = {TextEncodeStr(CHAT_TEXT_TARGET_TOOLTIP).words, 0};
             CtlTooltipCreateText(TargetButton(), 1, tip);
