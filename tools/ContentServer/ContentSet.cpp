@@ -121,6 +121,10 @@ constexpr SetText SET_TEXTS[] = {
     {175388, u"Say"},
     {185880, u"[Local]"},
     {349239, u"There is no channel to talk in."},
+    // The chat's default tabs and a new one.
+    {48351, u"General"},
+    {49447, u"Combat"},
+    {18134, u"New tab"},
     // The chat links in text: plain, clickable in the text's link colour,
     // clickable in the link's own.
     {177934, u"<c=%str2%>%str1%</c>"},

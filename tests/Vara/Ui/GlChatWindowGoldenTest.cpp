@@ -2,9 +2,11 @@
 // rasteriser) with the generated interface art, read back and compared with
 // a PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it again).
 //
-// The chat is active: on the dark blue clear, the window's dark body with
-// its three lines of Local (the tag "[Local]" before each), the grip at its
-// top-right corner, and at the bottom the input line: the target button
+// The chat is active: on the dark blue clear, the tab bar on top (the one
+// tab "All", selected, joined to the body, and the new-tab button "+"), the
+// window's dark body with its three lines of Local (the tag "[Local]"
+// before each), the grip at its top-right corner, and at the bottom the
+// input line: the target button
 // "Say", the typed words in the edit's well over the Local band, and the
 // toggle button at the right.
 

@@ -19,6 +19,7 @@
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
+#include "Vara/Ui/Widgets/Chat/ChatTab.h"
 
 namespace Ui {
 
@@ -692,6 +693,7 @@ void ChatWindow::OnCreate(void* createParam) {
     FrameCreate(m_frameId, FRAME_STYLE_INSTANCE_PRESET | 0x30, CHAT_WINDOW_CHILD_INPUT, ChatInputLineProc,
                 &childParam);
     FrameCreate(m_frameId, 0x10, CHAT_WINDOW_CHILD_TOGGLE, ChatToggleButtonProc, nullptr);
+    FrameCreate(m_frameId, 0x30, CHAT_WINDOW_CHILD_TAB_BAR, ChatTabBarProc, nullptr);
     ChatClient::CContext* chat = Chat();
     ChatClient::CTab* tab = SelectedTab();
     if (ChatLog* main = ChatLogGet(log))
@@ -790,6 +792,9 @@ void ChatWindow::OnArrange(FrameArrangeRecord* record) {
     FrameSetPosSize(input, Coord2f{5, 1}, Coord2f{std::max(0.0f, w - 5 - ChatToggleButton::SIZE - 2), inputH});
     const Coord2f toggle = FrameGetNativeSizeOrZero(Child(CHAT_WINDOW_CHILD_TOGGLE));
     FrameSetPosSize(Child(CHAT_WINDOW_CHILD_TOGGLE), Coord2f{w - toggle.x, 1}, toggle);
+    // The tab bar takes the top strip; its empty room moves the window.
+    FrameSetPosSize(Child(CHAT_WINDOW_CHILD_TAB_BAR), Coord2f{0, std::max(0.0f, h - TOP_STRIP)},
+                    Coord2f{w, std::min(h, TOP_STRIP)});
     const float logBottom = 1 + inputH + 2;
     const Coord2f logSize{w, std::max(0.0f, h - TOP_STRIP - logBottom)};
     FrameSetPosSize(Child(CHAT_WINDOW_CHILD_LOG), Coord2f{0, logBottom}, logSize);

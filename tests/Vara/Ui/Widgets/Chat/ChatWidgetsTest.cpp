@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Controls/CtlText.h"
@@ -21,6 +22,7 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
+#include "Vara/Ui/Widgets/Chat/ChatTab.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -401,6 +403,65 @@ TEST_F(ChatWidgetTest, TheToggleTakesAClickWhileTheInactiveWindowLetsClicksThrou
     const Coord2f native = FrameGetNativeSize(window);
     EXPECT_EQ(native.x, CHAT_WINDOW_WIDTH_MAX);
     EXPECT_EQ(native.y, CHAT_WINDOW_HEIGHT_MIN);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChatTabBarFitTest, ANarrowBarDropsTabsAfterTheSelectedOneFirstAndKeepsOne) {
+    struct Case {
+        int selected;
+        float room;
+        std::vector<bool> shown;
+    };
+    const float widths[4] = {50, 50, 50, 50};  // 52 a tab with its gap
+    for (const Case& c : {Case{0, 300, {true, true, true, true}}, Case{1, 160, {true, true, true, false}},
+                          Case{1, 110, {true, true, false, false}}, Case{3, 110, {false, false, true, true}},
+                          Case{2, 10, {false, false, true, false}}, Case{0, 0, {true, false, false, false}}}) {
+        bool shown[4];
+        ChatTabBarFit(widths, 4, c.selected, c.room, shown);
+        EXPECT_EQ(std::vector<bool>(shown, shown + 4), c.shown) << c.selected << " in " << c.room;
+    }
+}
+
+TEST_F(ChatWidgetTest, TheBarFollowsTheTabsAddsUpToFiveAndTheOnlyTabHasNoClose) {
+    ChatClient::CTab* first = m_chat->Tabs().AddTab(u"One", Bit(CHAT_CHANNEL_LOCAL));
+    const uint32_t bar = FrameCreate(m_parent, 0x10, 12, ChatTabBarProc, nullptr);
+    FrameSetPosSize(bar, Coord2f{0, 0}, Coord2f{900, 30});
+    Update();
+    const uint32_t add = FrameGetChild(bar, CHAT_TAB_BAR_CHILD_NEW);
+    const uint32_t firstButton = ChatTabBarGet(bar)->ButtonOf(first);
+    ASSERT_NE(firstButton, 0u);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(firstButton, CHAT_TAB_BUTTON_CHILD_CLOSE)));
+    for (int i = 0; i < 4; ++i)
+        FrameNotify(add, CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(m_chat->Tabs().Count(), CHAT_TABS_MAX);
+    EXPECT_FALSE(FrameIsEnabled(add));
+    Update();
+    for (unsigned i = 0; i < m_chat->Tabs().Count(); ++i)
+        EXPECT_NE(ChatTabBarGet(bar)->ButtonOf(m_chat->Tabs().Get(i)), 0u);
+    // A new tab is selected: its button shows the close button, the first's not.
+    const uint32_t selected = ChatTabBarGet(bar)->ButtonOf(m_chat->Tabs().Selected());
+    EXPECT_NE(selected, firstButton);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(selected, CHAT_TAB_BUTTON_CHILD_CLOSE)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(firstButton, CHAT_TAB_BUTTON_CHILD_CLOSE)));
+    // A right press closes a tab; its button goes and the new-tab button
+    // comes back.
+    ChatClient::CTab* second = m_chat->Tabs().Get(1);
+    const uint32_t secondButton = ChatTabBarGet(bar)->ButtonOf(second);
+    const Rect2f r = FrameGetScreenRect(secondButton);
+    Down(1, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    Up(1, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    Update();
+    EXPECT_EQ(m_chat->Tabs().Count(), CHAT_TABS_MAX - 1);
+    EXPECT_FALSE(FrameIsValid(secondButton));
+    EXPECT_TRUE(FrameIsEnabled(add));
+    // A left press selects.
+    ChatClient::CTab* last = m_chat->Tabs().Get(m_chat->Tabs().Count() - 1);
+    const Rect2f l = FrameGetScreenRect(ChatTabBarGet(bar)->ButtonOf(last));
+    Click((l.x0 + l.x1) / 2, (l.y0 + l.y1) / 2);
+    EXPECT_EQ(m_chat->Tabs().Selected(), last);
 }
 
 }  // namespace
