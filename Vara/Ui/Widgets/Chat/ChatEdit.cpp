@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
@@ -168,6 +169,7 @@ ChatInputLine::ChatInputLine() {
 }
 
 ChatInputLine::~ChatInputLine() {
+    CtlArtForget(m_frameId);
     if (Chat())
         Chat()->RemoveListener(this);
     if (InputBinding::CContext* bindings = InputBinding::InputBindingContext())
@@ -615,12 +617,13 @@ void ChatInputLine::OnArrange(FrameArrangeRecord* record) {
 void ChatInputLine::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     if (msgId == FRAME_MSG_CONTENT) {
+        CtlArtBeginContent(m_frameId);
         ChatClient::CContext* chat = Chat();
         ChatClient::CTab* tab = SelectedTab();
         const uint32_t recipient = Recipient();
         for (uint32_t box : {Edit(), recipient})
             if (box)
-                FrameAddContentSolid(m_frameId, FrameGetRect(box), WELL_COLOR, 0);
+                ChatAddSolid(m_frameId, FrameGetRect(box), WELL_COLOR);
         if (!m_focused || !chat || !tab)
             return;
         const uint32_t type = recipient ? CHAT_CHANNEL_WHISPER : tab->GetTarget();
@@ -628,7 +631,7 @@ void ChatInputLine::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         color = (color & 0x00FFFFFF) | 0x80000000;
         for (uint32_t box : {Edit(), recipient})
             if (box)
-                FrameAddContentSolid(m_frameId, FrameGetRect(box), color, 0);
+                ChatAddSolid(m_frameId, FrameGetRect(box), color);
         return;
     }
     if (msgId != FRAME_MSG_NOTIFY)
@@ -675,6 +678,7 @@ ChatWindow::ChatWindow() {
 }
 
 ChatWindow::~ChatWindow() {
+    CtlArtForget(m_frameId);
     if (Chat())
         Chat()->RemoveListener(this);
     if (AcController* anim = AnimControllerGet())
@@ -808,11 +812,12 @@ void ChatWindow::OnArrange(FrameArrangeRecord* record) {
 }
 
 void ChatWindow::Draw() {
+    CtlArtBeginContent(m_frameId);
     const Coord2f size = FrameGetSize(m_frameId);
     const uint32_t alpha = static_cast<uint32_t>(std::lround(m_backgroundOpacity * ((BACKGROUND_COLOR >> 24) & 0xFF)));
     if (alpha)
-        FrameAddContentSolid(m_frameId, Rect2f{0, 0, size.x, size.y - TOP_STRIP},
-                             (BACKGROUND_COLOR & 0x00FFFFFF) | (alpha << 24), 0);
+        ChatAddSolid(m_frameId, Rect2f{0, 0, size.x, size.y - TOP_STRIP},
+                             (BACKGROUND_COLOR & 0x00FFFFFF) | (alpha << 24));
     if (m_backgroundOpacity <= 0)
         return;
     uint32_t pressed = 0, tracked = 0;
@@ -821,7 +826,7 @@ void ChatWindow::Draw() {
     const bool hover = tracked == FRAME_ELEMENT_TOP_RIGHT || tracked == FRAME_ELEMENT_BOTTOM_RIGHT;
     const Rect2f grip = nearTop ? Rect2f{size.x - GRIP_SIZE, 0, size.x, GRIP_SIZE}
                                 : Rect2f{size.x - GRIP_SIZE, size.y - TOP_STRIP - GRIP_SIZE, size.x, size.y - TOP_STRIP};
-    FrameAddContentSolid(m_frameId, grip, hover ? GRIP_HOVER_COLOR : GRIP_COLOR, 0);
+    ChatAddSolid(m_frameId, grip, hover ? GRIP_HOVER_COLOR : GRIP_COLOR);
 }
 
 void ChatWindow::OnFrameMsg(uint32_t msgId, void* in, void* out) {
@@ -876,6 +881,7 @@ ChatToggleButton::ChatToggleButton() {
 }
 
 ChatToggleButton::~ChatToggleButton() {
+    CtlArtForget(m_frameId);
     if (Chat())
         Chat()->RemoveListener(this);
     if (InputBinding::CContext* bindings = InputBinding::InputBindingContext())
@@ -944,10 +950,11 @@ void ChatToggleButton::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     switch (msgId) {
     case FRAME_MSG_CONTENT: {
+        CtlArtBeginContent(m_frameId);
         const bool active = Chat() && Chat()->GetOption0();
         const unsigned look = active ? (m_hover ? 0 : 1) : (m_hover || m_highlight ? 2 : 3);
         const Coord2f size = FrameGetSize(m_frameId);
-        FrameAddContentSolid(m_frameId, Rect2f{2, 2, size.x - 2, size.y - 2}, TOGGLE_COLORS[look], 0);
+        ChatAddSolid(m_frameId, Rect2f{2, 2, size.x - 2, size.y - 2}, TOGGLE_COLORS[look]);
         break;
     }
     case FRAME_MSG_MOUSE_DOWN:

@@ -9,6 +9,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 
 namespace Ui {
 
@@ -181,6 +182,10 @@ bool ChatMessageBuildText(const ChatClient::CContext& chat, const ChatClient::CC
         TextAppendCodedToBuffer(buffer, TextCoded(part.Data()));
     }
     return true;
+}
+
+void ChatAddSolid(uint32_t frameId, const Rect2f& rect, uint32_t color) {
+    CtlArtAddFiles(frameId, 0, rect, color, 0, {}, Coord2f{1, 1});
 }
 
 uint32_t ChatNoTargetText(uint32_t channel) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/MathTypes.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Time.h"
@@ -71,6 +72,11 @@ uint32_t ChatChannelTagText(uint32_t displayType, uint32_t channel);
 // server lines are checked, never trusted.
 bool ChatMessageBuildText(const ChatClient::CContext& chat, const ChatClient::CChannel* channel,
                           const ChatClient::CLine& line, TArray<char16_t>* buffer);
+
+// A solid quad of a frame's content, drawn where a device runs (nothing
+// without one); the frame starts its content with CtlArtBeginContent and
+// forgets it with CtlArtForget when it goes.
+void ChatAddSolid(uint32_t frameId, const Rect2f& rect, uint32_t color);
 
 // The refusal said on Feedback when the tab has no target object.
 uint32_t ChatNoTargetText(uint32_t channel);

@@ -7,6 +7,7 @@
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
 
@@ -59,6 +60,7 @@ ChatTabButton::ChatTabButton() {
 }
 
 ChatTabButton::~ChatTabButton() {
+    CtlArtForget(m_frameId);
     if (Chat())
         Chat()->RemoveListener(this);
 }
@@ -127,10 +129,11 @@ void ChatTabButton::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     switch (msgId) {
     case FRAME_MSG_CONTENT: {
+        CtlArtBeginContent(m_frameId);
         if (m_tab && m_tab->IsSelected())
             break;  // the bar paints the selected tab
         const Coord2f size = FrameGetSize(m_frameId);
-        FrameAddContentSolid(m_frameId, Rect2f{0, 0, size.x, size.y}, m_hover ? TAB_HOVER_COLOR : TAB_COLOR, 0);
+        ChatAddSolid(m_frameId, Rect2f{0, 0, size.x, size.y}, m_hover ? TAB_HOVER_COLOR : TAB_COLOR);
         break;
     }
     case FRAME_MSG_MOUSE_DOWN: {
@@ -186,6 +189,7 @@ ChatTabBar::ChatTabBar() {
 }
 
 ChatTabBar::~ChatTabBar() {
+    CtlArtForget(m_frameId);
     if (Chat())
         Chat()->RemoveListener(this);
 }
@@ -289,12 +293,13 @@ void ChatTabBar::OnArrange(FrameArrangeRecord* record) {
 void ChatTabBar::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     if (msgId == FRAME_MSG_CONTENT) {
+        CtlArtBeginContent(m_frameId);
         const Coord2f size = FrameGetSize(m_frameId);
-        FrameAddContentSolid(m_frameId, Rect2f{0, BAR_BASE - 1, size.x, BAR_BASE}, BASE_COLOR, 0);
+        ChatAddSolid(m_frameId, Rect2f{0, BAR_BASE - 1, size.x, BAR_BASE}, BASE_COLOR);
         ChatClient::CContext* chat = Chat();
         if (const uint32_t button = chat ? ButtonOf(chat->Tabs().Selected()) : 0) {
             const Rect2f r = FrameGetRect(button);
-            FrameAddContentSolid(m_frameId, r, SELECTED_COLOR, 0);
+            ChatAddSolid(m_frameId, r, SELECTED_COLOR);
         }
         return;
     }
