@@ -185,6 +185,9 @@ bool ChatMessageBuildText(const ChatClient::CContext& chat, const ChatClient::CC
 }
 
 void ChatAddSolid(uint32_t frameId, const Rect2f& rect, uint32_t color) {
+    // A frame not yet placed, or too small for the inset, draws nothing.
+    if (!(rect.x1 > rect.x0 && rect.y1 > rect.y0))
+        return;
     CtlArtAddFiles(frameId, 0, rect, color, 0, {}, Coord2f{1, 1});
 }
 

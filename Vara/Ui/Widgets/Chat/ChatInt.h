@@ -74,7 +74,7 @@ bool ChatMessageBuildText(const ChatClient::CContext& chat, const ChatClient::CC
                           const ChatClient::CLine& line, TArray<char16_t>* buffer);
 
 // A solid quad of a frame's content, drawn where a device runs (nothing
-// without one); the frame starts its content with CtlArtBeginContent and
+// without one, nothing for an empty or inverted rect); the frame starts its content with CtlArtBeginContent and
 // forgets it with CtlArtForget when it goes.
 void ChatAddSolid(uint32_t frameId, const Rect2f& rect, uint32_t color);
 

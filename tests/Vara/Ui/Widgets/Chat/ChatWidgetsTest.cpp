@@ -465,3 +465,32 @@ TEST_F(ChatWidgetTest, TheBarFollowsTheTabsAddsUpToFiveAndTheOnlyTabHasNoClose) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChatWidgetTest, ALineOnAChannelTheTabHidesFlashesTheToggleTwice) {
+    m_chat->Tabs().AddTab(u"Local only", Bit(CHAT_CHANNEL_LOCAL));
+    const uint32_t frame = FrameCreate(m_parent, 0x10, 13, ChatToggleButtonProc, nullptr);
+    Update();
+    ChatToggleButton* toggle = ChatToggleButtonGet(frame);
+    ASSERT_NE(toggle, nullptr);
+    // A shown channel does not flash.
+    m_chat->AddText(CHAT_CHANNEL_LOCAL, TextEncodeStr(5000));
+    EXPECT_EQ(toggle->GetFlashCount(), 0u);
+    // Map is sendable and not shown: two flashes, and a second line meanwhile
+    // does not start them again.
+    m_chat->AddText(CHAT_CHANNEL_MAP, TextEncodeStr(5000));
+    EXPECT_TRUE(toggle->IsHighlighted());
+    EXPECT_EQ(toggle->GetFlashCount(), 2u);
+    std::vector<bool> seen;
+    for (int i = 0; i < 5; ++i) {
+        Step(0.3f);
+        if (i == 0)
+            m_chat->AddText(CHAT_CHANNEL_MAP, TextEncodeStr(5000));
+        seen.push_back(toggle->IsHighlighted());
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(toggle->GetFlashCount(), 0u);
+}
+
+}  // namespace
