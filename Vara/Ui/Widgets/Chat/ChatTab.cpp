@@ -23,7 +23,7 @@ constexpr uint32_t TAB_COLOR = 0x80202028, TAB_HOVER_COLOR = 0xA0404050;
 constexpr uint32_t NAME_COLOR = 0xFFE8E0D0;
 constexpr uint32_t BUTTON_COLOR = 0xFFD8C890, BUTTON_HOVER_COLOR = 0xFFFFFFFF;
 
-ChatClient::CContext* Chat() { return ChatClientContext(); }
+ChatClient::CContext* TabsChat() { return ChatClientContext(); }
 
 uint32_t MakeTextButton(uint32_t parent, uint32_t code, const char16_t* label) {
     const uint32_t button = FrameCreate(parent, 0x30, code, CtlTextBtnProc, nullptr);
@@ -55,14 +55,14 @@ void ChatTabBarFit(const float* widths, unsigned count, int selected, float room
 // ---- ChatTabButton ----
 
 ChatTabButton::ChatTabButton() {
-    if (Chat())
-        Chat()->AddListener(this);
+    if (TabsChat())
+        TabsChat()->AddListener(this);
 }
 
 ChatTabButton::~ChatTabButton() {
     CtlArtForget(m_frameId);
-    if (Chat())
-        Chat()->RemoveListener(this);
+    if (TabsChat())
+        TabsChat()->RemoveListener(this);
 }
 
 void ChatTabButton::OnCreate(void* createParam) {
@@ -93,7 +93,7 @@ void ChatTabButton::SetName() {
 
 void ChatTabButton::Refresh() {
     const bool selected = m_tab && m_tab->IsSelected();
-    const bool several = Chat() && Chat()->Tabs().Count() > 1;
+    const bool several = TabsChat() && TabsChat()->Tabs().Count() > 1;
     FrameShow(FrameGetChild(m_frameId, CHAT_TAB_BUTTON_CHILD_CLOSE), selected && several);
     SetName();
     FrameInvalidate(m_frameId);
@@ -184,21 +184,21 @@ void ChatTabButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
 // ---- ChatTabBar ----
 
 ChatTabBar::ChatTabBar() {
-    if (Chat())
-        Chat()->AddListener(this);
+    if (TabsChat())
+        TabsChat()->AddListener(this);
 }
 
 ChatTabBar::~ChatTabBar() {
     CtlArtForget(m_frameId);
-    if (Chat())
-        Chat()->RemoveListener(this);
+    if (TabsChat())
+        TabsChat()->RemoveListener(this);
 }
 
 void ChatTabBar::OnCreate(void* createParam) {
     (void)createParam;
     const uint32_t list = MakeTextButton(m_frameId, CHAT_TAB_BAR_CHILD_LIST, u"...");
     FrameShow(list, false);
-    if (ChatClient::CContext* chat = Chat())
+    if (ChatClient::CContext* chat = TabsChat())
         for (unsigned i = 0; i < chat->Tabs().Count(); ++i)
             AddButton(chat->Tabs().Get(i));
     MakeTextButton(m_frameId, CHAT_TAB_BAR_CHILD_NEW, u"+");
@@ -218,7 +218,7 @@ void ChatTabBar::AddButton(ChatClient::CTab* tab) {
 }
 
 void ChatTabBar::EnableButtons() {
-    const unsigned count = Chat() ? Chat()->Tabs().Count() : 0;
+    const unsigned count = TabsChat() ? TabsChat()->Tabs().Count() : 0;
     FrameEnable(FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_NEW), count < CHAT_TABS_MAX);
     FrameInvalidateArrange(m_frameId);
     FrameInvalidate(m_frameId);
@@ -237,7 +237,7 @@ void ChatTabBar::OnTabRemoved(ChatClient::CTab* tab) {
 void ChatTabBar::OnMeasure(FrameMeasureRecord* record) {
     float width = 0, height = 0;
     unsigned count = 0;
-    if (ChatClient::CContext* chat = Chat())
+    if (ChatClient::CContext* chat = TabsChat())
         for (unsigned i = 0; i < chat->Tabs().Count(); ++i)
             if (const uint32_t button = ButtonOf(chat->Tabs().Get(i))) {
                 const Coord2f n = FrameGetNativeSizeOrZero(button);
@@ -249,7 +249,7 @@ void ChatTabBar::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void ChatTabBar::OnArrange(FrameArrangeRecord* record) {
-    ChatClient::CContext* chat = Chat();
+    ChatClient::CContext* chat = TabsChat();
     const float H = std::max(0.0f, record->height - BAR_BASE);
     const uint32_t list = FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_LIST);
     const uint32_t add = FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_NEW);
@@ -296,7 +296,7 @@ void ChatTabBar::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         CtlArtBeginContent(m_frameId);
         const Coord2f size = FrameGetSize(m_frameId);
         ChatAddSolid(m_frameId, Rect2f{0, BAR_BASE - 1, size.x, BAR_BASE}, BASE_COLOR);
-        ChatClient::CContext* chat = Chat();
+        ChatClient::CContext* chat = TabsChat();
         if (const uint32_t button = chat ? ButtonOf(chat->Tabs().Selected()) : 0) {
             const Rect2f r = FrameGetRect(button);
             ChatAddSolid(m_frameId, r, SELECTED_COLOR);
@@ -305,9 +305,9 @@ void ChatTabBar::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     }
     if (msgId == FRAME_MSG_NOTIFY) {
         const auto* notice = static_cast<const FrameNotifyRecord*>(in);
-        if (notice->childCode == CHAT_TAB_BAR_CHILD_NEW && notice->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED && Chat() &&
-            Chat()->Tabs().Count() < CHAT_TABS_MAX)
-            Chat()->Tabs().NewTab();
+        if (notice->childCode == CHAT_TAB_BAR_CHILD_NEW && notice->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED && TabsChat() &&
+            TabsChat()->Tabs().Count() < CHAT_TABS_MAX)
+            TabsChat()->Tabs().NewTab();
     }
 }
 
