@@ -42,7 +42,9 @@ constinit std::atomic<bool> s_systemQuit{false};
 // Xlib's handler turns into the end of the process.
 constinit std::atomic<int> s_wakeFd{-1};
 
-constexpr unsigned MESSAGES_PER_EVENT = 8;
+// The most window messages one SDL event makes: a text event's characters
+// (at most its text's bytes, less the terminator).
+constexpr unsigned MESSAGES_PER_EVENT = SDL_TEXTINPUTEVENT_TEXT_SIZE;
 
 TArray<WindowProcEntry>& Procs() {
     if (!s_procs)

@@ -29,6 +29,7 @@
 #include "Vara/Main/MainDataLink.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Alert/AlertSources.h"
 #include "Vara/World/Frame/WldChat.h"
@@ -154,6 +155,18 @@ void ReturnToCharSelect() {
 // Typed commands carry the gameplay scene's target.
 uint32_t CommandTarget() { return static_cast<uint32_t>(MainGameplaySelected()); }
 
+// The chat window's active fade follows the chat's active state.
+bool ChatActive() {
+    const ChatClient::CContext* chat = ChatClientContext();
+    return chat && chat->GetOption0();
+}
+
+void SetChatStateHook(bool (*state)()) {
+    Ui::AnimControllerHooks hooks = Ui::AnimControllerGetHooks();
+    hooks.chatState = state;
+    Ui::AnimControllerSetHooks(hooks);
+}
+
 uint32_t ChatFilterLevel() {
     const ChatClient::CContext* chat = ChatClientContext();
     return chat ? chat->GetFilterLevel() : 0;
@@ -188,6 +201,7 @@ void MainChatStart() {
         chat->AddListener(&s_chatLines);
         OpenChatLog(chat);
         CtlUiSetChatFilterLevelHook(&ChatFilterLevel);
+        SetChatStateHook(&ChatActive);
         // Custom, guild, party and squad chat and the whispers go through
         // the portal; its guild data may be there already.
         if (PortalClient::CContext* portal = PortalClientContextGet()) {
@@ -217,6 +231,7 @@ void MainChatStop() {
     ChatCommandSetReturnHook(nullptr);
     ChatCommandSetTargetHook(nullptr);
     CtlUiSetChatFilterLevelHook(nullptr);
+    SetChatStateHook(nullptr);
     if (ChatClient::CContext* chat = ChatClientContext()) {
         chat->RemoveListener(&s_chatLines);
         chat->Stop();

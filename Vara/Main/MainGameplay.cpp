@@ -64,6 +64,7 @@
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
+#include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
@@ -447,6 +448,8 @@ public:
         GameplaySetPanel(GP_CHILD_HUD, Ui::SbHudBarProc);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
         Ui::SkillbarSetSelection(&m_skillbarSelection);
+        // The chat window is the screen's child 10.
+        GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -455,6 +458,7 @@ public:
         Ui::SkillbarSetSelection(nullptr);
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
+        GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);

@@ -109,6 +109,28 @@ constexpr SetText SET_TEXTS[] = {
     {CHAT_TEXT_SQUAD_MARKERS_CLEARED, u"%str1% cleared every squad marker."},
     {CHAT_TEXT_SQUAD_AGENTS_CLEARED, u"%str1% cleared the target markers."},
     {CHAT_TEXT_SQUAD_LOCATIONS_CLEARED, u"%str1% cleared the placed markers."},
+    // The chat window: a line's start, separator, body and colour run, the
+    // input line's target, the hint, the toggle's tooltip, the Local
+    // channel's name and tag, and the refusal without a channel.
+    {49789, u""},
+    {49785, u" "},
+    {49804, u"%str1%"},
+    {47773, u"<c=%str1%>%str2%</c>"},
+    {47701, u"%str1%"},
+    {49520, u"Press Enter to chat"},
+    {47291, u"Chat"},
+    {175388, u"Say"},
+    {185880, u"[Local]"},
+    {349239, u"There is no channel to talk in."},
+    // The chat's default tabs and a new one.
+    {48351, u"General"},
+    {49447, u"Combat"},
+    {18134, u"New tab"},
+    // The chat links in text: plain, clickable in the text's link colour,
+    // clickable in the link's own.
+    {177934, u"<c=%str2%>%str1%</c>"},
+    {177932, u"<a=%num1%>%str1%</a>"},
+    {177933, u"<a=%num1% color=%str2%>%str1%</a>"},
     // The squad markers' names.
     {691534, u"Arrow"},
     {691315, u"Circle"},

@@ -402,6 +402,8 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {196255, 32, 32, L::BUTTON},
         {196256, 32, 32, L::BUTTON},
         {196257, 32, 32, L::BUTTON},
+        // The edit box's well.
+        {197366, 128, 32, L::STRIP},
         // The cursors: the pointer, then the others.
         {MapGenUiPacked(0x0103076F), 32, 32, L::ARROW},
         {MapGenUiPacked(0x0103078A), 32, 32, L::ARROW},

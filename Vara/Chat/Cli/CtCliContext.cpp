@@ -200,6 +200,26 @@ bool CContext::SetTextSize(uint32_t size) {
     return true;
 }
 
+void CContext::DismissHint() {
+    if (IsHintDismissed())
+        return;
+    m_pref.MarkDirty();
+    m_options |= 1u << 1;
+    Notify(&IContextNotify::OnHintDismissed);
+}
+
+void CContext::SetFragment(const char16_t* text) {
+    // A second line's text never silently replaces one not yet taken.
+    ASSERTMSG(m_fragment.IsEmpty(), "m_fragment.IsNullOrEmpty()");
+    m_fragment = text ? text : u"";
+}
+
+TString<char16_t> CContext::TakeFragment() {
+    TString<char16_t> taken = m_fragment;
+    m_fragment.Clear();
+    return taken;
+}
+
 void CContext::SetWindowSize(uint32_t width, uint32_t height) {
     m_pref.MarkDirty();
     m_tabSet.width = width;

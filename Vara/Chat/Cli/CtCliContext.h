@@ -133,6 +133,8 @@ public:
     virtual void OnDisplayTypeColorChanged(uint32_t displayType, uint32_t color) { (void)displayType, (void)color; }
     virtual void OnFilterLevelChanged(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
     virtual void OnTextSizeChanged(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
+    // The chat window's first-use hint went for good.
+    virtual void OnHintDismissed() {}
 
 protected:
     ~IContextNotify() = default;
@@ -417,6 +419,15 @@ public:
     uint32_t GetTextSize() const { return m_tabSet.textSize; }
     void SetWindowSize(uint32_t width, uint32_t height);
 
+    // Option bit 1: the chat window's first-use hint was dismissed (kept
+    // with the preferences; the hint never comes back).
+    bool IsHintDismissed() const { return m_options & (1u << 1); }
+    void DismissHint();
+    // The input line's unsent text while no input line exists: stored when
+    // the line goes, taken (and cleared) when the next one is made.
+    void SetFragment(const char16_t* text);
+    TString<char16_t> TakeFragment();
+
     // The colour (0xAARRGGBB) a display type's lines are drawn in: the
     // player's own when one was set, else the display type's first default
     // colour. Display types past 21 are refused (false) and answer 0.
@@ -574,6 +585,7 @@ private:
     uint32_t m_serial = 0;
     bool m_started = false;
     uint32_t m_options = 1u << 4;
+    TString<char16_t> m_fragment;
     CChannel* m_channels[CHAT_CHANNEL_STATIC_COUNT] = {};
     TString<char16_t> m_serverText;
     bool m_serverTextDropped = false;

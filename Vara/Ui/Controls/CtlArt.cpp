@@ -102,6 +102,13 @@ void CtlArtAddMaterialQuad(uint32_t frameId, FrameContentParams* params, uint32_
     params->material = nullptr;
 }
 
+void CtlArtRecordPiece(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color) {
+    TArray<CtlArtPiece>* pieces = Find(frameId);
+    if (!pieces)
+        pieces = &s_frames.Insert(frameId).value;
+    pieces->Add(CtlArtPiece{layer, 0, {}, color, rect});
+}
+
 void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
                     std::initializer_list<uint32_t> files, Coord2f materialDims) {
     FrameContentParams params;

@@ -50,6 +50,9 @@ void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, 
 // own); the file is what the frame's record names.
 void CtlArtAddMaterialQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, uint32_t file,
                            GrMaterial* material);
+// Records a piece the frame drew another way (a text run) without adding
+// a quad: what tools and tests read of it.
+void CtlArtRecordPiece(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color);
 // One quad over the rect in one colour with the files' material.
 void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
                     std::initializer_list<uint32_t> files, Coord2f materialDims);

@@ -32,7 +32,10 @@ constexpr uint32_t ART_BOX = 0x302F6;
 constexpr uint32_t IME_CELLS_PER_ROW = 7;  // 17 x 17 cells in the 128 x 128 texture
 constexpr float IME_CELL = 17;
 
-bool s_resources = false;  // the shared caret, highlight and indicator art
+// The shared caret, highlight and indicator art: held while either inner
+// class (the plain and the auto-completing edit) is registered, so that a
+// screen with both kinds of box holds them once.
+unsigned s_resourceUsers = 0;
 
 class CtlEditBoxCtl final : public CCtlController, public ICtlEditBox {
 public:
@@ -149,10 +152,13 @@ bool DrawHook(const FrameMsgHeader* hdr, void* in, void* out) {
     const uint32_t edit = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_REGISTER:
-        ASSERTMSG(!s_resources, "!s_editCaretMaterial");
-        s_resources = true;
+        ASSERTMSG(s_resourceUsers < 2, "!s_editCaretMaterial");
+        ++s_resourceUsers;
         return true;
-    case FRAME_MSG_CLASS_RELEASE: s_resources = false; return true;
+    case FRAME_MSG_CLASS_RELEASE:
+        if (s_resourceUsers)
+            --s_resourceUsers;
+        return true;
     case FRAME_MSG_CONTENT:
         CtlArtBeginContent(edit);
         return false;
@@ -168,8 +174,9 @@ bool DrawHook(const FrameMsgHeader* hdr, void* in, void* out) {
         if (color >> 24)
             FrameAddContentText(edit, run->text, run->length, run->rect, run->values[0], CtlEditGetFont(edit), 6, color,
                                 nullptr, 6);
-        // What the run was drawn in, for tools and tests.
-        CtlArtAddFiles(edit, 6, run->rect, color, 0, {}, Coord2f{1, 1});
+        // What the run was drawn in, for tools and tests: a record only, a
+        // quad in the text's colour would cover the text.
+        CtlArtRecordPiece(edit, 6, run->rect, color);
         return true;
     }
     case FRAME_MSG_CONTENT_FILL: {

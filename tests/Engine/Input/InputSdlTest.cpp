@@ -121,6 +121,22 @@ TEST_F(InputSdl, KeysAndTheMouseBecomeGameEvents) {
     EXPECT_FLOAT_EQ(x, 0.25f);
 }
 
+// One text event holds up to 31 bytes (an input method's commit, a fast
+// typist's burst): every character of it becomes a character event; those
+// past the eighth were once dropped.
+TEST_F(InputSdl, EveryCharacterOfALongTextEventArrives) {
+    SDL_Event text = {};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = m_id;
+    std::strcpy(text.text.text, "Hello from the tour, t\xC3\xA4gl.");
+    Push(text);
+    std::u16string chars;
+    for (const auto& event : Frame())
+        if (event.first == EVENT_CHAR)
+            chars += static_cast<char16_t>(event.second[0]);
+    EXPECT_EQ(chars, u"Hello from the tour, t\u00E4gl.");
+}
+
 // A game pad's SDL events (the tour's pushed ones here) become pad records
 // and then the pad events the frame system reads: the buttons by their
 // codes, the left stick's y up positive, the trigger from 0 to 1 with its

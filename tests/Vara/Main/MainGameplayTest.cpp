@@ -26,6 +26,7 @@
 #include <cstring>
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestNullDevice.h"
 #include "tests/Vara/AgentView/AvFixture.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -45,6 +46,9 @@ protected:
         static const bool mail = (CMailContextSlot::Register(), CLfgContextSlot::Register(), true);
         (void)mail;
         CharCliLocalTest::SetUp();
+        // The scene's panels (the chat window) draw: the null device.
+        m_device = TestNullDeviceOpen(1024, 768);
+        ASSERT_TRUE(m_device);
         FrameTestLoadFonts();
         FrameStartForClient(1024, 768);
         GameplayResetKeptFlags();
@@ -53,8 +57,12 @@ protected:
         FrameDestroyIfValid(m_scene);
         MainGameplayUninstall();
         FrameShutdown();
+        if (m_device)
+            GrDeviceRelease(m_device);
+        m_device = nullptr;
         CharCliLocalTest::TearDown();
     }
+    CGrDevice* m_device = nullptr;
     void MakeScene() {
         m_scene = FrameCreate(FrameGetRootId(), FRAME_STYLE_FILL_PARENT, 10, GameplaySceneProc, nullptr);
         FrameUpdate(0, 0, 0);

@@ -287,7 +287,22 @@ TEST(MainPlayGameTest, TheGameServersChatLineReachesTheChatLog) {
     const std::string line = out.substr(at, out.find('\n', at) - at);
     EXPECT_EQ(line.rfind("Vl2: chat (channel 34, kind 15): [&CB", 0), 0u) << line;
     EXPECT_NE(line.find("]: Wolves by the mill today."), std::string::npos) << line;
-    EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 34, kind 15): "), 1u);
+    EXPECT_EQ(GameLineCount(out, "]: Wolves by the mill today.\n"), 1u);
+}
+
+// The tour's player types a line into the chat window's input line (Enter,
+// the words, Enter): it leaves on Local as message 172 with the typed text
+// and the server's line says it back into the chat log, led by the
+// player's own name.
+TEST(MainPlayGameTest, ALineTypedIntoTheChatWindowGoesToTheServerAndComesBack) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: the client says on channel 34: Hello from the tour (172); said back\n",
+                                  "Vl2: chat (channel 34, kind 15): [&", "]: Hello from the tour\n", "exit 0"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "(172); said back"), 1u);
 }
 
 // The game server names the player's guild (322) and the portal tells its

@@ -310,6 +310,9 @@ float AcController::CameraTarget() const {
 
 void AcController::Advance(float dt, float dt2) {
     (void)dt2;
+    // The chat's active fade follows the chat's state as it changes.
+    if (s_acHooks.chatState)
+        m_values[3].target = s_acHooks.chatState() ? 1.0f : 0.0f;
     if (Step(dt, {3, 4}))
         m_notifier.Notify(&IAnimControllerNotify::OnChatFade, m_values[3].value, m_values[4].value);
     if (Step(dt, {5}))

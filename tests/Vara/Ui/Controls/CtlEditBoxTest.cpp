@@ -74,6 +74,24 @@ TEST_F(CtlEditBoxTest, ControlMessagesReachTheInnerEditAndTheTextTakesTheBoxColo
     EXPECT_FALSE(CtlEditBoxGet(box)->HasNoBackground());
 }
 
+TEST_F(CtlEditBoxTest, APlainAndAnAutoCompletingBoxLiveOnOneScreenAndBothDraw) {
+    // Both inner classes share the caret art: the second one's start once
+    // asserted.
+    const uint32_t plain = Make(0);
+    const uint32_t completing = FrameCreate(m_parent, CTL_EDIT_BOX_STYLE_AUTO_COMPLETE, 4, CtlEditBoxProc, nullptr);
+    FrameSetPosSize(completing, Coord2f{100, 200}, Coord2f{200, 30});
+    Update();
+    CtlEditSetText(plain, u"one");
+    CtlEditSetText(completing, u"two");
+    Update();
+    EXPECT_EQ(TextColors(plain).size(), 1u);
+    EXPECT_EQ(TextColors(completing).size(), 1u);
+    FrameDestroy(completing);
+    Update();
+    const uint32_t again = FrameCreate(m_parent, CTL_EDIT_BOX_STYLE_AUTO_COMPLETE, 4, CtlEditBoxProc, nullptr);
+    EXPECT_NE(CtlEditBoxGetEdit(again), 0u);
+}
+
 TEST_F(CtlEditBoxTest, ADimmedBoxIsHalfOpaqueUntilHoveredOrFocused) {
     const uint32_t box = Make(CTL_EDIT_BOX_STYLE_DIM_UNFOCUSED);
     EXPECT_FLOAT_EQ(CtlEditBoxOpacity(box), 0.5f);

@@ -198,6 +198,24 @@ TEST_F(AcControllerTest, TheCameraFadeRisesAsTheCameraClosesIn) {
     }
 }
 
+// The chat's active fade follows the chat's state whenever it changes, not
+// only when play starts.
+TEST_F(AcControllerTest, TheChatFadeFollowsTheChatsStateAsItChanges) {
+    static bool active = false;
+    AnimControllerHooks hooks = AnimControllerGetHooks();
+    hooks.chatState = [] { return active; };
+    AnimControllerSetHooks(hooks);
+    active = false;
+    Settle();
+    EXPECT_NEAR(ac->GetValue(3), 0.0f, 1e-3f);
+    active = true;
+    Settle();
+    EXPECT_NEAR(ac->GetValue(3), 1.0f, 1e-3f);
+    active = false;
+    Settle();
+    EXPECT_NEAR(ac->GetValue(3), 0.0f, 1e-3f);
+}
+
 TEST_F(AcControllerTest, ANewControlledCharacterIsBoundAndThePreviousOneUnheard) {
     Health(AC_HERO, 400, 400);
     CharClient::CCharacter* second = JoinLocalPlayer(2, AC_SECOND, u"Other");

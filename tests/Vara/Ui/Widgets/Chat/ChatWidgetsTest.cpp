@@ -1,0 +1,496 @@
+// The chat widgets on the null device with the chat context started: the
+// shared tables, a line's text (stamp, tag, body), the log's rebuild and
+// its limits, the overlay's fade on a fake clock, the input line's own
+// slash commands, history, refusals, unsent text and link expansion, and
+// the window's fades, grip and size limits.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Input/Input.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Chat/ChatConst.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Const/ConstChat.h"
+#include "Vara/Ui/Controls/CtlEditBox.h"
+#include "Vara/Ui/Widgets/Chat/ChatEdit.h"
+#include "Vara/Ui/Widgets/Chat/ChatInt.h"
+#include "Vara/Ui/Widgets/Chat/ChatLog.h"
+#include "Vara/Ui/Widgets/Chat/ChatTab.h"
+#include "tests/Engine/Controls/CtlEditTestSupport.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+
+namespace {
+
+using namespace Ui;
+using ChatClient::CLine;
+
+constexpr FileTime T0 = FileTime{133000000000000000};
+FileTime s_now = T0;
+FileTime FakeNow() { return s_now; }
+
+constexpr uint64_t Bit(uint32_t channel) { return 1ull << channel; }
+
+class ChatWidgetTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        static const bool registered = (ChatCliRegisterContext(), ConstChatStartup(), true);
+        (void)registered;
+        UiCtlTest::SetUp();
+        for (auto [id, text] : std::initializer_list<std::pair<uint32_t, const char16_t*>>{
+                 {CHAT_TEXT_LINE_START, u""},
+                 {CHAT_TEXT_SEPARATOR, u" "},
+                 {CHAT_TEXT_BODY, u"%str1%"},
+                 {CHAT_TEXT_LITERAL, u"%str1%"},
+                 {CHAT_TEXT_COLORED, u"%str2%"},
+                 {185880, u"[Local]"},
+                 {185882, u"[Party]"},
+                 {185885, u"[Whisper]"},
+                 {487978, u"[G2]"},
+                 {349239, u"No channel."},
+                 {169657, u"No party."},
+                 {5000, u"line"}})
+            m_strings.Set(0, id, text);
+        s_now = T0;
+        TimeSetOverride(nullptr, &FakeNow);
+        m_chat = ChatClientContext();
+        ASSERT_NE(m_chat, nullptr);
+        m_chat->Start();
+        m_chat->Tabs().Clear();
+        m_chat->SetOptions(0);
+        (void)m_chat->TakeFragment();
+        m_chat->HistoryClear();
+    }
+    void TearDown() override {
+        FrameDestroyChildren(m_parent);
+        m_chat->Tabs().Clear();
+        m_chat->Stop();
+        TimeSetOverride(nullptr, nullptr);
+        ChatSetClockStyle(-1);
+        UiCtlTest::TearDown();
+    }
+    // What a coded text shows, decoded.
+    std::u16string Shown(TextCoded coded) {
+        const uint32_t text = FrameCreate(m_parent, 0x10, 900, CtlTextProc, nullptr);
+        CtlTextSetCodedText(text, coded.words);
+        Decode();
+        TArray<char16_t> plain;
+        CtlTextGetPlainText(text, &plain);
+        FrameDestroy(text);
+        return plain.Count() ? std::u16string(plain.Data()) : std::u16string();
+    }
+    std::u16string LineText(const CLine& line) {
+        TArray<char16_t> coded;
+        if (!ChatMessageBuildText(*m_chat, nullptr, line, &coded))
+            return u"(none)";
+        return Shown(TextCoded(coded.Data()));
+    }
+    static CLine Line(uint32_t channel, uint32_t displayType, const char16_t* literal, FileTime stamp = T0) {
+        CLine line;
+        line.channel = channel;
+        line.displayType = displayType;
+        line.stamp = stamp;
+        line.text = TextEncodeStrWithParams(CHAT_TEXT_LITERAL,
+                                            {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(literal))})
+                        .words;
+        return line;
+    }
+    uint32_t MakeLog(uint32_t styles) {
+        const uint32_t log = FrameCreate(m_parent, styles | 0x10, 10, ChatLogProc, nullptr);
+        FrameSetPosSize(log, Coord2f{0, 0}, Coord2f{400, 300});
+        return log;
+    }
+    uint32_t MakeInput() {
+        const uint32_t line = FrameCreate(m_parent, 0x10, 11, ChatInputLineProc, nullptr);
+        FrameSetPosSize(line, Coord2f{0, 0}, Coord2f{400, 24});
+        Update();
+        return line;
+    }
+    static uint32_t InnerEdit(uint32_t line) {
+        return FrameGetChild(ChatInputLineGet(line)->Edit(), CTL_EDIT_BOX_CHILD_EDIT);
+    }
+    static void Type(uint32_t edit, const std::u16string& text) {
+        for (char16_t ch : text) {
+            FrameKeyRecord key{ch, 0, 0, 0};
+            FrameMsgSend(FrameFromId(edit), FRAME_MSG_CHAR, &key, nullptr);
+        }
+    }
+    static void KeyDown(uint32_t edit, uint32_t code) {
+        FrameKeyRecord key{code, 0, 0, 0};
+        FrameMsgSend(FrameFromId(edit), FRAME_MSG_KEYCODE_DOWN, &key, nullptr);
+    }
+    static std::u16string EditText(uint32_t edit) {
+        char16_t buffer[512];
+        CtlEditGetText(edit, 512, buffer);
+        return buffer;
+    }
+    unsigned FeedbackLines() { return m_chat->GetChannel(CHAT_CHANNEL_FEEDBACK)->GetLineCount(); }
+    std::u16string LastFeedback() {
+        ChatClient::CChannel* feedback = m_chat->GetChannel(CHAT_CHANNEL_FEEDBACK);
+        return Shown(TextCoded(feedback->GetLine(feedback->GetLineCount() - 1).text.Str()));
+    }
+
+    ChatClient::CContext* m_chat = nullptr;
+};
+
+TEST(ChatTablesTest, FontsFadesGripAndSizeLimits) {
+    EXPECT_EQ(ChatTextSizeToFont(0, 15), 6);
+    EXPECT_EQ(ChatTextSizeToFont(1, 15), 3);
+    EXPECT_EQ(ChatTextSizeToFont(2, CHAT_DISPLAY_TYPE_INPUT), 5);
+    EXPECT_EQ(ChatTextSizeToFont(0, 17), 11);
+    // Overlay lines: whole to 45 s, 0.75 at 55 s, gone past 65 s.
+    EXPECT_FLOAT_EQ(ChatLogLineOpacity(45), 1.0f);
+    EXPECT_FLOAT_EQ(ChatLogLineOpacity(55), 0.75f);
+    EXPECT_FLOAT_EQ(ChatLogLineOpacity(65.5f), 0.0f);
+    struct FadeCase {
+        float a, i, hide, log, overlay, input, toggle;
+    };
+    for (const FadeCase& c : {FadeCase{0, 0, 0, 0, 1, 0, 1}, FadeCase{0.5f, 0, 0, 0.25f, 0.75f, 0.5f, 1},
+                              FadeCase{0, 1, 0, 1, 0, 1, 1}, FadeCase{1, 1, 1, 0, 0, 0, 0}}) {
+        const ChatFades f = ChatWindowFades(c.a, c.i, c.hide);
+        EXPECT_FLOAT_EQ(f.log, c.log) << c.a << " " << c.i << " " << c.hide;
+        EXPECT_FLOAT_EQ(f.overlay, c.overlay) << c.a << " " << c.i << " " << c.hide;
+        EXPECT_FLOAT_EQ(f.input, c.input);
+        EXPECT_FLOAT_EQ(f.toggle, c.toggle);
+        EXPECT_FLOAT_EQ(f.tabBar, std::min(1 - c.hide, c.a));
+    }
+    // Near the top the grip is at the bottom-right corner, else top-right;
+    // the top 32 units move the window.
+    const Coord2f size{400, 200};
+    EXPECT_EQ(ChatWindowHitTest(Coord2f{395, 5}, size, true), FRAME_ELEMENT_BOTTOM_RIGHT);
+    EXPECT_EQ(ChatWindowHitTest(Coord2f{395, 195}, size, true), FRAME_ELEMENT_CAPTION);
+    EXPECT_EQ(ChatWindowHitTest(Coord2f{395, 195}, size, false), FRAME_ELEMENT_TOP_RIGHT);
+    EXPECT_EQ(ChatWindowHitTest(Coord2f{395, 5}, size, false), 0u);
+    EXPECT_EQ(ChatWindowHitTest(Coord2f{100, 180}, size, false), FRAME_ELEMENT_CAPTION);
+    EXPECT_EQ(ChatWindowHitTest(Coord2f{100, 100}, size, false), 0u);
+    EXPECT_TRUE(ChatWindowIsNearTop(700, 200, 1000));
+    EXPECT_FALSE(ChatWindowIsNearTop(50, 200, 1000));
+    const Coord2f small = ChatWindowClampSize(Coord2f{100, 100}), big = ChatWindowClampSize(Coord2f{900, 900});
+    EXPECT_EQ(small.x, 270);
+    EXPECT_EQ(small.y, 190);
+    EXPECT_EQ(big.x, 550);
+    EXPECT_EQ(big.y, 480);
+    EXPECT_EQ(ChatNoTargetText(36), 169657u);
+    EXPECT_EQ(ChatNoTargetText(19), 349239u);
+}
+
+TEST(ChatTablesTest, TheClockFollowsTheStyleOfTheLocale) {
+    const char* saved = std::getenv("TZ");
+    const std::string old = saved ? saved : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    TimeDesc desc = {2026, 12, 30, 0, 18, 4, 11};
+    const FileTime stamp = TimeDescToFileTime(desc);
+    char16_t text[32];
+    ChatFormatClock(stamp, 2, text, 32);
+    EXPECT_EQ(std::u16string(text), u"18:04");
+    ChatFormatClock(stamp, 1, text, 32);
+    EXPECT_EQ(std::u16string(text), u"6:04 PM");
+    ChatFormatClock(stamp, 0, text, 32);
+    EXPECT_EQ(std::u16string(text), u"18:04");
+    desc.hour = 0;
+    ChatFormatClock(TimeDescToFileTime(desc), 1, text, 32);
+    EXPECT_EQ(std::u16string(text), u"12:04 AM");
+    if (saved)
+        setenv("TZ", old.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(TimeClassifyClockFormat("%H:%M:%S"), 2);
+    EXPECT_EQ(TimeClassifyClockFormat("%I:%M:%S %p"), 1);
+}
+
+TEST_F(ChatWidgetTest, ALineShowsItsTagByTheOptionsAndAnEmptyOrBrokenTextShowsNothing) {
+    // Tags off, guilds not as one: only a guild slot's line keeps its tag.
+    EXPECT_EQ(LineText(Line(CHAT_CHANNEL_G2, CHAT_DISPLAY_TYPE_GUILD_OTHER, u"hi")), u"[G2] hi");
+    EXPECT_EQ(LineText(Line(CHAT_CHANNEL_PARTY, 18, u"hi")), u"hi");
+    EXPECT_EQ(LineText(Line(CHAT_CHANNEL_WHISPER, CHAT_DISPLAY_TYPE_WHISPER, u"psst")), u"psst");
+    m_chat->SetOption3(true);
+    EXPECT_EQ(LineText(Line(CHAT_CHANNEL_WHISPER, CHAT_DISPLAY_TYPE_WHISPER, u"psst")), u"[Whisper] psst");
+    EXPECT_EQ(LineText(Line(CHAT_CHANNEL_PARTY, 18, u"hi")), u"[Party] hi");
+    // The stamp leads the line.
+    ChatSetClockStyle(2);
+    m_chat->SetOption2(true);
+    const std::u16string stamped = LineText(Line(CHAT_CHANNEL_LOCAL, 15, u"hello"));
+    ASSERT_GE(stamped.size(), 8u);
+    EXPECT_EQ(stamped.front(), u'[');
+    EXPECT_EQ(stamped.substr(stamped.size() - 14), u"][Local] hello");
+    // A line without text, or whose words are no coded text, is dropped.
+    CLine empty = Line(CHAT_CHANNEL_LOCAL, 15, u"x");
+    empty.text.Clear();
+    EXPECT_EQ(LineText(empty), u"(none)");
+    CLine broken = Line(CHAT_CHANNEL_LOCAL, 15, u"x");
+    broken.text = u"\x0004\x0005";
+    EXPECT_EQ(LineText(broken), u"(none)");
+}
+
+TEST_F(ChatWidgetTest, TheLogShowsItsTabsChannelsOldestFirstAndHoldsAtMost200Lines) {
+    const uint32_t frame = MakeLog(0);
+    ChatLog* log = ChatLogGet(frame);
+    ASSERT_NE(log, nullptr);
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL) | Bit(CHAT_CHANNEL_MAP));
+    // Lines that came before the tab is set wait in their channels.
+    for (int i = 0; i < 120; ++i) {
+        s_now = T0 + FileTime(i) * TIME_TICKS_PER_SECOND;
+        m_chat->AddText(i % 2 ? CHAT_CHANNEL_MAP : CHAT_CHANNEL_LOCAL, TextEncodeStr(5000));
+    }
+    EXPECT_EQ(log->GetLineCount(), 0u);  // no tab: nothing
+    log->SetTab(m_chat->Tabs().Selected());
+    EXPECT_EQ(log->GetLineCount(), 120u);
+    ChatLogEntry* first = ChatLogEntryGet(log->GetLine(0));
+    ChatLogEntry* last = ChatLogEntryGet(log->GetLine(119));
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->GetTime(), T0);
+    EXPECT_EQ(last->GetTime(), T0 + 119 * TIME_TICKS_PER_SECOND);
+    // Each channel keeps its last 100: with 130 on Local the log holds 100 + 60.
+    for (int i = 0; i < 70; ++i) {
+        s_now = T0 + FileTime(200 + i) * TIME_TICKS_PER_SECOND;
+        m_chat->AddText(CHAT_CHANNEL_LOCAL, TextEncodeStr(5000));
+    }
+    log->Rebuild();
+    EXPECT_EQ(log->GetLineCount(), 160u);
+    EXPECT_EQ(ChatLogEntryGet(log->GetLine(0))->GetTime(), T0 + TIME_TICKS_PER_SECOND);  // Map's first
+    // Live lines: the 201st drops the oldest.
+    for (int i = 0; i < 41; ++i) {
+        s_now = T0 + FileTime(300 + i) * TIME_TICKS_PER_SECOND;
+        m_chat->AddText(CHAT_CHANNEL_MAP, TextEncodeStr(5000));
+    }
+    EXPECT_EQ(log->GetLineCount(), CHAT_LOG_LINES_MAX);
+    EXPECT_EQ(ChatLogEntryGet(log->GetLine(0))->GetTime(), T0 + 3 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(ChatLogEntryGet(log->GetLine(199))->GetTime(), T0 + 340 * TIME_TICKS_PER_SECOND);
+    // A channel the tab does not show adds nothing.
+    m_chat->AddText(CHAT_CHANNEL_TEAM, TextEncodeStr(5000));
+    EXPECT_EQ(ChatLogEntryGet(log->GetLine(199))->GetTime(), T0 + 340 * TIME_TICKS_PER_SECOND);
+}
+
+TEST_F(ChatWidgetTest, OverlayLinesFadeOnTheClockAndGo) {
+    const uint32_t frame = MakeLog(CHAT_LOG_STYLE_OVERLAY);
+    ChatLog* log = ChatLogGet(frame);
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL));
+    log->SetTab(m_chat->Tabs().Selected());
+    m_chat->AddText(CHAT_CHANNEL_LOCAL, TextEncodeStr(5000));
+    ASSERT_EQ(log->GetLineCount(), 1u);
+    const uint32_t line = log->GetLine(0);
+    s_now += 45 * TIME_TICKS_PER_SECOND;
+    Update();
+    EXPECT_FLOAT_EQ(FrameGetOpacity(line), 1.0f);
+    s_now += 10 * TIME_TICKS_PER_SECOND;
+    Update();
+    EXPECT_FLOAT_EQ(FrameGetOpacity(line), 0.75f);
+    s_now += 11 * TIME_TICKS_PER_SECOND;
+    Update();
+    Update();
+    EXPECT_EQ(log->GetLineCount(), 0u);
+    EXPECT_FALSE(FrameIsValid(line));
+}
+
+TEST_F(ChatWidgetTest, TheLinesOwnSlashCommandsSwitchTheTargetAsTheSpaceIsTyped) {
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL) | Bit(CHAT_CHANNEL_PARTY));
+    ChatClient::CTab* tab = m_chat->Tabs().Selected();
+    const uint32_t line = MakeInput();
+    const uint32_t edit = InnerEdit(line);
+    Type(edit, u"/p ");
+    EXPECT_EQ(tab->GetTarget(), static_cast<uint32_t>(CHAT_CHANNEL_PARTY));
+    EXPECT_EQ(EditText(edit), u"");
+    Type(edit, u"/s hi");
+    EXPECT_EQ(tab->GetTarget(), static_cast<uint32_t>(CHAT_CHANNEL_LOCAL));
+    EXPECT_EQ(EditText(edit), u"hi");
+    // A command the line does not own stays as typed.
+    CtlEditSetText(edit, u"");
+    Type(edit, u"/dance now");
+    EXPECT_EQ(EditText(edit), u"/dance now");
+    // The whisper command opens the recipient box once; sent again while it
+    // is open it is not the line's.
+    CtlEditSetText(edit, u"/w");
+    KeyDown(edit, INPUT_KEY_ENTER);
+    EXPECT_NE(ChatInputLineGet(line)->Recipient(), 0u);
+    EXPECT_FALSE(ChatInputLineGet(line)->StartNewWhisper());
+}
+
+TEST_F(ChatWidgetTest, SentLinesAreRecalledAndRefusalsAreSaidOnFeedback) {
+    const uint32_t line = MakeInput();
+    uint32_t edit = InnerEdit(line);
+    // No tab: the line is refused with the no-channel text.
+    CtlEditSetText(edit, u"anyone?");
+    KeyDown(edit, INPUT_KEY_ENTER);
+    EXPECT_EQ(LastFeedback(), u"No channel.");
+    EXPECT_EQ(EditText(edit), u"");
+    // A party target without a party channel object.
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL) | Bit(CHAT_CHANNEL_PARTY));
+    m_chat->Tabs().Selected()->SetTarget(CHAT_CHANNEL_PARTY);
+    CtlEditSetText(edit, u"team?");
+    KeyDown(edit, INPUT_KEY_ENTER);
+    EXPECT_EQ(LastFeedback(), u"No party.");
+    const unsigned before = FeedbackLines();
+    KeyDown(edit, INPUT_KEY_ENTER);  // an empty line sends nothing
+    EXPECT_EQ(FeedbackLines(), before);
+    // Up walks back from the newest and stops at the oldest; Down walks on.
+    CtlEditSetText(edit, u"three");
+    KeyDown(edit, INPUT_KEY_ENTER);
+    std::u16string seen;
+    for (int i = 0; i < 4; ++i) {
+        KeyDown(edit, INPUT_KEY_UP);
+        seen += EditText(edit) + u",";
+    }
+    EXPECT_EQ(seen, u"three,team?,anyone?,anyone?,");
+    seen.clear();
+    for (int i = 0; i < 3; ++i) {
+        KeyDown(edit, INPUT_KEY_DOWN);
+        seen += EditText(edit) + u",";
+    }
+    EXPECT_EQ(seen, u"team?,three,three,");
+    // Unsent text outlives the line; a token left in it comes back a space.
+    CtlEditSetText(edit, u"");
+    Type(edit, u"see ");
+    ChatInputLineGet(line)->InsertLink(u"AgFnEgAA", nullptr);
+    Type(edit, u" here");
+    EXPECT_EQ(ChatInputLineGet(line)->GetTokenCount(), 1u);
+    FrameDestroy(line);
+    const uint32_t again = MakeInput();
+    edit = InnerEdit(again);
+    EXPECT_EQ(EditText(edit), u"see   here");
+}
+
+TEST(ChatExpandTest, LinksBecomeTheirCodesOrADotPastTheLimitAndStrayTokensGo) {
+    struct Tokens final : IChatLinkTokens {
+        const char16_t* FindCode(char16_t token) const override {
+            return token == 0xE000 ? u"AgFnEgAA" : token == 0xE001 ? long_.c_str() : nullptr;
+        }
+        std::u16string long_ = std::u16string(190, u'Q');
+    } tokens;
+    TString<char16_t> out;
+    ChatExpandLine(u"look \xE000 here", tokens, &out);
+    EXPECT_EQ(std::u16string(out.Str()), u"look [&AgFnEgAA] here");
+    ChatExpandLine(u"abcdefgh\xE001!", tokens, &out);
+    EXPECT_EQ(std::u16string(out.Str()), u"abcdefgh.!");
+    ChatExpandLine(u"a\xE123" u"b", tokens, &out);
+    EXPECT_EQ(std::u16string(out.Str()), u"ab");
+    const std::u16string longText(250, u'x');
+    ChatExpandLine(longText.c_str(), tokens, &out);
+    EXPECT_EQ(StrLen(out.Str()), CHAT_SEND_CHARS_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChatWidgetTest, TheToggleTakesAClickWhileTheInactiveWindowLetsClicksThrough) {
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL));
+    const uint32_t window = FrameCreate(m_parent, 0x30, 10, ChatWindowProc, nullptr);
+    FrameSetPosSize(window, Coord2f{0, 0}, Coord2f{400, 200});
+    Update();
+    Update();
+    EXPECT_EQ(FrameGetMouseInput(window), 0u);
+    const uint32_t toggle = FrameGetChild(window, CHAT_WINDOW_CHILD_TOGGLE);
+    const Rect2f r = FrameGetScreenRect(toggle);
+    ASSERT_GT(r.x1, r.x0);
+    Click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    Update();
+    EXPECT_TRUE(m_chat->GetOption0());
+    EXPECT_EQ(FrameGetMouseInput(window), 257u);
+    // The first use dismissed the hint for good.
+    EXPECT_TRUE(m_chat->IsHintDismissed());
+    EXPECT_EQ(FrameGetChild(window, CHAT_WINDOW_CHILD_HINT), 0u);
+    // The size saved with the chat is the window's, within its limits.
+    m_chat->SetWindowSize(900, 100);
+    FrameInvalidateMeasure(window);
+    const Coord2f native = FrameGetNativeSize(window);
+    EXPECT_EQ(native.x, CHAT_WINDOW_WIDTH_MAX);
+    EXPECT_EQ(native.y, CHAT_WINDOW_HEIGHT_MIN);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChatTabBarFitTest, ANarrowBarDropsTabsAfterTheSelectedOneFirstAndKeepsOne) {
+    struct Case {
+        int selected;
+        float room;
+        std::vector<bool> shown;
+    };
+    const float widths[4] = {50, 50, 50, 50};  // 52 a tab with its gap
+    for (const Case& c : {Case{0, 300, {true, true, true, true}}, Case{1, 160, {true, true, true, false}},
+                          Case{1, 110, {true, true, false, false}}, Case{3, 110, {false, false, true, true}},
+                          Case{2, 10, {false, false, true, false}}, Case{0, 0, {true, false, false, false}}}) {
+        bool shown[4];
+        ChatTabBarFit(widths, 4, c.selected, c.room, shown);
+        EXPECT_EQ(std::vector<bool>(shown, shown + 4), c.shown) << c.selected << " in " << c.room;
+    }
+}
+
+TEST_F(ChatWidgetTest, TheBarFollowsTheTabsAddsUpToFiveAndTheOnlyTabHasNoClose) {
+    ChatClient::CTab* first = m_chat->Tabs().AddTab(u"One", Bit(CHAT_CHANNEL_LOCAL));
+    const uint32_t bar = FrameCreate(m_parent, 0x10, 12, ChatTabBarProc, nullptr);
+    FrameSetPosSize(bar, Coord2f{0, 0}, Coord2f{900, 30});
+    Update();
+    const uint32_t add = FrameGetChild(bar, CHAT_TAB_BAR_CHILD_NEW);
+    const uint32_t firstButton = ChatTabBarGet(bar)->ButtonOf(first);
+    ASSERT_NE(firstButton, 0u);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(firstButton, CHAT_TAB_BUTTON_CHILD_CLOSE)));
+    for (int i = 0; i < 4; ++i)
+        FrameNotify(add, CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(m_chat->Tabs().Count(), CHAT_TABS_MAX);
+    EXPECT_FALSE(FrameIsEnabled(add));
+    Update();
+    for (unsigned i = 0; i < m_chat->Tabs().Count(); ++i)
+        EXPECT_NE(ChatTabBarGet(bar)->ButtonOf(m_chat->Tabs().Get(i)), 0u);
+    // A new tab is selected: its button shows the close button, the first's not.
+    const uint32_t selected = ChatTabBarGet(bar)->ButtonOf(m_chat->Tabs().Selected());
+    EXPECT_NE(selected, firstButton);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(selected, CHAT_TAB_BUTTON_CHILD_CLOSE)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(firstButton, CHAT_TAB_BUTTON_CHILD_CLOSE)));
+    // A right press closes a tab; its button goes and the new-tab button
+    // comes back.
+    ChatClient::CTab* second = m_chat->Tabs().Get(1);
+    const uint32_t secondButton = ChatTabBarGet(bar)->ButtonOf(second);
+    const Rect2f r = FrameGetScreenRect(secondButton);
+    Down(1, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    Up(1, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    Update();
+    EXPECT_EQ(m_chat->Tabs().Count(), CHAT_TABS_MAX - 1);
+    EXPECT_FALSE(FrameIsValid(secondButton));
+    EXPECT_TRUE(FrameIsEnabled(add));
+    // A left press selects.
+    ChatClient::CTab* last = m_chat->Tabs().Get(m_chat->Tabs().Count() - 1);
+    const Rect2f l = FrameGetScreenRect(ChatTabBarGet(bar)->ButtonOf(last));
+    Click((l.x0 + l.x1) / 2, (l.y0 + l.y1) / 2);
+    EXPECT_EQ(m_chat->Tabs().Selected(), last);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChatWidgetTest, ALineOnAChannelTheTabHidesFlashesTheToggleTwice) {
+    m_chat->Tabs().AddTab(u"Local only", Bit(CHAT_CHANNEL_LOCAL));
+    const uint32_t frame = FrameCreate(m_parent, 0x10, 13, ChatToggleButtonProc, nullptr);
+    Update();
+    ChatToggleButton* toggle = ChatToggleButtonGet(frame);
+    ASSERT_NE(toggle, nullptr);
+    // A shown channel does not flash.
+    m_chat->AddText(CHAT_CHANNEL_LOCAL, TextEncodeStr(5000));
+    EXPECT_EQ(toggle->GetFlashCount(), 0u);
+    // Map is sendable and not shown: two flashes, and a second line meanwhile
+    // does not start them again.
+    m_chat->AddText(CHAT_CHANNEL_MAP, TextEncodeStr(5000));
+    EXPECT_TRUE(toggle->IsHighlighted());
+    EXPECT_EQ(toggle->GetFlashCount(), 2u);
+    std::vector<bool> seen;
+    for (int i = 0; i < 5; ++i) {
+        Step(0.3f);
+        if (i == 0)
+            m_chat->AddText(CHAT_CHANNEL_MAP, TextEncodeStr(5000));
+        seen.push_back(toggle->IsHighlighted());
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(toggle->GetFlashCount(), 0u);
+}
+
+}  // namespace
