@@ -27,16 +27,14 @@
 
 namespace {
 
-class GlChatWindowGolden : public GlUiGoldenTest {
+class GlChatWindowGolden : public GlUiArtGoldenTest {
 protected:
     void SetUp() override {
         static const bool registered = (ChatCliRegisterContext(), ConstChatStartup(), true);
         (void)registered;
-        GlUiGoldenTest::SetUp();
+        GlUiArtGoldenTest::SetUp();
         if (!m_started)
             return;
-        GlUiGeneratedArt::Start();
-        MaterialCacheGet()->Initialize();
         for (auto [id, text] : std::initializer_list<std::pair<uint32_t, const char16_t*>>{
                  {Ui::CHAT_TEXT_LINE_START, u""},
                  {Ui::CHAT_TEXT_SEPARATOR, u" "},
@@ -58,13 +56,11 @@ protected:
         hooks.chatState = [] { return true; };
         Ui::AnimControllerSetHooks(hooks);
     }
-    void StopUi() override {
+    void StopArtUi() override {
         FrameDestroyIfValid(m_window);
         m_chat->Tabs().Clear();
         m_chat->Stop();
         Ui::AnimControllerResetHooks();
-        MaterialCacheGet()->Shutdown();
-        GlUiGeneratedArt::Stop();
     }
     void Say(const char16_t* words) {
         m_chat->AddText(CHAT_CHANNEL_LOCAL,
@@ -88,13 +84,8 @@ TEST_F(GlChatWindowGolden, TheActiveWindowWithItsLinesAndTheTypedWords) {
     for (int i = 0; i < 100; ++i)
         Ui::AnimControllerGet()->Advance(0.05f, 0);
     GlUiGeneratedArt::Settle();
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-chat-window.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-chat-window-seen.png"));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-chat-window"));
     // The typed words show in the edit: its pixels are not all of one
     // colour (a quad in the text's colour once covered them).
     const Rect2f edit = FrameGetScreenRect(line->Edit());

@@ -30,15 +30,13 @@ constexpr Coord2u DIALOGS_FIRST_SCREEN{1024, 768}, DIALOGS_SECOND_SCREEN{1920, 1
 uint32_t s_dialogsTweenNow = 1000;
 Coord2u s_dialogsClient = DIALOGS_FIRST_SCREEN;
 
-class GlUiDialogsGolden : public GlUiGoldenTest {
+class GlUiDialogsGolden : public GlUiArtGoldenTest {
 protected:
     Coord2u DeviceSize() const override { return DIALOGS_FIRST_SCREEN; }
     void SetUp() override {
-        GlUiGoldenTest::SetUp();
+        GlUiArtGoldenTest::SetUp();
         if (!m_started)
             return;
-        GlUiGeneratedArt::Start();
-        MaterialCacheGet()->Initialize();
         s_dialogsClient = DIALOGS_FIRST_SCREEN;
         FrameSetClientSizeSource([] { return s_dialogsClient; });
         FrameSetTweenClock([] { return s_dialogsTweenNow; });
@@ -49,13 +47,11 @@ protected:
         m_ownRandom = m_props->slots[PROP_SLOT_RANDOM];
         m_props->slots[PROP_SLOT_RANDOM] = &m_random;
     }
-    void StopUi() override {
+    void StopArtUi() override {
         UiDialogsSceneDestroy(&m_scene);
         m_props->slots[PROP_SLOT_RANDOM] = m_ownRandom;
         FrameSetTweenClock(nullptr);
         FrameSetClientSizeSource(nullptr);
-        MaterialCacheGet()->Shutdown();
-        GlUiGeneratedArt::Stop();
     }
     static void Resize(Coord2u screen) {
         s_dialogsClient = screen;

@@ -38,22 +38,13 @@ struct GoldenRow final : Ui::IDragLogicFrameNotify {
     void OnDragReset(uint32_t) override { Place(logic->GetIndex()); }
 };
 
-class GlUiDragGolden : public GlUiGoldenTest {
+class GlUiDragGolden : public GlUiArtGoldenTest {
 protected:
-    void SetUp() override {
-        GlUiGoldenTest::SetUp();
-        if (!m_started)
-            return;
-        GlUiGeneratedArt::Start();
-        MaterialCacheGet()->Initialize();
-    }
-    void StopUi() override {
+    void StopArtUi() override {
         if (m_manager)
             m_manager->Destroy();
         m_manager = nullptr;
         FrameDestroyIfValid(m_page);
-        MaterialCacheGet()->Shutdown();
-        GlUiGeneratedArt::Stop();
     }
     static void Mouse(unsigned eventId, Coord2f ui, uint32_t held) {
         const Coord2f screen = FrameGetScreenSize();

@@ -40,19 +40,10 @@ void GalleryTabPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 // The generated interface art through the material cache, as the game draws.
-class GlUiGalleryGolden : public GlUiGoldenTest {
+class GlUiGalleryGolden : public GlUiArtGoldenTest {
 protected:
-    void SetUp() override {
-        GlUiGoldenTest::SetUp();
-        if (!m_started)
-            return;
-        GlUiGeneratedArt::Start();
-        MaterialCacheGet()->Initialize();
-    }
-    void StopUi() override {
+    void StopArtUi() override {
         FrameDestroy(m_page);
-        MaterialCacheGet()->Shutdown();
-        GlUiGeneratedArt::Stop();
     }
     uint32_t m_page = 0;
 };

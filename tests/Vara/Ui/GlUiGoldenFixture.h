@@ -100,6 +100,26 @@ struct GlUiGeneratedArt {
     }
 };
 
+// A golden test of the generated interface art drawn through the material
+// cache, as the game draws it: both started after the interface's set-up
+// and stopped after what the test made over them (StopArtUi).
+class GlUiArtGoldenTest : public GlUiGoldenTest {
+protected:
+    void SetUp() override {
+        GlUiGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        GlUiGeneratedArt::Start();
+        MaterialCacheGet()->Initialize();
+    }
+    virtual void StopArtUi() {}
+    void StopUi() final {
+        StopArtUi();
+        MaterialCacheGet()->Shutdown();
+        GlUiGeneratedArt::Stop();
+    }
+};
+
 // The interface drawn over the tests' dark blue clear and read back at the
 // size (the hidden device's by default).
 inline TestImage GlUiRenderFrame(uint32_t width = GlUiGoldenTest::WIDTH, uint32_t height = GlUiGoldenTest::HEIGHT) {

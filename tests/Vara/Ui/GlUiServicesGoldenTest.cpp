@@ -23,19 +23,10 @@
 
 namespace {
 
-class GlUiServicesGolden : public GlUiGoldenTest {
+class GlUiServicesGolden : public GlUiArtGoldenTest {
 protected:
-    void SetUp() override {
-        GlUiGoldenTest::SetUp();
-        if (!m_started)
-            return;
-        GlUiGeneratedArt::Start();
-        MaterialCacheGet()->Initialize();
-    }
-    void StopUi() override {
+    void StopArtUi() override {
         UiServicesSceneDestroy(&m_scene);
-        MaterialCacheGet()->Shutdown();
-        GlUiGeneratedArt::Stop();
     }
     UiServicesScene m_scene;
 };

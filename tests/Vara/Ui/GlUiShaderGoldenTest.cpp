@@ -89,22 +89,13 @@ void ShaderTableProc(const FrameMsgHeader* hdr, void* in, void* out) {
     }
 }
 
-class GlUiShaderGolden : public GlUiGoldenTest {
+class GlUiShaderGolden : public GlUiArtGoldenTest {
 protected:
-    void SetUp() override {
-        GlUiGoldenTest::SetUp();
-        if (!m_started)
-            return;
-        GlUiGeneratedArt::Start();
-        MaterialCacheGet()->Initialize();
-    }
-    void StopUi() override {
+    void StopArtUi() override {
         if (m_frame) {
             CtlArtForget(m_frame);
             FrameDestroy(m_frame);
         }
-        MaterialCacheGet()->Shutdown();
-        GlUiGeneratedArt::Stop();
     }
     uint32_t m_frame = 0;
 };

@@ -20,22 +20,18 @@
 
 namespace {
 
-class GlUiSkillbarGolden : public GlUiGoldenTest {
+class GlUiSkillbarGolden : public GlUiArtGoldenTest {
 protected:
     void SetUp() override {
-        GlUiGoldenTest::SetUp();
+        GlUiArtGoldenTest::SetUp();
         if (!m_started)
             return;
-        GlUiGeneratedArt::Start();
-        MaterialCacheGet()->Initialize();
         m_strings.Set(0, 49787, u"%str1%");
     }
-    void StopUi() override {
+    void StopArtUi() override {
         for (uint32_t frame : m_frames)
             FrameDestroy(frame);
         FrameUpdate(0, 0, 0);
-        MaterialCacheGet()->Shutdown();
-        GlUiGeneratedArt::Stop();
     }
     Ui::SkillImage* Image(float x) {
         Ui::SkillImage* image = CtlInstanceCreateChild<Ui::SkillImage>(FrameGetRootId(), 0, 100 + m_frames.size(),
@@ -89,13 +85,8 @@ TEST_F(GlUiSkillbarGolden, IconsAndCastSegments) {
         FrameSendMsg(frame, Ui::SKP_SEGMENT_MSG_SET_SPEED, &still, nullptr);
     }
     GlUiGeneratedArt::Settle();
-    GrDeviceSetRenderTarget(nullptr, true);
-    const uint32_t clear = 0xFF102040;
-    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    FrameRender();
-    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
-    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-skillbar.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-ui-skillbar-seen.png"));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-skillbar"));
 }
 
 }  // namespace

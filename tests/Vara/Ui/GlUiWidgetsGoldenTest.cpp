@@ -23,20 +23,14 @@
 
 namespace {
 
-class GlUiWidgetsGolden : public GlUiGoldenTest {
+class GlUiWidgetsGolden : public GlUiArtGoldenTest {
 protected:
     void SetUp() override {
         TestRandomStartup();  // the burst's glow phase
-        GlUiGoldenTest::SetUp();
-        if (!m_started)
-            return;
-        GlUiGeneratedArt::Start();
-        MaterialCacheGet()->Initialize();
+        GlUiArtGoldenTest::SetUp();
     }
-    void StopUi() override {
+    void StopArtUi() override {
         UiWidgetsSceneDestroy(&m_scene);
-        MaterialCacheGet()->Shutdown();
-        GlUiGeneratedArt::Stop();
     }
     UiWidgetsScene m_scene;
 };
