@@ -205,7 +205,11 @@ bool GrMatrixIsValid(const GrMatrix* m) {
 bool GrMatrixRowsAreValid(const float (&rows)[3][4]) {
     // Every comparison with a NaN is false, so a NaN anywhere fails too.
     bool valid = true;
-    for (const auto& row : rows)
-        valid &= (RowLengthSq(row) < INFINITY) & (std::fabs(row[3]) < MAX_TRANSLATION);
+    for (const auto& row : rows) {
+        const bool finite = RowLengthSq(row) < INFINITY;
+        const bool placed = std::fabs(row[3]) < MAX_TRANSLATION;
+        valid &= finite;
+        valid &= placed;
+    }
     return valid;
 }
