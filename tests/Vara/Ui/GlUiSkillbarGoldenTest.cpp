@@ -4,18 +4,20 @@
 // channel (VL_UPDATE_GOLDENS=1 writes it again).
 //
 // Top row, skill icons of 64 units: empty with the plain border; with slot
-// 5's key bar red for a target out of range; recharging half way (the dark
-// sweep over the part still to come); both the ammunition and the recharge
-// sweeps; the skill lock in its dark red (reason 0); the slot lock; the
-// unlock wipe a quarter across. Below: a cast bar's segment filling half
-// way, one stopped half way (a charge stage's scheme) and one just
-// completed (the channel's scheme).
+// 5's key bar red for a target out of range and its key's name ("1", the
+// default bindings'); recharging half way (the dark sweep over the part
+// still to come); both the ammunition and the recharge sweeps; the skill
+// lock in its dark red (reason 0); the slot lock; the unlock wipe a quarter
+// across. Below: a cast bar's segment filling half way, one stopped half
+// way (a charge stage's scheme) and one just completed (the channel's
+// scheme).
 
 #include <string>
 
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/Skill/SkillImage.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpSegment.h"
+#include "Vara/World/Input/IbContext.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace {
@@ -27,6 +29,9 @@ protected:
         if (!m_started)
             return;
         m_strings.Set(0, 49787, u"%str1%");
+        // The key labels name the default bindings, whatever a test before
+        // in the same program left bound.
+        InputBinding::InputBindingContext()->ReloadActions();
     }
     void StopArtUi() override {
         for (uint32_t frame : m_frames)
