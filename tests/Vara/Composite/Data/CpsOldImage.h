@@ -41,7 +41,7 @@ private:
         size_t chars = 0;
         while (text[chars++]) {
         }
-        auto* copy = static_cast<char16_t*>(m_heap.Alloc(chars * 2));
+        auto* copy = static_cast<char16_t*>(m_heap.AllocAligned(chars * 2, alignof(char16_t)));
         for (size_t i = 0; i < chars; ++i)
             copy[i] = text[i];
         return copy;

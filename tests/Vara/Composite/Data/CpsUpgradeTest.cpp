@@ -44,17 +44,17 @@ TEST_F(CompositeUpgrade, EveryLayoutReadsBackAsTheCurrentOne) {
         const PackCompositeFileDataV18* chest = CompositeFindComponent(false, Token64("vesskm"), Token64("chesta"));
         ASSERT_NE(chest, nullptr);
         const PackCompositeFileDataV18 file = *chest;
-        EXPECT_EQ(file.type, 8u);  // a 32-bit word before 13
-        EXPECT_EQ(file.blitRectIndex, 2u);
-        EXPECT_EQ(file.meshBase, MESH);
-        EXPECT_EQ(file.textureNormal, MESH + 8);
+        EXPECT_EQ(TestValue(file.type), 8u);  // a 32-bit word before 13
+        EXPECT_EQ(TestValue(file.blitRectIndex), 2u);
+        EXPECT_EQ(TestValue(file.meshBase), MESH);
+        EXPECT_EQ(TestValue(file.textureNormal), MESH + 8);
         // The first layout's four masks were replaced: they carry nothing.
-        EXPECT_EQ(file.maskDye[0], v >= 1 ? MESH + 2 : 0u);
-        EXPECT_EQ(file.maskDye[3], v >= 1 ? MESH + 5 : 0u);
-        EXPECT_EQ(file.maskCut, v >= 1 ? MESH + 6 : 0u);
+        EXPECT_EQ(TestValue(file.maskDye[0]), v >= 1 ? MESH + 2 : 0u);
+        EXPECT_EQ(TestValue(file.maskDye[3]), v >= 1 ? MESH + 5 : 0u);
+        EXPECT_EQ(TestValue(file.maskCut), v >= 1 ? MESH + 6 : 0u);
         // Removed at 2 and added again at 4: what 1 held is gone.
-        EXPECT_EQ(file.dyeFlags, v >= 4 ? 0x24u : 0u);
-        EXPECT_EQ(file.hideFlags, 3u);
+        EXPECT_EQ(TestValue(file.dyeFlags), v >= 4 ? 0x24u : 0u);
+        EXPECT_EQ(TestValue(file.hideFlags), 3u);
 
         const PackCompositeSkinPatternV18* pattern = CompositeGetSkinPattern(1, Token64("vesskm"));
         ASSERT_NE(pattern, nullptr);
@@ -63,10 +63,10 @@ TEST_F(CompositeUpgrade, EveryLayoutReadsBackAsTheCurrentOne) {
 
         ASSERT_EQ(TestValue(race->variantCount), 1u);
         const PackCompositeVariantV18 variant = race->variants[0];
-        EXPECT_EQ(variant.token, v >= 5 ? Token64("guard").Bits() : 0u);
+        EXPECT_EQ(TestValue(variant.token), v >= 5 ? Token64("guard").Bits() : 0u);
         // Variants older than bone scales have none; later ones keep theirs.
-        EXPECT_EQ(variant.boneScaleIndex, v >= 11 ? 0u : COMPOSITE_NO_BONE_SCALE);
-        EXPECT_EQ(variant.skinIndex, 4u);
+        EXPECT_EQ(TestValue(variant.boneScaleIndex), v >= 11 ? 0u : COMPOSITE_NO_BONE_SCALE);
+        EXPECT_EQ(TestValue(variant.skinIndex), 4u);
         EXPECT_EQ(TestValue(variant.componentCount), 1u);
 
         // The skin-style count became that many empty styles.
@@ -84,7 +84,7 @@ TEST_F(CompositeUpgrade, EveryLayoutReadsBackAsTheCurrentOne) {
         const PackCompositeBlitRectSetV18* set = CompositeGetBlitRectSet(0);
         ASSERT_NE(set, nullptr);
         ASSERT_EQ(TestValue(set->rectIndexCount), 3u);
-        EXPECT_EQ(set->rectIndex[2], 3u);  // 32-bit words before 4
+        EXPECT_EQ(TestValue(set->rectIndex[2]), 3u);  // 32-bit words before 4
         EXPECT_EQ(TestText(set->name), u"atlas");
         CompositeDataUnload();
     }
