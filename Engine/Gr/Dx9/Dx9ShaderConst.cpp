@@ -202,6 +202,10 @@ void Dx9ShaderUploadTokenConstant(DxContext* context, uint32_t reg, const float 
 }
 
 void Dx9ShaderStartup() {
+    // Once a process, as the other graphics modules start: a second start
+    // would drop the first one's constants and register its end twice.
+    if (s_globals)
+        return;
     s_globals = MemNew<TArray<Dx9ShaderConstant>>(MemCategoryGetGr());
     DdiSetCommandHandler(DDI_CMD_SET_SHADER_CONSTANT, &CmdSetShaderConstant);
     Dx9ShaderSetRegisterCommands(true);
