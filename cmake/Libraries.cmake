@@ -1009,7 +1009,8 @@ target_link_libraries(vl2-charplay PRIVATE vara_world)
 if(TARGET vara_world_tests)
   add_dependencies(vara_world_tests vl2-charplay)
   # The guild's content tables read the guild records vl2-datagen writes.
-  target_sources(vara_world_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp)
+  target_sources(vara_world_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
+                                          ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp)
   target_compile_definitions(vara_world_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
                                                       VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/World/Golden")

@@ -465,6 +465,20 @@ const void* ConstCharDyeSet(Token64 model) {
     return RecordByName(Content::CONTENT_TYPE_DYE_SET, name);
 }
 
+bool ConstCharSkinColor(uint8_t rgb[3], uint32_t race, uint32_t sex, uint32_t index) {
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    if (race >= CHAR_RACES || sex >= CHAR_SEX_NONE)
+        return false;
+    uint32_t count;
+    const uint8_t* colors = DyeSetColors(ConstCharDyeSet(ConstCharModelToken(race, sex)), &count);
+    const void* dye = count ? EntryDye(colors + index % count * COLOR_ENTRY_BYTES) : nullptr;
+    const uint8_t* base = dye ? ContentArenaRange(ContentArenaOffsetOf(dye) + DYE_BASE_RGB, 3) : nullptr;
+    if (!base)
+        return false;
+    std::memcpy(rgb, base, 3);
+    return true;
+}
+
 bool ConstCharDyeSetColor(uint32_t race, uint32_t sex, uint32_t index, CompositeColor* out) {
     ASSERT(out);
     *out = CompositeColor{};

@@ -81,6 +81,9 @@ const void* ConstCharDyeSet(Token64 model);
 // The colour shift (material 1) of a colour of the race's dye set, index
 // modulo its count; false and zeros without the set.
 bool ConstCharDyeSetColor(uint32_t race, uint32_t sex, uint32_t index, CompositeColor* out);
+// The shown colour (red, green, blue) of a colour of the race's dye set,
+// index modulo its count; false and zeros without the set or its colours.
+bool ConstCharSkinColor(uint8_t rgb[3], uint32_t race, uint32_t sex, uint32_t index);
 // Whether the slider option editing the byte has at least value steps.
 bool ConstCharOptionSliderAllows(const void* config, uint32_t value, uint32_t position);
 // The first appearance position that fails its check, or -1.

@@ -130,6 +130,20 @@ const void* ConstCharStoryItem(uint32_t level, uint32_t race, uint32_t professio
     return nullptr;
 }
 
+const void* ConstCharStarterItem(uint32_t level, uint32_t race, uint32_t profession, uint32_t equipSlot) {
+    const char* professionName = ConstCharProfessionName(profession);
+    if (race >= CHAR_RACES || !professionName)
+        return nullptr;
+    for (uint32_t l = level + 1; l-- > 0;) {
+        char name[NAME_CHARS];
+        StrPrintf(name, NAME_CHARS, "Vl2.Common.Configuration.Level %u %s %s Starter %s", l, RACE_NAMES[race],
+                  professionName, ConstCharEquipSlotName(equipSlot));
+        if (const ContentValueCell* cell = ConfigValueNamed(name))
+            return RecordOfValue(cell, VALUE_KIND_ITEM);
+    }
+    return nullptr;
+}
+
 const void* ConstCharRangerCompanion(uint32_t race, uint32_t choice) {
     if (race >= CHAR_RACES)
         return nullptr;

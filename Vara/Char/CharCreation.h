@@ -26,5 +26,9 @@ CharColorShift DyeColorGetMaterialShift(const void* dyeColor, uint32_t material)
 const void* ConstCharBiographyItem(uint32_t level, uint32_t race, uint32_t profession, uint32_t choice);
 const void* ConstCharStoryItem(uint32_t level, uint32_t race, uint32_t profession, uint32_t index,
                                uint32_t equipSlot);
+// The item a new character of the race and profession starts with in the
+// equipment slot (value kind 25), searched from the level down to 0; null
+// for an unknown race or profession or when none is found.
+const void* ConstCharStarterItem(uint32_t level, uint32_t race, uint32_t profession, uint32_t equipSlot);
 // The ranger companion of a biography choice (value kind 9), else the default companion record.
 const void* ConstCharRangerCompanion(uint32_t race, uint32_t choice);

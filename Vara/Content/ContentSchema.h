@@ -438,6 +438,10 @@ constexpr uint32_t SKIN_TYPE = 72;             // u32
 constexpr uint32_t SKIN_TYPE_DATA = 76;        // slot
 constexpr uint32_t SKIN_RECORD_BYTES = 80;
 constexpr uint32_t SKIN_DATA_KEY = 0;          // u32 of the skin's type data
+// An armour skin whose type data asks for a preview (ARMOR_DATA_PREVIEW not
+// 0) keeps its composite part's token after the record: two u32, low first.
+constexpr uint32_t SKIN_COMPOSITE_TOKEN = SKIN_RECORD_BYTES;
+constexpr uint32_t SKIN_PREVIEW_RECORD_BYTES = SKIN_COMPOSITE_TOKEN + 8;
 // An outfit: its counted armour skins.
 constexpr uint32_t OUTFIT_SKINS = LIST_SLOT;   // slot: skin record slots
 constexpr uint32_t OUTFIT_SKIN_COUNT = LIST_COUNT;

@@ -454,15 +454,48 @@ public:
         m_doll = nullptr;
     }
     void UpdateAppearance(const uint8_t*) override { Look(); }
-    void AddPart(uint64_t, const CharCreate::CcMaterial (&)[CharCreate::CHAR_COLOR_SLOTS]) override {}
-    void RemovePart(uint64_t) override {}
+    // The parts are kept by name only, to say what the preview wears.
+    void AddPart(uint64_t token, const CharCreate::CcMaterial (&)[CharCreate::CHAR_COLOR_SLOTS]) override {
+        RemovePart(token);
+        m_parts.Add(token);
+    }
+    void RemovePart(uint64_t token) override {
+        for (unsigned i = m_parts.Count(); i-- > 0;) {
+            if (m_parts[i] == token)
+                m_parts.RemoveAt(i);
+        }
+    }
     bool TakesNoDye(uint64_t) override { return false; }
     void SetBodyMaterial(uint64_t, const CharCreate::CcMaterial&) override {}
     void* AttachModel(const char16_t*, uint64_t) override { return nullptr; }
     void DetachModel(void*) override {}
     void FinishLoading() override {}
-    void ApplyChanges() override {}
+    // A change of what the preview wears is said once.
+    void ApplyChanges() override {
+        char text[160], part[16];
+        StrCopy(text, "Vl2: the creation preview wears", sizeof text);
+        for (uint64_t token : m_parts) {
+            Token64::ToString(part, sizeof part, Token64(token));
+            StrCat(text, " ", sizeof text);
+            StrCat(text, part, sizeof text);
+        }
+        if (m_parts.Count() == 0)
+            StrCat(text, " nothing", sizeof text);
+        if (StrCmp(text, m_worn) != 0) {
+            StrCopy(m_worn, text, sizeof m_worn);
+            Say(text);
+        }
+    }
     void SetShaderParam(uint32_t nameHash, const float (&value)[4]) override {
+        if (nameHash == CharCreate::CC_SKIN_TINT_PARAM) {
+            char text[128];
+            StrPrintf(text, sizeof text, "Vl2: the creation preview's skin tint is %.3f %.3f %.3f (strength %.3f)",
+                      value[0], value[1], value[2], value[3]);
+            if (StrCmp(text, m_tint) != 0) {
+                StrCopy(m_tint, text, sizeof m_tint);
+                Say(text);
+            }
+        }
         if (IModel* model = Cinema::CRenderer::ModelInstance(m_doll))
             model->SetMaterialConstant(nameHash, value, false);
     }
@@ -493,6 +526,9 @@ private:
     Cinema::CRenderer* m_retiredRenderer = nullptr;
     MainCharLook m_look = {};
     bool m_lookLoaded = false;
+    TArray<uint64_t> m_parts;
+    char m_worn[160] = {};
+    char m_tint[128] = {};
 
     Cinema::CScene* Sequence(uint32_t sequence) {
         return CharCreateSequence(sequence == SCN_CHAR_CREATE_SEQUENCE_BASE ? 0 : GetProfession());

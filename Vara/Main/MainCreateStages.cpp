@@ -76,6 +76,16 @@ public:
     bool GetArmorSkin(uint32_t equipSlot, CharCreate::CcArmorSkin* skin) override {
         return Database().GetArmorSkin(equipSlot, skin);
     }
+    unsigned GetStarterSet(uint32_t race, uint32_t profession, uint32_t sex, uint32_t level, bool maxLevelMode,
+                           bool trial, bool startLevelFlag, const CharCreate::CcStarterItem** items) override {
+        return Database().GetStarterSet(race, profession, sex, level, maxLevelMode, trial, startLevelFlag, items);
+    }
+    bool GetBaseMaterial(uint32_t race, uint32_t sex, CharCreate::CcMaterial* material) override {
+        return Database().GetBaseMaterial(race, sex, material);
+    }
+    bool GetSkinColor(uint32_t race, uint32_t sex, uint32_t index, uint8_t rgb[3]) override {
+        return Database().GetSkinColor(race, sex, index, rgb);
+    }
 
 private:
     static CharCreate::ICharCreateContent& Database() { return CharCreate::CharCreateDefaultContent(); }

@@ -473,6 +473,7 @@ bool CMsgPeerSession::Next(MsgPeerMessage* out, int timeoutMs) {
                 return false;
             }
             if (used > 0 || schema->second.empty()) {
+                message.wire.assign(m_stream, 0, static_cast<size_t>(used) + 2);
                 m_stream.erase(0, static_cast<size_t>(used) + 2);
                 m_received.push_back(message);
                 const auto& ignored = m_script ? m_script->m_ignored : std::vector<uint16_t>();

@@ -63,6 +63,7 @@ struct MsgPeerValue {
 struct MsgPeerMessage {
     uint16_t id = 0;
     std::vector<MsgPeerValue> fields;
+    std::string wire;  // the message as the client sent it: id, then body
     uint32_t U(size_t i) const { return i < fields.size() ? static_cast<uint32_t>(fields[i].number) : 0; }
     const std::string& Bytes(size_t i) const { return fields.at(i).bytes; }
     const std::u16string& Text(size_t i) const { return fields.at(i).text; }

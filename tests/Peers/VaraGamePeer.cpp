@@ -291,6 +291,12 @@ CGamePlayPeer::CGamePlayPeer(const GamePlayPeerOptions& options, Sink sink)
     }
 }
 
+void CGamePlayPeer::TakeCreate(CMsgPeerSession& session, const MsgPeerMessage& m) {
+    // The request as it came, byte for byte, for whoever watches the run.
+    Say("the game server got 280 (" + std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire));
+    GamePlayPeerCreateHandler(m_options.created, m_sink)(session, m);
+}
+
 void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     ++m_joins;
     // A join without a map (the word at 24 of the join record) is the
@@ -302,7 +308,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         MsgPeerMessage m;
         while (session.Next(&m, GAME_PEER_IDLE_MS))
             if (m.id == CLI_CREATE_CHARACTER)
-                GamePlayPeerCreateHandler(m_options.created, m_sink)(session, m);
+                TakeCreate(session, m);
         Say("the character creation's connection ended");
         return;
     }
@@ -626,7 +632,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 Say("the client sends the command " + Utf8(m.Text(0)) + " (176)");
                 break;
             case CLI_CREATE_CHARACTER:
-                GamePlayPeerCreateHandler(m_options.created, m_sink)(session, m);
+                TakeCreate(session, m);
                 break;
             case CLI_MAP_CINEMATIC_ENDED:
                 Say("the client's map cinematic " + std::to_string(m.U(0)) + " ended (272)");

@@ -130,6 +130,8 @@ public:
 
 private:
     void Serve(CMsgPeerSession& session);
+    // A creation request: its bytes said, then the character made.
+    void TakeCreate(CMsgPeerSession& session, const MsgPeerMessage& m);
     // A line of what the server sends is said before the bytes go: it then
     // comes before whatever the client logs on their arrival.
     void Say(const std::string& line) const {

@@ -212,6 +212,9 @@ void FillSkills(CContentPackBuilder* pack) {
     DataGenFillGuild(pack);
     // The cinematic and the dialogue scene the game peer starts.
     DataGenFillCinematics(pack, global);
+    // What the creation preview dresses and tints the new character in.
+    DataGenFillSkinTones(pack);
+    DataGenFillStarterSet(pack);
 }
 
 // The trophy the game server gives the player: a stackable item of its own

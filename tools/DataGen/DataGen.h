@@ -31,6 +31,11 @@ constexpr unsigned DATAGEN_CONTENT_KEY_BYTES = sizeof DATAGEN_CONTENT_KEY;
 // tables match them, written at the archive id the view loads it from.
 class CContentPackBuilder;
 void DataGenFillAppearance(CContentPackBuilder* pack);
+// Parts of it that the game server's content holds too: the skin tones and
+// their dye set (the skin colours of every race but the Thornel), and the
+// starter armour of every race and profession with its configuration records.
+void DataGenFillSkinTones(CContentPackBuilder* pack);
+void DataGenFillStarterSet(CContentPackBuilder* pack);
 int DataGenComposite(const char* folder);
 // The dynamic camera definitions of the content's first pack.
 void DataGenFillCameras(CContentPackBuilder* pack);

@@ -10,6 +10,7 @@
 //   creation     "Vl2.Common.CharCreate.<Race> <Male|Female>" (data ids 1-10): two presets,
 //                faces and hair styles of the composite tables, sliders for the nose (morph),
 //                the brow (bone, both sides) and the height (byte 28); Thornel a colour picker
+//   starter set  DataGenStarter.cpp
 //   composite    models "<race>m" / "<race>f": three beards (not Thornel), two ears, three
 //                faces, three hair styles, two skin patterns and a component per list entry
 
@@ -51,28 +52,8 @@ void DataGenFillAppearance(CContentPackBuilder* pack) {
         StrPrintf(name, 48, u"Vl2.Common.Color.Swatch %u", i + 1);
         swatches[i] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, name, base, shift, 1));
     }
-    // The models' own dye set colours their skin: tones of it, where the
-    // swatches' turns of hue would make it green or blue.
-    constexpr unsigned TONES = 6;
-    // Brightness, contrast, hue (degrees), saturation and lightness, as the
-    // swatches' bytes.
-    constexpr uint8_t TONE_SHIFTS[TONES][5] = {{128, 128, 0, 128, 128}, {118, 128, 3, 136, 128},
-                                               {104, 128, 5, 146, 128}, {92, 128, 6, 150, 120},
-                                               {136, 128, 0, 112, 128}, {84, 128, 8, 156, 112}};
-    constexpr uint8_t SKIN[3] = {0xE2, 0xB2, 0x92};  // the composite sources' skin (DataGenComposite.cpp)
-    uint32_t tones[TONES];
-    for (unsigned i = 0; i < TONES; ++i) {
-        const uint8_t* b = TONE_SHIFTS[i];
-        const CompositeColor shift = {(b[0] - 128.0f) / 128.0f, b[1] / 128.0f, b[2] * 3.1415927f / 180.0f,
-                                      b[3] / 128.0f, b[4] / 128.0f};
-        uint8_t shown[3];
-        CompositeColorTransform(shown, SKIN, shift);
-        char16_t name[48];
-        StrPrintf(name, 48, u"Vl2.Common.Color.Skin Tone %u", i + 1);
-        tones[i] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, name, shown, TONE_SHIFTS[i], 1));
-    }
+    DataGenFillSkinTones(pack);
     const uint32_t restricted[6] = {0, 0, 0, 0, 0, 1};
-    pack->AddDyeSet(0, u"Vl2.Common.Color.Dye Set Starter", pack->AddColorEntries(tones, restricted, TONES), TONES);
     pack->AddDyeSet(0, u"Vl2.Common.Color.Dye Set Thornel HairMask2", pack->AddColorEntries(swatches + 4, nullptr, 4),
                     4);
     for (const char16_t* palette : {u"Hair", u"Eye", u"Pattern", u"Skin"}) {
@@ -112,6 +93,7 @@ void DataGenFillAppearance(CContentPackBuilder* pack) {
             pack->AddCreateConfig(0, nullptr, race * 2 + sex + 1, name, config);
         }
     }
+    DataGenFillStarterSet(pack);
 }
 
 int DataGenComposite(const char* folder) {

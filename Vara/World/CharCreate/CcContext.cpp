@@ -12,7 +12,13 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextDecode.h"
 #include "Services/Clipboard/Clipboard.h"
+#include "Core/Basics/Bytes.h"
 #include "Vara/Char/CharAppearance.h"
+#include "Vara/Char/CharCreation.h"
+#include "Vara/Char/CharEquipment.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Services/ItemDef.h"
 #include "Vara/Param/Param.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -72,6 +78,62 @@ public:
     bool HasSlider(uint32_t, uint32_t, uint32_t) override { return false; }
     bool IsColor(uint32_t) override { return true; }
     bool GetArmorSkin(uint32_t, CcArmorSkin*) override { return false; }
+    unsigned GetStarterSet(uint32_t race, uint32_t profession, uint32_t, uint32_t level, bool, bool, bool,
+                           const CcStarterItem** items) override {
+        unsigned count = 0;
+        for (uint32_t slot = 0; slot < CHAR_EQUIP_SLOTS && count < STARTER_MOST; ++slot) {
+            const void* record = ConstCharStarterItem(level, race, profession, slot);
+            if (record && ReadArmorItem(record, &m_starterItems[count])) {
+                m_starter[count] = {&m_starterItems[count], slot};
+                ++count;
+            }
+        }
+        *items = count ? m_starter : nullptr;
+        return count;
+    }
+    bool GetBaseMaterial(uint32_t race, uint32_t sex, CcMaterial* material) override {
+        // The body's own colours: no dye on any channel.
+        if (race >= CHAR_RACES || sex >= CHAR_SEX_NONE || !ConstCharDyeSet(ConstCharModelToken(race, sex)))
+            return false;
+        *material = {};
+        material->strength = 1.0f;
+        return true;
+    }
+    bool GetSkinColor(uint32_t race, uint32_t sex, uint32_t index, uint8_t rgb[3]) override {
+        return ConstCharSkinColor(rgb, race, sex, index);
+    }
+
+private:
+    // An armour item with its skin, as the preview takes it; false for
+    // anything else.
+    static bool ReadArmorItem(const void* record, CcItem* item) {
+        using namespace ContentSchema;
+        const uint32_t at = ContentArenaOffsetOf(record);
+        const uint8_t* fixed = ContentArenaRange(at, ITEM_RECORD_BYTES);
+        if (!fixed || BytesLoadLe32(fixed + ITEM_TYPE) != 0)
+            return false;
+        const uint8_t* data = ContentArenaRange(BytesLoadLe32(fixed + ITEM_TYPE_DATA), ARMOR_DATA_PREVIEW + 4);
+        if (!data)
+            return false;
+        *item = {};
+        item->kind = CC_ITEM_ARMOR;
+        item->armorType = BytesLoadLe32(data + ARMOR_DATA_TYPE);
+        const void* skin = ItemDefGetDefaultSkin(record, nullptr);
+        item->hasSkin = skin != nullptr;
+        const uint8_t* skinData =
+            skin ? ContentArenaRange(BytesLoadLe32(static_cast<const uint8_t*>(skin) + SKIN_TYPE_DATA),
+                                     ARMOR_DATA_PREVIEW + 4)
+                 : nullptr;
+        const uint8_t* token = skinData && BytesLoadLe32(skinData + ARMOR_DATA_PREVIEW) != 0
+                                   ? ContentArenaRange(ContentArenaOffsetOf(skin) + SKIN_COMPOSITE_TOKEN, 8)
+                                   : nullptr;
+        item->skinToken = token ? BytesLoadLe32(token) | uint64_t{BytesLoadLe32(token + 4)} << 32 : 0;
+        return true;
+    }
+
+    static constexpr unsigned STARTER_MOST = 16;
+    CcItem m_starterItems[STARTER_MOST] = {};
+    CcStarterItem m_starter[STARTER_MOST] = {};
 };
 
 CDatabaseContent s_databaseContent;

@@ -166,7 +166,9 @@ protected:
 };
 // The content database's: no questionnaire or presets (its records have
 // no layout for them yet), the default levels, the appearance check of the
-// creation configuration, no armour shown.
+// creation configuration, no armour colours; the starter armour of the
+// configuration's starter records, the plain body material and the skin
+// colours of the race's dye set. Answers carry no items there.
 ICharCreateContent& CharCreateDefaultContent();
 // Installs another source (null: the default). Tools, tests and the
 // program's own creation screens install theirs.

@@ -90,7 +90,8 @@ TEST_F(ContentTools, EnumeratesBothSetsAndLoadsAMapNamespace) {
         EXPECT_NE(output.find(std::string("\"Maps.") + name + ".Token\""), std::string::npos) << name;
     for (const char* name : {"Greyfen", "Eastmarch", "Stonegate"})
         EXPECT_EQ(output.find(std::string("\"Maps.") + name + ".Token\""), std::string::npos) << name;
-    EXPECT_NE(output.find("\n647 records\n"), std::string::npos);  // with the guild's two materials
+    // With the guild's two materials and the starter set's three pieces.
+    EXPECT_NE(output.find("\n650 records\n"), std::string::npos);
     EXPECT_LT(output.find("Sword 640"), output.find("Maps.Aurel.Token"));  // the common set first
 }
 

@@ -1,0 +1,106 @@
+// vl2-datagen and the content server: what the character-creation preview
+// dresses and tints a new character in.
+//
+//   skin tones   "Vl2.Common.Color.Skin Tone N" (N 1-6): light to dark, small shifts of the
+//                skin, in the dye set "Vl2.Common.Color.Dye Set Starter" (6 restricted)
+//   starter set  "Vl2.Common.Configuration.Level 0 <Race> <Profession> Starter <Slot>": a chest,
+//                legs and feet armour item (no data id) whose skins name the composite parts
+//                "starterchest", "starterlegs", "starterfeet"
+
+#include "Core/Basics/Str.h"
+#include "Services/Token/Token.h"
+#include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharEquipRules.h"
+#include "Vara/Composite/Data/CpsColor.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Content/ContentWrite.h"
+#include "tools/DataGen/DataGen.h"
+
+namespace {
+
+using namespace Content;
+
+constexpr const char16_t* STARTER_RACES[CHAR_RACES] = {u"Pellik", u"Grovak", u"Marren", u"Vessk", u"Thornel"};
+
+// The armour every new character starts in: its type, equipment slot and
+// the composite part its skin shows.
+struct StarterPiece {
+    uint32_t armorType;
+    uint32_t equipSlot;
+    const char* part;
+};
+constexpr StarterPiece STARTER_PIECES[] = {{0, 2, "starterchest"}, {1, 6, "starterlegs"}, {5, 3, "starterfeet"}};
+
+void AddStarterSet(CContentPackBuilder* pack) {
+    using namespace ContentSchema;
+    for (const StarterPiece& piece : STARTER_PIECES) {
+        // The skin: armour asking for a preview, with its part's token.
+        const uint32_t skin = pack->AddBytes(SKIN_PREVIEW_RECORD_BYTES);
+        const uint32_t skinData = pack->AddBytes(ARMOR_DATA_PREVIEW + 4);
+        pack->SetU32(skinData + ARMOR_DATA_TYPE, piece.armorType);
+        pack->SetU32(skinData + ARMOR_DATA_PREVIEW, 1);
+        pack->SetU32(skin + SKIN_TYPE, 0);
+        pack->SetLocalSlot(skin + SKIN_TYPE_DATA, skinData);
+        const uint64_t token = Token64(piece.part).Bits();
+        pack->SetU32(skin + SKIN_COMPOSITE_TOKEN, static_cast<uint32_t>(token));
+        pack->SetU32(skin + SKIN_COMPOSITE_TOKEN + 4, static_cast<uint32_t>(token >> 32));
+
+        char16_t name[96];
+        StrPrintf(name, 96, u"Vl2.Common.Starter.%s", ConstCharEquipSlotName(piece.equipSlot));
+        const uint32_t item = pack->RecordOffset(
+            pack->AddStandardRecord(CONTENT_TYPE_ITEM, 0, nullptr, 0, 0, name, nullptr, ITEM_RECORD_BYTES));
+        const uint32_t itemData = pack->AddBytes(ARMOR_DATA_PREVIEW + 4);
+        pack->SetLocalSlot(itemData + ITEM_DATA_SKIN, skin);
+        pack->SetU32(itemData + ARMOR_DATA_TYPE, piece.armorType);
+        pack->SetU32(itemData + ARMOR_DATA_PREVIEW, 1);
+        pack->SetU32(item + ITEM_TYPE, 0);
+        pack->SetLocalSlot(item + ITEM_TYPE_DATA, itemData);
+
+        for (uint32_t race = 0; race < CHAR_RACES; ++race) {
+            for (uint32_t profession = 1; profession <= 9; ++profession) {
+                StrPrintf(name, 96, u"Vl2.Common.Configuration.Level 0 %s %s Starter %s", STARTER_RACES[race],
+                          ConstCharProfessionName(profession), ConstCharEquipSlotName(piece.equipSlot));
+                const uint32_t config = pack->RecordOffset(pack->AddStandardRecord(
+                    CONTENT_TYPE_CONFIGURATION, 0, nullptr, 0, 0, name, nullptr, CONFIG_RECORD_BYTES));
+                pack->SetU32(config + CONFIG_RECORD_VALUE, CONTENT_TYPE_ITEM);
+                pack->SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, item);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DataGenFillSkinTones(CContentPackBuilder* pack) {
+    pack->SetStandardTypeInfo(CONTENT_TYPE_DYE_SET);
+    pack->SetStandardTypeInfo(CONTENT_TYPE_DYE_COLOR);
+    // The models' own dye set colours their skin: tones of it, where the
+    // swatches' turns of hue would make it green or blue.
+    constexpr unsigned TONES = 6;
+    // Brightness, contrast, hue (degrees), saturation and lightness, as the
+    // swatches' bytes.
+    constexpr uint8_t TONE_SHIFTS[TONES][5] = {{128, 128, 0, 128, 128}, {118, 128, 3, 136, 128},
+                                               {104, 128, 5, 146, 128}, {92, 128, 6, 150, 120},
+                                               {136, 128, 0, 112, 128}, {84, 128, 8, 156, 112}};
+    constexpr uint8_t SKIN[3] = {0xE2, 0xB2, 0x92};  // the composite sources' skin (DataGenComposite.cpp)
+    uint32_t tones[TONES];
+    for (unsigned i = 0; i < TONES; ++i) {
+        const uint8_t* b = TONE_SHIFTS[i];
+        const CompositeColor shift = {(b[0] - 128.0f) / 128.0f, b[1] / 128.0f, b[2] * 3.1415927f / 180.0f,
+                                      b[3] / 128.0f, b[4] / 128.0f};
+        uint8_t shown[3];
+        CompositeColorTransform(shown, SKIN, shift);
+        char16_t name[48];
+        StrPrintf(name, 48, u"Vl2.Common.Color.Skin Tone %u", i + 1);
+        tones[i] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, name, shown, TONE_SHIFTS[i], 1));
+    }
+    const uint32_t restricted[6] = {0, 0, 0, 0, 0, 1};
+    pack->AddDyeSet(0, u"Vl2.Common.Color.Dye Set Starter", pack->AddColorEntries(tones, restricted, TONES), TONES);
+}
+
+void DataGenFillStarterSet(CContentPackBuilder* pack) {
+    pack->SetStandardTypeInfo(CONTENT_TYPE_ITEM);
+    pack->SetStandardTypeInfo(CONTENT_TYPE_CONFIGURATION);
+    AddStarterSet(pack);
+}
