@@ -840,9 +840,13 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     // its feet, the whole model's height the agent's. Most poses look at the
     // chest (a swimming character's sinks). The tour jumps once: a pose
     // taken before the character's next movement line looks at it in the
-    // air, up to a jump's height higher.
+    // air, up to a jump's height higher, and so may the first pose after
+    // it, whose look-at still comes down with the camera's smoothing (on a
+    // slow machine that pose comes later in the fall).
     const size_t jumpAt = out.find("Vl2: the character jumps\n");
-    const size_t landAt = jumpAt == std::string::npos ? jumpAt : out.find("Vl2: the character ", jumpAt + 1);
+    size_t landAt = jumpAt == std::string::npos ? jumpAt : out.find("Vl2: the character ", jumpAt + 1);
+    if (landAt != std::string::npos)
+        landAt = out.find("Vl2: camera at (", out.find("Vl2: camera at (", landAt) + 1);
     std::vector<std::string> poses;
     const float chest = 0.8f * MAIN_CHAR_HEIGHT;
     std::vector<float> lifts;
