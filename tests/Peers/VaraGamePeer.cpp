@@ -315,6 +315,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     Say("the game server took the join");
     const unsigned gameJoin = ++m_gameJoins;
     bool populated = false;
+    // The conversation's line on show (GAME_PEER_CONVERSATION_LINES: none).
+    bool conversed = false;
+    unsigned conversationLine = GAME_PEER_CONVERSATION_LINES;
     uint32_t tick = 10;
     // What the connection received, by message id, and the cast whose end
     // is due with the hero's next report.
@@ -608,8 +611,32 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     " (172); said back");
                 session.Send(GamePlayPeerChatLine(static_cast<uint8_t>(m.U(1)), 22, character, GAME_PEER_CHAT_HERO,
                                                   0xFFFFFFFF, m.Text(0)));
+                // The miller hears the first greeting and talks with the player.
+                if (!conversed) {
+                    conversed = true;
+                    conversationLine = 0;
+                    Say("Bram the Miller opens conversation " + std::to_string(GAME_PEER_CONVERSATION) +
+                        ": its first line, timed, with two answers");
+                    session.Send(GamePlayPeerConversationStart());
+                }
                 break;
             }
+            case 177: {
+                Say("the game server got 177 (" + std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire) +
+                    ": answer " + std::to_string(m.U(1)) + " in conversation " + std::to_string(m.U(0)));
+                if (m.U(0) != GAME_PEER_CONVERSATION || conversationLine >= GAME_PEER_CONVERSATION_LINES)
+                    break;
+                const unsigned line = conversationLine++;
+                Say(line + 1 < GAME_PEER_CONVERSATION_LINES
+                        ? "the answer is given and line " + std::to_string(line + 2) + " of the conversation sent"
+                        : "the party's vote is counted and the conversation ended (554)");
+                session.Send(GamePlayPeerConversationReply(line, m.U(1), HERO_AGENT));
+                break;
+            }
+            case 178:
+                Say("the game server got 178 (" + std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire) +
+                    ": conversation " + std::to_string(m.U(0)) + " ended");
+                break;
             case 173: {
                 // The server takes a whisper to a user it knows and tells
                 // the sender (520, result 0) with the text it passed on.
