@@ -64,8 +64,7 @@ Coord2f MeasureRow(uint32_t frameId, const uint32_t* codes, const float* gaps, u
 void ArrangeRow(uint32_t frameId, const uint32_t* codes, const float* gaps, unsigned count, Rect2f area) {
     for (unsigned i = 0; i < count; ++i) {
         if (const uint32_t child = FrameGetChild(frameId, codes[i])) {
-            FrameMarginsParams params{};
-            FrameSetMargins(child, i + 1 < count ? ROW_PLACE : ROW_PLACE_LAST, &area, &params);
+            ConvSetMargins(child, i + 1 < count ? ROW_PLACE : ROW_PLACE_LAST, &area);
         }
         area.x0 = std::min(area.x1, area.x0 + gaps[i]);
     }
@@ -90,11 +89,9 @@ void ConvTimer::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = Co
 
 void ConvTimer::OnArrange(FrameArrangeRecord* record) {
     Rect2f area = record->content;
-    FrameMarginsParams fill{};
-    FrameSetMargins(FrameGetChild(m_frameId, TIMER_CHILD_FILL), 0x94, &area, &fill);
+    ConvSetMargins(FrameGetChild(m_frameId, TIMER_CHILD_FILL), 0x94, &area);
     area.x0 -= TIMER_CAP_OVERLAP;
-    FrameMarginsParams cap{};
-    FrameSetMargins(FrameGetChild(m_frameId, TIMER_CHILD_CAP), 0x94, &area, &cap);
+    ConvSetMargins(FrameGetChild(m_frameId, TIMER_CHILD_CAP), 0x94, &area);
 }
 
 void ConvTimer::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -309,8 +306,7 @@ void ConvKarmaAvailable::OnArrange(FrameArrangeRecord* record) {
     Rect2f area = record->content;
     for (unsigned i = 0; i < 3; ++i) {
         if (const uint32_t child = FrameGetChild(m_frameId, KARMA_ROW[i])) {
-            FrameMarginsParams params{};
-            FrameSetMargins(child, ROW_PLACE, &area, &params);
+            ConvSetMargins(child, ROW_PLACE, &area);
         }
         area.x0 = std::min(area.x1, area.x0 + KARMA_GAPS[i]);
     }

@@ -155,6 +155,15 @@ void ConvEnable(uint32_t frameId, bool enable) {
         FrameEnable(frameId, enable);
 }
 
+void ConvSetMargins(uint32_t frameId, uint32_t flags, Rect2f* area) {
+    area->x1 = area->x1 < area->x0 ? area->x0 : area->x1;
+    area->y1 = area->y1 < area->y0 ? area->y0 : area->y1;
+    if (!frameId)
+        return;
+    FrameMarginsParams params{};
+    FrameSetMargins(frameId, flags, area, &params);
+}
+
 void ConvPlaySound(uint32_t sound) {
     if (auto* audio = Au::AuVaraContextGet())
         audio->PlayUiCue(sound);

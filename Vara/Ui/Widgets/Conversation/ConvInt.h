@@ -83,6 +83,10 @@ void ConvSend(uint32_t frameId, uint32_t msgId, void* in, void* out = nullptr);
 void ConvShow(uint32_t frameId, bool show);
 void ConvSetOpacity(uint32_t frameId, float opacity);
 void ConvEnable(uint32_t frameId, bool enable);
+// Places the child at its native size by the margin flags in the area,
+// which shrinks by what the flags consume; an area that came out inverted
+// (a window smaller than its insets) is taken as empty.
+void ConvSetMargins(uint32_t frameId, uint32_t flags, Rect2f* area);
 
 // A small value passed as a message's in-data.
 inline void* ConvValue(uintptr_t value) { return reinterpret_cast<void*>(value); }

@@ -134,15 +134,13 @@ void ConvLine::OnMeasure(FrameMeasureRecord* record) {
 void ConvLine::OnArrange(FrameArrangeRecord* record) {
     Rect2f area = record->content;
     area.x1 -= 100;
-    FrameMarginsParams portrait{};
-    FrameSetMargins(FrameGetChild(m_frameId, CONV_LINE_CHILD_PORTRAIT), 0x98, &area, &portrait);
+    ConvSetMargins(FrameGetChild(m_frameId, CONV_LINE_CHILD_PORTRAIT), 0x98, &area);
     area.x0 += 150;
     area.y1 -= 80;
     const uint32_t text = FrameGetChild(m_frameId, CONV_LINE_CHILD_TEXT);
     const Coord2f size = FrameMeasure(text, Coord2f{std::max(0.0f, area.x1 - area.x0), std::max(0.0f, area.y1 - area.y0)});
     area.y1 -= (100 - size.y) * 0.5f;
-    FrameMarginsParams params{};
-    FrameSetMargins(text, 0x14, &area, &params);
+    ConvSetMargins(text, 0x14, &area);
 }
 
 void ConvLine::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -311,8 +309,7 @@ void ConvSpeakerName::OnArrange(FrameArrangeRecord* record) {
     Rect2f area = record->content;
     area.x0 += 20;
     area.x1 -= 45;
-    FrameMarginsParams params{};
-    FrameSetMargins(FrameGetChild(m_frameId, 0), 6, &area, &params);
+    ConvSetMargins(FrameGetChild(m_frameId, 0), 6, &area);
 }
 
 void ConvSpeakerName::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -361,10 +358,8 @@ void ConvPrevResponse::OnMeasure(FrameMeasureRecord* record) {
 
 void ConvPrevResponse::OnArrange(FrameArrangeRecord* record) {
     Rect2f area = record->content;
-    FrameMarginsParams icon{};
-    FrameSetMargins(FrameGetChild(m_frameId, CONV_PREV_CHILD_ICON), 0x86, &area, &icon);
-    FrameMarginsParams text{};
-    FrameSetMargins(FrameGetChild(m_frameId, CONV_PREV_CHILD_TEXT), 6, &area, &text);
+    ConvSetMargins(FrameGetChild(m_frameId, CONV_PREV_CHILD_ICON), 0x86, &area);
+    ConvSetMargins(FrameGetChild(m_frameId, CONV_PREV_CHILD_TEXT), 6, &area);
 }
 
 void ConvPrevResponse::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {

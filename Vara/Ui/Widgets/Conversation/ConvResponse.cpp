@@ -142,8 +142,7 @@ void ConvResponseList::OnArrange(FrameArrangeRecord* record) {
     uint32_t frames[64];
     const unsigned count = Answers(frames, 64);
     for (unsigned i = 0; i < count; ++i) {
-        FrameMarginsParams params{};
-        FrameSetMargins(frames[i], 0x114, &area, &params);
+        ConvSetMargins(frames[i], 0x114, &area);
     }
 }
 
@@ -306,6 +305,8 @@ void ConvResponse::Hover(bool on) {
                                .words,
                            0});
     }
+    // Off, an answer that cannot be taken goes back to grey, not white: the
+    // list's focus numbering sends every answer an "off" as it is added.
     CtlTextSetColor(FrameGetChild(m_frameId, CONV_RESPONSE_CHILD_TEXT), on ? CONV_TEXT_HOVER : TextColor());
 }
 
@@ -343,16 +344,13 @@ void ConvResponse::OnMeasure(FrameMeasureRecord* record) {
 
 void ConvResponse::OnArrange(FrameArrangeRecord* record) {
     Rect2f area = record->content;
-    FrameMarginsParams icon{};
-    FrameSetMargins(FrameGetChild(m_frameId, CONV_RESPONSE_CHILD_ICON), 0x86, &area, &icon);
+    ConvSetMargins(FrameGetChild(m_frameId, CONV_RESPONSE_CHILD_ICON), 0x86, &area);
     if (const uint32_t vote = FrameGetChild(m_frameId, CONV_RESPONSE_CHILD_VOTE)) {
         Rect2f box = record->content;
-        FrameMarginsParams params{};
-        FrameSetMargins(vote, 0x8A, &box, &params);
+        ConvSetMargins(vote, 0x8A, &box);
         area.x1 = box.x1;
     }
-    FrameMarginsParams text{};
-    FrameSetMargins(FrameGetChild(m_frameId, CONV_RESPONSE_CHILD_TEXT), 6, &area, &text);
+    ConvSetMargins(FrameGetChild(m_frameId, CONV_RESPONSE_CHILD_TEXT), 6, &area);
     const Rect2f iconRect = FrameGetRect(FrameGetChild(m_frameId, CONV_RESPONSE_CHILD_ICON));
     AttentionAnimationSetPos(m_frameId, CONV_RESPONSE_CHILD_ATTENTION,
                              Coord2f{(iconRect.x0 + iconRect.x1) / 2, (iconRect.y0 + iconRect.y1) / 2});
@@ -526,8 +524,7 @@ void ConvResponseVote::OnMeasure(FrameMeasureRecord* record) { *record->nativeSi
 
 void ConvResponseVote::OnArrange(FrameArrangeRecord* record) {
     Rect2f area = record->content;
-    FrameMarginsParams params{};
-    FrameSetMargins(FrameGetChild(m_frameId, 0), FRAME_MARGINS_PLACE_CENTER, &area, &params);
+    ConvSetMargins(FrameGetChild(m_frameId, 0), FRAME_MARGINS_PLACE_CENTER, &area);
 }
 
 void ConvResponseVote::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -603,8 +600,7 @@ void ConvResponseTooltip::OnArrange(FrameArrangeRecord* record) {
     Rect2f area{record->content.x0 + 5, record->content.y0 + 5, record->content.x1 - 5, record->content.y1 - 5};
     for (unsigned i = 0; i < 3; ++i) {
         if (const uint32_t child = FrameGetChild(m_frameId, TOOLTIP_ROW[i])) {
-            FrameMarginsParams params{};
-            FrameSetMargins(child, 0x94, &area, &params);
+            ConvSetMargins(child, 0x94, &area);
         }
         if (i < 2)
             area.x0 = std::min(area.x1, area.x0 + 2);

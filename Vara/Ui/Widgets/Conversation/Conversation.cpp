@@ -53,8 +53,7 @@ bool AdvanceSlide(WidgetChannel* x, WidgetChannel* y, float dt) {
 void Place(uint32_t child, uint32_t flags, Rect2f area) {
     if (!child)
         return;
-    FrameMarginsParams params{};
-    FrameSetMargins(child, flags, &area, &params);
+    ConvSetMargins(child, flags, &area);
 }
 
 void PlaceAt(uint32_t child, float x, float top, float height) {

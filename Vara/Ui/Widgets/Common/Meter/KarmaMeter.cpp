@@ -15,14 +15,14 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t KARMA_TEXT_NUMBER = 49780, KARMA_TEXT_COST = 49784;
-constexpr uint32_t KARMA_CHILD_TEXT = 0, KARMA_CHILD_TOOLTIP = 6;
-constexpr float KARMA_GAP = 2;
+constexpr uint32_t KARMA_METER_TEXT_NUMBER = 49780, KARMA_METER_TEXT_COST = 49784;
+constexpr uint32_t KARMA_METER_CHILD_TEXT = 0, KARMA_METER_CHILD_TOOLTIP = 6;
+constexpr float KARMA_METER_GAP = 2;
 
 }  // namespace
 
 void KarmaMeter::OnCreate(void* createParam) {
-    const uint32_t text = FrameCreate(m_frameId, 0x830, KARMA_CHILD_TEXT, CtlTextProc, nullptr);
+    const uint32_t text = FrameCreate(m_frameId, 0x830, KARMA_METER_CHILD_TEXT, CtlTextProc, nullptr);
     FrameSetMouseInput(text, 0);
     CtlTextSetDrawFlags(text, 16);
     CtlTextSetColor(text, KARMA_METER_COLOR);
@@ -36,8 +36,8 @@ float KarmaMeter::Box() const { return FrameTestStyles(m_frameId, KARMA_METER_ST
 
 void KarmaMeter::SetAmount(uint32_t amount) {
     m_amount = amount;
-    const uint32_t textId = FrameTestStyles(m_frameId, KARMA_METER_STYLE_COST) ? KARMA_TEXT_COST : KARMA_TEXT_NUMBER;
-    CtlTextSetCodedText(FrameGetChild(m_frameId, KARMA_CHILD_TEXT),
+    const uint32_t textId = FrameTestStyles(m_frameId, KARMA_METER_STYLE_COST) ? KARMA_METER_TEXT_COST : KARMA_METER_TEXT_NUMBER;
+    CtlTextSetCodedText(FrameGetChild(m_frameId, KARMA_METER_CHILD_TEXT),
                         TextEncodeStrWithParams(textId, {TextParam::Number(1, amount)}).words);
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidateArrange(m_frameId);
@@ -45,21 +45,21 @@ void KarmaMeter::SetAmount(uint32_t amount) {
 
 void KarmaMeter::OnMeasure(FrameMeasureRecord* record) {
     const float box = Box();
-    const Coord2f text = FrameMeasureOrZero(FrameGetChild(m_frameId, KARMA_CHILD_TEXT),
-                                            Coord2f{std::max(0.0f, record->maxWidth - box - KARMA_GAP), record->maxHeight});
-    *record->nativeSize = Coord2f{text.x + KARMA_GAP + box, std::max(text.y, box)};
+    const Coord2f text = FrameMeasureOrZero(FrameGetChild(m_frameId, KARMA_METER_CHILD_TEXT),
+                                            Coord2f{std::max(0.0f, record->maxWidth - box - KARMA_METER_GAP), record->maxHeight});
+    *record->nativeSize = Coord2f{text.x + KARMA_METER_GAP + box, std::max(text.y, box)};
 }
 
 void KarmaMeter::OnArrange(FrameArrangeRecord* record) {
     Rect2f area = record->content;
-    area.x1 = std::max(area.x0, area.x1 - Box() - KARMA_GAP);
+    area.x1 = std::max(area.x0, area.x1 - Box() - KARMA_METER_GAP);
     FrameMarginsParams params{};
-    FrameSetMargins(FrameGetChild(m_frameId, KARMA_CHILD_TEXT), 0x86, &area, &params);
+    FrameSetMargins(FrameGetChild(m_frameId, KARMA_METER_CHILD_TEXT), 0x86, &area, &params);
 }
 
 void KarmaMeter::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     (void)out;
-    const uint32_t text = FrameGetChild(m_frameId, KARMA_CHILD_TEXT);
+    const uint32_t text = FrameGetChild(m_frameId, KARMA_METER_CHILD_TEXT);
     switch (hdr->msgId) {
     case MONEY_METER_MSG_SET_AMOUNT:
         SetAmount(CtlMsgUnsigned(in));
@@ -85,7 +85,7 @@ void KarmaMeter::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     if (msgId == FRAME_MSG_MOUSE_OVER) {
         if (CtlMsgUnsigned(in) && m_tooltip.Count() > 1)
-            CtlTooltipCreateText(m_frameId, KARMA_CHILD_TOOLTIP, CtlTooltipText{m_tooltip.Data(), 0});
+            CtlTooltipCreateText(m_frameId, KARMA_METER_CHILD_TOOLTIP, CtlTooltipText{m_tooltip.Data(), 0});
         return;
     }
     if (msgId != FRAME_MSG_CONTENT)
