@@ -431,6 +431,7 @@ void CContext::OnIndexEntry(const PortalClient::ChannelListed& listed) {
     std::memcpy(leader, &entry->leaderId, sizeof leader);
     listing->SetSecondTag(leader);
     listing->SetSecondText(entry->leaderText ? entry->leaderText : u"");
+    listing->SetLeaderProfession(static_cast<int32_t>(entry->leaderValue));
     for (unsigned i = 0; i < 4; ++i)
         (void)listing->SetMember(i, listed.members[i].id, listed.members[i].number, listed.members[i].name);
     if (!m_ownSeen && listing->IsOwnGroup()) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct Entry {
     std::u16string description = u"00000000-0000-0000-0000-000000000001;";
     std::vector<uint32_t> members;
     uint32_t limit = 0;  // 0: the reason's
+    // The squad leader: its id's number (0: none), profession and name.
+    uint32_t leader = 0, leaderProfession = 0;
+    std::u16string leaderName = {};
 };
 
 class LfgCliSearchTest : public WorldContextTest {
@@ -90,6 +94,10 @@ protected:
         entry.worldId = 1002;
         entry.currentCount = static_cast<uint32_t>(e.members.size());
         entry.maximumCount = e.limit;
+        if (e.leader)
+            entry.leaderId = Id(e.leader);
+        entry.leaderValue = e.leaderProfession;
+        entry.leaderText = e.leaderName.c_str();
         PortalClient::ChannelListed listed{};
         listed.query = query;
         listed.entry = &entry;
@@ -151,6 +159,24 @@ TEST_F(LfgCliSearchTest, TheSearchStartsAndEndsThePortalsQueryAndIgnoresOthers) 
     // Each end's transaction went to the watch.
     EXPECT_EQ(s_watched, (std::vector<uint32_t>{2, 2}));
     EXPECT_EQ(m_lfg->GetSearchReason(), nullptr);
+}
+
+// A squad's listing names its leader as the index entry does: id,
+// profession and name; a later entry without a leader clears the id.
+TEST_F(LfgCliSearchTest, AListingTakesItsLeaderFromTheIndexEntry) {
+    m_lfg->SetSearchReason(LfgConstGetReasonByIndex(1));
+    m_lfg->OnQueryStarted(u"1");
+    Index({u"squad", 1, u"00000000-0000-0000-0000-000000000001;", {1, 2}, 0, 77, 7, u"Ren\u00E9e"}, u"1");
+    const CLfgGroupData* listing = m_lfg->FindListing(u"squad");
+    ASSERT_TRUE(listing);
+    const Guid leader = Id(77);
+    EXPECT_EQ(std::memcmp(listing->GetSecondTag(), &leader, sizeof leader), 0);
+    EXPECT_TRUE(listing->GetSecondText() == u"Ren\u00E9e");
+    EXPECT_EQ(listing->GetLeaderProfession(), 7);
+    Index({u"squad", 1, u"00000000-0000-0000-0000-000000000001;", {1, 2}}, u"1");
+    const uint8_t zero[16] = {};
+    EXPECT_EQ(std::memcmp(listing->GetSecondTag(), zero, sizeof zero), 0);
+    EXPECT_EQ(listing->GetLeaderProfession(), 0);
 }
 
 TEST_F(LfgCliSearchTest, PagesOfFiftyInOrderKeepTheirSlotsAndASecondFilterPrunesAndSorts) {
