@@ -329,7 +329,7 @@ void CContext::SetSearchReason(const LfgReasonRecord* reason) {
         return;
     m_searchReason = reason;
     m_searchValue = LfgConstGetReasonValue(reason);
-    const uint32_t world = s_portal.homeWorld ? s_portal.homeWorld() : 0;
+    const uint32_t world = LfgQueryWorld(reason, s_portal.homeWorld ? s_portal.homeWorld() : 0);
     m_queryName.Clear();
     if (s_portal.startQuery)
         (void)s_portal.startQuery(static_cast<uint32_t>(index), world, m_searchValue);
