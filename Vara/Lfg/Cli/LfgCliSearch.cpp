@@ -596,7 +596,10 @@ void CContext::OnOwnChannelDescription(const char16_t* text) {
 // ---- Joining and the back-off ----
 
 void CContext::JoinListing(const CLfgGroupData& listing) {
-    const uint32_t type = m_searchReason ? LfgConstGetChannelType(m_searchReason) : PORTAL_CHANNEL_TYPE_PARTY;
+    // The listing's own reason says what group it is (the search may have
+    // ended since it was listed).
+    const LfgReasonRecord* reason = listing.GetReason() ? listing.GetReason() : m_searchReason;
+    const uint32_t type = reason ? LfgConstGetChannelType(reason) : PORTAL_CHANNEL_TYPE_PARTY;
     LfgOwnChannel own;
     const bool hasParty = s_portal.ownChannel && s_portal.ownChannel(PORTAL_CHANNEL_TYPE_PARTY, &own);
     if (type == PORTAL_CHANNEL_TYPE_SQUAD || type == PORTAL_CHANNEL_TYPE_SQUAD2) {

@@ -288,6 +288,22 @@ TEST_F(LfgCliSearchTest, TheTableStopsAtFiveThousandAndTheFirstResultWaitsHalfAS
     EXPECT_EQ(Narrow(m_lfg->FindListing(Name(7).c_str())->GetDescription().Str()), "changed");
 }
 
+// A squad's listing is joined as a squad, also once its search has ended:
+// without a group the first member is asked, with a squad by its name.
+TEST_F(LfgCliSearchTest, ASquadsListingIsJoinedAsASquadAfterItsSearchEnded) {
+    m_lfg->SetSearchReason(LfgConstGetReasonByIndex(1));
+    m_lfg->OnQueryStarted(u"1");
+    Index({u"squad", 1, u"00000000-0000-0000-0000-000000000001;", {3, 4}}, u"1");
+    const CLfgGroupData* squad = m_lfg->FindListing(u"squad");
+    ASSERT_TRUE(squad);
+    m_lfg->ClearSearch();
+    m_lfg->JoinListing(*squad);
+    EXPECT_EQ(s_calls.back(), "with 7 " + GuidText(Id(3)));
+    s_hasSquad = true;
+    m_lfg->JoinListing(*squad);
+    EXPECT_EQ(s_calls.back(), "join 7 squad");
+}
+
 TEST_F(LfgCliSearchTest, JoiningAsksThePortalByGroupAndRepeatsBackOff) {
     Search();
     Index({u"party", 0, u"00000000-0000-0000-0000-000000000001;", {1, 2}});
