@@ -20,6 +20,7 @@
 #include "Vara/Ui/Widgets/Conversation/ConvResponse.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
+#include "tests/Support/TestRandom.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(seed);
     });
     UiFuzzStartup();
+    TestRandomStartup();  // the attention animation of a selected answer
     return 0;
 }
 
