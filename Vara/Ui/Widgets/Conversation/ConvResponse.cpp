@@ -63,8 +63,21 @@ void ConvResponseList::OnCreate(void* createParam) {
                                             const_cast<ListBackgroundDesc*>(&desc));
     FrameSetDepth(background, -1);
     Development::CContext* dev = DevelopmentContext();
-    m_devFocus = dev && dev->GetFlag(DEV_FLAG_ANSWER_FOCUS);
-    m_focus = m_devFocus ? 0 : -1;
+    m_focus = dev && dev->GetFlag(DEV_FLAG_ANSWER_FOCUS) ? 0 : -1;
+    if (dev)
+        dev->AddNotify(this);
+}
+
+void ConvResponseList::OnDestroy() {
+    if (Development::CContext* dev = DevelopmentContext())
+        dev->RemoveNotify(this);
+}
+
+void ConvResponseList::OnFlagChanged(uint32_t flag, bool value) {
+    if (flag % 32 != DEV_FLAG_ANSWER_FOCUS)
+        return;
+    m_focus = value ? 0 : -1;
+    Renumber();
 }
 
 unsigned ConvResponseList::Answers(uint32_t* frames, unsigned most) const {
@@ -93,12 +106,6 @@ void ConvResponseList::Add(const ConvResponseInfo& info) {
 }
 
 void ConvResponseList::Renumber() {
-    Development::CContext* dev = DevelopmentContext();
-    const bool devFocus = dev && dev->GetFlag(DEV_FLAG_ANSWER_FOCUS);
-    if (devFocus != m_devFocus) {
-        m_devFocus = devFocus;
-        m_focus = devFocus ? 0 : -1;
-    }
     uint32_t frames[64];
     const unsigned count = Answers(frames, 64);
     for (unsigned i = 0; i < count; ++i) {

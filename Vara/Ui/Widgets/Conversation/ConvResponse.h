@@ -15,6 +15,7 @@
 
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Ui/Widgets/Conversation/ConvInt.h"
+#include "Vara/World/Development/DevContext.h"
 
 namespace Ui {
 
@@ -78,7 +79,9 @@ struct ConvResponseTooltipParams {
     uint32_t kind;
 };
 
-class ConvResponseList final : public CtlInstanceBase {
+// The focus starts on the first answer while development flag 10 is set
+// (followed as it changes), else on none.
+class ConvResponseList final : public CtlInstanceBase, private Development::IContextNotify {
 public:
     int32_t GetFocusIndex() const { return m_focus; }
     float GetAnswerOpacity() const { return m_opacity; }
@@ -86,19 +89,20 @@ public:
     unsigned Answers(uint32_t* frames, unsigned most) const;
 
     void OnCreate(void* createParam) override;
+    void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
+    void OnFlagChanged(uint32_t flag, bool value) override;
     void Add(const ConvResponseInfo& info);
     void Renumber();
     void Wipe(float in, float out);
 
     float m_wipeIn = 0, m_wipeOut = 0, m_opacity = 0;
     int32_t m_focus = -1;
-    bool m_devFocus = false;
 };
 
 class ConvResponse final : public CtlInstanceBase {

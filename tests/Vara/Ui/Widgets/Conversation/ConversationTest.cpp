@@ -377,6 +377,29 @@ TEST_F(ConversationTest, AnAnswerShortOfKarmaOrCoinIsGreyTakesNoPressAndItsToolt
     FrameDestroy(list);
 }
 
+TEST_F(ConversationTest, WithDevelopmentFlag10TheFirstAnswerHasTheFocusAsTheFlagChanges) {
+    Development::CContext* dev = DevelopmentContext();
+    const bool before = dev->GetFlag(10);
+    dev->SetFlag(10, true);
+    const uint32_t list = FrameCreate(m_parent, 48, 20, ConvResponseListProc, nullptr);
+    for (uint32_t id : {1u, 2u, 3u}) {
+        ConvResponseInfo info{u"Answer", id, nullptr, 0, 27, 0, 0, 9, 10, 0, 2, 0, 0};
+        FrameSendMsg(list, CONV_LIST_MSG_ADD, &info, nullptr);
+    }
+    const auto hovered = [&] {
+        std::vector<bool> out;
+        for (uint32_t id : {1u, 2u, 3u})
+            out.push_back(AnswerOf(FrameGetChild(list, ConvResponseChildCode(id)))->IsHovered());
+        return out;
+    };
+    EXPECT_EQ(static_cast<ConvResponseList*>(FrameGetInstance(list))->GetFocusIndex(), 0);
+    EXPECT_EQ(hovered(), (std::vector<bool>{true, false, false}));
+    dev->SetFlag(10, false);
+    EXPECT_EQ(hovered(), (std::vector<bool>{false, false, false}));
+    FrameDestroy(list);
+    dev->SetFlag(10, before);
+}
+
 TEST_F(ConversationTest, TheLinePanelsOverlayAndWipeAndThePortraitsArtComesBeforeItsAgent) {
     for (const auto& [kind, art] : std::initializer_list<std::pair<uint32_t, uint32_t>>{
              {0, 197429}, {2, 197429}, {3, 197429}, {1, 197431}, {5, 197431}, {6, 197431}, {4, 197430},
