@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
@@ -67,6 +68,15 @@ struct GrModelStore {
 inline GrModelBlob& GrModelGetBlob(const GrModel* model) { return GrModelStore::BlobOf(model); }
 inline GrModelLayout GrModelGetLayout(const GrModel* model) { return GrModelStore::LayoutOf(model); }
 GrModelInstanceData* GrModelGetInstanceData(GrModel* model);
+// The same from the model's blob, for a caller that holds it already: the
+// header's slot alone, not the whole layout.
+inline GrModelInstanceData* IGrModelInstanceDataOf(const GrModelBlob& blob) {
+    if (!blob.data)
+        return nullptr;
+    GrModelInstanceData* header;
+    std::memcpy(&header, blob.data + GrModelInstanceHeaderOffset(blob.instanceCount), sizeof header);
+    return header;
+}
 
 // The chunk registry.
 uint32_t IGrModelChunkCount();
@@ -76,8 +86,10 @@ GrModel* IGrModelAt(GrModelChunk* chunk, uint32_t slot);
 void IGrModelReclaimSlots();
 
 // Dirty bits (under the model's stripe lock) and the count of set bits.
-void IGrModelStripeLock(const void* address);
-void IGrModelStripeUnlock(const void* address);
+// The stripe of an address (hashed), and the model's stripe lock, found from
+// its address when it was made.
+uint32_t IGrModelStripeIndex(const void* address);
+CCriticalSection& IGrModelStripe(const GrModel* model);
 // GrModelMarkBoundsDirty for a caller that holds the model's stripe lock.
 void IGrModelMarkBoundsDirtyHeld(GrModel* model);
 uint32_t* IGrModelDirtyCount();

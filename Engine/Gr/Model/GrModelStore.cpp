@@ -239,19 +239,12 @@ GrModel* IGrModelAt(GrModelChunk* chunk, uint32_t slot) {
     return std::launder(reinterpret_cast<GrModel*>(chunk->models[slot]));
 }
 
-namespace {
-
-// The stripe of an address: the low 6 bits of the core hash of its low
-// 32 bits.
-CCriticalSection& StripeOf(const void* address) {
-    return Reg().stripes[HashDword(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))) % STRIPES].lock;
+// The low 6 bits of the core hash of the address's low 32 bits.
+uint32_t IGrModelStripeIndex(const void* address) {
+    return HashDword(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))) % STRIPES;
 }
 
-}  // namespace
-
-void IGrModelStripeLock(const void* address) { StripeOf(address).Enter(); }
-
-void IGrModelStripeUnlock(const void* address) { StripeOf(address).Leave(); }
+CCriticalSection& IGrModelStripe(const GrModel* model) { return Reg().stripes[model->m_stripe].lock; }
 
 uint32_t* IGrModelDirtyCount() { return &Reg().dirtyCount; }
 
@@ -290,11 +283,5 @@ GrModelLayout GrModelComputeLayout(uint8_t* base, uint32_t submodels, uint32_t g
 }
 
 GrModelInstanceData* GrModelGetInstanceData(GrModel* model) {
-    // Every transform set asks: the header's slot alone, not the whole layout.
-    const GrModelBlob& blob = GrModelGetBlob(model);
-    if (!blob.data)
-        return nullptr;
-    GrModelInstanceData* header;
-    std::memcpy(&header, blob.data + GrModelInstanceHeaderOffset(blob.instanceCount), sizeof header);
-    return header;
+    return IGrModelInstanceDataOf(GrModelGetBlob(model));
 }
