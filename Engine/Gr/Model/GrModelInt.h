@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
@@ -58,8 +59,15 @@ constexpr size_t GrModelInstanceHeaderOffset(uint32_t instances) {
 }
 
 struct GrModelStore {
-    static GrModelChunk* ChunkOf(const GrModel* model);
-    static GrModelBlob& BlobOf(const GrModel* model);
+    // Inline: every transform set and dirty mark finds the model's chunk.
+    static GrModelChunk* ChunkOf(const GrModel* model) {
+        const uint32_t slot = model->GetSlot();
+        ASSERTMSG(slot < GR_MODEL_CHUNK_COUNT, "index < GR_MODEL_CHUNK_COUNT");
+        const auto* base = reinterpret_cast<const unsigned char*>(model) - size_t(slot) * sizeof(GrModel) -
+                           offsetof(GrModelChunk, models);
+        return const_cast<GrModelChunk*>(reinterpret_cast<const GrModelChunk*>(base));
+    }
+    static GrModelBlob& BlobOf(const GrModel* model) { return ChunkOf(model)->blobs[model->GetSlot()]; }
     static GrModelLayout LayoutOf(const GrModel* model);
     static GrModel* Construct(uint32_t minTransformCount, IGrModelOwner* owner);
     static void Destruct(GrModel* model);

@@ -164,16 +164,6 @@ void GrModelStartup() {
 
 bool GrModelIsStarted() { return s_registry != nullptr; }
 
-GrModelChunk* GrModelStore::ChunkOf(const GrModel* model) {
-    const uint32_t slot = model->GetSlot();
-    ASSERTMSG(slot < GR_MODEL_CHUNK_COUNT, "index < GR_MODEL_CHUNK_COUNT");
-    const auto* base = reinterpret_cast<const unsigned char*>(model) - size_t(slot) * sizeof(GrModel) -
-                       offsetof(GrModelChunk, models);
-    return const_cast<GrModelChunk*>(reinterpret_cast<const GrModelChunk*>(base));
-}
-
-GrModelBlob& GrModelStore::BlobOf(const GrModel* model) { return ChunkOf(model)->blobs[model->GetSlot()]; }
-
 GrModelLayout GrModelStore::LayoutOf(const GrModel* model) {
     const GrModelBlob& blob = BlobOf(model);
     return GrModelComputeLayout(blob.data, blob.submodelCount, blob.groupCount, blob.instanceCount);
