@@ -348,8 +348,9 @@ bool CLcLine::Update(float seconds) {
                 if (m_states[side].speaking)
                     SetColumn(scene, side, 9, m_states[side].alternate);
     }
-    const Host& host = m_lc->GetHost();
-    if (m_voice && host.voiceLength) {
+    if (!m_voice)
+        return true;
+    if (const Host& host = m_lc->GetHost(); host.voiceLength) {
         const float length = host.voiceLength(m_voice);
         if (length > VOICE_KNOWN)
             m_endTime = std::max(0.0f, m_lead + length + m_duration - LINE_TAIL);
