@@ -367,7 +367,7 @@ WmmStroke* WmmContext::FindStroke(uint8_t strokeId, uint32_t playerId) const {
     return nullptr;
 }
 
-void WmmContext::AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, uint32_t value) {
+void WmmContext::AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, float value) {
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
         return;
     WmmStroke* stroke = FindStroke(strokeId, playerId);
@@ -379,7 +379,7 @@ void WmmContext::AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f poi
         stroke = MemNew<WmmStroke>(MemCategoryGetWorldMap(), strokeId, playerId, serial, floor);
         AddModel(stroke);
     }
-    stroke->AddPoint(point, static_cast<float>(value));
+    stroke->AddPoint(point, value);
     stroke->SetLastPointSerial(m_pingSerial++);
     Add(STROKE_KEY_FIRST + stroke->GetSerial(), STROKE_LIFE_MS, nullptr);
 }

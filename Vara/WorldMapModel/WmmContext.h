@@ -81,7 +81,8 @@ public:
     // without a character or one shown for good).
     void ShowAgentTemporarily(uint32_t agentId, uint32_t ms);
     void AddPing(Coord2f position, uint32_t coordMode, int32_t floor);
-    void AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, uint32_t value);
+    // value: the point's time value (its age offset).
+    void AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, float value);
     WmmStroke* FindStroke(uint8_t strokeId, uint32_t playerId) const;
     // A highlight a marker shows (the marker item owns the pairing).
     WmmHighlight* AddHighlight(uint32_t imageFileId, Coord2f position);
