@@ -292,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 12: {
                 const unsigned i = in.Byte() % 4;
-                game.nodes[i] = {{in.Float(), in.Float(), in.Float()}, in.Byte() % 5, in.Byte() & 1 ? in.Dword() : 0,
+                game.nodes[i] = {{in.Float(), in.Float(), in.Float()}, in.Byte() % 5u, in.Byte() & 1 ? in.Dword() : 0u,
                                  (in.Byte() & 1) != 0, (in.Byte() & 1) != 0, (in.Byte() & 1) != 0};
                 game.nodePresent[i] = true;
                 const void* handle = &game.nodePresent[i];

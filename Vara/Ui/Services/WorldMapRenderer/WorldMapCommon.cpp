@@ -7,22 +7,22 @@
 namespace Ui::WorldMap {
 namespace {
 
-MapRect Moved(const MapRect& rect, float dx, float dy) { return {rect.x0 + dx, rect.y0 + dy, rect.x1 + dx, rect.y1 + dy}; }
+ViewRect Moved(const ViewRect& rect, float dx, float dy) { return {rect.x0 + dx, rect.y0 + dy, rect.x1 + dx, rect.y1 + dy}; }
 
-Coord2f Centre(const MapRect& rect) { return {(rect.x0 + rect.x1) * 0.5f, (rect.y0 + rect.y1) * 0.5f}; }
+Coord2f Centre(const ViewRect& rect) { return {(rect.x0 + rect.x1) * 0.5f, (rect.y0 + rect.y1) * 0.5f}; }
 
-MapRect CentredOn(const MapRect& rect, Coord2f centre) {
+ViewRect CentredOn(const ViewRect& rect, Coord2f centre) {
     const Coord2f at = Centre(rect);
     return Moved(rect, centre.x - at.x, centre.y - at.y);
 }
 
-MapRect ScaledAbout(const MapRect& rect, float sx, float sy) {
+ViewRect ScaledAbout(const ViewRect& rect, float sx, float sy) {
     const Coord2f c = Centre(rect);
     const float hw = rect.Width() * 0.5f * sx, hh = rect.Height() * 0.5f * sy;
     return {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
 }
 
-bool Finite(const MapRect& rect) {
+bool Finite(const ViewRect& rect) {
     return std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) && std::isfinite(rect.y1);
 }
 
@@ -78,7 +78,7 @@ float GetLevelFromHalfExtent(float halfExtent, Coord2u size) {
     return 0.0f;
 }
 
-MapRect GetZoomRect(Coord2u size, const MapRect& rect, float level) {
+ViewRect GetZoomRect(Coord2u size, const ViewRect& rect, float level) {
     const float half = GetHalfExtent(level, size);
     const float aspect = size.y ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
     float hw, hh;
@@ -90,10 +90,10 @@ MapRect GetZoomRect(Coord2u size, const MapRect& rect, float level) {
     return {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
 }
 
-MapRect GetZoomRectClamped(Coord2u size, const MapRect& limit, float level, Coord2f centre) {
+ViewRect GetZoomRectClamped(Coord2u size, const ViewRect& limit, float level, Coord2f centre) {
     centre.x = centre.x < limit.x0 ? limit.x0 : (centre.x > limit.x1 ? limit.x1 : centre.x);
     centre.y = centre.y < limit.y0 ? limit.y0 : (centre.y > limit.y1 ? limit.y1 : centre.y);
-    const MapRect rect = GetZoomRect(size, {centre.x, centre.y, centre.x, centre.y}, level);
+    const ViewRect rect = GetZoomRect(size, {centre.x, centre.y, centre.x, centre.y}, level);
     if (rect.Width() == 0.0f || rect.Height() == 0.0f)
         return {-0.5f, -0.5f, 0.5f, 0.5f};
     return rect;
@@ -111,7 +111,7 @@ int32_t WorldMapItemSortKey(int32_t layer, int32_t subsort) {
 
 // ---- View bounds ----
 
-MapRect WorldMapExpandLimit(const MapRect& limit, Coord2u size) {
+ViewRect WorldMapExpandLimit(const ViewRect& limit, Coord2u size) {
     const float w = limit.Width(), h = limit.Height();
     if (w == 0.0f && h == 0.0f)
         return limit;
@@ -123,11 +123,11 @@ MapRect WorldMapExpandLimit(const MapRect& limit, Coord2u size) {
 }
 
 // An unset limit (no area) leaves the rectangle as it is.
-MapRect WorldMapViewBounds::ClampToLimit(const MapRect& rect) const {
-    const MapRect limit = WorldMapExpandLimit(m_limit, m_size);
+ViewRect WorldMapViewBounds::ClampToLimit(const ViewRect& rect) const {
+    const ViewRect limit = WorldMapExpandLimit(m_limit, m_size);
     if (limit.Width() == 0.0f && limit.Height() == 0.0f)
         return rect;
-    MapRect out = rect;
+    ViewRect out = rect;
     const float sx = out.Width() > 0.0f ? limit.Width() / out.Width() : 1.0f;
     const float sy = out.Height() > 0.0f ? limit.Height() / out.Height() : 1.0f;
     if (sx < 1.0f || sy < 1.0f) {
@@ -145,14 +145,14 @@ MapRect WorldMapViewBounds::ClampToLimit(const MapRect& rect) const {
     return out;
 }
 
-float WorldMapViewBounds::LevelOf(const MapRect& rect) const {
+float WorldMapViewBounds::LevelOf(const ViewRect& rect) const {
     return GetLevelFromHalfExtent((m_size.x < m_size.y ? rect.Height() : rect.Width()) * 0.5f, m_size);
 }
 
 float WorldMapViewBounds::GetTargetLevel() const { return LevelOf(m_target); }
 
 bool WorldMapViewBounds::IsTargetAtFullExtent() const {
-    const MapRect limit = WorldMapExpandLimit(m_limit, m_size);
+    const ViewRect limit = WorldMapExpandLimit(m_limit, m_size);
     return m_target.Width() >= limit.Width() || m_target.Height() >= limit.Height();
 }
 
@@ -192,7 +192,7 @@ void WorldMapViewBounds::Advance(float seconds) {
 // A rectangle that is not one (a degenerate view on the way) keeps the
 // bounds shown before.
 void WorldMapViewBounds::Recompute() {
-    const MapRect next = {m_from.x0 + (m_target.x0 - m_from.x0) * m_value,
+    const ViewRect next = {m_from.x0 + (m_target.x0 - m_from.x0) * m_value,
                           m_from.y0 + (m_target.y0 - m_from.y0) * m_value,
                           m_from.x1 + (m_target.x1 - m_from.x1) * m_value,
                           m_from.y1 + (m_target.y1 - m_from.y1) * m_value};
@@ -206,7 +206,7 @@ void WorldMapViewBounds::Recompute() {
         m_level = LevelOf(next);
 }
 
-void WorldMapViewBounds::SetTarget(const MapRect& rect) {
+void WorldMapViewBounds::SetTarget(const ViewRect& rect) {
     m_target = ClampToLimit(rect);
     m_value = m_velocity = m_delay = 0.0f;
     m_from = ClampToLimit(m_currentBounds);
@@ -216,16 +216,16 @@ void WorldMapViewBounds::SetTarget(const MapRect& rect) {
 void WorldMapViewBounds::CentreTargetOn(Coord2f point) { SetTarget(CentredOn(m_target, point)); }
 
 void WorldMapViewBounds::ZoomTargetAbout(float level, Coord2f offset) {
-    const MapRect moved = CentredOn(m_target, {m_centre.x + offset.x, m_centre.y + offset.y});
+    const ViewRect moved = CentredOn(m_target, {m_centre.x + offset.x, m_centre.y + offset.y});
     SetTarget(GetZoomRect(m_size, moved, level));
 }
 
-void WorldMapViewBounds::SetImmediate(const MapRect& rect) {
+void WorldMapViewBounds::SetImmediate(const ViewRect& rect) {
     m_from = m_target = rect;
     Recompute();
 }
 
-void WorldMapViewBounds::SetLimit(const MapRect& rect) {
+void WorldMapViewBounds::SetLimit(const ViewRect& rect) {
     m_limit = rect;
     m_from = ClampToLimit(m_from);
     m_target = ClampToLimit(m_target);
@@ -300,7 +300,7 @@ bool WorldMapCoverage::IsCovered(uint32_t level, Coord2i chunk) const {
     return at.bits.Test(at.count.x * static_cast<uint32_t>(chunk.y) + static_cast<uint32_t>(chunk.x));
 }
 
-uint32_t WorldMapCoverage::FindCoveringLevel(uint32_t level, Coord2i chunk, const MapRect& clip) const {
+uint32_t WorldMapCoverage::FindCoveringLevel(uint32_t level, Coord2i chunk, const ViewRect& clip) const {
     if (level >= ZOOM_LEVELS || !m_levels[level].chunk)
         return NONE;
     const int64_t k = m_levels[level].chunk;

@@ -16,12 +16,12 @@
 
 namespace Ui::WorldMap {
 
-struct MapRect {
+struct ViewRect {
     float x0, y0, x1, y1;
     float Width() const { return x1 - x0; }
     float Height() const { return y1 - y0; }
     bool IsValid() const { return x1 >= x0 && y1 >= y0; }
-    bool operator==(const MapRect&) const = default;
+    bool operator==(const ViewRect&) const = default;
 };
 
 constexpr unsigned ZOOM_LEVELS = 4;
@@ -53,9 +53,9 @@ float GetZoomScale(uint32_t level, Coord2u size);
 float GetHalfExtent(float level, Coord2u size);
 float GetLevelFromHalfExtent(float halfExtent, Coord2u size);
 // A rectangle of the view's aspect centred on rect's centre, at the level.
-MapRect GetZoomRect(Coord2u size, const MapRect& rect, float level);
+ViewRect GetZoomRect(Coord2u size, const ViewRect& rect, float level);
 // As GetZoomRect about the centre limited to limit.
-MapRect GetZoomRectClamped(Coord2u size, const MapRect& limit, float level, Coord2f centre);
+ViewRect GetZoomRectClamped(Coord2u size, const ViewRect& limit, float level, Coord2f centre);
 uint32_t GetAssetFileId(uint32_t asset);
 float GetCloudSpeed(uint32_t layer);
 
@@ -69,25 +69,25 @@ int32_t WorldMapItemSortKey(int32_t layer, int32_t subsort);
 class WorldMapViewBounds {
 public:
     void Advance(float seconds);
-    MapRect ClampToLimit(const MapRect& rect) const;
+    ViewRect ClampToLimit(const ViewRect& rect) const;
     float GetTargetLevel() const;
     bool IsTargetAtFullExtent() const;
     // 0 and 1: 0.35 s easing, 2 and 3: 0.25 s; 1 and 3 hold still 1 s first.
     uint32_t SetTransitionType(uint32_t type);
-    void SetTarget(const MapRect& rect);
+    void SetTarget(const ViewRect& rect);
     void CentreTargetOn(Coord2f point);
     void ZoomTargetAbout(float level, Coord2f offset);
-    void SetImmediate(const MapRect& rect);
-    void SetLimit(const MapRect& rect);
+    void SetImmediate(const ViewRect& rect);
+    void SetLimit(const ViewRect& rect);
     void PanByPoint(Coord2f point);
     // A size of zero (a minimised window) keeps the bounds as they are.
     void SetSize(Coord2u size);
     void ShiftAndZoom(float level, Coord2f delta);
     void Recompute();
 
-    const MapRect& GetCurrentBounds() const { return m_currentBounds; }
-    const MapRect& GetTargetBounds() const { return m_target; }
-    const MapRect& GetFromBounds() const { return m_from; }
+    const ViewRect& GetCurrentBounds() const { return m_currentBounds; }
+    const ViewRect& GetTargetBounds() const { return m_target; }
+    const ViewRect& GetFromBounds() const { return m_from; }
     Coord2f GetCentre() const { return m_centre; }
     float GetCurrentLevel() const { return m_level; }
     Coord2u GetSize() const { return m_size; }
@@ -96,14 +96,14 @@ public:
     bool IsAnimating() const { return m_value != m_targetValue || m_delay > 0.0f; }
 
 private:
-    float LevelOf(const MapRect& rect) const;
+    float LevelOf(const ViewRect& rect) const;
 
-    MapRect m_currentBounds{};
+    ViewRect m_currentBounds{};
     Coord2f m_centre{0.0f, 0.0f};
     float m_level = 0.0f;
-    MapRect m_from{};
-    MapRect m_target{};
-    MapRect m_limit{};
+    ViewRect m_from{};
+    ViewRect m_target{};
+    ViewRect m_limit{};
     Coord2u m_size{0, 0};
     float m_delay = 0.0f;
     float m_smoothing = 0.25f;
@@ -114,7 +114,7 @@ private:
 
 // The limit widened about its centre so that a view larger than it at scale
 // 1 still fits.
-MapRect WorldMapExpandLimit(const MapRect& limit, Coord2u size);
+ViewRect WorldMapExpandLimit(const ViewRect& limit, Coord2u size);
 
 // Which image chunks are fully shown at each zoom level.
 class WorldMapCoverage {
@@ -126,7 +126,7 @@ public:
     bool IsCovered(uint32_t level, Coord2i chunk) const;
     // The least detailed other level whose chunks fully cover the chunk's
     // area within clip; NONE when none does.
-    uint32_t FindCoveringLevel(uint32_t level, Coord2i chunk, const MapRect& clip) const;
+    uint32_t FindCoveringLevel(uint32_t level, Coord2i chunk, const ViewRect& clip) const;
     uint32_t GetChunkSize(uint32_t level) const { return level < ZOOM_LEVELS ? m_levels[level].chunk : 0; }
     Coord2u GetChunkCount(uint32_t level) const { return level < ZOOM_LEVELS ? m_levels[level].count : Coord2u{0, 0}; }
 

@@ -24,11 +24,11 @@ TEST(WorldMapCommon, LargeViewsScaleEveryLevelAlikeAndLevelsRoundTripThroughHalf
     }
     EXPECT_EQ(GetHalfExtent(-5.0f, plain), 0.0f) << "never negative";
     // A tall view: the half extent is the half height, the width follows the aspect.
-    const MapRect tall = GetZoomRect({600, 900}, {0, 0, 0, 0}, 0.0f);
+    const ViewRect tall = GetZoomRect({600, 900}, {0, 0, 0, 0}, 0.0f);
     EXPECT_FLOAT_EQ(tall.Height() * 0.5f, GetHalfExtent(0.0f, {600, 900}));
     EXPECT_FLOAT_EQ(tall.Width() / tall.Height(), 600.0f / 900.0f);
-    EXPECT_EQ(GetZoomRectClamped({0, 0}, {0, 0, 10, 10}, 0.0f, {5, 5}), (MapRect{-0.5f, -0.5f, 0.5f, 0.5f}));
-    EXPECT_EQ(GetZoomRectClamped({100, 100}, {0, 0, 10, 10}, 0.0f, {50, -5}), (MapRect{-40, -50, 60, 50}));
+    EXPECT_EQ(GetZoomRectClamped({0, 0}, {0, 0, 10, 10}, 0.0f, {5, 5}), (ViewRect{-0.5f, -0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(GetZoomRectClamped({100, 100}, {0, 0, 10, 10}, 0.0f, {50, -5}), (ViewRect{-40, -50, 60, 50}));
     EXPECT_EQ(WorldMapItemSortKey(2, 3), 59);
     EXPECT_EQ(WorldMapItemSortKey(1, 30), 39) << "subsorts stay within their band";
     EXPECT_EQ(GetAssetFileId(ASSET_CHUNK_MATERIAL), 198654u);
@@ -60,12 +60,12 @@ TEST_F(WorldMapViewBoundsTest, TransitionTypesHoldThenEaseOntoTheTarget) {
     EXPECT_FLOAT_EQ(bounds.GetSmoothing(), 0.35f);
     for (int i = 0; i < 31; ++i)
         bounds.Advance(1.0f / 32.0f);
-    EXPECT_EQ(bounds.GetCurrentBounds(), (MapRect{0, 0, 100, 100})) << "still held";
+    EXPECT_EQ(bounds.GetCurrentBounds(), (ViewRect{0, 0, 100, 100})) << "still held";
     bounds.Advance(1.0f / 32.0f);
     bounds.Advance(1.0f / 32.0f);
     EXPECT_GT(bounds.GetCurrentBounds().x0, 0.0f);
     const unsigned slow = Settle();
-    EXPECT_EQ(bounds.GetCurrentBounds(), (MapRect{200, 200, 300, 300}));
+    EXPECT_EQ(bounds.GetCurrentBounds(), (ViewRect{200, 200, 300, 300}));
     EXPECT_EQ(bounds.GetFromBounds(), bounds.GetTargetBounds());
 
     bounds.SetTarget({0, 0, 100, 100});
@@ -80,9 +80,9 @@ TEST_F(WorldMapViewBoundsTest, TransitionTypesHoldThenEaseOntoTheTarget) {
 // on and cannot be panned; zooming out past the floor is at full extent.
 TEST_F(WorldMapViewBoundsTest, TargetsAreClampedToTheLimitAndASmallFloorCannotBePanned) {
     bounds.SetTarget({950, -50, 1050, 50});
-    EXPECT_EQ(bounds.GetTargetBounds(), (MapRect{900, 0, 1000, 100}));
+    EXPECT_EQ(bounds.GetTargetBounds(), (ViewRect{900, 0, 1000, 100}));
     bounds.SetTarget({-1000, -1000, 3000, 3000});
-    EXPECT_EQ(bounds.GetTargetBounds(), (MapRect{0, 0, 1000, 1000}));
+    EXPECT_EQ(bounds.GetTargetBounds(), (ViewRect{0, 0, 1000, 1000}));
     EXPECT_TRUE(bounds.IsTargetAtFullExtent());
 
     WorldMapViewBounds small;
@@ -90,12 +90,12 @@ TEST_F(WorldMapViewBoundsTest, TargetsAreClampedToTheLimitAndASmallFloorCannotBe
     small.SetLimit({0, 0, 50, 50});
     small.SetImmediate({0, 0, 100, 100});
     small.PanByPoint({500, 500});
-    EXPECT_EQ(small.GetCurrentBounds(), (MapRect{-25, -25, 75, 75}));
-    EXPECT_EQ(WorldMapExpandLimit({0, 0, 50, 50}, {100, 100}), (MapRect{-25, -25, 75, 75}));
+    EXPECT_EQ(small.GetCurrentBounds(), (ViewRect{-25, -25, 75, 75}));
+    EXPECT_EQ(WorldMapExpandLimit({0, 0, 50, 50}, {100, 100}), (ViewRect{-25, -25, 75, 75}));
 
     bounds.SetImmediate({400, 400, 500, 500});
     bounds.PanByPoint({500, 450});
-    EXPECT_EQ(bounds.GetCurrentBounds(), (MapRect{450, 400, 550, 500}));
+    EXPECT_EQ(bounds.GetCurrentBounds(), (ViewRect{450, 400, 550, 500}));
     bounds.CentreTargetOn({100, 100});
     Settle();
     EXPECT_EQ(bounds.GetCentre().x, 100.0f);
@@ -113,7 +113,7 @@ TEST_F(WorldMapViewBoundsTest, AResizeKeepsTheLevelAndCentreAndAMinimisedViewKee
     EXPECT_NEAR(bounds.GetCentre().x, 500.0f, 1e-3f);
     EXPECT_NEAR(bounds.GetCurrentBounds().Width(), 2.0f * GetHalfExtent(1.0f, {200, 100}), 1e-2f);
 
-    const MapRect before = bounds.GetCurrentBounds();
+    const ViewRect before = bounds.GetCurrentBounds();
     bounds.SetSize({0, 0});
     bounds.SetSize({200, 0});
     EXPECT_EQ(bounds.GetSize().x, 200u);
@@ -136,7 +136,7 @@ TEST(WorldMapCoverage, TheLeastDetailedCoveringLevelIsFoundWithinTheClip) {
     EXPECT_FALSE(coverage.SetCovered(0, {8, 0}, true)) << "outside the counts";
     EXPECT_FALSE(coverage.SetCovered(4, {0, 0}, true));
 
-    const MapRect all{0, 0, 4096, 2048};
+    const ViewRect all{0, 0, 4096, 2048};
     EXPECT_EQ(coverage.FindCoveringLevel(0, {1, 1}, all), WorldMapCoverage::NONE);
     coverage.SetCovered(1, {0, 0}, true);  // floor 0..1024 at level 1
     EXPECT_EQ(coverage.FindCoveringLevel(0, {1, 1}, all), 1u);
