@@ -13,7 +13,9 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Vara/View/Load/MapLoaderWorldView.h"
 #include "Vara/WorldView/WvContext.h"
+#include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
+#include "Vara/WorldView/WvViewPort.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestExitMark.h"
@@ -276,6 +278,21 @@ TEST_F(WvContextTest, FrontEndViewsWipeTheGlowAndGameplayReEngagesIt) {
     view->OnViewChanged(16);
     EXPECT_EQ(frame.overrides, overrides + 1);
     view->UnregisterNotify(&listener);
+}
+
+// The view context tells the world view of every view change: character
+// selection wipes the glow, a map load keeps it.
+TEST_F(WvContextTest, TheViewContextsChangesReachTheGlow) {
+    View::CContext* views = View::ViewContextCreate(View::ViewServices{});
+    CWvViewPort port;
+    views->SetWorldView(&port);
+    WorldView()->AddScreenTint(20);
+    views->SetView(View::VIEW_VARA_LOAD);
+    EXPECT_FLOAT_EQ(WorldView()->GetScreenTint().Intensity(), 20.0f);
+    views->SetView(View::VIEW_CHAR_SELECT);
+    EXPECT_EQ(WorldView()->GetScreenTint().Intensity(), 0.0f);
+    views->SetWorldView(nullptr);
+    View::ViewContextDestroy();
 }
 
 TEST_F(WvContextTest, ScreenPointsOnOrBehindTheViewPlaneKeepTheirSideAndRaysStartOnTheNearPlane) {
