@@ -739,6 +739,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Bytes() +
                                  MsgPeerWriter(773).Packed(GAME_PEER_MARKER_ID).Packed(2).Bytes());
                 }
+                // A resource node comes into view beside the walk.
+                if (moves == 3) {
+                    Say("a resource node placed beside the walk");
+                    session.Send(GamePlayPeerResourceNodeMessages());
+                }
                 // Later the waypoint is reached and goes (772).
                 if (moves == 4) {
                     Say("the waypoint marker removed");
