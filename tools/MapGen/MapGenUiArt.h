@@ -68,6 +68,10 @@ enum class MapGenUiLook : uint8_t {
     PLATE_3,
     PLATE_5,
     INDICATOR,     // eight cells in a row, each a small light dot in its middle
+    // The money meter's coins: a round coin with a darker rim, lit from the top.
+    COIN_COPPER,
+    COIN_GOLD,
+    COIN_SILVER,
 };
 
 struct MapGenUiPiece {
@@ -252,6 +256,18 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
                 return 0x00000000;
             const float b = (r > 0.82f ? 0.8f : 0.45f + 0.3f * grain) * (1.1f - 0.4f * v);
             return MapGenArgb(b * 0.6f, b * 0.75f, b);
+        }
+        case MapGenUiLook::COIN_COPPER:
+        case MapGenUiLook::COIN_GOLD:
+        case MapGenUiLook::COIN_SILVER: {
+            if (r > 0.95f)
+                return 0x00000000;
+            const float red = look == MapGenUiLook::COIN_GOLD ? 0.88f : look == MapGenUiLook::COIN_SILVER ? 0.7f : 0.73f;
+            const float green = look == MapGenUiLook::COIN_GOLD ? 0.75f : look == MapGenUiLook::COIN_SILVER ? 0.7f : 0.4f;
+            const float blue = look == MapGenUiLook::COIN_GOLD ? 0.29f : look == MapGenUiLook::COIN_SILVER ? 0.72f : 0.13f;
+            const float light = (r > 0.75f ? 0.65f : 1.0f) * (1.25f - 0.5f * v) * (0.92f + 0.08f * grain);
+            return MapGenArgb(std::fmin(red * light, 1.0f), std::fmin(green * light, 1.0f),
+                              std::fmin(blue * light, 1.0f));
         }
         case MapGenUiLook::SKILL_MEND:
         case MapGenUiLook::SKILL_BOLT:
@@ -491,6 +507,10 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id = 0x304E9; id <= 0x304F2; ++id)
         pieces.push_back({id, 64, 64, L::ICON});
     pieces.push_back({0x11EDA, 64, 64, L::ICON});
+    // The money meter's copper, gold and silver coins.
+    pieces.push_back({198182, 32, 32, L::COIN_COPPER});
+    pieces.push_back({198183, 32, 32, L::COIN_GOLD});
+    pieces.push_back({198184, 32, 32, L::COIN_SILVER});
     pieces.push_back({0x3071E, 128, 32, L::PLATE_1});
     pieces.push_back({0x30720, 128, 32, L::PLATE_2});
     pieces.push_back({0x3071F, 256, 32, L::PLATE_3});
