@@ -35,6 +35,9 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Item/ItCliMsg.h"
 #include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/MapEffect/MapEffectCli.h"
+#include "Vara/World/MapLabel/MapLabelTable.h"
+#include "Vara/World/MoveEvent/MoveEventSlot.h"
 #include "Vara/World/Leaderboard/LbCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
@@ -105,6 +108,9 @@ void WldContextsStartup() {
     MkrCliContextStartup();
     MkrCliProgressStartup();
     MlCliContextStartup();
+    MapEffectsCliContextStartup();
+    MapLabelCliContextStartup();
+    MoveEventSlotStartup();
     MsCliContextStartup();
     MvCliContextStartup();
     ObjCliContextStartup();
@@ -150,6 +156,8 @@ void WldMsgsStartup() {
     LbCliMsgStartup();
     LootCliMsgStartup();
     MkrCliMsgStartup();
+    MapEffectsCliMsgStartup();
+    MapLabelCliMsgStartup();
     MsCliMsgStartup();
     MslCliMsgStartup();
     ObjCliMsgStartup();
