@@ -85,6 +85,8 @@
 #include "Vara/World/Wvw/WvwCliContext.h"
 #include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/MapEffect/MapEffectCli.h"
+#include "Vara/World/MapLabel/MapLabelTable.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Missile/MslCliContext.h"
 #include "Vara/World/Objective/ObjCliContext.h"
@@ -817,6 +819,10 @@ void SpecialEventLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", li
 // The missiles the game server makes, launches and ends, likewise.
 void MissileLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
 
+// The server's map effects and labels, likewise (each says whether a map
+// was there to take it).
+void MapLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
+
 // The agent world steps on the map's collision scene, or by its ticks
 // without one; the world camera follows.
 void PlayWorldStep(void*, const View::ViewStepArgs& args) {
@@ -1008,6 +1014,8 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_PVP, PlayPvpStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
     MissileClient::MissileSetReceivedSink(MissileLine);
+    MapEffectsSetReceivedSink(MapLine);
+    MapLabelSetReceivedSink(MapLine);
     MainPlayWatchStart(PlayLine);
     MainCompetitiveWatchStart(PlayLine);
     // The world view draws through the graphics device the view's frame
@@ -1081,6 +1089,8 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_PVP, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
     MissileClient::MissileSetReceivedSink(nullptr);
+    MapEffectsSetReceivedSink(nullptr);
+    MapLabelSetReceivedSink(nullptr);
     MainPlayWatchStop();
     MainCompetitiveWatchStop();
     view->SetMapLoader(nullptr);

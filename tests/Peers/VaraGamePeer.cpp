@@ -110,6 +110,21 @@ std::string AgentWalk(uint16_t agent, uint32_t tick, float dx, float dy, uint32_
         .Bytes();
 }
 
+// The map's effects and labels (modules 18 and 22) on what vl2-mapgen's
+// map holds: its audio regions 1 and 2, its point light 0x6C01 and its
+// sphere zone 0x501, with values that leave the world as it looks and
+// sounds (a region enabled, a decal shown, the light found with no flag,
+// the zone kept at weight 0); one named point with two id lists.
+std::string MapEffectMessages() {
+    return MsgPeerWriter(578).Packed(1).Qword(0).Dword(0).Bytes() + MsgPeerWriter(579).Packed(1).Byte(1).Bytes() +
+           MsgPeerWriter(580).Packed(2).Qword(0).Packed(1500).Byte(1).Bytes() +
+           MsgPeerWriter(581).Qword(1).Byte(1).Bytes() +
+           MsgPeerWriter(582).Qword(0x6C01).Dword(0).Packed(0x00FFFFFF).Bytes() +
+           MsgPeerWriter(583).Qword(0x501).Packed(0).Byte(0).Bytes() +
+           MsgPeerWriter(199).Byte(1).Packed(12).String(u"Mill ford").Dword(std::bit_cast<uint32_t>(400.0f))
+               .Dword(std::bit_cast<uint32_t>(-250.0f)).Byte(2).Packed(3).Packed(4).Byte(1).Packed(5).Bytes();
+}
+
 std::string Utf8(const std::u16string& text) {
     std::string out;
     for (char16_t c : text)
@@ -363,6 +378,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                      .Byte(0)
                      .Dword(0)
                      .Dword(0));
+    // The map's effects and labels before the client has the map: taken
+    // and left (the labels kept), as again once it has it.
+    Say("map effects and labels sent before the map loads");
+    session.Send(MapEffectMessages());
     MsgPeerMessage m;
     // The world between the client's messages: the other agent wanders
     // around where it stands (east, north, west, south, a walk each), and
@@ -586,6 +605,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                                       GAME_PEER_CHAT_SPEAKER, 0xFFFFFFFF, u"Wolves by the mill today."));
                     Say("a letter from Ilsa with a pelt and 25 coins sent");
                     session.Send(GamePlayPeerLetter());
+                    Say("map effects and labels sent on the loaded map");
+                    session.Send(MapEffectMessages());
                     if (m_options.arrived)
                         m_options.arrived();
                     Say("the world clock at " + std::to_string(m_options.worldClockMs) + " ms sent");

@@ -17,38 +17,47 @@
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Frame/WldMsg.h"
 
+// What an operation found.
+enum MapEffectsResult : uint32_t {
+    MAP_EFFECTS_NO_MAP = 0,      // no map loaded, or the map lacks the module
+    MAP_EFFECTS_NOT_FOUND = 1,   // the module has nothing of that id or key
+    MAP_EFFECTS_APPLIED = 2,
+};
+
 class CMapEffectsContext {
 public:
     // The audio region of the id is enabled or disabled; when enabled and
     // the key is not zero it is also cued with the key after the seconds.
-    void SetAudio(uint32_t id, uint64_t key, float seconds, bool enabled);
+    MapEffectsResult SetAudio(uint32_t id, uint64_t key, float seconds, bool enabled);
     // The audio region of the id is cued with the key after the value (seconds).
-    void TriggerAudio(uint32_t id, uint64_t key, float value);
-    // The decal of the key is shown (value non-zero) or hidden.
-    void Apply(uint64_t key, uint8_t value);
+    MapEffectsResult TriggerAudio(uint32_t id, uint64_t key, float value);
+    // The decal of the key is shown (value non-zero) or hidden (the decal
+    // manager owns the decals: found unless there is no module).
+    MapEffectsResult Apply(uint64_t key, uint8_t value);
     // The light of the key: flags bit 1 sets both groups' colour from the
     // word's bytes 16-23, 8-15 and 0-7 (red, green, blue), bit 2 both
     // groups' intensity to the value; other bits do nothing.
-    void SetLight(uint64_t key, float value, uint32_t colour, uint32_t flags);
+    MapEffectsResult SetLight(uint64_t key, float value, uint32_t colour, uint32_t flags);
     // The environment of the key fades toward the strength (0..1) over the seconds.
-    void Start(uint64_t key, float seconds, float strength);
+    MapEffectsResult Start(uint64_t key, float seconds, float strength);
 };
 
 constexpr unsigned PROP_SLOT_MAP_EFFECTS = 34;
 using CMapEffectsSlot = TWorldContextSlot<CMapEffectsContext, PROP_SLOT_MAP_EFFECTS>;
 inline CMapEffectsContext* MapEffectsContextGet() { return CMapEffectsSlot::Get(); }
 
-inline void MapEffectsSetAudio(uint32_t id, uint64_t key, float seconds, bool enabled) {
-    if (CMapEffectsContext* context = MapEffectsContextGet())
-        context->SetAudio(id, key, seconds, enabled);
+// The operations behind 580, 581 and 583 on the calling thread's context.
+inline MapEffectsResult MapEffectsSetAudio(uint32_t id, uint64_t key, float seconds, bool enabled) {
+    CMapEffectsContext* context = MapEffectsContextGet();
+    return context ? context->SetAudio(id, key, seconds, enabled) : MAP_EFFECTS_NO_MAP;
 }
-inline void MapEffectsApply(uint64_t key, uint8_t value) {
-    if (CMapEffectsContext* context = MapEffectsContextGet())
-        context->Apply(key, value);
+inline MapEffectsResult MapEffectsApply(uint64_t key, uint8_t value) {
+    CMapEffectsContext* context = MapEffectsContextGet();
+    return context ? context->Apply(key, value) : MAP_EFFECTS_NO_MAP;
 }
-inline void MapEffectsStart(uint64_t key, float seconds, float strength) {
-    if (CMapEffectsContext* context = MapEffectsContextGet())
-        context->Start(key, seconds, strength);
+inline MapEffectsResult MapEffectsStart(uint64_t key, float seconds, float strength) {
+    CMapEffectsContext* context = MapEffectsContextGet();
+    return context ? context->Start(key, seconds, strength) : MAP_EFFECTS_NO_MAP;
 }
 
 // Module 18 on the game channel, from the server (after the 16-bit id; a

@@ -16,7 +16,9 @@
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Frame/WldMsg.h"
 
-constexpr unsigned MAP_LABEL_NAME_CHARS = 260;
+// Names of at most 256 characters: ten entries with longer names and full
+// lists would pass the channel's 8192-byte bound of a message's largest form.
+constexpr unsigned MAP_LABEL_NAME_CHARS = 256;
 constexpr unsigned MAP_LABEL_LIST_A_MAX = 50;
 constexpr unsigned MAP_LABEL_LIST_B_MAX = 5;
 // The table keeps at most this many ids: a new id past it is refused (the
@@ -55,7 +57,7 @@ using CMapLabelSlot = TWorldContextSlot<CMapLabelTable, PROP_SLOT_MAP_LABELS>;
 inline CMapLabelTable* MapLabelTableGet() { return CMapLabelSlot::Get(); }
 
 // Module 22 on the game channel: 199 from the server, at most 10 entries of
-// {id varint, name (at most 260 characters), position (two floats), list A
+// {id varint, name (at most 256 characters), position (two floats), list A
 // (u8 count, at most 50 varints), list B (u8 count, at most 5 varints)},
 // stored in order.
 constexpr uint32_t MAP_LABEL_MSG_MODULE = 22;
