@@ -509,6 +509,38 @@ TEST(MainPlayScenesTest, TheToursHitImpactAndAreaSkillMakeATintAShakeASpringAndA
     }
 }
 
+// The game server's map effects (module 18) and named point (module 22):
+// sent before the client has the map, each is taken and left; sent again
+// once it has it, each reaches the module of vl2-mapgen's map it names
+// (its audio regions 1 and 2, its lamp 0x6C01 and its sphere zone 0x501)
+// and the label is stored both times, in the order they came.
+TEST(MainPlayScenesTest, TheGameServersMapEffectsWaitForNoMapAndReachTheLoadedMapsModules) {
+    const std::string& out = DefaultRoadOutput();
+    const char* const effects[] = {
+        "Vl2: map effect 578: audio region 1 cued with 0x0 after 0.000 s: ",
+        "Vl2: map effect 579: audio region 1 enabled: ",
+        "Vl2: map effect 580: audio region 2 enabled, key 0x0, 1.500 s: ",
+        "Vl2: map effect 581: decal 0x1 shown (value 1): ",
+        "Vl2: map effect 582: light 0x6c01, colour ffffff, value 0.000, flags 0x0: ",
+        "Vl2: map effect 583: environment 0x501 toward 0.000 over 0.000 s: ",
+    };
+    const std::string label = "Vl2: map label 199: 12 \"Mill ford\" at (400.0, -250.0), 2 and 1 ids\n";
+    size_t at = 0;
+    for (const char* outcome : {"no map to take it\n", "applied\n"}) {
+        for (const char* effect : effects) {
+            const size_t found = out.find(std::string(effect) + outcome, at);
+            ASSERT_NE(found, std::string::npos) << effect << outcome << out;
+            at = found;
+        }
+        at = out.find(label, at);
+        ASSERT_NE(at, std::string::npos) << label << out;
+    }
+    // The game server said it sent both (its lines interleave with the client's).
+    for (const char* line : {"vl2-login-server: map effects and labels sent before the map loads\n",
+                             "vl2-login-server: map effects and labels sent on the loaded map\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+}
+
 // The world's objects of the run command's play: the game server's
 // container and turret (gadgets, keyframed agents of module 1), the
 // turret's attack target and the pelt on the ground (an item agent) are
