@@ -19,6 +19,7 @@
 #include "Vara/World/Conversation/ConvCliContext.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Debug/EvalTrace.h"
+#include "Vara/World/DynamicProp/DpContext.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Dialog/DlgCliMsg.h"
 #include "Vara/World/Event/EvtCliContext.h"
@@ -92,6 +93,7 @@ void WldContextsStartup() {
     CmbtCliContextStartup();
     CommerceContextStartup();
     DiCliContextStartup();
+    DynamicPropCliContextStartup();
     DlgCliContextStartup();
     EvalTraceContextStartup();
     EvtCliContextStartup();
@@ -146,6 +148,7 @@ void WldMsgsStartup() {
     CmbtCliMsgStartup();
     CommCliMsgStartup();
     DiCliMsgStartup();
+    DynamicPropCliMsgStartup();
     DlgCliMsgStartup();
     EvalTraceMsgStartup();
     EvtCliMsgStartup();

@@ -71,8 +71,11 @@ void MakeSeeds(CFuzzSeeds& seeds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The thread's map thunk goes with its property context (made by the family).
+    MapThunkStartup();
     WldFuzz::StartFamily(&s_family, MAP_EFFECTS_MSG_FIRST, MAP_EFFECTS_MSG_LAST);
     MakeMap();
+    MapThunkReset();
     FuzzSeedsIfAsked(MakeSeeds);
     return 0;
 }
