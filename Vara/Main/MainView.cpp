@@ -85,6 +85,7 @@
 #include "Vara/World/Wvw/WvwCliContext.h"
 #include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Item/ItCliContext.h"
+#include "Vara/Main/MainDynamicProps.h"
 #include "Vara/World/MapEffect/MapEffectCli.h"
 #include "Vara/World/MapLabel/MapLabelTable.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -762,6 +763,8 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
 void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
     if (event == IMapLoaderHost::EVENT_READY)
         MainSoundMapReady();
+    if (event == IMapLoaderHost::EVENT_AGENTS_DONE)
+        MainDynamicPropsMapLoaded();
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
     MainPortalLoaderMapLoaded(mapId);
@@ -1016,6 +1019,7 @@ void PlayStart(View::CContext* view) {
     MissileClient::MissileSetReceivedSink(MissileLine);
     MapEffectsSetReceivedSink(MapLine);
     MapLabelSetReceivedSink(MapLine);
+    MainDynamicPropsStart(MapLine);
     MainPlayWatchStart(PlayLine);
     MainCompetitiveWatchStart(PlayLine);
     // The world view draws through the graphics device the view's frame
@@ -1071,6 +1075,8 @@ void PlayLeaveWorld() {
         objectives->Reset();
     if (VoteClient::CContext* votes = VoteClientContext())
         votes->Reset();
+    // The server's props go with the map's collision scene.
+    MainDynamicPropsReset();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;
@@ -1091,6 +1097,7 @@ void PlayStop(View::CContext* view) {
     MissileClient::MissileSetReceivedSink(nullptr);
     MapEffectsSetReceivedSink(nullptr);
     MapLabelSetReceivedSink(nullptr);
+    MainDynamicPropsStop();
     MainPlayWatchStop();
     MainCompetitiveWatchStop();
     view->SetMapLoader(nullptr);

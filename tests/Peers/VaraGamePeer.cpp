@@ -110,6 +110,25 @@ std::string AgentWalk(uint16_t agent, uint32_t tick, float dx, float dy, uint32_
         .Bytes();
 }
 
+// Dynamic props (module 16) of vl2-mapgen's models, west of the road
+// behind the camera: given before the map loads they wait for it, and the
+// one taken back then never enters; one more once the map is there.
+// vl2-mapgen's milestone and rock models (MAPGEN_ART_MILESTONE_MODEL_ID and
+// MAPGEN_ART_ROCK_MODEL_ID, whose header brings the art writers).
+constexpr uint32_t PEER_MILESTONE_MODEL = 291031;
+constexpr uint32_t PEER_ROCK_MODEL = 291030;
+std::string DynamicProp(uint32_t id, uint32_t model, float x, float y) {
+    MsgPeerWriter w(573);
+    w.Byte(1).Packed(id).Packed(model).Packed(0).Packed(0).Dword(std::bit_cast<uint32_t>(1.0f)).Qword(0).Qword(0);
+    for (float v : {x, y, 0.0f, 0.0f, 0.0f, 0.0f})
+        w.Dword(std::bit_cast<uint32_t>(v));
+    return w;
+}
+std::string DynamicPropsBeforeMap() {
+    return DynamicProp(101, PEER_MILESTONE_MODEL, -2800, -2800) +
+           DynamicProp(102, PEER_ROCK_MODEL, -2700, -2800) + MsgPeerWriter(574).Word(1).Packed(102).Bytes();
+}
+
 // The map's effects and labels (modules 18 and 22) on what vl2-mapgen's
 // map holds: its audio regions 1 and 2, its point light 0x6C01 and its
 // sphere zone 0x501, with values that leave the world as it looks and
@@ -382,6 +401,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     // and left (the labels kept), as again once it has it.
     Say("map effects and labels sent before the map loads");
     session.Send(MapEffectMessages());
+    Say("dynamic props 101 and 102 sent before the map loads, 102 taken back");
+    session.Send(DynamicPropsBeforeMap());
     MsgPeerMessage m;
     // The world between the client's messages: the other agent wanders
     // around where it stands (east, north, west, south, a walk each), and
@@ -607,6 +628,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerLetter());
                     Say("map effects and labels sent on the loaded map");
                     session.Send(MapEffectMessages());
+                    Say("dynamic prop 103 sent on the loaded map");
+                    session.Send(DynamicProp(103, PEER_ROCK_MODEL, -2800, -2700));
                     if (m_options.arrived)
                         m_options.arrived();
                     Say("the world clock at " + std::to_string(m_options.worldClockMs) + " ms sent");
