@@ -25,7 +25,7 @@ constexpr uint32_t PROP_HIGHLIGHT_FLAG = 64;
 // What ModelCreateFromFile is asked for the props' models.
 constexpr uint32_t PROP_MODEL_LOAD_FLAGS = 0x101000;
 
-void (*s_line)(const char* text) = nullptr;
+void (*s_propLine)(const char* text) = nullptr;
 
 // Owner of every prop collider: it hears nothing of them, and its address
 // is the tag by which the box search knows a prop's collider.
@@ -106,17 +106,17 @@ public:
 private:
     template <class... A>
     static void Say(const char* format, const A&... args) {
-        if (!s_line)
+        if (!s_propLine)
             return;
         char text[192];
         StrPrintf(text, sizeof text, format, args...);
-        s_line(text);
+        s_propLine(text);
     }
 
     TDictionary<CCollider*, CRecord*> m_owners;
 };
 
-CPropWorld* s_world = nullptr;
+CPropWorld* s_propWorld = nullptr;
 
 void PropsStep(void*, const View::ViewStepArgs& args) {
     if (DynamicProp::CContext* props = DynamicPropClientContext())
@@ -126,10 +126,10 @@ void PropsStep(void*, const View::ViewStepArgs& args) {
 }  // namespace
 
 void MainDynamicPropsStart(void (*line)(const char* text)) {
-    s_line = line;
-    if (!s_world)
-        s_world = MemNew<CPropWorld>(MemCategoryGetVara());
-    DynamicProp::CContext::SetWorld(s_world);
+    s_propLine = line;
+    if (!s_propWorld)
+        s_propWorld = MemNew<CPropWorld>(MemCategoryGetVara());
+    DynamicProp::CContext::SetWorld(s_propWorld);
     DynamicPropSetReceivedSink(line);
     View::ViewSetStepSlot(View::STEP_DYNAMIC_PROP, PropsStep, nullptr);
 }
@@ -137,11 +137,11 @@ void MainDynamicPropsStart(void (*line)(const char* text)) {
 void MainDynamicPropsMapLoaded() {
     if (DynamicProp::CContext* props = DynamicPropClientContext()) {
         props->OnMapLoaded();
-        if (s_line) {
+        if (s_propLine) {
             char text[96];
             StrPrintf(text, sizeof text, "the map is loaded: %u dynamic prop%s in the world", props->PropCount(),
                       props->PropCount() == 1 ? "" : "s");
-            s_line(text);
+            s_propLine(text);
         }
     }
 }
@@ -156,7 +156,7 @@ void MainDynamicPropsStop() {
     View::ViewSetStepSlot(View::STEP_DYNAMIC_PROP, nullptr, nullptr);
     DynamicPropSetReceivedSink(nullptr);
     DynamicProp::CContext::SetWorld(nullptr);
-    MemDelete(s_world);
-    s_world = nullptr;
-    s_line = nullptr;
+    MemDelete(s_propWorld);
+    s_propWorld = nullptr;
+    s_propLine = nullptr;
 }
