@@ -544,15 +544,18 @@ TEST(MainPlayScenesTest, TheGameServersMapEffectsWaitForNoMapAndReachTheLoadedMa
 // The game server's dynamic props (module 16): the two sent before the
 // map loads wait for it, the one taken back then never enters, and the
 // rest enter the world when the loader reports the map complete, each
-// with the collision of its model on the map's collision scene and its
-// model (vl2-mapgen's milestone and rock) loaded into the world.
+// asking the map's collision scene for its model's collision (which
+// vl2-mapgen's scene does not carry for these models) and with its model
+// (vl2-mapgen's milestone and rock) loaded into the world.
 TEST(MainPlayScenesTest, TheGameServersDynamicPropsWaitForTheMapAndEnterItWithTheirModels) {
     const std::string& out = DefaultRoadOutput();
     size_t at = 0;
     for (const char* line : {"Vl2: dynamic prop 573: prop 101, model 291031 at (-2800.0, -2800.0, 0.0), waits for the map\n",
                              "Vl2: dynamic prop 573: prop 102, model 291030 at (-2700.0, -2800.0, 0.0), waits for the map\n",
                              "Vl2: dynamic prop 574: 1 prop removed (0 in the world, 2 waiting before)\n",
-                             "Vl2: dynamic prop 101: the collision of model file 291031 on the collision scene\n",
+                             // The scene's manifest holds no collision for the
+                             // generated models: the props stand without it.
+                             "Vl2: dynamic prop 101: the collision of model file 291031 is not there\n",
                              "Vl2: dynamic prop 101: model file 291031 in the world\n",
                              "Vl2: the map is loaded: 2 dynamic props in the world\n"}) {
         const size_t found = out.find(line, at);
