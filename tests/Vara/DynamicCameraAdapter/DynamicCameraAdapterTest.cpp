@@ -197,7 +197,7 @@ TEST_F(DCAdapterTest, DamagedRecordsAreRefusedWithALogLine) {
         const char* what;
         Builder::CameraDef def;
     };
-    std::vector<Case> cases(7);
+    std::vector<Case> cases(8);
     cases[0] = {"reversed pitch limits", {}};
     cases[0].def.behaviors = {Free(0, -80, 80)};
     cases[1] = {"a parameter past the list", {}};
@@ -216,6 +216,9 @@ TEST_F(DCAdapterTest, DamagedRecordsAreRefusedWithALogLine) {
     cases[6] = {"a comparison past the list", {}};
     cases[6].def.states = {{}};
     cases[6].def.states[0].conditions = {{4, {5, 0, W(1)}, {}, {}}};
+    cases[7] = {"a condition type above 6", {}};
+    cases[7].def.states = {{}};
+    cases[7].def.states[0].conditions = {{7, {0, 0}, {}, {}}};
     for (uint32_t i = 0; i < cases.size(); ++i)
         Add(100 + i, cases[i].def);
     LoadPack();
