@@ -991,6 +991,7 @@ vl_library(vara_world
   # The collision scene's header brings the map modules' names, which the
   # mission's map types share.
   SEPARATE Vara/World/Combat/CombatScene.cpp
+           Vara/World/MapEffect/MapEffectCli.cpp
            # The special-event directives' test stands on the character
            # model's fixture, whose helpers share names with the guild tests'.
            tests/Vara/World/SpecialEvent/SeCliDirectivesTest.cpp

@@ -85,6 +85,9 @@
 #include "Vara/World/Wvw/WvwCliContext.h"
 #include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Item/ItCliContext.h"
+#include "Vara/Main/MainDynamicProps.h"
+#include "Vara/World/MapEffect/MapEffectCli.h"
+#include "Vara/World/MapLabel/MapLabelTable.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Missile/MslCliContext.h"
 #include "Vara/World/Objective/ObjCliContext.h"
@@ -760,6 +763,8 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
 void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
     if (event == IMapLoaderHost::EVENT_READY)
         MainSoundMapReady();
+    if (event == IMapLoaderHost::EVENT_AGENTS_DONE)
+        MainDynamicPropsMapLoaded();
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
     MainPortalLoaderMapLoaded(mapId);
@@ -816,6 +821,10 @@ void SpecialEventLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", li
 
 // The missiles the game server makes, launches and ends, likewise.
 void MissileLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
+
+// The server's map effects and labels, likewise (each says whether a map
+// was there to take it).
+void MapLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
 
 // The agent world steps on the map's collision scene, or by its ticks
 // without one; the world camera follows.
@@ -1008,6 +1017,9 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_PVP, PlayPvpStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
     MissileClient::MissileSetReceivedSink(MissileLine);
+    MapEffectsSetReceivedSink(MapLine);
+    MapLabelSetReceivedSink(MapLine);
+    MainDynamicPropsStart(MapLine);
     MainPlayWatchStart(PlayLine);
     MainCompetitiveWatchStart(PlayLine);
     // The world view draws through the graphics device the view's frame
@@ -1063,6 +1075,8 @@ void PlayLeaveWorld() {
         objectives->Reset();
     if (VoteClient::CContext* votes = VoteClientContext())
         votes->Reset();
+    // The server's props go with the map's collision scene.
+    MainDynamicPropsReset();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;
@@ -1081,6 +1095,9 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_PVP, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
     MissileClient::MissileSetReceivedSink(nullptr);
+    MapEffectsSetReceivedSink(nullptr);
+    MapLabelSetReceivedSink(nullptr);
+    MainDynamicPropsStop();
     MainPlayWatchStop();
     MainCompetitiveWatchStop();
     view->SetMapLoader(nullptr);

@@ -112,6 +112,40 @@ std::string AgentWalk(uint16_t agent, uint32_t tick, float dx, float dy, uint32_
         .Bytes();
 }
 
+// Dynamic props (module 16) of vl2-mapgen's models, west of the road
+// behind the camera: given before the map loads they wait for it, and the
+// one taken back then never enters; one more once the map is there.
+// vl2-mapgen's milestone and rock models (MAPGEN_ART_MILESTONE_MODEL_ID and
+// MAPGEN_ART_ROCK_MODEL_ID, whose header brings the art writers).
+constexpr uint32_t PEER_MILESTONE_MODEL = 291031;
+constexpr uint32_t PEER_ROCK_MODEL = 291030;
+std::string DynamicProp(uint32_t id, uint32_t model, float x, float y) {
+    MsgPeerWriter w(573);
+    w.Byte(1).Packed(id).Packed(model).Packed(0).Packed(0).Dword(std::bit_cast<uint32_t>(1.0f)).Qword(0).Qword(0);
+    for (float v : {x, y, 0.0f, 0.0f, 0.0f, 0.0f})
+        w.Dword(std::bit_cast<uint32_t>(v));
+    return w;
+}
+std::string DynamicPropsBeforeMap() {
+    return DynamicProp(101, PEER_MILESTONE_MODEL, -2800, -2800) +
+           DynamicProp(102, PEER_ROCK_MODEL, -2700, -2800) + MsgPeerWriter(574).Word(1).Packed(102).Bytes();
+}
+
+// The map's effects and labels (modules 18 and 22) on what vl2-mapgen's
+// map holds: its audio regions 1 and 2, its point light 0x6C01 and its
+// sphere zone 0x501, with values that leave the world as it looks and
+// sounds (a region enabled, a decal shown, the light found with no flag,
+// the zone kept at weight 0); one named point with two id lists.
+std::string MapEffectMessages() {
+    return MsgPeerWriter(578).Packed(1).Qword(0).Dword(0).Bytes() + MsgPeerWriter(579).Packed(1).Byte(1).Bytes() +
+           MsgPeerWriter(580).Packed(2).Qword(0).Packed(1500).Byte(1).Bytes() +
+           MsgPeerWriter(581).Qword(1).Byte(1).Bytes() +
+           MsgPeerWriter(582).Qword(0x6C01).Dword(0).Packed(0x00FFFFFF).Bytes() +
+           MsgPeerWriter(583).Qword(0x501).Packed(0).Byte(0).Bytes() +
+           MsgPeerWriter(199).Byte(1).Packed(12).String(u"Mill ford").Dword(std::bit_cast<uint32_t>(400.0f))
+               .Dword(std::bit_cast<uint32_t>(-250.0f)).Byte(2).Packed(3).Packed(4).Byte(1).Packed(5).Bytes();
+}
+
 std::string Utf8(const std::u16string& text) {
     std::string out;
     for (char16_t c : text)
@@ -368,6 +402,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                      .Byte(0)
                      .Dword(0)
                      .Dword(0));
+    // The map's effects and labels before the client has the map: taken
+    // and left (the labels kept), as again once it has it.
+    Say("map effects and labels sent before the map loads");
+    session.Send(MapEffectMessages());
+    Say("dynamic props 101 and 102 sent before the map loads, 102 taken back");
+    session.Send(DynamicPropsBeforeMap());
     MsgPeerMessage m;
     // The world between the client's messages: the other agent wanders
     // around where it stands (east, north, west, south, a walk each), and
@@ -591,6 +631,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                                       GAME_PEER_CHAT_SPEAKER, 0xFFFFFFFF, u"Wolves by the mill today."));
                     Say("a letter from Ilsa with a pelt and 25 coins sent");
                     session.Send(GamePlayPeerLetter());
+                    Say("map effects and labels sent on the loaded map");
+                    session.Send(MapEffectMessages());
+                    Say("dynamic prop 103 sent on the loaded map");
+                    session.Send(DynamicProp(103, PEER_ROCK_MODEL, -2800, -2700));
                     if (m_options.arrived)
                         m_options.arrived();
                     Say("the world clock at " + std::to_string(m_options.worldClockMs) + " ms sent");

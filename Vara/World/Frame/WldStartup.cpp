@@ -19,6 +19,7 @@
 #include "Vara/World/Conversation/ConvCliContext.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Debug/EvalTrace.h"
+#include "Vara/World/DynamicProp/DpContext.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Dialog/DlgCliMsg.h"
 #include "Vara/World/Event/EvtCliContext.h"
@@ -35,6 +36,9 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Item/ItCliMsg.h"
 #include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/MapEffect/MapEffectCli.h"
+#include "Vara/World/MapLabel/MapLabelTable.h"
+#include "Vara/World/MoveEvent/MoveEventSlot.h"
 #include "Vara/World/Leaderboard/LbCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
@@ -89,6 +93,7 @@ void WldContextsStartup() {
     CmbtCliContextStartup();
     CommerceContextStartup();
     DiCliContextStartup();
+    DynamicPropCliContextStartup();
     DlgCliContextStartup();
     EvalTraceContextStartup();
     EvtCliContextStartup();
@@ -105,6 +110,9 @@ void WldContextsStartup() {
     MkrCliContextStartup();
     MkrCliProgressStartup();
     MlCliContextStartup();
+    MapEffectsCliContextStartup();
+    MapLabelCliContextStartup();
+    MoveEventSlotStartup();
     MsCliContextStartup();
     MvCliContextStartup();
     ObjCliContextStartup();
@@ -140,6 +148,7 @@ void WldMsgsStartup() {
     CmbtCliMsgStartup();
     CommCliMsgStartup();
     DiCliMsgStartup();
+    DynamicPropCliMsgStartup();
     DlgCliMsgStartup();
     EvalTraceMsgStartup();
     EvtCliMsgStartup();
@@ -150,6 +159,8 @@ void WldMsgsStartup() {
     LbCliMsgStartup();
     LootCliMsgStartup();
     MkrCliMsgStartup();
+    MapEffectsCliMsgStartup();
+    MapLabelCliMsgStartup();
     MsCliMsgStartup();
     MslCliMsgStartup();
     ObjCliMsgStartup();

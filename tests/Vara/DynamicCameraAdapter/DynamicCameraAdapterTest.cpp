@@ -27,12 +27,14 @@ Blueprint Free(float arc, float maxPitch, float minPitch) {
 class CHost final : public IDCSubjectHost {
 public:
     bool GetStat(uint32_t, float* c, float* lo, float* hi) override {
+        ++statCalls;
         *c = stat[0], *lo = stat[1], *hi = stat[2];
         return true;
     }
     void SetFacing(const Coord3f& d) override { facing = d; }
     void NotifyGameplay(uint32_t value) override { gameplay.push_back(value); }
     float stat[3] = {50, 0, 100};
+    unsigned statCalls = 0;
     Coord3f facing = {};
     std::vector<uint32_t> gameplay;
 };
@@ -152,12 +154,50 @@ TEST_F(DCAdapterTest, ConditionsPickTheState) {
     }
 }
 
+// The and condition asks its second child only when the first holds, the
+// or condition only when the first fails (the stat condition's questions
+// to the host show which were asked); button rules (1, 0) hold only with A
+// down and B up, (2, 2) always.
+TEST_F(DCAdapterTest, AndAndOrConditionsStopAtTheirFirstChildAndButtonRulesHoldAsTheySay) {
+    const Builder::CameraBlueprint stat = {1, {0, W(0), W(100)}, {}, {}};
+    Builder::CameraDef def;
+    Builder::CameraStateDef andState, orState;
+    andState.conditions = {{5, {}, {}, {{0, {1, 0}, {}, {}}, stat}}};
+    andState.behaviors = {{6, {0, W(30), W(-2), W(-3)}, {}, {}}};
+    orState.conditions = {{6, {}, {}, {{0, {2, 2}, {}, {}}, stat}}};
+    orState.behaviors = {{6, {0, W(60), W(-2), W(-3)}, {}, {}}};
+    def.states = {andState, orState};
+    Add(3, def);
+    LoadPack();
+    ASSERT_NE(m_adapter.ActivateCamera(3, 0, 0), DynamicCameraManagerAdapter::NO_HANDLE);
+    struct Case {
+        uint32_t buttons;  // bit 0 A, bit 2 B
+        float fov;
+        unsigned statCalls;
+    } cases[] = {
+        {0, 60, 0},  // A up: the and stops there; the or holds by its first child
+        {1, 30, 1},  // A down, B up: the and asks the stat too
+        {5, 60, 0},  // B down as well
+        {4, 60, 0},
+    };
+    for (const Case& c : cases) {
+        m_adapter.SetButtons(c.buttons);
+        m_host.statCalls = 0;
+        m_adapter.Update(16);
+        Coord3f eye, up, target;
+        float fov;
+        m_adapter.GetOutput(&eye, &up, &target, &fov);
+        EXPECT_NEAR(fov / 0.017453292f, c.fov, 1e-3f) << c.buttons;
+        EXPECT_EQ(m_host.statCalls, c.statCalls) << c.buttons;
+    }
+}
+
 TEST_F(DCAdapterTest, DamagedRecordsAreRefusedWithALogLine) {
     struct Case {
         const char* what;
         Builder::CameraDef def;
     };
-    std::vector<Case> cases(7);
+    std::vector<Case> cases(8);
     cases[0] = {"reversed pitch limits", {}};
     cases[0].def.behaviors = {Free(0, -80, 80)};
     cases[1] = {"a parameter past the list", {}};
@@ -176,6 +216,9 @@ TEST_F(DCAdapterTest, DamagedRecordsAreRefusedWithALogLine) {
     cases[6] = {"a comparison past the list", {}};
     cases[6].def.states = {{}};
     cases[6].def.states[0].conditions = {{4, {5, 0, W(1)}, {}, {}}};
+    cases[7] = {"a condition type above 6", {}};
+    cases[7].def.states = {{}};
+    cases[7].def.states[0].conditions = {{7, {0, 0}, {}, {}}};
     for (uint32_t i = 0; i < cases.size(); ++i)
         Add(100 + i, cases[i].def);
     LoadPack();

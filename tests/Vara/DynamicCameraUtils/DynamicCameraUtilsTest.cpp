@@ -40,6 +40,26 @@ TEST(DCCurveTest, EveryCurveTypeInsideItsWindow) {
     EXPECT_FALSE(unknown.Evaluate(50, 0, 100, &out));
 }
 
+// A spring acts only in the states of its list (no state at all, index -1,
+// is in no list); an empty list acts in every state.
+TEST(DCSpringTest, TheStateListNamesTheStatesASpringActsIn) {
+    TArray<int> states;
+    states.Add(0);
+    states.Add(2);
+    const DCSpringModifier listed(1, 1, 0, states);
+    const DCSpringModifier everywhere(1, 1, 0, TArray<int>());
+    EXPECT_FALSE(listed.AppliesToAllStates());
+    EXPECT_TRUE(everywhere.AppliesToAllStates());
+    const struct {
+        int state;
+        bool listedActs;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {-1, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(listed.AppliesToState(c.state), c.listedActs) << c.state;
+        EXPECT_FALSE(everywhere.AppliesToState(c.state)) << c.state;
+    }
+}
+
 TEST(DCSpringTest, WholeMillisecondStepsAtLeastOne) {
     float v1 = 0;
     const float once = DCSpringStep(0.0004f, 0, 1, &v1, 100, 20);

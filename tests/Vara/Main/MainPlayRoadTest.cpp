@@ -509,6 +509,64 @@ TEST(MainPlayScenesTest, TheToursHitImpactAndAreaSkillMakeATintAShakeASpringAndA
     }
 }
 
+// The game server's map effects (module 18) and named point (module 22):
+// sent before the client has the map, each is taken and left; sent again
+// once it has it, each reaches the module of vl2-mapgen's map it names
+// (its audio regions 1 and 2, its lamp 0x6C01 and its sphere zone 0x501)
+// and the label is stored both times, in the order they came.
+TEST(MainPlayScenesTest, TheGameServersMapEffectsWaitForNoMapAndReachTheLoadedMapsModules) {
+    const std::string& out = DefaultRoadOutput();
+    const char* const effects[] = {
+        "Vl2: map effect 578: audio region 1 cued with 0x0 after 0.000 s: ",
+        "Vl2: map effect 579: audio region 1 enabled: ",
+        "Vl2: map effect 580: audio region 2 enabled, key 0x0, 1.500 s: ",
+        "Vl2: map effect 581: decal 0x1 shown (value 1): ",
+        "Vl2: map effect 582: light 0x6c01, colour ffffff, value 0.000, flags 0x0: ",
+        "Vl2: map effect 583: environment 0x501 toward 0.000 over 0.000 s: ",
+    };
+    const std::string label = "Vl2: map label 199: 12 \"Mill ford\" at (400.0, -250.0), 2 and 1 ids\n";
+    size_t at = 0;
+    for (const char* outcome : {"no map to take it\n", "applied\n"}) {
+        for (const char* effect : effects) {
+            const size_t found = out.find(std::string(effect) + outcome, at);
+            ASSERT_NE(found, std::string::npos) << effect << outcome << out;
+            at = found;
+        }
+        at = out.find(label, at);
+        ASSERT_NE(at, std::string::npos) << label << out;
+    }
+    // The game server said it sent both (its lines interleave with the client's).
+    for (const char* line : {"vl2-login-server: map effects and labels sent before the map loads\n",
+                             "vl2-login-server: map effects and labels sent on the loaded map\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+}
+
+// The game server's dynamic props (module 16): the two sent before the
+// map loads wait for it, the one taken back then never enters, and the
+// rest enter the world when the loader reports the map complete, each
+// asking the map's collision scene for its model's collision (which
+// vl2-mapgen's scene does not carry for these models) and with its model
+// (vl2-mapgen's milestone and rock) loaded into the world.
+TEST(MainPlayScenesTest, TheGameServersDynamicPropsWaitForTheMapAndEnterItWithTheirModels) {
+    const std::string& out = DefaultRoadOutput();
+    size_t at = 0;
+    for (const char* line : {"Vl2: dynamic prop 573: prop 101, model 291031 at (-2800.0, -2800.0, 0.0), waits for the map\n",
+                             "Vl2: dynamic prop 573: prop 102, model 291030 at (-2700.0, -2800.0, 0.0), waits for the map\n",
+                             "Vl2: dynamic prop 574: 1 prop removed (0 in the world, 2 waiting before)\n",
+                             // The scene's manifest holds no collision for the
+                             // generated models: the props stand without it.
+                             "Vl2: dynamic prop 101: the collision of model file 291031 is not there\n",
+                             "Vl2: dynamic prop 101: model file 291031 in the world\n",
+                             "Vl2: the map is loaded: 2 dynamic props in the world\n"}) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << out;
+        at = found;
+    }
+    EXPECT_NE(out.find("Vl2: dynamic prop 103: model file 291030 in the world\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Vl2: dynamic prop 102: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("m_model: dynamic prop"), std::string::npos) << out;
+}
+
 // The world's objects of the run command's play: the game server's
 // container and turret (gadgets, keyframed agents of module 1), the
 // turret's attack target and the pelt on the ground (an item agent) are

@@ -26,8 +26,9 @@
 #include "tests/Vara/Content/ContentTestSupport.h"
 
 class WorldContextTest : public ContentArchiveTest {
-protected:
-    void SetUp() override {
+public:
+    // The process's start-up of the world contexts, once.
+    static void StartWorldContexts() {
         static const bool started = [] {
             TestPlatformStartup();
             MsgStartup();
@@ -37,6 +38,11 @@ protected:
             return true;
         }();
         (void)started;
+    }
+
+protected:
+    void SetUp() override {
+        StartWorldContexts();
         ContentArchiveTest::SetUp();
         const std::string& params = MsgPeerKeyParams();
         MsgSetKeyParams(static_cast<uint32_t>(params.size()), params.data());

@@ -1,0 +1,5 @@
+// The movement events' dispatcher slot.
+
+#include "Vara/World/MoveEvent/MoveEventSlot.h"
+
+void MoveEventSlotStartup() { CMovementEventSlot::Register(); }
