@@ -66,6 +66,7 @@
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
@@ -450,6 +451,8 @@ public:
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         // The chat window is the screen's child 10.
         GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
+        // The agents' floaters over the world: names, health, selection.
+        GameplaySetPanel(GP_CHILD_FLOATERS, Ui::AgentStatus::AsFloaterManagerProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -459,6 +462,7 @@ public:
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
+        GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);

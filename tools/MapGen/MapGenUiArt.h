@@ -495,6 +495,15 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({0x30720, 128, 32, L::PLATE_2});
     pieces.push_back({0x3071F, 256, 32, L::PLATE_3});
     pieces.push_back({0x3071D, 512, 32, L::PLATE_5});
+    // The agents' floaters: the health bar's groove, fill and mask; the
+    // selection icons (what the target is, then the hover marks).
+    pieces.push_back({197753, 256, 32, L::BAR_BACK});
+    pieces.push_back({197754, 256, 32, L::BAR_FILL});
+    pieces.push_back({197755, 256, 32, L::WHITE});
+    for (uint32_t id : {196362u, 197859u, 908407u, 197857u, 197858u, 456228u, 197860u, 197856u, 456229u})
+        pieces.push_back({id, 128, 128, L::ICON});
+    for (uint32_t id : {197862u, 197861u, 197855u, 197854u})
+        pieces.push_back({id, 128, 128, L::RING});
     return pieces;
 }
 
