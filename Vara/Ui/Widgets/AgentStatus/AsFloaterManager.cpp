@@ -107,7 +107,7 @@ void CAsFloaterManager::OnArrange(FrameArrangeRecord* record) {
     const Coord2f size = FrameGetScreenSize();
     const Rect2f screen{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
     for (uint32_t child = FrameGetRelated(m_frameId, FRAME_REL_FIRST_CHILD, 0); child;
-         child = FrameGetRelated(child, FRAME_REL_NEXT_CHILD, 0)) {
+         child = FrameGetRelated(m_frameId, FRAME_REL_NEXT_CHILD, child)) {
         const uint32_t kind = OwnerKind(child);
         ASSERTMSG(kind < AS_FLOATER_KINDS, "Illegitimate child detected!");
         if (kind < AS_FLOATER_KINDS)
@@ -121,7 +121,7 @@ void CAsFloaterManager::DepthSort() {
     m_scratchDepthSortArray.Clear();
     IAsEnv& env = AsEnv();
     for (uint32_t child = FrameGetRelated(m_frameId, FRAME_REL_FIRST_DEPTH, 0); child;
-         child = FrameGetRelated(child, FRAME_REL_NEXT_DEPTH, 0)) {
+         child = FrameGetRelated(m_frameId, FRAME_REL_NEXT_DEPTH, child)) {
         if (!FrameIsShown(child))
             continue;
         const uint32_t kind = OwnerKind(child);

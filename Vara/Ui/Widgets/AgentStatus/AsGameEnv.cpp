@@ -44,9 +44,16 @@ public:
             collider->GetPosition(p);
             out->position = Coord3f{p[0], p[1], p[2]};
         }
+        // Where the agent is drawn: its view's model, which the agent's own
+        // place (a walk's goal, say) runs ahead of.
         if (AgentView::CContext* views = AgentView::AgentViewContextGet())
-            if (AgentView::IAvAgent* view = views->GetManager().GetById(agentId))
+            if (AgentView::IAvAgent* view = views->GetManager().GetById(agentId)) {
                 out->name = view->GetName();
+                SectionPoint at{};
+                view->GetPosition(&at);
+                if (std::isfinite(at.x + at.y + at.z))
+                    out->position = Coord3f{at.x, at.y, at.z};
+            }
         CharClient::CContext* context = CharClientContext();
         CharClient::CCharacter* character = context ? context->CharacterGet(agentId) : nullptr;
         if (out->type == AS_AGENT_CHAR && character) {

@@ -124,7 +124,10 @@ void CAsHealth::OnCreate(void* createParam) {
     AsControllerGet()->AddNotify(this);
 }
 
-void CAsHealth::OnDestroy() { AsControllerGet()->RemoveNotify(this); }
+void CAsHealth::OnDestroy() {
+    AsControllerGet()->RemoveNotify(this);
+    CtlArtForget(m_frameId);
+}
 
 Coord2f CAsHealth::NativeSize() const {
     AsAgentFacts facts;

@@ -87,7 +87,7 @@ void CAsInfoBarFloatingManager::Rescan() {
     // Bars whose agent went, or should no longer have one.
     TArray<uint32_t> gone;
     for (uint32_t child = FrameGetRelated(m_managerFrameId, FRAME_REL_FIRST_CHILD, 0); child;
-         child = FrameGetRelated(child, FRAME_REL_NEXT_CHILD, 0)) {
+         child = FrameGetRelated(m_managerFrameId, FRAME_REL_NEXT_CHILD, child)) {
         if (!OwnsChild(child))
             continue;
         AsAgentFacts facts;

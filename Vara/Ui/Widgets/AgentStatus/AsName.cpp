@@ -207,7 +207,7 @@ void CAsName::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)in, (void)out;
     switch (msgId) {
     case FRAME_MSG_UPDATE:
-        if (!FrameIsVisible(m_frameId))
+        if (!FrameIsShown(m_frameId))
             break;
         if (Recompute())
             Refresh();

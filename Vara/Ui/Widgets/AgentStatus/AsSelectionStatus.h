@@ -51,6 +51,7 @@ public:
     uint32_t GetDrawnMarker() const { return m_marker; }
 
     void OnCreate(void* createParam) override;
+    void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;

@@ -1,0 +1,402 @@
+// The agent floaters in the frame system over a world of the tests' own:
+// the floater manager's depth sort and its children, the info bars that
+// the manager makes (who gets one, when, and what they show), the health
+// bar's colours, measure and meters, the name plate's colours and fades,
+// and the selection icons.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsHealth.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloatingManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsName.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+#include "tests/Vara/Ui/Widgets/AgentStatus/AsTestWorld.h"
+
+using namespace Ui::AgentStatus;
+
+namespace {
+
+constexpr uint32_t HERO = 50, WOLF = 51, BARD = 52, FAR = 53;
+
+// ---- the depth sort ----
+
+AsDepthSortEntry E(float depth, uint32_t group, uint32_t layer, uint32_t frame) {
+    return AsDepthSortEntry{depth, group, layer, frame};
+}
+
+std::vector<uint32_t> Sorted(std::vector<AsDepthSortEntry> entries) {
+    AsDepthSort(entries.data(), static_cast<uint32_t>(entries.size()));
+    std::vector<uint32_t> frames;
+    for (const AsDepthSortEntry& e : entries)
+        frames.push_back(e.frameId);
+    return frames;
+}
+
+TEST(AsDepthSortTest, LayersFirstThenFartherFirstAndNearTiesByGroup) {
+    // An info bar (group 1) and an attack-target mark (group 2) within the
+    // tolerance keep group order whichever is nearer; apart, farther first.
+    EXPECT_EQ(Sorted({E(10.0005f, 2, 1, 1), E(10.0f, 1, 1, 2)}), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(Sorted({E(10.0f, 2, 1, 1), E(10.01f, 1, 1, 2)}), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(Sorted({E(10.01f, 2, 1, 1), E(10.0f, 1, 1, 2)}), (std::vector<uint32_t>{1, 2}));
+    // Combat text (layer 2) nearer than an info bar still comes after it;
+    // bangs (layer 0) come first however near.
+    EXPECT_EQ(Sorted({E(5, 3, 2, 1), E(50, 1, 1, 2), E(1, 0, 0, 3)}), (std::vector<uint32_t>{3, 2, 1}));
+}
+
+TEST(AsDepthSortTest, ManyEntriesComeInOrderWhateverTheirStart) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> depth(0, 5000);
+    for (uint32_t count : {2u, 3u, 17u, 1000u}) {
+        std::vector<AsDepthSortEntry> entries;
+        for (uint32_t i = 0; i < count; ++i)
+            entries.push_back(E(depth(random), random() % 4, random() % 3, i));
+        // Half of them the same depth: the tolerance's ties.
+        for (uint32_t i = 0; i < count; i += 2)
+            entries[i].depth = 100;
+        AsDepthSort(entries.data(), count);
+        for (uint32_t i = 1; i < count; ++i)
+            EXPECT_FALSE(AsDepthSortBefore(entries[i], entries[i - 1])) << count << " at " << i;
+    }
+}
+
+// ---- the floaters in the frame system ----
+
+class AsFloaterTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        m_strings.Set(0, AS_TEXT_NUMBER, u"%num1%");
+        m_strings.Set(0, AS_TEXT_EMPTY, u"");
+        m_strings.Set(0, AS_TEXT_LITERAL, u"%str1%");
+        m_strings.Set(0, AS_TEXT_GENDER_0, u"(f)");
+        m_strings.Set(0, AS_TEXT_GENDER_1, u"(m)");
+        m_strings.Set(0, AS_HEALTH_TEXT_PERCENT, u"%num1%");
+        m_world.controlled = HERO;
+        m_world.Add(HERO, AS_ATTITUDE_FRIENDLY, {0, 0, 0}, u"Hero").isPlayer = true;
+        m_world.Add(WOLF, AS_ATTITUDE_HOSTILE, {-100, 400, 0}, u"Wolf");
+        m_world.Add(BARD, AS_ATTITUDE_FRIENDLY, {200, 800, 0}, u"Bard").isPlayer = true;
+        AsControllerGet()->Initialize();
+    }
+    void TearDown() override {
+        if (m_manager)
+            FrameDestroy(m_manager);
+        Update();
+        AsControllerGet()->Shutdown();
+        UiCtlTest::TearDown();
+    }
+    void MakeManager() {
+        m_manager = FrameCreate(m_parent, 0, 20, AsFloaterManagerProc, nullptr);
+        FrameSetPosSize(m_manager, Coord2f{0, 0}, Coord2f{960, 640});
+        Step(0.05f);
+    }
+    CAsFloaterManager* Manager() const { return static_cast<CAsFloaterManager*>(FrameGetInstance(m_manager)); }
+    CAsInfoBarFloatingManager* Bars() const {
+        return static_cast<CAsInfoBarFloatingManager*>(Manager()->GetSubManager(AS_FLOATER_INFO_BARS));
+    }
+    CAsInfoBarFloating* Bar(uint32_t agent) const {
+        const uint32_t frame = Bars()->GetBar(agent);
+        return frame ? static_cast<CAsInfoBarFloating*>(FrameGetInstance(frame)) : nullptr;
+    }
+    template <class C>
+    static C* Child(CAsInfoBarFloating* bar, uint32_t code) {
+        const uint32_t frame = FrameGetChild(bar->m_frameId, code);
+        return frame ? static_cast<C*>(FrameGetInstance(frame)) : nullptr;
+    }
+    void Settle(int steps = 40) {
+        for (int i = 0; i < steps; ++i)
+            Step(0.05f);
+    }
+
+    CAsTestWorld m_world;
+    uint32_t m_manager = 0;
+};
+
+TEST_F(AsFloaterTest, EveryCharacterNearEnoughGetsABarAndAFarOneOnlyOnceARescanFindsItCloser) {
+    m_world.Add(FAR, AS_ATTITUDE_HOSTILE, {0, 5001, 0}, u"Far");
+    // Announced without its character record: no bar (and no assertion).
+    m_world.Add(60, AS_ATTITUDE_HOSTILE, {0, 100, 0}).hasCharacter = false;
+    MakeManager();
+    EXPECT_TRUE(Bar(HERO) && Bar(WOLF) && Bar(BARD));
+    EXPECT_FALSE(Bar(FAR));
+    EXPECT_FALSE(Bar(60));
+    m_world.agents[FAR].position.y = 4999;
+    m_world.agents[60].hasCharacter = true;
+    Step(AS_INFO_BAR_RESCAN_SECONDS);
+    Step(0.05f);
+    EXPECT_TRUE(Bar(FAR));
+    EXPECT_TRUE(Bar(60));
+    // An agent that went takes its bar with it at the next rescan.
+    m_world.agents.erase(FAR);
+    Step(AS_INFO_BAR_RESCAN_SECONDS);
+    Step(0.05f);
+    EXPECT_FALSE(Bar(FAR));
+}
+
+TEST_F(AsFloaterTest, TheTargetShowsItsNameAndHealthAndAWoundedEnemyNearbyItsHealthOnly) {
+    m_world.agents[WOLF].health = m_world.agents[WOLF].shownHealth = 0.5f;
+    MakeManager();
+    Settle();
+    // Nobody targeted: the wounded Wolf near the hero shows its health
+    // dimmed, no name; the whole Bard shows nothing and is hidden; the
+    // hero's own bar is empty.
+    EXPECT_NEAR(Bar(WOLF)->GetHealthSpring().value, 0.7f * 0.9f, 1e-3f);
+    EXPECT_FLOAT_EQ(Bar(WOLF)->GetNameSpring().value, 0.0f);
+    EXPECT_FALSE(FrameIsShown(Bars()->GetBar(BARD)));
+    EXPECT_FLOAT_EQ(Bar(HERO)->GetHealthSpring().value, 0.0f);
+    m_world.target = BARD;
+    Settle();
+    EXPECT_TRUE(FrameIsShown(Bars()->GetBar(BARD)));
+    EXPECT_FLOAT_EQ(Bar(BARD)->GetNameSpring().value, 1.0f);
+    EXPECT_FLOAT_EQ(Bar(BARD)->GetHealthSpring().value, 1.0f);
+    // The name plate and the health bar follow their agent.
+    CAsName* name = Child<CAsName>(Bar(BARD), INFO_BAR_CHILD_NAME);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->GetAgent(), BARD);
+    EXPECT_EQ(name->GetVisibleAttitude(), AS_VISIBLE_PLAYER);
+    EXPECT_EQ(name->GetNameColor(), 0xFF06D9AEu);
+    CAsHealth* health = Child<CAsHealth>(Bar(WOLF), INFO_BAR_CHILD_HEALTH);
+    ASSERT_TRUE(health);
+    EXPECT_FLOAT_EQ(health->GetDrawnFill(), 0.5f);
+    // Another target: the Wolf's name steps back to the colour of none.
+    EXPECT_EQ(Child<CAsName>(Bar(WOLF), INFO_BAR_CHILD_NAME)->GetVisibleAttitude(), AS_VISIBLE_NONE);
+}
+
+TEST_F(AsFloaterTest, ShownBarsAreSortedFartherFirstAndHiddenOnesOnlyPlaced) {
+    MakeManager();
+    Settle();
+    // Nothing relevant: every bar placed, hidden, and none sorted.
+    EXPECT_EQ(Manager()->GetLastSortCount(), 0u);
+    m_world.target = BARD;
+    Settle(2);
+    EXPECT_EQ(Manager()->GetLastSortCount(), 1u);
+    EXPECT_EQ(FrameGetDepth(Bars()->GetBar(BARD)), 0);
+    m_world.hover = WOLF;
+    Settle(2);
+    EXPECT_EQ(Manager()->GetLastSortCount(), 2u);
+    // The Bard (800 on) lies farther than the Wolf (400 on): below it.
+    EXPECT_LT(FrameGetDepth(Bars()->GetBar(BARD)), FrameGetDepth(Bars()->GetBar(WOLF)));
+    m_world.agents[WOLF].position.y = 1200;
+    Settle(2);
+    EXPECT_GT(FrameGetDepth(Bars()->GetBar(BARD)), FrameGetDepth(Bars()->GetBar(WOLF)));
+    // Behind the camera a bar is not shown.
+    m_world.agents[WOLF].position.y = -2000;
+    Settle(2);
+    EXPECT_FALSE(FrameIsShown(Bars()->GetBar(WOLF)));
+}
+
+TEST_F(AsFloaterTest, TheBarSitsOverTheHeadAtThreeEighthsOfItsSize) {
+    m_world.target = WOLF;
+    MakeManager();
+    Settle();
+    const uint32_t bar = Bars()->GetBar(WOLF);
+    const Rect2f r = FrameGetRect(bar);
+    EXPECT_NEAR(r.x1 - r.x0, 216 * 0.375f, 0.5f);
+    EXPECT_NEAR(r.y1 - r.y0, 14 * 0.375f, 0.5f);
+    // Left of the middle (the Wolf stands at x -100), over the head.
+    Coord2f head;
+    float depth;
+    m_world.Project(AsHeadPosition(m_world.agents[WOLF]), &head, &depth);
+    const float width = FrameGetScreenSize().x;
+    EXPECT_NEAR((r.x0 + r.x1) / 2, (head.x + 1) / 2 * width, 1.0f);
+    EXPECT_LT((r.x0 + r.x1) / 2, width / 2);
+    // Its bottom a little over the head's point.
+    EXPECT_NEAR(r.y0, (head.y + 1) / 2 * FrameGetScreenSize().y + 0.375f * 32, 1.0f);
+}
+
+// ---- the health bar ----
+
+TEST(AsHealthTest, ColoursByRelationStateAndFlash) {
+    AsAgentFacts hostile;
+    hostile.id = 2;
+    hostile.hasCharacter = true;
+    hostile.attitude = AS_ATTITUDE_HOSTILE;
+    AsHealthColorInputs in;
+    in.controlledAgent = 1;
+    uint32_t base = 0, fill = 0;
+    AsHealthColors(&hostile, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(base, 0xFF401508u);
+    EXPECT_EQ(fill, 0xFFBB2A17u);
+    hostile.alive = false;
+    AsHealthColors(&hostile, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(base, 0xFF401508u);
+    EXPECT_EQ(fill, 0xFF64140Au);
+    AsAgentFacts friendDead = hostile;
+    friendDead.attitude = AS_ATTITUDE_NEUTRAL;
+    in.style = AS_HEALTH_STYLE_DARK;
+    AsHealthColors(&friendDead, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(base, 0xFF350101u);
+    EXPECT_EQ(fill, 0xFF8C0101u);
+    // No agent; the barrier whatever the agent.
+    AsHealthColors(nullptr, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(base, 0xFF321F00u);
+    EXPECT_EQ(fill, 0xFFF8B854u);
+    AsHealthColors(&hostile, AS_HEALTH_PART_BARRIER, in, &base, &fill);
+    EXPECT_EQ(fill, 0xC0C0C0C0u);
+    // The controlled character's flash: halfway to the flash colour at 0.05,
+    // back from it after.
+    AsAgentFacts self = hostile;
+    self.id = 1;
+    self.alive = true;
+    in.style = 0;
+    in.flashKind = 0;
+    in.flashPhase = 0.05f;
+    AsHealthColors(&self, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(fill, AsLerpColor(0xFF6AC951, 0xFFE3A000, 0.5f));
+    in.flashPhase = 1.0f;
+    AsHealthColors(&self, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(fill, 0xFF6AC951u);
+    // An attitude the server has no name for is drawn as an enemy's.
+    hostile.alive = true;
+    hostile.attitude = 9;
+    AsHealthColors(&hostile, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(fill, 0xFFBB2A17u);
+}
+
+TEST(AsHealthTest, PercentRoundsUp) {
+    EXPECT_EQ(AsHealthPercent(0.004f), 1u);
+    EXPECT_EQ(AsHealthPercent(0.5f), 50u);
+    EXPECT_EQ(AsHealthPercent(0.0f), 0u);
+    EXPECT_EQ(AsHealthPercent(1.0f), 100u);
+    EXPECT_EQ(AsHealthPercent(std::nanf("")), 0u);
+}
+
+TEST_F(AsFloaterTest, TheHealthBarMeasuresDrawsItsMetersAndTheBarrierFromATenthOfAPercent) {
+    const uint32_t fit = FrameCreate(m_parent, AS_HEALTH_STYLE_FILL | 0x30, 1, AsHealthProc, nullptr);
+    const uint32_t plain = FrameCreate(m_parent, 0x30, 2, AsHealthProc, nullptr);
+    const auto measures = [](uint32_t frame, Coord2f offered, Coord2f expected) {
+        const Coord2f got = FrameMeasure(frame, offered);
+        EXPECT_FLOAT_EQ(got.x, expected.x);
+        EXPECT_FLOAT_EQ(got.y, expected.y);
+    };
+    measures(fit, Coord2f{300, 10}, Coord2f{300, 10});
+    measures(plain, Coord2f{400, 100}, Coord2f{216, 14});
+    measures(plain, Coord2f{108, 100}, Coord2f{108, 7});
+    FrameSetPosSize(plain, Coord2f{10, 10}, Coord2f{216, 14});
+    FrameSendMsg(plain, AS_HEALTH_MSG_SET_AGENT, reinterpret_cast<void*>(uintptr_t{WOLF}), nullptr);
+    const auto* bar = static_cast<CAsHealth*>(FrameGetInstance(plain));
+    for (float barrier : {0.0005f, 0.001f}) {
+        m_world.agents[WOLF].barrier = barrier;
+        m_world.agents[WOLF].shownHealth = 0.25f;
+        Step(0.05f);  // drawn anew at the next
+        Step(0.05f);
+        EXPECT_FLOAT_EQ(bar->GetDrawnFill(), 0.25f);
+        EXPECT_FLOAT_EQ(bar->GetDrawnBarrier(), barrier < 0.001f ? 0.0f : barrier);
+        EXPECT_EQ(CountLayer(plain, 5), barrier < 0.001f ? 0u : 1u);
+        ASSERT_EQ(CountLayer(plain, 4), 1u);
+    }
+    // The fill covers the quarter of the bar's width.
+    for (const CtlArtPiece& piece : Pieces(plain))
+        if (piece.layer == 4) {
+            EXPECT_NEAR(piece.rect.x1 - piece.rect.x0, 216 * 0.25f, 0.01f);
+        }
+    // An agent without a health record draws nothing.
+    m_world.agents[WOLF].hasHealth = false;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_TRUE(Pieces(plain).empty());
+    FrameDestroy(fit);
+    FrameDestroy(plain);
+}
+
+// ---- the name plate ----
+
+TEST(AsNameTest, ColoursOfTheVisibleAttitudes) {
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_NONE, true), 0xFFF1E630u);
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_FRIENDLY, true), AsNameColor(AS_VISIBLE_NEUTRAL, true));
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_PARTY, true), 0xFFFFBB66u);
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_PARTY, false), 0xFF06D9AEu);
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_HOSTILE, true), 0xFFE95050u);
+    EXPECT_EQ(AsNameColor(42, true), 0xFFF1E630u);
+    EXPECT_EQ(AsVisibleAttitude(nullptr, 1, 0), AS_VISIBLE_NONE);
+}
+
+TEST(AsNameTest, FarNamesFade) {
+    EXPECT_FLOAT_EQ(AsNameFade(500), 0.6f);
+    EXPECT_NEAR(AsNameFade(3750), 0.3f, 1e-5f);
+    EXPECT_FLOAT_EQ(AsNameFade(7000), 0.0f);
+}
+
+TEST_F(AsFloaterTest, ThePlateShowsNameLevelAndGenderMarkAndNoMarkForASexTheServerShouldNotSend) {
+    const uint32_t frame = FrameCreate(m_parent, AS_NAME_STYLE_LEVEL_ROW | AS_NAME_STYLE_WORLD | 0x30, 1, AsNameProc,
+                                       nullptr);
+    auto* plate = static_cast<CAsName*>(FrameGetInstance(frame));
+    const uint32_t level = FrameGetChild(frame, AS_NAME_CHILD_LEVEL), name = FrameGetChild(frame, AS_NAME_CHILD_NAME);
+    const auto text = [](uint32_t f) {
+        Decode();
+        TArray<char16_t> out;
+        CtlTextGetDecodedText(f, &out);
+        return std::u16string(out.Count() ? out.Data() : u"");
+    };
+    // Without an agent: no level, the colour of none.
+    plate->SetAgent(0);
+    EXPECT_FALSE(FrameIsShown(level));
+    EXPECT_EQ(plate->GetNameColor(), 0xFFF1E630u);
+    struct Case {
+        uint32_t sex, level;
+        const char16_t* shown;
+    };
+    for (const Case& c : {Case{0, 7, u"Wolf(f)"}, Case{1, 0, u"Wolf(m)"}, Case{2, 7, u"Wolf"}, Case{9, 7, u"Wolf"}}) {
+        m_world.agents[WOLF].sex = c.sex;
+        m_world.agents[WOLF].level = c.level;
+        plate->SetAgent(WOLF);
+        Step(0.05f);
+        EXPECT_EQ(text(name), c.shown) << c.sex;
+        EXPECT_EQ(FrameIsShown(level), c.level > 0);
+        if (c.level) {
+            EXPECT_EQ(text(level), u"7");
+        }
+    }
+    EXPECT_EQ(plate->GetNameColor(), 0xFFE95050u);
+    FrameDestroy(frame);
+}
+
+// ---- the selection status ----
+
+TEST(AsSelectionTest, IconsByWhatTheTargetIsAndMarksWhileHovered) {
+    AsAgentFacts wolf;
+    wolf.id = WOLF;
+    wolf.hasCharacter = true;
+    wolf.attitude = AS_ATTITUDE_HOSTILE;
+    wolf.position = {0, 1000, 0};
+    AsSelectionState s;
+    s.controlledAgent = HERO;
+    s.skillRange = 1200;
+    EXPECT_EQ(AsSelectionIcon(&wolf, s), 0u);  // not targeted
+    s.target = WOLF;
+    EXPECT_EQ(AsSelectionIcon(&wolf, s), AS_ICON_HOSTILE_NEAR);
+    wolf.position.y = 1300;
+    EXPECT_EQ(AsSelectionIcon(&wolf, s), AS_ICON_HOSTILE_FAR);
+    AsAgentFacts bard = wolf;
+    bard.id = BARD;
+    bard.isPlayer = true;
+    bard.attitude = AS_ATTITUDE_FRIENDLY;
+    s.target = BARD;
+    EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_FRIEND);
+    s.showsTeamColor = true;
+    EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_TEAM);
+    bard.type = AS_AGENT_GADGET;
+    EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_GADGET);
+    s.designated = BARD;
+    EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_DESIGNATED);
+    // The marks: only for the hovered agent.
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), 0u);
+    s.hover = WOLF;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_HOVER);
+    s.locked = WOLF;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_HOVER_LOCKED);
+    s.target = WOLF;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_TARGET_LOCKED);
+    s.locked = 0;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_TARGET);
+    wolf.type = AS_AGENT_ITEM;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), 0u);
+}
+
+}  // namespace
