@@ -68,6 +68,11 @@ enum class MapGenUiLook : uint8_t {
     PLATE_3,
     PLATE_5,
     INDICATOR,     // eight cells in a row, each a small light dot in its middle
+    // The agents' selection icons, inside the icon's content square
+    // (texels 44-84 across, 48-87 down of 128): a light arrow pointing
+    // down at the agent, and the hover mark's light ring about it.
+    SELECT_ARROW,
+    SELECT_RING,
 };
 
 struct MapGenUiPiece {
@@ -161,6 +166,23 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         }
         case MapGenUiLook::BAR_MARK:
             return MapGenArgb(1, 1, 0.9f, std::fmax(0.0f, 1 - std::fabs(u - 0.5f) * 3));
+        case MapGenUiLook::SELECT_ARROW:
+        case MapGenUiLook::SELECT_RING: {
+            // (a, b) across the content square, 0 to 1.
+            const float a = (u * 128 - 44) / 40, b = (v * 128 - 48) / 39;
+            if (a < 0 || a > 1 || b < 0 || b > 1)
+                return 0;
+            if (look == MapGenUiLook::SELECT_RING) {
+                const float ra = std::sqrt((a - 0.5f) * (a - 0.5f) + (b - 0.5f) * (b - 0.5f)) * 2;
+                const float ring = std::fmax(0.0f, 1 - std::fabs(ra - 0.85f) * 10);
+                return MapGenArgb(1, 1, 1, ring);
+            }
+            // Wide at the top, its point at the bottom.
+            const float half = 0.45f * (1 - b);
+            const float inside = std::fabs(a - 0.5f) <= half && b >= 0.1f ? 1.0f : 0.0f;
+            const float rim = std::fabs(a - 0.5f) > half - 0.06f || b < 0.16f ? 0.55f : 1.0f;
+            return MapGenArgb(rim, rim, rim, inside);
+        }
         case MapGenUiLook::RING: {
             const float a = std::fmax(0.0f, 1 - std::fabs(r - 0.72f) * 8);
             const float angle = std::atan2(dy, dx) / 6.2831853f + 0.5f;
@@ -501,9 +523,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197754, 256, 32, L::BAR_FILL});
     pieces.push_back({197755, 256, 32, L::WHITE});
     for (uint32_t id : {196362u, 197859u, 908407u, 197857u, 197858u, 456228u, 197860u, 197856u, 456229u})
-        pieces.push_back({id, 128, 128, L::ICON});
+        pieces.push_back({id, 128, 128, L::SELECT_ARROW});
     for (uint32_t id : {197862u, 197861u, 197855u, 197854u})
-        pieces.push_back({id, 128, 128, L::RING});
+        pieces.push_back({id, 128, 128, L::SELECT_RING});
     return pieces;
 }
 

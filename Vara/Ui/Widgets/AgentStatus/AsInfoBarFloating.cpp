@@ -35,7 +35,7 @@ float AsDistanceFade(float d, float a, float b) {
     return std::clamp((d - a) / (b - a), 0.0f, 1.0f);
 }
 
-bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, AsSpring* health, AsSpring* name) {
+bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, SpringTween* health, SpringTween* name) {
     const float d = in.distance;
     switch (facts.type) {
     case AS_AGENT_ITEM:
@@ -44,13 +44,13 @@ bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, AsSp
     case AS_AGENT_GADGET:
     case AS_AGENT_ATTACK_TARGET:
         // A gadget's bar shows while it is targeted and reports health.
-        name->smooth = 0.025f;
+        name->smoothTime = 0.025f;
         name->target = in.targeted ? 1.0f : 0.0f;
         if (in.targeted && facts.gadgetHealth) {
-            health->smooth = 0.05f;
+            health->smoothTime = 0.05f;
             health->target = 1;
         } else if (!in.targeted) {
-            health->smooth = 1.0f;
+            health->smoothTime = 1.0f;
             health->target = 0;
         }
         return true;
@@ -73,7 +73,7 @@ bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, AsSp
             return true;
         }
     } else if (defeated) {
-        name->smooth = 1.0f;
+        name->smoothTime = 1.0f;
         name->target = (healthCandidate && near) || in.targeted ? 0.85f : 0.0f;
     } else {
         float target = in.targeted ? 1.0f : 0.0f;
@@ -86,18 +86,18 @@ bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, AsSp
         if (!in.targeted && in.dims)
             target *= 0.7f;
         name->target = target;
-        name->smooth = 0.025f;
+        name->smoothTime = 0.025f;
     }
     if (in.playerModeNotified) {
         health->target = name->target;
-        health->smooth = name->smooth;
+        health->smoothTime = name->smoothTime;
     } else if (in.designated) {
         health->target = 1;
     } else if (defeated) {
-        health->smooth = 1.0f;
+        health->smoothTime = 1.0f;
         health->target = healthCandidate && near ? 0.75f : 0.0f;
     } else {
-        health->smooth = 0.05f;
+        health->smoothTime = 0.05f;
         float target = in.targeted || wounded ? 1.0f : 0.0f;
         if (!in.targeted) {
             if (in.dims)
@@ -228,13 +228,17 @@ bool CAsInfoBarFloating::ShouldShow() {
 
 void CAsInfoBarFloating::Update(float seconds) {
     RebuildTargets();
-    const bool a = m_springA.Advance(seconds);
-    const bool b = m_springB.Advance(seconds);
+    const float beforeA = m_springA.value, beforeB = m_springB.value;
+    m_springA.Advance(seconds);
+    m_springB.Advance(seconds);
+    const bool a = m_springA.value != beforeA, b = m_springB.value != beforeB;
     if (a || b || m_pushOpacities) {
         PushOpacities(a || m_pushOpacities, b || m_pushOpacities);
         m_pushOpacities = false;
     }
-    if (std::fabs(m_springB.value - m_springB.target) > 0.06f)
+    // The name plate's size follows its texts as they decode: laid out
+    // again each frame the bar shows.
+    if (FrameIsShown(m_frameId) || std::fabs(m_springB.value - m_springB.target) > 0.06f)
         FrameInvalidateArrange(m_frameId);
 }
 

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
 
 namespace Ui::AgentStatus {
@@ -59,7 +60,7 @@ struct AsInfoBarInputs {
 // The two springs' targets and smoothing times of a character's, an
 // item's or a gadget's bar; false leaves them as they are (an agent kind
 // without rules).
-bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, AsSpring* health, AsSpring* name);
+bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, SpringTween* health, SpringTween* name);
 
 void AsInfoBarFloatingProc(const FrameMsgHeader* hdr, void* in, void* out);
 
@@ -70,8 +71,8 @@ public:
 
     void SetAgent(uint32_t agentId);
     uint32_t GetAgent() const { return m_agent; }
-    const AsSpring& GetHealthSpring() const { return m_springA; }
-    const AsSpring& GetNameSpring() const { return m_springB; }
+    const SpringTween& GetHealthSpring() const { return m_springA; }
+    const SpringTween& GetNameSpring() const { return m_springB; }
     bool ShouldShow();
 
     void OnCreate(void* createParam) override;
@@ -91,7 +92,7 @@ private:
     void Update(float seconds);
 
     uint32_t m_agent = 0;
-    AsSpring m_springA{0.05f}, m_springB{0.025f};
+    SpringTween m_springA{0.05f}, m_springB{0.025f};
     bool m_pushOpacities = true;
 };
 

@@ -89,20 +89,4 @@ uint32_t AsLerpColor(uint32_t a, uint32_t b, float t) {
     return out;
 }
 
-bool AsSpring::Advance(float seconds) {
-    if (value == target || !(seconds > 0))
-        return false;
-    const float before = value;
-    const float w = 2 / std::max(smooth, 0.0001f), x = w * seconds;
-    const float e = 1 / (1 + x + x * x / 2 + x * x * x / 6);
-    const float c = value - target, v = (velocity + w * c) * seconds;
-    velocity = (velocity - w * v) * e;
-    value = target + (c + v) * e;
-    if (std::fabs(value - target) < 0.001f) {
-        value = target;
-        velocity = 0;
-    }
-    return value != before;
-}
-
 }  // namespace Ui::AgentStatus

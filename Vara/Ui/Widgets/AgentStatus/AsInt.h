@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the agent floaters share: the team colour of an agent,
-// colour arithmetic, and the spring their fades follow.
+// colour arithmetic.
 
 #include <cstdint>
 
@@ -19,14 +19,5 @@ uint32_t AsScaleLightness(uint32_t argb, float scale);
 uint32_t AsMulAlpha(uint32_t argb, float factor);
 // From a toward b by t in 0..1, channel by channel.
 uint32_t AsLerpColor(uint32_t a, uint32_t b, float t);
-
-// A critically damped spring toward its target over a smoothing time.
-struct AsSpring {
-    float smooth = 0.5f;
-    float value = 0, target = 0, velocity = 0;
-    // True when the value moved.
-    bool Advance(float seconds);
-    bool AtRest() const { return value == target; }
-};
 
 }  // namespace Ui::AgentStatus

@@ -211,6 +211,15 @@ void CAsName::OnFrameMsg(uint32_t msgId, void* in, void* out) {
             break;
         if (Recompute())
             Refresh();
+        // The texts decode after they are set: a size they reach then is
+        // measured anew.
+        if (const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME)) {
+            const Coord2f size = FrameMeasure(name, Coord2f{INFINITY, INFINITY});
+            if (size.x != m_nameSize.x || size.y != m_nameSize.y) {
+                m_nameSize = size;
+                FrameInvalidateMeasure(m_frameId);
+            }
+        }
         if (FrameTestStyles(m_frameId, AS_NAME_STYLE_WORLD))
             DepthPass();
         break;

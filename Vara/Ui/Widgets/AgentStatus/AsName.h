@@ -83,6 +83,7 @@ private:
     uint32_t m_nameColor = 0;
     TArray<char16_t> m_name;
     float m_fade = 0, m_depth = 0;
+    Coord2f m_nameSize{0, 0};
     bool m_bound = false;
 };
 

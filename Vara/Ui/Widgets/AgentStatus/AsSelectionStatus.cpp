@@ -100,16 +100,19 @@ void CAsSelectionStatus::Draw(const Rect2f& rect) {
     state.showsTeamColor = controller->GetFloaterShowsTeamColor(m_agent);
     m_icon = AsSelectionIcon(&facts, state);
     m_marker = AsSelectionMarker(&facts, state);
-    // The art's content rectangle is what the frame shows.
-    const Rect2f texture{AS_ICON_CONTENT.x0 / AS_ICON_DIMS.x, AS_ICON_CONTENT.y0 / AS_ICON_DIMS.y,
-                         AS_ICON_CONTENT.x1 / AS_ICON_DIMS.x, AS_ICON_CONTENT.y1 / AS_ICON_DIMS.y};
+    // The art's content rectangle fills the frame: the whole art reaches
+    // past it on every side.
+    const float sx = (rect.x1 - rect.x0) / (AS_ICON_CONTENT.x1 - AS_ICON_CONTENT.x0);
+    const float sy = (rect.y1 - rect.y0) / (AS_ICON_CONTENT.y1 - AS_ICON_CONTENT.y0);
+    const Rect2f model{rect.x0 - AS_ICON_CONTENT.x0 * sx, rect.y0 - (AS_ICON_DIMS.y - AS_ICON_CONTENT.y1) * sy,
+                       rect.x1 + (AS_ICON_DIMS.x - AS_ICON_CONTENT.x1) * sx, rect.y1 + AS_ICON_CONTENT.y0 * sy};
     uint32_t color = 0xFFFFFFFF, team = 0;
     if (state.showsTeamColor && AsGetTeamColor(m_agent, &team))
         color = team;
     if (m_icon)
-        AsDrawArt(m_frameId, 0, rect, texture, color, m_icon, AS_ICON_DIMS);
+        AsDrawArtWhole(m_frameId, 0, model, color, m_icon, AS_ICON_DIMS);
     if (m_marker)
-        AsDrawArt(m_frameId, 1, rect, texture, 0xFFFFFFFF, m_marker, AS_ICON_DIMS);
+        AsDrawArtWhole(m_frameId, 1, model, 0xFFFFFFFF, m_marker, AS_ICON_DIMS);
 }
 
 void CAsSelectionStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <random>
 
+#include "Core/Common/Random.h"
+
 #include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsCombatEventManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsHealth.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
@@ -72,6 +75,10 @@ class AsFloaterTest : public UiCtlTest {
 protected:
     void SetUp() override {
         UiCtlTest::SetUp();
+        // The combat text's spread draws from the thread's state.
+        RandomMinStdInit(&m_random.minStd, 1);
+        RandomMwcInit(&m_random.mwc, 0x1F123BB5, 0x159A55E5);
+        SwapSlot(PROP_SLOT_RANDOM, &m_random);
         m_strings.Set(0, AS_TEXT_NUMBER, u"%num1%");
         m_strings.Set(0, AS_TEXT_EMPTY, u"");
         m_strings.Set(0, AS_TEXT_LITERAL, u"%str1%");
@@ -116,6 +123,7 @@ protected:
 
     CAsTestWorld m_world;
     uint32_t m_manager = 0;
+    RandomContext m_random{};
 };
 
 TEST_F(AsFloaterTest, EveryCharacterNearEnoughGetsABarAndAFarOneOnlyOnceARescanFindsItCloser) {
@@ -400,3 +408,154 @@ TEST(AsSelectionTest, IconsByWhatTheTargetIsAndMarksWhileHovered) {
 }
 
 }  // namespace
+
+// ---- the combat text ----
+
+namespace {
+
+AsCombatInput Health(uint32_t source, uint32_t target, float delta, float second = 0, uint32_t flags = 0) {
+    AsCombatInput in;
+    in.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT;
+    in.source = source;
+    in.target = target;
+    in.health = delta;
+    in.secondHealth = second;
+    in.flags = flags;
+    return in;
+}
+
+TEST(AsCombatTextTest, TheTypeTable) {
+    struct Case {
+        AsCombatInput in;
+        uint32_t type, first, second;
+    };
+    AsCombatInput xp;
+    xp.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_EXPERIENCE_ADJUSTMENT;
+    xp.target = HERO;
+    xp.experience = 12.4f;
+    xp.secondExperience = 2.6f;
+    AsCombatInput noXp = xp;
+    noXp.experience = 0;
+    AsCombatInput energy = Health(HERO, WOLF, -5);
+    energy.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_ENERGY_ADJUSTMENT;
+    AsCombatInput hiddenTick = Health(HERO, WOLF, -5);
+    hiddenTick.hiddenConditionTick = true;
+    const Case cases[] = {
+        {Health(WOLF, HERO, 30), 12, 30, 0},          // a heal
+        {Health(WOLF, HERO, 0), 16, 0, 0},            // a sum of 0 is a loss
+        {Health(WOLF, HERO, -40, 10), 16, 40, 10},    // sum -30: a loss
+        {Health(WOLF, HERO, -40, 0, 0x1), 13, 40, 0}, // taken, by flag
+        {Health(WOLF, HERO, -40, 0, 0x2), 14, 40, 0},
+        {Health(WOLF, HERO, -40, 0, 0x8), 15, 40, 0},
+        {Health(HERO, WOLF, -120), 20, 120, 0},       // dealt
+        {Health(HERO, WOLF, -120, 0, 0x1), 17, 120, 0},
+        {Health(WOLF, BARD, -10), AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},  // not the player's
+        {xp, 11, 12, 3},
+        {noXp, AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},  // a gain of 0 makes nothing
+        {energy, AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
+        {hiddenTick, AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
+        {Health(HERO, WOLF, std::nanf("")), AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t values[2];
+        EXPECT_EQ(AsCombatEventType(c.in, HERO, values), c.type) << c.in.health << " " << c.in.flags;
+        if (c.type < AGENT_STATUS_COMBAT_EVENT_TYPES) {
+            EXPECT_EQ(values[0], c.first);
+            EXPECT_EQ(values[1], c.second);
+        }
+    }
+}
+
+TEST(AsCombatTextTest, FittingToTheScreenPullsAHeadInAndLeavesAnAgentOfNoHeight) {
+    float raise = 0, height = 100;
+    // No height: the head on the foot gives nothing to scale by.
+    AsFitToScreen(200, 200, 600, 0, &raise, &height);
+    EXPECT_FLOAT_EQ(raise, 0.0f);
+    EXPECT_FLOAT_EQ(height, 100.0f);
+    height = 0;
+    AsFitToScreen(200, 300, 600, 0, &raise, &height);
+    EXPECT_FLOAT_EQ(height, 0.0f);
+    // Within the screen: unchanged.
+    height = 100;
+    AsFitToScreen(200, 300, 600, 0, &raise, &height);
+    EXPECT_FLOAT_EQ(raise, 0.0f);
+    EXPECT_FLOAT_EQ(height, 100.0f);
+    // The head 300 over the top: scaled about the middle onto the top.
+    AsFitToScreen(400, 900, 600, 0, &raise, &height);
+    EXPECT_FLOAT_EQ(height, 100.0f * (600 - 350) / 500);
+    EXPECT_NEAR(raise, (300 + 100 * 0.5f - 400) / 500 * 100, 1e-3f);
+}
+
+TEST(AsCombatTextTest, TotalsSaturate) {
+    EXPECT_EQ(AsSaturatingAdd(UINT32_MAX - 5, 10), UINT32_MAX);
+    EXPECT_EQ(AsSaturatingAdd(5, 10), 15u);
+}
+
+}  // namespace
+
+TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsStopAtTheLargestValue) {
+    MakeManager();
+    auto* text = static_cast<CAsCombatEventManager*>(Manager()->GetSubManager(AS_FLOATER_COMBAT_TEXT));
+    static const int skill = 0;
+    AsCombatInput hit = Health(HERO, WOLF, -120);
+    hit.skill = &skill;
+    hit.accumulates = true;
+    const uint32_t first = text->OnCombatEvent(hit);
+    ASSERT_TRUE(first);
+    Step(0.2f);
+    hit.flags = 0x1;  // the merged hit retypes the floater
+    EXPECT_EQ(text->OnCombatEvent(hit), first);
+    auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(first));
+    EXPECT_EQ(floater->GetFirst(), 240u);
+    EXPECT_EQ(floater->GetType(), 17u);
+    EXPECT_FLOAT_EQ(floater->GetAge(), 0.0f);  // restarted
+    // A merged hit of nothing adds nothing but restarts.
+    Step(0.1f);
+    AsCombatInput none = hit;
+    none.health = 0;
+    EXPECT_EQ(text->OnCombatEvent(none), first);
+    EXPECT_EQ(floater->GetFirst(), 240u);
+    EXPECT_FLOAT_EQ(floater->GetAge(), 0.0f);
+    // The totals of a floater restarted for ever stop at the largest value.
+    const uint32_t values[2] = {UINT32_MAX - 5, 0};
+    FrameSendMsg(first, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(values), nullptr);
+    const uint32_t more[2] = {10, 0};
+    FrameSendMsg(first, COMBAT_EVENT_MSG_ADD_VALUES, const_cast<uint32_t*>(more), nullptr);
+    EXPECT_EQ(floater->GetFirst(), UINT32_MAX);
+    // A heal of the same skill is a floater apart (the direction of change).
+    AsCombatInput heal = hit;
+    heal.source = WOLF;
+    heal.target = HERO;
+    heal.health = 50;
+    EXPECT_NE(text->OnCombatEvent(heal), first);
+    // Once its lifetime is over the floater goes and its code comes back.
+    const uint32_t code = FrameGetChildCode(first);
+    for (int i = 0; i < 30; ++i)
+        Step(0.1f);
+    EXPECT_FALSE(FrameIsValid(first));
+    EXPECT_EQ(text->LiveCount(), 0u);
+    const uint32_t again = text->OnCombatEvent(Health(HERO, WOLF, -1));
+    EXPECT_TRUE(FrameGetChildCode(again) == code || FrameGetChildCode(again) < code + 3);
+}
+
+TEST_F(AsFloaterTest, AFloodOfHitsKeepsTheNewestFloatersAndABrokenPointHidesItsFloater) {
+    MakeManager();
+    auto* text = static_cast<CAsCombatEventManager*>(Manager()->GetSubManager(AS_FLOATER_COMBAT_TEXT));
+    uint32_t firstFrame = 0, last = 0;
+    for (uint32_t i = 0; i < 1000; ++i) {
+        last = text->OnCombatEvent(Health(HERO, WOLF, -1.0f - static_cast<float>(i)));
+        if (!firstFrame)
+            firstFrame = last;
+    }
+    EXPECT_EQ(text->LiveCount(), AS_COMBAT_EVENT_MAX_LIVE);
+    EXPECT_FALSE(FrameIsValid(firstFrame));
+    EXPECT_EQ(static_cast<CAsCombatEvent*>(FrameGetInstance(last))->GetFirst(), 1000u);
+    // Shown at its point while the point is on screen.
+    Step(0.01f);
+    EXPECT_TRUE(FrameIsShown(last));
+    // A position that is not a number: hidden, no assertion.
+    m_world.agents[WOLF].position.x = std::nanf("");
+    const uint32_t broken = text->OnCombatEvent(Health(HERO, WOLF, -7));
+    Step(0.01f);
+    EXPECT_FALSE(FrameIsShown(broken));
+}
