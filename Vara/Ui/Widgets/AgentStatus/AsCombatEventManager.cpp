@@ -293,7 +293,7 @@ void CAsCombatEventManager::PlaceChild(uint32_t childFrameId, const Rect2f& scre
     }
     const Coord2f at{screen.x0 + (screen.x1 - screen.x0) * (point.x + 1) / 2,
                      screen.y0 + (screen.y1 - screen.y0) * (point.y + 1) / 2};
-    const Coord2f size = FrameMeasure(childFrameId, Coord2f{INFINITY, INFINITY});
+    const Coord2f size = FrameMeasure(childFrameId, Coord2f{0, 0});
     FrameSetPosSize(childFrameId, FrameSnapPointToPixels(Coord2f{at.x - size.x / 2, at.y - size.y / 2}), size);
 }
 

@@ -245,10 +245,10 @@ void CAsInfoBarFloating::Update(float seconds) {
 void CAsInfoBarFloating::OnMeasure(FrameMeasureRecord* record) {
     (void)record;
     const uint32_t health = FrameGetChild(m_frameId, INFO_BAR_CHILD_HEALTH);
-    Coord2f size = health ? FrameMeasure(health, Coord2f{INFINITY, INFINITY}) : Coord2f{216, 14};
+    Coord2f size = health ? FrameMeasure(health, Coord2f{0, 0}) : Coord2f{216, 14};
     if (const uint32_t level = FrameGetChild(m_frameId, INFO_BAR_CHILD_LEVEL))
         if (FrameIsShown(level))
-            size.x += std::max(FrameMeasure(level, Coord2f{INFINITY, INFINITY}).x - 4, 0.0f);
+            size.x += std::max(FrameMeasure(level, Coord2f{0, 0}).x - 4, 0.0f);
     *record->nativeSize = Coord2f{size.x, AsControllerGet()->GetFloaterScale() * size.y};
 }
 
@@ -260,7 +260,7 @@ void CAsInfoBarFloating::OnArrange(FrameArrangeRecord* record) {
         s = (s - 1) * 0.5f + 1;
     float right = w;
     if (const uint32_t level = FrameGetChild(m_frameId, INFO_BAR_CHILD_LEVEL)) {
-        const Coord2f size = FrameMeasure(level, Coord2f{INFINITY, INFINITY});
+        const Coord2f size = FrameMeasure(level, Coord2f{0, 0});
         FrameSetPosSize(level, Coord2f{w - size.x - 4, (h - size.y) / 2 - 4}, size);
         right -= std::max(size.x - 4, 0.0f);
     }
@@ -269,12 +269,12 @@ void CAsInfoBarFloating::OnArrange(FrameArrangeRecord* record) {
     float offset = 0;
     if (const uint32_t name = FrameGetChild(m_frameId, INFO_BAR_CHILD_NAME)) {
         const float maxWidth = AsControllerGet()->GetFloaterNameMaxWidth();
-        const Coord2f size = FrameMeasure(name, Coord2f{maxWidth > 0 ? maxWidth : INFINITY, INFINITY});
+        const Coord2f size = FrameMeasure(name, Coord2f{maxWidth > 0 ? maxWidth : 0.0f, 0.0f});
         FrameSetPosSize(name, Coord2f{(w - size.x) / 2, h}, size);
         offset = (size.y + 5) * m_springB.value;
     }
     if (const uint32_t selection = FrameGetChild(m_frameId, INFO_BAR_CHILD_SELECTION)) {
-        const Coord2f native = FrameMeasure(selection, Coord2f{INFINITY, INFINITY});
+        const Coord2f native = FrameMeasure(selection, Coord2f{0, 0});
         const Coord2f size{native.x * s, native.y * s};
         FrameSetPosSize(selection, Coord2f{(w - size.x) / 2, 0.7f * h + 7 + offset}, size);
     }

@@ -147,7 +147,7 @@ void CAsInfoBarFloatingManager::PlaceChild(uint32_t childFrameId, const Rect2f& 
     float depth = 0;
     if (!env.Project(AsHeadPosition(facts), &point, &depth))
         return;
-    const Coord2f native = FrameMeasure(childFrameId, Coord2f{INFINITY, INFINITY});
+    const Coord2f native = FrameMeasure(childFrameId, Coord2f{0, 0});
     Coord2f size;
     const Coord2f at = AgentSelection::AsConstPlaceMarker(Coord3f{point.x, point.y, depth},
                                                           AgentSelection::AsScreenRect{screen.x0, screen.y0, screen.x1, screen.y1},

@@ -168,14 +168,17 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
     float width = 0, height = 0;
     const uint32_t level = FrameGetChild(m_frameId, AS_NAME_CHILD_LEVEL);
     if (level && FrameIsShown(level)) {
-        const Coord2f size = FrameMeasure(level, Coord2f{record->maxWidth, record->maxHeight});
+        const Coord2f size = FrameMeasure(level, Coord2f{0, 0});
         width += size.x + AS_NAME_GAP;
         height = std::max(height, size.y);
     }
     const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME);
     if (name && FrameIsShown(name)) {
-        const float room = record->maxWidth > 0 ? std::max(record->maxWidth - width, 1.0f) : record->maxWidth;
-        const Coord2f size = FrameMeasure(name, Coord2f{room, record->maxHeight});
+        // The frame layer's limits are finite (0 for none).
+        const float room = record->maxWidth > 0 && std::isfinite(record->maxWidth)
+                               ? std::max(record->maxWidth - width, 1.0f)
+                               : 0.0f;
+        const Coord2f size = FrameMeasure(name, Coord2f{room, 0});
         width += size.x;
         height = std::max(height, size.y);
     }
@@ -214,7 +217,7 @@ void CAsName::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         // The texts decode after they are set: a size they reach then is
         // measured anew.
         if (const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME)) {
-            const Coord2f size = FrameMeasure(name, Coord2f{INFINITY, INFINITY});
+            const Coord2f size = FrameMeasure(name, Coord2f{0, 0});
             if (size.x != m_nameSize.x || size.y != m_nameSize.y) {
                 m_nameSize = size;
                 FrameInvalidateMeasure(m_frameId);

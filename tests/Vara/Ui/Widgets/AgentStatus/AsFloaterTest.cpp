@@ -205,7 +205,10 @@ TEST_F(AsFloaterTest, TheBarSitsOverTheHeadAtThreeEighthsOfItsSize) {
     Settle();
     const uint32_t bar = Bars()->GetBar(WOLF);
     const Rect2f r = FrameGetRect(bar);
-    EXPECT_NEAR(r.x1 - r.x0, 216 * 0.375f, 0.5f);
+    // The health bar's width and the level plate's beside it.
+    const Coord2f level = FrameGetNativeSizeOrZero(FrameGetChild(bar, INFO_BAR_CHILD_LEVEL));
+    EXPECT_GT(level.x, 4.0f);
+    EXPECT_NEAR(r.x1 - r.x0, (216 + level.x - 4) * 0.375f, 0.5f);
     EXPECT_NEAR(r.y1 - r.y0, 14 * 0.375f, 0.5f);
     // Left of the middle (the Wolf stands at x -100), over the head.
     Coord2f head;
@@ -214,6 +217,13 @@ TEST_F(AsFloaterTest, TheBarSitsOverTheHeadAtThreeEighthsOfItsSize) {
     const float width = FrameGetScreenSize().x;
     EXPECT_NEAR((r.x0 + r.x1) / 2, (head.x + 1) / 2 * width, 1.0f);
     EXPECT_LT((r.x0 + r.x1) / 2, width / 2);
+    // The name centred over the bar, as wide as its text.
+    const uint32_t plate = FrameGetChild(bar, INFO_BAR_CHILD_NAME);
+    const Rect2f p = FrameGetRect(plate);
+    const Rect2f t = FrameGetRect(FrameGetChild(plate, AS_NAME_CHILD_NAME));
+    EXPECT_NEAR(t.x1 - t.x0, p.x1 - p.x0, 0.5f);
+    EXPECT_NEAR((p.x0 + p.x1) / 2, (r.x1 - r.x0) / 2, 0.5f);  // centred in the bar's frame
+    EXPECT_GT(p.x1 - p.x0, 10.0f);
     // Its bottom a little over the head's point.
     EXPECT_NEAR(r.y0, (head.y + 1) / 2 * FrameGetScreenSize().y + 0.375f * 32, 1.0f);
 }
