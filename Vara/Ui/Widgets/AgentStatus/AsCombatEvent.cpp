@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
 
 namespace Ui::AgentStatus {
@@ -98,8 +99,8 @@ void CAsCombatEvent::RefreshNumber() {
         return;
     // Gains of karma, luck and the like count in the second number.
     const uint32_t shown = m_values[0] ? m_values[0] : m_values[1];
-    CtlTextSetCodedText(number, shown ? TextEncodeStrWithParams(AS_TEXT_NUMBER, {TextParam::Number(1, shown)}).words
-                                      : TextEncodeStr(AS_TEXT_EMPTY).words);
+    AsSetText(number, shown ? TextEncodeStrWithParams(AS_TEXT_NUMBER, {TextParam::Number(1, shown)})
+                            : TextEncodeStr(AS_TEXT_EMPTY));
     CtlTextSetColor(number, AsCombatEventColor(m_type));
     FrameInvalidateMeasure(m_frameId);
 }

@@ -180,9 +180,7 @@ void CAsHealth::Draw(const Rect2f& rect) {
     const float d = std::clamp(facts.shownHealth, 0.0f, 1.0f);
     const float r = facts.barrier >= AS_HEALTH_BARRIER_MIN ? std::min(facts.barrier, 1.0f) : 0.0f;
     if (const uint32_t text = FrameGetChild(m_frameId, AS_HEALTH_CHILD_TEXT))
-        CtlTextSetCodedText(text,
-                            TextEncodeStrWithParams(AS_HEALTH_TEXT_PERCENT, {TextParam::Number(1, AsHealthPercent(h))})
-                                .words);
+        AsSetText(text, TextEncodeStrWithParams(AS_HEALTH_TEXT_PERCENT, {TextParam::Number(1, AsHealthPercent(h))}));
     AsHealthColorInputs in;
     in.style = FrameTestStyles(m_frameId, 0xFFFFFFFF);
     in.controlledAgent = env.ControlledAgent();

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 
 namespace Ui::AgentStatus {
@@ -87,6 +90,11 @@ uint32_t AsLerpColor(uint32_t a, uint32_t b, float t) {
         out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
     }
     return out;
+}
+
+void AsSetText(uint32_t textFrame, TextCoded coded) {
+    if (textFrame && TextGetSource() && !coded.IsEmpty() && TextValidateCoded(coded.words))
+        CtlTextSetCodedText(textFrame, coded.words);
 }
 
 }  // namespace Ui::AgentStatus

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Engine/Text/TextFormat.h"
+
 namespace Ui::AgentStatus {
 
 // The agent's character's team colour (0xAARRGGBB): its team record's
@@ -19,5 +21,9 @@ uint32_t AsScaleLightness(uint32_t argb, float scale);
 uint32_t AsMulAlpha(uint32_t argb, float factor);
 // From a toward b by t in 0..1, channel by channel.
 uint32_t AsLerpColor(uint32_t a, uint32_t b, float t);
+
+// Sets a text control's coded text; an empty or invalid coding (the text
+// engine without its strings, an id past its tables) leaves the control as it is.
+void AsSetText(uint32_t textFrame, TextCoded coded);
 
 }  // namespace Ui::AgentStatus

@@ -134,14 +134,14 @@ void CAsName::Refresh() {
     if (const uint32_t level = FrameGetChild(m_frameId, AS_NAME_CHILD_LEVEL)) {
         const bool shown = m_level > 0 && !(has && !facts.isPlayer && facts.hiddenFloater) &&
                            (style & (AS_NAME_STYLE_LEVEL_ROW | AS_NAME_STYLE_LEVEL_ONLY));
-        CtlTextSetCodedText(level, shown ? TextEncodeStrWithParams(AS_TEXT_NUMBER, {TextParam::Number(1, m_level)}).words
-                                         : TextEncodeStr(AS_TEXT_EMPTY).words);
+        AsSetText(level, shown ? TextEncodeStrWithParams(AS_TEXT_NUMBER, {TextParam::Number(1, m_level)})
+                               : TextEncodeStr(AS_TEXT_EMPTY));
         // The level compares with the controlled character's as even.
         CtlTextSetColor(level, ConfidenceGetColor(AS_CONFIDENCE_EVEN));
         FrameShow(level, shown);
     }
     if (const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME)) {
-        CtlTextSetCodedText(name, AsNameText(m_name.Count() ? m_name.Data() : nullptr, m_sex).words);
+        AsSetText(name, AsNameText(m_name.Count() ? m_name.Data() : nullptr, m_sex));
         CtlTextSetColor(name, color);
     }
     FrameInvalidateArrange(m_frameId);
