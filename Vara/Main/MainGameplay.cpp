@@ -67,6 +67,7 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
@@ -351,6 +352,10 @@ public:
         const CPlayer* player = Player();
         const CCharacter* character = player ? player->GetCharControlled() : nullptr;
         return character ? character->GetAgentId() : 0;
+    }
+    // The downed health bar; the other downed widgets are not made yet.
+    FrameProc ChildProc(uint32_t child) override {
+        return child == GP_DOWNED_CHILD_HEALTH ? Ui::DwnHealthProc : nullptr;
     }
     bool CharDowned(uint32_t id) override { return Character(id) && Character(id)->IsDowned(); }
     bool CharDefeated(uint32_t id) override { return Character(id) && Character(id)->IsDead(); }

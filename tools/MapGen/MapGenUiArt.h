@@ -526,6 +526,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 128, 128, L::SELECT_ARROW});
     for (uint32_t id : {197862u, 197861u, 197855u, 197854u})
         pieces.push_back({id, 128, 128, L::SELECT_RING});
+    // The downed health bar: its frame, groove, fill and icon.
+    pieces.push_back({197594, 512, 128, L::BEVEL});
+    pieces.push_back({197595, 512, 128, L::BAR_BACK});
+    pieces.push_back({197596, 512, 128, L::BAR_FILL});
+    pieces.push_back({197593, 64, 64, L::ICON});
     return pieces;
 }
 

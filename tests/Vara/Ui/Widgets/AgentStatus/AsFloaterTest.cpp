@@ -19,6 +19,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloatingManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
+#include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/Ui/Widgets/AgentStatus/AsTestWorld.h"
 
@@ -568,4 +569,28 @@ TEST_F(AsFloaterTest, AFloodOfHitsKeepsTheNewestFloatersAndABrokenPointHidesItsF
     const uint32_t broken = text->OnCombatEvent(Health(HERO, WOLF, -7));
     Step(0.01f);
     EXPECT_FALSE(FrameIsShown(broken));
+}
+
+// ---- the downed health bar ----
+
+TEST_F(AsFloaterTest, TheDownedBarFillsByHealthAndIsEmptyWithoutAHealthRecord) {
+    uint32_t character = HERO;
+    const uint32_t frame = FrameCreate(m_parent, 0x10, 1, Ui::DwnHealthProc, &character);
+    FrameSetPosSize(frame, Coord2f{300, 300}, FrameGetNativeSize(frame));
+    const auto* bar = static_cast<Ui::CDwnHealth*>(FrameGetInstance(frame));
+    EXPECT_EQ(bar->GetCharacter(), HERO);
+    m_world.agents[HERO].health = 0.3f;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(bar->GetDrawnFill(), 0.3f);
+    EXPECT_EQ(CountLayer(frame, 2), 1u);
+    // The server sent no health record (or a maximum of 0): an empty bar,
+    // its frame, groove and icon still drawn.
+    m_world.agents[HERO].hasHealth = false;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(bar->GetDrawnFill(), 0.0f);
+    EXPECT_EQ(CountLayer(frame, 2), 0u);
+    EXPECT_EQ(CountLayer(frame, 0) + CountLayer(frame, 1) + CountLayer(frame, 3), 3u);
+    FrameDestroy(frame);
 }
