@@ -63,6 +63,10 @@
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Mission/MsCliRequest.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
@@ -1164,6 +1168,15 @@ bool PvpMatchPending() {
     return pvp && pvp->IsMatchPending();
 }
 
+// The mission client's offer of a redirect reaches the prompt manager,
+// which walks the player through its prompts and answers it.
+class COfferPrompts final : public MissionClient::IMissionClientNotify {
+public:
+    void OnPendingRedirect(uint32_t, uint32_t flags) override { Ui::PromptManagerGet()->OnMissionNotice(flags); }
+};
+COfferPrompts s_offerPrompts;
+bool s_offerPromptsListening = false;
+
 void MainGameplayInstall() {
     if (!s_game && CharClientContext()) {
         MainAgentSelectionInstall();
@@ -1177,7 +1190,12 @@ void MainGameplayInstall() {
         Ui::PromptServices prompts;
         prompts.quit = Quit;
         prompts.pvpMatchPending = PvpMatchPending;
+        prompts.pendingContentId = [] { return MissionCliGetPendingMapId(); };
+        prompts.sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
+        prompts.acceptNotice = [] { (void)MissionCliAcceptRedirect(); };
+        prompts.answerNotice = [](uint32_t withActive) { MissionCliClearRedirects(withActive != 0); };
         Ui::PromptManagerGet()->SetServices(prompts);
+        s_offerPromptsListening = MissionCliAddNotify(&s_offerPrompts);
         // The hero dialog, the inventory, the loot window, the vendor and
         // group finding show stand-in pages.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
@@ -1213,6 +1231,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
+        if (std::exchange(s_offerPromptsListening, false))
+            MissionCliRemoveNotify(&s_offerPrompts);
         Ui::PromptManagerGet()->SetServices({});
     }
     MemDelete(std::exchange(s_game, nullptr));

@@ -36,6 +36,8 @@ constexpr int64_t GAME_PEER_EMOTE_AFTER_MS = 500;
 constexpr uint32_t GAME_PEER_EMOTE_MS = 2000;
 constexpr uint32_t GAME_PEER_WANDER_WALK_MS = 1000;
 constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
+// The server's id of the waypoint marker it places beside the hero.
+constexpr uint32_t GAME_PEER_MARKER_ID = 41;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
 // about how high above its feet they leave.
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
@@ -724,6 +726,39 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the Wolf is hit by the hero");
                     session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120) +
                                  GamePlayPeerHealthChange(OTHER_AGENT, -120.0f, HERO_AGENT));
+                    // The waypoint marker beside the hero (771, map
+                    // coordinates, floor 1) moves to floor 2 (773).
+                    const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+                    Say("a waypoint marker placed beside the hero and moved to floor 2");
+                    session.Send(MsgPeerWriter(771)
+                                     .Packed(0)
+                                     .Packed(GAME_PEER_MARKER_ID)
+                                     .Packed(CONTENT_SET_MARKER_WAYPOINT)
+                                     .Byte(28)
+                                     .Byte(0)
+                                     .Packed(1)
+                                     .Packed(0xFFFFFFFFu)
+                                     .String(u"")
+                                     .Dword(bits(heroAt[0] + 400))
+                                     .Dword(bits(heroAt[1]))
+                                     .Dword(bits(0))
+                                     .Dword(0)
+                                     .Byte(1)
+                                     .Dword(0)
+                                     .Packed(0)
+                                     .Packed(0)
+                                     .Bytes() +
+                                 MsgPeerWriter(773).Packed(GAME_PEER_MARKER_ID).Packed(2).Bytes());
+                }
+                // A resource node comes into view beside the walk.
+                if (moves == 3) {
+                    Say("a resource node placed beside the walk");
+                    session.Send(GamePlayPeerResourceNodeMessages());
+                }
+                // Later the waypoint is reached and goes (772).
+                if (moves == 4) {
+                    Say("the waypoint marker removed");
+                    session.Send(MsgPeerWriter(772).Packed(0).Packed(GAME_PEER_MARKER_ID).Bytes());
                 }
                 break;
             }
