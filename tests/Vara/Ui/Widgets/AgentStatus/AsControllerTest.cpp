@@ -16,7 +16,7 @@ using namespace Ui::AgentStatus;
 
 namespace {
 
-class CRecorder final : public Ui::IAsControllerNotify {
+class CAsRecorder final : public Ui::IAsControllerNotify {
 public:
     void OnAsSettingsChanged() override { calls += "settings "; }
     void OnAsScaleChanged() override { calls += "scale "; }
@@ -32,7 +32,7 @@ protected:
     CAsTestWorld m_world;
 };
 
-uint32_t Bits(std::initializer_list<AsPolicyFlag> flags) {
+uint32_t AsFlagBits(std::initializer_list<AsPolicyFlag> flags) {
     uint32_t bits = 0;
     for (AsPolicyFlag f : flags)
         bits |= 1u << f;
@@ -46,28 +46,28 @@ TEST_F(AsControllerTest, TheMapTableGivesTheFourteenFlags) {
     };
     // Always on: the optional team icon. Without the mode: inactive, dim,
     // guild tags, titles.
-    const uint32_t idle = Bits({AS_FLAG_PLAYER_MODE_INACTIVE, AS_FLAG_DIM_ALL_AGENTS, AS_FLAG_GUILD_TAG_SHOWN,
+    const uint32_t idle = AsFlagBits({AS_FLAG_PLAYER_MODE_INACTIVE, AS_FLAG_DIM_ALL_AGENTS, AS_FLAG_GUILD_TAG_SHOWN,
                                 AS_FLAG_TITLE_SHOWN, AS_FLAG_TEAM_ICON_OPTIONAL});
     const Case cases[] = {
         // A default map: plain, default PvE, attitudes kept.
         {false, false, false, false, false,
-         idle | Bits({AS_FLAG_DEFAULT_PVE_MAP, AS_FLAG_PLAIN_MAP, AS_FLAG_DEFAULT_ATTITUDES})},
+         idle | AsFlagBits({AS_FLAG_DEFAULT_PVE_MAP, AS_FLAG_PLAIN_MAP, AS_FLAG_DEFAULT_ATTITUDES})},
         // World versus world: special whatever F says, never plain.
         {true, false, false, false, false,
-         idle | Bits({AS_FLAG_SPECIAL_MAP, AS_FLAG_WVW_MAP, AS_FLAG_DEFAULT_ATTITUDES})},
+         idle | AsFlagBits({AS_FLAG_SPECIAL_MAP, AS_FLAG_WVW_MAP, AS_FLAG_DEFAULT_ATTITUDES})},
         {true, false, false, true, false,
-         idle | Bits({AS_FLAG_SPECIAL_MAP, AS_FLAG_WVW_MAP, AS_FLAG_DEFAULT_ATTITUDES})},
+         idle | AsFlagBits({AS_FLAG_SPECIAL_MAP, AS_FLAG_WVW_MAP, AS_FLAG_DEFAULT_ATTITUDES})},
         // F alone: special, not plain, still a default PvE map.
         {false, false, false, true, false,
-         idle | Bits({AS_FLAG_SPECIAL_MAP, AS_FLAG_DEFAULT_PVE_MAP, AS_FLAG_DEFAULT_ATTITUDES})},
+         idle | AsFlagBits({AS_FLAG_SPECIAL_MAP, AS_FLAG_DEFAULT_PVE_MAP, AS_FLAG_DEFAULT_ATTITUDES})},
         // A map of another mode with the player's mode on: team colours,
         // attitudes not kept.
         {false, true, true, false, true,
-         Bits({AS_FLAG_PLAYER_MODE_ACTIVE, AS_FLAG_TEAM_COLOR_ALLOWED, AS_FLAG_OTHER_MODE, AS_FLAG_PLAIN_MAP,
+         AsFlagBits({AS_FLAG_PLAYER_MODE_ACTIVE, AS_FLAG_TEAM_COLOR_ALLOWED, AS_FLAG_OTHER_MODE, AS_FLAG_PLAIN_MAP,
                AS_FLAG_SPECIAL_MAP, AS_FLAG_TEAM_ICON_OPTIONAL})},
         // The mode on a map of no other mode: no team colours.
         {false, true, false, false, true,
-         Bits({AS_FLAG_PLAYER_MODE_ACTIVE, AS_FLAG_PLAIN_MAP, AS_FLAG_SPECIAL_MAP, AS_FLAG_TEAM_ICON_OPTIONAL,
+         AsFlagBits({AS_FLAG_PLAYER_MODE_ACTIVE, AS_FLAG_PLAIN_MAP, AS_FLAG_SPECIAL_MAP, AS_FLAG_TEAM_ICON_OPTIONAL,
                AS_FLAG_DEFAULT_ATTITUDES})},
     };
     for (const Case& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(AsControllerTest, NamesFadeWithDistanceForTheSquadAlwaysAndForOtherPlayer
 
 TEST_F(AsControllerTest, TheControlledPlayersModeNotifiesInOrderAndAnotherPlayersChangesNothing) {
     C().Initialize();
-    CRecorder listener;
+    CAsRecorder listener;
     C().AddNotify(&listener);
     const uint32_t before = C().GetFlags();
     C().OnPlayerModeSet(false);
@@ -151,7 +151,7 @@ TEST_F(AsControllerTest, TeamIconsFollowTheOptionOnWvwMapsOnly) {
     m_world.Add(8, AS_ATTITUDE_FRIENDLY, {0, 0, 0}).isPlayer = true;
     m_world.Add(9, AS_ATTITUDE_HOSTILE, {0, 0, 0});  // not a player, no player master
     C().Initialize();
-    CRecorder listener;
+    CAsRecorder listener;
     C().AddNotify(&listener);
     EXPECT_TRUE(C().GetFloaterShowsTeamIcon(7));
     EXPECT_TRUE(C().GetFloaterShowsTeamIcon(8));

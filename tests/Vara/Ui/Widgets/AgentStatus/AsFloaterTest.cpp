@@ -27,15 +27,15 @@ using namespace Ui::AgentStatus;
 
 namespace {
 
-constexpr uint32_t HERO = 50, WOLF = 51, BARD = 52, FAR = 53;
+constexpr uint32_t AS_HERO = 50, AS_WOLF = 51, AS_BARD = 52, AS_FAR = 53;
 
 // ---- the depth sort ----
 
-AsDepthSortEntry E(float depth, uint32_t group, uint32_t layer, uint32_t frame) {
+AsDepthSortEntry AsEntry(float depth, uint32_t group, uint32_t layer, uint32_t frame) {
     return AsDepthSortEntry{depth, group, layer, frame};
 }
 
-std::vector<uint32_t> Sorted(std::vector<AsDepthSortEntry> entries) {
+std::vector<uint32_t> AsSortedFrames(std::vector<AsDepthSortEntry> entries) {
     AsDepthSort(entries.data(), static_cast<uint32_t>(entries.size()));
     std::vector<uint32_t> frames;
     for (const AsDepthSortEntry& e : entries)
@@ -46,12 +46,12 @@ std::vector<uint32_t> Sorted(std::vector<AsDepthSortEntry> entries) {
 TEST(AsDepthSortTest, LayersFirstThenFartherFirstAndNearTiesByGroup) {
     // An info bar (group 1) and an attack-target mark (group 2) within the
     // tolerance keep group order whichever is nearer; apart, farther first.
-    EXPECT_EQ(Sorted({E(10.0005f, 2, 1, 1), E(10.0f, 1, 1, 2)}), (std::vector<uint32_t>{2, 1}));
-    EXPECT_EQ(Sorted({E(10.0f, 2, 1, 1), E(10.01f, 1, 1, 2)}), (std::vector<uint32_t>{2, 1}));
-    EXPECT_EQ(Sorted({E(10.01f, 2, 1, 1), E(10.0f, 1, 1, 2)}), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(AsSortedFrames({AsEntry(10.0005f, 2, 1, 1), AsEntry(10.0f, 1, 1, 2)}), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(AsSortedFrames({AsEntry(10.0f, 2, 1, 1), AsEntry(10.01f, 1, 1, 2)}), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(AsSortedFrames({AsEntry(10.01f, 2, 1, 1), AsEntry(10.0f, 1, 1, 2)}), (std::vector<uint32_t>{1, 2}));
     // Combat text (layer 2) nearer than an info bar still comes after it;
     // bangs (layer 0) come first however near.
-    EXPECT_EQ(Sorted({E(5, 3, 2, 1), E(50, 1, 1, 2), E(1, 0, 0, 3)}), (std::vector<uint32_t>{3, 2, 1}));
+    EXPECT_EQ(AsSortedFrames({AsEntry(5, 3, 2, 1), AsEntry(50, 1, 1, 2), AsEntry(1, 0, 0, 3)}), (std::vector<uint32_t>{3, 2, 1}));
 }
 
 TEST(AsDepthSortTest, ManyEntriesComeInOrderWhateverTheirStart) {
@@ -60,7 +60,7 @@ TEST(AsDepthSortTest, ManyEntriesComeInOrderWhateverTheirStart) {
     for (uint32_t count : {2u, 3u, 17u, 1000u}) {
         std::vector<AsDepthSortEntry> entries;
         for (uint32_t i = 0; i < count; ++i)
-            entries.push_back(E(depth(random), random() % 4, random() % 3, i));
+            entries.push_back(AsEntry(depth(random), random() % 4, random() % 3, i));
         // Half of them the same depth: the tolerance's ties.
         for (uint32_t i = 0; i < count; i += 2)
             entries[i].depth = 100;
@@ -86,10 +86,10 @@ protected:
         m_strings.Set(0, AS_TEXT_GENDER_0, u"(f)");
         m_strings.Set(0, AS_TEXT_GENDER_1, u"(m)");
         m_strings.Set(0, AS_HEALTH_TEXT_PERCENT, u"%num1%");
-        m_world.controlled = HERO;
-        m_world.Add(HERO, AS_ATTITUDE_FRIENDLY, {0, 0, 0}, u"Hero").isPlayer = true;
-        m_world.Add(WOLF, AS_ATTITUDE_HOSTILE, {-100, 400, 0}, u"Wolf");
-        m_world.Add(BARD, AS_ATTITUDE_FRIENDLY, {200, 800, 0}, u"Bard").isPlayer = true;
+        m_world.controlled = AS_HERO;
+        m_world.Add(AS_HERO, AS_ATTITUDE_FRIENDLY, {0, 0, 0}, u"Hero").isPlayer = true;
+        m_world.Add(AS_WOLF, AS_ATTITUDE_HOSTILE, {-100, 400, 0}, u"Wolf");
+        m_world.Add(AS_BARD, AS_ATTITUDE_FRIENDLY, {200, 800, 0}, u"Bard").isPlayer = true;
         AsControllerGet()->Initialize();
     }
     void TearDown() override {
@@ -128,53 +128,53 @@ protected:
 };
 
 TEST_F(AsFloaterTest, EveryCharacterNearEnoughGetsABarAndAFarOneOnlyOnceARescanFindsItCloser) {
-    m_world.Add(FAR, AS_ATTITUDE_HOSTILE, {0, 5001, 0}, u"Far");
+    m_world.Add(AS_FAR, AS_ATTITUDE_HOSTILE, {0, 5001, 0}, u"Far");
     // Announced without its character record: no bar (and no assertion).
     m_world.Add(60, AS_ATTITUDE_HOSTILE, {0, 100, 0}).hasCharacter = false;
     MakeManager();
-    EXPECT_TRUE(Bar(HERO) && Bar(WOLF) && Bar(BARD));
-    EXPECT_FALSE(Bar(FAR));
+    EXPECT_TRUE(Bar(AS_HERO) && Bar(AS_WOLF) && Bar(AS_BARD));
+    EXPECT_FALSE(Bar(AS_FAR));
     EXPECT_FALSE(Bar(60));
-    m_world.agents[FAR].position.y = 4999;
+    m_world.agents[AS_FAR].position.y = 4999;
     m_world.agents[60].hasCharacter = true;
     Step(AS_INFO_BAR_RESCAN_SECONDS);
     Step(0.05f);
-    EXPECT_TRUE(Bar(FAR));
+    EXPECT_TRUE(Bar(AS_FAR));
     EXPECT_TRUE(Bar(60));
     // An agent that went takes its bar with it at the next rescan.
-    m_world.agents.erase(FAR);
+    m_world.agents.erase(AS_FAR);
     Step(AS_INFO_BAR_RESCAN_SECONDS);
     Step(0.05f);
-    EXPECT_FALSE(Bar(FAR));
+    EXPECT_FALSE(Bar(AS_FAR));
 }
 
 TEST_F(AsFloaterTest, TheTargetShowsItsNameAndHealthAndAWoundedEnemyNearbyItsHealthOnly) {
-    m_world.agents[WOLF].health = m_world.agents[WOLF].shownHealth = 0.5f;
+    m_world.agents[AS_WOLF].health = m_world.agents[AS_WOLF].shownHealth = 0.5f;
     MakeManager();
     Settle();
     // Nobody targeted: the wounded Wolf near the hero shows its health
     // dimmed, no name; the whole Bard shows nothing and is hidden; the
     // hero's own bar is empty.
-    EXPECT_NEAR(Bar(WOLF)->GetHealthSpring().value, 0.7f * 0.9f, 1e-3f);
-    EXPECT_FLOAT_EQ(Bar(WOLF)->GetNameSpring().value, 0.0f);
-    EXPECT_FALSE(FrameIsShown(Bars()->GetBar(BARD)));
-    EXPECT_FLOAT_EQ(Bar(HERO)->GetHealthSpring().value, 0.0f);
-    m_world.target = BARD;
+    EXPECT_NEAR(Bar(AS_WOLF)->GetHealthSpring().value, 0.7f * 0.9f, 1e-3f);
+    EXPECT_FLOAT_EQ(Bar(AS_WOLF)->GetNameSpring().value, 0.0f);
+    EXPECT_FALSE(FrameIsShown(Bars()->GetBar(AS_BARD)));
+    EXPECT_FLOAT_EQ(Bar(AS_HERO)->GetHealthSpring().value, 0.0f);
+    m_world.target = AS_BARD;
     Settle();
-    EXPECT_TRUE(FrameIsShown(Bars()->GetBar(BARD)));
-    EXPECT_FLOAT_EQ(Bar(BARD)->GetNameSpring().value, 1.0f);
-    EXPECT_FLOAT_EQ(Bar(BARD)->GetHealthSpring().value, 1.0f);
+    EXPECT_TRUE(FrameIsShown(Bars()->GetBar(AS_BARD)));
+    EXPECT_FLOAT_EQ(Bar(AS_BARD)->GetNameSpring().value, 1.0f);
+    EXPECT_FLOAT_EQ(Bar(AS_BARD)->GetHealthSpring().value, 1.0f);
     // The name plate and the health bar follow their agent.
-    CAsName* name = Child<CAsName>(Bar(BARD), INFO_BAR_CHILD_NAME);
+    CAsName* name = Child<CAsName>(Bar(AS_BARD), INFO_BAR_CHILD_NAME);
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->GetAgent(), BARD);
+    EXPECT_EQ(name->GetAgent(), AS_BARD);
     EXPECT_EQ(name->GetVisibleAttitude(), AS_VISIBLE_PLAYER);
     EXPECT_EQ(name->GetNameColor(), 0xFF06D9AEu);
-    CAsHealth* health = Child<CAsHealth>(Bar(WOLF), INFO_BAR_CHILD_HEALTH);
+    CAsHealth* health = Child<CAsHealth>(Bar(AS_WOLF), INFO_BAR_CHILD_HEALTH);
     ASSERT_TRUE(health);
     EXPECT_FLOAT_EQ(health->GetDrawnFill(), 0.5f);
     // Another target: the Wolf's name steps back to the colour of none.
-    EXPECT_EQ(Child<CAsName>(Bar(WOLF), INFO_BAR_CHILD_NAME)->GetVisibleAttitude(), AS_VISIBLE_NONE);
+    EXPECT_EQ(Child<CAsName>(Bar(AS_WOLF), INFO_BAR_CHILD_NAME)->GetVisibleAttitude(), AS_VISIBLE_NONE);
 }
 
 TEST_F(AsFloaterTest, ShownBarsAreSortedFartherFirstAndHiddenOnesOnlyPlaced) {
@@ -182,29 +182,29 @@ TEST_F(AsFloaterTest, ShownBarsAreSortedFartherFirstAndHiddenOnesOnlyPlaced) {
     Settle();
     // Nothing relevant: every bar placed, hidden, and none sorted.
     EXPECT_EQ(Manager()->GetLastSortCount(), 0u);
-    m_world.target = BARD;
+    m_world.target = AS_BARD;
     Settle(2);
     EXPECT_EQ(Manager()->GetLastSortCount(), 1u);
-    EXPECT_EQ(FrameGetDepth(Bars()->GetBar(BARD)), 0);
-    m_world.hover = WOLF;
+    EXPECT_EQ(FrameGetDepth(Bars()->GetBar(AS_BARD)), 0);
+    m_world.hover = AS_WOLF;
     Settle(2);
     EXPECT_EQ(Manager()->GetLastSortCount(), 2u);
     // The Bard (800 on) lies farther than the Wolf (400 on): below it.
-    EXPECT_LT(FrameGetDepth(Bars()->GetBar(BARD)), FrameGetDepth(Bars()->GetBar(WOLF)));
-    m_world.agents[WOLF].position.y = 1200;
+    EXPECT_LT(FrameGetDepth(Bars()->GetBar(AS_BARD)), FrameGetDepth(Bars()->GetBar(AS_WOLF)));
+    m_world.agents[AS_WOLF].position.y = 1200;
     Settle(2);
-    EXPECT_GT(FrameGetDepth(Bars()->GetBar(BARD)), FrameGetDepth(Bars()->GetBar(WOLF)));
+    EXPECT_GT(FrameGetDepth(Bars()->GetBar(AS_BARD)), FrameGetDepth(Bars()->GetBar(AS_WOLF)));
     // Behind the camera a bar is not shown.
-    m_world.agents[WOLF].position.y = -2000;
+    m_world.agents[AS_WOLF].position.y = -2000;
     Settle(2);
-    EXPECT_FALSE(FrameIsShown(Bars()->GetBar(WOLF)));
+    EXPECT_FALSE(FrameIsShown(Bars()->GetBar(AS_WOLF)));
 }
 
 TEST_F(AsFloaterTest, TheBarSitsOverTheHeadAtThreeEighthsOfItsSize) {
-    m_world.target = WOLF;
+    m_world.target = AS_WOLF;
     MakeManager();
     Settle();
-    const uint32_t bar = Bars()->GetBar(WOLF);
+    const uint32_t bar = Bars()->GetBar(AS_WOLF);
     const Rect2f r = FrameGetRect(bar);
     // The health bar's width and the level plate's beside it.
     const Coord2f level = FrameGetNativeSizeOrZero(FrameGetChild(bar, INFO_BAR_CHILD_LEVEL));
@@ -214,7 +214,7 @@ TEST_F(AsFloaterTest, TheBarSitsOverTheHeadAtThreeEighthsOfItsSize) {
     // Left of the middle (the Wolf stands at x -100), over the head.
     Coord2f head;
     float depth;
-    m_world.Project(AsHeadPosition(m_world.agents[WOLF]), &head, &depth);
+    m_world.Project(AsHeadPosition(m_world.agents[AS_WOLF]), &head, &depth);
     const float width = FrameGetScreenSize().x;
     EXPECT_NEAR((r.x0 + r.x1) / 2, (head.x + 1) / 2 * width, 1.0f);
     EXPECT_LT((r.x0 + r.x1) / 2, width / 2);
@@ -298,11 +298,11 @@ TEST_F(AsFloaterTest, TheHealthBarMeasuresDrawsItsMetersAndTheBarrierFromATenthO
     measures(plain, Coord2f{400, 100}, Coord2f{216, 14});
     measures(plain, Coord2f{108, 100}, Coord2f{108, 7});
     FrameSetPosSize(plain, Coord2f{10, 10}, Coord2f{216, 14});
-    FrameSendMsg(plain, AS_HEALTH_MSG_SET_AGENT, reinterpret_cast<void*>(uintptr_t{WOLF}), nullptr);
+    FrameSendMsg(plain, AS_HEALTH_MSG_SET_AGENT, reinterpret_cast<void*>(uintptr_t{AS_WOLF}), nullptr);
     const auto* bar = static_cast<CAsHealth*>(FrameGetInstance(plain));
     for (float barrier : {0.0005f, 0.001f}) {
-        m_world.agents[WOLF].barrier = barrier;
-        m_world.agents[WOLF].shownHealth = 0.25f;
+        m_world.agents[AS_WOLF].barrier = barrier;
+        m_world.agents[AS_WOLF].shownHealth = 0.25f;
         Step(0.05f);  // drawn anew at the next
         Step(0.05f);
         EXPECT_FLOAT_EQ(bar->GetDrawnFill(), 0.25f);
@@ -316,7 +316,7 @@ TEST_F(AsFloaterTest, TheHealthBarMeasuresDrawsItsMetersAndTheBarrierFromATenthO
             EXPECT_NEAR(piece.rect.x1 - piece.rect.x0, 216 * 0.25f, 0.01f);
         }
     // An agent without a health record draws nothing.
-    m_world.agents[WOLF].hasHealth = false;
+    m_world.agents[AS_WOLF].hasHealth = false;
     Step(0.05f);
     Step(0.05f);
     EXPECT_TRUE(Pieces(plain).empty());
@@ -362,9 +362,9 @@ TEST_F(AsFloaterTest, ThePlateShowsNameLevelAndGenderMarkAndNoMarkForASexTheServ
         const char16_t* shown;
     };
     for (const Case& c : {Case{0, 7, u"Wolf(f)"}, Case{1, 0, u"Wolf(m)"}, Case{2, 7, u"Wolf"}, Case{9, 7, u"Wolf"}}) {
-        m_world.agents[WOLF].sex = c.sex;
-        m_world.agents[WOLF].level = c.level;
-        plate->SetAgent(WOLF);
+        m_world.agents[AS_WOLF].sex = c.sex;
+        m_world.agents[AS_WOLF].level = c.level;
+        plate->SetAgent(AS_WOLF);
         Step(0.05f);
         EXPECT_EQ(text(name), c.shown) << c.sex;
         EXPECT_EQ(FrameIsShown(level), c.level > 0);
@@ -380,37 +380,37 @@ TEST_F(AsFloaterTest, ThePlateShowsNameLevelAndGenderMarkAndNoMarkForASexTheServ
 
 TEST(AsSelectionTest, IconsByWhatTheTargetIsAndMarksWhileHovered) {
     AsAgentFacts wolf;
-    wolf.id = WOLF;
+    wolf.id = AS_WOLF;
     wolf.hasCharacter = true;
     wolf.attitude = AS_ATTITUDE_HOSTILE;
     wolf.position = {0, 1000, 0};
     AsSelectionState s;
-    s.controlledAgent = HERO;
+    s.controlledAgent = AS_HERO;
     s.skillRange = 1200;
     EXPECT_EQ(AsSelectionIcon(&wolf, s), 0u);  // not targeted
-    s.target = WOLF;
+    s.target = AS_WOLF;
     EXPECT_EQ(AsSelectionIcon(&wolf, s), AS_ICON_HOSTILE_NEAR);
     wolf.position.y = 1300;
     EXPECT_EQ(AsSelectionIcon(&wolf, s), AS_ICON_HOSTILE_FAR);
     AsAgentFacts bard = wolf;
-    bard.id = BARD;
+    bard.id = AS_BARD;
     bard.isPlayer = true;
     bard.attitude = AS_ATTITUDE_FRIENDLY;
-    s.target = BARD;
+    s.target = AS_BARD;
     EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_FRIEND);
     s.showsTeamColor = true;
     EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_TEAM);
     bard.type = AS_AGENT_GADGET;
     EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_GADGET);
-    s.designated = BARD;
+    s.designated = AS_BARD;
     EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_DESIGNATED);
     // The marks: only for the hovered agent.
     EXPECT_EQ(AsSelectionMarker(&wolf, s), 0u);
-    s.hover = WOLF;
+    s.hover = AS_WOLF;
     EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_HOVER);
-    s.locked = WOLF;
+    s.locked = AS_WOLF;
     EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_HOVER_LOCKED);
-    s.target = WOLF;
+    s.target = AS_WOLF;
     EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_TARGET_LOCKED);
     s.locked = 0;
     EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_TARGET);
@@ -424,7 +424,7 @@ TEST(AsSelectionTest, IconsByWhatTheTargetIsAndMarksWhileHovered) {
 
 namespace {
 
-AsCombatInput Health(uint32_t source, uint32_t target, float delta, float second = 0, uint32_t flags = 0) {
+AsCombatInput AsHealthHit(uint32_t source, uint32_t target, float delta, float second = 0, uint32_t flags = 0) {
     AsCombatInput in;
     in.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT;
     in.source = source;
@@ -442,34 +442,34 @@ TEST(AsCombatTextTest, TheTypeTable) {
     };
     AsCombatInput xp;
     xp.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_EXPERIENCE_ADJUSTMENT;
-    xp.target = HERO;
+    xp.target = AS_HERO;
     xp.experience = 12.4f;
     xp.secondExperience = 2.6f;
     AsCombatInput noXp = xp;
     noXp.experience = 0;
-    AsCombatInput energy = Health(HERO, WOLF, -5);
+    AsCombatInput energy = AsHealthHit(AS_HERO, AS_WOLF, -5);
     energy.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_ENERGY_ADJUSTMENT;
-    AsCombatInput hiddenTick = Health(HERO, WOLF, -5);
+    AsCombatInput hiddenTick = AsHealthHit(AS_HERO, AS_WOLF, -5);
     hiddenTick.hiddenConditionTick = true;
     const Case cases[] = {
-        {Health(WOLF, HERO, 30), 12, 30, 0},          // a heal
-        {Health(WOLF, HERO, 0), 16, 0, 0},            // a sum of 0 is a loss
-        {Health(WOLF, HERO, -40, 10), 16, 40, 10},    // sum -30: a loss
-        {Health(WOLF, HERO, -40, 0, 0x1), 13, 40, 0}, // taken, by flag
-        {Health(WOLF, HERO, -40, 0, 0x2), 14, 40, 0},
-        {Health(WOLF, HERO, -40, 0, 0x8), 15, 40, 0},
-        {Health(HERO, WOLF, -120), 20, 120, 0},       // dealt
-        {Health(HERO, WOLF, -120, 0, 0x1), 17, 120, 0},
-        {Health(WOLF, BARD, -10), AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},  // not the player's
+        {AsHealthHit(AS_WOLF, AS_HERO, 30), 12, 30, 0},          // a heal
+        {AsHealthHit(AS_WOLF, AS_HERO, 0), 16, 0, 0},            // a sum of 0 is a loss
+        {AsHealthHit(AS_WOLF, AS_HERO, -40, 10), 16, 40, 10},    // sum -30: a loss
+        {AsHealthHit(AS_WOLF, AS_HERO, -40, 0, 0x1), 13, 40, 0}, // taken, by flag
+        {AsHealthHit(AS_WOLF, AS_HERO, -40, 0, 0x2), 14, 40, 0},
+        {AsHealthHit(AS_WOLF, AS_HERO, -40, 0, 0x8), 15, 40, 0},
+        {AsHealthHit(AS_HERO, AS_WOLF, -120), 20, 120, 0},       // dealt
+        {AsHealthHit(AS_HERO, AS_WOLF, -120, 0, 0x1), 17, 120, 0},
+        {AsHealthHit(AS_WOLF, AS_BARD, -10), AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},  // not the player's
         {xp, 11, 12, 3},
         {noXp, AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},  // a gain of 0 makes nothing
         {energy, AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
         {hiddenTick, AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
-        {Health(HERO, WOLF, std::nanf("")), AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
+        {AsHealthHit(AS_HERO, AS_WOLF, std::nanf("")), AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
     };
     for (const Case& c : cases) {
         uint32_t values[2];
-        EXPECT_EQ(AsCombatEventType(c.in, HERO, values), c.type) << c.in.health << " " << c.in.flags;
+        EXPECT_EQ(AsCombatEventType(c.in, AS_HERO, values), c.type) << c.in.health << " " << c.in.flags;
         if (c.type < AGENT_STATUS_COMBAT_EVENT_TYPES) {
             EXPECT_EQ(values[0], c.first);
             EXPECT_EQ(values[1], c.second);
@@ -508,7 +508,7 @@ TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsSto
     MakeManager();
     auto* text = static_cast<CAsCombatEventManager*>(Manager()->GetSubManager(AS_FLOATER_COMBAT_TEXT));
     static const int skill = 0;
-    AsCombatInput hit = Health(HERO, WOLF, -120);
+    AsCombatInput hit = AsHealthHit(AS_HERO, AS_WOLF, -120);
     hit.skill = &skill;
     hit.accumulates = true;
     const uint32_t first = text->OnCombatEvent(hit);
@@ -535,8 +535,8 @@ TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsSto
     EXPECT_EQ(floater->GetFirst(), UINT32_MAX);
     // A heal of the same skill is a floater apart (the direction of change).
     AsCombatInput heal = hit;
-    heal.source = WOLF;
-    heal.target = HERO;
+    heal.source = AS_WOLF;
+    heal.target = AS_HERO;
     heal.health = 50;
     EXPECT_NE(text->OnCombatEvent(heal), first);
     // Once its lifetime is over the floater goes and its code comes back.
@@ -545,7 +545,7 @@ TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsSto
         Step(0.1f);
     EXPECT_FALSE(FrameIsValid(first));
     EXPECT_EQ(text->LiveCount(), 0u);
-    const uint32_t again = text->OnCombatEvent(Health(HERO, WOLF, -1));
+    const uint32_t again = text->OnCombatEvent(AsHealthHit(AS_HERO, AS_WOLF, -1));
     EXPECT_TRUE(FrameGetChildCode(again) == code || FrameGetChildCode(again) < code + 3);
 }
 
@@ -554,7 +554,7 @@ TEST_F(AsFloaterTest, AFloodOfHitsKeepsTheNewestFloatersAndABrokenPointHidesItsF
     auto* text = static_cast<CAsCombatEventManager*>(Manager()->GetSubManager(AS_FLOATER_COMBAT_TEXT));
     uint32_t firstFrame = 0, last = 0;
     for (uint32_t i = 0; i < 1000; ++i) {
-        last = text->OnCombatEvent(Health(HERO, WOLF, -1.0f - static_cast<float>(i)));
+        last = text->OnCombatEvent(AsHealthHit(AS_HERO, AS_WOLF, -1.0f - static_cast<float>(i)));
         if (!firstFrame)
             firstFrame = last;
     }
@@ -565,8 +565,8 @@ TEST_F(AsFloaterTest, AFloodOfHitsKeepsTheNewestFloatersAndABrokenPointHidesItsF
     Step(0.01f);
     EXPECT_TRUE(FrameIsShown(last));
     // A position that is not a number: hidden, no assertion.
-    m_world.agents[WOLF].position.x = std::nanf("");
-    const uint32_t broken = text->OnCombatEvent(Health(HERO, WOLF, -7));
+    m_world.agents[AS_WOLF].position.x = std::nanf("");
+    const uint32_t broken = text->OnCombatEvent(AsHealthHit(AS_HERO, AS_WOLF, -7));
     Step(0.01f);
     EXPECT_FALSE(FrameIsShown(broken));
 }
@@ -574,19 +574,19 @@ TEST_F(AsFloaterTest, AFloodOfHitsKeepsTheNewestFloatersAndABrokenPointHidesItsF
 // ---- the downed health bar ----
 
 TEST_F(AsFloaterTest, TheDownedBarFillsByHealthAndIsEmptyWithoutAHealthRecord) {
-    uint32_t character = HERO;
+    uint32_t character = AS_HERO;
     const uint32_t frame = FrameCreate(m_parent, 0x10, 1, Ui::DwnHealthProc, &character);
     FrameSetPosSize(frame, Coord2f{300, 300}, FrameGetNativeSize(frame));
     const auto* bar = static_cast<Ui::CDwnHealth*>(FrameGetInstance(frame));
-    EXPECT_EQ(bar->GetCharacter(), HERO);
-    m_world.agents[HERO].health = 0.3f;
+    EXPECT_EQ(bar->GetCharacter(), AS_HERO);
+    m_world.agents[AS_HERO].health = 0.3f;
     Step(0.05f);
     Step(0.05f);
     EXPECT_FLOAT_EQ(bar->GetDrawnFill(), 0.3f);
     EXPECT_EQ(CountLayer(frame, 2), 1u);
     // The server sent no health record (or a maximum of 0): an empty bar,
     // its frame, groove and icon still drawn.
-    m_world.agents[HERO].hasHealth = false;
+    m_world.agents[AS_HERO].hasHealth = false;
     Step(0.05f);
     Step(0.05f);
     EXPECT_FLOAT_EQ(bar->GetDrawnFill(), 0.0f);
