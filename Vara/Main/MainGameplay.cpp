@@ -72,6 +72,8 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
@@ -357,6 +359,10 @@ public:
         const CCharacter* character = player ? player->GetCharControlled() : nullptr;
         return character ? character->GetAgentId() : 0;
     }
+    // The downed health bar; the other downed widgets are not made yet.
+    FrameProc ChildProc(uint32_t child) override {
+        return child == GP_DOWNED_CHILD_HEALTH ? Ui::DwnHealthProc : nullptr;
+    }
     bool CharDowned(uint32_t id) override { return Character(id) && Character(id)->IsDowned(); }
     bool CharDefeated(uint32_t id) override { return Character(id) && Character(id)->IsDead(); }
     bool CharAlive(uint32_t id) override { return Character(id) && Character(id)->IsAlive(); }
@@ -459,6 +465,8 @@ public:
         GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
         // The window of the conversation an NPC holds with the player.
         GpConversationSetProc(Ui::ConversationProc);
+        // The agents' floaters over the world: names, health, selection.
+        GameplaySetPanel(GP_CHILD_FLOATERS, Ui::AgentStatus::AsFloaterManagerProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -469,6 +477,7 @@ public:
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
+        GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);

@@ -215,6 +215,11 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 136 var:50\n"
                        "send 136 var:51\n"
                        "send 127 var:51 var:1\n"
+                       // Both characters' health (alive; health, its
+                       // maximum, no regeneration, no decaying meter): the
+                       // hero whole, the Wolf with a fifth gone.
+                       "send 187 var:50 byte:0 f32:1000 f32:1000 f32:0 f32:0 f32:0 f32:0 f32:0\n"
+                       "send 187 var:51 byte:0 f32:640 f32:800 f32:0 f32:0 f32:0 f32:0 f32:0\n"
                        "send 319 var:1 var:50\n"
                        "send 320 var:1 var:50\n"
                        "send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n"
@@ -790,7 +795,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 // Early in the walk the hero's strike hits the Wolf behind it.
                 if (moves == 2) {
                     Say("the Wolf is hit by the hero");
-                    session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120));
+                    session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120) +
+                                 GamePlayPeerHealthChange(OTHER_AGENT, -120.0f, HERO_AGENT));
                     // The waypoint marker beside the hero (771, map
                     // coordinates, floor 1) moves to floor 2 (773).
                     const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };

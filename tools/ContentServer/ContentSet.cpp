@@ -113,6 +113,11 @@ constexpr SetText SET_TEXTS[] = {
     // input line's target, the hint, the toggle's tooltip, the Local
     // channel's name and tag, and the refusal without a channel.
     {49789, u""},
+    // The agents' floaters: a level, and the two gender marks (none in
+    // English).
+    {49780, u"%num1%"},
+    {49798, u""},
+    {49790, u""},
     {49785, u" "},
     {49804, u"%str1%"},
     {47773, u"<c=%str1%>%str2%</c>"},

@@ -72,6 +72,11 @@ enum class MapGenUiLook : uint8_t {
     COIN_COPPER,
     COIN_GOLD,
     COIN_SILVER,
+    // The agents' selection icons, inside the icon's content square
+    // (texels 44-84 across, 48-87 down of 128): a light arrow pointing
+    // down at the agent, and the hover mark's light ring about it.
+    SELECT_ARROW,
+    SELECT_RING,
 };
 
 struct MapGenUiPiece {
@@ -165,6 +170,23 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         }
         case MapGenUiLook::BAR_MARK:
             return MapGenArgb(1, 1, 0.9f, std::fmax(0.0f, 1 - std::fabs(u - 0.5f) * 3));
+        case MapGenUiLook::SELECT_ARROW:
+        case MapGenUiLook::SELECT_RING: {
+            // (a, b) across the content square, 0 to 1.
+            const float a = (u * 128 - 44) / 40, b = (v * 128 - 48) / 39;
+            if (a < 0 || a > 1 || b < 0 || b > 1)
+                return 0;
+            if (look == MapGenUiLook::SELECT_RING) {
+                const float ra = std::sqrt((a - 0.5f) * (a - 0.5f) + (b - 0.5f) * (b - 0.5f)) * 2;
+                const float ring = std::fmax(0.0f, 1 - std::fabs(ra - 0.85f) * 10);
+                return MapGenArgb(1, 1, 1, ring);
+            }
+            // Wide at the top, its point at the bottom.
+            const float half = 0.45f * (1 - b);
+            const float inside = std::fabs(a - 0.5f) <= half && b >= 0.1f ? 1.0f : 0.0f;
+            const float rim = std::fabs(a - 0.5f) > half - 0.06f || b < 0.16f ? 0.55f : 1.0f;
+            return MapGenArgb(rim, rim, rim, inside);
+        }
         case MapGenUiLook::RING: {
             const float a = std::fmax(0.0f, 1 - std::fabs(r - 0.72f) * 8);
             const float angle = std::atan2(dy, dx) / 6.2831853f + 0.5f;
@@ -542,6 +564,20 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
                         197468u, 197469u, 197471u, 197472u, 197475u, 197478u, 197479u, 197481u, 776707u})
         pieces.push_back({id, 64, 64, L::ICON});
     pieces.push_back({197434, 128, 128, L::SKILL_MEND});
+    // The agents' floaters: the health bar's groove, fill and mask; the
+    // selection icons (what the target is, then the hover marks).
+    pieces.push_back({197753, 256, 32, L::BAR_BACK});
+    pieces.push_back({197754, 256, 32, L::BAR_FILL});
+    pieces.push_back({197755, 256, 32, L::WHITE});
+    for (uint32_t id : {196362u, 197859u, 908407u, 197857u, 197858u, 456228u, 197860u, 197856u, 456229u})
+        pieces.push_back({id, 128, 128, L::SELECT_ARROW});
+    for (uint32_t id : {197862u, 197861u, 197855u, 197854u})
+        pieces.push_back({id, 128, 128, L::SELECT_RING});
+    // The downed health bar: its frame, groove, fill and icon.
+    pieces.push_back({197594, 512, 128, L::BEVEL});
+    pieces.push_back({197595, 512, 128, L::BAR_BACK});
+    pieces.push_back({197596, 512, 128, L::BAR_FILL});
+    pieces.push_back({197593, 64, 64, L::ICON});
     return pieces;
 }
 

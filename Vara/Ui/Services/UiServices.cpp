@@ -16,6 +16,7 @@
 #include "Vara/Ui/Services/Pvp/PvpServerFilterManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 
 namespace Ui {
 
@@ -83,6 +84,14 @@ void UiServicesPlay(unsigned service, bool start) {
                 DialogManagerGet()->EnterVara();
             else
                 DialogManagerGet()->LeaveVara();
+            break;
+        // The agent floaters' policy follows the map and the player's mode
+        // from the other services' start on.
+        case UI_SERVICE_AGENT_STATUS:
+            if (start)
+                AgentStatus::AsControllerGet()->Initialize();
+            else
+                AgentStatus::AsControllerGet()->Shutdown();
             break;
         // The custom server entered, if any, is the newest played one.
         case UI_SERVICE_PVP_SERVER_FILTER:

@@ -1,0 +1,77 @@
+#pragma once
+// One piece of floating combat text: a number over an agent in the colour
+// of its combat event type, that grows in, holds and fades out along its
+// path through the world for a fixed lifetime, then destroys its frame.
+// The combat text manager makes and fills it. Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameContent.h"
+
+namespace Ui::AgentStatus {
+
+constexpr uint32_t AGENT_STATUS_COMBAT_EVENT_TYPES = 47;
+
+enum : uint32_t {
+    COMBAT_EVENT_MSG_GET_POSITION = FRAME_MSG_EX,  // out: Coord3f
+    COMBAT_EVENT_MSG_SET_CONTENT = FRAME_MSG_EX + 2,
+    COMBAT_EVENT_MSG_SET_PATH,            // in: AsCombatEventPath
+    COMBAT_EVENT_MSG_SET_SECOND_CONTENT,
+    COMBAT_EVENT_MSG_SET_SKILL,           // in: the skill record
+    COMBAT_EVENT_MSG_SET_TYPE,            // in: the type
+    COMBAT_EVENT_MSG_SET_VALUES,          // in: uint32_t[2]
+    COMBAT_EVENT_MSG_ADD_VALUES,          // in: uint32_t[2]
+    COMBAT_EVENT_MSG_RESTART,
+};
+
+// Where a floater starts and ends; with a tracked agent both follow it.
+struct AsCombatEventPath {
+    Coord3f start{0, 0, 0}, end{0, 0, 0};
+    uint32_t trackedAgent = 0;
+};
+
+// The type's number colour (0xAARRGGBB) and animation type (1 to 3).
+uint32_t AsCombatEventColor(uint32_t type);
+uint32_t AsCombatEventAnimation(uint32_t type);
+// The phases of an animation type: fade-in, hold, fade-out seconds.
+void AsCombatEventTimes(uint32_t animation, float* fadeIn, float* hold, float* fadeOut);
+// The gain types: experience, karma, luck, amounts, WvW experience.
+bool AsCombatEventIsGain(uint32_t type);
+// Adds without wrapping: a total stops at the largest value.
+uint32_t AsSaturatingAdd(uint32_t a, uint32_t b);
+
+void AsCombatEventProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CAsCombatEvent final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = AsCombatEventProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
+    uint32_t GetType() const { return m_type; }
+    uint32_t GetFirst() const { return m_values[0]; }
+    uint32_t GetSecond() const { return m_values[1]; }
+    float GetAge() const { return m_age; }
+    float GetLifetime() const;
+    float GetOpacity() const;
+    Coord3f GetWorldPosition();
+
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void RefreshNumber();
+
+    uint32_t m_type = AGENT_STATUS_COMBAT_EVENT_TYPES;
+    uint32_t m_animation = 4;
+    uint32_t m_values[2] = {};
+    const void* m_skill = nullptr;
+    float m_age = 0;
+    AsCombatEventPath m_path;
+    Coord3f m_trackedAt{0, 0, 0};
+};
+
+}  // namespace Ui::AgentStatus

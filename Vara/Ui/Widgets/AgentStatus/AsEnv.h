@@ -1,0 +1,138 @@
+#pragma once
+// What the agent floaters of the HUD read of the game: the facts of one
+// agent (kind, character, relation, level, health, where its head is), the
+// controlled player's mode, the kind of map being played, the team records
+// and the world view's projection. The game's own answers come from the
+// character, agent-view, agent-selection and world-view contexts and the
+// interface's combat tracker (AsGameEnv.cpp); a test installs a world of
+// its own. Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
+
+namespace Ui::AgentStatus {
+
+// The agent kinds the floaters know.
+enum : uint32_t {
+    AS_AGENT_CHAR = 0,
+    AS_AGENT_GADGET = 10,
+    AS_AGENT_ATTACK_TARGET = 11,
+    AS_AGENT_ITEM = 15,
+};
+
+// A character's attitude toward the controlled character.
+enum : uint32_t {
+    AS_ATTITUDE_FRIENDLY = 0,
+    AS_ATTITUDE_HOSTILE = 1,
+    AS_ATTITUDE_INDIFFERENT = 2,
+    AS_ATTITUDE_NEUTRAL = 3,
+};
+
+// The controlled player's mode value when no mode runs.
+constexpr uint32_t AS_PLAYER_MODE_NONE = 3;
+
+struct AsAgentFacts {
+    uint32_t id = 0;
+    uint32_t type = AS_AGENT_CHAR;
+    // A character agent whose character record has not arrived has none.
+    bool hasCharacter = false;
+    bool isPlayer = false;
+    bool playerLike = false;      // the character's player-like state flag
+    bool hiddenFloater = false;   // a non-player character that hides its floater
+    bool masterIsPlayer = false;  // its master character is a player's
+    bool alive = true;
+    bool downed = false;
+    uint32_t attitude = AS_ATTITUDE_FRIENDLY;
+    uint32_t level = 0;
+    uint32_t sex = 2;  // as the server sends it: 0, 1, 2 (no mark)
+    uint32_t teamId = 0;
+    uint32_t gadgetKind = 0;   // gadgets and attack targets
+    bool gadgetHealth = false;  // a gadget that reports health
+    const char16_t* name = nullptr;
+    // Health from the combat tracker: the fraction, the shown fraction
+    // (which follows it) and the barrier; hasHealth false without a record.
+    bool hasHealth = false;
+    float health = 0, shownHealth = 0, barrier = 0;
+    Coord3f position{0, 0, 0};  // the feet
+    float height = 0;           // from the feet to the head
+};
+
+// A team record (content type 320): its colour definition and its three
+// explicit colour bytes.
+struct AsTeamRecord {
+    uint32_t colorDef = 0;
+    uint8_t blue = 0, green = 0, red = 0;
+};
+
+class IAsEnv {
+public:
+    virtual ~IAsEnv() = default;
+
+    // ---- agents ----
+    virtual bool Facts(uint32_t agentId, AsAgentFacts* out) = 0;
+    // Every agent that has a view.
+    virtual void Agents(TArray<uint32_t>* out) = 0;
+    virtual uint32_t ControlledAgent() = 0;
+    virtual uint32_t Target() { return 0; }
+    virtual uint32_t Hover() { return 0; }
+    virtual uint32_t Locked() { return 0; }
+    // The controlled character's skill range (0: none).
+    virtual float SkillRange() { return 0; }
+    // The combat tracker's flash of an agent's health: kind 0 or 2 with
+    // its phase (0 to 1), or 1 (no flash).
+    virtual uint32_t HealthFlash(uint32_t agentId, float* phase) {
+        (void)agentId;
+        *phase = 0;
+        return 1;
+    }
+    // The UI context's flag (its options).
+    virtual bool UiFlag(uint32_t flag) {
+        (void)flag;
+        return false;
+    }
+
+    // ---- the controlled player and the map ----
+    // The controlled player's mode value (AS_PLAYER_MODE_NONE: none).
+    virtual uint32_t PlayerMode() { return AS_PLAYER_MODE_NONE; }
+    virtual bool MapNonDefaultMode() { return false; }
+    virtual bool MapOtherMode() { return false; }
+    virtual bool MapWvw() { return false; }
+    virtual bool MapFlag25() { return false; }
+    // The UI context's team-icon display option (0, 1, 2).
+    virtual uint32_t TeamIconOption() { return 1; }
+    virtual bool TeamRecord(uint32_t teamId, AsTeamRecord* out) {
+        (void)teamId, (void)out;
+        return false;
+    }
+    // A colour definition resolved (0xAARRGGBB); false when unknown.
+    virtual bool ResolveColor(uint32_t colorDef, uint32_t* out) {
+        (void)colorDef, (void)out;
+        return false;
+    }
+
+    // ---- the world view ----
+    // The world point on screen, normalised (-1 to 1, y up) with its depth
+    // from the camera; false without a camera.
+    virtual bool Project(const Coord3f& world, Coord2f* screen, float* depth) = 0;
+    // The camera's position; false without a camera.
+    virtual bool CameraPosition(Coord3f* out) {
+        (void)out;
+        return false;
+    }
+};
+
+// The head of an agent: the world's z grows downward.
+inline Coord3f AsHeadPosition(const AsAgentFacts& facts) {
+    return Coord3f{facts.position.x, facts.position.y, facts.position.z - facts.height};
+}
+
+// The installed world (null: the game's own).
+void AsSetEnv(IAsEnv* env);
+IAsEnv& AsEnv();
+
+// The controlled character's agent facts, for distances; false without.
+bool AsControlledFacts(AsAgentFacts* out);
+
+}  // namespace Ui::AgentStatus

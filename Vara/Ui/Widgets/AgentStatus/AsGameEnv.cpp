@@ -1,0 +1,170 @@
+// What the agent floaters read of the game: the character context's
+// characters and relations, the agent views' names and places, the agent
+// selection's target and hover, the combat tracker's health and the world
+// view's camera.
+
+#include <cmath>
+#include <cstring>
+
+#include "Core/Basics/Bytes.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgChar.h"
+#include "Vara/AgentView/AvContext.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
+#include "Vara/World/AgentSelection/AsConst.h"
+#include "Vara/World/AgentSelection/AsContext.h"
+#include "Vara/WorldView/WvContext.h"
+
+namespace Ui::AgentStatus {
+
+namespace {
+
+class CAsGameEnv final : public IAsEnv {
+public:
+    bool Facts(uint32_t agentId, AsAgentFacts* out) override {
+        CAgent* agent = agentId ? AgentGet(agentId) : nullptr;
+        if (!agent || agent->IsDestroying())
+            return false;
+        *out = AsAgentFacts{};
+        out->id = agentId;
+        out->type = agent->GetType();
+        if (CAgentChar* body = agent->AsChar()) {
+            float p[3];
+            body->GetPosition(p);
+            out->position = Coord3f{p[0], p[1], p[2]};
+            out->height = body->GetHeight();
+        } else if (const IAgentCollider* collider = agent->GetCollider()) {
+            float p[3];
+            collider->GetPosition(p);
+            out->position = Coord3f{p[0], p[1], p[2]};
+        }
+        // Where the agent is drawn: its view's model, which the agent's own
+        // place (a walk's goal, say) runs ahead of.
+        if (AgentView::CContext* views = AgentView::AgentViewContextGet())
+            if (AgentView::IAvAgent* view = views->GetManager().GetById(agentId)) {
+                out->name = view->GetName();
+                SectionPoint at{};
+                view->GetPosition(&at);
+                if (std::isfinite(at.x + at.y + at.z))
+                    out->position = Coord3f{at.x, at.y, at.z};
+            }
+        CharClient::CContext* context = CharClientContext();
+        CharClient::CCharacter* character = context ? context->CharacterGet(agentId) : nullptr;
+        if (out->type == AS_AGENT_CHAR && character) {
+            out->hasCharacter = true;
+            out->isPlayer = character->IsPlayer();
+            out->alive = character->IsAlive();
+            out->downed = character->IsDowned();
+            out->attitude = context->GetAttitudeToward(agent);
+            if (CharClient::CCharacter* master = character->GetMaster())
+                out->masterIsPlayer = master->IsPlayer();
+            if (const CharClient::CCoreStats* stats = character->GetCoreStats()) {
+                out->level = stats->GetLevel();
+                out->sex = stats->GetSex();
+            }
+            if (!out->name)
+                out->name = character->GetName();
+            if (const CharClient::CHealth* health = character->GetHealth()) {
+                const float max = health->GetMaxHealth();
+                out->hasHealth = true;
+                out->health = max > 0 ? health->GetHealth() / max : 0;
+                out->shownHealth = out->health;
+                const float decayingMax = health->GetDecayingMax();
+                out->barrier = decayingMax > 0 ? health->GetDecayingValue() / decayingMax : 0;
+            }
+        }
+        // The tracker's meters follow the values smoothly once it records
+        // the agent.
+        CCombatTracker* tracker = CombatTrackerGet();
+        if (out->hasHealth && tracker && tracker->IsInitialized() && tracker->FindHistory(agentId)) {
+            out->health = tracker->GetHealthRatioTarget(agent);
+            out->shownHealth = tracker->GetHealthRatio(agent);
+        }
+        return true;
+    }
+
+    void Agents(TArray<uint32_t>* out) override {
+        out->Clear();
+        AgentView::CContext* views = AgentView::AgentViewContextGet();
+        if (!views)
+            return;
+        TArray<AgentView::IAvAgent*> all;
+        views->GetAgentViews(&all);
+        for (AgentView::IAvAgent* view : all)
+            if (view && view->GetAgentId())
+                out->Add(view->GetAgentId());
+    }
+
+    uint32_t ControlledAgent() override {
+        CharClient::CContext* context = CharClientContext();
+        CAgent* agent = context ? context->GetControlledAgent() : nullptr;
+        return agent ? agent->GetAgentId() : 0;
+    }
+    uint32_t Target() override { return AgentSelection::AgentSelectionContext()->GetTarget(); }
+    uint32_t Hover() override { return AgentSelection::AgentSelectionContext()->GetHoverSelection(); }
+    uint32_t Locked() override { return AgentSelection::AgentSelectionContext()->GetLockedSelection(); }
+    float SkillRange() override { return AgentSelection::AUTO_TARGET_RANGE; }
+
+    bool TeamRecord(uint32_t teamId, AsTeamRecord* out) override {
+        if (teamId == 0 || teamId > UI_TEAMS)
+            return false;
+        const auto* record = static_cast<const uint8_t*>(UiConstTeamColorGet(teamId - 1));
+        if (!record)
+            return false;
+        const uint32_t rgb = BytesLoadLe32(record + ContentSchema::TEAM_COLOR_RGB);
+        out->red = static_cast<uint8_t>(rgb);
+        out->green = static_cast<uint8_t>(rgb >> 8);
+        out->blue = static_cast<uint8_t>(rgb >> 16);
+        out->colorDef = BytesLoadLe32(record + ContentSchema::TEAM_COLOR_DYE);
+        return true;
+    }
+
+    bool Project(const Coord3f& world, Coord2f* screen, float* depth) override {
+        CWvContext* view = WorldViewPeek();
+        WvCameraPose pose;
+        if (!view || !view->HasRenderer() || !view->GetRenderCamera(0, &pose))
+            return false;
+        float clip = 0;
+        view->GetScreenPoint(world, screen, &clip);
+        // The depth is the distance along the camera's look, negative behind it.
+        Coord3f look{pose.lookAt.x - pose.eye.x, pose.lookAt.y - pose.eye.y, pose.lookAt.z - pose.eye.z};
+        const float length = std::sqrt(look.x * look.x + look.y * look.y + look.z * look.z);
+        if (!(length > 0))
+            return false;
+        *depth = ((world.x - pose.eye.x) * look.x + (world.y - pose.eye.y) * look.y + (world.z - pose.eye.z) * look.z) /
+                 length;
+        return true;
+    }
+
+    bool CameraPosition(Coord3f* out) override {
+        CWvContext* view = WorldViewPeek();
+        WvCameraPose pose;
+        if (!view || !view->GetRenderCamera(0, &pose))
+            return false;
+        *out = pose.eye;
+        return true;
+    }
+};
+
+CAsGameEnv s_gameEnv;
+IAsEnv* s_env = nullptr;
+
+}  // namespace
+
+void AsSetEnv(IAsEnv* env) { s_env = env; }
+
+IAsEnv& AsEnv() { return s_env ? *s_env : s_gameEnv; }
+
+bool AsControlledFacts(AsAgentFacts* out) {
+    IAsEnv& env = AsEnv();
+    const uint32_t controlled = env.ControlledAgent();
+    return controlled && env.Facts(controlled, out);
+}
+
+}  // namespace Ui::AgentStatus

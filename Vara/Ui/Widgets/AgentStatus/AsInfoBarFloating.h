@@ -1,0 +1,99 @@
+#pragma once
+// The floating info bar of one agent: its health bar, its name plate, the
+// level plate on default maps and its selection status, stacked over the
+// agent's head. Two springs fade the health part and the name part in and
+// out by the rules of what the player should see: targeted and hovered
+// agents, wounded enemies nearby, named agents within reach, the dead.
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsController.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
+
+namespace Ui::AgentStatus {
+
+enum : uint32_t {
+    INFO_BAR_MSG_GET_AGENT = FRAME_MSG_EX,  // out: uint32_t agent id
+    INFO_BAR_MSG_SHOULD_SHOW,               // out: uint32_t flag
+    INFO_BAR_MSG_SET_AGENT,                 // in: the agent id
+};
+
+enum : uint32_t {
+    INFO_BAR_CHILD_BUBBLE = 0,
+    INFO_BAR_CHILD_HEALTH = 2,
+    INFO_BAR_CHILD_VIP = 3,
+    INFO_BAR_CHILD_NAME = 4,
+    INFO_BAR_CHILD_LEVEL = 5,
+    INFO_BAR_CHILD_SELECTION = 7,
+};
+
+// The UI flags the bars read.
+enum : uint32_t {
+    AS_UI_FLAG_SELF_NAME = 18,
+    AS_UI_FLAG_PLAYER_NAMES = 19,
+    AS_UI_FLAG_ENEMY_NAMES = 20,
+    AS_UI_FLAG_ALLY_NAMES = 21,
+};
+
+// The distance fade: (d - a) / (b - a) clamped to 0..1 (for a = b: 1 from
+// b on, else 0).
+float AsDistanceFade(float d, float a, float b);
+
+// What the spring targets are worked out from, besides the agent.
+struct AsInfoBarInputs {
+    uint32_t controlledAgent = 0;
+    bool haveDistance = false;
+    float distance = 0;
+    bool targeted = false;   // the current target or the hovered agent
+    bool designated = false;
+    bool wvw = false;
+    bool playerModeNotified = false;
+    bool dims = false;        // the controller's GetFloaterDimsAgent
+    bool specialMap = false;  // the controller's GetFloaterIsSpecialMap
+    bool selfName = false, playerNames = false, enemyNames = false, allyNames = false;
+};
+// The two springs' targets and smoothing times of a character's, an
+// item's or a gadget's bar; false leaves them as they are (an agent kind
+// without rules).
+bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, SpringTween* health, SpringTween* name);
+
+void AsInfoBarFloatingProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CAsInfoBarFloating final : public CtlInstanceBase, private IAsControllerNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = AsInfoBarFloatingProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
+    void SetAgent(uint32_t agentId);
+    uint32_t GetAgent() const { return m_agent; }
+    const SpringTween& GetHealthSpring() const { return m_springA; }
+    const SpringTween& GetNameSpring() const { return m_springB; }
+    bool ShouldShow();
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void OnAsSettingsChanged() override { RebuildTargets(); }
+    void OnAsScaleChanged() override { FrameInvalidateMeasure(m_frameId); }
+    void OnAsBarModeChanged() override;
+    void OnAsTeamIconOptionChanged() override;
+    void RebuildTargets();
+    void PushOpacities(bool health, bool name);
+    void Update(float seconds);
+
+    uint32_t m_agent = 0;
+    SpringTween m_springA{0.05f}, m_springB{0.025f};
+    bool m_pushOpacities = true;
+};
+
+}  // namespace Ui::AgentStatus

@@ -1,0 +1,90 @@
+#pragma once
+// The name plate of an agent: its name in a colour that says how the agent
+// relates to the player (its visible attitude) and its level, depending on
+// the style it was made with. The floating info bars make the plates of the
+// agents in the world; one plate follows one agent at a time and refreshes
+// when what it shows changed. In world mode the plate works out how much a
+// far agent's name fades. Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextFormat.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsController.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
+
+namespace Ui::AgentStatus {
+
+enum : uint32_t {
+    AS_NAME_STYLE_WORLD = 0x200,
+    AS_NAME_STYLE_LEVEL_ROW = 0x400,
+    AS_NAME_STYLE_TWO_LINES = 0x800,
+    AS_NAME_STYLE_LEVEL_ONLY = 0x1000,
+    AS_NAME_STYLE_VIP = 0x2000,
+    AS_NAME_STYLE_VIP_SMALL = 0x4000,
+    AS_NAME_STYLE_STANDINGS = 0x8000,
+};
+
+enum : uint32_t {
+    AS_NAME_CHILD_LEVEL = 1,
+    AS_NAME_CHILD_NAME = 4,
+};
+
+// The texts: a number, the empty text, a literal and the gender marks.
+constexpr uint32_t AS_TEXT_NUMBER = 49780, AS_TEXT_EMPTY = 49789, AS_TEXT_LITERAL = 49787;
+constexpr uint32_t AS_TEXT_GENDER_0 = 49798, AS_TEXT_GENDER_1 = 49790;
+
+// The name colour of a visible attitude; attitudes 2 and 3 show as 4 where
+// the controller does not keep attitudes. An attitude beyond the table
+// gets the colour of none.
+uint32_t AsNameColor(uint32_t visibleAttitude, bool keepsAttitude);
+// The fade of a far name at camera distance d (0.6 near, 0 from 6500 on).
+float AsNameFade(float distance);
+// The name text: the agent's name and the gender mark of its sex (none
+// for 2 and for a value the server should not send).
+TextCoded AsNameText(const char16_t* name, uint32_t sex);
+
+void AsNameProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CAsName final : public CtlInstanceBase, private IAsControllerNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = AsNameProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
+    void SetAgent(uint32_t agentId);
+    void SetNameFont(int32_t font);
+    void ShowName(bool show);
+
+    uint32_t GetAgent() const { return m_agent; }
+    uint32_t GetVisibleAttitude() const { return m_visibleAttitude; }
+    uint32_t GetLevel() const { return m_level; }
+    uint32_t GetNameColor() const { return m_nameColor; }
+    float GetFadeValue() const { return m_fade; }
+    float GetDepth() const { return m_depth; }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void OnAsSettingsChanged() override { Refresh(); }
+    bool Recompute();
+    void Refresh();
+    void DepthPass();
+
+    uint32_t m_agent = 0;
+    uint32_t m_visibleAttitude = AS_VISIBLE_NONE;
+    uint32_t m_level = 0;
+    uint32_t m_sex = 2;
+    uint32_t m_nameColor = 0;
+    TArray<char16_t> m_name;
+    float m_fade = 0, m_depth = 0;
+    Coord2f m_nameSize{0, 0};
+    bool m_bound = false;
+};
+
+}  // namespace Ui::AgentStatus

@@ -1,0 +1,157 @@
+// The selection status over an agent.
+
+#include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsController.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
+
+namespace Ui::AgentStatus {
+
+namespace {
+
+constexpr Coord2f AS_ICON_DIMS{128, 128};
+constexpr Rect2f AS_ICON_CONTENT{44, 48, 84, 87};
+
+bool Targeted(uint32_t agent, const AsSelectionState& s) {
+    return agent && (agent == s.target || agent == s.secondary);
+}
+
+}  // namespace
+
+uint32_t AsSelectionIcon(const AsAgentFacts* facts, const AsSelectionState& state) {
+    if (!facts)
+        return 0;
+    if (state.designated && facts->id == state.designated)
+        return AS_ICON_DESIGNATED;
+    if (!Targeted(facts->id, state))
+        return 0;
+    if (facts->type == AS_AGENT_GADGET || facts->type == AS_AGENT_ATTACK_TARGET)
+        return AS_ICON_GADGET;
+    if (state.showsTeamColor)
+        return AS_ICON_TEAM;
+    uint32_t attitude = AsVisibleAttitude(facts, state.controlledAgent, state.target);
+    if (!state.keepsAttitude && (attitude == AS_VISIBLE_PARTY || attitude == AS_VISIBLE_SQUAD))
+        attitude = AS_VISIBLE_PLAYER;
+    switch (attitude) {
+    case AS_VISIBLE_SELF:
+    case AS_VISIBLE_FLAGGED:
+    case AS_VISIBLE_HOSTILE:
+    case AS_VISIBLE_NONE:
+    case AS_VISIBLE_SPECIAL: {
+        const Coord3f a = facts->position, b = state.controlledPosition;
+        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        const bool near = dx * dx + dy * dy + dz * dz <= state.skillRange * state.skillRange;
+        return near ? AS_ICON_HOSTILE_NEAR : AS_ICON_HOSTILE_FAR;
+    }
+    case AS_VISIBLE_PARTY: return AS_ICON_PARTY;
+    case AS_VISIBLE_SQUAD: return AS_ICON_SQUAD;
+    case AS_VISIBLE_PLAYER:
+    case AS_VISIBLE_FRIENDLY:
+    case AS_VISIBLE_NEUTRAL: return AS_ICON_FRIEND;
+    case AS_VISIBLE_VIP: return AS_ICON_VIP;
+    default: return AS_ICON_GADGET;
+    }
+}
+
+uint32_t AsSelectionMarker(const AsAgentFacts* facts, const AsSelectionState& state) {
+    if (!facts || facts->type == AS_AGENT_ITEM)
+        return 0;
+    if (!facts->id || facts->id != state.hover)
+        return 0;
+    const bool locked = state.locked && state.locked == facts->id;
+    if (Targeted(facts->id, state))
+        return locked ? AS_MARK_TARGET_LOCKED : AS_MARK_TARGET;
+    return locked ? AS_MARK_HOVER_LOCKED : AS_MARK_HOVER;
+}
+
+void CAsSelectionStatus::OnCreate(void* createParam) {
+    (void)createParam;
+    FrameSetMouseInput(m_frameId, 0);
+}
+
+void CAsSelectionStatus::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CAsSelectionStatus::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = Coord2f{AS_ICON_CONTENT.x1 - AS_ICON_CONTENT.x0, AS_ICON_CONTENT.y1 - AS_ICON_CONTENT.y0};
+}
+
+void CAsSelectionStatus::Draw(const Rect2f& rect) {
+    CtlArtBeginContent(m_frameId);
+    m_icon = m_marker = 0;
+    IAsEnv& env = AsEnv();
+    AsAgentFacts facts;
+    if (!m_agent || !env.Facts(m_agent, &facts))
+        return;
+    CAsController* controller = AsControllerGet();
+    AsSelectionState state;
+    state.target = env.Target();
+    state.hover = env.Hover();
+    state.locked = env.Locked();
+    state.controlledAgent = env.ControlledAgent();
+    state.skillRange = env.SkillRange();
+    AsAgentFacts controlled;
+    if (AsControlledFacts(&controlled))
+        state.controlledPosition = controlled.position;
+    state.keepsAttitude = controller->GetFloaterKeepsAttitude();
+    state.showsTeamColor = controller->GetFloaterShowsTeamColor(m_agent);
+    m_icon = AsSelectionIcon(&facts, state);
+    m_marker = AsSelectionMarker(&facts, state);
+    // The art's content rectangle fills the frame: the whole art reaches
+    // past it on every side.
+    const float sx = (rect.x1 - rect.x0) / (AS_ICON_CONTENT.x1 - AS_ICON_CONTENT.x0);
+    const float sy = (rect.y1 - rect.y0) / (AS_ICON_CONTENT.y1 - AS_ICON_CONTENT.y0);
+    const Rect2f model{rect.x0 - AS_ICON_CONTENT.x0 * sx, rect.y0 - (AS_ICON_DIMS.y - AS_ICON_CONTENT.y1) * sy,
+                       rect.x1 + (AS_ICON_DIMS.x - AS_ICON_CONTENT.x1) * sx, rect.y1 + AS_ICON_CONTENT.y0 * sy};
+    uint32_t color = 0xFFFFFFFF, team = 0;
+    if (state.showsTeamColor && AsGetTeamColor(m_agent, &team))
+        color = team;
+    if (m_icon)
+        AsDrawArtWhole(m_frameId, 0, model, color, m_icon, AS_ICON_DIMS);
+    if (m_marker)
+        AsDrawArtWhole(m_frameId, 1, model, 0xFFFFFFFF, m_marker, AS_ICON_DIMS);
+}
+
+void CAsSelectionStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
+    (void)out;
+    switch (hdr->msgId) {
+    case AS_SELECTION_MSG_SET_AGENT: {
+        const auto agent = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in));
+        if (agent != m_agent) {
+            m_agent = agent;
+            FrameInvalidate(m_frameId);
+        }
+        break;
+    }
+    case AS_SELECTION_MSG_SET_WORLD_MODE: {
+        const bool on = reinterpret_cast<uintptr_t>(in) != 0;
+        if (on != m_worldMode) {
+            m_worldMode = on;
+            FrameInvalidate(m_frameId);
+        }
+        break;
+    }
+    default: ASSERTMSG(false, "No valid case for switch variable 'hdr.msgId'"); break;
+    }
+}
+
+void CAsSelectionStatus::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    (void)out;
+    switch (msgId) {
+    case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
+    case FRAME_MSG_UPDATE:
+        if (m_agent)
+            FrameInvalidate(m_frameId);
+        break;
+    default: break;
+    }
+}
+
+void AsSelectionStatusProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CAsSelectionStatus>::Proc(hdr, in, out);
+}
+
+}  // namespace Ui::AgentStatus

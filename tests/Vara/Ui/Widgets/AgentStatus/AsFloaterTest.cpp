@@ -1,0 +1,596 @@
+// The agent floaters in the frame system over a world of the tests' own:
+// the floater manager's depth sort and its children, the info bars that
+// the manager makes (who gets one, when, and what they show), the health
+// bar's colours, measure and meters, the name plate's colours and fades,
+// and the selection icons.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "Core/Common/Random.h"
+
+#include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsCombatEventManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsHealth.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloatingManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsName.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
+#include "Vara/Ui/Widgets/Downed/DwnHealth.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+#include "tests/Vara/Ui/Widgets/AgentStatus/AsTestWorld.h"
+
+using namespace Ui::AgentStatus;
+
+namespace {
+
+constexpr uint32_t AS_HERO = 50, AS_WOLF = 51, AS_BARD = 52, AS_FAR = 53;
+
+// ---- the depth sort ----
+
+AsDepthSortEntry AsEntry(float depth, uint32_t group, uint32_t layer, uint32_t frame) {
+    return AsDepthSortEntry{depth, group, layer, frame};
+}
+
+std::vector<uint32_t> AsSortedFrames(std::vector<AsDepthSortEntry> entries) {
+    AsDepthSort(entries.data(), static_cast<uint32_t>(entries.size()));
+    std::vector<uint32_t> frames;
+    for (const AsDepthSortEntry& e : entries)
+        frames.push_back(e.frameId);
+    return frames;
+}
+
+TEST(AsDepthSortTest, LayersFirstThenFartherFirstAndNearTiesByGroup) {
+    // An info bar (group 1) and an attack-target mark (group 2) within the
+    // tolerance keep group order whichever is nearer; apart, farther first.
+    EXPECT_EQ(AsSortedFrames({AsEntry(10.0005f, 2, 1, 1), AsEntry(10.0f, 1, 1, 2)}), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(AsSortedFrames({AsEntry(10.0f, 2, 1, 1), AsEntry(10.01f, 1, 1, 2)}), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(AsSortedFrames({AsEntry(10.01f, 2, 1, 1), AsEntry(10.0f, 1, 1, 2)}), (std::vector<uint32_t>{1, 2}));
+    // Combat text (layer 2) nearer than an info bar still comes after it;
+    // bangs (layer 0) come first however near.
+    EXPECT_EQ(AsSortedFrames({AsEntry(5, 3, 2, 1), AsEntry(50, 1, 1, 2), AsEntry(1, 0, 0, 3)}), (std::vector<uint32_t>{3, 2, 1}));
+}
+
+TEST(AsDepthSortTest, ManyEntriesComeInOrderWhateverTheirStart) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> depth(0, 5000);
+    for (uint32_t count : {2u, 3u, 17u, 1000u}) {
+        std::vector<AsDepthSortEntry> entries;
+        for (uint32_t i = 0; i < count; ++i)
+            entries.push_back(AsEntry(depth(random), random() % 4, random() % 3, i));
+        // Half of them the same depth: the tolerance's ties.
+        for (uint32_t i = 0; i < count; i += 2)
+            entries[i].depth = 100;
+        AsDepthSort(entries.data(), count);
+        for (uint32_t i = 1; i < count; ++i)
+            EXPECT_FALSE(AsDepthSortBefore(entries[i], entries[i - 1])) << count << " at " << i;
+    }
+}
+
+// ---- the floaters in the frame system ----
+
+class AsFloaterTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        // The combat text's spread draws from the thread's state.
+        RandomMinStdInit(&m_random.minStd, 1);
+        RandomMwcInit(&m_random.mwc, 0x1F123BB5, 0x159A55E5);
+        SwapSlot(PROP_SLOT_RANDOM, &m_random);
+        m_strings.Set(0, AS_TEXT_NUMBER, u"%num1%");
+        m_strings.Set(0, AS_TEXT_EMPTY, u"");
+        m_strings.Set(0, AS_TEXT_LITERAL, u"%str1%");
+        m_strings.Set(0, AS_TEXT_GENDER_0, u"(f)");
+        m_strings.Set(0, AS_TEXT_GENDER_1, u"(m)");
+        m_strings.Set(0, AS_HEALTH_TEXT_PERCENT, u"%num1%");
+        m_world.controlled = AS_HERO;
+        m_world.Add(AS_HERO, AS_ATTITUDE_FRIENDLY, {0, 0, 0}, u"Hero").isPlayer = true;
+        m_world.Add(AS_WOLF, AS_ATTITUDE_HOSTILE, {-100, 400, 0}, u"Wolf");
+        m_world.Add(AS_BARD, AS_ATTITUDE_FRIENDLY, {200, 800, 0}, u"Bard").isPlayer = true;
+        AsControllerGet()->Initialize();
+    }
+    void TearDown() override {
+        if (m_manager)
+            FrameDestroy(m_manager);
+        Update();
+        AsControllerGet()->Shutdown();
+        UiCtlTest::TearDown();
+    }
+    void MakeManager() {
+        m_manager = FrameCreate(m_parent, 0, 20, AsFloaterManagerProc, nullptr);
+        FrameSetPosSize(m_manager, Coord2f{0, 0}, Coord2f{960, 640});
+        Step(0.05f);
+    }
+    CAsFloaterManager* Manager() const { return static_cast<CAsFloaterManager*>(FrameGetInstance(m_manager)); }
+    CAsInfoBarFloatingManager* Bars() const {
+        return static_cast<CAsInfoBarFloatingManager*>(Manager()->GetSubManager(AS_FLOATER_INFO_BARS));
+    }
+    CAsInfoBarFloating* Bar(uint32_t agent) const {
+        const uint32_t frame = Bars()->GetBar(agent);
+        return frame ? static_cast<CAsInfoBarFloating*>(FrameGetInstance(frame)) : nullptr;
+    }
+    template <class C>
+    static C* Child(CAsInfoBarFloating* bar, uint32_t code) {
+        const uint32_t frame = FrameGetChild(bar->m_frameId, code);
+        return frame ? static_cast<C*>(FrameGetInstance(frame)) : nullptr;
+    }
+    void Settle(int steps = 40) {
+        for (int i = 0; i < steps; ++i)
+            Step(0.05f);
+    }
+
+    CAsTestWorld m_world;
+    uint32_t m_manager = 0;
+    RandomContext m_random{};
+};
+
+TEST_F(AsFloaterTest, EveryCharacterNearEnoughGetsABarAndAFarOneOnlyOnceARescanFindsItCloser) {
+    m_world.Add(AS_FAR, AS_ATTITUDE_HOSTILE, {0, 5001, 0}, u"Far");
+    // Announced without its character record: no bar (and no assertion).
+    m_world.Add(60, AS_ATTITUDE_HOSTILE, {0, 100, 0}).hasCharacter = false;
+    MakeManager();
+    EXPECT_TRUE(Bar(AS_HERO) && Bar(AS_WOLF) && Bar(AS_BARD));
+    EXPECT_FALSE(Bar(AS_FAR));
+    EXPECT_FALSE(Bar(60));
+    m_world.agents[AS_FAR].position.y = 4999;
+    m_world.agents[60].hasCharacter = true;
+    Step(AS_INFO_BAR_RESCAN_SECONDS);
+    Step(0.05f);
+    EXPECT_TRUE(Bar(AS_FAR));
+    EXPECT_TRUE(Bar(60));
+    // An agent that went takes its bar with it at the next rescan.
+    m_world.agents.erase(AS_FAR);
+    Step(AS_INFO_BAR_RESCAN_SECONDS);
+    Step(0.05f);
+    EXPECT_FALSE(Bar(AS_FAR));
+}
+
+TEST_F(AsFloaterTest, TheTargetShowsItsNameAndHealthAndAWoundedEnemyNearbyItsHealthOnly) {
+    m_world.agents[AS_WOLF].health = m_world.agents[AS_WOLF].shownHealth = 0.5f;
+    MakeManager();
+    Settle();
+    // Nobody targeted: the wounded Wolf near the hero shows its health
+    // dimmed, no name; the whole Bard shows nothing and is hidden; the
+    // hero's own bar is empty.
+    EXPECT_NEAR(Bar(AS_WOLF)->GetHealthSpring().value, 0.7f * 0.9f, 1e-3f);
+    EXPECT_FLOAT_EQ(Bar(AS_WOLF)->GetNameSpring().value, 0.0f);
+    EXPECT_FALSE(FrameIsShown(Bars()->GetBar(AS_BARD)));
+    EXPECT_FLOAT_EQ(Bar(AS_HERO)->GetHealthSpring().value, 0.0f);
+    m_world.target = AS_BARD;
+    Settle();
+    EXPECT_TRUE(FrameIsShown(Bars()->GetBar(AS_BARD)));
+    EXPECT_FLOAT_EQ(Bar(AS_BARD)->GetNameSpring().value, 1.0f);
+    EXPECT_FLOAT_EQ(Bar(AS_BARD)->GetHealthSpring().value, 1.0f);
+    // The name plate and the health bar follow their agent.
+    CAsName* name = Child<CAsName>(Bar(AS_BARD), INFO_BAR_CHILD_NAME);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->GetAgent(), AS_BARD);
+    EXPECT_EQ(name->GetVisibleAttitude(), AS_VISIBLE_PLAYER);
+    EXPECT_EQ(name->GetNameColor(), 0xFF06D9AEu);
+    CAsHealth* health = Child<CAsHealth>(Bar(AS_WOLF), INFO_BAR_CHILD_HEALTH);
+    ASSERT_TRUE(health);
+    EXPECT_FLOAT_EQ(health->GetDrawnFill(), 0.5f);
+    // Another target: the Wolf's name steps back to the colour of none.
+    EXPECT_EQ(Child<CAsName>(Bar(AS_WOLF), INFO_BAR_CHILD_NAME)->GetVisibleAttitude(), AS_VISIBLE_NONE);
+}
+
+TEST_F(AsFloaterTest, ShownBarsAreSortedFartherFirstAndHiddenOnesOnlyPlaced) {
+    MakeManager();
+    Settle();
+    // Nothing relevant: every bar placed, hidden, and none sorted.
+    EXPECT_EQ(Manager()->GetLastSortCount(), 0u);
+    m_world.target = AS_BARD;
+    Settle(2);
+    EXPECT_EQ(Manager()->GetLastSortCount(), 1u);
+    EXPECT_EQ(FrameGetDepth(Bars()->GetBar(AS_BARD)), 0);
+    m_world.hover = AS_WOLF;
+    Settle(2);
+    EXPECT_EQ(Manager()->GetLastSortCount(), 2u);
+    // The Bard (800 on) lies farther than the Wolf (400 on): below it.
+    EXPECT_LT(FrameGetDepth(Bars()->GetBar(AS_BARD)), FrameGetDepth(Bars()->GetBar(AS_WOLF)));
+    m_world.agents[AS_WOLF].position.y = 1200;
+    Settle(2);
+    EXPECT_GT(FrameGetDepth(Bars()->GetBar(AS_BARD)), FrameGetDepth(Bars()->GetBar(AS_WOLF)));
+    // Behind the camera a bar is not shown.
+    m_world.agents[AS_WOLF].position.y = -2000;
+    Settle(2);
+    EXPECT_FALSE(FrameIsShown(Bars()->GetBar(AS_WOLF)));
+}
+
+TEST_F(AsFloaterTest, TheBarSitsOverTheHeadAtThreeEighthsOfItsSize) {
+    m_world.target = AS_WOLF;
+    MakeManager();
+    Settle();
+    const uint32_t bar = Bars()->GetBar(AS_WOLF);
+    const Rect2f r = FrameGetRect(bar);
+    // The health bar's width and the level plate's beside it.
+    const Coord2f level = FrameGetNativeSizeOrZero(FrameGetChild(bar, INFO_BAR_CHILD_LEVEL));
+    EXPECT_GT(level.x, 4.0f);
+    EXPECT_NEAR(r.x1 - r.x0, (216 + level.x - 4) * 0.375f, 0.5f);
+    EXPECT_NEAR(r.y1 - r.y0, 14 * 0.375f, 0.5f);
+    // Left of the middle (the Wolf stands at x -100), over the head.
+    Coord2f head;
+    float depth;
+    m_world.Project(AsHeadPosition(m_world.agents[AS_WOLF]), &head, &depth);
+    const float width = FrameGetScreenSize().x;
+    EXPECT_NEAR((r.x0 + r.x1) / 2, (head.x + 1) / 2 * width, 1.0f);
+    EXPECT_LT((r.x0 + r.x1) / 2, width / 2);
+    // The name centred over the bar, as wide as its text.
+    const uint32_t plate = FrameGetChild(bar, INFO_BAR_CHILD_NAME);
+    const Rect2f p = FrameGetRect(plate);
+    const Rect2f t = FrameGetRect(FrameGetChild(plate, AS_NAME_CHILD_NAME));
+    EXPECT_NEAR(t.x1 - t.x0, p.x1 - p.x0, 0.5f);
+    EXPECT_NEAR((p.x0 + p.x1) / 2, (r.x1 - r.x0) / 2, 0.5f);  // centred in the bar's frame
+    EXPECT_GT(p.x1 - p.x0, 10.0f);
+    // Its bottom a little over the head's point.
+    EXPECT_NEAR(r.y0, (head.y + 1) / 2 * FrameGetScreenSize().y + 0.375f * 32, 1.0f);
+}
+
+// ---- the health bar ----
+
+TEST(AsHealthTest, ColoursByRelationStateAndFlash) {
+    AsAgentFacts hostile;
+    hostile.id = 2;
+    hostile.hasCharacter = true;
+    hostile.attitude = AS_ATTITUDE_HOSTILE;
+    AsHealthColorInputs in;
+    in.controlledAgent = 1;
+    uint32_t base = 0, fill = 0;
+    AsHealthColors(&hostile, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(base, 0xFF401508u);
+    EXPECT_EQ(fill, 0xFFBB2A17u);
+    hostile.alive = false;
+    AsHealthColors(&hostile, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(base, 0xFF401508u);
+    EXPECT_EQ(fill, 0xFF64140Au);
+    AsAgentFacts friendDead = hostile;
+    friendDead.attitude = AS_ATTITUDE_NEUTRAL;
+    in.style = AS_HEALTH_STYLE_DARK;
+    AsHealthColors(&friendDead, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(base, 0xFF350101u);
+    EXPECT_EQ(fill, 0xFF8C0101u);
+    // No agent; the barrier whatever the agent.
+    AsHealthColors(nullptr, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(base, 0xFF321F00u);
+    EXPECT_EQ(fill, 0xFFF8B854u);
+    AsHealthColors(&hostile, AS_HEALTH_PART_BARRIER, in, &base, &fill);
+    EXPECT_EQ(fill, 0xC0C0C0C0u);
+    // The controlled character's flash: halfway to the flash colour at 0.05,
+    // back from it after.
+    AsAgentFacts self = hostile;
+    self.id = 1;
+    self.alive = true;
+    in.style = 0;
+    in.flashKind = 0;
+    in.flashPhase = 0.05f;
+    AsHealthColors(&self, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(fill, AsLerpColor(0xFF6AC951, 0xFFE3A000, 0.5f));
+    in.flashPhase = 1.0f;
+    AsHealthColors(&self, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(fill, 0xFF6AC951u);
+    // An attitude the server has no name for is drawn as an enemy's.
+    hostile.alive = true;
+    hostile.attitude = 9;
+    AsHealthColors(&hostile, AS_HEALTH_PART_HEALTH, in, &base, &fill);
+    EXPECT_EQ(fill, 0xFFBB2A17u);
+}
+
+TEST(AsHealthTest, PercentRoundsUp) {
+    EXPECT_EQ(AsHealthPercent(0.004f), 1u);
+    EXPECT_EQ(AsHealthPercent(0.5f), 50u);
+    EXPECT_EQ(AsHealthPercent(0.0f), 0u);
+    EXPECT_EQ(AsHealthPercent(1.0f), 100u);
+    EXPECT_EQ(AsHealthPercent(std::nanf("")), 0u);
+}
+
+TEST_F(AsFloaterTest, TheHealthBarMeasuresDrawsItsMetersAndTheBarrierFromATenthOfAPercent) {
+    const uint32_t fit = FrameCreate(m_parent, AS_HEALTH_STYLE_FILL | 0x30, 1, AsHealthProc, nullptr);
+    const uint32_t plain = FrameCreate(m_parent, 0x30, 2, AsHealthProc, nullptr);
+    const auto measures = [](uint32_t frame, Coord2f offered, Coord2f expected) {
+        const Coord2f got = FrameMeasure(frame, offered);
+        EXPECT_FLOAT_EQ(got.x, expected.x);
+        EXPECT_FLOAT_EQ(got.y, expected.y);
+    };
+    measures(fit, Coord2f{300, 10}, Coord2f{300, 10});
+    measures(plain, Coord2f{400, 100}, Coord2f{216, 14});
+    measures(plain, Coord2f{108, 100}, Coord2f{108, 7});
+    FrameSetPosSize(plain, Coord2f{10, 10}, Coord2f{216, 14});
+    FrameSendMsg(plain, AS_HEALTH_MSG_SET_AGENT, reinterpret_cast<void*>(uintptr_t{AS_WOLF}), nullptr);
+    const auto* bar = static_cast<CAsHealth*>(FrameGetInstance(plain));
+    for (float barrier : {0.0005f, 0.001f}) {
+        m_world.agents[AS_WOLF].barrier = barrier;
+        m_world.agents[AS_WOLF].shownHealth = 0.25f;
+        Step(0.05f);  // drawn anew at the next
+        Step(0.05f);
+        EXPECT_FLOAT_EQ(bar->GetDrawnFill(), 0.25f);
+        EXPECT_FLOAT_EQ(bar->GetDrawnBarrier(), barrier < 0.001f ? 0.0f : barrier);
+        EXPECT_EQ(CountLayer(plain, 5), barrier < 0.001f ? 0u : 1u);
+        ASSERT_EQ(CountLayer(plain, 4), 1u);
+    }
+    // The fill covers the quarter of the bar's width.
+    for (const CtlArtPiece& piece : Pieces(plain))
+        if (piece.layer == 4) {
+            EXPECT_NEAR(piece.rect.x1 - piece.rect.x0, 216 * 0.25f, 0.01f);
+        }
+    // An agent without a health record draws nothing.
+    m_world.agents[AS_WOLF].hasHealth = false;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_TRUE(Pieces(plain).empty());
+    FrameDestroy(fit);
+    FrameDestroy(plain);
+}
+
+// ---- the name plate ----
+
+TEST(AsNameTest, ColoursOfTheVisibleAttitudes) {
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_NONE, true), 0xFFF1E630u);
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_FRIENDLY, true), AsNameColor(AS_VISIBLE_NEUTRAL, true));
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_PARTY, true), 0xFFFFBB66u);
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_PARTY, false), 0xFF06D9AEu);
+    EXPECT_EQ(AsNameColor(AS_VISIBLE_HOSTILE, true), 0xFFE95050u);
+    EXPECT_EQ(AsNameColor(42, true), 0xFFF1E630u);
+    EXPECT_EQ(AsVisibleAttitude(nullptr, 1, 0), AS_VISIBLE_NONE);
+}
+
+TEST(AsNameTest, FarNamesFade) {
+    EXPECT_FLOAT_EQ(AsNameFade(500), 0.6f);
+    EXPECT_NEAR(AsNameFade(3750), 0.3f, 1e-5f);
+    EXPECT_FLOAT_EQ(AsNameFade(7000), 0.0f);
+}
+
+TEST_F(AsFloaterTest, ThePlateShowsNameLevelAndGenderMarkAndNoMarkForASexTheServerShouldNotSend) {
+    const uint32_t frame = FrameCreate(m_parent, AS_NAME_STYLE_LEVEL_ROW | AS_NAME_STYLE_WORLD | 0x30, 1, AsNameProc,
+                                       nullptr);
+    auto* plate = static_cast<CAsName*>(FrameGetInstance(frame));
+    const uint32_t level = FrameGetChild(frame, AS_NAME_CHILD_LEVEL), name = FrameGetChild(frame, AS_NAME_CHILD_NAME);
+    const auto text = [](uint32_t f) {
+        Decode();
+        TArray<char16_t> out;
+        CtlTextGetDecodedText(f, &out);
+        return std::u16string(out.Count() ? out.Data() : u"");
+    };
+    // Without an agent: no level, the colour of none.
+    plate->SetAgent(0);
+    EXPECT_FALSE(FrameIsShown(level));
+    EXPECT_EQ(plate->GetNameColor(), 0xFFF1E630u);
+    struct Case {
+        uint32_t sex, level;
+        const char16_t* shown;
+    };
+    for (const Case& c : {Case{0, 7, u"Wolf(f)"}, Case{1, 0, u"Wolf(m)"}, Case{2, 7, u"Wolf"}, Case{9, 7, u"Wolf"}}) {
+        m_world.agents[AS_WOLF].sex = c.sex;
+        m_world.agents[AS_WOLF].level = c.level;
+        plate->SetAgent(AS_WOLF);
+        Step(0.05f);
+        EXPECT_EQ(text(name), c.shown) << c.sex;
+        EXPECT_EQ(FrameIsShown(level), c.level > 0);
+        if (c.level) {
+            EXPECT_EQ(text(level), u"7");
+        }
+    }
+    EXPECT_EQ(plate->GetNameColor(), 0xFFE95050u);
+    FrameDestroy(frame);
+}
+
+// ---- the selection status ----
+
+TEST(AsSelectionTest, IconsByWhatTheTargetIsAndMarksWhileHovered) {
+    AsAgentFacts wolf;
+    wolf.id = AS_WOLF;
+    wolf.hasCharacter = true;
+    wolf.attitude = AS_ATTITUDE_HOSTILE;
+    wolf.position = {0, 1000, 0};
+    AsSelectionState s;
+    s.controlledAgent = AS_HERO;
+    s.skillRange = 1200;
+    EXPECT_EQ(AsSelectionIcon(&wolf, s), 0u);  // not targeted
+    s.target = AS_WOLF;
+    EXPECT_EQ(AsSelectionIcon(&wolf, s), AS_ICON_HOSTILE_NEAR);
+    wolf.position.y = 1300;
+    EXPECT_EQ(AsSelectionIcon(&wolf, s), AS_ICON_HOSTILE_FAR);
+    AsAgentFacts bard = wolf;
+    bard.id = AS_BARD;
+    bard.isPlayer = true;
+    bard.attitude = AS_ATTITUDE_FRIENDLY;
+    s.target = AS_BARD;
+    EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_FRIEND);
+    s.showsTeamColor = true;
+    EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_TEAM);
+    bard.type = AS_AGENT_GADGET;
+    EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_GADGET);
+    s.designated = AS_BARD;
+    EXPECT_EQ(AsSelectionIcon(&bard, s), AS_ICON_DESIGNATED);
+    // The marks: only for the hovered agent.
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), 0u);
+    s.hover = AS_WOLF;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_HOVER);
+    s.locked = AS_WOLF;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_HOVER_LOCKED);
+    s.target = AS_WOLF;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_TARGET_LOCKED);
+    s.locked = 0;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), AS_MARK_TARGET);
+    wolf.type = AS_AGENT_ITEM;
+    EXPECT_EQ(AsSelectionMarker(&wolf, s), 0u);
+}
+
+}  // namespace
+
+// ---- the combat text ----
+
+namespace {
+
+AsCombatInput AsHealthHit(uint32_t source, uint32_t target, float delta, float second = 0, uint32_t flags = 0) {
+    AsCombatInput in;
+    in.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT;
+    in.source = source;
+    in.target = target;
+    in.health = delta;
+    in.secondHealth = second;
+    in.flags = flags;
+    return in;
+}
+
+TEST(AsCombatTextTest, TheTypeTable) {
+    struct Case {
+        AsCombatInput in;
+        uint32_t type, first, second;
+    };
+    AsCombatInput xp;
+    xp.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_EXPERIENCE_ADJUSTMENT;
+    xp.target = AS_HERO;
+    xp.experience = 12.4f;
+    xp.secondExperience = 2.6f;
+    AsCombatInput noXp = xp;
+    noXp.experience = 0;
+    AsCombatInput energy = AsHealthHit(AS_HERO, AS_WOLF, -5);
+    energy.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_ENERGY_ADJUSTMENT;
+    AsCombatInput hiddenTick = AsHealthHit(AS_HERO, AS_WOLF, -5);
+    hiddenTick.hiddenConditionTick = true;
+    const Case cases[] = {
+        {AsHealthHit(AS_WOLF, AS_HERO, 30), 12, 30, 0},          // a heal
+        {AsHealthHit(AS_WOLF, AS_HERO, 0), 16, 0, 0},            // a sum of 0 is a loss
+        {AsHealthHit(AS_WOLF, AS_HERO, -40, 10), 16, 40, 10},    // sum -30: a loss
+        {AsHealthHit(AS_WOLF, AS_HERO, -40, 0, 0x1), 13, 40, 0}, // taken, by flag
+        {AsHealthHit(AS_WOLF, AS_HERO, -40, 0, 0x2), 14, 40, 0},
+        {AsHealthHit(AS_WOLF, AS_HERO, -40, 0, 0x8), 15, 40, 0},
+        {AsHealthHit(AS_HERO, AS_WOLF, -120), 20, 120, 0},       // dealt
+        {AsHealthHit(AS_HERO, AS_WOLF, -120, 0, 0x1), 17, 120, 0},
+        {AsHealthHit(AS_WOLF, AS_BARD, -10), AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},  // not the player's
+        {xp, 11, 12, 3},
+        {noXp, AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},  // a gain of 0 makes nothing
+        {energy, AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
+        {hiddenTick, AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
+        {AsHealthHit(AS_HERO, AS_WOLF, std::nanf("")), AGENT_STATUS_COMBAT_EVENT_TYPES, 0, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t values[2];
+        EXPECT_EQ(AsCombatEventType(c.in, AS_HERO, values), c.type) << c.in.health << " " << c.in.flags;
+        if (c.type < AGENT_STATUS_COMBAT_EVENT_TYPES) {
+            EXPECT_EQ(values[0], c.first);
+            EXPECT_EQ(values[1], c.second);
+        }
+    }
+}
+
+TEST(AsCombatTextTest, FittingToTheScreenPullsAHeadInAndLeavesAnAgentOfNoHeight) {
+    float raise = 0, height = 100;
+    // No height: the head on the foot gives nothing to scale by.
+    AsFitToScreen(200, 200, 600, 0, &raise, &height);
+    EXPECT_FLOAT_EQ(raise, 0.0f);
+    EXPECT_FLOAT_EQ(height, 100.0f);
+    height = 0;
+    AsFitToScreen(200, 300, 600, 0, &raise, &height);
+    EXPECT_FLOAT_EQ(height, 0.0f);
+    // Within the screen: unchanged.
+    height = 100;
+    AsFitToScreen(200, 300, 600, 0, &raise, &height);
+    EXPECT_FLOAT_EQ(raise, 0.0f);
+    EXPECT_FLOAT_EQ(height, 100.0f);
+    // The head 300 over the top: scaled about the middle onto the top.
+    AsFitToScreen(400, 900, 600, 0, &raise, &height);
+    EXPECT_FLOAT_EQ(height, 100.0f * (600 - 350) / 500);
+    EXPECT_NEAR(raise, (300 + 100 * 0.5f - 400) / 500 * 100, 1e-3f);
+}
+
+TEST(AsCombatTextTest, TotalsSaturate) {
+    EXPECT_EQ(AsSaturatingAdd(UINT32_MAX - 5, 10), UINT32_MAX);
+    EXPECT_EQ(AsSaturatingAdd(5, 10), 15u);
+}
+
+}  // namespace
+
+TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsStopAtTheLargestValue) {
+    MakeManager();
+    auto* text = static_cast<CAsCombatEventManager*>(Manager()->GetSubManager(AS_FLOATER_COMBAT_TEXT));
+    static const int skill = 0;
+    AsCombatInput hit = AsHealthHit(AS_HERO, AS_WOLF, -120);
+    hit.skill = &skill;
+    hit.accumulates = true;
+    const uint32_t first = text->OnCombatEvent(hit);
+    ASSERT_TRUE(first);
+    Step(0.2f);
+    hit.flags = 0x1;  // the merged hit retypes the floater
+    EXPECT_EQ(text->OnCombatEvent(hit), first);
+    auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(first));
+    EXPECT_EQ(floater->GetFirst(), 240u);
+    EXPECT_EQ(floater->GetType(), 17u);
+    EXPECT_FLOAT_EQ(floater->GetAge(), 0.0f);  // restarted
+    // A merged hit of nothing adds nothing but restarts.
+    Step(0.1f);
+    AsCombatInput none = hit;
+    none.health = 0;
+    EXPECT_EQ(text->OnCombatEvent(none), first);
+    EXPECT_EQ(floater->GetFirst(), 240u);
+    EXPECT_FLOAT_EQ(floater->GetAge(), 0.0f);
+    // The totals of a floater restarted for ever stop at the largest value.
+    const uint32_t values[2] = {UINT32_MAX - 5, 0};
+    FrameSendMsg(first, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(values), nullptr);
+    const uint32_t more[2] = {10, 0};
+    FrameSendMsg(first, COMBAT_EVENT_MSG_ADD_VALUES, const_cast<uint32_t*>(more), nullptr);
+    EXPECT_EQ(floater->GetFirst(), UINT32_MAX);
+    // A heal of the same skill is a floater apart (the direction of change).
+    AsCombatInput heal = hit;
+    heal.source = AS_WOLF;
+    heal.target = AS_HERO;
+    heal.health = 50;
+    EXPECT_NE(text->OnCombatEvent(heal), first);
+    // Once its lifetime is over the floater goes and its code comes back.
+    const uint32_t code = FrameGetChildCode(first);
+    for (int i = 0; i < 30; ++i)
+        Step(0.1f);
+    EXPECT_FALSE(FrameIsValid(first));
+    EXPECT_EQ(text->LiveCount(), 0u);
+    const uint32_t again = text->OnCombatEvent(AsHealthHit(AS_HERO, AS_WOLF, -1));
+    EXPECT_TRUE(FrameGetChildCode(again) == code || FrameGetChildCode(again) < code + 3);
+}
+
+TEST_F(AsFloaterTest, AFloodOfHitsKeepsTheNewestFloatersAndABrokenPointHidesItsFloater) {
+    MakeManager();
+    auto* text = static_cast<CAsCombatEventManager*>(Manager()->GetSubManager(AS_FLOATER_COMBAT_TEXT));
+    uint32_t firstFrame = 0, last = 0;
+    for (uint32_t i = 0; i < 1000; ++i) {
+        last = text->OnCombatEvent(AsHealthHit(AS_HERO, AS_WOLF, -1.0f - static_cast<float>(i)));
+        if (!firstFrame)
+            firstFrame = last;
+    }
+    EXPECT_EQ(text->LiveCount(), AS_COMBAT_EVENT_MAX_LIVE);
+    EXPECT_FALSE(FrameIsValid(firstFrame));
+    EXPECT_EQ(static_cast<CAsCombatEvent*>(FrameGetInstance(last))->GetFirst(), 1000u);
+    // Shown at its point while the point is on screen.
+    Step(0.01f);
+    EXPECT_TRUE(FrameIsShown(last));
+    // A position that is not a number: hidden, no assertion.
+    m_world.agents[AS_WOLF].position.x = std::nanf("");
+    const uint32_t broken = text->OnCombatEvent(AsHealthHit(AS_HERO, AS_WOLF, -7));
+    Step(0.01f);
+    EXPECT_FALSE(FrameIsShown(broken));
+}
+
+// ---- the downed health bar ----
+
+TEST_F(AsFloaterTest, TheDownedBarFillsByHealthAndIsEmptyWithoutAHealthRecord) {
+    uint32_t character = AS_HERO;
+    const uint32_t frame = FrameCreate(m_parent, 0x10, 1, Ui::DwnHealthProc, &character);
+    FrameSetPosSize(frame, Coord2f{300, 300}, FrameGetNativeSize(frame));
+    const auto* bar = static_cast<Ui::CDwnHealth*>(FrameGetInstance(frame));
+    EXPECT_EQ(bar->GetCharacter(), AS_HERO);
+    m_world.agents[AS_HERO].health = 0.3f;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(bar->GetDrawnFill(), 0.3f);
+    EXPECT_EQ(CountLayer(frame, 2), 1u);
+    // The server sent no health record (or a maximum of 0): an empty bar,
+    // its frame, groove and icon still drawn.
+    m_world.agents[AS_HERO].hasHealth = false;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(bar->GetDrawnFill(), 0.0f);
+    EXPECT_EQ(CountLayer(frame, 2), 0u);
+    EXPECT_EQ(CountLayer(frame, 0) + CountLayer(frame, 1) + CountLayer(frame, 3), 3u);
+    FrameDestroy(frame);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// A world of the tests' own for the agent floaters: agents by id, the
+// controlled one, the selection, the map's kind and a fixed camera that
+// looks along +y from (0, -1000, -150) (the world's z grows downward) with
+// a vertical field of view of 60 degrees over a 3:2 screen.
+
+#include <cmath>
+#include <map>
+
+#include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
+
+class CAsTestWorld final : public Ui::AgentStatus::IAsEnv {
+public:
+    CAsTestWorld() { Ui::AgentStatus::AsSetEnv(this); }
+    ~CAsTestWorld() override { Ui::AgentStatus::AsSetEnv(nullptr); }
+
+    Ui::AgentStatus::AsAgentFacts& Add(uint32_t id, uint32_t attitude, Coord3f at, const char16_t* name = nullptr) {
+        Ui::AgentStatus::AsAgentFacts& f = agents[id];
+        f.id = id;
+        f.type = Ui::AgentStatus::AS_AGENT_CHAR;
+        f.hasCharacter = true;
+        f.attitude = attitude;
+        f.position = at;
+        f.height = 100;
+        f.name = name;
+        f.level = 5;
+        f.hasHealth = true;
+        f.health = f.shownHealth = 1;
+        return f;
+    }
+
+    bool Facts(uint32_t agentId, Ui::AgentStatus::AsAgentFacts* out) override {
+        const auto it = agents.find(agentId);
+        if (it == agents.end())
+            return false;
+        *out = it->second;
+        return true;
+    }
+    void Agents(TArray<uint32_t>* out) override {
+        out->Clear();
+        for (const auto& [id, facts] : agents)
+            out->Add(id);
+    }
+    uint32_t ControlledAgent() override { return controlled; }
+    uint32_t Target() override { return target; }
+    uint32_t Hover() override { return hover; }
+    uint32_t Locked() override { return locked; }
+    float SkillRange() override { return skillRange; }
+    uint32_t PlayerMode() override { return mode; }
+    bool MapNonDefaultMode() override { return n; }
+    bool MapOtherMode() override { return o; }
+    bool MapWvw() override { return w; }
+    bool MapFlag25() override { return f25; }
+    uint32_t TeamIconOption() override { return teamIconOption; }
+    bool TeamRecord(uint32_t teamId, Ui::AgentStatus::AsTeamRecord* out) override {
+        const auto it = teams.find(teamId);
+        if (it == teams.end())
+            return false;
+        *out = it->second;
+        return true;
+    }
+    bool UiFlag(uint32_t flag) override { return (uiFlags >> flag & 1) != 0; }
+    bool Project(const Coord3f& p, Coord2f* screen, float* depth) override {
+        const float d = p.y - eye.y;
+        const float t = std::tan(0.5f);  // 60 degrees: tan(30) is near 0.577; 0.5 rad keeps the numbers round
+        *depth = d;
+        const float sd = std::fabs(d) > 1e-6f ? d : 1e-6f;
+        *screen = Coord2f{(p.x - eye.x) / (sd * t * 1.5f), -(p.z - eye.z) / (sd * t)};
+        if (d < 0)
+            *screen = Coord2f{-screen->x, -screen->y};
+        return true;
+    }
+    bool CameraPosition(Coord3f* out) override {
+        *out = eye;
+        return true;
+    }
+
+    std::map<uint32_t, Ui::AgentStatus::AsAgentFacts> agents;
+    std::map<uint32_t, Ui::AgentStatus::AsTeamRecord> teams;
+    uint32_t controlled = 0, target = 0, hover = 0, locked = 0;
+    float skillRange = 1200;
+    uint32_t mode = Ui::AgentStatus::AS_PLAYER_MODE_NONE;
+    bool n = false, o = false, w = false, f25 = false;
+    uint32_t teamIconOption = 1;
+    uint64_t uiFlags = 0;
+    Coord3f eye{0, -1000, -150};
+};
