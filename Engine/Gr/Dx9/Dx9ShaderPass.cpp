@@ -55,7 +55,7 @@ void ForgetLowShadow(DxContext* context) {
 // The depth copy sets the pixel shader's c0 too (its target's texel size
 // and depth range), past the shadow: a material's c0 after it is sent again
 // even when it equals what the shadow last held, or it draws with the
-// copy's values (the interface's tinted art went black).
+// copy's values (the interface's tinted art would go black).
 void ForgetPixelShadowC0(DxContext* context) {
     for (float& component : context->psShadow[0])
         component = __builtin_nanf("");

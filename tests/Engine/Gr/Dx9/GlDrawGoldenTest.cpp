@@ -678,7 +678,7 @@ TEST_F(GlDrawGolden, TheBuiltInMaterialsOnQuadsThroughTheMaterialPath) {
 // drawn on both sides of the world's depth copy, whose own shader reads c0
 // too: the quad after the copy asks c0 for the value the first one had,
 // and must draw it rather than the copy's (1 / width, 1 / height, near,
-// far), under which the interface's state-tinted art drew black.
+// far), under which the interface's state-tinted art would draw black.
 TEST_F(GlDrawGolden, ADrawsConstantHoldsAfterTheDepthCopy) {
     GrTestShader pixel;
     TArray<uint32_t> words;
