@@ -52,6 +52,15 @@ void ForgetLowShadow(DxContext* context) {
     }
 }
 
+// The depth copy sets the pixel shader's c0 too (its target's texel size
+// and depth range), past the shadow: a material's c0 after it is sent again
+// even when it equals what the shadow last held, or it draws with the
+// copy's values (the interface's tinted art would go black).
+void ForgetPixelShadowC0(DxContext* context) {
+    for (float& component : context->psShadow[0])
+        component = __builtin_nanf("");
+}
+
 void HookDepthCopy(DxContext* context, bool equalRange) { Dx9ShaderBeginDepthCopy(context, !equalRange); }
 
 void HookRelease(DxContext* context, bool) { Dx9ShaderShutdown(context); }
@@ -72,6 +81,7 @@ void Dx9ShaderBeginDepthCopy(DxContext* context, bool linearise) {
     Dx9ShaderSetPixelShader(context, pixel);
     Dx9ShaderSetVertexShader(context, Dx9ShaderBuiltinVs(context, D3D9_BUILTIN_FULL_SCREEN_VS));
     ForgetLowShadow(context);
+    ForgetPixelShadowC0(context);
 }
 
 void Dx9ShaderBeginLines(DxContext* context) {

@@ -54,6 +54,10 @@ struct GlProgram {
     // Whether the arrays' element locations follow one another, so that a
     // range can start past register 0 (drivers do so; GL does not promise it).
     bool vsConsecutive = false, psConsecutive = false;
+    // The elements of each float array the linked program holds: a driver
+    // drops those past the last register the code really reads, and the
+    // location after the last one held is another uniform's.
+    uint32_t vsLength = 0, psLength = 0;
 };
 
 // The program that draws pre-transformed (XYZRHW) vertices without shaders.

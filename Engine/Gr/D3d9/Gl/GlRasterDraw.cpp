@@ -583,6 +583,29 @@ struct ProgramTimer {
     }
 };
 
+// How many elements of a float array (up to the registers the shader
+// names) the linked program holds, and whether they lie at consecutive
+// locations from the first with none dropped between them.
+uint32_t HeldElements(const GlFuncs& gl, GLuint program, const char* name, GLint first, uint32_t registers,
+                      bool* consecutive) {
+    *consecutive = false;
+    if (first < 0 || !registers)
+        return 0;
+    uint32_t held = 1;
+    bool following = true;
+    for (uint32_t i = 1; i < registers; ++i) {
+        char element[32];
+        StrPrintf(element, sizeof(element), "%s[%u]", name, i);
+        const GLint at = gl.GetUniformLocation(program, element);
+        if (at < 0)
+            continue;
+        following = following && held == i && at == first + static_cast<GLint>(i);
+        held = i + 1;
+    }
+    *consecutive = following;
+    return held;
+}
+
 GlShader* ReadShader(IDirect3DUnknown9* object) {
     CNullObject* shader = dynamic_cast<CNullObject*>(object);
     GlObjectData* data = shader ? static_cast<GlObjectData*>(shader->m_rasterData) : nullptr;
@@ -642,11 +665,8 @@ GlProgram* CGlRaster::ProgramFor(const GlProgramKey& key) {
     made.posFixup = gl.GetUniformLocation(p, GL_UNIFORM_POS_FIXUP);
     made.clipPlanes = gl.GetUniformLocation(p, GL_UNIFORM_CLIP_PLANES);
     made.alphaRef = gl.GetUniformLocation(p, GL_UNIFORM_ALPHA_REF);
-    char element[32];
-    StrPrintf(element, sizeof(element), "%s[1]", GL_UNIFORM_VS_FLOAT);
-    made.vsConsecutive = made.vsFloat >= 0 && gl.GetUniformLocation(p, element) == made.vsFloat + 1;
-    StrPrintf(element, sizeof(element), "%s[1]", GL_UNIFORM_PS_FLOAT);
-    made.psConsecutive = made.psFloat >= 0 && gl.GetUniformLocation(p, element) == made.psFloat + 1;
+    made.vsLength = HeldElements(gl, p, GL_UNIFORM_VS_FLOAT, made.vsFloat, key.vs->floatConsts, &made.vsConsecutive);
+    made.psLength = HeldElements(gl, p, GL_UNIFORM_PS_FLOAT, made.psFloat, key.ps->floatConsts, &made.psConsecutive);
     // Samplers are bound once: pixel sampler n to unit n, vertex sampler n to unit 16 + n.
     gl.UseProgram(p);
     for (uint32_t i = 0; i < GL_PS_SAMPLERS; ++i) {
@@ -711,10 +731,8 @@ void SendChangedRange(const GlFuncs& gl, GLint location, bool consecutive, const
 void CGlRaster::SetProgramUniforms(GlProgram& program) {
     const GlFuncs& gl = *m_gl;
     const NullState& state = m_device->State();
-    SendChangedRange(gl, program.vsFloat, program.vsConsecutive, state.vsConstF, program.key.vs->floatConsts,
-                     &program.vsSent);
-    SendChangedRange(gl, program.psFloat, program.psConsecutive, state.psConstF, program.key.ps->floatConsts,
-                     &program.psSent);
+    SendChangedRange(gl, program.vsFloat, program.vsConsecutive, state.vsConstF, program.vsLength, &program.vsSent);
+    SendChangedRange(gl, program.psFloat, program.psConsecutive, state.psConstF, program.psLength, &program.psSent);
     gl.Uniform4iv(program.vsInt, D3D9_CONST_I, state.vsConstI[0]);
     gl.Uniform4iv(program.psInt, D3D9_CONST_I, state.psConstI[0]);
     gl.Uniform1iv(program.vsBool, D3D9_CONST_B, state.vsConstB);

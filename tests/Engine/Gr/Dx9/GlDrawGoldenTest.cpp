@@ -11,6 +11,7 @@
 //   wrong way moves the pixels away from it;
 // - the built-in materials on quads, queued as render items and drawn
 //   through the material's passes;
+// - a draw's own pixel constant on both sides of the depth copy;
 // - the 2D renderer's quads and text, through the dynaset output and the
 //   draw path; the quads must cover exactly their rectangles.
 
@@ -256,7 +257,10 @@ public:
         Put(DdiCmdSetMaterial{{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, shaderId, 0});
     }
 
-    void Draw(uint32_t geometry, uint32_t modelId, uint32_t matrixId, uint32_t renderFlags) {
+    // constants: the draw's own token constants (tokens ascending), which
+    // must stay until the batch is drawn.
+    void Draw(uint32_t geometry, uint32_t modelId, uint32_t matrixId, uint32_t renderFlags, uint32_t constants = 0,
+              const uint32_t* tokens = nullptr, const float (*values)[4] = nullptr) {
         DdiCmdDraw draw{};
         draw.header = {sizeof(DdiCmdDraw), DDI_CMD_DRAW_GEOSET};
         draw.modelId = modelId;
@@ -265,6 +269,9 @@ public:
         draw.renderFlags = renderFlags;
         draw.technique[0] = static_cast<uint32_t>(DX9_EFFECT_DEFAULT);
         draw.passEnd = 0xFFFFFFFFu;
+        draw.extraCount = constants;
+        draw.extraTokens = tokens;
+        draw.extraValues = values;
         Put(draw);
     }
 
@@ -664,6 +671,67 @@ TEST_F(GlDrawGolden, TheBuiltInMaterialsOnQuadsThroughTheMaterialPath) {
     for (GrMaterial* material : materials)
         material->Release();
     GrMaterialPurgeShaders(true);
+}
+
+// A material whose pixel shader draws a constant of the draw's own (c0,
+// by its token), as the interface's art shaders read their parameters,
+// drawn on both sides of the world's depth copy, whose own shader reads c0
+// too: the quad after the copy asks c0 for the value the first one had,
+// and must draw it rather than the copy's (1 / width, 1 / height, near,
+// far), under which the interface's state-tinted art would draw black.
+TEST_F(GlDrawGolden, ADrawsConstantHoldsAfterTheDepthCopy) {
+    GrTestShader pixel;
+    TArray<uint32_t> words;
+    D3d9TokError error;
+    ASSERT_TRUE(D3d9TokAssemble("ps_2_0\nmov oC0, c0\n", &words, &error)) << error.text;
+    pixel.words.assign(words.begin(), words.end());
+    pixel.instructionCount = 1;
+    constexpr uint32_t PARAM_TOKEN = 0x8d80fcfc;
+    pixel.registers = {1u << 16 | 0};  // c0, one register
+    pixel.tokens = {PARAM_TOKEN};
+    GrTestMaterial material;
+    material.shaders = {pixel};
+    GrTestEffect effect;
+    effect.texGen = {Word(16, 0, VS_TEXGEN_FOUR)};
+    effect.renderStates = {1u << D3DRS_CULLMODE, 0, 1};  // no culling
+    GrTestTechnique technique;
+    technique.passes = {{effect}};
+    material.techniques = {technique};
+    constexpr uint32_t SHADER = 1;
+    ASSERT_TRUE(m_materials.Set(SHADER, material));
+    static constexpr uint32_t WHITE[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    s_meshes = {{0, TexturedQuad(-28, 20, -4, -20, WHITE)}, {1, TexturedQuad(4, 20, 28, -20, WHITE)}};
+    const uint32_t tokens[1] = {PARAM_TOKEN};
+    const float value[1][4] = {{0.2f, 0.6f, 0.8f, 1.0f}};
+    const auto drawQuad = [&](uint32_t geometry) {
+        CBatchBytes batch;
+        batch.Material(SHADER);
+        batch.Draw(geometry, PLAIN_MODEL, 1, 0x8000, 1, tokens, value);
+        EXPECT_EQ(Dx9DrawBatch(Context(), batch.Done()), 0u);
+    };
+    GrTexture* depth = Texture(SIZE, SIZE, GR_FORMAT_D24, DDI_TEXTURE_DEPTH);
+    GrTexture* linear = Texture(SIZE, SIZE, GR_FORMAT_R_32F, DDI_TEXTURE_RENDER_TARGET);
+    // The copy binds the depth it read for the draws after it: cleared far.
+    GrDeviceSetRenderTargetsDepth(1, &depth, depth);
+    GrDeviceClear(GR_CLEAR_DEPTH, nullptr);
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t black = 0xFF000000;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+    drawQuad(0);
+    DxEndScene(Context());
+    const float range[2] = {1.0f, 100000.0f};
+    GrDeviceCopyDepth(nullptr, depth, linear, range);
+    drawQuad(1);
+    DxEndScene(Context());
+    const TestImage frame = ReadFrame();
+    // Each quad's middle in the top-down rows: left of the centre, then right.
+    for (const int x : {16, 48}) {
+        SCOPED_TRACE(x);
+        const uint8_t* p = frame.At(x, 32);
+        EXPECT_NEAR(p[0], 51, TOLERANCE);
+        EXPECT_NEAR(p[1], 153, TOLERANCE);
+        EXPECT_NEAR(p[2], 204, TOLERANCE);
+    }
 }
 
 // The camera of a frustum's id, as the device side reads it.

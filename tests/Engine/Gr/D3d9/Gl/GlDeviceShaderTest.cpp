@@ -147,6 +147,42 @@ TEST_P(GlDeviceShaders, ATranslatedProgramCoversThePixelsDirect3DCentresOnWholeC
     EXPECT_EQ(inside[12 * WIDTH + 23] & 0xFFFFFF, 0u);
 }
 
+// A vertex shader names c7 only in code the driver drops, so the program's
+// vertex constant array ends at c6 while the device counts eight: a draw
+// that changes c7 alone must not write past that array into the pixel
+// constants (the interface's tinted art once drew black so, its pixel c0
+// overwritten by an unused vertex register).
+TEST_P(GlDeviceShaders, AVertexConstantTheProgramDropsLeavesThePixelConstantsAlone) {
+    const TArray<uint32_t> vsWords = Assemble(
+        "vs_2_0\ndcl_position v0\nadd r0, c0, c1\nadd r0, r0, c2\nadd r0, r0, c3\nadd r0, r0, c4\n"
+        "add r0, r0, c5\nadd r0, r0, c6\nadd oPos, v0, r0\nmov r1, c7\n");
+    const TArray<uint32_t> psWords = Assemble("ps_2_0\nmov oC0, c0\n");
+    TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
+    TRef<IDirect3DPixelShader9> ps = Ps(psWords.Data(), psWords.Count());
+    ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps.Get()), D3D_OK);
+    const float zero[8][4] = {};
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(0, zero[0], 8), D3D_OK);
+    const float green[4] = {0, 1, 0, 1};
+    ASSERT_EQ(m_device->SetPixelShaderConstantF(0, green, 1), D3D_OK);
+    Declare(POSITION_ONLY);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    const auto quad = [&](float x0, float x1) {
+        const float corners[4][3] = {{ClipX(x0), ClipY(0), 0.5f}, {ClipX(x1), ClipY(0), 0.5f},
+                                     {ClipX(x0), ClipY(HEIGHT), 0.5f}, {ClipX(x1), ClipY(HEIGHT), 0.5f}};
+        DrawStrip(corners, sizeof(corners[0]));
+    };
+    quad(0, WIDTH / 2);
+    // Only c7 changes: the values the program reads stay.
+    const float unused[4] = {0, 0, 1, 0};
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(7, unused, 1), D3D_OK);
+    quad(WIDTH / 2, WIDTH);
+    const std::vector<uint32_t> pixels = Read(BackBuffer().Get());
+    EXPECT_EQ(pixels[16 * WIDTH + 8] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(pixels[16 * WIDTH + 40] & 0xFFFFFF, 0x00FF00u);
+}
+
 TEST_P(GlDeviceShaders, ADepthOnlyPassReadsBackThroughTheDepthCopy) {
     IDirect3DTexture9* raw = nullptr;
     ASSERT_EQ(m_device->CreateTexture(32, 32, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_INTZ, D3DPOOL_DEFAULT, &raw), D3D_OK);
