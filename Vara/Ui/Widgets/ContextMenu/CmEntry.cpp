@@ -55,10 +55,16 @@ void ContextMenuEntry::SetContent(const char16_t* text, const CmArtRef* hovered,
     FrameSetDepth(icon, 1);
     const uint32_t label = FrameCreate(m_frameId, ENTRY_TEXT_STYLE, CM_ENTRY_CHILD_TEXT, CtlTextProc,
                                        const_cast<char16_t*>(text && text[0] ? text : nullptr));
-    CtlTextSetColor(label, enabled ? CM_TEXT_COLOR_ENABLED : CM_TEXT_COLOR_DISABLED);
     CtlTextSetDrawFlags(label, CM_TEXT_DRAW_FLAGS);
+    SetTextColor(enabled);
     FrameSetDepth(label, 1);
     FrameInvalidateMeasure(m_frameId);
+}
+
+void ContextMenuEntry::SetTextColor(bool enabled) {
+    m_textColor = enabled ? CM_TEXT_COLOR_ENABLED : CM_TEXT_COLOR_DISABLED;
+    if (const uint32_t label = FrameGetChild(m_frameId, CM_ENTRY_CHILD_TEXT))
+        CtlTextSetColor(label, m_textColor);
 }
 
 void ContextMenuEntry::ChangeText(const char16_t* text) {
@@ -168,10 +174,12 @@ void ContextMenuEntry::OnFrameMsg(uint32_t msgId, void* in, void* out) {
               "m_codedToolTipText.Count() == 0u || m_toolTipFrameProc == NULL");
     switch (msgId) {
     case FRAME_MSG_ENABLE:
-        if (const uint32_t label = FrameGetChild(m_frameId, CM_ENTRY_CHILD_TEXT))
-            CtlTextSetColor(label, CtlMsgUnsigned(in) ? CM_TEXT_COLOR_ENABLED : CM_TEXT_COLOR_DISABLED);
+        SetTextColor(CtlMsgUnsigned(in) != 0);
         return;
     case FRAME_MSG_MOUSE_OVER: {
+        // A menu going away takes the hover with it: nobody is told then.
+        if (FrameIsDestroying(m_frameId) || FrameIsDestroying(FrameGetParent(m_frameId)))
+            return;
         const bool hovered = CtlMsgUnsigned(in) != 0;
         const uint32_t frameId = m_frameId;
         if (IContextMenuEntryNotify* notify = Notify()) {

@@ -73,12 +73,13 @@ uint32_t ContextMenuCreateEntry(uint32_t menuId, uint32_t entryId, IContextMenuE
     return entry;
 }
 
-void ContextMenuDrawBackground(uint32_t frameId) {
+void ContextMenuDrawBackground(uint32_t frameId, const void* contentRecord) {
     CtlArtBeginContent(frameId);
-    const Coord2f size = FrameGetSize(frameId);
-    if (!(size.x > 0 && size.y > 0))
+    if (!contentRecord)
         return;
-    const Rect2f rect{0, 0, size.x, size.y};
+    const Rect2f rect = static_cast<const FrameContentRecord*>(contentRecord)->rect;
+    if (!(rect.x1 > rect.x0 && rect.y1 > rect.y0))
+        return;
     CtlArtAddFiles(frameId, 0, rect, CM_FILL_COLOR, 0, {}, Coord2f{4, 4});
     FrameContentParams params;
     params.SetLayer(1);
@@ -163,12 +164,15 @@ void ContextMenuEntryList::OnEntryClick(uint32_t entryId) {
         FrameDestroy(frameId);
 }
 
-void ContextMenuEntryList::OnDestroy() { FrameNotify(m_frameId, CONTEXT_MENU_NOTIFY_CLOSED, 0, nullptr); }
+void ContextMenuEntryList::OnDestroy() {
+    CtlArtForget(m_frameId);
+    FrameNotify(m_frameId, CONTEXT_MENU_NOTIFY_CLOSED, 0, nullptr);
+}
 
 void ContextMenuEntryList::OnFrameMsg(uint32_t msgId, void* in, void* out) {
-    (void)in, (void)out;
+    (void)out;
     if (msgId == FRAME_MSG_CONTENT)
-        ContextMenuDrawBackground(m_frameId);
+        ContextMenuDrawBackground(m_frameId, in);
 }
 
 void ContextMenuEntryListProc(const FrameMsgHeader* hdr, void* in, void* out) {

@@ -165,7 +165,7 @@ uint32_t ContextMenuFitChild(uint32_t parentFrameId, uint32_t childCode);
 uint32_t ContextMenuCreateEntry(uint32_t menuId, uint32_t entryId, IContextMenuEntryNotify* notify,
                                 const char16_t* text, bool disabled);
 // Message 8, 55 and 56 handlers of every menu frame.
-void ContextMenuDrawBackground(uint32_t frameId);
+void ContextMenuDrawBackground(uint32_t frameId, const void* contentRecord);
 void ContextMenuArrangeEntries(uint32_t frameId, const FrameArrangeRecord* record);
 void ContextMenuMeasureEntries(uint32_t frameId, FrameMeasureRecord* record);
 // A tooltip with one text (message 80 with {text, null}).
@@ -202,6 +202,7 @@ public:
     IContextMenuEntryNotify* Notify() const { return static_cast<IContextMenuEntryNotify*>(m_notifyTarget); }
     bool HasToolTipText() const { return m_toolTipText.Count() != 0; }
     FrameProc GetToolTipProc() const { return m_toolTipProc; }
+    uint32_t GetTextColor() const { return m_textColor; }
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -213,10 +214,12 @@ public:
 private:
     void SetHighlight(bool on);
     void RefreshToolTip();
+    void SetTextColor(bool enabled);
 
     TArray<char16_t> m_toolTipText;
     TArray<char16_t> m_toolTipSecond;
     FrameProc m_toolTipProc = nullptr;
+    uint32_t m_textColor = CM_TEXT_COLOR_ENABLED;
 };
 
 class ContextMenuEntryIcon final : public CtlInstanceBase {

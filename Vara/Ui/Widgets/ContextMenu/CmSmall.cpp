@@ -8,6 +8,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PortalConst.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Squad/SquadCli.h"
@@ -115,10 +116,12 @@ void CmCommander::OnEntryClick(uint32_t entryId) {
     FrameClose(m_frameId);
 }
 
+void CmCommander::OnDestroy() { CtlArtForget(m_frameId); }
+
 void CmCommander::OnFrameMsg(uint32_t msgId, void* in, void* out) {
-    (void)in, (void)out;
+    (void)out;
     if (msgId == FRAME_MSG_CONTENT)
-        ContextMenuDrawBackground(m_frameId);
+        ContextMenuDrawBackground(m_frameId, in);
 }
 
 void CmCommanderProc(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -353,10 +356,12 @@ void CmSubgroup::OnEntryClick(uint32_t entryId) {
         FrameDestroy(frameId);
 }
 
+void CmSubgroup::OnDestroy() { CtlArtForget(m_frameId); }
+
 void CmSubgroup::OnFrameMsg(uint32_t msgId, void* in, void* out) {
-    (void)in, (void)out;
+    (void)out;
     if (msgId == FRAME_MSG_CONTENT)
-        ContextMenuDrawBackground(m_frameId);
+        ContextMenuDrawBackground(m_frameId, in);
 }
 
 void CmSubgroupProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CmSubgroup>::Proc(hdr, in, out); }

@@ -43,6 +43,7 @@ public:
     void SetCommander(uint32_t agentId);
     uint32_t GetCommander() const { return m_agentId; }
 
+    void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override { ContextMenuMeasureEntries(m_frameId, record); }
     void OnArrange(FrameArrangeRecord* record) override { ContextMenuArrangeEntries(m_frameId, record); }
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
@@ -117,6 +118,7 @@ public:
     void SetSubgroup(int32_t subgroup);
     int32_t GetSubgroup() const { return m_subgroup; }
 
+    void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override { ContextMenuMeasureEntries(m_frameId, record); }
     void OnArrange(FrameArrangeRecord* record) override { ContextMenuArrangeEntries(m_frameId, record); }
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;

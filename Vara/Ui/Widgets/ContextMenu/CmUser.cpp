@@ -13,6 +13,7 @@
 #include "Vara/Param/Param.h"
 #include "Vara/Portal/PlObject.h"
 #include "Vara/Portal/PortalConst.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Account/AcctContext.h"
@@ -407,10 +408,12 @@ bool CmUser::Act(uint32_t entryId, const CmUserFacts& facts, const CUser* record
     }
 }
 
+void CmUser::OnDestroy() { CtlArtForget(m_frameId); }
+
 void CmUser::OnFrameMsg(uint32_t msgId, void* in, void* out) {
-    (void)in, (void)out;
+    (void)out;
     if (msgId == FRAME_MSG_CONTENT)
-        ContextMenuDrawBackground(m_frameId);
+        ContextMenuDrawBackground(m_frameId, in);
 }
 
 void CmUserProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CmUser>::Proc(hdr, in, out); }

@@ -114,6 +114,7 @@ public:
     // Runs a choice as a click on the entry does.
     void Choose(uint32_t entryId) { OnEntryClick(entryId); }
 
+    void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override { ContextMenuMeasureEntries(m_frameId, record); }
     void OnArrange(FrameArrangeRecord* record) override { ContextMenuArrangeEntries(m_frameId, record); }
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
