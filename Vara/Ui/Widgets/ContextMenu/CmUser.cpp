@@ -272,11 +272,20 @@ void CmUser::BuildEntries(const CmUserMasks& masks) {
 
 void CmUser::OnUserUpdateEnd(uint32_t tag, CUser* user) {
     (void)tag;
+    OnUserNews(user);
+}
+
+void CmUser::OnUserNews(CUser* user) {
     // Only news of this menu's own user: another user's record must not
     // become the one block, report or the party actions reach.
-    if (!user || !PlGuidEqual(user->GetUserId(), m_userId))
+    if (!user || !PlGuidEqual(user->GetUserId(), m_userId) || FrameIsDestroying(m_frameId))
         return;
     UpdateEntries(user);
+}
+
+void CmUser::OnContactNews(CContact* contact) {
+    if (contact && PlGuidEqual(contact->GetTargetId(), m_userId) && !FrameIsDestroying(m_frameId))
+        UpdateEntries(nullptr);
 }
 
 void CmUser::OnEntryClick(uint32_t entryId) {

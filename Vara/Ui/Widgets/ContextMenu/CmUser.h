@@ -126,8 +126,18 @@ private:
     // IContextMenuEntryNotify
     void OnEntryHover(uint32_t entryId, bool hovered) override { (void)entryId, (void)hovered; }
     void OnEntryClick(uint32_t entryId) override;
-    // PortalClient::IContextNotify: the portal's news of a user.
+    // PortalClient::IContextNotify: the portal's news of a user (its
+    // information, its memberships, status and game data, the client's
+    // contact record of it).
     void OnUserUpdateEnd(uint32_t tag, PortalClient::CUser* user) override;
+    void OnUserMembershipsPruned(PortalClient::CUser* user) override { OnUserNews(user); }
+    void OnUserStatusChanged(PortalClient::CUser* user) override { OnUserNews(user); }
+    void OnUserGameDataChanged(PortalClient::CUser* user, uint32_t) override { OnUserNews(user); }
+    void OnContactAdded(PortalClient::CContact* contact) override { OnContactNews(contact); }
+    void OnContactRemoved(PortalClient::CContact* contact) override { OnContactNews(contact); }
+    void OnContactChanged(PortalClient::CContact* contact) override { OnContactNews(contact); }
+    void OnUserNews(PortalClient::CUser* user);
+    void OnContactNews(PortalClient::CContact* contact);
 
     Guid m_userId{};
     CmUserMasks m_masks;
