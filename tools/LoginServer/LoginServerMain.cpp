@@ -462,7 +462,8 @@ int main(int argc, char** argv) {
     game.dropAtMove = options.dropAtMove;
     game.worldClockMs = options.worldClockMs;
     // Ranger Ilse whispers the player once it is in: the portal's whisper.
-    // The portal tells the player's user in its party, where Rook speaks.
+    // The portal tells the player's user in its party, where Rook speaks,
+    // and in the squad it leads.
     game.arrived = [&portal, &service] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
         portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
@@ -470,6 +471,7 @@ int main(int argc, char** argv) {
         portal.SendEvent("Presence", "UserInfo",
                          "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                         "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
                          "<Role>admin</Role></Channel></Channels></Event>");
         // The player's guild: its ranks, the player its leader, its tag,
         // message of the day, 25 Timber in its collection of materials and a
