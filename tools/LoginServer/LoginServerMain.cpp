@@ -462,8 +462,7 @@ int main(int argc, char** argv) {
     game.dropAtMove = options.dropAtMove;
     game.worldClockMs = options.worldClockMs;
     // Ranger Ilse whispers the player once it is in: the portal's whisper.
-    // The portal tells the player's user in its party, where Rook speaks,
-    // and in the squad it leads.
+    // The portal tells the player's user in its party, where Rook speaks.
     game.arrived = [&portal, &service] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
         portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
@@ -471,7 +470,6 @@ int main(int argc, char** argv) {
         portal.SendEvent("Presence", "UserInfo",
                          "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
-                         "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
                          "<Role>admin</Role></Channel></Channels></Event>");
         // The player's guild: its ranks, the player its leader, its tag,
         // message of the day, 25 Timber in its collection of materials and a
@@ -493,6 +491,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vl2-login-server: a party line from Rook.5678 sent\n");
         portal.SendEventFrom("Channel", "Talk", "<Event><Text>Wolves north of the mill.</Text></Event>",
                              "11111111-2222-3333-524F-4F4B35363738", "Rook.5678", "vl2cn:party");
+        // Then the player's user leads a squad too, whose invitation the
+        // user menu offers.
+        fprintf(stderr, "vl2-login-server: the player's squad sent\n");
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
+                         "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                         "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
+                         "<Role>admin</Role></Channel></Channels></Event>");
     };
     // A character created on the game server joins the account's list, with
     // the look it was created with.

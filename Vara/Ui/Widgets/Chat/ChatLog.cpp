@@ -12,6 +12,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
+#include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmUser.h"
 
@@ -169,8 +170,12 @@ void ChatLog::OnLineGone(uint32_t childCode) {
 }
 
 uint32_t ChatLog::OpenUserMenu(const Guid& userId) {
-    if (IsOverlay())
-        return 0;
+    // The fading overlay's links still take a click: its menu opens from
+    // the window's main log, which is shown.
+    if (IsOverlay()) {
+        ChatLog* main = ChatLogGet(FrameGetChild(FrameGetParent(m_frameId), CHAT_WINDOW_CHILD_LOG));
+        return main && main != this && !main->IsOverlay() ? main->OpenUserMenu(userId) : 0;
+    }
     const Coord2f at = FrameScreenToLocal(m_frameId, FrameGetPointerPos());
     return CmUserOpen(m_frameId, CHAT_LOG_CHILD_USER_MENU, userId, at, 0, nullptr);
 }
