@@ -4,6 +4,7 @@
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Frame/FrameContent.h"
@@ -71,6 +72,16 @@ uint32_t ContextMenuCreateEntry(uint32_t menuId, uint32_t entryId, IContextMenuE
     if (IContextMenuEntry* e = ContextMenuEntryGet(entry))
         e->SetText(text);
     return entry;
+}
+
+void ContextMenuRefit(uint32_t frameId) {
+    if (!FrameTestStyles(frameId, FRAME_STYLE_EPHEMERAL) || !(FrameGetState(frameId) & FRAME_STATE_PLACED))
+        return;
+    const Coord2f native = FrameGetNativeSize(frameId);
+    const Rect2f rect = FrameGetRect(frameId);
+    if (std::fabs(native.x - (rect.x1 - rect.x0)) < 0.5f && std::fabs(native.y - (rect.y1 - rect.y0)) < 0.5f)
+        return;
+    FrameSetPosSize(frameId, Coord2f{rect.x0, rect.y1 - native.y}, native);
 }
 
 void ContextMenuDrawBackground(uint32_t frameId, const void* contentRecord) {
@@ -173,6 +184,8 @@ void ContextMenuEntryList::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     if (msgId == FRAME_MSG_CONTENT)
         ContextMenuDrawBackground(m_frameId, in);
+    else if (msgId == FRAME_MSG_UPDATE)
+        ContextMenuRefit(m_frameId);
 }
 
 void ContextMenuEntryListProc(const FrameMsgHeader* hdr, void* in, void* out) {

@@ -164,6 +164,10 @@ uint32_t ContextMenuFitChild(uint32_t parentFrameId, uint32_t childCode);
 // reports to notify; the text with the default bullet, greyed when disabled.
 uint32_t ContextMenuCreateEntry(uint32_t menuId, uint32_t entryId, IContextMenuEntryNotify* notify,
                                 const char16_t* text, bool disabled);
+// A placed popup menu (ephemeral style) whose entries changed their size
+// (their texts decode after the menu was placed) takes its native size
+// again, keeping its top-left corner; menus call it once a frame.
+void ContextMenuRefit(uint32_t frameId);
 // Message 8, 55 and 56 handlers of every menu frame.
 void ContextMenuDrawBackground(uint32_t frameId, const void* contentRecord);
 void ContextMenuArrangeEntries(uint32_t frameId, const FrameArrangeRecord* record);
@@ -177,6 +181,7 @@ IContextMenuEntry* ContextMenuEntryGet(uint32_t entryFrameId);
 class ContextMenuEntryList final : public IContextMenuEntryNotify, public CtlInstanceBase {
 public:
     static constexpr FrameProc FRAME_PROC = ContextMenuEntryListProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
     void OnEntryHover(uint32_t entryId, bool hovered) override;
     void OnEntryClick(uint32_t entryId) override;

@@ -60,10 +60,13 @@ bool ClientInSquad() {
 // choice runs the wrapper's action.
 class CListWrapper : public CtlInstanceBase {
 public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
     void OnMeasure(FrameMeasureRecord* record) override { MeasureList(m_frameId, record); }
     void OnArrange(FrameArrangeRecord* record) override { ArrangeList(m_frameId, record); }
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override {
         (void)out;
+        if (msgId == FRAME_MSG_UPDATE)
+            ContextMenuRefit(m_frameId);
         if (msgId != FRAME_MSG_NOTIFY)
             return;
         const auto* notice = static_cast<const FrameNotifyRecord*>(in);
@@ -122,6 +125,8 @@ void CmCommander::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     if (msgId == FRAME_MSG_CONTENT)
         ContextMenuDrawBackground(m_frameId, in);
+    else if (msgId == FRAME_MSG_UPDATE)
+        ContextMenuRefit(m_frameId);
 }
 
 void CmCommanderProc(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -362,6 +367,8 @@ void CmSubgroup::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     if (msgId == FRAME_MSG_CONTENT)
         ContextMenuDrawBackground(m_frameId, in);
+    else if (msgId == FRAME_MSG_UPDATE)
+        ContextMenuRefit(m_frameId);
 }
 
 void CmSubgroupProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CmSubgroup>::Proc(hdr, in, out); }

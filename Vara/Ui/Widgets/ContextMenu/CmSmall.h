@@ -37,6 +37,7 @@ void CmCommanderSetServices(const CmCommanderServices& services);
 class CmCommander final : public CtlInstanceBase, private IContextMenuEntryNotify {
 public:
     static constexpr FrameProc FRAME_PROC = CmCommanderProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
     // The commander's agent (not 0). Shows the entry unless the player is
     // in a squad, greyed with its tooltip when the squad refuses.
@@ -112,6 +113,7 @@ void CmSubgroupProc(const FrameMsgHeader* hdr, void* in, void* out);
 class CmSubgroup final : public CtlInstanceBase, private IContextMenuEntryNotify {
 public:
     static constexpr FrameProc FRAME_PROC = CmSubgroupProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
     // −1: no subgroup (only the every-subgroup entries). The menu goes at
     // once when no entry qualifies.

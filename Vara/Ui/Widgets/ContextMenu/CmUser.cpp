@@ -423,6 +423,8 @@ void CmUser::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     if (msgId == FRAME_MSG_CONTENT)
         ContextMenuDrawBackground(m_frameId, in);
+    else if (msgId == FRAME_MSG_UPDATE)
+        ContextMenuRefit(m_frameId);
 }
 
 void CmUserProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CmUser>::Proc(hdr, in, out); }

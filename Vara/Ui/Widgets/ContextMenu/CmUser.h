@@ -100,6 +100,7 @@ void CmUserProc(const FrameMsgHeader* hdr, void* in, void* out);
 class CmUser final : public CtlInstanceBase, private IContextMenuEntryNotify, private PortalClient::IContextNotify {
 public:
     static constexpr FrameProc FRAME_PROC = CmUserProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
     CmUser();
     ~CmUser();

@@ -95,6 +95,20 @@ TEST_F(ContextMenuTest, ThePlacedMenuHangsBelowThePointAndAMissingChildIsNoError
     EXPECT_ASSERTION(ContextMenuFitChild(0, 4), "parentFrameId");
 }
 
+TEST_F(ContextMenuTest, AMenuPlacedBeforeItsTextsDecodedTakesTheirSizeKeepingItsTopLeft) {
+    const uint32_t menu = ContextMenuCreate(m_parent, 4);
+    ContextMenuAddEntry(menu, 0, Coded(1003).c_str(), 0);
+    ContextMenuPlaceAt(menu, Coord2f{100, 500});  // the text not decoded yet
+    Update();
+    Decode();
+    Update();
+    const Rect2f r = FrameGetRect(menu);
+    EXPECT_GT(r.x1 - r.x0, 125);
+    EXPECT_NEAR(r.x1 - r.x0, FrameGetNativeSize(menu).x, 0.5f);
+    EXPECT_FLOAT_EQ(r.x0, 100);
+    EXPECT_FLOAT_EQ(r.y1, 500);
+}
+
 TEST_F(ContextMenuTest, AGreyedEntryTurnsWhiteWhenEnabled) {
     const uint32_t menu = Menu({{0, 1001, CM_ENTRY_FLAG_DISABLED}, {1, 1002, 0}});
     const uint32_t grey = FrameGetChild(menu, 0);
