@@ -209,6 +209,9 @@ fi
 # The game server's world clock at the player's arrival (HH:MM; 10:00
 # without): VL_RUN_WORLD_TIME=23:00 puts the player in at night.
 [ -z "${VL_RUN_WORLD_TIME:-}" ] || login_args+=(--world-time "$VL_RUN_WORLD_TIME")
+# VL_RUN_GROUP_FINDING=N: the game server offers group finding for the map
+# at the hero's move N (the contacts dialog opens on its group-finding page).
+[ -z "${VL_RUN_GROUP_FINDING:-}" ] || login_args+=(--group-finding-at-move "$VL_RUN_GROUP_FINDING")
 # The client's lines go to the terminal and to a file for the summary,
 # through a tee; the account service's lines (its game server's among them)
 # go through the same tee, so that the terminal shows the two programs'

@@ -95,6 +95,7 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == MAIN_GAMEPLAY_INVENTORY_DIALOG ? "the inventory"
                : dialogId == MAIN_GAMEPLAY_LOOT_DIALOG      ? "the loot window"
                : dialogId == MAIN_GAMEPLAY_VENDOR_DIALOG    ? "the vendor"
+               : dialogId == MAIN_GAMEPLAY_CONTACTS_DIALOG  ? "the contacts dialog"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
@@ -495,6 +496,9 @@ public:
     // The game server offers group finding: the contacts dialog opens on its
     // group-finding page with the reason (or none).
     static void OpenGroupFinding(const LfgClient::LfgReasonRecord* reason) {
+        const LfgClient::CContext* lfg = LfgClientContext();
+        ConsoleLine(CONSOLE_OUT, "Vl2: group finding is offered for reason %d (the server's availability %u)",
+                    LfgClient::LfgConstGetReasonIndex(reason), lfg ? lfg->GetServerAvailability() : 0u);
         ScnDialogArgs args;
         args.a = LfgClient::LFG_DIALOG_ARGUMENT;
         args.b = reinterpret_cast<uintptr_t>(reason);
@@ -1165,12 +1169,13 @@ void MainGameplayInstall() {
         prompts.quit = Quit;
         prompts.pvpMatchPending = PvpMatchPending;
         Ui::PromptManagerGet()->SetServices(prompts);
-        // The hero dialog, the inventory, the loot window and the vendor
-        // show stand-in pages.
+        // The hero dialog, the inventory, the loot window, the vendor and
+        // group finding show stand-in pages.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{DlgSampleLootProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{DlgSampleVendorProc});
+        ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{DlgSampleGroupFindingProc});
         Ui::DialogManagerGet()->AddNotify(&s_dialogLog);
     }
     // The agent views follow the scene's selection.
@@ -1196,6 +1201,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
         Ui::PromptManagerGet()->SetServices({});

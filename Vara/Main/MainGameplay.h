@@ -42,6 +42,9 @@ constexpr uint32_t MAIN_GAMEPLAY_LOOT_SLOT = 71;
 constexpr uint32_t MAIN_GAMEPLAY_VENDOR_SLOT = 106;
 constexpr uint32_t MAIN_GAMEPLAY_LOOT_DIALOG = 55;
 constexpr uint32_t MAIN_GAMEPLAY_VENDOR_DIALOG = 85;
+// The contacts dialog, which the game server's group-finding offer opens on
+// its group-finding page (a stand-in page).
+constexpr uint32_t MAIN_GAMEPLAY_CONTACTS_DIALOG = 9;
 
 // The game pad (the frame system's pad codes, Engine/Input/InputPadSdl.h):
 // the left stick moves, the right stick turns the camera; A jumps, B

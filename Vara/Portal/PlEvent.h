@@ -344,6 +344,11 @@ struct PlEvBoardEnd {  // 67
     Guid boardId;
     uint32_t value;
 };
+// The leader of a group-finding channel as its app data names it,
+// "<GUID>,<profession>,<name>" (the name UTF-8): false, with nothing set,
+// unless all three parts are there and the id and the profession parse.
+bool PlParseLfgLeader(const char* text, Guid* id, uint32_t* profession, const char** name);
+
 struct PlListingEntry {
     const char16_t* name;
     uint32_t lfgOn;
@@ -355,8 +360,8 @@ struct PlListingEntry {
     uint32_t currentCount;
     uint32_t maximumCount;
     Guid leaderId;
-    uint32_t leaderValue;
-    const char16_t* leaderText;
+    uint32_t leaderValue;        // the leader's profession
+    const char16_t* leaderText;  // the leader's name
 };
 struct PlEvChannelListing {  // 62
     uint16_t msgId;

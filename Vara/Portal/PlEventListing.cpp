@@ -14,7 +14,7 @@ constexpr unsigned LISTING_QUERY_MAX = 127;
 constexpr unsigned LISTING_NAME_MAX = 127;
 constexpr unsigned LISTING_DESCRIPTION_MAX = 132;
 constexpr unsigned LISTING_MI_MAX = 365;
-constexpr unsigned LISTING_LEADER_TEXT_MAX = 20;
+constexpr unsigned LISTING_LEADER_TEXT_MAX = 64;
 
 // The text of the first child of that name, whatever its scope; "" without one.
 const char* Value(const IXmlNode* appData, const char* key) {
@@ -41,11 +41,33 @@ void ReadEntry(CTempHeap* heap, const IXmlNode* channel, const IXmlNode* appData
     // The group-finding module's keys: the member counts and the leader.
     out->currentCount = StrToUnsigned(Value(appData, "CrCnt"), nullptr, 10);
     out->maximumCount = StrToUnsigned(Value(appData, "MxCnt"), nullptr, 10);
-    out->leaderId = GuidValue(appData, "Ldr");
-    out->leaderText = Wide(heap, "", LISTING_LEADER_TEXT_MAX);
+    // The leader's id, profession and name; a value of the id alone gives
+    // the id.
+    const char* leaderName = "";
+    if (!PlParseLfgLeader(Value(appData, "Ldr"), &out->leaderId, &out->leaderValue, &leaderName))
+        out->leaderId = GuidValue(appData, "Ldr");
+    out->leaderText = Wide(heap, leaderName, LISTING_LEADER_TEXT_MAX);
 }
 
 }  // namespace
+
+bool PlParseLfgLeader(const char* text, Guid* id, uint32_t* profession, const char** name) {
+    const char* comma = text ? StrChr(text, ',') : nullptr;
+    const char* second = comma ? StrChr(comma + 1, ',') : nullptr;
+    if (!second || comma - text > 38)
+        return false;
+    char guidText[40] = {};
+    std::memcpy(guidText, text, static_cast<size_t>(comma - text));
+    Guid parsed = {};
+    const char* end = comma + 1;
+    const uint32_t number = StrToUnsigned(comma + 1, &end, 0);
+    if (!GuidFromStr(guidText, &parsed) || end == comma + 1)
+        return false;
+    *id = parsed;
+    *profession = number;
+    *name = second + 1;
+    return true;
+}
 
 void PlEventPackChannelListing(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHeap* tempHeap,
                                uint32_t callerValue, PlEventSink sink, void* user) {

@@ -725,6 +725,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                          .Bytes());
                     }
                 }
+                if (m_options.groupFindingAtMove && moves == m_options.groupFindingAtMove) {
+                    Say("group finding offered for map " + std::to_string(m_options.mapId) + " at the hero's move " +
+                        std::to_string(moves));
+                    session.Send(GamePlayPeerGroupFindingOffer(m_options.mapId));
+                }
                 // Early in the walk the hero's strike hits the Wolf behind it.
                 if (moves == 2) {
                     Say("the Wolf is hit by the hero");

@@ -66,6 +66,9 @@ struct GamePlayPeerOptions {
     // number (0: never), as a server that goes away does; later
     // connections are kept.
     unsigned dropAtMove = 0;
+    // Group finding is offered for the map (734, then 733 with the map's id)
+    // at the hero's move of this number (0: never).
+    unsigned groupFindingAtMove = 0;
     // The world clock sent once the player is in (966), in milliseconds
     // of the two-hour day: 10:00 by default.
     uint32_t worldClockMs = GAME_PEER_WORLD_CLOCK_DAY;

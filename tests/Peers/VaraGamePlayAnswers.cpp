@@ -248,6 +248,10 @@ std::string GamePlayPeerLetter() {
                .String(u"A gift").Bytes();
 }
 
+std::string GamePlayPeerGroupFindingOffer(uint32_t mapId) {
+    return MsgPeerWriter(734).Word(1).Bytes() + MsgPeerWriter(733).Packed(mapId).Bytes();
+}
+
 std::string GamePlayPeerWorldClock(uint32_t clockMs, float rate, bool frozen) {
     return MsgPeerWriter(966).Packed(clockMs).Dword(std::bit_cast<uint32_t>(rate)).Byte(frozen ? 1 : 0).Bytes();
 }

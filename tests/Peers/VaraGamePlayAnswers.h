@@ -84,6 +84,10 @@ std::string GamePlayPeerItem();
 // Wolf Pelt (item 5101) and 25 coins (746, 747, 749).
 constexpr uint32_t GAME_PEER_PARCEL = 1, GAME_PEER_PARCEL_ITEM = 5101;
 std::string GamePlayPeerLetter();
+// The game server offers group finding (734) and offers it for the map the
+// player stands on (733 with the map's id; the content's one reason covers
+// map 10).
+std::string GamePlayPeerGroupFindingOffer(uint32_t mapId);
 // The world clock (966): milliseconds of the day, the rate it runs at and
 // whether it stands still.
 std::string GamePlayPeerWorldClock(uint32_t clockMs, float rate, bool frozen);

@@ -15,6 +15,7 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Emote/EmManager.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Config/CfgTable.h"
@@ -278,7 +279,9 @@ void FillAudioDefs(CContentPackBuilder* pack, uint32_t global) {
 // The played map's definition: its type as the map table has it, no flags,
 // no PvP game, and its audio script (MapGenAudioDefs.h), which the game
 // plays under the map's handle from map entry on. It lists no PvP stats,
-// and the PvP definition lists none.
+// and the PvP definition lists none. A party's group-finding reason (the
+// reason table's first) covers the map, so the game server's offer of group
+// finding there names it.
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
@@ -294,6 +297,15 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
     pack->SetStandardTypeInfo(PVP_CONTENT_TYPE_DEF);
     pack->AddStandardRecord(PVP_CONTENT_TYPE_DEF, global, nullptr, 0, 0, nullptr, nullptr, PVP_DEF_BYTES);
+    pack->SetStandardTypeInfo(LfgClient::CONTENT_TYPE_LFG_REASON);
+    const uint32_t reason = pack->RecordOffset(pack->AddStandardRecord(LfgClient::CONTENT_TYPE_LFG_REASON, global,
+                                                                      nullptr, 0, 0, u"Lfg.Coast", nullptr,
+                                                                      LfgClient::LFG_REASON_RECORD_BYTES));
+    pack->SetU32(reason + LfgClient::LFG_REASON_ENABLED, 1);
+    const uint32_t covered = pack->AddBytes(4);
+    pack->SetLocalSlot(covered, map);
+    pack->SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
+    pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
 }
 
 // The wave: its animation's key and its two chat texts; it hides no

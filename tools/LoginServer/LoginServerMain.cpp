@@ -4,6 +4,7 @@
 //   vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]
 //                    [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]
 //                    [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]
+//                    [--group-finding-at-move N]
 //
 // The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
 // names (never from the command line); the variable is dropped once read.
@@ -37,7 +38,9 @@
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
-// game hour five real minutes) when the player comes in; 10:00 without. The
+// game hour five real minutes) when the player comes in; 10:00 without.
+// With --group-finding-at-move the game server offers group finding for
+// the map (734, 733) at the hero's move N. The
 // portal answers store searches with one item (PortalStoreAnswers.h) and
 // board queries with three guilds (PortalLadderAnswers.h). The client
 // connects to the game server's port as its "clientPort" (the address the
@@ -105,6 +108,7 @@ struct ServerOptions {
     unsigned mapCinematic = 0;
     unsigned dialogueScene = 0;
     unsigned dropAtMove = 0;
+    unsigned groupFindingAtMove = 0;
     unsigned refuseUploads = 0;
     uint32_t worldClockMs = GAME_PEER_WORLD_CLOCK_DAY;
     std::vector<std::u16string> characters;
@@ -160,7 +164,8 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
                 return false;
             options->dialogueScene = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--seconds") || !strcmp(argv[i], "--refuse-join") ||
-                   !strcmp(argv[i], "--map-cinematic") || !strcmp(argv[i], "--drop-at-move")) {
+                   !strcmp(argv[i], "--map-cinematic") || !strcmp(argv[i], "--drop-at-move") ||
+                   !strcmp(argv[i], "--group-finding-at-move")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
             if (*end || !value || value > 0xFFFF)
@@ -168,6 +173,7 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             (argv[i][2] == 's'   ? options->seconds
              : argv[i][2] == 'r' ? options->refuseJoin
              : argv[i][2] == 'd' ? options->dropAtMove
+             : argv[i][2] == 'g' ? options->groupFindingAtMove
                                  : options->mapCinematic) = static_cast<unsigned>(value);
         } else {
             return false;
@@ -410,6 +416,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
                         "                        [--refuse-join ERROR] [--map-cinematic ID] [--dialogue-scene ID]\n"
                         "                        [--drop-at-move N] [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
+                        "                        [--group-finding-at-move N]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -460,6 +467,7 @@ int main(int argc, char** argv) {
     game.mapCinematic = options.mapCinematic;
     game.dialogueScene = options.dialogueScene;
     game.dropAtMove = options.dropAtMove;
+    game.groupFindingAtMove = options.groupFindingAtMove;
     game.worldClockMs = options.worldClockMs;
     // Ranger Ilse whispers the player once it is in: the portal's whisper.
     // The portal tells the player's user in its party, where Rook speaks.

@@ -189,7 +189,11 @@ void ReplaceWorldTransforms(GrModel* model, GrModelBlob& blob, uint32_t transfor
 }  // namespace
 
 GrModel::GrModel(uint32_t slot, uint32_t minTransformCount, IGrModelOwner* owner)
-    : GrIdObject(DDI_ID_MODEL), m_index(slot), m_minTransformCount(minTransformCount), m_owner(owner) {}
+    : GrIdObject(DDI_ID_MODEL),
+      m_index(slot),
+      m_stripe(IGrModelStripeIndex(this)),
+      m_minTransformCount(minTransformCount),
+      m_owner(owner) {}
 
 GrModel::~GrModel() {
     if (m_owner)

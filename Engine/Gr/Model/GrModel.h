@@ -126,6 +126,8 @@ public:
     GrFrustum* m_frustum = nullptr;
     // Bits 0-15 slot, 16-28 layer (signed), 29-31 debug token type.
     uint32_t m_index = 0;
+    // Its stripe lock (IGrModelStripe), chosen from its address when made.
+    uint32_t m_stripe = 0;
     TArray<GrSubmodel> m_submodel;
     uint32_t m_minTransformCount = 0;
     IGrModelOwner* m_owner = nullptr;

@@ -71,17 +71,15 @@ void IGrModelMarkBoundsDirtyHeld(GrModel* model) {
 }
 
 void GrModelMarkBoundsDirty(GrModel* model) {
-    IGrModelStripeLock(model);
+    CCriticalSectionScope hold(IGrModelStripe(model));
     IGrModelMarkBoundsDirtyHeld(model);
-    IGrModelStripeUnlock(model);
 }
 
 void GrModelComputeBounds(GrModel* model) {
     // Under the stripe lock that GrModelSetTransforms writes under.
-    IGrModelStripeLock(model);
+    CCriticalSectionScope hold(IGrModelStripe(model));
     if (GrModelGetBlob(model).data)
         BoundsCalc(InputOf(model));
-    IGrModelStripeUnlock(model);
 }
 
 void GrModelUpdateBounds(GrModel* model) {
@@ -89,7 +87,7 @@ void GrModelUpdateBounds(GrModel* model) {
         return;
     GrModelChunk* chunk = GrModelStore::ChunkOf(model);
     const uint32_t slot = model->GetSlot();
-    IGrModelStripeLock(model);
+    CCriticalSectionScope hold(IGrModelStripe(model));
     const uint32_t bit = 1u << (slot % 32);
     if (AtomicLoadRelaxed(&chunk->dirty[slot / 32]) & bit) {
         GrModelComputeBounds(model);
@@ -97,7 +95,6 @@ void GrModelUpdateBounds(GrModel* model) {
         AtomicAnd(&chunk->dirty[slot / 32], ~bit);
         AtomicDecrement(IGrModelDirtyCount());
     }
-    IGrModelStripeUnlock(model);
 }
 
 void GrModelPublishBounds(GrModel* model) {

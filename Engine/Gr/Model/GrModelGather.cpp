@@ -135,9 +135,10 @@ void GatherSubmodel(GrModel* model, uint32_t index, GrFrustum* frustum, uint32_t
     float depth;
     GrFrustumGetPlanes(frustum, &frustumId, &planes, &depth);
     GrBound bound;
-    IGrModelStripeLock(model);
+    CCriticalSection& stripe = IGrModelStripe(model);
+    stripe.Enter();
     bound = sub.worldBound;
-    IGrModelStripeUnlock(model);
+    stripe.Leave();
     if ((flags & GR_RENDER_SHADOW_CASTERS) &&
         !GrBoundNearRay(&bound, &s_passRay.origin, &s_passRay.dir, s_passRay.width))
         return;

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
@@ -57,8 +59,15 @@ constexpr size_t GrModelInstanceHeaderOffset(uint32_t instances) {
 }
 
 struct GrModelStore {
-    static GrModelChunk* ChunkOf(const GrModel* model);
-    static GrModelBlob& BlobOf(const GrModel* model);
+    // Inline: every transform set and dirty mark finds the model's chunk.
+    static GrModelChunk* ChunkOf(const GrModel* model) {
+        const uint32_t slot = model->GetSlot();
+        ASSERTMSG(slot < GR_MODEL_CHUNK_COUNT, "index < GR_MODEL_CHUNK_COUNT");
+        const auto* base = reinterpret_cast<const unsigned char*>(model) - size_t(slot) * sizeof(GrModel) -
+                           offsetof(GrModelChunk, models);
+        return const_cast<GrModelChunk*>(reinterpret_cast<const GrModelChunk*>(base));
+    }
+    static GrModelBlob& BlobOf(const GrModel* model) { return ChunkOf(model)->blobs[model->GetSlot()]; }
     static GrModelLayout LayoutOf(const GrModel* model);
     static GrModel* Construct(uint32_t minTransformCount, IGrModelOwner* owner);
     static void Destruct(GrModel* model);
@@ -67,6 +76,15 @@ struct GrModelStore {
 inline GrModelBlob& GrModelGetBlob(const GrModel* model) { return GrModelStore::BlobOf(model); }
 inline GrModelLayout GrModelGetLayout(const GrModel* model) { return GrModelStore::LayoutOf(model); }
 GrModelInstanceData* GrModelGetInstanceData(GrModel* model);
+// The same from the model's blob, for a caller that holds it already: the
+// header's slot alone, not the whole layout.
+inline GrModelInstanceData* IGrModelInstanceDataOf(const GrModelBlob& blob) {
+    if (!blob.data)
+        return nullptr;
+    GrModelInstanceData* header;
+    std::memcpy(&header, blob.data + GrModelInstanceHeaderOffset(blob.instanceCount), sizeof header);
+    return header;
+}
 
 // The chunk registry.
 uint32_t IGrModelChunkCount();
@@ -76,8 +94,10 @@ GrModel* IGrModelAt(GrModelChunk* chunk, uint32_t slot);
 void IGrModelReclaimSlots();
 
 // Dirty bits (under the model's stripe lock) and the count of set bits.
-void IGrModelStripeLock(const void* address);
-void IGrModelStripeUnlock(const void* address);
+// The stripe of an address (hashed), and the model's stripe lock, found from
+// its address when it was made.
+uint32_t IGrModelStripeIndex(const void* address);
+CCriticalSection& IGrModelStripe(const GrModel* model);
 // GrModelMarkBoundsDirty for a caller that holds the model's stripe lock.
 void IGrModelMarkBoundsDirtyHeld(GrModel* model);
 uint32_t* IGrModelDirtyCount();

@@ -281,12 +281,20 @@ void GrModelSetTransforms(GrModel* model, uint32_t count, const Matrix43* matric
     // compute bounds from them: both hold the model's stripe lock. The
     // bounds are marked dirty under the same hold, so no pass sees the new
     // transforms with the old mark.
-    IGrModelStripeLock(m);
-    for (uint32_t i = 0; i < std::min(count, capacity); ++i)
-        IGrModelValidateTransform(m, i, matrices[i], &blob.worldTransforms[i]);
+    CCriticalSection& stripe = IGrModelStripe(m);
+    stripe.Enter();
+    for (uint32_t i = 0; i < std::min(count, capacity); ++i) {
+        // A valid transform is stored as it is; the validation replaces
+        // and logs the others.
+        if (GrMatrixRowsAreValid(matrices[i].m))
+            blob.worldTransforms[i] = matrices[i];
+        else
+            IGrModelValidateTransform(m, i, matrices[i], &blob.worldTransforms[i]);
+    }
     IGrModelMarkBoundsDirtyHeld(m);
-    IGrModelStripeUnlock(m);
-    InstancesChanged(m);
+    stripe.Leave();
+    if (GrModelInstanceData* data = IGrModelInstanceDataOf(blob))
+        data->changed = 1;
 }
 
 void GrModelSetInstances(GrModel* model, uint32_t count, const Matrix43* transforms, const uint32_t* values) {

@@ -151,9 +151,10 @@ void IGrModelCollectVisibleUsers(GrModel* model, GrFrustum* frustum, uint32_t pa
             continue;
         if (!(passFlags & GR_RENDER_DEPTH_ONLY) && !(sub.drawFlags & GR_OCCLUSION_ALWAYS_VISIBLE)) {
             GrBound bound;
-            IGrModelStripeLock(model);
+            CCriticalSection& stripe = IGrModelStripe(model);
+            stripe.Enter();
             bound = sub.worldBound;
-            IGrModelStripeUnlock(model);
+            stripe.Leave();
             float sortDepth = 0;
             if (!GrBoundCullFrustum(&bound, planes, depth, &sortDepth))
                 continue;

@@ -164,16 +164,6 @@ void GrModelStartup() {
 
 bool GrModelIsStarted() { return s_registry != nullptr; }
 
-GrModelChunk* GrModelStore::ChunkOf(const GrModel* model) {
-    const uint32_t slot = model->GetSlot();
-    ASSERTMSG(slot < GR_MODEL_CHUNK_COUNT, "index < GR_MODEL_CHUNK_COUNT");
-    const auto* base = reinterpret_cast<const unsigned char*>(model) - size_t(slot) * sizeof(GrModel) -
-                       offsetof(GrModelChunk, models);
-    return const_cast<GrModelChunk*>(reinterpret_cast<const GrModelChunk*>(base));
-}
-
-GrModelBlob& GrModelStore::BlobOf(const GrModel* model) { return ChunkOf(model)->blobs[model->GetSlot()]; }
-
 GrModelLayout GrModelStore::LayoutOf(const GrModel* model) {
     const GrModelBlob& blob = BlobOf(model);
     return GrModelComputeLayout(blob.data, blob.submodelCount, blob.groupCount, blob.instanceCount);
@@ -239,19 +229,12 @@ GrModel* IGrModelAt(GrModelChunk* chunk, uint32_t slot) {
     return std::launder(reinterpret_cast<GrModel*>(chunk->models[slot]));
 }
 
-namespace {
-
-// The stripe of an address: the low 6 bits of the core hash of its low
-// 32 bits.
-CCriticalSection& StripeOf(const void* address) {
-    return Reg().stripes[HashDword(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))) % STRIPES].lock;
+// The low 6 bits of the core hash of the address's low 32 bits.
+uint32_t IGrModelStripeIndex(const void* address) {
+    return HashDword(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))) % STRIPES;
 }
 
-}  // namespace
-
-void IGrModelStripeLock(const void* address) { StripeOf(address).Enter(); }
-
-void IGrModelStripeUnlock(const void* address) { StripeOf(address).Leave(); }
+CCriticalSection& IGrModelStripe(const GrModel* model) { return Reg().stripes[model->m_stripe].lock; }
 
 uint32_t* IGrModelDirtyCount() { return &Reg().dirtyCount; }
 
@@ -290,11 +273,5 @@ GrModelLayout GrModelComputeLayout(uint8_t* base, uint32_t submodels, uint32_t g
 }
 
 GrModelInstanceData* GrModelGetInstanceData(GrModel* model) {
-    // Every transform set asks: the header's slot alone, not the whole layout.
-    const GrModelBlob& blob = GrModelGetBlob(model);
-    if (!blob.data)
-        return nullptr;
-    GrModelInstanceData* header;
-    std::memcpy(&header, blob.data + GrModelInstanceHeaderOffset(blob.instanceCount), sizeof header);
-    return header;
+    return IGrModelInstanceDataOf(GrModelGetBlob(model));
 }

@@ -378,9 +378,11 @@ void Represent(const char16_t* name) {
             continue;
         if (guild == current) {
             StrPrintf(line, 256, u"Already repping guild: %s", guild->GetName());
-        } else {
-            guilds->SendRepresent(guild);
+        } else if (guilds->Represent(guild)) {
             StrPrintf(line, 256, u"Requesting to represent guild: %s", guild->GetName());
+        } else {
+            // Only a member stands for a guild: an invitation is not membership.
+            StrPrintf(line, 256, u"Unable to represent guild: %s", guild->GetName());
         }
         Say(CHAT_CHANNEL_FEEDBACK, line);
         return;

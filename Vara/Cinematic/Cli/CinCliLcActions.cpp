@@ -53,58 +53,63 @@ void DeleteAll(TArray<T*>* actions) {
 
 // Sequence.
 
-CLcSequence::CLcSequence(TArray<CLcAction*>&& actions) : m_queue(std::move(actions)) {
+CLcSequence::CLcSequence(TArray<CLcAction*>&& actions) : CLcAction(true), m_queue(std::move(actions)) {
     ASSERTMSG(m_queue.Count(), "m_cinemaQueue.Count()");
+    MoveTo(0);
 }
 
 CLcSequence::~CLcSequence() { DeleteAll(&m_queue); }
 
+void CLcSequence::MoveTo(unsigned index) {
+    m_index = index;
+    m_current = index < m_queue.Count() ? m_queue[index] : nullptr;
+    m_currentSequence = m_current && m_current->IsSequence() ? static_cast<CLcSequence*>(m_current) : nullptr;
+}
+
 bool CLcSequence::Update(float seconds) {
-    if (m_paused || !IndexIsValid())
+    if (m_paused || !m_current)
         return true;
-    if (m_queue[m_index]->IsDone()) {
-        ++m_index;
-        if (!IndexIsValid())
-            return true;
-        return m_queue[m_index]->Begin();
+    if (m_currentSequence ? m_currentSequence->IsDone() : m_current->IsDone()) {
+        MoveTo(m_index + 1);
+        return m_current ? m_current->Begin() : true;
     }
-    return m_queue[m_index]->Update(seconds);
+    return m_currentSequence ? m_currentSequence->Update(seconds) : m_current->Update(seconds);
 }
 
 bool CLcSequence::SetActive(bool active) {
     m_paused = !active;
-    return IndexIsValid() ? m_queue[m_index]->SetActive(active) : true;
+    return m_current ? m_current->SetActive(active) : true;
 }
 
 bool CLcSequence::Rewind() {
-    if (IndexIsValid())
-        m_queue[m_index]->Rewind();
+    if (m_current)
+        m_current->Rewind();
     if (m_index > 0)
-        --m_index;
-    return IndexIsValid() ? m_queue[m_index]->Begin() : true;
+        MoveTo(m_index - 1);
+    return m_current ? m_current->Begin() : true;
 }
 
 bool CLcSequence::Finish() {
-    if (IndexIsValid() && !m_queue[m_index]->Finish())
+    if (m_current && !m_current->Finish())
         return false;
-    if (IndexIsValid())
-        ++m_index;
-    return IndexIsValid() ? m_queue[m_index]->Begin() : true;
+    if (m_current)
+        MoveTo(m_index + 1);
+    return m_current ? m_current->Begin() : true;
 }
 
 bool CLcSequence::GoTo(unsigned index, bool begin) {
-    if (IndexIsValid() && !m_queue[m_index]->Finish())
+    if (m_current && !m_current->Finish())
         return false;
-    m_index = index;
-    if (IndexIsValid() && begin)
-        return m_queue[m_index]->Begin();
+    MoveTo(index);
+    if (m_current && begin)
+        return m_current->Begin();
     return true;
 }
 
 bool CLcSequence::Begin() {
     ASSERTMSG(m_queue.Count(), "IndexIsValid()");
-    m_index = 0;
-    return IndexIsValid() ? m_queue[0]->Begin() : true;
+    MoveTo(0);
+    return m_current ? m_current->Begin() : true;
 }
 
 // Parallel.
@@ -343,8 +348,9 @@ bool CLcLine::Update(float seconds) {
                 if (m_states[side].speaking)
                     SetColumn(scene, side, 9, m_states[side].alternate);
     }
-    const Host& host = m_lc->GetHost();
-    if (m_voice && host.voiceLength) {
+    if (!m_voice)
+        return true;
+    if (const Host& host = m_lc->GetHost(); host.voiceLength) {
         const float length = host.voiceLength(m_voice);
         if (length > VOICE_KNOWN)
             m_endTime = std::max(0.0f, m_lead + length + m_duration - LINE_TAIL);

@@ -31,6 +31,16 @@ public:
     // The current action when its sequence steps forward; false refuses.
     virtual bool Finish() { return true; }
     virtual bool Begin() { return true; }
+    // A sequence steps a child sequence without going through the
+    // interface: a line's sequence is the root's child every frame.
+    bool IsSequence() const { return m_isSequence; }
+
+protected:
+    CLcAction() = default;
+    explicit CLcAction(bool isSequence) : m_isSequence(isSequence) {}
+
+private:
+    bool m_isSequence = false;
 };
 
 class CLcSequence final : public CLcAction {
@@ -38,7 +48,7 @@ public:
     explicit CLcSequence(TArray<CLcAction*>&& actions);
     ~CLcSequence() override;
     bool Update(float seconds) override;
-    bool IsDone() override { return m_index >= m_queue.Count(); }
+    bool IsDone() override { return !m_current; }
     bool SetActive(bool active) override;
     bool Rewind() override;
     bool Finish() override;
@@ -49,9 +59,13 @@ public:
     unsigned Count() const { return m_queue.Count(); }
 
 private:
-    bool IndexIsValid() const { return m_index < m_queue.Count(); }
+    void MoveTo(unsigned index);
     TArray<CLcAction*> m_queue;
     unsigned m_index = 0;
+    // The action at the index (null past the end) and, when it is a
+    // sequence, the same as one: every frame steps through them.
+    CLcAction* m_current = nullptr;
+    CLcSequence* m_currentSequence = nullptr;
     bool m_paused = false;
 };
 

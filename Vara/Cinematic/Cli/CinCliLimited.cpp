@@ -178,7 +178,7 @@ void CLimitedCinematic::Reset() {
         m_mood = LC_MOOD_NONE;
     }
     if (m_root) {
-        CLcAction* root = m_root;
+        CLcSequence* root = m_root;
         m_root = nullptr;
         MemDelete(root);
     }
@@ -459,7 +459,7 @@ bool CLimitedCinematic::Advance(float seconds) {
         return true;
     if (!m_root->Update(seconds)) {
         ReportError(u"a line failed; the scene plays on without its lines");
-        CLcAction* root = m_root;
+        CLcSequence* root = m_root;
         m_root = nullptr;
         MemDelete(root);
         return false;
@@ -470,7 +470,7 @@ bool CLimitedCinematic::Advance(float seconds) {
 int CLimitedCinematic::GetCurrentLine() const {
     if (!m_root)
         return -1;
-    const unsigned index = static_cast<CLcSequence*>(m_root)->GetIndex();
+    const unsigned index = m_root->GetIndex();
     return index < m_chosen.Count() ? static_cast<int>(m_chosen[index]) : -1;
 }
 
@@ -486,7 +486,7 @@ void CLimitedCinematic::PreviousLine() {
 
 void CLimitedCinematic::GoToLine(uint32_t line) {
     if (m_root)
-        static_cast<CLcSequence*>(m_root)->GoTo(line, true);
+        m_root->GoTo(line, true);
 }
 
 void CLimitedCinematic::TogglePause() {

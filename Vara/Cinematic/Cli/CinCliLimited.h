@@ -154,6 +154,7 @@ unsigned LcClassifyPropertyPath(const char16_t* path);
 bool GetAnimNameFromRaceAndSex(uint32_t race, uint32_t sex, char16_t out[3]);
 
 class CLcAction;
+class CLcSequence;
 
 class CLimitedCinematic {
 public:
@@ -227,7 +228,7 @@ private:
     TArray<LcActorState> m_leftStates, m_rightStates;
     TArray<const LcRole*> m_roles;  // in role (or proxy) order; null: no role
     TArray<unsigned> m_chosen;
-    CLcAction* m_root = nullptr;
+    CLcSequence* m_root = nullptr;
     LcCharacter m_star;
     TArray<LcCharacter> m_party;
     bool m_haveStar = false;

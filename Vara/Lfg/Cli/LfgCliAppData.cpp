@@ -6,6 +6,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
+#include "Vara/Portal/PlEvent.h"
 
 namespace LfgClient {
 
@@ -99,21 +100,14 @@ void LfgAppData::SetKey(uint32_t keyId, const char* value) {
             language = static_cast<int32_t>(number);
         break;
     case LFG_APP_KEY_LEADER: {
-        // "<GUID>,<profession>,<name>"
-        const char* comma = std::strchr(value, ',');
-        const char* second = comma ? std::strchr(comma + 1, ',') : nullptr;
-        char guidText[40];
         Guid id{};
-        if (!DATA_CHECK_OK(second && comma - value < 40, "group-finding app data: leader \"%.40s\"", value))
-            break;
-        std::memcpy(guidText, value, static_cast<size_t>(comma - value));
-        guidText[comma - value] = 0;
-        if (!DATA_CHECK_OK(GuidFromStr(guidText, &id) && Number(comma + 1, &number),
-                           "group-finding app data: leader \"%.40s\"", value))
+        const char* name = nullptr;
+        if (!DATA_CHECK_OK(PlParseLfgLeader(value, &id, &number, &name), "group-finding app data: leader \"%.40s\"",
+                           value))
             break;
         leaderId = id;
         leaderProfession = static_cast<int32_t>(number);
-        StrConvertUtf8ToWide(leaderName, second + 1, LFG_APP_LEADER_NAME_CHARS + 1);
+        StrConvertUtf8ToWide(leaderName, name, LFG_APP_LEADER_NAME_CHARS + 1);
         break;
     }
     default:

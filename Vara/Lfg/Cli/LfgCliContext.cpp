@@ -9,12 +9,15 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Lfg/Cli/LfgCliGroupData.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/BigBattle/BigbCliContext.h"
 #include "Vara/World/Frame/WldMsg.h"
+#include "Vara/World/Wvw/WvwConst.h"
 
 namespace LfgClient {
 
@@ -128,6 +131,22 @@ int LfgConstGetReasonIndex(const LfgReasonRecord* reason) {
 
 uint32_t LfgConstGetGroupType(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_GROUP_TYPE) : 0; }
 uint32_t LfgConstGetReasonValue(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_VALUE) : 0; }
+uint32_t LfgConstGetReasonKind(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_KIND) : 0; }
+
+uint32_t LfgQueryWorld(const LfgReasonRecord* reason, uint32_t homeWorld) {
+    const BigBattle::CContext* battles = BigBattleContextGet();
+    if (LfgConstGetReasonKind(reason) != LFG_REASON_KIND_WVW || !battles)
+        return homeWorld;
+    const Guid home = WvwConstGetWorldGuid(homeWorld);
+    if (PlGuidIsZero(home))
+        return homeWorld;
+    Guid merged{};
+    battles->ResolveWorld(&merged, WvwConstMergePlaylistGuid(), home);
+    const void* record = PlGuidIsZero(merged) ? nullptr
+                                              : CharClient::ProgressContentFindByGuid(merged, WVW_CONTENT_TYPE_WORLD);
+    const uint32_t world = record ? CharClient::ProgressContentU32(record, WvwSchema::WORLD_ID) : 0;
+    return world ? world : homeWorld;
+}
 uint32_t LfgConstGetChannelType(const LfgReasonRecord* reason) { return RuleOf(reason).channelType; }
 uint32_t LfgConstGetGroupMaxSize(const LfgReasonRecord* reason) { return RuleOf(reason).maxSize; }
 

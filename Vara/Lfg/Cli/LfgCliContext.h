@@ -38,6 +38,7 @@ constexpr uint32_t LFG_REASON_MIN_LEVEL = ContentSchema::RECORD_HEADER_BYTES + 4
 constexpr uint32_t LFG_REASON_GROUP_TYPE = ContentSchema::RECORD_HEADER_BYTES + 44;  // 0 party, 1 squad, 2 small squad
 constexpr uint32_t LFG_REASON_RECORD_BYTES = ContentSchema::RECORD_HEADER_BYTES + 48;
 constexpr uint32_t LFG_REASON_KIND_SCALED_DUNGEON = 1;
+constexpr uint32_t LFG_REASON_KIND_WVW = 3;  // the query runs on the home world's merged battle world
 // A reason covers at most this many content records (more is bad content).
 constexpr uint32_t LFG_REASON_CONTENT_MAX = 4096;
 
@@ -49,8 +50,13 @@ constexpr uint32_t LFG_DIALOG_ARGUMENT = 1;
 // of an enabled record (-1 for another or a disabled one).
 const LfgReasonRecord* LfgConstGetReasonByIndex(unsigned index);
 int LfgConstGetReasonIndex(const LfgReasonRecord* reason);
-// The reason's value, which the portal query carries.
+// The reason's value, which the portal query carries, and its kind.
 uint32_t LfgConstGetReasonValue(const LfgReasonRecord* reason);
+uint32_t LfgConstGetReasonKind(const LfgReasonRecord* reason);
+// The world a search of the reason queries: the home world, or for a WvW
+// reason the world the big battle merges the home world into, when the
+// content names one.
+uint32_t LfgQueryWorld(const LfgReasonRecord* reason, uint32_t homeWorld);
 // By the reason's group type: the portal channel type (4 party, 7 squad) and
 // the member limit (5, 50, 10); an unknown type is bad content, answered as
 // a squad of 10.

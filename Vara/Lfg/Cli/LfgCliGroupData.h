@@ -123,10 +123,14 @@ public:
     // 0 takes the reason's default; -1 leaves the value as it is.
     void SetCapacity(int32_t capacity);
     int32_t GetCapacity() const { return m_capacity; }
+    // The squad leader: the id (second tag, zero without a leader), the
+    // name (second text) and the profession.
     void SetSecondTag(const uint8_t (&value)[16]);
     const uint8_t* GetSecondTag() const { return m_secondTag; }
     void SetSecondText(const char16_t* text) { m_secondText = text; }
     const TString<char16_t>& GetSecondText() const { return m_secondText; }
+    void SetLeaderProfession(int32_t profession) { m_leaderProfession = profession; }
+    int32_t GetLeaderProfession() const { return m_leaderProfession; }
 
 private:
     struct Member {
@@ -148,6 +152,7 @@ private:
     int32_t m_capacity = 0;
     TString<char16_t> m_secondText;
     uint8_t m_secondTag[16] = {};
+    int32_t m_leaderProfession = 0;
 };
 
 }  // namespace LfgClient

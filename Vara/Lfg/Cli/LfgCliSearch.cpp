@@ -329,7 +329,7 @@ void CContext::SetSearchReason(const LfgReasonRecord* reason) {
         return;
     m_searchReason = reason;
     m_searchValue = LfgConstGetReasonValue(reason);
-    const uint32_t world = s_portal.homeWorld ? s_portal.homeWorld() : 0;
+    const uint32_t world = LfgQueryWorld(reason, s_portal.homeWorld ? s_portal.homeWorld() : 0);
     m_queryName.Clear();
     if (s_portal.startQuery)
         (void)s_portal.startQuery(static_cast<uint32_t>(index), world, m_searchValue);
@@ -431,6 +431,7 @@ void CContext::OnIndexEntry(const PortalClient::ChannelListed& listed) {
     std::memcpy(leader, &entry->leaderId, sizeof leader);
     listing->SetSecondTag(leader);
     listing->SetSecondText(entry->leaderText ? entry->leaderText : u"");
+    listing->SetLeaderProfession(static_cast<int32_t>(entry->leaderValue));
     for (unsigned i = 0; i < 4; ++i)
         (void)listing->SetMember(i, listed.members[i].id, listed.members[i].number, listed.members[i].name);
     if (!m_ownSeen && listing->IsOwnGroup()) {
@@ -595,7 +596,10 @@ void CContext::OnOwnChannelDescription(const char16_t* text) {
 // ---- Joining and the back-off ----
 
 void CContext::JoinListing(const CLfgGroupData& listing) {
-    const uint32_t type = m_searchReason ? LfgConstGetChannelType(m_searchReason) : PORTAL_CHANNEL_TYPE_PARTY;
+    // The listing's own reason says what group it is (the search may have
+    // ended since it was listed).
+    const LfgReasonRecord* reason = listing.GetReason() ? listing.GetReason() : m_searchReason;
+    const uint32_t type = reason ? LfgConstGetChannelType(reason) : PORTAL_CHANNEL_TYPE_PARTY;
     LfgOwnChannel own;
     const bool hasParty = s_portal.ownChannel && s_portal.ownChannel(PORTAL_CHANNEL_TYPE_PARTY, &own);
     if (type == PORTAL_CHANNEL_TYPE_SQUAD || type == PORTAL_CHANNEL_TYPE_SQUAD2) {

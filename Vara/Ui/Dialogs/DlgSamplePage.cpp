@@ -1,5 +1,5 @@
 // The stand-in pages of the hero dialog, the inventory, the mail dialog,
-// the loot window and the vendor.
+// the loot window, the vendor and group finding.
 
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 
@@ -24,6 +24,7 @@ constexpr SamplePage MAIL = {u"Mail", u"A letter to write", 12};
 constexpr uint32_t NO_LAYOUT = UINT32_MAX;
 constexpr SamplePage LOOT = {u"Loot", u"What was found, to take", NO_LAYOUT};
 constexpr SamplePage VENDOR = {u"Vendor", u"Wares to buy and sell", NO_LAYOUT};
+constexpr SamplePage GROUP_FINDING = {u"Group finding", u"Groups looking for members", NO_LAYOUT};
 
 constexpr float PAGE_WIDTH = 360;
 constexpr float PAGE_HEIGHT = 240;
@@ -80,4 +81,8 @@ void DlgSampleLootProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void DlgSampleVendorProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CSamplePage<VENDOR>>::Proc(hdr, in, out);
+}
+
+void DlgSampleGroupFindingProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CSamplePage<GROUP_FINDING>>::Proc(hdr, in, out);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in pages for the dialogs whose panels this build does not have yet:
 // the hero dialog (30), the inventory (42), the loot window (55), the mail
-// dialog (56) and the vendor (85). Each shows its name and a line that says
+// dialog (56), the vendor (85) and the contacts dialog's group-finding page
+// (9). Each shows its name and a line that says
 // what the panel is for; the hero dialog, the inventory and the mail dialog
 // bind their dialog to its saved layout, so the dialog opens, moves, is
 // saved and comes back as the real panel's will. Client context thread
@@ -24,3 +25,5 @@ void DlgSampleMailProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The loot window's and the vendor's pages (no saved layout).
 void DlgSampleLootProc(const FrameMsgHeader* hdr, void* in, void* out);
 void DlgSampleVendorProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The contacts dialog's group-finding page (no saved layout).
+void DlgSampleGroupFindingProc(const FrameMsgHeader* hdr, void* in, void* out);

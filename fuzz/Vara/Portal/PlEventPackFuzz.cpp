@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                           "</Ratings><AppData><Wins scope='vl2cn'>3</Wins></AppData></Entry></Leader></Window></Reply>"));
         seeds.Add(Seed(6, "<Reply><AuthTypeName>Totp</AuthTypeName><HasPhone/></Reply>"));
         seeds.Add(Seed(8, "<Reply><Query>q</Query><NewBeginning/><Objects><Channel><Name>c</Name><AppData>"
-                          "<LFG-ON>1</LFG-ON><LNG>2</LNG><CrCnt>1</CrCnt><Ldr>01234567-89AB-CDEF-0123-456789ABCDEF</Ldr>"
+                          "<LFG-ON>1</LFG-ON><LNG>2</LNG><CrCnt>1</CrCnt>"
+                          "<Ldr>01234567-89AB-CDEF-0123-456789ABCDEF,7,R\xC3\xA9n</Ldr>"
                           "<MI>01234567-89AB-CDEF-0123-456789ABCDEF;n;1;</MI></AppData></Channel></Objects></Reply>"));
         seeds.Add(Seed(9, "<Item><ContentGuid>01234567-89AB-CDEF-0123-456789ABCDEF</ContentGuid><TypeId>3</TypeId>"
                           "<DataId>4</DataId><Available>2015-03-12T10:22:33Z</Available><Quantities><Quantity><Count>1"

@@ -425,6 +425,24 @@ TEST(MainPlayGameTest, ARightClickOnANameInTheChatInvitesThatUserIntoTheSquad) {
     EXPECT_EQ(GameLineCount(out, "vl2-login-server: the game server got the user request "), 1u) << out;
 }
 
+// The game server offers group finding for the map the hero walks, which
+// the content's first reason covers: the contacts dialog opens on its
+// group-finding page with that reason, and goes with the game when the
+// server drops it.
+TEST(MainPlayGameTest, TheServersGroupFindingOfferOpensTheContactsDialogWithTheMapsReason) {
+    const GamePlay play = RunWith({"--drop-at-move", "3", "--group-finding-at-move", "1"});
+    EXPECT_EQ(GameLineCount(play.service, "group finding offered for map 10 at the hero's move 1\n"), 1u)
+        << play.service;
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(play.out,
+                        {"Vl2: group finding is offered for reason 0 (the server's availability 1)\n",
+                         "Vl2: the contacts dialog opens\n", "Vl2: the contacts dialog closes\n",
+                         "Vl2: the game is left: "},
+                        &missing))
+        << missing << "\n" << play.out;
+    EXPECT_EQ(GameLineCount(play.out, "Vl2: group finding is offered for reason"), 1u) << play.out;
+}
+
 TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpStateAnew) {
     const GamePlay play = RunWith({"--drop-at-move", "3"});
     const std::string all = play.out + play.service;

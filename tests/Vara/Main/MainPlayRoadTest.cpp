@@ -693,7 +693,15 @@ TEST(MainPlayScenesTest, TheGameServersDialogueScenePlaysItsLinesWithTheirVoices
                                    "Vl2: dialogue mood music Music.Mood.Calm off\n",
                                    "Vl2: dialogue mood music Music.Mood.Heroic on\n", "Vl2: dialogue voice 4212\n",
                                    "Vl2: dialogue line Tamsin: Then I will walk it with a lantern.\n",
-                                   "vl2-login-server: 174 skipped 0\n", "Vl2: view vara_cinema_story -> gameplay\n"},
+                                   "Vl2: view vara_cinema_story -> gameplay\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The server's line about the end comes from another process: it may
+    // print before or after the client has left the scene.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: dialogue line Tamsin: Then I will walk it with a lantern.\n",
+                                   "vl2-login-server: 174 skipped 0\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;

@@ -79,7 +79,9 @@ public:
                            " lng " + std::to_string(listed.entry->language) + " count " +
                            std::to_string(listed.entry->currentCount) + "/" +
                            std::to_string(listed.entry->maximumCount) + " leader " +
-                           std::to_string(listed.entry->leaderId.data1);
+                           std::to_string(listed.entry->leaderId.data1) + " " +
+                           std::to_string(listed.entry->leaderValue) + " '" + BoardNarrow(listed.entry->leaderText) +
+                           "'";
         for (const PlMemberInfo& member : listed.members)
             line += " [" + std::to_string(member.id.data1) + " " + BoardNarrow(member.name.Str()) + " " +
                     std::to_string(member.number) + "]";
@@ -230,9 +232,10 @@ TEST_F(PortalBoardsTest, AChannelListingReachesTheListenersChannelByChannel) {
                       "<Channel><Name>grp:guildroom</Name><AppData><LFG-ON>1</LFG-ON></AppData></Channel>"
                       "<Channel><Name>bare</Name></Channel>"
                       "<Channel><Name>first</Name><AppData><LFG-ON>5</LFG-ON><CrCnt>2</CrCnt><MxCnt>5</MxCnt>"
-                      "<Ldr>" + BoardId(7) + "</Ldr><MI>" + BoardId(1) + ";Wren;3;" + BoardId(2) + ";;07;" +
-                      BoardId(3) + ";Rook;100;" + BoardId(4) + ";x;1;</MI></AppData></Channel>"
-                      "<Channel><Name>second</Name><AppData><LNG scope='vl2cn'>3</LNG><MI>bad</MI></AppData></Channel>";
+                      "<Ldr>" + BoardId(7) + ",0x7,Ren\xC3\xA9" "e</Ldr><MI>" + BoardId(1) + ";Wren;3;" + BoardId(2) +
+                      ";;07;" + BoardId(3) + ";Rook;100;" + BoardId(4) + ";x;1;</MI></AppData></Channel>"
+                      "<Channel><Name>second</Name><AppData><LNG scope='vl2cn'>3</LNG><MI>bad</MI>"
+                      "<Ldr>" + BoardId(8) + "</Ldr></AppData></Channel>";
     for (unsigned i = 0; i < 260; ++i)
         xml += "<Channel><Name>" + std::string(127, 'n') + "</Name><AppData><DSC>" + longText + "</DSC><MI>" +
                longText + "</MI></AppData></Channel>";
@@ -251,8 +254,11 @@ TEST_F(PortalBoardsTest, AChannelListingReachesTheListenersChannelByChannel) {
     ASSERT_EQ(m_listener.heard.size(), 3u);
     EXPECT_EQ(m_listener.heard[0], "listing party near");
     // The third member's number has three digits: it and the ones after it stay empty.
-    EXPECT_EQ(m_listener.heard[1], "listed first lfg 5 lng 4294967295 count 2/5 leader 7 [1 Wren 3] [2  7] [0  0] [0  0]");
-    EXPECT_EQ(m_listener.heard[2], "listed second lfg 0 lng 3 count 0/0 leader 0 [0  0] [0  0] [0  0] [0  0]");
+    // The leader's three parts (the name from UTF-8: one character for the
+    // two bytes); a leader value of the id alone gives the id.
+    EXPECT_EQ(m_listener.heard[1],
+              "listed first lfg 5 lng 4294967295 count 2/5 leader 7 7 'Ren\xE9" "e' [1 Wren 3] [2  7] [0  0] [0  0]");
+    EXPECT_EQ(m_listener.heard[2], "listed second lfg 0 lng 3 count 0/0 leader 8 0 '' [0  0] [0  0] [0  0] [0  0]");
 }
 
 // Items priced for one against the account's purchase limits: the cheapest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -511,6 +512,43 @@ TEST_F(CinCliLimitedTest, StagingRefusesTheNextLineAndActorsWhoStayStageNobody) 
     float value = 0;
     lc->GetScene()->GetVariableNumber(LcSideToken(LC_RIGHT, 0, 1), &value);
     EXPECT_FLOAT_EQ(value, -25.0f);  // the hero is a Grovak on the right
+}
+
+TEST_F(CinCliLimitedTest, StepsBackAndJumpsPlayFromTheLineTheyReach) {
+    ThreeLines();
+    w.voices = {{10, 4200}, {12, 4201}};
+    w.voiceLength = 0;  // unknown: each line takes 7.1 s
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc);
+    CCinematic* cinematic = m_context->GetPlayingCinematic();
+    for (int i = 0; i < 40; ++i)  // two seconds: in line 0's Line action
+        Frame(50);
+    // Back from the first line: it begins again, from waiting for its
+    // models, and its first steps refuse a jump.
+    cinematic->PreviousLine();
+    EXPECT_EQ(lc->GetCurrentLine(), 0);
+    cinematic->GoToLine(2);
+    EXPECT_EQ(lc->GetCurrentLine(), 0);
+    for (int i = 0; i < 40; ++i)
+        Frame(50);
+    // From its Line action the jump goes: line 1 never plays.
+    cinematic->GoToLine(2);
+    EXPECT_EQ(lc->GetCurrentLine(), 2);
+    std::vector<int> lines;
+    float t = 0;
+    while (m_context->GetPlayingCinematic() && t < 20) {
+        const int line = m_context->GetPlayingCinematic()->GetLimited()->GetCurrentLine();
+        if (lines.empty() || lines.back() != line)
+            lines.push_back(line);
+        Frame(50);
+        t += 0.05f;
+    }
+    EXPECT_EQ(lines, (std::vector<int>{2}));
+    // Line 2's staging (Bram leaves, 0.7 s, then the hero enters, 0.45 s),
+    // its 7.1 s and the last wait, and a frame for each step.
+    EXPECT_NEAR(t, 0.7 + 0.45 + 7.1 + 2.0, 0.6);
+    EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "chat Bram: The mill burns."), 0);
+    EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "chat Tamsin: Then go."), 1);
 }
 
 TEST_F(CinCliLimitedTest, TheScenesQuestionsAnswerTextsThePlayersRaceAndSexAndThePartysSize) {

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/BigBattle/BigbCliContext.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "tests/Vara/Lfg/Cli/LfgTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
@@ -35,6 +38,9 @@ struct Entry {
     std::u16string description = u"00000000-0000-0000-0000-000000000001;";
     std::vector<uint32_t> members;
     uint32_t limit = 0;  // 0: the reason's
+    // The squad leader: its id's number (0: none), profession and name.
+    uint32_t leader = 0, leaderProfession = 0;
+    std::u16string leaderName = {};
 };
 
 class LfgCliSearchTest : public WorldContextTest {
@@ -67,20 +73,31 @@ protected:
         WorldContextTest::TearDown();
     }
 
-    // Reasons: 0 a party reason (value 11), 1 a squad reason (value 12).
+    // Reasons: 0 a party reason (value 11), 1 a squad reason (value 12), 2
+    // a WvW party reason (value 13). Worlds 1002 (the home world) and 2001.
     CContentPackBuilder& Pack() {
         m_pack = std::make_unique<CContentPackBuilder>(0);
         m_pack->SetStandardTypeInfo(CONTENT_TYPE_LFG_REASON);
+        m_pack->SetStandardTypeInfo(WVW_CONTENT_TYPE_WORLD);
         const uint32_t ns = m_pack->AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
-        for (uint32_t groupType : {0u, 1u}) {
+        for (uint32_t r = 0; r < 3; ++r) {
             const uint32_t at = m_pack->RecordOffset(m_pack->AddStandardRecord(
                 CONTENT_TYPE_LFG_REASON, ns, nullptr, 0, 0, u"Reason", nullptr, LFG_REASON_RECORD_BYTES));
             m_pack->SetU32(at + LFG_REASON_ENABLED, 1);
-            m_pack->SetU32(at + LFG_REASON_GROUP_TYPE, groupType);
-            m_pack->SetU32(at + LFG_REASON_VALUE, 11 + groupType);
+            m_pack->SetU32(at + LFG_REASON_GROUP_TYPE, r == 1 ? 1 : 0);
+            m_pack->SetU32(at + LFG_REASON_VALUE, 11 + r);
+            if (r == 2)
+                m_pack->SetU32(at + LFG_REASON_KIND, LFG_REASON_KIND_WVW);
+        }
+        for (uint32_t world : {1002u, 2001u}) {
+            const Guid guid = WorldGuid(world);
+            const uint32_t at = m_pack->RecordOffset(m_pack->AddStandardRecord(
+                WVW_CONTENT_TYPE_WORLD, ns, &guid, 0, 0, nullptr, nullptr, WvwSchema::WORLD_BYTES));
+            m_pack->SetU32(at + WvwSchema::WORLD_ID, world);
         }
         return *m_pack;
     }
+    static Guid WorldGuid(uint32_t world) { return Guid{0x70000 + world, 0, 0, {1, 0, 0, 0, 0, 0, 0, 0}}; }
 
     void Index(const Entry& e, const char16_t* query = u"0") {
         PlListingEntry entry{};
@@ -90,6 +107,10 @@ protected:
         entry.worldId = 1002;
         entry.currentCount = static_cast<uint32_t>(e.members.size());
         entry.maximumCount = e.limit;
+        if (e.leader)
+            entry.leaderId = Id(e.leader);
+        entry.leaderValue = e.leaderProfession;
+        entry.leaderText = e.leaderName.c_str();
         PortalClient::ChannelListed listed{};
         listed.query = query;
         listed.entry = &entry;
@@ -151,6 +172,38 @@ TEST_F(LfgCliSearchTest, TheSearchStartsAndEndsThePortalsQueryAndIgnoresOthers) 
     // Each end's transaction went to the watch.
     EXPECT_EQ(s_watched, (std::vector<uint32_t>{2, 2}));
     EXPECT_EQ(m_lfg->GetSearchReason(), nullptr);
+}
+
+// A WvW reason's query runs on the world the big battle merges the home
+// world into; without a merge, and for other reasons, on the home world.
+TEST_F(LfgCliSearchTest, AWvwReasonSearchesTheWorldTheHomeWorldIsMergedInto) {
+    m_lfg->SetSearchReason(LfgConstGetReasonByIndex(2));
+    m_lfg->ClearSearch();
+    const Guid pairs[2] = {WorldGuid(1002), WorldGuid(2001)};
+    ASSERT_TRUE(BigBattleContextGet()->SetMergeSet(WvwConstMergePlaylistGuid(), 2, pairs));
+    m_lfg->SetSearchReason(LfgConstGetReasonByIndex(2));
+    m_lfg->ClearSearch();
+    m_lfg->SetSearchReason(LfgConstGetReasonByIndex(0));
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"start 2 1002 13", "start 2 2001 13", "start 0 1002 11"}));
+    (void)BigBattleContextGet()->SetMergeSet(WvwConstMergePlaylistGuid(), 0, nullptr);
+}
+
+// A squad's listing names its leader as the index entry does: id,
+// profession and name; a later entry without a leader clears the id.
+TEST_F(LfgCliSearchTest, AListingTakesItsLeaderFromTheIndexEntry) {
+    m_lfg->SetSearchReason(LfgConstGetReasonByIndex(1));
+    m_lfg->OnQueryStarted(u"1");
+    Index({u"squad", 1, u"00000000-0000-0000-0000-000000000001;", {1, 2}, 0, 77, 7, u"Ren\u00E9e"}, u"1");
+    const CLfgGroupData* listing = m_lfg->FindListing(u"squad");
+    ASSERT_TRUE(listing);
+    const Guid leader = Id(77);
+    EXPECT_EQ(std::memcmp(listing->GetSecondTag(), &leader, sizeof leader), 0);
+    EXPECT_TRUE(listing->GetSecondText() == u"Ren\u00E9e");
+    EXPECT_EQ(listing->GetLeaderProfession(), 7);
+    Index({u"squad", 1, u"00000000-0000-0000-0000-000000000001;", {1, 2}}, u"1");
+    const uint8_t zero[16] = {};
+    EXPECT_EQ(std::memcmp(listing->GetSecondTag(), zero, sizeof zero), 0);
+    EXPECT_EQ(listing->GetLeaderProfession(), 0);
 }
 
 TEST_F(LfgCliSearchTest, PagesOfFiftyInOrderKeepTheirSlotsAndASecondFilterPrunesAndSorts) {
@@ -233,6 +286,22 @@ TEST_F(LfgCliSearchTest, TheTableStopsAtFiveThousandAndTheFirstResultWaitsHalfAS
     EXPECT_FALSE(m_lfg->FindListing(Name(LFG_LISTINGS_MAX).c_str()));
     Index({Name(7), 0, u"00000000-0000-0000-0000-000000000001;changed", {1, 2}});
     EXPECT_EQ(Narrow(m_lfg->FindListing(Name(7).c_str())->GetDescription().Str()), "changed");
+}
+
+// A squad's listing is joined as a squad, also once its search has ended:
+// without a group the first member is asked, with a squad by its name.
+TEST_F(LfgCliSearchTest, ASquadsListingIsJoinedAsASquadAfterItsSearchEnded) {
+    m_lfg->SetSearchReason(LfgConstGetReasonByIndex(1));
+    m_lfg->OnQueryStarted(u"1");
+    Index({u"squad", 1, u"00000000-0000-0000-0000-000000000001;", {3, 4}}, u"1");
+    const CLfgGroupData* squad = m_lfg->FindListing(u"squad");
+    ASSERT_TRUE(squad);
+    m_lfg->ClearSearch();
+    m_lfg->JoinListing(*squad);
+    EXPECT_EQ(s_calls.back(), "with 7 " + GuidText(Id(3)));
+    s_hasSquad = true;
+    m_lfg->JoinListing(*squad);
+    EXPECT_EQ(s_calls.back(), "join 7 squad");
 }
 
 TEST_F(LfgCliSearchTest, JoiningAsksThePortalByGroupAndRepeatsBackOff) {
