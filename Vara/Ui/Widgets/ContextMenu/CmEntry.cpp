@@ -15,17 +15,17 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t ENTRY_MOUSE_INPUT = 0x101;
-constexpr uint32_t ENTRY_TEXT_STYLE = 0x830;
+constexpr uint32_t CM_ENTRY_MOUSE_INPUT = 0x101;
+constexpr uint32_t CM_ENTRY_TEXT_STYLE = 0x830;
 
-ContextMenuEntryIcon* IconOf(uint32_t entryId) {
+ContextMenuEntryIcon* CmIconOf(uint32_t entryId) {
     const uint32_t icon = FrameGetChild(entryId, CM_ENTRY_CHILD_ICON);
     return icon && FrameHasClass(icon, ContextMenuEntryIconProc) ? static_cast<ContextMenuEntryIcon*>(
                                                                         FrameGetInstance(icon))
                                                                   : nullptr;
 }
 
-void CopyOrClear(TArray<char16_t>* to, const char16_t* text) { CtlCopyText(to, text); }
+void CmCopyOrClear(TArray<char16_t>* to, const char16_t* text) { CtlCopyText(to, text); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void ContextMenuEntry::OnDestroy() { CtlArtForget(m_frameId); }
 
 void ContextMenuEntry::SetContent(const char16_t* text, const CmArtRef* hovered, const CmArtRef* normal) {
     const bool enabled = FrameIsEnabled(m_frameId);
-    FrameSetMouseInput(m_frameId, ENTRY_MOUSE_INPUT);
+    FrameSetMouseInput(m_frameId, CM_ENTRY_MOUSE_INPUT);
     for (uint32_t code : {CM_ENTRY_CHILD_HIGHLIGHT, CM_ENTRY_CHILD_ICON, CM_ENTRY_CHILD_TEXT})
         if (const uint32_t old = FrameGetChild(m_frameId, code))
             FrameDestroy(old);
@@ -50,10 +50,10 @@ void ContextMenuEntry::SetContent(const char16_t* text, const CmArtRef* hovered,
     CtlCreateParam iconParam{nullptr, 0};
     const uint32_t icon = FrameCreate(m_frameId, CM_ENTRY_STYLE, CM_ENTRY_CHILD_ICON, ContextMenuEntryIconProc,
                                       &iconParam);
-    if (ContextMenuEntryIcon* i = IconOf(m_frameId))
+    if (ContextMenuEntryIcon* i = CmIconOf(m_frameId))
         i->SetArt(hovered, normal);
     FrameSetDepth(icon, 1);
-    const uint32_t label = FrameCreate(m_frameId, ENTRY_TEXT_STYLE, CM_ENTRY_CHILD_TEXT, CtlTextProc,
+    const uint32_t label = FrameCreate(m_frameId, CM_ENTRY_TEXT_STYLE, CM_ENTRY_CHILD_TEXT, CtlTextProc,
                                        const_cast<char16_t*>(text && text[0] ? text : nullptr));
     CtlTextSetDrawFlags(label, CM_TEXT_DRAW_FLAGS);
     SetTextColor(enabled);
@@ -105,7 +105,7 @@ void ContextMenuEntry::OnArrange(FrameArrangeRecord* record) {
 void ContextMenuEntry::SetHighlight(bool on) {
     if (const uint32_t highlight = FrameGetChild(m_frameId, CM_ENTRY_CHILD_HIGHLIGHT))
         FrameSendMsg(highlight, ENTRY_HIGHLIGHTER_MSG_SET_ENTRY, CtlMsgValue(on ? 1 : 0), nullptr);
-    if (ContextMenuEntryIcon* icon = IconOf(m_frameId))
+    if (ContextMenuEntryIcon* icon = CmIconOf(m_frameId))
         icon->SetHovered(on);
 }
 
@@ -148,8 +148,8 @@ void ContextMenuEntry::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         const auto* tooltip = static_cast<const CmEntryTooltipText*>(in);
         if (CtlSameText(m_toolTipText, tooltip->text))
             return;
-        CopyOrClear(&m_toolTipText, tooltip->text);
-        CopyOrClear(&m_toolTipSecond, tooltip->second);
+        CmCopyOrClear(&m_toolTipText, tooltip->text);
+        CmCopyOrClear(&m_toolTipSecond, tooltip->second);
         RefreshToolTip();
         return;
     }

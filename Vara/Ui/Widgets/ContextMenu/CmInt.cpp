@@ -15,7 +15,7 @@ namespace Ui {
 
 namespace {
 
-uint32_t CreateList(uint32_t parentId, uint32_t childCode, uint32_t styles) {
+uint32_t CmCreateList(uint32_t parentId, uint32_t childCode, uint32_t styles) {
     if (const uint32_t old = FrameGetChild(parentId, childCode))
         FrameDestroy(old);
     return FrameCreate(parentId, styles, childCode, ContextMenuEntryListProc, nullptr);
@@ -24,11 +24,11 @@ uint32_t CreateList(uint32_t parentId, uint32_t childCode, uint32_t styles) {
 }  // namespace
 
 uint32_t ContextMenuCreate(uint32_t parentId, uint32_t childCode) {
-    return CreateList(parentId, childCode, CONTEXT_MENU_STYLE);
+    return CmCreateList(parentId, childCode, CONTEXT_MENU_STYLE);
 }
 
 uint32_t ContextMenuCreateEmbedded(uint32_t parentId, uint32_t childCode) {
-    return CreateList(parentId, childCode, CONTEXT_MENU_STYLE_EMBEDDED);
+    return CmCreateList(parentId, childCode, CONTEXT_MENU_STYLE_EMBEDDED);
 }
 
 void ContextMenuAddEntry(uint32_t menuId, uint32_t entryId, const char16_t* text, uint32_t flags) {

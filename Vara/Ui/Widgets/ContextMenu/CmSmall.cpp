@@ -22,13 +22,13 @@ void (*s_openKennel)() = nullptr;
 void (*s_preview)(const void*, uint32_t) = nullptr;
 
 // A fresh coded text of the id (the scratch buffer does not last).
-struct Text {
-    explicit Text(uint32_t id) { TextSetBufferStr(&buffer, id); }
+struct CmText {
+    explicit CmText(uint32_t id) { TextSetBufferStr(&buffer, id); }
     const char16_t* Get() const { return buffer.Data(); }
     TArray<char16_t> buffer;
 };
 
-uint32_t ReplaceChild(uint32_t parentId, uint32_t styles, uint32_t childCode, FrameProc proc, void* param) {
+uint32_t CmReplaceChild(uint32_t parentId, uint32_t styles, uint32_t childCode, FrameProc proc, void* param) {
     if (const uint32_t old = FrameGetChild(parentId, childCode))
         FrameDestroy(old);
     return FrameCreate(parentId, styles, childCode, proc, param);
@@ -36,7 +36,7 @@ uint32_t ReplaceChild(uint32_t parentId, uint32_t styles, uint32_t childCode, Fr
 
 // Places the child's embedded list centred in the wrapper and answers the
 // wrapper's size with the list's.
-void ArrangeList(uint32_t frameId, const FrameArrangeRecord* record) {
+void CmArrangeList(uint32_t frameId, const FrameArrangeRecord* record) {
     const uint32_t list = FrameGetChild(frameId, CM_ITEM_CHILD_LIST);
     if (!list)
         return;
@@ -44,12 +44,12 @@ void ArrangeList(uint32_t frameId, const FrameArrangeRecord* record) {
     const Rect2f r = record->content;
     FrameSetPosSize(list, Coord2f{r.x0 + (r.x1 - r.x0 - size.x) / 2, r.y0 + (r.y1 - r.y0 - size.y) / 2}, size);
 }
-void MeasureList(uint32_t frameId, FrameMeasureRecord* record) {
+void CmMeasureList(uint32_t frameId, FrameMeasureRecord* record) {
     *record->nativeSize = FrameGetNativeSizeOrZero(FrameGetChild(frameId, CM_ITEM_CHILD_LIST));
 }
 
 // The client is in a squad, by the portal's record of its user.
-bool ClientInSquad() {
+bool CmClientInSquad() {
     const PortalClient::CContext* portal = PortalClientContextGet();
     const PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr;
     return client && client->GetExclusive(PortalClient::PLACE_SQUAD);
@@ -58,11 +58,11 @@ bool ClientInSquad() {
 // The base of a wrapper menu (item definition, crafting): the embedded
 // list as child 0; the list's destruction takes the wrapper with it, a
 // choice runs the wrapper's action.
-class CListWrapper : public CtlInstanceBase {
+class CCmListWrapper : public CtlInstanceBase {
 public:
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
-    void OnMeasure(FrameMeasureRecord* record) override { MeasureList(m_frameId, record); }
-    void OnArrange(FrameArrangeRecord* record) override { ArrangeList(m_frameId, record); }
+    void OnMeasure(FrameMeasureRecord* record) override { CmMeasureList(m_frameId, record); }
+    void OnArrange(FrameArrangeRecord* record) override { CmArrangeList(m_frameId, record); }
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override {
         (void)out;
         if (msgId == FRAME_MSG_UPDATE)
@@ -94,16 +94,16 @@ void CmCommanderSetServices(const CmCommanderServices& services) { s_commander =
 void CmCommander::SetCommander(uint32_t agentId) {
     ASSERTMSG(agentId != 0, "commanderAgentId");
     m_agentId = agentId;
-    const bool show = !ClientInSquad();
+    const bool show = !CmClientInSquad();
     const bool disabled = s_commander.refuses && s_commander.refuses(agentId);
     uint32_t entry = 0;
     if (show) {
-        const Text text(CM_COMMANDER_TEXT);
+        const CmText text(CM_COMMANDER_TEXT);
         entry = ContextMenuCreateEntry(m_frameId, 0, this, text.Get(), disabled);
     }
     FrameSetMouseInput(m_frameId, CM_MENU_MOUSE_INPUT);
     if (entry && disabled) {
-        const Text tooltip(CM_COMMANDER_TOOLTIP);
+        const CmText tooltip(CM_COMMANDER_TOOLTIP);
         ContextMenuEntrySetToolTip(entry, tooltip.Get());
     }
     FrameInvalidateMeasure(m_frameId);
@@ -139,7 +139,7 @@ CmCommander* CmCommanderGet(uint32_t frameId) {
 }
 
 uint32_t CmCommanderOpen(uint32_t parentId, uint32_t childCode, uint32_t agentId, Coord2f point) {
-    const uint32_t menu = ReplaceChild(parentId, CM_COMMANDER_STYLE & ~FRAME_STYLE_INSTANCE_PRESET, childCode,
+    const uint32_t menu = CmReplaceChild(parentId, CM_COMMANDER_STYLE & ~FRAME_STYLE_INSTANCE_PRESET, childCode,
                                        CmCommanderProc, nullptr);
     CmCommander* commander = CmCommanderGet(menu);
     if (!commander)
@@ -153,7 +153,7 @@ uint32_t CmCommanderOpen(uint32_t parentId, uint32_t childCode, uint32_t agentId
 
 namespace {
 
-class CmRangerPet final : public CListWrapper {
+class CmRangerPet final : public CCmListWrapper {
 public:
     static constexpr FrameProc FRAME_PROC = CmRangerPetProc;
 
@@ -162,7 +162,7 @@ public:
         const uint32_t word = *static_cast<const uint32_t*>(createParam);
         const uint32_t list = ContextMenuCreateEmbedded(m_frameId, CM_ITEM_CHILD_LIST);
         if (word & CM_PET_SHOW) {
-            const Text text(CM_PET_TEXT);
+            const CmText text(CM_PET_TEXT);
             ContextMenuAddEntry(list, 0, text.Get(), word & CM_PET_DISABLED ? CM_ENTRY_FLAG_DISABLED : 0);
         }
     }
@@ -192,7 +192,7 @@ void CmRangerPetProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 uint32_t CmRangerPetOpen(uint32_t parentId, uint32_t childCode, Coord2f point) {
     uint32_t word = CM_PET_SHOW;
-    const uint32_t menu = ReplaceChild(parentId, CONTEXT_MENU_STYLE, childCode, CmRangerPetProc, &word);
+    const uint32_t menu = CmReplaceChild(parentId, CONTEXT_MENU_STYLE, childCode, CmRangerPetProc, &word);
     if (menu)
         ContextMenuPlaceAt(menu, point);
     return menu;
@@ -202,25 +202,25 @@ uint32_t CmRangerPetOpen(uint32_t parentId, uint32_t childCode, Coord2f point) {
 
 namespace {
 
-struct ItemDefParam {
+struct CmItemDefParam {
     const void* definition;
     uint32_t contentType;
 };
 
-class CmItemDef final : public CListWrapper {
+class CmItemDef final : public CCmListWrapper {
 public:
     static constexpr FrameProc FRAME_PROC = CmItemDefProc;
 
     void OnCreate(void* createParam) override {
         ASSERTMSG(createParam, "msg.createParam");
-        const auto* param = static_cast<const ItemDefParam*>(createParam);
+        const auto* param = static_cast<const CmItemDefParam*>(createParam);
         m_definition = param->definition;
         m_contentType = param->contentType;
         ASSERTMSG(m_definition, "m_contentDef");
         const uint32_t list = ContextMenuCreateEmbedded(m_frameId, CM_ITEM_CHILD_LIST);
         // Only the two types the preview knows get the entry.
         if (m_contentType == CM_ITEM_DEF_TYPE_ITEM || m_contentType == CM_ITEM_DEF_TYPE_OTHER) {
-            const Text text(CM_ITEM_DEF_TEXT);
+            const CmText text(CM_ITEM_DEF_TEXT);
             ContextMenuAddEntry(list, 0, text.Get(), 0);
         } else {
             (void)DATA_CHECK_OK(false, "item menu: no preview for content type %u", m_contentType);
@@ -250,8 +250,8 @@ void CmItemDefProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstanc
 
 uint32_t CmItemDefOpen(uint32_t parentId, uint32_t childCode, Coord2f point, const void* definition,
                        uint32_t contentType) {
-    ItemDefParam param{definition, contentType};
-    const uint32_t menu = ReplaceChild(parentId, CONTEXT_MENU_STYLE, childCode, CmItemDefProc, &param);
+    CmItemDefParam param{definition, contentType};
+    const uint32_t menu = CmReplaceChild(parentId, CONTEXT_MENU_STYLE, childCode, CmItemDefProc, &param);
     if (!menu)
         return 0;
     if (!FrameGetRelated(FrameGetChild(menu, CM_ITEM_CHILD_LIST), FRAME_REL_FIRST_CHILD, 0)) {
@@ -266,7 +266,7 @@ uint32_t CmItemDefOpen(uint32_t parentId, uint32_t childCode, Coord2f point, con
 
 namespace {
 
-class CmCrafting final : public CListWrapper {
+class CmCrafting final : public CCmListWrapper {
 public:
     static constexpr FrameProc FRAME_PROC = CmCraftingProc;
 
@@ -276,15 +276,15 @@ public:
         const uint32_t list = ContextMenuCreateEmbedded(m_frameId, CM_ITEM_CHILD_LIST);
         ASSERTMSG(list, "frameId");
         if (facts->definitionCraftable && facts->levelAllows) {
-            const Text text(CM_CRAFTING_TEXT_1);
+            const CmText text(CM_CRAFTING_TEXT_1);
             ContextMenuAddEntry(list, 1, text.Get(), 0);
         }
         if (facts->usable) {
-            const Text text(CM_CRAFTING_TEXT_2);
+            const CmText text(CM_CRAFTING_TEXT_2);
             ContextMenuAddEntry(list, 2, text.Get(), 0);
         }
         if (facts->withEntry0) {
-            const Text text(CM_CRAFTING_TEXT_0);
+            const CmText text(CM_CRAFTING_TEXT_0);
             ContextMenuAddEntry(list, 0, text.Get(), 0);
         }
     }
@@ -303,7 +303,7 @@ void CmCraftingProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstan
 
 uint32_t CmCraftingOpen(uint32_t parentId, uint32_t childCode, Coord2f point, const CmCraftingFacts& facts) {
     CmCraftingFacts copy = facts;
-    const uint32_t menu = ReplaceChild(parentId, CONTEXT_MENU_STYLE, childCode, CmCraftingProc, &copy);
+    const uint32_t menu = CmReplaceChild(parentId, CONTEXT_MENU_STYLE, childCode, CmCraftingProc, &copy);
     if (menu)
         ContextMenuPlaceAt(menu, point);
     return menu;
@@ -341,7 +341,7 @@ void CmSubgroup::SetSubgroup(int32_t subgroup) {
     for (uint32_t code = 0; code < 4; ++code) {
         if (!(entries & (1u << code)))
             continue;
-        const Text text(CM_SUBGROUP_TEXTS[code]);
+        const CmText text(CM_SUBGROUP_TEXTS[code]);
         ContextMenuCreateEntry(m_frameId, code, this, text.Get(), false);
     }
     FrameSetMouseInput(m_frameId, CM_MENU_MOUSE_INPUT);

@@ -24,8 +24,6 @@
 
 namespace Ui {
 
-using namespace PortalClient;
-
 const CmUserEntryRow CM_USER_ENTRY_TABLE[CM_USER_ENTRIES] = {
     {0, 19097, 0},      {4, 49443, 0},      {5, 49288, 0},      {6, 48486, 0},     {7, 49160, 0},
     {8, 47916, 0},      {13, 29863, 0},     {14, 617059, 0},    {15, 613110, 0},   {16, 637529, 0},
@@ -39,20 +37,20 @@ const CmUserEntryRow CM_USER_ENTRY_TABLE[CM_USER_ENTRIES] = {
 
 namespace {
 
-constexpr uint64_t Bit(uint32_t id) { return uint64_t{1} << id; }
+constexpr uint64_t CmUserBit(uint32_t id) { return uint64_t{1} << id; }
 
 // The contact relations of the portal's contact requests.
-constexpr uint32_t RELATION_NONE = 0, RELATION_BLOCK = 4, RELATION_FOLLOW = 8;
+constexpr uint32_t CM_USER_RELATION_NONE = 0, CM_USER_RELATION_BLOCK = 4, CM_USER_RELATION_FOLLOW = 8;
 // The portal's user information, asked for a user the client cannot place.
-constexpr uint32_t USER_INFO_WATCH = 5;
+constexpr uint32_t CM_USER_INFO_WATCH = 5;
 
-uint32_t Region(int64_t world) {
+uint32_t CmUserRegion(int64_t world) {
     const int64_t region = world / 1000;
     return region >= 1 && region <= 9 ? static_cast<uint32_t>(region) : 0;
 }
 
-CChannel* PartyOf(const CUser* user) { return user ? user->GetExclusive(PLACE_PARTY) : nullptr; }
-CChannel* SquadOf(const CUser* user) { return user ? user->GetExclusive(PLACE_SQUAD) : nullptr; }
+PortalClient::CChannel* CmUserPartyOf(const PortalClient::CUser* user) { return user ? user->GetExclusive(PortalClient::PLACE_PARTY) : nullptr; }
+PortalClient::CChannel* CmUserSquadOf(const PortalClient::CUser* user) { return user ? user->GetExclusive(PortalClient::PLACE_SQUAD) : nullptr; }
 
 }  // namespace
 
@@ -65,7 +63,7 @@ CmUserMasks CmUserEntries(const CmUserFacts& f, uint32_t styles) {
     uint64_t show = 0;
     auto set = [&](uint32_t id, bool on) {
         if (on)
-            show |= Bit(id);
+            show |= CmUserBit(id);
     };
     set(0, other && !f.wvwOther && f.inWorld);
     set(1, other && !f.wvwOther && f.inWorld && f.mailDialog);
@@ -116,15 +114,15 @@ CmUserMasks CmUserEntries(const CmUserFacts& f, uint32_t styles) {
     CmUserMasks masks;
     masks.show = show;
     if (!f.squadFlagRoom)
-        masks.disable |= Bit(20);
+        masks.disable |= CmUserBit(20);
     masks.disable &= show;
     return masks;
 }
 
-CmUserFacts CmUserGatherFacts(const Guid& userId, const CUser* record) {
+CmUserFacts CmUserGatherFacts(const Guid& userId, const PortalClient::CUser* record) {
     CmUserFacts f;
-    CContext* portal = PortalClientContextGet();
-    const CUser* client = portal ? portal->GetClientUser() : nullptr;
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr;
     const Guid clientId = portal ? portal->GetClientUserId() : Guid{};
     f.self = !PlGuidIsZero(clientId) && PlGuidEqual(clientId, userId);
 
@@ -137,8 +135,8 @@ CmUserFacts CmUserGatherFacts(const Guid& userId, const CUser* record) {
     f.userPlayerPresent = userPlayer != nullptr;
     f.localPlayer = characters && characters->GetControlledPlayer();
 
-    const PlUserGameData* game = record ? &record->GetGameData() : nullptr;
-    const PlUserGameData* clientGame = client ? &client->GetGameData() : nullptr;
+    const PortalClient::PlUserGameData* game = record ? &record->GetGameData() : nullptr;
+    const PortalClient::PlUserGameData* clientGame = client ? &client->GetGameData() : nullptr;
     // Home world, current world and current map as the user's game data names them.
     const int32_t userHome = game ? game->hs[0] : 0;
     if (MissionIsCurrentMapWvw()) {
@@ -147,17 +145,17 @@ CmUserFacts CmUserGatherFacts(const Guid& userId, const CUser* record) {
     }
     f.online = (record && record->GetStatus() != PORTAL_STATUS_OFFLINE) || userPlayer;
 
-    CChannel* clientParty = PartyOf(client);
-    CChannel* clientSquad = SquadOf(client);
-    CChannel* userParty = PartyOf(record);
+    PortalClient::CChannel* clientParty = CmUserPartyOf(client);
+    PortalClient::CChannel* clientSquad = CmUserSquadOf(client);
+    PortalClient::CChannel* userParty = CmUserPartyOf(record);
     f.userInParty = userParty != nullptr;
     f.clientInParty = clientParty != nullptr;
     f.clientInSquad = clientSquad != nullptr;
     f.sameParty = userParty && userParty == clientParty;
-    f.userInSquad = clientSquad && SquadOf(record) == clientSquad;
+    f.userInSquad = clientSquad && CmUserSquadOf(record) == clientSquad;
     f.squad7 = clientSquad && clientSquad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2;
     if (clientSquad && portal) {
-        const CUser* leader = portal->GetLeaderMember(clientSquad);
+        const PortalClient::CUser* leader = portal->GetLeaderMember(clientSquad);
         f.squadLed = leader != nullptr;
         f.clientLeads = leader && leader == client;
         f.userLeads = leader && record && leader == record;
@@ -183,7 +181,7 @@ CmUserFacts CmUserGatherFacts(const Guid& userId, const CUser* record) {
     }
 
     // Contact state 2 (none) without a record: neither friend nor blocked.
-    if (const CContact* contact = portal ? portal->FindContact(userId) : nullptr) {
+    if (const PortalClient::CContact* contact = portal ? portal->FindContact(userId) : nullptr) {
         const uint32_t state = contact->GetState();
         f.isFriend = state == 5 || state == 6;
         f.blocked = state == 0;
@@ -193,7 +191,7 @@ CmUserFacts CmUserGatherFacts(const Guid& userId, const CUser* record) {
 
     if (game && clientGame) {
         const bool sameKind = game->xB == clientGame->xB;
-        const bool homeRegion = Region(userHome) == Region(NetVaraClientAccountGetHomeShardId());
+        const bool homeRegion = CmUserRegion(userHome) == CmUserRegion(NetVaraClientAccountGetHomeShardId());
         const MissionClient::CContext* mission = MissionClientContext();
         const uint32_t mapId = mission ? mission->GetMapId() : 0;
         const uint32_t world = static_cast<uint32_t>(game->xS);
@@ -223,7 +221,7 @@ void CmUser::SetUser(const Guid& userId) {
     UpdateEntries(nullptr);
 }
 
-void CmUser::UpdateEntries(const CUser* record) {
+void CmUser::UpdateEntries(const PortalClient::CUser* record) {
     if (!record && m_portal)
         record = m_portal->FindUser(m_userId);
     const CmUserFacts facts = CmUserGatherFacts(m_userId, record);
@@ -231,7 +229,7 @@ void CmUser::UpdateEntries(const CUser* record) {
     if (MissionIsCurrentMapWvw() && !m_askedInfo && m_portal && (!record || record->GetGameData().hs[0] == 0) &&
         !(record && m_portal->GetUserPlayer(record))) {
         m_askedInfo = true;
-        m_portal->WatchUserById(m_userId, USER_INFO_WATCH);
+        m_portal->WatchUserById(m_userId, CM_USER_INFO_WATCH);
     }
     if (!m_masks.show) {
         FrameDestroy(m_frameId);
@@ -245,7 +243,7 @@ void CmUser::BuildEntries(const CmUserMasks& masks) {
         if (const uint32_t old = FrameGetChild(m_frameId, row.id))
             FrameDestroy(old);
     for (const CmUserEntryRow& row : CM_USER_ENTRY_TABLE) {
-        if (!(masks.show & Bit(row.id)))
+        if (!(masks.show & CmUserBit(row.id)))
             continue;
         TArray<char16_t> text;
         if (row.id == 2 || row.id == 3) {
@@ -259,7 +257,7 @@ void CmUser::BuildEntries(const CmUserMasks& masks) {
             TextSetBufferStr(&text, row.text);
         }
         const uint32_t entry = ContextMenuCreateEntry(m_frameId, row.id, this, text.Data(),
-                                                      (masks.disable & Bit(row.id)) != 0);
+                                                      (masks.disable & CmUserBit(row.id)) != 0);
         if (entry && row.tooltip) {
             TArray<char16_t> tooltip;
             TextSetBufferStr(&tooltip, row.tooltip);
@@ -270,12 +268,12 @@ void CmUser::BuildEntries(const CmUserMasks& masks) {
     FrameInvalidateMeasure(m_frameId);
 }
 
-void CmUser::OnUserUpdateEnd(uint32_t tag, CUser* user) {
+void CmUser::OnUserUpdateEnd(uint32_t tag, PortalClient::CUser* user) {
     (void)tag;
     OnUserNews(user);
 }
 
-void CmUser::OnUserNews(CUser* user) {
+void CmUser::OnUserNews(PortalClient::CUser* user) {
     // Only news of this menu's own user: another user's record must not
     // become the one block, report or the party actions reach.
     if (!user || !PlGuidEqual(user->GetUserId(), m_userId) || FrameIsDestroying(m_frameId))
@@ -283,7 +281,7 @@ void CmUser::OnUserNews(CUser* user) {
     UpdateEntries(user);
 }
 
-void CmUser::OnContactNews(CContact* contact) {
+void CmUser::OnContactNews(PortalClient::CContact* contact) {
     if (contact && PlGuidEqual(contact->GetTargetId(), m_userId) && !FrameIsDestroying(m_frameId))
         UpdateEntries(nullptr);
 }
@@ -291,11 +289,11 @@ void CmUser::OnContactNews(CContact* contact) {
 void CmUser::OnEntryClick(uint32_t entryId) {
     ASSERTMSG(entryId < CM_USER_ENTRIES, "No valid case for switch variable 'childCode'");
     const uint32_t frameId = m_frameId;
-    const CUser* record = m_portal ? m_portal->FindUser(m_userId) : nullptr;
+    const PortalClient::CUser* record = m_portal ? m_portal->FindUser(m_userId) : nullptr;
     // What the menu showed may have changed since: test again now.
     const CmUserFacts facts = CmUserGatherFacts(m_userId, record);
     const CmUserMasks now = CmUserEntries(facts, FrameTestStyles(frameId, 0xFFFFFFFF));
-    if (!(now.show & Bit(entryId)) || (now.disable & Bit(entryId))) {
+    if (!(now.show & CmUserBit(entryId)) || (now.disable & CmUserBit(entryId))) {
         (void)DATA_CHECK_OK(false, "user menu: entry %u no longer applies to the user", entryId);
     } else {
         (void)Act(entryId, facts, record);
@@ -304,9 +302,9 @@ void CmUser::OnEntryClick(uint32_t entryId) {
         FrameDestroy(frameId);
 }
 
-bool CmUser::Act(uint32_t entryId, const CmUserFacts& facts, const CUser* record) {
+bool CmUser::Act(uint32_t entryId, const CmUserFacts& facts, const PortalClient::CUser* record) {
     (void)facts;
-    CContext* portal = m_portal;
+    PortalClient::CContext* portal = m_portal;
     PromptUserRef ref;
     ref.id = m_userId;
     switch (entryId) {
@@ -333,7 +331,7 @@ bool CmUser::Act(uint32_t entryId, const CmUserFacts& facts, const CUser* record
         if (!record)
             return false;
         if (CPromptManager* prompts = PromptManagerGet()) {
-            if (PartyOf(record))
+            if (CmUserPartyOf(record))
                 prompts->RequestUserAction7(ref);
             else if (portal && portal->GetClientParty())
                 prompts->RequestUserAction10(ref);
@@ -342,7 +340,7 @@ bool CmUser::Act(uint32_t entryId, const CmUserFacts& facts, const CUser* record
     case 7:
         if (!record || !portal)
             return false;
-        if (PartyOf(record))
+        if (CmUserPartyOf(record))
             return portal->RemoveFromParty(portal->GetClientUserId()) != 0;
         return portal->GetClientParty() && portal->RemoveFromParty(m_userId) != 0;
     case 8:
@@ -391,12 +389,12 @@ bool CmUser::Act(uint32_t entryId, const CmUserFacts& facts, const CUser* record
             return squad->MoveMemberToSubgroup(m_userId, -1);
         return false;
     case 24:
-        return portal && portal->ContactRequestById(m_userId, RELATION_BLOCK) != 0;
+        return portal && portal->ContactRequestById(m_userId, CM_USER_RELATION_BLOCK) != 0;
     case 25:
     case 27:
-        return portal && portal->ContactRequestById(m_userId, RELATION_NONE) != 0;
+        return portal && portal->ContactRequestById(m_userId, CM_USER_RELATION_NONE) != 0;
     case 26:
-        return portal && portal->ContactRequestById(m_userId, RELATION_FOLLOW) != 0;
+        return portal && portal->ContactRequestById(m_userId, CM_USER_RELATION_FOLLOW) != 0;
     case 28: {
         ASSERTMSG(m_notifyTarget, "FrameIsTFrame()");
         static_cast<IUserMenuOwner*>(m_notifyTarget)->OnUserMenuOwnerEntry();

@@ -16,9 +16,9 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t TEXT_STYLE = 0x830;
-constexpr uint32_t TEXT_DRAW_FLAGS = 16;
-constexpr uint32_t ICON_SHADER = 2;
+constexpr uint32_t NUMBER_TEXT_STYLE = 0x830;
+constexpr uint32_t NUMBER_TEXT_DRAW_FLAGS = 16;
+constexpr uint32_t NUMBER_ICON_SHADER = 2;
 
 }  // namespace
 
@@ -32,8 +32,8 @@ void WidgetHoverTextTooltip(uint32_t frameId, bool hovered, const TArray<char16_
 
 void IconNumberBase::OnCreate(void* createParam) {
     (void)createParam;
-    const uint32_t text = FrameCreate(m_frameId, TEXT_STYLE, ICON_NUMBER_CHILD_TEXT, CtlTextProc, nullptr);
-    CtlTextSetDrawFlags(text, TEXT_DRAW_FLAGS);
+    const uint32_t text = FrameCreate(m_frameId, NUMBER_TEXT_STYLE, ICON_NUMBER_CHILD_TEXT, CtlTextProc, nullptr);
+    CtlTextSetDrawFlags(text, NUMBER_TEXT_DRAW_FLAGS);
 }
 
 void IconNumberBase::OnDestroy() { CtlArtForget(m_frameId); }
@@ -65,7 +65,7 @@ void IconNumberBase::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         CtlArtBeginContent(m_frameId);
         const float w = static_cast<const FrameContentRecord*>(in)->size.x;
         const float c = IconSide();
-        CtlArtAddFiles(m_frameId, 0, Rect2f{w - c, 0, w, c}, 0xFFFFFFFF, ICON_SHADER, {m_file}, m_material);
+        CtlArtAddFiles(m_frameId, 0, Rect2f{w - c, 0, w, c}, 0xFFFFFFFF, NUMBER_ICON_SHADER, {m_file}, m_material);
         return;
     }
     case FRAME_MSG_MOUSE_OVER:

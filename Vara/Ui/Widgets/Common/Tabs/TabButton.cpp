@@ -20,16 +20,16 @@ namespace Ui {
 namespace {
 
 constexpr uint32_t TAB_MOUSE_INPUT = 0x101;
-constexpr uint32_t CONTENT_STYLE = 0x130;
-constexpr uint32_t TEXT_DRAW_FLAGS = 64;
+constexpr uint32_t TAB_CONTENT_STYLE = 0x130;
+constexpr uint32_t TAB_TEXT_DRAW_FLAGS = 64;
 
-ISimpleImage* ImageOf(uint32_t tab) {
+ISimpleImage* TabImageOf(uint32_t tab) {
     const uint32_t child = FrameGetChild(tab, TAB_BUTTON_CHILD_CONTENT);
     return child && FrameHasClass(child, SimpleImageProc) ? static_cast<SimpleImage*>(FrameGetInstance(child))
                                                           : nullptr;
 }
 
-void AddArt(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t shader, uint32_t file,
+void TabAddArt(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t shader, uint32_t file,
             Coord2f material, const Rect2f& texture, const Rect2f* inner = nullptr) {
     if (!(rect.x1 > rect.x0 && rect.y1 > rect.y0))
         return;
@@ -88,7 +88,7 @@ void TabButton::SetImage(Coord2f size, const Rect2f& textureRect, Coord2f minSiz
         CtlCopyText(&m_tooltip, tooltip);
     if (const uint32_t old = FrameGetChild(m_frameId, TAB_BUTTON_CHILD_CONTENT))
         FrameDestroy(old);
-    SimpleImage* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, CONTENT_STYLE & ~FRAME_STYLE_INSTANCE_PRESET,
+    SimpleImage* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, TAB_CONTENT_STYLE & ~FRAME_STYLE_INSTANCE_PRESET,
                                                              TAB_BUTTON_CHILD_CONTENT, nullptr);
     if (!image)
         return;
@@ -111,14 +111,14 @@ uint32_t TabButton::SetText(Coord2f minSize, uint32_t tooltipTextId) {
     Rebuild(minSize);
     if (const uint32_t old = FrameGetChild(m_frameId, TAB_BUTTON_CHILD_CONTENT))
         FrameDestroy(old);
-    const uint32_t text = FrameCreate(m_frameId, CONTENT_STYLE & ~FRAME_STYLE_INSTANCE_PRESET,
+    const uint32_t text = FrameCreate(m_frameId, TAB_CONTENT_STYLE & ~FRAME_STYLE_INSTANCE_PRESET,
                                       TAB_BUTTON_CHILD_CONTENT, CtlTextProc, nullptr);
     if (tooltipTextId) {
         TArray<char16_t> tooltip;
         TextSetBufferStr(&tooltip, tooltipTextId);
         CtlCopyText(&m_tooltip, tooltip.Data());
     }
-    CtlTextSetDrawFlags(text, TEXT_DRAW_FLAGS);
+    CtlTextSetDrawFlags(text, TAB_TEXT_DRAW_FLAGS);
     return text;
 }
 
@@ -138,7 +138,7 @@ uint32_t TabButton::SetCustom(Coord2f minSize, FrameProc proc) {
 void TabButton::UpdateIconState() {
     if (!FrameTestStyles(m_frameId, TAB_BUTTON_STYLE_ICON))
         return;
-    if (ISimpleImage* image = ImageOf(m_frameId)) {
+    if (ISimpleImage* image = TabImageOf(m_frameId)) {
         const float v = m_selected || !FrameIsEnabled(m_frameId) ? 1.0f : 0.0f;
         image->SetShaderParams(Rect2f{v, 0, 0, 0});
     }
@@ -171,23 +171,23 @@ void TabButton::Draw(const Rect2f& r) {
         if (FrameTestStyles(m_frameId, TAB_BUTTON_STYLE_SPAN)) {
             const Rect2f tab = FrameGetScreenRect(m_frameId);
             const Rect2f parent = FrameGetScreenRect(FrameGetParent(m_frameId));
-            AddArt(m_frameId, 0, r, 0xFFFFFFFF, 2, TAB_ART_SPAN, Coord2f{512, 512},
+            TabAddArt(m_frameId, 0, r, 0xFFFFFFFF, 2, TAB_ART_SPAN, Coord2f{512, 512},
                    SpanTexture(tab, parent, r.y1 - r.y0));
         }
         const Rect2f edges{-0.125f, 0, 0.875f, 0.625f};
-        AddArt(m_frameId, 2, Rect2f{r.x0 - TAB_EDGE_HALF, r.y0, r.x0 + TAB_EDGE_HALF, r.y1}, m_color, 2,
+        TabAddArt(m_frameId, 2, Rect2f{r.x0 - TAB_EDGE_HALF, r.y0, r.x0 + TAB_EDGE_HALF, r.y1}, m_color, 2,
                TAB_ART_EDGES, Coord2f{8, 128}, edges);
-        AddArt(m_frameId, 2, Rect2f{r.x1 - TAB_EDGE_HALF, r.y0, r.x1 + TAB_EDGE_HALF, r.y1}, m_color, 2,
+        TabAddArt(m_frameId, 2, Rect2f{r.x1 - TAB_EDGE_HALF, r.y0, r.x1 + TAB_EDGE_HALF, r.y1}, m_color, 2,
                TAB_ART_EDGES, Coord2f{8, 128}, edges);
         return;
     }
     const bool enabled = FrameIsEnabled(m_frameId);
     const Rect2f state = CMaterialCache::MakeStateParams(m_hover, m_press, m_disabled, 1.0f).AsRect();
-    AddArt(m_frameId, 0, r, enabled ? TAB_UNSELECTED_COLOR : TAB_UNSELECTED_DISABLED_COLOR, enabled ? 1 : 2,
+    TabAddArt(m_frameId, 0, r, enabled ? TAB_UNSELECTED_COLOR : TAB_UNSELECTED_DISABLED_COLOR, enabled ? 1 : 2,
            TAB_ART_UNSELECTED, Coord2f{128, 128}, whole, &state);
     if (enabled)
-        AddArt(m_frameId, 1, r, 0xFFFFFFFF, 0x2C, TAB_ART_OVERLAY, Coord2f{128, 128}, whole);
-    AddArt(m_frameId, 2, r, 0xFFFFFFFF, 0x2C, TAB_ART_TOP, Coord2f{128, 64}, Rect2f{0, 0, 0.59375f, 1});
+        TabAddArt(m_frameId, 1, r, 0xFFFFFFFF, 0x2C, TAB_ART_OVERLAY, Coord2f{128, 128}, whole);
+    TabAddArt(m_frameId, 2, r, 0xFFFFFFFF, 0x2C, TAB_ART_TOP, Coord2f{128, 64}, Rect2f{0, 0, 0.59375f, 1});
 }
 
 void TabButton::OnFrameMsg(uint32_t msgId, void* in, void* out) {

@@ -23,18 +23,18 @@ namespace {
 
 using namespace Ui;
 
-constexpr uint64_t Bit(uint32_t id) { return uint64_t{1} << id; }
+constexpr uint64_t UserEntryBit(uint32_t id) { return uint64_t{1} << id; }
 
-std::vector<uint32_t> Entries(uint64_t mask) {
+std::vector<uint32_t> UserEntryIds(uint64_t mask) {
     std::vector<uint32_t> out;
     for (uint32_t id = 0; id < CM_USER_ENTRIES; ++id)
-        if (mask & Bit(id))
+        if (mask & UserEntryBit(id))
             out.push_back(id);
     return out;
 }
 
 // Another player met in the world, in neither party nor squad.
-CmUserFacts Stranger() {
+CmUserFacts StrangerFacts() {
     CmUserFacts f;
     f.inWorld = f.online = f.localPlayer = f.mailDialog = f.reportDialog = true;
     return f;
@@ -49,24 +49,24 @@ TEST(CmUserEntriesTest, TheRelationThePartyTheSquadTheSideAndTheOptionsDecideThe
         std::vector<uint32_t> entries;
     };
     std::vector<Case> cases;
-    cases.push_back({"a stranger", Stranger(), 0, {0, 1, 5, 24, 26, 36}});
+    cases.push_back({"a stranger", StrangerFacts(), 0, {0, 1, 5, 24, 26, 36}});
     {
-        CmUserFacts f = Stranger();
+        CmUserFacts f = StrangerFacts();
         f.blocked = true;
         cases.push_back({"blocked", f, 0, {0, 1, 5, 25, 26, 36}});
-        f = Stranger();
+        f = StrangerFacts();
         f.isFriend = true;
         cases.push_back({"a friend", f, owner, {0, 1, 5, 28, 27, 24, 36}});
         f.noFriends = true;  // command-line flag 10: no friend entries at all
         cases.push_back({"a friend, flag 10", f, owner, {0, 1, 5, 24, 36}});
-        f = Stranger();
+        f = StrangerFacts();
         f.isFriend = true;
         f.wvwOther = true;  // another WvW side: no whisper, no add-friend; block and remove stay
         cases.push_back({"another side", f, 0, {27, 24, 36}});
     }
     {
         // In the client's party and squad, which the client leads.
-        CmUserFacts f = Stranger();
+        CmUserFacts f = StrangerFacts();
         f.userInParty = f.clientInParty = f.sameParty = f.clientInSquad = f.userInSquad = true;
         f.squad7 = f.clientLeads = f.squadLed = f.squadOn = f.squadFlagOn = f.squadFlagRoom = true;
         f.subgroupRoom = f.userPlayerPresent = true;
@@ -77,7 +77,7 @@ TEST(CmUserEntriesTest, TheRelationThePartyTheSquadTheSideAndTheOptionsDecideThe
     }
     {
         // Oneself: only 10, 21, 23, 37 and 38, the group ones with the option.
-        CmUserFacts f = Stranger();
+        CmUserFacts f = StrangerFacts();
         f.self = true;
         f.userInParty = f.clientInParty = f.sameParty = f.clientInSquad = f.userInSquad = f.groupQuery = true;
         f.squad7 = f.squadOn = f.userFlagged = f.subgroupRoom = true;
@@ -90,29 +90,29 @@ TEST(CmUserEntriesTest, TheRelationThePartyTheSquadTheSideAndTheOptionsDecideThe
         const CmUserMasks masks = CmUserEntries(c.facts, c.styles);
         std::vector<uint32_t> expected = c.entries;
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(Entries(masks.show), expected) << c.name;
+        EXPECT_EQ(UserEntryIds(masks.show), expected) << c.name;
         EXPECT_EQ(masks.disable & ~masks.show, 0u) << c.name;
     }
 }
 
 TEST(CmUserEntriesTest, ASquadAtItsFlagLimitGreysTheFlagEntry) {
-    CmUserFacts f = Stranger();
+    CmUserFacts f = StrangerFacts();
     f.userInSquad = f.clientInSquad = f.squad7 = f.clientLeads = f.squadLed = f.squadOn = f.squadFlagOn = true;
     f.squadFlagRoom = false;
     const CmUserMasks masks = CmUserEntries(f, 0);
-    EXPECT_TRUE(masks.show & Bit(20));
-    EXPECT_EQ(masks.disable, Bit(20));
+    EXPECT_TRUE(masks.show & UserEntryBit(20));
+    EXPECT_EQ(masks.disable, UserEntryBit(20));
 }
 
 TEST(CmUserEntriesTest, ThePvpRosterEntriesNeedTheOtherModeAndTheirRules) {
-    CmUserFacts f = Stranger();
+    CmUserFacts f = StrangerFacts();
     f.ownPvp = f.rosterRecord = f.designated = f.ctxQuery = true;
-    EXPECT_EQ(CmUserEntries(f, 0).show & (Bit(30) | Bit(31) | Bit(32) | Bit(33) | Bit(34) | Bit(35)), 0u);
+    EXPECT_EQ(CmUserEntries(f, 0).show & (UserEntryBit(30) | UserEntryBit(31) | UserEntryBit(32) | UserEntryBit(33) | UserEntryBit(34) | UserEntryBit(35)), 0u);
     f.otherMode = true;
-    const uint64_t roster = Bit(30) | Bit(31) | Bit(32) | Bit(33) | Bit(34) | Bit(35);
-    EXPECT_EQ(CmUserEntries(f, 0).show & roster, Bit(30) | Bit(31) | Bit(32) | Bit(33) | Bit(35));
+    const uint64_t roster = UserEntryBit(30) | UserEntryBit(31) | UserEntryBit(32) | UserEntryBit(33) | UserEntryBit(34) | UserEntryBit(35);
+    EXPECT_EQ(CmUserEntries(f, 0).show & roster, UserEntryBit(30) | UserEntryBit(31) | UserEntryBit(32) | UserEntryBit(33) | UserEntryBit(35));
     f.q1 = true;  // the roster's first state: only 31 and 35
-    EXPECT_EQ(CmUserEntries(f, 0).show & roster, Bit(31) | Bit(35));
+    EXPECT_EQ(CmUserEntries(f, 0).show & roster, UserEntryBit(31) | UserEntryBit(35));
 }
 
 // ---- on the portal model ----
@@ -121,7 +121,7 @@ constexpr char CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
 constexpr char ROOK_ID[] = "70000000-0000-0000-0000-000000000007";
 constexpr char WREN_ID[] = "70000000-0000-0000-0000-000000000008";
 
-Guid Id(const char* text) {
+Guid TestUserId(const char* text) {
     Guid guid{};
     GuidFromStr(text, &guid);
     return guid;
@@ -136,7 +136,7 @@ protected:
         PortalModelStartup();
         PortalClientContextStartup();
         PortalClient::ContextHooks hooks;
-        hooks.clientUserId = [] { return Id(CLIENT_ID); };
+        hooks.clientUserId = [] { return TestUserId(CLIENT_ID); };
         PortalClientSetContextHooks(hooks);
         UiCtlTest::SetUp();
         m_portal = PortalClientContextGet();
@@ -183,7 +183,7 @@ protected:
         static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
     }
     uint32_t Open(const char* user, uint32_t options = 0) {
-        return CmUserOpen(m_parent, 12, Id(user), Coord2f{300, 600}, options, nullptr);
+        return CmUserOpen(m_parent, 12, TestUserId(user), Coord2f{300, 600}, options, nullptr);
     }
     static std::vector<uint32_t> Shown(uint32_t menu) {
         std::vector<uint32_t> out;
@@ -221,7 +221,7 @@ TEST_F(CmUserTest, APortalUpdateForItsUserRebuildsTheOpenMenuAndAnotherUsersNews
     // Wren's news (blocked, in no party) is not this menu's: still Rook's entries.
     User(std::string("<Event><UserId>") + WREN_ID + "</UserId><UserName>Wren</UserName><Status>online</Status>"
          "<NewBeginning/><Channels></Channels></Event>");
-    EXPECT_EQ(CmUserGet(menu)->GetUser().data1, Id(ROOK_ID).data1);
+    EXPECT_EQ(CmUserGet(menu)->GetUser().data1, TestUserId(ROOK_ID).data1);
     EXPECT_EQ(Shown(menu), (std::vector<uint32_t>{9, 24, 27}));
 }
 
@@ -232,7 +232,7 @@ TEST_F(CmUserTest, AChoiceIsTestedAgainAtTheClickAndActsOnlyOnTheMenusUser) {
     // entry it still shows does nothing.
     PortalClient::CChannel* party = m_portal->GetClientParty();
     ASSERT_NE(party, nullptr);
-    m_portal->SetChannelMember(party, m_portal->FindUser(Id(ROOK_ID)), PORTAL_CHANNEL_ROLE_NONE, 0);
+    m_portal->SetChannelMember(party, m_portal->FindUser(TestUserId(ROOK_ID)), PORTAL_CHANNEL_ROLE_NONE, 0);
     const unsigned failures = DataCheckGetFailures();
     CmUserGet(menu)->Choose(9);
     EXPECT_TRUE(g_promptKinds.empty());
@@ -244,7 +244,7 @@ TEST_F(CmUserTest, AChoiceIsTestedAgainAtTheClickAndActsOnlyOnTheMenusUser) {
     ASSERT_NE(menu, 0u);
     CmUserGet(menu)->Choose(9);
     ASSERT_EQ(g_promptKinds, std::vector<uint32_t>{PROMPT_GUILD_TEAM});
-    EXPECT_EQ(g_promptUsers[0].id.data1, Id(ROOK_ID).data1);
+    EXPECT_EQ(g_promptUsers[0].id.data1, TestUserId(ROOK_ID).data1);
     EXPECT_FALSE(FrameIsValid(menu));
 }
 
