@@ -36,6 +36,7 @@
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
+#include "Vara/Ui/Scenes/Gameplay/GpParts.h"
 #include "Vara/Main/MainAgentSelection.h"
 #include "Vara/Main/MainInteraction.h"
 #include "Vara/Main/MainAvSelection.h"
@@ -63,8 +64,13 @@
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Mission/MsCliRequest.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
+#include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
@@ -451,6 +457,8 @@ public:
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         // The chat window is the screen's child 10.
         GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
+        // The window of the conversation an NPC holds with the player.
+        GpConversationSetProc(Ui::ConversationProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -460,6 +468,7 @@ public:
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
+        GpConversationSetProc(nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);
@@ -1155,6 +1164,15 @@ bool PvpMatchPending() {
     return pvp && pvp->IsMatchPending();
 }
 
+// The mission client's offer of a redirect reaches the prompt manager,
+// which walks the player through its prompts and answers it.
+class COfferPrompts final : public MissionClient::IMissionClientNotify {
+public:
+    void OnPendingRedirect(uint32_t, uint32_t flags) override { Ui::PromptManagerGet()->OnMissionNotice(flags); }
+};
+COfferPrompts s_offerPrompts;
+bool s_offerPromptsListening = false;
+
 void MainGameplayInstall() {
     if (!s_game && CharClientContext()) {
         MainAgentSelectionInstall();
@@ -1168,7 +1186,12 @@ void MainGameplayInstall() {
         Ui::PromptServices prompts;
         prompts.quit = Quit;
         prompts.pvpMatchPending = PvpMatchPending;
+        prompts.pendingContentId = [] { return MissionCliGetPendingMapId(); };
+        prompts.sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
+        prompts.acceptNotice = [] { (void)MissionCliAcceptRedirect(); };
+        prompts.answerNotice = [](uint32_t withActive) { MissionCliClearRedirects(withActive != 0); };
         Ui::PromptManagerGet()->SetServices(prompts);
+        s_offerPromptsListening = MissionCliAddNotify(&s_offerPrompts);
         // The hero dialog, the inventory, the loot window, the vendor and
         // group finding show stand-in pages.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
@@ -1204,6 +1227,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
+        if (std::exchange(s_offerPromptsListening, false))
+            MissionCliRemoveNotify(&s_offerPrompts);
         Ui::PromptManagerGet()->SetServices({});
     }
     MemDelete(std::exchange(s_game, nullptr));

@@ -4,6 +4,7 @@
 
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/World/Layout/MlCliContext.h"
@@ -56,31 +57,38 @@ private:
 
 CWorldMapLines s_worldMapLines;
 
-// Other players' pings (agent positions: map coordinates) and strokes
-// (continent coordinates) on the hero's floor.
+// Other players' pings (one: map coordinates; several: continent
+// coordinates) and strokes (continent coordinates) on the hero's floor,
+// shown through the map's canvas.
 class CWorldMapMessages final : public CharClient::IContextNotify {
 public:
-    void OnMapPoints(const CharClient::MapPoint* points, unsigned count, uint32_t, bool) override {
-        WmmContext* model = WorldMapModelGet();
-        if (!model || !model->IsActive())
+    void OnMapPoints(const CharClient::MapPoint* points, unsigned count, uint32_t, bool single) override {
+        if (!count || !points)
             return;
+        Ui::CWorldMapCanvas* canvas = Ui::WorldMapCanvas();
+        if (single) {
+            canvas->AddRemotePing({points[0].x, points[0].y}, Floor());
+            return;
+        }
+        TArray<Coord2f> at;
         for (unsigned i = 0; i < count; ++i)
-            model->AddPing({points[i].x, points[i].y}, WORLD_MAP_COORD_MAP, Floor());
+            at.Add({points[i].x, points[i].y});
+        canvas->AddRemotePings(at.Data(), at.Count(), Floor());
     }
     void OnMapPointsEx(uint32_t playerId, uint32_t strokeId, const CharClient::MapPoint* points, unsigned count,
-                       uint32_t value) override {
-        WmmContext* model = WorldMapModelGet();
-        if (!model || !model->IsActive())
+                       uint32_t) override {
+        if (!count || !points)
             return;
+        TArray<Coord2f> at;
         for (unsigned i = 0; i < count; ++i)
-            model->AddStrokePoint(static_cast<uint8_t>(strokeId), playerId, {points[i].x, points[i].y}, Floor(),
-                                  value);
+            at.Add({points[i].x, points[i].y});
+        Ui::WorldMapCanvas()->AddRemoteStroke(playerId, static_cast<uint8_t>(strokeId), at.Data(), at.Count(), Floor());
     }
 
 private:
-    static int32_t Floor() {
+    static uint32_t Floor() {
         const MapLayoutClient::CContext* layout = MapLayoutClientContext();
-        return layout ? layout->GetFloor() : MapLayoutClient::FLOOR_NONE;
+        return static_cast<uint32_t>(layout ? layout->GetFloor() : MapLayoutClient::FLOOR_NONE);
     }
 };
 
@@ -127,6 +135,7 @@ void WorldMapPrintContinent() {
 void WorldMapStep(void*, const View::ViewStepArgs& args) {
     if (WmmContext* model = WorldMapModelGet())
         model->Advance(args.a);
+    Ui::WorldMapCanvas()->Advance(args.a);
 }
 
 // The view enters the world once its map is loaded: the transient items of
@@ -142,6 +151,7 @@ void WorldMapLife(void*, View::ViewLifecycle op) {
         WorldMapPrintContinent();
     } else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_STOP) {
         model->Shutdown();
+        Ui::WorldMapCanvas()->Reset();
     }
 }
 

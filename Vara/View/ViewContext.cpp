@@ -358,6 +358,7 @@ void CContext::SetView(uint32_t view) {
                 m_worldView->ReleaseRenderer();
                 break;
         }
+        m_worldView->OnViewChanged(view);
     }
     ViewChangedMsg changed = {old, view};
     Broadcast(VARA_MSG_VIEW_CHANGED, &changed);

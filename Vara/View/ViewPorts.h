@@ -75,6 +75,8 @@ public:
     virtual void SetViewport(float x0, float y0, float x1, float y1) = 0;
     // False when there is no render camera; else its eye.
     virtual bool GetRenderCameraEye(uint32_t eyeChoice, float (&eye)[3]) const = 0;
+    // The top-level view changed (after the renderer was chosen for it).
+    virtual void OnViewChanged(uint32_t view) { (void)view; }
 
 protected:
     ~IViewWorldView() = default;

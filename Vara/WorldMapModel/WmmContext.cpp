@@ -4,12 +4,16 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmBoundary.h"
 #include "Vara/WorldMapModel/WmmGame.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
 #include "Vara/WorldMapModel/WmmLabel.h"
+#include "Vara/WorldMapModel/WmmMarker.h"
+#include "Vara/WorldMapModel/WmmResource.h"
+#include "Vara/WorldMapModel/WmmTracked.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 #include "Vara/WorldMapModel/WmmWvwObjective.h"
@@ -52,6 +56,8 @@ void WmmContext::Start() {
     AddCameras();
     AddLabels();
     AddWvwObjectives();
+    AddGatheringAndMarkers();
+    Add(TIMER_TRACKED, WmmTrackedPlayer::POLL_MS, nullptr);
     m_game->Listen(this, true);
     m_flags |= FLAG_AGENT_VIEWS | FLAG_CHARACTERS;
 }
@@ -74,6 +80,15 @@ void WmmContext::Shutdown() {
 }
 
 void WmmContext::Advance(float seconds) {
+    if (IsActive() && m_game->TakeMarkerReset()) {
+        TArray<WmmModel*>& markers = m_tables[WORLD_MAP_MODEL_TYPE_MARKER];
+        while (markers.Count())
+            RemoveAt(WORLD_MAP_MODEL_TYPE_MARKER, markers.Count() - 1);
+        TArray<const void*> handles;
+        m_game->GetMarkers(&handles);
+        for (const void* marker : handles)
+            OnMarkerAdded(marker);
+    }
     static constexpr int32_t EVERY_FRAME[] = {WORLD_MAP_MODEL_TYPE_NAVIGATION, WORLD_MAP_MODEL_TYPE_PING,
                                               WORLD_MAP_MODEL_TYPE_STROKE, WORLD_MAP_MODEL_TYPE_HIGHLIGHT};
     for (int32_t type : EVERY_FRAME)
@@ -352,7 +367,7 @@ WmmStroke* WmmContext::FindStroke(uint8_t strokeId, uint32_t playerId) const {
     return nullptr;
 }
 
-void WmmContext::AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, uint32_t value) {
+void WmmContext::AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, float value) {
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
         return;
     WmmStroke* stroke = FindStroke(strokeId, playerId);
@@ -364,7 +379,7 @@ void WmmContext::AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f poi
         stroke = MemNew<WmmStroke>(MemCategoryGetWorldMap(), strokeId, playerId, serial, floor);
         AddModel(stroke);
     }
-    stroke->AddPoint(point, static_cast<float>(value));
+    stroke->AddPoint(point, value);
     stroke->SetLastPointSerial(m_pingSerial++);
     Add(STROKE_KEY_FIRST + stroke->GetSerial(), STROKE_LIFE_MS, nullptr);
 }
@@ -447,6 +462,11 @@ void WmmContext::OnTimer(uint32_t key, ICallback*) {
         TrailTick();
         return;
     }
+    if (key == TIMER_TRACKED) {
+        Add(TIMER_TRACKED, WmmTrackedPlayer::POLL_MS, nullptr);
+        PollTrackedPlayers();
+        return;
+    }
     if (key <= PING_KEY_LAST) {
         const TArray<WmmModel*>& pings = m_tables[WORLD_MAP_MODEL_TYPE_PING];
         for (unsigned i = 0; i < pings.Count(); ++i)
@@ -462,4 +482,155 @@ void WmmContext::OnTimer(uint32_t key, ICallback*) {
             RemoveAt(WORLD_MAP_MODEL_TYPE_STROKE, i);
             return;
         }
+}
+
+// ---- Markers, resource nodes, shrines, tracked players ----
+
+void WmmContext::AddGatheringAndMarkers() {
+    TArray<const void*> handles;
+    m_game->GetMarkers(&handles);
+    for (const void* marker : handles)
+        OnMarkerAdded(marker);
+    handles.Clear();
+    m_game->GetResourceNodes(&handles);
+    for (const void* node : handles)
+        OnResourceNodeAdded(node);
+    handles.Clear();
+    m_game->GetShrines(&handles);
+    for (const void* shrine : handles)
+        OnShrineAdded(shrine);
+    handles.Clear();
+    m_game->GetTrackedPlayers(&handles);
+    for (const void* player : handles)
+        OnTrackedPlayerAdded(player);
+}
+
+WmmMarker* WmmContext::FindMarker(const void* marker) const {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_MARKER])
+        if (static_cast<WmmMarker*>(model)->GetMarker() == marker)
+            return static_cast<WmmMarker*>(model);
+    return nullptr;
+}
+
+void WmmContext::OnMarkerAdded(const void* marker) {
+    WmmMarkerInfo info;
+    if (!IsActive() || !marker || FindMarker(marker) || !m_game->GetMarker(marker, &info) || !info.hasDef)
+        return;
+    if (info.coordType > WORLD_MAP_COORD_MAP) {
+        LogPrintfA(LOG_ERROR, "world map: a marker of coordinate type %u: no item", info.coordType);
+        return;
+    }
+    if (info.taskId)
+        AddModel(MemNew<WmmMarkerTaskRegion>(MemCategoryGetWorldMap(), m_game, marker, info));
+    else
+        AddModel(MemNew<WmmMarker>(MemCategoryGetWorldMap(), m_game, marker, info));
+}
+
+void WmmContext::OnMarkerRemoved(const void* marker) {
+    if (WmmMarker* item = FindMarker(marker))
+        RemoveModel(item);
+}
+
+void WmmContext::OnMarkerFloorChanged(const void* marker, int32_t oldFloor) {
+    if (WmmMarker* item = FindMarker(marker))
+        item->OnFloorChanged(oldFloor);
+}
+
+void WmmContext::OnMarkerFlagsChanged(const void* marker) {
+    if (WmmMarker* item = FindMarker(marker))
+        item->OnFlagsChanged();
+}
+
+void WmmContext::OnMarkerColorChanged(const void* marker, uint32_t color) {
+    if (WmmMarker* item = FindMarker(marker))
+        item->OnColorChanged(color);
+}
+
+void WmmContext::OnTaskProgressChanged(uint32_t taskId) {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_MARKER]) {
+        WmmMarker* marker = static_cast<WmmMarker*>(model);
+        if (marker->GetInfo().taskId && marker->GetInfo().taskId == taskId)
+            static_cast<WmmMarkerTaskRegion*>(marker)->OnProgressChanged();
+    }
+}
+
+WmmResourceNode* WmmContext::FindResourceNode(const void* node) const {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_RESOURCE_NODE])
+        if (static_cast<WmmResourceNode*>(model)->GetNode() == node)
+            return static_cast<WmmResourceNode*>(model);
+    return nullptr;
+}
+
+// A node of a gather type past the table without an icon file of its own
+// gets no item.
+void WmmContext::OnResourceNodeAdded(const void* node) {
+    WmmResourceNodeInfo info;
+    if (!IsActive() || !node || FindResourceNode(node) || !m_game->GetResourceNode(node, &info))
+        return;
+    if (info.gatherType >= WmmResourceNode::GATHERING_TYPES && !info.markerFileId) {
+        LogPrintfA(LOG_ERROR, "world map: a resource node of gather type %u without icon: no item", info.gatherType);
+        return;
+    }
+    AddModel(MemNew<WmmResourceNode>(MemCategoryGetWorldMap(), m_game, node, info));
+}
+
+void WmmContext::OnResourceNodeRemoved(const void* node) {
+    if (WmmResourceNode* item = FindResourceNode(node))
+        RemoveModel(item);
+}
+
+void WmmContext::OnResourceNodeChanged(const void* node) {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_RESOURCE_NODE]) {
+        WmmResourceNode* item = static_cast<WmmResourceNode*>(model);
+        if (!node || item->GetNode() == node)
+            item->UpdateActive();
+    }
+}
+
+WmmResShrine* WmmContext::FindShrine(const void* shrine) const {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_RES_SHRINE])
+        if (static_cast<WmmResShrine*>(model)->GetShrine() == shrine)
+            return static_cast<WmmResShrine*>(model);
+    return nullptr;
+}
+
+void WmmContext::OnShrineAdded(const void* shrine) {
+    WmmShrineInfo info;
+    if (!IsActive() || !shrine || FindShrine(shrine) || !m_game->GetShrine(shrine, &info))
+        return;
+    AddModel(MemNew<WmmResShrine>(MemCategoryGetWorldMap(), m_game, shrine));
+}
+
+void WmmContext::OnShrineChanged(const void* shrine) {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_RES_SHRINE]) {
+        WmmResShrine* item = static_cast<WmmResShrine*>(model);
+        if (!shrine || item->GetShrine() == shrine)
+            item->Update();
+    }
+}
+
+WmmTrackedPlayer* WmmContext::FindTrackedPlayer(const void* player) const {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER])
+        if (static_cast<WmmTrackedPlayer*>(model)->GetPlayer() == player)
+            return static_cast<WmmTrackedPlayer*>(model);
+    return nullptr;
+}
+
+void WmmContext::OnTrackedPlayerAdded(const void* player) {
+    WmmTrackedPlayerInfo info;
+    if (!IsActive() || !player || FindTrackedPlayer(player) || !m_game->GetTrackedPlayer(player, &info))
+        return;
+    WmmTrackedPlayer* item = MemNew<WmmTrackedPlayer>(MemCategoryGetWorldMap(), m_game, player);
+    AddModel(item);
+    item->UpdatePosition();
+}
+
+void WmmContext::OnTrackedPlayerRemoved(const void* player) {
+    if (WmmTrackedPlayer* item = FindTrackedPlayer(player))
+        RemoveModel(item);
+}
+
+void WmmContext::PollTrackedPlayers() {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER])
+        static_cast<WmmTrackedPlayer*>(model)->UpdatePosition();
 }

@@ -27,7 +27,11 @@ class WmmAgent;
 class WmmCamera;
 class WmmHighlight;
 class WmmLabel;
+class WmmMarker;
 class WmmPing;
+class WmmResourceNode;
+class WmmResShrine;
+class WmmTrackedPlayer;
 class WmmStroke;
 class WmmWvwObjective;
 
@@ -52,6 +56,7 @@ public:
     static constexpr unsigned STROKES_MAX = 64;
     static constexpr uint32_t TIMER_TRAIL = 0;
     static constexpr uint32_t PING_KEY_LAST = 0x100000;
+    static constexpr uint32_t TIMER_TRACKED = 0x100001;
     static constexpr uint32_t STROKE_KEY_FIRST = 0x100002;
     static constexpr uint32_t STROKE_SERIAL_MAX = 0xFFFFF;
     static constexpr uint32_t STROKE_LIFE_MS = 3000;
@@ -76,7 +81,8 @@ public:
     // without a character or one shown for good).
     void ShowAgentTemporarily(uint32_t agentId, uint32_t ms);
     void AddPing(Coord2f position, uint32_t coordMode, int32_t floor);
-    void AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, uint32_t value);
+    // value: the point's time value (its age offset).
+    void AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f point, int32_t floor, float value);
     WmmStroke* FindStroke(uint8_t strokeId, uint32_t playerId) const;
     // A highlight a marker shows (the marker item owns the pairing).
     WmmHighlight* AddHighlight(uint32_t imageFileId, Coord2f position);
@@ -125,6 +131,32 @@ public:
     // The trail tick (the timer calls it; tests may too).
     void TrailTick();
 
+    // ---- Markers, resource nodes, shrines, tracked players ----
+    // A marker without definition or of a coordinate type past 1 gets no
+    // item; a second add of the same marker is ignored.
+    void OnMarkerAdded(const void* marker);
+    void OnMarkerRemoved(const void* marker);
+    void OnMarkerFloorChanged(const void* marker, int32_t oldFloor);
+    void OnMarkerFlagsChanged(const void* marker);
+    void OnMarkerColorChanged(const void* marker, uint32_t color);
+    void OnTaskProgressChanged(uint32_t taskId);
+    WmmMarker* FindMarker(const void* marker) const;
+    void OnResourceNodeAdded(const void* node);
+    void OnResourceNodeRemoved(const void* node);
+    // The gadget or its loot changed (null: every node, as after a change
+    // of the controlled character's core stats).
+    void OnResourceNodeChanged(const void* node);
+    WmmResourceNode* FindResourceNode(const void* node) const;
+    void OnShrineAdded(const void* shrine);
+    // Null: every shrine (the controlled character or the map's mode).
+    void OnShrineChanged(const void* shrine);
+    WmmResShrine* FindShrine(const void* shrine) const;
+    void OnTrackedPlayerAdded(const void* player);
+    void OnTrackedPlayerRemoved(const void* player);
+    WmmTrackedPlayer* FindTrackedPlayer(const void* player) const;
+    // The tracked players' poll (the timer calls it once a second).
+    void PollTrackedPlayers();
+
 private:
     enum : uint32_t {
         FLAG_AGENT_VIEWS = 0x1,
@@ -141,6 +173,7 @@ private:
     void AddCameras();
     void AddLabels();
     void AddWvwObjectives();
+    void AddGatheringAndMarkers();
     void AdvanceSlice(int32_t type);
     void RemoveOldest(int32_t type);
 

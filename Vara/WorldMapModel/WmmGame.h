@@ -59,6 +59,95 @@ struct WmmWvwClaimable {
 
 using WmmLabelTextDone = void (*)(void* param, const char16_t* text);
 
+// ---- Markers ----
+// A marker definition's fields the map reads.
+struct WmmMarkerDefInfo {
+    uint32_t flags = 0;
+    uint32_t iconFileId = 0;
+    uint32_t altIconFileId = 0;  // 0: none
+    float iconWidth = 32.0f, iconHeight = 32.0f;
+    uint32_t minLevel = 0;
+    uint32_t filterType = 8;
+    float radius = 0.0f;  // 0: no visibility radius
+};
+
+// A marker of the marker context as its item reads it.
+struct WmmMarkerInfo {
+    bool hasDef = false;
+    WmmMarkerDefInfo def;
+    uint32_t markerType = 0;
+    uint32_t subKind = 0;  // the client marker type
+    uint32_t coordType = 0;  // 0 continent, 1 map
+    Coord3f position{};      // in the marker's coordinates (a section position converted)
+    int32_t floor = 0;
+    uint32_t flags = 0;
+    uint32_t color = 0xFFFFFFFFu;
+    float facingDegrees = 0.0f;
+    bool priority = false;   // any of the marker's priority tests
+    bool fixedSize = false;  // the marker's fixed-size test
+    bool onCurrentMap = true;
+    uint32_t taskId = 0;     // a task region's task
+};
+
+// ---- Resource nodes ----
+struct WmmResourceNodeInfo {
+    Coord3f position{};
+    uint32_t gatherType = 0;
+    uint32_t markerFileId = 0;  // the node's own icon file, 0: none
+    bool gadgetActive = false;  // the gadget reports itself active
+    bool lootable = false;      // the agent has a lootable
+    bool lootAvailable = false; // ... that answers its availability test
+};
+
+// ---- Resource shrines ----
+// A map's floors and kind as the shrine floor rule reads them.
+struct WmmShrineMapInfo {
+    bool known = false;
+    uint32_t mapId = 0;
+    uint32_t mapType = 0;
+    uint32_t flags = 0;
+    int32_t floors[8] = {};
+    unsigned floorCount = 0;  // 0: floors 0, 1 and 2
+};
+struct WmmShrineInfo {
+    int32_t floor = 0;         // the point of interest's
+    uint32_t defFlags = 0;
+    bool unlockOwned = false;  // the guild owns the definition's unlock id
+    bool hasRecord = false;    // the point-of-interest context's shrine record
+    bool hasState = true;      // the record's state
+    bool absent = false;
+    bool usable = true;
+    Coord3f position{};        // the record's (map coordinates)
+    WmmShrineMapInfo map;      // the shrine's map
+};
+// The mode of the current map the shrines read.
+struct WmmShrineMode {
+    bool nonDefaultNonPvp = false;  // a non-default mode that is not PvP
+    bool characterModeTest = false; // the registered character's mode test
+    bool hasCharacter = false;
+};
+
+// ---- Tracked players ----
+struct WmmTrackedPlayerInfo {
+    bool localPlayer = false;        // the local player itself
+    bool sameIdAsLocal = false;      // its identifier equals the local player's
+    bool member = false;             // its own membership test
+    bool squadKnown = false, squadFirst = false;  // the squad context's two lookups (account flag on)
+    bool mapKnown = false;
+    uint32_t mapType = 0;
+    bool sameRegion = true;
+    bool shownByMarker = false;
+    bool otherWorld = false;         // another world without the shared bit
+    bool sameInstance = false;
+    bool onCurrentMap = false;
+    bool hasAgent = false;
+    bool hasAgentPosition = false;
+    Coord3f position{};              // the agent's, or what the player reports
+    Coord2f continentPosition{};     // that position in continent coordinates
+    bool insideCurrentType4 = false; // without agent, inside the current map of type 4
+    int32_t defaultFloor = 0;        // of its map (or the current map)
+};
+
 struct WmmCharacterInfo {
     uint32_t ownerAgentId;  // the agent id of the character's owner; 0 for none
     bool player;            // a player character
@@ -131,6 +220,30 @@ public:
     // False without a claimable.
     virtual bool GetWvwClaimable(const WmmWvwObjectiveRef& objective, WmmWvwClaimable* out) {
         return (void)objective, (void)out, false;
+    }
+    // ---- Markers, resource nodes, shrines, tracked players ----
+    // Handles stay valid until the matching removal reaches the model.
+    virtual void GetMarkers(TArray<const void*>* out) { (void)out; }
+    // True once after the marker context dropped every marker without
+    // telling (a reset): the model makes its marker items anew.
+    virtual bool TakeMarkerReset() { return false; }
+    // False once the marker is gone.
+    virtual bool GetMarker(const void* marker, WmmMarkerInfo* out) { return (void)marker, (void)out, false; }
+    // The controlled character is restricted by the character restriction
+    // (false without one).
+    virtual bool IsRestricted(uint32_t restriction) { return (void)restriction, false; }
+    // A task's objective progress (0 to 1); false: no objective.
+    virtual bool GetTaskProgress(uint32_t taskId, float* out) { return (void)taskId, (void)out, false; }
+    virtual void GetResourceNodes(TArray<const void*>* out) { (void)out; }
+    virtual bool GetResourceNode(const void* node, WmmResourceNodeInfo* out) { return (void)node, (void)out, false; }
+    virtual void GetShrines(TArray<const void*>* out) { (void)out; }
+    virtual bool GetShrine(const void* shrine, WmmShrineInfo* out) { return (void)shrine, (void)out, false; }
+    virtual WmmShrineMapInfo GetCurrentMapInfo() { return {}; }
+    virtual WmmShrineMode GetShrineMode() { return {}; }
+    virtual void GetTrackedPlayers(TArray<const void*>* out) { (void)out; }
+    // False once the player object is gone.
+    virtual bool GetTrackedPlayer(const void* player, WmmTrackedPlayerInfo* out) {
+        return (void)player, (void)out, false;
     }
     // Starts (on) or stops forwarding the contexts' notifications to the model.
     virtual void Listen(WmmContext* model, bool on) = 0;

@@ -16,6 +16,13 @@
 #include "Engine/Text/TextDecode.h"
 #include "Services/Token/Token.h"
 #include "Vara/AgentView/AvCharacter.h"
+#include "Vara/Char/CharConstRules.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Gadget/GdCliKinds.h"
+#include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -41,6 +48,31 @@
 namespace {
 
 namespace MS = MapLayoutSchema;
+
+// The controlled character as the level restrictions see it.
+class CWmmLevelSubject final : public ICharLevelSubject {
+public:
+    CWmmLevelSubject(const CharClient::CCharacter& character, const CharClient::CCoreStats& stats)
+        : m_character(character), m_stats(stats) {}
+    bool IsPlayer() const override { return m_character.IsPlayer(); }
+    uint32_t GetBaseLevel() const override { return m_stats.GetLevel(true); }
+    uint32_t GetEffectiveLevel() const override { return m_stats.GetLevelForMap(); }
+    uint32_t GetAccountHighestLevel() const override { return 0; }
+
+private:
+    const CharClient::CCharacter& m_character;
+    const CharClient::CCoreStats& m_stats;
+};
+
+// Gadgets and points of interest go without telling the model when their
+// contexts reset: they are named by id and looked up again.
+const void* HandleOfId(uint32_t id) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(id)); }
+uint32_t IdOfHandle(const void* handle) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
+
+const void* MapDefOf(uint32_t mapId) {
+    const Content::CContext* content = ContentContext();
+    return content && mapId ? content->GetMapDef(mapId) : nullptr;
+}
 namespace CS = CharMapLayoutSchema;
 
 constexpr uint64_t LABEL_STYLE = Token64("WORLD_MAP_LABEL").Bits();
@@ -51,8 +83,119 @@ class CWmmGameLink final : public IWmmGame,
                            private CharClient::IContextNotify,
                            private MapLayoutClient::IContextNotify,
                            private WvwClient::IWvwContextNotify,
-                           private ClaimableClient::IContextNotify {
+                           private ClaimableClient::IContextNotify,
+                           private MarkerClient::IMarkerNotify,
+                           private GadgetClient::IContextNotify,
+                           private LootClient::IContextNotify,
+                           private PointOfInterestClient::IPointOfInterestNotify {
 public:
+    // ---- Markers ----
+    void GetMarkers(TArray<const void*>* out) override {
+        const MarkerClient::CContext* markers = MarkerClientContext();
+        if (!markers)
+            return;
+        m_markerResets = markers->GetResetCount();
+        uint32_t cursor = 0;
+        while (const MarkerClient::CMarker* marker = markers->NextMarker(&cursor))
+            out->Add(marker);
+    }
+    bool TakeMarkerReset() override {
+        const MarkerClient::CContext* markers = MarkerClientContext();
+        return markers && markers->GetResetCount() != m_markerResets;
+    }
+    bool GetMarker(const void* handle, WmmMarkerInfo* out) override {
+        const MarkerClient::CContext* markers = MarkerClientContext();
+        if (!markers || !handle || markers->GetResetCount() != m_markerResets)
+            return false;
+        const auto* marker = static_cast<const MarkerClient::CMarker*>(handle);
+        *out = {};
+        if (const MarkerClient::MarkerDef* def = marker->GetMarkerDef()) {
+            out->hasDef = true;
+            out->def = {def->flags,    def->iconFileId, def->altIconFileId, def->iconWidth,
+                        def->iconHeight, def->minLevel, def->filterType,    def->radius};
+        }
+        out->markerType = marker->GetMarkerType();
+        out->subKind = marker->GetClientMarkerType();
+        out->coordType = marker->GetCoordType();
+        const MarkerClient::MarkerPoint at = marker->GetPosition();
+        out->position = {at.x, at.y, at.z};
+        out->floor = static_cast<int32_t>(marker->GetFloor());
+        out->flags = marker->GetFlags();
+        out->color = marker->GetColor();
+        out->onCurrentMap = MarkerClient::CContext::IsOnCurrentMap(marker);
+        // The task managers keep no objective progress the map could read:
+        // a task's marker shows its plain icon.
+        out->taskId = 0;
+        return true;
+    }
+    bool IsRestricted(uint32_t restriction) override {
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+        const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+        return stats && CharIsLevelRestricted(restriction, CWmmLevelSubject(*character, *stats));
+    }
+
+    // ---- Resource nodes (by agent id) ----
+    void GetResourceNodes(TArray<const void*>* out) override {
+        const GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext();
+        uint32_t cursor = 0;
+        while (GadgetClient::CGadget* gadget = gadgets ? gadgets->GetNextGadget(&cursor) : nullptr)
+            if (gadget->AsResourceNode())
+                out->Add(HandleOfId(gadget->GetAgentId()));
+    }
+    bool GetResourceNode(const void* handle, WmmResourceNodeInfo* out) override {
+        const GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext();
+        GadgetClient::CGadget* gadget = gadgets ? gadgets->GetGadget(IdOfHandle(handle)) : nullptr;
+        GadgetClient::CResourceNode* node = gadget ? gadget->AsResourceNode() : nullptr;
+        if (!node)
+            return false;
+        *out = {};
+        float at[3] = {};
+        node->GetAgentPosition(at);
+        out->position = {at[0], at[1], at[2]};
+        out->gatherType = node->GetValue();
+        out->gadgetActive = node->IsInteractive();
+        const LootClient::CContext* loot = LootClient::LootClientContext();
+        const LootClient::CLootable* lootable = loot ? loot->GetLootableByAgentId(node->GetAgentId()) : nullptr;
+        out->lootable = lootable != nullptr;
+        out->lootAvailable = lootable && !lootable->IsOwnedByOther() && !lootable->IsEmptyAndFree();
+        return true;
+    }
+
+    // ---- Resource shrines (by data id) ----
+    void GetShrines(TArray<const void*>* out) override {
+        const PointOfInterestClient::CContext* pois = PoiClientContext();
+        uint32_t cursor = 0;
+        while (const PointOfInterestClient::CPointOfInterest* poi = pois ? pois->NextPointOfInterest(&cursor) : nullptr)
+            if (poi->GetDataId())
+                out->Add(HandleOfId(poi->GetDataId()));
+    }
+    bool GetShrine(const void* handle, WmmShrineInfo* out) override {
+        namespace Poi = PointOfInterestClient;
+        const Poi::CContext* pois = PoiClientContext();
+        const Poi::CPointOfInterest* poi = pois ? pois->FindPointOfInterest(IdOfHandle(handle)) : nullptr;
+        if (!poi)
+            return false;
+        *out = {};
+        out->floor = static_cast<int32_t>(Poi::PoiDefGetFloor(poi->GetDef()));
+        out->defFlags = Poi::PoiDefGetFlags(poi->GetDef());
+        out->unlockOwned = pois->IsPointOfInterestUnlocked(poi->GetDef());
+        out->hasRecord = true;
+        const Poi::CResShrine* shrine = poi->GetResShrine();
+        out->hasState = shrine != nullptr;
+        out->absent = shrine && !shrine->IsActive();
+        out->usable = shrine && shrine->IsUsable();
+        Poi::SectionPoint at;
+        poi->GetPosition(&at);
+        out->position = {at.x, at.y, at.z};
+        out->map = MapInfo(poi->GetMapId());
+        return true;
+    }
+    WmmShrineMapInfo GetCurrentMapInfo() override {
+        const MissionClient::CContext* mission = MissionClientContext();
+        return MapInfo(mission ? mission->GetMapId() : 0);
+    }
+
     uint32_t GetControlledAgentId() override {
         CharClient::CContext* characters = CharClientContext();
         const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
@@ -252,6 +395,7 @@ public:
     }
     void Listen(WmmContext* model, bool on) override {
         m_model = on ? model : nullptr;
+        ListenItems(on);
         AgentView::CContext* views = AgentView::AgentViewContextGet();
         CharClient::CContext* characters = CharClientContext();
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
@@ -274,6 +418,104 @@ public:
     }
 
 private:
+    static WmmShrineMapInfo MapInfo(uint32_t mapId) {
+        WmmShrineMapInfo info;
+        const void* mapDef = MapDefOf(mapId);
+        if (!mapDef)
+            return info;
+        info.known = true;
+        info.mapId = mapId;
+        info.mapType = CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_TYPE);
+        info.flags = CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_FLAGS);
+        return info;
+    }
+    void ListenItems(bool on) {
+        MarkerClient::CContext* markers = MarkerClientContext();
+        GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext();
+        LootClient::CContext* loot = LootClient::LootClientContext();
+        PointOfInterestClient::CContext* pois = PoiClientContext();
+        if (on) {
+            if (markers) {
+                m_markerResets = markers->GetResetCount();
+                markers->AddNotify(this);
+            }
+            if (gadgets)
+                gadgets->RegisterNotify(this);
+            if (loot)
+                loot->RegisterNotify(this);
+            if (pois)
+                pois->AddListener(this);
+            return;
+        }
+        if (markers)
+            markers->RemoveNotify(this);
+        if (gadgets)
+            gadgets->UnregisterNotify(this);
+        if (loot)
+            loot->UnregisterNotify(this);
+        if (pois)
+            pois->RemoveListener(this);
+    }
+    // IMarkerNotify
+    void OnMarkerAdded(MarkerClient::CMarker* marker) override {
+        if (m_model)
+            m_model->OnMarkerAdded(marker);
+    }
+    void OnMarkerRemoved(MarkerClient::CMarker* marker) override {
+        if (m_model)
+            m_model->OnMarkerRemoved(marker);
+    }
+    void OnMarkerFloorChanged(MarkerClient::CMarker* marker, uint32_t oldFloor) override {
+        if (m_model)
+            m_model->OnMarkerFloorChanged(marker, static_cast<int32_t>(oldFloor));
+    }
+    void OnMarkerFlagsChanged(MarkerClient::CMarker* marker, uint32_t) override {
+        if (m_model)
+            m_model->OnMarkerFlagsChanged(marker);
+    }
+    void OnMarkerColorChanged(MarkerClient::CMarker* marker, uint32_t color) override {
+        if (m_model)
+            m_model->OnMarkerColorChanged(marker, color);
+    }
+    // Gadgets and loot
+    void OnGadgetAdded(GadgetClient::CGadget* gadget) override {
+        if (m_model && gadget && gadget->AsResourceNode())
+            m_model->OnResourceNodeAdded(HandleOfId(gadget->GetAgentId()));
+    }
+    void OnGadgetRemoved(GadgetClient::CGadget* gadget) override {
+        if (m_model && gadget && gadget->AsResourceNode())
+            m_model->OnResourceNodeRemoved(HandleOfId(gadget->GetAgentId()));
+    }
+    void OnLootableAdded(LootClient::CLootable* lootable) override { OnLootChanged(lootable); }
+    void OnLootableRemoved(LootClient::CLootable* lootable) override { OnLootChanged(lootable); }
+    void OnLootStatusChanged(LootClient::CLootable* lootable, uint32_t, uint32_t) override { OnLootChanged(lootable); }
+    void OnLootOwnerChanged(LootClient::CLootable* lootable, uint32_t) override { OnLootChanged(lootable); }
+    void OnLootCleared() override {
+        if (m_model)
+            m_model->OnResourceNodeChanged(nullptr);
+    }
+    void OnLootChanged(LootClient::CLootable* lootable) {
+        if (m_model && lootable)
+            m_model->OnResourceNodeChanged(HandleOfId(lootable->GetAgentId()));
+    }
+    // Points of interest
+    void OnPointOfInterestAdded(const PointOfInterestClient::CPointOfInterest* poi) override {
+        if (m_model && poi)
+            m_model->OnShrineAdded(HandleOfId(poi->GetDataId()));
+    }
+    void OnResShrineTeamChanged(const PointOfInterestClient::CPointOfInterest* poi, const void*) override {
+        if (m_model && poi)
+            m_model->OnShrineChanged(HandleOfId(poi->GetDataId()));
+    }
+    void OnResShrineActiveChanged(const PointOfInterestClient::CPointOfInterest* poi) override {
+        if (m_model && poi)
+            m_model->OnShrineChanged(HandleOfId(poi->GetDataId()));
+    }
+    void OnUnlocksChanged() override {
+        if (m_model)
+            m_model->OnShrineChanged(nullptr);
+    }
+
     static uint32_t ObjectiveId(const WmmWvwObjectiveRef& objective) {
         return CharClient::ProgressContentU32(objective.objectiveDef, ContentSchema::RECORD_DATA_ID);
     }
@@ -334,6 +576,7 @@ private:
     }
 
     WmmContext* m_model = nullptr;
+    uint32_t m_markerResets = 0;
     WvwClient::CContext* m_wvw = nullptr;
     ClaimableClient::CContext* m_claimables = nullptr;
 };

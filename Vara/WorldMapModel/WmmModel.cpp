@@ -241,14 +241,16 @@ void WmmModel::SetEdgePinned(bool pinned) {
         m_flags &= ~WMM_FLAG_EDGE_PINNED;
 }
 
-float WmmModel::GetFloorAlpha(const IWmmRenderer* renderer) const {
+float WmmModel::GetFloorAlpha(const IWmmRenderer* renderer) const { return FloorAlphaWith(renderer, OFF_FLOOR_ALPHA); }
+
+float WmmModel::FloorAlphaWith(const IWmmRenderer* renderer, float offFloor) const {
     const WmmFloorState state = renderer->GetFloorState();
     if (!IsOnFloor(state.current))
-        return OFF_FLOOR_ALPHA;
+        return offFloor;
     const int32_t other = state.current == state.b ? state.a : state.b;
     if (state.progress >= 1.0f || IsOnFloor(other))
         return 1.0f;
-    return OFF_FLOOR_ALPHA + (1.0f - OFF_FLOOR_ALPHA) * state.progress;
+    return offFloor + (1.0f - offFloor) * state.progress;
 }
 
 float WmmModel::ComputeAlpha(const IWmmRenderer* renderer) const {

@@ -97,6 +97,11 @@ protected:
     // The kind's quad for that renderer; null: the record stays shown
     // without being added to the renderer.
     virtual CWmmQuad* CreateRendererModel(IWmmRenderer* renderer) = 0;
+    // The kind's own flags (WMM_FLAG_EDGE_PINNED_KIND, WMM_FLAG_ALL_FLOORS)
+    // within mask.
+    void SetKindFlags(uint32_t mask, uint32_t flags) { m_flags = (m_flags & ~mask) | (flags & mask); }
+    // The base floor rule with the opacity an item off the floor shown has.
+    float FloorAlphaWith(const IWmmRenderer* renderer, float offFloor) const;
 
 private:
     struct ModelData {

@@ -45,6 +45,16 @@ public:
     uint8_t GetOpacity() const { return m_opacity; }
     void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
     uint32_t GetRefCount() const { return m_refs; }
+    // How the interface's material cache draws the texture (2 plain), the
+    // mask it blends with (0 none) and the value its shader reads (a fill
+    // level of 0 to 1 for the progress icons).
+    uint32_t GetMaterialMode() const { return m_materialMode; }
+    void SetMaterialMode(uint32_t mode, uint32_t maskFileId = 0) { m_materialMode = mode, m_maskFileId = maskFileId; }
+    uint32_t GetMaskFileId() const { return m_maskFileId; }
+    float GetShaderValue() const { return m_shaderValue; }
+    bool IsVisible() const { return m_visible; }
+    void SetVisible(bool visible) { m_visible = visible; }
+    void SetShaderValue(float value) { m_shaderValue = value; }
     // Quads alive in the thread (tests check that items give theirs back).
     static unsigned GetLiveCount();
 
@@ -58,6 +68,10 @@ private:
     uint32_t m_color = 0xFFFFFFFFu;
     uint8_t m_opacity = 255;
     bool m_mesh = false;
+    uint32_t m_materialMode = 2;
+    uint32_t m_maskFileId = 0;
+    float m_shaderValue = 0.0f;
+    bool m_visible = true;
     TArray<WmmVertex> m_vertices;
     TArray<uint16_t> m_indices;
 };

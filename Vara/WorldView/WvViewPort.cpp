@@ -14,6 +14,11 @@ void CWvViewPort::SelectCinemaRenderer() {
         view->SelectCinemaRenderer();
 }
 
+void CWvViewPort::OnViewChanged(uint32_t view) {
+    if (CWvContext* world = WorldViewPeek())
+        world->OnViewChanged(view);
+}
+
 void CWvViewPort::InstallVaraRenderer() {
     if (CWvContext* view = WorldViewPeek())
         view->InstallVaraRenderer();

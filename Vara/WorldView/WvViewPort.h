@@ -18,6 +18,8 @@ public:
     void GetDepthRange(float* nearDepth, float* farDepth) const override;
     void SetViewport(float x0, float y0, float x1, float y1) override;
     bool GetRenderCameraEye(uint32_t eyeChoice, float (&eye)[3]) const override;
+    // The glow is wiped on the front-end views and comes back in gameplay.
+    void OnViewChanged(uint32_t view) override;
 };
 
 // The world camera manager's camera; the fixed camera's answers while no

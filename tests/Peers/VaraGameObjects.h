@@ -19,11 +19,13 @@ constexpr uint16_t GAME_PEER_CONTAINER_AGENT = 70;
 constexpr uint16_t GAME_PEER_TURRET_AGENT = 71;
 constexpr uint16_t GAME_PEER_TURRET_TARGET_AGENT = 75;
 constexpr uint16_t GAME_PEER_GROUND_ITEM_AGENT = 76;
+constexpr uint16_t GAME_PEER_RESOURCE_NODE_AGENT = 77;
 constexpr uint32_t GAME_PEER_GROUND_ITEM = 5002, GAME_PEER_GROUND_ITEM_DEF = 900;
 // Where they stand: ahead of the hero's start, beside its walk.
 constexpr float GAME_PEER_CONTAINER_AT[2] = {140.0f, -260.0f};
 constexpr float GAME_PEER_TURRET_AT[2] = {220.0f, -140.0f};
 constexpr float GAME_PEER_GROUND_ITEM_AT[2] = {-30.0f, -110.0f};
+constexpr float GAME_PEER_RESOURCE_NODE_AT[2] = {-180.0f, -200.0f};
 
 // A keyframed agent of the type, owner value and record, standing at
 // (x, y, z) with its height and radius, drawn at the scale.
@@ -74,6 +76,19 @@ inline std::string GamePlayPeerObjectMessages() {
            GamePlayPeerKeyframed(GAME_PEER_TURRET_AGENT, 10, 19, turret, tx, ty, tz, 150.0f, 50.0f, 2.0f) +
            GamePlayPeerKeyframed(GAME_PEER_TURRET_TARGET_AGENT, 11, 0, target, tx, ty, tz + 150.0f, 20.0f, 10.0f,
                                  1.0f);
+}
+
+// A resource node (gadget type 15) of gather type 1, interactive and
+// gatherable (node bits 3): the container's base record and the node's
+// value, bits and word.
+inline std::string GamePlayPeerResourceNodeMessages() {
+    std::string record = GamePlayPeerHex(
+        "0000000000000000000000100000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000");
+    record += GamePlayPeerHex("010300000000");
+    const float x = GAME_PEER_RESOURCE_NODE_AT[0], y = GAME_PEER_RESOURCE_NODE_AT[1];
+    return GamePlayPeerKeyframed(GAME_PEER_RESOURCE_NODE_AGENT, 10, 15, record, x, y, MapGenGroundHeight(x, y), 40.0f,
+                                 30.0f, 1.0f);
 }
 
 // The pelt on the ground: the item (its full state, message 721), its agent

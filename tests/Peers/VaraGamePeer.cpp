@@ -36,6 +36,8 @@ constexpr int64_t GAME_PEER_EMOTE_AFTER_MS = 500;
 constexpr uint32_t GAME_PEER_EMOTE_MS = 2000;
 constexpr uint32_t GAME_PEER_WANDER_WALK_MS = 1000;
 constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
+// The server's id of the waypoint marker it places beside the hero.
+constexpr uint32_t GAME_PEER_MARKER_ID = 41;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
 // about how high above its feet they leave.
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
@@ -321,6 +323,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     Say("the game server took the join");
     const unsigned gameJoin = ++m_gameJoins;
     bool populated = false;
+    // The conversation's line on show (GAME_PEER_CONVERSATION_LINES: none).
+    bool conversed = false;
+    unsigned conversationLine = GAME_PEER_CONVERSATION_LINES;
     uint32_t tick = 10;
     // What the connection received, by message id, and the cast whose end
     // is due with the hero's next report.
@@ -614,8 +619,32 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     " (172); said back");
                 session.Send(GamePlayPeerChatLine(static_cast<uint8_t>(m.U(1)), 22, character, GAME_PEER_CHAT_HERO,
                                                   0xFFFFFFFF, m.Text(0)));
+                // The miller hears the first greeting and talks with the player.
+                if (!conversed) {
+                    conversed = true;
+                    conversationLine = 0;
+                    Say("Bram the Miller opens conversation " + std::to_string(GAME_PEER_CONVERSATION) +
+                        ": its first line, timed, with two answers");
+                    session.Send(GamePlayPeerConversationStart());
+                }
                 break;
             }
+            case 177: {
+                Say("the game server got 177 (" + std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire) +
+                    ": answer " + std::to_string(m.U(1)) + " in conversation " + std::to_string(m.U(0)));
+                if (m.U(0) != GAME_PEER_CONVERSATION || conversationLine >= GAME_PEER_CONVERSATION_LINES)
+                    break;
+                const unsigned line = conversationLine++;
+                Say(line + 1 < GAME_PEER_CONVERSATION_LINES
+                        ? "the answer is given and line " + std::to_string(line + 2) + " of the conversation sent"
+                        : "the party's vote is counted and the conversation ended (554)");
+                session.Send(GamePlayPeerConversationReply(line, m.U(1), HERO_AGENT));
+                break;
+            }
+            case 178:
+                Say("the game server got 178 (" + std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire) +
+                    ": conversation " + std::to_string(m.U(0)) + " ended");
+                break;
             case 173: {
                 // The server takes a whisper to a user it knows and tells
                 // the sender (520, result 0) with the text it passed on.
@@ -734,6 +763,39 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 if (moves == 2) {
                     Say("the Wolf is hit by the hero");
                     session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120));
+                    // The waypoint marker beside the hero (771, map
+                    // coordinates, floor 1) moves to floor 2 (773).
+                    const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+                    Say("a waypoint marker placed beside the hero and moved to floor 2");
+                    session.Send(MsgPeerWriter(771)
+                                     .Packed(0)
+                                     .Packed(GAME_PEER_MARKER_ID)
+                                     .Packed(CONTENT_SET_MARKER_WAYPOINT)
+                                     .Byte(28)
+                                     .Byte(0)
+                                     .Packed(1)
+                                     .Packed(0xFFFFFFFFu)
+                                     .String(u"")
+                                     .Dword(bits(heroAt[0] + 400))
+                                     .Dword(bits(heroAt[1]))
+                                     .Dword(bits(0))
+                                     .Dword(0)
+                                     .Byte(1)
+                                     .Dword(0)
+                                     .Packed(0)
+                                     .Packed(0)
+                                     .Bytes() +
+                                 MsgPeerWriter(773).Packed(GAME_PEER_MARKER_ID).Packed(2).Bytes());
+                }
+                // A resource node comes into view beside the walk.
+                if (moves == 3) {
+                    Say("a resource node placed beside the walk");
+                    session.Send(GamePlayPeerResourceNodeMessages());
+                }
+                // Later the waypoint is reached and goes (772).
+                if (moves == 4) {
+                    Say("the waypoint marker removed");
+                    session.Send(MsgPeerWriter(772).Packed(0).Packed(GAME_PEER_MARKER_ID).Bytes());
                 }
                 break;
             }

@@ -19,6 +19,11 @@
 // and revived. Between the client's messages the other agent wanders
 // around where it stands; it has a lootable that opens when the client
 // asks; the PvP game's state is sent at each join (VaraGamePlayAnswers.h).
+// The first line the client says in the chat (172) is heard by Bram the
+// Miller, who opens a conversation of three lines with the player; each
+// answer the client sends (177) gets the next line until the last, after
+// which the server ends the conversation; the client's 177 and 178 are
+// said byte for byte.
 // The game's connection lasts as long as the client keeps it, or until the
 // player leaves the game.
 //

@@ -333,3 +333,111 @@ void GamePlayPeerAddChatRequests(MsgPeerSchema* schema) {
     (*schema)[176] = {MsgPeerField(PEER_STRING, 200), MsgPeerField(PEER_PACKED)};
     (*schema)[179] = {MsgPeerField(PEER_PACKED)};
 }
+
+namespace {
+
+// The file name of an archive file id, as the interface names its art.
+std::u16string ArtName(uint32_t fileId) {
+    const uint32_t index = fileId - 1;
+    return {char16_t(0x100 + index % 0xFF00), char16_t(0x100 + index / 0xFF00)};
+}
+
+struct ConversationAnswer {
+    uint32_t id, icon, kind;
+    const char16_t* text;
+    bool costs;  // the line's cost (549 with its flag)
+};
+struct ConversationLine {
+    uint32_t timerMs, role, shared, cost, costType;
+    const char16_t* text;
+    ConversationAnswer answers[2];
+};
+constexpr ConversationLine CONVERSATION_LINES[GAME_PEER_CONVERSATION_LINES] = {
+    {30000, 0, 0, 0, 2, u"The mill road is dangerous after dark.",
+     {{1, 3, 9, u"I will walk it with a lantern.", false}, {2, 5, 4, u"Is there another way?", false}}},
+    {0, 0, 0, GAME_PEER_CONVERSATION_COST, 0, u"I can sell you a lantern for the road.",
+     {{3, 10, 9, u"Buy the lantern.", true}, {4, 27, 9, u"I will manage without one.", false}}},
+    {0, 2, 1, 0, 2, u"The wolves are coming. What does your party do?",
+     {{6, 12, 9, u"Ring the bell.", false}, {7, 13, 9, u"Light the beacon.", false}}},
+};
+
+std::string ConversationLineMessages(unsigned line) {
+    const ConversationLine& l = CONVERSATION_LINES[line];
+    const uint32_t id = GAME_PEER_CONVERSATION, page = line + 1;
+    std::string out = MsgPeerWriter(552)
+                          .Packed(id)
+                          .Packed(page)
+                          .Packed(l.timerMs)
+                          .Dword(0)
+                          .Byte(static_cast<uint8_t>(l.role))
+                          .Packed(0)
+                          .Packed(l.shared)
+                          .Packed(0)
+                          .Packed(l.cost)
+                          .Byte(static_cast<uint8_t>(l.costType))
+                          .Packed(0)
+                          .Packed(0)
+                          .String(CodedLiteral(l.text))
+                          .String(u"Bram the Miller")
+                          .String(ArtName(GAME_PEER_CONVERSATION_PORTRAIT))
+                          .Bytes();
+    for (const ConversationAnswer& a : l.answers) {
+        if (a.costs || l.cost)
+            out += MsgPeerWriter(549)
+                       .Packed(id)
+                       .Packed(page)
+                       .Packed(a.id)
+                       .Packed(0)
+                       .Packed(a.icon)
+                       .Byte(a.costs ? 1 : 0)
+                       .String(CodedLiteral(a.text))
+                       .Bytes();
+        else
+            out += MsgPeerWriter(548)
+                       .Packed(id)
+                       .Packed(page)
+                       .Packed(a.id)
+                       .Packed(0)
+                       .Packed(a.icon)
+                       .Packed(0)
+                       .Packed(a.kind)
+                       .Byte(10)
+                       .String(CodedLiteral(a.text))
+                       .Bytes();
+    }
+    return out + MsgPeerWriter(553).Packed(id).Packed(page).Bytes();
+}
+
+}  // namespace
+
+std::string GamePlayPeerConversationStart() {
+    return MsgPeerWriter(550).Packed(0).Packed(GAME_PEER_CONVERSATION).Packed(1).Byte(1).String(u"The mill road").Bytes() +
+           ConversationLineMessages(0);
+}
+
+std::string GamePlayPeerConversationReply(unsigned line, uint32_t answer, uint32_t hero) {
+    if (line >= GAME_PEER_CONVERSATION_LINES)
+        return "";
+    const ConversationLine& l = CONVERSATION_LINES[line];
+    const ConversationAnswer* given = &l.answers[0];
+    for (const ConversationAnswer& a : l.answers)
+        if (a.id == answer)
+            given = &a;
+    const uint32_t id = GAME_PEER_CONVERSATION, page = line + 1;
+    std::string out;
+    if (l.shared)
+        out += MsgPeerWriter(555).Packed(id).Packed(page).Packed(given->id).Packed(2).Bytes();
+    out += MsgPeerWriter(551)
+               .Packed(id)
+               .Packed(page)
+               .Packed(hero)
+               .Packed(given->id)
+               .Packed(given->kind)
+               .Packed(given->icon)
+               .String(CodedLiteral(given->text))
+               .Bytes();
+    out += MsgPeerWriter(556).Packed(id).Packed(page).Packed(given->id).Bytes();
+    if (line + 1 < GAME_PEER_CONVERSATION_LINES)
+        return out + ConversationLineMessages(line + 1);
+    return out + MsgPeerWriter(554).Packed(id).Bytes();
+}

@@ -108,5 +108,20 @@ std::string GamePlayPeerChatLine(uint8_t channel, uint8_t displayType, const std
 void GamePlayPeerAddChatRequests(MsgPeerSchema* schema);
 // The loot requests (233 to 238) added to a schema.
 void GamePlayPeerAddLootRequests(MsgPeerSchema* schema);
+// Bram the Miller's conversation with the player (id 7), three lines: a
+// timed line of two answers, a line whose first answer costs 250 coin
+// beside one that costs nothing, and a line the party answers by vote
+// (shared, the player's role 2); the line's portrait is the art of
+// GAME_PEER_CONVERSATION_PORTRAIT.
+constexpr uint32_t GAME_PEER_CONVERSATION = 7, GAME_PEER_CONVERSATION_LINES = 3;
+constexpr uint32_t GAME_PEER_CONVERSATION_PORTRAIT = 197434;
+constexpr uint32_t GAME_PEER_CONVERSATION_COST = 250;
+// The conversation's start (550) and its first line (552, 548, 553).
+std::string GamePlayPeerConversationStart();
+// The server's answer to the player's choice on a line (0 to 2) by the
+// hero: the answer given (551) and the selection (556), on the shared line
+// the answer's votes (555) first; then the next line, or after the last
+// the conversation's end (554).
+std::string GamePlayPeerConversationReply(unsigned line, uint32_t answer, uint32_t hero);
 // A line naming a client message for the peer's log.
 std::string GamePlayPeerMessageName(uint16_t id);

@@ -131,6 +131,24 @@ constexpr SetText SET_TEXTS[] = {
     {19105, u"Remove Friend"},
     {47850, u"Block"},
     {17983, u"Unblock"},
+    // The conversation window: its title, an answer's category, its
+    // karma shortfall, the personality aspects and the karma note, the vote
+    // count, the karma and coin meters' numbers and tooltips, and the cost
+    // display's words.
+    {49633, u"%str1%"},
+    {49341, u"[%str2%] %str1%"},
+    {46921, u"You need %num1% more karma."},
+    {48231, u"Charm"},
+    {47131, u"Dignity"},
+    {47787, u"Ferocity"},
+    {48310, u" (karma)"},
+    {49780, u"%num1%"},
+    {49784, u"-%num1%"},
+    {46797, u"Karma"},
+    {47135, u"Coin"},
+    {49481, u"You have"},
+    {46612, u"It costs"},
+    {46595, u"available"},
     // The chat's default tabs and a new one.
     {48351, u"General"},
     {49447, u"Combat"},

@@ -81,6 +81,11 @@ constexpr uint32_t CONTENT_SET_ICON_PELT = 291243;
 constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
+// The marker definition (content type 241, by uid) of the waypoint marker
+// the game peer places beside the hero: the Mend icon, 32 x 32, on the
+// world map's filter 0, pinned to the map's edge within 2000 units.
+constexpr uint32_t CONTENT_SET_MARKER_WAYPOINT = 7701;
+constexpr float CONTENT_SET_MARKER_WAYPOINT_RADIUS = 2000.0f;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a

@@ -19,6 +19,7 @@
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Frame/WldCharHooks.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Pvp/PvpConst.h"
 #include "tools/DataGen/DataGen.h"
@@ -115,6 +116,7 @@ void FillSectors(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(sector + SECTOR_MAP_ID, CONTENT_SET_PLAY_MAP_ID);
 }
 void FillEmotes(CContentPackBuilder* pack, uint32_t global);
+void FillMarkers(CContentPackBuilder* pack, uint32_t global);
 
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
@@ -204,6 +206,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillEmotes(pack, global);
     FillAccount(pack, global);
     FillSectors(pack, global);
+    FillMarkers(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
     // The effects the game peer starts.
@@ -306,6 +309,21 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(covered, map);
     pack->SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
     pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
+}
+
+// The waypoint marker's definition: its icon, size, filter and radius.
+void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
+    namespace MD = MarkerDefSchema;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_MARKER);
+    const uint32_t record = pack->RecordOffset(
+        pack->AddStandardRecord(Content::CONTENT_TYPE_MARKER, global, nullptr, CONTENT_SET_MARKER_WAYPOINT, 0,
+                                u"Markers.Waypoint", nullptr, ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
+    const uint32_t fields = record + ContentSchema::RECORD_HEADER_BYTES;
+    pack->SetU32(fields + MD::ICON_FILE_ID, CONTENT_SET_ICON_MEND);
+    pack->SetU32(fields + MD::ICON_WIDTH, FloatBits(32.0f));
+    pack->SetU32(fields + MD::ICON_HEIGHT, FloatBits(32.0f));
+    pack->SetU32(fields + MD::FILTER_TYPE, 0);
+    pack->SetU32(fields + MD::RADIUS, FloatBits(CONTENT_SET_MARKER_WAYPOINT_RADIUS));
 }
 
 // The wave: its animation's key and its two chat texts; it hides no

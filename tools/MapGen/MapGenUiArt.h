@@ -495,6 +495,33 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({0x30720, 128, 32, L::PLATE_2});
     pieces.push_back({0x3071F, 256, 32, L::PLATE_3});
     pieces.push_back({0x3071D, 512, 32, L::PLATE_5});
+    // The conversation window: the line panel's ground, its mask, the three
+    // aspects' overlays and its strip; the name plate, the close button, the
+    // answers' pressed and hover bars, the answer list's ground, mask and
+    // wipe; the portrait mask, the timer's groove, fill and cap; the karma
+    // icon, the answers' 27 icons and the game's miller's portrait.
+    pieces.push_back({197428, 512, 256, L::DIALOG});
+    pieces.push_back({197437, 128, 64, L::PLATE_MASK});
+    for (uint32_t id : {197429u, 197430u, 197431u})
+        pieces.push_back({id, 256, 128, L::BUTTON_HOVER});
+    pieces.push_back({197435, 256, 16, L::LINE});
+    pieces.push_back({197438, 256, 64, L::TITLE});
+    pieces.push_back({197432, 32, 32, L::CLOSE});
+    pieces.push_back({197440, 256, 32, L::BUTTON_PRESS});
+    pieces.push_back({197441, 256, 32, L::BUTTON_HOVER});
+    pieces.push_back({196274, 256, 256, L::DIALOG});
+    pieces.push_back({197445, 64, 64, L::PLATE_MASK});
+    pieces.push_back({197444, 64, 64, L::WIPE_DOWN});
+    pieces.push_back({197446, 128, 128, L::DISC_MASK});
+    pieces.push_back({197447, 256, 32, L::BAR_BACK});
+    pieces.push_back({197448, 256, 32, L::BAR_FILL});
+    pieces.push_back({197449, 32, 32, L::CAP});
+    pieces.push_back({196288, 64, 64, L::ICON});
+    for (uint32_t id : {197455u, 197453u, 197457u, 197463u, 197473u, 197474u, 197458u, 197454u, 197465u,
+                        197464u, 197476u, 197477u, 197452u, 197456u, 197459u, 197460u, 197461u, 197462u,
+                        197468u, 197469u, 197471u, 197472u, 197475u, 197478u, 197479u, 197481u, 776707u})
+        pieces.push_back({id, 64, 64, L::ICON});
+    pieces.push_back({197434, 128, 128, L::SKILL_MEND});
     return pieces;
 }
 

@@ -3,6 +3,9 @@
 
 #include "Vara/World/Frame/WldCharHooks.h"
 
+#include <bit>
+#include <cmath>
+
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
@@ -76,6 +79,20 @@ const MarkerClient::MarkerDef* DefOfRecord(const void* record) {
     }
     def->nameTextId = ProgressContentU32(record, ContentSchema::RECORD_HEADER_BYTES + MD::NAME_TEXT);
     def->notify = ProgressContentU32(record, ContentSchema::RECORD_HEADER_BYTES + MD::NOTIFY) != 0;
+    const auto u32 = [record](uint32_t offset) {
+        return ProgressContentU32(record, ContentSchema::RECORD_HEADER_BYTES + offset);
+    };
+    const auto f32 = [&u32](uint32_t offset, float otherwise) {
+        const float value = std::bit_cast<float>(u32(offset));
+        return std::isfinite(value) && value > 0.0f && value < 1e6f ? value : otherwise;
+    };
+    def->iconFileId = u32(MD::ICON_FILE_ID);
+    def->altIconFileId = u32(MD::ALT_ICON_FILE_ID);
+    def->iconWidth = f32(MD::ICON_WIDTH, 32.0f);
+    def->iconHeight = f32(MD::ICON_HEIGHT, 32.0f);
+    def->minLevel = u32(MD::MIN_LEVEL);
+    def->filterType = u32(MD::FILTER_TYPE);
+    def->radius = f32(MD::RADIUS, 0.0f);
     s_defs.Add(KnownDef{record, def});
     return def;
 }

@@ -53,6 +53,15 @@ struct MarkerDef {
     uint32_t filterWord = 0;
     // The world effect its markers carry (null: none).
     const void* effectDef = nullptr;
+    // What the world map draws: the icon and the alternate icon (file ids,
+    // 0 none), the icon's size, the lowest level shown, the map's filter
+    // type and the radius within which it keeps to the view's edge (0 none).
+    uint32_t iconFileId = 0;
+    uint32_t altIconFileId = 0;
+    float iconWidth = 32.0f, iconHeight = 32.0f;
+    uint32_t minLevel = 0;
+    uint32_t filterType = 8;
+    float radius = 0.0f;
 };
 
 struct MarkerPoint {

@@ -3,7 +3,9 @@
 // good), pings and stroke points of any position (non-finite, huge), mode,
 // floor, stroke id and player, controlled-character changes, character views
 // coming and going, instance boundaries of any points, trail ticks, frames
-// and agent-world time passing, with a panel showing every item.
+// and agent-world time passing, markers, resource nodes, shrines and tracked
+// players of any fields coming, changing and going, with a panel showing
+// every item.
 // Nothing may reach an assertion; live pings and strokes stay within their
 // caps, strokes within their point limit and every mesh's indices within
 // its vertices.
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Core/Common/Prop.h"
 #include "Engine/Agent/AgApi.h"
@@ -62,7 +65,41 @@ public:
             out->Add(boundary[i]);
     }
     void Listen(WmmContext*, bool) override {}
+    // Four of each kind, named by the address of their slot; a slot not
+    // present is gone.
+    static unsigned Slot(const void* handle, const void* first) {
+        return static_cast<unsigned>(static_cast<const uint8_t*>(handle) - static_cast<const uint8_t*>(first));
+    }
+    bool GetMarker(const void* handle, WmmMarkerInfo* out) override {
+        const unsigned i = Slot(handle, markerPresent);
+        return i < 4 && markerPresent[i] ? (*out = markers[i], true) : false;
+    }
+    bool GetResourceNode(const void* handle, WmmResourceNodeInfo* out) override {
+        const unsigned i = Slot(handle, nodePresent);
+        return i < 4 && nodePresent[i] ? (*out = nodes[i], true) : false;
+    }
+    bool GetShrine(const void* handle, WmmShrineInfo* out) override {
+        const unsigned i = Slot(handle, shrinePresent);
+        return i < 4 && shrinePresent[i] ? (*out = shrines[i], true) : false;
+    }
+    bool GetTrackedPlayer(const void* handle, WmmTrackedPlayerInfo* out) override {
+        const unsigned i = Slot(handle, trackedPresent);
+        return i < 4 && trackedPresent[i] ? (*out = tracked[i], true) : false;
+    }
+    bool IsRestricted(uint32_t restriction) override { return (restrictions >> (restriction % 32)) & 1; }
+    bool GetTaskProgress(uint32_t taskId, float* out) override { return taskId & 1 ? (*out = progress, true) : false; }
+    WmmShrineMapInfo GetCurrentMapInfo() override { return currentMap; }
+    bool TakeMarkerReset() override { return std::exchange(markerReset, false); }
 
+    bool markerPresent[4] = {}, nodePresent[4] = {}, shrinePresent[4] = {}, trackedPresent[4] = {};
+    WmmMarkerInfo markers[4];
+    WmmResourceNodeInfo nodes[4];
+    WmmShrineInfo shrines[4];
+    WmmTrackedPlayerInfo tracked[4];
+    WmmShrineMapInfo currentMap;
+    uint32_t restrictions = 0;
+    float progress = 0.5f;
+    bool markerReset = false;
     Coord2f boundary[8] = {};
     unsigned boundaryCount = 0;
     uint32_t controlled = 1;
@@ -167,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         model.Start();
         CReader in(data, size);
         while (in.More()) {
-            switch (in.Byte() % 11) {
+            switch (in.Byte() % 15) {
             case 0:
                 model.ShowAgentTemporarily(in.Byte() % (AGENTS + 2), in.Dword());
                 break;
@@ -180,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const uint8_t strokeId = in.Byte();
                 const uint32_t player = in.Byte() % 4;
                 const Coord2f at{in.Float(), in.Float()};
-                model.AddStrokePoint(strokeId, player, at, 1, in.Byte());
+                model.AddStrokePoint(strokeId, player, at, 1, static_cast<float>(in.Byte()));
                 break;
             }
             case 3: {
@@ -218,6 +255,100 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     game.boundary[i] = {in.Float(), in.Float()};
                 renderer.zoom = static_cast<float>(in.Byte()) / 32.0f;
                 model.RebuildInstanceBoundary();
+                break;
+            }
+            case 11: {
+                // A marker of any fields; then added, changed, moved a floor, recoloured or gone.
+                const unsigned i = in.Byte() % 4;
+                WmmMarkerInfo& m = game.markers[i];
+                m.hasDef = (in.Byte() & 3) != 0;
+                m.def.flags = in.Dword();
+                m.def.iconWidth = in.Float(), m.def.iconHeight = in.Float();
+                m.def.radius = in.Float();
+                m.def.filterType = in.Byte();
+                m.markerType = in.Byte() % 32, m.subKind = in.Byte() % 32, m.coordType = in.Byte() % 4;
+                m.position = {in.Float(), in.Float(), in.Float()};
+                m.floor = static_cast<int8_t>(in.Byte());
+                m.flags = in.Byte();
+                m.facingDegrees = in.Float();
+                m.taskId = in.Byte() % 4;
+                game.progress = in.Float();
+                game.restrictions = in.Dword();
+                game.markerPresent[i] = true;
+                const void* handle = &game.markerPresent[i];
+                switch (in.Byte() % 6) {
+                case 0: model.OnMarkerAdded(handle); break;
+                case 1: model.OnMarkerFlagsChanged(handle); break;
+                case 2: model.OnMarkerFloorChanged(handle, static_cast<int8_t>(in.Byte())); break;
+                case 3: model.OnMarkerColorChanged(handle, in.Dword()); break;
+                case 4: model.OnTaskProgressChanged(m.taskId); break;
+                default:
+                    model.OnMarkerRemoved(handle);
+                    game.markerPresent[i] = false;
+                    game.markerReset = (in.Byte() & 7) == 0;
+                    break;
+                }
+                break;
+            }
+            case 12: {
+                const unsigned i = in.Byte() % 4;
+                game.nodes[i] = {{in.Float(), in.Float(), in.Float()}, in.Byte() % 5u, in.Byte() & 1 ? in.Dword() : 0u,
+                                 (in.Byte() & 1) != 0, (in.Byte() & 1) != 0, (in.Byte() & 1) != 0};
+                game.nodePresent[i] = true;
+                const void* handle = &game.nodePresent[i];
+                switch (in.Byte() % 4) {
+                case 0: model.OnResourceNodeAdded(handle); break;
+                case 1: model.OnResourceNodeChanged(handle); break;
+                case 2: model.OnResourceNodeChanged(nullptr); break;
+                default:
+                    model.OnResourceNodeRemoved(handle);
+                    game.nodePresent[i] = false;
+                    break;
+                }
+                break;
+            }
+            case 13: {
+                const unsigned i = in.Byte() % 4;
+                WmmShrineInfo& sh = game.shrines[i];
+                sh.floor = static_cast<int8_t>(in.Byte());
+                sh.defFlags = in.Dword();
+                const uint8_t bits = in.Byte();
+                sh.unlockOwned = bits & 1, sh.hasRecord = bits & 2, sh.hasState = bits & 4, sh.absent = bits & 8;
+                sh.usable = bits & 16;
+                sh.position = {in.Float(), in.Float(), in.Float()};
+                sh.map = {(bits & 32) != 0, in.Byte() % 4u, in.Byte() % 20u, in.Dword(), {}, in.Byte() % 10u};
+                for (int32_t& f : sh.map.floors)
+                    f = static_cast<int8_t>(in.Byte());
+                game.currentMap = {(bits & 64) != 0, in.Byte() % 4u, in.Byte() % 20u, in.Dword(), {}, in.Byte() % 10u};
+                for (int32_t& f : game.currentMap.floors)
+                    f = static_cast<int8_t>(in.Byte());
+                game.shrinePresent[i] = true;
+                const void* handle = &game.shrinePresent[i];
+                if (in.Byte() & 1)
+                    model.OnShrineAdded(handle);
+                else
+                    model.OnShrineChanged(in.Byte() & 1 ? handle : nullptr);
+                break;
+            }
+            case 14: {
+                const unsigned i = in.Byte() % 4;
+                WmmTrackedPlayerInfo& t = game.tracked[i];
+                const uint32_t bits = in.Dword();
+                t.localPlayer = bits & 1, t.sameIdAsLocal = bits & 2, t.member = bits & 4, t.squadKnown = bits & 8;
+                t.squadFirst = bits & 16, t.mapKnown = bits & 32, t.sameRegion = bits & 64, t.shownByMarker = bits & 128;
+                t.otherWorld = bits & 256, t.sameInstance = bits & 512, t.onCurrentMap = bits & 1024;
+                t.hasAgent = bits & 2048, t.hasAgentPosition = bits & 4096, t.insideCurrentType4 = bits & 8192;
+                t.mapType = in.Byte() % 24;
+                t.position = {in.Float(), in.Float(), in.Float()};
+                t.continentPosition = {in.Float(), in.Float()};
+                t.defaultFloor = static_cast<int8_t>(in.Byte());
+                game.trackedPresent[i] = (bits & 0x4000) == 0;
+                const void* handle = &game.trackedPresent[i];
+                switch (in.Byte() % 3) {
+                case 0: model.OnTrackedPlayerAdded(handle); break;
+                case 1: model.PollTrackedPlayers(); break;
+                default: model.OnTrackedPlayerRemoved(handle); break;
+                }
                 break;
             }
             default:

@@ -220,8 +220,9 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
 // The world map follows the play: the hero's arrow when the world is
 // entered; Wolf, whom the server shows for 5 s, another player's ping and
 // stroke at the hero's first move; the ping goes after 3 s, the stroke 3 s
-// after its last point, Wolf after his 5 s; and what is left, with the
-// trail the walk left, when the game is left.
+// after its last point, Wolf after his 5 s; the server's waypoint marker
+// while it stands, and a resource node while its gadget lasts; and what is
+// left, with the trail the walk left, when the game is left.
 TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPingAndStroke) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
@@ -237,6 +238,24 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
         << missing << "\n" << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the stroke ("), 1u) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the world map clears "), 1u) << out;
+    // The server's waypoint marker (its definition from the content) comes
+    // and goes with its messages; a resource node the server places comes,
+    // and goes with its gadget when the game connection ends.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: a waypoint marker placed beside the hero and moved to floor 2\n",
+                                  "Vl2: the world map adds the marker (",
+                                  "vl2-login-server: the waypoint marker removed\n",
+                                  "Vl2: the world map removes the marker (", "Vl2: the world map clears "},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: a resource node placed beside the walk\n",
+                                  "Vl2: the world map adds the resource (",
+                                  "vl2-login-server: the game connection ended",
+                                  "Vl2: the world map removes the resource (", "Vl2: the world map clears "},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the resource ("), 1u) << out;
 }
 
 // After the refusal the tour moves the hero by each of the movement keys: a

@@ -708,6 +708,36 @@ TEST(MainPlayScenesTest, TheGameServersDialogueScenePlaysItsLinesWithTheirVoices
     EXPECT_EQ(out.find("Vl2: dialogue line Ranger Ilse"), std::string::npos);
 }
 
+// The game server's miller hears the tour's greeting and talks with the
+// player: the conversation window shows his line, his name and his
+// portrait's art with two answers (the dump's frame tree); the tour's click
+// on the first answer goes back byte for byte (177: conversation 7, answer
+// 1), the next line asks 250 coin for a lantern and the tour takes the free
+// answer (4), the last is the party's vote (6); the server then ends the
+// conversation, and every end goes back (178).
+TEST(MainPlayScenesTest, TheMillersConversationShowsItsLinesAndSendsTheAnswersAndItsEnd) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: Bram the Miller opens conversation 7: its first line, timed, with "
+                                   "two answers\n",
+                                   "text=\"The mill road is dangerous after dark.\"",
+                                   "materials L0:s2 197434\n", "text=\"Bram the Miller\"",
+                                   "text=\"I will walk it with a lantern.\"", "text=\"Is there another way?\"",
+                                   "vl2-login-server: the game server got 177 (4 bytes): b1000701: answer 1 in "
+                                   "conversation 7\n",
+                                   "vl2-login-server: the game server got 177 (4 bytes): b1000704: answer 4 in "
+                                   "conversation 7\n",
+                                   "vl2-login-server: the game server got 177 (4 bytes): b1000706: answer 6 in "
+                                   "conversation 7\n",
+                                   "vl2-login-server: the party's vote is counted and the conversation ended (554)\n",
+                                   "vl2-login-server: the game server got 178 (3 bytes): b20007: conversation 7 ended\n",
+                                   "Vl2: Exit was chosen on the game menu: the client ends\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;

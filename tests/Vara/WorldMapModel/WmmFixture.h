@@ -6,6 +6,8 @@
 
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,57 @@ public:
         return true;
     }
     uint32_t GetLevelLineColor(uint32_t, uint32_t) override { return levelColor; }
+    // Markers, nodes, shrines and tracked players: keyed by the handle the
+    // test makes (the address of a map entry's key).
+    void GetMarkers(TArray<const void*>* out) override {
+        for (const auto& [handle, info] : markers)
+            out->Add(handle);
+    }
+    bool TakeMarkerReset() override { return std::exchange(markerReset, false); }
+    bool GetMarker(const void* handle, WmmMarkerInfo* out) override {
+        auto it = markers.find(handle);
+        return it != markers.end() ? (*out = it->second, true) : false;
+    }
+    bool IsRestricted(uint32_t restriction) override { return restrictions.count(restriction) != 0; }
+    bool GetTaskProgress(uint32_t taskId, float* out) override {
+        auto it = taskProgress.find(taskId);
+        return it != taskProgress.end() ? (*out = it->second, true) : false;
+    }
+    void GetResourceNodes(TArray<const void*>* out) override {
+        for (const auto& [handle, info] : nodes)
+            out->Add(handle);
+    }
+    bool GetResourceNode(const void* handle, WmmResourceNodeInfo* out) override {
+        auto it = nodes.find(handle);
+        return it != nodes.end() ? (*out = it->second, true) : false;
+    }
+    void GetShrines(TArray<const void*>* out) override {
+        for (const auto& [handle, info] : shrines)
+            out->Add(handle);
+    }
+    bool GetShrine(const void* handle, WmmShrineInfo* out) override {
+        auto it = shrines.find(handle);
+        return it != shrines.end() ? (*out = it->second, true) : false;
+    }
+    WmmShrineMapInfo GetCurrentMapInfo() override { return currentMapInfo; }
+    WmmShrineMode GetShrineMode() override { return shrineMode; }
+    void GetTrackedPlayers(TArray<const void*>* out) override {
+        for (const auto& [handle, info] : tracked)
+            out->Add(handle);
+    }
+    bool GetTrackedPlayer(const void* handle, WmmTrackedPlayerInfo* out) override {
+        auto it = tracked.find(handle);
+        return it != tracked.end() ? (*out = it->second, true) : false;
+    }
+    std::map<const void*, WmmMarkerInfo> markers;
+    bool markerReset = false;
+    std::set<uint32_t> restrictions;
+    std::map<uint32_t, float> taskProgress;
+    std::map<const void*, WmmResourceNodeInfo> nodes;
+    std::map<const void*, WmmShrineInfo> shrines;
+    WmmShrineMapInfo currentMapInfo{true, 77, 5, 0, {}, 0};
+    WmmShrineMode shrineMode;
+    std::map<const void*, WmmTrackedPlayerInfo> tracked;
     uint32_t GetHeightRelation(const Coord3f&) override { return heightRelation; }
 
     uint32_t controlled = 0;

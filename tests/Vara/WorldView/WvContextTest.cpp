@@ -13,7 +13,9 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Vara/View/Load/MapLoaderWorldView.h"
 #include "Vara/WorldView/WvContext.h"
+#include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
+#include "Vara/WorldView/WvViewPort.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestExitMark.h"
@@ -61,8 +63,13 @@ struct WvTestFrame final : IWvFrameLink {
     void CinemaRender(uint32_t pass) override { calls.push_back("cinema-" + std::to_string(pass)); }
     void PostUpdate(float time) override { calls.push_back("post-update " + std::to_string(int(time * 1000))); }
     void PostBeginScene(uint32_t mode) override { calls.push_back("post-begin " + std::to_string(mode)); }
-    void PostSetTint(float, const float*, uint32_t, float amount, float, float) override { tintAmount = amount; }
+    void PostSetTint(float, const float*, uint32_t, float amount, float, float) override {
+        tintAmount = amount;
+        ++tints;
+    }
+    void PostOverrideOn(float) override { ++overrides; }
     bool UseOldFov() override { return oldFov; }
+    unsigned tints = 0, overrides = 0;
 
     bool map = false, cinematic = false, cinemaMode = false, oldFov = false;
     float farDistance = 10000.0f;
@@ -229,6 +236,63 @@ TEST_F(WvContextTest, TintsAddUpToFiftyAndListenersHearTheEndOnce) {
     view->AddScreenTint(10);
     view->OnViewChanged(4);  // character selection starts clear
     EXPECT_EQ(view->GetScreenTint().Intensity(), 0.0f);
+}
+
+// The front-end views (0 to 5, and the login 17) wipe the glow: the next
+// frame drives no post-processing and tells no one of an end. Back in
+// gameplay (16) the override comes on once with an amount left, not without
+// one; views 6 to 15 and ids past 17 keep the glow running.
+TEST_F(WvContextTest, FrontEndViewsWipeTheGlowAndGameplayReEngagesIt) {
+    CWvContext* view = WorldView();
+    WvTestListener listener;
+    view->RegisterNotify(&listener);
+    for (uint32_t id : {0u, 3u, 5u, 17u}) {
+        view->AddScreenTint(20);
+        view->Advance(0.5f, 0.5f);
+        ASSERT_GT(view->GetScreenTint().Level(), 0.0f);
+        view->OnViewChanged(id);
+        EXPECT_EQ(view->GetScreenTint().Level(), 0.0f) << id;
+        EXPECT_EQ(view->GetScreenTint().Intensity(), 0.0f) << id;
+        const unsigned tints = frame.tints, overrides = frame.overrides;
+        view->Advance(0.1f, 0.1f);
+        EXPECT_EQ(frame.tints, tints) << id;
+        EXPECT_EQ(frame.overrides, overrides) << id;
+        EXPECT_EQ(listener.ended, 0u) << id;
+    }
+    for (uint32_t id : {6u, 10u, 15u, 18u, 99u}) {
+        view->AddScreenTint(5);
+        view->OnViewChanged(id);
+        EXPECT_FLOAT_EQ(view->GetScreenTint().Intensity(), 5.0f) << id;
+        view->OnViewChanged(17);
+    }
+    // Without an amount nothing comes on; with half a unit left of a
+    // glow the override comes on once.
+    unsigned overrides = frame.overrides;
+    view->OnViewChanged(16);
+    EXPECT_EQ(frame.overrides, overrides);
+    view->AddScreenTint(1);
+    for (int i = 0; i < 1000 && view->GetScreenTint().Intensity() > 0.5f; ++i)
+        view->Advance(0.1f, 0.1f);
+    ASSERT_GT(view->GetScreenTint().Intensity(), 0.4f);
+    overrides = frame.overrides;
+    view->OnViewChanged(16);
+    EXPECT_EQ(frame.overrides, overrides + 1);
+    view->UnregisterNotify(&listener);
+}
+
+// The view context tells the world view of every view change: character
+// selection wipes the glow, a map load keeps it.
+TEST_F(WvContextTest, TheViewContextsChangesReachTheGlow) {
+    View::CContext* views = View::ViewContextCreate(View::ViewServices{});
+    CWvViewPort port;
+    views->SetWorldView(&port);
+    WorldView()->AddScreenTint(20);
+    views->SetView(View::VIEW_VARA_LOAD);
+    EXPECT_FLOAT_EQ(WorldView()->GetScreenTint().Intensity(), 20.0f);
+    views->SetView(View::VIEW_CHAR_SELECT);
+    EXPECT_EQ(WorldView()->GetScreenTint().Intensity(), 0.0f);
+    views->SetWorldView(nullptr);
+    View::ViewContextDestroy();
 }
 
 TEST_F(WvContextTest, ScreenPointsOnOrBehindTheViewPlaneKeepTheirSideAndRaysStartOnTheNearPlane) {

@@ -14,6 +14,7 @@
 #include "Vara/Ui/Scenes/Gameplay/GameplayGame.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
+#include "Vara/World/Conversation/ConvCliContext.h"
 
 namespace {
 
@@ -553,17 +554,30 @@ void GpReward::OnNotify(const GpNotification& note) {
 
 void GpConversationSetProc(FrameProc proc) { s_conversationProc = proc; }
 
-void GpConversation::OnInitialize() {}
+GpConversation::~GpConversation() {
+    if (m_listening && ConvCliContextGet() == m_listening)
+        m_listening->RemoveListener(this);
+}
 
-void GpConversation::Started(uint64_t conversation) {
+void GpConversation::OnInitialize() {
+    ConvClient::CContext* context = ConvCliContextGet();
+    if (!context || m_listening == context)
+        return;
+    context->AddListener(this);
+    m_listening = context;
+    if (ConvClient::CConversation* current = context->GetCurrentConversation())
+        Started(current);
+}
+
+void GpConversation::Started(ConvClient::CConversation* conversation) {
     FrameDestroyIfValid(Child(0));
-    if (!s_conversationProc)
+    if (!s_conversationProc || !conversation || !SceneFrame())
         return;
     const uint32_t window = FrameCreate(m_sceneFrameId, 16, ChildCode(0), s_conversationProc, nullptr);
     if (!window)
         return;
     FrameSetDepth(window, static_cast<int>(Layer(0)));
-    FrameSendMsg(window, FRAME_MSG_EX, &conversation, nullptr);
+    FrameSendMsg(window, FRAME_MSG_EX, conversation, nullptr);
 }
 
 void GpConversation::OnArrange(const Rect2f& size, Rect2f*) {

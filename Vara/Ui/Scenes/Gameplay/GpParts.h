@@ -10,6 +10,7 @@
 #include "Vara/Ui/Scenes/Gameplay/GpPart.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
+#include "Vara/World/Conversation/ConvCliContext.h"
 
 // ---- announcements ----
 constexpr uint32_t GP_MSG_ANNOUNCE_DEF = 0x10000017;
@@ -200,12 +201,22 @@ private:
 };
 
 // ---- the small parts ----
-class GpConversation final : public GpPart {
+// The conversation window of the current conversation: made anew (with
+// the installed proc) whenever the conversation context makes one current,
+// and at the scene's start for the one current then; bound by message 77.
+class GpConversation final : public GpPart, private ConvClient::IContextNotify {
 public:
     GpConversation() : GpPart({1, 1, 0}) {}
+    ~GpConversation() override;
+    GpConversation(const GpConversation&) = delete;
+    GpConversation& operator=(const GpConversation&) = delete;
     void OnInitialize() override;
     void OnArrange(const Rect2f& safe, Rect2f* remaining) override;
-    void Started(uint64_t conversation);
+    void Started(ConvClient::CConversation* conversation);
+
+private:
+    void OnConversationStarted(ConvClient::CConversation* conversation) override { Started(conversation); }
+    ConvClient::CContext* m_listening = nullptr;
 };
 
 // Shows the world-map managers' prompts and hands them the answers.

@@ -43,9 +43,13 @@ bool PromptUserRef::HasUserId() const { return !PlGuidIsZero(id); }
 CPromptManager* PromptManagerGet() { return &s_prompts; }
 
 void CPromptManager::SetDisplay(PromptDisplay display) {
+    const uint32_t waiting = m_noticeReasons & PROMPT_NOTICE_SHOWN ? m_noticeReasons : 0;
     m_display = display;
     Reset();
     m_kind = PROMPT_IDLE;
+    m_noticeReasons = waiting;
+    if (waiting && display)
+        ShowNotice();
 }
 
 void CPromptManager::Reset() {
@@ -58,7 +62,9 @@ bool CPromptManager::Pending(uint32_t kind) const {
         case PROMPT_LEAVE_VARA:
         case PROMPT_QUIT:
         case PROMPT_LOG_OUT:
-            return PromptAsk(m_services.pvpMatchPending);
+            if (PromptAsk(m_services.pvpDisabled))
+                return false;
+            return PromptAsk(m_services.pvpMatchPending) || PromptAsk(m_services.pvpGameInProgress);
         case PROMPT_USER_6:
         case PROMPT_USER_7:
         case PROMPT_GUILD_TEAM:
@@ -119,7 +125,13 @@ void CPromptManager::ShowNotice() {
             m_services.openNoticeDialog();
         return;
     }
-    if (!(m_kind == PROMPT_IDLE || m_kind == PROMPT_NOTICE || m_kind == PROMPT_NOTICE_ACCEPT) || !m_display) {
+    // Nobody can be asked: the offer waits for a display rather than being
+    // accepted for the player.
+    if (!m_display)
+        return;
+    // Another question is open: the offer is taken as it stands.
+    if (!(m_kind == PROMPT_IDLE || m_kind == PROMPT_NOTICE || m_kind == PROMPT_NOTICE_ACCEPT)) {
+        m_noticeReasons &= ~PROMPT_NOTICE_SHOWN;
         Answer(PROMPT_NOTICE, true);
         return;
     }
@@ -129,9 +141,11 @@ void CPromptManager::ShowNotice() {
         m_noticeReasons &= ~notice.reason;
         const char16_t* detail = nullptr;
         if (notice.reason == PROMPT_NOTICE_MAP) {
-            // Without a pending map the reason is dropped, not asked again.
+            // Without pending content the reason is dropped, not asked
+            // again; content without a record is asked without its name.
             detail = m_services.pendingMapName ? m_services.pendingMapName() : nullptr;
-            if (!detail) {
+            const bool offered = m_services.pendingContentId ? m_services.pendingContentId() != 0 : detail != nullptr;
+            if (!offered) {
                 LogPrintfA(LOG_ERROR, "prompts: a map notice without a pending map");
                 continue;
             }

@@ -69,6 +69,10 @@ struct PromptServices {
     void (*logOut)() = nullptr;
     // An external PvP match is queued or offered; seconds left of the offer.
     bool (*pvpMatchPending)() = nullptr;
+    // The external PvP service is switched off: leaving never asks.
+    bool (*pvpDisabled)() = nullptr;
+    // A PvP game of a type is being played: leaving asks too.
+    bool (*pvpGameInProgress)() = nullptr;
     uint32_t (*pvpSecondsLeft)() = nullptr;
     // Queued without an offer yet (kinds 6 to 10, and the PvP notice).
     bool (*pvpQueuedWithoutOffer)() = nullptr;
@@ -76,8 +80,10 @@ struct PromptServices {
     void (*sendNoticeAnswer)(uint32_t flag) = nullptr;
     void (*acceptNotice)() = nullptr;
     void (*answerNotice)(uint32_t value) = nullptr;
-    // The name of the map the mission context wants to move the player to
-    // (null when none).
+    // The content the mission context offers (0: none) and its record's
+    // name (null without a record: the prompt goes without the name). Left
+    // out, the name alone says whether something is offered.
+    uint32_t (*pendingContentId)() = nullptr;
     const char16_t* (*pendingMapName)() = nullptr;
     // Kind 5: the controlled character can be asked now (not defeated with
     // progress, no blocking state), and the content record's name the
@@ -94,7 +100,8 @@ struct PromptServices {
 class CPromptManager {
 public:
     void SetServices(const PromptServices& services) { m_services = services; }
-    // Stores the display and resets; null: every request acts at once.
+    // Stores the display and resets; null: every request acts at once. An
+    // offer that waits for a display stays and shows on the next one.
     void SetDisplay(PromptDisplay display);
     bool HasDisplay() const { return m_display != nullptr; }
     uint32_t GetCurrentKind() const { return m_kind; }

@@ -12,6 +12,7 @@
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextFormat.h"
 
 namespace ChatClient {

@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"

@@ -16,6 +16,8 @@ using Ui::CPromptManager;
 
 std::vector<std::string> g_prompted;
 bool g_pvpPending = false, g_pvpQueued = false, g_characterReady = false, g_characterBlocked = false;
+bool g_pvpDisabled = false, g_pvpGame = false;
+uint32_t g_pendingContent = 0;
 const char16_t* g_noticeContent = nullptr;
 const char16_t* g_noticeMap = nullptr;
 
@@ -29,12 +31,16 @@ protected:
     void SetUp() override {
         g_prompted.clear();
         g_pvpPending = g_pvpQueued = g_characterReady = g_characterBlocked = false;
+        g_pvpDisabled = g_pvpGame = false;
+        g_pendingContent = 0;
         g_noticeContent = g_noticeMap = nullptr;
         Ui::PromptServices services;
         services.leaveVara = [] { g_prompted.push_back("leave"); };
         services.quit = [] { g_prompted.push_back("quit"); };
         services.logOut = [] { g_prompted.push_back("log out"); };
         services.pvpMatchPending = [] { return g_pvpPending; };
+        services.pvpDisabled = [] { return g_pvpDisabled; };
+        services.pvpGameInProgress = [] { return g_pvpGame; };
         services.pvpSecondsLeft = [] { return 75u; };
         services.pvpQueuedWithoutOffer = [] { return g_pvpQueued; };
         services.sendNoticeAnswer = [](uint32_t flag) { g_prompted.push_back("notice answer " + std::to_string(flag)); };
@@ -49,8 +55,15 @@ protected:
         };
         services.openNoticeDialog = [] { g_prompted.push_back("dialog 68"); };
         prompts.SetServices(services);
+        m_services = services;
     }
     std::vector<std::string> Lines() { return std::exchange(g_prompted, {}); }
+    // The offer calls by content id (the services as the game sets them).
+    void UseContentIds() {
+        m_services.pendingContentId = [] { return g_pendingContent; };
+        prompts.SetServices(m_services);
+    }
+    Ui::PromptServices m_services;
 
     CPromptManager prompts;
 };
@@ -153,6 +166,85 @@ TEST_F(PromptManagerTest, AUserPromptWithoutItsUserIsRefused) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"show 10 48486/313714"}));
     prompts.Answer(Ui::PROMPT_USER_JOIN, true);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"user action 10"}));
+}
+
+// The leave check: the service switched off never asks; a queued match or
+// a PvP game being played asks. Another prompt open (a user prompt) lets a
+// log-out go at once and closes the question.
+TEST_F(PromptManagerTest, LeavingAsksDuringAMatchOrAPvpGameUnlessTheServiceIsOff) {
+    prompts.SetDisplay(&RecordPrompt);
+    struct {
+        bool disabled, pending, game, asks;
+    } cases[] = {{false, false, false, false}, {false, true, false, true}, {false, false, true, true},
+                 {true, true, true, false}};
+    for (const auto& c : cases) {
+        g_pvpDisabled = c.disabled, g_pvpPending = c.pending, g_pvpGame = c.game;
+        prompts.RequestLeaveVara();
+        EXPECT_EQ(Lines(), c.asks ? std::vector<std::string>{"show 0 313728/313718"} : std::vector<std::string>{"leave"})
+            << c.disabled << c.pending << c.game;
+        prompts.Answer(Ui::PROMPT_LEAVE_VARA, false);
+        Lines();
+    }
+    g_pvpDisabled = false, g_pvpQueued = true, g_pvpPending = true;
+    Ui::PromptUserRef named;
+    named.name[0] = u'K';
+    prompts.RequestUserAction6(named);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 6 49288/313714"}));
+    prompts.RequestLogOut();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"log out"}));
+    EXPECT_EQ(prompts.GetCurrentKind(), uint32_t{Ui::PROMPT_IDLE});
+}
+
+// Flags 1 and 4 wait for the player (the dialog manager's part), then the
+// content prompt, and once it is accepted the first offer prompt; content
+// without a record is asked without its name. Only the answer flag: the
+// offer is answered at once with 1. Declining the content prompt sends
+// nothing.
+TEST_F(PromptManagerTest, AnOfferWalksThroughItsPromptsInOrder) {
+    UseContentIds();
+    prompts.SetDisplay(&RecordPrompt);
+    g_pendingContent = 31;
+    g_noticeMap = u"Hollowmere";
+    prompts.OnMissionNotice(1 | 4);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"dialog 68"}));
+    prompts.OnNoticeMoved();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 3 18355/284384"}));
+    prompts.Answer(Ui::PROMPT_NOTICE, true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 4 415320/475953"}));
+    prompts.Answer(Ui::PROMPT_NOTICE_ACCEPT, true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"notice accepted"}));
+
+    g_noticeMap = nullptr;  // content 31 has no record
+    prompts.OnMissionNotice(1);
+    prompts.OnNoticeMoved();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"dialog 68", "show 3 18355/284384"}));
+    prompts.Answer(Ui::PROMPT_NOTICE, false);
+    EXPECT_TRUE(Lines().empty()) << "declining sends no answer";
+
+    prompts.OnMissionNotice(0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"notice answer 1"}));
+}
+
+// Without a display nobody can be asked: the offer is neither accepted nor
+// lost, and shows once a display comes. With another question open it is
+// taken as it stands, once.
+TEST_F(PromptManagerTest, AnOfferWithoutADisplayWaitsForOne) {
+    g_pvpPending = true;
+    prompts.RequestQuit();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"quit"}));
+    prompts.OnMissionNotice(8);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_NE(prompts.GetNoticeReasons() & Ui::PROMPT_NOTICE_8, 0u);
+    prompts.SetDisplay(&RecordPrompt);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 3 515404/520477"}));
+    prompts.Answer(Ui::PROMPT_NOTICE, true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"notice answer 1"}));
+
+    prompts.RequestQuit();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 1 313728/313718"}));
+    prompts.OnMissionNotice(8 | 4);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"notice answer 1"}));
+    EXPECT_EQ(prompts.GetNoticeReasons(), 0u);
 }
 
 }  // namespace
