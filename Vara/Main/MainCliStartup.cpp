@@ -84,6 +84,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Pref/Pref.h"
@@ -124,7 +125,10 @@ void MainNetStartup() {
 // users to the players of the thread's character model.
 void MainPortalStartup() {
     PortalClientContextStartup();
-    PortalClientSetContextHooks(PortalClientGetClientHooks());
+    PortalClient::ContextHooks hooks = PortalClientGetClientHooks();
+    // The game server's account flag 32: squads run through it.
+    hooks.accountFlag32 = [] { return AccountCliTestConfigFlag(32); };
+    PortalClientSetContextHooks(hooks);
 }
 
 constexpr StartupModule s_platformSegment[] = {

@@ -439,8 +439,10 @@ private:
         WindowSize(&width, &height);
         switch (step.at) {
         case MainTourAt::PIXEL:
-            *x = step.a;
-            *y = step.b;
+            // A negative pixel counts from the right or bottom edge, where
+            // the interface anchors its panels whatever the window's size.
+            *x = step.a < 0 ? static_cast<int32_t>(width) + step.a : step.a;
+            *y = step.b < 0 ? static_cast<int32_t>(height) + step.b : step.b;
             return true;
         case MainTourAt::SHARE:
             // The last pixel for 100%.

@@ -36,8 +36,9 @@
 //   dump                    with VL_RUN_DUMP=1, the current scene's frame
 //                           tree and draw list as they are now
 //   quit                    closes the game window (the client's shutdown)
-// X and Y are pixels of the window, or with '%' shares of its width and
-// height (0% to 100%, "50% 50%" its middle); PATH is child codes from the
+// X and Y are pixels of the window (a negative one from its right or bottom
+// edge), or with '%' shares of its width and height (0% to 100%, "50% 50%"
+// its middle); PATH is child codes from the
 // current scene down ("6", "11/0"), or from the interface's root with a
 // leading '/' ("/4/2/1": the options dialog's second tab); an agent is pointed at where the world
 // was last drawn. A wait that is not met within 60 seconds ends the client with

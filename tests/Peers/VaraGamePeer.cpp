@@ -176,6 +176,12 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         s[CLI_CREATE_CHARACTER] = create;
         GamePlayPeerAddLootRequests(&s);
         GamePlayPeerAddChatRequests(&s);
+        // The user menu's requests: a join at the user's map (293, 294),
+        // the squad's (307, 309) and a member's squad flag (324).
+        const MsgPeerField guid(PEER_BYTES, 16);
+        s[293] = s[294] = s[307] = {guid};
+        s[309] = {packed, guid, MsgPeerField(PEER_STRING, 72)};
+        s[324] = {guid, byte};
         return s;
     }();
     return schema;
@@ -708,6 +714,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             }
             case 176:
                 Say("the client sends the command " + Utf8(m.Text(0)) + " (176)");
+                break;
+            case 293:
+            case 294:
+            case 307:
+            case 309:
+            case 324:
+                // The user menu's requests, byte for byte, and whom they name.
+                Say("the game server got the user request " + std::to_string(m.id) + " (" +
+                    std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire) + " for user " +
+                    VaraCharHex(m.Bytes(m.id == 309 ? 1 : 0)));
                 break;
             case CLI_CREATE_CHARACTER:
                 TakeCreate(session, m);

@@ -127,6 +127,15 @@ constexpr SetText SET_TEXTS[] = {
     {175388, u"Say"},
     {185880, u"[Local]"},
     {349239, u"There is no channel to talk in."},
+    // The user menu's entries the play's users get.
+    {19097, u"Whisper"},
+    {49288, u"Invite to Party"},
+    {48289, u"Remove from Party"},
+    {617059, u"Invite to Squad"},
+    {19096, u"Add Friend"},
+    {19105, u"Remove Friend"},
+    {47850, u"Block"},
+    {17983, u"Unblock"},
     // The conversation window: its title, an answer's category, its
     // karma shortfall, the personality aspects and the karma note, the vote
     // count, the karma and coin meters' numbers and tooltips, and the cost

@@ -499,6 +499,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vl2-login-server: a party line from Rook.5678 sent\n");
         portal.SendEventFrom("Channel", "Talk", "<Event><Text>Wolves north of the mill.</Text></Event>",
                              "11111111-2222-3333-524F-4F4B35363738", "Rook.5678", "vl2cn:party");
+        // Then the player's user leads a squad too, whose invitation the
+        // user menu offers.
+        fprintf(stderr, "vl2-login-server: the player's squad sent\n");
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
+                         "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                         "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
+                         "<Role>admin</Role></Channel></Channels></Event>");
     };
     // A character created on the game server joins the account's list, with
     // the look it was created with.

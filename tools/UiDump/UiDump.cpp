@@ -16,7 +16,8 @@
 // the shared panel helpers on one page and the interface's services
 // (UiDumpServices.cpp), with --dialogs dialogs opened through the dialog
 // manager, moved, saved and brought back at another size (UiDumpDialogs.cpp),
-// with --widgets the shared widget pieces on one page (UiDumpWidgets.cpp).
+// with --widgets the shared widget pieces on one page (UiDumpWidgets.cpp), with
+// --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "tools/UiDump/UiDumpGameplay.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
+#include "tools/UiDump/UiDumpMenus.h"
 #include "tools/UiDump/UiDumpWidgets.h"
 #include "tools/UiDump/UiDumpShared.h"
 
@@ -213,6 +215,8 @@ int main(int argc, char** argv) {
         UiDumpDialogsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--widgets"))
         UiDumpWidgetsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--menus"))
+        UiDumpMenusRun();
     else
         UiDumpSampleRun();
     Stop();

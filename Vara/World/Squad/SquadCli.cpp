@@ -320,6 +320,13 @@ uint32_t CContext::GetLeechCount() const {
     return count;
 }
 
+bool CContext::IsMemberLeech(const Guid& user) const {
+    if (!m_channel || !m_portal)
+        return false;
+    const PortalClient::CUser* member = m_portal->FindUser(user);
+    return member && m_channel->FindMember(member) >= 0 && MemberValue(m_channel, member, KEY_LEECH);
+}
+
 bool CContext::IsSubgroupLocked(uint32_t subgroup) const {
     const CRadEntry* entry = m_channel ? m_channel->AppData().FindFirst(CHANNEL_KEY_LOCKED_GROUPS) : nullptr;
     const char* text = entry ? entry->value.Str() : nullptr;

@@ -141,6 +141,8 @@ public:
     bool HasLeechCapacity() const { return GetLeechCapacity() != 0; }
     bool CanLeech() const { return GetLeechCount() < GetLeechCapacity(); }
     bool IsLeechAllowed() const { return LeechPercent() != 0; }
+    // Whether the member carries the leech mark (false for a user outside the squad).
+    bool IsMemberLeech(const Guid& user) const;
     bool IsSubgroupLocked(uint32_t subgroup) const;
 
     // ---- Requests ----

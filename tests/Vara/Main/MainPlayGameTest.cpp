@@ -429,6 +429,21 @@ TEST(MainPlayGameTest, ThePortalsPartyTalkShowsOnThePartyChannel) {
                      u"Rook.5678", "11111111-2222-3333-524F-4F4B35363738");
 }
 
+// The tour right-clicks Ilse's name in her whisper: the user menu on her
+// offers the squad the player leads, and its choice reaches the game server
+// as 309, byte for byte: the message id, the request's transaction, Ilse's
+// id and no name.
+TEST(MainPlayGameTest, ARightClickOnANameInTheChatInvitesThatUserIntoTheSquad) {
+    const std::string& out = ScriptedGamePlay();
+    const std::string lead = "vl2-login-server: the game server got the user request 309 (21 bytes): 3501";
+    const size_t at = out.find(lead);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at + lead.size(), out.find('\n', at) - at - lead.size());
+    EXPECT_EQ(line.substr(2), "1111111122223333494c5345343832310000 for user 1111111122223333494c534534383231")
+        << line;
+    EXPECT_EQ(GameLineCount(out, "vl2-login-server: the game server got the user request "), 1u) << out;
+}
+
 // The game server offers group finding for the map the hero walks, which
 // the content's first reason covers: the contacts dialog opens on its
 // group-finding page with that reason, and goes with the game when the

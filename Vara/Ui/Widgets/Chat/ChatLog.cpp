@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlFrameList.h"
@@ -12,7 +13,9 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
+#include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
+#include "Vara/Ui/Widgets/ContextMenu/CmUser.h"
 
 namespace Ui {
 
@@ -167,6 +170,17 @@ void ChatLog::OnLineGone(uint32_t childCode) {
         }
 }
 
+uint32_t ChatLog::OpenUserMenu(const Guid& userId) {
+    // The fading overlay's links still take a click: its menu opens from
+    // the window's main log, which is shown.
+    if (IsOverlay()) {
+        ChatLog* main = ChatLogGet(FrameGetChild(FrameGetParent(m_frameId), CHAT_WINDOW_CHILD_LOG));
+        return main && main != this && !main->IsOverlay() ? main->OpenUserMenu(userId) : 0;
+    }
+    const Coord2f at = FrameScreenToLocal(m_frameId, FrameGetPointerPos());
+    return CmUserOpen(m_frameId, CHAT_LOG_CHILD_USER_MENU, userId, at, 0, nullptr);
+}
+
 void ChatLog::OnLineAdded(ChatClient::CChannel* channel, const ChatClient::CLine& line) {
     if (m_tab && channel && ChatClientContext() &&
         ChatClientContext()->Tabs().Edges().HasEdge(m_tab, channel))
@@ -279,6 +293,18 @@ void ChatLogEntry::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     }
     if (msgId == FRAME_MSG_NOTIFY) {
         const auto* notice = static_cast<const FrameNotifyRecord*>(in);
+        // A right click on a user's link opens the user menu on that user.
+        if (notice->notifyId == CTL_TEXT_DATA_LINK_NOTIFY_CLICK && notice->data && m_log) {
+            const auto* click = static_cast<const CtlTextDataLinkClick*>(notice->data);
+            uint8_t id[16];
+            if (click->button == 2 && click->object && click->object->Kind() == CTL_DATA_LINK_USER &&
+                click->object->GetUserId(id)) {
+                Guid user{};
+                std::memcpy(&user, id, sizeof user);
+                m_log->OpenUserMenu(user);
+                return;
+            }
+        }
         if (notice->notifyId >= FRAME_NOTIFY_EX)
             FrameNotify(m_frameId, notice->notifyId, notice->value, notice->data);
     }

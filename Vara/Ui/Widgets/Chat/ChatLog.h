@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
@@ -28,6 +29,8 @@ constexpr unsigned CHAT_LOG_LINES_MAX = 200;
 constexpr uint32_t CHAT_LOG_STYLE_OVERLAY = 0x200;
 enum ChatLogChild : uint32_t {
     CHAT_LOG_CHILD_LIST = 0,
+    // The user menu a right click on a user's link in a line opens.
+    CHAT_LOG_CHILD_USER_MENU = 5,
 };
 // Seconds an overlay line stays fully shown, and when it has gone.
 constexpr float CHAT_LOG_FADE_START = 45.0f;
@@ -73,6 +76,9 @@ public:
 
     // A line frame went (its destroy tells the log).
     void OnLineGone(uint32_t childCode);
+    // The user menu on the user at the pointer (the main log's); its frame
+    // or 0 when it had nothing to show.
+    uint32_t OpenUserMenu(const Guid& userId);
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;

@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Ui/Widgets/Common/DropListTextItem/DropListTextItem.h"
 #include "Vara/Ui/Widgets/Dialog/DlgTimeout.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 
@@ -237,7 +238,12 @@ public:
                              nullptr);
         OptionCreateHeader(m_frameId, &m_rows, HEADER_QUALITY, u"Quality");
         const uint32_t preset = OptionCreateDropList(m_frameId, &m_rows, LABEL_PRESET, LIST_PRESET, u"Presets");
-        OptionDropListAdd(preset, PRESET_NONE, u"");
+        {
+            // No preset: shown only as the list's choice, no row of the open list.
+            TArray<char16_t> none;
+            OptionLiteral(&none, u"");
+            Ui::DropListAddTextItem(preset, PRESET_NONE, none.Data());
+        }
         for (const Entry& e : PRESETS)
             OptionDropListAdd(preset, e.value, e.text);
         OptionDropListSelect(preset, PRESET_NONE);

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/Widgets/Common/DropListTextItem/DropListTextItem.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Ui/UiContext.h"
@@ -134,6 +135,8 @@ TEST_F(OptionPageTest, APresetRereadsEveryListAndThePresetListShowsItsEmptyEntry
     EXPECT_EQ(CtlDropListGetSelectedValue(shadows), 1);
     EXPECT_EQ(CtlDropListGetSelectedValue(textures), 2);
     EXPECT_EQ(CtlDropListGetSelectedValue(preset), -1);
+    // The empty entry is the text item: the list's choice, no row of its own.
+    EXPECT_TRUE(FrameHasClass(FrameGetChild(preset, CTL_DROP_LIST_CHILD_LABEL), Ui::DropListTextItemProc));
     EXPECT_EQ(s_lines, std::vector<std::string>{"graphics: preset 2"});
 }
 

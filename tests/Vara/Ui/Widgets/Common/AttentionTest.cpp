@@ -128,6 +128,36 @@ TEST_F(AttentionTest, AnAutomaticArrowStandsWhereTheTargetLeavesRoom) {
     }
 }
 
+TEST_F(AttentionTest, TheAutomaticDirectionByBoundsAndItsChoiceKeptAfterwards) {
+    const struct {
+        Rect2f bounds;
+        Coord2f centre;
+        uint32_t direction;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {100, 540}, ATTENTION_ARROW_RIGHT},
+        {{0, 0, 1920, 1080}, {1800, 540}, ATTENTION_ARROW_LEFT},
+        {{0, 0, 1920, 1080}, {960, 540}, ATTENTION_ARROW_ABOVE},
+        {{0, 0, 1920, 1080}, {960, 1000}, ATTENTION_ARROW_BELOW},
+        // 300 high: all of it is the middle band, the side zones decide first.
+        {{0, 0, 1920, 300}, {100, 280}, ATTENTION_ARROW_RIGHT},
+        {{0, 0, 1920, 300}, {960, 280}, ATTENTION_ARROW_BELOW},
+        // Narrower than 512: within 256 of both sides, the left test wins.
+        {{0, 0, 400, 1080}, {200, 540}, ATTENTION_ARROW_RIGHT},
+    };
+    for (const auto& c : cases) {
+        AttentionArrow* arrow = Arrow();
+        arrow->SetTarget(Rect2f{c.centre.x - 10, c.centre.y - 10, c.centre.x + 10, c.centre.y + 10}, c.bounds);
+        EXPECT_EQ(arrow->GetDirection(), c.direction) << c.bounds.x1 << "x" << c.bounds.y1 << " " << c.centre.x;
+    }
+    AttentionArrow* arrow = Arrow();
+    arrow->SetTarget(Rect2f{90, 530, 110, 550}, Rect2f{0, 0, 1920, 1080});
+    arrow->SetTarget(Rect2f{1790, 530, 1810, 550}, Rect2f{0, 0, 1920, 1080});
+    EXPECT_EQ(arrow->GetDirection(), uint32_t{ATTENTION_ARROW_RIGHT});
+    arrow->SetDirection(ATTENTION_ARROW_AUTO);
+    arrow->SetTarget(Rect2f{1790, 530, 1810, 550}, Rect2f{0, 0, 1920, 1080});
+    EXPECT_EQ(arrow->GetDirection(), uint32_t{ATTENTION_ARROW_LEFT});
+}
+
 TEST_F(AttentionTest, TheArrowSlidesInBobsTowardItsTargetAndLeaves) {
     AttentionArrow* arrow = Arrow();
     arrow->SetDirection(ATTENTION_ARROW_LEFT);
