@@ -364,6 +364,21 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {MapGenUiPacked(0x0103065E), 64, 32, L::WIPE_OUT},
         // The border edge every bar, button and bordered dialog lays along its edges.
         {197167, 512, 16, L::OUTLINE},
+        // The context menus' tiled border and their entries' bullet, plain
+        // and under the pointer.
+        {MapGenUiPacked(0x0103062E), 512, 16, L::OUTLINE},
+        {MapGenUiPacked(0x010302CE), 32, 32, L::ICON},
+        {MapGenUiPacked(0x010302CF), 32, 32, L::DISC},
+        // The tab button's backgrounds: the selected tab's span and edges, the
+        // unselected ground, the hover overlay and the top strip; the icon
+        // meter's icon and the number badge.
+        {559908, 512, 512, L::DIALOG},
+        {559912, 8, 128, L::STRIP},
+        {605246, 128, 128, L::STRIP},
+        {559911, 128, 128, L::BUTTON_HOVER},
+        {559910, 128, 64, L::TITLE},
+        {196290, 32, 32, L::ICON},
+        {197929, 32, 32, L::ICON},
         // Progress bars: groove, fills, divider, end; the busy spinner.
         {MapGenUiPacked(0x010306FB), 256, 32, L::BAR_BACK},
         {MapGenUiPacked(0x010306FC), 256, 32, L::BAR_FILL},
