@@ -720,6 +720,10 @@ void CContext::OnContextDestroying(PortalClient::CChannel* channel) {
     ClearSubgroups();
 }
 
+// A squad channel the portal deletes (its reset, or a channel left with no
+// members) goes from the squad as a leaving does: nothing keeps its pointer.
+void CContext::OnChannelDeleted(PortalClient::CChannel* channel) { OnClientLeft(channel, nullptr, 0); }
+
 void CContext::OnUserJoined(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t) {
     if (user && channel && channel == m_channel)
         PlaceMember(user->GetUserId(), 0);

@@ -191,6 +191,7 @@ public:
     void OnClientJoined(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t role) override;
     void OnClientLeft(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t oldRole) override;
     void OnContextDestroying(PortalClient::CChannel* channel) override;
+    void OnChannelDeleted(PortalClient::CChannel* channel) override;
     void OnUserJoined(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t role) override;
     void OnUserLeft(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t oldRole) override;
     void OnRoleChanged(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t oldRole) override;

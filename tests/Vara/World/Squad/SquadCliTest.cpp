@@ -215,6 +215,17 @@ TEST_F(SquadCliTest, TheSquadChannelsMembersFallIntoTheirSubgroupsAndFollowTheir
     EXPECT_NE(std::find(moved.begin(), moved.end(), "removed 4 of 1"), moved.end()) << moved.size();
 }
 
+// The portal's reset deletes the squad channel: the squad lets it go, and a
+// user's later news does not read the deleted channel.
+TEST_F(SquadCliTest, ASquadChannelThePortalDeletesIsLetGo) {
+    Squad("admin", "", {{7, "member", ""}});
+    ASSERT_NE(Context()->GetSquadChannel(), nullptr);
+    m_portal->Reset();
+    EXPECT_EQ(Context()->GetSquadChannel(), nullptr);
+    Squad("admin", "", {{7, "member", ""}});
+    EXPECT_EQ(Context()->GetSquadChannel(), m_portal->GetClientSquad());
+}
+
 TEST_F(SquadCliTest, MarkersFollowTheServerAndSlotsPastTheEighthAreDropped) {
     const SquadVec4 at{1.0f, 2.0f, 3.0f, 7};
     const auto location = [](uint32_t value, uint32_t slot, const SquadVec4& p) {
