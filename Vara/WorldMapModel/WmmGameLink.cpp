@@ -49,21 +49,6 @@ namespace {
 
 namespace MS = MapLayoutSchema;
 
-// The controlled character as the level restrictions see it.
-class CWmmLevelSubject final : public ICharLevelSubject {
-public:
-    CWmmLevelSubject(const CharClient::CCharacter& character, const CharClient::CCoreStats& stats)
-        : m_character(character), m_stats(stats) {}
-    bool IsPlayer() const override { return m_character.IsPlayer(); }
-    uint32_t GetBaseLevel() const override { return m_stats.GetLevel(true); }
-    uint32_t GetEffectiveLevel() const override { return m_stats.GetLevelForMap(); }
-    uint32_t GetAccountHighestLevel() const override { return 0; }
-
-private:
-    const CharClient::CCharacter& m_character;
-    const CharClient::CCoreStats& m_stats;
-};
-
 // Gadgets and points of interest go without telling the model when their
 // contexts reset: they are named by id and looked up again.
 const void* HandleOfId(uint32_t id) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(id)); }
@@ -132,7 +117,8 @@ public:
         CharClient::CContext* characters = CharClientContext();
         const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
         const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-        return stats && CharIsLevelRestricted(restriction, CWmmLevelSubject(*character, *stats));
+        return stats &&
+               CharIsLevelRestricted(restriction, CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
     }
 
     // ---- Resource nodes (by agent id) ----

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Services/TagList/TagList.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
 
@@ -173,6 +174,21 @@ private:
         float coreFloats[3] = {};
         uint32_t profession = 0;
     } m_notified;
+};
+
+// A character as the level restrictions see it, from its core stats; the
+// account's best level is not known on the client.
+class CCoreStatsLevelSubject final : public ICharLevelSubject {
+public:
+    CCoreStatsLevelSubject(bool isPlayer, const CCoreStats& stats) : m_isPlayer(isPlayer), m_stats(stats) {}
+    bool IsPlayer() const override { return m_isPlayer; }
+    uint32_t GetBaseLevel() const override { return m_stats.GetLevel(true); }
+    uint32_t GetEffectiveLevel() const override { return m_stats.GetLevelForMap(); }
+    uint32_t GetAccountHighestLevel() const override { return 0; }
+
+private:
+    bool m_isPlayer;
+    const CCoreStats& m_stats;
 };
 
 }  // namespace CharClient

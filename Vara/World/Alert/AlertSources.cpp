@@ -38,22 +38,6 @@ uint32_t RecordU32(const void* record, uint32_t offset) {
 constexpr uint32_t RESTRICTION_ACHIEVEMENT_ALERTS = 0;
 constexpr uint32_t ACHIEVEMENT_KIND_ITEM_SET = 1;
 
-// The controlled character as the level restrictions see it; the account's
-// best level is not known on the client.
-class CLevelSubject final : public ICharLevelSubject {
-public:
-    CLevelSubject(const CharClient::CCharacter& character, const CharClient::CCoreStats& stats)
-        : m_character(character), m_stats(stats) {}
-    bool IsPlayer() const override { return m_character.IsPlayer(); }
-    uint32_t GetBaseLevel() const override { return m_stats.GetLevel(true); }
-    uint32_t GetEffectiveLevel() const override { return m_stats.GetLevelForMap(); }
-    uint32_t GetAccountHighestLevel() const override { return 0; }
-
-private:
-    const CharClient::CCharacter& m_character;
-    const CharClient::CCoreStats& m_stats;
-};
-
 }  // namespace
 
 bool AlertAchievementAdmits(const CAlert& alert, const CharClient::CAchievementMgr* achievements,
@@ -86,7 +70,8 @@ bool AlertAchievementAdmits(const CAlert& alert) {
     const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
     const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
     const bool restricted =
-        stats && CharIsLevelRestricted(RESTRICTION_ACHIEVEMENT_ALERTS, CLevelSubject(*character, *stats));
+        stats && CharIsLevelRestricted(RESTRICTION_ACHIEVEMENT_ALERTS,
+                                       CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
     return AlertAchievementAdmits(alert, player ? &player->GetAchievementMgr() : nullptr, restricted);
 }
 
