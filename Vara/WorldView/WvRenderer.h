@@ -73,6 +73,10 @@ private:
     bool m_dirty = true;
     float m_viewProjection[16];
     float m_viewport[4] = {-1, -1, 1, 1};
+    // What the matrices were made for.
+    WvCameraPose m_matrixPose{};
+    float m_matrixViewport[4] = {};
+    int32_t m_matrixDeviceSize[2] = {};
     GrCamera* m_camera;
     float m_zNear = 1.0f;
 };

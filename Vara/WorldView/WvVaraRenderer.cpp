@@ -194,8 +194,20 @@ void CWvVaraRenderer::PrepareArrival(const Coord3f& point, float heading, bool m
 }
 
 void CWvVaraRenderer::UpdateMatrices() {
-    if (!m_dirty)
+    // The camera moves between frames on its own (the play camera steps it,
+    // not this renderer's Advance): the matrices follow the centre eye's
+    // pose and the viewport they were made for.
+    WvCameraPose pose;
+    GetEyeCamera(WV_EYE_CENTER, &pose);
+    const int32_t size[2] = {GrDeviceGetMetricValue(GR_METRIC_WIDTH, true),
+                             GrDeviceGetMetricValue(GR_METRIC_HEIGHT, true)};
+    if (!m_dirty && std::memcmp(&pose, &m_matrixPose, sizeof(pose)) == 0 &&
+        std::memcmp(m_viewport, m_matrixViewport, sizeof(m_viewport)) == 0 &&
+        std::memcmp(size, m_matrixDeviceSize, sizeof(size)) == 0)
         return;
+    m_matrixPose = pose;
+    std::memcpy(m_matrixViewport, m_viewport, sizeof(m_viewport));
+    std::memcpy(m_matrixDeviceSize, size, sizeof(size));
     SetupViewTransforms(WV_EYE_CENTER);
     GrCameraCaptureFrustum(m_camera);
     GrCameraGetViewProjectionMatrix(m_camera, m_viewProjection);

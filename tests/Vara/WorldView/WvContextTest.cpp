@@ -325,6 +325,32 @@ TEST_F(WvContextTest, ScreenPointsOnOrBehindTheViewPlaneKeepTheirSideAndRaysStar
     EXPECT_NEAR(direction.y, 1, 1e-4f);
 }
 
+TEST_F(WvContextTest, ScreenPointsAndRaysFollowACameraThatMovesWithoutTheContextsAdvance) {
+    // In play the camera steps on its own, not through the context's
+    // Advance: points and rays must still answer for where it is now.
+    Play();
+    CWvContext* view = WorldView();
+    Coord2f screen;
+    float distance;
+    view->GetScreenPoint({0, 100, 0}, &screen, &distance);
+    ASSERT_NEAR(screen.x, 0, 1e-4f);
+    camera.pose = {{0, 0, 0}, {10, 0, 0}, {0, 0, 1}, FOV_50};  // turned to look along +x
+    view->GetScreenPoint({100, 0, 0}, &screen, &distance);
+    EXPECT_NEAR(screen.x, 0, 1e-4f);
+    EXPECT_NEAR(screen.y, 0, 1e-4f);
+    EXPECT_GT(distance, 0);
+    EXPECT_FALSE(view->IsWorldPointVisible({0, 100, 0}));  // now beside the camera
+    camera.pose.fov = 2 * FOV_50;                             // a wider view draws the same point nearer the centre
+    Coord2f wide;
+    view->GetScreenPoint({100, 0, 20}, &wide, nullptr);
+    camera.pose.fov = FOV_50;
+    view->GetScreenPoint({100, 0, 20}, &screen, nullptr);
+    EXPECT_LT(std::fabs(wide.y), std::fabs(screen.y));
+    Coord3f origin, direction;
+    view->GetWorldRay({0, 0}, &origin, &direction);
+    EXPECT_NEAR(direction.x, 1, 1e-4f);
+}
+
 TEST_F(WvContextTest, WithoutARendererEveryQueryAnswersNeutrally) {
     CWvContext* view = WorldView();
     WvCameraPose pose;
