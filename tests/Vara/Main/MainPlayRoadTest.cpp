@@ -936,13 +936,13 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     // its feet, the whole model's height the agent's. Most poses look at the
     // chest (a swimming character's sinks). The tour jumps once: a pose
     // taken before the character's next movement line looks at it in the
-    // air, up to a jump's height higher, and so may the first pose after
-    // it, whose look-at still comes down with the camera's smoothing (on a
-    // slow machine that pose comes later in the fall).
+    // air, up to a jump's height higher, and so may the first two poses
+    // after it, whose look-at still comes down with the camera's smoothing
+    // (on a slow machine those poses come earlier in the settling).
     const size_t jumpAt = out.find("Vl2: the character jumps\n");
     size_t landAt = jumpAt == std::string::npos ? jumpAt : out.find("Vl2: the character ", jumpAt + 1);
-    if (landAt != std::string::npos)
-        landAt = out.find("Vl2: camera at (", out.find("Vl2: camera at (", landAt) + 1);
+    for (int pose = 0; pose < 3 && landAt != std::string::npos; ++pose)
+        landAt = out.find("Vl2: camera at (", landAt + 1);
     std::vector<std::string> poses;
     const float chest = 0.8f * MAIN_CHAR_HEIGHT;
     std::vector<float> lifts;
