@@ -1,4 +1,4 @@
-// The small widget pieces: the icon meter's and the number badge's sizes,
+// The small widgets: the icon meter's and the number badge's sizes,
 // texts and tooltips, the drop list's text-only entry, and the tab button
 // (its backgrounds, press and release, disabled tooltips, minimum size,
 // the feedback's redraws).
@@ -21,7 +21,7 @@ namespace {
 
 using namespace Ui;
 
-class SmallPiecesTest : public UiCtlTest {
+class SmallWidgetsTest : public UiCtlTest {
 protected:
     void SetUp() override {
         UiCtlTest::SetUp();
@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(SmallPiecesTest, TheMeterMeasuresItsTextTheGapAndItsIconAndShowsTheNumberInItsText) {
+TEST_F(SmallWidgetsTest, TheMeterMeasuresItsTextTheGapAndItsIconAndShowsTheNumberInItsText) {
     const struct {
         uint32_t style;
         const char16_t* shown;
@@ -77,7 +77,7 @@ TEST_F(SmallPiecesTest, TheMeterMeasuresItsTextTheGapAndItsIconAndShowsTheNumber
     EXPECT_ASSERTION(FrameCreate(m_parent, 0x130, 3, IconMeterProc, nullptr), "0");
 }
 
-TEST_F(SmallPiecesTest, AnEmptyTooltipTurnsTheMouseOffAndTheBadgeIgnoresTheMeterMessages) {
+TEST_F(SmallWidgetsTest, AnEmptyTooltipTurnsTheMouseOffAndTheBadgeIgnoresTheMeterMessages) {
     const uint32_t meter = FrameCreate(m_parent, 0x30, 3, IconMeterProc, nullptr);
     const std::u16string tip = Coded(7001);
     FrameSendMsg(meter, MONEY_METER_MSG_SET_TOOLTIP, const_cast<char16_t*>(tip.c_str()), nullptr);
@@ -106,7 +106,7 @@ TEST_F(SmallPiecesTest, AnEmptyTooltipTurnsTheMouseOffAndTheBadgeIgnoresTheMeter
     EXPECT_NE(FrameGetChild(badge, ICON_NUMBER_CHILD_TOOLTIP), 0u);
 }
 
-TEST_F(SmallPiecesTest, TheTextItemShowsOnlyAsTheDropListsSelection) {
+TEST_F(SmallWidgetsTest, TheTextItemShowsOnlyAsTheDropListsSelection) {
     std::u16string text = Coded(7001);
     const uint32_t hidden = FrameCreate(m_parent, 0x30, 5, DropListTextItemProc, text.data());
     EXPECT_FALSE(FrameIsShown(hidden));
@@ -134,7 +134,7 @@ struct TabsRecorder final : ITabsNotify {
     std::vector<uint32_t> clicked;
 };
 
-class TabButtonTest : public SmallPiecesTest {
+class TabButtonTest : public SmallWidgetsTest {
 protected:
     uint32_t Tab(uint32_t code, uint32_t styles, float x = 200) {
         CtlCreateParam param{static_cast<ITabsNotify*>(&m_tabs), 0};
@@ -148,7 +148,7 @@ protected:
         return tab;
     }
     void SetUp() override {
-        SmallPiecesTest::SetUp();
+        SmallWidgetsTest::SetUp();
         s_nowMs = 1000;
         FrameSetTweenClock([] { return s_nowMs; });
         m_row = FrameCreate(m_parent, 0, 20, FrameDefaultProc, nullptr);
@@ -156,7 +156,7 @@ protected:
     }
     void TearDown() override {
         FrameSetTweenClock(nullptr);
-        SmallPiecesTest::TearDown();
+        SmallWidgetsTest::TearDown();
     }
     // The tweens' clock moves on, then a frame.
     static void Later(uint32_t ms) {
