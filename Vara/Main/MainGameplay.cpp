@@ -74,7 +74,7 @@
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
-#include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
+#include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
@@ -456,9 +456,10 @@ public:
         envs.agentDebug = true;
         GpHostedInstall(envs);
         GameplaySetGame(this);
-        // The skill bar at the bottom of the screen (its clicks use the
-        // selected agent as the keys do) and the cast bar above it.
-        GameplaySetPanel(GP_CHILD_HUD, Ui::SbHudBarProc);
+        // The combat HUD at the bottom of the screen: the skill bar (its
+        // clicks use the selected agent as the keys do) about the health
+        // orb and endurance arc, the experience bar; the cast bar above it.
+        GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         // The chat window is the screen's child 10.

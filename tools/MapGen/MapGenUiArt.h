@@ -77,6 +77,30 @@ enum class MapGenUiLook : uint8_t {
     // down at the agent, and the hover mark's light ring about it.
     SELECT_ARROW,
     SELECT_RING,
+    // The combat HUD's (MapGenUiHudArt.h).
+    HUD_BAR,
+    HUD_BACKDROP,
+    HUD_GLOW,
+    HUD_ORB_BASE,
+    HUD_ORB_FILL,
+    HUD_ORB_MASK,
+    HUD_ORB_ORDER,
+    HUD_ARC_BACK,
+    HUD_ARC_FILL,
+    HUD_PROMPT,
+    HUD_DEATH_PENALTY,
+    HUD_DIGIT_0,
+    HUD_DIGIT_1,
+    HUD_DIGIT_2,
+    HUD_DIGIT_3,
+    HUD_DIGIT_4,
+    HUD_DIGIT_5,
+    HUD_DIGIT_6,
+    HUD_DIGIT_7,
+    HUD_DIGIT_8,
+    HUD_DIGIT_9,
+    HUD_HEART,
+    HUD_EMBLEM,
 };
 
 struct MapGenUiPiece {
@@ -85,12 +109,16 @@ struct MapGenUiPiece {
     MapGenUiLook look;
 };
 
+#include "tools/MapGen/MapGenUiHudArt.h"
+
 // The texel of a look at (u, v) in [0, 1], v down; 0xAARRGGBB.
 inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
     const float grain = noise.Fractal(u, v, 8, 4);
     const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
     const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
     const float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
+    if (look >= MapGenUiLook::HUD_BAR)
+        return MapGenUiHudTexel(look, u, v, noise);
     switch (look) {
         case MapGenUiLook::BUTTON: {
             const float rim = edge < 0.04f ? 0.35f : edge < 0.09f ? 0.8f : 1.0f;
@@ -187,6 +215,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float rim = std::fabs(a - 0.5f) > half - 0.06f || b < 0.16f ? 0.55f : 1.0f;
             return MapGenArgb(rim, rim, rim, inside);
         }
+        default:
+            break;
         case MapGenUiLook::RING: {
             const float a = std::fmax(0.0f, 1 - std::fabs(r - 0.72f) * 8);
             const float angle = std::atan2(dy, dx) / 6.2831853f + 0.5f;
@@ -593,6 +623,7 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197595, 512, 128, L::BAR_BACK});
     pieces.push_back({197596, 512, 128, L::BAR_FILL});
     pieces.push_back({197593, 64, 64, L::ICON});
+    MapGenUiHudPieces(&pieces);
     return pieces;
 }
 

@@ -14,7 +14,9 @@
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Skill/SkillImage.h"
 #include "Vara/Ui/Widgets/Skillbar/SbFormat.h"
-#include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
+#include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
@@ -420,26 +422,36 @@ TEST(SbRechargeRatio, AZeroTotalReadsAsReadyNeverAsNoNumber) {
     EXPECT_FLOAT_EQ(SbRatio(2000, 1000), 0.0f);
 }
 
-TEST_F(SkillbarWidgets, TheHudBarHandsBothHalvesTheControlledCharacter) {
+TEST_F(SkillbarWidgets, TheHudRootHandsBothHalvesAndTheMetersTheControlledCharacter) {
     // Without the interface's art the panel stays empty.
-    const uint32_t bare = FrameCreate(m_parent, 0, 22, SbHudBarProc, nullptr);
-    EXPECT_EQ(FrameGetChild(bare, SB_HUD_BAR_CHILD_WEAPONS), 0u);
+    const uint32_t bare = FrameCreate(m_parent, 0, 22, HudRootProc, nullptr);
+    EXPECT_EQ(FrameGetChild(bare, HUD_CHILD_WEAPONS), 0u);
     FrameDestroy(bare);
     MaterialCacheGet()->Initialize();
-    const uint32_t hud = FrameCreate(m_parent, 0, 23, SbHudBarProc, nullptr);
-    FrameSetPosSize(hud, Coord2f{0, 0}, Coord2f{1024, 80});
+    const uint32_t hud = FrameCreate(m_parent, 0, 23, HudRootProc, nullptr);
+    FrameSetPosSize(hud, Coord2f{0, 0}, Coord2f{1024, 120});
     Update();
     Update();
-    for (uint32_t code : {SB_HUD_BAR_CHILD_WEAPONS, SB_HUD_BAR_CHILD_UTILITIES}) {
+    for (uint32_t code : {HUD_CHILD_WEAPONS, HUD_CHILD_UTILITIES}) {
         CSkillbarRoot* root = SkillbarRootGet(FrameGetChild(hud, code));
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->GetCharacter(), hero) << code;
     }
-    // The weapon half ends left of the middle, the other begins right of it.
-    EXPECT_LE(FrameGetRect(FrameGetChild(hud, SB_HUD_BAR_CHILD_WEAPONS)).x1, 512);
-    EXPECT_GE(FrameGetRect(FrameGetChild(hud, SB_HUD_BAR_CHILD_UTILITIES)).x0, 512);
+    auto* health = static_cast<AgentStatus::CAsSelfMetersHealth*>(FrameGetInstance(FrameGetChild(hud, HUD_CHILD_HEALTH)));
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(health->GetAgent(), hero->GetAgentId());
+    auto* bar = static_cast<AgentStatus::CAsExperienceBar*>(FrameGetInstance(FrameGetChild(hud, HUD_CHILD_EXPERIENCE)));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetCharacter(), hero);
+    // The weapon half ends left of the orb, the other begins right of it;
+    // the orb stands on the middle over the experience bar.
+    const Rect2f orb = FrameGetRect(FrameGetChild(hud, HUD_CHILD_HEALTH));
+    EXPECT_LE(FrameGetRect(FrameGetChild(hud, HUD_CHILD_WEAPONS)).x1, orb.x0 + 0.5f);
+    EXPECT_GE(FrameGetRect(FrameGetChild(hud, HUD_CHILD_UTILITIES)).x0, orb.x1 - 0.5f);
+    EXPECT_FLOAT_EQ((orb.x0 + orb.x1) / 2, 512.0f);
+    EXPECT_FLOAT_EQ(orb.y0, 14.0f);
     // The weapon half has the special slot, hidden while slot 18 is empty.
-    const uint32_t special = FrameGetChild(FrameGetChild(hud, SB_HUD_BAR_CHILD_WEAPONS), SKILLBAR_ROOT_CHILD_SPECIAL);
+    const uint32_t special = FrameGetChild(FrameGetChild(hud, HUD_CHILD_WEAPONS), SKILLBAR_ROOT_CHILD_SPECIAL);
     ASSERT_NE(special, 0u);
     EXPECT_FALSE(FrameIsShown(special));
     FrameDestroy(hud);
