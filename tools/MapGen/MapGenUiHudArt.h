@@ -36,7 +36,9 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
     const float orbR = r / (MAPGEN_HUD_ORB_HI - MAPGEN_HUD_ORB_LO);
     const float ax = u - MAPGEN_HUD_ARC_CX, ay = v - MAPGEN_HUD_ARC_CY;
     const float arcR = std::sqrt(ax * ax + ay * ay) / MAPGEN_HUD_ARC_R;
-    const bool arcBand = arcR > 0.8f && arcR < 0.98f;
+    // The arc hugs the orb: its model is 1.15 times the orb's, so its band
+    // lies just outside the orb's rim, inside the orb's mask.
+    const bool arcBand = arcR > 0.87f && arcR < 0.99f;
     switch (look) {
         case L::HUD_BAR: {
             // A dark stone band along the bottom, fading out above.
@@ -54,9 +56,9 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
             return MapGenArgb(1.0f, 0.9f, 0.6f, std::fmax(0.0f, 0.4f - std::fabs(dy)) * std::fmax(0.0f, 1 - std::fabs(dx) * 2));
         case L::HUD_ORB_BASE: {
             // A gilt rim about a dark socket.
-            if (orbR > 1.08f)
+            if (orbR > 1.03f)
                 return 0x00000000;
-            if (orbR > 0.97f)
+            if (orbR > 0.98f)
                 return MapGenArgb(0.72f, 0.58f, 0.32f);
             const float g = 0.08f + 0.04f * grain;
             return MapGenArgb(g, g * 0.9f, g * 0.9f);
@@ -67,7 +69,7 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
             return MapGenArgb(0.85f * light + 0.1f, 0.1f * light, 0.08f * light);
         }
         case L::HUD_ORB_MASK:
-            return MapGenArgb(1, 1, 1, std::clamp((0.97f - orbR) * 30, 0.0f, 1.0f));
+            return MapGenArgb(1, 1, 1, std::clamp((0.98f - orbR) * 30, 0.0f, 1.0f));
         case L::HUD_ORB_ORDER: {
             // Reached from the bottom of the active area up.
             const float height = std::clamp((MAPGEN_HUD_ORB_HI - v) / (MAPGEN_HUD_ORB_HI - MAPGEN_HUD_ORB_LO), 0.0f, 1.0f);
@@ -78,7 +80,7 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
         case L::HUD_ARC_FILL: {
             if (!arcBand)
                 return 0x00000000;
-            const float light = 1.0f - 2.5f * std::fabs(arcR - 0.89f);
+            const float light = 1.0f - 3.0f * std::fabs(arcR - 0.93f);
             return MapGenArgb(0.98f * light, 0.82f * light, 0.3f * light);
         }
         case L::HUD_PROMPT: {

@@ -100,12 +100,20 @@ uint32_t Blend(uint32_t from, uint32_t to, float t) {
     return out;
 }
 
-// The arc's order texture read as angles counter-clockwise from the right:
-// the sweep's turn runs clockwise from the top, so the artwork is mirrored
-// about its rising diagonal.
+// The arc's order texture read as angles counter-clockwise from the right
+// (the sweep's turn runs clockwise from the top): its texture coordinates
+// turned a quarter (u = 1 - v, v = u). The arc's other textures are round.
 Matrix43 ArcOrderTransform() {
-    Matrix43 m = {{{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}}};
+    Matrix43 m = {{{0, -1, 0, 1}, {1, 0, 0, 0}, {0, 0, 1, 0}}};
     return m;
+}
+
+// The arc's size follows its character, the press and the pointer; its
+// owner places it at that size.
+void Resize(uint32_t frameId) {
+    FrameInvalidateMeasure(frameId);
+    if (const uint32_t parent = FrameGetParent(frameId))
+        FrameInvalidateArrange(parent);
 }
 
 void SetNumber(uint32_t text, uint32_t value) {
@@ -341,7 +349,7 @@ void CAsSelfMetersEndurance::SetAgent(uint32_t agentId) {
     m_agent = agentId;
     AsSelfReadings r;
     FrameSetMouseInput(m_frameId, AsSelfMetersRead(agentId, &r) && r.canDodge ? 0x101 : 0x100);
-    FrameInvalidateMeasure(m_frameId);
+    Resize(m_frameId);
 }
 
 void CAsSelfMetersEndurance::OnMeasure(FrameMeasureRecord* record) {
@@ -385,9 +393,10 @@ void CAsSelfMetersEndurance::Draw(const Rect2f& rect) {
     for (uint32_t i = 1; i <= r.segments && static_cast<float>(i) * r.segmentFraction <= LAST_TICK; ++i) {
         FrameContentParams params;
         params.SetLayer(5);
-        params.SetModelRect(Rect2f{cx - 1.5f, cy, cx + 1.5f, inset.y1 - 2});
+        params.SetModelRect(Rect2f{cx - 1.5f, cy, cx + 1.5f, inset.y1 + 2});
         params.SetColor(0xFF000000);
-        params.SetRotationAbout((0.5f - static_cast<float>(i) * r.segmentFraction) * ARC_RADIANS, Coord2f{cx, cy});
+        // About the tick's foot, the arc's centre.
+        params.SetRotationAbout((0.5f - static_cast<float>(i) * r.segmentFraction) * ARC_RADIANS, Coord2f{1.5f, 0});
         CtlArtAddQuad(m_frameId, &params, AS_SHADER_PLAIN, nullptr, 0);
     }
 }
@@ -441,17 +450,17 @@ void CAsSelfMetersEndurance::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (MovementClient::CContext* movement = MovementClientContext())
             movement->RequestEvade(true);
         m_pressed = true;
-        FrameInvalidateMeasure(m_frameId);
+        Resize(m_frameId);
         break;
     }
     case FRAME_MSG_MOUSE_UP:
         m_pressed = false;
-        FrameInvalidateMeasure(m_frameId);
+        Resize(m_frameId);
         break;
     case FRAME_MSG_MOUSE_OVER:
         if (CtlMsgUnsigned(in))
             CtlTooltipCreateText(m_frameId, AS_ARC_CHILD_TOOLTIP, CtlTooltipText{TextEncodeStr(TEXT_DODGE_TIP).words, 0});
-        FrameInvalidateMeasure(m_frameId);
+        Resize(m_frameId);
         break;
     case FRAME_MSG_MOVED: {
         const Coord2f size = FrameGetSize(m_frameId);

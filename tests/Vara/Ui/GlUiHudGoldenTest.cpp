@@ -1,0 +1,63 @@
+// The combat HUD drawn through the OpenGL back end with the generated
+// interface art, read back and compared with a PNG golden at 2/255 a
+// channel (VL_UPDATE_GOLDENS=1 writes it again): the bar's art across the
+// bottom, the empty skill bar halves, and in the middle the health orb
+// (55 % shown, the exact 45 % behind it as the yellow trail, a tenth of
+// barrier, its low-health pulse part way, the number 450) under the
+// endurance arc filled to 60 % with ticks at its quarter segments.
+
+#include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
+#include "Vara/Ui/Widgets/Hud/HudPanels.h"
+#include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+
+namespace {
+
+using namespace Ui;
+using namespace Ui::AgentStatus;
+
+constexpr uint32_t HUD_AGENT = 7;
+
+bool Readings(uint32_t agentId, AsSelfReadings* out) {
+    if (agentId != HUD_AGENT)
+        return false;
+    out->hasHealth = true;
+    out->health = 0.55f, out->exact = 0.45f, out->barrier = 0.1f;
+    out->current = 450, out->maximum = 1000, out->barrierAmount = 100;
+    out->endurance = 0.6f, out->segments = 4, out->segmentFraction = 0.25f;
+    out->canDodge = true;
+    return true;
+}
+
+class GlUiHudGolden : public GlUiArtGoldenTest {
+protected:
+    void SetUp() override {
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        m_strings.Set(0, 49780, u"%num1%");
+        AsSelfMetersSetReader(Readings);
+    }
+    void StopArtUi() override {
+        FrameDestroy(m_hud);
+        FrameUpdate(0, 0, 0);
+        AsSelfMetersSetReader(nullptr);
+    }
+    uint32_t m_hud = 0;
+};
+
+TEST_F(GlUiHudGolden, TheRootWithTheOrbAndTheArc) {
+    m_hud = FrameCreate(FrameGetRootId(), 0, 23, HudRootProc, nullptr);
+    FrameSetPosSize(m_hud, Coord2f{0, 0}, Coord2f{480, 140});
+    for (uint32_t code : {HUD_CHILD_HEALTH, HUD_CHILD_ENDURANCE}) {
+        uint32_t agent = HUD_AGENT;
+        FrameSendMsg(FrameGetChild(m_hud, code), HUD_PANEL_MSG_BIND, &agent, nullptr);
+    }
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-hud"));
+}
+
+}  // namespace
