@@ -144,10 +144,6 @@ void CHudRoot::Bind(CharClient::CCharacter* character) {
     const CombatClient::BreakBar* bar = m_combatant ? m_combatant->GetBreakBar() : nullptr;
     m_breakBar = bar ? bar->id : 0;
 
-    const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-    const uint32_t profession = stats ? stats->GetProfession() : HUD_NO_PROFESSION;
-    Models(HudProfessionHasModels(profession));
-
     uint32_t agent = character ? character->GetAgentId() : 0;
     for (uint32_t code : {HUD_CHILD_WEAPONS, HUD_CHILD_UTILITIES})
         if (const uint32_t root = Child(code))
@@ -167,15 +163,27 @@ void CHudRoot::Bind(CharClient::CCharacter* character) {
     if (const uint32_t dp = Child(HUD_CHILD_DEATH_PENALTY))
         if (auto* icon = static_cast<CAsDeathPenalty*>(FrameGetInstance(dp)))
             icon->SetDeathPenalty(character);
+    m_profession = PROFESSION_UNSET;
+    FollowProfession();
+    ApplyFades();
+    FrameInvalidateMeasure(m_frameId);
+}
+
+void CHudRoot::FollowProfession() {
+    const CharClient::CCoreStats* stats = m_character ? m_character->GetCoreStats() : nullptr;
+    const uint32_t profession = stats ? stats->GetProfession() : HUD_NO_PROFESSION;
+    if (profession == m_profession)
+        return;
+    m_profession = profession;
+    Models(HudProfessionHasModels(profession));
     // The ranger's pet panel is made again for every character it serves.
     FrameDestroyIfValid(Child(HUD_CHILD_RANGER_PET));
     if (profession == HUD_PROFESSION_RANGER)
         if (const FrameProc pet = HudPanelGet(HUD_PANEL_RANGER_PET)) {
             const uint32_t panel = FrameCreate(m_frameId, 304, HUD_CHILD_RANGER_PET, pet, this);
             FrameSetDepth(panel, 5);
-            FrameSendMsg(panel, HUD_PANEL_MSG_BIND, character, nullptr);
+            FrameSendMsg(panel, HUD_PANEL_MSG_BIND, m_character, nullptr);
         }
-    ApplyFades();
     FrameInvalidateMeasure(m_frameId);
 }
 
@@ -279,15 +287,15 @@ void CHudRoot::OnArrange(FrameArrangeRecord* record) {
     Rect2f left{R.x0 + (W - HUD_MAX_WIDTH) / 2, R.y0, mid - M / 2, R.y1};
     Rect2f group = left;
     const Placed weapons = Margins(Child(HUD_CHILD_WEAPONS), 9, &group);
-    if (const uint32_t swap = Child(HUD_CHILD_SWAP)) {
-        const Coord2f size = FrameMeasureOrZero(swap, Coord2f{W, Ht});
-        const float x = weapons.x - size.x - 3, y = weapons.y + weapons.h - 41;
-        FrameSetPosSize(swap, Coord2f{x, y}, size);
-        if (const uint32_t stance = Child(HUD_CHILD_STANCE)) {
-            const Coord2f s2 = FrameMeasureOrZero(stance, Coord2f{W, Ht});
-            FrameSetPosSize(stance, Coord2f{x, y - s2.y}, s2);
-        }
-    }
+    // The buttons stand in one column as wide as the wider of the two (a button that
+    // hides itself until its character is ready measures nothing).
+    const Coord2f swapSize = FrameMeasureOrZero(Child(HUD_CHILD_SWAP), Coord2f{W, Ht});
+    const Coord2f stanceSize = FrameMeasureOrZero(Child(HUD_CHILD_STANCE), Coord2f{W, Ht});
+    const float buttonsX = weapons.x - std::max(swapSize.x, stanceSize.x) - 3, swapY = weapons.y + weapons.h - 41;
+    if (const uint32_t swap = Child(HUD_CHILD_SWAP))
+        FrameSetPosSize(swap, Coord2f{buttonsX, swapY}, swapSize);
+    if (const uint32_t stance = Child(HUD_CHILD_STANCE))
+        FrameSetPosSize(stance, Coord2f{buttonsX, swapY - stanceSize.y}, stanceSize);
     Rect2f above = left;
     above.y0 += weapons.h + 10;
     above.x1 -= 13;
@@ -338,6 +346,7 @@ void CHudRoot::OnFrameMsg(uint32_t msgId, void* in, void*) {
         // A controlled character that came without the context telling
         // (tests and tools set it directly) is taken here.
         Bind(HudGetCharacter());
+        FollowProfession();
         FrameInvalidate(m_frameId);
         break;
     default: break;

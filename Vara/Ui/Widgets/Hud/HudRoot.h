@@ -65,6 +65,7 @@ public:
 
     CharClient::CCharacter* GetCharacter() const { return m_character; }
     uint32_t GetBreakBarValue() const { return m_breakBar; }
+    uint32_t GetProfession() const { return m_profession; }
     // Binds the character (nothing when it is the bound one).
     void Bind(CharClient::CCharacter* character);
     // The opacities from the animation controller's values.
@@ -92,6 +93,8 @@ private:
 
     void CreateChild(uint32_t code, uint32_t style, FrameProc proc, int depth, bool hidden = false);
     void Models(bool create);
+    // The models and the pet panel follow the character's profession.
+    void FollowProfession();
     void SetBreakBar(uint32_t value);
     void Draw(const Rect2f& rect);
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
@@ -99,6 +102,8 @@ private:
     CharClient::CCharacter* m_character = nullptr;
     CombatClient::ICombatant* m_combatant = nullptr;
     uint32_t m_breakBar = 0;
+    static constexpr uint32_t PROFESSION_UNSET = 0xFFFFFFFF;
+    uint32_t m_profession = PROFESSION_UNSET;
     bool m_contextRegistered = false, m_animRegistered = false, m_bound = false;
 };
 
