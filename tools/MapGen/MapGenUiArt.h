@@ -101,6 +101,7 @@ enum class MapGenUiLook : uint8_t {
     HUD_DIGIT_9,
     HUD_HEART,
     HUD_EMBLEM,
+    HUD_ICON_ROW,  // round emblems in cells as wide as the texture is high
 };
 
 struct MapGenUiPiece {

@@ -123,6 +123,12 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
             const float b = r > 0.72f ? 0.85f : 0.4f + 0.2f * grain;
             return MapGenArgb(b, b * 0.8f, b * 0.4f);
         }
+        case L::HUD_ICON_ROW: {
+            // Cells of a 4:1 texture, each a light ring, a darker one each time.
+            const float cell = std::floor(u * 4), cu = (u * 4 - cell) - 0.5f, rr = std::sqrt(cu * cu + dy * dy) * 2;
+            const float ring = std::fmax(0.0f, 1 - std::fabs(rr - 0.7f) * 6) * (1 - 0.25f * cell);
+            return MapGenArgb(0.75f, 0.85f, 1.0f, ring);
+        }
         default:
             break;
     }
@@ -151,6 +157,8 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {0x305BA, 256, 128, L::HUD_PROMPT},
         {0x8FF8D, 256, 32, L::BAR_BACK},
         {0x8FF8C, 256, 16, L::BAR_FILL},
+        // The reconnect prompt's three icons.
+        {0x2FEAB, 256, 64, L::HUD_ICON_ROW},
         // The death-penalty pictures.
         {197863, 128, 32, L::HUD_DEATH_PENALTY},
         // The experience bar: end cap, ornament, glow strip, glow, emblems,

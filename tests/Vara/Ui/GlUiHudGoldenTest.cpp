@@ -1,16 +1,21 @@
-// The combat HUD drawn through the OpenGL back end with the generated
+// The combat HUD and the reconnect prompt drawn through the OpenGL back end with the generated
 // interface art, read back and compared with a PNG golden at 2/255 a
 // channel (VL_UPDATE_GOLDENS=1 writes it again): the bar's art across the
 // bottom, the empty skill bar halves, and in the middle the health orb
 // (55 % shown, the exact 45 % behind it as the yellow trail, a tenth of
 // barrier, its low-health pulse part way, the number 450) under the
-// endurance arc filled to 60 % with ticks at its quarter segments.
+// endurance arc filled to 60 % with ticks at its quarter segments. The
+// reconnect prompt while its countdown runs: its icon, the message, 00:01
+// and the first button disabled.
 
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace {
@@ -41,11 +46,12 @@ protected:
         AsSelfMetersSetReader(Readings);
     }
     void StopArtUi() override {
-        FrameDestroy(m_hud);
+        FrameDestroyIfValid(m_hud);
+        FrameDestroyIfValid(m_prompt);
         FrameUpdate(0, 0, 0);
         AsSelfMetersSetReader(nullptr);
     }
-    uint32_t m_hud = 0;
+    uint32_t m_hud = 0, m_prompt = 0;
 };
 
 TEST_F(GlUiHudGolden, TheRootWithTheOrbAndTheArc) {
@@ -58,6 +64,32 @@ TEST_F(GlUiHudGolden, TheRootWithTheOrbAndTheArc) {
     GlUiGeneratedArt::Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-hud"));
+}
+
+TEST_F(GlUiHudGolden, TheReconnectPromptCountingDownOverItsSharedIcons) {
+    m_strings.Set(0, 49119, u"%str1%:%str2%");
+    m_strings.Set(0, 48580, u"The connection to the game was lost.");
+    m_strings.Set(0, 47921, u"Reconnect");
+    m_strings.Set(0, 49370, u"Leave");
+    TArray<char16_t> text;
+    TextSetBufferStr(&text, 48580);
+    const auto make = [&](bool countdown) {
+        FrameDestroyIfValid(m_prompt);
+        m_prompt = ReconnectPromptCreate(FrameGetRootId(), 7, countdown, text.Data());
+        FrameSetPosSize(m_prompt, Coord2f{20, 40}, Coord2f{440, 250});
+    };
+    make(false);
+    FrameImgList* list = ReconnectPromptImageList();
+    ASSERT_NE(list, nullptr);
+    // A second prompt replaces the first; the icons stay the ones cut once.
+    make(true);
+    EXPECT_EQ(ReconnectPromptImageList(), list);
+    FrameUpdate(1.2f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    const uint32_t first = FrameGetChild(CtlDialogGetPageFrame(m_prompt), RECONNECT_CHILD_FIRST);
+    EXPECT_FALSE(FrameIsEnabled(first));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-reconnect"));
 }
 
 }  // namespace
