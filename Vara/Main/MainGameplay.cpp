@@ -75,6 +75,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
@@ -461,6 +462,8 @@ public:
         // orb and endurance arc, the experience bar; the cast bar above it.
         GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
+        // The interact prompt names what the interact key would do.
+        GameplaySetPanel(GP_CHILD_INTERACT, Ui::InteractButtonProc);
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         // The chat window is the screen's child 10.
         GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
@@ -476,6 +479,7 @@ public:
         Ui::SkillbarSetSelection(nullptr);
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
+        GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);

@@ -88,6 +88,7 @@ enum class MapGenUiLook : uint8_t {
     HUD_ARC_BACK,
     HUD_ARC_FILL,
     HUD_PROMPT,
+    HUD_PROMPT_HOVER,
     HUD_DEATH_PENALTY,
     HUD_DIGIT_0,
     HUD_DIGIT_1,
@@ -101,7 +102,6 @@ enum class MapGenUiLook : uint8_t {
     HUD_DIGIT_9,
     HUD_HEART,
     HUD_EMBLEM,
-    HUD_ICON_ROW,  // round emblems in cells as wide as the texture is high
 };
 
 struct MapGenUiPiece {

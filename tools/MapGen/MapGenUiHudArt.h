@@ -83,10 +83,16 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
             const float light = 1.0f - 3.0f * std::fabs(arcR - 0.93f);
             return MapGenArgb(0.98f * light, 0.82f * light, 0.3f * light);
         }
-        case L::HUD_PROMPT: {
-            // A dark plate over the strip that holds the key text.
-            const bool plate = v > 29.0f / 128 && v < 100.0f / 128 && u > 0.05f && u < 0.95f;
-            return plate ? MapGenArgb(0.1f, 0.09f, 0.08f, 0.85f) : 0x00000000;
+        case L::HUD_PROMPT:
+        case L::HUD_PROMPT_HOVER: {
+            // A dark plate over the strip that holds the key text, with a
+            // gilt rim; lighter under the pointer.
+            const float x = u * 256, y = v * 128;
+            if (y < 29 || y > 100 || x < 4 || x > 239)
+                return 0x00000000;
+            const bool rim = y < 31 || y > 98 || x < 6 || x > 237;
+            const float g = look == L::HUD_PROMPT_HOVER ? 0.2f : 0.1f;
+            return rim ? MapGenArgb(0.75f, 0.62f, 0.36f) : MapGenArgb(g, g * 0.95f, g * 0.85f, 0.88f);
         }
         case L::HUD_DEATH_PENALTY: {
             // Four 32 x 32 cells: a mark of rising weight, yellow to red.
@@ -123,12 +129,6 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
             const float b = r > 0.72f ? 0.85f : 0.4f + 0.2f * grain;
             return MapGenArgb(b, b * 0.8f, b * 0.4f);
         }
-        case L::HUD_ICON_ROW: {
-            // Cells of a 4:1 texture, each a light ring, a darker one each time.
-            const float cell = std::floor(u * 4), cu = (u * 4 - cell) - 0.5f, rr = std::sqrt(cu * cu + dy * dy) * 2;
-            const float ring = std::fmax(0.0f, 1 - std::fabs(rr - 0.7f) * 6) * (1 - 0.25f * cell);
-            return MapGenArgb(0.75f, 0.85f, 1.0f, ring);
-        }
         default:
             break;
     }
@@ -139,10 +139,10 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
     using L = MapGenUiLook;
     const MapGenUiPiece list[] = {
         // The bar's two halves (stretched over 1024 x 128 each), the backdrop and the glow.
-        {0x305C0, 256, 64, L::HUD_BAR},
-        {0x305C1, 256, 64, L::HUD_BAR},
-        {0x305C2, 256, 64, L::HUD_BACKDROP},
-        {0x305C3, 256, 64, L::HUD_GLOW},
+        {0x30600, 256, 64, L::HUD_BAR},
+        {0x30601, 256, 64, L::HUD_BAR},
+        {0x30602, 256, 64, L::HUD_BACKDROP},
+        {0x30603, 256, 64, L::HUD_GLOW},
         // The health orb: socket, liquid, tint, level line, mask, order.
         {197809, 128, 128, L::HUD_ORB_BASE},
         {197811, 128, 128, L::HUD_ORB_FILL},
@@ -153,12 +153,12 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         // The endurance arc's groove and fill (its order is the pie's sweep).
         {198188, 128, 128, L::HUD_ARC_BACK},
         {198189, 128, 128, L::HUD_ARC_FILL},
-        // The key prompt, the centre meter's back and fill.
+        // The key prompt and the interact prompt's looks (each plain, then
+        // hovered), the centre meter's back and fill.
         {0x305BA, 256, 128, L::HUD_PROMPT},
+        {0x305BB, 256, 128, L::HUD_PROMPT_HOVER},
         {0x8FF8D, 256, 32, L::BAR_BACK},
         {0x8FF8C, 256, 16, L::BAR_FILL},
-        // The reconnect prompt's three icons.
-        {0x2FEAB, 256, 64, L::HUD_ICON_ROW},
         // The death-penalty pictures.
         {197863, 128, 32, L::HUD_DEATH_PENALTY},
         // The experience bar: end cap, ornament, glow strip, glow, emblems,
@@ -182,6 +182,11 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {198537, 512, 32, L::BEVEL},
     };
     pieces->insert(pieces->end(), std::begin(list), std::end(list));
+    for (uint32_t id : {0x305B2u, 0x305B6u, 0x305B8u, 0x305BDu, 0x305BFu, 0x305C1u, 0x305C3u, 0x305C5u, 0x305C7u,
+                        0x46B9Au}) {
+        pieces->push_back({id, 256, 128, L::HUD_PROMPT});
+        pieces->push_back({id + 1, 256, 128, L::HUD_PROMPT_HOVER});
+    }
     for (uint32_t digit = 0; digit < 10; ++digit)
         pieces->push_back({198504 + digit, 64, 64, static_cast<L>(static_cast<uint32_t>(L::HUD_DIGIT_0) + digit)});
 }

@@ -1306,9 +1306,10 @@ TEST(MainPlayRoadTest, TheGameServersClockPutsTheWorldInDaylightOrAtNight) {
         EXPECT_NE(run.service.find("the world clock at "), std::string::npos) << c.what << "\n" << run.service;
         TestImage image;
         ASSERT_TRUE(TestReadPng(shot, &image)) << c.what << "\n" << run.out;
+        // The ground between the middle and the combat HUD along the bottom.
         double sum = 0;
         int count = 0;
-        for (int y = image.height * 2 / 3; y < image.height; ++y)
+        for (int y = image.height / 2; y < image.height * 2 / 3; ++y)
             for (int x = 0; x < image.width; ++x, ++count) {
                 const uint8_t* p = image.At(x, y);
                 sum += (p[0] + p[1] + p[2]) / 3.0;

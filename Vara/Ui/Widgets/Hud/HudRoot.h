@@ -40,9 +40,9 @@ enum : uint32_t {
 };
 // The bar's art: its two halves, the backdrop behind the orb.
 enum : uint32_t {
-    HUD_ART_LEFT = 0x305C0,
-    HUD_ART_RIGHT = 0x305C1,
-    HUD_ART_BACKDROP = 0x305C2,
+    HUD_ART_LEFT = 0x30600,
+    HUD_ART_RIGHT = 0x30601,
+    HUD_ART_BACKDROP = 0x30602,
 };
 constexpr float HUD_MAX_WIDTH = 1024;
 constexpr uint32_t HUD_NO_PROFESSION = 11, HUD_PROFESSION_RANGER = 4;
