@@ -18,10 +18,12 @@
 #include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
-namespace {
+namespace GlUiHudTests {
 
 using namespace Ui;
 using namespace Ui::AgentStatus;
+
+namespace {
 
 constexpr uint32_t HUD_AGENT = 7;
 
@@ -93,3 +95,4 @@ TEST_F(GlUiHudGolden, TheReconnectPromptCountingDownOverItsSharedIcons) {
 }
 
 }  // namespace
+}  // namespace GlUiHudTests

@@ -22,7 +22,7 @@ namespace Ui::AgentStatus {
 
 namespace {
 
-constexpr uint32_t TEXT_NUMBER = 49780, TEXT_HEALTH_TIP = 48122, TEXT_DODGE_TIP = 47098;
+constexpr uint32_t TEXT_ORB_NUMBER = 49780, TEXT_HEALTH_TIP = 48122, TEXT_DODGE_TIP = 47098;
 constexpr uint32_t ANCHOR_ENDURANCE = 30, ANCHOR_HEALTH = 34;
 constexpr Coord2f ART{128, 128};
 constexpr Rect2f ORB_ACTIVE{13, 13, 115, 115};
@@ -91,7 +91,7 @@ void Layer(uint32_t frameId, uint32_t layer, const Rect2f& model, uint32_t shade
 
 MaterialParams Range(float upper, float lower) { return MaterialParams{std::clamp(upper, 0.0f, 1.0f), std::clamp(lower, 0.0f, 1.0f), 0, 0}; }
 
-uint32_t Blend(uint32_t from, uint32_t to, float t) {
+uint32_t BlendRgb(uint32_t from, uint32_t to, float t) {
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const float a = static_cast<float>((from >> shift) & 0xFF), b = static_cast<float>((to >> shift) & 0xFF);
@@ -118,7 +118,7 @@ void Resize(uint32_t frameId) {
 
 void SetNumber(uint32_t text, uint32_t value) {
     if (text)
-        CtlTextSetCodedText(text, TextEncodeStrWithParams(TEXT_NUMBER, {TextParam::Number(1, value)}).words);
+        CtlTextSetCodedText(text, TextEncodeStrWithParams(TEXT_ORB_NUMBER, {TextParam::Number(1, value)}).words);
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ uint32_t AsEmptyOrbColor(float h, float phase) {
     if (h <= AS_CRITICAL)
         rgb = 0xFFFFFF;
     else if (h <= AS_PULSE_START)
-        rgb = Blend(COLOR_EMPTY_HIGH, 0xFFFFFFFF, (h - AS_PULSE_START) / (AS_CRITICAL - AS_PULSE_START)) & 0xFFFFFF;
+        rgb = BlendRgb(COLOR_EMPTY_HIGH, 0xFFFFFFFF, (h - AS_PULSE_START) / (AS_CRITICAL - AS_PULSE_START)) & 0xFFFFFF;
     const float f = phase - std::floor(phase);
     const auto alpha = static_cast<uint32_t>(std::lround(255 * (1 - std::fabs(1 - 2 * f))));
     return alpha << 24 | rgb;

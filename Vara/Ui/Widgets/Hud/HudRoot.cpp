@@ -22,8 +22,6 @@ namespace Ui {
 
 namespace {
 
-using namespace AgentStatus;
-
 constexpr uint32_t HUD_MODEL_STYLE = 32;
 constexpr float BREAK_BAR_WIDTH = 256, BREAK_BAR_HEIGHT = 10, BREAK_BAR_GAP = 8;
 constexpr Coord2f BAR_ART{1024, 128};
@@ -88,15 +86,15 @@ void CHudRoot::OnCreate(void*) {
         m_animRegistered = true;
     }
     constexpr uint32_t PARENT = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
-    CreateChild(HUD_CHILD_EXPERIENCE, 48, AsExperienceBarProc, 2);
+    CreateChild(HUD_CHILD_EXPERIENCE, 48, AgentStatus::AsExperienceBarProc, 2);
     CreateChild(HUD_CHILD_WEAPONS, SKILLBAR_ROOT_STYLE_WEAPONS | PARENT, SkillbarRootProc, 4);
     CreateChild(HUD_CHILD_PROFESSION, 16, HudPanelGet(HUD_PANEL_PROFESSION_BAR), 11);
     CreateChild(HUD_CHILD_SWAP, 16, SbWeaponSwapProc, 9);
     CreateChild(HUD_CHILD_STANCE, 16, SbCombatStanceProc, 10);
-    CreateChild(HUD_CHILD_HEALTH, 48, AsSelfMetersHealthProc, 6);
-    CreateChild(HUD_CHILD_DEATH_PENALTY, 16, AsDeathPenaltyProc, 17);
+    CreateChild(HUD_CHILD_HEALTH, 48, AgentStatus::AsSelfMetersHealthProc, 6);
+    CreateChild(HUD_CHILD_DEATH_PENALTY, 16, AgentStatus::AsDeathPenaltyProc, 17);
     CreateChild(HUD_CHILD_BROKEN_EQUIPMENT, 16, HudPanelGet(HUD_PANEL_BROKEN_EQUIPMENT), 18);
-    CreateChild(HUD_CHILD_ENDURANCE, 48, AsSelfMetersEnduranceProc, 5);
+    CreateChild(HUD_CHILD_ENDURANCE, 48, AgentStatus::AsSelfMetersEnduranceProc, 5);
     CreateChild(HUD_CHILD_BREAK_BAR, 16, HudPanelGet(HUD_PANEL_BREAK_BAR), 7);
     CreateChild(HUD_CHILD_UTILITIES, SKILLBAR_ROOT_STYLE_UTILITIES | PARENT, SkillbarRootProc, 4);
     CreateChild(HUD_CHILD_BUFF_BAR, 16, HudPanelGet(HUD_PANEL_BUFF_BAR), 8);
@@ -151,7 +149,7 @@ void CHudRoot::Bind(CharClient::CCharacter* character) {
     if (const uint32_t stance = Child(HUD_CHILD_STANCE))
         FrameSendMsg(stance, SB_COMBAT_STANCE_MSG_SET_CHARACTER, character, nullptr);
     if (const uint32_t bar = Child(HUD_CHILD_EXPERIENCE))
-        FrameSendMsg(bar, AS_EXPERIENCE_BAR_MSG_SET_CHARACTER, character, nullptr);
+        FrameSendMsg(bar, AgentStatus::AS_EXPERIENCE_BAR_MSG_SET_CHARACTER, character, nullptr);
     if (const uint32_t swap = Child(HUD_CHILD_SWAP))
         FrameSendMsg(swap, SB_WEAPON_SWAP_MSG_SET_CHARACTER, character, nullptr);
     for (uint32_t code : {HUD_CHILD_PROFESSION, HUD_CHILD_BREAK_BAR, HUD_CHILD_BUFF_BAR, HUD_CHILD_HEALTH,
@@ -161,7 +159,7 @@ void CHudRoot::Bind(CharClient::CCharacter* character) {
     if (const uint32_t breakBar = Child(HUD_CHILD_BREAK_BAR))
         FrameShow(breakBar, m_breakBar != 0);
     if (const uint32_t dp = Child(HUD_CHILD_DEATH_PENALTY))
-        if (auto* icon = static_cast<CAsDeathPenalty*>(FrameGetInstance(dp)))
+        if (auto* icon = static_cast<AgentStatus::CAsDeathPenalty*>(FrameGetInstance(dp)))
             icon->SetDeathPenalty(character);
     m_profession = PROFESSION_UNSET;
     FollowProfession();
@@ -240,7 +238,7 @@ void CHudRoot::ApplyFades() {
         set(code, t);
     // The death-penalty icon shows while a penalty is on; the broken
     // equipment's overlay decides for itself.
-    const auto* dp = static_cast<const CAsDeathPenalty*>(FrameGetInstance(Child(HUD_CHILD_DEATH_PENALTY)));
+    const auto* dp = static_cast<const AgentStatus::CAsDeathPenalty*>(FrameGetInstance(Child(HUD_CHILD_DEATH_PENALTY)));
     const float P = dp && dp->IsActive() ? 1.0f : 0.0f;
     set(HUD_CHILD_DEATH_PENALTY, std::min(std::max(f(0), P), o));
     set(HUD_CHILD_BROKEN_EQUIPMENT, std::min(std::max(f(1), 1.0f), o));
@@ -330,9 +328,9 @@ void CHudRoot::Draw(const Rect2f& rect) {
     const float mid = (rect.x0 + rect.x1) / 2, y0 = rect.y0;
     const uint32_t color = AlphaByte(a) | 0xFFFFFF;
     // The bar's halves meet at the middle, 2048 across whatever the HUD's width.
-    AsDrawArtWhole(m_frameId, 0, Rect2f{mid - BAR_ART.x, y0, mid, y0 + BAR_ART.y}, color, HUD_ART_LEFT, BAR_ART);
-    AsDrawArtWhole(m_frameId, 0, Rect2f{mid, y0, mid + BAR_ART.x, y0 + BAR_ART.y}, color, HUD_ART_RIGHT, BAR_ART);
-    AsDrawArtWhole(m_frameId, 1, Rect2f{mid - BAR_ART.x / 2, y0, mid + BAR_ART.x / 2, y0 + BAR_ART.y}, color,
+    AgentStatus::AsDrawArtWhole(m_frameId, 0, Rect2f{mid - BAR_ART.x, y0, mid, y0 + BAR_ART.y}, color, HUD_ART_LEFT, BAR_ART);
+    AgentStatus::AsDrawArtWhole(m_frameId, 0, Rect2f{mid, y0, mid + BAR_ART.x, y0 + BAR_ART.y}, color, HUD_ART_RIGHT, BAR_ART);
+    AgentStatus::AsDrawArtWhole(m_frameId, 1, Rect2f{mid - BAR_ART.x / 2, y0, mid + BAR_ART.x / 2, y0 + BAR_ART.y}, color,
                    HUD_ART_BACKDROP, BAR_ART);
 }
 

@@ -32,12 +32,12 @@ constexpr uint32_t ART_HELP = 0x46B9A, ART_FINISH = 0x305C5, ART_TALK = 0x305C7,
 constexpr uint32_t ART_NODES[3] = {0x305BD, 0x305BF, 0x305C1};
 constexpr uint32_t UI_FLAG_AUTO_LOOT = 1;
 // A literal line, and the parameter kinds of a literal and coded strings.
-constexpr uint32_t TEXT_LITERAL = 49787, TEXT_PARAM_LITERAL = 7, TEXT_PARAM_CODED = 13;
+constexpr uint32_t TEXT_PLAIN_LINE = 49787, TEXT_PARAM_LITERAL = 7, TEXT_PARAM_CODED = 13;
 constexpr float OPACITY_SMOOTH = 0.1f, WIPE_SECONDS = 0.4f, WIPE_UNAVAILABLE = 0.6f;
 constexpr Rect2f NATIVE{0, 29, 243, 100};
-constexpr Coord2f ART{256, 128};
+constexpr Coord2f PROMPT_ART{256, 128};
 
-InteractReader s_reader = nullptr;
+InteractReader s_interactReader = nullptr;
 
 // The game's facts through the interaction service's view of the world.
 bool GameFacts(InteractFacts* out) {
@@ -85,7 +85,7 @@ bool GameFacts(InteractFacts* out) {
 
 bool Read(InteractFacts* out) {
     *out = InteractFacts{};
-    return s_reader ? s_reader(out) : GameFacts(out);
+    return s_interactReader ? s_interactReader(out) : GameFacts(out);
 }
 
 void Art(InteractOffer* out, uint32_t plain, bool hovered) { out->art = hovered ? plain + 1 : plain; }
@@ -154,7 +154,7 @@ bool TargetOffer(const InteractFacts& f, bool hovered, InteractOffer* out) {
 
 }  // namespace
 
-void InteractButtonSetReader(InteractReader reader) { s_reader = reader; }
+void InteractButtonSetReader(InteractReader reader) { s_interactReader = reader; }
 
 bool InteractChooseOffer(const InteractFacts& f, bool hovered, bool autoLoot, InteractOffer* out) {
     *out = InteractOffer{};
@@ -240,7 +240,7 @@ void CInteractButton::Refresh() {
         key[0] = 0;
     TArray<char16_t> words;
     if (m_offer.plain && TextValidateLiteral(m_offer.plain))
-        TextSetBufferStrWithParams(&words, m_offer.textId ? m_offer.textId : TEXT_LITERAL,
+        TextSetBufferStrWithParams(&words, m_offer.textId ? m_offer.textId : TEXT_PLAIN_LINE,
                                    {TextParam::Literal(TEXT_PARAM_LITERAL, TextLiteral{m_offer.plain})});
     else if (m_offer.textId && m_offer.coded)
         TextSetBufferStrWithParams(&words, m_offer.textId, {TextParam::Coded(TEXT_PARAM_CODED, TextCoded{m_offer.coded})});
@@ -251,7 +251,7 @@ void CInteractButton::Refresh() {
     if (!words.Count())
         return;
     TArray<char16_t> keyWords;
-    TextSetBufferStrWithParams(&keyWords, TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL, TextLiteral{key})});
+    TextSetBufferStrWithParams(&keyWords, TEXT_PLAIN_LINE, {TextParam::Literal(TEXT_PARAM_LITERAL, TextLiteral{key})});
     CtlTextSetCodedText(text, TextEncodeStrWithParams(TEXT_PROMPT, {TextParam::Coded(TEXT_PARAM_CODED, TextCoded{words.Data()}),
                                                                      TextParam::Coded(TEXT_PARAM_CODED + 1,
                                                                                       TextCoded{keyWords.Data()})})
@@ -307,11 +307,11 @@ void CInteractButton::Draw(const Rect2f& rect) {
     if (!m_offer.art)
         return;
     Rect2f model;
-    UiMathRectMapSize(&model, rect, ART, NATIVE);
+    UiMathRectMapSize(&model, rect, PROMPT_ART, NATIVE);
     // The wipe fades the art in and out.
     const float shown = m_wipe.InTween() * (1 - m_wipe.OutTween());
     const auto alpha = static_cast<uint32_t>(std::lround(std::clamp(shown, 0.0f, 1.0f) * 255));
-    AgentStatus::AsDrawArtWhole(m_frameId, 0, model, alpha << 24 | 0xFFFFFF, m_offer.art, ART);
+    AgentStatus::AsDrawArtWhole(m_frameId, 0, model, alpha << 24 | 0xFFFFFF, m_offer.art, PROMPT_ART);
 }
 
 void CInteractButton::OnMsgEx(const FrameMsgHeader* hdr, void*, void* out) {

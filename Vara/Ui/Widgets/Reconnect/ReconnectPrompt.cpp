@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlImgList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
@@ -121,12 +122,12 @@ void CReconnectPrompt::OnFrameMsg(uint32_t msgId, void* in, void*) {
 void ReconnectPromptProc(const FrameMsgHeader* hdr, void* in, void* out) {
     // The image list lives with the class: made when it registers, let go
     // when it is released.
-    // Without the interface's graphics (a program without a device) there
-    // are no icons to cut.
+    // Without the interface's graphics (a program without a device or
+    // file textures) there are no icons to cut.
     if (hdr->msgId == FRAME_MSG_CLASS_REGISTER) {
         ASSERTMSG(!s_imageList, "!s_imageList");
         const CtlArtName art = CtlArtFileName(RECONNECT_ICON_ART);
-        if (MaterialCacheGet()->IsInitialized())
+        if (MaterialCacheGet()->IsInitialized() && GrTexFileManagerExists())
             s_imageList = FrameImgListCreate(0, Coord2u{64, 64}, Coord2u{256, 64}, art.chars, 3);
     } else if (hdr->msgId == FRAME_MSG_CLASS_RELEASE) {
         if (s_imageList)

@@ -12,6 +12,8 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 
+namespace HudSelfMetersTest {
+
 using namespace Ui;
 using namespace Ui::AgentStatus;
 
@@ -155,3 +157,4 @@ TEST(HudRootProfessions, TheTableDecidesTheOrnamentModels) {
 }
 
 }  // namespace
+}  // namespace HudSelfMetersTest

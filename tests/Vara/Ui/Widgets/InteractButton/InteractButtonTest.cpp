@@ -8,6 +8,8 @@
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
+namespace InteractButtonTests {
+
 using namespace Ui;
 
 namespace {
@@ -153,3 +155,4 @@ TEST_F(InteractButtonTest, TheOfferWipesInAndARefusedItemWipesItOutOfUse) {
 }
 
 }  // namespace
+}  // namespace InteractButtonTests

@@ -13,6 +13,8 @@
 #include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
+namespace ReconnectPromptTests {
+
 using namespace Ui;
 
 namespace {
@@ -101,3 +103,4 @@ TEST_F(ReconnectPromptTest, ASecondPromptReplacesTheFirstOverTheSameImageList) {
 }
 
 }  // namespace
+}  // namespace ReconnectPromptTests
