@@ -588,6 +588,30 @@ TEST_F(HudRootOverHero, TheOrbReadsTheServersHealthWithoutALimitAndDrawsEmptyWit
     EXPECT_EQ(CtlArtFindPiece(orb, 4, AgentStatus::AS_ORB_LEVEL) != nullptr, true);  // at 0
 }
 
+TEST_F(HudRootOverHero, GainsFlyUpToTheCapAndASparkLandingAfterACharacterChangeFindsNothingToRemove) {
+    CHudRoot* hud = Make();
+    auto* bar = static_cast<AgentStatus::CAsExperienceBar*>(FrameGetInstance(FrameGetChild(m_hud, HUD_CHILD_EXPERIENCE)));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetCharacter(), hero);
+    // Every piece past the cap is counted in at once, without a spark.
+    for (uint32_t i = 0; i < AgentStatus::AS_EXPERIENCE_MAX_SPARKS + 8; ++i)
+        bar->ReceivePiece(nullptr, 0, 10);
+    EXPECT_EQ(bar->GetFlyingCount(), AgentStatus::AS_EXPERIENCE_MAX_SPARKS);
+    EXPECT_EQ(bar->GetFlyingTotal(), AgentStatus::AS_EXPERIENCE_MAX_SPARKS * 10);
+    // A spark that lands takes its piece off the flying ones.
+    Step(AgentStatus::AS_EXPERIENCE_SPARK_SECONDS / 2);
+    bar->OnSparkArrived(AgentStatus::AS_EXPERIENCE_FIRST_SPARK);
+    EXPECT_EQ(bar->GetFlyingCount(), AgentStatus::AS_EXPERIENCE_MAX_SPARKS - 1);
+    // The character goes: what flew for it is forgotten, and the sparks
+    // still in the air land on nothing.
+    hud->Bind(nullptr);
+    EXPECT_EQ(bar->GetFlyingCount(), 0u);
+    for (int i = 0; i < 20; ++i)
+        Step(0.1f);
+    EXPECT_EQ(bar->GetFlyingCount(), 0u);
+    EXPECT_EQ(FrameGetChild(m_hud, HUD_CHILD_EXPERIENCE) != 0, true);
+}
+
 TEST_F(HudRootOverHero, TheDeathPenaltyIconFollowsTheServersLevel) {
     Make();
     auto* icon = static_cast<AgentStatus::CAsDeathPenalty*>(FrameGetInstance(FrameGetChild(m_hud, HUD_CHILD_DEATH_PENALTY)));
