@@ -12,9 +12,8 @@
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
+namespace Ui {
 namespace {
-
-using namespace Ui;
 
 uint32_t s_tweenMs = 0;
 
@@ -73,3 +72,4 @@ TEST_F(GlUiAlertsGolden, BannerUpdatesFeedbackAndCards) {
 }
 
 }  // namespace
+}  // namespace Ui

@@ -10,9 +10,8 @@
 #include "Vara/Ui/Widgets/Alert/AlKinds.h"
 #include "tests/Vara/Ui/Widgets/Alert/AlTestSupport.h"
 
+namespace Ui {
 namespace {
-
-using namespace Ui;
 
 class AlertCardTest : public AlertWidgetTest {
 protected:
@@ -232,3 +231,4 @@ TEST_F(AlertCardTest, TheLevelAnnouncementClosesWithItsAlert) {
 }
 
 }  // namespace
+}  // namespace Ui

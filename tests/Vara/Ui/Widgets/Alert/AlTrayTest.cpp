@@ -7,9 +7,8 @@
 #include "Core/Basics/DataCheck.h"
 #include "tests/Vara/Ui/Widgets/Alert/AlTestSupport.h"
 
+namespace Ui {
 namespace {
-
-using namespace Ui;
 
 using AlertTrayTest = AlertWidgetTest;
 
@@ -143,3 +142,4 @@ TEST_F(AlertTrayTest, AnExpiredCardDismissesItsAlert) {
 }
 
 }  // namespace
+}  // namespace Ui
