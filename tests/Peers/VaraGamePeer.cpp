@@ -734,7 +734,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // harbour achievement's tier (95).
                     Say("a chat banner, a feedback line, two update lines, level 2 and an achievement's tier sent");
                     session.Send(
-                        GamePlayPeerChatLine(36, 18, u"", "", 0xFFFFFFFF, u"The harbour fair opens") +
+                        GamePlayPeerChatLine(37, 19, u"", "", 0xFFFFFFFF, u"The harbour fair opens") +
                         GamePlayPeerChatLine(GAME_PEER_CHAT_LOCAL, 8, u"", "", 0xFFFFFFFF, u"The gate is locked") +
                         GamePlayPeerChatLine(15, 10, u"", "", 0xFFFFFFFF, u"Fishmarket") +
                         GamePlayPeerChatLine(15, 10, u"", "", 0xFFFFFFFF, u"Lighthouse Steps") +
