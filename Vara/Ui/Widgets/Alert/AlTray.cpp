@@ -161,15 +161,11 @@ void AlTrayFeedback::OnCreate(void*) {
     const uint32_t count = context ? context->GetAlertCount(AL_GROUP_FEEDBACK) : 0;
     if (!count)
         return;
-    // Only the first pending line is shown; the others go unshown.
-    uint32_t ids[64];
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < count && n < 64; ++i)
-        ids[n++] = context->GetAlert(AL_GROUP_FEEDBACK, i)->GetId();
-    if (const Alert::CAlert* first = context->GetAlertById(ids[0]))
-        Show(*first);
-    for (uint32_t i = 1; i < n; ++i)
-        context->DismissAlertById(ids[i]);
+    // Only the first pending line is shown; the others go unshown. A
+    // dismissal leaves the group's indices as they are.
+    Show(*context->GetAlert(AL_GROUP_FEEDBACK, 0));
+    for (uint32_t i = 1; i < count; ++i)
+        context->DismissAlertById(context->GetAlert(AL_GROUP_FEEDBACK, i)->GetId());
 }
 
 void AlTrayFeedback::Show(const Alert::CAlert& alert) {
