@@ -73,6 +73,7 @@
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
@@ -140,6 +141,14 @@ bool AgentPosition(uint32_t id, Coord3f* at) {
 }
 
 // The area decal's colours, valid and refused: the preview's tints.
+// The alert trays at the scene's child codes.
+constexpr std::pair<uint32_t, FrameProc> ALERT_TRAYS[] = {
+    {GP_CHILD_TRAY_BANNER, Ui::AlTrayBannerProc},
+    {GP_CHILD_TRAY_FEEDBACK, Ui::AlTrayFeedbackProc},
+    {GP_CHILD_TRAY_ANNOUNCEMENT, Ui::AlTrayAnnouncementProc},
+    {GP_CHILD_REWARD_PROGRESS_TRAY, Ui::AlRewardProgressTrayProc},
+    {GP_CHILD_TRAY_UPDATE, Ui::AlTrayUpdateProc},
+};
 constexpr uint32_t GROUND_DECAL_VALID_COLOUR = 0xFF6666E6;
 constexpr uint32_t GROUND_DECAL_INVALID_COLOUR = 0xFFFF0000;
 // How far around the eye decal cells are shown.
@@ -467,6 +476,10 @@ public:
         GpConversationSetProc(Ui::ConversationProc);
         // The agents' floaters over the world: names, health, selection.
         GameplaySetPanel(GP_CHILD_FLOATERS, Ui::AgentStatus::AsFloaterManagerProc);
+        // The alert trays: banners, the feedback line, announcements, the
+        // reward-progress cards and the update lines.
+        for (const auto& [code, proc] : ALERT_TRAYS)
+            GameplaySetPanel(code, proc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -478,6 +491,8 @@ public:
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
+        for (const auto& [code, proc] : ALERT_TRAYS)
+            GameplaySetPanel(code, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);

@@ -73,6 +73,13 @@ constexpr SetText SET_TEXTS[] = {
     {48538, u"Next"},
     {46398, u"Skip"},
     {CONTENT_SET_PLAY_MAP_NAME_TEXT, u"Coast"},
+    // The alerts: the level banner, the update lines' wrapper, a completed
+    // achievement and the unlock headers.
+    {49298, u"Level up!"},
+    {49127, u"%str1%"},
+    {18943, u"Completed"},
+    {302902, u"Collection unlocked"},
+    {302963, u"Achievement unlocked"},
     // A chat line led by its speaker's link, and the speaker's link as a
     // whisper's sender or recipient.
     {CHAT_TEXT_LINKED_LINE, u"%str1%: %str2%"},

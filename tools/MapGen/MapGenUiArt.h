@@ -593,6 +593,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197595, 512, 128, L::BAR_BACK});
     pieces.push_back({197596, 512, 128, L::BAR_FILL});
     pieces.push_back({197593, 64, 64, L::ICON});
+    // The reward-progress card's background, and its look under the pointer.
+    pieces.push_back({0x2FEF1, 512, 128, L::DIALOG});
+    pieces.push_back({0x2FEF2, 512, 128, L::BUTTON_HOVER});
     return pieces;
 }
 

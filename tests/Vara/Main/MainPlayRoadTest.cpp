@@ -380,6 +380,30 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The alerts the game server sends on the squad invitation reach their
+    // trays: the chat's banner shown (and so dismissed) at once, the level's
+    // after it has gone, the feedback and update lines at once, the
+    // achievement's card when it expires.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 2 dismissed: type 31, group 0, \"The tide is in\"\n",
+                                   "Vl2: alert 3 added: type 33, group 0, \"The harbour fair opens\"\n",
+                                   "Vl2: alert 3 dismissed: type 33, group 0, \"The harbour fair opens\"\n",
+                                   "Vl2: alert 4 added: type 5, group 1, \"The gate is locked\"\n",
+                                   "Vl2: alert 4 dismissed: type 5, group 1, \"The gate is locked\"\n",
+                                   "Vl2: alert 5 dismissed: type 9, group 5, \"Fishmarket\"\n",
+                                   "Vl2: alert 6 dismissed: type 9, group 5, \"Lighthouse Steps\"\n",
+                                   "Vl2: alert 7 added: type 13, group 0, \"\"\n",
+                                   "Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 7 dismissed: type 13, group 0, \"\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 8 dismissed: type 0, group 3, \"Harbour Collection\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The tour's Escape closes the loot window (it is gone once its closing
     // wipe ends) before the hero dialog and the inventory open and close.
     EXPECT_NE(MainTestMissingFrom(out,
