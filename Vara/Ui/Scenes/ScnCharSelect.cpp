@@ -563,7 +563,6 @@ private:
         return false;
     }
     uint32_t AccountValue(uint32_t id) override { return Host().ServerValue(id); }
-    void PlaySelectSound() override { Host().PlaySound(SCN_CHAR_SELECT_SOUND_CLICK); }
 
     // The list again from the account's, the same character selected when
     // it is still there.

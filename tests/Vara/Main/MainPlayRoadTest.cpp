@@ -279,10 +279,10 @@ const std::string& DefaultRoadOutput() {
     return out;
 }
 
-// The tour's clicks, dialogs and its drag on the character list sound as a
-// player hears them: the controls cue the interface script and the drag
-// sends its sound group's events, which the end's line counts.
-TEST(MainPlayScenesTest, TheToursClicksDialogsAndDragSoundThroughTheAudio) {
+// The tour's clicks and dialogs sound as a player hears them: the controls
+// cue the interface script and the character list sends its sound group's
+// events for the characters clicked in it, which the end's line counts.
+TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAudio) {
     const std::string& out = DefaultRoadOutput();
     const size_t at = out.find("Vl2: interface sounds: ");
     ASSERT_NE(at, std::string::npos) << out;
@@ -291,7 +291,7 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndDragSoundThroughTheAudio) {
                           &cued, &events),
               2);
     EXPECT_GT(cued, 0u);
-    EXPECT_GE(events, 2u) << "the drag's pick-up and its drop";
+    EXPECT_GE(events, 2u) << "the list's two selections by a click";
 }
 
 // The run command's tour (tools/tour.txt, played as a player's input)

@@ -4,12 +4,12 @@
 // and compared with a PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1
 // writes it again).
 //
-// On a dark blue clear, an account of five slots with two characters, Hero
+// On a dark blue clear, an account of four slots with two characters, Hero
 // (level 12, Guardian) and Ilsa (level 80, Warrior, a crafter of two
-// disciplines): five square cells of dark stone in a row at the lower
+// disciplines): four square cells of dark stone in a row at the lower
 // middle, Hero's and Ilsa's with their level under their profession's
 // round icon (Ilsa's two discipline icons at her cell's lower right),
-// Hero's under the warm selection glow, the last three empty; the
+// Hero's under the warm selection glow, the last two empty; the
 // information panel at the lower left on its stone ground with Hero's
 // name and the lines of his level, race and profession, progress and
 // world, each after its round icon; along the bottom the buttons as light
@@ -26,6 +26,7 @@
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlSelectionGrid.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/Ui/UiContext.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -53,7 +54,7 @@ public:
         out->dataBytes = CHAR_SUMMARY_BYTES;
         return true;
     }
-    uint32_t ServerValue(uint32_t id) override { return id == 1 ? 1 : 0; }
+    uint32_t ServerValue(uint32_t) override { return 0; }  // the four base slots
 };
 
 class GlUiCharSelectGolden : public GlUiGoldenTest {
@@ -121,11 +122,10 @@ TEST_F(GlUiCharSelectGolden, TwoCharactersInTheirCellsAndTheSelectedOneInItsPane
 
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-char-select"));
-    // The cells: both characters' carry their level and icon; the top of
-    // the screen is the clear.
+    // The cells: both characters' carry their level.
     const uint32_t grid = FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_LIST), CHAR_SELECT_LIST_GRID);
     auto row = [](float y) { return static_cast<int>(HEIGHT) - static_cast<int>(y); };
-    for (uint32_t cell = 0; cell < 5; ++cell) {
+    for (uint32_t cell = 0; cell < 4; ++cell) {
         const uint32_t item = FrameGetChild(grid, CTL_SELECTION_GRID_FIRST_ITEM + cell);
         ASSERT_TRUE(item) << cell;
         const Rect2f r = FrameGetScreenRect(FrameGetChild(item, CHAR_SELECT_ITEM_LEVEL));
@@ -134,7 +134,13 @@ TEST_F(GlUiCharSelectGolden, TwoCharactersInTheirCellsAndTheSelectedOneInItsPane
             EXPECT_TRUE(Marked(frame, static_cast<int>(r.x0), row(r.y1), static_cast<int>(r.x1), row(r.y0))) << cell;
         }
     }
-    EXPECT_FALSE(Marked(frame, 0, 0, static_cast<int>(WIDTH), 10)) << "the clear above the panels";
+    // The information panel names the selected character over its ground.
+    const uint32_t name = FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_INFO), CHAR_SELECT_INFO_NAME);
+    TArray<char16_t> shown;
+    CtlTextGetDecodedText(name, &shown);
+    EXPECT_EQ(std::u16string(shown.Count() ? shown.Data() : u""), u"Hero");
+    const Rect2f n = FrameGetScreenRect(name);
+    EXPECT_TRUE(Marked(frame, static_cast<int>(n.x0), row(n.y1), static_cast<int>(n.x1), row(n.y0)));
     FrameDestroy(scene);
 }
 

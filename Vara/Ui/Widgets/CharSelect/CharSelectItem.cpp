@@ -157,6 +157,10 @@ void CharSelectItem::OnMeasure(FrameMeasureRecord* record) {
 
 void CharSelectItem::OnArrange(FrameArrangeRecord* record) {
     const float w = record->width, h = record->height;
+    // A cell smaller than its insets (before the grid sizes it) places
+    // nothing.
+    if (w < ITEM_ICON_SIZE + 9 || h < ITEM_ICON_SIZE + 8)
+        return;
     if (const uint32_t row = FrameGetChild(m_frameId, CHAR_SELECT_ITEM_DISCIPLINES)) {
         Rect2f r{0, 8, w - 9, h};
         FrameSetMargins(row, 0x109, &r, nullptr);

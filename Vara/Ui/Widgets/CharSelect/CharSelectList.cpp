@@ -15,7 +15,18 @@ constexpr uint32_t LIST_MARGINS_FILL = 0x60;
 
 bool ListListed(const CharListEntry& entry) { return entry.state == 0; }
 
+void (*s_listPlaySound)(uint64_t group, uint64_t event) = nullptr;
+
+void ListPlay(uint64_t event) {
+    if (s_listPlaySound)
+        s_listPlaySound(CHAR_SELECT_LIST_SOUND_GROUP, event);
+}
+
 }  // namespace
+
+void CharSelectListSetSoundHook(void (*play)(uint64_t group, uint64_t event)) { s_listPlaySound = play; }
+
+void CharSelectList::OnScrolled(uint32_t) { ListPlay(CHAR_SELECT_LIST_SOUND_SCROLL); }
 
 void CharSelectListProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CharSelectList>::Proc(hdr, in, out);
@@ -210,8 +221,7 @@ void CharSelectList::OnItemClicked(CharSelectItem* item, bool doubleClick) {
             m_notify->OnItemActivated(item == m_selected, item);
         return;
     }
-    if (m_notify)
-        m_notify->PlaySelectSound();
+    ListPlay(CHAR_SELECT_LIST_SOUND_SELECT);
 }
 
 void CharSelectList::Step(bool forward) {

@@ -18,9 +18,10 @@
 #include <cstdint>
 
 #include "Engine/Controls/CtlInstance.h"
+#include "Services/Token/Token.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectItem.h"
 
-class CtlSelectionGrid;
+#include "Vara/Ui/Controls/CtlSelectionGrid.h"
 
 // What the list tells its owner and asks of it.
 class ICharSelectListNotify {
@@ -33,8 +34,6 @@ public:
     virtual bool GetListEntry(unsigned index, CharListEntry* out) = 0;
     virtual uint32_t AccountValue(uint32_t id) = 0;
     virtual bool ReservedSlotsOpen() { return false; }
-    // A character selected by a single click.
-    virtual void PlaySelectSound() {}
 
 protected:
     ~ICharSelectListNotify() = default;
@@ -49,7 +48,7 @@ constexpr uint32_t CHAR_SELECT_LIST_MAX_SLOTS = 64;
 constexpr uint32_t CHAR_SELECT_LIST_MAX_COLUMNS = 7;
 constexpr float CHAR_SELECT_LIST_CELL = 105;
 
-class CharSelectList final : public CCtlController, private ICharSelectItemNotify {
+class CharSelectList final : public CCtlController, private ICharSelectItemNotify, private ICtlSelectionGridNotify {
 public:
     static constexpr uint32_t BROADCASTS[] = {CHAR_SELECT_LIST_BROADCAST_DELETED};
 
@@ -82,6 +81,7 @@ private:
     void Step(bool forward);
     void OnItemClicked(CharSelectItem* item, bool doubleClick) override;
     bool ReservedSlotsOpen() override { return m_notify && m_notify->ReservedSlotsOpen(); }
+    void OnScrolled(uint32_t childCode) override;
 
     ICharSelectListNotify* m_notify = nullptr;
     CharSelectItem* m_selected = nullptr;
@@ -89,3 +89,10 @@ private:
 };
 
 void CharSelectListProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// The list's sounds: a character selected by a single click, and the grid
+// paged. They go to the audio's script events (null: none).
+constexpr uint64_t CHAR_SELECT_LIST_SOUND_GROUP = Token64("CharList").Bits();
+constexpr uint64_t CHAR_SELECT_LIST_SOUND_SELECT = Token64("Select").Bits();
+constexpr uint64_t CHAR_SELECT_LIST_SOUND_SCROLL = Token64("Scroll").Bits();
+void CharSelectListSetSoundHook(void (*play)(uint64_t group, uint64_t event));
