@@ -604,6 +604,7 @@ private:
         auto* panel = info ? static_cast<CharSelectInfo*>(FrameGetInstance(info)) : nullptr;
         if (!panel)
             return;
+        panel->SetWorld(m_world);
         panel->SetCharacter((m_flags & FLAG_SUMMARY_VALID) ? &m_summary : nullptr);
         FrameInvalidateArrange(m_frameId);
     }
