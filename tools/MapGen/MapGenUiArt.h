@@ -364,6 +364,43 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {MapGenUiPacked(0x0103065E), 64, 32, L::WIPE_OUT},
         // The border edge every bar, button and bordered dialog lays along its edges.
         {197167, 512, 16, L::OUTLINE},
+        // Character select: a list cell's ground (a map without art of its
+        // own), its level strip, the reserved-slot badge, the selection and
+        // hover glows; the information panel's ground and line icons; the
+        // play-time notice's three icons; the professions' and the crafting
+        // disciplines' icons.
+        {197127, 128, 128, L::DIALOG},
+        {197936, 32, 64, L::STRIP},
+        {589698, 32, 32, L::ICON},
+        {196450, 128, 128, L::BUTTON_HOVER},
+        {196448, 128, 128, L::BUTTON_HOVER},
+        {637044, 256, 256, L::DIALOG},
+        {197162, 32, 32, L::ICON},
+        {197163, 32, 32, L::ICON},
+        {197164, 32, 32, L::ICON},
+        {197165, 32, 32, L::ICON},
+        {197166, 32, 32, L::ICON},
+        {130599, 32, 32, L::ICON},
+        {130600, 32, 32, L::ICON},
+        {130601, 32, 32, L::ICON},
+        {130098, 32, 32, L::DISC},
+        {130106, 32, 32, L::DISC},
+        {130096, 32, 32, L::DISC},
+        {130102, 32, 32, L::DISC},
+        {130104, 32, 32, L::DISC},
+        {130094, 32, 32, L::DISC},
+        {130100, 32, 32, L::DISC},
+        {197935, 32, 32, L::DISC},
+        {587605, 32, 32, L::DISC},
+        {197902, 32, 32, L::ICON},
+        {197904, 32, 32, L::ICON},
+        {197903, 32, 32, L::ICON},
+        {197905, 32, 32, L::ICON},
+        {197906, 32, 32, L::ICON},
+        {197907, 32, 32, L::ICON},
+        {197908, 32, 32, L::ICON},
+        {197909, 32, 32, L::ICON},
+        {820012, 32, 32, L::ICON},
         // The context menus' tiled border and their entries' bullet, plain
         // and under the pointer.
         {MapGenUiPacked(0x0103062E), 512, 16, L::OUTLINE},
