@@ -593,6 +593,10 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197595, 512, 128, L::BAR_BACK});
     pieces.push_back({197596, 512, 128, L::BAR_FILL});
     pieces.push_back({197593, 64, 64, L::ICON});
+    // The game menu's buttons: their plate and an icon for each button.
+    pieces.push_back({197442, 256, 32, L::BUTTON});
+    for (uint32_t id = 197490; id <= 197495; ++id)
+        pieces.push_back({id, 32, 32, L::ICON});
     return pieces;
 }
 
