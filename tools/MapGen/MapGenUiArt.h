@@ -593,6 +593,14 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197595, 512, 128, L::BAR_BACK});
     pieces.push_back({197596, 512, 128, L::BAR_FILL});
     pieces.push_back({197593, 64, 64, L::ICON});
+    // The prompt's ground (its stone, the masks that fade it), its border,
+    // its divider and the title's strip.
+    pieces.push_back({555980, 256, 256, L::DIALOG});
+    pieces.push_back({555977, 256, 256, L::WHITE});
+    pieces.push_back({555978, 256, 256, L::WHITE});
+    pieces.push_back({555979, 64, 64, L::BEVEL});
+    pieces.push_back({465794, 256, 16, L::LINE});
+    pieces.push_back({197351, 128, 16, L::STRIP});
     // The game menu's buttons: their plate and an icon for each button.
     pieces.push_back({197442, 256, 32, L::BUTTON});
     for (uint32_t id = 197490; id <= 197495; ++id)

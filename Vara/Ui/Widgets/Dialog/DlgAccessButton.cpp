@@ -2,6 +2,8 @@
 
 #include "Vara/Ui/Widgets/Dialog/DlgAccessButton.h"
 
+#include <algorithm>
+
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlMsg.h"
@@ -22,7 +24,8 @@ constexpr float HOVER_GROW = 2;
 constexpr float ICON_INSET = 2.14354f;
 constexpr float ICON_SIZE = 32, ICON_SIZE_HOVERED = 40;
 constexpr float LABEL_GAP = 8;
-constexpr uint32_t LABEL_COLOR = 0xFFFFFFFF;
+// Dark on the light plate.
+constexpr uint32_t LABEL_COLOR = 0xFF2A2218;
 
 class CAccessButton final : public CCtlController {
 public:
@@ -46,10 +49,13 @@ public:
         *record->nativeSize = Coord2f{DLG_ACCESS_BUTTON_WIDTH, DLG_ACCESS_BUTTON_HEIGHT};
     }
     void OnArrange(FrameArrangeRecord* record) override {
-        // The label fills the button right of the icon.
+        // The label fills the button right of the icon, its line in the
+        // middle of the height.
         const float left = ICON_INSET + ICON_SIZE + LABEL_GAP;
-        FrameSetPosSize(FrameGetChild(m_frameId, DLG_ACCESS_BUTTON_CHILD_LABEL), Coord2f{left, 0},
-                        Coord2f{record->width > left ? record->width - left : 0, record->height});
+        const float width = record->width > left ? record->width - left : 0;
+        const uint32_t label = FrameGetChild(m_frameId, DLG_ACCESS_BUTTON_CHILD_LABEL);
+        const float height = std::min(FrameMeasure(label, Coord2f{width, record->height}).y, record->height);
+        FrameSetPosSize(label, Coord2f{left, (record->height - height) / 2}, Coord2f{width, height});
     }
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) override {
         if (hdr->msgId != DLG_ACCESS_BUTTON_MSG_SET_LABEL) {

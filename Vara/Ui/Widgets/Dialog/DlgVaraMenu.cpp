@@ -35,6 +35,7 @@ constexpr uint32_t PLACE_ORDER[] = {DLG_VARA_MENU_RETURN,  DLG_VARA_MENU_OPTIONS
                                     DLG_VARA_MENU_SUPPORT, DLG_VARA_MENU_LOG_OUT, DLG_VARA_MENU_QUIT};
 
 constexpr uint32_t BACKGROUND_BASE = 6, BACKGROUND_MASK = 5;
+constexpr int32_t EXIT_PROMPT_DEPTH = 10;
 
 TArray<char16_t> Literal(const char16_t* words) {
     TArray<char16_t> coded;
@@ -100,6 +101,11 @@ public:
                             Coord2f{DLG_VARA_MENU_WIDTH, height});
             top -= height + DLG_VARA_MENU_GAP;
         }
+        // The exit prompt stands over the middle of the menu.
+        if (const uint32_t prompt = FrameGetChild(m_frameId, DLG_VARA_MENU_EXIT_PROMPT)) {
+            const Coord2f size = FrameMeasure(prompt, Coord2f{CTL_PROMPT_WIDTH, record->height * 4});
+            FrameSetPosSize(prompt, Coord2f{(record->width - size.x) / 2, (record->height - size.y) / 2}, size);
+        }
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId != FRAME_MSG_NOTIFY)
@@ -126,7 +132,11 @@ public:
             break;
         case DLG_VARA_MENU_LOG_OUT:
             if (!FrameGetChild(m_frameId, DLG_VARA_MENU_EXIT_PROMPT))
-                ExitPromptCreate(m_frameId, DLG_VARA_MENU_EXIT_PROMPT, this);
+                if (CtlPrompt* prompt = ExitPromptCreate(m_frameId, DLG_VARA_MENU_EXIT_PROMPT, this)) {
+                    // Over the buttons.
+                    FrameSetDepth(prompt->m_frameId, EXIT_PROMPT_DEPTH);
+                    FrameInvalidateArrange(m_frameId);
+                }
             break;
         case DLG_VARA_MENU_QUIT:
             // The menu goes first; the quit follows.
