@@ -14,7 +14,7 @@
 #include "Vara/View/ViewTypes.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
-namespace {
+namespace GlUiDialogsIGoldenTestFile {
 
 uint32_t g_goldenView = View::VIEW_GAMEPLAY;
 // The tweens' clock, moved on by the test.
@@ -84,4 +84,4 @@ TEST_F(GlUiDialogsIGolden, TheExitPromptOverTheMenuInPlay) {
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-game-menu-exit-prompt"));
 }
 
-}  // namespace
+}  // namespace GlUiDialogsIGoldenTestFile

@@ -16,8 +16,8 @@
 namespace DlgVaraMenuFile {
 
 using QuitFn = void (*)();
-constinit QuitFn s_quit = nullptr;
-constinit DlgVaraMenuHooks s_hooks{};
+constinit QuitFn s_menuQuit = nullptr;
+constinit DlgVaraMenuHooks s_menuHooks{};
 
 struct MenuButton {
     uint32_t code;
@@ -51,7 +51,7 @@ bool FullView(uint32_t view) {
 
 bool Exists(uint32_t code, uint32_t view) {
     switch (code) {
-    case DLG_VARA_MENU_ACCOUNT: return FullView(view) && s_hooks.accountPage;
+    case DLG_VARA_MENU_ACCOUNT: return FullView(view) && s_menuHooks.accountPage;
     case DLG_VARA_MENU_LOG_OUT: return FullView(view);
     case DLG_VARA_MENU_SUPPORT: return ScnDialogKindHasPanel(DLG_VARA_MENU_SUPPORT_SLOT);
     default: return true;
@@ -117,8 +117,8 @@ public:
         switch (record->childCode) {
         case DLG_VARA_MENU_ACCOUNT:
             // The menu stays.
-            if (s_hooks.accountPage)
-                s_hooks.accountPage();
+            if (s_menuHooks.accountPage)
+                s_menuHooks.accountPage();
             break;
         case DLG_VARA_MENU_RETURN: Close(); break;
         case DLG_VARA_MENU_OPTIONS:
@@ -141,8 +141,8 @@ public:
         case DLG_VARA_MENU_QUIT:
             // The menu goes first; the quit follows.
             Close();
-            if (s_quit)
-                s_quit();
+            if (s_menuQuit)
+                s_menuQuit();
             break;
         default: break;
         }
@@ -194,14 +194,14 @@ void DlgVaraMenuProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<DlgVaraMenuFile::CVaraMenu>::Proc(hdr, in, out);
 }
 
-void DlgVaraMenuSetQuit(void (*quit)()) { DlgVaraMenuFile::s_quit = quit; }
+void DlgVaraMenuSetQuit(void (*quit)()) { DlgVaraMenuFile::s_menuQuit = quit; }
 
-void DlgVaraMenuSetHooks(const DlgVaraMenuHooks& hooks) { DlgVaraMenuFile::s_hooks = hooks; }
+void DlgVaraMenuSetHooks(const DlgVaraMenuHooks& hooks) { DlgVaraMenuFile::s_menuHooks = hooks; }
 
 uint32_t DlgVaraMenuView() {
     using namespace DlgVaraMenuFile;
-    if (s_hooks.view)
-        return s_hooks.view();
+    if (s_menuHooks.view)
+        return s_menuHooks.view();
     const View::CContext* view = ViewContextGet();
     return view ? view->GetView() : View::VIEWS;
 }

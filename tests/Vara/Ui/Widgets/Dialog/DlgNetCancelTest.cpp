@@ -12,7 +12,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgNetCancel.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
-namespace {
+namespace DlgNetCancelTestFile {
 
 class DlgNetCancelTest : public UiCtlTest {
 protected:
@@ -92,4 +92,4 @@ TEST_F(DlgNetCancelTest, ThePersistentSceneMakesTheBoxOnTheWaitAndCancelsTheWait
     FrameDestroy(scene);
 }
 
-}  // namespace
+}  // namespace DlgNetCancelTestFile

@@ -21,7 +21,7 @@
 #include "Vara/View/ViewTypes.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
-namespace {
+namespace DlgVaraMenuTestFile {
 
 constexpr uint32_t CODES_FIRST = 300050, CODES_TERM = 400050;
 
@@ -245,4 +245,4 @@ INSTANTIATE_TEST_SUITE_P(
                     PromptCase{View::VIEW_GAMEPLAY, EXIT_PROMPT_CHARACTER_SELECT, true, {"character select"}, true},
                     PromptCase{View::VIEW_GAMEPLAY, EXIT_PROMPT_CANCEL, true, {}, false}));
 
-}  // namespace
+}  // namespace DlgVaraMenuTestFile
