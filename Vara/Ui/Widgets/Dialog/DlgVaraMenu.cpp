@@ -25,7 +25,7 @@ struct MenuButton {
 };
 // In the order they are made.
 constexpr MenuButton BUTTONS[] = {{DLG_VARA_MENU_ACCOUNT, u"Account"},
-                                 {DLG_VARA_MENU_RETURN, u"Return to the game"},
+                                 {DLG_VARA_MENU_RETURN, u"Return"},
                                  {DLG_VARA_MENU_OPTIONS, u"Options"},
                                  {DLG_VARA_MENU_LOG_OUT, u"Log out"},
                                  {DLG_VARA_MENU_SUPPORT, u"Support"},
@@ -212,10 +212,10 @@ CtlPrompt* ExitPromptCreate(uint32_t parentId, uint32_t childCode, ICtlPromptNot
     if (!prompt)
         return nullptr;
     prompt->SetTitle(Literal(u"Log out").Data());
-    prompt->SetText(Literal(u"Log out of the game, or go back to character selection?").Data());
+    prompt->SetText(Literal(u"Leave the game?").Data());
     prompt->AddButton(Literal(u"Log out").Data(), EXIT_PROMPT_LOG_OUT, BUTTON_CLOSES);
     if (!NoCharacterSelect(DlgVaraMenuView()))
-        prompt->AddButtonEx(Literal(u"Character select").Data(), EXIT_PROMPT_CHARACTER_SELECT, BUTTON_CLOSES,
+        prompt->AddButtonEx(Literal(u"Characters").Data(), EXIT_PROMPT_CHARACTER_SELECT, BUTTON_CLOSES,
                             STYLE_CHARACTER_SELECT);
     prompt->AddButtonEx(Literal(u"Cancel").Data(), EXIT_PROMPT_CANCEL, BUTTON_CLOSES, STYLE_CANCEL);
     return prompt;
