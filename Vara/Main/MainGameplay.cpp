@@ -64,6 +64,7 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
+#include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -1208,6 +1209,9 @@ void MainGameplayInstall() {
         ScnDialogPanel menu;
         menu.proc = DlgVaraMenuProc;
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
+        // The soulbind confirmation the inventory's and the hero's item
+        // slots ask for.
+        ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{DlgItemSoulbindProc});
         DlgVaraMenuSetQuit(QuitFromMenu);
         DlgVaraMenuHooks menuHooks;
         menuHooks.accountPage = OpenAccountPage;
@@ -1251,6 +1255,7 @@ void MainGameplayUninstall() {
     if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
