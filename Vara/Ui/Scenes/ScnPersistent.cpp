@@ -35,7 +35,8 @@ public:
     void OnMsgEx(const FrameMsgHeader* hdr, void*, void* out) override {
         if (hdr->msgId == UI_SCENE_MSG_GET_VIEW)
             *static_cast<uint32_t*>(out) = UI_SCENE_PERSISTENT;
-        else if (hdr->msgId == SCN_PERSISTENT_MSG_NET_WAIT && !FrameGetChild(m_frameId, SCN_PERSISTENT_CHILD_NET_CANCEL))
+        else if (hdr->msgId == SCN_PERSISTENT_MSG_NET_WAIT &&
+                 !FrameGetChild(m_frameId, SCN_PERSISTENT_CHILD_NET_CANCEL))
             DlgNetCancelCreate(m_frameId, SCN_PERSISTENT_CHILD_NET_CANCEL);
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {

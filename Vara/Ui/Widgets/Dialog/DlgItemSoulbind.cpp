@@ -46,7 +46,7 @@ CharClient::CInventory* Inventory() {
 uint32_t UseBinding(const CInvItem* item) {
     if (const auto* world = dynamic_cast<const ItemClient::CItem*>(item))
         return world->GetBindingRequired(ItemClient::Const::BINDING_TRIGGER_ON_USE);
-    return item->IsBindingRequiredOnUse() ? ConstItem::BINDING_SOUL : ConstItem::BINDING_NONE;
+    return item->IsBindingRequiredOnUse() ? ::ConstItem::BINDING_SOUL : ::ConstItem::BINDING_NONE;
 }
 
 bool AcceptedDestination(uint32_t type) {
@@ -135,7 +135,7 @@ private:
                 const uint32_t slot = inventory->FindEquipSlotForItem(m_item);
                 if (slot != CHAR_EQUIP_SLOTS)
                     (void)inventory->RequestEquipItem(m_item, slot);
-            } else if (UseBinding(m_item) != ConstItem::BINDING_NONE && m_item->IsBindingRequiredOnUse()) {
+            } else if (UseBinding(m_item) != ::ConstItem::BINDING_NONE && m_item->IsBindingRequiredOnUse()) {
                 (void)inventory->RequestBindOnUse(m_item);
             }
             break;
@@ -180,7 +180,7 @@ uint32_t DlgItemSoulbindQuestion(const CharClient::CInvItem* item, uint32_t reas
     using namespace DlgItemSoulbindFile;
     if (reason != REASON_BY_DESTINATION)
         return DLG_ITEM_SOULBIND_TEXT_ACCOUNT;
-    const uint32_t binding = item ? UseBinding(item) : ConstItem::BINDING_NONE;
-    ASSERTMSG(binding != ConstItem::BINDING_NONE, "binding != ITEM_BINDING_NONE");
-    return binding == ConstItem::BINDING_ACCOUNT ? DLG_ITEM_SOULBIND_TEXT_ACCOUNT : DLG_ITEM_SOULBIND_TEXT_SOUL;
+    const uint32_t binding = item ? UseBinding(item) : ::ConstItem::BINDING_NONE;
+    ASSERTMSG(binding != ::ConstItem::BINDING_NONE, "binding != ITEM_BINDING_NONE");
+    return binding == ::ConstItem::BINDING_ACCOUNT ? DLG_ITEM_SOULBIND_TEXT_ACCOUNT : DLG_ITEM_SOULBIND_TEXT_SOUL;
 }

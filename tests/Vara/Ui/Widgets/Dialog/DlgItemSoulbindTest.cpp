@@ -18,7 +18,12 @@
 
 namespace DlgItemSoulbindTestFile {
 
-using namespace CharClient;
+using CharClient::CFakeOwner;
+using CharClient::CInventory;
+using CharClient::CInvItem;
+using CharClient::CInvItemStore;
+using CharClient::CPackingSender;
+namespace ItemType = CharClient::ItemType;
 
 inline CInventory* g_soulbindInventory = nullptr;
 
@@ -89,7 +94,7 @@ TEST_F(DlgItemSoulbindTest, TheQuestionFollowsTheReasonAndTheUsesBinding) {
     for (const Case& c : {Case{0, u"Bind it to the character?"}, Case{1, u"Bind it to the account?"},
                           Case{2, u"Bind it to the account?"}, Case{3, u"Bind it to the account?"}}) {
         SCOPED_TRACE(c.reason);
-        Open(ring, ConstItem::LOCATIONS, UINT32_MAX, c.reason);
+        Open(ring, CharClient::ConstItem::LOCATIONS, UINT32_MAX, c.reason);
         ASSERT_NE(Box(), 0u);
         EXPECT_EQ(Question(), c.question);
         FrameDestroy(std::exchange(m_dialog, 0u));
@@ -107,11 +112,11 @@ TEST_F(DlgItemSoulbindTest, AcceptingSendsTheActionsRequest) {
         std::vector<uint16_t> sent;
     };
     const Case cases[] = {
-        {"bag into bag slot 2", true, ConstItem::LOCATION_INVENTORY_BAG_SLOT, 2, 0, {65}},
-        {"a ring bound by its use", false, ConstItem::LOCATIONS, UINT32_MAX, 0, {66}},
-        {"binding action 1", false, ConstItem::LOCATIONS, UINT32_MAX, 1, {73}},
-        {"binding action 2", false, ConstItem::LOCATIONS, UINT32_MAX, 2, {74}},
-        {"binding action 3", false, ConstItem::LOCATIONS, UINT32_MAX, 3, {67}},
+        {"bag into bag slot 2", true, CharClient::ConstItem::LOCATION_INVENTORY_BAG_SLOT, 2, 0, {65}},
+        {"a ring bound by its use", false, CharClient::ConstItem::LOCATIONS, UINT32_MAX, 0, {66}},
+        {"binding action 1", false, CharClient::ConstItem::LOCATIONS, UINT32_MAX, 1, {73}},
+        {"binding action 2", false, CharClient::ConstItem::LOCATIONS, UINT32_MAX, 2, {74}},
+        {"binding action 3", false, CharClient::ConstItem::LOCATIONS, UINT32_MAX, 3, {67}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +129,7 @@ TEST_F(DlgItemSoulbindTest, AcceptingSendsTheActionsRequest) {
 }
 
 TEST_F(DlgItemSoulbindTest, ARefusalSendsNothingAndTheDialogGoesWithItsBox) {
-    Open(ring, ConstItem::LOCATIONS, UINT32_MAX, 0);
+    Open(ring, CharClient::ConstItem::LOCATIONS, UINT32_MAX, 0);
     const uint32_t dialog = m_dialog;
     FrameNotify(Box(), CTL_MESSAGE_BOX_NOTIFY_CANCEL, 0, nullptr);
     EXPECT_TRUE(sender.ids.empty());
