@@ -52,6 +52,8 @@
 #include "Vara/Main/MainPick.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/Login/Login.h"
+#include "Services/Url/Url.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/World/Account/AcctContext.h"
@@ -62,7 +64,8 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
-#include "Vara/Ui/Dialogs/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
+#include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -1180,6 +1183,21 @@ void Quit() {
     EvtPostQuitEvent();
 }
 void QuitFromMenu() { Ui::PromptManagerGet()->RequestQuit(); }
+// The exit prompt's character selection and log out.
+void LeaveToCharSelect() {
+    Line("Vl2: the game menu returns to character selection");
+    if (View::CContext* view = ViewContextGet())
+        view->ReturnToCharSelect();
+}
+void LogOutFromMenu() {
+    LoginClient::CContext* login = LoginClientGet();
+    if (!login || login->IsBusy())
+        return;
+    Line("Vl2: the game menu logs out");
+    login->Logout();
+}
+// The game menu's account button: the account's support page.
+void OpenAccountPage() { (void)UrlOpen(MAIN_GAMEPLAY_ACCOUNT_URL); }
 
 // The player queues for a match of the PvP service outside the world, and
 // no match of it is being played yet.
@@ -1206,9 +1224,17 @@ void MainGameplayInstall() {
         ScnDialogPanel menu;
         menu.proc = DlgVaraMenuProc;
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
+        // The soulbind confirmation the inventory's and the hero's item
+        // slots ask for.
+        ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{DlgItemSoulbindProc});
         DlgVaraMenuSetQuit(QuitFromMenu);
+        DlgVaraMenuHooks menuHooks;
+        menuHooks.accountPage = OpenAccountPage;
+        DlgVaraMenuSetHooks(menuHooks);
         Ui::PromptServices prompts;
         prompts.quit = Quit;
+        prompts.leaveVara = LeaveToCharSelect;
+        prompts.logOut = LogOutFromMenu;
         prompts.pvpMatchPending = PvpMatchPending;
         prompts.pendingContentId = [] { return MissionCliGetPendingMapId(); };
         prompts.sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
@@ -1244,6 +1270,7 @@ void MainGameplayUninstall() {
     if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
@@ -1251,6 +1278,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
+        DlgVaraMenuSetHooks({});
         if (std::exchange(s_offerPromptsListening, false))
             MissionCliRemoveNotify(&s_offerPrompts);
         Ui::PromptManagerGet()->SetServices({});

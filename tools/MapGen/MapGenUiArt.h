@@ -633,6 +633,18 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The reward-progress card's background, and its look under the pointer.
     pieces.push_back({0x2FEF1, 512, 128, L::DIALOG});
     pieces.push_back({0x2FEF2, 512, 128, L::BUTTON_HOVER});
+    // The prompt's ground (its stone, the masks that fade it), its border,
+    // its divider and the title's strip.
+    pieces.push_back({555980, 256, 256, L::DIALOG});
+    pieces.push_back({555977, 256, 256, L::WHITE});
+    pieces.push_back({555978, 256, 256, L::WHITE});
+    pieces.push_back({555979, 64, 64, L::BEVEL});
+    pieces.push_back({465794, 256, 16, L::LINE});
+    pieces.push_back({197351, 128, 16, L::STRIP});
+    // The game menu's buttons: their plate and an icon for each button.
+    pieces.push_back({197442, 256, 32, L::BUTTON});
+    for (uint32_t id = 197490; id <= 197495; ++id)
+        pieces.push_back({id, 32, 32, L::ICON});
     return pieces;
 }
 
