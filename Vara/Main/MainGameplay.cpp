@@ -72,6 +72,7 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
@@ -467,6 +468,8 @@ public:
         GpConversationSetProc(Ui::ConversationProc);
         // The agents' floaters over the world: names, health, selection.
         GameplaySetPanel(GP_CHILD_FLOATERS, Ui::AgentStatus::AsFloaterManagerProc);
+        // The world map (M, the pad's Back).
+        GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -478,6 +481,7 @@ public:
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
+        GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);
