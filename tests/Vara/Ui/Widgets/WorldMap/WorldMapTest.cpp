@@ -76,7 +76,7 @@ public:
 };
 
 std::vector<uint32_t> g_notices;
-void NoticeProc(const FrameMsgHeader* hdr, void* in, void*) {
+void UnderAttackListenerProc(const FrameMsgHeader* hdr, void* in, void*) {
     if (hdr->msgId == WORLD_MAP_MSG_NOTICE && in)
         g_notices.push_back(static_cast<const WorldMapNoticeRecord*>(in)->textId);
 }
@@ -230,7 +230,7 @@ TEST_F(WorldMapTest, AltClickSetsTheWaypointUnlessTheGroupsWaypointsAreOffered) 
 // At most once in 3 s, only while not alive, never for 0 or the
 // character's own damage.
 TEST_F(WorldMapTest, TheUnderAttackNoticeComesAtMostEveryThreeSecondsWhileDefeated) {
-    const uint32_t listener = FrameCreate(FrameGetRootId(), 0, 77, NoticeProc, nullptr);
+    const uint32_t listener = FrameCreate(FrameGetRootId(), 0, 77, UnderAttackListenerProc, nullptr);
     FrameSubscribeMsg(listener, WORLD_MAP_MSG_NOTICE);
     CWorldMap* map = Open();
     map->OnDamaged(10, false);
