@@ -40,9 +40,13 @@ Rect2f Intersect(const Rect2f& a, const Rect2f& b) {
 
 bool HasArea(const Rect2f& r) { return r.x1 > r.x0 && r.y1 > r.y0; }
 
-// One flat quad (the solid material tinted), optionally turned about its centre.
-void AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t color, uint32_t layer,
+// One flat quad (the solid material tinted), optionally turned about its
+// centre; nothing for a rectangle without area (or not finite: a view
+// without size).
+bool AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t color, uint32_t layer,
              float rotation = 0.0f) {
+    if (!HasArea(rect) || !std::isfinite(rect.x0 + rect.y0 + rect.x1 + rect.y1))
+        return false;
     FrameContentParams params;
     params.SetLayer(layer);
     params.SetMaterial(white, Coord2f{1, 1});
@@ -52,6 +56,7 @@ void AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t c
     if (rotation != 0.0f)
         params.SetRotation(rotation);
     FrameAddContentModel(frameId, params);
+    return true;
 }
 
 }  // namespace
@@ -261,8 +266,7 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scal
         const Coord2f a = toFrame(x0, y1), b = toFrame(x1, y0);
         return Rect2f{a.x, a.y, b.x, b.y};
     };
-    AddQuad(frameId, white, rect, COLOR_SEA, 0);
-    ++quads;
+    quads += AddQuad(frameId, white, rect, COLOR_SEA, 0);
     if (const WorldMapDataFloor* floor = ShownFloor()) {
         const uint32_t currentMap = m_source->GetCurrentMapId();
         for (uint32_t m = 0; m < floor->mapCount; ++m) {
@@ -272,27 +276,22 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scal
             const Rect2f edge = Intersect({land.x0 - 2, land.y0 - 2, land.x1 + 2, land.y1 + 2}, rect);
             if (!HasArea(edge))
                 continue;
-            AddQuad(frameId, white, edge, COLOR_BORDER, 1);
+            quads += AddQuad(frameId, white, edge, COLOR_BORDER, 1);
             const Rect2f inner = Intersect(land, rect);
-            AddQuad(frameId, white, inner, map.mapId == currentMap ? COLOR_LAND_CURRENT : COLOR_LAND, 2);
-            quads += 2;
+            if (!AddQuad(frameId, white, inner, map.mapId == currentMap ? COLOR_LAND_CURRENT : COLOR_LAND, 2))
+                continue;
+            ++quads;
             // The grid over the land, one line a step.
             const float width = std::max(1.0f, GRID_STEP * kx / 96.0f);
             for (float x = std::ceil(float(cr.x0) / GRID_STEP) * GRID_STEP; x < float(cr.x1); x += GRID_STEP) {
                 const Coord2f p = toFrame(x, 0);
                 const Rect2f line = Intersect({p.x - width * 0.5f, inner.y0, p.x + width * 0.5f, inner.y1}, inner);
-                if (HasArea(line)) {
-                    AddQuad(frameId, white, line, COLOR_GRID, 3);
-                    ++quads;
-                }
+                quads += AddQuad(frameId, white, line, COLOR_GRID, 3);
             }
             for (float y = std::ceil(float(cr.y0) / GRID_STEP) * GRID_STEP; y < float(cr.y1); y += GRID_STEP) {
                 const Coord2f p = toFrame(0, y);
                 const Rect2f line = Intersect({inner.x0, p.y - width * 0.5f, inner.x1, p.y + width * 0.5f}, inner);
-                if (HasArea(line)) {
-                    AddQuad(frameId, white, line, COLOR_GRID, 3);
-                    ++quads;
-                }
+                quads += AddQuad(frameId, white, line, COLOR_GRID, 3);
             }
         }
     }
@@ -304,21 +303,20 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scal
         const Coord2f p = toFrame(item.at.x, item.at.y);
         const float h = item.size * 0.5f;
         const Rect2f box{p.x - h, p.y - h, p.x + h, p.y + h};
-        if (!HasArea(Intersect(box, rect)))
-            continue;
-        AddQuad(frameId, white, box, item.color, 4, PI / 4);
-        ++quads;
+        if (HasArea(Intersect(box, rect)))
+            quads += AddQuad(frameId, white, box, item.color, 4, PI / 4);
     }
     if (Coord2f at; m_source && m_source->GetPlayerPosition(&at)) {
         const Coord2f p = toFrame(at.x, at.y);
         const float facing = m_source->GetPlayerFacing();
         if (HasArea(Intersect({p.x - 12, p.y - 12, p.x + 12, p.y + 12}, rect))) {
-            AddQuad(frameId, white, {p.x - 11, p.y - 11, p.x + 11, p.y + 11}, COLOR_PLAYER_EDGE, 5, facing + PI / 4);
-            AddQuad(frameId, white, {p.x - 8, p.y - 8, p.x + 8, p.y + 8}, COLOR_PLAYER, 6, facing + PI / 4);
+            quads += AddQuad(frameId, white, {p.x - 11, p.y - 11, p.x + 11, p.y + 11}, COLOR_PLAYER_EDGE, 5,
+                             facing + PI / 4);
+            quads += AddQuad(frameId, white, {p.x - 8, p.y - 8, p.x + 8, p.y + 8}, COLOR_PLAYER, 6, facing + PI / 4);
             // The pointer of its facing.
             const Coord2f tip{p.x + std::cos(facing) * 14.0f, p.y + std::sin(facing) * 14.0f};
-            AddQuad(frameId, white, {tip.x - 4, tip.y - 4, tip.x + 4, tip.y + 4}, COLOR_PLAYER_EDGE, 7, facing + PI / 4);
-            quads += 3;
+            quads += AddQuad(frameId, white, {tip.x - 4, tip.y - 4, tip.x + 4, tip.y + 4}, COLOR_PLAYER_EDGE, 7,
+                             facing + PI / 4);
         }
     }
     white->Release();

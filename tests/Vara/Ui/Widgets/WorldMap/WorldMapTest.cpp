@@ -288,6 +288,22 @@ TEST_F(WorldMapTest, AFocusRecordCentresOnMapOrContinentPositions) {
     EXPECT_NEAR(map->GetManager()->GetCurrentCentre().x, 8500, 1);
 }
 
+// A map whose edge lies one pixel outside the view still has its border in
+// the view but no land there: it draws the border alone (its land's
+// rectangle, clipped to the view, has no area and is not drawn).
+TEST_F(WorldMapTest, AMapJustOutsideTheViewDrawsItsBorderWithoutLand) {
+    CWorldMap* map = Open();
+    Settle();
+    // Level 0 on 800 × 600 shows 800 units: the Fens' east edge (8128) one
+    // unit left of the view's (8129).
+    WorldMapFocusRecord record{0, nullptr, {8529, 8960}, 4, 0};
+    FrameBroadcastMsg(WORLD_MAP_MSG_FOCUS, &record, nullptr);
+    ASSERT_NEAR(map->GetManager()->ScreenToContinent({0, 300}).x, 8129, 0.5f);
+    FrameUpdate(0.0f, 0, 0);
+    FrameUpdate(0.0f, 0, 0);
+    EXPECT_GT(map->GetDrawnQuads(), 3u);
+}
+
 // The wheel zooms about the pointer (the continent point under it stays);
 // Shift-wheel on a single-floor continent changes nothing.
 TEST_F(WorldMapTest, TheWheelZoomsAboutThePointer) {
