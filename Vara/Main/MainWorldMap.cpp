@@ -10,6 +10,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
+#include "Vara/Ui/Services/PlayerPath/PlayerPath.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/View/ViewSlots.h"
@@ -183,6 +184,10 @@ public:
         if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr)
             player->SetWaypoint(continent.x, continent.y, type);
     }
+    int32_t GetPlayerFloor() override {
+        const MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        return layout ? layout->GetFloor() : Ui::WorldMap::WM_FLOOR_NONE;
+    }
     void CanvasBegin(Coord2f at, int32_t floor) override {
         Ui::WorldMapCanvas()->BeginInput(at, at, static_cast<uint32_t>(floor));
     }
@@ -241,6 +246,20 @@ void WorldMapStep(void*, const View::ViewStepArgs& args) {
     if (WmmContext* model = WorldMapModelGet())
         model->Advance(args.a);
     Ui::WorldMapCanvas()->Advance(args.a);
+    Ui::PlayerPath()->Update(args.a);
+}
+
+// The controlled character's ground position, for its path.
+bool ControlledGroundPosition(Coord2f* out) {
+    CharClient::CContext* characters = CharClientContext();
+    const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
+    const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
+    if (!outer)
+        return false;
+    float p[3];
+    outer->GetPosition(p);
+    *out = {p[0], p[1]};
+    return true;
 }
 
 // The view enters the world once its map is loaded: the transient items of
@@ -274,6 +293,7 @@ void MainWorldMapStart(void (*line)(const char*)) {
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, WorldMapStep, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, WorldMapLife, nullptr);
     Ui::WorldMap::WorldMapSetEnv(&s_worldMapEnv);
+    Ui::PlayerPath()->SetPositionSource(ControlledGroundPosition);
 }
 
 void MainWorldMapStop() {
@@ -281,6 +301,7 @@ void MainWorldMapStop() {
     if (!model)
         return;
     Ui::WorldMap::WorldMapSetEnv(nullptr);
+    Ui::PlayerPath()->SetPositionSource(nullptr);
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, nullptr, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, nullptr, nullptr);
     CharClient::CharCliSetShowAgentSink(nullptr);

@@ -290,8 +290,8 @@ void SetFloatsAt(CContentPackBuilder* pack, uint32_t offset, std::initializer_li
     }
 }
 
-// The continent the played map lies on, as the world map draws it: one
-// floor (id 1) of one region holding the played map (its 6144 units square
+// The continent the played map lies on, as the world map draws it: two
+// floors (ids 1 and 2) of one region holding the played map (its 6144 units square
 // on the continent's 1536) between two neighbours of its own, the Fens to
 // the west and the Heights to the north-east.
 void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap) {
@@ -328,15 +328,18 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
     pack->SetU32(region + MS::REGION_MAP_COUNT, 3);
     const uint32_t regionSlots = pack->AddBytes(4);
     pack->SetLocalSlot(regionSlots, region);
-    const uint32_t floor = pack->AddBytes(MS::FLOOR_BYTES);
-    pack->SetU32(floor + MS::FLOOR_ID, 1);
-    pack->SetLocalSlot(floor + MS::FLOOR_REGIONS, regionSlots);
-    pack->SetU32(floor + MS::FLOOR_REGION_COUNT, 1);
-    const uint32_t floorSlots = pack->AddBytes(4);
-    pack->SetLocalSlot(floorSlots, floor);
+    // Floors 1 (the ground) and 2 (the upper storeys) of the same region.
+    const uint32_t floorSlots = pack->AddBytes(4 * 2);
+    for (uint32_t f = 0; f < 2; ++f) {
+        const uint32_t floor = pack->AddBytes(MS::FLOOR_BYTES);
+        pack->SetU32(floor + MS::FLOOR_ID, f + 1);
+        pack->SetLocalSlot(floor + MS::FLOOR_REGIONS, regionSlots);
+        pack->SetU32(floor + MS::FLOOR_REGION_COUNT, 1);
+        pack->SetLocalSlot(floorSlots + 4 * f, floor);
+    }
     const uint32_t continent = pack->RecordOffset(pack->AddRecord(MS::CONTENT_TYPE_CONTINENT, MS::CONTINENT_BYTES, global));
     pack->SetLocalSlot(continent + MS::CONTINENT_FLOORS, floorSlots);
-    pack->SetU32(continent + MS::CONTINENT_FLOOR_COUNT, 1);
+    pack->SetU32(continent + MS::CONTINENT_FLOOR_COUNT, 2);
 }
 
 // The played map's definition: its type as the map table has it, no flags,

@@ -229,6 +229,11 @@ const WorldMapDataFloor* CWmRenderManager::ShownFloor() {
     return &continent->floors[0];
 }
 
+int32_t CWmRenderManager::GetShownFloor() {
+    const WorldMapDataFloor* floor = ShownFloor();
+    return floor ? int32_t(floor->floorId) : m_floor;
+}
+
 void CWmRenderManager::SetFloor(int32_t floorId) {
     m_floor = floorId;
     m_floorKnown = true;

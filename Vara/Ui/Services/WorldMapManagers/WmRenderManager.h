@@ -95,6 +95,8 @@ public:
     // Floors of the continent, by index; the shown floor's id.
     unsigned GetFloorCount();
     int32_t GetFloor() const { return m_floor; }
+    // The floor drawn: the one set, else the current map's, else the first.
+    int32_t GetShownFloor();
     void SetFloor(int32_t floorId);
     // One floor up (+1) or down (−1) the continent's list; false at its end.
     bool StepFloor(int32_t delta);

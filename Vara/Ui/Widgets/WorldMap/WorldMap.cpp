@@ -10,6 +10,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 
@@ -85,6 +86,18 @@ void CWorldMap::OnCreate(void*) {
     m_defeated = m_env->HasPlayer() && !m_env->IsAlive() ? 1 : 0;
     m_fadeTarget = m_fade = panels && m_env->PanelsAllowed() ? FADE_SHOWN : 0.0f;
     m_fadeVelocity = 0;
+    // The floor changer, for a continent of several floors.
+    if (!FrameTestStyles(m_frameId, STYLE_NO_PANELS))
+        if (const WorldMapDataContinent* continent = m_env->GetContinent(); continent && continent->floorCount > 1)
+            if (const uint32_t child = FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_FLOOR_CHANGER, WmFloorChangerProc,
+                                                   static_cast<IWmFloorChangerOwner*>(this))) {
+                TArray<int32_t> floors;
+                for (uint32_t f = 0; f < continent->floorCount; ++f)
+                    floors.Add(int32_t(continent->floors[f].floorId));
+                const int32_t player = m_env->GetPlayerFloor();
+                static_cast<CWmFloorChanger*>(FrameGetInstance(child))
+                    ->Init(floors.Data(), floors.Count(), m_manager->GetShownFloor(), player);
+            }
     FrameNotify(m_frameId, WORLD_MAP_NOTIFY_OPEN, 1, nullptr);
     if (const uint32_t focus = FrameGetFocus())
         FrameKillFocus(focus);
@@ -105,6 +118,8 @@ void CWorldMap::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = Fr
 
 void CWorldMap::OnArrange(FrameArrangeRecord* record) {
     m_size = {record->width, record->height};
+    if (const uint32_t floors = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER))
+        FrameSetPosSize(floors, {10, record->height / 2 - 64}, {128, 128});
     if (record->width > 0 && record->height > 0)
         m_manager->SetViewport({uint32_t(std::lround(record->width)), uint32_t(std::lround(record->height))});
 }
@@ -175,6 +190,18 @@ void CWorldMap::ReturnToPlayer() {
     m_manager->FocusPlayer(0);
 }
 
+CWmFloorChanger* CWorldMap::FloorChanger() const {
+    const uint32_t child = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER);
+    return child ? static_cast<CWmFloorChanger*>(FrameGetInstance(child)) : nullptr;
+}
+
+void CWorldMap::SetFloor(int32_t floor) {
+    m_manager->SetFloor(floor);
+    char line[96];
+    std::snprintf(line, sizeof line, "Vl2: the world map shows floor %d", int(floor));
+    m_env->Line(line);
+}
+
 // ---- focus ----
 
 void CWorldMap::Focus(const WorldMapFocusRecord& record) {
@@ -223,6 +250,8 @@ void CWorldMap::Update(float seconds) {
             m_panVelocity = {0, 0};
     }
     m_manager->Advance(seconds);
+    if (CWmFloorChanger* floors = FloorChanger())
+        floors->SetPlayerFloor(m_env->GetPlayerFloor());
     m_secondsSinceWarning += seconds;
     m_transition.Advance(seconds);
     if (FrameIsValid(m_frameId))
@@ -337,8 +366,14 @@ void CWorldMap::OnMouseUp(const FrameMouseRecord& mouse) {
 void CWorldMap::OnMouseWheel(const FrameMouseRecord& mouse) {
     const int32_t delta = int32_t(mouse.button);
     if (m_env->IsKeyDown(KEY_SHIFT)) {
-        if (m_manager->StepFloor(delta >= 0 ? 1 : -1))
-            m_env->Line("Vl2: the world map steps a floor");
+        // Floors step only where the changer shows them.
+        CWmFloorChanger* floors = FloorChanger();
+        if (floors && m_manager->StepFloor(delta >= 0 ? 1 : -1)) {
+            floors->SelectFloor(m_manager->GetShownFloor());
+            char line[96];
+            std::snprintf(line, sizeof line, "Vl2: the world map steps to floor %d", int(m_manager->GetShownFloor()));
+            m_env->Line(line);
+        }
         return;
     }
     if (m_transition.IsActive())

@@ -18,6 +18,7 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
+#include "Vara/Ui/Widgets/WorldMap/WmFloorChanger.h"
 #include "Vara/Ui/Widgets/WorldMap/WmTransition.h"
 
 namespace Ui::WorldMap {
@@ -70,6 +71,8 @@ public:
         return false;
     }
     virtual void ChatCommand(const char16_t* text) { (void)text; }
+    // The floor the player stands on (WM_FLOOR_NONE: unknown).
+    virtual int32_t GetPlayerFloor() { return WM_FLOOR_NONE; }
     // The world view held (open) and let go (closing).
     virtual void HoldWorldView(bool hold) { (void)hold; }
     // Strokes and pings (the canvas): press, move and release at a
@@ -95,7 +98,12 @@ void WorldMapProc(const FrameMsgHeader* hdr, void* in, void* out);
 WorldMapManagers::CWmRenderManager* WorldMapGetManager(uint32_t frameId);
 void WorldMapSetOpen(uint32_t frameId, bool open);
 
-class CWorldMap final : public CtlInstanceBase, private IWmTransitionNotify, private IWmTransitionView {
+constexpr uint32_t WORLD_MAP_CHILD_FLOOR_CHANGER = 4;
+
+class CWorldMap final : public CtlInstanceBase,
+                        private IWmTransitionNotify,
+                        private IWmTransitionView,
+                        private IWmFloorChangerOwner {
 public:
     static constexpr FrameProc FRAME_PROC = WorldMapProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE, WORLD_MAP_MSG_FOCUS};
@@ -141,6 +149,8 @@ private:
     void OnTransitionClosed() override;
     float GetDistanceToTarget() const override;
     void ReturnToPlayer() override;
+    void SetFloor(int32_t floor) override;
+    CWmFloorChanger* FloorChanger() const;
 
     void SetInputEnabled(bool on);
     void Close();
