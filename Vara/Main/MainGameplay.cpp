@@ -72,6 +72,7 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
@@ -470,6 +471,8 @@ public:
         GameplaySetPanel(GP_CHILD_FLOATERS, Ui::AgentStatus::AsFloaterManagerProc);
         // The world map (M, the pad's Back).
         GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
+        // Quit, leave the full screen and minimise, with the game menu.
+        GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -482,6 +485,7 @@ public:
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
+        GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);

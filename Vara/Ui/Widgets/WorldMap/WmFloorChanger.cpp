@@ -13,12 +13,12 @@ namespace Ui::WorldMap {
 
 namespace {
 
-constexpr float SIZE = 128, ICON = 64, MARKER = 32, STEP = 17;
-constexpr uint32_t COLOR_BACK = 0x90101820, COLOR_ICON = 0xFFC8B070, COLOR_ICON_HOVER = 0xFFF0DC90;
-constexpr uint32_t COLOR_MARKER = 0xFFF2E04A;
-constexpr float PI = 3.14159265f;
+constexpr float CHANGER_SIZE = 128, FLOOR_ICON_SIZE = 64, FLOOR_MARKER_SIZE = 32, FLOOR_STEP = 17;
+constexpr uint32_t COLOR_CHANGER_BACK = 0x90101820, COLOR_FLOOR_ICON = 0xFFC8B070, COLOR_FLOOR_ICON_HOVER = 0xFFF0DC90;
+constexpr uint32_t COLOR_FLOOR_MARKER = 0xFFF2E04A;
+constexpr float FLOOR_PI = 3.14159265f;
 
-void AddDiamond(uint32_t frameId, Coord2f centre, float half, uint32_t color, uint32_t layer) {
+void AddFloorDiamond(uint32_t frameId, Coord2f centre, float half, uint32_t color, uint32_t layer) {
     GrMaterial* white = CtlMaterialCreateSolid(0xFFFFFFFF);
     if (!white)
         return;
@@ -29,7 +29,7 @@ void AddDiamond(uint32_t frameId, Coord2f centre, float half, uint32_t color, ui
     params.SetColor(color);
     params.SetModelRect({centre.x - half, centre.y - half, centre.x + half, centre.y + half});
     params.SetSnapToPixels(0);
-    params.SetRotation(PI / 4);
+    params.SetRotation(FLOOR_PI / 4);
     FrameAddContentModel(frameId, params);
     white->Release();
 }
@@ -65,7 +65,7 @@ void CWmFloorChanger::OnCreate(void* createParam) {
     FrameSetMouseInput(m_frameId, 0);
 }
 
-void CWmFloorChanger::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = {SIZE, SIZE}; }
+void CWmFloorChanger::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = {CHANGER_SIZE, CHANGER_SIZE}; }
 
 void CWmFloorChanger::Init(const int32_t* floors, unsigned count, int32_t floor, int32_t playerFloor) {
     ASSERTMSG(!m_initialised, "!m_renderer");
@@ -143,19 +143,19 @@ void CWmFloorChanger::OnArrange(FrameArrangeRecord*) {
     const float n = float(m_floors.Count());
     for (unsigned i = 0; i < m_floors.Count(); ++i)
         if (const uint32_t icon = GetIcon(i))
-            FrameSetPosSize(icon, {128 - 5 - ICON, 72 - 32 + (float(i) - (n - 1) / 2) * STEP}, {ICON, ICON});
+            FrameSetPosSize(icon, {128 - 5 - FLOOR_ICON_SIZE, 72 - 32 + (float(i) - (n - 1) / 2) * FLOOR_STEP}, {FLOOR_ICON_SIZE, FLOOR_ICON_SIZE});
     if (const uint32_t marker = FrameGetChild(m_frameId, WM_FLOOR_MARKER_CHILD))
         FrameSetPosSize(marker,
                         {64.0f / 2 - 52.0f / 2 + 8 - 32 + 59,
-                         64.0f / 2 - 32.0f / 2 + 72 - 32 + (float(m_markerIndex) - (n - 1) / 2) * STEP},
-                        {MARKER, MARKER});
+                         64.0f / 2 - 32.0f / 2 + 72 - 32 + (float(m_markerIndex) - (n - 1) / 2) * FLOOR_STEP},
+                        {FLOOR_MARKER_SIZE, FLOOR_MARKER_SIZE});
 }
 
 void CWmFloorChanger::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId != FRAME_MSG_CONTENT)
         return;
     const Rect2f& r = static_cast<const FrameContentRecord*>(in)->rect;
-    CtlAddSolidQuad(m_frameId, r, COLOR_BACK, 0);
+    CtlAddSolidQuad(m_frameId, r, COLOR_CHANGER_BACK, 0);
 }
 
 void WmFloorChangerProc(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -166,7 +166,7 @@ void WmFloorChangerProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CWmFloorIcon::OnCreate(void*) { FrameSetMouseInput(m_frameId, 257); }
 
-void CWmFloorIcon::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = {ICON, ICON}; }
+void CWmFloorIcon::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = {FLOOR_ICON_SIZE, FLOOR_ICON_SIZE}; }
 
 void CWmFloorIcon::Set(int32_t floor, bool highlighted) {
     m_floor = floor;
@@ -181,10 +181,10 @@ void CWmFloorIcon::OnFrameMsg(uint32_t msgId, void* in, void*) {
     case FRAME_MSG_MOUSE_OVER: FrameInvalidate(m_frameId); break;
     case FRAME_MSG_CONTENT: {
         const Rect2f& r = static_cast<const FrameContentRecord*>(in)->rect;
-        const uint32_t base = FrameHasMouseFocus(m_frameId) ? COLOR_ICON_HOVER : COLOR_ICON;
+        const uint32_t base = FrameHasMouseFocus(m_frameId) ? COLOR_FLOOR_ICON_HOVER : COLOR_FLOOR_ICON;
         // Highlighted: full opacity; the others half.
         const uint32_t color = (base & 0x00FFFFFF) | (m_highlighted ? 0xFF000000u : 0x80000000u);
-        AddDiamond(m_frameId, {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}, 11.0f, color, 0);
+        AddFloorDiamond(m_frameId, {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}, 11.0f, color, 0);
         break;
     }
     case FRAME_MSG_MOUSE_DOWN: {
@@ -203,13 +203,13 @@ void WmFloorIconProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInsta
 
 void CWmPlayerFloorMarker::OnCreate(void*) { FrameSetMouseInput(m_frameId, 256); }
 
-void CWmPlayerFloorMarker::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = {MARKER, MARKER}; }
+void CWmPlayerFloorMarker::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = {FLOOR_MARKER_SIZE, FLOOR_MARKER_SIZE}; }
 
 void CWmPlayerFloorMarker::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId != FRAME_MSG_CONTENT)
         return;
     const Rect2f& r = static_cast<const FrameContentRecord*>(in)->rect;
-    AddDiamond(m_frameId, {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}, 5.0f, COLOR_MARKER, 0);
+    AddFloorDiamond(m_frameId, {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}, 5.0f, COLOR_FLOOR_MARKER, 0);
 }
 
 void WmPlayerFloorMarkerProc(const FrameMsgHeader* hdr, void* in, void* out) {
