@@ -253,9 +253,9 @@ void CWorldMap::Update(float seconds) {
     if (CWmFloorChanger* floors = FloorChanger())
         floors->SetPlayerFloor(m_env->GetPlayerFloor());
     m_secondsSinceWarning += seconds;
+    FrameInvalidate(m_frameId);
+    // Last: the closing's end destroys the frame, and this controller with it.
     m_transition.Advance(seconds);
-    if (FrameIsValid(m_frameId))
-        FrameInvalidate(m_frameId);
 }
 
 void CWorldMap::OnDamaged(float amount, bool self) {
