@@ -26,6 +26,7 @@ constexpr uint32_t COLOR_GRID = 0x40806A40;
 constexpr uint32_t COLOR_PLAYER = 0xFFF2E04A;
 constexpr uint32_t COLOR_PLAYER_EDGE = 0xFF202020;
 constexpr float GRID_STEP = 128.0f;
+constexpr double GRID_LINES_MAX = 512;
 // Space round the maps that the view may still show.
 constexpr float LIMIT_MARGIN = 512.0f;
 
@@ -286,15 +287,22 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scal
             if (!AddQuad(frameId, white, inner, map.mapId == currentMap ? COLOR_LAND_CURRENT : COLOR_LAND, 2))
                 continue;
             ++quads;
-            // The grid over the land, one line a step.
+            // The grid over the part of the land in view, one line a step
+            // (counted, so that a huge map's float positions cannot stall it;
+            // a view needing more lines than fit shows none).
             const float width = std::max(1.0f, GRID_STEP * kx / 96.0f);
-            for (float x = std::ceil(float(cr.x0) / GRID_STEP) * GRID_STEP; x < float(cr.x1); x += GRID_STEP) {
-                const Coord2f p = toFrame(x, 0);
+            const double gx0 = std::max(double(cr.x0), double(v.x0)), gx1 = std::min(double(cr.x1), double(v.x1));
+            const double gy0 = std::max(double(cr.y0), double(v.y0)), gy1 = std::min(double(cr.y1), double(v.y1));
+            const double firstX = std::ceil(gx0 / GRID_STEP), firstY = std::ceil(gy0 / GRID_STEP);
+            const double linesX = std::floor((gx1 - 1e-9) / GRID_STEP) - firstX + 1;
+            const double linesY = std::floor((gy1 - 1e-9) / GRID_STEP) - firstY + 1;
+            for (double i = 0; linesX <= GRID_LINES_MAX && i < linesX; ++i) {
+                const Coord2f p = toFrame(float((firstX + i) * GRID_STEP), 0);
                 const Rect2f line = Intersect({p.x - width * 0.5f, inner.y0, p.x + width * 0.5f, inner.y1}, inner);
                 quads += AddQuad(frameId, white, line, COLOR_GRID, 3);
             }
-            for (float y = std::ceil(float(cr.y0) / GRID_STEP) * GRID_STEP; y < float(cr.y1); y += GRID_STEP) {
-                const Coord2f p = toFrame(0, y);
+            for (double i = 0; linesY <= GRID_LINES_MAX && i < linesY; ++i) {
+                const Coord2f p = toFrame(0, float((firstY + i) * GRID_STEP));
                 const Rect2f line = Intersect({inner.x0, p.y - width * 0.5f, inner.x1, p.y + width * 0.5f}, inner);
                 quads += AddQuad(frameId, white, line, COLOR_GRID, 3);
             }

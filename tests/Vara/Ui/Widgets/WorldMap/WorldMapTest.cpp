@@ -304,6 +304,16 @@ TEST_F(WorldMapTest, AMapJustOutsideTheViewDrawsItsBorderWithoutLand) {
     EXPECT_GT(map->GetDrawnQuads(), 3u);
 }
 
+// A map four billion units wide (the content's unsigned corners allow it):
+// its grid is drawn over the part in view only, and the frame ends.
+TEST_F(WorldMapTest, AHugeMapDrawsOnlyTheGridInView) {
+    m_env.maps[1].continentRect = {0, 0, 4000000000u, 4000000000u};
+    CWorldMap* map = Open();
+    Settle();
+    EXPECT_GT(map->GetDrawnQuads(), 3u);
+    EXPECT_LT(map->GetDrawnQuads(), 100u);
+}
+
 // The wheel zooms about the pointer (the continent point under it stays);
 // Shift-wheel on a single-floor continent changes nothing.
 TEST_F(WorldMapTest, TheWheelZoomsAboutThePointer) {
