@@ -111,10 +111,15 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
     void DialogOpened(uint32_t dialogId) override {
         if (const char* name = Name(dialogId))
             ConsoleLine(CONSOLE_OUT, "Vl2: %s opens", name);
+        // The gameplay scene shows the window buttons with its game menu.
+        if (dialogId == MAIN_GAMEPLAY_MENU_DIALOG)
+            GameplaySceneEvent(GameplayEvent{GP_EVENT_DIALOG, dialogId, 1, 0, nullptr});
     }
     void DialogClosed(uint32_t dialogId) override {
         if (const char* name = Name(dialogId))
             ConsoleLine(CONSOLE_OUT, "Vl2: %s closes", name);
+        if (dialogId == MAIN_GAMEPLAY_MENU_DIALOG)
+            GameplaySceneEvent(GameplayEvent{GP_EVENT_DIALOG, dialogId, 0, 0, nullptr});
     }
 };
 CDialogLog s_dialogLog;
