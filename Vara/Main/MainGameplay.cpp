@@ -75,6 +75,8 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
@@ -114,10 +116,15 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
     void DialogOpened(uint32_t dialogId) override {
         if (const char* name = Name(dialogId))
             ConsoleLine(CONSOLE_OUT, "Vl2: %s opens", name);
+        // The gameplay scene shows the window buttons with its game menu.
+        if (dialogId == MAIN_GAMEPLAY_MENU_DIALOG)
+            GameplaySceneEvent(GameplayEvent{GP_EVENT_DIALOG, dialogId, 1, 0, nullptr});
     }
     void DialogClosed(uint32_t dialogId) override {
         if (const char* name = Name(dialogId))
             ConsoleLine(CONSOLE_OUT, "Vl2: %s closes", name);
+        if (dialogId == MAIN_GAMEPLAY_MENU_DIALOG)
+            GameplaySceneEvent(GameplayEvent{GP_EVENT_DIALOG, dialogId, 0, 0, nullptr});
     }
 };
 CDialogLog s_dialogLog;
@@ -487,6 +494,10 @@ public:
         // reward-progress cards and the update lines.
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, proc);
+        // The world map (M, the pad's Back).
+        GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
+        // Quit, leave the full screen and minimise, with the game menu.
+        GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -501,6 +512,8 @@ public:
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
+        GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
+        GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);
