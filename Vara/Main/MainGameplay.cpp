@@ -73,6 +73,8 @@
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
+#include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
@@ -467,6 +469,10 @@ public:
         GpConversationSetProc(Ui::ConversationProc);
         // The agents' floaters over the world: names, health, selection.
         GameplaySetPanel(GP_CHILD_FLOATERS, Ui::AgentStatus::AsFloaterManagerProc);
+        // The target's frame at the top of the screen; the screen edges'
+        // trims.
+        GameplaySetPanel(GP_CHILD_NAMES, Ui::AgentStatus::AsTargetHostProc);
+        GpWorldTrimmingSetProcs(Ui::GpnWorldTrimmingProc, Ui::GpnDamageTrimmingProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -478,6 +484,8 @@ public:
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
+        GameplaySetPanel(GP_CHILD_NAMES, nullptr);
+        GpWorldTrimmingSetProcs(nullptr, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);

@@ -582,6 +582,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             // revived, once, as a fight would send it.
             if (!fought) {
                 fought = true;
+                // The strike breaks the Wolf's bar; the hero's first
+                // Regeneration is spent.
+                Say("the Wolf's break bar is broken; the hero's first Regeneration removed");
+                session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.0f, 2) + GamePlayPeerBuffRemoved(HERO_AGENT, 9011));
                 life(GAME_PEER_EVENT_DOWNED, "down");
                 // The hit reds the player's screen.
                 const float heroPoint[3] = {heroAt[0], heroAt[1], MapGenGroundHeight(heroAt[0], heroAt[1])};
@@ -622,6 +626,21 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerGroundItemMessages());
                     Say("Wolf stunned by the hero");
                     session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
+                    // The Wolf's break bar, whole; three stacks of Bleeding
+                    // and one of Might on it; two queued Regenerations and
+                    // six stacks of Might on the hero.
+                    Say("the Wolf's break bar and buffs on the Wolf and the hero sent");
+                    {
+                        std::string buffs = GamePlayPeerBreakBar(OTHER_AGENT, 1.0f, 0);
+                        for (uint32_t id = 9001; id <= 9003; ++id)
+                            buffs += GamePlayPeerBuff(OTHER_AGENT, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, id, 20000);
+                        buffs += GamePlayPeerBuff(OTHER_AGENT, OTHER_AGENT, CONTENT_SET_SKILL_MIGHT, 9004, 30000);
+                        for (uint32_t id = 9011; id <= 9012; ++id)
+                            buffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_REGENERATION, id, 8000);
+                        for (uint32_t id = 9013; id <= 9018; ++id)
+                            buffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_MIGHT, id, 25000);
+                        session.Send(buffs);
+                    }
                     Say("the seven special-event messages sent");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("a counter objective and the WvW match sent");
@@ -813,6 +832,15 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the Wolf is hit by the hero");
                     session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120) +
                                  GamePlayPeerHealthChange(OTHER_AGENT, -120.0f, HERO_AGENT));
+                    // Its break bar drops, a fourth Bleeding lands and its
+                    // Might goes; it bites back (the hero's screen edges
+                    // flash).
+                    Say("the Wolf's break bar drops to 0.45, Bleeding added and Might removed on it; the Wolf bites the hero");
+                    session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.45f, 0) +
+                                 GamePlayPeerBuff(OTHER_AGENT, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, 9005, 20000) +
+                                 GamePlayPeerBuffRemoved(OTHER_AGENT, 9004) +
+                                 GamePlayPeerHit(HERO_AGENT, tick, OTHER_AGENT, 0, 150) +
+                                 GamePlayPeerHealthChange(HERO_AGENT, -150.0f, OTHER_AGENT));
                     // The waypoint marker beside the hero (771, map
                     // coordinates, floor 1) moves to floor 2 (773).
                     const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
