@@ -654,24 +654,21 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197762, 256, 128, L::TARGET_PLATE});
     pieces.push_back({197799, 256, 128, L::TARGET_PLATE});
     pieces.push_back({197853, 64, 64, L::DISC_MASK});
-    // The break bar: groove, fill, its mask, the broken overlay and the
-    // intact and broken icons (packed names, as the clock's and the trims').
-    pieces.push_back({MapGenUiPacked(16975992), 256, 32, L::BAR_BACK});
-    pieces.push_back({MapGenUiPacked(16975994), 256, 32, L::BAR_FILL});
-    pieces.push_back({MapGenUiPacked(16975993), 256, 32, L::WHITE});
+    // The break bar: the broken overlay and the intact and broken icons
+    // (packed names, as the clock's and the trims'; its groove, fill and
+    // mask are the health bar's files).
     pieces.push_back({MapGenUiPacked(17369526), 512, 32, L::BAR_MARK});
     pieces.push_back({MapGenUiPacked(16908549), 32, 32, L::ICON});
     pieces.push_back({MapGenUiPacked(17369436), 32, 32, L::COIN_COPPER});
     // The professions' icons.
     for (uint32_t id : {130098u, 130106u, 130096u, 130102u, 130104u, 130094u, 130100u, 197935u, 587605u})
         pieces.push_back({id, 32, 32, L::ICON});
-    // The buffs: their icons, the duration clock's ring and sweep, the
-    // icon of a skill without one.
+    // The buffs: their icons, the duration clock's ring (its sweep is the
+    // skill bar's), the icon of a skill without one.
     pieces.push_back({CONTENT_SET_ICON_MIGHT, 64, 64, L::BUFF_MIGHT});
     pieces.push_back({CONTENT_SET_ICON_BLEEDING, 64, 64, L::BUFF_BLEEDING});
     pieces.push_back({CONTENT_SET_ICON_REGENERATION, 64, 64, L::BUFF_REGENERATION});
     pieces.push_back({MapGenUiPacked(16974613), 32, 32, L::BEVEL});
-    pieces.push_back({MapGenUiPacked(16976664), 32, 32, L::WHITE});
     pieces.push_back({MapGenUiPacked(16976084), 32, 32, L::ICON});
     // The damage trims: the flash's, the hit's and the status glows' white
     // art with the masks that fade them from the screen's edge inward
