@@ -839,8 +839,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.45f, 0) +
                                  GamePlayPeerBuff(OTHER_AGENT, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, 9005, 20000) +
                                  GamePlayPeerBuffRemoved(OTHER_AGENT, 9004) +
-                                 GamePlayPeerHit(HERO_AGENT, tick, OTHER_AGENT, 0, 150) +
-                                 GamePlayPeerHealthChange(HERO_AGENT, -150.0f, OTHER_AGENT));
+                                 GamePlayPeerHit(HERO_AGENT, tick, OTHER_AGENT, 0, 150));
                     // The waypoint marker beside the hero (771, map
                     // coordinates, floor 1) moves to floor 2 (773).
                     const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };

@@ -144,7 +144,7 @@ TEST_F(MainGameArt, TheSkillsAndTheItemNameIconsTheInterfaceArtHolds) {
         const uint32_t ground = MapGenUiTexel(piece->look, 0.12f, 0.12f, noise);
         EXPECT_NE(middle & 0xF0F0F0, ground & 0xF0F0F0) << n.what;
     }
-    EXPECT_EQ(textures.size(), 4u) << "each its own icon";
+    EXPECT_EQ(textures.size(), std::size(named)) << "each its own icon";
 }
 
 // The bolt's impact is made for its own length, which a model effect takes

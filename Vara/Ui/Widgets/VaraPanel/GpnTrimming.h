@@ -90,7 +90,7 @@ private:
     void Draw(const Rect2f& rect);
 
     uint32_t m_edge = ANCHOR_EDGES;
-    float m_phase = 0;
+    float m_phase = -1;  // none drawn yet
     uint32_t m_trimType = 0;
     uint32_t m_drawnQuads = 0;
 };

@@ -22,7 +22,6 @@ constexpr float WORLD_TRIM_TEXTURE_WIDTH = 1024, WORLD_TRIM_TEXTURE_HEIGHT = 64;
 void CGpnWorldTrimming::OnCreate(void* createParam) {
     (void)createParam;
     FrameSetMouseInput(m_frameId, 0);
-    m_phase = RandomFloat01();
 }
 
 void CGpnWorldTrimming::OnDestroy() { CtlArtForget(m_frameId); }
@@ -59,6 +58,10 @@ void CGpnWorldTrimming::Draw(const Rect2f& rect) {
     m_drawnQuads = 0;
     if (m_trimType == 0 || m_edge >= ANCHOR_EDGES)
         return;
+    // Each trim shows the texture at a phase of its own, drawn once it first
+    // shows it (a trim of type 0, as on most maps, never needs one).
+    if (m_phase < 0)
+        m_phase = RandomFloat01();
     const float sx = rect.x1 - rect.x0, sy = rect.y1 - rect.y0;
     const float pi = std::numbers::pi_v<float>;
     float length = sx, u0 = 0, u1 = 0, rotation = 0;
