@@ -597,22 +597,43 @@ inline uint32_t MapGenCardTexel(unsigned kind, const CMapGenNoise& noise, uint32
 }
 
 // The sky box face of a weather (0 clear, 1 cloud, 2 storm, 3 night) and a
-// face (0 north-east, 1 south-west: the horizon at the bottom; 2 the top).
-inline uint32_t MapGenSkyTexel(unsigned weather, unsigned face, const CMapGenNoise& noise, uint32_t x, uint32_t y) {
-    const float u = static_cast<float>(x) / 128, v = static_cast<float>(y) / 128;
+// face (0 north-east, 1 south-west, 2 the top). A side texture dresses two
+// sides of the box, one in each half, mirrored about its middle row, the
+// horizon: its top and bottom rows are the box's upper edge. The colour
+// follows the true elevation of the texel's direction from the box's centre,
+// so the sides and the top meet without a step; the side clouds are the same
+// in both textures along their left and right columns (`edges`, tiling in u)
+// and thin out toward the upper edge, the top's toward its border, so no
+// cloud is cut where two faces meet.
+inline uint32_t MapGenSkyTexel(unsigned weather, unsigned face, const CMapGenNoise& noise, const CMapGenNoise& edges,
+                               uint32_t x, uint32_t y) {
+    const float u = (static_cast<float>(x) + 0.5f) / 128, v = (static_cast<float>(y) + 0.5f) / 128;
     static const float ZENITH[4][3] = {{0.22f, 0.45f, 0.85f}, {0.40f, 0.52f, 0.70f}, {0.28f, 0.30f, 0.36f},
                                        {0.02f, 0.03f, 0.09f}};
     static const float HORIZON[4][3] = {{0.72f, 0.84f, 0.95f}, {0.75f, 0.80f, 0.86f}, {0.45f, 0.46f, 0.50f},
                                         {0.08f, 0.10f, 0.20f}};
     static const float COVER[4] = {0.25f, 0.55f, 0.85f, 0.1f};
-    // Height above the horizon, 0 at the horizon to 1 at the zenith.
-    float height = face == 2 ? 1.0f - 2.0f * std::fmax(std::fabs(u - 0.5f), std::fabs(v - 0.5f)) : 1.0f - v;
+    constexpr float HALF_PI = 1.5707964f;
+    const float a = 2.0f * u - 1.0f, b = 2.0f * v - 1.0f;
+    // Height above the horizon: 0 at the horizon to 1 at the zenith.
+    float height, cloud, fade;
+    if (face == 2) {
+        height = std::atan2(1.0f, std::sqrt(a * a + b * b)) / HALF_PI;
+        cloud = noise.Fractal(u, v, 4, 4);
+        fade = std::fmin(1.0f, 4.0f * (1.0f - std::fmax(std::fabs(a), std::fabs(b))));
+    } else {
+        const float up = std::fabs(b);
+        height = std::atan2(up, std::sqrt(1.0f + a * a)) / HALF_PI;
+        const float own = std::sin(3.1415926f * u);
+        cloud = edges.Fractal(u, up, 4, 4) * (1.0f - own) + noise.Fractal(u, up, 4, 4) * own;
+        fade = std::fmin(1.0f, 4.0f * (1.0f - up));
+    }
     height = std::fmin(1.0f, std::fmax(0.0f, height));
     float c[3];
     for (int i = 0; i < 3; ++i)
         c[i] = HORIZON[weather][i] + (ZENITH[weather][i] - HORIZON[weather][i]) * std::pow(height, 0.6f);
-    const float cloud = noise.Fractal(u, v, 4, 4);
-    const float amount = std::fmax(0.0f, (cloud - (1.0f - COVER[weather])) / COVER[weather]) * (0.3f + 0.7f * height);
+    const float amount =
+        std::fmax(0.0f, (cloud - (1.0f - COVER[weather])) / COVER[weather]) * (0.3f + 0.7f * height) * fade;
     const float white = weather == 3 ? 0.15f : weather == 2 ? 0.55f : 0.97f;
     for (float& ch : c)
         ch = ch + (white - ch) * std::fmin(1.0f, amount * 1.6f);
@@ -689,9 +710,10 @@ inline bool MapGenWritePropArt(const std::string& dir) {
     for (unsigned weather = 0; weather < 4 && ok; ++weather)
         for (unsigned face = 0; face < 3 && ok; ++face) {
             const CMapGenNoise clouds(MAPGEN_ART_SEED + 60 + 3 * weather + face);
+            const CMapGenNoise edges(MAPGEN_ART_SEED + 72 + weather);
             ok = MapGenWriteContent(dir, MAPGEN_ART_SKY_FIRST_ID + 3 * weather + face,
                                     MapGenTextureDds(128, GR_FORMAT_DXT1, [&](uint32_t x, uint32_t y) {
-                                        return MapGenSkyTexel(weather, face, clouds, x, y);
+                                        return MapGenSkyTexel(weather, face, clouds, edges, x, y);
                                     }));
         }
     const CMapGenNoise cloudLayer(MAPGEN_ART_SEED + 80);
