@@ -627,18 +627,15 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("Wolf stunned by the hero");
                     session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
                     // The Wolf's break bar, whole; three stacks of Bleeding
-                    // and one of Might on it; two queued Regenerations and
-                    // six stacks of Might on the hero.
-                    Say("the Wolf's break bar and buffs on the Wolf and the hero sent");
+                    // and one of Might on it (the hero's own come with the
+                    // fight: a buff on the player's character puts its
+                    // interface in combat).
+                    Say("the Wolf's break bar and buffs on the Wolf sent");
                     {
                         std::string buffs = GamePlayPeerBreakBar(OTHER_AGENT, 1.0f, 0);
                         for (uint32_t id = 9001; id <= 9003; ++id)
                             buffs += GamePlayPeerBuff(OTHER_AGENT, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, id, 20000);
                         buffs += GamePlayPeerBuff(OTHER_AGENT, OTHER_AGENT, CONTENT_SET_SKILL_MIGHT, 9004, 30000);
-                        for (uint32_t id = 9011; id <= 9012; ++id)
-                            buffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_REGENERATION, id, 8000);
-                        for (uint32_t id = 9013; id <= 9018; ++id)
-                            buffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_MIGHT, id, 25000);
                         session.Send(buffs);
                     }
                     Say("the seven special-event messages sent");
@@ -836,7 +833,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // Might goes; it bites back (the hero's screen edges
                     // flash).
                     Say("the Wolf's break bar drops to 0.45, Bleeding added and Might removed on it; the Wolf bites the hero");
-                    session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.45f, 0) +
+                    // The hero takes two queued Regenerations and six stacks of Might.
+                    std::string heroBuffs;
+                    for (uint32_t id = 9011; id <= 9012; ++id)
+                        heroBuffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_REGENERATION, id, 8000);
+                    for (uint32_t id = 9013; id <= 9018; ++id)
+                        heroBuffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_MIGHT, id, 25000);
+                    session.Send(heroBuffs + GamePlayPeerBreakBar(OTHER_AGENT, 0.45f, 0) +
                                  GamePlayPeerBuff(OTHER_AGENT, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, 9005, 20000) +
                                  GamePlayPeerBuffRemoved(OTHER_AGENT, 9004) +
                                  GamePlayPeerHit(HERO_AGENT, tick, OTHER_AGENT, 0, 150));

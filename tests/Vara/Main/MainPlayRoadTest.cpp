@@ -467,7 +467,17 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
-    for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ", "Vl2: combat: health_adjustment "})
+    // The Wolf's bite is the hero's own health adjustment; each is told once.
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the Wolf's break bar drops to 0.45, Bleeding added and Might removed on it; "
+                           "the Wolf bites the hero\n",
+                           "Vl2: combat: health_adjustment of agent 51 on agent 50 (-150, 0)\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ",
+                             "Vl2: combat: health_adjustment of agent 50 on agent 51 ",
+                             "Vl2: combat: health_adjustment of agent 51 on agent 50 "})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 
     // A tour of the caller's own, without the creation and the cinematics.
