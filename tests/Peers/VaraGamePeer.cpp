@@ -582,10 +582,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             // revived, once, as a fight would send it.
             if (!fought) {
                 fought = true;
-                // The strike breaks the Wolf's bar; the hero's first
-                // Regeneration is spent.
-                Say("the Wolf's break bar is broken; the hero's first Regeneration removed");
-                session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.0f, 2) + GamePlayPeerBuffRemoved(HERO_AGENT, 9011));
+                // The strike breaks the Wolf's bar.
+                Say("the Wolf's break bar is broken");
+                session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.0f, 2));
                 life(GAME_PEER_EVENT_DOWNED, "down");
                 // The hit reds the player's screen.
                 const float heroPoint[3] = {heroAt[0], heroAt[1], MapGenGroundHeight(heroAt[0], heroAt[1])};
@@ -829,17 +828,21 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the Wolf is hit by the hero");
                     session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120) +
                                  GamePlayPeerHealthChange(OTHER_AGENT, -120.0f, HERO_AGENT));
-                    // Its break bar drops, a fourth Bleeding lands and its
-                    // Might goes; it bites back (the hero's screen edges
-                    // flash).
-                    Say("the Wolf's break bar drops to 0.45, Bleeding added and Might removed on it; the Wolf bites the hero");
+                    // A fourth Bleeding lands and its Might goes; it bites
+                    // back (the hero's screen edges flash).
+                    Say("Bleeding added and Might removed on the Wolf; the Wolf bites the hero");
+                    // Unless the hero's skill broke it already.
+                    if (!fought) {
+                        Say("the Wolf's break bar drops to 0.45");
+                        session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.45f, 0));
+                    }
                     // The hero takes two queued Regenerations and six stacks of Might.
                     std::string heroBuffs;
                     for (uint32_t id = 9011; id <= 9012; ++id)
                         heroBuffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_REGENERATION, id, 8000);
                     for (uint32_t id = 9013; id <= 9018; ++id)
                         heroBuffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_MIGHT, id, 25000);
-                    session.Send(heroBuffs + GamePlayPeerBreakBar(OTHER_AGENT, 0.45f, 0) +
+                    session.Send(heroBuffs +
                                  GamePlayPeerBuff(OTHER_AGENT, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, 9005, 20000) +
                                  GamePlayPeerBuffRemoved(OTHER_AGENT, 9004) +
                                  GamePlayPeerHit(HERO_AGENT, tick, OTHER_AGENT, 0, 150));
@@ -874,6 +877,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 }
                 // Later the waypoint is reached and goes (772).
                 if (moves == 4) {
+                    Say("the hero's first Regeneration is spent");
+                    session.Send(GamePlayPeerBuffRemoved(HERO_AGENT, 9011));
                     Say("the waypoint marker removed");
                     session.Send(MsgPeerWriter(772).Packed(0).Packed(GAME_PEER_MARKER_ID).Bytes());
                 }

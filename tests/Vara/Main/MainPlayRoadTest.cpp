@@ -469,8 +469,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
         << missing << "\n" << out;
     // The Wolf's bite is the hero's own health adjustment; each is told once.
     EXPECT_NE(MainTestMissingFrom(out,
-                          {"vl2-login-server: the Wolf's break bar drops to 0.45, Bleeding added and Might removed on it; "
-                           "the Wolf bites the hero\n",
+                          {"vl2-login-server: Bleeding added and Might removed on the Wolf; the Wolf bites the hero\n",
                            "Vl2: combat: health_adjustment of agent 51 on agent 50 (-150, 0)\n"},
                           &missing),
               std::string::npos)
