@@ -697,9 +697,6 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({MapGenUiPacked(17369526), 512, 32, L::BAR_MARK});
     pieces.push_back({MapGenUiPacked(16908549), 32, 32, L::ICON});
     pieces.push_back({MapGenUiPacked(17369436), 32, 32, L::COIN_COPPER});
-    // The professions' icons.
-    for (uint32_t id : {130098u, 130106u, 130096u, 130102u, 130104u, 130094u, 130100u, 197935u, 587605u})
-        pieces.push_back({id, 32, 32, L::ICON});
     // The buffs: their icons, the duration clock's ring (its sweep is the
     // skill bar's), the icon of a skill without one.
     pieces.push_back({CONTENT_SET_ICON_MIGHT, 64, 64, L::BUFF_MIGHT});
