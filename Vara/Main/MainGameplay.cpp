@@ -77,11 +77,14 @@
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBreakBar.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBuff.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
+#include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/World/PvpExternal/PexContext.h"
@@ -481,6 +484,9 @@ public:
         // The combat HUD at the bottom of the screen: the skill bar (its
         // clicks use the selected agent as the keys do) about the health
         // orb and endurance arc, the experience bar; the cast bar above it.
+        // The HUD hosts the controlled character's own buff and break bars.
+        Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, Ui::AgentStatus::AsBuffProc);
+        Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, Ui::AgentStatus::AsBreakBarProc);
         GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
         // The interact prompt names what the interact key would do.
@@ -511,6 +517,8 @@ public:
         AgentSelection::AgentSelectionContext()->UnregisterNotify(this);
         Ui::SkillbarSetSelection(nullptr);
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
+        Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
+        Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);

@@ -12,6 +12,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
+#include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 
 namespace Ui::AgentStatus {
@@ -201,6 +202,12 @@ void CAsBreakBar::ShowTooltip() {
         return;
     CtlTooltipText tip{text.words, AS_BREAK_BAR_TOOLTIP_STYLE};
     CtlTooltipCreateText(m_frameId, AS_BREAK_BAR_TOOLTIP_CHILD, tip);
+}
+
+// The combat HUD hands its own bar the controlled character's agent.
+void CAsBreakBar::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
+    if (hdr->msgId == HUD_PANEL_MSG_BIND)
+        SetAgent(in ? *static_cast<const uint32_t*>(in) : 0);
 }
 
 void CAsBreakBar::OnFrameMsg(uint32_t msgId, void* in, void* out) {

@@ -47,6 +47,7 @@ public:
     void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
 
 private:
     void OnBreakBarChanged(CombatClient::ICombatant* combatant) override;

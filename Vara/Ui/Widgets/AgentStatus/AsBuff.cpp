@@ -17,6 +17,7 @@
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
+#include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 
@@ -477,6 +478,12 @@ void CAsBuff::MouseDown(const FrameMouseRecord& record) {
         UiChatLinkInsertSkill(stack->skill.skillDef);
     else if (record.extra == AS_BUFF_CLICK_SEND)
         UiChatLinkSendSkill(stack->skill.skillDef);
+}
+
+// The combat HUD hands its own bar the controlled character's agent.
+void CAsBuff::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
+    if (hdr->msgId == HUD_PANEL_MSG_BIND)
+        SetAgent(in ? *static_cast<const uint32_t*>(in) : 0);
 }
 
 void CAsBuff::OnFrameMsg(uint32_t msgId, void* in, void* out) {

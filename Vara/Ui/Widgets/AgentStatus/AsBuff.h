@@ -152,6 +152,7 @@ public:
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override { (void)record; }
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
 
 private:
     void OnBuffActivated(CombatClient::ICombatant* combatant, const CombatClient::BuffData& buff) override;

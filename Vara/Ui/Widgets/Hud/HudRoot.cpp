@@ -142,7 +142,6 @@ void CHudRoot::Bind(CharClient::CCharacter* character) {
     const CombatClient::BreakBar* bar = m_combatant ? m_combatant->GetBreakBar() : nullptr;
     m_breakBar = bar ? bar->id : 0;
 
-    uint32_t agent = character ? character->GetAgentId() : 0;
     for (uint32_t code : {HUD_CHILD_WEAPONS, HUD_CHILD_UTILITIES})
         if (const uint32_t root = Child(code))
             FrameSendMsg(root, SKILLBAR_ROOT_MSG_SET_CHARACTER, character, nullptr);
@@ -152,10 +151,7 @@ void CHudRoot::Bind(CharClient::CCharacter* character) {
         FrameSendMsg(bar, AgentStatus::AS_EXPERIENCE_BAR_MSG_SET_CHARACTER, character, nullptr);
     if (const uint32_t swap = Child(HUD_CHILD_SWAP))
         FrameSendMsg(swap, SB_WEAPON_SWAP_MSG_SET_CHARACTER, character, nullptr);
-    for (uint32_t code : {HUD_CHILD_PROFESSION, HUD_CHILD_BREAK_BAR, HUD_CHILD_BUFF_BAR, HUD_CHILD_HEALTH,
-                          HUD_CHILD_ENDURANCE})
-        if (const uint32_t child = Child(code))
-            FrameSendMsg(child, HUD_PANEL_MSG_BIND, &agent, nullptr);
+    BindPanels();
     if (const uint32_t breakBar = Child(HUD_CHILD_BREAK_BAR))
         FrameShow(breakBar, m_breakBar != 0);
     if (const uint32_t dp = Child(HUD_CHILD_DEATH_PENALTY))
@@ -183,6 +179,15 @@ void CHudRoot::FollowProfession() {
             FrameSendMsg(panel, HUD_PANEL_MSG_BIND, m_character, nullptr);
         }
     FrameInvalidateMeasure(m_frameId);
+}
+
+void CHudRoot::BindPanels() {
+    uint32_t agent = m_character ? m_character->GetAgentId() : 0;
+    m_panelAgent = agent;
+    for (uint32_t code : {HUD_CHILD_PROFESSION, HUD_CHILD_BREAK_BAR, HUD_CHILD_BUFF_BAR, HUD_CHILD_HEALTH,
+                          HUD_CHILD_ENDURANCE})
+        if (const uint32_t child = Child(code))
+            FrameSendMsg(child, HUD_PANEL_MSG_BIND, &agent, nullptr);
 }
 
 void CHudRoot::OnCharacterRemoved(CharClient::CCharacter* character) {
@@ -344,6 +349,8 @@ void CHudRoot::OnFrameMsg(uint32_t msgId, void* in, void*) {
         // A controlled character that came without the context telling
         // (tests and tools set it directly) is taken here.
         Bind(HudGetCharacter());
+        if (m_character && m_character->GetAgentId() != m_panelAgent)
+            BindPanels();
         FollowProfession();
         FrameInvalidate(m_frameId);
         break;

@@ -68,6 +68,8 @@ public:
     uint32_t GetProfession() const { return m_profession; }
     // Binds the character (nothing when it is the bound one).
     void Bind(CharClient::CCharacter* character);
+    // Hands the hosted panels the bound character's agent.
+    void BindPanels();
     // The opacities from the animation controller's values.
     void ApplyFades();
 
@@ -102,6 +104,9 @@ private:
     CharClient::CCharacter* m_character = nullptr;
     CombatClient::ICombatant* m_combatant = nullptr;
     uint32_t m_breakBar = 0;
+    // The agent the hosted panels were handed (a character may get its
+    // agent after it is bound).
+    uint32_t m_panelAgent = 0;
     static constexpr uint32_t PROFESSION_UNSET = 0xFFFFFFFF;
     uint32_t m_profession = PROFESSION_UNSET;
     bool m_contextRegistered = false, m_animRegistered = false, m_bound = false;

@@ -15,6 +15,8 @@
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Skill/SkillImage.h"
 #include "Vara/Ui/Widgets/Skillbar/SbFormat.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBreakBar.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBuff.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsDeathPenalty.h"
@@ -509,6 +511,21 @@ protected:
     bool Has(uint32_t code) const { return FrameGetChild(m_hud, code) != 0; }
     uint32_t m_hud = 0;
 };
+
+// The buff and break bars the program hosts in the HUD are handed the hero's
+// agent (the HUD's message reaches them).
+TEST_F(HudRootOverHero, TheHostedBuffAndBreakBarsFollowTheHerosAgent) {
+    HudPanelSet(HUD_PANEL_BUFF_BAR, AgentStatus::AsBuffProc);
+    HudPanelSet(HUD_PANEL_BREAK_BAR, AgentStatus::AsBreakBarProc);
+    ASSERT_NE(Make(), nullptr);
+    ASSERT_NE(hero->GetAgentId(), 0u);
+    auto* buffs = static_cast<AgentStatus::CAsBuff*>(FrameGetInstance(FrameGetChild(m_hud, HUD_CHILD_BUFF_BAR)));
+    auto* breakBar = static_cast<AgentStatus::CAsBreakBar*>(FrameGetInstance(FrameGetChild(m_hud, HUD_CHILD_BREAK_BAR)));
+    ASSERT_NE(buffs, nullptr);
+    ASSERT_NE(breakBar, nullptr);
+    EXPECT_EQ(buffs->GetAgent(), hero->GetAgentId());
+    EXPECT_EQ(breakBar->GetAgent(), hero->GetAgentId());
+}
 
 TEST_F(HudRootOverHero, TheProfessionDecidesTheModelsAndTheRangerGetsItsPetPanel) {
     Profession(4);
