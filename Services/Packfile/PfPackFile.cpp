@@ -124,7 +124,12 @@ bool CPackFile::LoadImage(uint32_t bytes, const uint8_t* data) {
         }
         // In the layout the program runs in, every pointer field can be listed
         // (so that the chunk can be written in either layout) and points inside.
-        DATA_CHECK(PfCheckPointerList(chunkData.Data(), chunkData.Count(), chunkDescriptor, PACK_NATIVE_POINTER) &&
+        // A converted chunk's list was collected, with the same checks, from
+        // the file's layout, and the conversion moved every field and target
+        // by its rank in it: listing it again would find what the conversion
+        // found.
+        DATA_CHECK((!wide || PfCheckPointerList(chunkData.Data(), chunkData.Count(), chunkDescriptor,
+                                                PACK_NATIVE_POINTER)) &&
                        PfCheckChunk(chunkData.Data(), chunkData.Count(), chunkDescriptor),
                    false, "pack file: chunk '%.4s' is damaged", reinterpret_cast<const char*>(header));
         PackChunk* chunk = Find(code);

@@ -52,6 +52,8 @@
 #include "Vara/Main/MainPick.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/Login/Login.h"
+#include "Services/Url/Url.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/World/Account/AcctContext.h"
@@ -62,7 +64,8 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
-#include "Vara/Ui/Dialogs/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
+#include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -73,6 +76,7 @@
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
 #include "Vara/World/PvpExternal/PexContext.h"
@@ -140,6 +144,14 @@ bool AgentPosition(uint32_t id, Coord3f* at) {
 }
 
 // The area decal's colours, valid and refused: the preview's tints.
+// The alert trays at the scene's child codes.
+constexpr std::pair<uint32_t, FrameProc> ALERT_TRAYS[] = {
+    {GP_CHILD_TRAY_BANNER, Ui::AlTrayBannerProc},
+    {GP_CHILD_TRAY_FEEDBACK, Ui::AlTrayFeedbackProc},
+    {GP_CHILD_TRAY_ANNOUNCEMENT, Ui::AlTrayAnnouncementProc},
+    {GP_CHILD_REWARD_PROGRESS_TRAY, Ui::AlRewardProgressTrayProc},
+    {GP_CHILD_TRAY_UPDATE, Ui::AlTrayUpdateProc},
+};
 constexpr uint32_t GROUND_DECAL_VALID_COLOUR = 0xFF6666E6;
 constexpr uint32_t GROUND_DECAL_INVALID_COLOUR = 0xFFFF0000;
 // How far around the eye decal cells are shown.
@@ -467,6 +479,10 @@ public:
         GpConversationSetProc(Ui::ConversationProc);
         // The agents' floaters over the world: names, health, selection.
         GameplaySetPanel(GP_CHILD_FLOATERS, Ui::AgentStatus::AsFloaterManagerProc);
+        // The alert trays: banners, the feedback line, announcements, the
+        // reward-progress cards and the update lines.
+        for (const auto& [code, proc] : ALERT_TRAYS)
+            GameplaySetPanel(code, proc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -478,6 +494,8 @@ public:
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
+        for (const auto& [code, proc] : ALERT_TRAYS)
+            GameplaySetPanel(code, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);
@@ -1165,6 +1183,21 @@ void Quit() {
     EvtPostQuitEvent();
 }
 void QuitFromMenu() { Ui::PromptManagerGet()->RequestQuit(); }
+// The exit prompt's character selection and log out.
+void LeaveToCharSelect() {
+    Line("Vl2: the game menu returns to character selection");
+    if (View::CContext* view = ViewContextGet())
+        view->ReturnToCharSelect();
+}
+void LogOutFromMenu() {
+    LoginClient::CContext* login = LoginClientGet();
+    if (!login || login->IsBusy())
+        return;
+    Line("Vl2: the game menu logs out");
+    login->Logout();
+}
+// The game menu's account button: the account's support page.
+void OpenAccountPage() { (void)UrlOpen(MAIN_GAMEPLAY_ACCOUNT_URL); }
 
 // The player queues for a match of the PvP service outside the world, and
 // no match of it is being played yet.
@@ -1191,9 +1224,17 @@ void MainGameplayInstall() {
         ScnDialogPanel menu;
         menu.proc = DlgVaraMenuProc;
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
+        // The soulbind confirmation the inventory's and the hero's item
+        // slots ask for.
+        ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{DlgItemSoulbindProc});
         DlgVaraMenuSetQuit(QuitFromMenu);
+        DlgVaraMenuHooks menuHooks;
+        menuHooks.accountPage = OpenAccountPage;
+        DlgVaraMenuSetHooks(menuHooks);
         Ui::PromptServices prompts;
         prompts.quit = Quit;
+        prompts.leaveVara = LeaveToCharSelect;
+        prompts.logOut = LogOutFromMenu;
         prompts.pvpMatchPending = PvpMatchPending;
         prompts.pendingContentId = [] { return MissionCliGetPendingMapId(); };
         prompts.sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
@@ -1229,6 +1270,7 @@ void MainGameplayUninstall() {
     if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
@@ -1236,6 +1278,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
+        DlgVaraMenuSetHooks({});
         if (std::exchange(s_offerPromptsListening, false))
             MissionCliRemoveNotify(&s_offerPrompts);
         Ui::PromptManagerGet()->SetServices({});

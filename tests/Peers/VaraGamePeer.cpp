@@ -443,6 +443,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool fought = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
     bool emoted = false;
+    bool alertsSent = false;
     const auto life = [&](uint8_t event, const char* what) {
         tick += 4;
         Say(std::string("the hero is ") + what);
@@ -724,6 +725,22 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 Say("the game server got the user request " + std::to_string(m.id) + " (" +
                     std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire) + " for user " +
                     VaraCharHex(m.Bytes(m.id == 309 ? 1 : 0)));
+                if (m.id == 309 && !alertsSent) {
+                    alertsSent = true;
+                    // What the alert trays show, once the squad invitation is
+                    // made (its chat lines come after the line the player
+                    // clicked): a banner, a red feedback line and two update
+                    // lines through the chat, the hero's level 2 (152) and the
+                    // harbour achievement's tier (95).
+                    Say("a chat banner, a feedback line, two update lines, level 2 and an achievement's tier sent");
+                    session.Send(
+                        GamePlayPeerChatLine(37, 19, u"", "", 0xFFFFFFFF, u"The harbour fair opens") +
+                        GamePlayPeerChatLine(GAME_PEER_CHAT_LOCAL, 8, u"", "", 0xFFFFFFFF, u"The gate is locked") +
+                        GamePlayPeerChatLine(15, 10, u"", "", 0xFFFFFFFF, u"Fishmarket") +
+                        GamePlayPeerChatLine(15, 10, u"", "", 0xFFFFFFFF, u"Lighthouse Steps") +
+                        MsgPeerWriter(152).Packed(HERO_AGENT).Byte(2).Bytes() +
+                        MsgPeerWriter(95).Packed(1).Byte(1).Byte(0).Bytes());
+                }
                 break;
             case CLI_CREATE_CHARACTER:
                 TakeCreate(session, m);

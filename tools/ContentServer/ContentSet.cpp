@@ -70,9 +70,40 @@ constexpr SetText SET_TEXTS[] = {
     {47160, u"Play"},
     {74286, u"World"},
     {48768, u"Back"},
+    // Character select: the information panel's lines (level, race and
+    // profession; progress), the races and professions, the list cells'
+    // tooltips, the deletion prompt and the play-time notice.
+    {59821, u"Level %num1% %str1% %str2%"},
+    {59823, u"Progress %num1%"},
+    {48155, u"Pellik"},
+    {46614, u"Grovak"},
+    {47238, u"Marren"},
+    {47538, u"Vessk"},
+    {47812, u"Thornel"},
+    {47839, u"Guardian"},
+    {46782, u"Warrior"},
+    {48914, u"Engineer"},
+    {47529, u"Ranger"},
+    {46906, u"Thief"},
+    {48987, u"Stormcaller"},
+    {46618, u"Illusionist"},
+    {48262, u"Necromancer"},
+    {394347, u"Reckoner"},
+    {619876, u"%str1%"},
+    {620706, u"An empty character slot"},
+    {615911, u"A reserved character slot"},
+    {48207, u"Type %str1% to delete this character."},
+    {49022, u"Cancel"},
     {48538, u"Next"},
     {46398, u"Skip"},
     {CONTENT_SET_PLAY_MAP_NAME_TEXT, u"Coast"},
+    // The alerts: the level banner, the update lines' wrapper, a completed
+    // achievement and the unlock headers.
+    {49298, u"Level up!"},
+    {49127, u"%str1%"},
+    {18943, u"Completed"},
+    {302902, u"Collection unlocked"},
+    {302963, u"Achievement unlocked"},
     // A chat line led by its speaker's link, and the speaker's link as a
     // whisper's sender or recipient.
     {CHAT_TEXT_LINKED_LINE, u"%str1%: %str2%"},

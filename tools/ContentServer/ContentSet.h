@@ -81,6 +81,9 @@ constexpr uint32_t CONTENT_SET_ICON_PELT = 291243;
 constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
+// The item-set achievement whose tier the game peer completes ("Harbour
+// Collection", one tier).
+constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;
 // The marker definition (content type 241, by uid) of the waypoint marker
 // the game peer places beside the hero: the Mend icon, 32 x 32, on the
 // world map's filter 0, pinned to the map's edge within 2000 units.

@@ -11,6 +11,7 @@
 #include "Services/File3/FileId.h"
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharSkillbar.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
@@ -162,6 +163,17 @@ bool AgreementFile(std::vector<ContentSetFile>* extra) {
     return written;
 }
 
+// The item-set achievement (kind 1) of one tier whose completion the game
+// peer announces.
+void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_ACHIEVEMENT, global, nullptr, 0, CONTENT_SET_ACHIEVEMENT_HARBOUR, u"Harbour Collection",
+        nullptr, CharAchieveSchema::RECORD_BYTES));
+    pack->SetU32(record + CharAchieveSchema::KIND, 1);
+    pack->SetU32(record + CharAchieveSchema::TIER_COUNT, 1);
+}
+
 void FillSkills(CContentPackBuilder* pack) {
     using namespace ContentSchema;
     using Candidate = CContentPackBuilder::PaletteCandidate;
@@ -206,6 +218,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillEmotes(pack, global);
     FillAccount(pack, global);
     FillSectors(pack, global);
+    FillAchievements(pack, global);
     FillMarkers(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);

@@ -11,7 +11,6 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Cinema/Content/CinContentKinds.h"
 #include "Engine/Gr/D3d9/Tok/TokText.h"
-#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Main/MainWorldMaterial.h"
 #include "tools/MapGen/MapGenArt.h"
@@ -55,12 +54,15 @@ inline bool MapGenVideoMaterialImage(TArray<uint8_t>* image, MainMaterialBlend b
     D3d9TokError error{};
     if (!D3d9TokAssemble(shader.c_str(), &pixel, &error))
         return false;
-    const uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
+    // The planes' coordinates only: the shader reads no colour, and the
+    // quads a video is drawn on carry none (a colour output would have the
+    // generator read a vertex colour that is not there at every start).
+    const uint32_t texGen[1] = {0};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
-    desc.texGenCount = 2;
+    desc.texGenCount = 1;
     desc.textureCount = textures;
     desc.blend = blend;
     desc.twoSided = true;

@@ -108,6 +108,7 @@ bool CLightModule::Import(IPackFile* pack) {
     }
     m_broadphase.Destroy();
     m_broadphase.Init(chunk->broadPhase.broadphaseDataCount, chunk->broadPhase.broadphaseData, chunk->maxBroadId, this);
+    m_broadphase.BeginPlacing();
     const Matrix43& placement = m_map ? m_map->GetTransform() : [] {
         static Matrix43 identity;
         identity.SetIdentity();
@@ -142,6 +143,7 @@ bool CLightModule::Import(IPackFile* pack) {
                                      {std::fabs(turned.x), std::fabs(turned.y), std::fabs(turned.z)});
         });
     }
+    m_broadphase.EndPlacing();
     pack->UnlockChunk(MAP_CHUNK_LGHT);
     m_flags |= FLAG_REQUERY;
     return true;

@@ -17,7 +17,17 @@ void CMapBroadphase::Init(unsigned bytes, const void* data, uint32_t highestId, 
     m_broadPhaseItems[0] = nullptr;
 }
 
+void CMapBroadphase::Flush() const {
+    if (!m_pending)
+        return;
+    CBpBatch* batch = m_pending;
+    m_pending = nullptr;
+    batch->Commit();
+}
+
 void CMapBroadphase::Destroy() {
+    Flush();
+    m_placing = false;
     if (m_query)
         m_query->Destroy();
     if (m_broadphase)
@@ -41,6 +51,13 @@ void CMapBroadphase::SetBox(uint32_t id, const BpRect& bounds) {
         return;  // not a number: the item stays out of every query
     if (m_broadphase->IsBox(id)) {
         m_broadphase->MoveBox(id, rect);
+        return;
+    }
+    if (m_placing) {
+        // A new item's id: neither a box nor pending (its slot was free).
+        if (!m_pending)
+            m_pending = m_broadphase->CreateBatch();
+        m_pending->AddBox(id, rect);
         return;
     }
     CBpBatch* batch = m_broadphase->CreateBatch();
@@ -80,6 +97,8 @@ uint16_t CMapBroadphase::AddItem(IMapBroadItem* item, const BpRect& bounds) {
 }
 
 void CMapBroadphase::UpdateItem(IMapBroadItem* item) {
+    // The item's box may still be pending: it moves once inserted.
+    Flush();
     BpRect bounds;
     item->GetBounds(&bounds);
     const uint16_t id = item->GetBroadId();
@@ -93,6 +112,7 @@ void CMapBroadphase::UpdateItem(IMapBroadItem* item) {
 void CMapBroadphase::RemoveItem(uint16_t id) {
     if (!id || id >= m_broadPhaseItems.Count() || !m_broadPhaseItems[id])
         return;
+    Flush();
     m_broadPhaseItems[id] = nullptr;
     if (m_broadphase->IsBox(id)) {
         CBpBatch* batch = m_broadphase->CreateBatch();
@@ -103,12 +123,14 @@ void CMapBroadphase::RemoveItem(uint16_t id) {
 }
 
 void CMapBroadphase::Query(const BpRect& rect) {
+    Flush();
     m_rect = rect;
     if (m_query && !MathRectIsEmpty(rect))
         m_query->SetRect(rect);
 }
 
 void CMapBroadphase::CopyIds(TArray<uint32_t>* ids) const {
+    Flush();
     if (m_query)
         m_query->CopyIds(ids);
 }

@@ -49,6 +49,16 @@ public:
     // Takes the item out; its id goes to the next AddItem.
     void RemoveItem(uint16_t id);
 
+    // Between these, the boxes made for new items (PlaceItem, AddItem) go
+    // into one batch, inserted at EndPlacing or before anything else reads
+    // or changes the boxes: a load that places every item of a map sorts
+    // their boxes once rather than merging each one into all the others.
+    void BeginPlacing() { m_placing = true; }
+    void EndPlacing() {
+        Flush();
+        m_placing = false;
+    }
+
     // Moves the query; enters and leaves are reported to the notify object.
     void Query(const BpRect& rect);
     // The ids now inside the query.
@@ -57,15 +67,23 @@ public:
         return id < m_broadPhaseItems.Count() ? m_broadPhaseItems[id] : nullptr;
     }
     const BpRect& GetQueryRect() const { return m_rect; }
-    const IBroadphase* GetBroadphase() const { return m_broadphase; }
+    const IBroadphase* GetBroadphase() const {
+        Flush();
+        return m_broadphase;
+    }
 
 private:
     static BpRect Grown(const BpRect& bounds);
     void SetBox(uint32_t id, const BpRect& bounds);
+    // Inserts the boxes placed since BeginPlacing.
+    void Flush() const;
 
     BpRect m_rect = {0, 0, 0, 0};
     IBroadphase* m_broadphase = nullptr;
     IBpTrackingQuery* m_query = nullptr;
     TArray<uint32_t> m_freeIds;
     TArray<IMapBroadItem*> m_broadPhaseItems;
+    bool m_placing = false;
+    // The boxes placed and not inserted yet (while placing).
+    mutable CBpBatch* m_pending = nullptr;
 };

@@ -575,6 +575,7 @@ bool MapPropContext::Import(IPackFile* pack) {
     m_broadphase.Destroy();
     m_broadphase.Init(chunk->broadPhase.broadphaseDataCount, chunk->broadPhase.broadphaseData,
                       std::max(records, highest), this);
+    m_broadphase.BeginPlacing();
 
     const Matrix43& placement = PropPlacement(m_map);
     auto takenGuid = [this](uint64_t guid) {
@@ -651,6 +652,7 @@ bool MapPropContext::Import(IPackFile* pack) {
         for (uint32_t k = 0; k < record.origGuidCount; ++k)
             m_instanceByOrigGuid[prop->GetCopyGuid(k)] = guid;
     }
+    m_broadphase.EndPlacing();
     pack->UnlockChunk(MAP_CHUNK_PRP2);
     m_flags |= FLAG_REQUERY;
     return true;

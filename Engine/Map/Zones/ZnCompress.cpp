@@ -57,3 +57,19 @@ bool MapZone::ReadRow(uint32_t row, uint32_t startX, uint32_t endX, uint8_t* out
     }
     return true;
 }
+
+bool MapZone::RowRunsCover(uint32_t row, uint32_t width) const {
+    const unsigned byteCount = m_bytes.Count();
+    const uint8_t* bytes = m_bytes.Data();
+    const uint64_t first = 2 * uint64_t{m_encode[row].index};
+    const uint32_t offset = m_encode[row].offset;
+    // The first run counts only the cells past the earlier rows'.
+    uint64_t covered = 0;
+    for (uint64_t i = 0; covered < width; i += 2) {
+        if (first + i + 1 >= byteCount)
+            return false;
+        const uint32_t c = bytes[first + i];
+        covered += i == 0 ? (c >= offset ? c - offset : 0) : c;
+    }
+    return true;
+}

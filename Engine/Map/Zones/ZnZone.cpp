@@ -70,12 +70,10 @@ bool MapZone::CheckRows() {
     }
     DATA_CHECK(m_encode.Count() == height, false, "zon2: zone %u encodes %u rows of %u", m_id, m_encode.Count(),
                height);
-    TArray<uint8_t> row;
-    row.SetCount(width);
     for (uint32_t r = 0; r < height; ++r) {
         DATA_CHECK(2 * uint64_t{m_encode[r].index} < m_bytes.Count() || width == 0, false,
                    "zon2: zone %u row %u starts past its runs", m_id, r);
-        DATA_CHECK(ReadRow(r, 0, width, row.Data()), false, "zon2: zone %u row %u ends past its runs", m_id, r);
+        DATA_CHECK(RowRunsCover(r, width), false, "zon2: zone %u row %u ends past its runs", m_id, r);
     }
     return true;
 }

@@ -85,6 +85,9 @@ public:
 
 private:
     bool CheckRows();
+    // Whether an encoded row's runs cover its width before they run out:
+    // ReadRow of the whole row without writing it.
+    bool RowRunsCover(uint32_t row, uint32_t width) const;
     bool CheckCollide();
 
     uint32_t m_id = 0;

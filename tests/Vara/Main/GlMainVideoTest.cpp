@@ -31,7 +31,9 @@
 #include "Engine/Cinema/Content/CinContentKinds.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Font/FontContext.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"
+#include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/PostProc/PostProc.h"
 #include "Services/File3/FileId.h"
@@ -42,6 +44,7 @@
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tests/Engine/Model/Scene/ModelSceneGlDevice.h"
 #include "tests/Engine/Video/VideoTestEncode.h"
+#include "Vara/Main/MainDeviceCache.h"
 #include "tools/MapGen/MapGenVideoArt.h"
 
 namespace {
@@ -139,6 +142,7 @@ TEST_F(GlMainVideo, TheCinematicsVideoDrawsItsPictureInItsColours) {
     }
     ASSERT_EQ(scene->GetState(), Cinema::SCENE_STATE_READY);
     scene->Play(0);
+    const uint64_t generatedBefore = Dx9VertexShaderCacheGenerationsAll();
     // Frames until the material file has loaded and the video's pictures
     // come (its decode runs on the kit's thread, on the clock).
     Cinema::RenderCounts counts = {};
@@ -162,6 +166,15 @@ TEST_F(GlMainVideo, TheCinematicsVideoDrawsItsPictureInItsColours) {
         ThreadSleep(40);
     }
     EXPECT_EQ(counts.videos, 1u);
+    // The vertex shader the video drew with was generated cleanly, so the
+    // device cache keeps it and the next start makes it before its first
+    // frame (one that read a vertex colour the quad lacks was generated
+    // again at every start).
+    const uint64_t generated = Dx9VertexShaderCacheGenerationsAll() - generatedBefore;
+    EXPECT_GE(generated, 1u);
+    TArray<uint8_t> cache(256);
+    GrDeviceShaderCacheSave(&cache);
+    EXPECT_GE(MainDeviceCacheKeys(cache.Data(), cache.Count()), generated);
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-video-frame.png", 3,
                                   0.0, "/tmp/vl-gl-video-frame-seen.png"));
     // Away from the edges of the ramp's steps, the picture's own colours.

@@ -279,10 +279,10 @@ const std::string& DefaultRoadOutput() {
     return out;
 }
 
-// The tour's clicks, dialogs and its drag on the character list sound as a
-// player hears them: the controls cue the interface script and the drag
-// sends its sound group's events, which the end's line counts.
-TEST(MainPlayScenesTest, TheToursClicksDialogsAndDragSoundThroughTheAudio) {
+// The tour's clicks and dialogs sound as a player hears them: the controls
+// cue the interface script and the character list sends its sound group's
+// events for the characters clicked in it, which the end's line counts.
+TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAudio) {
     const std::string& out = DefaultRoadOutput();
     const size_t at = out.find("Vl2: interface sounds: ");
     ASSERT_NE(at, std::string::npos) << out;
@@ -291,7 +291,7 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndDragSoundThroughTheAudio) {
                           &cued, &events),
               2);
     EXPECT_GT(cued, 0u);
-    EXPECT_GE(events, 2u) << "the drag's pick-up and its drop";
+    EXPECT_GE(events, 2u) << "the list's two selections by a click";
 }
 
 // The run command's tour (tools/tour.txt, played as a player's input)
@@ -377,6 +377,30 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   {"vl2-login-server: the game server posts the quay's notice\n",
                                    "Vl2: alert 1 added: type 9, group 5, \"Coast Quay\"\n",
                                    "Vl2: alert 2 added: type 31, group 0, \"The tide is in\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The alerts the game server sends on the squad invitation reach their
+    // trays: the chat's banner shown (and so dismissed) at once, the level's
+    // after it has gone, the feedback and update lines at once, the
+    // achievement's card when it expires.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 2 dismissed: type 31, group 0, \"The tide is in\"\n",
+                                   "Vl2: alert 3 added: type 33, group 0, \"The harbour fair opens\"\n",
+                                   "Vl2: alert 3 dismissed: type 33, group 0, \"The harbour fair opens\"\n",
+                                   "Vl2: alert 4 added: type 5, group 1, \"The gate is locked\"\n",
+                                   "Vl2: alert 4 dismissed: type 5, group 1, \"The gate is locked\"\n",
+                                   "Vl2: alert 5 dismissed: type 9, group 5, \"Fishmarket\"\n",
+                                   "Vl2: alert 6 dismissed: type 9, group 5, \"Lighthouse Steps\"\n",
+                                   "Vl2: alert 7 added: type 13, group 0, \"\"\n",
+                                   "Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 7 dismissed: type 13, group 0, \"\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 8 dismissed: type 0, group 3, \"Harbour Collection\"\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
@@ -1889,13 +1913,13 @@ TestImage TextInk(const TestImage& image) {
 
 // The interface draws in the font the font context loads: with the
 // generated content's font definition (DejaVu Serif glyph files, the
-// built-in font being DejaVu Sans) the character-select screen's list of
-// characters is set in the serif face. The golden is the ink of that list's
-// corner of the screen read back (Hero, selected and underlined, above
-// Ilsa; the stone platform the selected character stands on may be behind
-// it, shifting a few edge pixels of the glyphs: 2% of the pixels may
-// differ); the ink of the same corner of the built-in font's screen differs
-// from it.
+// built-in font being DejaVu Sans) the character-select screen's
+// information panel is set in the serif face. The golden is the ink of that
+// panel's corner of the screen read back (the selected Hero's name above
+// the lines of his level, race and profession and of his progress; the
+// stone platform the selected character stands on may be behind it,
+// shifting a few edge pixels of the glyphs: 2% of the pixels may differ);
+// the ink of the same corner of the built-in font's screen differs from it.
 TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheContent) {
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/fonts.png";
@@ -1922,8 +1946,9 @@ TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheConte
     TestImage image, builtin;
     ASSERT_TRUE(TestReadPng(select, &image));
     ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", &builtin));
-    // The list of characters at the lower middle of the 1024 x 768 screen.
-    constexpr int LEFT = 384, TOP = 656, WIDTH = 160, HEIGHT = 104;
+    // The information panel's texts at the lower left of the 1024 x 768
+    // screen.
+    constexpr int LEFT = 48, TOP = 444, WIDTH = 320, HEIGHT = 112;
     const TestImage list = TextInk(image.Crop(LEFT, TOP, WIDTH, HEIGHT));
     ASSERT_EQ(list.width, WIDTH);
     EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.02,

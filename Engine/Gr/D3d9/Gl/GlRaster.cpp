@@ -457,6 +457,7 @@ void CGlRaster::ReadSurface(CNullSurface* surface) {
     NullImage& image = surface->Image();
     GlObjectData* data = SurfaceTexture(surface);
     image.hostStale = false;
+    image.uniformLowByte = -1;
     if (!data->name || data->samples || data->format->compressed || data->format->convert != GlConvert::None ||
         !image.bytes.Count())
         return;

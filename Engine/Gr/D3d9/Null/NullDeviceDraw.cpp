@@ -3,7 +3,9 @@
 // copies) is what it asked for; draws check the bindings they are given,
 // count, bring managed textures up to date and draw nothing.
 
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 #include "Core/Basics/Str.h"
@@ -123,9 +125,11 @@ bool DepthBits(D3DFORMAT format, float z, uint32_t stencil, bool writeDepth, boo
 }
 
 // Writes one pixel value over a run of pixels at what a memset of those
-// bytes costs: a byte pattern through memset itself, other values through
-// copies of a block of the pattern that stays in the first-level cache
-// (the block's size is a multiple of every pixel size, 1 to 16 bytes).
+// bytes costs: a byte pattern through memset itself, a 4-byte pixel through
+// the C library's 4-byte fill (wmemset, as fast as memset where the wide
+// character is 4 bytes), other values through copies of a block of the
+// pattern that stays in the first-level cache (the block's size is a
+// multiple of every pixel size, 1 to 16 bytes).
 void FillPixels(uint8_t* to, const uint8_t* pixel, uint32_t pixelBytes, size_t count) {
     const size_t total = count * pixelBytes;
     bool sameBytes = true;
@@ -134,6 +138,14 @@ void FillPixels(uint8_t* to, const uint8_t* pixel, uint32_t pixelBytes, size_t c
     if (sameBytes) {
         std::memset(to, pixel[0], total);
         return;
+    }
+    if constexpr (sizeof(wchar_t) == 4 && alignof(wchar_t) <= 4) {
+        if (pixelBytes == 4 && reinterpret_cast<uintptr_t>(to) % alignof(wchar_t) == 0) {
+            wchar_t value;
+            std::memcpy(&value, pixel, sizeof value);
+            std::wmemset(reinterpret_cast<wchar_t*>(to), value, count);
+            return;
+        }
     }
     constexpr size_t BLOCK = 4096;
     alignas(64) uint8_t block[BLOCK];
@@ -187,6 +199,7 @@ void MergeDepthHalves(uint8_t* to, uint16_t value, uint16_t keep, size_t count) 
 struct Region {
     int32_t left, top, right, bottom;
     bool Empty() const { return left >= right || top >= bottom; }
+    bool operator==(const Region&) const = default;
     Region Cut(const Region& other) const {
         return Region{left > other.left ? left : other.left, top > other.top ? top : other.top,
                       right < other.right ? right : other.right, bottom < other.bottom ? bottom : other.bottom};
@@ -296,6 +309,25 @@ void CNullDevice::ClearSurface(CNullSurface* surface, uint32_t count, const D3DR
                        &keep) ||
             (size != 2 && size != 4))
             return;
+        if (size == 4) {
+            // The byte kept is the same in every pixel: whole pixels are written.
+            if (keep == 0xFFu && image.uniformLowByte >= 0) {
+                depthValue |= static_cast<uint32_t>(image.uniformLowByte);
+                keep = 0;
+            }
+            // What the low byte holds after this clear.
+            if (!(keep & 0xFFu)) {
+                const Region all{0, 0, static_cast<int32_t>(image.width), static_cast<int32_t>(image.height)};
+                bool whole = area == all && !count;
+                for (uint32_t r = 0; r < count && !whole && area == all; ++r)
+                    whole = area.Cut(Region{rects[r].x1, rects[r].y1, rects[r].x2, rects[r].y2}) == all;
+                const int32_t written = static_cast<int32_t>(depthValue & 0xFFu);
+                if (whole)
+                    image.uniformLowByte = written;
+                else if (image.uniformLowByte != written)
+                    image.uniformLowByte = -1;
+            }
+        }
         const uint16_t low = static_cast<uint16_t>(depthValue);
         if (size == 2)
             std::memcpy(pixel, &low, 2);
@@ -399,7 +431,9 @@ D3d9Result CNullDevice::StretchRect(IDirect3DSurface9* source, const D3d9Rect* s
         NullImage& dst = to->Image();
         if (whole) {
             std::memcpy(dst.bytes.Data(), src.bytes.Data(), dst.bytes.Count());
+            dst.uniformLowByte = src.uniformLowByte;
         } else {
+            dst.uniformLowByte = -1;
             const int32_t w = b.right - b.left, h = b.bottom - b.top;
             const int32_t sw = a.right - a.left, sh = a.bottom - a.top;
             for (int32_t y = 0; y < h; ++y) {

@@ -138,6 +138,8 @@ bool NullImage::Allocate(D3DFORMAT imageFormat, uint32_t imageWidth, uint32_t im
         return false;
     pitch = static_cast<uint32_t>(rowBytes);
     slicePitch = static_cast<uint32_t>(rowBytes * blocksHigh);
+    // New bytes are zeros; bytes kept from before are whatever they were.
+    uniformLowByte = bytes.Count() ? -1 : 0;
     bytes.SetCount(static_cast<unsigned>(total));
     return true;
 }

@@ -57,6 +57,12 @@ struct NullImage {
     // was made, or the GPU drew since the host bytes were brought up to date.
     bool gpuStale = true;
     bool hostStale = false;
+    // The low byte every pixel of a 32-bit depth image holds (its stencil,
+    // or the unused byte of D24X8) when they all hold the same, else -1: a
+    // depth-only clear then writes whole pixels instead of reading each to
+    // keep that byte. Only clears and whole copies write these images here
+    // (depth surfaces cannot be locked); what writes them otherwise sets -1.
+    int32_t uniformLowByte = -1;
 
     bool Allocate(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth);
     // Byte offset of pixel (x, y, z); x and y on block boundaries.

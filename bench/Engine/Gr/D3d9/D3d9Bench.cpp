@@ -178,8 +178,10 @@ void MemsetFrame(benchmark::State& state) {
 }
 
 // A depth-only clear, as a frame's passes make them: the stencil of every
-// pixel is kept, so each word is read and written; against a memcpy of as
-// many bytes (one read and one write of each).
+// pixel is kept. Against a memcpy of as many bytes (one read and one write
+// of each, what keeping it by reading each pixel costs), and against a
+// memset of them (what a clear of that size costs in memory: the stencil
+// here is one value over the surface, as the frames leave it).
 void NullClearDepth(benchmark::State& state) {
     NullRig rig(false, CLEAR_WIDTH, CLEAR_HEIGHT);
     float z = 0;
@@ -194,6 +196,16 @@ void CopyDepth(benchmark::State& state) {
     std::vector<uint8_t> depth(static_cast<size_t>(CLEAR_WIDTH) * CLEAR_HEIGHT * 4), other(depth.size(), 1);
     for (auto _ : state) {
         std::memcpy(depth.data(), other.data(), depth.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(depth.size()) * state.iterations());
+}
+
+void MemsetDepth(benchmark::State& state) {
+    std::vector<uint8_t> depth(static_cast<size_t>(CLEAR_WIDTH) * CLEAR_HEIGHT * 4);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        std::memset(depth.data(), ++value, depth.size());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(depth.size()) * state.iterations());
@@ -216,3 +228,5 @@ BENCHMARK(NullClearFrame)->Name("D3d9Null/ClearFrameVsMemset/Vl");
 BENCHMARK(MemsetFrame)->Name("D3d9Null/ClearFrameVsMemset/Peer");
 BENCHMARK(NullClearDepth)->Name("D3d9Null/ClearDepthKeepStencilVsMemcpy/Vl");
 BENCHMARK(CopyDepth)->Name("D3d9Null/ClearDepthKeepStencilVsMemcpy/Peer");
+BENCHMARK(NullClearDepth)->Name("D3d9Null/ClearDepthKeepStencilVsMemset/Vl");
+BENCHMARK(MemsetDepth)->Name("D3d9Null/ClearDepthKeepStencilVsMemset/Peer");

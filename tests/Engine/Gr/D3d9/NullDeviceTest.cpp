@@ -559,6 +559,74 @@ TEST_F(NullDevice, ClearsWriteTheirValueOnlyInsideTheirRectangle) {
     }
 }
 
+// A depth-only clear writes whole pixels while every pixel's stencil is the
+// same: each way a stencil comes to differ between pixels (a clear of part
+// of the surface, under a smaller viewport or a scissor, a copy of such a
+// surface) must make the next depth-only clear keep each pixel's own.
+TEST_F(NullDevice, ADepthOnlyClearKeepsEachPixelsStencilHoweverItWasWritten) {
+    const D3DRECT part{2, 1, 20, 3};  // inside the 37 x 5 surface
+    const D3DVIEWPORT9 partView{2, 1, 18, 2, 0.0f, 1.0f};
+    const D3DVIEWPORT9 whole{0, 0, 37, 5, 0.0f, 1.0f};
+    enum Way { RECT, VIEWPORT, SCISSOR, COPY };
+    for (const Way way : {RECT, VIEWPORT, SCISSOR, COPY}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        auto make = [&](IDirect3DSurface9** out) {
+            ASSERT_EQ(m_device->CreateDepthStencilSurface(37, 5, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, 0, out),
+                      D3D_OK);
+        };
+        IDirect3DSurface9* made = nullptr;
+        make(&made);
+        TRef<IDirect3DSurface9> target = TRef<IDirect3DSurface9>::Adopt(made);
+        ASSERT_EQ(m_device->SetDepthStencilSurface(target.Get()), D3D_OK);
+        ASSERT_EQ(m_device->SetViewport(&whole), D3D_OK);
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x5A), D3D_OK);
+        TRef<IDirect3DSurface9> mixed;
+        if (way == COPY) {
+            make(&made);
+            mixed = TRef<IDirect3DSurface9>::Adopt(made);
+            ASSERT_EQ(m_device->SetDepthStencilSurface(mixed.Get()), D3D_OK);
+            ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x5A), D3D_OK);
+        }
+        switch (way) {
+        case RECT:
+        case COPY:
+            ASSERT_EQ(m_device->Clear(1, &part, D3DCLEAR_STENCIL, 0, 1.0f, 0x22), D3D_OK);
+            break;
+        case VIEWPORT:
+            ASSERT_EQ(m_device->SetViewport(&partView), D3D_OK);
+            ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0x22), D3D_OK);
+            ASSERT_EQ(m_device->SetViewport(&whole), D3D_OK);
+            break;
+        case SCISSOR: {
+            const D3d9Rect scissor{part.x1, part.y1, part.x2, part.y2};
+            ASSERT_EQ(m_device->SetScissorRect(&scissor), D3D_OK);
+            ASSERT_EQ(m_device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1), D3D_OK);
+            ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0x22), D3D_OK);
+            ASSERT_EQ(m_device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0), D3D_OK);
+            break;
+        }
+        }
+        if (way == COPY) {
+            ASSERT_EQ(m_device->StretchRect(mixed.Get(), nullptr, target.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+            ASSERT_EQ(m_device->SetDepthStencilSurface(target.Get()), D3D_OK);
+        }
+        // Twice: the first clear must not leave the surface taken for uniform.
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+        const NullImage& bits = dynamic_cast<CNullSurface*>(target.Get())->Image();
+        unsigned wrong = 0;
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 37; ++x) {
+                const bool inside = x >= part.x1 && x < part.x2 && y >= part.y1 && y < part.y2;
+                uint32_t value;
+                std::memcpy(&value,
+                            bits.bytes.Data() + bits.Offset(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0), 4);
+                wrong += value != (inside ? 0xFFFFFF22u : 0xFFFFFF5Au);
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 // A viewport must fit the first render target bound now, not the back buffer.
 TEST_F(NullDevice, ViewportsMustFitTheBoundTarget) {
     IDirect3DSurface9* backBuffer = nullptr;

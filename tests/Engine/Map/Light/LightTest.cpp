@@ -204,6 +204,49 @@ TEST(LightBroadphaseTest, ARemovedItemsIdGoesToTheNextItem) {
     EXPECT_FALSE(broadphase.PlaceItem(&items[0], 2));  // taken
 }
 
+// A load places its items in one batch: what is read or changed while the
+// batch is open sees the boxes placed before, as one box at a time would.
+TEST(LightBroadphaseTest, ItemsPlacedInOneBatchAreFoundMovedAndRemovedAsOneByOne) {
+    struct Item final : IMapBroadItem {
+        uint16_t id = 0;
+        BpRect bounds = {0, 0, 0, 0};
+        uint16_t GetBroadId() const override { return id; }
+        void SetBroadId(uint16_t v) override { id = v; }
+        void GetBounds(BpRect* b) const override { *b = bounds; }
+    } items[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = 10.0f * static_cast<float>(i);
+        items[i].bounds = {x, 0, x + 5, 5};
+    }
+    CMapBroadphase broadphase;
+    broadphase.Init(0, nullptr, 8, nullptr);
+    broadphase.BeginPlacing();
+    ASSERT_TRUE(broadphase.PlaceItem(&items[0], 3));
+    ASSERT_TRUE(broadphase.PlaceItem(&items[1], 5));
+    broadphase.UpdateItem(&items[2]);  // no id: one past the table
+    EXPECT_EQ(items[2].id, 9);
+    // Moved while pending: found where it went.
+    items[0].id = 3;
+    items[0].bounds = {100, 0, 105, 5};
+    broadphase.UpdateItem(&items[0]);
+    ASSERT_TRUE(broadphase.PlaceItem(&items[3], 7));
+    broadphase.RemoveItem(7);  // removed while pending
+    broadphase.Query({-1, -1, 200, 6});
+    TArray<uint32_t> ids;
+    broadphase.CopyIds(&ids);
+    std::vector<uint32_t> found(ids.begin(), ids.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, std::vector<uint32_t>({3, 5, 9}));
+    EXPECT_EQ(broadphase.GetBroadphase()->GetBox(3).rect.x0, 100.0f);
+    broadphase.EndPlacing();
+    broadphase.Query({-1, -1, 50, 6});
+    ids.Clear();
+    broadphase.CopyIds(&ids);
+    found.assign(ids.begin(), ids.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, std::vector<uint32_t>({5, 9}));
+}
+
 TEST(LightRulesTest, FlagsAndCurveTypesTranslate) {
     struct Case {
         uint32_t record, flags;
