@@ -75,10 +75,13 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
-#include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
+#include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
@@ -113,10 +116,15 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
     void DialogOpened(uint32_t dialogId) override {
         if (const char* name = Name(dialogId))
             ConsoleLine(CONSOLE_OUT, "Vl2: %s opens", name);
+        // The gameplay scene shows the window buttons with its game menu.
+        if (dialogId == MAIN_GAMEPLAY_MENU_DIALOG)
+            GameplaySceneEvent(GameplayEvent{GP_EVENT_DIALOG, dialogId, 1, 0, nullptr});
     }
     void DialogClosed(uint32_t dialogId) override {
         if (const char* name = Name(dialogId))
             ConsoleLine(CONSOLE_OUT, "Vl2: %s closes", name);
+        if (dialogId == MAIN_GAMEPLAY_MENU_DIALOG)
+            GameplaySceneEvent(GameplayEvent{GP_EVENT_DIALOG, dialogId, 0, 0, nullptr});
     }
 };
 CDialogLog s_dialogLog;
@@ -468,10 +476,13 @@ public:
         envs.agentDebug = true;
         GpHostedInstall(envs);
         GameplaySetGame(this);
-        // The skill bar at the bottom of the screen (its clicks use the
-        // selected agent as the keys do) and the cast bar above it.
-        GameplaySetPanel(GP_CHILD_HUD, Ui::SbHudBarProc);
+        // The combat HUD at the bottom of the screen: the skill bar (its
+        // clicks use the selected agent as the keys do) about the health
+        // orb and endurance arc, the experience bar; the cast bar above it.
+        GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
+        // The interact prompt names what the interact key would do.
+        GameplaySetPanel(GP_CHILD_INTERACT, Ui::InteractButtonProc);
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         // The chat window is the screen's child 10.
         GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
@@ -483,6 +494,10 @@ public:
         // reward-progress cards and the update lines.
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, proc);
+        // The world map (M, the pad's Back).
+        GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
+        // Quit, leave the full screen and minimise, with the game menu.
+        GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -491,11 +506,14 @@ public:
         Ui::SkillbarSetSelection(nullptr);
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
+        GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
+        GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
+        GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);

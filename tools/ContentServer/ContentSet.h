@@ -46,6 +46,8 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, b
 // default map file, the map-metadata pack with the map's type and the map
 // table naming the map's file, as extra files of a build.
 constexpr uint32_t CONTENT_SET_PLAY_MAP_ID = 10;
+// The played map's neighbours on its continent.
+constexpr uint32_t CONTENT_SET_FENS_MAP_ID = 41, CONTENT_SET_HEIGHTS_MAP_ID = 42;
 // The played map's name in the language pack ("Coast").
 constexpr uint32_t CONTENT_SET_PLAY_MAP_NAME_TEXT = 61234;
 // A public map (type 5): open to explore, no PvP game, no instance. The map

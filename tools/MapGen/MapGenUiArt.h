@@ -93,6 +93,32 @@ enum class MapGenUiLook : uint8_t {
     CONV_TIMER_GROOVE,
     CONV_TIMER_FILL,
     PORTRAIT_MILLER,
+    // The combat HUD's (MapGenUiHudArt.h), kept last: the looks from
+    // HUD_BAR on are drawn there.
+    HUD_BAR,
+    HUD_BACKDROP,
+    HUD_GLOW,
+    HUD_ORB_BASE,
+    HUD_ORB_FILL,
+    HUD_ORB_MASK,
+    HUD_ORB_ORDER,
+    HUD_ARC_BACK,
+    HUD_ARC_FILL,
+    HUD_PROMPT,
+    HUD_PROMPT_HOVER,
+    HUD_DEATH_PENALTY,
+    HUD_DIGIT_0,
+    HUD_DIGIT_1,
+    HUD_DIGIT_2,
+    HUD_DIGIT_3,
+    HUD_DIGIT_4,
+    HUD_DIGIT_5,
+    HUD_DIGIT_6,
+    HUD_DIGIT_7,
+    HUD_DIGIT_8,
+    HUD_DIGIT_9,
+    HUD_HEART,
+    HUD_EMBLEM,
 };
 
 struct MapGenUiPiece {
@@ -101,12 +127,16 @@ struct MapGenUiPiece {
     MapGenUiLook look;
 };
 
+#include "tools/MapGen/MapGenUiHudArt.h"
+
 // The texel of a look at (u, v) in [0, 1], v down; 0xAARRGGBB.
 inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
     const float grain = noise.Fractal(u, v, 8, 4);
     const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
     const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
     const float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
+    if (look >= MapGenUiLook::HUD_BAR)
+        return MapGenUiHudTexel(look, u, v, noise);
     switch (look) {
         case MapGenUiLook::BUTTON: {
             const float rim = edge < 0.04f ? 0.35f : edge < 0.09f ? 0.8f : 1.0f;
@@ -203,6 +233,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float rim = std::fabs(a - 0.5f) > half - 0.06f || b < 0.16f ? 0.55f : 1.0f;
             return MapGenArgb(rim, rim, rim, inside);
         }
+        default:
+            break;
         case MapGenUiLook::RING: {
             const float a = std::fmax(0.0f, 1 - std::fabs(r - 0.72f) * 8);
             const float angle = std::atan2(dy, dx) / 6.2831853f + 0.5f;
@@ -763,6 +795,7 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197442, 256, 32, L::BUTTON});
     for (uint32_t id = 197490; id <= 197495; ++id)
         pieces.push_back({id, 32, 32, L::ICON});
+    MapGenUiHudPieces(&pieces);
     return pieces;
 }
 

@@ -477,7 +477,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     for (const char* once : {"character 50 is downed;", "character 50 is defeated;", "character 50 is revived;"})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
     // The interface's combat record hears the fight: the hero's strike on
-    // the Wolf, its down and its defeat, each once.
+    // the Wolf, its down and its defeat, and the health its revival gives
+    // back, each once.
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: the hero is down\n", "Vl2: combat: downed of agent 0 on agent 50 (0, 0)\n",
                            "vl2-login-server: the hero is defeated\n",
@@ -487,11 +488,15 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
         << missing << "\n" << out;
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: the Wolf is hit by the hero\n",
-                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)\n"},
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)\n",
+                           "vl2-login-server: the hero heals 200 (186), its endurance refills (175), death penalty "
+                           "level 1 (168)\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 50 (200, 0)\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
-    for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ", "Vl2: combat: health_adjustment "})
+    for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ", "Vl2: combat: health_adjustment of agent 50 on agent 51 ",
+                             "Vl2: combat: health_adjustment of agent 50 on agent 50 "})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 
     // A tour of the caller's own, without the creation and the cinematics.
@@ -1325,9 +1330,10 @@ TEST(MainPlayRoadTest, TheGameServersClockPutsTheWorldInDaylightOrAtNight) {
         EXPECT_NE(run.service.find("the world clock at "), std::string::npos) << c.what << "\n" << run.service;
         TestImage image;
         ASSERT_TRUE(TestReadPng(shot, &image)) << c.what << "\n" << run.out;
+        // The ground between the middle and the combat HUD along the bottom.
         double sum = 0;
         int count = 0;
-        for (int y = image.height * 2 / 3; y < image.height; ++y)
+        for (int y = image.height / 2; y < image.height * 2 / 3; ++y)
             for (int x = 0; x < image.width; ++x, ++count) {
                 const uint8_t* p = image.At(x, y);
                 sum += (p[0] + p[1] + p[2]) / 3.0;
