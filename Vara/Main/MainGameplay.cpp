@@ -78,6 +78,8 @@
 #include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
+#include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
@@ -490,6 +492,10 @@ public:
         GpConversationSetProc(Ui::ConversationProc);
         // The agents' floaters over the world: names, health, selection.
         GameplaySetPanel(GP_CHILD_FLOATERS, Ui::AgentStatus::AsFloaterManagerProc);
+        // The target's frame at the top of the screen; the screen edges'
+        // trims.
+        GameplaySetPanel(GP_CHILD_NAMES, Ui::AgentStatus::AsTargetHostProc);
+        GpWorldTrimmingSetProcs(Ui::GpnWorldTrimmingProc, Ui::GpnDamageTrimmingProc);
         // The alert trays: banners, the feedback line, announcements, the
         // reward-progress cards and the update lines.
         for (const auto& [code, proc] : ALERT_TRAYS)
@@ -510,6 +516,8 @@ public:
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
+        GameplaySetPanel(GP_CHILD_NAMES, nullptr);
+        GpWorldTrimmingSetProcs(nullptr, nullptr);
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);

@@ -31,3 +31,20 @@ inline std::string GamePlayPeerHealthChange(uint16_t target, float delta, uint32
         .Packed(source)
         .Bytes();
 }
+
+// A buff of the skill applied to the agent by the source (message 536: the
+// agent, the source, the skill, the buff's id, its duration, no input byte,
+// active), and one taken off again (539).
+inline std::string GamePlayPeerBuff(uint32_t agent, uint32_t source, uint32_t skill, uint32_t buffId,
+                                    uint32_t durationMs) {
+    return MsgPeerWriter(536).Packed(agent).Packed(source).Packed(skill).Packed(buffId).Packed(durationMs).Byte(0).Byte(1).Bytes();
+}
+inline std::string GamePlayPeerBuffRemoved(uint32_t agent, uint32_t buffId) {
+    return MsgPeerWriter(539).Packed(agent).Packed(0).Packed(buffId).Bytes();
+}
+
+// The character's break bar (message 133): its value (1 whole, 0 broken),
+// kind 0 and the state word (0 intact, 2 broken).
+inline std::string GamePlayPeerBreakBar(uint32_t agent, float value, uint32_t state) {
+    return MsgPeerWriter(133).Packed(agent).Dword(std::bit_cast<uint32_t>(value)).Byte(0).Packed(state).Bytes();
+}

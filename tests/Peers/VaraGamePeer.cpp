@@ -609,6 +609,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     " (186) and half its endurance is spent (175)");
                 session.Send(GamePlayPeerHealthChange(HERO_AGENT, -GAME_PEER_BITE, OTHER_AGENT) +
                              MsgPeerWriter(175).Packed(HERO_AGENT).Packed(50).Bytes());
+                // The strike breaks the Wolf's bar.
+                Say("the Wolf's break bar is broken");
+                session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.0f, 2));
                 life(GAME_PEER_EVENT_DOWNED, "down");
                 // The hit reds the player's screen.
                 const float heroPoint[3] = {heroAt[0], heroAt[1], MapGenGroundHeight(heroAt[0], heroAt[1])};
@@ -649,6 +652,18 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerGroundItemMessages());
                     Say("Wolf stunned by the hero");
                     session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
+                    // The Wolf's break bar, whole; three stacks of Bleeding
+                    // and one of Might on it (the hero's own come with the
+                    // fight: a buff on the player's character puts its
+                    // interface in combat).
+                    Say("the Wolf's break bar and buffs on the Wolf sent");
+                    {
+                        std::string buffs = GamePlayPeerBreakBar(OTHER_AGENT, 1.0f, 0);
+                        for (uint32_t id = 9001; id <= 9003; ++id)
+                            buffs += GamePlayPeerBuff(OTHER_AGENT, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, id, 20000);
+                        buffs += GamePlayPeerBuff(OTHER_AGENT, OTHER_AGENT, CONTENT_SET_SKILL_MIGHT, 9004, 30000);
+                        session.Send(buffs);
+                    }
                     Say("the seven special-event messages sent");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("a counter objective and the WvW match sent");
@@ -856,6 +871,24 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the Wolf is hit by the hero");
                     session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120) +
                                  GamePlayPeerHealthChange(OTHER_AGENT, -120.0f, HERO_AGENT));
+                    // A fourth Bleeding lands and its Might goes; it bites
+                    // back (the hero's screen edges flash).
+                    Say("Bleeding added and Might removed on the Wolf; the Wolf bites the hero");
+                    // Unless the hero's skill broke it already.
+                    if (!fought) {
+                        Say("the Wolf's break bar drops to 0.45");
+                        session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.45f, 0));
+                    }
+                    // The hero takes two queued Regenerations and six stacks of Might.
+                    std::string heroBuffs;
+                    for (uint32_t id = 9011; id <= 9012; ++id)
+                        heroBuffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_REGENERATION, id, 8000);
+                    for (uint32_t id = 9013; id <= 9018; ++id)
+                        heroBuffs += GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_MIGHT, id, 25000);
+                    session.Send(heroBuffs +
+                                 GamePlayPeerBuff(OTHER_AGENT, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, 9005, 20000) +
+                                 GamePlayPeerBuffRemoved(OTHER_AGENT, 9004) +
+                                 GamePlayPeerHit(HERO_AGENT, tick, OTHER_AGENT, 0, 150));
                     // The waypoint marker beside the hero (771, map
                     // coordinates, floor 1) moves to floor 2 (773).
                     const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
@@ -887,6 +920,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 }
                 // Later the waypoint is reached and goes (772).
                 if (moves == 4) {
+                    Say("the hero's first Regeneration is spent");
+                    session.Send(GamePlayPeerBuffRemoved(HERO_AGENT, 9011));
                     Say("the waypoint marker removed");
                     session.Send(MsgPeerWriter(772).Packed(0).Packed(GAME_PEER_MARKER_ID).Bytes());
                 }

@@ -79,6 +79,12 @@ constexpr uint32_t CONTENT_SET_TEXT_EMOTE_WAVE = 612001, CONTENT_SET_TEXT_EMOTE_
 // writes with the interface's art): Mend, Bolt and Flare, then the pelt.
 constexpr uint32_t CONTENT_SET_ICON_MEND = 291240, CONTENT_SET_ICON_BOLT = 291241, CONTENT_SET_ICON_FLARE = 291242;
 constexpr uint32_t CONTENT_SET_ICON_PELT = 291243;
+// The buffs the game peer applies (skill records with a buff block): Might,
+// a boon that stacks in intensity; Bleeding, a condition that stacks in
+// intensity; Regeneration, a boon whose applications queue in duration.
+constexpr uint32_t CONTENT_SET_SKILL_MIGHT = 5, CONTENT_SET_SKILL_BLEEDING = 6, CONTENT_SET_SKILL_REGENERATION = 7;
+constexpr uint32_t CONTENT_SET_ICON_MIGHT = 291244, CONTENT_SET_ICON_BLEEDING = 291245;
+constexpr uint32_t CONTENT_SET_ICON_REGENERATION = 291246;
 // The recipe that takes two pelts (discipline 2, from rating 25).
 constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").

@@ -21,6 +21,7 @@
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/World/Account/AcctEula.h"
+#include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Frame/WldCharHooks.h"
 #include "Vara/World/Layout/MlSchema.h"
@@ -166,6 +167,32 @@ bool AgreementFile(std::vector<ContentSetFile>* extra) {
     return written;
 }
 
+// The buffs: a skill record each, with its icon and its buff block
+// (category 0 a boon, 2 a condition; stacking 1 intensity, 0 duration).
+void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns) {
+    using namespace ContentSchema;
+    struct BuffSkill {
+        uint32_t id;
+        const char16_t* name;
+        uint32_t icon, category, stacking;
+    };
+    static constexpr BuffSkill BUFFS[] = {
+        {CONTENT_SET_SKILL_MIGHT, u"Might", CONTENT_SET_ICON_MIGHT, 0, 1},
+        {CONTENT_SET_SKILL_BLEEDING, u"Bleeding", CONTENT_SET_ICON_BLEEDING, 2, 1},
+        {CONTENT_SET_SKILL_REGENERATION, u"Regeneration", CONTENT_SET_ICON_REGENERATION, 0, 0},
+    };
+    for (const BuffSkill& buff : BUFFS) {
+        const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_SKILL, ns, nullptr, 0, buff.id, buff.name, nullptr, SKILL_RECORD_BYTES));
+        SetIconSlot(pack, record + SKILL_ICON_FILE, buff.icon);
+        const uint32_t block = pack->AddBytes(CombatSchema::BUFF_BYTES);
+        pack->SetU32(block + CombatSchema::BUFF_STATUS_KEY, 59);
+        pack->SetU32(block + CombatSchema::BUFF_CATEGORY, buff.category);
+        pack->SetU32(block + CombatSchema::BUFF_STACKING, buff.stacking);
+        pack->SetLocalSlot(record + SKILL_BUFF, block);
+    }
+}
+
 // The item-set achievement (kind 1) of one tier whose completion the game
 // peer announces.
 void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
@@ -211,6 +238,7 @@ void FillSkills(CContentPackBuilder* pack) {
             pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
         pack->SetLocalSlot(record + SKILL_PALETTE, palette);
     }
+    FillBuffSkills(pack, global);
     const Guid levelUp = CfgTableRowGuid(CONTENT_SET_CONFIG_LEVEL_UP_SKILL);
     pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &levelUp, 0, CONTENT_SET_SKILL_LEVEL_UP,
                             u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);

@@ -30,6 +30,7 @@ enum class MapGenUiLook : uint8_t {
     OUTLINE,       // a line two texels thick along the strip's middle, the same all along (it tiles)
     DIALOG,        // a dark, blue-grey stone ground
     MASK,          // a band that fades from opaque to clear across its height
+    EDGE_MASK,     // the same upside down: opaque along its bottom row
     TITLE,         // a bronze bar
     CAP,           // the bar's rounded end
     CORNER,        // a gilt corner ornament in the bottom-right texels
@@ -93,6 +94,17 @@ enum class MapGenUiLook : uint8_t {
     CONV_TIMER_GROOVE,
     CONV_TIMER_FILL,
     PORTRAIT_MILLER,
+    // The target frames: a dark translucent plate fading at its rim, and the
+    // character's plate with a gilt ring where its portrait sits (texels
+    // 0.69 across, 0.68 down, a twelfth of the width about it).
+    TARGET_PLATE,
+    TARGET_RING,
+    // The buffs' icons on a dark framed square: a light orange chevron up
+    // (Might), a red drop (Bleeding) and a green ring about a light core
+    // (Regeneration).
+    BUFF_MIGHT,
+    BUFF_BLEEDING,
+    BUFF_REGENERATION,
     // The combat HUD's (MapGenUiHudArt.h), kept last: the looks from
     // HUD_BAR on are drawn there.
     HUD_BAR,
@@ -180,6 +192,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         }
         case MapGenUiLook::MASK:
             return MapGenArgb(1, 1, 1, 1 - v);
+        case MapGenUiLook::EDGE_MASK:
+            return MapGenArgb(1, 1, 1, v * v);
         case MapGenUiLook::TITLE: {
             const float b = mix(0.62f, 0.32f, v) * (0.9f + 0.1f * grain);
             return MapGenArgb(b * 1.0f, b * 0.74f, b * 0.42f);
@@ -437,6 +451,46 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             }
             const float ground = (0.34f - 0.16f * r) * (0.9f + 0.1f * grain);
             return MapGenArgb(ground * 1.1f, ground * 0.85f, ground * 0.6f);
+        }
+        case MapGenUiLook::TARGET_PLATE:
+        case MapGenUiLook::TARGET_RING: {
+            const float fade = std::clamp(edge * 12, 0.0f, 1.0f);
+            if (look == MapGenUiLook::TARGET_RING) {
+                const float rx = (u - 0.69f) / 0.0875f, ry = (v - 0.68f) / 0.175f;
+                const float ring = std::sqrt(rx * rx + ry * ry);
+                if (ring > 0.95f && ring < 1.15f)
+                    return MapGenArgb(0.85f, 0.68f, 0.32f);
+                if (ring <= 0.95f)
+                    return MapGenArgb(0.05f, 0.05f, 0.06f, 0.9f);
+            }
+            const float g = 0.1f + 0.04f * grain;
+            return MapGenArgb(g, g * 1.05f, g * 1.25f, 0.7f * fade);
+        }
+        case MapGenUiLook::BUFF_MIGHT:
+        case MapGenUiLook::BUFF_BLEEDING:
+        case MapGenUiLook::BUFF_REGENERATION: {
+            if (edge < 0.06f)
+                return MapGenArgb(0.75f, 0.66f, 0.45f);
+            bool mark = false;
+            float c[3] = {};
+            if (look == MapGenUiLook::BUFF_MIGHT) {
+                const float arm = 0.4f - 0.8f * std::fabs(dx);
+                mark = std::fabs(dx) < 0.33f && dy > -arm - 0.25f && dy < -arm + 0.02f;
+                c[0] = 1.0f, c[1] = 0.62f, c[2] = 0.2f;
+            } else if (look == MapGenUiLook::BUFF_BLEEDING) {
+                const float below = dy + 0.05f;
+                mark = (dx * dx + (dy - 0.12f) * (dy - 0.12f) < 0.07f) ||
+                       (below < 0.05f && below > -0.35f && std::fabs(dx) < 0.26f * (below + 0.35f) / 0.4f);
+                c[0] = 0.85f, c[1] = 0.1f, c[2] = 0.08f;
+            } else {
+                mark = (r > 0.42f && r < 0.62f) || r < 0.18f;
+                c[0] = 0.35f, c[1] = 0.92f, c[2] = 0.45f;
+            }
+            const float light = 0.8f + 0.2f * grain;
+            if (mark)
+                return MapGenArgb(c[0] * light, c[1] * light, c[2] * light);
+            const float ground = (0.16f + 0.06f * grain) * (1.1f - 0.3f * v);
+            return MapGenArgb(ground, ground * 1.05f, ground * 1.2f);
         }
         case MapGenUiLook::SKILL_MEND:
         case MapGenUiLook::SKILL_BOLT:
@@ -780,6 +834,35 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197595, 512, 128, L::BAR_BACK});
     pieces.push_back({197596, 512, 128, L::BAR_FILL});
     pieces.push_back({197593, 64, 64, L::ICON});
+    // The target frames: the character's rank rings, the gadget's and the
+    // boss's plates; the portrait's mask.
+    for (uint32_t id : {197759u, 197760u, 197761u, 197763u, 197764u})
+        pieces.push_back({id, 512, 256, L::TARGET_RING});
+    pieces.push_back({197762, 256, 128, L::TARGET_PLATE});
+    pieces.push_back({197799, 256, 128, L::TARGET_PLATE});
+    pieces.push_back({197853, 64, 64, L::DISC_MASK});
+    // The break bar: the broken overlay and the intact and broken icons
+    // (packed names, as the clock's and the trims'; its groove, fill and
+    // mask are the health bar's files).
+    pieces.push_back({MapGenUiPacked(17369526), 512, 32, L::BAR_MARK});
+    pieces.push_back({MapGenUiPacked(16908549), 32, 32, L::ICON});
+    pieces.push_back({MapGenUiPacked(17369436), 32, 32, L::COIN_COPPER});
+    // The buffs: their icons, the duration clock's ring (its sweep is the
+    // skill bar's), the icon of a skill without one.
+    pieces.push_back({CONTENT_SET_ICON_MIGHT, 64, 64, L::BUFF_MIGHT});
+    pieces.push_back({CONTENT_SET_ICON_BLEEDING, 64, 64, L::BUFF_BLEEDING});
+    pieces.push_back({CONTENT_SET_ICON_REGENERATION, 64, 64, L::BUFF_REGENERATION});
+    pieces.push_back({MapGenUiPacked(16974613), 32, 32, L::BEVEL});
+    pieces.push_back({MapGenUiPacked(16976084), 32, 32, L::ICON});
+    // The damage trims: the flash's, the hit's and the status glows' white
+    // art with the masks that fade them from the screen's edge inward
+    // (written small: they are stretched along the edges).
+    for (uint32_t packed : {16975916u, 16976762u, 16975918u, 16976766u})
+        pieces.push_back({MapGenUiPacked(packed), 64, 16, L::WHITE});
+    for (uint32_t packed : {16975915u, 16976767u, 16975920u, 16975919u})
+        pieces.push_back({MapGenUiPacked(packed), 64, 32, L::WHITE});
+    pieces.push_back({MapGenUiPacked(16975917), 64, 16, L::EDGE_MASK});
+    pieces.push_back({MapGenUiPacked(16975921), 64, 32, L::EDGE_MASK});
     // The reward-progress card's background, and its look under the pointer.
     pieces.push_back({0x2FEF1, 512, 128, L::DIALOG});
     pieces.push_back({0x2FEF2, 512, 128, L::BUTTON_HOVER});

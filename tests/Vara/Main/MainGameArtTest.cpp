@@ -13,6 +13,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "Vara/Audio/AuVaraContext.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
@@ -69,6 +70,25 @@ TEST_F(MainGameArt, ThePlayedMapIsAPublicMapWithItsAudioScript) {
     EXPECT_EQ(ContentContext()->GetMapDef(CONTENT_SET_PLAY_MAP_ID + 1), nullptr);
 }
 
+TEST_F(MainGameArt, TheBuffsTheGamePeerAppliesAreBuffSkillsOfTheirCategories) {
+    ASSERT_TRUE(LoadGameFiles());
+    const struct {
+        uint32_t skill, category, stacking;
+    } buffs[] = {{CONTENT_SET_SKILL_MIGHT, 0, 1}, {CONTENT_SET_SKILL_BLEEDING, 2, 1},
+                 {CONTENT_SET_SKILL_REGENERATION, 0, 0}};
+    for (const auto& b : buffs) {
+        const void* skill = ContentContext()->GetSkillDef(b.skill);
+        ASSERT_NE(skill, nullptr) << b.skill;
+        CombatClient::BuffRecord buff;
+        ASSERT_TRUE(CombatClient::CmbtSkillGetBuff(skill, &buff)) << b.skill;
+        EXPECT_EQ(buff.category, b.category);
+        EXPECT_EQ(buff.stacking, b.stacking);
+        EXPECT_EQ(CombatClient::CmbtSkillGetId(skill), b.skill);
+    }
+    CombatClient::BuffRecord none;
+    EXPECT_FALSE(CombatClient::CmbtSkillGetBuff(ContentContext()->GetSkillDef(CONTENT_SET_SKILL_BOLT), &none));
+}
+
 TEST_F(MainGameArt, TheSkillsAndTheItemNameIconsTheInterfaceArtHolds) {
     ASSERT_TRUE(LoadGameFiles());
     const struct {
@@ -84,6 +104,12 @@ TEST_F(MainGameArt, TheSkillsAndTheItemNameIconsTheInterfaceArtHolds) {
          CONTENT_SET_ICON_FLARE},
         {"the pelt", ContentContext()->GetItemDef(CONTENT_SET_ITEM_PELT), ContentSchema::ITEM_ICON_FILE,
          CONTENT_SET_ICON_PELT},
+        {"Might", ContentContext()->GetSkillDef(CONTENT_SET_SKILL_MIGHT), ContentSchema::SKILL_ICON_FILE,
+         CONTENT_SET_ICON_MIGHT},
+        {"Bleeding", ContentContext()->GetSkillDef(CONTENT_SET_SKILL_BLEEDING), ContentSchema::SKILL_ICON_FILE,
+         CONTENT_SET_ICON_BLEEDING},
+        {"Regeneration", ContentContext()->GetSkillDef(CONTENT_SET_SKILL_REGENERATION),
+         ContentSchema::SKILL_ICON_FILE, CONTENT_SET_ICON_REGENERATION},
     };
     const std::vector<MapGenUiPiece> pieces = MapGenUiPieces();
     std::set<uint32_t> textures;
@@ -118,7 +144,7 @@ TEST_F(MainGameArt, TheSkillsAndTheItemNameIconsTheInterfaceArtHolds) {
         const uint32_t ground = MapGenUiTexel(piece->look, 0.12f, 0.12f, noise);
         EXPECT_NE(middle & 0xF0F0F0, ground & 0xF0F0F0) << n.what;
     }
-    EXPECT_EQ(textures.size(), 4u) << "each its own icon";
+    EXPECT_EQ(textures.size(), std::size(named)) << "each its own icon";
 }
 
 // The bolt's impact is made for its own length, which a model effect takes

@@ -495,7 +495,16 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
-    for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ", "Vl2: combat: health_adjustment of agent 50 on agent 51 ",
+    // The Wolf's first bite (in the walk) is the hero's own health
+    // adjustment; the fight's bite follows it.
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: Bleeding added and Might removed on the Wolf; the Wolf bites the hero\n",
+                           "Vl2: combat: health_adjustment of agent 51 on agent 50 (-150, 0)\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ",
+                             "Vl2: combat: health_adjustment of agent 50 on agent 51 ",
                              "Vl2: combat: health_adjustment of agent 50 on agent 50 "})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 

@@ -576,7 +576,9 @@ void AcController::OnPlayerDeleted(CharClient::CPlayer* player) {
 
 void AcController::OnCharacterEvent14(CharClient::CCharacter* character, float a, float, const void*, int32_t,
                                       int32_t, CAgent* source, uint8_t, uint16_t) {
-    OnHit(character, a, source);
+    // The combat event carries the damage as a positive amount (the combat
+    // tracker records it negated): a hit is its negative.
+    OnHit(character, -a, source);
 }
 
 void AcController::OnDowned(CharClient::CCharacter* character, uint32_t) {

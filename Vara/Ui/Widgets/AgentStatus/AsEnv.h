@@ -11,6 +11,11 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Text/TextFormat.h"
+
+namespace CombatClient {
+class ICombatant;
+}
 
 namespace Ui::AgentStatus {
 
@@ -57,6 +62,21 @@ struct AsAgentFacts {
     float health = 0, shownHealth = 0, barrier = 0;
     Coord3f position{0, 0, 0};  // the feet
     float height = 0;           // from the feet to the head
+    // What the target frames show besides: the character's profession (0:
+    // none), the icon of its player's elite specialization (0: none), its
+    // rank flags, whether it has a player, its title (empty: none) and its
+    // species' name (empty: the content has no species record for it).
+    uint32_t profession = 0;
+    uint32_t eliteIcon = 0;
+    uint32_t rankFlags = 0;
+    bool hasPlayer = false;
+    TextCoded title{};
+    TextCoded species{};
+    // A gadget's: whether the gadget context has its record, whether it
+    // reports a name; an attack target's gadget agent (0: none).
+    bool gadgetRecord = false;
+    bool gadgetName = false;
+    uint32_t gadgetAgent = 0;
 };
 
 // A team record (content type 320): its colour definition and its three
@@ -100,6 +120,9 @@ public:
     virtual bool MapOtherMode() { return false; }
     virtual bool MapWvw() { return false; }
     virtual bool MapFlag25() { return false; }
+    // The PvP game runs, and the current map's game kind.
+    virtual bool PvpGameRunning() { return false; }
+    virtual uint32_t MapGameKind() { return 0; }
     // The UI context's team-icon display option (0, 1, 2).
     virtual uint32_t TeamIconOption() { return 1; }
     virtual bool TeamRecord(uint32_t teamId, AsTeamRecord* out) {
@@ -121,6 +144,19 @@ public:
         (void)out;
         return false;
     }
+
+    // ---- combat ----
+    // The agent's combatant in the combat context (a character's, or a
+    // combat gadget's); null without one.
+    virtual CombatClient::ICombatant* Combatant(uint32_t agentId) {
+        (void)agentId;
+        return nullptr;
+    }
+    // The PvP game hides some buff categories on other agents than the
+    // controlled one.
+    virtual bool PvpHidesBuffs() { return false; }
+    // The game clock the buff durations run on (milliseconds).
+    virtual uint32_t NowMs();
 };
 
 // The head of an agent: the world's z grows downward.

@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgChar.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
@@ -19,11 +21,32 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/World/AgentSelection/AsConst.h"
 #include "Vara/World/AgentSelection/AsContext.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Gadget/GdCliGadget.h"
+#include "Vara/World/Gadget/GdCliHealth.h"
 #include "Vara/WorldView/WvContext.h"
 
 namespace Ui::AgentStatus {
 
 namespace {
+
+// A gadget's facts: its record's kind, level, relation, name and health.
+void GadgetFacts(const GadgetClient::CGadget& gadget, AsAgentFacts* out) {
+    out->gadgetRecord = true;
+    out->gadgetKind = gadget.GetType();
+    out->level = gadget.GetLevel();
+    out->attitude = gadget.GetAttitude();
+    out->gadgetHealth = gadget.IsCombatant();
+    if (const char16_t* name = gadget.GetNameOverride())
+        out->name = name;
+    out->gadgetName = out->name || gadget.GetNameTextId() != 0;
+    if (const GadgetClient::CHealth* health = gadget.GetHealth()) {
+        const float max = health->GetMax();
+        out->hasHealth = true;
+        out->health = out->shownHealth = max > 0 ? health->GetCurrent() / max : 0;
+    }
+}
 
 class CAsGameEnv final : public IAsEnv {
 public:
@@ -67,7 +90,12 @@ public:
             if (const CharClient::CCoreStats* stats = character->GetCoreStats()) {
                 out->level = stats->GetLevel();
                 out->sex = stats->GetSex();
+                out->profession = stats->GetProfession();
             }
+            out->hasPlayer = character->GetPlayer() != nullptr;
+            out->title = CharClient::CharTitleTextGet(*character);
+            if (const uint32_t species = character->GetSpeciesId())
+                out->species = CharClient::CharRuleContexts().GetSpeciesName(species);
             if (!out->name)
                 out->name = character->GetName();
             if (const CharClient::CHealth* health = character->GetHealth()) {
@@ -77,6 +105,18 @@ public:
                 out->shownHealth = out->health;
                 const float decayingMax = health->GetDecayingMax();
                 out->barrier = decayingMax > 0 ? health->GetDecayingValue() / decayingMax : 0;
+            }
+        }
+        if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext()) {
+            if (out->type == AS_AGENT_GADGET) {
+                if (const GadgetClient::CGadget* gadget = gadgets->GetGadget(agentId))
+                    GadgetFacts(*gadget, out);
+            } else if (out->type == AS_AGENT_ATTACK_TARGET) {
+                const GadgetClient::CAttackTarget* target = gadgets->GetAttackTarget(agentId);
+                if (const GadgetClient::CGadget* owner = target ? target->GetOwner() : nullptr) {
+                    GadgetFacts(*owner, out);
+                    out->gadgetAgent = owner->GetAgentId();
+                }
             }
         }
         // The tracker's meters follow the values smoothly once it records
@@ -142,6 +182,11 @@ public:
         return true;
     }
 
+    CombatClient::ICombatant* Combatant(uint32_t agentId) override {
+        const CombatClient::CContext* combat = CombatClientContext();
+        return combat && agentId ? combat->GetCombatantByAgentId(agentId) : nullptr;
+    }
+
     bool CameraPosition(Coord3f* out) override {
         CWvContext* view = WorldViewPeek();
         WvCameraPose pose;
@@ -156,6 +201,8 @@ CAsGameEnv s_gameEnv;
 IAsEnv* s_env = nullptr;
 
 }  // namespace
+
+uint32_t IAsEnv::NowMs() { return TimeGetMs(); }
 
 void AsSetEnv(IAsEnv* env) { s_env = env; }
 

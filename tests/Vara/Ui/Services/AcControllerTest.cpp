@@ -184,6 +184,26 @@ TEST_F(AcControllerTest, HitsLightTheTrimsByStrengthAndFromWhereTheyCame) {
         EXPECT_EQ(ac->GetDamageTrim()[k], 0);
 }
 
+TEST_F(AcControllerTest, TheServersCombatEventOnTheCharacterLightsTheTrims) {
+    // The combat event carries its damage as a positive amount: it is a hit
+    // all the same (the trims once stayed dark for every hit the server sent).
+    Health(AC_HERO, 400, 400);
+    // Agent event 36: the source, no skill, no stamps, the amounts.
+    std::vector<uint8_t> hit(22);
+    hit[0] = 36;
+    hit[1] = AC_WOLF;
+    hit[9] = hit[10] = 255;
+    hit[11] = 200;
+    ASSERT_TRUE(chartest::PostEvent(AC_HERO, 0x10, hit));
+    float peak = 0;
+    for (int i = 0; i < 10; ++i) {
+        ac->Advance(0.01f, 0);
+        peak = std::max(peak, ac->GetDamageTrim()[0]);
+    }
+    EXPECT_GT(peak, 0.05f);
+    Settle();
+}
+
 TEST_F(AcControllerTest, TheCameraFadeRisesAsTheCameraClosesIn) {
     g_acCamera = true;
     struct Case {

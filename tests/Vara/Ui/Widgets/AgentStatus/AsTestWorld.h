@@ -74,6 +74,12 @@ public:
         *out = eye;
         return true;
     }
+    CombatClient::ICombatant* Combatant(uint32_t agentId) override {
+        const auto it = combatants.find(agentId);
+        return it == combatants.end() ? nullptr : it->second;
+    }
+    bool PvpHidesBuffs() override { return pvpHidesBuffs; }
+    uint32_t NowMs() override { return nowMs; }
 
     std::map<uint32_t, Ui::AgentStatus::AsAgentFacts> agents;
     std::map<uint32_t, Ui::AgentStatus::AsTeamRecord> teams;
@@ -84,4 +90,8 @@ public:
     uint32_t teamIconOption = 1;
     uint64_t uiFlags = 0;
     Coord3f eye{0, -1000, -150};
+    std::map<uint32_t, CombatClient::ICombatant*> combatants;
+    bool pvpHidesBuffs = false;
+    // The game clock of the buffs, as the tests move it.
+    uint32_t nowMs = 100000;
 };
