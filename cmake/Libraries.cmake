@@ -680,7 +680,8 @@ add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp
                tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp tools/UiDump/UiDumpServices.cpp
                tools/UiDump/UiDumpServicesPop.cpp tools/UiDump/UiDumpServicesScene.cpp tools/UiDump/UiDumpDialogs.cpp
                tools/UiDump/UiDumpDialogsScene.cpp tools/UiDump/UiDumpWidgets.cpp tools/UiDump/UiDumpWidgetsScene.cpp)
-target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiDumpMenusScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiDumpMenusScene.cpp
+               tools/UiDump/UiDumpConversation.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
@@ -1164,7 +1165,8 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
     MASK_GREY_PS=${VARA_UI_SHADER_DIR}/UiMaskGreyPs.psh
     MASK_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMaskWipePs.psh
     OVERLAY_WIPE_PS=${VARA_UI_SHADER_DIR}/UiOverlayWipePs.psh
-    MASKS_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMasksWipePs.psh)
+    MASKS_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMasksWipePs.psh
+    REVEAL_PS=${VARA_UI_SHADER_DIR}/UiRevealPs.psh)
 # Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
@@ -1174,7 +1176,8 @@ if(TARGET vara_ui_tests)
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpMenusScene.cpp)
   target_compile_definitions(vara_ui_tests PRIVATE
-                             VL_UI_DUMP_MENUS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-menus.txt")
+                             VL_UI_DUMP_MENUS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-menus.txt"
+                             VL_UI_DUMP_CONVERSATION_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-conversation.txt")
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)

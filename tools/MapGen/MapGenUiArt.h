@@ -78,6 +78,22 @@ enum class MapGenUiLook : uint8_t {
     // down at the agent, and the hover mark's light ring about it.
     SELECT_ARROW,
     SELECT_RING,
+    // The conversation window, each written at the size it is drawn: the
+    // line panel's shape (a rounded panel with a feathered rim about the
+    // line, its answers and the portrait; the wipe reaches it from the
+    // left), the answer list's faint ground (fading out to the right), the
+    // timer's rounded groove and its amber fill (inside the groove), and
+    // the miller's portrait (a floury bust in a gilt ring).
+    CONV_PANEL,
+    CONV_PANEL_MASK,
+    CONV_ASPECT_0,  // the three aspects' faint glows over the panel: violet,
+    CONV_ASPECT_1,  // blue and red, strongest at the top
+    CONV_ASPECT_2,
+    CONV_LIST_MASK,
+    ANSWER_ICON,    // an answer's speech bubble: a light outline with three dots over a faint inside
+    CONV_TIMER_GROOVE,
+    CONV_TIMER_FILL,
+    PORTRAIT_MILLER,
     // The target frames: a dark translucent plate fading at its rim, and the
     // character's plate with a gilt ring where its portrait sits (texels
     // 0.69 across, 0.68 down, a twelfth of the width about it).
@@ -336,6 +352,105 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float light = (r > 0.75f ? 0.65f : 1.0f) * (1.25f - 0.5f * v) * (0.92f + 0.08f * grain);
             return MapGenArgb(std::fmin(red * light, 1.0f), std::fmin(green * light, 1.0f),
                               std::fmin(blue * light, 1.0f));
+        }
+        case MapGenUiLook::CONV_PANEL:
+        case MapGenUiLook::CONV_PANEL_MASK: {
+            // Texels of a 1024 x 512 panel: x 110-960, y 4-380, corners of 40.
+            const float x = u * 1024, y = v * 512;
+            const float qx = std::fmax(0.0f, std::fmax(110 + 40 - x, x - (960 - 40)));
+            const float qy = std::fmax(0.0f, std::fmax(4 + 40 - y, y - (380 - 40)));
+            const float inner = std::fmin(0.0f, std::fmax(std::fmax(110 + 40 - x, x - (960 - 40)),
+                                                          std::fmax(4 + 40 - y, y - (380 - 40))));
+            const float outside = std::sqrt(qx * qx + qy * qy) + inner - 40;  // < 0 inside
+            if (look == MapGenUiLook::CONV_PANEL_MASK) {
+                const float alpha = std::clamp(0.5f - outside / 1.5f, 0.0f, 1.0f);
+                return MapGenArgb(1 - u * 0.9f, 1 - u * 0.9f, 1 - u * 0.9f, alpha);
+            }
+            // A bronze rim 3 texels wide inside the edge, a darker line within it.
+            if (outside > -3.5f)
+                return MapGenArgb(0.66f * (1.1f - 0.4f * v), 0.5f * (1.1f - 0.4f * v), 0.27f * (1.1f - 0.4f * v));
+            if (outside > -5.5f)
+                return MapGenArgb(0.05f, 0.05f, 0.07f, 0.96f);
+            const float g = (0.15f - 0.05f * v) + 0.06f * grain;
+            return MapGenArgb(g * 0.85f, g * 0.95f, g * 1.2f, 0.93f);
+        }
+        case MapGenUiLook::CONV_ASPECT_0:
+        case MapGenUiLook::CONV_ASPECT_1:
+        case MapGenUiLook::CONV_ASPECT_2: {
+            const float a = 0.22f * (1 - v) + 0.04f;
+            if (look == MapGenUiLook::CONV_ASPECT_0)
+                return MapGenArgb(0.7f, 0.45f, 0.95f, a);
+            if (look == MapGenUiLook::CONV_ASPECT_1)
+                return MapGenArgb(0.4f, 0.65f, 1.0f, a);
+            return MapGenArgb(1.0f, 0.35f, 0.25f, a);
+        }
+        case MapGenUiLook::ANSWER_ICON: {
+            // 64 texels: a bubble (an ellipse about (0.5, 0.45)) with a tail at its lower left.
+            const float ex = (u - 0.5f) / 0.4f, ey = (v - 0.44f) / 0.32f;
+            const float e = std::sqrt(ex * ex + ey * ey);
+            const float tail = (u > 0.22f && u < 0.42f && v > 0.68f && v < 0.9f && u - 0.22f < (0.9f - v) * 0.9f)
+                                   ? 1.0f : 0.0f;
+            const bool dot = std::fabs(v - 0.44f) < 0.06f &&
+                             (std::fabs(u - 0.32f) < 0.06f || std::fabs(u - 0.5f) < 0.06f || std::fabs(u - 0.68f) < 0.06f);
+            if (dot || std::fabs(e - 1) < 0.12f || (tail > 0 && e > 0.88f))
+                return MapGenArgb(0.93f, 0.88f, 0.74f);
+            if (e < 1 || tail > 0)
+                return MapGenArgb(0.2f, 0.24f, 0.34f, 0.3f);
+            return 0x00000000;
+        }
+        case MapGenUiLook::CONV_LIST_MASK: {
+            // 1024 texels square, of which the list shows its top-left share.
+            const float x = u * 1024;
+            const auto ramp = [](float a, float b, float t) { return std::clamp((t - a) / (b - a), 0.0f, 1.0f); };
+            return MapGenArgb(1, 1, 1, 0.3f * ramp(0, 90, x) * (1 - ramp(420, 700, x)));
+        }
+        case MapGenUiLook::CONV_TIMER_GROOVE:
+        case MapGenUiLook::CONV_TIMER_FILL: {
+            // 512 x 32: a bar with round ends; the fill sits two texels inside.
+            const bool fill = look == MapGenUiLook::CONV_TIMER_FILL;
+            const float x = u * 512, y = v * 32, inset = fill ? 7.0f : 4.0f, radius = 16 - inset;
+            const float cx = std::clamp(x, 16.0f, 496.0f);
+            const float d = std::sqrt((x - cx) * (x - cx) + (y - 16) * (y - 16)) - radius;
+            const float alpha = std::clamp(0.5f - d, 0.0f, 1.0f);
+            if (fill) {
+                const float b = (1.05f - 0.5f * std::fabs(y - 13) / 9) * (0.94f + 0.06f * grain);
+                return MapGenArgb(std::fmin(1.0f, 0.98f * b), 0.7f * b, 0.24f * b, alpha);
+            }
+            const float rim = d > -2 ? 0.55f : 0.1f + 0.04f * grain;
+            return MapGenArgb(rim * 0.95f, rim * 0.8f, rim * 0.55f, alpha * (d > -2 ? 1.0f : 0.85f));
+        }
+        case MapGenUiLook::PORTRAIT_MILLER: {
+            // 256 texels: a ring at 0.88-0.95 of the radius, inside a warm
+            // ground, a head and a cap above shoulders in a floury smock.
+            if (r > 0.95f)
+                return 0x00000000;
+            if (r > 0.88f) {
+                const float g = 0.75f + 0.25f * (1 - v);
+                return MapGenArgb(0.82f * g, 0.64f * g, 0.3f * g, std::clamp((0.95f - r) * 60, 0.0f, 1.0f));
+            }
+            const float hx = (u - 0.5f) / 0.15f, hy = (v - 0.44f) / 0.19f;
+            const float bx = (u - 0.5f) / 0.4f, by = (v - 1.02f) / 0.36f;
+            const float capx = (u - 0.5f) / 0.19f, capy = (v - 0.3f) / 0.1f;
+            const float light = 0.9f + 0.1f * grain;
+            if (capx * capx + capy * capy < 1 && v < 0.33f)
+                return MapGenArgb(0.86f * light, 0.83f * light, 0.76f * light);
+            if (hx * hx + hy * hy < 1) {
+                const float ex = std::fabs(std::fabs(u - 0.5f) - 0.055f), ey = std::fabs(v - 0.42f);
+                if (ex * ex + ey * ey < 0.018f * 0.018f)
+                    return MapGenArgb(0.16f, 0.1f, 0.07f);
+                if (std::fabs(u - 0.5f) < 0.07f && std::fabs(v - 0.53f) < 0.012f)
+                    return MapGenArgb(0.55f, 0.3f, 0.24f);
+                const float shade = 1.0f - 0.25f * std::fmax(0.0f, hx) - 0.1f * hy;
+                return MapGenArgb(0.86f * shade * light, 0.64f * shade * light, 0.5f * shade * light);
+            }
+            if (std::fabs(u - 0.5f) < 0.06f && v > 0.58f && v < 0.7f)
+                return MapGenArgb(0.72f * light, 0.53f * light, 0.42f * light);  // the neck
+            if (bx * bx + by * by < 1) {
+                const float shade = 1.0f - 0.2f * std::fmax(0.0f, bx);
+                return MapGenArgb(0.8f * shade * light, 0.78f * shade * light, 0.72f * shade * light);
+            }
+            const float ground = (0.34f - 0.16f * r) * (0.9f + 0.1f * grain);
+            return MapGenArgb(ground * 1.1f, ground * 0.85f, ground * 0.6f);
         }
         case MapGenUiLook::TARGET_PLATE:
         case MapGenUiLook::TARGET_RING: {
@@ -679,29 +794,32 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // aspects' overlays and its strip; the name plate, the close button, the
     // answers' pressed and hover bars, the answer list's ground, mask and
     // wipe; the portrait mask, the timer's groove, fill and cap; the karma
-    // icon, the answers' 27 icons and the game's miller's portrait.
-    pieces.push_back({197428, 512, 256, L::DIALOG});
-    pieces.push_back({197437, 128, 64, L::PLATE_MASK});
-    for (uint32_t id : {197429u, 197430u, 197431u})
-        pieces.push_back({id, 256, 128, L::BUTTON_HOVER});
+    // icon, the answers' 27 icons and the game's miller's portrait. The
+    // panel's ground and mask, the timer's and the portrait are written at
+    // the size they are drawn (the interface samples its art unfiltered).
+    pieces.push_back({197428, 1024, 512, L::CONV_PANEL});
+    pieces.push_back({197437, 1024, 512, L::CONV_PANEL_MASK});
+    pieces.push_back({197429, 256, 128, L::CONV_ASPECT_0});
+    pieces.push_back({197430, 256, 128, L::CONV_ASPECT_1});
+    pieces.push_back({197431, 256, 128, L::CONV_ASPECT_2});
     pieces.push_back({197435, 256, 16, L::LINE});
     pieces.push_back({197438, 256, 64, L::TITLE});
     pieces.push_back({197432, 32, 32, L::CLOSE});
     pieces.push_back({197440, 256, 32, L::BUTTON_PRESS});
     pieces.push_back({197441, 256, 32, L::BUTTON_HOVER});
     pieces.push_back({196274, 256, 256, L::DIALOG});
-    pieces.push_back({197445, 64, 64, L::PLATE_MASK});
+    pieces.push_back({197445, 1024, 1024, L::CONV_LIST_MASK});
     pieces.push_back({197444, 64, 64, L::WIPE_DOWN});
     pieces.push_back({197446, 128, 128, L::DISC_MASK});
-    pieces.push_back({197447, 256, 32, L::BAR_BACK});
-    pieces.push_back({197448, 256, 32, L::BAR_FILL});
+    pieces.push_back({197447, 512, 32, L::CONV_TIMER_GROOVE});
+    pieces.push_back({197448, 512, 32, L::CONV_TIMER_FILL});
     pieces.push_back({197449, 32, 32, L::CAP});
     pieces.push_back({196288, 64, 64, L::ICON});
     for (uint32_t id : {197455u, 197453u, 197457u, 197463u, 197473u, 197474u, 197458u, 197454u, 197465u,
                         197464u, 197476u, 197477u, 197452u, 197456u, 197459u, 197460u, 197461u, 197462u,
                         197468u, 197469u, 197471u, 197472u, 197475u, 197478u, 197479u, 197481u, 776707u})
-        pieces.push_back({id, 64, 64, L::ICON});
-    pieces.push_back({197434, 128, 128, L::SKILL_MEND});
+        pieces.push_back({id, 64, 64, L::ANSWER_ICON});
+    pieces.push_back({197434, 256, 256, L::PORTRAIT_MILLER});
     // The agents' floaters: the health bar's groove, fill and mask; the
     // selection icons (what the target is, then the hover marks).
     pieces.push_back({197753, 256, 32, L::BAR_BACK});

@@ -36,6 +36,7 @@
 #include "tools/UiDump/UiDumpGameplay.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
+#include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
 #include "tools/UiDump/UiDumpWidgets.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -217,6 +218,8 @@ int main(int argc, char** argv) {
         UiDumpWidgetsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--menus"))
         UiDumpMenusRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--conversation"))
+        UiDumpConversationRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -43,7 +43,7 @@ constexpr uint32_t ART_TEXTURE_FLAGS = GR_TEXTURE_FULL_RESOLUTION | GR_TEXTURE_D
 constexpr uint32_t MISSING_ART_COLOR = 0xFFFF00FF;
 
 using ShaderKind = CtlMaterialShaderKind;
-constexpr uint32_t SHADER_KINDS = static_cast<uint32_t>(ShaderKind::MASKS_WIPE) + 1;
+constexpr uint32_t SHADER_KINDS = static_cast<uint32_t>(ShaderKind::REVEAL) + 1;
 
 // Each kind's pixel shader and whether it reads the parameters (c0).
 struct KindShader {
@@ -53,7 +53,7 @@ struct KindShader {
 constexpr KindShader KIND_SHADERS[SHADER_KINDS] = {
     {UI_SHADER_PLAIN_PS, false},     {UI_SHADER_TINT_PS, true},       {UI_SHADER_FILL_PS, true},
     {UI_SHADER_MASK_PS, false},      {UI_SHADER_MASK_GREY_PS, true},  {UI_SHADER_MASK_WIPE_PS, true},
-    {UI_SHADER_OVERLAY_WIPE_PS, true}, {UI_SHADER_MASKS_WIPE_PS, true},
+    {UI_SHADER_OVERLAY_WIPE_PS, true}, {UI_SHADER_MASKS_WIPE_PS, true}, {UI_SHADER_REVEAL_PS, true},
 };
 
 // The material file's interface look: sorted with the interface, blended by
@@ -231,7 +231,7 @@ CtlMaterialShaderKind MaterialShaderKind(uint32_t shader) {
     switch (MaterialShaderTextureCount(shader)) {
         case 1: return shader == 3 ? ShaderKind::TINT : shader == 16 ? ShaderKind::FILL : ShaderKind::PLAIN;
         case 2: return shader == 10 ? ShaderKind::MASK_WIPE : shader == 37 ? ShaderKind::MASK_GREY : ShaderKind::MASK;
-        case 3: return ShaderKind::OVERLAY_WIPE;
+        case 3: return shader == 40 ? ShaderKind::REVEAL : ShaderKind::OVERLAY_WIPE;
         case 4: return ShaderKind::MASKS_WIPE;
         default: return ShaderKind::PLAIN;
     }

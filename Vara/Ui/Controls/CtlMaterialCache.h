@@ -44,6 +44,10 @@ enum class CtlMaterialShaderKind : uint8_t {
     // the order of t3's red; each texture at the coordinates of its own set
     // (the frame content's transform of the same index).
     MASKS_WIPE,
+    // t0 through t1's alpha where its u is at most p.x and its v at least
+    // 1 - p.y: the list background's reveal of the shares of its picture
+    // that its list covers (shader 40)
+    REVEAL,
 };
 // A wipe reaches the texels of its order texture white first and black
 // last: a texel of red r shows once the wipe's in value passes 1 - r and

@@ -9,7 +9,10 @@
 // from the middle (both ends left), and the hover shade wiped in over the
 // masked plate; the spinner's ring swept from the top to 60% of its turn,
 // and from 30% to the whole turn; the plate tinted at rest, lit (lighter)
-// and disabled (grey); an orange bar filled to 30%.
+// and disabled (grey); an orange bar filled to 30%; the plate revealed
+// over half its width and height from its corner at texture (0, 1), the
+// cell's bottom-left, as a list background shows the share of its picture
+// that its list covers.
 
 #include <string>
 
@@ -19,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t CELL_W = 80, CELL_H = 40, COLUMNS = 3, ROWS = 4;
+constexpr uint32_t CELL_W = 80, CELL_H = 40, COLUMNS = 3, ROWS = 5;
 constexpr uint32_t AREA_W = CELL_W * COLUMNS, AREA_H = CELL_H * ROWS;
 constexpr uint32_t PLATE = 0x01030659, HOVER = 0x0103065A, MASK = 0x0103065C, WIPE_ACROSS = 0x0103065D,
                    WIPE_OUT = 0x0103065E, RING = 0x01030701, SWEEP = 0x01030702, BAR_FILL = 0x010306FC;
@@ -52,6 +55,8 @@ const ShaderCase CASES[] = {
     {"tint lit", 3, {PLATE}, C::MakeTintParams(1.5f, 0, 0, 1), 0xFFFFFFFF, false, PLATE_DIMS},
     {"tint disabled", 3, {PLATE}, C::MakeTintParams(0, 0, 1, 1), 0xFFFFFFFF, false, PLATE_DIMS},
     {"bar filled to 30%", 16, {BAR_FILL}, C::MakeValueParamsB(0.3f), 0xFFF08020, false, BAR_DIMS},
+    {"plate revealed to half", 40, {PLATE, MASK, WIPE_ACROSS}, MaterialParams{0.5f, 0.5f, 0, 0}, 0xFFFFFFFF, false,
+     PLATE_DIMS},
 };
 constexpr uint32_t CASE_COUNT = sizeof(CASES) / sizeof(CASES[0]);
 
@@ -166,6 +171,10 @@ TEST_F(GlUiShaderGolden, MasksWipesTintsAndFillsDrawAsTheirParametersSay) {
     // The fill.
     EXPECT_GT(at(11, 0.2f, 0.5f)[0], 0xA0) << "filled part";
     EXPECT_TRUE(isClear(at(11, 0.5f, 0.5f))) << "past the fill";
+    // The reveal: only the bottom-left quarter, whatever the wipe's order.
+    EXPECT_FALSE(isClear(at(12, 0.25f, 0.75f))) << "revealed bottom-left";
+    EXPECT_TRUE(isClear(at(12, 0.75f, 0.75f))) << "not revealed right of half";
+    EXPECT_TRUE(isClear(at(12, 0.25f, 0.25f))) << "not revealed above half";
 }
 
 }  // namespace

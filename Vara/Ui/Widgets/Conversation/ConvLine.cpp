@@ -260,7 +260,9 @@ void ConvResponderPortrait::OnDestroy() {
     CtlArtForget(m_frameId);
 }
 
-void ConvResponderPortrait::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = Coord2f{64, 64}; }
+void ConvResponderPortrait::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = Coord2f{CONV_RESPONDER_SIZE, CONV_RESPONDER_SIZE};
+}
 
 void ConvResponderPortrait::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     (void)out;

@@ -52,6 +52,7 @@ constexpr uint32_t CONV_LINE_BACKGROUND_ART = 197428, CONV_LINE_MASK_ART = 19743
 constexpr uint32_t CONV_SPEAKER_ART = 197438, CONV_PORTRAIT_MASK_ART = 197446;
 constexpr uint32_t CONV_PORTRAIT_SHADER = 31, CONV_RESPONDER_SHADER = 2;
 constexpr float CONV_PREV_WIDTH_MAX = 550;
+constexpr float CONV_RESPONDER_SIZE = 64;
 
 // The overlay art of the aspect of the answer that led to a line: 0 for
 // none (kind 9), the background's art above 9.

@@ -488,6 +488,11 @@ void Conversation::OnChildNotify(const FrameNotifyRecord& notice) {
     }
 }
 
+Coord2f ConvPrevResponsePlace(Coord2f size, float windowHeight) {
+    // The portrait's top is 19 below the window's top; its middle 51.
+    return Coord2f{CONV_RESPONDER_SIZE + 6, windowHeight - 51 - size.y / 2};
+}
+
 void Conversation::OnMeasure(FrameMeasureRecord* record) {
     const Coord2f line = FrameGetNativeSizeOrZero(Child(CONVERSATION_CHILD_LINE));
     const Coord2f list = FrameGetNativeSizeOrZero(Child(CONVERSATION_CHILD_LIST));
@@ -499,11 +504,13 @@ void Conversation::OnArrange(FrameArrangeRecord* record) {
     const Rect2f all = record->content;
     // The responder's portrait, 19 below the top.
     PlaceAt(Child(CONVERSATION_CHILD_RESPONDER), 0, 19, h);
-    // The answer given slides from the clicked answer to its place.
+    // The answer given slides from the clicked answer to its place beside
+    // the responder's portrait, above the timer and the line (lower, it
+    // would cover both).
     if (const uint32_t shown = Child(CONVERSATION_CHILD_PREVIOUS)) {
         const Coord2f size = FrameMeasure(shown, Coord2f{w, h});
         if (m_placeAnswer) {
-            const Coord2f target = FrameLocalToScreen(m_frameId, Coord2f{20, h - size.y - 100});
+            const Coord2f target = FrameLocalToScreen(m_frameId, ConvPrevResponsePlace(size, h));
             const bool clicked = m_clickedAnswer.x != 0 || m_clickedAnswer.y != 0;
             const Coord2f start = clicked ? m_clickedAnswer : target;
             m_slideX = WidgetChannel{m_slideX.smooth, start.x, target.x, 0};

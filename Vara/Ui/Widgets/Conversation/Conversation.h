@@ -41,6 +41,10 @@ constexpr uint32_t CONVERSATION_TEXT_TITLE = 49633;
 constexpr float CONVERSATION_WIDTH = 800;
 
 void ConversationProc(const FrameMsgHeader* hdr, void* in, void* out);
+// Where the answer given of that size rests in a window of that height (its
+// bottom-left corner, y up): right of the responder's 64-unit portrait and
+// centred on it, clear of the timer bar (90 below the top) and the line.
+Coord2f ConvPrevResponsePlace(Coord2f size, float windowHeight);
 void ConvCloseButtonProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 class Conversation final : public CtlInstanceBase,

@@ -224,6 +224,31 @@ TEST_F(ConversationTest, ChoosingAnAnswerSendsItThroughTheConversationAndTheServ
     }
 }
 
+TEST_F(ConversationTest, TheAnswerGivenRestsBesideTheResponderPortraitClearOfTheTimerAndTheNextLine) {
+    CConversation* c = Make();
+    Open(c);
+    Page(c, 1, Line{60000}, {{1, u"I will walk it with a lantern."}, {2, u"No"}});
+    Run(3.0f);
+    FrameSendMsg(AnswerFrame(1), CONV_RESPONSE_MSG_CHOOSE, nullptr, nullptr);
+    c->SetSpeech(50, 1, 4, 3, u"I will walk it with a lantern.");
+    Page(c, 2, Line{60000, 0, 0, 0, 0, 2, 0, u"Then take the east path."}, {{3, u"Thanks"}});
+    Run(6.0f);  // the answer has slid home and the next line's timer is back
+    const uint32_t given = Child(CONVERSATION_CHILD_PREVIOUS), timer = Child(CONVERSATION_CHILD_TIMER);
+    const uint32_t text = FrameGetChild(Child(CONVERSATION_CHILD_LINE), CONV_LINE_CHILD_TEXT);
+    ASSERT_NE(given, 0u);
+    ASSERT_NE(timer, 0u);
+    const Rect2f a = FrameGetScreenRect(given), portrait = FrameGetScreenRect(Child(CONVERSATION_CHILD_RESPONDER));
+    const auto overlaps = [](const Rect2f& p, const Rect2f& q) {
+        return p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1;
+    };
+    EXPECT_GT(a.x1 - a.x0, 0.0f);
+    EXPECT_FALSE(overlaps(a, FrameGetScreenRect(timer))) << "the timer bar";
+    EXPECT_FALSE(overlaps(a, FrameGetScreenRect(text))) << "the line's text";
+    EXPECT_FALSE(overlaps(a, portrait)) << "the responder's portrait";
+    EXPECT_GE(a.x0, portrait.x1) << "right of the portrait";
+    EXPECT_NEAR((a.y0 + a.y1) / 2, (portrait.y0 + portrait.y1) / 2, 0.5f) << "centred on it";
+}
+
 TEST_F(ConversationTest, InASharedConversationThePartyVotesTheCloseButtonHidesAndAWatcherCannotAnswer) {
     const struct {
         uint32_t shared, role;
