@@ -489,6 +489,7 @@ public:
         m_ground.ClearPointerRay();
         m_ground.SetPointer(false, Coord2f{0, 0});
         m_ground.m_say = false;
+        m_ground.ReleaseModels();
         m_watched.Clear(this);
         ListenToSkillbar(nullptr);
         if (m_view)
@@ -1243,6 +1244,11 @@ void MainGameplayUninstall() {
     MainInteractionRemove();
     MainAgentSelectionRemove();
     MainPickForget();
+}
+
+void MainGameplayReleaseModels() {
+    if (s_game)
+        s_game->Ground().ReleaseModels();
 }
 
 IGameplayGame* MainGameplayGame() { return s_game; }

@@ -22,9 +22,10 @@ void PoseRows(const Quaternion& q, const Coord3f& at, float rows[12], float scal
 
 }  // namespace
 
-CGpGroundModels::~CGpGroundModels() {
+CGpGroundModels::~CGpGroundModels() { ReleaseDecal(); }
+
+void CGpGroundModels::ReleaseDecal() {
     End();
-    ForgetDecalLoad();
     Release(&m_decal);
 }
 

@@ -62,6 +62,8 @@ public:
     void Place(const GpGroundPose& pose);
     void Hide();
     void End();
+    // Lets go of the kept decal too (before the model runtime stops).
+    void ReleaseDecal();
     // The size of the box the loaded preview takes in the world as it
     // stands when first asked (ground targeting asks from the first update
     // on); false while it loads or without one.

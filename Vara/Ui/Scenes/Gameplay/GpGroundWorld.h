@@ -60,6 +60,8 @@ public:
     void ModelsPlace(const GpGroundPose& pose) override { m_models.Place(pose); }
     void ModelsHide() override { m_models.Hide(); }
     void ModelsEnd() override { m_models.End(); }
+    // The kept decal goes (the game leaves while the environment stays).
+    void ReleaseModels() { m_models.ReleaseDecal(); }
     bool PreviewExtent(Coord3f* extent) override { return m_models.PreviewExtent(extent); }
     const CGpGroundModels& Models() const { return m_models; }
     void DecalFade(float value) override {
