@@ -49,6 +49,9 @@ void CGpGroundModels::SetDecalScene(GrScene* scene) {
 }
 
 IModel* CGpGroundModels::Load(const char16_t* file) {
+    // Without a running model runtime there is nothing to load into.
+    if (ModelIsShutDown())
+        return nullptr;
     ModelCreateDesc desc{file, GP_GROUND_MODEL_LOAD_FLAGS};
     ModelLoadTraceBegin(__FILE__, __LINE__);
     IModel* model = ModelCreateFromFile(desc);
