@@ -198,21 +198,8 @@ public:
 
     unsigned CharacterCount() override { return NetVaraClientGetCharacterCount(); }
     void SetLine(void (*line)(const char* text)) { m_line = line; }
-    // An entry with a summary that decodes says the character's race (the
-    // slot the sequence stages it in) and its guild.
-    bool GetCharacter(unsigned index, ScnCharEntry* out) override {
-        NetCharacterSummary summary;
-        if (!NetVaraClientGetCharacter(index, &summary))
-            return false;
-        *out = ScnCharEntry{};
-        StrCopy(out->name, summary.name, SCN_CHAR_NAME_CHARS);
-        CharSelectSummary decoded;
-        if (Decode(summary, &decoded)) {
-            out->race = decoded.Race();
-            std::memcpy(out->guild, decoded.Guild(), sizeof(out->guild));
-        }
-        return true;
-    }
+    // The login connection's entry as it stands.
+    bool GetCharacter(unsigned index, ScnCharEntry* out) override { return NetVaraClientGetCharacter(index, out); }
     bool StartCreation(uint32_t beta) override {
         View::CContext* view = ViewContextGet();
         if (!view || !view->CreateCharacter(beta))
@@ -237,13 +224,6 @@ public:
                   index + 1, count);
         Say(text);
         view->PlayCharacter(name, world);
-    }
-    void OnCharacterMoved(const char16_t* name, unsigned from, unsigned to) override {
-        char shown[SCN_CHAR_NAME_CHARS * 3], text[160];
-        StrConvertWideToUtf8(shown, name ? name : u"", sizeof shown);
-        StrPrintf(text, sizeof text, "Vl2: character %s dragged from place %u to place %u of the character list", shown,
-                  from + 1, to + 1);
-        Say(text);
     }
     void DeleteCharacter(const char16_t* name) override {
         if (View::CContext* view = ViewContextGet())
@@ -272,7 +252,7 @@ private:
     }
 
     static bool Decode(const NetCharacterSummary& entry, CharSelectSummary* out) {
-        return CharSelectDecodeSummary(entry.data, entry.dataBytes <= sizeof(entry.data) ? entry.dataBytes : 0, out);
+        return CharSelectDecodeSummary(entry, out);
     }
     static bool FindSummary(const char16_t* name, CharSelectSummary* out) {
         NetCharacterSummary summary;

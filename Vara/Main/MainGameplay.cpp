@@ -53,6 +53,8 @@
 #include "Vara/Main/MainPick.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/Login/Login.h"
+#include "Services/Url/Url.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/World/Account/AcctContext.h"
@@ -63,7 +65,8 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
-#include "Vara/Ui/Dialogs/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
+#include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -73,9 +76,13 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
-#include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
+#include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
@@ -110,10 +117,15 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
     void DialogOpened(uint32_t dialogId) override {
         if (const char* name = Name(dialogId))
             ConsoleLine(CONSOLE_OUT, "Vl2: %s opens", name);
+        // The gameplay scene shows the window buttons with its game menu.
+        if (dialogId == MAIN_GAMEPLAY_MENU_DIALOG)
+            GameplaySceneEvent(GameplayEvent{GP_EVENT_DIALOG, dialogId, 1, 0, nullptr});
     }
     void DialogClosed(uint32_t dialogId) override {
         if (const char* name = Name(dialogId))
             ConsoleLine(CONSOLE_OUT, "Vl2: %s closes", name);
+        if (dialogId == MAIN_GAMEPLAY_MENU_DIALOG)
+            GameplaySceneEvent(GameplayEvent{GP_EVENT_DIALOG, dialogId, 0, 0, nullptr});
     }
 };
 CDialogLog s_dialogLog;
@@ -140,6 +152,14 @@ bool AgentPosition(uint32_t id, Coord3f* at) {
     return true;
 }
 
+// The alert trays at the scene's child codes.
+constexpr std::pair<uint32_t, FrameProc> ALERT_TRAYS[] = {
+    {GP_CHILD_TRAY_BANNER, Ui::AlTrayBannerProc},
+    {GP_CHILD_TRAY_FEEDBACK, Ui::AlTrayFeedbackProc},
+    {GP_CHILD_TRAY_ANNOUNCEMENT, Ui::AlTrayAnnouncementProc},
+    {GP_CHILD_REWARD_PROGRESS_TRAY, Ui::AlRewardProgressTrayProc},
+    {GP_CHILD_TRAY_UPDATE, Ui::AlTrayUpdateProc},
+};
 // How far around the eye decal cells are shown.
 constexpr float GROUND_DECAL_VIEW_RADIUS = 6000.0f;
 
@@ -454,10 +474,13 @@ public:
         envs.agentDebug = true;
         GpHostedInstall(envs);
         GameplaySetGame(this);
-        // The skill bar at the bottom of the screen (its clicks use the
-        // selected agent as the keys do) and the cast bar above it.
-        GameplaySetPanel(GP_CHILD_HUD, Ui::SbHudBarProc);
+        // The combat HUD at the bottom of the screen: the skill bar (its
+        // clicks use the selected agent as the keys do) about the health
+        // orb and endurance arc, the experience bar; the cast bar above it.
+        GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
+        // The interact prompt names what the interact key would do.
+        GameplaySetPanel(GP_CHILD_INTERACT, Ui::InteractButtonProc);
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         // The chat window is the screen's child 10.
         GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
@@ -465,6 +488,14 @@ public:
         GpConversationSetProc(Ui::ConversationProc);
         // The agents' floaters over the world: names, health, selection.
         GameplaySetPanel(GP_CHILD_FLOATERS, Ui::AgentStatus::AsFloaterManagerProc);
+        // The alert trays: banners, the feedback line, announcements, the
+        // reward-progress cards and the update lines.
+        for (const auto& [code, proc] : ALERT_TRAYS)
+            GameplaySetPanel(code, proc);
+        // The world map (M, the pad's Back).
+        GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
+        // Quit, leave the full screen and minimise, with the game menu.
+        GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -473,9 +504,14 @@ public:
         Ui::SkillbarSetSelection(nullptr);
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
+        GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
+        for (const auto& [code, proc] : ALERT_TRAYS)
+            GameplaySetPanel(code, nullptr);
+        GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
+        GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr);
@@ -1165,6 +1201,21 @@ void Quit() {
     EvtPostQuitEvent();
 }
 void QuitFromMenu() { Ui::PromptManagerGet()->RequestQuit(); }
+// The exit prompt's character selection and log out.
+void LeaveToCharSelect() {
+    Line("Vl2: the game menu returns to character selection");
+    if (View::CContext* view = ViewContextGet())
+        view->ReturnToCharSelect();
+}
+void LogOutFromMenu() {
+    LoginClient::CContext* login = LoginClientGet();
+    if (!login || login->IsBusy())
+        return;
+    Line("Vl2: the game menu logs out");
+    login->Logout();
+}
+// The game menu's account button: the account's support page.
+void OpenAccountPage() { (void)UrlOpen(MAIN_GAMEPLAY_ACCOUNT_URL); }
 
 // The player queues for a match of the PvP service outside the world, and
 // no match of it is being played yet.
@@ -1191,9 +1242,17 @@ void MainGameplayInstall() {
         ScnDialogPanel menu;
         menu.proc = DlgVaraMenuProc;
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
+        // The soulbind confirmation the inventory's and the hero's item
+        // slots ask for.
+        ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{DlgItemSoulbindProc});
         DlgVaraMenuSetQuit(QuitFromMenu);
+        DlgVaraMenuHooks menuHooks;
+        menuHooks.accountPage = OpenAccountPage;
+        DlgVaraMenuSetHooks(menuHooks);
         Ui::PromptServices prompts;
         prompts.quit = Quit;
+        prompts.leaveVara = LeaveToCharSelect;
+        prompts.logOut = LogOutFromMenu;
         prompts.pvpMatchPending = PvpMatchPending;
         prompts.pendingContentId = [] { return MissionCliGetPendingMapId(); };
         prompts.sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
@@ -1229,6 +1288,7 @@ void MainGameplayUninstall() {
     if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
@@ -1236,6 +1296,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
+        DlgVaraMenuSetHooks({});
         if (std::exchange(s_offerPromptsListening, false))
             MissionCliRemoveNotify(&s_offerPrompts);
         Ui::PromptManagerGet()->SetServices({});

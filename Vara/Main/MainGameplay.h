@@ -39,6 +39,9 @@ constexpr uint32_t MAIN_GAMEPLAY_INVENTORY_SLOT = 55;
 constexpr uint32_t MAIN_GAMEPLAY_HERO_DIALOG = 30;
 constexpr uint32_t MAIN_GAMEPLAY_INVENTORY_DIALOG = 42;
 constexpr uint32_t MAIN_GAMEPLAY_MENU_DIALOG = 0;
+// The web page the game menu's account button opens (the account support
+// page, Services/Url).
+constexpr unsigned MAIN_GAMEPLAY_ACCOUNT_URL = 1;
 // The loot window and the vendor, opened by the game's loot and vendor
 // through the dialog manager; stand-in pages too.
 constexpr uint32_t MAIN_GAMEPLAY_LOOT_SLOT = 71;

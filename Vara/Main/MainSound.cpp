@@ -28,6 +28,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Widgets/Common/DragLogic/DragLogic.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/Param/Param.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -458,6 +459,7 @@ void MainSoundStart(void (*line)(const char* text)) {
     View::ViewSetStepSlot(View::STEP_AUDIO_MUMBLE, &VoiceLinkStep, nullptr);
     CtlUiSetSoundHook(&PlayUiSound);
     Ui::DragLogicSetSoundHook(&PlayGroupEvent);
+    CharSelectListSetSoundHook(&PlayGroupEvent);
     s_soundStarted = true;
 }
 
@@ -466,6 +468,7 @@ void MainSoundStop() {
         return;
     CtlUiSetSoundHook(nullptr);
     Ui::DragLogicSetSoundHook(nullptr);
+    CharSelectListSetSoundHook(nullptr);
     if (s_line) {
         char line[120];
         StrPrintf(line, sizeof line, "Vl2: interface sounds: %u cued by the controls, %u events of the widgets",

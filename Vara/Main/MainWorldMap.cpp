@@ -1,13 +1,23 @@
 #include "Vara/Main/MainWorldMap.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Vara/AgentView/AvCharacter.h"
+#include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
+#include "Vara/Ui/Services/PlayerPath/PlayerPath.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Layout/MlConst.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 
 namespace {
@@ -94,6 +104,106 @@ private:
 
 CWorldMapMessages s_worldMapMessages;
 
+// What the world map panel reads of the game: the continent the data
+// manager describes, the mission's map, the controlled agent and the
+// world-map model's items; what it does goes to the controlled player and
+// the canvas, and its lines to the run's log.
+class CWorldMapEnv final : public Ui::WorldMap::IWorldMapEnv {
+public:
+    const Ui::WorldMapManagers::WorldMapDataContinent* GetContinent() override {
+        return Ui::WorldMapManagers::WorldMapDataManagerGet()->GetContinent();
+    }
+    uint32_t GetCurrentMapId() override {
+        const MissionClient::CContext* mission = MissionClientContext();
+        return mission ? mission->GetMapId() : 0;
+    }
+    bool GetPlayerPosition(Coord2f* at) override {
+        CharClient::CContext* characters = CharClientContext();
+        const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
+        const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
+        if (!outer)
+            return false;
+        float p[3];
+        outer->GetPosition(p);
+        return MapLayoutMapToContinent(at, {p[0], p[1]}, GetCurrentMapId());
+    }
+    float GetPlayerFacing() override {
+        AgentView::CContext* views = AgentView::AgentViewContextGet();
+        const AgentView::CAvCharacter* view = views ? views->GetControlledCharacterView() : nullptr;
+        if (!view)
+            return 0.0f;
+        float facing[3];
+        view->GetFacing(facing);
+        // Continent y grows southward; the map is drawn north up.
+        return std::atan2(facing[1], facing[0]);
+    }
+    void GetItems(int32_t, TArray<Ui::WorldMapManagers::WmDrawItem>* out) override {
+        const WmmContext* model = WorldMapModelGet();
+        if (!model || !model->IsActive())
+            return;
+        const uint32_t mapId = GetCurrentMapId();
+        unsigned index = 0;
+        while (WmmModel* item = model->EnumModels(&index)) {
+            const int32_t type = item->GetModelType();
+            uint32_t color = 0;
+            float size = 10;
+            switch (type) {
+            case WORLD_MAP_MODEL_TYPE_AGENT:
+                if (static_cast<const WmmAgent*>(item)->IsControlled())
+                    continue;
+                color = 0xFFE04030;
+                break;
+            case WORLD_MAP_MODEL_TYPE_MARKER: color = 0xFF40C0F0, size = 14; break;
+            case WORLD_MAP_MODEL_TYPE_PING: color = 0xFFFFFFFF, size = 16; break;
+            case WORLD_MAP_MODEL_TYPE_TRAIL: color = 0xA0F0E080, size = 5; break;
+            case WORLD_MAP_MODEL_TYPE_STROKE: color = 0xFFF08030, size = 8; break;
+            case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: color = 0xFF50D050, size = 12; break;
+            case WORLD_MAP_MODEL_TYPE_RES_SHRINE: color = 0xFF6080FF, size = 16; break;
+            default: color = 0xFFB0B0B0; break;
+            }
+            Coord2f at = item->GetPosition();
+            if (item->GetCoordMode() == WORLD_MAP_COORD_MAP && !MapLayoutMapToContinent(&at, at, mapId))
+                continue;
+            out->Add({at, type, color, size});
+        }
+    }
+    bool HasPlayer() override {
+        CharClient::CContext* characters = CharClientContext();
+        return characters && characters->GetControlledPlayer() && characters->GetControlledCharacter();
+    }
+    bool IsAlive() override {
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+        return !character || character->IsAlive();
+    }
+    bool MapToContinent(Coord2f map, uint32_t mapId, Coord2f* out) override {
+        return MapLayoutMapToContinent(out, map, mapId);
+    }
+    void SetWaypoint(Coord2f continent, uint32_t type) override {
+        CharClient::CContext* characters = CharClientContext();
+        if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr)
+            player->SetWaypoint(continent.x, continent.y, type);
+    }
+    int32_t GetPlayerFloor() override {
+        const MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        return layout ? layout->GetFloor() : Ui::WorldMap::WM_FLOOR_NONE;
+    }
+    void CanvasBegin(Coord2f at, int32_t floor) override {
+        Ui::WorldMapCanvas()->BeginInput(at, at, static_cast<uint32_t>(floor));
+    }
+    void CanvasMove(Coord2f at) override { Ui::WorldMapCanvas()->MoveInput(at, at); }
+    void CanvasEnd(Coord2f at, int32_t floor) override {
+        Ui::WorldMapCanvas()->EndInput(at, at, static_cast<uint32_t>(floor));
+    }
+    void CanvasCancel() override { Ui::WorldMapCanvas()->CancelInput(); }
+    void Line(const char* text) override {
+        if (s_worldMapLine)
+            s_worldMapLine(text);
+    }
+};
+
+CWorldMapEnv s_worldMapEnv;
+
 void WorldMapShowAgent(uint32_t agentId, uint32_t ms) {
     if (WmmContext* model = WorldMapModelGet(); model && model->IsActive())
         model->ShowAgentTemporarily(agentId, ms);
@@ -136,6 +246,20 @@ void WorldMapStep(void*, const View::ViewStepArgs& args) {
     if (WmmContext* model = WorldMapModelGet())
         model->Advance(args.a);
     Ui::WorldMapCanvas()->Advance(args.a);
+    Ui::PlayerPath()->Update(args.a);
+}
+
+// The controlled character's ground position, for its path.
+bool ControlledGroundPosition(Coord2f* out) {
+    CharClient::CContext* characters = CharClientContext();
+    const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
+    const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
+    if (!outer)
+        return false;
+    float p[3];
+    outer->GetPosition(p);
+    *out = {p[0], p[1]};
+    return true;
 }
 
 // The view enters the world once its map is loaded: the transient items of
@@ -168,12 +292,16 @@ void MainWorldMapStart(void (*line)(const char*)) {
     CharClient::CharCliSetShowAgentSink(WorldMapShowAgent);
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, WorldMapStep, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, WorldMapLife, nullptr);
+    Ui::WorldMap::WorldMapSetEnv(&s_worldMapEnv);
+    Ui::PlayerPath()->SetPositionSource(ControlledGroundPosition);
 }
 
 void MainWorldMapStop() {
     WmmContext* model = WorldMapModelGet();
     if (!model)
         return;
+    Ui::WorldMap::WorldMapSetEnv(nullptr);
+    Ui::PlayerPath()->SetPositionSource(nullptr);
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, nullptr, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, nullptr, nullptr);
     CharClient::CharCliSetShowAgentSink(nullptr);

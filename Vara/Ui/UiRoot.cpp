@@ -30,6 +30,7 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Input/IbContext.h"
 
@@ -325,20 +326,18 @@ void OnActionReleased(uint32_t action) {
         hooks.languageSwitch(false);
 }
 
-// A text notice in the root's child 7, in a text style; it stays until
-// the next notice or the root goes.
-void ShowNotice(uint32_t root, uint32_t textId, int32_t style) {
+// A notice in the reconnect prompt, the root's child 7: a new one replaces
+// the one on show, which stays until then or until the root goes.
+void ShowNotice(uint32_t root, uint32_t textId, bool countdown) {
     DestroyChild(root, UI_ROOT_CHILD_NOTICE);
-    const uint32_t notice = FrameCreate(root, 0, UI_ROOT_CHILD_NOTICE, CtlTextProc, nullptr);
-    if (!notice)
-        return;
     TArray<char16_t> text;
     TextSetBufferStr(&text, textId);
-    CtlTextSetFont(notice, style);
-    CtlTextSetCodedText(notice, text.Data());
-    FrameMarginsParams params{};
-    Rect2f area{0, 0, FrameGetScreenSize().x, FrameGetScreenSize().y};
-    FrameSetMargins(notice, FRAME_MARGINS_PLACE_CENTER, &area, &params);
+    const uint32_t prompt = Ui::ReconnectPromptCreate(root, UI_ROOT_CHILD_NOTICE, countdown, text.Data());
+    if (!prompt)
+        return;
+    const Coord2f screen = FrameGetScreenSize();
+    const Coord2f size = FrameMeasureOrZero(prompt, screen);
+    FrameSetPosSize(prompt, Coord2f{(screen.x - size.x) / 2, (screen.y - size.y) / 2}, size);
 }
 
 class CUiRoot;
@@ -499,7 +498,7 @@ private:
         if (!msg)
             return;
         if (msg->notice) {
-            ShowNotice(m_frameId, TEXT_LOGIN_NOTICE, 0);
+            ShowNotice(m_frameId, TEXT_LOGIN_NOTICE, false);
             return;
         }
         if (msg->error.error == 0 || msg->error.error == 1)
@@ -524,7 +523,7 @@ private:
         if (in)
             std::memcpy(&first, in, sizeof first);
         if (first)
-            ShowNotice(m_frameId, TEXT_LANGUAGE_NOTICE, 0);
+            ShowNotice(m_frameId, TEXT_LANGUAGE_NOTICE, false);
     }
 
     void OnDisconnected(const View::ViewDisconnectedMsg* msg) {

@@ -45,6 +45,10 @@ constexpr float GAME_PEER_MISSILE_RISE = 40.0f;
 // After the hero's first skill use the fight goes: the hero is downed at
 // once, defeated and then revived these long after.
 constexpr int64_t GAME_PEER_DEFEAT_MS = 800, GAME_PEER_REVIVE_MS = 1600;
+// The Wolf's bite on the hero, the health a revival gives back and the
+// experience each of the hero's hits on the Wolf earns.
+constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
+constexpr uint32_t GAME_PEER_HIT_EXPERIENCE = 150;
 // The client behaviour's commands the server reads: the skill uses, from
 // one on an agent (25) to one at a point with a vector (28).
 constexpr uint8_t CMD_USE_SKILL = 25, CMD_USE_SKILL_AT_VECTOR = 28;
@@ -226,6 +230,9 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        // hero whole, the Wolf with a fifth gone.
                        "send 187 var:50 byte:0 f32:1000 f32:1000 f32:0 f32:0 f32:0 f32:0 f32:0\n"
                        "send 187 var:51 byte:0 f32:640 f32:800 f32:0 f32:0 f32:0 f32:0 f32:0\n"
+                       // The hero's endurance, full (points, maximum,
+                       // effective maximum).
+                       "send 173 var:50 var:100 var:100 var:100\n"
                        "send 319 var:1 var:50\n"
                        "send 320 var:1 var:50\n"
                        "send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n"
@@ -440,9 +447,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             at[i] = wolfFrom[i] + (wolfWay ? wolfWay[i] * walked : 0.0f);
     };
     float heroAt[2] = {0.0f, 0.0f};
+    uint32_t heroExperience = 0;
     bool fought = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
     bool emoted = false;
+    bool alertsSent = false;
     const auto life = [&](uint8_t event, const char* what) {
         tick += 4;
         Say(std::string("the hero is ") + what);
@@ -460,6 +469,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             return;
         Say("missile " + std::to_string(missileDue) + " hits");
         session.Send(GamePlayPeerMissileEnd(missileDue));
+        // The hit earns the hero experience: the HUD's bar fills.
+        heroExperience += GAME_PEER_HIT_EXPERIENCE;
+        Say("the hero gains " + std::to_string(GAME_PEER_HIT_EXPERIENCE) + " experience (155), " +
+            std::to_string(heroExperience) + " in all");
+        session.Send(MsgPeerWriter(155).Packed(HERO_AGENT).Packed(heroExperience).Packed(0).Byte(0).Bytes());
         missileDue = 0;
         // A big impact: the camera shakes, and is pushed, near it.
         Say("the impact shakes the camera (effect " + std::to_string(DATAGEN_EFFECT_IMPACT) + ")");
@@ -499,6 +513,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         if (reviveAt && now >= reviveAt) {
             reviveAt = 0;
             life(GAME_PEER_EVENT_ALIVE, "revived");
+            // Revived with part of the health back, endurance refilled, and
+            // the defeat's death penalty (level 1).
+            Say("the hero heals " + std::to_string(static_cast<int>(GAME_PEER_REVIVE_HEAL)) +
+                " (186), its endurance refills (175), death penalty level 1 (168)");
+            session.Send(GamePlayPeerHealthChange(HERO_AGENT, GAME_PEER_REVIVE_HEAL, HERO_AGENT) +
+                         MsgPeerWriter(175).Packed(HERO_AGENT).Packed(100).Bytes() +
+                         MsgPeerWriter(168).Packed(HERO_AGENT).Byte(1).Bytes());
         }
         finishCast(false);
         missileHits();
@@ -582,6 +603,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             // revived, once, as a fight would send it.
             if (!fought) {
                 fought = true;
+                // The Wolf's bite: the hero's health orb drops, and the
+                // dodge it tried spent half its endurance.
+                Say("the Wolf bites the hero for " + std::to_string(static_cast<int>(GAME_PEER_BITE)) +
+                    " (186) and half its endurance is spent (175)");
+                session.Send(GamePlayPeerHealthChange(HERO_AGENT, -GAME_PEER_BITE, OTHER_AGENT) +
+                             MsgPeerWriter(175).Packed(HERO_AGENT).Packed(50).Bytes());
                 life(GAME_PEER_EVENT_DOWNED, "down");
                 // The hit reds the player's screen.
                 const float heroPoint[3] = {heroAt[0], heroAt[1], MapGenGroundHeight(heroAt[0], heroAt[1])};
@@ -724,6 +751,22 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 Say("the game server got the user request " + std::to_string(m.id) + " (" +
                     std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire) + " for user " +
                     VaraCharHex(m.Bytes(m.id == 309 ? 1 : 0)));
+                if (m.id == 309 && !alertsSent) {
+                    alertsSent = true;
+                    // What the alert trays show, once the squad invitation is
+                    // made (its chat lines come after the line the player
+                    // clicked): a banner, a red feedback line and two update
+                    // lines through the chat, the hero's level 2 (152) and the
+                    // harbour achievement's tier (95).
+                    Say("a chat banner, a feedback line, two update lines, level 2 and an achievement's tier sent");
+                    session.Send(
+                        GamePlayPeerChatLine(37, 19, u"", "", 0xFFFFFFFF, u"The harbour fair opens") +
+                        GamePlayPeerChatLine(GAME_PEER_CHAT_LOCAL, 8, u"", "", 0xFFFFFFFF, u"The gate is locked") +
+                        GamePlayPeerChatLine(15, 10, u"", "", 0xFFFFFFFF, u"Fishmarket") +
+                        GamePlayPeerChatLine(15, 10, u"", "", 0xFFFFFFFF, u"Lighthouse Steps") +
+                        MsgPeerWriter(152).Packed(HERO_AGENT).Byte(2).Bytes() +
+                        MsgPeerWriter(95).Packed(1).Byte(1).Byte(0).Bytes());
+                }
                 break;
             case CLI_CREATE_CHARACTER:
                 TakeCreate(session, m);

@@ -46,6 +46,8 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, b
 // default map file, the map-metadata pack with the map's type and the map
 // table naming the map's file, as extra files of a build.
 constexpr uint32_t CONTENT_SET_PLAY_MAP_ID = 10;
+// The played map's neighbours on its continent.
+constexpr uint32_t CONTENT_SET_FENS_MAP_ID = 41, CONTENT_SET_HEIGHTS_MAP_ID = 42;
 // The played map's name in the language pack ("Coast").
 constexpr uint32_t CONTENT_SET_PLAY_MAP_NAME_TEXT = 61234;
 // A public map (type 5): open to explore, no PvP game, no instance. The map
@@ -81,6 +83,9 @@ constexpr uint32_t CONTENT_SET_ICON_PELT = 291243;
 constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
+// The item-set achievement whose tier the game peer completes ("Harbour
+// Collection", one tier).
+constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;
 // The marker definition (content type 241, by uid) of the waypoint marker
 // the game peer places beside the hero: the Mend icon, 32 x 32, on the
 // world map's filter 0, pinned to the map's edge within 2000 units.

@@ -6,11 +6,14 @@
 #include "tools/ContentServer/ContentSet.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "Core/Basics/Str.h"
 #include "Services/File3/FileId.h"
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharSkillbar.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
@@ -20,6 +23,7 @@
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Frame/WldCharHooks.h"
+#include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Pvp/PvpConst.h"
 #include "tools/DataGen/DataGen.h"
@@ -162,6 +166,17 @@ bool AgreementFile(std::vector<ContentSetFile>* extra) {
     return written;
 }
 
+// The item-set achievement (kind 1) of one tier whose completion the game
+// peer announces.
+void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_ACHIEVEMENT, global, nullptr, 0, CONTENT_SET_ACHIEVEMENT_HARBOUR, u"Harbour Collection",
+        nullptr, CharAchieveSchema::RECORD_BYTES));
+    pack->SetU32(record + CharAchieveSchema::KIND, 1);
+    pack->SetU32(record + CharAchieveSchema::TIER_COUNT, 1);
+}
+
 void FillSkills(CContentPackBuilder* pack) {
     using namespace ContentSchema;
     using Candidate = CContentPackBuilder::PaletteCandidate;
@@ -206,6 +221,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillEmotes(pack, global);
     FillAccount(pack, global);
     FillSectors(pack, global);
+    FillAchievements(pack, global);
     FillMarkers(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
@@ -279,6 +295,66 @@ void FillAudioDefs(CContentPackBuilder* pack, uint32_t global) {
     }
 }
 
+void SetFloatsAt(CContentPackBuilder* pack, uint32_t offset, std::initializer_list<float> values) {
+    uint32_t at = offset;
+    for (float value : values) {
+        pack->SetU32(at, FloatBits(value));
+        at += 4;
+    }
+}
+
+// The continent the played map lies on, as the world map draws it: two
+// floors (ids 1 and 2) of one region holding the played map (its 6144 units square
+// on the continent's 1536) between two neighbours of its own, the Fens to
+// the west and the Heights to the north-east.
+void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap) {
+    namespace MS = MapLayoutSchema;
+    pack->SetStandardTypeInfo(MS::CONTENT_TYPE_CONTINENT);
+    struct LayoutMap {
+        uint32_t def;
+        float continent[4];
+    };
+    LayoutMap maps[3] = {{playMap, {8192, 8192, 9728, 9728}}, {0, {6400, 8448, 8128, 9984}}, {0, {9792, 6912, 11072, 8704}}};
+    const std::pair<uint32_t, const char16_t*> neighbours[2] = {{CONTENT_SET_FENS_MAP_ID, u"Maps.Fens"},
+                                                                {CONTENT_SET_HEIGHTS_MAP_ID, u"Maps.Heights"}};
+    for (unsigned n = 0; n < 2; ++n) {
+        const uint32_t def = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_MAP, global, nullptr, 0,
+                                                                       neighbours[n].first, neighbours[n].second,
+                                                                       nullptr, ContentSchema::MAP_DEF_FULL_BYTES));
+        pack->SetU32(def + MissionMap::MAP_DEF_TYPE, CONTENT_SET_PLAY_MAP_TYPE);
+        maps[n + 1].def = def;
+    }
+    const uint32_t slots = pack->AddBytes(4 * 3);
+    for (unsigned m = 0; m < 3; ++m) {
+        const uint32_t layoutMap = pack->AddBytes(MS::LAYOUT_MAP_BYTES);
+        pack->SetLocalSlot(layoutMap + MS::MAP_DEF, maps[m].def);
+        // The map's own units: the played map is centred on its origin.
+        const float w = (maps[m].continent[2] - maps[m].continent[0]) * 2.0f;
+        const float h = (maps[m].continent[3] - maps[m].continent[1]) * 2.0f;
+        SetFloatsAt(pack, layoutMap + MS::MAP_RECT, {-w, -h, w, h});
+        SetFloatsAt(pack, layoutMap + MS::MAP_CONTINENT_RECT,
+                    {maps[m].continent[0], maps[m].continent[1], maps[m].continent[2], maps[m].continent[3]});
+        pack->SetLocalSlot(slots + 4 * m, layoutMap);
+    }
+    const uint32_t region = pack->AddBytes(MS::REGION_BYTES);
+    pack->SetLocalSlot(region + MS::REGION_MAPS, slots);
+    pack->SetU32(region + MS::REGION_MAP_COUNT, 3);
+    const uint32_t regionSlots = pack->AddBytes(4);
+    pack->SetLocalSlot(regionSlots, region);
+    // Floors 1 (the ground) and 2 (the upper storeys) of the same region.
+    const uint32_t floorSlots = pack->AddBytes(4 * 2);
+    for (uint32_t f = 0; f < 2; ++f) {
+        const uint32_t floor = pack->AddBytes(MS::FLOOR_BYTES);
+        pack->SetU32(floor + MS::FLOOR_ID, f + 1);
+        pack->SetLocalSlot(floor + MS::FLOOR_REGIONS, regionSlots);
+        pack->SetU32(floor + MS::FLOOR_REGION_COUNT, 1);
+        pack->SetLocalSlot(floorSlots + 4 * f, floor);
+    }
+    const uint32_t continent = pack->RecordOffset(pack->AddRecord(MS::CONTENT_TYPE_CONTINENT, MS::CONTINENT_BYTES, global));
+    pack->SetLocalSlot(continent + MS::CONTINENT_FLOORS, floorSlots);
+    pack->SetU32(continent + MS::CONTINENT_FLOOR_COUNT, 2);
+}
+
 // The played map's definition: its type as the map table has it, no flags,
 // no PvP game, and its audio script (MapGenAudioDefs.h), which the game
 // plays under the map's handle from map entry on. It lists no PvP stats,
@@ -309,6 +385,7 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(covered, map);
     pack->SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
     pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
+    FillContinent(pack, global, map);
 }
 
 // The waypoint marker's definition: its icon, size, filter and radius.

@@ -77,6 +77,32 @@ enum class MapGenUiLook : uint8_t {
     // down at the agent, and the hover mark's light ring about it.
     SELECT_ARROW,
     SELECT_RING,
+    // The combat HUD's (MapGenUiHudArt.h), kept last: the looks from
+    // HUD_BAR on are drawn there.
+    HUD_BAR,
+    HUD_BACKDROP,
+    HUD_GLOW,
+    HUD_ORB_BASE,
+    HUD_ORB_FILL,
+    HUD_ORB_MASK,
+    HUD_ORB_ORDER,
+    HUD_ARC_BACK,
+    HUD_ARC_FILL,
+    HUD_PROMPT,
+    HUD_PROMPT_HOVER,
+    HUD_DEATH_PENALTY,
+    HUD_DIGIT_0,
+    HUD_DIGIT_1,
+    HUD_DIGIT_2,
+    HUD_DIGIT_3,
+    HUD_DIGIT_4,
+    HUD_DIGIT_5,
+    HUD_DIGIT_6,
+    HUD_DIGIT_7,
+    HUD_DIGIT_8,
+    HUD_DIGIT_9,
+    HUD_HEART,
+    HUD_EMBLEM,
 };
 
 struct MapGenUiPiece {
@@ -85,12 +111,16 @@ struct MapGenUiPiece {
     MapGenUiLook look;
 };
 
+#include "tools/MapGen/MapGenUiHudArt.h"
+
 // The texel of a look at (u, v) in [0, 1], v down; 0xAARRGGBB.
 inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
     const float grain = noise.Fractal(u, v, 8, 4);
     const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
     const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
     const float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
+    if (look >= MapGenUiLook::HUD_BAR)
+        return MapGenUiHudTexel(look, u, v, noise);
     switch (look) {
         case MapGenUiLook::BUTTON: {
             const float rim = edge < 0.04f ? 0.35f : edge < 0.09f ? 0.8f : 1.0f;
@@ -187,6 +217,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float rim = std::fabs(a - 0.5f) > half - 0.06f || b < 0.16f ? 0.55f : 1.0f;
             return MapGenArgb(rim, rim, rim, inside);
         }
+        default:
+            break;
         case MapGenUiLook::RING: {
             const float a = std::fmax(0.0f, 1 - std::fabs(r - 0.72f) * 8);
             const float angle = std::atan2(dy, dx) / 6.2831853f + 0.5f;
@@ -364,6 +396,43 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {MapGenUiPacked(0x0103065E), 64, 32, L::WIPE_OUT},
         // The border edge every bar, button and bordered dialog lays along its edges.
         {197167, 512, 16, L::OUTLINE},
+        // Character select: a list cell's ground (a map without art of its
+        // own), its level strip, the reserved-slot badge, the selection and
+        // hover glows; the information panel's ground and line icons; the
+        // play-time notice's three icons; the professions' and the crafting
+        // disciplines' icons.
+        {197127, 128, 128, L::DIALOG},
+        {197936, 32, 64, L::STRIP},
+        {589698, 32, 32, L::ICON},
+        {196450, 128, 128, L::BUTTON_HOVER},
+        {196448, 128, 128, L::BUTTON_HOVER},
+        {637044, 256, 256, L::DIALOG},
+        {197162, 32, 32, L::ICON},
+        {197163, 32, 32, L::ICON},
+        {197164, 32, 32, L::ICON},
+        {197165, 32, 32, L::ICON},
+        {197166, 32, 32, L::ICON},
+        {130599, 32, 32, L::ICON},
+        {130600, 32, 32, L::ICON},
+        {130601, 32, 32, L::ICON},
+        {130098, 32, 32, L::DISC},
+        {130106, 32, 32, L::DISC},
+        {130096, 32, 32, L::DISC},
+        {130102, 32, 32, L::DISC},
+        {130104, 32, 32, L::DISC},
+        {130094, 32, 32, L::DISC},
+        {130100, 32, 32, L::DISC},
+        {197935, 32, 32, L::DISC},
+        {587605, 32, 32, L::DISC},
+        {197902, 32, 32, L::ICON},
+        {197904, 32, 32, L::ICON},
+        {197903, 32, 32, L::ICON},
+        {197905, 32, 32, L::ICON},
+        {197906, 32, 32, L::ICON},
+        {197907, 32, 32, L::ICON},
+        {197908, 32, 32, L::ICON},
+        {197909, 32, 32, L::ICON},
+        {820012, 32, 32, L::ICON},
         // The context menus' tiled border and their entries' bullet, plain
         // and under the pointer.
         {MapGenUiPacked(0x0103062E), 512, 16, L::OUTLINE},
@@ -593,6 +662,22 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197595, 512, 128, L::BAR_BACK});
     pieces.push_back({197596, 512, 128, L::BAR_FILL});
     pieces.push_back({197593, 64, 64, L::ICON});
+    // The reward-progress card's background, and its look under the pointer.
+    pieces.push_back({0x2FEF1, 512, 128, L::DIALOG});
+    pieces.push_back({0x2FEF2, 512, 128, L::BUTTON_HOVER});
+    // The prompt's ground (its stone, the masks that fade it), its border,
+    // its divider and the title's strip.
+    pieces.push_back({555980, 256, 256, L::DIALOG});
+    pieces.push_back({555977, 256, 256, L::WHITE});
+    pieces.push_back({555978, 256, 256, L::WHITE});
+    pieces.push_back({555979, 64, 64, L::BEVEL});
+    pieces.push_back({465794, 256, 16, L::LINE});
+    pieces.push_back({197351, 128, 16, L::STRIP});
+    // The game menu's buttons: their plate and an icon for each button.
+    pieces.push_back({197442, 256, 32, L::BUTTON});
+    for (uint32_t id = 197490; id <= 197495; ++id)
+        pieces.push_back({id, 32, 32, L::ICON});
+    MapGenUiHudPieces(&pieces);
     return pieces;
 }
 

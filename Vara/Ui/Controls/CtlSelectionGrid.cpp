@@ -144,11 +144,21 @@ void CtlSelectionGrid::Advance(float dt) {
     const uint32_t columns = VisibleColumns(), rows = Rows();
     const uint32_t back = FrameGetChild(m_frameId, CTL_SELECTION_GRID_CHILD_BACK);
     const uint32_t forward = FrameGetChild(m_frameId, CTL_SELECTION_GRID_CHILD_FORWARD);
-    for (uint32_t i = 0; i < m_count; ++i)
-        if (const uint32_t item = FrameGetChild(m_frameId, CTL_SELECTION_GRID_FIRST_ITEM + i))
-            FrameSetOpacity(item, 0);
+    // Each item's opacity is worked out first and set once: setting it to 0
+    // and back every frame would hide and show the items, and each change
+    // has the pointer's frame picked again (a move at the same place).
+    TArray<float> opacities;
+    opacities.SetCount(m_count);
+    for (float& o : opacities)
+        o = 0;
+    const auto apply = [&] {
+        for (uint32_t i = 0; i < m_count; ++i)
+            if (const uint32_t item = FrameGetChild(m_frameId, CTL_SELECTION_GRID_FIRST_ITEM + i))
+                FrameSetOpacity(item, opacities[i]);
+    };
     // Too small a parent or no cell size: nothing fits, so nothing shows.
     if (!columns || !rows) {
+        apply();
         FrameShow(back, false);
         FrameShow(forward, false);
         for (uint32_t i = 0; i < m_count; ++i)
@@ -181,12 +191,12 @@ void CtlSelectionGrid::Advance(float dt) {
                             Coord2f{(static_cast<float>(c) - f) * m_cellSize.x + x0 + SEL_CELLS_INSET,
                                     height - static_cast<float>(r + 1) * m_cellSize.y - SEL_TOP_GAP},
                             m_cellSize);
-            const float opacity = c == 0 ? 1 - f : (c == columns ? f * f : 1.0f);
-            FrameSetOpacity(item, opacity);
+            opacities[static_cast<uint32_t>(index)] = c == 0 ? 1 - f : (c == columns ? f * f : 1.0f);
         }
         if (!placed)
             break;
     }
+    apply();
     for (uint32_t i = 0; i < m_count; ++i)
         if (const uint32_t item = FrameGetChild(m_frameId, CTL_SELECTION_GRID_FIRST_ITEM + i))
             FrameEnable(item, FrameGetOpacity(item) > CTL_SELECTION_GRID_INPUT_OPACITY);

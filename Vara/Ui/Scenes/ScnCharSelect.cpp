@@ -16,7 +16,10 @@
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Services/Mouse/Mouse.h"
-#include "Vara/Ui/Widgets/Common/DragLogic/DragLogic.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectAddict.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewTypes.h"
@@ -93,13 +96,15 @@ constexpr uint32_t PANEL_SLOTS = 28;
 FrameProc s_panels[PANEL_SLOTS] = {};
 
 void EmptyPanelProc(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefaultProc(hdr, in, out); }
-FrameProc Panel(uint32_t code) { return code < PANEL_SLOTS && s_panels[code] ? s_panels[code] : EmptyPanelProc; }
-
-// A coded text of a text id with the literal as its parameter.
-void LiteralText(TArray<char16_t>* out, const char16_t* literal) {
-    TextSetBufferStrWithParams(out, UI_TEXT_LITERAL_LINE,
-                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{literal})});
+// The scene's own panels stand where nothing else was registered.
+FrameProc OwnPanel(uint32_t code) {
+    switch (code) {
+    case SCN_CHAR_SELECT_PLAY_TIME: return CharSelectAddictProc;
+    case SCN_CHAR_SELECT_DELETE_DIALOG: return CharSelectDeletePromptProc;
+    default: return EmptyPanelProc;
+    }
 }
+FrameProc Panel(uint32_t code) { return code < PANEL_SLOTS && s_panels[code] ? s_panels[code] : OwnPanel(code); }
 
 bool GuildIsNone(const uint8_t (&guid)[16]) {
     return std::all_of(guid, guid + 16, [](uint8_t b) { return b == 0; });
@@ -107,253 +112,14 @@ bool GuildIsNone(const uint8_t (&guid)[16]) {
 
 // ---- the character list (child 11) ----
 
-class ICharListNotify {
-public:
-    virtual void OnSelectionChanged(const ScnCharEntry* entry) = 0;
-    virtual void OnEntryActivated(bool activate, const ScnCharEntry* entry) = 0;
-
-protected:
-    ~ICharListNotify() = default;
-};
-
-constexpr float LIST_ROW_HEIGHT = 28;
-constexpr float LIST_WIDTH = 220;
-constexpr uint32_t LIST_COLOR = 0xFFA0A0A0;
-constexpr uint32_t LIST_SELECTED_COLOR = 0xFFFFFFFF;
-
-// One text button a character, its name on it (the selected one's
-// brighter); a press selects the character, a press on the selected one
-// plays it. A press dragged further than a few units picks the row up and
-// the player puts it where it should stand in the list (the drag logic, a
-// drop line marking the place); the order holds while the scene lives,
-// whatever reloads the list.
-class CCharList;
-void CharRowProc(const FrameMsgHeader* hdr, void* in, void* out);
-
-constexpr float LIST_DRAG_THRESHOLD = 3;
-constexpr uint32_t ROW_DRAG_CODE = 0;  // the drag frame inside a row
-
-// A row's side of the drag: its preview place rearranges the list.
-struct CharRowDrag final : Ui::IDragLogicFrameNotify {
-    CCharList* list = nullptr;
-    void OnPreview(int32_t, uint32_t) override;
-    void OnDragReset(uint32_t) override;
-};
-
-class CCharList final : public CCtlController, private Ui::IDragLogicNotify {
-public:
-    TArray<ScnCharEntry> m_entries;
-    int32_t m_selected = -1;
-    ICharListNotify* m_notify = nullptr;
-    // The row (child code) of each entry, in list order.
-    TArray<uint32_t> m_rows;
-    Ui::DragLogicManagerInt* m_drag = nullptr;
-    Ui::MouseDragTracker m_press;
-    uint32_t m_pressRow = ~0u;
-
-    void OnCreate(void* param) override {
-        m_notify = static_cast<ICharListNotify*>(param);
-        m_drag = Ui::DragLogicManagerCreate(Ui::DRAG_LOGIC_MODE_HALF, Ui::DRAG_LOGIC_VERTICAL);
-        m_drag->SetListener(this);
-        m_press.threshold2 = LIST_DRAG_THRESHOLD * LIST_DRAG_THRESHOLD;
-    }
-    void OnDestroy() override {
-        FrameDestroyChildren(m_frameId);
-        if (m_drag)
-            m_drag->Destroy();
-        m_drag = nullptr;
-        for (CharRowDrag* row : m_rowDrags)
-            MemDelete(row);
-        m_rowDrags.Clear();
-    }
-
-    void Load() {
-        const char16_t* keep = m_selected >= 0 ? m_entries[static_cast<unsigned>(m_selected)].name : nullptr;
-        char16_t kept[SCN_CHAR_NAME_CHARS] = {};
-        if (keep)
-            StrCopy(kept, keep, SCN_CHAR_NAME_CHARS);
-        m_entries.Clear();
-        const unsigned count = Host().CharacterCount();
-        for (unsigned i = 0; i < count; ++i) {
-            ScnCharEntry entry{};
-            if (!Host().GetCharacter(i, &entry))
-                continue;
-            entry.name[SCN_CHAR_NAME_CHARS - 1] = 0;
-            m_entries.Add(entry);
-        }
-        // Characters the player moved keep their places; new ones follow.
-        std::stable_sort(m_entries.begin(), m_entries.end(), [this](const ScnCharEntry& a, const ScnCharEntry& b) {
-            return OrderOf(a.name) < OrderOf(b.name);
-        });
-        m_pressRow = ~0u;
-        m_press.End();
-        FrameDestroyChildren(m_frameId);  // their drag frames leave the drag logic
-        m_rows.Clear();
-        while (m_rowDrags.Count() < m_entries.Count()) {
-            CharRowDrag* row = MemNew<CharRowDrag>(MemCategoryGetUI());
-            row->list = this;
-            m_rowDrags.Add(row);
-        }
-        for (unsigned i = 0; i < m_entries.Count(); ++i) {
-            TArray<char16_t> label;
-            LiteralText(&label, m_entries[i].name);
-            const uint32_t row = FrameCreate(m_frameId, 0, i, CharRowProc, label.Data());
-            CtlTextBtnSetFont(row, 1);
-            FrameSetMouseInput(row, 0x11F);
-            m_rows.Add(i);
-            Ui::DragLogicFrameInt* drag = CtlInstanceCreateChild<Ui::DragLogicFrameInt>(
-                row, FRAME_STYLE_FILL_PARENT, ROW_DRAG_CODE, static_cast<Ui::IDragLogicFrameNotify*>(m_rowDrags[i]));
-            if (drag && m_drag)
-                m_drag->AddFrame(drag->m_frameId);
-        }
-        FrameInvalidateArrange(m_frameId);
-        FrameInvalidateMeasure(m_frameId);
-        // The selection stays on the same character, else the first; the
-        // same character selected again is no change of selection.
-        int32_t select = m_entries.Count() ? 0 : -1;
-        bool same = false;
-        for (unsigned i = 0; kept[0] && i < m_entries.Count(); ++i)
-            if (!StrCmpI(m_entries[i].name, kept)) {
-                select = static_cast<int32_t>(i);
-                same = true;
-            }
-        m_selected = -2;
-        Select(select, !same);
-    }
-
-    void Select(int32_t index, bool notify = true) {
-        if (index >= static_cast<int32_t>(m_entries.Count()))
-            index = -1;
-        if (index == m_selected)
-            return;
-        m_selected = index;
-        for (unsigned i = 0; i < m_entries.Count(); ++i)
-            CtlTextBtnSetColor(FrameGetChild(m_frameId, m_rows[i]),
-                               static_cast<int32_t>(i) == index ? LIST_SELECTED_COLOR : LIST_COLOR);
-        if (m_notify && notify)
-            m_notify->OnSelectionChanged(Selected());
-    }
-
-    const ScnCharEntry* Selected() const {
-        return m_selected >= 0 ? &m_entries[static_cast<unsigned>(m_selected)] : nullptr;
-    }
-    const char16_t* SelectedName() const { return m_selected >= 0 ? Selected()->name : u""; }
-
-    void OnMeasure(FrameMeasureRecord* record) override {
-        *record->nativeSize = Coord2f{LIST_WIDTH, LIST_ROW_HEIGHT * static_cast<float>(m_entries.Count())};
-    }
-    void OnArrange(FrameArrangeRecord* record) override {
-        // Rows from the top down (y grows upward), each where the drag
-        // shows it.
-        for (unsigned i = 0; i < m_entries.Count(); ++i) {
-            const uint32_t row = FrameGetChild(m_frameId, m_rows[i]);
-            const auto* drag = static_cast<const Ui::DragLogicFrameInt*>(
-                FrameGetInstance(FrameGetChild(row, ROW_DRAG_CODE)));
-            const int32_t place = drag && drag->GetDisplayIndex() >= 0 ? drag->GetDisplayIndex()
-                                                                       : static_cast<int32_t>(i);
-            const float top = record->height - LIST_ROW_HEIGHT * static_cast<float>(place);
-            FrameSetPosSize(row, Coord2f{0, top - LIST_ROW_HEIGHT}, Coord2f{record->width, LIST_ROW_HEIGHT});
-        }
-    }
-    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
-        if (msgId != FRAME_MSG_NOTIFY)
-            return;
-        auto* record = static_cast<FrameNotifyRecord*>(in);
-        if (record->notifyId != CTL_TEXT_BTN_NOTIFY_CLICKED)
-            return;
-        record->handled = 1;
-        const int32_t row = EntryOfRow(record->childCode);
-        if (row < 0)
-            return;
-        if (row == m_selected) {
-            if (m_notify)
-                m_notify->OnEntryActivated(true, Selected());
-            return;
-        }
-        Select(row);
-    }
-
-    // A row's mouse: a left press tracked until it becomes a drag.
-    void OnRowMouse(uint32_t rowCode, uint32_t msgId, const FrameMouseRecord& mouse) {
-        const Coord2f point = FrameLocalToScreen(FrameGetChild(m_frameId, rowCode), Coord2f{mouse.x, mouse.y});
-        if (msgId == FRAME_MSG_MOUSE_DOWN && mouse.button == 0) {
-            m_pressRow = rowCode;
-            m_press.Begin(point);
-        } else if (msgId == FRAME_MSG_MOUSE_MOVE && rowCode == m_pressRow && m_press.Update(point)) {
-            m_pressRow = ~0u;
-            m_press.End();
-            const uint32_t row = FrameGetChild(m_frameId, rowCode);
-            if (auto* drag = static_cast<Ui::DragLogicFrameInt*>(FrameGetInstance(FrameGetChild(row, ROW_DRAG_CODE))))
-                drag->StartDrag();
-        } else if (msgId == FRAME_MSG_MOUSE_UP && mouse.button == 0) {
-            m_pressRow = ~0u;
-            m_press.End();
-        }
-    }
-
-private:
-    TArray<CharRowDrag*> m_rowDrags;
-    // The names in the order the player left them.
-    struct Name {
-        char16_t text[SCN_CHAR_NAME_CHARS];
-    };
-    TArray<Name> m_order;
-
-    unsigned OrderOf(const char16_t* name) const {
-        for (unsigned i = 0; i < m_order.Count(); ++i)
-            if (!StrCmpI(m_order[i].text, name))
-                return i;
-        return m_order.Count();
-    }
-    int32_t EntryOfRow(uint32_t rowCode) const {
-        for (unsigned i = 0; i < m_rows.Count(); ++i)
-            if (m_rows[i] == rowCode)
-                return static_cast<int32_t>(i);
-        return -1;
-    }
-
-    // The drag logic's order is the list's: the entry and its row move.
-    void OnReordered(int32_t from, int32_t to) override {
-        const unsigned count = m_entries.Count();
-        if (from < 0 || to < 0 || static_cast<unsigned>(from) >= count || static_cast<unsigned>(to) >= count)
-            return;
-        char16_t selected[SCN_CHAR_NAME_CHARS] = {};
-        StrCopy(selected, SelectedName(), SCN_CHAR_NAME_CHARS);
-        const ScnCharEntry moved = m_entries[static_cast<unsigned>(from)];
-        const uint32_t row = m_rows[static_cast<unsigned>(from)];
-        m_entries.RemoveAt(static_cast<unsigned>(from));
-        m_entries.InsertAt(static_cast<unsigned>(to)) = moved;
-        m_rows.RemoveAt(static_cast<unsigned>(from));
-        m_rows.InsertAt(static_cast<unsigned>(to)) = row;
-        m_order.Clear();
-        for (const ScnCharEntry& entry : m_entries)
-            StrCopy(m_order.New().text, entry.name, SCN_CHAR_NAME_CHARS);
-        for (unsigned i = 0; selected[0] && i < m_entries.Count(); ++i)
-            if (!StrCmpI(m_entries[i].name, selected))
-                m_selected = static_cast<int32_t>(i);
-        FrameInvalidateArrange(m_frameId);
-        Host().OnCharacterMoved(moved.name, static_cast<unsigned>(from), static_cast<unsigned>(to));
-    }
-    void OnDragCancelled(int32_t) override { FrameInvalidateArrange(m_frameId); }
-};
-
-void CharRowDrag::OnPreview(int32_t, uint32_t) { FrameInvalidateArrange(list->m_frameId); }
-void CharRowDrag::OnDragReset(uint32_t) { FrameInvalidateArrange(list->m_frameId); }
-
-// A character's row: the text button, with its press and moves shown to the
-// list first.
-void CharRowProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    const uint32_t msgId = hdr->msgId;
-    if (in && (msgId == FRAME_MSG_MOUSE_DOWN || msgId == FRAME_MSG_MOUSE_MOVE || msgId == FRAME_MSG_MOUSE_UP))
-        if (auto* list = static_cast<CCharList*>(FrameGetInstance(FrameGetParent(hdr->frameId))))
-            list->OnRowMouse(FrameGetChildCode(hdr->frameId), msgId, *static_cast<const FrameMouseRecord*>(in));
-    CtlTextBtnProc(hdr, in, out);
+CharSelectList* List(uint32_t scene) {
+    const uint32_t list = FrameGetChild(scene, SCN_CHAR_SELECT_LIST);
+    return list ? static_cast<CharSelectList*>(FrameGetInstance(list)) : nullptr;
 }
 
-void CharListProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCharList>::Proc(hdr, in, out); }
-CCharList* List(uint32_t scene) {
-    const uint32_t list = FrameGetChild(scene, SCN_CHAR_SELECT_LIST);
-    return list ? static_cast<CCharList*>(FrameGetInstance(list)) : nullptr;
+const char16_t* SelectedName(const CharSelectList* list) {
+    const CharSelectItem* item = list ? list->Selected() : nullptr;
+    return item ? item->Entry().name : u"";
 }
 
 // The banner: its art's size.
@@ -369,7 +135,7 @@ class CCharSelectScene;
 CCharSelectScene* s_scene = nullptr;
 
 class CCharSelectScene final : public CCtlController,
-                               private ICharListNotify,
+                               private ICharSelectListNotify,
                                private IScnCharModelReady,
                                private IScnGuildListener,
                                private InputBinding::IContextNotify {
@@ -379,6 +145,8 @@ public:
 
     uint8_t m_flags = 0;
     ScnCharEntry m_summary{};
+    uint32_t m_race = 0;
+    uint8_t m_guild[16] = {};
     void* m_model = nullptr;
     float m_yaw = 0;
     uint32_t m_world = 0;
@@ -407,10 +175,9 @@ public:
         Button(SCN_CHAR_SELECT_WORLD, TEXT_WORLD, STYLE_BUTTON);
         Child(SCN_CHAR_SELECT_ROTATION, STYLE_PANEL, ScnDollRotationProc, nullptr, 1);
         Child(SCN_CHAR_SELECT_TRAY, 0, Panel(SCN_CHAR_SELECT_TRAY), nullptr, 4);
-        const uint32_t info = Child(SCN_CHAR_SELECT_INFO, STYLE_PANEL, CtlTextProc, nullptr, 4);
-        CtlTextSetFont(info, 1);
+        Child(SCN_CHAR_SELECT_INFO, STYLE_PANEL, CharSelectInfoProc, nullptr, 4);
         Child(SCN_CHAR_SELECT_PLAY_TIME, STYLE_PANEL, Panel(SCN_CHAR_SELECT_PLAY_TIME), nullptr, 4);
-        Child(SCN_CHAR_SELECT_LIST, STYLE_PANEL, CharListProc, static_cast<ICharListNotify*>(this), 4);
+        Child(SCN_CHAR_SELECT_LIST, STYLE_PANEL, CharSelectListProc, static_cast<ICharSelectListNotify*>(this), 4);
         const uint32_t banner = Child(SCN_CHAR_SELECT_BANNER, STYLE_PANEL, BannerProc, nullptr, 0);
         FrameSetMouseInput(banner, 0);
         const uint32_t drop = Child(SCN_CHAR_SELECT_DROP_LIST, 0, Panel(SCN_CHAR_SELECT_DROP_LIST), nullptr, 4);
@@ -418,8 +185,8 @@ public:
         FrameSetMouseInput(drop, 0);
         Child(SCN_CHAR_SELECT_WINDOW_BUTTONS, 0, Panel(SCN_CHAR_SELECT_WINDOW_BUTTONS), nullptr, 4);
         Child(SCN_CHAR_SELECT_COUNT, 0, CtlTextProc, nullptr, 4);
-        if (CCharList* list = List(m_frameId))
-            list->Load();
+        if (CharSelectList* list = List(m_frameId))
+            list->Rebuild();
         UpdateButtons();
         UpdateCountText();
         FrameRegisterPadButton(m_frameId, PAD_BUTTON_PLAY);
@@ -443,8 +210,7 @@ public:
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) override {
         switch (hdr->msgId) {
         case MSG_LIST_RECEIVED:
-            if (CCharList* list = List(m_frameId))
-                list->Load();
+            Reload();
             UpdateCountText();
             UpdateButtons();
             break;
@@ -501,17 +267,19 @@ public:
     void Play() {
         if (m_playRequested || FrameGetChild(m_frameId, SCN_CHAR_SELECT_RENAME_DIALOG))
             return;
-        CCharList* list = List(m_frameId);
+        CharSelectList* list = List(m_frameId);
         if (!list)
             return;
-        const ScnCharEntry* entry = list->Selected();
-        if (entry && (entry->status == SCN_CHAR_STATUS_RENAME || entry->status == SCN_CHAR_STATUS_RENAME_FORCED)) {
-            OpenDialog(SCN_CHAR_SELECT_RENAME_DIALOG, DIALOG_STYLES, const_cast<ScnCharEntry*>(entry));
+        const CharSelectItem* item = list->Selected();
+        const ScnCharEntry* entry = item ? &item->Entry() : nullptr;
+        const uint32_t status = entry ? CharListEntryStatus(*entry) : 0;
+        if (status == SCN_CHAR_STATUS_RENAME || status == SCN_CHAR_STATUS_RENAME_FORCED) {
+            OpenDialog(SCN_CHAR_SELECT_RENAME_DIALOG, DIALOG_STYLES, const_cast<char16_t*>(entry->name));
             return;
         }
-        const char16_t* name = list->SelectedName();
+        const char16_t* name = SelectedName(list);
         if (name[0]) {
-            if (Host().BetaStaffOnly() && entry && (entry->flags & SCN_CHAR_FLAG_BETA)) {
+            if (Host().BetaStaffOnly() && entry && (CharListEntryFlags(*entry) & SCN_CHAR_FLAG_BETA)) {
                 OpenDialog(SCN_CHAR_SELECT_BETA_PROMPT_PLAY, DIALOG_STYLES, nullptr);
                 return;
             }
@@ -524,20 +292,13 @@ public:
     }
 
     bool Select(const char16_t* name) {
-        CCharList* list = List(m_frameId);
-        if (!list || !list->m_entries.Count())
+        CharSelectList* list = List(m_frameId);
+        if (!list || !list->CharacterCount())
             return false;
-        int32_t index = 0;
-        if (name && name[0]) {
-            index = -1;
-            for (unsigned i = 0; i < list->m_entries.Count(); ++i)
-                if (!StrCmpI(list->m_entries[i].name, name))
-                    index = static_cast<int32_t>(i);
-        }
-        if (index < 0)
-            return false;
-        list->Select(index);
-        return true;
+        if (name && name[0])
+            return list->SelectByName(name);
+        CharListEntry first;
+        return GetListEntryListed(0, &first) && list->SelectByName(first.name);
     }
 
     void OnSequenceLoaded() {
@@ -550,7 +311,7 @@ public:
 
     bool ActorModel(uint64_t actor, bool secondary, void** model, float* scale) const {
         if (secondary || !(m_flags & FLAG_SUMMARY_VALID) || !m_model || !actor ||
-            actor != ScnCharSelectRaceActor(m_summary.race))
+            actor != ScnCharSelectRaceActor(m_race))
             return false;
         *model = m_model;
         *scale = 1.0f;
@@ -558,11 +319,11 @@ public:
     }
 
     void GetState(ScnCharSelectState* state) const {
-        const CCharList* list = List(m_frameId);
+        const CharSelectList* list = List(m_frameId);
         state->idle = m_idle;
         state->modelFlags = m_flags;
-        state->selected = list ? list->m_selected : -1;
-        state->characters = list ? list->m_entries.Count() : 0;
+        state->selected = list ? list->SelectedIndex() : -1;
+        state->characters = list ? list->CharacterCount() : 0;
         state->yaw = m_yaw;
         state->world = m_world;
     }
@@ -633,7 +394,7 @@ private:
 
     void OnChildNotify(FrameNotifyRecord& record) {
         const uint32_t code = record.childCode, id = record.notifyId;
-        CCharList* list = List(m_frameId);
+        CharSelectList* list = List(m_frameId);
         switch (code) {
         case SCN_CHAR_SELECT_CREATE:
             if (id == NOTIFY_PRESSED) {
@@ -654,8 +415,9 @@ private:
         case SCN_CHAR_SELECT_DELETE:
             if (id == NOTIFY_PRESSED) {
                 Host().PlaySound(SCN_CHAR_SELECT_SOUND_CLICK);
-                if (list && list->SelectedName()[0])
-                    OpenDialog(SCN_CHAR_SELECT_DELETE_DIALOG, DIALOG_STYLES, const_cast<ScnCharEntry*>(list->Selected()));
+                if (SelectedName(list)[0])
+                    OpenDialog(SCN_CHAR_SELECT_DELETE_DIALOG, DIALOG_STYLES,
+                               const_cast<char16_t*>(list->Selected()->Entry().name));
             }
             break;
         case SCN_CHAR_SELECT_LOG_OUT:
@@ -679,12 +441,9 @@ private:
             break;
         case SCN_CHAR_SELECT_DELETE_DIALOG:
             if (id == NOTIFY_DIALOG_YES) {
-                // The dialog names the character it confirmed.
-                const auto* entry = static_cast<const ScnCharEntry*>(record.data);
-                if (entry)
-                    Host().DeleteCharacter(entry->name);
-                else if (list)
-                    Host().DeleteCharacter(list->SelectedName());
+                // The prompt names the character it confirmed.
+                const auto* name = static_cast<const char16_t*>(record.data);
+                Host().DeleteCharacter(name ? name : SelectedName(list));
                 DestroyChild(code);
             } else if (id == NOTIFY_DIALOG_NO) {
                 DestroyChild(code);
@@ -692,8 +451,7 @@ private:
             break;
         case SCN_CHAR_SELECT_RENAME_DIALOG:
             if (id == NOTIFY_DIALOG_YES) {
-                if (list)
-                    list->Load();
+                Reload();
                 DestroyChild(code);
                 PressPlay();
             } else if (id == NOTIFY_DIALOG_NO) {
@@ -744,19 +502,26 @@ private:
         if (code == SCN_CHAR_SELECT_BETA_PROMPT_CREATE) {
             StartCreation(1);
             Host().ResetSelection();
-        } else if (CCharList* list = List(m_frameId); list && !m_playRequested) {
+        } else if (CharSelectList* list = List(m_frameId); list && !m_playRequested) {
             m_playRequested = true;
-            Host().PlayCharacter(list->SelectedName(), m_world);
+            Host().PlayCharacter(SelectedName(list), m_world);
             EnableChild(SCN_CHAR_SELECT_PLAY, false);
         }
     }
 
     // ---- the list and the selected character ----
 
-    void OnSelectionChanged(const ScnCharEntry* entry) override {
+    void OnSelectionChanged(const CharListEntry* entry) override {
+        m_race = 0;
+        std::memset(m_guild, 0, sizeof(m_guild));
         if (entry) {
             m_summary = *entry;
             m_flags |= FLAG_SUMMARY_VALID;
+            CharSelectSummary decoded;
+            if (CharSelectDecodeSummary(*entry, &decoded)) {
+                m_race = decoded.Race();
+                std::memcpy(m_guild, decoded.Guild(), sizeof(m_guild));
+            }
         } else {
             m_summary = ScnCharEntry{};
             m_flags &= static_cast<uint8_t>(~FLAG_SUMMARY_VALID);
@@ -770,13 +535,46 @@ private:
         UpdateButtons();
     }
 
-    void OnEntryActivated(bool activate, const ScnCharEntry* entry) override {
-        if (activate) {
+    // A double click on the selected character plays it; on an empty slot
+    // it starts creation.
+    void OnItemActivated(bool isSelected, CharSelectItem* item) override {
+        if (isSelected && item && !item->IsEmpty()) {
             PressPlay();
             return;
         }
-        (void)entry;
-        FrameSendMsg(FrameGetChild(m_frameId, SCN_CHAR_SELECT_CREATE), FRAME_MSG_EX, nullptr, nullptr);
+        if (item && item->IsEmpty())
+            FrameSendMsg(FrameGetChild(m_frameId, SCN_CHAR_SELECT_CREATE), FRAME_MSG_EX, nullptr, nullptr);
+    }
+
+    bool GetListEntry(unsigned index, CharListEntry* out) override {
+        if (index >= Host().CharacterCount())
+            return false;
+        *out = CharListEntry{};
+        if (!Host().GetCharacter(index, out))
+            out->state = CHAR_LIST_STATE_DELETED;  // not shown
+        out->name[SCN_CHAR_NAME_CHARS - 1] = 0;
+        return true;
+    }
+    // The listed entry at a position among those shown.
+    bool GetListEntryListed(unsigned position, CharListEntry* out) {
+        for (unsigned i = 0; GetListEntry(i, out); ++i)
+            if (out->state == 0 && position-- == 0)
+                return true;
+        return false;
+    }
+    uint32_t AccountValue(uint32_t id) override { return Host().ServerValue(id); }
+
+    // The list again from the account's, the same character selected when
+    // it is still there.
+    void Reload() {
+        CharSelectList* list = List(m_frameId);
+        if (!list)
+            return;
+        char16_t kept[SCN_CHAR_NAME_CHARS] = {};
+        StrCopy(kept, SelectedName(list), SCN_CHAR_NAME_CHARS);
+        list->Rebuild();
+        if (kept[0])
+            list->SelectByName(kept);
     }
 
     void OnCharacterModelReady(void* model) override {
@@ -789,8 +587,7 @@ private:
 
     void OnGuildChanged(void*) override {
         m_flags &= static_cast<uint8_t>(~FLAG_COMPOSITE_COMPLETE);
-        if (CCharList* list = List(m_frameId))
-            list->Load();
+        ShowInfo();
     }
 
     void ReleaseModel() {
@@ -799,16 +596,16 @@ private:
         m_model = nullptr;
     }
 
-    // The information panel: the selected character's name.
+    // The information panel: the selected character, its guild's name
+    // when the guild is known.
     void ShowInfo() {
         const uint32_t info = FrameGetChild(m_frameId, SCN_CHAR_SELECT_INFO);
         ASSERTMSG(info, "FrameGetChild(ThisFrame(), CHILD_CHARACTER_INFO)");
-        if (!info)
+        auto* panel = info ? static_cast<CharSelectInfo*>(FrameGetInstance(info)) : nullptr;
+        if (!panel)
             return;
-        TArray<char16_t> text;
-        LiteralText(&text, (m_flags & FLAG_SUMMARY_VALID) ? m_summary.name : u"");
-        CtlTextSetCodedText(info, text.Data());
-        FrameInvalidateMeasure(info);
+        panel->SetWorld(m_world);
+        panel->SetCharacter((m_flags & FLAG_SUMMARY_VALID) ? &m_summary : nullptr);
         FrameInvalidateArrange(m_frameId);
     }
 
@@ -816,20 +613,24 @@ private:
     // ready. A guild the client does not know yet shows no emblem; its
     // change brings the emblem later.
     void ApplyEmblem() {
-        if (!GuildIsNone(m_summary.guild))
-            if (void* guild = Host().FindGuild(m_summary.guild))
+        if (!GuildIsNone(m_guild))
+            if (void* guild = Host().FindGuild(m_guild))
                 Host().ApplyEmblem(m_model, guild);
         m_flags |= FLAG_COMPOSITE_COMPLETE;
     }
 
     void RegisterGuilds() {
-        CCharList* list = List(m_frameId);
-        if (!list)
-            return;
-        for (const ScnCharEntry& entry : list->m_entries) {
-            if (GuildIsNone(entry.guild))
+        // The guilds of all the account's characters, from their summaries.
+        CharListEntry entry;
+        for (unsigned i = 0; GetListEntry(i, &entry); ++i) {
+            CharSelectSummary decoded;
+            if (entry.state != 0 || !CharSelectDecodeSummary(entry, &decoded))
                 continue;
-            void* guild = Host().FindGuild(entry.guild);
+            uint8_t guid[16];
+            std::memcpy(guid, decoded.Guild(), sizeof(guid));
+            if (GuildIsNone(guid))
+                continue;
+            void* guild = Host().FindGuild(guid);
             if (!guild)
                 continue;
             void** at = std::lower_bound(m_guilds.begin(), m_guilds.end(), guild);
@@ -866,11 +667,10 @@ private:
     }
 
     unsigned CountCharacters(bool beta) const {
-        const CCharList* list = List(m_frameId);
-        unsigned n = 0;
-        for (unsigned i = 0; list && i < list->m_entries.Count(); ++i)
-            n += ((list->m_entries[i].flags & SCN_CHAR_FLAG_BETA) != 0) == beta;
-        return n;
+        uint32_t normal = 0, reserved = 0;
+        if (const CharSelectList* list = List(m_frameId))
+            list->CountCharacters(&normal, &reserved);
+        return beta ? reserved : normal;
     }
     uint32_t Slots() const { return Host().ServerValue(SERVER_VALUE_SLOTS) + SLOTS_BASE; }
     uint32_t BetaSlots() const { return Host().ServerValue(SERVER_VALUE_BETA_SLOTS); }
@@ -882,8 +682,7 @@ private:
 
     void UpdateButtons() {
         const bool dialog = DialogOpen();
-        const CCharList* list = List(m_frameId);
-        const bool selected = list && list->SelectedName()[0];
+        const bool selected = SelectedName(List(m_frameId))[0] != 0;
         EnableChild(SCN_CHAR_SELECT_CREATE, CountCharacters(false) < Slots() && !dialog);
         EnableChild(SCN_CHAR_SELECT_CREATE_BETA, CountCharacters(true) < BetaSlots() && !dialog);
         EnableChild(SCN_CHAR_SELECT_DELETE, selected && !dialog);
@@ -1029,8 +828,8 @@ bool ScnCharSelectPlayCharacter(const char16_t* name) {
     if (!s_scene)
         return false;
     // Without characters Play is disabled; what it would do is creation.
-    const CCharList* list = List(s_scene->m_frameId);
-    if (list && !list->m_entries.Count() && (!name || !name[0])) {
+    const CharSelectList* list = List(s_scene->m_frameId);
+    if (list && !list->CharacterCount() && (!name || !name[0])) {
         s_scene->Play();
         return true;
     }
@@ -1061,11 +860,11 @@ bool ScnCharSelectGetState(ScnCharSelectState* state) {
 }
 
 unsigned ScnCharSelectListNames(const char16_t** names, unsigned capacity) {
-    const CCharList* list = s_scene ? List(s_scene->m_frameId) : nullptr;
+    const CharSelectList* list = s_scene ? List(s_scene->m_frameId) : nullptr;
     if (!list)
         return 0;
-    const unsigned count = std::min(capacity, list->m_entries.Count());
-    for (unsigned i = 0; i < count; ++i)
-        names[i] = list->m_entries[i].name;
-    return list->m_entries.Count();
+    const unsigned count = list->CharacterCount();
+    for (unsigned i = 0; i < count && i < capacity; ++i)
+        names[i] = list->Item(i)->Entry().name;
+    return count;
 }

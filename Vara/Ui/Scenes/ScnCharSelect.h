@@ -13,18 +13,16 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 
-constexpr unsigned SCN_CHAR_NAME_CHARS = 20;
+constexpr unsigned SCN_CHAR_NAME_CHARS = NET_CHARACTER_NAME_CHARS;
 
-// A character as the list shows it.
-struct ScnCharEntry {
-    char16_t name[SCN_CHAR_NAME_CHARS];
-    uint32_t status;   // 107 and 1079: the character must be renamed first
-    uint32_t flags;    // SCN_CHAR_FLAG_*
-    uint8_t guild[16];  // all zero: no guild
-    uint32_t race;
-};
-constexpr uint32_t SCN_CHAR_FLAG_BETA = 0x2;
+// A character as the list shows it: a copy of the login connection's entry
+// (its status, CharListEntryStatus: 107 and 1079 ask for a rename first;
+// its flags, CharListEntryFlags: SCN_CHAR_FLAG_*; race and guild are its
+// summary's).
+using ScnCharEntry = CharListEntry;
+constexpr uint32_t SCN_CHAR_FLAG_BETA = CHAR_LIST_FLAG_RESERVED;
 constexpr uint32_t SCN_CHAR_STATUS_RENAME = 107;
 constexpr uint32_t SCN_CHAR_STATUS_RENAME_FORCED = 1079;
 
@@ -101,10 +99,6 @@ public:
     virtual void SetCreationWorld(uint32_t world) { (void)world; }
     virtual void PlayCharacter(const char16_t* name, uint32_t world) { (void)name, (void)world; }
     virtual void DeleteCharacter(const char16_t* name) { (void)name; }
-    // The player dragged a character to another place in the list.
-    virtual void OnCharacterMoved(const char16_t* name, unsigned from, unsigned to) {
-        (void)name, (void)from, (void)to;
-    }
     virtual void LogOut() {}
     // The character context forgets its selection.
     virtual void ResetSelection() {}

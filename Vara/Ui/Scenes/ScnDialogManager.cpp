@@ -186,6 +186,10 @@ void ScnDialogKindSetPanel(uint32_t slot, const ScnDialogPanel& panel) {
     s_panels[slot] = panel;
 }
 
+bool ScnDialogKindHasPanel(uint32_t slot) {
+    return slot < SCN_DIALOG_SLOTS && (s_panels[slot].proc || s_panels[slot].createPrompt);
+}
+
 void ScnDialogKindClearPanels() {
     for (ScnDialogPanel& panel : s_panels)
         panel = ScnDialogPanel{};

@@ -61,6 +61,8 @@ struct ScnDialogPanel {
 // panel per slot.
 void ScnDialogKindSetPanel(uint32_t slot, const ScnDialogPanel& panel);
 void ScnDialogKindClearPanels();
+// Whether the slot has a panel (opens something).
+bool ScnDialogKindHasPanel(uint32_t slot);
 // The appearance dialog of slot 18 has a panel per mode: modes 2 and 3 the
 // random appearance, 4 the name change, every other the appearance change.
 enum ScnAppearancePanel : uint32_t {

@@ -1,10 +1,12 @@
-// The persistent scene: the development menu's item fabricator.
+// The persistent scene: the development menu's item fabricator and the
+// network wait's cancel box.
 
 #include "Vara/Ui/Scenes/ScnPersistent.h"
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Widgets/Dialog/DlgNetCancel.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr uint32_t WEB_UI_VALUE_UNSTORABLE_B = 4;
 
 class CPersistentScene final : public CCtlController, private IScnDevMenuNotify {
 public:
+    static constexpr uint32_t BROADCASTS[] = {SCN_PERSISTENT_MSG_NET_WAIT};
+
     void OnCreate(void*) override {
         if (s_persistentHost.devRegister)
             s_persistentHost.devRegister(this, true);
@@ -31,6 +35,21 @@ public:
     void OnMsgEx(const FrameMsgHeader* hdr, void*, void* out) override {
         if (hdr->msgId == UI_SCENE_MSG_GET_VIEW)
             *static_cast<uint32_t*>(out) = UI_SCENE_PERSISTENT;
+        else if (hdr->msgId == SCN_PERSISTENT_MSG_NET_WAIT &&
+                 !FrameGetChild(m_frameId, SCN_PERSISTENT_CHILD_NET_CANCEL))
+            DlgNetCancelCreate(m_frameId, SCN_PERSISTENT_CHILD_NET_CANCEL);
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_NOTIFY)
+            return;
+        auto* record = static_cast<FrameNotifyRecord*>(in);
+        if (record->childCode != SCN_PERSISTENT_CHILD_NET_CANCEL || record->notifyId != DLG_NET_CANCEL_NOTIFY_CANCEL)
+            return;
+        record->handled = 1;
+        if (const uint32_t box = FrameGetChild(m_frameId, SCN_PERSISTENT_CHILD_NET_CANCEL))
+            FrameEnable(box, false);
+        if (s_persistentHost.cancelNetWait)
+            s_persistentHost.cancelNetWait();
     }
 
 private:
@@ -67,3 +86,7 @@ void ScnPersistentProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 void ScnPersistentSetHost(const ScnPersistentHost& host) { s_persistentHost = host; }
+
+void ScnPersistentEndNetWait(uint32_t sceneFrameId) {
+    FrameDestroyIfValid(FrameGetChild(sceneFrameId, SCN_PERSISTENT_CHILD_NET_CANCEL));
+}

@@ -1,7 +1,10 @@
 #pragma once
 // The persistent scene, the UI root's child 6: it lives beside every
 // scene and answers the development context's menu, whose item-fabricator
-// entry opens the web UI's fabricator tool with the searched text.
+// entry opens the web UI's fabricator tool with the searched text. When the
+// game-wide message that a network wait has begun arrives it makes the
+// wait's cancel box at its child 1; the box's cancel disables the box and
+// asks the host to cancel the wait; the wait's end takes the box away.
 
 #include <cstdint>
 
@@ -48,7 +51,15 @@ struct ScnPersistentHost {
     void (*webUiRegisterTool)(const char16_t* tool, const char16_t* module);
     bool (*webUiKnowsTool)(const char16_t* tool);
     void (*webUiShowTool)(const char16_t* tool, const ScnWebUiArgs& args);
+    // Cancels the pending network operation the cancel box stands for.
+    void (*cancelNetWait)();
 };
 void ScnPersistentSetHost(const ScnPersistentHost& host);
+// The game-wide message that a network wait has begun, and the child the
+// cancel box stands at.
+constexpr uint32_t SCN_PERSISTENT_MSG_NET_WAIT = 0x10000010;
+constexpr uint32_t SCN_PERSISTENT_CHILD_NET_CANCEL = 1;
+// The wait is over: the cancel box goes.
+void ScnPersistentEndNetWait(uint32_t sceneFrameId);
 // The menu of the item fabricator, the only menu the scene answers.
 constexpr uint32_t SCN_DEV_MENU_ITEM_FABRICATOR = 5;

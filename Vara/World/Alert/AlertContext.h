@@ -40,6 +40,7 @@ constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_UNLOCK = 1;
 constexpr uint32_t ALERT_TYPE_SERVER_TEXTS = 2;
 constexpr uint32_t ALERT_TYPE_CHAT_NOTICE = 5;  // also the WvW notices
 constexpr uint32_t ALERT_TYPE_SECTOR = 9;
+constexpr uint32_t ALERT_TYPE_LEVEL = 13;
 constexpr uint32_t ALERT_TYPE_GLIDER_SKIN = 10;
 constexpr uint32_t ALERT_TYPE_MAGIC_FIND = 15;
 constexpr uint32_t ALERT_TYPE_OUTFIT = 18;

@@ -115,6 +115,14 @@ void CSources::Join() {
 // The wardrobe registration goes with the controlled character.
 void CSources::FollowCharacter(CharClient::CCharacter* character) {
     CharClient::CWardrobeMgr* wardrobe = character ? &character->GetWardrobeMgr() : nullptr;
+    CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+    if (stats != m_coreStats) {
+        if (m_coreStats)
+            m_coreStats->UnregisterNotify(&m_coreStatsListener);
+        m_coreStats = stats;
+        if (m_coreStats)
+            m_coreStats->RegisterNotify(&m_coreStatsListener);
+    }
     if (wardrobe == m_wardrobe)
         return;
     if (m_wardrobe)
@@ -292,6 +300,24 @@ void CSources::CWardrobeListener::OnWardrobeMgrDestroyed(CharClient::CWardrobeMg
     if (wardrobe == m_owner->m_wardrobe) {
         m_owner->m_wardrobe = nullptr;
         wardrobe->UnregisterNotify(this);
+    }
+}
+
+// A level above the one held: the first report (from none) announces
+// nothing, nor does a level lowered (a scaled map).
+void CSources::CCoreStatsListener::OnLevelChanged(CharClient::CCharacter*, uint32_t previous) {
+    const uint32_t level = m_owner->m_coreStats ? m_owner->m_coreStats->GetLevel() : 0;
+    if (!previous || level <= previous)
+        return;
+    CAlert alert(ALERT_TYPE_LEVEL);
+    alert.SetValues(level, previous, 0);
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CCoreStatsListener::OnCoreStatsUnreport(CharClient::CCharacter*) {
+    if (CharClient::CCoreStats* stats = m_owner->m_coreStats) {
+        m_owner->m_coreStats = nullptr;
+        stats->UnregisterNotify(this);
     }
 }
 

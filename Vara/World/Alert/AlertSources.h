@@ -7,7 +7,8 @@
 // achievement reached, type 0) and task manager (a task completed, type
 // 29), moved to each new controlled player, and
 // the controlled character's wardrobe (a glider skin unlocked, type 10; an
-// outfit unlocked, type 18), moved to each new controlled character. Also
+// outfit unlocked, type 18) and core stats (a level reached above the one
+// held, type 13 with the level), moved to each new controlled character. Also
 // the character context's server notices (a record of two values, a text
 // and a key, type 31; a text list, type 2), the controlled player's account
 // bonuses (type 15, with the account magic find), the PvP game's announced
@@ -20,6 +21,7 @@
 #include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/World/Poi/PoiCliContext.h"
@@ -87,6 +89,7 @@ public:
     bool HasJoinedWvw() const { return m_wvw != nullptr; }
     const CharClient::CPlayer* GetAchievementPlayer() const { return m_player; }
     const CharClient::CWardrobeMgr* GetWardrobe() const { return m_wardrobe; }
+    const CharClient::CCoreStats* GetCoreStats() const { return m_coreStats; }
 
 private:
     class CSectorListener final : public SectorClient::ISectorNotify {
@@ -174,6 +177,16 @@ private:
         CSources* m_owner;
     };
 
+    class CCoreStatsListener final : public CharClient::ICoreStatsNotify {
+    public:
+        explicit CCoreStatsListener(CSources* owner) : m_owner(owner) {}
+        void OnLevelChanged(CharClient::CCharacter* character, uint32_t previous) override;
+        void OnCoreStatsUnreport(CharClient::CCharacter* character) override;
+
+    private:
+        CSources* m_owner;
+    };
+
     void FollowPlayer(CharClient::CPlayer* player);
     void FollowCharacter(CharClient::CCharacter* character);
 
@@ -186,12 +199,14 @@ private:
     CPvpListener m_pvpListener{this};
     CWvwListener m_wvwListener{this};
     CWardrobeListener m_wardrobeListener{this};
+    CCoreStatsListener m_coreStatsListener{this};
     CContext* m_alerts;
     SectorClient::CContext* m_sectors = nullptr;
     PointOfInterestClient::CContext* m_points = nullptr;
     CharClient::CContext* m_characters = nullptr;
     CharClient::CPlayer* m_player = nullptr;
     CharClient::CWardrobeMgr* m_wardrobe = nullptr;
+    CharClient::CCoreStats* m_coreStats = nullptr;
     PvpVaraClient::CContext* m_pvp = nullptr;
     WvwClient::CContext* m_wvw = nullptr;
 };

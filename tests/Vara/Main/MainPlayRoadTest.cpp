@@ -279,10 +279,10 @@ const std::string& DefaultRoadOutput() {
     return out;
 }
 
-// The tour's clicks, dialogs and its drag on the character list sound as a
-// player hears them: the controls cue the interface script and the drag
-// sends its sound group's events, which the end's line counts.
-TEST(MainPlayScenesTest, TheToursClicksDialogsAndDragSoundThroughTheAudio) {
+// The tour's clicks and dialogs sound as a player hears them: the controls
+// cue the interface script and the character list sends its sound group's
+// events for the characters clicked in it, which the end's line counts.
+TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAudio) {
     const std::string& out = DefaultRoadOutput();
     const size_t at = out.find("Vl2: interface sounds: ");
     ASSERT_NE(at, std::string::npos) << out;
@@ -291,7 +291,7 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndDragSoundThroughTheAudio) {
                           &cued, &events),
               2);
     EXPECT_GT(cued, 0u);
-    EXPECT_GE(events, 2u) << "the drag's pick-up and its drop";
+    EXPECT_GE(events, 2u) << "the list's two selections by a click";
 }
 
 // The run command's tour (tools/tour.txt, played as a player's input)
@@ -380,6 +380,30 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The alerts the game server sends on the squad invitation reach their
+    // trays: the chat's banner shown (and so dismissed) at once, the level's
+    // after it has gone, the feedback and update lines at once, the
+    // achievement's card when it expires.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 2 dismissed: type 31, group 0, \"The tide is in\"\n",
+                                   "Vl2: alert 3 added: type 33, group 0, \"The harbour fair opens\"\n",
+                                   "Vl2: alert 3 dismissed: type 33, group 0, \"The harbour fair opens\"\n",
+                                   "Vl2: alert 4 added: type 5, group 1, \"The gate is locked\"\n",
+                                   "Vl2: alert 4 dismissed: type 5, group 1, \"The gate is locked\"\n",
+                                   "Vl2: alert 5 dismissed: type 9, group 5, \"Fishmarket\"\n",
+                                   "Vl2: alert 6 dismissed: type 9, group 5, \"Lighthouse Steps\"\n",
+                                   "Vl2: alert 7 added: type 13, group 0, \"\"\n",
+                                   "Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 7 dismissed: type 13, group 0, \"\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 8 dismissed: type 0, group 3, \"Harbour Collection\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The tour's Escape closes the loot window (it is gone once its closing
     // wipe ends) before the hero dialog and the inventory open and close.
     EXPECT_NE(MainTestMissingFrom(out,
@@ -453,7 +477,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     for (const char* once : {"character 50 is downed;", "character 50 is defeated;", "character 50 is revived;"})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
     // The interface's combat record hears the fight: the hero's strike on
-    // the Wolf, its down and its defeat, each once.
+    // the Wolf, its down and its defeat, and the health its revival gives
+    // back, each once.
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: the hero is down\n", "Vl2: combat: downed of agent 0 on agent 50 (0, 0)\n",
                            "vl2-login-server: the hero is defeated\n",
@@ -463,11 +488,15 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
         << missing << "\n" << out;
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: the Wolf is hit by the hero\n",
-                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)\n"},
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)\n",
+                           "vl2-login-server: the hero heals 200 (186), its endurance refills (175), death penalty "
+                           "level 1 (168)\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 50 (200, 0)\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
-    for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ", "Vl2: combat: health_adjustment "})
+    for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ", "Vl2: combat: health_adjustment of agent 50 on agent 51 ",
+                             "Vl2: combat: health_adjustment of agent 50 on agent 50 "})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 
     // A tour of the caller's own, without the creation and the cinematics.
@@ -1301,9 +1330,10 @@ TEST(MainPlayRoadTest, TheGameServersClockPutsTheWorldInDaylightOrAtNight) {
         EXPECT_NE(run.service.find("the world clock at "), std::string::npos) << c.what << "\n" << run.service;
         TestImage image;
         ASSERT_TRUE(TestReadPng(shot, &image)) << c.what << "\n" << run.out;
+        // The ground between the middle and the combat HUD along the bottom.
         double sum = 0;
         int count = 0;
-        for (int y = image.height * 2 / 3; y < image.height; ++y)
+        for (int y = image.height / 2; y < image.height * 2 / 3; ++y)
             for (int x = 0; x < image.width; ++x, ++count) {
                 const uint8_t* p = image.At(x, y);
                 sum += (p[0] + p[1] + p[2]) / 3.0;
@@ -1889,13 +1919,13 @@ TestImage TextInk(const TestImage& image) {
 
 // The interface draws in the font the font context loads: with the
 // generated content's font definition (DejaVu Serif glyph files, the
-// built-in font being DejaVu Sans) the character-select screen's list of
-// characters is set in the serif face. The golden is the ink of that list's
-// corner of the screen read back (Hero, selected and underlined, above
-// Ilsa; the stone platform the selected character stands on may be behind
-// it, shifting a few edge pixels of the glyphs: 2% of the pixels may
-// differ); the ink of the same corner of the built-in font's screen differs
-// from it.
+// built-in font being DejaVu Sans) the character-select screen's
+// information panel is set in the serif face. The golden is the ink of that
+// panel's corner of the screen read back (the selected Hero's name above
+// the lines of his level, race and profession and of his progress; the
+// stone platform the selected character stands on may be behind it,
+// shifting a few edge pixels of the glyphs: 2% of the pixels may differ);
+// the ink of the same corner of the built-in font's screen differs from it.
 TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheContent) {
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/fonts.png";
@@ -1922,8 +1952,9 @@ TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheConte
     TestImage image, builtin;
     ASSERT_TRUE(TestReadPng(select, &image));
     ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", &builtin));
-    // The list of characters at the lower middle of the 1024 x 768 screen.
-    constexpr int LEFT = 384, TOP = 656, WIDTH = 160, HEIGHT = 104;
+    // The information panel's texts at the lower left of the 1024 x 768
+    // screen.
+    constexpr int LEFT = 48, TOP = 444, WIDTH = 320, HEIGHT = 112;
     const TestImage list = TextInk(image.Crop(LEFT, TOP, WIDTH, HEIGHT));
     ASSERT_EQ(list.width, WIDTH);
     EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.02,

@@ -36,7 +36,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
-#include "Vara/Ui/Dialogs/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"

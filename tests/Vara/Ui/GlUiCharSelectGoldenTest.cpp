@@ -4,22 +4,30 @@
 // and compared with a PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1
 // writes it again).
 //
-// On a dark blue clear, an account with two characters, Hero and Ilsa:
-// their names one above the other in the list at the lower middle, Hero's
-// (selected) in white and Ilsa's in grey, each underlined as a text button;
-// the selected character's name, Hero, in the information panel at the
-// upper left; along the bottom the buttons as light stone plates with a
-// dark rim and their labels in dark text (Log out and World at the left,
-// Delete, Create and Play at the right). The staged sequence and the
-// character model draw nothing: only the panels show.
+// On a dark blue clear, an account of four slots with two characters, Hero
+// (level 12, Guardian) and Ilsa (level 80, Warrior, a crafter of two
+// disciplines): four square cells of dark stone in a row at the lower
+// middle, Hero's and Ilsa's with their level under their profession's
+// round icon (Ilsa's two discipline icons at her cell's lower right),
+// Hero's under the warm selection glow, the last two empty; the
+// information panel at the lower left on its stone ground with Hero's
+// name and the lines of his level, race and profession, progress and
+// world, each after its round icon; along the bottom the buttons as light
+// stone plates with a dark rim and their labels in dark text (Log out and
+// World at the left, Delete, Create and Play at the right). The staged
+// sequence and the character model draw nothing: only the panels show.
 
+#include <cstring>
 #include <string>
 
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Controls/CtlSelectionGrid.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/Ui/UiContext.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
@@ -33,9 +41,20 @@ public:
             return false;
         *out = ScnCharEntry{};
         StrCopy(out->name, index ? u"Ilsa" : u"Hero", SCN_CHAR_NAME_CHARS);
+        CharSummaryFields fields{};
+        fields.level = index ? 80 : 12;
+        fields.profession = index ? 2 : 1;
+        fields.progress = 128;
+        fields.disciplines = index ? 0x2 | 0x8 : 0;  // disciplines 0 and 1 active
+        for (uint32_t& skin : fields.skinIds)
+            skin = 0xFFFFFFFF;
+        CharSelectSummary summary;
+        CharSummaryWrite(fields, &summary);
+        std::memcpy(out->data, summary.bytes, CHAR_SUMMARY_BYTES);
+        out->dataBytes = CHAR_SUMMARY_BYTES;
         return true;
     }
-    uint32_t ServerValue(uint32_t id) override { return id == 1 ? 1 : 0; }
+    uint32_t ServerValue(uint32_t) override { return 0; }  // the four base slots
 };
 
 class GlUiCharSelectGolden : public GlUiGoldenTest {
@@ -67,13 +86,18 @@ bool Marked(const TestImage& frame, int x0, int y0, int x1, int y1) {
     return false;
 }
 
-TEST_F(GlUiCharSelectGolden, TwoCharactersNamedInTheListAndTheSelectedOneInItsPanel) {
+TEST_F(GlUiCharSelectGolden, TwoCharactersInTheirCellsAndTheSelectedOneInItsPanel) {
     m_strings.Set(0, 49787, u"%str1%");
     m_strings.Set(0, 48274, u"Create");
     m_strings.Set(0, 48151, u"Delete");
     m_strings.Set(0, 49324, u"Log out");
     m_strings.Set(0, 47160, u"Play");
     m_strings.Set(0, 74286, u"World");
+    m_strings.Set(0, 49780, u"%num1%");
+    m_strings.Set(0, 59821, u"Level %num1% %str1% %str2%");
+    m_strings.Set(0, 59823, u"Progress %num1%");
+    m_strings.Set(0, 48155, u"Pellik");
+    m_strings.Set(0, 47839, u"Guardian");
     const uint32_t scene = FrameCreate(FrameGetRootId(), 8, 10, ScnCharSelectProc, nullptr);
     FrameSetPosSize(scene, Coord2f{0, 0}, Coord2f{static_cast<float>(WIDTH), static_cast<float>(HEIGHT)});
     GlUiGeneratedArt::Settle();
@@ -98,15 +122,25 @@ TEST_F(GlUiCharSelectGolden, TwoCharactersNamedInTheListAndTheSelectedOneInItsPa
 
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-char-select"));
-    // Rows from the top: both list rows carry their name; the top of the
-    // screen is the clear.
-    const Rect2f first = FrameGetScreenRect(FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_LIST), 0));
-    const Rect2f second = FrameGetScreenRect(FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_LIST), 1));
+    // The cells: both characters' carry their level.
+    const uint32_t grid = FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_LIST), CHAR_SELECT_LIST_GRID);
     auto row = [](float y) { return static_cast<int>(HEIGHT) - static_cast<int>(y); };
-    EXPECT_TRUE(Marked(frame, static_cast<int>(first.x0), row(first.y1), static_cast<int>(first.x1), row(first.y0)));
-    EXPECT_TRUE(Marked(frame, static_cast<int>(second.x0), row(second.y1), static_cast<int>(second.x1),
-                       row(second.y0)));
-    EXPECT_FALSE(Marked(frame, 0, 0, static_cast<int>(WIDTH), 10)) << "the clear above the panels";
+    for (uint32_t cell = 0; cell < 4; ++cell) {
+        const uint32_t item = FrameGetChild(grid, CTL_SELECTION_GRID_FIRST_ITEM + cell);
+        ASSERT_TRUE(item) << cell;
+        const Rect2f r = FrameGetScreenRect(FrameGetChild(item, CHAR_SELECT_ITEM_LEVEL));
+        EXPECT_EQ(FrameIsShown(FrameGetChild(item, CHAR_SELECT_ITEM_LEVEL)), cell < 2) << cell;
+        if (cell < 2) {
+            EXPECT_TRUE(Marked(frame, static_cast<int>(r.x0), row(r.y1), static_cast<int>(r.x1), row(r.y0))) << cell;
+        }
+    }
+    // The information panel names the selected character over its ground.
+    const uint32_t name = FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_INFO), CHAR_SELECT_INFO_NAME);
+    TArray<char16_t> shown;
+    CtlTextGetDecodedText(name, &shown);
+    EXPECT_EQ(std::u16string(shown.Count() ? shown.Data() : u""), u"Hero");
+    const Rect2f n = FrameGetScreenRect(name);
+    EXPECT_TRUE(Marked(frame, static_cast<int>(n.x0), row(n.y1), static_cast<int>(n.x1), row(n.y0)));
     FrameDestroy(scene);
 }
 

@@ -17,6 +17,9 @@
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
+#include "Engine/Controls/CtlView.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Core/Common/Prop.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
@@ -98,12 +101,16 @@ protected:
         return taken;
     }
     // The coded text of the root's notice child (empty without one).
+    // The notice's message: the text in the reconnect prompt's message view.
     static std::u16string Notice() {
         const uint32_t notice = FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_NOTICE);
         if (!notice)
             return u"";
+        const uint32_t prompt = CtlDialogGetPageFrame(notice);
+        EXPECT_EQ(FrameGetChild(prompt, Ui::RECONNECT_CHILD_COUNTDOWN), 0u) << "a notice has no countdown";
+        const uint32_t view = FrameGetChild(prompt, Ui::RECONNECT_CHILD_MESSAGE);
         TArray<char16_t> coded;
-        CtlTextGetCodedText(notice, &coded);
+        CtlTextGetCodedText(view ? CtlViewGetPageFrame(view) : 0, &coded);
         return coded.Count() ? std::u16string(coded.begin()) : u"";
     }
     static std::u16string Coded(uint32_t textId) {

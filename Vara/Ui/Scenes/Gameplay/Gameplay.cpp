@@ -117,14 +117,14 @@ struct ChildEntry {
     ChildWhen when;
 };
 constexpr ChildEntry CHILDREN[] = {
-    {GP_CHILD_TRAY_FEEDBACK, 0x10, 700036, ALWAYS},
-    {GP_CHILD_TRAY_FEEDBACK2, 0x10, 700037, ALWAYS},
-    {GP_CHILD_TRAY_UPDATE, 0x10, 700040, ALWAYS},
+    {GP_CHILD_TRAY_BANNER, 0x10, 700036, ALWAYS},
+    {GP_CHILD_TRAY_FEEDBACK, 0x10, 700037, ALWAYS},
+    {GP_CHILD_TRAY_ANNOUNCEMENT, 0x10, 700040, ALWAYS},
     {GP_CHILD_RECURRING, 0x10, 300028, ALWAYS},
-    {GP_CHILD_REWARD_TRAY2, 0x10, 300028, ALWAYS},
+    {GP_CHILD_REWARD_SELECT_TRAY, 0x10, 300028, ALWAYS},
     {GP_CHILD_TRAVEL, 0x10, 300028, ALWAYS},
-    {GP_CHILD_TRAY_UPDATE2, 0x10, 700039, ALWAYS},
-    {GP_CHILD_REWARD_TRAY, 0x10, 700038, ALWAYS},
+    {GP_CHILD_TRAY_UPDATE, 0x10, 700039, ALWAYS},
+    {GP_CHILD_REWARD_PROGRESS_TRAY, 0x10, 700038, ALWAYS},
     {GP_CHILD_INVENTORY_ANNOUNCEMENT, 0x10, 700035, ALWAYS},
     {GP_CHILD_CHAT, 0x30, 200012, ALWAYS},
     {GP_CHILD_RETICLE, 0x10, 200009, ALWAYS},
@@ -370,7 +370,7 @@ public:
             const uint32_t mode = m_player ? Game().MovementMode() : 1;
             FrameShow(hud, mode != 0 && mode != 2);
         }
-        for (uint32_t code : {GP_CHILD_REWARD_TRAY2, GP_CHILD_PARTY})
+        for (uint32_t code : {GP_CHILD_REWARD_SELECT_TRAY, GP_CHILD_PARTY})
             if (const uint32_t child = Child(code))
                 FrameSetOpacity(child, c);
         for (uint32_t code : {GP_CHILD_TEAM1, GP_CHILD_TEAM2})
@@ -1518,7 +1518,7 @@ public:
             w19 = p.w;
             h19 = p.h;
         }
-        if (const uint32_t tray = Panel(GP_CHILD_REWARD_TRAY2)) {
+        if (const uint32_t tray = Panel(GP_CHILD_REWARD_SELECT_TRAY)) {
             const float r6 = R.x1 - w19;
             Rect2f r{std::min(a4.x, r6 - 1), R.y0, r6, R.y1};
             const Placed p = Margins(tray, 9, &r);
@@ -1544,25 +1544,25 @@ public:
             Margins(inventory, 9, &r);
         }
         float y7 = 0, h7 = 0;
-        if (const uint32_t tray = Panel(GP_CHILD_TRAY_UPDATE2)) {
+        if (const uint32_t tray = Panel(GP_CHILD_TRAY_UPDATE)) {
             const Coord2f n = FrameGetNativeSizeOrZero(tray);
             y7 = std::min(S.y0 + 0.75f * (S.y1 - S.y0) - n.y / 2, S.y1 - 300);
             h7 = n.y;
             FrameSetPosSize(tray, Coord2f{(S.x0 + S.x1) / 2 - n.x / 2, y7}, n);
         }
-        if (const uint32_t tray = Panel(GP_CHILD_REWARD_TRAY)) {
+        if (const uint32_t tray = Panel(GP_CHILD_REWARD_PROGRESS_TRAY)) {
             Rect2f r = R;
             Margins(tray, 9, &r);
         }
-        if (const uint32_t tray = Panel(GP_CHILD_TRAY_FEEDBACK)) {
+        if (const uint32_t tray = Panel(GP_CHILD_TRAY_BANNER)) {
             const Coord2f n = FrameGetNativeSizeOrZero(tray);
             FrameSetPosSize(tray, Coord2f{(S.x0 + S.x1) / 2 - n.x / 2, y7 + h7}, n);
         }
-        if (const uint32_t tray = Panel(GP_CHILD_TRAY_FEEDBACK2)) {
+        if (const uint32_t tray = Panel(GP_CHILD_TRAY_FEEDBACK)) {
             const Coord2f n = FrameGetNativeSizeOrZero(tray);
             FrameSetPosSize(tray, Coord2f{(S.x0 + S.x1) / 2 - n.x / 2, y7 - n.y}, n);
         }
-        if (const uint32_t tray = Panel(GP_CHILD_TRAY_UPDATE))
+        if (const uint32_t tray = Panel(GP_CHILD_TRAY_ANNOUNCEMENT))
             FrameSetPosSize(tray, Coord2f{300, 650}, FrameGetNativeSizeOrZero(tray));
         const bool upper = S.y0 + 0.4f * (S.y1 - S.y0) > chatY;
         if (const uint32_t party = Panel(GP_CHILD_PARTY)) {

@@ -175,7 +175,8 @@ void CCompassManager::ImportPrefs(EPrefLocation location, IPackFile* pack) {
     m_flags = (m_flags & ~COMPASS_FLAGS_STORED) | (record.flags & COMPASS_FLAGS_STORED);
     m_opacity = record.opacity / 255.0f;
     m_size = {static_cast<float>(record.width), static_cast<float>(record.height)};
-    m_zoom = record.zoom;
+    // The compass has four zoom levels: a stored one past the last is the last.
+    m_zoom = record.zoom > COMPASS_ZOOM_MAX ? COMPASS_ZOOM_MAX : record.zoom;
     pack->UnlockChunk(PREF_CHUNK_COMPASS);
 }
 

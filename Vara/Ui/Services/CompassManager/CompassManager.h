@@ -42,6 +42,8 @@ public:
     static constexpr uint32_t COMPASS_FLAG_AT_BOTTOM = 1u << 2;
     static constexpr uint32_t COMPASS_FLAG_MOUSE_OVER = 1u << 3;
     static constexpr uint32_t COMPASS_FLAGS_STORED = 7;
+    // Zoom levels 0 to 3; a stored level past 3 is read as 3.
+    static constexpr uint32_t COMPASS_ZOOM_MAX = 3;
 
     CCompassManager() = default;
     CCompassManager(const CCompassManager&) = delete;

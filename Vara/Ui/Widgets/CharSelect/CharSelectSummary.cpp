@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Log.h"
 #include "Services/Crc/Crc.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Content/Content.h"
@@ -42,7 +45,56 @@ uint16_t CharSelectSummary::DyeId(uint32_t entry, uint32_t channel) const {
     return BytesLoadLe16(bytes + CHAR_SUMMARY_AT_EQUIPMENT + entry * CHAR_SUMMARY_EQUIPMENT_BYTES + 4 + 2 * channel);
 }
 
+namespace {
+
+// A stored version-11 record carries the checksum over its own bytes; the
+// reader writes a fresh one, so it is compared here, on the stored bytes.
+// (Older versions are upgraded and their checksum made again.)
+bool StoredChecksumMatches(const uint8_t* stored, uint32_t size) {
+    if (!stored || size != CHAR_SUMMARY_BYTES || stored[CHAR_SUMMARY_AT_VERSION] != CHAR_SUMMARY_VERSION)
+        return true;
+    return BytesLoadLe32(stored + CHAR_SUMMARY_AT_CHECKSUM) == CrcCompute(0, stored, CHAR_SUMMARY_AT_CHECKSUM);
+}
+
+// The names whose damaged summary has been logged.
+struct LoggedName {
+    char16_t name[NET_CHARACTER_NAME_CHARS];
+};
+TArray<LoggedName>& LoggedNames() {
+    static TArray<LoggedName> names;
+    return names;
+}
+
+void LogChecksumOnce(const char16_t* name) {
+    TArray<LoggedName>& logged = LoggedNames();
+    for (const LoggedName& n : logged)
+        if (!StrCmp(n.name, name, NET_CHARACTER_NAME_CHARS))
+            return;
+    StrCopy(logged.New().name, name, NET_CHARACTER_NAME_CHARS);
+    char shown[NET_CHARACTER_NAME_CHARS * 3];
+    StrConvertWideToUtf8(shown, name, sizeof shown);
+    LogPrintfA(LOG_ERROR, "character select: the summary of %s fails its checksum and is not used", shown);
+}
+
+}  // namespace
+
+bool CharSelectDecodeSummary(const CharListEntry& entry, CharSelectSummary* out) {
+    const uint32_t size = entry.dataBytes <= sizeof(entry.data) ? entry.dataBytes : 0;
+    if (!StoredChecksumMatches(entry.data, size)) {
+        Decode(entry.data, size, out);
+        char16_t name[NET_CHARACTER_NAME_CHARS];
+        StrCopy(name, entry.name, NET_CHARACTER_NAME_CHARS);
+        LogChecksumOnce(name);
+        return false;
+    }
+    return CharSelectDecodeSummary(entry.data, size, out);
+}
+
 bool CharSelectDecodeSummary(const uint8_t* stored, uint32_t size, CharSelectSummary* out) {
+    if (!StoredChecksumMatches(stored, size)) {
+        Decode(stored, size, out);
+        return false;
+    }
     if (!Decode(stored, size, out))
         return false;
     if (out->Level() > CHAR_SUMMARY_MAX_LEVEL || out->Race() >= CHAR_RACES || out->Sex() >= CHAR_SEXES ||

@@ -15,6 +15,19 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Services/Crc/Crc.h"
+#include "Vara/Net/NetCli.h"
+
+// A character of the account's list as the login connection keeps it: its
+// state (3600 once a deletion is confirmed: hidden), name, Guid and stored
+// summary. The screens copy entries whole.
+using CharListEntry = NetCharacterSummary;
+constexpr uint32_t CHAR_LIST_STATE_DELETED = 3600;
+// The entry's rename reason (107 and 1079: it must be renamed before it is
+// played; a rename clears it) and, in the word after it, its flags (bit 1:
+// the character stands in a reserved slot).
+inline uint32_t CharListEntryStatus(const CharListEntry& entry) { return entry.value; }
+inline uint32_t CharListEntryFlags(const CharListEntry& entry) { return entry.reserved; }
+constexpr uint32_t CHAR_LIST_FLAG_RESERVED = 0x2;
 
 constexpr uint32_t CHAR_SUMMARY_BYTES = 159;
 constexpr uint8_t CHAR_SUMMARY_VERSION = 11;
@@ -52,6 +65,8 @@ struct CharSelectSummary {
 
     uint8_t Version() const { return bytes[CHAR_SUMMARY_AT_VERSION]; }
     uint16_t MapId() const;
+    uint8_t Progress() const { return bytes[CHAR_SUMMARY_AT_PROGRESS]; }
+    uint16_t SpecializationId() const { return BytesLoadLe16(bytes + CHAR_SUMMARY_AT_SPECIALIZATION); }
     uint8_t Level() const { return bytes[CHAR_SUMMARY_AT_LEVEL]; }
     uint8_t Profession() const { return bytes[CHAR_SUMMARY_AT_PROFESSION]; }
     const uint8_t* Appearance() const { return bytes + CHAR_SUMMARY_AT_APPEARANCE; }
@@ -74,6 +89,8 @@ struct CharSummaryFields {
     uint32_t skinIds[CHAR_SUMMARY_EQUIPMENT];
     uint16_t dyeIds[CHAR_SUMMARY_EQUIPMENT][CHAR_SUMMARY_DYE_CHANNELS];
     uint8_t guild[16];
+    uint32_t disciplines;
+    uint8_t progress;
 };
 // The checksum over a record's bytes, stored in its last four.
 inline void CharSummaryChecksum(CharSelectSummary* summary) {
@@ -95,12 +112,27 @@ inline void CharSummaryWrite(const CharSummaryFields& fields, CharSelectSummary*
             BytesStoreLe16(entry + 4 + 2 * c, fields.dyeIds[e][c]);
     }
     std::memcpy(out->bytes + CHAR_SUMMARY_AT_GUILD, fields.guild, sizeof(fields.guild));
+    BytesStoreLe32(out->bytes + CHAR_SUMMARY_AT_DISCIPLINES, fields.disciplines);
+    out->bytes[CHAR_SUMMARY_AT_PROGRESS] = fields.progress;
     CharSummaryChecksum(out);
 }
 
-// Decodes `size` stored bytes into *out and checks the result: level at
-// most 80, race below 5, sex below 3, profession 1 to 9, appearance byte
-// 28 at most 15, and a map id that the content holds (when the content
-// holds any maps). False when it fails to decode (the version byte of *out
-// then 255) or fails a check (*out holds the decoded bytes).
+// Decodes `size` stored bytes into *out and checks the result: a stored
+// version-11 record's checksum matches its bytes, level at most 80, race
+// below 5, sex below 3, profession 1 to 9, appearance byte 28 at most 15,
+// and a map id that the content holds (when the content holds any maps).
+// False when it fails to decode (the version byte of *out then 255) or
+// fails a check (*out holds the decoded bytes).
 bool CharSelectDecodeSummary(const uint8_t* stored, uint32_t size, CharSelectSummary* out);
+// The same over a list entry's summary. A checksum that does not match is
+// logged once for each character name.
+bool CharSelectDecodeSummary(const CharListEntry& entry, CharSelectSummary* out);
+
+// Crafting disciplines: 9 of two bits each (bit 2d + 1: active, either:
+// known).
+constexpr uint32_t CHAR_DISCIPLINES = 9;
+inline uint32_t CharSelectDisciplines(const CharSelectSummary& summary) {
+    return BytesLoadLe32(summary.bytes + CHAR_SUMMARY_AT_DISCIPLINES);
+}
+inline bool CharSelectDisciplineActive(uint32_t disciplines, uint32_t d) { return (disciplines >> (2 * d + 1)) & 1; }
+inline bool CharSelectDisciplineKnown(uint32_t disciplines, uint32_t d) { return (disciplines >> (2 * d)) & 3; }

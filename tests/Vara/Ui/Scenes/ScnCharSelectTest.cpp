@@ -12,7 +12,10 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Controls/CtlSelectionGrid.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/View/ViewTypes.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
@@ -28,11 +31,23 @@ std::string Narrow(const char16_t* text) {
     return out;
 }
 
-ScnCharEntry Character(const char16_t* name, uint32_t status = 0, uint8_t guild = 0) {
+// An entry with a sound summary: level 10, profession 1, the race and
+// the guild (by its first byte) given.
+ScnCharEntry Character(const char16_t* name, uint32_t status = 0, uint8_t guild = 0, uint8_t race = 0) {
     ScnCharEntry entry{};
     StrCopy(entry.name, name, SCN_CHAR_NAME_CHARS);
-    entry.status = status;
-    entry.guild[0] = guild;
+    entry.value = status;
+    CharSummaryFields fields{};
+    fields.level = 10;
+    fields.profession = 1;
+    fields.appearance[CHAR_APPEARANCE_RACE] = race;
+    fields.guild[0] = guild;
+    for (uint32_t& skin : fields.skinIds)
+        skin = 0xFFFFFFFF;
+    CharSelectSummary summary;
+    CharSummaryWrite(fields, &summary);
+    std::memcpy(entry.data, summary.bytes, CHAR_SUMMARY_BYTES);
+    entry.dataBytes = CHAR_SUMMARY_BYTES;
     return entry;
 }
 
@@ -62,6 +77,7 @@ public:
     void PlayCharacter(const char16_t* name, uint32_t world) override {
         calls.push_back("play " + Narrow(name) + " " + std::to_string(world));
     }
+    void DeleteCharacter(const char16_t* name) override { calls.push_back("delete " + Narrow(name)); }
     void SequenceCommand(const char16_t* command) override { calls.push_back("seq " + Narrow(command)); }
     void SequencePlay() override { calls.push_back("seq play"); }
     void SequenceSetFloat(const char16_t* variable, float value) override {
@@ -76,9 +92,6 @@ public:
         ready = notify;
         calls.push_back("model " + Narrow(entry.name));
         return reinterpret_cast<void*>(static_cast<uintptr_t>(++models));
-    }
-    void OnCharacterMoved(const char16_t* name, unsigned from, unsigned to) override {
-        calls.push_back("moved " + Narrow(name) + " " + std::to_string(from) + " " + std::to_string(to));
     }
     void ReleaseCharacterModel(void* model) override {
         calls.push_back("release " + std::to_string(reinterpret_cast<uintptr_t>(model)));
@@ -140,9 +153,22 @@ protected:
     }
     std::string InfoText() const {
         Decode();
+        const uint32_t name = FrameGetChild(Child(SCN_CHAR_SELECT_INFO), CHAR_SELECT_INFO_NAME);
+        if (!FrameIsShown(name))
+            return "";
         TArray<char16_t> text;
-        CtlTextGetDecodedText(Child(SCN_CHAR_SELECT_INFO), &text);
+        CtlTextGetDecodedText(name, &text);
         return Narrow(text.Data());
+    }
+    // A press of the left button on a cell of the list.
+    void ClickCell(uint32_t cell, bool doubleClick = false) {
+        const uint32_t grid = FrameGetChild(Child(SCN_CHAR_SELECT_LIST), CHAR_SELECT_LIST_GRID);
+        const uint32_t item = FrameGetChild(grid, CTL_SELECTION_GRID_FIRST_ITEM + cell);
+        ASSERT_TRUE(item) << cell;
+        const Rect2f r = FrameGetScreenRect(item);
+        const float x = (r.x0 + r.x1) / 2, y = (r.y0 + r.y1) / 2;
+        Mouse(EVENT_MOUSE_DOWN, 0, x, y, doubleClick ? 1 : 0);
+        Up(0, x, y);
     }
 
     CSelectHost m_host;
@@ -161,16 +187,24 @@ TEST_F(ScnCharSelectTest, TheListShowsTheCharactersAndTheFirstIsSelectedNamedAnd
     EXPECT_EQ(m_host.Count("seq QueryModel"), 1u);
     EXPECT_TRUE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
 
-    // A press on another name selects it: the old model goes, the new one
-    // is built and the sequence asks for it.
-    FrameNotify(FrameGetChild(Child(SCN_CHAR_SELECT_LIST), 1), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    // A click on another cell selects it: the old model goes, the new one
+    // is built and the sequence asks for it; a click on the selected one
+    // changes nothing.
+    ClickCell(1);
     EXPECT_EQ(State().selected, 1);
     EXPECT_EQ(InfoText(), "Ilsa");
     EXPECT_EQ(m_host.Count("release 1"), 1u);
     EXPECT_EQ(m_host.Count("model Ilsa"), 1u);
-    // A press on the selected name plays it.
-    FrameNotify(FrameGetChild(Child(SCN_CHAR_SELECT_LIST), 1), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    ClickCell(1);
+    EXPECT_EQ(m_host.Count("model Ilsa"), 1u);
+    EXPECT_EQ(m_host.Count("play Ilsa 0"), 0u);
+    // A double click on it plays it; one on an empty slot starts creation
+    // and keeps the selection.
+    ClickCell(1, true);
     EXPECT_EQ(m_host.Count("play Ilsa 0"), 1u);
+    ClickCell(3, true);
+    EXPECT_EQ(m_host.Count("create 0"), 1u);
+    EXPECT_EQ(State().selected, 1);
 }
 
 // What Play does by the list: an empty list creates, a character that
@@ -357,8 +391,7 @@ TEST_F(ScnCharSelectTest, PlayingANamedCharacterSelectsItPressesPlayAndARefusalG
 }
 
 TEST_F(ScnCharSelectTest, TheLoadedSequencePlaysAndAsksForTheSelectedCharactersModelByItsRace) {
-    m_host.characters = {Character(u"Hero"), Character(u"Ilsa")};
-    m_host.characters[1].race = 3;
+    m_host.characters = {Character(u"Hero"), Character(u"Ilsa", 0, 0, 3)};
     Open();
     EXPECT_EQ(Child(SCN_CHAR_SELECT_AWARDS), 0u);
     ScnCharSelectSequenceLoaded();
@@ -450,88 +483,24 @@ std::vector<std::string> ListNames() {
     return out;
 }
 
-// The player drags the third character to the top of the list with the
-// mouse: the rows make room while it moves, the list keeps the new order
-// (also when the account's list comes again, with a new character after
-// them), the selection stays on the character it was on, and Play plays it.
-// A press that never travels past the threshold is a click, no drag.
-TEST_F(ScnCharSelectTest, ACharacterDraggedToTheTopOfTheListStaysThere) {
-    m_host.characters = {Character(u"Hero"), Character(u"Ilsa"), Character(u"Tamsin")};
+// A confirmed deletion: the prompt names the character, the host deletes
+// it; the view's broadcast rebuilds the list without it (state 3600) and
+// the first character is selected again.
+TEST_F(ScnCharSelectTest, ADeletionTypedByNameIsSentAndTheConfirmedOneLeavesTheList) {
+    m_host.characters = {Character(u"Hero"), Character(u"Ilsa")};
     Open();
-    const uint32_t list = Child(SCN_CHAR_SELECT_LIST);
-    auto rowRect = [&](uint32_t code) { return FrameGetScreenRect(FrameGetChild(list, code)); };
-    const Rect2f tamsin = rowRect(2), hero = rowRect(0);
-    ASSERT_GT(tamsin.y1 - tamsin.y0, 10);
-    ASSERT_LT(tamsin.y1, hero.y1) << "rows go down the screen";
-    const float x = (tamsin.x0 + tamsin.x1) / 2, y = (tamsin.y0 + tamsin.y1) / 2;
-
-    Down(0, x, y);
-    MoveTo(x, y + 2);  // within the threshold: nothing picked up
-    EXPECT_FALSE(FrameIsDragging());
-    Up(0, x, y + 2);
-    EXPECT_EQ(State().selected, 2) << "a click selects";
-    EXPECT_TRUE(m_host.Count("play Tamsin 0") == 0);
-
-    Down(0, x, y);
-    for (int i = 1; i <= 4; ++i) {
-        MoveTo(x, y + (hero.y1 - 4 - y) * static_cast<float>(i) / 4);  // the upper part of Hero's row
-        Step(0.016f);
-    }
-    ASSERT_TRUE(FrameIsDragging());
-    // The preview: Tamsin shown on top, Hero and Ilsa one row down; the drop
-    // line lies along the upper edge of Hero's row.
-    EXPECT_NEAR(rowRect(2).y1, hero.y1, 0.01f);
-    EXPECT_NEAR(rowRect(0).y1, hero.y1 - (hero.y1 - hero.y0), 0.01f);
-    const uint32_t heroDrop = FrameGetChild(FrameGetChild(list, 0), 0);
-    const uint32_t line = FrameGetChild(heroDrop, 0);
-    ASSERT_TRUE(line);
-    EXPECT_TRUE(FrameIsVisible(line));
-    EXPECT_NEAR(FrameGetScreenRect(line).y1, rowRect(0).y1, 0.01f);
-    Up(0, x, hero.y1 - 4);
-    Step(0.016f);
-    EXPECT_FALSE(FrameIsDragging());
-    EXPECT_EQ(m_host.Count("moved Tamsin 2 0"), 1u);
-    EXPECT_EQ(m_host.Count("moved Tamsin 2 1"), 0u);
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Tamsin", "Hero", "Ilsa"}));
-    EXPECT_NEAR(rowRect(2).y1, hero.y1, 0.01f);
+    ClickCell(1);
+    Press(SCN_CHAR_SELECT_DELETE);
+    const uint32_t dialog = Child(SCN_CHAR_SELECT_DELETE_DIALOG);
+    ASSERT_TRUE(dialog);
+    FrameNotify(dialog, 3, 0, const_cast<char16_t*>(u"Ilsa"));
+    EXPECT_EQ(m_host.Count("delete Ilsa"), 1u);
+    EXPECT_EQ(Child(SCN_CHAR_SELECT_DELETE_DIALOG), 0u);
+    m_host.characters[1].state = CHAR_LIST_STATE_DELETED;
+    FrameBroadcastMsg(CHAR_SELECT_LIST_BROADCAST_DELETED, nullptr, nullptr);
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"Hero"});
     EXPECT_EQ(State().selected, 0);
-    EXPECT_EQ(InfoText(), "Tamsin");
-    EXPECT_EQ(m_host.Count("play Tamsin 0"), 0u) << "a drag is no click on the selected name";
-
-    m_host.characters.push_back(Character(u"Brin"));
-    FrameBroadcastMsg(View::VARA_MSG_CHAR_DELETE_DONE, nullptr, nullptr);
-    Step(0.016f);
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Tamsin", "Hero", "Ilsa", "Brin"}));
-    EXPECT_EQ(InfoText(), "Tamsin");
-    Press(SCN_CHAR_SELECT_PLAY);
-    EXPECT_EQ(m_host.Count("play Tamsin 0"), 1u);
-}
-
-// Held still over the upper part of the second row, the dragged character
-// moves into that row, under the pointer, and stays there frame after
-// frame; the release puts it there.
-TEST_F(ScnCharSelectTest, ADraggedRowShownUnderAStillPointerStaysWhereItIs) {
-    m_host.characters = {Character(u"Hero"), Character(u"Ilsa"), Character(u"Tamsin")};
-    Open();
-    const uint32_t list = Child(SCN_CHAR_SELECT_LIST);
-    auto rowRect = [&](uint32_t code) { return FrameGetScreenRect(FrameGetChild(list, code)); };
-    const Rect2f tamsin = rowRect(2), ilsa = rowRect(1);
-    const float x = (tamsin.x0 + tamsin.x1) / 2;
-    Down(0, x, (tamsin.y0 + tamsin.y1) / 2);
-    const float y = ilsa.y1 - 3;  // the upper part of the second row
-    for (int i = 1; i <= 4; ++i) {
-        MoveTo(x, (tamsin.y0 + tamsin.y1) / 2 + (y - (tamsin.y0 + tamsin.y1) / 2) * static_cast<float>(i) / 4);
-        Step(0.016f);
-    }
-    for (int i = 0; i < 6; ++i) {
-        Step(0.016f);
-        EXPECT_NEAR(rowRect(2).y1, ilsa.y1, 0.01f) << "frame " << i;
-        EXPECT_NEAR(rowRect(1).y1, tamsin.y1, 0.01f) << "frame " << i;
-    }
-    Up(0, x, y);
-    Step(0.016f);
-    EXPECT_EQ(m_host.Count("moved Tamsin 2 1"), 1u);
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Hero", "Tamsin", "Ilsa"}));
+    EXPECT_EQ(InfoText(), "Hero");
 }
 
 }  // namespace

@@ -121,8 +121,9 @@ TEST_F(CompassManagerTest, TheAccountChunkRoundTripsWithRoundingAndClampsAndDefa
                                      uint32_t{record.zoom}, uint32_t{record.flags}}),
               (std::vector<uint32_t>{65535, 0, 128, 2, CCompassManager::COMPASS_FLAG_ROTATE}));
 
-    // Stored values are taken as they are, quietly; bit 3 of the pointer
-    // keeps its own value whatever the stored byte holds.
+    // Stored values are taken as they are, quietly, but for a zoom past the
+    // last level (255 here), read as level 3; bit 3 of the pointer keeps its
+    // own value whatever the stored byte holds.
     listener.Take();
     PrefPackCompassV0 stored = {0xFF, 128, 255, 300, 40};
     std::vector<uint8_t> bytes;
@@ -138,13 +139,13 @@ TEST_F(CompassManagerTest, TheAccountChunkRoundTripsWithRoundingAndClampsAndDefa
     EXPECT_TRUE(compass.IsCompassRotating());
     EXPECT_FALSE(compass.IsMouseOver());
     EXPECT_FLOAT_EQ(compass.GetOpacity(), 128.0f / 255.0f);
-    EXPECT_EQ(compass.GetZoom(), 255u);
+    EXPECT_EQ(compass.GetZoom(), 3u);
     EXPECT_EQ(compass.GetSize().x, 300.0f);
 
     // Another location leaves everything; a pack without the chunk, or none,
     // brings the defaults through the setters (at-bottom stays).
     compass.ImportPrefs(PREF_LOCATION_LOCAL, nullptr);
-    EXPECT_EQ(compass.GetZoom(), 255u);
+    EXPECT_EQ(compass.GetZoom(), 3u);
     pack = AccountPack(nullptr, &bytes);
     compass.ImportPrefs(PREF_LOCATION_ACCOUNT, pack);
     pack->Release();

@@ -210,6 +210,22 @@ TEST_F(AlertAchievement, TheControlledCharactersWardrobeAnnouncesGliderSkinsAndO
     EXPECT_EQ(m_alerts.GetAlertCount(3), 2u);
 }
 
+// A level reached above the one held announces the level (type 13, with
+// the level before); the first report and a lower level announce nothing.
+TEST_F(AlertAchievement, TheControlledCharactersLevelUpsAreAnnounced) {
+    CharClient::CCoreStats* stats = Context()->GetControlledCharacter()->CreateCoreStats();
+    ASSERT_NE(stats, nullptr);
+    m_alerts.Activate();
+    ASSERT_TRUE(stats->SetLevel(1));
+    ASSERT_TRUE(stats->SetLevel(3));
+    ASSERT_TRUE(stats->SetLevel(2));
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"added type 13  3 1"});
+    EXPECT_EQ(m_alerts.GetAlertCount(0), 1u);
+    m_alerts.Deactivate();
+    ASSERT_TRUE(stats->SetLevel(4));
+    EXPECT_TRUE(m_lines.Take().empty());
+}
+
 TEST_F(AlertAchievement, ThePlayersCompletedTasksAreAnnouncedWhenTheContentHoldsThem) {
     CharClient::CTaskMgr& tasks = Context()->GetControlledPlayer()->GetTaskMgr();
     ASSERT_TRUE(tasks.AddTaskRegion(100, 0));

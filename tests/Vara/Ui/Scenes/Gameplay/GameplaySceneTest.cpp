@@ -184,18 +184,18 @@ TEST_F(GameplaySceneTest, ExtendedMessagesShowNamesAndOpenTheWorldMap) {
 // ---- layout ----
 
 TEST_F(GameplaySceneTest, TheAlertTrayNeverRisesAboveThreeHundredBelowTheSafeTop) {
-    g_gpPanelSizes[GP_CHILD_TRAY_UPDATE2] = Coord2f{100, 40};
+    g_gpPanelSizes[GP_CHILD_TRAY_UPDATE] = Coord2f{100, 40};
     for (float height : {500.0f, 768.0f, 2000.0f}) {
         m_game.safe = Rect2f{0, 0, 1024, height};
         MakeScene();
         Step(0);
-        const Rect2f tray = FrameGetRect(Child(GP_CHILD_TRAY_UPDATE2));
+        const Rect2f tray = FrameGetRect(Child(GP_CHILD_TRAY_UPDATE));
         const float expected = std::min(0.75f * height - 20, height - 300);
         EXPECT_FLOAT_EQ(tray.y0, expected) << height;
         EXPECT_LE(tray.y0, height - 300) << height;
         // Child 0 sits on it, child 1 under it.
-        EXPECT_FLOAT_EQ(FrameGetRect(Child(GP_CHILD_TRAY_FEEDBACK)).y0, tray.y1) << height;
-        EXPECT_FLOAT_EQ(FrameGetRect(Child(GP_CHILD_TRAY_FEEDBACK2)).y1, tray.y0) << height;
+        EXPECT_FLOAT_EQ(FrameGetRect(Child(GP_CHILD_TRAY_BANNER)).y0, tray.y1) << height;
+        EXPECT_FLOAT_EQ(FrameGetRect(Child(GP_CHILD_TRAY_FEEDBACK)).y1, tray.y0) << height;
         DestroyScene();
     }
 }

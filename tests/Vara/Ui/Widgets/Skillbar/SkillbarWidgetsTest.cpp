@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,12 @@
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Skill/SkillImage.h"
 #include "Vara/Ui/Widgets/Skillbar/SbFormat.h"
-#include "Vara/Ui/Widgets/Skillbar/SbHudBar.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsDeathPenalty.h"
+#include "Vara/Ui/Widgets/Hud/HudPanels.h"
+#include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
@@ -420,31 +426,201 @@ TEST(SbRechargeRatio, AZeroTotalReadsAsReadyNeverAsNoNumber) {
     EXPECT_FLOAT_EQ(SbRatio(2000, 1000), 0.0f);
 }
 
-TEST_F(SkillbarWidgets, TheHudBarHandsBothHalvesTheControlledCharacter) {
+TEST_F(SkillbarWidgets, TheHudRootHandsBothHalvesAndTheMetersTheControlledCharacter) {
     // Without the interface's art the panel stays empty.
-    const uint32_t bare = FrameCreate(m_parent, 0, 22, SbHudBarProc, nullptr);
-    EXPECT_EQ(FrameGetChild(bare, SB_HUD_BAR_CHILD_WEAPONS), 0u);
+    const uint32_t bare = FrameCreate(m_parent, 0, 22, HudRootProc, nullptr);
+    EXPECT_EQ(FrameGetChild(bare, HUD_CHILD_WEAPONS), 0u);
     FrameDestroy(bare);
     MaterialCacheGet()->Initialize();
-    const uint32_t hud = FrameCreate(m_parent, 0, 23, SbHudBarProc, nullptr);
-    FrameSetPosSize(hud, Coord2f{0, 0}, Coord2f{1024, 80});
+    const uint32_t hud = FrameCreate(m_parent, 0, 23, HudRootProc, nullptr);
+    FrameSetPosSize(hud, Coord2f{0, 0}, Coord2f{1024, 120});
     Update();
     Update();
-    for (uint32_t code : {SB_HUD_BAR_CHILD_WEAPONS, SB_HUD_BAR_CHILD_UTILITIES}) {
+    for (uint32_t code : {HUD_CHILD_WEAPONS, HUD_CHILD_UTILITIES}) {
         CSkillbarRoot* root = SkillbarRootGet(FrameGetChild(hud, code));
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->GetCharacter(), hero) << code;
     }
-    // The weapon half ends left of the middle, the other begins right of it.
-    EXPECT_LE(FrameGetRect(FrameGetChild(hud, SB_HUD_BAR_CHILD_WEAPONS)).x1, 512);
-    EXPECT_GE(FrameGetRect(FrameGetChild(hud, SB_HUD_BAR_CHILD_UTILITIES)).x0, 512);
+    auto* health = static_cast<AgentStatus::CAsSelfMetersHealth*>(FrameGetInstance(FrameGetChild(hud, HUD_CHILD_HEALTH)));
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(health->GetAgent(), hero->GetAgentId());
+    auto* bar = static_cast<AgentStatus::CAsExperienceBar*>(FrameGetInstance(FrameGetChild(hud, HUD_CHILD_EXPERIENCE)));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetCharacter(), hero);
+    // The weapon half ends left of the orb, the other begins right of it;
+    // the orb stands on the middle over the experience bar.
+    const Rect2f orb = FrameGetRect(FrameGetChild(hud, HUD_CHILD_HEALTH));
+    EXPECT_LE(FrameGetRect(FrameGetChild(hud, HUD_CHILD_WEAPONS)).x1, orb.x0 + 0.5f);
+    EXPECT_GE(FrameGetRect(FrameGetChild(hud, HUD_CHILD_UTILITIES)).x0, orb.x1 - 0.5f);
+    EXPECT_FLOAT_EQ((orb.x0 + orb.x1) / 2, 512.0f);
+    EXPECT_FLOAT_EQ(orb.y0, 14.0f);
     // The weapon half has the special slot, hidden while slot 18 is empty.
-    const uint32_t special = FrameGetChild(FrameGetChild(hud, SB_HUD_BAR_CHILD_WEAPONS), SKILLBAR_ROOT_CHILD_SPECIAL);
+    const uint32_t special = FrameGetChild(FrameGetChild(hud, HUD_CHILD_WEAPONS), SKILLBAR_ROOT_CHILD_SPECIAL);
     ASSERT_NE(special, 0u);
     EXPECT_FALSE(FrameIsShown(special));
     FrameDestroy(hud);
     Update();
     MaterialCacheGet()->Shutdown();
+}
+
+// A hosted panel of another part of the interface: a frame of fixed size.
+void HostedPanelProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_MEASURE) {
+        FrameDefaultProc(hdr, in, out);
+        *static_cast<FrameMeasureRecord*>(in)->nativeSize = Coord2f{200, 30};
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+class HudRootOverHero : public SkillbarWidgets {
+protected:
+    void SetUp() override {
+        SkillbarWidgets::SetUp();
+        for (HudPanel panel : {HUD_PANEL_BREAK_BAR, HUD_PANEL_BUFF_BAR, HUD_PANEL_RANGER_PET})
+            HudPanelSet(panel, HostedPanelProc);
+        MaterialCacheGet()->Initialize();
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_hud);
+        Update();
+        MaterialCacheGet()->Shutdown();
+        for (HudPanel panel : {HUD_PANEL_BREAK_BAR, HUD_PANEL_BUFF_BAR, HUD_PANEL_RANGER_PET})
+            HudPanelSet(panel, nullptr);
+        SkillbarWidgets::TearDown();
+    }
+    CHudRoot* Make() {
+        m_hud = FrameCreate(m_parent, 0, 23, HudRootProc, nullptr);
+        FrameSetPosSize(m_hud, Coord2f{0, 0}, Coord2f{1024, 140});
+        Update();
+        Update();
+        return static_cast<CHudRoot*>(FrameGetInstance(m_hud));
+    }
+    // The hero's core stats (level 2) come with their profession, which
+    // 157 changes afterwards.
+    void Profession(uint32_t profession) {
+        if (!hero->GetCoreStats()) {
+            EXPECT_TRUE(Feed(std::string(
+                MsgPeerWriter(147).Packed(SB_HERO).Raw(std::string(45, '\x01')).Byte(2).Byte(2).Byte(3))));
+        }
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(157).Packed(SB_HERO).Byte(static_cast<uint8_t>(profession)))));
+        Update();
+    }
+    bool Has(uint32_t code) const { return FrameGetChild(m_hud, code) != 0; }
+    uint32_t m_hud = 0;
+};
+
+TEST_F(HudRootOverHero, TheProfessionDecidesTheModelsAndTheRangerGetsItsPetPanel) {
+    Profession(4);
+    CHudRoot* hud = Make();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(Has(HUD_CHILD_MODEL_BACK) && Has(HUD_CHILD_MODEL_FRONT));
+    ASSERT_TRUE(Has(HUD_CHILD_RANGER_PET));
+    EXPECT_EQ(FrameGetDepth(FrameGetChild(m_hud, HUD_CHILD_MODEL_FRONT)), 19);
+    // Profession 3 removes all three; 8 brings the models back, without a pet.
+    Profession(3);
+    EXPECT_FALSE(Has(HUD_CHILD_MODEL_BACK) || Has(HUD_CHILD_MODEL_FRONT) || Has(HUD_CHILD_RANGER_PET));
+    Profession(8);
+    EXPECT_TRUE(Has(HUD_CHILD_MODEL_BACK) && !Has(HUD_CHILD_RANGER_PET));
+    // Without a character the profession reads 11: nothing of either.
+    hud->Bind(nullptr);
+    EXPECT_EQ(hud->GetProfession(), HUD_NO_PROFESSION);
+    EXPECT_FALSE(Has(HUD_CHILD_MODEL_BACK) || Has(HUD_CHILD_RANGER_PET));
+}
+
+TEST_F(HudRootOverHero, WithoutABreakBarItsChildHidesAndTheRightStackLeavesItsRoomOut) {
+    Make();
+    const uint32_t breakBar = FrameGetChild(m_hud, HUD_CHILD_BREAK_BAR);
+    ASSERT_NE(breakBar, 0u);
+    EXPECT_FALSE(FrameIsShown(breakBar));
+    // The buff bar stands 10 + 8 over the utilities' half, the break bar's
+    // 256 x 10 and its 8 left out.
+    const Rect2f utilities = FrameGetRect(FrameGetChild(m_hud, HUD_CHILD_UTILITIES));
+    const Rect2f buffs = FrameGetRect(FrameGetChild(m_hud, HUD_CHILD_BUFF_BAR));
+    EXPECT_FLOAT_EQ(buffs.y0, utilities.y1 + 10 + 8);
+    EXPECT_FLOAT_EQ(buffs.x0, utilities.x0 + 13);
+    // However wide the screen, never wider than 1024.
+    EXPECT_FLOAT_EQ(FrameMeasure(m_hud, Coord2f{2560, 400}).x, HUD_MAX_WIDTH);
+    EXPECT_FLOAT_EQ(FrameMeasure(m_hud, Coord2f{800, 400}).x, 800.0f);
+}
+
+TEST_F(HudRootOverHero, TheOrbReadsTheServersHealthWithoutALimitAndDrawsEmptyWithoutARecord) {
+    Make();
+    const uint32_t orb = FrameGetChild(m_hud, HUD_CHILD_HEALTH);
+    uint32_t count = 0;
+    // The server's record, then a bite of 350 from it: the orb shows 650
+    // (numbers beyond 4 194 303 round as well).
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(187).Packed(SB_HERO).Byte(0).Dword(bits(1000)).Dword(bits(1000))
+                                     .Dword(0).Dword(0).Dword(0).Dword(0).Dword(0))));
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(186).Packed(SB_HERO).Dword(bits(-350.0f)).Dword(0).Word(0).Byte(0)
+                                     .Packed(0).Packed(0))));
+    Update();
+    Update();
+    std::u16string number;
+    TArray<char16_t> text;
+    CtlTextGetPlainText(FrameGetChild(orb, AgentStatus::AS_ORB_CHILD_HEALTH), &text);
+    for (char16_t c : text)
+        if (c)
+            number += c;
+    EXPECT_EQ(number, u"650");
+    EXPECT_EQ(CtlArtFindPiece(orb, 1, AgentStatus::AS_ORB_FILL) != nullptr, true);
+    CtlArtGetPieces(orb, &count);
+    EXPECT_GE(count, 6u);
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(187).Packed(SB_HERO).Byte(0).Dword(bits(6e6f)).Dword(bits(8e6f))
+                                     .Dword(0).Dword(0).Dword(0).Dword(0).Dword(0))));
+    Update();
+    Update();
+    CtlTextGetPlainText(FrameGetChild(orb, AgentStatus::AS_ORB_CHILD_HEALTH), &text);
+    number.clear();
+    for (char16_t c : text)
+        if (c)
+            number += c;
+    EXPECT_EQ(number, u"6,000,000");
+    // The record goes (the character is down to its agent): the orb draws
+    // empty, its socket alone, and says nothing.
+    EXPECT_TRUE(hero->DestroyHealth());
+    Update();
+    Update();
+    const CtlArtPiece* pieces = CtlArtGetPieces(orb, &count);
+    ASSERT_EQ(count >= 1, true);
+    EXPECT_EQ(pieces[0].files[0], AgentStatus::AS_ORB_BASE);
+    EXPECT_EQ(CtlArtFindPiece(orb, 4, AgentStatus::AS_ORB_LEVEL) != nullptr, true);  // at 0
+}
+
+TEST_F(HudRootOverHero, GainsFlyUpToTheCapAndASparkLandingAfterACharacterChangeFindsNothingToRemove) {
+    CHudRoot* hud = Make();
+    auto* bar = static_cast<AgentStatus::CAsExperienceBar*>(FrameGetInstance(FrameGetChild(m_hud, HUD_CHILD_EXPERIENCE)));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetCharacter(), hero);
+    // Every piece past the cap is counted in at once, without a spark.
+    for (uint32_t i = 0; i < AgentStatus::AS_EXPERIENCE_MAX_SPARKS + 8; ++i)
+        bar->ReceivePiece(nullptr, 0, 10);
+    EXPECT_EQ(bar->GetFlyingCount(), AgentStatus::AS_EXPERIENCE_MAX_SPARKS);
+    EXPECT_EQ(bar->GetFlyingTotal(), AgentStatus::AS_EXPERIENCE_MAX_SPARKS * 10);
+    // A spark that lands takes its piece off the flying ones.
+    Step(AgentStatus::AS_EXPERIENCE_SPARK_SECONDS / 2);
+    bar->OnSparkArrived(AgentStatus::AS_EXPERIENCE_FIRST_SPARK);
+    EXPECT_EQ(bar->GetFlyingCount(), AgentStatus::AS_EXPERIENCE_MAX_SPARKS - 1);
+    // The character goes: what flew for it is forgotten, and the sparks
+    // still in the air land on nothing.
+    hud->Bind(nullptr);
+    EXPECT_EQ(bar->GetFlyingCount(), 0u);
+    for (int i = 0; i < 20; ++i)
+        Step(0.1f);
+    EXPECT_EQ(bar->GetFlyingCount(), 0u);
+    EXPECT_EQ(FrameGetChild(m_hud, HUD_CHILD_EXPERIENCE) != 0, true);
+}
+
+TEST_F(HudRootOverHero, TheDeathPenaltyIconFollowsTheServersLevel) {
+    Make();
+    auto* icon = static_cast<AgentStatus::CAsDeathPenalty*>(FrameGetInstance(FrameGetChild(m_hud, HUD_CHILD_DEATH_PENALTY)));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetRecord(), &hero->GetDeathPenalty());
+    EXPECT_FALSE(icon->IsActive());
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(168).Packed(SB_HERO).Byte(5))));
+    EXPECT_TRUE(icon->IsActive());
+    EXPECT_EQ(AgentStatus::AsDeathPenaltyCell(true, hero->GetDeathPenalty().GetValue()), 2u);
 }
 
 TEST_F(SkillbarWidgets, TheSwapCooldownDarkensAndCountsWhileTheSwapRechargesAndNothingWhenReady) {

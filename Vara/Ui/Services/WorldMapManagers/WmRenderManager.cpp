@@ -1,0 +1,339 @@
+// The world map's render manager: the view over the continent and its drawing.
+
+#include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Controls/CtlDraw.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/GrMat.h"
+
+namespace Ui::WorldMapManagers {
+
+namespace {
+
+using Ui::WorldMap::ViewRect;
+
+constexpr float PI = 3.14159265f;
+// What the map looks like: the sea round the maps, the maps' land, their
+// borders, the grid over the land (every 128 continent units), the player.
+constexpr uint32_t COLOR_SEA = 0xFF1B3447;
+constexpr uint32_t COLOR_LAND = 0xFFCDBE8E;
+constexpr uint32_t COLOR_LAND_CURRENT = 0xFFD9CB9A;
+constexpr uint32_t COLOR_BORDER = 0xFF5A4A2C;
+constexpr uint32_t COLOR_GRID = 0x40806A40;
+constexpr uint32_t COLOR_PLAYER = 0xFFF2E04A;
+constexpr uint32_t COLOR_PLAYER_EDGE = 0xFF202020;
+constexpr float GRID_STEP = 128.0f;
+constexpr double GRID_LINES_MAX = 512;
+// Space round the maps that the view may still show.
+constexpr float LIMIT_MARGIN = 512.0f;
+
+ViewRect CentredOn(const ViewRect& r, Coord2f c) {
+    const float hw = r.Width() * 0.5f, hh = r.Height() * 0.5f;
+    return {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
+}
+
+Rect2f Intersect(const Rect2f& a, const Rect2f& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+bool HasArea(const Rect2f& r) { return r.x1 > r.x0 && r.y1 > r.y0; }
+
+// One flat quad (the solid material tinted), optionally turned about its
+// centre; nothing for a rectangle without area (or not finite: a view
+// without size).
+bool AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t color, uint32_t layer,
+             float rotation = 0.0f) {
+    if (!HasArea(rect) || !std::isfinite(rect.x0 + rect.y0 + rect.x1 + rect.y1))
+        return false;
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetMaterial(white, Coord2f{1, 1});
+    params.SetColor(color);
+    params.SetModelRect(rect);
+    params.SetSnapToPixels(0);
+    if (rotation != 0.0f)
+        params.SetRotation(rotation);
+    FrameAddContentModel(frameId, params);
+    return true;
+}
+
+}  // namespace
+
+void CWmRenderManager::Init(Coord2f centre, float level, Coord2u size) {
+    UpdateLimit();
+    m_bounds.SetSize(size);
+    const ViewRect start = Ui::WorldMap::GetZoomRect(size, ViewRect{centre.x, centre.y, centre.x, centre.y},
+                                                     std::clamp(level, 0.0f, LEVEL_MAX));
+    m_bounds.SetImmediate(m_bounds.ClampToLimit(start));
+}
+
+void CWmRenderManager::SetViewport(Coord2u size) {
+    const Coord2u old = m_bounds.GetSize();
+    if ((size.x == old.x && size.y == old.y) || !size.x || !size.y)
+        return;
+    // The view keeps heading for the same centre and level.
+    const ViewRect target = m_bounds.GetTargetBounds();
+    const float level = old.x && old.y ? m_bounds.GetTargetLevel() : 0.0f;
+    const bool moving = m_bounds.IsAnimating();
+    m_bounds.SetSize(size);
+    if (!old.x || !old.y)
+        return;
+    const Coord2f centre{(target.x0 + target.x1) * 0.5f, (target.y0 + target.y1) * 0.5f};
+    const ViewRect rect = Ui::WorldMap::GetZoomRect(size, CentredOn(target, centre), level);
+    if (moving)
+        m_bounds.SetTarget(rect);
+    else
+        m_bounds.SetImmediate(m_bounds.ClampToLimit(rect));
+}
+
+void CWmRenderManager::Advance(float seconds) {
+    m_bounds.Advance(seconds);
+}
+
+void CWmRenderManager::UpdateLimit() {
+    const WorldMapDataContinent* continent = m_source ? m_source->GetContinent() : nullptr;
+    if (!continent)
+        return;
+    bool any = false;
+    ViewRect limit{0, 0, 0, 0};
+    for (uint32_t f = 0; f < continent->floorCount; ++f) {
+        const WorldMapDataFloor& floor = continent->floors[f];
+        for (uint32_t m = 0; m < floor.mapCount; ++m) {
+            const MapLayoutRectU& c = floor.maps[m].continentRect;
+            const ViewRect r{float(c.x0), float(c.y0), float(c.x1), float(c.y1)};
+            limit = any ? ViewRect{std::min(limit.x0, r.x0), std::min(limit.y0, r.y0), std::max(limit.x1, r.x1),
+                                   std::max(limit.y1, r.y1)}
+                        : r;
+            any = true;
+        }
+    }
+    if (any)
+        m_bounds.SetLimit({limit.x0 - LIMIT_MARGIN, limit.y0 - LIMIT_MARGIN, limit.x1 + LIMIT_MARGIN,
+                           limit.y1 + LIMIT_MARGIN});
+}
+
+void CWmRenderManager::Pan(Coord2f pixels) {
+    const Coord2u size = m_bounds.GetSize();
+    if (!size.x || !size.y)
+        return;
+    const ViewRect& shown = m_bounds.GetCurrentBounds();
+    const float ux = shown.Width() / float(size.x), uy = shown.Height() / float(size.y);
+    const Coord2f centre = m_bounds.GetCentre();
+    m_bounds.PanByPoint({centre.x - pixels.x * ux, centre.y - pixels.y * uy});
+}
+
+void CWmRenderManager::ZoomSteps(float steps, Coord2f viewPixel, float stepSize) {
+    const Coord2u size = m_bounds.GetSize();
+    if (!size.x || !size.y || !std::isfinite(steps))
+        return;
+    const float level = std::clamp(m_bounds.GetTargetLevel() + steps * stepSize, 0.0f, LEVEL_MAX);
+    const ViewRect& target = m_bounds.GetTargetBounds();
+    const Coord2f at = ScreenToContinent(viewPixel);
+    // The point keeps its share of the view.
+    const float fx = target.Width() > 0 ? (at.x - target.x0) / target.Width() : 0.5f;
+    const float fy = target.Height() > 0 ? (at.y - target.y0) / target.Height() : 0.5f;
+    const ViewRect sized = Ui::WorldMap::GetZoomRect(size, target, level);
+    const float x0 = at.x - fx * sized.Width(), y0 = at.y - fy * sized.Height();
+    m_bounds.SetTransitionType(2);
+    m_bounds.SetTarget({x0, y0, x0 + sized.Width(), y0 + sized.Height()});
+}
+
+void CWmRenderManager::ZoomToLevel(float level, Coord2f centre, bool immediate) {
+    const Coord2u size = m_bounds.GetSize();
+    if (!size.x || !size.y)
+        return;
+    const ViewRect rect = Ui::WorldMap::GetZoomRect(size, CentredOn(m_bounds.GetTargetBounds(), centre),
+                                                    std::clamp(level, 0.0f, LEVEL_MAX));
+    if (immediate) {
+        m_bounds.SetImmediate(m_bounds.ClampToLimit(rect));
+        return;
+    }
+    m_bounds.SetTransitionType(0);
+    m_bounds.SetTarget(rect);
+}
+
+void CWmRenderManager::ZoomIn(Coord2f centre) { ZoomToLevel(std::floor(GetTargetLevel() - 0.001f), centre, false); }
+
+void CWmRenderManager::ZoomOut(Coord2f centre) { ZoomToLevel(std::floor(GetTargetLevel() + 1.001f), centre, false); }
+
+void CWmRenderManager::FocusContinent(Coord2f at, uint32_t mode) {
+    const ViewRect rect = CentredOn(m_bounds.GetTargetBounds(), at);
+    if (mode >= 4) {
+        m_bounds.SetImmediate(m_bounds.ClampToLimit(rect));
+        return;
+    }
+    m_bounds.SetTransitionType(mode);
+    m_bounds.SetTarget(rect);
+}
+
+bool CWmRenderManager::FocusPlayer(uint32_t mode) {
+    Coord2f at;
+    if (!m_source || !m_source->GetPlayerPosition(&at))
+        return false;
+    FocusContinent(at, mode);
+    return true;
+}
+
+float CWmRenderManager::GetDistanceToTarget() const {
+    const ViewRect& a = m_bounds.GetCurrentBounds();
+    const ViewRect& b = m_bounds.GetTargetBounds();
+    return std::max(std::max(std::fabs(a.x0 - b.x0), std::fabs(a.y0 - b.y0)),
+                    std::max(std::fabs(a.x1 - b.x1), std::fabs(a.y1 - b.y1)));
+}
+
+Coord2f CWmRenderManager::ViewToFloor(Coord2f share) const {
+    const ViewRect& v = m_bounds.GetCurrentBounds();
+    return {v.x0 + share.x * v.Width(), v.y0 + share.y * v.Height()};
+}
+
+Coord2f CWmRenderManager::ScreenToContinent(Coord2f viewPixel) const {
+    const Coord2u size = m_bounds.GetSize();
+    if (!size.x || !size.y)
+        return m_bounds.GetCentre();
+    return ViewToFloor({viewPixel.x / float(size.x), viewPixel.y / float(size.y)});
+}
+
+Coord2f CWmRenderManager::ContinentToScreen(Coord2f at) const {
+    const ViewRect& v = m_bounds.GetCurrentBounds();
+    const Coord2u size = m_bounds.GetSize();
+    if (!(v.Width() > 0) || !(v.Height() > 0))
+        return {0, 0};
+    return {(at.x - v.x0) / v.Width() * float(size.x), (at.y - v.y0) / v.Height() * float(size.y)};
+}
+
+unsigned CWmRenderManager::GetFloorCount() {
+    const WorldMapDataContinent* continent = m_source ? m_source->GetContinent() : nullptr;
+    return continent ? continent->floorCount : 0;
+}
+
+const WorldMapDataFloor* CWmRenderManager::ShownFloor() {
+    const WorldMapDataContinent* continent = m_source ? m_source->GetContinent() : nullptr;
+    if (!continent || !continent->floorCount)
+        return nullptr;
+    for (uint32_t f = 0; f < continent->floorCount; ++f)
+        if (m_floorKnown && int32_t(continent->floors[f].floorId) == m_floor)
+            return &continent->floors[f];
+    // The floor of the current map, else the first.
+    const uint32_t mapId = m_source->GetCurrentMapId();
+    for (uint32_t f = 0; f < continent->floorCount; ++f)
+        for (uint32_t m = 0; m < continent->floors[f].mapCount; ++m)
+            if (continent->floors[f].maps[m].mapId == mapId) {
+                m_floor = int32_t(continent->floors[f].floorId);
+                m_floorKnown = true;
+                return &continent->floors[f];
+            }
+    m_floor = int32_t(continent->floors[0].floorId);
+    m_floorKnown = true;
+    return &continent->floors[0];
+}
+
+int32_t CWmRenderManager::GetShownFloor() {
+    const WorldMapDataFloor* floor = ShownFloor();
+    return floor ? int32_t(floor->floorId) : m_floor;
+}
+
+void CWmRenderManager::SetFloor(int32_t floorId) {
+    m_floor = floorId;
+    m_floorKnown = true;
+}
+
+bool CWmRenderManager::StepFloor(int32_t delta) {
+    const WorldMapDataContinent* continent = m_source ? m_source->GetContinent() : nullptr;
+    const WorldMapDataFloor* shown = ShownFloor();
+    if (!continent || !shown)
+        return false;
+    const int32_t index = int32_t(shown - continent->floors) + (delta > 0 ? 1 : -1);
+    if (index < 0 || index >= int32_t(continent->floorCount))
+        return false;
+    SetFloor(int32_t(continent->floors[index].floorId));
+    return true;
+}
+
+unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scale) {
+    if (!HasArea(rect))
+        return 0;
+    GrMaterial* white = CtlMaterialCreateSolid(0xFFFFFFFF);
+    if (!white)
+        return 0;
+    unsigned quads = 0;
+    // The view magnified about its centre.
+    const ViewRect& v0 = m_bounds.GetCurrentBounds();
+    const float s = scale > 0.0f ? 1.0f / scale : 1.0f;
+    const Coord2f c = m_bounds.GetCentre();
+    const ViewRect v{c.x - v0.Width() * 0.5f * s, c.y - v0.Height() * 0.5f * s, c.x + v0.Width() * 0.5f * s,
+                     c.y + v0.Height() * 0.5f * s};
+    const float kx = v.Width() > 0 ? (rect.x1 - rect.x0) / v.Width() : 0.0f;
+    const float ky = v.Height() > 0 ? (rect.y1 - rect.y0) / v.Height() : 0.0f;
+    auto toFrame = [&](float x, float y) { return Coord2f{rect.x0 + (x - v.x0) * kx, rect.y1 - (y - v.y0) * ky}; };
+    auto toFrameRect = [&](float x0, float y0, float x1, float y1) {
+        const Coord2f a = toFrame(x0, y1), b = toFrame(x1, y0);
+        return Rect2f{a.x, a.y, b.x, b.y};
+    };
+    quads += AddQuad(frameId, white, rect, COLOR_SEA, 0);
+    if (const WorldMapDataFloor* floor = ShownFloor()) {
+        const uint32_t currentMap = m_source->GetCurrentMapId();
+        for (uint32_t m = 0; m < floor->mapCount; ++m) {
+            const WorldMapData& map = floor->maps[m];
+            const MapLayoutRectU& cr = map.continentRect;
+            const Rect2f land = toFrameRect(float(cr.x0), float(cr.y0), float(cr.x1), float(cr.y1));
+            const Rect2f edge = Intersect({land.x0 - 2, land.y0 - 2, land.x1 + 2, land.y1 + 2}, rect);
+            if (!HasArea(edge))
+                continue;
+            quads += AddQuad(frameId, white, edge, COLOR_BORDER, 1);
+            const Rect2f inner = Intersect(land, rect);
+            if (!AddQuad(frameId, white, inner, map.mapId == currentMap ? COLOR_LAND_CURRENT : COLOR_LAND, 2))
+                continue;
+            ++quads;
+            // The grid over the part of the land in view, one line a step
+            // (counted, so that a huge map's float positions cannot stall it;
+            // a view needing more lines than fit shows none).
+            const float width = std::max(1.0f, GRID_STEP * kx / 96.0f);
+            const double gx0 = std::max(double(cr.x0), double(v.x0)), gx1 = std::min(double(cr.x1), double(v.x1));
+            const double gy0 = std::max(double(cr.y0), double(v.y0)), gy1 = std::min(double(cr.y1), double(v.y1));
+            const double firstX = std::ceil(gx0 / GRID_STEP), firstY = std::ceil(gy0 / GRID_STEP);
+            const double linesX = std::floor((gx1 - 1e-9) / GRID_STEP) - firstX + 1;
+            const double linesY = std::floor((gy1 - 1e-9) / GRID_STEP) - firstY + 1;
+            for (double i = 0; linesX <= GRID_LINES_MAX && i < linesX; ++i) {
+                const Coord2f p = toFrame(float((firstX + i) * GRID_STEP), 0);
+                const Rect2f line = Intersect({p.x - width * 0.5f, inner.y0, p.x + width * 0.5f, inner.y1}, inner);
+                quads += AddQuad(frameId, white, line, COLOR_GRID, 3);
+            }
+            for (double i = 0; linesY <= GRID_LINES_MAX && i < linesY; ++i) {
+                const Coord2f p = toFrame(0, float((firstY + i) * GRID_STEP));
+                const Rect2f line = Intersect({inner.x0, p.y - width * 0.5f, inner.x1, p.y + width * 0.5f}, inner);
+                quads += AddQuad(frameId, white, line, COLOR_GRID, 3);
+            }
+        }
+    }
+    // The items, then the player over them.
+    m_items.Clear();
+    if (m_source)
+        m_source->GetItems(m_floor, &m_items);
+    for (const WmDrawItem& item : m_items) {
+        const Coord2f p = toFrame(item.at.x, item.at.y);
+        const float h = item.size * 0.5f;
+        const Rect2f box{p.x - h, p.y - h, p.x + h, p.y + h};
+        if (HasArea(Intersect(box, rect)))
+            quads += AddQuad(frameId, white, box, item.color, 4, PI / 4);
+    }
+    if (Coord2f at; m_source && m_source->GetPlayerPosition(&at)) {
+        const Coord2f p = toFrame(at.x, at.y);
+        const float facing = m_source->GetPlayerFacing();
+        if (HasArea(Intersect({p.x - 12, p.y - 12, p.x + 12, p.y + 12}, rect))) {
+            quads += AddQuad(frameId, white, {p.x - 11, p.y - 11, p.x + 11, p.y + 11}, COLOR_PLAYER_EDGE, 5,
+                             facing + PI / 4);
+            quads += AddQuad(frameId, white, {p.x - 8, p.y - 8, p.x + 8, p.y + 8}, COLOR_PLAYER, 6, facing + PI / 4);
+            // The pointer of its facing.
+            const Coord2f tip{p.x + std::cos(facing) * 14.0f, p.y + std::sin(facing) * 14.0f};
+            quads += AddQuad(frameId, white, {tip.x - 4, tip.y - 4, tip.x + 4, tip.y + 4}, COLOR_PLAYER_EDGE, 7,
+                             facing + PI / 4);
+        }
+    }
+    white->Release();
+    return quads;
+}
+
+}  // namespace Ui::WorldMapManagers

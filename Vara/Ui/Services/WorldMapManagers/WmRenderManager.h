@@ -1,0 +1,119 @@
+#pragma once
+// The world map's render manager in its first form: the view over the
+// continent (its animated rectangle in continent units, zoom levels 0 to 3,
+// the floor shown), the input that moves it (pans in view pixels, wheel
+// steps about a point, levels about a centre, focus on a position), the
+// conversions from view pixels to continent positions, and the drawing of
+// what the view shows into a frame: the floor, the continent's maps, the
+// world-map model's items and the player.
+//
+//   CWmRenderManager manager(&source);
+//   manager.Init(playerAt, 3.0f, size);     // far out
+//   manager.ZoomToLevel(0, manager.GetCurrentCentre(), false);
+//   manager.Advance(seconds);               // every frame
+//   manager.Draw(frameId, rect, scale);     // in the frame's content message
+//
+// View pixels count from the view's top-left corner, y downward, as the
+// continent's units do. Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Frame/Frame.h"
+#include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
+#include "Vara/Ui/Services/WorldMapRenderer/WorldMapCommon.h"
+
+namespace Ui::WorldMapManagers {
+
+// One item the map draws, at its continent position.
+struct WmDrawItem {
+    Coord2f at;
+    int32_t type;     // the world-map model's type
+    uint32_t color;   // 0xAARRGGBB
+    float size;       // view pixels across
+};
+
+// Where the manager reads what it draws (the game's contexts; tests give theirs).
+class IWmRenderSource {
+public:
+    virtual const WorldMapDataContinent* GetContinent() = 0;
+    virtual uint32_t GetCurrentMapId() = 0;
+    // The controlled player's continent position; false without one.
+    virtual bool GetPlayerPosition(Coord2f* at) = 0;
+    // The player's facing as an angle on the continent (radians, 0 east,
+    // counter-clockwise as drawn).
+    virtual float GetPlayerFacing() { return 0.0f; }
+    // The items shown now on the floor (the player excluded).
+    virtual void GetItems(int32_t floorId, TArray<WmDrawItem>* out) = 0;
+
+protected:
+    ~IWmRenderSource() = default;
+};
+
+class CWmRenderManager {
+public:
+    static constexpr float LEVEL_MAX = 3.0f;
+
+    explicit CWmRenderManager(IWmRenderSource* source) : m_source(source) {}
+    CWmRenderManager(const CWmRenderManager&) = delete;
+    CWmRenderManager& operator=(const CWmRenderManager&) = delete;
+
+    // The view centred on the position at the level, of the size in pixels.
+    void Init(Coord2f centre, float level, Coord2u size);
+    // A new view size (zero: kept).
+    void SetViewport(Coord2u size);
+    void Advance(float seconds);
+
+    // Moves what is shown by the pixels (a drag of the map to the right
+    // shows more of its left).
+    void Pan(Coord2f pixels);
+    // steps × stepSize levels more (positive: less detail) about the view
+    // pixel, which stays over the same continent position.
+    void ZoomSteps(float steps, Coord2f viewPixel, float stepSize);
+    void ZoomToLevel(float level, Coord2f centre, bool immediate);
+    // One level more (ZoomIn) or less (ZoomOut) detail about the continent point.
+    void ZoomIn(Coord2f centre);
+    void ZoomOut(Coord2f centre);
+    // Centres on the continent position: mode 4 at once, 0 to 3 the view's
+    // transitions.
+    void FocusContinent(Coord2f at, uint32_t mode);
+    // The player's position; false (nothing moves) without one.
+    bool FocusPlayer(uint32_t mode);
+
+    Coord2f GetCurrentCentre() const { return m_bounds.GetCentre(); }
+    float GetZoomLevel() const { return m_bounds.GetCurrentLevel(); }
+    float GetTargetLevel() const { return m_bounds.GetTargetLevel(); }
+    const Ui::WorldMap::WorldMapViewBounds& GetBounds() const { return m_bounds; }
+    // The largest distance of an edge of the shown view from the target's.
+    float GetDistanceToTarget() const;
+    // The continent position under a share of the view (0.5, 0.5: its centre).
+    Coord2f ViewToFloor(Coord2f share) const;
+    Coord2f ScreenToContinent(Coord2f viewPixel) const;
+    Coord2f ContinentToScreen(Coord2f at) const;
+
+    // Floors of the continent, by index; the shown floor's id.
+    unsigned GetFloorCount();
+    int32_t GetFloor() const { return m_floor; }
+    // The floor drawn: the one set, else the current map's, else the first.
+    int32_t GetShownFloor();
+    void SetFloor(int32_t floorId);
+    // One floor up (+1) or down (−1) the continent's list; false at its end.
+    bool StepFloor(int32_t delta);
+
+    // Draws the view into the frame's rectangle (frame units, y upward),
+    // magnified by scale about its centre; the number of quads added.
+    unsigned Draw(uint32_t frameId, const Rect2f& rect, float scale);
+
+private:
+    const WorldMapDataFloor* ShownFloor();
+    void UpdateLimit();
+
+    IWmRenderSource* m_source;
+    Ui::WorldMap::WorldMapViewBounds m_bounds;
+    int32_t m_floor = 0;
+    bool m_floorKnown = false;
+    TArray<WmDrawItem> m_items;
+};
+
+}  // namespace Ui::WorldMapManagers

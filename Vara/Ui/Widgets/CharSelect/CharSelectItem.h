@@ -1,0 +1,100 @@
+#pragma once
+// One cell of the character list: a character of the account over the art
+// of the map it stands on, with its level, its profession's icon and the
+// icons of its active crafting disciplines, a selection and a hover
+// highlight that wipe in and out, and a tooltip naming the character and
+// what it crafts; or an empty slot (a reserved one carries a badge).
+//
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Controls/CtlInstance.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
+
+class CharSelectItem;
+
+// What an item tells the list.
+class ICharSelectItemNotify {
+public:
+    virtual void OnItemClicked(CharSelectItem* item, bool doubleClick) = 0;
+    // Whether the account's reserved slots are open (the empty reserved
+    // slot's tooltip says so).
+    virtual bool ReservedSlotsOpen() { return false; }
+
+protected:
+    ~ICharSelectItemNotify() = default;
+};
+
+enum CharSelectItemChild : uint32_t {
+    CHAR_SELECT_ITEM_LEVEL = 0,
+    CHAR_SELECT_ITEM_ICON = 1,
+    CHAR_SELECT_ITEM_TOOLTIP = 2,
+    CHAR_SELECT_ITEM_DISCIPLINES = 4,
+};
+
+// Art of the cell.
+constexpr uint32_t CHAR_SELECT_ITEM_MAP_ART = 197127;  // a map without art of its own
+constexpr uint32_t CHAR_SELECT_ITEM_STRIP_ART = 197936;
+constexpr uint32_t CHAR_SELECT_ITEM_RESERVED_ART = 589698;
+constexpr uint32_t CHAR_SELECT_ITEM_SELECT_ART[2] = {196450, 196451};
+constexpr uint32_t CHAR_SELECT_ITEM_HOVER_ART[2] = {196448, 196449};
+// The background's margin past the cell on every side.
+constexpr float CHAR_SELECT_ITEM_MARGIN = 6;
+
+class CharSelectItem final : public CCtlController {
+public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
+    bool IsReserved() const { return (CharListEntryFlags(m_entry) & CHAR_LIST_FLAG_RESERVED) != 0; }
+    // An empty slot: its icon child exists and is hidden.
+    bool IsEmpty() const;
+    void GetEntry(CharListEntry* out) const;
+    const CharListEntry& Entry() const { return m_entry; }
+    bool HasSummary() const { return m_valid; }
+    void SetCharacter(const CharListEntry& entry);
+    void SetSelected(bool selected);
+    void MarkReserved() { m_entry.reserved |= CHAR_LIST_FLAG_RESERVED; }
+    void SetEmpty();
+    void SetNotify(ICharSelectItemNotify* notify) { m_notify = notify; }
+
+    // What the cell shows (tests and tools): its tooltip text.
+    void BuildTooltip(TArray<char16_t>* out) const;
+    uint32_t SelectWipeState() const { return m_selectWipe.GetWipeState(); }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void Draw(const Rect2f& r);
+    void OpenTooltip();
+
+    ICharSelectItemNotify* m_notify = nullptr;
+    CharListEntry m_entry{};
+    CharSelectSummary m_summary{};
+    bool m_valid = false;
+    char16_t m_name[NET_CHARACTER_NAME_CHARS] = {};
+    Ui::CWipeTransition m_hoverWipe;
+    Ui::CWipeTransition m_selectWipe;
+};
+
+void CharSelectItemProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// The icons of the active crafting disciplines, two to a row.
+class CharSelectDisciplineRow final : public CCtlController {
+public:
+    void Clear();
+    void AddDiscipline(uint32_t discipline);
+    void Finish();
+    uint32_t Count() const { return m_count; }
+
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+
+private:
+    uint32_t m_count = 0;
+};

@@ -1,0 +1,110 @@
+#pragma once
+// The combat HUD at the bottom of the game screen: one frame whose
+// controller creates and lays out the skill bar's two halves about the
+// health orb and the endurance arc, the weapon swap and stance buttons, the
+// experience bar along the bottom, the death-penalty icon, and the panels
+// other parts of the interface build (HudPanels: profession, break and buff
+// bars, the broken-equipment overlay, the ranger's pet panel), draws the
+// bar's art behind them, fades them by the animation controller's values
+// and hands all of them the character the HUD shows whenever it changes.
+// Never wider than 1024 units; the bar art spans 2048 about its middle.
+//
+// The gameplay scene makes it as its child 23 (GameplaySetPanel).
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Controls/CtlInstance.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
+
+namespace Ui {
+
+enum : uint32_t {
+    HUD_CHILD_MODEL_BACK = 0,
+    HUD_CHILD_MODEL_FRONT = 1,
+    HUD_CHILD_EXPERIENCE = 2,
+    HUD_CHILD_WEAPONS = 4,
+    HUD_CHILD_PROFESSION = 5,
+    HUD_CHILD_SWAP = 6,
+    HUD_CHILD_STANCE = 7,
+    HUD_CHILD_BREAK_BAR = 8,
+    HUD_CHILD_BROKEN_EQUIPMENT = 9,
+    HUD_CHILD_DEATH_PENALTY = 10,
+    HUD_CHILD_ENDURANCE = 11,
+    HUD_CHILD_HEALTH = 12,
+    HUD_CHILD_RANGER_PET = 13,
+    HUD_CHILD_BUFF_BAR = 16,
+    HUD_CHILD_UTILITIES = 17,
+};
+// The bar's art: its two halves, the backdrop behind the orb.
+enum : uint32_t {
+    HUD_ART_LEFT = 0x30600,
+    HUD_ART_RIGHT = 0x30601,
+    HUD_ART_BACKDROP = 0x30602,
+};
+constexpr float HUD_MAX_WIDTH = 1024;
+constexpr uint32_t HUD_NO_PROFESSION = 11, HUD_PROFESSION_RANGER = 4;
+
+// Whether a profession shows the ornament models (2 to 9 by the table;
+// any other value removes them).
+bool HudProfessionHasModels(uint32_t profession);
+// The character the HUD shows: the controlled one (null out of play).
+CharClient::CCharacter* HudGetCharacter();
+
+void HudRootProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CHudRoot final : public CtlInstanceBase,
+                       private CharClient::IContextNotify,
+                       private CombatClient::ICombatantNotify,
+                       private IAnimControllerNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = HudRootProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
+    CharClient::CCharacter* GetCharacter() const { return m_character; }
+    uint32_t GetBreakBarValue() const { return m_breakBar; }
+    uint32_t GetProfession() const { return m_profession; }
+    // Binds the character (nothing when it is the bound one).
+    void Bind(CharClient::CCharacter* character);
+    // The opacities from the animation controller's values.
+    void ApplyFades();
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    // IContextNotify
+    void OnControlledCharacterChanged(CharClient::CCharacter*) override { Bind(HudGetCharacter()); }
+    void OnControlledPlayerChanged(CharClient::CPlayer*) override { Bind(HudGetCharacter()); }
+    void OnCharacterRemoved(CharClient::CCharacter* character) override;
+    // ICombatantNotify
+    void OnBreakBarChanged(CombatClient::ICombatant* combatant) override;
+    void OnBreakBarRemoved(CombatClient::ICombatant* combatant) override;
+    void OnCombatantDestroyed(CombatClient::ICombatant* combatant) override;
+    // IAnimControllerNotify
+    void OnHidableFrame(uint32_t) override { ApplyFades(); }
+    void OnHintForceShow(uint32_t) override { ApplyFades(); }
+    void OnInterfaceHiddenChanged(bool) override { ApplyFades(); }
+
+    void CreateChild(uint32_t code, uint32_t style, FrameProc proc, int depth, bool hidden = false);
+    void Models(bool create);
+    // The models and the pet panel follow the character's profession.
+    void FollowProfession();
+    void SetBreakBar(uint32_t value);
+    void Draw(const Rect2f& rect);
+    uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
+
+    CharClient::CCharacter* m_character = nullptr;
+    CombatClient::ICombatant* m_combatant = nullptr;
+    uint32_t m_breakBar = 0;
+    static constexpr uint32_t PROFESSION_UNSET = 0xFFFFFFFF;
+    uint32_t m_profession = PROFESSION_UNSET;
+    bool m_contextRegistered = false, m_animRegistered = false, m_bound = false;
+};
+
+}  // namespace Ui

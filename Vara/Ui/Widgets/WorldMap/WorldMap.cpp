@@ -1,0 +1,531 @@
+// The world map.
+
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+
+namespace Ui::WorldMap {
+
+namespace {
+
+using WorldMapManagers::CWmRenderManager;
+using WorldMapManagers::WmDrawItem;
+using WorldMapManagers::WorldMapDataContinent;
+
+constexpr uint32_t KEY_ALT = 0, KEY_SHIFT = 2, KEY_ESCAPE = 9, KEY_COMMAND = 84;
+constexpr uint32_t KEY_DRAW = KEY_SHIFT;
+constexpr uint32_t PAD_BUTTONS[] = {3, 2, 8, 9, 134};
+constexpr uint32_t MOUSE_MASK = 0x37F;
+constexpr uint32_t STYLE_NO_PANELS = 512;
+constexpr uint32_t CURSOR_ARROW = 0, CURSOR_PAN = 2;
+constexpr float FADE_SMOOTH = 0.75f;
+constexpr float PAN_DAMPING = 5.0f;
+constexpr float PAN_MIN_SPEED_SQ = 0.01f;
+constexpr float OPEN_SECONDS = 0.6f;
+
+// The env of a map without a game: nothing to show but the sea.
+class CNoGameEnv final : public IWorldMapEnv {
+public:
+    const WorldMapDataContinent* GetContinent() override { return nullptr; }
+    uint32_t GetCurrentMapId() override { return 0; }
+    bool GetPlayerPosition(Coord2f*) override { return false; }
+    void GetItems(int32_t, TArray<WmDrawItem>*) override {}
+};
+
+CNoGameEnv s_noGame;
+
+uint32_t ContentRecordDataId(const void* record) {
+    uint32_t id;
+    std::memcpy(&id, static_cast<const uint8_t*>(record) + ContentSchema::RECORD_DATA_ID, 4);
+    return id;
+}
+IWorldMapEnv* s_env = nullptr;
+
+}  // namespace
+
+bool IWorldMapEnv::IsKeyDown(uint32_t key) { return FrameIsKeyDown(key); }
+
+void WorldMapSetEnv(IWorldMapEnv* env) { s_env = env; }
+
+IWorldMapEnv* WorldMapGetEnv() { return s_env ? s_env : &s_noGame; }
+
+// ---- life ----
+
+void CWorldMap::OnCreate(void*) {
+    m_env = WorldMapGetEnv();
+    DialogManagerGet()->HoldDialog(WORLD_MAP_DIALOG);
+    m_manager = MemNew<CWmRenderManager>(MemCategoryGetUI(), m_env);
+    m_flags |= FLAG_OPEN;
+    SetInputEnabled(true);
+    FrameSetOwnOpacity(m_frameId, true);
+    // The view starts far out over the player and zooms in as it opens.
+    m_size = FrameGetSize(m_frameId);
+    if (!(m_size.x > 0) || !(m_size.y > 0))
+        m_size = FrameGetScreenSize();
+    Coord2f player{0, 0};
+    const bool hasPlayer = m_env->GetPlayerPosition(&player);
+    const Coord2u size{uint32_t(std::lround(std::max(1.0f, m_size.x))), uint32_t(std::lround(std::max(1.0f, m_size.y)))};
+    m_manager->Init(player, CWmRenderManager::LEVEL_MAX, size);
+    m_manager->ZoomToLevel(0, hasPlayer ? player : m_manager->GetCurrentCentre(), false);
+    m_transition.Init(this, OPEN_SECONDS, this);
+    m_transition.StartOpening();
+    OnTransitionAlpha(m_transition.GetAlpha());
+    // Without a player (the map cinematic while loading) the map opens
+    // without its panels.
+    const bool panels = !FrameTestStyles(m_frameId, STYLE_NO_PANELS) && m_env->HasPlayer();
+    m_defeated = m_env->HasPlayer() && !m_env->IsAlive() ? 1 : 0;
+    m_fadeTarget = m_fade = panels && m_env->PanelsAllowed() ? FADE_SHOWN : 0.0f;
+    m_fadeVelocity = 0;
+    // The floor changer, for a continent of several floors.
+    if (!FrameTestStyles(m_frameId, STYLE_NO_PANELS))
+        if (const WorldMapDataContinent* continent = m_env->GetContinent(); continent && continent->floorCount > 1)
+            if (const uint32_t child = FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_FLOOR_CHANGER, WmFloorChangerProc,
+                                                   static_cast<IWmFloorChangerOwner*>(this))) {
+                TArray<int32_t> floors;
+                for (uint32_t f = 0; f < continent->floorCount; ++f)
+                    floors.Add(int32_t(continent->floors[f].floorId));
+                const int32_t player = m_env->GetPlayerFloor();
+                static_cast<CWmFloorChanger*>(FrameGetInstance(child))
+                    ->Init(floors.Data(), floors.Count(), m_manager->GetShownFloor(), player);
+            }
+    FrameNotify(m_frameId, WORLD_MAP_NOTIFY_OPEN, 1, nullptr);
+    if (const uint32_t focus = FrameGetFocus())
+        FrameKillFocus(focus);
+    m_env->Line("Vl2: the world map opens");
+}
+
+void CWorldMap::OnDestroy() {
+    if (m_flags & FLAG_WORLD_HELD)
+        m_env->HoldWorldView(false);
+    m_env->CanvasCancel();
+    MemDelete(m_manager);
+    m_manager = nullptr;
+    m_transition.Clear();
+    DialogManagerGet()->ReleaseDialog(WORLD_MAP_DIALOG);
+}
+
+void CWorldMap::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = FrameGetScreenSize(); }
+
+void CWorldMap::OnArrange(FrameArrangeRecord* record) {
+    m_size = {record->width, record->height};
+    if (const uint32_t floors = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER))
+        FrameSetPosSize(floors, {10, record->height / 2 - 64}, {128, 128});
+    if (record->width > 0 && record->height > 0)
+        m_manager->SetViewport({uint32_t(std::lround(record->width)), uint32_t(std::lround(record->height))});
+}
+
+// ---- opening and closing ----
+
+void CWorldMap::SetInputEnabled(bool on) {
+    if (on) {
+        for (uint32_t button : PAD_BUTTONS)
+            FrameRegisterPadButton(m_frameId, button);
+        FrameRegisterKeyCode(m_frameId, KEY_ESCAPE, FRAME_KEY_ANY_MODIFIERS);
+        FrameRegisterKeyCode(m_frameId, KEY_DRAW, FRAME_KEY_ANY_MODIFIERS);
+        FrameSetMouseInput(m_frameId, MOUSE_MASK);
+        return;
+    }
+    FrameUnregisterAllPadButtons(m_frameId);
+    FrameUnregisterAllKeyCodes(m_frameId);
+    FrameSetMouseInput(m_frameId, 0);
+}
+
+void CWorldMap::SetOpen(bool open) {
+    if (IsOpen() == open)
+        return;
+    if (open) {
+        m_flags |= FLAG_OPEN;
+        m_transition.StartOpening();
+        FrameShow(m_frameId, true);
+        OnTransitionAlpha(m_transition.GetAlpha());
+    } else {
+        m_flags &= ~FLAG_OPEN;
+        m_transition.StartClosing();
+        m_flags &= ~(FLAG_PANNING | FLAG_PRIMARY);
+        m_env->CanvasCancel();
+    }
+    FrameNotify(m_frameId, WORLD_MAP_NOTIFY_OPEN, open, nullptr);
+    SetInputEnabled(open);
+    SetCursor();
+    m_env->Line(open ? "Vl2: the world map opens" : "Vl2: the world map closes");
+}
+
+void CWorldMap::Close() { SetOpen(false); }
+
+void CWorldMap::OnTransitionAlpha(float alpha) {
+    FrameSetOpacity(m_frameId, alpha);
+    FrameInvalidate(m_frameId);
+}
+
+void CWorldMap::OnTransitionActiveChanged(bool active) {
+    if (!active && m_transition.GetState() == WM_TRANSITION_OPEN) {
+        m_env->HoldWorldView(true);
+        m_flags |= FLAG_WORLD_HELD;
+        char line[160];
+        std::snprintf(line, sizeof line, "Vl2: the world map is open at level %.2f",
+                      double(m_manager->GetZoomLevel()));
+        m_env->Line(line);
+    } else if (active && (m_flags & FLAG_WORLD_HELD)) {
+        m_env->HoldWorldView(false);
+        m_flags &= ~FLAG_WORLD_HELD;
+    }
+}
+
+void CWorldMap::OnTransitionClosed() { FrameDestroy(m_frameId); }
+
+float CWorldMap::GetDistanceToTarget() const { return m_manager ? m_manager->GetDistanceToTarget() : 0.0f; }
+
+void CWorldMap::ReturnToPlayer() {
+    m_manager->ZoomToLevel(0, m_manager->GetCurrentCentre(), false);
+    m_manager->FocusPlayer(0);
+}
+
+CWmFloorChanger* CWorldMap::FloorChanger() const {
+    const uint32_t child = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER);
+    return child ? static_cast<CWmFloorChanger*>(FrameGetInstance(child)) : nullptr;
+}
+
+void CWorldMap::SetFloor(int32_t floor) {
+    m_manager->SetFloor(floor);
+    char line[96];
+    std::snprintf(line, sizeof line, "Vl2: the world map shows floor %d", int(floor));
+    m_env->Line(line);
+}
+
+// ---- focus ----
+
+void CWorldMap::Focus(const WorldMapFocusRecord& record) {
+    ASSERTMSG(record.coordMode < 2, "data.coordMode < WORLD_MAP_COORD_COUNT");
+    ASSERTMSG(record.zoom < WORLD_MAP_ZOOM_COUNT, "data.zoom < WORLD_MAP_ZOOM_COUNT");
+    if (record.coordMode >= 2)
+        return;
+    if (record.coordMode == 0) {
+        m_manager->FocusContinent(record.position, record.focusMode);
+        return;
+    }
+    uint32_t mapId = m_env->GetCurrentMapId();
+    if (record.mapDef)
+        mapId = ContentRecordDataId(record.mapDef);
+    if (Coord2f at; m_env->MapToContinent(record.position, mapId, &at))
+        m_manager->FocusContinent(at, record.focusMode);
+}
+
+// ---- every frame ----
+
+void CWorldMap::Update(float seconds) {
+    if (!(seconds >= 0.0f) || !std::isfinite(seconds))
+        seconds = 0.0f;
+    // The panels' fade: a critically damped spring, snapping within 0.01.
+    const float omega = 2.0f / FADE_SMOOTH;
+    const float x = omega * seconds;
+    const float k = 1.0f / (1.0f + x + x * x / 2.0f + x * x * x / 6.0f);
+    const float change = m_fade - m_fadeTarget;
+    const float temp = (m_fadeVelocity + omega * change) * seconds;
+    m_fadeVelocity = (m_fadeVelocity - omega * temp) * k;
+    const float value = m_fadeTarget + (change + temp) * k;
+    if (value != m_fade) {
+        m_fade = value;
+        if (std::fabs(m_fade - m_fadeTarget) <= 0.01f) {
+            m_fade = m_fadeTarget;
+            m_fadeVelocity = 0.0f;
+        }
+    }
+    // The drag's momentum once released.
+    if (!(m_flags & FLAG_PANNING)) {
+        const float d = std::clamp(PAN_DAMPING * seconds, 0.1f, 1.0f);
+        m_panVelocity = {m_panVelocity.x * (1.0f - d), m_panVelocity.y * (1.0f - d)};
+        if (m_panVelocity.x * m_panVelocity.x + m_panVelocity.y * m_panVelocity.y > PAN_MIN_SPEED_SQ && seconds > 0)
+            m_manager->Pan({m_panVelocity.x * seconds, m_panVelocity.y * seconds});
+        else
+            m_panVelocity = {0, 0};
+    }
+    m_manager->Advance(seconds);
+    if (CWmFloorChanger* floors = FloorChanger())
+        floors->SetPlayerFloor(m_env->GetPlayerFloor());
+    m_secondsSinceWarning += seconds;
+    FrameInvalidate(m_frameId);
+    // Last: the closing's end destroys the frame, and this controller with it.
+    m_transition.Advance(seconds);
+}
+
+void CWorldMap::OnDamaged(float amount, bool self) {
+    if (m_secondsSinceWarning > WARNING_INTERVAL && amount > 0 && m_defeated == 1 && IsOpen() && !self) {
+        WorldMapNoticeRecord notice{0, 49000, 96, 96, 0, 0xFFF8C56E};
+        FrameBroadcastMsg(WORLD_MAP_MSG_NOTICE, &notice, nullptr);
+        m_secondsSinceWarning = 0.0f;
+    }
+}
+
+// ---- input ----
+
+Coord2f CWorldMap::ToView(float x, float y) const { return {x, m_size.y - y}; }
+
+void CWorldMap::SetCursor() {
+    FrameSetCursor(m_frameId, (m_flags & FLAG_PANNING) ? CURSOR_PAN : CURSOR_ARROW);
+}
+
+void CWorldMap::StartPan(Coord2f at) {
+    m_flags |= FLAG_PANNING;
+    m_panFrom = at;
+    m_panVelocity = {0, 0};
+    SetCursor();
+}
+
+void CWorldMap::OnMouseDown(const FrameMouseRecord& mouse) {
+    if (m_transition.IsActive())
+        return;
+    const Coord2f at{mouse.x, mouse.y};
+    if (mouse.button == 0) {
+        if (!(m_flags & FLAG_PRIMARY))
+            m_flags |= FLAG_PRIMARY;
+        if ((m_flags & FLAG_DRAW) && !(mouse.buttonState & 0x4))
+            m_env->CanvasBegin(m_manager->ScreenToContinent(ToView(at.x, at.y)), m_manager->GetFloor());
+    } else if (mouse.button == 2) {
+        StartPan(at);
+    }
+    m_lastPointer = at;
+}
+
+void CWorldMap::OnMouseMove(const FrameMouseRecord& mouse) {
+    if (m_transition.IsActive())
+        return;
+    const Coord2f at{mouse.x, mouse.y};
+    if (m_flags & FLAG_PANNING) {
+        // The map follows the pointer (view pixels grow downward).
+        const Coord2f delta{at.x - m_panFrom.x, -(at.y - m_panFrom.y)};
+        m_manager->Pan(delta);
+        m_panVelocity = {m_panVelocity.x * 0.5f + delta.x * 30.0f * 0.5f, m_panVelocity.y * 0.5f + delta.y * 30.0f * 0.5f};
+        m_panFrom = at;
+        m_lastPointer = at;
+        return;
+    }
+    if (!(mouse.buttonState & 0x1) || !(m_flags & FLAG_PRIMARY))
+        return;
+    if (m_flags & FLAG_DRAW) {
+        m_env->CanvasMove(m_manager->ScreenToContinent(ToView(at.x, at.y)));
+        m_lastPointer = at;
+        return;
+    }
+    const float dx = at.x - m_lastPointer.x, dy = at.y - m_lastPointer.y;
+    if (dx * dx + dy * dy > DRAG_THRESHOLD_SQ) {
+        StartPan(m_lastPointer);
+        OnMouseMove(mouse);
+    }
+}
+
+void CWorldMap::OnMouseUp(const FrameMouseRecord& mouse) {
+    if (m_transition.IsActive())
+        return;
+    const Coord2f at{mouse.x, mouse.y};
+    if (mouse.button == 0) {
+        const bool wasPanning = (m_flags & FLAG_PANNING) != 0;
+        if (m_flags & FLAG_PRIMARY) {
+            m_flags &= ~FLAG_PRIMARY;
+            if ((m_flags & FLAG_DRAW) && !(mouse.buttonState & 0x4))
+                m_env->CanvasEnd(m_manager->ScreenToContinent(ToView(at.x, at.y)), m_manager->GetFloor());
+        }
+        const Coord2f continent = m_manager->ScreenToContinent(ToView(at.x, at.y));
+        if (m_flags & FLAG_COMMAND) {
+            char16_t text[64];
+            char ascii[64];
+            const int n = std::snprintf(ascii, sizeof ascii, "/.t %i, %i", int(std::lround(continent.x)),
+                                        int(std::lround(continent.y)));
+            for (int i = 0; i <= n && i < 63; ++i)
+                text[i] = char16_t(ascii[i]);
+            text[63] = 0;
+            m_env->ChatCommand(text);
+        }
+        if (!wasPanning && m_env->IsKeyDown(KEY_ALT)) {
+            if (m_env->HasGroupWaypoints()) {
+                m_env->Line("Vl2: the world map offers the group's waypoints");
+            } else {
+                m_env->SetWaypoint(continent, 0);
+                char line[120];
+                std::snprintf(line, sizeof line, "Vl2: the world map sets the waypoint at %.0f, %.0f",
+                              double(continent.x), double(continent.y));
+                m_env->Line(line);
+            }
+        }
+    }
+    if (!(mouse.buttonState & 0x5) && (m_flags & FLAG_PANNING)) {
+        m_flags &= ~FLAG_PANNING;
+        SetCursor();
+    }
+}
+
+void CWorldMap::OnMouseWheel(const FrameMouseRecord& mouse) {
+    const int32_t delta = int32_t(mouse.button);
+    if (m_env->IsKeyDown(KEY_SHIFT)) {
+        // Floors step only where the changer shows them.
+        CWmFloorChanger* floors = FloorChanger();
+        if (floors && m_manager->StepFloor(delta >= 0 ? 1 : -1)) {
+            floors->SelectFloor(m_manager->GetShownFloor());
+            char line[96];
+            std::snprintf(line, sizeof line, "Vl2: the world map steps to floor %d", int(m_manager->GetShownFloor()));
+            m_env->Line(line);
+        }
+        return;
+    }
+    if (m_transition.IsActive())
+        return;
+    m_manager->ZoomSteps(float(delta) / -120.0f, ToView(mouse.x, mouse.y), 0.375f);
+    char line[120];
+    std::snprintf(line, sizeof line, "Vl2: the world map zooms to level %.2f", double(m_manager->GetTargetLevel()));
+    m_env->Line(line);
+}
+
+void CWorldMap::OnKeyCode(uint32_t code, bool down) {
+    switch (code) {
+    case KEY_DRAW:
+        if (down == ((m_flags & FLAG_DRAW) != 0))
+            break;
+        if (down) {
+            m_flags |= FLAG_DRAW;
+            if (m_flags & FLAG_PRIMARY) {
+                m_env->CanvasBegin(m_manager->ScreenToContinent(ToView(m_lastPointer.x, m_lastPointer.y)),
+                                   m_manager->GetFloor());
+                m_flags &= ~FLAG_PANNING;
+            }
+        } else {
+            m_flags &= ~FLAG_DRAW;
+            if (m_flags & FLAG_PRIMARY) {
+                m_env->CanvasCancel();
+                m_flags |= FLAG_PANNING;
+                m_panFrom = m_lastPointer;
+            }
+        }
+        SetCursor();
+        break;
+    case KEY_ESCAPE:
+        if (down && IsOpen())
+            Close();
+        break;
+    case KEY_COMMAND: m_flags = down ? m_flags | FLAG_COMMAND : m_flags & ~FLAG_COMMAND; break;
+    default: break;
+    }
+}
+
+void CWorldMap::OnPadButton(uint32_t button) {
+    const Coord2f centre = m_manager->ViewToFloor({0.5f, 0.5f});
+    switch (button) {
+    case 2: m_manager->FocusPlayer(2); break;
+    case 3:
+        if (FrameIsShown(m_frameId))
+            SetOpen(false);
+        break;
+    case 8:
+        if (m_manager->GetTargetLevel() < 3.0f && m_defeated != 1)
+            m_manager->ZoomOut(centre);
+        break;
+    case 9:
+        if (m_manager->GetTargetLevel() > 0.0f && m_defeated != 1)
+            m_manager->ZoomIn(centre);
+        break;
+    case 134:
+        if (IsOpen())
+            Close();
+        break;
+    default: break;
+    }
+}
+
+// ---- messages ----
+
+void CWorldMap::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
+    switch (hdr->msgId) {
+    case WORLD_MAP_MSG_GET_MANAGER:
+        ASSERTMSG(out, "param");
+        if (out)
+            *static_cast<CWmRenderManager**>(out) = m_manager;
+        break;
+    case WORLD_MAP_MSG_SET_OPEN:
+        ASSERTMSG(in, "data != NULL");
+        if (in)
+            SetOpen(*static_cast<const uint32_t*>(in) != 0);
+        break;
+    case WORLD_MAP_MSG_IS_OPEN:
+        ASSERTMSG(out, "isShown != NULL");
+        if (out)
+            *static_cast<uint32_t*>(out) = IsOpen();
+        break;
+    case WORLD_MAP_MSG_ZOOM_IN_AT:
+        if (in && m_defeated != 1 && m_manager->GetTargetLevel() > 0.0f)
+            m_manager->ZoomIn(*static_cast<const Coord2f*>(in));
+        break;
+    case WORLD_MAP_MSG_FOCUS:
+        if (in)
+            Focus(*static_cast<const WorldMapFocusRecord*>(in));
+        break;
+    default: break;
+    }
+}
+
+void CWorldMap::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    (void)out;
+    switch (msgId) {
+    case FRAME_MSG_CLOSE:
+        if (IsOpen())
+            Close();
+        break;
+    case FRAME_MSG_CONTENT:
+        m_drawnQuads = m_manager->Draw(m_frameId, static_cast<const FrameContentRecord*>(in)->rect,
+                                       m_transition.GetScale());
+        break;
+    case FRAME_MSG_UPDATE:
+        if (in)
+            Update(static_cast<const FrameUpdateRecord*>(in)->elapsed);
+        break;
+    case FRAME_MSG_PAD_BUTTON_DOWN:
+        if (in)
+            OnPadButton(*static_cast<const uint32_t*>(in));
+        break;
+    case FRAME_MSG_POINTER_VALUE:
+        if (in && !m_transition.IsActive()) {
+            const auto* zoom = static_cast<const FramePointerValueRecord*>(in);
+            m_manager->ZoomSteps(zoom->value / -120.0f, ToView(zoom->x, zoom->y), 0.375f);
+        }
+        break;
+    case FRAME_MSG_KEYCODE_DOWN:
+    case FRAME_MSG_KEYCODE_UP:
+        if (in)
+            OnKeyCode(static_cast<const FrameKeyRecord*>(in)->code, msgId == FRAME_MSG_KEYCODE_DOWN);
+        break;
+    case FRAME_MSG_MOUSE_DOWN: OnMouseDown(*static_cast<const FrameMouseRecord*>(in)); break;
+    case FRAME_MSG_MOUSE_MOVE: OnMouseMove(*static_cast<const FrameMouseRecord*>(in)); break;
+    case FRAME_MSG_MOUSE_UP: OnMouseUp(*static_cast<const FrameMouseRecord*>(in)); break;
+    case FRAME_MSG_MOUSE_WHEEL: OnMouseWheel(*static_cast<const FrameMouseRecord*>(in)); break;
+    case FRAME_MSG_MOUSE_OVER:
+        if (!FrameHasMouseFocus(m_frameId)) {
+            FrameSetCursor(m_frameId, CURSOR_ARROW);
+            m_env->CanvasCancel();
+        }
+        break;
+    default: break;
+    }
+}
+
+void WorldMapProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CWorldMap>::Proc(hdr, in, out); }
+
+CWmRenderManager* WorldMapGetManager(uint32_t frameId) {
+    CWmRenderManager* manager = nullptr;
+    if (FrameIsValid(frameId) && FrameHasClass(frameId, WorldMapProc))
+        FrameSendMsg(frameId, WORLD_MAP_MSG_GET_MANAGER, nullptr, &manager);
+    return manager;
+}
+
+void WorldMapSetOpen(uint32_t frameId, bool open) {
+    uint32_t value = open;
+    FrameSendMsg(frameId, WORLD_MAP_MSG_SET_OPEN, &value, nullptr);
+}
+
+}  // namespace Ui::WorldMap

@@ -1,0 +1,184 @@
+#pragma once
+// The world map: the full-screen map panel of the game interface. It owns
+// the map's render manager and draws what it shows; a drag pans it (the
+// primary button past 4 units, or the secondary at once), the wheel zooms
+// about the pointer (with Shift it steps floors), Shift held while the
+// primary button is down draws on the canvas, Alt-click sets the player's
+// waypoint, Escape closes it. It opens by zooming in from far out (0.6 s)
+// and closes the same way back, after which its frame goes.
+//
+// The gameplay scene makes it (GP_CHILD_WORLD_MAP) with WorldMapProc; other
+// code opens, closes and asks it through its messages or the focus
+// broadcast. What it reads and does of the game goes through the installed
+// IWorldMapEnv. Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
+#include "Vara/Ui/Widgets/WorldMap/WmFloorChanger.h"
+#include "Vara/Ui/Widgets/WorldMap/WmTransition.h"
+
+namespace Ui::WorldMap {
+
+constexpr uint32_t WORLD_MAP_DIALOG = 88;
+constexpr uint32_t WORLD_MAP_ZOOM_COUNT = 4;
+// Messages of the widget (in, out).
+constexpr uint32_t WORLD_MAP_MSG_GET_MANAGER = 79;  // out: CWmRenderManager**
+constexpr uint32_t WORLD_MAP_MSG_SET_OPEN = 80;     // in: const uint32_t* open
+constexpr uint32_t WORLD_MAP_MSG_IS_OPEN = 81;      // out: uint32_t*
+constexpr uint32_t WORLD_MAP_MSG_ZOOM_IN_AT = 83;   // in: const Coord2f* continent point
+constexpr uint32_t WORLD_MAP_MSG_FOCUS = 0x1000001C;
+constexpr uint32_t WORLD_MAP_MSG_SHOW = 0x1000001B;
+constexpr uint32_t WORLD_MAP_MSG_NOTICE = 0x10000017;
+// The notification the parent hears on opening and closing (value: open).
+constexpr uint32_t WORLD_MAP_NOTIFY_OPEN = 3;
+
+// Data of WORLD_MAP_MSG_FOCUS.
+struct WorldMapFocusRecord {
+    uint32_t coordMode;  // 0 continent, 1 map
+    const void* mapDef;  // may be null
+    Coord2f position;
+    uint32_t focusMode;  // 0 to 3 transitions, 4 at once
+    uint32_t zoom;
+};
+
+// Data of the under-attack notice (WORLD_MAP_MSG_NOTICE).
+struct WorldMapNoticeRecord {
+    uint32_t kind;
+    uint32_t textId;
+    uint32_t width, height;
+    uint32_t flags;
+    uint32_t color;
+};
+
+// What the map reads of the game and asks of it.
+class IWorldMapEnv : public WorldMapManagers::IWmRenderSource {
+public:
+    // A controlled player to open the map for (its panels follow it).
+    virtual bool HasPlayer() { return false; }
+    virtual bool IsAlive() { return true; }
+    // Whether the progress panels show (the character passed level restriction 22).
+    virtual bool PanelsAllowed() { return false; }
+    // The local user may set the group's waypoints.
+    virtual bool HasGroupWaypoints() { return false; }
+    virtual void SetWaypoint(Coord2f continent, uint32_t type) { (void)continent, (void)type; }
+    // A map position to its continent position (false for an unknown map).
+    virtual bool MapToContinent(Coord2f map, uint32_t mapId, Coord2f* out) {
+        (void)map, (void)mapId, (void)out;
+        return false;
+    }
+    virtual void ChatCommand(const char16_t* text) { (void)text; }
+    // The floor the player stands on (WM_FLOOR_NONE: unknown).
+    virtual int32_t GetPlayerFloor() { return WM_FLOOR_NONE; }
+    // The world view held (open) and let go (closing).
+    virtual void HoldWorldView(bool hold) { (void)hold; }
+    // Strokes and pings (the canvas): press, move and release at a
+    // continent position on the floor.
+    virtual void CanvasBegin(Coord2f at, int32_t floor) { (void)at, (void)floor; }
+    virtual void CanvasMove(Coord2f at) { (void)at; }
+    virtual void CanvasEnd(Coord2f at, int32_t floor) { (void)at, (void)floor; }
+    virtual void CanvasCancel() {}
+    virtual bool IsKeyDown(uint32_t key);
+    // What the map does, as a line for the run's log (nothing by default).
+    virtual void Line(const char* text) { (void)text; }
+
+protected:
+    ~IWorldMapEnv() = default;
+};
+
+// The env the maps made from now on use (null: one that knows no game).
+void WorldMapSetEnv(IWorldMapEnv* env);
+IWorldMapEnv* WorldMapGetEnv();
+
+void WorldMapProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The manager of a world-map frame (null for another frame).
+WorldMapManagers::CWmRenderManager* WorldMapGetManager(uint32_t frameId);
+void WorldMapSetOpen(uint32_t frameId, bool open);
+
+constexpr uint32_t WORLD_MAP_CHILD_FLOOR_CHANGER = 4;
+
+class CWorldMap final : public CtlInstanceBase,
+                        private IWmTransitionNotify,
+                        private IWmTransitionView,
+                        private IWmFloorChangerOwner {
+public:
+    static constexpr FrameProc FRAME_PROC = WorldMapProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE, WORLD_MAP_MSG_FOCUS};
+
+    static constexpr uint32_t FLAG_DRAW = 0x1;
+    static constexpr uint32_t FLAG_PANNING = 0x2;
+    static constexpr uint32_t FLAG_OPEN = 0x4;
+    static constexpr uint32_t FLAG_PRIMARY = 0x8;
+    static constexpr uint32_t FLAG_COMMAND = 0x20;
+    static constexpr uint32_t FLAG_WORLD_HELD = 0x40;
+    static constexpr float WARNING_INTERVAL = 3.0f;
+    static constexpr float DRAG_THRESHOLD_SQ = 16.0f;
+    static constexpr float FADE_SHOWN = 0.75f;
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+    void SetOpen(bool open);
+    bool IsOpen() const { return (m_flags & FLAG_OPEN) != 0; }
+    void Focus(const WorldMapFocusRecord& record);
+    void Update(float seconds);
+    // The controlled character was hurt by amount from the source agent
+    // (the character's own agent when self).
+    void OnDamaged(float amount, bool self);
+    void SetDefeated(bool defeated) { m_defeated = defeated ? 1 : 0; }
+
+    WorldMapManagers::CWmRenderManager* GetManager() { return m_manager; }
+    const WmTransitionHelper& GetTransition() const { return m_transition; }
+    uint32_t GetFlags() const { return m_flags; }
+    float GetFade() const { return m_fade; }
+    float GetFadeTarget() const { return m_fadeTarget; }
+    void SetFadeTarget(float target) { m_fadeTarget = target; }
+    unsigned GetDrawnQuads() const { return m_drawnQuads; }
+    Coord2f GetLastPointer() const { return m_lastPointer; }
+
+private:
+    void OnTransitionAlpha(float alpha) override;
+    void OnTransitionActiveChanged(bool active) override;
+    void OnTransitionClosed() override;
+    float GetDistanceToTarget() const override;
+    void ReturnToPlayer() override;
+    void SetFloor(int32_t floor) override;
+    CWmFloorChanger* FloorChanger() const;
+
+    void SetInputEnabled(bool on);
+    void Close();
+    void SetCursor();
+    void OnMouseDown(const FrameMouseRecord& mouse);
+    void OnMouseMove(const FrameMouseRecord& mouse);
+    void OnMouseUp(const FrameMouseRecord& mouse);
+    void OnMouseWheel(const FrameMouseRecord& mouse);
+    void OnKeyCode(uint32_t code, bool down);
+    void OnPadButton(uint32_t button);
+    // Frame units (y upward) to view pixels (y downward).
+    Coord2f ToView(float x, float y) const;
+    void StartPan(Coord2f at);
+
+    IWorldMapEnv* m_env = nullptr;
+    uint32_t m_flags = 0;
+    float m_secondsSinceWarning = 1e30f;
+    Coord2f m_lastPointer{0, 0};
+    Coord2f m_panFrom{0, 0};
+    Coord2f m_panVelocity{0, 0};
+    WorldMapManagers::CWmRenderManager* m_manager = nullptr;
+    WmTransitionHelper m_transition;
+    uint32_t m_defeated = 2;
+    float m_fade = 1.0f;
+    float m_fadeTarget = 1.0f;
+    float m_fadeVelocity = 0.0f;
+    Coord2f m_size{0, 0};
+    unsigned m_drawnQuads = 0;
+};
+
+}  // namespace Ui::WorldMap

@@ -1,0 +1,87 @@
+// The game menu drawn through the OpenGL back end (Mesa's software
+// rasteriser) with the generated interface art and the interface's
+// material cache, read back and compared with PNG goldens at 2/255 a
+// channel (VL_UPDATE_GOLDENS=1 writes them again): in character selection
+// (view 4) and in play (view 16) the same six buttons; in a loading view
+// only four; and in play with the exit prompt over it, with its three
+// buttons.
+
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlPrompt.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Widgets/Dialog/DlgAccessButton.h"
+#include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
+#include "Vara/View/ViewTypes.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+
+namespace GlUiDialogsIGoldenTestFile {
+
+uint32_t g_goldenView = View::VIEW_GAMEPLAY;
+// The tweens' clock, moved on by the test.
+uint32_t g_goldenMs = 1000;
+
+class GlUiDialogsIGolden : public GlUiArtGoldenTest {
+protected:
+    void SetUp() override {
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        // The menu's own words go through the literal line.
+        m_strings.Set(0, 49787, u"%str1%");
+        ScnDialogKindSetPanel(DLG_VARA_MENU_SUPPORT_SLOT, ScnDialogPanel{DlgVaraMenuProc});
+        DlgVaraMenuHooks hooks;
+        hooks.accountPage = [] {};
+        hooks.view = [] { return g_goldenView; };
+        DlgVaraMenuSetHooks(hooks);
+        FrameSetTweenClock([] { return g_goldenMs; });
+    }
+    void StopArtUi() override {
+        FrameDestroyIfValid(m_menu);
+        ScnDialogKindClearPanels();
+        DlgVaraMenuSetHooks({});
+        FrameSetTweenClock(nullptr);
+    }
+    // Frames a second apart on the tweens' clock: the fades are over.
+    static void Run() {
+        for (int i = 0; i < 20; ++i) {
+            g_goldenMs += 50;
+            FrameUpdate(0.05f, 0, 0);
+        }
+    }
+    uint32_t OpenMenu(uint32_t view) {
+        g_goldenView = view;
+        m_menu = CtlDialogCreate(FrameGetRootId(), 4, 77, 0, DlgVaraMenuProc, nullptr);
+        const Coord2f size = FrameMeasure(m_menu, Coord2f{WIDTH, HEIGHT});
+        FrameSetPosSize(m_menu, Coord2f{(WIDTH - size.x) / 2, (HEIGHT - size.y) / 2}, size);
+        GlUiGeneratedArt::Settle();
+        Run();
+        return CtlDialogGetPageFrame(m_menu);
+    }
+    uint32_t m_menu = 0;
+};
+
+TEST_F(GlUiDialogsIGolden, TheGameMenuByView) {
+    struct Case {
+        uint32_t view;
+        const char* golden;
+    };
+    for (const Case& c : {Case{View::VIEW_CHAR_SELECT, "gl-ui-game-menu-view4"},
+                          Case{View::VIEW_GAMEPLAY, "gl-ui-game-menu-view16"},
+                          Case{View::VIEW_VARA_LOAD, "gl-ui-game-menu-loading"}}) {
+        SCOPED_TRACE(c.golden);
+        OpenMenu(c.view);
+        EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), c.golden));
+        FrameDestroy(std::exchange(m_menu, 0u));
+    }
+}
+
+TEST_F(GlUiDialogsIGolden, TheExitPromptOverTheMenuInPlay) {
+    const uint32_t page = OpenMenu(View::VIEW_GAMEPLAY);
+    FrameNotify(FrameGetChild(page, DLG_VARA_MENU_LOG_OUT), DLG_ACCESS_BUTTON_NOTIFY_CLICKED, 0, nullptr);
+    ASSERT_NE(FrameGetChild(page, DLG_VARA_MENU_EXIT_PROMPT), 0u);
+    GlUiGeneratedArt::Settle();
+    Run();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-game-menu-exit-prompt"));
+}
+
+}  // namespace GlUiDialogsIGoldenTestFile

@@ -1,0 +1,234 @@
+// The reward-progress card and its kinds: the experience it releases once,
+// the kinds' texts and scales from a table, a card whose alert went; the
+// banner text's voice-over and copy filter; the level and invitation
+// announcements closing with their alert.
+
+#include <gtest/gtest.h>
+
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Ui/Widgets/Alert/AlContents.h"
+#include "Vara/Ui/Widgets/Alert/AlKinds.h"
+#include "tests/Vara/Ui/Widgets/Alert/AlTestSupport.h"
+
+namespace Ui {
+namespace {
+
+class AlertCardTest : public AlertWidgetTest {
+protected:
+    void SetUp() override {
+        AlertWidgetTest::SetUp();
+        for (const auto& [id, text] : std::initializer_list<std::pair<uint32_t, const char16_t*>>{
+                 {300340, u"Dye"}, {591419, u"Glider"}, {278878, u"Magic find %num1%"}, {49888, u"Award"},
+                 {135673, u"Award 4"}, {697060, u"Track"}, {579853, u"Challenge"}, {48028, u"Took no part"},
+                 {49515, u"Succeeded"}, {49116, u"Failed"}, {AL_TEXT_LEVEL_POINTS, u"%num1% points"},
+                 {AL_TEXT_LEVEL_OPEN, u"Open"}})
+            m_strings.Set(0, id, text);
+    }
+    // A card for the alert, made as the tray makes it, not yet shown.
+    AlAlertRewardBase* MakeCard(uint32_t alertId) {
+        m_card = FrameCreate(m_parent, 0, 30, AlAlertRewardBaseProc, nullptr);
+        FrameSetPosSize(m_card, Coord2f{10, 10}, Coord2f{AL_CARD_WIDTH, AL_CARD_HEIGHT});
+        auto* card = static_cast<AlAlertRewardBase*>(FrameGetInstance(m_card));
+        card->SetAlert(*Alerts().GetAlertById(alertId));
+        Update();
+        return card;
+    }
+    uint32_t Kind(uint32_t child) const { return FrameGetChild(FrameGetChild(m_card, AL_CARD_CHILD_KIND), child); }
+    uint32_t m_card = 0;
+};
+
+TEST_F(AlertCardTest, ExperienceIsReleasedOnceInTheRevealOrAtDestruction) {
+    // Pressed (destroyed) before 1.5 s: released as it goes.
+    AlAlertRewardBase* card = MakeCard(Add(AL_TYPE_TASK, u"Clear the quay"));
+    EXPECT_EQ(card->Reason(), 16u);
+    card->Show();
+    Steps(10);
+    EXPECT_TRUE(g_alReleases.empty());
+    FrameDestroy(m_card);
+    ASSERT_EQ(g_alReleases.size(), 1u);
+    EXPECT_EQ(g_alReleases[0].reason, 16u);
+
+    // Shown long enough: released at 1.5 s, and not again at destruction.
+    g_alReleases.clear();
+    card = MakeCard(Add(AL_TYPE_SKILL_CHALLENGE, u""));
+    card->Show();
+    Steps(14);
+    EXPECT_TRUE(g_alReleases.empty());
+    Steps(2);
+    ASSERT_EQ(g_alReleases.size(), 1u);
+    EXPECT_EQ(g_alReleases[0].reason, 15u);
+    EXPECT_EQ(g_alReleases[0].card, m_card);
+    FrameDestroy(m_card);
+    EXPECT_EQ(g_alReleases.size(), 1u);
+
+    // A kind without a reason (19) never asks.
+    g_alReleases.clear();
+    card = MakeCard(Add(AL_TYPE_MAGIC_FIND, u"", 150));
+    EXPECT_EQ(card->Reason(), AL_REASON_NONE);
+    card->Show();
+    Steps(20);
+    FrameDestroy(m_card);
+    EXPECT_TRUE(g_alReleases.empty());
+}
+
+// The reveal: the icon fades in with the pulse, and the frame stops
+// stepping once both the reveal and the release time are past.
+TEST_F(AlertCardTest, TheRevealEndsAfterItsTime) {
+    AlAlertRewardBase* card = MakeCard(Add(AL_TYPE_MAGIC_FIND, u"", 150));
+    EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_card, AL_CARD_CHILD_ICON)), 0);
+    card->Show();
+    Steps(20);
+    EXPECT_TRUE(card->Shown());
+    EXPECT_GT(FrameGetOpacity(FrameGetChild(m_card, AL_CARD_CHILD_ICON)), 0.5f);
+    EXPECT_FLOAT_EQ(FrameGetNativeSize(m_card).x, AL_CARD_WIDTH);
+}
+
+struct KindCase {
+    const char* name;
+    uint32_t type;
+    uint32_t value0;
+    const char16_t* text;
+    const char16_t* header;  // the kind's first line
+    const char16_t* name_;   // its second line
+    float scale;
+    uint32_t reason;
+    bool logged;
+};
+
+class AlertKindTest : public AlertCardTest, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(AlertKindTest, FillsItsLinesAndScale) {
+    const KindCase& c = GetParam();
+    const unsigned failures = DataCheckGetFailures();
+    AlAlertRewardBase* card = MakeCard(Add(c.type, c.text, c.value0));
+    card->Show();
+    EXPECT_EQ(Plain(Kind(AL_KIND_CHILD_HEADER)), c.header);
+    EXPECT_EQ(Plain(Kind(AL_KIND_CHILD_NAME)), c.name_);
+    EXPECT_FLOAT_EQ(card->IconScale(), c.scale);
+    EXPECT_EQ(card->Reason(), c.reason);
+    EXPECT_EQ(DataCheckGetFailures() > failures, c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AlertKindTest,
+    testing::Values(KindCase{"Dye", AL_TYPE_DYE_UNLOCK, 0, u"Sky Blue", u"Dye", u"Sky Blue", 1.6f, 19, false},
+                    KindCase{"Glider", AL_TYPE_GLIDER_SKIN_UNLOCK, 0, u"Kite", u"Glider", u"Kite", 0.8f, 19, false},
+                    KindCase{"MagicFind", AL_TYPE_MAGIC_FIND, 150, u"", u"Magic find 150", u"", 0.8f, 19, false},
+                    KindCase{"TrackProgress", AL_TYPE_REWARD_TRACK_PROGRESS, 0, u"", u"Track", u"", 0.4f, 19, false},
+                    // Level 0, no experience: nothing held back.
+                    KindCase{"EventLevel0", AL_TYPE_EVENT, 0, u"", u"Took no part", u"", 1.0f, 19, false},
+                    KindCase{"EventLevel2", AL_TYPE_EVENT, 2, u"", u"Failed", u"", 1.0f, 19, false},
+                    // Past the medals: no line, logged.
+                    KindCase{"EventLevel4", AL_TYPE_EVENT, 4, u"", u"", u"", 1.0f, 19, true},
+                    // The stat's name on the second line; a reason past the
+                    // five titles leaves the title out, logged.
+                    KindCase{"PvpReason0", AL_TYPE_PVP_AWARD, 0, u"Kills", u"", u"Kills", 0.5f, 19, false},
+                    KindCase{"PvpReason5", AL_TYPE_PVP_AWARD, 5, u"Kills", u"", u"Kills", 0.5f, 19, true},
+                    KindCase{"SkillChallenge", AL_TYPE_SKILL_CHALLENGE, 0, u"", u"", u"", 0.8f, 15, false},
+                    KindCase{"Task", AL_TYPE_TASK, 0, u"Clear the quay", u"", u"", 0.8f, 16, false}),
+    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AlertCardTest, TitlesOfTheKindsThatNameTheCard) {
+    MakeCard(Add(AL_TYPE_PVP_AWARD, u"Kills", 4));
+    EXPECT_EQ(Plain(FrameGetChild(m_card, AL_CARD_CHILD_TITLE)), u"Award 4");
+    FrameDestroy(m_card);
+    MakeCard(Add(AL_TYPE_TASK, u"Clear the quay"));
+    EXPECT_EQ(Plain(FrameGetChild(m_card, AL_CARD_CHILD_TITLE)), u"Clear the quay");
+}
+
+// A type without a kind, and a kind whose alert went before it was filled:
+// the card shows only its frame.
+TEST_F(AlertCardTest, ACardWithoutItsAlertShowsOnlyItsFrame) {
+    AlAlertRewardBase* card = MakeCard(Add(AL_TYPE_FEEDBACK, u"not a card"));
+    EXPECT_FALSE(card->Kind());
+    card->Show();
+    FrameDestroy(m_card);
+
+    const uint32_t id = Add(AL_TYPE_TASK, u"Clear the quay");
+    card = MakeCard(id);
+    Alerts().DismissAlertById(id);
+    Alerts().Purge();
+    ASSERT_TRUE(card->Kind());
+    card->Kind()->FillCard(card);
+    card->Kind()->Show();
+    Steps(20);
+    EXPECT_TRUE(FrameIsValid(m_card));
+}
+
+TEST_F(AlertCardTest, CopiedBannerTextLosesItsLinkTags) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"<a=12>Quay</a> is open", u"Quay is open"},
+        {u"a <a>b</a> <b>c</b>", u"a b <b>c</b>"},
+        {u"cut <a=1", u"cut "},
+        {u"<ab>", u"<ab>"},
+    };
+    for (const auto& [in, out] : cases) {
+        TArray<char16_t> text;
+        for (const char16_t* p = in; *p; ++p)
+            text.Add(*p);
+        AlStripLinkTags(&text);
+        EXPECT_EQ(std::u16string(text.Data(), text.Count()), out) << std::u16string(in).size();
+    }
+}
+
+inline uint32_t g_voiceLeftMs = 0;
+
+// A banner whose voice-over lasts 6 s: fully visible until the first check
+// after the voice ends, then a fade of a second.
+TEST_F(AlertCardTest, ABannerHoldsWhileItsVoicePlays) {
+    AlSetVoiceHooks([](uint32_t) { g_voiceLeftMs = 6000; }, [](uint32_t) { return g_voiceLeftMs > 0; });
+    const uint32_t banner = FrameCreate(m_parent, 0, 40, AlAlertContentsBannerProc, nullptr);
+    TArray<char16_t> text;
+    AlLiteralText(u"Hear ye", &text);
+    AlBannerText set{text.Data(), 77};
+    FrameSendMsg(banner, AL_BANNER_MSG_SET_TEXT, &set, nullptr);
+    for (int i = 0; i < 70; ++i) {  // 7 s: the voice ends at 6.5 s
+        Steps(1);
+        g_voiceLeftMs = g_voiceLeftMs > 100 ? g_voiceLeftMs - 100 : 0;
+        if (i == 64) {
+            EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(banner, 0)), 1.0f);
+        }
+    }
+    EXPECT_LT(FrameGetOpacity(FrameGetChild(banner, 0)), 1.0f);
+    Steps(12);
+    EXPECT_FALSE(FrameIsValid(banner));
+    AlSetVoiceHooks(nullptr, nullptr);
+}
+
+// The level announcement: the points line and its button only with
+// points; it closes when its alert is dismissed elsewhere, and another
+// alert's dismissal leaves it.
+TEST_F(AlertCardTest, TheLevelAnnouncementClosesWithItsAlert) {
+    uint32_t id = Add(AL_TYPE_CONTENTS_LEVEL, u"", 2);
+    const uint32_t other = Add(AL_TYPE_CONTENTS_LEVEL, u"", 3);
+    uint32_t level = FrameCreate(m_parent, 0, 41, AlAlertContentsLevelProc, &id);
+    Update();
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(level, 1)));
+    EXPECT_EQ(Plain(FrameGetChild(level, 3)), u"");
+    Alerts().DismissAlertById(other);
+    Steps(1);
+    ASSERT_TRUE(FrameIsValid(level));
+    Alerts().DismissAlertById(id);
+    Steps(1);
+    EXPECT_FALSE(FrameIsValid(level));
+
+    AlSetTraitPoints([] { return 3u; });
+    id = Add(AL_TYPE_CONTENTS_LEVEL, u"", 4);
+    level = FrameCreate(m_parent, 0, 41, AlAlertContentsLevelProc, &id);
+    Update();
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(level, 1)));
+    EXPECT_EQ(Plain(FrameGetChild(level, 3)), u"3 points");
+    AlSetTraitPoints(nullptr);
+    FrameDestroy(level);
+
+    // An id the context no longer holds: the frame closes itself, logged.
+    const unsigned failures = DataCheckGetFailures();
+    uint32_t gone = 999999;
+    level = FrameCreate(m_parent, 0, 41, AlAlertContentsLevelProc, &gone);
+    Steps(1);
+    EXPECT_FALSE(FrameIsValid(level));
+    EXPECT_GT(DataCheckGetFailures(), failures);
+}
+
+}  // namespace
+}  // namespace Ui

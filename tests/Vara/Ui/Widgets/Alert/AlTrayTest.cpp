@@ -1,0 +1,145 @@
+// The alert trays over the process's alert context: banners one at a time,
+// the feedback line, the update lines' limits and fades, and the
+// reward-progress cards in their queue.
+
+#include <gtest/gtest.h>
+
+#include "Core/Basics/DataCheck.h"
+#include "tests/Vara/Ui/Widgets/Alert/AlTestSupport.h"
+
+namespace Ui {
+namespace {
+
+using AlertTrayTest = AlertWidgetTest;
+
+TEST_F(AlertTrayTest, BannersShowOneAfterTheOther) {
+    MakeTray(AlTrayBannerProc);
+    const uint32_t first = Add(AL_TYPE_SERVER_RECORD, u"The tide is in");
+    const uint32_t second = Add(AL_TYPE_CHAT_BANNER, u"The fair opens");
+    const uint32_t banner = Child(0);
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(Plain(FrameGetChild(banner, 0)), u"The tide is in");
+    EXPECT_TRUE(Dismissed(first));
+    EXPECT_FALSE(Dismissed(second));
+    // In, hold, out: four seconds, then the next.
+    Steps(38);
+    EXPECT_EQ(Child(0), banner);
+    EXPECT_FALSE(Dismissed(second));
+    Steps(10);
+    ASSERT_TRUE(Child(0));
+    EXPECT_EQ(Plain(FrameGetChild(Child(0), 0)), u"The fair opens");
+    EXPECT_TRUE(Dismissed(second));
+}
+
+// A banner the tray has no text for (type 2 belongs to the announcement
+// definitions) is dismissed with a log line and does not hold up the rest;
+// a level alert shows the level title.
+TEST_F(AlertTrayTest, ABannerWithoutTextIsDismissedAndTheNextShown) {
+    const unsigned failures = DataCheckGetFailures();
+    const uint32_t textless = Add(AL_TYPE_SERVER_TEXTS, u"");
+    const uint32_t level = Add(AL_TYPE_CONTENTS_LEVEL, u"", 2);
+    MakeTray(AlTrayBannerProc);
+    EXPECT_TRUE(Dismissed(textless));
+    EXPECT_TRUE(Dismissed(level));
+    EXPECT_EQ(Plain(FrameGetChild(Child(0), 0)), u"Level up!");
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+}
+
+TEST_F(AlertTrayTest, OnlyTheFirstOfThreePendingFeedbackLinesShows) {
+    const uint32_t ids[] = {Add(AL_TYPE_FEEDBACK, u"one"), Add(AL_TYPE_FEEDBACK, u"two"), Add(AL_TYPE_FEEDBACK, u"three")};
+    MakeTray(AlTrayFeedbackProc);
+    EXPECT_EQ(Plain(Child(0)), u"one");
+    for (uint32_t id : ids)
+        EXPECT_TRUE(Dismissed(id)) << id;
+    EXPECT_EQ(CtlTextGetFont(Child(0)), 12);
+}
+
+TEST_F(AlertTrayTest, ANewFeedbackLineReplacesAFadingOne) {
+    MakeTray(AlTrayFeedbackProc);
+    Add(AL_TYPE_FEEDBACK, u"old");
+    const uint32_t old = Child(0);
+    Steps(10);
+    EXPECT_LT(FrameGetOpacity(old), 0.9f);
+    Add(AL_TYPE_FEEDBACK, u"new");
+    EXPECT_FALSE(FrameIsValid(old));
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Child(0)), 1.0f);
+    EXPECT_EQ(Plain(Child(0)), u"new");
+    // 3.5 s of fade, then the line is gone.
+    Steps(36);
+    EXPECT_FALSE(Child(0));
+}
+
+TEST_F(AlertTrayTest, ElevenUpdatesGiveTenLinesOfWhichThreeStay) {
+    MakeTray(AlTrayUpdateProc);
+    uint32_t ids[11];
+    for (uint32_t& id : ids)
+        id = Add(AL_TYPE_SECTOR, u"Quay");
+    auto* tray = Tray<AlTrayUpdate>();
+    EXPECT_EQ(tray->Lines().Count(), 10u);
+    for (uint32_t id : ids)
+        EXPECT_TRUE(Dismissed(id)) << id;
+    EXPECT_EQ(tray->Lines()[0].alertId, ids[9]);  // newest first
+    Steps(1);
+    unsigned fading = 0;
+    for (const AlTrayUpdateLine& line : tray->Lines())
+        fading += line.fading;
+    EXPECT_EQ(fading, 7u);
+    // The fade ends in a second; the three newest stay, 25 apart.
+    Steps(12);
+    ASSERT_EQ(tray->Lines().Count(), 3u);
+    Steps(20);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_NEAR(tray->Lines()[i].offset, 25.0f * static_cast<float>(i), 0.5f) << i;
+    const float top = FrameGetRect(FrameGetChild(m_tray, tray->Lines()[0].childCode)).y1;
+    EXPECT_GT(top, FrameGetRect(FrameGetChild(m_tray, tray->Lines()[1].childCode)).y1);
+}
+
+TEST_F(AlertTrayTest, ALoneUpdateLineFadesAfterFiveSeconds) {
+    MakeTray(AlTrayUpdateProc);
+    Add(AL_TYPE_SECTOR, u"Quay");
+    auto* tray = Tray<AlTrayUpdate>();
+    const uint32_t start = tray->Lines()[0].startMs;
+    tray->Step(0.1f, start + 5000);
+    EXPECT_FALSE(tray->Lines()[0].fading);
+    tray->Step(0.1f, start + 5001);
+    EXPECT_TRUE(tray->Lines()[0].fading);
+}
+
+// Type 28 is filed into the update group without a line: dismissed unshown,
+// logged once.
+TEST_F(AlertTrayTest, TheTextlessUpdateTypeIsDismissedUnshown) {
+    MakeTray(AlTrayUpdateProc);
+    const uint32_t id = Add(AL_TYPE_UPDATE_TEXTLESS, u"");
+    Add(AL_TYPE_UPDATE_TEXTLESS, u"");
+    EXPECT_TRUE(Dismissed(id));
+    EXPECT_EQ(Tray<AlTrayUpdate>()->Lines().Count(), 0u);
+}
+
+TEST_F(AlertTrayTest, APressedCardGoesAtOnce) {
+    MakeTray(AlRewardProgressTrayProc);
+    const uint32_t id = Add(AL_TYPE_MAGIC_FIND, u"", 150);
+    Steps(2);
+    FrameQueue* queue = Tray<AlRewardProgressTray>()->Queue();
+    const uint32_t card = queue->GetFrame(id);
+    ASSERT_TRUE(card);
+    auto* controller = static_cast<AlAlertRewardBase*>(FrameGetInstance(card));
+    EXPECT_TRUE(controller->Shown());
+    static_cast<IAlCardNotify*>(controller->m_notifyTarget)->OnCardClicked(id);
+    EXPECT_TRUE(Dismissed(id));
+    EXPECT_FALSE(queue->GetFrame(id));
+    EXPECT_EQ(m_listener.dismissed.size(), 1u);
+}
+
+// A card the queue lets go after its time dismisses its alert.
+TEST_F(AlertTrayTest, AnExpiredCardDismissesItsAlert) {
+    MakeTray(AlRewardProgressTrayProc);
+    const uint32_t id = Add(AL_TYPE_MAGIC_FIND, u"", 150);
+    Steps(50);
+    EXPECT_FALSE(Dismissed(id));
+    Steps(10);
+    EXPECT_TRUE(Dismissed(id));
+    EXPECT_FALSE(Tray<AlRewardProgressTray>()->Queue()->GetFrame(id));
+}
+
+}  // namespace
+}  // namespace Ui

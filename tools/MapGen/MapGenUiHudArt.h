@@ -1,0 +1,192 @@
+#pragma once
+// vl2-mapgen's art of the combat HUD at the bottom of the game screen: the
+// bar's two halves and its backdrop, the health orb (its socket, liquid,
+// tint, level line, round mask and bottom-to-top order), the endurance arc
+// over it (groove and fill, a band about the same centre), the key prompt
+// and the centre meter, the death-penalty pictures, the experience bar's
+// end caps, ornaments, glow and emblems, and the retro counters' digits,
+// icons and hearts. Included by MapGenUiArt.h, whose looks it draws.
+
+#include <cmath>
+#include <vector>
+
+// The orb's and the arc's active areas in their 128 x 128 artwork.
+constexpr float MAPGEN_HUD_ORB_LO = 13.0f / 128, MAPGEN_HUD_ORB_HI = 115.0f / 128;
+constexpr float MAPGEN_HUD_ARC_CX = 64.5f / 128, MAPGEN_HUD_ARC_CY = 62.5f / 128, MAPGEN_HUD_ARC_R = 50.5f / 128;
+
+// A seven-segment digit (0 to 9) in a cell of (a, b) in [0, 1], b down.
+inline bool MapGenUiHudDigit(uint32_t digit, float a, float b) {
+    // Segments a, b, c, d, e, f, g as bits 0 to 6.
+    static constexpr uint8_t SEGMENTS[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const uint8_t on = SEGMENTS[digit % 10];
+    const float t = 0.13f;
+    const bool across = a > 0.2f && a < 0.8f, left = a > 0.12f && a < 0.12f + t, right = a > 0.88f - t && a < 0.88f;
+    const bool upper = b > 0.1f && b < 0.5f, lower = b > 0.5f && b < 0.9f;
+    return ((on & 1) && across && b > 0.06f && b < 0.06f + t) || ((on & 2) && right && upper) ||
+           ((on & 4) && right && lower) || ((on & 8) && across && b > 0.94f - t && b < 0.94f) ||
+           ((on & 16) && left && lower) || ((on & 32) && left && upper) ||
+           ((on & 64) && across && std::fabs(b - 0.5f) < t / 2);
+}
+
+inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
+    using L = MapGenUiLook;
+    const float grain = noise.Fractal(u, v, 8, 4);
+    const float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
+    // The orb's radius within its active area (1 at the area's edge).
+    const float orbR = r / (MAPGEN_HUD_ORB_HI - MAPGEN_HUD_ORB_LO);
+    const float ax = u - MAPGEN_HUD_ARC_CX, ay = v - MAPGEN_HUD_ARC_CY;
+    const float arcR = std::sqrt(ax * ax + ay * ay) / MAPGEN_HUD_ARC_R;
+    // The arc hugs the orb: its model is 1.15 times the orb's, so its band
+    // lies just outside the orb's rim, inside the orb's mask.
+    const bool arcBand = arcR > 0.87f && arcR < 0.99f;
+    switch (look) {
+        case L::HUD_BAR: {
+            // A dark stone band along the bottom, fading out above.
+            const float a = std::clamp((0.95f - v) < 0 ? 0.0f : 1.0f - (1 - v) * 1.6f, 0.0f, 0.85f);
+            const float g = 0.1f + 0.05f * grain;
+            return MapGenArgb(g, g * 1.02f, g * 1.15f, v > 0.3f ? a : 0.0f);
+        }
+        case L::HUD_BACKDROP: {
+            // The plate behind the orb and the bars' inner ends.
+            const float across = std::fabs(dx) * 2;
+            const float a = v > 0.45f && across < 0.9f ? 0.55f * (1 - across * across) : 0.0f;
+            return MapGenArgb(0.05f, 0.05f, 0.07f, a);
+        }
+        case L::HUD_GLOW:
+            return MapGenArgb(1.0f, 0.9f, 0.6f, std::fmax(0.0f, 0.4f - std::fabs(dy)) * std::fmax(0.0f, 1 - std::fabs(dx) * 2));
+        case L::HUD_ORB_BASE: {
+            // A gilt rim about a dark socket.
+            if (orbR > 1.03f)
+                return 0x00000000;
+            if (orbR > 0.98f)
+                return MapGenArgb(0.72f, 0.58f, 0.32f);
+            const float g = 0.08f + 0.04f * grain;
+            return MapGenArgb(g, g * 0.9f, g * 0.9f);
+        }
+        case L::HUD_ORB_FILL: {
+            // Red liquid, lighter toward its upper left.
+            const float light = (0.85f - 0.35f * orbR) * (0.92f + 0.08f * grain) * (1.1f - 0.3f * v);
+            return MapGenArgb(0.85f * light + 0.1f, 0.1f * light, 0.08f * light);
+        }
+        case L::HUD_ORB_MASK:
+            return MapGenArgb(1, 1, 1, std::clamp((0.98f - orbR) * 30, 0.0f, 1.0f));
+        case L::HUD_ORB_ORDER: {
+            // Reached from the bottom of the active area up.
+            const float height = std::clamp((MAPGEN_HUD_ORB_HI - v) / (MAPGEN_HUD_ORB_HI - MAPGEN_HUD_ORB_LO), 0.0f, 1.0f);
+            return MapGenArgb(1 - height, 1 - height, 1 - height);
+        }
+        case L::HUD_ARC_BACK:
+            return arcBand ? MapGenArgb(0.12f, 0.11f, 0.1f, 0.9f) : 0x00000000;
+        case L::HUD_ARC_FILL: {
+            if (!arcBand)
+                return 0x00000000;
+            const float light = 1.0f - 3.0f * std::fabs(arcR - 0.93f);
+            return MapGenArgb(0.98f * light, 0.82f * light, 0.3f * light);
+        }
+        case L::HUD_PROMPT:
+        case L::HUD_PROMPT_HOVER: {
+            // A dark plate over the strip that holds the key text, with a
+            // gilt rim; lighter under the pointer.
+            const float x = u * 256, y = v * 128;
+            if (y < 29 || y > 100 || x < 4 || x > 239)
+                return 0x00000000;
+            const bool rim = y < 31 || y > 98 || x < 6 || x > 237;
+            const float g = look == L::HUD_PROMPT_HOVER ? 0.2f : 0.1f;
+            return rim ? MapGenArgb(0.75f, 0.62f, 0.36f) : MapGenArgb(g, g * 0.95f, g * 0.85f, 0.88f);
+        }
+        case L::HUD_DEATH_PENALTY: {
+            // Four 32 x 32 cells: a mark of rising weight, yellow to red.
+            const float cell = std::floor(u * 4), cu = u * 4 - cell - 0.5f, rr = std::sqrt(cu * cu + dy * dy) * 2;
+            const float red = 0.95f, green = cell == 0 ? 0.85f : cell == 1 ? 0.5f : 0.15f;
+            if (rr > 0.85f)
+                return 0x00000000;
+            return rr > 0.68f ? MapGenArgb(0.2f, 0.1f, 0.08f) : MapGenArgb(red, green, 0.1f);
+        }
+        case L::HUD_DIGIT_0:
+        case L::HUD_DIGIT_1:
+        case L::HUD_DIGIT_2:
+        case L::HUD_DIGIT_3:
+        case L::HUD_DIGIT_4:
+        case L::HUD_DIGIT_5:
+        case L::HUD_DIGIT_6:
+        case L::HUD_DIGIT_7:
+        case L::HUD_DIGIT_8:
+        case L::HUD_DIGIT_9: {
+            const uint32_t digit = static_cast<uint32_t>(look) - static_cast<uint32_t>(L::HUD_DIGIT_0);
+            // The used area is texels 6 to 58 across.
+            const float a = (u * 64 - 6) / 52;
+            return a >= 0 && a <= 1 && MapGenUiHudDigit(digit, a, v) ? MapGenArgb(0.98f, 0.94f, 0.8f) : 0x00000000;
+        }
+        case L::HUD_HEART: {
+            // A heart of two lobes and a point, inside the active area.
+            const float x = (u - 0.5f) * 2.3f, y = (0.45f - v) * 2.3f;
+            const float f = (x * x + y * y - 1) * (x * x + y * y - 1) * (x * x + y * y - 1) - x * x * y * y * y;
+            return f < 0 ? MapGenArgb(0.9f, 0.15f, 0.2f) : 0x00000000;
+        }
+        case L::HUD_EMBLEM: {
+            if (r > 0.9f)
+                return 0x00000000;
+            const float b = r > 0.72f ? 0.85f : 0.4f + 0.2f * grain;
+            return MapGenArgb(b, b * 0.8f, b * 0.4f);
+        }
+        default:
+            break;
+    }
+    return 0xFFFFFFFF;
+}
+
+inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
+    using L = MapGenUiLook;
+    const MapGenUiPiece list[] = {
+        // The bar's two halves (stretched over 1024 x 128 each), the backdrop and the glow.
+        {0x30600, 256, 64, L::HUD_BAR},
+        {0x30601, 256, 64, L::HUD_BAR},
+        {0x30602, 256, 64, L::HUD_BACKDROP},
+        {0x30603, 256, 64, L::HUD_GLOW},
+        // The health orb: socket, liquid, tint, level line, mask, order.
+        {197809, 128, 128, L::HUD_ORB_BASE},
+        {197811, 128, 128, L::HUD_ORB_FILL},
+        {197812, 8, 8, L::WHITE},
+        {197813, 8, 8, L::WHITE},
+        {197814, 128, 128, L::HUD_ORB_MASK},
+        {197815, 128, 128, L::HUD_ORB_ORDER},
+        // The endurance arc's groove and fill (its order is the pie's sweep).
+        {198188, 128, 128, L::HUD_ARC_BACK},
+        {198189, 128, 128, L::HUD_ARC_FILL},
+        // The key prompt and the interact prompt's looks (each plain, then
+        // hovered), the centre meter's back and fill.
+        {0x305BA, 256, 128, L::HUD_PROMPT},
+        {0x305BB, 256, 128, L::HUD_PROMPT_HOVER},
+        {0x8FF8D, 256, 32, L::BAR_BACK},
+        {0x8FF8C, 256, 16, L::BAR_FILL},
+        // The death-penalty pictures.
+        {197863, 128, 32, L::HUD_DEATH_PENALTY},
+        // The experience bar: end cap, ornament, glow strip, glow, emblems,
+        // the level-scaling arrows.
+        {589817, 128, 32, L::CAP},
+        {589818, 128, 32, L::CORNER},
+        {589826, 128, 32, L::BUTTON_HOVER},
+        {589819, 256, 16, L::HUD_GLOW},
+        {610088, 32, 32, L::HUD_EMBLEM},
+        {781285, 16, 16, L::HUD_EMBLEM},
+        {589815, 32, 32, L::HUD_EMBLEM},
+        {198398, 16, 16, L::SORT_ARROW},
+        {198399, 16, 16, L::SORT_ARROW},
+        // The retro counters: lives and orbs icons, heart pictures, the bar's frame.
+        {198503, 64, 64, L::HUD_HEART},
+        {198498, 64, 64, L::HUD_EMBLEM},
+        {198499, 64, 64, L::BEVEL},
+        {198500, 64, 64, L::HUD_HEART},
+        {198501, 64, 64, L::HUD_HEART},
+        {198502, 64, 64, L::SHADE},
+        {198537, 512, 32, L::BEVEL},
+    };
+    pieces->insert(pieces->end(), std::begin(list), std::end(list));
+    for (uint32_t id : {0x305B2u, 0x305B6u, 0x305B8u, 0x305BDu, 0x305BFu, 0x305C1u, 0x305C3u, 0x305C5u, 0x305C7u,
+                        0x46B9Au}) {
+        pieces->push_back({id, 256, 128, L::HUD_PROMPT});
+        pieces->push_back({id + 1, 256, 128, L::HUD_PROMPT_HOVER});
+    }
+    for (uint32_t digit = 0; digit < 10; ++digit)
+        pieces->push_back({198504 + digit, 64, 64, static_cast<L>(static_cast<uint32_t>(L::HUD_DIGIT_0) + digit)});
+}
