@@ -1162,6 +1162,7 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
     TINT_PS=${VARA_UI_SHADER_DIR}/UiTintPs.psh
     FILL_PS=${VARA_UI_SHADER_DIR}/UiFillPs.psh
     MASK_PS=${VARA_UI_SHADER_DIR}/UiMaskPs.psh
+    FADE_PS=${VARA_UI_SHADER_DIR}/UiFadePs.psh
     MASK_GREY_PS=${VARA_UI_SHADER_DIR}/UiMaskGreyPs.psh
     MASK_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMaskWipePs.psh
     OVERLAY_WIPE_PS=${VARA_UI_SHADER_DIR}/UiOverlayWipePs.psh

@@ -49,6 +49,7 @@
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 #include "Vara/Main/MainDecals.h"
+#include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainPick.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/ViewContext.h"
@@ -156,7 +157,6 @@ bool AgentPosition(uint32_t id, Coord3f* at) {
     return true;
 }
 
-// The area decal's colours, valid and refused: the preview's tints.
 // The alert trays at the scene's child codes.
 constexpr std::pair<uint32_t, FrameProc> ALERT_TRAYS[] = {
     {GP_CHILD_TRAY_BANNER, Ui::AlTrayBannerProc},
@@ -165,8 +165,6 @@ constexpr std::pair<uint32_t, FrameProc> ALERT_TRAYS[] = {
     {GP_CHILD_REWARD_PROGRESS_TRAY, Ui::AlRewardProgressTrayProc},
     {GP_CHILD_TRAY_UPDATE, Ui::AlTrayUpdateProc},
 };
-constexpr uint32_t GROUND_DECAL_VALID_COLOUR = 0xFF6666E6;
-constexpr uint32_t GROUND_DECAL_INVALID_COLOUR = 0xFFFF0000;
 // How far around the eye decal cells are shown.
 constexpr float GROUND_DECAL_VIEW_RADIUS = 6000.0f;
 
@@ -193,7 +191,7 @@ uint32_t AgentUnderRay(const Coord3f& from, const Coord3f& to, uint32_t controll
 // is a line.
 class CGroundEnv final : public CGpGroundWorldEnv {
 public:
-    CGroundEnv() : CGpGroundWorldEnv(nullptr, nullptr) {}
+    CGroundEnv() : CGpGroundWorldEnv(nullptr) {}
     bool m_say = false;
     // A confirmed area casts the slot's skill there (MainSkillCast.h).
     void SkillActivate(uint32_t slot, const Coord3f& at, const Coord3f& angles) override {
@@ -316,6 +314,8 @@ bool ContentGroundSkill(uint64_t skillId, GpGroundSkill* skill) {
     skill->maxRange = ground.maxRange;
     skill->hasPreview = ground.previewModel && ground.previewModel[0];
     skill->previewFile = skill->hasPreview ? ground.previewModel : nullptr;
+    skill->decalTextures[0] = ground.decalTextures[0];
+    skill->decalTextures[1] = ground.decalTextures[1];
     skill->orientation = ground.orientation;
     skill->highlightKind = ground.highlightKind;
     return true;
@@ -467,8 +467,6 @@ public:
             m_view = view;
         }
         m_ground.m_say = true;
-        m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_VALID, GROUND_DECAL_VALID_COLOUR);
-        m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_INVALID, GROUND_DECAL_INVALID_COLOUR);
         GpHostedEnvs envs;
         envs.downed = &m_downed;
         envs.ground = &m_ground;
@@ -532,7 +530,7 @@ public:
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
-        m_ground.SetLayers(nullptr, nullptr);
+        m_ground.SetLayers(nullptr);
         if (DecalServiceGet() == m_decals)
             DecalServiceSet(nullptr);
         MemDelete(m_decals);
@@ -543,6 +541,7 @@ public:
         m_ground.ClearPointerRay();
         m_ground.SetPointer(false, Coord2f{0, 0});
         m_ground.m_say = false;
+        m_ground.ReleaseModels();
         m_watched.Clear(this);
         ListenToSkillbar(nullptr);
         if (m_view)
@@ -639,11 +638,11 @@ public:
         SayActionCamera();
     }
     void UpdateGround() {
-        // Decals belong to a loaded map: its manager comes and goes with the
-        // map's collision scene.
+        // The effects' decals belong to a loaded map: their manager comes and
+        // goes with the map's collision scene.
         CCollideScene* scene = MapScene();
         if (scene != m_mapScene) {
-            m_ground.SetLayers(nullptr, nullptr);
+            m_ground.SetLayers(nullptr);
             if (DecalServiceGet() == m_decals)
                 DecalServiceSet(nullptr);
             MemDelete(std::exchange(m_decals, nullptr));
@@ -655,8 +654,10 @@ public:
             }
             m_mapScene = scene;
         }
-        m_ground.SetLayers(scene, m_decals);
+        m_ground.SetLayers(scene);
         m_ground.SetModelScene(MainWorldRenderScene());
+        // The area lies over the drawn ground and casts no shadow.
+        m_ground.SetDecalScene(MainWorldArtScene(MAIN_KIND_GROUND_COVER));
         GpGroundCaster caster;
         const uint32_t controlled = static_cast<uint32_t>(ControlledCharacter());
         if (controlled && AgentPosition(controlled, &caster.position)) {
@@ -711,8 +712,7 @@ public:
     void DrawWorld(GrCamera* camera) {
         MainPickCapture(camera);
         // The decals' time and the cells around the eye, brought up to date
-        // here: the area's decal is placed again during the frame's update,
-        // after the advance.
+        // here, after the advance.
         WvCameraPose pose;
         CWvContext* view = WorldViewPeek();
         if (m_decals && view && view->GetRenderCamera(WV_EYE_CENTER, &pose))
@@ -1321,6 +1321,11 @@ void MainGameplayUninstall() {
     MainInteractionRemove();
     MainAgentSelectionRemove();
     MainPickForget();
+}
+
+void MainGameplayReleaseModels() {
+    if (s_game)
+        s_game->Ground().ReleaseModels();
 }
 
 IGameplayGame* MainGameplayGame() { return s_game; }

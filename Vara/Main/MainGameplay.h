@@ -14,6 +14,9 @@ class IGameplayGame;
 // character context exists; again is harmless. Uninstall takes both back.
 void MainGameplayInstall();
 void MainGameplayUninstall();
+// Lets go of the models the game keeps between aims (the area decal), before
+// the model runtime stops; they load again when next needed.
+void MainGameplayReleaseModels();
 // The game is left: the mailbox drops what it held (its listeners leave)
 // and the installed game listens again for the next game's mail.
 void MainGameplayGameLeft();

@@ -1086,6 +1086,7 @@ void PlayStop(View::CContext* view) {
     if (!s_play)
         return;
     PlayLeaveWorld();
+    MainGameplayReleaseModels();
     view->UnregisterNotify(&s_play->lines);
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);

@@ -652,6 +652,67 @@ inline bool MapGenCrestMaterialImage(TArray<uint8_t>* image) {
 }
 
 // Writes the props', ground cover's, water's and sky's files into DIR/content.
+// Ground targeting's area decal: a flat square of half size 1 lying just
+// above the ground at its origin (both faces, so that a turn over does not hide
+// it), its texture spread once over it; scaled to the area's radius when
+// aimed. Its textures are the area's two looks, a soft-edged disc with a
+// brighter rim and a thinner middle: a cool blue where the place is valid,
+// red where it is refused.
+constexpr uint32_t MAPGEN_GROUND_DECAL_MODEL_ID = 198742;
+constexpr uint32_t MAPGEN_GROUND_DECAL_VALID_ID = 82845;
+constexpr uint32_t MAPGEN_GROUND_DECAL_INVALID_ID = 82844;
+// How far above its origin the square lies, a share of its half size: the
+// ground under a wide area rises and falls, and the area stays over it.
+constexpr float MAPGEN_GROUND_DECAL_LIFT = 0.12f;
+
+inline MapGenMesh MapGenGroundDecalMesh() {
+    MapGenMesh mesh;
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int face = 0; face < 2; ++face) {
+        const auto base = static_cast<uint16_t>(mesh.vertices.size());
+        for (const auto& c : corners) {
+            MapGenMesh::Vertex v = {};
+            v.p[0] = c[0], v.p[1] = c[1], v.p[2] = -MAPGEN_GROUND_DECAL_LIFT;
+            v.n[2] = face ? 1.0f : -1.0f;  // up is -z
+            v.uv[0] = (c[0] + 1) * 0.5f, v.uv[1] = (1 - c[1]) * 0.5f;
+            v.colour = 0xFFFFFFFF;
+            mesh.vertices.push_back(v);
+        }
+        const uint16_t order[2][6] = {{0, 1, 2, 0, 2, 3}, {0, 2, 1, 0, 3, 2}};
+        for (uint16_t i : order[face])
+            mesh.indices.push_back(static_cast<uint16_t>(base + i));
+    }
+    return mesh;
+}
+
+// A texel of the area's look: alpha rises to a rim just inside the edge
+// and falls smoothly to nothing at it, with a faint fill inside.
+inline uint32_t MapGenGroundDecalTexel(uint32_t x, uint32_t y, float r, float g, float b) {
+    const float dx = (x + 0.5f) / 128.0f - 0.5f, dy = (y + 0.5f) / 128.0f - 0.5f;
+    const float d = std::sqrt(dx * dx + dy * dy) * 2;  // 1 at the edge
+    if (d >= 1)
+        return MapGenArgb(r, g, b, 0);
+    const float rim = std::fmax(0.0f, 1.0f - std::fabs(d - 0.88f) / 0.1f);
+    const float edge = std::fmin(1.0f, (1 - d) / 0.04f);
+    const float alpha = std::fmin(1.0f, 0.3f + 0.65f * rim) * edge;
+    const float lift = 0.35f * rim;
+    return MapGenArgb(std::fmin(1.0f, r + lift), std::fmin(1.0f, g + lift), std::fmin(1.0f, b + lift), alpha);
+}
+
+inline bool MapGenWriteGroundTargetArt(const std::string& dir) {
+    bool ok = MapGenWriteContent(dir, MAPGEN_GROUND_DECAL_MODEL_ID,
+                                 MapGenModelFile(MapGenGroundDecalMesh(), MAPGEN_GROUND_DECAL_VALID_ID));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_GROUND_DECAL_VALID_ID,
+                                  MapGenTextureDds(128, GR_FORMAT_ARGB_8888, [](uint32_t x, uint32_t y) {
+                                      return MapGenGroundDecalTexel(x, y, 0.3f, 0.45f, 0.95f);
+                                  }));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_GROUND_DECAL_INVALID_ID,
+                                  MapGenTextureDds(128, GR_FORMAT_ARGB_8888, [](uint32_t x, uint32_t y) {
+                                      return MapGenGroundDecalTexel(x, y, 0.95f, 0.15f, 0.1f);
+                                  }));
+    return ok;
+}
+
 inline bool MapGenWritePropArt(const std::string& dir) {
     const CMapGenNoise wood(MAPGEN_ART_SEED + 20);
     bool ok = MapGenWriteContent(dir, MAPGEN_ART_WOOD_ID,
@@ -760,5 +821,6 @@ inline bool MapGenWritePropArt(const std::string& dir) {
                                       const float ring = std::fmax(0.0f, 1.0f - std::fabs(d - 0.8f) * 12) * 0.5f;
                                       return MapGenArgb(1, 1, 1, std::fmin(1.0f, glow + ring));
                                   }));
+    ok = ok && MapGenWriteGroundTargetArt(dir);
     return ok;
 }

@@ -43,7 +43,7 @@ constexpr uint32_t ART_TEXTURE_FLAGS = GR_TEXTURE_FULL_RESOLUTION | GR_TEXTURE_D
 constexpr uint32_t MISSING_ART_COLOR = 0xFFFF00FF;
 
 using ShaderKind = CtlMaterialShaderKind;
-constexpr uint32_t SHADER_KINDS = static_cast<uint32_t>(ShaderKind::REVEAL) + 1;
+constexpr uint32_t SHADER_KINDS = static_cast<uint32_t>(ShaderKind::FADE) + 1;
 
 // Each kind's pixel shader and whether it reads the parameters (c0).
 struct KindShader {
@@ -54,6 +54,7 @@ constexpr KindShader KIND_SHADERS[SHADER_KINDS] = {
     {UI_SHADER_PLAIN_PS, false},     {UI_SHADER_TINT_PS, true},       {UI_SHADER_FILL_PS, true},
     {UI_SHADER_MASK_PS, false},      {UI_SHADER_MASK_GREY_PS, true},  {UI_SHADER_MASK_WIPE_PS, true},
     {UI_SHADER_OVERLAY_WIPE_PS, true}, {UI_SHADER_MASKS_WIPE_PS, true}, {UI_SHADER_REVEAL_PS, true},
+    {UI_SHADER_FADE_PS, true},
 };
 
 // The material file's interface look: sorted with the interface, blended by
@@ -61,6 +62,7 @@ constexpr KindShader KIND_SHADERS[SHADER_KINDS] = {
 constexpr uint8_t ART_SORT_ORDER = 8;
 constexpr uint32_t ART_HEADER_FLAGS = 0x940;
 constexpr uint32_t TEXGEN_MODEL_COLOR = 16;
+constexpr uint32_t RS_ZENABLE = 7, RS_ZWRITEENABLE = 14;
 constexpr uint32_t RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_ALPHABLENDENABLE = 27;
 constexpr uint32_t BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
 
@@ -91,8 +93,13 @@ bool WriteShaderImage(ShaderKind kind, uint32_t textures, TArray<uint8_t>* image
     }
     uint32_t blendStates[5] = {1u << RS_SRCBLEND | 1u << RS_DESTBLEND | 1u << RS_ALPHABLENDENABLE, 0, BLEND_SRCALPHA,
                                BLEND_INVSRCALPHA, 1};
+    // The fade kind draws over the ground without testing or writing depth.
+    uint32_t overStates[7] = {
+        1u << RS_ZENABLE | 1u << RS_ZWRITEENABLE | 1u << RS_SRCBLEND | 1u << RS_DESTBLEND | 1u << RS_ALPHABLENDENABLE,
+        0, 0, 0, BLEND_SRCALPHA, BLEND_INVSRCALPHA, 1};
+    const bool over = kind == ShaderKind::FADE;
     uint32_t paramRegister = 1u << 16 | 0;  // c0, one register
-    uint32_t paramToken = FRAME_CONTENT_INNER_RECT_TOKEN;
+    uint32_t paramToken = over ? MATERIAL_FADE_CONSTANT : FRAME_CONTENT_INNER_RECT_TOKEN;
     const D3d9BuiltinEntry& program = UI_SHADER_TABLE[shader.program];
     TmatDx9Shader pixel = {program.count,
                            const_cast<uint32_t*>(program.words),
@@ -110,7 +117,7 @@ bool WriteShaderImage(ShaderKind kind, uint32_t textures, TArray<uint8_t>* image
         for (texGenCount = 1; texGenCount < textures; ++texGenCount)
             texGen[texGenCount] = texGenCount | (texGenCount / 2) << 30 | (texGenCount % 2 ? VS_TEXGEN_HIGH_HALF : 0);
     texGen[texGenCount++] = TEXGEN_MODEL_COLOR | VS_TEXGEN_EXTRA;
-    TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, 5, blendStates, textures, samplerIndex, 0, 1, texGenCount, texGen,
+    TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, over ? 7u : 5u, over ? overStates : blendStates, textures, samplerIndex, 0, 1, texGenCount, texGen,
                             0, 0};
     TmatDx9Effect* effects[1] = {&effect};
     TmatDx9Pass pass = {1, effects};
@@ -230,7 +237,11 @@ uint32_t MaterialShaderTextureCount(uint32_t shader) { return shader < MATERIAL_
 CtlMaterialShaderKind MaterialShaderKind(uint32_t shader) {
     switch (MaterialShaderTextureCount(shader)) {
         case 1: return shader == 3 ? ShaderKind::TINT : shader == 16 ? ShaderKind::FILL : ShaderKind::PLAIN;
-        case 2: return shader == 10 ? ShaderKind::MASK_WIPE : shader == 37 ? ShaderKind::MASK_GREY : ShaderKind::MASK;
+        case 2:
+            return shader == 10   ? ShaderKind::MASK_WIPE
+                   : shader == 37 ? ShaderKind::MASK_GREY
+                   : shader == 24 ? ShaderKind::FADE
+                                  : ShaderKind::MASK;
         case 3: return shader == 40 ? ShaderKind::REVEAL : ShaderKind::OVERLAY_WIPE;
         case 4: return ShaderKind::MASKS_WIPE;
         default: return ShaderKind::PLAIN;

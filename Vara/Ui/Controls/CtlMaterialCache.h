@@ -48,7 +48,13 @@ enum class CtlMaterialShaderKind : uint8_t {
     // 1 - p.y: the list background's reveal of the shares of its picture
     // that its list covers (shader 40)
     REVEAL,
+    // t0 drawn toward t1 by the fade constant's x (shader 24), blended by
+    // its alpha over what is drawn already, without depth: an area laid on
+    // the ground shows wherever the ground under it is drawn.
+    FADE,
 };
+// The constant the fade kind reads (a model sets it under this key).
+constexpr uint32_t MATERIAL_FADE_CONSTANT = 0x45444146;  // 'FADE'
 // A wipe reaches the texels of its order texture white first and black
 // last: a texel of red r shows once the wipe's in value passes 1 - r and
 // until its out value reaches 1 - r.

@@ -15,6 +15,7 @@
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
 #include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Main/MainCinemaScenes.h"

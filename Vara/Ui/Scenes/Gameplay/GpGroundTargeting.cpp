@@ -106,6 +106,8 @@ void CGpGroundTargeting::Begin(uint32_t slot, const GpGroundSkill* skill) {
     const bool decal = !(skill->abilityFlags2 & GP_ABILITY_NO_DECAL);
     if (skill->hasPreview)
         m_env->ModelsPreview(skill->previewFile);
+    if (decal)
+        m_env->ModelsDecalTextures(skill->decalTextures);
     m_env->ModelsBegin(skill->hasPreview, decal, Rotatable());
     if (decal) {
         m_decalFade = 1.0f;

@@ -81,6 +81,8 @@ struct GpGroundSkill {
     uint32_t orientation = 1;
     uint32_t highlightKind = 0;
     const char16_t* previewFile = nullptr;  // the ability's preview model (with hasPreview)
+    // The ability's two decal textures (null or empty: the default files).
+    const char16_t* decalTextures[2] = {};
 };
 
 struct GpGroundCaster {
@@ -158,6 +160,9 @@ public:
     // The preview model's file, told just before ModelsBegin when the skill
     // has one.
     virtual void ModelsPreview(const char16_t* file) { (void)file; }
+    // The decal's two textures, told just before ModelsBegin when the skill
+    // shows a decal.
+    virtual void ModelsDecalTextures(const char16_t* const textures[2]) { (void)textures; }
     virtual void ModelsBegin(bool preview, bool decal, bool rotate) = 0;
     virtual void ModelsPlace(const GpGroundPose& pose) = 0;
     virtual void ModelsHide() = 0;

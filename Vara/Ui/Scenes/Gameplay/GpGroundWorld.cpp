@@ -1,11 +1,9 @@
-// Ground targeting's rays, footprint and decal over the collision scene
-// and the decal manager.
+// Ground targeting's rays and footprint over the collision scene.
 
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 
 #include <cmath>
 
-#include "Engine/Decal/DecalManager.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Collide/CoTypes.h"
@@ -21,13 +19,6 @@ Coord3f FromHit(const CollidePoint& p) { return Coord3f{p.x, p.y, p.z}; }
 float Length(const Coord3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 }  // namespace
-
-void CGpGroundWorldEnv::SetLayers(CCollideScene* scene, CDecalManager* decals) {
-    if (decals != m_decals)
-        RemoveDecal();
-    m_scene = scene;
-    m_decals = decals;
-}
 
 void CGpGroundWorldEnv::SetCaster(const GpGroundCaster* caster) {
     m_hasCaster = caster != nullptr;
@@ -115,47 +106,9 @@ bool CGpGroundWorldEnv::CylinderCollides(float height, float radius, const Coord
 
 void CGpGroundWorldEnv::ModelsBegin(bool preview, bool decal, bool rotate) {
     m_models.Begin(preview ? m_previewFile : nullptr, rotate);
+    if (decal)
+        m_models.BeginDecal(m_decalTextures);
     m_previewFile = nullptr;
-    RemoveDecal();
-    m_wantsDecal = decal;
+    m_decalTextures[0] = m_decalTextures[1] = nullptr;
     m_fade = 1;
-}
-
-void CGpGroundWorldEnv::ModelsPlace(const GpGroundPose& pose) {
-    m_models.Place(pose);
-    if (!m_decals || !m_wantsDecal)
-        return;
-    // The decal follows the area: the last one goes, the new one takes the
-    // pose's place, size and turn, in the colour of its validity.
-    RemoveDecal();
-    DecalArgs args;
-    args.position = pose.centre;
-    const float half = pose.decalScale > 0 ? pose.decalScale : 1.0f;
-    args.halfSize = Coord3f{half, half, half};
-    // A decal shows where its box's third axis (axis1 x axis2) points out
-    // of the ground, up (-z): the second axis runs against the area's own.
-    args.axis1 = GpGroundRotate(pose.orientation, Coord3f{1, 0, 0});
-    args.axis2 = GpGroundRotate(pose.orientation, Coord3f{0, -1, 0});
-    if (m_decalFrameTurned) {
-        // z turns over, and with it the axes: the third axis still points
-        // out of the ground.
-        args.position.z = -args.position.z;
-        args.axis1.z = -args.axis1.z;
-        args.axis2.z = -args.axis2.z;
-    }
-    args.materialKey = pose.valid ? GP_GROUND_DECAL_KEY_VALID : GP_GROUND_DECAL_KEY_INVALID;
-    args.type = DECAL_TYPE_DYNAMIC;
-    m_decal = m_decals->Create(args, 0);
-}
-
-void CGpGroundWorldEnv::ModelsEnd() {
-    m_models.End();
-    RemoveDecal();
-    m_wantsDecal = false;
-}
-
-void CGpGroundWorldEnv::RemoveDecal() {
-    if (m_decals && m_decal != DECAL_ID_INVALID)
-        m_decals->Remove(m_decal);
-    m_decal = DECAL_ID_INVALID;
 }

@@ -1,6 +1,6 @@
 // Ground targeting over the real layers: the collision tests' map in a
-// collision scene for the pick, reach and footprint, and a decal manager on
-// the null device for the area decal.
+// collision scene for the pick, reach and footprint (the models are
+// GpGroundModelsTest's).
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,17 @@
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundTargeting.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
-#include "tests/Engine/Decal/DecalDeviceTest.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 
 namespace {
 
-class GpGroundWorldTest : public DecalDeviceTest {
+class GpGroundWorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DecalDeviceTest::SetUp();
         CollideSystemInit();
         m_map = std::make_unique<cotest::CollideMap>(cotest::WriteCollideMap(&m_fixture.chunk));
         ASSERT_TRUE(m_map->scene);
-        m_world = std::make_unique<CGpGroundWorldEnv>(m_map->scene, m_manager);
+        m_world = std::make_unique<CGpGroundWorldEnv>(m_map->scene);
         m_ground = std::make_unique<CGpGroundTargeting>(m_world.get());
     }
     void TearDown() override {
@@ -30,7 +28,6 @@ protected:
         m_world.reset();
         m_map.reset();
         CollideSystemQuit();
-        DecalDeviceTest::TearDown();
     }
     // The terrain under (x, y) as the collision scene answers a direct query.
     Coord3f Ground(float x, float y) const {
@@ -49,7 +46,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GpGroundWorldTest, ThePointerPicksTheTerrainAndTheDecalFollowsTheArea) {
+TEST_F(GpGroundWorldTest, ThePointerPicksTheTerrainAndTheAreaFollowsIt) {
     const Coord3f hill = Ground(-1000, 1000);
     GpGroundCaster caster;
     caster.position = Ground(-1200, 1000);
@@ -64,55 +61,32 @@ TEST_F(GpGroundWorldTest, ThePointerPicksTheTerrainAndTheDecalFollowsTheArea) {
     skill.skillFlags = GP_SKILL_NO_SIGHT;
     skill.radius = 120;
     skill.maxRange = 1200;
+    skill.abilityFlags2 = GP_ABILITY_NO_DECAL;  // no model runtime here
     m_ground->SetMouseOverWorld(true);
     m_ground->Begin(3, &skill);
     m_ground->Update(1 / 60.0f);
     ASSERT_TRUE(m_ground->IsInRange());
     EXPECT_NEAR(m_ground->GetTarget().z, hill.z, 0.5f);
-    // One decal, on the area's centre, its box's third axis pointing up
-    // out of the ground (-z), the side a decal shows on.
-    ASSERT_NE(m_world->Decal(), DECAL_ID_INVALID);
-    const Coord3f centre = m_ground->GetCentre();
-    EXPECT_EQ(Query(centre, {1, 1, 1}), std::vector<DecalId>{m_world->Decal()});
-    {
-        TArray<CDecal*> found;
-        m_manager->Grid()->Query(centre, {1, 1, 1}, &found);
-        ASSERT_EQ(found.Count(), 1u);
-        EXPECT_NEAR(found[0]->axis3.z, -1.0f, 1e-4f);
-    }
+    EXPECT_EQ(m_world->Fade(), 0.0f) << "a valid place";
 
-    // The pointer moves: the decal moves with it, still one.
+    // The pointer moves: the area moves with it onto the ground there.
     Point(-900, 1100);
     m_ground->Update(1 / 60.0f);
-    EXPECT_EQ(All(), std::vector<DecalId>{m_world->Decal()});
-    EXPECT_EQ(Query(m_ground->GetCentre(), {1, 1, 1}), std::vector<DecalId>{m_world->Decal()});
+    EXPECT_NEAR(m_ground->GetCentre().z, Ground(-900, 1100).z, 0.5f);
 
-    // Out of range there is no place: the decal is hidden, and comes back
-    // with the next place in range.
+    // Out of range there is no place.
     Point(100, 1000);
     m_ground->Update(1 / 60.0f);
     EXPECT_FALSE(m_ground->IsInRange());
-    EXPECT_EQ(m_world->Decal(), DECAL_ID_INVALID);
-    EXPECT_TRUE(All().empty());
+
+    // The map goes: the pick answers nothing until a map comes back.
+    m_world->SetLayers(nullptr);
+    EXPECT_FALSE(m_world->PickGround(&point, &normal));
+    m_world->SetLayers(m_map->scene);
     Point(-1000, 1000);
     m_ground->Update(1 / 60.0f);
-    EXPECT_EQ(All(), std::vector<DecalId>{m_world->Decal()});
-
-    // The map goes while the area is shown: its decal goes with the
-    // layers, and the pick answers nothing until a map comes back.
-    ASSERT_NE(m_world->Decal(), DECAL_ID_INVALID);
-    m_world->SetLayers(nullptr, nullptr);
-    EXPECT_EQ(m_world->Decal(), DECAL_ID_INVALID);
-    EXPECT_TRUE(All().empty());
-    EXPECT_FALSE(m_world->PickGround(&point, &normal));
-    m_world->SetLayers(m_map->scene, m_manager);
-    m_ground->Update(1 / 60.0f);
-    EXPECT_EQ(All(), std::vector<DecalId>{m_world->Decal()});
-
-    // Aiming ends: no decal is left behind.
+    EXPECT_TRUE(m_ground->IsInRange());
     m_ground->End();
-    EXPECT_EQ(m_world->Decal(), DECAL_ID_INVALID);
-    EXPECT_TRUE(All().empty());
 }
 
 TEST_F(GpGroundWorldTest, SightRaysAndTheFootprintAskTheCollisionScene) {
@@ -147,15 +121,12 @@ TEST_F(GpGroundWorldTest, SightRaysAndTheFootprintAskTheCollisionScene) {
     EXPECT_FALSE(m_world->CylinderCollides(300, 60, above));
     EXPECT_FALSE(m_world->CylinderCollides(0, 60, {prop[0], prop[1], prop[2]}));
 
-    // Without the layers: no hits, no decal, nothing blocked.
-    CGpGroundWorldEnv bare(nullptr, nullptr);
+    // Without the layers: no hits, nothing blocked.
+    CGpGroundWorldEnv bare(nullptr);
     bare.SetPointerRay(above, below);
     Coord3f point, normal;
     EXPECT_FALSE(bare.PickGround(&point, &normal));
     EXPECT_TRUE(bare.LineOfSight(above, below, false, nullptr));
-    bare.ModelsBegin(false, true, false);
-    bare.ModelsPlace(GpGroundPose{ground, Quaternion{0, 0, 0, 1}, 60, true, false, ground});
-    EXPECT_EQ(bare.Decal(), DECAL_ID_INVALID);
 }
 
 // The pick, the ground search and the line of sight see the whole static
@@ -180,33 +151,4 @@ TEST_F(GpGroundWorldTest, ThePickTheSearchAndTheSightSeeObstaclesOfTheStaticWorl
     ASSERT_TRUE(m_world->CastRay({obstacle[0], obstacle[1], top - 300}, {obstacle[0], obstacle[1], terrain.z + 300},
                                  GP_GROUND_RAY_MASK, &hit));
     EXPECT_NEAR(hit.z, terrain.z, 0.5f);
-}
-
-// For a decal manager in a render frame (z turned over) the area's decal
-// lies at the area's centre turned over, its box's third axis pointing up
-// out of the ground there (-z), and it keeps the area's size.
-TEST_F(GpGroundWorldTest, TurnedOverTheDecalLiesAtTheAreaFacingUpInTheRenderFrame) {
-    m_world->SetDecalFrameTurned(true);
-    GpGroundCaster caster;
-    caster.position = Ground(-1200, 1000);
-    m_world->SetCaster(&caster);
-    Point(-1000, 1000);
-    GpGroundSkill skill;
-    skill.skillFlags = GP_SKILL_NO_SIGHT;
-    skill.radius = 120;
-    skill.maxRange = 1200;
-    m_ground->SetMouseOverWorld(true);
-    m_ground->Begin(3, &skill);
-    m_ground->Update(1 / 60.0f);
-    ASSERT_NE(m_world->Decal(), DECAL_ID_INVALID);
-    const Coord3f centre = m_ground->GetCentre();
-    const Coord3f turned = {centre.x, centre.y, -centre.z};
-    EXPECT_EQ(Query(turned, {1, 1, 1}), std::vector<DecalId>{m_world->Decal()});
-    TArray<CDecal*> found;
-    m_manager->Grid()->Query(turned, {1, 1, 1}, &found);
-    ASSERT_EQ(found.Count(), 1u);
-    const CDecal& decal = *found[0];
-    EXPECT_NEAR(decal.axis3.z, -1.0f, 1e-4f);
-    EXPECT_NEAR(decal.halfSize.x, 120.0f, 1e-4f);
-    m_ground->End();
 }
