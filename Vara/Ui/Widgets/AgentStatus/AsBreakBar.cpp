@@ -206,8 +206,16 @@ void CAsBreakBar::ShowTooltip() {
 
 // The combat HUD hands its own bar the controlled character's agent.
 void CAsBreakBar::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
-    if (hdr->msgId == HUD_PANEL_MSG_BIND)
-        SetAgent(in ? *static_cast<const uint32_t*>(in) : 0);
+    if (hdr->msgId != HUD_PANEL_MSG_BIND)
+        return;
+    // No character (or one without its agent yet): the bar follows nothing.
+    if (const uint32_t agent = in ? *static_cast<const uint32_t*>(in) : 0) {
+        SetAgent(agent);
+    } else {
+        Unbind();
+        m_agent = 0;
+        FrameInvalidate(m_frameId);
+    }
 }
 
 void CAsBreakBar::OnFrameMsg(uint32_t msgId, void* in, void* out) {

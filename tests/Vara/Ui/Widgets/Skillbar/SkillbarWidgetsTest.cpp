@@ -525,6 +525,10 @@ TEST_F(HudRootOverHero, TheHostedBuffAndBreakBarsFollowTheHerosAgent) {
     ASSERT_NE(breakBar, nullptr);
     EXPECT_EQ(buffs->GetAgent(), hero->GetAgentId());
     EXPECT_EQ(breakBar->GetAgent(), hero->GetAgentId());
+    // Without a character both follow nothing (and nothing asserts).
+    static_cast<CHudRoot*>(FrameGetInstance(m_hud))->Bind(nullptr);
+    EXPECT_EQ(buffs->GetAgent(), 0u);
+    EXPECT_EQ(breakBar->GetAgent(), 0u);
 }
 
 TEST_F(HudRootOverHero, TheProfessionDecidesTheModelsAndTheRangerGetsItsPetPanel) {
