@@ -17,6 +17,7 @@
 // World at the left, Delete, Create and Play at the right). The staged
 // sequence and the character model draw nothing: only the panels show.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -79,6 +80,9 @@ protected:
 
 // Whether a box of the frame holds a pixel far from the clear: text or art.
 bool Marked(const TestImage& frame, int x0, int y0, int x1, int y1) {
+    // A box reaching past the picture is looked at inside it.
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, static_cast<int>(frame.width)), y1 = std::min(y1, static_cast<int>(frame.height));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             if (frame.At(x, y)[0] > 0x60)
