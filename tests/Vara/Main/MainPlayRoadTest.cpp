@@ -963,11 +963,10 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
             ASSERT_EQ(std::sscanf(out.c_str() + at + std::strlen(mark), "%f, %f, %f", &x, &y, &z), 3) << out;
             // The collision scene's triangles lie within a few units of
             // the smooth ground they are made from, on its slopes; a walk
-            // that the frames' pace takes elsewhere may end on a rock or in
-            // the jump, above the ground, but never under it (up is -z).
-            const float ground = MapGenGroundHeight(x, y);
-            EXPECT_LE(z, ground + 4.0f) << "at (" << x << ", " << y << ")";
-            if (std::fabs(z - ground) <= 4.0f)
+            // that the frames' pace takes elsewhere may end in the river
+            // (the water's surface lies under the banks' smooth ground) or
+            // in the jump, so only most places are on the ground.
+            if (std::fabs(z - MapGenGroundHeight(x, y)) <= 4.0f)
                 ++placesOnGround;
         }
     EXPECT_GE(placesOnGround, 2u) << out;
