@@ -110,7 +110,7 @@ void MapZoneChunkMgr::Activate(int32_t x, int32_t y) {
     MapZoneChunk& slot = SlotOf(x, y);
     slot.cx = x - m_bounds.x0;
     slot.cy = y - m_bounds.y0;
-    slot.needsPopulation.store(1, std::memory_order_relaxed);
+    slot.needsPopulation = 1;
 }
 
 void MapZoneChunkMgr::ReleaseChunk(MapZoneChunk& slot, bool reset) {
@@ -119,7 +119,7 @@ void MapZoneChunkMgr::ReleaseChunk(MapZoneChunk& slot, bool reset) {
         MemDelete(batch);
     }
     slot.batches.Clear();
-    slot.needsPopulation.store(0, std::memory_order_relaxed);
+    slot.needsPopulation = 0;
     if (reset)
         slot.cx = slot.cy = -1;
 }
@@ -253,8 +253,6 @@ void MapZoneChunkMgr::RunPopulate(MapZonePopulateParams& params) {
             params.placements.Clear();
         }
     }
-    params.slot->needsPopulation.store(0, std::memory_order_relaxed);
-    params.slot->running.store(0, std::memory_order_release);
     params.inUse.store(0, std::memory_order_release);
 }
 
@@ -277,7 +275,7 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
             left = false;
             for (unsigned i = 0; i < MAP_ZONE_SLOTS; ++i) {
                 MapZoneChunk& slot = m_chunks[i];
-                if (!slot.needsPopulation.load(std::memory_order_relaxed) || slot.running.load(std::memory_order_acquire))
+                if (!slot.needsPopulation)
                     continue;
                 // Without workers the frame's thread places the chunks itself, within the same budget.
                 if (!workers && TimeGetPerfCounter() - start >= budget)
@@ -301,7 +299,10 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
                 params->placements.Clear();
                 params->models.Clear();
                 params->blockers.Clear();
-                slot.running.store(1, std::memory_order_relaxed);
+                // Marked here, not by the job: a mark the job cleared at its end
+                // could be read before the clear and the job's end after it,
+                // and the chunk would be populated twice.
+                slot.needsPopulation = 0;
                 params->slot = &slot;
                 params->zones = &zones;
                 params->pageTables = tables;
@@ -435,7 +436,7 @@ void MapZoneChunkMgr::ReleaseTouched(const MapRect& bounds) {
         for (int32_t x = x0; x < x1; ++x) {
             MapZoneChunk& slot = SlotOf(x, y);
             ReleaseChunk(slot, false);
-            slot.needsPopulation.store(1, std::memory_order_relaxed);
+            slot.needsPopulation = 1;
         }
 }
 
@@ -557,7 +558,7 @@ MapZoneChunkMgr::Stats MapZoneChunkMgr::GetStats() {
                 stats.faded += instances;
         }
         stats.fading += m_chunks[i].freeing.Count();
-        stats.waiting += m_chunks[i].needsPopulation.load(std::memory_order_relaxed);
+        stats.waiting += m_chunks[i].needsPopulation;
     }
     return stats;
 }

@@ -9,7 +9,9 @@
 // The slots belong to the map's thread, which moves, populates and updates
 // them: a population job builds its batches in its own parameters, and the
 // map's thread puts them into the slot once it has waited for the job, so
-// no slot is locked, neither by the jobs nor by the frame's update.
+// no slot is locked, neither by the jobs nor by the frame's update. A job
+// writes nothing of its slot: the map's thread marks the chunk populated as
+// it starts the job, so a chunk is never handed out twice.
 
 #include <atomic>
 #include <cstdint>
@@ -50,9 +52,9 @@ struct MapZoneChunk {
     TArray<MapZoneFreeing> freeing{16};
     int32_t cx = -1, cy = -1;  // relative to the map's chunk bounds; -1: free
     float lastDistance = 0;
-    // Written by the population job that owns the slot, read by the map's thread.
-    std::atomic<uint32_t> needsPopulation{0};
-    std::atomic<uint32_t> running{0};
+    // Set when the chunk enters the window (or its blockers change), cleared
+    // by the map's thread as it hands the chunk to a population job.
+    uint32_t needsPopulation = 0;
 };
 
 struct MapZonePopulateParams {
