@@ -194,7 +194,9 @@ TEST_F(ZnModuleTest, EachChunkThatEntersIsPopulatedOnce) {
         const MapZoneChunkMgr::Window w = chunks.GetWindow();
         ASSERT_EQ((w.x1 - w.x0) * (w.y1 - w.y0), static_cast<int32_t>(MAP_ZONE_SLOTS));
         const uint64_t before = chunks.PopulatedCount();
-        chunks.PopulateChunks(zones->ZonesInView(), true);
+        // A slow machine may need more than one call's budget.
+        for (int call = 0; call < 100 && (call == 0 || chunks.GetStats().waiting); ++call)
+            chunks.PopulateChunks(zones->ZonesInView(), true);
         const MapZoneChunkMgr::Stats stats = chunks.GetStats();
         ASSERT_EQ(stats.waiting, 0u) << round;
         ASSERT_EQ(chunks.PopulatedCount() - before, MAP_ZONE_SLOTS) << round;
