@@ -66,7 +66,9 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -1261,6 +1263,11 @@ void MainGameplayInstall() {
         // The soulbind confirmation the inventory's and the hero's item
         // slots ask for.
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{DlgItemSoulbindProc});
+        // The map entry popups and the waypoint travel confirmation.
+        ScnDialogKindSetPanel(DLG_MAP_ENTRY_POPUP_SLOT, ScnDialogPanel{DlgMapEntryPopupProc});
+        ScnDialogKindSetPanel(DLG_MAP_ENTRY_NOTICE_SLOT, ScnDialogPanel{DlgMapEntryNoticeProc});
+        ScnDialogKindSetPanel(DLG_WAYPOINT_SLOT,
+                              ScnDialogPanel{DlgWaypointConfirmationProc, DlgWaypointConfirmationPageOp});
         DlgVaraMenuSetQuit(QuitFromMenu);
         DlgVaraMenuHooks menuHooks;
         menuHooks.accountPage = OpenAccountPage;
@@ -1305,6 +1312,8 @@ void MainGameplayUninstall() {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
+        for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT})
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
