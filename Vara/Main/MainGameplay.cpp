@@ -69,6 +69,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
+#include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -388,6 +389,8 @@ public:
     }
     // The downed health bar; the other downed widgets are not made yet.
     FrameProc ChildProc(uint32_t child) override {
+        if (child == GP_DOWNED_CHILD_DEFEAT)
+            return DwnVipSkillProc;  // the VIP skill badge
         return child == GP_DOWNED_CHILD_HEALTH ? Ui::DwnHealthProc : nullptr;
     }
     bool CharDowned(uint32_t id) override { return Character(id) && Character(id)->IsDowned(); }
