@@ -12,6 +12,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
+#include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace GlUiDialogsIIGoldenTestFile {
@@ -76,6 +77,7 @@ protected:
         FrameDestroyIfValid(m_frame);
         DlgWaypointSetSources({});
         DlgMapEntrySetSources({});
+        DwnVipSkillSetSources({});
         FrameSetTweenClock(nullptr);
     }
     static void Run() {
@@ -116,6 +118,27 @@ TEST_F(GlUiDialogsIIGolden, TheMapEntryNoticesFirstPrompt) {
     GlUiGeneratedArt::Settle();
     Run();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-map-entry-prompt"));
+}
+
+// The downed HUD's VIP skill badge: usable, and grey with its clock while a
+// cool-down of 95 s runs.
+TEST_F(GlUiDialogsIIGolden, TheVipSkillBadgeUsableAndInItsCooldown) {
+    static uint32_t cooldown = 0;
+    DwnVipSkillSources sources;
+    sources.hasPlayer = [] { return true; };
+    sources.cooldownSeconds = [] { return cooldown; };
+    sources.characterState = [] { return 2u; };
+    DwnVipSkillSetSources(sources);
+    m_frame = FrameCreate(FrameGetRootId(), 0, 60, FrameDefaultProc, nullptr);
+    FrameSetPosSize(m_frame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    for (uint32_t i = 0; i < 2; ++i) {
+        cooldown = i ? 95 : 0;
+        const uint32_t badge = FrameCreate(m_frame, 0x10, i, DwnVipSkillProc, nullptr);
+        FrameSetPosSize(badge, Coord2f{140.0f + 120 * i, 120}, Coord2f{DWN_VIP_SKILL_SIZE, DWN_VIP_SKILL_SIZE});
+    }
+    GlUiGeneratedArt::Settle();
+    FrameUpdate(0, 0, 0);
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-vip-skill-badge"));
 }
 
 }  // namespace GlUiDialogsIIGoldenTestFile
