@@ -225,14 +225,17 @@ public:
         if (host)
             host->OnChoiceChanged();
         if (rebuild && editor && FrameIsValid(editor))
-            if (CCharAppearance* appearance = CharAppearanceGet(editor))
+            if (CCharAppearance* appearance = CharAppearanceGet(editor)) {
+                builtRace = creation->GetRace(), builtSex = creation->GetSex();
                 appearance->Rebuild();
+            }
     }
     void SetCloseUp(bool) override {}
     void Refresh() override {}
 
     ICharCreateHost* host = nullptr;
     uint32_t editor = 0;
+    uint32_t builtRace = CHAR_RACES, builtSex = CHAR_SEXES;  // what the editor was last built for
 };
 CStageAppearanceOwner s_appearanceOwner;
 
@@ -271,6 +274,8 @@ public:
                 CtlInstanceCreateChild<CCharAppearance>(m_frameId, 0x110, STAGE_EDITOR, &s_appearanceOwner);
             if (editor) {
                 s_appearanceOwner.editor = editor->m_frameId;
+                s_appearanceOwner.builtRace = StagedCreation()->GetRace();
+                s_appearanceOwner.builtSex = StagedCreation()->GetSex();
                 FrameSetDepth(editor->m_frameId, 1);
                 editor->Init(CHAR_APPEARANCE_MODE_CREATE);
             }
@@ -315,9 +320,20 @@ public:
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId == FRAME_MSG_SHOW && m_step == SCN_CHAR_CREATE_STEP_APPEARANCE && in) {
+            // The editor stands at the left, where the scene's doll-turning
+            // handle lies: the panel goes over the handle and lets the
+            // pointer through to it wherever the editor has no control.
+            FrameSetMouseInput(m_frameId, 0);
+            FrameSetDepth(m_frameId, 3);
             // The race and sex may have changed since the editor was built.
-            if (CCharAppearance* editor = StageEditor(m_frameId))
+            CCharAppearance* editor = StageEditor(m_frameId);
+            CharCreate::CCharCreateContext* creation = StagedCreation();
+            if (editor && (creation->GetRace() != s_appearanceOwner.builtRace ||
+                           creation->GetSex() != s_appearanceOwner.builtSex)) {
+                s_appearanceOwner.builtRace = creation->GetRace();
+                s_appearanceOwner.builtSex = creation->GetSex();
                 editor->Rebuild();
+            }
             return;
         }
         if (msgId == FRAME_MSG_SHOW && m_step == SCN_CHAR_CREATE_STEP_NAME && in) {

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t DOLL_CHILD_STYLES = 0x130;
 constexpr uint32_t DOLL_MOUSE_INPUT = 0x11F;
 constexpr uint32_t DOLL_TOOLTIP_CHILD = 1;
 constexpr float DOLL_WIPE_SECONDS = 0.3f;
@@ -116,7 +115,8 @@ void CCharAppearanceDollButtons::InitOption(const CharCreateOption* option, uint
     ASSERTMSG(m_sex < CHAR_SEXES, "m_sex < CHAR_SEXES");
     Count();
     for (uint32_t i = 0; i < m_count; ++i)
-        CtlInstanceCreateChild<CCharAppearanceDollButton>(m_frameId, DOLL_CHILD_STYLES, CHAR_APPEARANCE_FIRST_DOLL + i, this);
+        CtlInstanceCreateChild<CCharAppearanceDollButton>(m_frameId, FRAME_STYLE_INSTANCE_PRESET, CHAR_APPEARANCE_FIRST_DOLL + i,
+                                                          this);
     for (uint32_t arrow : {CHAR_APPEARANCE_DOLL_LEFT, CHAR_APPEARANCE_DOLL_RIGHT}) {
         char16_t label[2] = {arrow == CHAR_APPEARANCE_DOLL_LEFT ? u'<' : u'>', 0};
         TArray<char16_t> coded;
@@ -333,6 +333,8 @@ void CCharAppearanceDollButtons::OnArrange(FrameArrangeRecord* record) {
                     Coord2f{DOLL_ARROW_WIDTH, 32});
     FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_RIGHT),
                     Coord2f{record->width - DOLL_ARROW_WIDTH / 2, record->height / 2 - 16}, Coord2f{DOLL_ARROW_WIDTH, 32});
+    // The dolls stand where they are shown from the first frame on.
+    Layout();
 }
 
 void CCharAppearanceDollButtons::OnFrameMsg(uint32_t msgId, void* in, void*) {

@@ -419,3 +419,43 @@ TEST_F(CharAppearanceTest, InCreationTheDollGridWidensToItsMostColumnsAndExactFi
     uint8_t second = 0;
     EXPECT_EQ(grid->ButtonValue(static_cast<uint32_t>(grid->SelectedButton()), &second), 1);
 }
+
+// A click where the player sees a header chooses its group.
+TEST_F(CharAppearanceTest, AClickOnAHeaderChoosesItsGroup) {
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    Tick(0.05f, 3);
+    const CCharAppearanceGroupButton* header = editor->GroupPanel(1)->Button(CHAR_APPEARANCE_FIRST_BUTTON);
+    const Rect2f r = FrameGetScreenRect(header->m_frameId);
+    const Coord2f screen = FrameGetScreenSize();
+    MoveTo((r.x0 + r.x1) / 2 / screen.x * 1024, (r.y0 + r.y1) / 2 / screen.y * 768);
+    Tick();
+    const uint32_t hit = FrameGetMouseFocus();
+    EXPECT_TRUE(FrameIsVisible(header->m_frameId));
+    EXPECT_TRUE(FrameIsEnabled(header->m_frameId));
+    EXPECT_GT(FrameGetOpacity(header->m_frameId), 0.9f);
+    EXPECT_GT(FrameGetOpacity(editor->GroupPanel(1)->m_frameId), 0.9f);
+    EXPECT_EQ(hit, header->m_frameId) << hit << " " << (hit ? FrameGetChildCode(hit) : 0) << " of " << (hit ? FrameGetChildCode(FrameGetParent(hit)) : 0) << " " << r.x0 << "," << r.y0 << "-" << r.x1 << "," << r.y1;
+    Click((r.x0 + r.x1) / 2 / screen.x * 1024, (r.y0 + r.y1) / 2 / screen.y * 768);
+    Tick();
+    EXPECT_EQ(editor->GetActiveGroup(), &m_config.groups[1]);
+}
+
+// A click on a doll where the player sees it writes its choice.
+TEST_F(CharAppearanceTest, AClickOnADollChoosesIt) {
+    m_config.def.tokenCounts[3] = 3;
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    editor->SelectGroup(&m_config.groups[2]);
+    Tick(0.05f, 3);
+    const uint32_t option = FrameGetChild(editor->Settings()->m_frameId, CHAR_APPEARANCE_FIRST_OPTION);
+    const uint32_t grid = FrameGetChild(option, CHAR_APPEARANCE_OPTION_CONTROL);
+    const uint32_t doll = FrameGetChild(grid, CHAR_APPEARANCE_FIRST_DOLL + 1);
+    const Rect2f r = FrameGetScreenRect(doll);
+    const Coord2f screen = FrameGetScreenSize();
+    EXPECT_TRUE(FrameIsEnabled(doll));
+    m_host.calls.clear();
+    MoveTo((r.x0 + r.x1) / 2 / screen.x * 1024, (r.y0 + r.y1) / 2 / screen.y * 768);
+    Tick();
+    Click((r.x0 + r.x1) / 2 / screen.x * 1024, (r.y0 + r.y1) / 2 / screen.y * 768);
+    Tick();
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"set 16=2", "set 17=0"})) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
+}
