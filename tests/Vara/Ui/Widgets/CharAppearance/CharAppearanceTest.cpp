@@ -14,6 +14,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace {
 
@@ -458,4 +459,74 @@ TEST_F(CharAppearanceTest, AClickOnADollChoosesIt) {
     Click((r.x0 + r.x1) / 2 / screen.x * 1024, (r.y0 + r.y1) / 2 / screen.y * 768);
     Tick();
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"set 16=2", "set 17=0"})) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
+}
+
+// ---- what the player sees (OpenGL, the generated art) ----
+
+namespace {
+
+class GlCharAppearanceGolden : public GlUiArtGoldenTest {
+protected:
+    static constexpr uint32_t W = 720, H = 760;
+    Coord2u DeviceSize() const override { return Coord2u{W, H}; }
+    void SetUp() override {
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        g_caConfig = &m_config;
+        g_caNoConfig = false;
+        CharAppearanceSetConfigSource(CaTestSource);
+        for (const auto& [id, text] : {std::pair{1u, u"Body"}, std::pair{3u, u"Head"}, std::pair{5u, u"Hair"},
+                                       std::pair{11u, u"Height"}, std::pair{13u, u"Colour"}, std::pair{601u, u"Nose"},
+                                       std::pair{501u, u"Narrow"}, std::pair{502u, u"Wide"}, std::pair{602u, u"Hair colour"},
+                                       std::pair{49787u, u"%str1%"}})
+            m_strings.Set(0, id, text);
+    }
+    void StopArtUi() override {
+        CharAppearanceSetConfigSource(nullptr);
+        g_caConfig = nullptr;
+    }
+    CCharAppearance* Make(uint32_t mode) {
+        CCharAppearance* editor = CtlInstanceCreateChild<CCharAppearance>(FrameGetRootId(), 0x110, 5, &m_host);
+        if (editor) {
+            FrameSetPosSize(editor->m_frameId, Coord2f{0, 0}, Coord2f{static_cast<float>(W), static_cast<float>(H)});
+            editor->Init(mode);
+        }
+        return editor;
+    }
+    CaTestConfig m_config;
+    CAppearanceHost m_host;
+};
+
+}  // namespace
+
+// Creation: the arc with Body spread out (its two sub-groups) and the
+// collapsed Head and Hair, the framed settings with the height figure and
+// the labelled nose slider.
+TEST_F(GlCharAppearanceGolden, TheEditorShowsTheArcAndTheFirstSubgroupsControls) {
+    m_host.bytes[CHAR_APPEARANCE_INDEX_HEIGHT] = 15;
+    m_host.bytes[7] = 5;
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    ASSERT_NE(editor, nullptr);
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-appearance-editor"));
+}
+
+// A change: Hair's seven styles as dolls two columns wide, scrolled half a
+// column (the column going out and the one coming in faint), one chosen.
+TEST_F(GlCharAppearanceGolden, TheDollGridScrolledHalfAColumnAndAColourGrid) {
+    m_host.bytes[16] = 5;
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CHANGE);
+    ASSERT_NE(editor, nullptr);
+    editor->SelectGroup(&m_config.groups[2]);
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    const uint32_t option = FrameGetChild(editor->Settings()->m_frameId, CHAR_APPEARANCE_FIRST_OPTION);
+    auto* grid = static_cast<CCharAppearanceDollButtons*>(FrameGetInstance(FrameGetChild(option, CHAR_APPEARANCE_OPTION_CONTROL)));
+    ASSERT_NE(grid, nullptr);
+    grid->SetScrollNow(0.5f);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-appearance-dolls"));
 }
