@@ -25,25 +25,25 @@
 
 namespace {
 
-constexpr uint32_t APPEARANCE_CHILD_STYLES = 0x130;
-constexpr uint32_t APPEARANCE_TEXT_STYLES = 0x30 & ~FRAME_STYLE_INSTANCE_PRESET;
-constexpr uint32_t APPEARANCE_MOUSE_INPUT = 0x11F;
-constexpr uint32_t APPEARANCE_TOOLTIP_CHILD = 1;
-constexpr float APPEARANCE_WIPE_SECONDS = 0.3f;
-constexpr float APPEARANCE_INPUT_OPACITY = 0.9f;
-constexpr float SETTINGS_GAP = 25;
-constexpr float SETTINGS_MIN_WIDTH = 340, SETTINGS_MIN_HEIGHT = 600;
-constexpr float SETTINGS_HEIGHT_SHIFT = 126;
-constexpr float SETTINGS_FRAMED_LEFT = 68, SETTINGS_FRAMED_TOP = 2;
-constexpr float SETTINGS_HEADER_HEIGHT = 40;
-constexpr float SLIDER_WIDTH = 300, SLIDER_HEIGHT = 24, SLIDER_TEXT_HEIGHT = 20;
-constexpr float HEIGHT_SLIDER_WIDTH = 350, HEIGHT_SLIDER_HEIGHT = 300;
-constexpr float COLOR_CELL_CREATE = 32, COLOR_CELL_CHANGE = 21, COLOR_TITLE_HEIGHT = 20;
-constexpr uint32_t TEXT_FONT_TITLE = 9, TEXT_FONT = 11;
-constexpr uint32_t TITLE_COLOR = 0xFFF8C56E;
+constexpr uint32_t CA_APPEARANCE_CHILD_STYLES = 0x130;
+constexpr uint32_t CA_APPEARANCE_TEXT_STYLES = 0x30 & ~FRAME_STYLE_INSTANCE_PRESET;
+constexpr uint32_t CA_APPEARANCE_MOUSE_INPUT = 0x11F;
+constexpr uint32_t CA_APPEARANCE_TOOLTIP_CHILD = 1;
+constexpr float CA_APPEARANCE_WIPE_SECONDS = 0.3f;
+constexpr float CA_APPEARANCE_INPUT_OPACITY = 0.9f;
+constexpr float CA_SETTINGS_GAP = 25;
+constexpr float CA_SETTINGS_MIN_WIDTH = 340, CA_SETTINGS_MIN_HEIGHT = 600;
+constexpr float CA_SETTINGS_HEIGHT_SHIFT = 126;
+constexpr float CA_SETTINGS_FRAMED_LEFT = 68, CA_SETTINGS_FRAMED_TOP = 2;
+constexpr float CA_SETTINGS_HEADER_HEIGHT = 40;
+constexpr float CA_SLIDER_WIDTH = 300, CA_SLIDER_HEIGHT = 24, CA_SLIDER_TEXT_HEIGHT = 20;
+constexpr float CA_HEIGHT_SLIDER_WIDTH = 350, CA_HEIGHT_SLIDER_HEIGHT = 300;
+constexpr float CA_COLOR_CELL_CREATE = 32, CA_COLOR_CELL_CHANGE = 21, CA_COLOR_TITLE_HEIGHT = 20;
+constexpr uint32_t CA_TEXT_FONT_TITLE = 9, CA_TEXT_FONT = 11;
+constexpr uint32_t CA_TITLE_COLOR = 0xFFF8C56E;
 
-uint32_t MakeText(uint32_t parent, uint32_t childCode, uint32_t textId, uint32_t font) {
-    const uint32_t text = FrameCreate(parent, APPEARANCE_TEXT_STYLES, childCode, CtlTextProc, nullptr);
+uint32_t CaMakeText(uint32_t parent, uint32_t childCode, uint32_t textId, uint32_t font) {
+    const uint32_t text = FrameCreate(parent, CA_APPEARANCE_TEXT_STYLES, childCode, CtlTextProc, nullptr);
     CtlTextSetFont(text, static_cast<int32_t>(font));
     FrameSetMouseInput(text, 0);
     if (textId)
@@ -52,14 +52,14 @@ uint32_t MakeText(uint32_t parent, uint32_t childCode, uint32_t textId, uint32_t
 }
 
 template <class T>
-T* ChildOf(uint32_t parent, uint32_t childCode) {
+T* CaChildOf(uint32_t parent, uint32_t childCode) {
     const uint32_t frame = FrameGetChild(parent, childCode);
     return frame ? static_cast<T*>(FrameGetInstance(frame)) : nullptr;
 }
 
-float DeltaOf(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0; }
+float CaDeltaOf(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0; }
 
-void DrawHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect, uint32_t layer,
+void CaDrawHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect, uint32_t layer,
                    uint32_t file) {
     if (wipe.GetWipeState() == Ui::WIPE_STATE_HIDDEN)
         return;
@@ -75,11 +75,11 @@ void DrawHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect
     CtlArtAddQuad(frameId, &params, 10, files, 2);
 }
 
-uint32_t FirstByte(const CharCreateOption* option) {
+uint32_t CaFirstByte(const CharCreateOption* option) {
     return option->adjustmentType < CHAR_ADJUSTMENT_TYPES ? ConstCharAdjustmentPosition(option->adjustmentType)
                                                           : CHAR_APPEARANCES;
 }
-uint32_t SecondByte(const CharCreateOption* option) {
+uint32_t CaSecondByte(const CharCreateOption* option) {
     return option->adjustmentType < CHAR_ADJUSTMENT_TYPES ? ConstCharAdjustmentControl(option->adjustmentType)
                                                           : CHAR_APPEARANCE_NO_SECOND;
 }
@@ -97,7 +97,7 @@ void CCharAppearance::OnCreate(void*) {
     m_owner = static_cast<ICharAppearanceOwner*>(m_notifyTarget);
     ASSERTMSG(m_owner, "owner");
     CCharAppearanceSettings* settings = CtlInstanceCreateChild<CCharAppearanceSettings>(
-        m_frameId, APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_CHILD_SETTINGS, this);
+        m_frameId, CA_APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_CHILD_SETTINGS, this);
     if (settings)
         FrameSetDepth(settings->m_frameId, 2);
     const Content::CharCreateConfigDef* def = CharAppearanceConfig(m_owner->GetRace(), m_owner->GetSex());
@@ -116,11 +116,11 @@ void CCharAppearance::Init(uint32_t mode) {
 }
 
 CCharAppearanceSettings* CCharAppearance::Settings() const {
-    return ChildOf<CCharAppearanceSettings>(m_frameId, CHAR_APPEARANCE_CHILD_SETTINGS);
+    return CaChildOf<CCharAppearanceSettings>(m_frameId, CHAR_APPEARANCE_CHILD_SETTINGS);
 }
 
 CCharAppearanceGroup* CCharAppearance::GroupPanel(uint32_t index) const {
-    return ChildOf<CCharAppearanceGroup>(m_frameId, CHAR_APPEARANCE_CHILD_FIRST_GROUP + index);
+    return CaChildOf<CCharAppearanceGroup>(m_frameId, CHAR_APPEARANCE_CHILD_FIRST_GROUP + index);
 }
 
 const CCharAppearance::GroupEntry* CCharAppearance::FindGroup(const CharCreateGroup* group) const {
@@ -160,7 +160,7 @@ void CCharAppearance::Rebuild() {
     while (const CharCreateGroup* group = CharAppearanceNextGroup(def, m_mode, &cursor, nullptr)) {
         const uint32_t childCode = CHAR_APPEARANCE_CHILD_FIRST_GROUP + m_groups.Count();
         CCharAppearanceGroup* panel =
-            CtlInstanceCreateChild<CCharAppearanceGroup>(m_frameId, APPEARANCE_CHILD_STYLES, childCode, this);
+            CtlInstanceCreateChild<CCharAppearanceGroup>(m_frameId, CA_APPEARANCE_CHILD_STYLES, childCode, this);
         if (!panel)
             continue;
         FrameSetDepth(panel->m_frameId, 1);
@@ -188,7 +188,7 @@ void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
     CCharAppearanceSettings* settings = Settings();
     if (group->subgroups) {
         if (const GroupEntry* active = m_activeGroup ? FindGroup(m_activeGroup) : nullptr) {
-            if (CCharAppearanceGroup* panel = ChildOf<CCharAppearanceGroup>(m_frameId, active->childCode))
+            if (CCharAppearanceGroup* panel = CaChildOf<CCharAppearanceGroup>(m_frameId, active->childCode))
                 panel->Collapse(false);
         } else if (m_activeGroup) {
             LogPrintfA(LOG_ERROR, "Vl2: the appearance editor's active group has no panel; the first is taken");
@@ -204,7 +204,7 @@ void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
                 return;
         }
         m_activeGroup = group;
-        if (CCharAppearanceGroup* panel = ChildOf<CCharAppearanceGroup>(m_frameId, chosen->childCode))
+        if (CCharAppearanceGroup* panel = CaChildOf<CCharAppearanceGroup>(m_frameId, chosen->childCode))
             panel->Expand(true);
         m_dyeMode = false;
         m_closeUp = (group->subgroups->flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_CLOSE_UP) != 0;
@@ -221,7 +221,7 @@ void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
 }
 
 void CCharAppearance::SetOptionValue(const CharCreateOption* option, uint8_t value, uint8_t secondValue) {
-    const uint32_t first = FirstByte(option), second = SecondByte(option);
+    const uint32_t first = CaFirstByte(option), second = CaSecondByte(option);
     if (first < CHAR_APPEARANCES)
         m_owner->SetAppearanceValue(first, value);
     if (second < CHAR_APPEARANCES)
@@ -229,7 +229,7 @@ void CCharAppearance::SetOptionValue(const CharCreateOption* option, uint8_t val
 }
 
 void CCharAppearance::SetOptionByte(const CharCreateOption* option, uint8_t value) {
-    const uint32_t first = FirstByte(option);
+    const uint32_t first = CaFirstByte(option);
     if (first < CHAR_APPEARANCES)
         m_owner->SetAppearanceValue(first, value);
 }
@@ -245,7 +245,7 @@ void CCharAppearance::OnMeasure(FrameMeasureRecord* record) {
         most.y = std::max(most.y, size.y);
     }
     const Coord2f own = FrameGetNativeSizeOrZero(settings);
-    *record->nativeSize = Coord2f{most.x + own.x + SETTINGS_GAP, std::max(most.y, own.y)};
+    *record->nativeSize = Coord2f{most.x + own.x + CA_SETTINGS_GAP, std::max(most.y, own.y)};
 }
 
 void CCharAppearance::OnArrange(FrameArrangeRecord* record) {
@@ -262,7 +262,7 @@ void CCharAppearance::OnArrange(FrameArrangeRecord* record) {
     // The settings stand right of the arc, 5 % of the screen below the top.
     const Coord2f own = FrameGetNativeSizeOrZero(settings);
     const float top = record->height - FrameGetScreenSize().y * 0.05f;
-    FrameSetPosSize(settings, Coord2f{widest + SETTINGS_GAP, std::max(0.0f, top - own.y)}, own);
+    FrameSetPosSize(settings, Coord2f{widest + CA_SETTINGS_GAP, std::max(0.0f, top - own.y)}, own);
 }
 
 void CCharAppearance::OnFrameMsg(uint32_t msgId, void* in, void*) {
@@ -299,7 +299,7 @@ void CCharAppearanceGroupButtonProc(const FrameMsgHeader* hdr, void* in, void* o
 void CCharAppearanceGroup::OnCreate(void*) { m_owner = static_cast<CCharAppearance*>(m_notifyTarget); }
 
 CCharAppearanceGroupButton* CCharAppearanceGroup::Button(uint32_t childCode) const {
-    return ChildOf<CCharAppearanceGroupButton>(m_frameId, childCode);
+    return CaChildOf<CCharAppearanceGroupButton>(m_frameId, childCode);
 }
 
 void CCharAppearanceGroup::AddButton(const CharCreateGroup* group) {
@@ -372,7 +372,7 @@ float CCharAppearanceGroup::LayoutArc(float offset) {
             x += CHAR_APPEARANCE_WIDE_DX;
         } else {
             FrameSetOpacity(button->m_frameId, m_expansion.value);
-            FrameEnable(button->m_frameId, m_expansion.value > APPEARANCE_INPUT_OPACITY);
+            FrameEnable(button->m_frameId, m_expansion.value > CA_APPEARANCE_INPUT_OPACITY);
         }
         FrameSetPosSize(button->m_frameId, Coord2f{x + CHAR_APPEARANCE_ARC_DX, y + CHAR_APPEARANCE_ARC_DY},
                         Coord2f{w, h});
@@ -388,17 +388,17 @@ void CCharAppearanceGroup::OnMeasure(FrameMeasureRecord* record) {
 
 void CCharAppearanceGroup::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId == FRAME_MSG_UPDATE && m_nextChild > CHAR_APPEARANCE_FIRST_BUTTON)
-        m_expansion.Advance(DeltaOf(in), 0.0001f);
+        m_expansion.Advance(CaDeltaOf(in), 0.0001f);
 }
 
 // ============================== a group button ==============================
 
 void CCharAppearanceGroupButton::OnCreate(void*) {
     m_owner = static_cast<CCharAppearanceGroup*>(m_notifyTarget);
-    m_selectWipe.Init(APPEARANCE_WIPE_SECONDS, APPEARANCE_WIPE_SECONDS, nullptr);
-    m_hoverWipe.Init(APPEARANCE_WIPE_SECONDS, APPEARANCE_WIPE_SECONDS, nullptr);
-    MakeText(m_frameId, 0, 0, TEXT_FONT);
-    FrameSetMouseInput(m_frameId, APPEARANCE_MOUSE_INPUT);
+    m_selectWipe.Init(CA_APPEARANCE_WIPE_SECONDS, CA_APPEARANCE_WIPE_SECONDS, nullptr);
+    m_hoverWipe.Init(CA_APPEARANCE_WIPE_SECONDS, CA_APPEARANCE_WIPE_SECONDS, nullptr);
+    CaMakeText(m_frameId, 0, 0, CA_TEXT_FONT);
+    FrameSetMouseInput(m_frameId, CA_APPEARANCE_MOUSE_INPUT);
 }
 
 void CCharAppearanceGroupButton::OnDestroy() { CtlArtForget(m_frameId); }
@@ -439,16 +439,16 @@ void CCharAppearanceGroupButton::Draw(const Rect2f& r) {
     const Rect2f icon{r.x0 + 12, r.y0 + 12, r.x0 + h - 12, r.y1 - 12};
     const uint32_t tint = 0xFF000000 | (0x6080C0u + (m_optionGroup ? m_optionGroup->icon * 0x203010u : 0)) % 0xFFFFFF;
     CtlArtAddFiles(m_frameId, 0, icon, tint, 2, {CHAR_APPEARANCE_ICON_ART}, wide ? Coord2f{256, 128} : Coord2f{128, 128});
-    DrawHighlight(m_frameId, m_selectWipe, g, 1, CHAR_APPEARANCE_SELECT_ART);
+    CaDrawHighlight(m_frameId, m_selectWipe, g, 1, CHAR_APPEARANCE_SELECT_ART);
     if (FrameIsEnabled(m_frameId))
-        DrawHighlight(m_frameId, m_hoverWipe, g, 2, CHAR_APPEARANCE_HOVER_ART);
+        CaDrawHighlight(m_frameId, m_hoverWipe, g, 2, CHAR_APPEARANCE_HOVER_ART);
 }
 
 void CCharAppearanceGroupButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
     case FRAME_MSG_UPDATE:
-        m_selectWipe.Advance(DeltaOf(in));
-        m_hoverWipe.Advance(DeltaOf(in));
+        m_selectWipe.Advance(CaDeltaOf(in));
+        m_hoverWipe.Advance(CaDeltaOf(in));
         FrameInvalidate(m_frameId);
         break;
     case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
@@ -463,11 +463,11 @@ void CCharAppearanceGroupButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (CtlMsgUnsigned(in) != 0) {
             m_hoverWipe.SetState(Ui::WIPE_STATE_IN);
             if (m_optionGroup && !m_optionGroup->subgroups && m_optionGroup->tooltip)
-                CtlTooltipCreateText(m_frameId, APPEARANCE_TOOLTIP_CHILD,
+                CtlTooltipCreateText(m_frameId, CA_APPEARANCE_TOOLTIP_CHILD,
                                      CtlTooltipText{TextEncodeStr(m_optionGroup->tooltip).words, 0});
         } else {
             m_hoverWipe.SetState(Ui::WIPE_STATE_OUT);
-            FrameDestroyIfValid(FrameGetChild(m_frameId, APPEARANCE_TOOLTIP_CHILD));
+            FrameDestroyIfValid(FrameGetChild(m_frameId, CA_APPEARANCE_TOOLTIP_CHILD));
         }
         break;
     default: break;
@@ -478,9 +478,9 @@ void CCharAppearanceGroupButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
 
 void CCharAppearanceSettings::OnCreate(void*) {
     m_owner = static_cast<CCharAppearance*>(m_notifyTarget);
-    const uint32_t title = MakeText(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER, 0, TEXT_FONT_TITLE);
-    CtlTextSetColor(title, TITLE_COLOR);
-    MakeText(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER + 1, 0, TEXT_FONT);
+    const uint32_t title = CaMakeText(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER, 0, CA_TEXT_FONT_TITLE);
+    CtlTextSetColor(title, CA_TITLE_COLOR);
+    CaMakeText(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER + 1, 0, CA_TEXT_FONT);
 }
 
 void CCharAppearanceSettings::OnDestroy() { CtlArtForget(m_frameId); }
@@ -533,7 +533,7 @@ void CCharAppearanceSettings::Rebuild() {
                 continue;
             }
             CCharAppearanceOption* control = CtlInstanceCreateChild<CCharAppearanceOption>(
-                m_frameId, APPEARANCE_CHILD_STYLES, m_nextChild++, this);
+                m_frameId, CA_APPEARANCE_CHILD_STYLES, m_nextChild++, this);
             if (!control)
                 continue;
             FrameSetDepth(control->m_frameId, 2);
@@ -549,7 +549,7 @@ void CCharAppearanceSettings::Rebuild() {
 
 void CCharAppearanceSettings::RefreshOptions() {
     for (uint32_t code = CHAR_APPEARANCE_FIRST_OPTION; code < m_nextChild; ++code)
-        if (CCharAppearanceOption* option = ChildOf<CCharAppearanceOption>(m_frameId, code))
+        if (CCharAppearanceOption* option = CaChildOf<CCharAppearanceOption>(m_frameId, code))
             option->Refresh();
 }
 
@@ -560,16 +560,16 @@ bool CCharAppearanceSettings::HeightFirst() const {
 void CCharAppearanceSettings::OnMeasure(FrameMeasureRecord* record) {
     if (!m_group && !m_dyeTarget)
         return;
-    float width = 0, height = SETTINGS_HEADER_HEIGHT;
+    float width = 0, height = CA_SETTINGS_HEADER_HEIGHT;
     for (uint32_t code = CHAR_APPEARANCE_FIRST_OPTION; code < m_nextChild; ++code) {
         const Coord2f size = FrameGetNativeSizeOrZero(FrameGetChild(m_frameId, code));
         width = std::max(width, size.x);
         height += size.y;
     }
-    width = std::max(width, SETTINGS_MIN_WIDTH) - 10;
-    height = std::max(height, SETTINGS_MIN_HEIGHT);
+    width = std::max(width, CA_SETTINGS_MIN_WIDTH) - 10;
+    height = std::max(height, CA_SETTINGS_MIN_HEIGHT);
     if (m_framed)
-        width += SETTINGS_FRAMED_LEFT, height += SETTINGS_FRAMED_TOP;
+        width += CA_SETTINGS_FRAMED_LEFT, height += CA_SETTINGS_FRAMED_TOP;
     *record->nativeSize = Coord2f{width, height};
 }
 
@@ -580,13 +580,13 @@ void CCharAppearanceSettings::OnArrange(FrameArrangeRecord* record) {
     const uint32_t title = FrameGetChild(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER);
     const uint32_t subtitle = FrameGetChild(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER + 1);
     FrameSetPosSize(title, Coord2f{left, top - 24}, Coord2f{record->width - left - 10, 24});
-    FrameSetPosSize(subtitle, Coord2f{left + 7, top - SETTINGS_HEADER_HEIGHT}, Coord2f{record->width - left - 17, 16});
-    top -= SETTINGS_HEADER_HEIGHT;
+    FrameSetPosSize(subtitle, Coord2f{left + 7, top - CA_SETTINGS_HEADER_HEIGHT}, Coord2f{record->width - left - 17, 16});
+    top -= CA_SETTINGS_HEADER_HEIGHT;
     left -= 30;
     if (m_framed)
-        left += SETTINGS_FRAMED_LEFT, top -= SETTINGS_FRAMED_TOP + 16;
+        left += CA_SETTINGS_FRAMED_LEFT, top -= CA_SETTINGS_FRAMED_TOP + 16;
     if (HeightFirst())
-        left += SETTINGS_HEIGHT_SHIFT;
+        left += CA_SETTINGS_HEIGHT_SHIFT;
     for (uint32_t code = CHAR_APPEARANCE_FIRST_OPTION; code < m_nextChild; ++code) {
         const uint32_t option = FrameGetChild(m_frameId, code);
         const Coord2f size = FrameGetNativeSizeOrZero(option);
@@ -616,17 +616,17 @@ void CCharAppearanceOption::InitOption(const CharCreateOption* option, uint32_t 
     switch (option->GetType()) {
     case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_COLOR_PICKER:
         if (CCharAppearanceColor* grid = CtlInstanceCreateChild<CCharAppearanceColor>(
-                m_frameId, APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_OPTION_CONTROL, this))
+                m_frameId, CA_APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_OPTION_CONTROL, this))
             grid->InitOption(option, mode);
         break;
     case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON:
         if (CCharAppearanceDollButtons* grid = CtlInstanceCreateChild<CCharAppearanceDollButtons>(
-                m_frameId, APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_OPTION_CONTROL, this))
+                m_frameId, CA_APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_OPTION_CONTROL, this))
             grid->InitOption(option, mode);
         break;
     case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER:
         if (CCharAppearanceSlider* slider = CtlInstanceCreateChild<CCharAppearanceSlider>(
-                m_frameId, APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_OPTION_CONTROL, this))
+                m_frameId, CA_APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_OPTION_CONTROL, this))
             slider->Init(option);
         break;
     default: ASSERTMSG(false, "No valid case for switch variable 'option->GetType()'"); break;
@@ -638,15 +638,15 @@ void CCharAppearanceOption::Refresh() {
         return;
     switch (m_option->GetType()) {
     case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON:
-        if (auto* grid = ChildOf<CCharAppearanceDollButtons>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
+        if (auto* grid = CaChildOf<CCharAppearanceDollButtons>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
             grid->Populate();
         break;
     case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER:
-        if (auto* slider = ChildOf<CCharAppearanceSlider>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
+        if (auto* slider = CaChildOf<CCharAppearanceSlider>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
             slider->Refresh();
         break;
     case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_COLOR_PICKER:
-        if (auto* grid = ChildOf<CCharAppearanceColor>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
+        if (auto* grid = CaChildOf<CCharAppearanceColor>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
             grid->Refresh();
         break;
     default: break;
@@ -666,7 +666,7 @@ void CCharAppearanceOption::OnArrange(FrameArrangeRecord* record) {
 
 // Every write goes through the editor, then every control shows it.
 namespace {
-void OptionWrite(CCharAppearanceOption* control, const CharCreateOption* option, uint8_t value, uint8_t second,
+void CaOptionWrite(CCharAppearanceOption* control, const CharCreateOption* option, uint8_t value, uint8_t second,
                  bool both) {
     CCharAppearanceSettings* panel = control->Panel();
     if (!panel || !panel->Editor())
@@ -677,7 +677,7 @@ void OptionWrite(CCharAppearanceOption* control, const CharCreateOption* option,
         panel->Editor()->SetOptionByte(option, value);
     panel->RefreshOptions();
 }
-void OptionRead(CCharAppearanceOption* control, uint8_t out[CHAR_APPEARANCES]) {
+void CaOptionRead(CCharAppearanceOption* control, uint8_t out[CHAR_APPEARANCES]) {
     std::memset(out, 0, CHAR_APPEARANCES);
     CCharAppearanceSettings* panel = control ? control->Panel() : nullptr;
     if (panel && panel->Editor())
@@ -695,29 +695,29 @@ void CCharAppearanceSlider::Init(const CharCreateOption* option) {
     ASSERTMSG(!m_content, "!m_content");
     m_content = option;
     const auto* data = static_cast<const Content::CharCreateConfigSlider*>(option->data);
-    MakeText(m_frameId, CHAR_APPEARANCE_SLIDER_CAPTION, IsHeight() ? 0 : option->caption, TEXT_FONT);
+    CaMakeText(m_frameId, CHAR_APPEARANCE_SLIDER_CAPTION, IsHeight() ? 0 : option->caption, CA_TEXT_FONT);
     const uint32_t control = FrameCreate(m_frameId, IsHeight() ? 0x200 : 0, CHAR_APPEARANCE_SLIDER_CONTROL,
                                          CtlVaraSliderProc, nullptr);
-    FrameSetMouseInput(control, APPEARANCE_MOUSE_INPUT);
+    FrameSetMouseInput(control, CA_APPEARANCE_MOUSE_INPUT);
     const CtlSliderRange range{0, static_cast<int32_t>(data ? data->steps : 0)};
     CtlSliderSetRange(control, &range);
     if (data && data->leftLabel)
-        CtlTextSetDrawFlags(MakeText(m_frameId, CHAR_APPEARANCE_SLIDER_LEFT, data->leftLabel, TEXT_FONT), 64);
+        CtlTextSetDrawFlags(CaMakeText(m_frameId, CHAR_APPEARANCE_SLIDER_LEFT, data->leftLabel, CA_TEXT_FONT), 64);
     if (data && data->rightLabel)
-        CtlTextSetDrawFlags(MakeText(m_frameId, CHAR_APPEARANCE_SLIDER_RIGHT, data->rightLabel, TEXT_FONT), 64);
+        CtlTextSetDrawFlags(CaMakeText(m_frameId, CHAR_APPEARANCE_SLIDER_RIGHT, data->rightLabel, CA_TEXT_FONT), 64);
     Refresh();
     FrameInvalidate(m_frameId);
 }
 
 void CCharAppearanceSlider::Refresh() {
-    const uint32_t index = FirstByte(m_content);
+    const uint32_t index = CaFirstByte(m_content);
     ASSERTMSG(index < CHAR_APPEARANCES || index == CHAR_APPEARANCES, "appearance < CHAR_APPEARANCES");
     if (index >= CHAR_APPEARANCES) {
         LogPrintfA(LOG_ERROR, "Vl2: an appearance slider of adjustment type %u edits no byte", m_content->adjustmentType);
         return;
     }
     uint8_t appearance[CHAR_APPEARANCES];
-    OptionRead(m_owner, appearance);
+    CaOptionRead(m_owner, appearance);
     const uint32_t control = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_CONTROL);
     if (CtlSliderGetValue(control) != appearance[index])
         CtlSliderSetValue(control, appearance[index]);
@@ -725,12 +725,12 @@ void CCharAppearanceSlider::Refresh() {
 
 void CCharAppearanceSlider::OnMeasure(FrameMeasureRecord* record) {
     if (IsHeight()) {
-        *record->nativeSize = Coord2f{HEIGHT_SLIDER_WIDTH, HEIGHT_SLIDER_HEIGHT};
+        *record->nativeSize = Coord2f{CA_HEIGHT_SLIDER_WIDTH, CA_HEIGHT_SLIDER_HEIGHT};
         return;
     }
     const bool labels = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_LEFT) ||
                         FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_RIGHT);
-    *record->nativeSize = Coord2f{SLIDER_WIDTH, SLIDER_HEIGHT + SLIDER_TEXT_HEIGHT + (labels ? SLIDER_TEXT_HEIGHT : 0)};
+    *record->nativeSize = Coord2f{CA_SLIDER_WIDTH, CA_SLIDER_HEIGHT + CA_SLIDER_TEXT_HEIGHT + (labels ? CA_SLIDER_TEXT_HEIGHT : 0)};
 }
 
 void CCharAppearanceSlider::OnArrange(FrameArrangeRecord* record) {
@@ -740,18 +740,18 @@ void CCharAppearanceSlider::OnArrange(FrameArrangeRecord* record) {
         return;
     }
     float top = record->height;
-    FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_CAPTION), Coord2f{record->width / 2 - 37, top - SLIDER_TEXT_HEIGHT},
-                    Coord2f{record->width / 2 + 37, SLIDER_TEXT_HEIGHT});
-    top -= SLIDER_TEXT_HEIGHT;
+    FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_CAPTION), Coord2f{record->width / 2 - 37, top - CA_SLIDER_TEXT_HEIGHT},
+                    Coord2f{record->width / 2 + 37, CA_SLIDER_TEXT_HEIGHT});
+    top -= CA_SLIDER_TEXT_HEIGHT;
     const uint32_t left = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_LEFT);
     const uint32_t right = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_RIGHT);
     if (left || right) {
         if (left)
-            FrameSetPosSize(left, Coord2f{0, top - SLIDER_TEXT_HEIGHT}, Coord2f{record->width / 2, SLIDER_TEXT_HEIGHT});
+            FrameSetPosSize(left, Coord2f{0, top - CA_SLIDER_TEXT_HEIGHT}, Coord2f{record->width / 2, CA_SLIDER_TEXT_HEIGHT});
         if (right)
-            FrameSetPosSize(right, Coord2f{record->width / 2, top - SLIDER_TEXT_HEIGHT},
-                            Coord2f{record->width / 2, SLIDER_TEXT_HEIGHT});
-        top -= SLIDER_TEXT_HEIGHT;
+            FrameSetPosSize(right, Coord2f{record->width / 2, top - CA_SLIDER_TEXT_HEIGHT},
+                            Coord2f{record->width / 2, CA_SLIDER_TEXT_HEIGHT});
+        top -= CA_SLIDER_TEXT_HEIGHT;
     }
     FrameSetPosSize(control, Coord2f{0, 0}, Coord2f{record->width, top});
 }
@@ -765,7 +765,7 @@ void CCharAppearanceSlider::OnFrameMsg(uint32_t msgId, void* in, void*) {
         record->handled = 1;
         if (IsHeight())
             FrameInvalidate(m_frameId);
-        OptionWrite(m_owner, m_content, static_cast<uint8_t>(record->value), 0, false);
+        CaOptionWrite(m_owner, m_content, static_cast<uint8_t>(record->value), 0, false);
         return;
     }
     if (msgId != FRAME_MSG_CONTENT || !IsHeight())
@@ -774,7 +774,7 @@ void CCharAppearanceSlider::OnFrameMsg(uint32_t msgId, void* in, void*) {
     CtlArtBeginContent(m_frameId);
     const Rect2f r = static_cast<const FrameContentRecord*>(in)->rect;
     uint8_t appearance[CHAR_APPEARANCES];
-    OptionRead(m_owner, appearance);
+    CaOptionRead(m_owner, appearance);
     const float scale = CharConstGetHeightScale(appearance[CHAR_APPEARANCE_INDEX_HEIGHT]);
     CtlArtAddFiles(m_frameId, 0, Rect2f{r.x0 + 40, r.y0 + 20, r.x0 + 60, r.y0 + 20 + 180}, 0x80FFFFFF, 2,
                    {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
@@ -804,15 +804,15 @@ void CCharAppearanceColor::InitOption(const CharCreateOption* option, uint32_t m
         if (!palette->entries[i].flag)
             m_cells.Add(i);
     if (option->caption)
-        MakeText(m_frameId, CHAR_APPEARANCE_COLOR_TITLE, option->caption, TEXT_FONT);
-    FrameSetMouseInput(m_frameId, APPEARANCE_MOUSE_INPUT);
+        CaMakeText(m_frameId, CHAR_APPEARANCE_COLOR_TITLE, option->caption, CA_TEXT_FONT);
+    FrameSetMouseInput(m_frameId, CA_APPEARANCE_MOUSE_INPUT);
     Refresh();
 }
 
 void CCharAppearanceColor::Refresh() {
     uint8_t appearance[CHAR_APPEARANCES];
-    OptionRead(m_owner, appearance);
-    const uint32_t index = FirstByte(m_content);
+    CaOptionRead(m_owner, appearance);
+    const uint32_t index = CaFirstByte(m_content);
     m_selected = -1;
     for (uint32_t c = 0; index < CHAR_APPEARANCES && c < m_cells.Count(); ++c)
         if (m_cells[c] == appearance[index])
@@ -821,7 +821,7 @@ void CCharAppearanceColor::Refresh() {
 }
 
 Coord2f CCharAppearanceColor::CellSize() const {
-    const float cell = m_mode == CHAR_APPEARANCE_MODE_CREATE ? COLOR_CELL_CREATE : COLOR_CELL_CHANGE;
+    const float cell = m_mode == CHAR_APPEARANCE_MODE_CREATE ? CA_COLOR_CELL_CREATE : CA_COLOR_CELL_CHANGE;
     return Coord2f{cell, cell};
 }
 
@@ -835,7 +835,7 @@ void CCharAppearanceColor::CellClicked(uint32_t cell) {
         return;
     m_selected = static_cast<int32_t>(cell);
     FrameInvalidate(m_frameId);
-    OptionWrite(m_owner, m_content, static_cast<uint8_t>(m_cells[cell]), 0, false);
+    CaOptionWrite(m_owner, m_content, static_cast<uint8_t>(m_cells[cell]), 0, false);
 }
 
 void CCharAppearanceColor::OnMeasure(FrameMeasureRecord* record) {
@@ -844,12 +844,12 @@ void CCharAppearanceColor::OnMeasure(FrameMeasureRecord* record) {
     const uint32_t columns = Columns(), rows = (m_cells.Count() + columns - 1) / columns;
     const Coord2f cell = CellSize();
     const bool title = FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) != 0;
-    *record->nativeSize = Coord2f{std::max(columns * cell.x, 200.0f), rows * cell.y + (title ? COLOR_TITLE_HEIGHT : 0) + 8};
+    *record->nativeSize = Coord2f{std::max(columns * cell.x, 200.0f), rows * cell.y + (title ? CA_COLOR_TITLE_HEIGHT : 0) + 8};
 }
 
 void CCharAppearanceColor::OnArrange(FrameArrangeRecord* record) {
     if (const uint32_t title = FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE))
-        FrameSetPosSize(title, Coord2f{0, record->height - COLOR_TITLE_HEIGHT}, Coord2f{record->width, COLOR_TITLE_HEIGHT});
+        FrameSetPosSize(title, Coord2f{0, record->height - CA_COLOR_TITLE_HEIGHT}, Coord2f{record->width, CA_COLOR_TITLE_HEIGHT});
 }
 
 void CCharAppearanceColor::Draw(const Rect2f& r) {
@@ -857,7 +857,7 @@ void CCharAppearanceColor::Draw(const Rect2f& r) {
     const auto* picker = static_cast<const Content::CharCreateConfigColorPicker*>(m_content->data);
     const uint32_t columns = Columns();
     const Coord2f cell = CellSize();
-    const float top = r.y1 - (FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) ? COLOR_TITLE_HEIGHT : 0);
+    const float top = r.y1 - (FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) ? CA_COLOR_TITLE_HEIGHT : 0);
     for (uint32_t c = 0; c < m_cells.Count(); ++c) {
         const Content::CharCreateConfigColor& color = picker->palette->entries[m_cells[c]];
         const float x = r.x0 + static_cast<float>(c % columns) * cell.x;
@@ -883,7 +883,7 @@ void CCharAppearanceColor::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (mouse->button != 0 || !m_content)
             break;
         const Coord2f size = FrameGetSize(m_frameId), cell = CellSize();
-        const float top = size.y - (FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) ? COLOR_TITLE_HEIGHT : 0);
+        const float top = size.y - (FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) ? CA_COLOR_TITLE_HEIGHT : 0);
         if (mouse->x < 0 || mouse->y > top || mouse->y < 0)
             break;
         const uint32_t column = static_cast<uint32_t>(mouse->x / cell.x), row = static_cast<uint32_t>((top - mouse->y) / cell.y);

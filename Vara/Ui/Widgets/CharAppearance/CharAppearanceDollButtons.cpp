@@ -26,27 +26,27 @@
 
 namespace {
 
-constexpr uint32_t DOLL_MOUSE_INPUT = 0x11F;
-constexpr uint32_t DOLL_TOOLTIP_CHILD = 1;
-constexpr float DOLL_WIPE_SECONDS = 0.3f;
-constexpr float DOLL_INPUT_OPACITY = 0.9f;
-constexpr float DOLL_ARROW_WIDTH = 64, DOLL_MARGIN = 10, DOLL_SIDE = 20;
-constexpr Coord2f DOLL_FULL{128, 180}, DOLL_HEAD{128, 128};
-constexpr uint32_t DOLL_MOST = 64;
-constexpr uint32_t ADJUST_SEX = 39;
+constexpr uint32_t CA_DOLL_MOUSE_INPUT = 0x11F;
+constexpr uint32_t CA_DOLL_TOOLTIP_CHILD = 1;
+constexpr float CA_DOLL_WIPE_SECONDS = 0.3f;
+constexpr float CA_DOLL_INPUT_OPACITY = 0.9f;
+constexpr float CA_DOLL_ARROW_WIDTH = 64, CA_DOLL_MARGIN = 10, CA_DOLL_SIDE = 20;
+constexpr Coord2f CA_DOLL_FULL{128, 180}, CA_DOLL_HEAD{128, 128};
+constexpr uint32_t CA_DOLL_MOST = 64;
+constexpr uint32_t CA_ADJUST_SEX = 39;
 
-bool DollYotd() { return false; }
+bool CaDollYotd() { return false; }
 
 // Whether a list entry is offered in the mode.
-bool EntryOffered(uint32_t flags, uint32_t mode) {
-    const uint32_t include = DollYotd() ? Content::CHAR_CREATE_ENTRY_OFFERED_YOTD : Content::CHAR_CREATE_ENTRY_OFFERED;
+bool CaEntryOffered(uint32_t flags, uint32_t mode) {
+    const uint32_t include = CaDollYotd() ? Content::CHAR_CREATE_ENTRY_OFFERED_YOTD : Content::CHAR_CREATE_ENTRY_OFFERED;
     const uint32_t exclude = mode == CHAR_APPEARANCE_MODE_CREATE ? Content::CHAR_CREATE_ENTRY_CHANGE_ONLY : 0;
     return (flags & include) == include && (flags & exclude) == 0;
 }
 
 // The composite index of a token in the race's list of the byte (the
 // list's own index when the composite data does not know it).
-uint8_t CompositeIndexOf(uint32_t byte, uint64_t token, Token64 race, uint8_t fallback) {
+uint8_t CaCompositeIndexOf(uint32_t byte, uint64_t token, Token64 race, uint8_t fallback) {
     const Token64 bare = Token64(token).WithNumber(0);
     unsigned count = 0;
     Token64 (*get)(unsigned, Token64) = nullptr;
@@ -63,9 +63,9 @@ uint8_t CompositeIndexOf(uint32_t byte, uint64_t token, Token64 race, uint8_t fa
     return fallback;
 }
 
-float DeltaOfDoll(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0; }
+float CaDeltaOfDoll(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0; }
 
-void DollHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect, uint32_t layer,
+void CaDollHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect, uint32_t layer,
                    uint32_t file) {
     if (wipe.GetWipeState() == Ui::WIPE_STATE_HIDDEN)
         return;
@@ -88,7 +88,7 @@ void DollHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect
 void CCharAppearanceDollButtons::OnCreate(void*) { m_owner = static_cast<CCharAppearanceOption*>(m_notifyTarget); }
 
 namespace {
-void DollRead(CCharAppearanceOption* owner, uint8_t out[CHAR_APPEARANCES], bool forSex, uint32_t sex) {
+void CaDollRead(CCharAppearanceOption* owner, uint8_t out[CHAR_APPEARANCES], bool forSex, uint32_t sex) {
     std::memset(out, 0, CHAR_APPEARANCES);
     CCharAppearanceSettings* panel = owner ? owner->Panel() : nullptr;
     if (!panel || !panel->Editor())
@@ -108,7 +108,7 @@ void CCharAppearanceDollButtons::InitOption(const CharCreateOption* option, uint
     m_content = option;
     m_mode = mode;
     uint8_t appearance[CHAR_APPEARANCES];
-    DollRead(m_owner, appearance, false, 0);
+    CaDollRead(m_owner, appearance, false, 0);
     m_race = appearance[CHAR_APPEARANCE_INDEX_RACE];
     m_sex = appearance[CHAR_APPEARANCE_INDEX_SEX];
     ASSERTMSG(m_race < CHAR_RACES, "m_race < CHAR_RACES");
@@ -130,7 +130,7 @@ void CCharAppearanceDollButtons::InitOption(const CharCreateOption* option, uint
         FrameShow(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT), false);
         FrameShow(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_RIGHT), false);
     }
-    FrameSetMouseInput(m_frameId, DOLL_MOUSE_INPUT);
+    FrameSetMouseInput(m_frameId, CA_DOLL_MOUSE_INPUT);
     Populate();
     FrameInvalidate(m_frameId);
 }
@@ -141,7 +141,7 @@ void CCharAppearanceDollButtons::Count() {
     const uint32_t byte = m_content->adjustmentType < CHAR_ADJUSTMENT_TYPES
                               ? ConstCharAdjustmentPosition(m_content->adjustmentType)
                               : CHAR_APPEARANCES;
-    if (m_content->adjustmentType == ADJUST_SEX) {
+    if (m_content->adjustmentType == CA_ADJUST_SEX) {
         m_count = 2;
         return;
     }
@@ -149,13 +149,13 @@ void CCharAppearanceDollButtons::Count() {
     uint32_t count = 0;
     const Content::CharCreateConfigToken* tokens = ConstCharCreateTokenList(def, byte, &count);
     for (uint32_t i = 0; tokens && i < count; ++i)
-        if (EntryOffered(tokens[i].flags, m_mode))
+        if (CaEntryOffered(tokens[i].flags, m_mode))
             ++m_count;
     if (byte == 2 && def)
         for (uint32_t i = 0; i < def->bodyCount; ++i)
-            if (EntryOffered(def->bodies[i].flags, m_mode))
+            if (CaEntryOffered(def->bodies[i].flags, m_mode))
                 ++m_count;
-    m_count = std::min(m_count, DOLL_MOST);
+    m_count = std::min(m_count, CA_DOLL_MOST);
 }
 
 Coord2f CCharAppearanceDollButtons::ButtonSize() const {
@@ -175,12 +175,12 @@ void CCharAppearanceDollButtons::UpdateCounts() {
     const Coord2f screenSize = FrameGetScreenSize();
     if (m_mode == CHAR_APPEARANCE_MODE_CREATE) {
         const float available = screenSize.x - screen.x0;
-        const float d = available - (size.x + DOLL_SIDE);
+        const float d = available - (size.x + CA_DOLL_SIDE);
         columns = size.x > d ? 1 : std::min(static_cast<uint32_t>(d / size.x), maxColumns);
     }
     // The grid's top stays where it is: rows fit in the height above its bottom.
     const float availableHeight = screenSize.y - (screenSize.y - screen.y1);
-    rows = size.y > availableHeight - 2 * DOLL_MARGIN ? 1
+    rows = size.y > availableHeight - 2 * CA_DOLL_MARGIN ? 1
                                                        : std::min(static_cast<uint32_t>((availableHeight - 20) / size.y), maxRows);
     columns = std::max(columns, 1u);
     rows = std::max(rows, 1u);
@@ -201,7 +201,7 @@ void CCharAppearanceDollButtons::Populate() {
     m_entries.Clear();
     m_selected = -1;
     uint8_t appearance[CHAR_APPEARANCES];
-    DollRead(m_owner, appearance, false, 0);
+    CaDollRead(m_owner, appearance, false, 0);
     const uint32_t byte = m_content->adjustmentType < CHAR_ADJUSTMENT_TYPES
                               ? ConstCharAdjustmentPosition(m_content->adjustmentType)
                               : CHAR_APPEARANCES;
@@ -212,10 +212,10 @@ void CCharAppearanceDollButtons::Populate() {
         const uint32_t frame = FrameGetChild(m_frameId, CHAR_APPEARANCE_FIRST_DOLL + i);
         return frame ? static_cast<CCharAppearanceDollButton*>(FrameGetInstance(frame)) : nullptr;
     };
-    if (m_content->adjustmentType == ADJUST_SEX) {
+    if (m_content->adjustmentType == CA_ADJUST_SEX) {
         for (uint32_t i = 0; i < 2 && i < m_count; ++i) {
             uint8_t look[CHAR_APPEARANCES];
-            DollRead(m_owner, look, true, i);
+            CaDollRead(m_owner, look, true, i);
             look[CHAR_APPEARANCE_INDEX_SEX] = static_cast<uint8_t>(i);
             m_entries.Add(Entry{static_cast<uint8_t>(i), 0, false});
             if (CCharAppearanceDollButton* doll = button(i))
@@ -232,20 +232,20 @@ void CCharAppearanceDollButtons::Populate() {
             LogPrintfA(LOG_ERROR, "Vl2: the doll buttons of byte %u have no token list", byte);
         }
         // The offered entries, sorted, then laid down the columns.
-        uint32_t offered[DOLL_MOST], n = 0;
-        for (uint32_t i = 0; tokens && i < count && n < DOLL_MOST && n < m_count; ++i)
-            if (EntryOffered(tokens[i].flags, m_mode))
+        uint32_t offered[CA_DOLL_MOST], n = 0;
+        for (uint32_t i = 0; tokens && i < count && n < CA_DOLL_MOST && n < m_count; ++i)
+            if (CaEntryOffered(tokens[i].flags, m_mode))
                 offered[n++] = i;
         std::stable_sort(offered, offered + n, [&](uint32_t a, uint32_t b) {
-            return DollYotd() ? tokens[a].altSortKey < tokens[b].altSortKey : tokens[a].sortKey < tokens[b].sortKey;
+            return CaDollYotd() ? tokens[a].altSortKey < tokens[b].altSortKey : tokens[a].sortKey < tokens[b].sortKey;
         });
-        uint32_t order[DOLL_MOST];
+        uint32_t order[CA_DOLL_MOST];
         CharAppearanceDollOrder(n, m_rows ? m_rows : 1, order);
         const Token64 race = m_race < CHAR_RACES && sex < CHAR_SEX_NONE ? ConstCharModelToken(m_race, sex) : Token64();
         for (uint32_t k = 0; k < n; ++k) {
             const Content::CharCreateConfigToken& entry = tokens[offered[order[k]]];
             const bool composite = byte != 31;
-            const uint8_t value = composite ? CompositeIndexOf(byte, entry.token, race, static_cast<uint8_t>(offered[order[k]]))
+            const uint8_t value = composite ? CaCompositeIndexOf(byte, entry.token, race, static_cast<uint8_t>(offered[order[k]]))
                                             : entry.value;
             const uint8_t secondValue = composite ? static_cast<uint8_t>(Token64(entry.token).Number()) : 0;
             uint8_t look[CHAR_APPEARANCES];
@@ -299,14 +299,14 @@ void CCharAppearanceDollButtons::Layout() {
         FrameSetOpacity(frame, 0);
         FrameEnable(frame, false);
     }
-    const float x0 = DOLL_ARROW_WIDTH + DOLL_MARGIN;
+    const float x0 = CA_DOLL_ARROW_WIDTH + CA_DOLL_MARGIN;
     const float whole = std::floor(m_scroll.value), f = m_scroll.value - whole;
     uint32_t index = static_cast<uint32_t>(whole);
     for (uint32_t row = 0; row < m_rows && index < m_count; ++row) {
         for (uint32_t column = 0; column <= visible && index < m_count; ++column, ++index) {
             const uint32_t frame = FrameGetChild(m_frameId, CHAR_APPEARANCE_FIRST_DOLL + index);
             const float x = (static_cast<float>(column) - f) * size.x + x0;
-            const float y = own.y - size.y * static_cast<float>(row + 1) - DOLL_MARGIN;
+            const float y = own.y - size.y * static_cast<float>(row + 1) - CA_DOLL_MARGIN;
             FrameSetPosSize(frame, Coord2f{x, y}, size);
             float opacity = 1;
             if (column == 0)
@@ -314,7 +314,7 @@ void CCharAppearanceDollButtons::Layout() {
             else if (column == visible)
                 opacity = f * f * f;
             FrameSetOpacity(frame, opacity);
-            FrameEnable(frame, (column > 0 && column < visible) || opacity > DOLL_INPUT_OPACITY);
+            FrameEnable(frame, (column > 0 && column < visible) || opacity > CA_DOLL_INPUT_OPACITY);
         }
         // The rest of the row is out of view.
         index += total > visible + 1 ? total - visible - 1 : 0;
@@ -323,16 +323,16 @@ void CCharAppearanceDollButtons::Layout() {
 
 void CCharAppearanceDollButtons::OnMeasure(FrameMeasureRecord* record) {
     const Coord2f size = ButtonSize();
-    *record->nativeSize = Coord2f{m_columns * size.x + DOLL_SIDE + size.x, m_rows * size.y + 2 * DOLL_MARGIN};
+    *record->nativeSize = Coord2f{m_columns * size.x + CA_DOLL_SIDE + size.x, m_rows * size.y + 2 * CA_DOLL_MARGIN};
 }
 
 void CCharAppearanceDollButtons::OnArrange(FrameArrangeRecord* record) {
     if (!m_count)
         return;
     FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT), Coord2f{0, record->height / 2 - 16},
-                    Coord2f{DOLL_ARROW_WIDTH, 32});
+                    Coord2f{CA_DOLL_ARROW_WIDTH, 32});
     FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_RIGHT),
-                    Coord2f{record->width - DOLL_ARROW_WIDTH / 2, record->height / 2 - 16}, Coord2f{DOLL_ARROW_WIDTH, 32});
+                    Coord2f{record->width - CA_DOLL_ARROW_WIDTH / 2, record->height / 2 - 16}, Coord2f{CA_DOLL_ARROW_WIDTH, 32});
     // The dolls stand where they are shown from the first frame on.
     Layout();
 }
@@ -343,7 +343,7 @@ void CCharAppearanceDollButtons::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (!m_content)
             break;
         UpdateCounts();
-        m_scroll.Advance(DeltaOfDoll(in), 0.0001f);
+        m_scroll.Advance(CaDeltaOfDoll(in), 0.0001f);
         if (m_count) {
             const uint32_t total = (m_count + m_rows - 1) / m_rows;
             FrameShow(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT), m_scroll.target > 0);
@@ -357,9 +357,9 @@ void CCharAppearanceDollButtons::OnFrameMsg(uint32_t msgId, void* in, void*) {
         // The arrows are texts: a click on the grid's side pages it.
         const auto* mouse = static_cast<const FrameMouseRecord*>(in);
         const Coord2f own = FrameGetSize(m_frameId);
-        if (mouse->button == 0 && mouse->x < DOLL_ARROW_WIDTH && FrameIsShown(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT)))
+        if (mouse->button == 0 && mouse->x < CA_DOLL_ARROW_WIDTH && FrameIsShown(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT)))
             Scroll(CHAR_APPEARANCE_DOLL_LEFT);
-        else if (mouse->button == 0 && mouse->x > own.x - DOLL_ARROW_WIDTH / 2 &&
+        else if (mouse->button == 0 && mouse->x > own.x - CA_DOLL_ARROW_WIDTH / 2 &&
                  FrameIsShown(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_RIGHT)))
             Scroll(CHAR_APPEARANCE_DOLL_RIGHT);
         break;
@@ -372,9 +372,9 @@ void CCharAppearanceDollButtons::OnFrameMsg(uint32_t msgId, void* in, void*) {
 
 void CCharAppearanceDollButton::OnCreate(void*) {
     m_owner = static_cast<CCharAppearanceDollButtons*>(m_notifyTarget);
-    m_selectWipe.Init(DOLL_WIPE_SECONDS, DOLL_WIPE_SECONDS, nullptr);
-    m_hoverWipe.Init(DOLL_WIPE_SECONDS, DOLL_WIPE_SECONDS, nullptr);
-    FrameSetMouseInput(m_frameId, DOLL_MOUSE_INPUT);
+    m_selectWipe.Init(CA_DOLL_WIPE_SECONDS, CA_DOLL_WIPE_SECONDS, nullptr);
+    m_hoverWipe.Init(CA_DOLL_WIPE_SECONDS, CA_DOLL_WIPE_SECONDS, nullptr);
+    FrameSetMouseInput(m_frameId, CA_DOLL_MOUSE_INPUT);
     // The owner is still making its option's grid: its option is known.
     m_sizeKind = 1;
     const uint32_t grid = FrameGetParent(m_frameId);
@@ -385,7 +385,7 @@ void CCharAppearanceDollButton::OnCreate(void*) {
 
 void CCharAppearanceDollButton::OnDestroy() { CtlArtForget(m_frameId); }
 
-Coord2f CCharAppearanceDollButton::GetSize() const { return m_sizeKind == 0 ? DOLL_FULL : DOLL_HEAD; }
+Coord2f CCharAppearanceDollButton::GetSize() const { return m_sizeKind == 0 ? CA_DOLL_FULL : CA_DOLL_HEAD; }
 
 void CCharAppearanceDollButton::SetAppearance(const uint8_t* appearance, uint8_t value, uint8_t secondValue,
                                               bool changeOnly) {
@@ -430,15 +430,15 @@ void CCharAppearanceDollButton::Draw(const Rect2f& r) {
     const float cx = (r.x0 + r.x1) / 2;
     CtlArtAddFiles(m_frameId, 1, Rect2f{cx - 24, r.y0 + 40, cx + 24, r.y0 + 88}, tint, 2, {CHAR_APPEARANCE_ICON_ART},
                    Coord2f{32, 32});
-    DollHighlight(m_frameId, m_selectWipe, g, 2, CHAR_APPEARANCE_SELECT_ART);
-    DollHighlight(m_frameId, m_hoverWipe, g, 3, CHAR_APPEARANCE_HOVER_ART);
+    CaDollHighlight(m_frameId, m_selectWipe, g, 2, CHAR_APPEARANCE_SELECT_ART);
+    CaDollHighlight(m_frameId, m_hoverWipe, g, 3, CHAR_APPEARANCE_HOVER_ART);
 }
 
 void CCharAppearanceDollButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
     case FRAME_MSG_UPDATE:
-        m_selectWipe.Advance(DeltaOfDoll(in));
-        m_hoverWipe.Advance(DeltaOfDoll(in));
+        m_selectWipe.Advance(CaDeltaOfDoll(in));
+        m_hoverWipe.Advance(CaDeltaOfDoll(in));
         if (m_hasModel && FrameIsShown(m_frameId))
             m_renderState = 0;
         FrameInvalidate(m_frameId);
@@ -458,11 +458,11 @@ void CCharAppearanceDollButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (CtlMsgUnsigned(in) != 0) {
             m_hoverWipe.SetState(Ui::WIPE_STATE_IN);
             if (m_changeOnly)
-                CtlTooltipCreateText(m_frameId, DOLL_TOOLTIP_CHILD,
+                CtlTooltipCreateText(m_frameId, CA_DOLL_TOOLTIP_CHILD,
                                      CtlTooltipText{TextEncodeStr(CHAR_APPEARANCE_TEXT_CHANGE_ONLY).words, 0});
         } else {
             m_hoverWipe.SetState(Ui::WIPE_STATE_OUT);
-            FrameDestroyIfValid(FrameGetChild(m_frameId, DOLL_TOOLTIP_CHILD));
+            FrameDestroyIfValid(FrameGetChild(m_frameId, CA_DOLL_TOOLTIP_CHILD));
         }
         break;
     default: break;

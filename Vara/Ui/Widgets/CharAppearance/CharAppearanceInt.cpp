@@ -7,10 +7,10 @@
 
 namespace {
 
-const Content::CharCreateConfigDef* (*s_configSource)(uint32_t, uint32_t) = nullptr;
-constexpr unsigned OFFERED_DEPTH = 16;
+const Content::CharCreateConfigDef* (*s_caconfigSource)(uint32_t, uint32_t) = nullptr;
+constexpr unsigned CA_OFFERED_DEPTH = 16;
 
-bool OfferedAtDepth(const CharCreateGroup* group, uint32_t mode, unsigned depth) {
+bool CaOfferedAtDepth(const CharCreateGroup* group, uint32_t mode, unsigned depth) {
     ASSERTMSG(group, "optionGroup");
     if (mode >= CHAR_APPEARANCE_MODES || mode == CHAR_APPEARANCE_MODE_CHANGE)
         return true;
@@ -18,15 +18,15 @@ bool OfferedAtDepth(const CharCreateGroup* group, uint32_t mode, unsigned depth)
         return (group->flags & Content::CHAR_CREATE_GROUP_FLAG_NOT_IN_CREATION) == 0;
     if (group->flags & Content::CHAR_CREATE_GROUP_FLAG_LIMITED_CHANGE)
         return true;
-    if (!group->subgroups || depth >= OFFERED_DEPTH)
+    if (!group->subgroups || depth >= CA_OFFERED_DEPTH)
         return false;
     for (uint32_t i = 0; i < group->subgroups->count; ++i)
-        if (OfferedAtDepth(&group->subgroups->groups[i], mode, depth + 1))
+        if (CaOfferedAtDepth(&group->subgroups->groups[i], mode, depth + 1))
             return true;
     return false;
 }
 
-const CharCreateGroup* NextOf(const CharCreateGroup* groups, uint32_t count, uint32_t mode, uint32_t* enumIndex,
+const CharCreateGroup* CaNextOf(const CharCreateGroup* groups, uint32_t count, uint32_t mode, uint32_t* enumIndex,
                               int32_t* firstIndex) {
     ASSERTMSG(enumIndex, "enumIndex");
     const bool fromStart = *enumIndex == 0;
@@ -47,18 +47,18 @@ const CharCreateGroup* NextOf(const CharCreateGroup* groups, uint32_t count, uin
 }  // namespace
 
 bool CharAppearanceGroupIsOffered(const CharCreateGroup* group, uint32_t mode) {
-    return OfferedAtDepth(group, mode, 0);
+    return CaOfferedAtDepth(group, mode, 0);
 }
 
 const CharCreateGroup* CharAppearanceNextGroup(const Content::CharCreateConfigDef* configDef, uint32_t mode,
                                                uint32_t* enumIndex, int32_t* firstIndex) {
-    return NextOf(configDef ? configDef->groups : nullptr, configDef ? configDef->groupCount : 0, mode, enumIndex,
+    return CaNextOf(configDef ? configDef->groups : nullptr, configDef ? configDef->groupCount : 0, mode, enumIndex,
                   firstIndex);
 }
 
 const CharCreateGroup* CharAppearanceNextSubgroup(const Content::CharCreateConfigSubgroups* subgroups, uint32_t mode,
                                                   uint32_t* enumIndex, int32_t* firstIndex) {
-    return NextOf(subgroups ? subgroups->groups : nullptr, subgroups ? subgroups->count : 0, mode, enumIndex,
+    return CaNextOf(subgroups ? subgroups->groups : nullptr, subgroups ? subgroups->count : 0, mode, enumIndex,
                   firstIndex);
 }
 
@@ -83,12 +83,12 @@ const CharCreateGroup* CharAppearanceFirstSubgroup(const Content::CharCreateConf
 }
 
 void CharAppearanceSetConfigSource(const Content::CharCreateConfigDef* (*source)(uint32_t race, uint32_t sex)) {
-    s_configSource = source;
+    s_caconfigSource = source;
 }
 
 const Content::CharCreateConfigDef* CharAppearanceConfig(uint32_t race, uint32_t sex) {
-    if (s_configSource)
-        return s_configSource(race, sex);
+    if (s_caconfigSource)
+        return s_caconfigSource(race, sex);
     return ConstCharCreateConfigDef(race, sex);
 }
 
