@@ -507,6 +507,23 @@ int main(int argc, char** argv) {
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
                          "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
                          "<Role>admin</Role></Channel></Channels></Event>");
+        // The player's contacts: Ilse a friend (with the player's note on
+        // her), Rook a follower, Grumm blocked; Ilse is online, Rook away.
+        fprintf(stderr, "vl2-login-server: the player's contacts sent\n");
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>11111111-2222-3333-4953-4C4534383231</UserId><UserName>Ilse.4821</UserName>"
+                         "<Status>online</Status></Event>");
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>11111111-2222-3333-524F-4F4B35363738</UserId><UserName>Rook.5678</UserName>"
+                         "<Status>away</Status></Event>");
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Contacts>"
+                         "<User><UserId>11111111-2222-3333-4953-4C4534383231</UserId><UserName>Ilse.4821</UserName>"
+                         "<Relation><Follow/><Follower/></Relation><Nickname>Ranger</Nickname></User>"
+                         "<User><UserId>11111111-2222-3333-524F-4F4B35363738</UserId><UserName>Rook.5678</UserName>"
+                         "<Relation><Follower/></Relation></User>"
+                         "<User><UserId>11111111-2222-3333-4752-554D4D313233</UserId><UserName>Grumm.1234</UserName>"
+                         "<Relation><Block/></Relation></User></Contacts></Event>");
     };
     // A character created on the game server joins the account's list, with
     // the look it was created with.
