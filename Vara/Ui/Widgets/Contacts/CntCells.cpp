@@ -153,6 +153,12 @@ uint32_t StatusColor(uint32_t status) {
 class CCntStatusCell final : public CCntTextCell {
 public:
     int64_t SortValue() const override { return CntContactStatus(Contact()); }
+    // Wide enough for the longest status on one line.
+    void OnMeasure(FrameMeasureRecord* record) override {
+        CCntTextCell::OnMeasure(record);
+        if (record->nativeSize->x < CNT_STATUS_WIDTH)
+            record->nativeSize->x = CNT_STATUS_WIDTH;
+    }
 
 private:
     void Show() override {

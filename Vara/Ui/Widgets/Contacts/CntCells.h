@@ -33,6 +33,7 @@ constexpr uint32_t CNT_NAME_COLOR_NONE = 0;  // the text's own colour
 constexpr uint32_t CNT_NOTE_CHARS = 72;
 constexpr float CNT_NAME_MIN_HEIGHT = 25.0f;
 constexpr float CNT_LFG_SIZE = 16.0f;
+constexpr float CNT_STATUS_WIDTH = 130.0f;
 constexpr uint32_t CNT_LFG_COLOR = 0xFF40C0A0;
 
 // The name cell's children.

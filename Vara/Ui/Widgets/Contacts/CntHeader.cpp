@@ -137,6 +137,8 @@ public:
             FrameEnable(Button(), text[0] != 0 && !m_pending);
         } else if (notice->childCode == CNT_ADD_CHILD_EDIT && notice->notifyId == CTL_EDIT_NOTIFY_ENTER) {
             Submit();
+        } else if (notice->childCode == CNT_ADD_CHILD_EDIT && notice->notifyId == CTL_EDIT_NOTIFY_ESCAPE) {
+            FrameSetFocus(0);  // the keys go back to the game
         } else if (notice->childCode == CNT_ADD_CHILD_BUTTON && notice->notifyId == CTL_BTN_NOTIFY_CLICKED) {
             Submit();
         }
