@@ -136,9 +136,11 @@ public:
                 m_owner->OnAddByNameText(text);
             FrameEnable(Button(), text[0] != 0 && !m_pending);
         } else if (notice->childCode == CNT_ADD_CHILD_EDIT && notice->notifyId == CTL_EDIT_NOTIFY_ENTER) {
+            // The name goes; the keys go back to the game.
             Submit();
+            FrameSetFocus(0);
         } else if (notice->childCode == CNT_ADD_CHILD_EDIT && notice->notifyId == CTL_EDIT_NOTIFY_ESCAPE) {
-            FrameSetFocus(0);  // the keys go back to the game
+            FrameSetFocus(0);
         } else if (notice->childCode == CNT_ADD_CHILD_BUTTON && notice->notifyId == CTL_BTN_NOTIFY_CLICKED) {
             Submit();
         }
