@@ -138,9 +138,9 @@ public:
         } else if (notice->childCode == CNT_ADD_CHILD_EDIT && notice->notifyId == CTL_EDIT_NOTIFY_ENTER) {
             // The name goes; the keys go back to the game.
             Submit();
-            FrameSetFocus(0);
+            ReleaseKeys();
         } else if (notice->childCode == CNT_ADD_CHILD_EDIT && notice->notifyId == CTL_EDIT_NOTIFY_ESCAPE) {
-            FrameSetFocus(0);
+            ReleaseKeys();
         } else if (notice->childCode == CNT_ADD_CHILD_BUTTON && notice->notifyId == CTL_BTN_NOTIFY_CLICKED) {
             Submit();
         }
@@ -177,6 +177,8 @@ public:
 
 private:
     uint32_t Edit() const { return FrameGetChild(m_frameId, CNT_ADD_CHILD_EDIT); }
+    // The box (or its inner edit) lets the keyboard focus go.
+    void ReleaseKeys() { FrameKillFocus(Edit()); }
     uint32_t Button() const { return FrameGetChild(m_frameId, CNT_ADD_CHILD_BUTTON); }
     void OnTransactionReply(uint32_t transactionId, const NetErrorInfo&) override {
         if (!m_pending || transactionId != m_pending)

@@ -22,6 +22,7 @@
 #include "Vara/Portal/Portal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
+#include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Controls/CtlGridView.h"
 #include "Vara/Ui/Widgets/Contacts/CntCells.h"
 #include "Vara/Ui/Widgets/Contacts/CntDialog.h"
@@ -335,10 +336,14 @@ TEST_F(CntPortalTest, TheAddInputSendsOnceAtATimeAndAnEmptyBoxSendsNothing) {
     Reply(pending);
     EXPECT_EQ(CntAddByNamePending(add), 0u);
     EXPECT_TRUE(FrameIsEnabled(button));
-    // On the block tab the same input blocks.
+    // On the block tab the same input blocks; Enter sends as the button
+    // does and hands the keys back.
     CntHeaderSetAddMode(header, true);
-    FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    const uint32_t inner = FrameGetChild(edit, CTL_EDIT_BOX_CHILD_EDIT);
+    FrameSetFocus(inner ? inner : edit);
+    FrameNotify(edit, CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
     EXPECT_EQ(g_requests.sent.back(), "relation 4 :Bram.7000");
+    EXPECT_EQ(FrameGetFocus(), 0u);
 }
 
 TEST_F(CntPortalTest, TheStatusSelectorShowsLookingForGroupAsOnline) {
