@@ -67,12 +67,13 @@ public:
         if (msgId != FRAME_MSG_NOTIFY)
             return;
         const auto* notice = static_cast<const FrameNotifyRecord*>(in);
-        // The player's choice (not a selection set from here).
+        // The player's choice in the popup (not a selection set from here);
+        // invisible (0) is one of the choices.
         if (notice->childCode != CNT_STATUS_CHILD_LIST || notice->notifyId != CTL_DROP_LIST_NOTIFY_SELECTION ||
             !notice->value || m_selecting)
             return;
         const int32_t status = CtlDropListGetSelectedValue(List());
-        if (m_bound && m_portal && status != 0 && status < static_cast<int32_t>(PORTAL_STATUS_LFG))
+        if (m_bound && m_portal && status >= 0 && status < static_cast<int32_t>(PORTAL_STATUS_LFG))
             (void)m_portal->SetStatus(static_cast<EPortalStatus>(status));
     }
     // Looking for group shows as online; it is never offered.

@@ -12,6 +12,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Services/RapidXml/XParser.h"
@@ -357,6 +358,14 @@ TEST_F(CntPortalTest, TheStatusSelectorShowsLookingForGroupAsOnline) {
           "</Event>");
     EXPECT_EQ(CntStatusSelectorGetSelected(selector), int32_t{PORTAL_STATUS_AWAY}) << "it follows the portal";
     EXPECT_TRUE(g_requests.sent.empty()) << "and sends nothing for it";
+    // The player's choices in the popup: online, then invisible (the
+    // portal's status words: online 0, offline 1).
+    const uint32_t list = FrameGetChild(selector, CNT_STATUS_CHILD_LIST);
+    for (int32_t status : {int32_t{PORTAL_STATUS_ONLINE}, int32_t{PORTAL_STATUS_OFFLINE}}) {
+        CtlDropListSetSelection(list, status);
+        FrameNotify(list, CTL_DROP_LIST_NOTIFY_SELECTION, 1, nullptr);
+    }
+    EXPECT_EQ(g_requests.sent, (std::vector<std::string>{"status 0", "status 1"}));
 }
 
 class CntDialogTest : public CntPortalTest {
