@@ -21,7 +21,7 @@
 #include "Vara/Ui/Widgets/Contacts/CntDialog.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
-namespace {
+namespace gl_contacts_golden {
 
 constexpr char CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
 
@@ -95,4 +95,4 @@ TEST_F(GlUiContactsGolden, TheFriendsFollowersAndBlockedTabs) {
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-contacts-blocked"));
 }
 
-}  // namespace
+}  // namespace gl_contacts_golden

@@ -13,7 +13,7 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t CHANNELS = 42;
+constexpr uint32_t TARGET_MENU_CHANNELS = 42;
 constexpr uint32_t CHAT_TEXT_WHISPER_ENTRY = 185285;
 
 }  // namespace
@@ -29,7 +29,7 @@ void ChatMenuTarget::Build() {
     ChatClient::CContext* chat = ChatClientContext();
     // The static channels the client may send on, but 38 and 40; with the
     // guilds as one, no guild slot entries.
-    for (uint32_t channel = 0; channel < CHANNELS; ++channel) {
+    for (uint32_t channel = 0; channel < TARGET_MENU_CHANNELS; ++channel) {
         if (!ConstChatChannelCanClientSend(channel) || channel == 38 || channel == 40)
             continue;
         if (chat && chat->GuildsAsOne() && channel >= 18 && channel <= 22)

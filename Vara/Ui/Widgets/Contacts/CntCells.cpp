@@ -25,9 +25,9 @@ namespace {
 using PortalClient::CContact;
 using PortalClient::CUser;
 
-constexpr uint32_t NOTE_EDIT_STYLES = 0x2031;
-constexpr int32_t NOTE_FONT = 6;
-constexpr uint32_t CELL_TEXT_STYLES = 0;
+constexpr uint32_t CNT_NOTE_EDIT_STYLES = 0x2031;
+constexpr int32_t CNT_NOTE_FONT = 6;
+constexpr uint32_t CNT_CELL_TEXT_STYLES = 0;
 
 // What every cell shares: the bound contact (by target id), the portal
 // listener and the re-sort after a change.
@@ -88,7 +88,7 @@ protected:
     Guid m_target{};
 };
 
-void SetLiteral(uint32_t text, const char16_t* literal) {
+void CntSetLiteral(uint32_t text, const char16_t* literal) {
     TArray<char16_t> coded;
     CntLiteral(&coded, literal);
     CtlTextSetCodedText(text, coded.Data());
@@ -98,7 +98,7 @@ void SetLiteral(uint32_t text, const char16_t* literal) {
 class CCntTextCell : public CCntCell {
 public:
     void OnCreate(void* param) override {
-        FrameCreate(m_frameId, CELL_TEXT_STYLES, 0, CtlTextProc, nullptr);
+        FrameCreate(m_frameId, CNT_CELL_TEXT_STYLES, 0, CtlTextProc, nullptr);
         CCntCell::OnCreate(param);
     }
     void OnMeasure(FrameMeasureRecord* record) override {
@@ -122,7 +122,7 @@ protected:
         for (const char16_t* c = literal; c && *c; ++c)
             m_shown.Add(*c);
         m_shown.Add(u'\0');
-        SetLiteral(Text(), m_shown.Data());
+        CntSetLiteral(Text(), m_shown.Data());
         FrameShow(Text(), true);
     }
     void HideText() {
@@ -133,7 +133,7 @@ protected:
     TArray<char16_t> m_shown;
 };
 
-const char16_t* StatusWord(uint32_t status) {
+const char16_t* CntStatusWord(uint32_t status) {
     switch (status) {
     case PORTAL_STATUS_AWAY: return u"Away";
     case PORTAL_STATUS_ONLINE: return u"Online";
@@ -141,7 +141,7 @@ const char16_t* StatusWord(uint32_t status) {
     default: return u"Offline";
     }
 }
-uint32_t StatusColor(uint32_t status) {
+uint32_t CntStatusColor(uint32_t status) {
     switch (status) {
     case PORTAL_STATUS_AWAY: return 0xFFE0C040;
     case PORTAL_STATUS_ONLINE:
@@ -163,8 +163,8 @@ public:
 private:
     void Show() override {
         const uint32_t status = CntContactStatus(Contact());
-        ShowText(StatusWord(status));
-        CtlTextSetColor(Text(), StatusColor(status));
+        ShowText(CntStatusWord(status));
+        CtlTextSetColor(Text(), CntStatusColor(status));
     }
 };
 
@@ -206,10 +206,10 @@ public:
     }
     void BeginEditNote() {
         FrameDestroyIfValid(FrameGetChild(m_frameId, CNT_NAME_CHILD_EDIT));
-        const uint32_t edit = FrameCreate(m_frameId, NOTE_EDIT_STYLES, CNT_NAME_CHILD_EDIT, CtlEditBoxProc, nullptr);
+        const uint32_t edit = FrameCreate(m_frameId, CNT_NOTE_EDIT_STYLES, CNT_NAME_CHILD_EDIT, CtlEditBoxProc, nullptr);
         if (!edit)
             return;
-        CtlEditSetFont(edit, NOTE_FONT);
+        CtlEditSetFont(edit, CNT_NOTE_FONT);
         CtlEditSendValue(edit, CTL_EDIT_MSG_SET_MAX_CHARS, CNT_NOTE_CHARS);
         CtlEditSendValue(edit, CTL_EDIT_MSG_SET_FILTER, reinterpret_cast<uintptr_t>(&CntNoteFilter));
         if (const CContact* contact = Contact())
@@ -328,7 +328,7 @@ private:
     }
 };
 
-CCntCell* CellOf(uint32_t frame) {
+CCntCell* CntCellOf(uint32_t frame) {
     if (!frame)
         return nullptr;
     if (FrameHasClass(frame, CntStatusGridCellProc) || FrameHasClass(frame, CntNameGridCellProc) ||
@@ -339,22 +339,22 @@ CCntCell* CellOf(uint32_t frame) {
 }
 
 // Both cells missing or only the second: false; only the first: true.
-bool Missing(uint32_t first, uint32_t second, bool* result) {
-    if (CellOf(first) && CellOf(second))
+bool CntMissing(uint32_t first, uint32_t second, bool* result) {
+    if (CntCellOf(first) && CntCellOf(second))
         return false;
-    *result = !CellOf(first) && CellOf(second);
+    *result = !CntCellOf(first) && CntCellOf(second);
     return true;
 }
 
-TArray<char16_t> TextOf(uint32_t cell) {
+TArray<char16_t> CntTextOf(uint32_t cell) {
     TArray<char16_t> text;
-    CellOf(cell)->SortText(&text);
+    CntCellOf(cell)->SortText(&text);
     return text;
 }
 
 }  // namespace
 
-ICntCell* CntCellGet(uint32_t cellFrame) { return CellOf(cellFrame); }
+ICntCell* CntCellGet(uint32_t cellFrame) { return CntCellOf(cellFrame); }
 
 void CntStatusGridCellProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CCntStatusCell>::Proc(hdr, in, out);
@@ -413,37 +413,37 @@ bool CntLocationAfter(const char16_t* first, const char16_t* second) {
 
 bool CntCompareStatus(uint32_t first, uint32_t second) {
     bool result;
-    if (Missing(first, second, &result))
+    if (CntMissing(first, second, &result))
         return result;
-    return CntStatusAfter(CellOf(first)->SortValue(), CellOf(second)->SortValue());
+    return CntStatusAfter(CntCellOf(first)->SortValue(), CntCellOf(second)->SortValue());
 }
 
 bool CntCompareName(uint32_t first, uint32_t second) {
     bool result;
-    if (Missing(first, second, &result))
+    if (CntMissing(first, second, &result))
         return result;
-    return CntNaturalCompare(TextOf(first).Data(), TextOf(second).Data()) > 0;
+    return CntNaturalCompare(CntTextOf(first).Data(), CntTextOf(second).Data()) > 0;
 }
 
 bool CntCompareLfg(uint32_t first, uint32_t second) {
     bool result;
-    if (Missing(first, second, &result))
+    if (CntMissing(first, second, &result))
         return result;
-    return CellOf(second)->SortValue() < CellOf(first)->SortValue();
+    return CntCellOf(second)->SortValue() < CntCellOf(first)->SortValue();
 }
 
 bool CntCompareLocation(uint32_t first, uint32_t second) {
     bool result;
-    if (Missing(first, second, &result))
+    if (CntMissing(first, second, &result))
         return result;
-    return CntLocationAfter(TextOf(first).Data(), TextOf(second).Data());
+    return CntLocationAfter(CntTextOf(first).Data(), CntTextOf(second).Data());
 }
 
 bool CntCompareNumber(uint32_t first, uint32_t second) {
     bool result;
-    if (Missing(first, second, &result))
+    if (CntMissing(first, second, &result))
         return result;
-    const int64_t a = CellOf(first)->SortValue(), b = CellOf(second)->SortValue();
+    const int64_t a = CntCellOf(first)->SortValue(), b = CntCellOf(second)->SortValue();
     return (a < 0 ? 0 : a) < (b < 0 ? 0 : b);
 }
 

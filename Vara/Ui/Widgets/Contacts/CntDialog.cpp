@@ -17,39 +17,39 @@ namespace Ui {
 
 namespace {
 
-constinit CntDialogHooks s_hooks{};
+constinit CntDialogHooks s_cntHooks{};
 
-constexpr uint32_t NO_RESTRICTION = 54;
-constexpr uint32_t BODY_STYLES = 0x30;
-constexpr uint32_t HOST_PANEL_STYLES = FRAME_STYLE_FILL_PARENT;
+constexpr uint32_t CNT_NO_RESTRICTION = 54;
+constexpr uint32_t CNT_BODY_STYLES = 0x30;
+constexpr uint32_t CNT_HOST_PANEL_STYLES = FRAME_STYLE_FILL_PARENT;
 
-struct TabRow {
+struct CntTabRow {
     uint32_t tab;
     uint32_t filter;  // CNT_LIST_FILTERS: the group-finding host
     uint32_t icon;
     const char16_t* text;
     uint32_t restriction;
 };
-constexpr TabRow TABS[CONTACTS_DIALOG_TABS] = {
-    {CNT_TAB_FRIENDS, CNT_LIST_FRIENDS, 0x01030952, u"Friends", NO_RESTRICTION},
+constexpr CntTabRow CNT_TAB_ROWS[CONTACTS_DIALOG_TABS] = {
+    {CNT_TAB_FRIENDS, CNT_LIST_FRIENDS, 0x01030952, u"Friends", CNT_NO_RESTRICTION},
     {CNT_TAB_GROUP_FINDING, CNT_LIST_FILTERS, 0x01030954, u"Group finding", CNT_LEVEL_RESTRICTION_LFG},
-    {CNT_TAB_FOLLOWERS, CNT_LIST_FOLLOWERS, 0x01030950, u"Followers", NO_RESTRICTION},
-    {CNT_TAB_BLOCKED, CNT_LIST_BLOCKED, 0x0103094E, u"Blocked", NO_RESTRICTION},
+    {CNT_TAB_FOLLOWERS, CNT_LIST_FOLLOWERS, 0x01030950, u"Followers", CNT_NO_RESTRICTION},
+    {CNT_TAB_BLOCKED, CNT_LIST_BLOCKED, 0x0103094E, u"Blocked", CNT_NO_RESTRICTION},
 };
 
 // The dialog look.
-constexpr uint32_t BACKGROUND_BASE = 11, BACKGROUND_MASK = 1, BACKGROUND_MASK2 = 2, CORNER_ICON = 3, LAYOUT_SLOT = 1;
-constexpr Rect2f CONTENT_MARGINS = {25.0f, 17.0f, 0.0f, 20.0f};
+constexpr uint32_t CNT_BACKGROUND_BASE = 11, CNT_BACKGROUND_MASK = 1, CNT_BACKGROUND_MASK2 = 2, CNT_CORNER_ICON = 3, CNT_LAYOUT_SLOT = 1;
+constexpr Rect2f CNT_CONTENT_MARGINS = {25.0f, 17.0f, 0.0f, 20.0f};
 
-bool Restricted() { return s_hooks.levelRestricted && s_hooks.levelRestricted(); }
-bool GroupFindingAllowed() { return !Restricted() && s_hooks.groupFindingAllowed && s_hooks.groupFindingAllowed(); }
+bool CntRestricted() { return s_cntHooks.levelRestricted && s_cntHooks.levelRestricted(); }
+bool CntGroupFindingAllowed() { return !CntRestricted() && s_cntHooks.groupFindingAllowed && s_cntHooks.groupFindingAllowed(); }
 
 // The host of the group-finding panel: the panel fills it.
 class CCntGroupFindingHost final : public CCtlController {
 public:
     void OnCreate(void*) override {
-        if (s_hooks.groupFindingPanel)
-            FrameCreate(m_frameId, HOST_PANEL_STYLES, 0, s_hooks.groupFindingPanel, nullptr);
+        if (s_cntHooks.groupFindingPanel)
+            FrameCreate(m_frameId, CNT_HOST_PANEL_STYLES, 0, s_cntHooks.groupFindingPanel, nullptr);
     }
     void OnMeasure(FrameMeasureRecord* record) override {
         *record->nativeSize = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), Coord2f{record->maxWidth, record->maxHeight});
@@ -58,7 +58,7 @@ public:
         FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{0, 0}, Coord2f{record->width, record->height});
     }
 };
-void GroupFindingHostProc(const FrameMsgHeader* hdr, void* in, void* out) {
+void CntGroupFindingHostProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CCntGroupFindingHost>::Proc(hdr, in, out);
 }
 
@@ -72,12 +72,12 @@ public:
             return;
         AddTabs();
         SetGroupFindingState();
-        CtlDialogSetBackgroundBase(dialog, BACKGROUND_BASE);
-        CtlDialogSetBackgroundMask(dialog, BACKGROUND_MASK);
-        CtlDialogSetBackgroundMask2(dialog, BACKGROUND_MASK2);
-        CtlDialogSetCornerIcon(dialog, CORNER_ICON);
-        CtlDialogSetContentMargins(dialog, CONTENT_MARGINS);
-        CtlDialogSetLayoutSlot(dialog, LAYOUT_SLOT);
+        CtlDialogSetBackgroundBase(dialog, CNT_BACKGROUND_BASE);
+        CtlDialogSetBackgroundMask(dialog, CNT_BACKGROUND_MASK);
+        CtlDialogSetBackgroundMask2(dialog, CNT_BACKGROUND_MASK2);
+        CtlDialogSetCornerIcon(dialog, CNT_CORNER_ICON);
+        CtlDialogSetContentMargins(dialog, CNT_CONTENT_MARGINS);
+        CtlDialogSetLayoutSlot(dialog, CNT_LAYOUT_SLOT);
         SetTitle();
         CtlDialogSelectTab(dialog, CNT_TAB_FRIENDS);
         if (m_tab == CONTACTS_DIALOG_TABS)
@@ -135,35 +135,35 @@ public:
         m_tab = tab;
         if (tab == CNT_TAB_GROUP_FINDING) {
             FrameDestroyIfValid(FrameGetChild(m_frameId, CNT_DIALOG_CHILD_HEADER));
-            FrameCreate(m_frameId, BODY_STYLES, CNT_DIALOG_CHILD_BODY, GroupFindingHostProc, nullptr);
+            FrameCreate(m_frameId, CNT_BODY_STYLES, CNT_DIALOG_CHILD_BODY, CntGroupFindingHostProc, nullptr);
             FrameInvalidateArrange(m_frameId);
             return;
         }
         // The header stays across the contact tabs; the list is new.
         uint32_t header = FrameGetChild(m_frameId, CNT_DIALOG_CHILD_HEADER);
         if (!header)
-            header = FrameCreate(m_frameId, BODY_STYLES, CNT_DIALOG_CHILD_HEADER, CntHeaderProc,
+            header = FrameCreate(m_frameId, CNT_BODY_STYLES, CNT_DIALOG_CHILD_HEADER, CntHeaderProc,
                                  static_cast<ICntAddByNameOwner*>(this));
-        const uint32_t list = FrameCreate(m_frameId, BODY_STYLES, CNT_DIALOG_CHILD_BODY, CntListProc, nullptr);
-        CntListSetFilter(list, TABS[tab].filter);
+        const uint32_t list = FrameCreate(m_frameId, CNT_BODY_STYLES, CNT_DIALOG_CHILD_BODY, CntListProc, nullptr);
+        CntListSetFilter(list, CNT_TAB_ROWS[tab].filter);
         CntHeaderSetAddMode(header, tab == CNT_TAB_BLOCKED);
         FrameInvalidateArrange(m_frameId);
     }
     uint32_t Tab() const { return m_tab; }
 
     void OpenGroupFinding() {
-        if (!GroupFindingAllowed())
+        if (!CntGroupFindingAllowed())
             return;
         CtlDialogSelectTab(Dialog(), CNT_TAB_GROUP_FINDING);
         if (m_tab != CNT_TAB_GROUP_FINDING)
             SelectTab(CNT_TAB_GROUP_FINDING);
     }
     void GroupFindingValue(uint64_t value) {
-        if (m_tab != CNT_TAB_GROUP_FINDING || !GroupFindingAllowed() || !s_hooks.groupFindingValue)
+        if (m_tab != CNT_TAB_GROUP_FINDING || !CntGroupFindingAllowed() || !s_cntHooks.groupFindingValue)
             return;
         if (const uint32_t host = FrameGetChild(m_frameId, CNT_DIALOG_CHILD_BODY))
             if (const uint32_t panel = FrameGetChild(host, 0))
-                s_hooks.groupFindingValue(panel, value);
+                s_cntHooks.groupFindingValue(panel, value);
     }
 
     // The character's level changed: the title and the group-finding tab
@@ -174,8 +174,8 @@ public:
             return;
         SetTitle();
         CtlDialogRemoveTab(dialog, CNT_TAB_GROUP_FINDING);
-        if (!Restricted())
-            AddTab(TABS[CNT_TAB_GROUP_FINDING]);
+        if (!CntRestricted())
+            AddTab(CNT_TAB_ROWS[CNT_TAB_GROUP_FINDING]);
         if (m_tab == CNT_TAB_GROUP_FINDING) {
             CtlDialogSelectTab(dialog, CNT_TAB_FRIENDS);
             if (m_tab != CNT_TAB_FRIENDS)
@@ -189,24 +189,24 @@ private:
         const uint32_t parent = FrameGetParent(m_frameId);
         return parent && FrameHasClass(parent, CtlDialogProc) ? parent : 0;
     }
-    void AddTab(const TabRow& row) {
+    void AddTab(const CntTabRow& row) {
         TArray<char16_t> coded;
         CntLiteral(&coded, row.text);
         const CtlArtName icon = CtlArtFileName(row.icon);
         CtlDialogAddTab(Dialog(), CtlDialogTabRecord{row.tab, icon.chars, coded.Data(), 0, 0});
     }
     void AddTabs() {
-        for (const TabRow& row : TABS)
-            if (row.restriction == NO_RESTRICTION || !Restricted())
+        for (const CntTabRow& row : CNT_TAB_ROWS)
+            if (row.restriction == CNT_NO_RESTRICTION || !CntRestricted())
                 AddTab(row);
     }
     void SetGroupFindingState() {
         if (const uint32_t dialog = Dialog())
-            CtlDialogSetTabState(dialog, CNT_TAB_GROUP_FINDING, !GroupFindingAllowed());
+            CtlDialogSetTabState(dialog, CNT_TAB_GROUP_FINDING, !CntGroupFindingAllowed());
     }
     void SetTitle() {
         TArray<char16_t> title;
-        CntLiteral(&title, Restricted() ? u"Contacts (group finding from level 20)" : u"Contacts");
+        CntLiteral(&title, CntRestricted() ? u"Contacts (group finding from level 20)" : u"Contacts");
         CtlDialogSetTitle(Dialog(), TextCoded(title.Data()));
     }
     // What is typed in the add-by-name box filters the list.
@@ -219,18 +219,18 @@ private:
     bool m_held = false;
 };
 
-CCntDialog* DialogOf(uint32_t page) {
+CCntDialog* CntDialogOf(uint32_t page) {
     return page && FrameHasClass(page, CntDialogProc) ? static_cast<CCntDialog*>(FrameGetInstance(page)) : nullptr;
 }
 
 }  // namespace
 
-void CntDialogSetHooks(const CntDialogHooks& hooks) { s_hooks = hooks; }
+void CntDialogSetHooks(const CntDialogHooks& hooks) { s_cntHooks = hooks; }
 
 void CntDialogProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCntDialog>::Proc(hdr, in, out); }
 
 uint64_t CntDialogPageOp(uint32_t page, uint32_t op, uint64_t a, uint64_t) {
-    CCntDialog* dialog = DialogOf(page);
+    CCntDialog* dialog = CntDialogOf(page);
     if (!dialog)
         return 0;
     if (op == 1)
@@ -241,17 +241,17 @@ uint64_t CntDialogPageOp(uint32_t page, uint32_t op, uint64_t a, uint64_t) {
 }
 
 void CntDialogSelectTab(uint32_t page, uint32_t tab) {
-    if (CCntDialog* dialog = DialogOf(page))
+    if (CCntDialog* dialog = CntDialogOf(page))
         dialog->SelectTab(tab);
 }
 
 uint32_t CntDialogGetTab(uint32_t page) {
-    const CCntDialog* dialog = DialogOf(page);
+    const CCntDialog* dialog = CntDialogOf(page);
     return dialog ? dialog->Tab() : CONTACTS_DIALOG_TABS;
 }
 
 void CntDialogRefresh(uint32_t page) {
-    if (CCntDialog* dialog = DialogOf(page))
+    if (CCntDialog* dialog = CntDialogOf(page))
         dialog->Refresh();
 }
 

@@ -20,16 +20,16 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t SELECTOR_STYLES = 0x210;
-constexpr uint32_t CARD_STYLES = 0;
-constexpr uint32_t ADD_STYLES = 0x10;
-constexpr uint32_t DROP_LIST_STYLES = 0x30;
-constexpr uint32_t EDIT_STYLES = 0x2030;
-constexpr uint32_t BUTTON_STYLES = 0x30;
-constexpr float SELECTOR_WIDTH = 200, ROW_HEIGHT = 28, BUTTON_WIDTH = 90, GAP = 5, RIGHT_KEEP = 15;
-constexpr int32_t CARD_FONT = 5;
+constexpr uint32_t STATUS_SELECTOR_STYLES = 0x210;
+constexpr uint32_t USER_CARD_STYLES = 0;
+constexpr uint32_t ADD_INPUT_STYLES = 0x10;
+constexpr uint32_t STATUS_LIST_STYLES = 0x30;
+constexpr uint32_t ADD_EDIT_STYLES = 0x2030;
+constexpr uint32_t ADD_BUTTON_STYLES = 0x30;
+constexpr float STATUS_SELECTOR_WIDTH = 200, HEADER_ROW_HEIGHT = 28, ADD_BUTTON_WIDTH = 90, HEADER_GAP = 5, HEADER_RIGHT_KEEP = 15;
+constexpr int32_t USER_CARD_FONT = 5;
 
-void SetText(uint32_t text, const char16_t* literal) {
+void CntSetText(uint32_t text, const char16_t* literal) {
     TArray<char16_t> coded;
     CntLiteral(&coded, literal);
     CtlTextSetCodedText(text, coded.Data());
@@ -40,7 +40,7 @@ void SetText(uint32_t text, const char16_t* literal) {
 class CCntStatusSelector final : public CCtlController, private PortalClient::IContextNotify {
 public:
     void OnCreate(void*) override {
-        const uint32_t list = FrameCreate(m_frameId, DROP_LIST_STYLES, CNT_STATUS_CHILD_LIST, CtlDropListStdProc, nullptr);
+        const uint32_t list = FrameCreate(m_frameId, STATUS_LIST_STYLES, CNT_STATUS_CHILD_LIST, CtlDropListStdProc, nullptr);
         static constexpr const char16_t* NAMES[] = {u"Invisible", u"Away", u"Online"};
         for (int32_t status = 0; status < 3; ++status) {
             TArray<char16_t> coded;
@@ -59,7 +59,7 @@ public:
             m_portal->UnregisterContextNotify(this);
         m_portal = nullptr;
     }
-    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{SELECTOR_WIDTH, ROW_HEIGHT}; }
+    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{STATUS_SELECTOR_WIDTH, HEADER_ROW_HEIGHT}; }
     void OnArrange(FrameArrangeRecord* record) override {
         FrameSetPosSize(List(), Coord2f{0, 0}, Coord2f{record->width, record->height});
     }
@@ -107,9 +107,9 @@ class CCntAddByName final : public CCtlController, private PortalClient::IContex
 public:
     void OnCreate(void* param) override {
         m_owner = static_cast<ICntAddByNameOwner*>(param);
-        const uint32_t edit = FrameCreate(m_frameId, EDIT_STYLES, CNT_ADD_CHILD_EDIT, CtlEditBoxProc, nullptr);
+        const uint32_t edit = FrameCreate(m_frameId, ADD_EDIT_STYLES, CNT_ADD_CHILD_EDIT, CtlEditBoxProc, nullptr);
         CtlEditSendValue(edit, CTL_EDIT_MSG_SET_MAX_CHARS, CNT_ADD_NAME_CHARS);
-        const uint32_t button = FrameCreate(m_frameId, BUTTON_STYLES, CNT_ADD_CHILD_BUTTON, CtlBtnNormalProc, nullptr);
+        const uint32_t button = FrameCreate(m_frameId, ADD_BUTTON_STYLES, CNT_ADD_CHILD_BUTTON, CtlBtnNormalProc, nullptr);
         FrameEnable(button, false);
         SetBlockMode(false);
         if ((m_portal = PortalClientContextGet()))
@@ -120,11 +120,11 @@ public:
             m_portal->UnregisterContextNotify(this);
         m_portal = nullptr;
     }
-    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{record->maxWidth, ROW_HEIGHT}; }
+    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{record->maxWidth, HEADER_ROW_HEIGHT}; }
     void OnArrange(FrameArrangeRecord* record) override {
-        const float editWidth = record->width > BUTTON_WIDTH + GAP ? record->width - BUTTON_WIDTH - GAP : 0;
+        const float editWidth = record->width > ADD_BUTTON_WIDTH + HEADER_GAP ? record->width - ADD_BUTTON_WIDTH - HEADER_GAP : 0;
         FrameSetPosSize(Edit(), Coord2f{0, 0}, Coord2f{editWidth, record->height});
-        FrameSetPosSize(Button(), Coord2f{editWidth + GAP, 0}, Coord2f{BUTTON_WIDTH, record->height});
+        FrameSetPosSize(Button(), Coord2f{editWidth + HEADER_GAP, 0}, Coord2f{ADD_BUTTON_WIDTH, record->height});
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId != FRAME_MSG_NOTIFY)
@@ -201,13 +201,13 @@ private:
 class CCntHeader final : public CCtlController {
 public:
     void OnCreate(void* param) override {
-        FrameCreate(m_frameId, SELECTOR_STYLES, CNT_HEADER_CHILD_STATUS, CntStatusSelectorProc, nullptr);
-        const uint32_t card = FrameCreate(m_frameId, CARD_STYLES, CNT_HEADER_CHILD_CARD, CtlTextProc, nullptr);
-        CtlTextSetFont(card, CARD_FONT);
+        FrameCreate(m_frameId, STATUS_SELECTOR_STYLES, CNT_HEADER_CHILD_STATUS, CntStatusSelectorProc, nullptr);
+        const uint32_t card = FrameCreate(m_frameId, USER_CARD_STYLES, CNT_HEADER_CHILD_CARD, CtlTextProc, nullptr);
+        CtlTextSetFont(card, USER_CARD_FONT);
         const PortalClient::CContext* portal = PortalClientContextGet();
         const PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr;
-        SetText(card, client ? client->GetDisplayName() : u"");
-        FrameCreate(m_frameId, ADD_STYLES, CNT_HEADER_CHILD_ADD, CntAddByNameProc, param);
+        CntSetText(card, client ? client->GetDisplayName() : u"");
+        FrameCreate(m_frameId, ADD_INPUT_STYLES, CNT_HEADER_CHILD_ADD, CntAddByNameProc, param);
     }
     void OnMeasure(FrameMeasureRecord* record) override {
         *record->nativeSize = Coord2f{CNT_HEADER_WIDTH, CNT_HEADER_HEIGHT};
@@ -224,16 +224,16 @@ public:
         float top = record->height;
         FrameSetPosSize(selector, Coord2f{0, top - selectorSize.y}, selectorSize);
         FrameSetPosSize(card, Coord2f{selectorSize.x + 10, top - band}, Coord2f{cardSize.x, band});
-        top -= band + GAP;
-        const float width = record->width > RIGHT_KEEP ? record->width - RIGHT_KEEP : 0;
-        const float height = top > ROW_HEIGHT ? ROW_HEIGHT : (top > 0 ? top : 0);
+        top -= band + HEADER_GAP;
+        const float width = record->width > HEADER_RIGHT_KEEP ? record->width - HEADER_RIGHT_KEEP : 0;
+        const float height = top > HEADER_ROW_HEIGHT ? HEADER_ROW_HEIGHT : (top > 0 ? top : 0);
         FrameSetPosSize(FrameGetChild(m_frameId, CNT_HEADER_CHILD_ADD), Coord2f{0, top - height},
                         Coord2f{width, height});
     }
 };
 
 template <class C>
-C* Get(uint32_t frame, FrameProc proc) {
+C* CntGet(uint32_t frame, FrameProc proc) {
     return frame && FrameHasClass(frame, proc) ? static_cast<C*>(FrameGetInstance(frame)) : nullptr;
 }
 
@@ -252,23 +252,23 @@ void CntHeaderSetAddMode(uint32_t header, bool block) {
         CntAddByNameSetBlockMode(FrameGetChild(header, CNT_HEADER_CHILD_ADD), block);
 }
 void CntAddByNameSetBlockMode(uint32_t input, bool block) {
-    if (auto* add = Get<CCntAddByName>(input, CntAddByNameProc))
+    if (auto* add = CntGet<CCntAddByName>(input, CntAddByNameProc))
         add->SetBlockMode(block);
 }
 bool CntAddByNameIsBlockMode(uint32_t input) {
-    const auto* add = Get<CCntAddByName>(input, CntAddByNameProc);
+    const auto* add = CntGet<CCntAddByName>(input, CntAddByNameProc);
     return add && add->IsBlockMode();
 }
 uint32_t CntAddByNamePending(uint32_t input) {
-    const auto* add = Get<CCntAddByName>(input, CntAddByNameProc);
+    const auto* add = CntGet<CCntAddByName>(input, CntAddByNameProc);
     return add ? add->Pending() : 0;
 }
 void CntStatusSelectorSelect(uint32_t selector, int32_t status) {
-    if (auto* s = Get<CCntStatusSelector>(selector, CntStatusSelectorProc))
+    if (auto* s = CntGet<CCntStatusSelector>(selector, CntStatusSelectorProc))
         s->Select(status);
 }
 int32_t CntStatusSelectorGetSelected(uint32_t selector) {
-    const auto* s = Get<CCntStatusSelector>(selector, CntStatusSelectorProc);
+    const auto* s = CntGet<CCntStatusSelector>(selector, CntStatusSelectorProc);
     return s ? s->Selected() : -1;
 }
 

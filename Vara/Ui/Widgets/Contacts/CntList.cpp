@@ -21,10 +21,10 @@ namespace {
 using PortalClient::CContact;
 using PortalClient::CUser;
 
-constexpr uint32_t GRID_STYLES = FRAME_STYLE_FILL_PARENT;
-constexpr uint32_t TOKEN_CHARS = 128;
+constexpr uint32_t CNT_GRID_STYLES = FRAME_STYLE_FILL_PARENT;
+constexpr uint32_t CNT_TOKEN_CHARS = 128;
 
-struct ColumnDef {
+struct CntColumnDef {
     CntColumn column;
     FrameProc cell;
     const char16_t* header;
@@ -32,7 +32,7 @@ struct ColumnDef {
     CtlGridViewSortHandler compare;
 };
 // Column 4's header is the portal's number's title.
-constexpr ColumnDef COLUMNS[CNT_COLUMNS] = {
+constexpr CntColumnDef CNT_COLUMN_DEFS[CNT_COLUMNS] = {
     {CNT_COLUMN_STATUS, CntStatusGridCellProc, u"Status", CTL_GRID_VIEW_COLUMN_CENTER, CntCompareStatus},
     {CNT_COLUMN_NAME, CntNameGridCellProc, u"Name", CTL_GRID_VIEW_COLUMN_FILL | CTL_GRID_VIEW_COLUMN_STRETCH,
      CntCompareName},
@@ -41,7 +41,7 @@ constexpr ColumnDef COLUMNS[CNT_COLUMNS] = {
     {CNT_COLUMN_NUMBER, CntNumberGridCellProc, u"Rank", CTL_GRID_VIEW_COLUMN_CENTER, CntCompareNumber},
 };
 
-struct RowKey {
+struct CntRowKey {
     Guid target;
     uint32_t row;
 };
@@ -83,14 +83,14 @@ public:
         CtlGridView* grid = CtlGridViewGet(Grid());
         if (!grid || !m_portal)
             return;
-        for (const RowKey& key : m_rows)
+        for (const CntRowKey& key : m_rows)
             if (const CContact* contact = m_portal->FindContact(key.target); contact && grid->HasRow(key.row))
                 grid->ShowRow(key.row, CntListMatchesText(*contact, m_text.Data()));
     }
 
     uint32_t FindRow(const Guid& target) const {
         const CtlGridView* grid = CtlGridViewGet(Grid());
-        for (const RowKey& key : m_rows)
+        for (const CntRowKey& key : m_rows)
             if (PlGuidEqual(key.target, target))
                 return grid && grid->HasRow(key.row) ? key.row : CTL_GRID_VIEW_NO_ROW;
         return CTL_GRID_VIEW_NO_ROW;
@@ -115,11 +115,11 @@ private:
     void Rebuild() {
         FrameDestroyIfValid(Grid());
         m_rows.Clear();
-        const uint32_t frame = CtlGridViewCreate(m_frameId, GRID_STYLES, CNT_LIST_CHILD_GRID, nullptr);
+        const uint32_t frame = CtlGridViewCreate(m_frameId, CNT_GRID_STYLES, CNT_LIST_CHILD_GRID, nullptr);
         CtlGridView* grid = CtlGridViewGet(frame);
         if (!grid)
             return;
-        for (const ColumnDef& def : COLUMNS) {
+        for (const CntColumnDef& def : CNT_COLUMN_DEFS) {
             const uint32_t header = grid->AddColumn(def.column, def.compare, CtlGridViewTextCellProc, def.flags);
             if (auto* cell = header ? static_cast<CtlGridViewTextCell*>(FrameGetInstance(header)) : nullptr) {
                 TArray<char16_t> coded;
@@ -138,10 +138,10 @@ private:
     }
 
     uint32_t RowCode(const Guid& target) {
-        for (const RowKey& key : m_rows)
+        for (const CntRowKey& key : m_rows)
             if (PlGuidEqual(key.target, target))
                 return key.row;
-        m_rows.Add(RowKey{target, m_nextRow});
+        m_rows.Add(CntRowKey{target, m_nextRow});
         return m_nextRow++;
     }
 
@@ -154,7 +154,7 @@ private:
             FrameSetUserData(background, reinterpret_cast<void*>(uintptr_t{m_frameId}));
             FrameSetMouseInput(background, CNT_ROW_MOUSE_INPUT);
         }
-        for (const ColumnDef& def : COLUMNS)
+        for (const CntColumnDef& def : CNT_COLUMN_DEFS)
             if (ICntCell* cell = CntCellGet(grid->CreateCell(row, def.column, def.cell)))
                 cell->SetContact(contact.GetTargetId());
         grid->ShowRow(row, CntListMatchesText(contact, m_text.Count() ? m_text.Data() : u""));
@@ -197,12 +197,12 @@ private:
     PortalClient::CContext* m_portal = nullptr;
     uint32_t m_filter = CNT_LIST_FRIENDS;
     TArray<char16_t> m_text;
-    TArray<RowKey> m_rows;
+    TArray<CntRowKey> m_rows;
     uint32_t m_nextRow = 1;
     Guid m_menuTarget{};
 };
 
-CCntList* ListOf(uint32_t frame) {
+CCntList* CntListOf(uint32_t frame) {
     return frame && FrameHasClass(frame, CntListProc) ? static_cast<CCntList*>(FrameGetInstance(frame)) : nullptr;
 }
 
@@ -222,8 +222,8 @@ public:
 };
 
 // The target id of a row background's contact (false: none).
-bool RowTarget(uint32_t background, CCntList** list, Guid* target) {
-    *list = ListOf(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FrameGetUserData(background))));
+bool CntRowTarget(uint32_t background, CCntList** list, Guid* target) {
+    *list = CntListOf(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FrameGetUserData(background))));
     const uint32_t row = FrameGetParent(background);
     auto* gridRow = row && FrameHasClass(row, CtlGridViewRowProc) ? static_cast<CtlGridViewRow*>(FrameGetInstance(row))
                                                                     : nullptr;
@@ -251,23 +251,23 @@ void CntListRowProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 void CntListSetTextFilter(uint32_t list, const char16_t* text) {
-    if (CCntList* controller = ListOf(list))
+    if (CCntList* controller = CntListOf(list))
         controller->SetTextFilter(text);
 }
 void CntListSetFilter(uint32_t list, uint32_t filter) {
-    if (CCntList* controller = ListOf(list))
+    if (CCntList* controller = CntListOf(list))
         controller->SetFilter(filter);
 }
 uint32_t CntListGetFilter(uint32_t list) {
-    const CCntList* controller = ListOf(list);
+    const CCntList* controller = CntListOf(list);
     return controller ? controller->GetFilter() : CNT_LIST_FILTERS;
 }
 uint32_t CntListFindRow(uint32_t list, const Guid& targetId) {
-    const CCntList* controller = ListOf(list);
+    const CCntList* controller = CntListOf(list);
     return controller ? controller->FindRow(targetId) : CTL_GRID_VIEW_NO_ROW;
 }
 void CntListBeginEditNote(uint32_t list, const Guid& targetId) {
-    if (CCntList* controller = ListOf(list))
+    if (CCntList* controller = CntListOf(list))
         controller->BeginEditNote(targetId);
 }
 
@@ -275,7 +275,7 @@ void CntListRowDoubleClick(uint32_t rowBackground) {
     CCntList* list;
     Guid target;
     // A row whose contact is gone does nothing.
-    if (!RowTarget(rowBackground, &list, &target))
+    if (!CntRowTarget(rowBackground, &list, &target))
         return;
     ChatClient::CContext* chat = ChatClientContext();
     PortalClient::CContext* portal = PortalClientContextGet();
@@ -289,7 +289,7 @@ void CntListRowDoubleClick(uint32_t rowBackground) {
 void CntListRowRightClick(uint32_t rowBackground, Coord2f point) {
     CCntList* list;
     Guid target;
-    if (RowTarget(rowBackground, &list, &target))
+    if (CntRowTarget(rowBackground, &list, &target))
         list->OpenUserMenu(rowBackground, target, point);
 }
 
@@ -314,10 +314,10 @@ bool CntListMatchesText(const PortalClient::CContact& contact, const char16_t* t
             ++c;
             continue;  // doubled, leading and trailing spaces make no token
         }
-        char16_t token[TOKEN_CHARS];
+        char16_t token[CNT_TOKEN_CHARS];
         unsigned n = 0;
         for (; *c && *c != u' '; ++c)
-            if (n + 1 < TOKEN_CHARS)
+            if (n + 1 < CNT_TOKEN_CHARS)
                 token[n++] = *c;
         token[n] = u'\0';
         const bool inNote = note && *note && StrStrI(note, token);
