@@ -25,11 +25,13 @@
 #include "Engine/Input/Input.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
+#include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
@@ -77,6 +79,7 @@
 #include "Vara/World/Mission/MsCliRequest.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
+#include "Vara/Ui/Widgets/Contacts/CntDialog.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
@@ -1254,6 +1257,26 @@ public:
 COfferPrompts s_offerPrompts;
 bool s_offerPromptsListening = false;
 
+namespace {
+
+// The contacts dialog's view of the controlled character: below the level
+// of group finding, and group finding offered to it.
+bool ContactsLevelRestricted() {
+    const CharClient::CContext* characters = CharClientContext();
+    const CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+    const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+    return stats && CharIsLevelRestricted(Ui::CNT_LEVEL_RESTRICTION_LFG,
+                                          CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
+}
+bool ContactsGroupFindingAllowed() {
+    const LfgClient::CContext* lfg = LfgClientContext();
+    const CharClient::CContext* characters = CharClientContext();
+    return lfg && lfg->IsAvailable() && characters && characters->GetControlledCharacter() &&
+           characters->GetControlledPlayer() && !ContactsLevelRestricted();
+}
+
+}  // namespace
+
 void MainGameplayInstall() {
     if (!s_game && CharClientContext()) {
         MainAgentSelectionInstall();
@@ -1292,7 +1315,13 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{DlgSampleLootProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{DlgSampleVendorProc});
-        ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{DlgSampleGroupFindingProc});
+        // The contacts dialog, whose group-finding tab hosts the stand-in page.
+        Ui::CntDialogHooks contacts;
+        contacts.levelRestricted = ContactsLevelRestricted;
+        contacts.groupFindingAllowed = ContactsGroupFindingAllowed;
+        contacts.groupFindingPanel = DlgSampleGroupFindingProc;
+        Ui::CntDialogSetHooks(contacts);
+        ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{Ui::CntDialogProc, Ui::CntDialogPageOp});
         Ui::DialogManagerGet()->AddNotify(&s_dialogLog);
     }
     // The agent views follow the scene's selection.
@@ -1322,6 +1351,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
+        Ui::CntDialogSetHooks({});
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
         DlgVaraMenuSetHooks({});

@@ -303,6 +303,11 @@ public:
         const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PL_GLUE_DONE_CONTACT);
         PortalCliPresenceSetContactRelation(UserRef(sender), UserRef(target), 0, relation, nullptr, result.Get());
     }
+    void ContactData(uint32_t id, const PortalClient::PlUserRef& sender, const PortalClient::PlUserRef& target,
+                     const char16_t* note) override {
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN);
+        PortalCliPresenceSetContactData(UserRef(sender), UserRef(target), 0, note, result.Get());
+    }
     void GroupInvite(uint32_t id, const Guid& groupId, const PortalClient::PlUserRef& user,
                      uint32_t groupType) override {
         const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN);

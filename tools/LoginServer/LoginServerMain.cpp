@@ -376,6 +376,92 @@ private:
     std::vector<std::string> m_storedTokens;
 };
 
+// The player's contacts as the portal keeps them: a relation asked for or a
+// note set comes back to the client as the contact's event, as the portal
+// tells its users of their contact lists.
+class CContactBook {
+public:
+    struct Entry {
+        std::string id, name, relation, note;
+    };
+    CContactBook() {
+        m_entries = {{"11111111-2222-3333-4953-4C4534383231", "Ilse.4821", "<Follow/><Follower/>", "Ranger"},
+                     {"11111111-2222-3333-524F-4F4B35363738", "Rook.5678", "<Follower/>", ""},
+                     {"11111111-2222-3333-4752-554D4D313233", "Grumm.1234", "<Block/>", ""}};
+    }
+    // The event of one contact of the user.
+    static std::string Event(const std::string& user, const Entry& e) {
+        return "<Event><UserId>" + user + "</UserId><Contacts><User><UserId>" + e.id + "</UserId><UserName>" +
+               e.name + "</UserName><Relation>" + e.relation + "</Relation><Nickname>" + e.note +
+               "</Nickname></User></Contacts></Event>";
+    }
+    std::string AllEvent(const std::string& user) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        std::string users;
+        for (const Entry& e : m_entries)
+            users += "<User><UserId>" + e.id + "</UserId><UserName>" + e.name + "</UserName><Relation>" + e.relation +
+                     "</Relation><Nickname>" + e.note + "</Nickname></User>";
+        return "<Event><UserId>" + user + "</UserId><Contacts>" + users + "</Contacts></Event>";
+    }
+    // A relation request ("<Request><UserName>..</UserName><Relation>..</Relation>"):
+    // the contact as it stands now (false for a request without a name or id).
+    bool Relation(const std::string& body, Entry* out) {
+        pugi::xml_document doc;
+        if (!doc.load_string(body.c_str()))
+            return false;
+        const pugi::xml_node request = doc.child("Request");
+        std::string name = request.child_value("UserName");
+        const std::string id = request.child_value("UserId");
+        if (!name.empty() && name[0] == ':')
+            name.erase(0, 1);  // the client's qualified form of a name
+        std::string relation;
+        for (const pugi::xml_node flag : request.child("Relation").children())
+            relation += std::string("<") + flag.name() + "/>";
+        std::lock_guard<std::mutex> hold(m_lock);
+        Entry* entry = Find(id, name);
+        if (!entry) {
+            if (name.empty() || name.size() > 64)
+                return false;
+            m_entries.push_back({NameId(name), name, "", ""});
+            entry = &m_entries.back();
+        }
+        entry->relation = relation;
+        *out = *entry;
+        return true;
+    }
+    // A note request ("<Request><UserId>..</UserId><Nickname>..</Nickname>").
+    bool Note(const std::string& body, Entry* out) {
+        pugi::xml_document doc;
+        if (!doc.load_string(body.c_str()))
+            return false;
+        const pugi::xml_node request = doc.child("Request");
+        std::lock_guard<std::mutex> hold(m_lock);
+        Entry* entry = Find(request.child_value("UserId"), request.child_value("UserName"));
+        if (!entry)
+            return false;
+        entry->note = request.child_value("Nickname");
+        *out = *entry;
+        return true;
+    }
+
+private:
+    Entry* Find(const std::string& id, const std::string& name) {
+        for (Entry& e : m_entries)
+            if ((!id.empty() && StrCmpI(e.id.c_str(), id.c_str()) == 0) || (!name.empty() && e.name == name))
+                return &e;
+        return nullptr;
+    }
+    // A user id made of the name's first characters.
+    static std::string NameId(const std::string& name) {
+        char hex[13] = "000000000000";
+        for (unsigned i = 0; i < 6 && i < name.size(); ++i)
+            std::snprintf(hex + 2 * i, 3, "%02X", static_cast<unsigned char>(name[i]));
+        return std::string("11111111-2222-3333-4E45-") + hex;
+    }
+    std::mutex m_lock;
+    std::vector<Entry> m_entries;
+};
+
 }  // namespace
 
 // The account's options as a client last uploaded them, from the file; none
@@ -452,6 +538,24 @@ int main(int argc, char** argv) {
     portal.Respond("Auth/StartSsoLogin", [&](const std::string& body) { return service.Login(body); });
     portal.Respond("Auth/RequestVaraToken", [&](const std::string& body) { return service.IssueToken(body); });
     portal.Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
+    CContactBook contacts;
+    portal.Respond("Presence/SetContactRelation", [&portal, &service, &contacts](const std::string& body) {
+        CContactBook::Entry entry;
+        if (contacts.Relation(body, &entry)) {
+            fprintf(stderr, "vl2-login-server: contact %s: relation %s\n", entry.name.c_str(),
+                    entry.relation.empty() ? "none" : entry.relation.c_str());
+            portal.SendEvent("Presence", "UserInfo", CContactBook::Event(ServerGuidText(service.User()), entry));
+        }
+        return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
+    });
+    portal.Respond("Presence/SetContactData", [&portal, &service, &contacts](const std::string& body) {
+        CContactBook::Entry entry;
+        if (contacts.Note(body, &entry)) {
+            fprintf(stderr, "vl2-login-server: contact %s: note '%s'\n", entry.name.c_str(), entry.note.c_str());
+            portal.SendEvent("Presence", "UserInfo", CContactBook::Event(ServerGuidText(service.User()), entry));
+        }
+        return PortalPeerReply{PORTAL_PEER_PASS, "", 0};
+    });
     PortalPeerAnswerStore(&portal);
     PortalPeerAnswerLadder(&portal);
 
@@ -480,7 +584,7 @@ int main(int argc, char** argv) {
     game.worldClockMs = options.worldClockMs;
     // Ranger Ilse whispers the player once it is in: the portal's whisper.
     // The portal tells the player's user in its party, where Rook speaks.
-    game.arrived = [&portal, &service] {
+    game.arrived = [&portal, &service, &contacts] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
         portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
                              "11111111-2222-3333-4953-4C4534383231", "Ilse.4821");
@@ -516,6 +620,16 @@ int main(int argc, char** argv) {
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
                          "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
                          "<Role>admin</Role></Channel></Channels></Event>");
+        // The player's contacts: Ilse a friend (with the player's note on
+        // her), Rook a follower, Grumm blocked; Ilse is online, Rook away.
+        fprintf(stderr, "vl2-login-server: the player's contacts sent\n");
+        portal.SendEvent("Presence", "UserInfo", contacts.AllEvent(ServerGuidText(service.User())));
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>11111111-2222-3333-4953-4C4534383231</UserId><UserName>Ilse.4821</UserName>"
+                         "<Status>online</Status></Event>");
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>11111111-2222-3333-524F-4F4B35363738</UserId><UserName>Rook.5678</UserName>"
+                         "<Status>away</Status></Event>");
     };
     // A character created on the game server joins the account's list, with
     // the look it was created with.

@@ -722,6 +722,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
                         197322u, 465793u, 197323u, 197329u, 197325u, 197326u, 197324u, 197328u, 197330u, 197333u,
                         444841u})
         pieces.push_back({id, 64, 64, L::ICON});
+    // The contacts dialog's tab icons: friends, group finding, followers, blocked.
+    for (uint32_t packed : {0x01030952u, 0x01030954u, 0x01030950u, 0x0103094Eu})
+        pieces.push_back({MapGenUiPacked(packed), 64, 64, L::ICON});
     // The icons the game content's skills and item name.
     pieces.push_back({CONTENT_SET_ICON_MEND, 64, 64, L::SKILL_MEND});
     pieces.push_back({CONTENT_SET_ICON_BOLT, 64, 64, L::SKILL_BOLT});

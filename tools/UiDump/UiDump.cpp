@@ -36,6 +36,7 @@
 #include "tools/UiDump/UiDumpGameplay.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
+#include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
 #include "tools/UiDump/UiDumpWidgets.h"
@@ -220,6 +221,8 @@ int main(int argc, char** argv) {
         UiDumpMenusRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--conversation"))
         UiDumpConversationRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--contacts"))
+        UiDumpContactsRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -797,6 +797,11 @@ public:
     // The client's relation to the target (0 removes the contact).
     virtual void ContactRelation(uint32_t transactionId, const PlUserRef& sender, const PlUserRef& target,
                                  uint32_t relation) = 0;
+    // The client's note on a contact (the portal's nickname of it).
+    virtual void ContactData(uint32_t transactionId, const PlUserRef& sender, const PlUserRef& target,
+                             const char16_t* note) {
+        (void)transactionId, (void)sender, (void)target, (void)note;
+    }
     virtual void GroupInvite(uint32_t transactionId, const Guid& groupId, const PlUserRef& user, uint32_t groupType) = 0;
     // A group role's name, rank or flags (see CPlRole's requests).
     virtual void GroupRoleData(uint32_t transactionId, const Guid& groupId, const char16_t* roleName,
@@ -985,6 +990,12 @@ public:
     // Contacts: relation 8 follow, 4 block, 0 remove (0: no client user).
     uint32_t ContactRequestByName(const char16_t* targetName, uint32_t relation);
     uint32_t ContactRequestById(const Guid& targetId, uint32_t relation);
+    // The client's note on the contact of that target (0: no client user or
+    // no such contact). The contact's note changes when the portal's contact
+    // event comes back.
+    uint32_t SetContactNote(const Guid& targetId, const char16_t* note);
+    // The client's contacts, in the table's order.
+    void GetContacts(TArray<CContact*>* out) const;
     // Needs the group and a member or invited role of the client in it (else 0).
     uint32_t InviteToGroup(const Guid& groupId, const Guid& userId, const char16_t* userName);
     // The role requests of the group role entries.

@@ -199,6 +199,12 @@ CContact* CContext::FindContact(const Guid& targetId) const {
     return contact ? *contact : nullptr;
 }
 
+void CContext::GetContacts(TArray<CContact*>* out) const {
+    out->Clear();
+    for (CContact* contact : Values(m_contacts))
+        out->Add(contact);
+}
+
 Guid CContext::GetClientUserId() const { return m_hooks.clientUserId ? m_hooks.clientUserId() : Guid{}; }
 
 CChannel* CContext::GetClientParty() const {

@@ -217,6 +217,24 @@ uint32_t CContext::ContactRequestById(const Guid& targetId, uint32_t relation) {
     return transactionId;
 }
 
+uint32_t CContext::SetContactNote(const Guid& targetId, const char16_t* note) {
+    const CUser* client = GetClientUser();
+    const CContact* contact = FindContact(targetId);
+    if (!client || !contact)
+        return 0;
+    PlUserRef target;
+    target.id = targetId;
+    if (const CUser* user = contact->GetTarget())
+        target.name = user->GetName();
+    PlUserRef sender;
+    sender.name = client->GetName();
+    sender.id = client->GetUserId();
+    const uint32_t transactionId = m_ids.Next();
+    if (m_hooks.requests)
+        m_hooks.requests->ContactData(transactionId, sender, target, note ? note : u"");
+    return transactionId;
+}
+
 uint32_t CContext::InviteToGroup(const Guid& groupId, const Guid& userId, const char16_t* userName) {
     ASSERTMSG((userName && *userName) || !PlGuidIsZero(userId), "(userName && *userName) || !userId.IsZero()");
     ASSERTMSG(!PlGuidIsZero(groupId), "!groupId.IsZero()");

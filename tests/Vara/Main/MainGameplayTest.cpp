@@ -23,6 +23,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/Contacts/CntDialog.h"
 #include <cstring>
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Support/TestDisplay.h"
@@ -225,6 +226,42 @@ TEST_F(MainGameplayTest, TheHeroAndInventoryKeysToggleTheirDialogsWhereTheirLayo
     dialogs->DestroyDialog(42);
     EXPECT_FALSE(manager->IsDialogOpen(30));
     EXPECT_FALSE(manager->IsDialogOpen(42));
+    MainGameplayUninstall();
+    manager->ShutDown();
+    TextSetSource(nullptr);
+    InputBindingContext()->ReloadActions(nullptr, 0);
+}
+
+// The contacts key (Y) toggles the contacts dialog (9) with its page, the
+// friends tab selected.
+TEST_F(MainGameplayTest, TheContactsKeyTogglesTheContactsDialogOnItsFriendsTab) {
+    using namespace InputBinding;
+    InputBindingContext()->ReloadActions(nullptr, 0);
+    InputBindingContext()->PushGroup(4);
+    CTestStrings strings;
+    TextSetSource(&strings.Source());
+    Ui::CDialogManager* manager = Ui::DialogManagerGet();
+    manager->StartUp();
+    MainGameplayInstall();
+    MakeScene();
+    ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
+    ASSERT_TRUE(dialogs);
+    const auto key = [](uint32_t code) {
+        InputBindingContext()->OnKeyDown(code, false);
+        InputBindingContext()->OnKeyUp(code);
+    };
+    key('Y');
+    ASSERT_TRUE(manager->IsDialogOpen(MAIN_GAMEPLAY_CONTACTS_DIALOG));
+    const uint32_t dialog = dialogs->GetDialogFrame(MAIN_GAMEPLAY_CONTACTS_DIALOG);
+    ASSERT_NE(dialog, 0u);
+    const uint32_t page = CtlDialogGetPageFrame(dialog);
+    EXPECT_TRUE(FrameHasClass(page, Ui::CntDialogProc));
+    EXPECT_EQ(Ui::CntDialogGetTab(page), uint32_t{Ui::CNT_TAB_FRIENDS});
+    key('Y');
+    CtlDialogState state{};
+    EXPECT_TRUE(CtlDialogGetState(dialog, &state) && state.wipeState == CTL_DIALOG_WIPE_CLOSING) << "closed by its key";
+    dialogs->DestroyDialog(MAIN_GAMEPLAY_CONTACTS_DIALOG);
+    EXPECT_FALSE(manager->IsDialogOpen(MAIN_GAMEPLAY_CONTACTS_DIALOG));
     MainGameplayUninstall();
     manager->ShutDown();
     TextSetSource(nullptr);

@@ -413,6 +413,17 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The contacts key opens the contacts dialog; a name added there and
+    // one blocked reach the portal, whose contact events bring their rows.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the player's contacts sent\n", "Vl2: the inventory closes\n",
+                                   "Vl2: the contacts dialog opens\n",
+                                   "vl2-login-server: contact Bram.7000: relation <Follow/>\n",
+                                   "vl2-login-server: contact Mott.3300: relation <Block/>\n",
+                                   "Vl2: the contacts dialog closes\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The game server's side: the creation made once, the new character
     // played, the map cinematic started once and its end told, the skill
     // use and the movement link's reports heard.

@@ -336,6 +336,25 @@ void ChatInputLine::SetTarget(uint32_t channel) {
     FocusEdit();
 }
 
+uint32_t ChatInputLine::OpenTargetMenu() {
+    const uint32_t menu = ChatMenuTargetOpen(m_frameId, CHAT_INPUT_CHILD_MENU, this);
+    if (!menu || !FrameIsValid(menu))
+        return 0;
+    const Rect2f button = FrameGetRect(TargetButton());
+    const Coord2f size = FrameGetNativeSize(menu);
+    // Its bottom-left corner at the button's top-left (y grows upward).
+    (void)ContextMenuPlaceChildAt(m_frameId, CHAT_INPUT_CHILD_MENU, Coord2f{button.x0, button.y1 + size.y});
+    return menu;
+}
+
+void ChatInputLine::SetTargetChannelObject(ChatClient::CChannel* channel) {
+    ChatClient::CTab* tab = SelectedTab();
+    if (!tab || !channel)
+        return;
+    tab->SetTargetChannel(channel);
+    FocusEdit();
+}
+
 void ChatInputLine::Reply() {
     ChatClient::CContext* chat = Chat();
     if (!chat)
@@ -649,6 +668,11 @@ void ChatInputLine::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         if (notice->notifyId == CTL_TEXT_BTN_NOTIFY_DECODED) {
             FrameInvalidateMeasure(m_frameId);
             FrameInvalidateArrange(m_frameId);
+        }
+        // A click opens the target menu over the button.
+        if (notice->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED) {
+            OpenTargetMenu();
+            break;
         }
         if (notice->notifyId == NOTIFY_TARGET_HOVER) {
             CtlTooltipText tip = {TextEncodeStr(CHAT_TEXT_TARGET_TOOLTIP).words, 0};

@@ -28,6 +28,7 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
+#include "Vara/Ui/Widgets/Chat/ChatMenuTarget.h"
 #include "Vara/World/Input/IbContext.h"
 
 class CtlDataLinkObject;
@@ -121,7 +122,8 @@ protected:
 class ChatInputLine final : public CtlInstanceBase,
                             private ChatClient::IContextNotify,
                             private InputBinding::IContextNotify,
-                            private IChatLinkTokens {
+                            private IChatLinkTokens,
+                            private IChatTargetMenuOwner {
 public:
     static constexpr FrameProc FRAME_PROC = ChatInputLineProc;
 
@@ -137,8 +139,10 @@ public:
     void InsertLink(const char16_t* code, CtlDataLinkObject* object);
     void InsertText(const char16_t* text);
     void FocusEdit();
-    bool StartNewWhisper();
+    bool StartNewWhisper() override;
     void RefreshLabel();
+    // The target button's menu (child 3), opened over the button.
+    uint32_t OpenTargetMenu();
     unsigned GetTokenCount() const { return m_tokens.Count(); }
     bool IsFocused() const { return m_focused; }
 
@@ -160,6 +164,9 @@ private:
     bool HandleCommand(uint32_t command);
     void SetTarget(uint32_t channel);
     void Reply();
+    // IChatTargetMenuOwner
+    void SetTargetChannel(uint32_t channel) override { SetTarget(channel); }
+    void SetTargetChannelObject(ChatClient::CChannel* channel) override;
     void OnEditNotify(const FrameNotifyRecord& notice);
     void OnRecipientNotify(const FrameNotifyRecord& notice);
     void UpdateFocus();

@@ -22,6 +22,7 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
+#include "Vara/Ui/Widgets/Chat/ChatMenuTarget.h"
 #include "Vara/Ui/Widgets/Chat/ChatTab.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -311,6 +312,48 @@ TEST_F(ChatWidgetTest, TheLinesOwnSlashCommandsSwitchTheTargetAsTheSpaceIsTyped)
     KeyDown(edit, INPUT_KEY_ENTER);
     EXPECT_NE(ChatInputLineGet(line)->Recipient(), 0u);
     EXPECT_FALSE(ChatInputLineGet(line)->StartNewWhisper());
+}
+
+// The target button's menu: the sendable channels (not 38 or 40), then one
+// entry per whisper conversation; a channel becomes the tab's target, a
+// whisper entry its target conversation, and "Whisper" opens the recipient
+// box instead. Each choice closes the menu.
+TEST_F(ChatWidgetTest, TheTargetMenuOffersTheSendableChannelsThenTheWhispers) {
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL) | Bit(CHAT_CHANNEL_PARTY));
+    ChatClient::CTab* tab = m_chat->Tabs().Selected();
+    const Guid ilse{0x70000001u, 0, 0, {}}, rook{0x70000002u, 0, 0, {}};
+    ChatClient::CChannelWhisper* first = m_chat->FindOrCreateWhisper(ilse, u"Ilse.4821", 0);
+    m_chat->FindOrCreateWhisper(rook, u"Rook.5678", 0);
+    ASSERT_NE(first, nullptr);
+    const uint32_t line = MakeInput();
+    const auto entries = [](uint32_t menu) {
+        std::vector<uint32_t> codes;
+        for (uint32_t c = FrameGetRelated(menu, FRAME_REL_FIRST_CHILD, 0); c;
+             c = FrameGetRelated(menu, FRAME_REL_NEXT_CHILD, c))
+            codes.push_back(FrameGetChildCode(c));
+        return codes;
+    };
+    uint32_t menu = ChatInputLineGet(line)->OpenTargetMenu();
+    ASSERT_NE(menu, 0u);
+    EXPECT_EQ(FrameGetChild(line, CHAT_INPUT_CHILD_MENU), menu);
+    std::vector<uint32_t> expected = {17, 18, 19, 20, 21, 22, 34, 35, 36, 37, 39, 41};
+    for (unsigned i = 0; i < m_chat->GetWhisperCount(); ++i)
+        if (m_chat->GetWhisper(i)->CanSend())
+            expected.push_back(m_chat->GetWhisper(i)->GetId() | CHAT_MENU_FLAG_INSTANCE);
+    EXPECT_EQ(entries(menu), expected);
+    EXPECT_EQ(expected.size(), 14u) << "two whisper conversations";
+    ChatMenuTargetGet(menu)->Choose(CHAT_CHANNEL_PARTY);
+    EXPECT_EQ(tab->GetTarget(), static_cast<uint32_t>(CHAT_CHANNEL_PARTY));
+    EXPECT_FALSE(FrameIsValid(menu));
+    // A second open replaces nothing left over; the whisper entry.
+    menu = ChatInputLineGet(line)->OpenTargetMenu();
+    ChatMenuTargetGet(menu)->Choose(first->GetId() | CHAT_MENU_FLAG_INSTANCE);
+    EXPECT_EQ(tab->GetTargetChannel(), first);
+    menu = ChatInputLineGet(line)->OpenTargetMenu();
+    EXPECT_EQ(ChatInputLineGet(line)->Recipient(), 0u);
+    ChatMenuTargetGet(menu)->Choose(CHAT_CHANNEL_WHISPER);
+    EXPECT_NE(ChatInputLineGet(line)->Recipient(), 0u) << "the recipient box, not a target";
+    EXPECT_FALSE(FrameIsValid(menu));
 }
 
 TEST_F(ChatWidgetTest, SentLinesAreRecalledAndRefusalsAreSaidOnFeedback) {
