@@ -878,17 +878,15 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197442, 256, 32, L::BUTTON});
     for (uint32_t id = 197490; id <= 197495; ++id)
         pieces.push_back({id, 32, 32, L::ICON});
-    // The compass: its edge strips, corner, caption and button-column bands,
-    // the resize grip, the north marker, and its buttons' and zoom buttons'
+    // The compass: its edge strips, corner, caption and button-column bands
+    // (its resize grip is the dialogs' corner grip above), the north marker, and its buttons' and zoom buttons'
     // states (normal, disabled, hovered, pressed).
     pieces.push_back({MapGenUiPacked(16975641), 512, 32, L::OUTLINE});
-    pieces.push_back({MapGenUiPacked(16975638), 512, 32, L::FRAME_EDGE});
-    pieces.push_back({MapGenUiPacked(16975639), 512, 32, L::FRAME_EDGE});
+    pieces.push_back({MapGenUiPacked(16975638), 512, 32, L::LINE});
+    pieces.push_back({MapGenUiPacked(16975639), 512, 32, L::LINE});
     pieces.push_back({MapGenUiPacked(16975637), 32, 32, L::CORNER});
     pieces.push_back({MapGenUiPacked(16975636), 512, 32, L::MASK});
     pieces.push_back({MapGenUiPacked(16975640), 512, 32, L::STRIP});
-    pieces.push_back({MapGenUiPacked(16975538), 128, 128, L::SHADE});
-    pieces.push_back({MapGenUiPacked(16975539), 128, 128, L::BUTTON_HOVER});
     pieces.push_back({MapGenUiPacked(16975651), 32, 32, L::SORT_ARROW});
     for (uint32_t first : {16975622u, 16975626u, 16975630u, 16975643u, 16975647u}) {
         const bool story = first == 16975622u;

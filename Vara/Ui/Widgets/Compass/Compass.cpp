@@ -543,10 +543,13 @@ void CCompass::EndStroke(Coord2f at, bool cancel) {
     if (!(m_flags & COMPASS_FLAG_STROKE))
         return;
     m_flags &= ~COMPASS_FLAG_STROKE;
-    if (cancel)
+    if (cancel) {
         m_env->CanvasCancel();
-    else
+        Line("Vl2: the compass lets the stroke go");
+    } else {
         m_env->CanvasEnd(PointToContinent(at), m_manager->GetShownFloor());
+        Line("Vl2: the compass ends the stroke");
+    }
 }
 
 void CCompass::OnMouseDown(const FrameMouseRecord& mouse) {
@@ -558,7 +561,9 @@ void CCompass::OnMouseDown(const FrameMouseRecord& mouse) {
     if (mouse.button == 0 && shift) {
         if (!alt) {
             m_flags |= COMPASS_FLAG_STROKE;
+            m_lastPoint = at;
             m_env->CanvasBegin(PointToContinent(at), m_manager->GetShownFloor());
+            Line("Vl2: the compass starts a stroke");
         }
     } else if (mouse.button == 0 && !alt) {
         pan = true;
@@ -616,6 +621,10 @@ void CCompass::OnMouseUp(const FrameMouseRecord& mouse) {
     if ((m_flags & COMPASS_FLAG_PAN_PRESS) && !((mouse.buttonState & 0x4) && shift)) {
         m_flags &= ~COMPASS_FLAG_PAN_PRESS;
         FrameSetCursor(m_frameId, CURSOR_ARROW);
+        if (m_flags & COMPASS_FLAG_PANNED) {
+            const Coord2f centre = m_manager->GetCurrentCentre();
+            Line("Vl2: the compass is panned to %.0f, %.0f", double(centre.x), double(centre.y));
+        }
     }
 }
 
@@ -700,7 +709,8 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     case FRAME_MSG_MOVE_END:
         m_flags &= ~COMPASS_FLAG_MOVING;
         StoreSizeAndPlacement();
-        Line("Vl2: the compass moves to the %s", CompassIsAtTop() ? "top" : "bottom");
+        Line("Vl2: the compass moves to the %s (its view over %.0f, %.0f)", CompassIsAtTop() ? "top" : "bottom",
+             double(m_manager->GetCurrentCentre().x), double(m_manager->GetCurrentCentre().y));
         break;
     case FRAME_MSG_RESIZE_END: {
         m_flags &= ~COMPASS_FLAG_RESIZING;
@@ -762,7 +772,7 @@ void CCompass::DrawArt(uint32_t frameId, const Rect2f& M) {
                      tracked == FRAME_ELEMENT_TOP_LEFT || tracked == FRAME_ELEMENT_BOTTOM_LEFT;
     const Rect2f grip = top ? Rect2f{M.x0 - 4, M.y0 - 5, M.x0 + 124, M.y0 + 123}
                             : Rect2f{M.x0 - 4, M.y1 - 123, M.x0 + 124, M.y1 + 5};
-    AddArt(frameId, 4, grip, a, lit ? ART_GRIP_LIT : ART_GRIP, Whole(top ? 3 : 2), {128, 128});
+    AddArt(frameId, 4, grip, a, lit ? ART_GRIP_LIT : ART_GRIP, Whole(top ? 1 : 2), {128, 128});
     // The north marker while the map turns: north's direction from the middle.
     if (CompassManager()->IsCompassRotating() && !(m_flags & COMPASS_FLAG_RESIZING)) {
         const Coord2f c{(M.x0 + M.x1) * 0.5f, (M.y0 + M.y1) * 0.5f};
