@@ -509,10 +509,13 @@ void CCompass::ApplyOpacity() {
 }
 
 void CCompass::StoreSizeAndPlacement() {
+    // Where the frame was put last (its placement on the screen follows at
+    // the next update), within its parent: the screen's scene.
     const Coord2f size = FrameGetSize(m_frameId);
-    const Rect2f screen = FrameGetScreenRect(m_frameId);
-    const float screenHeight = FrameGetScreenSize().y;
-    const bool top = CompassIsTopPlacement(screen.y0, screenHeight - screen.y1);
+    const Rect2f rect = FrameGetRect(m_frameId);
+    const uint32_t parent = FrameGetParent(m_frameId);
+    const float height = parent ? FrameGetSize(parent).y : FrameGetScreenSize().y;
+    const bool top = CompassIsTopPlacement(rect.y0, height - rect.y1);
     CompassManager()->SetSize(size);
     CompassManager()->SetAtBottom(top ? 1 : 0);
     FrameNotify(m_frameId, FRAME_NOTIFY_EX, 0, nullptr);
