@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
@@ -41,7 +42,7 @@ public:
     uint32_t GetCurrentMapId() override { return 10; }
     bool GetPlayerPosition(Coord2f* at) override {
         *at = player;
-        return true;
+        return hasPlayer;
     }
     void GetItems(int32_t, TArray<WmDrawItem>*) override {}
     void SetWaypoint(Coord2f at, uint32_t type) override {
@@ -60,7 +61,7 @@ public:
     WorldMapDataContinent continent{};
     Coord2f player{8960, 8960};
     float heading = 1.5707964f;
-    bool alt = false, shift = false;
+    bool alt = false, shift = false, hasPlayer = true;
     std::vector<std::string> calls;
 };
 
@@ -229,6 +230,24 @@ TEST_F(CompassTest, TheWholeMapAtLevelZeroRefusesPansAndDisablesTheButtons) {
     EXPECT_TRUE(Enabled(COMPASS_CHILD_ROTATION));
     Compass()->Pan({40, 0});
     EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_PANNED);
+}
+
+// The server gives the character in its own time: until then the compass
+// draws its map without a player and follows from the first position.
+TEST_F(CompassTest, ACompassMadeBeforeThePlayerFollowsItOnceItArrives) {
+    FrameDestroy(m_compass);
+    m_env.hasPlayer = false;
+    m_compass = FrameCreate(m_parent, 0, 11, CompassProc, nullptr);
+    FrameSetPosSize(m_compass, {800, 37}, {200, 200});
+    Run(0.5f);
+    // Its map's content builds over the continent alone.
+    EXPECT_GT(FrameDrawListGet().modelCount, 0u);
+    m_env.hasPlayer = true;
+    m_env.player = {9100, 9000};
+    Run(0.2f);
+    EXPECT_NEAR(Centre().x, 9100, 1);
+    EXPECT_NEAR(Centre().y, 9000, 1);
+    EXPECT_FALSE(Compass()->GetFlags() & (COMPASS_FLAG_RETURNING | COMPASS_FLAG_PANNED));
 }
 
 // A pan while the player stands arms no return; the next step the player
