@@ -20,6 +20,7 @@
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
+namespace CompassTests {
 namespace {
 
 using namespace Ui::Compass;
@@ -29,9 +30,9 @@ using Ui::WorldMapManagers::WorldMapData;
 using Ui::WorldMapManagers::WorldMapDataContinent;
 using Ui::WorldMapManagers::WorldMapDataFloor;
 
-class CTestEnv final : public Ui::WorldMap::IWorldMapEnv, public ICompassEnv {
+class CCompassTestEnv final : public Ui::WorldMap::IWorldMapEnv, public ICompassEnv {
 public:
-    CTestEnv() {
+    CCompassTestEnv() {
         map = WorldMapData{{-3072, -3072, 3072, 3072}, {8192, 8192, 9728, 9728}, nullptr, 0, 10};
         floor.maps = &map;
         floor.mapCount = 1;
@@ -112,7 +113,7 @@ protected:
         const uint32_t zoom = FrameGetChild(m_compass, COMPASS_CHILD_ZOOM);
         return static_cast<CCpZoomButtons*>(FrameGetInstance(zoom))->Button(code);
     }
-    CTestEnv m_env;
+    CCompassTestEnv m_env;
     uint32_t m_compass = 0;
     PropContext* m_context = nullptr;
 };
@@ -468,3 +469,4 @@ TEST(CompassButtons, ArtAndTooltipsByTypeAndState) {
 }
 
 }  // namespace
+}  // namespace CompassTests

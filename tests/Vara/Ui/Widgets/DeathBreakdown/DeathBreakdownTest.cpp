@@ -12,6 +12,7 @@
 
 #include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownSkillEntry.h"
 
+namespace DeathBreakdownTests {
 namespace {
 
 using namespace Ui::DeathBreakdown;
@@ -111,3 +112,4 @@ TEST(DeathBreakdownLines, LargeHitsRoundWideAndSumsSaturate) {
 }
 
 }  // namespace
+}  // namespace DeathBreakdownTests
