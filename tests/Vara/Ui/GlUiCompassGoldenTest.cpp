@@ -67,6 +67,8 @@ protected:
             return;
         // The placement and rotation setters mark the account's preferences.
         PrefReset();
+        // The caption without a sector context: the text for no sector.
+        m_strings.Set(0, 49789, u"Open country");
         Ui::WorldMap::WorldMapSetEnv(&m_env);
         CompassSetEnv(&m_env);
     }

@@ -11,7 +11,9 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
@@ -38,6 +40,8 @@ constexpr uint32_t ART_KIND = 2;
 constexpr uint32_t ART_OUTER = 16975641, ART_TOP = 16975638, ART_SIDE = 16975639, ART_CORNER = 16975637;
 constexpr uint32_t ART_CAPTION = 16975636, ART_COLUMN = 16975640, ART_GRIP = 16975538, ART_GRIP_LIT = 16975539;
 constexpr uint32_t ART_NORTH = 16975651;
+constexpr uint32_t TEXT_NO_SECTOR = 49789;
+constexpr int32_t CAPTION_FONT = 6;
 
 class CDefaultEnv final : public ICompassEnv {};
 CDefaultEnv s_defaultEnv;
@@ -238,6 +242,14 @@ void CCompass::OnCreate(void*) {
         }
     if (const uint32_t zoom = FrameCreate(m_frameId, 0, COMPASS_CHILD_ZOOM, CpZoomButtonsProc, nullptr))
         FrameSetDepth(zoom, 2);
+    if (const uint32_t caption = FrameCreate(m_frameId, 0x10, COMPASS_CHILD_CAPTION, CtlTextProc, nullptr)) {
+        FrameSetDepth(caption, 2);
+        CtlTextSetFont(caption, CAPTION_FONT);
+        CtlTextSetDrawFlags(caption, 0x40);
+    }
+    if ((m_sectors = SectorClientContext()))
+        m_sectors->AddListener(this);
+    RebuildCaption();
     FrameSetMouseInput(m_frameId, MOUSE_MASK);
     FrameSetOwnOpacity(m_frameId, true);
     ApplyZoom(m_zoom);
@@ -246,6 +258,9 @@ void CCompass::OnCreate(void*) {
 }
 
 void CCompass::OnDestroy() {
+    if (m_sectors)
+        m_sectors->RemoveListener(this);
+    m_sectors = nullptr;
     CompassManager()->SetMouseOver(false);
     CompassManager()->RemoveNotify(this);
     if (m_flags & COMPASS_FLAG_STROKE)
@@ -253,6 +268,21 @@ void CCompass::OnDestroy() {
     MemDelete(m_manager);
     m_manager = nullptr;
     AnchorPointSetFlags(ANCHOR_COMPASS, 0);
+}
+
+void CCompass::OnContextDestroyed() {
+    if (m_sectors)
+        m_sectors->RemoveListener(this);
+    m_sectors = nullptr;
+}
+
+void CCompass::RebuildCaption() {
+    const uint32_t caption = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION);
+    if (!caption)
+        return;
+    const void* sector = m_sectors ? m_sectors->GetCurrentSector() : nullptr;
+    const TextCoded name = sector ? m_sectors->GetSectorName(sector) : TextCoded{};
+    CtlTextSetCodedText(caption, !name.IsEmpty() ? name.words : TextEncodeStr(TEXT_NO_SECTOR).words);
 }
 
 void CCompass::OnMeasure(FrameMeasureRecord* record) {
@@ -270,6 +300,13 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
     const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
     const uint32_t h = uint32_t(std::lround(std::clamp(m_mapRect.y1 - m_mapRect.y0, 1.0f, float(COMPASS_TARGET_SIZE))));
     m_manager->SetViewport({w, h});
+    // The caption at the top, 3 in, centred (over the map's part that the
+    // controls take).
+    if (const uint32_t caption = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION)) {
+        Rect2f top = r;
+        FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &top, 3);
+        FrameSetMargins(caption, 0x112, &top, nullptr);
+    }
     // The button column along the right edge: zoom on top, the story and
     // rotation buttons at the bottom.
     Rect2f column{r.x1 - COMPASS_MOVE_STRIP, r.y0, r.x1, r.y1};
@@ -501,7 +538,7 @@ void CCompass::OnCompassZoom(uint32_t zoom) {
 void CCompass::ApplyOpacity() {
     const float hidden = AnimControllerGet() ? AnimControllerGet()->GetHidableFrameTween(HIDABLE_COMPASS) : 0.0f;
     FrameSetOpacity(m_frameId, Clamp01(1.0f - hidden));
-    for (uint32_t code : {COMPASS_CHILD_STORY, COMPASS_CHILD_ROTATION, COMPASS_CHILD_ZOOM})
+    for (uint32_t code : {COMPASS_CHILD_STORY, COMPASS_CHILD_ROTATION, COMPASS_CHILD_ZOOM, COMPASS_CHILD_CAPTION})
         if (const uint32_t child = FrameGetChild(m_frameId, code)) {
             FrameSetOwnOpacity(child, true);
             FrameSetOpacity(child, m_reveal);

@@ -21,6 +21,7 @@
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/Compass/CpButtons.h"
+#include "Vara/World/Sector/SctCliContext.h"
 
 namespace Ui::WorldMap {
 class IWorldMapEnv;
@@ -40,6 +41,7 @@ constexpr uint32_t COMPASS_TARGET_SIZE = 512;
 enum : uint32_t {
     COMPASS_CHILD_MAP = 0x05020200,  // the map's view, clipped to it
     COMPASS_CHILD_ART = 0x05020201,  // the frame art over the map
+    COMPASS_CHILD_CAPTION = 0x0502020B,  // the current sector's name
     COMPASS_CHILD_STORY = 0x0502020C,
     COMPASS_CHILD_ROTATION = 0x0502020D,
     COMPASS_CHILD_ZOOM = 0x0502020F,
@@ -115,7 +117,10 @@ void CompassProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CompassMapProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CompassArtProc(const FrameMsgHeader* hdr, void* in, void* out);
 
-class CCompass final : public CtlInstanceBase, private ICompassMgrNotify, private ICpButtonNotify {
+class CCompass final : public CtlInstanceBase,
+                       private ICompassMgrNotify,
+                       private ICpButtonNotify,
+                       private SectorClient::ISectorNotify {
 public:
     static constexpr FrameProc FRAME_PROC = CompassProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE, FRAME_MSG_MOUSE_FOCUS_MOVED};
@@ -158,6 +163,12 @@ private:
     void OnCompassSize(Coord2f) override { FrameInvalidateMeasure(m_frameId); }
     void OnCompassAtBottom(uint32_t) override { FrameInvalidateArrange(m_frameId); }
 
+    // ISectorNotify
+    void OnCurrentSectorChanged(const void*) override { RebuildCaption(); }
+    void OnContextDestroyed() override;
+
+    // The caption: the current sector's name, or text 49789 without one.
+    void RebuildCaption();
     void StartReturn();
     void SetRotationArt(bool returning);
     void Recentre();
@@ -174,6 +185,7 @@ private:
     WorldMap::IWorldMapEnv* m_env = nullptr;
     ICompassEnv* m_compassEnv = nullptr;
     WorldMapManagers::CWmRenderManager* m_manager = nullptr;
+    SectorClient::CContext* m_sectors = nullptr;
     uint32_t m_flags = 0;
     Coord2f m_lastPlayer{0, 0};
     bool m_hasPlayer = false, m_moved = false, m_wasFixed = false;

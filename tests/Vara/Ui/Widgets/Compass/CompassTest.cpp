@@ -66,14 +66,14 @@ public:
     std::vector<std::string> calls;
 };
 
-class CompassTest : public CtlTest {
+class CompassTest : public CtlCodedTextTest {
 protected:
+    // The world contexts (the PvP game's play area fixes the compass) before
+    // the fixture's property context is made.
+    static void SetUpTestSuite() { WorldContextTest::StartWorldContexts(); }
     void SetUp() override {
-        CtlTest::SetUp();
-        // The world contexts (the PvP game's play area fixes the compass).
-        WorldContextTest::StartWorldContexts();
-        m_context = PropContextCreate(0);
-        PropContextSet(m_context);
+        CtlCodedTextTest::SetUp();
+        m_strings.Set(0, 49789, u"Open country");
         PrefReset();
         Ui::WorldMap::WorldMapSetEnv(&m_env);
         CompassSetEnv(&m_env);
@@ -90,9 +90,7 @@ protected:
         CompassManager()->SetRotate(0);
         CompassSetEnv(nullptr);
         Ui::WorldMap::WorldMapSetEnv(nullptr);
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
-        CtlTest::TearDown();
+        CtlCodedTextTest::TearDown();
     }
     CCompass* Compass() const { return static_cast<CCompass*>(FrameGetInstance(m_compass)); }
     void Send(uint32_t frameId, uint32_t msg, void* in) { FrameMsgSend(FrameFromId(frameId), msg, in, nullptr); }
@@ -115,7 +113,6 @@ protected:
     }
     CCompassTestEnv m_env;
     uint32_t m_compass = 0;
-    PropContext* m_context = nullptr;
 };
 
 TEST(CompassRules, SizeLimitsFollowTheScreenAndTheLayoutsRoom) {
