@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
@@ -282,7 +283,11 @@ void CCompass::RebuildCaption() {
         return;
     const void* sector = m_sectors ? m_sectors->GetCurrentSector() : nullptr;
     const TextCoded name = sector ? m_sectors->GetSectorName(sector) : TextCoded{};
-    CtlTextSetCodedText(caption, !name.IsEmpty() ? name.words : TextEncodeStr(TEXT_NO_SECTOR).words);
+    const TextCoded text = !name.IsEmpty() ? name : TextEncodeStr(TEXT_NO_SECTOR);
+    // Without the game's texts (no source, no string of that id) the
+    // caption stays empty.
+    if (TextGetSource() && !text.IsEmpty() && TextValidateCoded(text.words))
+        CtlTextSetCodedText(caption, text.words);
 }
 
 void CCompass::OnMeasure(FrameMeasureRecord* record) {
