@@ -82,6 +82,7 @@
 #include "Vara/Ui/Widgets/Contacts/CntDialog.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBreakBar.h"
@@ -516,6 +517,8 @@ public:
         GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
         // Quit, leave the full screen and minimise, with the game menu.
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
+        // The compass in the right-hand corner the compass manager names.
+        GameplaySetPanel(GP_CHILD_COMPASS, Ui::Compass::CompassProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -536,6 +539,7 @@ public:
             GameplaySetPanel(code, nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
+        GameplaySetPanel(GP_CHILD_COMPASS, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr);
@@ -633,6 +637,13 @@ public:
 
     // The scaled dungeon's view stays off for accounts with flag 54.
     bool AccountConfigFlag54() override { return AccountCliTestConfigFlag(54); }
+    // The compass's corner, size and room come from the compass manager.
+    bool CompassAtTop() override { return Ui::Compass::CompassIsAtTop(); }
+    Coord2f CompassSize() override { return Ui::CompassManager()->GetSize(); }
+    void CompassRoom(float bottomWidth, float topWidth, float maxHeight) override {
+        Ui::CompassManager()->SetMaxSizeBottom({bottomWidth, maxHeight});
+        Ui::CompassManager()->SetMaxSizeTop({topWidth, maxHeight});
+    }
     bool MailHasUnopenedParcel() override {
         const MailClient::CContext* mail = MailClientContext();
         return mail && mail->HasUnopenedParcel();

@@ -12,7 +12,10 @@
 #include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
 #include "Vara/Ui/Services/PlayerPath/PlayerPath.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Layout/MlConst.h"
@@ -204,6 +207,31 @@ public:
 
 CWorldMapEnv s_worldMapEnv;
 
+// What the compass reads beyond the map's env: the camera's heading (on the
+// continent, whose y grows southward like the map's) and whether the
+// interface is drawn.
+class CCompassEnv final : public Ui::Compass::ICompassEnv {
+public:
+    float GetCameraHeading() override {
+        CWvCameraManager* camera = CameraManager();
+        if (!camera)
+            return ICompassEnv::GetCameraHeading();
+        Coord3f eye, lookAt, up;
+        float fov;
+        camera->Get(false, &eye, &lookAt, &up, &fov);
+        const float dx = lookAt.x - eye.x, dy = lookAt.y - eye.y;
+        if (dx == 0.0f && dy == 0.0f)
+            return ICompassEnv::GetCameraHeading();
+        return std::atan2(dy, dx);
+    }
+    bool IsUiShown() override {
+        const Ui::AcController* anim = Ui::AnimControllerGet();
+        return !anim || !anim->IsInterfaceHidden();
+    }
+};
+
+CCompassEnv s_compassEnv;
+
 void WorldMapShowAgent(uint32_t agentId, uint32_t ms) {
     if (WmmContext* model = WorldMapModelGet(); model && model->IsActive())
         model->ShowAgentTemporarily(agentId, ms);
@@ -293,6 +321,7 @@ void MainWorldMapStart(void (*line)(const char*)) {
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, WorldMapStep, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, WorldMapLife, nullptr);
     Ui::WorldMap::WorldMapSetEnv(&s_worldMapEnv);
+    Ui::Compass::CompassSetEnv(&s_compassEnv);
     Ui::PlayerPath()->SetPositionSource(ControlledGroundPosition);
 }
 
@@ -301,6 +330,7 @@ void MainWorldMapStop() {
     if (!model)
         return;
     Ui::WorldMap::WorldMapSetEnv(nullptr);
+    Ui::Compass::CompassSetEnv(nullptr);
     Ui::PlayerPath()->SetPositionSource(nullptr);
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, nullptr, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, nullptr, nullptr);

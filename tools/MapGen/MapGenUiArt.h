@@ -885,6 +885,23 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // frame (its highlights are the skill slots').
     pieces.push_back({0x5539C, 128, 128, L::ICON});
     pieces.push_back({0x67048, 32, 32, L::BEVEL});
+    // The compass: its edge strips, corner, caption and button-column bands
+    // (its resize grip is the dialogs' corner grip above), the north marker, and its buttons' and zoom buttons'
+    // states (normal, disabled, hovered, pressed).
+    pieces.push_back({MapGenUiPacked(16975641), 512, 32, L::OUTLINE});
+    pieces.push_back({MapGenUiPacked(16975638), 512, 32, L::LINE});
+    pieces.push_back({MapGenUiPacked(16975639), 512, 32, L::LINE});
+    pieces.push_back({MapGenUiPacked(16975637), 32, 32, L::CORNER});
+    pieces.push_back({MapGenUiPacked(16975636), 512, 32, L::MASK});
+    pieces.push_back({MapGenUiPacked(16975640), 512, 32, L::STRIP});
+    pieces.push_back({MapGenUiPacked(16975651), 32, 32, L::SORT_ARROW});
+    for (uint32_t first : {16975622u, 16975626u, 16975630u, 16975643u, 16975647u}) {
+        const bool story = first == 16975622u;
+        pieces.push_back({MapGenUiPacked(first), 32, 32, story ? L::ICON : L::BUTTON});
+        pieces.push_back({MapGenUiPacked(first + 1), 32, 32, L::STRIP});
+        pieces.push_back({MapGenUiPacked(first + 2), 32, 32, L::BUTTON_HOVER});
+        pieces.push_back({MapGenUiPacked(first + 3), 32, 32, L::BUTTON_PRESS});
+    }
     MapGenUiHudPieces(&pieces);
     return pieces;
 }

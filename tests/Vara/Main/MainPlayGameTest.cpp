@@ -236,7 +236,8 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
                                   "Vl2: the world map clears "},
                                  &missing))
         << missing << "\n" << out;
-    EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the stroke ("), 1u) << out;
+    // The peer's stroke and the one the tour draws on the compass with Shift.
+    EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the stroke ("), 2u) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the world map clears "), 1u) << out;
     // The server's waypoint marker (its definition from the content) comes
     // and goes with its messages; a resource node the server places comes,

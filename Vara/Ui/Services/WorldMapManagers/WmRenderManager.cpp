@@ -44,18 +44,37 @@ bool HasArea(const Rect2f& r) { return r.x1 > r.x0 && r.y1 > r.y0; }
 // One flat quad (the solid material tinted), optionally turned about its
 // centre; nothing for a rectangle without area (or not finite: a view
 // without size).
+// A view turned by an angle turns each quad about the view's centre too.
+struct Turn {
+    float angle = 0.0f;
+    Coord2f centre{0, 0};
+};
+
 bool AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t color, uint32_t layer,
-             float rotation = 0.0f) {
+             float rotation = 0.0f, const Turn& turn = {}) {
     if (!HasArea(rect) || !std::isfinite(rect.x0 + rect.y0 + rect.x1 + rect.y1))
         return false;
     FrameContentParams params;
     params.SetLayer(layer);
     params.SetMaterial(white, Coord2f{1, 1});
     params.SetColor(color);
-    params.SetModelRect(rect);
     params.SetSnapToPixels(0);
-    if (rotation != 0.0f)
-        params.SetRotation(rotation);
+    if (turn.angle != 0.0f && rotation == 0.0f) {
+        params.SetModelRect(rect);
+        params.SetRotationAbout(turn.angle, turn.centre);
+    } else if (turn.angle != 0.0f) {
+        // Its own turn about its middle, moved where the view's turn takes it.
+        const float c = std::cos(turn.angle), s = std::sin(turn.angle);
+        const float mx = (rect.x0 + rect.x1) * 0.5f - turn.centre.x, my = (rect.y0 + rect.y1) * 0.5f - turn.centre.y;
+        const float dx = turn.centre.x + mx * c - my * s - (rect.x0 + rect.x1) * 0.5f;
+        const float dy = turn.centre.y + mx * s + my * c - (rect.y0 + rect.y1) * 0.5f;
+        params.SetModelRect({rect.x0 + dx, rect.y0 + dy, rect.x1 + dx, rect.y1 + dy});
+        params.SetRotation(rotation + turn.angle);
+    } else {
+        params.SetModelRect(rect);
+        if (rotation != 0.0f)
+            params.SetRotation(rotation);
+    }
     FrameAddContentModel(frameId, params);
     return true;
 }
@@ -252,9 +271,20 @@ bool CWmRenderManager::StepFloor(int32_t delta) {
     return true;
 }
 
-unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scale) {
-    if (!HasArea(rect))
+unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float scale, float rotation) {
+    if (!HasArea(shownRect))
         return 0;
+    // A turned view draws the square about the rectangle's diagonal, turned
+    // (the frame clips it to the rectangle), at the same units per pixel.
+    Turn turn;
+    Rect2f rect = shownRect;
+    if (rotation != 0.0f && std::isfinite(rotation)) {
+        const float w = shownRect.x1 - shownRect.x0, h = shownRect.y1 - shownRect.y0;
+        const float d = std::sqrt(w * w + h * h);
+        turn.angle = rotation;
+        turn.centre = {(shownRect.x0 + shownRect.x1) * 0.5f, (shownRect.y0 + shownRect.y1) * 0.5f};
+        rect = {turn.centre.x - d * 0.5f, turn.centre.y - d * 0.5f, turn.centre.x + d * 0.5f, turn.centre.y + d * 0.5f};
+    }
     GrMaterial* white = CtlMaterialCreateSolid(0xFFFFFFFF);
     if (!white)
         return 0;
@@ -263,8 +293,10 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scal
     const ViewRect& v0 = m_bounds.GetCurrentBounds();
     const float s = scale > 0.0f ? 1.0f / scale : 1.0f;
     const Coord2f c = m_bounds.GetCentre();
-    const ViewRect v{c.x - v0.Width() * 0.5f * s, c.y - v0.Height() * 0.5f * s, c.x + v0.Width() * 0.5f * s,
-                     c.y + v0.Height() * 0.5f * s};
+    const float gx = turn.angle != 0.0f ? (rect.x1 - rect.x0) / (shownRect.x1 - shownRect.x0) : 1.0f;
+    const float gy = turn.angle != 0.0f ? (rect.y1 - rect.y0) / (shownRect.y1 - shownRect.y0) : 1.0f;
+    const ViewRect v{c.x - v0.Width() * 0.5f * s * gx, c.y - v0.Height() * 0.5f * s * gy,
+                     c.x + v0.Width() * 0.5f * s * gx, c.y + v0.Height() * 0.5f * s * gy};
     const float kx = v.Width() > 0 ? (rect.x1 - rect.x0) / v.Width() : 0.0f;
     const float ky = v.Height() > 0 ? (rect.y1 - rect.y0) / v.Height() : 0.0f;
     auto toFrame = [&](float x, float y) { return Coord2f{rect.x0 + (x - v.x0) * kx, rect.y1 - (y - v.y0) * ky}; };
@@ -272,7 +304,7 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scal
         const Coord2f a = toFrame(x0, y1), b = toFrame(x1, y0);
         return Rect2f{a.x, a.y, b.x, b.y};
     };
-    quads += AddQuad(frameId, white, rect, COLOR_SEA, 0);
+    quads += AddQuad(frameId, white, rect, COLOR_SEA, 0, 0.0f, turn);
     if (const WorldMapDataFloor* floor = ShownFloor()) {
         const uint32_t currentMap = m_source->GetCurrentMapId();
         for (uint32_t m = 0; m < floor->mapCount; ++m) {
@@ -282,9 +314,9 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scal
             const Rect2f edge = Intersect({land.x0 - 2, land.y0 - 2, land.x1 + 2, land.y1 + 2}, rect);
             if (!HasArea(edge))
                 continue;
-            quads += AddQuad(frameId, white, edge, COLOR_BORDER, 1);
+            quads += AddQuad(frameId, white, edge, COLOR_BORDER, 1, 0.0f, turn);
             const Rect2f inner = Intersect(land, rect);
-            if (!AddQuad(frameId, white, inner, map.mapId == currentMap ? COLOR_LAND_CURRENT : COLOR_LAND, 2))
+            if (!AddQuad(frameId, white, inner, map.mapId == currentMap ? COLOR_LAND_CURRENT : COLOR_LAND, 2, 0.0f, turn))
                 continue;
             ++quads;
             // The grid over the part of the land in view, one line a step
@@ -299,12 +331,12 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scal
             for (double i = 0; linesX <= GRID_LINES_MAX && i < linesX; ++i) {
                 const Coord2f p = toFrame(float((firstX + i) * GRID_STEP), 0);
                 const Rect2f line = Intersect({p.x - width * 0.5f, inner.y0, p.x + width * 0.5f, inner.y1}, inner);
-                quads += AddQuad(frameId, white, line, COLOR_GRID, 3);
+                quads += AddQuad(frameId, white, line, COLOR_GRID, 3, 0.0f, turn);
             }
             for (double i = 0; linesY <= GRID_LINES_MAX && i < linesY; ++i) {
                 const Coord2f p = toFrame(0, float((firstY + i) * GRID_STEP));
                 const Rect2f line = Intersect({inner.x0, p.y - width * 0.5f, inner.x1, p.y + width * 0.5f}, inner);
-                quads += AddQuad(frameId, white, line, COLOR_GRID, 3);
+                quads += AddQuad(frameId, white, line, COLOR_GRID, 3, 0.0f, turn);
             }
         }
     }
@@ -317,19 +349,19 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& rect, float scal
         const float h = item.size * 0.5f;
         const Rect2f box{p.x - h, p.y - h, p.x + h, p.y + h};
         if (HasArea(Intersect(box, rect)))
-            quads += AddQuad(frameId, white, box, item.color, 4, PI / 4);
+            quads += AddQuad(frameId, white, box, item.color, 4, PI / 4, turn);
     }
     if (Coord2f at; m_source && m_source->GetPlayerPosition(&at)) {
         const Coord2f p = toFrame(at.x, at.y);
         const float facing = m_source->GetPlayerFacing();
         if (HasArea(Intersect({p.x - 12, p.y - 12, p.x + 12, p.y + 12}, rect))) {
             quads += AddQuad(frameId, white, {p.x - 11, p.y - 11, p.x + 11, p.y + 11}, COLOR_PLAYER_EDGE, 5,
-                             facing + PI / 4);
-            quads += AddQuad(frameId, white, {p.x - 8, p.y - 8, p.x + 8, p.y + 8}, COLOR_PLAYER, 6, facing + PI / 4);
+                             facing + PI / 4, turn);
+            quads += AddQuad(frameId, white, {p.x - 8, p.y - 8, p.x + 8, p.y + 8}, COLOR_PLAYER, 6, facing + PI / 4, turn);
             // The pointer of its facing.
             const Coord2f tip{p.x + std::cos(facing) * 14.0f, p.y + std::sin(facing) * 14.0f};
             quads += AddQuad(frameId, white, {tip.x - 4, tip.y - 4, tip.x + 4, tip.y + 4}, COLOR_PLAYER_EDGE, 7,
-                             facing + PI / 4);
+                             facing + PI / 4, turn);
         }
     }
     white->Release();

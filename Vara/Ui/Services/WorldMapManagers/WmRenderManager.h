@@ -102,8 +102,10 @@ public:
     bool StepFloor(int32_t delta);
 
     // Draws the view into the frame's rectangle (frame units, y upward),
-    // magnified by scale about its centre; the number of quads added.
-    unsigned Draw(uint32_t frameId, const Rect2f& rect, float scale);
+    // magnified by scale about its centre and turned by rotation (radians,
+    // counter-clockwise; a turned view covers the rectangle's diagonal and
+    // leaves the clipping to the frame); the number of quads added.
+    unsigned Draw(uint32_t frameId, const Rect2f& rect, float scale, float rotation = 0.0f);
 
 private:
     const WorldMapDataFloor* ShownFloor();

@@ -1,0 +1,846 @@
+// The compass: placement and sizing, input, the view's springs, zoom, the
+// hover reveal and the frame art.
+
+#include "Vara/Ui/Widgets/Compass/Compass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+
+namespace Ui::Compass {
+
+using WorldMapManagers::CWmRenderManager;
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+constexpr uint32_t MOUSE_MASK = 0x365;
+constexpr uint32_t KEY_ALT = 0, KEY_SHIFT = 2;
+constexpr uint32_t CURSOR_ARROW = 0, CURSOR_PAN = 2;
+constexpr uint32_t ANCHOR_COMPASS = 22;
+constexpr uint32_t HIDABLE_COMPASS = 3;
+// The renderer's level at zoom scalar 0: the scalar takes detail from it.
+constexpr float LEVEL_AT_SCALAR_0 = 1.125f;
+constexpr float REVEAL_EPSILON = 0.001f;
+constexpr uint32_t ART_KIND = 2;
+
+// The frame art's files.
+constexpr uint32_t ART_OUTER = 16975641, ART_TOP = 16975638, ART_SIDE = 16975639, ART_CORNER = 16975637;
+constexpr uint32_t ART_CAPTION = 16975636, ART_COLUMN = 16975640, ART_GRIP = 16975538, ART_GRIP_LIT = 16975539;
+constexpr uint32_t ART_NORTH = 16975651;
+constexpr uint32_t TEXT_NO_SECTOR = 49789;
+constexpr int32_t CAPTION_FONT = 6;
+
+class CDefaultEnv final : public ICompassEnv {};
+CDefaultEnv s_defaultEnv;
+ICompassEnv* s_env = nullptr;
+
+float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+// A strip's texture transform: repeats every 512 units along its length,
+// a quarter turn for a strip along y, then more quarter turns (each a
+// further (u, v) -> (v, 1 - u)).
+Matrix43 StripTransform(float length, bool alongY, uint32_t turns) {
+    Matrix43 m;
+    m.SetIdentity();
+    const float k = length / 512.0f;
+    // (u, v) -> (k u, v) along x; (k v, 1 - u) along y.
+    if (alongY) {
+        m.m[0][0] = 0, m.m[0][1] = k, m.m[0][3] = 0;
+        m.m[1][0] = -1, m.m[1][1] = 0, m.m[1][3] = 1;
+    } else {
+        m.m[0][0] = k;
+    }
+    for (uint32_t t = 0; t < (turns & 3); ++t) {
+        // Compose (s, t) -> (t, 1 - s) after m.
+        Matrix43 r = m;
+        for (int c = 0; c < 4; ++c) {
+            r.m[0][c] = m.m[1][c];
+            r.m[1][c] = -m.m[0][c];
+        }
+        r.m[1][3] += 1.0f;
+        m = r;
+    }
+    return m;
+}
+
+void AddArt(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t alpha, uint32_t file, const Matrix43& uv,
+            Coord2f dims) {
+    if (!alpha || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0))
+        return;
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetModelRect(rect);
+    params.SetColor((alpha << 24) | 0xFFFFFF);
+    params.SetTextureTransforms(uv);
+    params.materialDims = dims;
+    CtlArtAddQuad(frameId, &params, ART_KIND, &file, 1);
+}
+
+Matrix43 Whole(uint32_t turns) {
+    Matrix43 m;
+    m.SetIdentity();
+    for (uint32_t t = 0; t < (turns & 3); ++t) {
+        Matrix43 r = m;
+        for (int c = 0; c < 4; ++c) {
+            r.m[0][c] = m.m[1][c];
+            r.m[1][c] = -m.m[0][c];
+        }
+        r.m[1][3] += 1.0f;
+        m = r;
+    }
+    return m;
+}
+
+CCompass* Owner(uint32_t childId) {
+    const uint32_t parent = FrameGetParent(childId);
+    return parent && FrameHasClass(parent, CompassProc) ? static_cast<CCompass*>(FrameGetInstance(parent)) : nullptr;
+}
+
+}  // namespace
+
+// ---- the rules ----
+
+float CompassMaxHeight(float screenHeight) {
+    return COMPASS_MIN_SIZE + 192.0f * Clamp01((screenHeight - 768.0f) / 232.0f);
+}
+
+Coord2f CompassMeasure(Coord2f stored, float barHeight, float screenHeight) {
+    Coord2f size{stored.x, stored.y + barHeight};
+    size.x = std::max(std::min(size.x, COMPASS_MAX_WIDTH), COMPASS_MIN_SIZE);
+    size.y = std::max(std::min(size.y, CompassMaxHeight(screenHeight)), COMPASS_MIN_SIZE);
+    return size;
+}
+
+Coord2f CompassResizeQuery(Coord2f proposed, Coord2f limit, float screenHeight) {
+    const float w = std::max(std::min(COMPASS_MIN_SIZE, limit.x), std::min(proposed.x, std::min(COMPASS_MAX_WIDTH, limit.x)));
+    const float h = std::max(std::min(COMPASS_MIN_SIZE, limit.y),
+                             std::min(proposed.y, std::min(CompassMaxHeight(screenHeight), limit.y)));
+    return {w, h};
+}
+
+uint32_t CompassHitTest(Coord2f p, Coord2f size, bool atTop, uint32_t current) {
+    const float w = size.x, h = size.y;
+    auto in = [&](float x0, float y0, float x1, float y1) { return p.x >= x0 && p.y >= y0 && p.x < x1 && p.y < y1; };
+    if (!atTop && in(0, h - COMPASS_CORNER_GRIP, COMPASS_CORNER_GRIP, h))
+        return FRAME_ELEMENT_TOP_LEFT;
+    if (atTop && in(0, 0, COMPASS_CORNER_GRIP, COMPASS_CORNER_GRIP))
+        return FRAME_ELEMENT_BOTTOM_LEFT;
+    if (in(0, 0, COMPASS_EDGE_GRIP, h))
+        return FRAME_ELEMENT_LEFT;
+    if (!atTop && in(0, h - COMPASS_EDGE_GRIP, w, h))
+        return FRAME_ELEMENT_TOP;
+    if (atTop && in(0, 0, w, COMPASS_EDGE_GRIP))
+        return FRAME_ELEMENT_BOTTOM;
+    if (in(w - COMPASS_MOVE_STRIP, COMPASS_EDGE_GRIP, w, h - COMPASS_EDGE_GRIP))
+        return FRAME_ELEMENT_CAPTION;
+    return current;
+}
+
+uint32_t CompassElementCursor(uint32_t element, bool panPress) {
+    switch (element) {
+    case 3:
+    case 5: return 6;
+    case 4:
+    case 6: return 5;
+    case 7:
+    case 9: return 4;
+    case 8:
+    case 10: return 3;
+    case 11: return 2;
+    default: return panPress ? CURSOR_PAN : CURSOR_ARROW;
+    }
+}
+
+bool CompassIsTopPlacement(float bottomGap, float topGap) { return std::fabs(bottomGap) > std::fabs(topGap); }
+
+float CompassZoomScalar(uint32_t level, bool wholeMapOrFixed) {
+    if (wholeMapOrFixed)
+        return COMPASS_WHOLE_MAP_SCALAR;
+    return std::clamp(float(level) * 0.375f, 0.0f, 1.125f);
+}
+
+void CompassZoomGesture(float amount, uint32_t* level, float* remainder) {
+    const float x = (std::isfinite(amount) ? amount : 0.0f) * 0.1f + *remainder;
+    const float whole = std::trunc(x);
+    *remainder = x - whole;
+    const float next = std::clamp(float(*level) - whole, 0.0f, float(CCompassManager::COMPASS_ZOOM_MAX));
+    *level = uint32_t(next);
+}
+
+// The compass manager's bit 2 (its "at bottom" flag) is the placement the
+// compass stores: set when the compass sits at the top, so that a fresh
+// account's compass sits at the bottom.
+bool CompassIsAtTop() { return CompassManager()->IsAtBottom(); }
+
+void CompassSpring::Step(float seconds) {
+    if (!(seconds > 0.0f) || !std::isfinite(seconds))
+        return;
+    const float omega = 2.0f / smooth;
+    const float x = omega * seconds;
+    const float k = 1.0f / (1.0f + x + 0.5f * x * x + 0.16666667f * x * x * x);
+    const float tx = (velocity.x + omega * (position.x - target.x)) * seconds;
+    const float ty = (velocity.y + omega * (position.y - target.y)) * seconds;
+    position = {target.x + k * ((position.x - target.x) + tx), target.y + k * ((position.y - target.y) + ty)};
+    velocity = {k * (velocity.x - omega * tx), k * (velocity.y - omega * ty)};
+}
+
+float CompassSpring::DistanceSq(Coord2f to) const {
+    const float dx = position.x - to.x, dy = position.y - to.y;
+    return dx * dx + dy * dy;
+}
+
+void CompassSetEnv(ICompassEnv* env) { s_env = env; }
+
+// ---- life ----
+
+void CompassProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCompass>::Proc(hdr, in, out); }
+
+void CCompass::OnCreate(void*) {
+    m_env = WorldMap::WorldMapGetEnv();
+    m_compassEnv = s_env ? s_env : &s_defaultEnv;
+    AnchorPointSetFlags(ANCHOR_COMPASS, 1);
+    m_zoom = std::min(CompassManager()->GetZoom(), CCompassManager::COMPASS_ZOOM_MAX);
+    CompassManager()->AddNotify(this);
+    m_manager = MemNew<CWmRenderManager>(MemCategoryGetUI(), m_env);
+    // An empty compass until the player's position arrives: it follows
+    // the player from the first update that has one.
+    Coord2f player{0, 0};
+    m_hasPlayer = m_env->GetPlayerPosition(&player);
+    m_lastPlayer = player;
+    m_return.position = m_return.target = player;
+    m_manager->Init(player, LEVEL_AT_SCALAR_0 - CompassZoomScalar(m_zoom, false),
+                    {COMPASS_TARGET_SIZE, COMPASS_TARGET_SIZE});
+    // The map under the art, clipped to its rectangle; the buttons over both.
+    if (const uint32_t map = FrameCreate(m_frameId, 0, COMPASS_CHILD_MAP, CompassMapProc, nullptr)) {
+        FrameSetDepth(map, 0);
+        FrameSetScrollPos(map, {0, 0});
+    }
+    if (const uint32_t art = FrameCreate(m_frameId, 0, COMPASS_CHILD_ART, CompassArtProc, nullptr))
+        FrameSetDepth(art, 1);
+    const bool rotating = CompassManager()->IsCompassRotating();
+    const uint32_t buttons[2][2] = {{COMPASS_CHILD_STORY, CP_BUTTON_STORY},
+                                    {COMPASS_CHILD_ROTATION, rotating ? CP_BUTTON_ROTATION_ON : CP_BUTTON_ROTATION_OFF}};
+    for (const auto& [code, type] : buttons)
+        if (const uint32_t child = FrameCreate(m_frameId, 0, code, CpButtonProc, nullptr)) {
+            FrameSetDepth(child, 2);
+            auto* button = static_cast<CCpButton*>(FrameGetInstance(child));
+            button->SetListener(this);
+            button->SetType(type);
+        }
+    if (const uint32_t zoom = FrameCreate(m_frameId, 0, COMPASS_CHILD_ZOOM, CpZoomButtonsProc, nullptr))
+        FrameSetDepth(zoom, 2);
+    if (const uint32_t caption = FrameCreate(m_frameId, 0x10, COMPASS_CHILD_CAPTION, CtlTextProc, nullptr)) {
+        FrameSetDepth(caption, 2);
+        CtlTextSetFont(caption, CAPTION_FONT);
+        CtlTextSetDrawFlags(caption, 0x40);
+    }
+    if ((m_sectors = SectorClientContext()))
+        m_sectors->AddListener(this);
+    RebuildCaption();
+    FrameSetMouseInput(m_frameId, MOUSE_MASK);
+    FrameSetOwnOpacity(m_frameId, true);
+    ApplyZoom(m_zoom);
+    ApplyOpacity();
+    RefreshButtons();
+}
+
+void CCompass::OnDestroy() {
+    if (m_sectors)
+        m_sectors->RemoveListener(this);
+    m_sectors = nullptr;
+    CompassManager()->SetMouseOver(false);
+    CompassManager()->RemoveNotify(this);
+    if (m_flags & COMPASS_FLAG_STROKE)
+        m_env->CanvasCancel();
+    MemDelete(m_manager);
+    m_manager = nullptr;
+    AnchorPointSetFlags(ANCHOR_COMPASS, 0);
+}
+
+void CCompass::OnContextDestroyed() {
+    if (m_sectors)
+        m_sectors->RemoveListener(this);
+    m_sectors = nullptr;
+}
+
+void CCompass::RebuildCaption() {
+    const uint32_t caption = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION);
+    if (!caption)
+        return;
+    const void* sector = m_sectors ? m_sectors->GetCurrentSector() : nullptr;
+    const TextCoded name = sector ? m_sectors->GetSectorName(sector) : TextCoded{};
+    const TextCoded text = !name.IsEmpty() ? name : TextEncodeStr(TEXT_NO_SECTOR);
+    // Without the game's texts (no source, no string of that id) the
+    // caption stays empty.
+    if (TextGetSource() && !text.IsEmpty() && TextValidateCoded(text.words))
+        CtlTextSetCodedText(caption, text.words);
+}
+
+void CCompass::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = CompassMeasure(CompassManager()->GetSize(), 0.0f, FrameGetScreenSize().y);
+}
+
+void CCompass::OnArrange(FrameArrangeRecord* record) {
+    const Rect2f r = record->content;
+    // The map gives up 25 units at the top as the controls fade in.
+    m_mapRect = {r.x0, r.y0, r.x1, std::max(r.y0, r.y1 - 25.0f * m_reveal)};
+    if (const uint32_t map = FrameGetChild(m_frameId, COMPASS_CHILD_MAP))
+        FrameSetRect(map, m_mapRect);
+    if (const uint32_t art = FrameGetChild(m_frameId, COMPASS_CHILD_ART))
+        FrameSetRect(art, r);
+    const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
+    const uint32_t h = uint32_t(std::lround(std::clamp(m_mapRect.y1 - m_mapRect.y0, 1.0f, float(COMPASS_TARGET_SIZE))));
+    m_manager->SetViewport({w, h});
+    // The caption at the top, 3 in, centred (over the map's part that the
+    // controls take).
+    if (const uint32_t caption = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION)) {
+        Rect2f top = r;
+        FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &top, 3);
+        FrameSetMargins(caption, 0x112, &top, nullptr);
+    }
+    // The button column along the right edge: zoom on top, the story and
+    // rotation buttons at the bottom.
+    Rect2f column{r.x1 - COMPASS_MOVE_STRIP, r.y0, r.x1, r.y1};
+    if (const uint32_t zoom = FrameGetChild(m_frameId, COMPASS_CHILD_ZOOM))
+        FrameSetMargins(zoom, 0x112, &column, nullptr);
+    column.x0 += 4.5f;
+    column.y0 += 4;
+    for (uint32_t code : {COMPASS_CHILD_ROTATION, COMPASS_CHILD_STORY})
+        if (const uint32_t child = FrameGetChild(m_frameId, code)) {
+            FrameSetMargins(child, 0x103, &column, nullptr);
+            column.y0 += 4;
+        }
+}
+
+// ---- every frame ----
+
+bool CCompass::PanDisabled() const { return IsFixed() || (m_zoom == 0 && (m_flags & COMPASS_FLAG_WHOLE_MAP)); }
+
+void CCompass::FollowTo(Coord2f at) { m_manager->FocusContinent(at, 4); }
+
+void CCompass::Update(float seconds) {
+    if (!(seconds >= 0.0f) || !std::isfinite(seconds))
+        seconds = 0.0f;
+    ASSERTMSG(m_manager, "m_rendererManager != NULL");
+    // A PvP play area fixing the compass (or letting it go) turns its
+    // buttons off (or on) and its map north up.
+    if (IsFixed() != m_wasFixed) {
+        m_wasFixed = IsFixed();
+        if (m_wasFixed)
+            m_rotation = 0.0f;
+        RefreshButtons();
+    }
+    if (!IsFixed()) {
+        Coord2f player = m_lastPlayer;
+        const bool has = m_env->GetPlayerPosition(&player);
+        const bool moved = has && (!m_hasPlayer || player.x != m_lastPlayer.x || player.y != m_lastPlayer.y);
+        if (moved)
+            m_return.target = player;
+        if (moved != m_moved && (m_flags & COMPASS_FLAG_PANNED) && !(m_flags & COMPASS_FLAG_RETURNING))
+            StartReturn();
+        if (m_flags & COMPASS_FLAG_RETURNING) {
+            m_return.target = player;
+            m_return.Step(seconds);
+            FollowTo(m_return.position);
+            if (m_return.DistanceSq(player) < COMPASS_ARRIVAL_SQ) {
+                m_flags &= ~(COMPASS_FLAG_RETURNING | COMPASS_FLAG_PANNED);
+                SetRotationArt(false);
+                RefreshButtons();
+            }
+        } else if (m_flags & COMPASS_FLAG_RECENTRING) {
+            m_recentre.Step(seconds);
+            FollowTo(m_recentre.position);
+            m_return.position = m_manager->GetCurrentCentre();
+            m_return.velocity = {0, 0};
+            m_flags |= COMPASS_FLAG_PANNED;
+            if (m_recentre.DistanceSq(m_recentre.target) < COMPASS_ARRIVAL_SQ) {
+                m_flags &= ~COMPASS_FLAG_RECENTRING;
+                m_flags |= COMPASS_FLAG_REFRESH_BUTTONS;
+                RefreshButtons();
+            }
+        } else if (has && (!(m_flags & COMPASS_FLAG_PANNED) || PanDisabled())) {
+            FollowTo(player);
+        }
+        if (has) {
+            m_lastPlayer = player;
+            m_hasPlayer = true;
+        }
+        m_moved = moved;
+        if (CompassManager()->IsCompassRotating())
+            m_rotation = m_compassEnv->GetCameraHeading() - PI / 2;
+    }
+    // The hover reveal: after its delay, a spring toward its target.
+    if (m_revealDelay > 0.0f) {
+        m_revealDelay = std::max(0.0f, m_revealDelay - seconds);
+    } else if (m_reveal != m_revealTarget && seconds > 0.0f) {
+        const float omega = 2.0f / m_revealSmooth;
+        const float x = omega * seconds;
+        const float k = 1.0f / (1.0f + x + 0.5f * x * x + 0.16666667f * x * x * x);
+        const float change = m_reveal - m_revealTarget;
+        const float t = (m_revealVelocity + omega * change) * seconds;
+        m_revealVelocity = (m_revealVelocity - omega * t) * k;
+        m_reveal = m_revealTarget + (change + t) * k;
+        if (std::fabs(m_reveal - m_revealTarget) < REVEAL_EPSILON) {
+            m_reveal = m_revealTarget;
+            m_revealVelocity = 0.0f;
+        }
+        FrameInvalidateArrange(m_frameId);
+        ApplyOpacity();
+    }
+    m_manager->Advance(seconds);
+    for (uint32_t code : {COMPASS_CHILD_MAP, COMPASS_CHILD_ART})
+        if (const uint32_t child = FrameGetChild(m_frameId, code))
+            FrameInvalidate(child);
+}
+
+void CCompass::StartReturn() {
+    m_flags |= COMPASS_FLAG_RETURNING;
+    m_flags &= ~(COMPASS_FLAG_RECENTRING | COMPASS_FLAG_REFRESH_BUTTONS);
+    RefreshButtons();
+}
+
+void CCompass::SetRotationArt(bool panned) {
+    const bool rotating = CompassManager()->IsCompassRotating();
+    CCpButton* button = Button(COMPASS_CHILD_ROTATION);
+    if (!button)
+        return;
+    if (panned)
+        button->SetType(rotating ? CP_BUTTON_RETURN_ROTATING : CP_BUTTON_RETURN);
+    else
+        button->SetType(rotating ? CP_BUTTON_ROTATION_ON : CP_BUTTON_ROTATION_OFF);
+}
+
+void CCompass::Pan(Coord2f delta) {
+    if (PanDisabled())
+        return;
+    m_flags |= COMPASS_FLAG_PANNED;
+    m_flags &= ~COMPASS_FLAG_RETURNING;
+    FrameKillTimer(m_frameId, COMPASS_TIMER_RETURN);
+    if (m_moved)
+        FrameSetTimer(m_frameId, COMPASS_TIMER_RETURN, COMPASS_RETURN_DELAY);
+    // The drag turns with the map: undo its turn (view pixels grow downward).
+    const float c = std::cos(-m_rotation), s = std::sin(-m_rotation);
+    const Coord2f turned{delta.x * c - delta.y * s, delta.x * s + delta.y * c};
+    m_manager->Pan({turned.x, -turned.y});
+    m_return.position = m_manager->GetCurrentCentre();
+    m_return.velocity = {0, 0};
+    SetRotationArt(true);
+}
+
+void CCompass::ApplyZoom(uint32_t level) {
+    if (IsFixed())
+        return;
+    level = std::min(level, CCompassManager::COMPASS_ZOOM_MAX);
+    const bool changed = level != m_zoom;
+    m_zoom = level;
+    const bool whole = level == 0 && (m_flags & COMPASS_FLAG_WHOLE_MAP);
+    m_zoomScalar = CompassZoomScalar(level, whole);
+    if (whole && changed) {
+        m_return.position = m_manager->GetCurrentCentre();
+        m_return.velocity = {0, 0};
+        m_flags |= COMPASS_FLAG_RETURNING;
+        m_flags &= ~COMPASS_FLAG_RECENTRING;
+    }
+    m_manager->ZoomToLevel(LEVEL_AT_SCALAR_0 - m_zoomScalar, m_manager->GetCurrentCentre(), true);
+    RefreshButtons();
+    if (changed)
+        Line("Vl2: the compass zooms to level %u", level);
+}
+
+void CCompass::OnMapFlags(uint32_t flags) {
+    if (flags & COMPASS_FLAG_WHOLE_MAP) {
+        m_flags |= COMPASS_FLAG_WHOLE_MAP;
+        ApplyZoom(m_zoom);
+        if (m_moved && (m_flags & COMPASS_FLAG_PANNED)) {
+            m_return.position = m_manager->GetCurrentCentre();
+            m_return.velocity = {0, 0};
+            m_flags |= COMPASS_FLAG_RETURNING;
+            m_flags &= ~COMPASS_FLAG_RECENTRING;
+        }
+        m_flags &= ~COMPASS_FLAG_PANNED;
+    } else {
+        m_flags &= ~COMPASS_FLAG_WHOLE_MAP;
+        ApplyZoom(m_zoom);
+    }
+}
+
+CCpButton* CCompass::Button(uint32_t code) const {
+    const uint32_t child = FrameGetChild(m_frameId, code);
+    return child ? static_cast<CCpButton*>(FrameGetInstance(child)) : nullptr;
+}
+
+void CCompass::RefreshButtons() {
+    const bool off = PanDisabled();
+    if (CCpButton* rotation = Button(COMPASS_CHILD_ROTATION))
+        rotation->SetEnabled(!off && !(m_flags & COMPASS_FLAG_RETURNING));
+    if (CCpButton* story = Button(COMPASS_CHILD_STORY))
+        story->SetEnabled(!off && !(m_flags & (COMPASS_FLAG_RECENTRING | COMPASS_FLAG_REFRESH_BUTTONS)));
+    if (const uint32_t zoom = FrameGetChild(m_frameId, COMPASS_CHILD_ZOOM))
+        static_cast<CCpZoomButtons*>(FrameGetInstance(zoom))->Refresh();
+}
+
+void CCompass::Recentre() {
+    if (PanDisabled())
+        return;
+    Coord2f at;
+    if (!m_compassEnv->GetStoryPosition(&at))
+        return;
+    m_recentre.position = m_manager->GetCurrentCentre();
+    m_recentre.velocity = {0, 0};
+    m_recentre.target = at;
+    m_flags |= COMPASS_FLAG_RECENTRING;
+    m_flags &= ~(COMPASS_FLAG_RETURNING | COMPASS_FLAG_REFRESH_BUTTONS);
+    SetRotationArt(true);
+    Line("Vl2: the compass springs to the story at %.0f, %.0f", double(at.x), double(at.y));
+}
+
+void CCompass::OnCompassButton(uint32_t type) {
+    ASSERTMSG(type <= CP_BUTTON_ROTATION_OFF, "No valid case for switch variable 'buttonType'");
+    if (type == CP_BUTTON_STORY) {
+        Recentre();
+    } else if (type <= CP_BUTTON_ROTATION_OFF && (m_flags & COMPASS_FLAG_PANNED)) {
+        m_return.position = m_manager->GetCurrentCentre();
+        m_return.velocity = {0, 0};
+        StartReturn();
+        Line("Vl2: the compass returns to the player");
+    } else if (type == CP_BUTTON_ROTATION_ON) {
+        if (CCpButton* button = Button(COMPASS_CHILD_ROTATION))
+            button->SetType(CP_BUTTON_ROTATION_OFF);
+        CompassManager()->SetRotate(0);
+    } else if (type == CP_BUTTON_ROTATION_OFF) {
+        if (CCpButton* button = Button(COMPASS_CHILD_ROTATION))
+            button->SetType(CP_BUTTON_ROTATION_ON);
+        CompassManager()->SetRotate(1);
+    }
+    RefreshButtons();
+}
+
+void CCompass::OnCompassRotate(uint32_t rotate) {
+    if (!rotate)
+        m_rotation = 0.0f;
+    Line("Vl2: the compass %s", rotate ? "turns with the camera" : "keeps north up");
+}
+
+void CCompass::OnCompassZoom(uint32_t zoom) {
+    if (zoom != m_zoom)
+        ApplyZoom(zoom);
+}
+
+void CCompass::ApplyOpacity() {
+    const float hidden = AnimControllerGet() ? AnimControllerGet()->GetHidableFrameTween(HIDABLE_COMPASS) : 0.0f;
+    FrameSetOpacity(m_frameId, Clamp01(1.0f - hidden));
+    for (uint32_t code : {COMPASS_CHILD_STORY, COMPASS_CHILD_ROTATION, COMPASS_CHILD_ZOOM, COMPASS_CHILD_CAPTION})
+        if (const uint32_t child = FrameGetChild(m_frameId, code)) {
+            FrameSetOwnOpacity(child, true);
+            FrameSetOpacity(child, m_reveal);
+        }
+}
+
+void CCompass::StoreSizeAndPlacement() {
+    // Where the frame was put last (its placement on the screen follows at
+    // the next update), within its parent: the screen's scene.
+    const Coord2f size = FrameGetSize(m_frameId);
+    const Rect2f rect = FrameGetRect(m_frameId);
+    const uint32_t parent = FrameGetParent(m_frameId);
+    const float height = parent ? FrameGetSize(parent).y : FrameGetScreenSize().y;
+    const bool top = CompassIsTopPlacement(rect.y0, height - rect.y1);
+    CompassManager()->SetSize(size);
+    CompassManager()->SetAtBottom(top ? 1 : 0);
+    FrameNotify(m_frameId, FRAME_NOTIFY_EX, 0, nullptr);
+    FrameInvalidate(m_frameId);
+}
+
+void CCompass::Line(const char* format, ...) const {
+    char text[200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    m_env->Line(text);
+}
+
+// ---- input ----
+
+Coord2f CCompass::PointToContinent(Coord2f local) const {
+    const Coord2f centre{(m_mapRect.x0 + m_mapRect.x1) * 0.5f, (m_mapRect.y0 + m_mapRect.y1) * 0.5f};
+    // Undo the map's turn about its middle, then view pixels (y downward).
+    const float c = std::cos(-m_rotation), s = std::sin(-m_rotation);
+    const float dx = local.x - centre.x, dy = local.y - centre.y;
+    const Coord2f p{centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
+    return m_manager->ScreenToContinent({p.x - m_mapRect.x0, m_mapRect.y1 - p.y});
+}
+
+void CCompass::EndStroke(Coord2f at, bool cancel) {
+    if (!(m_flags & COMPASS_FLAG_STROKE))
+        return;
+    m_flags &= ~COMPASS_FLAG_STROKE;
+    if (cancel) {
+        m_env->CanvasCancel();
+        Line("Vl2: the compass lets the stroke go");
+    } else {
+        m_env->CanvasEnd(PointToContinent(at), m_manager->GetShownFloor());
+        Line("Vl2: the compass ends the stroke");
+    }
+}
+
+void CCompass::OnMouseDown(const FrameMouseRecord& mouse) {
+    const Coord2f at{mouse.x, mouse.y};
+    if (CompassHitTest(at, FrameGetSize(m_frameId), CompassIsAtTop(), FRAME_ELEMENT_CLIENT) != FRAME_ELEMENT_CLIENT)
+        return;
+    const bool shift = m_env->IsKeyDown(KEY_SHIFT), alt = m_env->IsKeyDown(KEY_ALT);
+    bool pan = false;
+    if (mouse.button == 0 && shift) {
+        if (!alt) {
+            m_flags |= COMPASS_FLAG_STROKE;
+            m_lastPoint = at;
+            m_env->CanvasBegin(PointToContinent(at), m_manager->GetShownFloor());
+            Line("Vl2: the compass starts a stroke");
+        }
+    } else if (mouse.button == 0 && !alt) {
+        pan = true;
+    } else if (mouse.button == 2) {
+        pan = true;
+    }
+    if (!pan)
+        return;
+    m_lastPoint = at;
+    if (PanDisabled())
+        return;
+    m_flags |= COMPASS_FLAG_PAN_PRESS;
+    FrameSetCursor(m_frameId, CURSOR_PAN);
+    if (m_flags & COMPASS_FLAG_REFRESH_BUTTONS) {
+        m_flags &= ~COMPASS_FLAG_REFRESH_BUTTONS;
+        RefreshButtons();
+    }
+}
+
+void CCompass::OnMouseMove(const FrameMouseRecord& mouse) {
+    if (m_flags & (COMPASS_FLAG_MOVING | COMPASS_FLAG_RESIZING))
+        return;
+    const Coord2f at{mouse.x, mouse.y};
+    const bool shift = m_env->IsKeyDown(KEY_SHIFT);
+    if ((m_flags & COMPASS_FLAG_PAN_PRESS) && shift) {
+        m_flags &= ~COMPASS_FLAG_PAN_PRESS;
+        m_flags |= COMPASS_FLAG_STROKE;
+        FrameSetCursor(m_frameId, CURSOR_ARROW);
+        m_env->CanvasBegin(PointToContinent(m_lastPoint), m_manager->GetShownFloor());
+    } else if ((m_flags & COMPASS_FLAG_STROKE) && !shift) {
+        EndStroke(m_lastPoint, true);
+        if (!PanDisabled()) {
+            m_flags |= COMPASS_FLAG_PAN_PRESS;
+            FrameSetCursor(m_frameId, CURSOR_PAN);
+        }
+    }
+    if ((m_flags & COMPASS_FLAG_STROKE) && shift)
+        m_env->CanvasMove(PointToContinent(at));
+    else if (m_flags & COMPASS_FLAG_PAN_PRESS)
+        Pan({at.x - m_lastPoint.x, at.y - m_lastPoint.y});
+    m_lastPoint = at;
+}
+
+void CCompass::OnMouseUp(const FrameMouseRecord& mouse) {
+    const Coord2f at{mouse.x, mouse.y};
+    const bool shift = m_env->IsKeyDown(KEY_SHIFT);
+    if (mouse.button == 0 && m_env->IsKeyDown(KEY_ALT) &&
+        CompassHitTest(at, FrameGetSize(m_frameId), CompassIsAtTop(), FRAME_ELEMENT_CLIENT) == FRAME_ELEMENT_CLIENT) {
+        const Coord2f continent = PointToContinent(at);
+        m_env->SetWaypoint(continent, 0);
+        Line("Vl2: the compass sets the waypoint at %.0f, %.0f", double(continent.x), double(continent.y));
+    }
+    if ((m_flags & COMPASS_FLAG_STROKE) && !((mouse.buttonState & 0x1) && shift))
+        EndStroke(at, false);
+    if ((m_flags & COMPASS_FLAG_PAN_PRESS) && !((mouse.buttonState & 0x4) && shift)) {
+        m_flags &= ~COMPASS_FLAG_PAN_PRESS;
+        FrameSetCursor(m_frameId, CURSOR_ARROW);
+        if (m_flags & COMPASS_FLAG_PANNED) {
+            const Coord2f centre = m_manager->GetCurrentCentre();
+            Line("Vl2: the compass is panned to %.0f, %.0f", double(centre.x), double(centre.y));
+        }
+    }
+}
+
+void CCompass::OnFocusMoved(uint32_t newId) {
+    const bool hovered = newId && (newId == m_frameId || FrameIsAncestor(m_frameId, newId));
+    m_flags = hovered ? m_flags | COMPASS_FLAG_HOVERED : m_flags & ~COMPASS_FLAG_HOVERED;
+    const float target = hovered ? 1.0f : 0.0f;
+    if (target == m_revealTarget)
+        return;
+    CompassManager()->SetMouseOver(hovered);
+    m_revealTarget = target;
+    m_revealSmooth = hovered ? 0.25f : 0.1f;
+    m_revealDelay = (m_reveal == 0.0f || m_reveal == 1.0f) && hovered ? 0.3f : 0.0f;
+}
+
+void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    (void)out;
+    switch (msgId) {
+    case FRAME_MSG_UPDATE:
+        if (in)
+            Update(static_cast<const FrameUpdateRecord*>(in)->elapsed);
+        break;
+    case FRAME_MSG_MOUSE_FOCUS_MOVED:
+        if (in)
+            OnFocusMoved(static_cast<const FrameFocusMovedRecord*>(in)->newId);
+        break;
+    case FRAME_MSG_HIT_TEST:
+        if (const auto* hit = static_cast<const FrameHitTestRecord*>(in)) {
+            ASSERTMSG(hit->result, "frameElement");
+            if (hit->result && *hit->result)
+                *hit->result = CompassHitTest(hit->point, hit->size, CompassIsAtTop(), *hit->result);
+        }
+        break;
+    case FRAME_MSG_DIALOG_ELEMENT:
+        if (in)
+            FrameSetCursor(m_frameId, CompassElementCursor(static_cast<const FrameElementRecord*>(in)->newElement,
+                                                           (m_flags & COMPASS_FLAG_PAN_PRESS) != 0));
+        break;
+    case FRAME_MSG_POINTER_AMOUNT:
+        // A pan gesture's travel in window pixels (y downward).
+        if (in) {
+            const auto* pan = static_cast<const FramePointerAmountRecord*>(in);
+            Pan({pan->x, -pan->y});
+        }
+        break;
+    case FRAME_MSG_POINTER_VALUE:
+        if (in && !IsFixed()) {
+            uint32_t level = m_zoom;
+            CompassZoomGesture(static_cast<const FramePointerValueRecord*>(in)->value, &level, &m_zoomRemainder);
+            ApplyZoom(level);
+        }
+        break;
+    case FRAME_MSG_MOUSE_DOWN: OnMouseDown(*static_cast<const FrameMouseRecord*>(in)); break;
+    case FRAME_MSG_MOUSE_MOVE: OnMouseMove(*static_cast<const FrameMouseRecord*>(in)); break;
+    case FRAME_MSG_MOUSE_UP: OnMouseUp(*static_cast<const FrameMouseRecord*>(in)); break;
+    case FRAME_MSG_MOUSE_OVER:
+        if (!FrameHasMouseFocus(m_frameId)) {
+            EndStroke(m_lastPoint, true);
+            m_flags &= ~COMPASS_FLAG_PAN_PRESS;
+            FrameSetCursor(m_frameId, CURSOR_ARROW);
+        }
+        break;
+    case FRAME_MSG_MOUSE_WHEEL: {
+        if (IsFixed())
+            break;
+        const int32_t amount = int32_t(static_cast<const FrameMouseRecord*>(in)->button);
+        const int32_t level = std::clamp(int32_t(m_zoom) + (amount < 0 ? 1 : -1), 0,
+                                         int32_t(CCompassManager::COMPASS_ZOOM_MAX));
+        CompassManager()->SetZoom(uint32_t(level));
+        // After a pinch (which the manager does not hear) the manager may
+        // already hold the level: no notification then, so it applies here.
+        if (m_zoom != uint32_t(level))
+            ApplyZoom(uint32_t(level));
+        break;
+    }
+    case FRAME_MSG_TIMER:
+        if (in && static_cast<const FrameTimerRecord*>(in)->id == COMPASS_TIMER_RETURN)
+            StartReturn();
+        break;
+    case FRAME_MSG_MOVE_BEGIN: m_flags |= COMPASS_FLAG_MOVING; break;
+    case FRAME_MSG_RESIZE_BEGIN: m_flags |= COMPASS_FLAG_RESIZING; break;
+    case FRAME_MSG_MOVE_END:
+        m_flags &= ~COMPASS_FLAG_MOVING;
+        StoreSizeAndPlacement();
+        Line("Vl2: the compass moves to the %s (its view over %.0f, %.0f)", CompassIsAtTop() ? "top" : "bottom",
+             double(m_manager->GetCurrentCentre().x), double(m_manager->GetCurrentCentre().y));
+        break;
+    case FRAME_MSG_RESIZE_END: {
+        m_flags &= ~COMPASS_FLAG_RESIZING;
+        StoreSizeAndPlacement();
+        const Coord2f size = FrameGetSize(m_frameId);
+        Line("Vl2: the compass is resized to %.0f x %.0f", double(size.x), double(size.y));
+        break;
+    }
+    case FRAME_MSG_RESIZE_QUERY:
+        if (const auto* query = static_cast<const FrameResizeQueryRecord*>(in); query && query->size) {
+            const Coord2f limit = CompassIsAtTop() ? CompassManager()->GetMaxSizeTop() : CompassManager()->GetMaxSizeBottom();
+            *query->size = CompassResizeQuery({query->width, query->height}, limit, FrameGetScreenSize().y);
+        }
+        break;
+    case FRAME_MSG_MOVED:
+        RefreshButtons();
+        if (!(m_flags & (COMPASS_FLAG_MOVING | COMPASS_FLAG_RESIZING))) {
+            const Coord2f size = FrameGetSize(m_frameId);
+            const bool top = CompassIsAtTop();
+            AnchorPointSetFromFrame(m_frameId, ANCHOR_COMPASS, {size.x / 2, top ? 0.0f : size.y});
+            AnchorPointSetArrowDirection(ANCHOR_COMPASS, top ? 1 : 3);
+        }
+        break;
+    case FRAME_MSG_VISIBLE:
+        if (in)
+            AnchorPointSetFlags(ANCHOR_COMPASS, *static_cast<const uint32_t*>(in) ? 1 : 0);
+        break;
+    default: break;
+    }
+}
+
+// ---- drawing ----
+
+unsigned CCompass::DrawMap(uint32_t frameId, const Rect2f& rect) {
+    if (!m_compassEnv->IsUiShown())
+        return 0;
+    return m_manager->Draw(frameId, rect, 1.0f, m_rotation);
+}
+
+void CCompass::DrawArt(uint32_t frameId, const Rect2f& M) {
+    CtlArtBeginContent(frameId);
+    const uint32_t a = uint32_t(std::lround(Clamp01(m_reveal) * 255.0f)), fade = 255 - a;
+    const float w = M.x1 - M.x0, h = M.y1 - M.y0;
+    const Coord2f strip{512, 32};
+    const bool top = CompassIsAtTop();
+    AddArt(frameId, 1, {M.x0, M.y1 - 16, M.x1, M.y1 + 16}, fade, ART_OUTER, StripTransform(w, false, 0), strip);
+    AddArt(frameId, 1, {M.x0, M.y0 - 16, M.x1, M.y0 + 16}, fade, ART_OUTER, StripTransform(w, false, 0), strip);
+    AddArt(frameId, 1, {M.x0 - 16, M.y0, M.x0 + 16, M.y1}, fade, ART_OUTER, StripTransform(h, true, 0), strip);
+    AddArt(frameId, 1, {M.x1 - 16, M.y0, M.x1 + 16, M.y1}, fade, ART_OUTER, StripTransform(h, true, 0), strip);
+    AddArt(frameId, 1, {M.x0, M.y1 - 16, M.x1, M.y1 + 16}, a, ART_TOP, StripTransform(w, false, 0), strip);
+    AddArt(frameId, 1, {M.x0, M.y0 - 16, M.x1, M.y0 + 16}, a, ART_SIDE, StripTransform(w, false, 2), strip);
+    AddArt(frameId, 1, {M.x0 - 16, M.y0, M.x0 + 16, M.y1}, a, ART_SIDE, StripTransform(h, true, 2), strip);
+    AddArt(frameId, 1, {M.x0 - 16, M.y1 - 16, M.x0 + 16, M.y1 + 16}, a, ART_CORNER, Whole(0), {32, 32});
+    AddArt(frameId, 2, {M.x0, M.y1 - 32, M.x1, M.y1}, a, ART_CAPTION, StripTransform(w, false, 0), strip);
+    AddArt(frameId, 3, {M.x1 - 32, M.y0, M.x1, M.y1}, a, ART_COLUMN, StripTransform(h, true, 0), strip);
+    uint32_t pressed = 0, tracked = 0;
+    FrameGetDialogElements(m_frameId, &pressed, &tracked);
+    const bool lit = pressed == FRAME_ELEMENT_TOP_LEFT || pressed == FRAME_ELEMENT_BOTTOM_LEFT ||
+                     tracked == FRAME_ELEMENT_TOP_LEFT || tracked == FRAME_ELEMENT_BOTTOM_LEFT;
+    const Rect2f grip = top ? Rect2f{M.x0 - 4, M.y0 - 5, M.x0 + 124, M.y0 + 123}
+                            : Rect2f{M.x0 - 4, M.y1 - 123, M.x0 + 124, M.y1 + 5};
+    AddArt(frameId, 4, grip, a, lit ? ART_GRIP_LIT : ART_GRIP, Whole(top ? 1 : 2), {128, 128});
+    // The north marker while the map turns: north's direction from the middle.
+    if (CompassManager()->IsCompassRotating() && !(m_flags & COMPASS_FLAG_RESIZING)) {
+        const Coord2f c{(M.x0 + M.x1) * 0.5f, (M.y0 + M.y1) * 0.5f};
+        const float r = std::min(w, h) * 0.5f - 14.0f;
+        const Coord2f n{c.x - std::sin(m_rotation) * r, c.y + std::cos(m_rotation) * r};
+        AddArt(frameId, 5, {n.x - 16, n.y - 16, n.x + 16, n.y + 16}, 255, ART_NORTH, Whole(0), {32, 32});
+    }
+}
+
+void CompassMapProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CONTENT && in)
+        if (CCompass* compass = Owner(hdr->frameId))
+            compass->DrawMap(hdr->frameId, static_cast<const FrameContentRecord*>(in)->rect);
+    FrameDefaultProc(hdr, in, out);
+}
+
+void CompassArtProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CONTENT && in)
+        if (CCompass* compass = Owner(hdr->frameId))
+            compass->DrawArt(hdr->frameId, static_cast<const FrameContentRecord*>(in)->rect);
+    if (hdr->msgId == FRAME_MSG_DESTROY)
+        CtlArtForget(hdr->frameId);
+    FrameDefaultProc(hdr, in, out);
+}
+
+}  // namespace Ui::Compass

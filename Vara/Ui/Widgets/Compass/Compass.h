@@ -1,0 +1,203 @@
+#pragma once
+// The compass: the minimap at the right edge of the play screen, at its
+// bottom or its top. It shows the world map's view (the map render manager
+// over the env the world map reads) about the player, follows the player or
+// the camera's turn, pans by a drag (and springs back to the player when the
+// player next starts or stops moving, or 4 s after a pan while walking),
+// zooms in four levels (the wheel and the zoom buttons through the compass
+// manager, a pinch directly), takes Shift-drawn strokes onto the map canvas
+// and Alt-clicks as the player's waypoint, and moves (the strip along its
+// right edge) and resizes (its left edge, its inner edge and the corner
+// between them). Its size, placement, zoom and rotation live in the compass
+// manager. Under the pointer its controls fade in (the hover reveal).
+//
+// The gameplay scene makes it as its child 11 (GameplaySetPanel) and places
+// it in the corner the compass manager names. Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Vara/Ui/Services/CompassManager/CompassManager.h"
+#include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
+#include "Vara/Ui/Widgets/Compass/CpButtons.h"
+#include "Vara/World/Sector/SctCliContext.h"
+
+namespace Ui::WorldMap {
+class IWorldMapEnv;
+}
+
+namespace Ui::Compass {
+
+constexpr float COMPASS_MIN_SIZE = 170, COMPASS_MAX_WIDTH = 362;
+constexpr float COMPASS_CORNER_GRIP = 16, COMPASS_EDGE_GRIP = 8, COMPASS_MOVE_STRIP = 25;
+constexpr float COMPASS_RETURN_DELAY = 4.0f;
+constexpr float COMPASS_SPRING_SMOOTH = 0.25f;
+constexpr float COMPASS_ARRIVAL_SQ = 100.0f;
+constexpr float COMPASS_WHOLE_MAP_SCALAR = -0.25f;
+constexpr uint32_t COMPASS_TIMER_RETURN = 0;
+constexpr uint32_t COMPASS_TARGET_SIZE = 512;
+
+enum : uint32_t {
+    COMPASS_CHILD_MAP = 0x05020200,  // the map's view, clipped to it
+    COMPASS_CHILD_ART = 0x05020201,  // the frame art over the map
+    COMPASS_CHILD_CAPTION = 0x0502020B,  // the current sector's name
+    COMPASS_CHILD_STORY = 0x0502020C,
+    COMPASS_CHILD_ROTATION = 0x0502020D,
+    COMPASS_CHILD_ZOOM = 0x0502020F,
+};
+
+// State bits.
+enum : uint32_t {
+    COMPASS_FLAG_STROKE = 0x1,
+    COMPASS_FLAG_PAN_PRESS = 0x4,
+    COMPASS_FLAG_RETURNING = 0x8,
+    COMPASS_FLAG_PANNED = 0x10,
+    COMPASS_FLAG_WHOLE_MAP = 0x20,
+    COMPASS_FLAG_HOVERED = 0x100,
+    COMPASS_FLAG_MOVING = 0x200,
+    COMPASS_FLAG_RESIZING = 0x400,
+    COMPASS_FLAG_RECENTRING = 0x800,
+    COMPASS_FLAG_REFRESH_BUTTONS = 0x1000,
+};
+
+// The tallest compass a screen of the height allows (170 at 768 or less,
+// 362 at 1000 or more).
+float CompassMaxHeight(float screenHeight);
+// The wanted size: the stored one, its height grown by the option bars'.
+Coord2f CompassMeasure(Coord2f stored, float barHeight, float screenHeight);
+// The answer to a resize's proposal within the layout's limit for the
+// compass's placement.
+Coord2f CompassResizeQuery(Coord2f proposed, Coord2f limit, float screenHeight);
+// The element under a frame-local point (y upward); current when none
+// (FRAME_ELEMENT_* codes: the grips face the screen's middle).
+uint32_t CompassHitTest(Coord2f point, Coord2f size, bool atTop, uint32_t current);
+uint32_t CompassElementCursor(uint32_t element, bool panPress);
+// Whether a frame with those gaps to the screen's bottom and top edges
+// sits at the top (a tie is the bottom).
+bool CompassIsTopPlacement(float bottomGap, float topGap);
+// The renderer's zoom scalar of a level (-0.25: the whole map).
+float CompassZoomScalar(uint32_t level, bool wholeMapOrFixed);
+// A pinch of the amount at a level with the carried remainder: the new
+// level (0 to 3) and remainder.
+void CompassZoomGesture(float amount, uint32_t* level, float* remainder);
+// Whether the compass sits at the top of the screen (the compass manager's
+// stored placement bit, which the compass writes).
+bool CompassIsAtTop();
+
+// A critically damped spring toward a point.
+struct CompassSpring {
+    float smooth = COMPASS_SPRING_SMOOTH;
+    Coord2f position{0, 0}, target{0, 0}, velocity{0, 0};
+    void Step(float seconds);
+    float DistanceSq(Coord2f to) const;
+};
+
+// What the compass reads of the game beyond the world map's env.
+class ICompassEnv {
+public:
+    // The camera's heading (atan2 of its forward vector, y then x).
+    virtual float GetCameraHeading() { return 1.5707964f; }
+    // The tracked story step's continent position; false without one.
+    virtual bool GetStoryPosition(Coord2f* at) {
+        (void)at;
+        return false;
+    }
+    // Whether the interface is drawn now.
+    virtual bool IsUiShown() { return true; }
+
+protected:
+    ~ICompassEnv() = default;
+};
+
+// The env the compasses made from now on use (null: defaults).
+void CompassSetEnv(ICompassEnv* env);
+
+void CompassProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CompassMapProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CompassArtProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CCompass final : public CtlInstanceBase,
+                       private ICompassMgrNotify,
+                       private ICpButtonNotify,
+                       private SectorClient::ISectorNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = CompassProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE, FRAME_MSG_MOUSE_FOCUS_MOVED};
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+    void Update(float seconds);
+    void Pan(Coord2f delta);
+    void ApplyZoom(uint32_t level);
+    // The current map layout's flags (bit 0x20: the whole map at level 0).
+    void OnMapFlags(uint32_t flags);
+    void RefreshButtons();
+    void StoreSizeAndPlacement();
+    void OnCompassButton(uint32_t type) override;
+
+    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetZoom() const { return m_zoom; }
+    float GetZoomRemainder() const { return m_zoomRemainder; }
+    float GetZoomScalar() const { return m_zoomScalar; }
+    float GetReveal() const { return m_reveal; }
+    float GetMapRotation() const { return m_rotation; }
+    bool IsFixed() const { return CompassManager()->IsCompassFixed(); }
+    bool PanDisabled() const;
+    WorldMapManagers::CWmRenderManager* GetManager() const { return m_manager; }
+    Rect2f GetMapRect() const { return m_mapRect; }
+    // The continent position under a frame-local point.
+    Coord2f PointToContinent(Coord2f local) const;
+    // Draw helpers of the child frames.
+    unsigned DrawMap(uint32_t frameId, const Rect2f& rect);
+    void DrawArt(uint32_t frameId, const Rect2f& rect);
+
+private:
+    // ICompassMgrNotify
+    void OnCompassRotate(uint32_t rotate) override;
+    void OnCompassZoom(uint32_t zoom) override;
+    void OnCompassSize(Coord2f) override { FrameInvalidateMeasure(m_frameId); }
+    void OnCompassAtBottom(uint32_t) override { FrameInvalidateArrange(m_frameId); }
+
+    // ISectorNotify
+    void OnCurrentSectorChanged(const void*) override { RebuildCaption(); }
+    void OnContextDestroyed() override;
+
+    // The caption: the current sector's name, or text 49789 without one.
+    void RebuildCaption();
+    void StartReturn();
+    void SetRotationArt(bool returning);
+    void Recentre();
+    void FollowTo(Coord2f at);
+    void ApplyOpacity();
+    void OnFocusMoved(uint32_t newId);
+    void OnMouseDown(const FrameMouseRecord& mouse);
+    void OnMouseMove(const FrameMouseRecord& mouse);
+    void OnMouseUp(const FrameMouseRecord& mouse);
+    void EndStroke(Coord2f at, bool cancel);
+    void Line(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    CCpButton* Button(uint32_t code) const;
+
+    WorldMap::IWorldMapEnv* m_env = nullptr;
+    ICompassEnv* m_compassEnv = nullptr;
+    WorldMapManagers::CWmRenderManager* m_manager = nullptr;
+    SectorClient::CContext* m_sectors = nullptr;
+    uint32_t m_flags = 0;
+    Coord2f m_lastPlayer{0, 0};
+    bool m_hasPlayer = false, m_moved = false, m_wasFixed = false;
+    Coord2f m_lastPoint{0, 0};
+    CompassSpring m_recentre, m_return;
+    float m_reveal = 0.0f, m_revealTarget = 0.0f, m_revealVelocity = 0.0f, m_revealSmooth = 0.1f;
+    float m_revealDelay = 0.0f;
+    uint32_t m_zoom = 1;
+    float m_zoomRemainder = 0.0f;
+    float m_zoomScalar = 0.375f;
+    float m_rotation = 0.0f;
+    Rect2f m_mapRect{0, 0, 0, 0};
+};
+
+}  // namespace Ui::Compass

@@ -1,0 +1,469 @@
+// The compass: its size rules, grips and placement rule; on a compass frame
+// over a continent of one map and an env that records what it asks of the
+// game: the whole map at level 0, pans and the return to the player, the
+// pinch's carried remainder, the wheel, Alt-click waypoints and Shift
+// strokes, rotation, a PvP play area that fixes it, the hover reveal's art
+// and the zoom buttons.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Vara/World/Frame/WldTestSupport.h"
+
+namespace CompassTests {
+namespace {
+
+using namespace Ui::Compass;
+using Ui::CompassManager;
+using Ui::WorldMapManagers::WmDrawItem;
+using Ui::WorldMapManagers::WorldMapData;
+using Ui::WorldMapManagers::WorldMapDataContinent;
+using Ui::WorldMapManagers::WorldMapDataFloor;
+
+class CCompassTestEnv final : public Ui::WorldMap::IWorldMapEnv, public ICompassEnv {
+public:
+    CCompassTestEnv() {
+        map = WorldMapData{{-3072, -3072, 3072, 3072}, {8192, 8192, 9728, 9728}, nullptr, 0, 10};
+        floor.maps = &map;
+        floor.mapCount = 1;
+        floor.floorId = 1;
+        continent = {1, &floor};
+    }
+    const WorldMapDataContinent* GetContinent() override { return &continent; }
+    uint32_t GetCurrentMapId() override { return 10; }
+    bool GetPlayerPosition(Coord2f* at) override {
+        *at = player;
+        return hasPlayer;
+    }
+    void GetItems(int32_t, TArray<WmDrawItem>*) override {}
+    void SetWaypoint(Coord2f at, uint32_t type) override {
+        calls.push_back("waypoint " + std::to_string(type) + " " + std::to_string(int(std::lround(at.x))) + " " +
+                        std::to_string(int(std::lround(at.y))));
+    }
+    void CanvasBegin(Coord2f, int32_t) override { calls.push_back("begin"); }
+    void CanvasMove(Coord2f) override { calls.push_back("move"); }
+    void CanvasEnd(Coord2f, int32_t) override { calls.push_back("end"); }
+    void CanvasCancel() override { calls.push_back("cancel"); }
+    bool IsKeyDown(uint32_t key) override { return key == 0 ? alt : key == 2 ? shift : false; }
+    float GetCameraHeading() override { return heading; }
+
+    WorldMapData map{};
+    WorldMapDataFloor floor{};
+    WorldMapDataContinent continent{};
+    Coord2f player{8960, 8960};
+    float heading = 1.5707964f;
+    bool alt = false, shift = false, hasPlayer = true;
+    std::vector<std::string> calls;
+};
+
+class CompassTest : public CtlCodedTextTest {
+protected:
+    // The world contexts (the PvP game's play area fixes the compass) before
+    // the fixture's property context is made.
+    static void SetUpTestSuite() { WorldContextTest::StartWorldContexts(); }
+    void SetUp() override {
+        CtlCodedTextTest::SetUp();
+        m_strings.Set(0, 49789, u"Open country");
+        PrefReset();
+        Ui::WorldMap::WorldMapSetEnv(&m_env);
+        CompassSetEnv(&m_env);
+        CompassManager()->SetZoom(1);
+        CompassManager()->SetRotate(0);
+        CompassManager()->SetAtBottom(0);
+        m_compass = FrameCreate(m_parent, 0, 11, CompassProc, nullptr);
+        FrameSetPosSize(m_compass, {800, 37}, {200, 200});
+        FrameUpdate(0, 0, 0);
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_compass);
+        CompassManager()->SetZoom(1);
+        CompassManager()->SetRotate(0);
+        CompassSetEnv(nullptr);
+        Ui::WorldMap::WorldMapSetEnv(nullptr);
+        CtlCodedTextTest::TearDown();
+    }
+    CCompass* Compass() const { return static_cast<CCompass*>(FrameGetInstance(m_compass)); }
+    void Send(uint32_t frameId, uint32_t msg, void* in) { FrameMsgSend(FrameFromId(frameId), msg, in, nullptr); }
+    void Mouse(uint32_t msg, uint32_t button, float x, float y, uint32_t state) {
+        FrameMouseRecord record{button, 0, x, y, 1, state, 0};
+        Send(m_compass, msg, &record);
+    }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += 0.05f)
+            FrameUpdate(0.05f, 0, 0);
+    }
+    Coord2f Centre() const { return Compass()->GetManager()->GetCurrentCentre(); }
+    bool Enabled(uint32_t code) const {
+        const uint32_t child = FrameGetChild(m_compass, code);
+        return !(static_cast<CCpButton*>(FrameGetInstance(child))->GetState() & CP_STATE_DISABLED);
+    }
+    CCpZoomButton* Zoom(uint32_t code) const {
+        const uint32_t zoom = FrameGetChild(m_compass, COMPASS_CHILD_ZOOM);
+        return static_cast<CCpZoomButtons*>(FrameGetInstance(zoom))->Button(code);
+    }
+    CCompassTestEnv m_env;
+    uint32_t m_compass = 0;
+};
+
+TEST(CompassRules, SizeLimitsFollowTheScreenAndTheLayoutsRoom) {
+    EXPECT_FLOAT_EQ(CompassMaxHeight(600), 170);
+    EXPECT_FLOAT_EQ(CompassMaxHeight(768), 170);
+    EXPECT_FLOAT_EQ(CompassMaxHeight(884), 266);
+    EXPECT_FLOAT_EQ(CompassMaxHeight(1000), 362);
+    EXPECT_FLOAT_EQ(CompassMaxHeight(1400), 362);
+    struct Case {
+        Coord2f stored;
+        float screen;
+        Coord2f want;
+    };
+    for (const Case& c : {Case{{128, 128}, 768, {170, 170}}, Case{{500, 500}, 768, {362, 170}},
+                          Case{{300, 340}, 1000, {300, 340}}, Case{{300, 500}, 1000, {300, 362}}}) {
+        const Coord2f size = CompassMeasure(c.stored, 0, c.screen);
+        EXPECT_EQ(size.x, c.want.x) << c.stored.x << " at " << c.screen;
+        EXPECT_EQ(size.y, c.want.y) << c.stored.y << " at " << c.screen;
+    }
+    // The option bars' height counts before the clamp.
+    EXPECT_EQ(CompassMeasure({200, 200}, 8, 1000).y, 208);
+    // A resize stays inside the room the layout leaves, even below 170.
+    Coord2f r = CompassResizeQuery({400, 400}, {300, 1000}, 1000);
+    EXPECT_EQ(r.x, 300);
+    EXPECT_EQ(r.y, 362);
+    r = CompassResizeQuery({50, 50}, {120, 150}, 1000);
+    EXPECT_EQ(r.x, 120);
+    EXPECT_EQ(r.y, 150);
+    r = CompassResizeQuery({50, 50}, {1000, 1000}, 768);
+    EXPECT_EQ(r.x, 170);
+    EXPECT_EQ(r.y, 170);
+}
+
+// The grips face the screen's middle: the top edge and top-left corner at
+// the bottom of the screen, the bottom ones at the top; the left edge and
+// the move strip in both.
+TEST(CompassRules, GripsByPlacement) {
+    const Coord2f size{200, 180};
+    struct Case {
+        Coord2f at;
+        bool top;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {{4, 175}, false, FRAME_ELEMENT_TOP_LEFT},  {{4, 4}, false, FRAME_ELEMENT_LEFT},
+        {{100, 176}, false, FRAME_ELEMENT_TOP},     {{100, 4}, false, FRAME_ELEMENT_CLIENT},
+        {{4, 4}, true, FRAME_ELEMENT_BOTTOM_LEFT},  {{4, 175}, true, FRAME_ELEMENT_LEFT},
+        {{100, 4}, true, FRAME_ELEMENT_BOTTOM},     {{100, 176}, true, FRAME_ELEMENT_CLIENT},
+        {{190, 90}, false, FRAME_ELEMENT_CAPTION},  {{190, 90}, true, FRAME_ELEMENT_CAPTION},
+        {{100, 90}, true, FRAME_ELEMENT_CLIENT},    {{12, 90}, false, FRAME_ELEMENT_CLIENT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompassHitTest(c.at, size, c.top, FRAME_ELEMENT_CLIENT), c.want)
+            << c.at.x << ", " << c.at.y << (c.top ? " top" : " bottom");
+    // Outside every grip the frame system's answer stands.
+    EXPECT_EQ(CompassHitTest({100, 90}, size, false, 0), 0u);
+    EXPECT_EQ(CompassElementCursor(FRAME_ELEMENT_TOP_LEFT, false), 6u);
+    EXPECT_EQ(CompassElementCursor(FRAME_ELEMENT_CAPTION, false), 2u);
+    EXPECT_EQ(CompassElementCursor(FRAME_ELEMENT_CLIENT, true), 2u);
+    EXPECT_EQ(CompassElementCursor(FRAME_ELEMENT_CLIENT, false), 0u);
+}
+
+TEST(CompassRules, TheTopIsChosenWhenNearerThanTheBottomAndATieIsTheBottom) {
+    EXPECT_FALSE(CompassIsTopPlacement(37, 560));
+    EXPECT_TRUE(CompassIsTopPlacement(560, 0));
+    EXPECT_FALSE(CompassIsTopPlacement(200, 200));
+    // Past the screen's edge the gaps count as distances.
+    EXPECT_TRUE(CompassIsTopPlacement(500, -20));
+}
+
+// Pinches of 7 and then 5 make 1.2 levels: one level less, 0.2 carried.
+TEST_F(CompassTest, APinchChangesTheLevelByItsWholePartAndCarriesTheRest) {
+    ASSERT_EQ(Compass()->GetZoom(), 1u);
+    FramePointerValueRecord pinch{100, 100, 7};
+    Send(m_compass, FRAME_MSG_POINTER_VALUE, &pinch);
+    EXPECT_EQ(Compass()->GetZoom(), 1u);
+    pinch.value = 5;
+    Send(m_compass, FRAME_MSG_POINTER_VALUE, &pinch);
+    EXPECT_EQ(Compass()->GetZoom(), 0u);
+    EXPECT_NEAR(Compass()->GetZoomRemainder(), 0.2f, 1e-5f);
+    // Not written to the manager, unlike the wheel.
+    EXPECT_EQ(CompassManager()->GetZoom(), 1u);
+    // The wheel: down one level more detail, up one less, through the manager.
+    FrameMouseRecord wheel{uint32_t(-120), 0, 100, 100, 1, 0, 0};
+    Send(m_compass, FRAME_MSG_MOUSE_WHEEL, &wheel);
+    EXPECT_EQ(CompassManager()->GetZoom(), 1u);
+    EXPECT_EQ(Compass()->GetZoom(), 1u);
+    EXPECT_FLOAT_EQ(Compass()->GetZoomScalar(), 0.375f);
+    for (int i = 0; i < 4; ++i)
+        Send(m_compass, FRAME_MSG_MOUSE_WHEEL, &wheel);
+    EXPECT_EQ(Compass()->GetZoom(), 3u);
+}
+
+// Level 0 on a map shown whole: the whole map, no pans, no buttons.
+TEST_F(CompassTest, TheWholeMapAtLevelZeroRefusesPansAndDisablesTheButtons) {
+    Compass()->OnMapFlags(COMPASS_FLAG_WHOLE_MAP);
+    CompassManager()->SetZoom(0);
+    EXPECT_FLOAT_EQ(Compass()->GetZoomScalar(), COMPASS_WHOLE_MAP_SCALAR);
+    EXPECT_FALSE(Enabled(COMPASS_CHILD_STORY));
+    EXPECT_FALSE(Enabled(COMPASS_CHILD_ROTATION));
+    EXPECT_TRUE(Zoom(CP_ZOOM_CHILD_DOWN)->GetState() & CP_STATE_DISABLED);
+    Run(1);
+    const Coord2f before = Centre();
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 100, 100, 1);
+    Mouse(FRAME_MSG_MOUSE_MOVE, 0, 160, 100, 1);
+    EXPECT_FALSE(Compass()->GetFlags() & (COMPASS_FLAG_PAN_PRESS | COMPASS_FLAG_PANNED));
+    Compass()->Pan({40, 40});
+    EXPECT_EQ(Centre().x, before.x);
+    // Level 1 on the same map pans again and brings the buttons back.
+    CompassManager()->SetZoom(1);
+    EXPECT_FLOAT_EQ(Compass()->GetZoomScalar(), 0.375f);
+    Run(1);
+    EXPECT_TRUE(Enabled(COMPASS_CHILD_ROTATION));
+    Compass()->Pan({40, 0});
+    EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_PANNED);
+}
+
+// The server gives the character in its own time: until then the compass
+// draws its map without a player and follows from the first position.
+TEST_F(CompassTest, ACompassMadeBeforeThePlayerFollowsItOnceItArrives) {
+    FrameDestroy(m_compass);
+    m_env.hasPlayer = false;
+    m_compass = FrameCreate(m_parent, 0, 11, CompassProc, nullptr);
+    FrameSetPosSize(m_compass, {800, 37}, {200, 200});
+    Run(0.5f);
+    // Its map's content builds over the continent alone.
+    EXPECT_GT(FrameDrawListGet().modelCount, 0u);
+    m_env.hasPlayer = true;
+    m_env.player = {9100, 9000};
+    Run(0.2f);
+    EXPECT_NEAR(Centre().x, 9100, 1);
+    EXPECT_NEAR(Centre().y, 9000, 1);
+    EXPECT_FALSE(Compass()->GetFlags() & (COMPASS_FLAG_RETURNING | COMPASS_FLAG_PANNED));
+}
+
+// A pan while the player stands arms no return; the next step the player
+// takes starts it, and the view springs back and follows again.
+TEST_F(CompassTest, APanWhileStandingWaitsForThePlayersNextMove) {
+    Run(0.5f);
+    EXPECT_NEAR(Centre().x, 8960, 1);
+    Mouse(FRAME_MSG_MOUSE_DOWN, 2, 100, 100, 4);
+    Mouse(FRAME_MSG_MOUSE_MOVE, 2, 150, 100, 4);
+    Mouse(FRAME_MSG_MOUSE_UP, 2, 150, 100, 0);
+    EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_PANNED);
+    EXPECT_LT(Centre().x, 8960 - 10);
+    const float panned = Centre().x;
+    Run(6);  // past the 4 s a walking player would wait
+    EXPECT_FALSE(Compass()->GetFlags() & COMPASS_FLAG_RETURNING);
+    EXPECT_EQ(Centre().x, panned);
+    m_env.player = {8970, 8960};
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_RETURNING);
+    EXPECT_FALSE(Enabled(COMPASS_CHILD_ROTATION));
+    Run(2);
+    EXPECT_FALSE(Compass()->GetFlags() & (COMPASS_FLAG_RETURNING | COMPASS_FLAG_PANNED));
+    EXPECT_NEAR(Centre().x, 8970, 1);
+    EXPECT_TRUE(Enabled(COMPASS_CHILD_ROTATION));
+}
+
+// While walking, a pan returns on its own after 4 s.
+TEST_F(CompassTest, APanWhileWalkingReturnsAfterFourSeconds) {
+    for (int i = 0; i < 3; ++i) {
+        m_env.player.x += 1;
+        FrameUpdate(0.05f, 0, 0);
+    }
+    Compass()->Pan({40, 0});
+    bool returned = false;
+    float seconds = 0;
+    for (; seconds < 6 && !returned; seconds += 0.05f) {
+        m_env.player.x += 1;
+        FrameUpdate(0.05f, 0, 0);
+        returned = Compass()->GetFlags() & COMPASS_FLAG_RETURNING;
+    }
+    EXPECT_TRUE(returned);
+    EXPECT_NEAR(seconds, COMPASS_RETURN_DELAY, 0.11f);
+}
+
+// Alt-click sets the player's waypoint under the pointer and does not pan;
+// Shift-drag draws a stroke, which a released Shift turns into a pan.
+TEST_F(CompassTest, AltClickSetsAWaypointAndShiftDragDraws) {
+    Run(0.5f);
+    m_env.alt = true;
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 100, 100, 1);
+    Mouse(FRAME_MSG_MOUSE_UP, 0, 100, 100, 0);
+    ASSERT_EQ(m_env.calls.size(), 1u);
+    const Coord2f under = Compass()->PointToContinent({100, 100});
+    EXPECT_EQ(m_env.calls[0], "waypoint 0 " + std::to_string(int(std::lround(under.x))) + " " +
+                                  std::to_string(int(std::lround(under.y))));
+    EXPECT_FALSE(Compass()->GetFlags() & (COMPASS_FLAG_PANNED | COMPASS_FLAG_PAN_PRESS));
+    m_env.alt = false;
+    m_env.calls.clear();
+    m_env.shift = true;
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 100, 100, 1);
+    Mouse(FRAME_MSG_MOUSE_MOVE, 0, 110, 100, 1);
+    m_env.shift = false;
+    Mouse(FRAME_MSG_MOUSE_MOVE, 0, 130, 100, 1);
+    Mouse(FRAME_MSG_MOUSE_UP, 0, 130, 100, 0);
+    EXPECT_EQ(m_env.calls, (std::vector<std::string>{"begin", "move", "cancel"}));
+    EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_PANNED);
+    // A press on a grip is the frame system's, not the map's.
+    m_env.calls.clear();
+    m_env.shift = true;
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 2, 100, 1);
+    EXPECT_TRUE(m_env.calls.empty());
+}
+
+// Rotating: the map turns with the camera, the drag with it; the button
+// turns it off again and the map comes back north up.
+TEST_F(CompassTest, RotationFollowsTheCameraUntilTheButtonTurnsItOff) {
+    const uint32_t rotation = FrameGetChild(m_compass, COMPASS_CHILD_ROTATION);
+    auto* button = static_cast<CCpButton*>(FrameGetInstance(rotation));
+    EXPECT_EQ(button->GetType(), uint32_t(CP_BUTTON_ROTATION_OFF));
+    Compass()->OnCompassButton(CP_BUTTON_ROTATION_OFF);
+    EXPECT_TRUE(CompassManager()->IsCompassRotating());
+    EXPECT_EQ(button->GetType(), uint32_t(CP_BUTTON_ROTATION_ON));
+    m_env.heading = 0.5f;
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_NEAR(Compass()->GetMapRotation(), 0.5f - 1.5707964f, 1e-5f);
+    // The waypoint under a point turns with the map: the point right of the
+    // middle is the one the turn took there.
+    const Rect2f m = Compass()->GetMapRect();
+    const Coord2f c{(m.x0 + m.x1) / 2, (m.y0 + m.y1) / 2};
+    const Coord2f right = Compass()->PointToContinent({c.x + 50, c.y});
+    const Coord2f centre = Compass()->PointToContinent(c);
+    EXPECT_GT(std::hypot(right.x - centre.x, right.y - centre.y), 1);
+    EXPECT_GT(std::fabs(right.y - centre.y), 1);
+    Compass()->OnCompassButton(CP_BUTTON_ROTATION_ON);
+    EXPECT_FALSE(CompassManager()->IsCompassRotating());
+    EXPECT_EQ(Compass()->GetMapRotation(), 0.0f);
+}
+
+// A PvP play area fixes the compass: zoom input, pans and the zoom buttons
+// do nothing.
+TEST_F(CompassTest, AFixedCompassIgnoresZoomAndPans) {
+    ASSERT_NE(PvpVaraClientContext(), nullptr);
+    const float entries[] = {-100, -50, 0, 0, 300, 200, 0, 0};
+    const PvpVaraClient::PvpPlayArea area = {PvpVaraClient::PvpPlayArea::LOCATION_ENTRY_POINTS, entries, 2};
+    PvpVaraClientContext()->SetPlayArea(&area);
+    ASSERT_TRUE(Compass()->IsFixed());
+    FrameUpdate(0.05f, 0, 0);
+    FramePointerValueRecord pinch{100, 100, -20};
+    Send(m_compass, FRAME_MSG_POINTER_VALUE, &pinch);
+    FrameMouseRecord wheel{uint32_t(-120), 0, 100, 100, 1, 0, 0};
+    Send(m_compass, FRAME_MSG_MOUSE_WHEEL, &wheel);
+    Compass()->ApplyZoom(3);
+    EXPECT_EQ(Compass()->GetZoom(), 1u);
+    EXPECT_EQ(CompassManager()->GetZoom(), 1u);
+    Compass()->Pan({40, 0});
+    EXPECT_FALSE(Compass()->GetFlags() & COMPASS_FLAG_PANNED);
+    CompassManager()->SetZoom(2);
+    for (uint32_t code : {CP_ZOOM_CHILD_DOWN, CP_ZOOM_CHILD_UP})
+        EXPECT_TRUE(Zoom(code)->GetState() & CP_STATE_DISABLED) << code;
+    EXPECT_FALSE(Enabled(COMPASS_CHILD_STORY));
+}
+
+// The hover reveal: with r = 0 only the outer strips show, fully; with
+// r = 1 they are gone and the rest shows.
+TEST_F(CompassTest, TheRevealSwapsTheOuterStripsForTheFrameArt) {
+    const uint32_t art = FrameGetChild(m_compass, COMPASS_CHILD_ART);
+    auto files = [&] {
+        FrameUpdate(0, 0, 0);
+        uint32_t count = 0;
+        const CtlArtPiece* pieces = CtlArtGetPieces(art, &count);
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (uint32_t i = 0; i < count; ++i)
+            out.emplace_back(pieces[i].files[0], pieces[i].color >> 24);
+        return out;
+    };
+    auto got = files();
+    ASSERT_EQ(got.size(), 4u);
+    for (const auto& [file, alpha] : got) {
+        EXPECT_EQ(file, 16975641u);
+        EXPECT_EQ(alpha, 255u);
+    }
+    FrameFocusMovedRecord focus{m_compass, 0};
+    Send(m_compass, FRAME_MSG_MOUSE_FOCUS_MOVED, &focus);
+    EXPECT_TRUE(CompassManager()->IsMouseOver());
+    FrameUpdate(0.2f, 0, 0);
+    EXPECT_EQ(Compass()->GetReveal(), 0.0f);  // the 0.3 s delay
+    Run(3);
+    EXPECT_EQ(Compass()->GetReveal(), 1.0f);
+    got = files();
+    ASSERT_EQ(got.size(), 7u);
+    for (const auto& [file, alpha] : got) {
+        EXPECT_NE(file, 16975641u);
+        EXPECT_EQ(alpha, 255u);
+    }
+    // The map gives up 25 units at the top to the controls.
+    EXPECT_EQ(Compass()->GetMapRect().y1, 175);
+    focus.newId = m_parent;
+    Send(m_compass, FRAME_MSG_MOUSE_FOCUS_MOVED, &focus);
+    Run(2);
+    EXPECT_EQ(Compass()->GetReveal(), 0.0f);
+    EXPECT_FALSE(CompassManager()->IsMouseOver());
+}
+
+// The zoom buttons follow the manager's level wherever it changes, grey
+// out at the ends, and a disabled or abandoned press changes nothing.
+TEST_F(CompassTest, ZoomButtonsStepTheLevelAndGreyOutAtItsEnds) {
+    CCpZoomButton* down = Zoom(CP_ZOOM_CHILD_DOWN);
+    CCpZoomButton* up = Zoom(CP_ZOOM_CHILD_UP);
+    ASSERT_TRUE(down && up);
+    const uint32_t downId = FrameGetChild(FrameGetChild(m_compass, COMPASS_CHILD_ZOOM), CP_ZOOM_CHILD_DOWN);
+    const uint32_t upId = FrameGetChild(FrameGetChild(m_compass, COMPASS_CHILD_ZOOM), CP_ZOOM_CHILD_UP);
+    auto click = [&](uint32_t id) {
+        FrameMouseRecord mouse{0, 0, 10, 10, 1, 1, 0};
+        Send(id, FRAME_MSG_MOUSE_DOWN, &mouse);
+        mouse.buttonState = 0;
+        Send(id, FRAME_MSG_MOUSE_UP, &mouse);
+    };
+    // Made elsewhere (the options), the change reaches both buttons.
+    CompassManager()->SetZoom(0);
+    EXPECT_TRUE(down->GetState() & CP_STATE_DISABLED);
+    EXPECT_FALSE(up->GetState() & CP_STATE_DISABLED);
+    click(downId);
+    EXPECT_EQ(CompassManager()->GetZoom(), 0u);
+    click(upId);
+    EXPECT_EQ(CompassManager()->GetZoom(), 1u);
+    EXPECT_EQ(Compass()->GetZoom(), 1u);
+    CompassManager()->SetZoom(3);
+    EXPECT_EQ(Compass()->GetZoom(), 3u);
+    EXPECT_TRUE(up->GetState() & CP_STATE_DISABLED);
+    EXPECT_FALSE(down->GetState() & CP_STATE_DISABLED);
+    click(upId);
+    EXPECT_EQ(CompassManager()->GetZoom(), 3u);
+    // Pressed, left and released: no step.
+    FrameMouseRecord mouse{0, 0, 10, 10, 1, 1, 0};
+    Send(downId, FRAME_MSG_MOUSE_DOWN, &mouse);
+    EXPECT_TRUE(down->GetState() & CP_STATE_PRESSED);
+    Send(downId, FRAME_MSG_MOUSE_OVER, &mouse);  // without the mouse focus: a leave
+    mouse.buttonState = 0;
+    Send(downId, FRAME_MSG_MOUSE_UP, &mouse);
+    EXPECT_EQ(CompassManager()->GetZoom(), 3u);
+    click(downId);
+    EXPECT_EQ(CompassManager()->GetZoom(), 2u);
+}
+
+TEST(CompassButtons, ArtAndTooltipsByTypeAndState) {
+    EXPECT_EQ(CpButtonArt(CP_BUTTON_STORY, 0), 16975622u);
+    EXPECT_EQ(CpButtonArt(CP_BUTTON_STORY, CP_STATE_DISABLED | CP_STATE_PRESSED), 16975623u);
+    EXPECT_EQ(CpButtonArt(CP_BUTTON_ROTATION_ON, CP_STATE_PRESSED | CP_STATE_HOVERED), 16975633u);
+    EXPECT_EQ(CpButtonArt(CP_BUTTON_RETURN, CP_STATE_HOVERED), 16975628u);
+    EXPECT_EQ(CpButtonArt(CP_BUTTON_NONE, 0), 0u);
+    EXPECT_EQ(CpButtonTooltipText(CP_BUTTON_RETURN_ROTATING), 345697u);
+    EXPECT_EQ(CpButtonTooltipText(CP_BUTTON_ROTATION_OFF), 345698u);
+    EXPECT_EQ(CpZoomButtonArt(CP_ZOOM_DOWN, CP_STATE_DISABLED | CP_STATE_HOVERED), 16975644u);
+    EXPECT_EQ(CpZoomButtonArt(CP_ZOOM_UP, 0), 16975647u);
+    EXPECT_EQ(CpZoomButtonArt(CP_ZOOM_NONE, 0), 0u);
+    EXPECT_TRUE(CpZoomButtonDisabled(CP_ZOOM_UP, 1, true));
+    EXPECT_FALSE(CpZoomButtonDisabled(CP_ZOOM_UP, 2, false));
+}
+
+}  // namespace
+}  // namespace CompassTests
