@@ -281,6 +281,7 @@ void CItemToolTipFrame::OnCreate(void* createParam) {
 }
 
 void CItemToolTipFrame::OnDestroy() {
+    CtlArtForget(m_frameId);
     if (m_item)
         m_item->UnregisterNotify(this);
     m_item = nullptr;
@@ -298,6 +299,11 @@ void CItemToolTipFrame::CopyText(TArray<char16_t>* to, const TArray<char16_t>& f
 
 uint32_t CItemToolTipFrame::MakeText(uint32_t code, TextCoded text, int32_t font, uint32_t color) {
     uint32_t frame = FrameGetChild(m_frameId, code);
+    // A section without text has no line.
+    if (text.IsEmpty() || !text.words[0]) {
+        FrameDestroyIfValid(frame);
+        return 0;
+    }
     if (!frame) {
         frame = FrameCreate(m_frameId, TT_TEXT_STYLE, code, CtlTextProc, nullptr);
         CtlTextSetDrawFlags(frame, TT_TEXT_DRAW_FLAGS);
@@ -306,7 +312,7 @@ uint32_t CItemToolTipFrame::MakeText(uint32_t code, TextCoded text, int32_t font
     CtlTextSetFont(frame, font);
     if (color)
         CtlTextSetColor(frame, color);
-    CtlTextSetCodedText(frame, text.IsEmpty() ? u"" : text.words);
+    CtlTextSetCodedText(frame, text.words);
     return frame;
 }
 
@@ -360,14 +366,10 @@ TextCoded CItemToolTipFrame::BindingLine() const {
         head = TextEncodeStrWithParams(300345, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextEncodeStr(BindingText(kind)))});
     if (kind == 2 || use == 0 || (use == 1 && (accountFlag || kind == 1)))
         return head;
-    TArray<char16_t> line;
-    if (!head.IsEmpty()) {
-        TextAppendCodedToBuffer(&line, head);
-        TextAppendCodedToBuffer(&line, TextEncodeStr(TT_TEXT_LINE_BREAK));
-    }
-    TextAppendCodedToBuffer(
-        &line, TextEncodeStrWithParams(300341, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextEncodeStr(BindingText(use)))}));
-    return TextAppendCoded(TextCoded(), TextCoded(line.Data()));
+    const TextParam useText = TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextEncodeStr(BindingText(use)));
+    if (head.IsEmpty())
+        return TextEncodeStrWithParams(300341, {useText});
+    return TextAppendStrWithParams(TextAppendStr(head, TT_TEXT_LINE_BREAK), 300341, {useText});
 }
 
 void CItemToolTipFrame::DestroyBody() {

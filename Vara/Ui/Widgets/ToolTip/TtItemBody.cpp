@@ -292,6 +292,7 @@ public:
             CtlTextSetCodedText(text, ItemConstGetInfusionSlotText(m_slotKind).words);
         }
     }
+    void OnDestroy() override { CtlArtForget(m_frameId); }
     void OnMeasure(FrameMeasureRecord* record) override {
         const Coord2f text = FrameMeasureOrZero(FrameGetChild(m_frameId, SLOT_CHILD_TEXT),
                                                 Coord2f{std::max(0.0f, record->maxWidth - SLOT_ICON - SLOT_GAP), SIZE_LIMIT});
