@@ -25,6 +25,7 @@ namespace {
 constexpr float COMPARE_WIDTH_MAX = CTL_TOOLTIP_MAX_WIDTH;
 constexpr float COMPARE_GAP = 20;
 constexpr uint32_t COMPARE_STYLE = 0x400;
+constexpr uint32_t TT_COMPARE_DIALOG_STYLE = 48;
 constexpr const char16_t* LISTENER_NAME = u"CItemComparisonToolTipFrame";
 
 class CItemComparisonToolTipFrame final : public CCtlController,
@@ -94,11 +95,13 @@ public:
         const uint32_t horizontal = right ? FRAME_MARGINS_PLACE_LEFT : FRAME_MARGINS_PLACE_RIGHT;
         const uint32_t vertical = top ? FRAME_MARGINS_PLACE_TOP : FRAME_MARGINS_PLACE_BOTTOM;
         for (uint32_t i = 1; i <= m_compareCount && column.y1 > column.y0; ++i) {
+            const uint32_t tip = FrameGetChild(m_frameId, i);
+            if (!tip)
+                continue;
             FrameMarginsParams params{};
             params.inputMask = FrameMarginsParams::INPUT_WIDTH_MAX;
             params.width = COMPARE_WIDTH_MAX;
-            FrameSetMargins(FrameGetChild(m_frameId, i), horizontal | vertical | FRAME_MARGINS_CONSUME_VERTICAL, &column,
-                            &params);
+            FrameSetMargins(tip, horizontal | vertical | FRAME_MARGINS_CONSUME_VERTICAL, &column, &params);
             FrameMarginsInset(vertical, &column, COMPARE_GAP);
         }
         if (mainTip) {
@@ -117,13 +120,17 @@ private:
     float EquippedHeight(uint32_t code) const {
         float height = 0;
         if (const uint32_t tip = FrameGetChild(m_frameId, code))
-            if (const uint32_t content = CtlTooltipGetContentFrame(tip))
+            if (const uint32_t content = CtlDialogGetPageFrame(tip))
                 FrameSendMsg(content, TT_ITEM_MSG_GET_EQUIPPED_HEIGHT, nullptr, &height);
         return height;
     }
+    // A dialog in the tooltip look whose page is an item tooltip.
     uint32_t AddTooltip(uint32_t code, uint32_t styles, const ItemToolTipCreateParams& params) {
-        return CtlTooltipCreate(m_frameId, code,
-                                CtlTooltipContent{styles, TtItemProc, const_cast<ItemToolTipCreateParams*>(&params)});
+        const uint32_t dialog = CtlDialogCreate(m_frameId, TT_COMPARE_DIALOG_STYLE, code, styles, TtItemProc,
+                                                const_cast<ItemToolTipCreateParams*>(&params));
+        if (FrameIsValid(dialog))
+            CtlTooltipApplyDialogStyle(dialog);
+        return dialog;
     }
     void Rebuild() {
         if (m_itemGone)

@@ -380,10 +380,10 @@ TEST_F(TtItemTest, TheComparisonShowsEachEquippedRingBesideTheItemAwayFromThePoi
     ASSERT_TRUE(FrameGetChild(tip, 1) && FrameGetChild(tip, 2));
     EXPECT_FALSE(FrameGetChild(tip, 3));
     for (uint32_t code : {1u, 2u}) {
-        const uint32_t content = CtlTooltipGetContentFrame(FrameGetChild(tip, code));
+        const uint32_t content = CtlDialogGetPageFrame(FrameGetChild(tip, code));
         EXPECT_EQ(Child(content, TT_ITEM_CHILD_EQUIPPED), "{46944}") << code;
     }
-    EXPECT_FALSE(FrameGetChild(CtlTooltipGetContentFrame(FrameGetChild(tip, 0)), TT_ITEM_CHILD_EQUIPPED));
+    EXPECT_FALSE(FrameGetChild(CtlDialogGetPageFrame(FrameGetChild(tip, 0)), TT_ITEM_CHILD_EQUIPPED));
     // The pointer on the left: the item at the left edge, the rings to its
     // right; crossing the middle flips them at the next arrange.
     MoveTo(100, 300);
