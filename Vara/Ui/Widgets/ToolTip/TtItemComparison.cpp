@@ -26,6 +26,7 @@ constexpr float COMPARE_WIDTH_MAX = CTL_TOOLTIP_MAX_WIDTH;
 constexpr float COMPARE_GAP = 20;
 constexpr uint32_t COMPARE_STYLE = 0x400;
 constexpr uint32_t TT_COMPARE_DIALOG_STYLE = 48;
+constexpr uint32_t TT_COMPARE_PAGE_STYLE = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
 constexpr const char16_t* LISTENER_NAME = u"CItemComparisonToolTipFrame";
 
 class CItemComparisonToolTipFrame final : public CCtlController,
@@ -126,8 +127,9 @@ private:
     }
     // A dialog in the tooltip look whose page is an item tooltip.
     uint32_t AddTooltip(uint32_t code, uint32_t styles, const ItemToolTipCreateParams& params) {
-        const uint32_t dialog = CtlDialogCreate(m_frameId, TT_COMPARE_DIALOG_STYLE, code, styles, TtItemProc,
-                                                const_cast<ItemToolTipCreateParams*>(&params));
+        // The page tells its dialog when its texts change its size.
+        const uint32_t dialog = CtlDialogCreate(m_frameId, TT_COMPARE_DIALOG_STYLE, code, styles | TT_COMPARE_PAGE_STYLE,
+                                                TtItemProc, const_cast<ItemToolTipCreateParams*>(&params));
         if (FrameIsValid(dialog))
             CtlTooltipApplyDialogStyle(dialog);
         return dialog;
