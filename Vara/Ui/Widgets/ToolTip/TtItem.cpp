@@ -18,6 +18,7 @@
 #include "Vara/Const/ConstTime.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
@@ -153,6 +154,18 @@ void TtItemSetEnv(ITtItemEnv* env) { s_env = env; }
 ITtItemEnv& TtItemEnv() { return s_env ? *s_env : s_gameEnv; }
 
 // ---- small pieces ----
+
+void TtItemTellSizeChanged(uint32_t frameId, Coord2f* last) {
+    const Coord2f now = FrameMeasure(frameId, Coord2f{CTL_TOOLTIP_MAX_WIDTH, SIZE_LIMIT});
+    if (now.x == last->x && now.y == last->y)
+        return;
+    const bool first = last->x == 0 && last->y == 0;
+    *last = now;
+    if (const uint32_t parent = FrameGetParent(frameId); parent && !first) {
+        FrameInvalidateMeasure(parent);
+        FrameInvalidateArrange(parent);
+    }
+}
 
 void TtItemFormatDuration(uint64_t milliseconds, char16_t* out, unsigned chars) {
     ASSERTMSG(out && chars, "out");
@@ -563,6 +576,7 @@ void CItemToolTipFrame::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void CItemToolTipFrame::OnArrange(FrameArrangeRecord* record) {
+    TtItemTellSizeChanged(m_frameId, &m_placedSize);
     Rect2f area = record->content;
     const auto place = [&](uint32_t code, uint32_t flags) {
         if (const uint32_t frame = FrameGetChild(m_frameId, code)) {

@@ -70,6 +70,7 @@ public:
         *record->nativeSize = Coord2f{std::max(0.0f, main.x + compWidth), std::max(compHeight, main.y + equipped)};
     }
     void OnArrange(FrameArrangeRecord* record) override {
+        TtItemTellSizeChanged(m_frameId, &m_placedSize);
         const Rect2f content = record->content;
         const Coord2f size{content.x1 - content.x0, content.y1 - content.y0};
         const Coord2f pointer = FrameScreenToLocal(m_frameId, FrameGetPointerPos());
@@ -217,6 +218,7 @@ private:
     bool m_itemGone = false;
     uint32_t m_placement = TT_COMPARE_LAYOUTS;
     uint32_t m_compareCount = 0;
+    Coord2f m_placedSize{0, 0};
 };
 
 }  // namespace

@@ -37,6 +37,11 @@ constexpr uint32_t TT_ICON_SHADER = 3;
 // The upgrade bonus colour (rarity index 2's) and the inactive one (index 0's).
 inline const char16_t* TtBonusColor() { return u"#4F9DFE"; }
 
+// A tooltip's size changes after its first placement (its texts decode a
+// frame or more later): the frame that placed it (a tooltip host, a
+// dialog) places it again at its new size. last: the size it had.
+void TtItemTellSizeChanged(uint32_t frameId, Coord2f* last);
+
 // An item definition record's own name (its name text, else its internal
 // name in the literal text).
 TextCoded TtItemDefPlainName(const void* itemDef);
@@ -110,4 +115,5 @@ private:
     TArray<const void*> m_upgradeSlots;
     bool m_subscribed = false;
     bool m_expired = false;
+    Coord2f m_placedSize{0, 0};
 };

@@ -25,7 +25,7 @@
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tests/Vara/World/Item/ItCliTestItems.h"
 
-namespace {
+namespace gl_tt_item_test {
 
 namespace TI = ItCliTestItems;
 constexpr uint32_t GL_TT_PACK_FILE = 7101;
@@ -153,4 +153,4 @@ TEST_F(GlTtItemGolden, ARingBesideTheTwoEquippedRings) {
     EXPECT_LT(FrameGetRect(FrameGetChild(m_tip, 0)).x0, FrameGetRect(FrameGetChild(m_tip, 1)).x0);
 }
 
-}  // namespace
+}  // namespace gl_tt_item_test

@@ -29,7 +29,7 @@
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/World/Item/ItCliTestItems.h"
 
-namespace {
+namespace tt_item_test {
 
 namespace TI = ItCliTestItems;
 
@@ -397,4 +397,4 @@ TEST_F(TtItemTest, TheComparisonShowsEachEquippedRingBesideTheItemAwayFromThePoi
     EXPECT_GT(FrameGetRect(FrameGetChild(tip, 0)).x0, FrameGetRect(FrameGetChild(tip, 1)).x0);
 }
 
-}  // namespace
+}  // namespace tt_item_test
