@@ -277,6 +277,10 @@ constexpr SetText SET_TEXTS[] = {
     {TournamentClient::TOURN_TEXT_LIST_MEMBERS, u"Members"},
     // The WvW notice the run's match sends (its second indexed line).
     {78074, u"The borderlands' keeps are under attack."},
+    // The map entry notice's first prompt.
+    {588945, u"Your hero panel"},
+    {587771, u"Your hero panel now shows your builds."},
+    {49469, u"Show me"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).
