@@ -21,8 +21,9 @@ constexpr uint16_t GAME_PEER_CAST_MS = 400;
 // The server's id of the ground skill's effect, and how long it shows.
 constexpr uint32_t GAME_PEER_GROUND_EFFECT_TRACK = 1;
 constexpr uint32_t GAME_PEER_GROUND_EFFECT_MS = 3000;
-// The other agent's lootable (it opens at once: type 1) and what it holds.
-constexpr uint32_t GAME_PEER_LOOTABLE = 7, GAME_PEER_LOOT_ITEM = 900, GAME_PEER_LOOT_CURRENCY = 1,
+// The other agent's lootable (it opens at once: type 1) and what it holds:
+// the Wolf Pelt item the peer sends with it (GAME_PEER_ITEM).
+constexpr uint32_t GAME_PEER_LOOTABLE = 7, GAME_PEER_LOOT_ITEM = 5001, GAME_PEER_LOOT_CURRENCY = 1,
                    GAME_PEER_LOOT_COINS = 25;
 // The PvP game's state at the first join, and at every later one.
 constexpr uint8_t GAME_PEER_PVP_STATE_FIRST = 3, GAME_PEER_PVP_STATE_LATER = 1;

@@ -62,6 +62,7 @@ enum class MapGenUiLook : uint8_t {
     SKILL_SQUARE,  // opaque over the icon square, clear around it
     SKILL_SWEEP,   // the recharge sweep's order, clockwise from the top, three quarters opaque
     SKILL_GLOW,    // a faint light rim inside the icon square
+    ITEM_FRAME,    // the item tooltip icon's border: a gilt ring just about its window (39-90 of 128)
     // A skill bar group's plate: a light band under one, two, three or five
     // slots (the rest of the texture is clear).
     PLATE_1,
@@ -301,6 +302,10 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::SKILL_FRAME: {
             const float d = std::fmax(std::fabs(dx), std::fabs(dy));
             return d > 0.36f && d < 0.4f ? MapGenArgb(0.72f, 0.6f, 0.38f) : 0x00000000;
+        }
+        case MapGenUiLook::ITEM_FRAME: {
+            const float d = std::fmax(std::fabs(dx), std::fabs(dy));
+            return d > 0.2f && d < 0.235f ? MapGenArgb(0.72f, 0.6f, 0.38f) : 0x00000000;
         }
         case MapGenUiLook::SKILL_SQUARE:
             return std::fmax(std::fabs(dx), std::fabs(dy)) < 0.375f ? 0xFFFFFFFF : 0x00FFFFFF;
@@ -767,6 +772,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // the warrior stages' fills and glows.
     pieces.push_back({0x3070D, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x305E3, 128, 128, L::SKILL_FRAME});
+    // The item tooltip's icon frame and the upgrade slot lines' empty-slot
+    // icons (a ring about the slot).
+    pieces.push_back({0x303FA, 128, 128, L::ITEM_FRAME});
+    for (uint32_t id = 0x01030BC0; id <= 0x01030BC7; ++id)
+        pieces.push_back({MapGenUiPacked(id), 64, 64, L::SKILL_FRAME});
     pieces.push_back({0x30721, 64, 64, L::DIALOG});
     pieces.push_back({0x3070B, 128, 128, L::SKILL_SQUARE});
     for (uint32_t id : {0x30717u, 0x3070Cu})

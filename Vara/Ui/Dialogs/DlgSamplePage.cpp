@@ -1,5 +1,6 @@
 // The stand-in pages of the hero dialog, the inventory, the mail dialog,
-// the loot window, the vendor and group finding.
+// the loot window (with the slots of what it offers), the vendor and group
+// finding.
 
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 
@@ -9,6 +10,10 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Common/ItemImage/ItemImage.h"
+#include "Vara/Ui/Widgets/Common/ItemImage/ItemInt.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Loot/LootCliContext.h"
 
 namespace {
 
@@ -39,7 +44,7 @@ void SetLiteral(uint32_t frame, const char16_t* text) {
 }
 
 template <const SamplePage& PAGE>
-class CSamplePage final : public CCtlController {
+class CSamplePage : public CCtlController {
 public:
     void OnCreate(void*) override {
         const uint32_t title = FrameCreate(m_frameId, 0, DLG_SAMPLE_PAGE_TITLE, CtlTextProc, nullptr);
@@ -61,6 +66,37 @@ public:
     }
 };
 
+// The loot window's page also shows what the lootable being looted offers,
+// one item slot each, whose hover shows the item's tooltip.
+class CLootSamplePage final : public CSamplePage<LOOT> {
+public:
+    void OnCreate(void* createParam) override {
+        CSamplePage<LOOT>::OnCreate(createParam);
+        LootClient::CContext* loot = LootClient::LootClientContext();
+        const LootClient::CLootable* lootable = loot ? loot->GetLootingLootable() : nullptr;
+        ItemClient::CContext* items = ItemClient::ItemClientContext();
+        for (unsigned i = 0; lootable && items && i < lootable->GetItemCount() && m_slots < LOOT_SLOTS_MAX; ++i)
+            if (ItemClient::CItem* item = items->GetItem(lootable->GetItem(i)->itemId))
+                if (auto* image = CtlInstanceCreateChild<Ui::ItemImage>(m_frameId, 0, DLG_SAMPLE_PAGE_LOOT_SLOT_FIRST + m_slots,
+                                                                        nullptr)) {
+                    image->SetItem(item);
+                    ++m_slots;
+                }
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        CSamplePage<LOOT>::OnArrange(record);
+        const Coord2f slot = Ui::ItemIntGetSlotArtDims();
+        for (uint32_t i = 0; i < m_slots; ++i)
+            FrameSetPosSize(FrameGetChild(m_frameId, DLG_SAMPLE_PAGE_LOOT_SLOT_FIRST + i),
+                            Coord2f{MARGIN + i * (slot.x + MARGIN), record->height - 2 * MARGIN - 2 * LINE_HEIGHT - slot.y},
+                            slot);
+    }
+
+private:
+    static constexpr uint32_t LOOT_SLOTS_MAX = 4;
+    uint32_t m_slots = 0;
+};
+
 }  // namespace
 
 void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -76,7 +112,7 @@ void DlgSampleMailProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 void DlgSampleLootProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    TCtlInstance<CSamplePage<LOOT>>::Proc(hdr, in, out);
+    TCtlInstance<CLootSamplePage>::Proc(hdr, in, out);
 }
 
 void DlgSampleVendorProc(const FrameMsgHeader* hdr, void* in, void* out) {

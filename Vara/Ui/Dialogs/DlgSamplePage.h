@@ -15,6 +15,8 @@
 enum DlgSamplePageChild : uint32_t {
     DLG_SAMPLE_PAGE_TITLE = 1,
     DLG_SAMPLE_PAGE_LINE = 2,
+    // The loot window's item slots, one per item the lootable offers (at most 4).
+    DLG_SAMPLE_PAGE_LOOT_SLOT_FIRST = 10,
 };
 
 // The hero dialog's page (layout 4) and the inventory's (layout 7).
@@ -22,7 +24,8 @@ void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out);
 void DlgSampleInventoryProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The mail dialog's page (layout 12).
 void DlgSampleMailProc(const FrameMsgHeader* hdr, void* in, void* out);
-// The loot window's and the vendor's pages (no saved layout).
+// The loot window's and the vendor's pages (no saved layout); the loot
+// window's shows the looted lootable's items, each with its item tooltip.
 void DlgSampleLootProc(const FrameMsgHeader* hdr, void* in, void* out);
 void DlgSampleVendorProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The contacts dialog's group-finding page (no saved layout).

@@ -6,14 +6,13 @@
 #include "Core/Basics/Bytes.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
-#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
-#include "Vara/Ui/Services/Item/IsItemCharacter.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemImage.h"
+#include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
@@ -21,7 +20,6 @@ namespace Ui {
 namespace {
 
 constexpr uint32_t ITEM_INT_TEXT_UNNAMED = 49787;
-constexpr uint32_t ITEM_INT_TEXT_LINE_BREAK = 49801;
 
 uint32_t Word(const void* record, uint32_t offset) {
     return record ? BytesLoadLe32(static_cast<const uint8_t*>(record) + offset) : 0;
@@ -39,20 +37,15 @@ TextCoded RecordName(const void* record) {
     return TextEncodeStrWithParams(ITEM_INT_TEXT_UNNAMED, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
 }
 
-// Opens the titled tooltip: the content frame alone with the content flag,
-// else the whole tooltip dialog.
-void OpenTooltip(uint32_t frameId, uint32_t childCode, TextCoded title, TextCoded body, uint32_t flags) {
-    const char16_t* texts[2] = {title.words, body.IsEmpty() ? nullptr : body.words};
-    const CtlTooltipContent content{0, CtlTooltipTitledProc, texts};
+// The item tooltip (or the comparison tooltip) over the parameters: the
+// content frame alone with the content flag, else the whole tooltip dialog.
+void OpenItemTooltip(uint32_t frameId, uint32_t childCode, FrameProc proc, ItemToolTipCreateParams* params,
+                     uint32_t flags) {
+    const CtlTooltipContent content{0, proc, params};
     if (flags & ITEM_TOOLTIP_FLAG_CONTENT)
         CtlTooltipCreateContent(frameId, childCode, content);
     else
         CtlTooltipCreate(frameId, childCode, content);
-}
-
-CharClient::CCharacter* ControlledCharacter() {
-    CharClient::CContext* characters = CharClientContext();
-    return characters ? characters->GetControlledCharacter() : nullptr;
 }
 
 }  // namespace
@@ -83,14 +76,16 @@ const char16_t* ItemIntDefIcon(const void* itemDef, const void* skinDef) {
 
 void ItemIntShowItemTooltip(uint32_t frameId, uint32_t childCode, const ItemImage* itemImage, uint32_t flags) {
     ASSERTMSG(itemImage, "itemImage");
-    const ItemClient::CItem* item = itemImage->GetItem();
+    ItemClient::CItem* item = itemImage->GetItem();
     if (!item)
         return;
-    // Copied: the two texts share the scratch buffers of the text engine.
-    TArray<char16_t> title;
-    TextAppendCodedToBuffer(&title, IsTextEncodeItemObjectNameDefault(item));
-    const TextCoded body = IsTextEncodeItemTooltipFor(item, ControlledCharacter());
-    OpenTooltip(frameId, childCode, TextCoded(title.Data()), body, flags);
+    // The item's tooltip with the equipped items it would replace beside it.
+    ItemToolTipCreateParams params;
+    params.Init(item, nullptr);
+    if (flags & ITEM_TOOLTIP_FLAG_COMPACT)
+        params.flags |= ToolTip::ITEM_TOOL_TIP_FLAG_COMPACT;
+    OpenItemTooltip(frameId, childCode, TtItemComparisonProc, &params, flags);
+    params.Release();
 }
 
 void ItemIntShowItemDefTooltip(uint32_t frameId, uint32_t childCode, const ItemDefImage* itemDefImage,
@@ -107,22 +102,20 @@ void ItemIntShowItemDefTooltipFlags(uint32_t frameId, uint32_t childCode, const 
 
 void ItemIntShowItemDefTooltipParams(uint32_t frameId, uint32_t childCode, const void* itemDef, const void* skinDef,
                                      uint32_t count, uint32_t flags, uint32_t textId) {
-    ItemConstDef def, skin;
+    ItemConstDef def;
     if (!itemDef || !ItemConstReadDef(itemDef, &def))
         return;
-    const bool hasSkin = skinDef && ItemConstReadDef(skinDef, &skin);
-    TArray<char16_t> title;
-    TextAppendCodedToBuffer(&title, ItemIntDefName(itemDef, skinDef, count));
-    CIsItemCharacter answers(ControlledCharacter());
-    IsTooltipInputs in;
-    CharClient::CCharacter* character = ControlledCharacter();
-    in.character = character && character->IsPlayer() ? &answers : nullptr;
-    TextCoded body = IsTextEncodeItemDefDescription(def, hasSkin ? &skin : nullptr, skinDef, in);
+    ItemToolTipCreateParams params;
+    params.Init(nullptr, itemDef);
+    params.skinDef = skinDef;
+    params.count = count ? count : 1;
+    if (flags & ITEM_TOOLTIP_FLAG_COMPACT)
+        params.flags |= ToolTip::ITEM_TOOL_TIP_FLAG_COMPACT;
+    // The extra line stands in the tooltip's own section for it.
     if (textId)
-        body = body.IsEmpty() ? TextEncodeStr(textId)
-                              : TextAppendStr(TextAppendStr(TextAppendStr(body, ITEM_INT_TEXT_LINE_BREAK), ITEM_INT_TEXT_LINE_BREAK),
-                                              textId);
-    OpenTooltip(frameId, childCode, TextCoded(title.Data()), body, flags);
+        TextAppendCodedToBuffer(&params.noteText, TextEncodeStr(textId));
+    OpenItemTooltip(frameId, childCode, TtItemProc, &params, flags);
+    params.Release();
 }
 
 }  // namespace Ui
