@@ -277,6 +277,27 @@ constexpr SetText SET_TEXTS[] = {
     {TournamentClient::TOURN_TEXT_LIST_MEMBERS, u"Members"},
     // The WvW notice the run's match sends (its second indexed line).
     {78074, u"The borderlands' keeps are under attack."},
+    // The skill tooltip: a fact's label and value, a buff for its seconds,
+    // hits, damage, durations, and the skills' names and descriptions.
+    {47494, u"%str1%: %str2%"},
+    {49626, u"%str1% (%str2%s)"},
+    {49627, u"%str1%"},
+    {111558, u"%str1% (%str2%)"},
+    {129853, u"%str1% (%num1%x)"},
+    {47760, u"%num1%"},
+    {48366, u"Damage"},
+    {48645, u"%num1%"},
+    {49204, u"%str1% second"},
+    {49808, u"%str1%s"},
+    {49800, u"?"},
+    {CONTENT_SET_TEXT_SKILL_RANGE, u"Range"},
+    {CONTENT_SET_TEXT_SKILL_MEND, u"Mend"},
+    {CONTENT_SET_TEXT_SKILL_MEND_TEXT, u"Heal yourself."},
+    {CONTENT_SET_TEXT_SKILL_BOLT, u"Bolt"},
+    {CONTENT_SET_TEXT_SKILL_BOLT_TEXT, u"Hurl a bolt of force at your foe, opening a wound that bleeds."},
+    {CONTENT_SET_TEXT_SKILL_FLARE, u"Flare"},
+    {CONTENT_SET_TEXT_SKILL_FLARE_TEXT, u"Set the ground ablaze."},
+    {CONTENT_SET_TEXT_SKILL_BLEEDING, u"Bleeding"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).
