@@ -29,6 +29,13 @@ constexpr uint32_t TEXT_NO_NAME = 49800;
 
 constexpr uint32_t K1 = TEXT_PARAM_CODED_FIRST, K2 = TEXT_PARAM_CODED_FIRST + 1, N1 = TEXT_PARAM_NUMBER_FIRST;
 
+// Content numbers past what a line can show read as its limits (a NaN as 0).
+double Clamp(double v) {
+    constexpr double LIMIT = 4294967295.0;
+    return std::isnan(v) ? 0.0 : std::fmax(-LIMIT, std::fmin(LIMIT, v));
+}
+int64_t RoundAway(double v) { return static_cast<int64_t>(std::round(Clamp(v))); }
+
 TextCoded Literal(const char16_t* text) {
     return TextEncodeStrWithParams(TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text))});
 }
@@ -49,7 +56,6 @@ TextCoded AttributeName(int32_t attribute) {
                                                            : TEXT_NO_NAME);
 }
 
-int64_t RoundAway(double v) { return static_cast<int64_t>(std::round(v)); }
 
 // The buff of a buff fact's cell: only a skill with a buff block counts.
 const void* BuffOf(const SdFactCell& cell) {
@@ -73,11 +79,11 @@ TextCoded DamageValue(const SdFactView& fact, CSdSource* source) {
     const uint32_t level = source ? std::min(source->GetLevel(), 100u) : 1;
     const double power = source ? source->GetAttribute(1) : 0;
     const double defence = static_cast<double>(ConstGetMonsterDefense(level)) + ConstGetMonsterAttribute(level);
-    double damage = defence > 0 ? coefficient * (power / defence) * base : 0;
+    double damage = defence > 0 ? Clamp(coefficient * (power / defence) * base) : 0;
     if (!(damage >= 1))
         damage = 1;
-    const uint32_t each = static_cast<uint32_t>(std::lround(damage));
-    return TextEncodeStrWithParams(47760, {TextParam::Number(N1, each * static_cast<uint32_t>(std::max(hits, 1)))});
+    const double total = Clamp(std::round(damage) * std::max(hits, 1));
+    return TextEncodeStrWithParams(47760, {TextParam::Number(N1, static_cast<uint32_t>(total))});
 }
 
 TextCoded BuffLabel(const SdFactView& fact) {
@@ -93,7 +99,7 @@ TextCoded BuffLabel(const SdFactView& fact) {
         return TextEncodeStrWithParams(49627, {TextParam::Coded(K1, name)});
     if (d < 60)
         return TextEncodeStrWithParams(49626, {TextParam::Coded(K1, name), TextParam::Coded(K2, SdFormatQuarters(d))});
-    const uint32_t whole = static_cast<uint32_t>(std::ceil(d));
+    const uint32_t whole = static_cast<uint32_t>(Clamp(std::ceil(d)));
     return TextEncodeStrWithParams(
         111558, {TextParam::Coded(K1, name), TextParam::Coded(K2, ConstTimeFormatDuration(whole, -1, true))});
 }
@@ -109,7 +115,7 @@ TextCoded BuffValue(const SdFactView& fact) {
 TextCoded PercentValue(float x, uint32_t base) {
     if (!base)
         return TextEncodeStrWithParams(556370, {TextParam::Coded(K1, SdFormatQuarters(x))});
-    const uint32_t n = static_cast<uint32_t>(std::lround(static_cast<double>(base) * x * 0.01));
+    const uint32_t n = static_cast<uint32_t>(Clamp(std::round(static_cast<double>(base) * x * 0.01)));
     return TextEncodeStrWithParams(506519, {TextParam::Coded(K1, SdFormatQuarters(x)), TextParam::Number(N1, n)});
 }
 
@@ -182,7 +188,7 @@ uint32_t SdSkillDescriptionText(const void* skill) {
 TextCoded SdFormatQuarters(float value) {
     if (!(value > 0))
         value = std::fabs(value) > 0 ? std::fabs(value) : 0.0f;
-    uint32_t q = static_cast<uint32_t>(std::lround(std::min(value, 1.0e9f) * 4.0f));
+    uint32_t q = static_cast<uint32_t>(std::lround(std::min(value, 1.0e9f) * 4.0));
     if (value > 0 && q == 0)
         q = 1;
     TextCoded text = q / 4 ? TextEncodeStrWithParams(TEXT_NUMBER, {TextParam::Number(N1, q / 4)}) : TextEncodeStr(TEXT_EMPTY);
@@ -249,10 +255,11 @@ TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDe
         const int32_t attribute = SdCellAttribute(c[1]);
         const double value = source && attribute > 0 ? source->GetAttribute(static_cast<uint32_t>(attribute)) : 0;
         const double level = source ? source->GetLevel() : 1;
-        const int64_t v = (RoundAway(value * SdCellNumber(c[2])) +
-                           RoundAway(std::pow(level, SdCellNumber(c[3])) * SdCellNumber(c[4])) + SdCellInt(c[0])) *
-                          SdCellInt(c[5]);
-        return Signed(23938, 23937, v);
+        const double v = Clamp((static_cast<double>(RoundAway(value * SdCellNumber(c[2]))) +
+                                static_cast<double>(RoundAway(std::pow(level, SdCellNumber(c[3])) * SdCellNumber(c[4]))) +
+                                SdCellInt(c[0])) *
+                               SdCellInt(c[5]));
+        return Signed(23938, 23937, static_cast<int64_t>(v));
     }
     case 1:
         return Signed(49628, 49624, SdCellInt(c[0]));
@@ -262,13 +269,13 @@ TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDe
     case 3:
         return Literal(u"");
     case 4:
-        return TextEncodeStrWithParams(48645,
-                                       {TextParam::Number(N1, static_cast<uint32_t>(std::ceil(std::max(SdCellNumber(c[0]), 0.0f))))});
+        return TextEncodeStrWithParams(
+            48645, {TextParam::Number(N1, static_cast<uint32_t>(Clamp(std::ceil(std::max(SdCellNumber(c[0]), 0.0f)))))});
     case 5: {
         const int32_t attribute = SdCellAttribute(c[1]);
         const double value = source && attribute > 0 ? source->GetAttribute(static_cast<uint32_t>(attribute)) : 0;
-        const int64_t v = (static_cast<int64_t>(std::floor(value * SdCellNumber(c[2]))) + SdCellInt(c[0])) * SdCellInt(c[3]);
-        return Signed(49415, 47840, v);
+        const double v = Clamp((Clamp(std::floor(value * SdCellNumber(c[2]))) + SdCellInt(c[0])) * SdCellInt(c[3]));
+        return Signed(49415, 47840, static_cast<int64_t>(v));
     }
     case 6:
         return SdFormatQuarters(std::fabs(SdCellNumber(c[0])));
@@ -287,7 +294,7 @@ TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDe
     case 13:
         return UiCommonAreaTypeText(static_cast<uint32_t>(c[0].bits));
     case 15:
-        return TextEncodeStrWithParams(48610, {TextParam::Number(N1, static_cast<uint32_t>(RoundAway(SdCellNumber(c[2]))))});
+        return TextEncodeStrWithParams(48610, {TextParam::Number(N1, static_cast<uint32_t>(RoundAway(SdCellNumber(c[2])) & 0xFFFFFFFF))});
     case 18: {
         const void* second = SdCellSkill(c[1]);
         return second ? SdSkillName(second) : TextEncodeStr(TEXT_NO_NAME);

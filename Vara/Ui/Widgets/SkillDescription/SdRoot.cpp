@@ -60,6 +60,7 @@ std::vector<SdFactView> SdRootShownFacts(const void* skill) {
 
 void SdRoot::OnCreate(void* createParam) {
     (void)createParam;
+    FrameSetMouseInput(m_frameId, 0);
     MakeText(m_frameId, SD_ROOT_CHILD_NAME, SD_ROOT_NAME_FONT);
     MakeText(m_frameId, SD_ROOT_CHILD_DESCRIPTION, SD_ROOT_TEXT_FONT);
 }

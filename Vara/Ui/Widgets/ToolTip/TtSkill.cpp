@@ -9,6 +9,8 @@ namespace Ui {
 
 void TtSkill::OnCreate(void* createParam) {
     (void)createParam;
+    // A tooltip stands under the pointer and never takes it from its slot.
+    FrameSetMouseInput(m_frameId, 0);
     CtlInstanceCreateChild<SdRoot>(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
                                    TT_SKILL_CHILD_PAGE, nullptr);
 }

@@ -376,6 +376,13 @@ TEST_F(SkillbarWidgets, HoveringASlotOpensItsSkillsDescriptionWhichFollowsTheSlo
     FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
     Update();
     Update();
+    // The pointer moves on inside the slot, over where the tooltip stands:
+    // the tooltip keeps out of its way.
+    for (float dy : {0.0f, 6.0f}) {
+        move.y = ((r.y0 + r.y1) / 2 + dy) / 768.0f;
+        FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
+        Update();
+    }
     const uint32_t tooltip = FrameGetChild(SlotFrame(position), SKILLBAR_SLOT_CHILD_TOOLTIP);
     ASSERT_NE(tooltip, 0u);
     TtSkill* content = TtSkillGet(CtlTooltipGetContentFrame(tooltip));
