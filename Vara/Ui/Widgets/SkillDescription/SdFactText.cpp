@@ -36,6 +36,9 @@ double Clamp(double v) {
 }
 int64_t RoundAway(double v) { return static_cast<int64_t>(std::round(Clamp(v))); }
 
+// A text id from content: 0 when it names no text the strings can hold.
+uint32_t ContentTextId(uint32_t id) { return id < TEXT_MAX_TEXT_STRS ? id : 0; }
+
 TextCoded Literal(const char16_t* text) {
     return TextEncodeStrWithParams(TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text))});
 }
@@ -88,7 +91,7 @@ TextCoded DamageValue(const SdFactView& fact, CSdSource* source) {
 
 TextCoded BuffLabel(const SdFactView& fact) {
     TextCoded name;
-    if (fact.labelText)
+    if (ContentTextId(fact.labelText))
         name = TextEncodeStr(fact.labelText);
     else if (const void* buff = BuffOf(fact.cells[1]))
         name = SdSkillName(buff);
@@ -176,13 +179,14 @@ const uint8_t* SdSkillDescription(const void* skill) {
 
 TextCoded SdSkillName(const void* skill) {
     const uint8_t* description = SdSkillDescription(skill);
-    const uint32_t text = description ? BytesLoadLe32(description + ContentSchema::DESCRIPTION_NAME_TEXT) : 0;
+    const uint32_t text =
+        description ? ContentTextId(BytesLoadLe32(description + ContentSchema::DESCRIPTION_NAME_TEXT)) : 0;
     return TextEncodeStr(text ? text : TEXT_NO_NAME);
 }
 
 uint32_t SdSkillDescriptionText(const void* skill) {
     const uint8_t* description = SdSkillDescription(skill);
-    return description ? BytesLoadLe32(description + ContentSchema::DESCRIPTION_TEXT) : 0;
+    return description ? ContentTextId(BytesLoadLe32(description + ContentSchema::DESCRIPTION_TEXT)) : 0;
 }
 
 TextCoded SdFormatQuarters(float value) {
@@ -207,7 +211,7 @@ TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource
     (void)skillDef;
     (void)source;
     const auto own = [&](uint32_t fallback) {
-        const uint32_t text = fact.labelText ? fact.labelText : fallback;
+        const uint32_t text = ContentTextId(fact.labelText) ? fact.labelText : fallback;
         return text ? TextEncodeStr(text) : Literal(u"((ERROR: NO TEXT FOR THIS FACT!))");
     };
     switch (fact.dataType) {
@@ -218,7 +222,7 @@ TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource
         return BuffLabel(fact);
     case 3: {
         const void* buff = SdCellSkill(fact.cells[0]);
-        if (!fact.labelText)
+        if (!ContentTextId(fact.labelText))
             return TextEncodeStr(TEXT_EMPTY);
         return TextEncodeStrWithParams(fact.labelText, {TextParam::Coded(K1, SdSkillName(buff))});
     }
@@ -237,7 +241,7 @@ TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource
         const void* first = SdCellSkill(fact.cells[0]);
         if (!first)
             return Literal(u"((ERROR: NO FIRST SKILL SPECIFIED FOR THIS FACT!))");
-        if (!fact.labelText)
+        if (!ContentTextId(fact.labelText))
             return TextEncodeStr(TEXT_EMPTY);
         return TextEncodeStrWithParams(fact.labelText, {TextParam::Coded(K1, SdSkillName(first))});
     }
@@ -291,8 +295,11 @@ TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDe
         return DamageValue(fact, source);
     case 12:
         return DurationValue(SdCellMs(c[0]));
-    case 13:
-        return UiCommonAreaTypeText(static_cast<uint32_t>(c[0].bits));
+    case 13: {
+        // An area type without a name shows none.
+        const TextCoded area = UiCommonAreaTypeText(static_cast<uint32_t>(c[0].bits));
+        return area.words ? area : Literal(u"");
+    }
     case 15:
         return TextEncodeStrWithParams(48610, {TextParam::Number(N1, static_cast<uint32_t>(RoundAway(SdCellNumber(c[2])) & 0xFFFFFFFF))});
     case 18: {

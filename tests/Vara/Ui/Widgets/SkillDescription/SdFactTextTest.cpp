@@ -72,6 +72,9 @@ TEST_F(SdFactTextTest, FactsReadTheirLabelAndValueByDataType) {
     range.cells[0] = Number(599.2f);
     SdFactView noLabel = Fact(16, 0);
     SdFactView unknown = Fact(19, LABEL);
+    SdFactView pastTheTexts = Fact(16, 0xFFFFFFFF);  // no text id: the error, no assertion
+    SdFactView noArea = Fact(13, LABEL);
+    noArea.cells[0].bits = 10;  // past the area types: the label alone
     const struct {
         const SdFactView& fact;
         const char* want;
@@ -80,6 +83,8 @@ TEST_F(SdFactTextTest, FactsReadTheirLabelAndValueByDataType) {
         {range, "Might: 600"},                                       // a number, rounded up
         {noLabel, "((ERROR: NO TEXT FOR THIS FACT!))"},              // a missing label shows the error
         {unknown, "ERROR: NO FACT DEF FOR THIS SKILL FACT"},         // past the known kinds
+        {pastTheTexts, "((ERROR: NO TEXT FOR THIS FACT!))"},
+        {noArea, "Might"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Line(c.fact), c.want) << c.fact.dataType;
