@@ -20,51 +20,51 @@ namespace {
 
 using namespace ContentSchema;
 
-constexpr uint32_t NAME = 901, TEXT = 902, RANGE = 903, BLEEDING = 904;
+constexpr uint32_t TT_NAME = 901, TT_TEXT = 902, TT_RANGE = 903, TT_BLEEDING = 904;
 
-uint32_t Alloc(uint32_t bytes) { return ContentArenaAlloc(bytes); }
-void Put(uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); }
+uint32_t TtAlloc(uint32_t bytes) { return ContentArenaAlloc(bytes); }
+void TtPut(uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); }
 
 // A skill with a description block of the name and text ids and facts.
-uint32_t Skill(uint32_t name, uint32_t text, bool buff) {
-    const uint32_t skill = Alloc(SKILL_RECORD_BYTES);
-    const uint32_t description = Alloc(DESCRIPTION_BYTES);
-    Put(description + DESCRIPTION_NAME_TEXT, name);
-    Put(description + DESCRIPTION_TEXT, text);
-    Put(skill + SKILL_DESCRIPTION, description);
+uint32_t TtSkillRecord(uint32_t name, uint32_t text, bool buff) {
+    const uint32_t skill = TtAlloc(SKILL_RECORD_BYTES);
+    const uint32_t description = TtAlloc(DESCRIPTION_BYTES);
+    TtPut(description + DESCRIPTION_NAME_TEXT, name);
+    TtPut(description + DESCRIPTION_TEXT, text);
+    TtPut(skill + SKILL_DESCRIPTION, description);
     if (buff)
-        Put(skill + SKILL_BUFF, Alloc(16));
+        TtPut(skill + SKILL_BUFF, TtAlloc(16));
     return skill;
 }
 
-struct TestFact {
+struct TtTestFact {
     uint32_t head[3];  // data type, label, sort key
     struct {
         uint32_t type, value;
     } cells[3];
 };
 
-void Facts(uint32_t skill, std::initializer_list<TestFact> facts) {
-    const uint32_t entries = Alloc(static_cast<uint32_t>(facts.size()) * FACT_BYTES);
+void TtFacts(uint32_t skill, std::initializer_list<TtTestFact> facts) {
+    const uint32_t entries = TtAlloc(static_cast<uint32_t>(facts.size()) * FACT_BYTES);
     uint32_t at = entries;
-    for (const TestFact& fact : facts) {
+    for (const TtTestFact& fact : facts) {
         const auto& head = fact.head;
         const auto& cells = fact.cells;
-        Put(at + FACT_DATA_TYPE, head[0]);
-        Put(at + FACT_LABEL_TEXT, head[1]);
-        Put(at + FACT_SORT_KEY, head[2]);
+        TtPut(at + FACT_DATA_TYPE, head[0]);
+        TtPut(at + FACT_LABEL_TEXT, head[1]);
+        TtPut(at + FACT_SORT_KEY, head[2]);
         for (uint32_t i = 0; i < 3; ++i) {
-            Put(at + FACT_CELLS + i * FACT_CELL_BYTES, cells[i].type);
-            Put(at + FACT_CELLS + i * FACT_CELL_BYTES + 4, cells[i].value);
+            TtPut(at + FACT_CELLS + i * FACT_CELL_BYTES, cells[i].type);
+            TtPut(at + FACT_CELLS + i * FACT_CELL_BYTES + 4, cells[i].value);
         }
         at += FACT_BYTES;
     }
     const uint32_t description = BytesLoadLe32(ContentArenaRange(skill + SKILL_DESCRIPTION, 4));
-    Put(description + DESCRIPTION_FACTS, entries);
-    Put(description + DESCRIPTION_FACT_COUNT, static_cast<uint32_t>(facts.size()));
+    TtPut(description + DESCRIPTION_FACTS, entries);
+    TtPut(description + DESCRIPTION_FACT_COUNT, static_cast<uint32_t>(facts.size()));
 }
 
-uint32_t Bits(float v) {
+uint32_t TtBits(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return bits;
@@ -82,9 +82,9 @@ protected:
         } TEXTS[] = {
             {47494, u"%str1%: %str2%"}, {49626, u"%str1% (%str2%s)"}, {129853, u"%str1% (%num1%x)"},
             {47760, u"%num1%"}, {48366, u"Damage"}, {48645, u"%num1%"}, {49780, u"%num1%"}, {49789, u""},
-            {49787, u"%str1%"}, {49800, u"?"}, {NAME, u"Bolt"},
-            {TEXT, u"Hurl a bolt of force at your foe, opening a wound that bleeds."}, {RANGE, u"Range"},
-            {BLEEDING, u"Bleeding"},
+            {49787, u"%str1%"}, {49800, u"?"}, {TT_NAME, u"Bolt"},
+            {TT_TEXT, u"Hurl a bolt of force at your foe, opening a wound that bleeds."}, {TT_RANGE, u"Range"},
+            {TT_BLEEDING, u"Bleeding"},
         };
         for (const auto& t : TEXTS)
             m_strings.Set(0, t.id, t.text);
@@ -98,10 +98,10 @@ protected:
 
 TEST_F(GlUiSkillTooltipGolden, NameDescriptionAndFactsInTheirOrder) {
     ASSERT_TRUE(ContentArenaStartup());
-    const uint32_t bleeding = Skill(BLEEDING, 0, true);
-    const uint32_t bolt = Skill(NAME, TEXT, false);
-    Facts(bolt, {{{4, RANGE, 20}, {{Ui::SD_CELL_NUMBER, Bits(600)}, {0, 0}, {0, 0}}},
-                 {{11, 0, 0}, {{Ui::SD_CELL_INTEGER, 180}, {Ui::SD_CELL_NUMBER, Bits(1)}, {Ui::SD_CELL_INTEGER, 3}}},
+    const uint32_t bleeding = TtSkillRecord(TT_BLEEDING, 0, true);
+    const uint32_t bolt = TtSkillRecord(TT_NAME, TT_TEXT, false);
+    TtFacts(bolt, {{{4, TT_RANGE, 20}, {{Ui::SD_CELL_NUMBER, TtBits(600)}, {0, 0}, {0, 0}}},
+                 {{11, 0, 0}, {{Ui::SD_CELL_INTEGER, 180}, {Ui::SD_CELL_NUMBER, TtBits(1)}, {Ui::SD_CELL_INTEGER, 3}}},
                  {{2, 0, 10}, {{Ui::SD_CELL_INTEGER, 1}, {Ui::SD_CELL_SKILL, bleeding}, {Ui::SD_CELL_DURATION, 3000}}}});
     m_tooltip = CtlTooltipCreate(FrameGetRootId(), 30, CtlTooltipContent{0, Ui::TtSkillProc, nullptr});
     Ui::TtSkill* content = Ui::TtSkillGet(CtlTooltipGetContentFrame(m_tooltip));

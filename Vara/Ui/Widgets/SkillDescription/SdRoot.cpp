@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t SD_ROOT_NAME_FONT = 21, SD_ROOT_TEXT_FONT = 22;
 constexpr float SD_ROOT_NAME_GAP = 8;
 
-uint32_t MakeText(uint32_t parent, uint32_t code, int32_t font) {
+uint32_t SdRootMakeText(uint32_t parent, uint32_t code, int32_t font) {
     const uint32_t text = FrameCreate(parent, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES, code,
                                       CtlTextProc, nullptr);
     CtlTextSetFont(text, font);
@@ -26,7 +26,7 @@ uint32_t MakeText(uint32_t parent, uint32_t code, int32_t font) {
     return text;
 }
 
-Coord2f Measure(uint32_t frame, float width) { return FrameMeasureOrZero(frame, Coord2f{width, 10000}); }
+Coord2f SdRootMeasure(uint32_t frame, float width) { return FrameMeasureOrZero(frame, Coord2f{width, 10000}); }
 
 }  // namespace
 
@@ -61,8 +61,8 @@ std::vector<SdFactView> SdRootShownFacts(const void* skill) {
 void SdRoot::OnCreate(void* createParam) {
     (void)createParam;
     FrameSetMouseInput(m_frameId, 0);
-    MakeText(m_frameId, SD_ROOT_CHILD_NAME, SD_ROOT_NAME_FONT);
-    MakeText(m_frameId, SD_ROOT_CHILD_DESCRIPTION, SD_ROOT_TEXT_FONT);
+    SdRootMakeText(m_frameId, SD_ROOT_CHILD_NAME, SD_ROOT_NAME_FONT);
+    SdRootMakeText(m_frameId, SD_ROOT_CHILD_DESCRIPTION, SD_ROOT_TEXT_FONT);
 }
 
 void SdRoot::DestroyFacts() {
@@ -87,7 +87,7 @@ void SdRoot::SetSkill(const void* skillDef, CharClient::CCharacter* character, u
     DestroyFacts();
     if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY))
         for (const SdFactView& fact : SdRootShownFacts(skillDef)) {
-            const uint32_t line = MakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
+            const uint32_t line = SdRootMakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
             CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
             CtlTextSetCodedText(line, SdFactGetText(fact, false, skillDef, m_source.Get()).words);
         }
@@ -101,7 +101,7 @@ void SdRoot::OnMeasure(FrameMeasureRecord* record) {
     const auto add = [&](uint32_t frame, float before) {
         if (!frame || !FrameIsShown(frame))
             return;
-        const Coord2f n = Measure(frame, width);
+        const Coord2f n = SdRootMeasure(frame, width);
         size.x = std::max(size.x, n.x);
         size.y += before + n.y;
     };
@@ -119,7 +119,7 @@ void SdRoot::OnArrange(FrameArrangeRecord* record) {
     const auto place = [&](uint32_t frame, float before) {
         if (!frame || !FrameIsShown(frame))
             return;
-        const Coord2f n = Measure(frame, width);
+        const Coord2f n = SdRootMeasure(frame, width);
         top -= before + n.y;
         FrameSetPosSize(frame, Coord2f{R.x0, top}, Coord2f{width, n.y});
     };

@@ -16,16 +16,16 @@ using namespace Ui;
 
 namespace {
 
-constexpr uint32_t LABEL = 900;
+constexpr uint32_t SD_LABEL = 900;
 
-SdFactCell Int(int32_t v) { return {SD_CELL_INTEGER, static_cast<uint32_t>(v)}; }
-SdFactCell Number(float v) {
+SdFactCell SdInt(int32_t v) { return {SD_CELL_INTEGER, static_cast<uint32_t>(v)}; }
+SdFactCell SdNumber(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return {SD_CELL_NUMBER, bits};
 }
-SdFactCell Ms(uint64_t ms) { return {SD_CELL_DURATION, ms}; }
-SdFactView Fact(uint32_t dataType, uint32_t label) {
+SdFactCell SdMs(uint64_t ms) { return {SD_CELL_DURATION, ms}; }
+SdFactView SdFact(uint32_t dataType, uint32_t label) {
     SdFactView fact;
     fact.dataType = dataType;
     fact.labelText = label;
@@ -33,9 +33,9 @@ SdFactView Fact(uint32_t dataType, uint32_t label) {
 }
 
 // A source whose power and level the test sets.
-class CFixedSource final : public CSdSource {
+class CSdFixedSource final : public CSdSource {
 public:
-    CFixedSource(uint32_t power, uint32_t level) : m_power(power), m_level(level) {}
+    CSdFixedSource(uint32_t power, uint32_t level) : m_power(power), m_level(level) {}
     uint32_t GetAttribute(uint32_t attribute) const override { return attribute == 1 ? m_power : 0; }
     uint32_t GetLevel() const override { return m_level; }
 
@@ -56,7 +56,7 @@ protected:
             {48366, u"Damage"}, {49204, u"%str1% second"}, {49808, u"%str1%s"}, {49780, u"%num1%"},
             {49787, u"%str1%"}, {49789, u""}, {49800, u"?"}, {48645, u"%num1%"}, {49177, u"%num1% %str1%"},
             {48963, u"minute"}, {47546, u"second"}, {47578, u"min"}, {47687, u"s"}, {49779, u" "},
-            {LABEL, u"Might"},
+            {SD_LABEL, u"Might"},
         };
         for (const auto& t : TEXTS)
             m_strings.Set(0, t.id, t.text);
@@ -67,13 +67,13 @@ protected:
 };
 
 TEST_F(SdFactTextTest, FactsReadTheirLabelAndValueByDataType) {
-    SdFactView labelOnly = Fact(16, LABEL);
-    SdFactView range = Fact(4, LABEL);
-    range.cells[0] = Number(599.2f);
-    SdFactView noLabel = Fact(16, 0);
-    SdFactView unknown = Fact(19, LABEL);
-    SdFactView pastTheTexts = Fact(16, 0xFFFFFFFF);  // no text id: the error, no assertion
-    SdFactView noArea = Fact(13, LABEL);
+    SdFactView labelOnly = SdFact(16, SD_LABEL);
+    SdFactView range = SdFact(4, SD_LABEL);
+    range.cells[0] = SdNumber(599.2f);
+    SdFactView noLabel = SdFact(16, 0);
+    SdFactView unknown = SdFact(19, SD_LABEL);
+    SdFactView pastTheTexts = SdFact(16, 0xFFFFFFFF);  // no text id: the error, no assertion
+    SdFactView noArea = SdFact(13, SD_LABEL);
     noArea.cells[0].bits = 10;  // past the area types: the label alone
     const struct {
         const SdFactView& fact;
@@ -105,8 +105,8 @@ TEST_F(SdFactTextTest, DurationsBelowAMinuteInQuartersFromAMinuteAsATimeAndOneSe
         {12, 500, "Might: \xC2\xBD seconds"},
     };
     for (const auto& c : cases) {
-        SdFactView fact = Fact(c.dataType, LABEL);
-        fact.cells[c.dataType == 2 ? 2 : 0] = Ms(c.ms);
+        SdFactView fact = SdFact(c.dataType, SD_LABEL);
+        fact.cells[c.dataType == 2 ? 2 : 0] = SdMs(c.ms);
         EXPECT_EQ(Line(fact), c.want) << c.dataType << " " << c.ms;
     }
 }
@@ -117,8 +117,8 @@ TEST_F(SdFactTextTest, DamageIsAtLeastOneAHitAndCountsItsHits) {
     ASSERT_GT(defence, 0);
     const uint32_t each = static_cast<uint32_t>(std::lround(1.5 * (1000 / defence) * 200));
     ASSERT_GT(each, 1u);
-    CSdSourceRef strong(new CFixedSource(1000, 10));
-    CSdSourceRef weak(new CFixedSource(0, 10));
+    CSdSourceRef strong(new CSdFixedSource(1000, 10));
+    CSdSourceRef weak(new CSdFixedSource(0, 10));
     const struct {
         CSdSource* source;
         int32_t hits;
@@ -131,10 +131,10 @@ TEST_F(SdFactTextTest, DamageIsAtLeastOneAHitAndCountsItsHits) {
         {nullptr, 0, "Damage: 1"},          // no source, no hits
     };
     for (const auto& c : cases) {
-        SdFactView fact = Fact(11, 0);
-        fact.cells[0] = Int(200);
-        fact.cells[1] = Number(1.5f);
-        fact.cells[2] = Int(c.hits);
+        SdFactView fact = SdFact(11, 0);
+        fact.cells[0] = SdInt(200);
+        fact.cells[1] = SdNumber(1.5f);
+        fact.cells[2] = SdInt(c.hits);
         std::string line = Line(fact, c.source);
         std::erase(line, ',');  // the thousands' separator
         EXPECT_EQ(line, c.want) << c.hits;
@@ -142,11 +142,11 @@ TEST_F(SdFactTextTest, DamageIsAtLeastOneAHitAndCountsItsHits) {
 }
 
 TEST_F(SdFactTextTest, CellsOfAnotherTypeReadAsNothing) {
-    SdFactView fact = Fact(11, 0);
-    fact.cells[0] = Number(200);  // not an integer: base 0
-    fact.cells[2] = Ms(3);        // not an integer: one hit
+    SdFactView fact = SdFact(11, 0);
+    fact.cells[0] = SdNumber(200);  // not an integer: base 0
+    fact.cells[2] = SdMs(3);        // not an integer: one hit
     EXPECT_EQ(Line(fact), "Damage: 1");
-    EXPECT_EQ(SdCellAttribute(Int(3)), -1);
+    EXPECT_EQ(SdCellAttribute(SdInt(3)), -1);
     EXPECT_EQ(SdCellInt({SD_CELL_INTEGER_PAIR, 7ull << 32 | 2}), 7);
     EXPECT_EQ(SdCellNumber({SD_CELL_NUMBER, 0x7FC00000}), 0.0f);  // a NaN reads as 0
 }
