@@ -298,6 +298,10 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_SKILL_FLARE, u"Flare"},
     {CONTENT_SET_TEXT_SKILL_FLARE_TEXT, u"Set the ground ablaze."},
     {CONTENT_SET_TEXT_SKILL_BLEEDING, u"Bleeding"},
+    // The map entry notice's first prompt.
+    {588945, u"Your hero panel"},
+    {587771, u"Your hero panel now shows your builds."},
+    {49469, u"Show me"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).
