@@ -456,6 +456,28 @@ constexpr uint32_t SKILL_EFFECTS = 60;       // slot: the effect entries (0 none
 constexpr uint32_t SKILL_EFFECT_COUNT = 64;  // u32
 constexpr uint32_t SKILL_BUFF = 68;          // slot: the buff block (0: the skill is no buff)
 constexpr uint32_t SKILL_RECORD_BYTES = 72;
+constexpr uint32_t SKILL_DESCRIPTION = 40;   // slot: the description record (0 none)
+// A skill's description: the text ids of its name and its description, the
+// facts its tooltip lists and a flag word (bit 1: the skill cannot be used
+// from a bar).
+constexpr uint32_t DESCRIPTION_NAME_TEXT = 0;   // u32 text id, 0 none
+constexpr uint32_t DESCRIPTION_TEXT = 4;        // u32 text id, 0 none
+constexpr uint32_t DESCRIPTION_FACTS = 8;       // slot: fact entries
+constexpr uint32_t DESCRIPTION_FACT_COUNT = 12; // u32
+constexpr uint32_t DESCRIPTION_FLAGS = 80;      // u32
+constexpr uint32_t DESCRIPTION_BYTES = 84;
+// A fact entry: what its data means, its own label, where it sorts, a flag
+// word (bit 0: the next shown fact is hidden) and six typed value cells
+// (a u32 content type, then 8 value bytes: an int, a float, a 64-bit
+// duration in ms or, for a skill, its record's slot).
+constexpr uint32_t FACT_DATA_TYPE = 0;          // u32, 0 to 18
+constexpr uint32_t FACT_LABEL_TEXT = 4;         // u32 text id, 0: the fact kind's own label
+constexpr uint32_t FACT_SORT_KEY = 8;           // i32
+constexpr uint32_t FACT_FLAGS = 12;             // u32
+constexpr uint32_t FACT_CELLS = 16;
+constexpr uint32_t FACT_CELL_COUNT = 6;
+constexpr uint32_t FACT_CELL_BYTES = 12;
+constexpr uint32_t FACT_BYTES = FACT_CELLS + FACT_CELL_COUNT * FACT_CELL_BYTES;
 // A skill's effect entry: the effect record's id, what it is played on, the
 // attach point, its placement and the slot that says when it plays (12 the
 // projectile of its missiles, 13 their impact).

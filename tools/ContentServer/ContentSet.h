@@ -83,6 +83,11 @@ constexpr uint32_t CONTENT_SET_ICON_PELT = 291243;
 // a boon that stacks in intensity; Bleeding, a condition that stacks in
 // intensity; Regeneration, a boon whose applications queue in duration.
 constexpr uint32_t CONTENT_SET_SKILL_MIGHT = 5, CONTENT_SET_SKILL_BLEEDING = 6, CONTENT_SET_SKILL_REGENERATION = 7;
+// The skills' names and descriptions, and the range fact's label.
+constexpr uint32_t CONTENT_SET_TEXT_SKILL_RANGE = 640900, CONTENT_SET_TEXT_SKILL_MEND = 640901,
+                   CONTENT_SET_TEXT_SKILL_MEND_TEXT = 640902, CONTENT_SET_TEXT_SKILL_BOLT = 640903,
+                   CONTENT_SET_TEXT_SKILL_BOLT_TEXT = 640904, CONTENT_SET_TEXT_SKILL_FLARE = 640905,
+                   CONTENT_SET_TEXT_SKILL_FLARE_TEXT = 640906, CONTENT_SET_TEXT_SKILL_BLEEDING = 640907;
 constexpr uint32_t CONTENT_SET_ICON_MIGHT = 291244, CONTENT_SET_ICON_BLEEDING = 291245;
 constexpr uint32_t CONTENT_SET_ICON_REGENERATION = 291246;
 // The recipe that takes two pelts (discipline 2, from rating 25).

@@ -170,7 +170,7 @@ bool AgreementFile(std::vector<ContentSetFile>* extra) {
 
 // The buffs: a skill record each, with its icon and its buff block
 // (category 0 a boon, 2 a condition; stacking 1 intensity, 0 duration).
-void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns) {
+void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
     using namespace ContentSchema;
     struct BuffSkill {
         uint32_t id;
@@ -185,6 +185,7 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns) {
     for (const BuffSkill& buff : BUFFS) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             Content::CONTENT_TYPE_SKILL, ns, nullptr, 0, buff.id, buff.name, nullptr, SKILL_RECORD_BYTES));
+        records[buff.id] = record;
         SetIconSlot(pack, record + SKILL_ICON_FILE, buff.icon);
         const uint32_t block = pack->AddBytes(CombatSchema::BUFF_BYTES);
         pack->SetU32(block + CombatSchema::BUFF_STATUS_KEY, 59);
@@ -205,6 +206,58 @@ void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + CharAchieveSchema::TIER_COUNT, 1);
 }
 
+// The skills' descriptions for their tooltips: name, text and facts (a
+// fact's cells: a content type, then its value).
+void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
+    using namespace ContentSchema;
+    struct Cell {
+        uint32_t type;
+        uint32_t value;
+        bool slot = false;
+    };
+    struct Fact {
+        uint32_t dataType, label;
+        int32_t sortKey;
+        Cell cells[3];
+    };
+    const auto describe = [&](uint32_t skill, uint32_t name, uint32_t text, std::initializer_list<Fact> facts) {
+        const uint32_t block = pack->AddBytes(DESCRIPTION_BYTES);
+        pack->SetU32(block + DESCRIPTION_NAME_TEXT, name);
+        pack->SetU32(block + DESCRIPTION_TEXT, text);
+        if (facts.size()) {
+            const uint32_t entries = pack->AddBytes(static_cast<uint32_t>(facts.size()) * FACT_BYTES);
+            uint32_t at = entries;
+            for (const Fact& fact : facts) {
+                pack->SetU32(at + FACT_DATA_TYPE, fact.dataType);
+                pack->SetU32(at + FACT_LABEL_TEXT, fact.label);
+                pack->SetU32(at + FACT_SORT_KEY, static_cast<uint32_t>(fact.sortKey));
+                for (uint32_t i = 0; i < 3; ++i) {
+                    const uint32_t cell = at + FACT_CELLS + i * FACT_CELL_BYTES;
+                    pack->SetU32(cell, fact.cells[i].type);
+                    if (fact.cells[i].slot)
+                        pack->SetLocalSlot(cell + 4, fact.cells[i].value);
+                    else
+                        pack->SetU32(cell + 4, fact.cells[i].value);
+                }
+                at += FACT_BYTES;
+            }
+            pack->SetLocalSlot(block + DESCRIPTION_FACTS, entries);
+            pack->SetU32(block + DESCRIPTION_FACT_COUNT, static_cast<uint32_t>(facts.size()));
+        }
+        pack->SetLocalSlot(records[skill] + SKILL_DESCRIPTION, block);
+    };
+    constexpr uint32_t SKILL = 47, INTEGER = 338, NUMBER = 341, DURATION = 348;
+    describe(CONTENT_SET_SKILL_MEND, CONTENT_SET_TEXT_SKILL_MEND, CONTENT_SET_TEXT_SKILL_MEND_TEXT, {});
+    // Bolt: its damage, the bleeding it leaves for 3 s and its reach.
+    describe(CONTENT_SET_SKILL_BOLT, CONTENT_SET_TEXT_SKILL_BOLT, CONTENT_SET_TEXT_SKILL_BOLT_TEXT,
+             {{11, 0, 0, {{INTEGER, 180}, {NUMBER, FloatBits(1.0f)}, {INTEGER, 1}}},
+              {2, 0, 10, {{INTEGER, 1}, {SKILL, records[CONTENT_SET_SKILL_BLEEDING], true}, {DURATION, 3000}}},
+              {4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(600.0f)}}}});
+    describe(CONTENT_SET_SKILL_FLARE, CONTENT_SET_TEXT_SKILL_FLARE, CONTENT_SET_TEXT_SKILL_FLARE_TEXT,
+             {{4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(1200.0f)}}}});
+    describe(CONTENT_SET_SKILL_BLEEDING, CONTENT_SET_TEXT_SKILL_BLEEDING, 0, {});
+}
+
 void FillSkills(CContentPackBuilder* pack) {
     using namespace ContentSchema;
     using Candidate = CContentPackBuilder::PaletteCandidate;
@@ -213,9 +266,11 @@ void FillSkills(CContentPackBuilder* pack) {
                           Content::CONTENT_TYPE_MOVEMENT_SETTINGS})
         pack->SetStandardTypeInfo(type);
     const uint32_t global = pack->AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    uint32_t records[16] = {};
     for (const GameSkill& skill : GAME_SKILLS) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             Content::CONTENT_TYPE_SKILL, global, nullptr, 0, skill.id, skill.name, nullptr, SKILL_RECORD_BYTES));
+        records[skill.id] = record;
         const bool ground = skill.groundRadius > 0;
         pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND | (ground ? SKILL_FLAG_GROUND_TARGETED : 0));
         SetIconSlot(pack, record + SKILL_ICON_FILE, skill.iconFile);
@@ -239,7 +294,8 @@ void FillSkills(CContentPackBuilder* pack) {
             pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
         pack->SetLocalSlot(record + SKILL_PALETTE, palette);
     }
-    FillBuffSkills(pack, global);
+    FillBuffSkills(pack, global, records);
+    FillSkillDescriptions(pack, records);
     const Guid levelUp = CfgTableRowGuid(CONTENT_SET_CONFIG_LEVEL_UP_SKILL);
     pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &levelUp, 0, CONTENT_SET_SKILL_LEVEL_UP,
                             u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);

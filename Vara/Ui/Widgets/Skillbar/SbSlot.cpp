@@ -14,10 +14,12 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Skillbar/SbFormat.h"
+#include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
 #include "Vara/World/AgentSelection/AsContext.h"
 
 namespace Ui {
@@ -321,12 +323,33 @@ void CSkillbarSlot::OnFrameMsg(uint32_t msgId, void* in, void* out) {
             SkillbarReleaseSlot(m_slot);
         break;
     }
+    case FRAME_MSG_MOUSE_OVER:
+        if (CtlMsgUnsigned(in))
+            OpenTooltip();
+        break;
     case FRAME_MSG_UPDATE:
         Refresh();
         break;
     default:
         break;
     }
+}
+
+void CSkillbarSlot::OpenTooltip() {
+    if (!m_character || m_slot >= CharClient::CHAR_SKILLBAR_SLOTS)
+        return;
+    const CharClient::CSkillbar* bar = m_character->GetSkillbar();
+    const void* skill = !bar                                                       ? nullptr
+                        : FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR) ? bar->GetSlotSkillDef(m_slot)
+                                                                                   : bar->GetSlotSkillOrDefault(m_slot);
+    if (!skill)
+        return;
+    if (const uint32_t old = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_TOOLTIP))
+        FrameDestroy(old);
+    const uint32_t tooltip =
+        CtlTooltipCreate(m_frameId, SKILLBAR_SLOT_CHILD_TOOLTIP, CtlTooltipContent{0, TtSkillProc, nullptr});
+    if (TtSkill* content = TtSkillGet(CtlTooltipGetContentFrame(tooltip)))
+        content->SetSlot(m_character, m_slot);
 }
 
 // ---- listeners ----

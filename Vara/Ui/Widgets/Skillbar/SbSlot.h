@@ -105,6 +105,8 @@ private:
     void SetCharacter(CharClient::CCharacter* character);
     void Unregister();
     void OnMouseDown(const FrameMouseRecord& record);
+    // The skill tooltip of the slot's skill, under the pointer.
+    void OpenTooltip();
     bool InRange(const void* skill) const;
     bool Controllable() const;
 

@@ -49,6 +49,8 @@ constexpr uint32_t HEAL = 1, BOLT = 2, STRIKE = 3, GROUND = 4, HOSTILE = 5, CHAR
 constexpr uint32_t PROFESSION = 3, PROFESSION_CONTENT_TYPE = 255, OFFERED = STRIKE;
 constexpr uint32_t COMPANION = 1, BARE_COMPANION = 2, COMPANION_CONTENT_TYPE = 9;
 constexpr uint32_t EFFECT = 1;
+// Bolt's description texts: its name, its text and its three facts' labels.
+constexpr uint32_t BOLT_NAME_TEXT = 640950, BOLT_DESCRIPTION_TEXT = 640951, BOLT_FACT_TEXT = 640952;
 constexpr float ATTACK_RANGE = 600.0f;
 constexpr uint32_t FILE_ID = 7400;
 constexpr uint32_t LAND = 1u << 26;
@@ -128,6 +130,29 @@ inline void BuildPack(CContentPackBuilder& pack) {
         pack.SetU32(ability + ABILITY_ENDURANCE_COST, traits.enduranceCost);
         pack.SetU32(ability + ABILITY_RESOURCE_COST, traits.resourceCost);
         pack.SetLocalSlot(skill[id] + SKILL_ABILITY, ability);
+    }
+    // Bolt's description: its name, its text and three facts, the first of
+    // which hides the next (sort keys 20, 10 and 5 put them in reverse).
+    {
+        const uint32_t block = pack.AddBytes(DESCRIPTION_BYTES);
+        pack.SetU32(block + DESCRIPTION_NAME_TEXT, BOLT_NAME_TEXT);
+        pack.SetU32(block + DESCRIPTION_TEXT, BOLT_DESCRIPTION_TEXT);
+        const uint32_t facts = pack.AddBytes(3 * FACT_BYTES);
+        const struct {
+            uint32_t dataType, label, sortKey, flags;
+        } FACTS[3] = {{4, BOLT_FACT_TEXT, 20, 1}, {4, BOLT_FACT_TEXT + 1, 10, 0}, {16, BOLT_FACT_TEXT + 2, 5, 0}};
+        for (uint32_t i = 0; i < 3; ++i) {
+            const uint32_t at = facts + i * FACT_BYTES;
+            pack.SetU32(at + FACT_DATA_TYPE, FACTS[i].dataType);
+            pack.SetU32(at + FACT_LABEL_TEXT, FACTS[i].label);
+            pack.SetU32(at + FACT_SORT_KEY, FACTS[i].sortKey);
+            pack.SetU32(at + FACT_FLAGS, FACTS[i].flags);
+            pack.SetU32(at + FACT_CELLS, 341);  // a number: the range
+            pack.SetU32(at + FACT_CELLS + 4, FloatBits(ATTACK_RANGE));
+        }
+        pack.SetLocalSlot(block + DESCRIPTION_FACTS, facts);
+        pack.SetU32(block + DESCRIPTION_FACT_COUNT, 3);
+        pack.SetLocalSlot(skill[BOLT] + SKILL_DESCRIPTION, block);
     }
     uint32_t palette[SKILLS + 1] = {};
     for (uint32_t id = 1; id <= SKILLS; ++id) {

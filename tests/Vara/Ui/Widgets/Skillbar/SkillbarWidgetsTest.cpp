@@ -29,6 +29,9 @@
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
+#include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -355,6 +358,82 @@ TEST_F(SkillbarWidgets, AClickUsesTheSlotsSkillAndLettingGoReleasesIt) {
     EXPECT_FALSE(bar->IsActivationInputPressed(1));
     EXPECT_EQ(chat.inserted, 1);
     EXPECT_EQ(chat.sent, 1);
+}
+
+TEST_F(SkillbarWidgets, HoveringASlotOpensItsSkillsDescriptionWhichFollowsTheSlot) {
+    m_strings.Set(0, 47494, u"%str1%: %str2%");
+    m_strings.Set(0, 48645, u"%num1%");
+    m_strings.Set(0, 49800, u"?");
+    m_strings.Set(0, SkillContent::BOLT_NAME_TEXT, u"Bolt");
+    m_strings.Set(0, SkillContent::BOLT_DESCRIPTION_TEXT, u"A bolt of force.");
+    m_strings.Set(0, SkillContent::BOLT_FACT_TEXT, u"Range");
+    m_strings.Set(0, SkillContent::BOLT_FACT_TEXT + 1, u"Hidden");
+    m_strings.Set(0, SkillContent::BOLT_FACT_TEXT + 2, u"Unblockable");
+    MakeUtilities();
+    const uint32_t position = 8;  // slot 3: Bolt
+    const Rect2f r = FrameGetScreenRect(SlotFrame(position));
+    FrameMouseEvent move{0, 0, (r.x0 + r.x1) / 2 / 1024.0f, (r.y0 + r.y1) / 2 / 768.0f, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
+    Update();
+    Update();
+    // The pointer moves on inside the slot, over where the tooltip stands:
+    // the tooltip keeps out of its way.
+    for (float dy : {0.0f, 6.0f}) {
+        move.y = ((r.y0 + r.y1) / 2 + dy) / 768.0f;
+        FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
+        Update();
+    }
+    const uint32_t tooltip = FrameGetChild(SlotFrame(position), SKILLBAR_SLOT_CHILD_TOOLTIP);
+    ASSERT_NE(tooltip, 0u);
+    TtSkill* content = TtSkillGet(CtlTooltipGetContentFrame(tooltip));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->GetShownSkill(), bar->GetSlotSkillDef(3));
+    SdRoot* root = SdRootGet(content->GetPage());
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetSource(), nullptr);
+    EXPECT_EQ(root->GetSource()->GetCharacter(), hero);
+    const auto text = [&](uint32_t child) {
+        TArray<char16_t> words;
+        CtlTextGetDecodedText(FrameGetChild(root->m_frameId, child), &words);
+        return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
+                                                                                        : words.Count());
+    };
+    EXPECT_EQ(text(SD_ROOT_CHILD_NAME), u"Bolt");
+    EXPECT_EQ(text(SD_ROOT_CHILD_DESCRIPTION), u"A bolt of force.");
+    // The first fact hides the second; the other two sort by their keys.
+    ASSERT_EQ(root->GetFactCount(), 2u);
+    EXPECT_EQ(text(SD_ROOT_CHILD_FACT_FIRST), u"Unblockable");
+    EXPECT_EQ(text(SD_ROOT_CHILD_FACT_FIRST + 1), u"Range: 600");
+    // The lines stand below the name, inside the tooltip's width.
+    EXPECT_GT(FrameGetScreenRect(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_NAME)).y0,
+              FrameGetScreenRect(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST)).y0);
+    EXPECT_LE(FrameGetScreenRect(root->m_frameId).x1 - FrameGetScreenRect(root->m_frameId).x0, SD_ROOT_MAX_WIDTH);
+
+    // Another skill in the slot: the description follows, without facts.
+    Equip(SkillContent::HEAL, 3);
+    Update();
+    EXPECT_EQ(content->GetShownSkill(), bar->GetSlotSkillDef(3));
+    EXPECT_EQ(root->GetFactCount(), 0u);
+    EXPECT_EQ(text(SD_ROOT_CHILD_NAME), u"?");
+}
+
+TEST_F(SkillbarWidgets, ACharacterSourceAnswersTheDefaultsOnceItsCharacterWentAway) {
+    CharClient::CCharacter* wolf = Monster(SB_WOLF);
+    ASSERT_NE(wolf, nullptr);
+    ASSERT_TRUE(Feed(One(136, SB_WOLF)));  // finalized: it tells its listeners when it goes
+    CharClient::CCoreStats* stats = wolf->CreateCoreStats();
+    ASSERT_NE(stats, nullptr);
+    ASSERT_TRUE(stats->SetLevel(30));
+    ASSERT_TRUE(stats->SetAttributeValue(1, 480));
+    CSdSourceRef source(new CSdCharacter(wolf));
+    EXPECT_EQ(source->GetAttribute(1), 480u);
+    EXPECT_EQ(source->GetLevel(), 30u);
+    EXPECT_EQ(source->GetCharacter(), wolf);
+    chartest::Remove(SB_WOLF);
+    EXPECT_EQ(source->GetCharacter(), nullptr);
+    EXPECT_EQ(source->GetLevel(), 1u);
+    for (uint32_t attribute = 0; attribute <= 10; ++attribute)
+        EXPECT_EQ(source->GetAttribute(attribute), 0u) << attribute;
 }
 
 TEST_F(SkillbarWidgets, AnAbilityThatTakesNoInputShowsTheEnergyNeededLook) {

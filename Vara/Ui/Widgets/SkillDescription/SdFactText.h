@@ -1,0 +1,69 @@
+#pragma once
+// One skill fact as one line of coded text, worked out for a source: its
+// label, its value and the whole line. A fact is read from its entry in a
+// skill's description block (ContentSchema FACT_*); its cells are typed
+// and a cell of another type reads as 0 (an attribute cell as -1). Content
+// errors never stop a description: a missing label, an unknown data type
+// or a missing skill show the literal error texts in the line. Pure
+// functions of the fact, the skill and the source.
+
+#include <cstdint>
+
+#include "Engine/Text/TextFormat.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdSource.h"
+
+namespace Ui {
+
+// The content types of a fact's cells.
+enum SdCellType : uint32_t {
+    SD_CELL_SKILL = 47,
+    SD_CELL_ATTRIBUTE = 336,
+    SD_CELL_INTEGER = 338,
+    SD_CELL_INTEGER_PAIR = 339,
+    SD_CELL_NUMBER = 341,
+    SD_CELL_DURATION = 348,
+};
+
+struct SdFactCell {
+    uint32_t type = 0;
+    uint64_t bits = 0;  // the value's 8 bytes, little-endian
+};
+
+struct SdFactView {
+    uint32_t dataType = 0;
+    uint32_t labelText = 0;
+    int32_t sortKey = 0;
+    uint32_t flags = 0;
+    SdFactCell cells[6];
+};
+
+constexpr uint32_t SD_FACT_FLAG_HIDE_NEXT = 0x1;
+// The last data type the facts know.
+constexpr uint32_t SD_FACT_DATA_TYPE_LAST = 18;
+
+// Reads the entry (FACT_BYTES at entry); false for a null entry.
+bool SdFactRead(const uint8_t* entry, SdFactView* out);
+
+// Cell readers: the value when the cell has that type, else 0 (-1 for an
+// attribute; an integer pair answers its second integer).
+int32_t SdCellInt(const SdFactCell& cell);
+float SdCellNumber(const SdFactCell& cell);
+uint64_t SdCellMs(const SdFactCell& cell);
+int32_t SdCellAttribute(const SdFactCell& cell);
+const void* SdCellSkill(const SdFactCell& cell);
+
+// A skill's description block, name text and description text (0 none).
+const uint8_t* SdSkillDescription(const void* skill);
+TextCoded SdSkillName(const void* skill);
+uint32_t SdSkillDescriptionText(const void* skill);
+
+// v in quarters: the whole part, then the quarter, half or three quarters.
+TextCoded SdFormatQuarters(float value);
+
+TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource* source);
+TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDef, CSdSource* source);
+TextCoded SdFactGetText(const SdFactView& fact, bool brief, const void* skillDef, CSdSource* source);
+// A buff fact's duration in seconds (types 2 and 17).
+float SdFactGetBuffDuration(const SdFactView& fact);
+
+}  // namespace Ui

@@ -1,0 +1,134 @@
+// The description of one skill.
+
+#include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
+
+#include <algorithm>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+
+namespace Ui {
+
+namespace {
+
+constexpr int32_t SD_ROOT_NAME_FONT = 21, SD_ROOT_TEXT_FONT = 22;
+constexpr float SD_ROOT_NAME_GAP = 8;
+
+uint32_t SdRootMakeText(uint32_t parent, uint32_t code, int32_t font) {
+    const uint32_t text = FrameCreate(parent, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES, code,
+                                      CtlTextProc, nullptr);
+    CtlTextSetFont(text, font);
+    FrameSetMouseInput(text, 0);
+    return text;
+}
+
+Coord2f SdRootMeasure(uint32_t frame, float width) { return FrameMeasureOrZero(frame, Coord2f{width, 10000}); }
+
+}  // namespace
+
+std::vector<SdFactView> SdRootShownFacts(const void* skill) {
+    using namespace ContentSchema;
+    std::vector<SdFactView> facts;
+    const uint8_t* description = SdSkillDescription(skill);
+    if (!description)
+        return facts;
+    const uint32_t count = BytesLoadLe32(description + DESCRIPTION_FACT_COUNT);
+    const uint32_t slot = BytesLoadLe32(description + DESCRIPTION_FACTS);
+    const uint8_t* entries = slot && count && count <= 0x10000 ? ContentArenaRange(slot, count * FACT_BYTES) : nullptr;
+    if (!entries)
+        return facts;
+    bool skipNext = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        SdFactView fact;
+        SdFactRead(entries + i * FACT_BYTES, &fact);
+        if (skipNext) {
+            skipNext = false;
+            continue;
+        }
+        if (fact.flags & SD_FACT_FLAG_HIDE_NEXT)
+            skipNext = true;
+        facts.push_back(fact);
+    }
+    std::stable_sort(facts.begin(), facts.end(),
+                     [](const SdFactView& a, const SdFactView& b) { return a.sortKey < b.sortKey; });
+    return facts;
+}
+
+void SdRoot::OnCreate(void* createParam) {
+    (void)createParam;
+    FrameSetMouseInput(m_frameId, 0);
+    SdRootMakeText(m_frameId, SD_ROOT_CHILD_NAME, SD_ROOT_NAME_FONT);
+    SdRootMakeText(m_frameId, SD_ROOT_CHILD_DESCRIPTION, SD_ROOT_TEXT_FONT);
+}
+
+void SdRoot::DestroyFacts() {
+    for (uint32_t code = SD_ROOT_CHILD_FACT_FIRST; code < m_nextFactChildCode; ++code)
+        if (const uint32_t line = FrameGetChild(m_frameId, code))
+            FrameDestroy(line);
+    m_nextFactChildCode = SD_ROOT_CHILD_FACT_FIRST;
+}
+
+void SdRoot::SetSkill(const void* skillDef, CharClient::CCharacter* character, uint32_t skillbarSlot) {
+    if (!character)
+        m_source = CSdSourceRef(new CSdSource);
+    else if (!m_source || m_source->GetCharacter() != character)
+        m_source = CSdSourceRef(new CSdCharacter(character));
+    m_skillDef = skillDef;
+    m_skillbarSlot = skillbarSlot;
+    CtlTextSetCodedText(FrameGetChild(m_frameId, SD_ROOT_CHILD_NAME), SdSkillName(skillDef).words);
+    const uint32_t text = SdSkillDescriptionText(skillDef);
+    const uint32_t description = FrameGetChild(m_frameId, SD_ROOT_CHILD_DESCRIPTION);
+    CtlTextSetCodedText(description, TextEncodeStr(text ? text : 49800).words);
+    FrameShow(description, skillDef != nullptr);
+    DestroyFacts();
+    if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY))
+        for (const SdFactView& fact : SdRootShownFacts(skillDef)) {
+            const uint32_t line = SdRootMakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
+            CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
+            CtlTextSetCodedText(line, SdFactGetText(fact, false, skillDef, m_source.Get()).words);
+        }
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+}
+
+void SdRoot::OnMeasure(FrameMeasureRecord* record) {
+    const float width = std::min(record->maxWidth, SD_ROOT_MAX_WIDTH);
+    Coord2f size{0, 0};
+    const auto add = [&](uint32_t frame, float before) {
+        if (!frame || !FrameIsShown(frame))
+            return;
+        const Coord2f n = SdRootMeasure(frame, width);
+        size.x = std::max(size.x, n.x);
+        size.y += before + n.y;
+    };
+    add(FrameGetChild(m_frameId, SD_ROOT_CHILD_NAME), 0);
+    add(FrameGetChild(m_frameId, SD_ROOT_CHILD_DESCRIPTION), SD_ROOT_NAME_GAP);
+    for (uint32_t code = SD_ROOT_CHILD_FACT_FIRST; code < m_nextFactChildCode; ++code)
+        add(FrameGetChild(m_frameId, code), code == SD_ROOT_CHILD_FACT_FIRST ? SD_ROOT_FACT_INSET : 0);
+    *record->nativeSize = size;
+}
+
+void SdRoot::OnArrange(FrameArrangeRecord* record) {
+    const Rect2f& R = record->content;
+    const float width = R.x1 - R.x0;
+    float top = R.y1;  // y grows upward: lines go down from the top edge
+    const auto place = [&](uint32_t frame, float before) {
+        if (!frame || !FrameIsShown(frame))
+            return;
+        const Coord2f n = SdRootMeasure(frame, width);
+        top -= before + n.y;
+        FrameSetPosSize(frame, Coord2f{R.x0, top}, Coord2f{width, n.y});
+    };
+    place(FrameGetChild(m_frameId, SD_ROOT_CHILD_NAME), 0);
+    place(FrameGetChild(m_frameId, SD_ROOT_CHILD_DESCRIPTION), SD_ROOT_NAME_GAP);
+    for (uint32_t code = SD_ROOT_CHILD_FACT_FIRST; code < m_nextFactChildCode; ++code)
+        place(FrameGetChild(m_frameId, code), code == SD_ROOT_CHILD_FACT_FIRST ? SD_ROOT_FACT_INSET : 0);
+}
+
+void SdRootProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<SdRoot>::Proc(hdr, in, out); }
+
+}  // namespace Ui

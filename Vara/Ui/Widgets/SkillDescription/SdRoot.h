@@ -1,0 +1,60 @@
+#pragma once
+// The description of one skill: its name, its description text and one
+// line per shown fact of its description block, each worked out for the
+// character that uses the skill (the plain source's defaults without one).
+// Facts are sorted by their sort key, equal keys in their order; a shown
+// fact with the hide-next flag hides the next fact that would be shown.
+// Under style SD_ROOT_STYLE_HEADER_ONLY only the name and the text.
+//
+// Made with CtlInstanceCreateChild<SdRoot>; SetSkill shows a skill. Client
+// context thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Controls/CtlInstance.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdSource.h"
+
+namespace Ui {
+
+void SdRootProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+constexpr uint32_t SD_ROOT_STYLE_HEADER_ONLY = 0x200;
+constexpr uint32_t SD_ROOT_CHILD_FACT_FIRST = 1;
+constexpr uint32_t SD_ROOT_CHILD_NAME = 1003;
+constexpr uint32_t SD_ROOT_CHILD_DESCRIPTION = 1004;
+constexpr uint32_t SD_ROOT_FACT_COLOR = 0xFFB0B0B0;
+constexpr float SD_ROOT_MAX_WIDTH = 300;
+constexpr float SD_ROOT_FACT_INSET = 10;
+
+// The facts of a skill that its description shows, in their order.
+std::vector<SdFactView> SdRootShownFacts(const void* skill);
+
+class SdRoot final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = SdRootProc;
+
+    void SetSkill(const void* skillDef, CharClient::CCharacter* character, uint32_t skillbarSlot);
+    const void* GetSkill() const { return m_skillDef; }
+    CSdSource* GetSource() const { return m_source.Get(); }
+    uint32_t GetFactCount() const { return m_nextFactChildCode - SD_ROOT_CHILD_FACT_FIRST; }
+
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+
+private:
+    void DestroyFacts();
+
+    CSdSourceRef m_source;
+    const void* m_skillDef = nullptr;
+    uint32_t m_skillbarSlot = 0;
+    uint32_t m_nextFactChildCode = SD_ROOT_CHILD_FACT_FIRST;
+};
+
+inline SdRoot* SdRootGet(uint32_t frameId) {
+    return frameId ? static_cast<SdRoot*>(FrameGetInstance(frameId)) : nullptr;
+}
+
+}  // namespace Ui

@@ -1,0 +1,118 @@
+// The skill tooltip drawn through the OpenGL back end with the generated
+// interface art, read back and compared with a PNG golden at 2/255 a
+// channel (VL_UPDATE_GOLDENS=1 writes it again): a skill's name and its
+// description, then its facts in their sort order worked out for nobody
+// (the plain source): three hits of the least damage, the bleeding it
+// leaves for three seconds and its range.
+
+#include <cstring>
+#include <initializer_list>
+
+#include "Core/Basics/Bytes.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
+#include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+
+namespace {
+
+using namespace ContentSchema;
+
+constexpr uint32_t TT_NAME = 901, TT_TEXT = 902, TT_RANGE = 903, TT_BLEEDING = 904;
+
+uint32_t TtAlloc(uint32_t bytes) { return ContentArenaAlloc(bytes); }
+void TtPut(uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); }
+
+// A skill with a description block of the name and text ids and facts.
+uint32_t TtSkillRecord(uint32_t name, uint32_t text, bool buff) {
+    const uint32_t skill = TtAlloc(SKILL_RECORD_BYTES);
+    const uint32_t description = TtAlloc(DESCRIPTION_BYTES);
+    TtPut(description + DESCRIPTION_NAME_TEXT, name);
+    TtPut(description + DESCRIPTION_TEXT, text);
+    TtPut(skill + SKILL_DESCRIPTION, description);
+    if (buff)
+        TtPut(skill + SKILL_BUFF, TtAlloc(16));
+    return skill;
+}
+
+struct TtTestFact {
+    uint32_t head[3];  // data type, label, sort key
+    struct {
+        uint32_t type, value;
+    } cells[3];
+};
+
+void TtFacts(uint32_t skill, std::initializer_list<TtTestFact> facts) {
+    const uint32_t entries = TtAlloc(static_cast<uint32_t>(facts.size()) * FACT_BYTES);
+    uint32_t at = entries;
+    for (const TtTestFact& fact : facts) {
+        const auto& head = fact.head;
+        const auto& cells = fact.cells;
+        TtPut(at + FACT_DATA_TYPE, head[0]);
+        TtPut(at + FACT_LABEL_TEXT, head[1]);
+        TtPut(at + FACT_SORT_KEY, head[2]);
+        for (uint32_t i = 0; i < 3; ++i) {
+            TtPut(at + FACT_CELLS + i * FACT_CELL_BYTES, cells[i].type);
+            TtPut(at + FACT_CELLS + i * FACT_CELL_BYTES + 4, cells[i].value);
+        }
+        at += FACT_BYTES;
+    }
+    const uint32_t description = BytesLoadLe32(ContentArenaRange(skill + SKILL_DESCRIPTION, 4));
+    TtPut(description + DESCRIPTION_FACTS, entries);
+    TtPut(description + DESCRIPTION_FACT_COUNT, static_cast<uint32_t>(facts.size()));
+}
+
+uint32_t TtBits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+class GlUiSkillTooltipGolden : public GlUiArtGoldenTest {
+protected:
+    void SetUp() override {
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        static const struct {
+            uint32_t id;
+            const char16_t* text;
+        } TEXTS[] = {
+            {47494, u"%str1%: %str2%"}, {49626, u"%str1% (%str2%s)"}, {129853, u"%str1% (%num1%x)"},
+            {47760, u"%num1%"}, {48366, u"Damage"}, {48645, u"%num1%"}, {49780, u"%num1%"}, {49789, u""},
+            {49787, u"%str1%"}, {49800, u"?"}, {TT_NAME, u"Bolt"},
+            {TT_TEXT, u"Hurl a bolt of force at your foe, opening a wound that bleeds."}, {TT_RANGE, u"Range"},
+            {TT_BLEEDING, u"Bleeding"},
+        };
+        for (const auto& t : TEXTS)
+            m_strings.Set(0, t.id, t.text);
+    }
+    void StopArtUi() override {
+        FrameDestroyIfValid(m_tooltip);
+        FrameUpdate(0, 0, 0);
+    }
+    uint32_t m_tooltip = 0;
+};
+
+TEST_F(GlUiSkillTooltipGolden, NameDescriptionAndFactsInTheirOrder) {
+    ASSERT_TRUE(ContentArenaStartup());
+    const uint32_t bleeding = TtSkillRecord(TT_BLEEDING, 0, true);
+    const uint32_t bolt = TtSkillRecord(TT_NAME, TT_TEXT, false);
+    TtFacts(bolt, {{{4, TT_RANGE, 20}, {{Ui::SD_CELL_NUMBER, TtBits(600)}, {0, 0}, {0, 0}}},
+                 {{11, 0, 0}, {{Ui::SD_CELL_INTEGER, 180}, {Ui::SD_CELL_NUMBER, TtBits(1)}, {Ui::SD_CELL_INTEGER, 3}}},
+                 {{2, 0, 10}, {{Ui::SD_CELL_INTEGER, 1}, {Ui::SD_CELL_SKILL, bleeding}, {Ui::SD_CELL_DURATION, 3000}}}});
+    m_tooltip = CtlTooltipCreate(FrameGetRootId(), 30, CtlTooltipContent{0, Ui::TtSkillProc, nullptr});
+    Ui::TtSkill* content = Ui::TtSkillGet(CtlTooltipGetContentFrame(m_tooltip));
+    ASSERT_NE(content, nullptr);
+    content->SetSkillDef(nullptr, ContentArenaRange(bolt, SKILL_RECORD_BYTES));
+    FrameSetPosSize(m_tooltip, Coord2f{40, 60}, Coord2f{330, 190});
+    FrameUpdate(0.1f, 0, 0);
+    FrameUpdate(0.5f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-skill-tooltip"));
+}
+
+}  // namespace
