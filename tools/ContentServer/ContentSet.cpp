@@ -207,6 +207,23 @@ constexpr SetText SET_TEXTS[] = {
     // experience bar's and the death penalty's; the interact prompt's line
     // (its offer, then the key) and its offers; the reconnect prompt's
     // buttons and countdown.
+    // The quick-launch tray's buttons' tooltips.
+    {49181, u"Game menu"},
+    {47883, u"Trading post"},
+    {228028, u"An item waits for pickup."},
+    {228029, u"Coins wait for pickup."},
+    {271063, u"Contacts"},
+    {170195, u"Contacts"},
+    {49244, u"Inventory"},
+    {46582, u"Mail"},
+    {277193, u"Mail: your mailbox is full"},
+    {177640, u"PvP"},
+    {312220, u"Hints"},
+    {47855, u"Hero"},
+    {46688, u"Guild"},
+    {333817, u"Daily achievements"},
+    {344953, u"World versus World"},
+    {303077, u"Requires level %num1%"},
     {48122, u"Health %num1% of %num2%"},
     {47098, u"Dodge"},
     {48886, u"%num1% of %num2% experience"},
