@@ -3,7 +3,8 @@
 // glyph on a dark framed square: menu bars, a coin, two heads, a banner, a
 // figure, an "i", a bag, an envelope, crossed blades, a tower, a ticked
 // calendar), the full bag's and the full mailbox's red looks, the disabled
-// WvW tower, the pending-map marker and the tray's backdrop. Included by
+// WvW tower, the pending-map marker and the tray's backdrop; and the name
+// entry's three rule-row marks. Included by
 // MapGenUiArt.h, whose looks from TRAY_ICON_0 on it draws.
 
 #include <cmath>
@@ -91,4 +92,8 @@ inline void MapGenUiTrayPieces(std::vector<MapGenUiPiece>* pieces) {
         pieces->push_back({FIRST + n, 64, 64, static_cast<L>(static_cast<uint32_t>(L::TRAY_ICON_0) + n)});
     pieces->push_back({FIRST + 14, 256, 32, L::TRAY_BACKDROP});
     pieces->push_back({FIRST + 15, 32, 32, L::TRAY_PENDING});
+    // The name entry's rule rows: failed, passed, waiting.
+    pieces->push_back({FIRST + 16, 32, 32, L::CHECK_OFF});
+    pieces->push_back({FIRST + 17, 32, 32, L::CHECK_ON});
+    pieces->push_back({FIRST + 18, 32, 32, L::RING});
 }
