@@ -207,6 +207,22 @@ constexpr SetText SET_TEXTS[] = {
     // experience bar's and the death penalty's; the interact prompt's line
     // (its offer, then the key) and its offers; the reconnect prompt's
     // buttons and countdown.
+    // The name entry's checklist: each rule passed or failed, the summary
+    // and the mode's hint.
+    {48874, u"No more than %num1% characters"},
+    {48556, u"Longer than %num1% characters"},
+    {48382, u"At least %num1% characters"},
+    {47565, u"Shorter than %num1% characters"},
+    {47958, u"Letters only"},
+    {48983, u"Only letters may be used"},
+    {46326, u"Starts well"},
+    {47690, u"May not start or end this way"},
+    {47653, u"No double spaces"},
+    {46314, u"Too many spaces"},
+    {46589, u"The name fits the rules."},
+    {47946, u"The name is too long."},
+    {47404, u"%num1% more characters may be used."},
+    {47588, u"Latin letters"},
     // The quick-launch tray's buttons' tooltips.
     {49181, u"Game menu"},
     {47883, u"Trading post"},

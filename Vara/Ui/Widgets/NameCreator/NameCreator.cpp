@@ -29,16 +29,19 @@ float LineHeight() {
     return h > 0 ? h : 16;
 }
 
-// At its native size with the flags; the rectangle moves past it.
-void Place(uint32_t frameId, uint32_t flags, Rect2f* rect, float maxWidth = 0) {
-    if (!frameId || !FrameIsVisible(frameId))
+// Places the frame at its native size (at most the width) with its top at
+// *top (y grows upwards) and moves *top below it.
+void StackBelow(uint32_t frameId, float x, float width, float* top) {
+    if (!frameId || !FrameIsShown(frameId))
         return;
-    FrameMarginsParams params{maxWidth > 0 ? FrameMarginsParams::INPUT_WIDTH_MAX : 0u, maxWidth, 0};
-    FrameSetMargins(frameId, flags, rect, maxWidth > 0 ? &params : nullptr);
+    const Coord2f n = FrameMeasureOrZero(frameId, Coord2f{width, 100000});
+    const Coord2f size{std::min(n.x, width), n.y};
+    *top -= size.y;
+    FrameSetPosSize(frameId, Coord2f{x, *top}, size);
 }
 
 Coord2f Native(uint32_t frameId, Coord2f max) {
-    return frameId && FrameIsVisible(frameId) ? FrameMeasureOrZero(frameId, max) : Coord2f{0, 0};
+    return frameId && FrameIsShown(frameId) ? FrameMeasureOrZero(frameId, max) : Coord2f{0, 0};
 }
 
 void SetText(uint32_t frameId, uint32_t textId, bool withNumber, uint32_t number) {
@@ -323,7 +326,7 @@ void CNameCreatorRules::Refresh() {
             summaryText == TEXT_SUMMARY_VACANT, vacant);
     const uint32_t hint = FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_HINT);
     const uint32_t hintText = NameCreatorModeHint(type, m_mode);
-    const bool wasShown = hint && FrameIsVisible(hint);
+    const bool wasShown = hint && FrameIsShown(hint);
     if (hint) {
         if (hintText)
             SetText(hint, hintText, false, 0);
@@ -351,18 +354,17 @@ void CNameCreatorRules::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void CNameCreatorRules::OnArrange(FrameArrangeRecord* record) {
-    constexpr uint32_t TOP_LEFT = 276;
-    const float F = LineHeight();
-    Rect2f rect = record->content;
-    Place(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_SUMMARY), TOP_LEFT, &rect);
-    if (const uint32_t hint = FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_HINT); hint && FrameIsVisible(hint)) {
-        FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &rect, F);
-        Place(hint, TOP_LEFT, &rect);
+    const float F = LineHeight(), width = record->width;
+    float top = record->height;
+    StackBelow(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_SUMMARY), 0, width, &top);
+    if (const uint32_t hint = FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_HINT); hint && FrameIsShown(hint)) {
+        top -= F;
+        StackBelow(hint, 0, width, &top);
     }
     for (uint32_t row = 0; row < NAME_CREATOR_RULE_CHECKS; ++row)
-        if (const uint32_t frame = GetRow(row); frame && FrameIsVisible(frame)) {
-            FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &rect, 0.5f * F);
-            Place(frame, TOP_LEFT, &rect);
+        if (const uint32_t frame = GetRow(row); frame && FrameIsShown(frame)) {
+            top -= 0.5f * F;
+            StackBelow(frame, 0, width, &top);
         }
 }
 
@@ -423,9 +425,12 @@ void CNameCreatorRuleRow::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void CNameCreatorRuleRow::OnArrange(FrameArrangeRecord* record) {
-    Rect2f rect = record->content;
-    rect.x0 += ROW_ICON + 4;
-    Place(FrameGetChild(m_frameId, 1), 134, &rect);
+    // The text right of the icon, centred on the row.
+    if (const uint32_t text = FrameGetChild(m_frameId, 1)) {
+        const float x = ROW_ICON + 4;
+        const Coord2f n = FrameMeasureOrZero(text, Coord2f{std::max(record->width - x, 0.0f), record->height});
+        FrameSetPosSize(text, Coord2f{x, (record->height - n.y) / 2}, n);
+    }
 }
 
 void CNameCreatorRuleRow::OnFrameMsg(uint32_t msgId, void* in, void*) {
@@ -509,10 +514,10 @@ void CNameCreator::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void CNameCreator::OnArrange(FrameArrangeRecord* record) {
-    Rect2f rect = record->content;
-    Place(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_ENTRY), 276, &rect);
-    FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &rect, 0.5f * LineHeight());
-    Place(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_RULES), 276, &rect);
+    float top = record->height;
+    StackBelow(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_ENTRY), 0, record->width, &top);
+    top -= 0.5f * LineHeight();
+    StackBelow(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_RULES), 0, record->width, &top);
 }
 
 void CNameCreator::OnFrameMsg(uint32_t msgId, void* in, void* out) {

@@ -137,6 +137,23 @@ TEST_F(NameCreatorFrameTest, TheBoxRefusesPastThreeExtraCharactersAndTheChecklis
     EXPECT_EQ(entry->GetNameMode(), static_cast<uint32_t>(NAME_MODE_CHS));
 }
 
+TEST_F(NameCreatorFrameTest, AHostPanelGoesWithTheEntryHoldingTheKeyboard) {
+    TypeHost host;
+    const uint32_t panel = FrameCreate(m_parent, 0, 32, UiTestPageProc, nullptr);
+    const uint32_t creator = FrameCreate(panel, 0, 0, NameCreatorProc, &host);
+    FrameSetPosSize(panel, Coord2f{0, 0}, Coord2f{300, 200});
+    Update();
+    const auto* joined = static_cast<CNameCreator*>(FrameGetInstance(creator));
+    ASSERT_TRUE(joined && joined->GetEntry());
+    FrameSetFocus(creator);
+    Update();
+    EXPECT_TRUE(FrameHasKeyFocus(joined->GetEntry()->GetEdit()) ||
+                FrameHasKeyFocus(FrameGetChild(joined->GetEntry()->GetEdit(), CTL_EDIT_BOX_CHILD_EDIT)));
+    FrameDestroy(panel);
+    Update();
+    EXPECT_FALSE(FrameIsValid(creator));
+}
+
 }  // namespace
 
 }  // namespace NameCreatorTests
