@@ -214,6 +214,8 @@ constexpr SetText SET_TEXTS[] = {
     {48382, u"At least %num1% characters"},
     {47565, u"Shorter than %num1% characters"},
     {47958, u"Letters only"},
+    {49159, u"Letters only"},
+    {46729, u"Only letters may be used"},
     {48983, u"Only letters may be used"},
     {46326, u"Starts well"},
     {47690, u"May not start or end this way"},
