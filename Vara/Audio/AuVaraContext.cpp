@@ -46,6 +46,7 @@ const Token64 AU_SCENE_STATE_VALUES[AU_SCENE_STATES] = {Token64("scenenone"), To
 const Token64 AU_PROPERTY_SCENE_STATE("scenestate");
 const Token64 AU_PROPERTY_UNDER_WATER("camerawater");
 const Token64 AU_PROPERTY_TIME_OF_DAY("timeofday");
+const Token64 AU_PROPERTY_CHAR_SELECT("charselect");
 const Token64 AU_SCRIPT_FRONT_END("frontend");
 const Token64 AU_SCRIPT_INTERFACE("interface");
 
@@ -287,6 +288,11 @@ void CVaraContext::EnterCharacterSelect() {
     if (ParamIsStringEmpty(PARAM_STRING_CINEMA))
         Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_MUSIC);
     ReportScene("character select");
+}
+
+void CVaraContext::SetCharacterSelectParameter(float value) {
+    if (m_initialized)
+        AudioContext().SetPropertyFloatIfChanged(AU_PROPERTY_CHAR_SELECT, value);
 }
 
 void AuFileNameText(const char16_t* path, char* out, unsigned chars) {

@@ -66,6 +66,8 @@ extern const Token64 AU_PROPERTY_SCENE_STATE;
 extern const Token64 AU_PROPERTY_UNDER_WATER;
 // The game's time of day in hours (0 to 24), set each frame.
 extern const Token64 AU_PROPERTY_TIME_OF_DAY;
+// 1 while the character-select screen stands (its scene sets it).
+extern const Token64 AU_PROPERTY_CHAR_SELECT;
 // The two global scripts the scenes cue.
 extern const Token64 AU_SCRIPT_FRONT_END;
 extern const Token64 AU_SCRIPT_INTERFACE;
@@ -175,6 +177,8 @@ public:
     // state 0, every snapshot removed.
     void EnterLogin();
     void EnterCharacterSelect();
+    // The character-select screen's parameter (AU_PROPERTY_CHAR_SELECT).
+    void SetCharacterSelectParameter(float value);
     void BeginMapLoad();
     void EndMapLoad();
     // At map entry: the previous map's audio scripts stop and the map

@@ -32,7 +32,9 @@
 #include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
@@ -136,6 +138,8 @@ public:
         ScnSequenceSetFloat(m_sequence, variable, value);
     }
     void SetDaylightConstant(bool day) override { ::SetDaylightConstant(day); }
+    void PlaySound(uint32_t sound) override { CtlUiPlaySound(sound); }
+    void SetAudioParameter(float value) override { Au::AuVaraContextGet()->SetCharacterSelectParameter(value); }
     // The selected character's model, built from its summary in the cinema
     // renderer the sequence draws through (the base model with the look the
     // summary gives it, playing its idle); its readiness is told from the
@@ -304,6 +308,7 @@ public:
     explicit CCreateHost(Creation* creation) : m_creation(creation) {}
     void SetLine(void (*line)(const char* text)) { m_line = line; }
     bool HasData() override { return true; }
+    void PlaySound(uint32_t sound) override { CtlUiPlaySound(sound); }
     const char16_t* GetName() override { return MainCreateStagesChoices().name; }
     uint32_t GetRace() override { return MainCreateStagesChoices().race; }
     uint32_t GetSex() override { return MainCreateStagesChoices().sex; }

@@ -147,8 +147,11 @@ void CtlSelectionGrid::Advance(float dt) {
     // Each item's opacity is worked out first and set once: setting it to 0
     // and back every frame would hide and show the items, and each change
     // has the pointer's frame picked again (a move at the same place).
-    TArray<float> opacities;
-    opacities.SetCount(m_count);
+    // The array is the grid's own, kept between frames: only its values are
+    // written anew.
+    TArray<float>& opacities = m_opacities;
+    if (opacities.Count() != m_count)
+        opacities.SetCount(m_count);
     for (float& o : opacities)
         o = 0;
     const auto apply = [&] {

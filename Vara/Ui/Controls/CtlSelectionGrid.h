@@ -96,6 +96,7 @@ private:
     uint32_t m_fixedColumns = 0, m_fixedRows = 0;
     Coord2f m_cellSize{0, 0};
     uint32_t m_count = 0;
+    TArray<float> m_opacities;  // each item's opacity, worked out per frame
     TArray<char16_t> m_backdrop;
     Coord2u m_backdropSize{0, 0};
     float m_margin = CTL_SELECTION_GRID_DEFAULT_MARGIN;

@@ -145,10 +145,12 @@ protected:
     ~IScnCharCreateHost() = default;
 };
 
+// Sounds the scene plays: cues of the interface's sound script, as the
+// controls' are (a step's choice clicks as a button does).
 enum ScnCharCreateSound : uint32_t {
-    SCN_CHAR_CREATE_SOUND_STEP = 1,
-    SCN_CHAR_CREATE_SOUND_BACK = 2,
-    SCN_CHAR_CREATE_SOUND_FORWARD = 3,
+    SCN_CHAR_CREATE_SOUND_STEP = 64,
+    SCN_CHAR_CREATE_SOUND_BACK = 92,
+    SCN_CHAR_CREATE_SOUND_FORWARD = 93,
 };
 
 void ScnCharCreateSetHost(IScnCharCreateHost* host);

@@ -644,6 +644,7 @@ private:
     void Update() {
         if ((m_flags & FLAG_MODEL_READY) && !(m_flags & FLAG_COMPOSITE_COMPLETE))
             ApplyEmblem();
+        Host().SetAudioParameter(1.0f);
         const bool beta = BetaShown();
         if (beta != m_betaShown) {
             m_betaShown = beta;

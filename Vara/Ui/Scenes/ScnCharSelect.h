@@ -130,16 +130,20 @@ public:
     virtual void ApplyEmblem(void* model, void* guild) { (void)model, (void)guild; }
 
     virtual void PlaySound(uint32_t sound) { (void)sound; }
+    // The sound's character-select parameter, set each frame the scene
+    // stands.
+    virtual void SetAudioParameter(float value) { (void)value; }
 
 protected:
     ~IScnCharSelectHost() = default;
 };
 
-// Sounds the scene plays.
+// Sounds the scene plays: cues of the interface's sound script, as the
+// controls' are (the click is a button's).
 enum ScnCharSelectSound : uint32_t {
-    SCN_CHAR_SELECT_SOUND_CLICK = 1,
-    SCN_CHAR_SELECT_SOUND_PLAY = 2,
-    SCN_CHAR_SELECT_SOUND_CREATE = 3,
+    SCN_CHAR_SELECT_SOUND_CLICK = 64,
+    SCN_CHAR_SELECT_SOUND_PLAY = 90,
+    SCN_CHAR_SELECT_SOUND_CREATE = 91,
 };
 
 // The host (null: the neutral one).

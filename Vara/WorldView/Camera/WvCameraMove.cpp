@@ -32,6 +32,15 @@ bool CWvCameraMoveWorld::IsCameraFree() {
     return CameraIsModeActive(CAMERA_MODE_DEBUG) || (m_rest && m_rest->IsCameraFree());
 }
 
+bool CWvCameraMoveWorld::IsCameraFollowing() {
+    if (const CWvCameraManager* manager = CameraManager()) {
+        const unsigned type = manager->GetControllerType();
+        if (type == CAMERA_FACE_MOVEMENT || type == CAMERA_FOLLOW_FACING)
+            return true;
+    }
+    return m_rest && m_rest->IsCameraFollowing();
+}
+
 void CWvCameraMoveWorld::TurnCameraYaw(float radians) {
     if (CWvCameraManager* manager = CameraManager())
         manager->AddYaw(radians);

@@ -13,7 +13,9 @@ public:
 
     bool GetCameraForward(float out[3]) override;
     bool IsCameraFree() override;
-    bool IsCameraFollowing() override { return m_rest && m_rest->IsCameraFollowing(); }
+    // True while the camera's controller turns it after the character's
+    // movement facing each frame (face movement, follow facing).
+    bool IsCameraFollowing() override;
     void TurnCameraYaw(float radians) override;
     void SetCameraYaw(float degrees) override;
     void SetCameraFlag(uint32_t flag, bool on) override;

@@ -206,10 +206,11 @@ void CAsBreakBar::ShowTooltip() {
 
 // The combat HUD hands its own bar the controlled character's agent.
 void CAsBreakBar::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
-    if (hdr->msgId != HUD_PANEL_MSG_BIND)
+    uint32_t agent = 0;
+    if (!HudPanelBindAgent(hdr, in, &agent))
         return;
     // No character (or one without its agent yet): the bar follows nothing.
-    if (const uint32_t agent = in ? *static_cast<const uint32_t*>(in) : 0) {
+    if (agent) {
         SetAgent(agent);
     } else {
         Unbind();

@@ -482,8 +482,8 @@ void CAsBuff::MouseDown(const FrameMouseRecord& record) {
 
 // The combat HUD hands its own bar the controlled character's agent.
 void CAsBuff::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
-    if (hdr->msgId == HUD_PANEL_MSG_BIND)
-        SetAgent(in ? *static_cast<const uint32_t*>(in) : 0);
+    if (uint32_t agent; HudPanelBindAgent(hdr, in, &agent))
+        SetAgent(agent);
 }
 
 void CAsBuff::OnFrameMsg(uint32_t msgId, void* in, void* out) {

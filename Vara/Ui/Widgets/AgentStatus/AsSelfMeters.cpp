@@ -301,8 +301,8 @@ void CAsSelfMetersHealth::Update(float dt) {
 }
 
 void CAsSelfMetersHealth::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
-    if (hdr->msgId == HUD_PANEL_MSG_BIND)
-        SetAgent(in ? *static_cast<const uint32_t*>(in) : 0);
+    if (uint32_t agent; HudPanelBindAgent(hdr, in, &agent))
+        SetAgent(agent);
 }
 
 void CAsSelfMetersHealth::OnFrameMsg(uint32_t msgId, void* in, void*) {
@@ -429,8 +429,8 @@ void CAsSelfMetersEndurance::Update(float dt) {
 }
 
 void CAsSelfMetersEndurance::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
-    if (hdr->msgId == HUD_PANEL_MSG_BIND)
-        SetAgent(in ? *static_cast<const uint32_t*>(in) : 0);
+    if (uint32_t agent; HudPanelBindAgent(hdr, in, &agent))
+        SetAgent(agent);
 }
 
 void CAsSelfMetersEndurance::OnFrameMsg(uint32_t msgId, void* in, void*) {

@@ -173,6 +173,19 @@ protected:
         *child = record->childCode;
         return AlFindAlert(m_alertId);
     }
+    // The frame message of a card with an activate and a close button: the
+    // close timer's end, or a press of one of the two children.
+    void ButtonsMsg(uint32_t msgId, void* in, uint32_t activateChild, uint32_t closeChild) {
+        if (CloseTimer(msgId, in) || msgId != FRAME_MSG_NOTIFY)
+            return;
+        uint32_t child = 0;
+        if (const Alert::CAlert* alert = Pressed(in, &child)) {
+            if (child == activateChild)
+                AlAlertActivate(*alert);
+            else if (child == closeChild)
+                AlAlertClose(*alert);
+        }
+    }
     bool CloseTimer(uint32_t msgId, void* in) {
         if (msgId != FRAME_MSG_TIMER || static_cast<const FrameTimerRecord*>(in)->id != CLOSE_TIMER)
             return false;
@@ -215,17 +228,7 @@ public:
             if (const uint32_t frame = FrameGetChild(m_frameId, child))
                 FrameSetMargins(frame, flags, &r, nullptr);
     }
-    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
-        if (CloseTimer(msgId, in) || msgId != FRAME_MSG_NOTIFY)
-            return;
-        uint32_t child = 0;
-        if (const Alert::CAlert* alert = Pressed(in, &child)) {
-            if (child == 0)
-                AlAlertActivate(*alert);
-            else if (child == 1)
-                AlAlertClose(*alert);
-        }
-    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override { ButtonsMsg(msgId, in, 0, 1); }
     const TArray<char16_t>& Detail() const { return m_detail; }
 
 private:
@@ -274,17 +277,7 @@ public:
             FrameSetMargins(open, 276, &r, nullptr);
         }
     }
-    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
-        if (CloseTimer(msgId, in) || msgId != FRAME_MSG_NOTIFY)
-            return;
-        uint32_t child = 0;
-        if (const Alert::CAlert* alert = Pressed(in, &child)) {
-            if (child == 0)
-                AlAlertClose(*alert);
-            else if (child == 1)
-                AlAlertActivate(*alert);
-        }
-    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override { ButtonsMsg(msgId, in, 1, 0); }
 };
 
 }  // namespace

@@ -32,6 +32,15 @@ enum : uint32_t {
     HUD_PANEL_MSG_BUFF_HINT = 0x48550002,
 };
 
+// A hosted bar's message hook: true for HUD_PANEL_MSG_BIND, with the agent
+// id it carries (0 when it carries none) in *agent.
+inline bool HudPanelBindAgent(const FrameMsgHeader* hdr, const void* in, uint32_t* agent) {
+    if (hdr->msgId != HUD_PANEL_MSG_BIND)
+        return false;
+    *agent = in ? *static_cast<const uint32_t*>(in) : 0;
+    return true;
+}
+
 // Null clears the slot.
 void HudPanelSet(HudPanel panel, FrameProc proc);
 FrameProc HudPanelGet(HudPanel panel);

@@ -87,6 +87,14 @@ public:
     }
     void SequenceCreate() override { calls.push_back("seq create"); }
     void SetDaylightConstant(bool day) override { calls.push_back(day ? "day" : "night"); }
+    void PlaySound(uint32_t sound) override { sounds.push_back(sound); }
+    void SetAudioParameter(float value) override {
+        ++parameterSets;
+        parameter = value;
+    }
+    std::vector<uint32_t> sounds;
+    unsigned parameterSets = 0;
+    float parameter = 0;
     void SequenceRelease() override { calls.push_back("seq release"); }
     void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* notify) override {
         ready = notify;
@@ -224,6 +232,7 @@ TEST_F(ScnCharSelectTest, PlayCreatesRenamesOrPlaysByTheSelectedEntry) {
     for (const Case& c : cases) {
         m_host.characters = c.characters;
         m_host.calls.clear();
+        m_host.sounds.clear();
         Open();
         Press(SCN_CHAR_SELECT_PLAY);
         // An empty list has Play disabled; the play call still reaches
@@ -232,6 +241,11 @@ TEST_F(ScnCharSelectTest, PlayCreatesRenamesOrPlaysByTheSelectedEntry) {
             EXPECT_FALSE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
             EXPECT_TRUE(ScnCharSelectPlayCharacter(nullptr));
         }
+        // A pressed Play sounds as Play; with no character (Play disabled)
+        // the play call starts the creation, which has its own sound.
+        EXPECT_EQ(m_host.sounds, (std::vector<uint32_t>{c.characters.empty() ? SCN_CHAR_SELECT_SOUND_CREATE
+                                                                               : SCN_CHAR_SELECT_SOUND_PLAY}))
+            << c.characters.size();
         std::vector<std::string> requests;
         for (const std::string& call : m_host.calls)
             if (call.rfind("create", 0) == 0 || call.rfind("play", 0) == 0)
@@ -425,6 +439,12 @@ TEST_F(ScnCharSelectTest, TheDollYawFollowsTheRotationWidget) {
     Step(0.02f);
     EXPECT_FLOAT_EQ(State().yaw, 1.25f);
     EXPECT_EQ(m_host.Count("seq dollayaw 1.25"), 1u);
+    // Each frame the screen stands sets the sound's parameter to 1.
+    const unsigned sets = m_host.parameterSets;
+    EXPECT_GE(sets, 1u);
+    EXPECT_EQ(m_host.parameter, 1.0f);
+    Step(0.02f);
+    EXPECT_EQ(m_host.parameterSets, sets + 1);
 }
 
 }  // namespace

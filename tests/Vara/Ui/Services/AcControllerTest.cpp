@@ -76,6 +76,8 @@ protected:
         ac->SetHeroButton(false);
         ac->SetGuildButton(false);
         ac->SetInterfaceHidden(false);
+        for (uint32_t slot = 0; slot < UI_FORCE_SHOW_FOR_HINT_FRAMES; ++slot)
+            ac->OnHintForceShowChanged(slot, false);
         g_acCamera = false;
         Settle();
         ac->Unbind();

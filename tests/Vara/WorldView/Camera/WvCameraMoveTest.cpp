@@ -30,14 +30,20 @@ TEST(WvCameraMoveTest, TheMovementContextSeesTheCamerasForwardAndSteersItsYawAnd
     world.TurnCameraYaw(0.5f);
     EXPECT_NEAR(manager->GetCameraA()->m_yawTarget, 1.5707964f + 0.5f, 1e-5f);
 
+    // The camera follows the character's facing only while the face
+    // movement controller runs: follow behind turns after the velocity.
+    EXPECT_FALSE(world.IsCameraFollowing());
     world.SetCameraFlag(5, true);
     EXPECT_EQ(manager->GetControllerType(), unsigned(CAMERA_FOLLOW_BEHIND));
+    EXPECT_FALSE(world.IsCameraFollowing());
     world.SetCameraFlag(6, true);  // lower priority than 5
     EXPECT_EQ(manager->GetControllerType(), unsigned(CAMERA_FOLLOW_BEHIND));
     world.SetCameraFlag(5, false);
     EXPECT_EQ(manager->GetControllerType(), unsigned(CAMERA_FACE_MOVEMENT));
+    EXPECT_TRUE(world.IsCameraFollowing());
     world.SetCameraFlag(6, false);
     EXPECT_EQ(manager->GetControllerType(), unsigned(CAMERA_FOLLOW));
+    EXPECT_FALSE(world.IsCameraFollowing());
     EXPECT_FALSE(world.IsCameraFree());
     static const int on = 1;
     manager->SetMode(CAMERA_MODE_DEBUG, &on);
