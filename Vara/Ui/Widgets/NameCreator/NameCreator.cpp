@@ -19,19 +19,19 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t TEXT_NO_MODE = 49800;
-constexpr uint32_t TEXT_SUMMARY_TOO_LONG = 47946, TEXT_SUMMARY_VACANT = 47404, TEXT_SUMMARY_OK = 46589;
-constexpr uint32_t ALLOWED_CLIENT_STYLES = 0x1000 | 0x200000 | 0x2000000;
-constexpr float ROW_ICON = 16;
+constexpr uint32_t NC_TEXT_NO_MODE = 49800;
+constexpr uint32_t NC_TEXT_SUMMARY_TOO_LONG = 47946, NC_TEXT_SUMMARY_VACANT = 47404, NC_TEXT_SUMMARY_OK = 46589;
+constexpr uint32_t NC_ALLOWED_CLIENT_STYLES = 0x1000 | 0x200000 | 0x2000000;
+constexpr float NC_ROW_ICON = 16;
 
-float LineHeight() {
+float NcLineHeight() {
     const float h = FrameGetFontHeight(0);
     return h > 0 ? h : 16;
 }
 
 // Places the frame at its native size (at most the width) with its top at
 // *top (y grows upwards) and moves *top below it.
-void StackBelow(uint32_t frameId, float x, float width, float* top) {
+void NcStackBelow(uint32_t frameId, float x, float width, float* top) {
     if (!frameId || !FrameIsShown(frameId))
         return;
     const Coord2f n = FrameMeasureOrZero(frameId, Coord2f{width, 100000});
@@ -40,11 +40,11 @@ void StackBelow(uint32_t frameId, float x, float width, float* top) {
     FrameSetPosSize(frameId, Coord2f{x, *top}, size);
 }
 
-Coord2f Native(uint32_t frameId, Coord2f max) {
+Coord2f NcNative(uint32_t frameId, Coord2f max) {
     return frameId && FrameIsShown(frameId) ? FrameMeasureOrZero(frameId, max) : Coord2f{0, 0};
 }
 
-void SetText(uint32_t frameId, uint32_t textId, bool withNumber, uint32_t number) {
+void NcSetText(uint32_t frameId, uint32_t textId, bool withNumber, uint32_t number) {
     if (!frameId)
         return;
     const TextCoded coded = withNumber ? TextEncodeStrWithParams(textId, {TextParam::Number(1, number)})
@@ -95,7 +95,7 @@ uint32_t NameCreatorRowText(uint32_t row, uint32_t nameMode, uint32_t creatorTyp
         return AVAILABLE[std::min(state, 2u)];
     }
     if (nameMode >= NAME_MODES)
-        return TEXT_NO_MODE;
+        return NC_TEXT_NO_MODE;
     const bool passed = state != 0;
     // {passed, failed} by row, and by mode for rows 2 and 3.
     static constexpr uint32_t CHARS[NAME_MODES][2] = {
@@ -129,8 +129,8 @@ uint32_t NameCreatorRows(uint32_t creatorType, uint32_t nameMode, bool availabil
 
 uint32_t NameCreatorSummaryText(uint32_t failed, uint32_t vacant) {
     if (failed & NAME_RULE_FLAG_MAXIMUM_CHARS)
-        return TEXT_SUMMARY_TOO_LONG;
-    return vacant ? TEXT_SUMMARY_VACANT : TEXT_SUMMARY_OK;
+        return NC_TEXT_SUMMARY_TOO_LONG;
+    return vacant ? NC_TEXT_SUMMARY_VACANT : NC_TEXT_SUMMARY_OK;
 }
 
 uint32_t NameCreatorModeHint(uint32_t creatorType, uint32_t nameMode) {
@@ -157,8 +157,8 @@ void CNameCreatorEntry::BuildEdit() {
     FrameDestroyIfValid(GetEdit());
     const uint32_t flags = GmNameGetRuleFlags(m_type, m_mode);
     uint32_t client = m_host ? m_host->ClientEditStyles(FrameGetChildCode(m_frameId), this) : 0;
-    ASSERTMSG(!(client & ~ALLOWED_CLIENT_STYLES), "!IS_TRUE(clientStyles & ~allowedClientStyles)");
-    client &= ALLOWED_CLIENT_STYLES;
+    ASSERTMSG(!(client & ~NC_ALLOWED_CLIENT_STYLES), "!IS_TRUE(clientStyles & ~allowedClientStyles)");
+    client &= NC_ALLOWED_CLIENT_STYLES;
     uint32_t style = (flags & NAME_RULE_FLAG_ANY_CASE) ? 0x12200 : 0x12E00;
     if (!(flags & NAME_RULE_FLAG_NO_PUNCTUATION))
         style |= 0x400000;
@@ -234,7 +234,7 @@ void CNameCreatorEntry::SelectNameMode(uint32_t mode) {
 }
 
 void CNameCreatorEntry::OnMeasure(FrameMeasureRecord* record) {
-    const Coord2f edit = Native(GetEdit(), Coord2f{std::min(record->maxWidth, NAME_CREATOR_EDIT_MAX_WIDTH), record->maxHeight});
+    const Coord2f edit = NcNative(GetEdit(), Coord2f{std::min(record->maxWidth, NAME_CREATOR_EDIT_MAX_WIDTH), record->maxHeight});
     *record->nativeSize = Coord2f{std::min(std::max(edit.x, NAME_CREATOR_EDIT_MAX_WIDTH), record->maxWidth), edit.y};
 }
 
@@ -322,14 +322,14 @@ void CNameCreatorRules::Refresh() {
             r->SetPassed(!(failed & NameCreatorRowBits(row)));
     }
     const uint32_t summaryText = NameCreatorSummaryText(failed, vacant);
-    SetText(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_SUMMARY), summaryText,
-            summaryText == TEXT_SUMMARY_VACANT, vacant);
+    NcSetText(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_SUMMARY), summaryText,
+            summaryText == NC_TEXT_SUMMARY_VACANT, vacant);
     const uint32_t hint = FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_HINT);
     const uint32_t hintText = NameCreatorModeHint(type, m_mode);
     const bool wasShown = hint && FrameIsShown(hint);
     if (hint) {
         if (hintText)
-            SetText(hint, hintText, false, 0);
+            NcSetText(hint, hintText, false, 0);
         FrameShow(hint, hintText != 0);
     }
     if (wasShown != (hintText != 0))
@@ -339,14 +339,14 @@ void CNameCreatorRules::Refresh() {
 
 void CNameCreatorRules::OnMeasure(FrameMeasureRecord* record) {
     const Coord2f max{record->maxWidth, record->maxHeight};
-    const float F = LineHeight();
-    Coord2f size = Native(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_SUMMARY), max);
-    if (const Coord2f hint = Native(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_HINT), max); hint.y > 0) {
+    const float F = NcLineHeight();
+    Coord2f size = NcNative(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_SUMMARY), max);
+    if (const Coord2f hint = NcNative(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_HINT), max); hint.y > 0) {
         size.x = std::max(size.x, hint.x);
         size.y += F + hint.y;
     }
     for (uint32_t row = 0; row < NAME_CREATOR_RULE_CHECKS; ++row)
-        if (const Coord2f r = Native(GetRow(row), max); r.y > 0) {
+        if (const Coord2f r = NcNative(GetRow(row), max); r.y > 0) {
             size.x = std::max(size.x, r.x);
             size.y += 0.5f * F + r.y;
         }
@@ -354,17 +354,17 @@ void CNameCreatorRules::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void CNameCreatorRules::OnArrange(FrameArrangeRecord* record) {
-    const float F = LineHeight(), width = record->width;
+    const float F = NcLineHeight(), width = record->width;
     float top = record->height;
-    StackBelow(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_SUMMARY), 0, width, &top);
+    NcStackBelow(FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_SUMMARY), 0, width, &top);
     if (const uint32_t hint = FrameGetChild(m_frameId, NAME_CREATOR_RULES_CHILD_HINT); hint && FrameIsShown(hint)) {
         top -= F;
-        StackBelow(hint, 0, width, &top);
+        NcStackBelow(hint, 0, width, &top);
     }
     for (uint32_t row = 0; row < NAME_CREATOR_RULE_CHECKS; ++row)
         if (const uint32_t frame = GetRow(row); frame && FrameIsShown(frame)) {
             top -= 0.5f * F;
-            StackBelow(frame, 0, width, &top);
+            NcStackBelow(frame, 0, width, &top);
         }
 }
 
@@ -414,20 +414,20 @@ void CNameCreatorRuleRow::Redraw() {
     unsigned cchMin = 0, cchMax = 0;
     GmNameGetLimits(m_type, m_mode, &cchMin, &cchMax);
     const bool number = m_mode < NAME_MODES && m_row < 2;
-    SetText(FrameGetChild(m_frameId, 1), m_text, number, m_row == 0 ? cchMax : cchMin);
+    NcSetText(FrameGetChild(m_frameId, 1), m_text, number, m_row == 0 ? cchMax : cchMin);
     FrameInvalidate(m_frameId);
     FrameInvalidateMeasure(m_frameId);
 }
 
 void CNameCreatorRuleRow::OnMeasure(FrameMeasureRecord* record) {
-    const Coord2f text = Native(FrameGetChild(m_frameId, 1), Coord2f{record->maxWidth - ROW_ICON - 4, record->maxHeight});
-    *record->nativeSize = Coord2f{ROW_ICON + 4 + text.x, std::max(ROW_ICON, text.y)};
+    const Coord2f text = NcNative(FrameGetChild(m_frameId, 1), Coord2f{record->maxWidth - NC_ROW_ICON - 4, record->maxHeight});
+    *record->nativeSize = Coord2f{NC_ROW_ICON + 4 + text.x, std::max(NC_ROW_ICON, text.y)};
 }
 
 void CNameCreatorRuleRow::OnArrange(FrameArrangeRecord* record) {
     // The text right of the icon, centred on the row.
     if (const uint32_t text = FrameGetChild(m_frameId, 1)) {
-        const float x = ROW_ICON + 4;
+        const float x = NC_ROW_ICON + 4;
         const Coord2f n = FrameMeasureOrZero(text, Coord2f{std::max(record->width - x, 0.0f), record->height});
         FrameSetPosSize(text, Coord2f{x, (record->height - n.y) / 2}, n);
     }
@@ -442,7 +442,7 @@ void CNameCreatorRuleRow::OnFrameMsg(uint32_t msgId, void* in, void*) {
                          : m_state == 1 ? NAME_CREATOR_ART_PASSED
                                         : NAME_CREATOR_ART_WAITING;
     const float cy = (r.y0 + r.y1) / 2;
-    AgentStatus::AsDrawArtWhole(m_frameId, 0, Rect2f{r.x0, cy - ROW_ICON / 2, r.x0 + ROW_ICON, cy + ROW_ICON / 2},
+    AgentStatus::AsDrawArtWhole(m_frameId, 0, Rect2f{r.x0, cy - NC_ROW_ICON / 2, r.x0 + NC_ROW_ICON, cy + NC_ROW_ICON / 2},
                                 0xFFFFFFFF, art, Coord2f{32, 32});
 }
 
@@ -508,16 +508,16 @@ uint32_t CNameCreator::VacantCount() {
 
 void CNameCreator::OnMeasure(FrameMeasureRecord* record) {
     const Coord2f max{record->maxWidth, record->maxHeight};
-    const Coord2f entry = Native(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_ENTRY), max);
-    const Coord2f rules = Native(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_RULES), max);
-    *record->nativeSize = Coord2f{std::max(entry.x, rules.x), entry.y + 0.5f * LineHeight() + rules.y};
+    const Coord2f entry = NcNative(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_ENTRY), max);
+    const Coord2f rules = NcNative(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_RULES), max);
+    *record->nativeSize = Coord2f{std::max(entry.x, rules.x), entry.y + 0.5f * NcLineHeight() + rules.y};
 }
 
 void CNameCreator::OnArrange(FrameArrangeRecord* record) {
     float top = record->height;
-    StackBelow(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_ENTRY), 0, record->width, &top);
-    top -= 0.5f * LineHeight();
-    StackBelow(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_RULES), 0, record->width, &top);
+    NcStackBelow(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_ENTRY), 0, record->width, &top);
+    top -= 0.5f * NcLineHeight();
+    NcStackBelow(FrameGetChild(m_frameId, NAME_CREATOR_CHILD_RULES), 0, record->width, &top);
 }
 
 void CNameCreator::OnFrameMsg(uint32_t msgId, void* in, void* out) {

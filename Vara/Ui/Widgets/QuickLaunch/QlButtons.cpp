@@ -25,22 +25,22 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t BADGE_STYLE = 272;
-constexpr uint32_t TEXT_MENU = 49181, TEXT_COMMERCE = 47883, TEXT_COMMERCE_ITEM = 228028,
-                   TEXT_COMMERCE_COINS = 228029, TEXT_CONTACTS = 271063, TEXT_CONTACTS_LOW = 170195,
-                   TEXT_INVENTORY = 49244, TEXT_MAIL = 46582, TEXT_MAIL_FULL = 277193, TEXT_PVP = 177640,
-                   TEXT_HINTS = 312220, TEXT_HERO = 47855, TEXT_GUILD = 46688, TEXT_DAILIES = 333817,
-                   TEXT_WVW = 344953, TEXT_NEEDS_LEVEL = 303077, TEXT_COMMERCE_SECOND = 54724;
-constexpr uint32_t RESTRICTION_CONTACTS = 20;
-constexpr int32_t BIND_COMMERCE = 49, BIND_CONTACTS = 50, BIND_GUILD = 51, BIND_HERO = 52, BIND_INVENTORY = 53,
-                  BIND_MAIL = 56, BIND_PVP = 59, BIND_WVW = 61;
-constexpr uint32_t CTL_BTN_ICON_MSG_SET_SECOND_TOOLTIP = 100;
+constexpr uint32_t QL_BADGE_STYLE = 272;
+constexpr uint32_t QL_TEXT_MENU = 49181, QL_TEXT_COMMERCE = 47883, QL_TEXT_COMMERCE_ITEM = 228028,
+                   QL_TEXT_COMMERCE_COINS = 228029, QL_TEXT_CONTACTS = 271063, QL_TEXT_CONTACTS_LOW = 170195,
+                   QL_TEXT_INVENTORY = 49244, QL_TEXT_MAIL = 46582, QL_TEXT_MAIL_FULL = 277193, QL_TEXT_PVP = 177640,
+                   QL_TEXT_HINTS = 312220, QL_TEXT_HERO = 47855, QL_TEXT_GUILD = 46688, QL_TEXT_DAILIES = 333817,
+                   QL_TEXT_WVW = 344953, QL_TEXT_NEEDS_LEVEL = 303077, QL_TEXT_COMMERCE_SECOND = 54724;
+constexpr uint32_t QL_RESTRICTION_CONTACTS = 20;
+constexpr int32_t QL_BIND_COMMERCE = 49, QL_BIND_CONTACTS = 50, QL_BIND_GUILD = 51, QL_BIND_HERO = 52, QL_BIND_INVENTORY = 53,
+                  QL_BIND_MAIL = 56, QL_BIND_PVP = 59, QL_BIND_WVW = 61;
+constexpr uint32_t QL_MSG_SECOND_TOOLTIP = 100;
 
-void (*s_mailSound)(uint32_t) = nullptr;
+void (*s_qlMailSound)(uint32_t) = nullptr;
 
-uint32_t Art(uint32_t child) { return QL_ART_FIRST + child; }
+uint32_t QlArt(uint32_t child) { return QL_ART_FIRST + child; }
 
-CharClient::CCharacter* ControlledCharacter() {
+CharClient::CCharacter* QlControlledCharacter() {
     CharClient::CContext* context = CharClientContext();
     return context ? context->GetControlledCharacter() : nullptr;
 }
@@ -77,7 +77,7 @@ void CQlButton::SetTooltip(const char16_t* coded) {
 
 void CQlButton::MakeBadge(uint32_t child, int depth) {
     m_badgeChild = child;
-    AlertIcon* icon = CtlInstanceCreateChild<AlertIcon>(m_frameId, BADGE_STYLE, child, this);
+    AlertIcon* icon = CtlInstanceCreateChild<AlertIcon>(m_frameId, QL_BADGE_STYLE, child, this);
     const uint32_t badge = icon ? icon->m_frameId : 0;
     if (!badge)
         return;
@@ -151,7 +151,7 @@ void CQlButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
 // ---- game menu ----
 
 void CQlButtonMenu::OnCreate(void*) {
-    MakeIcon({Art(QL_CHILD_MENU), TEXT_MENU, -1});
+    MakeIcon({QlArt(QL_CHILD_MENU), QL_TEXT_MENU, -1});
     // In play the game's own key opens the menu; elsewhere the button takes it.
     const View::CContext* view = ViewContextGet();
     if (!view || view->GetView() != View::VIEW_GAMEPLAY) {
@@ -177,9 +177,9 @@ void CQlButtonMenu::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 void CQlButtonCommerce::OnCreate(void*) {
     if ((m_mail = MailClientContext()))
         m_mail->AddNotify(this);
-    MakeIcon({Art(QL_CHILD_COMMERCE), TEXT_COMMERCE, BIND_COMMERCE});
+    MakeIcon({QlArt(QL_CHILD_COMMERCE), QL_TEXT_COMMERCE, QL_BIND_COMMERCE});
     if (const uint32_t icon = GetIcon())
-        FrameSendMsg(icon, CTL_BTN_ICON_MSG_SET_SECOND_TOOLTIP, const_cast<char16_t*>(TextEncodeStr(TEXT_COMMERCE_SECOND).words), nullptr);
+        FrameSendMsg(icon, QL_MSG_SECOND_TOOLTIP, const_cast<char16_t*>(TextEncodeStr(QL_TEXT_COMMERCE_SECOND).words), nullptr);
     MakeBadge(1, 1);
     if (AlertIcon* badge = AlertIconGet(GetBadge()))
         badge->SetSymbol(IAlertIcon::SYMBOL_EXCLAMATION);
@@ -198,22 +198,22 @@ void CQlButtonCommerce::Update() {
     const bool item = m_mail && m_mail->GetPickupItemCount() != 0;
     const bool coins = m_mail && m_mail->GetPickupCoins() != 0;
     ShowBadge(!setting37 && (item || coins));
-    TextCoded tip = TextEncodeStr(TEXT_COMMERCE);
+    TextCoded tip = TextEncodeStr(QL_TEXT_COMMERCE);
     if (!setting37 && item)
-        tip = TextAppendStr(tip, TEXT_COMMERCE_ITEM);
+        tip = TextAppendStr(tip, QL_TEXT_COMMERCE_ITEM);
     if (!setting37 && coins)
-        tip = TextAppendStr(tip, TEXT_COMMERCE_COINS);
+        tip = TextAppendStr(tip, QL_TEXT_COMMERCE_COINS);
     SetTooltip(tip.words);
 }
 
 // ---- contacts ----
 
 void CQlButtonContacts::OnCreate(void*) {
-    CharClient::CCharacter* character = ControlledCharacter();
+    CharClient::CCharacter* character = QlControlledCharacter();
     const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-    const bool low = !stats || CharIsLevelRestricted(RESTRICTION_CONTACTS,
+    const bool low = !stats || CharIsLevelRestricted(QL_RESTRICTION_CONTACTS,
                                                      CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
-    MakeIcon({Art(QL_CHILD_CONTACTS), low ? TEXT_CONTACTS_LOW : TEXT_CONTACTS, BIND_CONTACTS});
+    MakeIcon({QlArt(QL_CHILD_CONTACTS), low ? QL_TEXT_CONTACTS_LOW : QL_TEXT_CONTACTS, QL_BIND_CONTACTS});
     MakeBadge(1, 1);
     if (AlertIcon* badge = AlertIconGet(GetBadge()))
         badge->SetColor(2);
@@ -223,7 +223,7 @@ void CQlButtonContacts::OnCreate(void*) {
 // ---- inventory ----
 
 void CQlButtonInventory::OnCreate(void*) {
-    CharClient::CCharacter* character = ControlledCharacter();
+    CharClient::CCharacter* character = QlControlledCharacter();
     m_inventory = character ? character->GetInventory() : nullptr;
     if (m_inventory)
         m_inventory->RegisterNotify(this, u"Vara/Ui/Widgets/QuickLaunch/QlButtonInventory");
@@ -243,7 +243,7 @@ void CQlButtonInventory::Update() {
     const uint32_t total = m_inventory ? used + m_inventory->GetFreeInventorySlotCount() : 0;
     // A character without its inventory yet has nothing to be full of.
     m_full = m_inventory && used == total;
-    MakeIcon({m_full ? QL_ART_BAG_FULL : Art(QL_CHILD_INVENTORY), TEXT_INVENTORY, BIND_INVENTORY});
+    MakeIcon({m_full ? QL_ART_BAG_FULL : QlArt(QL_CHILD_INVENTORY), QL_TEXT_INVENTORY, QL_BIND_INVENTORY});
     if (AcController* anim = AnimControllerGet())
         anim->SetInventoryButton(m_full);
 }
@@ -264,8 +264,8 @@ QlMailState QlMailDecide(uint32_t unread, int32_t cap, bool full) {
     state.full = full;
     state.exclamation = static_cast<int64_t>(unread) >= std::max<int32_t>(cap, 0);
     state.badge = unread > 0 || full;
-    state.art = full ? QL_ART_MAIL_FULL : Art(QL_CHILD_MAIL);
-    state.tooltip = full ? TEXT_MAIL_FULL : TEXT_MAIL;
+    state.art = full ? QL_ART_MAIL_FULL : QlArt(QL_CHILD_MAIL);
+    state.tooltip = full ? QL_TEXT_MAIL_FULL : QL_TEXT_MAIL;
     return state;
 }
 
@@ -284,7 +284,7 @@ int32_t QlMailCap() {
     return cap < 0 ? 0 : cap;
 }
 
-void QlMailSetSoundHook(void (*play)(uint32_t sound)) { s_mailSound = play; }
+void QlMailSetSoundHook(void (*play)(uint32_t sound)) { s_qlMailSound = play; }
 
 void CQlButtonMail::OnCreate(void*) {
     if ((m_mail = MailClientContext()))
@@ -322,7 +322,7 @@ void CQlButtonMail::Update() {
     if (AcController* anim = AnimControllerGet())
         anim->SetFlag64(m_state.badge);
     if (m_state.art != m_art || !GetIcon())
-        MakeIcon({m_state.art, m_state.tooltip, BIND_MAIL});
+        MakeIcon({m_state.art, m_state.tooltip, QL_BIND_MAIL});
 }
 
 void CQlButtonMail::OnParcelAdded(MailClient::CParcel* parcel) {
@@ -353,7 +353,7 @@ void CQlButtonMail::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         Burst(QL_MAIL_CHILD_BURST, open ? ATTENTION_STYLE_PLAIN : ATTENTION_STYLE_PLAIN | ATTENTION_STYLE_PERSISTENT, 0);
         Update();
         if (id == 0)
-            (s_mailSound ? s_mailSound : CtlUiPlaySound)(QL_MAIL_SOUND);
+            (s_qlMailSound ? s_qlMailSound : CtlUiPlaySound)(QL_MAIL_SOUND);
         return;
     }
     CQlButton::OnFrameMsg(msgId, in, out);
@@ -362,7 +362,7 @@ void CQlButtonMail::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 // ---- PvP ----
 
 void CQlButtonPvp::OnCreate(void*) {
-    MakeIcon({Art(QL_CHILD_PVP), TEXT_PVP, BIND_PVP});
+    MakeIcon({QlArt(QL_CHILD_PVP), QL_TEXT_PVP, QL_BIND_PVP});
     AnchorPointSetFlags(m_anchor, 1);
 }
 
@@ -375,7 +375,7 @@ void CQlButtonHints::OnCreate(void*) {
         dialogs->AddNotify(this);
         m_dialogs = true;
     }
-    MakeIcon({Art(QL_CHILD_HINTS), TEXT_HINTS, -1}, 0, 0);
+    MakeIcon({QlArt(QL_CHILD_HINTS), QL_TEXT_HINTS, -1}, 0, 0);
     AnchorPointSetFlags(m_anchor, 1);
 }
 
@@ -407,7 +407,7 @@ void CQlButtonHints::OnArrange(FrameArrangeRecord* record) {
 // ---- hero ----
 
 void CQlButtonHero::OnCreate(void*) {
-    MakeIcon({Art(QL_CHILD_HERO), TEXT_HERO, BIND_HERO});
+    MakeIcon({QlArt(QL_CHILD_HERO), QL_TEXT_HERO, QL_BIND_HERO});
     AnchorPointSetFlags(m_anchor, 1);
 }
 
@@ -423,7 +423,7 @@ void CQlButtonHero::Click() {
 // ---- guild ----
 
 void CQlButtonGuild::OnCreate(void*) {
-    MakeIcon({Art(QL_CHILD_GUILD), TEXT_GUILD, BIND_GUILD});
+    MakeIcon({QlArt(QL_CHILD_GUILD), QL_TEXT_GUILD, QL_BIND_GUILD});
     MakeBadge(3, 2);
     AnchorPointSetFlags(m_anchor, 1);
 }
@@ -431,15 +431,15 @@ void CQlButtonGuild::OnCreate(void*) {
 // ---- dailies ----
 
 void CQlButtonDailies::OnCreate(void*) {
-    MakeIcon({Art(QL_CHILD_DAILIES), TEXT_DAILIES, -1}, 48, 0);
+    MakeIcon({QlArt(QL_CHILD_DAILIES), QL_TEXT_DAILIES, -1}, 48, 0);
     MakeBadge(1, 1);
     Tooltip(FrameIsEnabled(m_frameId));
 }
 
 void CQlButtonDailies::Tooltip(bool enabled) {
-    TextCoded tip = TextEncodeStr(TEXT_DAILIES);
+    TextCoded tip = TextEncodeStr(QL_TEXT_DAILIES);
     if (!enabled)
-        tip = TextAppendStrWithParams(tip, TEXT_NEEDS_LEVEL,
+        tip = TextAppendStrWithParams(tip, QL_TEXT_NEEDS_LEVEL,
                                       {TextParam::Number(1, ConstCharLevelRestrictionLevel(QL_RESTRICTION_DAILIES))});
     SetTooltip(tip.words);
 }
@@ -452,12 +452,12 @@ void CQlButtonDailies::OnEnable(bool enabled) {
 // ---- WvW ----
 
 void CQlButtonWvw::Look(bool enabled) {
-    MakeIcon(enabled ? QlButtonLook{Art(QL_CHILD_WVW), TEXT_WVW, BIND_WVW}
-                     : QlButtonLook{QL_ART_WVW_DISABLED, TEXT_WVW, -1},
+    MakeIcon(enabled ? QlButtonLook{QlArt(QL_CHILD_WVW), QL_TEXT_WVW, QL_BIND_WVW}
+                     : QlButtonLook{QL_ART_WVW_DISABLED, QL_TEXT_WVW, -1},
              CTL_BTN_ICON_STYLE_NO_BINDING, 2);
     if (!enabled) {
-        TextCoded tip = TextEncodeStr(TEXT_WVW);
-        tip = TextAppendStrWithParams(tip, TEXT_NEEDS_LEVEL,
+        TextCoded tip = TextEncodeStr(QL_TEXT_WVW);
+        tip = TextAppendStrWithParams(tip, QL_TEXT_NEEDS_LEVEL,
                                       {TextParam::Number(1, ConstCharLevelRestrictionLevel(QL_RESTRICTION_WVW))});
         SetTooltip(tip.words);
     }

@@ -16,17 +16,17 @@ namespace Ui {
 
 namespace {
 
-void (*s_factsHook)(QlTrayFacts*) = nullptr;
+void (*s_qlFactsHook)(QlTrayFacts*) = nullptr;
 
-constexpr uint32_t RESTRICTIONS[] = {QL_RESTRICTION_DAILIES, QL_RESTRICTION_PVP, QL_RESTRICTION_WVW,
+constexpr uint32_t QL_RESTRICTIONS_READ[] = {QL_RESTRICTION_DAILIES, QL_RESTRICTION_PVP, QL_RESTRICTION_WVW,
                                      QL_RESTRICTION_GUILD, QL_RESTRICTION_HINTS};
 
-bool Restricted(const QlTrayFacts& facts, uint32_t restriction) {
+bool QlRestricted(const QlTrayFacts& facts, uint32_t restriction) {
     return restriction < 64 && (facts.restricted >> restriction & 1);
 }
 
 // The attention value each button rises by (negative: the hover fade alone).
-float Attention(uint32_t child) {
+float QlAttention(uint32_t child) {
     const AcController* anim = AnimControllerGet();
     if (!anim)
         return -1;
@@ -62,7 +62,7 @@ bool QlTrayCheckWvwUnavailable(const QlTrayFacts& facts) { return facts.nonDefau
 bool QlTrayCheckPvpProgress(const QlTrayFacts& facts) { return facts.pvpProgress; }
 
 bool QlTrayButtonIsDisabled(const QlTrayButtonDef& def, const QlTrayFacts& facts) {
-    if (def.restriction != QL_NO_RESTRICTION && facts.hasCharacter && Restricted(facts, def.restriction) &&
+    if (def.restriction != QL_NO_RESTRICTION && facts.hasCharacter && QlRestricted(facts, def.restriction) &&
         !(def.lifts && def.lifts(facts)))
         return true;
     return def.disables && def.disables(facts);
@@ -122,18 +122,18 @@ QlTrayFacts QlTrayGatherFacts() {
     facts.hasCharacter = character != nullptr;
     if (stats) {
         const CharClient::CCoreStatsLevelSubject subject(character->IsPlayer(), *stats);
-        for (uint32_t restriction : RESTRICTIONS)
+        for (uint32_t restriction : QL_RESTRICTIONS_READ)
             if (CharIsLevelRestricted(restriction, subject))
                 facts.restricted |= uint64_t{1} << restriction;
     }
     if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr)
         facts.wvwAbilities = player->GetWvwAbilityMgr().GetSpentPoints() != 0;
-    if (s_factsHook)
-        s_factsHook(&facts);
+    if (s_qlFactsHook)
+        s_qlFactsHook(&facts);
     return facts;
 }
 
-void QlTraySetFactsHook(void (*hook)(QlTrayFacts* facts)) { s_factsHook = hook; }
+void QlTraySetFactsHook(void (*hook)(QlTrayFacts* facts)) { s_qlFactsHook = hook; }
 
 // ---- the frame ----
 
@@ -241,7 +241,7 @@ void CQlTray::UpdateOpacity() {
         const uint32_t button = FrameGetChild(m_frameId, child);
         if (!button)
             continue;
-        float a = Attention(child);
+        float a = QlAttention(child);
         if (child == QL_CHILD_WVW) {
             const auto* wvw = static_cast<const CQlButtonWvw*>(FrameGetInstance(button));
             a = wvw && wvw->GetPendingMapId() ? 1.0f : 0.0f;
