@@ -205,6 +205,8 @@ login_args=()
 if [ "${#login_args[@]}" -gt 0 ] &&
    { [ -z "${VL_RUN_TOUR:-}" ] || [ "$VL_RUN_TOUR" = "$root/tools/tour.txt" ]; }; then
   login_args+=(--dialogue-scene 27)
+  # ... and answers the map entry notice that the player's flag 0 brings.
+  login_args+=(--player-flag 1)
 fi
 # The game server's world clock at the player's arrival (HH:MM; 10:00
 # without): VL_RUN_WORLD_TIME=23:00 puts the player in at night.

@@ -428,8 +428,12 @@ void JmShutdown() {
     MemFree(s_threads, __FILE__, __LINE__);
     s_threads = nullptr;
     s_threadsCount = 0;
+    // Entries still queued name jobs that their waiters ran (a record freed
+    // since goes back here, as a worker's pop would give it back) or jobs of
+    // groups nobody waits for, dropped.
     for (CJmQueue& queue : s_queues)
-        queue.Drain();
+        while (void* entry = queue.Dequeue())
+            (void)ClaimPopped(static_cast<JmJob*>(entry));
     ReleaseRecordsIfIdle();
     MemDelete(s_jobSemaphore);
     s_jobSemaphore = nullptr;

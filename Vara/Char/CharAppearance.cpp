@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
@@ -197,9 +200,13 @@ void ApplyGroup(const uint8_t* group, const uint8_t* appearance, CharModelAppear
                 break;
             case Content::CHAR_CREATE_SLIDER_TARGET_BONE: {
                 const Token64 negative = AppearanceToken(slider, SLIDER_BONE_NEGATIVE);
-                // A value of 0 stays on the positive side: the negative side only takes values below 0.
-                if (value >= 0.0f || !negative.IsValid())
-                    model->boneScales.Set(AppearanceToken(slider, SLIDER_BONE_POSITIVE), value);
+                const Token64 positive = AppearanceToken(slider, SLIDER_BONE_POSITIVE);
+                // A slider with only a negative token scales that bone by the value itself; with both
+                // a value of 0 stays on the positive side, the negative side only takes values below 0.
+                if (!positive.IsValid() && negative.IsValid())
+                    model->boneScales.Set(negative, value);
+                else if (value >= 0.0f || !negative.IsValid())
+                    model->boneScales.Set(positive, value);
                 else
                     model->boneScales.Set(negative, -value);
                 break;
@@ -560,3 +567,155 @@ const void* ConstCharCompanionRecord(uint32_t race, uint32_t type, uint32_t sex,
     }
     return nullptr;
 }
+
+// ---- the decoded creation configuration ----
+
+namespace {
+
+struct DecodedConfig {
+    const void* record = nullptr;
+    Content::CharCreateConfigDef def{};
+    std::deque<Content::CharCreateConfigSlider> sliders;
+    std::deque<Content::CharCreateConfigColorPicker> pickers;
+    std::deque<Content::CharCreateConfigPalette> palettes;
+    std::deque<Content::CharCreateConfigDollButton> dolls;
+    std::deque<Content::CharCreateConfigSubgroups> subgroups;
+    std::vector<std::unique_ptr<Content::CharCreateConfigGroup[]>> groups;
+    std::vector<std::unique_ptr<Content::CharCreateConfigOption[]>> options;
+    std::vector<std::unique_ptr<Content::CharCreateConfigColor[]>> colors;
+    std::vector<std::unique_ptr<Content::CharCreateConfigToken[]>> tokens;
+};
+DecodedConfig s_decoded[CHAR_RACES][2];
+
+const void* DecodeOptionData(DecodedConfig* out, const uint8_t* option, uint32_t controlType) {
+    switch (controlType) {
+        case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER: {
+            const void* slider = OptionControl(option, SLIDER_BYTES);
+            if (!slider)
+                return nullptr;
+            out->sliders.push_back({AppearanceWord(slider, SLIDER_STEPS), AppearanceWord(slider, SLIDER_LEFT_LABEL),
+                                    AppearanceWord(slider, SLIDER_RIGHT_LABEL), AppearanceFloat(slider, SLIDER_MIN),
+                                    AppearanceFloat(slider, SLIDER_MAX)});
+            return &out->sliders.back();
+        }
+        case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_COLOR_PICKER: {
+            const void* picker = OptionControl(option, PICKER_BYTES);
+            if (!picker)
+                return nullptr;
+            uint32_t count;
+            const uint8_t* entries = AppearanceList(picker, PICKER_COLORS, PICKER_COLOR_COUNT, COLOR_ENTRY_BYTES, &count);
+            auto colors = std::make_unique<Content::CharCreateConfigColor[]>(count ? count : 1);
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint8_t* entry = entries + i * COLOR_ENTRY_BYTES;
+                const void* dye = EntryDye(entry);
+                Content::CharCreateConfigColor& color = colors[i];
+                color = {dye, dye ? ContentArenaOffsetOf(dye) : 0, {0, 0, 0}, BytesLoadLe32(entry + COLOR_ENTRY_RESTRICTION)};
+                if (const uint8_t* rgb = dye ? ContentArenaRange(ContentArenaOffsetOf(dye) + DYE_BASE_RGB, 3) : nullptr)
+                    std::memcpy(color.rgb, rgb, 3);
+            }
+            out->palettes.push_back({{0, 0, 0}, colors.get(), count});
+            out->colors.push_back(std::move(colors));
+            out->pickers.push_back({&out->palettes.back(), AppearanceWord(picker, PICKER_COLUMNS),
+                                    AppearanceWord(picker, PICKER_ROWS)});
+            return &out->pickers.back();
+        }
+        case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON: {
+            const void* doll = OptionControl(option, DOLL_BYTES);
+            if (!doll)
+                return nullptr;
+            out->dolls.push_back({AppearanceWord(doll, DOLL_COLUMNS), AppearanceWord(doll, DOLL_ROWS)});
+            return &out->dolls.back();
+        }
+        default: return nullptr;
+    }
+}
+
+const Content::CharCreateConfigGroup* DecodeGroups(DecodedConfig* out, const uint8_t* groups, uint32_t count,
+                                                   unsigned depth) {
+    if (!count || !DATA_CHECK_OK(depth < MAX_GROUP_DEPTH, "creation content: option groups nested past %u", depth))
+        return nullptr;
+    auto decoded = std::make_unique<Content::CharCreateConfigGroup[]>(count);
+    for (uint32_t g = 0; g < count; ++g) {
+        const uint8_t* group = groups + g * GROUP_BYTES;
+        const uint32_t flags = BytesLoadLe32(group + GROUP_FLAGS);
+        Content::CharCreateConfigGroup& into = decoded[g];
+        into = {flags >> 16, nullptr, 0, nullptr, BytesLoadLe32(group + GROUP_TITLE),
+                BytesLoadLe32(group + GROUP_TOOLTIP), static_cast<uint8_t>(flags)};
+        uint32_t optionCount, childCount;
+        const uint8_t* options = AppearanceList(group, GROUP_OPTIONS, GROUP_OPTION_COUNT, OPTION_BYTES, &optionCount);
+        if (optionCount) {
+            auto list = std::make_unique<Content::CharCreateConfigOption[]>(optionCount);
+            for (uint32_t o = 0; o < optionCount; ++o) {
+                const uint8_t* option = options + o * OPTION_BYTES;
+                const uint32_t type = BytesLoadLe32(option + OPTION_CONTROL_TYPE);
+                list[o] = {BytesLoadLe32(option + OPTION_ADJUSTMENT), BytesLoadLe32(option + OPTION_CAPTION), type,
+                           DecodeOptionData(out, option, type)};
+            }
+            into.options = list.get();
+            into.optionCount = optionCount;
+            out->options.push_back(std::move(list));
+        }
+        const uint8_t* children = AppearanceList(group, GROUP_CHILDREN, GROUP_CHILD_COUNT, GROUP_BYTES, &childCount);
+        if (const Content::CharCreateConfigGroup* list = DecodeGroups(out, children, childCount, depth + 1)) {
+            out->subgroups.push_back({flags >> 8 & 0xFF, list, childCount});
+            into.subgroups = &out->subgroups.back();
+        }
+    }
+    out->groups.push_back(std::move(decoded));
+    return out->groups.back().get();
+}
+
+void DecodeTokens(DecodedConfig* out, const void* record, uint32_t slot, uint32_t countAt, uint32_t list) {
+    uint32_t count;
+    const uint8_t* entries = AppearanceList(record, slot, countAt, TOKEN_ENTRY_BYTES, &count);
+    if (!count)
+        return;
+    auto tokens = std::make_unique<Content::CharCreateConfigToken[]>(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = entries + i * TOKEN_ENTRY_BYTES;
+        tokens[i] = {BytesLoadLe32(entry + TOKEN_ENTRY_SORT), BytesLoadLe32(entry + TOKEN_ENTRY_SORT_ALT),
+                     AppearanceToken(entry, TOKEN_ENTRY_TOKEN).Bits(), entry[TOKEN_ENTRY_VALUE],
+                     BytesLoadLe32(entry + TOKEN_ENTRY_FLAGS)};
+    }
+    out->def.tokens[list] = tokens.get();
+    out->def.tokenCounts[list] = count;
+    out->tokens.push_back(std::move(tokens));
+}
+
+}  // namespace
+
+const Content::CharCreateConfigToken* ConstCharCreateTokenList(const Content::CharCreateConfigDef* def, uint32_t byte,
+                                                               uint32_t* count) {
+    *count = 0;
+    for (uint32_t list = 0; def && list < Content::CHAR_CREATE_TOKEN_LISTS; ++list) {
+        if (Content::CHAR_CREATE_TOKEN_LIST_BYTES[list] == byte) {
+            *count = def->tokenCounts[list];
+            return def->tokens[list];
+        }
+    }
+    return nullptr;
+}
+
+const Content::CharCreateConfigDef* ConstCharCreateConfigDef(uint32_t race, uint32_t sex) {
+    if (race >= CHAR_RACES || sex >= CHAR_SEX_NONE)
+        return nullptr;
+    const void* record = ConstCharCreateConfig(race, sex);
+    DecodedConfig& decoded = s_decoded[race][sex];
+    if (!record) {
+        decoded = DecodedConfig{};
+        return nullptr;
+    }
+    if (decoded.record == record)
+        return &decoded.def;
+    decoded = DecodedConfig{};
+    decoded.record = record;
+    uint32_t count;
+    const uint8_t* groups = AppearanceList(record, CREATE_GROUPS, CREATE_GROUP_COUNT, GROUP_BYTES, &count);
+    decoded.def.groups = DecodeGroups(&decoded, groups, count, 0);
+    decoded.def.groupCount = decoded.def.groups ? count : 0;
+    DecodeTokens(&decoded, record, CREATE_FACES, CREATE_FACE_COUNT, 2);
+    DecodeTokens(&decoded, record, CREATE_HAIR, CREATE_HAIR_COUNT, 3);
+    return &decoded.def;
+}
+
+float CharConstGetHeightScale(uint32_t value) { return value > 15 ? 1.0f : 0.9f + 0.2f * static_cast<float>(value) / 15.0f; }

@@ -99,3 +99,104 @@ constexpr uint32_t CHAR_COMPANION_SECOND = 4;
 const void* ConstCharCompanionRecord(uint32_t race, uint32_t type, uint32_t sex, uint32_t index, uint32_t flags);
 // The fixed companion record Guid words of a type (1-9) and choice (0-1).
 void ConstCharCompanionGuid(uint32_t type, uint32_t choice, uint32_t words[4]);
+
+// ---- the creation configuration as the appearance editor reads it ----
+//
+// The content's option groups, options and control data of a race and sex,
+// decoded once into records that stay valid until the content changes (a
+// later lookup of the same race and sex hands back the same records while
+// the content record is the same).
+namespace Content {
+
+constexpr uint32_t CHAR_CREATE_GROUP_FLAG_NOT_IN_CREATION = 1;
+constexpr uint32_t CHAR_CREATE_GROUP_FLAG_LIMITED_CHANGE = 2;
+constexpr uint32_t CHAR_CREATE_SUBGROUPS_FLAG_FRAMED = 1;
+constexpr uint32_t CHAR_CREATE_SUBGROUPS_FLAG_CLOSE_UP = 2;
+constexpr uint32_t CHAR_CREATE_ENTRY_OFFERED = 1;
+constexpr uint32_t CHAR_CREATE_ENTRY_OFFERED_YOTD = 2;
+constexpr uint32_t CHAR_CREATE_ENTRY_CHANGE_ONLY = 4;
+
+struct CharCreateConfigSlider {
+    uint32_t steps;
+    uint32_t leftLabel, rightLabel;  // text ids, 0 none
+    float min, max;
+};
+// A palette entry: the colour record (its id is what a dye channel stores),
+// the colour it shows (red, green, blue) and its flag (non-zero: offered
+// only when changing appearance).
+struct CharCreateConfigColor {
+    const void* colorRecord;
+    uint32_t colorId;
+    uint8_t rgb[3];
+    uint32_t flag;
+};
+struct CharCreateConfigPalette {
+    uint8_t bytes[3];
+    const CharCreateConfigColor* entries;
+    uint32_t count;
+};
+struct CharCreateConfigColorPicker {
+    const CharCreateConfigPalette* palette;
+    uint32_t columns, rows;
+};
+struct CharCreateConfigDollButton {
+    uint32_t columns, rows;  // the most
+};
+struct CharCreateConfigOption {
+    uint32_t adjustmentType;
+    uint32_t caption;      // text id
+    uint32_t controlType;  // CHAR_CREATE_CONFIG_CONTROL_TYPE_*
+    const void* data;      // the slider, colour picker or doll-button record
+    uint32_t GetType() const { return controlType; }
+};
+struct CharCreateConfigSubgroups;
+struct CharCreateConfigGroup {
+    uint32_t icon;
+    const CharCreateConfigOption* options;
+    uint32_t optionCount;
+    const CharCreateConfigSubgroups* subgroups;  // null for none
+    uint32_t title, tooltip;                     // text ids
+    uint8_t flags;
+};
+struct CharCreateConfigSubgroups {
+    uint32_t flags;
+    const CharCreateConfigGroup* groups;
+    uint32_t count;
+};
+struct CharCreateConfigToken {
+    uint32_t sortKey, altSortKey;
+    uint64_t token;
+    uint8_t value;
+    uint32_t flags;
+};
+// The token lists by the appearance byte they set: 0, 4, 12, 16, 31.
+constexpr uint32_t CHAR_CREATE_TOKEN_LISTS = 5;
+constexpr uint32_t CHAR_CREATE_TOKEN_LIST_BYTES[CHAR_CREATE_TOKEN_LISTS] = {0, 4, 12, 16, 31};
+struct CharCreateConfigBody {
+    uint32_t value, altValue, flags;
+};
+struct CharCreateConfigDef {
+    const CharCreateConfigGroup* groups;
+    uint32_t groupCount;
+    const CharCreateConfigToken* tokens[CHAR_CREATE_TOKEN_LISTS];
+    uint32_t tokenCounts[CHAR_CREATE_TOKEN_LISTS];
+    const CharCreateConfigBody* bodies;
+    uint32_t bodyCount;
+};
+
+}  // namespace Content
+
+// The token list of an appearance byte (null, 0 when the configuration has
+// none for it).
+const Content::CharCreateConfigToken* ConstCharCreateTokenList(const Content::CharCreateConfigDef* def,
+                                                               uint32_t byte, uint32_t* count);
+// The decoded configuration of a race and sex (race below CHAR_RACES, sex
+// below CHAR_SEX_NONE), or null when the content has none.
+const Content::CharCreateConfigDef* ConstCharCreateConfigDef(uint32_t race, uint32_t sex);
+// The model's description record and its fill from the appearance bytes.
+using CharModelDesc = CharModelAppearance;
+inline bool CharConstBuildModelDesc(const uint8_t* appearance, CharModelDesc* desc) {
+    return ConstCharAppearanceToModel(appearance, desc);
+}
+// The height scale of byte 28: 0.9 + 0.2 * value / 15 for 0..15, 1.0 above.
+float CharConstGetHeightScale(uint32_t value);

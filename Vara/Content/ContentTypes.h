@@ -55,6 +55,8 @@ constexpr uint32_t MAP_TYPES = 19;
 // Control types of a character-creation option.
 constexpr uint32_t CHAR_CREATE_CONFIG_CONTROL_TYPE_NONE = 0;
 constexpr uint32_t CHAR_CREATE_CONFIG_CONTROL_TYPE_LIST = 1;
+// A list of choices shown as pictures of the character.
+constexpr uint32_t CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON = CHAR_CREATE_CONFIG_CONTROL_TYPE_LIST;
 constexpr uint32_t CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER = 2;
 constexpr uint32_t CHAR_CREATE_CONFIG_CONTROL_TYPE_COLOR_PICKER = 3;
 // Targets of a slider.

@@ -267,15 +267,28 @@ uint32_t CContentPackBuilder::AddCreateSlider(const CreateSlider& slider) {
     setToken(offset + SLIDER_MORPH, slider.morph);
     setToken(offset + SLIDER_BONE_NEGATIVE, slider.boneNegative);
     setToken(offset + SLIDER_BONE_POSITIVE, slider.bonePositive);
+    SetU32(offset + SLIDER_LEFT_LABEL, slider.leftLabel);
+    SetU32(offset + SLIDER_RIGHT_LABEL, slider.rightLabel);
     return offset;
 }
 
-uint32_t CContentPackBuilder::AddCreateColorPicker(uint32_t colorEntries, uint32_t count) {
+uint32_t CContentPackBuilder::AddCreateColorPicker(uint32_t colorEntries, uint32_t count, uint32_t columns,
+                                                   uint32_t rows) {
     using namespace ContentSchema;
     const uint32_t offset = AddBytes(PICKER_BYTES);
     if (count)
         SetLocalSlot(offset + PICKER_COLORS, colorEntries);
     SetU32(offset + PICKER_COLOR_COUNT, count);
+    SetU32(offset + PICKER_COLUMNS, columns);
+    SetU32(offset + PICKER_ROWS, rows);
+    return offset;
+}
+
+uint32_t CContentPackBuilder::AddCreateDollButtons(uint32_t columns, uint32_t rows) {
+    using namespace ContentSchema;
+    const uint32_t offset = AddBytes(DOLL_BYTES);
+    SetU32(offset + DOLL_COLUMNS, columns);
+    SetU32(offset + DOLL_ROWS, rows);
     return offset;
 }
 
@@ -296,6 +309,7 @@ uint32_t AddCreateGroups(CContentPackBuilder* pack, const CContentPackBuilder::C
                 pack->SetU32(options + o * OPTION_BYTES + OPTION_CONTROL_TYPE, option.controlType);
                 if (option.controlOffset)
                     pack->SetLocalSlot(options + o * OPTION_BYTES + OPTION_CONTROL, option.controlOffset);
+                pack->SetU32(options + o * OPTION_BYTES + OPTION_CAPTION, option.caption);
             }
             pack->SetLocalSlot(at + GROUP_OPTIONS, options);
             pack->SetU32(at + GROUP_OPTION_COUNT, group.optionCount);
@@ -304,6 +318,9 @@ uint32_t AddCreateGroups(CContentPackBuilder* pack, const CContentPackBuilder::C
             pack->SetLocalSlot(at + GROUP_CHILDREN, AddCreateGroups(pack, group.children, group.childCount));
             pack->SetU32(at + GROUP_CHILD_COUNT, group.childCount);
         }
+        pack->SetU32(at + GROUP_TITLE, group.title);
+        pack->SetU32(at + GROUP_TOOLTIP, group.tooltip);
+        pack->SetU32(at + GROUP_FLAGS, uint32_t{group.flags} | uint32_t{group.childFlags} << 8 | uint32_t{group.icon} << 16);
     }
     return block;
 }
@@ -341,15 +358,28 @@ uint32_t CContentPackBuilder::AddCreateConfig(uint32_t namespaceIndex, const Gui
         }
         SetU32(at + PRESET_WORD, preset.word);
     }
-    auto tokens = [&](uint32_t slot, uint32_t countAt, const uint64_t* values, uint32_t count) {
+    auto tokens = [&](uint32_t slot, uint32_t countAt, const uint64_t* values, const CreateToken* entries,
+                      uint32_t count) {
         const uint32_t block = list(slot, countAt, count, TOKEN_ENTRY_BYTES);
         for (uint32_t i = 0; i < count; ++i) {
-            SetU32(block + i * TOKEN_ENTRY_BYTES + TOKEN_ENTRY_TOKEN, static_cast<uint32_t>(values[i]));
-            SetU32(block + i * TOKEN_ENTRY_BYTES + TOKEN_ENTRY_TOKEN + 4, static_cast<uint32_t>(values[i] >> 32));
+            const uint32_t at = block + i * TOKEN_ENTRY_BYTES;
+            const uint64_t token = entries ? entries[i].token : values[i];
+            SetU32(at + TOKEN_ENTRY_TOKEN, static_cast<uint32_t>(token));
+            SetU32(at + TOKEN_ENTRY_TOKEN + 4, static_cast<uint32_t>(token >> 32));
+            if (!entries) {
+                // A bare token is offered to everyone, in list order.
+                SetU32(at + TOKEN_ENTRY_SORT, i);
+                SetU32(at + TOKEN_ENTRY_FLAGS, 1);
+                continue;
+            }
+            SetU32(at + TOKEN_ENTRY_SORT, entries[i].sortKey);
+            SetU32(at + TOKEN_ENTRY_SORT_ALT, entries[i].altSortKey);
+            SetU32(at + TOKEN_ENTRY_VALUE, entries[i].value);
+            SetU32(at + TOKEN_ENTRY_FLAGS, entries[i].flags);
         }
     };
-    tokens(CREATE_FACES, CREATE_FACE_COUNT, config.faces, config.faceCount);
-    tokens(CREATE_HAIR, CREATE_HAIR_COUNT, config.hair, config.hairCount);
+    tokens(CREATE_FACES, CREATE_FACE_COUNT, config.faces, config.faceEntries, config.faceCount);
+    tokens(CREATE_HAIR, CREATE_HAIR_COUNT, config.hair, config.hairEntries, config.hairCount);
     SetU32(record + CREATE_GROUP_COUNT, config.groupCount);
     if (config.groupCount)
         SetLocalSlot(record + CREATE_GROUPS, AddCreateGroups(this, config.groups, config.groupCount));

@@ -132,17 +132,30 @@ public:
         float min, max;
         uint32_t target;  // Content::CHAR_CREATE_SLIDER_TARGET_*
         uint64_t morph, boneNegative, bonePositive;
+        uint32_t leftLabel = 0, rightLabel = 0;  // text ids
     };
     struct CreateOption {
         uint32_t adjustmentType;
         uint32_t controlType;    // Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_*
-        uint32_t controlOffset;  // AddCreateSlider / AddCreateColorPicker, 0 none
+        uint32_t controlOffset;  // AddCreateSlider / AddCreateColorPicker / AddCreateDollButtons, 0 none
+        uint32_t caption = 0;    // text id
     };
     struct CreateGroup {
         const CreateOption* options;
         uint32_t optionCount;
         const CreateGroup* children;
         uint32_t childCount;
+        uint32_t title = 0, tooltip = 0;  // text ids
+        uint8_t flags = 0;                // 1 not offered in creation, 2 offered in a limited change
+        uint8_t childFlags = 0;           // of the children: 1 framed settings, 2 close-up
+        uint16_t icon = 0;
+    };
+    // A token list entry of the creation configuration.
+    struct CreateToken {
+        uint64_t token;
+        uint32_t sortKey = 0, altSortKey = 0;
+        uint8_t value = 0;
+        uint32_t flags = 1;
     };
     struct CreatePreset {
         uint32_t id;
@@ -163,13 +176,18 @@ public:
         uint32_t faceCount = 0;
         const uint64_t* hair = nullptr;
         uint32_t hairCount = 0;
+        // Entries in full (sort keys, values, flags) take the place of the
+        // bare tokens when given.
+        const CreateToken* faceEntries = nullptr;
+        const CreateToken* hairEntries = nullptr;
         const CreateGroup* groups = nullptr;
         uint32_t groupCount = 0;
         const CreateCompanion* companions = nullptr;
         uint32_t companionCount = 0;
     };
     uint32_t AddCreateSlider(const CreateSlider& slider);
-    uint32_t AddCreateColorPicker(uint32_t colorEntries, uint32_t count);
+    uint32_t AddCreateColorPicker(uint32_t colorEntries, uint32_t count, uint32_t columns = 0, uint32_t rows = 0);
+    uint32_t AddCreateDollButtons(uint32_t columns, uint32_t rows);
     // A character-creation configuration (type 115); returns its index entry.
     uint32_t AddCreateConfig(uint32_t namespaceIndex, const Guid* guid, uint32_t dataId, const char16_t* name,
                              const CreateConfig& config);

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "Vara/Ui/Widgets/NameCreator/NameCreator.h"
 #include "Vara/World/CharCreate/CcContext.h"
 
@@ -188,8 +189,69 @@ void Choose(uint32_t step, uint32_t index) {
     }
 }
 
+// The appearance step's editor works on the creation's appearance bytes:
+// a byte it sets goes into the creation (race and sex through their own
+// setters) and the scene rebuilds the doll from it.
+constexpr uint32_t STAGE_EDITOR = 16;
+
+class CStageAppearanceOwner final : public ICharAppearanceOwner {
+public:
+    uint32_t GetRace() override { return StagedCreation()->GetRace(); }
+    uint32_t GetSex() override { return StagedCreation()->GetSex(); }
+    void GetAppearanceData(uint8_t out[CHAR_APPEARANCES]) override { StagedCreation()->CopyAppearance(out); }
+    void GetAppearanceDataForSex(uint8_t out[CHAR_APPEARANCES], uint32_t sex) override {
+        StagedCreation()->CopyAppearance(out);
+        out[CHAR_APPEARANCE_INDEX_SEX] = static_cast<uint8_t>(sex);
+    }
+    void GetDyeTargets(TArray<uint64_t>*) override {}
+    uint32_t GetDyeColor(uint32_t equipSlot, uint32_t colorSlot) override {
+        return StagedCreation()->GetColorOverride(equipSlot, colorSlot);
+    }
+    void SetDyeColor(uint32_t, uint32_t, uint32_t) override {}
+    void SetDyePreview(bool) override {}
+    void EnableDyePreviewToggle(bool) override {}
+    void ResetPreviewOption(uint32_t) override {}
+    void SetDyeMode(bool) override {}
+    void SetAppearanceValue(uint32_t index, uint8_t value) override {
+        CharCreate::CCharCreateContext* creation = StagedCreation();
+        bool rebuild = false;
+        if (index == CHAR_APPEARANCE_INDEX_SEX) {
+            rebuild = value != creation->GetSex();
+            creation->SetSex(value);
+        } else if (index == CHAR_APPEARANCE_INDEX_RACE) {
+            rebuild = value != creation->GetRace();
+            creation->SetRace(value);
+        } else {
+            creation->SetAppearance(index, value);
+        }
+        char text[160];
+        StrPrintf(text, sizeof text, "Vl2: character create step %u of %u: appearance byte %u set to %u",
+                  SCN_CHAR_CREATE_STEP_APPEARANCE + 1, SCN_CHAR_CREATE_STEPS, index, unsigned{value});
+        StageSay(text);
+        if (host)
+            host->OnChoiceChanged();
+        if (rebuild && editor && FrameIsValid(editor))
+            if (CCharAppearance* appearance = CharAppearanceGet(editor)) {
+                builtRace = creation->GetRace(), builtSex = creation->GetSex();
+                appearance->Rebuild();
+            }
+    }
+    void SetCloseUp(bool) override {}
+    void Refresh() override {}
+
+    ICharCreateHost* host = nullptr;
+    uint32_t editor = 0;
+    uint32_t builtRace = CHAR_RACES, builtSex = CHAR_SEXES;  // what the editor was last built for
+};
+CStageAppearanceOwner s_appearanceOwner;
+
+CCharAppearance* StageEditor(uint32_t panel) {
+    const uint32_t editor = FrameGetChild(panel, STAGE_EDITOR);
+    return editor ? CharAppearanceGet(editor) : nullptr;
+}
+
 // A step's panel: its offers in a row in the middle of the panel, or the
-// name's edit line.
+// name's edit line; the appearance step adds the appearance editor.
 class CStagePanel final : public CCtlController {
 public:
     void OnCreate(void* param) override {
@@ -219,9 +281,23 @@ public:
             CtlTextBtnSetFont(button, 1);
             FrameSetMouseInput(button, STAGE_MOUSE_INPUT);
         }
+        if (m_step == SCN_CHAR_CREATE_STEP_APPEARANCE) {
+            s_appearanceOwner.host = m_host;
+            CCharAppearance* editor =
+                CtlInstanceCreateChild<CCharAppearance>(m_frameId, 0x110, STAGE_EDITOR, &s_appearanceOwner);
+            if (editor) {
+                s_appearanceOwner.editor = editor->m_frameId;
+                s_appearanceOwner.builtRace = StagedCreation()->GetRace();
+                s_appearanceOwner.builtSex = StagedCreation()->GetSex();
+                FrameSetDepth(editor->m_frameId, 1);
+                editor->Init(CHAR_APPEARANCE_MODE_CREATE);
+            }
+        }
         Paint();
     }
     void OnDestroy() override {
+        if (m_step == SCN_CHAR_CREATE_STEP_APPEARANCE && FrameGetChild(m_frameId, STAGE_EDITOR) == s_appearanceOwner.editor)
+            s_appearanceOwner.editor = 0, s_appearanceOwner.host = nullptr;
         if (m_step == SCN_CHAR_CREATE_STEP_NAME && s_nameEdit && FrameIsValid(s_nameEdit) &&
             FrameIsAncestor(m_frameId, s_nameEdit)) {
             MainCreateStagesChoices();
@@ -240,6 +316,11 @@ public:
                             Coord2f{EDIT_WIDTH, std::max(size.y, STAGE_BUTTON_HEIGHT)});
             return;
         }
+        if (const uint32_t editor = FrameGetChild(m_frameId, STAGE_EDITOR)) {
+            // The editor stands at the left, from the top down.
+            const Coord2f size = FrameGetNativeSizeOrZero(editor);
+            FrameSetPosSize(editor, Coord2f{0, record->height > size.y ? record->height - size.y : 0}, size);
+        }
         // As many in a row as fit; the first row on top.
         const unsigned perRow = record->width > STAGE_BUTTON_WIDTH
                                     ? static_cast<unsigned>((record->width + STAGE_BUTTON_GAP) / (STAGE_BUTTON_WIDTH + STAGE_BUTTON_GAP))
@@ -255,6 +336,23 @@ public:
         }
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId == FRAME_MSG_SHOW && m_step == SCN_CHAR_CREATE_STEP_APPEARANCE && in) {
+            // The editor stands at the left, where the scene's doll-turning
+            // handle lies: the panel goes over the handle and lets the
+            // pointer through to it wherever the editor has no control.
+            FrameSetMouseInput(m_frameId, 0);
+            FrameSetDepth(m_frameId, 3);
+            // The race and sex may have changed since the editor was built.
+            CCharAppearance* editor = StageEditor(m_frameId);
+            CharCreate::CCharCreateContext* creation = StagedCreation();
+            if (editor && (creation->GetRace() != s_appearanceOwner.builtRace ||
+                           creation->GetSex() != s_appearanceOwner.builtSex)) {
+                s_appearanceOwner.builtRace = creation->GetRace();
+                s_appearanceOwner.builtSex = creation->GetSex();
+                editor->Rebuild();
+            }
+            return;
+        }
         if (msgId == FRAME_MSG_SHOW && m_step == SCN_CHAR_CREATE_STEP_NAME && in) {
             // The name step takes the keyboard as it shows.
             if (s_nameEdit && FrameIsValid(s_nameEdit))
@@ -269,6 +367,9 @@ public:
         record->handled = 1;
         Choose(m_step, record->childCode);
         Paint();
+        if (CCharAppearance* editor = StageEditor(m_frameId))
+            if (CCharAppearanceSettings* settings = editor->Settings())
+                settings->RefreshOptions();
         const char* names[PROFESSIONS];
         Offers(m_step, names, PROFESSIONS);
         char text[160];

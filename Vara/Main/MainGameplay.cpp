@@ -66,7 +66,10 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
+#include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -387,6 +390,8 @@ public:
     }
     // The downed health bar; the other downed widgets are not made yet.
     FrameProc ChildProc(uint32_t child) override {
+        if (child == GP_DOWNED_CHILD_DEFEAT)
+            return DwnVipSkillProc;  // the VIP skill badge
         return child == GP_DOWNED_CHILD_HEALTH ? Ui::DwnHealthProc : nullptr;
     }
     bool CharDowned(uint32_t id) override { return Character(id) && Character(id)->IsDowned(); }
@@ -1265,6 +1270,11 @@ void MainGameplayInstall() {
         // The soulbind confirmation the inventory's and the hero's item
         // slots ask for.
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{DlgItemSoulbindProc});
+        // The map entry popups and the waypoint travel confirmation.
+        ScnDialogKindSetPanel(DLG_MAP_ENTRY_POPUP_SLOT, ScnDialogPanel{DlgMapEntryPopupProc});
+        ScnDialogKindSetPanel(DLG_MAP_ENTRY_NOTICE_SLOT, ScnDialogPanel{DlgMapEntryNoticeProc});
+        ScnDialogKindSetPanel(DLG_WAYPOINT_SLOT,
+                              ScnDialogPanel{DlgWaypointConfirmationProc, DlgWaypointConfirmationPageOp});
         DlgVaraMenuSetQuit(QuitFromMenu);
         DlgVaraMenuHooks menuHooks;
         menuHooks.accountPage = OpenAccountPage;
@@ -1309,6 +1319,8 @@ void MainGameplayUninstall() {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
+        for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT})
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});

@@ -81,6 +81,7 @@
 #include "Vara/WorldView/WvViewPort.h"
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Preload/PrldContext.h"
 #include "Vara/World/Season/SeasonContext.h"
 #include "Vara/World/Wvw/WvwCliContext.h"
 #include "Vara/World/Claimable/ClmCliContext.h"
@@ -1077,6 +1078,8 @@ void PlayLeaveWorld() {
         votes->Reset();
     // The server's props go with the map's collision scene.
     MainDynamicPropsReset();
+    // Composites kept for characters shown again soon go with the game.
+    PreloadClear();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;

@@ -675,6 +675,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
+                    if (m_options.playerFlag) {
+                        Say("the player's flag 0 sent");
+                        session.Send(MsgPeerWriter(325).Byte(1).Bytes());
+                    }
                     Say("the guild's name, keyed values, a result and a vault session sent");
                     session.Send(GamePlayPeerGuildMessages());
                     Say("an evaluation trace of one condition block sent");

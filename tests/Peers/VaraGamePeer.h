@@ -65,6 +65,9 @@ struct GamePlayPeerOptions {
     // the client tells the map cinematic ended (0: none); the client's
     // report of its end (174) is said with its skipped flag.
     uint32_t dialogueScene = 0;
+    // The player's flag 0 is set once the player is in (325): the map entry
+    // notice's first prompt.
+    bool playerFlag = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this

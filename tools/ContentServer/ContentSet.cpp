@@ -312,6 +312,26 @@ constexpr SetText SET_TEXTS[] = {
     {TournamentClient::TOURN_TEXT_LIST_MEMBERS, u"Members"},
     // The WvW notice the run's match sends (its second indexed line).
     {78074, u"The borderlands' keeps are under attack."},
+    // The map entry notice's first prompt.
+    {588945, u"Your hero panel"},
+    {587771, u"Your hero panel now shows your builds."},
+    {49469, u"Show me"},
+    // The appearance editor: the generated configuration's group and
+    // option titles (tools/DataGen/DataGenAppearanceTexts.h), the dye
+    // title and the change-only tooltip.
+    {47720, u"Body"},
+    {47721, u"Head"},
+    {47722, u"Height"},
+    {47723, u"Colours"},
+    {47724, u"Face"},
+    {47725, u"Hair"},
+    {47726, u"Eye colour"},
+    {47727, u"Markings"},
+    {47728, u"Nose width"},
+    {47729, u"Brow"},
+    {47730, u"Hair colour"},
+    {46512, u"Dyes"},
+    {228024, u"Only when changing appearance"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).

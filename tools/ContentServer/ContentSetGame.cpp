@@ -108,6 +108,7 @@ void FillItems(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
+void FillCreateConfigs(CContentPackBuilder* pack);
 
 // The played map's sector (content type 46): its name text id (none: the
 // record's name is shown) and the map it lies on.
@@ -263,6 +264,28 @@ void FillSkills(CContentPackBuilder* pack) {
     // What the creation preview dresses and tints the new character in.
     DataGenFillSkinTones(pack);
     DataGenFillStarterSet(pack);
+    // The creation configurations the appearance editor shows, each named
+    // by the configuration row of its race and sex.
+    FillCreateConfigs(pack);
+}
+
+// The creation configurations of every race and sex, and the configuration
+// records (rows 40 to 49: the female then the male of each race) that name
+// them.
+void FillCreateConfigs(CContentPackBuilder* pack) {
+    using namespace ContentSchema;
+    uint32_t records[5][2] = {};
+    DataGenFillCreateConfigs(pack, false, nullptr, records);
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+    for (uint32_t race = 0; race < 5; ++race) {
+        for (uint32_t sex = 0; sex < 2; ++sex) {
+            const Guid guid = CfgTableRowGuid(40 + race * 2 + (1 - sex));
+            const uint32_t config = pack->RecordOffset(pack->AddStandardRecord(
+                Content::CONTENT_TYPE_CONFIGURATION, 0, &guid, 0, 0, nullptr, nullptr, CONFIG_RECORD_BYTES));
+            pack->SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_CHAR_CREATE_CONFIG);
+            pack->SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, records[race][sex]);
+        }
+    }
 }
 
 // The trophy the game server gives the player: a stackable item of its own

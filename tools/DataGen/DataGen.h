@@ -36,6 +36,14 @@ void DataGenFillAppearance(CContentPackBuilder* pack);
 // starter armour of every race and profession with its configuration records.
 void DataGenFillSkinTones(CContentPackBuilder* pack);
 void DataGenFillStarterSet(CContentPackBuilder* pack);
+// The creation configurations alone (with the eight swatch colours their
+// colour grids name; their offsets go to swatches when given), which the
+// game server's content holds too: records[race][sex] gets each
+// configuration's record offset when given. Without the palettes (the hair
+// and eye dye sets the pack does not hold) the configurations offer no
+// hair or eye colours.
+constexpr unsigned DATAGEN_SWATCHES = 8;
+void DataGenFillCreateConfigs(CContentPackBuilder* pack, bool palettes, uint32_t* swatches, uint32_t (*records)[2]);
 int DataGenComposite(const char* folder);
 // The dynamic camera definitions of the content's first pack.
 void DataGenFillCameras(CContentPackBuilder* pack);

@@ -9,7 +9,10 @@
 //                Hair, Eye, Pattern, Skin (the swatches)
 //   creation     "Vl2.Common.CharCreate.<Race> <Male|Female>" (data ids 1-10): two presets,
 //                faces and hair styles of the composite tables, sliders for the nose (morph),
-//                the brow (bone, both sides) and the height (byte 28); Thornel a colour picker
+//                the brow (bone, both sides) and the height (byte 28); Thornel a colour picker;
+//                for the appearance editor two groups, Body (height, colours) and Head (face
+//                and hair styles as doll buttons, the hair's colour), titled by the texts of
+//                DataGenAppearanceTexts.h
 //   starter set  DataGenStarter.cpp
 //   composite    models "<race>m" / "<race>f": three beards (not Thornel), two ears, three
 //                faces, three hair styles, two skin patterns and a component per list entry
@@ -24,74 +27,20 @@
 #include "tools/DataGen/DataGen.h"
 #include "tools/DataGen/DataGenComposite.h"
 
-namespace {
-
 using namespace Content;
-using Pack = CContentPackBuilder;
-
-constexpr const char16_t* GEN_RACES[5] = {u"Pellik", u"Grovak", u"Marren", u"Vessk", u"Thornel"};
-constexpr const char* GEN_MODEL_PARTS[3] = {"face", "hair", "beard"};
-constexpr unsigned GEN_SWATCHES = 8;
-
-uint64_t PartToken(const char* part, unsigned n) {
-    char name[16];
-    StrPrintf(name, sizeof name, "%s%c", part, static_cast<char>('a' + n));
-    return Token64(name).Bits();
-}
-
-}  // namespace
 
 void DataGenFillAppearance(CContentPackBuilder* pack) {
     for (uint32_t type : {CONTENT_TYPE_CHAR_CREATE_CONFIG, CONTENT_TYPE_DYE_SET, CONTENT_TYPE_DYE_COLOR})
         pack->SetStandardTypeInfo(type);
-    uint32_t swatches[GEN_SWATCHES];
-    for (unsigned i = 0; i < GEN_SWATCHES; ++i) {
-        const uint8_t base[3] = {static_cast<uint8_t>(30 * i), static_cast<uint8_t>(255 - 30 * i), 128};
-        const uint8_t shift[5] = {static_cast<uint8_t>(96 + 8 * i), 128, static_cast<uint8_t>(45 * i), 128, 128};
-        char16_t name[48];
-        StrPrintf(name, 48, u"Vl2.Common.Color.Swatch %u", i + 1);
-        swatches[i] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, name, base, shift, 1));
-    }
+    uint32_t swatches[DATAGEN_SWATCHES];
+    DataGenFillCreateConfigs(pack, true, swatches, nullptr);
     DataGenFillSkinTones(pack);
-    const uint32_t restricted[6] = {0, 0, 0, 0, 0, 1};
     pack->AddDyeSet(0, u"Vl2.Common.Color.Dye Set Thornel HairMask2", pack->AddColorEntries(swatches + 4, nullptr, 4),
                     4);
     for (const char16_t* palette : {u"Hair", u"Eye", u"Pattern", u"Skin"}) {
         char16_t name[48];
         StrPrintf(name, 48, u"Vl2.Common.Color.%s", palette);
-        pack->AddDyeSet(0, name, pack->AddColorEntries(swatches, nullptr, GEN_SWATCHES), GEN_SWATCHES);
-    }
-
-    const uint32_t nose = pack->AddCreateSlider({10, 0.0f, 1.0f, CHAR_CREATE_SLIDER_TARGET_MORPH,
-                                                 Token64("nosewidth").Bits(), 0, 0});
-    const uint32_t brow = pack->AddCreateSlider({20, -1.0f, 1.0f, CHAR_CREATE_SLIDER_TARGET_BONE, 0,
-                                                 Token64("browdown").Bits(), Token64("browup").Bits()});
-    const uint32_t height = pack->AddCreateSlider({30, 0.9f, 1.1f, CHAR_CREATE_SLIDER_TARGET_SCALAR, 0, 0, 0});
-    const uint32_t picker = pack->AddCreateColorPicker(pack->AddColorEntries(swatches + 2, restricted + 2, 4), 4);
-    for (uint32_t race = 0; race < 5; ++race) {
-        for (uint32_t sex = 0; sex < 2; ++sex) {
-            uint64_t faces[3], hair[3];
-            for (unsigned n = 0; n < 3; ++n) {
-                faces[n] = PartToken(GEN_MODEL_PARTS[0], n);
-                hair[n] = PartToken(GEN_MODEL_PARTS[1], n);
-            }
-            const Pack::CreatePreset presets[2] = {{1, Token64("presetlight").Bits(), u"Light", {0.0f, 1.0f}, 1},
-                                                   {2, Token64("presetdark").Bits(), u"Dark", {1.0f, 0.5f}, 2}};
-            const Pack::CreateOption face[2] = {{10, CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER, nose},     // byte 7
-                                                {2, CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER, brow}};     // byte 3
-            const Pack::CreateGroup faceGroup = {face, 2, nullptr, 0};
-            const Pack::CreateOption body[2] = {{24, CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER, height},  // byte 28
-                                                {32, CHAR_CREATE_CONFIG_CONTROL_TYPE_COLOR_PICKER, picker}};
-            const Pack::CreateGroup groups[1] = {{body, race == CHAR_RACE_THORNEL ? 2u : 1u, &faceGroup, 1}};
-            Pack::CreateConfig config;
-            config.presets = presets, config.presetCount = 2;
-            config.faces = faces, config.faceCount = 3;
-            config.hair = hair, config.hairCount = 3;
-            config.groups = groups, config.groupCount = 1;
-            char16_t name[64];
-            StrPrintf(name, 64, u"Vl2.Common.CharCreate.%s %s", GEN_RACES[race], sex ? u"Female" : u"Male");
-            pack->AddCreateConfig(0, nullptr, race * 2 + sex + 1, name, config);
-        }
+        pack->AddDyeSet(0, name, pack->AddColorEntries(swatches, nullptr, DATAGEN_SWATCHES), DATAGEN_SWATCHES);
     }
     DataGenFillStarterSet(pack);
 }

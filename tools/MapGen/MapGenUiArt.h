@@ -887,6 +887,10 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197442, 256, 32, L::BUTTON});
     for (uint32_t id = 197490; id <= 197495; ++id)
         pieces.push_back({id, 32, 32, L::ICON});
+    // The downed HUD's VIP skill badge: its face and the cool-down clock's
+    // frame (its highlights are the skill slots').
+    pieces.push_back({0x5539C, 128, 128, L::ICON});
+    pieces.push_back({0x67048, 32, 32, L::BEVEL});
     MapGenUiHudPieces(&pieces);
     MapGenUiTrayPieces(&pieces);
     return pieces;

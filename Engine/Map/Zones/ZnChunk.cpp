@@ -68,6 +68,7 @@ MapZoneChunkMgr::~MapZoneChunkMgr() {
             JmGroupWaitAndFree(params.group);
         if (params.job)
             JmJobFree(params.job);
+        TakeBuilt(params);
     }
     FreeAll();
     for (auto& entry : m_polygons)
@@ -109,17 +110,16 @@ void MapZoneChunkMgr::Activate(int32_t x, int32_t y) {
     MapZoneChunk& slot = SlotOf(x, y);
     slot.cx = x - m_bounds.x0;
     slot.cy = y - m_bounds.y0;
-    slot.needsPopulation.store(1, std::memory_order_relaxed);
+    slot.needsPopulation = 1;
 }
 
 void MapZoneChunkMgr::ReleaseChunk(MapZoneChunk& slot, bool reset) {
-    CLockWriteScope scope(slot.lock);
     for (MapZoneModel* batch : slot.batches) {
         batch->ReleaseInstances(&slot.freeing);
         MemDelete(batch);
     }
     slot.batches.Clear();
-    slot.needsPopulation.store(0, std::memory_order_relaxed);
+    slot.needsPopulation = 0;
     if (reset)
         slot.cx = slot.cy = -1;
 }
@@ -210,12 +210,20 @@ void MapZoneChunkMgr::BuildBatches(MapZonePopulateParams& params, uint32_t token
         setup.layerIndex = static_cast<uint8_t>(i);
         params.models.Add(m_context->Models().CreateBatch(data, setup, placements, params.rng, args));
     }
-    CLockWriteScope scope(params.slot->lock);
     for (MapZoneModel* batch : params.models) {
         batch->Activate(true);
-        params.slot->batches.Add(batch);
+        params.built.Add(batch);
     }
     params.models.Clear();
+}
+
+void MapZoneChunkMgr::TakeBuilt(MapZonePopulateParams& params) {
+    if (!params.built.Count())
+        return;
+    ASSERTMSG(params.slot, "params.slot");
+    for (MapZoneModel* batch : params.built)
+        params.slot->batches.Add(batch);
+    params.built.Clear();
 }
 
 void MapZoneChunkMgr::RunPopulate(MapZonePopulateParams& params) {
@@ -245,8 +253,6 @@ void MapZoneChunkMgr::RunPopulate(MapZonePopulateParams& params) {
             params.placements.Clear();
         }
     }
-    params.slot->needsPopulation.store(0, std::memory_order_relaxed);
-    params.slot->running.store(0, std::memory_order_release);
     params.inUse.store(0, std::memory_order_release);
 }
 
@@ -269,7 +275,7 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
             left = false;
             for (unsigned i = 0; i < MAP_ZONE_SLOTS; ++i) {
                 MapZoneChunk& slot = m_chunks[i];
-                if (!slot.needsPopulation.load(std::memory_order_relaxed) || slot.running.load(std::memory_order_acquire))
+                if (!slot.needsPopulation)
                     continue;
                 // Without workers the frame's thread places the chunks itself, within the same budget.
                 if (!workers && TimeGetPerfCounter() - start >= budget)
@@ -286,13 +292,17 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
                 }
                 if (params->group)
                     JmGroupWait(params->group);
+                TakeBuilt(*params);
                 params->inUse.store(1, std::memory_order_relaxed);
                 params->place = MapZonePlaceContextFromMap(m_context->GetMap(), false);
                 params->setups.Clear();
                 params->placements.Clear();
                 params->models.Clear();
                 params->blockers.Clear();
-                slot.running.store(1, std::memory_order_relaxed);
+                // Marked here, not by the job: a mark the job cleared at its end
+                // could be read before the clear and the job's end after it,
+                // and the chunk would be populated twice.
+                slot.needsPopulation = 0;
                 params->slot = &slot;
                 params->zones = &zones;
                 params->pageTables = tables;
@@ -312,6 +322,7 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
                 ++m_populated;
                 if (!workers) {
                     RunPopulate(*params);
+                    TakeBuilt(*params);
                     continue;
                 }
                 if (!params->group)
@@ -333,9 +344,11 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
             }
         } while (left && TimeGetPerfCounter() - start < budget);
     }
-    for (MapZonePopulateParams& params : m_params)
+    for (MapZonePopulateParams& params : m_params) {
         if (params.group)
             JmGroupWait(params.group);
+        TakeBuilt(params);
+    }
     m_context->Models().StartLoads();
     // An update that asks for it lets the model system finish what it can at once.
     if ((m_context->AdvanceFlags() & 0x1) && MapHooksGet().modelSystemAdvance)
@@ -346,20 +359,14 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
 
 template <class F>
 void MapZoneChunkMgr::ForEachBatch(F&& f) {
-    for (unsigned i = 0; i < MAP_ZONE_SLOTS; ++i) {
-        CLockReadScope scope(m_chunks[i].lock);
+    for (unsigned i = 0; i < MAP_ZONE_SLOTS; ++i)
         for (MapZoneModel* batch : m_chunks[i].batches)
             f(batch);
-    }
 }
 
 void MapZoneChunkMgr::UpdateChunk(MapZoneChunk& slot, float t) {
-    {
-        CLockReadScope scope(slot.lock);
-        for (MapZoneModel* batch : slot.batches)
-            batch->StepFade(t);
-    }
-    CLockWriteScope scope(slot.lock);
+    for (MapZoneModel* batch : slot.batches)
+        batch->StepFade(t);
     for (unsigned i = 0; i < slot.freeing.Count();) {
         MapZoneFreeing& f = slot.freeing[i];
         ASSERTMSG(f.handle, "model != NULL");
@@ -391,11 +398,8 @@ void MapZoneChunkMgr::UpdateChunkDistance(MapZoneChunk& slot, const Coord3f& cam
         d = (camera.x - x) * (camera.x - x) + (camera.y - y) * (camera.y - y);
     }
     const float delta = std::fabs(d - slot.lastDistance);
-    {
-        CLockReadScope scope(slot.lock);
-        for (MapZoneModel* batch : slot.batches)
-            batch->SetDistance(camera, d, delta, lod);
-    }
+    for (MapZoneModel* batch : slot.batches)
+        batch->SetDistance(camera, d, delta, lod);
     if (delta > DISTANCE_STEP)
         slot.lastDistance = d;
 }
@@ -405,9 +409,13 @@ void MapZoneChunkMgr::UpdateCamera(float t, const Coord3f& camera, bool force) {
     m_context->Models().PollLoads();
     const bool moved = force || camera.x != m_lastCamera.x || camera.y != m_lastCamera.y || camera.z != m_lastCamera.z;
     for (unsigned i = 0; i < MAP_ZONE_SLOTS; ++i) {
-        UpdateChunk(m_chunks[i], t);
-        if (moved && m_chunks[i].cx >= 0)
-            UpdateChunkDistance(m_chunks[i], camera, !(m_flags & FLAG_NO_INSTANCE_LOD), !(m_flags & FLAG_NO_DISTANCE_FADE));
+        MapZoneChunk& slot = m_chunks[i];
+        // Most of the ring is empty: a slot without batches or fading
+        // instances has nothing to step but its distance mark.
+        if (slot.batches.Count() || slot.freeing.Count())
+            UpdateChunk(slot, t);
+        if (moved && slot.cx >= 0)
+            UpdateChunkDistance(slot, camera, !(m_flags & FLAG_NO_INSTANCE_LOD), !(m_flags & FLAG_NO_DISTANCE_FADE));
     }
     // The device fades the ground cover it draws from the same camera.
     if (MapHooksGet().deviceCommandCameraPosition) {
@@ -428,7 +436,7 @@ void MapZoneChunkMgr::ReleaseTouched(const MapRect& bounds) {
         for (int32_t x = x0; x < x1; ++x) {
             MapZoneChunk& slot = SlotOf(x, y);
             ReleaseChunk(slot, false);
-            slot.needsPopulation.store(1, std::memory_order_relaxed);
+            slot.needsPopulation = 1;
         }
 }
 
@@ -539,7 +547,6 @@ void MapZoneChunkMgr::CycleDisplayFlags() {
 MapZoneChunkMgr::Stats MapZoneChunkMgr::GetStats() {
     Stats stats = {0, 0, 0, 0, 0, 0, 0};
     for (unsigned i = 0; i < MAP_ZONE_SLOTS; ++i) {
-        CLockReadScope scope(m_chunks[i].lock);
         stats.batches += m_chunks[i].batches.Count();
         for (MapZoneModel* batch : m_chunks[i].batches) {
             const unsigned instances = batch->InstanceCount();
@@ -551,7 +558,7 @@ MapZoneChunkMgr::Stats MapZoneChunkMgr::GetStats() {
                 stats.faded += instances;
         }
         stats.fading += m_chunks[i].freeing.Count();
-        stats.waiting += m_chunks[i].needsPopulation.load(std::memory_order_relaxed);
+        stats.waiting += m_chunks[i].needsPopulation;
     }
     return stats;
 }

@@ -5,6 +5,13 @@
 // chunk and build its model batches; chunks that leave release their
 // batches, whose instances fade out in the slot's freeing list. Blocker
 // polygons suppress ground cover inside them.
+//
+// The slots belong to the map's thread, which moves, populates and updates
+// them: a population job builds its batches in its own parameters, and the
+// map's thread puts them into the slot once it has waited for the job, so
+// no slot is locked, neither by the jobs nor by the frame's update. A job
+// writes nothing of its slot: the map's thread marks the chunk populated as
+// it starts the job, so a chunk is never handed out twice.
 
 #include <atomic>
 #include <cstdint>
@@ -43,12 +50,11 @@ constexpr unsigned MAP_ZONE_JOBS = 4;
 struct MapZoneChunk {
     TArray<MapZoneModel*> batches{64};
     TArray<MapZoneFreeing> freeing{16};
-    CLock lock;
     int32_t cx = -1, cy = -1;  // relative to the map's chunk bounds; -1: free
     float lastDistance = 0;
-    // Written by the population job that owns the slot, read by the map's thread.
-    std::atomic<uint32_t> needsPopulation{0};
-    std::atomic<uint32_t> running{0};
+    // Set when the chunk enters the window (or its blockers change), cleared
+    // by the map's thread as it hands the chunk to a population job.
+    uint32_t needsPopulation = 0;
 };
 
 struct MapZonePopulateParams {
@@ -58,6 +64,8 @@ struct MapZonePopulateParams {
     TArray<MapZoneLayerSetup> setups{12};
     TArray<MapZonePlacement> placements{6};
     TArray<MapZoneModel*> models{64};
+    // The job's finished batches, which the map's thread puts into the slot.
+    TArray<MapZoneModel*> built{64};
     MapZoneChunk* slot = nullptr;
     const TArray<const MapZone*>* zones = nullptr;
     TArray<const MapZonePageTable*> pageTables;
@@ -137,6 +145,9 @@ private:
     void ForEachBatch(F&& f);
     static void PopulateJob(JmJob* job);
     void RunPopulate(MapZonePopulateParams& params);
+    // On the map's thread, the job of these parameters done: its batches
+    // go into its slot.
+    void TakeBuilt(MapZonePopulateParams& params);
     void BuildBatches(MapZonePopulateParams& params, uint32_t token, bool withBlockers);
 
     MapZonePopulateParams m_params[MAP_ZONE_JOBS];

@@ -16,6 +16,7 @@ constexpr uint32_t SKILL = 47;
 constexpr uint32_t TYPE96 = 96;
 constexpr uint32_t ATTRIBUTE_LAYOUT = 203;
 constexpr uint32_t MARKER = 241;
+constexpr uint32_t CHAR_CREATE_CONFIG = 115;
 
 constexpr CfgRow Int(uint32_t config, int32_t value) {
     return {config, INTEGER, CFG_DEFAULT_INTEGER, static_cast<uint32_t>(value)};
@@ -40,6 +41,18 @@ constinit const CfgRow g_cfgRows[] = {
     Rec(10, TYPE96),
     Rec(11, TYPE96),
     Rec(12, TYPE96),
+    // The character-creation configurations: the female and the male of
+    // each race in turn (read by the character constants).
+    Rec(40, CHAR_CREATE_CONFIG),
+    Rec(41, CHAR_CREATE_CONFIG),
+    Rec(42, CHAR_CREATE_CONFIG),
+    Rec(43, CHAR_CREATE_CONFIG),
+    Rec(44, CHAR_CREATE_CONFIG),
+    Rec(45, CHAR_CREATE_CONFIG),
+    Rec(46, CHAR_CREATE_CONFIG),
+    Rec(47, CHAR_CREATE_CONFIG),
+    Rec(48, CHAR_CREATE_CONFIG),
+    Rec(49, CHAR_CREATE_CONFIG),
     // The model effects' cost budgets of a world cell near the viewer, for
     // their levels of detail 0, 1 and 2 (read by the effect budget).
     Num(154, 60.0f),

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -151,8 +152,72 @@ void ZoneRowsFloor_Peer(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * Rows::SIZE * Rows::SIZE);
 }
 
+// The ground cover's frame over a populated window (the 16 chunks of the
+// population pair, in the 21 x 21 ring's slots), the camera moving a few
+// units a frame: every slot's batches step their fades and take the new
+// camera distance. Against the same calls made straight over the slots'
+// batches (the work the update cannot leave out, written plainly).
+struct UpdateRig {
+    CMap* map = nullptr;
+    MapZoneContext* zones = nullptr;
+    UpdateRig() {
+        StartWorkers(1);
+        zntest::ZoneChunk chunk = zntest::Meadow();
+        zntest::ZoneDesc& grass = chunk.zones[0];
+        grass.rect[0] = grass.rect[1] = 0;
+        grass.rect[2] = grass.rect[3] = 128;
+        grass.encode = true;
+        grass.bytes.resize(128 * 128);
+        for (size_t i = 0; i < grass.bytes.size(); ++i)
+            grass.bytes[i] = (i / 128 + i % 128 / 8) % 3 ? zntest::Byte(0, i % 2, true) : 0;
+        map = zntest::LoadMap(zntest::WriteZoneMap(&chunk));
+        zones = zntest::Zones(map);
+        zntest::Frame(map, 3000, 3000);
+        MapZoneChunkMgr& chunks = zones->Chunks();
+        chunks.SetWindow({0, 0, 6144, 6144});
+        chunks.PopulateChunks(zones->ZonesInView(), true);
+    }
+    ~UpdateRig() { MapDestroy(map); }
+};
+
+void ZoneUpdate_Vl(benchmark::State& state) {
+    UpdateRig rig;
+    MapZoneChunkMgr& chunks = rig.zones->Chunks();
+    float x = 3000;
+    for (auto _ : state) {
+        x = x < 3200 ? x + 3 : 3000;
+        chunks.UpdateCamera(0.016f, {x, 3000, -100}, false);
+    }
+}
+
+void ZoneUpdate_Peer(benchmark::State& state) {
+    UpdateRig rig;
+    MapZoneChunkMgr& chunks = rig.zones->Chunks();
+    const MapRect rect = rig.map->GetMapRect();
+    float x = 3000;
+    for (auto _ : state) {
+        x = x < 3200 ? x + 3 : 3000;
+        const Coord3f camera = {x, 3000, -100};
+        for (unsigned i = 0; i < MAP_ZONE_SLOTS; ++i) {
+            MapZoneChunk& slot = chunks.Slot(i);
+            for (MapZoneModel* batch : slot.batches)
+                batch->StepFade(0.016f);
+            if (slot.cx < 0)
+                continue;
+            const float cx = static_cast<float>(slot.cx) * MAP_ZONE_CHUNK_UNITS + rect.x0 + MAP_ZONE_CHUNK_UNITS / 2;
+            const float cy = static_cast<float>(slot.cy) * MAP_ZONE_CHUNK_UNITS + rect.y0 + MAP_ZONE_CHUNK_UNITS / 2;
+            const float d = (camera.x - cx) * (camera.x - cx) + (camera.y - cy) * (camera.y - cy);
+            for (MapZoneModel* batch : slot.batches)
+                batch->SetDistance(camera, d, std::fabs(d - slot.lastDistance), true);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(ZoneUpdate_Vl)->Name("ZoneUpdate/Vl");
+BENCHMARK(ZoneUpdate_Peer)->Name("ZoneUpdate/Peer");
 BENCHMARK(ZonePopulation_Vl)->Name("ZonePopulation/Vl")->UseRealTime();
 BENCHMARK(ZonePopulation_Peer)->Name("ZonePopulation/Peer")->UseRealTime();
 BENCHMARK(ZoneRows_Vl)->Name("ZoneRows/Vl");

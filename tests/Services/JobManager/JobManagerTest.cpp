@@ -73,10 +73,12 @@ JmGroup* CloseGate(Gate* gate) {
 }
 
 void OpenGate(Gate* gate, JmGroup* group) {
+    JmJob* job = AtomicLoad(&group->jobs);  // the gate job, its group's one
     gate->open.Set();
-    JmGroupWait(group);
-    // The gate job's own record: the last one of its group's list.
     JmGroupWaitAndFree(group);
+    // Its record too: a manager with no record out releases its lists at
+    // shutdown, as the program's does.
+    JmJobFree(job);
 }
 
 // Notes its label in a shared trace.
@@ -539,6 +541,58 @@ TEST_P(JobManagerOneWorkerTest, MoreOutstandingWakeUpsThanTheOldLimit) {
     for (JmJob* job : records)
         JmJobFree(job);
     JmGroupWaitAndFree(group);
+}
+
+// Holds its worker until the manager asks that worker to stop.
+void HoldUntilStoppedProc(JmJob* job) {
+    const CThread* worker = *job->Data<const CThread*>();
+    while (!worker->IsStopRequested())
+        sched_yield();
+}
+
+// A record freed while its queue entry waits behind the worker goes back
+// when the entry is popped; the entries a shutdown finds give theirs back
+// too, so a manager started and stopped again and again makes no records
+// beyond its first start's (a program's tests restart it thousands of times).
+TEST_P(JobManagerOneWorkerTest, RecordsOfEntriesLeftAtShutdownComeBack) {
+    const unsigned made = JmGetRecordCounts().jobs;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        const CThread* worker = nullptr;
+        {
+            CCriticalSectionScope scope(ThreadListGetLock());
+            for (CThread* thread = ThreadListGet().Head(); thread; thread = ThreadListGet().Next(thread))
+                if (StrCmp(thread->GetName(), u"JobWorker_", 10) == 0)
+                    worker = thread;
+        }
+        ASSERT_NE(worker, nullptr);
+        Gate gate;
+        JmGroup* gateGroup = CloseGate(&gate);
+        // Queued first: it holds the worker once the gate opens, so the
+        // worker stops with the entries behind it still queued.
+        JmGroup* holdGroup = JmGroupCreate();
+        JmJob* hold = NewJob(HoldUntilStoppedProc, 0);
+        *hold->Data<const CThread*>() = worker;
+        JmGroupAddJob(holdGroup, hold);
+        std::atomic<int> runs{0};
+        std::vector<JmJob*> records(16);
+        JmGroup* group = JmGroupCreate();
+        for (JmJob*& job : records)
+            job = AddCounter(group, &runs);
+        JmGroupWait(group);  // run here: their entries stay queued
+        ASSERT_EQ(runs.load(), 16);
+        for (JmJob* job : records)
+            JmJobFree(job);
+        JmGroupWaitAndFree(group);
+        OpenGate(&gate, gateGroup);
+        ASSERT_TRUE(TestWaitUntil([hold] { return (AtomicLoad(&hold->header.state) & JOB_STATE_UNQUEUED) != 0; }));
+        // Taken by the worker: its record goes back at once. Its group ends
+        // with the shutdown, which lets the job return.
+        JmJobFree(hold);
+        JmShutdown();
+        StartManager(GetParam());
+        EXPECT_EQ(JmGetRecordCounts().jobs, made) << cycle;
+        JmGroupWaitAndFree(holdGroup);  // done: returns at once
+    }
 }
 
 using JobManagerDeathTest = TestDataHome;

@@ -98,15 +98,24 @@ protected:
         const uint32_t nose = pack.AddCreateSlider({4, 0.0f, 2.0f, CHAR_CREATE_SLIDER_TARGET_MORPH,
                                                     Token64("nosewide").Bits(), 0, 0});
         const uint32_t scale = pack.AddCreateSlider({20, 0.9f, 1.1f, CHAR_CREATE_SLIDER_TARGET_SCALAR, 0, 0, 0});
-        const Pack::CreateOption childOptions[1] = {{10, CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER, nose}};  // byte 7
-        const Pack::CreateGroup child = {childOptions, 1, nullptr, 0};
+        // A bone slider with only its negative side, on byte 8.
+        const uint32_t jaw = pack.AddCreateSlider({4, -1.0f, 1.0f, CHAR_CREATE_SLIDER_TARGET_BONE, 0,
+                                                   Token64("jawdown").Bits(), 0, 301, 302});
+        const uint32_t dolls = pack.AddCreateDollButtons(3, 2);
+        const Pack::CreateOption childOptions[3] = {{10, CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER, nose, 77},  // byte 7
+                                                    {11, CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER, jaw},       // byte 8
+                                                    {5, CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON, dolls}};
+        const Pack::CreateGroup child = {childOptions, 3, nullptr, 0, 201, 202, 2, 0, 0};
         const Pack::CreateOption options[2] = {{2, CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER, brow},     // byte 3
                                                {24, CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER, scale}};  // byte 28
-        const Pack::CreateGroup groups[1] = {{options, 2, &child, 1}};
+        const Pack::CreateGroup groups[1] = {{options, 2, &child, 1, 101, 102, 1, 3, 9}};
+        const Pack::CreateToken faceEntries[2] = {{Token64("facea").Bits(), 20, 1, 0, 1},
+                                                  {Token64("faceb03").Bits(), 10, 2, 7, 5}};
         const Pack::CreateCompanion companions[2] = {{2, 1, m_companions[0]}, {2, 3, m_companions[1]}};
         Pack::CreateConfig vessk;
         vessk.presets = presets, vessk.presetCount = 2;
         vessk.faces = faces, vessk.faceCount = 2;
+        vessk.faceEntries = faceEntries;
         vessk.hair = hair, vessk.hairCount = 1;
         vessk.groups = groups, vessk.groupCount = 1;
         vessk.companions = companions, vessk.companionCount = 2;
@@ -336,3 +345,76 @@ TEST(CharAppearanceList, EntriesStaySortedBySecondThenFirstWord) {
 }
 
 }  // namespace
+
+// A slider with only a negative bone token scales that bone by its value,
+// sign and all: byte 1 of 4 steps over -1..1 is -0.5.
+TEST_F(CharAppearance, ANegativeOnlyBoneSliderKeepsItsSignedValue) {
+    for (const auto& [byte, expected] : {std::pair{1, -0.5f}, std::pair{3, 0.5f}}) {
+        std::vector<uint8_t> bytes = VesskMale();
+        bytes[8] = static_cast<uint8_t>(byte);
+        CharModelDesc desc;
+        ASSERT_TRUE(CharConstBuildModelDesc(bytes.data(), &desc));
+        ASSERT_NE(desc.boneScales.Get(Token64("jawdown")), nullptr) << byte;
+        EXPECT_FLOAT_EQ(*desc.boneScales.Get(Token64("jawdown")), expected) << byte;
+        EXPECT_EQ(desc.boneScales.Get(Token64()), nullptr) << byte << ": no entry under the empty token";
+    }
+    // A fresh description: scale 1, nothing set.
+    const CharModelDesc fresh;
+    EXPECT_FLOAT_EQ(fresh.scale, 1.0f);
+    EXPECT_EQ(fresh.boneScales.Count() + fresh.morphWeights.Count(), 0u);
+    EXPECT_FLOAT_EQ(fresh.hairColor.brightness + fresh.eyeColor.saturation, 0.0f);
+}
+
+// The editor's view of the configuration: titles, flags, the child list's
+// flags, options with captions and control data, and token entries in full.
+TEST_F(CharAppearance, TheDecodedConfigurationKeepsTitlesFlagsAndEntries) {
+    const Content::CharCreateConfigDef* def = ConstCharCreateConfigDef(3, 0);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def, ConstCharCreateConfigDef(3, 0)) << "decoded once";
+    ASSERT_EQ(def->groupCount, 1u);
+    const Content::CharCreateConfigGroup& top = def->groups[0];
+    EXPECT_EQ(top.title, 101u);
+    EXPECT_EQ(top.tooltip, 102u);
+    EXPECT_EQ(top.flags, 1u);
+    EXPECT_EQ(top.icon, 9u);
+    ASSERT_NE(top.subgroups, nullptr);
+    EXPECT_EQ(top.subgroups->flags, 3u);
+    ASSERT_EQ(top.subgroups->count, 1u);
+    const Content::CharCreateConfigGroup& child = top.subgroups->groups[0];
+    EXPECT_EQ(child.flags, 2u);
+    EXPECT_EQ(child.subgroups, nullptr);
+    ASSERT_EQ(child.optionCount, 3u);
+    EXPECT_EQ(child.options[0].caption, 77u);
+    const auto* jaw = static_cast<const Content::CharCreateConfigSlider*>(child.options[1].data);
+    ASSERT_NE(jaw, nullptr);
+    EXPECT_EQ(jaw->steps, 4u);
+    EXPECT_EQ(jaw->leftLabel, 301u);
+    EXPECT_EQ(jaw->rightLabel, 302u);
+    EXPECT_FLOAT_EQ(jaw->min, -1.0f);
+    const auto* dolls = static_cast<const Content::CharCreateConfigDollButton*>(child.options[2].data);
+    ASSERT_NE(dolls, nullptr);
+    EXPECT_EQ(dolls->columns, 3u);
+    EXPECT_EQ(dolls->rows, 2u);
+    uint32_t count = 0;
+    const Content::CharCreateConfigToken* faces = ConstCharCreateTokenList(def, 12, &count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(faces[1].token, Token64("faceb03").Bits());
+    EXPECT_EQ(faces[1].sortKey, 10u);
+    EXPECT_EQ(faces[1].value, 7u);
+    EXPECT_EQ(faces[1].flags, 5u);
+    const Content::CharCreateConfigToken* hair = ConstCharCreateTokenList(def, 16, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(hair[0].flags, 1u) << "a bare token is offered";
+    EXPECT_EQ(ConstCharCreateTokenList(def, 31, &count), nullptr);
+    EXPECT_EQ(count, 0u);
+    // The Thornel picker's colours, the restricted one flagged.
+    const Content::CharCreateConfigDef* thornel = ConstCharCreateConfigDef(4, 1);
+    ASSERT_NE(thornel, nullptr);
+    const auto* picker = static_cast<const Content::CharCreateConfigColorPicker*>(thornel->groups[0].options[0].data);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->palette->count, 2u);
+    EXPECT_EQ(picker->palette->entries[0].flag, 0u);
+    EXPECT_EQ(picker->palette->entries[1].flag, 1u);
+    EXPECT_EQ(picker->palette->entries[0].rgb[0], BASE_A[0]);
+    EXPECT_EQ(ConstCharCreateConfigDef(0, 0), nullptr) << "no configuration for that race";
+}

@@ -156,6 +156,19 @@ public:
     void SetDialogValue(uint32_t valueId, int32_t value);
     int32_t GetDialogValue(uint32_t valueId) const;
     void SetLastEntryValue(int32_t value) { m_lastEntry = value; }
+    // The map entry notice's one-time notices (0 to 2) and the last map
+    // whose name it showed; they last as long as the manager.
+    bool HasShownNotice(uint32_t notice) const { return notice < 8 && (m_shownNotices & (1u << notice)); }
+    void SetShownNotice(uint32_t notice) {
+        if (notice < 8)
+            m_shownNotices = static_cast<uint8_t>(m_shownNotices | (1u << notice));
+    }
+    uint32_t GetNoticedMap() const { return m_noticedMap; }
+    void SetNoticedMap(uint32_t mapId) { m_noticedMap = mapId; }
+    void ResetNotices() {
+        m_shownNotices = 0;
+        m_noticedMap = 0;
+    }
     int32_t GetLastEntryValue() const { return m_lastEntry; }
 
     void AddNotify(IDialogMgrNotify* notify);
@@ -248,6 +261,8 @@ private:
     MissionClient::CContext* m_mission = nullptr;
     VoteClient::CContext* m_votes = nullptr;
     int32_t m_lastEntry = -1;
+    uint8_t m_shownNotices = 0;
+    uint32_t m_noticedMap = 0;
     DlmgLayout m_layouts[DLMG_LAYOUTS];
     int32_t m_values[DIALOG_VALUES] = {};
     uint32_t m_view = View::VIEWS;

@@ -145,7 +145,10 @@ TEST_F(ZnModuleTest, OneAndFourWorkersPopulateTheSameBytes) {
         m_fake.models.clear();
         MapZoneContext* zones = Load(Meadow());
         ASSERT_NE(zones, nullptr);
-        zntest::Frame(m_map, 3000, 3000);
+        // The first frame's 5 ms may leave chunks for the next frames: the
+        // instances that fade out after the move below are the whole window's.
+        for (int frame = 0; frame < 500 && (frame == 0 || zones->Chunks().GetStats().waiting); ++frame)
+            zntest::Frame(m_map, 3000, 3000);
         const unsigned jobRecords = threads ? JmGetRecordCounts().jobs : 0;
         // Moving away and back populates every chunk again with the blocks' own job records.
         zones->Chunks().SetWindow({0, 0, 0, 0});
@@ -170,6 +173,38 @@ TEST_F(ZnModuleTest, OneAndFourWorkersPopulateTheSameBytes) {
     ASSERT_FALSE(drawn[0].empty());
     EXPECT_TRUE(drawn[0] == drawn[1]);
     EXPECT_TRUE(drawn[0] == drawn[2]);
+}
+
+// The map's thread passes over the slots again and again while the workers
+// finish theirs: a chunk that enters the window is populated once, however
+// a job's end falls against those passes.
+TEST_F(ZnModuleTest, EachChunkThatEntersIsPopulatedOnce) {
+    StartJobs(4);
+    MapZoneContext* zones = Load(Meadow(), true, 61440);
+    ASSERT_NE(zones, nullptr);
+    zntest::Frame(m_map, 3000, 3000);  // culls, so that the zones are in view
+    MapZoneChunkMgr& chunks = zones->Chunks();
+    const MapRect window = {0, 0, 32256, 32256};  // 21 x 21 chunks
+    unsigned batches = 0;
+    for (int round = 0; round < 400; ++round) {
+        chunks.SetWindow({0, 0, 0, 0});
+        // The released instances fade out at once and their models go.
+        chunks.UpdateCamera(10.0f, {3000, 3000, -500}, false);
+        chunks.SetWindow(window);
+        const MapZoneChunkMgr::Window w = chunks.GetWindow();
+        ASSERT_EQ((w.x1 - w.x0) * (w.y1 - w.y0), static_cast<int32_t>(MAP_ZONE_SLOTS));
+        const uint64_t before = chunks.PopulatedCount();
+        // A slow machine may need more than one call's budget.
+        for (int call = 0; call < 100 && (call == 0 || chunks.GetStats().waiting); ++call)
+            chunks.PopulateChunks(zones->ZonesInView(), true);
+        const MapZoneChunkMgr::Stats stats = chunks.GetStats();
+        ASSERT_EQ(stats.waiting, 0u) << round;
+        ASSERT_EQ(chunks.PopulatedCount() - before, MAP_ZONE_SLOTS) << round;
+        if (!round)
+            batches = stats.batches;
+        ASSERT_GT(batches, 0u);
+        ASSERT_EQ(stats.batches, batches) << round;
+    }
 }
 
 TEST_F(ZnModuleTest, BatchesAreSingleOrTiledAndPickTheirMaterial) {

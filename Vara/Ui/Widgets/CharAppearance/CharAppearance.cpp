@@ -1,0 +1,898 @@
+// The appearance editor, its group panels along the arc, the settings
+// panel, the slider, the colour grid and the doll-button grid.
+
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Controls/CtlMsg.h"
+#include "Engine/Controls/CtlSlider.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/CharCreation.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Controls/CtlVaraSlider.h"
+#include "Vara/Ui/UiConst.h"
+
+namespace {
+
+constexpr uint32_t CA_APPEARANCE_CHILD_STYLES = 0x130;
+constexpr uint32_t CA_APPEARANCE_TEXT_STYLES = 0x30 & ~FRAME_STYLE_INSTANCE_PRESET;
+constexpr uint32_t CA_APPEARANCE_MOUSE_INPUT = 0x11F;
+constexpr uint32_t CA_APPEARANCE_TOOLTIP_CHILD = 1;
+constexpr float CA_APPEARANCE_WIPE_SECONDS = 0.3f;
+constexpr float CA_APPEARANCE_INPUT_OPACITY = 0.9f;
+constexpr float CA_SETTINGS_GAP = 25;
+constexpr float CA_SETTINGS_MIN_WIDTH = 340, CA_SETTINGS_MIN_HEIGHT = 600;
+constexpr float CA_SETTINGS_HEIGHT_SHIFT = 126;
+constexpr float CA_SETTINGS_FRAMED_LEFT = 68, CA_SETTINGS_FRAMED_TOP = 2;
+constexpr float CA_SETTINGS_HEADER_HEIGHT = 40;
+constexpr float CA_SLIDER_WIDTH = 300, CA_SLIDER_HEIGHT = 24, CA_SLIDER_TEXT_HEIGHT = 20;
+constexpr float CA_HEIGHT_SLIDER_WIDTH = 350, CA_HEIGHT_SLIDER_HEIGHT = 300;
+constexpr float CA_COLOR_CELL_CREATE = 32, CA_COLOR_CELL_CHANGE = 21, CA_COLOR_TITLE_HEIGHT = 20;
+constexpr uint32_t CA_TEXT_FONT_TITLE = 9, CA_TEXT_FONT = 11;
+constexpr uint32_t CA_TITLE_COLOR = 0xFFF8C56E;
+
+uint32_t CaMakeText(uint32_t parent, uint32_t childCode, uint32_t textId, uint32_t font) {
+    const uint32_t text = FrameCreate(parent, CA_APPEARANCE_TEXT_STYLES, childCode, CtlTextProc, nullptr);
+    CtlTextSetFont(text, static_cast<int32_t>(font));
+    FrameSetMouseInput(text, 0);
+    if (textId)
+        CtlTextSetCodedText(text, TextEncodeStr(textId).words);
+    return text;
+}
+
+template <class T>
+T* CaChildOf(uint32_t parent, uint32_t childCode) {
+    const uint32_t frame = FrameGetChild(parent, childCode);
+    return frame ? static_cast<T*>(FrameGetInstance(frame)) : nullptr;
+}
+
+float CaDeltaOf(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0; }
+
+void CaDrawHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect, uint32_t layer,
+                   uint32_t file) {
+    if (wipe.GetWipeState() == Ui::WIPE_STATE_HIDDEN)
+        return;
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetColor(0xFFFFFFFF);
+    params.SetModelRect(rect);
+    params.materialDims = Coord2f{128, 128};
+    MaterialParams wipeParams;
+    wipe.GetParams(&wipeParams);
+    params.SetInnerRect(wipeParams.AsRect());
+    const uint32_t files[2] = {file, file};
+    CtlArtAddQuad(frameId, &params, 10, files, 2);
+}
+
+uint32_t CaFirstByte(const CharCreateOption* option) {
+    return option->adjustmentType < CHAR_ADJUSTMENT_TYPES ? ConstCharAdjustmentPosition(option->adjustmentType)
+                                                          : CHAR_APPEARANCES;
+}
+uint32_t CaSecondByte(const CharCreateOption* option) {
+    return option->adjustmentType < CHAR_ADJUSTMENT_TYPES ? ConstCharAdjustmentControl(option->adjustmentType)
+                                                          : CHAR_APPEARANCE_NO_SECOND;
+}
+
+}  // namespace
+
+// ================================ the editor ================================
+
+void CharAppearanceProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCharAppearance>::Proc(hdr, in, out); }
+void CharAppearanceGroupProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CCharAppearanceGroup>::Proc(hdr, in, out);
+}
+
+void CCharAppearance::OnCreate(void*) {
+    m_owner = static_cast<ICharAppearanceOwner*>(m_notifyTarget);
+    ASSERTMSG(m_owner, "owner");
+    CCharAppearanceSettings* settings = CtlInstanceCreateChild<CCharAppearanceSettings>(
+        m_frameId, CA_APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_CHILD_SETTINGS, this);
+    if (settings)
+        FrameSetDepth(settings->m_frameId, 2);
+    const Content::CharCreateConfigDef* def = CharAppearanceConfig(m_owner->GetRace(), m_owner->GetSex());
+    if (def && def->groupCount && def->groups[0].title)
+        SetTitle(def->groups[0].title);
+    Rebuild();
+}
+
+void CCharAppearance::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CCharAppearance::Init(uint32_t mode) {
+    ASSERTMSG(m_mode == CHAR_APPEARANCE_MODES, "CCharAppearance::Init - Double Initialize");
+    ASSERTMSG(mode < CHAR_APPEARANCE_MODES, "mode < CHAR_APPEARANCE_MODES");
+    m_mode = mode;
+    Rebuild();
+}
+
+CCharAppearanceSettings* CCharAppearance::Settings() const {
+    return CaChildOf<CCharAppearanceSettings>(m_frameId, CHAR_APPEARANCE_CHILD_SETTINGS);
+}
+
+CCharAppearanceGroup* CCharAppearance::GroupPanel(uint32_t index) const {
+    return CaChildOf<CCharAppearanceGroup>(m_frameId, CHAR_APPEARANCE_CHILD_FIRST_GROUP + index);
+}
+
+const CCharAppearance::GroupEntry* CCharAppearance::FindGroup(const CharCreateGroup* group) const {
+    const GroupEntry* begin = m_groups.Data();
+    const GroupEntry* end = begin + m_groups.Count();
+    const GroupEntry* found =
+        std::lower_bound(begin, end, group, [](const GroupEntry& e, const CharCreateGroup* g) { return e.group < g; });
+    return found != end && found->group == group ? found : nullptr;
+}
+
+void CCharAppearance::InsertGroup(uint32_t childCode, const CharCreateGroup* group) {
+    unsigned at = 0;
+    while (at < m_groups.Count() && m_groups[at].group < group)
+        ++at;
+    m_groups.InsertAt(at) = GroupEntry{childCode, group};
+}
+
+void CCharAppearance::SetTitle(uint32_t textId) {
+    if (CCharAppearanceSettings* settings = Settings())
+        settings->SetTitle(textId);
+}
+
+void CCharAppearance::Rebuild() {
+    for (uint32_t i = 0; i < m_groups.Count(); ++i)
+        FrameDestroyIfValid(FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_FIRST_GROUP + i));
+    FrameDestroyIfValid(FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_DYE));
+    m_groups.Clear();
+    m_activeGroup = nullptr;
+    m_closeUp = false;
+    m_dyeMode = false;
+    m_owner->SetCloseUp(false);
+    m_owner->ResetPreviewOption(1);
+    const Content::CharCreateConfigDef* def = CharAppearanceConfig(m_owner->GetRace(), m_owner->GetSex());
+    if (!def || !def->groupCount)
+        return;
+    uint32_t cursor = 0;
+    while (const CharCreateGroup* group = CharAppearanceNextGroup(def, m_mode, &cursor, nullptr)) {
+        const uint32_t childCode = CHAR_APPEARANCE_CHILD_FIRST_GROUP + m_groups.Count();
+        CCharAppearanceGroup* panel =
+            CtlInstanceCreateChild<CCharAppearanceGroup>(m_frameId, CA_APPEARANCE_CHILD_STYLES, childCode, this);
+        if (!panel)
+            continue;
+        FrameSetDepth(panel->m_frameId, 1);
+        InsertGroup(childCode, group);
+        panel->Init(group, m_mode);
+    }
+    if (CCharAppearanceGroup* first = GroupPanel(0))
+        first->Expand(true);
+    const CharCreateGroup* first = CharAppearanceFirstGroup(def, m_mode, nullptr);
+    if (first && first->subgroups) {
+        m_activeGroup = first;
+        CCharAppearanceSettings* settings = Settings();
+        if (settings) {
+            settings->SetGroup(CharAppearanceFirstSubgroup(first->subgroups, m_mode, nullptr), m_mode);
+            settings->SetFramed((first->subgroups->flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_FRAMED) != 0);
+        }
+        SelectGroup(first);
+        SetTitle(first->title);
+    }
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+}
+
+void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
+    CCharAppearanceSettings* settings = Settings();
+    if (group->subgroups) {
+        if (const GroupEntry* active = m_activeGroup ? FindGroup(m_activeGroup) : nullptr) {
+            if (CCharAppearanceGroup* panel = CaChildOf<CCharAppearanceGroup>(m_frameId, active->childCode))
+                panel->Collapse(false);
+        } else if (m_activeGroup) {
+            LogPrintfA(LOG_ERROR, "Vl2: the appearance editor's active group has no panel; the first is taken");
+        }
+        const GroupEntry* chosen = FindGroup(group);
+        if (!chosen) {
+            // A group the editor made no panel for: the first group stands in.
+            LogPrintfA(LOG_ERROR, "Vl2: the appearance editor was given a group it has no panel for; the first is taken");
+            const Content::CharCreateConfigDef* def = CharAppearanceConfig(m_owner->GetRace(), m_owner->GetSex());
+            group = CharAppearanceFirstGroup(def, m_mode, nullptr);
+            chosen = group ? FindGroup(group) : nullptr;
+            if (!chosen)
+                return;
+        }
+        m_activeGroup = group;
+        if (CCharAppearanceGroup* panel = CaChildOf<CCharAppearanceGroup>(m_frameId, chosen->childCode))
+            panel->Expand(true);
+        m_dyeMode = false;
+        m_closeUp = (group->subgroups->flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_CLOSE_UP) != 0;
+        m_owner->SetCloseUp(m_closeUp);
+        m_owner->EnableDyePreviewToggle(true);
+        m_owner->SetDyeMode(false);
+        if (settings && (group->subgroups->flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_FRAMED))
+            settings->SetFramed(true);
+    }
+    if (settings)
+        settings->SetGroup(group, m_mode);
+    if (m_activeGroup && m_activeGroup->subgroups)
+        SetTitle(m_activeGroup->title);
+}
+
+void CCharAppearance::SetOptionValue(const CharCreateOption* option, uint8_t value, uint8_t secondValue) {
+    const uint32_t first = CaFirstByte(option), second = CaSecondByte(option);
+    if (first < CHAR_APPEARANCES)
+        m_owner->SetAppearanceValue(first, value);
+    if (second < CHAR_APPEARANCES)
+        m_owner->SetAppearanceValue(second, secondValue);
+}
+
+void CCharAppearance::SetOptionByte(const CharCreateOption* option, uint8_t value) {
+    const uint32_t first = CaFirstByte(option);
+    if (first < CHAR_APPEARANCES)
+        m_owner->SetAppearanceValue(first, value);
+}
+
+void CCharAppearance::OnMeasure(FrameMeasureRecord* record) {
+    const uint32_t settings = FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_SETTINGS);
+    if (!settings)
+        return;
+    Coord2f most{0, 0};
+    for (uint32_t i = 0; i < m_groups.Count(); ++i) {
+        const Coord2f size = FrameGetNativeSizeOrZero(FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_FIRST_GROUP + i));
+        most.x = std::max(most.x, size.x);
+        most.y = std::max(most.y, size.y);
+    }
+    const Coord2f own = FrameGetNativeSizeOrZero(settings);
+    *record->nativeSize = Coord2f{most.x + own.x + CA_SETTINGS_GAP, std::max(most.y, own.y)};
+}
+
+void CCharAppearance::OnArrange(FrameArrangeRecord* record) {
+    const uint32_t settings = FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_SETTINGS);
+    if (!settings)
+        return;
+    float widest = 0;
+    for (uint32_t i = 0; i < m_groups.Count(); ++i) {
+        const uint32_t panel = FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_FIRST_GROUP + i);
+        const Coord2f size = FrameGetNativeSizeOrZero(panel);
+        FrameSetPosSize(panel, Coord2f{0, record->height - size.y}, size);
+        widest = std::max(widest, size.x);
+    }
+    // The settings stand right of the arc, 5 % of the screen below the top.
+    const Coord2f own = FrameGetNativeSizeOrZero(settings);
+    const float top = record->height - FrameGetScreenSize().y * 0.05f;
+    FrameSetPosSize(settings, Coord2f{widest + CA_SETTINGS_GAP, std::max(0.0f, top - own.y)}, own);
+}
+
+void CCharAppearance::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_UPDATE: {
+        float offset = 0;
+        for (uint32_t i = 0; i < m_groups.Count(); ++i)
+            if (CCharAppearanceGroup* panel = GroupPanel(i))
+                offset = panel->LayoutArc(offset);
+        break;
+    }
+    case FRAME_MSG_CONTENT: {
+        CtlArtBeginContent(m_frameId);
+        const Rect2f r = static_cast<const FrameContentRecord*>(in)->rect;
+        CtlArtAddFiles(m_frameId, 0, Rect2f{r.x0, r.y0, r.x0 + 220, r.y1}, 0x60000000, 2, {CHAR_APPEARANCE_WHITE_ART},
+                       Coord2f{8, 8});
+        break;
+    }
+    case FRAME_MSG_SHOW:
+        if (!in)
+            m_owner->ResetPreviewOption(1);
+        m_owner->Refresh();
+        break;
+    default: break;
+    }
+}
+
+// ============================== a group panel ===============================
+
+void CCharAppearanceGroupButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CCharAppearanceGroupButton>::Proc(hdr, in, out);
+}
+
+void CCharAppearanceGroup::OnCreate(void*) { m_owner = static_cast<CCharAppearance*>(m_notifyTarget); }
+
+CCharAppearanceGroupButton* CCharAppearanceGroup::Button(uint32_t childCode) const {
+    return CaChildOf<CCharAppearanceGroupButton>(m_frameId, childCode);
+}
+
+void CCharAppearanceGroup::AddButton(const CharCreateGroup* group) {
+    const uint32_t childCode = m_nextChild++;
+    CCharAppearanceGroupButton* button =
+        CtlInstanceCreateChild<CCharAppearanceGroupButton>(m_frameId, 0x100, childCode, this);
+    if (!button)
+        return;
+    FrameSetDepth(button->m_frameId, static_cast<int>(childCode + 1));
+    button->SetGroup(group);
+}
+
+void CCharAppearanceGroup::Init(const CharCreateGroup* group, uint32_t mode) {
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_BUTTON; code < m_nextChild; ++code)
+        FrameDestroyIfValid(FrameGetChild(m_frameId, code));
+    m_nextChild = CHAR_APPEARANCE_FIRST_BUTTON;
+    m_mode = mode;
+    AddButton(group);
+    uint32_t cursor = 0;
+    while (const CharCreateGroup* sub = CharAppearanceNextSubgroup(group->subgroups, mode, &cursor, nullptr))
+        AddButton(sub);
+    if (mode != CHAR_APPEARANCE_MODES)
+        if (CCharAppearanceGroupButton* first = Button(CHAR_APPEARANCE_FIRST_BUTTON + 1))
+            first->SetSelected(true);
+}
+
+void CCharAppearanceGroup::Expand(bool flag) {
+    if (m_mode != CHAR_APPEARANCE_MODES)
+        if (CCharAppearanceGroupButton* first = Button(CHAR_APPEARANCE_FIRST_BUTTON + 1))
+            first->SetSelected(true);
+    m_expanded = flag;
+    m_expansion.target = 1;
+    if (CCharAppearanceGroupButton* header = Button(CHAR_APPEARANCE_FIRST_BUTTON))
+        header->SetSelected(true);
+}
+
+void CCharAppearanceGroup::Collapse(bool flag) {
+    m_expansion.target = 0;
+    m_expanded = flag;
+    if (CCharAppearanceGroupButton* header = Button(CHAR_APPEARANCE_FIRST_BUTTON))
+        header->SetSelected(false);
+}
+
+void CCharAppearanceGroup::Select(const CharCreateGroup* group, uint32_t childCode) {
+    m_lastGroup = group;
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_BUTTON; code < m_nextChild; ++code)
+        if (CCharAppearanceGroupButton* button = Button(code))
+            button->SetSelected(false);
+    if (m_owner)
+        m_owner->SelectGroup(group);
+    if (!group->subgroups)
+        if (CCharAppearanceGroupButton* button = Button(childCode))
+            button->SetSelected(true);
+}
+
+float CCharAppearanceGroup::LayoutArc(float offset) {
+    const float r = CHAR_APPEARANCE_ARC_RADIUS, a0 = CHAR_APPEARANCE_ARC_START;
+    float theta = offset + a0;
+    const float x0 = std::cos(a0) * (r - 64);
+    const float y0 = std::sin(a0) * r + 64 + 100;
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_BUTTON; code < m_nextChild; ++code) {
+        CCharAppearanceGroupButton* button = Button(code);
+        if (!button)
+            continue;
+        const bool wide = button->HasSubgroups();
+        const float w = wide ? 128.0f : 64.0f, h = 64;
+        float x = std::cos(theta) * (r - w / 2) - x0;
+        const float y = std::sin(theta) * r + y0 - h / 2;
+        if (wide) {
+            x += CHAR_APPEARANCE_WIDE_DX;
+        } else {
+            FrameSetOpacity(button->m_frameId, m_expansion.value);
+            FrameEnable(button->m_frameId, m_expansion.value > CA_APPEARANCE_INPUT_OPACITY);
+        }
+        FrameSetPosSize(button->m_frameId, Coord2f{x + CHAR_APPEARANCE_ARC_DX, y + CHAR_APPEARANCE_ARC_DY},
+                        Coord2f{w, h});
+        theta -= wide ? CHAR_APPEARANCE_ARC_STEP : m_expansion.value * a0 / 3.23417f;
+    }
+    return theta - a0;
+}
+
+void CCharAppearanceGroup::OnMeasure(FrameMeasureRecord* record) {
+    const float r = CHAR_APPEARANCE_ARC_RADIUS, a0 = CHAR_APPEARANCE_ARC_START;
+    *record->nativeSize = Coord2f{64 + r - std::cos(a0) * (r - 64), std::sin(a0) * 2 * r + 128 + 100};
+}
+
+void CCharAppearanceGroup::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_UPDATE && m_nextChild > CHAR_APPEARANCE_FIRST_BUTTON)
+        m_expansion.Advance(CaDeltaOf(in), 0.0001f);
+}
+
+// ============================== a group button ==============================
+
+void CCharAppearanceGroupButton::OnCreate(void*) {
+    m_owner = static_cast<CCharAppearanceGroup*>(m_notifyTarget);
+    m_selectWipe.Init(CA_APPEARANCE_WIPE_SECONDS, CA_APPEARANCE_WIPE_SECONDS, nullptr);
+    m_hoverWipe.Init(CA_APPEARANCE_WIPE_SECONDS, CA_APPEARANCE_WIPE_SECONDS, nullptr);
+    CaMakeText(m_frameId, 0, 0, CA_TEXT_FONT);
+    FrameSetMouseInput(m_frameId, CA_APPEARANCE_MOUSE_INPUT);
+}
+
+void CCharAppearanceGroupButton::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CCharAppearanceGroupButton::SetGroup(const CharCreateGroup* group) {
+    ASSERTMSG(!m_optionGroup, "!m_optionGroup");
+    m_optionGroup = group;
+    const uint32_t label = FrameGetChild(m_frameId, 0);
+    if (!group->subgroups) {
+        FrameShow(label, false);
+    } else if (group->title) {
+        CtlTextSetCodedText(label, TextEncodeStr(group->title).words);
+    }
+}
+
+void CCharAppearanceGroupButton::SetSelected(bool on) {
+    m_selected = on;
+    m_selectWipe.SetState(on ? Ui::WIPE_STATE_IN : Ui::WIPE_STATE_OUT);
+}
+
+void CCharAppearanceGroupButton::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = HasSubgroups() ? Coord2f{256, 64} : Coord2f{64, 64};
+}
+
+void CCharAppearanceGroupButton::OnArrange(FrameArrangeRecord* record) {
+    FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{25 + 40, 0}, Coord2f{record->width * 2, record->height});
+}
+
+void CCharAppearanceGroupButton::Draw(const Rect2f& r) {
+    CtlArtBeginContent(m_frameId);
+    const bool wide = HasSubgroups();
+    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    const float shift = wide ? w / 2 : 0;
+    const Rect2f g{r.x0 - w / 2 + shift, r.y0 - h / 2, r.x1 + w / 2 + shift, r.y1 + h / 2};
+    // The plate and the group's icon, the selection and the hover over them.
+    const Rect2f plate = wide ? Rect2f{r.x0, r.y0 + 8, r.x0 + 48 + w, r.y1 - 8} : Rect2f{r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4};
+    CtlArtAddFiles(m_frameId, 0, plate, 0xFFFFFFFF, 2, {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
+    const Rect2f icon{r.x0 + 12, r.y0 + 12, r.x0 + h - 12, r.y1 - 12};
+    const uint32_t tint = 0xFF000000 | (0x6080C0u + (m_optionGroup ? m_optionGroup->icon * 0x203010u : 0)) % 0xFFFFFF;
+    CtlArtAddFiles(m_frameId, 0, icon, tint, 2, {CHAR_APPEARANCE_ICON_ART}, wide ? Coord2f{256, 128} : Coord2f{128, 128});
+    CaDrawHighlight(m_frameId, m_selectWipe, g, 1, CHAR_APPEARANCE_SELECT_ART);
+    if (FrameIsEnabled(m_frameId))
+        CaDrawHighlight(m_frameId, m_hoverWipe, g, 2, CHAR_APPEARANCE_HOVER_ART);
+}
+
+void CCharAppearanceGroupButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_UPDATE:
+        m_selectWipe.Advance(CaDeltaOf(in));
+        m_hoverWipe.Advance(CaDeltaOf(in));
+        FrameInvalidate(m_frameId);
+        break;
+    case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
+    case FRAME_MSG_MOUSE_DOWN:
+        if (static_cast<const FrameMouseRecord*>(in)->button != 0 || !m_optionGroup)
+            break;
+        CtlUiPlaySound(CHAR_APPEARANCE_SOUND_BUTTON);
+        if (m_owner)
+            m_owner->Select(m_optionGroup, FrameGetChildCode(m_frameId));
+        break;
+    case FRAME_MSG_MOUSE_OVER:
+        if (CtlMsgUnsigned(in) != 0) {
+            m_hoverWipe.SetState(Ui::WIPE_STATE_IN);
+            if (m_optionGroup && !m_optionGroup->subgroups && m_optionGroup->tooltip)
+                CtlTooltipCreateText(m_frameId, CA_APPEARANCE_TOOLTIP_CHILD,
+                                     CtlTooltipText{TextEncodeStr(m_optionGroup->tooltip).words, 0});
+        } else {
+            m_hoverWipe.SetState(Ui::WIPE_STATE_OUT);
+            FrameDestroyIfValid(FrameGetChild(m_frameId, CA_APPEARANCE_TOOLTIP_CHILD));
+        }
+        break;
+    default: break;
+    }
+}
+
+// ============================= the settings panel ===========================
+
+void CCharAppearanceSettings::OnCreate(void*) {
+    m_owner = static_cast<CCharAppearance*>(m_notifyTarget);
+    const uint32_t title = CaMakeText(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER, 0, CA_TEXT_FONT_TITLE);
+    CtlTextSetColor(title, CA_TITLE_COLOR);
+    CaMakeText(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER + 1, 0, CA_TEXT_FONT);
+}
+
+void CCharAppearanceSettings::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CCharAppearanceSettings::SetFramed(bool flag) {
+    m_framed = flag;
+    FrameInvalidateArrange(m_frameId);
+    FrameInvalidate(m_frameId);
+}
+
+void CCharAppearanceSettings::SetDyeTarget(uint64_t token) {
+    if (token == m_dyeTarget)
+        return;
+    m_dyeTarget = token;
+    m_group = nullptr;
+    Rebuild();
+}
+
+void CCharAppearanceSettings::SetGroup(const CharCreateGroup* group, uint32_t mode) {
+    m_mode = mode;
+    if (group && group->subgroups)
+        group = CharAppearanceFirstSubgroup(group->subgroups, mode, nullptr);
+    m_group = group;
+    m_dyeTarget = 0;
+    Rebuild();
+}
+
+void CCharAppearanceSettings::SetTitle(uint32_t textId) {
+    m_title = textId;
+    const uint32_t title = FrameGetChild(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER);
+    CtlTextSetCodedText(title, textId ? TextEncodeStr(textId).words : u"");
+}
+
+void CCharAppearanceSettings::Rebuild() {
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_OPTION; code < m_nextChild; ++code)
+        FrameDestroyIfValid(FrameGetChild(m_frameId, code));
+    m_nextChild = CHAR_APPEARANCE_FIRST_OPTION;
+    const uint32_t subtitle = FrameGetChild(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER + 1);
+    if (m_group) {
+        CtlTextSetCodedText(subtitle, m_group->title ? TextEncodeStr(m_group->title).words : u"");
+        for (uint32_t i = 0; i < m_group->optionCount; ++i) {
+            const CharCreateOption* option = &m_group->options[i];
+            const bool known = option->controlType == Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER ||
+                               option->controlType == Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_COLOR_PICKER ||
+                               option->controlType == Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON;
+            if (!known || !option->data) {
+                // The content decides the control: an option without one is left out.
+                LogPrintfA(LOG_ERROR, "Vl2: appearance option %u of control type %u has no control; it is left out", i,
+                           option->controlType);
+                continue;
+            }
+            CCharAppearanceOption* control = CtlInstanceCreateChild<CCharAppearanceOption>(
+                m_frameId, CA_APPEARANCE_CHILD_STYLES, m_nextChild++, this);
+            if (!control)
+                continue;
+            FrameSetDepth(control->m_frameId, 2);
+            control->InitOption(option, m_mode);
+        }
+    } else {
+        CtlTextSetCodedText(subtitle, u"");
+    }
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+    FrameInvalidate(m_frameId);
+}
+
+void CCharAppearanceSettings::RefreshOptions() {
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_OPTION; code < m_nextChild; ++code)
+        if (CCharAppearanceOption* option = CaChildOf<CCharAppearanceOption>(m_frameId, code))
+            option->Refresh();
+}
+
+bool CCharAppearanceSettings::HeightFirst() const {
+    return m_group && m_group->optionCount && m_group->options[0].adjustmentType == CHAR_APPEARANCE_HEIGHT_ADJUSTMENT;
+}
+
+void CCharAppearanceSettings::OnMeasure(FrameMeasureRecord* record) {
+    if (!m_group && !m_dyeTarget)
+        return;
+    float width = 0, height = CA_SETTINGS_HEADER_HEIGHT;
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_OPTION; code < m_nextChild; ++code) {
+        const Coord2f size = FrameGetNativeSizeOrZero(FrameGetChild(m_frameId, code));
+        width = std::max(width, size.x);
+        height += size.y;
+    }
+    width = std::max(width, CA_SETTINGS_MIN_WIDTH) - 10;
+    height = std::max(height, CA_SETTINGS_MIN_HEIGHT);
+    if (m_framed)
+        width += CA_SETTINGS_FRAMED_LEFT, height += CA_SETTINGS_FRAMED_TOP;
+    *record->nativeSize = Coord2f{width, height};
+}
+
+void CCharAppearanceSettings::OnArrange(FrameArrangeRecord* record) {
+    if (!m_group && !m_dyeTarget)
+        return;
+    float left = 42, top = record->height;
+    const uint32_t title = FrameGetChild(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER);
+    const uint32_t subtitle = FrameGetChild(m_frameId, CHAR_APPEARANCE_SETTINGS_HEADER + 1);
+    FrameSetPosSize(title, Coord2f{left, top - 24}, Coord2f{record->width - left - 10, 24});
+    FrameSetPosSize(subtitle, Coord2f{left + 7, top - CA_SETTINGS_HEADER_HEIGHT}, Coord2f{record->width - left - 17, 16});
+    top -= CA_SETTINGS_HEADER_HEIGHT;
+    left -= 30;
+    if (m_framed)
+        left += CA_SETTINGS_FRAMED_LEFT, top -= CA_SETTINGS_FRAMED_TOP + 16;
+    if (HeightFirst())
+        left += CA_SETTINGS_HEIGHT_SHIFT;
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_OPTION; code < m_nextChild; ++code) {
+        const uint32_t option = FrameGetChild(m_frameId, code);
+        const Coord2f size = FrameGetNativeSizeOrZero(option);
+        top -= size.y;
+        FrameSetPosSize(option, Coord2f{left, top}, size);
+    }
+    FrameInvalidate(m_frameId);
+}
+
+void CCharAppearanceSettings::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId != FRAME_MSG_CONTENT || (!m_group && !m_dyeTarget))
+        return;
+    CtlArtBeginContent(m_frameId);
+    const Rect2f r = static_cast<const FrameContentRecord*>(in)->rect;
+    CtlArtAddFiles(m_frameId, 0, Rect2f{r.x0 + 4, r.y0, r.x1, r.y1}, m_framed ? 0xC0FFFFFF : 0x90FFFFFF, 2,
+                   {CHAR_APPEARANCE_BACKDROP_ART}, Coord2f{256, 256});
+}
+
+// ============================== an option control ===========================
+
+void CCharAppearanceOption::OnCreate(void*) { m_owner = static_cast<CCharAppearanceSettings*>(m_notifyTarget); }
+
+void CCharAppearanceOption::InitOption(const CharCreateOption* option, uint32_t mode) {
+    ASSERTMSG(option, "option");
+    ASSERTMSG(!m_option, "!m_option");
+    m_option = option;
+    switch (option->GetType()) {
+    case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_COLOR_PICKER:
+        if (CCharAppearanceColor* grid = CtlInstanceCreateChild<CCharAppearanceColor>(
+                m_frameId, CA_APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_OPTION_CONTROL, this))
+            grid->InitOption(option, mode);
+        break;
+    case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON:
+        if (CCharAppearanceDollButtons* grid = CtlInstanceCreateChild<CCharAppearanceDollButtons>(
+                m_frameId, CA_APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_OPTION_CONTROL, this))
+            grid->InitOption(option, mode);
+        break;
+    case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER:
+        if (CCharAppearanceSlider* slider = CtlInstanceCreateChild<CCharAppearanceSlider>(
+                m_frameId, CA_APPEARANCE_CHILD_STYLES, CHAR_APPEARANCE_OPTION_CONTROL, this))
+            slider->Init(option);
+        break;
+    default: ASSERTMSG(false, "No valid case for switch variable 'option->GetType()'"); break;
+    }
+}
+
+void CCharAppearanceOption::Refresh() {
+    if (!m_option)
+        return;
+    switch (m_option->GetType()) {
+    case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON:
+        if (auto* grid = CaChildOf<CCharAppearanceDollButtons>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
+            grid->Populate();
+        break;
+    case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER:
+        if (auto* slider = CaChildOf<CCharAppearanceSlider>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
+            slider->Refresh();
+        break;
+    case Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_COLOR_PICKER:
+        if (auto* grid = CaChildOf<CCharAppearanceColor>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
+            grid->Refresh();
+        break;
+    default: break;
+    }
+}
+
+void CCharAppearanceOption::OnMeasure(FrameMeasureRecord* record) {
+    if (m_option)
+        *record->nativeSize = FrameGetNativeSizeOrZero(FrameGetChild(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL));
+}
+
+void CCharAppearanceOption::OnArrange(FrameArrangeRecord* record) {
+    if (m_option)
+        FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL), Coord2f{0, 0},
+                        Coord2f{record->width, record->height});
+}
+
+// Every write goes through the editor, then every control shows it.
+namespace {
+void CaOptionWrite(CCharAppearanceOption* control, const CharCreateOption* option, uint8_t value, uint8_t second,
+                 bool both) {
+    CCharAppearanceSettings* panel = control->Panel();
+    if (!panel || !panel->Editor())
+        return;
+    if (both)
+        panel->Editor()->SetOptionValue(option, value, second);
+    else
+        panel->Editor()->SetOptionByte(option, value);
+    panel->RefreshOptions();
+}
+void CaOptionRead(CCharAppearanceOption* control, uint8_t out[CHAR_APPEARANCES]) {
+    std::memset(out, 0, CHAR_APPEARANCES);
+    CCharAppearanceSettings* panel = control ? control->Panel() : nullptr;
+    if (panel && panel->Editor())
+        panel->Editor()->Owner()->GetAppearanceData(out);
+}
+}  // namespace
+
+// ================================= the slider ===============================
+
+void CCharAppearanceSlider::OnCreate(void*) { m_owner = static_cast<CCharAppearanceOption*>(m_notifyTarget); }
+void CCharAppearanceSlider::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CCharAppearanceSlider::Init(const CharCreateOption* option) {
+    ASSERTMSG(option, "option");
+    ASSERTMSG(!m_content, "!m_content");
+    m_content = option;
+    const auto* data = static_cast<const Content::CharCreateConfigSlider*>(option->data);
+    CaMakeText(m_frameId, CHAR_APPEARANCE_SLIDER_CAPTION, IsHeight() ? 0 : option->caption, CA_TEXT_FONT);
+    const uint32_t control = FrameCreate(m_frameId, IsHeight() ? 0x200 : 0, CHAR_APPEARANCE_SLIDER_CONTROL,
+                                         CtlVaraSliderProc, nullptr);
+    FrameSetMouseInput(control, CA_APPEARANCE_MOUSE_INPUT);
+    const CtlSliderRange range{0, static_cast<int32_t>(data ? data->steps : 0)};
+    CtlSliderSetRange(control, &range);
+    if (data && data->leftLabel)
+        CtlTextSetDrawFlags(CaMakeText(m_frameId, CHAR_APPEARANCE_SLIDER_LEFT, data->leftLabel, CA_TEXT_FONT), 64);
+    if (data && data->rightLabel)
+        CtlTextSetDrawFlags(CaMakeText(m_frameId, CHAR_APPEARANCE_SLIDER_RIGHT, data->rightLabel, CA_TEXT_FONT), 64);
+    Refresh();
+    FrameInvalidate(m_frameId);
+}
+
+void CCharAppearanceSlider::Refresh() {
+    const uint32_t index = CaFirstByte(m_content);
+    ASSERTMSG(index < CHAR_APPEARANCES || index == CHAR_APPEARANCES, "appearance < CHAR_APPEARANCES");
+    if (index >= CHAR_APPEARANCES) {
+        LogPrintfA(LOG_ERROR, "Vl2: an appearance slider of adjustment type %u edits no byte", m_content->adjustmentType);
+        return;
+    }
+    uint8_t appearance[CHAR_APPEARANCES];
+    CaOptionRead(m_owner, appearance);
+    const uint32_t control = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_CONTROL);
+    if (CtlSliderGetValue(control) != appearance[index])
+        CtlSliderSetValue(control, appearance[index]);
+}
+
+void CCharAppearanceSlider::OnMeasure(FrameMeasureRecord* record) {
+    if (IsHeight()) {
+        *record->nativeSize = Coord2f{CA_HEIGHT_SLIDER_WIDTH, CA_HEIGHT_SLIDER_HEIGHT};
+        return;
+    }
+    const bool labels = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_LEFT) ||
+                        FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_RIGHT);
+    *record->nativeSize = Coord2f{CA_SLIDER_WIDTH, CA_SLIDER_HEIGHT + CA_SLIDER_TEXT_HEIGHT + (labels ? CA_SLIDER_TEXT_HEIGHT : 0)};
+}
+
+void CCharAppearanceSlider::OnArrange(FrameArrangeRecord* record) {
+    const uint32_t control = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_CONTROL);
+    if (IsHeight()) {
+        FrameSetPosSize(control, Coord2f{170, 203.518f - 95}, Coord2f{30, 95});
+        return;
+    }
+    float top = record->height;
+    FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_CAPTION), Coord2f{record->width / 2 - 37, top - CA_SLIDER_TEXT_HEIGHT},
+                    Coord2f{record->width / 2 + 37, CA_SLIDER_TEXT_HEIGHT});
+    top -= CA_SLIDER_TEXT_HEIGHT;
+    const uint32_t left = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_LEFT);
+    const uint32_t right = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_RIGHT);
+    if (left || right) {
+        if (left)
+            FrameSetPosSize(left, Coord2f{0, top - CA_SLIDER_TEXT_HEIGHT}, Coord2f{record->width / 2, CA_SLIDER_TEXT_HEIGHT});
+        if (right)
+            FrameSetPosSize(right, Coord2f{record->width / 2, top - CA_SLIDER_TEXT_HEIGHT},
+                            Coord2f{record->width / 2, CA_SLIDER_TEXT_HEIGHT});
+        top -= CA_SLIDER_TEXT_HEIGHT;
+    }
+    FrameSetPosSize(control, Coord2f{0, 0}, Coord2f{record->width, top});
+}
+
+void CCharAppearanceSlider::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_NOTIFY) {
+        auto* record = static_cast<FrameNotifyRecord*>(in);
+        if (record->childCode != CHAR_APPEARANCE_SLIDER_CONTROL ||
+            (record->notifyId != CTL_SLIDER_NOTIFY_CHANGED && record->notifyId != CTL_SLIDER_NOTIFY_RELEASED))
+            return;
+        record->handled = 1;
+        if (IsHeight())
+            FrameInvalidate(m_frameId);
+        CaOptionWrite(m_owner, m_content, static_cast<uint8_t>(record->value), 0, false);
+        return;
+    }
+    if (msgId != FRAME_MSG_CONTENT || !IsHeight())
+        return;
+    // The height figure beside its slider, scaled by byte 28.
+    CtlArtBeginContent(m_frameId);
+    const Rect2f r = static_cast<const FrameContentRecord*>(in)->rect;
+    uint8_t appearance[CHAR_APPEARANCES];
+    CaOptionRead(m_owner, appearance);
+    const float scale = CharConstGetHeightScale(appearance[CHAR_APPEARANCE_INDEX_HEIGHT]);
+    CtlArtAddFiles(m_frameId, 0, Rect2f{r.x0 + 40, r.y0 + 20, r.x0 + 60, r.y0 + 20 + 180}, 0x80FFFFFF, 2,
+                   {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
+    CtlArtAddFiles(m_frameId, 1, Rect2f{r.x0 + 90, r.y0 + 20, r.x0 + 120, r.y0 + 20 + 180 * scale}, 0xFFF8C56E, 2,
+                   {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
+}
+
+// =============================== the colour grid ============================
+
+void CCharAppearanceColor::OnCreate(void*) { m_owner = static_cast<CCharAppearanceOption*>(m_notifyTarget); }
+void CCharAppearanceColor::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CCharAppearanceColor::InitOption(const CharCreateOption* option, uint32_t mode) {
+    ASSERTMSG(option, "option");
+    ASSERTMSG(!m_content, "!m_content");
+    m_content = option;
+    m_mode = mode;
+    const auto* picker = static_cast<const Content::CharCreateConfigColorPicker*>(option->data);
+    const Content::CharCreateConfigPalette* palette = picker ? picker->palette : nullptr;
+    const uint32_t count = palette ? palette->count : 0;
+    // In a change mode the flagged colours come first; creation offers only the others.
+    if (mode != CHAR_APPEARANCE_MODE_CREATE)
+        for (uint32_t i = 0; i < count; ++i)
+            if (palette->entries[i].flag)
+                m_cells.Add(i);
+    for (uint32_t i = 0; i < count; ++i)
+        if (!palette->entries[i].flag)
+            m_cells.Add(i);
+    if (option->caption)
+        CaMakeText(m_frameId, CHAR_APPEARANCE_COLOR_TITLE, option->caption, CA_TEXT_FONT);
+    FrameSetMouseInput(m_frameId, CA_APPEARANCE_MOUSE_INPUT);
+    Refresh();
+}
+
+void CCharAppearanceColor::Refresh() {
+    uint8_t appearance[CHAR_APPEARANCES];
+    CaOptionRead(m_owner, appearance);
+    const uint32_t index = CaFirstByte(m_content);
+    m_selected = -1;
+    for (uint32_t c = 0; index < CHAR_APPEARANCES && c < m_cells.Count(); ++c)
+        if (m_cells[c] == appearance[index])
+            m_selected = static_cast<int32_t>(c);
+    FrameInvalidate(m_frameId);
+}
+
+Coord2f CCharAppearanceColor::CellSize() const {
+    const float cell = m_mode == CHAR_APPEARANCE_MODE_CREATE ? CA_COLOR_CELL_CREATE : CA_COLOR_CELL_CHANGE;
+    return Coord2f{cell, cell};
+}
+
+uint32_t CCharAppearanceColor::Columns() const {
+    const auto* picker = m_content ? static_cast<const Content::CharCreateConfigColorPicker*>(m_content->data) : nullptr;
+    return picker && picker->columns ? picker->columns : 8;
+}
+
+void CCharAppearanceColor::CellClicked(uint32_t cell) {
+    if (cell >= m_cells.Count())
+        return;
+    m_selected = static_cast<int32_t>(cell);
+    FrameInvalidate(m_frameId);
+    CaOptionWrite(m_owner, m_content, static_cast<uint8_t>(m_cells[cell]), 0, false);
+}
+
+void CCharAppearanceColor::OnMeasure(FrameMeasureRecord* record) {
+    if (!m_content)
+        return;
+    const uint32_t columns = Columns(), rows = (m_cells.Count() + columns - 1) / columns;
+    const Coord2f cell = CellSize();
+    const bool title = FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) != 0;
+    *record->nativeSize = Coord2f{std::max(columns * cell.x, 200.0f), rows * cell.y + (title ? CA_COLOR_TITLE_HEIGHT : 0) + 8};
+}
+
+void CCharAppearanceColor::OnArrange(FrameArrangeRecord* record) {
+    if (const uint32_t title = FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE))
+        FrameSetPosSize(title, Coord2f{0, record->height - CA_COLOR_TITLE_HEIGHT}, Coord2f{record->width, CA_COLOR_TITLE_HEIGHT});
+}
+
+void CCharAppearanceColor::Draw(const Rect2f& r) {
+    CtlArtBeginContent(m_frameId);
+    const auto* picker = static_cast<const Content::CharCreateConfigColorPicker*>(m_content->data);
+    const uint32_t columns = Columns();
+    const Coord2f cell = CellSize();
+    const float top = r.y1 - (FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) ? CA_COLOR_TITLE_HEIGHT : 0);
+    for (uint32_t c = 0; c < m_cells.Count(); ++c) {
+        const Content::CharCreateConfigColor& color = picker->palette->entries[m_cells[c]];
+        const float x = r.x0 + static_cast<float>(c % columns) * cell.x;
+        const float y = top - static_cast<float>(c / columns + 1) * cell.y;
+        const bool selected = static_cast<int32_t>(c) == m_selected;
+        if (selected)
+            CtlArtAddFiles(m_frameId, 0, Rect2f{x, y, x + cell.x, y + cell.y}, 0xFFF8C56E, 2,
+                           {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
+        const uint32_t argb = 0xFF000000u | uint32_t{color.rgb[0]} << 16 | uint32_t{color.rgb[1]} << 8 | color.rgb[2];
+        CtlArtAddFiles(m_frameId, 1, Rect2f{x + 3, y + 3, x + cell.x - 3, y + cell.y - 3}, argb, 2,
+                       {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
+    }
+}
+
+void CCharAppearanceColor::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_CONTENT:
+        if (m_content)
+            Draw(static_cast<const FrameContentRecord*>(in)->rect);
+        break;
+    case FRAME_MSG_MOUSE_DOWN: {
+        const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+        if (mouse->button != 0 || !m_content)
+            break;
+        const Coord2f size = FrameGetSize(m_frameId), cell = CellSize();
+        const float top = size.y - (FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) ? CA_COLOR_TITLE_HEIGHT : 0);
+        if (mouse->x < 0 || mouse->y > top || mouse->y < 0)
+            break;
+        const uint32_t column = static_cast<uint32_t>(mouse->x / cell.x), row = static_cast<uint32_t>((top - mouse->y) / cell.y);
+        if (column < Columns()) {
+            CtlUiPlaySound(CHAR_APPEARANCE_SOUND_BUTTON);
+            CellClicked(row * Columns() + column);
+        }
+        break;
+    }
+    default: break;
+    }
+}

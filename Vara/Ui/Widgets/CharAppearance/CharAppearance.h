@@ -1,0 +1,430 @@
+#pragma once
+// The appearance editor: the option groups of the character's race and sex
+// as buttons along an arc at the left (the chosen group's sub-groups spread
+// out beside its header), and a settings panel to the right that shows the
+// chosen sub-group's controls: sliders, colour grids and doll-button grids.
+// The editor keeps no appearance of its own: it reads the race, sex and
+// appearance bytes from its host and writes every change back at once.
+//
+// The host makes the editor a child frame (CharAppearanceProc, the host's
+// ICharAppearanceOwner as the create parameter's first word under
+// FRAME_STYLE_INSTANCE_PRESET) and calls Init once with the mode.
+//
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Vara/Char/CharAppearance.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Ui/Controls/CtlSpring.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+
+enum ECharAppearanceMode : uint32_t {
+    CHAR_APPEARANCE_MODE_CREATE = 0,
+    CHAR_APPEARANCE_MODE_CHANGE = 1,
+    CHAR_APPEARANCE_MODE_CHANGE_LIMITED = 2,
+    CHAR_APPEARANCE_MODES = 3,
+};
+
+constexpr uint32_t CHAR_APPEARANCES = CHAR_APPEARANCE_BYTES;
+constexpr uint32_t CHAR_APPEARANCE_INDEX_RACE = 27;
+constexpr uint32_t CHAR_APPEARANCE_INDEX_HEIGHT = 28;
+constexpr uint32_t CHAR_APPEARANCE_INDEX_SEX = 29;
+constexpr uint32_t CHAR_APPEARANCE_NO_SECOND = 45;
+constexpr uint32_t CHAR_APPEARANCE_HEIGHT_ADJUSTMENT = 24;
+
+// Children of the editor, of a group panel and of the settings panel.
+constexpr uint32_t CHAR_APPEARANCE_CHILD_SETTINGS = 0;
+constexpr uint32_t CHAR_APPEARANCE_CHILD_DYE = 1;
+constexpr uint32_t CHAR_APPEARANCE_CHILD_FIRST_GROUP = 256;
+constexpr uint32_t CHAR_APPEARANCE_FIRST_BUTTON = 256;
+constexpr uint32_t CHAR_APPEARANCE_SETTINGS_HEADER = 0;
+constexpr uint32_t CHAR_APPEARANCE_FIRST_OPTION = 256;
+constexpr uint32_t CHAR_APPEARANCE_OPTION_CONTROL = 1;
+// Children of a slider, a colour grid and a doll grid.
+constexpr uint32_t CHAR_APPEARANCE_SLIDER_CONTROL = 0;
+constexpr uint32_t CHAR_APPEARANCE_SLIDER_CAPTION = 1;
+constexpr uint32_t CHAR_APPEARANCE_SLIDER_LEFT = 2;
+constexpr uint32_t CHAR_APPEARANCE_SLIDER_RIGHT = 3;
+constexpr uint32_t CHAR_APPEARANCE_COLOR_TITLE = 1;
+constexpr uint32_t CHAR_APPEARANCE_FIRST_CELL = 256;
+constexpr uint32_t CHAR_APPEARANCE_DOLL_LEFT = 1;
+constexpr uint32_t CHAR_APPEARANCE_DOLL_RIGHT = 2;
+constexpr uint32_t CHAR_APPEARANCE_FIRST_DOLL = 256;
+
+// The arc the group buttons stand on.
+constexpr float CHAR_APPEARANCE_ARC_RADIUS = 366.834f;
+constexpr float CHAR_APPEARANCE_ARC_START = 0.702517f;
+constexpr float CHAR_APPEARANCE_ARC_STEP = CHAR_APPEARANCE_ARC_START / 3.23417f;
+constexpr float CHAR_APPEARANCE_ARC_DX = 10.5528f, CHAR_APPEARANCE_ARC_DY = -94.9749f;
+constexpr float CHAR_APPEARANCE_WIDE_DX = 25;
+constexpr float CHAR_APPEARANCE_SMOOTH_TIME = 0.25f;
+constexpr uint32_t CHAR_APPEARANCE_TEXT_DYE_TITLE = 46512;
+constexpr uint32_t CHAR_APPEARANCE_TEXT_CHANGE_ONLY = 228024;
+constexpr uint32_t CHAR_APPEARANCE_SOUND_BUTTON = 2;
+
+// Art (the generated interface art's).
+constexpr uint32_t CHAR_APPEARANCE_BACKDROP_ART = 637044;
+constexpr uint32_t CHAR_APPEARANCE_PLATE_ART = 197127;
+constexpr uint32_t CHAR_APPEARANCE_ICON_ART = 589698;
+constexpr uint32_t CHAR_APPEARANCE_SELECT_ART = 196450;
+constexpr uint32_t CHAR_APPEARANCE_HOVER_ART = 196448;
+constexpr uint32_t CHAR_APPEARANCE_WHITE_ART = 198469;
+
+// What the editor asks of its host.
+class ICharAppearanceOwner {
+public:
+    virtual uint32_t GetRace() = 0;
+    virtual uint32_t GetSex() = 0;
+    virtual void GetAppearanceData(uint8_t out[CHAR_APPEARANCES]) = 0;
+    virtual void GetAppearanceDataForSex(uint8_t out[CHAR_APPEARANCES], uint32_t sex) = 0;
+    virtual void GetDyeTargets(TArray<uint64_t>* out) = 0;
+    virtual uint32_t GetDyeColor(uint32_t equipSlot, uint32_t colorSlot) = 0;
+    virtual void SetDyeColor(uint32_t colorDataId, uint32_t equipSlot, uint32_t colorSlot) = 0;
+    virtual void SetDyePreview(bool on) = 0;
+    virtual void EnableDyePreviewToggle(bool on) = 0;
+    virtual void ResetPreviewOption(uint32_t value) = 0;
+    virtual void SetDyeMode(bool on) = 0;
+    virtual void SetAppearanceValue(uint32_t index, uint8_t value) = 0;
+    virtual void SetCloseUp(bool on) = 0;
+    virtual void Refresh() = 0;
+
+protected:
+    ~ICharAppearanceOwner() = default;
+};
+
+// ---- the option-group helpers ----
+
+using CharCreateGroup = Content::CharCreateConfigGroup;
+using CharCreateOption = Content::CharCreateConfigOption;
+
+bool CharAppearanceGroupIsOffered(const CharCreateGroup* group, uint32_t mode);
+// The next offered group at or after *enumIndex (moving the cursor past it),
+// null at the end; *firstIndex gets the first one's index when the cursor
+// starts at 0 (-1 until one is found).
+const CharCreateGroup* CharAppearanceNextGroup(const Content::CharCreateConfigDef* configDef, uint32_t mode,
+                                               uint32_t* enumIndex, int32_t* firstIndex);
+const CharCreateGroup* CharAppearanceNextSubgroup(const Content::CharCreateConfigSubgroups* subgroups, uint32_t mode,
+                                                  uint32_t* enumIndex, int32_t* firstIndex);
+const CharCreateGroup* CharAppearanceFirstGroup(const Content::CharCreateConfigDef* configDef, uint32_t mode,
+                                                int32_t* outIndex);
+const CharCreateGroup* CharAppearanceFirstSubgroup(const Content::CharCreateConfigSubgroups* subgroups, uint32_t mode,
+                                                   int32_t* outIndex);
+// Where the configuration of a race and sex comes from (tests give their
+// own; null goes back to the content's).
+void CharAppearanceSetConfigSource(const Content::CharCreateConfigDef* (*source)(uint32_t race, uint32_t sex));
+const Content::CharCreateConfigDef* CharAppearanceConfig(uint32_t race, uint32_t sex);
+
+// The order a doll grid shows n sorted entries in over its rows: the sorted
+// order runs down the columns while the grid fills row by row. out[k] is
+// the sorted index shown at grid position k.
+void CharAppearanceDollOrder(uint32_t n, uint32_t rows, uint32_t* out);
+
+// ---- the editor ----
+
+class CCharAppearanceGroup;
+class CCharAppearanceSettings;
+
+class CCharAppearance final : public CtlInstanceBase {
+public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    void Init(uint32_t mode);
+    void Rebuild();
+    // A group button was clicked (a header or a sub-group).
+    void SelectGroup(const CharCreateGroup* group);
+
+    uint32_t GetMode() const { return m_mode; }
+    const CharCreateGroup* GetActiveGroup() const { return m_activeGroup; }
+    bool IsCloseUp() const { return m_closeUp; }
+    bool IsDyeMode() const { return m_dyeMode; }
+    uint32_t GroupPanelCount() const { return m_groups.Count(); }
+    CCharAppearanceSettings* Settings() const;
+    CCharAppearanceGroup* GroupPanel(uint32_t index) const;
+    ICharAppearanceOwner* Owner() const { return m_owner; }
+
+    // What the settings panel writes through.
+    void SetOptionValue(const CharCreateOption* option, uint8_t value, uint8_t secondValue);
+    void SetOptionByte(const CharCreateOption* option, uint8_t value);
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    struct GroupEntry {
+        uint32_t childCode;
+        const CharCreateGroup* group;
+    };
+    const GroupEntry* FindGroup(const CharCreateGroup* group) const;
+    void InsertGroup(uint32_t childCode, const CharCreateGroup* group);
+    void SetTitle(uint32_t textId);
+
+    ICharAppearanceOwner* m_owner = nullptr;
+    const CharCreateGroup* m_activeGroup = nullptr;
+    bool m_closeUp = false;
+    bool m_dyeMode = false;
+    uint32_t m_mode = CHAR_APPEARANCE_MODES;
+    TArray<GroupEntry> m_groups;  // sorted by the group pointer
+};
+
+void CharAppearanceProc(const FrameMsgHeader* hdr, void* in, void* out);
+inline CCharAppearance* CharAppearanceGet(uint32_t frameId) {
+    return static_cast<CCharAppearance*>(FrameGetInstance(frameId));
+}
+
+// ---- a group panel and its buttons ----
+
+class CCharAppearanceGroupButton;
+
+class CCharAppearanceGroup final : public CtlInstanceBase {
+public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    float LayoutArc(float offset);
+    void Init(const CharCreateGroup* group, uint32_t mode);
+    void Expand(bool flag);
+    void Collapse(bool flag);
+    // A button was clicked.
+    void Select(const CharCreateGroup* group, uint32_t childCode);
+
+    float Expansion() const { return m_expansion.value; }
+    void SetExpansionNow(float value) { m_expansion.value = m_expansion.target = value, m_expansion.velocity = 0; }
+    uint32_t ButtonCount() const { return m_nextChild - CHAR_APPEARANCE_FIRST_BUTTON; }
+    CCharAppearanceGroupButton* Button(uint32_t childCode) const;
+
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord*) override {}
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void AddButton(const CharCreateGroup* group);
+
+    CCharAppearance* m_owner = nullptr;
+    bool m_expanded = false;
+    CtlSpring m_expansion{CHAR_APPEARANCE_SMOOTH_TIME, 0, 0, 0};
+    uint32_t m_mode = CHAR_APPEARANCE_MODES;
+    const CharCreateGroup* m_lastGroup = nullptr;
+    uint32_t m_nextChild = CHAR_APPEARANCE_FIRST_BUTTON;
+};
+
+class CCharAppearanceGroupButton final : public CtlInstanceBase {
+public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    bool HasSubgroups() const { return m_optionGroup && m_optionGroup->subgroups; }
+    void SetSelected(bool on);
+    void SetGroup(const CharCreateGroup* group);
+    const CharCreateGroup* Group() const { return m_optionGroup; }
+    bool IsSelected() const { return m_selected; }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void Draw(const Rect2f& r);
+
+    CCharAppearanceGroup* m_owner = nullptr;
+    const CharCreateGroup* m_optionGroup = nullptr;
+    bool m_selected = false;
+    Ui::CWipeTransition m_selectWipe, m_hoverWipe;
+};
+
+// ---- the settings panel and its controls ----
+
+class CCharAppearanceSettings final : public CtlInstanceBase {
+public:
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    void SetFramed(bool flag);
+    void SetDyeTarget(uint64_t token);
+    void SetGroup(const CharCreateGroup* group, uint32_t mode);
+    void SetTitle(uint32_t textId);
+    void RefreshOptions();
+
+    const CharCreateGroup* ShownGroup() const { return m_group; }
+    uint64_t DyeTarget() const { return m_dyeTarget; }
+    bool IsFramed() const { return m_framed; }
+    uint32_t TitleId() const { return m_title; }
+    uint32_t OptionCount() const { return m_nextChild - CHAR_APPEARANCE_FIRST_OPTION; }
+    CCharAppearance* Editor() const { return m_owner; }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void Rebuild();
+    bool HeightFirst() const;
+
+    CCharAppearance* m_owner = nullptr;
+    uint64_t m_dyeTarget = 0;
+    uint32_t m_mode = CHAR_APPEARANCE_MODES;
+    uint32_t m_nextChild = CHAR_APPEARANCE_FIRST_OPTION;
+    const CharCreateGroup* m_group = nullptr;
+    bool m_framed = false;
+    uint32_t m_title = 0;
+};
+
+// One option's control: a slider, a colour grid or a doll-button grid
+// (child 1).
+class CCharAppearanceOption final : public CtlInstanceBase {
+public:
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    void InitOption(const CharCreateOption* option, uint32_t mode);
+    void Refresh();
+    const CharCreateOption* Option() const { return m_option; }
+    CCharAppearanceSettings* Panel() const { return m_owner; }
+
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+
+private:
+    CCharAppearanceSettings* m_owner = nullptr;
+    const CharCreateOption* m_option = nullptr;
+};
+
+class CCharAppearanceSlider final : public CtlInstanceBase {
+public:
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    bool IsHeight() const { return m_content && m_content->adjustmentType == CHAR_APPEARANCE_HEIGHT_ADJUSTMENT; }
+    void Init(const CharCreateOption* option);
+    void Refresh();
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    CCharAppearanceOption* m_owner = nullptr;
+    const CharCreateOption* m_content = nullptr;
+};
+
+class CCharAppearanceColor final : public CtlInstanceBase {
+public:
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    void InitOption(const CharCreateOption* option, uint32_t mode);
+    void Refresh();
+    void CellClicked(uint32_t childCode);
+    // The palette index of each cell in order, and the selected one (-1).
+    uint32_t CellCount() const { return m_cells.Count(); }
+    uint32_t CellIndex(uint32_t cell) const { return m_cells[cell]; }
+    int32_t SelectedCell() const { return m_selected; }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void Draw(const Rect2f& r);
+    Coord2f CellSize() const;
+    uint32_t Columns() const;
+
+    CCharAppearanceOption* m_owner = nullptr;
+    const CharCreateOption* m_content = nullptr;
+    uint32_t m_mode = CHAR_APPEARANCE_MODES;
+    TArray<uint32_t> m_cells;  // palette indices
+    int32_t m_selected = -1;
+};
+
+class CCharAppearanceDollButtons final : public CtlInstanceBase {
+public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    void InitOption(const CharCreateOption* option, uint32_t mode);
+    void Populate();
+    void Scroll(uint32_t arrowChildCode);
+    void Select(uint32_t childCode, uint8_t value, uint8_t secondValue);
+
+    uint32_t ButtonCount() const { return m_count; }
+    uint32_t Columns() const { return m_columns; }
+    uint32_t Rows() const { return m_rows; }
+    float ScrollPosition() const { return m_scroll.value; }
+    float ScrollTarget() const { return m_scroll.target; }
+    void SetScrollNow(float value) { m_scroll.value = m_scroll.target = value, m_scroll.velocity = 0; }
+    // The value and second value each button sets, and the selected button.
+    uint8_t ButtonValue(uint32_t index, uint8_t* second) const;
+    int32_t SelectedButton() const { return m_selected; }
+
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void Count();
+    void UpdateCounts();
+    void Layout();
+    Coord2f ButtonSize() const;
+
+    CCharAppearanceOption* m_owner = nullptr;
+    const CharCreateOption* m_content = nullptr;
+    uint32_t m_mode = CHAR_APPEARANCE_MODES;
+    uint32_t m_race = 0, m_sex = 0;
+    uint32_t m_count = 0;
+    uint32_t m_columns = 1, m_rows = 1;
+    CtlSpring m_scroll{CHAR_APPEARANCE_SMOOTH_TIME, 0, 0, 0};
+    struct Entry {
+        uint8_t value, second;
+        bool changeOnly;
+    };
+    TArray<Entry> m_entries;
+    int32_t m_selected = -1;
+};
+
+// A doll button: the character with one choice. Full-body dolls serve
+// adjustment types 1, 26 and 39, head dolls the others.
+class CCharAppearanceDollButton final : public CtlInstanceBase {
+public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    Coord2f GetSize() const;
+    void SetAppearance(const uint8_t* appearance, uint8_t value, uint8_t secondValue, bool changeOnly);
+    void SetSelected(bool on);
+    bool IsSelected() const { return m_selected; }
+    // The look the doll shows (the model description's race and sex).
+    const CharModelDesc& Desc() const { return m_desc; }
+    uint32_t RenderState() const { return m_renderState; }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void Draw(const Rect2f& r);
+
+    CCharAppearanceDollButtons* m_owner = nullptr;
+    uint8_t m_value = 0, m_second = 0;
+    bool m_changeOnly = false;
+    bool m_selected = false;
+    uint32_t m_sizeKind = 1;
+    uint8_t m_appearance[CHAR_APPEARANCES] = {};
+    CharModelDesc m_desc;
+    bool m_hasModel = false;
+    uint32_t m_renderState = 0;
+    Ui::CWipeTransition m_selectWipe, m_hoverWipe;
+};

@@ -1,0 +1,470 @@
+// The doll-button grid: the choices of one option as pictures of the
+// character with each choice, in a grid that scrolls by whole pages of
+// columns.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Controls/CtlMsg.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharCreation.h"
+#include "Vara/Composite/Data/CpsData.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
+
+namespace {
+
+constexpr uint32_t CA_DOLL_MOUSE_INPUT = 0x11F;
+constexpr uint32_t CA_DOLL_TOOLTIP_CHILD = 1;
+constexpr float CA_DOLL_WIPE_SECONDS = 0.3f;
+constexpr float CA_DOLL_INPUT_OPACITY = 0.9f;
+constexpr float CA_DOLL_ARROW_WIDTH = 64, CA_DOLL_MARGIN = 10, CA_DOLL_SIDE = 20;
+constexpr Coord2f CA_DOLL_FULL{128, 180}, CA_DOLL_HEAD{128, 128};
+constexpr uint32_t CA_DOLL_MOST = 64;
+constexpr uint32_t CA_ADJUST_SEX = 39;
+
+bool CaDollYotd() { return false; }
+
+// Whether a list entry is offered in the mode.
+bool CaEntryOffered(uint32_t flags, uint32_t mode) {
+    const uint32_t include = CaDollYotd() ? Content::CHAR_CREATE_ENTRY_OFFERED_YOTD : Content::CHAR_CREATE_ENTRY_OFFERED;
+    const uint32_t exclude = mode == CHAR_APPEARANCE_MODE_CREATE ? Content::CHAR_CREATE_ENTRY_CHANGE_ONLY : 0;
+    return (flags & include) == include && (flags & exclude) == 0;
+}
+
+// The composite index of a token in the race's list of the byte (the
+// list's own index when the composite data does not know it).
+uint8_t CaCompositeIndexOf(uint32_t byte, uint64_t token, Token64 race, uint8_t fallback) {
+    const Token64 bare = Token64(token).WithNumber(0);
+    unsigned count = 0;
+    Token64 (*get)(unsigned, Token64) = nullptr;
+    switch (byte) {
+    case 0: count = CompositeGetBeardCount(race), get = CompositeGetBeard; break;
+    case 4: count = CompositeGetEarsCount(race), get = CompositeGetEars; break;
+    case 12: count = CompositeGetFaceCount(race), get = CompositeGetFace; break;
+    case 16: count = CompositeGetHairCount(race), get = CompositeGetHair; break;
+    default: break;
+    }
+    for (unsigned i = 0; get && i < count && i < 256; ++i)
+        if (get(i, race).WithNumber(0) == bare)
+            return static_cast<uint8_t>(i);
+    return fallback;
+}
+
+float CaDeltaOfDoll(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0; }
+
+void CaDollHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect, uint32_t layer,
+                   uint32_t file) {
+    if (wipe.GetWipeState() == Ui::WIPE_STATE_HIDDEN)
+        return;
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetColor(0xFFFFFFFF);
+    params.SetModelRect(rect);
+    params.materialDims = Coord2f{128, 128};
+    MaterialParams wipeParams;
+    wipe.GetParams(&wipeParams);
+    params.SetInnerRect(wipeParams.AsRect());
+    const uint32_t files[2] = {file, file};
+    CtlArtAddQuad(frameId, &params, 10, files, 2);
+}
+
+}  // namespace
+
+// ================================ the grid ==================================
+
+void CCharAppearanceDollButtons::OnCreate(void*) { m_owner = static_cast<CCharAppearanceOption*>(m_notifyTarget); }
+
+namespace {
+void CaDollRead(CCharAppearanceOption* owner, uint8_t out[CHAR_APPEARANCES], bool forSex, uint32_t sex) {
+    std::memset(out, 0, CHAR_APPEARANCES);
+    CCharAppearanceSettings* panel = owner ? owner->Panel() : nullptr;
+    if (!panel || !panel->Editor())
+        return;
+    if (forSex)
+        panel->Editor()->Owner()->GetAppearanceDataForSex(out, sex);
+    else
+        panel->Editor()->Owner()->GetAppearanceData(out);
+}
+}  // namespace
+
+void CCharAppearanceDollButtons::InitOption(const CharCreateOption* option, uint32_t mode) {
+    ASSERTMSG(option, "option");
+    ASSERTMSG(option->GetType() == Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON,
+              "option->GetType() == Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON");
+    ASSERTMSG(!m_content, "!m_content");
+    m_content = option;
+    m_mode = mode;
+    uint8_t appearance[CHAR_APPEARANCES];
+    CaDollRead(m_owner, appearance, false, 0);
+    m_race = appearance[CHAR_APPEARANCE_INDEX_RACE];
+    m_sex = appearance[CHAR_APPEARANCE_INDEX_SEX];
+    ASSERTMSG(m_race < CHAR_RACES, "m_race < CHAR_RACES");
+    ASSERTMSG(m_sex < CHAR_SEXES, "m_sex < CHAR_SEXES");
+    Count();
+    for (uint32_t i = 0; i < m_count; ++i)
+        CtlInstanceCreateChild<CCharAppearanceDollButton>(m_frameId, FRAME_STYLE_INSTANCE_PRESET, CHAR_APPEARANCE_FIRST_DOLL + i,
+                                                          this);
+    for (uint32_t arrow : {CHAR_APPEARANCE_DOLL_LEFT, CHAR_APPEARANCE_DOLL_RIGHT}) {
+        char16_t label[2] = {arrow == CHAR_APPEARANCE_DOLL_LEFT ? u'<' : u'>', 0};
+        TArray<char16_t> coded;
+        TextSetBufferStrWithParams(&coded, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{label})});
+        const uint32_t frame = FrameCreate(m_frameId, 0, arrow, CtlTextProc, nullptr);
+        CtlTextSetCodedText(frame, coded.Data());
+        FrameSetMouseInput(frame, 0);
+    }
+    UpdateCounts();
+    if (m_columns * m_rows >= m_count) {
+        FrameShow(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT), false);
+        FrameShow(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_RIGHT), false);
+    }
+    FrameSetMouseInput(m_frameId, CA_DOLL_MOUSE_INPUT);
+    Populate();
+    FrameInvalidate(m_frameId);
+}
+
+void CCharAppearanceDollButtons::Count() {
+    ASSERTMSG(m_content, "m_content");
+    m_count = 0;
+    const uint32_t byte = m_content->adjustmentType < CHAR_ADJUSTMENT_TYPES
+                              ? ConstCharAdjustmentPosition(m_content->adjustmentType)
+                              : CHAR_APPEARANCES;
+    if (m_content->adjustmentType == CA_ADJUST_SEX) {
+        m_count = 2;
+        return;
+    }
+    const Content::CharCreateConfigDef* def = CharAppearanceConfig(m_race, m_sex < CHAR_SEX_NONE ? m_sex : 0);
+    uint32_t count = 0;
+    const Content::CharCreateConfigToken* tokens = ConstCharCreateTokenList(def, byte, &count);
+    for (uint32_t i = 0; tokens && i < count; ++i)
+        if (CaEntryOffered(tokens[i].flags, m_mode))
+            ++m_count;
+    if (byte == 2 && def)
+        for (uint32_t i = 0; i < def->bodyCount; ++i)
+            if (CaEntryOffered(def->bodies[i].flags, m_mode))
+                ++m_count;
+    m_count = std::min(m_count, CA_DOLL_MOST);
+}
+
+Coord2f CCharAppearanceDollButtons::ButtonSize() const {
+    const uint32_t first = FrameGetChild(m_frameId, CHAR_APPEARANCE_FIRST_DOLL);
+    const auto* button = first ? static_cast<const CCharAppearanceDollButton*>(FrameGetInstance(first)) : nullptr;
+    return button ? button->GetSize() : Coord2f{0, 0};
+}
+
+void CCharAppearanceDollButtons::UpdateCounts() {
+    const Coord2f size = ButtonSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    const auto* data = static_cast<const Content::CharCreateConfigDollButton*>(m_content->data);
+    const uint32_t maxColumns = data && data->columns ? data->columns : 1, maxRows = data && data->rows ? data->rows : 1;
+    uint32_t columns = 2, rows = 1;
+    const Rect2f screen = FrameGetScreenRect(m_frameId);
+    const Coord2f screenSize = FrameGetScreenSize();
+    if (m_mode == CHAR_APPEARANCE_MODE_CREATE) {
+        const float available = screenSize.x - screen.x0;
+        const float d = available - (size.x + CA_DOLL_SIDE);
+        columns = size.x > d ? 1 : std::min(static_cast<uint32_t>(d / size.x), maxColumns);
+    }
+    // The grid's top stays where it is: rows fit in the height above its bottom.
+    const float availableHeight = screenSize.y - (screenSize.y - screen.y1);
+    rows = size.y > availableHeight - 2 * CA_DOLL_MARGIN ? 1
+                                                       : std::min(static_cast<uint32_t>((availableHeight - 20) / size.y), maxRows);
+    columns = std::max(columns, 1u);
+    rows = std::max(rows, 1u);
+    if (columns != m_columns || rows != m_rows) {
+        m_columns = columns, m_rows = rows;
+        FrameInvalidateMeasure(m_frameId);
+        FrameInvalidateArrange(m_frameId);
+        FrameInvalidate(m_frameId);
+    }
+}
+
+uint8_t CCharAppearanceDollButtons::ButtonValue(uint32_t index, uint8_t* second) const {
+    *second = index < m_entries.Count() ? m_entries[index].second : 0;
+    return index < m_entries.Count() ? m_entries[index].value : 0;
+}
+
+void CCharAppearanceDollButtons::Populate() {
+    m_entries.Clear();
+    m_selected = -1;
+    uint8_t appearance[CHAR_APPEARANCES];
+    CaDollRead(m_owner, appearance, false, 0);
+    const uint32_t byte = m_content->adjustmentType < CHAR_ADJUSTMENT_TYPES
+                              ? ConstCharAdjustmentPosition(m_content->adjustmentType)
+                              : CHAR_APPEARANCES;
+    const uint32_t second = m_content->adjustmentType < CHAR_ADJUSTMENT_TYPES
+                                ? ConstCharAdjustmentControl(m_content->adjustmentType)
+                                : CHAR_APPEARANCE_NO_SECOND;
+    const auto button = [&](uint32_t i) {
+        const uint32_t frame = FrameGetChild(m_frameId, CHAR_APPEARANCE_FIRST_DOLL + i);
+        return frame ? static_cast<CCharAppearanceDollButton*>(FrameGetInstance(frame)) : nullptr;
+    };
+    if (m_content->adjustmentType == CA_ADJUST_SEX) {
+        for (uint32_t i = 0; i < 2 && i < m_count; ++i) {
+            uint8_t look[CHAR_APPEARANCES];
+            CaDollRead(m_owner, look, true, i);
+            look[CHAR_APPEARANCE_INDEX_SEX] = static_cast<uint8_t>(i);
+            m_entries.Add(Entry{static_cast<uint8_t>(i), 0, false});
+            if (CCharAppearanceDollButton* doll = button(i))
+                doll->SetAppearance(look, static_cast<uint8_t>(i), 0, false);
+            if (appearance[CHAR_APPEARANCE_INDEX_SEX] == i)
+                m_selected = static_cast<int32_t>(i);
+        }
+    } else {
+        const uint32_t sex = appearance[CHAR_APPEARANCE_INDEX_SEX];
+        const Content::CharCreateConfigDef* def = CharAppearanceConfig(m_race, sex < CHAR_SEX_NONE ? sex : 0);
+        uint32_t count = 0;
+        const Content::CharCreateConfigToken* tokens = ConstCharCreateTokenList(def, byte, &count);
+        if (!tokens && m_count) {
+            LogPrintfA(LOG_ERROR, "Vl2: the doll buttons of byte %u have no token list", byte);
+        }
+        // The offered entries, sorted, then laid down the columns.
+        uint32_t offered[CA_DOLL_MOST], n = 0;
+        for (uint32_t i = 0; tokens && i < count && n < CA_DOLL_MOST && n < m_count; ++i)
+            if (CaEntryOffered(tokens[i].flags, m_mode))
+                offered[n++] = i;
+        std::stable_sort(offered, offered + n, [&](uint32_t a, uint32_t b) {
+            return CaDollYotd() ? tokens[a].altSortKey < tokens[b].altSortKey : tokens[a].sortKey < tokens[b].sortKey;
+        });
+        uint32_t order[CA_DOLL_MOST];
+        CharAppearanceDollOrder(n, m_rows ? m_rows : 1, order);
+        const Token64 race = m_race < CHAR_RACES && sex < CHAR_SEX_NONE ? ConstCharModelToken(m_race, sex) : Token64();
+        for (uint32_t k = 0; k < n; ++k) {
+            const Content::CharCreateConfigToken& entry = tokens[offered[order[k]]];
+            const bool composite = byte != 31;
+            const uint8_t value = composite ? CaCompositeIndexOf(byte, entry.token, race, static_cast<uint8_t>(offered[order[k]]))
+                                            : entry.value;
+            const uint8_t secondValue = composite ? static_cast<uint8_t>(Token64(entry.token).Number()) : 0;
+            uint8_t look[CHAR_APPEARANCES];
+            std::memcpy(look, appearance, CHAR_APPEARANCES);
+            if (byte < CHAR_APPEARANCES)
+                look[byte] = value;
+            if (second < CHAR_APPEARANCES)
+                look[second] = secondValue;
+            const bool changeOnly = (entry.flags & Content::CHAR_CREATE_ENTRY_CHANGE_ONLY) != 0;
+            m_entries.Add(Entry{value, secondValue, changeOnly});
+            if (CCharAppearanceDollButton* doll = button(k))
+                doll->SetAppearance(look, value, secondValue, changeOnly);
+            if (byte < CHAR_APPEARANCES && appearance[byte] == value &&
+                (second >= CHAR_APPEARANCES || appearance[second] == secondValue))
+                m_selected = static_cast<int32_t>(k);
+        }
+    }
+    for (uint32_t i = 0; i < m_count; ++i)
+        if (CCharAppearanceDollButton* doll = button(i))
+            doll->SetSelected(static_cast<int32_t>(i) == m_selected);
+}
+
+void CCharAppearanceDollButtons::Scroll(uint32_t arrow) {
+    const uint32_t total = (m_count + m_rows - 1) / m_rows, visible = m_columns;
+    const float most = total > visible ? static_cast<float>(total - visible) : 0.0f;
+    if (arrow == CHAR_APPEARANCE_DOLL_RIGHT)
+        m_scroll.target = std::min(m_scroll.target + static_cast<float>(visible), most);
+    else
+        m_scroll.target = std::max(m_scroll.target - static_cast<float>(visible), 0.0f);
+}
+
+void CCharAppearanceDollButtons::Select(uint32_t childCode, uint8_t value, uint8_t secondValue) {
+    for (uint32_t i = 0; i < m_count; ++i) {
+        const uint32_t frame = FrameGetChild(m_frameId, CHAR_APPEARANCE_FIRST_DOLL + i);
+        if (auto* doll = frame ? static_cast<CCharAppearanceDollButton*>(FrameGetInstance(frame)) : nullptr)
+            doll->SetSelected(CHAR_APPEARANCE_FIRST_DOLL + i == childCode);
+    }
+    CCharAppearanceSettings* panel = m_owner ? m_owner->Panel() : nullptr;
+    if (!panel || !panel->Editor())
+        return;
+    panel->Editor()->SetOptionValue(m_content, value, secondValue);
+    panel->RefreshOptions();
+}
+
+void CCharAppearanceDollButtons::Layout() {
+    const Coord2f size = ButtonSize();
+    const Coord2f own = FrameGetSize(m_frameId);
+    const uint32_t total = (m_count + m_rows - 1) / m_rows, visible = m_columns;
+    for (uint32_t i = 0; i < m_count; ++i) {
+        const uint32_t frame = FrameGetChild(m_frameId, CHAR_APPEARANCE_FIRST_DOLL + i);
+        FrameSetOpacity(frame, 0);
+        FrameEnable(frame, false);
+    }
+    const float x0 = CA_DOLL_ARROW_WIDTH + CA_DOLL_MARGIN;
+    const float whole = std::floor(m_scroll.value), f = m_scroll.value - whole;
+    uint32_t index = static_cast<uint32_t>(whole);
+    for (uint32_t row = 0; row < m_rows && index < m_count; ++row) {
+        for (uint32_t column = 0; column <= visible && index < m_count; ++column, ++index) {
+            const uint32_t frame = FrameGetChild(m_frameId, CHAR_APPEARANCE_FIRST_DOLL + index);
+            const float x = (static_cast<float>(column) - f) * size.x + x0;
+            const float y = own.y - size.y * static_cast<float>(row + 1) - CA_DOLL_MARGIN;
+            FrameSetPosSize(frame, Coord2f{x, y}, size);
+            float opacity = 1;
+            if (column == 0)
+                opacity = (1 - f) * (1 - f) * (1 - f);
+            else if (column == visible)
+                opacity = f * f * f;
+            FrameSetOpacity(frame, opacity);
+            FrameEnable(frame, (column > 0 && column < visible) || opacity > CA_DOLL_INPUT_OPACITY);
+        }
+        // The rest of the row is out of view.
+        index += total > visible + 1 ? total - visible - 1 : 0;
+    }
+}
+
+void CCharAppearanceDollButtons::OnMeasure(FrameMeasureRecord* record) {
+    const Coord2f size = ButtonSize();
+    *record->nativeSize = Coord2f{m_columns * size.x + CA_DOLL_SIDE + size.x, m_rows * size.y + 2 * CA_DOLL_MARGIN};
+}
+
+void CCharAppearanceDollButtons::OnArrange(FrameArrangeRecord* record) {
+    if (!m_count)
+        return;
+    FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT), Coord2f{0, record->height / 2 - 16},
+                    Coord2f{CA_DOLL_ARROW_WIDTH, 32});
+    FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_RIGHT),
+                    Coord2f{record->width - CA_DOLL_ARROW_WIDTH / 2, record->height / 2 - 16}, Coord2f{CA_DOLL_ARROW_WIDTH, 32});
+    // The dolls stand where they are shown from the first frame on.
+    Layout();
+}
+
+void CCharAppearanceDollButtons::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_UPDATE: {
+        if (!m_content)
+            break;
+        UpdateCounts();
+        m_scroll.Advance(CaDeltaOfDoll(in), 0.0001f);
+        if (m_count) {
+            const uint32_t total = (m_count + m_rows - 1) / m_rows;
+            FrameShow(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT), m_scroll.target > 0);
+            FrameShow(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_RIGHT),
+                      m_scroll.target + static_cast<float>(m_columns) < static_cast<float>(total));
+        }
+        Layout();
+        break;
+    }
+    case FRAME_MSG_MOUSE_DOWN: {
+        // The arrows are texts: a click on the grid's side pages it.
+        const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+        const Coord2f own = FrameGetSize(m_frameId);
+        if (mouse->button == 0 && mouse->x < CA_DOLL_ARROW_WIDTH && FrameIsShown(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT)))
+            Scroll(CHAR_APPEARANCE_DOLL_LEFT);
+        else if (mouse->button == 0 && mouse->x > own.x - CA_DOLL_ARROW_WIDTH / 2 &&
+                 FrameIsShown(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_RIGHT)))
+            Scroll(CHAR_APPEARANCE_DOLL_RIGHT);
+        break;
+    }
+    default: break;
+    }
+}
+
+// =============================== a doll button ==============================
+
+void CCharAppearanceDollButton::OnCreate(void*) {
+    m_owner = static_cast<CCharAppearanceDollButtons*>(m_notifyTarget);
+    m_selectWipe.Init(CA_DOLL_WIPE_SECONDS, CA_DOLL_WIPE_SECONDS, nullptr);
+    m_hoverWipe.Init(CA_DOLL_WIPE_SECONDS, CA_DOLL_WIPE_SECONDS, nullptr);
+    FrameSetMouseInput(m_frameId, CA_DOLL_MOUSE_INPUT);
+    // The owner is still making its option's grid: its option is known.
+    m_sizeKind = 1;
+    const uint32_t grid = FrameGetParent(m_frameId);
+    (void)grid;
+    const uint32_t label = FrameCreate(m_frameId, 0, 0, CtlTextProc, nullptr);
+    FrameSetMouseInput(label, 0);
+}
+
+void CCharAppearanceDollButton::OnDestroy() { CtlArtForget(m_frameId); }
+
+Coord2f CCharAppearanceDollButton::GetSize() const { return m_sizeKind == 0 ? CA_DOLL_FULL : CA_DOLL_HEAD; }
+
+void CCharAppearanceDollButton::SetAppearance(const uint8_t* appearance, uint8_t value, uint8_t secondValue,
+                                              bool changeOnly) {
+    m_value = value, m_second = secondValue, m_changeOnly = changeOnly;
+    std::memcpy(m_appearance, appearance, CHAR_APPEARANCES);
+    CharModelDesc desc;
+    const bool built = CharConstBuildModelDesc(appearance, &desc);
+    if (m_hasModel && built && desc.raceToken != m_desc.raceToken) {
+        // Another race or sex than the doll was made for (a sex choice before
+        // the grid rebuilds): the old doll goes and a new one is made.
+        m_hasModel = false;
+    }
+    m_renderState = m_hasModel ? 2 : 1;
+    m_hasModel = built;
+    m_desc = desc;
+    char text[32];
+    StrPrintf(text, sizeof text, "%u", unsigned{value} + 1);
+    char16_t wide[32];
+    StrConvertUtf8ToWide(wide, text, 32);
+    TArray<char16_t> coded;
+    TextSetBufferStrWithParams(&coded, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{wide})});
+    CtlTextSetCodedText(FrameGetChild(m_frameId, 0), coded.Data());
+    FrameInvalidate(m_frameId);
+}
+
+void CCharAppearanceDollButton::SetSelected(bool on) {
+    m_selected = on;
+    m_selectWipe.SetState(on ? Ui::WIPE_STATE_IN : Ui::WIPE_STATE_OUT);
+}
+
+void CCharAppearanceDollButton::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = GetSize(); }
+
+void CCharAppearanceDollButton::Draw(const Rect2f& r) {
+    CtlArtBeginContent(m_frameId);
+    const Rect2f g{r.x0 - 5, r.y0 - 5, r.x1 + 5, r.y1 + 5};
+    CtlArtAddFiles(m_frameId, 0, Rect2f{r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4}, 0xFFFFFFFF, 2,
+                   {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
+    // The choice's figure: its colours from the look's bytes.
+    const uint32_t tint = 0xFF000000u | uint32_t{static_cast<uint8_t>(90 + m_appearance[16] * 50)} << 16 |
+                          uint32_t{static_cast<uint8_t>(110 + m_appearance[12] * 40)} << 8 |
+                          static_cast<uint8_t>(140 + m_appearance[14] * 30);
+    const float cx = (r.x0 + r.x1) / 2;
+    CtlArtAddFiles(m_frameId, 1, Rect2f{cx - 24, r.y0 + 40, cx + 24, r.y0 + 88}, tint, 2, {CHAR_APPEARANCE_ICON_ART},
+                   Coord2f{32, 32});
+    CaDollHighlight(m_frameId, m_selectWipe, g, 2, CHAR_APPEARANCE_SELECT_ART);
+    CaDollHighlight(m_frameId, m_hoverWipe, g, 3, CHAR_APPEARANCE_HOVER_ART);
+}
+
+void CCharAppearanceDollButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_UPDATE:
+        m_selectWipe.Advance(CaDeltaOfDoll(in));
+        m_hoverWipe.Advance(CaDeltaOfDoll(in));
+        if (m_hasModel && FrameIsShown(m_frameId))
+            m_renderState = 0;
+        FrameInvalidate(m_frameId);
+        break;
+    case FRAME_MSG_ARRANGE:
+        FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{8, 6}, Coord2f{40, 20});
+        break;
+    case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
+    case FRAME_MSG_MOUSE_DOWN:
+        if (static_cast<const FrameMouseRecord*>(in)->button != 0)
+            break;
+        CtlUiPlaySound(CHAR_APPEARANCE_SOUND_BUTTON);
+        if (m_owner)
+            m_owner->Select(FrameGetChildCode(m_frameId), m_value, m_second);
+        break;
+    case FRAME_MSG_MOUSE_OVER:
+        if (CtlMsgUnsigned(in) != 0) {
+            m_hoverWipe.SetState(Ui::WIPE_STATE_IN);
+            if (m_changeOnly)
+                CtlTooltipCreateText(m_frameId, CA_DOLL_TOOLTIP_CHILD,
+                                     CtlTooltipText{TextEncodeStr(CHAR_APPEARANCE_TEXT_CHANGE_ONLY).words, 0});
+        } else {
+            m_hoverWipe.SetState(Ui::WIPE_STATE_OUT);
+            FrameDestroyIfValid(FrameGetChild(m_frameId, CA_DOLL_TOOLTIP_CHILD));
+        }
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,123 @@
+// The option-group helpers of the appearance editor: which groups a mode
+// offers, their enumeration, where the configuration comes from and the
+// order a doll grid shows its entries in.
+
+#include "Core/Basics/Assert.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
+
+namespace {
+
+const Content::CharCreateConfigDef* (*s_caconfigSource)(uint32_t, uint32_t) = nullptr;
+constexpr unsigned CA_OFFERED_DEPTH = 16;
+
+bool CaOfferedAtDepth(const CharCreateGroup* group, uint32_t mode, unsigned depth) {
+    ASSERTMSG(group, "optionGroup");
+    if (mode >= CHAR_APPEARANCE_MODES || mode == CHAR_APPEARANCE_MODE_CHANGE)
+        return true;
+    if (mode == CHAR_APPEARANCE_MODE_CREATE)
+        return (group->flags & Content::CHAR_CREATE_GROUP_FLAG_NOT_IN_CREATION) == 0;
+    if (group->flags & Content::CHAR_CREATE_GROUP_FLAG_LIMITED_CHANGE)
+        return true;
+    if (!group->subgroups || depth >= CA_OFFERED_DEPTH)
+        return false;
+    for (uint32_t i = 0; i < group->subgroups->count; ++i)
+        if (CaOfferedAtDepth(&group->subgroups->groups[i], mode, depth + 1))
+            return true;
+    return false;
+}
+
+const CharCreateGroup* CaNextOf(const CharCreateGroup* groups, uint32_t count, uint32_t mode, uint32_t* enumIndex,
+                              int32_t* firstIndex) {
+    ASSERTMSG(enumIndex, "enumIndex");
+    const bool fromStart = *enumIndex == 0;
+    if (fromStart && firstIndex)
+        *firstIndex = -1;
+    for (uint32_t i = *enumIndex; i < count; ++i) {
+        if (!CharAppearanceGroupIsOffered(&groups[i], mode))
+            continue;
+        *enumIndex = i + 1;
+        if (fromStart && firstIndex)
+            *firstIndex = static_cast<int32_t>(i);
+        return &groups[i];
+    }
+    *enumIndex = count;
+    return nullptr;
+}
+
+}  // namespace
+
+bool CharAppearanceGroupIsOffered(const CharCreateGroup* group, uint32_t mode) {
+    return CaOfferedAtDepth(group, mode, 0);
+}
+
+const CharCreateGroup* CharAppearanceNextGroup(const Content::CharCreateConfigDef* configDef, uint32_t mode,
+                                               uint32_t* enumIndex, int32_t* firstIndex) {
+    return CaNextOf(configDef ? configDef->groups : nullptr, configDef ? configDef->groupCount : 0, mode, enumIndex,
+                  firstIndex);
+}
+
+const CharCreateGroup* CharAppearanceNextSubgroup(const Content::CharCreateConfigSubgroups* subgroups, uint32_t mode,
+                                                  uint32_t* enumIndex, int32_t* firstIndex) {
+    return CaNextOf(subgroups ? subgroups->groups : nullptr, subgroups ? subgroups->count : 0, mode, enumIndex,
+                  firstIndex);
+}
+
+const CharCreateGroup* CharAppearanceFirstGroup(const Content::CharCreateConfigDef* configDef, uint32_t mode,
+                                                int32_t* outIndex) {
+    uint32_t cursor = 0;
+    int32_t index = -1;
+    const CharCreateGroup* group = CharAppearanceNextGroup(configDef, mode, &cursor, &index);
+    if (outIndex)
+        *outIndex = index;
+    return group;
+}
+
+const CharCreateGroup* CharAppearanceFirstSubgroup(const Content::CharCreateConfigSubgroups* subgroups, uint32_t mode,
+                                                   int32_t* outIndex) {
+    uint32_t cursor = 0;
+    int32_t index = -1;
+    const CharCreateGroup* group = CharAppearanceNextSubgroup(subgroups, mode, &cursor, &index);
+    if (outIndex)
+        *outIndex = index;
+    return group;
+}
+
+void CharAppearanceSetConfigSource(const Content::CharCreateConfigDef* (*source)(uint32_t race, uint32_t sex)) {
+    s_caconfigSource = source;
+}
+
+const Content::CharCreateConfigDef* CharAppearanceConfig(uint32_t race, uint32_t sex) {
+    if (s_caconfigSource)
+        return s_caconfigSource(race, sex);
+    return ConstCharCreateConfigDef(race, sex);
+}
+
+void CharAppearanceDollOrder(uint32_t n, uint32_t rows, uint32_t* out) {
+    ASSERTMSG(rows, "rows");
+    const uint32_t columns = (n + rows - 1) / rows;
+    if (columns < 2) {
+        for (uint32_t k = 0; k < n; ++k)
+            out[k] = k;
+        return;
+    }
+    // Column c holds base (+1 for the first n mod c columns) sorted entries,
+    // starting where the columns before it end.
+    const uint32_t base = n / columns, extra = n % columns;
+    uint32_t start[64 + 1];
+    uint32_t begin = 0;
+    for (uint32_t c = 0; c < columns && c < 64; ++c) {
+        start[c] = begin;
+        begin += base + (c < extra ? 1 : 0);
+    }
+    uint32_t written = 0;
+    for (uint32_t k = 0; written < n; ++k) {
+        const uint32_t row = k / columns, column = k % columns;
+        const uint32_t height = base + (column < extra ? 1 : 0);
+        if (column >= 64 || row >= height) {
+            if (row > n)
+                break;
+            continue;
+        }
+        out[written++] = start[column] + row;
+    }
+}
