@@ -37,6 +37,7 @@
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
@@ -568,6 +569,8 @@ void MainCharScenesStart(void (*line)(const char* text)) {
     s_scenes->create.SetLine(line);
     MainCreateStagesStart(line);
     ScnCharSelectSetHost(&s_scenes->select);
+    // The quick-launch tray: the game menu and contacts buttons.
+    ScnCharSelectSetPanel(SCN_CHAR_SELECT_TRAY, Ui::QlTrayProc);
     ScnCharCreateSetHost(&s_scenes->create);
     CharCreate::CharCreateSetPreviewBuilder(&s_scenes->create);
 }
@@ -581,6 +584,7 @@ void MainCharScenesStop() {
     if (!s_scenes)
         return;
     ScnCharSelectSetHost(nullptr);
+    ScnCharSelectSetPanel(SCN_CHAR_SELECT_TRAY, nullptr);
     ScnCharCreateSetHost(nullptr);
     s_scenes->create.ReleaseAll();
     CharCreate::CharCreateSetPreviewBuilder(nullptr);

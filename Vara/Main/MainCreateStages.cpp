@@ -12,6 +12,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
+#include "Vara/Ui/Widgets/NameCreator/NameCreator.h"
 #include "Vara/World/CharCreate/CcContext.h"
 
 namespace {
@@ -23,6 +24,11 @@ using LineSink = void (*)(const char* text);
 constinit LineSink s_stageLine = nullptr;
 // The name step's edit line while it stands.
 constinit uint32_t s_nameEdit = 0;
+// The name step's entry checks character names.
+struct CNameHost final : Ui::INameCreatorHost {
+    uint32_t CreatorType() override { return 1; }
+};
+CNameHost s_nameHost;
 
 constexpr uint32_t STEP_BIOGRAPHY_LAST = SCN_CHAR_CREATE_STEP_BIOGRAPHY + MAIN_CREATE_QUESTIONS - 1;
 constexpr const char* RACES[] = {"Pellik", "Grovak", "Marren", "Vessk", "Thornel"};
@@ -253,9 +259,16 @@ public:
         m_step = FrameGetChildCode(m_frameId);
         if (m_step == SCN_CHAR_CREATE_STEP_NAME) {
             m_count = 0;
-            const uint32_t edit = FrameCreate(m_frameId, 0, 0, CtlEditProc, nullptr);
+            // The name entry checks the name as a character name as it is
+            // typed and lists the rules it passes and fails.
+            const uint32_t creator = FrameCreate(m_frameId, 0, 0, Ui::NameCreatorProc, &s_nameHost);
+            const auto* joined = static_cast<Ui::CNameCreator*>(FrameGetInstance(creator));
+            Ui::CNameCreatorEntry* entry = joined ? joined->GetEntry() : nullptr;
+            const uint32_t edit = entry ? entry->GetEdit() : 0;
             FrameSetMouseInput(edit, STAGE_MOUSE_INPUT);
-            CtlEditSetText(edit, StagedCreation()->GetName());
+            entry->SetText(StagedCreation()->GetName());
+            if (joined && joined->GetRules())
+                joined->GetRules()->Refresh();
             s_nameEdit = edit;
             return;
         }
@@ -285,7 +298,8 @@ public:
     void OnDestroy() override {
         if (m_step == SCN_CHAR_CREATE_STEP_APPEARANCE && FrameGetChild(m_frameId, STAGE_EDITOR) == s_appearanceOwner.editor)
             s_appearanceOwner.editor = 0, s_appearanceOwner.host = nullptr;
-        if (m_step == SCN_CHAR_CREATE_STEP_NAME && s_nameEdit && FrameGetChild(m_frameId, 0) == s_nameEdit) {
+        if (m_step == SCN_CHAR_CREATE_STEP_NAME && s_nameEdit && FrameIsValid(s_nameEdit) &&
+            FrameIsAncestor(m_frameId, s_nameEdit)) {
             MainCreateStagesChoices();
             s_nameEdit = 0;
         }
@@ -295,8 +309,11 @@ public:
     // clear of the scene's rotation handle above them.
     void OnArrange(FrameArrangeRecord* record) override {
         if (m_step == SCN_CHAR_CREATE_STEP_NAME) {
-            FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{(record->width - EDIT_WIDTH) / 2, STAGE_BUTTON_GAP},
-                            Coord2f{EDIT_WIDTH, STAGE_BUTTON_HEIGHT});
+            // The entry above its checklist, from the bottom of the panel up.
+            const uint32_t creator = FrameGetChild(m_frameId, 0);
+            const Coord2f size = FrameMeasureOrZero(creator, Coord2f{EDIT_WIDTH, record->height});
+            FrameSetPosSize(creator, Coord2f{(record->width - EDIT_WIDTH) / 2, STAGE_BUTTON_GAP},
+                            Coord2f{EDIT_WIDTH, std::max(size.y, STAGE_BUTTON_HEIGHT)});
             return;
         }
         if (const uint32_t editor = FrameGetChild(m_frameId, STAGE_EDITOR)) {
@@ -338,8 +355,8 @@ public:
         }
         if (msgId == FRAME_MSG_SHOW && m_step == SCN_CHAR_CREATE_STEP_NAME && in) {
             // The name step takes the keyboard as it shows.
-            if (const uint32_t edit = FrameGetChild(m_frameId, 0))
-                FrameSetFocus(edit);
+            if (s_nameEdit && FrameIsValid(s_nameEdit))
+                FrameSetFocus(s_nameEdit);
             return;
         }
         if (msgId != FRAME_MSG_NOTIFY)

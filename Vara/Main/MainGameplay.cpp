@@ -94,6 +94,7 @@
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
@@ -495,6 +496,8 @@ public:
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, Ui::AgentStatus::AsBuffProc);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, Ui::AgentStatus::AsBreakBarProc);
         GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
+        // The quick-launch tray's row of buttons that open the main windows.
+        GameplaySetPanel(GP_CHILD_HUD2, Ui::HudTrayHostProc);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
         // The interact prompt names what the interact key would do.
         GameplaySetPanel(GP_CHILD_INTERACT, Ui::InteractButtonProc);
@@ -526,6 +529,7 @@ public:
         AgentSelection::AgentSelectionContext()->UnregisterNotify(this);
         Ui::SkillbarSetSelection(nullptr);
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
+        GameplaySetPanel(GP_CHILD_HUD2, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);

@@ -132,6 +132,12 @@ enum class MapGenUiLook : uint8_t {
     HUD_DIGIT_9,
     HUD_HEART,
     HUD_EMBLEM,
+    // The quick-launch tray's (MapGenUiTrayArt.h): its fourteen icons, the
+    // backdrop and the pending-map marker.
+    TRAY_ICON_0,
+    TRAY_ICON_LAST = TRAY_ICON_0 + 13,
+    TRAY_BACKDROP,
+    TRAY_PENDING,
 };
 
 struct MapGenUiPiece {
@@ -141,6 +147,7 @@ struct MapGenUiPiece {
 };
 
 #include "tools/MapGen/MapGenUiHudArt.h"
+#include "tools/MapGen/MapGenUiTrayArt.h"
 
 // The texel of a look at (u, v) in [0, 1], v down; 0xAARRGGBB.
 inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
@@ -148,6 +155,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
     const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
     const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
     const float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
+    if (look >= MapGenUiLook::TRAY_ICON_0)
+        return MapGenUiTrayTexel(look, u, v, noise);
     if (look >= MapGenUiLook::HUD_BAR)
         return MapGenUiHudTexel(look, u, v, noise);
     switch (look) {
@@ -913,6 +922,7 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({MapGenUiPacked(first + 3), 32, 32, L::BUTTON_PRESS});
     }
     MapGenUiHudPieces(&pieces);
+    MapGenUiTrayPieces(&pieces);
     return pieces;
 }
 

@@ -37,6 +37,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/NameCreator/NameCreator.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
@@ -245,8 +246,11 @@ TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEdit
                                                        "Vl2: character create step 3 of 10: Warrior chosen",
                                                        "Vl2: character create step 4 of 10: Tall chosen",
                                                        "Vl2: character create step 7 of 10: Third answer chosen"}));
-    const uint32_t name = FrameGetChild(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_NAME), 0);
-    ASSERT_NE(name, 0u) << "the name step's edit line";
+    // The name step's entry (its name entry's edit box).
+    const uint32_t creator = FrameGetChild(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_NAME), 0);
+    const uint32_t name =
+        FrameGetChild(FrameGetChild(creator, Ui::NAME_CREATOR_CHILD_ENTRY), Ui::NAME_CREATOR_ENTRY_CHILD_EDIT);
+    ASSERT_NE(name, 0u) << "the name step's edit box";
     CtlEditSetText(name, u"Tamsin");
     const MainCreateChoices& choices = MainCreateStagesChoices();
     EXPECT_EQ(choices.race, 3u);

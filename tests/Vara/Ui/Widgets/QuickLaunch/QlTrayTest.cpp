@@ -1,0 +1,241 @@
+// The quick-launch tray: which buttons each view, command-line flag and
+// level restriction leaves, their opacity, the row's size and rebuilds, and
+// the mail button's badge rules.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
+#include "Vara/View/ViewTypes.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+
+namespace QlTrayTests {
+
+using namespace Ui;
+
+namespace {
+
+// The children the rules leave, as a string of child codes in table order.
+std::string Visible(const QlTrayFacts& facts) {
+    std::string out;
+    for (const QlTrayButtonDef& def : QL_TRAY_TABLE)
+        if (QlTrayButtonIsVisible(def, facts))
+            out += (out.empty() ? "" : " ") + std::to_string(def.childCode);
+    return out;
+}
+std::string Disabled(const QlTrayFacts& facts) {
+    std::string out;
+    for (const QlTrayButtonDef& def : QL_TRAY_TABLE)
+        if (QlTrayButtonIsVisible(def, facts) && QlTrayButtonIsDisabled(def, facts))
+            out += (out.empty() ? "" : " ") + std::to_string(def.childCode);
+    return out;
+}
+QlTrayFacts InView(uint32_t view) {
+    QlTrayFacts facts;
+    facts.view = view;
+    return facts;
+}
+uint64_t Below(std::initializer_list<uint32_t> restrictions) {
+    uint64_t bits = 0;
+    for (uint32_t r : restrictions)
+        bits |= uint64_t{1} << r;
+    return bits;
+}
+
+TEST(QlTrayRules, EachViewAndCommandLineFlagLeavesItsButtons) {
+    QlTrayFacts flag12 = InView(View::VIEW_GAMEPLAY);
+    flag12.flag12 = true;
+    QlTrayFacts flag10 = InView(View::VIEW_GAMEPLAY);
+    flag10.flag10 = true;
+    QlTrayFacts both = flag10;
+    both.flag12 = true;
+    QlTrayFacts hidingMap = InView(View::VIEW_GAMEPLAY);
+    hidingMap.hasMap = hidingMap.mapType7Flag26 = true;
+    QlTrayFacts otherMode = hidingMap;
+    otherMode.nonDefaultMode = true;
+    const struct {
+        const char* what;
+        QlTrayFacts facts;
+        const char* visible;
+    } cases[] = {
+        {"character select", InView(View::VIEW_CHAR_SELECT), "0 2"},
+        {"login (persistent view)", InView(View::VIEW_LOGIN), "0"},
+        {"gameplay", InView(View::VIEW_GAMEPLAY), "0 2 4 6 7 1 3 9 8 5 10"},
+        {"character creation", InView(View::VIEW_CHAR_CREATE), ""},
+        {"a loading view", InView(View::VIEW_VARA_LOAD), ""},
+        {"flag 12", flag12, "0 2 4 6 7 8 5"},
+        {"flag 10 without 12", flag10, "0 2 4 6 7 5"},
+        {"flags 10 and 12", both, "0 2 4 6 7 8 5"},
+        {"a type-7 map with flag 26", hidingMap, "0 2 4 6 7 1 3 5"},
+        {"the same map in another mode", otherMode, "0 2 4 6 7 1 3 9 8 5 10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Visible(c.facts), c.visible) << c.what;
+}
+
+TEST(QlTrayRules, LevelRestrictionsDisableOrDropButtonsUnlessTheirChecksLiftThem) {
+    QlTrayFacts low = InView(View::VIEW_GAMEPLAY);
+    low.hasCharacter = true;
+    low.restricted = Below({QL_RESTRICTION_DAILIES, QL_RESTRICTION_PVP, QL_RESTRICTION_WVW, QL_RESTRICTION_GUILD,
+                            QL_RESTRICTION_HINTS});
+    // Below restriction 18 the hints button is gone; the others stay disabled.
+    EXPECT_EQ(Visible(low), "0 2 4 6 7 1 3 9 8 10");
+    EXPECT_EQ(Disabled(low), "3 9 8 10");
+    // The PvP progress lifts PvP's, WvW abilities lift WvW's.
+    QlTrayFacts lifted = low;
+    lifted.pvpProgress = lifted.wvwAbilities = true;
+    EXPECT_EQ(Disabled(lifted), "3 10");
+    // Without a character nothing is level-restricted.
+    QlTrayFacts nobody = low;
+    nobody.hasCharacter = false;
+    EXPECT_EQ(Disabled(nobody), "");
+    EXPECT_EQ(Visible(nobody), "0 2 4 6 7 1 3 9 8 5 10");
+    // WvW is disabled in a non-default mode with flag 12, at any level
+    // (and then hidden by flag 12's own rule).
+    QlTrayFacts mode = InView(View::VIEW_GAMEPLAY);
+    mode.nonDefaultMode = true;
+    EXPECT_FALSE(QlTrayButtonIsDisabled(QL_TRAY_TABLE[7], mode));
+    mode.flag12 = true;
+    EXPECT_TRUE(QlTrayButtonIsDisabled(QL_TRAY_TABLE[7], mode));
+    EXPECT_TRUE(QlTrayIsTrackedDialog(89));
+    EXPECT_FALSE(QlTrayIsTrackedDialog(67));
+}
+
+TEST(QlTrayRules, OpacityRisesWithHoverAndAttentionButNeverAboveTheGroupsHide) {
+    EXPECT_FLOAT_EQ(QlTrayOpacity(0, 0, 0, -1), 0.3f);
+    EXPECT_FLOAT_EQ(QlTrayOpacity(0.3f, 0, 0, -1), 0.51f);
+    EXPECT_FLOAT_EQ(QlTrayOpacity(1, 0, 0, -1), 1.0f);
+    // The HUD hidden: the hover no longer counts, an attention value does.
+    EXPECT_FLOAT_EQ(QlTrayOpacity(1, 1, 0, -1), 0.3f);
+    EXPECT_FLOAT_EQ(QlTrayOpacity(0.3f, 0, 0, 1), 1.0f);
+    // A hidden group hides the row even while hovered and glowing.
+    for (float g : {0.25f, 0.8f, 1.0f})
+        EXPECT_LE(QlTrayOpacity(1, 0, g, 1), 1 - g + 1e-6f) << g;
+    EXPECT_FLOAT_EQ(QlTrayOpacity(1, 0, 1, 1), 0.0f);
+}
+
+TEST(QlMailRules, TheCapTurnsTheCountIntoAnExclamationAndAFullMailboxAlwaysShows) {
+    const struct {
+        uint32_t unread;
+        int32_t cap;
+        bool full;
+        bool exclamation, badge;
+        uint32_t art;
+    } cases[] = {
+        {3, 5, false, false, true, QL_ART_FIRST + QL_CHILD_MAIL},
+        {5, 5, false, true, true, QL_ART_FIRST + QL_CHILD_MAIL},
+        {0, 5, false, false, false, QL_ART_FIRST + QL_CHILD_MAIL},
+        {0, 5, true, false, true, QL_ART_MAIL_FULL},
+        // A negative cap from the content counts as 0.
+        {1, -4, false, true, true, QL_ART_FIRST + QL_CHILD_MAIL},
+    };
+    for (const auto& c : cases) {
+        const QlMailState state = QlMailDecide(c.unread, c.cap, c.full);
+        EXPECT_EQ(state.exclamation, c.exclamation) << c.unread << "/" << c.cap;
+        EXPECT_EQ(state.badge, c.badge) << c.unread << "/" << c.cap;
+        EXPECT_EQ(state.art, c.art) << c.unread << "/" << c.cap;
+        EXPECT_EQ(state.tooltip, c.full ? 277193u : 46582u);
+    }
+}
+
+QlTrayFacts g_facts;
+
+class QlTrayFrameTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        g_facts = InView(View::VIEW_GAMEPLAY);
+        QlTraySetFactsHook([](QlTrayFacts* facts) { *facts = g_facts; });
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_tray);
+        QlTraySetFactsHook(nullptr);
+        UiCtlTest::TearDown();
+    }
+    CQlTray* Make() {
+        FrameDestroyIfValid(m_tray);
+        m_tray = FrameCreate(m_parent, 48, 30, QlTrayProc, nullptr);
+        FrameSetPosSize(m_tray, Coord2f{10, 10}, Coord2f{400, 40});
+        Update();
+        return static_cast<CQlTray*>(FrameGetInstance(m_tray));
+    }
+    std::vector<uint32_t> Children() const {
+        std::vector<uint32_t> out;
+        for (uint32_t c = 0; c < QL_TRAY_BUTTONS; ++c)
+            if (FrameGetChild(m_tray, c))
+                out.push_back(c);
+        return out;
+    }
+    uint32_t m_tray = 0;
+};
+
+TEST_F(QlTrayFrameTest, TheRowStandsSideBySideInTableOrderAndAnEmptyRowMeasuresNothing) {
+    g_facts.hasCharacter = true;
+    g_facts.restricted = Below({QL_RESTRICTION_GUILD});
+    CQlTray* tray = Make();
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(Children().size(), 11u);
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(m_tray, QL_CHILD_GUILD)));
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(m_tray, QL_CHILD_MAIL)));
+    const Coord2f size = FrameGetNativeSizeOrZero(m_tray);
+    EXPECT_FLOAT_EQ(size.x, 11 * QL_BUTTON_SIZE);
+    EXPECT_FLOAT_EQ(size.y, QL_BUTTON_SIZE);
+    // Left to right: menu, contacts, hero, ... in the table's order.
+    float x = -1;
+    for (const QlTrayButtonDef& def : QL_TRAY_TABLE) {
+        const Rect2f r = FrameGetRect(FrameGetChild(m_tray, def.childCode));
+        EXPECT_GT(r.x0, x) << def.childCode;
+        EXPECT_FLOAT_EQ(r.x1 - r.x0, QL_BUTTON_SIZE) << def.childCode;
+        x = r.x0;
+    }
+    // Before the pointer moves every button shows at 0.3.
+    EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_MENU)), 0.3f);
+
+    g_facts = InView(View::VIEW_VARA_LOAD);
+    tray = Make();
+    EXPECT_TRUE(Children().empty());
+    const Coord2f none = FrameGetNativeSizeOrZero(m_tray);
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+}
+
+TEST_F(QlTrayFrameTest, ALevelUpRebuildsTheRowWithTheButtonsItNowAllows) {
+    g_facts.hasCharacter = true;
+    g_facts.restricted = Below({QL_RESTRICTION_HINTS});
+    CQlTray* tray = Make();
+    ASSERT_TRUE(tray);
+    EXPECT_FALSE(FrameGetChild(m_tray, QL_CHILD_HINTS));
+    const uint32_t menu = FrameGetChild(m_tray, QL_CHILD_MENU);
+    g_facts.restricted = 0;
+    tray->Rebuild();
+    EXPECT_TRUE(FrameGetChild(m_tray, QL_CHILD_HINTS));
+    EXPECT_NE(FrameGetChild(m_tray, QL_CHILD_MENU), menu);
+    EXPECT_EQ(tray->GetBuilds(), 2u);
+}
+
+TEST_F(QlTrayFrameTest, TheWvwButtonLosesItsBindingAndTakesItsDisabledArtWhileDisabled) {
+    CQlTray* tray = Make();
+    ASSERT_TRUE(tray);
+    const uint32_t button = FrameGetChild(m_tray, QL_CHILD_WVW);
+    auto* wvw = static_cast<CQlButtonWvw*>(FrameGetInstance(button));
+    ASSERT_TRUE(wvw);
+    EXPECT_EQ(wvw->GetBinding(), 61);
+    FrameEnable(button, false);
+    EXPECT_EQ(wvw->GetBinding(), -1);
+    EXPECT_EQ(wvw->GetArt(), QL_ART_WVW_DISABLED);
+    EXPECT_FALSE(FrameIsEnabled(wvw->GetIcon()));
+    FrameEnable(button, true);
+    EXPECT_EQ(wvw->GetBinding(), 61);
+    EXPECT_TRUE(FrameIsEnabled(wvw->GetIcon()));
+    // A pending map raises the button to full opacity.
+    wvw->SetPendingMap(38);
+    tray->UpdateOpacity();
+    EXPECT_FLOAT_EQ(FrameGetOpacity(button), 1.0f);
+}
+
+}  // namespace
+
+}  // namespace QlTrayTests
