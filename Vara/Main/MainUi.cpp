@@ -232,9 +232,15 @@ void MainUiStop() {
     s_rootFrame = 0;
     if (Ui::CContext* ui = UiContextGet()) {
         // What of the interface's art never reached the screen.
-        if (const CMaterialCache* cache = MaterialCacheGet(); cache->IsInitialized())
+        if (const CMaterialCache* cache = MaterialCacheGet(); cache->IsInitialized()) {
             ConsoleLine(CONSOLE_OUT, "Vl2: %u of the interface's %u art files failed to load, %u still loading",
                         cache->FailedFileCount(), cache->TextureCount(), cache->PendingFileCount());
+            if (cache->FailedFileCount()) {
+                char names[512];
+                cache->FailedFileNames(names, sizeof names, 8);
+                ConsoleLine(CONSOLE_OUT, "Vl2: the interface's art that failed: %s", names);
+            }
+        }
         // A game the interface still shows is left first (nothing when none
         // was entered).
         ui->LeaveVara();

@@ -761,6 +761,13 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({129816, 32, 32, L::CHECK_ON});
     pieces.push_back({196354, 256, 256, L::RING});
     pieces.push_back({196350, 256, 256, L::RING});
+    // The attention animation's other frames (a badge's pulse), and the
+    // second textures of the list cells' hover and selection glows.
+    for (uint32_t id : {196343u, 196345u, 196346u, 196347u, 196348u, 196349u, 196351u, 196352u, 196353u, 196355u,
+                        196356u, 196357u})
+        pieces.push_back({id, 256, 256, L::RING});
+    pieces.push_back({196449, 128, 128, L::BUTTON_HOVER});
+    pieces.push_back({196451, 128, 128, L::BUTTON_HOVER});
     pieces.push_back({348979, 128, 128, L::ARROW});
     pieces.push_back({348982, 256, 256, L::MASK});
     // The drag logic's drop line in a list.

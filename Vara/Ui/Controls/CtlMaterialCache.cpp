@@ -297,6 +297,31 @@ uint32_t CMaterialCache::FailedFileCount() const {
     return failed;
 }
 
+void CMaterialCache::FailedFileNames(char* out, unsigned chars, unsigned most) const {
+    if (!chars)
+        return;
+    out[0] = 0;
+    unsigned used = 0, named = 0;
+    if (s_caches)
+        for (auto& entry : s_caches->fileTextures) {
+            if (named == most || !entry.value->texture || !GrTex2dHasFailed(entry.value->texture))
+                continue;
+            const uint32_t id = FileConvertPathToId(entry.value->name.Data(), nullptr);
+            char item[128];
+            if (id) {
+                StrPrintf(item, sizeof item, "%sfile %u", named ? ", " : "", id);
+            } else {
+                char name[96];
+                StrConvertWideToAscii(name, entry.value->name.Data(), sizeof name);
+                StrPrintf(item, sizeof item, "%s%s", named ? ", " : "", name);
+            }
+            used += StrPrintf(out + used, chars - used, "%s", item);
+            ++named;
+            if (used + 1 >= chars)
+                break;
+        }
+}
+
 uint32_t CMaterialCache::PendingFileCount() const {
     uint32_t pending = 0;
     if (s_caches)

@@ -112,6 +112,9 @@ public:
     // Art files whose texture failed to load, and those not loaded yet.
     uint32_t FailedFileCount() const;
     uint32_t PendingFileCount() const;
+    // The first `most` art files that failed, as "file ID" (or the name, in
+    // ASCII, where it names no id), joined by ", " ("" for none).
+    void FailedFileNames(char* out, unsigned chars, unsigned most) const;
     // What a material of the cache is, for frame dumps: "s<shader>" and its
     // art files' ids (a name where it has no id) joined by '+', or
     // "s<shader> #AARRGGBB" for a solid one; false (out empty) for a

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -577,16 +578,22 @@ TEST(MainPlayInputTest, ThePrintScreenKeyWritesTheFrameIntoTheScreensFolder) {
     const std::string screens = data + "/Vorlane 2/Screens/";
     const std::string saved = "Vl2: chat (channel 14, kind 0): Screenshot saved to ";
     for (const char* name : {"vl001.jpg", "vl002.jpg"}) {
+        // The screen just before the key and just after the picture is
+        // saved: the picture is a frame between the two (the world moves on
+        // a little between them, more on a busy machine), so it is close to
+        // one of them.
+        Picture earlier, screen, shot;
+        ASSERT_TRUE(GrabWindow(window, root.Path() + "/earlier.ppm", &earlier));
         const size_t before = client.Out().size();
         Xdo("key --window " + window.id + " Print");
         ASSERT_TRUE(client.WaitFor(saved + screens + name + ".\n", before)) << client.Out();
-        // The screen right after: the world stands, the character idles.
-        Picture screen, shot;
         ASSERT_TRUE(GrabWindow(window, root.Path() + "/screen.ppm", &screen));
         ASSERT_TRUE(DecodePicture(MainTestReadFile(screens + name), &shot)) << name;
         ASSERT_EQ(shot.width, screen.width) << name;
         ASSERT_EQ(shot.height, screen.height) << name;
-        EXPECT_LT(MeanDifference(shot, screen), 6.0) << name;
+        ASSERT_EQ(earlier.width, screen.width) << name;
+        ASSERT_EQ(earlier.height, screen.height) << name;
+        EXPECT_LT(std::min(MeanDifference(shot, earlier), MeanDifference(shot, screen)), 6.0) << name;
         // Not one flat colour: the world is in it.
         size_t distinct = 0;
         for (size_t i = 1; i < shot.rgb.size(); i += 997)
