@@ -57,24 +57,6 @@ T* CaChildOf(uint32_t parent, uint32_t childCode) {
     return frame ? static_cast<T*>(FrameGetInstance(frame)) : nullptr;
 }
 
-float CaDeltaOf(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0; }
-
-void CaDrawHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect, uint32_t layer,
-                   uint32_t file) {
-    if (wipe.GetWipeState() == Ui::WIPE_STATE_HIDDEN)
-        return;
-    FrameContentParams params;
-    params.SetLayer(layer);
-    params.SetColor(0xFFFFFFFF);
-    params.SetModelRect(rect);
-    params.materialDims = Coord2f{128, 128};
-    MaterialParams wipeParams;
-    wipe.GetParams(&wipeParams);
-    params.SetInnerRect(wipeParams.AsRect());
-    const uint32_t files[2] = {file, file};
-    CtlArtAddQuad(frameId, &params, 10, files, 2);
-}
-
 uint32_t CaFirstByte(const CharCreateOption* option) {
     return option->adjustmentType < CHAR_ADJUSTMENT_TYPES ? ConstCharAdjustmentPosition(option->adjustmentType)
                                                           : CHAR_APPEARANCES;
@@ -388,7 +370,7 @@ void CCharAppearanceGroup::OnMeasure(FrameMeasureRecord* record) {
 
 void CCharAppearanceGroup::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId == FRAME_MSG_UPDATE && m_nextChild > CHAR_APPEARANCE_FIRST_BUTTON)
-        m_expansion.Advance(CaDeltaOf(in), 0.0001f);
+        m_expansion.Advance(CharAppearanceElapsed(in), 0.0001f);
 }
 
 // ============================== a group button ==============================
@@ -439,16 +421,16 @@ void CCharAppearanceGroupButton::Draw(const Rect2f& r) {
     const Rect2f icon{r.x0 + 12, r.y0 + 12, r.x0 + h - 12, r.y1 - 12};
     const uint32_t tint = 0xFF000000 | (0x6080C0u + (m_optionGroup ? m_optionGroup->icon * 0x203010u : 0)) % 0xFFFFFF;
     CtlArtAddFiles(m_frameId, 0, icon, tint, 2, {CHAR_APPEARANCE_ICON_ART}, wide ? Coord2f{256, 128} : Coord2f{128, 128});
-    CaDrawHighlight(m_frameId, m_selectWipe, g, 1, CHAR_APPEARANCE_SELECT_ART);
+    CharAppearanceDrawHighlight(m_frameId, m_selectWipe, g, 1, CHAR_APPEARANCE_SELECT_ART);
     if (FrameIsEnabled(m_frameId))
-        CaDrawHighlight(m_frameId, m_hoverWipe, g, 2, CHAR_APPEARANCE_HOVER_ART);
+        CharAppearanceDrawHighlight(m_frameId, m_hoverWipe, g, 2, CHAR_APPEARANCE_HOVER_ART);
 }
 
 void CCharAppearanceGroupButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
     case FRAME_MSG_UPDATE:
-        m_selectWipe.Advance(CaDeltaOf(in));
-        m_hoverWipe.Advance(CaDeltaOf(in));
+        m_selectWipe.Advance(CharAppearanceElapsed(in));
+        m_hoverWipe.Advance(CharAppearanceElapsed(in));
         FrameInvalidate(m_frameId);
         break;
     case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;

@@ -121,6 +121,12 @@ const Content::CharCreateConfigDef* CharAppearanceConfig(uint32_t race, uint32_t
 // order runs down the columns while the grid fills row by row. out[k] is
 // the sorted index shown at grid position k.
 void CharAppearanceDollOrder(uint32_t n, uint32_t rows, uint32_t* out);
+// The elapsed seconds of an update message's record (0 without one).
+float CharAppearanceElapsed(const void* in);
+// A group or doll button's hover or selection glow over rect on the layer,
+// wiped in and out by the transition (nothing while it is hidden).
+void CharAppearanceDrawHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect,
+                                 uint32_t layer, uint32_t file);
 
 // ---- the editor ----
 

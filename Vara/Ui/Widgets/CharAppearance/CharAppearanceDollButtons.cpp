@@ -63,24 +63,6 @@ uint8_t CaCompositeIndexOf(uint32_t byte, uint64_t token, Token64 race, uint8_t 
     return fallback;
 }
 
-float CaDeltaOfDoll(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0; }
-
-void CaDollHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect, uint32_t layer,
-                   uint32_t file) {
-    if (wipe.GetWipeState() == Ui::WIPE_STATE_HIDDEN)
-        return;
-    FrameContentParams params;
-    params.SetLayer(layer);
-    params.SetColor(0xFFFFFFFF);
-    params.SetModelRect(rect);
-    params.materialDims = Coord2f{128, 128};
-    MaterialParams wipeParams;
-    wipe.GetParams(&wipeParams);
-    params.SetInnerRect(wipeParams.AsRect());
-    const uint32_t files[2] = {file, file};
-    CtlArtAddQuad(frameId, &params, 10, files, 2);
-}
-
 }  // namespace
 
 // ================================ the grid ==================================
@@ -343,7 +325,7 @@ void CCharAppearanceDollButtons::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (!m_content)
             break;
         UpdateCounts();
-        m_scroll.Advance(CaDeltaOfDoll(in), 0.0001f);
+        m_scroll.Advance(CharAppearanceElapsed(in), 0.0001f);
         if (m_count) {
             const uint32_t total = (m_count + m_rows - 1) / m_rows;
             FrameShow(FrameGetChild(m_frameId, CHAR_APPEARANCE_DOLL_LEFT), m_scroll.target > 0);
@@ -430,15 +412,15 @@ void CCharAppearanceDollButton::Draw(const Rect2f& r) {
     const float cx = (r.x0 + r.x1) / 2;
     CtlArtAddFiles(m_frameId, 1, Rect2f{cx - 24, r.y0 + 40, cx + 24, r.y0 + 88}, tint, 2, {CHAR_APPEARANCE_ICON_ART},
                    Coord2f{32, 32});
-    CaDollHighlight(m_frameId, m_selectWipe, g, 2, CHAR_APPEARANCE_SELECT_ART);
-    CaDollHighlight(m_frameId, m_hoverWipe, g, 3, CHAR_APPEARANCE_HOVER_ART);
+    CharAppearanceDrawHighlight(m_frameId, m_selectWipe, g, 2, CHAR_APPEARANCE_SELECT_ART);
+    CharAppearanceDrawHighlight(m_frameId, m_hoverWipe, g, 3, CHAR_APPEARANCE_HOVER_ART);
 }
 
 void CCharAppearanceDollButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
     case FRAME_MSG_UPDATE:
-        m_selectWipe.Advance(CaDeltaOfDoll(in));
-        m_hoverWipe.Advance(CaDeltaOfDoll(in));
+        m_selectWipe.Advance(CharAppearanceElapsed(in));
+        m_hoverWipe.Advance(CharAppearanceElapsed(in));
         if (m_hasModel && FrameIsShown(m_frameId))
             m_renderState = 0;
         FrameInvalidate(m_frameId);

@@ -1,8 +1,11 @@
 // The option-group helpers of the appearance editor: which groups a mode
 // offers, their enumeration, where the configuration comes from and the
-// order a doll grid shows its entries in.
+// order a doll grid shows its entries in, and the buttons' glow.
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 
 namespace {
@@ -120,4 +123,22 @@ void CharAppearanceDollOrder(uint32_t n, uint32_t rows, uint32_t* out) {
         }
         out[written++] = start[column] + row;
     }
+}
+
+float CharAppearanceElapsed(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0; }
+
+void CharAppearanceDrawHighlight(uint32_t frameId, const Ui::CWipeTransition& wipe, const Rect2f& rect,
+                                 uint32_t layer, uint32_t file) {
+    if (wipe.GetWipeState() == Ui::WIPE_STATE_HIDDEN)
+        return;
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetColor(0xFFFFFFFF);
+    params.SetModelRect(rect);
+    params.materialDims = Coord2f{128, 128};
+    MaterialParams wipeParams;
+    wipe.GetParams(&wipeParams);
+    params.SetInnerRect(wipeParams.AsRect());
+    const uint32_t files[2] = {file, file};
+    CtlArtAddQuad(frameId, &params, 10, files, 2);
 }
