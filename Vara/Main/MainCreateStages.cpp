@@ -214,12 +214,9 @@ public:
     void SetDyeMode(bool) override {}
     void SetAppearanceValue(uint32_t index, uint8_t value) override {
         CharCreate::CCharCreateContext* creation = StagedCreation();
-        bool rebuild = false;
         if (index == CHAR_APPEARANCE_INDEX_SEX) {
-            rebuild = value != creation->GetSex();
             creation->SetSex(value);
         } else if (index == CHAR_APPEARANCE_INDEX_RACE) {
-            rebuild = value != creation->GetRace();
             creation->SetRace(value);
         } else {
             creation->SetAppearance(index, value);
@@ -230,11 +227,17 @@ public:
         StageSay(text);
         if (host)
             host->OnChoiceChanged();
-        if (rebuild && editor && FrameIsValid(editor))
-            if (CCharAppearance* appearance = CharAppearanceGet(editor)) {
-                builtRace = creation->GetRace(), builtSex = creation->GetSex();
-                appearance->Rebuild();
-            }
+        if (editor && FrameIsValid(editor))
+            RebuildIfChanged(CharAppearanceGet(editor));
+    }
+    // The editor is built again when the race or sex is no longer the one
+    // it was built for.
+    void RebuildIfChanged(CCharAppearance* appearance) {
+        const CharCreate::CCharCreateContext* creation = StagedCreation();
+        if (!appearance || (creation->GetRace() == builtRace && creation->GetSex() == builtSex))
+            return;
+        builtRace = creation->GetRace(), builtSex = creation->GetSex();
+        appearance->Rebuild();
     }
     void SetCloseUp(bool) override {}
     void Refresh() override {}
@@ -266,7 +269,8 @@ public:
             Ui::CNameCreatorEntry* entry = joined ? joined->GetEntry() : nullptr;
             const uint32_t edit = entry ? entry->GetEdit() : 0;
             FrameSetMouseInput(edit, STAGE_MOUSE_INPUT);
-            entry->SetText(StagedCreation()->GetName());
+            if (entry)
+                entry->SetText(StagedCreation()->GetName());
             if (joined && joined->GetRules())
                 joined->GetRules()->Refresh();
             s_nameEdit = edit;
@@ -343,14 +347,7 @@ public:
             FrameSetMouseInput(m_frameId, 0);
             FrameSetDepth(m_frameId, 3);
             // The race and sex may have changed since the editor was built.
-            CCharAppearance* editor = StageEditor(m_frameId);
-            CharCreate::CCharCreateContext* creation = StagedCreation();
-            if (editor && (creation->GetRace() != s_appearanceOwner.builtRace ||
-                           creation->GetSex() != s_appearanceOwner.builtSex)) {
-                s_appearanceOwner.builtRace = creation->GetRace();
-                s_appearanceOwner.builtSex = creation->GetSex();
-                editor->Rebuild();
-            }
+            s_appearanceOwner.RebuildIfChanged(StageEditor(m_frameId));
             return;
         }
         if (msgId == FRAME_MSG_SHOW && m_step == SCN_CHAR_CREATE_STEP_NAME && in) {

@@ -107,6 +107,20 @@ private:
 
 CWorldMapMessages s_worldMapMessages;
 
+// The controlled character's ground position, for its path and the map's
+// player marker.
+bool ControlledGroundPosition(Coord2f* out) {
+    CharClient::CContext* characters = CharClientContext();
+    const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
+    const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
+    if (!outer)
+        return false;
+    float p[3];
+    outer->GetPosition(p);
+    *out = {p[0], p[1]};
+    return true;
+}
+
 // What the world map panel reads of the game: the continent the data
 // manager describes, the mission's map, the controlled agent and the
 // world-map model's items; what it does goes to the controlled player and
@@ -121,14 +135,8 @@ public:
         return mission ? mission->GetMapId() : 0;
     }
     bool GetPlayerPosition(Coord2f* at) override {
-        CharClient::CContext* characters = CharClientContext();
-        const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
-        const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
-        if (!outer)
-            return false;
-        float p[3];
-        outer->GetPosition(p);
-        return MapLayoutMapToContinent(at, {p[0], p[1]}, GetCurrentMapId());
+        Coord2f ground;
+        return ControlledGroundPosition(&ground) && MapLayoutMapToContinent(at, ground, GetCurrentMapId());
     }
     float GetPlayerFacing() override {
         AgentView::CContext* views = AgentView::AgentViewContextGet();
@@ -275,19 +283,6 @@ void WorldMapStep(void*, const View::ViewStepArgs& args) {
         model->Advance(args.a);
     Ui::WorldMapCanvas()->Advance(args.a);
     Ui::PlayerPath()->Update(args.a);
-}
-
-// The controlled character's ground position, for its path.
-bool ControlledGroundPosition(Coord2f* out) {
-    CharClient::CContext* characters = CharClientContext();
-    const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
-    const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
-    if (!outer)
-        return false;
-    float p[3];
-    outer->GetPosition(p);
-    *out = {p[0], p[1]};
-    return true;
 }
 
 // The view enters the world once its map is loaded: the transient items of

@@ -58,8 +58,7 @@ bool GameReadings(uint32_t agentId, AsSelfReadings* out) {
     if (const CharClient::CEndurance* endurance = character->GetEndurance()) {
         out->endurance = tracked ? tracker->GetEnergyRatio(agent) : std::clamp(endurance->GetFraction(), 0.0f, 1.0f);
         out->segmentFraction = endurance->GetSegmentFraction();
-        out->segments = out->segmentFraction > 0 ? static_cast<uint32_t>(std::floor(1 / out->segmentFraction + 1e-4f))
-                                                 : 0;
+        out->segments = AsSegmentCount(out->segmentFraction);
         out->canDodge = true;
     }
     return true;
@@ -168,6 +167,13 @@ uint32_t AsEmptyOrbColor(float h, float phase) {
     const float f = phase - std::floor(phase);
     const auto alpha = static_cast<uint32_t>(std::lround(255 * (1 - std::fabs(1 - 2 * f))));
     return alpha << 24 | rgb;
+}
+
+uint32_t AsSegmentCount(float fraction) {
+    if (!(fraction > 0))
+        return 0;
+    const float count = std::floor(1 / fraction + 1e-4f);
+    return count >= static_cast<float>(AS_MAX_SEGMENTS) ? AS_MAX_SEGMENTS : static_cast<uint32_t>(count);
 }
 
 AsSegmentNews AsSegmentStep(float now, float last, uint32_t count, float width) {

@@ -91,6 +91,12 @@ struct AsSegmentNews {
     bool flash = false;
 };
 AsSegmentNews AsSegmentStep(float now, float last, uint32_t count, float width);
+// The endurance arc's segments for a segment's share of the whole, as the
+// server's endurance gives it: none for a share that is not positive, at
+// most AS_MAX_SEGMENTS for a tiny one (each is a tick the arc draws and a
+// boundary its frame checks).
+constexpr uint32_t AS_MAX_SEGMENTS = 64;
+uint32_t AsSegmentCount(float fraction);
 
 void AsSelfMetersHealthProc(const FrameMsgHeader* hdr, void* in, void* out);
 void AsSelfMetersEnduranceProc(const FrameMsgHeader* hdr, void* in, void* out);

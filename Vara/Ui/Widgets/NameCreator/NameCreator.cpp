@@ -212,11 +212,6 @@ void CNameCreatorEntry::SetText(const char16_t* text) {
     Check();
 }
 
-void CNameCreatorEntry::SetHintText(const char16_t* text) {
-    if (const uint32_t edit = GetEdit())
-        FrameSendMsg(edit, CTL_EDIT_MSG_SET_HINT, const_cast<char16_t*>(text), nullptr);
-}
-
 void CNameCreatorEntry::SetFont(int32_t font) {
     m_font = font;
     if (const uint32_t edit = GetEdit())

@@ -118,7 +118,6 @@ public:
     uint32_t GetCreatorType() const { return m_type; }
     void Focus();
     void SetText(const char16_t* text);
-    void SetHintText(const char16_t* text);
     void SetFont(int32_t font);
     // A new mode (the mode list's choice): a new, empty box, the host told.
     void SelectNameMode(uint32_t mode);

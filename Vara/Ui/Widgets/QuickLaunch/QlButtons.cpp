@@ -36,8 +36,6 @@ constexpr int32_t QL_BIND_COMMERCE = 49, QL_BIND_CONTACTS = 50, QL_BIND_GUILD = 
                   QL_BIND_MAIL = 56, QL_BIND_PVP = 59, QL_BIND_WVW = 61;
 constexpr uint32_t QL_MSG_SECOND_TOOLTIP = 100;
 
-void (*s_qlMailSound)(uint32_t) = nullptr;
-
 uint32_t QlArt(uint32_t child) { return QL_ART_FIRST + child; }
 
 CharClient::CCharacter* QlControlledCharacter() {
@@ -242,7 +240,11 @@ void CQlButtonInventory::Update() {
     const uint32_t used = m_inventory ? m_inventory->GetUsedInventorySlotCount() : 0;
     const uint32_t total = m_inventory ? used + m_inventory->GetFreeInventorySlotCount() : 0;
     // A character without its inventory yet has nothing to be full of.
-    m_full = m_inventory && used == total;
+    const bool full = m_inventory && used == total;
+    // The icon is made again only when the bag's fullness changes.
+    if (full == m_full && GetIcon())
+        return;
+    m_full = full;
     MakeIcon({m_full ? QL_ART_BAG_FULL : QlArt(QL_CHILD_INVENTORY), QL_TEXT_INVENTORY, QL_BIND_INVENTORY});
     if (AcController* anim = AnimControllerGet())
         anim->SetInventoryButton(m_full);
@@ -284,7 +286,6 @@ int32_t QlMailCap() {
     return cap < 0 ? 0 : cap;
 }
 
-void QlMailSetSoundHook(void (*play)(uint32_t sound)) { s_qlMailSound = play; }
 
 void CQlButtonMail::OnCreate(void*) {
     if ((m_mail = MailClientContext()))
@@ -353,7 +354,7 @@ void CQlButtonMail::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         Burst(QL_MAIL_CHILD_BURST, open ? ATTENTION_STYLE_PLAIN : ATTENTION_STYLE_PLAIN | ATTENTION_STYLE_PERSISTENT, 0);
         Update();
         if (id == 0)
-            (s_qlMailSound ? s_qlMailSound : CtlUiPlaySound)(QL_MAIL_SOUND);
+            CtlUiPlaySound(QL_MAIL_SOUND);
         return;
     }
     CQlButton::OnFrameMsg(msgId, in, out);

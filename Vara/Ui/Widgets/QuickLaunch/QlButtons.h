@@ -86,8 +86,6 @@ QlMailState QlMailDecide(uint32_t unread, int32_t cap, bool full);
 uint32_t QlMailUnread(const MailClient::CContext& mail);
 // The configured cap; a negative one counts as 0.
 int32_t QlMailCap();
-// The mail burst's sound (tests count it); null plays the UI sound.
-void QlMailSetSoundHook(void (*play)(uint32_t sound));
 
 void QlButtonMenuProc(const FrameMsgHeader* hdr, void* in, void* out);
 void QlButtonCommerceProc(const FrameMsgHeader* hdr, void* in, void* out);

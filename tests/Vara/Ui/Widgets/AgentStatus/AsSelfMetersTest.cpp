@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "Vara/Ui/Widgets/AgentStatus/AsDeathPenalty.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
@@ -57,6 +58,19 @@ TEST(AsSelfMetersSegments, ACrossingPlaysOnceAndReachingFullPlaysOnce) {
         EXPECT_EQ(news.sounds, c.sounds) << c.last << " -> " << c.now;
         EXPECT_EQ(news.flash, c.flash) << c.last << " -> " << c.now;
     }
+}
+
+// The server's segment share: a tiny one must not make a count past what
+// a frame can draw and check (nor overflow the count).
+TEST(AsSelfMetersArc, TheSegmentCountComesFromTheShareAndStaysBounded) {
+    const struct {
+        float fraction;
+        uint32_t segments;
+    } cases[] = {{0.25f, 4}, {0.5f, 2}, {1.0f, 1}, {2.0f, 0}, {0.0f, 0}, {-0.5f, 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}, {1e-30f, AS_MAX_SEGMENTS},
+                 {std::numeric_limits<float>::denorm_min(), AS_MAX_SEGMENTS}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AsSegmentCount(c.fraction), c.segments) << c.fraction;
 }
 
 TEST(AsSelfMetersArc, TheSectorIsTheUpperArcWithinTheRadius) {
