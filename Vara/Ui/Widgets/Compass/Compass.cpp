@@ -16,6 +16,8 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlMotion.h"
+#include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
@@ -90,20 +92,6 @@ void AddArt(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t alpha
     CtlArtAddQuad(frameId, &params, ART_KIND, &file, 1);
 }
 
-Matrix43 Whole(uint32_t turns) {
-    Matrix43 m;
-    m.SetIdentity();
-    for (uint32_t t = 0; t < (turns & 3); ++t) {
-        Matrix43 r = m;
-        for (int c = 0; c < 4; ++c) {
-            r.m[0][c] = m.m[1][c];
-            r.m[1][c] = -m.m[0][c];
-        }
-        r.m[1][3] += 1.0f;
-        m = r;
-    }
-    return m;
-}
 
 CCompass* Owner(uint32_t childId) {
     const uint32_t parent = FrameGetParent(childId);
@@ -189,13 +177,8 @@ bool CompassIsAtTop() { return CompassManager()->IsAtBottom(); }
 void CompassSpring::Step(float seconds) {
     if (!(seconds > 0.0f) || !std::isfinite(seconds))
         return;
-    const float omega = 2.0f / smooth;
-    const float x = omega * seconds;
-    const float k = 1.0f / (1.0f + x + 0.5f * x * x + 0.16666667f * x * x * x);
-    const float tx = (velocity.x + omega * (position.x - target.x)) * seconds;
-    const float ty = (velocity.y + omega * (position.y - target.y)) * seconds;
-    position = {target.x + k * ((position.x - target.x) + tx), target.y + k * ((position.y - target.y) + ty)};
-    velocity = {k * (velocity.x - omega * tx), k * (velocity.y - omega * ty)};
+    CtlSpringStep(&position.x, target.x, &velocity.x, smooth, seconds);
+    CtlSpringStep(&position.y, target.y, &velocity.y, smooth, seconds);
 }
 
 float CompassSpring::DistanceSq(Coord2f to) const {
@@ -297,7 +280,7 @@ void CCompass::OnMeasure(FrameMeasureRecord* record) {
 void CCompass::OnArrange(FrameArrangeRecord* record) {
     const Rect2f r = record->content;
     // The map gives up 25 units at the top as the controls fade in.
-    m_mapRect = {r.x0, r.y0, r.x1, std::max(r.y0, r.y1 - 25.0f * m_reveal)};
+    m_mapRect = {r.x0, r.y0, r.x1, std::max(r.y0, r.y1 - 25.0f * m_reveal.value)};
     if (const uint32_t map = FrameGetChild(m_frameId, COMPASS_CHILD_MAP))
         FrameSetRect(map, m_mapRect);
     if (const uint32_t art = FrameGetChild(m_frameId, COMPASS_CHILD_ART))
@@ -364,8 +347,7 @@ void CCompass::Update(float seconds) {
         } else if (m_flags & COMPASS_FLAG_RECENTRING) {
             m_recentre.Step(seconds);
             FollowTo(m_recentre.position);
-            m_return.position = m_manager->GetCurrentCentre();
-            m_return.velocity = {0, 0};
+            m_return.RestAt(m_manager->GetCurrentCentre());
             m_flags |= COMPASS_FLAG_PANNED;
             if (m_recentre.DistanceSq(m_recentre.target) < COMPASS_ARRIVAL_SQ) {
                 m_flags &= ~COMPASS_FLAG_RECENTRING;
@@ -386,18 +368,7 @@ void CCompass::Update(float seconds) {
     // The hover reveal: after its delay, a spring toward its target.
     if (m_revealDelay > 0.0f) {
         m_revealDelay = std::max(0.0f, m_revealDelay - seconds);
-    } else if (m_reveal != m_revealTarget && seconds > 0.0f) {
-        const float omega = 2.0f / m_revealSmooth;
-        const float x = omega * seconds;
-        const float k = 1.0f / (1.0f + x + 0.5f * x * x + 0.16666667f * x * x * x);
-        const float change = m_reveal - m_revealTarget;
-        const float t = (m_revealVelocity + omega * change) * seconds;
-        m_revealVelocity = (m_revealVelocity - omega * t) * k;
-        m_reveal = m_revealTarget + (change + t) * k;
-        if (std::fabs(m_reveal - m_revealTarget) < REVEAL_EPSILON) {
-            m_reveal = m_revealTarget;
-            m_revealVelocity = 0.0f;
-        }
+    } else if (seconds > 0.0f && m_reveal.Advance(seconds, REVEAL_EPSILON)) {
         FrameInvalidateArrange(m_frameId);
         ApplyOpacity();
     }
@@ -436,8 +407,7 @@ void CCompass::Pan(Coord2f delta) {
     const float c = std::cos(-m_rotation), s = std::sin(-m_rotation);
     const Coord2f turned{delta.x * c - delta.y * s, delta.x * s + delta.y * c};
     m_manager->Pan({turned.x, -turned.y});
-    m_return.position = m_manager->GetCurrentCentre();
-    m_return.velocity = {0, 0};
+    m_return.RestAt(m_manager->GetCurrentCentre());
     SetRotationArt(true);
 }
 
@@ -450,8 +420,7 @@ void CCompass::ApplyZoom(uint32_t level) {
     const bool whole = level == 0 && (m_flags & COMPASS_FLAG_WHOLE_MAP);
     m_zoomScalar = CompassZoomScalar(level, whole);
     if (whole && changed) {
-        m_return.position = m_manager->GetCurrentCentre();
-        m_return.velocity = {0, 0};
+        m_return.RestAt(m_manager->GetCurrentCentre());
         m_flags |= COMPASS_FLAG_RETURNING;
         m_flags &= ~COMPASS_FLAG_RECENTRING;
     }
@@ -466,8 +435,7 @@ void CCompass::OnMapFlags(uint32_t flags) {
         m_flags |= COMPASS_FLAG_WHOLE_MAP;
         ApplyZoom(m_zoom);
         if (m_moved && (m_flags & COMPASS_FLAG_PANNED)) {
-            m_return.position = m_manager->GetCurrentCentre();
-            m_return.velocity = {0, 0};
+            m_return.RestAt(m_manager->GetCurrentCentre());
             m_flags |= COMPASS_FLAG_RETURNING;
             m_flags &= ~COMPASS_FLAG_RECENTRING;
         }
@@ -499,8 +467,7 @@ void CCompass::Recentre() {
     Coord2f at;
     if (!m_compassEnv->GetStoryPosition(&at))
         return;
-    m_recentre.position = m_manager->GetCurrentCentre();
-    m_recentre.velocity = {0, 0};
+    m_recentre.RestAt(m_manager->GetCurrentCentre());
     m_recentre.target = at;
     m_flags |= COMPASS_FLAG_RECENTRING;
     m_flags &= ~(COMPASS_FLAG_RETURNING | COMPASS_FLAG_REFRESH_BUTTONS);
@@ -513,8 +480,7 @@ void CCompass::OnCompassButton(uint32_t type) {
     if (type == CP_BUTTON_STORY) {
         Recentre();
     } else if (type <= CP_BUTTON_ROTATION_OFF && (m_flags & COMPASS_FLAG_PANNED)) {
-        m_return.position = m_manager->GetCurrentCentre();
-        m_return.velocity = {0, 0};
+        m_return.RestAt(m_manager->GetCurrentCentre());
         StartReturn();
         Line("Vl2: the compass returns to the player");
     } else if (type == CP_BUTTON_ROTATION_ON) {
@@ -546,7 +512,7 @@ void CCompass::ApplyOpacity() {
     for (uint32_t code : {COMPASS_CHILD_STORY, COMPASS_CHILD_ROTATION, COMPASS_CHILD_ZOOM, COMPASS_CHILD_CAPTION})
         if (const uint32_t child = FrameGetChild(m_frameId, code)) {
             FrameSetOwnOpacity(child, true);
-            FrameSetOpacity(child, m_reveal);
+            FrameSetOpacity(child, m_reveal.value);
         }
 }
 
@@ -677,12 +643,12 @@ void CCompass::OnFocusMoved(uint32_t newId) {
     const bool hovered = newId && (newId == m_frameId || FrameIsAncestor(m_frameId, newId));
     m_flags = hovered ? m_flags | COMPASS_FLAG_HOVERED : m_flags & ~COMPASS_FLAG_HOVERED;
     const float target = hovered ? 1.0f : 0.0f;
-    if (target == m_revealTarget)
+    if (target == m_reveal.target)
         return;
     CompassManager()->SetMouseOver(hovered);
-    m_revealTarget = target;
-    m_revealSmooth = hovered ? 0.25f : 0.1f;
-    m_revealDelay = (m_reveal == 0.0f || m_reveal == 1.0f) && hovered ? 0.3f : 0.0f;
+    m_reveal.target = target;
+    m_reveal.smoothTime = hovered ? 0.25f : 0.1f;
+    m_revealDelay = (m_reveal.value == 0.0f || m_reveal.value == 1.0f) && hovered ? 0.3f : 0.0f;
 }
 
 void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
@@ -797,7 +763,7 @@ unsigned CCompass::DrawMap(uint32_t frameId, const Rect2f& rect) {
 
 void CCompass::DrawArt(uint32_t frameId, const Rect2f& M) {
     CtlArtBeginContent(frameId);
-    const uint32_t a = uint32_t(std::lround(Clamp01(m_reveal) * 255.0f)), fade = 255 - a;
+    const uint32_t a = uint32_t(std::lround(Clamp01(m_reveal.value) * 255.0f)), fade = 255 - a;
     const float w = M.x1 - M.x0, h = M.y1 - M.y0;
     const Coord2f strip{512, 32};
     const bool top = CompassIsAtTop();
@@ -808,7 +774,7 @@ void CCompass::DrawArt(uint32_t frameId, const Rect2f& M) {
     AddArt(frameId, 1, {M.x0, M.y1 - 16, M.x1, M.y1 + 16}, a, ART_TOP, StripTransform(w, false, 0), strip);
     AddArt(frameId, 1, {M.x0, M.y0 - 16, M.x1, M.y0 + 16}, a, ART_SIDE, StripTransform(w, false, 2), strip);
     AddArt(frameId, 1, {M.x0 - 16, M.y0, M.x0 + 16, M.y1}, a, ART_SIDE, StripTransform(h, true, 2), strip);
-    AddArt(frameId, 1, {M.x0 - 16, M.y1 - 16, M.x0 + 16, M.y1 + 16}, a, ART_CORNER, Whole(0), {32, 32});
+    AddArt(frameId, 1, {M.x0 - 16, M.y1 - 16, M.x0 + 16, M.y1 + 16}, a, ART_CORNER, CtlUvRotate90(0), {32, 32});
     AddArt(frameId, 2, {M.x0, M.y1 - 32, M.x1, M.y1}, a, ART_CAPTION, StripTransform(w, false, 0), strip);
     AddArt(frameId, 3, {M.x1 - 32, M.y0, M.x1, M.y1}, a, ART_COLUMN, StripTransform(h, true, 0), strip);
     uint32_t pressed = 0, tracked = 0;
@@ -817,13 +783,13 @@ void CCompass::DrawArt(uint32_t frameId, const Rect2f& M) {
                      tracked == FRAME_ELEMENT_TOP_LEFT || tracked == FRAME_ELEMENT_BOTTOM_LEFT;
     const Rect2f grip = top ? Rect2f{M.x0 - 4, M.y0 - 5, M.x0 + 124, M.y0 + 123}
                             : Rect2f{M.x0 - 4, M.y1 - 123, M.x0 + 124, M.y1 + 5};
-    AddArt(frameId, 4, grip, a, lit ? ART_GRIP_LIT : ART_GRIP, Whole(top ? 1 : 2), {128, 128});
+    AddArt(frameId, 4, grip, a, lit ? ART_GRIP_LIT : ART_GRIP, CtlUvRotate90(top ? 1 : 2), {128, 128});
     // The north marker while the map turns: north's direction from the middle.
     if (CompassManager()->IsCompassRotating() && !(m_flags & COMPASS_FLAG_RESIZING)) {
         const Coord2f c{(M.x0 + M.x1) * 0.5f, (M.y0 + M.y1) * 0.5f};
         const float r = std::min(w, h) * 0.5f - 14.0f;
         const Coord2f n{c.x - std::sin(m_rotation) * r, c.y + std::cos(m_rotation) * r};
-        AddArt(frameId, 5, {n.x - 16, n.y - 16, n.x + 16, n.y + 16}, 255, ART_NORTH, Whole(0), {32, 32});
+        AddArt(frameId, 5, {n.x - 16, n.y - 16, n.x + 16, n.y + 16}, 255, ART_NORTH, CtlUvRotate90(0), {32, 32});
     }
 }
 

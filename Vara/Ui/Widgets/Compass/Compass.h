@@ -18,6 +18,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/Compass/CpButtons.h"
@@ -90,6 +91,8 @@ struct CompassSpring {
     float smooth = COMPASS_SPRING_SMOOTH;
     Coord2f position{0, 0}, target{0, 0}, velocity{0, 0};
     void Step(float seconds);
+    // At rest at this point (the view's current centre).
+    void RestAt(Coord2f at) { position = at, velocity = {0, 0}; }
     float DistanceSq(Coord2f to) const;
 };
 
@@ -144,7 +147,7 @@ public:
     uint32_t GetZoom() const { return m_zoom; }
     float GetZoomRemainder() const { return m_zoomRemainder; }
     float GetZoomScalar() const { return m_zoomScalar; }
-    float GetReveal() const { return m_reveal; }
+    float GetReveal() const { return m_reveal.value; }
     float GetMapRotation() const { return m_rotation; }
     bool IsFixed() const { return CompassManager()->IsCompassFixed(); }
     bool PanDisabled() const;
@@ -191,7 +194,7 @@ private:
     bool m_hasPlayer = false, m_moved = false, m_wasFixed = false;
     Coord2f m_lastPoint{0, 0};
     CompassSpring m_recentre, m_return;
-    float m_reveal = 0.0f, m_revealTarget = 0.0f, m_revealVelocity = 0.0f, m_revealSmooth = 0.1f;
+    CtlSpring m_reveal{0.1f, 0.0f, 0.0f, 0.0f};
     float m_revealDelay = 0.0f;
     uint32_t m_zoom = 1;
     float m_zoomRemainder = 0.0f;
