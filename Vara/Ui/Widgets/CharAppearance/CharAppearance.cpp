@@ -57,6 +57,8 @@ T* CaChildOf(uint32_t parent, uint32_t childCode) {
     return frame ? static_cast<T*>(FrameGetInstance(frame)) : nullptr;
 }
 
+}  // namespace
+
 uint32_t CaFirstByte(const CharCreateOption* option) {
     return option->adjustmentType < CHAR_ADJUSTMENT_TYPES ? ConstCharAdjustmentPosition(option->adjustmentType)
                                                           : CHAR_APPEARANCES;
@@ -65,8 +67,6 @@ uint32_t CaSecondByte(const CharCreateOption* option) {
     return option->adjustmentType < CHAR_ADJUSTMENT_TYPES ? ConstCharAdjustmentControl(option->adjustmentType)
                                                           : CHAR_APPEARANCE_NO_SECOND;
 }
-
-}  // namespace
 
 // ================================ the editor ================================
 
@@ -646,10 +646,8 @@ void CCharAppearanceOption::OnArrange(FrameArrangeRecord* record) {
                         Coord2f{record->width, record->height});
 }
 
-// Every write goes through the editor, then every control shows it.
-namespace {
 void CaOptionWrite(CCharAppearanceOption* control, const CharCreateOption* option, uint8_t value, uint8_t second,
-                 bool both) {
+                   bool both) {
     CCharAppearanceSettings* panel = control->Panel();
     if (!panel || !panel->Editor())
         return;
@@ -659,13 +657,16 @@ void CaOptionWrite(CCharAppearanceOption* control, const CharCreateOption* optio
         panel->Editor()->SetOptionByte(option, value);
     panel->RefreshOptions();
 }
-void CaOptionRead(CCharAppearanceOption* control, uint8_t out[CHAR_APPEARANCES]) {
+void CaOptionRead(CCharAppearanceOption* control, uint8_t out[CHAR_APPEARANCES], bool forSex, uint32_t sex) {
     std::memset(out, 0, CHAR_APPEARANCES);
     CCharAppearanceSettings* panel = control ? control->Panel() : nullptr;
-    if (panel && panel->Editor())
+    if (!panel || !panel->Editor())
+        return;
+    if (forSex)
+        panel->Editor()->Owner()->GetAppearanceDataForSex(out, sex);
+    else
         panel->Editor()->Owner()->GetAppearanceData(out);
 }
-}  // namespace
 
 // ================================= the slider ===============================
 

@@ -305,6 +305,20 @@ private:
     const CharCreateOption* m_option = nullptr;
 };
 
+// The appearance bytes an option writes: its first, and its second
+// (CHAR_APPEARANCES and CHAR_APPEARANCE_NO_SECOND for an option of no
+// adjustment type).
+uint32_t CaFirstByte(const CharCreateOption* option);
+uint32_t CaSecondByte(const CharCreateOption* option);
+// Every write goes through the editor, then every control shows it: the
+// option's first byte, or with both its second as well.
+void CaOptionWrite(CCharAppearanceOption* control, const CharCreateOption* option, uint8_t value, uint8_t second,
+                   bool both);
+// The host's appearance bytes (zero without an editor): the current ones,
+// or with forSex those the host keeps for that sex.
+void CaOptionRead(CCharAppearanceOption* control, uint8_t out[CHAR_APPEARANCES], bool forSex = false,
+                  uint32_t sex = 0);
+
 class CCharAppearanceSlider final : public CtlInstanceBase {
 public:
     static constexpr bool SUPPORTS_PRESET = true;

@@ -69,19 +69,6 @@ uint8_t CaCompositeIndexOf(uint32_t byte, uint64_t token, Token64 race, uint8_t 
 
 void CCharAppearanceDollButtons::OnCreate(void*) { m_owner = static_cast<CCharAppearanceOption*>(m_notifyTarget); }
 
-namespace {
-void CaDollRead(CCharAppearanceOption* owner, uint8_t out[CHAR_APPEARANCES], bool forSex, uint32_t sex) {
-    std::memset(out, 0, CHAR_APPEARANCES);
-    CCharAppearanceSettings* panel = owner ? owner->Panel() : nullptr;
-    if (!panel || !panel->Editor())
-        return;
-    if (forSex)
-        panel->Editor()->Owner()->GetAppearanceDataForSex(out, sex);
-    else
-        panel->Editor()->Owner()->GetAppearanceData(out);
-}
-}  // namespace
-
 void CCharAppearanceDollButtons::InitOption(const CharCreateOption* option, uint32_t mode) {
     ASSERTMSG(option, "option");
     ASSERTMSG(option->GetType() == Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_DOLL_BUTTON,
@@ -90,7 +77,7 @@ void CCharAppearanceDollButtons::InitOption(const CharCreateOption* option, uint
     m_content = option;
     m_mode = mode;
     uint8_t appearance[CHAR_APPEARANCES];
-    CaDollRead(m_owner, appearance, false, 0);
+    CaOptionRead(m_owner, appearance, false, 0);
     m_race = appearance[CHAR_APPEARANCE_INDEX_RACE];
     m_sex = appearance[CHAR_APPEARANCE_INDEX_SEX];
     ASSERTMSG(m_race < CHAR_RACES, "m_race < CHAR_RACES");
@@ -120,9 +107,7 @@ void CCharAppearanceDollButtons::InitOption(const CharCreateOption* option, uint
 void CCharAppearanceDollButtons::Count() {
     ASSERTMSG(m_content, "m_content");
     m_count = 0;
-    const uint32_t byte = m_content->adjustmentType < CHAR_ADJUSTMENT_TYPES
-                              ? ConstCharAdjustmentPosition(m_content->adjustmentType)
-                              : CHAR_APPEARANCES;
+    const uint32_t byte = CaFirstByte(m_content);
     if (m_content->adjustmentType == CA_ADJUST_SEX) {
         m_count = 2;
         return;
@@ -183,13 +168,8 @@ void CCharAppearanceDollButtons::Populate() {
     m_entries.Clear();
     m_selected = -1;
     uint8_t appearance[CHAR_APPEARANCES];
-    CaDollRead(m_owner, appearance, false, 0);
-    const uint32_t byte = m_content->adjustmentType < CHAR_ADJUSTMENT_TYPES
-                              ? ConstCharAdjustmentPosition(m_content->adjustmentType)
-                              : CHAR_APPEARANCES;
-    const uint32_t second = m_content->adjustmentType < CHAR_ADJUSTMENT_TYPES
-                                ? ConstCharAdjustmentControl(m_content->adjustmentType)
-                                : CHAR_APPEARANCE_NO_SECOND;
+    CaOptionRead(m_owner, appearance, false, 0);
+    const uint32_t byte = CaFirstByte(m_content), second = CaSecondByte(m_content);
     const auto button = [&](uint32_t i) {
         const uint32_t frame = FrameGetChild(m_frameId, CHAR_APPEARANCE_FIRST_DOLL + i);
         return frame ? static_cast<CCharAppearanceDollButton*>(FrameGetInstance(frame)) : nullptr;
@@ -197,7 +177,7 @@ void CCharAppearanceDollButtons::Populate() {
     if (m_content->adjustmentType == CA_ADJUST_SEX) {
         for (uint32_t i = 0; i < 2 && i < m_count; ++i) {
             uint8_t look[CHAR_APPEARANCES];
-            CaDollRead(m_owner, look, true, i);
+            CaOptionRead(m_owner, look, true, i);
             look[CHAR_APPEARANCE_INDEX_SEX] = static_cast<uint8_t>(i);
             m_entries.Add(Entry{static_cast<uint8_t>(i), 0, false});
             if (CCharAppearanceDollButton* doll = button(i))
@@ -265,11 +245,8 @@ void CCharAppearanceDollButtons::Select(uint32_t childCode, uint8_t value, uint8
         if (auto* doll = frame ? static_cast<CCharAppearanceDollButton*>(FrameGetInstance(frame)) : nullptr)
             doll->SetSelected(CHAR_APPEARANCE_FIRST_DOLL + i == childCode);
     }
-    CCharAppearanceSettings* panel = m_owner ? m_owner->Panel() : nullptr;
-    if (!panel || !panel->Editor())
-        return;
-    panel->Editor()->SetOptionValue(m_content, value, secondValue);
-    panel->RefreshOptions();
+    if (m_owner)
+        CaOptionWrite(m_owner, m_content, value, secondValue, true);
 }
 
 void CCharAppearanceDollButtons::Layout() {
@@ -359,8 +336,6 @@ void CCharAppearanceDollButton::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, CA_DOLL_MOUSE_INPUT);
     // The owner is still making its option's grid: its option is known.
     m_sizeKind = 1;
-    const uint32_t grid = FrameGetParent(m_frameId);
-    (void)grid;
     const uint32_t label = FrameCreate(m_frameId, 0, 0, CtlTextProc, nullptr);
     FrameSetMouseInput(label, 0);
 }

@@ -252,11 +252,13 @@ void CQlTray::UpdateOpacity() {
 
 void CQlTray::OnMeasure(FrameMeasureRecord* record) {
     Coord2f size{0, 0};
+    // Only the visible buttons exist (CreateButtons decides, and the events
+    // that change what is visible rebuild them): the measure sums what the
+    // arrange places.
     if (m_created) {
-        const QlTrayFacts facts = QlTrayGatherFacts();
         for (const QlTrayButtonDef& def : QL_TRAY_TABLE) {
             const uint32_t button = FrameGetChild(m_frameId, def.childCode);
-            if (!button || !QlTrayButtonIsVisible(def, facts))
+            if (!button)
                 continue;
             const Coord2f native = FrameGetNativeSizeOrZero(button);
             size.x += native.x;
