@@ -10,6 +10,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
@@ -53,15 +54,6 @@ bool Defeated(const CombatClient::ICombatant* combatant) {
 
 }  // namespace
 
-void AsBreakBarSpringStep(float target, float elapsed, float* value, float* velocity) {
-    const float omega = 2.0f / AS_BREAK_BAR_SMOOTH_TIME;
-    const float x = omega * elapsed;
-    const float k = 1.0f / (((x / 6 + 0.5f) * x + 1) * x + 1);
-    const float d = *value - target;
-    const float temp = (*velocity + omega * d) * elapsed;
-    *velocity = (*velocity - omega * temp) * k;
-    *value = target + (d + temp) * k;
-}
 
 void CAsBreakBar::OnCreate(void* createParam) {
     (void)createParam;
@@ -147,7 +139,7 @@ void CAsBreakBar::Advance(float elapsed) {
         if (const CombatClient::BreakBar* bar = m_combatant->GetBreakBar())
             m_target = std::clamp(bar->value, 0.0f, 1.0f);
     const float before = m_value;
-    AsBreakBarSpringStep(m_target, std::max(elapsed, 0.0f), &m_value, &m_velocity);
+    CtlSpringStep(AS_BREAK_BAR_SMOOTH_TIME, std::max(elapsed, 0.0f), m_target, &m_value, &m_velocity);
     if (m_value != before) {
         FrameInvalidate(m_frameId);
         FrameInvalidateMeasure(m_frameId);

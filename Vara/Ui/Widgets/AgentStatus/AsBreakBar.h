@@ -22,10 +22,6 @@ constexpr uint32_t AS_BREAK_BAR_ART_BACK = 16975992, AS_BREAK_BAR_ART_FILL = 169
 constexpr uint32_t AS_BREAK_BAR_ART_MASK = 16975993, AS_BREAK_BAR_ART_BROKEN = 17369526;
 constexpr uint32_t AS_BREAK_BAR_ART_ICON = 16908549, AS_BREAK_BAR_ART_ICON_BROKEN = 17369436;
 
-// One step of the critically damped spring that draws the bar: value and
-// velocity move toward the target over the elapsed seconds.
-void AsBreakBarSpringStep(float target, float elapsed, float* value, float* velocity);
-
 void AsBreakBarProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 class CAsBreakBar final : public CtlInstanceBase, private CombatClient::ICombatantNotify {

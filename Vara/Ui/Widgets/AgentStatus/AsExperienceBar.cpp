@@ -16,6 +16,7 @@
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
 
 namespace Ui::AgentStatus {
 
@@ -28,14 +29,6 @@ constexpr float CAP_WIDTH = 86, CAP_HEIGHT = 24;
 constexpr uint32_t ANCHOR_BAR = 5;
 constexpr float SETTLED = 0.001f;
 
-uint32_t Blend(uint32_t from, uint32_t to, float t) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float a = static_cast<float>((from >> shift) & 0xFF), b = static_cast<float>((to >> shift) & 0xFF);
-        out |= static_cast<uint32_t>(std::lround(a + (b - a) * t)) << shift;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -301,17 +294,15 @@ void CAsExperienceBar::OnFrameMsg(uint32_t msgId, void* in, void*) {
             m_hoverGlow = glow;
             CtlProgressColors colors;
             CtlProgressStyleInit(&colors);
-            colors.background = Blend(0xFF404040, 0xFF606060, glow);
-            colors.mainFill = Blend(0xFFD19600, 0xFFFFE8B1, glow);
+            colors.background = AsLerpColor(0xFF404040, 0xFF606060, glow);
+            colors.mainFill = AsLerpColor(0xFFD19600, 0xFFFFE8B1, glow);
             colors.extraFill = 0xFFFFE8B1;
             CtlProgressSetColors(FrameGetChild(m_frameId, AS_EXPERIENCE_CHILD_PROGRESS), colors);
             FrameInvalidate(m_frameId);
         }
         if (m_hold || m_anim.target == 0)
             break;
-        const uint32_t step = m_anim.step;
         m_anim.Advance(dt, Maximum(), AsLevelThreshold);
-        (void)step;
         Refresh();
         break;
     }

@@ -15,6 +15,7 @@
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/World/Move/MvCliContext.h"
 
@@ -90,14 +91,6 @@ void Layer(uint32_t frameId, uint32_t layer, const Rect2f& model, uint32_t shade
 
 MaterialParams Range(float upper, float lower) { return MaterialParams{std::clamp(upper, 0.0f, 1.0f), std::clamp(lower, 0.0f, 1.0f), 0, 0}; }
 
-uint32_t BlendRgb(uint32_t from, uint32_t to, float t) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const float a = static_cast<float>((from >> shift) & 0xFF), b = static_cast<float>((to >> shift) & 0xFF);
-        out |= static_cast<uint32_t>(std::lround(a + (b - a) * t)) << shift;
-    }
-    return out;
-}
 
 // The arc's order texture read as angles counter-clockwise from the right
 // (the sweep's turn runs clockwise from the top): its texture coordinates
@@ -163,7 +156,7 @@ uint32_t AsEmptyOrbColor(float h, float phase) {
     if (h <= AS_CRITICAL)
         rgb = 0xFFFFFF;
     else if (h <= AS_PULSE_START)
-        rgb = BlendRgb(COLOR_EMPTY_HIGH, 0xFFFFFFFF, (h - AS_PULSE_START) / (AS_CRITICAL - AS_PULSE_START)) & 0xFFFFFF;
+        rgb = AsLerpColor(COLOR_EMPTY_HIGH, 0xFFFFFFFF, (h - AS_PULSE_START) / (AS_CRITICAL - AS_PULSE_START)) & 0xFFFFFF;
     const float f = phase - std::floor(phase);
     const auto alpha = static_cast<uint32_t>(std::lround(255 * (1 - std::fabs(1 - 2 * f))));
     return alpha << 24 | rgb;
