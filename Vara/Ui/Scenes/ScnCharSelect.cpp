@@ -106,7 +106,7 @@ FrameProc OwnPanel(uint32_t code) {
 }
 FrameProc Panel(uint32_t code) { return code < PANEL_SLOTS && s_panels[code] ? s_panels[code] : OwnPanel(code); }
 
-bool GuildIsNone(const uint8_t (&guid)[16]) {
+bool GuildIsNone(const uint8_t* guid) {
     return std::all_of(guid, guid + 16, [](uint8_t b) { return b == 0; });
 }
 
@@ -151,6 +151,10 @@ public:
     float m_yaw = 0;
     uint32_t m_world = 0;
     uint32_t m_idle = SCN_CHAR_SELECT_IDLE_VISIBLE;
+    struct GuildId {
+        uint8_t id[16];
+    };
+    TArray<GuildId> m_guildIds;
     TArray<void*> m_guilds;  // sorted
     bool m_betaShown = false;
     // A character has been asked for and no answer has come back: Play stays
@@ -190,6 +194,7 @@ public:
         UpdateButtons();
         UpdateCountText();
         FrameRegisterPadButton(m_frameId, PAD_BUTTON_PLAY);
+        ReadGuildIds();
         RegisterGuilds();
         if (!Host().HasHomeWorld())
             OpenDialog(SCN_CHAR_SELECT_FIRST_WORLD_DIALOG, FIRST_WORLD_DIALOG_STYLES, nullptr);
@@ -297,8 +302,9 @@ public:
             return false;
         if (name && name[0])
             return list->SelectByName(name);
-        CharListEntry first;
-        return GetListEntryListed(0, &first) && list->SelectByName(first.name);
+        // The list shows the listed characters first, in the account's order.
+        const CharSelectItem* first = list->Item(0);
+        return first && list->SelectByName(first->Entry().name);
     }
 
     void OnSequenceLoaded() {
@@ -555,13 +561,6 @@ private:
         out->name[SCN_CHAR_NAME_CHARS - 1] = 0;
         return true;
     }
-    // The listed entry at a position among those shown.
-    bool GetListEntryListed(unsigned position, CharListEntry* out) {
-        for (unsigned i = 0; GetListEntry(i, out); ++i)
-            if (out->state == 0 && position-- == 0)
-                return true;
-        return false;
-    }
     uint32_t AccountValue(uint32_t id) override { return Host().ServerValue(id); }
 
     // The list again from the account's, the same character selected when
@@ -575,6 +574,7 @@ private:
         list->Rebuild();
         if (kept[0])
             list->SelectByName(kept);
+        ReadGuildIds();
     }
 
     void OnCharacterModelReady(void* model) override {
@@ -619,18 +619,23 @@ private:
         m_flags |= FLAG_COMPOSITE_COMPLETE;
     }
 
-    void RegisterGuilds() {
-        // The guilds of all the account's characters, from their summaries.
+    // The guilds the account's characters name, from their summaries: read
+    // when the list is made or made again, not every frame.
+    void ReadGuildIds() {
+        m_guildIds.Clear();
         CharListEntry entry;
         for (unsigned i = 0; GetListEntry(i, &entry); ++i) {
             CharSelectSummary decoded;
-            if (entry.state != 0 || !CharSelectDecodeSummary(entry, &decoded))
+            if (entry.state != 0 || !CharSelectDecodeSummary(entry, &decoded) || GuildIsNone(decoded.Guild()))
                 continue;
-            uint8_t guid[16];
-            std::memcpy(guid, decoded.Guild(), sizeof(guid));
-            if (GuildIsNone(guid))
-                continue;
-            void* guild = Host().FindGuild(guid);
+            std::memcpy(m_guildIds.New().id, decoded.Guild(), sizeof(GuildId::id));
+        }
+    }
+
+    // Listens to each of those guilds once the guild is known.
+    void RegisterGuilds() {
+        for (const GuildId& id : m_guildIds) {
+            void* guild = Host().FindGuild(id.id);
             if (!guild)
                 continue;
             void** at = std::lower_bound(m_guilds.begin(), m_guilds.end(), guild);

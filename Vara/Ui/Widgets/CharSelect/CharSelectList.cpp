@@ -131,13 +131,6 @@ void CharSelectList::GetSelectedName(TArray<char16_t>* name) const {
     name->Add(0);
 }
 
-bool CharSelectList::GetSelectedEntry(CharListEntry* out) const {
-    if (!m_selected)
-        return false;
-    m_selected->GetEntry(out);
-    return true;
-}
-
 void CharSelectList::Rebuild() {
     if (CtlSelectionGrid* grid = Grid())
         grid->ClearItems();

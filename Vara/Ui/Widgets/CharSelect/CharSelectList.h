@@ -54,7 +54,6 @@ public:
 
     void CountCharacters(uint32_t* normal, uint32_t* reserved) const;
     void GetSelectedName(TArray<char16_t>* name) const;
-    bool GetSelectedEntry(CharListEntry* out) const;
     bool SelectByName(const char16_t* name);
     void Rebuild();
 

@@ -76,25 +76,8 @@ void LogChecksumOnce(const char16_t* name) {
     LogPrintfA(LOG_ERROR, "character select: the summary of %s fails its checksum and is not used", shown);
 }
 
-}  // namespace
-
-bool CharSelectDecodeSummary(const CharListEntry& entry, CharSelectSummary* out) {
-    const uint32_t size = entry.dataBytes <= sizeof(entry.data) ? entry.dataBytes : 0;
-    if (!StoredChecksumMatches(entry.data, size)) {
-        Decode(entry.data, size, out);
-        char16_t name[NET_CHARACTER_NAME_CHARS];
-        StrCopy(name, entry.name, NET_CHARACTER_NAME_CHARS);
-        LogChecksumOnce(name);
-        return false;
-    }
-    return CharSelectDecodeSummary(entry.data, size, out);
-}
-
-bool CharSelectDecodeSummary(const uint8_t* stored, uint32_t size, CharSelectSummary* out) {
-    if (!StoredChecksumMatches(stored, size)) {
-        Decode(stored, size, out);
-        return false;
-    }
+// A summary whose checksum held: decoded, then its values checked.
+bool DecodeChecked(const uint8_t* stored, uint32_t size, CharSelectSummary* out) {
     if (!Decode(stored, size, out))
         return false;
     if (out->Level() > CHAR_SUMMARY_MAX_LEVEL || out->Race() >= CHAR_RACES || out->Sex() >= CHAR_SEXES ||
@@ -108,3 +91,26 @@ bool CharSelectDecodeSummary(const uint8_t* stored, uint32_t size, CharSelectSum
         return false;
     return true;
 }
+
+}  // namespace
+
+bool CharSelectDecodeSummary(const CharListEntry& entry, CharSelectSummary* out) {
+    const uint32_t size = entry.dataBytes <= sizeof(entry.data) ? entry.dataBytes : 0;
+    if (!StoredChecksumMatches(entry.data, size)) {
+        Decode(entry.data, size, out);
+        char16_t name[NET_CHARACTER_NAME_CHARS];
+        StrCopy(name, entry.name, NET_CHARACTER_NAME_CHARS);
+        LogChecksumOnce(name);
+        return false;
+    }
+    return DecodeChecked(entry.data, size, out);
+}
+
+bool CharSelectDecodeSummary(const uint8_t* stored, uint32_t size, CharSelectSummary* out) {
+    if (!StoredChecksumMatches(stored, size)) {
+        Decode(stored, size, out);
+        return false;
+    }
+    return DecodeChecked(stored, size, out);
+}
+
