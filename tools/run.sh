@@ -205,6 +205,9 @@ login_args=()
 if [ "${#login_args[@]}" -gt 0 ] &&
    { [ -z "${VL_RUN_TOUR:-}" ] || [ "$VL_RUN_TOUR" = "$root/tools/tour.txt" ]; }; then
   login_args+=(--dialogue-scene 27)
+  # ... starts the road's cinematic (521, content 31) as the player is let
+  # in, which the tour skips (the server hears 174 skipped 1) ...
+  login_args+=(--cinematic 31)
   # ... and answers the map entry notice that the player's flag 0 brings.
   login_args+=(--player-flag 1)
 fi

@@ -363,6 +363,15 @@ public:
         if (!view)
             return;
         const uint32_t current = view->GetView();
+        // One the game server started before the client's own is the
+        // road's: the client plays none of its own after it.
+        if (m_roadWanted && !m_roadPlayed)
+            if (const CinematicClient::CContext* context = CinematicClientContext())
+                if (const CinematicClient::CCinematic* playing = context->GetPlayingCinematic();
+                    playing && !playing->IsEnded() && (playing->GetFlags() & CinematicClient::CCinematic::FLAG_REPORT_END)) {
+                    m_roadPlayed = true;
+                    Print("Vl2: the game server's cinematic plays as the client's");
+                }
         if (current == View::VIEW_GAMEPLAY && m_roadWanted && !m_roadPlayed) {
             m_roadPlayed = true;
             Print("Vl2: the client's cinematic plays");

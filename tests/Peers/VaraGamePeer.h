@@ -65,6 +65,10 @@ struct GamePlayPeerOptions {
     // the client tells the map cinematic ended (0: none); the client's
     // report of its end (174) is said with its skipped flag.
     uint32_t dialogueScene = 0;
+    // The cinematic started (521, the hero its star) as the player is let
+    // in on the first join, before the world's messages (0: none): it waits
+    // out the game load.
+    uint32_t cinematic = 0;
     // The player's flag 0 is set once the player is in (325): the map entry
     // notice's first prompt.
     bool playerFlag = false;

@@ -34,7 +34,9 @@
 // its key exchange with that error. With --map-cinematic the game server
 // starts the map cinematic ID once the player is in; with --dialogue-scene
 // it starts the dialogue scene ID (523) once the client tells it the map
-// cinematic ended, and prints how the client reports its end (174). With --player-flag 1 the
+// cinematic ended, and prints how the client reports its end (174); with
+// --cinematic it starts the cinematic ID (521) as the player is let in, whose
+// end is printed the same way. With --player-flag 1 the
 // game server sets the player's flag 0 once the player is in (325). With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
@@ -108,6 +110,7 @@ struct ServerOptions {
     unsigned refuseJoin = 0;
     unsigned mapCinematic = 0;
     unsigned dialogueScene = 0;
+    unsigned cinematic = 0;
     unsigned playerFlag = 0;
     unsigned dropAtMove = 0;
     unsigned groupFindingAtMove = 0;
@@ -165,12 +168,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->playerFlag = static_cast<unsigned>(value);
-        } else if (!strcmp(argv[i], "--dialogue-scene")) {
+        } else if (!strcmp(argv[i], "--dialogue-scene") || !strcmp(argv[i], "--cinematic")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
             if (*end || !value || value > 0xFFFF)
                 return false;
-            options->dialogueScene = static_cast<unsigned>(value);
+            (argv[i][2] == 'd' ? options->dialogueScene : options->cinematic) = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--seconds") || !strcmp(argv[i], "--refuse-join") ||
                    !strcmp(argv[i], "--map-cinematic") || !strcmp(argv[i], "--drop-at-move") ||
                    !strcmp(argv[i], "--group-finding-at-move")) {
@@ -509,6 +512,7 @@ int main(int argc, char** argv) {
     if (!ServerParse(argc, argv, &options)) {
         fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
                         "                        [--refuse-join ERROR] [--map-cinematic ID] [--dialogue-scene ID]\n"
+                        "                        [--cinematic ID]\n"
                         "                        [--drop-at-move N] [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
                         "                        [--group-finding-at-move N] [--player-flag 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
@@ -578,6 +582,7 @@ int main(int argc, char** argv) {
     game.refuseError = static_cast<uint16_t>(options.refuseJoin);
     game.mapCinematic = options.mapCinematic;
     game.dialogueScene = options.dialogueScene;
+    game.cinematic = options.cinematic;
     game.playerFlag = options.playerFlag != 0;
     game.dropAtMove = options.dropAtMove;
     game.groupFindingAtMove = options.groupFindingAtMove;

@@ -337,15 +337,16 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
           "Vl2: character Tamsin played from the character-select screen (3 of 3)\n", "Vl2: playing Tamsin\n",
           "Vl2: view char_select -> vara_load\n", "Vl2: the vara_load scene's first frame:\n",
-          "Vl2: game load progress ", "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
-          "Vl2: the client's cinematic plays\n",
+          "Vl2: game load progress ", "Vl2: the game server's cinematic plays as the client's\n",
+          "Vl2: view vara_load -> gameplay\n",
           "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
           "Vl2: view vara_cinema_story_load -> vara_cinema_story\n", "Vl2: the vara_cinema_story scene's first frame:\n",
           " opacity=0.00", "Vl2: the cinematic shows 1 button\n", " TCtlInstance (",
           // Its letterbox bars and its line of text, drawn by the world
           // view's cinema passes.
           "Vl2: the cinematic drew 2 bars, 1 text and 1 video a frame\nVl2: the cinematic ended\n",
-          "Vl2: view vara_cinema_story -> gameplay\n", "Vl2: the map cinematic shows over the world map\n",
+          "Vl2: view vara_cinema_story -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
+          "Vl2: the map cinematic shows over the world map\n",
           "Vl2: view gameplay -> vara_map_cinematic\n", "Vl2: the vara_map_cinematic scene's first frame:\n",
           "Vl2: the map cinematic ended: back to the game\n",
           // The container's loot, opened as it arrived, shows in its
@@ -781,6 +782,34 @@ TEST_F(MainPlayFilesTest, TheToursClientLeavesThePvpServerFiltersInTheMachinesPr
     EXPECT_NE(std::find(ids.begin(), ids.end(), PREF_CHUNK_PVP), ids.end());
     EXPECT_EQ(pack->GetChunkVersion(PREF_CHUNK_PVP), int{PREF_PVP_VERSION});
     pack->Release();
+}
+
+// The game server starts the road's cinematic (521, content 31) as the
+// player is let in: it waits out the game load, plays as the client's own
+// (which then does not play), and the tour's click on its skip button ends
+// it: the server hears 174 with the skipped flag, once.
+TEST(MainPlayScenesTest, TheGameServersCinematicPlaysAsTheRoadsAndItsSkipIsReported) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: cinematic 31 started (521)\n",
+                                   "Vl2: the game server's cinematic plays as the client's\n",
+                                   "Vl2: view vara_load -> gameplay\n", "Vl2: the cinematic loads from file 286872\n",
+                                   "Vl2: view vara_cinema_story_load -> vara_cinema_story\n",
+                                   "Vl2: the cinematic shows 1 button\n", "vl2-login-server: 174 skipped 1\n",
+                                   "Vl2: dialogue mood music Music.Mood.Calm on\n", "vl2-login-server: 174 skipped 0\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    auto count = [&out](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("vl2-login-server: 174 skipped 1\n"), 1u) << out;
+    EXPECT_EQ(count("Vl2: the cinematic loads from file 286872\n"), 1u) << out;
+    EXPECT_EQ(out.find("Vl2: the client's cinematic plays\n"), std::string::npos) << out;
 }
 
 // Once the map cinematic has ended the game server starts its dialogue
