@@ -28,9 +28,8 @@ void SetColumn(Cinema::CScene* scene, unsigned side, unsigned column, uint32_t a
         scene->SetVariableToken(token, LC_VALUE_ON);
 }
 
-void StageSides(CLimitedCinematic* lc, const LcActorState* states, uint32_t movement) {
-    Cinema::CScene* scene = lc->GetScene();
-    for (unsigned side = 0; side < 2 && scene; ++side) {
+void StageSides(Cinema::CScene* scene, const LcActorState* states, uint32_t movement) {
+    for (unsigned side = 0; side < 2; ++side) {
         const LcActorState& state = states[side];
         if (state.movement != movement)
             continue;
@@ -61,27 +60,46 @@ CLcSequence::CLcSequence(TArray<CLcAction*>&& actions) : CLcAction(true), m_queu
 CLcSequence::~CLcSequence() { DeleteAll(&m_queue); }
 
 void CLcSequence::MoveTo(unsigned index) {
+    m_running = nullptr;
     m_index = index;
     m_current = index < m_queue.Count() ? m_queue[index] : nullptr;
     m_currentSequence = m_current && m_current->IsSequence() ? static_cast<CLcSequence*>(m_current) : nullptr;
 }
 
-bool CLcSequence::Update(float seconds) {
-    if (m_paused || !m_current)
-        return true;
-    if (m_currentSequence ? m_currentSequence->IsDone() : m_current->IsDone()) {
-        MoveTo(m_index + 1);
-        return m_current ? m_current->Begin() : true;
+bool CLcSequence::Next() {
+    MoveTo(m_index + 1);
+    return m_current ? m_current->Begin() : true;
+}
+
+bool CLcSequence::Walk(float seconds) {
+    CLcSequence* owner = this;
+    for (;;) {
+        if (owner->m_paused || !owner->m_current)
+            return true;
+        CLcSequence* child = owner->m_currentSequence;
+        if (!child)
+            break;
+        if (!child->m_current)
+            return owner->Next();
+        owner = child;
     }
-    return m_currentSequence ? m_currentSequence->Update(seconds) : m_current->Update(seconds);
+    const Step step = owner->m_current->Advance(seconds);
+    if (step == Step::RUNNING) {
+        m_running = owner->m_current;
+        m_runningOwner = owner;
+        return true;
+    }
+    return step == Step::DONE && owner->Next();
 }
 
 bool CLcSequence::SetActive(bool active) {
+    m_running = nullptr;
     m_paused = !active;
     return m_current ? m_current->SetActive(active) : true;
 }
 
 bool CLcSequence::Rewind() {
+    m_running = nullptr;
     if (m_current)
         m_current->Rewind();
     if (m_index > 0)
@@ -90,6 +108,7 @@ bool CLcSequence::Rewind() {
 }
 
 bool CLcSequence::Finish() {
+    m_running = nullptr;
     if (m_current && !m_current->Finish())
         return false;
     if (m_current)
@@ -98,6 +117,7 @@ bool CLcSequence::Finish() {
 }
 
 bool CLcSequence::GoTo(unsigned index, bool begin) {
+    m_running = nullptr;
     if (m_current && !m_current->Finish())
         return false;
     MoveTo(index);
@@ -107,6 +127,7 @@ bool CLcSequence::GoTo(unsigned index, bool begin) {
 }
 
 bool CLcSequence::Begin() {
+    m_running = nullptr;
     ASSERTMSG(m_queue.Count(), "IndexIsValid()");
     MoveTo(0);
     return m_current ? m_current->Begin() : true;
@@ -221,7 +242,10 @@ bool CLcIntro::Begin() {
 CLcEnter::CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right)
     : m_lc(lc), m_states{left, right} {}
 
-void CLcEnter::Stage() { StageSides(m_lc, m_states, 0); }
+void CLcEnter::Stage() {
+    if (Cinema::CScene* scene = m_lc->GetScene())
+        StageSides(scene, m_states, 0);
+}
 
 bool CLcEnter::Update(float seconds) {
     m_elapsed += seconds;
@@ -266,7 +290,10 @@ bool CLcEnter::Begin() {
 CLcExit::CLcExit(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right)
     : m_lc(lc), m_states{left, right} {}
 
-void CLcExit::Stage() { StageSides(m_lc, m_states, 1); }
+void CLcExit::Stage() {
+    if (Cinema::CScene* scene = m_lc->GetScene())
+        StageSides(scene, m_states, 1);
+}
 
 bool CLcExit::Update(float seconds) {
     m_elapsed += seconds;
@@ -339,23 +366,37 @@ void CLcLine::StopSequence() {
         sequence->Stop();
 }
 
-bool CLcLine::Update(float seconds) {
-    m_elapsed += seconds;
-    if (!m_durationReached && m_elapsed >= m_duration) {
-        m_durationReached = true;
-        if (Cinema::CScene* scene = m_lc->GetScene())
-            for (unsigned side = 0; side < 2; ++side)
-                if (m_states[side].speaking)
-                    SetColumn(scene, side, 9, m_states[side].alternate);
-    }
-    if (!m_voice)
-        return true;
+[[gnu::noinline]] void CLcLine::ReachDuration() {
+    m_durationReached = true;
+    if (Cinema::CScene* scene = m_lc->GetScene())
+        for (unsigned side = 0; side < 2; ++side)
+            if (m_states[side].speaking)
+                SetColumn(scene, side, 9, m_states[side].alternate);
+}
+
+[[gnu::noinline]] void CLcLine::FollowVoice() {
     if (const Host& host = m_lc->GetHost(); host.voiceLength) {
         const float length = host.voiceLength(m_voice);
         if (length > VOICE_KNOWN)
             m_endTime = std::max(0.0f, m_lead + length + m_duration - LINE_TAIL);
     }
+}
+
+bool CLcLine::Update(float seconds) {
+    m_elapsed += seconds;
+    if (!m_durationReached && m_elapsed >= m_duration)
+        ReachDuration();
+    if (m_voice)
+        FollowVoice();
     return true;
+}
+
+CLcAction::Step CLcLine::Advance(float seconds) {
+    // Done as IsDone answers it (the end stops the sequence and the voice).
+    if (!(m_elapsed < m_endTime))
+        return IsDone(), Step::DONE;
+    Update(seconds);
+    return Step::RUNNING;
 }
 
 bool CLcLine::IsDone() {

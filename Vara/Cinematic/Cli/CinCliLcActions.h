@@ -31,6 +31,11 @@ public:
     // The current action when its sequence steps forward; false refuses.
     virtual bool Finish() { return true; }
     virtual bool Begin() { return true; }
+    // One frame as a sequence drives its current action: DONE when it was
+    // done already (nothing is updated), else its update's answer. The
+    // actions that run for many frames answer it in one call.
+    enum class Step : uint8_t { DONE, RUNNING, FAILED };
+    virtual Step Advance(float seconds) { return IsDone() ? Step::DONE : Update(seconds) ? Step::RUNNING : Step::FAILED; }
     // A sequence steps a child sequence without going through the
     // interface: a line's sequence is the root's child every frame.
     bool IsSequence() const { return m_isSequence; }
@@ -47,8 +52,21 @@ class CLcSequence final : public CLcAction {
 public:
     explicit CLcSequence(TArray<CLcAction*>&& actions);
     ~CLcSequence() override;
-    bool Update(float seconds) override;
+    // A frame runs the action the last one ran while it goes on; else it
+    // goes down the current child sequences to the action that runs.
+    bool Update(float seconds) override {
+        if (!m_running)
+            return Walk(seconds);
+        const Step step = m_running->Advance(seconds);
+        if (step == Step::RUNNING)
+            return true;
+        m_running = nullptr;
+        return step == Step::DONE && m_runningOwner->Next();
+    }
     bool IsDone() override { return !m_current; }
+    Step Advance(float seconds) override {
+        return !m_current ? Step::DONE : Update(seconds) ? Step::RUNNING : Step::FAILED;
+    }
     bool SetActive(bool active) override;
     bool Rewind() override;
     bool Finish() override;
@@ -60,12 +78,20 @@ public:
 
 private:
     void MoveTo(unsigned index);
+    // The current action was done: the next one begins.
+    bool Next();
+    bool Walk(float seconds);
     TArray<CLcAction*> m_queue;
     unsigned m_index = 0;
     // The action at the index (null past the end) and, when it is a
     // sequence, the same as one: every frame steps through them.
     CLcAction* m_current = nullptr;
     CLcSequence* m_currentSequence = nullptr;
+    // The action that ran in the last frame and still runs, and the
+    // sequence (this one or one below it) whose current action it is; any
+    // call but a frame forgets it, as the calls go through this sequence.
+    CLcAction* m_running = nullptr;
+    CLcSequence* m_runningOwner = nullptr;
     bool m_paused = false;
 };
 
@@ -75,6 +101,9 @@ public:
     ~CLcParallel() override;
     bool Update(float seconds) override;
     bool IsDone() override;
+    Step Advance(float seconds) override {
+        return CLcParallel::IsDone() ? Step::DONE : CLcParallel::Update(seconds) ? Step::RUNNING : Step::FAILED;
+    }
     bool SetActive(bool active) override;
     bool Rewind() override;
     bool Finish() override;
@@ -93,6 +122,12 @@ public:
         return true;
     }
     bool IsDone() override { return m_remaining <= 0; }
+    Step Advance(float seconds) override {
+        if (m_remaining <= 0)
+            return Step::DONE;
+        m_remaining -= seconds;
+        return Step::RUNNING;
+    }
     bool Finish() override { return false; }
 
 private:
@@ -196,6 +231,7 @@ public:
     ~CLcLine() override;
     bool Update(float seconds) override;
     bool IsDone() override;
+    Step Advance(float seconds) override;
     bool SetActive(bool active) override;
     bool Rewind() override { return Finish(); }
     bool Finish() override;
@@ -209,6 +245,10 @@ private:
     void StopSequence();
     void StopVoice();
     Cinema::CSequence* Sequence() const;
+    // The frame's rarer work, kept out of its common path: the speakers'
+    // duration reached, the end moved to the voice's length.
+    void ReachDuration();
+    void FollowVoice();
 
     CLimitedCinematic* m_lc;
     uint32_t m_text;

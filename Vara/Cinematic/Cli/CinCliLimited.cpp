@@ -457,14 +457,17 @@ bool CLimitedCinematic::Advance(float seconds) {
         return false;
     if (m_root->IsDone())
         return true;
-    if (!m_root->Update(seconds)) {
-        ReportError(u"a line failed; the scene plays on without its lines");
-        CLcSequence* root = m_root;
-        m_root = nullptr;
-        MemDelete(root);
-        return false;
-    }
+    if (!m_root->Update(seconds))
+        return DropLines();
     return m_root->IsDone();
+}
+
+bool CLimitedCinematic::DropLines() {
+    ReportError(u"a line failed; the scene plays on without its lines");
+    CLcSequence* root = m_root;
+    m_root = nullptr;
+    MemDelete(root);
+    return false;
 }
 
 int CLimitedCinematic::GetCurrentLine() const {

@@ -211,6 +211,8 @@ private:
         unsigned selector;
     };
     static void OnSelectorText(void* param, const char16_t* text);
+    // A line failed: the tree goes and the scene plays on; false.
+    [[gnu::noinline]] bool DropLines();
     bool FindStar(uint32_t starAgentId);
     void EvaluateConditions();
     bool CheckHolds(const LcCheck& check);

@@ -255,6 +255,31 @@ TEST_F(CinCliLimitedTest, ACinematicGoneInTheMiddleOfALineStopsItsVoiceAndMusicW
     EXPECT_EQ(m_context->GetPlayingCinematic(), nullptr);
 }
 
+// A pause holds the line that runs frame after frame, and the scene goes
+// on from where it was once it resumes.
+TEST_F(CinCliLimitedTest, APauseInTheMiddleOfALineHoldsItUntilTheSceneResumes) {
+    ThreeLines();
+    w.voiceLength = 0;  // unknown: each line takes 7.1 s
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc);
+    float t = 0.05f;
+    for (; t < 3.0f; t += 0.05f)  // into line 0's Line action, after its 1.4 s of intro and staging
+        Frame(50);
+    lc->TogglePause();
+    for (int i = 0; i < 400; ++i)  // twenty seconds held
+        Frame(50);
+    EXPECT_EQ(lc->GetCurrentLine(), 0);
+    lc->TogglePause();
+    while (m_context->GetPlayingCinematic() && lc->GetCurrentLine() == 0 && t < 20) {
+        Frame(50);
+        t += 0.05f;
+    }
+    // The held time is not counted: line 0 ends after its intro, staging
+    // and 7.1 s, and a frame for each step.
+    EXPECT_NEAR(t, 0.7 + 0.7 + 7.1, 0.5);
+    EXPECT_EQ(lc->GetCurrentLine(), 1);
+}
+
 TEST_F(CinCliLimitedTest, ALineEndsAfterItsVoiceAndDurationOrSevenSecondsWithoutAVoice) {
     struct Case {
         bool voice;
