@@ -1116,6 +1116,15 @@ foreach(target vara_cinematic_tests fuzz_CinCliMsgFuzz)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp)
   endif()
 endforeach()
+# vl2-charplay plays the cinematic messages, and the cinematic tests run
+# its script.
+target_link_libraries(vl2-charplay PRIVATE vara_cinematic)
+if(TARGET vara_cinematic_tests)
+  add_dependencies(vara_cinematic_tests vl2-charplay)
+  target_compile_definitions(vara_cinematic_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
+                                                          VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
+                                                          VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Cinematic/Cli/Golden")
+endif()
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)
   add_dependencies(vara_view_tests vl2-mapgen)

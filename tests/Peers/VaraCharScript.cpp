@@ -273,6 +273,7 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[22] = {byte};                                          // VIP skill
         s[177] = {var, var};                                     // conversation: the choice
         s[178] = {var};                                          // conversation: the end
+        s[174] = {byte};                                         // a server's cinematic ended: skipped
         // A created character: name, 48 appearance bytes, profession, level,
         // flags, the answers and 24 colours.
         s[280] = {{PEER_STRING, 20}, {PEER_BYTES, 48}, byte, byte, var, {PEER_ARRAY8, 32, {byte}}};

@@ -171,7 +171,6 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         s[289] = {byte};
         s[292] = {};
         s[CLI_MAP_CINEMATIC_ENDED] = {MsgPeerField(PEER_PACKED)};
-        s[CLI_CINEMATIC_ENDED] = {byte};
         const MsgPeerField packed(PEER_PACKED);
         MsgPeerFields create = {MsgPeerField(PEER_STRING, 20), MsgPeerField(PEER_BYTES, 48), byte, byte, packed,
                                 MsgPeerField(PEER_ARRAY8, 32, {byte})};

@@ -54,6 +54,7 @@
 #include "tools/CharPlay/CharPlayMissile.h"
 #include "tools/CharPlay/CharPlayObjectives.h"
 #include "tools/CharPlay/CharPlayCombat.h"
+#include "tools/CharPlay/CharPlayCinematic.h"
 #include "tools/CharPlay/CharPlayConversation.h"
 #include "tools/CharPlay/CharPlayCreate.h"
 #include "tools/CharPlay/CharPlayDialogs.h"
@@ -411,6 +412,7 @@ public:
         CharPlaySquadVoteStartup();
         CharPlayPvpStartup();
         CharPlayConversationStartup();
+        CharPlayCinematicStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -473,6 +475,7 @@ public:
         WithContext([this] {
             CharPlayAlertsStop();
             CharPlayConversationStop();
+            CharPlayCinematicStop();
             CharPlayCreateStop();
             CharPlayDialogsStop();
             CharPlayCombatStop();
@@ -800,6 +803,8 @@ private:
         if (bool held = true; CharPlayMusicCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayConversationCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayCinematicCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayCreateCall(name, n, &held))
             return held;
