@@ -337,7 +337,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
           "Vl2: character Tamsin played from the character-select screen (3 of 3)\n", "Vl2: playing Tamsin\n",
           "Vl2: view char_select -> vara_load\n", "Vl2: the vara_load scene's first frame:\n",
-          "Vl2: game load progress ", "Vl2: the game server's cinematic plays as the client's\n",
+          "Vl2: the game server's cinematic plays as the client's\n", "Vl2: game load progress ",
           "Vl2: view vara_load -> gameplay\n",
           "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
           "Vl2: view vara_cinema_story_load -> vara_cinema_story\n", "Vl2: the vara_cinema_story scene's first frame:\n",
@@ -925,10 +925,11 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
               std::string::npos)
         << missing << "\n" << out;
     // Each scene once a time it is shown: character select before and after
-    // the creation, gameplay before and after each cinematic (the client's,
-    // the map's, the game server's dialogue scene).
+    // the creation, gameplay after each cinematic (the game server's, which
+    // plays from the game load on, the map's, the game server's dialogue
+    // scene).
     const std::pair<const char*, size_t> shown[] = {{"char_select", 2}, {"char_create", 1}, {"vara_load", 1},
-                                                    {"vara_cinema_story", 2}, {"vara_map_cinematic", 1}, {"gameplay", 4}};
+                                                    {"vara_cinema_story", 2}, {"vara_map_cinematic", 1}, {"gameplay", 3}};
     for (const auto& [scene, times] : shown) {
         const std::string line = std::string("Vl2: the ") + scene + " scene's first frame:\n";
         size_t count = 0;
