@@ -16,7 +16,6 @@
 #include "Vara/Ui/Controls/CtlGridView.h"
 #include "Vara/Ui/Services/Portal/PortalLocation.h"
 #include "Vara/Ui/UiConst.h"
-#include "Vara/Ui/Widgets/Contacts/CntText.h"
 
 namespace Ui {
 
@@ -90,7 +89,7 @@ protected:
 
 void CntSetLiteral(uint32_t text, const char16_t* literal) {
     TArray<char16_t> coded;
-    CntLiteral(&coded, literal);
+    UiLiteral(&coded, literal);
     CtlTextSetCodedText(text, coded.Data());
 }
 
