@@ -240,11 +240,6 @@ uint64_t CntDialogPageOp(uint32_t page, uint32_t op, uint64_t a, uint64_t) {
     return 0;
 }
 
-void CntDialogSelectTab(uint32_t page, uint32_t tab) {
-    if (CCntDialog* dialog = CntDialogOf(page))
-        dialog->SelectTab(tab);
-}
-
 uint32_t CntDialogGetTab(uint32_t page) {
     const CCntDialog* dialog = CntDialogOf(page);
     return dialog ? dialog->Tab() : CONTACTS_DIALOG_TABS;

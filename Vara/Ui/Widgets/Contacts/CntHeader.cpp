@@ -263,10 +263,6 @@ uint32_t CntAddByNamePending(uint32_t input) {
     const auto* add = CntGet<CCntAddByName>(input, CntAddByNameProc);
     return add ? add->Pending() : 0;
 }
-void CntStatusSelectorSelect(uint32_t selector, int32_t status) {
-    if (auto* s = CntGet<CCntStatusSelector>(selector, CntStatusSelectorProc))
-        s->Select(status);
-}
 int32_t CntStatusSelectorGetSelected(uint32_t selector) {
     const auto* s = CntGet<CCntStatusSelector>(selector, CntStatusSelectorProc);
     return s ? s->Selected() : -1;
