@@ -643,12 +643,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         character = m_character;
                     }
                     // The player enters the world once its character stands in it.
+                    Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
+                    session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
                     if (m_options.cinematic && gameJoin == 1) {
                         Say("cinematic " + std::to_string(m_options.cinematic) + " started (521)");
                         session.Send(GamePlayPeerCinematic(HERO_AGENT, m_options.cinematic));
                     }
-                    Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
-                    session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
                     Say("a container, a turret and its attack target sent");
                     session.Send(GamePlayPeerObjectMessages());
                     Say("a pelt on the ground sent");

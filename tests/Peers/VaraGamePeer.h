@@ -66,7 +66,7 @@ struct GamePlayPeerOptions {
     // report of its end (174) is said with its skipped flag.
     uint32_t dialogueScene = 0;
     // The cinematic started (521, the hero its star) as the player is let
-    // in on the first join, before the world's messages (0: none): it waits
+    // in on the first join, after the world's messages (0: none): it waits
     // out the game load.
     uint32_t cinematic = 0;
     // The player's flag 0 is set once the player is in (325): the map entry
