@@ -48,6 +48,14 @@ private:
     bool m_isSequence = false;
 };
 
+// A frame of an action of a known class, its two calls made directly.
+template <class T>
+CLcAction::Step LcStepOf(T* action, float seconds) {
+    return action->T::IsDone() ? CLcAction::Step::DONE
+           : action->T::Update(seconds) ? CLcAction::Step::RUNNING
+                                        : CLcAction::Step::FAILED;
+}
+
 class CLcSequence final : public CLcAction {
 public:
     explicit CLcSequence(TArray<CLcAction*>&& actions);
@@ -101,9 +109,7 @@ public:
     ~CLcParallel() override;
     bool Update(float seconds) override;
     bool IsDone() override;
-    Step Advance(float seconds) override {
-        return CLcParallel::IsDone() ? Step::DONE : CLcParallel::Update(seconds) ? Step::RUNNING : Step::FAILED;
-    }
+    Step Advance(float seconds) override { return LcStepOf(this, seconds); }
     bool SetActive(bool active) override;
     bool Rewind() override;
     bool Finish() override;
@@ -138,6 +144,7 @@ class CLcModelsReady final : public CLcAction {
 public:
     explicit CLcModelsReady(const CLimitedCinematic* lc) : m_lc(lc) {}
     bool IsDone() override { return m_lc->AreModelsReady(); }
+    Step Advance(float seconds) override { return LcStepOf(this, seconds); }
     bool Finish() override { return false; }
 
 private:
@@ -179,6 +186,7 @@ public:
         return true;
     }
     bool IsDone() override { return m_elapsed > 0.7f; }
+    Step Advance(float seconds) override { return LcStepOf(this, seconds); }
     bool Finish() override { return false; }
     bool Begin() override;
 
@@ -192,6 +200,7 @@ public:
     CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right);
     bool Update(float seconds) override;
     bool IsDone() override { return !m_entered || m_elapsed >= 0.45f; }
+    Step Advance(float seconds) override { return LcStepOf(this, seconds); }
     bool Rewind() override;
     bool Finish() override { return false; }
     bool Begin() override;
@@ -210,6 +219,7 @@ public:
     CLcExit(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right);
     bool Update(float seconds) override;
     bool IsDone() override;
+    Step Advance(float seconds) override { return LcStepOf(this, seconds); }
     bool Rewind() override;
     bool Finish() override { return false; }
     bool Begin() override;
