@@ -21,7 +21,8 @@ public:
           m_budget(uint64_t{bytes} * 8 + 65536), m_fields(fields), m_fieldCount(fieldCount) {}
 
     bool Run(const PackFieldDef* schema) {
-        Enqueue(0, schema, 1);
+        if (!Enqueue(0, schema, 1))
+            return false;
         while (m_work.Count()) {
             const Item item = m_work.Pop();
             // A copy: the plans may grow while the structs are walked.
@@ -139,9 +140,13 @@ private:
     }
 
     // Queues count structs at offset, once per (offset, schema) and count.
+    // Structs of plain values are only measured against the data, here:
+    // the walk would find nothing in them to look at.
     bool Enqueue(uint32_t offset, const PackFieldDef* schema, uint32_t count) {
         // The schema's plan number names it in the key.
-        PlanOf(schema);
+        const Plan& plan = PlanOf(schema);
+        if (!plan.stepCount)
+            return uint64_t{offset} + uint64_t{plan.size} * count <= m_bytes;
         const uint64_t key = uint64_t{offset} | uint64_t{m_lastPlan} << 32;
         uint32_t& seen = m_seen[key];
         if (seen >= count)

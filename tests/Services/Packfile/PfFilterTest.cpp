@@ -457,6 +457,42 @@ TEST_F(PackFilterTest, ChunksThatDoNotFitTheirSchemaAreDropped) {
     }
 }
 
+// A struct of plain values has nothing in it to follow, but it must lie
+// inside the data wherever it is reached: as the root, or as a pointer's
+// target near the end of the chunk.
+TEST_F(PackFilterTest, PlainStructsMustFitTheData) {
+    static constexpr PackFieldDef PAIR[] = {PackField(PACK_FIELD_DWORD, "a"), PackField(PACK_FIELD_DWORD, "b"),
+                                            PackFieldEnd("Pair", 8)};
+    static constexpr PackFieldDef HOLDER[] = {PackFieldRef(PACK_FIELD_PTR, "pair", PAIR), PackFieldEnd("Holder", 4)};
+    static constexpr PackVersion PAIR_VERSIONS[] = {{PAIR, nullptr, 0}};
+    static constexpr PackVersion HOLDER_VERSIONS[] = {{HOLDER, nullptr, 0}};
+    struct Case {
+        const char* what;
+        const PackVersion* versions;
+        PtData data;
+        uint32_t descriptor;
+        bool fits;
+    };
+    // The holder's descriptor (one pointer field, at 0) sits at 4, before the pair.
+    const Case cases[] = {
+        {"a root of eight bytes in eight", PAIR_VERSIONS, PtData().U32(5).U32(6), 0, true},
+        {"a root of eight bytes in four", PAIR_VERSIONS, PtData().U32(5), 0, false},
+        {"a pair after the descriptor", HOLDER_VERSIONS, PtData().U32(12).U32(1).U32(0).U32(5).U32(6), 4, true},
+        {"a pair on the descriptor's last word", HOLDER_VERSIONS, PtData().U32(8).U32(1).U32(0), 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackFilter filter{PT_CHUNK, 1, c.versions};
+        IPackFile* pack = PtCreate(PtImage().Chunk(PT_CHUNK, 0, c.data.bytes, c.descriptor).bytes);
+        ASSERT_NE(pack, nullptr);
+        const unsigned failures = DataCheckGetFailures();
+        pack->Filter(1, &filter, nullptr);
+        EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), c.fits ? 0 : -1);
+        EXPECT_EQ(DataCheckGetFailures() > failures, !c.fits);
+        pack->Release();
+    }
+}
+
 int s_nodeSteps;
 void CountNodeStep(void*, const void*, void*, CTempHeap*) { ++s_nodeSteps; }
 
