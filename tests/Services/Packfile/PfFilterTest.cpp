@@ -8,6 +8,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Services/Packfile/PfKeptMaps.h"
+#include "Services/Packfile/PfPackFile.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "tests/Services/Packfile/PfTestSchemas.h"
 
@@ -549,5 +550,34 @@ TEST_F(PackFilterTest, ValidationStatuses) {
         std::vector<uint8_t> signature = image;
         signature[1] = 'X';
         EXPECT_EQ(status(signature, &filter, 1), PACK_VALIDATE_BAD_HEADER);
+    }
+}
+
+// A listed pointer field may not overlap a string the walk reads (the
+// fix-up would overwrite its bytes): one that ends where the string starts,
+// or starts just past its terminator, leaves it alone; one a byte into it,
+// on its terminator or anywhere along it (a string across several 64-byte
+// stretches of the data) does not.
+TEST(PackValidate, ListedFieldsMayNotOverlapAString) {
+    static constexpr PackFieldDef TEXT[] = {PackField(PACK_FIELD_STRING, "text"), PackFieldEnd("Text", 4)};
+    constexpr uint32_t START = 60, LENGTH = 150;  // the string's bytes, terminator included: [60, 210)
+    std::vector<uint8_t> data(256, 0);
+    BytesStoreLe32(data.data(), START);  // the root's pointer, self-relative
+    std::memset(data.data() + START, 'a', LENGTH - 1);
+    struct Case {
+        uint32_t listed;
+        bool clear;
+    };
+    const Case cases[] = {
+        {START - 4, true}, {START - 3, false}, {START, false},      {100, false},
+        {130, false},      {200, false},       {START + LENGTH - 1, false}, {START + LENGTH, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        uint8_t fields[8];
+        BytesStoreLe32(fields, 0);
+        BytesStoreLe32(fields + 4, c.listed);
+        EXPECT_EQ(PfValidateGraph(data.data(), static_cast<uint32_t>(data.size()), TEXT, 4, false, nullptr, fields, 2),
+                  c.clear);
     }
 }
