@@ -10,10 +10,29 @@
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
 
-namespace {
+namespace AuThreadIds {
 
-std::atomic<uint64_t> s_varaThread{0};
-std::atomic<uint64_t> s_audioThread{0};
+std::atomic<uint64_t> g_vara{0};
+std::atomic<uint64_t> g_audio{0};
+constinit thread_local uint64_t t_self = 0;
+
+uint64_t ReadSelf() {
+    t_self = ThreadGetCurrentId();
+    return t_self;
+}
+
+// The first thread to ask becomes the game thread. Once it is set, a plain
+// load answers: the exchange, a locked instruction, only runs while unset.
+bool ClaimVara(uint64_t self) {
+    uint64_t stored = 0;
+    if (g_vara.compare_exchange_strong(stored, self, std::memory_order_acq_rel))
+        return true;
+    return stored == self;
+}
+
+}  // namespace AuThreadIds
+
+namespace {
 
 constexpr unsigned MESSAGE_CHARS = 512;
 char s_message[MESSAGE_CHARS];
@@ -21,30 +40,13 @@ constinit CCriticalSection s_messageLock;
 
 }  // namespace
 
-// The first thread to ask becomes the game thread. Once it is set, a plain
-// load answers: the exchange, a locked instruction, only runs while unset.
-bool AuIsVaraThread() {
-    const uint64_t self = ThreadGetCurrentId();
-    uint64_t stored = s_varaThread.load(std::memory_order_acquire);
-    if (stored)
-        return stored == self;
-    if (s_varaThread.compare_exchange_strong(stored, self, std::memory_order_acq_rel))
-        return true;
-    return stored == self;
-}
-
-bool AuIsAudioThread() {
-    const uint64_t id = s_audioThread.load(std::memory_order_acquire);
-    return id != 0 && id == ThreadGetCurrentId();
-}
-
-void AuSetVaraThread() { s_varaThread.store(ThreadGetCurrentId(), std::memory_order_release); }
-void AuSetAudioThread(uint64_t threadId) { s_audioThread.store(threadId, std::memory_order_release); }
-uint64_t AuGetAudioThreadId() { return s_audioThread.load(std::memory_order_acquire); }
+void AuSetVaraThread() { AuThreadIds::g_vara.store(ThreadGetCurrentId(), std::memory_order_release); }
+void AuSetAudioThread(uint64_t threadId) { AuThreadIds::g_audio.store(threadId, std::memory_order_release); }
+uint64_t AuGetAudioThreadId() { return AuThreadIds::g_audio.load(std::memory_order_acquire); }
 
 void AuResetThreads() {
-    s_varaThread.store(0, std::memory_order_release);
-    s_audioThread.store(0, std::memory_order_release);
+    AuThreadIds::g_vara.store(0, std::memory_order_release);
+    AuThreadIds::g_audio.store(0, std::memory_order_release);
 }
 
 void AuWrongThread(bool wantVara, const char* sourcePath, unsigned line) {

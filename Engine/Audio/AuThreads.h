@@ -6,12 +6,37 @@
 // stores itself when its start-up begins. A guarded call on the wrong thread
 // is fatal, with a text that names the caller's source place.
 
+#include <atomic>
 #include <cstdint>
 
+// The two checks run several times in every frame and audio update, so they
+// are inline: a load of each side, the caller's id read from this thread's
+// own copy.
+namespace AuThreadIds {
+extern std::atomic<uint64_t> g_vara;
+extern std::atomic<uint64_t> g_audio;
+// The calling thread's id once it was read, else 0.
+extern constinit thread_local uint64_t t_self;
+uint64_t ReadSelf();
+inline uint64_t Self() {
+    const uint64_t id = t_self;
+    return id ? id : ReadSelf();
+}
+// Stores self as the game thread when none is stored; true when it is it.
+bool ClaimVara(uint64_t self);
+}  // namespace AuThreadIds
+
 // True on the game thread, fixing it first when none is stored.
-bool AuIsVaraThread();
+inline bool AuIsVaraThread() {
+    const uint64_t self = AuThreadIds::Self();
+    const uint64_t stored = AuThreadIds::g_vara.load(std::memory_order_acquire);
+    return stored ? stored == self : AuThreadIds::ClaimVara(self);
+}
 // True on the audio thread (false before it has started).
-bool AuIsAudioThread();
+inline bool AuIsAudioThread() {
+    const uint64_t id = AuThreadIds::g_audio.load(std::memory_order_acquire);
+    return id != 0 && id == AuThreadIds::Self();
+}
 // Stores the calling thread as the game thread (start-up and restart).
 void AuSetVaraThread();
 void AuSetAudioThread(uint64_t threadId);

@@ -32,17 +32,18 @@ enum CommandType : uint32_t {
 
 constexpr uint32_t TO_VARA_LOCAL_NOTE = 1;
 
-CBandManager* s_bandManager = nullptr;
 CInstrumentHost s_host;
 
 }  // namespace
 
-CBandManager* AuBandManagerGet() {
-    if (!s_bandManager) {
-        s_bandManager = MemNew<CBandManager>(MemCategoryGetAudio());
-        s_bandManager->AddRef();
+CBandManager* g_bandManager = nullptr;
+
+CBandManager* AuBandManagerMake() {
+    if (!g_bandManager) {
+        g_bandManager = MemNew<CBandManager>(MemCategoryGetAudio());
+        g_bandManager->AddRef();
     }
-    return s_bandManager;
+    return g_bandManager;
 }
 
 void CBandManager::AddRef() { ++m_refs; }
@@ -50,8 +51,8 @@ void CBandManager::AddRef() { ++m_refs; }
 void CBandManager::Release() {
     if (m_refs == 0 || --m_refs)
         return;
-    if (s_bandManager == this)
-        s_bandManager = nullptr;
+    if (g_bandManager == this)
+        g_bandManager = nullptr;
     MemDelete(this);
 }
 
@@ -358,11 +359,8 @@ void CBandManager::ClearNoteListener() {
     m_listener = nullptr;
 }
 
-void CBandManager::PumpToVara() {
-    AU_ASSERT_VARA_THREAD();
-    // A frame without a note takes no lock: the flag is raised after each
-    // push, so a note pushed after this test waits for the next frame.
-    if (!m_toVaraPending.load(std::memory_order_acquire) || !m_toVaraPending.exchange(false, std::memory_order_acq_rel))
+void CBandManager::PumpPendingToVara() {
+    if (!m_toVaraPending.exchange(false, std::memory_order_acq_rel))
         return;
     uint32_t id = 0;
     AuMessageData* data = nullptr;

@@ -16,6 +16,7 @@
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Audio/AuInstrument.h"
 #include "Engine/Audio/AuMessage.h"
+#include "Engine/Audio/AuThreads.h"
 #include "Vara/Audio/AuBand.h"
 
 namespace Au {
@@ -66,8 +67,15 @@ public:
     // Game thread. The first listener set stays until cleared.
     void SetNoteListener(IAuNoteListener* listener);
     void ClearNoteListener();
-    // Game thread, each frame: the local notes the audio thread played.
-    void PumpToVara();
+    // Game thread, each frame: the local notes the audio thread played. A
+    // frame without a note takes no lock and makes no call: the flag is
+    // raised after each push, so a note pushed after this test waits for the
+    // next frame.
+    void PumpToVara() {
+        AU_ASSERT_VARA_THREAD();
+        if (m_toVaraPending.load(std::memory_order_acquire))
+            PumpPendingToVara();
+    }
 
     // Audio thread.
     void PumpToAudio();
@@ -113,6 +121,7 @@ private:
     AuMessageQueue m_toAudio{&m_toAudioLock};
     AuMessageQueue m_toVara{&m_toVaraLock};
     std::atomic<bool> m_toVaraPending{false};  // raised after a push to m_toVara
+    void PumpPendingToVara();
     // Audio thread.
     TArray<CBand*> m_bands;
     TSortedArray<CBand*> m_playerToBand;
@@ -124,8 +133,10 @@ private:
     IAuNoteListener* m_listener = nullptr;
 };
 
+CBandManager* AuBandManagerMake();
+extern CBandManager* g_bandManager;
 // Creates the manager on first use.
-CBandManager* AuBandManagerGet();
+inline CBandManager* AuBandManagerGet() { return g_bandManager ? g_bandManager : AuBandManagerMake(); }
 
 class CInstrumentHost final : public Audio::IAuInstrumentSystem {
 public:

@@ -79,8 +79,7 @@ void CMapQuery::AddLine(const Coord3f& start, const Coord3f& end, uint32_t argb)
     m_lines.Add({start, end, argb, AU_LINE_SECONDS, 1.0f});
 }
 
-bool CMapQuery::Advance(float seconds, bool visualize, bool probe) {
-    m_visualize = visualize;
+void CMapQuery::AgeLines(float seconds) {
     for (unsigned i = m_lines.Count(); i-- > 0;) {
         AuDebugLine& line = m_lines[i];
         const float before = line.life;
@@ -91,11 +90,6 @@ bool CMapQuery::Advance(float seconds, bool visualize, bool probe) {
         }
         line.opacity = std::fabs(line.opacity * (1.0f - seconds / std::fabs(before)));
     }
-    m_probeWait -= seconds;
-    if (!probe || m_probeWait > 0.0f)
-        return false;
-    m_probeWait = AU_PROBE_SECONDS;
-    return true;
 }
 
 void CMapQuery::Probe(const Coord3f& listener, const Coord3f& facing) {

@@ -69,7 +69,18 @@ public:
 
     // Each frame: the lines age by the frame's seconds; true when the probe
     // is due (its switch on, 200 ms since the last).
-    bool Advance(float seconds, bool visualize, bool probe);
+    // Inline: without lines and with the switch off, an empty frame's
+    // audio step makes no call here.
+    bool Advance(float seconds, bool visualize, bool probe) {
+        m_visualize = visualize;
+        if (m_lines.Count())
+            AgeLines(seconds);
+        m_probeWait -= seconds;
+        if (!probe || m_probeWait > 0.0f)
+            return false;
+        m_probeWait = AU_PROBE_SECONDS;
+        return true;
+    }
     // A cast from below the listener along its facing; its line, and the
     // text "collision: yes|no, terrain: NAME|(unset)".
     void Probe(const Coord3f& listener, const Coord3f& facing);
@@ -80,6 +91,8 @@ public:
     void Clear();
 
 private:
+    void AgeLines(float seconds);
+
     TArray<AuDebugLine> m_lines;
     bool m_visualize = false;
     float m_probeWait = 0.0f;

@@ -17,6 +17,8 @@
 #include "Services/Token/Token.h"
 #include "Vara/Audio/AuMidiTest.h"
 
+constinit AuTestSwitches g_auTestSwitches{};
+
 namespace {
 
 // The program id the sound report's file-name table starts with.
@@ -59,10 +61,17 @@ constexpr char16_t USAGE[] =
 class CConsole final : public Audio::IAuConsoleSink {
 public:
     void Write(const char16_t* text) override;
-    void Drain();
+    // A frame in which the audio thread printed nothing takes no lock and
+    // makes no call.
+    void Drain() {
+        if (m_pending.load(std::memory_order_acquire))
+            DrainPending();
+    }
     void Free();
 
 private:
+    void DrainPending();
+
     CCriticalSection m_portLock;
     AuMessagePort* m_port = nullptr;  // under m_portLock until made
     std::atomic<bool> m_pending{false};  // raised after each push to the port
@@ -75,7 +84,7 @@ struct Capture {
     std::atomic<bool> any{false};     // lines holds a line (written under lock)
 };
 
-constinit AuTestSwitches s_switches{};
+AuTestSwitches& s_switches = g_auTestSwitches;
 constinit AuTestTextHook s_report = nullptr;
 constinit AuTestTextHook s_print = nullptr;
 bool s_visualizerDebug = false;
@@ -109,9 +118,8 @@ void CConsole::Write(const char16_t* text) {
     m_pending.store(true, std::memory_order_release);
 }
 
-// A frame in which the audio thread printed nothing takes no lock.
-void CConsole::Drain() {
-    if (!m_pending.load(std::memory_order_acquire) || !m_pending.exchange(false, std::memory_order_acq_rel))
+void CConsole::DrainPending() {
+    if (!m_pending.exchange(false, std::memory_order_acq_rel))
         return;
     AuMessagePort* port;
     {
@@ -408,6 +416,13 @@ void AuTestAdvance() {
     AuDspPresetUpdate();
 }
 
+void AuTestFrame() {
+    if (CaptureGet().any.load(std::memory_order_acquire))
+        AuTestFlushCapture();
+    AuMidiTestUpdate();
+    AuTestAdvance();
+}
+
 void AuTestStop() {
     {
         Capture& capture = CaptureGet();
@@ -423,4 +438,3 @@ void AuTestStop() {
     Console().Free();
 }
 
-const AuTestSwitches& AuTestGetSwitches() { return s_switches; }

@@ -62,7 +62,12 @@ void AuTestFlushCapture();
 // Each frame: the engine console's queued texts reach the print hook, and
 // the game side of the DSP presets takes the audio side's messages.
 void AuTestAdvance();
+// A frame's three in one call: AuTestFlushCapture, AuMidiTestUpdate (the MIDI
+// test input's frame) and AuTestAdvance.
+void AuTestFrame();
 // Capture off, the MIDI test state and the presets released, the sink removed.
 void AuTestStop();
 
-const AuTestSwitches& AuTestGetSwitches();
+// Read by the sound step of every frame: inline.
+extern constinit AuTestSwitches g_auTestSwitches;
+inline const AuTestSwitches& AuTestGetSwitches() { return g_auTestSwitches; }

@@ -113,6 +113,55 @@ void CVaraContext::Initialize() {
         Mute(true);
 }
 
+// The debug lines age; with the scan switch on and a map loaded the probe
+// runs along the listener's facing, and its text is reported when it
+// changes.
+[[gnu::always_inline]] inline void CVaraContext::AdvanceMapQuery(float seconds) {
+    const AuTestSwitches& switches = AuTestGetSwitches();
+    Coord3f at, facing;
+    if (!m_mapQuery.Advance(seconds, switches.visualize != 0, switches.scan != 0) || !MapThunkGetMap() || !m_listener ||
+        !m_listener(&at, &facing))
+        return;
+    m_mapQuery.Probe(at, facing);
+    if (std::strcmp(m_probeText, m_mapQuery.GetProbeText()) == 0)
+        return;
+    StrCopy(m_probeText, m_mapQuery.GetProbeText(), sizeof m_probeText);
+    Report("Vl2: audio terrain probe: %s", m_probeText);
+}
+
+// Nothing the engine sends the game has an effect here: each message is
+// taken so that the queues stay empty, its data released; an id the
+// engine does not send is logged.
+[[gnu::always_inline]] inline void CVaraContext::DrainAudioMessages() {
+    uint32_t id = 0;
+    AuMessageData* data = nullptr;
+    uint64_t parameter = 0;
+    while (AuMessagePopToVara(&id, &data, &parameter)) {
+        if (id >= AU_TO_VARA_MESSAGES || (FormOf(id) == FORM_DATA && !data))
+            LogPrintf(LOG_ERROR, u"Failed to handle audio->interface data message: %d.", id);
+        if (data)
+            AuMessageDataDestroy(data);
+        data = nullptr;
+    }
+    while (AuMessagePopToVara2(&id, &data, &parameter)) {
+        if (id >= AU_TO_VARA_MESSAGES)
+            LogPrintf(LOG_ERROR, u"Failed to handle audio->interface message.");
+        if (data)
+            AuMessageDataDestroy(data);
+        data = nullptr;
+    }
+}
+
+// Inlined into the frame's step: a frame that changes nothing calls nothing
+// here but the two queries.
+[[gnu::always_inline]] inline void CVaraContext::CheckSnapshots() {
+    float height = 0.0f;
+    const bool underWater = m_cameraHeight && m_cameraHeight(&height) && height > 0.0f;
+    const bool instrument = m_soundAgents[0] && m_soundAgents[0]->IsPlayingInstrument();
+    if (underWater != m_underWater || instrument != m_instrumentMode)
+        ApplySnapshots(underWater, instrument);
+}
+
 void CVaraContext::Advance(float seconds) {
     if (!m_initialized)
         return;
@@ -132,9 +181,7 @@ void CVaraContext::Advance(float seconds) {
     }
     // The local player's notes, for the server.
     AuBandManagerGet()->PumpToVara();
-    AuTestFlushCapture();
-    AuMidiTestUpdate();
-    AuTestAdvance();
+    AuTestFrame();
 }
 
 void CVaraContext::Shutdown() {
@@ -516,12 +563,7 @@ void CVaraContext::UnregisterSoundAgent(const IAuSoundAgent* agent) {
 
 // The camera below the water's surface and the player's instrument choose
 // among the three snapshots of the water and the instrument.
-void CVaraContext::CheckSnapshots() {
-    float height = 0.0f;
-    const bool underWater = m_cameraHeight && m_cameraHeight(&height) && height > 0.0f;
-    const bool instrument = m_soundAgents[0] && m_soundAgents[0]->IsPlayingInstrument();
-    if (underWater == m_underWater && instrument == m_instrumentMode)
-        return;
+void CVaraContext::ApplySnapshots(bool underWater, bool instrument) {
     if (underWater != m_underWater)
         Report("Vl2: audio: the camera is %s", underWater ? "under water" : "above the water");
     m_underWater = underWater;
@@ -555,45 +597,6 @@ void CVaraContext::SetClockProperties() {
         static_cast<float>(TimeGetSecondsSince2001Utc() % SECONDS_OF_365_DAYS) / static_cast<float>(SECONDS_OF_365_DAYS)};
     for (unsigned i = 0; i < 5; ++i)
         AudioContext().SetPropertyFloat(AU_CLOCK_PROPERTY_NAMES[i], values[i]);
-}
-
-// The debug lines age; with the scan switch on and a map loaded the probe
-// runs along the listener's facing, and its text is reported when it
-// changes.
-void CVaraContext::AdvanceMapQuery(float seconds) {
-    const AuTestSwitches& switches = AuTestGetSwitches();
-    Coord3f at, facing;
-    if (!m_mapQuery.Advance(seconds, switches.visualize != 0, switches.scan != 0) || !MapThunkGetMap() || !m_listener ||
-        !m_listener(&at, &facing))
-        return;
-    m_mapQuery.Probe(at, facing);
-    if (std::strcmp(m_probeText, m_mapQuery.GetProbeText()) == 0)
-        return;
-    StrCopy(m_probeText, m_mapQuery.GetProbeText(), sizeof m_probeText);
-    Report("Vl2: audio terrain probe: %s", m_probeText);
-}
-
-// Nothing the engine sends the game has an effect here: each message is
-// taken so that the queues stay empty, its data released; an id the
-// engine does not send is logged.
-void CVaraContext::DrainAudioMessages() {
-    uint32_t id = 0;
-    AuMessageData* data = nullptr;
-    uint64_t parameter = 0;
-    while (AuMessagePopToVara(&id, &data, &parameter)) {
-        if (id >= AU_TO_VARA_MESSAGES || (FormOf(id) == FORM_DATA && !data))
-            LogPrintf(LOG_ERROR, u"Failed to handle audio->interface data message: %d.", id);
-        if (data)
-            AuMessageDataDestroy(data);
-        data = nullptr;
-    }
-    while (AuMessagePopToVara2(&id, &data, &parameter)) {
-        if (id >= AU_TO_VARA_MESSAGES)
-            LogPrintf(LOG_ERROR, u"Failed to handle audio->interface message.");
-        if (data)
-            AuMessageDataDestroy(data);
-        data = nullptr;
-    }
 }
 
 float CVaraContext::GetEffectVolumeScale() const {

@@ -253,6 +253,7 @@ private:
     void Cue(Token64 script, Token64 cue);
     void Event(Token64 name, Token64 value);
     void CheckSnapshots();
+    void ApplySnapshots(bool underWater, bool instrument);
     void Report(const char* format, const char* name);
     void ReportScene(const char* scene);
     void EndStory();

@@ -403,11 +403,11 @@ void AuDspPresetGetNames(TArray<Token64>* out) {
         out->Add(Check(entry.value)->name);
 }
 
-void AuDspPresetUpdate() {
-    PresetSide& side = Mine();
-    AuMessagePort* port = side.port.load(std::memory_order_acquire);
-    if (!port)
-        return;
+namespace {
+
+// The port's messages, out of line: a side without a port returns from
+// AuDspPresetUpdate without setting up the loop's frame.
+[[gnu::noinline]] void DrainPresetPort(PresetSide& side, AuMessagePort* port) {
     uint32_t id = 0;
     TArray<uint8_t> bytes;
     while (port->Pop(&id, nullptr, nullptr, &bytes)) {
@@ -416,6 +416,14 @@ void AuDspPresetUpdate() {
         MemCopy(data.pairs, bytes.Data(), pairs * 8);
         Handle(side, id, data, pairs);
     }
+}
+
+}  // namespace
+
+void AuDspPresetUpdate() {
+    PresetSide& side = Mine();
+    if (AuMessagePort* port = side.port.load(std::memory_order_acquire))
+        DrainPresetPort(side, port);
 }
 
 void AuDspPresetShutdown() {

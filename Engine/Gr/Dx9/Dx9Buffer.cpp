@@ -4,6 +4,8 @@
 
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstring>
 
@@ -47,8 +49,9 @@ uint32_t PadTo(uint32_t offset, uint32_t stride) {
 
 constexpr uint8_t RUN_KEY_DYNAMIC = 0x40;
 
-// The longest run of clear bits, run by run.
-uint32_t LongestFreeRun(uint32_t mask) {
+// The longest run of clear bits, run by run. Inlined: every allocation and
+// free recomputes one.
+[[gnu::always_inline]] inline uint32_t LongestFreeRun(uint32_t mask) {
     uint64_t free = ~uint64_t{mask} & 0xFFFFFFFFu;
     uint32_t longest = 0;
     while (free) {
@@ -61,20 +64,31 @@ uint32_t LongestFreeRun(uint32_t mask) {
 }
 
 // The first index from i whose key lies in [low, high], or count. Keys and
-// bounds are below 0x80, so adding 0x80 - low to a byte sets its top bit
-// exactly when the key is at least low, and adding 0x7F - high exactly when
-// it is above high, without a carry into the next byte: eight keys a step.
-unsigned NextKeyIn(const uint8_t* keys, unsigned i, unsigned count, uint32_t low, uint32_t high) {
+// bounds are below 0x80. Sixteen keys a step: a key less low wraps past
+// high - low exactly when it lies outside the bounds. Then eight a step:
+// adding 0x80 - low to a byte sets its top bit exactly when the key is at
+// least low, and adding 0x7F - high exactly when it is above high, without a
+// carry into the next byte.
+[[gnu::always_inline]] inline unsigned NextKeyIn(const uint8_t* keys, unsigned i, unsigned count, uint32_t low,
+                                                 uint32_t high) {
     static_assert(std::endian::native == std::endian::little, "the first key is the lowest byte");
+    const __m128i lows = _mm_set1_epi8(static_cast<char>(low));
+    const __m128i spans = _mm_set1_epi8(static_cast<char>(high - low));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i above = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i)), lows);
+        if (const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(above, spans), above))))
+            return i + static_cast<unsigned>(std::countr_zero(hits));
+    }
     constexpr uint64_t ONES = 0x0101010101010101ull;
     constexpr uint64_t TOPS = 0x8080808080808080ull;
     const uint64_t atLeastLow = ONES * (0x80 - low);
     const uint64_t aboveHigh = ONES * (0x7F - high);
-    for (; i + 8 <= count; i += 8) {
+    if (i + 8 <= count) {
         uint64_t word;
         std::memcpy(&word, keys + i, sizeof(word));
         if (const uint64_t hits = (word + atLeastLow) & ~(word + aboveHigh) & TOPS)
             return i + static_cast<unsigned>(std::countr_zero(hits)) / 8;
+        i += 8;
     }
     for (; i < count; ++i) {
         if (keys[i] >= low && keys[i] <= high)
@@ -284,27 +298,37 @@ struct CDxBufferAllocator::RecordBlock {
     m_spare[m_spareCount++] = alloc;
 }
 
-[[gnu::always_inline]] inline void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc,
-                                                             uint32_t startBit, uint32_t bitCount, uint32_t pad) {
+// Returns the buffer's new slice mask. The fields are read once into locals:
+// the program is built without strict aliasing, so each store to a record
+// would otherwise read them again.
+[[gnu::always_inline]] inline uint32_t CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc,
+                                                                 uint32_t startBit, uint32_t bitCount, uint32_t pad) {
     const uint32_t slice = buffer->size / DX_BUFFER_SLICES;
-    alloc->bitMask = LowBits(bitCount) << startBit;
-    ASSERTMSG(!(buffer->bitMask & alloc->bitMask), "!(buffer->bitMask & alloc->bitMask)");
+    const uint32_t mask = LowBits(bitCount) << startBit;
+    const uint32_t held = buffer->bitMask;
+    ASSERTMSG(!(held & mask), "!(buffer->bitMask & alloc->bitMask)");
     // All bitCount bits are in the mask when none was shifted out of it.
-    ASSERTMSG((alloc->bitMask >> startBit) == LowBits(bitCount), "MathBitCount(alloc->bitMask) == bitCount");
+    ASSERTMSG((mask >> startBit) == LowBits(bitCount), "MathBitCount(alloc->bitMask) == bitCount");
+    const uint32_t size = bitCount * slice;
+    alloc->bitMask = mask;
     alloc->offset = startBit * slice + pad;
-    alloc->size = bitCount * slice;
+    alloc->size = size;
     alloc->buffer = buffer;
     buffer->lastUseFrame = m_frame;
-    buffer->usedBytes += alloc->size;
-    buffer->bitMask |= alloc->bitMask;
-    UpdateRunKey(buffer);
+    buffer->usedBytes += size;
+    buffer->bitMask = held | mask;
+    return held | mask;
+}
+
+// A pooled buffer's run key for its slice mask.
+[[gnu::always_inline]] inline uint8_t RunKeyOf(uint32_t bitMask, bool dynamic) {
+    return static_cast<uint8_t>(LongestFreeRun(bitMask) + (dynamic ? RUN_KEY_DYNAMIC : 0));
 }
 
 [[gnu::always_inline]] inline void CDxBufferAllocator::UpdateRunKey(CDxBuffer* buffer) {
     if (buffer->pool == BUFFER_POOL_UNPACKED)
         return;
-    const uint32_t key = LongestFreeRun(buffer->bitMask) + (buffer->dynamic ? RUN_KEY_DYNAMIC : 0);
-    m_runKeys[buffer->isVertex][buffer->pool][buffer->slot] = static_cast<uint8_t>(key);
+    m_runKeys[buffer->isVertex][buffer->pool][buffer->slot] = RunKeyOf(buffer->bitMask, buffer->dynamic != 0);
 }
 
 [[gnu::always_inline]] inline bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
@@ -315,7 +339,7 @@ struct CDxBufferAllocator::RecordBlock {
     // Buffers of the other lifetime, or whose longest free run is shorter
     // than the request, cannot take it: their keys fall outside [low, low +
     // 32 - count].
-    const uint8_t* keys = m_runKeys[isVertex][pool].Data();
+    uint8_t* keys = m_runKeys[isVertex][pool].Data();
     CDxBuffer* const* buffers = m_slotBuffers[isVertex][pool].Data();
     const unsigned buffersInClass = m_runKeys[isVertex][pool].Count();
     const uint32_t low = count + (alloc->dynamic ? RUN_KEY_DYNAMIC : 0);
@@ -329,7 +353,7 @@ struct CDxBufferAllocator::RecordBlock {
         if (first + count <= DX_BUFFER_SLICES && !(buffer->bitMask & (mask << first))) {
             const uint32_t pad = PadTo(first * slice, alloc->stride);
             if (alloc->dataSize + pad <= count * slice) {
-                Take(buffer, alloc, first, count, pad);
+                keys[i] = RunKeyOf(Take(buffer, alloc, first, count, pad), alloc->dynamic != 0);
                 return true;
             }
         }
@@ -347,7 +371,7 @@ struct CDxBufferAllocator::RecordBlock {
             const uint32_t pad = PadTo(start * slice, alloc->stride);
             if (alloc->dataSize + pad > count * slice)
                 continue;
-            Take(buffer, alloc, start, count, pad);
+            keys[i] = RunKeyOf(Take(buffer, alloc, start, count, pad), alloc->dynamic != 0);
             return true;
         }
     }
@@ -394,11 +418,14 @@ bool CDxBufferAllocator::Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bo
     const uint32_t pad = PadTo(start * slice, alloc->stride);
     ASSERTMSG(alloc->dataSize + pad < victimSize, "allocationSize + pad < bestSteal->size");
     Take(buffer, alloc, start, count, pad);
+    UpdateRunKey(buffer);
     return true;
 }
 
 // Inlined into both entry points, so that a vertex allocation's kind is known
-// where its class arrays are indexed.
+// where its class arrays are indexed. Only the search of the two classes
+// runs here: a request past the largest class, a steal and a new buffer are
+// the exceptions and go out of line, which keeps this path's registers free.
 [[gnu::always_inline]] inline CDxBufferAlloc* CDxBufferAllocator::AllocOf(DxContext* context, bool isVertex,
                                                                           uint32_t stride, uint32_t count, bool dynamic,
                                                                           int memCategory) {
@@ -416,6 +443,19 @@ bool CDxBufferAllocator::Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bo
         m_pending.InsertTail(alloc);
 
     const uint32_t home = HomeClass(dynamic ? DYNAMIC_FIRST_POOL : 0, size);
+    if (home < DX_BUFFER_POOLS && (FitInClass(home, isVertex, alloc) ||
+                                   (home + 1 < DX_BUFFER_POOLS && FitInClass(home + 1, isVertex, alloc))))
+        return alloc;
+    return AllocElsewhere(context, alloc, home, isVertex, memCategory);
+}
+
+// No buffer of the two classes holds the request: its own buffer past the
+// largest class, else an idle static allocation's slices, else a new buffer
+// of the home class.
+CDxBufferAlloc* CDxBufferAllocator::AllocElsewhere(DxContext* context, CDxBufferAlloc* alloc, uint32_t home,
+                                                   bool isVertex, int memCategory) {
+    const uint32_t size = alloc->dataSize;
+    const bool dynamic = alloc->dynamic != 0;
     if (home == DX_BUFFER_POOLS) {
         CDxBuffer* buffer = CreateBuffer(context, BUFFER_POOL_UNPACKED, isVertex, size, dynamic, memCategory);
         if (!buffer) {
@@ -431,12 +471,9 @@ bool CDxBufferAllocator::Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bo
         buffer->usedBytes = size;
         return alloc;
     }
-    for (uint32_t pool = home; pool <= home + 1 && pool < DX_BUFFER_POOLS; ++pool) {
-        if (FitInClass(pool, isVertex, alloc))
-            return alloc;
-    }
     if (!dynamic) {
-        if (CDxBufferAlloc* victim = FindVictim(isVertex, home, size, stride); victim && Steal(victim, alloc, isVertex))
+        if (CDxBufferAlloc* victim = FindVictim(isVertex, home, size, alloc->stride);
+            victim && Steal(victim, alloc, isVertex))
             return alloc;
     }
     CDxBuffer* buffer = CreateBuffer(context, home, isVertex, DX_BUFFER_SIZES[home], dynamic, memCategory);
@@ -447,6 +484,7 @@ bool CDxBufferAllocator::Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bo
     }
     const uint32_t slice = DX_BUFFER_SIZES[home] / DX_BUFFER_SLICES;
     Take(buffer, alloc, 0, (size + slice - 1) / slice, 0);
+    UpdateRunKey(buffer);
     return alloc;
 }
 
@@ -467,28 +505,41 @@ CDxBufferAlloc* CDxBufferAllocator::AllocVertex(DxContext* context, uint32_t fvf
     return alloc;
 }
 
+// A pooled buffer's allocation gives its slices back.
 [[gnu::always_inline]] inline void CDxBufferAllocator::GiveBack(CDxBufferAlloc* alloc) {
     CDxBuffer* buffer = alloc->buffer;
-    ASSERTMSG((buffer->bitMask & alloc->bitMask) == alloc->bitMask, "(buffer->bitMask & alloc->bitMask) == alloc->bitMask");
+    const uint32_t mask = alloc->bitMask;
+    const uint32_t held = buffer->bitMask;
+    ASSERTMSG((held & mask) == mask, "(buffer->bitMask & alloc->bitMask) == alloc->bitMask");
+    const uint32_t pool = buffer->pool, isVertex = buffer->isVertex, slot = buffer->slot;
+    const bool dynamic = buffer->dynamic != 0;
     buffer->usedBytes -= alloc->size;
-    buffer->bitMask &= ~alloc->bitMask;
+    buffer->bitMask = held & ~mask;
     alloc->buffer = nullptr;
-    UpdateRunKey(buffer);
+    m_runKeys[isVertex][pool][slot] = RunKeyOf(held & ~mask, dynamic);
 }
 
 void CDxBufferAllocator::FreeDeferred(CDxBufferAlloc* alloc) { m_pending.InsertTail(alloc); }
 
 void CDxBufferAllocator::Free(CDxBufferAlloc* alloc) {
     ASSERTMSG(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
-    m_liveBytes -= alloc->dataSize < m_liveBytes ? alloc->dataSize : m_liveBytes;
+    const uint64_t dataSize = alloc->dataSize;
+    m_liveBytes -= dataSize < m_liveBytes ? dataSize : m_liveBytes;
     if (CDxBuffer* buffer = alloc->buffer) {
-        if (buffer->pool == BUFFER_POOL_UNPACKED) {
-            alloc->buffer = nullptr;
-            DestroyBuffer(buffer);
-        } else {
-            GiveBack(alloc);
-        }
+        // Its own buffer goes with it, out of line: the pooled free calls
+        // nothing, so it keeps its values in registers.
+        if (buffer->pool == BUFFER_POOL_UNPACKED)
+            return FreeOwnBuffer(alloc);
+        GiveBack(alloc);
     }
+    UnlinkAllocation(alloc);
+    DropRecord(alloc);
+}
+
+void CDxBufferAllocator::FreeOwnBuffer(CDxBufferAlloc* alloc) {
+    CDxBuffer* buffer = alloc->buffer;
+    alloc->buffer = nullptr;
+    DestroyBuffer(buffer);
     UnlinkAllocation(alloc);
     DropRecord(alloc);
 }

@@ -50,10 +50,17 @@ constexpr uint32_t DX_INSTANCE_BUFFER_MIN = 0x100000;
 
 struct CDxBuffer;
 
-// One sub-allocation.
+// One sub-allocation. What every allocation and free reads and writes lies
+// in its first 64 bytes, which its block keeps on one cache line.
 struct CDxBufferAlloc {
-    uint32_t bitMask;  // the slices it holds; 0 in an unpacked buffer
     CDxBuffer* buffer;  // null once its bytes were taken back
+    // Its neighbours in the allocator's list of all allocations (oldest
+    // first). Every allocation and free links and unlinks it, so the links
+    // are plain pointers: the list's own links find their place through
+    // their neighbours.
+    CDxBufferAlloc* allPrev = nullptr;
+    CDxBufferAlloc* allNext = nullptr;
+    uint32_t bitMask;  // the slices it holds; 0 in an unpacked buffer
     uint32_t dynamic;
     uint32_t lastUseFrame;
     uint32_t fvf;  // vertex format code; 0 for index data
@@ -63,12 +70,6 @@ struct CDxBufferAlloc {
     uint32_t stride;
     uint32_t dataSize;  // stride x count as requested
     TLink<CDxBufferAlloc> pendingLink;
-    // Its neighbours in the allocator's list of all allocations (oldest
-    // first). Every allocation and free links and unlinks it, so the links
-    // are plain pointers: the list's own links find their place through
-    // their neighbours.
-    CDxBufferAlloc* allPrev = nullptr;
-    CDxBufferAlloc* allNext = nullptr;
 
     CDxBuffer* GetTarget() const { return buffer; }
 };
@@ -149,7 +150,8 @@ private:
     void DestroyBuffer(CDxBuffer* buffer);
     void Trim();
     void GiveBack(CDxBufferAlloc* alloc);
-    void Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t startBit, uint32_t bitCount, uint32_t pad);
+    uint32_t Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t startBit, uint32_t bitCount, uint32_t pad);
+    void FreeOwnBuffer(CDxBufferAlloc* alloc);
     bool FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc);
     CDxBufferAlloc* FindVictim(bool isVertex, uint32_t home, uint32_t dataSize, uint32_t stride) const;
     bool Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bool isVertex);
@@ -159,6 +161,8 @@ private:
 
     CDxBufferAlloc* AllocOf(DxContext* context, bool isVertex, uint32_t stride, uint32_t count, bool dynamic,
                             int memCategory);
+    CDxBufferAlloc* AllocElsewhere(DxContext* context, CDxBufferAlloc* alloc, uint32_t home, bool isVertex,
+                                   int memCategory);
     void LinkAllocation(CDxBufferAlloc* alloc);
     void UnlinkAllocation(CDxBufferAlloc* alloc);
 

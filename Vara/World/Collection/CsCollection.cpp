@@ -51,16 +51,6 @@ const CsCollectionDef* CsCollection::GetCollectionDef(uint32_t id) const {
     return held ? held->def : nullptr;
 }
 
-uint16_t CsCollection::GetCount(const CsCollectionDef* def, uint32_t slotId) const {
-    if (!def)
-        return 0;
-    if (Unlimited(def))
-        return static_cast<uint16_t>(m_unlimitedCount);
-    const Held* held = Find(def);
-    const uint16_t* count = held ? held->slots->Get(slotId) : nullptr;
-    return count ? *count : 0;
-}
-
 unsigned CsCollection::GetSlotCount(const CsCollectionDef* def) const {
     const Held* held = Find(def);
     return held ? held->slots->Count() : 0;

@@ -57,7 +57,16 @@ public:
     SlotTable* AddCollection(const CsCollectionDef* def);
     bool HasCollection(const CsCollectionDef* def) const;
     const CsCollectionDef* GetCollectionDef(uint32_t id) const;
-    uint16_t GetCount(const CsCollectionDef* def, uint32_t slotId) const;
+    // Inline: lists read it slot after slot.
+    uint16_t GetCount(const CsCollectionDef* def, uint32_t slotId) const {
+        if (!def)
+            return 0;
+        if (Unlimited(def))
+            return static_cast<uint16_t>(m_unlimitedCount);
+        const SlotTable* slots = SlotsOf(def->id);
+        const uint16_t* count = slots ? slots->Get(slotId) : nullptr;
+        return count ? *count : 0;
+    }
     unsigned GetSlotCount(const CsCollectionDef* def) const;
     // The slot table, or null when the store holds none for def.
     const SlotTable* GetSlots(const CsCollectionDef* def) const;
@@ -84,8 +93,25 @@ private:
     static const CsCollectionSlotDef* FindSlot(const CsCollectionDef* def, uint32_t slotId);
     bool Unlimited(const CsCollectionDef* def) const { return (def->flags & CS_COLLECTION_FLAG_UNLIMITED) != 0; }
     const Held* Find(const CsCollectionDef* def) const;
+    // The slot table of a collection id, or null; the last one found is
+    // kept, so that counts read slot after slot of one collection look up
+    // the collection once. Tables are never removed before the store goes,
+    // so the kept one stays valid. Like the rest of the store, for one
+    // thread.
+    const SlotTable* SlotsOf(uint32_t id) const {
+        if (m_lastSlots && m_lastId == id)
+            return m_lastSlots;
+        const Held* held = m_collections.Get(id);
+        if (!held)
+            return nullptr;
+        m_lastId = id;
+        m_lastSlots = held->slots;
+        return held->slots;
+    }
 
     TDictionary<uint32_t, Held, THashKeyFast<uint32_t>> m_collections{8};
+    mutable uint32_t m_lastId = 0;
+    mutable const SlotTable* m_lastSlots = nullptr;
     uint32_t m_ownerKind;
     uint32_t m_unlimitedCount;
 };

@@ -1,21 +1,28 @@
 // One frame of the interface as the client draws it before gameplay: the
 // UI root with the character-select scene up, updated and drawn, and the
 // client's look for the scene's first frame (one lookup of the root's
-// child 10 after the update, a comparison after the draw), against
-// the same frame of a plain tree of the same shape (floor: the frame
-// system's update and draw of a root frame and its scene is what any
-// interface costs). The ratio is the root's own work each frame.
+// child 10 after the update, a comparison after the draw), against the
+// same tree as plain frames (floor: a copy of the scene's frames, taken
+// from one frame of it, of the same places and nesting, shown or hidden as
+// there, with as many quads each, and the frames the scene redraws each
+// frame redrawn each frame; the frame system's update and draw of that tree
+// is what any interface of this shape and content costs). The ratio is the
+// scene's own work each frame: its panels' updates and content.
 // Both loops move the pointer every few hundred frames, as a player
 // choosing a character moves the mouse: without one the scene's idle count
 // (15 s of frame time, about 940 frames here) fades its panels out over a
 // second of real time and hides them, so the repetitions would time the
-// fade first and an empty scene after it, not the frame a player sees.
+// fade first and an empty scene after it, not the frame a player sees. The
+// copy is taken from a frame with the panels shown.
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/Text/TextSource.h"
@@ -45,7 +52,13 @@ void MovePointerNowAndThen(unsigned* frames) {
     FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
 }
 
-void RootFrame(benchmark::State& state) {
+// The character-select tree, built when another benchmark's tree stood;
+// the root and the scene child it drew.
+struct RootTree {
+    uint32_t root = 0, drawn = 0;
+};
+
+const RootTree& UseRootTree() {
     FrameBenchDevice();
     // The scene's texts decode from a source, as the client's language
     // pack is one: an empty one here (no archive), whose texts come back
@@ -53,7 +66,7 @@ void RootFrame(benchmark::State& state) {
     BenchStartOnce<TextStartup>();
     static CTextMemorySource strings;
     TextSetSource(&strings);
-    static uint32_t root = 0, drawn = 0;
+    static RootTree tree;
     if (FrameBenchUseTree(ROOT_BENCH_TREE)) {
         // A fresh context each time the tree is built again. The one built
         // before went with its frame tree, without its interface stop: its
@@ -72,39 +85,136 @@ void RootFrame(benchmark::State& state) {
         View::ViewChangedMsg msg{View::VIEWS, View::VIEW_CHAR_SELECT};
         FrameBroadcastMsg(View::VARA_MSG_VIEW_CHANGED, &msg, nullptr);
         FrameUpdate(0, 0, 0);
-        root = UiRootFrame();
-        drawn = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
+        tree.root = UiRootFrame();
+        tree.drawn = FrameGetChild(tree.root, UI_ROOT_CHILD_SCENE);
     }
+    return tree;
+}
+
+void RootFrame(benchmark::State& state) {
+    const RootTree& tree = UseRootTree();
     static unsigned frames = 0;  // the tree outlives a run: so does its count
     for (auto _ : state) {
         MovePointerNowAndThen(&frames);
         FrameUpdate(0.016f, 0.016f, 0.016f);
-        const uint32_t placed = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
+        const uint32_t placed = FrameGetChild(tree.root, UI_ROOT_CHILD_SCENE);
         FrameRender();
-        benchmark::DoNotOptimize(placed != drawn);
+        benchmark::DoNotOptimize(placed != tree.drawn);
     }
 }
 
-void PlainFrame(benchmark::State& state) {
-    FrameBenchDevice();
-    static uint32_t scene = 0;
+// The scene's tree as the floor copies it: each frame's parent (an index
+// before it, -1 for the UI root's own child), place, whether it is shown,
+// its content quads and whether the scene redraws it every frame.
+struct ShapeFrame {
+    int parent;
+    Rect2f rect;
+    bool shown;
+    uint32_t quads;
+    bool redrawn;
+};
+std::vector<ShapeFrame> s_shape;
+std::vector<uint32_t> s_shapeIds;  // the scene's frame of each entry, while it is read
+
+void ReadShape(uint32_t frameId, int parent) {
+    const Frame* frame = FrameFromId(frameId);
+    uint32_t quads = 0;
+    for (const TArray<FrameContentEntry>& layer : frame->layers)
+        quads += layer.Count();
+    s_shape.push_back({parent, FrameGetRect(frameId), FrameIsShown(frameId), quads, false});
+    s_shapeIds.push_back(frameId);
+    const int self = static_cast<int>(s_shape.size() - 1);
+    for (const Frame* child = frame->childList.Head(); child; child = frame->childList.Next(child))
+        ReadShape(child->frameId, self);
+}
+
+// Told of the update after the scene's frames: the ones queued for a
+// rebuild then are the ones the scene redraws each frame.
+void ProbeProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_UPDATE)
+        for (size_t i = 0; i < s_shapeIds.size(); ++i)
+            s_shape[i].redrawn = s_shape[i].redrawn || FrameFromId(s_shapeIds[i])->dirtyLink.IsLinked();
+    FrameDefaultProc(hdr, in, out);
+}
+
+// The shape of the character-select tree, read from one frame of it with
+// its panels shown.
+const std::vector<ShapeFrame>& SceneShape() {
+    static const bool read = [] {
+        const RootTree& tree = UseRootTree();
+        // The pointer moved just now: the panels are up.
+        FrameMouseEvent move{0, 0, 0.45f, 0.5f, 0, 0};
+        FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
+        FrameUpdate(0.016f, 0.016f, 0.016f);
+        ReadShape(tree.root, -1);
+        const uint32_t probe = FrameCreate(FrameGetRootId(), 0, 0xFFFF, ProbeProc, nullptr);
+        FrameSubscribeMsg(probe, FRAME_MSG_UPDATE);
+        for (int i = 0; i < 2; ++i)
+            FrameUpdate(0.016f, 0.016f, 0.016f);
+        FrameDestroy(probe);
+        FrameUpdate(0.016f, 0.016f, 0.016f);
+        s_shapeIds.clear();
+        return true;
+    }();
+    (void)read;
+    return s_shape;
+}
+
+// A plain frame of the copy: its quads, solid, over its rectangle; a frame
+// the scene redraws asks for its content again at each update.
+void PlainProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CREATE && hdr->param && in)
+        *hdr->param = *static_cast<void**>(in);
+    const auto* copied = hdr->param ? static_cast<const ShapeFrame*>(*hdr->param) : nullptr;
+    if (copied && hdr->msgId == FRAME_MSG_CONTENT) {
+        const Rect2f& r = static_cast<const FrameContentRecord*>(in)->rect;
+        for (uint32_t q = 0; q < copied->quads; ++q)
+            FrameAddContentSolid(hdr->frameId, r, 0xFF808080u + q, 0);
+    } else if (copied && hdr->msgId == FRAME_MSG_UPDATE && copied->redrawn) {
+        FrameInvalidate(hdr->frameId);
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+// The floor: the scene's tree as plain frames of the same places and
+// nesting, each shown or hidden as in the scene, with as many quads, and
+// the frames the scene redraws each frame redrawn each frame; updated and
+// drawn as the scene is.
+void PlainCopy(benchmark::State& state) {
+    const std::vector<ShapeFrame>& shape = SceneShape();
     if (FrameBenchUseTree(PLAIN_BENCH_TREE)) {
-        const uint32_t root = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
-        const uint32_t persistent = FrameCreate(root, 8, UI_ROOT_CHILD_PERSISTENT_SCENE, FrameDefaultProc, nullptr);
-        FrameSetDepth(persistent, 1);
-        scene = FrameCreate(root, 8, UI_ROOT_CHILD_SCENE, FrameDefaultProc, nullptr);
+        std::vector<uint32_t> made(shape.size(), 0);
+        for (size_t i = 0; i < shape.size(); ++i) {
+            const ShapeFrame& frame = shape[i];
+            const uint32_t parent = frame.parent < 0 ? FrameGetRootId() : made[frame.parent];
+            made[i] = FrameCreate(parent, 0, static_cast<uint32_t>(i + 1), PlainProc, const_cast<ShapeFrame*>(&frame));
+            FrameSetPosSize(made[i], Coord2f{frame.rect.x0, frame.rect.y0},
+                            Coord2f{frame.rect.x1 - frame.rect.x0, frame.rect.y1 - frame.rect.y0});
+            if (frame.redrawn)
+                FrameSubscribeMsg(made[i], FRAME_MSG_UPDATE);
+            if (!frame.shown)
+                FrameShow(made[i], false);
+            FrameInvalidate(made[i]);
+        }
         FrameUpdate(0, 0, 0);
     }
-    static unsigned frames = 0;  // the tree outlives a run: so does its count
+    static unsigned frames = 0;
     for (auto _ : state) {
         MovePointerNowAndThen(&frames);
         FrameUpdate(0.016f, 0.016f, 0.016f);
         FrameRender();
-        benchmark::DoNotOptimize(scene);
     }
+    size_t quads = 0, redrawn = 0;
+    for (const ShapeFrame& frame : shape) {
+        quads += frame.quads;
+        redrawn += frame.redrawn;
+    }
+    state.counters["frames"] = static_cast<double>(shape.size());
+    state.counters["quads"] = static_cast<double>(quads);
+    state.counters["redrawn"] = static_cast<double>(redrawn);
 }
 
 }  // namespace
 
 BENCHMARK(RootFrame)->Name("Ui/RootFrameCharSelect/Vl")->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainFrame)->Name("Ui/RootFrameCharSelect/Peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainCopy)->Name("Ui/RootFrameCharSelect/Peer")->Unit(benchmark::kMicrosecond);

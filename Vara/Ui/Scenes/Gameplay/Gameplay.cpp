@@ -1149,7 +1149,7 @@ public:
                            targeting && targeting->OnQuery(GP_QUERY_AIM_IN_RANGE));
         }
         for (GpPartSlot slot : {GP_PART_AGENT_DEBUG, GP_PART_DEBUG_PROP, GP_PART_MOUSE, GP_PART_CURSOR})
-            if (GpPart* part = Part(slot))
+            if (GpPart* part = Part(slot); part && part->Updates())
                 part->OnUpdate(elapsed);
         Game().AdvanceServices(elapsed);
         FrameInvalidate(m_frameId);
@@ -1160,7 +1160,7 @@ public:
         for (GpPartSlot slot : {GP_PART_GROUND_TARGETING, GP_PART_ANNOUNCEMENT, GP_PART_CONVERSATION, GP_PART_DOWNED,
                                 GP_PART_PROMPT, GP_PART_PVP, GP_PART_PVP_EXTERNAL, GP_PART_REWARD, GP_PART_SKILLBAR,
                                 GP_PART_TOURNAMENT, GP_PART_WORLD_TRIMMING, GP_PART_WVW})
-            if (GpPart* part = Part(slot))
+            if (GpPart* part = Part(slot); part && part->Updates())
                 part->OnUpdate(elapsed);
         HideMapInfo();
         if (const uint32_t anchor = Child(GP_CHILD_MAP_INFO_ANCHOR)) {

@@ -113,8 +113,15 @@ public:
 
     // ---- hooks; the defaults do nothing and consume nothing ----
     virtual void OnInitialize() {}
-    // Per UI frame, with the elapsed seconds.
-    virtual void OnUpdate(float elapsed) { (void)elapsed; }
+    // Per UI frame, with the elapsed seconds. A part that keeps this one
+    // does nothing each frame: its first call marks it, and the scene calls
+    // it no more (Updates).
+    virtual void OnUpdate(float elapsed) {
+        (void)elapsed;
+        m_noUpdates = true;
+    }
+    // False once the part showed that it does nothing each frame.
+    bool Updates() const { return !m_noUpdates; }
     // The scene is arranged: safe is the safe rectangle; remaining is the
     // scene's working rectangle of the bottom band, which a part may shrink.
     virtual void OnArrange(const Rect2f& safe, Rect2f* remaining) {
@@ -189,6 +196,7 @@ protected:
 private:
     GpPartNeeds m_needs;
     GpPartRanges m_ranges;
+    bool m_noUpdates = false;
 };
 
 // The scene's parts in member order; the scene initialises them in this

@@ -114,6 +114,25 @@ TEST(CsCollectionTest, CountsSurviveTablesGrowingAndSlotsLeaving) {
     }
 }
 
+// Counts read from one collection, then another, then one that was absent
+// when first asked for and added since: each reads its own table.
+TEST(CsCollectionTest, CountsReadAcrossCollectionsFollowEachOne) {
+    CsCollection store(GUILD, 1000);
+    EXPECT_EQ(store.GetCount(&SINGLE, 10), 0);  // not held yet
+    store.AddCollection(&PLAIN);
+    ASSERT_TRUE(store.AddItem(&PLAIN, 10, 3));
+    EXPECT_EQ(store.GetCount(&SINGLE, 10), 0);
+    store.AddCollection(&SINGLE);
+    ASSERT_TRUE(store.AddItem(&SINGLE, 10, 1));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(store.GetCount(&PLAIN, 10), 3);
+        EXPECT_EQ(store.GetCount(&SINGLE, 10), 1);
+        EXPECT_EQ(store.GetCount(&SINGLE, 11), 0);
+    }
+    ASSERT_TRUE(store.RemoveItem(&PLAIN, 10, 1));
+    EXPECT_EQ(store.GetCount(&PLAIN, 10), 2);
+}
+
 TEST(CsCollectionTest, FilledCollectionsStartFull) {
     CsCollection store(GUILD, 40);
     CsCollection::SlotTable* slots = store.AddCollection(&FILLED);

@@ -25,6 +25,15 @@ struct CRecordingPart final : GpPart {
 CRecordingPart* g_pvp = nullptr;
 GpPart* MakePvp() { return g_pvp = MemNew<CRecordingPart>(MemCategoryGetUI()); }
 
+// A part of another module with a frame's work: counts its updates.
+struct CUpdatingPart final : GpPart {
+    CUpdatingPart() : GpPart({0, 0, 0}) {}
+    void OnUpdate(float) override { ++updates; }
+    unsigned updates = 0;
+};
+CUpdatingPart* g_wvw = nullptr;
+GpPart* MakeWvw() { return g_wvw = MemNew<CUpdatingPart>(MemCategoryGetUI()); }
+
 // A part needing more than the scene gives it.
 struct CGreedyPart final : GpPart {
     explicit CGreedyPart(GpPartNeeds needs) : GpPart(needs) {}
@@ -62,6 +71,21 @@ TEST_F(GameplaySceneTest, PartsGetTheirRangesAndOtherModulesPartsTheirSlot) {
     const GpNotification down{GP_NOTIFY_CHARACTER_DOWNED, 5, 0, nullptr};
     Event(GP_EVENT_PARTS, 0, 0, 0, &down);
     EXPECT_EQ(g_pvp->notes, std::vector<uint32_t>{GP_NOTIFY_CHARACTER_DOWNED});
+}
+
+// A part with a frame's work is updated every frame; one that keeps the
+// default update is marked by its first and left alone after it.
+TEST_F(GameplaySceneTest, PartsWithoutAFramesWorkAreUpdatedOnce) {
+    GpPartSetMaker(GP_PART_PVP, MakePvp);
+    GpPartSetMaker(GP_PART_WVW, MakeWvw);
+    MakeScene();
+    ASSERT_TRUE(g_pvp && g_wvw);
+    const unsigned before = g_wvw->updates;
+    for (int i = 0; i < 3; ++i)
+        Step(0.016f);
+    EXPECT_EQ(g_wvw->updates, before + 3);
+    EXPECT_TRUE(g_wvw->Updates());
+    EXPECT_FALSE(g_pvp->Updates());
 }
 
 TEST_F(GameplaySceneTest, PartRangesAreCheckedAtInitialisation) {
