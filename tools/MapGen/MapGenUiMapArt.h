@@ -1,0 +1,130 @@
+#pragma once
+// vl2-mapgen's art of the world map's items and bar: the hero's arrow (a
+// gilt arrowhead pointing east, the way its angle counts), the other
+// characters' dots by attitude (hostile red, friendly green, neutral amber,
+// the hero's own blue), the trail's soft dot, the ping's ring and its wide
+// pulse (white: the map tints them), the point of interest's gilt diamond,
+// the floor arrows, the camera points, and the zoom bar's two buttons
+// (plus and minus on a plate, in the icon button's normal, hover, pushed
+// and disabled looks) and its tick. Included by MapGenUiArt.h, whose looks
+// from MAP_HERO on it draws.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// MapGenUiArt.h's packed-name file ids.
+constexpr uint32_t MapGenUiPacked(uint32_t packed);
+
+// A look's texel at (u, v) in [0, 1], v down.
+inline uint32_t MapGenUiMapTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
+    using L = MapGenUiLook;
+    const float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
+    const float grain = 0.9f + 0.1f * noise.Fractal(u, v, 8, 4);
+    const auto soft = [](float d, float width) { return std::fmax(0.0f, std::fmin(1.0f, d / width)); };
+    const auto dot = [&](float red, float green, float blue) {
+        // A disc with a dark rim, lit from the top.
+        if (r > 0.9f)
+            return MapGenArgb(0, 0, 0, 0);
+        const float light = (r > 0.7f ? 0.25f : 1.0f - 0.25f * (y + 1) * 0.5f) * grain;
+        return MapGenArgb(red * light, green * light, blue * light, soft(0.9f - r, 0.08f));
+    };
+    const auto plate = [&](float shade, bool plus, bool lit) {
+        const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
+        const bool bar = std::fabs(y) < 0.12f && std::fabs(x) < 0.5f;
+        const bool stem = plus && std::fabs(x) < 0.12f && std::fabs(y) < 0.5f;
+        if (bar || stem)
+            return lit ? MapGenArgb(1.0f, 0.95f, 0.75f) : MapGenArgb(0.95f * shade, 0.9f * shade, 0.8f * shade);
+        const float rim = edge < 0.06f ? 0.3f : edge < 0.12f ? 0.75f : 1.0f;
+        const float light = (0.45f - 0.15f * v) * grain * rim * shade;
+        return MapGenArgb(light * 0.9f, light * 0.95f, light * 1.1f, edge < 0.02f ? 0.5f : 0.95f);
+    };
+    switch (look) {
+        case L::MAP_HERO: {
+            // An arrowhead along +x: its tip at (0.85, 0), its notch at (-0.3, 0).
+            const float ax = std::fabs(y);
+            const bool inside = x < 0.85f && x > -0.75f && ax < (0.85f - x) * 0.62f && !(x < -0.3f && ax < (-0.3f - x) * 1.6f);
+            const bool core = x < 0.7f && x > -0.55f && ax < (0.7f - x) * 0.5f && !(x < -0.2f && ax < (-0.2f - x) * 1.7f);
+            if (!inside)
+                return MapGenArgb(0, 0, 0, 0);
+            if (!core)
+                return MapGenArgb(0.12f, 0.08f, 0.03f);
+            const float light = (1.0f - 0.3f * ax) * grain;
+            return MapGenArgb(1.0f * light, 0.85f * light, 0.3f * light);
+        }
+        case L::MAP_DOT_HOSTILE: return dot(0.95f, 0.25f, 0.2f);
+        case L::MAP_DOT_FRIEND: return dot(0.35f, 0.9f, 0.35f);
+        case L::MAP_DOT_NEUTRAL: return dot(0.95f, 0.8f, 0.3f);
+        case L::MAP_DOT_OWNED: return dot(0.35f, 0.6f, 1.0f);
+        case L::MAP_TRAIL: return MapGenArgb(1.0f, 0.95f, 0.75f, 0.85f * soft(1.0f - r, 0.5f));
+        case L::MAP_PING: {
+            // A ring and a small centre, white (the ping's colour tints it).
+            const float ring = soft(0.12f - std::fabs(r - 0.72f), 0.06f);
+            const float centre = soft(0.22f - r, 0.06f);
+            return MapGenArgb(1, 1, 1, std::fmax(ring, centre));
+        }
+        case L::MAP_PULSE: return MapGenArgb(1, 1, 1, 0.8f * soft(0.05f - std::fabs(r - 0.9f), 0.03f));
+        case L::MAP_POI: {
+            const float d = std::fabs(x) + std::fabs(y);
+            if (d > 0.8f)
+                return MapGenArgb(0, 0, 0, 0);
+            if (d > 0.62f)
+                return MapGenArgb(0.18f, 0.12f, 0.05f);
+            const float light = (1.05f - 0.35f * (y + 1) * 0.5f) * grain;
+            return MapGenArgb(0.95f * light, 0.78f * light, 0.35f * light);
+        }
+        case L::MAP_FLOOR_ARROW: {
+            // A light triangle pointing up with a dark rim.
+            const float ax = std::fabs(x);
+            if (y > 0.6f || y < -0.7f || ax > (y + 0.7f) * 0.55f)
+                return MapGenArgb(0, 0, 0, 0);
+            const bool rim = y > 0.45f || ax > (y + 0.7f) * 0.55f - 0.2f;
+            return rim ? MapGenArgb(0.1f, 0.1f, 0.1f) : MapGenArgb(0.95f, 0.95f, 0.9f);
+        }
+        case L::MAP_CAMERA: return dot(0.8f, 0.8f, 0.85f);
+        case L::MAP_ZOOM_IN: return plate(1.0f, true, false);
+        case L::MAP_ZOOM_IN_HOVER: return plate(1.25f, true, true);
+        case L::MAP_ZOOM_IN_PUSHED: return plate(0.7f, true, true);
+        case L::MAP_ZOOM_IN_DISABLED: return plate(0.5f, true, false);
+        case L::MAP_ZOOM_OUT: return plate(1.0f, false, false);
+        case L::MAP_ZOOM_OUT_HOVER: return plate(1.25f, false, true);
+        case L::MAP_ZOOM_OUT_PUSHED: return plate(0.7f, false, true);
+        case L::MAP_ZOOM_OUT_DISABLED: return plate(0.5f, false, false);
+        case L::MAP_TICK: {
+            // The tick's part (4, 4)-(12, 12) of 16: a light square with a dark rim.
+            const float e = std::fmax(std::fabs(x), std::fabs(y));
+            if (e > 0.5f)
+                return MapGenArgb(0, 0, 0, 0);
+            return e > 0.36f ? MapGenArgb(0.1f, 0.08f, 0.05f) : MapGenArgb(0.92f, 0.85f, 0.62f);
+        }
+        default: return MapGenArgb(1, 0, 1);
+    }
+}
+
+inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
+    using L = MapGenUiLook;
+    pieces->push_back({197417, 32, 32, L::MAP_HERO});
+    pieces->push_back({198618, 16, 16, L::MAP_DOT_HOSTILE});
+    pieces->push_back({129915, 16, 16, L::MAP_DOT_FRIEND});
+    pieces->push_back({198619, 16, 16, L::MAP_DOT_NEUTRAL});
+    pieces->push_back({198621, 16, 16, L::MAP_DOT_OWNED});
+    pieces->push_back({198627, 16, 16, L::MAP_TRAIL});
+    pieces->push_back({197422, 64, 64, L::MAP_PING});
+    pieces->push_back({197423, 128, 128, L::MAP_PULSE});
+    pieces->push_back({MapGenUiPacked(16907445), 32, 32, L::MAP_POI});
+    for (uint32_t packed : {16976894u, 16976895u, 16976896u, 17474500u, 17474499u})
+        pieces->push_back({MapGenUiPacked(packed), 16, 16, L::MAP_FLOOR_ARROW});
+    pieces->push_back({198663, 32, 32, L::MAP_CAMERA});
+    pieces->push_back({198664, 32, 32, L::MAP_CAMERA});
+    // The zoom bar: more detail (plus) and less (minus) in the icon
+    // button's slot order, and the tick.
+    pieces->push_back({197404, 32, 32, L::MAP_ZOOM_IN});
+    pieces->push_back({197406, 32, 32, L::MAP_ZOOM_IN_HOVER});
+    pieces->push_back({197407, 32, 32, L::MAP_ZOOM_IN_PUSHED});
+    pieces->push_back({197405, 32, 32, L::MAP_ZOOM_IN_DISABLED});
+    pieces->push_back({197408, 32, 32, L::MAP_ZOOM_OUT});
+    pieces->push_back({197410, 32, 32, L::MAP_ZOOM_OUT_HOVER});
+    pieces->push_back({197411, 32, 32, L::MAP_ZOOM_OUT_PUSHED});
+    pieces->push_back({197409, 32, 32, L::MAP_ZOOM_OUT_DISABLED});
+    pieces->push_back({197414, 16, 16, L::MAP_TICK});
+}
