@@ -138,7 +138,7 @@ enum class MapGenUiLook : uint8_t {
     TRAY_ICON_LAST = TRAY_ICON_0 + 13,
     TRAY_BACKDROP,
     TRAY_PENDING,
-    // The world map's (MapGenUiMapArt.h): its items and its zoom bar.
+    // The world map's (MapGenUiMapArt.h): its items and its zoom bar's tick.
     MAP_HERO,
     MAP_DOT_HOSTILE,
     MAP_DOT_FRIEND,
@@ -150,15 +150,11 @@ enum class MapGenUiLook : uint8_t {
     MAP_POI,
     MAP_FLOOR_ARROW,
     MAP_CAMERA,
-    MAP_ZOOM_IN,
-    MAP_ZOOM_IN_HOVER,
-    MAP_ZOOM_IN_PUSHED,
-    MAP_ZOOM_IN_DISABLED,
-    MAP_ZOOM_OUT,
-    MAP_ZOOM_OUT_HOVER,
-    MAP_ZOOM_OUT_PUSHED,
-    MAP_ZOOM_OUT_DISABLED,
     MAP_TICK,
+    MAP_NODE_ORE,
+    MAP_NODE_WOOD,
+    MAP_NODE_PLANT,
+    MAP_SHRINE,
 };
 
 struct MapGenUiPiece {

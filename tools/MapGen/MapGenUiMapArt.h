@@ -1,13 +1,13 @@
 #pragma once
 // vl2-mapgen's art of the world map's items and bar: the hero's arrow (a
-// gilt arrowhead pointing east, the way its angle counts), the other
-// characters' dots by attitude (hostile red, friendly green, neutral amber,
-// the hero's own blue), the trail's soft dot, the ping's ring and its wide
-// pulse (white: the map tints them), the point of interest's gilt diamond,
-// the floor arrows, the camera points, and the zoom bar's two buttons
-// (plus and minus on a plate, in the icon button's normal, hover, pushed
-// and disabled looks) and its tick. Included by MapGenUiArt.h, whose looks
-// from MAP_HERO on it draws.
+// gold arrowhead in a dark rim pointing east, the way its angle counts),
+// the other characters' dots by attitude (hostile red, friendly green,
+// neutral amber, the hero's own blue), the trail's soft brown dot, the
+// ping's ring and its wide pulse (white: the map tints them), the point of
+// interest's gilt diamond, the floor arrows, the camera points, the
+// gathering nodes (ore grey-blue, wood brown, plants green), the shrines
+// (light blue) and the zoom bar's tick. Included by MapGenUiArt.h, whose
+// looks from MAP_HERO on it draws.
 
 #include <cmath>
 #include <cstdint>
@@ -29,34 +29,26 @@ inline uint32_t MapGenUiMapTexel(MapGenUiLook look, float u, float v, const CMap
         const float light = (r > 0.7f ? 0.25f : 1.0f - 0.25f * (y + 1) * 0.5f) * grain;
         return MapGenArgb(red * light, green * light, blue * light, soft(0.9f - r, 0.08f));
     };
-    const auto plate = [&](float shade, bool plus, bool lit) {
-        const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
-        const bool bar = std::fabs(y) < 0.12f && std::fabs(x) < 0.5f;
-        const bool stem = plus && std::fabs(x) < 0.12f && std::fabs(y) < 0.5f;
-        if (bar || stem)
-            return lit ? MapGenArgb(1.0f, 0.95f, 0.75f) : MapGenArgb(0.95f * shade, 0.9f * shade, 0.8f * shade);
-        const float rim = edge < 0.06f ? 0.3f : edge < 0.12f ? 0.75f : 1.0f;
-        const float light = (0.45f - 0.15f * v) * grain * rim * shade;
-        return MapGenArgb(light * 0.9f, light * 0.95f, light * 1.1f, edge < 0.02f ? 0.5f : 0.95f);
-    };
     switch (look) {
         case L::MAP_HERO: {
-            // An arrowhead along +x: its tip at (0.85, 0), its notch at (-0.3, 0).
+            // An arrowhead along +x: its tip at (0.9, 0), its barbs at x −0.6,
+            // its notch at (−0.2, 0); a dark rim about a gilt core.
             const float ax = std::fabs(y);
-            const bool inside = x < 0.85f && x > -0.75f && ax < (0.85f - x) * 0.62f && !(x < -0.3f && ax < (-0.3f - x) * 1.6f);
-            const bool core = x < 0.7f && x > -0.55f && ax < (0.7f - x) * 0.5f && !(x < -0.2f && ax < (-0.2f - x) * 1.7f);
-            if (!inside)
+            const auto in = [&](float tip, float back, float notch, float slope) {
+                return x < tip && x > back && ax < (tip - x) * slope && !(x < notch && ax < (notch - x) * 1.5f);
+            };
+            if (!in(0.9f, -0.6f, -0.2f, 0.5f))
                 return MapGenArgb(0, 0, 0, 0);
-            if (!core)
-                return MapGenArgb(0.12f, 0.08f, 0.03f);
+            if (!in(0.66f, -0.38f, -0.02f, 0.38f))
+                return MapGenArgb(0.06f, 0.04f, 0.02f);
             const float light = (1.0f - 0.3f * ax) * grain;
-            return MapGenArgb(1.0f * light, 0.85f * light, 0.3f * light);
+            return MapGenArgb(1.0f * light, 0.78f * light, 0.15f * light);
         }
         case L::MAP_DOT_HOSTILE: return dot(0.95f, 0.25f, 0.2f);
         case L::MAP_DOT_FRIEND: return dot(0.35f, 0.9f, 0.35f);
         case L::MAP_DOT_NEUTRAL: return dot(0.95f, 0.8f, 0.3f);
         case L::MAP_DOT_OWNED: return dot(0.35f, 0.6f, 1.0f);
-        case L::MAP_TRAIL: return MapGenArgb(1.0f, 0.95f, 0.75f, 0.85f * soft(1.0f - r, 0.5f));
+        case L::MAP_TRAIL: return MapGenArgb(0.45f, 0.28f, 0.08f, 0.9f * soft(1.0f - r, 0.4f));
         case L::MAP_PING: {
             // A ring and a small centre, white (the ping's colour tints it).
             const float ring = soft(0.12f - std::fabs(r - 0.72f), 0.06f);
@@ -82,20 +74,16 @@ inline uint32_t MapGenUiMapTexel(MapGenUiLook look, float u, float v, const CMap
             return rim ? MapGenArgb(0.1f, 0.1f, 0.1f) : MapGenArgb(0.95f, 0.95f, 0.9f);
         }
         case L::MAP_CAMERA: return dot(0.8f, 0.8f, 0.85f);
-        case L::MAP_ZOOM_IN: return plate(1.0f, true, false);
-        case L::MAP_ZOOM_IN_HOVER: return plate(1.25f, true, true);
-        case L::MAP_ZOOM_IN_PUSHED: return plate(0.7f, true, true);
-        case L::MAP_ZOOM_IN_DISABLED: return plate(0.5f, true, false);
-        case L::MAP_ZOOM_OUT: return plate(1.0f, false, false);
-        case L::MAP_ZOOM_OUT_HOVER: return plate(1.25f, false, true);
-        case L::MAP_ZOOM_OUT_PUSHED: return plate(0.7f, false, true);
-        case L::MAP_ZOOM_OUT_DISABLED: return plate(0.5f, false, false);
+        case L::MAP_NODE_ORE: return dot(0.6f, 0.65f, 0.75f);
+        case L::MAP_NODE_WOOD: return dot(0.65f, 0.45f, 0.25f);
+        case L::MAP_NODE_PLANT: return dot(0.45f, 0.8f, 0.55f);
+        case L::MAP_SHRINE: return dot(0.55f, 0.75f, 1.0f);
         case L::MAP_TICK: {
             // The tick's part (4, 4)-(12, 12) of 16: a light square with a dark rim.
             const float e = std::fmax(std::fabs(x), std::fabs(y));
             if (e > 0.5f)
                 return MapGenArgb(0, 0, 0, 0);
-            return e > 0.36f ? MapGenArgb(0.1f, 0.08f, 0.05f) : MapGenArgb(0.92f, 0.85f, 0.62f);
+            return e > 0.42f ? MapGenArgb(0.1f, 0.08f, 0.05f) : MapGenArgb(0.92f, 0.85f, 0.62f);
         }
         default: return MapGenArgb(1, 0, 1);
     }
@@ -115,16 +103,13 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     for (uint32_t packed : {16976894u, 16976895u, 16976896u, 17474500u, 17474499u})
         pieces->push_back({MapGenUiPacked(packed), 16, 16, L::MAP_FLOOR_ARROW});
     pieces->push_back({198663, 32, 32, L::MAP_CAMERA});
+    // The gathering nodes (ore, wood, plants) and the resurrection shrines.
+    pieces->push_back({198614, 32, 32, L::MAP_NODE_ORE});
+    pieces->push_back({198615, 32, 32, L::MAP_NODE_WOOD});
+    pieces->push_back({198616, 32, 32, L::MAP_NODE_PLANT});
+    for (uint32_t shrine : {198636u, 129728u, 198637u})
+        pieces->push_back({shrine, 32, 32, L::MAP_SHRINE});
     pieces->push_back({198664, 32, 32, L::MAP_CAMERA});
-    // The zoom bar: more detail (plus) and less (minus) in the icon
-    // button's slot order, and the tick.
-    pieces->push_back({197404, 32, 32, L::MAP_ZOOM_IN});
-    pieces->push_back({197406, 32, 32, L::MAP_ZOOM_IN_HOVER});
-    pieces->push_back({197407, 32, 32, L::MAP_ZOOM_IN_PUSHED});
-    pieces->push_back({197405, 32, 32, L::MAP_ZOOM_IN_DISABLED});
-    pieces->push_back({197408, 32, 32, L::MAP_ZOOM_OUT});
-    pieces->push_back({197410, 32, 32, L::MAP_ZOOM_OUT_HOVER});
-    pieces->push_back({197411, 32, 32, L::MAP_ZOOM_OUT_PUSHED});
-    pieces->push_back({197409, 32, 32, L::MAP_ZOOM_OUT_DISABLED});
+    // The zoom bar's tick (its buttons share the compass's zoom buttons' plates).
     pieces->push_back({197414, 16, 16, L::MAP_TICK});
 }

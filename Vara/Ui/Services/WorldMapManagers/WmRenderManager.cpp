@@ -3,6 +3,7 @@
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Engine/Controls/CtlDraw.h"
@@ -238,9 +239,13 @@ void CWmRenderManager::UpdateObjects() {
         m_alphaLevel = level, m_alphaFloor = m_floor;
     const Coord2u size = m_bounds.GetSize();
     for (Object& object : m_objects) {
+        // An item without bounds (a stroke, drawn along its own points)
+        // shows wherever the view is.
+        const Coord2f extent = object.model->GetSize(this);
+        const bool unbounded = !(extent.x < FLT_MAX) || !(extent.y < FLT_MAX);
         Coord2f at;
-        bool visible = size.x && size.y && ItemContinentPosition(object.model, &at);
-        if (visible) {
+        bool visible = size.x && size.y && (unbounded || ItemContinentPosition(object.model, &at));
+        if (visible && !unbounded) {
             const Coord2f p = ContinentToScreen(at);
             visible = p.x >= -ITEM_MARGIN && p.y >= -ITEM_MARGIN && p.x <= float(size.x) + ITEM_MARGIN &&
                       p.y <= float(size.y) + ITEM_MARGIN;
@@ -526,8 +531,9 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
                          [](const Drawn& a, const Drawn& b) { return a.sortKey < b.sortKey; });
         for (const Drawn& drawn : m_drawn) {
             CWmmQuad* quad = drawn.item->GetRendererModel(this);
-            Coord2f at;
-            if (!quad || !quad->IsVisible() || !quad->GetOpacity() || !ItemContinentPosition(drawn.item, &at))
+            Coord2f at{0, 0};
+            if (!quad || !quad->IsVisible() || !quad->GetOpacity() ||
+                (!quad->IsMesh() && !ItemContinentPosition(drawn.item, &at)))
                 continue;
             const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
             const uint32_t color = (alpha << 24) | (quad->GetColor() & 0xFFFFFF);

@@ -110,7 +110,8 @@ void CWmZoomChanger::OnCreate(void*) {
         CtlArtName names[4];
         for (unsigned i = 0; i < 4; ++i)
             names[i] = CtlArtFileName(art[i]);
-        CtlBtnIconSetIcons(button, CtlBtnIconSet{0, 0, 0, 0, 0, 0, names[0].chars, names[1].chars, names[2].chars,
+        CtlBtnIconSetIcons(button, CtlBtnIconSet{ZOOM_BUTTON_SIZE, ZOOM_BUTTON_SIZE, 0, 0, ZOOM_BUTTON_SIZE,
+                                                 ZOOM_BUTTON_SIZE, names[0].chars, names[1].chars, names[2].chars,
                                                  names[3].chars});
     }
     for (uint32_t i = 0; i < WM_ZOOM_TICK_COUNT; ++i)
