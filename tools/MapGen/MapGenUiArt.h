@@ -155,6 +155,9 @@ enum class MapGenUiLook : uint8_t {
     MAP_NODE_WOOD,
     MAP_NODE_PLANT,
     MAP_SHRINE,
+    MAP_FILTER,
+    MAP_FILTER_HOVER,
+    MAP_FILTER_PUSHED,
 };
 
 struct MapGenUiPiece {

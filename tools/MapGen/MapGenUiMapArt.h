@@ -6,8 +6,9 @@
 // ping's ring and its wide pulse (white: the map tints them), the point of
 // interest's gilt diamond, the floor arrows, the camera points, the
 // gathering nodes (ore grey-blue, wood brown, plants green), the shrines
-// (light blue) and the zoom bar's tick. Included by MapGenUiArt.h, whose
-// looks from MAP_HERO on it draws.
+// (light blue), the marker filter's toggle (a funnel on a plate) and the
+// zoom bar's tick. Included by MapGenUiArt.h, whose looks from MAP_HERO on
+// it draws.
 
 #include <cmath>
 #include <cstdint>
@@ -78,6 +79,21 @@ inline uint32_t MapGenUiMapTexel(MapGenUiLook look, float u, float v, const CMap
         case L::MAP_NODE_WOOD: return dot(0.65f, 0.45f, 0.25f);
         case L::MAP_NODE_PLANT: return dot(0.45f, 0.8f, 0.55f);
         case L::MAP_SHRINE: return dot(0.55f, 0.75f, 1.0f);
+        case L::MAP_FILTER:
+        case L::MAP_FILTER_HOVER:
+        case L::MAP_FILTER_PUSHED: {
+            // A light funnel on a dark plate, lighter under the pointer and
+            // darker pressed.
+            const float shade = look == L::MAP_FILTER_HOVER ? 1.25f : look == L::MAP_FILTER_PUSHED ? 0.7f : 1.0f;
+            const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
+            const float ax = std::fabs(x);
+            const bool funnel = (y > -0.55f && y < -0.05f && ax < 0.6f - (y + 0.55f) * 0.9f) ||
+                                (y >= -0.05f && y < 0.55f && ax < 0.12f);
+            if (funnel)
+                return MapGenArgb(0.95f * shade, 0.88f * shade, 0.65f * shade);
+            const float light = (edge < 0.06f ? 0.3f : 0.42f - 0.12f * v) * grain * shade;
+            return MapGenArgb(light * 0.9f, light * 0.95f, light * 1.1f, 0.92f);
+        }
         case L::MAP_TICK: {
             // The tick's part (4, 4)-(12, 12) of 16: a light square with a dark rim.
             const float e = std::fmax(std::fabs(x), std::fabs(y));
@@ -110,6 +126,10 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     for (uint32_t shrine : {198636u, 129728u, 198637u})
         pieces->push_back({shrine, 32, 32, L::MAP_SHRINE});
     pieces->push_back({198664, 32, 32, L::MAP_CAMERA});
+    // The marker filter's toggle: normal, pushed, hover.
+    pieces->push_back({198611, 32, 32, L::MAP_FILTER});
+    pieces->push_back({198612, 32, 32, L::MAP_FILTER_PUSHED});
+    pieces->push_back({198613, 32, 32, L::MAP_FILTER_HOVER});
     // The zoom bar's tick (its buttons share the compass's zoom buttons' plates).
     pieces->push_back({197414, 16, 16, L::MAP_TICK});
 }

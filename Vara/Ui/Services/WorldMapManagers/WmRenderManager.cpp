@@ -238,6 +238,7 @@ void CWmRenderManager::UpdateObjects() {
     if (refresh)
         m_alphaLevel = level, m_alphaFloor = m_floor;
     const Coord2u size = m_bounds.GetSize();
+    const uint32_t hidden = m_source ? m_source->GetHiddenCategories() : 0;
     for (Object& object : m_objects) {
         // An item without bounds (a stroke, drawn along its own points)
         // shows wherever the view is.
@@ -250,6 +251,9 @@ void CWmRenderManager::UpdateObjects() {
             visible = p.x >= -ITEM_MARGIN && p.y >= -ITEM_MARGIN && p.x <= float(size.x) + ITEM_MARGIN &&
                       p.y <= float(size.y) + ITEM_MARGIN;
         }
+        const uint32_t category = object.model->GetFilterCategory();
+        if (category < 8 && (hidden >> category) & 1)
+            visible = false;
         if (visible != object.shown) {
             object.shown = visible;
             if (visible)

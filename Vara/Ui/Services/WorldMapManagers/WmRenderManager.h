@@ -54,6 +54,9 @@ public:
     // The world-map model whose items a manager that draws them shows
     // (null: none now).
     virtual WmmContext* GetModel() { return nullptr; }
+    // The marker categories hidden (bit c set: the model's items of filter
+    // category c, 0 to 7, are not shown).
+    virtual uint32_t GetHiddenCategories() { return 0; }
     // A map position to its continent position (false for an unknown map).
     virtual bool MapToContinent(Coord2f map, uint32_t mapId, Coord2f* out) {
         (void)map, (void)mapId, (void)out;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 
 namespace Ui::WorldMap {
 
@@ -166,6 +168,9 @@ void CWmZoomChanger::OnButtonClicked(uint32_t childCode) {
     const float step = childCode == WM_ZOOM_CHILD_MORE_DETAIL ? -WM_ZOOM_STEP : WM_ZOOM_STEP;
     ZoomAbout(m_manager, m_manager->GetTargetLevel() + step);
     FrameSetTimer(m_frameId, WM_ZOOM_TIMER_HELD, WM_ZOOM_HELD_SECONDS);
+    char line[96];
+    std::snprintf(line, sizeof line, "Vl2: the world map's zoom bar asks level %.2f", double(m_manager->GetTargetLevel()));
+    WorldMapGetEnv()->Line(line);
 }
 
 void CWmZoomChanger::Update(float seconds) {

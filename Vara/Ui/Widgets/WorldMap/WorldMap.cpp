@@ -34,6 +34,7 @@ constexpr float PAN_DAMPING = 5.0f;
 constexpr float PAN_MIN_SPEED_SQ = 0.01f;
 constexpr float OPEN_SECONDS = 0.6f;
 constexpr float ZOOM_BAR_MARGIN = 24.0f;
+constexpr float MAP_FILTER_MARGIN = 10.0f;
 
 // The env of a map without a game: nothing to show but the sea.
 class CNoGameEnv final : public IWorldMapEnv {
@@ -56,6 +57,8 @@ IWorldMapEnv* s_env = nullptr;
 }  // namespace
 
 bool IWorldMapEnv::IsKeyDown(uint32_t key) { return FrameIsKeyDown(key); }
+
+uint32_t IWorldMapEnv::GetHiddenCategories() { return WmGetMarkerFilterMask(); }
 
 void WorldMapSetEnv(IWorldMapEnv* env) { s_env = env; }
 
@@ -101,10 +104,12 @@ void CWorldMap::OnCreate(void*) {
                 static_cast<CWmFloorChanger*>(FrameGetInstance(child))
                     ->Init(floors.Data(), floors.Count(), m_manager->GetShownFloor(), player);
             }
-    // The zoom bar.
-    if (!FrameTestStyles(m_frameId, STYLE_NO_PANELS))
+    // The zoom bar and the marker filter.
+    if (!FrameTestStyles(m_frameId, STYLE_NO_PANELS)) {
         if (const uint32_t zoom = FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_ZOOM_CHANGER, WmZoomChangerProc, nullptr))
             static_cast<CWmZoomChanger*>(FrameGetInstance(zoom))->SetManager(m_manager);
+        FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_OBJECT_FILTER, WmObjectFilterProc, nullptr);
+    }
     FrameNotify(m_frameId, WORLD_MAP_NOTIFY_OPEN, 1, nullptr);
     if (const uint32_t focus = FrameGetFocus())
         FrameKillFocus(focus);
@@ -130,6 +135,10 @@ void CWorldMap::OnArrange(FrameArrangeRecord* record) {
     if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER)) {
         const Coord2f size = FrameGetNativeSize(zoom);
         FrameSetPosSize(zoom, {record->width - size.x - ZOOM_BAR_MARGIN, (record->height - size.y) / 2}, size);
+    }
+    if (const uint32_t filter = FrameGetChild(m_frameId, WORLD_MAP_CHILD_OBJECT_FILTER)) {
+        const Coord2f size = FrameGetNativeSize(filter);
+        FrameSetPosSize(filter, {MAP_FILTER_MARGIN, record->height - size.y - MAP_FILTER_MARGIN}, size);
     }
     if (record->width > 0 && record->height > 0)
         m_manager->SetViewport({uint32_t(std::lround(record->width)), uint32_t(std::lround(record->height))});

@@ -19,6 +19,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/WorldMap/WmFloorChanger.h"
+#include "Vara/Ui/Widgets/WorldMap/WmObjectFilter.h"
 #include "Vara/Ui/Widgets/WorldMap/WmTransition.h"
 #include "Vara/Ui/Widgets/WorldMap/WmZoomChanger.h"
 
@@ -78,6 +79,8 @@ public:
     virtual void CanvasEnd(Coord2f at, int32_t floor) { (void)at, (void)floor; }
     virtual void CanvasCancel() {}
     virtual bool IsKeyDown(uint32_t key);
+    // The marker filter's mask (the UI context's).
+    uint32_t GetHiddenCategories() override;
     // What the map does, as a line for the run's log (nothing by default).
     virtual void Line(const char* text) { (void)text; }
 
@@ -96,6 +99,7 @@ void WorldMapSetOpen(uint32_t frameId, bool open);
 
 constexpr uint32_t WORLD_MAP_CHILD_FLOOR_CHANGER = 4;
 constexpr uint32_t WORLD_MAP_CHILD_ZOOM_CHANGER = 6;
+constexpr uint32_t WORLD_MAP_CHILD_OBJECT_FILTER = 7;
 
 class CWorldMap final : public CtlInstanceBase,
                         private IWmTransitionNotify,

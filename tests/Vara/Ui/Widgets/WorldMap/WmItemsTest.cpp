@@ -3,7 +3,8 @@
 // pings with their pulse and the trail; items out of view are hidden and
 // those the model removes go. And the zoom bar: its buttons' steps, the
 // held zoom's rate and the ticks' scales. Over the model on a started agent
-// world and a continent of one map.
+// world and a continent of one map. The marker filter: its toggle, its
+// categories' check buttons and the mask they keep.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,10 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmPing.h"
@@ -74,6 +78,11 @@ protected:
         CtlTest::SetUp();
         m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
         PropContextSet(m_prop);
+        // Coded texts (the filter's titles) decode through the test's strings.
+        static const bool s_text = (TextStartup(), true);
+        (void)s_text;
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
         m_world = AgentWorldGet();
         m_world->Start(AgentContextGet(), nullptr);
         m_env.model = &m_model.emplace(&game);
@@ -91,9 +100,10 @@ protected:
         WorldMapSetEnv(nullptr);
         m_model.reset();
         m_world->Stop();
+        CtlTest::TearDown();
+        TextFrameEnd();
         PropContextSet(nullptr);
         PropContextDestroy(m_prop);
-        CtlTest::TearDown();
     }
     CWorldMap* Open() {
         m_map = FrameCreate(m_parent, 0, 46, WorldMapProc, nullptr);
@@ -123,6 +133,7 @@ protected:
     }
 
     CFakeClock clock{1000};
+    CTestStrings m_strings;
     wmmtest::FakeGame game;
     CModelEnv m_env;
     uint32_t m_map = 0;
@@ -200,6 +211,97 @@ TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
     m_env.model->AddPing({0, 0}, WORLD_MAP_COORD_MAP, 1);
     Run(20000);
     EXPECT_EQ(m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_PING).Count(), 0u);
+}
+
+// ---- the marker filter ----
+
+// A marker of a filter category, drawn with a gathering node's icon.
+class CCategoryItem final : public WmmModel {
+public:
+    explicit CCategoryItem(uint32_t category) : WmmModel(WORLD_MAP_MODEL_TYPE_MARKER, 0), m_category(category) {}
+    WmmCoordMode GetCoordMode() const override { return WORLD_MAP_COORD_MAP; }
+    Coord2f GetPosition() const override { return {200, 200}; }
+    Coord2f GetSize(const IWmmRenderer*) const override { return {32, 32}; }
+    uint32_t GetFilterCategory() const override { return m_category; }
+
+protected:
+    CWmmQuad* CreateRendererModel(IWmmRenderer*) override { return CWmmQuad::Create(198614, 32, 32); }
+
+private:
+    uint32_t m_category;
+};
+
+class WmFilterTest : public WmItemsTest {
+protected:
+    void SetUp() override {
+        WmItemsTest::SetUp();
+        // The mask's keeper, a fresh one whose preferences' dirty marks are counted.
+        UiStartup();
+        UiReset();
+        Ui::UiHooks hooks = {};
+        hooks.setDirty = [](EPrefLocation location, unsigned) { g_accountDirty += location == PREF_LOCATION_ACCOUNT; };
+        Ui::UiSetHooks(hooks);
+        g_accountDirty = 0;
+    }
+    void TearDown() override {
+        UiReset();
+        WmItemsTest::TearDown();
+    }
+    static inline unsigned g_accountDirty = 0;
+    CWmObjectFilter* Filter() {
+        const uint32_t filter = FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER);
+        return filter ? static_cast<CWmObjectFilter*>(FrameGetInstance(filter)) : nullptr;
+    }
+    void ClickFrame(uint32_t frame) {
+        FrameUpdate(0, 0, 0);
+        const Rect2f r = FrameGetScreenRect(frame);
+        Down(0, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        Up(0, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        FrameUpdate(0.05f, 0, 0);
+    }
+};
+
+TEST_F(WmFilterTest, ACategoryClickedTwiceRestoresTheMaskAndItsMarkersHideMeanwhile) {
+    m_env.model->Start();
+    m_env.model->AddItem(MemNew<CCategoryItem>(MemCategoryGetWorldMap(), 3u));
+    m_env.model->AddItem(MemNew<CCategoryItem>(MemCategoryGetWorldMap(), 5u));
+    m_env.model->AddItem(MemNew<CCategoryItem>(MemCategoryGetWorldMap(), 8u));  // never filtered
+    UiContextGet()->SetWorldMapFilterBits(0x40);  // category 6 hidden before
+    CWorldMap* map = Open();
+    CWmObjectFilter* filter = Filter();
+    ASSERT_TRUE(filter);
+    EXPECT_FALSE(filter->IsExpanded()) << "a map opens with its filter collapsed";
+    EXPECT_EQ(DrawnFiles().count(198614), 3u);
+
+    ClickFrame(FrameGetChild(FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER), WM_FILTER_CHILD_TOGGLE));
+    ASSERT_TRUE(filter->IsExpanded());
+    for (uint32_t type = 0; type < WM_FILTER_TYPES; ++type) {
+        ASSERT_TRUE(filter->GetButton(type)) << type;
+        EXPECT_EQ(filter->GetButton(type)->IsChecked(), type != 6) << "checked: shown, for " << type;
+    }
+    const uint32_t button3 = FrameGetChild(FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER), 3 + 1);
+    const uint32_t check3 = FrameGetChild(button3, CWmObjectFilterButton::CHILD_CHECK);
+    ClickFrame(check3);
+    uint32_t mask = 0;
+    UiContextGet()->GetWorldMapFilterBits(&mask);
+    EXPECT_EQ(mask, 0x48u);
+    EXPECT_EQ(DrawnFiles().count(198614), 2u) << "category 3's marker is hidden";
+    EXPECT_EQ(map->GetManager()->GetShownObjectCount(), 3u);  // the hero and two markers
+    ClickFrame(check3);
+    UiContextGet()->GetWorldMapFilterBits(&mask);
+    EXPECT_EQ(mask, 0x40u) << "the second click restores the mask exactly";
+    EXPECT_GE(g_accountDirty, 3u) << "each change is kept in the account's preferences";
+    EXPECT_EQ(DrawnFiles().count(198614), 3u);
+
+    // Expanding again after a collapse makes one set of buttons; a second
+    // expand makes none.
+    filter->SetExpanded(false);
+    EXPECT_FALSE(filter->GetButton(0));
+    filter->SetExpanded(true);
+    filter->SetExpanded(true);
+    uint32_t children[64];
+    EXPECT_EQ(FrameGetChildrenByCode(FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER), 0, 64, false, children),
+              1u + WM_FILTER_TYPES);
 }
 
 // ---- the zoom bar ----
