@@ -3,8 +3,9 @@
 // channel (VL_UPDATE_GOLDENS=1 writes it again): the sea, a map's land and
 // grid, the world-map model's items with their art (the hero's arrow
 // pointing north-east, a hostile and a friendly character's dots, a ping
-// and its pulse, a stroke) and the zoom bar at the right edge, its tick of
-// level 0 the largest.
+// and its pulse, a stroke), the marker filter's toggle at the top-left
+// corner and the zoom bar at the right edge, its tick of level 0 the
+// largest.
 
 #include <optional>
 

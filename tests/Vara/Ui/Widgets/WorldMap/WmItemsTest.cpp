@@ -25,6 +25,8 @@
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
+namespace WmItemsTests {
+
 namespace {
 
 using namespace Ui::WorldMap;
@@ -377,3 +379,5 @@ TEST(WmZoomTickTest, TheTickUnderTheLevelIsLargestAndOneTwoStepsAwayKeepsItsSize
 }
 
 }  // namespace
+
+}  // namespace WmItemsTests
