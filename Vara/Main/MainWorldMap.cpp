@@ -190,6 +190,7 @@ public:
     bool MapToContinent(Coord2f map, uint32_t mapId, Coord2f* out) override {
         return MapLayoutMapToContinent(out, map, mapId);
     }
+    WmmContext* GetModel() override { return WorldMapModelGet(); }
     void SetWaypoint(Coord2f continent, uint32_t type) override {
         CharClient::CContext* characters = CharClientContext();
         if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr)

@@ -138,6 +138,26 @@ enum class MapGenUiLook : uint8_t {
     TRAY_ICON_LAST = TRAY_ICON_0 + 13,
     TRAY_BACKDROP,
     TRAY_PENDING,
+    // The world map's (MapGenUiMapArt.h): its items and its zoom bar's tick.
+    MAP_HERO,
+    MAP_DOT_HOSTILE,
+    MAP_DOT_FRIEND,
+    MAP_DOT_NEUTRAL,
+    MAP_DOT_OWNED,
+    MAP_TRAIL,
+    MAP_PING,
+    MAP_PULSE,
+    MAP_POI,
+    MAP_FLOOR_ARROW,
+    MAP_CAMERA,
+    MAP_TICK,
+    MAP_NODE_ORE,
+    MAP_NODE_WOOD,
+    MAP_NODE_PLANT,
+    MAP_SHRINE,
+    MAP_FILTER,
+    MAP_FILTER_HOVER,
+    MAP_FILTER_PUSHED,
 };
 
 struct MapGenUiPiece {
@@ -148,6 +168,7 @@ struct MapGenUiPiece {
 
 #include "tools/MapGen/MapGenUiHudArt.h"
 #include "tools/MapGen/MapGenUiTrayArt.h"
+#include "tools/MapGen/MapGenUiMapArt.h"
 
 // The texel of a look at (u, v) in [0, 1], v down; 0xAARRGGBB.
 inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
@@ -155,6 +176,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
     const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
     const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
     const float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
+    if (look >= MapGenUiLook::MAP_HERO)
+        return MapGenUiMapTexel(look, u, v, noise);
     if (look >= MapGenUiLook::TRAY_ICON_0)
         return MapGenUiTrayTexel(look, u, v, noise);
     if (look >= MapGenUiLook::HUD_BAR)
@@ -930,6 +953,7 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     }
     MapGenUiHudPieces(&pieces);
     MapGenUiTrayPieces(&pieces);
+    MapGenUiMapPieces(&pieces);
     return pieces;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Gr/GrMat.h"
 #include "Services/File3/FileId.h"
@@ -25,6 +26,15 @@ GrMaterial* Placeholder() {
     if (!s_placeholder && !s_placeholderTried) {
         s_placeholderTried = true;
         s_placeholder = CtlMaterialCreateSolid(0xFFFFFFFF);
+        // It goes before the device it was made on (a device made again
+        // later gets a placeholder of its own).
+        if (s_placeholder)
+            StartupRegisterExit([] {
+                if (s_placeholder)
+                    s_placeholder->Release();
+                s_placeholder = nullptr;
+                s_placeholderTried = false;
+            });
     }
     return s_placeholder;
 }

@@ -3,11 +3,14 @@
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/GrMat.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/WorldMapModel/WmmAgent.h"
 
 namespace Ui::WorldMapManagers {
 
@@ -29,6 +32,12 @@ constexpr float GRID_STEP = 128.0f;
 constexpr double GRID_LINES_MAX = 512;
 // Space round the maps that the view may still show.
 constexpr float LIMIT_MARGIN = 512.0f;
+// The items' art: drawn plainly (the cache's shader 2), tinted by the
+// item's colour; a mesh of this texture is a ribbon of untextured triples
+// (edge, centre, edge) along a stroke.
+constexpr uint32_t ITEM_ART_KIND = 2;
+constexpr uint32_t RIBBON_TEXTURE = 0xFFFFFFFFu;
+constexpr float RIBBON_WIDTH_MIN = 2.0f;
 
 ViewRect CentredOn(const ViewRect& r, Coord2f c) {
     const float hw = r.Width() * 0.5f, hh = r.Height() * 0.5f;
@@ -81,6 +90,184 @@ bool AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t c
 
 }  // namespace
 
+CWmRenderManager::~CWmRenderManager() { AttachModel(nullptr); }
+
+// ---- the model's items ----
+
+uint32_t CWmRenderManager::GetModelLayer(const WmmModel* model) {
+    switch (model->GetModelType()) {
+    case WORLD_MAP_MODEL_TYPE_AGENT:
+        return static_cast<const WmmAgent*>(model)->IsControlled() ? 19924476 : 3146997;
+    case WORLD_MAP_MODEL_TYPE_CAMERA: return 2098161;
+    case WORLD_MAP_MODEL_TYPE_HIGHLIGHT: return 1004;
+    case WORLD_MAP_MODEL_TYPE_INSTANCE_BOUNDARY: return 1001;
+    case WORLD_MAP_MODEL_TYPE_LABEL: return 1005;
+    case WORLD_MAP_MODEL_TYPE_MARKER: return 2098162;
+    case WORLD_MAP_MODEL_TYPE_NAVIGATION: return 1049582;
+    case WORLD_MAP_MODEL_TYPE_TRAIL: return 1002;
+    case WORLD_MAP_MODEL_TYPE_PING: return 19924477;
+    case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return 3147258;
+    case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: return 1049583;
+    case WORLD_MAP_MODEL_TYPE_STROKE: return 19924477;
+    case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return 3147000;
+    case WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE: return 3146999;
+    default: return 0;
+    }
+}
+
+void CWmRenderManager::SetDrawModel(bool on) {
+    m_drawModel = on;
+    if (!on)
+        AttachModel(nullptr);
+}
+
+void CWmRenderManager::AttachModel(WmmContext* model) {
+    if (model == m_model)
+        return;
+    if (m_model) {
+        DetachObjects();
+        m_model->RemoveListener(this);
+    }
+    m_model = model;
+    if (!m_model)
+        return;
+    m_model->AddListener(this);
+    unsigned index = 0;
+    while (WmmModel* item = m_model->EnumModels(&index))
+        OnModelAdded(item);
+}
+
+unsigned CWmRenderManager::GetShownObjectCount() const {
+    unsigned shown = 0;
+    for (const Object& object : m_objects)
+        shown += object.shown;
+    return shown;
+}
+
+void CWmRenderManager::DetachObjects() {
+    for (const Object& object : m_objects) {
+        if (object.shown)
+            object.model->HideOnRenderer(this);
+        object.model->RemoveRenderer(this);
+    }
+    m_objects.Clear();
+    m_drawn.Clear();
+}
+
+void CWmRenderManager::OnModelsCleared() {
+    // The world was left: the model is taken again once it runs again.
+    DetachObjects();
+    m_model->RemoveListener(this);
+    m_model = nullptr;
+}
+
+void CWmRenderManager::OnModelAdded(WmmModel* model) {
+    for (const Object& object : m_objects)
+        if (object.model == model)
+            return;
+    model->AddRenderer(this, GetModelLayer(model), 0.0f);
+    m_objects.Add({model, false});
+}
+
+void CWmRenderManager::OnModelRemoved(WmmModel* model) {
+    for (unsigned i = 0; i < m_objects.Count(); ++i) {
+        if (m_objects[i].model != model)
+            continue;
+        if (m_objects[i].shown)
+            model->HideOnRenderer(this);
+        model->RemoveRenderer(this);
+        m_objects[i] = m_objects[m_objects.Count() - 1];
+        m_objects.SetCount(m_objects.Count() - 1);
+        break;
+    }
+    // Whatever of the item is still listed goes with it.
+    for (unsigned i = 0; i < m_drawn.Count();)
+        if (m_drawn[i].item == model) {
+            m_drawn[i] = m_drawn[m_drawn.Count() - 1];
+            m_drawn.SetCount(m_drawn.Count() - 1);
+        } else {
+            ++i;
+        }
+}
+
+void CWmRenderManager::AddItem(IWmmRenderable* item, uint32_t sortKey) {
+    for (Drawn& drawn : m_drawn)
+        if (drawn.item == item) {
+            drawn.sortKey = sortKey;
+            return;
+        }
+    m_drawn.Add({item, sortKey});
+}
+
+void CWmRenderManager::RemoveItem(IWmmRenderable* item) {
+    for (unsigned i = 0; i < m_drawn.Count(); ++i)
+        if (m_drawn[i].item == item) {
+            m_drawn[i] = m_drawn[m_drawn.Count() - 1];
+            m_drawn.SetCount(m_drawn.Count() - 1);
+            return;
+        }
+}
+
+void CWmRenderManager::ResortItem(IWmmRenderable* item, uint32_t sortKey) {
+    for (Drawn& drawn : m_drawn)
+        if (drawn.item == item)
+            drawn.sortKey = sortKey;
+}
+
+bool CWmRenderManager::ItemContinentPosition(const IWmmRenderable* item, Coord2f* out) const {
+    const Coord2f at = item->GetPosition();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y))
+        return false;
+    if (item->GetCoordMode() == WORLD_MAP_COORD_CONTINENT) {
+        *out = at;
+        return true;
+    }
+    return m_source && m_source->MapToContinent(at, m_source->GetCurrentMapId(), out);
+}
+
+void CWmRenderManager::UpdateObjects() {
+    if (m_drawModel && !m_model && m_source)
+        if (WmmContext* model = m_source->GetModel(); model && model->IsActive())
+            AttachModel(model);
+    if (!m_model)
+        return;
+    GetShownFloor();
+    // A new level or floor changes what the items' opacities read.
+    const float level = m_bounds.GetCurrentLevel();
+    const bool refresh = std::fabs(level - m_alphaLevel) > 0.01f || m_alphaFloor != m_floor;
+    if (refresh)
+        m_alphaLevel = level, m_alphaFloor = m_floor;
+    const Coord2u size = m_bounds.GetSize();
+    const uint32_t hidden = m_source ? m_source->GetHiddenCategories() : 0;
+    for (Object& object : m_objects) {
+        // An item without bounds (a stroke, drawn along its own points)
+        // shows wherever the view is.
+        const Coord2f extent = object.model->GetSize(this);
+        const bool unbounded = !(extent.x < FLT_MAX) || !(extent.y < FLT_MAX);
+        Coord2f at;
+        bool visible = size.x && size.y && (unbounded || ItemContinentPosition(object.model, &at));
+        if (visible && !unbounded) {
+            const Coord2f p = ContinentToScreen(at);
+            visible = p.x >= -ITEM_MARGIN && p.y >= -ITEM_MARGIN && p.x <= float(size.x) + ITEM_MARGIN &&
+                      p.y <= float(size.y) + ITEM_MARGIN;
+        }
+        const uint32_t category = object.model->GetFilterCategory();
+        if (category < 8 && (hidden >> category) & 1)
+            visible = false;
+        if (visible != object.shown) {
+            object.shown = visible;
+            if (visible)
+                object.model->ShowOnRenderer(this);
+            else
+                object.model->HideOnRenderer(this);
+        }
+        if (refresh && object.shown)
+            object.model->RefreshRendererAlpha(this);
+    }
+}
+
+// ---- the view ----
+
 void CWmRenderManager::Init(Coord2f centre, float level, Coord2u size) {
     UpdateLimit();
     m_bounds.SetSize(size);
@@ -110,6 +297,7 @@ void CWmRenderManager::SetViewport(Coord2u size) {
 
 void CWmRenderManager::Advance(float seconds) {
     m_bounds.Advance(seconds);
+    UpdateObjects();
 }
 
 void CWmRenderManager::UpdateLimit() {
@@ -339,6 +527,77 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
                 quads += AddQuad(frameId, white, line, COLOR_GRID, 3, 0.0f, turn);
             }
         }
+    }
+    if (m_model) {
+        // The model's items with their art, in their layer order (ties in
+        // the order they came), over the maps.
+        std::stable_sort(m_drawn.begin(), m_drawn.end(),
+                         [](const Drawn& a, const Drawn& b) { return a.sortKey < b.sortKey; });
+        for (const Drawn& drawn : m_drawn) {
+            CWmmQuad* quad = drawn.item->GetRendererModel(this);
+            Coord2f at{0, 0};
+            if (!quad || !quad->IsVisible() || !quad->GetOpacity() ||
+                (!quad->IsMesh() && !ItemContinentPosition(drawn.item, &at)))
+                continue;
+            const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
+            const uint32_t color = (alpha << 24) | (quad->GetColor() & 0xFFFFFF);
+            if (!alpha)
+                continue;
+            if (quad->IsMesh()) {
+                // A ribbon: one turned quad from each centre point to the next.
+                const TArray<WmmVertex>& v = quad->GetVertices();
+                if (quad->GetTextureFileId() != RIBBON_TEXTURE || v.Count() % 3)
+                    continue;
+                for (unsigned i = 3; i + 2 < v.Count(); i += 3) {
+                    const Coord2f a = toFrame(v[i - 2].x, v[i - 2].y), b = toFrame(v[i + 1].x, v[i + 1].y);
+                    const float dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
+                    const float ex = (v[i].x - v[i + 2].x) * kx, ey = (v[i].y - v[i + 2].y) * ky;
+                    const float width = std::max(RIBBON_WIDTH_MIN, std::sqrt(ex * ex + ey * ey));
+                    const uint32_t segmentAlpha = ((v[i + 1].color >> 24) * alpha + 127) / 255;
+                    if (!(length > 0.0f) || !segmentAlpha)
+                        continue;
+                    const Coord2f m{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+                    const Rect2f segment{m.x - length * 0.5f, m.y - width * 0.5f, m.x + length * 0.5f,
+                                         m.y + width * 0.5f};
+                    if (HasArea(Intersect(segment, rect)))
+                        quads += AddQuad(frameId, white, segment, (segmentAlpha << 24) | (v[i + 1].color & 0xFFFFFF),
+                                         ITEM_LAYER, std::atan2(dy, dx), turn);
+                }
+                continue;
+            }
+            // A texture of 0 is a label's text, which its own frame draws.
+            const uint32_t file = quad->GetTextureFileId();
+            if (!file)
+                continue;
+            Coord2f size = drawn.item->GetSize(this);
+            if (!(size.x > 0.0f) || !(size.y > 0.0f))
+                size = {quad->GetWidth(), quad->GetHeight()};
+            const Coord2f p = toFrame(at.x, at.y);
+            const Rect2f box{p.x - size.x * 0.5f, p.y - size.y * 0.5f, p.x + size.x * 0.5f, p.y + size.y * 0.5f};
+            if (!HasArea(Intersect(box, rect)))
+                continue;
+            // The item's angle is on the continent (y southward); the frame's y grows upward.
+            const float angle = -drawn.item->GetRotation(this) + turn.angle;
+            FrameContentParams params;
+            params.SetLayer(ITEM_LAYER);
+            params.SetColor(color);
+            params.SetSnapToPixels(0);
+            params.materialDims = {std::max(1.0f, size.x), std::max(1.0f, size.y)};
+            if (turn.angle != 0.0f) {
+                const float c = std::cos(turn.angle), sn = std::sin(turn.angle);
+                const float mx = p.x - turn.centre.x, my = p.y - turn.centre.y;
+                const float dx = turn.centre.x + mx * c - my * sn - p.x, dy = turn.centre.y + mx * sn + my * c - p.y;
+                params.SetModelRect({box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy});
+            } else {
+                params.SetModelRect(box);
+            }
+            if (angle != 0.0f && std::isfinite(angle))
+                params.SetRotation(angle);
+            CtlArtAddQuad(frameId, &params, ITEM_ART_KIND, &file, 1);
+            ++quads;
+        }
+        white->Release();
+        return quads;
     }
     // The items, then the player over them.
     m_items.Clear();

@@ -5,7 +5,11 @@
 // steps about a point, levels about a centre, focus on a position), the
 // conversions from view pixels to continent positions, and the drawing of
 // what the view shows into a frame: the floor, the continent's maps, the
-// world-map model's items and the player.
+// items and the player. A manager given the world-map model (AttachModel:
+// the full map) draws the model's items with their art, each item's icon
+// made for this manager as for any renderer of the model, shown while it
+// lies in view; without one it draws the source's flat items and the
+// player's marker.
 //
 //   CWmRenderManager manager(&source);
 //   manager.Init(playerAt, 3.0f, size);     // far out
@@ -23,6 +27,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
 #include "Vara/Ui/Services/WorldMapRenderer/WorldMapCommon.h"
+#include "Vara/WorldMapModel/WmmContext.h"
 
 namespace Ui::WorldMapManagers {
 
@@ -46,16 +51,32 @@ public:
     virtual float GetPlayerFacing() { return 0.0f; }
     // The items shown now on the floor (the player excluded).
     virtual void GetItems(int32_t floorId, TArray<WmDrawItem>* out) = 0;
+    // The world-map model whose items a manager that draws them shows
+    // (null: none now).
+    virtual WmmContext* GetModel() { return nullptr; }
+    // The marker categories hidden (bit c set: the model's items of filter
+    // category c, 0 to 7, are not shown).
+    virtual uint32_t GetHiddenCategories() { return 0; }
+    // A map position to its continent position (false for an unknown map).
+    virtual bool MapToContinent(Coord2f map, uint32_t mapId, Coord2f* out) {
+        (void)map, (void)mapId, (void)out;
+        return false;
+    }
 
 protected:
     ~IWmRenderSource() = default;
 };
 
-class CWmRenderManager {
+class CWmRenderManager final : private IWmmRenderer, private IWorldMapModelContextNotify {
 public:
     static constexpr float LEVEL_MAX = 3.0f;
+    // The content layer of the model's items (in their layer order) and
+    // the view pixels round the view within which an item stays shown.
+    static constexpr uint32_t ITEM_LAYER = 4;
+    static constexpr float ITEM_MARGIN = 64.0f;
 
     explicit CWmRenderManager(IWmRenderSource* source) : m_source(source) {}
+    ~CWmRenderManager();
     CWmRenderManager(const CWmRenderManager&) = delete;
     CWmRenderManager& operator=(const CWmRenderManager&) = delete;
 
@@ -107,7 +128,43 @@ public:
     // leaves the clipping to the frame); the number of quads added.
     unsigned Draw(uint32_t frameId, const Rect2f& rect, float scale, float rotation = 0.0f);
 
+    // Draws the source's world-map model's items (GetModel) from now on,
+    // once the model runs; off: the source's flat items again.
+    void SetDrawModel(bool on);
+    // Draws this model's items now (null: none); the manager follows the
+    // items the model adds and removes until it is cleared.
+    void AttachModel(WmmContext* model);
+    // Items of the model attached, and those shown (in view) now.
+    unsigned GetObjectCount() const { return m_objects.Count(); }
+    unsigned GetShownObjectCount() const;
+    // The layer order of an item of the model's kind (larger over smaller).
+    static uint32_t GetModelLayer(const WmmModel* model);
+
 private:
+    struct Object {
+        WmmModel* model;
+        bool shown;
+    };
+    struct Drawn {
+        IWmmRenderable* item;
+        uint32_t sortKey;
+    };
+    // IWmmRenderer
+    float GetZoom() const override { return m_bounds.GetCurrentLevel(); }
+    float GetIconScale() const override { return 1.0f; }
+    WmmFloorState GetFloorState() const override { return {m_floor, m_floor, m_floor, 1.0f}; }
+    void AddItem(IWmmRenderable* item, uint32_t sortKey) override;
+    void RemoveItem(IWmmRenderable* item) override;
+    void ResortItem(IWmmRenderable* item, uint32_t sortKey) override;
+    // IWorldMapModelContextNotify
+    void OnModelsCleared() override;
+    void OnModelAdded(WmmModel* model) override;
+    void OnModelRemoved(WmmModel* model) override;
+
+    void DetachObjects();
+    void UpdateObjects();
+    bool ItemContinentPosition(const IWmmRenderable* item, Coord2f* out) const;
+
     const WorldMapDataFloor* ShownFloor();
     void UpdateLimit();
 
@@ -116,6 +173,12 @@ private:
     int32_t m_floor = 0;
     bool m_floorKnown = false;
     TArray<WmDrawItem> m_items;
+    WmmContext* m_model = nullptr;
+    bool m_drawModel = false;
+    TArray<Object> m_objects;
+    TArray<Drawn> m_drawn;
+    float m_alphaLevel = -1.0f;
+    int32_t m_alphaFloor = 0;
 };
 
 }  // namespace Ui::WorldMapManagers

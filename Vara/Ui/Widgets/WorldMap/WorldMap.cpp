@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 
 namespace Ui::WorldMap {
@@ -32,6 +33,8 @@ constexpr float FADE_SMOOTH = 0.75f;
 constexpr float PAN_DAMPING = 5.0f;
 constexpr float PAN_MIN_SPEED_SQ = 0.01f;
 constexpr float OPEN_SECONDS = 0.6f;
+constexpr float ZOOM_BAR_MARGIN = 24.0f;
+constexpr float MAP_FILTER_MARGIN = 10.0f;
 
 // The env of a map without a game: nothing to show but the sea.
 class CNoGameEnv final : public IWorldMapEnv {
@@ -55,6 +58,8 @@ IWorldMapEnv* s_env = nullptr;
 
 bool IWorldMapEnv::IsKeyDown(uint32_t key) { return FrameIsKeyDown(key); }
 
+uint32_t IWorldMapEnv::GetHiddenCategories() { return WmGetMarkerFilterMask(); }
+
 void WorldMapSetEnv(IWorldMapEnv* env) { s_env = env; }
 
 IWorldMapEnv* WorldMapGetEnv() { return s_env ? s_env : &s_noGame; }
@@ -76,6 +81,7 @@ void CWorldMap::OnCreate(void*) {
     const bool hasPlayer = m_env->GetPlayerPosition(&player);
     const Coord2u size{uint32_t(std::lround(std::max(1.0f, m_size.x))), uint32_t(std::lround(std::max(1.0f, m_size.y)))};
     m_manager->Init(player, CWmRenderManager::LEVEL_MAX, size);
+    m_manager->SetDrawModel(true);
     m_manager->ZoomToLevel(0, hasPlayer ? player : m_manager->GetCurrentCentre(), false);
     m_transition.Init(this, OPEN_SECONDS, this);
     m_transition.StartOpening();
@@ -98,6 +104,12 @@ void CWorldMap::OnCreate(void*) {
                 static_cast<CWmFloorChanger*>(FrameGetInstance(child))
                     ->Init(floors.Data(), floors.Count(), m_manager->GetShownFloor(), player);
             }
+    // The zoom bar and the marker filter.
+    if (!FrameTestStyles(m_frameId, STYLE_NO_PANELS)) {
+        if (const uint32_t zoom = FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_ZOOM_CHANGER, WmZoomChangerProc, nullptr))
+            static_cast<CWmZoomChanger*>(FrameGetInstance(zoom))->SetManager(m_manager);
+        FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_OBJECT_FILTER, WmObjectFilterProc, nullptr);
+    }
     FrameNotify(m_frameId, WORLD_MAP_NOTIFY_OPEN, 1, nullptr);
     if (const uint32_t focus = FrameGetFocus())
         FrameKillFocus(focus);
@@ -120,6 +132,14 @@ void CWorldMap::OnArrange(FrameArrangeRecord* record) {
     m_size = {record->width, record->height};
     if (const uint32_t floors = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER))
         FrameSetPosSize(floors, {10, record->height / 2 - 64}, {128, 128});
+    if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER)) {
+        const Coord2f size = FrameGetNativeSize(zoom);
+        FrameSetPosSize(zoom, {record->width - size.x - ZOOM_BAR_MARGIN, (record->height - size.y) / 2}, size);
+    }
+    if (const uint32_t filter = FrameGetChild(m_frameId, WORLD_MAP_CHILD_OBJECT_FILTER)) {
+        const Coord2f size = FrameGetNativeSize(filter);
+        FrameSetPosSize(filter, {MAP_FILTER_MARGIN, record->height - size.y - MAP_FILTER_MARGIN}, size);
+    }
     if (record->width > 0 && record->height > 0)
         m_manager->SetViewport({uint32_t(std::lround(record->width)), uint32_t(std::lround(record->height))});
 }
@@ -252,6 +272,8 @@ void CWorldMap::Update(float seconds) {
     m_manager->Advance(seconds);
     if (CWmFloorChanger* floors = FloorChanger())
         floors->SetPlayerFloor(m_env->GetPlayerFloor());
+    if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER))
+        static_cast<CWmZoomChanger*>(FrameGetInstance(zoom))->Refresh();
     m_secondsSinceWarning += seconds;
     FrameInvalidate(m_frameId);
     // Last: the closing's end destroys the frame, and this controller with it.
@@ -478,6 +500,7 @@ void CWorldMap::OnFrameMsg(uint32_t msgId, void* in, void* out) {
             Close();
         break;
     case FRAME_MSG_CONTENT:
+        CtlArtBeginContent(m_frameId);
         m_drawnQuads = m_manager->Draw(m_frameId, static_cast<const FrameContentRecord*>(in)->rect,
                                        m_transition.GetScale());
         break;

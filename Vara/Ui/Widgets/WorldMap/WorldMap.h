@@ -19,7 +19,9 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/WorldMap/WmFloorChanger.h"
+#include "Vara/Ui/Widgets/WorldMap/WmObjectFilter.h"
 #include "Vara/Ui/Widgets/WorldMap/WmTransition.h"
+#include "Vara/Ui/Widgets/WorldMap/WmZoomChanger.h"
 
 namespace Ui::WorldMap {
 
@@ -65,11 +67,6 @@ public:
     // The local user may set the group's waypoints.
     virtual bool HasGroupWaypoints() { return false; }
     virtual void SetWaypoint(Coord2f continent, uint32_t type) { (void)continent, (void)type; }
-    // A map position to its continent position (false for an unknown map).
-    virtual bool MapToContinent(Coord2f map, uint32_t mapId, Coord2f* out) {
-        (void)map, (void)mapId, (void)out;
-        return false;
-    }
     virtual void ChatCommand(const char16_t* text) { (void)text; }
     // The floor the player stands on (WM_FLOOR_NONE: unknown).
     virtual int32_t GetPlayerFloor() { return WM_FLOOR_NONE; }
@@ -82,6 +79,8 @@ public:
     virtual void CanvasEnd(Coord2f at, int32_t floor) { (void)at, (void)floor; }
     virtual void CanvasCancel() {}
     virtual bool IsKeyDown(uint32_t key);
+    // The marker filter's mask (the UI context's).
+    uint32_t GetHiddenCategories() override;
     // What the map does, as a line for the run's log (nothing by default).
     virtual void Line(const char* text) { (void)text; }
 
@@ -99,6 +98,8 @@ WorldMapManagers::CWmRenderManager* WorldMapGetManager(uint32_t frameId);
 void WorldMapSetOpen(uint32_t frameId, bool open);
 
 constexpr uint32_t WORLD_MAP_CHILD_FLOOR_CHANGER = 4;
+constexpr uint32_t WORLD_MAP_CHILD_ZOOM_CHANGER = 6;
+constexpr uint32_t WORLD_MAP_CHILD_OBJECT_FILTER = 7;
 
 class CWorldMap final : public CtlInstanceBase,
                         private IWmTransitionNotify,

@@ -1,0 +1,120 @@
+// The open world map drawn through the OpenGL back end with the generated
+// interface art, read back and compared with a PNG golden at 2/255 a
+// channel (VL_UPDATE_GOLDENS=1 writes it again): the sea, a map's land and
+// grid, the world-map model's items with their art (the hero's arrow
+// pointing north-east, a hostile and a friendly character's dots, a ping
+// and its pulse, a stroke), the marker filter's toggle at the top-left
+// corner and the zoom bar at the right edge, its tick of level 0 the
+// largest.
+
+#include <optional>
+
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tests/Vara/WorldMapModel/WmmFixture.h"
+
+namespace GlUiWorldMapTests {
+
+using namespace Ui::WorldMap;
+using Ui::WorldMapManagers::WmDrawItem;
+using Ui::WorldMapManagers::WorldMapData;
+using Ui::WorldMapManagers::WorldMapDataContinent;
+using Ui::WorldMapManagers::WorldMapDataFloor;
+
+namespace {
+
+// Map 10's position (x, y) is the continent's (8960 + x / 4, 8960 − y / 4).
+class CGoldenEnv final : public IWorldMapEnv {
+public:
+    CGoldenEnv() {
+        maps[0] = WorldMapData{{-3072, -3072, 3072, 3072}, {8192, 8192, 9728, 9728}, nullptr, 0, 10};
+        maps[1] = WorldMapData{{-1000, -1000, 1000, 1000}, {9728, 8448, 10752, 9472}, nullptr, 0, 41};
+        floor.maps = maps;
+        floor.mapCount = 2;
+        floor.floorId = 1;
+        continent = {1, &floor};
+    }
+    const WorldMapDataContinent* GetContinent() override { return &continent; }
+    uint32_t GetCurrentMapId() override { return 10; }
+    bool GetPlayerPosition(Coord2f* at) override { return *at = {8960, 8960}, true; }
+    void GetItems(int32_t, TArray<WmDrawItem>*) override {}
+    WmmContext* GetModel() override { return model; }
+    bool MapToContinent(Coord2f at, uint32_t mapId, Coord2f* out) override {
+        if (mapId != 10)
+            return false;
+        *out = {8960 + at.x / 4, 8960 - at.y / 4};
+        return true;
+    }
+    bool HasPlayer() override { return true; }
+    bool IsKeyDown(uint32_t) override { return false; }
+
+    WorldMapData maps[2]{};
+    WorldMapDataFloor floor{};
+    WorldMapDataContinent continent{};
+    WmmContext* model = nullptr;
+};
+
+class GlUiWorldMapGolden : public GlUiArtGoldenTest {
+protected:
+    void SetUp() override {
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        static const bool s_agents = (AgentStartup(), true);
+        (void)s_agents;
+        // The model's timers run on the agent world of a client context.
+        m_client = PropContextCreate(PROP_CONTEXT_CLIENT);
+        PropContextSet(m_client);
+        m_world = AgentWorldGet();
+        m_world->Start(AgentContextGet(), nullptr);
+        m_env.model = &m_model.emplace(&m_game);
+        WorldMapSetEnv(&m_env);
+    }
+    void StopArtUi() override {
+        FrameDestroyIfValid(m_map);
+        FrameUpdate(0, 0, 0);
+        WorldMapSetEnv(nullptr);
+        m_model.reset();
+        m_world->Stop();
+        PropContextSet(m_props);
+        PropContextDestroy(m_client);
+    }
+
+    CGoldenEnv m_env;
+    wmmtest::FakeGame m_game;
+    uint32_t m_map = 0;
+
+private:
+    PropContext* m_client = nullptr;
+    CAgentWorld* m_world = nullptr;
+    std::optional<WmmContext> m_model;
+};
+
+TEST_F(GlUiWorldMapGolden, TheOpenMapWithItsItemsAndZoomBar) {
+    m_game.controlled = 1;
+    m_game.facing = {0.7071f, 0.7071f};  // north-east
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    m_game.characters[2] = {{320, -160, 0}, {0, false, 0}, false};
+    m_game.characters[3] = {{-360, 120, 0}, {0, false, 1}, false};
+    WmmContext* model = m_env.model;
+    model->Start();
+    model->ShowAgentTemporarily(2, 60000);
+    model->ShowAgentTemporarily(3, 60000);
+    model->AddPing({160, 280}, WORLD_MAP_COORD_MAP, 1);
+    for (int i = 0; i < 6; ++i)
+        model->AddStrokePoint(1, 700, {8900.0f + 12.0f * float(i), 9000.0f - 6.0f * float(i * i) / 2.0f}, 1, 0);
+    m_map = FrameCreate(FrameGetRootId(), 0, 46, WorldMapProc, nullptr);
+    FrameSetPosSize(m_map, {0, 0}, {float(WIDTH), float(HEIGHT)});
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    model->Advance(0.0f);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map"));
+}
+
+}  // namespace
+
+}  // namespace GlUiWorldMapTests

@@ -1,0 +1,383 @@
+// The world map draws the world-map model's items with their art: the
+// hero's arrow turned to its facing, other characters' dots by attitude,
+// pings with their pulse and the trail; items out of view are hidden and
+// those the model removes go. And the zoom bar: its buttons' steps, the
+// held zoom's rate and the ticks' scales. Over the model on a started agent
+// world and a continent of one map. The marker filter: its toggle, its
+// categories' check buttons and the mask they keep.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmPing.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Vara/WorldMapModel/WmmFixture.h"
+
+namespace WmItemsTests {
+
+namespace {
+
+using namespace Ui::WorldMap;
+using Ui::WorldMapManagers::CWmRenderManager;
+using Ui::WorldMapManagers::WmDrawItem;
+using Ui::WorldMapManagers::WorldMapData;
+using Ui::WorldMapManagers::WorldMapDataContinent;
+using Ui::WorldMapManagers::WorldMapDataFloor;
+
+constexpr uint32_t HERO = 10, WOLF = 11, MILLER = 12, FAR_AWAY = 13;
+
+// Map 10's position (x, y) is the continent's (8960 + x / 4, 8960 − y / 4);
+// a wide map about it lets the view zoom out all the way.
+class CModelEnv final : public IWorldMapEnv {
+public:
+    CModelEnv() {
+        maps[0] = WorldMapData{{-3072, -3072, 3072, 3072}, {8192, 8192, 9728, 9728}, nullptr, 0, 10};
+        maps[1] = WorldMapData{{-3072, -3072, 3072, 3072}, {0, 0, 32768, 32768}, nullptr, 0, 41};
+        floor.maps = maps;
+        floor.mapCount = 2;
+        floor.floorId = 1;
+        continent = {1, &floor};
+    }
+    const WorldMapDataContinent* GetContinent() override { return &continent; }
+    uint32_t GetCurrentMapId() override { return 10; }
+    bool GetPlayerPosition(Coord2f* at) override { return *at = {8960, 8960}, true; }
+    void GetItems(int32_t, TArray<WmDrawItem>*) override {}
+    WmmContext* GetModel() override { return model; }
+    bool MapToContinent(Coord2f at, uint32_t mapId, Coord2f* out) override {
+        if (mapId != 10)
+            return false;
+        *out = {8960 + at.x / 4, 8960 - at.y / 4};
+        return true;
+    }
+    bool HasPlayer() override { return true; }
+    bool IsKeyDown(uint32_t) override { return false; }
+
+    WorldMapData maps[2]{};
+    WorldMapDataFloor floor{};
+    WorldMapDataContinent continent{};
+    WmmContext* model = nullptr;
+};
+
+class WmItemsTest : public CtlTest {
+protected:
+    static void SetUpTestSuite() {
+        static const bool s_started = (AgentStartup(), true);
+        (void)s_started;
+    }
+    void SetUp() override {
+        CtlTest::SetUp();
+        m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
+        PropContextSet(m_prop);
+        // Coded texts (the filter's titles) decode through the test's strings.
+        static const bool s_text = (TextStartup(), true);
+        (void)s_text;
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        m_world = AgentWorldGet();
+        m_world->Start(AgentContextGet(), nullptr);
+        m_env.model = &m_model.emplace(&game);
+        WorldMapSetEnv(&m_env);
+        game.controlled = HERO;
+        game.facing = {0.0f, 1.0f};  // north
+        game.characters[HERO] = {{0, 0, 0}, {0, true, 0}, true};
+        game.characters[WOLF] = {{400, 0, 0}, {0, false, 0}, false};
+        game.characters[MILLER] = {{-400, 200, 0}, {0, false, 1}, false};
+        game.characters[FAR_AWAY] = {{3000, 3000, 0}, {0, false, 1}, false};
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_map);
+        FrameUpdate(0, 0, 0);
+        WorldMapSetEnv(nullptr);
+        m_model.reset();
+        m_world->Stop();
+        CtlTest::TearDown();
+        TextFrameEnd();
+        PropContextSet(nullptr);
+        PropContextDestroy(m_prop);
+    }
+    CWorldMap* Open() {
+        m_map = FrameCreate(m_parent, 0, 46, WorldMapProc, nullptr);
+        FrameSetPosSize(m_map, {0, 0}, {800, 600});
+        for (int i = 0; i < 40; ++i)
+            FrameUpdate(0.05f, 0, 0);
+        return static_cast<CWorldMap*>(FrameGetInstance(m_map));
+    }
+    // The art files the map drew in its last content.
+    std::multiset<uint32_t> DrawnFiles() {
+        FrameRender();
+        std::multiset<uint32_t> files;
+        uint32_t count = 0;
+        const CtlArtPiece* pieces = CtlArtGetPieces(m_map, &count);
+        for (uint32_t i = 0; i < count; ++i)
+            files.insert(pieces[i].files[0]);
+        return files;
+    }
+    // Steps the agent world (the model's timers) by ms.
+    void Run(uint32_t ms) {
+        for (uint32_t done = 0; done < ms; done += AGENT_TICK_MS) {
+            ++m_tick;
+            CFakeClock::AdvanceMs(AGENT_TICK_MS);
+            m_world->Advance(AGENT_TICK_MS, m_tick);
+            m_world->PostAdvance(AGENT_TICK_MS, m_tick);
+        }
+    }
+
+    CFakeClock clock{1000};
+    CTestStrings m_strings;
+    wmmtest::FakeGame game;
+    CModelEnv m_env;
+    uint32_t m_map = 0;
+
+private:
+    PropContext* m_prop = nullptr;
+    CAgentWorld* m_world = nullptr;
+    std::optional<WmmContext> m_model;
+    uint32_t m_tick = 0;
+};
+
+TEST_F(WmItemsTest, TheOpenMapDrawsTheModelsItemsWithTheirArtAndHidesThoseOutOfView) {
+    m_env.model->Start();
+    m_env.model->ShowAgentTemporarily(WOLF, 60000);
+    m_env.model->ShowAgentTemporarily(MILLER, 60000);
+    m_env.model->ShowAgentTemporarily(FAR_AWAY, 60000);
+    m_env.model->AddPing({0, 400}, WORLD_MAP_COORD_MAP, 1);
+    CWorldMap* map = Open();
+    CWmRenderManager* manager = map->GetManager();
+    ASSERT_EQ(manager->GetObjectCount(), 5u);  // the hero, three characters, the ping
+    EXPECT_EQ(manager->GetShownObjectCount(), 4u) << "the far character lies out of view";
+    const std::multiset<uint32_t> files = DrawnFiles();
+    EXPECT_EQ(files.count(WMM_TEXTURE_AGENT_CONTROLLED), 1u);
+    EXPECT_EQ(files.count(WMM_TEXTURE_AGENT_ATTITUDE_0), 1u);
+    EXPECT_EQ(files.count(WMM_TEXTURE_AGENT_ATTITUDE_1), 1u) << "the far one's dot is not drawn";
+    EXPECT_EQ(files.count(WMM_TEXTURE_PING), 1u);
+    EXPECT_EQ(files.count(WMM_TEXTURE_PING_PULSE), 1u);
+    // The hero's arrow, drawn last (its layer is the highest but the
+    // ping's), points north: a quarter turn from the art's east.
+    uint32_t count = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(m_map, &count);
+    const CtlArtPiece* hero = nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+        if (pieces[i].files[0] == WMM_TEXTURE_AGENT_CONTROLLED)
+            hero = &pieces[i];
+    ASSERT_TRUE(hero);
+    EXPECT_NEAR(hero->rect.x1 - hero->rect.x0, 32.0f, 0.01f);
+    EXPECT_NEAR((hero->rect.x0 + hero->rect.x1) / 2, 400.0f, 1.0f) << "the player is centred";
+    EXPECT_NEAR((hero->rect.y0 + hero->rect.y1) / 2, 300.0f, 1.0f);
+
+    // The ping's expiry removes it from the map, and the trail's dot the
+    // model adds comes; a pan brings the far character into view.
+    Run(20000);
+    FrameUpdate(0.05f, 0, 0);
+    ASSERT_EQ(m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_PING).Count(), 0u);
+    EXPECT_EQ(manager->GetObjectCount(), m_env.model->GetModelCount());
+    const std::multiset<uint32_t> later = DrawnFiles();
+    EXPECT_EQ(later.count(WMM_TEXTURE_PING) + later.count(WMM_TEXTURE_PING_PULSE), 0u);
+    EXPECT_EQ(later.count(WMM_TEXTURE_TRAIL_DOT), m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_TRAIL).Count());
+    manager->FocusContinent({8960 + 750, 8960 - 750}, 4);
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_EQ(DrawnFiles().count(WMM_TEXTURE_AGENT_ATTITUDE_1), 1u) << "only the far one is in view now";
+
+    // Leaving the world clears the model: the map lets every item go and
+    // takes the model again once it runs.
+    m_env.model->Shutdown();
+    EXPECT_EQ(manager->GetObjectCount(), 0u);
+    EXPECT_EQ(CWmmQuad::GetLiveCount(), 0u) << "every item gave its quads back";
+    m_env.model->Start();
+    manager->FocusPlayer(4);
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_EQ(manager->GetObjectCount(), m_env.model->GetModelCount());
+    EXPECT_EQ(DrawnFiles().count(WMM_TEXTURE_AGENT_CONTROLLED), 1u);
+}
+
+TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
+    m_env.model->Start();
+    m_env.model->AddPing({0, 0}, WORLD_MAP_COORD_MAP, 1);
+    Open();
+    ASSERT_GT(CWmmQuad::GetLiveCount(), 0u);
+    FrameDestroy(m_map);
+    FrameUpdate(0, 0, 0);
+    EXPECT_EQ(CWmmQuad::GetLiveCount(), 0u);
+    // The model goes on without the map.
+    m_env.model->AddPing({0, 0}, WORLD_MAP_COORD_MAP, 1);
+    Run(20000);
+    EXPECT_EQ(m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_PING).Count(), 0u);
+}
+
+// ---- the marker filter ----
+
+// A marker of a filter category, drawn with a gathering node's icon.
+class CCategoryItem final : public WmmModel {
+public:
+    explicit CCategoryItem(uint32_t category) : WmmModel(WORLD_MAP_MODEL_TYPE_MARKER, 0), m_category(category) {}
+    WmmCoordMode GetCoordMode() const override { return WORLD_MAP_COORD_MAP; }
+    Coord2f GetPosition() const override { return {200, 200}; }
+    Coord2f GetSize(const IWmmRenderer*) const override { return {32, 32}; }
+    uint32_t GetFilterCategory() const override { return m_category; }
+
+protected:
+    CWmmQuad* CreateRendererModel(IWmmRenderer*) override { return CWmmQuad::Create(198614, 32, 32); }
+
+private:
+    uint32_t m_category;
+};
+
+class WmFilterTest : public WmItemsTest {
+protected:
+    void SetUp() override {
+        WmItemsTest::SetUp();
+        // The mask's keeper, a fresh one whose preferences' dirty marks are counted.
+        UiStartup();
+        UiReset();
+        Ui::UiHooks hooks = {};
+        hooks.setDirty = [](EPrefLocation location, unsigned) { g_accountDirty += location == PREF_LOCATION_ACCOUNT; };
+        Ui::UiSetHooks(hooks);
+        g_accountDirty = 0;
+    }
+    void TearDown() override {
+        UiReset();
+        WmItemsTest::TearDown();
+    }
+    static inline unsigned g_accountDirty = 0;
+    CWmObjectFilter* Filter() {
+        const uint32_t filter = FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER);
+        return filter ? static_cast<CWmObjectFilter*>(FrameGetInstance(filter)) : nullptr;
+    }
+    void ClickFrame(uint32_t frame) {
+        FrameUpdate(0, 0, 0);
+        const Rect2f r = FrameGetScreenRect(frame);
+        Down(0, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        Up(0, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        FrameUpdate(0.05f, 0, 0);
+    }
+};
+
+TEST_F(WmFilterTest, ACategoryClickedTwiceRestoresTheMaskAndItsMarkersHideMeanwhile) {
+    m_env.model->Start();
+    m_env.model->AddItem(MemNew<CCategoryItem>(MemCategoryGetWorldMap(), 3u));
+    m_env.model->AddItem(MemNew<CCategoryItem>(MemCategoryGetWorldMap(), 5u));
+    m_env.model->AddItem(MemNew<CCategoryItem>(MemCategoryGetWorldMap(), 8u));  // never filtered
+    UiContextGet()->SetWorldMapFilterBits(0x40);  // category 6 hidden before
+    CWorldMap* map = Open();
+    CWmObjectFilter* filter = Filter();
+    ASSERT_TRUE(filter);
+    EXPECT_FALSE(filter->IsExpanded()) << "a map opens with its filter collapsed";
+    EXPECT_EQ(DrawnFiles().count(198614), 3u);
+
+    ClickFrame(FrameGetChild(FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER), WM_FILTER_CHILD_TOGGLE));
+    ASSERT_TRUE(filter->IsExpanded());
+    for (uint32_t type = 0; type < WM_FILTER_TYPES; ++type) {
+        ASSERT_TRUE(filter->GetButton(type)) << type;
+        EXPECT_EQ(filter->GetButton(type)->IsChecked(), type != 6) << "checked: shown, for " << type;
+    }
+    const uint32_t button3 = FrameGetChild(FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER), 3 + 1);
+    const uint32_t check3 = FrameGetChild(button3, CWmObjectFilterButton::CHILD_CHECK);
+    ClickFrame(check3);
+    uint32_t mask = 0;
+    UiContextGet()->GetWorldMapFilterBits(&mask);
+    EXPECT_EQ(mask, 0x48u);
+    EXPECT_EQ(DrawnFiles().count(198614), 2u) << "category 3's marker is hidden";
+    EXPECT_EQ(map->GetManager()->GetShownObjectCount(), 3u);  // the hero and two markers
+    ClickFrame(check3);
+    UiContextGet()->GetWorldMapFilterBits(&mask);
+    EXPECT_EQ(mask, 0x40u) << "the second click restores the mask exactly";
+    EXPECT_GE(g_accountDirty, 3u) << "each change is kept in the account's preferences";
+    EXPECT_EQ(DrawnFiles().count(198614), 3u);
+
+    // Expanding again after a collapse makes one set of buttons; a second
+    // expand makes none.
+    filter->SetExpanded(false);
+    EXPECT_FALSE(filter->GetButton(0));
+    filter->SetExpanded(true);
+    filter->SetExpanded(true);
+    uint32_t children[64];
+    EXPECT_EQ(FrameGetChildrenByCode(FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER), 0, 64, false, children),
+              1u + WM_FILTER_TYPES);
+}
+
+// ---- the zoom bar ----
+
+class WmZoomTest : public WmItemsTest {
+protected:
+    CWmZoomChanger* Zoom() {
+        const uint32_t zoom = FrameGetChild(m_map, WORLD_MAP_CHILD_ZOOM_CHANGER);
+        return zoom ? static_cast<CWmZoomChanger*>(FrameGetInstance(zoom)) : nullptr;
+    }
+    void Click(uint32_t child) {
+        FrameNotifyRecord notify{FrameGetChild(FrameGetChild(m_map, WORLD_MAP_CHILD_ZOOM_CHANGER), child), child,
+                                 CTL_BTN_NOTIFY_CLICKED, 0, nullptr, 0};
+        FrameMsgSend(FrameFromId(FrameGetChild(m_map, WORLD_MAP_CHILD_ZOOM_CHANGER)), FRAME_MSG_NOTIFY, &notify,
+                     nullptr);
+    }
+};
+
+TEST_F(WmZoomTest, LessDetailClicksStepAQuarterAndStopAtThreeMoreDetailClicksAtZero) {
+    CWorldMap* map = Open();
+    ASSERT_TRUE(Zoom());
+    CWmRenderManager* manager = map->GetManager();
+    ASSERT_FLOAT_EQ(manager->GetTargetLevel(), 0.0f);
+    for (int i = 1; i <= 14; ++i) {
+        Click(WM_ZOOM_CHILD_LESS_DETAIL);
+        EXPECT_FLOAT_EQ(manager->GetTargetLevel(), std::min(3.0f, 0.25f * float(i))) << "click " << i;
+    }
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    EXPECT_NEAR(manager->GetZoomLevel(), 3.0f, 0.01f);
+    Click(WM_ZOOM_CHILD_MORE_DETAIL);
+    EXPECT_FLOAT_EQ(manager->GetTargetLevel(), 2.75f);
+    EXPECT_FALSE(Zoom()->IsUpdating()) << "a click without holding zooms no further";
+}
+
+TEST_F(WmZoomTest, HoldingAButtonPastAFifthOfASecondZoomsFourLevelsASecond) {
+    CWorldMap* map = Open();
+    CWmRenderManager* manager = map->GetManager();
+    const uint32_t bar = FrameGetChild(m_map, WORLD_MAP_CHILD_ZOOM_CHANGER);
+    const uint32_t less = FrameGetChild(bar, WM_ZOOM_CHILD_LESS_DETAIL);
+    // Press the button (it clicks as it is pressed) and keep it down.
+    const Rect2f r = FrameGetScreenRect(less);
+    Down(0, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    ASSERT_TRUE(CtlBtnIsPushed(less));
+    EXPECT_FLOAT_EQ(manager->GetTargetLevel(), 0.25f);
+    for (int i = 0; i < 4; ++i)
+        FrameUpdate(0.05f, 0, 0);  // the 0.2 s timer
+    ASSERT_TRUE(Zoom()->IsUpdating());
+    const float before = manager->GetTargetLevel();
+    for (int i = 0; i < 5; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    EXPECT_NEAR(manager->GetTargetLevel() - before, 4.0f * 0.25f, 0.05f);
+    Up(0, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_FALSE(Zoom()->IsUpdating()) << "let go, the bar stops listening to frames";
+}
+
+TEST(WmZoomTickTest, TheTickUnderTheLevelIsLargestAndOneTwoStepsAwayKeepsItsSize) {
+    struct Case {
+        uint32_t tick;
+        float level;
+        bool hovered;
+        float scale;
+    };
+    const Case cases[] = {
+        {0, 0.0f, false, 1.75f},   {1, 0.25f, false, 1.75f},  {1, 0.125f, false, 1.375f},
+        {1, 0.375f, false, 1.375f}, {3, 0.25f, false, 1.0f},  {0, 0.5f, false, 1.0f},
+        {12, 3.0f, false, 1.75f},  {11, 3.0f, false, 1.0f},  {5, 0.0f, true, 1.75f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(WmZoomTickScale(c.tick, c.level, c.hovered), c.scale)
+            << "tick " << c.tick << " at level " << c.level;
+}
+
+}  // namespace
+
+}  // namespace WmItemsTests
