@@ -31,7 +31,7 @@ enum class MapGenUiLook : uint8_t {
     DIALOG,        // a dark, blue-grey stone ground, faintly translucent
     DIALOG_SOLID,  // the same stone, opaque (the loot window's, over the chat)
     MASK,          // a band that fades from opaque to clear across its height
-    DIALOG_MASK,   // the same written 16 texels high: its first row wholly opaque, its last clear
+    DIALOG_MASK,   // a dialog edge's band: opaque over its first three eighths, clear over its last, the fade between
     EDGE_MASK,     // the same upside down: opaque along its bottom row
     TITLE,         // a bronze bar
     CAP,           // the bar's rounded end
@@ -212,9 +212,10 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::MASK:
             return MapGenArgb(1, 1, 1, 1 - v);
         case MapGenUiLook::DIALOG_MASK:
-            // A dialog's ground takes its masks' first row inside the page
-            // (both masks at once): it must hide nothing there.
-            return MapGenArgb(1, 1, 1, std::clamp((1 - v - 1.0f / 32) / (1 - 1.0f / 16), 0.0f, 1.0f));
+            // Laid as a band 128 units across a dialog's edge: the ground
+            // fades out within 16 units of the edge and hides what lies
+            // under the rest of the page (small tooltips too).
+            return MapGenArgb(1, 1, 1, std::clamp((0.625f - v) * 4, 0.0f, 1.0f));
         case MapGenUiLook::EDGE_MASK:
             return MapGenArgb(1, 1, 1, v * v);
         case MapGenUiLook::STATUS_GLOW: {

@@ -6,11 +6,12 @@
 // On a light grey clear, an untitled dialog fully open at (60,60)-(360,260)
 // with both edge masks: its dark blue-grey stone ground covers the page
 // and overhangs it by 30 units to the left and 24 above; along the bottom
-// edge the first mask fades it out over a band 128 units high centred on
-// the edge, along the right edge the second mask does the same across the
-// edge; beyond the bands the clear shows. The masks are laid as bands on
-// their edges, not stretched over the whole background: the ground is as
-// dark in the middle of the page as at its top.
+// edge the first mask (a band 128 units high centred on the edge) fades it
+// out within 16 units of the edge, along the right edge the second mask
+// does the same across the edge; beyond them the clear shows. The masks
+// are laid as bands on their edges, not stretched over the whole
+// background: the ground is as dark in the middle of the page as at its
+// top.
 
 #include <string>
 #include <utility>
