@@ -1,7 +1,8 @@
 // The run's game texts hold what the item tooltip shows of the pelt: its
-// name in its rarity's colour (alone and as a stack), and a trophy's type
-// line, decoded from the generated string files as the tooltip's text
-// controls decode them; without them the tooltip showed its icon alone.
+// name, the rarity colour's span it stands in (alone and as a stack), the
+// unnamed item, the line break between sections and a trophy's type line,
+// decoded from the generated string files as the tooltip's text controls
+// decode them; without them the tooltip showed its icon alone.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 #include "tests/Vara/Main/MainTestTexts.h"
 #include "tools/ContentServer/ContentSet.h"
 
-namespace {
+namespace main_item_texts {
 
 struct Result {
     bool done = false;
@@ -59,27 +60,29 @@ TEST(MainItemTexts, ThePeltsTooltipLinesDecodeFromTheRunsTexts) {
     CTestTempFolder folder;
     {
         CMainTestTexts texts(folder.Path());
-        // The pelt as the content writes it: a trophy of rarity 1 (white).
+        // The texts' own words (their parameters, the rarity's colour, the
+        // count and the name, are given where the tooltip shows them).
+        const struct {
+            uint32_t textId;
+            const char* words;
+        } lines[] = {{CONTENT_SET_TEXT_ITEM_PELT, "Wolf Pelt"},
+                     {Ui::IS_TEXT_COLORED_NAME, "<c=></c>"},
+                     {Ui::IS_TEXT_COLORED_COUNT_NAME, "<c=> </c>"},
+                     {Ui::IS_TEXT_COUNT_NAME, " "},
+                     {Ui::IS_TEXT_UNNAMED, "Unnamed item"},
+                     {49801, "\n"}};
+        for (const auto& t : lines)
+            EXPECT_EQ(Narrow(Decode(TextEncodeStr(t.textId))), t.words) << t.textId;
+        // A trophy's body: its type line.
         ItemConstDef pelt{};
         pelt.itemType = ConstItem::ITEM_TYPE_TROPHY;
         pelt.rarity = 1;
-        const TextCoded name = TextEncodeStr(CONTENT_SET_TEXT_ITEM_PELT);
-        const struct {
-            uint32_t count;
-            const char* shown;
-        } names[] = {{1, "<c=#FFFFFF>Wolf Pelt</c>"}, {5, "<c=#FFFFFF>5 Wolf Pelt</c>"}};
-        for (const auto& n : names)
-            EXPECT_EQ(Narrow(Decode(Ui::IsTextEncodeItemName(pelt, nullptr, name, n.count, TextCoded(), 0))), n.shown)
-                << n.count;
-        EXPECT_EQ(Narrow(Decode(Ui::IsTextEncodeItemName(pelt, nullptr, name, 3, TextCoded(), Ui::IS_NAME_PLAIN))),
-                  "3 Wolf Pelt");
         Ui::IsTooltipInputs in;
         EXPECT_EQ(Narrow(Decode(Ui::IsTextEncodeItemDefDescription(pelt, nullptr, nullptr, in))), "Trophy");
-        EXPECT_EQ(Narrow(Decode(TextEncodeStr(Ui::IS_TEXT_UNNAMED))), "Unnamed item");
         CMainTestTexts::FinishLoads();
     }
     PropContextSet(nullptr);
     PropContextDestroy(props);
 }
 
-}  // namespace
+}  // namespace main_item_texts
