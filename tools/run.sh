@@ -65,8 +65,9 @@
 # VL_RUN_FILES (1 to 300,000, default 300) sets how many files the content
 # server generates; at the end the run prints the files patched per second
 # of the download, the bytes the client wrote per byte it received, and its
-# peak memory. VL_RUN_MAP=test_p1.map plays vl2-mapgen's twin map that
-# streams its terrain block instead of test.map.
+# peak memory. The map played is vl2-mapgen's test_p1.map, whose blocks
+# stream in around the camera (its terrain heights in the first);
+# VL_RUN_MAP=test.map plays its twin that holds everything in the map file.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"
@@ -175,7 +176,7 @@ if ! "$cinegen" "$work/map" >/dev/null; then
   echo "run.sh: vl2-cinegen could not write the cinema files" >&2
   exit 1
 fi
-content_args+=(--map "$work/map/${VL_RUN_MAP:-test.map}")
+content_args+=(--map "$work/map/${VL_RUN_MAP:-test_p1.map}")
 "$build/vl2-content-server" "${content_args[@]}" >"$work/address" &
 server_pid=$!
 address=""

@@ -213,9 +213,21 @@ void ConvertPieces(const ConvertWork& work) {
         JmJobFree(jobs[i]);
 }
 
+// A run of pointer fields of an embedded schema: the name and child fields
+// of a record list's records, or the entries of a reference's alternatives.
+struct SchemaRun {
+    uint32_t start;  // the first field
+    uint32_t count;  // records, or entries
+    uint32_t stride;  // bytes from one record or entry to the next
+    uint32_t second;  // offset of a record's second field from its first; 0 for entries
+};
+
 // The pointer fields of an embedded schema: name and child of every record
 // (the closing one too), the entries of reference alternatives, and so on
-// through every child schema, each schema once.
+// through every child schema, each schema once. The walk gathers them as
+// runs (a record list, an alternatives table), appended to *out ordered by
+// their first field: in a well-formed schema, which lays its lists side by
+// side, the fields then come out ascending without a sort.
 bool CollectSchemaPointers(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool bigEndian,
                            TArray<uint32_t>* out) {
     const uint32_t limit = bytes - PACK_FOOTER_BYTES;
@@ -226,6 +238,7 @@ bool CollectSchemaPointers(const uint8_t* data, uint32_t bytes, unsigned pointer
     uint32_t budget = limit / recordSize + 1;  // records: no schema is walked twice
     TArray<uint32_t> pending;
     TDictionary<uint32_t, uint8_t> seen;
+    TArray<SchemaRun> runs;
     pending.Add(schema + 4);
     // 0 for null, 1 with *target set, -1 for a pointer out of the schema.
     auto follow = [&](uint32_t field, uint32_t* target) {
@@ -245,14 +258,14 @@ bool CollectSchemaPointers(const uint8_t* data, uint32_t bytes, unsigned pointer
         seen.FindOrAdd(record, &known);
         if (known)
             continue;
+        SchemaRun list = {record + 4, 0, recordSize, pointerSize};
         for (;;) {
             DATA_CHECK(budget-- && record <= limit && limit - record >= recordSize, false,
                        "pack chunk: schema record at %u runs into the footer", record);
             const uint32_t type = PACK_DEF_TYPE(PfLoad32(data + record, bigEndian));
             const uint32_t nameField = record + 4;
             const uint32_t childField = nameField + pointerSize;
-            out->Add(nameField);
-            out->Add(childField);
+            ++list.count;
             uint32_t target;
             const int child = type == PACK_FIELD_END ? 0 : follow(childField, &target);
             if (child < 0)
@@ -262,9 +275,10 @@ bool CollectSchemaPointers(const uint8_t* data, uint32_t bytes, unsigned pointer
                     const uint32_t alternatives = PfLoad32(data + childField + pointerSize, bigEndian);
                     DATA_CHECK(alternatives <= (limit - target) / pointerSize, false,
                                "pack chunk: %u schema alternatives at %u", alternatives, target);
+                    if (alternatives)
+                        runs.Add(SchemaRun{target, alternatives, pointerSize, 0});
                     for (uint32_t i = 0; i < alternatives; ++i) {
                         const uint32_t entry = target + i * pointerSize;
-                        out->Add(entry);
                         uint32_t alternative;
                         const int found = follow(entry, &alternative);
                         if (found < 0)
@@ -279,6 +293,16 @@ bool CollectSchemaPointers(const uint8_t* data, uint32_t bytes, unsigned pointer
             if (type == PACK_FIELD_END)
                 break;
             record += recordSize;
+        }
+        runs.Add(list);
+    }
+    std::sort(runs.begin(), runs.end(), [](const SchemaRun& a, const SchemaRun& b) { return a.start < b.start; });
+    for (const SchemaRun& run : runs) {
+        for (uint32_t i = 0; i < run.count; ++i) {
+            const uint32_t field = run.start + i * run.stride;
+            out->Add(field);
+            if (run.second)
+                out->Add(field + run.second);
         }
     }
     return true;
@@ -315,8 +339,10 @@ bool CollectPointers(const uint8_t* data, uint32_t bytes, uint32_t descriptorOff
     uint32_t* const middle = list->Data() + dataPointers;
     uint32_t* const end = list->Data() + list->Count();
     // The descriptor's positions ascend already; the schema, which mostly
-    // follows the data, is sorted on its own and merged in.
-    std::sort(middle, end);
+    // follows the data, is sorted on its own (its runs overlap only in a
+    // schema whose lists share records) and merged in.
+    if (!std::is_sorted(middle, end))
+        std::sort(middle, end);
     if (middle != begin && *(middle - 1) > *middle)
         std::inplace_merge(begin, middle, end);
     list->SetCount(static_cast<unsigned>(std::unique(begin, end) - list->Data()));

@@ -18,10 +18,22 @@ public:
     CValidator(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool raw, TArray<uint32_t>* positions,
                const uint8_t* fields, uint32_t fieldCount)
         : m_data(data), m_bytes(bytes), m_pointer(pointerSize), m_raw(raw), m_positions(positions),
-          m_budget(uint64_t{bytes} * 8 + 65536), m_fields(fields), m_fieldCount(fieldCount) {}
+          m_budget(uint64_t{bytes} * 8 + 65536), m_fieldCount(fieldCount) {
+        // Counts, indices and strings are each looked up against the listed
+        // fields: one bit a byte of the data marks where a listed field starts.
+        if (!fieldCount)
+            return;
+        m_listed.SetCount(bytes / 64 + 1);
+        for (uint32_t i = 0; i < fieldCount; ++i) {
+            const uint32_t p = BytesLoadLe32(fields + 4 * i);
+            if (p < bytes)  // a field starting past the data overlaps nothing inside it
+                m_listed[p / 64] |= uint64_t{1} << (p % 64);
+        }
+    }
 
     bool Run(const PackFieldDef* schema) {
-        Enqueue(0, schema, 1);
+        if (!Enqueue(0, schema, 1))
+            return false;
         while (m_work.Count()) {
             const Item item = m_work.Pop();
             // A copy: the plans may grow while the structs are walked.
@@ -139,9 +151,13 @@ private:
     }
 
     // Queues count structs at offset, once per (offset, schema) and count.
+    // Structs of plain values are only measured against the data, here:
+    // the walk would find nothing in them to look at.
     bool Enqueue(uint32_t offset, const PackFieldDef* schema, uint32_t count) {
         // The schema's plan number names it in the key.
-        PlanOf(schema);
+        const Plan& plan = PlanOf(schema);
+        if (!plan.stepCount)
+            return uint64_t{offset} + uint64_t{plan.size} * count <= m_bytes;
         const uint64_t key = uint64_t{offset} | uint64_t{m_lastPlan} << 32;
         uint32_t& seen = m_seen[key];
         if (seen >= count)
@@ -182,20 +198,27 @@ private:
     }
 
     // Whether no listed pointer field overlaps the bytes: counts, indices
-    // and strings must keep their values when the pointers are fixed up.
+    // and strings must keep their values when the pointers are fixed up. A
+    // field overlaps them when it starts less than a pointer's width before
+    // them or inside them.
     bool Clear(uint64_t start, uint64_t length) const {
         if (!m_fieldCount)
             return true;
-        // The first field that ends after start.
-        uint32_t lo = 0, hi = m_fieldCount;
-        while (lo < hi) {
-            const uint32_t mid = (lo + hi) / 2;
-            if (uint64_t{BytesLoadLe32(m_fields + 4 * mid)} + m_pointer <= start)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo == m_fieldCount || BytesLoadLe32(m_fields + 4 * lo) >= start + length;
+        const uint64_t from = start + 1 > m_pointer ? start + 1 - m_pointer : 0;
+        const uint64_t to = std::min<uint64_t>(start + length, m_bytes);  // exclusive
+        if (from >= to)
+            return true;
+        const uint64_t first = from / 64, last = (to - 1) / 64;
+        const uint64_t low = ~uint64_t{0} << (from % 64);
+        const uint64_t high = ~uint64_t{0} >> (63 - (to - 1) % 64);
+        if (first == last)
+            return !(m_listed[first] & low & high);
+        if (m_listed[first] & low)
+            return false;
+        for (uint64_t w = first + 1; w < last; ++w)
+            if (m_listed[w])
+                return false;
+        return !(m_listed[last] & high);
     }
 
     bool NarrowString(int64_t at) {
@@ -353,8 +376,8 @@ private:
     TArray<Step> m_steps;
     const PackFieldDef* m_lastSchema = nullptr;
     uint32_t m_lastPlan = 0;
-    const uint8_t* m_fields;  // the listed pointer fields, ascending
-    uint32_t m_fieldCount;
+    uint32_t m_fieldCount;  // the listed pointer fields
+    TArray<uint64_t> m_listed;  // a bit where each starts
 };
 
 const PackFilter* FindFilter(uint32_t code, const PackFilter* filters, unsigned filterCount) {

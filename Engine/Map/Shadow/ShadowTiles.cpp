@@ -192,18 +192,16 @@ void CShadowTileSource::Load(const PackMapShadow& shadow, unsigned tilesX, unsig
     size_t total = 0;
     for (uint32_t i = 0; i < shadow.tileCount; ++i)
         total += shadow.tiles[i].byteCount;
-    m_payloads.SetCount(static_cast<unsigned>(total));
+    // One block for every payload, filled by copies alone (not zeroed first).
+    m_payloads.SetAlloc(static_cast<unsigned>(total));
     m_tiles.SetCount(shadow.tileCount);
-    size_t at = 0;
     for (uint32_t i = 0; i < shadow.tileCount; ++i) {
         const PackMapShadowTile& in = shadow.tiles[i];
-        if (in.byteCount)
-            std::memcpy(m_payloads.begin() + at, in.bytes, in.byteCount);
+        m_payloads.Append(in.bytes, in.byteCount);
         m_tiles[i] = {in.compressionMode, in.byteCount, nullptr};
-        at += in.byteCount;
     }
     // The payload block no longer moves: point the tiles into it.
-    at = 0;
+    size_t at = 0;
     for (ShadowTile& tile : m_tiles) {
         tile.bytes = m_payloads.begin() + at;
         at += tile.byteCount;

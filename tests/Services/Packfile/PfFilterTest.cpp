@@ -8,6 +8,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Services/Packfile/PfKeptMaps.h"
+#include "Services/Packfile/PfPackFile.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "tests/Services/Packfile/PfTestSchemas.h"
 
@@ -457,6 +458,42 @@ TEST_F(PackFilterTest, ChunksThatDoNotFitTheirSchemaAreDropped) {
     }
 }
 
+// A struct of plain values has nothing in it to follow, but it must lie
+// inside the data wherever it is reached: as the root, or as a pointer's
+// target near the end of the chunk.
+TEST_F(PackFilterTest, PlainStructsMustFitTheData) {
+    static constexpr PackFieldDef PAIR[] = {PackField(PACK_FIELD_DWORD, "a"), PackField(PACK_FIELD_DWORD, "b"),
+                                            PackFieldEnd("Pair", 8)};
+    static constexpr PackFieldDef HOLDER[] = {PackFieldRef(PACK_FIELD_PTR, "pair", PAIR), PackFieldEnd("Holder", 4)};
+    static constexpr PackVersion PAIR_VERSIONS[] = {{PAIR, nullptr, 0}};
+    static constexpr PackVersion HOLDER_VERSIONS[] = {{HOLDER, nullptr, 0}};
+    struct Case {
+        const char* what;
+        const PackVersion* versions;
+        PtData data;
+        uint32_t descriptor;
+        bool fits;
+    };
+    // The holder's descriptor (one pointer field, at 0) sits at 4, before the pair.
+    const Case cases[] = {
+        {"a root of eight bytes in eight", PAIR_VERSIONS, PtData().U32(5).U32(6), 0, true},
+        {"a root of eight bytes in four", PAIR_VERSIONS, PtData().U32(5), 0, false},
+        {"a pair after the descriptor", HOLDER_VERSIONS, PtData().U32(12).U32(1).U32(0).U32(5).U32(6), 4, true},
+        {"a pair on the descriptor's last word", HOLDER_VERSIONS, PtData().U32(8).U32(1).U32(0), 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackFilter filter{PT_CHUNK, 1, c.versions};
+        IPackFile* pack = PtCreate(PtImage().Chunk(PT_CHUNK, 0, c.data.bytes, c.descriptor).bytes);
+        ASSERT_NE(pack, nullptr);
+        const unsigned failures = DataCheckGetFailures();
+        pack->Filter(1, &filter, nullptr);
+        EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), c.fits ? 0 : -1);
+        EXPECT_EQ(DataCheckGetFailures() > failures, !c.fits);
+        pack->Release();
+    }
+}
+
 int s_nodeSteps;
 void CountNodeStep(void*, const void*, void*, CTempHeap*) { ++s_nodeSteps; }
 
@@ -513,5 +550,34 @@ TEST_F(PackFilterTest, ValidationStatuses) {
         std::vector<uint8_t> signature = image;
         signature[1] = 'X';
         EXPECT_EQ(status(signature, &filter, 1), PACK_VALIDATE_BAD_HEADER);
+    }
+}
+
+// A listed pointer field may not overlap a string the walk reads (the
+// fix-up would overwrite its bytes): one that ends where the string starts,
+// or starts just past its terminator, leaves it alone; one a byte into it,
+// on its terminator or anywhere along it (a string across several 64-byte
+// stretches of the data) does not.
+TEST(PackValidate, ListedFieldsMayNotOverlapAString) {
+    static constexpr PackFieldDef TEXT[] = {PackField(PACK_FIELD_STRING, "text"), PackFieldEnd("Text", 4)};
+    constexpr uint32_t START = 60, LENGTH = 150;  // the string's bytes, terminator included: [60, 210)
+    std::vector<uint8_t> data(256, 0);
+    BytesStoreLe32(data.data(), START);  // the root's pointer, self-relative
+    std::memset(data.data() + START, 'a', LENGTH - 1);
+    struct Case {
+        uint32_t listed;
+        bool clear;
+    };
+    const Case cases[] = {
+        {START - 4, true}, {START - 3, false}, {START, false},      {100, false},
+        {130, false},      {200, false},       {START + LENGTH - 1, false}, {START + LENGTH, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        uint8_t fields[8];
+        BytesStoreLe32(fields, 0);
+        BytesStoreLe32(fields + 4, c.listed);
+        EXPECT_EQ(PfValidateGraph(data.data(), static_cast<uint32_t>(data.size()), TEXT, 4, false, nullptr, fields, 2),
+                  c.clear);
     }
 }
