@@ -212,9 +212,11 @@ constexpr uint32_t MAP_AUDIO_SCRIPT_HANDLE = 0;  // 2 u32
 constexpr uint32_t MAP_AUDIO_SCRIPT_FILE = 8;    // slot: text
 constexpr uint32_t MAP_AUDIO_SCRIPT_BYTES = 12;
 // The whole map definition: the modules above lay their fields after these
-// (the reward tracks, the flags, the layout's fields, the PvP stat list);
-// each checks its end against this. The loader pads a shorter map record.
-constexpr uint32_t MAP_DEF_FULL_BYTES = 156;
+// (the reward tracks, the flags, the layout's fields, the PvP stat list),
+// then the loading screen's art; each checks its end against this. The
+// loader pads a shorter map record.
+constexpr uint32_t MAP_LOADING_ART = 156;  // slot: text, the loading art's file name (0: none)
+constexpr uint32_t MAP_DEF_FULL_BYTES = 160;
 // A PvP stat definition (type 267): the slot of its progress definition.
 constexpr uint32_t PVP_STAT_PROGRESS = RECORD_HEADER_BYTES;  // slot: progress definition (type 38)
 constexpr uint32_t PVP_STAT_RECORD_BYTES = RECORD_HEADER_BYTES + 4;

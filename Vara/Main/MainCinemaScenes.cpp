@@ -17,6 +17,7 @@
 #include "Vara/Main/MainUi.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
@@ -31,6 +32,7 @@
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Input/IbContext.h"
 
 namespace {
@@ -545,6 +547,9 @@ bool LoadFindMap(uint32_t mapId, ScnVaraLoadMap* map) {
         TextSetBufferStr(&s_loadMapName, record->nameText);
         map->displayName = s_loadMapName.Data();
     }
+    // The art the content's map definition names for its loading screen.
+    if (Content::CContext* content = ContentContext())
+        map->loadingArtFile = MissionMapDefGetLoadingArt(content->GetMapDef(mapId));
     return true;
 }
 

@@ -333,6 +333,16 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_SKILL_FLARE, u"Flare"},
     {CONTENT_SET_TEXT_SKILL_FLARE_TEXT, u"Set the ground ablaze."},
     {CONTENT_SET_TEXT_SKILL_BLEEDING, u"Bleeding"},
+    // The item tooltip: an item's name in its rarity colour (alone, with
+    // its stack count), a nameless item, the trophy's type line, the line
+    // break between sections, and the pelt's name.
+    {49467, u"<c=%str1%>%str2%</c>"},
+    {48954, u"<c=%str1%>%num1% %str2%</c>"},
+    {278897, u"%num1% %str1%"},
+    {179817, u"Unnamed item"},
+    {183178, u"Trophy"},
+    {49801, u"\n"},
+    {CONTENT_SET_TEXT_ITEM_PELT, u"Wolf Pelt"},
     // The map entry notice's first prompt.
     {588945, u"Your hero panel"},
     {587771, u"Your hero panel now shows your builds."},

@@ -79,6 +79,11 @@ constexpr uint32_t CONTENT_SET_TEXT_EMOTE_WAVE = 612001, CONTENT_SET_TEXT_EMOTE_
 // writes with the interface's art): Mend, Bolt and Flare, then the pelt.
 constexpr uint32_t CONTENT_SET_ICON_MEND = 291240, CONTENT_SET_ICON_BOLT = 291241, CONTENT_SET_ICON_FLARE = 291242;
 constexpr uint32_t CONTENT_SET_ICON_PELT = 291243;
+// The played map's loading art, which its definition names.
+constexpr uint32_t CONTENT_SET_LOADING_ART_COAST = 291250;
+// The pelt's name in the language pack, and what a merchant pays for one.
+constexpr uint32_t CONTENT_SET_TEXT_ITEM_PELT = 640910;
+constexpr uint32_t CONTENT_SET_PELT_VALUE = 12;
 // The buffs the game peer applies (skill records with a buff block): Might,
 // a boon that stacks in intensity; Bleeding, a condition that stacks in
 // intensity; Regeneration, a boon whose applications queue in duration.

@@ -345,7 +345,7 @@ void FillCreateConfigs(CContentPackBuilder* pack) {
 }
 
 // The trophy the game server gives the player: a stackable item of its own
-// (item type 16), and a recipe of discipline 2 (from rating 25) that takes
+// (item type 16) with its name and vendor value, and a recipe of discipline 2 (from rating 25) that takes
 // two of them, so the trophy is a crafting material.
 void FillItems(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
@@ -357,6 +357,11 @@ void FillItems(CContentPackBuilder* pack, uint32_t global) {
                                                                       nullptr, ITEM_RECORD_BYTES));
     pack->SetU32(record + ITEM_TYPE, ITEM_TYPE_TROPHY);
     pack->SetU32(record + ITEM_RARITY, 1);
+    // Its name from the language pack (the record's own name is the
+    // content's path), and its fixed vendor value.
+    pack->SetU32(record + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_PELT);
+    pack->SetU32(record + ITEM_VALUE_SCALING, 0);
+    pack->SetU32(record + ITEM_FIXED_VALUE, CONTENT_SET_PELT_VALUE);
     SetIconSlot(pack, record + ITEM_ICON_FILE, CONTENT_SET_ICON_PELT);
     pack->SetStandardTypeInfo(CONTENT_TYPE_RECIPE);
     const uint32_t recipe = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_RECIPE, global, nullptr, 0,
@@ -463,7 +468,7 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
 }
 
 // The played map's definition: its type as the map table has it, no flags,
-// no PvP game, and its audio script (MapGenAudioDefs.h), which the game
+// no PvP game, the art of its loading screen, and its audio script (MapGenAudioDefs.h), which the game
 // plays under the map's handle from map entry on. It lists no PvP stats,
 // and the PvP definition lists none. A party's group-finding reason (the
 // reason table's first) covers the map, so the game server's offer of group
@@ -476,6 +481,7 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(map + MissionMap::MAP_DEF_TYPE, CONTENT_SET_PLAY_MAP_TYPE);
     pack->SetU32(map + MissionMap::MAP_DEF_FLAGS, 0);
     pack->SetU32(map + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
+    SetIconSlot(pack, map + MAP_LOADING_ART, CONTENT_SET_LOADING_ART_COAST);
     const uint32_t script = pack->AddBytes(MAP_AUDIO_SCRIPT_BYTES);
     SetToken(pack, script + MAP_AUDIO_SCRIPT_HANDLE, MAPGEN_MAP_AUDIO_HANDLE);
     SetIconSlot(pack, script + MAP_AUDIO_SCRIPT_FILE, MAPGEN_MAP_AUDIO_SCRIPT_ID);

@@ -28,8 +28,10 @@ enum class MapGenUiLook : uint8_t {
     WIPE_DOWN,     // from the top-left corner to the bottom-right
     SWEEP,         // the spinner's: clockwise from the top
     OUTLINE,       // a line two texels thick along the strip's middle, the same all along (it tiles)
-    DIALOG,        // a dark, blue-grey stone ground
+    DIALOG,        // a dark, blue-grey stone ground, faintly translucent
+    DIALOG_SOLID,  // the same stone, opaque (the loot window's, over the chat)
     MASK,          // a band that fades from opaque to clear across its height
+    DIALOG_MASK,   // a dialog edge's band: opaque over its first three eighths, clear over its last, the fade between
     EDGE_MASK,     // the same upside down: opaque along its bottom row
     TITLE,         // a bronze bar
     CAP,           // the bar's rounded end
@@ -106,6 +108,12 @@ enum class MapGenUiLook : uint8_t {
     BUFF_MIGHT,
     BUFF_BLEEDING,
     BUFF_REGENERATION,
+    // The damage trim's status glow: white, clear over its inner three
+    // quarters and rising to opaque along its bottom row (the screen's edge).
+    STATUS_GLOW,
+    // The played map's loading art: a dusk sky over far hills, a lake and
+    // the near shore's grass.
+    LOAD_ART,
     // The combat HUD's (MapGenUiHudArt.h), kept last: the looks from
     // HUD_BAR on are drawn there.
     HUD_BAR,
@@ -219,14 +227,42 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::OUTLINE:
             // Laid as strips centred on a frame's edges: the line falls on the edge.
             return std::fabs(v - 0.5f) < 0.07f ? 0xFFFFFFFF : 0x00FFFFFF;
-        case MapGenUiLook::DIALOG: {
+        case MapGenUiLook::DIALOG:
+        case MapGenUiLook::DIALOG_SOLID: {
             const float g = 0.13f + 0.08f * grain;
-            return MapGenArgb(g * 0.85f, g * 0.95f, g * 1.2f, 0.94f);
+            return MapGenArgb(g * 0.85f, g * 0.95f, g * 1.2f, look == MapGenUiLook::DIALOG ? 0.94f : 1.0f);
         }
         case MapGenUiLook::MASK:
             return MapGenArgb(1, 1, 1, 1 - v);
+        case MapGenUiLook::DIALOG_MASK:
+            // Laid as a band 128 units across a dialog's edge: the ground
+            // fades out within 16 units of the edge and hides what lies
+            // under the rest of the page (small tooltips too).
+            return MapGenArgb(1, 1, 1, std::clamp((0.625f - v) * 4, 0.0f, 1.0f));
         case MapGenUiLook::EDGE_MASK:
             return MapGenArgb(1, 1, 1, v * v);
+        case MapGenUiLook::STATUS_GLOW: {
+            const float t = std::clamp((v - 0.75f) / 0.25f, 0.0f, 1.0f);
+            return MapGenArgb(1, 1, 1, t * t);
+        }
+        case MapGenUiLook::LOAD_ART: {
+            const float far = 0.52f - 0.06f * std::sin(u * 7.0f + 1.3f) - 0.04f * std::sin(u * 17.0f) - 0.03f * grain;
+            const float near = 0.62f - 0.05f * std::sin(u * 4.0f + 0.4f) - 0.02f * grain;
+            if (v < far) {
+                const float t = v / far;  // the sky: deep blue above, warm at the hills
+                return MapGenArgb(mix(0.16f, 0.93f, t), mix(0.2f, 0.62f, t), mix(0.42f, 0.4f, t));
+            }
+            if (v < near) {
+                const float shade = 0.8f + 0.2f * grain;
+                return MapGenArgb(0.22f * shade, 0.27f * shade, 0.34f * shade);
+            }
+            if (v < 0.78f) {
+                const float ripple = 0.9f + 0.1f * std::sin(v * 220.0f + grain * 6.0f);
+                return MapGenArgb(0.34f * ripple, 0.45f * ripple, 0.62f * ripple);
+            }
+            const float g = 0.75f + 0.25f * grain;
+            return MapGenArgb(0.2f * g, mix(0.42f, 0.3f, (v - 0.78f) / 0.22f) * g, 0.12f * g);
+        }
         case MapGenUiLook::TITLE: {
             const float b = mix(0.62f, 0.32f, v) * (0.9f + 0.1f * grain);
             return MapGenArgb(b * 1.0f, b * 0.74f, b * 0.42f);
@@ -587,6 +623,9 @@ inline std::vector<uint8_t> MapGenUiTexture(const MapGenUiPiece& piece, uint32_t
 // A file id of the two-character form (the second character in the high half).
 constexpr uint32_t MapGenUiPacked(uint32_t packed) { return (packed & 0xFFFF) + (packed >> 16) * 0xFF00 - 0xFF00FF; }
 
+// The loot window's background (the dialog table's base type 22).
+constexpr uint32_t MAPGEN_UI_LOOT_BACKGROUND = 197276;
+
 // Every piece: the ids the controls and tables name.
 inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     using L = MapGenUiLook;
@@ -749,9 +788,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
                         197274u, 197275u, 197276u, 197277u, 197278u, 197279u, 197280u, 197281u, 197282u, 876717u,
                         197283u, 197285u, 197286u, 197254u, 197293u, 197287u, 589790u, 197288u, 197294u, 197295u,
                         197296u, 197297u})
-        pieces.push_back({id, 256, 256, L::DIALOG});
+        pieces.push_back({id, 256, 256, id == MAPGEN_UI_LOOT_BACKGROUND ? L::DIALOG_SOLID : L::DIALOG});
     for (uint32_t id : {197247u, 197248u, 197249u, 197250u, 197251u, 197253u})
-        pieces.push_back({id, 128, 16, L::MASK});
+        pieces.push_back({id, 128, 16, L::DIALOG_MASK});
     for (uint32_t id : {197255u, 197256u, 589791u})
         pieces.push_back({id, 64, 64, L::WIPE_DOWN});
     for (uint32_t id : {197303u, 197316u, 197304u, 197305u, 197306u, 574249u, 197307u, 197308u, 197309u, 197310u,
@@ -906,13 +945,18 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({CONTENT_SET_ICON_REGENERATION, 64, 64, L::BUFF_REGENERATION});
     pieces.push_back({MapGenUiPacked(16974613), 32, 32, L::BEVEL});
     pieces.push_back({MapGenUiPacked(16976084), 32, 32, L::ICON});
-    // The damage trims: the flash's, the hit's and the status glows' white
-    // art with the masks that fade them from the screen's edge inward
-    // (written small: they are stretched along the edges).
+    // The played map's loading art (1024 x 512 units, written at half that).
+    pieces.push_back({CONTENT_SET_LOADING_ART_COAST, 512, 256, L::LOAD_ART});
+    // The alert badge's disc, tinted by the badge's colour.
+    pieces.push_back({MapGenUiPacked(16974580), 32, 32, L::DISC});
+    // The damage trims: the flash's and the hit's white art and the status
+    // glows' (which cover 512 units from the edge, so they keep to their
+    // outer quarter, written taller for a smooth rise), with the masks that fade them from the screen's edge
+    // inward (written small: they are stretched along the edges).
     for (uint32_t packed : {16975916u, 16976762u, 16975918u, 16976766u})
         pieces.push_back({MapGenUiPacked(packed), 64, 16, L::WHITE});
     for (uint32_t packed : {16975915u, 16976767u, 16975920u, 16975919u})
-        pieces.push_back({MapGenUiPacked(packed), 64, 32, L::WHITE});
+        pieces.push_back({MapGenUiPacked(packed), 64, 128, L::STATUS_GLOW});
     pieces.push_back({MapGenUiPacked(16975917), 64, 16, L::EDGE_MASK});
     pieces.push_back({MapGenUiPacked(16975921), 64, 32, L::EDGE_MASK});
     // The reward-progress card's background, and its look under the pointer.

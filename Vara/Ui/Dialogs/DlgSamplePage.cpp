@@ -69,6 +69,8 @@ class CLootSamplePage final : public CSamplePage<LOOT> {
 public:
     void OnCreate(void* createParam) override {
         CSamplePage<LOOT>::OnCreate(createParam);
+        if (const uint32_t dialog = FrameGetParent(m_frameId))
+            CtlDialogSetBackgroundBase(dialog, DLG_SAMPLE_LOOT_BACKGROUND_BASE);
         LootClient::CContext* loot = LootClient::LootClientContext();
         const LootClient::CLootable* lootable = loot ? loot->GetLootingLootable() : nullptr;
         ItemClient::CContext* items = ItemClient::ItemClientContext();

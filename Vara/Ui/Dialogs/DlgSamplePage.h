@@ -25,7 +25,9 @@ void DlgSampleInventoryProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The mail dialog's page (layout 12).
 void DlgSampleMailProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The loot window's and the vendor's pages (no saved layout); the loot
-// window's shows the looted lootable's items, each with its item tooltip.
+// window's shows the looted lootable's items, each with its item tooltip,
+// on the loot window's own background (base type 22).
+constexpr uint32_t DLG_SAMPLE_LOOT_BACKGROUND_BASE = 22;
 void DlgSampleLootProc(const FrameMsgHeader* hdr, void* in, void* out);
 void DlgSampleVendorProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The contacts dialog's group-finding page (no saved layout).

@@ -4,8 +4,10 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Layout/MlCache.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -72,6 +74,10 @@ constexpr uint8_t VARA_TYPE_BY_MAP_TYPE[MAP_TYPES] = {4,  1,  11, 6,  4,  3,  VA
 uint32_t MissionMapDefGetType(const void* mapDef) { return MapWord(mapDef, MAP_DEF_TYPE, 0); }
 uint32_t MissionMapDefGetFlags(const void* mapDef) { return MapWord(mapDef, MAP_DEF_FLAGS, 0); }
 uint32_t MissionMapDefGetPvpType(const void* mapDef) { return MapWord(mapDef, MAP_DEF_PVP_TYPE, PVP_TYPES); }
+uint32_t MissionMapDefGetLoadingArt(const void* mapDef) {
+    const char16_t* name = mapDef ? ItemConstRecordText(mapDef, ContentSchema::MAP_LOADING_ART) : nullptr;
+    return name && name[0] ? FileConvertPathToId(name, nullptr) : 0;
+}
 
 uint32_t MissionMapTypeToVaraType(uint32_t mapType) {
     return mapType < MAP_TYPES ? VARA_TYPE_BY_MAP_TYPE[mapType] : VARA_TYPES;

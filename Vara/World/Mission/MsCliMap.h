@@ -28,6 +28,9 @@ constexpr uint32_t VARA_TYPES = 21;
 uint32_t MissionMapDefGetType(const void* mapDef);
 uint32_t MissionMapDefGetFlags(const void* mapDef);
 uint32_t MissionMapDefGetPvpType(const void* mapDef);
+// The file id of the art the loading screen shows for the map; 0 when the
+// definition names none (or names a file by something other than its id).
+uint32_t MissionMapDefGetLoadingArt(const void* mapDef);
 uint32_t MissionMapTypeToVaraType(uint32_t mapType);
 
 bool MapTypeIsInstance(uint32_t mapType);

@@ -91,8 +91,8 @@ constexpr uint32_t STAT_DEF = 0;    // slot: stat definition (type 267)
 constexpr uint32_t STAT_VALUE = 4;  // u32
 constexpr uint32_t STAT_BYTES = 8;
 }  // namespace PvpMapSchema
-static_assert(PvpMapSchema::MAP_DEF_BYTES == ContentSchema::MAP_DEF_FULL_BYTES,
-              "the content's map definition ends with the stat list");
+static_assert(PvpMapSchema::MAP_DEF_BYTES == ContentSchema::MAP_LOADING_ART,
+              "the content's map definition's stat list comes before its loading art");
 
 // The PvP definition (the single record of type 258): three lists (slot,
 // count) of stat definition slots.

@@ -14,6 +14,7 @@
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
@@ -145,6 +146,29 @@ TEST_F(MainGameArt, TheSkillsAndTheItemNameIconsTheInterfaceArtHolds) {
         EXPECT_NE(middle & 0xF0F0F0, ground & 0xF0F0F0) << n.what;
     }
     EXPECT_EQ(textures.size(), std::size(named)) << "each its own icon";
+}
+
+// The pelt the game server hands out has its name in the language pack and
+// a vendor value (its tooltip's name row and value), and the played map
+// names the loading art the generated interface art holds, at the load
+// screen's 2:1.
+TEST_F(MainGameArt, ThePeltIsNamedAndPricedAndThePlayedMapNamesItsLoadingArt) {
+    ASSERT_TRUE(LoadGameFiles());
+    const void* pelt = ContentContext()->GetItemDef(CONTENT_SET_ITEM_PELT);
+    ASSERT_NE(pelt, nullptr);
+    EXPECT_EQ(U32(static_cast<const uint8_t*>(pelt), ContentSchema::ITEM_NAME_TEXT), CONTENT_SET_TEXT_ITEM_PELT);
+    ItemConstDef def;
+    ASSERT_TRUE(ItemConstReadDef(pelt, &def));
+    EXPECT_EQ(ItemConstGetVendorValue(def), CONTENT_SET_PELT_VALUE);
+    const uint32_t art = MissionMapDefGetLoadingArt(ContentContext()->GetMapDef(CONTENT_SET_PLAY_MAP_ID));
+    ASSERT_EQ(art, CONTENT_SET_LOADING_ART_COAST);
+    const MapGenUiPiece* piece = nullptr;
+    for (const MapGenUiPiece& p : MapGenUiPieces())
+        if (p.fileId == art)
+            piece = &p;
+    ASSERT_NE(piece, nullptr) << "the interface art holds no file " << art;
+    EXPECT_EQ(piece->width, 2 * piece->height);
+    EXPECT_EQ(MissionMapDefGetLoadingArt(nullptr), 0u);
 }
 
 // The bolt's impact is made for its own length, which a model effect takes

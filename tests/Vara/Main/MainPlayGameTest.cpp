@@ -179,7 +179,7 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     // groups of the content's skins (it has none).
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: in the world: ",
-                         "Vl2: item 5001 reads {49467 s1=\"#FFFFFF\" c2=({49787 s1=\"Items.Wolf Pelt\"})}\n",
+                         "Vl2: item 5001 reads {49467 s1=\"#FFFFFF\" c2=({640910})}\n",
                          "Vl2: item 5001 tooltip {49789}{183178}{49801}{49801}{272495 c1=({72086}) c2=({49789}{122300 "
                          "c1=({47773 s1=\"#AAAAAA\" c2=({48283})}) c2=({47773 s1=\"#FF0000\" c2=({288610 c1=({49780 "
                          "n1=25})})})})}\n",

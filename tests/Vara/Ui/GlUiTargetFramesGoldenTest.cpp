@@ -10,6 +10,8 @@
 // fifths. The damage trim after a hit from the left: a red glow along the
 // left edge.
 
+#include <utility>
+
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBuff.h"
@@ -74,6 +76,13 @@ bool GlSkill(const void* skillDef, AsBuffSkill* out) {
 bool GlHitFromTheLeft(Ui::GpnTrimValues* out) {
     *out = Ui::GpnTrimValues{};
     out->hit[1] = 0.1f;
+    return true;
+}
+
+// The downed state's status glow (T3) at its full strength.
+bool GlDowned(Ui::GpnTrimValues* out) {
+    *out = Ui::GpnTrimValues{};
+    out->t[2] = 1.0f;
     return true;
 }
 
@@ -163,6 +172,27 @@ TEST_F(GlUiTargetFramesGolden, TheDamageTrimGlowsAlongTheEdgeAHitCameFrom) {
     EXPECT_EQ(static_cast<Ui::CGpnDamageTrimming*>(FrameGetInstance(m_trim))->GetDrawnQuads(), 1u);
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-damage-trim"));
+}
+
+// The status glow's quads reach 512 units in from each edge, more than half
+// the screen: its art keeps the glow to the edges, and the middle of the
+// view stays clear.
+TEST_F(GlUiTargetFramesGolden, TheStatusGlowKeepsToTheScreensEdges) {
+    Ui::GpnDamageTrimSetValueSource(GlDowned);
+    m_trim = FrameCreate(FrameGetRootId(), 0, 5, Ui::GpnDamageTrimmingProc, nullptr);
+    FrameSetPosSize(m_trim, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    Settle();
+    EXPECT_EQ(static_cast<Ui::CGpnDamageTrimming*>(FrameGetInstance(m_trim))->GetDrawnQuads(), 4u);
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-damage-trim-status"));
+    const int w = static_cast<int>(WIDTH), h = static_cast<int>(HEIGHT);
+    for (const auto& at : {std::pair{w / 2, h / 2}, std::pair{w / 2 - 80, h / 2}, std::pair{w / 2, h / 2 - 20}})
+        EXPECT_TRUE(GlUiNear(frame, at.first, at.second, 16, 32, 64)) << "the clear at " << at.first << ", " << at.second;
+    for (const auto& at : {std::pair{1, h / 2}, std::pair{w - 2, h / 2}, std::pair{w / 2, 1}, std::pair{w / 2, h - 2}}) {
+        const uint8_t* p = frame.At(at.first, at.second);
+        EXPECT_GT(p[0], 120) << "purple along the edge at " << at.first << ", " << at.second;
+        EXPECT_GT(p[2], 120) << at.first << ", " << at.second;
+    }
 }
 
 }  // namespace

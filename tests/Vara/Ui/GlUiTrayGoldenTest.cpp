@@ -6,6 +6,8 @@
 // below its level) and the WvW button with its pending-map marker at full
 // opacity.
 
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
@@ -52,6 +54,31 @@ TEST_F(GlUiTrayGolden, TheGameplayRowOverItsBackdrop) {
     GlUiGeneratedArt::Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-tray"));
+}
+
+// A button's alert badge: the disc art the generated interface art holds,
+// tinted red, with its count; neither the missing art's magenta nor the
+// clear shows in its middle.
+TEST_F(GlUiTrayGolden, AButtonsBadgeIsARedDiscWithItsCount) {
+    m_strings.Set(0, ALERT_ICON_TEXT_NUMBER, u"%num1%");
+    m_strings.Set(0, ALERT_ICON_TEXT_EMPTY, u"");
+    m_host = FrameCreate(FrameGetRootId(), 0, 24, AlertIconProc, nullptr);
+    FrameSetPosSize(m_host, Coord2f{100, 100}, Coord2f{ALERT_ICON_SIZE, ALERT_ICON_SIZE});
+    AlertIcon* badge = AlertIconGet(m_host);
+    ASSERT_TRUE(badge);
+    badge->SetCount(3);
+    for (int i = 0; i < 3; ++i)
+        FrameUpdate(0.1f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    EXPECT_EQ(MaterialCacheGet()->FailedFileCount(), 0u);
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-alert-badge"));
+    // The disc's left part beside the number (y counted from the top).
+    const int y = static_cast<int>(HEIGHT) - 100 - 12;
+    const uint8_t* p = frame.At(104, y);
+    EXPECT_GT(p[0], 180) << "red";
+    EXPECT_LT(p[1], 40);
+    EXPECT_LT(p[2], 40) << "not the missing art's magenta";
 }
 
 }  // namespace
