@@ -61,6 +61,8 @@ bool CContext::CreateDevice(uint32_t* result, uint32_t openFlags, CGrDevice** ma
         return false;
     if (made)
         *made = device;
+    // Equal draws of a geoset merge into one where the adapter instances.
+    GrDeviceSetInstancing(true);
     if (GetFlag(FLAG_FIRST_RUN))
         ApplyDisplayDefaults();
     if (GetFlag(FLAG_AUTOMATIC))

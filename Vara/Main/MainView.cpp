@@ -25,6 +25,7 @@
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Agent/AgScene.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
@@ -463,6 +464,7 @@ public:
         else if (!MainUiIsRunning() || MainUiSettledScene()) {
             m_pace.Start(wall, cpu);
             m_sceneryDraws = SceneryDraws();
+            Dx9InstanceCounts(&m_instancedAtStart, &m_mergedAtStart);
             FirstSelectFrame();
         }
     }
@@ -499,6 +501,14 @@ public:
             if (view == View::VIEW_CHAR_SELECT)
                 ConsoleLine(CONSOLE_OUT, "Vl2: the character-select stage was drawn %u times in those frames",
                             SceneryDraws() - m_sceneryDraws);
+            // The world's equal draws, merged by the driver's instancing.
+            if (view == View::VIEW_GAMEPLAY) {
+                uint64_t instanced = 0, merged = 0;
+                Dx9InstanceCounts(&instanced, &merged);
+                ConsoleLine(CONSOLE_OUT, "Vl2: instancing drew %llu draws as %llu instanced draws in those frames",
+                            static_cast<unsigned long long>(merged - m_mergedAtStart),
+                            static_cast<unsigned long long>(instanced - m_instancedAtStart));
+            }
         }
         m_pace.Reset();
     }
@@ -520,6 +530,7 @@ private:
     double m_framesMs = 0;
     CMainFramePace m_pace;
     unsigned m_sceneryDraws = 0;  // at the start of the screen's pace
+    uint64_t m_instancedAtStart = 0, m_mergedAtStart = 0;  // the driver's instancing then
     CMainFramePace m_summaryPace;
 };
 

@@ -117,6 +117,9 @@ void GrDeviceEndFrame();
 // Closes the sub-frame (opening one first), waits for the driver and
 // releases what recorded commands held.
 void GrDeviceFlush();
+// The driver's instancing switch: on, draws of one geoset with one state
+// merge into instanced draws where the adapter can instance.
+void GrDeviceSetInstancing(bool on);
 bool GrDeviceApplySettings();
 uint32_t GrDeviceReset();
 uint32_t GrDeviceMinimize();

@@ -291,6 +291,8 @@ void CGrDevice::SetDriverSwitchA(uint32_t value) {
     SubmitCommands();
 }
 
+void GrDeviceSetInstancing(bool on) { IGrDeviceGet()->SetDriverSwitchA(on ? 1 : 0); }
+
 void CGrDevice::SetDriverSwitchB(uint32_t value) {
     Record<DdiCmdWord>(this, DDI_CMD_SET_DRIVER_SWITCH_B)->value = value;
     SubmitCommands();

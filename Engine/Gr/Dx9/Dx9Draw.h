@@ -184,6 +184,8 @@ void Dx9SetVsConstants(DxContext* context, uint32_t regWord, const float* values
 
 // ---- Instancing ----
 
+// The instanced draws made since the start, and the draws merged into them.
+void Dx9InstanceCounts(uint64_t* instancedDraws, uint64_t* mergedDraws);
 // Merges the items after *current that draw the same geoset with the same
 // state into one instanced draw; *current becomes the last merged item.
 // The instance format bits (0 when not instanced) and the merged masks.

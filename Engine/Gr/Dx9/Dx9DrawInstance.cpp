@@ -2,6 +2,7 @@
 // become one draw whose per-instance world transforms (and colours) come
 // from stream 1, the context's instance buffer.
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -14,6 +15,10 @@
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 
 namespace {
+
+// Counted on the driver's thread, read by the client at a screen's end.
+constinit std::atomic<uint64_t> s_instancedDraws{0};
+constinit std::atomic<uint64_t> s_mergedDraws{0};
 
 constexpr uint32_t TRANSFORM_BYTES = 48;
 constexpr uint32_t RENDER_NO_INSTANCING = 0x10000;
@@ -197,5 +202,12 @@ uint32_t Dx9InstanceDraws(DxContext* context, Dx9BatchItem* items, int32_t* curr
     DX9_CHECK_RESULT(context->device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1));
     DX9_CHECK_RESULT(context->device->SetStreamSource(1, context->instanceBuffer->GetBuffer(), offset, stride));
     context->draw.instancingActive = true;
+    s_instancedDraws.fetch_add(1, std::memory_order_relaxed);
+    s_mergedDraws.fetch_add(s_records.Count(), std::memory_order_relaxed);
     return bits;
+}
+
+void Dx9InstanceCounts(uint64_t* instancedDraws, uint64_t* mergedDraws) {
+    *instancedDraws = s_instancedDraws.load(std::memory_order_relaxed);
+    *mergedDraws = s_mergedDraws.load(std::memory_order_relaxed);
 }

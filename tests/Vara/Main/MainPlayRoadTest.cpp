@@ -976,6 +976,16 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     for (const char* screen : {"Vl2: the char_select screen: ", "Vl2: the char_create screen: ",
                                "Vl2: the vara_cinema_story screen: ", "Vl2: the gameplay screen: "})
         EXPECT_NE(out.find(screen), std::string::npos) << screen << "\n" << out;
+    // The device's instancing is on: the world's equal draws of one geoset
+    // (the ground cover's tufts, the props) merged into instanced draws.
+    unsigned long long merged = 0, instanced = 0;
+    const size_t instancing = out.find("Vl2: instancing drew ");
+    ASSERT_NE(instancing, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + instancing, "Vl2: instancing drew %llu draws as %llu instanced draws",
+                          &merged, &instanced),
+              2);
+    EXPECT_GT(instanced, 0ull);
+    EXPECT_GT(merged, instanced);
     // The login server offered the game server, which took the join and
     // answered the moves (their lines interleave with the client's).
     // The request for the game server carried the join bytes of the played
