@@ -38,6 +38,8 @@ constexpr uint32_t GAME_PEER_WANDER_WALK_MS = 1000;
 constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
 // The server's id of the waypoint marker it places beside the hero.
 constexpr uint32_t GAME_PEER_MARKER_ID = 41;
+// The server's id of the marker with a bang it hangs on the Wolf.
+constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
 // about how high above its feet they leave.
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
@@ -646,6 +648,25 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The player enters the world once its character stands in it.
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
                     session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
+                    // The Wolf carries a marker with a bang (770): the
+                    // bang floats over its head.
+                    Say("a marker with a bang on the Wolf sent");
+                    session.Send(MsgPeerWriter(770)
+                                     .Packed(0)
+                                     .Packed(GAME_PEER_BANG_MARKER_ID)
+                                     .Packed(CONTENT_SET_MARKER_BANG)
+                                     .Byte(28)
+                                     .Byte(0)
+                                     .Packed(0)
+                                     .Packed(0xFFFFFFFFu)
+                                     .String(u"")
+                                     .Dword(0)
+                                     .Dword(0)
+                                     .Dword(0)
+                                     .Dword(0)
+                                     .Dword(OTHER_AGENT)
+                                     .Packed(0)
+                                     .Bytes());
                     Say("a container, a turret and its attack target sent");
                     session.Send(GamePlayPeerObjectMessages());
                     Say("a pelt on the ground sent");

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Text/TextFormat.h"
 
@@ -111,6 +112,13 @@ public:
     virtual bool UiFlag(uint32_t flag) {
         (void)flag;
         return false;
+    }
+    // The player's option that shows what users say in bubbles over them.
+    virtual bool ChatBubbles() { return false; }
+    // The agent of the character a user plays (0: none known).
+    virtual uint32_t AgentOfUser(const Guid& user) {
+        (void)user;
+        return 0;
     }
 
     // ---- the controlled player and the map ----

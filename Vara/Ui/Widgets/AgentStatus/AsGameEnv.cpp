@@ -13,12 +13,15 @@
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
 #include "Vara/World/AgentSelection/AsConst.h"
 #include "Vara/World/AgentSelection/AsContext.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -150,6 +153,17 @@ public:
     uint32_t Hover() override { return AgentSelection::AgentSelectionContext()->GetHoverSelection(); }
     uint32_t Locked() override { return AgentSelection::AgentSelectionContext()->GetLockedSelection(); }
     float SkillRange() override { return AgentSelection::AUTO_TARGET_RANGE; }
+    bool ChatBubbles() override {
+        const Ui::CContext* ui = UiContextGet();
+        return ui && ui->IsUiFlagSet(AS_UI_FLAG_CHAT_BUBBLES);
+    }
+    uint32_t AgentOfUser(const Guid& user) override {
+        CharClient::CContext* context = CharClientContext();
+        const CharClient::CPlayer* player = context ? context->PlayerFindByUserId(user) : nullptr;
+        const CharClient::CCharacter* character = player ? player->GetCharControlled() : nullptr;
+        const CAgent* agent = character ? character->GetAgent() : nullptr;
+        return agent ? agent->GetAgentId() : 0;
+    }
 
     bool TeamRecord(uint32_t teamId, AsTeamRecord* out) override {
         if (teamId == 0 || teamId > UI_TEAMS)

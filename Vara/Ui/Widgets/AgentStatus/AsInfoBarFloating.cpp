@@ -7,6 +7,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsHealth.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
@@ -130,9 +132,52 @@ void CAsInfoBarFloating::OnCreate(void* createParam) {
     if (CAsName* plate = NamePlate(m_frameId, INFO_BAR_CHILD_NAME))
         plate->SetNameFont(controller->GetFloaterBarMode());
     PushOpacities(true, true);
+    if ((m_chat = ::ChatClientContext()) != nullptr)
+        m_chat->AddListener(this);
 }
 
-void CAsInfoBarFloating::OnDestroy() { AsControllerGet()->RemoveNotify(this); }
+void CAsInfoBarFloating::OnDestroy() {
+    AsControllerGet()->RemoveNotify(this);
+    if (m_chat && m_chat == ::ChatClientContext())
+        m_chat->RemoveListener(this);
+    m_chat = nullptr;
+}
+
+CAsSpeechBubble* CAsInfoBarFloating::GetBubble() const {
+    const uint32_t bubble = FrameGetChild(m_frameId, INFO_BAR_CHILD_BUBBLE);
+    return bubble ? static_cast<CAsSpeechBubble*>(FrameGetInstance(bubble)) : nullptr;
+}
+
+void CAsInfoBarFloating::ShowBubble(const AsBubbleRecord& record, uint32_t style) {
+    if (const uint32_t old = FrameGetChild(m_frameId, INFO_BAR_CHILD_BUBBLE))
+        FrameDestroy(old);
+    // The bar is the bubble's notify target.
+    CtlCreateParam param{this, 0};
+    const uint32_t bubble =
+        FrameCreate(m_frameId, style | AS_BUBBLE_FRAME_STYLE, INFO_BAR_CHILD_BUBBLE, AsSpeechBubbleProc, &param);
+    FrameSetDepth(bubble, 7);
+    if (CAsSpeechBubble* shown = GetBubble())
+        shown->Show(record);
+    FrameInvalidateArrange(m_frameId);
+}
+
+void CAsInfoBarFloating::OnUserSpoke(const Guid& user, const char16_t* name, TextCoded text) {
+    (void)name;
+    IAsEnv& env = AsEnv();
+    AsAgentFacts facts;
+    if (!m_agent || text.IsEmpty() || !env.Facts(m_agent, &facts) || facts.type != AS_AGENT_CHAR)
+        return;
+    if (!env.ChatBubbles() || !AsControllerGet()->GetPlayerModeInactive() || env.AgentOfUser(user) != m_agent)
+        return;
+    AsBubbleRecord record;
+    record.speaker = 0;
+    record.kind = 4;
+    record.seconds = AS_CHAT_BUBBLE_SECONDS;
+    record.text = TextEncodeStrWithParams(AS_TEXT_CHAT_BUBBLE, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, text)});
+    if (record.text.IsEmpty())
+        return;
+    ShowBubble(record, AS_CHAT_BUBBLE_STYLE);
+}
 
 void CAsInfoBarFloating::SetAgent(uint32_t agentId) {
     if (agentId == m_agent)
@@ -272,6 +317,15 @@ void CAsInfoBarFloating::OnArrange(FrameArrangeRecord* record) {
         const Coord2f size = FrameMeasure(name, Coord2f{maxWidth > 0 ? maxWidth : 0.0f, 0.0f});
         FrameSetPosSize(name, Coord2f{(w - size.x) / 2, h}, size);
         offset = (size.y + 5) * m_springB.value;
+    }
+    if (const uint32_t bubble = FrameGetChild(m_frameId, INFO_BAR_CHILD_BUBBLE)) {
+        // Over the name, a little to the right; higher over an agent that
+        // carries a marker.
+        float raise = offset;
+        if (AsAgentHasMarker(m_agent))
+            raise = std::max(raise, 26.0f);
+        const Coord2f size = FrameMeasure(bubble, Coord2f{0, 0});
+        FrameSetPosSize(bubble, Coord2f{(w - size.x) / 2 + 30, 0.7f * h + 7 + raise}, size);
     }
     if (const uint32_t selection = FrameGetChild(m_frameId, INFO_BAR_CHILD_SELECTION)) {
         const Coord2f native = FrameMeasure(selection, Coord2f{0, 0});

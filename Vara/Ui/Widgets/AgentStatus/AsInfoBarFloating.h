@@ -14,6 +14,8 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
 
 namespace Ui::AgentStatus {
 
@@ -38,7 +40,18 @@ enum : uint32_t {
     AS_UI_FLAG_PLAYER_NAMES = 19,
     AS_UI_FLAG_ENEMY_NAMES = 20,
     AS_UI_FLAG_ALLY_NAMES = 21,
+    // "Show the chat bubbles"
+    AS_UI_FLAG_CHAT_BUBBLES = 9,
 };
+
+// What a user says on Local shows over its character this long.
+constexpr float AS_CHAT_BUBBLE_SECONDS = 7.0f;
+// The bubble's style for chat lines.
+constexpr uint32_t AS_CHAT_BUBBLE_STYLE = 512;
+// The bubble frame's own styles besides the record's.
+constexpr uint32_t AS_BUBBLE_FRAME_STYLE = 0x130;
+// A chat line in a bubble: the line as the text's parameter.
+constexpr uint32_t AS_TEXT_CHAT_BUBBLE = 49804;
 
 // The distance fade: (d - a) / (b - a) clamped to 0..1 (for a = b: 1 from
 // b on, else 0).
@@ -64,7 +77,9 @@ bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, Spri
 
 void AsInfoBarFloatingProc(const FrameMsgHeader* hdr, void* in, void* out);
 
-class CAsInfoBarFloating final : public CtlInstanceBase, private IAsControllerNotify {
+class CAsInfoBarFloating final : public CtlInstanceBase,
+                                 private IAsControllerNotify,
+                                 private ChatClient::IContextNotify {
 public:
     static constexpr FrameProc FRAME_PROC = AsInfoBarFloatingProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
@@ -74,6 +89,14 @@ public:
     const SpringTween& GetHealthSpring() const { return m_springA; }
     const SpringTween& GetNameSpring() const { return m_springB; }
     bool ShouldShow();
+    // Shows the line over the agent in a new bubble (child 0), ending any
+    // bubble shown before.
+    void ShowBubble(const AsBubbleRecord& record, uint32_t style);
+    // The bubble shown now, or null.
+    CAsSpeechBubble* GetBubble() const;
+    // A user spoke on Local: a bubble over this bar's character when it is
+    // the user's and the player shows bubbles.
+    void OnUserSpoke(const Guid& user, const char16_t* name, TextCoded text) override;
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -91,6 +114,7 @@ private:
     void PushOpacities(bool health, bool name);
     void Update(float seconds);
 
+    ChatClient::CContext* m_chat = nullptr;
     uint32_t m_agent = 0;
     SpringTween m_springA{0.05f}, m_springB{0.025f};
     bool m_pushOpacities = true;
