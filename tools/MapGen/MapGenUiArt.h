@@ -273,11 +273,11 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::BANG_EMPTY: {
             // The mark's stroke (narrowing downward) and its dot, each with
             // a dark rim about it.
-            const float half = 0.085f - 0.035f * std::clamp((v - 0.16f) / 0.5f, 0.0f, 1.0f);
-            const float stroke = std::fmax(std::fabs(u - 0.5f) - half, std::fmax(0.14f - v, v - 0.66f));
-            const float dot = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.79f) * (v - 0.79f)) - 0.075f;
+            const float half = 0.13f - 0.06f * std::clamp((v - 0.1f) / 0.52f, 0.0f, 1.0f);
+            const float stroke = std::fmax(std::fabs(u - 0.5f) - half, std::fmax(0.1f - v, v - 0.62f));
+            const float dot = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.8f) * (v - 0.8f)) - 0.1f;
             const float inside = std::fmin(stroke, dot);
-            if (inside > 0.035f)
+            if (inside > 0.045f)
                 return 0;
             float r0 = 1.0f, g0 = 0.78f, b0 = 0.18f;
             if (look == MapGenUiLook::BANG_FILL)
