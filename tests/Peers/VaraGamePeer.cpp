@@ -76,7 +76,9 @@ constexpr uint8_t GAME_PEER_CHAT_LOCAL = 34, GAME_PEER_CHAT_DISPLAY_LOCAL = 15;
 // define the string destructor, and programs that link no peer at all would
 // take the whole game peer from the archive for it.
 constexpr char GAME_PEER_CHAT_SPEAKER[] = "\x11\x11\x11\x11" "\x22\x22" "\x33\x33" "ILSE4821";
-constexpr char GAME_PEER_CHAT_HERO[] = "\x44\x44\x44\x44" "\x55\x55" "\x66\x66" "HERO0001";
+// The hero's is its player's portal user id (the 313 of the world's messages),
+// by which the client knows the character that speaks.
+constexpr char GAME_PEER_CHAT_HERO[] = "\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1";
 // A server-started map cinematic ended (its id).
 constexpr uint16_t CLI_MAP_CINEMATIC_ENDED = 272;
 // A cinematic the server started ended (skipped 1, else 0).

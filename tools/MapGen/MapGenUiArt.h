@@ -90,6 +90,10 @@ enum class MapGenUiLook : uint8_t {
     BUBBLE_DARK,
     BUBBLE_TAIL,
     BUBBLE_TAIL_DARK,
+    // An attack target's mark: a ring with four ticks toward its middle,
+    // red-orange, or light gold while it is targeted or hovered.
+    TARGET_MARK,
+    TARGET_MARK_HIGHLIGHT,
     // The conversation window, each written at the size it is drawn: the
     // line panel's shape (a rounded panel with a feathered rim about the
     // line, its answers and the portrait; the wipe reaches it from the
@@ -300,6 +304,15 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const bool dark = look == MapGenUiLook::BUBBLE_DARK;
             const float g = dark ? (rim ? 0.7f : 0.12f + 0.04f * grain) : (rim ? 0.25f : 0.96f - 0.06f * v);
             return MapGenArgb(g, g, g * (dark ? 1.1f : 0.97f), alpha * (dark ? 0.9f : 0.95f));
+        }
+        case MapGenUiLook::TARGET_MARK:
+        case MapGenUiLook::TARGET_MARK_HIGHLIGHT: {
+            const float ring = std::fmax(0.0f, 1 - std::fabs(r - 0.62f) * 14);
+            const bool tick = (std::fabs(dx) < 0.03f || std::fabs(dy) < 0.03f) && r > 0.3f && r < 0.56f;
+            const float a = std::fmax(ring, tick ? 1.0f : 0.0f);
+            if (look == MapGenUiLook::TARGET_MARK_HIGHLIGHT)
+                return MapGenArgb(1.0f, 0.92f, 0.5f, a);
+            return MapGenArgb(0.95f, 0.4f, 0.2f, a * 0.9f);
         }
         case MapGenUiLook::BUBBLE_TAIL:
         case MapGenUiLook::BUBBLE_TAIL_DARK: {
@@ -922,6 +935,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197484, 256, 256, L::BUBBLE_DARK});
     pieces.push_back({197485, 64, 64, L::BUBBLE_TAIL});
     pieces.push_back({197486, 64, 64, L::BUBBLE_TAIL_DARK});
+    // The attack targets' marks (packed names).
+    pieces.push_back({MapGenUiPacked(16976328), 128, 128, L::TARGET_MARK_HIGHLIGHT});
+    pieces.push_back({MapGenUiPacked(16976329), 128, 128, L::TARGET_MARK});
     // The downed health bar: its frame, groove, fill and icon.
     pieces.push_back({197594, 512, 128, L::BEVEL});
     pieces.push_back({197595, 512, 128, L::BAR_BACK});

@@ -78,6 +78,8 @@ struct AsAgentFacts {
     bool gadgetRecord = false;
     bool gadgetName = false;
     uint32_t gadgetAgent = 0;
+    // An attack target's flag bit 0 (from its creation data): it draws its mark.
+    bool targetable = false;
 };
 
 // A team record (content type 320): its colour definition and its three

@@ -11,6 +11,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloatingManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsPropBossTarget.h"
 
 namespace Ui::AgentStatus {
 
@@ -74,6 +75,7 @@ CAsFloaterManager::CAsFloaterManager() {
     m_subs[AS_FLOATER_BANGS] = MemNew<CAsBangManager>(MemCategoryGetUI());
     m_subs[AS_FLOATER_COMBAT_TEXT] = MemNew<CAsCombatEventManager>(MemCategoryGetUI());
     m_subs[AS_FLOATER_INFO_BARS] = MemNew<CAsInfoBarFloatingManager>(MemCategoryGetUI());
+    m_subs[AS_FLOATER_ATTACK_TARGETS] = MemNew<CAsPropBossTargetManager>(MemCategoryGetUI());
 }
 
 CAsFloaterManager::~CAsFloaterManager() {

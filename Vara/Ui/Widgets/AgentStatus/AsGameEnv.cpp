@@ -116,6 +116,7 @@ public:
                     GadgetFacts(*gadget, out);
             } else if (out->type == AS_AGENT_ATTACK_TARGET) {
                 const GadgetClient::CAttackTarget* target = gadgets->GetAttackTarget(agentId);
+                out->targetable = target && target->IsTargetable();
                 if (const GadgetClient::CGadget* owner = target ? target->GetOwner() : nullptr) {
                     GadgetFacts(*owner, out);
                     out->gadgetAgent = owner->GetAgentId();

@@ -3,7 +3,7 @@
 // the manager makes (who gets one, when, and what they show), the health
 // bar's colours, measure and meters, the name plate's colours and fades,
 // the selection icons, the marker bangs over a marker context of the
-// test's own, and the speech bubbles.
+// test's own, the speech bubbles and the attack targets' marks.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloatingManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsPropBossTarget.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -870,6 +871,69 @@ TEST_F(AsFloaterTest, ALocalLineOfTheUserOfABarsCharacterShowsOverItWhenThePlaye
     // Seven seconds on it is gone.
     Settle(150);
     EXPECT_EQ(bard->GetBubble(), nullptr);
+}
+
+}  // namespace
+
+// ---- the attack-target floaters ----
+
+namespace {
+
+TEST_F(AsFloaterTest, AnAttackTargetsMarkScalesByDepthHidesFarKeepsToTheEdgeBehindAndFollowsTheSelection) {
+    constexpr uint32_t TARGET = 75;
+    AsAgentFacts& target = m_world.agents[TARGET];
+    target.id = TARGET;
+    target.type = AS_AGENT_ATTACK_TARGET;
+    target.targetable = true;
+    MakeManager();
+    auto* marks = static_cast<CAsPropBossTargetManager*>(Manager()->GetSubManager(AS_FLOATER_ATTACK_TARGETS));
+    const Coord2f screen = FrameGetScreenSize();
+    struct Case {
+        float depth;
+        bool shown;
+        float scale;
+    };
+    for (const Case& c : {Case{500, true, 1.5f}, Case{1000, true, 1}, Case{3000, true, 1}, Case{5000, false, 1},
+                          Case{-300, true, 2}}) {
+        target.position = Coord3f{50, m_world.eye.y + c.depth, -150};
+        Step(0.05f);
+        const uint32_t mark = marks->GetTarget(TARGET);
+        ASSERT_NE(mark, 0u);
+        EXPECT_EQ(FrameIsShown(mark), c.shown) << c.depth;
+        const Rect2f r = FrameGetRect(mark);
+        EXPECT_NEAR(r.x1 - r.x0, 128 * c.scale, 0.5f) << c.depth;
+        if (c.depth < 0) {
+            // Behind the camera: pinned to radius 5, off the screen.
+            EXPECT_TRUE(r.x1 < 0 || r.x0 > screen.x || r.y1 < 0 || r.y0 > screen.y) << c.depth;
+        } else if (c.shown) {
+            Coord2f p;
+            float depth = 0;
+            m_world.Project(target.position, &p, &depth);
+            EXPECT_NEAR((r.x0 + r.x1) / 2, (p.x + 1) / 2 * screen.x, 1.0f) << c.depth;
+            EXPECT_NEAR(r.y0, (p.y + 1) / 2 * screen.y + 32 * c.scale, 1.0f) << c.depth;
+        }
+    }
+    // The highlight follows the selection each frame.
+    target.position = Coord3f{50, 0, -150};
+    const auto* mark = static_cast<CAsPropBossTarget*>(FrameGetInstance(marks->GetTarget(TARGET)));
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_EQ(mark->GetDrawnArt(), AS_PROP_BOSS_ART);
+    m_world.hover = TARGET;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_EQ(mark->GetDrawnArt(), AS_PROP_BOSS_ART_HIGHLIGHT);
+    // Without flag bit 0 it is placed and shown, and draws nothing.
+    target.targetable = false;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_TRUE(FrameIsShown(mark->m_frameId));
+    EXPECT_EQ(mark->GetDrawnArt(), 0u);
+    EXPECT_TRUE(Pieces(mark->m_frameId).empty());
+    // Its agent gone, the mark goes.
+    m_world.agents.erase(TARGET);
+    Step(0.05f);
+    EXPECT_EQ(marks->GetTarget(TARGET), 0u);
 }
 
 }  // namespace
