@@ -17,6 +17,7 @@
 
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Const/ConstChat.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloatingManager.h"
@@ -88,6 +89,8 @@ TEST_F(GlUiAgentFloatersGolden, PlatesAndBarsOverTheWolfAndTheBard) {
 TEST_F(GlUiAgentFloatersGolden, TheWolfsBangAndTheBardsSpeechBubble) {
     if (!m_started)
         GTEST_SKIP();
+    static const bool filter = (ConstChatStartup(), true);
+    (void)filter;
     m_strings.Set(0, AS_TEXT_CHAT_BUBBLE, u"%str1%");
     m_savedMarkers = m_props->slots[PROP_SLOT_MARKER_CLIENT];
     m_props->slots[PROP_SLOT_MARKER_CLIENT] = &m_markers;

@@ -115,7 +115,7 @@ public:
         (void)flag;
         return false;
     }
-    // The player's option that shows what users say in bubbles over them.
+    // The chat shows what users say in bubbles over them.
     virtual bool ChatBubbles() { return false; }
     // The agent of the character a user plays (0: none known).
     virtual uint32_t AgentOfUser(const Guid& user) {

@@ -19,7 +19,6 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/UiConst.h"
-#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
 #include "Vara/World/AgentSelection/AsConst.h"
@@ -154,10 +153,8 @@ public:
     uint32_t Hover() override { return AgentSelection::AgentSelectionContext()->GetHoverSelection(); }
     uint32_t Locked() override { return AgentSelection::AgentSelectionContext()->GetLockedSelection(); }
     float SkillRange() override { return AgentSelection::AUTO_TARGET_RANGE; }
-    bool ChatBubbles() override {
-        const Ui::CContext* ui = UiContextGet();
-        return ui && ui->IsUiFlagSet(AS_UI_FLAG_CHAT_BUBBLES);
-    }
+    // The chat context keeps no bubble option: bubbles are on.
+    bool ChatBubbles() override { return true; }
     uint32_t AgentOfUser(const Guid& user) override {
         CharClient::CContext* context = CharClientContext();
         const CharClient::CPlayer* player = context ? context->PlayerFindByUserId(user) : nullptr;

@@ -40,8 +40,6 @@ enum : uint32_t {
     AS_UI_FLAG_PLAYER_NAMES = 19,
     AS_UI_FLAG_ENEMY_NAMES = 20,
     AS_UI_FLAG_ALLY_NAMES = 21,
-    // "Show the chat bubbles"
-    AS_UI_FLAG_CHAT_BUBBLES = 9,
 };
 
 // What a user says on Local shows over its character this long.
@@ -95,7 +93,7 @@ public:
     // The bubble shown now, or null.
     CAsSpeechBubble* GetBubble() const;
     // A user spoke on Local: a bubble over this bar's character when it is
-    // the user's and the player shows bubbles.
+    // the user's and the chat shows bubbles.
     void OnUserSpoke(const Guid& user, const char16_t* name, TextCoded text) override;
 
     void OnCreate(void* createParam) override;

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
@@ -184,12 +185,21 @@ void CAsSpeechBubble::OnCreate(void* createParam) {
     FrameSetMouseInput(m_frameId, 0);
     m_wipe.Init(AS_BUBBLE_WIPE_SECONDS, AS_BUBBLE_WIPE_SECONDS, this);
     const bool world = FrameTestStyles(m_frameId, AS_BUBBLE_STYLE_WORLD) != 0;
+    // The line's links (the speaker's name among them) shown as the chat
+    // shows them.
     const uint32_t text = FrameCreate(m_frameId, world ? AS_BUBBLE_TEXT_STYLE_WORLD : AS_BUBBLE_TEXT_STYLE,
-                                      AS_BUBBLE_CHILD_TEXT, CtlTextProc, nullptr);
+                                      AS_BUBBLE_CHILD_TEXT, CtlTextDataLinkProc, nullptr);
     FrameSetDepth(text, 0);
-    CtlTextSetColor(text, 0xFF000000);
-    CtlTextSetFont(text, AS_BUBBLE_FONT);
+    if (const uint32_t inner = FrameGetChild(text, CTL_TEXT_DATA_LINK_CHILD_TEXT)) {
+        CtlTextSetColor(inner, 0xFF000000);
+        CtlTextSetFont(inner, AS_BUBBLE_FONT);
+    }
     FrameSetOpacity(text, 0);
+}
+
+uint32_t CAsSpeechBubble::TextFrame() const {
+    const uint32_t control = FrameGetChild(m_frameId, AS_BUBBLE_CHILD_TEXT);
+    return control ? FrameGetChild(control, CTL_TEXT_DATA_LINK_CHILD_TEXT) : 0;
 }
 
 void CAsSpeechBubble::OnDestroy() { CtlArtForget(m_frameId); }
@@ -197,10 +207,10 @@ void CAsSpeechBubble::OnDestroy() { CtlArtForget(m_frameId); }
 void CAsSpeechBubble::Show(const AsBubbleRecord& record) {
     m_displaySeconds = record.seconds - AS_BUBBLE_WIPE_SECONDS - AS_BUBBLE_WIPE_SECONDS;
     m_kind = record.kind;
-    if (const uint32_t text = FrameGetChild(m_frameId, AS_BUBBLE_CHILD_TEXT)) {
-        AsSetText(text, record.text);
+    if (const uint32_t control = FrameGetChild(m_frameId, AS_BUBBLE_CHILD_TEXT); control && !record.text.IsEmpty())
+        CtlTextDataLinkSetText(control, record.text.words);
+    if (const uint32_t text = TextFrame())
         CtlTextSetColor(text, AsBubbleTextColor(record.kind));
-    }
     m_wipe.SetState(WIPE_STATE_IN);
     m_speaker = record.speaker;
     m_attachment = record.attachment;

@@ -92,7 +92,7 @@ constexpr float AS_BUBBLE_TEXT_WIDTH = 200.0f;
 constexpr float AS_BUBBLE_MARGIN_LEFT = 30, AS_BUBBLE_MARGIN_RIGHT = 10, AS_BUBBLE_MARGIN_TOP = 10,
                 AS_BUBBLE_MARGIN_BOTTOM = 40;
 constexpr int32_t AS_BUBBLE_FONT = 4;
-// The bubble's text child.
+// The bubble's child: the line, its links live.
 constexpr uint32_t AS_BUBBLE_CHILD_TEXT = 0;
 
 uint32_t AsBubbleTextColor(uint32_t kind);
@@ -116,6 +116,8 @@ public:
     uint32_t Followed() const { return m_secondAgent ? m_secondAgent : m_speaker; }
     // The opacity the text has now.
     float TextOpacity() const;
+    // The text control inside the line's link control (0: none).
+    uint32_t TextFrame() const;
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;

@@ -14,6 +14,7 @@
 
 #include "Engine/Controls/CtlText.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Const/ConstChat.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBangManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsCombatEventManager.h"
@@ -829,7 +830,10 @@ TEST_F(AsFloaterTest, ABubbleWipesInShowsForItsTimeLessTheWipesAndEndsItself) {
     }
 }
 
-TEST_F(AsFloaterTest, ALocalLineOfTheUserOfABarsCharacterShowsOverItWhenThePlayerShowsBubbles) {
+TEST_F(AsFloaterTest, ALocalLineOfTheUserOfABarsCharacterShowsOverItWhenTheChatShowsBubbles) {
+    // The line passes the chat's filter, as the chat window shows it.
+    static const bool filter = (ConstChatStartup(), true);
+    (void)filter;
     m_strings.Set(0, AS_TEXT_CHAT_BUBBLE, u"%str1%");
     const Guid bardUser{0x11, 0, 0, {}}, otherUser{0x22, 0, 0, {}};
     m_world.users.push_back({bardUser, AS_BARD});
@@ -839,7 +843,7 @@ TEST_F(AsFloaterTest, ALocalLineOfTheUserOfABarsCharacterShowsOverItWhenThePlaye
     CAsInfoBarFloating* wolf = Bar(AS_WOLF);
     ASSERT_TRUE(bard && wolf);
     const TextCoded line = TextEncodeStrWithParams(AS_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral{u"Hello"})});
-    // The option off: nothing.
+    // Bubbles off: nothing.
     bard->OnUserSpoke(bardUser, u"Bard", line);
     EXPECT_EQ(bard->GetBubble(), nullptr);
     m_world.chatBubbles = true;
@@ -854,7 +858,7 @@ TEST_F(AsFloaterTest, ALocalLineOfTheUserOfABarsCharacterShowsOverItWhenThePlaye
     ASSERT_NE(bubble, nullptr);
     Decode();
     TArray<char16_t> shown;
-    CtlTextGetDecodedText(FrameGetChild(bubble->m_frameId, AS_BUBBLE_CHILD_TEXT), &shown);
+    CtlTextGetDecodedText(bubble->TextFrame(), &shown);
     EXPECT_EQ(std::u16string(shown.Data(), shown.Count()).find(u"Hello"), 0u);
     // The bar stays shown while its bubble does, though nothing else of it
     // is wanted (the Bard is untargeted and no option names it).
