@@ -637,10 +637,9 @@ const Content::CharCreateConfigGroup* DecodeGroups(DecodedConfig* out, const uin
     auto decoded = std::make_unique<Content::CharCreateConfigGroup[]>(count);
     for (uint32_t g = 0; g < count; ++g) {
         const uint8_t* group = groups + g * GROUP_BYTES;
-        const uint32_t flags = BytesLoadLe32(group + GROUP_FLAGS);
         Content::CharCreateConfigGroup& into = decoded[g];
-        into = {flags >> 16, nullptr, 0, nullptr, BytesLoadLe32(group + GROUP_TITLE),
-                BytesLoadLe32(group + GROUP_TOOLTIP), static_cast<uint8_t>(flags)};
+        into = {BytesLoadLe16(group + GROUP_ICON), nullptr, 0, nullptr, BytesLoadLe32(group + GROUP_TITLE),
+                BytesLoadLe32(group + GROUP_TOOLTIP), group[GROUP_FLAGS]};
         uint32_t optionCount, childCount;
         const uint8_t* options = AppearanceList(group, GROUP_OPTIONS, GROUP_OPTION_COUNT, OPTION_BYTES, &optionCount);
         if (optionCount) {
@@ -657,7 +656,7 @@ const Content::CharCreateConfigGroup* DecodeGroups(DecodedConfig* out, const uin
         }
         const uint8_t* children = AppearanceList(group, GROUP_CHILDREN, GROUP_CHILD_COUNT, GROUP_BYTES, &childCount);
         if (const Content::CharCreateConfigGroup* list = DecodeGroups(out, children, childCount, depth + 1)) {
-            out->subgroups.push_back({flags >> 8 & 0xFF, list, childCount});
+            out->subgroups.push_back({group[GROUP_CHILD_FLAGS], list, childCount});
             into.subgroups = &out->subgroups.back();
         }
     }

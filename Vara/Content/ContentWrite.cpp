@@ -320,6 +320,8 @@ uint32_t AddCreateGroups(CContentPackBuilder* pack, const CContentPackBuilder::C
         }
         pack->SetU32(at + GROUP_TITLE, group.title);
         pack->SetU32(at + GROUP_TOOLTIP, group.tooltip);
+        // The flags, the child list's flags and the icon fill one word.
+        static_assert(GROUP_CHILD_FLAGS == GROUP_FLAGS + 1 && GROUP_ICON == GROUP_FLAGS + 2);
         pack->SetU32(at + GROUP_FLAGS, uint32_t{group.flags} | uint32_t{group.childFlags} << 8 | uint32_t{group.icon} << 16);
     }
     return block;

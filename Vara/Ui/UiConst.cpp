@@ -89,3 +89,14 @@ uint32_t UiConstTeamFromColor(const void* record) {
             return team;
     return UI_TEAMS;
 }
+
+void UiLiteral(TArray<char16_t>* out, const char16_t* text) {
+    TextSetBufferStrWithParams(out, UI_TEXT_LITERAL_LINE,
+                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text ? text : u""})});
+}
+
+TArray<char16_t> UiLiteral(const char16_t* text) {
+    TArray<char16_t> coded;
+    UiLiteral(&coded, text);
+    return coded;
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Engine/Text/TextFormat.h"
 
 struct UiColor;
@@ -15,6 +16,9 @@ constexpr unsigned UI_TEAMS = 4;
 // The text that shows one literal parameter as it stands, and the literal's kind.
 constexpr uint32_t UI_TEXT_LITERAL_LINE = 49787;
 constexpr uint32_t UI_TEXT_PARAM_LITERAL = 7;
+// A words-as-they-stand line coded into out (a null text is an empty line).
+void UiLiteral(TArray<char16_t>* out, const char16_t* text);
+TArray<char16_t> UiLiteral(const char16_t* text);
 
 // The font name of an index, or null.
 const char* UiConstFontName(uint32_t font);

@@ -37,10 +37,7 @@ constexpr float LINE_HEIGHT = 28;
 constexpr float MARGIN = 12;
 
 void SetLiteral(uint32_t frame, const char16_t* text) {
-    TArray<char16_t> coded;
-    TextSetBufferStrWithParams(&coded, UI_TEXT_LITERAL_LINE,
-                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text})});
-    CtlTextSetCodedText(frame, coded.Data());
+    CtlTextSetCodedText(frame, UiLiteral(text).Data());
 }
 
 template <const SamplePage& PAGE>

@@ -112,8 +112,7 @@ bool AlLiteralText(const char16_t* text, TArray<char16_t>* coded) {
     coded->Clear();
     if (!text || !text[0] || !TextValidateLiteral(text))
         return false;
-    TextSetBufferStrWithParams(coded, UI_TEXT_LITERAL_LINE,
-                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text})});
+    UiLiteral(coded, text);
     return true;
 }
 

@@ -16,7 +16,6 @@
 #include "Vara/Ui/Controls/CtlGridView.h"
 #include "Vara/Ui/Services/Portal/PortalLocation.h"
 #include "Vara/Ui/UiConst.h"
-#include "Vara/Ui/Widgets/Contacts/CntText.h"
 
 namespace Ui {
 
@@ -47,7 +46,7 @@ public:
         Refresh();
     }
     int64_t SortValue() const override { return 0; }
-    void SortText(TArray<char16_t>* text) const override { text->Clear(), text->Add(u'\0'); }
+    const char16_t* SortText() const override { return u""; }
 
 protected:
     const CContact* Contact() const { return m_portal ? m_portal->FindContact(m_target) : nullptr; }
@@ -90,7 +89,7 @@ protected:
 
 void CntSetLiteral(uint32_t text, const char16_t* literal) {
     TArray<char16_t> coded;
-    CntLiteral(&coded, literal);
+    UiLiteral(&coded, literal);
     CtlTextSetCodedText(text, coded.Data());
 }
 
@@ -108,19 +107,14 @@ public:
     void OnArrange(FrameArrangeRecord* record) override {
         FrameSetPosSize(Text(), Coord2f{0, 0}, Coord2f{record->width, record->height});
     }
-    void SortText(TArray<char16_t>* text) const override {
-        text->Clear();
-        for (const char16_t* c = m_shown.Data(); c && *c; ++c)
-            text->Add(*c);
-        text->Add(u'\0');
-    }
+    const char16_t* SortText() const override { return m_shown.Count() ? m_shown.Data() : u""; }
 
 protected:
     uint32_t Text() const { return FrameGetChild(m_frameId, 0); }
     void ShowText(const char16_t* literal) {
         m_shown.Clear();
-        for (const char16_t* c = literal; c && *c; ++c)
-            m_shown.Add(*c);
+        if (literal)
+            m_shown.Append(literal, StrLen(literal));
         m_shown.Add(u'\0');
         CntSetLiteral(Text(), m_shown.Data());
         FrameShow(Text(), true);
@@ -241,18 +235,11 @@ private:
         if (FrameGetChild(m_frameId, CNT_NAME_CHILD_EDIT))
             FrameShow(Text(), false);
         m_sortName.Clear();
-        for (const char16_t* c = display; *c; ++c)
-            m_sortName.Add(*c);
-        m_sortName.Add(u'\0');
+        m_sortName.Append(display, StrLen(display) + 1);
         const uint32_t color = contact && m_portal ? CntNameColor(*m_portal, *contact) : CNT_NAME_COLOR_DIM;
         CtlTextSetColor(Text(), color == CNT_NAME_COLOR_NONE ? CTL_EDIT_BOX_TEXT_COLOR : color);
     }
-    void SortText(TArray<char16_t>* text) const override {
-        text->Clear();
-        for (const char16_t* c = m_sortName.Data(); c && *c; ++c)
-            text->Add(*c);
-        text->Add(u'\0');
-    }
+    const char16_t* SortText() const override { return m_sortName.Count() ? m_sortName.Data() : u""; }
     TArray<char16_t> m_sortName;
 };
 
@@ -338,18 +325,14 @@ CCntCell* CntCellOf(uint32_t frame) {
     return nullptr;
 }
 
-// Both cells missing or only the second: false; only the first: true.
-bool CntMissing(uint32_t first, uint32_t second, bool* result) {
-    if (CntCellOf(first) && CntCellOf(second))
+// The two cells of a comparison. With either missing, the answer: both
+// missing or only the second, false; only the first, true.
+bool CntMissing(uint32_t first, uint32_t second, const CCntCell** a, const CCntCell** b, bool* result) {
+    *a = CntCellOf(first), *b = CntCellOf(second);
+    if (*a && *b)
         return false;
-    *result = !CntCellOf(first) && CntCellOf(second);
+    *result = !*a && *b;
     return true;
-}
-
-TArray<char16_t> CntTextOf(uint32_t cell) {
-    TArray<char16_t> text;
-    CntCellOf(cell)->SortText(&text);
-    return text;
 }
 
 }  // namespace
@@ -413,38 +396,43 @@ bool CntLocationAfter(const char16_t* first, const char16_t* second) {
 
 bool CntCompareStatus(uint32_t first, uint32_t second) {
     bool result;
-    if (CntMissing(first, second, &result))
+    const CCntCell *a, *b;
+    if (CntMissing(first, second, &a, &b, &result))
         return result;
-    return CntStatusAfter(CntCellOf(first)->SortValue(), CntCellOf(second)->SortValue());
+    return CntStatusAfter(a->SortValue(), b->SortValue());
 }
 
 bool CntCompareName(uint32_t first, uint32_t second) {
     bool result;
-    if (CntMissing(first, second, &result))
+    const CCntCell *a, *b;
+    if (CntMissing(first, second, &a, &b, &result))
         return result;
-    return CntNaturalCompare(CntTextOf(first).Data(), CntTextOf(second).Data()) > 0;
+    return CntNaturalCompare(a->SortText(), b->SortText()) > 0;
 }
 
 bool CntCompareLfg(uint32_t first, uint32_t second) {
     bool result;
-    if (CntMissing(first, second, &result))
+    const CCntCell *a, *b;
+    if (CntMissing(first, second, &a, &b, &result))
         return result;
-    return CntCellOf(second)->SortValue() < CntCellOf(first)->SortValue();
+    return b->SortValue() < a->SortValue();
 }
 
 bool CntCompareLocation(uint32_t first, uint32_t second) {
     bool result;
-    if (CntMissing(first, second, &result))
+    const CCntCell *a, *b;
+    if (CntMissing(first, second, &a, &b, &result))
         return result;
-    return CntLocationAfter(CntTextOf(first).Data(), CntTextOf(second).Data());
+    return CntLocationAfter(a->SortText(), b->SortText());
 }
 
 bool CntCompareNumber(uint32_t first, uint32_t second) {
     bool result;
-    if (CntMissing(first, second, &result))
+    const CCntCell *a, *b;
+    if (CntMissing(first, second, &a, &b, &result))
         return result;
-    const int64_t a = CntCellOf(first)->SortValue(), b = CntCellOf(second)->SortValue();
-    return (a < 0 ? 0 : a) < (b < 0 ? 0 : b);
+    const int64_t x = a->SortValue(), y = b->SortValue();
+    return (x < 0 ? 0 : x) < (y < 0 ? 0 : y);
 }
 
 uint32_t CntContactStatus(const PortalClient::CContact* contact) {

@@ -46,9 +46,10 @@ public:
     // Binds the cell to the contact of that target and refreshes it.
     virtual void SetContact(const Guid& targetId) = 0;
     // The sort value (status, group-finding flag, number) and text (name,
-    // location) of what the cell shows now.
+    // location) of what the cell shows now; the text is the cell's own
+    // (never null), valid until the cell shows something else.
     virtual int64_t SortValue() const = 0;
-    virtual void SortText(TArray<char16_t>* text) const = 0;
+    virtual const char16_t* SortText() const = 0;
 
 protected:
     ~ICntCell() = default;

@@ -1,6 +1,7 @@
 // The contacts dialog: its tabs, the shared header and list body, and the
 // group-finding host.
 
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Contacts/CntDialog.h"
 
 #include "Core/Basics/Assert.h"
@@ -11,7 +12,6 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Contacts/CntHeader.h"
 #include "Vara/Ui/Widgets/Contacts/CntList.h"
-#include "Vara/Ui/Widgets/Contacts/CntText.h"
 
 namespace Ui {
 
@@ -191,7 +191,7 @@ private:
     }
     void AddTab(const CntTabRow& row) {
         TArray<char16_t> coded;
-        CntLiteral(&coded, row.text);
+        UiLiteral(&coded, row.text);
         const CtlArtName icon = CtlArtFileName(row.icon);
         CtlDialogAddTab(Dialog(), CtlDialogTabRecord{row.tab, icon.chars, coded.Data(), 0, 0});
     }
@@ -206,7 +206,7 @@ private:
     }
     void SetTitle() {
         TArray<char16_t> title;
-        CntLiteral(&title, CntRestricted() ? u"Contacts (group finding from level 20)" : u"Contacts");
+        UiLiteral(&title, CntRestricted() ? u"Contacts (group finding from level 20)" : u"Contacts");
         CtlDialogSetTitle(Dialog(), TextCoded(title.Data()));
     }
     // What is typed in the add-by-name box filters the list.
@@ -238,11 +238,6 @@ uint64_t CntDialogPageOp(uint32_t page, uint32_t op, uint64_t a, uint64_t) {
     else if (op == 2)
         dialog->GroupFindingValue(a);
     return 0;
-}
-
-void CntDialogSelectTab(uint32_t page, uint32_t tab) {
-    if (CCntDialog* dialog = CntDialogOf(page))
-        dialog->SelectTab(tab);
 }
 
 uint32_t CntDialogGetTab(uint32_t page) {

@@ -47,7 +47,6 @@ void CntDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
 // 2 hands the value to the group-finding panel.
 uint64_t CntDialogPageOp(uint32_t page, uint32_t op, uint64_t a, uint64_t b);
 
-void CntDialogSelectTab(uint32_t page, uint32_t tab);
 // The selected tab (CONTACTS_DIALOG_TABS: none, or not a contacts page).
 uint32_t CntDialogGetTab(uint32_t page);
 // Re-reads the restriction and group finding (the character's level or the

@@ -1,6 +1,7 @@
 // The contacts header: the status selector, the player's card and the
 // add-by-name input.
 
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Contacts/CntHeader.h"
 
 #include "Engine/Controls/CtlBtn.h"
@@ -14,7 +15,6 @@
 #include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Controls/CtlGameDropList.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
-#include "Vara/Ui/Widgets/Contacts/CntText.h"
 
 namespace Ui {
 
@@ -31,7 +31,7 @@ constexpr int32_t USER_CARD_FONT = 5;
 
 void CntSetText(uint32_t text, const char16_t* literal) {
     TArray<char16_t> coded;
-    CntLiteral(&coded, literal);
+    UiLiteral(&coded, literal);
     CtlTextSetCodedText(text, coded.Data());
 }
 
@@ -44,7 +44,7 @@ public:
         static constexpr const char16_t* NAMES[] = {u"Invisible", u"Away", u"Online"};
         for (int32_t status = 0; status < 3; ++status) {
             TArray<char16_t> coded;
-            CntLiteral(&coded, NAMES[status]);
+            UiLiteral(&coded, NAMES[status]);
             CtlDropListAddText(list, status, TextCoded(coded.Data()));
         }
         m_bound = FrameTestStyles(m_frameId, CNT_STATUS_STYLE_BOUND) != 0;
@@ -167,10 +167,10 @@ public:
     void SetBlockMode(bool block) {
         m_block = block;
         TArray<char16_t> coded;
-        CntLiteral(&coded, block ? u"Block" : u"Add");
+        UiLiteral(&coded, block ? u"Block" : u"Add");
         CtlBtnSetText(Button(), TextCoded(coded.Data()));
         // The hint is coded; the box keeps its own copy.
-        CntLiteral(&m_hint, block ? u"Name to block" : u"Name to add, or words to find");
+        UiLiteral(&m_hint, block ? u"Name to block" : u"Name to add, or words to find");
         CtlEditSendValue(Edit(), CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(m_hint.Data()));
     }
     bool IsBlockMode() const { return m_block; }
@@ -262,10 +262,6 @@ bool CntAddByNameIsBlockMode(uint32_t input) {
 uint32_t CntAddByNamePending(uint32_t input) {
     const auto* add = CntGet<CCntAddByName>(input, CntAddByNameProc);
     return add ? add->Pending() : 0;
-}
-void CntStatusSelectorSelect(uint32_t selector, int32_t status) {
-    if (auto* s = CntGet<CCntStatusSelector>(selector, CntStatusSelectorProc))
-        s->Select(status);
 }
 int32_t CntStatusSelectorGetSelected(uint32_t selector) {
     const auto* s = CntGet<CCntStatusSelector>(selector, CntStatusSelectorProc);

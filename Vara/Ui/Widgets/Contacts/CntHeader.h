@@ -51,8 +51,7 @@ void CntAddByNameSetBlockMode(uint32_t input, bool block);
 bool CntAddByNameIsBlockMode(uint32_t input);
 // The request in flight (0: none).
 uint32_t CntAddByNamePending(uint32_t input);
-// Selects a status when the selector offers it; the selected status.
-void CntStatusSelectorSelect(uint32_t selector, int32_t status);
+// The selected status.
 int32_t CntStatusSelectorGetSelected(uint32_t selector);
 
 }  // namespace Ui

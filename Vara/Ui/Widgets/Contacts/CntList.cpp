@@ -1,5 +1,6 @@
 // The contact list, its rows' gestures and its filters.
 
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Contacts/CntList.h"
 
 #include "Core/Basics/Assert.h"
@@ -10,7 +11,6 @@
 #include "Vara/Portal/PlObject.h"
 #include "Vara/Ui/Controls/CtlGridView.h"
 #include "Vara/Ui/Widgets/Contacts/CntCells.h"
-#include "Vara/Ui/Widgets/Contacts/CntText.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmUser.h"
 
@@ -123,7 +123,7 @@ private:
             const uint32_t header = grid->AddColumn(def.column, def.compare, CtlGridViewTextCellProc, def.flags);
             if (auto* cell = header ? static_cast<CtlGridViewTextCell*>(FrameGetInstance(header)) : nullptr) {
                 TArray<char16_t> coded;
-                CntLiteral(&coded, def.header);
+                UiLiteral(&coded, def.header);
                 cell->SetText(coded.Data());
             }
         }

@@ -38,8 +38,6 @@ constexpr uint32_t TEXT_PROMPT_1 = 635958, TITLE_PROMPT_1 = 587867, BUTTON_PROMP
 constexpr uint32_t MAP_NAME_PARAM = 1;
 constexpr uint32_t PROMPT_STYLE = 1;
 constexpr uint32_t PROMPT_BUTTON = 0;
-constexpr uint32_t TIMER_PROMPT_GONE = 1;
-constexpr float PROMPT_GONE_POLL_SECONDS = 0.1f;
 constexpr uint32_t PLAYER_FLAG_0 = 0x1, PLAYER_FLAG_1 = 0x2;
 constexpr uint32_t ACCOUNT_FLAG_HERO_PROMPT = 47, ACCOUNT_FLAG_MAIL_HERO = 48;
 // The hero panel's tabs the notices open it at.
@@ -236,15 +234,6 @@ public:
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId == FRAME_MSG_TIMER) {
             const uint32_t child = FrameGetChild(m_frameId, DLG_MAP_ENTRY_CHILD);
-            if (static_cast<const FrameTimerRecord*>(in)->id == TIMER_PROMPT_GONE) {
-                // The prompt tells its owner of its buttons, not of its
-                // going: the notice goes once the prompt has faded out.
-                if (!child || FrameIsDestroying(child))
-                    FrameDestroyIfValid(m_frameId);
-                else
-                    FrameSetTimer(m_frameId, TIMER_PROMPT_GONE, PROMPT_GONE_POLL_SECONDS);
-                return;
-            }
             if (child && m_kind == DLG_MAP_ENTRY_PROMPT_FLAG_0)
                 if (auto* prompt = static_cast<CtlPrompt*>(FrameGetInstance(child)))
                     FrameEnable(prompt->GetButtonFrame(PROMPT_BUTTON), true);
@@ -270,7 +259,6 @@ public:
 
 private:
     void OnPromptButton(uint32_t, uint32_t buttonId) override {
-        FrameSetTimer(m_frameId, TIMER_PROMPT_GONE, PROMPT_GONE_POLL_SECONDS);
         if (m_kind == DLG_MAP_ENTRY_PROMPT_FLAG_0 && buttonId == PROMPT_BUTTON && !AccountFlag(ACCOUNT_FLAG_HERO_PROMPT))
             OpenHero(HERO_TAB_PROMPT);
     }

@@ -14,19 +14,12 @@ namespace DlgNetCancelFile {
 
 constexpr uint32_t BOX_STYLES = CTL_MESSAGE_BOX_STYLE_NO_CLOSE;
 
-TArray<char16_t> Literal(const char16_t* words) {
-    TArray<char16_t> coded;
-    TextSetBufferStrWithParams(&coded, UI_TEXT_LITERAL_LINE,
-                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{words})});
-    return coded;
-}
-
 class CNetCancel final : public CCtlController {
 public:
     void OnCreate(void*) override {
         FrameSetMouseInput(m_frameId, 0);
-        const TArray<char16_t> text = Literal(u"Waiting for the server...");
-        const TArray<char16_t> button = Literal(u"Cancel");
+        const TArray<char16_t> text = UiLiteral(u"Waiting for the server...");
+        const TArray<char16_t> button = UiLiteral(u"Cancel");
         const uint32_t box = CtlMessageBoxCreateSecondButton(m_frameId, BOX_STYLES, DLG_NET_CANCEL_CHILD_BOX,
                                                              text.Data(), button.Data());
         if (box) {

@@ -37,13 +37,6 @@ constexpr uint32_t PLACE_ORDER[] = {DLG_VARA_MENU_RETURN,  DLG_VARA_MENU_OPTIONS
 constexpr uint32_t BACKGROUND_BASE = 6, BACKGROUND_MASK = 5;
 constexpr int32_t EXIT_PROMPT_DEPTH = 10;
 
-TArray<char16_t> Literal(const char16_t* words) {
-    TArray<char16_t> coded;
-    TextSetBufferStrWithParams(&coded, UI_TEXT_LITERAL_LINE,
-                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{words})});
-    return coded;
-}
-
 // Character creation, character selection and play.
 bool FullView(uint32_t view) {
     return view == View::VIEW_CHAR_CREATE || view == View::VIEW_CHAR_SELECT || view == View::VIEW_GAMEPLAY;
@@ -72,7 +65,7 @@ public:
         for (const MenuButton& button : BUTTONS) {
             if (!Exists(button.code, view))
                 continue;
-            const TArray<char16_t> label = Literal(button.label);
+            const TArray<char16_t> label = UiLiteral(button.label);
             DlgAccessButtonParams params{label.Data(), DLG_VARA_MENU_ICONS[button.code]};
             FrameCreate(m_frameId, 16, button.code, DlgAccessButtonProc, &params);
         }
@@ -211,12 +204,12 @@ CtlPrompt* ExitPromptCreate(uint32_t parentId, uint32_t childCode, ICtlPromptNot
     CtlPrompt* prompt = CtlPromptCreate(parentId, childCode, notify);
     if (!prompt)
         return nullptr;
-    prompt->SetTitle(Literal(u"Log out").Data());
-    prompt->SetText(Literal(u"Leave the game?").Data());
-    prompt->AddButton(Literal(u"Log out").Data(), EXIT_PROMPT_LOG_OUT, BUTTON_CLOSES);
+    prompt->SetTitle(UiLiteral(u"Log out").Data());
+    prompt->SetText(UiLiteral(u"Leave the game?").Data());
+    prompt->AddButton(UiLiteral(u"Log out").Data(), EXIT_PROMPT_LOG_OUT, BUTTON_CLOSES);
     if (!NoCharacterSelect(DlgVaraMenuView()))
-        prompt->AddButtonEx(Literal(u"Characters").Data(), EXIT_PROMPT_CHARACTER_SELECT, BUTTON_CLOSES,
+        prompt->AddButtonEx(UiLiteral(u"Characters").Data(), EXIT_PROMPT_CHARACTER_SELECT, BUTTON_CLOSES,
                             STYLE_CHARACTER_SELECT);
-    prompt->AddButtonEx(Literal(u"Cancel").Data(), EXIT_PROMPT_CANCEL, BUTTON_CLOSES, STYLE_CANCEL);
+    prompt->AddButtonEx(UiLiteral(u"Cancel").Data(), EXIT_PROMPT_CANCEL, BUTTON_CLOSES, STYLE_CANCEL);
     return prompt;
 }

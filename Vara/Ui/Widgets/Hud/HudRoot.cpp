@@ -306,8 +306,7 @@ void CHudRoot::OnArrange(FrameArrangeRecord* record) {
     // The right group: the other half against the orb, the break bar and
     // the buff bar above it.
     Rect2f right{mid + M / 2, R.y0, R.x1, R.y1};
-    const Placed utilities = Margins(Child(HUD_CHILD_UTILITIES), 0x105, &right);
-    (void)utilities;
+    Margins(Child(HUD_CHILD_UTILITIES), 0x105, &right);
     right.x0 += 13;
     right.y0 += 10;
     if (m_breakBar) {

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 #include "Vara/World/Input/IbContext.h"
@@ -73,7 +74,7 @@ std::u16string Wide(const std::string& utf8) {
 
 void SetText(uint32_t frame, const std::string& utf8) {
     TArray<char16_t> coded;
-    OptionLiteral(&coded, Wide(utf8).c_str());
+    UiLiteral(&coded, Wide(utf8).c_str());
     CtlTextSetCodedText(frame, coded.Data());
 }
 
@@ -200,13 +201,13 @@ private:
         const uint32_t label = FrameCreate(m_frameId, 48, ROW_LABEL_FIRST + id, CtlTextProc, nullptr);
         CtlTextSetFont(label, 16);
         TArray<char16_t> coded;
-        OptionLiteral(&coded, action.Name() ? action.Name() : u"");
+        UiLiteral(&coded, action.Name() ? action.Name() : u"");
         CtlTextSetCodedText(label, coded.Data());
         Make(label);
         m_rows.Add(OPTION_ROW_WIDE, ROW_LABEL_FIRST + id, 0);
         for (uint32_t slot = 0; slot < BINDS; ++slot) {
             TArray<char16_t> bind;
-            OptionLiteral(&bind, Wide(action.Bind(slot).GetText(1)).c_str());
+            UiLiteral(&bind, Wide(action.Bind(slot).GetText(1)).c_str());
             Make(FrameCreate(m_frameId, 0, BindCode(id, slot), CtlBtnNormalProc, bind.Data()));
         }
     }
@@ -248,12 +249,12 @@ private:
                       match == MATCH_CONFLICT_GROUP ? u"Taken in this group" : u"Taken elsewhere",
                       other && other->Name() ? other->Name() : u"", GROUP_NAMES[group < GROUPS ? group : 0]);
             TArray<char16_t> coded;
-            OptionLiteral(&coded, text);
+            UiLiteral(&coded, text);
             CtlTextSetCodedText(status, coded.Data());
             CtlTextSetColor(status, match == MATCH_CONFLICT_GROUP ? CLASH_COLOR_GROUP : CLASH_COLOR_OTHER);
         } else {
             TArray<char16_t> coded;
-            OptionLiteral(&coded, match == MATCH_UNUSED  ? u"That key cannot be bound."
+            UiLiteral(&coded, match == MATCH_UNUSED  ? u"That key cannot be bound."
                                   : match == MATCH_FREE  ? u"Free: Accept binds it."
                                                          : u"Press a key.");
             CtlTextSetCodedText(status, coded.Data());

@@ -58,7 +58,7 @@ uint32_t CurrentView() {
 
 void SetLiteralText(uint32_t frame, const char16_t* text) {
     TArray<char16_t> coded;
-    OptionLiteral(&coded, text);
+    UiLiteral(&coded, text);
     CtlTextSetCodedText(frame, coded.Data());
 }
 
@@ -71,7 +71,7 @@ public:
             // is the 1024-unit square behind the whole dialog.
             CtlDialogSetContentMargins(dialog, Rect2f{15, 10, 15, 15});
             TArray<char16_t> title;
-            OptionLiteral(&title, u"Options");
+            UiLiteral(&title, u"Options");
             CtlDialogSetTitle(dialog, TextCoded(title.Data()));
         }
         Ui::DialogManagerGet()->HoldDialog(OPTION_DIALOG_ID);
@@ -93,7 +93,7 @@ public:
             if (!OptionDialogTabShown(tab.tabId, view) || !dialog)
                 continue;
             TArray<char16_t> coded;
-            OptionLiteral(&coded, tab.title);
+            UiLiteral(&coded, tab.title);
             const CtlArtName icon = CtlArtFileName(tab.iconFile);
             CtlDialogAddTab(dialog, CtlDialogTabRecord{tab.tabId, icon.chars, coded.Data(), 0, 0});
             if (first == OPTION_DIALOG_TABS)
@@ -218,11 +218,6 @@ uint32_t OptionDialogGetPage(uint32_t dialogPage) {
 
 // ---- rows ----
 
-void OptionLiteral(TArray<char16_t>* coded, const char16_t* text) {
-    TextSetBufferStrWithParams(coded, UI_TEXT_LITERAL_LINE,
-                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text})});
-}
-
 void COptionRows::Add(uint32_t kind, uint32_t labelCode, uint32_t controlCode, float height) {
     m_rows.Add(OptionRow{kind, labelCode, controlCode, height});
 }
@@ -278,12 +273,12 @@ uint32_t Label(uint32_t parent, uint32_t code, const char16_t* text, int32_t fon
 uint32_t OptionCreateCheckBox(uint32_t parent, COptionRows* rows, uint32_t code, bool checked, const char16_t* text,
                               const char16_t* tooltip) {
     TArray<char16_t> coded;
-    OptionLiteral(&coded, text);
+    UiLiteral(&coded, text);
     const uint32_t box = FrameCreate(parent, 0x830, code, CtlBtnNormalProc, coded.Data());
     CtlBtnSetChecked(box, checked);
     if (tooltip) {
         TArray<char16_t> tip;
-        OptionLiteral(&tip, tooltip);
+        UiLiteral(&tip, tooltip);
         CtlBtnNormalSetToolTipText(box, tip.Data());
     }
     rows->Add(OPTION_ROW_CHECK_BOX, code, 0);
@@ -316,7 +311,7 @@ uint32_t OptionCreateSlider(uint32_t parent, COptionRows* rows, uint32_t labelCo
     OptionSliderSet(slider, value);
     if (tooltip) {
         TArray<char16_t> tip;
-        OptionLiteral(&tip, tooltip);
+        UiLiteral(&tip, tooltip);
         CtlVaraSliderSetTooltip(slider, tip.Data());
     }
     return slider;
@@ -324,7 +319,7 @@ uint32_t OptionCreateSlider(uint32_t parent, COptionRows* rows, uint32_t labelCo
 
 uint32_t OptionCreateButton(uint32_t parent, COptionRows* rows, uint32_t code, const char16_t* text) {
     TArray<char16_t> coded;
-    OptionLiteral(&coded, text);
+    UiLiteral(&coded, text);
     rows->Add(OPTION_ROW_BUTTON, code, 0, 28);
     return FrameCreate(parent, 0, code, CtlBtnNormalProc, coded.Data());
 }
@@ -339,7 +334,7 @@ void OptionSliderSet(uint32_t slider, int32_t value) {
 
 void OptionDropListAdd(uint32_t list, int32_t value, const char16_t* text) {
     TArray<char16_t> coded;
-    OptionLiteral(&coded, text);
+    UiLiteral(&coded, text);
     CtlDropListAddText(list, value, TextCoded(coded.Data()));
 }
 

@@ -87,8 +87,6 @@ void OptionControlsPageProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // ---- rows ----
 
-// A coded text that shows the words as they are.
-void OptionLiteral(TArray<char16_t>* coded, const char16_t* text);
 
 enum EOptionRowKind : uint32_t {
     OPTION_ROW_HEADER = 0,

@@ -8,6 +8,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
@@ -183,7 +184,7 @@ private:
         StrPrintf(text, 96, u"%s cannot be chosen (%s).", LANGUAGE_NAMES[language],
                   reason == LANGUAGE_REASON_UNAVAILABLE ? u"not installed" : u"not offered");
         TArray<char16_t> coded;
-        OptionLiteral(&coded, text);
+        UiLiteral(&coded, text);
         CtlTextSetCodedText(FrameGetChild(m_frameId, LANGUAGE_NOTICE), coded.Data());
         OptionReport("general: language %d refused (%d)", language, reason);
         FillLanguages(ui);

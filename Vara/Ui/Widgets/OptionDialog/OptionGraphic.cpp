@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Ui/Widgets/Common/DropListTextItem/DropListTextItem.h"
 #include "Vara/Ui/Widgets/Dialog/DlgTimeout.h"
@@ -241,7 +242,7 @@ public:
         {
             // No preset: shown only as the list's choice, no row of the open list.
             TArray<char16_t> none;
-            OptionLiteral(&none, u"");
+            UiLiteral(&none, u"");
             Ui::DropListAddTextItem(preset, PRESET_NONE, none.Data());
         }
         for (const Entry& e : PRESETS)
@@ -342,8 +343,8 @@ public:
         FrameDestroyIfValid(FrameGetChild(m_frameId, CONFIRM_DISPLAY));
         m_beforeConfirm = before;
         TArray<char16_t> keep, revert;
-        OptionLiteral(&keep, u"Keep");
-        OptionLiteral(&revert, u"Revert");
+        UiLiteral(&keep, u"Keep");
+        UiLiteral(&revert, u"Revert");
         TimeoutDialogCreate(m_frameId, CONFIRM_DISPLAY, u"Keep this display mode?", keep.Data(), revert.Data(),
                             CONFIRM_SECONDS);
     }

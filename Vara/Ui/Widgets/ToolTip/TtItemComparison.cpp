@@ -25,7 +25,6 @@ namespace {
 constexpr float COMPARE_WIDTH_MAX = CTL_TOOLTIP_MAX_WIDTH;
 constexpr float COMPARE_GAP = 20;
 constexpr uint32_t COMPARE_STYLE = 0x400;
-constexpr uint32_t SETTLE_FRAMES = 30;
 constexpr uint32_t TT_COMPARE_DIALOG_STYLE = 48;
 constexpr uint32_t TT_COMPARE_PAGE_STYLE = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
 constexpr const char16_t* LISTENER_NAME = u"CItemComparisonToolTipFrame";
@@ -46,7 +45,6 @@ public:
         if (m_params.item)
             m_params.item->RegisterNotify(this);
         FrameSetMouseInput(m_frameId, 0);
-        FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
         Rebuild();
     }
     void OnDestroy() override {
@@ -118,16 +116,6 @@ public:
         (void)in, (void)out;
         if (msgId == FRAME_MSG_MOVED) {
             FrameInvalidateArrange(m_frameId);
-        } else if (msgId == FRAME_MSG_UPDATE) {
-            // The tooltips' texts decode over the first frames: measured
-            // again until they settle, so the host that placed this frame
-            // places it at its final size.
-            for (uint32_t i = 0; i <= m_compareCount; ++i)
-                if (const uint32_t dialog = FrameGetChild(m_frameId, i))
-                    if (const uint32_t page = CtlDialogGetPageFrame(dialog))
-                        FrameInvalidateMeasure(page);
-            if (++m_settleFrames >= SETTLE_FRAMES)
-                FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
         }
     }
 
@@ -232,7 +220,6 @@ private:
     uint32_t m_placement = TT_COMPARE_LAYOUTS;
     uint32_t m_compareCount = 0;
     Coord2f m_placedSize{0, 0};
-    uint32_t m_settleFrames = 0;
 };
 
 }  // namespace

@@ -208,9 +208,7 @@ protected:
         const CtlGridView* grid = CtlGridViewGet(FrameGetChild(list, CNT_LIST_CHILD_GRID));
         std::vector<std::string> names;
         for (uint32_t row = grid->GetNextRow(CTL_GRID_VIEW_NO_ROW); row != CTL_GRID_VIEW_NO_ROW; row = grid->GetNextRow(row)) {
-            TArray<char16_t> text;
-            CntCellGet(grid->GetColumnFrame(row, CNT_COLUMN_NAME))->SortText(&text);
-            names.push_back(Narrow(text.Data()));
+            names.push_back(Narrow(CntCellGet(grid->GetColumnFrame(row, CNT_COLUMN_NAME))->SortText()));
         }
         return names;
     }
