@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBangManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
