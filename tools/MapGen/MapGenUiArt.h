@@ -935,6 +935,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197484, 256, 256, L::BUBBLE_DARK});
     pieces.push_back({197485, 64, 64, L::BUBBLE_TAIL});
     pieces.push_back({197486, 64, 64, L::BUBBLE_TAIL_DARK});
+    // The team markers under the names (tinted with the team's colour).
+    pieces.push_back({MapGenUiPacked(17696124), 16, 16, L::DISC_MASK});
+    pieces.push_back({MapGenUiPacked(17696125), 8, 8, L::DISC_MASK});
     // The attack targets' marks (packed names).
     pieces.push_back({MapGenUiPacked(16976328), 128, 128, L::TARGET_MARK_HIGHLIGHT});
     pieces.push_back({MapGenUiPacked(16976329), 128, 128, L::TARGET_MARK});

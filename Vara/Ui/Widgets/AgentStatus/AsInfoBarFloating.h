@@ -32,7 +32,11 @@ enum : uint32_t {
     INFO_BAR_CHILD_NAME = 4,
     INFO_BAR_CHILD_LEVEL = 5,
     INFO_BAR_CHILD_SELECTION = 7,
+    INFO_BAR_CHILD_TEAM_MARKER = 8,
 };
+
+// The team marker's art: a player's (16 x 16), anything else's (8 x 8).
+constexpr uint32_t AS_TEAM_MARKER_ART_LARGE = 17696124, AS_TEAM_MARKER_ART = 17696125;
 
 // The UI flags the bars read.
 enum : uint32_t {
@@ -74,6 +78,28 @@ struct AsInfoBarInputs {
 bool AsInfoBarTargets(const AsAgentFacts& facts, const AsInfoBarInputs& in, SpringTween* health, SpringTween* name);
 
 void AsInfoBarFloatingProc(const FrameMsgHeader* hdr, void* in, void* out);
+void AsTeamMarkerProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// The team-coloured mark under an agent's name on maps that show the
+// teams: larger for a player's character, which is redrawn every frame.
+class CAsTeamMarker final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = AsTeamMarkerProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
+    void SetAgent(uint32_t agentId);
+    uint32_t GetAgent() const { return m_agent; }
+    bool IsLarge() const { return m_large; }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    uint32_t m_agent = 0;
+    bool m_large = false;
+};
 
 class CAsInfoBarFloating final : public CtlInstanceBase,
                                  private IAsControllerNotify,
@@ -110,6 +136,9 @@ private:
     void OnAsTeamIconOptionChanged() override;
     void RebuildTargets();
     void PushOpacities(bool health, bool name);
+    // The team marker (child 8) made, handed the agent or ended by what the
+    // controller says of the agent's team icon.
+    void RefreshTeamMarker();
     void Update(float seconds);
 
     ChatClient::CContext* m_chat = nullptr;

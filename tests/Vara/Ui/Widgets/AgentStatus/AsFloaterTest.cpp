@@ -941,3 +941,39 @@ TEST_F(AsFloaterTest, AnAttackTargetsMarkScalesByDepthHidesFarKeepsToTheEdgeBehi
 }
 
 }  // namespace
+
+// ---- the team marker ----
+
+namespace {
+
+TEST_F(AsFloaterTest, OnAMapOfTeamsAPlayersBarShowsItsTeamsLargeMarkerUnderItsNameAndNoneWhenTheOptionHidesIt) {
+    m_world.w = true;  // a world-versus-world map: team icons
+    m_world.agents[AS_BARD].teamId = 1;
+    m_world.teams[1] = AsTeamRecord{0, 40, 96, 200};
+    m_world.target = AS_BARD;
+    AsControllerGet()->Initialize();
+    MakeManager();
+    Settle();
+    CAsInfoBarFloating* bard = Bar(AS_BARD);
+    CAsInfoBarFloating* wolf = Bar(AS_WOLF);
+    ASSERT_TRUE(bard && wolf);
+    auto* marker = Child<CAsTeamMarker>(bard, INFO_BAR_CHILD_TEAM_MARKER);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(marker->IsLarge());
+    // In the team's colour, 16 across, under the name.
+    const std::vector<CtlArtPiece> pieces = Pieces(marker->m_frameId);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].files[0], AS_TEAM_MARKER_ART_LARGE);
+    EXPECT_EQ(pieces[0].color, 0xFFC86028u);
+    EXPECT_FLOAT_EQ(FrameGetRect(marker->m_frameId).x1 - FrameGetRect(marker->m_frameId).x0, 16.0f);
+    const Rect2f name = FrameGetRect(FrameGetChild(bard->m_frameId, INFO_BAR_CHILD_NAME));
+    EXPECT_NEAR(FrameGetRect(marker->m_frameId).y0, name.y1 + 1, 0.5f);
+    // The Wolf is no player's: no team icon, no marker.
+    EXPECT_EQ(Child<CAsTeamMarker>(wolf, INFO_BAR_CHILD_TEAM_MARKER), nullptr);
+    // Team-icon option 2 hides them: the marker goes.
+    m_world.teamIconOption = 2;
+    AsControllerGet()->OnTeamIconOptionChanged();
+    EXPECT_EQ(Child<CAsTeamMarker>(bard, INFO_BAR_CHILD_TEAM_MARKER), nullptr);
+}
+
+}  // namespace
