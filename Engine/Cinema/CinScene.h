@@ -43,6 +43,15 @@ enum PlayMode : uint32_t {
     PLAY_AT_TAIL_TOO = 3,
 };
 
+// A text's voice as the host gives it: the voice-over line (0: none), a
+// second line played in its place when the audio has it (0: none), and the
+// identity of the speaker it is spoken for.
+struct SceneVoice {
+    uint32_t voiceId = 0;
+    uint32_t preferredId = 0;
+    uint64_t speaker = 0;
+};
+
 // The host's listener. Every operation has a do-nothing answer, which is
 // what the scene uses once the host has let go of it.
 class ISceneNotify {
@@ -67,9 +76,11 @@ public:
         return 0;
     }
     virtual int QueryTenthPosition(CScene*) { return 0; }
-    virtual uint32_t GetTextVoice(CScene*, uint32_t textId) {
+    // The voice of the host's text (the id GetTextId gave); false for none.
+    virtual bool GetTextVoice(CScene*, uint32_t textId, SceneVoice* out) {
         (void)textId;
-        return 0;
+        *out = {};
+        return false;
     }
     virtual void* BuildCharacterModel(CScene*, uint64_t token, const uint8_t* speciesId, uint64_t appearance,
                                       uint64_t key1, uint64_t key2, uint32_t* flags) {
@@ -97,9 +108,12 @@ public:
         *out = 0;
         return false;
     }
-    virtual uint32_t GetResourceVoice(CScene*, uint64_t name) {
-        (void)name;
-        return 0;
+    // The voice of the scene's text resource of the index, spoken by the
+    // speaker of the identity (0: none); false for none.
+    virtual bool GetResourceVoice(CScene*, uint32_t index, uint64_t speaker, SceneVoice* out) {
+        (void)index, (void)speaker;
+        *out = {};
+        return false;
     }
     // The model the host stages as a named actor (a model content's
     // character token), with the scale it stands at; false when the host

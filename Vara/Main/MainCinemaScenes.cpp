@@ -13,6 +13,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Vara/Main/MainCinematic.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
@@ -198,7 +199,12 @@ public:
         }
         CinematicClient::CCinematic* playing = context->GetPlayingCinematic();
         if (!playing || playing->IsEnded()) {
-            context->PlayFile(path, 0, 0.0f, 0, false, false);
+            // The content's cinematic of the file plays with its texts and
+            // their voices.
+            if (const CinematicClient::Definition* definition = MainCinematicFindByFile(path))
+                context->PlayDefinition(definition, 0.0f, 0, false, false);
+            else
+                context->PlayFile(path, 0, 0.0f, 0, false, false);
             playing = context->GetPlayingCinematic();
         }
         Attach(playing);

@@ -82,6 +82,15 @@ const CinematicClient::Definition* FindDefinition(uint32_t type, uint32_t id) {
     return records ? records->Find(type, id) : nullptr;
 }
 
+}  // namespace
+
+const CinematicClient::Definition* MainCinematicFindByFile(const char16_t* fileName) {
+    CinematicClient::CRecordTable* records = Records();
+    return records ? records->FindByFile(CinematicClient::CONTENT_TYPE_CINEMATIC, fileName) : nullptr;
+}
+
+namespace {
+
 const CinematicClient::Definition* FindDefinitionByGuid(const char16_t* guid) {
     CinematicClient::CRecordTable* records = Records();
     return records ? records->FindByGuid(guid) : nullptr;

@@ -7,6 +7,7 @@
 #include "Vara/View/ViewSlots.h"
 
 namespace CinematicClient {
+struct Definition;
 struct Host;
 }
 
@@ -18,3 +19,5 @@ void MainCinematicStep(void* self, const View::ViewStepArgs& args);
 void MainCinematicLife(void* self, View::ViewLifecycle op);
 // ".cinema" typed in chat (the words after it); always taken.
 bool MainCinematicCommand(const char16_t* text);
+// The content's cinematic that plays the scene file; null for none.
+const CinematicClient::Definition* MainCinematicFindByFile(const char16_t* fileName);

@@ -196,7 +196,7 @@ bool ClientOpenLocalArchive() {
     // The instance rejoin record lives in the local archive.
     MissionCliSetRejoinStore(local, BuildId());
     // So is the graphics device's cache, file 15.
-    MainDeviceCacheSetLocalArchive(local);
+    MainDeviceCacheSetLocalArchive(local, path);
     const bool routed = LaunchContentAttachLocal(local);
     local->Release();
     if (!routed)

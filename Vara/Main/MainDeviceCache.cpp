@@ -7,6 +7,8 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/Dev/GrDev.h"
@@ -18,6 +20,11 @@
 namespace {
 
 constinit IFileSystem* s_local = nullptr;
+// The folder of the local archive, whose disk must have room for a save.
+constinit char16_t s_localFolder[260] = {};
+// Beyond the cache's own bytes, what a write into the archive may take: its
+// blocks' framing and a new copy of its file table and directory.
+constexpr uint64_t SAVE_ROOM_MARGIN = 1u << 20;
 // The generator's runs before the first load, and those the loads made:
 // what the frames generated shows at the save.
 constinit uint64_t s_generatedBefore = 0;
@@ -80,9 +87,12 @@ uint32_t LoadFile(IFileSystem* archive, uint32_t fileId, const char* name, void 
 
 }  // namespace
 
-void MainDeviceCacheSetLocalArchive(IFileSystem* local) {
+void MainDeviceCacheSetLocalArchive(IFileSystem* local, const char16_t* path) {
     Hold(&s_local, local);
     s_loaded = false;
+    s_localFolder[0] = 0;
+    if (local && path)
+        PathGetDirectory(s_localFolder, path, sizeof(s_localFolder) / sizeof(s_localFolder[0]));
 }
 
 uint32_t MainDeviceCacheKeys(const void* image, uint32_t bytes) {
@@ -150,6 +160,30 @@ uint32_t MainDeviceCacheFollowResets(void (*line)(const char* text)) {
     return LoadAll(line, "again after the device's reset");
 }
 
+namespace {
+
+// Whether file 15 holds these bytes already.
+bool StoredAlready(const TArray<uint8_t>& image) {
+    uint32_t size = 0;
+    if (!s_local->GetFileSize(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, &size) || size != image.Count())
+        return false;
+    unsigned error = 0;
+    if (!s_local->OpenForRead(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, 0, 0, nullptr, nullptr, nullptr, false, &error))
+        return false;
+    uint32_t bytes = 0;
+    const void* data = s_local->Lock(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, &bytes);
+    const bool same = data && bytes == image.Count() && std::memcmp(data, image.Data(), bytes) == 0;
+    if (data)
+        s_local->Unlock(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, data);
+    s_local->Close(MAIN_DEVICE_CACHE_LOCAL_FILE, 0);
+    return same;
+}
+
+// The free bytes of the disk the local archive is on, or false when not known.
+bool RoomOnDisk(uint64_t* freeBytes) { return s_localFolder[0] && FileGetFreeSpace(s_localFolder, freeBytes); }
+
+}  // namespace
+
 uint32_t MainDeviceCacheSave(void (*line)(const char* text)) {
     if (!s_local || !GrDeviceIsAvailable())
         return 0;
@@ -157,24 +191,41 @@ uint32_t MainDeviceCacheSave(void (*line)(const char* text)) {
     GrDeviceShaderCacheSave(&image);
     if (!image.Count())
         return 0;
-    s_local->Write(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, image.Count(), image.Data(), 0, nullptr, nullptr);
-    // Commits the write and waits until it is on disk.
-    s_local->Flush();
     const uint32_t keys = MainDeviceCacheKeys(image.Data(), image.Count());
-    char text[256];
+    char text[320];
+    const bool stored = StoredAlready(image);
+    uint64_t freeBytes = 0;
+    if (!stored && RoomOnDisk(&freeBytes) && freeBytes < uint64_t{image.Count()} + SAVE_ROOM_MARGIN) {
+        StrPrintf(text, sizeof text,
+                  "Vl2: the device cache of %u shaders (%u bytes) is not saved: the disk of the local archive has "
+                  "%llu bytes free; the stored cache stays as it was",
+                  keys, image.Count(), static_cast<unsigned long long>(freeBytes));
+        Say(line, text);
+        return 0;
+    }
+    if (!stored) {
+        s_local->Write(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, image.Count(), image.Data(), 0, nullptr, nullptr);
+        // Commits the write and waits until it is on disk.
+        s_local->Flush();
+    }
     const int used = StrPrintf(text, sizeof text,
-                               "Vl2: the device cache of %u shaders is saved (%u bytes); since the start the frames "
+                               "Vl2: the device cache of %u shaders is %s (%u bytes); since the start the frames "
                                "generated %llu vertex shaders",
-                               keys, image.Count(),
+                               keys, stored ? "stored already" : "saved", image.Count(),
                                static_cast<unsigned long long>(Dx9VertexShaderCacheGenerationsAll() -
                                                                s_generatedBefore - s_generatedByLoads));
-    // On OpenGL: the programs its devices made from the shaders at their first draws.
+    // On OpenGL: the programs its devices made at their first draws, linked
+    // from their shaders or from the binaries of the cache.
     const GlProgramStats programs = GlRasterGetProgramStats();
     if (programs.programs && used > 0 && static_cast<size_t>(used) < sizeof text)
         StrPrintf(text + used, static_cast<unsigned>(sizeof text) - static_cast<unsigned>(used),
-                  " and OpenGL made %llu programs in %.1f ms",
+                  " and OpenGL made %llu programs in %.1f ms (%llu linked from their shaders, %llu from stored "
+                  "binaries, %llu stored binaries refused)",
                   static_cast<unsigned long long>(programs.programs),
-                  static_cast<double>(programs.ticks) * 1000.0 / static_cast<double>(TimeGetPerfFrequency()));
+                  static_cast<double>(programs.ticks) * 1000.0 / static_cast<double>(TimeGetPerfFrequency()),
+                  static_cast<unsigned long long>(programs.linked),
+                  static_cast<unsigned long long>(programs.fromBinaries),
+                  static_cast<unsigned long long>(programs.refusedBinaries));
     Say(line, text);
     return keys;
 }

@@ -13,8 +13,9 @@ class IFileSystem;
 constexpr uint32_t MAIN_DEVICE_CACHE_MAIN_FILE = 198748;
 constexpr uint32_t MAIN_DEVICE_CACHE_LOCAL_FILE = 15;
 
-// The local archive the cache is kept in (a reference is held), or null.
-void MainDeviceCacheSetLocalArchive(IFileSystem* local);
+// The local archive the cache is kept in (a reference is held), or null,
+// and the archive's path (may be null), whose disk the save checks for room.
+void MainDeviceCacheSetLocalArchive(IFileSystem* local, const char16_t* path = nullptr);
 
 // Hands the stored caches to the graphics device (which must exist): the
 // main archive's (the default archive) first, then the local one's; a
@@ -31,8 +32,13 @@ uint32_t MainDeviceCacheLoad(void (*line)(const char* text));
 // a reset).
 uint32_t MainDeviceCacheFollowResets(void (*line)(const char* text));
 // Writes the device's cache as file 15 of the local archive and waits for
-// it; nothing without a device or an archive. Returns the number of keys
-// written.
+// it; nothing without a device or an archive. A cache equal to the stored
+// one is not written again. When the disk that holds the archive has no
+// room for the cache the save is skipped and said (a write that ran out of
+// room would end the program before the shutdown saved the player's other
+// files): the stored cache and the archive's other files stay as they were,
+// and the device keeps its cache for a later save. Returns the number of
+// keys written (or already stored).
 uint32_t MainDeviceCacheSave(void (*line)(const char* text));
 
 // The number of shader keys in a cache image (0 for one that cannot be read).

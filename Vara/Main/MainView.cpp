@@ -254,7 +254,13 @@ void ViewFrameStart(void* window);
 
 void PlayLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
 
-void* ViewCreateDevice(uint32_t* failureKind) { return MainFramesCreateDevice(failureKind, PlayLine); }
+// When the graphics device began to open (performance counter), for the
+// start-up figure of the first character-select frame.
+constinit int64_t s_viewDeviceOpenedAt = 0;
+void* ViewCreateDevice(uint32_t* failureKind) {
+    s_viewDeviceOpenedAt = TimeGetPerfCounter();
+    return MainFramesCreateDevice(failureKind, PlayLine);
+}
 
 // A device that cannot be made ends the client in order, after its message.
 void ViewPostShutdown() {
@@ -457,7 +463,22 @@ public:
         else if (!MainUiIsRunning() || MainUiSettledScene()) {
             m_pace.Start(wall, cpu);
             m_sceneryDraws = SceneryDraws();
+            FirstSelectFrame();
         }
+    }
+    // The start's figure: from the device's opening (its shaders made from
+    // the device cache included) to the first settled frame of the
+    // character-select screen, once a run.
+    void FirstSelectFrame() {
+        static bool s_told = false;
+        const View::CContext* context = ViewContextGet();
+        if (s_told || !s_viewDeviceOpenedAt || !context || context->GetView() != View::VIEW_CHAR_SELECT)
+            return;
+        s_told = true;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the char_select screen's first frame is drawn %.0f ms after the graphics "
+                                 "device began to open",
+                    static_cast<double>(TimeGetPerfCounter() - s_viewDeviceOpenedAt) * 1000.0 /
+                        static_cast<double>(TimeGetPerfFrequency()));
     }
     // How often the view's cinema renderer has drawn a kept stage.
     static unsigned SceneryDraws() {

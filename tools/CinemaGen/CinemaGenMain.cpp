@@ -44,8 +44,10 @@ namespace {
 
 using namespace Cinema;
 
-// The text the cinematic shows and its resource name.
-constexpr uint64_t CINEGEN_TEXT = 0x7E;
+// The text the cinematic shows: the content's cinematic of the file gives
+// its first text (and that text's voice) to the name "CinText01"; played
+// without the content, the scene's own entry shows.
+const uint64_t CINEGEN_TEXT = Token64("CinText01").Bits();
 // Track types: the text line's trigger, its place (x, y) and size (w, h);
 // the framing's letterbox mode.
 constexpr uint8_t TRACK_TEXT_LINE = 40;

@@ -7,6 +7,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Cinematic/Cli/CinCliRecords.h"
 #include "Vara/Content/ContentWrite.h"
+#include "tools/MapGen/MapGenCinemaMusic.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr DataGenCinematicText TEXTS[] = {
     {TEXT_LINE_1, u"You came. The mill road is not safe tonight.", 4210},
     {TEXT_LINE_2, u"Wolves by the river. Keep to the lanterns.", 0},
     {TEXT_LINE_3, u"Then I will walk it with a lantern.", 4212},
-    {TEXT_TITLE, u"Vorlane", 0},
+    {TEXT_TITLE, u"Vorlane", MAPGEN_CINEMA_VOICE},
 };
 
 // The roles: 0 the hero (the star), 1 a stand-in warden; the guide's two

@@ -2,7 +2,9 @@
 // The cinematic and dialogue-scene records of the content (types 6 and
 // 27, CinCliRecords.h) and the texts they speak, with their voices:
 //   cinematic 31 "Cinematics.Arrival"   the road's cinematic (vl2-cinegen's
-//                                        file 286872), its text the title
+//                                        file 286872), its text the title,
+//                                        voiced (vl2-mapgen's voice bank,
+//                                        MapGenCinemaMusic.h)
 //   dialogue 27  "Dialogue.Mill"        vl2-cinegen's dialogue scene (file
 //                                        286874): three lines between a
 //                                        guide and the hero; the guide is

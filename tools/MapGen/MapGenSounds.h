@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuSchemas.h"
+#include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "Services/File3/FileId.h"
@@ -131,6 +133,10 @@ inline std::vector<uint8_t> MapGenSoundSettings() {
     settings.snapshot = {1 + Au::AU_SNAPSHOTS, snapshots};
     settings.musicPlaylist = {1, &theme};
     settings.scriptRef = {3, scripts};
+    static const MapGenFilePath bankIndex(MAPGEN_VOICE_BANK_INDEX_ID);
+    static const MapGenFilePath bankScript(MAPGEN_VOICE_BANK_SCRIPT_ID);
+    settings.bankIndexFileName = bankIndex.text;
+    settings.bankScriptFileName = bankScript.text;
     return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SETTINGS, &settings);
 }
 
@@ -151,6 +157,47 @@ inline std::vector<uint8_t> MapGenCinemaChimeScript() {
     ScriptFileData script{};
     script.volume = 1.0f;
     script.metaSound = {1, &chime};
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
+}
+
+// The voice bank of the cinematic's title: its one line.
+inline std::vector<uint8_t> MapGenVoiceBank() {
+    const std::vector<uint8_t> line =
+        AuDemoSoundFile(MapGenMelodyPcm(MAPGEN_CINEMA_VOICE_SECONDS, {MAPGEN_CINEMA_VOICE_HZ}));
+    TsndFileData entry{};
+    entry.voiceId = MAPGEN_CINEMA_VOICE;
+    entry.length = static_cast<float>(MAPGEN_CINEMA_VOICE_SECONDS);
+    entry.audioData = {static_cast<uint32_t>(line.size()), const_cast<uint8_t*>(line.data())};
+    BankFileData bank{};
+    bank.tsndFile = {1, &entry};
+    return AuDemoPackFile(AU_FILE_TYPE_BANK, AU_CHUNK_BANK, AU_BANK_VERSION, AU_SCHEMA_BANK, &bank);
+}
+
+// The bank index: every voice language's row lists the bank at the entry
+// of the line's ten ids, the entries before it empty.
+inline std::vector<uint8_t> MapGenVoiceBankIndex() {
+    static const MapGenFilePath bank(MAPGEN_VOICE_BANK_ID);
+    constexpr unsigned ENTRY = MAPGEN_CINEMA_VOICE / AU_VOICES_PER_BANK;
+    std::vector<BankFileNameData> names(ENTRY + 1, BankFileNameData{u""});
+    names[ENTRY].fileName = bank.text;
+    std::vector<BankLanguageData> rows(AU_BANK_LANGUAGES,
+                                       BankLanguageData{{static_cast<uint32_t>(names.size()), names.data()}});
+    BankIndexData index{{static_cast<uint32_t>(rows.size()), rows.data()}};
+    return AuDemoPackFile(AU_CHUNK_BANK_INDEX, AU_CHUNK_BANK_INDEX, AU_BANK_INDEX_VERSION, AU_SCHEMA_BANK_INDEX,
+                          &index);
+}
+
+// The bank script: its voice-over metasound plays an instance's line.
+inline std::vector<uint8_t> MapGenVoiceBankScript() {
+    MetaSoundData voice{};
+    voice.name = Audio::AU_METASOUND_VOICE_OVER;
+    voice.category = Token64("ambient");
+    voice.loopCount = 1;
+    voice.volume.value = 1.0f;
+    voice.pitch.value = 1.0f;
+    ScriptFileData script{};
+    script.volume = 1.0f;
+    script.metaSound = {1, &voice};
     return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
 }
 
@@ -230,7 +277,10 @@ inline bool MapGenWriteSounds(const std::string& dir) {
                  {MAPGEN_CINEMA_CHIME_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(1.5, {MAPGEN_CINEMA_CHIME_HZ}))},
                  {MAPGEN_LUTE_SCRIPT_ID, MapGenLuteScript()},
                  {MAPGEN_LUTE_SOUND_ID, AuDemoSoundFile(MapGenLutePcm())},
-                 {MAPGEN_WORLD_AUDIO_SCRIPT_ID, MapGenWorldAudioScript()}};
+                 {MAPGEN_WORLD_AUDIO_SCRIPT_ID, MapGenWorldAudioScript()},
+                 {MAPGEN_VOICE_BANK_ID, MapGenVoiceBank()},
+                 {MAPGEN_VOICE_BANK_INDEX_ID, MapGenVoiceBankIndex()},
+                 {MAPGEN_VOICE_BANK_SCRIPT_ID, MapGenVoiceBankScript()}};
     for (const auto& f : files) {
         const std::string path = dir + "/content/" + std::to_string(f.fileId);
         FILE* out = std::fopen(path.c_str(), "wb");

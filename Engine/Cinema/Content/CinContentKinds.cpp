@@ -385,7 +385,13 @@ bool CVideoContent::IsReady() { return !m_video || m_video->IsOpen(); }
 
 // Text.
 
-CTextContent::~CTextContent() { CinTextWrapFree(&m_lines); }
+CTextContent::~CTextContent() {
+    CinTextWrapFree(&m_lines);
+    // The speaker goes with the sequence too: it is not told.
+    if (m_voice)
+        ContentRender()->VoiceRelease(m_voice);
+    m_voice = 0;
+}
 
 bool CTextContent::Prepare() {
     const uint64_t speaker = GetProperty(50).value;
@@ -398,12 +404,53 @@ bool CTextContent::Prepare() {
 
 void CTextContent::Stop() { CinTextWrapFree(&m_lines); }
 
-void CTextContent::Trigger(unsigned trackType, const CinTriggerKeyData& key) {
-    if (trackType == 40)
-        Layout(key);
+void CTextContent::Pause() {
+    if (m_voice)
+        ContentRender()->VoicePause(m_voice, true);
 }
 
-void CTextContent::Layout(const CinTriggerKeyData& key) {
+void CTextContent::Resume() {
+    if (m_voice)
+        ContentRender()->VoicePause(m_voice, false);
+}
+
+void CTextContent::Trigger(unsigned trackType, const CinTriggerKeyData& key) {
+    if (trackType == 40)
+        Layout(key, true);
+}
+
+void CTextContent::ReleaseVoice() {
+    if (!m_voice)
+        return;
+    if (auto* speaker = static_cast<CModel*>(m_speaker); speaker && speaker->GetVoice() == m_voice)
+        speaker->TakeVoice(0);
+    ContentRender()->VoiceRelease(m_voice);
+    m_voice = 0;
+}
+
+void CTextContent::Speak(const CinTextResourceData& resource) {
+    CScene* scene = GetSequence()->GetScene();
+    ISceneNotify* host = scene->Notify();
+    const auto* speaker = static_cast<const CModel*>(m_speaker);
+    SceneVoice voice;
+    const bool found = host->ProvidesTexts(scene)
+                           ? host->GetTextVoice(scene, m_textId, &voice)
+                           : host->GetResourceVoice(scene, resource.index, speaker ? speaker->GetIdentity() : 0, &voice);
+    ReleaseVoice();
+    // A sequence paused part-way lays its text out without a voice.
+    CSequence* sequence = GetSequence();
+    if (!found || !voice.voiceId || (sequence->GetClock().Rate() == 0 && sequence->GetTime() != 0))
+        return;
+    m_voice = ContentRender()->VoiceCreate(voice.voiceId, voice.preferredId, voice.speaker);
+    if (!m_voice)
+        return;
+    if (auto* model = static_cast<CModel*>(m_speaker))
+        model->TakeVoice(m_voice);
+    else
+        ContentRender()->VoiceStart(m_voice);
+}
+
+void CTextContent::Layout(const CinTriggerKeyData& key, bool fromKey) {
     CinTextWrapFree(&m_lines);
     m_anchor = key.flags1, m_alignH = key.flags2, m_alignV = key.flags3;
     m_size = key.value1 == 0 ? 0.9f : (key.value1 <= 0.1f ? 0.1f : key.value1);
@@ -415,10 +462,12 @@ void CTextContent::Layout(const CinTriggerKeyData& key) {
     CScene* scene = GetSequence() ? GetSequence()->GetScene() : nullptr;
     const CinSceneData* data = scene ? scene->GetData() : nullptr;
     const char16_t* text = nullptr;
+    const CinTextResourceData* laidOut = nullptr;
     for (uint32_t i = 0; data && i < data->resources.textResourceCount && !text; ++i) {
         const CinTextResourceData& resource = data->resources.textResource[i];
         if (resource.name != key.token1)
             continue;
+        laidOut = &resource;
         ISceneNotify* host = scene->Notify();
         if (host->ProvidesTexts(scene)) {
             if (!m_textId)
@@ -433,6 +482,8 @@ void CTextContent::Layout(const CinTriggerKeyData& key) {
             if (resource.textEntry[e].language == 0)
                 text = resource.textEntry[e].text;
     }
+    if (fromKey && laidOut)
+        Speak(*laidOut);
     if (!text)
         return;
     // A text entry of the scene file may start at any byte: the lines are
@@ -459,7 +510,7 @@ void CTextContent::Render(unsigned pass) {
         m_relayout = false, m_enabled = enabled;
         m_screenW = screen->GetWidth(), m_screenH = screen->GetHeight();
         if (const CinTriggerKeyData* key = FindKey(static_cast<float>(GetSequence()->GetTime()), 40))
-            Layout(*key);
+            Layout(*key, false);
     }
     if (!Drawn(*this) || m_lines.Count() == 0)
         return;
@@ -515,8 +566,8 @@ void CControl::Trigger(unsigned trackType, const CinTriggerKeyData& key) {
                 named->Stop();
             break;
         case 6:
-            // No voice reaches the text contents in this build: the wait is
-            // the extra delay alone.
+            // The wait does not follow the text's voice: it is the extra
+            // delay alone.
             if (named)
                 named->Pause();
             m_resume = key.token1;

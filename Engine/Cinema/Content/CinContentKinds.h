@@ -106,9 +106,22 @@ public:
     // The host withdraws its actor model: a content showing it stops and
     // asks again on its next update.
     void ForgetActorModel(const void* model);
+    // The voice a text content speaks through this model (0: none); the
+    // text keeps it and lets it go. The model starts it once it is set up
+    // and visible and the voice is loaded, or at once while it is hidden.
+    void TakeVoice(uint64_t voice) {
+        m_voice = voice;
+        m_voiceStarted = false;
+    }
+    uint64_t GetVoice() const { return m_voice; }
+    bool HasStartedVoice() const { return m_voiceStarted; }
+    // The speaker's identity the host's voices are asked for: the
+    // character token (0 for a model of a file).
+    uint64_t GetIdentity() const { return GetProperty(52).value; }
 
 private:
     void PlayKey(const CinTriggerKeyData& key, float offset);
+    void StartVoice();
     void SetUp();
     void Advance();
     bool Hidden() const;
@@ -136,6 +149,8 @@ private:
     Coord3f m_scriptPosition = {0, 0, 0};
     float m_scriptYaw = 0, m_scriptPitch = 0, m_scriptScale = 1.0f;
     Coord3f m_shadowDirection = {0, 0, 0};
+    uint64_t m_voice = 0;
+    bool m_voiceStarted = false;
 };
 
 class COverlay final : public CContent {
@@ -181,12 +196,14 @@ private:
     bool m_seekPending = false;
 };
 
-class CTextContent final : public CContent {
+class CTextContent final : public CContent, public IScriptTarget {
 public:
     using CContent::CContent;
     ~CTextContent() override;
     bool Prepare() override;
     void Stop() override;
+    void Pause() override;
+    void Resume() override;
     void Refresh() override { m_relayout = true; }
     void Trigger(unsigned trackType, const CinTriggerKeyData& key) override;
     void Render(unsigned pass) override;
@@ -194,9 +211,16 @@ public:
     float GetSize() const { return m_size; }
     const TArray<char16_t*>& GetLines() const { return m_lines; }
     CContent* GetSpeaker() const { return m_speaker; }
+    // The voice of the last key laid out (0: none).
+    uint64_t GetVoice() const { return m_voice; }
+    void ScriptStopVoice() override { ReleaseVoice(); }
 
 private:
-    void Layout(const CinTriggerKeyData& key);
+    void Layout(const CinTriggerKeyData& key, bool fromKey);
+    // The host's voice of the text resource laid out, made and started (or
+    // handed to the speaker, who starts it).
+    void Speak(const CinTextResourceData& resource);
+    void ReleaseVoice();
     TArray<char16_t*> m_lines;
     CContent* m_speaker = nullptr;
     CGrFont* m_font = nullptr;
@@ -208,6 +232,7 @@ private:
     uint32_t m_screenW = 0, m_screenH = 0;
     bool m_enabled = true;
     bool m_relayout = false;
+    uint64_t m_voice = 0;
 };
 
 class CControl final : public CContent {

@@ -152,6 +152,23 @@ public:
     virtual void SoundSetVolume(uint64_t sound, float volume) { (void)sound, (void)volume; }
     virtual void SoundRelease(uint64_t sound) { (void)sound; }
     virtual float AudioVolume() { return 1.0f; }
+    // Voices: a voice-over line made, not yet started, for a speaker (the
+    // preferred line when the audio has it, else the voice's own); 0 when
+    // none can be made. A handle the renderer did not make, or let go of
+    // already, is ignored.
+    virtual uint64_t VoiceCreate(uint32_t voiceId, uint32_t preferredId, uint64_t speaker) {
+        (void)voiceId, (void)preferredId, (void)speaker;
+        return 0;
+    }
+    // Its line is loaded (or failed to load: it will never sound).
+    virtual bool VoiceIsLoaded(uint64_t voice) {
+        (void)voice;
+        return true;
+    }
+    virtual void VoiceStart(uint64_t voice) { (void)voice; }
+    virtual void VoicePause(uint64_t voice, bool paused) { (void)voice, (void)paused; }
+    // Stops the voice and lets it go.
+    virtual void VoiceRelease(uint64_t voice) { (void)voice; }
     // Music streams from a file; 0 is no stream.
     virtual uint64_t MusicCreate(const char16_t* path) {
         (void)path;

@@ -262,9 +262,21 @@ bool CModel::IsReady() {
     return m_state == 2 || m_empty;
 }
 
+void CModel::StartVoice() {
+    if (!m_voice || m_voiceStarted)
+        return;
+    // Visible, it waits for its set-up and the voice's line; hidden, it
+    // speaks at once.
+    if (!Hidden() && ((m_state != 2 && !m_empty) || !s_render->VoiceIsLoaded(m_voice)))
+        return;
+    m_voiceStarted = true;
+    s_render->VoiceStart(m_voice);
+}
+
 void CModel::Apply(float previous, float current) {
     (void)previous, (void)current;
     Advance();
+    StartVoice();
     if (m_state != 2)
         return;
     CSequence* sequence = GetSequence();

@@ -107,6 +107,15 @@ public:
     uint64_t SoundCreate(uint64_t name) override;
     void SoundSetVolume(uint64_t sound, float volume) override;
     void SoundRelease(uint64_t sound) override;
+    // Voices: voice-over instances of the audio engine (its bank script
+    // plays the line from the voice banks, loading the line's bank), made
+    // only while the engine runs. The speaker's identity places nothing:
+    // the line plays in no emitter.
+    uint64_t VoiceCreate(uint32_t voiceId, uint32_t preferredId, uint64_t speaker) override;
+    bool VoiceIsLoaded(uint64_t voice) override;
+    void VoiceStart(uint64_t voice) override;
+    void VoicePause(uint64_t voice, bool paused) override;
+    void VoiceRelease(uint64_t voice) override;
     bool MusicIsReady(uint64_t music) override;
     void MusicPlay(uint64_t music) override;
     void MusicPause(uint64_t music, bool paused) override;
@@ -186,6 +195,7 @@ private:
     TArray<void*> m_models;  // the same for the models
     TArray<void*> m_music;   // and for the music streams (audio scripts)
     TArray<void*> m_sounds;  // and the sound events' scripts
+    TArray<void*> m_voices;  // and the voices' instances
     void ReleaseMusic();
     void ReleaseModels();
     CGrHandle* m_scene = nullptr;  // the GrScene GetScene makes

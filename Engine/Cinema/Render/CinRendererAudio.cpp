@@ -41,6 +41,14 @@ void StopAndRelease(TArray<void*>* list, uint64_t handle) {
     Music(handle)->Release();
 }
 
+// The instance behind a handle the list holds; null for any other.
+Audio::CScript* Held(const TArray<void*>& list, uint64_t handle) {
+    for (void* script : list)
+        if (handle && script == Music(handle))
+            return Music(handle);
+    return nullptr;
+}
+
 }  // namespace
 
 float CRenderer::AudioVolume() { return AudioIsRunning() ? AudioContext().GetStoredLevel() : 1.0f; }
@@ -91,6 +99,8 @@ void CRenderer::ReleaseMusic() {
         MusicRelease(reinterpret_cast<uintptr_t>(m_music[m_music.Count() - 1]));
     while (m_sounds.Count())
         SoundRelease(reinterpret_cast<uintptr_t>(m_sounds[m_sounds.Count() - 1]));
+    while (m_voices.Count())
+        VoiceRelease(reinterpret_cast<uintptr_t>(m_voices[m_voices.Count() - 1]));
 }
 
 uint64_t CRenderer::SoundCreate(uint64_t name) {
@@ -115,5 +125,43 @@ void CRenderer::SoundSetVolume(uint64_t sound, float volume) {
 }
 
 void CRenderer::SoundRelease(uint64_t sound) { StopAndRelease(&m_sounds, sound); }
+
+uint64_t CRenderer::VoiceCreate(uint32_t voiceId, uint32_t preferredId, uint64_t speaker) {
+    (void)speaker;
+    if (!voiceId || !AudioIsRunning())
+        return 0;
+    Audio::CScript* script = Audio::CScript::Create();
+    if (!script)
+        return 0;
+    if (!script->InitFromVoice(voiceId, preferredId, nullptr, TOKEN64_INVALID)) {
+        script->Release();
+        return 0;
+    }
+    m_voices.Add(script);
+    return reinterpret_cast<uintptr_t>(script);
+}
+
+bool CRenderer::VoiceIsLoaded(uint64_t voice) {
+    const Audio::CScript* script = Held(m_voices, voice);
+    if (!script)
+        return true;
+    const int status = script->GetStatus();
+    return status == Audio::SCRIPT_STATUS_ERROR || status >= Audio::SCRIPT_STATUS_READY;
+}
+
+void CRenderer::VoiceStart(uint64_t voice) {
+    if (Audio::CScript* script = Held(m_voices, voice))
+        script->Play();
+}
+
+void CRenderer::VoicePause(uint64_t voice, bool paused) {
+    Audio::CScript* script = Held(m_voices, voice);
+    if (script && paused)
+        script->Pause();
+    else if (script)
+        script->Resume();
+}
+
+void CRenderer::VoiceRelease(uint64_t voice) { StopAndRelease(&m_voices, voice); }
 
 }  // namespace Cinema

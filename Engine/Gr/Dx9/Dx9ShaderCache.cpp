@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Collections/Hash.h"
 #include "Core/Platform/Common/Log.h"
@@ -14,6 +15,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Programs.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrMaterialChunks.h"
@@ -461,9 +463,28 @@ constexpr PackFieldDef PACK_SHADER_CACHE_STAMP[] = {
 };
 PACK_SCHEMA_CHECK(PackShaderCacheStamp, PACK_SHADER_CACHE_STAMP);
 constexpr PackVersion CDHV_VERSIONS[] = {{PACK_SHADER_CACHE_STAMP, nullptr, 0}};
-// What a load reads: the keys and, when present, the stamp.
-constexpr PackFilter IMAGE_FILTERS[] = {CDHS_FILTER, {DX9_SHADER_CACHE_CDHV, 1, CDHV_VERSIONS}};
-constexpr unsigned IMAGE_FILTER_COUNT = 2;
+constexpr PackFieldDef PACK_DEVICE_PROGRAM[] = {
+    PackField(PACK_FIELD_GUID, "key"),
+    PackField(PACK_FIELD_DWORD, "format"),
+    PackFieldRef(PACK_FIELD_ARRAY, "binary", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackDeviceProgram", 28),
+};
+constexpr PackFieldDef PACK_DEVICE_PROGRAMS[] = {
+    PackField(PACK_FIELD_STRING, "renderer"),
+    PackField(PACK_FIELD_STRING, "version"),
+    PackFieldRef(PACK_FIELD_ARRAY, "programs", PACK_DEVICE_PROGRAM),
+    PackFieldEnd("PackDevicePrograms", 16),
+};
+PACK_SCHEMA_CHECK(PackDeviceProgram, PACK_DEVICE_PROGRAM);
+PACK_SCHEMA_CHECK(PackDevicePrograms, PACK_DEVICE_PROGRAMS);
+constexpr PackVersion CDHG_VERSIONS[] = {{PACK_DEVICE_PROGRAMS, nullptr, 0}};
+// What a load reads: the keys and, when present, the stamp and the
+// program binaries.
+constexpr PackFilter IMAGE_FILTERS[] = {
+    CDHS_FILTER, {DX9_SHADER_CACHE_CDHV, 1, CDHV_VERSIONS}, {DX9_SHADER_CACHE_CDHG, 1, CDHG_VERSIONS}};
+constexpr unsigned IMAGE_FILTER_COUNT = 3;
+// The driver's names are short; longer ones are not the driver's.
+constexpr uint32_t DRIVER_TEXT_MAX = 256;
 
 // The probe keys whose output stands for the generator: a plain position,
 // lights with haze and two texGen words, ground cover, on both versions.
@@ -516,7 +537,43 @@ Dx9ShaderCacheStamp Dx9ShaderCacheMakeStamp(const uint32_t* deviceWords, uint32_
     return stamp;
 }
 
-void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out, const Dx9ShaderCacheStamp* stamp) {
+namespace {
+
+// Reads the program binaries of a taken image's CDHG chunk into out.
+void ReadPrograms(IPackFile* pack, D3d9ProgramBinaries* out) {
+    if (pack->GetChunkVersion(DX9_SHADER_CACHE_CDHG) != 0)
+        return;
+    uint32_t size = 0;
+    const auto* root = static_cast<const PackDevicePrograms*>(pack->LockChunk(DX9_SHADER_CACHE_CDHG, 0, &size));
+    if (!root)
+        return;
+    PackDevicePrograms programs;
+    std::memcpy(&programs, root, sizeof(programs));
+    const char* renderer = programs.renderer ? programs.renderer : "";
+    const char* version = programs.version ? programs.version : "";
+    if (StrLen(renderer) < DRIVER_TEXT_MAX && StrLen(version) < DRIVER_TEXT_MAX) {
+        out->renderer = renderer;
+        out->version = version;
+        for (uint32_t i = 0; i < programs.programCount; ++i) {
+            PackDeviceProgram record;
+            std::memcpy(&record, &programs.programs[i], sizeof(record));
+            if (!record.binaryCount) {
+                LogPrintfA(LOG_ERROR, "Program binary record %u of the shader precache skipped: it is empty", i);
+                continue;
+            }
+            D3d9ProgramBinary& program = out->programs.New();
+            std::memcpy(program.key, record.key, sizeof(program.key));
+            program.format = record.format;
+            program.bytes.Assign(record.binary, record.binaryCount);
+        }
+    }
+    pack->UnlockChunk(DX9_SHADER_CACHE_CDHG);
+}
+
+}  // namespace
+
+void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out, const Dx9ShaderCacheStamp* stamp,
+                              const D3d9ProgramBinaries* programs) {
     TArray<PackVertexShaderKey> keys;
     for (auto& slot : cache->m_entries) {
         const VsEntry& entry = *slot.value;
@@ -537,12 +594,35 @@ void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out
         const PackShaderCacheStamp packed = {stamp->generator, stamp->device};
         pack->WriteChunk(DX9_SHADER_CACHE_CDHV, 0, PACK_SHADER_CACHE_STAMP, &packed);
     }
+    if (programs) {
+        // As many binaries as keep the image within what a load takes,
+        // with room for the keys and the pack's own records.
+        const uint64_t budget = DX9_SHADER_CACHE_MAX_BYTES - uint64_t{keys.Count()} * sizeof(PackVertexShaderKey) -
+                                (64u << 10);
+        uint64_t used = 0;
+        TArray<PackDeviceProgram> records;
+        for (const D3d9ProgramBinary& program : programs->programs) {
+            const uint64_t bytes = uint64_t{program.bytes.Count()} + sizeof(PackDeviceProgram) + 8;
+            if (!program.bytes.Count() || used + bytes > budget)
+                continue;
+            used += bytes;
+            PackDeviceProgram& record = records.New();
+            std::memcpy(record.key, program.key, sizeof(record.key));
+            record.format = program.format;
+            record.binaryCount = program.bytes.Count();
+            record.binary = const_cast<uint8_t*>(program.bytes.Data());
+        }
+        const PackDevicePrograms root = {const_cast<char*>(programs->renderer.Str()),
+                                         const_cast<char*>(programs->version.Str()), records.Count(), records.Data()};
+        pack->WriteChunk(DX9_SHADER_CACHE_CDHG, 0, PACK_DEVICE_PROGRAMS, &root);
+    }
     pack->WriteToBuffer(out, PACK_BITNESS_DEFAULT);
     pack->Release();
 }
 
 uint32_t Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9* device, const void* image,
-                                  uint32_t bytes, uint32_t boneCount, const Dx9ShaderCacheStamp* stamp) {
+                                  uint32_t bytes, uint32_t boneCount, const Dx9ShaderCacheStamp* stamp,
+                                  D3d9ProgramBinaries* programs) {
     const uint32_t start = TimeGetMs();
     cache->m_loading = true;
     if (!image) {
@@ -614,6 +694,8 @@ uint32_t Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9
         LogPrintfA(LOG_DEBUG, "Loaded %d precached vertex shaders in %u ms.", static_cast<int>(loaded),
                    TimeGetMs() - start);
         pack->UnlockChunk(DX9_SHADER_CACHE_CDHS);
+        if (programs)
+            ReadPrograms(pack, programs);
     }
     if (pack)
         pack->Release();

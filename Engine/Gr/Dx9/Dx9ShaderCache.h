@@ -28,6 +28,7 @@ class IDirect3DVertexShader9;
 struct TmatDx9Shader;
 class CDx9ShaderDataRegistry;
 class CDx9VertexShaderCache;
+struct D3d9ProgramBinaries;
 
 constexpr uint32_t DX9_SHADER_DATA_NONE = 0xFFFFFFFF;
 
@@ -91,12 +92,18 @@ constexpr uint32_t DX9_SHADER_CACHE_REFUSED = 0xFFFFFFFF;
 // its shaders as they are asked for. An image without a stamp (the
 // content's own, or one saved without) is taken. Records out of range are
 // logged and skipped.
+// programs (may be null) receives the device's program binaries the image
+// holds (chunk CDHG) when the image is taken; records out of bounds are
+// left out.
 uint32_t Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9* device, const void* image,
-                                  uint32_t bytes, uint32_t boneCount, const Dx9ShaderCacheStamp* stamp = nullptr);
+                                  uint32_t bytes, uint32_t boneCount, const Dx9ShaderCacheStamp* stamp = nullptr,
+                                  D3d9ProgramBinaries* programs = nullptr);
 // Appends the image of every key generated without a problem, with the
-// stamp when one is given.
+// stamp when one is given, and the device's program binaries when given
+// (as many as keep the image within DX9_SHADER_CACHE_MAX_BYTES).
 void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out,
-                              const Dx9ShaderCacheStamp* stamp = nullptr);
+                              const Dx9ShaderCacheStamp* stamp = nullptr,
+                              const D3d9ProgramBinaries* programs = nullptr);
 uint32_t Dx9VertexShaderCacheCount(CDx9VertexShaderCache* cache);
 // Set while a load (or a clear) runs.
 bool Dx9VertexShaderCacheIsLoading(CDx9VertexShaderCache* cache);
@@ -107,9 +114,14 @@ uint64_t Dx9VertexShaderCacheGenerationsAll();
 
 // The precache image: a pack file of type CDHS with the chunk CDHS, version
 // 1 (version 0 is upgraded on reading), and in the images this program
-// saves the stamp chunk CDHV, version 0.
+// saves the stamp chunk CDHV, version 0, and on a back end that links its
+// own programs (OpenGL) their binaries in chunk CDHG, version 0: the
+// programs the device built from the shaders, so that the next start
+// neither generates the vertex shaders of its keys nor compiles and links
+// the programs of its draws.
 constexpr uint32_t DX9_SHADER_CACHE_CDHS = 0x53484443;  // 'CDHS'
 constexpr uint32_t DX9_SHADER_CACHE_CDHV = 0x56484443;  // 'CDHV'
+constexpr uint32_t DX9_SHADER_CACHE_CDHG = 0x47484443;  // 'CDHG'
 #pragma pack(push, 1)
 struct PackVertexShaderKey {
     PackVsGenParams vsGenParams;
@@ -137,6 +149,20 @@ struct PackShaderCacheV0 {
 struct PackShaderCacheStamp {
     uint32_t generator;
     uint32_t device;
+};
+// The program binaries chunk (CDHG, version 0): the driver that made them
+// and one record per program.
+struct PackDeviceProgram {
+    uint8_t key[16];
+    uint32_t format;
+    uint32_t binaryCount;
+    uint8_t* binary;
+};
+struct PackDevicePrograms {
+    char* renderer;
+    char* version;
+    uint32_t programCount;
+    PackDeviceProgram* programs;
 };
 #pragma pack(pop)
 struct PackFilter;

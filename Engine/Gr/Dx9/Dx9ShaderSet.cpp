@@ -3,6 +3,7 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/D3d9/D3d9Programs.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
@@ -30,8 +31,12 @@ uint32_t CmdCacheLoad(DxContext* context, const void* record, uint32_t) {
     if (!cmd.data)
         Dx9ShaderUnbind(context);
     const Dx9ShaderCacheStamp stamp = Stamp(context);
+    D3d9ProgramBinaries programs;
     const uint32_t keys = Dx9VertexShaderCacheLoad(context->shaders->vertexShaders, context->device, cmd.data,
-                                                   cmd.size, Dx9ShaderBoneCount(context), &stamp);
+                                                   cmd.size, Dx9ShaderBoneCount(context), &stamp, &programs);
+    // The programs of the draws, on a back end that links its own.
+    if (programs.programs.Count())
+        D3d9DeviceTakeProgramBinaries(context->device, programs);
     if (cmd.keys)
         *cmd.keys = keys;
     return DDI_RESULT_OK;
@@ -42,7 +47,10 @@ uint32_t CmdCacheSave(DxContext* context, const void* record, uint32_t) {
     if (!context->shaders || !cmd.pointer)
         return DDI_RESULT_FAILED;
     const Dx9ShaderCacheStamp stamp = Stamp(context);
-    Dx9VertexShaderCacheSave(context->shaders->vertexShaders, static_cast<TArray<uint8_t>*>(cmd.pointer), &stamp);
+    D3d9ProgramBinaries programs;
+    const bool kept = context->device && D3d9DeviceGetProgramBinaries(context->device, &programs);
+    Dx9VertexShaderCacheSave(context->shaders->vertexShaders, static_cast<TArray<uint8_t>*>(cmd.pointer), &stamp,
+                             kept ? &programs : nullptr);
     return DDI_RESULT_OK;
 }
 

@@ -140,6 +140,34 @@ bool CCinematic::GetHostNumber(Cinema::CScene*, uint64_t name, float* out) {
     return true;
 }
 
+bool CCinematic::DefinitionVoice(uint32_t n, uint64_t speaker, Cinema::SceneVoice* out) const {
+    *out = {};
+    const Host& host = m_context->GetHost();
+    if (m_limited || !m_definition || !m_definition->texts || n < 1 || n > m_definition->textCount ||
+        !host.textVoice)
+        return false;
+    // The race the speaker's token names; the default speaker's otherwise.
+    uint32_t race = 2;
+    for (uint32_t r = 0; speaker && r < 5; ++r)
+        if (LcRaceToken(r) == speaker)
+            race = r;
+    uint32_t files[2] = {};
+    if (!host.textVoice(m_definition->texts[n - 1], race, 0, files) || !files[0])
+        return false;
+    out->voiceId = files[0];
+    out->preferredId = files[1];
+    out->speaker = speaker;
+    return true;
+}
+
+bool CCinematic::GetTextVoice(Cinema::CScene*, uint32_t textId, Cinema::SceneVoice* out) {
+    return DefinitionVoice(textId > CINEMATIC_TEXT_FIRST_ID ? textId - CINEMATIC_TEXT_FIRST_ID : 0, 0, out);
+}
+
+bool CCinematic::GetResourceVoice(Cinema::CScene*, uint32_t index, uint64_t speaker, Cinema::SceneVoice* out) {
+    return DefinitionVoice(index, speaker, out);
+}
+
 void CCinematic::OnDefinitionText(void* param, const char16_t* text) {
     const auto* request = static_cast<const TextRequest*>(param);
     if (Cinema::CScene* scene = request->cinematic->m_scene) {

@@ -118,6 +118,12 @@ private:
     // tokens, and the party's size ("PartySize", 1 without a party).
     bool GetHostToken(Cinema::CScene*, uint64_t name, uint64_t* out) override;
     bool GetHostNumber(Cinema::CScene*, uint64_t name, float* out) override;
+    // A definition's text's voice-over files (its text id for the first),
+    // for the default speaker or the race its token names; a dialogue
+    // scene's lines speak through its line sequence and answer none here.
+    bool GetTextVoice(Cinema::CScene*, uint32_t textId, Cinema::SceneVoice* out) override;
+    bool GetResourceVoice(Cinema::CScene*, uint32_t index, uint64_t speaker, Cinema::SceneVoice* out) override;
+    bool DefinitionVoice(uint32_t n, uint64_t speaker, Cinema::SceneVoice* out) const;
     static void OnDefinitionText(void* param, const char16_t* text);
     void DecodeDefinitionTexts();
     template <class F>

@@ -6,6 +6,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
@@ -226,6 +227,14 @@ bool CRecordTable::Load() {
 const Definition* CRecordTable::Find(uint32_t contentType, uint32_t dataId) const {
     for (const Entry* entry : m_definitions)
         if (entry->definition.contentType == contentType && entry->definition.dataId == dataId)
+            return &entry->definition;
+    return nullptr;
+}
+
+const Definition* CRecordTable::FindByFile(uint32_t contentType, const char16_t* fileName) const {
+    for (const Entry* entry : m_definitions)
+        if (entry->definition.contentType == contentType && fileName && entry->definition.fileName &&
+            StrCmp(entry->definition.fileName, fileName) == 0)
             return &entry->definition;
     return nullptr;
 }

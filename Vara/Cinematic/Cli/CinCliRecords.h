@@ -90,6 +90,8 @@ public:
     const Definition* Add(uint32_t contentType, const void* record);
     const Definition* Find(uint32_t contentType, uint32_t dataId) const;
     const Definition* FindByGuid(const char16_t* guid) const;
+    // The first definition of the type that plays the scene file.
+    const Definition* FindByFile(uint32_t contentType, const char16_t* fileName) const;
     unsigned Count() const { return m_definitions.Count(); }
     void Clear();
 

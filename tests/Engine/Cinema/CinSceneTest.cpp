@@ -1212,4 +1212,126 @@ TEST_F(CinContents, TheHostsActorModelStandsAtItsScaleAndACommandOrItsWithdrawal
     ContentSetRender(&m_render);
 }
 
+// A renderer that makes numbered voices and keeps what happens to them.
+struct VoiceRender final : IContentRender {
+    struct Made {
+        uint32_t voiceId, preferredId;
+        uint64_t speaker;
+    };
+    std::vector<Made> made;
+    std::vector<uint64_t> started, released;
+    std::vector<std::pair<uint64_t, bool>> pauses;
+    bool loaded = true;
+    int model = 0;
+    void* ModelLoad(const char16_t*, uint64_t, uint32_t) override { return &model; }
+    uint64_t VoiceCreate(uint32_t voiceId, uint32_t preferredId, uint64_t speaker) override {
+        made.push_back({voiceId, preferredId, speaker});
+        return made.size();
+    }
+    bool VoiceIsLoaded(uint64_t) override { return loaded; }
+    void VoiceStart(uint64_t voice) override { started.push_back(voice); }
+    void VoicePause(uint64_t voice, bool paused) override { pauses.push_back({voice, paused}); }
+    void VoiceRelease(uint64_t voice) override { released.push_back(voice); }
+};
+
+// A host whose texts' voices are lines 500 on, in the order it is asked.
+struct VoiceHost final : ISceneNotify {
+    int provides = 0;
+    std::vector<std::pair<uint32_t, uint64_t>> resourceAsks;  // index, speaker
+    std::vector<uint32_t> textAsks;
+    int ProvidesTexts(CScene*) override { return provides; }
+    uint32_t GetTextId(CScene*, uint64_t name) override { return name == 0x900 ? 41 : 0; }
+    bool GetTextVoice(CScene*, uint32_t textId, SceneVoice* out) override {
+        textAsks.push_back(textId);
+        *out = {static_cast<uint32_t>(500 + textAsks.size()), 0, 0};
+        return true;
+    }
+    bool GetResourceVoice(CScene*, uint32_t index, uint64_t speaker, SceneVoice* out) override {
+        resourceAsks.push_back({index, speaker});
+        *out = {static_cast<uint32_t>(500 + resourceAsks.size()), 77, speaker};
+        return true;
+    }
+};
+
+// A text key asks the host for its text's voice: by the resource's index
+// and the speaker model's identity, or (the host providing the texts) by
+// the host's text id. Without a speaker the voice starts at once; the
+// speaker model starts it once the voice is loaded. A new key lets the last
+// voice go; pausing the sequence pauses it, a sequence paused part-way lays
+// a key out without a voice, and the script's StopVoice lets it go.
+TEST_F(CinContents, ATextKeySpeaksTheHostsVoiceAtOnceOrThroughItsSpeakerModel) {
+    VoiceRender render;
+    ContentSetRender(&render);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Text(0x900, u"Hold the line.");
+    b.texts.back().index = 7;
+    b.Group(0, 0x20, CONTENT_MODEL);
+    b.Property(38, 0x3D0);
+    b.Property(52, 0xAC7);  // the speaker's identity
+    b.Group(0, 0x21, CONTENT_TEXT);
+    b.Property(50, 0x20);
+    b.Trigger(40, {Key(0, 0x900), Key(2, 0x900)});
+    b.Group(0, 0x22, CONTENT_TEXT);  // no speaker
+    b.Trigger(40, {Key(0, 0x900)});
+    std::vector<uint8_t> code;
+    PushToken(&code, 0x22);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_STOP_VOICE, 0, SOP_END});
+    b.Script(Token64("Hush").Bits(), code);
+    const std::vector<uint8_t> image = b.Write();
+
+    VoiceHost host;
+    render.loaded = false;
+    CScene* scene = Load(image, &host);
+    PlayFromLoad(scene);
+    Frame(100);
+    CSequence* sequence = scene->GetCurrentSequence();
+    const auto* model = static_cast<const CModel*>(sequence->FindContent(0x20));
+    const auto* spoken = static_cast<const CTextContent*>(sequence->FindContent(0x21));
+    const auto* plain = static_cast<const CTextContent*>(sequence->FindContent(0x22));
+    ASSERT_EQ(render.made.size(), 2u);
+    EXPECT_EQ(host.resourceAsks, (std::vector<std::pair<uint32_t, uint64_t>>{{7, 0xAC7}, {7, 0}}));
+    EXPECT_TRUE(host.textAsks.empty());
+    EXPECT_EQ(render.made[0].voiceId, 501u);
+    EXPECT_EQ(render.made[0].preferredId, 77u);
+    EXPECT_EQ(render.made[0].speaker, 0xAC7u);
+    EXPECT_EQ(model->GetVoice(), spoken->GetVoice());
+    EXPECT_EQ(render.started, std::vector<uint64_t>{plain->GetVoice()}) << "the speaker waits for its voice's line";
+    render.loaded = true;
+    Frame(100);
+    EXPECT_EQ(render.started, (std::vector<uint64_t>{plain->GetVoice(), spoken->GetVoice()}));
+
+    // The second key: the first voice goes, the speaker takes the new one.
+    for (int i = 0; i < 20; ++i)
+        Frame(100);
+    ASSERT_EQ(render.made.size(), 3u);
+    EXPECT_EQ(render.released, std::vector<uint64_t>{1});
+    EXPECT_EQ(model->GetVoice(), 3u);
+    EXPECT_TRUE(model->HasStartedVoice());
+    sequence->Pause();
+    EXPECT_EQ(render.pauses, (std::vector<std::pair<uint64_t, bool>>{{3, true}, {2, true}}));
+    const_cast<CTextContent*>(spoken)->Trigger(40, Key(2.2f, 0x900));
+    EXPECT_EQ(render.made.size(), 3u) << "paused part-way: no voice";
+    EXPECT_EQ(spoken->GetVoice(), 0u);
+    EXPECT_EQ(model->GetVoice(), 0u);
+    EXPECT_EQ(spoken->GetLines().Count(), 1u);
+    EXPECT_TRUE(scene->RunScript(Token64("Hush").Bits(), 0x10));
+    EXPECT_EQ(plain->GetVoice(), 0u);
+    EXPECT_EQ(render.released, (std::vector<uint64_t>{1, 3, 2}));
+    scene->Release();
+
+    // A host that provides the texts is asked by its text id.
+    VoiceHost provider;
+    provider.provides = 1;
+    render.made.clear();
+    scene = Load(image, &provider);
+    PlayFromLoad(scene);
+    Frame(100);
+    EXPECT_EQ(provider.textAsks, (std::vector<uint32_t>{41, 41}));
+    EXPECT_TRUE(provider.resourceAsks.empty());
+    EXPECT_EQ(render.made.size(), 2u);
+    scene->Release();
+    ContentSetRender(&m_render);
+}
+
 }  // namespace

@@ -3,8 +3,11 @@
 // frame; missing, empty and damaged files leave the device as it was.
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +26,7 @@
 #include "Vara/Main/MainDeviceCache.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestChild.h"
 
 namespace {
 
@@ -66,18 +70,32 @@ protected:
     }
     bool m_jobsStarted = false;
 
-    // Local.dat as a start opens it.
-    void OpenArchive() {
+    // Local.dat as a start opens it (in the folder given, else the test's).
+    void OpenArchive(const std::string& folder = "") {
         MainDeviceCacheSetLocalArchive(nullptr);
         if (m_archive)
             m_archive->Release();
-        const std::string path = m_root + "/Local.dat";
+        const std::string path = (folder.empty() ? m_root : folder) + "/Local.dat";
         const std::u16string wide(path.begin(), path.end());
         unsigned error = 0;
         m_archive = FileArchiveOpen(wide.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
                                     nullptr, nullptr, 1);
         ASSERT_NE(m_archive, nullptr) << error;
-        MainDeviceCacheSetLocalArchive(m_archive);
+        MainDeviceCacheSetLocalArchive(m_archive, wide.c_str());
+    }
+    std::vector<uint8_t> ReadLocalFile(uint32_t fileId) {
+        std::vector<uint8_t> out;
+        uint32_t size = 0;
+        if (!m_archive->GetFileSize(fileId, 0, &size) ||
+            !m_archive->OpenForRead(fileId, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr))
+            return out;
+        const auto* data = static_cast<const uint8_t*>(m_archive->Lock(fileId, 0, &size));
+        if (data) {
+            out.assign(data, data + size);
+            m_archive->Unlock(fileId, 0, data);
+        }
+        m_archive->Close(fileId, 0);
+        return out;
     }
 
     void WriteFile15(const std::vector<uint8_t>& bytes) {
@@ -85,20 +103,7 @@ protected:
                          nullptr, nullptr);
         m_archive->Flush();
     }
-    std::vector<uint8_t> ReadFile15() {
-        std::vector<uint8_t> out;
-        uint32_t size = 0;
-        if (!m_archive->GetFileSize(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, &size) ||
-            !m_archive->OpenForRead(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr))
-            return out;
-        const auto* data = static_cast<const uint8_t*>(m_archive->Lock(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, &size));
-        if (data) {
-            out.assign(data, data + size);
-            m_archive->Unlock(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, data);
-        }
-        m_archive->Close(MAIN_DEVICE_CACHE_LOCAL_FILE, 0);
-        return out;
-    }
+    std::vector<uint8_t> ReadFile15() { return ReadLocalFile(MAIN_DEVICE_CACHE_LOCAL_FILE); }
 
     // An image of two generated shaders, as a run that drew them saves it.
     static std::vector<uint8_t> TwoShaderImage() {
@@ -325,6 +330,88 @@ TEST_F(MainDeviceCacheTest, AClientKilledDuringTheSaveAtExitLeavesAReadableArchi
     EXPECT_TRUE(savedWhole) << "the save makes more than 40 disk writes";
     EXPECT_GT(killedInTheSave, 0u) << "no kill fell inside the save";
     GTEST_FLAG_SET(death_test_style, style);
+}
+
+// The local archive on a disk that is full when the client saves at exit
+// (a small tmpfs, mounted in a mount namespace of the test's own, in which
+// the test program runs this test again): the save is skipped and says so
+// (a write that ran out of room would end the client with "Ran out of
+// hard-drive space" before the rest of its shutdown), the stored cache and
+// the player's other file are as they were, and once there is room the
+// same run's cache is saved whole.
+TEST_F(MainDeviceCacheTest, AFullDiskAtTheSaveLosesNothingElse) {
+    constexpr char FOLDER_VARIABLE[] = "VL_TEST_FULL_DISK_FOLDER";
+    const char* folder = getenv(FOLDER_VARIABLE);
+    if (!folder) {
+        const std::string small = m_root + "/small";
+        std::filesystem::create_directory(small);
+        const std::string command =
+            "unshare --map-root-user --mount sh -c 'mount -t tmpfs -o size=4m tmpfs \"$0\" || exit 97; "
+            "exec \"$@\"' '" + small + "' env " + FOLDER_VARIABLE + "='" + small + "' '" + TestProgramPath() +
+            "' --gtest_filter=MainDeviceCacheTest.AFullDiskAtTheSaveLosesNothingElse 2>&1";
+        std::string out;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        ASSERT_NE(WEXITSTATUS(status), 97) << "no tmpfs could be mounted: " << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        return;
+    }
+    std::vector<uint8_t> other(5000);
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<uint8_t>(i * 31 + 7);
+    ASSERT_TRUE(Create());
+    const std::vector<uint8_t> before = TwoShaderImage();
+    OpenArchive(folder);
+    m_archive->Write(OTHER_LOCAL_FILE, 0, static_cast<uint32_t>(other.size()), other.data(), 0, nullptr, nullptr);
+    WriteFile15(before);
+    ASSERT_EQ(MainDeviceCacheLoad(nullptr), 2u);
+    // The run's frames make a third shader.
+    const TArray<uint32_t>* map = nullptr;
+    Dx9VertexShaderCacheFind(Context()->shaders->vertexShaders, Context()->device, &map, 1u << 3, FVF_XYZ | 0x10, 0,
+                             nullptr, 20, 0, 0x300);
+
+    // The disk fills up.
+    const std::string filler = std::string(folder) + "/filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::vector<char> block(4096, 'x');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())))
+            out.flush();
+    }
+    std::vector<std::string> lines;
+    static std::vector<std::string>* s_lines;
+    s_lines = &lines;
+    EXPECT_EQ(MainDeviceCacheSave([](const char* text) { s_lines->push_back(text); }), 0u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Vl2: the device cache of 3 shaders (", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("is not saved: the disk of the local archive has "), std::string::npos) << lines[0];
+
+    // The next start finds the archive as the run before left it.
+    OpenArchive(folder);
+    EXPECT_TRUE(ReadLocalFile(OTHER_LOCAL_FILE) == other);
+    EXPECT_TRUE(ReadFile15() == before);
+
+    // With room again, the run's cache is saved.
+    std::filesystem::remove(filler);
+    lines.clear();
+    EXPECT_EQ(MainDeviceCacheSave([](const char* text) { s_lines->push_back(text); }), 3u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Vl2: the device cache of 3 shaders is saved (", 0), 0u) << lines[0];
+    OpenArchive(folder);
+    const std::vector<uint8_t> saved = ReadFile15();
+    EXPECT_EQ(MainDeviceCacheKeys(saved.data(), static_cast<uint32_t>(saved.size())), 3u);
+    EXPECT_TRUE(ReadLocalFile(OTHER_LOCAL_FILE) == other);
+    // A save of the same cache writes nothing.
+    lines.clear();
+    EXPECT_EQ(MainDeviceCacheSave([](const char* text) { s_lines->push_back(text); }), 3u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Vl2: the device cache of 3 shaders is stored already (", 0), 0u) << lines[0];
 }
 
 }  // namespace

@@ -2021,6 +2021,12 @@ TEST(MainPlayScenesTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButto
 // note nothing plays (1700 Hz); in the game, the road's cinematic is heard
 // from the stream's frame the play's sound line gives as it starts until the
 // one at its end, and not after.
+// Its title's text content speaks the title's voice: the content's
+// cinematic of the file names the voice-over line of its text, and the
+// line (vl2-mapgen's voice bank, a 1450 Hz tone) is heard through the
+// cinema renderer while the title shows, and not before the cinematic; the
+// preview, which comes before the content is in, plays the file's own
+// title without a voice.
 TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     const auto record = [](const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> env,
                            std::string* out) {
@@ -2071,6 +2077,14 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     EXPECT_GT(video, 100 * videoOther) << out;
     const double previewEvent = loudestEvent(preview, 0, frameCount(preview));
     EXPECT_GT(previewEvent, 1.0) << out;
+    // The loudest tenth of a second of the title's voice between two frames.
+    const auto loudestVoice = [&](const std::string& mix, size_t from, size_t to) {
+        double voice = 0;
+        for (size_t f = from; f + 4800 <= std::min(to, frameCount(mix)); f += 4800)
+            voice = std::max(voice, TonePower(mix, f, MAPGEN_CINEMA_VOICE_HZ));
+        return voice;
+    };
+    const double previewVoice = loudestVoice(preview, 0, frameCount(preview));
 
     // The game's road: Play, the client's cinematic to its end, a second and
     // a half in the world.
@@ -2107,6 +2121,14 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     EXPECT_GT(eventDuring, 1.0) << out;
     EXPECT_LT(eventBefore, eventDuring / 100) << out;
     EXPECT_LT(eventAfter, eventDuring / 100) << out;
+    const double voiceBefore = loudestVoice(road, 0, starts);
+    const double voiceDuring = loudestVoice(road, starts, ends);
+    EXPECT_GT(voiceDuring, 1e4) << out;
+    EXPECT_LT(voiceBefore, voiceDuring / 100) << out;
+    EXPECT_LT(previewVoice, voiceDuring / 100) << out;
+    std::printf("  the title's voice's loudest tenth in the preview %.3g; in the game %.3g before the cinematic, "
+                "%.3g while its title shows\n",
+                previewVoice, voiceBefore, voiceDuring);
     std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g), the video's note %.3g; "
                 "in the game %.3g while the cinematic plays, %.3g in the second after it\n",
                 melody, other, video, during, after);

@@ -19,6 +19,7 @@ constexpr const char* EXT_NAMES[static_cast<uint32_t>(GlExt::Count)][2] = {
     {"GL_EXT_texture_filter_anisotropic", "GL_ARB_texture_filter_anisotropic"},
     {"GL_KHR_robustness", "GL_ARB_robustness"},
     {"GL_ARB_copy_image", nullptr},
+    {"GL_ARB_get_program_binary", nullptr},
 };
 
 template <class... A>
@@ -206,6 +207,16 @@ void CGlContext::ReadDriverFacts() {
         m_extensions |= 1u << static_cast<uint32_t>(GlExt::CopyImage);
     if (!Has(GlExt::CopyImage))
         m_funcs->CopyImageSubData = nullptr;
+    const bool core41 = major > 4 || (major == 4 && minor >= 1);
+    if (core41 && m_funcs->GetProgramBinary && m_funcs->ProgramBinary && m_funcs->ProgramParameteri)
+        m_extensions |= 1u << static_cast<uint32_t>(GlExt::ProgramBinary);
+    if (!Has(GlExt::ProgramBinary) || !m_funcs->GetProgramBinary || !m_funcs->ProgramBinary ||
+        !m_funcs->ProgramParameteri) {
+        m_extensions &= ~(1u << static_cast<uint32_t>(GlExt::ProgramBinary));
+        m_funcs->GetProgramBinary = nullptr;
+        m_funcs->ProgramBinary = nullptr;
+        m_funcs->ProgramParameteri = nullptr;
+    }
 }
 
 const char* GlExtName(GlExt ext) {

@@ -25,6 +25,7 @@ enum class GlExt : uint32_t {
     Anisotropic,      // EXT_texture_filter_anisotropic (or ARB_)
     Robustness,       // KHR_robustness (or ARB_): resets are reported
     CopyImage,        // ARB_copy_image: raw texel copies between textures
+    ProgramBinary,    // ARB_get_program_binary: linked programs kept in the driver's form
     Count
 };
 

@@ -16,11 +16,16 @@ void D3d9GlStartup();
 // (a y-flip and depth remap in the vertex epilogues). For tests.
 void GlRasterUseClipControl(bool use);
 
-// The shader programs the GL devices translated, compiled and linked,
-// process-wide (a device does it at the first draw of each pair of
-// shaders), and the performance-counter ticks that took.
+// The shader programs the GL devices made, process-wide (a device does it
+// at the first draw of each pair of shaders, and for its built-in overlay),
+// and the performance-counter ticks that took: how many were compiled and
+// linked from their texts, how many were made from a stored binary, and
+// how many stored binaries the driver refused (those were then linked).
 struct GlProgramStats {
     uint64_t programs;
     int64_t ticks;
+    uint64_t linked;
+    uint64_t fromBinaries;
+    uint64_t refusedBinaries;
 };
 GlProgramStats GlRasterGetProgramStats();

@@ -30,5 +30,8 @@ bool GlFuncsLoad(GlFuncs* funcs, GlGetProcProc getProc, const char** missing) {
     Resolve(&funcs->ClipControl, getProc, "ClipControl");
     Resolve(&funcs->GetGraphicsResetStatus, getProc, "GetGraphicsResetStatus");
     Resolve(&funcs->CopyImageSubData, getProc, "CopyImageSubData");
+    Resolve(&funcs->GetProgramBinary, getProc, "GetProgramBinary");
+    Resolve(&funcs->ProgramBinary, getProc, "ProgramBinary");
+    Resolve(&funcs->ProgramParameteri, getProc, "ProgramParameteri");
     return true;
 }

@@ -88,6 +88,11 @@ struct GlFuncs {
     // format, without the conversions a framebuffer blit may make; null
     // without it.
     PFNGLCOPYIMAGESUBDATAPROC CopyImageSubData = nullptr;
+    // ARB_get_program_binary (core in 4.1): linked programs saved and
+    // loaded in the driver's own form; null without it.
+    PFNGLGETPROGRAMBINARYPROC GetProgramBinary = nullptr;
+    PFNGLPROGRAMBINARYPROC ProgramBinary = nullptr;
+    PFNGLPROGRAMPARAMETERIPROC ProgramParameteri = nullptr;
 };
 
 // Fills the table. False when a core entry point is missing; *missing then

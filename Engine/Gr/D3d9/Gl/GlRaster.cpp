@@ -98,11 +98,21 @@ bool CGlRaster::StartOnThread(void* focusWindow, GlContextFailure* failure) {
     gl.GenBuffers(1, &m_indexStream);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (!BuildOverlayProgram() || gl.GetError() != GL_NO_ERROR) {
+    if (gl.GetError() != GL_NO_ERROR) {
         StopOnThread();
         failure->error = GlContextError::NoContext;
-        StrCopy(failure->reason, "no GL: the built-in overlay program did not build", sizeof(failure->reason));
+        StrCopy(failure->reason, "no GL: the context's first objects could not be made", sizeof(failure->reason));
         return false;
+    }
+    // Programs are kept in the driver's binary form where it offers one.
+    // The built-in overlay program is made at its first draw, so that it
+    // too can come from a binary a cache handed over after creation.
+    GLint formats = 0;
+    if (m_context->Has(GlExt::ProgramBinary))
+        gl.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats > 0 && formats < 64) {
+        m_binaryFormats.SetCount(static_cast<unsigned>(formats));
+        gl.GetIntegerv(GL_PROGRAM_BINARY_FORMATS, m_binaryFormats.Data());
     }
     LogPrintfA(LOG_DEBUG, "OpenGL: %s, %s%s", m_context->Renderer(), m_context->Version(),
                m_clipControl ? "" : " (no clip control)");

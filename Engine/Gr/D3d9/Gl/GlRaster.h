@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "Engine/Gr/D3d9/D3d9Programs.h"
 #include "Engine/Gr/D3d9/Gl/GlContext.h"
 #include "Engine/Gr/D3d9/Gl/GlFormat.h"
 #include "Engine/Gr/D3d9/Gl/GlFuncs.h"
@@ -60,6 +61,15 @@ struct GlProgram {
     uint32_t vsLength = 0, psLength = 0;
 };
 
+// A linked program's binary in the driver's form, under the key of the two
+// texts it was built from.
+struct GlStoredBinary {
+    uint8_t key[D3D9_PROGRAM_KEY_BYTES] = {};
+    GLenum format = 0;
+    TArray<uint8_t> bytes;
+    bool used = false;  // this run made a program from it, or it from a program
+};
+
 // The program that draws pre-transformed (XYZRHW) vertices without shaders.
 struct GlOverlayProgram {
     GLuint program = 0;
@@ -91,6 +101,8 @@ public:
     D3d9Result QueryResult(CNullQuery* query, uint64_t* value, bool flush) override;
     bool AcceptShader(CNullObject* shader) override;
     bool IsReset() override;
+    bool GetProgramBinaries(D3d9ProgramBinaries* out) override;
+    uint32_t TakeProgramBinaries(const D3d9ProgramBinaries& binaries) override;
 
     // Facts of the context, for tests and the adapter's description.
     const CGlContext* Context() const { return m_context; }
@@ -167,6 +179,12 @@ private:
     bool BuildOverlayProgram();
     void SetOverlayUniforms();
     GlProgram* ProgramFor(const GlProgramKey& key);
+    // Links the program of the two texts: from the stored binary of their
+    // key when the driver takes it, else compiled and linked, its binary
+    // then stored. 0 when it did not build (logged, what names it).
+    GLuint LinkProgram(const char* vsText, const char* psText, const char* what);
+    GLuint LinkFromBinary(const uint8_t* key);
+    void KeepBinary(const uint8_t* key, GLuint program);
     void SetProgramUniforms(GlProgram& program);
     void ForgetPrograms(const GlShader* shader);
     D3d9Result DrawOnThread(const NullDrawDesc& draw);
@@ -183,12 +201,18 @@ private:
     GLuint m_indexStream = 0;   // their indices
     GlOverlayProgram m_overlay;
     TArray<GlProgram> m_programs;
+    // The binary formats the driver offers (none: no binaries are kept) and
+    // the binaries taken or made.
+    TArray<GLint> m_binaryFormats;
+    TArray<GlStoredBinary> m_binaries;
     PendingClear m_pendingClear;
     std::atomic<bool> m_reset{false};  // written on the GL thread, read by the device's callers
     bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
     bool m_loggedNoProgram = false;
     bool m_loggedNoTransform = false;
     bool m_loggedNotCurrent = false;
+    bool m_loggedRefusedBinary = false;
+    bool m_loggedNoOverlay = false;
 };
 
 // The maker the GL back end's Direct3D object gives the null front end.

@@ -241,7 +241,7 @@ GLuint Compile(const GlFuncs& gl, GLenum kind, const char* text) {
     if (!ok) {
         char log[512] = {};
         gl.GetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        LogPrintfA(LOG_ERROR, "OpenGL: a built-in shader did not compile: %s", log);
+        LogPrintfA(LOG_ERROR, "OpenGL: a shader did not compile: %s", log);
         gl.DeleteShader(shader);
         return 0;
     }
@@ -262,25 +262,9 @@ void OverlayLocations(uint8_t* locations) {
 
 bool CGlRaster::BuildOverlayProgram() {
     const GlFuncs& gl = *m_gl;
-    const GLuint vs = Compile(gl, GL_VERTEX_SHADER, OVERLAY_VS);
-    const GLuint ps = Compile(gl, GL_FRAGMENT_SHADER, OVERLAY_PS);
-    if (!vs || !ps) {
-        gl.DeleteShader(vs);
-        gl.DeleteShader(ps);
+    const GLuint program = LinkProgram(OVERLAY_VS, OVERLAY_PS, "the built-in overlay program");
+    if (!program)
         return false;
-    }
-    const GLuint program = gl.CreateProgram();
-    gl.AttachShader(program, vs);
-    gl.AttachShader(program, ps);
-    gl.LinkProgram(program);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(ps);
-    GLint ok = 0;
-    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        gl.DeleteProgram(program);
-        return false;
-    }
     m_overlay.program = program;
     m_overlay.viewport = gl.GetUniformLocation(program, "uViewport");
     m_overlay.depthRange = gl.GetUniformLocation(program, "uDepthRange");
@@ -573,6 +557,33 @@ namespace {
 
 constinit std::atomic<uint64_t> s_programs{0};
 constinit std::atomic<int64_t> s_programTicks{0};
+constinit std::atomic<uint64_t> s_linked{0};
+constinit std::atomic<uint64_t> s_fromBinaries{0};
+constinit std::atomic<uint64_t> s_refusedBinaries{0};
+
+// A stored binary larger than this is not kept (a driver's binaries of the
+// translated programs are tens of kilobytes).
+constexpr uint32_t GL_MAX_BINARY_BYTES = 4u << 20;
+
+// The key of a program's two texts: two independent 64-bit hashes (FNV-1a
+// and a multiply-rotate one) over the vertex text, a zero, the pixel text
+// and a zero, so that an accidental match of both is out of reach.
+void ProgramKeyOf(const char* vsText, const char* psText, uint8_t* key) {
+    uint64_t a = 0xCBF29CE484222325ull, b = 0x9E3779B97F4A7C15ull;
+    for (const char* text : {vsText, psText}) {
+        const char* c = text;
+        do {
+            const uint8_t byte = static_cast<uint8_t>(*c);
+            a = (a ^ byte) * 0x100000001B3ull;
+            b = ((b ^ byte) * 0xFF51AFD7ED558CCDull);
+            b = b << 23 | b >> 41;
+        } while (*c++);
+    }
+    for (unsigned i = 0; i < 8; ++i) {
+        key[i] = static_cast<uint8_t>(a >> (8 * i));
+        key[8 + i] = static_cast<uint8_t>(b >> (8 * i));
+    }
+}
 
 // Counts one program made, with the time since start.
 struct ProgramTimer {
@@ -614,6 +625,103 @@ GlShader* ReadShader(IDirect3DUnknown9* object) {
 
 }  // namespace
 
+GLuint CGlRaster::LinkFromBinary(const uint8_t* key) {
+    const GlFuncs& gl = *m_gl;
+    for (unsigned i = 0; i < m_binaries.Count(); ++i) {
+        GlStoredBinary& stored = m_binaries[i];
+        if (std::memcmp(stored.key, key, D3D9_PROGRAM_KEY_BYTES) != 0)
+            continue;
+        const GLuint program = gl.CreateProgram();
+        gl.ProgramBinary(program, stored.format, stored.bytes.Data(), static_cast<GLsizei>(stored.bytes.Count()));
+        GLint linked = 0;
+        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked) {
+            stored.used = true;
+            s_fromBinaries.fetch_add(1, std::memory_order_relaxed);
+            return program;
+        }
+        // A binary of another build of the driver, or damaged: the driver
+        // says so by not linking it (and may raise an error for it).
+        gl.DeleteProgram(program);
+        while (gl.GetError() != GL_NO_ERROR) {
+        }
+        s_refusedBinaries.fetch_add(1, std::memory_order_relaxed);
+        if (!m_loggedRefusedBinary)
+            LogPrintfA(LOG_ERROR, "OpenGL: the driver refused a stored program binary; the program is linked from "
+                                  "its shaders again and its binary replaced");
+        m_loggedRefusedBinary = true;
+        if (i + 1 < m_binaries.Count())
+            m_binaries[i] = m_binaries.Pop();
+        else
+            m_binaries.Pop();
+        return 0;
+    }
+    return 0;
+}
+
+void CGlRaster::KeepBinary(const uint8_t* key, GLuint program) {
+    const GlFuncs& gl = *m_gl;
+    GLint length = 0;
+    gl.GetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0 || static_cast<uint32_t>(length) > GL_MAX_BINARY_BYTES)
+        return;
+    GlStoredBinary* stored = nullptr;
+    for (GlStoredBinary& binary : m_binaries) {
+        if (std::memcmp(binary.key, key, D3D9_PROGRAM_KEY_BYTES) == 0)
+            stored = &binary;
+    }
+    if (!stored) {
+        stored = &m_binaries.New();
+        std::memcpy(stored->key, key, D3D9_PROGRAM_KEY_BYTES);
+    }
+    stored->bytes.SetCount(static_cast<unsigned>(length));
+    GLsizei written = 0;
+    GLenum format = 0;
+    gl.GetProgramBinary(program, length, &written, &format, stored->bytes.Data());
+    stored->bytes.SetCount(written > 0 && written <= length ? static_cast<unsigned>(written) : 0);
+    stored->format = format;
+    stored->used = true;
+}
+
+GLuint CGlRaster::LinkProgram(const char* vsText, const char* psText, const char* what) {
+    const GlFuncs& gl = *m_gl;
+    const bool binaries = m_binaryFormats.Count() != 0;
+    uint8_t key[D3D9_PROGRAM_KEY_BYTES];
+    if (binaries) {
+        ProgramKeyOf(vsText, psText, key);
+        if (const GLuint program = LinkFromBinary(key))
+            return program;
+    }
+    const GLuint vs = Compile(gl, GL_VERTEX_SHADER, vsText);
+    const GLuint ps = Compile(gl, GL_FRAGMENT_SHADER, psText);
+    GLuint program = 0;
+    GLint linked = 0;
+    if (vs && ps) {
+        program = gl.CreateProgram();
+        gl.AttachShader(program, vs);
+        gl.AttachShader(program, ps);
+        if (binaries)
+            gl.ProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+        gl.LinkProgram(program);
+        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        s_linked.fetch_add(1, std::memory_order_relaxed);
+    }
+    gl.DeleteShader(vs);
+    gl.DeleteShader(ps);
+    if (!linked) {
+        if (program) {
+            char log[512] = {};
+            gl.GetProgramInfoLog(program, sizeof(log), nullptr, log);
+            LogPrintfA(LOG_ERROR, "OpenGL: %s did not link: %s", what, log);
+            gl.DeleteProgram(program);
+        }
+        return 0;
+    }
+    if (binaries)
+        KeepBinary(key, program);
+    return program;
+}
+
 GlProgram* CGlRaster::ProgramFor(const GlProgramKey& key) {
     const uint32_t hash = GlProgramKeyHash(key);
     for (GlProgram& program : m_programs) {
@@ -632,26 +740,8 @@ GlProgram* CGlRaster::ProgramFor(const GlProgramKey& key) {
         m_programs.Add(made);
         return &m_programs.Top();
     }
-    const GLuint vs = Compile(gl, GL_VERTEX_SHADER, vsText.Str());
-    const GLuint ps = Compile(gl, GL_FRAGMENT_SHADER, psText.Str());
-    GLint linked = 0;
-    if (vs && ps) {
-        made.program = gl.CreateProgram();
-        gl.AttachShader(made.program, vs);
-        gl.AttachShader(made.program, ps);
-        gl.LinkProgram(made.program);
-        gl.GetProgramiv(made.program, GL_LINK_STATUS, &linked);
-    }
-    gl.DeleteShader(vs);
-    gl.DeleteShader(ps);
-    if (!linked) {
-        if (made.program) {
-            char log[512] = {};
-            gl.GetProgramInfoLog(made.program, sizeof(log), nullptr, log);
-            LogPrintfA(LOG_ERROR, "OpenGL: a translated program did not link: %s", log);
-            gl.DeleteProgram(made.program);
-        }
-        made.program = 0;
+    made.program = LinkProgram(vsText.Str(), psText.Str(), "a translated program");
+    if (!made.program) {
         m_programs.Add(made);
         return &m_programs.Top();
     }
@@ -684,7 +774,68 @@ GlProgram* CGlRaster::ProgramFor(const GlProgramKey& key) {
 }
 
 GlProgramStats GlRasterGetProgramStats() {
-    return {s_programs.load(std::memory_order_relaxed), s_programTicks.load(std::memory_order_relaxed)};
+    return {s_programs.load(std::memory_order_relaxed), s_programTicks.load(std::memory_order_relaxed),
+            s_linked.load(std::memory_order_relaxed), s_fromBinaries.load(std::memory_order_relaxed),
+            s_refusedBinaries.load(std::memory_order_relaxed)};
+}
+
+bool CGlRaster::GetProgramBinaries(D3d9ProgramBinaries* out) {
+    bool kept = false;
+    OnGl([&] {
+        if (!m_context || !m_binaryFormats.Count())
+            return;
+        kept = true;
+        out->renderer = m_context->Renderer();
+        out->version = m_context->Version();
+        out->programs.Clear();
+        // The binaries this run used first, then those it only took.
+        for (const bool used : {true, false}) {
+            for (const GlStoredBinary& stored : m_binaries) {
+                if (stored.used != used || !stored.bytes.Count())
+                    continue;
+                D3d9ProgramBinary& program = out->programs.New();
+                std::memcpy(program.key, stored.key, D3D9_PROGRAM_KEY_BYTES);
+                program.format = stored.format;
+                program.bytes = stored.bytes;
+            }
+        }
+    });
+    return kept;
+}
+
+uint32_t CGlRaster::TakeProgramBinaries(const D3d9ProgramBinaries& binaries) {
+    uint32_t taken = 0;
+    OnGl([&] {
+        if (!m_context || !m_binaryFormats.Count())
+            return;
+        if (StrCmp(binaries.renderer.Str(), m_context->Renderer()) != 0 ||
+            StrCmp(binaries.version.Str(), m_context->Version()) != 0) {
+            if (binaries.programs.Count())
+                LogPrintfA(LOG_DEBUG, "OpenGL: %u stored program binaries are of another driver (%s, %s); not used",
+                           binaries.programs.Count(), binaries.renderer.Str(), binaries.version.Str());
+            return;
+        }
+        for (const D3d9ProgramBinary& program : binaries.programs) {
+            bool offered = false;
+            for (const GLint format : m_binaryFormats)
+                offered = offered || static_cast<uint32_t>(format) == program.format;
+            if (!offered || !program.bytes.Count() || program.bytes.Count() > GL_MAX_BINARY_BYTES)
+                continue;
+            GlStoredBinary* stored = nullptr;
+            for (GlStoredBinary& binary : m_binaries) {
+                if (std::memcmp(binary.key, program.key, D3D9_PROGRAM_KEY_BYTES) == 0)
+                    stored = &binary;
+            }
+            if (!stored) {
+                stored = &m_binaries.New();
+                std::memcpy(stored->key, program.key, D3D9_PROGRAM_KEY_BYTES);
+            }
+            stored->format = program.format;
+            stored->bytes = program.bytes;
+            ++taken;
+        }
+    });
+    return taken;
 }
 
 void CGlRaster::ForgetPrograms(const GlShader* shader) {
@@ -812,6 +963,12 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
         for (uint32_t i = 0; i < vs->attrCount; ++i)
             locations[Key(vs->attrs[i].usage, vs->attrs[i].usageIndex)] = vs->attrs[i].location;
     } else {
+        if (!m_overlay.program && !BuildOverlayProgram()) {
+            if (!m_loggedNoOverlay)
+                LogPrintfA(LOG_ERROR, "OpenGL: the built-in overlay program did not build; its draws are skipped");
+            m_loggedNoOverlay = true;
+            return D3D_OK;
+        }
         OverlayLocations(locations);
         gl.UseProgram(m_overlay.program);
         SetOverlayUniforms();

@@ -23,6 +23,7 @@ class CNullSurface;
 class CNullTextureBase;
 class CNullBufferBase;
 class CNullQuery;
+struct D3d9ProgramBinaries;
 
 // One validated draw.
 struct NullDrawDesc {
@@ -81,6 +82,15 @@ public:
     virtual bool AcceptShader(CNullObject* shader) = 0;
     // True after the driver reported a reset: the device is lost for good.
     virtual bool IsReset() = 0;
+    // The program binaries of D3d9Programs.h; a back end without them keeps none.
+    virtual bool GetProgramBinaries(D3d9ProgramBinaries* out) {
+        (void)out;
+        return false;
+    }
+    virtual uint32_t TakeProgramBinaries(const D3d9ProgramBinaries& binaries) {
+        (void)binaries;
+        return 0;
+    }
 };
 
 // Makes a device's rasteriser; null when it cannot start (the device is

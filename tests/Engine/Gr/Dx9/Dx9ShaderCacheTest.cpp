@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/D3d9/D3d9Programs.h"
 #include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
 #include "Engine/Gr/D3d9/Tok/TokValidate.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
@@ -395,6 +396,81 @@ TEST_F(Dx9ShaderCacheTest, AnImageStampedForAnotherDeviceOrGeneratorIsRefused) {
         EXPECT_TRUE(Find(loaded, 0, FVF_XYZ));
         Dx9VertexShaderCacheDestroy(loaded);
     }
+}
+
+// The program binaries of a device that links its own travel in the image
+// beside the keys: read back as written when the image is taken, none from
+// a refused image, and only as many written as keep the image within what
+// a load takes (the keys then still load).
+TEST_F(Dx9ShaderCacheTest, ProgramBinariesTravelWithTheKeysWithinTheLoadsBound) {
+    const uint32_t device[] = {1, 2, 3, 4, 0x300};
+    const Dx9ShaderCacheStamp stamp = Dx9ShaderCacheMakeStamp(device, 5, 20);
+    const Dx9ShaderCacheStamp other = {stamp.generator, stamp.device ^ 1};
+    CDx9VertexShaderCache* cache = Dx9VertexShaderCacheCreate();
+    Find(cache, 0, FVF_XYZ);
+    Find(cache, 0, FVF_XYZ | 0x10, {TexGenWord(11, 3)});
+    const auto programs = [](std::vector<uint32_t> sizes) {
+        D3d9ProgramBinaries set;
+        set.renderer = "a renderer";
+        set.version = "4.5 a version";
+        for (uint32_t size : sizes) {
+            D3d9ProgramBinary& program = set.programs.New();
+            std::memset(program.key, static_cast<int>(set.programs.Count()), sizeof(program.key));
+            program.format = 0x8740 + set.programs.Count();
+            for (uint32_t i = 0; i < size; ++i)
+                program.bytes.Add(static_cast<uint8_t>(i * 7 + size));
+        }
+        return set;
+    };
+    const struct {
+        const char* what;
+        D3d9ProgramBinaries written;
+        const Dx9ShaderCacheStamp* loadedWith;
+        uint32_t keys;
+        uint32_t read;  // binaries read back: the first ones written
+    } cases[] = {
+        {"three binaries", programs({300, 20, 4000}), &stamp, 2, 3},
+        {"an empty binary is not written", programs({0, 20}), &stamp, 2, 1},
+        {"none", programs({}), &stamp, 2, 0},
+        {"more than a load takes", programs({1u << 20, 1u << 20, 1u << 20, 1u << 20, 1u << 20}), &stamp, 2, 3},
+        {"the image refused", programs({300}), &other, DX9_SHADER_CACHE_REFUSED, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TArray<uint8_t> image;
+        Dx9VertexShaderCacheSave(cache, &image, &stamp, &c.written);
+        EXPECT_LE(image.Count(), DX9_SHADER_CACHE_MAX_BYTES);
+        CDx9VertexShaderCache* loaded = Dx9VertexShaderCacheCreate();
+        D3d9ProgramBinaries read;
+        CLogCapture log;
+        EXPECT_EQ(Dx9VertexShaderCacheLoad(loaded, Device(), image.Data(), image.Count(), 20, c.loadedWith, &read),
+                  c.keys);
+        Dx9VertexShaderCacheDestroy(loaded);
+        ASSERT_EQ(read.programs.Count(), c.read);
+        if (!c.read)
+            continue;
+        EXPECT_STREQ(read.renderer.Str(), "a renderer");
+        EXPECT_STREQ(read.version.Str(), "4.5 a version");
+        unsigned from = 0;
+        for (const D3d9ProgramBinary& got : read.programs) {
+            while (!c.written.programs[from].bytes.Count())
+                ++from;
+            const D3d9ProgramBinary& sent = c.written.programs[from++];
+            EXPECT_EQ(got.format, sent.format);
+            EXPECT_EQ(std::memcmp(got.key, sent.key, sizeof(got.key)), 0);
+            ASSERT_EQ(got.bytes.Count(), sent.bytes.Count());
+            EXPECT_EQ(std::memcmp(got.bytes.Data(), sent.bytes.Data(), got.bytes.Count()), 0);
+        }
+    }
+    // An image of a device without binaries has none to read.
+    TArray<uint8_t> bare;
+    Dx9VertexShaderCacheSave(cache, &bare, &stamp);
+    CDx9VertexShaderCache* loaded = Dx9VertexShaderCacheCreate();
+    D3d9ProgramBinaries read;
+    EXPECT_EQ(Dx9VertexShaderCacheLoad(loaded, Device(), bare.Data(), bare.Count(), 20, &stamp, &read), 2u);
+    EXPECT_EQ(read.programs.Count(), 0u);
+    Dx9VertexShaderCacheDestroy(loaded);
+    Dx9VertexShaderCacheDestroy(cache);
 }
 
 TEST_F(Dx9ShaderCacheTest, TheDeviceCommandsLoadAndSaveThroughTheContextsCache) {

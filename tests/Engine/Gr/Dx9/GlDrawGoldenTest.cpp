@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/D3d9/D3d9Programs.h"
 #include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/D3d9/Tok/TokText.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
@@ -381,6 +382,9 @@ protected:
     // the box of their screen positions.
     // fromCache: the shader was made before the draw (from a loaded cache),
     // so the draw generates none.
+    // The frame of the two-start tests: three generated shaders' scenes.
+    TestImage ThreeScenesFrame(bool fromCache);
+
     Box Draw(const Scene& scene, uint32_t shaderId, bool fromCache = false) {
         SCOPED_TRACE(scene.name);
         Box box;
@@ -551,12 +555,7 @@ TEST_F(GlDrawGolden, GeneratedVertexShadersThroughTheDrawPath) {
     }
 }
 
-// Two starts of the client on one machine: the first draws a frame whose
-// shaders the generator makes and saves the device's cache at its
-// shutdown; the second loads that cache before its first frame, and the
-// frame then makes no vertex shader (the generator does not run, the device
-// creates none) and shows the first start's pixels.
-TEST_F(GlDrawGolden, TheSecondStartDrawsWithoutMakingAShader) {
+TestImage GlDrawGolden::ThreeScenesFrame(bool fromCache) {
     s_meshes = {{0, SkinnedMesh()}, {1, InstanceMesh()}, {3, HazeMesh(-2, -14)}};
     const float haze[6][4] = {{1.0f, 0.6f, 0.2f, 1.0f}, {0.1f, 0.1f, 0.3f, 0.8f}, {0.2f, 0.8f, 0.4f, 1.0f},
                               {0.05f, 0, 0, 0},         {0.06f, 0.2f, 0.1f, 0.0f}, {1, 0, 0, 0}};
@@ -566,20 +565,35 @@ TEST_F(GlDrawGolden, TheSecondStartDrawsWithoutMakingAShader) {
         {"instances", 1, INSTANCED_MODEL, 1, NO_HAZE, 0, {Word(16, 0, VS_TEXGEN_FOUR)}, 32, 0},
         {"haze", 3, PLAIN_MODEL, 1, 0, 2, {Word(26, 0, VS_TEXGEN_FOUR)}, 32, 32},
     };
-    const auto frame = [&](bool fromCache) {
-        std::memcpy(Context()->haze, haze, sizeof(haze));
-        GrDeviceSetRenderTarget(nullptr, true);
-        const uint32_t black = 0xFF000000;
-        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
-        uint32_t shaderId = 1;
-        for (const Scene& scene : scenes)
-            Draw(scene, shaderId++, fromCache);
-        DxEndScene(Context());
-        return ReadFrame();
-    };
+    std::memcpy(Context()->haze, haze, sizeof(haze));
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t black = 0xFF000000;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+    uint32_t shaderId = 1;
+    for (const Scene& scene : scenes)
+        Draw(scene, shaderId++, fromCache);
+    DxEndScene(Context());
+    const TestImage frame = ReadFrame();
+    // Something was drawn in each scene's quarter.
+    for (const Scene& scene : scenes)
+        EXPECT_GT(DrawnBox(frame, scene.left, scene.top).x1, 0.0f) << scene.name;
+    return frame;
+}
+
+// Two starts of the client on one machine: the first draws a frame whose
+// shaders the generator makes and OpenGL compiles and links, and saves the
+// device's cache at its shutdown; the second loads that cache before its
+// first frame, and the frame then makes no vertex shader (the generator
+// does not run, the device creates none), links no program from its
+// shaders (each comes from the binary the first start's driver gave) and
+// shows the first start's pixels.
+TEST_F(GlDrawGolden, TheSecondStartDrawsWithoutMakingAShader) {
     Mark("first start");
-    const TestImage first = frame(false);
+    const GlProgramStats before = GlRasterGetProgramStats();
+    const TestImage first = ThreeScenesFrame(false);
     EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 3u);
+    const GlProgramStats firstStart = GlRasterGetProgramStats();
+    EXPECT_EQ(firstStart.linked - before.linked, 3u);
     TArray<uint8_t> image(256);
     GrDeviceShaderCacheSave(&image);
 
@@ -591,13 +605,88 @@ TEST_F(GlDrawGolden, TheSecondStartDrawsWithoutMakingAShader) {
     CDx9VertexShaderCache* cache = Context()->shaders->vertexShaders;
     const uint32_t loaded = Dx9VertexShaderCacheGenerations(cache);
     Mark("the second start's first frame");
-    const TestImage second = frame(true);
+    const TestImage second = ThreeScenesFrame(true);
     EXPECT_EQ(Dx9VertexShaderCacheGenerations(cache), loaded);
     EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 0u);
+    const GlProgramStats secondStart = GlRasterGetProgramStats();
+    EXPECT_EQ(secondStart.linked, firstStart.linked) << "a program was compiled and linked again";
+    EXPECT_EQ(secondStart.fromBinaries - firstStart.fromBinaries, 3u);
+    EXPECT_EQ(secondStart.refusedBinaries, firstStart.refusedBinaries);
     EXPECT_EQ(TestImageDifference(first, second, 0), 0.0) << "the cached shaders draw another picture";
-    // Something was drawn in each scene's quarter.
-    for (const Scene& scene : scenes)
-        EXPECT_GT(DrawnBox(second, scene.left, scene.top).x1, 0.0f) << scene.name;
+}
+
+// Stored program binaries a start cannot use: damaged bytes (the driver
+// refuses them), another driver's, a format the driver does not offer. The
+// programs are linked from their shaders and draw the same picture; the
+// next save holds binaries the driver takes, so a third start links none.
+TEST_F(GlDrawGolden, ADamagedOrForeignProgramBinaryIsLinkedAgainAndReplaced) {
+    const TestImage first = ThreeScenesFrame(false);
+    D3d9ProgramBinaries good;
+    ASSERT_TRUE(D3d9DeviceGetProgramBinaries(Context()->device, &good));
+    ASSERT_EQ(good.programs.Count(), 3u);
+    TArray<uint8_t> keys(256);
+    GrDeviceShaderCacheSave(&keys);
+    const struct {
+        const char* what;
+        void (*spoil)(D3d9ProgramBinaries*);
+        uint64_t refused;  // binaries the driver refuses
+    } cases[] = {
+        {"damaged bytes",
+         [](D3d9ProgramBinaries* b) {
+             for (D3d9ProgramBinary& p : b->programs)
+                 for (unsigned i = p.bytes.Count() / 2; i < p.bytes.Count(); i += 13)
+                     p.bytes[i] ^= 0xA5;
+         },
+         3},
+        {"cut short",
+         [](D3d9ProgramBinaries* b) {
+             for (D3d9ProgramBinary& p : b->programs)
+                 p.bytes.SetCount(p.bytes.Count() / 3);
+         },
+         3},
+        {"another driver", [](D3d9ProgramBinaries* b) { b->version = "0.0 (another build)"; }, 0},
+        {"a format the driver lacks",
+         [](D3d9ProgramBinaries* b) {
+             for (D3d9ProgramBinary& p : b->programs)
+                 p.format ^= 0x5A5A;
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3d9ProgramBinaries spoiled = good;
+        c.spoil(&spoiled);
+        // The image the start before saved, with the spoiled binaries.
+        CDx9VertexShaderCache* made = Dx9VertexShaderCacheCreate();
+        ASSERT_EQ(Dx9VertexShaderCacheLoad(made, Context()->device, keys.Data(), keys.Count(),
+                                           Dx9ShaderBoneCount(Context())),
+                  3u);
+        TArray<uint8_t> image(256);
+        Dx9VertexShaderCacheSave(made, &image, nullptr, &spoiled);
+        Dx9VertexShaderCacheDestroy(made);
+
+        Destroy();
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(GrDeviceShaderCacheLoad(image.Data(), image.Count()), 3u);
+        const GlProgramStats before = GlRasterGetProgramStats();
+        const TestImage second = ThreeScenesFrame(true);
+        const GlProgramStats after = GlRasterGetProgramStats();
+        EXPECT_EQ(after.linked - before.linked, 3u);
+        EXPECT_EQ(after.fromBinaries, before.fromBinaries);
+        EXPECT_EQ(after.refusedBinaries - before.refusedBinaries, c.refused);
+        EXPECT_EQ(TestImageDifference(first, second, 0), 0.0);
+
+        // What this start saves, the next one links nothing of.
+        TArray<uint8_t> saved(256);
+        GrDeviceShaderCacheSave(&saved);
+        Destroy();
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(GrDeviceShaderCacheLoad(saved.Data(), saved.Count()), 3u);
+        const GlProgramStats third = GlRasterGetProgramStats();
+        ThreeScenesFrame(true);
+        EXPECT_EQ(GlRasterGetProgramStats().linked, third.linked);
+        EXPECT_EQ(GlRasterGetProgramStats().fromBinaries - third.fromBinaries, 3u);
+    }
 }
 
 // A quad from (x0, y0) to (x1, y1) in pixels about the centre, with a colour

@@ -27,6 +27,7 @@ constexpr uint64_t MAIN = 0x10, SEQ_A = 0x11, SEQ_B = 0x12, SEQ_C = 0x13;
 struct World {
     std::map<uint32_t, std::u16string> texts;
     std::map<uint32_t, uint32_t> voices;  // text id -> voice file
+    uint32_t voiceRace = 0;               // the race the last voice was asked for
     float voiceLength = 0;
     std::vector<std::string> calls;
     std::vector<int> ended;
@@ -85,7 +86,8 @@ Host MakeDialogueHost() {
         done(param, it == w.texts.end() ? nullptr : it->second.c_str());
     };
     host.cancelText = [](TextDone, void*) {};
-    host.textVoice = [](uint32_t id, uint32_t, uint32_t, uint32_t files[2]) {
+    host.textVoice = [](uint32_t id, uint32_t race, uint32_t, uint32_t files[2]) {
+        w.voiceRace = race;
         auto it = w.voices.find(id);
         if (it == w.voices.end())
             return false;
@@ -281,6 +283,11 @@ TEST_F(CinCliLimitedTest, ALineEndsAfterItsVoiceAndDurationOrSevenSecondsWithout
         }
         EXPECT_NEAR(t, c.end, 0.02) << c.voice << " " << c.length;
     }
+    // The line speaks its voice itself: the scene's host gives its texts none.
+    Cinema::SceneVoice voice;
+    Cinema::CScene* scene = lc->GetScene();
+    EXPECT_FALSE(scene->Notify()->GetTextVoice(scene, scene->Notify()->GetTextId(scene, Token64("LcText01").Bits()),
+                                               &voice));
 }
 
 TEST_F(CinCliLimitedTest, ProxiesFollowTheStarsRaceAndASkippedLinesActorNeverEnters) {
@@ -590,6 +597,22 @@ TEST_F(CinCliLimitedTest, TheScenesQuestionsAnswerTextsThePlayersRaceAndSexAndTh
     EXPECT_FALSE(host->GetHostToken(scene, Token64("Weather").Bits(), &token));
     w.star.race = 9;
     EXPECT_FALSE(host->GetHostToken(scene, Token64("PlayerRace").Bits(), &token));
+
+    // The texts' voices: text n's voice-over line, for the default speaker
+    // (race 2) by the text id, or for the race the speaker's token names by
+    // the resource's index; an unvoiced text, or one past the list, has none.
+    w.voices[11] = 4211;
+    Cinema::SceneVoice voice;
+    ASSERT_TRUE(host->GetTextVoice(scene, second, &voice));
+    EXPECT_EQ(voice.voiceId, 4211u);
+    EXPECT_EQ(w.voiceRace, 2u);
+    ASSERT_TRUE(host->GetResourceVoice(scene, 2, Token64("Vessk").Bits(), &voice));
+    EXPECT_EQ(voice.voiceId, 4211u);
+    EXPECT_EQ(w.voiceRace, 3u);
+    EXPECT_EQ(voice.speaker, Token64("Vessk").Bits());
+    EXPECT_FALSE(host->GetTextVoice(scene, host->GetTextId(scene, CinematicTextName(1)), &voice));
+    EXPECT_FALSE(host->GetResourceVoice(scene, 3, 0, &voice));
+    EXPECT_EQ(voice.voiceId, 0u);
 }
 
 TEST(CinCliLimitedTables, StagingValuesPropertyPathsAndAnimationFiles) {
