@@ -38,6 +38,8 @@ constexpr uint32_t GAME_PEER_WANDER_WALK_MS = 1000;
 constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
 // The server's id of the waypoint marker it places beside the hero.
 constexpr uint32_t GAME_PEER_MARKER_ID = 41;
+// The server's id of the marker with a bang it hangs on the Wolf.
+constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
 // about how high above its feet they leave.
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
@@ -74,7 +76,9 @@ constexpr uint8_t GAME_PEER_CHAT_LOCAL = 34, GAME_PEER_CHAT_DISPLAY_LOCAL = 15;
 // define the string destructor, and programs that link no peer at all would
 // take the whole game peer from the archive for it.
 constexpr char GAME_PEER_CHAT_SPEAKER[] = "\x11\x11\x11\x11" "\x22\x22" "\x33\x33" "ILSE4821";
-constexpr char GAME_PEER_CHAT_HERO[] = "\x44\x44\x44\x44" "\x55\x55" "\x66\x66" "HERO0001";
+// The hero's is its player's portal user id (the 313 of the world's messages),
+// by which the client knows the character that speaks.
+constexpr char GAME_PEER_CHAT_HERO[] = "\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1\xa1";
 // A server-started map cinematic ended (its id).
 constexpr uint16_t CLI_MAP_CINEMATIC_ENDED = 272;
 // A cinematic the server started ended (skipped 1, else 0).
@@ -649,6 +653,25 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         Say("cinematic " + std::to_string(m_options.cinematic) + " started (521)");
                         session.Send(GamePlayPeerCinematic(HERO_AGENT, m_options.cinematic));
                     }
+                    // The Wolf carries a marker with a bang (770): the
+                    // bang floats over its head.
+                    Say("a marker with a bang on the Wolf sent");
+                    session.Send(MsgPeerWriter(770)
+                                     .Packed(0)
+                                     .Packed(GAME_PEER_BANG_MARKER_ID)
+                                     .Packed(CONTENT_SET_MARKER_BANG)
+                                     .Byte(28)
+                                     .Byte(0)
+                                     .Packed(0)
+                                     .Packed(0xFFFFFFFFu)
+                                     .String(u"")
+                                     .Dword(0)
+                                     .Dword(0)
+                                     .Dword(0)
+                                     .Dword(0)
+                                     .Dword(OTHER_AGENT)
+                                     .Packed(0)
+                                     .Bytes());
                     Say("a container, a turret and its attack target sent");
                     session.Send(GamePlayPeerObjectMessages());
                     Say("a pelt on the ground sent");

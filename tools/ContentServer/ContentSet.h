@@ -107,6 +107,10 @@ constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;
 // world map's filter 0, pinned to the map's edge within 2000 units.
 constexpr uint32_t CONTENT_SET_MARKER_WAYPOINT = 7701;
 constexpr float CONTENT_SET_MARKER_WAYPOINT_RADIUS = 2000.0f;
+// The marker of a character with something for the player (the game peer
+// hangs it on the Wolf): its bang over the head, art 128 x 128.
+constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;
+constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a

@@ -501,7 +501,8 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     FillContinent(pack, global, map);
 }
 
-// The waypoint marker's definition: its icon, size, filter and radius.
+// The waypoint marker's definition: its icon, size, filter and radius;
+// the bang marker's: its bang's file.
 void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
     namespace MD = MarkerDefSchema;
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_MARKER);
@@ -514,6 +515,11 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(fields + MD::ICON_HEIGHT, FloatBits(32.0f));
     pack->SetU32(fields + MD::FILTER_TYPE, 0);
     pack->SetU32(fields + MD::RADIUS, FloatBits(CONTENT_SET_MARKER_WAYPOINT_RADIUS));
+    const uint32_t bang = pack->RecordOffset(
+        pack->AddStandardRecord(Content::CONTENT_TYPE_MARKER, global, nullptr, CONTENT_SET_MARKER_BANG, 0,
+                                u"Markers.Bang", nullptr, ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
+    SetIconSlot(pack, bang + ContentSchema::RECORD_HEADER_BYTES + MD::BANG, CONTENT_SET_BANG_FILE);
+    pack->SetU32(bang + ContentSchema::RECORD_HEADER_BYTES + MD::FILTER_TYPE, 0);
 }
 
 // The wave: its animation's key and its two chat texts; it hides no

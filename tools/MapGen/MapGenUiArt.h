@@ -81,6 +81,21 @@ enum class MapGenUiLook : uint8_t {
     // down at the agent, and the hover mark's light ring about it.
     SELECT_ARROW,
     SELECT_RING,
+    // The marker bang over an agent: an amber exclamation mark with a dark
+    // rim; a task region's filled (gold) and unfilled (grey) marks.
+    BANG,
+    BANG_FILL,
+    BANG_EMPTY,
+    // The speech bubble's body (a rounded panel with a thin rim, light or
+    // dark) and its tail (a wedge down to the left).
+    BUBBLE,
+    BUBBLE_DARK,
+    BUBBLE_TAIL,
+    BUBBLE_TAIL_DARK,
+    // An attack target's mark: a ring with four ticks toward its middle,
+    // red-orange, or light gold while it is targeted or hovered.
+    TARGET_MARK,
+    TARGET_MARK_HIGHLIGHT,
     // The conversation window, each written at the size it is drawn: the
     // line panel's shape (a rounded panel with a feathered rim about the
     // line, its answers and the portrait; the wipe reaches it from the
@@ -315,6 +330,59 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float inside = std::fabs(a - 0.5f) <= half && b >= 0.1f ? 1.0f : 0.0f;
             const float rim = std::fabs(a - 0.5f) > half - 0.06f || b < 0.16f ? 0.55f : 1.0f;
             return MapGenArgb(rim, rim, rim, inside);
+        }
+        case MapGenUiLook::BANG:
+        case MapGenUiLook::BANG_FILL:
+        case MapGenUiLook::BANG_EMPTY: {
+            // The mark's stroke (narrowing downward) and its dot, each with
+            // a dark rim about it.
+            const float half = 0.13f - 0.06f * std::clamp((v - 0.1f) / 0.52f, 0.0f, 1.0f);
+            const float stroke = std::fmax(std::fabs(u - 0.5f) - half, std::fmax(0.1f - v, v - 0.62f));
+            const float dot = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.8f) * (v - 0.8f)) - 0.1f;
+            const float inside = std::fmin(stroke, dot);
+            if (inside > 0.045f)
+                return 0;
+            float r0 = 1.0f, g0 = 0.78f, b0 = 0.18f;
+            if (look == MapGenUiLook::BANG_FILL)
+                r0 = 1.0f, g0 = 0.9f, b0 = 0.35f;
+            else if (look == MapGenUiLook::BANG_EMPTY)
+                r0 = g0 = b0 = 0.55f;
+            const float shade = 0.8f + 0.2f * (1 - v);
+            if (inside > 0)
+                return MapGenArgb(0.12f, 0.08f, 0.03f, 0.95f);
+            return MapGenArgb(r0 * shade, g0 * shade, b0 * shade);
+        }
+        case MapGenUiLook::BUBBLE:
+        case MapGenUiLook::BUBBLE_DARK: {
+            // Corners a sixth of each side, feathered; a rim inside the edge.
+            const float cu = std::fmax(0.0f, 0.16f - std::fmin(u, 1 - u)) / 0.16f;
+            const float cv = std::fmax(0.0f, 0.16f - std::fmin(v, 1 - v)) / 0.16f;
+            const float d = std::sqrt(cu * cu + cv * cv);
+            const float alpha = std::clamp((1 - d) * 10, 0.0f, 1.0f);
+            const bool rim = d > 0.8f || edge < 0.02f;
+            const bool dark = look == MapGenUiLook::BUBBLE_DARK;
+            const float g = dark ? (rim ? 0.7f : 0.12f + 0.04f * grain) : (rim ? 0.25f : 0.96f - 0.06f * v);
+            return MapGenArgb(g, g, g * (dark ? 1.1f : 0.97f), alpha * (dark ? 0.9f : 0.95f));
+        }
+        case MapGenUiLook::TARGET_MARK:
+        case MapGenUiLook::TARGET_MARK_HIGHLIGHT: {
+            const float ring = std::fmax(0.0f, 1 - std::fabs(r - 0.62f) * 14);
+            const bool tick = (std::fabs(dx) < 0.03f || std::fabs(dy) < 0.03f) && r > 0.3f && r < 0.56f;
+            const float a = std::fmax(ring, tick ? 1.0f : 0.0f);
+            if (look == MapGenUiLook::TARGET_MARK_HIGHLIGHT)
+                return MapGenArgb(1.0f, 0.92f, 0.5f, a);
+            return MapGenArgb(0.95f, 0.4f, 0.2f, a * 0.9f);
+        }
+        case MapGenUiLook::BUBBLE_TAIL:
+        case MapGenUiLook::BUBBLE_TAIL_DARK: {
+            // From the top edge between 0.2 and 0.8 down to a point at (0.25, 1).
+            const float left = 0.2f + 0.05f * v, right = 0.8f - 0.55f * v;
+            if (u < left || u > right)
+                return 0;
+            const bool rim = u - left < 0.06f || right - u < 0.06f;
+            const bool dark = look == MapGenUiLook::BUBBLE_TAIL_DARK;
+            const float g = dark ? (rim ? 0.7f : 0.12f) : (rim ? 0.25f : 0.92f);
+            return MapGenArgb(g, g, g * (dark ? 1.1f : 0.97f), dark ? 0.9f : 0.95f);
         }
         default:
             break;
@@ -920,6 +988,21 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 128, 128, L::SELECT_ARROW});
     for (uint32_t id : {197862u, 197861u, 197855u, 197854u})
         pieces.push_back({id, 128, 128, L::SELECT_RING});
+    // The marker bang of the game's content, a task region's filled and
+    // unfilled marks; the speech bubble's light and dark bodies and tails.
+    pieces.push_back({CONTENT_SET_BANG_FILE, 128, 128, L::BANG});
+    pieces.push_back({348983, 128, 128, L::BANG_FILL});
+    pieces.push_back({129980, 128, 128, L::BANG_EMPTY});
+    pieces.push_back({197483, 256, 256, L::BUBBLE});
+    pieces.push_back({197484, 256, 256, L::BUBBLE_DARK});
+    pieces.push_back({197485, 64, 64, L::BUBBLE_TAIL});
+    pieces.push_back({197486, 64, 64, L::BUBBLE_TAIL_DARK});
+    // The team markers under the names (tinted with the team's colour).
+    pieces.push_back({MapGenUiPacked(17696124), 16, 16, L::DISC_MASK});
+    pieces.push_back({MapGenUiPacked(17696125), 8, 8, L::DISC_MASK});
+    // The attack targets' marks (packed names).
+    pieces.push_back({MapGenUiPacked(16976328), 128, 128, L::TARGET_MARK_HIGHLIGHT});
+    pieces.push_back({MapGenUiPacked(16976329), 128, 128, L::TARGET_MARK});
     // The downed health bar: its frame, groove, fill and icon.
     pieces.push_back({197594, 512, 128, L::BEVEL});
     pieces.push_back({197595, 512, 128, L::BAR_BACK});

@@ -10,10 +10,20 @@
 // The Bard, another player, stands to the right 300 units before the hero
 // and is hovered: its name in the players' green over a full green bar and
 // the hover mark. The hero's own bar is empty and hidden.
+//
+// Over the same pose a second golden shows what hangs over characters
+// besides: the Wolf's marker bang over its plate and a line its user said
+// in a bubble over the Bard.
 
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
+#include "Services/File3/FileId.h"
+#include "Vara/Const/ConstChat.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloatingManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "tools/ContentServer/ContentSet.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tests/Vara/Ui/Widgets/AgentStatus/AsTestWorld.h"
 
@@ -38,27 +48,74 @@ protected:
             FrameDestroy(m_manager);
         FrameUpdate(0, 0, 0);
         AsControllerGet()->Shutdown();
+        if (m_markersSwapped)
+            m_props->slots[PROP_SLOT_MARKER_CLIENT] = m_savedMarkers;
+        m_markers.Reset();
+    }
+    // The Hero, the Wolf targeted at three fifths of its health, the Bard hovered.
+    void AddAgents() {
+        m_world.controlled = 50;
+        m_world.Add(50, AS_ATTITUDE_FRIENDLY, {0, 0, 0}, u"Hero").isPlayer = true;
+        AsAgentFacts& wolf = m_world.Add(51, AS_ATTITUDE_HOSTILE, {-150, -400, 0}, u"Wolf");
+        wolf.health = wolf.shownHealth = 0.6f;
+        m_world.Add(52, AS_ATTITUDE_FRIENDLY, {150, -300, 0}, u"Bard").isPlayer = true;
+        m_world.target = 51;
+        m_world.hover = 52;
+    }
+    void MakeManager() {
+        AsControllerGet()->Initialize();
+        m_manager = FrameCreate(FrameGetRootId(), 0, 20, AsFloaterManagerProc, nullptr);
+        FrameSetPosSize(m_manager, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    }
+    void Settle() {
+        for (int i = 0; i < 30; ++i)
+            FrameUpdate(0.05f, 0, 0);
+        GlUiGeneratedArt::Settle();
     }
     CAsTestWorld m_world;
     uint32_t m_manager = 0;
+    MarkerClient::CContext m_markers;
+    void* m_savedMarkers = nullptr;
+    bool m_markersSwapped = false;
 };
-
 TEST_F(GlUiAgentFloatersGolden, PlatesAndBarsOverTheWolfAndTheBard) {
-    m_world.controlled = 50;
-    m_world.Add(50, AS_ATTITUDE_FRIENDLY, {0, 0, 0}, u"Hero").isPlayer = true;
-    AsAgentFacts& wolf = m_world.Add(51, AS_ATTITUDE_HOSTILE, {-150, -400, 0}, u"Wolf");
-    wolf.health = wolf.shownHealth = 0.6f;
-    m_world.Add(52, AS_ATTITUDE_FRIENDLY, {150, -300, 0}, u"Bard").isPlayer = true;
-    m_world.target = 51;
-    m_world.hover = 52;
-    AsControllerGet()->Initialize();
-    m_manager = FrameCreate(FrameGetRootId(), 0, 20, AsFloaterManagerProc, nullptr);
-    FrameSetPosSize(m_manager, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
-    for (int i = 0; i < 30; ++i)
-        FrameUpdate(0.05f, 0, 0);
-    GlUiGeneratedArt::Settle();
+    AddAgents();
+    MakeManager();
+    Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-agent-floaters"));
+}
+
+TEST_F(GlUiAgentFloatersGolden, TheWolfsBangAndTheBardsSpeechBubble) {
+    if (!m_started)
+        GTEST_SKIP();
+    static const bool filter = (ConstChatStartup(), true);
+    (void)filter;
+    m_strings.Set(0, AS_TEXT_CHAT_BUBBLE, u"%str1%");
+    m_savedMarkers = m_props->slots[PROP_SLOT_MARKER_CLIENT];
+    m_props->slots[PROP_SLOT_MARKER_CLIENT] = &m_markers;
+    m_markersSwapped = true;
+    char16_t path[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(CONTENT_SET_BANG_FILE, 0, path);
+    const MarkerClient::MarkerDef bang = {CONTENT_SET_MARKER_BANG, path, nullptr, 0, 0, false};
+    MarkerClient::MarkerDesc desc;
+    desc.agentId = 51;
+    desc.def = &bang;
+    m_markers.AddServerAgentMarker(42, desc, 0xFFFFFFFF);
+    AddAgents();
+    const Guid bard{0x11, 0, 0, {}};
+    m_world.users.push_back({bard, 52});
+    m_world.chatBubbles = true;
+    MakeManager();
+    FrameUpdate(0.05f, 0, 0);
+    auto* bars = static_cast<CAsInfoBarFloatingManager*>(
+        static_cast<CAsFloaterManager*>(FrameGetInstance(m_manager))->GetSubManager(AS_FLOATER_INFO_BARS));
+    auto* bar = static_cast<CAsInfoBarFloating*>(FrameGetInstance(bars->GetBar(52)));
+    ASSERT_NE(bar, nullptr);
+    bar->OnUserSpoke(bard, u"Bard", TextEncodeStrWithParams(AS_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral{u"Wolves by the mill today."})}));
+    Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-agent-bang-bubble"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Text/TextFormat.h"
 
@@ -77,6 +78,8 @@ struct AsAgentFacts {
     bool gadgetRecord = false;
     bool gadgetName = false;
     uint32_t gadgetAgent = 0;
+    // An attack target's flag bit 0 (from its creation data): it draws its mark.
+    bool targetable = false;
 };
 
 // A team record (content type 320): its colour definition and its three
@@ -111,6 +114,13 @@ public:
     virtual bool UiFlag(uint32_t flag) {
         (void)flag;
         return false;
+    }
+    // The chat shows what users say in bubbles over them.
+    virtual bool ChatBubbles() { return false; }
+    // The agent of the character a user plays (0: none known).
+    virtual uint32_t AgentOfUser(const Guid& user) {
+        (void)user;
+        return 0;
     }
 
     // ---- the controlled player and the map ----

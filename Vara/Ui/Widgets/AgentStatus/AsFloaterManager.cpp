@@ -6,10 +6,12 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBangManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsCombatEventManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloatingManager.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsPropBossTarget.h"
 
 namespace Ui::AgentStatus {
 
@@ -70,8 +72,10 @@ void AsDepthSort(AsDepthSortEntry* entries, uint32_t count) {
 }
 
 CAsFloaterManager::CAsFloaterManager() {
+    m_subs[AS_FLOATER_BANGS] = MemNew<CAsBangManager>(MemCategoryGetUI());
     m_subs[AS_FLOATER_COMBAT_TEXT] = MemNew<CAsCombatEventManager>(MemCategoryGetUI());
     m_subs[AS_FLOATER_INFO_BARS] = MemNew<CAsInfoBarFloatingManager>(MemCategoryGetUI());
+    m_subs[AS_FLOATER_ATTACK_TARGETS] = MemNew<CAsPropBossTargetManager>(MemCategoryGetUI());
 }
 
 CAsFloaterManager::~CAsFloaterManager() {

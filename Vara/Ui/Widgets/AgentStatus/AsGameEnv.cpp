@@ -13,12 +13,14 @@
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
 #include "Vara/World/AgentSelection/AsConst.h"
 #include "Vara/World/AgentSelection/AsContext.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -113,6 +115,7 @@ public:
                     GadgetFacts(*gadget, out);
             } else if (out->type == AS_AGENT_ATTACK_TARGET) {
                 const GadgetClient::CAttackTarget* target = gadgets->GetAttackTarget(agentId);
+                out->targetable = target && target->IsTargetable();
                 if (const GadgetClient::CGadget* owner = target ? target->GetOwner() : nullptr) {
                     GadgetFacts(*owner, out);
                     out->gadgetAgent = owner->GetAgentId();
@@ -150,6 +153,15 @@ public:
     uint32_t Hover() override { return AgentSelection::AgentSelectionContext()->GetHoverSelection(); }
     uint32_t Locked() override { return AgentSelection::AgentSelectionContext()->GetLockedSelection(); }
     float SkillRange() override { return AgentSelection::AUTO_TARGET_RANGE; }
+    // The chat context keeps no bubble option: bubbles are on.
+    bool ChatBubbles() override { return true; }
+    uint32_t AgentOfUser(const Guid& user) override {
+        CharClient::CContext* context = CharClientContext();
+        const CharClient::CPlayer* player = context ? context->PlayerFindByUserId(user) : nullptr;
+        const CharClient::CCharacter* character = player ? player->GetCharControlled() : nullptr;
+        const CAgent* agent = character ? character->GetAgent() : nullptr;
+        return agent ? agent->GetAgentId() : 0;
+    }
 
     bool TeamRecord(uint32_t teamId, AsTeamRecord* out) override {
         if (teamId == 0 || teamId > UI_TEAMS)

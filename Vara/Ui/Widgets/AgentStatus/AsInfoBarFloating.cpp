@@ -7,6 +7,9 @@
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsHealth.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
@@ -21,6 +24,9 @@ constexpr uint32_t AS_NAME_STYLE = 0x8330;
 constexpr uint32_t AS_LEVEL_STYLE = 0x1230;
 constexpr uint32_t AS_SELECTION_STYLE = 48;
 constexpr float AS_VISIBLE_MIN = 1.0f / 255;
+constexpr uint32_t AS_TEAM_MARKER_STYLE = 0x230 | FRAME_STYLE_INSTANCE_PRESET;
+// The team marker's style that leaves a player's marker drawn only on change.
+constexpr uint32_t AS_TEAM_MARKER_STYLE_STILL = 0x200;
 
 CAsName* NamePlate(uint32_t frameId, uint32_t code) {
     const uint32_t child = FrameGetChild(frameId, code);
@@ -130,9 +136,52 @@ void CAsInfoBarFloating::OnCreate(void* createParam) {
     if (CAsName* plate = NamePlate(m_frameId, INFO_BAR_CHILD_NAME))
         plate->SetNameFont(controller->GetFloaterBarMode());
     PushOpacities(true, true);
+    if ((m_chat = ::ChatClientContext()) != nullptr)
+        m_chat->AddListener(this);
 }
 
-void CAsInfoBarFloating::OnDestroy() { AsControllerGet()->RemoveNotify(this); }
+void CAsInfoBarFloating::OnDestroy() {
+    AsControllerGet()->RemoveNotify(this);
+    if (m_chat && m_chat == ::ChatClientContext())
+        m_chat->RemoveListener(this);
+    m_chat = nullptr;
+}
+
+CAsSpeechBubble* CAsInfoBarFloating::GetBubble() const {
+    const uint32_t bubble = FrameGetChild(m_frameId, INFO_BAR_CHILD_BUBBLE);
+    return bubble ? static_cast<CAsSpeechBubble*>(FrameGetInstance(bubble)) : nullptr;
+}
+
+void CAsInfoBarFloating::ShowBubble(const AsBubbleRecord& record, uint32_t style) {
+    if (const uint32_t old = FrameGetChild(m_frameId, INFO_BAR_CHILD_BUBBLE))
+        FrameDestroy(old);
+    // The bar is the bubble's notify target.
+    CtlCreateParam param{this, 0};
+    const uint32_t bubble =
+        FrameCreate(m_frameId, style | AS_BUBBLE_FRAME_STYLE, INFO_BAR_CHILD_BUBBLE, AsSpeechBubbleProc, &param);
+    FrameSetDepth(bubble, 7);
+    if (CAsSpeechBubble* shown = GetBubble())
+        shown->Show(record);
+    FrameInvalidateArrange(m_frameId);
+}
+
+void CAsInfoBarFloating::OnUserSpoke(const Guid& user, const char16_t* name, TextCoded text) {
+    (void)name;
+    IAsEnv& env = AsEnv();
+    AsAgentFacts facts;
+    if (!m_agent || text.IsEmpty() || !env.Facts(m_agent, &facts) || facts.type != AS_AGENT_CHAR)
+        return;
+    if (!env.ChatBubbles() || !AsControllerGet()->GetPlayerModeInactive() || env.AgentOfUser(user) != m_agent)
+        return;
+    AsBubbleRecord record;
+    record.speaker = 0;
+    record.kind = 4;
+    record.seconds = AS_CHAT_BUBBLE_SECONDS;
+    record.text = TextEncodeStrWithParams(AS_TEXT_CHAT_BUBBLE, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, text)});
+    if (record.text.IsEmpty())
+        return;
+    ShowBubble(record, AS_CHAT_BUBBLE_STYLE);
+}
 
 void CAsInfoBarFloating::SetAgent(uint32_t agentId) {
     if (agentId == m_agent)
@@ -150,6 +199,7 @@ void CAsInfoBarFloating::SetAgent(uint32_t agentId) {
         FrameSendMsg(health, AS_HEALTH_MSG_SET_AGENT, in, nullptr);
     if (const uint32_t selection = FrameGetChild(m_frameId, INFO_BAR_CHILD_SELECTION))
         FrameSendMsg(selection, AS_SELECTION_MSG_SET_AGENT, in, nullptr);
+    RefreshTeamMarker();
     const auto world = reinterpret_cast<void*>(uintptr_t{agentId && agentId != AsEnv().ControlledAgent()});
     if (const uint32_t health = FrameGetChild(m_frameId, INFO_BAR_CHILD_HEALTH))
         FrameSendMsg(health, AS_HEALTH_MSG_SET_WORLD_MODE, world, nullptr);
@@ -168,7 +218,26 @@ void CAsInfoBarFloating::OnAsBarModeChanged() {
 void CAsInfoBarFloating::OnAsTeamIconOptionChanged() {
     if (CAsName* plate = NamePlate(m_frameId, INFO_BAR_CHILD_NAME))
         plate->ShowName(AsControllerGet()->GetFloaterShowsNoTeamIcon(m_agent));
+    RefreshTeamMarker();
     FrameInvalidateMeasure(m_frameId);
+}
+
+void CAsInfoBarFloating::RefreshTeamMarker() {
+    const uint32_t marker = FrameGetChild(m_frameId, INFO_BAR_CHILD_TEAM_MARKER);
+    if (!m_agent || !AsControllerGet()->GetFloaterShowsTeamIcon(m_agent)) {
+        if (marker)
+            FrameDestroy(marker);
+        return;
+    }
+    uint32_t frame = marker;
+    if (!frame) {
+        CtlCreateParam param{this, 0};
+        frame = FrameCreate(m_frameId, AS_TEAM_MARKER_STYLE, INFO_BAR_CHILD_TEAM_MARKER, AsTeamMarkerProc, &param);
+        FrameSetDepth(frame, 4);
+        FrameSetOpacity(frame, m_springB.value);
+    }
+    if (auto* mark = static_cast<CAsTeamMarker*>(FrameGetInstance(frame)))
+        mark->SetAgent(m_agent);
 }
 
 void CAsInfoBarFloating::RebuildTargets() {
@@ -205,8 +274,9 @@ void CAsInfoBarFloating::PushOpacities(bool health, bool name) {
                 FrameSetOpacity(child, m_springA.value);
     }
     if (name) {
-        if (const uint32_t child = FrameGetChild(m_frameId, INFO_BAR_CHILD_NAME))
-            FrameSetOpacity(child, m_springB.value);
+        for (uint32_t code : {INFO_BAR_CHILD_NAME, INFO_BAR_CHILD_TEAM_MARKER})
+            if (const uint32_t child = FrameGetChild(m_frameId, code))
+                FrameSetOpacity(child, m_springB.value);
     }
 }
 
@@ -266,12 +336,27 @@ void CAsInfoBarFloating::OnArrange(FrameArrangeRecord* record) {
     }
     if (const uint32_t health = FrameGetChild(m_frameId, INFO_BAR_CHILD_HEALTH))
         FrameSetRect(health, Rect2f{0, 0, std::max(right, 1.0f), h});
-    float offset = 0;
+    float offset = 0, nameHeight = 0;
     if (const uint32_t name = FrameGetChild(m_frameId, INFO_BAR_CHILD_NAME)) {
         const float maxWidth = AsControllerGet()->GetFloaterNameMaxWidth();
         const Coord2f size = FrameMeasure(name, Coord2f{maxWidth > 0 ? maxWidth : 0.0f, 0.0f});
         FrameSetPosSize(name, Coord2f{(w - size.x) / 2, h}, size);
+        nameHeight = size.y;
         offset = (size.y + 5) * m_springB.value;
+    }
+    // The team marker centred over the name.
+    if (const uint32_t marker = FrameGetChild(m_frameId, INFO_BAR_CHILD_TEAM_MARKER)) {
+        const Coord2f size = FrameMeasure(marker, Coord2f{0, 0});
+        FrameSetPosSize(marker, Coord2f{(w - size.x) / 2, h + nameHeight + 1}, size);
+    }
+    if (const uint32_t bubble = FrameGetChild(m_frameId, INFO_BAR_CHILD_BUBBLE)) {
+        // Over the name, a little to the right; higher over an agent that
+        // carries a marker.
+        float raise = offset;
+        if (AsAgentHasMarker(m_agent))
+            raise = std::max(raise, 26.0f);
+        const Coord2f size = FrameMeasure(bubble, Coord2f{0, 0});
+        FrameSetPosSize(bubble, Coord2f{(w - size.x) / 2 + 30, 0.7f * h + 7 + raise}, size);
     }
     if (const uint32_t selection = FrameGetChild(m_frameId, INFO_BAR_CHILD_SELECTION)) {
         const Coord2f native = FrameMeasure(selection, Coord2f{0, 0});
@@ -305,6 +390,52 @@ void CAsInfoBarFloating::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     default: break;
     }
 }
+
+// ---- the team marker ----
+
+void CAsTeamMarker::OnCreate(void* createParam) {
+    (void)createParam;
+    FrameSetMouseInput(m_frameId, 0);
+}
+
+void CAsTeamMarker::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CAsTeamMarker::SetAgent(uint32_t agentId) {
+    if (agentId != m_agent) {
+        m_agent = agentId;
+        m_large = agentId && AsControllerGet()->GetFloaterShowsTeamIcon(agentId) &&
+                  AsControllerGet()->GetFloaterTeamIconIsPlayer(agentId);
+        FrameInvalidateMeasure(m_frameId);
+    }
+    FrameInvalidate(m_frameId);
+}
+
+void CAsTeamMarker::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = m_large ? Coord2f{16, 16} : Coord2f{8, 8};
+}
+
+void CAsTeamMarker::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    (void)out;
+    switch (msgId) {
+    case FRAME_MSG_UPDATE:
+        if (m_large && !FrameTestStyles(m_frameId, AS_TEAM_MARKER_STYLE_STILL))
+            FrameInvalidate(m_frameId);
+        break;
+    case FRAME_MSG_CONTENT: {
+        CtlArtBeginContent(m_frameId);
+        uint32_t color = 0xFFFFFFFF;
+        if (!m_agent || !AsGetTeamColor(m_agent, &color))
+            color = 0xFFFFFFFF;
+        const Rect2f& rect = static_cast<const FrameContentRecord*>(in)->rect;
+        AsDrawArtWhole(m_frameId, 0, rect, color, m_large ? AS_TEAM_MARKER_ART_LARGE : AS_TEAM_MARKER_ART,
+                       m_large ? Coord2f{16, 16} : Coord2f{8, 8});
+        break;
+    }
+    default: break;
+    }
+}
+
+void AsTeamMarkerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CAsTeamMarker>::Proc(hdr, in, out); }
 
 void AsInfoBarFloatingProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CAsInfoBarFloating>::Proc(hdr, in, out);

@@ -2,7 +2,12 @@
 
 #include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Core/Basics/Assert.h"
+#include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
@@ -152,6 +157,142 @@ void CAsSelectionStatus::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 
 void AsSelectionStatusProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CAsSelectionStatus>::Proc(hdr, in, out);
+}
+
+// ---- the speech bubble ----
+
+namespace {
+
+// The text child's styles: measured and placed by the bubble, drawn over
+// the world in world mode.
+constexpr uint32_t AS_BUBBLE_TEXT_STYLE = 0x30, AS_BUBBLE_TEXT_STYLE_WORLD = 0x230;
+constexpr uint32_t AS_BUBBLE_STYLE_WORLD = 0x200;
+// The tail's square under the body's left part, and how far the body
+// reaches down over it.
+constexpr float AS_BUBBLE_TAIL = 40, AS_BUBBLE_TAIL_LEFT = 12, AS_BUBBLE_BODY_BOTTOM = 28;
+
+}  // namespace
+
+uint32_t AsBubbleTextColor(uint32_t kind) { return kind == 1 ? 0xFFFFFFFF : 0xFF000000; }
+
+float CAsSpeechBubble::TextOpacity() const {
+    const uint32_t state = m_wipe.GetWipeState();
+    return state == WIPE_STATE_IN || state == WIPE_STATE_SHOWN ? m_wipe.InTween() : 1 - m_wipe.OutTween();
+}
+
+void CAsSpeechBubble::OnCreate(void* createParam) {
+    (void)createParam;
+    FrameSetMouseInput(m_frameId, 0);
+    m_wipe.Init(AS_BUBBLE_WIPE_SECONDS, AS_BUBBLE_WIPE_SECONDS, this);
+    const bool world = FrameTestStyles(m_frameId, AS_BUBBLE_STYLE_WORLD) != 0;
+    // The line's links (the speaker's name among them) shown as the chat
+    // shows them.
+    const uint32_t text = FrameCreate(m_frameId, world ? AS_BUBBLE_TEXT_STYLE_WORLD : AS_BUBBLE_TEXT_STYLE,
+                                      AS_BUBBLE_CHILD_TEXT, CtlTextDataLinkProc, nullptr);
+    FrameSetDepth(text, 0);
+    if (const uint32_t inner = FrameGetChild(text, CTL_TEXT_DATA_LINK_CHILD_TEXT)) {
+        CtlTextSetColor(inner, 0xFF000000);
+        CtlTextSetFont(inner, AS_BUBBLE_FONT);
+    }
+    FrameSetOpacity(text, 0);
+}
+
+uint32_t CAsSpeechBubble::TextFrame() const {
+    const uint32_t control = FrameGetChild(m_frameId, AS_BUBBLE_CHILD_TEXT);
+    return control ? FrameGetChild(control, CTL_TEXT_DATA_LINK_CHILD_TEXT) : 0;
+}
+
+void CAsSpeechBubble::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CAsSpeechBubble::Show(const AsBubbleRecord& record) {
+    m_displaySeconds = record.seconds - AS_BUBBLE_WIPE_SECONDS - AS_BUBBLE_WIPE_SECONDS;
+    m_kind = record.kind;
+    if (const uint32_t control = FrameGetChild(m_frameId, AS_BUBBLE_CHILD_TEXT); control && !record.text.IsEmpty())
+        CtlTextDataLinkSetText(control, record.text.words);
+    if (const uint32_t text = TextFrame())
+        CtlTextSetColor(text, AsBubbleTextColor(record.kind));
+    m_wipe.SetState(WIPE_STATE_IN);
+    m_speaker = record.speaker;
+    m_attachment = record.attachment;
+    m_secondAgent = record.secondAgent;
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidate(m_frameId);
+}
+
+void CAsSpeechBubble::OnWipeStateChanged(uint32_t prevState) {
+    (void)prevState;
+    if (const uint32_t text = FrameGetChild(m_frameId, AS_BUBBLE_CHILD_TEXT))
+        FrameSetOpacity(text, TextOpacity());
+}
+
+void CAsSpeechBubble::OnWipeTweensChanged(float prevInTween, float prevOutTween) {
+    (void)prevInTween, (void)prevOutTween;
+    OnWipeStateChanged(m_wipe.GetWipeState());
+    FrameInvalidate(m_frameId);
+}
+
+void CAsSpeechBubble::Update(float seconds) {
+    const uint32_t state = m_wipe.GetWipeState();
+    if (state == WIPE_STATE_SHOWN && m_displaySeconds > 0) {
+        m_displaySeconds -= seconds;
+    } else if (state == WIPE_STATE_SHOWN) {
+        m_wipe.SetState(WIPE_STATE_OUT);
+        m_wipe.Advance(seconds);
+    } else {
+        m_wipe.Advance(seconds);
+    }
+    if (m_wipe.GetWipeState() == WIPE_STATE_HIDDEN) {
+        FrameDestroy(m_frameId);
+        return;
+    }
+    FrameInvalidate(m_frameId);
+}
+
+void CAsSpeechBubble::OnMeasure(FrameMeasureRecord* record) {
+    const uint32_t text = FrameGetChild(m_frameId, AS_BUBBLE_CHILD_TEXT);
+    const Coord2f size = text ? FrameMeasure(text, Coord2f{AS_BUBBLE_TEXT_WIDTH, 0}) : Coord2f{0, 0};
+    *record->nativeSize = Coord2f{size.x + AS_BUBBLE_MARGIN_LEFT + AS_BUBBLE_MARGIN_RIGHT,
+                                  size.y + AS_BUBBLE_MARGIN_BOTTOM + AS_BUBBLE_MARGIN_TOP};
+}
+
+void CAsSpeechBubble::OnArrange(FrameArrangeRecord* record) {
+    const uint32_t text = FrameGetChild(m_frameId, AS_BUBBLE_CHILD_TEXT);
+    if (!text)
+        return;
+    // y grows upward: the wide margin is the bottom's, over the tail.
+    const Rect2f inner{AS_BUBBLE_MARGIN_LEFT, AS_BUBBLE_MARGIN_BOTTOM, record->width - AS_BUBBLE_MARGIN_RIGHT,
+                       record->height - AS_BUBBLE_MARGIN_TOP};
+    FrameSetRect(text, Rect2f{inner.x0, inner.y0, std::max(inner.x1, inner.x0), std::max(inner.y1, inner.y0)});
+}
+
+void CAsSpeechBubble::Draw(const Rect2f& rect) {
+    CtlArtBeginContent(m_frameId);
+    const float opacity = std::clamp(TextOpacity(), 0.0f, 1.0f);
+    if (!(opacity > 0) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0))
+        return;
+    const uint32_t color = AsMulAlpha(0xFFFFFFFF, opacity);
+    const uint32_t body = m_kind == 1 ? AS_BUBBLE_BODY_LIGHT : AS_BUBBLE_BODY;
+    // The body about the text, the tail below its left part pointing down
+    // at the speaker; the body's art is stretched, the tail kept square.
+    AsDrawArtWhole(m_frameId, 0, Rect2f{rect.x0, rect.y0 + AS_BUBBLE_BODY_BOTTOM, rect.x1, rect.y1}, color, body,
+                   AS_BUBBLE_BODY_DIMS);
+    AsDrawArtWhole(m_frameId, 1,
+                   Rect2f{rect.x0 + AS_BUBBLE_TAIL_LEFT, rect.y0, rect.x0 + AS_BUBBLE_TAIL_LEFT + AS_BUBBLE_TAIL,
+                          rect.y0 + AS_BUBBLE_TAIL},
+                   color, m_kind == 1 ? AS_BUBBLE_TOP : AS_BUBBLE_SIDE, Coord2f{64, 64});
+}
+
+void CAsSpeechBubble::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    (void)out;
+    switch (msgId) {
+    case FRAME_MSG_UPDATE: Update(in ? *static_cast<const float*>(in) : 0.0f); break;
+    case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
+    default: break;
+    }
+}
+
+void AsSpeechBubbleProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CAsSpeechBubble>::Proc(hdr, in, out);
 }
 
 }  // namespace Ui::AgentStatus

@@ -9,6 +9,7 @@
 
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 
 namespace Ui::AgentStatus {
@@ -62,6 +63,80 @@ private:
     uint32_t m_agent = 0;
     bool m_worldMode = false;
     uint32_t m_icon = 0, m_marker = 0;
+};
+
+// ---- the speech bubble ----
+
+// A line shown over a speaker.
+struct AsBubbleRecord {
+    uint32_t speaker = 0;
+    // 4: the speaker's head.
+    uint32_t attachment = 4;
+    // When set, the agent followed in place of the speaker.
+    uint32_t secondAgent = 0;
+    TextCoded text{};
+    // 1: the light bubble with white text; any other kind the dark text.
+    uint32_t kind = 4;
+    float seconds = 0;
+};
+
+// The bubble's art: its body (kind 1, the others), the edge strips and
+// the ground.
+constexpr uint32_t AS_BUBBLE_BODY_LIGHT = 197484, AS_BUBBLE_BODY = 197483;
+constexpr uint32_t AS_BUBBLE_TOP = 197486, AS_BUBBLE_SIDE = 197485, AS_BUBBLE_GROUND = 197255;
+constexpr Coord2f AS_BUBBLE_BODY_DIMS{256, 256};
+// Wiping in and out take this long each.
+constexpr float AS_BUBBLE_WIPE_SECONDS = 0.25f;
+// The text's widest line, and the body's margins about it.
+constexpr float AS_BUBBLE_TEXT_WIDTH = 200.0f;
+constexpr float AS_BUBBLE_MARGIN_LEFT = 30, AS_BUBBLE_MARGIN_RIGHT = 10, AS_BUBBLE_MARGIN_TOP = 10,
+                AS_BUBBLE_MARGIN_BOTTOM = 40;
+constexpr int32_t AS_BUBBLE_FONT = 4;
+// The bubble's child: the line, its links live.
+constexpr uint32_t AS_BUBBLE_CHILD_TEXT = 0;
+
+uint32_t AsBubbleTextColor(uint32_t kind);
+
+void AsSpeechBubbleProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// A line of speech over its speaker for the record's time: wiped in over
+// a quarter second, shown, wiped out over a quarter second, then the
+// bubble ends its own frame. The floating info bar of the speaker makes it.
+class CAsSpeechBubble final : public CtlInstanceBase, private IWipeTransitionNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = AsSpeechBubbleProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
+    void Show(const AsBubbleRecord& record);
+    uint32_t GetWipeState() const { return m_wipe.GetWipeState(); }
+    float GetDisplaySeconds() const { return m_displaySeconds; }
+    uint32_t GetSpeaker() const { return m_speaker; }
+    uint32_t GetKind() const { return m_kind; }
+    // The agent the bubble follows: the second agent when set.
+    uint32_t Followed() const { return m_secondAgent ? m_secondAgent : m_speaker; }
+    // The opacity the text has now.
+    float TextOpacity() const;
+    // The text control inside the line's link control (0: none).
+    uint32_t TextFrame() const;
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void OnWipeStateChanged(uint32_t prevState) override;
+    void OnWipeTweensChanged(float prevInTween, float prevOutTween) override;
+    void Update(float seconds);
+    void Draw(const Rect2f& rect);
+
+    CWipeTransition m_wipe;
+    float m_displaySeconds = 0;
+    uint32_t m_speaker = 0;
+    uint32_t m_attachment = 4;
+    uint32_t m_secondAgent = 0;
+    uint32_t m_kind = 4;
 };
 
 }  // namespace Ui::AgentStatus

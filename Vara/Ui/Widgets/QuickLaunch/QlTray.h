@@ -143,7 +143,9 @@ private:
     // IContextNotify
     void OnControlledCharacterChanged(CharClient::CCharacter* previous) override;
     void OnControlledPlayerChanged(CharClient::CPlayer* previous) override;
-    // ICoreStatsNotify
+    // ICoreStatsNotify (the WvW ability manager's level change, of another
+    // form, is left as it is)
+    using CharClient::IWvwAbilityMgrNotify::OnLevelChanged;
     void OnLevelChanged(CharClient::CCharacter* character, uint32_t previous) override;
     void OnCoreStatsUnreport(CharClient::CCharacter* character) override;
     // IDialogMgrNotify

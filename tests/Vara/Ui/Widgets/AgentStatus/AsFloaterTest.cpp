@@ -2,7 +2,8 @@
 // the floater manager's depth sort and its children, the info bars that
 // the manager makes (who gets one, when, and what they show), the health
 // bar's colours, measure and meters, the name plate's colours and fades,
-// and the selection icons.
+// the selection icons, the marker bangs over a marker context of the
+// test's own, the speech bubbles and the attack targets' marks.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,17 @@
 #include "Core/Common/Random.h"
 
 #include "Engine/Controls/CtlText.h"
+#include "Services/File3/FileId.h"
+#include "Vara/Const/ConstChat.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBangManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsCombatEventManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsHealth.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloatingManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsPropBossTarget.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -594,3 +600,380 @@ TEST_F(AsFloaterTest, TheDownedBarFillsByHealthAndIsEmptyWithoutAHealthRecord) {
     EXPECT_EQ(CountLayer(frame, 0) + CountLayer(frame, 1) + CountLayer(frame, 3), 3u);
     FrameDestroy(frame);
 }
+
+// ---- the marker bangs ----
+
+namespace {
+
+TEST(AsBangTest, ScaleAndOpacityByDepthAndTheEdgeCircle) {
+    struct Case {
+        float depth, scale, opacity;
+    };
+    for (const Case& c : {Case{240, 1, 1}, Case{100, 240.0f / 135.0f, 1 - (240.0f / 135.0f - 1.3f) / 1.3f},
+                          Case{1e6f, 0.3f, 1}, Case{-50, 10, 0}}) {
+        EXPECT_NEAR(AsBangScale(c.depth), c.scale, 1e-4f) << c.depth;
+        EXPECT_NEAR(AsBangOpacity(AsBangScale(c.depth)), c.opacity, 1e-4f) << c.depth;
+    }
+    EXPECT_NEAR(AsBangOpacity(AsBangScale(100)), 0.63f, 0.01f);
+    // Off screen farther out than 5, or behind the camera: on the circle.
+    const auto length = [](Coord2f p) { return std::sqrt(p.x * p.x + p.y * p.y); };
+    const Coord2f far = AsBangClampPoint(Coord2f{30, 40}, 500);
+    EXPECT_NEAR(far.x, 3, 1e-5f);
+    EXPECT_NEAR(far.y, 4, 1e-5f);
+    EXPECT_NEAR(length(AsBangClampPoint(Coord2f{0.3f, -0.4f}, -20)), 5, 1e-5f);
+    const Coord2f near = AsBangClampPoint(Coord2f{0.3f, -0.4f}, 20);
+    EXPECT_FLOAT_EQ(near.x, 0.3f);
+    EXPECT_FLOAT_EQ(near.y, -0.4f);
+}
+
+class AsBangFixture : public AsFloaterTest {
+protected:
+    void SetUp() override {
+        AsFloaterTest::SetUp();
+        SwapSlot(PROP_SLOT_MARKER_CLIENT, &m_markers);
+    }
+    void TearDown() override {
+        AsFloaterTest::TearDown();
+        m_markers.Reset();
+    }
+    // A server's marker on the agent; with a task region, the client's
+    // task marker of that region (the server's agent markers name none).
+    MarkerClient::CMarker* Mark(uint32_t markerId, uint32_t agent, const MarkerClient::MarkerDef* def,
+                                uint32_t taskRegion = 0) {
+        if (taskRegion)
+            return m_markers.AddClientAgentMarker(agent, def, MarkerClient::MARKER_TYPE_TASK,
+                                                  MarkerClient::CLIENT_TYPE_TASK, false, markerId, taskRegion);
+        MarkerClient::MarkerDesc desc;
+        desc.agentId = agent;
+        desc.def = def;
+        return m_markers.AddServerAgentMarker(markerId, desc, 0xFF3366CC);
+    }
+    CAsBangManager* Bangs() const { return static_cast<CAsBangManager*>(Manager()->GetSubManager(AS_FLOATER_BANGS)); }
+    CAsBang* Bang(uint32_t agent) const {
+        const uint32_t frame = Bangs()->GetBang(agent);
+        return frame ? static_cast<CAsBang*>(FrameGetInstance(frame)) : nullptr;
+    }
+    static constexpr uint32_t BANG_FILE = 291260, OTHER_FILE = 291261;
+    static const char16_t* Path(uint32_t fileId, char16_t (&path)[FILE_ID_PATH_CHARS]) {
+        FileConvertIdToPath(fileId, 0, path);
+        return path;
+    }
+    static uint32_t BangFile() { return BANG_FILE; }
+
+    MarkerClient::CContext m_markers;
+    char16_t m_bangPath[FILE_ID_PATH_CHARS] = {}, m_otherPath[FILE_ID_PATH_CHARS] = {};
+    const MarkerClient::MarkerDef m_bangDef = {7, Path(BANG_FILE, m_bangPath), nullptr, 0, 0, false};
+    const MarkerClient::MarkerDef m_otherDef = {8, Path(OTHER_FILE, m_otherPath), nullptr, 0, 0, false};
+    const MarkerClient::MarkerDef m_plainDef = {9, nullptr, u"plain", 0, 0, false};
+};
+
+TEST_F(AsBangFixture, AMarkerWithABangFloatsItOverItsAgentScaledByDepthAndFadedIn) {
+    // One marked before the manager, one after; one without a bang image.
+    Mark(1, AS_WOLF, &m_bangDef);
+    Mark(2, AS_HERO, &m_plainDef);
+    MakeManager();
+    Mark(3, AS_BARD, &m_bangDef);
+    EXPECT_NE(Bang(AS_WOLF), nullptr);
+    EXPECT_NE(Bang(AS_BARD), nullptr);
+    EXPECT_EQ(Bang(AS_HERO), nullptr);
+    Settle();
+    CAsBang* bang = Bang(AS_WOLF);
+    ASSERT_NE(bang, nullptr);
+    EXPECT_NEAR(bang->GetFade(), 1.0f, 0.01f);
+    // Its art, white at the fade's alpha.
+    const std::vector<CtlArtPiece> pieces = Pieces(bang->m_frameId);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].files[0], BangFile());
+    EXPECT_EQ(pieces[0].color & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(pieces[0].color >> 24, static_cast<uint32_t>(std::lround(bang->GetFade() * 255)));
+    // Placed at its depth's scale, centred over the head and raised.
+    Coord2f head;
+    float depth = 0;
+    m_world.Project(AsHeadPosition(m_world.agents[AS_WOLF]), &head, &depth);
+    const float k = AsBangScale(depth);
+    const Rect2f r = FrameGetRect(bang->m_frameId);
+    EXPECT_NEAR(r.x1 - r.x0, 128 * k, 1.0f);
+    const Coord2f screen = FrameGetScreenSize();
+    EXPECT_NEAR((r.x0 + r.x1) / 2, (head.x + 1) / 2 * screen.x, 1.0f);
+    EXPECT_NEAR(r.y0, (head.y + 1) / 2 * screen.y - 128 * k + 145 * ((k - 1) * 0.75f + 1), 1.0f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(bang->m_frameId), AsBangOpacity(k));
+    // A bang whose agent is behind the camera keeps to the edge, off screen.
+    m_world.agents[AS_BARD].position.y = -2000;
+    Step(0.05f);
+    const Rect2f edge = FrameGetRect(Bangs()->GetBang(AS_BARD));
+    EXPECT_TRUE(edge.x1 < 0 || edge.x0 > screen.x || edge.y1 < 0 || edge.y0 > screen.y);
+}
+
+TEST_F(AsBangFixture, AnotherPlainMarkerRebindsATaskRegionMarkerRemakesAndTheLastRemovedEndsTheBang) {
+    MakeManager();
+    Mark(1, AS_WOLF, &m_bangDef);
+    const uint32_t first = Bangs()->GetBang(AS_WOLF);
+    ASSERT_NE(first, 0u);
+    EXPECT_FALSE(Bang(AS_WOLF)->IsTaskRegion());
+    // A second plain bang on the Wolf, of an earlier marker type (so on
+    // top): the same frame shows it.
+    MarkerClient::MarkerDesc desc;
+    desc.agentId = AS_WOLF;
+    desc.def = &m_otherDef;
+    desc.markerType = MarkerClient::MARKER_TYPE_QUEST;
+    m_markers.AddServerAgentMarker(2, desc, 0xFFFFFFFF);
+    EXPECT_EQ(Bangs()->GetBang(AS_WOLF), first);
+    EXPECT_EQ(Bang(AS_WOLF)->GetMarker()->GetMarkerDef(), &m_otherDef);
+    // Back to the first; then a task region's marker on top of it (the
+    // earlier marker type): the other kind of bang, in a new frame.
+    m_markers.RemoveServerAgentMarker(AS_WOLF, 2);
+    EXPECT_EQ(Bangs()->GetBang(AS_WOLF), first);
+    Mark(3, AS_WOLF, &m_bangDef, 77);
+    ASSERT_NE(Bang(AS_WOLF), nullptr);
+    EXPECT_TRUE(Bang(AS_WOLF)->IsTaskRegion());
+    EXPECT_FALSE(FrameIsValid(first));
+    // Taken away: back to the plain one, then gone.
+    m_markers.RemoveClientAgentMarker(AS_WOLF, MarkerClient::CLIENT_TYPE_TASK);
+    ASSERT_NE(Bang(AS_WOLF), nullptr);
+    EXPECT_FALSE(Bang(AS_WOLF)->IsTaskRegion());
+    m_markers.RemoveServerAgentMarker(AS_WOLF, 1);
+    EXPECT_EQ(Bang(AS_WOLF), nullptr);
+    // The context's reset tells no one: the bang goes at the next update.
+    Mark(4, AS_BARD, &m_bangDef);
+    ASSERT_NE(Bang(AS_BARD), nullptr);
+    m_markers.Reset();
+    Step(0.05f);
+    EXPECT_EQ(Bang(AS_BARD), nullptr);
+    // An agent id past the range the manager owns gets none (and no assertion).
+    const uint32_t far = AS_FLOATER_RANGES[AS_FLOATER_BANGS].term + 5;
+    Mark(5, far, &m_bangDef);
+    Step(0.05f);
+    EXPECT_EQ(Bangs()->GetBang(far), 0u);
+}
+
+TEST_F(AsBangFixture, ATaskRegionBangFillsFromTheBottomWithItsProgress) {
+    MakeManager();
+    Mark(1, AS_WOLF, &m_bangDef, 77);
+    Settle();
+    CAsBang* bang = Bang(AS_WOLF);
+    ASSERT_TRUE(bang && bang->IsTaskRegion());
+    const Rect2f r = FrameGetRect(bang->m_frameId);
+    const float h = r.y1 - r.y0;
+    struct Case {
+        uint32_t progress;
+        std::vector<uint32_t> files;  // by layer, 0 first
+    };
+    for (const Case& c : {Case{0, {AS_BANG_EMPTY_FILE}}, Case{50, {AS_BANG_EMPTY_FILE, AS_BANG_FILL_FILE}},
+                          Case{100, {BangFile()}}}) {
+        bang->SetProgress(c.progress);
+        Step(0.05f);
+        std::vector<CtlArtPiece> pieces = Pieces(bang->m_frameId);
+        std::sort(pieces.begin(), pieces.end(),
+                  [](const CtlArtPiece& a, const CtlArtPiece& b) { return a.layer < b.layer; });
+        ASSERT_EQ(pieces.size(), c.files.size()) << c.progress;
+        for (size_t i = 0; i < pieces.size(); ++i)
+            EXPECT_EQ(pieces[i].files[0], c.files[i]) << c.progress;
+        if (c.progress == 50) {
+            // The filled part from the bottom up to the boundary, the rest above.
+            const float s = AsBangFillBoundary(h, 50);
+            EXPECT_NEAR(pieces[1].rect.y1 - pieces[1].rect.y0, s, 0.01f);
+            EXPECT_NEAR(pieces[0].rect.y1 - pieces[0].rect.y0, h - s, 0.01f);
+            EXPECT_LT(pieces[1].rect.y0, pieces[0].rect.y0);
+        }
+    }
+}
+
+TEST_F(AsBangFixture, ABangFadesInOnlyOnceThePlayerReachesTheDefinitionsLevel) {
+    MarkerClient::MarkerDef high = m_bangDef;
+    high.minLevel = 10;
+    m_world.agents[AS_HERO].level = 5;
+    MakeManager();
+    Mark(1, AS_WOLF, &high);
+    Settle();
+    EXPECT_EQ(Bang(AS_WOLF)->GetFade(), 0.0f);
+    EXPECT_TRUE(Pieces(Bangs()->GetBang(AS_WOLF)).empty());
+    m_world.agents[AS_HERO].level = 10;
+    // The fade's spring takes about half a second.
+    Step(0.25f);
+    const float half = Bang(AS_WOLF)->GetFade();
+    EXPECT_GT(half, 0.1f);
+    EXPECT_LT(half, 0.9f);
+    Settle();
+    EXPECT_NEAR(Bang(AS_WOLF)->GetFade(), 1.0f, 0.01f);
+}
+
+// ---- the speech bubble ----
+
+TEST_F(AsFloaterTest, ABubbleWipesInShowsForItsTimeLessTheWipesAndEndsItself) {
+    for (float seconds : {0.5f, 3.0f}) {
+        const uint32_t frame = FrameCreate(m_parent, 0x30, 9, AsSpeechBubbleProc, nullptr);
+        auto* bubble = static_cast<CAsSpeechBubble*>(FrameGetInstance(frame));
+        AsBubbleRecord record;
+        record.speaker = AS_WOLF;
+        record.text = TextEncodeStrWithParams(AS_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral{u"Hi"})});
+        record.seconds = seconds;
+        bubble->Show(record);
+        EXPECT_EQ(bubble->GetWipeState(), static_cast<uint32_t>(Ui::WIPE_STATE_IN));
+        const uint32_t text = FrameGetChild(frame, AS_BUBBLE_CHILD_TEXT);
+        // Wiped in over a quarter second, the text's opacity with it.
+        Step(0.125f);
+        EXPECT_NEAR(FrameGetOpacity(text), 0.5f, 1e-4f);
+        Step(0.125f);
+        EXPECT_EQ(bubble->GetWipeState(), static_cast<uint32_t>(Ui::WIPE_STATE_SHOWN));
+        // Shown for the time less both wipes, then wiped out.
+        float shown = 0;
+        while (FrameIsValid(frame) && bubble->GetWipeState() == Ui::WIPE_STATE_SHOWN && shown < 10) {
+            Step(0.05f);
+            shown += 0.05f;
+        }
+        EXPECT_NEAR(shown, std::max(seconds - 0.5f, 0.0f) + 0.05f, 0.051f) << seconds;
+        ASSERT_TRUE(FrameIsValid(frame));
+        EXPECT_EQ(bubble->GetWipeState(), static_cast<uint32_t>(Ui::WIPE_STATE_OUT));
+        for (int i = 0; i < 6 && FrameIsValid(frame); ++i)
+            Step(0.05f);
+        EXPECT_FALSE(FrameIsValid(frame)) << seconds;
+    }
+}
+
+TEST_F(AsFloaterTest, ALocalLineOfTheUserOfABarsCharacterShowsOverItWhenTheChatShowsBubbles) {
+    // The line passes the chat's filter, as the chat window shows it.
+    static const bool filter = (ConstChatStartup(), true);
+    (void)filter;
+    m_strings.Set(0, AS_TEXT_CHAT_BUBBLE, u"%str1%");
+    const Guid bardUser{0x11, 0, 0, {}}, otherUser{0x22, 0, 0, {}};
+    m_world.users.push_back({bardUser, AS_BARD});
+    MakeManager();
+    Settle();
+    CAsInfoBarFloating* bard = Bar(AS_BARD);
+    CAsInfoBarFloating* wolf = Bar(AS_WOLF);
+    ASSERT_TRUE(bard && wolf);
+    const TextCoded line = TextEncodeStrWithParams(AS_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral{u"Hello"})});
+    // Bubbles off: nothing.
+    bard->OnUserSpoke(bardUser, u"Bard", line);
+    EXPECT_EQ(bard->GetBubble(), nullptr);
+    m_world.chatBubbles = true;
+    // The line shows on no other character's bar, and a user the world does
+    // not know has none.
+    wolf->OnUserSpoke(bardUser, u"Bard", line);
+    bard->OnUserSpoke(otherUser, u"Ilse", line);
+    EXPECT_EQ(wolf->GetBubble(), nullptr);
+    EXPECT_EQ(bard->GetBubble(), nullptr);
+    bard->OnUserSpoke(bardUser, u"Bard", line);
+    CAsSpeechBubble* bubble = bard->GetBubble();
+    ASSERT_NE(bubble, nullptr);
+    Decode();
+    TArray<char16_t> shown;
+    CtlTextGetDecodedText(bubble->TextFrame(), &shown);
+    EXPECT_EQ(std::u16string(shown.Data(), shown.Count()).find(u"Hello"), 0u);
+    // The bar stays shown while its bubble does, though nothing else of it
+    // is wanted (the Bard is untargeted and no option names it).
+    Settle(20);
+    EXPECT_TRUE(FrameIsShown(bard->m_frameId));
+    // Above the bar, its body and tail drawn.
+    EXPECT_GT(FrameGetRect(bubble->m_frameId).y0, 0.0f);
+    EXPECT_EQ(Pieces(bubble->m_frameId).size(), 2u);
+    // A second line takes the first one's place: a new bubble, wiping in.
+    EXPECT_EQ(bubble->GetWipeState(), static_cast<uint32_t>(Ui::WIPE_STATE_SHOWN));
+    bard->OnUserSpoke(bardUser, u"Bard", line);
+    ASSERT_NE(bard->GetBubble(), nullptr);
+    EXPECT_EQ(bard->GetBubble()->GetWipeState(), static_cast<uint32_t>(Ui::WIPE_STATE_IN));
+    // Seven seconds on it is gone.
+    Settle(150);
+    EXPECT_EQ(bard->GetBubble(), nullptr);
+}
+
+}  // namespace
+
+// ---- the attack-target floaters ----
+
+namespace {
+
+TEST_F(AsFloaterTest, AnAttackTargetsMarkScalesByDepthHidesFarKeepsToTheEdgeBehindAndFollowsTheSelection) {
+    constexpr uint32_t TARGET = 75;
+    AsAgentFacts& target = m_world.agents[TARGET];
+    target.id = TARGET;
+    target.type = AS_AGENT_ATTACK_TARGET;
+    target.targetable = true;
+    MakeManager();
+    auto* marks = static_cast<CAsPropBossTargetManager*>(Manager()->GetSubManager(AS_FLOATER_ATTACK_TARGETS));
+    const Coord2f screen = FrameGetScreenSize();
+    struct Case {
+        float depth;
+        bool shown;
+        float scale;
+    };
+    for (const Case& c : {Case{500, true, 1.5f}, Case{1000, true, 1}, Case{3000, true, 1}, Case{5000, false, 1},
+                          Case{-300, true, 2}}) {
+        target.position = Coord3f{50, m_world.eye.y + c.depth, -150};
+        Step(0.05f);
+        const uint32_t mark = marks->GetTarget(TARGET);
+        ASSERT_NE(mark, 0u);
+        EXPECT_EQ(FrameIsShown(mark), c.shown) << c.depth;
+        const Rect2f r = FrameGetRect(mark);
+        EXPECT_NEAR(r.x1 - r.x0, 128 * c.scale, 0.5f) << c.depth;
+        if (c.depth < 0) {
+            // Behind the camera: pinned to radius 5, off the screen.
+            EXPECT_TRUE(r.x1 < 0 || r.x0 > screen.x || r.y1 < 0 || r.y0 > screen.y) << c.depth;
+        } else if (c.shown) {
+            Coord2f p;
+            float depth = 0;
+            m_world.Project(target.position, &p, &depth);
+            EXPECT_NEAR((r.x0 + r.x1) / 2, (p.x + 1) / 2 * screen.x, 1.0f) << c.depth;
+            EXPECT_NEAR(r.y0, (p.y + 1) / 2 * screen.y + 32 * c.scale, 1.0f) << c.depth;
+        }
+    }
+    // The highlight follows the selection each frame.
+    target.position = Coord3f{50, 0, -150};
+    const auto* mark = static_cast<CAsPropBossTarget*>(FrameGetInstance(marks->GetTarget(TARGET)));
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_EQ(mark->GetDrawnArt(), AS_PROP_BOSS_ART);
+    m_world.hover = TARGET;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_EQ(mark->GetDrawnArt(), AS_PROP_BOSS_ART_HIGHLIGHT);
+    // Without flag bit 0 it is placed and shown, and draws nothing.
+    target.targetable = false;
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_TRUE(FrameIsShown(mark->m_frameId));
+    EXPECT_EQ(mark->GetDrawnArt(), 0u);
+    EXPECT_TRUE(Pieces(mark->m_frameId).empty());
+    // Its agent gone, the mark goes.
+    m_world.agents.erase(TARGET);
+    Step(0.05f);
+    EXPECT_EQ(marks->GetTarget(TARGET), 0u);
+}
+
+}  // namespace
+
+// ---- the team marker ----
+
+namespace {
+
+TEST_F(AsFloaterTest, OnAMapOfTeamsAPlayersBarShowsItsTeamsLargeMarkerUnderItsNameAndNoneWhenTheOptionHidesIt) {
+    m_world.w = true;  // a world-versus-world map: team icons
+    m_world.agents[AS_BARD].teamId = 1;
+    m_world.teams[1] = AsTeamRecord{0, 40, 96, 200};
+    m_world.target = AS_BARD;
+    AsControllerGet()->Initialize();
+    MakeManager();
+    Settle();
+    CAsInfoBarFloating* bard = Bar(AS_BARD);
+    CAsInfoBarFloating* wolf = Bar(AS_WOLF);
+    ASSERT_TRUE(bard && wolf);
+    auto* marker = Child<CAsTeamMarker>(bard, INFO_BAR_CHILD_TEAM_MARKER);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(marker->IsLarge());
+    // In the team's colour, 16 across, under the name.
+    const std::vector<CtlArtPiece> pieces = Pieces(marker->m_frameId);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].files[0], AS_TEAM_MARKER_ART_LARGE);
+    EXPECT_EQ(pieces[0].color, 0xFFC86028u);
+    EXPECT_FLOAT_EQ(FrameGetRect(marker->m_frameId).x1 - FrameGetRect(marker->m_frameId).x0, 16.0f);
+    const Rect2f name = FrameGetRect(FrameGetChild(bard->m_frameId, INFO_BAR_CHILD_NAME));
+    EXPECT_NEAR(FrameGetRect(marker->m_frameId).y0, name.y1 + 1, 0.5f);
+    // The Wolf is no player's: no team icon, no marker.
+    EXPECT_EQ(Child<CAsTeamMarker>(wolf, INFO_BAR_CHILD_TEAM_MARKER), nullptr);
+    // Team-icon option 2 hides them: the marker goes.
+    m_world.teamIconOption = 2;
+    AsControllerGet()->OnTeamIconOptionChanged();
+    EXPECT_EQ(Child<CAsTeamMarker>(bard, INFO_BAR_CHILD_TEAM_MARKER), nullptr);
+}
+
+}  // namespace

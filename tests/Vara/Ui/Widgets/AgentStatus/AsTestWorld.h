@@ -5,7 +5,10 @@
 // a vertical field of view of 60 degrees over a 3:2 screen.
 
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 
@@ -60,6 +63,13 @@ public:
         return true;
     }
     bool UiFlag(uint32_t flag) override { return (uiFlags >> flag & 1) != 0; }
+    bool ChatBubbles() override { return chatBubbles; }
+    uint32_t AgentOfUser(const Guid& user) override {
+        for (const auto& [guid, agent] : users)
+            if (std::memcmp(&guid, &user, sizeof guid) == 0)
+                return agent;
+        return 0;
+    }
     bool Project(const Coord3f& p, Coord2f* screen, float* depth) override {
         const float d = p.y - eye.y;
         const float t = std::tan(0.5f);  // 60 degrees: tan(30) is near 0.577; 0.5 rad keeps the numbers round
@@ -89,6 +99,9 @@ public:
     bool n = false, o = false, w = false, f25 = false;
     uint32_t teamIconOption = 1;
     uint64_t uiFlags = 0;
+    bool chatBubbles = false;
+    // The users, each with the agent of the character it plays.
+    std::vector<std::pair<Guid, uint32_t>> users;
     Coord3f eye{0, -1000, -150};
     std::map<uint32_t, CombatClient::ICombatant*> combatants;
     bool pvpHidesBuffs = false;
