@@ -266,6 +266,27 @@ public:
             ConsoleLine(CONSOLE_OUT, "Vl2: the character of agent %u is %s", agentId,
                         stunned ? "stunned" : "no longer stunned");
         }
+        // A stun's own effect (a daze on the character's model), as it
+        // starts and as it goes.
+        for (CAvCharacter* view : views) {
+            const uint32_t agentId = view->GetAgentId();
+            const AvEffect effect = view->GetGear().Effects().GetStunEffect();
+            const bool playing = effect && AvEffects()->IsAlive(effect) && !AvEffects()->IsFinished(effect);
+            unsigned at = 0;
+            while (at < m_stunEffects.Count() && m_stunEffects[at] != agentId)
+                ++at;
+            const bool was = at < m_stunEffects.Count();
+            if (playing == was)
+                continue;
+            if (playing) {
+                m_stunEffects.Add(agentId);
+                ConsoleLine(CONSOLE_OUT, "Vl2: the stun effect of agent %u plays (effect definition %u)", agentId,
+                            static_cast<unsigned>(AvEffects()->GetDef(effect)));
+            } else {
+                m_stunEffects.RemoveAt(at);
+                ConsoleLine(CONSOLE_OUT, "Vl2: the stun effect of agent %u is over", agentId);
+            }
+        }
     }
 
     MainWorldObjectCounts Count() const {
@@ -319,6 +340,7 @@ private:
 
     TArray<Object> m_objects;
     TArray<uint32_t> m_stunned;
+    TArray<uint32_t> m_stunEffects;
 };
 
 constinit CObjects* s_objects = nullptr;

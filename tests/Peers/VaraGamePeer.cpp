@@ -31,6 +31,9 @@ constexpr int GAME_PEER_IDLE_MS = 600000;
 constexpr int GAME_PEER_STEP_MS = 100;
 // The other agent takes a walk this often, for this long, at this speed.
 constexpr int64_t GAME_PEER_WANDER_MS = 2500;
+// A missile's hit on the Wolf stuns it (kind 0: it keeps standing, dazed)
+// for this long; its wander waits for the stun to pass.
+constexpr uint16_t GAME_PEER_HIT_STUN_MS = 4000;
 // The hero's wave: half a second after the map's cinematic, for two seconds.
 constexpr int64_t GAME_PEER_EMOTE_AFTER_MS = 500;
 constexpr uint32_t GAME_PEER_EMOTE_MS = 2000;
@@ -464,7 +467,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     int64_t castEndsAt = 0;
     // A skill cast at an agent flies as a missile at the ground where the
     // agent stands; it hits, and goes, when its flight is over.
-    uint32_t nextMissile = 1, missileDue = 0;
+    uint32_t nextMissile = 1, missileDue = 0, missileTarget = 0;
     int64_t missileHitsAt = 0;
     float missileAt[3] = {};
     const auto missileHits = [&] {
@@ -478,6 +481,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             std::to_string(heroExperience) + " in all");
         session.Send(MsgPeerWriter(155).Packed(HERO_AGENT).Packed(heroExperience).Packed(0).Byte(0).Bytes());
         missileDue = 0;
+        if (missileTarget == OTHER_AGENT) {
+            // The Wolf stands dazed; its walk, on the stun's track, ends it.
+            Say("the hit stuns the Wolf (kind 0) for " + std::to_string(GAME_PEER_HIT_STUN_MS) + " ms");
+            session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, GAME_PEER_HIT_STUN_MS, 0));
+            nextWander = std::max(nextWander, NowMs() + GAME_PEER_HIT_STUN_MS);
+        }
         // A big impact: the camera shakes, and is pushed, near it.
         Say("the impact shakes the camera (effect " + std::to_string(DATAGEN_EFFECT_IMPACT) + ")");
         session.Send(GamePlayPeerEffectStart(DATAGEN_EFFECT_IMPACT, HERO_AGENT, 0, 0, 0.0f, missileAt));
@@ -569,6 +578,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     wolfAt(at);
                 at[2] = MapGenGroundHeight(at[0], at[1]);
                 missileDue = nextMissile++;
+                missileTarget = command.target;
                 std::copy(at, at + 3, missileAt);
                 // From about half the hero's height to the ground.
                 const float d[3] = {at[0] - from[0], at[1] - from[1], at[2] - from[2] + GAME_PEER_MISSILE_RISE};

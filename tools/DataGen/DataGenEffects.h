@@ -34,6 +34,9 @@ constexpr unsigned DATAGEN_EFFECT_SPRING = 53;     // a camera push away from it
 constexpr unsigned DATAGEN_EFFECT_IMPACT = 54;     // a compound: the shake with its spring
 constexpr unsigned DATAGEN_EFFECT_SCORCH = 55;     // a scorch mark on the ground under an area skill
 constexpr unsigned DATAGEN_EFFECT_TUMBLE = 59;     // a model: the rock, tumbling for its animation's length
+constexpr unsigned DATAGEN_EFFECT_DAZE = 60;       // a material: a stunned character's yellow daze
+// The GUID a character's stun of kind 0 finds its effect by.
+constexpr char DATAGEN_STUN_EFFECT_GUID[] = "223B825A-147C-4249-A60B-C0AEB1B901DF";
 
 // vl2-mapgen's rock and milestone models (MapGenPropArt.h).
 constexpr uint32_t DATAGEN_ROCK_MODEL = 291030;
@@ -162,6 +165,17 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     pack->SetU32(flush + 24, 0xFF3030FFu);
     pack->SetU32(flush + 28, 1);
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_FLUSH, u"Effects.Flush", EFFECT_DEF_TYPE_MATERIAL, 0, 0, 0, flush});
+    // A stunned character's daze: yellow blended into its colour over
+    // 150 ms, held while the stun lasts (its end stops it), gone over 300 ms.
+    const uint32_t daze = pack->AddBytes(EFFECT_MATERIAL_BYTES);
+    pack->SetU32(daze + 0, 150);
+    pack->SetU32(daze + 4, 300);
+    pack->SetU32(daze + 12, 60000);
+    pack->SetU32(daze + 24, 0xFFD820FFu);
+    pack->SetU32(daze + 28, 1);
+    EfxRecordDesc dazeRecord{DATAGEN_EFFECT_DAZE, u"Effects.Daze", EFFECT_DEF_TYPE_MATERIAL, 0, 0, 0, daze};
+    dazeRecord.guid = DATAGEN_STUN_EFFECT_GUID;
+    EfxWriteRecord(pack, ns, dazeRecord);
     // The picture of its host, shown on a stone over the host's head,
     // where the camera behind a character sees it (at the feet the legs
     // and the ground hid it).

@@ -1,5 +1,6 @@
 #include "Vara/Effect/Cli/EfxRecordWrite.h"
 
+#include "Core/Basics/StrGuid.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Effect/Cli/EfxAudio.h"
@@ -32,7 +33,10 @@ uint32_t Words(CContentPackBuilder* pack, const std::vector<uint32_t>& words) {
 
 uint32_t EfxWriteRecord(CContentPackBuilder* pack, uint32_t ns, const EfxRecordDesc& desc) {
     Guid guid{};
-    guid.data1 = 0xEFF00000u | desc.uid;
+    if (!desc.guid || !GuidFromStr(desc.guid, &guid)) {
+        guid = {};
+        guid.data1 = 0xEFF00000u | desc.uid;
+    }
     const uint32_t entry = pack->AddStandardRecord(Content::CONTENT_TYPE_EFFECT, ns, &guid, desc.uid, EFFECT_RECORD_VERSION, desc.name,
                                                    nullptr, EFFECT_RECORD_BYTES);
     const uint32_t record = pack->RecordOffset(entry);

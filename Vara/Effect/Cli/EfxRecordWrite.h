@@ -18,6 +18,9 @@ struct EfxRecordDesc {
     uint32_t cost = 0;
     uint32_t emitterKey = 0;
     uint32_t typeData = 0;  // content offset of the kind's data (0: none)
+    // The record's GUID, for an effect the client finds by a fixed GUID
+    // (a stun's, a knockdown's); none: one made from the uid.
+    const char* guid = nullptr;
 };
 // The record (type 150, found by its uid) in namespace ns; its index entry.
 uint32_t EfxWriteRecord(CContentPackBuilder* pack, uint32_t ns, const EfxRecordDesc& desc);

@@ -671,9 +671,24 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The tour's Bolt on the Wolf stuns it where the player sees it (kind 0:
+    // it stays on its feet): the stun's daze, the content's effect of that
+    // kind, is made and plays on the Wolf until its next walk ends the stun.
+    // (The arrival's stun, of a kind with no effect, plays none.)
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: Wolf stunned by the hero\n", "Vl2: the character of agent 51 is stunned\n",
+                           "vl2-login-server: skill 2 flies at agent 51 as missile 1\n",
+                           "vl2-login-server: missile 1 hits\n",
+                           "vl2-login-server: the hit stuns the Wolf (kind 0) for 4000 ms\n",
+                           "Vl2: the stun effect of agent 51 plays (effect definition 60)\n",
+                           "Vl2: the stun effect of agent 51 is over\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     for (const char* once : {"agent 70 (type 3) has its view", "agent 75 (on gadget 71) has its view",
                              "agent 76 (item 5002) lies in the world",
-                             "agent 51 is stunned", "agent 51 is no longer stunned"}) {
+                             "agent 51 is stunned", "agent 51 is no longer stunned",
+                             "the stun effect of agent 51 plays"}) {
         const size_t at = out.find(once);
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
