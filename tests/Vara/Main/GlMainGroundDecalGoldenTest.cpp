@@ -68,6 +68,21 @@ protected:
             GrDeviceEndFrame();
         }
     }
+    // The frame once the world stands still: what streams in the background
+    // (the ground cover's population, textures) can take more than a few
+    // frames on a loaded machine, and the ground is the reference of the
+    // hidden area at the end.
+    TestImage SettledFrame(const WvCameraPose& pose) {
+        Frames(pose, 4);
+        TestImage last = FrameGlReadBack(AREA_FRAME_WIDTH, AREA_FRAME_HEIGHT);
+        for (int i = 0, same = 0; i < 600 && same < 3; ++i) {
+            Frames(pose, 1);
+            TestImage next = FrameGlReadBack(AREA_FRAME_WIDTH, AREA_FRAME_HEIGHT);
+            same = TestImageDifference(next, last, 0) == 0.0 ? same + 1 : 0;
+            last = std::move(next);
+        }
+        return last;
+    }
     std::unique_ptr<CGpGroundModels> m_models;
 };
 
@@ -87,8 +102,7 @@ TEST_F(GlMainGroundDecalGolden, TheAreaLiesRoundOnTheTerrainAndItsFadeTurnsItFro
     ASSERT_TRUE(AreaGround(60, 257.3f, &centre));
     // The play's camera above and behind the caster, looking down at the area.
     const WvCameraPose pose = {{centre.x - 320, centre.y, centre.z - 260}, centre, {0, 0, -1}, 0.87266463f};
-    Frames(pose, 4);
-    const TestImage ground = FrameGlReadBack(AREA_FRAME_WIDTH, AREA_FRAME_HEIGHT);
+    const TestImage ground = SettledFrame(pose);
 
     m_models->Begin(nullptr, false);
     m_models->BeginDecal(nullptr);  // the default textures
