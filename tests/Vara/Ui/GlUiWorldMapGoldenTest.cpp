@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
@@ -56,6 +57,10 @@ public:
     WmmContext* model = nullptr;
 };
 
+// The ping's pulse follows its age on the millisecond clock: the picture
+// holds it still, as a ping just made.
+uint32_t StillClockMs() { return 1000000; }
+
 class GlUiWorldMapGolden : public GlUiArtGoldenTest {
 protected:
     void SetUp() override {
@@ -73,6 +78,7 @@ protected:
         WorldMapSetEnv(&m_env);
     }
     void StopArtUi() override {
+        TimeSetOverride(nullptr, nullptr);
         FrameDestroyIfValid(m_map);
         FrameUpdate(0, 0, 0);
         WorldMapSetEnv(nullptr);
@@ -98,6 +104,7 @@ TEST_F(GlUiWorldMapGolden, TheOpenMapWithItsItemsAndZoomBar) {
     m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
     m_game.characters[2] = {{320, -160, 0}, {0, false, 0}, false};
     m_game.characters[3] = {{-360, 120, 0}, {0, false, 1}, false};
+    TimeSetOverride(StillClockMs, nullptr);
     WmmContext* model = m_env.model;
     model->Start();
     model->ShowAgentTemporarily(2, 60000);
