@@ -246,46 +246,42 @@ public:
         }
     }
 
-    // The characters whose view's stun flag changed since the last frame.
+    // Whether an agent's mark in the set changes to now (and changes it).
+    static bool Mark(TArray<uint32_t>* set, uint32_t agentId, bool now) {
+        unsigned at = 0;
+        while (at < set->Count() && (*set)[at] != agentId)
+            ++at;
+        const bool was = at < set->Count();
+        if (now == was)
+            return false;
+        if (now)
+            set->Add(agentId);
+        else
+            set->RemoveAt(at);
+        return true;
+    }
+
+    // The characters whose view's stun flag changed since the last frame,
+    // and a stun's own effect (a daze on the character's model), as it
+    // starts and as it goes.
     void WatchStuns() {
         TArray<CAvCharacter*> views;
         AgentViewContextGet()->GetCharacterViews(&views);
         for (CAvCharacter* view : views) {
             const uint32_t agentId = view->GetAgentId();
             const bool stunned = (view->GetCharFlags() & AVCHAR_FLAG_STUNNED) != 0;
-            unsigned at = 0;
-            while (at < m_stunned.Count() && m_stunned[at] != agentId)
-                ++at;
-            const bool was = at < m_stunned.Count();
-            if (stunned == was)
-                continue;
-            if (stunned)
-                m_stunned.Add(agentId);
-            else
-                m_stunned.RemoveAt(at);
-            ConsoleLine(CONSOLE_OUT, "Vl2: the character of agent %u is %s", agentId,
-                        stunned ? "stunned" : "no longer stunned");
-        }
-        // A stun's own effect (a daze on the character's model), as it
-        // starts and as it goes.
-        for (CAvCharacter* view : views) {
-            const uint32_t agentId = view->GetAgentId();
+            if (Mark(&m_stunned, agentId, stunned))
+                ConsoleLine(CONSOLE_OUT, "Vl2: the character of agent %u is %s", agentId,
+                            stunned ? "stunned" : "no longer stunned");
             const AvEffect effect = view->GetGear().Effects().GetStunEffect();
             const bool playing = effect && AvEffects()->IsAlive(effect) && !AvEffects()->IsFinished(effect);
-            unsigned at = 0;
-            while (at < m_stunEffects.Count() && m_stunEffects[at] != agentId)
-                ++at;
-            const bool was = at < m_stunEffects.Count();
-            if (playing == was)
+            if (!Mark(&m_stunEffects, agentId, playing))
                 continue;
-            if (playing) {
-                m_stunEffects.Add(agentId);
+            if (playing)
                 ConsoleLine(CONSOLE_OUT, "Vl2: the stun effect of agent %u plays (effect definition %u)", agentId,
                             static_cast<unsigned>(AvEffects()->GetDef(effect)));
-            } else {
-                m_stunEffects.RemoveAt(at);
+            else
                 ConsoleLine(CONSOLE_OUT, "Vl2: the stun effect of agent %u is over", agentId);
-            }
         }
     }
 
