@@ -27,26 +27,32 @@ Audio::CScript* ScriptFromFile(const char16_t* path) {
     return script;
 }
 
-// Stops and lets go a script the list holds; one it does not hold is not
-// this renderer's and is left alone.
-void StopAndRelease(TArray<void*>* list, uint64_t handle) {
-    void* script = Music(handle);
+// The position in the list of the instance behind a handle; the list's
+// count for a handle it does not hold.
+unsigned Find(const TArray<void*>& list, uint64_t handle) {
+    if (!handle)
+        return list.Count();
+    const void* script = Music(handle);
     unsigned at = 0;
-    while (at < list->Count() && (*list)[at] != script)
+    while (at < list.Count() && list[at] != script)
         ++at;
-    if (!handle || at == list->Count())
-        return;
-    list->RemoveAt(at);
-    Music(handle)->Stop();
-    Music(handle)->Release();
+    return at;
 }
 
 // The instance behind a handle the list holds; null for any other.
 Audio::CScript* Held(const TArray<void*>& list, uint64_t handle) {
-    for (void* script : list)
-        if (handle && script == Music(handle))
-            return Music(handle);
-    return nullptr;
+    return Find(list, handle) < list.Count() ? Music(handle) : nullptr;
+}
+
+// Stops and lets go a script the list holds; one it does not hold is not
+// this renderer's and is left alone.
+void StopAndRelease(TArray<void*>* list, uint64_t handle) {
+    const unsigned at = Find(*list, handle);
+    if (at == list->Count())
+        return;
+    list->RemoveAt(at);
+    Music(handle)->Stop();
+    Music(handle)->Release();
 }
 
 }  // namespace

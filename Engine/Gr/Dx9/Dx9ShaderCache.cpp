@@ -597,8 +597,8 @@ void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out
     if (programs) {
         // As many binaries as keep the image within what a load takes,
         // with room for the keys and the pack's own records.
-        const uint64_t budget = DX9_SHADER_CACHE_MAX_BYTES - uint64_t{keys.Count()} * sizeof(PackVertexShaderKey) -
-                                (64u << 10);
+        const uint64_t reserve = uint64_t{keys.Count()} * sizeof(PackVertexShaderKey) + (64u << 10);
+        const uint64_t budget = reserve < DX9_SHADER_CACHE_MAX_BYTES ? DX9_SHADER_CACHE_MAX_BYTES - reserve : 0;
         uint64_t used = 0;
         TArray<PackDeviceProgram> records;
         for (const D3d9ProgramBinary& program : programs->programs) {

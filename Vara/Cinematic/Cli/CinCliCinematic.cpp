@@ -147,10 +147,7 @@ bool CCinematic::DefinitionVoice(uint32_t n, uint64_t speaker, Cinema::SceneVoic
         !host.textVoice)
         return false;
     // The race the speaker's token names; the default speaker's otherwise.
-    uint32_t race = 2;
-    for (uint32_t r = 0; speaker && r < 5; ++r)
-        if (LcRaceToken(r) == speaker)
-            race = r;
+    const uint32_t race = LcTokenRace(speaker, 2);
     uint32_t files[2] = {};
     if (!host.textVoice(m_definition->texts[n - 1], race, 0, files) || !files[0])
         return false;

@@ -44,10 +44,23 @@ bool StartsWithI(const char16_t* text, const char16_t* prefix) {
 
 }  // namespace
 
-uint64_t LcRaceToken(uint32_t race) {
-    static const uint64_t RACES[5] = {Token64("Pellik").Bits(), Token64("Grovak").Bits(), Token64("Marren").Bits(),
-                                      Token64("Vessk").Bits(), Token64("Thornel").Bits()};
-    return race < 5 ? RACES[race] : 0;
+namespace {
+constexpr uint32_t LC_RACES = 5;
+const uint64_t* RaceTokens() {
+    static const uint64_t RACES[LC_RACES] = {Token64("Pellik").Bits(), Token64("Grovak").Bits(),
+                                             Token64("Marren").Bits(), Token64("Vessk").Bits(),
+                                             Token64("Thornel").Bits()};
+    return RACES;
+}
+}  // namespace
+
+uint64_t LcRaceToken(uint32_t race) { return race < LC_RACES ? RaceTokens()[race] : 0; }
+
+uint32_t LcTokenRace(uint64_t token, uint32_t fallback) {
+    for (uint32_t race = 0; token && race < LC_RACES; ++race)
+        if (RaceTokens()[race] == token)
+            return race;
+    return fallback;
 }
 
 const char16_t* CinConstGetMoodMusic(uint32_t mood) { return mood < LC_MOOD_TYPES ? MOOD_MUSIC[mood] : nullptr; }

@@ -144,6 +144,8 @@ void LcStagingValues(unsigned side, uint32_t race, uint32_t sex, float weight, f
 // The token of a race (0..4: Pellik, Grovak, Marren, Vessk, Thornel), 0
 // for others.
 uint64_t LcRaceToken(uint32_t race);
+// The race a race token names; fallback for none or another token.
+uint32_t LcTokenRace(uint64_t token, uint32_t fallback);
 
 // Property paths of the scene's tracks.
 bool LcParseRoleId(const char16_t* path, int32_t* outRoleId);

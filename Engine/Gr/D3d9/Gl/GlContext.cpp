@@ -208,10 +208,10 @@ void CGlContext::ReadDriverFacts() {
     if (!Has(GlExt::CopyImage))
         m_funcs->CopyImageSubData = nullptr;
     const bool core41 = major > 4 || (major == 4 && minor >= 1);
-    if (core41 && m_funcs->GetProgramBinary && m_funcs->ProgramBinary && m_funcs->ProgramParameteri)
+    const bool binaryFuncs = m_funcs->GetProgramBinary && m_funcs->ProgramBinary && m_funcs->ProgramParameteri;
+    if (core41 && binaryFuncs)
         m_extensions |= 1u << static_cast<uint32_t>(GlExt::ProgramBinary);
-    if (!Has(GlExt::ProgramBinary) || !m_funcs->GetProgramBinary || !m_funcs->ProgramBinary ||
-        !m_funcs->ProgramParameteri) {
+    if (!binaryFuncs || !Has(GlExt::ProgramBinary)) {
         m_extensions &= ~(1u << static_cast<uint32_t>(GlExt::ProgramBinary));
         m_funcs->GetProgramBinary = nullptr;
         m_funcs->ProgramBinary = nullptr;

@@ -963,7 +963,8 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
         for (uint32_t i = 0; i < vs->attrCount; ++i)
             locations[Key(vs->attrs[i].usage, vs->attrs[i].usageIndex)] = vs->attrs[i].location;
     } else {
-        if (!m_overlay.program && !BuildOverlayProgram()) {
+        // A build that failed is not tried again at every draw.
+        if (!m_overlay.program && (m_loggedNoOverlay || !BuildOverlayProgram())) {
             if (!m_loggedNoOverlay)
                 LogPrintfA(LOG_ERROR, "OpenGL: the built-in overlay program did not build; its draws are skipped");
             m_loggedNoOverlay = true;

@@ -88,10 +88,8 @@ void CCharAppearanceDollButtons::InitOption(const CharCreateOption* option, uint
                                                           this);
     for (uint32_t arrow : {CHAR_APPEARANCE_DOLL_LEFT, CHAR_APPEARANCE_DOLL_RIGHT}) {
         char16_t label[2] = {arrow == CHAR_APPEARANCE_DOLL_LEFT ? u'<' : u'>', 0};
-        TArray<char16_t> coded;
-        TextSetBufferStrWithParams(&coded, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{label})});
         const uint32_t frame = FrameCreate(m_frameId, 0, arrow, CtlTextProc, nullptr);
-        CtlTextSetCodedText(frame, coded.Data());
+        CtlTextSetCodedText(frame, UiLiteral(label).Data());
         FrameSetMouseInput(frame, 0);
     }
     UpdateCounts();
@@ -362,9 +360,7 @@ void CCharAppearanceDollButton::SetAppearance(const uint8_t* appearance, uint8_t
     StrPrintf(text, sizeof text, "%u", unsigned{value} + 1);
     char16_t wide[32];
     StrConvertUtf8ToWide(wide, text, 32);
-    TArray<char16_t> coded;
-    TextSetBufferStrWithParams(&coded, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{wide})});
-    CtlTextSetCodedText(FrameGetChild(m_frameId, 0), coded.Data());
+    CtlTextSetCodedText(FrameGetChild(m_frameId, 0), UiLiteral(wide).Data());
     FrameInvalidate(m_frameId);
 }
 
