@@ -201,6 +201,52 @@ TEST_F(WmItemsTest, TheOpenMapDrawsTheModelsItemsWithTheirArtAndHidesThoseOutOfV
     EXPECT_EQ(DrawnFiles().count(WMM_TEXTURE_AGENT_CONTROLLED), 1u);
 }
 
+TEST_F(WmItemsTest, ANewSortKeyReordersTheDrawnItemsAfterTheyWereDrawnOnce) {
+    m_env.model->Start();
+    m_env.model->ShowAgentTemporarily(WOLF, 60000);
+    m_env.model->ShowAgentTemporarily(MILLER, 60000);
+    Open();
+    WmmAgent* wolf = m_env.model->FindAgentItem(WOLF);
+    WmmAgent* miller = m_env.model->FindAgentItem(MILLER);
+    ASSERT_TRUE(wolf && miller);
+    ASSERT_EQ(wolf->GetRendererCount(), 1u);
+    IWmmRenderer* renderer = wolf->GetRenderer(0);
+    const uint32_t wolfDot = wolf->GetRendererModel(renderer)->GetTextureFileId();
+    const uint32_t millerDot = miller->GetRendererModel(renderer)->GetTextureFileId();
+    ASSERT_NE(wolfDot, millerDot);
+    // The index of the first piece drawn with the file.
+    auto order = [&](uint32_t file) {
+        FrameUpdate(0.0f, 0, 0);
+        FrameRender();
+        uint32_t count = 0;
+        const CtlArtPiece* pieces = CtlArtGetPieces(m_map, &count);
+        for (uint32_t i = 0; i < count; ++i)
+            if (pieces[i].files[0] == file)
+                return int(i);
+        return -1;
+    };
+    // Each key change lands in the next draw, the order kept in between.
+    for (const bool wolfOver : {true, false, true}) {
+        wolf->SetRendererSortKey(renderer, wolfOver ? 900 : 100);
+        miller->SetRendererSortKey(renderer, wolfOver ? 100 : 900);
+        for (int draw = 0; draw < 2; ++draw) {
+            const int w = order(wolfDot), m = order(millerDot);
+            ASSERT_GE(w, 0);
+            ASSERT_GE(m, 0);
+            EXPECT_EQ(w > m, wolfOver) << "draw " << draw;
+        }
+    }
+    // An item that goes and comes back takes its place by its key again.
+    m_env.model->RemoveAgentItem(MILLER);
+    EXPECT_EQ(order(millerDot), -1);
+    m_env.model->ShowAgentTemporarily(MILLER, 60000);
+    FrameUpdate(0.05f, 0, 0);
+    miller = m_env.model->FindAgentItem(MILLER);
+    ASSERT_TRUE(miller);
+    miller->SetRendererSortKey(renderer, 50);
+    EXPECT_GT(order(wolfDot), order(millerDot));
+}
+
 TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
     m_env.model->Start();
     m_env.model->AddPing({0, 0}, WORLD_MAP_COORD_MAP, 1);
