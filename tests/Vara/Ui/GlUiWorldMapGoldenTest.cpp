@@ -72,6 +72,9 @@ protected:
         // The model's timers run on the agent world of a client context.
         m_client = PropContextCreate(PROP_CONTEXT_CLIENT);
         PropContextSet(m_client);
+        // The progress panels' texts decode on this context too.
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
         m_world = AgentWorldGet();
         m_world->Start(AgentContextGet(), nullptr);
         m_env.model = &m_model.emplace(&m_game);
