@@ -133,10 +133,10 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({198613, 32, 32, L::MAP_FILTER_HOVER});
     // The zoom bar's tick (its buttons share the compass's zoom buttons' plates).
     pieces->push_back({197414, 16, 16, L::MAP_TICK});
-    // The progress panels' icons: a map's completion (done: green), over the
-    // maps, and the categories (tasks, points of interest, challenges).
+    // The progress panels' icons: a map's completion (done: the load
+    // screen's map icon, which MapGenUiArt.h writes), over the maps, and the
+    // categories (tasks, points of interest, challenges).
     pieces->push_back({197911, 32, 32, L::MAP_POI});
-    pieces->push_back({198623, 32, 32, L::MAP_DOT_FRIEND});
     pieces->push_back({197913, 128, 128, L::MAP_POI});
     pieces->push_back({197915, 32, 32, L::MAP_DOT_NEUTRAL});
     for (uint32_t poi : {197912u, 197916u, 197917u})

@@ -159,12 +159,16 @@ void CWorldMap::OnArrange(FrameArrangeRecord* record) {
         const Coord2f size = FrameGetNativeSize(filter);
         FrameSetPosSize(filter, {MAP_FILTER_MARGIN, record->height - size.y - MAP_FILTER_MARGIN}, size);
     }
-    // The progress panels at the top right, the current map's under the other.
+    // The progress panels at the top right, clear of the zoom bar's column,
+    // the current map's under the other.
+    float right = record->width - PANEL_MARGIN;
+    if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER))
+        right -= FrameGetNativeSize(zoom).x + ZOOM_BAR_MARGIN;
     float top = record->height - PANEL_TOP;
     for (const uint32_t code : {WORLD_MAP_CHILD_PROGRESS_NO_MAP, WORLD_MAP_CHILD_PROGRESS})
         if (const uint32_t panel = FrameGetChild(m_frameId, code)) {
             const Coord2f size = FrameGetNativeSize(panel);
-            FrameSetPosSize(panel, {record->width - size.x - PANEL_MARGIN, top - size.y}, size);
+            FrameSetPosSize(panel, {std::max(0.0f, right - size.x), top - size.y}, size);
             top -= PANEL_STEP;
         }
     if (record->width > 0 && record->height > 0)
