@@ -75,13 +75,14 @@ void AccountBonusSummary::OnArrange(FrameArrangeRecord* record) {
     if (!m_childCount)
         return;
     const bool compact = FrameTestStyles(m_frameId, ACCOUNT_BONUS_STYLE_COMPACT) != 0;
-    const float top = compact ? 6.0f : 12.0f, bottom = record->height - (compact ? 6.0f : 10.0f);
+    // y grows upwards: the top edge is the rectangle's far one.
+    const float bottom = compact ? 6.0f : 10.0f, top = record->height - (compact ? 6.0f : 12.0f);
     const float column = record->width / static_cast<float>(m_childCount);
     for (uint32_t i = 0; i < m_childCount; ++i) {
         const uint32_t child = FrameGetChild(m_frameId, CHILD_BUFF_START + i);
         const Coord2f s = FrameGetNativeSizeOrZero(child);
-        const float w = std::min(s.x, column), h = std::min(s.y, std::max(0.0f, bottom - top));
-        FrameSetPosSize(child, Coord2f{column * static_cast<float>(i), top + (bottom - top - h) / 2}, Coord2f{w, h});
+        const float w = std::min(s.x, column), h = std::min(s.y, std::max(0.0f, top - bottom));
+        FrameSetPosSize(child, Coord2f{column * static_cast<float>(i), bottom + (top - bottom - h) / 2}, Coord2f{w, h});
     }
 }
 
@@ -113,9 +114,9 @@ void AccountBonusEntry::OnArrange(FrameArrangeRecord* record) {
     if (iconFrame)
         FrameSetPosSize(iconFrame, Coord2f{0, (h - icon.y) / 2}, icon);
     // What the icon leaves, its top moved in by 4.
-    const float top = 4, th = std::min(text.y, std::max(0.0f, h - top));
+    const float top = h - 4, th = std::min(text.y, std::max(0.0f, top));
     if (textFrame)
-        FrameSetPosSize(textFrame, Coord2f{icon.x, top + (h - top - th) / 2},
+        FrameSetPosSize(textFrame, Coord2f{icon.x, (top - th) / 2},
                         Coord2f{std::min(text.x, std::max(0.0f, record->width - icon.x)), th});
 }
 

@@ -188,9 +188,10 @@ void MoneyTransfer::OnArrange(FrameArrangeRecord* record) {
         const Coord2f size = MoneyTransferShownSize(child);
         if (!FrameIsShown(child))
             continue;
+        // At the top right (y grows upwards), its height taken off.
         const float w = std::min(size.x, rect.x1 - rect.x0);
-        FrameSetPosSize(child, Coord2f{rect.x1 - w, rect.y0}, Coord2f{w, size.y});
-        rect.y0 += size.y;
+        FrameSetPosSize(child, Coord2f{rect.x1 - w, rect.y1 - size.y}, Coord2f{w, size.y});
+        rect.y1 -= size.y;
     }
     Coord2f row{0, 0};
     SizingStackChildren(&row, m_frameId, rect, MONEY_TRANSFER_BUTTONS, 3, FRAME_MARGINS_PLACE_TOP,
