@@ -5,6 +5,7 @@
 // two fifths (the first full and pulsing, the second 40 % filled); a
 // Necromancer's fill bar at a quarter with its number.
 
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
@@ -27,6 +28,9 @@ protected:
         CharCliLocalOn<GlUiArtGoldenTest>::SetUp();
         if (!m_started)
             return;
+        // The character client's property context takes the texts too.
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
         m_strings.Set(0, 49780, u"%num1%");
         hero = JoinLocalPlayer(1, HERO);
         ASSERT_NE(hero, nullptr);

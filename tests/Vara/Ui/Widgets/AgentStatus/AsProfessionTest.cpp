@@ -24,7 +24,7 @@ using namespace Ui::AgentStatus;
 
 namespace {
 
-constexpr uint32_t HERO = 40;
+constexpr uint32_t PROF_HERO = 40;
 
 // Transformation 70 hides the profession bar, 71 does not.
 struct Transformations final : CharClient::ITransformationContent {
@@ -47,24 +47,28 @@ protected:
         m_strings.Set(0, 47703, u"%str1%");
         ASSERT_TRUE(m_content.Open(m_root));
         ASSERT_TRUE(m_content.Load());
-        hero = JoinLocalPlayer(1, HERO);
+        hero = JoinLocalPlayer(1, PROF_HERO);
         ASSERT_NE(hero, nullptr);
-        ASSERT_TRUE(Feed(One(452, HERO)));
+        ASSERT_TRUE(Feed(One(452, PROF_HERO)));
         CharClient::CharSetTransformationContent(&m_transformations);
+        // The fades run on the frame tweens: on a clock the steps move.
+        s_ms = 1000;
+        FrameSetTweenClock([] { return s_ms; });
     }
     void TearDown() override {
         FrameDestroyIfValid(m_bar);
         Update();
         CharClient::CharSetTransformationContent(nullptr);
+        FrameSetTweenClock(nullptr);
         CharCliLocalOn<UiCtlTest>::TearDown();
         m_content.Close();
     }
     void Profession(uint32_t profession) {
         if (!hero->GetCoreStats()) {
             EXPECT_TRUE(Feed(std::string(
-                MsgPeerWriter(147).Packed(HERO).Raw(std::string(45, '\x01')).Byte(2).Byte(2).Byte(3))));
+                MsgPeerWriter(147).Packed(PROF_HERO).Raw(std::string(45, '\x01')).Byte(2).Byte(2).Byte(3))));
         }
-        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(157).Packed(HERO).Byte(static_cast<uint8_t>(profession)))));
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(157).Packed(PROF_HERO).Byte(static_cast<uint8_t>(profession)))));
     }
     void Equip(uint32_t skill, uint32_t slot) {
         EXPECT_TRUE(Feed(std::string(MsgPeerWriter(448).Packed(skill).Byte(0).Packed(1)) +
@@ -73,14 +77,18 @@ protected:
     // The mechanic's record: a counter of the maximum and the value.
     void Resource(uint32_t maximum, uint32_t value) {
         const uint16_t id = hero->GetProfession() ? 340 : 338;
-        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(id).Packed(HERO).Packed(maximum).Packed(value))));
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(id).Packed(PROF_HERO).Packed(maximum).Packed(value))));
     }
-    CAsProfession* Make(uint32_t agent = HERO) {
+    CAsProfession* Make(uint32_t agent = PROF_HERO) {
         m_bar = FrameCreate(m_parent, 0x10, 5, AsProfessionProc, nullptr);
         FrameSetPosSize(m_bar, Coord2f{100, 300}, Coord2f{AS_PROFESSION_WIDTH, AS_PROFESSION_HEIGHT});
         FrameSendMsg(m_bar, HUD_PANEL_MSG_BIND, &agent, nullptr);
         Update();
         return static_cast<CAsProfession*>(FrameGetInstance(m_bar));
+    }
+    static void Step(float seconds) {
+        s_ms += static_cast<uint32_t>(seconds * 1000.0f + 0.5f);
+        FrameUpdate(seconds, 0, 0);
     }
     uint32_t Display() const { return FrameGetChild(m_bar, 0); }
     FrameProc DisplayProc() const {
@@ -94,6 +102,7 @@ protected:
 
     SkillContent::CArchive m_content;
     Transformations m_transformations;
+    static inline uint32_t s_ms = 0;
     CharClient::CCharacter* hero = nullptr;
     uint32_t m_bar = 0;
 };
@@ -134,7 +143,7 @@ TEST_F(AsProfessionTest, TheFirstAttachmentSetsTheOpacityAtOnceAndASecondBindOfT
     EXPECT_FLOAT_EQ(FrameGetOpacity(Display()), 0.0f);
     EXPECT_FLOAT_EQ(bar->GetOpacity(), 0.0f);
     const uint32_t display = Display();
-    uint32_t agent = HERO;
+    uint32_t agent = PROF_HERO;
     FrameSendMsg(m_bar, HUD_PANEL_MSG_BIND, &agent, nullptr);
     EXPECT_EQ(Display(), display);
     // Skills in slots 11 and 17 are no profession skills.
@@ -300,11 +309,12 @@ TEST_F(AsProfessionTest, TheWarriorsBarsFollowTheResourceAndSlot12BrightensOnceA
     Update();
     EXPECT_FLOAT_EQ(FrameGetRect(FrameGetChild(Display(), 0)).x0, 231.0f - 20.0f);
     Resource(30, 30);
-    Step(0.05f);
+    for (int i = 0; i < 20; ++i)
+        Step(0.05f);
     const float partWay = FrameGetOpacity(FrameGetChild(Display(), 0));
     EXPECT_GT(partWay, 0.6f);
     EXPECT_LT(partWay, 1.0f) << "the brightening takes two seconds";
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 30; ++i)
         Step(0.05f);
     for (uint32_t bar = 0; bar < 3; ++bar)
         EXPECT_NEAR(warrior->GetEmpty(bar), 0.0f, 0.01f) << bar;
