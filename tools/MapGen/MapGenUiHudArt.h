@@ -197,6 +197,9 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {197786, 256, 64, L::HUD_GLOW},
         {197787, 256, 64, L::HUD_GLOW},
         {197788, 256, 64, L::HUD_GLOW},
+        // The pet bar's frame and health fill.
+        {198127, 256, 64, L::BEVEL},
+        {198128, 256, 64, L::BAR_FILL},
     };
     pieces->insert(pieces->end(), std::begin(list), std::end(list));
     for (uint32_t id : {0x305B2u, 0x305B6u, 0x305B8u, 0x305BDu, 0x305BFu, 0x305C1u, 0x305C3u, 0x305C5u, 0x305C7u,

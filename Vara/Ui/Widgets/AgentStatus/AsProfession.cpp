@@ -8,6 +8,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsPet.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 
@@ -34,12 +35,13 @@ FrameProc AsProfessionDisplayProcOf(uint32_t profession) {
     case AS_PROFESSION_GUARDIAN: return AsProfessionGuardianProc;
     case AS_PROFESSION_WARRIOR: return AsProfessionWarriorProc;
     case AS_PROFESSION_ENGINEER: return AsProfessionEngineerProc;
+    case AS_PROFESSION_RANGER: return AsProfessionRangerProc;
     case AS_PROFESSION_THIEF: return AsProfessionThiefProc;
     case AS_PROFESSION_STORMCALLER: return AsProfessionElementalProc;
     case AS_PROFESSION_ILLUSIONIST: return AsProfessionIllusionistProc;
     case AS_PROFESSION_NECROMANCER: return AsProfessionNecroProc;
-    // The Ranger's and the Reckoner's displays are not made yet: their
-    // bar stays empty, as for a profession without one.
+    // The Reckoner's display is not made yet: its bar stays empty, as for a
+    // profession without one.
     default: return nullptr;
     }
 }

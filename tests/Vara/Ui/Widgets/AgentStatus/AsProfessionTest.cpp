@@ -10,6 +10,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsPet.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
@@ -117,7 +118,7 @@ TEST(AsProfessionTable, EachProfessionHasItsDisplayAndTheRangerThiefAndReckonerA
         {1, AsProfessionGuardianProc, false},
         {2, AsProfessionWarriorProc, false},
         {3, AsProfessionEngineerProc, false},
-        {4, nullptr, true},
+        {4, AsProfessionRangerProc, true},
         {5, AsProfessionThiefProc, true},
         {6, AsProfessionElementalProc, false},
         {7, AsProfessionIllusionistProc, false},
@@ -334,6 +335,84 @@ TEST_F(AsProfessionTest, TheNecromancersFillFollowsTheFractionAndIsEmptyAtAMaxim
     for (int i = 0; i < 40; ++i)
         Step(0.05f);
     EXPECT_NEAR(necro->GetShown(), 0.5f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// The ranger's kennel (239) and a finalized pet of its own (agent 51).
+class AsRangerTest : public AsProfessionTest {
+protected:
+    void SetUp() override {
+        AsProfessionTest::SetUp();
+        Profession(AS_PROFESSION_RANGER);
+        ASSERT_TRUE(Feed(MsgPeerWriter(239).Packed(PROF_HERO).Byte(3).Byte(1).Byte(0).Bytes()));
+        ASSERT_NE(hero->GetKennel(), nullptr);
+        CharClient::CCharacter* pet = Monster(PET);
+        ASSERT_TRUE(Feed(One(136, PET)));
+        pet->SetMaster(PROF_HERO, Guid{}, 0, 0);
+    }
+    void Activate(uint8_t slot, uint32_t pet) {
+        ASSERT_TRUE(Feed(MsgPeerWriter(244).Packed(PROF_HERO).Byte(slot).Packed(pet).Bytes()));
+    }
+    CAsPet* PetBar() const { return static_cast<CAsPet*>(FrameGetInstance(FrameGetChild(Display(), 0))); }
+    static constexpr uint32_t PET = 51;
+};
+
+TEST_F(AsRangerTest, ASummonedPetGetsItsFrameAtOnceAndTheCommandsSlideDownAStowedOneGoesAtOnce) {
+    Make();
+    ASSERT_EQ(DisplayProc(), AsProfessionRangerProc);
+    auto* ranger = DisplayAs<CAsProfessionRanger>();
+    ASSERT_NE(ranger, nullptr);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Display()), 1.0f) << "the Ranger's display never fades with its slots";
+    ASSERT_NE(PetBar(), nullptr);
+    EXPECT_EQ(PetBar()->GetPetFrame(), 0u);
+    EXPECT_FLOAT_EQ(FrameMeasure(FrameGetChild(Display(), 0), Coord2f{500, 500}).y, 0.0f);
+    EXPECT_FLOAT_EQ(ranger->GetSlide(), 0.0f);
+
+    Activate(0, PET);
+    ASSERT_NE(PetBar()->GetPetFrame(), 0u);
+    EXPECT_FLOAT_EQ(FrameMeasure(FrameGetChild(Display(), 0), Coord2f{500, 500}).y, 40.0f);
+    EXPECT_FLOAT_EQ(ranger->GetSlideTarget(), 1.0f);
+    Step(0.1f);
+    EXPECT_GT(ranger->GetSlide(), 0.0f);
+    EXPECT_LT(ranger->GetSlide(), 0.8f);
+    for (int i = 0; i < 20; ++i)
+        Step(0.05f);
+    EXPECT_FLOAT_EQ(ranger->GetSlide(), 1.0f);
+    // The commands stand from -20 to -3, at the end once past 0.8.
+    EXPECT_FLOAT_EQ(CAsProfessionRanger::CommandsAt(0).y, -20.0f);
+    EXPECT_FLOAT_EQ(CAsProfessionRanger::CommandsAt(0.5f).y, -11.5f);
+    EXPECT_FLOAT_EQ(CAsProfessionRanger::CommandsAt(0.8f).y, -3.0f);
+    EXPECT_FLOAT_EQ(CAsProfessionRanger::CommandsAt(0).x, -2.0f);
+
+    Activate(4, 0);
+    EXPECT_EQ(PetBar()->GetPetFrame(), 0u);
+    EXPECT_FLOAT_EQ(FrameMeasure(FrameGetChild(Display(), 0), Coord2f{500, 500}).y, 0.0f);
+    EXPECT_FLOAT_EQ(ranger->GetSlideTarget(), 0.0f);
+}
+
+TEST_F(AsRangerTest, OnlyTheSecondButtonsReleaseOverThePetOpensItsMenu) {
+    Activate(0, PET);
+    Make();
+    const uint32_t frame = PetBar()->GetPetFrame();
+    ASSERT_NE(frame, 0u);
+    Update();
+    const Rect2f r = FrameGetScreenRect(frame);
+    const auto release = [&](uint32_t button) {
+        const float x = (r.x0 + 20) / 1024.0f, y = (r.y0 + 5) / 768.0f;
+        FrameMouseEvent down{button, 0, x, y, 1u << button, 0};
+        FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+        FrameMouseEvent up{button, 0, x, y, 0, 0};
+        FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+        Update();
+    };
+    ASSERT_GT(r.x1 - r.x0, 100.0f) << r.x0 << " " << r.y0 << " " << r.x1 << " " << r.y1;
+    release(0);
+    EXPECT_EQ(FrameGetChild(frame, AS_PET_CHILD_MENU), 0u);
+    release(2);
+    EXPECT_NE(FrameGetChild(frame, AS_PET_CHILD_MENU), 0u);
 }
 
 }  // namespace
