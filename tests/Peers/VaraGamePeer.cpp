@@ -52,7 +52,6 @@ constexpr float GAME_PEER_MISSILE_RISE = 40.0f;
 constexpr int64_t GAME_PEER_DEFEAT_MS = 800, GAME_PEER_REVIVE_MS = 1600;
 // The Wolf's bite on the hero, the health a revival gives back and the
 // experience each of the hero's hits on the Wolf earns.
-constexpr uint8_t GAME_PEER_HERO_PROFESSION = 5;
 constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
 constexpr uint32_t GAME_PEER_HIT_EXPERIENCE = 150;
 // The client behaviour's commands the server reads: the skill uses, from
@@ -709,11 +708,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the hero's skill bar, an item, the container's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");
                     // The hero's profession mechanic: a counter of five, three of it
-                    // full; the hero takes up the Thief's profession, whose pips show
-                    // over the skill bar whatever its profession slots hold.
-                    Say("the hero's profession mechanic (338) and profession 5 (157) sent");
-                    session.Send(MsgPeerWriter(338).Packed(HERO_AGENT).Packed(5).Packed(3).Bytes() +
-                                 MsgPeerWriter(157).Packed(HERO_AGENT).Byte(GAME_PEER_HERO_PROFESSION).Bytes());
+                    // full (the Warrior's bars over the skill bar; they show only while
+                    // a profession slot holds a skill, which nothing here puts there).
+                    Say("the hero's profession mechanic (338) sent");
+                    session.Send(MsgPeerWriter(338).Packed(HERO_AGENT).Packed(5).Packed(3).Bytes());
                     session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's guild sent");
