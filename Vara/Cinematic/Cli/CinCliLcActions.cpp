@@ -151,24 +151,61 @@ bool EveryChild(TArray<CLcAction*>& children, F call) {
 }
 
 bool CLcParallel::Update(float seconds) {
+    m_done = 0;
     if (m_paused || !m_children.Count())
         return true;
     return EveryChild(m_children, [&](CLcAction* a) { return a->Update(seconds); });
 }
 bool CLcParallel::IsDone() {
+    m_done = 0;
     return EveryChild(m_children, [](CLcAction* a) { return a->IsDone(); });
 }
+CLcAction::Step CLcParallel::Advance(float seconds) {
+    if (m_paused)
+        return IsDone() ? Step::DONE : Step::RUNNING;
+    // As IsDone, then Update, would answer: done when every child is;
+    // else each child that is not done is updated (a done child's update
+    // does nothing) and the frame fails when one of them fails.
+    bool running = false, failed = false;
+    const unsigned count = m_children.Count();
+    for (unsigned i = 0; i < count; ++i) {
+        const uint32_t bit = i < 32 ? 1u << i : 0;
+        if (m_done & bit)
+            continue;
+        // A child sequence (the staging's exit and entry) is stepped
+        // without going through the interface.
+        CLcAction* child = m_children[i];
+        const Step step = child->IsSequence() ? static_cast<CLcSequence*>(child)->CLcSequence::Advance(seconds)
+                                              : child->Advance(seconds);
+        switch (step) {
+            case Step::DONE:
+                m_done |= bit;
+                break;
+            case Step::RUNNING:
+                running = true;
+                break;
+            case Step::FAILED:
+                running = failed = true;
+                break;
+        }
+    }
+    return !running ? Step::DONE : failed ? Step::FAILED : Step::RUNNING;
+}
 bool CLcParallel::SetActive(bool active) {
+    m_done = 0;
     m_paused = !active;
     return EveryChild(m_children, [&](CLcAction* a) { return a->SetActive(active); });
 }
 bool CLcParallel::Rewind() {
+    m_done = 0;
     return EveryChild(m_children, [](CLcAction* a) { return a->Rewind(); });
 }
 bool CLcParallel::Finish() {
+    m_done = 0;
     return EveryChild(m_children, [](CLcAction* a) { return a->Finish(); });
 }
 bool CLcParallel::Begin() {
+    m_done = 0;
     return EveryChild(m_children, [](CLcAction* a) { return a->Begin(); });
 }
 
@@ -346,7 +383,8 @@ bool CLcExit::IsDone() {
 
 CLcLine::CLcLine(CLimitedCinematic* lc, uint32_t text, const LcActorState& left, const LcActorState& right,
                  uint64_t sequence, float lead, float duration)
-    : m_lc(lc), m_text(text), m_states{left, right}, m_sequence(sequence), m_lead(lead), m_duration(duration) {}
+    : CLcAction(false, true),
+      m_lc(lc), m_text(text), m_states{left, right}, m_sequence(sequence), m_lead(lead), m_duration(duration) {}
 
 CLcLine::~CLcLine() {
     const Host& host = m_lc->GetHost();
@@ -397,6 +435,16 @@ CLcAction::Step CLcLine::Advance(float seconds) {
         return IsDone(), Step::DONE;
     Update(seconds);
     return Step::RUNNING;
+}
+
+bool CLcLine::GetClock(float** clock, float* limit, float* alarm) {
+    // A voice moves the end while its length is known.
+    if (m_voice && m_lc->GetHost().voiceLength)
+        return false;
+    *clock = &m_elapsed;
+    *limit = m_endTime;
+    *alarm = m_durationReached ? INFINITY : m_duration;
+    return m_elapsed < m_endTime;
 }
 
 bool CLcLine::IsDone() {

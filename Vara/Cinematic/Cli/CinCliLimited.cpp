@@ -190,6 +190,7 @@ void CLimitedCinematic::Reset() {
             GetHost().moodMusic(CinConstGetMoodMusic(m_mood), false);
         m_mood = LC_MOOD_NONE;
     }
+    ForgetClock();
     if (m_root) {
         CLcSequence* root = m_root;
         m_root = nullptr;
@@ -377,6 +378,11 @@ bool CLimitedCinematic::ChooseLines(uint8_t startLine) {
     }
     LcActorState previous[2];
     previous[0].alternate = previous[1].alternate = 1;
+    // Room for every line from the start at once.
+    const unsigned most = def.lines.Count() - startLine;
+    m_chosen.SetAlloc(most);
+    m_leftStates.SetAlloc(most);
+    m_rightStates.SetAlloc(most);
     for (unsigned i = startLine; i < def.lines.Count(); ++i) {
         const LcLine& line = def.lines[i];
         if (m_useProxies && !ConditionBit(line.condition))
@@ -407,7 +413,10 @@ CLcAction* CLimitedCinematic::BuildLine(unsigned position) {
         previous[0].movement = previous[1].movement = 2;
     }
     LcActorState current[2] = {m_leftStates[position], m_rightStates[position]};
+    // Room for the most actions a line has at once: models ready, intro,
+    // mood, sub-scene, staging, the line and the last wait.
     TArray<CLcAction*> actions;
+    actions.SetAlloc(7);
     actions.Add(MemNew<CLcModelsReady>(WldMemCategory(), this));
     if (position == 0)
         actions.Add(MemNew<CLcIntro>(WldMemCategory(), m_scene));
@@ -425,9 +434,11 @@ CLcAction* CLimitedCinematic::BuildLine(unsigned position) {
                 current[side].movement = 0;
         }
         TArray<CLcAction*> staging;
+        staging.SetAlloc(2);
         staging.Add(MemNew<CLcExit>(WldMemCategory(), this, previous[0], previous[1]));
         staging.Add(MemNew<CLcEnter>(WldMemCategory(), this, current[0], current[1]));
         TArray<CLcAction*> both;
+        both.SetAlloc(2);
         both.Add(MemNew<CLcSequence>(WldMemCategory(), std::move(staging)));
         both.Add(MemNew<CLcWait>(WldMemCategory(), STAGING_WAIT));
         actions.Add(MemNew<CLcParallel>(WldMemCategory(), std::move(both)));
@@ -456,6 +467,7 @@ void CLimitedCinematic::Start(const LimitedDefinition* definition, uint32_t star
     if (!ChooseLines(startLine))
         return;
     TArray<CLcAction*> lines;
+    lines.SetAlloc(m_chosen.Count());
     for (unsigned i = 0; i < m_chosen.Count(); ++i)
         lines.Add(BuildLine(i));
     auto* root = MemNew<CLcSequence>(WldMemCategory(), std::move(lines));
@@ -465,17 +477,24 @@ void CLimitedCinematic::Start(const LimitedDefinition* definition, uint32_t star
     }
 }
 
-bool CLimitedCinematic::Advance(float seconds) {
+bool CLimitedCinematic::AdvanceTree(float seconds) {
+    m_clock = nullptr;
     if (!m_root)
         return false;
     if (m_root->IsDone())
         return true;
     if (!m_root->Update(seconds))
         return DropLines();
-    return m_root->IsDone();
+    if (m_root->IsDone())
+        return true;
+    float* clock = nullptr;
+    if (m_root->GetRunningClock(&clock, &m_clockLimit, &m_clockAlarm))
+        m_clock = clock;
+    return false;
 }
 
 bool CLimitedCinematic::DropLines() {
+    ForgetClock();
     ReportError(u"a line failed; the scene plays on without its lines");
     CLcSequence* root = m_root;
     m_root = nullptr;
@@ -491,21 +510,25 @@ int CLimitedCinematic::GetCurrentLine() const {
 }
 
 void CLimitedCinematic::NextLine() {
+    ForgetClock();
     if (m_root)
         m_root->Finish();
 }
 
 void CLimitedCinematic::PreviousLine() {
+    ForgetClock();
     if (m_root)
         m_root->Rewind();
 }
 
 void CLimitedCinematic::GoToLine(uint32_t line) {
+    ForgetClock();
     if (m_root)
         m_root->GoTo(line, true);
 }
 
 void CLimitedCinematic::TogglePause() {
+    ForgetClock();
     if (!m_root)
         return;
     const bool wasPaused = m_paused;

@@ -166,8 +166,18 @@ public:
     CLimitedCinematic& operator=(const CLimitedCinematic&) = delete;
 
     void Start(const LimitedDefinition* definition, uint32_t starAgentId, uint8_t startLine);
-    // True once every chosen line has played.
-    bool Advance(float seconds);
+    // True once every chosen line has played. While the running action
+    // only counts its clock to a limit, the frame counts it here.
+    bool Advance(float seconds) {
+        if (m_clock && *m_clock < m_clockLimit) {
+            const float counted = *m_clock + seconds;
+            if (counted < m_clockAlarm) {
+                *m_clock = counted;
+                return false;
+            }
+        }
+        return AdvanceTree(seconds);
+    }
     void Reset();
 
     unsigned GetLineCount() const { return m_definition ? m_definition->lines.Count() : 0; }
@@ -215,6 +225,10 @@ private:
     static void OnSelectorText(void* param, const char16_t* text);
     // A line failed: the tree goes and the scene plays on; false.
     [[gnu::noinline]] bool DropLines();
+    bool AdvanceTree(float seconds);
+    // The tree is asked something else than a frame: its clock is its own
+    // again.
+    void ForgetClock() { m_clock = nullptr; }
     bool FindStar(uint32_t starAgentId);
     void EvaluateConditions();
     bool CheckHolds(const LcCheck& check);
@@ -233,6 +247,10 @@ private:
     TArray<const LcRole*> m_roles;  // in role (or proxy) order; null: no role
     TArray<unsigned> m_chosen;
     CLcSequence* m_root = nullptr;
+    // The running action's clock, its limit and alarm (GetClock), null
+    // while the frames go through the tree.
+    float* m_clock = nullptr;
+    float m_clockLimit = 0, m_clockAlarm = 0;
     LcCharacter m_star;
     TArray<LcCharacter> m_party;
     bool m_haveStar = false;

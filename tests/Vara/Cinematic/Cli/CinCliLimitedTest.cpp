@@ -282,6 +282,31 @@ TEST_F(CinCliLimitedTest, APauseInTheMiddleOfALineHoldsItUntilTheSceneResumes) {
     EXPECT_EQ(lc->GetCurrentLine(), 1);
 }
 
+TEST_F(CinCliLimitedTest, ALineThatOnlyCountsToItsEndLetsTheNextLineCountItsOwnTimeAfterASkip) {
+    // Without voices a line past its duration only counts to its end (the
+    // dialogue scene counts it without the tree): a skip then must move
+    // the counting to the next line.
+    ThreeLines();
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc);
+    for (float t = 0.05f; t < 3.0f; t += 0.05f)  // line 0's Line action, past its 1 s duration
+        Frame(50);
+    ASSERT_EQ(lc->GetCurrentLine(), 0);
+    m_context->GetPlayingCinematic()->NextLine();
+    ASSERT_EQ(lc->GetCurrentLine(), 1);
+    float t = 0;
+    while (m_context->GetPlayingCinematic() && lc->GetCurrentLine() == 1 && t < 20) {
+        Frame(50);
+        t += 0.05f;
+    }
+    // Line 1: its models, its staging (nobody moves: 0.7 s) and 7.1 s.
+    EXPECT_NEAR(t, 0.7 + 7.1, 0.3);
+    EXPECT_EQ(lc->GetCurrentLine(), 2);
+    // The last line (Bram leaves, then the hero enters) and its wait,
+    // counted the same way, and a frame for each step.
+    EXPECT_NEAR(RunOut(20), 0.7 + 0.45 + 7.1 + 2.0, 0.6);
+}
+
 TEST_F(CinCliLimitedTest, ALineEndsAfterItsVoiceAndDurationOrSevenSecondsWithoutAVoice) {
     struct Case {
         bool voice;
