@@ -5,6 +5,11 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Cinema/Content/CinContentRender.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
+#include "Engine/Model/Model.h"
+#include "Services/File3/FileId.h"
+#include "Vara/AgentView/AvCharClient.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
@@ -19,6 +24,10 @@
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "Vara/Cinematic/Cli/CinCliRecords.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Main/MainCharModel.h"
+#include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/Param/Param.h"
@@ -160,6 +169,96 @@ void MoodMusic(const char16_t* entry, bool add) {
     ConsoleLine(CONSOLE_OUT, "Vl2: dialogue mood music %s %s", utf8, add ? "on" : "off");
 }
 
+// A dialogue scene's role models, made in the cinema renderer its scene
+// draws through: the player character's model copied (the content's base
+// model in the look of the character's summary, playing the idle), a
+// species' model (the model file the agent views show the species in), or
+// the stand-in (the base model as it is).
+struct RoleModel {
+    void* handle;
+    Cinema::CRenderer* renderer;
+    MainCharLook look;
+    bool hasLook, looked;
+};
+TArray<RoleModel> s_roleModels;
+
+Cinema::CRenderer* CinemaRenderer() {
+    View::CContext* view = ViewContextGet();
+    Cinema::CRenderer* renderer = view ? view->GetCinemaRenderer() : nullptr;
+    return renderer && static_cast<Cinema::IContentRender*>(renderer) == Cinema::ContentRender() ? renderer : nullptr;
+}
+
+bool PlayerLook(const CinematicClient::LcCharacter& player, MainCharLook* look) {
+    NetCharacterSummary entry;
+    CharSelectSummary summary;
+    for (unsigned i = 0; i < NetVaraClientGetCharacterCount(); ++i)
+        if (NetVaraClientGetCharacter(i, &entry) && !StrCmpI(entry.name, player.name))
+            if (CharSelectDecodeSummary(entry, &summary)) {
+                MainCharLookFromSummary(summary, look);
+                return true;
+            }
+    return false;
+}
+
+bool MakeRoleModel(const CinematicClient::LcRole& role, const CinematicClient::LcCharacter* player, void** out) {
+    *out = nullptr;
+    Cinema::CRenderer* renderer = CinemaRenderer();
+    if (!renderer)
+        return false;
+    char16_t name[FILE_ID_PATH_CHARS];
+    const char16_t* file = name;
+    const bool species = role.kind == CinematicClient::LC_ROLE_SPECIES;
+    if (species)
+        file = AgentView::AvCharContent() ? AgentView::AvCharContent()->GetSpeciesModelFile(role.speciesId) : nullptr;
+    else
+        FileConvertIdToPath(MAIN_AGENTS_BASE_MODEL_FILE_ID, 0, name);
+    if (role.kind == CinematicClient::LC_ROLE_PLAYER && !player)
+        return true;
+    void* handle = file ? renderer->ModelLoad(file, 0, 0) : nullptr;
+    IModel* model = handle ? Cinema::CRenderer::ModelInstance(handle) : nullptr;
+    if (!model) {
+        if (handle)
+            renderer->ModelRelease(handle);
+        return true;
+    }
+    RoleModel made = {handle, renderer, {}, false, false};
+    if (player)
+        made.hasLook = PlayerLook(*player, &made.look);
+    if (made.hasLook)
+        MainCharApplyLook(model, made.look);
+    if (!species)
+        MainCharPlayIdle(model);
+    s_roleModels.Add(made);
+    *out = handle;
+    return true;
+}
+
+// Ready once loaded; the look goes on again once the materials are in.
+bool RoleModelLoaded(void* handle) {
+    for (RoleModel& made : s_roleModels) {
+        if (made.handle != handle)
+            continue;
+        IModel* model = Cinema::CRenderer::ModelInstance(handle);
+        if (!model)
+            return true;
+        if (made.hasLook && !made.looked && MainCharLookLoaded(model)) {
+            MainCharApplyLook(model, made.look);
+            made.looked = true;
+        }
+        return model->IsReady(0);
+    }
+    return true;
+}
+
+void ReleaseRoleModel(void* handle) {
+    for (unsigned i = 0; i < s_roleModels.Count(); ++i)
+        if (s_roleModels[i].handle == handle) {
+            s_roleModels[i].renderer->ModelRelease(handle);
+            s_roleModels.RemoveAt(i);
+            return;
+        }
+}
+
 void Preload(uint32_t definitionId, uint8_t playFlags) {
     if (CinematicClient::CContext* context = CinematicClientContext())
         context->Preload(definitionId, playFlags);
@@ -186,6 +285,9 @@ CinematicClient::Host MainCinematicHost() {
     host.startVoice = StartVoice;
     host.speakerLine = SpeakerLine;
     host.moodMusic = MoodMusic;
+    host.roleModel = MakeRoleModel;
+    host.roleModelLoaded = RoleModelLoaded;
+    host.releaseRoleModel = ReleaseRoleModel;
     return host;
 }
 

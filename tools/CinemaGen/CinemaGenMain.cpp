@@ -33,6 +33,7 @@
 #include "Services/File3/FileId.h"
 #include "Services/Script/ScriptUtil.h"
 #include "Services/Token/Token.h"
+#include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "tests/Engine/Video/VideoTestEncode.h"
@@ -411,6 +412,14 @@ int main(int argc, char** argv) {
     Framing(&dialogue, 0xD4, 1);
     Camera(&dialogue, 0xC0);
     Stage(&dialogue, 0xC1);
+    // The actors of the four places, the left ones on the camera's left,
+    // a step back from the platform's middle so that the camera sees them
+    // whole; the client shows the model of the actor in each place.
+    for (unsigned side = 0; side < 2; ++side)
+        for (uint32_t alternate = 0; alternate < 2; ++alternate)
+            Actor(&dialogue, 0xE8 + side * 2 + alternate,
+                  Token64(CinematicClient::LC_PLACE_ACTOR_NAMES[side][alternate]).Bits(), -160,
+                  side == CinematicClient::LC_LEFT ? -70.0f : 70.0f);
     constexpr unsigned SPEAKER_PLACE[3] = {1, 2, 3};
     std::vector<CinSequenceData> sequences = {Sequence(DATAGEN_DIALOGUE_SEQUENCE, 600, &dialogue)};
     CinTextResourceData hostTexts[8] = {};

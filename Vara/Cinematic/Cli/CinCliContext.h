@@ -110,6 +110,16 @@ struct Host {
     void (*speakerLine)(const char16_t* speaker, const char16_t* text);
     // A mood's music entry added (true) or removed.
     void (*moodMusic)(const char16_t* entry, bool add);
+    // A role's model, made in the renderer the scene draws through: a copy
+    // of the player character's model for a player role (player: the
+    // character its selector gives), the model of its species for a
+    // species role, the stand-in model otherwise. False: the client makes
+    // no models (no renderer); true with a null model: this one failed.
+    bool (*roleModel)(const struct LcRole& role, const LcCharacter* player, void** model);
+    // Whether a role's model has loaded its resources; a role's model let
+    // go of (once the scene has let go of it).
+    bool (*roleModelLoaded)(void* model);
+    void (*releaseRoleModel)(void* model);
 };
 
 class CContext {

@@ -145,6 +145,14 @@ bool GetAnimNameFromRaceAndSex(uint32_t race, uint32_t sex, char16_t out[3]) {
     return true;
 }
 
+uint64_t LcPlaceActorToken(unsigned side, uint32_t alternate) {
+    static const uint64_t PLACES[2][2] = {
+        {Token64(LC_PLACE_ACTOR_NAMES[0][0]).Bits(), Token64(LC_PLACE_ACTOR_NAMES[0][1]).Bits()},
+        {Token64(LC_PLACE_ACTOR_NAMES[1][0]).Bits(), Token64(LC_PLACE_ACTOR_NAMES[1][1]).Bits()},
+    };
+    return side < 2 && alternate < 2 ? PLACES[side][alternate] : 0;
+}
+
 unsigned LcTextSelector(uint64_t name) {
     static const uint64_t SELECTORS[8] = {
         Token64("LcText01").Bits(), Token64("LcText02").Bits(), Token64("LcText03").Bits(),
@@ -178,7 +186,21 @@ void CLimitedCinematic::ReportError(const char16_t* message) const {
               message);
 }
 
+void CLimitedCinematic::ReleaseModels() {
+    const Host& host = GetHost();
+    for (void* model : m_models) {
+        if (!model)
+            continue;
+        if (m_scene)
+            m_scene->ForgetActorModel(model);
+        if (host.releaseRoleModel)
+            host.releaseRoleModel(model);
+    }
+    m_models.Clear();
+}
+
 void CLimitedCinematic::Reset() {
+    ReleaseModels();
     m_roles.Clear();
     m_chosen.Clear();
     m_leftStates.Clear();
@@ -337,9 +359,39 @@ bool CLimitedCinematic::CreateRoles() {
                 role = nullptr;
             }
         }
+        void* model = nullptr;
+        if (role && !CreateModel(*role, &model))
+            ok = false;
         m_roles.Add(role);
+        m_models.Add(model);
     }
     return ok;
+}
+
+bool CLimitedCinematic::CreateModel(const LcRole& role, void** model) {
+    *model = nullptr;
+    const Host& host = GetHost();
+    if (!host.roleModel)
+        return true;
+    const LcCharacter* player = role.kind == LC_ROLE_PLAYER ? SelectPlayer(role.selector) : nullptr;
+    // No renderer: the scene's actors stand as they are.
+    if (!host.roleModel(role, player, model))
+        return true;
+    if (*model && role.kind == LC_ROLE_SPECIES && !role.speciesId) {
+        if (host.releaseRoleModel)
+            host.releaseRoleModel(*model);
+        *model = nullptr;
+    }
+    if (*model || role.kind == LC_ROLE_STANDIN)
+        return true;
+    char16_t message[96];
+    StrPrintf(message, 96,
+              role.kind == LC_ROLE_PLAYER   ? u"Unable to create model for Player. Role %i"
+              : !role.speciesId             ? u"Unable to find SpeciesDef for Role %i"
+                                            : u"Unable to create model from SpeciesDef for Role %i",
+              role.roleId);
+    ReportError(message);
+    return false;
 }
 
 LcActorState CLimitedCinematic::MakeState(const LcLine& line, int32_t index, const LcActorState& previous) const {
@@ -348,6 +400,7 @@ LcActorState CLimitedCinematic::MakeState(const LcLine& line, int32_t index, con
     if (index != -1) {
         if (const LcRole* role = RoleOf(index)) {
             state.role = role;
+            state.model = m_models[static_cast<unsigned>(index)];
             state.present = true;
             state.speaking = m_useProxies ? index == line.speaker : role->roleId == line.speaker;
             state.proxyRoleId = m_useProxies ? role->roleId : -1;
@@ -542,19 +595,35 @@ const LcActorState* CLimitedCinematic::GetActorState(unsigned side, uint32_t alt
     return &m_places[side][alternate];
 }
 
+void* CLimitedCinematic::GetPlaceModel(unsigned side, uint32_t alternate) const {
+    const LcActorState* state = GetActorState(side, alternate);
+    return state && state->present ? state->model : nullptr;
+}
+
+void CLimitedCinematic::PlaceChanged(unsigned side, uint32_t alternate) {
+    if (m_scene)
+        m_scene->RequeryActor(LcPlaceActorToken(side, alternate));
+}
+
 void CLimitedCinematic::SetActorState(unsigned side, const LcActorState& state) {
     if (side > 1)
         return;
     const uint32_t place = state.alternate ? 1 : 0;
+    void* shown = GetPlaceModel(side, place);
     m_places[side][place] = state;
     m_placeSet[side][place] = true;
+    if (GetPlaceModel(side, place) != shown)
+        PlaceChanged(side, place);
 }
 
 void CLimitedCinematic::ClearActorState(unsigned side, uint32_t alternate) {
     if (side > 1 || alternate > 1)
         return;
+    void* shown = GetPlaceModel(side, alternate);
     m_places[side][alternate].present = false;
     m_placeSet[side][alternate] = false;
+    if (shown)
+        PlaceChanged(side, alternate);
 }
 
 void CLimitedCinematic::SetMood(uint32_t mood) {
@@ -569,9 +638,13 @@ void CLimitedCinematic::SetMood(uint32_t mood) {
 }
 
 bool CLimitedCinematic::AreModelsReady() const {
-    // The roles stand in the scene as its own actors: the scene being
-    // loaded is all there is to wait for.
-    return !m_scene || m_scene->GetState() >= Cinema::SCENE_STATE_LOADED;
+    if (m_scene && m_scene->GetState() < Cinema::SCENE_STATE_LOADED)
+        return false;
+    const Host& host = GetHost();
+    for (void* model : m_models)
+        if (model && host.roleModelLoaded && !host.roleModelLoaded(model))
+            return false;
+    return true;
 }
 
 bool CLimitedCinematic::GetLineText(unsigned selector, uint32_t* textId, const char16_t** name) const {

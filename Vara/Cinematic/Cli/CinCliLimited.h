@@ -117,6 +117,7 @@ enum LcSelector : uint32_t { LC_SELECT_STAR = 0, LC_SELECT_MOST = 1, LC_SELECT_L
 // One side of one played line.
 struct LcActorState {
     const LcRole* role = nullptr;
+    void* model = nullptr;   // the role's model (Host::roleModel), null for none
     uint32_t race = LC_RACE_NONE, sex = LC_SEX_NONE;
     uint32_t alternate = 2;  // place A when 0, B otherwise
     uint32_t movement = 2;   // 0 enters with this line, 1 leaves with it, 2 stays
@@ -140,6 +141,13 @@ uint64_t LcSideToken(unsigned side, unsigned column, uint32_t alternate);
 extern const uint64_t LC_VAR_STAGE_ENTER, LC_VAR_STAGE_EXIT, LC_VAR_LINE_END, LC_VALUE_ON;
 // The staging step of one side (columns 0..5) for a weight.
 void LcStagingValues(unsigned side, uint32_t race, uint32_t sex, float weight, float out[6]);
+
+// The scene's actors of the four places (left A, right A, left B, right
+// B): a model content whose character token names one shows the model of
+// the actor in that place.
+inline constexpr const char* LC_PLACE_ACTOR_NAMES[2][2] = {{"LcActorLA", "LcActorLB"},
+                                                            {"LcActorRA", "LcActorRB"}};
+uint64_t LcPlaceActorToken(unsigned side, uint32_t alternate);
 
 // The token of a race (0..4: Pellik, Grovak, Marren, Vessk, Thornel), 0
 // for others.
@@ -206,6 +214,8 @@ public:
     void ClearActorState(unsigned side, uint32_t alternate);
     void SetMood(uint32_t mood);
     bool AreModelsReady() const;
+    // The model the scene shows as a place's actor: the present actor's.
+    void* GetPlaceModel(unsigned side, uint32_t alternate) const;
     const LcCharacter& GetStar() const { return m_star; }
 
     Cinema::CScene* GetScene() const { return m_scene; }
@@ -235,6 +245,11 @@ private:
     bool ConditionBit(int32_t index) const;
     const LcRole* RoleOf(int32_t index) const;
     bool CreateRoles();
+    // A role's model; false when it failed and fails the start.
+    bool CreateModel(const LcRole& role, void** model);
+    void ReleaseModels();
+    // The scene's actor of a place asks for its model again.
+    void PlaceChanged(unsigned side, uint32_t alternate);
     bool ChooseLines(uint8_t startLine);
     LcActorState MakeState(const LcLine& line, int32_t index, const LcActorState& previous) const;
     CLcAction* BuildLine(unsigned position);
@@ -245,6 +260,7 @@ private:
     const LimitedDefinition* m_definition = nullptr;
     TArray<LcActorState> m_leftStates, m_rightStates;
     TArray<const LcRole*> m_roles;  // in role (or proxy) order; null: no role
+    TArray<void*> m_models;         // their models (Host::roleModel); null: none
     TArray<unsigned> m_chosen;
     CLcSequence* m_root = nullptr;
     // The running action's clock, its limit and alarm (GetClock), null

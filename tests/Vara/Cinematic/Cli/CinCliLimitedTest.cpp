@@ -35,6 +35,13 @@ struct World {
     std::vector<LcCharacter> party;
     bool haveStar = true;
     std::vector<uint8_t> image;
+    // Role models: made on the host's renderer (off: none), each a number;
+    // a kind in failKinds fails; loaded once modelsLoaded.
+    bool renderer = false, modelsLoaded = true;
+    std::vector<uint32_t> failKinds;
+    std::vector<std::string> made;
+    std::vector<int> released;
+    int models[8] = {};
 } w;
 
 LcCharacter Character(uint32_t agent, uint32_t race, uint32_t sex, const char16_t* name,
@@ -107,6 +114,20 @@ Host MakeDialogueHost() {
     host.moodMusic = [](const char16_t* entry, bool add) {
         w.calls.push_back(std::string(add ? "music + " : "music - ") + Utf8(entry));
     };
+    host.roleModel = [](const LcRole& role, const LcCharacter* player, void** model) {
+        *model = nullptr;
+        if (!w.renderer)
+            return false;
+        if (std::find(w.failKinds.begin(), w.failKinds.end(), role.kind) != w.failKinds.end())
+            return true;
+        const size_t n = w.made.size();
+        w.made.push_back(std::to_string(role.roleId) + (player ? " " + Utf8(player->name) : "") +
+                         (role.kind == LC_ROLE_SPECIES ? " species " + std::to_string(role.speciesId) : ""));
+        *model = &w.models[n];
+        return true;
+    };
+    host.roleModelLoaded = [](void*) { return w.modelsLoaded; };
+    host.releaseRoleModel = [](void* model) { w.released.push_back(static_cast<int>(static_cast<int*>(model) - w.models)); };
     return host;
 }
 
@@ -338,6 +359,75 @@ TEST_F(CinCliLimitedTest, ALineEndsAfterItsVoiceAndDurationOrSevenSecondsWithout
     Cinema::CScene* scene = lc->GetScene();
     EXPECT_FALSE(scene->Notify()->GetTextVoice(scene, scene->Notify()->GetTextId(scene, Token64("LcText01").Bits()),
                                                &voice));
+}
+
+TEST_F(CinCliLimitedTest, RoleModelsStandInTheirPlacesOnceLoadedAndGoWithTheScene) {
+    ThreeLines();
+    m_lines.roles[1].speciesId = 55;
+    w.renderer = true;
+    w.modelsLoaded = false;
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc && lc->IsRunning());
+    // One model a role: the stand-in, the species', a copy of the star's.
+    EXPECT_EQ(w.made, (std::vector<std::string>{"0", "1 species 55", "2 Tamsin"}));
+    Cinema::CScene* scene = lc->GetScene();
+    const auto actor = [&](unsigned side, uint32_t alternate) -> int {
+        void* model = nullptr;
+        float scale = 0;
+        if (!scene->Notify()->QueryActorModel(scene, LcPlaceActorToken(side, alternate), &model, &scale))
+            return -1;
+        return static_cast<int>(static_cast<int*>(model) - w.models);
+    };
+    // The first line waits for its models: nobody stands yet.
+    for (int i = 0; i < 20; ++i)
+        Frame(50);
+    EXPECT_EQ(actor(LC_LEFT, 0), -1);
+    EXPECT_EQ(actor(LC_RIGHT, 0), -1);
+    EXPECT_TRUE(std::find(w.calls.begin(), w.calls.end(), "chat Ilse: Well met.") == w.calls.end());
+    w.modelsLoaded = true;
+    for (int i = 0; i < 40; ++i)  // the intro and the staging
+        Frame(50);
+    EXPECT_EQ(actor(LC_LEFT, 0), 0) << "the stand-in entered on the left";
+    EXPECT_EQ(actor(LC_RIGHT, 0), 1) << "the species' model on the right";
+    EXPECT_EQ(actor(LC_RIGHT, 1), -1);
+    EXPECT_EQ(lc->GetCurrentLine(), 0);
+    // Line 2: the species leaves the right, the hero's copy enters the
+    // other right place.
+    m_context->GetPlayingCinematic()->GoToLine(2);
+    for (int i = 0; i < 30; ++i)
+        Frame(50);
+    EXPECT_EQ(actor(LC_RIGHT, 0), -1);
+    EXPECT_EQ(actor(LC_RIGHT, 1), 2);
+    EXPECT_TRUE(w.released.empty());
+    RunOut(20);
+    std::sort(w.released.begin(), w.released.end());
+    EXPECT_EQ(w.released, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(CinCliLimitedTest, AFailedPlayerOrSpeciesModelPlaysNoLinesAndAFailedStandInStandsEmpty) {
+    struct Case {
+        std::vector<uint32_t> failKinds;
+        uint32_t speciesId;
+        bool lines;
+    } const cases[] = {
+        {{LC_ROLE_PLAYER}, 55, false},
+        {{LC_ROLE_SPECIES}, 55, false},
+        {{}, 0, false},  // a species role without its species
+        {{LC_ROLE_STANDIN}, 55, true},
+    };
+    for (const Case& c : cases) {
+        m_lines = LimitedDefinition{};
+        m_lines.name = u"Talk.Mill";
+        ThreeLines();
+        m_lines.roles[1].speciesId = c.speciesId;
+        w.renderer = true;
+        w.failKinds = c.failKinds;
+        w.made.clear();
+        CLimitedCinematic* lc = Start();
+        ASSERT_TRUE(lc);
+        EXPECT_EQ(lc->IsRunning(), c.lines) << c.speciesId;
+        m_context->StopAll();
+    }
 }
 
 TEST_F(CinCliLimitedTest, ProxiesFollowTheStarsRaceAndASkippedLinesActorNeverEnters) {
