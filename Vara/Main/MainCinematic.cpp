@@ -8,6 +8,7 @@
 #include "Engine/Cinema/Content/CinContentRender.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
 #include "Services/File3/FileId.h"
 #include "Vara/AgentView/AvCharClient.h"
 #include "Engine/Audio/AuContext.h"
@@ -230,24 +231,29 @@ bool MakeRoleModel(const CinematicClient::LcRole& role, const CinematicClient::L
         MainCharPlayIdle(model);
     s_roleModels.Add(made);
     *out = handle;
+    char who[80];
+    StrConvertWideToUtf8(who, player ? player->name : u"", sizeof who);
+    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue role %d: %s%s%s", role.roleId,
+                player ? "a copy of the model of " : species ? "the model of its species" : "the stand-in model", who,
+                made.hasLook ? " in the look of its summary" : "");
     return true;
 }
 
-// Ready once loaded; the look goes on again once the materials are in.
 bool RoleModelLoaded(void* handle) {
+    IModel* model = Cinema::CRenderer::ModelInstance(handle);
+    return !model || model->IsReady(0);
+}
+
+// Once a frame: a copy's look goes on again once its materials are in
+// (they load once the scene shows the model).
+void AdvanceRoleModels() {
     for (RoleModel& made : s_roleModels) {
-        if (made.handle != handle)
-            continue;
-        IModel* model = Cinema::CRenderer::ModelInstance(handle);
-        if (!model)
-            return true;
-        if (made.hasLook && !made.looked && MainCharLookLoaded(model)) {
+        IModel* model = made.hasLook && !made.looked ? Cinema::CRenderer::ModelInstance(made.handle) : nullptr;
+        if (model && MainCharLookLoaded(model)) {
             MainCharApplyLook(model, made.look);
             made.looked = true;
         }
-        return model->IsReady(0);
     }
-    return true;
 }
 
 void ReleaseRoleModel(void* handle) {
@@ -257,6 +263,56 @@ void ReleaseRoleModel(void* handle) {
             s_roleModels.RemoveAt(i);
             return;
         }
+}
+
+// A role's pose: the model plays the animation on the channel, over the
+// bone group's bones when one is named.
+void PlayRoleAnimation(void* handle, uint64_t animation, uint32_t channel, float blend, uint64_t boneGroup) {
+    IModel* model = Cinema::CRenderer::ModelInstance(handle);
+    if (!model)
+        return;
+    ModelAnimPlayDesc play;
+    play.Init(animation);
+    play.easeIn = blend;
+    play.duration = -1;
+    if (boneGroup) {
+        play.boneMaskCount = 1;
+        play.boneMasks = &boneGroup;
+    }
+    model->PlayAnimation(channel, play);
+    char name[64];
+    Token64::ToString(name, sizeof name, Token64(animation));
+    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue pose %s on channel %u", name, channel);
+}
+
+// A model's head in the world (its root without a head bone); false
+// without either.
+bool HeadPoint(const IModel* model, Coord3f* out) {
+    int32_t bone = model->GetBoneIndexByToken(Token64("head").Bits());
+    if (bone < 0)
+        bone = model->GetBoneIndexByToken(Token64("root").Bits());
+    return bone >= 0 && model->GetWorldBonePosition(bone, out);
+}
+
+// A role's look-at: the dialogue's chain, aimed between the model's own
+// head (ahead) and the other model's by the weight.
+void LookAt(void* handle, void* otherHandle, float weight, float) {
+    IModel* model = Cinema::CRenderer::ModelInstance(handle);
+    if (!model)
+        return;
+    const uint64_t chain = Token64(CinematicClient::LC_LOOK_AT_CHAIN).Bits();
+    if (model->GetDefaultAimIK() != chain)
+        model->SetDefaultAimIK(chain);
+    model->EnableLook(true);
+    model->SetLookWeight(weight);
+    Coord3f base{0, 0, 0}, aim{0, 0, 0};
+    const IModel* other = otherHandle ? Cinema::CRenderer::ModelInstance(otherHandle) : nullptr;
+    const bool ahead = !HeadPoint(model, &base) || !other || !HeadPoint(other, &aim);
+    if (ahead)
+        aim = base;
+    model->SetAimTargetPoint({base.x + (aim.x - base.x) * weight, base.y + (aim.y - base.y) * weight,
+                              base.z + (aim.z - base.z) * weight});
+    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue look-at %s", ahead ? "ahead" : "toward the other actor");
 }
 
 void Preload(uint32_t definitionId, uint8_t playFlags) {
@@ -288,6 +344,8 @@ CinematicClient::Host MainCinematicHost() {
     host.roleModel = MakeRoleModel;
     host.roleModelLoaded = RoleModelLoaded;
     host.releaseRoleModel = ReleaseRoleModel;
+    host.playAnimation = PlayRoleAnimation;
+    host.lookAt = LookAt;
     return host;
 }
 
@@ -300,6 +358,7 @@ void MainCinematicStartup() {
 void MainCinematicStep(void*, const View::ViewStepArgs& args) {
     if (CinematicClient::CContext* context = CinematicClientContext())
         context->Advance(args.a);
+    AdvanceRoleModels();
 }
 
 void MainCinematicLife(void*, View::ViewLifecycle op) {

@@ -53,6 +53,7 @@ struct Definition {
 };
 
 struct LcCharacter;
+struct LcAnimation;
 // A decoded text (null when the id has none), for the param it was asked with.
 using TextDone = void (*)(void* param, const char16_t* text);
 
@@ -120,6 +121,16 @@ struct Host {
     // go of (once the scene has let go of it).
     bool (*roleModelLoaded)(void* model);
     void (*releaseRoleModel)(void* model);
+    // The record of an animation a track names, with its race and sex
+    // variants; false: the animation plays as it is.
+    bool (*animation)(uint64_t animation, LcAnimation* out);
+    // An animation played on a role's model: on an animation channel,
+    // blending in over seconds, limited to a bone group (0: the whole).
+    void (*playAnimation)(void* model, uint64_t animation, uint32_t channel, float blend, uint64_t boneGroup);
+    // A role's model looks through the look-at chain (LC_LOOK_AT_CHAIN)
+    // toward the other model's head (none: ahead), as far as the weight
+    // (0..1); its eyes follow by the eye weight (0: they do not).
+    void (*lookAt)(void* model, void* other, float weight, float eyeWeight);
 };
 
 class CContext {

@@ -3,12 +3,15 @@
 #include "Vara/Cinematic/Cli/CinCliLcActions.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
+#include "Engine/Cinema/CinSceneFormat.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 
 namespace CinematicClient {
@@ -276,8 +279,77 @@ bool CLcIntro::Begin() {
 
 // Enter.
 
-CLcEnter::CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right)
-    : m_lc(lc), m_states{left, right} {}
+CLcEnter::CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right, uint64_t sequence)
+    : m_lc(lc), m_states{left, right}, m_sequence(sequence) {}
+
+namespace {
+
+// A property track's path (LC_PROPERTY_PATH), copied out of the scene's
+// image (its text need not be aligned); false for a content without one.
+bool TrackPath(const CinTrackGroupData& group, char16_t* out, unsigned chars) {
+    for (uint32_t i = 0; group.prop && i < group.propCount; ++i) {
+        const CinPropertyData& property = group.prop[i];
+        if (property.type != LC_PROPERTY_PATH || !property.pathVal)
+            continue;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(property.pathVal);
+        unsigned n = 0;
+        for (; n + 1 < chars; ++n) {
+            char16_t c;
+            std::memcpy(&c, bytes + n * sizeof c, sizeof c);
+            if (!c)
+                break;
+            out[n] = c;
+        }
+        out[n] = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CLcEnter::ChoosePoses() {
+    Cinema::CScene* scene = m_lc->GetScene();
+    const Cinema::CSequence* sequence = scene && m_sequence ? scene->FindSequence(m_sequence) : nullptr;
+    if (!sequence)
+        return;
+    const CinSequenceData& data = sequence->GetData();
+    const Host& host = m_lc->GetHost();
+    for (LcActorState& state : m_states) {
+        if (state.index < 0 || !state.role)
+            continue;
+        char16_t prefix[48];
+        if (m_lc->UsesProxies())
+            StrPrintf(prefix, 48, u"/Proxies[%d]/Roles[%d]/", state.index, state.role->roleId);
+        else
+            StrPrintf(prefix, 48, u"/Roles[%d]/", state.role->roleId);
+        for (uint32_t g = 0; data.trackGroup && g < data.trackGroupCount; ++g) {
+            const CinTrackGroupData& group = data.trackGroup[g];
+            char16_t path[128];
+            const char16_t* at = TrackPath(group, path, 128) ? StrStr(path, prefix) : nullptr;
+            if (!at)
+                continue;
+            const char16_t* what = at + StrLen(prefix);
+            for (uint32_t t = 0; group.track && t < group.trackCount; ++t) {
+                const CinTrackData& track = group.track[t];
+                const bool pose = !StrCmp(what, u"LivePose"), face = !StrCmp(what, u"LiveFacePose");
+                if ((pose || face) && track.triggerKeyCount && track.triggerKey) {
+                    LcAnimation record;
+                    record.animation = track.triggerKey[0].token1;
+                    if (host.animation && !host.animation(record.animation, &record))
+                        record = LcAnimation{u"", track.triggerKey[0].token1};
+                    (pose ? state.livePose : state.liveFacePose) = LcPickVariant(record, path, m_states[0], m_states[1]);
+                    break;
+                }
+                const bool head = !StrCmp(what, u"LiveHead"), eye = !StrCmp(what, u"LiveEye");
+                if ((head || eye) && track.curveKeyCount && track.curveKey) {
+                    (head ? state.headWeight : state.eyeWeight) = std::clamp(track.curveKey[0].value, 0.0f, 1.0f);
+                    break;
+                }
+            }
+        }
+    }
+}
 
 void CLcEnter::Stage() {
     if (Cinema::CScene* scene = m_lc->GetScene())
@@ -302,6 +374,7 @@ bool CLcEnter::Rewind() {
 bool CLcEnter::Begin() {
     m_elapsed = 0;
     m_entered = false;
+    ChoosePoses();
     Cinema::CScene* scene = m_lc->GetScene();
     if (scene)
         scene->SetVariableNumber(LC_VAR_STAGE_ENTER, ENTER_STAGING);
@@ -317,6 +390,18 @@ bool CLcEnter::Begin() {
             SetColumn(scene, side, 8, state.alternate);
             SetColumn(scene, side, 6, state.alternate);
         }
+        // The entering actor takes its live pose, and its face its live
+        // face pose, blending in over a quarter of a second.
+        const Host& host = m_lc->GetHost();
+        if (state.model && host.playAnimation) {
+            static const uint64_t FACE = Token64("Face").Bits();
+            if (state.livePose)
+                host.playAnimation(state.model, state.livePose, 1, 0.25f, 0);
+            if (state.liveFacePose)
+                host.playAnimation(state.model, state.liveFacePose, 3, 0.25f, FACE);
+        }
+        if (state.model && host.lookAt)
+            host.lookAt(state.model, m_states[1 - side].model, LcEaseHead(state.headWeight), state.eyeWeight);
         m_entered = true;
     }
     return true;
@@ -512,6 +597,11 @@ bool CLcLine::Begin() {
             sequence->Seek(0);
     m_lc->RefreshTexts();
     const Host& host = m_lc->GetHost();
+    // Each actor's look-at is on as the line begins, ahead at its own
+    // head's height.
+    for (const LcActorState& state : m_states)
+        if (state.model && host.lookAt)
+            host.lookAt(state.model, nullptr, 0, 0);
     const LcCharacter& star = m_lc->GetStar();
     bool spoken = false;
     for (unsigned side = 0; side < 2; ++side) {

@@ -229,7 +229,9 @@ private:
 
 class CLcEnter final : public CLcAction {
 public:
-    CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right);
+    // sequence: the line's, whose property tracks give the entering
+    // actors' live poses and head and eye weights.
+    CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right, uint64_t sequence = 0);
     bool Update(float seconds) override;
     bool IsDone() override { return !m_entered || m_elapsed >= 0.45f; }
     Step Advance(float seconds) override { return LcStepOf(this, seconds); }
@@ -240,8 +242,12 @@ public:
 
 private:
     void Stage();
+    // The live poses and weights of the line's property tracks, read once
+    // the scene has loaded.
+    void ChoosePoses();
     CLimitedCinematic* m_lc;
     LcActorState m_states[2];
+    uint64_t m_sequence;
     float m_elapsed = 0;
     bool m_entered = false;
 };

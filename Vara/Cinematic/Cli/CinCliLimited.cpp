@@ -4,10 +4,12 @@
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinScene.h"
+#include "Engine/Model/Model.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Cinematic/Cli/CinCliLcActions.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -129,6 +131,23 @@ unsigned LcClassifyPropertyPath(const char16_t* path) {
     return 4;
 }
 
+uint64_t LcPickVariant(const LcAnimation& record, const char16_t* path, const LcActorState& left,
+                       const LcActorState& right) {
+    if (!record.variantCount || !record.variants)
+        return record.animation;
+    int32_t number = -1;
+    LcParseRoleId(path, &number);
+    const LcActorState& actor = number != -1 && number == right.index ? right : left;
+    const uint32_t race = actor.race < 32 ? 1u << actor.race : 0;
+    const uint32_t sex = actor.sex < 32 ? 1u << actor.sex : 0;
+    for (unsigned i = 0; i < record.variantCount; ++i)
+        if ((record.variants[i].raceMask & race) && (record.variants[i].sexMask & sex))
+            return record.variants[i].animation;
+    LogPrintf(LOG_ERROR, u"LC: Failed to find race/gender specific variants for child player animation \"%s\"",
+              record.name ? record.name : u"");
+    return 0;
+}
+
 bool GetAnimNameFromRaceAndSex(uint32_t race, uint32_t sex, char16_t out[3]) {
     out[0] = 0;
     if (sex > 1) {
@@ -167,7 +186,30 @@ unsigned LcTextSelector(uint64_t name) {
 
 // The dialogue scene.
 
+namespace {
+
+// The look-at chain: three bones of 179 degrees each, weighing 0.1, 0.1
+// and 0.3, from the eye toward the sight, pivoting at the head.
+bool RegisterLookAtChain() {
+    static const uint64_t BONES[3] = {Token64("spine02").Bits(), Token64("neck01").Bits(), Token64("head").Bits()};
+    static const float LIMITS[3] = {179.0f * MATH_PI / 180.0f, 179.0f * MATH_PI / 180.0f, 179.0f * MATH_PI / 180.0f};
+    static const float WEIGHTS[3] = {0.1f, 0.1f, 0.3f};
+    ModelAimIkDefinition chain;
+    chain.forwardFrom = Token64("IKEye").Bits();
+    chain.forwardTo = Token64("IKSight").Bits();
+    chain.pivot = Token64("Head").Bits();
+    chain.chainBoneCount = 3;
+    chain.chainBones = BONES;
+    chain.maxAngles = LIMITS;
+    chain.weights = WEIGHTS;
+    AimIkDefinitionAdd(Token64(LC_LOOK_AT_CHAIN).Bits(), chain);
+    return true;
+}
+
+}  // namespace
+
 CLimitedCinematic::CLimitedCinematic(CContext* context, Cinema::CScene* scene) : m_context(context), m_scene(scene) {
+    [[maybe_unused]] static const bool s_lookAtChain = RegisterLookAtChain();
     for (unsigned i = 0; i < 8; ++i)
         m_textRequests[i] = {this, i + 1};
 }
@@ -489,7 +531,7 @@ CLcAction* CLimitedCinematic::BuildLine(unsigned position) {
         TArray<CLcAction*> staging;
         staging.SetAlloc(2);
         staging.Add(MemNew<CLcExit>(WldMemCategory(), this, previous[0], previous[1]));
-        staging.Add(MemNew<CLcEnter>(WldMemCategory(), this, current[0], current[1]));
+        staging.Add(MemNew<CLcEnter>(WldMemCategory(), this, current[0], current[1], line.sequences[0]));
         TArray<CLcAction*> both;
         both.SetAlloc(2);
         both.Add(MemNew<CLcSequence>(WldMemCategory(), std::move(staging)));

@@ -127,8 +127,45 @@ struct LcActorState {
     bool speaking = false;
     bool present = true;
     float headWeight = 0, eyeWeight = 0;
+    // The live pose and live face pose the actor takes as it enters (its
+    // line's "/Roles[n]/LivePose" and "/Roles[n]/LiveFacePose" tracks);
+    // 0 for none.
+    uint64_t livePose = 0, liveFacePose = 0;
     char16_t name[40] = {};  // a player role's name
 };
+
+// The look-at chain the actors turn their heads with (spine02, neck01 and
+// head toward the sight from the eye), registered with the model runtime
+// when the first dialogue scene is made.
+inline constexpr const char* LC_LOOK_AT_CHAIN = "LcLookAt";
+
+// The eased head weight of a stored one: 3(1 - t)t² + t³.
+inline float LcEaseHead(float t) { return 3 * (1 - t) * t * t + t * t * t; }
+
+// A property track of a line's sequence: a content of the line's sequence
+// whose property LC_PROPERTY_PATH holds the path (/Roles[n]/..., or
+// /Proxies[p]/Roles[n]/... with proxies); its first trigger key names the
+// animation (token1), its first curve key the number.
+constexpr uint8_t LC_PROPERTY_PATH = 90;
+
+// An animation a track's key names, with its race and sex variants (none:
+// the animation itself plays for everyone).
+struct LcAnimationVariant {
+    uint32_t raceMask = 0, sexMask = 0;  // bit r: race r; bit s: sex s
+    uint64_t animation = 0;
+};
+struct LcAnimation {
+    const char16_t* name = u"";
+    uint64_t animation = 0;
+    const LcAnimationVariant* variants = nullptr;
+    unsigned variantCount = 0;
+};
+// The animation of the record for the actor the path names (the right one
+// when the path's number is the right actor's role or proxy index, else the
+// left): the record's own without variants, else the first variant whose
+// masks hold the actor's race and sex; 0 when none does (logged).
+uint64_t LcPickVariant(const LcAnimation& record, const char16_t* path, const LcActorState& left,
+                       const LcActorState& right);
 
 enum LcSide : unsigned { LC_LEFT = 0, LC_RIGHT = 1 };
 
@@ -221,6 +258,7 @@ public:
     Cinema::CScene* GetScene() const { return m_scene; }
     const Host& GetHost() const;
     const LimitedDefinition* GetDefinition() const { return m_definition; }
+    bool UsesProxies() const { return m_useProxies; }
     void ReportError(const char16_t* message) const;
     // The texts of the selectors for the current line, decoded into the
     // scene's text table under their selector (CinCliCinematic answers

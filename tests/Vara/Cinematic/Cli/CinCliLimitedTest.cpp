@@ -127,6 +127,26 @@ Host MakeDialogueHost() {
         return true;
     };
     host.roleModelLoaded = [](void*) { return w.modelsLoaded; };
+    host.animation = [](uint64_t animation, LcAnimation* out) {
+        // "Wave" has a Marren (2) men's variant only.
+        static const LcAnimationVariant wave[1] = {{1u << 2, 1u << 0, Token64("WaveM").Bits()}};
+        if (animation != Token64("Wave").Bits())
+            return false;
+        *out = {u"Wave", animation, wave, 1};
+        return true;
+    };
+    host.lookAt = [](void* model, void* other, float weight, float) {
+        w.calls.push_back("look " + std::to_string(static_cast<int*>(model) - w.models) + " at " +
+                          (other ? std::to_string(static_cast<int*>(other) - w.models) : std::string("ahead")) + " " +
+                          std::to_string(weight).substr(0, 4));
+    };
+    host.playAnimation = [](void* model, uint64_t animation, uint32_t channel, float blend, uint64_t group) {
+        char name[32];
+        Token64::ToString(name, sizeof name, Token64(animation));
+        w.calls.push_back("pose " + std::string(name) + " on " +
+                          std::to_string(static_cast<int*>(model) - w.models) + " channel " + std::to_string(channel) +
+                          (group == Token64("Face").Bits() ? " face" : "") + " blend " + std::to_string(blend).substr(0, 4));
+    };
     host.releaseRoleModel = [](void* model) { w.released.push_back(static_cast<int>(static_cast<int*>(model) - w.models)); };
     return host;
 }
@@ -402,6 +422,57 @@ TEST_F(CinCliLimitedTest, RoleModelsStandInTheirPlacesOnceLoadedAndGoWithTheScen
     RunOut(20);
     std::sort(w.released.begin(), w.released.end());
     EXPECT_EQ(w.released, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(CinCliLimitedTest, EnteringActorsTakeTheLivePosesOfTheirLinesTracks) {
+    // Line 0's sequence: the stand-in (role 0, a Marren man) waves, in the
+    // variant of its race and sex; the species (role 1) smiles; role 2
+    // never enters with line 0. A path of another role and a track without
+    // keys give nothing.
+    CinTest::SceneBuilder b;
+    b.Sequence(MAIN, 120.0f);
+    b.Sequence(SEQ_A, 1.0f);
+    b.Sequence(SEQ_B, 1.0f);
+    b.Sequence(SEQ_C, 1.0f);
+    const auto track = [&](uint64_t name, const char16_t* path, const char* animation) {
+        b.Group(1, name, Cinema::CONTENT_LAYER);
+        b.Property(LC_PROPERTY_PATH, 0, path);
+        if (animation) {
+            CinTriggerKeyData key = {};
+            key.token1 = Token64(animation).Bits();
+            b.Trigger(3, {key});
+        }
+    };
+    track(0x30, u"/Roles[0]/LivePose", "Wave");
+    track(0x31, u"/Roles[1]/LiveFacePose", "Smile");
+    track(0x32, u"/Roles[2]/LivePose", "Bow");
+    track(0x33, u"/Roles[1]/LivePose", nullptr);
+    // Role 1 turns its head fully (clamped) to the other as it enters, role
+    // 0 by half, eased.
+    const auto weight = [&](uint64_t name, const char16_t* path, float value) {
+        b.Group(1, name, Cinema::CONTENT_LAYER);
+        b.Property(LC_PROPERTY_PATH, 0, path);
+        b.Curve(3, {{0, value, 0, 0}});
+    };
+    weight(0x34, u"/Roles[1]/LiveHead", 1.7f);
+    weight(0x35, u"/Roles[0]/LiveHead", 0.5f);
+    w.image = b.Write(MAIN);
+    ThreeLines();
+    m_lines.roles[1].speciesId = 55;
+    w.renderer = true;
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc && lc->IsRunning());
+    for (int i = 0; i < 40; ++i)
+        Frame(50);
+    std::vector<std::string> poses;
+    for (const std::string& call : w.calls)
+        if (call.rfind("pose ", 0) == 0 || call.rfind("look ", 0) == 0)
+            poses.push_back(call);
+    // As they enter they take their poses and look at each other; the line
+    // then begins with both looking ahead.
+    EXPECT_EQ(poses, (std::vector<std::string>{"pose wavem on 0 channel 1 blend 0.25", "look 0 at 1 0.50",
+                                               "pose smile on 1 channel 3 face blend 0.25", "look 1 at 0 1.00",
+                                               "look 0 at ahead 0.00", "look 1 at ahead 0.00"}));
 }
 
 TEST_F(CinCliLimitedTest, AFailedPlayerOrSpeciesModelPlaysNoLinesAndAFailedStandInStandsEmpty) {
@@ -805,6 +876,34 @@ TEST(CinCliLimitedTables, StagingValuesPropertyPathsAndAnimationFiles) {
             }
         }
     EXPECT_EQ(CinConstGetMoodMusic(12), nullptr);
+}
+
+TEST(CinCliLimitedTables, AVariantIsPickedByTheRaceAndSexOfTheActorThePathNames) {
+    // Grovak (1) women, Marren (2) men, any race's men; the left actor a
+    // Marren man (index 0), the right a Grovak woman (proxy index 3).
+    const LcAnimationVariant variants[3] = {{1u << 1, 1u << 1, 0xA1}, {1u << 2, 1u << 0, 0xA2}, {0x1F, 1u << 0, 0xA3}};
+    const LcAnimation record = {u"Talk.Wave", 0xA0, variants, 3};
+    LcActorState left, right;
+    left.index = 0, left.race = 2, left.sex = 0;
+    right.index = 3, right.race = 1, right.sex = 1;
+    struct Case {
+        const char16_t* path;
+        uint32_t leftRace, leftSex;
+        uint64_t animation;
+    } const cases[] = {
+        {u"/Roles[0]/Gesture", 2, 0, 0xA2},              // the left actor, the first variant that holds
+        {u"/Proxies[3]/Roles[7]/Gesture", 2, 0, 0xA1},   // the proxy's number names the right actor
+        {u"/Roles[9]/Gesture", 4, 0, 0xA3},               // another number: the left actor
+        {u"/Roles[0]/Gesture", 4, 1, 0},                  // no variant for a Thornel woman (logged)
+        {u"/Stage/Gesture", 2, 0, 0xA2},                  // no role read: the left actor
+        {u"/Roles[0]/Gesture", LC_RACE_NONE, 0, 0},       // no race
+    };
+    for (const Case& c : cases) {
+        left.race = c.leftRace, left.sex = c.leftSex;
+        EXPECT_EQ(LcPickVariant(record, c.path, left, right), c.animation) << Utf8(c.path) << " " << c.leftRace;
+    }
+    // Without variants the record's own animation plays for anyone.
+    EXPECT_EQ(LcPickVariant(LcAnimation{u"Talk.Nod", 0xB0}, u"/Roles[0]/Gesture", left, right), 0xB0u);
 }
 
 }  // namespace
