@@ -10,6 +10,8 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelFile.h"
+#include "Engine/Model/ModelIk.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Cinematic/Cli/CinCliLcActions.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -189,8 +191,14 @@ unsigned LcTextSelector(uint64_t name) {
 namespace {
 
 // The look-at chain: three bones of 179 degrees each, weighing 0.1, 0.1
-// and 0.3, from the eye toward the sight, pivoting at the head.
-bool RegisterLookAtChain() {
+// and 0.3, from the eye toward the sight, pivoting at the head. It belongs
+// to the model runtime, which clears its definitions when it stops and
+// when the animation configuration comes in: it is registered again
+// whenever it is missing while the runtime runs (without the runtime
+// there are no models to turn).
+void RegisterLookAtChain() {
+    if (!ModelFileManagerExists() || ModelAimIkDefinitionFind(Token64(LC_LOOK_AT_CHAIN).Bits()))
+        return;
     static const uint64_t BONES[3] = {Token64("spine02").Bits(), Token64("neck01").Bits(), Token64("head").Bits()};
     static const float LIMITS[3] = {179.0f * MATH_PI / 180.0f, 179.0f * MATH_PI / 180.0f, 179.0f * MATH_PI / 180.0f};
     static const float WEIGHTS[3] = {0.1f, 0.1f, 0.3f};
@@ -203,13 +211,12 @@ bool RegisterLookAtChain() {
     chain.maxAngles = LIMITS;
     chain.weights = WEIGHTS;
     AimIkDefinitionAdd(Token64(LC_LOOK_AT_CHAIN).Bits(), chain);
-    return true;
 }
 
 }  // namespace
 
 CLimitedCinematic::CLimitedCinematic(CContext* context, Cinema::CScene* scene) : m_context(context), m_scene(scene) {
-    [[maybe_unused]] static const bool s_lookAtChain = RegisterLookAtChain();
+    RegisterLookAtChain();
     for (unsigned i = 0; i < 8; ++i)
         m_textRequests[i] = {this, i + 1};
 }

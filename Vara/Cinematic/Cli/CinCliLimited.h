@@ -136,7 +136,7 @@ struct LcActorState {
 
 // The look-at chain the actors turn their heads with (spine02, neck01 and
 // head toward the sight from the eye), registered with the model runtime
-// when the first dialogue scene is made.
+// (while it runs) as each dialogue scene is made, unless it is there.
 inline constexpr const char* LC_LOOK_AT_CHAIN = "LcLookAt";
 
 // The eased head weight of a stored one: 3(1 - t)t² + t³.

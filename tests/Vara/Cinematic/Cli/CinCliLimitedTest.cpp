@@ -12,11 +12,15 @@
 
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelIk.h"
+#include "Services/JobManager/JobManager.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Cinematic/Cli/CinCliLcActions.h"
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -876,6 +880,40 @@ TEST(CinCliLimitedTables, StagingValuesPropertyPathsAndAnimationFiles) {
             }
         }
     EXPECT_EQ(CinConstGetMoodMusic(12), nullptr);
+}
+
+class CinCliLimitedLookAt : public TestPlatformFixture {};
+
+TEST_F(CinCliLimitedLookAt, TheChainIsThereForEachSceneWhileTheModelRuntimeRuns) {
+    const uint64_t key = Token64(LC_LOOK_AT_CHAIN).Bits();
+    CContext context(Host{});
+    { CLimitedCinematic before(&context, nullptr); }
+    EXPECT_EQ(ModelAimIkDefinitionFind(key), nullptr) << "no runtime, no chain";
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 1;
+    JmStartup(&setup);
+    ModelStartup();
+    for (int round = 0; round < 2; ++round) {
+        // The runtime clears its definitions as the animation configuration
+        // comes in: the next scene puts the chain back.
+        AimIkDefinitionsClear();
+        CLimitedCinematic lc(&context, nullptr);
+        const ModelAimIkStored* chain = ModelAimIkDefinitionFind(key);
+        ASSERT_NE(chain, nullptr);
+        ASSERT_EQ(chain->chainBones.Count(), 3u);
+        EXPECT_EQ(chain->chainBones[0], Token64("spine02").Bits());
+        EXPECT_EQ(chain->chainBones[1], Token64("neck01").Bits());
+        EXPECT_EQ(chain->chainBones[2], Token64("head").Bits());
+        EXPECT_NEAR(chain->maxAngles[1], 179.0f * MATH_PI / 180.0f, 1e-5);
+        EXPECT_FLOAT_EQ(chain->weights[0], 0.1f);
+        EXPECT_FLOAT_EQ(chain->weights[2], 0.3f);
+        EXPECT_EQ(chain->forwardFrom, Token64("IKEye").Bits());
+        EXPECT_EQ(chain->forwardTo, Token64("IKSight").Bits());
+        EXPECT_EQ(chain->pivot, Token64("Head").Bits());
+    }
+    ModelShutdown();
+    JmShutdown();
 }
 
 TEST(CinCliLimitedTables, AVariantIsPickedByTheRaceAndSexOfTheActorThePathNames) {
