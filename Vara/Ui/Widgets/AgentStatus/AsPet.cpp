@@ -18,6 +18,7 @@
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
@@ -93,16 +94,9 @@ void CAsProfessionRanger::Step(float dt) {
     } else {
         FrameInvalidateArrange(m_frameId);
     }
-    const float before = m_opacity;
-    CtlSpringStep(SMOOTH_TIME, dt, m_opacityTarget, &m_opacity, &m_opacityVelocity);
-    if (before == m_opacityTarget)
-        return;
-    float applied = before;
-    if (std::fabs(before - m_opacityTarget) < 0.01f) {
-        m_opacity = applied = m_opacityTarget;
-        m_opacityVelocity = 0;
-    }
-    FrameSetOpacity(m_frameId, applied);
+    float applied = 0;
+    if (AsProfessionFadeStep(dt, m_opacityTarget, &m_opacity, &m_opacityVelocity, &applied))
+        FrameSetOpacity(m_frameId, applied);
 }
 
 void CAsProfessionRanger::OnArrange(FrameArrangeRecord*) {
