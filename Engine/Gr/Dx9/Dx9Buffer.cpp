@@ -524,8 +524,11 @@ CDxBufferAlloc* CDxBufferAllocator::AllocVertex(DxContext* context, uint32_t fvf
     buffer->usedBytes -= alloc->size;
     buffer->bitMask = held & ~mask;
     alloc->buffer = nullptr;
-    m_runKeys[isVertex][pool][slot] = RunKeyOf(held & ~mask, dynamic);
-    m_slotMasks[isVertex][pool][slot] = held & ~mask;
+    // The two arrays grow and shrink together (CreateBuffer, DestroyBuffer):
+    // one check for both.
+    ASSERT(slot < m_runKeys[isVertex][pool].Count());
+    m_runKeys[isVertex][pool].Data()[slot] = RunKeyOf(held & ~mask, dynamic);
+    m_slotMasks[isVertex][pool].Data()[slot] = held & ~mask;
 }
 
 void CDxBufferAllocator::FreeDeferred(CDxBufferAlloc* alloc) { m_pending.InsertTail(alloc); }
