@@ -1300,13 +1300,7 @@ namespace {
 
 // The contacts dialog's view of the controlled character: below the level
 // of group finding, and group finding offered to it.
-bool ContactsLevelRestricted() {
-    const CharClient::CContext* characters = CharClientContext();
-    const CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
-    const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-    return stats && CharIsLevelRestricted(Ui::CNT_LEVEL_RESTRICTION_LFG,
-                                          CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
-}
+bool ContactsLevelRestricted() { return CharClient::CharClientControlledLevelRestricted(Ui::CNT_LEVEL_RESTRICTION_LFG); }
 bool ContactsGroupFindingAllowed() {
     const LfgClient::CContext* lfg = LfgClientContext();
     const CharClient::CContext* characters = CharClientContext();

@@ -39,12 +39,7 @@ constexpr Rect2f AS_PET_HIT_RECT{-3, -8, 159, 15};
 
 }  // namespace
 
-bool AsPetLevelRestricted() {
-    const CharClient::CContext* context = CharClientContext();
-    const CharClient::CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
-    const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-    return stats && CharIsLevelRestricted(AS_PET_RESTRICTION, CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
-}
+bool AsPetLevelRestricted() { return CharClient::CharClientControlledLevelRestricted(AS_PET_RESTRICTION); }
 
 // ---- the display ----
 
