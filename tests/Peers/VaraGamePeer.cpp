@@ -219,6 +219,7 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
         appearance += DIGITS[b & 15];
     }
     const std::string other = "f32:-100 f32:0 f32:" + std::to_string(MapGenGroundHeight(-100, 0));
+    const std::string bard = "f32:120 f32:60 f32:" + std::to_string(MapGenGroundHeight(120, 60));
     return ScriptBytes("send 313 var:1 wstr:\"" + name +
                        "\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"
                        "send 28 u16:50 u32:0 byte:0 u32:1 byte:0 byte:0 u32:805306369 byte:0 byte:0 " + hero +
@@ -251,8 +252,32 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 313 var:2 wstr:\"Bard\" guid:b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2 var:78\n"
                        "send 103 var:2 var:1 var:0\n"
                        "send 108 var:2 f32:1 byte:60 byte:90\n"
-                       "send 109 var:2 f32:1.5 byte:60\n");
+                       "send 109 var:2 f32:1.5 byte:60\n"
+                       // The bard's character (agent 52) stands east of the
+                       // hero, a little wounded, with the hero's look.
+                       "send 28 u16:52 u32:0 byte:0 u32:3 byte:0 byte:0 u32:805306370 byte:0 byte:0 " + bard +
+                       " u32:0 u16:0 u16:0 f32:300 f32:3 f32:" + std::to_string(MAIN_CHAR_HEIGHT) + " f32:16\n"
+                       "send 37 u16:52 u32:0 byte:0 byte:12 byte:0 " + bard + " u32:0 u16:0 u16:0\n"
+                       "send 136 var:52\n"
+                       "send 187 var:52 byte:0 f32:850 f32:1000 f32:0 f32:0 f32:0 f32:0 f32:0\n"
+                       "send 319 var:2 var:52\n"
+                       "send 147 var:52 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n");
 }
+
+namespace {
+
+std::string GamePlayPeerBardGuildAndTitle() {
+    // The bard's player is in the hero's guild, and its character carries a
+    // title: a coded text, the content's literal line (49787) with the title
+    // as its first literal parameter.
+    std::u16string title = {static_cast<char16_t>(0x8101), static_cast<char16_t>(0x447B),
+                            static_cast<char16_t>(0x0107)};
+    title += u"Miller's Friend";
+    title += static_cast<char16_t>(0x0001);
+    return GamePlayPeerPlayerGuild(2) + MsgPeerWriter(278).Packed(CGamePlayPeer::BARD_AGENT).String(title).Bytes();
+}
+
+}  // namespace
 
 std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) {
     // Agent event 69: the head (agent, tick, the sequence flag a controlled
@@ -717,6 +742,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     }
                     Say("the guild's name, keyed values, a result and a vault session sent");
                     session.Send(GamePlayPeerGuildMessages());
+                    Say("the bard's guild and title sent");
+                    session.Send(GamePlayPeerBardGuildAndTitle());
                     Say("an evaluation trace of one condition block sent");
                     session.Send(GamePlayPeerEvalTrace());
                     Say("a Local line from Ranger Ilse sent");

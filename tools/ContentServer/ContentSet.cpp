@@ -144,6 +144,7 @@ constexpr SetText SET_TEXTS[] = {
     // input line's target, the hint, the toggle's tooltip, the Local
     // channel's name and tag, and the refusal without a channel.
     {49789, u""},
+    {49234, u"[%str1%]"},  // a name plate's guild tag
     // The agents' floaters: a level, and the two gender marks (none in
     // English).
     {49780, u"%num1%"},
