@@ -48,8 +48,9 @@ constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
 constexpr float GAME_PEER_MISSILE_RISE = 40.0f;
 // After the hero's first skill use the fight goes: the hero is downed at
-// once, defeated and then revived these long after.
-constexpr int64_t GAME_PEER_DEFEAT_MS = 800, GAME_PEER_REVIVE_MS = 1600;
+// once, defeated once the client's going-down delay (2 s) has shown the
+// downed state, and revived when the player rallies, or this long after.
+constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 8000;
 // The Wolf's bite on the hero, the health a revival gives back and the
 // experience each of the hero's hits on the Wolf earns.
 constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
@@ -62,6 +63,8 @@ constexpr uint8_t CMD_USE_SKILL = 25, CMD_USE_SKILL_AT_VECTOR = 28;
 constexpr uint16_t CLI_MAP_LOADED = 282;
 constexpr uint16_t CLI_MAP_LOADED_FLAG = 284;
 constexpr uint16_t CLI_LANGUAGES = 285;
+// A defeated character's release (its rally).
+constexpr uint16_t CLI_RALLY = 135;
 // A created character: its name, appearance, profession, level, flags,
 // biography answers and 24 colours.
 constexpr uint16_t CLI_CREATE_CHARACTER = 280;
@@ -546,6 +549,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         if (defeatAt && now >= defeatAt) {
             defeatAt = 0;
             life(GAME_PEER_EVENT_DEAD, "defeated");
+            // The defeated hero may rally (135): the client shows its button.
+            session.Send(MsgPeerWriter(135).Packed(HERO_AGENT).Byte(1).Bytes());
         }
         if (reviveAt && now >= reviveAt) {
             reviveAt = 0;
@@ -669,6 +674,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case CLI_MAP_LOADED:
                 Say("the client could not load the map");
+                break;
+            case CLI_RALLY:
+                // The defeated hero's way out: revived now.
+                Say("the client rallies the defeated hero (135)");
+                if (reviveAt && !defeatAt)
+                    reviveAt = NowMs();
                 break;
             case CLI_MAP_LOADED_FLAG:
                 if (populated)
