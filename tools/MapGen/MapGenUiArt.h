@@ -1011,9 +1011,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The downed banner's plates, the rally notice's and the rally button's
     // plates and the button's icon in its three states.
     for (uint32_t id : {197591u, 197609u})
-        pieces.push_back({id, 512, 128, L::TARGET_PLATE});
-    pieces.push_back({197612, 512, 256, L::TARGET_PLATE});
-    pieces.push_back({197606, 256, 64, L::TARGET_PLATE});
+        pieces.push_back({id, 512, 128, L::TITLE});
+    pieces.push_back({197612, 512, 256, L::TITLE});
+    pieces.push_back({197606, 256, 64, L::BUTTON});
     for (uint32_t id : {197603u, 197604u, 197605u})
         pieces.push_back({id, 128, 128, L::ICON});
     // The target frames: the character's rank rings, the gadget's and the
