@@ -86,7 +86,9 @@ void CAsName::OnCreate(void* createParam) {
         CtlTextSetDrawFlags(tag, AS_NAME_DRAW_FLAGS);
         FrameShow(tag, false);
     }
-    if (!(style & (AS_NAME_STYLE_TWO_LINES | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL))) {
+    // The title goes with the name: a level-only plate beside a named one
+    // would show it twice.
+    if (!(style & (AS_NAME_STYLE_TWO_LINES | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL | AS_NAME_STYLE_LEVEL_ONLY))) {
         const uint32_t title = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_TITLE, CtlTextProc, nullptr);
         CtlTextSetDrawFlags(title, AS_NAME_DRAW_FLAGS);
         CtlTextSetFont(title, AS_NAME_TITLE_FONT);

@@ -125,9 +125,15 @@ void CDwnRally::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
 void CDwnRally::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     switch (msgId) {
     case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
-    case FRAME_MSG_UPDATE:
+    case FRAME_MSG_UPDATE: {
         m_wipe.Advance(in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0.0f);
+        // Faded out by the manager (revived), the button takes no clicks
+        // meant for what lies under it.
+        const uint32_t mask = FrameGetOpacity(m_frameId) > 0.01f ? DWN_RALLY_MOUSE_MASK : 0;
+        if (FrameGetMouseInput(m_frameId) != mask)
+            FrameSetMouseInput(m_frameId, mask);
         break;
+    }
     case FRAME_MSG_CLOSE:
         if (out)
             *static_cast<uint32_t*>(out) = 1;

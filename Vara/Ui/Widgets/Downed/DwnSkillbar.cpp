@@ -4,10 +4,18 @@
 
 #include <algorithm>
 
+#include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Widgets/Downed/DwnEnv.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 
 namespace Ui {
+
+namespace {
+
+// Below this opacity the bar counts as faded out; its fade back in.
+constexpr float DWN_SKILLBAR_CLEAR = 0.01f, DWN_SKILLBAR_FADE_SECONDS = 0.5f;
+
+}  // namespace
 
 Rect2f DwnSkillbarSlotRect(uint32_t i, float w, float h) {
     const float c = std::max(std::min(w / DWN_SKILLBAR_SLOTS, h), 0.0f);
@@ -40,6 +48,25 @@ void CDwnSkillbar::OnArrange(FrameArrangeRecord* record) {
             const Rect2f r = DwnSkillbarSlotRect(i, record->width, record->height);
             FrameSetPosSize(slot, Coord2f{r.x0, r.y0}, Coord2f{r.x1 - r.x0, r.y1 - r.y0});
         }
+}
+
+void CDwnSkillbar::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
+    (void)in, (void)out;
+    if (hdr->msgId == FRAME_MSG_EX)
+        FrameTweenOpacity(m_frameId, FrameGetOpacity(m_frameId), 1.0f, DWN_SKILLBAR_FADE_SECONDS, 0);
+}
+
+void CDwnSkillbar::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    (void)in, (void)out;
+    if (msgId != FRAME_MSG_UPDATE)
+        return;
+    const bool shown = FrameGetOpacity(m_frameId) > DWN_SKILLBAR_CLEAR;
+    if (shown == m_slotsShown)
+        return;
+    m_slotsShown = shown;
+    for (uint32_t i = 0; i < DWN_SKILLBAR_SLOTS; ++i)
+        if (const uint32_t slot = FrameGetChild(m_frameId, i))
+            FrameShow(slot, shown);
 }
 
 void DwnSkillbarProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CDwnSkillbar>::Proc(hdr, in, out); }

@@ -2,7 +2,10 @@
 // The four downed skills of a downed character: skill-bar slots of the
 // downed palette's keys in a row, made by the gameplay scene's downed
 // manager with the character's agent id as the create parameter (0 or
-// none: slots without a character). Client context thread only.
+// none: slots without a character). Faded out by the manager, the slots
+// are hidden, so that the bar takes no clicks meant for what lies under
+// it; shown again (FRAME_MSG_EX) it fades back in. Client context thread
+// only.
 
 #include <cstdint>
 
@@ -28,15 +31,19 @@ void DwnSkillbarProc(const FrameMsgHeader* hdr, void* in, void* out);
 class CDwnSkillbar final : public CtlInstanceBase {
 public:
     static constexpr FrameProc FRAME_PROC = DwnSkillbarProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
     uint32_t GetCharacter() const { return m_character; }
 
     void OnCreate(void* createParam) override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
     uint32_t m_character = 0;
+    bool m_slotsShown = true;
 };
 
 }  // namespace Ui

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
@@ -50,6 +51,9 @@ public:
     int pvpRequests = 0, poiRequests = 0, releases = 0;
 };
 
+// The tweens' clock, which the steps move on.
+uint32_t g_dwnNowMs = 0;
+
 // The broadcast of the point-of-interest rally, as a frame hears it.
 std::vector<uint32_t> g_dwnBroadcasts;
 void DwnListenerProc(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -70,6 +74,11 @@ protected:
         m_env.characters[DWN_HERO] = DwnCharacterFacts{2, false, 0};
         m_world.Add(DWN_HERO, AgentStatus::AS_ATTITUDE_FRIENDLY, {0, 0, 0}, u"Hero");
         g_dwnBroadcasts.clear();
+        FrameSetTweenClock([] { return g_dwnNowMs; });
+    }
+    void TearDown() override {
+        FrameSetTweenClock(nullptr);
+        UiCtlTest::TearDown();
     }
     std::u16string Text(uint32_t frame) {
         Decode();
@@ -78,8 +87,10 @@ protected:
         return std::u16string(out.Count() ? out.Data() : u"");
     }
     static void Run(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += 0.05f)
+        for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
+            g_dwnNowMs += 50;
             Step(0.05f);
+        }
     }
     static void Send(uint32_t frame, uint32_t msg, void* in, void* out) {
         FrameMsgSend(FrameFromId(frame), msg, in, out);
@@ -319,6 +330,9 @@ TEST_F(DwnWidgetsTest, TheDownedManagerRaisesTheBannerThenTheBarAndSkillsThenThe
     ASSERT_TRUE(child(GP_DOWNED_CHILD_RALLY));
     EXPECT_TRUE(child(GP_DOWNED_CHILD_HEALTH));
     Run(0.8f);
+    // The downed skills faded out under the rally button: their slots are
+    // hidden and take no click.
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(child(GP_DOWNED_CHILD_SKILLBAR), 0)));
     Click(child(GP_DOWNED_CHILD_RALLY));
     EXPECT_EQ(m_env.releases, 1);
     // Rallied (revive kind 1): the notice.
@@ -326,6 +340,18 @@ TEST_F(DwnWidgetsTest, TheDownedManagerRaisesTheBannerThenTheBarAndSkillsThenThe
     manager.Notify(GpPartNotice{GP_DOWNED_NOTICE_REVIVED, DWN_HERO, 1, nullptr});
     EXPECT_EQ(manager.GetState(), GP_DOWNED_ALIVE);
     EXPECT_TRUE(child(GP_DOWNED_CHILD_RALLY_BANNER));
+    // The faded rally button takes the mouse no more.
+    Run(0.6f);
+    ASSERT_TRUE(child(GP_DOWNED_CHILD_RALLY));
+    EXPECT_EQ(FrameGetMouseInput(child(GP_DOWNED_CHILD_RALLY)), 0u);
+    // Downed again: the downed skills fade back in and their slots show.
+    env.downed = true;
+    manager.Notify(GpPartNotice{GP_DOWNED_NOTICE_DOWNED, DWN_HERO, 0, nullptr});
+    manager.OnTimer(5);
+    EXPECT_EQ(manager.GetState(), GP_DOWNED_DOWNED);
+    Run(0.6f);
+    EXPECT_GT(FrameGetOpacity(child(GP_DOWNED_CHILD_SKILLBAR)), 0.9f);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(child(GP_DOWNED_CHILD_SKILLBAR), 0)));
     manager.Destroy();
 }
 
