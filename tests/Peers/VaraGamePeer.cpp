@@ -1,5 +1,7 @@
 #include "tests/Peers/VaraGamePeer.h"
 
+#include "Core/Basics/StrGuid.h"
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -277,7 +279,12 @@ std::string GamePlayPeerBardGuildAndTitle() {
                             static_cast<char16_t>(0x0107)};
     title += u"Miller's Friend";
     title += static_cast<char16_t>(0x0001);
-    return GamePlayPeerPlayerGuild(2) + MsgPeerWriter(278).Packed(CGamePlayPeer::BARD_AGENT).String(title).Bytes();
+    // The guild as the player's (318) and as the one it represents (322).
+    Guid guild = {};
+    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+    const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
+    return MsgPeerWriter(318).Packed(2).Raw(id).Bytes() + GamePlayPeerPlayerGuild(2) +
+           MsgPeerWriter(278).Packed(CGamePlayPeer::BARD_AGENT).String(title).Bytes();
 }
 
 }  // namespace

@@ -139,6 +139,14 @@ void CDwnRally::OnFrameMsg(uint32_t msgId, void* in, void* out) {
             *static_cast<uint32_t*>(out) = 1;
         m_wipe.SetState(WIPE_STATE_OUT);
         break;
+    case FRAME_MSG_HIT_TEST: {
+        // Only the icon takes the pointer; the plate and its text do not.
+        auto* record = static_cast<FrameHitTestRecord*>(in);
+        const Rect2f icon = DwnRallyIconRect(record->size.x, record->size.y);
+        const Coord2f p = record->point;
+        *record->result = p.x >= icon.x0 && p.x < icon.x1 && p.y >= icon.y0 && p.y < icon.y1 ? 1 : 0;
+        break;
+    }
     case FRAME_MSG_MOUSE_DOWN:
         if (in && static_cast<const FrameMouseRecord*>(in)->button == 0) {
             m_pressed = true;

@@ -4,8 +4,8 @@
 // - the rally notice (DwnRallyNoticeProc): a plate with its text that wipes
 //   in, stays a second, wipes out and ends itself, raised when a character
 //   rallies;
-// - the rally button (DwnRallyProc): a plate with an icon and its text; a
-//   left click sends the defeated player's way out (the PvP game's request
+// - the rally button (DwnRallyProc): a plate with an icon and its text; the
+//   icon alone takes the pointer, and a left click on it sends the defeated player's way out (the PvP game's request
 //   in a map of another mode, else the point-of-interest context's rally,
 //   else the controlled character's release of its defeat). It wipes in
 //   when made and again on FRAME_MSG_EX, and out on a close request.

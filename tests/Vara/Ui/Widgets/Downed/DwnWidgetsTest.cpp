@@ -197,6 +197,16 @@ TEST_F(DwnWidgetsTest, TheRallyButtonSendsTheWayOutOfItsMapAndAPressWhileItWipes
     EXPECT_EQ(button->GetWipeState(), WIPE_STATE_IN);
     Run(0.8f);
     EXPECT_EQ(button->GetWipeState(), WIPE_STATE_SHOWN);
+    // Only the icon at the plate's left takes the pointer.
+    const auto hit = [&](float x, float y) {
+        uint32_t result = 1;
+        FrameHitTestRecord record{Coord2f{x, y}, FrameGetNativeSize(frame), &result};
+        Send(frame, FRAME_MSG_HIT_TEST, &record, nullptr);
+        return result;
+    };
+    const Rect2f icon = DwnRallyIconRect(DWN_RALLY_WIDTH, DWN_RALLY_HEIGHT);
+    EXPECT_EQ(hit((icon.x0 + icon.x1) / 2, DWN_RALLY_HEIGHT / 2), 1u);
+    EXPECT_EQ(hit(DWN_RALLY_WIDTH - 10, DWN_RALLY_HEIGHT / 2), 0u);
     // The default map: the controlled character's release.
     Click(frame);
     EXPECT_EQ(m_env.releases, 1);
