@@ -13,9 +13,11 @@
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tests/Vara/Ui/Widgets/AgentStatus/AsTestWorld.h"
 
-namespace {
+namespace GlUiDownedTests {
 
 using namespace Ui;
+
+namespace {
 
 class CDwnGoldenEnv final : public IDwnEnv {
 public:
@@ -93,3 +95,5 @@ TEST_F(GlUiDownedGolden, TheBannerTheBarTheDownedSkillsAndTheRallyButton) {
 }
 
 }  // namespace
+
+}  // namespace GlUiDownedTests

@@ -22,6 +22,8 @@
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/Ui/Widgets/AgentStatus/AsTestWorld.h"
 
+namespace DwnWidgetsTests {
+
 using namespace Ui;
 
 namespace {
@@ -366,3 +368,5 @@ TEST_F(DwnWidgetsTest, TheDownedManagerRaisesTheBannerThenTheBarAndSkillsThenThe
 }
 
 }  // namespace
+
+}  // namespace DwnWidgetsTests
