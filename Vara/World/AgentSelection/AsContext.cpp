@@ -1087,6 +1087,62 @@ void CContext::RefreshReticle() {
         m_reticleCandidate = m_hover;
 }
 
+// The pass over every agent of the frame: the interaction, auto and hover
+// scores compete. The scores and rules are inlined into the one loop: they
+// run for each of the hundreds of agents of a frame, and out of line every
+// one of them reloaded what the frame holds constant.
+[[gnu::flatten]] void CContext::ScoreAgents(const AsCamera& camera, const Coord3f& forward, bool doAuto, bool doHover,
+                                            bool doInteraction, const AsPick& pick, float length, PassBest* best) {
+    const AsInteractionRanges ranges = AsReadInteractionRanges();
+    for (const AsAgent& agent : m_passAgents) {
+        const uint32_t id = agent.id;
+        if (doInteraction && (agent.type != AGENT_TYPE_CHARACTER || agent.hasCharacter)) {
+            const float score = InteractionScoreOf(agent, camera, ranges);
+            if (score > best->interactionScore) {
+                best->interaction = id;
+                best->interactionScore = score;
+            }
+        }
+        if (!Selectable(agent, camera))
+            continue;
+        if (doAuto) {
+            const float score = AutoTargetScore(agent, forward, camera.position, AUTO_THRESHOLD);
+            if (score > 0) {
+                float candidate = score, rival = best->autoScore;
+                if (best->autoAgent) {
+                    if (id == m_auto)
+                        candidate *= m_stickiness;
+                    else if (best->autoAgent == m_auto)
+                        rival *= m_stickiness;
+                }
+                if (!best->autoAgent || candidate > rival) {
+                    best->autoAgent = id;
+                    best->autoScore = score;
+                }
+            }
+        }
+        if (doHover) {
+            float scale = 1;
+            if (IsReticleMode()) {
+                if (id == m_skillTarget && m_skillBoost > 1)
+                    scale = m_skillBoost;
+                if (id == m_hover)
+                    scale = std::max(scale, m_hoverBoost);
+            }
+            float score = HoverScore(agent, pick.origin, pick.direction, length, scale);
+            if (IsReticleMode() && agent.category != CATEGORY_ENEMY_1) {
+                score /= 2;
+                if (agent.lootable)
+                    score /= 2;
+            }
+            if (score > best->hoverScore) {
+                best->hover = id;
+                best->hoverScore = score;
+            }
+        }
+    }
+}
+
 void CContext::CandidatePass(float seconds, bool autoMayChange) {
     const bool doAuto = (m_flags & FLAG_ADVANCE_AUTO_SELECTION) && autoMayChange;
     const bool doHover = (m_flags & FLAG_ADVANCE_HOVER_SELECTION) &&
@@ -1127,62 +1183,14 @@ void CContext::CandidatePass(float seconds, bool autoMayChange) {
     m_passAgents.Clear();
     m_env->QueryAgentFacts(camera.position, SELECTION_RANGE, &m_passAgents);
     m_pass = PassEnv{true, m_env->Spectating(), m_env->ControlledAgent(), m_env->WeaponRange()};
-    uint32_t bestAuto = 0, bestHover = 0;
-    float bestAutoScore = 0, bestHoverScore = 0;
-    const AsInteractionRanges ranges = AsReadInteractionRanges();
-    for (const AsAgent& agent : m_passAgents) {
-        const uint32_t id = agent.id;
-        if (seed <= 0 && (agent.type != AGENT_TYPE_CHARACTER || agent.hasCharacter)) {
-            const float score = InteractionScoreOf(agent, camera, ranges);
-            if (score > bestInteractionScore) {
-                bestInteraction = id;
-                bestInteractionScore = score;
-            }
-        }
-        if (!Selectable(agent, camera))
-            continue;
-        if (doAuto && hasForward) {
-            const float score = AutoTargetScore(agent, forward, camera.position, AUTO_THRESHOLD);
-            if (score > 0) {
-                float candidate = score, rival = bestAutoScore;
-                if (bestAuto) {
-                    if (id == m_auto)
-                        candidate *= m_stickiness;
-                    else if (bestAuto == m_auto)
-                        rival *= m_stickiness;
-                }
-                if (!bestAuto || candidate > rival) {
-                    bestAuto = id;
-                    bestAutoScore = score;
-                }
-            }
-        }
-        if (doHover) {
-            float scale = 1;
-            if (IsReticleMode()) {
-                if (id == m_skillTarget && m_skillBoost > 1)
-                    scale = m_skillBoost;
-                if (id == m_hover)
-                    scale = std::max(scale, m_hoverBoost);
-            }
-            float score = HoverScore(agent, pick.origin, pick.direction, length, scale);
-            if (IsReticleMode() && agent.category != CATEGORY_ENEMY_1) {
-                score /= 2;
-                if (agent.lootable)
-                    score /= 2;
-            }
-            if (score > bestHoverScore) {
-                bestHover = id;
-                bestHoverScore = score;
-            }
-        }
-    }
+    PassBest best{bestInteraction, bestInteractionScore};
+    ScoreAgents(camera, forward, hasForward && doAuto, doHover, seed <= 0, pick, length, &best);
     m_pass.held = false;
     if (doAuto)
-        SetAuto(bestAuto, bestAutoScore);
-    SetRawInteraction(bestInteraction, bestInteractionScore);
+        SetAuto(best.autoAgent, best.autoScore);
+    SetRawInteraction(best.interaction, best.interactionScore);
     if (doHover)
-        SetHover(bestHover);
+        SetHover(best.hover);
     if (IsReticleMode())
         RefreshReticle();
     else

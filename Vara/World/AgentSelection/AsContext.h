@@ -295,6 +295,17 @@ private:
     void HistoryRestart(uint32_t agent);
     void HistoryRemoveAt(int index);
     void HistoryClear();
+    // The best candidates of a pass so far.
+    struct PassBest {
+        uint32_t interaction = 0;
+        float interactionScore = 0;
+        uint32_t autoAgent = 0;
+        float autoScore = 0;
+        uint32_t hover = 0;
+        float hoverScore = 0;
+    };
+    void ScoreAgents(const AsCamera& camera, const Coord3f& forward, bool doAuto, bool doHover, bool doInteraction,
+                     const AsPick& pick, float length, PassBest* best);
     void CandidatePass(float seconds, bool autoMayChange);
     void RetargetDefeated(bool force);
     void RefreshHover();
