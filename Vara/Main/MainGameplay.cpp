@@ -86,6 +86,7 @@
 #include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBreakBar.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBuff.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
@@ -515,6 +516,8 @@ public:
         // The HUD hosts the controlled character's own buff and break bars.
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, Ui::AgentStatus::AsBuffProc);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, Ui::AgentStatus::AsBreakBarProc);
+        // Above the skill bar, the mechanic of the hero's profession.
+        Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, Ui::AgentStatus::AsProfessionProc);
         GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
         // The quick-launch tray's row of buttons that open the main windows.
         GameplaySetPanel(GP_CHILD_HUD2, Ui::HudTrayHostProc);
@@ -552,6 +555,7 @@ public:
         GameplaySetPanel(GP_CHILD_HUD2, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
+        Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
