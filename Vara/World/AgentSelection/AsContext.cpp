@@ -219,10 +219,12 @@ bool CContext::AgentIsRevivableAlly(uint32_t id, bool skipDowned) {
 
 // ---------------------------------------------------------------- scores
 
-float CContext::InteractionScore(uint32_t id) {
+float CContext::InteractionScore(uint32_t id) { return InteractionScore(id, AsReadInteractionRanges()); }
+
+float CContext::InteractionScore(uint32_t id, const AsInteractionRanges& ranges) {
     AsAgent agent;
     AsCamera camera;
-    return Facts(id, &agent) && Camera(&camera) ? InteractionScoreOf(agent, camera, AsReadInteractionRanges()) : 0;
+    return Facts(id, &agent) && Camera(&camera) ? InteractionScoreOf(agent, camera, ranges) : 0;
 }
 
 bool CContext::HasExtendedReach(const AsAgent& agent, float range) {
@@ -801,17 +803,18 @@ void CContext::SetHover(uint32_t agent) {
     NotifyTarget();
 }
 
-void CContext::SetRawInteraction(uint32_t agent, float score) {
+void CContext::SetRawInteraction(uint32_t agent, float score, const AsInteractionRanges* ranges) {
     m_interactionRaw = agent;
     m_interactionScore = agent ? score : 0;
-    RefreshExposedInteraction();
+    RefreshExposedInteraction(ranges);
 }
 
-void CContext::RefreshExposedInteraction() {
+void CContext::RefreshExposedInteraction(const AsInteractionRanges* ranges) {
     uint32_t exposed = 0;
     AsAgent own;
     if (m_interactionRaw && m_env && Facts(m_env->ControlledAgent(), &own) && own.life == LIFE_ALIVE &&
-        !m_env->HasCurrentConversation() && InteractionScore(m_interactionRaw) > 0)
+        !m_env->HasCurrentConversation() &&
+        (ranges ? InteractionScore(m_interactionRaw, *ranges) : InteractionScore(m_interactionRaw)) > 0)
         exposed = m_interactionRaw;
     if (exposed == m_interactionExposed)
         return;
@@ -1087,18 +1090,76 @@ void CContext::RefreshReticle() {
         m_reticleCandidate = m_hover;
 }
 
+// The pass over every agent of the frame: the interaction, auto and hover
+// scores compete. The scores and rules are inlined into the one loop: they
+// run for each of the hundreds of agents of a frame, and out of line every
+// one of them reloaded what the frame holds constant.
+[[gnu::flatten]] void CContext::ScoreAgents(const AsCamera& camera, const Coord3f& forward, bool doAuto, bool doHover,
+                                            bool doInteraction, const AsPick& pick, float length,
+                                            const AsInteractionRanges& ranges, PassBest* best) {
+    for (const AsAgent& agent : m_passAgents) {
+        const uint32_t id = agent.id;
+        if (doInteraction && (agent.type != AGENT_TYPE_CHARACTER || agent.hasCharacter)) {
+            const float score = InteractionScoreOf(agent, camera, ranges);
+            if (score > best->interactionScore) {
+                best->interaction = id;
+                best->interactionScore = score;
+            }
+        }
+        if (!Selectable(agent, camera))
+            continue;
+        if (doAuto) {
+            const float score = AutoTargetScore(agent, forward, camera.position, AUTO_THRESHOLD);
+            if (score > 0) {
+                float candidate = score, rival = best->autoScore;
+                if (best->autoAgent) {
+                    if (id == m_auto)
+                        candidate *= m_stickiness;
+                    else if (best->autoAgent == m_auto)
+                        rival *= m_stickiness;
+                }
+                if (!best->autoAgent || candidate > rival) {
+                    best->autoAgent = id;
+                    best->autoScore = score;
+                }
+            }
+        }
+        if (doHover) {
+            float scale = 1;
+            if (IsReticleMode()) {
+                if (id == m_skillTarget && m_skillBoost > 1)
+                    scale = m_skillBoost;
+                if (id == m_hover)
+                    scale = std::max(scale, m_hoverBoost);
+            }
+            float score = HoverScore(agent, pick.origin, pick.direction, length, scale);
+            if (IsReticleMode() && agent.category != CATEGORY_ENEMY_1) {
+                score /= 2;
+                if (agent.lootable)
+                    score /= 2;
+            }
+            if (score > best->hoverScore) {
+                best->hover = id;
+                best->hoverScore = score;
+            }
+        }
+    }
+}
+
 void CContext::CandidatePass(float seconds, bool autoMayChange) {
     const bool doAuto = (m_flags & FLAG_ADVANCE_AUTO_SELECTION) && autoMayChange;
     const bool doHover = (m_flags & FLAG_ADVANCE_HOVER_SELECTION) &&
                          ((m_flags & FLAG_CURSOR_HOVER) || IsReticleMode()) && m_mode == CONTEXT_MODE_ACTIVE;
     uint32_t bestInteraction = 0;
     float bestInteractionScore = 0;
-    const float seed = m_locked ? InteractionScore(m_locked) : 0;
+    // The interaction ranges are read once for the frame's pass.
+    const AsInteractionRanges ranges = AsReadInteractionRanges();
+    const float seed = m_locked ? InteractionScore(m_locked, ranges) : 0;
     if (seed > 0) {
         bestInteraction = m_locked;
         bestInteractionScore = seed;
         if (!doAuto && !doHover) {
-            SetRawInteraction(m_locked, seed);
+            SetRawInteraction(m_locked, seed, &ranges);
             return;
         }
     }
@@ -1127,62 +1188,14 @@ void CContext::CandidatePass(float seconds, bool autoMayChange) {
     m_passAgents.Clear();
     m_env->QueryAgentFacts(camera.position, SELECTION_RANGE, &m_passAgents);
     m_pass = PassEnv{true, m_env->Spectating(), m_env->ControlledAgent(), m_env->WeaponRange()};
-    uint32_t bestAuto = 0, bestHover = 0;
-    float bestAutoScore = 0, bestHoverScore = 0;
-    const AsInteractionRanges ranges = AsReadInteractionRanges();
-    for (const AsAgent& agent : m_passAgents) {
-        const uint32_t id = agent.id;
-        if (seed <= 0 && (agent.type != AGENT_TYPE_CHARACTER || agent.hasCharacter)) {
-            const float score = InteractionScoreOf(agent, camera, ranges);
-            if (score > bestInteractionScore) {
-                bestInteraction = id;
-                bestInteractionScore = score;
-            }
-        }
-        if (!Selectable(agent, camera))
-            continue;
-        if (doAuto && hasForward) {
-            const float score = AutoTargetScore(agent, forward, camera.position, AUTO_THRESHOLD);
-            if (score > 0) {
-                float candidate = score, rival = bestAutoScore;
-                if (bestAuto) {
-                    if (id == m_auto)
-                        candidate *= m_stickiness;
-                    else if (bestAuto == m_auto)
-                        rival *= m_stickiness;
-                }
-                if (!bestAuto || candidate > rival) {
-                    bestAuto = id;
-                    bestAutoScore = score;
-                }
-            }
-        }
-        if (doHover) {
-            float scale = 1;
-            if (IsReticleMode()) {
-                if (id == m_skillTarget && m_skillBoost > 1)
-                    scale = m_skillBoost;
-                if (id == m_hover)
-                    scale = std::max(scale, m_hoverBoost);
-            }
-            float score = HoverScore(agent, pick.origin, pick.direction, length, scale);
-            if (IsReticleMode() && agent.category != CATEGORY_ENEMY_1) {
-                score /= 2;
-                if (agent.lootable)
-                    score /= 2;
-            }
-            if (score > bestHoverScore) {
-                bestHover = id;
-                bestHoverScore = score;
-            }
-        }
-    }
+    PassBest best{bestInteraction, bestInteractionScore};
+    ScoreAgents(camera, forward, hasForward && doAuto, doHover, seed <= 0, pick, length, ranges, &best);
     m_pass.held = false;
     if (doAuto)
-        SetAuto(bestAuto, bestAutoScore);
-    SetRawInteraction(bestInteraction, bestInteractionScore);
+        SetAuto(best.autoAgent, best.autoScore);
+    SetRawInteraction(best.interaction, best.interactionScore, &ranges);
     if (doHover)
-        SetHover(bestHover);
+        SetHover(best.hover);
     if (IsReticleMode())
         RefreshReticle();
     else

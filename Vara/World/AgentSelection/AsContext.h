@@ -295,15 +295,28 @@ private:
     void HistoryRestart(uint32_t agent);
     void HistoryRemoveAt(int index);
     void HistoryClear();
+    // The best candidates of a pass so far.
+    struct PassBest {
+        uint32_t interaction = 0;
+        float interactionScore = 0;
+        uint32_t autoAgent = 0;
+        float autoScore = 0;
+        uint32_t hover = 0;
+        float hoverScore = 0;
+    };
+    void ScoreAgents(const AsCamera& camera, const Coord3f& forward, bool doAuto, bool doHover, bool doInteraction,
+                     const AsPick& pick, float length, const AsInteractionRanges& ranges, PassBest* best);
     void CandidatePass(float seconds, bool autoMayChange);
     void RetargetDefeated(bool force);
     void RefreshHover();
     void RefreshReticle();
     void RefreshCombat();
-    void RefreshExposedInteraction();
+    // The ranges of the frame when it has read them already (null: read).
+    void RefreshExposedInteraction(const AsInteractionRanges* ranges = nullptr);
     void SetAuto(uint32_t agent, float score);
     void SetHover(uint32_t agent);
-    void SetRawInteraction(uint32_t agent, float score);
+    void SetRawInteraction(uint32_t agent, float score, const AsInteractionRanges* ranges = nullptr);
+    float InteractionScore(uint32_t agent, const AsInteractionRanges& ranges);
     void ClearAuto();
     void NotifyTarget();
     void NotifyLocked();

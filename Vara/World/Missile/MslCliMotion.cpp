@@ -104,6 +104,13 @@ SectionPoint CMissileMotion::OrbitCenter() const {
     return m_motion == MISSILE_MOTION_ORBIT && (m_flags & MISSILE_FLAG_TRACK) ? TrackedOrbitCenter() : m_center;
 }
 
+SectionPoint CMissileMotion::TrackedOrbitPosition(float t) const {
+    const float theta = m_orbitOmega * (m_orbitPhase + t);
+    const SectionPoint c = TrackedOrbitCenter();
+    return {c.x + m_radius * std::cos(theta), c.y + m_radius * std::sin(theta), c.z + m_localVelocity.z * t,
+            c.section};
+}
+
 SectionPoint CMissileMotion::TrackedOrbitCenter() const {
     if (const IAgent* agent = GetTargetAgent()) {
         SectionPoint at;

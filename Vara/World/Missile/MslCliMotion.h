@@ -114,6 +114,11 @@ protected:
 private:
     SectionPoint ClosedPosition(float t) const;
     SectionPoint TrackedOrbitCenter() const;
+    // The orbit's point around a tracked owner, out of line: its agent
+    // lookup is a call either way, and kept apart from the plain orbit's
+    // sine and cosine it no longer sends the plain orbit's centre through
+    // the stack in the views' loop over every missile.
+    SectionPoint TrackedOrbitPosition(float t) const;
     // The orbit's angular speed and the seconds flown up to the last step,
     // set when they change so that the views' every-frame question is a
     // few multiplications.
@@ -167,8 +172,10 @@ inline SectionPoint CMissileMotion::ClosedPosition(float t) const {
         return {p.x + v.x * t, p.y + v.y * t, p.z + v.z * t + fall, p.section};
     }
     if (m_motion == MISSILE_MOTION_ORBIT) {
+        if (m_flags & MISSILE_FLAG_TRACK)
+            return TrackedOrbitPosition(t);
         const float theta = m_orbitOmega * (m_orbitPhase + t);
-        const SectionPoint c = (m_flags & MISSILE_FLAG_TRACK) ? TrackedOrbitCenter() : m_center;
+        const SectionPoint& c = m_center;
         return {c.x + m_radius * std::cos(theta), c.y + m_radius * std::sin(theta), c.z + v.z * t, c.section};
     }
     return p;
