@@ -616,7 +616,11 @@ void CCompass::OnMouseMove(const FrameMouseRecord& mouse) {
     else if (m_flags & COMPASS_FLAG_PAN_PRESS)
         Pan({at.x - m_lastPoint.x, at.y - m_lastPoint.y});
     m_lastPoint = at;
+    const uint32_t tooltip = m_tip.GetTooltip();
     m_tip.Hover(m_frameId, (m_flags & (COMPASS_FLAG_PAN_PRESS | COMPASS_FLAG_STROKE)) ? nullptr : ItemAt(at));
+    if (m_tip.GetTooltip() && m_tip.GetTooltip() != tooltip)
+        Line("Vl2: the compass shows the tooltip of the %s under the pointer",
+             m_tip.GetItem()->GetModelType() == WORLD_MAP_MODEL_TYPE_RES_SHRINE ? "shrine" : "marker");
 }
 
 const WmmModel* CCompass::ItemAt(Coord2f local) const {

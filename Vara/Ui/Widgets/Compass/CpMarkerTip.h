@@ -33,6 +33,8 @@ public:
     // item null: closes the tooltip.
     void Hover(uint32_t compassFrame, const WmmModel* item);
     const WmmModel* GetItem() const { return m_item; }
+    // The tooltip dialog open now, 0 for none.
+    uint32_t GetTooltip() const { return m_tooltip; }
 
 private:
     const WmmModel* m_item = nullptr;
