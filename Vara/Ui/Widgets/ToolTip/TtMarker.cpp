@@ -26,17 +26,17 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t TEXT_STYLE = 48, TEXT_DRAW_FLAGS = 16;
-constexpr int32_t FONT_TEXT = 22;
-constexpr uint32_t TEXT_LITERAL = 49787;
-constexpr uint32_t CHARACTER_FLAG_REFUSED = 0x20;
+constexpr uint32_t MK_TEXT_STYLE = 48, MK_TEXT_DRAW_FLAGS = 16;
+constexpr int32_t MK_FONT_TEXT = 22;
+constexpr uint32_t MK_TEXT_LITERAL = 49787;
+constexpr uint32_t MK_CHARACTER_FLAG_REFUSED = 0x20;
 // The currency configuration entry of the coins (the waypoint dialog's).
-constexpr uint32_t CURRENCY_CONFIG_COIN = 101;
+constexpr uint32_t MK_CURRENCY_CONFIG_COIN = 101;
 
 // A character that may not travel now: its flag 0x20 set while it is not
 // dead.
 bool Refused(const CharClient::CCharacter* character) {
-    return character && (character->GetFlags() & CHARACTER_FLAG_REFUSED) &&
+    return character && (character->GetFlags() & MK_CHARACTER_FLAG_REFUSED) &&
            character->GetLifeState() != CharClient::CHAR_LIFE_DEAD;
 }
 
@@ -111,7 +111,7 @@ public:
         CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
         if (!player)
             return false;
-        *coins = player->GetCurrencyMgr().GetConfiguredCurrencyAmount(CURRENCY_CONFIG_COIN);
+        *coins = player->GetCurrencyMgr().GetConfiguredCurrencyAmount(MK_CURRENCY_CONFIG_COIN);
         return true;
     }
     bool ControlledRefused() override {
@@ -132,18 +132,18 @@ public:
     }
 };
 
-CGameMapEnv s_gameEnv;
-ITtMapEnv* s_env = nullptr;
+CGameMapEnv s_gameMapEnv;
+ITtMapEnv* s_mapEnv = nullptr;
 
-uint32_t MakeText(uint32_t parent, uint32_t code, TextCoded text, int32_t font) {
+uint32_t MapText(uint32_t parent, uint32_t code, TextCoded text, int32_t font) {
     uint32_t frame = FrameGetChild(parent, code);
     if (text.IsEmpty()) {
         FrameDestroyIfValid(frame);
         return 0;
     }
     if (!frame) {
-        frame = FrameCreate(parent, TEXT_STYLE, code, CtlTextProc, nullptr);
-        CtlTextSetDrawFlags(frame, TEXT_DRAW_FLAGS);
+        frame = FrameCreate(parent, MK_TEXT_STYLE, code, CtlTextProc, nullptr);
+        CtlTextSetDrawFlags(frame, MK_TEXT_DRAW_FLAGS);
         FrameSetMouseInput(frame, 0);
     }
     CtlTextSetFont(frame, font);
@@ -153,12 +153,12 @@ uint32_t MakeText(uint32_t parent, uint32_t code, TextCoded text, int32_t font) 
 
 }  // namespace
 
-void TtMapSetEnv(ITtMapEnv* env) { s_env = env; }
-ITtMapEnv& TtMapEnv() { return s_env ? *s_env : s_gameEnv; }
+void TtMapSetEnv(ITtMapEnv* env) { s_mapEnv = env; }
+ITtMapEnv& TtMapEnv() { return s_mapEnv ? *s_mapEnv : s_gameMapEnv; }
 
 // Shared with the waypoint tooltip.
 uint32_t TtMapMakeText(uint32_t parent, uint32_t code, TextCoded text, int32_t font) {
-    return MakeText(parent, code, text, font);
+    return MapText(parent, code, text, font);
 }
 
 // ---- create parameter ----
@@ -169,7 +169,7 @@ MarkerToolTipCreateParams::MarkerToolTipCreateParams(const MarkerClient::CMarker
     TextCoded text;
     if (const char16_t* own = shown->GetText(); own && own[0])
         text = TextValidateCoded(own) ? TextCoded(own)
-                                      : TextEncodeStrWithParams(TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST,
+                                      : TextEncodeStrWithParams(MK_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST,
                                                                                                   TextLiteral(own))});
     else if (const MarkerClient::MarkerDef* def = shown->GetMarkerDef(); def && def->nameTextId)
         text = TextEncodeStr(def->nameTextId);
@@ -187,12 +187,12 @@ void TtMarkerEntryProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlIns
 
 void TtMarkerEntry::SetEntry(const MarkerClient::MarkerDefEntry& entry) {
     if (entry.iconFile && entry.iconFile[0]) {
-        if (SimpleImage* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, TEXT_STYLE, TT_MARKER_ENTRY_CHILD_IMAGE,
+        if (SimpleImage* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, MK_TEXT_STYLE, TT_MARKER_ENTRY_CHILD_IMAGE,
                                                                     nullptr))
             image->SetImageWhole(entry.iconFile, Coord2f{TT_MARKER_ICON_SIZE, TT_MARKER_ICON_SIZE});
     }
     if (entry.codedText && entry.codedText[0])
-        MakeText(m_frameId, TT_MARKER_ENTRY_CHILD_TEXT, TextCoded(entry.codedText), FONT_TEXT);
+        MapText(m_frameId, TT_MARKER_ENTRY_CHILD_TEXT, TextCoded(entry.codedText), MK_FONT_TEXT);
     FrameInvalidateMeasure(m_frameId);
 }
 
@@ -234,7 +234,7 @@ void TtMarker::OnCreate(void* createParam) {
     ASSERTMSG(!m_marker || def, "markerDef");
     if (def && def->entryCount && def->entries) {
         for (unsigned i = 0; i < def->entryCount; ++i) {
-            const uint32_t entry = FrameCreate(m_frameId, TEXT_STYLE, TT_MARKER_CHILD_ENTRY_FIRST + i, TtMarkerEntryProc, nullptr);
+            const uint32_t entry = FrameCreate(m_frameId, MK_TEXT_STYLE, TT_MARKER_CHILD_ENTRY_FIRST + i, TtMarkerEntryProc, nullptr);
             if (auto* widget = static_cast<TtMarkerEntry*>(FrameGetInstance(entry)))
                 widget->SetEntry(def->entries[i]);
         }
@@ -249,13 +249,13 @@ void TtMarker::OnCreate(void* createParam) {
         else if (sex == 0)
             text = TextEncodeStrWithParams(TT_MARKER_TEXT_FEMALE, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, text)});
     }
-    MakeText(m_frameId, TT_MARKER_CHILD_TEXT, text, FONT_TEXT);
+    MapText(m_frameId, TT_MARKER_CHILD_TEXT, text, MK_FONT_TEXT);
     if (!m_marker)
         return;
     // The task's title and objective have no widgets in this client yet:
     // a task marker shows its text alone.
     if (env.MarkerOnCurrentMap(m_marker))
-        MakeText(m_frameId, TT_MARKER_CHILD_MAP_LABEL, env.CurrentMapName(), FONT_TEXT);
+        MapText(m_frameId, TT_MARKER_CHILD_MAP_LABEL, env.CurrentMapName(), MK_FONT_TEXT);
 }
 
 void TtMarker::OnMeasure(FrameMeasureRecord* record) {

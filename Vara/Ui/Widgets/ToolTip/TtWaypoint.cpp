@@ -16,8 +16,8 @@ uint32_t TtMapMakeText(uint32_t parent, uint32_t code, TextCoded text, int32_t f
 
 namespace {
 
-constexpr uint32_t METER_STYLE = 560;
-constexpr int32_t FONT_NAME = 21, FONT_TEXT = 22;
+constexpr uint32_t WP_METER_STYLE = 560;
+constexpr int32_t WP_FONT_NAME = 21, WP_FONT_TEXT = 22;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void TtWaypointProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstan
 void TtWaypoint::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, 0);
     if (!FrameTestStyles(m_frameId, TT_WAYPOINT_STYLE_NO_COST))
-        FrameCreate(m_frameId, METER_STYLE, TT_WAYPOINT_CHILD_COST, MoneyMeterProc, nullptr);
+        FrameCreate(m_frameId, WP_METER_STYLE, TT_WAYPOINT_CHILD_COST, MoneyMeterProc, nullptr);
 }
 
 void TtWaypoint::SetMarker(const MarkerClient::CMarker* marker) {
@@ -39,7 +39,7 @@ void TtWaypoint::SetMarker(const MarkerClient::CMarker* marker) {
         SetPoi(poiDef);
     FrameDestroyIfValid(FrameGetChild(m_frameId, TT_WAYPOINT_CHILD_MAP_LABEL));
     if (env.MarkerOnCurrentMap(marker))
-        TtMapMakeText(m_frameId, TT_WAYPOINT_CHILD_MAP_LABEL, env.CurrentMapName(), FONT_TEXT);
+        TtMapMakeText(m_frameId, TT_WAYPOINT_CHILD_MAP_LABEL, env.CurrentMapName(), WP_FONT_TEXT);
 }
 
 void TtWaypoint::SetPoi(const void* poiDef) {
@@ -57,7 +57,7 @@ void TtWaypoint::SetPoi(const void* poiDef) {
                   PointOfInterestClient::PoiDefGetDataId(poiDef));
     if (shrine && !available && !name.IsEmpty())
         name = TextEncodeStrWithParams(TT_WAYPOINT_TEXT_UNAVAILABLE, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, name)});
-    TtMapMakeText(m_frameId, TT_WAYPOINT_CHILD_NAME, name, FONT_NAME);
+    TtMapMakeText(m_frameId, TT_WAYPOINT_CHILD_NAME, name, WP_FONT_NAME);
     // 2. The cost against the coins.
     if (const uint32_t meter = FrameGetChild(m_frameId, TT_WAYPOINT_CHILD_COST)) {
         const uint32_t cost = env.TravelCost(poiDef);
@@ -73,12 +73,12 @@ void TtWaypoint::SetPoi(const void* poiDef) {
         state = TT_WAYPOINT_TEXT_NONE;
     else if (env.ControlledRefused() || (env.CurrentMapSharesRefusal() && env.AnyPlayerRefused()))
         state = TT_WAYPOINT_TEXT_REFUSED, refused = true;
-    if (const uint32_t text = TtMapMakeText(m_frameId, TT_WAYPOINT_CHILD_STATE, TextEncodeStr(state), FONT_TEXT))
+    if (const uint32_t text = TtMapMakeText(m_frameId, TT_WAYPOINT_CHILD_STATE, TextEncodeStr(state), WP_FONT_TEXT))
         CtlTextSetColor(text, refused ? TT_WAYPOINT_COLOR_SHORT : 0);
     // 4. The map's name when the point lies on the current map.
     FrameDestroyIfValid(FrameGetChild(m_frameId, TT_WAYPOINT_CHILD_MAP_LABEL));
     if (env.PoiOnCurrentMap(poiDef))
-        TtMapMakeText(m_frameId, TT_WAYPOINT_CHILD_MAP_LABEL, env.CurrentMapName(), FONT_TEXT);
+        TtMapMakeText(m_frameId, TT_WAYPOINT_CHILD_MAP_LABEL, env.CurrentMapName(), WP_FONT_TEXT);
     FrameInvalidateMeasure(m_frameId);
 }
 
