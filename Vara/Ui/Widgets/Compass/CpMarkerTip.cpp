@@ -37,11 +37,14 @@ const WmmModel* CpMarkerTipFind(const WmmContext* model, WorldMapManagers::IWmRe
 }
 
 void CCpMarkerTip::Hover(uint32_t compassFrame, const WmmModel* item) {
-    if (m_tooltip && !FrameIsValid(m_tooltip))
+    // The tooltip may have gone without the compass (the cursor's tooltip
+    // rules): only the compass's own child is ours.
+    if (m_tooltip && FrameGetChild(compassFrame, COMPASS_CHILD_TOOLTIP) != m_tooltip)
         m_tooltip = 0, m_item = nullptr;
     if (item == m_item && (m_tooltip || !item))
         return;
-    FrameDestroyIfValid(m_tooltip);
+    if (m_tooltip)
+        FrameDestroy(m_tooltip);
     m_tooltip = 0;
     m_item = item;
     if (!item)
