@@ -15,7 +15,9 @@
 // by the client itself.
 constexpr uint32_t GAME_PEER_SKILL_BOLT = 2, GAME_PEER_SKILL_FLARE = 3;
 constexpr uint8_t GAME_PEER_BOLT_SLOT = 1, GAME_PEER_FLARE_SLOT = 2;
-constexpr uint32_t GAME_PEER_RECHARGE_MS = 20000;
+// Long enough that the tour's click on Bolt's slot, some 20 s after its key
+// and more on a loaded machine, still finds it recharging.
+constexpr uint32_t GAME_PEER_RECHARGE_MS = 90000;
 // The cast's duration; the cast's end comes with the hero's next report.
 constexpr uint16_t GAME_PEER_CAST_MS = 400;
 // The server's id of the ground skill's effect, and how long it shows.

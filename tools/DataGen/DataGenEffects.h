@@ -164,6 +164,7 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     pack->SetU32(flush + 12, 1500);
     pack->SetU32(flush + 24, 0xFF3030FFu);
     pack->SetU32(flush + 28, 1);
+    pack->SetU32(flush + 32, 0x3F800000u);  // blend 1 (none) at weight 0, 0 (all) at full weight
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_FLUSH, u"Effects.Flush", EFFECT_DEF_TYPE_MATERIAL, 0, 0, 0, flush});
     // A stunned character's daze: yellow blended into its colour over
     // 150 ms, held while the stun lasts (its end stops it), gone over 300 ms.
@@ -171,8 +172,9 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     pack->SetU32(daze + 0, 150);
     pack->SetU32(daze + 4, 300);
     pack->SetU32(daze + 12, 60000);
-    pack->SetU32(daze + 24, 0xFFD820FFu);
+    pack->SetU32(daze + 24, 0xFF20D8FFu);  // bytes R, G, B, A: FF D8 20 FF
     pack->SetU32(daze + 28, 1);
+    pack->SetU32(daze + 32, 0x3F800000u);
     EfxRecordDesc dazeRecord{DATAGEN_EFFECT_DAZE, u"Effects.Daze", EFFECT_DEF_TYPE_MATERIAL, 0, 0, 0, daze};
     dazeRecord.guid = DATAGEN_STUN_EFFECT_GUID;
     EfxWriteRecord(pack, ns, dazeRecord);

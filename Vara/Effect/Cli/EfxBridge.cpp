@@ -150,8 +150,9 @@ public:
         EffectAttach attach{model, model, attachPoint, 0};
         if (targetModel)
             attach.source = targetModel;
+        // Activation is the effect's end (its stop activates it): a model
+        // effect activated here, its model not yet made, would end at once.
         e->AttachToHost(playHost, attach, playFlags & 0x7);
-        e->Activate();
     }
     void PlayWithOffset(AvEffect effect, AgentView::IAvEffectHost* host, IAvModel* model, IAvModel* targetModel,
                         uint64_t attachPoint, uint64_t offsetPoint, uint32_t playFlags) override {

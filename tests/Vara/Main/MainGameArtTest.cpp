@@ -25,6 +25,7 @@
 #include "Vara/Effect/Cli/EfxCompound.h"
 #include "Vara/Effect/Cli/EfxDefTable.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
+#include "Vara/Effect/Cli/EfxMaterial.h"
 #include "Vara/Effect/Cli/EfxModel.h"
 
 namespace {
@@ -220,6 +221,41 @@ TEST_F(MainGameArt, TheBoltsImpactPlaysAnAnimationItsModelHolds) {
         EXPECT_TRUE(held.count(model->animation)) << "child " << child->id << ": the rock holds no such animation";
     }
     EXPECT_GE(models, 1u);
+}
+
+// The hit's flush is red and the stun's daze yellow, as a player sees them
+// (the colour word's bytes are red, green, blue, alpha), and each comes in
+// and goes out over its fades: none of its colour at the weight it starts
+// and ends at, all of it at full weight.
+TEST_F(MainGameArt, TheHitsFlushIsRedTheStunsDazeYellowAndEachFadesInAndOut) {
+    ASSERT_TRUE(LoadGameFiles());
+    EffectClient::EffectKindsRegister();
+    EffectClient::CEffectDefTable table;
+    const struct {
+        uint32_t id;
+        uint8_t red, green, blue;
+    } tints[] = {{DATAGEN_EFFECT_FLUSH, 0xFF, 0x30, 0x30}, {DATAGEN_EFFECT_DAZE, 0xFF, 0xD8, 0x20}};
+    for (const auto& tint : tints) {
+        const EffectClient::EffectDef* def = table.FindById(tint.id);
+        ASSERT_NE(def, nullptr) << tint.id;
+        ASSERT_EQ(def->type, EffectClient::EFFECT_DEF_TYPE_MATERIAL) << tint.id;
+        const auto* data = def->Data<EffectClient::EffectMaterialData>();
+        ASSERT_NE(data, nullptr) << tint.id;
+        EXPECT_EQ(data->colour[0], tint.red) << tint.id;
+        EXPECT_EQ(data->colour[1], tint.green) << tint.id;
+        EXPECT_EQ(data->colour[2], tint.blue) << tint.id;
+        EXPECT_GT(data->fadeInMs, 0u) << tint.id;
+        EXPECT_GT(data->fadeOutMs, 0u) << tint.id;
+        const float colour[4] = {data->colour[0] / 255.0f, data->colour[1] / 255.0f, data->colour[2] / 255.0f,
+                                 data->colour[3] / 255.0f};
+        float none[4], all[4];
+        ASSERT_TRUE(EffectClient::EffectMaterialBlend(data->mode, colour, 1.0f, data->blendMin, none));
+        ASSERT_TRUE(EffectClient::EffectMaterialBlend(data->mode, colour, 1.0f, data->blendMax, all));
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(none[c], 0.0f) << tint.id << " channel " << c;
+            EXPECT_FLOAT_EQ(all[c], colour[c]) << tint.id << " channel " << c;
+        }
+    }
 }
 
 }  // namespace

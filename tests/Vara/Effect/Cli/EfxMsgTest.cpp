@@ -10,8 +10,10 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "Vara/AgentView/AvEffectHost.h"
+#include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Effect/Cli/EfxBridge.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/World/Marker/MkrEffect.h"
@@ -24,7 +26,7 @@ namespace {
 
 using namespace EffectClient;
 
-constexpr uint32_t AUDIO = 11, MISSING = 99;
+constexpr uint32_t AUDIO = 11, SPARK = 12, MISSING = 99;
 
 struct Msg576 {
     uint32_t def = AUDIO;
@@ -85,6 +87,9 @@ protected:
         hum.script = u"Sounds/Hum.script";
         hum.mode = EFFECT_AUDIO_MODE_KEYED;
         EfxWriteRecord(&pack, ns, {AUDIO, u"Effects.Hum", EFFECT_DEF_TYPE_AUDIO, 0, 0, 0, EfxWriteAudio(&pack, hum)});
+        EfxModelDesc spark;
+        spark.file = u"Effects/Spark.model";
+        EfxWriteRecord(&pack, ns, {SPARK, u"Effects.Spark", EFFECT_DEF_TYPE_MODEL, 0, 1, 0, EfxWriteModel(&pack, spark)});
         WritePacks({&pack});
         ASSERT_TRUE(Load());
         context = EffectClientContextGet();
@@ -234,6 +239,67 @@ TEST_F(EfxMsgTest, TheLayerTheViewsAndMarkersCallHandsOutHandlesThatReadGoneOnce
     context->Clear();
     EfxBridgeInstall(nullptr);
     EXPECT_EQ(MarkerClient::GetEffects(), nullptr);
+}
+
+// A model that loads over frames, as the game's do from the archive.
+class CLoadingModel final : public AgentView::IAvModel {
+public:
+    void AddRef() override { ++refs; }
+    void Release() override { --refs; }
+    bool IsLoaded() override { return loaded; }
+    void SetHidden(bool h) override { hidden = h; }
+    void SetFade(float) override {}
+    void SetTransform(const Matrix43&, uint32_t) override { ++placed; }
+    void SetDetailLevel(uint32_t) override {}
+    void SetShaderConstant(uint32_t, const float[4]) override {}
+    void UpdateForCamera(const float[3], float) override {}
+    void AddRenderFlags(uint32_t) override {}
+    void RemoveRenderFlags(uint32_t) override {}
+    void GetFadeDistances(float out[2]) override { out[0] = out[1] = 0.0f; }
+    int refs = 1, placed = 0;
+    bool loaded = false, hidden = false;
+};
+
+class CLoadingMaker final : public AgentView::IAvModelMaker {
+public:
+    AgentView::IAvModel* CreateFromFile(const char16_t*, uint32_t) override {
+        models.push_back(std::make_unique<CLoadingModel>());
+        return models.back().get();
+    }
+    AgentView::IAvModel* CreateQuad(uint32_t, uint32_t) override { return nullptr; }
+    std::vector<std::unique_ptr<CLoadingModel>> models;
+};
+
+// A view plays a model effect the moment it makes it, while the effect's
+// model is still loading: the effect waits for its model and shows it, and
+// ends (faded out) when the view stops it.
+TEST_F(EfxMsgTest, AModelEffectAViewPlaysWhileItsModelLoadsShowsOnceTheModelIsIn) {
+    CLoadingMaker maker;
+    AgentView::AvSetModelMaker(&maker);
+    EfxBridgeInstall(context);
+    AgentView::IAvEffects* views = AgentView::AvEffects();
+    CLoadingModel host;
+    host.loaded = true;
+    const AgentView::AvEffect handle = views->Create(SPARK, -1, 0, 0, 0, 1.0f, 0);
+    ASSERT_NE(handle, 0u);
+    views->Play(handle, nullptr, &host, nullptr, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        context->Update(0.016f);
+    EXPECT_TRUE(views->IsAlive(handle));
+    ASSERT_EQ(maker.models.size(), 1u);
+    maker.models[0]->loaded = true;
+    for (int i = 0; i < 3; ++i)
+        context->Update(0.016f);
+    EXPECT_TRUE(views->IsAlive(handle));
+    EXPECT_FALSE(maker.models[0]->hidden);
+    EXPECT_GT(maker.models[0]->placed, 0);
+    views->Stop(handle, 1);  // fades out over its half second
+    for (int i = 0; i < 4; ++i)
+        context->Update(0.2f);
+    EXPECT_FALSE(views->IsAlive(handle));
+    context->Clear();
+    EfxBridgeInstall(nullptr);
+    AgentView::AvSetModelMaker(nullptr);
 }
 
 }  // namespace
