@@ -127,9 +127,14 @@ CAvClientCharSource::CAvClientCharSource(CCharacter* character) : m_character(ch
     ListenToInventory();
     ListenToCoreStats();
     ListenToSkillbar();
+    m_player = m_character->GetPlayer();
+    if (m_player)
+        m_player->AddNotify(this);
 }
 
 CAvClientCharSource::~CAvClientCharSource() {
+    if (m_player)
+        m_player->RemoveNotify(this);
     if (m_skillbar)
         m_skillbar->RemoveNotify(this);
     if (m_coreStats)
@@ -176,6 +181,18 @@ const uint8_t* CAvClientCharSource::GetAppearanceData() {
 Guid CAvClientCharSource::GetEmblemGuild() {
     const CharClient::CPlayer* player = m_character->GetPlayer();
     return player ? *player->GetSecondId() : Guid{};
+}
+
+void CAvClientCharSource::OnSecondIdChanged(CharClient::CPlayer* player, const Guid&) {
+    if (CAvCharacter* view = View(m_character))
+        view->GetModelComponent().SetEmblemGuild(*player->GetSecondId());
+}
+
+void CAvClientCharSource::OnPlayerDeleted(CharClient::CPlayer* player) {
+    if (player != m_player)
+        return;
+    player->RemoveNotify(this);
+    m_player = nullptr;
 }
 
 uint32_t CAvClientCharSource::GetSex() {

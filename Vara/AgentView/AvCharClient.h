@@ -22,6 +22,7 @@
 #include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 
@@ -94,7 +95,8 @@ class CAvClientCharSource final : public IAvCharSource,
                                   public CombatClient::ICombatantNotify,
                                   public CharClient::IInventoryNotify,
                                   public CharClient::ICoreStatsNotify,
-                                  public CharClient::ISkillbarNotify {
+                                  public CharClient::ISkillbarNotify,
+                                  public CharClient::IPlayerNotify {
 public:
     explicit CAvClientCharSource(CharClient::CCharacter* character);
     ~CAvClientCharSource();
@@ -182,6 +184,11 @@ public:
     void OnSlot18SkillChanged(CharClient::CCharacter* character, const void* skill, const void* oldSkill) override;
     void OnSkillbarDestroyed(CharClient::CCharacter* character) override;
 
+    // ---- CharClient::IPlayerNotify (the character's player) ----
+    // The player's guild: the view shows that guild's emblem.
+    void OnSecondIdChanged(CharClient::CPlayer* player, const Guid& oldId) override;
+    void OnPlayerDeleted(CharClient::CPlayer* player) override;
+
 private:
     // The character's view, or null while its presentation is off.
     CAvCharacter* View(const CharClient::CCharacter* character) const;
@@ -197,6 +204,7 @@ private:
     CharClient::CInventory* m_inventory = nullptr;
     CharClient::CCoreStats* m_coreStats = nullptr;
     CharClient::CSkillbar* m_skillbar = nullptr;
+    CharClient::CPlayer* m_player = nullptr;
     // The views' items of the equipment slots, two per slot: the equipment
     // tells a new item from the one it shows by its address, so a slot's new
     // item takes the record its last one did not.

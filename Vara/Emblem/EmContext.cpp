@@ -453,6 +453,8 @@ void EmblemShutdown() {
 
 namespace {
 
+EmblemApplyCounts s_applied;
+
 // The guild's emblem texture with a reference (null: none), the notify
 // told when it is built.
 GrTexture* GuildTexture(const Guid& guild, IEmblemNotify* notify) {
@@ -498,17 +500,23 @@ void EmblemApplyToModel(const Guid& guild, IModel* model, GrTexture** out) {
     }
     GrTexture* texture = GuildTexture(guild, nullptr);
     if (!texture) {
+        if (model)
+            s_applied.fallback += 1;
         EmblemApplyDefault(model, out);
         return;
     }
-    if (model)
+    if (model) {
         SetSlot(model, texture);
+        s_applied.guild += 1;
+    }
     if (out) {
         texture->AddRef();
         *out = texture;
     }
     texture->Release();
 }
+
+EmblemApplyCounts EmblemApplyCountsGet() { return s_applied; }
 
 void EmblemGetGuildTexture(const Guid& guild, GrTexture** out) {
     ASSERTMSG(out, "outputTexture");

@@ -196,6 +196,11 @@ void EmblemShutdown();
 // zero key, an unknown guild, one without emblem or parts the content lacks.
 // out, when given, receives the texture with a reference.
 void EmblemApplyToModel(const Guid& guild, IModel* model, GrTexture** out);
+// How many models got a guild's emblem and how many the default, since the start.
+struct EmblemApplyCounts {
+    uint32_t guild = 0, fallback = 0;
+};
+EmblemApplyCounts EmblemApplyCountsGet();
 // The 4 x 4 texture of colour 0 on the model's "emblem" slot.
 void EmblemApplyDefault(IModel* model, GrTexture** out);
 // The guild's emblem texture with a reference, else null.

@@ -2,6 +2,8 @@
 
 #include "Vara/Main/MainEmblem.h"
 
+#include "Core/Platform/Common/Console.h"
+
 #include "Vara/Emblem/EmContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/View/ViewSlots.h"
@@ -38,6 +40,9 @@ void MainEmblemStart() {
 
 void MainEmblemStop() {
     View::ViewSetStepSlot(View::STEP_EMBLEM, nullptr, nullptr);
+    const EmblemApplyCounts applied = EmblemApplyCountsGet();
+    ConsoleLine(CONSOLE_OUT, "Vl2: emblems: %u models given their guild's emblem, %u the default", applied.guild,
+                applied.fallback);
     EmblemShutdown();
     EmblemSetGuildSource(nullptr);
 }

@@ -9,6 +9,9 @@
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/CharConstRules.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
 #include "Vara/Ui/Services/PlayerPath/PlayerPath.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
@@ -127,6 +130,8 @@ bool ControlledGroundPosition(Coord2f* out) {
 // the canvas, and its lines to the run's log.
 class CWorldMapEnv final : public Ui::WorldMap::IWorldMapEnv {
 public:
+    // The level restriction the map's progress panels wait for.
+    static constexpr uint32_t PANELS_RESTRICTION = 22;
     const Ui::WorldMapManagers::WorldMapDataContinent* GetContinent() override {
         return Ui::WorldMapManagers::WorldMapDataManagerGet()->GetContinent();
     }
@@ -181,6 +186,19 @@ public:
     bool HasPlayer() override {
         CharClient::CContext* characters = CharClientContext();
         return characters && characters->GetControlledPlayer() && characters->GetControlledCharacter();
+    }
+    bool PanelsAllowed() override {
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+        const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+        return !stats || !CharIsLevelRestricted(PANELS_RESTRICTION,
+                                                CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
+    }
+    TextCoded GetMapName(uint32_t mapId) override {
+        const Content::CContext* content = ContentContext();
+        const void* mapDef = content && mapId ? content->GetMapDef(mapId) : nullptr;
+        const MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        return mapDef && layout ? layout->GetMapName(mapDef) : TextCoded{};
     }
     bool IsAlive() override {
         CharClient::CContext* characters = CharClientContext();

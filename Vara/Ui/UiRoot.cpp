@@ -31,6 +31,7 @@
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
+#include "Vara/Ui/Widgets/Common/FlyTo/FlyTo.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Input/IbContext.h"
 
@@ -346,11 +347,12 @@ CUiRoot* s_root = nullptr;
 class CUiRoot : public CCtlController {
 public:
     uint32_t m_nextWebViewCode = UI_ROOT_CHILD_WEB_UI_VIEWS;
-
-    // The focus moves are broadcast: the root hears every one.
+    // The focus moves are broadcast: the root hears every one; and each
+    // frame's update, which moves the sparks in flight.
     static constexpr uint32_t BROADCASTS[] = {View::VARA_MSG_VIEW_CHANGED, MSG_LOGIN_ERROR, MSG_CONNECTED,
                                               MSG_DISCONNECT,              MSG_CONNECTING,  MSG_CONNECTION_LOST,
-                                              MSG_LANGUAGE,                MSG_ERROR,       FRAME_MSG_KEY_FOCUS_MOVED};
+                                              MSG_LANGUAGE,                MSG_ERROR,       FRAME_MSG_KEY_FOCUS_MOVED,
+                                              FRAME_MSG_UPDATE};
 
     void OnCreate(void*) override {
         s_root = this;
@@ -390,6 +392,10 @@ public:
         case FRAME_MSG_KEYCODE_DOWN: OnKeyCode(*static_cast<const FrameKeyRecord*>(in)); break;
         case FRAME_MSG_KEY_FOCUS_MOVED: OnFocusMoved(*static_cast<const FrameFocusMovedRecord*>(in)); break;
         case FRAME_MSG_NOTIFY: OnChildNotify(*static_cast<const FrameNotifyRecord*>(in)); break;
+        case FRAME_MSG_UPDATE:
+            if (in)  // the sparks in flight move once a frame
+                Ui::FlyToManagerGet()->Advance(static_cast<const FrameUpdateRecord*>(in)->elapsed);
+            break;
         default: break;
         }
     }

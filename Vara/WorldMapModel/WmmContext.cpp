@@ -505,6 +505,11 @@ void WmmContext::AddGatheringAndMarkers() {
         OnTrackedPlayerAdded(player);
 }
 
+void WmmContext::HighlightMarker(WmmMarker* marker, bool on) {
+    if (marker)
+        marker->SetStateBit(WMM_MARKER_STATE_HIGHLIGHT, on);
+}
+
 WmmMarker* WmmContext::FindMarker(const void* marker) const {
     for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_MARKER])
         if (static_cast<WmmMarker*>(model)->GetMarker() == marker)

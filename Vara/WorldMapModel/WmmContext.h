@@ -87,6 +87,8 @@ public:
     // A highlight a marker shows (the marker item owns the pairing).
     WmmHighlight* AddHighlight(uint32_t imageFileId, Coord2f position);
     void RemoveHighlight(WmmHighlight* highlight);
+    // Highlights a marker item on the map, or clears its highlight.
+    static void HighlightMarker(WmmMarker* marker, bool on);
 
     // ---- Items ----
     // Items of the kinds other modules create (markers, labels, routes):

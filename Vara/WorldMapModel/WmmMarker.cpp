@@ -144,11 +144,12 @@ float WmmMarker::GetRotation(const IWmmRenderer* renderer) const {
 }
 
 float WmmMarker::GetIconScale(const IWmmRenderer* renderer) const {
+    const float highlight = (m_state & WMM_MARKER_STATE_HIGHLIGHT) ? HIGHLIGHT_SCALE : 1.0f;
     if (m_info.fixedSize)
-        return 1.0f;
+        return highlight;
     if (m_state & WMM_MARKER_STATE_ON_TOP)
-        return renderer->GetIconScale();
-    return WmmModel::GetIconScale(renderer);
+        return renderer->GetIconScale() * highlight;
+    return WmmModel::GetIconScale(renderer) * highlight;
 }
 
 Coord2f WmmMarker::IconSize() const {

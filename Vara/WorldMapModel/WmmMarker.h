@@ -48,6 +48,9 @@ enum : uint32_t {
     WMM_MARKER_STATE_EDGE_PINNED = 0x4,
     WMM_MARKER_STATE_ALT_ICON = 0x8,
     WMM_MARKER_STATE_ON_TOP = 0x10,
+    // Highlighted on the map (a progress view's category under the pointer):
+    // its icon shows half as large again.
+    WMM_MARKER_STATE_HIGHLIGHT = 0x20,
 };
 
 class WmmMarker : public WmmIconItem {
@@ -55,6 +58,7 @@ public:
     static constexpr uint32_t MARKER_TYPE_RES_SHRINE = 20;
     static constexpr uint32_t MARKER_TYPE_FLOOR_CHANGER = 25;
     static constexpr uint32_t RESTRICTION_RES_SHRINE = 30;
+    static constexpr float HIGHLIGHT_SCALE = 1.5f;
 
     // info: the marker as the game reads it now (its definition known).
     WmmMarker(IWmmGame* game, const void* marker, const WmmMarkerInfo& info);
@@ -63,7 +67,8 @@ public:
     const void* GetMarker() const { return m_marker; }
     const WmmMarkerInfo& GetInfo() const { return m_info; }
     uint32_t GetState() const { return m_state; }
-    // One of the state bits 0, 1, 2 (edge pinned) and 3 (alternate icon):
+    // One of the state bits 0, 1, 2 (edge pinned), 3 (alternate icon) and
+    // the highlight:
     // listeners hear of a change.
     void SetStateBit(uint32_t bit, bool on);
     void AddListener(IWorldMapMarkerNotify* listener) { m_listeners.Add(listener); }

@@ -720,6 +720,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     }
                     Say("the guild's name, keyed values, a result and a vault session sent");
                     session.Send(GamePlayPeerGuildMessages());
+                    Say("the hero's emblem guild sent");
+                    session.Send(GamePlayPeerPlayerEmblemGuild(1));
                     Say("an evaluation trace of one condition block sent");
                     session.Send(GamePlayPeerEvalTrace());
                     Say("a Local line from Ranger Ilse sent");

@@ -43,6 +43,12 @@ std::string GamePlayPeerPlayerGuild(uint32_t playerId) {
     return MsgPeerWriter(322).Packed(playerId).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild)).Bytes();
 }
 
+std::string GamePlayPeerPlayerEmblemGuild(uint32_t playerId) {
+    Guid guild = {};
+    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+    return MsgPeerWriter(318).Packed(playerId).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild)).Bytes();
+}
+
 std::string GamePlayPeerGuildMessages() {
     // The guild module's own messages: the guild's name and tag (650), two
     // keyed values (660) and a result of code 1 (653), which the client shows
@@ -51,6 +57,9 @@ std::string GamePlayPeerGuildMessages() {
     GuidFromStr(GAME_PEER_GUILD_ID, &guild);
     const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
     return MsgPeerWriter(650).Raw(id).String(u"Night Watch").String(u"NW").Bytes() +
+           // The guild's emblem: the shield in colour 1 under the star in
+           // colours 2 and 3.
+           MsgPeerWriter(652).Raw(id).Word(1).Word(1).Word(1).Word(2).Word(3).Byte(0).Bytes() +
            MsgPeerWriter(660).Raw(id).Byte(0).Byte(2).Packed(1).Packed(10).Packed(2).Packed(20).Bytes() +
            MsgPeerWriter(653).Raw(id).Byte(1).Bytes() +
            // The guild vault's session: opened, one bag (the content's

@@ -35,9 +35,11 @@ constexpr uint8_t GAME_PEER_PVP_STATE_FIRST = 3, GAME_PEER_PVP_STATE_LATER = 1;
 inline constexpr const char* GAME_PEER_GUILD_ID = "4E696768-7400-5761-7463-680000000108";
 inline constexpr const char* GAME_PEER_GUILD_MOTD = "Raid at the mill at nine";
 std::string GamePlayPeerPlayerGuild(uint32_t playerId);
-// The guild's name and tag, keyed values and a result (messages 650, 660,
-// 653), and a guild vault session opened, completed and ended (641, 647, 648).
+// The guild's name and tag, its emblem, keyed values and a result (messages
+// 650, 652, 660, 653), and a guild vault session opened, completed and ended (641, 647, 648).
 std::string GamePlayPeerGuildMessages();
+// The guild the player's character shows the emblem of (318), the game's guild.
+std::string GamePlayPeerPlayerEmblemGuild(uint32_t playerId);
 
 // The player's (player 1, agent 50) skill bar: created, both skills learned
 // and placed in their slots.

@@ -24,12 +24,14 @@
 
 #include "tools/DataGen/DataGenComposite.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Core/Basics/Str.h"
 #include "Vara/Char/CharAppearance.h"
 #include "Vara/Composite/Data/CpsTex.h"
 #include "Vara/Composite/Data/CpsWrite.h"
+#include "Vara/Emblem/EmContext.h"
 #include "Vara/Main/MainCharArt.h"
 
 namespace {
@@ -113,6 +115,63 @@ bool HeroTexture(unsigned kind, unsigned type, TArray<uint8_t>* out) {
         for (uint32_t x = 0; x < GEN_ATLAS; ++x)
             texels[size_t{y} * GEN_ATLAS + x] = HeroTexel(kind, type, x, y);
     return CompositeWriteSourceTexture(type, {GEN_ATLAS, GEN_ATLAS}, texels.data(), out);
+}
+
+// The emblem's parts, drawn red for the palette's colours to turn: a
+// shield (square above, coming to a point below) and a five-pointed star,
+// its face and its rim the foreground's two colour channels.
+bool InShield(float x, float y) {
+    if (x < 36 || x > 220 || y < 28)
+        return false;
+    if (y < 140)
+        return true;
+    const float half = 92.0f * (236.0f - y) / 96.0f;  // to the point at (128, 236)
+    return std::fabs(x - 128.0f) <= half;
+}
+
+// Inside the star of outer radius r about the centre (even-odd over its
+// ten corners).
+bool InStar(float x, float y, float r) {
+    float corners[10][2];
+    for (int i = 0; i < 10; ++i) {
+        const float a = -1.5707963f + 0.6283185f * static_cast<float>(i);
+        const float radius = i % 2 ? r * 0.42f : r;
+        corners[i][0] = 128.0f + radius * std::cos(a);
+        corners[i][1] = 132.0f + radius * std::sin(a);
+    }
+    bool inside = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+        const float* a = corners[i];
+        const float* b = corners[j];
+        if ((a[1] > y) != (b[1] > y) && x < (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]) + a[0])
+            inside = !inside;
+    }
+    return inside;
+}
+
+uint32_t EmblemTexel(unsigned texture, uint32_t px, uint32_t py) {
+    const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
+    constexpr uint32_t RED = 0xFFC83232, DARK = 0xFF641919;
+    switch (texture) {
+    case 0:  // the shield, its rim darker
+        if (!InShield(x, y))
+            return GEN_CLEAR;
+        return InShield(x - 8, y) && InShield(x + 8, y) && InShield(x, y + 8) && y > 36 ? RED : DARK;
+    case 1: return InStar(x, y, 84) ? RED : GEN_CLEAR;
+    case 2: return InStar(x, y, 70) ? GEN_WHITE : GEN_CLEAR;                       // the face
+    case 3: return InStar(x, y, 84) && !InStar(x, y, 70) ? GEN_WHITE : GEN_CLEAR;  // the rim
+    default: return InStar(x, y, 84) ? GEN_WHITE : GEN_CLEAR;                      // the cut
+    }
+}
+
+bool EmblemTexture(unsigned texture, TArray<uint8_t>* out) {
+    const unsigned types[DATAGEN_EMBLEM_TEXTURES] = {COMPOSITE_TEX_BASE, COMPOSITE_TEX_BASE, COMPOSITE_TEX_DYE1,
+                                                      COMPOSITE_TEX_DYE1, COMPOSITE_TEX_CUT};
+    std::vector<uint32_t> texels(size_t{EMBLEM_SIZE} * EMBLEM_SIZE);
+    for (uint32_t y = 0; y < EMBLEM_SIZE; ++y)
+        for (uint32_t x = 0; x < EMBLEM_SIZE; ++x)
+            texels[size_t{y} * EMBLEM_SIZE + x] = EmblemTexel(texture, x, y);
+    return CompositeWriteSourceTexture(types[texture], {EMBLEM_SIZE, EMBLEM_SIZE}, texels.data(), out);
 }
 
 // Kind k's texture of type t.
@@ -278,5 +337,13 @@ bool DataGenCompositeFiles(bool textures, TArray<DataGenFile>* files) {
     }
     DataGenFile& pattern = files->New();
     pattern.id = GEN_PATTERN_ID;
-    return HeroTexture(GEN_KIND_COUNT, COMPOSITE_TEX_CUT, &pattern.bytes);
+    if (!HeroTexture(GEN_KIND_COUNT, COMPOSITE_TEX_CUT, &pattern.bytes))
+        return false;
+    for (unsigned texture = 0; texture < DATAGEN_EMBLEM_TEXTURES; ++texture) {
+        DataGenFile& file = files->New();
+        file.id = DATAGEN_EMBLEM_TEXTURE_FIRST_ID + texture;
+        if (!EmblemTexture(texture, &file.bytes))
+            return false;
+    }
+    return true;
 }

@@ -12,6 +12,13 @@ struct DataGenFile {
     TArray<uint8_t> bytes;
 };
 
+// The guild emblem's part textures (256 x 256): the shield background's
+// image, then the star foreground's image, its two colour masks (the star's
+// face and its rim) and its cut.
+constexpr uint32_t DATAGEN_EMBLEM_TEXTURE_FIRST_ID = 291460;
+constexpr uint32_t DATAGEN_EMBLEM_TEXTURES = 5;
+
 // The 'comp' data file (at the id the view loads it from), then, when
-// textures is set, every source texture its components name.
+// textures is set, every source texture its components name and the
+// emblem's part textures.
 bool DataGenCompositeFiles(bool textures, TArray<DataGenFile>* files);

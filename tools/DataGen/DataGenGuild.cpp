@@ -10,6 +10,8 @@
 //   mission operations 1 and 2, mission targets 10 and 11
 //   progress 1    the day's raids, target 10
 //   collection 300     the guild's materials: Timber (item 4100), Stone (4101)
+//   the emblem's parts: shield background 1, star foreground 1, palette
+//     colours 1 to 3
 
 #include <cstring>
 
@@ -18,7 +20,10 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Guild/GldConst.h"
+#include "Vara/Emblem/EmContext.h"
 #include "Vara/Guild/GldContent.h"
+#include "Services/File3/FileId.h"
+#include "tools/DataGen/DataGenComposite.h"
 #include "tools/DataGen/DataGen.h"
 
 namespace {
@@ -66,9 +71,47 @@ uint32_t AddUpgrade(CContentPackBuilder* pack, uint32_t id, uint32_t type, const
     return record;
 }
 
+Guid WordsGuid(const uint32_t (&words)[4]) {
+    Guid guid;
+    std::memcpy(&guid, words, sizeof guid);
+    return guid;
+}
+
+// The emblem's parts and palette: background 1, the shield; foreground 1,
+// the star with its face and rim colour masks and its cut (the files of
+// DataGenCompositeFiles); the palette's colours 1 to 3 turn the parts' red
+// to a deep blue, gold and red.
+void FillEmblems(CContentPackBuilder* pack) {
+    using Content::CONTENT_TYPE_DYE_COLOR;
+    using Content::CONTENT_TYPE_DYE_SET;
+    for (uint32_t type : {EMBLEM_PARTS_CONTENT_TYPE, CONTENT_TYPE_DYE_SET, CONTENT_TYPE_DYE_COLOR})
+        pack->SetStandardTypeInfo(type);
+    char16_t paths[DATAGEN_EMBLEM_TEXTURES][FILE_ID_PATH_CHARS] = {};
+    for (uint32_t i = 0; i < DATAGEN_EMBLEM_TEXTURES; ++i)
+        FileConvertIdToPath(DATAGEN_EMBLEM_TEXTURE_FIRST_ID + i, 0, paths[i]);
+    const char16_t* shield[1] = {paths[0]};
+    const CContentPackBuilder::EmblemPartImage backgrounds[1] = {{1, shield, 1}};
+    pack->AddEmblemParts(0, WordsGuid(EMBLEM_BACKGROUND_DEF_GUID), backgrounds, 1);
+    const char16_t* star[4] = {paths[1], paths[2], paths[3], paths[4]};
+    const CContentPackBuilder::EmblemPartImage foregrounds[1] = {{1, star, 4}};
+    pack->AddEmblemParts(0, WordsGuid(EMBLEM_FOREGROUND_DEF_GUID), foregrounds, 1);
+    // Brightness, contrast, hue (degrees), saturation, lightness; 128 keeps.
+    const uint8_t shifts[3][5] = {{96, 128, 225, 140, 110}, {150, 128, 45, 160, 140}, {128, 128, 0, 128, 128}};
+    const uint8_t rgb[3][3] = {{30, 50, 140}, {220, 180, 40}, {200, 50, 50}};
+    uint32_t colours[3];
+    for (uint32_t i = 0; i < 3; ++i)
+        colours[i] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, nullptr, rgb[i], shifts[i], 1, i + 1));
+    const Guid palette = WordsGuid(EMBLEM_PALETTE_DEF_GUID);
+    const uint32_t set = pack->RecordOffset(
+        pack->AddStandardRecord(CONTENT_TYPE_DYE_SET, 0, &palette, 0, 0, nullptr, nullptr, DYE_SET_RECORD_BYTES));
+    pack->SetLocalSlot(set + DYE_SET_COLORS, pack->AddColorEntries(colours, nullptr, 3));
+    pack->SetU32(set + DYE_SET_COLOR_COUNT, 3);
+}
+
 }  // namespace
 
 void DataGenFillGuild(CContentPackBuilder* pack) {
+    FillEmblems(pack);
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_PERMISSION);
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_GUILD_UPGRADE);
     for (uint32_t number = 0; number <= 40; ++number)

@@ -50,6 +50,7 @@ enum class MapGenUiLook : uint8_t {
     ARROW,         // the pointer
     CROSS,         // the other cursors: a ring with a cross
     ICON,          // a round emblem
+    SPARK,         // a soft white glow, brightest at its centre (sparks and their sparkles)
     SKILL_MEND,    // the skills' and the item's icons: a green cross,
     SKILL_BOLT,    // a yellow bolt, an orange burst and a brown hide,
     SKILL_FLARE,   // each on a dark framed square
@@ -481,6 +482,10 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
                 return 0x00000000;
             const float b = (r > 0.82f ? 0.8f : 0.45f + 0.3f * grain) * (1.1f - 0.4f * v);
             return MapGenArgb(b * 0.6f, b * 0.75f, b);
+        }
+        case MapGenUiLook::SPARK: {
+            const float a = std::clamp(1 - r, 0.0f, 1.0f);
+            return MapGenArgb(1, 1, 1, a * a);
         }
         case MapGenUiLook::COIN_COPPER:
         case MapGenUiLook::COIN_GOLD:
@@ -946,6 +951,15 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({198182, 32, 32, L::COIN_COPPER});
     pieces.push_back({198183, 32, 32, L::COIN_GOLD});
     pieces.push_back({198184, 32, 32, L::COIN_SILVER});
+    // The gem and currency meters' icons (large and small), the account
+    // bonuses' four icons, and the fly-to spark's sparkle, glow and trail.
+    for (uint32_t id : {501735u, 196286u, 130120u})
+        pieces.push_back({id, 32, 32, L::ICON});
+    pieces.push_back({196298, 16, 16, L::ICON});
+    for (uint32_t packed = 17102964; packed <= 17102967; ++packed)
+        pieces.push_back({MapGenUiPacked(packed), 32, 32, L::ICON});
+    for (uint32_t id : {198472u, 198473u, 198474u})
+        pieces.push_back({id, 64, 64, L::SPARK});
     pieces.push_back({0x3071E, 128, 32, L::PLATE_1});
     pieces.push_back({0x30720, 128, 32, L::PLATE_2});
     pieces.push_back({0x3071F, 256, 32, L::PLATE_3});

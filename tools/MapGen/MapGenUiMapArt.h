@@ -6,8 +6,9 @@
 // ping's ring and its wide pulse (white: the map tints them), the point of
 // interest's gilt diamond, the floor arrows, the camera points, the
 // gathering nodes (ore grey-blue, wood brown, plants green), the shrines
-// (light blue), the marker filter's toggle (a funnel on a plate) and the
-// zoom bar's tick. Included by MapGenUiArt.h, whose looks from MAP_HERO on
+// (light blue), the marker filter's toggle (a funnel on a plate), the
+// zoom bar's tick and the progress panels' icons. Included by
+// MapGenUiArt.h, whose looks from MAP_HERO on
 // it draws.
 
 #include <cmath>
@@ -132,4 +133,13 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({198613, 32, 32, L::MAP_FILTER_HOVER});
     // The zoom bar's tick (its buttons share the compass's zoom buttons' plates).
     pieces->push_back({197414, 16, 16, L::MAP_TICK});
+    // The progress panels' icons: a map's completion (done: the load
+    // screen's map icon, which MapGenUiArt.h writes), over the maps, and the
+    // categories (tasks, points of interest, challenges).
+    pieces->push_back({197911, 32, 32, L::MAP_POI});
+    pieces->push_back({197913, 128, 128, L::MAP_POI});
+    pieces->push_back({197915, 32, 32, L::MAP_DOT_NEUTRAL});
+    for (uint32_t poi : {197912u, 197916u, 197917u})
+        pieces->push_back({poi, 32, 32, L::MAP_POI});
+    pieces->push_back({197914, 32, 32, L::MAP_DOT_OWNED});
 }

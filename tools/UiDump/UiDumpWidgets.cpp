@@ -7,18 +7,33 @@
 // that reorder by dragging: entry 3 picked up, held over the lower half of
 // entry 1 (the rows make room, the drop line under entry 1), dropped (the
 // list's owner told), and entry 0 picked up and let go off the list.
+// Then the second page (UiDumpWidgetPiecesScene.h): digits typed into the
+// money edit meter (the focus moving on from the full gold field, the
+// amount set back to its maximum), the vault panel's Deposit and Withdraw
+// clicked with amounts typed (what the panel tells its owner printed), the
+// spark in flight and landed, a number counting, and a rotator dragged
+// and let go to coast.
 
 #include "tools/UiDump/UiDumpWidgets.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
+#include "Engine/Controls/CtlMsg.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Widgets/Common/DragLogic/DragLogic.h"
+#include "Vara/Ui/Widgets/Common/DragRotator/DragRotator.h"
+#include "Vara/Ui/Widgets/Common/EditMeter/IconEditMeter.h"
+#include "Vara/Ui/Widgets/Common/Meter/CountingNumber.h"
+#include "tools/UiDump/UiDumpWidgetPiecesScene.h"
 #include "tools/UiDump/UiDumpShared.h"
 #include "tools/UiDump/UiDumpWidgetsScene.h"
 
@@ -135,6 +150,120 @@ void Press(Coord2f ui, uint32_t modifiers) {
     FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
 }
 
+struct TransferListener final : Ui::IMoneyTransferNotify {
+    void OnDeposit(uint32_t amount) override { std::printf("panel: deposit %u\n", amount); }
+    void OnAmountChanged(uint32_t amount) override { std::printf("panel: amount %u\n", amount); }
+    void OnStateChanged(uint32_t state) override { std::printf("panel: state %u\n", state); }
+    void OnWithdraw(uint32_t amount) override { std::printf("panel: withdraw %u\n", amount); }
+};
+
+void ClickCentre(uint32_t frame) {
+    const Rect2f r = FrameGetScreenRect(frame);
+    const Coord2f at{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    Mouse(EVENT_MOUSE_MOVE, at, 0);
+    Mouse(EVENT_MOUSE_DOWN, at, 1);
+    Mouse(EVENT_MOUSE_UP, at, 0);
+}
+
+void TypeDigits(const char* digits) {
+    for (const char* c = digits; *c; ++c)
+        Type(static_cast<char16_t>(*c));
+}
+
+uint32_t MeterValue(uint32_t meter) {
+    uint32_t v = 0;
+    FrameSendMsg(meter, Ui::EDIT_METER_MSG_GET_VALUE, nullptr, &v);
+    return v;
+}
+
+void PiecesPage() {
+    TextStartup();
+    PropContext* props = PropContextCreate(0);
+    PropContextSet(props);
+    static CTextTable texts;
+    static std::vector<TextEntry> entries;
+    for (size_t i = 0; i < UI_WIDGET_PIECES_TEXT_COUNT; ++i)
+        entries.push_back(TextEntry{UI_WIDGET_PIECES_TEXTS[i].id, UI_WIDGET_PIECES_TEXTS[i].text});
+    texts.Publish(entries.data(), entries.size());
+    RandomSeed(132, 7);  // the spark's turn
+    TransferListener listener;
+    UiWidgetPiecesScene scene;
+    UiWidgetPiecesSceneBuild(&scene, &listener);
+    TextAdvance(1);
+    Step("the second page: vault panels idle and entering, money edit meter, fixed times, bonuses, meters, a spark");
+    PrintArt(scene.page);
+
+    // Digits into the money edit meter (max 12 345): 1 fills gold and the
+    // focus moves to silver; 50 silver gives 15 000, set back to 12 345.
+    FrameSendMsg(scene.money, Ui::EDIT_METER_MSG_FOCUS, nullptr, nullptr);
+    TypeDigits("1");
+    std::printf("money edit: typed 1 into gold: %u, focus on silver %s\n", MeterValue(scene.money),
+                FrameGetFocus() && FrameIsAncestor(FrameGetChild(scene.money, Ui::MONEY_EDIT_CHILD_SILVER), FrameGetFocus())
+                    ? "yes"
+                    : "no");
+    TypeDigits("50");
+    std::printf("money edit: typed 50 into silver: %u\n", MeterValue(scene.money));
+    Step("digits typed into the money edit meter");
+
+    // The idle panel: Deposit, 2 gold typed, Deposit again; then Withdraw,
+    // 35 copper typed, Withdraw again.
+    ClickCentre(scene.idle->Child(Ui::MONEY_TRANSFER_CHILD_DEPOSIT));
+    Step("Deposit clicked on the idle panel");
+    FrameSendMsg(scene.idle->Child(Ui::MONEY_TRANSFER_CHILD_AMOUNT), Ui::EDIT_METER_MSG_FOCUS, nullptr, nullptr);
+    TypeDigits("2");
+    ClickCentre(scene.idle->Child(Ui::MONEY_TRANSFER_CHILD_DEPOSIT));
+    Step("2 gold typed and Deposit clicked again");
+    ClickCentre(scene.idle->Child(Ui::MONEY_TRANSFER_CHILD_WITHDRAW));
+    FrameSendMsg(FrameGetChild(scene.idle->Child(Ui::MONEY_TRANSFER_CHILD_AMOUNT), Ui::MONEY_EDIT_CHILD_COPPER),
+                 Ui::EDIT_METER_MSG_FOCUS, nullptr, nullptr);
+    TypeDigits("35");
+    ClickCentre(scene.idle->Child(Ui::MONEY_TRANSFER_CHILD_WITHDRAW));
+    Step("Withdraw clicked, 35 copper typed, Withdraw clicked again");
+
+    // The spark: a third of a second in the air, then until it lands.
+    for (int i = 0; i < 6; ++i) {
+        Ui::FlyToManagerGet()->Advance(0.05f);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    Step("the spark in flight");
+    PrintArt(scene.spark);
+    for (int i = 0; i < 100 && !scene.owner.arrived; ++i) {
+        Ui::FlyToManagerGet()->Advance(0.05f);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    Step("the spark landed: its flash plays where it ended");
+
+    // A number counting from 0 to 100 over 2 s, shown after 1 s.
+    auto* counting = static_cast<Ui::CountingNumber*>(FrameGetInstance(scene.counting));
+    counting->SetRange(0, 100);
+    counting->Start(2);
+    // Each frame shows the count at the time the frame starts.
+    for (int i = 0; i < 21; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    std::printf("counting number at 1 s: %d\n", counting->GetShown());
+
+    // A rotator dragged 40 units right, let go, and coasting.
+    Ui::DragRotator* rotator = CtlInstanceCreateChild<Ui::DragRotator>(scene.page, 0, 11, nullptr);
+    FrameSetPosSize(rotator->m_frameId, Coord2f{250, 60}, Coord2f{200, 60});
+    FrameUpdate(0.05f, 0, 0);
+    Mouse(EVENT_MOUSE_MOVE, Coord2f{300, 90}, 0);
+    Mouse(EVENT_MOUSE_DOWN, Coord2f{300, 90}, 1);
+    for (int i = 1; i <= 4; ++i) {
+        Mouse(EVENT_MOUSE_MOVE, Coord2f{300 + 10.0f * static_cast<float>(i), 90}, 1);
+        FrameUpdate(1.0f / 60, 0, 0);
+    }
+    std::printf("rotator held after 40 units: %.2f degrees\n", rotator->GetAngle());
+    Mouse(EVENT_MOUSE_UP, Coord2f{340, 90}, 0);
+    for (int i = 0; i < 30; ++i)
+        FrameUpdate(1.0f / 60, 0, 0);
+    std::printf("rotator half a second after the release: %.2f degrees\n", rotator->GetAngle());
+    Step("the rotator coasting");
+    UiWidgetPiecesSceneDestroy(&scene);
+    TextFrameEnd();
+    PropContextSet(nullptr);
+    PropContextDestroy(props);
+}
+
 }  // namespace
 
 void UiDumpWidgetsRun() {
@@ -155,4 +284,5 @@ void UiDumpWidgetsRun() {
     UiWidgetsSceneDestroy(&scene);
     Ui::UiChatLinkSetTarget(nullptr);
     DragPage();
+    PiecesPage();
 }

@@ -8,7 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Core/Common/Prop.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextSource.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
@@ -59,8 +63,25 @@ public:
     TArray<WmDrawItem> items;
 };
 
+// The map's progress panels decode their texts (from an empty source).
+void TextStartupOnce() {
+    static const bool s_started = [] {
+        TextStartup();
+        if (!PropContextGet()) {
+            static PropContext* s_context = PropContextCreate(0);
+            PropContextSet(s_context);
+        }
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        static CTextMemorySource s_source;
+        TextSetSource(&s_source);
+        return true;
+    }();
+    (void)s_started;
+}
+
 void MapFrame(benchmark::State& state) {
     FrameBenchDevice();
+    TextStartupOnce();
     static CBenchEnv env;
     static uint32_t map = 0;
     if (FrameBenchUseTree(MAP_BENCH_TREE)) {

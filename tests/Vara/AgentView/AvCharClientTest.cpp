@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -442,6 +443,27 @@ TEST_F(AvCharClientTest, TheControlledCharactersSkillBarIsPreloaded) {
     EXPECT_EQ(loaded(82), 0);
     EXPECT_EQ(View(40)->GetGear().GetSkillBarSkill(18), nullptr);
     Frames(2);
+}
+
+// The character's player names the guild whose emblem it shows (318): the
+// view's model takes it when it comes, and a view made later starts with it.
+TEST_F(AvCharClientTest, ThePlayersGuildIsTheEmblemItsCharactersViewShows) {
+    ASSERT_NE(JoinLocalPlayer(1, 40), nullptr);
+    ASSERT_NE(View(40), nullptr);
+    Guid shown = {1, 0, 0, {}};
+    ASSERT_TRUE(View(40)->GetEmblem(&shown));
+    const Guid none = {};
+    EXPECT_EQ(std::memcmp(&shown, &none, sizeof none), 0);  // no guild: the default emblem
+    const Guid guild = {0x4E696768, 0x7400, 0x5761, {0x74, 0x63, 0x68, 0, 0, 0, 1, 8}};
+    ASSERT_TRUE(Feed(MsgPeerWriter(318).Packed(1).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild))));
+    ASSERT_TRUE(View(40)->GetEmblem(&shown));
+    EXPECT_EQ(std::memcmp(&shown, &guild, sizeof guild), 0);
+    context->Disconnect();
+    context->Connect();
+    ASSERT_NE(View(40), nullptr);
+    shown = {};
+    ASSERT_TRUE(View(40)->GetEmblem(&shown));
+    EXPECT_EQ(std::memcmp(&shown, &guild, sizeof guild), 0);
 }
 
 }  // namespace

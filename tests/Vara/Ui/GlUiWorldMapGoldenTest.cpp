@@ -12,6 +12,8 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
+#include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
@@ -50,7 +52,17 @@ public:
     }
     bool HasPlayer() override { return true; }
     bool IsKeyDown(uint32_t) override { return false; }
+    bool PanelsAllowed() override { return panels; }
+    void GetMapCompletion(uint32_t mapId, Ui::UiMapCompletion* out) override {
+        *out = mapId == 10 ? completion : Ui::UiMapCompletion{};
+    }
+    TextCoded GetMapName(uint32_t mapId) override {
+        return mapId == 10 ? TextEncodeStr(MAP_NAME_TEXT) : TextCoded{};
+    }
 
+    static constexpr uint32_t MAP_NAME_TEXT = 700001;
+    bool panels = false;
+    Ui::UiMapCompletion completion{};
     WorldMapData maps[2]{};
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
@@ -72,6 +84,9 @@ protected:
         // The model's timers run on the agent world of a client context.
         m_client = PropContextCreate(PROP_CONTEXT_CLIENT);
         PropContextSet(m_client);
+        // The progress panels' texts decode on this context too.
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
         m_world = AgentWorldGet();
         m_world->Start(AgentContextGet(), nullptr);
         m_env.model = &m_model.emplace(&m_game);
@@ -120,6 +135,33 @@ TEST_F(GlUiWorldMapGolden, TheOpenMapWithItsItemsAndZoomBar) {
     GlUiGeneratedArt::Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map"));
+}
+
+// The progress panels over the open map: the bar over the maps at the top
+// right, under it the current map's name, its bar a quarter full and its
+// three categories (tasks, points of interest, challenges) in two columns.
+TEST_F(GlUiWorldMapGolden, TheProgressPanelsOfAMapWithThreeCategories) {
+    m_strings.Set(0, CGoldenEnv::MAP_NAME_TEXT, u"Harbour Reach");
+    m_strings.Set(0, Ui::MapInfo::MI_BAR_TEXT_MAP, u"%str1% Completion");
+    m_strings.Set(0, Ui::MapInfo::MI_BAR_TEXT_NO_MAP, u"World Completion");
+    m_strings.Set(0, Ui::Progress::PR_TEXT_COUNT, u"%num1% / %num2%");
+    m_strings.Set(0, Ui::MapInfo::MI_BAR_TEXT_EMPTY, u"");
+    m_env.panels = true;
+    m_env.completion = {2, 5, 0, 3, 1, 4, 0, 0, 0, 0, 3, 12};
+    m_game.controlled = 1;
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    TimeSetOverride(StillClockMs, nullptr);
+    m_env.model->Start();
+    m_map = FrameCreate(FrameGetRootId(), 0, 46, WorldMapProc, nullptr);
+    FrameSetPosSize(m_map, {0, 0}, {float(WIDTH), float(HEIGHT)});
+    for (int i = 0; i < 40; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    m_env.model->Advance(0.0f);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-progress"));
 }
 
 }  // namespace

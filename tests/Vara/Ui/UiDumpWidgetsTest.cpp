@@ -2,7 +2,8 @@
 // clicks on it exactly as the golden text has it; the lines that show the
 // pieces at work are checked on their own as well, so that a golden taken
 // again cannot quietly accept a slot that lost its overlay, a cropped
-// picture that scales again or a click that no longer links.
+// picture that scales again, a click that no longer links, an amount
+// typed past its maximum or a spark that never lands.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,16 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              "art 14: L0 kind 2 files 129816",                                  // and complete
              "art 15: L0 kind 10 files 197368,197369",                          // the entry highlight
              "chat input: link [&AgFnEgAA]",                                    // Ctrl-click: count 1 of 4711
+             // The second page: the money edit meter clamps 1 g 50 s to its
+             // 12 345, the panel hands over what was typed, the spark lands,
+             // the count is halfway, the rotator turns 10 degrees for 40 units.
+             "money edit: typed 1 into gold: 10000, focus on silver yes",
+             "money edit: typed 50 into silver: 12345",
+             "panel: deposit 20000\npanel: state 1",
+             "panel: withdraw 35\npanel: state 1",
+             "spark 100 arrived",
+             "counting number at 1 s: 50",
+             "rotator held after 40 units: 10.00 degrees",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     const size_t firstClick = out.find("slot 8: clicked");

@@ -185,6 +185,7 @@ void CWmRenderManager::OnModelRemoved(WmmModel* model) {
         if (m_drawn[i].item == model) {
             m_drawn[i] = m_drawn[m_drawn.Count() - 1];
             m_drawn.SetCount(m_drawn.Count() - 1);
+            m_drawnSorted = false;
         } else {
             ++i;
         }
@@ -193,10 +194,13 @@ void CWmRenderManager::OnModelRemoved(WmmModel* model) {
 void CWmRenderManager::AddItem(IWmmRenderable* item, uint32_t sortKey) {
     for (Drawn& drawn : m_drawn)
         if (drawn.item == item) {
+            if (drawn.sortKey != sortKey)
+                m_drawnSorted = false;
             drawn.sortKey = sortKey;
             return;
         }
     m_drawn.Add({item, sortKey});
+    m_drawnSorted = false;
 }
 
 void CWmRenderManager::RemoveItem(IWmmRenderable* item) {
@@ -204,14 +208,17 @@ void CWmRenderManager::RemoveItem(IWmmRenderable* item) {
         if (m_drawn[i].item == item) {
             m_drawn[i] = m_drawn[m_drawn.Count() - 1];
             m_drawn.SetCount(m_drawn.Count() - 1);
+            m_drawnSorted = false;
             return;
         }
 }
 
 void CWmRenderManager::ResortItem(IWmmRenderable* item, uint32_t sortKey) {
     for (Drawn& drawn : m_drawn)
-        if (drawn.item == item)
+        if (drawn.item == item && drawn.sortKey != sortKey) {
             drawn.sortKey = sortKey;
+            m_drawnSorted = false;
+        }
 }
 
 bool CWmRenderManager::ItemContinentPosition(const IWmmRenderable* item, Coord2f* out) const {
@@ -530,9 +537,13 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
     }
     if (m_model) {
         // The model's items with their art, in their layer order (ties in
-        // the order they came), over the maps.
-        std::stable_sort(m_drawn.begin(), m_drawn.end(),
-                         [](const Drawn& a, const Drawn& b) { return a.sortKey < b.sortKey; });
+        // the order they came), over the maps; sorted again only after an
+        // item came, went or changed its key.
+        if (!m_drawnSorted) {
+            std::stable_sort(m_drawn.begin(), m_drawn.end(),
+                             [](const Drawn& a, const Drawn& b) { return a.sortKey < b.sortKey; });
+            m_drawnSorted = true;
+        }
         for (const Drawn& drawn : m_drawn) {
             CWmmQuad* quad = drawn.item->GetRendererModel(this);
             Coord2f at{0, 0};

@@ -177,6 +177,8 @@ private:
     bool m_drawModel = false;
     TArray<Object> m_objects;
     TArray<Drawn> m_drawn;
+    // m_drawn is in key order (false once an item comes, goes or changes key).
+    bool m_drawnSorted = true;
     float m_alphaLevel = -1.0f;
     int32_t m_alphaFloor = 0;
 };

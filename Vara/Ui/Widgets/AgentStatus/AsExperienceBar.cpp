@@ -110,6 +110,7 @@ void CAsExperienceBar::OnCreate(void*) {
 }
 
 void CAsExperienceBar::OnDestroy() {
+    FlyToManagerGet()->RemoveOwner(this);
     Unregister();
     AnchorPointSetFlags(ANCHOR_BAR, 0);
     CtlArtForget(m_frameId);
@@ -208,16 +209,12 @@ void CAsExperienceBar::ReceivePiece(void*, uint32_t target, uint32_t amount) {
     Coord2f from;
     if (target && FrameIsValid(target)) {
         const Rect2f s = FrameGetScreenRect(target);
-        from = FrameScreenToLocal(m_frameId, Coord2f{(s.x0 + s.x1) / 2, (s.y0 + s.y1) / 2});
+        from = Coord2f{(s.x0 + s.x1) / 2, (s.y0 + s.y1) / 2};
     } else {
         const Coord2f screen = FrameGetScreenSize();
-        from = FrameScreenToLocal(m_frameId, Coord2f{screen.x / 2, screen.y / 2});
+        from = Coord2f{screen.x / 2, screen.y / 2};
     }
-    AsExperienceSparkParam param{from, FillPoint()};
-    const uint32_t code = m_nextSpark++;
-    if (m_nextSpark < AS_EXPERIENCE_FIRST_SPARK)
-        m_nextSpark = AS_EXPERIENCE_FIRST_SPARK;
-    FrameCreate(m_frameId, 0x10, code, AsExperienceSparkProc, &param);
+    const uint32_t code = FlyToManagerGet()->Launch(this, from, FrameLocalToScreen(m_frameId, FillPoint()));
     m_flying.Add(Flying{code, amount});
 }
 
@@ -326,59 +323,6 @@ void CAsExperienceBar::OnFrameMsg(uint32_t msgId, void* in, void*) {
 
 void AsExperienceBarProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CAsExperienceBar>::Proc(hdr, in, out);
-}
-
-// ---- the spark ----
-
-namespace {
-
-class CAsExperienceSpark final : public CtlInstanceBase {
-public:
-    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
-
-    void OnCreate(void* createParam) override {
-        if (createParam)
-            m_param = *static_cast<const AsExperienceSparkParam*>(createParam);
-        FrameSetMouseInput(m_frameId, 0);
-        Place();
-    }
-    void OnDestroy() override { CtlArtForget(m_frameId); }
-    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
-        if (msgId == FRAME_MSG_CONTENT) {
-            CtlArtBeginContent(m_frameId);
-            AsDrawArtWhole(m_frameId, 0, static_cast<const FrameContentRecord*>(in)->rect, 0xFFFFF0C0,
-                           AS_EXPERIENCE_ART_GLOW, Coord2f{1024, 16});
-            return;
-        }
-        if (msgId != FRAME_MSG_UPDATE || m_done)
-            return;
-        m_time += static_cast<const FrameUpdateRecord*>(in)->elapsed;
-        Place();
-        if (m_time < AS_EXPERIENCE_SPARK_SECONDS)
-            return;
-        m_done = true;
-        const uint32_t parent = FrameGetParent(m_frameId), code = FrameGetChildCode(m_frameId);
-        if (auto* bar = static_cast<CAsExperienceBar*>(FrameGetInstance(parent)); bar && FrameHasClass(parent, AsExperienceBarProc))
-            bar->OnSparkArrived(code);
-        FrameDestroy(m_frameId);
-    }
-
-private:
-    void Place() {
-        const float t = std::clamp(m_time / AS_EXPERIENCE_SPARK_SECONDS, 0.0f, 1.0f), e = t * t * (3 - 2 * t);
-        const Coord2f at{m_param.from.x + (m_param.to.x - m_param.from.x) * e,
-                         m_param.from.y + (m_param.to.y - m_param.from.y) * e};
-        FrameSetPosSize(m_frameId, Coord2f{at.x - 12, at.y - 6}, Coord2f{24, 12});
-    }
-    AsExperienceSparkParam m_param{};
-    float m_time = 0;
-    bool m_done = false;
-};
-
-}  // namespace
-
-void AsExperienceSparkProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    TCtlInstance<CAsExperienceSpark>::Proc(hdr, in, out);
 }
 
 }  // namespace Ui::AgentStatus

@@ -2,7 +2,8 @@
 // The experience bar under the skill bar: how far the character is through
 // its level, the level's number at its left end and the next one's at its
 // right. Gains animate in: a gain the experience service hands out in
-// pieces flies as a spark from where it was earned to the bar's fill; any
+// pieces flies as a spark (FlyToManager) from where it was earned to the
+// bar's fill; any
 // change holds three seconds, then the fill slides to the new amount on a
 // damped spring, carrying over level boundaries as often as needed. A
 // decrease jumps to the new amount. The bar glows while hovered.
@@ -19,6 +20,7 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Ui/Services/Experience/Experience.h"
+#include "Vara/Ui/Widgets/Common/FlyTo/FlyTo.h"
 
 namespace Ui::AgentStatus {
 
@@ -36,7 +38,7 @@ enum : uint32_t {
 constexpr uint32_t AS_EXPERIENCE_MAX_SPARKS = 32;
 constexpr float AS_EXPERIENCE_HOLD_SECONDS = 3.0f;
 constexpr float AS_EXPERIENCE_SMOOTH_SECONDS = 0.66f;
-constexpr float AS_EXPERIENCE_SPARK_SECONDS = 0.8f;
+constexpr int AS_EXPERIENCE_SPARK_DEPTH = 100;
 constexpr float AS_EXPERIENCE_WIDTH = 1024, AS_EXPERIENCE_HEIGHT = 32;
 
 // The ladder's step thresholds: the amount that reaches step s.
@@ -66,7 +68,7 @@ struct AsGainAnimation {
 
 void AsExperienceBarProc(const FrameMsgHeader* hdr, void* in, void* out);
 
-class CAsExperienceBar final : public CtlInstanceBase, private IExperienceBar {
+class CAsExperienceBar final : public CtlInstanceBase, private IExperienceBar, private IFlyToOwner {
 public:
     static constexpr FrameProc FRAME_PROC = AsExperienceBarProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
@@ -93,6 +95,13 @@ public:
     void OnExperienceChanged(uint32_t previous, uint32_t reason) override;
     void OnLevelChanged(uint32_t previous) override;
 
+    // IFlyToOwner
+    uint32_t GetBaseChildCode() override { return AS_EXPERIENCE_FIRST_SPARK; }
+    uint32_t GetFrame() override { return m_frameId; }
+    int GetDepth() override { return AS_EXPERIENCE_SPARK_DEPTH; }
+    void OnArrived(uint32_t childCode) override { OnSparkArrived(childCode); }
+    IFlyToOwner* AsFlyToOwner() { return this; }
+
 private:
     struct Flying {
         uint32_t code;
@@ -112,16 +121,8 @@ private:
     bool m_barInstalled = false;
     AsGainAnimation m_anim;
     TArray<Flying> m_flying{32};
-    uint32_t m_nextSpark = AS_EXPERIENCE_FIRST_SPARK;
     bool m_hold = false, m_over = false;
     float m_hoverGlow = 0;
-};
-
-// A gain in flight: from where it was earned to the bar's fill, then it
-// tells the bar and goes.
-void AsExperienceSparkProc(const FrameMsgHeader* hdr, void* in, void* out);
-struct AsExperienceSparkParam {
-    Coord2f from, to;  // in the bar's coordinates
 };
 
 }  // namespace Ui::AgentStatus

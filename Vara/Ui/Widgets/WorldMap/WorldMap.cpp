@@ -14,6 +14,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
 
 namespace Ui::WorldMap {
 
@@ -35,6 +36,10 @@ constexpr float PAN_MIN_SPEED_SQ = 0.01f;
 constexpr float OPEN_SECONDS = 0.6f;
 constexpr float ZOOM_BAR_MARGIN = 24.0f;
 constexpr float MAP_FILTER_MARGIN = 10.0f;
+constexpr float PANEL_MARGIN = 20.0f;
+constexpr float PANEL_TOP = 40.0f;
+constexpr float PANEL_STEP = 50.0f;
+constexpr uint32_t PANEL_STYLES = 0;
 
 // The env of a map without a game: nothing to show but the sea.
 class CNoGameEnv final : public IWorldMapEnv {
@@ -59,6 +64,13 @@ IWorldMapEnv* s_env = nullptr;
 bool IWorldMapEnv::IsKeyDown(uint32_t key) { return FrameIsKeyDown(key); }
 
 uint32_t IWorldMapEnv::GetHiddenCategories() { return WmGetMarkerFilterMask(); }
+
+void IWorldMapEnv::GetMapCompletion(uint32_t mapId, UiMapCompletion* out) {
+    if (mapId)
+        UiCommonGetMapCompletion(out, mapId);
+    else
+        *out = UiMapCompletion{};
+}
 
 void WorldMapSetEnv(IWorldMapEnv* env) { s_env = env; }
 
@@ -92,6 +104,13 @@ void CWorldMap::OnCreate(void*) {
     m_defeated = m_env->HasPlayer() && !m_env->IsAlive() ? 1 : 0;
     m_fadeTarget = m_fade = panels && m_env->PanelsAllowed() ? FADE_SHOWN : 0.0f;
     m_fadeVelocity = 0;
+    // The progress panels: the current map's, and one given no map.
+    if (Progress::CPrWorldMap* view = Progress::PrWorldMapCreate(m_frameId, WORLD_MAP_CHILD_PROGRESS, PANEL_STYLES))
+        view->SetMap(m_env->GetCurrentMapId());
+    if (Progress::CPrWorldMap* view =
+            Progress::PrWorldMapCreate(m_frameId, WORLD_MAP_CHILD_PROGRESS_NO_MAP, PANEL_STYLES))
+        view->SetMap(0);
+    UpdatePanels();
     // The floor changer, for a continent of several floors.
     if (!FrameTestStyles(m_frameId, STYLE_NO_PANELS))
         if (const WorldMapDataContinent* continent = m_env->GetContinent(); continent && continent->floorCount > 1)
@@ -140,6 +159,18 @@ void CWorldMap::OnArrange(FrameArrangeRecord* record) {
         const Coord2f size = FrameGetNativeSize(filter);
         FrameSetPosSize(filter, {MAP_FILTER_MARGIN, record->height - size.y - MAP_FILTER_MARGIN}, size);
     }
+    // The progress panels at the top right, clear of the zoom bar's column,
+    // the current map's under the other.
+    float right = record->width - PANEL_MARGIN;
+    if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER))
+        right -= FrameGetNativeSize(zoom).x + ZOOM_BAR_MARGIN;
+    float top = record->height - PANEL_TOP;
+    for (const uint32_t code : {WORLD_MAP_CHILD_PROGRESS_NO_MAP, WORLD_MAP_CHILD_PROGRESS})
+        if (const uint32_t panel = FrameGetChild(m_frameId, code)) {
+            const Coord2f size = FrameGetNativeSize(panel);
+            FrameSetPosSize(panel, {std::max(0.0f, right - size.x), top - size.y}, size);
+            top -= PANEL_STEP;
+        }
     if (record->width > 0 && record->height > 0)
         m_manager->SetViewport({uint32_t(std::lround(record->width)), uint32_t(std::lround(record->height))});
 }
@@ -210,6 +241,16 @@ void CWorldMap::ReturnToPlayer() {
     m_manager->FocusPlayer(0);
 }
 
+void CWorldMap::UpdatePanels() {
+    for (const uint32_t code : {WORLD_MAP_CHILD_PROGRESS, WORLD_MAP_CHILD_PROGRESS_NO_MAP})
+        if (const uint32_t panel = FrameGetChild(m_frameId, code)) {
+            auto* view = static_cast<Progress::CPrWorldMap*>(FrameGetInstance(panel));
+            if (code == WORLD_MAP_CHILD_PROGRESS)
+                FrameShow(panel, view->HasContent());
+            view->SetOuterOpacity(m_fade);
+        }
+}
+
 CWmFloorChanger* CWorldMap::FloorChanger() const {
     const uint32_t child = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER);
     return child ? static_cast<CWmFloorChanger*>(FrameGetInstance(child)) : nullptr;
@@ -260,6 +301,7 @@ void CWorldMap::Update(float seconds) {
             m_fadeVelocity = 0.0f;
         }
     }
+    UpdatePanels();
     // The drag's momentum once released.
     if (!(m_flags & FLAG_PANNING)) {
         const float d = std::clamp(PAN_DAMPING * seconds, 0.1f, 1.0f);

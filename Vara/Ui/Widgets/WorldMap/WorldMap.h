@@ -17,6 +17,8 @@
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextFormat.h"
+#include "Vara/Ui/Services/Common/Common.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/WorldMap/WmFloorChanger.h"
 #include "Vara/Ui/Widgets/WorldMap/WmObjectFilter.h"
@@ -64,6 +66,10 @@ public:
     virtual bool IsAlive() { return true; }
     // Whether the progress panels show (the character passed level restriction 22).
     virtual bool PanelsAllowed() { return false; }
+    // How far the controlled character has come on a map (0: no map), and
+    // a map's coded name (empty: none).
+    virtual void GetMapCompletion(uint32_t mapId, UiMapCompletion* out);
+    virtual TextCoded GetMapName(uint32_t mapId) { return (void)mapId, TextCoded{}; }
     // The local user may set the group's waypoints.
     virtual bool HasGroupWaypoints() { return false; }
     virtual void SetWaypoint(Coord2f continent, uint32_t type) { (void)continent, (void)type; }
@@ -97,6 +103,10 @@ void WorldMapProc(const FrameMsgHeader* hdr, void* in, void* out);
 WorldMapManagers::CWmRenderManager* WorldMapGetManager(uint32_t frameId);
 void WorldMapSetOpen(uint32_t frameId, bool open);
 
+// The progress views: the current map's (shown while it has content) and
+// one given no map.
+constexpr uint32_t WORLD_MAP_CHILD_PROGRESS = 1;
+constexpr uint32_t WORLD_MAP_CHILD_PROGRESS_NO_MAP = 2;
 constexpr uint32_t WORLD_MAP_CHILD_FLOOR_CHANGER = 4;
 constexpr uint32_t WORLD_MAP_CHILD_ZOOM_CHANGER = 6;
 constexpr uint32_t WORLD_MAP_CHILD_OBJECT_FILTER = 7;
@@ -152,6 +162,7 @@ private:
     void ReturnToPlayer() override;
     void SetFloor(int32_t floor) override;
     CWmFloorChanger* FloorChanger() const;
+    void UpdatePanels();
 
     void SetInputEnabled(bool on);
     void Close();

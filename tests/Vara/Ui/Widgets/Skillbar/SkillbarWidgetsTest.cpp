@@ -34,6 +34,7 @@
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestRandom.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
@@ -557,6 +558,7 @@ void HostedPanelProc(const FrameMsgHeader* hdr, void* in, void* out) {
 class HudRootOverHero : public SkillbarWidgets {
 protected:
     void SetUp() override {
+        TestRandomStartup();  // the sparks' paths
         SkillbarWidgets::SetUp();
         for (HudPanel panel : {HUD_PANEL_BREAK_BAR, HUD_PANEL_BUFF_BAR, HUD_PANEL_RANGER_PET})
             HudPanelSet(panel, HostedPanelProc);
@@ -698,16 +700,23 @@ TEST_F(HudRootOverHero, GainsFlyUpToTheCapAndASparkLandingAfterACharacterChangeF
         bar->ReceivePiece(nullptr, 0, 10);
     EXPECT_EQ(bar->GetFlyingCount(), AgentStatus::AS_EXPERIENCE_MAX_SPARKS);
     EXPECT_EQ(bar->GetFlyingTotal(), AgentStatus::AS_EXPERIENCE_MAX_SPARKS * 10);
+    // Each flies as the fly-to manager's trail, a child of the bar.
+    const uint32_t barFrame = FrameGetChild(m_hud, HUD_CHILD_EXPERIENCE);
+    EXPECT_TRUE(FrameHasClass(FrameGetChild(barFrame, AgentStatus::AS_EXPERIENCE_FIRST_SPARK), SwirlTrailProc));
+    EXPECT_EQ(FlyToManagerGet()->GetFlightCount(bar->AsFlyToOwner()), AgentStatus::AS_EXPERIENCE_MAX_SPARKS);
     // A spark that lands takes its piece off the flying ones.
-    Step(AgentStatus::AS_EXPERIENCE_SPARK_SECONDS / 2);
+    Step(0.4f);
     bar->OnSparkArrived(AgentStatus::AS_EXPERIENCE_FIRST_SPARK);
     EXPECT_EQ(bar->GetFlyingCount(), AgentStatus::AS_EXPERIENCE_MAX_SPARKS - 1);
     // The character goes: what flew for it is forgotten, and the sparks
     // still in the air land on nothing.
     hud->Bind(nullptr);
     EXPECT_EQ(bar->GetFlyingCount(), 0u);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 60; ++i) {
+        FlyToManagerGet()->Advance(0.1f);
         Step(0.1f);
+    }
+    EXPECT_EQ(FlyToManagerGet()->GetFlightCount(bar->AsFlyToOwner()), 0u);
     EXPECT_EQ(bar->GetFlyingCount(), 0u);
     EXPECT_EQ(FrameGetChild(m_hud, HUD_CHILD_EXPERIENCE) != 0, true);
 }

@@ -4,7 +4,8 @@
 // those the model removes go. And the zoom bar: its buttons' steps, the
 // held zoom's rate and the ticks' scales. Over the model on a started agent
 // world and a continent of one map. The marker filter: its toggle, its
-// categories' check buttons and the mask they keep.
+// categories' check buttons and the mask they keep. The progress views:
+// their entries by category, the markers an entry highlights, their fade.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameInt.h"
@@ -19,7 +21,10 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
+#include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
@@ -63,11 +68,17 @@ public:
     }
     bool HasPlayer() override { return true; }
     bool IsKeyDown(uint32_t) override { return false; }
+    bool PanelsAllowed() override { return panels; }
+    void GetMapCompletion(uint32_t mapId, UiMapCompletion* out) override {
+        *out = mapId == 10 ? completion : UiMapCompletion{};
+    }
 
     WorldMapData maps[2]{};
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
     WmmContext* model = nullptr;
+    bool panels = true;
+    UiMapCompletion completion{};
 };
 
 class WmItemsTest : public CtlTest {
@@ -199,6 +210,52 @@ TEST_F(WmItemsTest, TheOpenMapDrawsTheModelsItemsWithTheirArtAndHidesThoseOutOfV
     FrameUpdate(0.05f, 0, 0);
     EXPECT_EQ(manager->GetObjectCount(), m_env.model->GetModelCount());
     EXPECT_EQ(DrawnFiles().count(WMM_TEXTURE_AGENT_CONTROLLED), 1u);
+}
+
+TEST_F(WmItemsTest, ANewSortKeyReordersTheDrawnItemsAfterTheyWereDrawnOnce) {
+    m_env.model->Start();
+    m_env.model->ShowAgentTemporarily(WOLF, 60000);
+    m_env.model->ShowAgentTemporarily(MILLER, 60000);
+    Open();
+    WmmAgent* wolf = m_env.model->FindAgentItem(WOLF);
+    WmmAgent* miller = m_env.model->FindAgentItem(MILLER);
+    ASSERT_TRUE(wolf && miller);
+    ASSERT_EQ(wolf->GetRendererCount(), 1u);
+    IWmmRenderer* renderer = wolf->GetRenderer(0);
+    const uint32_t wolfDot = wolf->GetRendererModel(renderer)->GetTextureFileId();
+    const uint32_t millerDot = miller->GetRendererModel(renderer)->GetTextureFileId();
+    ASSERT_NE(wolfDot, millerDot);
+    // The index of the first piece drawn with the file.
+    auto order = [&](uint32_t file) {
+        FrameUpdate(0.0f, 0, 0);
+        FrameRender();
+        uint32_t count = 0;
+        const CtlArtPiece* pieces = CtlArtGetPieces(m_map, &count);
+        for (uint32_t i = 0; i < count; ++i)
+            if (pieces[i].files[0] == file)
+                return int(i);
+        return -1;
+    };
+    // Each key change lands in the next draw, the order kept in between.
+    for (const bool wolfOver : {true, false, true}) {
+        wolf->SetRendererSortKey(renderer, wolfOver ? 900 : 100);
+        miller->SetRendererSortKey(renderer, wolfOver ? 100 : 900);
+        for (int draw = 0; draw < 2; ++draw) {
+            const int w = order(wolfDot), m = order(millerDot);
+            ASSERT_GE(w, 0);
+            ASSERT_GE(m, 0);
+            EXPECT_EQ(w > m, wolfOver) << "draw " << draw;
+        }
+    }
+    // An item that goes and comes back takes its place by its key again.
+    m_env.model->RemoveAgentItem(MILLER);
+    EXPECT_EQ(order(millerDot), -1);
+    m_env.model->ShowAgentTemporarily(MILLER, 60000);
+    FrameUpdate(0.05f, 0, 0);
+    miller = m_env.model->FindAgentItem(MILLER);
+    ASSERT_TRUE(miller);
+    miller->SetRendererSortKey(renderer, 50);
+    EXPECT_GT(order(wolfDot), order(millerDot));
 }
 
 TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
@@ -376,6 +433,148 @@ TEST(WmZoomTickTest, TheTickUnderTheLevelIsLargestAndOneTwoStepsAwayKeepsItsSize
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(WmZoomTickScale(c.tick, c.level, c.hovered), c.scale)
             << "tick " << c.tick << " at level " << c.level;
+}
+
+// ---- the progress views ----
+
+using namespace Ui::Progress;
+
+class PrWorldMapTest : public WmItemsTest {
+protected:
+    Ui::Progress::CPrWorldMap* View(uint32_t code) const {
+        const uint32_t child = FrameGetChild(m_map, code);
+        return child ? static_cast<Ui::Progress::CPrWorldMap*>(FrameGetInstance(child)) : nullptr;
+    }
+    uint32_t Child(uint32_t code, uint32_t childCode) const { return FrameGetChild(FrameGetChild(m_map, code), childCode); }
+    WmmMarker* AddMarker(uint32_t markerType, uint32_t subKind) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.def.iconFileId = 5001;
+        info.coordType = 1;
+        info.floor = 1;
+        info.markerType = markerType;
+        info.subKind = subKind;
+        const void* handle = &handles[next++];
+        game.markers[handle] = info;
+        m_env.model->OnMarkerAdded(handle);
+        return m_env.model->FindMarker(handle);
+    }
+    int handles[8] = {};
+    unsigned next = 0;
+};
+
+TEST_F(PrWorldMapTest, TheMapsViewShowsItsCategoriesInTwoColumnsAndKeepsThemForTheSameMap) {
+    // Tasks 1 / 4, points of interest of kind 0 2 / 5, challenges 0 / 3.
+    m_env.completion = {2, 5, 0, 3, 1, 4, 0, 0, 0, 0, 3, 12};
+    Open();
+    CPrWorldMap* view = View(WORLD_MAP_CHILD_PROGRESS);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->HasContent());
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(m_map, WORLD_MAP_CHILD_PROGRESS)));
+    const uint32_t tasks = Child(WORLD_MAP_CHILD_PROGRESS, PR_CHILD_TASKS);
+    const uint32_t poi0 = Child(WORLD_MAP_CHILD_PROGRESS, PR_CHILD_POI0);
+    const uint32_t challenges = Child(WORLD_MAP_CHILD_PROGRESS, PR_CHILD_CHALLENGES);
+    ASSERT_TRUE(tasks && poi0 && challenges);
+    EXPECT_FALSE(Child(WORLD_MAP_CHILD_PROGRESS, PR_CHILD_POI1)) << "a zero total gets no entry";
+    EXPECT_FALSE(Child(WORLD_MAP_CHILD_PROGRESS, PR_CHILD_POI3));
+    // Three entries: two on the left (in child-code order), one on the right.
+    const Rect2f a = FrameGetRect(tasks), b = FrameGetRect(poi0), c = FrameGetRect(challenges);
+    EXPECT_EQ(a.x0, b.x0);
+    EXPECT_LT(b.y1, a.y1) << "the second entry sits under the first";
+    EXPECT_GT(c.x0, a.x1) << "the third one opens the right column";
+    EXPECT_EQ(c.y1, a.y1);
+    // The bar sums the map's categories under the map's name.
+    const uint32_t bar = Child(WORLD_MAP_CHILD_PROGRESS, PR_CHILD_BAR);
+    ASSERT_TRUE(bar);
+    auto* progress = static_cast<Ui::MapInfo::CMiProgressBar*>(FrameGetInstance(bar));
+    EXPECT_EQ(progress->GetType(), Ui::MapInfo::MI_BAR_MAP_COMPLETION);
+    EXPECT_EQ(progress->GetIcon(), Ui::MapInfo::MI_BAR_ICON_MAP);
+    EXPECT_NEAR(progress->GetValue(), 3.0f / 12.0f, 1e-4f);
+    EXPECT_TRUE(Child(WORLD_MAP_CHILD_PROGRESS, PR_CHILD_NAME));
+
+    // The same map again rebuilds nothing; another map rebuilds the view.
+    view->SetMap(10);
+    EXPECT_EQ(Child(WORLD_MAP_CHILD_PROGRESS, PR_CHILD_TASKS), tasks);
+    view->SetMap(41);
+    EXPECT_FALSE(FrameIsValid(tasks));
+    EXPECT_FALSE(view->HasContent()) << "map 41 has no category";
+    EXPECT_TRUE(Child(WORLD_MAP_CHILD_PROGRESS, PR_CHILD_BAR));
+
+    // A character held by the panels' level restriction has no content.
+    view->SetMap(10);
+    m_env.panels = false;
+    EXPECT_FALSE(view->HasContent());
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(m_map, WORLD_MAP_CHILD_PROGRESS)));
+}
+
+TEST_F(PrWorldMapTest, WithoutCategoriesOnlyTheViewGivenNoMapShowsAndItFollowsThePanelsFade) {
+    Open();
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(m_map, WORLD_MAP_CHILD_PROGRESS)));
+    CPrWorldMap* none = View(WORLD_MAP_CHILD_PROGRESS_NO_MAP);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(m_map, WORLD_MAP_CHILD_PROGRESS_NO_MAP)));
+    EXPECT_FALSE(Child(WORLD_MAP_CHILD_PROGRESS_NO_MAP, PR_CHILD_NAME)) << "no map, no name";
+    auto* bar = static_cast<Ui::MapInfo::CMiProgressBar*>(
+        FrameGetInstance(Child(WORLD_MAP_CHILD_PROGRESS_NO_MAP, PR_CHILD_BAR)));
+    EXPECT_EQ(bar->GetType(), Ui::MapInfo::MI_BAR_MAP_COMPLETION_NO_MAP);
+    EXPECT_EQ(bar->GetIcon(), Ui::MapInfo::MI_BAR_ICON_NO_MAP);
+    // The panels fade to 0.75; the view's own fade goes to 0.3 with the
+    // pointer away and back to 1 over it.
+    const uint32_t frame = FrameGetChild(m_map, WORLD_MAP_CHILD_PROGRESS_NO_MAP);
+    EXPECT_NEAR(FrameGetOpacity(frame), CWorldMap::FADE_SHOWN, 1e-4f);
+    FrameMsgSend(FrameFromId(frame), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t(0)), nullptr);
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    EXPECT_NEAR(none->GetFade(), PR_FADE_AWAY, 1e-3f);
+    EXPECT_NEAR(FrameGetOpacity(frame), PR_FADE_AWAY * CWorldMap::FADE_SHOWN, 1e-3f);
+    FrameMsgSend(FrameFromId(frame), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    EXPECT_NEAR(FrameGetOpacity(frame), CWorldMap::FADE_SHOWN, 1e-3f);
+}
+
+TEST_F(PrWorldMapTest, PointingAtAnEntryHighlightsItsCategorysMarkersAndLeavingClearsThem) {
+    m_env.model->Start();
+    m_env.model->ShowAgentTemporarily(WOLF, 60000);  // an item that is no marker
+    m_env.model->AddPing({0, 400}, WORLD_MAP_COORD_MAP, 1);
+    // By kind (marker type) and category (sub-kind).
+    WmmMarker* task = AddMarker(10, 0);
+    WmmMarker* poi1 = AddMarker(20, 0);
+    WmmMarker* poi0 = AddMarker(26, 0);
+    WmmMarker* challenge = AddMarker(5, 20);
+    WmmMarker* poi3 = AddMarker(23, 0);
+    WmmMarker* poi3Other = AddMarker(23, 25);
+    m_env.completion = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 5};
+    Open();
+    const struct {
+        uint32_t code;
+        std::vector<WmmMarker*> lit;
+    } cases[] = {
+        {PR_CHILD_TASKS, {task}},         {PR_CHILD_POI1, {poi1}}, {PR_CHILD_POI0, {poi0}},
+        {PR_CHILD_CHALLENGES, {challenge}}, {PR_CHILD_POI3, {poi3}},
+    };
+    const WmmMarker* all[] = {task, poi1, poi0, challenge, poi3, poi3Other};
+    for (const auto& c : cases) {
+        const uint32_t entry = Child(WORLD_MAP_CHILD_PROGRESS, c.code);
+        ASSERT_TRUE(entry) << c.code;
+        FrameMsgSend(FrameFromId(entry), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+        for (const WmmMarker* marker : all) {
+            const bool lit = std::find(c.lit.begin(), c.lit.end(), marker) != c.lit.end();
+            EXPECT_EQ((marker->GetState() & WMM_MARKER_STATE_HIGHLIGHT) != 0, lit) << "entry " << c.code;
+        }
+        EXPECT_TRUE(FrameGetChild(entry, 2)) << "the entry's tooltip opens";
+        FrameMsgSend(FrameFromId(entry), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t(0)), nullptr);
+        for (const WmmMarker* marker : all)
+            EXPECT_FALSE(marker->GetState() & WMM_MARKER_STATE_HIGHLIGHT) << "entry " << c.code;
+        EXPECT_FALSE(FrameGetChild(entry, 2));
+    }
+    // A highlighted marker draws half as large again.
+    ASSERT_EQ(task->GetRendererCount(), 1u);
+    const IWmmRenderer* renderer = task->GetRenderer(0);
+    const float plain = task->GetSize(renderer).x;
+    WmmContext::HighlightMarker(task, true);
+    EXPECT_NEAR(task->GetSize(renderer).x, plain * WmmMarker::HIGHLIGHT_SCALE, 1e-3f);
 }
 
 }  // namespace

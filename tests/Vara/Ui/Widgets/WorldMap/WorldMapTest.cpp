@@ -81,10 +81,10 @@ void UnderAttackListenerProc(const FrameMsgHeader* hdr, void* in, void*) {
         g_notices.push_back(static_cast<const WorldMapNoticeRecord*>(in)->textId);
 }
 
-class WorldMapTest : public CtlTest {
+class WorldMapTest : public CtlCodedTextTest {
 protected:
     void SetUp() override {
-        CtlTest::SetUp();
+        CtlCodedTextTest::SetUp();
         WorldMapSetEnv(&m_env);
         g_notices.clear();
     }
@@ -92,7 +92,7 @@ protected:
         if (FrameIsValid(m_map))
             FrameDestroy(m_map);
         WorldMapSetEnv(nullptr);
-        CtlTest::TearDown();
+        CtlCodedTextTest::TearDown();
     }
     CWorldMap* Open() {
         m_map = FrameCreate(m_parent, 0, 46, WorldMapProc, nullptr);
