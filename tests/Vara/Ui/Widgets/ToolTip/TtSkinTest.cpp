@@ -24,6 +24,7 @@
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkin.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
