@@ -330,6 +330,15 @@ void CScene::ForgetActorModel(const void* model) {
                 shown->ForgetActorModel(model);
 }
 
+void CScene::RequeryActor(uint64_t actor) {
+    if (!actor)
+        return;
+    for (CSequence* sequence : m_sequences)
+        for (CContent* content : sequence->GetContents())
+            if (auto* shown = dynamic_cast<CModel*>(content); shown && shown->GetProperty(52).value == actor)
+                shown->ScriptReload();
+}
+
 void CScene::SkipToNextMarker() {
     if (m_current)
         m_current->SkipToNextMarker();

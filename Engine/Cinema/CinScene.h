@@ -224,6 +224,10 @@ public:
     // Every model content that shows the host's actor model lets go of it
     // (without releasing it) and asks its host again on its next update.
     void ForgetActorModel(const void* model);
+    // The host's actor changed: every model content that shows it (its
+    // character token) lets go of what it shows and asks its host again on
+    // its next update.
+    void RequeryActor(uint64_t actor);
     void Stop();
 
     // Once a frame from the context.

@@ -90,7 +90,23 @@ public:
         *camera = AgentSelection::AsCamera{origin, direction};
         return true;
     }
-    bool Project(const Coord3f& world, Coord3f* screen) override { return MainPickProject(world, screen); }
+    // Through the world view's renderer, at the camera the frame draws (as
+    // the HUD places its markers); without one, the last drawn frame's view.
+    bool Project(const Coord3f& world, Coord3f* screen) override {
+        WvCameraPose pose;
+        CWvContext* view = WorldViewPeek();
+        if (!view || !view->HasRenderer() || !view->GetRenderCamera(WV_EYE_CENTER, &pose))
+            return MainPickProject(world, screen);
+        Coord3f look = pose.lookAt - pose.eye;
+        if (!look.Normalize(1e-6f))
+            return false;
+        Coord2f point;
+        float clip = 0;
+        view->GetScreenPoint(world, &point, &clip);
+        // The depth: the distance along the camera's look, negative behind.
+        *screen = Coord3f{point.x, point.y, MathDot(world - pose.eye, look)};
+        return std::isfinite(screen->x + screen->y + screen->z);
+    }
     bool CursorRay(Coord2f screen, Coord3f* origin, Coord3f* direction) override {
         Coord3f to;
         if (!MainPickRay(screen, origin, &to))

@@ -5,6 +5,12 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Cinema/Content/CinContentRender.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
+#include "Services/File3/FileId.h"
+#include "Vara/AgentView/AvCharClient.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
@@ -19,6 +25,10 @@
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "Vara/Cinematic/Cli/CinCliRecords.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Main/MainCharModel.h"
+#include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/Param/Param.h"
@@ -160,6 +170,151 @@ void MoodMusic(const char16_t* entry, bool add) {
     ConsoleLine(CONSOLE_OUT, "Vl2: dialogue mood music %s %s", utf8, add ? "on" : "off");
 }
 
+// A dialogue scene's role models, made in the cinema renderer its scene
+// draws through: the player character's model copied (the content's base
+// model in the look of the character's summary, playing the idle), a
+// species' model (the model file the agent views show the species in), or
+// the stand-in (the base model as it is).
+struct RoleModel {
+    void* handle;
+    Cinema::CRenderer* renderer;
+    MainCharLook look;
+    bool hasLook, looked;
+};
+TArray<RoleModel> s_roleModels;
+
+Cinema::CRenderer* CinemaRenderer() {
+    View::CContext* view = ViewContextGet();
+    Cinema::CRenderer* renderer = view ? view->GetCinemaRenderer() : nullptr;
+    return renderer && static_cast<Cinema::IContentRender*>(renderer) == Cinema::ContentRender() ? renderer : nullptr;
+}
+
+bool PlayerLook(const CinematicClient::LcCharacter& player, MainCharLook* look) {
+    NetCharacterSummary entry;
+    CharSelectSummary summary;
+    for (unsigned i = 0; i < NetVaraClientGetCharacterCount(); ++i)
+        if (NetVaraClientGetCharacter(i, &entry) && !StrCmpI(entry.name, player.name))
+            if (CharSelectDecodeSummary(entry, &summary)) {
+                MainCharLookFromSummary(summary, look);
+                return true;
+            }
+    return false;
+}
+
+bool MakeRoleModel(const CinematicClient::LcRole& role, const CinematicClient::LcCharacter* player, void** out) {
+    *out = nullptr;
+    Cinema::CRenderer* renderer = CinemaRenderer();
+    if (!renderer)
+        return false;
+    char16_t name[FILE_ID_PATH_CHARS];
+    const char16_t* file = name;
+    const bool species = role.kind == CinematicClient::LC_ROLE_SPECIES;
+    if (species)
+        file = AgentView::AvCharContent() ? AgentView::AvCharContent()->GetSpeciesModelFile(role.speciesId) : nullptr;
+    else
+        FileConvertIdToPath(MAIN_AGENTS_BASE_MODEL_FILE_ID, 0, name);
+    if (role.kind == CinematicClient::LC_ROLE_PLAYER && !player)
+        return true;
+    void* handle = file ? renderer->ModelLoad(file, 0, 0) : nullptr;
+    IModel* model = handle ? Cinema::CRenderer::ModelInstance(handle) : nullptr;
+    if (!model) {
+        if (handle)
+            renderer->ModelRelease(handle);
+        return true;
+    }
+    RoleModel made = {handle, renderer, {}, false, false};
+    if (player)
+        made.hasLook = PlayerLook(*player, &made.look);
+    if (made.hasLook)
+        MainCharApplyLook(model, made.look);
+    if (!species)
+        MainCharPlayIdle(model);
+    s_roleModels.Add(made);
+    *out = handle;
+    char who[80];
+    StrConvertWideToUtf8(who, player ? player->name : u"", sizeof who);
+    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue role %d: %s%s%s", role.roleId,
+                player ? "a copy of the model of " : species ? "the model of its species" : "the stand-in model", who,
+                made.hasLook ? " in the look of its summary" : "");
+    return true;
+}
+
+bool RoleModelLoaded(void* handle) {
+    IModel* model = Cinema::CRenderer::ModelInstance(handle);
+    return !model || model->IsReady(0);
+}
+
+// Once a frame: a copy's look goes on again once its materials are in
+// (they load once the scene shows the model).
+void AdvanceRoleModels() {
+    for (RoleModel& made : s_roleModels) {
+        IModel* model = made.hasLook && !made.looked ? Cinema::CRenderer::ModelInstance(made.handle) : nullptr;
+        if (model && MainCharLookLoaded(model)) {
+            MainCharApplyLook(model, made.look);
+            made.looked = true;
+        }
+    }
+}
+
+void ReleaseRoleModel(void* handle) {
+    for (unsigned i = 0; i < s_roleModels.Count(); ++i)
+        if (s_roleModels[i].handle == handle) {
+            s_roleModels[i].renderer->ModelRelease(handle);
+            s_roleModels.RemoveAt(i);
+            return;
+        }
+}
+
+// A role's pose: the model plays the animation on the channel, over the
+// bone group's bones when one is named.
+void PlayRoleAnimation(void* handle, uint64_t animation, uint32_t channel, float blend, uint64_t boneGroup) {
+    IModel* model = Cinema::CRenderer::ModelInstance(handle);
+    if (!model)
+        return;
+    ModelAnimPlayDesc play;
+    play.Init(animation);
+    play.easeIn = blend;
+    play.duration = -1;
+    if (boneGroup) {
+        play.boneMaskCount = 1;
+        play.boneMasks = &boneGroup;
+    }
+    model->PlayAnimation(channel, play);
+    char name[64];
+    Token64::ToString(name, sizeof name, Token64(animation));
+    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue pose %s on channel %u", name, channel);
+}
+
+// A model's head in the world (its root without a head bone); false
+// without either.
+bool HeadPoint(const IModel* model, Coord3f* out) {
+    int32_t bone = model->GetBoneIndexByToken(Token64("head").Bits());
+    if (bone < 0)
+        bone = model->GetBoneIndexByToken(Token64("root").Bits());
+    return bone >= 0 && model->GetWorldBonePosition(bone, out);
+}
+
+// A role's look-at: the dialogue's chain, aimed between the model's own
+// head (ahead) and the other model's by the weight.
+void LookAt(void* handle, void* otherHandle, float weight, float) {
+    IModel* model = Cinema::CRenderer::ModelInstance(handle);
+    if (!model)
+        return;
+    const uint64_t chain = Token64(CinematicClient::LC_LOOK_AT_CHAIN).Bits();
+    if (model->GetDefaultAimIK() != chain)
+        model->SetDefaultAimIK(chain);
+    model->EnableLook(true);
+    model->SetLookWeight(weight);
+    Coord3f base{0, 0, 0}, aim{0, 0, 0};
+    const IModel* other = otherHandle ? Cinema::CRenderer::ModelInstance(otherHandle) : nullptr;
+    const bool ahead = !HeadPoint(model, &base) || !other || !HeadPoint(other, &aim);
+    if (ahead)
+        aim = base;
+    model->SetAimTargetPoint({base.x + (aim.x - base.x) * weight, base.y + (aim.y - base.y) * weight,
+                              base.z + (aim.z - base.z) * weight});
+    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue look-at %s", ahead ? "ahead" : "toward the other actor");
+}
+
 void Preload(uint32_t definitionId, uint8_t playFlags) {
     if (CinematicClient::CContext* context = CinematicClientContext())
         context->Preload(definitionId, playFlags);
@@ -186,6 +341,11 @@ CinematicClient::Host MainCinematicHost() {
     host.startVoice = StartVoice;
     host.speakerLine = SpeakerLine;
     host.moodMusic = MoodMusic;
+    host.roleModel = MakeRoleModel;
+    host.roleModelLoaded = RoleModelLoaded;
+    host.releaseRoleModel = ReleaseRoleModel;
+    host.playAnimation = PlayRoleAnimation;
+    host.lookAt = LookAt;
     return host;
 }
 
@@ -198,6 +358,7 @@ void MainCinematicStartup() {
 void MainCinematicStep(void*, const View::ViewStepArgs& args) {
     if (CinematicClient::CContext* context = CinematicClientContext())
         context->Advance(args.a);
+    AdvanceRoleModels();
 }
 
 void MainCinematicLife(void*, View::ViewLifecycle op) {

@@ -86,6 +86,7 @@
 #include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBreakBar.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBuff.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
@@ -422,16 +423,36 @@ private:
     CMainGameplayGame* m_game = nullptr;
 };
 
-// What a click on a skill bar slot targets: the agent the selection has
-// locked, as a key press of the slot does.
+// What a click on a skill bar slot asks of the agent selection: the agent
+// it has locked (as a key press of the slot uses), its reticle and hover
+// selections and flags, the best enemy near the player when the target
+// will not do, and the selections the click's target is handed to.
 class CSkillbarSelection final : public Ui::ISkillbarSelection {
 public:
-    CAgent* GetLockedSelection() override {
-        CAgentWorld* world = AgentWorldGet();
-        const uint32_t locked = AgentSelection::AgentSelectionContext()->GetLockedSelection();
-        return locked && world ? world->GetAgent(locked) : nullptr;
+    uint32_t GetFlags() override {
+        return Selection()->GetFlags() & (AgentSelection::CContext::FLAG_RETICLE | AgentSelection::CContext::FLAG_OPTION_8);
     }
+    CAgent* GetPreferredSelection(bool autoTarget) override {
+        return Agent(Selection()->GetReticleSelection(autoTarget));
+    }
+    CAgent* GetLockedSelection() override { return Agent(Selection()->GetLockedSelection()); }
+    CAgent* GetHoverSelection() override { return Agent(Selection()->GetHoverSelection()); }
     CAgent* GetSelectionForSkill() override { return GetLockedSelection(); }
+    CAgent* FindBestTarget() override {
+        return Agent(Selection()->FindBestTargetNearPlayer(AgentSelection::KIND_ENEMY));
+    }
+    bool CanSelect(CAgent* agent) override { return agent && Selection()->AgentCanBeSelection(agent->GetAgentId()); }
+    void SetSelection(CAgent* agent) override { Selection()->SetLockedSelection(agent ? agent->GetAgentId() : 0); }
+    void SetSkillTargetSelection(CAgent* agent) override {
+        Selection()->SetSkillTargetSelection(agent ? agent->GetAgentId() : 0);
+    }
+
+private:
+    static AgentSelection::CContext* Selection() { return AgentSelection::AgentSelectionContext(); }
+    static CAgent* Agent(uint32_t id) {
+        CAgentWorld* world = AgentWorldGet();
+        return id && world ? world->GetAgent(id) : nullptr;
+    }
 };
 
 // The parts' environments outlive the game: a scene still up when the game
@@ -495,6 +516,8 @@ public:
         // The HUD hosts the controlled character's own buff and break bars.
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, Ui::AgentStatus::AsBuffProc);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, Ui::AgentStatus::AsBreakBarProc);
+        // Above the skill bar, the mechanic of the hero's profession.
+        Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, Ui::AgentStatus::AsProfessionProc);
         GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
         // The quick-launch tray's row of buttons that open the main windows.
         GameplaySetPanel(GP_CHILD_HUD2, Ui::HudTrayHostProc);
@@ -532,6 +555,7 @@ public:
         GameplaySetPanel(GP_CHILD_HUD2, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
+        Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);

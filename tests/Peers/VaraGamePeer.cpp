@@ -710,6 +710,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
                     Say("the hero's skill bar, an item, the container's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");
+                    // The hero's profession mechanic: a counter of five, three of it
+                    // full (the Warrior's bars over the skill bar; they show only while
+                    // a profession slot holds a skill, which nothing here puts there).
+                    Say("the hero's profession mechanic (338) sent");
+                    session.Send(MsgPeerWriter(338).Packed(HERO_AGENT).Packed(5).Packed(3).Bytes());
                     session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's guild sent");

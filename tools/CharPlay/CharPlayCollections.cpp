@@ -35,7 +35,7 @@ public:
     uint32_t GetCraftTimeMs(const CraftRecipeDef&, uint32_t position) override { return position ? 800 : 1000; }
     uint32_t GetRatingFromExperience(uint32_t, uint32_t experience) override { return experience / 10; }
     bool FindTransformation(uint32_t id, TransformationDef* out) override {
-        *out = {id, true, {10.0f, 10.5f}};
+        *out = {id, true, {10.0f, 10.5f}, 0};
         return id == 10;
     }
     bool FindSpecies(uint32_t, TransformationDef*) override { return false; }

@@ -33,6 +33,7 @@
 #include "Services/File3/FileId.h"
 #include "Services/Script/ScriptUtil.h"
 #include "Services/Token/Token.h"
+#include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "tests/Engine/Video/VideoTestEncode.h"
@@ -287,6 +288,40 @@ void Actor(SequenceParts* parts, uint64_t name, uint64_t actor, float x = 0, flo
     Constant(parts, group, {{TRACK_POSITION_X, x}, {TRACK_POSITION_Y, y}, {TRACK_POSITION_Z, STAGE_GROUND - STAGE_TOP}});
 }
 
+// A property track of a dialogue line's sequence for the client (a
+// content that draws nothing, its path in CinematicClient::LC_PROPERTY_PATH):
+// its trigger key names the animation of a live pose, its curve key the
+// number of a weight.
+void RoleTrack(SequenceParts* parts, uint64_t name, const char16_t* path, uint64_t animation, float value = 0) {
+    CinPropertyData& property = parts->properties.emplace_back();
+    property = {};
+    property.type = CinematicClient::LC_PROPERTY_PATH;
+    property.pathVal = parts->paths.emplace_back(path).c_str();
+    std::vector<CinTrackData>& tracks = parts->tracks.emplace_back();
+    CinTrackData track = {};
+    track.type = 3;
+    if (animation) {
+        CinTriggerKeyData& key = parts->triggers.emplace_back();
+        key = {};
+        key.token1 = animation;
+        track.triggerKeyCount = 1;
+        track.triggerKey = &key;
+    } else {
+        CinCurveKeyData& key = parts->keys.emplace_back();
+        key = {0, value, 0, 0};
+        track.curveKeyCount = 1;
+        track.curveKey = &key;
+    }
+    tracks.push_back(track);
+    CinTrackGroupData& group = parts->groups[parts->groupCount++];
+    group.name = name;
+    group.type = CONTENT_LAYER;  // a plain content: it draws and plays nothing
+    group.propCount = 1;
+    group.prop = &property;
+    group.trackCount = 1;
+    group.track = tracks.data();
+}
+
 // A command's script: the named model contents ask their host again.
 struct Command {
     std::vector<uint8_t> code;
@@ -411,6 +446,14 @@ int main(int argc, char** argv) {
     Framing(&dialogue, 0xD4, 1);
     Camera(&dialogue, 0xC0);
     Stage(&dialogue, 0xC1);
+    // The actors of the four places, the left ones on the camera's left,
+    // a step back from the platform's middle so that the camera sees them
+    // whole; the client shows the model of the actor in each place.
+    for (unsigned side = 0; side < 2; ++side)
+        for (uint32_t alternate = 0; alternate < 2; ++alternate)
+            Actor(&dialogue, 0xE8 + side * 2 + alternate,
+                  Token64(CinematicClient::LC_PLACE_ACTOR_NAMES[side][alternate]).Bits(), -160,
+                  side == CinematicClient::LC_LEFT ? -70.0f : 70.0f);
     constexpr unsigned SPEAKER_PLACE[3] = {1, 2, 3};
     std::vector<CinSequenceData> sequences = {Sequence(DATAGEN_DIALOGUE_SEQUENCE, 600, &dialogue)};
     CinTextResourceData hostTexts[8] = {};
@@ -423,6 +466,15 @@ int main(int argc, char** argv) {
         const unsigned place = SPEAKER_PLACE[i];
         HostText(&lines[i], 0xE0, hostTexts[place + 3].name, 0.5f, 0.79f, 1.6f, 0.3f);  // the speaker's name
         HostText(&lines[i], 0xE1, hostTexts[place - 1].name, 0.5f, 0.85f, 2.0f, 0.3f);  // the line
+        // The live poses of the actors who may enter with the line (the
+        // hero, the guides and the warden, by proxy and role), and how far
+        // the hero turns its head to the other actor.
+        const uint64_t idle = Token64(MAIN_CHAR_ANIM_IDLE).Bits();
+        RoleTrack(&lines[i], 0xE2, u"/Proxies[1]/Roles[0]/LivePose", idle);
+        RoleTrack(&lines[i], 0xE3, u"/Proxies[1]/Roles[0]/LiveHead", 0, 0.6f);
+        RoleTrack(&lines[i], 0xE4, u"/Proxies[0]/Roles[1]/LivePose", idle);
+        RoleTrack(&lines[i], 0xE5, u"/Proxies[0]/Roles[2]/LivePose", idle);
+        RoleTrack(&lines[i], 0xE6, u"/Proxies[2]/Roles[3]/LivePose", idle);
         sequences.push_back(Sequence(DATAGEN_DIALOGUE_LINE_SEQUENCES[i], DATAGEN_DIALOGUE_LINE_SECONDS, &lines[i]));
     }
     ok = ok && WriteScene(content, DATAGEN_DIALOGUE_FILE, "dialogue scene", sequences, hostTexts, 8);

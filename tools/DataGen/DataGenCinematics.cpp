@@ -7,6 +7,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Cinematic/Cli/CinCliRecords.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Main/MainWorldAgents.h"
 #include "tools/MapGen/MapGenCinemaMusic.h"
 
 namespace {
@@ -43,7 +44,8 @@ Guid RecordGuid(uint32_t type, uint32_t id) {
 }
 
 void Role(CContentPackBuilder* pack, uint32_t at, int32_t id, int32_t condition, uint32_t race, uint32_t sex,
-          uint32_t nameText, uint32_t kind) {
+          uint32_t nameText, uint32_t kind, uint32_t species = 0) {
+    pack->SetU32(at + ROLE_SPECIES, species);
     pack->SetU32(at + ROLE_ID, static_cast<uint32_t>(id));
     pack->SetU32(at + ROLE_CONDITION, static_cast<uint32_t>(condition));
     pack->SetU32(at + ROLE_RACE, race);
@@ -119,8 +121,8 @@ void DataGenFillCinematics(CContentPackBuilder* pack, uint32_t namespaceIndex) {
     // warden (a stand-in).
     const uint32_t proxies = pack->AddBytes(3 * PROXY_BYTES);
     uint32_t roles = Proxy(pack, proxies, PROXY_GUIDE, 2);
-    Role(pack, roles, 1, 0, 1, 1, TEXT_ILSE, CinematicClient::LC_ROLE_SPECIES);
-    Role(pack, roles + ROLE_BYTES, 2, -1, 2, 0, TEXT_BRAM, CinematicClient::LC_ROLE_SPECIES);
+    Role(pack, roles, 1, 0, 1, 1, TEXT_ILSE, CinematicClient::LC_ROLE_SPECIES, MAIN_AGENTS_SPECIES_ID);
+    Role(pack, roles + ROLE_BYTES, 2, -1, 2, 0, TEXT_BRAM, CinematicClient::LC_ROLE_SPECIES, MAIN_AGENTS_SPECIES_ID);
     roles = Proxy(pack, proxies, PROXY_HERO, 1);
     Role(pack, roles, 0, -1, CinematicClient::LC_RACE_NONE, CinematicClient::LC_SEX_NONE, 0,
          CinematicClient::LC_ROLE_PLAYER);

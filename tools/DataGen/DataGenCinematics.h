@@ -9,7 +9,8 @@
 //                                        286874): three lines between a
 //                                        guide and the hero; the guide is
 //                                        Ilse for a Grovak hero, else Bram
-//                                        (a proxy), a stand-in warden
+//                                        (a proxy; both of the content's
+//                                        creature species), a stand-in warden
 //                                        speaks the second line, the hero
 //                                        the third; the first and third
 //                                        lines are voiced

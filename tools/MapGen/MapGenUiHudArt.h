@@ -180,6 +180,26 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {198501, 64, 64, L::HUD_HEART},
         {198502, 64, 64, L::SHADE},
         {198537, 512, 32, L::BEVEL},
+        // The profession displays: empty and full pips, the fill bar's
+        // frame and fill, the Warrior's bases, bars, glows and state fill.
+        {197770, 64, 64, L::BEVEL},
+        {197771, 64, 64, L::HUD_EMBLEM},
+        {197780, 64, 64, L::BEVEL},
+        {197781, 64, 64, L::HUD_EMBLEM},
+        {197776, 256, 64, L::BAR_BACK},
+        {197777, 256, 64, L::BAR_FILL},
+        {197782, 256, 64, L::BAR_BACK},
+        {637087, 256, 64, L::BAR_BACK},
+        {637096, 256, 64, L::BAR_FILL},
+        {197783, 256, 64, L::BAR_FILL},
+        {197784, 256, 64, L::BAR_FILL},
+        {197785, 256, 64, L::BAR_FILL},
+        {197786, 256, 64, L::HUD_GLOW},
+        {197787, 256, 64, L::HUD_GLOW},
+        {197788, 256, 64, L::HUD_GLOW},
+        // The pet bar's frame and health fill.
+        {198127, 256, 64, L::BEVEL},
+        {198128, 256, 64, L::BAR_FILL},
     };
     pieces->insert(pieces->end(), std::begin(list), std::end(list));
     for (uint32_t id : {0x305B2u, 0x305B6u, 0x305B8u, 0x305BDu, 0x305BFu, 0x305C1u, 0x305C3u, 0x305C5u, 0x305C7u,

@@ -23,6 +23,8 @@ struct TransformationDef {
     uint32_t id;
     bool hasCamera;
     float camera[2];
+    // The definition's flags word (0x10: the profession bar hides).
+    uint32_t flags = 0;
 };
 
 // The transformation definitions and species of the content, and whether a
@@ -74,6 +76,11 @@ public:
     uint32_t GetActive(uint32_t* slot = nullptr) const;
     uint32_t GetTransformation(uint32_t slot) const { return slot < TRANSFORMATION_SLOTS && m_held[slot] ? m_defs[slot].id : 0; }
     bool IsTransformed() const { return GetActive() != 0; }
+    // The flags of the transformation in force (0: none).
+    uint32_t GetActiveFlags() const {
+        const TransformationDef* active = Active();
+        return active ? active->flags : 0;
+    }
     bool IsTransformationSkill(uint32_t skillId) const;
     bool HasSavedCamera() const { return m_saved; }
     CPlayer* GetPlayer() const { return m_player; }

@@ -130,6 +130,19 @@ bool CCinematic::GetHostToken(Cinema::CScene*, uint64_t name, uint64_t* out) {
     return false;
 }
 
+bool CCinematic::QueryActorModel(Cinema::CScene*, uint64_t actor, void** model, float* scale) {
+    if (!m_limited)
+        return false;
+    for (unsigned side = 0; side < 2; ++side)
+        for (uint32_t alternate = 0; alternate < 2; ++alternate)
+            if (actor == LcPlaceActorToken(side, alternate)) {
+                *model = m_limited->GetPlaceModel(side, alternate);
+                *scale = 1.0f;
+                return *model != nullptr;
+            }
+    return false;
+}
+
 bool CCinematic::GetHostNumber(Cinema::CScene*, uint64_t name, float* out) {
     *out = 0;
     if (name != Token64("PartySize").Bits())

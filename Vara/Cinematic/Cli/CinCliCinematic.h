@@ -118,6 +118,9 @@ private:
     // tokens, and the party's size ("PartySize", 1 without a party).
     bool GetHostToken(Cinema::CScene*, uint64_t name, uint64_t* out) override;
     bool GetHostNumber(Cinema::CScene*, uint64_t name, float* out) override;
+    // A dialogue scene's actor of a place (LcPlaceActorToken) is the model
+    // of the actor in it; none without one.
+    bool QueryActorModel(Cinema::CScene*, uint64_t actor, void** model, float* scale) override;
     // A definition's text's voice-over files (its text id for the first),
     // for the default speaker or the race its token names; a dialogue
     // scene's lines speak through its line sequence and answer none here.

@@ -53,6 +53,7 @@ struct Definition {
 };
 
 struct LcCharacter;
+struct LcAnimation;
 // A decoded text (null when the id has none), for the param it was asked with.
 using TextDone = void (*)(void* param, const char16_t* text);
 
@@ -110,6 +111,26 @@ struct Host {
     void (*speakerLine)(const char16_t* speaker, const char16_t* text);
     // A mood's music entry added (true) or removed.
     void (*moodMusic)(const char16_t* entry, bool add);
+    // A role's model, made in the renderer the scene draws through: a copy
+    // of the player character's model for a player role (player: the
+    // character its selector gives), the model of its species for a
+    // species role, the stand-in model otherwise. False: the client makes
+    // no models (no renderer); true with a null model: this one failed.
+    bool (*roleModel)(const struct LcRole& role, const LcCharacter* player, void** model);
+    // Whether a role's model has loaded its resources; a role's model let
+    // go of (once the scene has let go of it).
+    bool (*roleModelLoaded)(void* model);
+    void (*releaseRoleModel)(void* model);
+    // The record of an animation a track names, with its race and sex
+    // variants; false: the animation plays as it is.
+    bool (*animation)(uint64_t animation, LcAnimation* out);
+    // An animation played on a role's model: on an animation channel,
+    // blending in over seconds, limited to a bone group (0: the whole).
+    void (*playAnimation)(void* model, uint64_t animation, uint32_t channel, float blend, uint64_t boneGroup);
+    // A role's model looks through the look-at chain (LC_LOOK_AT_CHAIN)
+    // toward the other model's head (none: ahead), as far as the weight
+    // (0..1); its eyes follow by the eye weight (0: they do not).
+    void (*lookAt)(void* model, void* other, float weight, float eyeWeight);
 };
 
 class CContext {

@@ -3,12 +3,15 @@
 #include "Vara/Cinematic/Cli/CinCliLcActions.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
+#include "Engine/Cinema/CinSceneFormat.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 
 namespace CinematicClient {
@@ -151,24 +154,61 @@ bool EveryChild(TArray<CLcAction*>& children, F call) {
 }
 
 bool CLcParallel::Update(float seconds) {
+    m_done = 0;
     if (m_paused || !m_children.Count())
         return true;
     return EveryChild(m_children, [&](CLcAction* a) { return a->Update(seconds); });
 }
 bool CLcParallel::IsDone() {
+    m_done = 0;
     return EveryChild(m_children, [](CLcAction* a) { return a->IsDone(); });
 }
+CLcAction::Step CLcParallel::Advance(float seconds) {
+    if (m_paused)
+        return IsDone() ? Step::DONE : Step::RUNNING;
+    // As IsDone, then Update, would answer: done when every child is;
+    // else each child that is not done is updated (a done child's update
+    // does nothing) and the frame fails when one of them fails.
+    bool running = false, failed = false;
+    const unsigned count = m_children.Count();
+    for (unsigned i = 0; i < count; ++i) {
+        const uint32_t bit = i < 32 ? 1u << i : 0;
+        if (m_done & bit)
+            continue;
+        // A child sequence (the staging's exit and entry) is stepped
+        // without going through the interface.
+        CLcAction* child = m_children[i];
+        const Step step = child->IsSequence() ? static_cast<CLcSequence*>(child)->CLcSequence::Advance(seconds)
+                                              : child->Advance(seconds);
+        switch (step) {
+            case Step::DONE:
+                m_done |= bit;
+                break;
+            case Step::RUNNING:
+                running = true;
+                break;
+            case Step::FAILED:
+                running = failed = true;
+                break;
+        }
+    }
+    return !running ? Step::DONE : failed ? Step::FAILED : Step::RUNNING;
+}
 bool CLcParallel::SetActive(bool active) {
+    m_done = 0;
     m_paused = !active;
     return EveryChild(m_children, [&](CLcAction* a) { return a->SetActive(active); });
 }
 bool CLcParallel::Rewind() {
+    m_done = 0;
     return EveryChild(m_children, [](CLcAction* a) { return a->Rewind(); });
 }
 bool CLcParallel::Finish() {
+    m_done = 0;
     return EveryChild(m_children, [](CLcAction* a) { return a->Finish(); });
 }
 bool CLcParallel::Begin() {
+    m_done = 0;
     return EveryChild(m_children, [](CLcAction* a) { return a->Begin(); });
 }
 
@@ -239,8 +279,77 @@ bool CLcIntro::Begin() {
 
 // Enter.
 
-CLcEnter::CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right)
-    : m_lc(lc), m_states{left, right} {}
+CLcEnter::CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right, uint64_t sequence)
+    : m_lc(lc), m_states{left, right}, m_sequence(sequence) {}
+
+namespace {
+
+// A property track's path (LC_PROPERTY_PATH), copied out of the scene's
+// image (its text need not be aligned); false for a content without one.
+bool TrackPath(const CinTrackGroupData& group, char16_t* out, unsigned chars) {
+    for (uint32_t i = 0; group.prop && i < group.propCount; ++i) {
+        const CinPropertyData& property = group.prop[i];
+        if (property.type != LC_PROPERTY_PATH || !property.pathVal)
+            continue;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(property.pathVal);
+        unsigned n = 0;
+        for (; n + 1 < chars; ++n) {
+            char16_t c;
+            std::memcpy(&c, bytes + n * sizeof c, sizeof c);
+            if (!c)
+                break;
+            out[n] = c;
+        }
+        out[n] = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CLcEnter::ChoosePoses() {
+    Cinema::CScene* scene = m_lc->GetScene();
+    const Cinema::CSequence* sequence = scene && m_sequence ? scene->FindSequence(m_sequence) : nullptr;
+    if (!sequence)
+        return;
+    const CinSequenceData& data = sequence->GetData();
+    const Host& host = m_lc->GetHost();
+    for (LcActorState& state : m_states) {
+        if (state.index < 0 || !state.role)
+            continue;
+        char16_t prefix[48];
+        if (m_lc->UsesProxies())
+            StrPrintf(prefix, 48, u"/Proxies[%d]/Roles[%d]/", state.index, state.role->roleId);
+        else
+            StrPrintf(prefix, 48, u"/Roles[%d]/", state.role->roleId);
+        for (uint32_t g = 0; data.trackGroup && g < data.trackGroupCount; ++g) {
+            const CinTrackGroupData& group = data.trackGroup[g];
+            char16_t path[128];
+            const char16_t* at = TrackPath(group, path, 128) ? StrStr(path, prefix) : nullptr;
+            if (!at)
+                continue;
+            const char16_t* what = at + StrLen(prefix);
+            for (uint32_t t = 0; group.track && t < group.trackCount; ++t) {
+                const CinTrackData& track = group.track[t];
+                const bool pose = !StrCmp(what, u"LivePose"), face = !StrCmp(what, u"LiveFacePose");
+                if ((pose || face) && track.triggerKeyCount && track.triggerKey) {
+                    LcAnimation record;
+                    record.animation = track.triggerKey[0].token1;
+                    if (host.animation && !host.animation(record.animation, &record))
+                        record = LcAnimation{u"", track.triggerKey[0].token1};
+                    (pose ? state.livePose : state.liveFacePose) = LcPickVariant(record, path, m_states[0], m_states[1]);
+                    break;
+                }
+                const bool head = !StrCmp(what, u"LiveHead"), eye = !StrCmp(what, u"LiveEye");
+                if ((head || eye) && track.curveKeyCount && track.curveKey) {
+                    (head ? state.headWeight : state.eyeWeight) = std::clamp(track.curveKey[0].value, 0.0f, 1.0f);
+                    break;
+                }
+            }
+        }
+    }
+}
 
 void CLcEnter::Stage() {
     if (Cinema::CScene* scene = m_lc->GetScene())
@@ -265,6 +374,7 @@ bool CLcEnter::Rewind() {
 bool CLcEnter::Begin() {
     m_elapsed = 0;
     m_entered = false;
+    ChoosePoses();
     Cinema::CScene* scene = m_lc->GetScene();
     if (scene)
         scene->SetVariableNumber(LC_VAR_STAGE_ENTER, ENTER_STAGING);
@@ -280,6 +390,18 @@ bool CLcEnter::Begin() {
             SetColumn(scene, side, 8, state.alternate);
             SetColumn(scene, side, 6, state.alternate);
         }
+        // The entering actor takes its live pose, and its face its live
+        // face pose, blending in over a quarter of a second.
+        const Host& host = m_lc->GetHost();
+        if (state.model && host.playAnimation) {
+            static const uint64_t FACE = Token64("Face").Bits();
+            if (state.livePose)
+                host.playAnimation(state.model, state.livePose, 1, 0.25f, 0);
+            if (state.liveFacePose)
+                host.playAnimation(state.model, state.liveFacePose, 3, 0.25f, FACE);
+        }
+        if (state.model && host.lookAt)
+            host.lookAt(state.model, m_states[1 - side].model, LcEaseHead(state.headWeight), state.eyeWeight);
         m_entered = true;
     }
     return true;
@@ -346,7 +468,8 @@ bool CLcExit::IsDone() {
 
 CLcLine::CLcLine(CLimitedCinematic* lc, uint32_t text, const LcActorState& left, const LcActorState& right,
                  uint64_t sequence, float lead, float duration)
-    : m_lc(lc), m_text(text), m_states{left, right}, m_sequence(sequence), m_lead(lead), m_duration(duration) {}
+    : CLcAction(false, true),
+      m_lc(lc), m_text(text), m_states{left, right}, m_sequence(sequence), m_lead(lead), m_duration(duration) {}
 
 CLcLine::~CLcLine() {
     const Host& host = m_lc->GetHost();
@@ -397,6 +520,16 @@ CLcAction::Step CLcLine::Advance(float seconds) {
         return IsDone(), Step::DONE;
     Update(seconds);
     return Step::RUNNING;
+}
+
+bool CLcLine::GetClock(float** clock, float* limit, float* alarm) {
+    // A voice moves the end while its length is known.
+    if (m_voice && m_lc->GetHost().voiceLength)
+        return false;
+    *clock = &m_elapsed;
+    *limit = m_endTime;
+    *alarm = m_durationReached ? INFINITY : m_duration;
+    return m_elapsed < m_endTime;
 }
 
 bool CLcLine::IsDone() {
@@ -464,6 +597,11 @@ bool CLcLine::Begin() {
             sequence->Seek(0);
     m_lc->RefreshTexts();
     const Host& host = m_lc->GetHost();
+    // Each actor's look-at is on as the line begins, ahead at its own
+    // head's height.
+    for (const LcActorState& state : m_states)
+        if (state.model && host.lookAt)
+            host.lookAt(state.model, nullptr, 0, 0);
     const LcCharacter& star = m_lc->GetStar();
     bool spoken = false;
     for (unsigned side = 0; side < 2; ++side) {

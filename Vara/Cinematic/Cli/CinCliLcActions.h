@@ -6,6 +6,7 @@
 //
 // Every action is owned by its parent, the root by the dialogue scene.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
@@ -39,13 +40,27 @@ public:
     // A sequence steps a child sequence without going through the
     // interface: a line's sequence is the root's child every frame.
     bool IsSequence() const { return m_isSequence; }
+    // While an action's frames do nothing but count its clock up to a
+    // limit (then its next frame finds it done) until the clock reaches an
+    // alarm (a frame that takes it there does more), it gives the clock:
+    // its frames are then *clock += seconds while *clock < limit and the
+    // sum stays below the alarm, which the dialogue scene runs itself until
+    // then or until anything else is asked of the tree. False: the frames
+    // do more. Only the kinds that may give one are asked (MayGiveClock).
+    virtual bool GetClock(float** clock, float* limit, float* alarm) {
+        (void)clock, (void)limit, (void)alarm;
+        return false;
+    }
+    bool MayGiveClock() const { return m_mayGiveClock; }
 
 protected:
     CLcAction() = default;
-    explicit CLcAction(bool isSequence) : m_isSequence(isSequence) {}
+    explicit CLcAction(bool isSequence, bool mayGiveClock = false)
+        : m_isSequence(isSequence), m_mayGiveClock(mayGiveClock) {}
 
 private:
     bool m_isSequence = false;
+    bool m_mayGiveClock = false;
 };
 
 // A frame of an action of a known class, its two calls made directly.
@@ -81,6 +96,10 @@ public:
     bool Begin() override;
     // Moves to an action (when the current one lets go) and begins it.
     bool GoTo(unsigned index, bool begin);
+    // The clock of the action that ran in the last frame and still runs.
+    bool GetRunningClock(float** clock, float* limit, float* alarm) const {
+        return m_running && m_running->MayGiveClock() && m_running->GetClock(clock, limit, alarm);
+    }
     unsigned GetIndex() const { return m_index; }
     unsigned Count() const { return m_queue.Count(); }
 
@@ -109,7 +128,9 @@ public:
     ~CLcParallel() override;
     bool Update(float seconds) override;
     bool IsDone() override;
-    Step Advance(float seconds) override { return LcStepOf(this, seconds); }
+    // A frame steps each child that is not done in one call; a child found
+    // done is not asked again until the next call that is not a frame.
+    Step Advance(float seconds) override;
     bool SetActive(bool active) override;
     bool Rewind() override;
     bool Finish() override;
@@ -117,27 +138,38 @@ public:
 
 private:
     TArray<CLcAction*> m_children;
+    // The children found done by the frames (bit i: child i; children
+    // past 32 are asked every frame).
+    uint32_t m_done = 0;
     bool m_paused = false;
 };
 
 class CLcWait final : public CLcAction {
 public:
-    explicit CLcWait(float seconds = 0.7f) : m_remaining(seconds) {}
+    explicit CLcWait(float seconds = 0.7f) : CLcAction(false, true), m_left(-seconds) {}
     bool Update(float seconds) override {
-        m_remaining -= seconds;
+        m_left += seconds;
         return true;
     }
-    bool IsDone() override { return m_remaining <= 0; }
+    bool IsDone() override { return !(m_left < 0); }
     Step Advance(float seconds) override {
-        if (m_remaining <= 0)
+        if (!(m_left < 0))
             return Step::DONE;
-        m_remaining -= seconds;
+        m_left += seconds;
         return Step::RUNNING;
     }
     bool Finish() override { return false; }
+    bool GetClock(float** clock, float* limit, float* alarm) override {
+        *clock = &m_left;
+        *limit = 0;
+        *alarm = INFINITY;
+        return m_left < 0;
+    }
 
 private:
-    float m_remaining;
+    // The time left, negated: it counts up to 0 (the same sums as counting
+    // the time left down).
+    float m_left;
 };
 
 class CLcModelsReady final : public CLcAction {
@@ -197,7 +229,9 @@ private:
 
 class CLcEnter final : public CLcAction {
 public:
-    CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right);
+    // sequence: the line's, whose property tracks give the entering
+    // actors' live poses and head and eye weights.
+    CLcEnter(CLimitedCinematic* lc, const LcActorState& left, const LcActorState& right, uint64_t sequence = 0);
     bool Update(float seconds) override;
     bool IsDone() override { return !m_entered || m_elapsed >= 0.45f; }
     Step Advance(float seconds) override { return LcStepOf(this, seconds); }
@@ -208,8 +242,12 @@ public:
 
 private:
     void Stage();
+    // The live poses and weights of the line's property tracks, read once
+    // the scene has loaded.
+    void ChoosePoses();
     CLimitedCinematic* m_lc;
     LcActorState m_states[2];
+    uint64_t m_sequence;
     float m_elapsed = 0;
     bool m_entered = false;
 };
@@ -246,6 +284,9 @@ public:
     bool Rewind() override { return Finish(); }
     bool Finish() override;
     bool Begin() override;
+    // A line whose end does not follow a voice only counts to its end, and
+    // to its duration until that is reached.
+    bool GetClock(float** clock, float* limit, float* alarm) override;
     float GetEndTime() const { return m_endTime; }
     uint64_t GetVoice() const { return m_voice; }
 

@@ -4,10 +4,14 @@
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinScene.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelFile.h"
+#include "Engine/Model/ModelIk.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Cinematic/Cli/CinCliLcActions.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -129,6 +133,23 @@ unsigned LcClassifyPropertyPath(const char16_t* path) {
     return 4;
 }
 
+uint64_t LcPickVariant(const LcAnimation& record, const char16_t* path, const LcActorState& left,
+                       const LcActorState& right) {
+    if (!record.variantCount || !record.variants)
+        return record.animation;
+    int32_t number = -1;
+    LcParseRoleId(path, &number);
+    const LcActorState& actor = number != -1 && number == right.index ? right : left;
+    const uint32_t race = actor.race < 32 ? 1u << actor.race : 0;
+    const uint32_t sex = actor.sex < 32 ? 1u << actor.sex : 0;
+    for (unsigned i = 0; i < record.variantCount; ++i)
+        if ((record.variants[i].raceMask & race) && (record.variants[i].sexMask & sex))
+            return record.variants[i].animation;
+    LogPrintf(LOG_ERROR, u"LC: Failed to find race/gender specific variants for child player animation \"%s\"",
+              record.name ? record.name : u"");
+    return 0;
+}
+
 bool GetAnimNameFromRaceAndSex(uint32_t race, uint32_t sex, char16_t out[3]) {
     out[0] = 0;
     if (sex > 1) {
@@ -145,6 +166,14 @@ bool GetAnimNameFromRaceAndSex(uint32_t race, uint32_t sex, char16_t out[3]) {
     return true;
 }
 
+uint64_t LcPlaceActorToken(unsigned side, uint32_t alternate) {
+    static const uint64_t PLACES[2][2] = {
+        {Token64(LC_PLACE_ACTOR_NAMES[0][0]).Bits(), Token64(LC_PLACE_ACTOR_NAMES[0][1]).Bits()},
+        {Token64(LC_PLACE_ACTOR_NAMES[1][0]).Bits(), Token64(LC_PLACE_ACTOR_NAMES[1][1]).Bits()},
+    };
+    return side < 2 && alternate < 2 ? PLACES[side][alternate] : 0;
+}
+
 unsigned LcTextSelector(uint64_t name) {
     static const uint64_t SELECTORS[8] = {
         Token64("LcText01").Bits(), Token64("LcText02").Bits(), Token64("LcText03").Bits(),
@@ -159,7 +188,35 @@ unsigned LcTextSelector(uint64_t name) {
 
 // The dialogue scene.
 
+namespace {
+
+// The look-at chain: three bones of 179 degrees each, weighing 0.1, 0.1
+// and 0.3, from the eye toward the sight, pivoting at the head. It belongs
+// to the model runtime, which clears its definitions when it stops and
+// when the animation configuration comes in: it is registered again
+// whenever it is missing while the runtime runs (without the runtime
+// there are no models to turn).
+void RegisterLookAtChain() {
+    if (!ModelFileManagerExists() || ModelAimIkDefinitionFind(Token64(LC_LOOK_AT_CHAIN).Bits()))
+        return;
+    static const uint64_t BONES[3] = {Token64("spine02").Bits(), Token64("neck01").Bits(), Token64("head").Bits()};
+    static const float LIMITS[3] = {179.0f * MATH_PI / 180.0f, 179.0f * MATH_PI / 180.0f, 179.0f * MATH_PI / 180.0f};
+    static const float WEIGHTS[3] = {0.1f, 0.1f, 0.3f};
+    ModelAimIkDefinition chain;
+    chain.forwardFrom = Token64("IKEye").Bits();
+    chain.forwardTo = Token64("IKSight").Bits();
+    chain.pivot = Token64("Head").Bits();
+    chain.chainBoneCount = 3;
+    chain.chainBones = BONES;
+    chain.maxAngles = LIMITS;
+    chain.weights = WEIGHTS;
+    AimIkDefinitionAdd(Token64(LC_LOOK_AT_CHAIN).Bits(), chain);
+}
+
+}  // namespace
+
 CLimitedCinematic::CLimitedCinematic(CContext* context, Cinema::CScene* scene) : m_context(context), m_scene(scene) {
+    RegisterLookAtChain();
     for (unsigned i = 0; i < 8; ++i)
         m_textRequests[i] = {this, i + 1};
 }
@@ -178,7 +235,21 @@ void CLimitedCinematic::ReportError(const char16_t* message) const {
               message);
 }
 
+void CLimitedCinematic::ReleaseModels() {
+    const Host& host = GetHost();
+    for (void* model : m_models) {
+        if (!model)
+            continue;
+        if (m_scene)
+            m_scene->ForgetActorModel(model);
+        if (host.releaseRoleModel)
+            host.releaseRoleModel(model);
+    }
+    m_models.Clear();
+}
+
 void CLimitedCinematic::Reset() {
+    ReleaseModels();
     m_roles.Clear();
     m_chosen.Clear();
     m_leftStates.Clear();
@@ -190,6 +261,7 @@ void CLimitedCinematic::Reset() {
             GetHost().moodMusic(CinConstGetMoodMusic(m_mood), false);
         m_mood = LC_MOOD_NONE;
     }
+    ForgetClock();
     if (m_root) {
         CLcSequence* root = m_root;
         m_root = nullptr;
@@ -336,9 +408,39 @@ bool CLimitedCinematic::CreateRoles() {
                 role = nullptr;
             }
         }
+        void* model = nullptr;
+        if (role && !CreateModel(*role, &model))
+            ok = false;
         m_roles.Add(role);
+        m_models.Add(model);
     }
     return ok;
+}
+
+bool CLimitedCinematic::CreateModel(const LcRole& role, void** model) {
+    *model = nullptr;
+    const Host& host = GetHost();
+    if (!host.roleModel)
+        return true;
+    const LcCharacter* player = role.kind == LC_ROLE_PLAYER ? SelectPlayer(role.selector) : nullptr;
+    // No renderer: the scene's actors stand as they are.
+    if (!host.roleModel(role, player, model))
+        return true;
+    if (*model && role.kind == LC_ROLE_SPECIES && !role.speciesId) {
+        if (host.releaseRoleModel)
+            host.releaseRoleModel(*model);
+        *model = nullptr;
+    }
+    if (*model || role.kind == LC_ROLE_STANDIN)
+        return true;
+    char16_t message[96];
+    StrPrintf(message, 96,
+              role.kind == LC_ROLE_PLAYER   ? u"Unable to create model for Player. Role %i"
+              : !role.speciesId             ? u"Unable to find SpeciesDef for Role %i"
+                                            : u"Unable to create model from SpeciesDef for Role %i",
+              role.roleId);
+    ReportError(message);
+    return false;
 }
 
 LcActorState CLimitedCinematic::MakeState(const LcLine& line, int32_t index, const LcActorState& previous) const {
@@ -347,6 +449,7 @@ LcActorState CLimitedCinematic::MakeState(const LcLine& line, int32_t index, con
     if (index != -1) {
         if (const LcRole* role = RoleOf(index)) {
             state.role = role;
+            state.model = m_models[static_cast<unsigned>(index)];
             state.present = true;
             state.speaking = m_useProxies ? index == line.speaker : role->roleId == line.speaker;
             state.proxyRoleId = m_useProxies ? role->roleId : -1;
@@ -377,6 +480,11 @@ bool CLimitedCinematic::ChooseLines(uint8_t startLine) {
     }
     LcActorState previous[2];
     previous[0].alternate = previous[1].alternate = 1;
+    // Room for every line from the start at once.
+    const unsigned most = def.lines.Count() - startLine;
+    m_chosen.SetAlloc(most);
+    m_leftStates.SetAlloc(most);
+    m_rightStates.SetAlloc(most);
     for (unsigned i = startLine; i < def.lines.Count(); ++i) {
         const LcLine& line = def.lines[i];
         if (m_useProxies && !ConditionBit(line.condition))
@@ -407,7 +515,10 @@ CLcAction* CLimitedCinematic::BuildLine(unsigned position) {
         previous[0].movement = previous[1].movement = 2;
     }
     LcActorState current[2] = {m_leftStates[position], m_rightStates[position]};
+    // Room for the most actions a line has at once: models ready, intro,
+    // mood, sub-scene, staging, the line and the last wait.
     TArray<CLcAction*> actions;
+    actions.SetAlloc(7);
     actions.Add(MemNew<CLcModelsReady>(WldMemCategory(), this));
     if (position == 0)
         actions.Add(MemNew<CLcIntro>(WldMemCategory(), m_scene));
@@ -425,9 +536,11 @@ CLcAction* CLimitedCinematic::BuildLine(unsigned position) {
                 current[side].movement = 0;
         }
         TArray<CLcAction*> staging;
+        staging.SetAlloc(2);
         staging.Add(MemNew<CLcExit>(WldMemCategory(), this, previous[0], previous[1]));
-        staging.Add(MemNew<CLcEnter>(WldMemCategory(), this, current[0], current[1]));
+        staging.Add(MemNew<CLcEnter>(WldMemCategory(), this, current[0], current[1], line.sequences[0]));
         TArray<CLcAction*> both;
+        both.SetAlloc(2);
         both.Add(MemNew<CLcSequence>(WldMemCategory(), std::move(staging)));
         both.Add(MemNew<CLcWait>(WldMemCategory(), STAGING_WAIT));
         actions.Add(MemNew<CLcParallel>(WldMemCategory(), std::move(both)));
@@ -456,6 +569,7 @@ void CLimitedCinematic::Start(const LimitedDefinition* definition, uint32_t star
     if (!ChooseLines(startLine))
         return;
     TArray<CLcAction*> lines;
+    lines.SetAlloc(m_chosen.Count());
     for (unsigned i = 0; i < m_chosen.Count(); ++i)
         lines.Add(BuildLine(i));
     auto* root = MemNew<CLcSequence>(WldMemCategory(), std::move(lines));
@@ -465,17 +579,24 @@ void CLimitedCinematic::Start(const LimitedDefinition* definition, uint32_t star
     }
 }
 
-bool CLimitedCinematic::Advance(float seconds) {
+bool CLimitedCinematic::AdvanceTree(float seconds) {
+    m_clock = nullptr;
     if (!m_root)
         return false;
     if (m_root->IsDone())
         return true;
     if (!m_root->Update(seconds))
         return DropLines();
-    return m_root->IsDone();
+    if (m_root->IsDone())
+        return true;
+    float* clock = nullptr;
+    if (m_root->GetRunningClock(&clock, &m_clockLimit, &m_clockAlarm))
+        m_clock = clock;
+    return false;
 }
 
 bool CLimitedCinematic::DropLines() {
+    ForgetClock();
     ReportError(u"a line failed; the scene plays on without its lines");
     CLcSequence* root = m_root;
     m_root = nullptr;
@@ -491,21 +612,25 @@ int CLimitedCinematic::GetCurrentLine() const {
 }
 
 void CLimitedCinematic::NextLine() {
+    ForgetClock();
     if (m_root)
         m_root->Finish();
 }
 
 void CLimitedCinematic::PreviousLine() {
+    ForgetClock();
     if (m_root)
         m_root->Rewind();
 }
 
 void CLimitedCinematic::GoToLine(uint32_t line) {
+    ForgetClock();
     if (m_root)
         m_root->GoTo(line, true);
 }
 
 void CLimitedCinematic::TogglePause() {
+    ForgetClock();
     if (!m_root)
         return;
     const bool wasPaused = m_paused;
@@ -519,19 +644,35 @@ const LcActorState* CLimitedCinematic::GetActorState(unsigned side, uint32_t alt
     return &m_places[side][alternate];
 }
 
+void* CLimitedCinematic::GetPlaceModel(unsigned side, uint32_t alternate) const {
+    const LcActorState* state = GetActorState(side, alternate);
+    return state && state->present ? state->model : nullptr;
+}
+
+void CLimitedCinematic::PlaceChanged(unsigned side, uint32_t alternate) {
+    if (m_scene)
+        m_scene->RequeryActor(LcPlaceActorToken(side, alternate));
+}
+
 void CLimitedCinematic::SetActorState(unsigned side, const LcActorState& state) {
     if (side > 1)
         return;
     const uint32_t place = state.alternate ? 1 : 0;
+    void* shown = GetPlaceModel(side, place);
     m_places[side][place] = state;
     m_placeSet[side][place] = true;
+    if (GetPlaceModel(side, place) != shown)
+        PlaceChanged(side, place);
 }
 
 void CLimitedCinematic::ClearActorState(unsigned side, uint32_t alternate) {
     if (side > 1 || alternate > 1)
         return;
+    void* shown = GetPlaceModel(side, alternate);
     m_places[side][alternate].present = false;
     m_placeSet[side][alternate] = false;
+    if (shown)
+        PlaceChanged(side, alternate);
 }
 
 void CLimitedCinematic::SetMood(uint32_t mood) {
@@ -546,9 +687,13 @@ void CLimitedCinematic::SetMood(uint32_t mood) {
 }
 
 bool CLimitedCinematic::AreModelsReady() const {
-    // The roles stand in the scene as its own actors: the scene being
-    // loaded is all there is to wait for.
-    return !m_scene || m_scene->GetState() >= Cinema::SCENE_STATE_LOADED;
+    if (m_scene && m_scene->GetState() < Cinema::SCENE_STATE_LOADED)
+        return false;
+    const Host& host = GetHost();
+    for (void* model : m_models)
+        if (model && host.roleModelLoaded && !host.roleModelLoaded(model))
+            return false;
+    return true;
 }
 
 bool CLimitedCinematic::GetLineText(unsigned selector, uint32_t* textId, const char16_t** name) const {

@@ -117,6 +117,7 @@ enum LcSelector : uint32_t { LC_SELECT_STAR = 0, LC_SELECT_MOST = 1, LC_SELECT_L
 // One side of one played line.
 struct LcActorState {
     const LcRole* role = nullptr;
+    void* model = nullptr;   // the role's model (Host::roleModel), null for none
     uint32_t race = LC_RACE_NONE, sex = LC_SEX_NONE;
     uint32_t alternate = 2;  // place A when 0, B otherwise
     uint32_t movement = 2;   // 0 enters with this line, 1 leaves with it, 2 stays
@@ -126,8 +127,45 @@ struct LcActorState {
     bool speaking = false;
     bool present = true;
     float headWeight = 0, eyeWeight = 0;
+    // The live pose and live face pose the actor takes as it enters (its
+    // line's "/Roles[n]/LivePose" and "/Roles[n]/LiveFacePose" tracks);
+    // 0 for none.
+    uint64_t livePose = 0, liveFacePose = 0;
     char16_t name[40] = {};  // a player role's name
 };
+
+// The look-at chain the actors turn their heads with (spine02, neck01 and
+// head toward the sight from the eye), registered with the model runtime
+// (while it runs) as each dialogue scene is made, unless it is there.
+inline constexpr const char* LC_LOOK_AT_CHAIN = "LcLookAt";
+
+// The eased head weight of a stored one: 3(1 - t)t² + t³.
+inline float LcEaseHead(float t) { return 3 * (1 - t) * t * t + t * t * t; }
+
+// A property track of a line's sequence: a content of the line's sequence
+// whose property LC_PROPERTY_PATH holds the path (/Roles[n]/..., or
+// /Proxies[p]/Roles[n]/... with proxies); its first trigger key names the
+// animation (token1), its first curve key the number.
+constexpr uint8_t LC_PROPERTY_PATH = 90;
+
+// An animation a track's key names, with its race and sex variants (none:
+// the animation itself plays for everyone).
+struct LcAnimationVariant {
+    uint32_t raceMask = 0, sexMask = 0;  // bit r: race r; bit s: sex s
+    uint64_t animation = 0;
+};
+struct LcAnimation {
+    const char16_t* name = u"";
+    uint64_t animation = 0;
+    const LcAnimationVariant* variants = nullptr;
+    unsigned variantCount = 0;
+};
+// The animation of the record for the actor the path names (the right one
+// when the path's number is the right actor's role or proxy index, else the
+// left): the record's own without variants, else the first variant whose
+// masks hold the actor's race and sex; 0 when none does (logged).
+uint64_t LcPickVariant(const LcAnimation& record, const char16_t* path, const LcActorState& left,
+                       const LcActorState& right);
 
 enum LcSide : unsigned { LC_LEFT = 0, LC_RIGHT = 1 };
 
@@ -140,6 +178,13 @@ uint64_t LcSideToken(unsigned side, unsigned column, uint32_t alternate);
 extern const uint64_t LC_VAR_STAGE_ENTER, LC_VAR_STAGE_EXIT, LC_VAR_LINE_END, LC_VALUE_ON;
 // The staging step of one side (columns 0..5) for a weight.
 void LcStagingValues(unsigned side, uint32_t race, uint32_t sex, float weight, float out[6]);
+
+// The scene's actors of the four places (left A, right A, left B, right
+// B): a model content whose character token names one shows the model of
+// the actor in that place.
+inline constexpr const char* LC_PLACE_ACTOR_NAMES[2][2] = {{"LcActorLA", "LcActorLB"},
+                                                            {"LcActorRA", "LcActorRB"}};
+uint64_t LcPlaceActorToken(unsigned side, uint32_t alternate);
 
 // The token of a race (0..4: Pellik, Grovak, Marren, Vessk, Thornel), 0
 // for others.
@@ -166,8 +211,18 @@ public:
     CLimitedCinematic& operator=(const CLimitedCinematic&) = delete;
 
     void Start(const LimitedDefinition* definition, uint32_t starAgentId, uint8_t startLine);
-    // True once every chosen line has played.
-    bool Advance(float seconds);
+    // True once every chosen line has played. While the running action
+    // only counts its clock to a limit, the frame counts it here.
+    bool Advance(float seconds) {
+        if (m_clock && *m_clock < m_clockLimit) {
+            const float counted = *m_clock + seconds;
+            if (counted < m_clockAlarm) {
+                *m_clock = counted;
+                return false;
+            }
+        }
+        return AdvanceTree(seconds);
+    }
     void Reset();
 
     unsigned GetLineCount() const { return m_definition ? m_definition->lines.Count() : 0; }
@@ -196,11 +251,14 @@ public:
     void ClearActorState(unsigned side, uint32_t alternate);
     void SetMood(uint32_t mood);
     bool AreModelsReady() const;
+    // The model the scene shows as a place's actor: the present actor's.
+    void* GetPlaceModel(unsigned side, uint32_t alternate) const;
     const LcCharacter& GetStar() const { return m_star; }
 
     Cinema::CScene* GetScene() const { return m_scene; }
     const Host& GetHost() const;
     const LimitedDefinition* GetDefinition() const { return m_definition; }
+    bool UsesProxies() const { return m_useProxies; }
     void ReportError(const char16_t* message) const;
     // The texts of the selectors for the current line, decoded into the
     // scene's text table under their selector (CinCliCinematic answers
@@ -215,12 +273,21 @@ private:
     static void OnSelectorText(void* param, const char16_t* text);
     // A line failed: the tree goes and the scene plays on; false.
     [[gnu::noinline]] bool DropLines();
+    bool AdvanceTree(float seconds);
+    // The tree is asked something else than a frame: its clock is its own
+    // again.
+    void ForgetClock() { m_clock = nullptr; }
     bool FindStar(uint32_t starAgentId);
     void EvaluateConditions();
     bool CheckHolds(const LcCheck& check);
     bool ConditionBit(int32_t index) const;
     const LcRole* RoleOf(int32_t index) const;
     bool CreateRoles();
+    // A role's model; false when it failed and fails the start.
+    bool CreateModel(const LcRole& role, void** model);
+    void ReleaseModels();
+    // The scene's actor of a place asks for its model again.
+    void PlaceChanged(unsigned side, uint32_t alternate);
     bool ChooseLines(uint8_t startLine);
     LcActorState MakeState(const LcLine& line, int32_t index, const LcActorState& previous) const;
     CLcAction* BuildLine(unsigned position);
@@ -231,8 +298,13 @@ private:
     const LimitedDefinition* m_definition = nullptr;
     TArray<LcActorState> m_leftStates, m_rightStates;
     TArray<const LcRole*> m_roles;  // in role (or proxy) order; null: no role
+    TArray<void*> m_models;         // their models (Host::roleModel); null: none
     TArray<unsigned> m_chosen;
     CLcSequence* m_root = nullptr;
+    // The running action's clock, its limit and alarm (GetClock), null
+    // while the frames go through the tree.
+    float* m_clock = nullptr;
+    float m_clockLimit = 0, m_clockAlarm = 0;
     LcCharacter m_star;
     TArray<LcCharacter> m_party;
     bool m_haveStar = false;

@@ -1212,6 +1212,39 @@ TEST_F(CinContents, TheHostsActorModelStandsAtItsScaleAndACommandOrItsWithdrawal
     ContentSetRender(&m_render);
 }
 
+TEST_F(CinContents, AnActorRequeriedAsksItsHostAgainWhenItShowedNothingOrAnotherModel) {
+    PlacingRender render;
+    ContentSetRender(&render);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_MODEL);
+    b.Property(52, 0xAC7);
+    b.Group(0, 0x21, CONTENT_MODEL);
+    b.Property(52, 0xAC8);  // another actor
+    ActorHost host;
+    host.actor = 0xAC7;
+    CScene* scene = Load(b.Write(), &host);
+    PlayFromLoad(scene);
+    const auto* content = dynamic_cast<const CModel*>(scene->GetCurrentSequence()->FindContent(0x20));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->GetModel(), nullptr) << "no model yet: it shows nothing";
+    int first = 0, second = 0;
+    host.model = &first;
+    Frame(100);
+    EXPECT_EQ(content->GetModel(), nullptr) << "an empty actor does not ask by itself";
+    const unsigned built = host.built;
+    scene->RequeryActor(0xAC7);
+    Frame(100);
+    EXPECT_EQ(content->GetModel(), &first);
+    EXPECT_EQ(host.built, built) << "the other actor did not ask again";
+    host.model = &second;
+    scene->RequeryActor(0xAC7);
+    Frame(100);
+    EXPECT_EQ(content->GetModel(), &second);
+    scene->Release();
+    ContentSetRender(&m_render);
+}
+
 // A renderer that makes numbered voices and keeps what happens to them.
 struct VoiceRender final : IContentRender {
     struct Made {

@@ -30,6 +30,10 @@
 #include "tests/Support/TestNullDevice.h"
 #include "tests/Vara/AgentView/AvFixture.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Ui/Services/Skillbar/Skillbar.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/World/AgentSelection/AsContext.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
@@ -656,4 +660,43 @@ TEST_F(MainGameplayGroundTest, TheGroundSkillsKeyAimsItsAreaFromTheSkillBarsHeld
                              "Vl2: the skill in slot 4 (skill 1) is used on agent 0\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(out.find("is cast at"), std::string::npos) << out;
+}
+
+// A click on a slot whose skill needs a target, with nothing locked and the
+// interface choosing targets (UI flag 30), takes the agent selection's best
+// enemy near the player and hands it to the selection as the skill's
+// target; a key press of the slot takes the chosen target as it is.
+TEST_F(MainGameplayGroundTest, AClickWithoutATargetUsesTheBestEnemyNearThePlayer) {
+    MainGameplayInstall();
+    MakeScene();
+    CharClient::CSkillbar* bar = Hero();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(Feed(std::string(MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(0).Packed(5)) +
+                     std::string(MsgPeerWriter(447).Packed(SkillContent::BOLT).Byte(2).Byte(0).Packed(5))));
+    ASSERT_EQ(CharClient::SkillGetId(bar->GetSlotSkillDef(2)), SkillContent::BOLT);
+    CharClient::CCharacter* wolf = Monster(51);
+    ASSERT_TRUE(wolf);
+    Hostile(51);
+    chartest::SetPosition(wolf->GetAgent(), 300, 0);
+    CharClientContext()->Advance(16);  // the attitude is kept for a frame
+    struct CAutoTargeting {
+        CAutoTargeting() {
+            UiStartup();  // the interface's context, for its flags
+            UiContextGet()->SetUiFlagOverride(30, true);
+        }
+        ~CAutoTargeting() { UiContextGet()->ClearUiFlagOverride(30); }
+    } autoTargeting;
+    AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
+    ASSERT_EQ(selection->GetLockedSelection(), 0u);
+    EXPECT_EQ(Ui::SkillbarActivateSlot(2, true), nullptr) << "a key press: nothing locked, no target";
+    bar->ReleaseActivationInput(2);
+    CAgent* target = Ui::SkillbarActivateSlot(2, false);
+    EXPECT_EQ(target, wolf->GetAgent());
+    EXPECT_EQ(selection->GetSkillTargetSelection(), 51u);
+    bar->ReleaseActivationInput(2);
+    // Beyond the skill's range the best enemy will not do.
+    selection->SetSkillTargetSelection(0);
+    chartest::SetPosition(wolf->GetAgent(), 1200, 0);
+    EXPECT_EQ(Ui::SkillbarActivateSlot(2, false), nullptr);
+    EXPECT_EQ(selection->GetSkillTargetSelection(), 0u);
 }

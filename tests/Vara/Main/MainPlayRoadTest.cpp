@@ -828,7 +828,9 @@ TEST(MainPlayScenesTest, TheGameServersCinematicPlaysAsTheRoadsAndItsSkipIsRepor
 }
 
 // Once the map cinematic has ended the game server starts its dialogue
-// scene (523, content 27): the cinema screen plays vl2-cinegen's scene, the
+// scene (523, content 27): the cinema screen plays vl2-cinegen's scene with
+// its roles' models (the guide's species, a copy of the hero's, the
+// warden's stand-in), the entering actors take their live poses, the
 // three lines come with the guide a Vessk hero gets (Bram), the warden and
 // the hero, the voiced ones with their voices and the first and last with
 // their mood music, each in the chat; the server hears it ended unskipped.
@@ -838,7 +840,12 @@ TEST(MainPlayScenesTest, TheGameServersDialogueScenePlaysItsLinesWithTheirVoices
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"vl2-login-server: dialogue scene 27 started (523)\n",
                                    "Vl2: the cinematic loads from file 286874\n",
-                                   "Vl2: dialogue mood music Music.Mood.Calm on\n", "Vl2: dialogue voice 4210\n",
+                                   "Vl2: dialogue role 2: the model of its species\n",
+                                   "Vl2: dialogue role 0: a copy of the model of Tamsin in the look of its summary\n",
+                                   "Vl2: dialogue role 3: the stand-in model\n",
+                                   "Vl2: dialogue mood music Music.Mood.Calm on\n",
+                                   "Vl2: dialogue pose idle on channel 1\n",
+                                   "Vl2: dialogue look-at toward the other actor\n", "Vl2: dialogue voice 4210\n",
                                    "Vl2: dialogue line Bram the Miller: You came. The mill road is not safe tonight.\n",
                                    "Vl2: dialogue line Warden: Wolves by the river. Keep to the lanterns.\n",
                                    "Vl2: dialogue mood music Music.Mood.Calm off\n",

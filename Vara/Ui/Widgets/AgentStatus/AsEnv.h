@@ -17,6 +17,7 @@
 namespace CombatClient {
 class ICombatant;
 }
+struct Rect2f;
 
 namespace Ui::AgentStatus {
 
@@ -149,6 +150,13 @@ public:
     // The world point on screen, normalised (-1 to 1, y up) with its depth
     // from the camera; false without a camera.
     virtual bool Project(const Coord3f& world, Coord2f* screen, float* depth) = 0;
+    // A marker of native size over a world point, in the screen rectangle:
+    // where it goes and the size it is drawn at (behind the camera or far
+    // off the screen it sits on a ring around the centre); false without a
+    // camera. The game's markers are placed by the agent selection context;
+    // this default projects through Project.
+    virtual bool PlaceMarker(const Coord3f& world, const Rect2f& screen, Coord2f native, Coord2f* at,
+                             Coord2f* size);
     // The camera's position; false without a camera.
     virtual bool CameraPosition(Coord3f* out) {
         (void)out;

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgChar.h"
+#include "Engine/Frame/Frame.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
@@ -192,6 +193,15 @@ public:
         *depth = ((world.x - pose.eye.x) * look.x + (world.y - pose.eye.y) * look.y + (world.z - pose.eye.z) * look.z) /
                  length;
         return true;
+    }
+
+    // The agent selection places the HUD's markers, through the world view
+    // its environment projects with.
+    bool PlaceMarker(const Coord3f& world, const Rect2f& screen, Coord2f native, Coord2f* at,
+                     Coord2f* size) override {
+        AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
+        const AgentSelection::AsScreenRect rect{screen.x0, screen.y0, screen.x1, screen.y1};
+        return selection && selection->GetMarkerPosition(world, rect, native.x, native.y, at, size);
     }
 
     CombatClient::ICombatant* Combatant(uint32_t agentId) override {

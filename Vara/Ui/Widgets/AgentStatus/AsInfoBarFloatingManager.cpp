@@ -143,16 +143,22 @@ void CAsInfoBarFloatingManager::PlaceChild(uint32_t childFrameId, const Rect2f& 
     AsAgentFacts facts;
     if (!env.Facts(AgentOf(childFrameId), &facts))
         return;
+    const Coord2f native = FrameMeasure(childFrameId, Coord2f{0, 0});
+    Coord2f at, size;
+    if (!env.PlaceMarker(AsHeadPosition(facts), screen, native, &at, &size))
+        return;
+    FrameSetPosSize(childFrameId, FrameSnapPointToPixels(at), size);
+}
+
+bool IAsEnv::PlaceMarker(const Coord3f& world, const Rect2f& screen, Coord2f native, Coord2f* at, Coord2f* size) {
     Coord2f point;
     float depth = 0;
-    if (!env.Project(AsHeadPosition(facts), &point, &depth))
-        return;
-    const Coord2f native = FrameMeasure(childFrameId, Coord2f{0, 0});
-    Coord2f size;
-    const Coord2f at = AgentSelection::AsConstPlaceMarker(Coord3f{point.x, point.y, depth},
-                                                          AgentSelection::AsScreenRect{screen.x0, screen.y0, screen.x1, screen.y1},
-                                                          native.x, native.y, &size);
-    FrameSetPosSize(childFrameId, FrameSnapPointToPixels(at), size);
+    if (!Project(world, &point, &depth))
+        return false;
+    *at = AgentSelection::AsConstPlaceMarker(Coord3f{point.x, point.y, depth},
+                                             AgentSelection::AsScreenRect{screen.x0, screen.y0, screen.x1, screen.y1},
+                                             native.x, native.y, size);
+    return true;
 }
 
 }  // namespace Ui::AgentStatus

@@ -19,11 +19,11 @@ public:
     bool FindTransformation(uint32_t id, TransformationDef* out) override {
         if (id < 10 || id > 12)
             return false;
-        *out = {id, id != 12, {static_cast<float>(id), static_cast<float>(id) + 0.5f}};
+        *out = {id, id != 12, {static_cast<float>(id), static_cast<float>(id) + 0.5f}, 0};
         return true;
     }
     bool FindSpecies(uint32_t id, TransformationDef* out) override {
-        *out = {id, false, {}};
+        *out = {id, false, {}, 0};
         return id == 20;
     }
     bool HasSkill(uint32_t transformationId, uint32_t skillId) override { return skillId == transformationId * 100; }

@@ -12,11 +12,15 @@
 
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelIk.h"
+#include "Services/JobManager/JobManager.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Cinematic/Cli/CinCliLcActions.h"
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -35,6 +39,13 @@ struct World {
     std::vector<LcCharacter> party;
     bool haveStar = true;
     std::vector<uint8_t> image;
+    // Role models: made on the host's renderer (off: none), each a number;
+    // a kind in failKinds fails; loaded once modelsLoaded.
+    bool renderer = false, modelsLoaded = true;
+    std::vector<uint32_t> failKinds;
+    std::vector<std::string> made;
+    std::vector<int> released;
+    int models[8] = {};
 } w;
 
 LcCharacter Character(uint32_t agent, uint32_t race, uint32_t sex, const char16_t* name,
@@ -107,6 +118,40 @@ Host MakeDialogueHost() {
     host.moodMusic = [](const char16_t* entry, bool add) {
         w.calls.push_back(std::string(add ? "music + " : "music - ") + Utf8(entry));
     };
+    host.roleModel = [](const LcRole& role, const LcCharacter* player, void** model) {
+        *model = nullptr;
+        if (!w.renderer)
+            return false;
+        if (std::find(w.failKinds.begin(), w.failKinds.end(), role.kind) != w.failKinds.end())
+            return true;
+        const size_t n = w.made.size();
+        w.made.push_back(std::to_string(role.roleId) + (player ? " " + Utf8(player->name) : "") +
+                         (role.kind == LC_ROLE_SPECIES ? " species " + std::to_string(role.speciesId) : ""));
+        *model = &w.models[n];
+        return true;
+    };
+    host.roleModelLoaded = [](void*) { return w.modelsLoaded; };
+    host.animation = [](uint64_t animation, LcAnimation* out) {
+        // "Wave" has a Marren (2) men's variant only.
+        static const LcAnimationVariant wave[1] = {{1u << 2, 1u << 0, Token64("WaveM").Bits()}};
+        if (animation != Token64("Wave").Bits())
+            return false;
+        *out = {u"Wave", animation, wave, 1};
+        return true;
+    };
+    host.lookAt = [](void* model, void* other, float weight, float) {
+        w.calls.push_back("look " + std::to_string(static_cast<int*>(model) - w.models) + " at " +
+                          (other ? std::to_string(static_cast<int*>(other) - w.models) : std::string("ahead")) + " " +
+                          std::to_string(weight).substr(0, 4));
+    };
+    host.playAnimation = [](void* model, uint64_t animation, uint32_t channel, float blend, uint64_t group) {
+        char name[32];
+        Token64::ToString(name, sizeof name, Token64(animation));
+        w.calls.push_back("pose " + std::string(name) + " on " +
+                          std::to_string(static_cast<int*>(model) - w.models) + " channel " + std::to_string(channel) +
+                          (group == Token64("Face").Bits() ? " face" : "") + " blend " + std::to_string(blend).substr(0, 4));
+    };
+    host.releaseRoleModel = [](void* model) { w.released.push_back(static_cast<int>(static_cast<int*>(model) - w.models)); };
     return host;
 }
 
@@ -282,6 +327,31 @@ TEST_F(CinCliLimitedTest, APauseInTheMiddleOfALineHoldsItUntilTheSceneResumes) {
     EXPECT_EQ(lc->GetCurrentLine(), 1);
 }
 
+TEST_F(CinCliLimitedTest, ALineThatOnlyCountsToItsEndLetsTheNextLineCountItsOwnTimeAfterASkip) {
+    // Without voices a line past its duration only counts to its end (the
+    // dialogue scene counts it without the tree): a skip then must move
+    // the counting to the next line.
+    ThreeLines();
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc);
+    for (float t = 0.05f; t < 3.0f; t += 0.05f)  // line 0's Line action, past its 1 s duration
+        Frame(50);
+    ASSERT_EQ(lc->GetCurrentLine(), 0);
+    m_context->GetPlayingCinematic()->NextLine();
+    ASSERT_EQ(lc->GetCurrentLine(), 1);
+    float t = 0;
+    while (m_context->GetPlayingCinematic() && lc->GetCurrentLine() == 1 && t < 20) {
+        Frame(50);
+        t += 0.05f;
+    }
+    // Line 1: its models, its staging (nobody moves: 0.7 s) and 7.1 s.
+    EXPECT_NEAR(t, 0.7 + 7.1, 0.3);
+    EXPECT_EQ(lc->GetCurrentLine(), 2);
+    // The last line (Bram leaves, then the hero enters) and its wait,
+    // counted the same way, and a frame for each step.
+    EXPECT_NEAR(RunOut(20), 0.7 + 0.45 + 7.1 + 2.0, 0.6);
+}
+
 TEST_F(CinCliLimitedTest, ALineEndsAfterItsVoiceAndDurationOrSevenSecondsWithoutAVoice) {
     struct Case {
         bool voice;
@@ -313,6 +383,126 @@ TEST_F(CinCliLimitedTest, ALineEndsAfterItsVoiceAndDurationOrSevenSecondsWithout
     Cinema::CScene* scene = lc->GetScene();
     EXPECT_FALSE(scene->Notify()->GetTextVoice(scene, scene->Notify()->GetTextId(scene, Token64("LcText01").Bits()),
                                                &voice));
+}
+
+TEST_F(CinCliLimitedTest, RoleModelsStandInTheirPlacesOnceLoadedAndGoWithTheScene) {
+    ThreeLines();
+    m_lines.roles[1].speciesId = 55;
+    w.renderer = true;
+    w.modelsLoaded = false;
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc && lc->IsRunning());
+    // One model a role: the stand-in, the species', a copy of the star's.
+    EXPECT_EQ(w.made, (std::vector<std::string>{"0", "1 species 55", "2 Tamsin"}));
+    Cinema::CScene* scene = lc->GetScene();
+    const auto actor = [&](unsigned side, uint32_t alternate) -> int {
+        void* model = nullptr;
+        float scale = 0;
+        if (!scene->Notify()->QueryActorModel(scene, LcPlaceActorToken(side, alternate), &model, &scale))
+            return -1;
+        return static_cast<int>(static_cast<int*>(model) - w.models);
+    };
+    // The first line waits for its models: nobody stands yet.
+    for (int i = 0; i < 20; ++i)
+        Frame(50);
+    EXPECT_EQ(actor(LC_LEFT, 0), -1);
+    EXPECT_EQ(actor(LC_RIGHT, 0), -1);
+    EXPECT_TRUE(std::find(w.calls.begin(), w.calls.end(), "chat Ilse: Well met.") == w.calls.end());
+    w.modelsLoaded = true;
+    for (int i = 0; i < 40; ++i)  // the intro and the staging
+        Frame(50);
+    EXPECT_EQ(actor(LC_LEFT, 0), 0) << "the stand-in entered on the left";
+    EXPECT_EQ(actor(LC_RIGHT, 0), 1) << "the species' model on the right";
+    EXPECT_EQ(actor(LC_RIGHT, 1), -1);
+    EXPECT_EQ(lc->GetCurrentLine(), 0);
+    // Line 2: the species leaves the right, the hero's copy enters the
+    // other right place.
+    m_context->GetPlayingCinematic()->GoToLine(2);
+    for (int i = 0; i < 30; ++i)
+        Frame(50);
+    EXPECT_EQ(actor(LC_RIGHT, 0), -1);
+    EXPECT_EQ(actor(LC_RIGHT, 1), 2);
+    EXPECT_TRUE(w.released.empty());
+    RunOut(20);
+    std::sort(w.released.begin(), w.released.end());
+    EXPECT_EQ(w.released, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(CinCliLimitedTest, EnteringActorsTakeTheLivePosesOfTheirLinesTracks) {
+    // Line 0's sequence: the stand-in (role 0, a Marren man) waves, in the
+    // variant of its race and sex; the species (role 1) smiles; role 2
+    // never enters with line 0. A path of another role and a track without
+    // keys give nothing.
+    CinTest::SceneBuilder b;
+    b.Sequence(MAIN, 120.0f);
+    b.Sequence(SEQ_A, 1.0f);
+    b.Sequence(SEQ_B, 1.0f);
+    b.Sequence(SEQ_C, 1.0f);
+    const auto track = [&](uint64_t name, const char16_t* path, const char* animation) {
+        b.Group(1, name, Cinema::CONTENT_LAYER);
+        b.Property(LC_PROPERTY_PATH, 0, path);
+        if (animation) {
+            CinTriggerKeyData key = {};
+            key.token1 = Token64(animation).Bits();
+            b.Trigger(3, {key});
+        }
+    };
+    track(0x30, u"/Roles[0]/LivePose", "Wave");
+    track(0x31, u"/Roles[1]/LiveFacePose", "Smile");
+    track(0x32, u"/Roles[2]/LivePose", "Bow");
+    track(0x33, u"/Roles[1]/LivePose", nullptr);
+    // Role 1 turns its head fully (clamped) to the other as it enters, role
+    // 0 by half, eased.
+    const auto weight = [&](uint64_t name, const char16_t* path, float value) {
+        b.Group(1, name, Cinema::CONTENT_LAYER);
+        b.Property(LC_PROPERTY_PATH, 0, path);
+        b.Curve(3, {{0, value, 0, 0}});
+    };
+    weight(0x34, u"/Roles[1]/LiveHead", 1.7f);
+    weight(0x35, u"/Roles[0]/LiveHead", 0.5f);
+    w.image = b.Write(MAIN);
+    ThreeLines();
+    m_lines.roles[1].speciesId = 55;
+    w.renderer = true;
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc && lc->IsRunning());
+    for (int i = 0; i < 40; ++i)
+        Frame(50);
+    std::vector<std::string> poses;
+    for (const std::string& call : w.calls)
+        if (call.rfind("pose ", 0) == 0 || call.rfind("look ", 0) == 0)
+            poses.push_back(call);
+    // As they enter they take their poses and look at each other; the line
+    // then begins with both looking ahead.
+    EXPECT_EQ(poses, (std::vector<std::string>{"pose wavem on 0 channel 1 blend 0.25", "look 0 at 1 0.50",
+                                               "pose smile on 1 channel 3 face blend 0.25", "look 1 at 0 1.00",
+                                               "look 0 at ahead 0.00", "look 1 at ahead 0.00"}));
+}
+
+TEST_F(CinCliLimitedTest, AFailedPlayerOrSpeciesModelPlaysNoLinesAndAFailedStandInStandsEmpty) {
+    struct Case {
+        std::vector<uint32_t> failKinds;
+        uint32_t speciesId;
+        bool lines;
+    } const cases[] = {
+        {{LC_ROLE_PLAYER}, 55, false},
+        {{LC_ROLE_SPECIES}, 55, false},
+        {{}, 0, false},  // a species role without its species
+        {{LC_ROLE_STANDIN}, 55, true},
+    };
+    for (const Case& c : cases) {
+        m_lines = LimitedDefinition{};
+        m_lines.name = u"Talk.Mill";
+        ThreeLines();
+        m_lines.roles[1].speciesId = c.speciesId;
+        w.renderer = true;
+        w.failKinds = c.failKinds;
+        w.made.clear();
+        CLimitedCinematic* lc = Start();
+        ASSERT_TRUE(lc);
+        EXPECT_EQ(lc->IsRunning(), c.lines) << c.speciesId;
+        m_context->StopAll();
+    }
 }
 
 TEST_F(CinCliLimitedTest, ProxiesFollowTheStarsRaceAndASkippedLinesActorNeverEnters) {
@@ -690,6 +880,68 @@ TEST(CinCliLimitedTables, StagingValuesPropertyPathsAndAnimationFiles) {
             }
         }
     EXPECT_EQ(CinConstGetMoodMusic(12), nullptr);
+}
+
+class CinCliLimitedLookAt : public TestPlatformFixture {};
+
+TEST_F(CinCliLimitedLookAt, TheChainIsThereForEachSceneWhileTheModelRuntimeRuns) {
+    const uint64_t key = Token64(LC_LOOK_AT_CHAIN).Bits();
+    CContext context(Host{});
+    { CLimitedCinematic before(&context, nullptr); }
+    EXPECT_EQ(ModelAimIkDefinitionFind(key), nullptr) << "no runtime, no chain";
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 1;
+    JmStartup(&setup);
+    ModelStartup();
+    for (int round = 0; round < 2; ++round) {
+        // The runtime clears its definitions as the animation configuration
+        // comes in: the next scene puts the chain back.
+        AimIkDefinitionsClear();
+        CLimitedCinematic lc(&context, nullptr);
+        const ModelAimIkStored* chain = ModelAimIkDefinitionFind(key);
+        ASSERT_NE(chain, nullptr);
+        ASSERT_EQ(chain->chainBones.Count(), 3u);
+        EXPECT_EQ(chain->chainBones[0], Token64("spine02").Bits());
+        EXPECT_EQ(chain->chainBones[1], Token64("neck01").Bits());
+        EXPECT_EQ(chain->chainBones[2], Token64("head").Bits());
+        EXPECT_NEAR(chain->maxAngles[1], 179.0f * MATH_PI / 180.0f, 1e-5);
+        EXPECT_FLOAT_EQ(chain->weights[0], 0.1f);
+        EXPECT_FLOAT_EQ(chain->weights[2], 0.3f);
+        EXPECT_EQ(chain->forwardFrom, Token64("IKEye").Bits());
+        EXPECT_EQ(chain->forwardTo, Token64("IKSight").Bits());
+        EXPECT_EQ(chain->pivot, Token64("Head").Bits());
+    }
+    ModelShutdown();
+    JmShutdown();
+}
+
+TEST(CinCliLimitedTables, AVariantIsPickedByTheRaceAndSexOfTheActorThePathNames) {
+    // Grovak (1) women, Marren (2) men, any race's men; the left actor a
+    // Marren man (index 0), the right a Grovak woman (proxy index 3).
+    const LcAnimationVariant variants[3] = {{1u << 1, 1u << 1, 0xA1}, {1u << 2, 1u << 0, 0xA2}, {0x1F, 1u << 0, 0xA3}};
+    const LcAnimation record = {u"Talk.Wave", 0xA0, variants, 3};
+    LcActorState left, right;
+    left.index = 0, left.race = 2, left.sex = 0;
+    right.index = 3, right.race = 1, right.sex = 1;
+    struct Case {
+        const char16_t* path;
+        uint32_t leftRace, leftSex;
+        uint64_t animation;
+    } const cases[] = {
+        {u"/Roles[0]/Gesture", 2, 0, 0xA2},              // the left actor, the first variant that holds
+        {u"/Proxies[3]/Roles[7]/Gesture", 2, 0, 0xA1},   // the proxy's number names the right actor
+        {u"/Roles[9]/Gesture", 4, 0, 0xA3},               // another number: the left actor
+        {u"/Roles[0]/Gesture", 4, 1, 0},                  // no variant for a Thornel woman (logged)
+        {u"/Stage/Gesture", 2, 0, 0xA2},                  // no role read: the left actor
+        {u"/Roles[0]/Gesture", LC_RACE_NONE, 0, 0},       // no race
+    };
+    for (const Case& c : cases) {
+        left.race = c.leftRace, left.sex = c.leftSex;
+        EXPECT_EQ(LcPickVariant(record, c.path, left, right), c.animation) << Utf8(c.path) << " " << c.leftRace;
+    }
+    // Without variants the record's own animation plays for anyone.
+    EXPECT_EQ(LcPickVariant(LcAnimation{u"Talk.Nod", 0xB0}, u"/Roles[0]/Gesture", left, right), 0xB0u);
 }
 
 }  // namespace

@@ -388,6 +388,38 @@ TEST_F(AgentSelectionTest, CyclingVisitsEachEnemyOnceAndDropsTheDead) {
     EXPECT_NE(context.GetLockedSelection(), cycling);
 }
 
+// The best target near the player: the best cycling score within the
+// weapon range of the controlled character (not of the camera), a
+// multi-part gadget given as its nearest part, none without a character.
+TEST_F(AgentSelectionTest, TheBestTargetNearThePlayerIsWithinItsWeaponRange) {
+    world.weaponRange = 1200;
+    world.Enemy(10, Coord3f{600, 0, 0});  // straight ahead: the best score
+    world.Enemy(11, Coord3f{1500, 100, 0});
+    world.Ally(30, Coord3f{500, 200, 0});
+    EXPECT_EQ(context.FindBestTargetNearPlayer(KIND_ENEMY), 10u);
+    EXPECT_EQ(context.FindBestTargetNearPlayer(KIND_ALLY), 30u);
+    // The character walks on: the one ahead of the camera is past its range.
+    world.agents[1].position = Coord3f{2000, 0, 0};
+    EXPECT_GT(context.GetTabTargetScore(10), context.GetTabTargetScore(11));
+    EXPECT_EQ(context.FindBestTargetNearPlayer(KIND_ENEMY), 11u);
+    world.weaponRange = 100;
+    EXPECT_EQ(context.FindBestTargetNearPlayer(KIND_ENEMY), 0u);
+    // A multi-part gadget is its part nearest the camera.
+    world.agents[1].position = Coord3f{-50, 0, 0};
+    world.weaponRange = 1200;
+    world.agents.erase(10);
+    AsAgent& hull = world.Gadget(20, Coord3f{500, 0, 0}, 1);
+    hull.gadgetType = GADGET_TYPE_MULTI_PART;
+    hull.activeParts = 2;
+    hull.category = CATEGORY_ENEMY_1;
+    world.Gadget(21, Coord3f{450, 60, 0}, 1);
+    world.Gadget(22, Coord3f{700, 0, 0}, 1);
+    world.parts[20] = {22, 21};
+    EXPECT_EQ(context.FindBestTargetNearPlayer(KIND_ENEMY), 21u);
+    world.controlled = 0;
+    EXPECT_EQ(context.FindBestTargetNearPlayer(KIND_ENEMY), 0u);
+}
+
 TEST_F(AgentSelectionTest, SightBehindAWallComesFromTheCharacter) {
     world.Enemy(10, Coord3f{800, 0, 0});
     world.wallX = 400;

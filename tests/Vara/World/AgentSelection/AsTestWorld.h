@@ -15,7 +15,7 @@ namespace astest {
 
 using namespace AgentSelection;
 
-class CTestWorld : public IAsEnv {
+class CTestWorld : public AgentSelection::IAsEnv {
 public:
     Coord3f eye{0, 0, -75};
     Coord3f forward{1, 0, 0};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "Core/Common/Random.h"
@@ -28,6 +29,7 @@
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/Ui/Widgets/AgentStatus/AsTestWorld.h"
+#include "tests/Vara/World/AgentSelection/AsTestWorld.h"
 
 using namespace Ui::AgentStatus;
 
@@ -233,6 +235,32 @@ TEST_F(AsFloaterTest, TheBarSitsOverTheHeadAtThreeEighthsOfItsSize) {
     EXPECT_GT(p.x1 - p.x0, 10.0f);
     // Its bottom a little over the head's point.
     EXPECT_NEAR(r.y0, (head.y + 1) / 2 * FrameGetScreenSize().y + 0.375f * 32, 1.0f);
+}
+
+// The game's markers are placed by the agent selection context, through the
+// world its environment projects with: in view centred above the point at
+// three eighths of their size, behind the camera on the ring of radius 5;
+// without that world, nowhere.
+TEST(AsGameMarkerTest, TheGamesMarkersArePlacedByTheAgentSelection) {
+    AsSetEnv(nullptr);
+    IAsEnv& game = AsEnv();
+    AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
+    AgentSelection::IAsEnv* previous = selection->GetEnv();
+    selection->SetEnv(nullptr);
+    const Rect2f screen{0, 0, 800, 600};
+    Coord2f at, size;
+    EXPECT_FALSE(game.PlaceMarker(Coord3f{500, 0, -75}, screen, Coord2f{40, 20}, &at, &size));
+    astest::CTestWorld world;  // the eye at (0, 0, -75) looking along x
+    selection->SetEnv(&world);
+    ASSERT_TRUE(game.PlaceMarker(Coord3f{500, 0, -75}, screen, Coord2f{40, 20}, &at, &size));
+    EXPECT_NEAR(at.x, 400 - 0.375f * 40 / 2, 1e-3f);
+    EXPECT_NEAR(at.y, 300 + 0.375f * 32, 1e-3f);
+    EXPECT_NEAR(size.x, 15, 1e-4f);
+    EXPECT_NEAR(size.y, 7.5f, 1e-4f);
+    ASSERT_TRUE(game.PlaceMarker(Coord3f{-500, 10, -75}, screen, Coord2f{40, 20}, &at, &size));
+    const float sx = (at.x + 7.5f) / 400 - 1, sy = (at.y - 12) / 300 - 1;
+    EXPECT_NEAR(std::sqrt(sx * sx + sy * sy), 5, 1e-3f);
+    selection->SetEnv(previous);
 }
 
 // ---- the health bar ----

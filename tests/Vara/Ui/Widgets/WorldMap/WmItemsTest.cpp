@@ -35,6 +35,7 @@ namespace WmItemsTests {
 namespace {
 
 using namespace Ui::WorldMap;
+using Ui::UiMapCompletion;
 using Ui::WorldMapManagers::CWmRenderManager;
 using Ui::WorldMapManagers::WmDrawItem;
 using Ui::WorldMapManagers::WorldMapData;

@@ -1,0 +1,75 @@
+// The profession bar drawn through the OpenGL back end with the generated
+// interface art over the real character client, read back and compared with
+// PNG goldens at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes them again):
+// a Thief's five pips, three of them full; a Warrior's three bars at one and
+// two fifths (the first full and pulsing, the second 40 % filled); a
+// Necromancer's fill bar at a quarter with its number.
+
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
+#include "Vara/Ui/Widgets/Hud/HudPanels.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+
+namespace GlUiProfessionTests {
+
+using namespace Ui;
+using namespace Ui::AgentStatus;
+
+namespace {
+
+constexpr uint32_t HERO = 40;
+
+class GlUiProfessionGolden : public CharCliLocalOn<GlUiArtGoldenTest> {
+protected:
+    void SetUp() override {
+        CharCliLocalOn<GlUiArtGoldenTest>::SetUp();
+        if (!m_started)
+            return;
+        // The character client's property context takes the texts too.
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        m_strings.Set(0, 49780, u"%num1%");
+        hero = JoinLocalPlayer(1, HERO);
+        ASSERT_NE(hero, nullptr);
+        ASSERT_TRUE(Feed(std::string(MsgPeerWriter(147).Packed(HERO).Raw(std::string(45, '\x01')).Byte(2).Byte(2).Byte(3))));
+    }
+    void StopArtUi() override {
+        FrameDestroyIfValid(m_bar);
+        FrameUpdate(0, 0, 0);
+    }
+    // The bar for the hero of the profession, the record at value of maximum.
+    // Drawn at full opacity: the Warrior and the Necromancer fade with their
+    // profession slots, which stand empty here, and are drawn as they show
+    // once a skill stands there.
+    TestImage Render(uint32_t profession, uint32_t maximum, uint32_t value) {
+        const uint16_t id = hero->GetProfession() ? 340 : 338;
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(id).Packed(HERO).Packed(maximum).Packed(value))));
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(157).Packed(HERO).Byte(static_cast<uint8_t>(profession)))));
+        if (!m_bar) {
+            m_bar = FrameCreate(FrameGetRootId(), 0x10, 5, AsProfessionProc, nullptr);
+            FrameSetPosSize(m_bar, Coord2f{100, 140}, Coord2f{AS_PROFESSION_WIDTH, AS_PROFESSION_HEIGHT});
+            uint32_t agent = HERO;
+            FrameSendMsg(m_bar, HUD_PANEL_MSG_BIND, &agent, nullptr);
+        }
+        // The fills settle; the Warrior's pulse stands where two seconds take it.
+        for (int i = 0; i < 40; ++i)
+            FrameUpdate(0.05f, 0, 0);
+        FrameSetOpacity(FrameGetChild(m_bar, 0), 1.0f);
+        GlUiGeneratedArt::Settle();
+        return GlUiRenderFrame();
+    }
+    CharClient::CCharacter* hero = nullptr;
+    uint32_t m_bar = 0;
+};
+
+TEST_F(GlUiProfessionGolden, TheThiefsPipsTheWarriorsBarsAndTheNecromancersFill) {
+    EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_THIEF, 5, 3), "gl-ui-profession-thief"));
+    EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_WARRIOR, 30, 14), "gl-ui-profession-warrior"));
+    EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_NECROMANCER, 20, 5), "gl-ui-profession-necromancer"));
+}
+
+}  // namespace
+}  // namespace GlUiProfessionTests

@@ -1,0 +1,418 @@
+// The profession bar and its displays over the real character client with
+// the skill bar's test content: which display the bar makes, when it fades,
+// what makes it again, and the displays' own rules (pips, falls, sizes,
+// bars, the tooltip's numbers).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsPet.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
+#include "Vara/Ui/Widgets/Hud/HudPanels.h"
+#include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+
+using namespace Ui;
+using namespace Ui::AgentStatus;
+
+namespace {
+
+constexpr uint32_t PROF_HERO = 40;
+
+// Transformation 70 hides the profession bar, 71 does not.
+struct Transformations final : CharClient::ITransformationContent {
+    bool FindTransformation(uint32_t id, CharClient::TransformationDef* out) override {
+        *out = {id, false, {}, id == 70 ? AS_PROFESSION_TRANSFORMATION_HIDES : 0u};
+        return id == 70 || id == 71;
+    }
+    bool FindSpecies(uint32_t, CharClient::TransformationDef*) override { return false; }
+    bool HasSkill(uint32_t, uint32_t) override { return false; }
+};
+
+class AsProfessionTest : public CharCliLocalOn<UiCtlTest> {
+protected:
+    void SetUp() override {
+        ContentTestStartup();
+        CharCliLocalOn<UiCtlTest>::SetUp();
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        m_strings.Set(0, 49780, u"%num1%");
+        m_strings.Set(0, 47703, u"%str1%");
+        ASSERT_TRUE(m_content.Open(m_root));
+        ASSERT_TRUE(m_content.Load());
+        hero = JoinLocalPlayer(1, PROF_HERO);
+        ASSERT_NE(hero, nullptr);
+        ASSERT_TRUE(Feed(One(452, PROF_HERO)));
+        CharClient::CharSetTransformationContent(&m_transformations);
+        // The fades run on the frame tweens: on a clock the steps move.
+        s_ms = 1000;
+        FrameSetTweenClock([] { return s_ms; });
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_bar);
+        Update();
+        CharClient::CharSetTransformationContent(nullptr);
+        FrameSetTweenClock(nullptr);
+        CharCliLocalOn<UiCtlTest>::TearDown();
+        m_content.Close();
+    }
+    void Profession(uint32_t profession) {
+        if (!hero->GetCoreStats()) {
+            EXPECT_TRUE(Feed(std::string(
+                MsgPeerWriter(147).Packed(PROF_HERO).Raw(std::string(45, '\x01')).Byte(2).Byte(2).Byte(3))));
+        }
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(157).Packed(PROF_HERO).Byte(static_cast<uint8_t>(profession)))));
+    }
+    void Equip(uint32_t skill, uint32_t slot) {
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(448).Packed(skill).Byte(0).Packed(1)) +
+                         std::string(MsgPeerWriter(447).Packed(skill).Byte(static_cast<uint8_t>(slot)).Byte(0).Packed(1))));
+    }
+    // The mechanic's record: a counter of the maximum and the value.
+    void Resource(uint32_t maximum, uint32_t value) {
+        const uint16_t id = hero->GetProfession() ? 340 : 338;
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(id).Packed(PROF_HERO).Packed(maximum).Packed(value))));
+    }
+    CAsProfession* Make(uint32_t agent = PROF_HERO) {
+        m_bar = FrameCreate(m_parent, 0x10, 5, AsProfessionProc, nullptr);
+        FrameSetPosSize(m_bar, Coord2f{100, 300}, Coord2f{AS_PROFESSION_WIDTH, AS_PROFESSION_HEIGHT});
+        FrameSendMsg(m_bar, HUD_PANEL_MSG_BIND, &agent, nullptr);
+        Update();
+        return static_cast<CAsProfession*>(FrameGetInstance(m_bar));
+    }
+    static void Step(float seconds) {
+        s_ms += static_cast<uint32_t>(seconds * 1000.0f + 0.5f);
+        FrameUpdate(seconds, 0, 0);
+    }
+    uint32_t Display() const { return FrameGetChild(m_bar, 0); }
+    FrameProc DisplayProc() const {
+        const auto* bar = static_cast<const CAsProfession*>(FrameGetInstance(m_bar));
+        return bar ? bar->GetDisplayProc() : nullptr;
+    }
+    template <class T>
+    T* DisplayAs() const {
+        return static_cast<T*>(FrameGetInstance(Display()));
+    }
+
+    SkillContent::CArchive m_content;
+    Transformations m_transformations;
+    static inline uint32_t s_ms = 0;
+    CharClient::CCharacter* hero = nullptr;
+    uint32_t m_bar = 0;
+};
+
+TEST(AsProfessionTable, EachProfessionHasItsDisplayAndTheRangerThiefAndReckonerAlwaysShow) {
+    const struct {
+        uint32_t profession;
+        FrameProc proc;
+        bool always;
+    } cases[] = {
+        {0, nullptr, false},
+        {1, AsProfessionGuardianProc, false},
+        {2, AsProfessionWarriorProc, false},
+        {3, AsProfessionEngineerProc, false},
+        {4, AsProfessionRangerProc, true},
+        {5, AsProfessionThiefProc, true},
+        {6, AsProfessionElementalProc, false},
+        {7, AsProfessionIllusionistProc, false},
+        {8, AsProfessionNecroProc, false},
+        {9, nullptr, true},
+        {10, nullptr, false},
+        {11, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsProfessionDisplayProcOf(c.profession), c.proc) << c.profession;
+        EXPECT_EQ(AsProfessionIsAlwaysShown(c.profession), c.always) << c.profession;
+    }
+}
+
+// The skill bar fills no profession slot (12 to 16) yet: the displays that
+// fade with them stand at 0 from the first attachment on.
+TEST_F(AsProfessionTest, TheFirstAttachmentSetsTheOpacityAtOnceAndASecondBindOfTheSameAgentChangesNothing) {
+    Profession(AS_PROFESSION_GUARDIAN);
+    CAsProfession* bar = Make();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetCharacter(), hero);
+    EXPECT_EQ(DisplayProc(), AsProfessionGuardianProc);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Display()), 0.0f);
+    EXPECT_FLOAT_EQ(bar->GetOpacity(), 0.0f);
+    const uint32_t display = Display();
+    uint32_t agent = PROF_HERO;
+    FrameSendMsg(m_bar, HUD_PANEL_MSG_BIND, &agent, nullptr);
+    EXPECT_EQ(Display(), display);
+    // Skills in slots 11 and 17 are no profession skills.
+    Equip(SkillContent::HEAL, 11);
+    Equip(SkillContent::BOLT, 17);
+    EXPECT_FLOAT_EQ(bar->GetTargetOpacity(), 0.0f);
+    // However big the room, the bar is 256 x 64.
+    EXPECT_EQ(FrameMeasure(m_bar, Coord2f{1000, 500}).x, 256.0f);
+    EXPECT_EQ(FrameMeasure(m_bar, Coord2f{1000, 500}).y, 64.0f);
+    // No agent, or one that is no character: no display.
+    agent = 0;
+    FrameSendMsg(m_bar, HUD_PANEL_MSG_BIND, &agent, nullptr);
+    EXPECT_EQ(Display(), 0u);
+    agent = 999;
+    FrameSendMsg(m_bar, HUD_PANEL_MSG_BIND, &agent, nullptr);
+    EXPECT_EQ(bar->GetCharacter(), nullptr);
+    EXPECT_EQ(Display(), 0u);
+}
+
+TEST_F(AsProfessionTest, AThiefKeepsItsDisplayShownWithEveryProfessionSlotEmpty) {
+    Profession(AS_PROFESSION_THIEF);
+    Make();
+    EXPECT_EQ(DisplayProc(), AsProfessionThiefProc);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Display()), 1.0f);
+}
+
+TEST_F(AsProfessionTest, AProfessionChangeMakesTheDisplayAgainAndProfession10HasNone) {
+    Profession(AS_PROFESSION_GUARDIAN);
+    Make();
+    EXPECT_EQ(DisplayProc(), AsProfessionGuardianProc);
+    Profession(AS_PROFESSION_NECROMANCER);
+    EXPECT_EQ(DisplayProc(), AsProfessionNecroProc);
+    Profession(AS_PROFESSION_NO_DISPLAY);
+    EXPECT_EQ(Display(), 0u);
+}
+
+TEST_F(AsProfessionTest, TheCoreStatsComingAfterTheBindStillBringTheDisplay) {
+    CAsProfession* bar = Make();
+    EXPECT_EQ(bar->GetCharacter(), hero);
+    EXPECT_EQ(Display(), 0u);
+    Profession(AS_PROFESSION_ILLUSIONIST);
+    Update();
+    EXPECT_EQ(DisplayProc(), AsProfessionIllusionistProc);
+}
+
+TEST_F(AsProfessionTest, AHidingTransformationRemovesTheDisplayAndItsEndBringsItBackAnotherRebuildsNothing) {
+    Profession(AS_PROFESSION_WARRIOR);
+    Make();
+    const uint32_t first = Display();
+    ASSERT_NE(first, 0u);
+    CharClient::CTransformationMgr& transformations = hero->GetPlayer()->GetTransformationMgr();
+    ASSERT_TRUE(transformations.SetTransformation(71, 0));
+    EXPECT_EQ(Display(), first) << "a transformation without the flag keeps the display";
+    ASSERT_TRUE(transformations.SetTransformation(70, 0));
+    EXPECT_EQ(Display(), 0u);
+    ASSERT_TRUE(transformations.SetTransformation(0, 0));
+    EXPECT_EQ(DisplayProc(), AsProfessionWarriorProc);
+}
+
+TEST_F(AsProfessionTest, TheHudRootHostsTheBarAsItsChild5ForTheHero) {
+    Profession(AS_PROFESSION_NECROMANCER);
+    HudPanelSet(HUD_PANEL_PROFESSION_BAR, AsProfessionProc);
+    MaterialCacheGet()->Initialize();
+    const uint32_t hud = FrameCreate(m_parent, 0, 23, HudRootProc, nullptr);
+    FrameSetPosSize(hud, Coord2f{0, 0}, Coord2f{1024, 140});
+    Update();
+    const uint32_t child = FrameGetChild(hud, HUD_CHILD_PROFESSION);
+    auto* bar = static_cast<CAsProfession*>(FrameGetInstance(child));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetCharacter(), hero);
+    EXPECT_EQ(bar->GetDisplayProc(), AsProfessionNecroProc);
+    FrameDestroy(hud);
+    Update();
+    MaterialCacheGet()->Shutdown();
+    HudPanelSet(HUD_PANEL_PROFESSION_BAR, nullptr);
+}
+
+// ---- the displays ----
+
+TEST(AsProfessionRules, PipStripsBarFillsAndTheTooltipsNumbers) {
+    // The Illusionist's three pips are a hundred units wide together; the
+    // strip moves left while the fifth slot is hidden.
+    const AsPipStrip three = AsIllusionistStrip(2, 3, true);
+    EXPECT_NEAR(three.side, 33.333f, 0.001f);
+    EXPECT_FLOAT_EQ(three.x0, 90.0f);
+    EXPECT_FLOAT_EQ(AsIllusionistStrip(2, 3, false).x0, 63.0f);
+    EXPECT_FLOAT_EQ(AsIllusionistStrip(0, 0, false).side, 0.0f);
+    // The Thief's pips span the strip; a single one stands at its start.
+    EXPECT_FLOAT_EQ(AsThiefPipX(0, 5), 45.0f);
+    EXPECT_FLOAT_EQ(AsThiefPipX(4, 5), 45.0f + 193.0f);
+    EXPECT_FLOAT_EQ(AsThiefPipX(0, 1), 45.0f);
+    // The Warrior's bars: level 0 with 0.4 fills the first to 40 %; level 3 all.
+    const struct {
+        uint32_t level;
+        float fraction, fills[3];
+    } bars[] = {{0, 0.4f, {0.4f, 0, 0}}, {1, 0.5f, {1, 0.5f, 0}}, {3, 0, {1, 1, 1}}};
+    for (const auto& b : bars)
+        for (uint32_t i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(AsWarriorBarFill(i, b.level, b.fraction), b.fills[i]) << b.level << " " << i;
+    // A maximum of 0 reads 0 %, never a division by zero.
+    char16_t text[64];
+    AsProfessionFormatValues(0, 0, text);
+    EXPECT_EQ(std::u16string(text), u"0 / 0 (0%)");
+    AsProfessionFormatValues(12.2f, 20, text);
+    EXPECT_EQ(std::u16string(text), u"13 / 20 (61%)");
+}
+
+TEST_F(AsProfessionTest, TheThiefsPipsFallOverAboutAFrameOrTwoAndRiseAtOnce) {
+    Profession(AS_PROFESSION_THIEF);
+    Resource(5, 4);
+    Make();
+    auto* thief = DisplayAs<CAsProfessionThief>();
+    ASSERT_NE(thief, nullptr);
+    EXPECT_FLOAT_EQ(thief->GetShown(), 4.0f);
+    Resource(5, 1);
+    Step(0.016f);
+    EXPECT_GT(thief->GetShown(), 1.0f);
+    EXPECT_LT(thief->GetShown(), 4.0f);
+    for (int i = 0; i < 10; ++i)
+        Step(0.016f);
+    EXPECT_NEAR(thief->GetShown(), 1.0f, 0.05f);
+    Resource(5, 5);
+    Step(0.016f);
+    EXPECT_FLOAT_EQ(thief->GetShown(), 5.0f);
+}
+
+TEST_F(AsProfessionTest, TheStormcallersCurrentAttunementGrowsTo48WithA01SecondSpring) {
+    Profession(AS_PROFESSION_STORMCALLER);
+    Resource(1, 0);
+    ASSERT_TRUE(hero->GetProfession()->SetState(1));
+    Make();
+    auto* storm = DisplayAs<CAsProfessionElemental>();
+    ASSERT_NE(storm, nullptr);
+    EXPECT_FLOAT_EQ(storm->GetSize(0), 48.0f);
+    EXPECT_FLOAT_EQ(storm->GetSize(1), 32.0f);
+    ASSERT_TRUE(hero->GetProfession()->SetState(3));
+    Step(0.05f);
+    EXPECT_GT(storm->GetSize(2), 32.0f);
+    EXPECT_LT(storm->GetSize(2), 48.0f);
+    for (int i = 0; i < 40; ++i)
+        Step(0.05f);
+    EXPECT_NEAR(storm->GetSize(2), 48.0f, 0.01f);
+    EXPECT_NEAR(storm->GetSize(0), 32.0f, 0.01f);
+    // No attunement slot holds a skill: no slot frame, and no slot 16 one.
+    for (uint32_t code = 0; code < 5; ++code)
+        EXPECT_EQ(FrameGetChild(Display(), code), 0u) << code;
+}
+
+TEST_F(AsProfessionTest, TheWarriorsBarsFollowTheResourceAndSlot12BrightensOnceABarIsFull) {
+    Profession(AS_PROFESSION_WARRIOR);
+    // 0.4 of the first of three bars: 0.4 of a third of the maximum.
+    Resource(30, 4);
+    Make();
+    auto* warrior = DisplayAs<CAsProfessionWarrior>();
+    ASSERT_NE(warrior, nullptr);
+    for (int i = 0; i < 40; ++i)
+        Step(0.05f);
+    EXPECT_NEAR(warrior->GetEmpty(0), 0.6f, 0.01f);
+    EXPECT_NEAR(warrior->GetEmpty(1), 1.0f, 0.01f);
+    EXPECT_NEAR(FrameGetOpacity(FrameGetChild(Display(), 0)), 0.6f, 0.01f) << "slot 12 stays dimmed at level 0";
+    EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(Display(), 1)), 0.0f) << "slot 13 holds nothing";
+    EXPECT_FLOAT_EQ(warrior->BarWidth(), 256.0f);
+    Update();
+    EXPECT_FLOAT_EQ(FrameGetRect(FrameGetChild(Display(), 0)).x0, 231.0f - 20.0f);
+    Resource(30, 30);
+    for (int i = 0; i < 20; ++i)
+        Step(0.05f);
+    const float partWay = FrameGetOpacity(FrameGetChild(Display(), 0));
+    EXPECT_GT(partWay, 0.6f);
+    EXPECT_LT(partWay, 1.0f) << "the brightening takes two seconds";
+    for (int i = 0; i < 30; ++i)
+        Step(0.05f);
+    for (uint32_t bar = 0; bar < 3; ++bar)
+        EXPECT_NEAR(warrior->GetEmpty(bar), 0.0f, 0.01f) << bar;
+    EXPECT_NEAR(FrameGetOpacity(FrameGetChild(Display(), 0)), 1.0f, 0.01f);
+    EXPECT_NEAR(warrior->GetBurst(), 1.0f, 0.01f);
+}
+
+TEST_F(AsProfessionTest, TheNecromancersFillFollowsTheFractionAndIsEmptyAtAMaximumOf0) {
+    Profession(AS_PROFESSION_NECROMANCER);
+    Resource(0, 0);
+    Make();
+    auto* necro = DisplayAs<CAsProfessionNecro>();
+    ASSERT_NE(necro, nullptr);
+    Step(0.1f);
+    EXPECT_FLOAT_EQ(necro->GetShown(), 0.0f);
+    Resource(20, 10);
+    for (int i = 0; i < 40; ++i)
+        Step(0.05f);
+    EXPECT_NEAR(necro->GetShown(), 0.5f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// The ranger's kennel (239) and a finalized pet of its own (agent 51).
+class AsRangerTest : public AsProfessionTest {
+protected:
+    void SetUp() override {
+        AsProfessionTest::SetUp();
+        Profession(AS_PROFESSION_RANGER);
+        ASSERT_TRUE(Feed(MsgPeerWriter(239).Packed(PROF_HERO).Byte(3).Byte(1).Byte(0).Bytes()));
+        ASSERT_NE(hero->GetKennel(), nullptr);
+        CharClient::CCharacter* pet = Monster(PET);
+        ASSERT_TRUE(Feed(One(136, PET)));
+        pet->SetMaster(PROF_HERO, Guid{}, 0, 0);
+    }
+    void Activate(uint8_t slot, uint32_t pet) {
+        ASSERT_TRUE(Feed(MsgPeerWriter(244).Packed(PROF_HERO).Byte(slot).Packed(pet).Bytes()));
+    }
+    CAsPet* PetBar() const { return static_cast<CAsPet*>(FrameGetInstance(FrameGetChild(Display(), 0))); }
+    static constexpr uint32_t PET = 51;
+};
+
+TEST_F(AsRangerTest, ASummonedPetGetsItsFrameAtOnceAndTheCommandsSlideDownAStowedOneGoesAtOnce) {
+    Make();
+    ASSERT_EQ(DisplayProc(), AsProfessionRangerProc);
+    auto* ranger = DisplayAs<CAsProfessionRanger>();
+    ASSERT_NE(ranger, nullptr);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Display()), 1.0f) << "the Ranger's display never fades with its slots";
+    ASSERT_NE(PetBar(), nullptr);
+    EXPECT_EQ(PetBar()->GetPetFrame(), 0u);
+    EXPECT_FLOAT_EQ(FrameMeasure(FrameGetChild(Display(), 0), Coord2f{500, 500}).y, 0.0f);
+    EXPECT_FLOAT_EQ(ranger->GetSlide(), 0.0f);
+
+    Activate(0, PET);
+    ASSERT_NE(PetBar()->GetPetFrame(), 0u);
+    EXPECT_FLOAT_EQ(FrameMeasure(FrameGetChild(Display(), 0), Coord2f{500, 500}).y, 40.0f);
+    EXPECT_FLOAT_EQ(ranger->GetSlideTarget(), 1.0f);
+    Step(0.1f);
+    EXPECT_GT(ranger->GetSlide(), 0.0f);
+    EXPECT_LT(ranger->GetSlide(), 0.8f);
+    for (int i = 0; i < 20; ++i)
+        Step(0.05f);
+    EXPECT_FLOAT_EQ(ranger->GetSlide(), 1.0f);
+    // The commands stand from -20 to -3, at the end once past 0.8.
+    EXPECT_FLOAT_EQ(CAsProfessionRanger::CommandsAt(0).y, -20.0f);
+    EXPECT_FLOAT_EQ(CAsProfessionRanger::CommandsAt(0.5f).y, -11.5f);
+    EXPECT_FLOAT_EQ(CAsProfessionRanger::CommandsAt(0.8f).y, -3.0f);
+    EXPECT_FLOAT_EQ(CAsProfessionRanger::CommandsAt(0).x, -2.0f);
+
+    Activate(4, 0);
+    EXPECT_EQ(PetBar()->GetPetFrame(), 0u);
+    EXPECT_FLOAT_EQ(FrameMeasure(FrameGetChild(Display(), 0), Coord2f{500, 500}).y, 0.0f);
+    EXPECT_FLOAT_EQ(ranger->GetSlideTarget(), 0.0f);
+}
+
+TEST_F(AsRangerTest, OnlyTheSecondButtonsReleaseOverThePetOpensItsMenu) {
+    Activate(0, PET);
+    Make();
+    const uint32_t frame = PetBar()->GetPetFrame();
+    ASSERT_NE(frame, 0u);
+    Update();
+    const Rect2f r = FrameGetScreenRect(frame);
+    const auto release = [&](uint32_t button) {
+        const float x = (r.x0 + 20) / 1024.0f, y = (r.y0 + 5) / 768.0f;
+        FrameMouseEvent down{button, 0, x, y, 1u << button, 0};
+        FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+        FrameMouseEvent up{button, 0, x, y, 0, 0};
+        FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+        Update();
+    };
+    ASSERT_GT(r.x1 - r.x0, 100.0f) << r.x0 << " " << r.y0 << " " << r.x1 << " " << r.y1;
+    release(0);
+    EXPECT_EQ(FrameGetChild(frame, AS_PET_CHILD_MENU), 0u);
+    release(2);
+    EXPECT_NE(FrameGetChild(frame, AS_PET_CHILD_MENU), 0u);
+}
+
+}  // namespace
