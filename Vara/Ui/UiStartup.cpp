@@ -9,11 +9,14 @@
 #include "Services/Token/Token.h"
 #include "Vara/Const/ConstMisc.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Controls/CtlGameHooks.h"
+#include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiInt.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Widgets/ToolTip/TtSkin.h"
 #include "Vara/View/ViewContext.h"
 
 namespace Ui {
@@ -140,6 +143,7 @@ void CContext::VaraInitialize() {
         FrameShow(root, false);
     RegisterWithView(ViewNotify(), true);
     CtlUiSetFlagSource(&ControlFlagIsSet);
+    CtlUiSetTooltipProc(CTL_DATA_LINK_SKIN, TtSkinLinkProc);
     AddNotify(&s_controlFlags);
     m_state |= FLAG_VARA_INITIALIZE;
 }
@@ -165,6 +169,7 @@ void CContext::VaraShutdown() {
     RegisterWithView(ViewNotify(), false);
     RemoveNotify(&s_controlFlags);
     CtlUiSetFlagSource(nullptr);
+    CtlUiSetTooltipProc(CTL_DATA_LINK_SKIN, nullptr);
     m_state &= ~FLAG_VARA_INITIALIZE;
     RemovePrefListenerIfDone();
 }

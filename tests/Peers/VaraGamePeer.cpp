@@ -45,6 +45,9 @@ constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
 constexpr uint32_t GAME_PEER_MARKER_ID = 41;
 // The server's id of the marker with a bang it hangs on the Wolf.
 constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
+// The server's id of the marker it places at the player's waypoint (119).
+constexpr uint32_t GAME_PEER_PLAYER_WAYPOINT_MARKER_ID = 43;
+constexpr uint16_t CLI_SET_WAYPOINT = 119;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
 // about how high above its feet they leave.
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
@@ -891,6 +894,35 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_CINEMATIC_ENDED:
                 Say("174 skipped " + std::to_string(m.U(0)));
                 break;
+            case CLI_SET_WAYPOINT: {
+                // The player's waypoint (continent units): the server marks
+                // it with the waypoint marker (771, continent coordinates).
+                float at[2] = {};
+                if (m.fields.empty() || m.Bytes(0).size() != sizeof at)
+                    break;
+                std::memcpy(at, m.Bytes(0).data(), sizeof at);
+                char where[64];
+                std::snprintf(where, sizeof where, "%.0f, %.0f", static_cast<double>(at[0]), static_cast<double>(at[1]));
+                Say(std::string("the player's waypoint at ") + where + " (119): the waypoint marker placed there");
+                session.Send(MsgPeerWriter(771)
+                                 .Packed(0)
+                                 .Packed(GAME_PEER_PLAYER_WAYPOINT_MARKER_ID)
+                                 .Packed(CONTENT_SET_MARKER_WAYPOINT)
+                                 .Byte(28)
+                                 .Byte(0)
+                                 .Packed(1)
+                                 .Packed(0xFFFFFFFFu)
+                                 .String(u"")
+                                 .Dword(std::bit_cast<uint32_t>(at[0]))
+                                 .Dword(std::bit_cast<uint32_t>(at[1]))
+                                 .Dword(0)
+                                 .Dword(0)
+                                 .Byte(0)
+                                 .Dword(0)
+                                 .Packed(0)
+                                 .Packed(0));
+                break;
+            }
             case CLI_MOVE_POINT:
                 ++m_moveLinkReports;
                 Say("the hero moves to a point (101)");

@@ -350,6 +350,11 @@ constexpr SetText SET_TEXTS[] = {
     {183178, u"Trophy"},
     {49801, u"\n"},
     {CONTENT_SET_TEXT_ITEM_PELT, u"Wolf Pelt"},
+    // The marker tooltip: the waypoint marker's name, and a marker's text
+    // for a character of either sex.
+    {CONTENT_SET_TEXT_MARKER_WAYPOINT, u"Waypoint"},
+    {46957, u"%str1%"},
+    {47152, u"%str1%"},
     // The map entry notice's first prompt.
     {588945, u"Your hero panel"},
     {587771, u"Your hero panel now shows your builds."},

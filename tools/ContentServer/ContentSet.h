@@ -107,6 +107,8 @@ constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;
 // world map's filter 0, pinned to the map's edge within 2000 units.
 constexpr uint32_t CONTENT_SET_MARKER_WAYPOINT = 7701;
 constexpr float CONTENT_SET_MARKER_WAYPOINT_RADIUS = 2000.0f;
+// The waypoint marker's name, which its tooltip shows.
+constexpr uint32_t CONTENT_SET_TEXT_MARKER_WAYPOINT = 640911;
 // The marker of a character with something for the player (the game peer
 // hangs it on the Wolf): its bang over the head, art 128 x 128.
 constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;

@@ -515,6 +515,7 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(fields + MD::ICON_HEIGHT, FloatBits(32.0f));
     pack->SetU32(fields + MD::FILTER_TYPE, 0);
     pack->SetU32(fields + MD::RADIUS, FloatBits(CONTENT_SET_MARKER_WAYPOINT_RADIUS));
+    pack->SetU32(fields + MD::NAME_TEXT, CONTENT_SET_TEXT_MARKER_WAYPOINT);
     const uint32_t bang = pack->RecordOffset(
         pack->AddStandardRecord(Content::CONTENT_TYPE_MARKER, global, nullptr, CONTENT_SET_MARKER_BANG, 0,
                                 u"Markers.Bang", nullptr, ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));

@@ -926,6 +926,7 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The item tooltip's icon frame and the upgrade slot lines' empty-slot
     // icons (a ring about the slot).
     pieces.push_back({0x303FA, 128, 128, L::ITEM_FRAME});
+    pieces.push_back({0x303FD, 128, 128, L::ITEM_FRAME});  // the skin and collectible tooltips' icon frame
     for (uint32_t id = 0x01030BC0; id <= 0x01030BC7; ++id)
         pieces.push_back({MapGenUiPacked(id), 64, 64, L::SKILL_FRAME});
     pieces.push_back({0x30721, 64, 64, L::DIALOG});

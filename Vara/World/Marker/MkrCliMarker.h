@@ -40,6 +40,13 @@ enum : uint32_t {
 };
 constexpr uint32_t MARKER_DEF_FLAGS_SHOWN_EVERYWHERE = 0x1800c;
 
+// One row a marker definition lists for its tooltip: an icon file name
+// and a coded text (either may be null).
+struct MarkerDefEntry {
+    const char16_t* iconFile = nullptr;
+    const char16_t* codedText = nullptr;
+};
+
 // A marker definition (content type 241), as the markers read it.
 struct MarkerDef {
     uint32_t id = 0;
@@ -62,6 +69,10 @@ struct MarkerDef {
     uint32_t minLevel = 0;
     uint32_t filterType = 8;
     float radius = 0.0f;
+    // The rows its tooltip lists instead of the marker's text (none yet in
+    // the content the records carry).
+    const MarkerDefEntry* entries = nullptr;
+    unsigned entryCount = 0;
 };
 
 struct MarkerPoint {

@@ -616,6 +616,19 @@ void CCompass::OnMouseMove(const FrameMouseRecord& mouse) {
     else if (m_flags & COMPASS_FLAG_PAN_PRESS)
         Pan({at.x - m_lastPoint.x, at.y - m_lastPoint.y});
     m_lastPoint = at;
+    const uint32_t tooltip = m_tip.GetTooltip();
+    m_tip.Hover(m_frameId, (m_flags & (COMPASS_FLAG_PAN_PRESS | COMPASS_FLAG_STROKE)) ? nullptr : ItemAt(at));
+    if (m_tip.GetTooltip() && m_tip.GetTooltip() != tooltip)
+        Line("Vl2: the compass shows the tooltip of the %s under the pointer",
+             m_tip.GetItem()->GetModelType() == WORLD_MAP_MODEL_TYPE_RES_SHRINE ? "shrine" : "marker");
+}
+
+const WmmModel* CCompass::ItemAt(Coord2f local) const {
+    if (local.x < m_mapRect.x0 || local.x > m_mapRect.x1 || local.y < m_mapRect.y0 || local.y > m_mapRect.y1)
+        return nullptr;
+    const Coord2f at = PointToContinent(local), edge = PointToContinent({local.x + COMPASS_TIP_REACH, local.y});
+    const float reach = std::hypot(edge.x - at.x, edge.y - at.y);
+    return CpMarkerTipFind(m_env->GetModel(), m_env, at, reach);
 }
 
 void CCompass::OnMouseUp(const FrameMouseRecord& mouse) {
@@ -693,6 +706,7 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     case FRAME_MSG_MOUSE_UP: OnMouseUp(*static_cast<const FrameMouseRecord*>(in)); break;
     case FRAME_MSG_MOUSE_OVER:
         if (!FrameHasMouseFocus(m_frameId)) {
+            m_tip.Hover(m_frameId, nullptr);
             EndStroke(m_lastPoint, true);
             m_flags &= ~COMPASS_FLAG_PAN_PRESS;
             FrameSetCursor(m_frameId, CURSOR_ARROW);

@@ -22,6 +22,7 @@
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/Compass/CpButtons.h"
+#include "Vara/Ui/Widgets/Compass/CpMarkerTip.h"
 #include "Vara/World/Sector/SctCliContext.h"
 
 namespace Ui::WorldMap {
@@ -155,6 +156,9 @@ public:
     Rect2f GetMapRect() const { return m_mapRect; }
     // The continent position under a frame-local point.
     Coord2f PointToContinent(Coord2f local) const;
+    // The marker or shrine under a frame-local point (null: none).
+    const WmmModel* ItemAt(Coord2f local) const;
+    const CCpMarkerTip& GetMarkerTip() const { return m_tip; }
     // Draw helpers of the child frames.
     unsigned DrawMap(uint32_t frameId, const Rect2f& rect);
     void DrawArt(uint32_t frameId, const Rect2f& rect);
@@ -201,6 +205,7 @@ private:
     float m_zoomScalar = 0.375f;
     float m_rotation = 0.0f;
     Rect2f m_mapRect{0, 0, 0, 0};
+    CCpMarkerTip m_tip;
 };
 
 }  // namespace Ui::Compass
