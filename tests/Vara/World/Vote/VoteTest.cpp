@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ namespace {
 using namespace VoteConst;
 using VoteClient::CVote;
 
-uint32_t s_voteNowMs = 0;
-uint32_t VoteFakeNow() { return s_voteNowMs; }
+// The clock the test sets; the platform's threads read it too.
+std::atomic<uint32_t> s_voteNowMs{0};
+uint32_t VoteFakeNow() { return s_voteNowMs.load(std::memory_order_relaxed); }
 
 TEST(VoteConst, EachTypeHasItsSelectionsOptionsDurationAndTexts) {
     const struct {
