@@ -93,6 +93,8 @@
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
+#include "Vara/Ui/Widgets/Downed/DwnRally.h"
+#include "Vara/Ui/Widgets/Downed/DwnSkillbar.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
@@ -388,16 +390,26 @@ public:
     // The game the watched characters are listened to through; null: none.
     void SetGame(CMainGameplayGame* game) { m_game = game; }
     bool HasControlledPlayer() override { return Player() != nullptr; }
+    // The player's mode: none (3), which the player record does not keep
+    // yet; in a mode a defeat would read as alive and show no rally.
+    uint32_t PlayerState() override { return 3; }
     uint32_t PlayerCharacter() override {
         const CPlayer* player = Player();
         const CCharacter* character = player ? player->GetCharControlled() : nullptr;
         return character ? character->GetAgentId() : 0;
     }
-    // The downed health bar; the other downed widgets are not made yet.
+    // The downed widgets: the banner, the health bar, the rally button and
+    // its notice, the downed skills and the VIP skill badge.
     FrameProc ChildProc(uint32_t child) override {
-        if (child == GP_DOWNED_CHILD_DEFEAT)
-            return DwnVipSkillProc;  // the VIP skill badge
-        return child == GP_DOWNED_CHILD_HEALTH ? Ui::DwnHealthProc : nullptr;
+        switch (child) {
+        case GP_DOWNED_CHILD_OVERLAY: return Ui::DwnHealthBannerProc;
+        case GP_DOWNED_CHILD_HEALTH: return Ui::DwnHealthProc;
+        case GP_DOWNED_CHILD_RALLY: return Ui::DwnRallyProc;
+        case GP_DOWNED_CHILD_RALLY_BANNER: return Ui::DwnRallyNoticeProc;
+        case GP_DOWNED_CHILD_SKILLBAR: return Ui::DwnSkillbarProc;
+        case GP_DOWNED_CHILD_DEFEAT: return DwnVipSkillProc;
+        default: return nullptr;
+        }
     }
     bool CharDowned(uint32_t id) override { return Character(id) && Character(id)->IsDowned(); }
     bool CharDefeated(uint32_t id) override { return Character(id) && Character(id)->IsDead(); }
@@ -1300,13 +1312,7 @@ namespace {
 
 // The contacts dialog's view of the controlled character: below the level
 // of group finding, and group finding offered to it.
-bool ContactsLevelRestricted() {
-    const CharClient::CContext* characters = CharClientContext();
-    const CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
-    const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-    return stats && CharIsLevelRestricted(Ui::CNT_LEVEL_RESTRICTION_LFG,
-                                          CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
-}
+bool ContactsLevelRestricted() { return CharClient::CharClientControlledLevelRestricted(Ui::CNT_LEVEL_RESTRICTION_LFG); }
 bool ContactsGroupFindingAllowed() {
     const LfgClient::CContext* lfg = LfgClientContext();
     const CharClient::CContext* characters = CharClientContext();

@@ -187,13 +187,7 @@ public:
         CharClient::CContext* characters = CharClientContext();
         return characters && characters->GetControlledPlayer() && characters->GetControlledCharacter();
     }
-    bool PanelsAllowed() override {
-        CharClient::CContext* characters = CharClientContext();
-        const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
-        const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-        return !stats || !CharIsLevelRestricted(PANELS_RESTRICTION,
-                                                CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
-    }
+    bool PanelsAllowed() override { return !CharClient::CharClientControlledLevelRestricted(PANELS_RESTRICTION); }
     TextCoded GetMapName(uint32_t mapId) override {
         const Content::CContext* content = ContentContext();
         const void* mapDef = content && mapId ? content->GetMapDef(mapId) : nullptr;

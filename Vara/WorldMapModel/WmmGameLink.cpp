@@ -114,11 +114,7 @@ public:
         return true;
     }
     bool IsRestricted(uint32_t restriction) override {
-        CharClient::CContext* characters = CharClientContext();
-        const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
-        const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-        return stats &&
-               CharIsLevelRestricted(restriction, CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
+        return CharClient::CharClientControlledLevelRestricted(restriction);
     }
 
     // ---- Resource nodes (by agent id) ----

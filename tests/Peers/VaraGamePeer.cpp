@@ -1,5 +1,7 @@
 #include "tests/Peers/VaraGamePeer.h"
 
+#include "Core/Basics/StrGuid.h"
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -48,8 +50,9 @@ constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
 constexpr float GAME_PEER_MISSILE_RISE = 40.0f;
 // After the hero's first skill use the fight goes: the hero is downed at
-// once, defeated and then revived these long after.
-constexpr int64_t GAME_PEER_DEFEAT_MS = 800, GAME_PEER_REVIVE_MS = 1600;
+// once, defeated once the client's going-down delay (2 s) has shown the
+// downed state, and revived when the player rallies, or this long after.
+constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 3500;
 // The Wolf's bite on the hero, the health a revival gives back and the
 // experience each of the hero's hits on the Wolf earns.
 constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
@@ -62,6 +65,8 @@ constexpr uint8_t CMD_USE_SKILL = 25, CMD_USE_SKILL_AT_VECTOR = 28;
 constexpr uint16_t CLI_MAP_LOADED = 282;
 constexpr uint16_t CLI_MAP_LOADED_FLAG = 284;
 constexpr uint16_t CLI_LANGUAGES = 285;
+// A defeated character's release (its rally).
+constexpr uint16_t CLI_RALLY = 135;
 // A created character: its name, appearance, profession, level, flags,
 // biography answers and 24 colours.
 constexpr uint16_t CLI_CREATE_CHARACTER = 280;
@@ -219,6 +224,7 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
         appearance += DIGITS[b & 15];
     }
     const std::string other = "f32:-100 f32:0 f32:" + std::to_string(MapGenGroundHeight(-100, 0));
+    const std::string bard = "f32:120 f32:60 f32:" + std::to_string(MapGenGroundHeight(120, 60));
     return ScriptBytes("send 313 var:1 wstr:\"" + name +
                        "\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"
                        "send 28 u16:50 u32:0 byte:0 u32:1 byte:0 byte:0 u32:805306369 byte:0 byte:0 " + hero +
@@ -251,8 +257,37 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 313 var:2 wstr:\"Bard\" guid:b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2 var:78\n"
                        "send 103 var:2 var:1 var:0\n"
                        "send 108 var:2 f32:1 byte:60 byte:90\n"
-                       "send 109 var:2 f32:1.5 byte:60\n");
+                       "send 109 var:2 f32:1.5 byte:60\n"
+                       // The bard's character (agent 52) stands east of the
+                       // hero, a little wounded, with the hero's look.
+                       "send 28 u16:52 u32:0 byte:0 u32:3 byte:0 byte:0 u32:805306370 byte:0 byte:0 " + bard +
+                       " u32:0 u16:0 u16:0 f32:300 f32:3 f32:" + std::to_string(MAIN_CHAR_HEIGHT) + " f32:16\n"
+                       "send 37 u16:52 u32:0 byte:0 byte:12 byte:0 " + bard + " u32:0 u16:0 u16:0\n"
+                       "send 136 var:52\n"
+                       "send 187 var:52 byte:0 f32:850 f32:1000 f32:0 f32:0 f32:0 f32:0 f32:0\n"
+                       "send 319 var:2 var:52\n"
+                       "send 147 var:52 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n");
 }
+
+namespace {
+
+std::string GamePlayPeerBardGuildAndTitle() {
+    // The bard's player is in the hero's guild, and its character carries a
+    // title: a coded text, the content's literal line (49787) with the title
+    // as its first literal parameter.
+    std::u16string title = {static_cast<char16_t>(0x8101), static_cast<char16_t>(0x447B),
+                            static_cast<char16_t>(0x0107)};
+    title += u"Miller's Friend";
+    title += static_cast<char16_t>(0x0001);
+    // The guild as the player's (318) and as the one it represents (322).
+    Guid guild = {};
+    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+    const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
+    return MsgPeerWriter(318).Packed(2).Raw(id).Bytes() + GamePlayPeerPlayerGuild(2) +
+           MsgPeerWriter(278).Packed(CGamePlayPeer::BARD_AGENT).String(title).Bytes();
+}
+
+}  // namespace
 
 std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) {
     // Agent event 69: the head (agent, tick, the sequence flag a controlled
@@ -521,6 +556,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         if (defeatAt && now >= defeatAt) {
             defeatAt = 0;
             life(GAME_PEER_EVENT_DEAD, "defeated");
+            // The defeated hero may rally (135): the client shows its button.
+            session.Send(MsgPeerWriter(135).Packed(HERO_AGENT).Byte(1).Bytes());
         }
         if (reviveAt && now >= reviveAt) {
             reviveAt = 0;
@@ -645,6 +682,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_MAP_LOADED:
                 Say("the client could not load the map");
                 break;
+            case CLI_RALLY:
+                // The defeated hero's way out: revived now.
+                Say("the client rallies the defeated hero (135)");
+                if (reviveAt && !defeatAt)
+                    reviveAt = NowMs();
+                break;
             case CLI_MAP_LOADED_FLAG:
                 if (populated)
                     break;
@@ -724,6 +767,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerGuildMessages());
                     Say("the hero's emblem guild sent");
                     session.Send(GamePlayPeerPlayerEmblemGuild(1));
+                    Say("the bard's guild and title sent");
+                    session.Send(GamePlayPeerBardGuildAndTitle());
                     Say("an evaluation trace of one condition block sent");
                     session.Send(GamePlayPeerEvalTrace());
                     Say("a Local line from Ranger Ilse sent");

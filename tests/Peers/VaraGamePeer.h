@@ -142,6 +142,8 @@ public:
     // The agent ids of the two agents.
     static constexpr uint16_t HERO_AGENT = 50;
     static constexpr uint16_t OTHER_AGENT = 51;
+    // The bard's character (player 2), east of the hero.
+    static constexpr uint16_t BARD_AGENT = 52;
 
 private:
     void Serve(CMsgPeerSession& session);

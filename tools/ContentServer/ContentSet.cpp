@@ -144,6 +144,13 @@ constexpr SetText SET_TEXTS[] = {
     // input line's target, the hint, the toggle's tooltip, the Local
     // channel's name and tag, and the refusal without a channel.
     {49789, u""},
+    {49234, u"[%str1%]"},  // a name plate's guild tag
+    // The downed state's titles, the rally's button and notice.
+    {49269, u"Downed"},
+    {46303, u"Drowning"},
+    {46483, u"Defeated"},
+    {48656, u"Rally"},
+    {47813, u"Rallied!"},
     // The agents' floaters: a level, and the two gender marks (none in
     // English).
     {49780, u"%num1%"},

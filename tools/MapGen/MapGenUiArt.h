@@ -1022,6 +1022,14 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197595, 512, 128, L::BAR_BACK});
     pieces.push_back({197596, 512, 128, L::BAR_FILL});
     pieces.push_back({197593, 64, 64, L::ICON});
+    // The downed banner's plates, the rally notice's and the rally button's
+    // plates and the button's icon in its three states.
+    for (uint32_t id : {197591u, 197609u})
+        pieces.push_back({id, 512, 128, L::TITLE});
+    pieces.push_back({197612, 512, 256, L::TITLE});
+    pieces.push_back({197606, 256, 64, L::BUTTON});
+    for (uint32_t id : {197603u, 197604u, 197605u})
+        pieces.push_back({id, 128, 128, L::ICON});
     // The target frames: the character's rank rings, the gadget's and the
     // boss's plates; the portrait's mask.
     for (uint32_t id : {197759u, 197760u, 197761u, 197763u, 197764u})

@@ -34,6 +34,7 @@
 #include "tools/UiDump/UiDumpGallery.h"
 #include "tools/UiDump/UiDumpPrePlay.h"
 #include "tools/UiDump/UiDumpGameplay.h"
+#include "tools/UiDump/UiDumpHud.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
 #include "tools/UiDump/UiDumpContacts.h"
@@ -223,6 +224,8 @@ int main(int argc, char** argv) {
         UiDumpConversationRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--contacts"))
         UiDumpContactsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--hud"))
+        UiDumpHudRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -193,6 +193,7 @@ CDxBuffer* CDxBufferAllocator::CreateBuffer(DxContext* context, uint32_t pool, b
     if (pool != BUFFER_POOL_UNPACKED) {
         buffer->slot = m_slotBuffers[isVertex][pool].Add(buffer);
         m_runKeys[isVertex][pool].Add(0);
+        m_slotMasks[isVertex][pool].Add(0);
         UpdateRunKey(buffer);
     }
 
@@ -241,6 +242,7 @@ void CDxBufferAllocator::DestroyBuffer(CDxBuffer* buffer) {
         TArray<CDxBuffer*>& slots = m_slotBuffers[isVertex][buffer->pool];
         slots.RemoveAt(buffer->slot);
         m_runKeys[isVertex][buffer->pool].RemoveAt(buffer->slot);
+        m_slotMasks[isVertex][buffer->pool].RemoveAt(buffer->slot);
         for (unsigned i = buffer->slot; i < slots.Count(); ++i)
             slots[i]->slot = i;
     }
@@ -298,14 +300,14 @@ struct CDxBufferAllocator::RecordBlock {
     m_spare[m_spareCount++] = alloc;
 }
 
-// Returns the buffer's new slice mask. The fields are read once into locals:
-// the program is built without strict aliasing, so each store to a record
-// would otherwise read them again.
+// Returns the buffer's new slice mask; held is its mask now and slice its
+// slice size, which the caller has at hand: the buffer's record is only
+// written here, so no load of it stands between the search and its result.
 [[gnu::always_inline]] inline uint32_t CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc,
-                                                                 uint32_t startBit, uint32_t bitCount, uint32_t pad) {
-    const uint32_t slice = buffer->size / DX_BUFFER_SLICES;
+                                                                 uint32_t startBit, uint32_t bitCount, uint32_t pad,
+                                                                 uint32_t held, uint32_t slice) {
+    ASSERT(held == buffer->bitMask && slice == buffer->size / DX_BUFFER_SLICES);
     const uint32_t mask = LowBits(bitCount) << startBit;
-    const uint32_t held = buffer->bitMask;
     ASSERTMSG(!(held & mask), "!(buffer->bitMask & alloc->bitMask)");
     // All bitCount bits are in the mask when none was shifted out of it.
     ASSERTMSG((mask >> startBit) == LowBits(bitCount), "MathBitCount(alloc->bitMask) == bitCount");
@@ -329,6 +331,7 @@ struct CDxBufferAllocator::RecordBlock {
     if (buffer->pool == BUFFER_POOL_UNPACKED)
         return;
     m_runKeys[buffer->isVertex][buffer->pool][buffer->slot] = RunKeyOf(buffer->bitMask, buffer->dynamic != 0);
+    m_slotMasks[buffer->isVertex][buffer->pool][buffer->slot] = buffer->bitMask;
 }
 
 [[gnu::always_inline]] inline bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
@@ -340,26 +343,29 @@ struct CDxBufferAllocator::RecordBlock {
     // than the request, cannot take it: their keys fall outside [low, low +
     // 32 - count].
     uint8_t* keys = m_runKeys[isVertex][pool].Data();
+    uint32_t* masks = m_slotMasks[isVertex][pool].Data();
     CDxBuffer* const* buffers = m_slotBuffers[isVertex][pool].Data();
     const unsigned buffersInClass = m_runKeys[isVertex][pool].Count();
     const uint32_t low = count + (alloc->dynamic ? RUN_KEY_DYNAMIC : 0);
     const uint32_t span = DX_BUFFER_SLICES - count;
     for (unsigned i = 0; (i = NextKeyIn(keys, i, buffersInClass, low, low + span)) < buffersInClass; ++i) {
-        CDxBuffer* buffer = buffers[i];
+        const uint32_t held = masks[i];
         // The lowest free slice is the first start in order. Buffers fill
         // from the bottom, so its run usually holds the request, and then no
         // other start needs looking at.
-        const uint32_t first = static_cast<uint32_t>(std::countr_one(buffer->bitMask));
-        if (first + count <= DX_BUFFER_SLICES && !(buffer->bitMask & (mask << first))) {
+        const uint32_t first = static_cast<uint32_t>(std::countr_one(held));
+        if (first + count <= DX_BUFFER_SLICES && !(held & (mask << first))) {
             const uint32_t pad = PadTo(first * slice, alloc->stride);
             if (alloc->dataSize + pad <= count * slice) {
-                keys[i] = RunKeyOf(Take(buffer, alloc, first, count, pad), alloc->dynamic != 0);
+                const uint32_t now = Take(buffers[i], alloc, first, count, pad, held, slice);
+                masks[i] = now;
+                keys[i] = RunKeyOf(now, alloc->dynamic != 0);
                 return true;
             }
         }
         // Bit i of starts: slices i to i + count - 1 are all free (runs
         // doubled in length, then the rest).
-        uint64_t starts = ~uint64_t{buffer->bitMask} & 0xFFFFFFFFu;
+        uint64_t starts = ~uint64_t{held} & 0xFFFFFFFFu;
         uint32_t length = 1;
         for (; 2 * length <= count && starts; length *= 2)
             starts &= starts >> length;
@@ -367,11 +373,13 @@ struct CDxBufferAllocator::RecordBlock {
             starts &= starts >> (count - length);
         for (; starts; starts &= starts - 1) {
             const uint32_t start = static_cast<uint32_t>(std::countr_zero(starts));
-            ASSERT(!(buffer->bitMask & (mask << start)));
+            ASSERT(!(held & (mask << start)));
             const uint32_t pad = PadTo(start * slice, alloc->stride);
             if (alloc->dataSize + pad > count * slice)
                 continue;
-            keys[i] = RunKeyOf(Take(buffer, alloc, start, count, pad), alloc->dynamic != 0);
+            const uint32_t now = Take(buffers[i], alloc, start, count, pad, held, slice);
+            masks[i] = now;
+            keys[i] = RunKeyOf(now, alloc->dynamic != 0);
             return true;
         }
     }
@@ -417,7 +425,7 @@ bool CDxBufferAllocator::Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bo
     ASSERTMSG(start <= 32 - count, "startBit <= 32-bitCount");
     const uint32_t pad = PadTo(start * slice, alloc->stride);
     ASSERTMSG(alloc->dataSize + pad < victimSize, "allocationSize + pad < bestSteal->size");
-    Take(buffer, alloc, start, count, pad);
+    Take(buffer, alloc, start, count, pad, buffer->bitMask, slice);
     UpdateRunKey(buffer);
     return true;
 }
@@ -483,7 +491,7 @@ CDxBufferAlloc* CDxBufferAllocator::AllocElsewhere(DxContext* context, CDxBuffer
         return nullptr;
     }
     const uint32_t slice = DX_BUFFER_SIZES[home] / DX_BUFFER_SLICES;
-    Take(buffer, alloc, 0, (size + slice - 1) / slice, 0);
+    Take(buffer, alloc, 0, (size + slice - 1) / slice, 0, buffer->bitMask, slice);
     UpdateRunKey(buffer);
     return alloc;
 }
@@ -516,7 +524,11 @@ CDxBufferAlloc* CDxBufferAllocator::AllocVertex(DxContext* context, uint32_t fvf
     buffer->usedBytes -= alloc->size;
     buffer->bitMask = held & ~mask;
     alloc->buffer = nullptr;
-    m_runKeys[isVertex][pool][slot] = RunKeyOf(held & ~mask, dynamic);
+    // The two arrays grow and shrink together (CreateBuffer, DestroyBuffer):
+    // one check for both.
+    ASSERT(slot < m_runKeys[isVertex][pool].Count());
+    m_runKeys[isVertex][pool].Data()[slot] = RunKeyOf(held & ~mask, dynamic);
+    m_slotMasks[isVertex][pool].Data()[slot] = held & ~mask;
 }
 
 void CDxBufferAllocator::FreeDeferred(CDxBufferAlloc* alloc) { m_pending.InsertTail(alloc); }

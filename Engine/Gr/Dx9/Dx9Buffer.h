@@ -150,7 +150,8 @@ private:
     void DestroyBuffer(CDxBuffer* buffer);
     void Trim();
     void GiveBack(CDxBufferAlloc* alloc);
-    uint32_t Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t startBit, uint32_t bitCount, uint32_t pad);
+    uint32_t Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t startBit, uint32_t bitCount, uint32_t pad,
+                  uint32_t held, uint32_t slice);
     void FreeOwnBuffer(CDxBufferAlloc* alloc);
     bool FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc);
     CDxBufferAlloc* FindVictim(bool isVertex, uint32_t home, uint32_t dataSize, uint32_t stride) const;
@@ -178,6 +179,9 @@ private:
     // only when its longest run can hold the request.
     TArray<CDxBuffer*> m_slotBuffers[2][DX_BUFFER_POOLS];
     TArray<uint8_t> m_runKeys[2][DX_BUFFER_POOLS];
+    // Beside them, each buffer's slice mask (a copy of its bitMask): the
+    // search tests a buffer's runs without going to its record.
+    TArray<uint32_t> m_slotMasks[2][DX_BUFFER_POOLS];
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, pendingLink)> m_pending;
     // Records not in use, the first m_spareCount entries, the one freed last
     // on top: it is reused first.

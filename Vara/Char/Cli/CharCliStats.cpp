@@ -10,6 +10,7 @@
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/CharSidekick.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInvMsg.h"
 #include "Vara/Const/ConstTable.h"
 
@@ -325,6 +326,13 @@ void CCoreStats::OnInventoryDestroyed(CCharacter*) {
     ASSERTMSG(m_registeredInventory, "m_registeredInventory");
     m_registeredInventory->UnregisterNotify(this, u"Core Stats");
     m_registeredInventory = nullptr;
+}
+
+bool CharClientControlledLevelRestricted(uint32_t restriction) {
+    const CContext* context = CharClientContext();
+    const CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
+    const CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+    return stats && CharIsLevelRestricted(restriction, CCoreStatsLevelSubject(character->IsPlayer(), *stats));
 }
 
 }  // namespace CharClient

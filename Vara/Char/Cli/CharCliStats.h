@@ -191,4 +191,8 @@ private:
     const CCoreStats& m_stats;
 };
 
+// Whether the controlled character is below the level restriction (false
+// without one, or before its core stats came).
+bool CharClientControlledLevelRestricted(uint32_t restriction);
+
 }  // namespace CharClient

@@ -67,11 +67,7 @@ bool AlertAchievementAdmits(const CAlert& alert) {
         return true;
     CharClient::CContext* characters = CharClientContext();
     CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
-    const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
-    const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-    const bool restricted =
-        stats && CharIsLevelRestricted(RESTRICTION_ACHIEVEMENT_ALERTS,
-                                       CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
+    const bool restricted = CharClient::CharClientControlledLevelRestricted(RESTRICTION_ACHIEVEMENT_ALERTS);
     return AlertAchievementAdmits(alert, player ? &player->GetAchievementMgr() : nullptr, restricted);
 }
 

@@ -297,11 +297,12 @@ TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharac
     settle();
     EXPECT_NEAR(PostProcGetSaturation(), GP_DOWNED_TINT_B.p0, 1e-3) << "the going-down tint";
     EXPECT_NEAR(PostProcGetContrast(), GP_DOWNED_TINT_B.p2, 1e-3);
-    // Defeat sets its bit; the character context has no player state 3,
-    // so the alive bit comes with it and the alive state shows.
+    // Defeat sets its bit; the player is in no mode (state 3), so the
+    // defeated state shows, with the rally button.
     ASSERT_TRUE(Life(40, EVENT_DEAD));
     EXPECT_TRUE(Downed()->GetBits() & 1u << GP_DOWNED_DEFEATED);
-    EXPECT_EQ(Downed()->GetState(), GP_DOWNED_ALIVE);
+    EXPECT_EQ(Downed()->GetState(), GP_DOWNED_DEFEATED);
+    EXPECT_TRUE(Downed()->GetChild(GP_DOWNED_CHILD_RALLY));
     EXPECT_FALSE(MainGameplayGame()->CharacterState(40, 0));
     ASSERT_TRUE(Life(40, EVENT_ALIVE));
     EXPECT_EQ(Downed()->GetState(), GP_DOWNED_ALIVE);

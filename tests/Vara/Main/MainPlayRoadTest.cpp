@@ -498,10 +498,16 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The strike comes with the walk, after the revival the fight's
+    // downed state waits for; each is heard in its own order.
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: the Wolf is hit by the hero\n",
-                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)\n",
-                           "vl2-login-server: the hero heals 200 (186), its endurance refills (175), death penalty "
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the hero heals 200 (186), its endurance refills (175), death penalty "
                            "level 1 (168)\n",
                            "Vl2: combat: health_adjustment of agent 50 on agent 50 (200, 0)\n"},
                           &missing),

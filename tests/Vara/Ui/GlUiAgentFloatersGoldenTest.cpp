@@ -13,7 +13,8 @@
 //
 // Over the same pose a second golden shows what hangs over characters
 // besides: the Wolf's marker bang over its plate and a line its user said
-// in a bubble over the Bard.
+// in a bubble over the Bard; a third the Bard's guild tag beside its name
+// and its title below it.
 
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Services/File3/FileId.h"
@@ -84,6 +85,21 @@ TEST_F(GlUiAgentFloatersGolden, PlatesAndBarsOverTheWolfAndTheBard) {
     Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-agent-floaters"));
+}
+
+TEST_F(GlUiAgentFloatersGolden, TheBardsGuildTagBesideItsNameAndItsTitleBelow) {
+    if (!m_started)
+        GTEST_SKIP();
+    m_strings.Set(0, AS_TEXT_GUILD_TAG, u"[%str1%]");
+    const std::u16string title(
+        TextEncodeStrWithParams(AS_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral{u"Miller's Friend"})}).words);
+    AddAgents();
+    m_world.agents[52].guildTag = u"NW";
+    m_world.agents[52].plateTitle = title.c_str();
+    MakeManager();
+    Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-agent-guild-title"));
 }
 
 TEST_F(GlUiAgentFloatersGolden, TheWolfsBangAndTheBardsSpeechBubble) {

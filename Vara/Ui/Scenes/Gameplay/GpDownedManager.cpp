@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t TIMERS = 1;
 constexpr float GOING_DOWNED_SECONDS = 2.0f;
 
-// Placement of each child: centred horizontally, offset from the top.
+// Placement of each child: centred horizontally, offset from the bottom.
 struct ChildPlace {
     float dx, dy;
 };
@@ -412,8 +412,9 @@ void CGpDownedManager::Arrange(const Rect2f& rect) {
         }
         const Coord2f size = FrameGetNativeSizeOrZero(frame);
         const ChildPlace& place = PLACES[child];
-        // Frames grow upwards here: the child's top edge sits dy below the
-        // rectangle's top.
-        FrameSetPosSize(frame, Coord2f{centre - size.x * 0.5f + place.dx, rect.y1 - place.dy - size.y}, size);
+        // Frames grow upwards here: the child's lower edge sits dy above the
+        // rectangle's lower edge, over the skill bar, clear of the target
+        // frame at the top of the screen.
+        FrameSetPosSize(frame, Coord2f{centre - size.x * 0.5f + place.dx, rect.y0 + place.dy}, size);
     }
 }

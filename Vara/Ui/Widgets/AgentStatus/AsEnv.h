@@ -74,6 +74,11 @@ struct AsAgentFacts {
     bool hasPlayer = false;
     TextCoded title{};
     TextCoded species{};
+    // What the name plate shows beside the name: the tag of the guild of
+    // the character's player (its master's player for a pet; null: none)
+    // and the character's own title, a coded text (null: none).
+    const char16_t* guildTag = nullptr;
+    const char16_t* plateTitle = nullptr;
     // A gadget's: whether the gadget context has its record, whether it
     // reports a name; an attack target's gadget agent (0: none).
     bool gadgetRecord = false;

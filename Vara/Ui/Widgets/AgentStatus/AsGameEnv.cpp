@@ -18,6 +18,8 @@
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
@@ -97,6 +99,14 @@ public:
             }
             out->hasPlayer = character->GetPlayer() != nullptr;
             out->title = CharClient::CharTitleTextGet(*character);
+            const char16_t* own = character->GetTitleText();
+            out->plateTitle = own && own[0] ? own : nullptr;
+            const CharClient::CCharacter* master = character->GetMaster();
+            const CharClient::CPlayer* player = master && master->GetPlayer() ? master->GetPlayer() : character->GetPlayer();
+            if (const GuildClient::CContext* guilds = GuildClientContext())
+                if (const GuildClient::CGuild* guild = guilds->GetPlayerGuild(player))
+                    if (guild->GetTag() && guild->GetTag()[0])
+                        out->guildTag = guild->GetTag();
             if (const uint32_t species = character->GetSpeciesId())
                 out->species = CharClient::CharRuleContexts().GetSpeciesName(species);
             if (!out->name)

@@ -33,6 +33,15 @@ constexpr uint32_t AS_NAME_TEXT_STYLE = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYL
 constexpr uint32_t AS_NAME_DRAW_FLAGS = 8;
 constexpr float AS_NAME_GAP = 2;
 constexpr uint32_t AS_CONFIDENCE_EVEN = 6;
+constexpr int32_t AS_NAME_TITLE_FONT = 6;
+
+// The texts whose decoded size the plate follows.
+constexpr uint32_t TEXT_CHILDREN[] = {AS_NAME_CHILD_NAME, AS_NAME_CHILD_GUILD_TAG, AS_NAME_CHILD_TITLE};
+
+bool ChildShown(uint32_t frame, uint32_t child) {
+    const uint32_t id = FrameGetChild(frame, child);
+    return id && FrameIsShown(id);
+}
 
 }  // namespace
 
@@ -73,6 +82,17 @@ void CAsName::OnCreate(void* createParam) {
     if (!(style & (AS_NAME_STYLE_LEVEL_ONLY | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL))) {
         const uint32_t name = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_NAME, CtlTextProc, nullptr);
         CtlTextSetDrawFlags(name, AS_NAME_DRAW_FLAGS);
+        const uint32_t tag = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_GUILD_TAG, CtlTextProc, nullptr);
+        CtlTextSetDrawFlags(tag, AS_NAME_DRAW_FLAGS);
+        FrameShow(tag, false);
+    }
+    // The title goes with the name: a level-only plate beside a named one
+    // would show it twice.
+    if (!(style & (AS_NAME_STYLE_TWO_LINES | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL | AS_NAME_STYLE_LEVEL_ONLY))) {
+        const uint32_t title = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_TITLE, CtlTextProc, nullptr);
+        CtlTextSetDrawFlags(title, AS_NAME_DRAW_FLAGS);
+        CtlTextSetFont(title, AS_NAME_TITLE_FONT);
+        FrameShow(title, false);
     }
     AsControllerGet()->AddNotify(this);
     Refresh();
@@ -110,13 +130,21 @@ bool CAsName::Recompute() {
     const uint32_t level = has && facts.type == AS_AGENT_CHAR ? facts.level : 0;
     const uint32_t sex = has ? facts.sex : 2;
     const char16_t* name = has ? facts.name : nullptr;
-    const bool changed =
-        attitude != m_visibleAttitude || level != m_level || sex != m_sex || !CtlSameText(m_name, name);
+    // The guild's tag and the title change with the player's guild and the
+    // server's title message.
+    const char16_t* tag = has ? facts.guildTag : nullptr;
+    const char16_t* title = has ? facts.plateTitle : nullptr;
+    const bool changed = attitude != m_visibleAttitude || level != m_level || sex != m_sex ||
+                         !CtlSameText(m_name, name) || !CtlSameText(m_guildTag, tag) || !CtlSameText(m_title, title);
     m_visibleAttitude = attitude;
     m_level = level;
     m_sex = sex;
     if (!CtlSameText(m_name, name))
         CtlCopyText(&m_name, name);
+    if (!CtlSameText(m_guildTag, tag))
+        CtlCopyText(&m_guildTag, tag);
+    if (!CtlSameText(m_title, title))
+        CtlCopyText(&m_title, title);
     return changed;
 }
 
@@ -143,6 +171,27 @@ void CAsName::Refresh() {
     if (const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME)) {
         AsSetText(name, AsNameText(m_name.Count() ? m_name.Data() : nullptr, m_sex));
         CtlTextSetColor(name, color);
+    }
+    // The guild tag beside the name, in its colour, while the controller
+    // shows tags (the two-line layout has its own tag row).
+    if (const uint32_t tag = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG)) {
+        const bool shown = has && facts.guildTag && controller->GetFloaterShowsGuildTag() &&
+                           !(style & AS_NAME_STYLE_TWO_LINES);
+        if (shown)
+            AsSetText(tag, TextEncodeStrWithParams(AS_TEXT_GUILD_TAG,
+                                                   {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST,
+                                                                       TextLiteral{facts.guildTag})}));
+        CtlTextSetColor(tag, color);
+        FrameShow(tag, shown);
+    }
+    // The title below: not in world-versus-world maps but for the squad's.
+    if (const uint32_t title = FrameGetChild(m_frameId, AS_NAME_CHILD_TITLE)) {
+        const bool shown = has && facts.plateTitle && controller->GetFloaterShowsTitle() &&
+                           (!env.MapWvw() || m_visibleAttitude == AS_VISIBLE_SQUAD);
+        if (shown)
+            AsSetText(title, TextCoded{facts.plateTitle});
+        CtlTextSetColor(title, AS_NAME_TITLE_COLOR);
+        FrameShow(title, shown);
     }
     FrameInvalidateArrange(m_frameId);
     FrameInvalidateMeasure(m_frameId);
@@ -182,6 +231,16 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
         width += size.x;
         height = std::max(height, size.y);
     }
+    if (ChildShown(m_frameId, AS_NAME_CHILD_GUILD_TAG)) {
+        const Coord2f size = FrameMeasure(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG), Coord2f{0, 0});
+        width += AS_NAME_GAP + size.x;
+        height = std::max(height, size.y);
+    }
+    if (ChildShown(m_frameId, AS_NAME_CHILD_TITLE)) {
+        const Coord2f size = FrameMeasure(FrameGetChild(m_frameId, AS_NAME_CHILD_TITLE), Coord2f{0, 0});
+        width = std::max(width, size.x);
+        height += size.y;
+    }
     *record->nativeSize = Coord2f{std::max(width, 1.0f), std::max(height, 1.0f)};
 }
 
@@ -190,21 +249,45 @@ void CAsName::OnArrange(FrameArrangeRecord* record) {
     float x = r.x0;
     const uint32_t level = FrameGetChild(m_frameId, AS_NAME_CHILD_LEVEL);
     const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME);
-    Coord2f levelSize{0, 0}, nameSize{0, 0};
+    const uint32_t tag = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG);
+    const uint32_t title = FrameGetChild(m_frameId, AS_NAME_CHILD_TITLE);
+    Coord2f levelSize{0, 0}, nameSize{0, 0}, tagSize{0, 0}, titleSize{0, 0};
     if (level && FrameIsShown(level))
         levelSize = FrameGetNativeSizeOrZero(level);
     if (name && FrameIsShown(name))
         nameSize = FrameGetNativeSizeOrZero(name);
-    const float total = levelSize.x + (levelSize.x > 0 ? AS_NAME_GAP : 0) + nameSize.x;
-    if (!FrameTestStyles(m_frameId, AS_NAME_STYLE_TWO_LINES))
+    if (tag && FrameIsShown(tag))
+        tagSize = FrameGetNativeSizeOrZero(tag);
+    if (title && FrameIsShown(title))
+        titleSize = FrameGetNativeSizeOrZero(title);
+    const float total = levelSize.x + (levelSize.x > 0 ? AS_NAME_GAP : 0) + nameSize.x +
+                        (tagSize.x > 0 ? AS_NAME_GAP + tagSize.x : 0);
+    const bool centred = !FrameTestStyles(m_frameId, AS_NAME_STYLE_TWO_LINES);
+    if (centred)
         x = std::max(r.x0, r.x0 + (r.x1 - r.x0) / 2 - total / 2);
+    // The name row fills the rectangle but for the title's line below it
+    // (y grows upwards).
+    const float rowBottom = r.y0 + titleSize.y;
+    const auto rowY = [&](float h) { return rowBottom + (r.y1 - rowBottom - h) / 2; };
     if (levelSize.x > 0) {
-        FrameSetPosSize(level, Coord2f{x, r.y0 + (r.y1 - r.y0 - levelSize.y) / 2}, levelSize);
+        FrameSetPosSize(level, Coord2f{x, rowY(levelSize.y)}, levelSize);
         x += levelSize.x + AS_NAME_GAP;
     }
-    if (nameSize.x > 0)
-        FrameSetPosSize(name, Coord2f{x, r.y0 + (r.y1 - r.y0 - nameSize.y) / 2}, nameSize);
+    if (nameSize.x > 0) {
+        FrameSetPosSize(name, Coord2f{x, rowY(nameSize.y)}, nameSize);
+        x += nameSize.x + AS_NAME_GAP;
+    }
+    if (tagSize.x > 0)
+        FrameSetPosSize(tag, Coord2f{x, rowY(tagSize.y)}, tagSize);
+    if (titleSize.x > 0) {
+        const float tx = centred ? std::max(r.x0, r.x0 + (r.x1 - r.x0 - titleSize.x) / 2) : r.x0;
+        FrameSetPosSize(title, Coord2f{tx, r.y0}, titleSize);
+    }
 }
+
+bool CAsName::ShowsGuildTag() const { return ChildShown(m_frameId, AS_NAME_CHILD_GUILD_TAG); }
+
+bool CAsName::ShowsTitle() const { return ChildShown(m_frameId, AS_NAME_CHILD_TITLE); }
 
 void CAsName::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)in, (void)out;
@@ -216,10 +299,11 @@ void CAsName::OnFrameMsg(uint32_t msgId, void* in, void* out) {
             Refresh();
         // The texts decode after they are set: a size they reach then is
         // measured anew.
-        if (const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME)) {
-            const Coord2f size = FrameMeasure(name, Coord2f{0, 0});
-            if (size.x != m_nameSize.x || size.y != m_nameSize.y) {
-                m_nameSize = size;
+        for (uint32_t i = 0; i < std::size(TEXT_CHILDREN); ++i) {
+            const uint32_t text = FrameGetChild(m_frameId, TEXT_CHILDREN[i]);
+            const Coord2f size = text && FrameIsShown(text) ? FrameMeasure(text, Coord2f{0, 0}) : Coord2f{0, 0};
+            if (size.x != m_textSizes[i].x || size.y != m_textSizes[i].y) {
+                m_textSizes[i] = size;
                 FrameInvalidateMeasure(m_frameId);
             }
         }

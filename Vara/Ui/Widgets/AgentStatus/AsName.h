@@ -1,7 +1,8 @@
 #pragma once
 // The name plate of an agent: its name in a colour that says how the agent
-// relates to the player (its visible attitude) and its level, depending on
-// the style it was made with. The floating info bars make the plates of the
+// relates to the player (its visible attitude), its level, its player's
+// guild tag beside the name and its title below it, depending on the style
+// it was made with and on what the agent-status controller shows. The floating info bars make the plates of the
 // agents in the world; one plate follows one agent at a time and refreshes
 // when what it shows changed. In world mode the plate works out how much a
 // far agent's name fades. Client context thread only.
@@ -30,11 +31,16 @@ enum : uint32_t {
 enum : uint32_t {
     AS_NAME_CHILD_LEVEL = 1,
     AS_NAME_CHILD_NAME = 4,
+    AS_NAME_CHILD_GUILD_TAG = 5,  // beside the name
+    AS_NAME_CHILD_TITLE = 10,     // below the name row
 };
 
 // The texts: a number, the empty text, a literal and the gender marks.
 constexpr uint32_t AS_TEXT_NUMBER = 49780, AS_TEXT_EMPTY = 49789, AS_TEXT_LITERAL = 49787;
 constexpr uint32_t AS_TEXT_GENDER_0 = 49798, AS_TEXT_GENDER_1 = 49790;
+// The guild tag beside the name (the tag its parameter), the title's colour.
+constexpr uint32_t AS_TEXT_GUILD_TAG = 49234;
+constexpr uint32_t AS_NAME_TITLE_COLOR = 0xFFC0C0C0;
 
 // The name colour of a visible attitude; attitudes 2 and 3 show as 4 where
 // the controller does not keep attitudes. An attitude beyond the table
@@ -61,6 +67,8 @@ public:
     uint32_t GetVisibleAttitude() const { return m_visibleAttitude; }
     uint32_t GetLevel() const { return m_level; }
     uint32_t GetNameColor() const { return m_nameColor; }
+    bool ShowsGuildTag() const;
+    bool ShowsTitle() const;
     float GetFadeValue() const { return m_fade; }
     float GetDepth() const { return m_depth; }
 
@@ -81,9 +89,9 @@ private:
     uint32_t m_level = 0;
     uint32_t m_sex = 2;
     uint32_t m_nameColor = 0;
-    TArray<char16_t> m_name;
+    TArray<char16_t> m_name, m_guildTag, m_title;
     float m_fade = 0, m_depth = 0;
-    Coord2f m_nameSize{0, 0};
+    Coord2f m_textSizes[3] = {};  // of the name, guild tag and title
     bool m_bound = false;
 };
 

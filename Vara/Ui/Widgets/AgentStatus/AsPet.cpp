@@ -18,6 +18,7 @@
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
@@ -38,12 +39,7 @@ constexpr Rect2f AS_PET_HIT_RECT{-3, -8, 159, 15};
 
 }  // namespace
 
-bool AsPetLevelRestricted() {
-    const CharClient::CContext* context = CharClientContext();
-    const CharClient::CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
-    const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-    return stats && CharIsLevelRestricted(AS_PET_RESTRICTION, CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));
-}
+bool AsPetLevelRestricted() { return CharClient::CharClientControlledLevelRestricted(AS_PET_RESTRICTION); }
 
 // ---- the display ----
 
@@ -93,16 +89,9 @@ void CAsProfessionRanger::Step(float dt) {
     } else {
         FrameInvalidateArrange(m_frameId);
     }
-    const float before = m_opacity;
-    CtlSpringStep(SMOOTH_TIME, dt, m_opacityTarget, &m_opacity, &m_opacityVelocity);
-    if (before == m_opacityTarget)
-        return;
-    float applied = before;
-    if (std::fabs(before - m_opacityTarget) < 0.01f) {
-        m_opacity = applied = m_opacityTarget;
-        m_opacityVelocity = 0;
-    }
-    FrameSetOpacity(m_frameId, applied);
+    float applied = 0;
+    if (AsProfessionFadeStep(dt, m_opacityTarget, &m_opacity, &m_opacityVelocity, &applied))
+        FrameSetOpacity(m_frameId, applied);
 }
 
 void CAsProfessionRanger::OnArrange(FrameArrangeRecord*) {

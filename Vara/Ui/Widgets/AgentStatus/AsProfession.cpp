@@ -137,15 +137,28 @@ void CAsProfession::Detach() {
     RecreateDisplay(true);
 }
 
+bool AsProfessionFadeStep(float dt, float target, float* opacity, float* velocity, float* applied) {
+    const float before = *opacity;
+    CtlSpringStep(AS_PROFESSION_SMOOTH_TIME, dt, target, opacity, velocity);
+    if (before == target)
+        return false;
+    *applied = before;
+    if (std::fabs(before - target) < 0.01f) {
+        *opacity = *applied = target;
+        *velocity = 0;
+    }
+    return true;
+}
+
 void CAsProfession::RecreateDisplay(bool animate) {
     FrameDestroyIfValid(FrameGetChild(m_frameId, 0));
     m_displayProc = nullptr;
     if (m_character)
         if (const FrameProc proc = AsProfessionGetDisplayProc(m_character)) {
+            // The display takes its agent from its create parameter.
             void* param = reinterpret_cast<void*>(static_cast<uintptr_t>(m_agent));
-            const uint32_t display = FrameCreate(m_frameId, AS_PROFESSION_DISPLAY_STYLE, 0, proc, param);
-            m_displayProc = proc;
-            FrameSendMsg(display, AS_PROFESSION_MSG_SET_AGENT, param, nullptr);
+            if (FrameCreate(m_frameId, AS_PROFESSION_DISPLAY_STYLE, 0, proc, param))
+                m_displayProc = proc;
         }
     FrameInvalidateArrange(m_frameId);
     UpdateVisibility(animate);
@@ -185,16 +198,9 @@ void CAsProfession::Step(float dt) {
         else if (!bar && m_skillbar)
             UpdateVisibility(true);
     }
-    const float before = m_opacity;
-    CtlSpringStep(AS_PROFESSION_SMOOTH_TIME, dt, m_target, &m_opacity, &m_velocity);
-    if (before == m_target)
+    float applied = 0;
+    if (!AsProfessionFadeStep(dt, m_target, &m_opacity, &m_velocity, &applied))
         return;
-    float applied = before;
-    if (std::fabs(before - m_target) < 0.01f) {
-        m_opacity = m_target;
-        m_velocity = 0;
-        applied = m_target;
-    }
     if (const uint32_t display = FrameGetChild(m_frameId, 0))
         FrameSetOpacity(display, applied);
 }

@@ -27,6 +27,10 @@ enum : uint32_t {
 };
 constexpr float AS_PROFESSION_WIDTH = 256, AS_PROFESSION_HEIGHT = 64;
 constexpr float AS_PROFESSION_SMOOTH_TIME = 0.2f;
+// One step of a profession frame's fade over the smoothing time: false when
+// it rested at its target; else true with the opacity to apply (the value
+// before the step, or the target once within 0.01 of it).
+bool AsProfessionFadeStep(float dt, float target, float* opacity, float* velocity, float* applied);
 constexpr uint32_t AS_PROFESSION_DISPLAY_STYLE = 0x30;
 // The style bit of the hero panel's bar: its slot frames show no key labels.
 constexpr uint32_t AS_PROFESSION_STYLE_PANEL = 0x200;

@@ -36,11 +36,22 @@ void Spring(float smooth, float dt, float target, float* value, float* velocity)
 
 Rect2f Offset(const Rect2f& r, const Rect2f& by) { return Rect2f{r.x0 + by.x0, r.y0 + by.y0, r.x1 + by.x0, r.y1 + by.y0}; }
 
-uint32_t RoundedUp(float value) { return value > 0 ? static_cast<uint32_t>(std::ceil(value)) : 0u; }
+// Up to the largest float below 2^32 (a server's value may be any float).
+uint32_t RoundedUp(float value) {
+    return value > 0 ? static_cast<uint32_t>(std::min(std::ceil(value), 4294967040.0f)) : 0u;
+}
+
 
 }  // namespace
 
 // ---- the shared rules ----
+
+uint32_t AsProfessionPipCount(float value, bool rounded) {
+    if (!(value > 0))
+        return 0;
+    const float whole = rounded ? std::round(value) : std::floor(value);
+    return static_cast<uint32_t>(std::min(whole, static_cast<float>(AS_PROFESSION_PIPS_MOST)));
+}
 
 AsPipStrip AsIllusionistStrip(uint32_t filled, uint32_t count, bool lastSlotShown) {
     const float side = count ? 100.0f / static_cast<float>(count) : 0.0f;
@@ -62,7 +73,7 @@ float AsWarriorBarFill(uint32_t bar, uint32_t level, float fraction) {
 
 void AsProfessionFormatValues(float current, float maximum, char16_t (&out)[64]) {
     const uint32_t c = RoundedUp(current), m = RoundedUp(maximum);
-    const int percent = maximum > 0 ? static_cast<int>(std::lround(current / maximum * 100.0f)) : 0;
+    const int percent = maximum > 0 ? static_cast<int>(std::lround(std::clamp(current / maximum, 0.0f, 1.0f) * 100.0f)) : 0;
     char narrow[64];
     std::snprintf(narrow, sizeof narrow, "%u / %u (%d%%)", c, m, percent);
     unsigned i = 0;
@@ -281,8 +292,8 @@ AsPipStrip CAsProfessionIllusionist::Strip() const {
     const CharClient::CProfession* record = GetRecord();
     const float value = record ? record->GetResourceValue() : 0.0f;
     const float maximum = record ? record->GetResourceMaximum() : 0.0f;
-    const uint32_t count = maximum > 0 ? static_cast<uint32_t>(std::lround(maximum)) : 0u;
-    const uint32_t filled = std::min(count, value > 0 ? static_cast<uint32_t>(value) : 0u);
+    const uint32_t count = AsProfessionPipCount(maximum, true);
+    const uint32_t filled = std::min(count, AsProfessionPipCount(value, false));
     const uint32_t last = Child(4);
     return AsIllusionistStrip(filled, count, last && FrameIsShown(last));
 }
@@ -359,8 +370,8 @@ void CAsProfessionThief::Step(float dt) {
 void CAsProfessionThief::Draw(const Rect2f& rect) {
     const CharClient::CProfession* record = GetRecord();
     const float maximum = record ? record->GetResourceMaximum() : 0.0f;
-    const uint32_t count = maximum > 0 ? static_cast<uint32_t>(maximum) : 0u;
-    const uint32_t filled = m_value > 0 ? static_cast<uint32_t>(m_value) : 0u;
+    const uint32_t count = AsProfessionPipCount(maximum, false);
+    const uint32_t filled = AsProfessionPipCount(m_value, false);
     for (uint32_t i = 0; i < count; ++i) {
         const float x = AsThiefPipX(i, count);
         AsDrawArtWhole(m_frameId, 0, Offset(Rect2f{x, 5, x + 21, 26}, rect), 0xFFFFFFFF,

@@ -49,6 +49,11 @@ struct AsPipStrip {
     uint32_t filled, count;
 };
 AsPipStrip AsIllusionistStrip(uint32_t filled, uint32_t count, bool lastSlotShown);
+// The pips a strip draws for a value of the server's (rounded or cut down):
+// none for a value that is no number or none, and no more than a strip has
+// room for.
+constexpr uint32_t AS_PROFESSION_PIPS_MOST = 10;
+uint32_t AsProfessionPipCount(float value, bool rounded);
 // The Thief's pip i of m: its left edge (the strip (45, 5)-(259, 26)).
 float AsThiefPipX(uint32_t i, uint32_t count);
 // The Warrior's bar fills from its level (full bars) and the fraction of the

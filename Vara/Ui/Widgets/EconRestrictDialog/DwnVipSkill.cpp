@@ -139,6 +139,11 @@ private:
         return frame ? static_cast<SimpleImage*>(FrameGetInstance(frame)) : nullptr;
     }
     void OnVipCooldownsChanged(CharClient::CPlayer*) override { Update(); }
+    // The player may go before the badge (the game's end): it is let go.
+    void OnPlayerDeleted(CharClient::CPlayer* player) override {
+        if (player == m_player)
+            Forget();
+    }
     void Forget() {
         if (m_player)
             m_player->RemoveNotify(this);

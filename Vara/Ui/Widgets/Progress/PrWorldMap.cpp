@@ -11,6 +11,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
@@ -260,13 +261,7 @@ void CPrWorldMap::ApplyOpacity() { FrameSetOpacity(m_frameId, m_fade * m_outer);
 void CPrWorldMap::Advance(float seconds) {
     if (!(seconds > 0.0f) || !std::isfinite(seconds) || (m_fade == m_fadeTarget && m_fadeVelocity == 0.0f))
         return;
-    // A critically damped spring toward the target.
-    const float omega = 2.0f / PR_FADE_SMOOTH, x = omega * seconds;
-    const float k = 1.0f / (1.0f + x + 0.5f * x * x + x * x * x / 6.0f);
-    const float change = m_fade - m_fadeTarget;
-    const float temp = (m_fadeVelocity + omega * change) * seconds;
-    m_fadeVelocity = (m_fadeVelocity - omega * temp) * k;
-    m_fade = m_fadeTarget + (change + temp) * k;
+    CtlSpringStep(PR_FADE_SMOOTH, seconds, m_fadeTarget, &m_fade, &m_fadeVelocity);
     if (std::fabs(m_fade - m_fadeTarget) < 0.001f) {
         m_fade = m_fadeTarget;
         m_fadeVelocity = 0.0f;

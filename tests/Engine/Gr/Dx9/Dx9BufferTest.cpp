@@ -272,6 +272,7 @@ TEST_F(Dx9BufferTest, IdleBuffersAreTrimmedBelow64MiBOnlyWhileLittleIsLive) {
         for (unsigned i = 0; i < 140; ++i)
             allocs.push_back(Vertices(4, 131072));
         ASSERT_EQ(Pool()->GetTotalBytes(), 70u << 20);
+        CDxBuffer* firstEmptied = allocs[row.kept]->buffer;
         for (unsigned i = row.kept; i < 140; ++i)
             Pool()->FreeDeferred(allocs[i]);
         // Given-up static allocations are freed once 3 frames have passed since their last use.
@@ -281,6 +282,12 @@ TEST_F(Dx9BufferTest, IdleBuffersAreTrimmedBelow64MiBOnlyWhileLittleIsLive) {
         EXPECT_EQ(Pool()->GetTotalBytes(), row.total);
         // Allocations in a trimmed buffer have lost it.
         EXPECT_EQ(allocs[0]->GetTarget() == nullptr, row.kept == 60);
+        // The buffers left keep their places in the search (the trimmed
+        // ones were ahead of them): the next request takes the first emptied
+        // buffer, not a new one.
+        CDxBufferAlloc* again = Vertices(4, 131072);
+        EXPECT_EQ(again->buffer, firstEmptied);
+        EXPECT_EQ(Pool()->GetTotalBytes(), row.total);
         Destroy();
     }
 }

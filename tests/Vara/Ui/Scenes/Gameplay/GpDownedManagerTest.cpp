@@ -209,14 +209,15 @@ TEST_F(GpDownedManagerTest, TintFadesComeFromTheContentOrFixedTimesWithoutIt) {
     EXPECT_EQ(m_env.tints.back().fade, 1.25f);
 }
 
-TEST_F(GpDownedManagerTest, ArrangeCentresEachChildBelowTheTop) {
+TEST_F(GpDownedManagerTest, ArrangeCentresEachChildAboveTheBottom) {
     m_env.downed[7] = true;
     Start();
     m_manager.Arrange(Rect2f{0, 0, 1000, 500});
     const Coord2f pos = FrameGetPos(m_manager.GetChild(GP_DOWNED_CHILD_HEALTH));
     EXPECT_FLOAT_EQ(pos.x, 500 - g_pageSize.x / 2);
-    // The top edge 160 below the rectangle's top (frames grow upwards).
-    EXPECT_FLOAT_EQ(pos.y + g_pageSize.y, 500 - 160);
+    // The lower edge 160 above the rectangle's lower edge (frames grow
+    // upwards), over the skill bar.
+    EXPECT_FLOAT_EQ(pos.y, 160);
     EXPECT_FLOAT_EQ(FrameGetPos(m_manager.GetChild(GP_DOWNED_CHILD_DEFEAT)).x, 500 - g_pageSize.x / 2 + 225);
 }
 

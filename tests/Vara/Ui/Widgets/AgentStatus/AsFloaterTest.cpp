@@ -410,6 +410,74 @@ TEST_F(AsFloaterTest, ThePlateShowsNameLevelAndGenderMarkAndNoMarkForASexTheServ
     FrameDestroy(frame);
 }
 
+TEST_F(AsFloaterTest, APlayersPlateShowsItsGuildTagBesideTheNameAndItsTitleBelowWhileTheControllerShowsThem) {
+    m_strings.Set(0, AS_TEXT_GUILD_TAG, u"[%str1%]");
+    const std::u16string title = [] {
+        const TextCoded coded = TextEncodeStrWithParams(
+            AS_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{u"Miller's Friend"})});
+        return std::u16string(coded.words);
+    }();
+    m_world.agents[AS_BARD].guildTag = u"NW";
+    m_world.agents[AS_BARD].plateTitle = title.c_str();
+    const auto text = [](uint32_t f) {
+        Decode();
+        TArray<char16_t> out;
+        CtlTextGetDecodedText(f, &out);
+        return std::u16string(out.Count() ? out.Data() : u"");
+    };
+    const uint32_t frame = FrameCreate(m_parent, AS_NAME_STYLE_WORLD | 0x30, 1, AsNameProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{300, 60});
+    auto* plate = static_cast<CAsName*>(FrameGetInstance(frame));
+    plate->SetAgent(AS_BARD);
+    Step(0.05f);
+    Step(0.05f);
+    const uint32_t name = FrameGetChild(frame, AS_NAME_CHILD_NAME), tag = FrameGetChild(frame, AS_NAME_CHILD_GUILD_TAG),
+                   line = FrameGetChild(frame, AS_NAME_CHILD_TITLE);
+    ASSERT_TRUE(plate->ShowsGuildTag());
+    ASSERT_TRUE(plate->ShowsTitle());
+    EXPECT_EQ(text(tag), u"[NW]");
+    EXPECT_EQ(text(line), u"Miller's Friend");
+    // The tag follows the name on its row; the title has the line below
+    // (y grows upwards).
+    const Rect2f n = FrameGetRect(name), g = FrameGetRect(tag), t = FrameGetRect(line);
+    EXPECT_GE(g.x0, n.x1);
+    EXPECT_FLOAT_EQ((g.y0 + g.y1) / 2, (n.y0 + n.y1) / 2);
+    EXPECT_LE(t.y1, n.y0 + 0.01f);
+    // The plate measures both lines: wider than the name and tag, taller
+    // than one line.
+    const Coord2f size = FrameMeasure(frame, Coord2f{0, 0});
+    EXPECT_GE(size.x, (n.x1 - n.x0) + (g.x1 - g.x0));
+    EXPECT_GE(size.y, (n.y1 - n.y0) + (t.y1 - t.y0) - 0.01f);
+
+    // In a world-versus-world map the title stays hidden (the tag does not).
+    m_world.w = true;
+    AsControllerGet()->OnPlayerModeCleared(true);
+    Step(0.05f);
+    EXPECT_TRUE(plate->ShowsGuildTag());
+    EXPECT_FALSE(plate->ShowsTitle());
+    // A player mode hides both; a player without guild or title shows neither.
+    m_world.w = false;
+    AsControllerGet()->OnPlayerModeSet(true);
+    Step(0.05f);
+    EXPECT_FALSE(plate->ShowsGuildTag());
+    EXPECT_FALSE(plate->ShowsTitle());
+    AsControllerGet()->OnPlayerModeCleared(true);
+    Step(0.05f);
+    EXPECT_TRUE(plate->ShowsTitle());
+    m_world.agents[AS_BARD].guildTag = nullptr;
+    m_world.agents[AS_BARD].plateTitle = nullptr;
+    Step(0.05f);
+    EXPECT_FALSE(plate->ShowsGuildTag());
+    EXPECT_FALSE(plate->ShowsTitle());
+    FrameDestroy(frame);
+
+    // The two-line layout has no tag beside the name and no title child.
+    const uint32_t two = FrameCreate(m_parent, AS_NAME_STYLE_TWO_LINES | 0x30, 2, AsNameProc, nullptr);
+    EXPECT_TRUE(FrameGetChild(two, AS_NAME_CHILD_GUILD_TAG));
+    EXPECT_FALSE(FrameGetChild(two, AS_NAME_CHILD_TITLE));
+    FrameDestroy(two);
+}
+
 // ---- the selection status ----
 
 TEST(AsSelectionTest, IconsByWhatTheTargetIsAndMarksWhileHovered) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -236,6 +237,17 @@ TEST(AsProfessionRules, PipStripsBarFillsAndTheTooltipsNumbers) {
     EXPECT_FLOAT_EQ(AsThiefPipX(0, 5), 45.0f);
     EXPECT_FLOAT_EQ(AsThiefPipX(4, 5), 45.0f + 193.0f);
     EXPECT_FLOAT_EQ(AsThiefPipX(0, 1), 45.0f);
+    // The pips of the server's maximum: a maximum that is no number, none or
+    // past the strip's room draws what the strip holds, never billions.
+    const struct {
+        float value;
+        bool rounded;
+        uint32_t pips;
+    } pips[] = {{3.6f, true, 4},          {3.6f, false, 3},      {0.0f, true, 0},   {-2.0f, false, 0},
+                {std::nanf(""), true, 0}, {4.0e9f, false, AS_PROFESSION_PIPS_MOST},
+                {HUGE_VALF, true, AS_PROFESSION_PIPS_MOST}};
+    for (const auto& p : pips)
+        EXPECT_EQ(AsProfessionPipCount(p.value, p.rounded), p.pips) << p.value << " " << p.rounded;
     // The Warrior's bars: level 0 with 0.4 fills the first to 40 %; level 3 all.
     const struct {
         uint32_t level;
@@ -250,6 +262,8 @@ TEST(AsProfessionRules, PipStripsBarFillsAndTheTooltipsNumbers) {
     EXPECT_EQ(std::u16string(text), u"0 / 0 (0%)");
     AsProfessionFormatValues(12.2f, 20, text);
     EXPECT_EQ(std::u16string(text), u"13 / 20 (61%)");
+    AsProfessionFormatValues(HUGE_VALF, 20, text);  // the largest count, a full bar
+    EXPECT_EQ(std::u16string(text), u"4294967040 / 20 (100%)");
 }
 
 TEST_F(AsProfessionTest, TheThiefsPipsFallOverAboutAFrameOrTwoAndRiseAtOnce) {

@@ -1,0 +1,7 @@
+#pragma once
+// vl2-ui-dump --hud: the downed state's widgets as the gameplay scene's
+// downed part raises them through a fight: the banner as the character
+// goes down, the downed bar and the four downed skills, the rally button
+// on the defeat, clicked (its request printed), and the rally's notice.
+
+void UiDumpHudRun();
