@@ -175,19 +175,27 @@ TEST_F(CtlFrameListTest, TheSelectableListTellsItemsAndTakesTheirRequests) {
 }
 
 TEST_F(CtlFrameListTest, AnItemsOwnNotificationReachesTheListsParentAsNotificationThree) {
+    // The item's record the list relays, as its parent reads it.
+    static std::vector<FrameNotifyRecord> s_inner;
+    g_ctlOnNotice = [](const FrameNotifyRecord& r) {
+        if (r.notifyId == CTL_FRAME_LIST_NOTIFY_ITEM && r.data)
+            s_inner.push_back(*static_cast<const FrameNotifyRecord*>(r.data));
+    };
     for (const FrameProc proc : {CtlFrameListProc, CtlFrameListSelectProc}) {
         g_ctlNotices.clear();
+        s_inner.clear();
         const uint32_t list = MakeList(0, proc);
         const uint32_t item = CtlFrameListAddItem(list, 0, 4, CtlTestItemProc, Height(10));
         FrameNotify(item, 7, 42, nullptr);
-        const auto relayed = CtlTestNoticesOf(CTL_FRAME_LIST_NOTIFY_ITEM);
-        ASSERT_EQ(relayed.size(), 1u);
-        EXPECT_EQ(relayed[0].inner.frameId, item);
-        EXPECT_EQ(relayed[0].inner.childCode, 4u);
-        EXPECT_EQ(relayed[0].inner.notifyId, 7u);
-        EXPECT_EQ(relayed[0].inner.value, 42u);
+        ASSERT_EQ(CtlTestNoticesOf(CTL_FRAME_LIST_NOTIFY_ITEM).size(), 1u);
+        ASSERT_EQ(s_inner.size(), 1u);
+        EXPECT_EQ(s_inner[0].frameId, item);
+        EXPECT_EQ(s_inner[0].childCode, 4u);
+        EXPECT_EQ(s_inner[0].notifyId, 7u);
+        EXPECT_EQ(s_inner[0].value, 42u);
         FrameDestroy(list);
     }
+    g_ctlOnNotice = nullptr;
 }
 
 }  // namespace

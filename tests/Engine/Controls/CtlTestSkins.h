@@ -18,7 +18,6 @@ struct CtlTestNotice {
     uint32_t childCode;  // of the frame that sent it
     uint32_t id;
     uint32_t value;
-    FrameNotifyRecord inner;  // an item's record relayed by a list (id 0 otherwise)
 };
 inline std::vector<CtlTestNotice> g_ctlNotices;
 // Runs on every notification the recording parent hears (may destroy frames).
@@ -27,10 +26,9 @@ inline void (*g_ctlOnNotice)(const FrameNotifyRecord& record) = nullptr;
 inline void CtlTestParentProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_NOTIFY) {
         const auto* r = static_cast<const FrameNotifyRecord*>(in);
-        CtlTestNotice notice{hdr->frameId, r->childCode, r->notifyId, r->value, FrameNotifyRecord{}};
-        if (r->notifyId == CTL_FRAME_LIST_NOTIFY_ITEM && r->data)
-            notice.inner = *static_cast<const FrameNotifyRecord*>(r->data);
-        g_ctlNotices.push_back(notice);
+        // A notification's data is its sender's own (a list's relayed item
+        // record is read by the list's test): only the words are kept.
+        g_ctlNotices.push_back(CtlTestNotice{hdr->frameId, r->childCode, r->notifyId, r->value});
         if (g_ctlOnNotice)
             g_ctlOnNotice(*r);
         return;
