@@ -25,9 +25,11 @@
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPick.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Widgets/Chat/ChatLog.h"
 #include "Vara/View/ViewContext.h"
 
 namespace {
@@ -148,10 +150,15 @@ bool Percent(const char* word, char* out) {
     return true;
 }
 
-// The pointer's place of move and click: X Y, X% Y%, frame PATH or agent ID.
+// The pointer's place of move and click: X Y, X% Y%, frame PATH, agent ID
+// or chat "TEXT".
 bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
     if (w.count != first + 2)
         return false;
+    if (!StrCmp(w.word[first], "chat")) {
+        step->at = MainTourAt::CHAT;
+        return w.word[first + 1][0] && CopyText(w.word[first + 1], step);
+    }
     if (!StrCmp(w.word[first], "frame")) {
         step->at = MainTourAt::FRAME;
         return FramePath(w.word[first + 1], step);
@@ -274,14 +281,15 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         return quotedText(MainTourOp::SAY);
     if (!StrCmp(verb, "move")) {
         step->op = MainTourOp::MOVE;
-        *error = "move X Y, move frame PATH or move agent ID";
+        *error = "move X Y, move frame PATH, move agent ID or move chat \"TEXT\"";
         return PointerPlace(w, 1, step);
     }
     if (!StrCmp(verb, "click")) {
         step->op = MainTourOp::CLICK;
         step->button = INPUT_BUTTON_LEFT;
         const unsigned first = w.count > 1 && ButtonWord(w.word[1], &step->button) ? 2 : 1;
-        *error = "click [left|right] X Y, click [left|right] frame PATH or click [left|right] agent ID";
+        *error = "click [left|right] X Y, click [left|right] frame PATH, click [left|right] agent ID or click "
+                 "[left|right] chat \"TEXT\"";
         return PointerPlace(w, first, step);
     }
     if (!StrCmp(verb, "drag")) {
@@ -432,6 +440,21 @@ private:
         *width = static_cast<float>(w);
         *height = static_cast<float>(h);
     }
+    // The window pixel of an interface rect's middle.
+    static bool Middle(const Rect2f& rect, float width, float height, int32_t* x, int32_t* y, const char** why) {
+        const Coord2f screen = FrameGetScreenSize();
+        if (!(screen.x > 0) || !(screen.y > 0)) {
+            *why = "the interface's size";
+            return false;
+        }
+        // Interface points are y up from the bottom; pixels y down.
+        const float u = (rect.x0 + rect.x1) / 2 / screen.x;
+        const float v = (rect.y0 + rect.y1) / 2 / screen.y;
+        *x = static_cast<int32_t>(std::lround(u * width));
+        *y = static_cast<int32_t>(std::lround((1 - v) * height)) - 1;
+        return true;
+    }
+
     // Where a pointer step points, in window pixels; false with why not
     // (yet: a frame still to be placed, an agent still to be drawn).
     bool Place(const MainTourStep& step, int32_t* x, int32_t* y, const char** why) const {
@@ -459,17 +482,20 @@ private:
                 *why = "the frame on the screen";
                 return false;
             }
-            const Coord2f screen = FrameGetScreenSize();
-            if (!(screen.x > 0) || !(screen.y > 0)) {
-                *why = "the interface's size";
+            return Middle(rect, width, height, x, y, why);
+        }
+        case MainTourAt::CHAT: {
+            const uint32_t root = UiRootFrame();
+            const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
+            char16_t piece[MAIN_TOUR_TEXT_CHARS];
+            StrConvertUtf8ToWide(piece, step.text, MAIN_TOUR_TEXT_CHARS);
+            Rect2f rect;
+            if (!scene || !Ui::ChatWindowFindUserLink(FrameGetChild(scene, GP_CHILD_CHAT), piece, &rect)) {
+                StrPrintf(m_why, sizeof m_why, "a user's name in a chat line holding \"%s\" on the screen", step.text);
+                *why = m_why;
                 return false;
             }
-            // Interface points are y up from the bottom; pixels y down.
-            const float u = (rect.x0 + rect.x1) / 2 / screen.x;
-            const float v = (rect.y0 + rect.y1) / 2 / screen.y;
-            *x = static_cast<int32_t>(std::lround(u * width));
-            *y = static_cast<int32_t>(std::lround((1 - v) * height)) - 1;
-            return true;
+            return Middle(rect, width, height, x, y, why);
         }
         case MainTourAt::AGENT: {
             CAgentWorld* world = AgentWorldGet();
@@ -671,6 +697,14 @@ private:
             return step.op == MainTourOp::MOVE;
         }
         if (m_phase == 1) {
+            // A chat line that arrived since moves the name up: the pointer
+            // follows it, and presses once it stayed for a frame.
+            int32_t x = m_x, y = m_y;
+            const char* why = "";
+            if (step.at == MainTourAt::CHAT && Place(step, &x, &y, &why) && (x != m_x || y != m_y)) {
+                PointerTo(x, y);
+                return false;
+            }
             m_held |= 1u << step.button;
             InputQueueButton(step.button, true, m_x, m_y);
             ++m_phase;
@@ -724,6 +758,7 @@ private:
     unsigned m_next = 0;
     unsigned m_phase = 0;
     uint32_t m_frame = 0;
+    mutable char m_why[160] = {};  // what a chat place waits for, with its text
     uint32_t m_pressFrame = 0;  // the frame a repeated key was let go
     uint32_t m_stepFrame = 0;
     uint32_t m_stepMs = TimeGetMs();

@@ -22,8 +22,9 @@
 //                           character's place (world units, seen from
 //                           above) has passed N, however long the frames
 //   text "TEXT"             typed characters
-//   move X Y | move X% Y% | move frame PATH | move agent ID
+//   move X Y | move X% Y% | move frame PATH | move agent ID | move chat "TEXT"
 //   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
+//   click [left|right] chat "TEXT"   a user's name in the chat (below)
 //   drag [left|right] DX DY MS    a held button moved by (DX, DY) pixels
 //   drag [left|right] frame PATH MS   ... moved to the middle of the frame
 //   wheel N                 N notches, up when positive
@@ -41,7 +42,13 @@
 // its middle); PATH is child codes from the
 // current scene down ("6", "11/0"), or from the interface's root with a
 // leading '/' ("/4/2/1": the options dialog's second tab); an agent is pointed at where the world
-// was last drawn. A wait that is not met within 60 seconds ends the client with
+// was last drawn; chat "TEXT" is the middle of a user's name link in the
+// newest line of the chat window's shown log (the main log, else the
+// overlay) whose text holds TEXT, on the screen in the log's view: the
+// link whose own text holds TEXT, else the line's first user link
+// (`click right chat "Ilse.4821"`: the user menu on Ilse). A click there
+// presses once the name has stayed in place for a frame, so a line that
+// arrives in between cannot move it from under the pointer. A wait that is not met within 60 seconds ends the client with
 // a line and exit status 1; so does a step that cannot be done (a frame or
 // an agent that is not there).
 //
@@ -77,7 +84,7 @@ enum class MainTourOp : uint8_t {
 };
 
 // Where a pointer step points.
-enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT };
+enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT };
 
 constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
 constexpr unsigned MAIN_TOUR_PATH_DEPTH = 8;
@@ -85,7 +92,7 @@ constexpr unsigned MAIN_TOUR_PATH_DEPTH = 8;
 struct MainTourStep {
     MainTourOp op = MainTourOp::SAY;
     unsigned line = 0;
-    // A view, a key, a text.
+    // A view, a key, a text (a chat place's piece of a line).
     char text[MAIN_TOUR_TEXT_CHARS] = {};
     // Milliseconds, frames, notches; a pixel point or a motion; a stick's
     // place in thousandths; a held key's goal (the place N, the axis 0 for

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "Engine/Input/Input.h"
 #include "Vara/Main/MainTour.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
     const struct {
-        const char* text;
+        std::string text;
         const char* error;
     } cases[] = {
         {"wait\n", "line 1: "},
@@ -166,6 +167,10 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"key Escape until menu\n", "line 1: key NAME, key down NAME or key up NAME"},
         {"click frame /\n", "line 1: "},
         {"click frame //4\n", "line 1: "},
+        {"click right chat\n", "line 1: click [left|right] X Y"},
+        {"click right chat \"\"\n", "line 1: click [left|right] X Y"},
+        {"move chat \"Ilse.4821\" now\n", "line 1: move X Y"},
+        {"click chat \"" + std::string(96, 'x') + "\"\n", "line 1: click [left|right] X Y"},
         {"jump\n", "line 1: not a step"},
     };
     for (const auto& c : cases) {
@@ -174,6 +179,26 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         EXPECT_FALSE(Parse(c.text, &steps, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << ": " << error;
     }
+}
+
+// A user's name in the chat: the piece of the line's text, quoted or not,
+// kept as written for the place to look for.
+TEST(MainTourTest, AChatPlaceKeepsThePieceOfTheLine) {
+    TArray<MainTourStep> steps;
+    std::string error;
+    ASSERT_TRUE(Parse("click right chat \"Ilse.4821\"\nmove chat Rook\nclick chat \"Bram the Miller\"\n", &steps,
+                      &error))
+        << error;
+    ASSERT_EQ(steps.Count(), 3u);
+    EXPECT_EQ(steps[0].op, MainTourOp::CLICK);
+    EXPECT_EQ(steps[0].button, INPUT_BUTTON_RIGHT);
+    EXPECT_EQ(steps[0].at, MainTourAt::CHAT);
+    EXPECT_STREQ(steps[0].text, "Ilse.4821");
+    EXPECT_EQ(steps[1].op, MainTourOp::MOVE);
+    EXPECT_EQ(steps[1].at, MainTourAt::CHAT);
+    EXPECT_STREQ(steps[1].text, "Rook");
+    EXPECT_EQ(steps[2].button, INPUT_BUTTON_LEFT);
+    EXPECT_STREQ(steps[2].text, "Bram the Miller");
 }
 
 TEST(MainTourTest, TheRepositorysToursAreTours) {

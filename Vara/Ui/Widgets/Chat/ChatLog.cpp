@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
@@ -181,6 +182,65 @@ uint32_t ChatLog::OpenUserMenu(const Guid& userId) {
     return CmUserOpen(m_frameId, CHAT_LOG_CHILD_USER_MENU, userId, at, 0, nullptr);
 }
 
+namespace {
+
+bool Holds(const TArray<char16_t>& text, const char16_t* piece) {
+    return text.Count() && StrStr(text.Data(), piece);
+}
+
+bool Inside(const Rect2f& clip, const Coord2f& point) {
+    return point.x >= clip.x0 && point.x < clip.x1 && point.y >= clip.y0 && point.y < clip.y1;
+}
+
+}  // namespace
+
+bool ChatLog::FindUserLink(const char16_t* piece, Rect2f* screen) const {
+    if (!piece || !*piece || !m_list || !FrameIsVisible(m_frameId))
+        return false;
+    // What the player sees of the log: the view's page through its rect.
+    const Rect2f clip = FrameGetScreenRect(m_view ? m_view : m_list);
+    for (unsigned i = m_lines.Count(); i-- > 0;) {
+        const uint32_t line = GetLine(i);
+        const ChatLogEntry* entry = ChatLogEntryGet(line);
+        const uint32_t control = entry ? entry->Text() : 0;
+        const ICtlTextDataLink* links = control ? CtlTextDataLinkGet(control) : nullptr;
+        const uint32_t inner = control ? FrameGetChild(control, CTL_TEXT_DATA_LINK_CHILD_TEXT) : 0;
+        if (!links || !inner || !FrameIsVisible(line) || FrameGetOpacity(line) <= 0)
+            continue;
+        TArray<char16_t> text;
+        CtlTextGetPlainText(inner, &text);
+        const bool holds = Holds(text, piece);
+        // The user links on the screen, the one whose own text holds the
+        // piece first.
+        bool found = false;
+        Rect2f best{};
+        for (uint32_t n = 0; n < links->LinkCount(); ++n) {
+            const CtlDataLinkObject* object = links->Link(n);
+            Rect2f rect;
+            if (!object || object->Kind() != CTL_DATA_LINK_USER || !CtlTextDataLinkIsClickable(*object) ||
+                !CtlTextGetLinkRect(inner, n, &rect))
+                continue;
+            rect = FrameLocalToScreenRect(inner, rect);
+            if (!Inside(clip, Coord2f{(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2}))
+                continue;
+            TArray<char16_t> name;
+            CtlTextGetLinkText(inner, n, &name, 256);
+            if (Holds(name, piece)) {
+                *screen = rect;
+                return true;
+            }
+            if (!found)
+                best = rect;
+            found = true;
+        }
+        if (holds && found) {
+            *screen = best;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ChatLog::OnLineAdded(ChatClient::CChannel* channel, const ChatClient::CLine& line) {
     if (m_tab && channel && ChatClientContext() &&
         ChatClientContext()->Tabs().Edges().HasEdge(m_tab, channel))
@@ -225,6 +285,18 @@ void ChatLog::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 }
 
 ChatLog* ChatLogGet(uint32_t frameId) { return frameId ? static_cast<ChatLog*>(FrameGetInstance(frameId)) : nullptr; }
+
+bool ChatWindowFindUserLink(uint32_t windowFrame, const char16_t* piece, Rect2f* screen) {
+    // The main log takes the pointer whenever it shows; the overlay only
+    // while the main log has faded out.
+    for (uint32_t code : {CHAT_WINDOW_CHILD_LOG, CHAT_WINDOW_CHILD_OVERLAY}) {
+        const uint32_t frame = windowFrame ? FrameGetChild(windowFrame, code) : 0;
+        const ChatLog* log = ChatLogGet(frame);
+        if (log && FrameGetOpacity(frame) > 0)
+            return log->FindUserLink(piece, screen);
+    }
+    return false;
+}
 
 void ChatLogProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<ChatLog>::Proc(hdr, in, out); }
 

@@ -19,6 +19,8 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Const/ConstChat.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
+#include "Vara/Ui/Controls/CtlGameHooks.h"
+#include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
@@ -537,3 +539,126 @@ TEST_F(ChatWidgetTest, ALineOnAChannelTheTabHidesFlashesTheToggleTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// "[&U<letter>]" decodes into a user link: A Ilse, B Rook, C the player.
+class UserLink final : public CtlDataLinkObject {
+public:
+    explicit UserLink(char16_t letter) : m_letter(letter) {
+        const char16_t* name = letter == u'A' ? u"Ilse.4821" : letter == u'B' ? u"Rook.5678" : u"Tamsin.1000";
+        m_text = TextEncodeStrWithParams(CHAT_TEXT_LITERAL,
+                                         {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))})
+                     .words;
+    }
+    uint32_t Kind() const override { return CTL_DATA_LINK_USER; }
+    const char16_t* DisplayText() const override { return m_text.Str(); }
+    uint32_t LinkColor() const override { return 0xFF10A0F0; }
+    bool GetUserId(uint8_t id[16]) const override {
+        for (int i = 0; i < 16; ++i)
+            id[i] = static_cast<uint8_t>(m_letter);
+        return true;
+    }
+    void Release() override { delete this; }
+
+private:
+    char16_t m_letter;
+    TString<char16_t> m_text;
+};
+
+struct UserLinks final : ICtlDataLinkDecoder {
+    CtlDataLinkObject* Decode(const char16_t* code, uint32_t count) override {
+        return count == 5 && code[2] == u'U' ? new UserLink(code[3]) : nullptr;
+    }
+};
+
+}  // namespace
+
+// The tour's place of a user's name in the chat: the newest shown line that
+// holds the text, the name's link there wherever the later lines moved it;
+// the line's first user link when only its body names the text; nothing for
+// the player's own link, a line scrolled out of the view or the faded log.
+TEST_F(ChatWidgetTest, TheNewestShownLineHoldingATextGivesItsUsersLink) {
+    UserLinks decoder;
+    CtlDataLinkSetDecoder(&decoder);
+    CtlUiSetLocalAccountHook([](uint8_t id[16]) {
+        for (int i = 0; i < 16; ++i)
+            id[i] = 'C';
+        return true;
+    });
+    m_strings.Set(0, CTL_TEXT_EMPTY, u"");
+    m_strings.Set(0, CTL_TEXT_LITERAL, u"%str1%");
+    m_strings.Set(0, CTL_TEXT_LINK_PLAIN, u"%str1%");
+    m_strings.Set(0, CTL_TEXT_LINK_DEFAULT, u"<a=%num1%>%str1%</a>");
+    m_strings.Set(0, CTL_TEXT_LINK_COLORED, u"<a=%num1% color=%str2%>%str1%</a>");
+    const uint32_t window = FrameCreate(m_parent, 0x10, 20, FrameDefaultProc, nullptr);
+    FrameSetPosSize(window, Coord2f{0, 0}, Coord2f{400, 300});
+    const uint32_t frame = FrameCreate(window, 0x10, CHAT_WINDOW_CHILD_LOG, ChatLogProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{400, 300});
+    ChatLog* log = ChatLogGet(frame);
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL));
+    log->SetTab(m_chat->Tabs().Selected());
+    const auto say = [&](const char16_t* text) {
+        s_now += TIME_TICKS_PER_SECOND;
+        m_chat->AddText(CHAT_CHANNEL_LOCAL,
+                        TextEncodeStrWithParams(CHAT_TEXT_LITERAL,
+                                                {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text))}));
+        Decode();
+        Update();
+    };
+    const auto find = [&](const char16_t* piece, Rect2f* rect) {
+        return ChatWindowFindUserLink(window, piece, rect) && log->FindUserLink(piece, rect);
+    };
+    // Where the line's text is on the screen.
+    const auto lineRect = [&](unsigned index) { return FrameGetScreenRect(log->GetLine(index)); };
+    const auto inLine = [&](const Rect2f& rect, unsigned index) {
+        const Rect2f line = lineRect(index);
+        const float y = (rect.y0 + rect.y1) / 2;
+        return rect.x1 > rect.x0 && y > line.y0 && y < line.y1;
+    };
+
+    say(u"[&UA]: Meet me at the mill.");
+    say(u"[&UB]: Wolves north of the mill.");
+    Rect2f ilse{}, rook{};
+    ASSERT_TRUE(find(u"Ilse.4821", &ilse));
+    EXPECT_TRUE(inLine(ilse, 0));
+    ASSERT_TRUE(find(u"Wolves", &rook));
+    EXPECT_TRUE(inLine(rook, 1));
+    EXPECT_LT(rook.x1 - rook.x0, 200.0f) << "the name's link, not the line";
+
+    // Later lines move the name; the place follows it.
+    say(u"The harbour fair opens");
+    say(u"The gate is locked");
+    Rect2f moved{};
+    ASSERT_TRUE(find(u"Ilse.4821", &moved));
+    EXPECT_TRUE(inLine(moved, 0));
+    EXPECT_NE(moved.y0, ilse.y0);
+
+    // The newest line wins; a line whose body names the text points at its
+    // own user link; the player's own link cannot be clicked.
+    say(u"[&UA]: Hurry.");
+    Rect2f newest{};
+    ASSERT_TRUE(find(u"Ilse.4821", &newest));
+    EXPECT_TRUE(inLine(newest, 4));
+    say(u"[&UB]: ask Ilse.4821 about it");
+    ASSERT_TRUE(find(u"Ilse.4821", &rook));
+    EXPECT_TRUE(inLine(rook, 5));
+    say(u"[&UC]: Fenn sends word");
+    Rect2f none{};
+    EXPECT_FALSE(find(u"Fenn", &none));
+    EXPECT_FALSE(find(u"Bram", &none));
+    EXPECT_FALSE(find(u"", &none));
+
+    // Lines scrolled out of the view are not on the screen.
+    for (int i = 0; i < 40; ++i)
+        say(u"[&UB]: more");
+    EXPECT_FALSE(find(u"Ilse.4821", &none));
+    EXPECT_TRUE(find(u"Rook.5678", &none));
+    // A faded log shows nothing.
+    FrameSetOpacity(frame, 0);
+    EXPECT_FALSE(ChatWindowFindUserLink(window, u"Rook.5678", &none));
+    EXPECT_FALSE(ChatWindowFindUserLink(0, u"Rook.5678", &none));
+
+    CtlDataLinkSetDecoder(nullptr);
+    CtlUiSetLocalAccountHook(nullptr);
+}
