@@ -672,7 +672,7 @@ vl_library(eng_frame
 # --pre-play the scenes before play and with --gameplay the gameplay scene
 # played by script and with --services the shared panel helpers on one page
 # and with --dialogs dialogs saved and brought back through the dialog
-# manager and with --widgets the shared widget pieces on one page (vara_ui,
+# manager and with --widgets the common widgets on one page (vara_ui,
 # declared below). vara_ui's tests compare each
 # output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
@@ -682,7 +682,7 @@ add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp
                tools/UiDump/UiDumpDialogsScene.cpp tools/UiDump/UiDumpWidgets.cpp tools/UiDump/UiDumpWidgetsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiDumpMenusScene.cpp
                tools/UiDump/UiDumpConversation.cpp tools/UiDump/UiDumpContacts.cpp tools/UiDump/UiDumpHud.cpp)
-target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWidgetPiecesScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
@@ -1186,7 +1186,7 @@ if(TARGET vara_ui_tests)
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsScene.cpp
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpMenusScene.cpp)
-  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetPiecesScene.cpp)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpCommonWidgetsScene.cpp)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_MENUS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-menus.txt"
                              VL_UI_DUMP_CONVERSATION_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-conversation.txt"

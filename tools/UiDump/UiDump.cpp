@@ -16,7 +16,7 @@
 // the shared panel helpers on one page and the interface's services
 // (UiDumpServices.cpp), with --dialogs dialogs opened through the dialog
 // manager, moved, saved and brought back at another size (UiDumpDialogs.cpp),
-// with --widgets the shared widget pieces on two pages (UiDumpWidgets.cpp), with
+// with --widgets the common widgets on two pages (UiDumpWidgets.cpp), with
 // --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp).
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-// The widgets form of vl2-ui-dump: the page of the shared widget pieces
+// The widgets form of vl2-ui-dump: the page of the common widgets
 // (UiDumpWidgetsScene.h) at 480 x 320 in the corner of the screen. After
 // each step it prints the frame tree, the draw list and the pieces of art
 // each frame drew: the page as built; the marked slot clicked, then
@@ -7,7 +7,7 @@
 // that reorder by dragging: entry 3 picked up, held over the lower half of
 // entry 1 (the rows make room, the drop line under entry 1), dropped (the
 // list's owner told), and entry 0 picked up and let go off the list.
-// Then the second page (UiDumpWidgetPiecesScene.h): digits typed into the
+// Then the second page (UiDumpCommonWidgetsScene.h): digits typed into the
 // money edit meter (the focus moving on from the full gold field, the
 // amount set back to its maximum), the vault panel's Deposit and Withdraw
 // clicked with amounts typed (what the panel tells its owner printed), the
@@ -33,7 +33,7 @@
 #include "Vara/Ui/Widgets/Common/DragRotator/DragRotator.h"
 #include "Vara/Ui/Widgets/Common/EditMeter/IconEditMeter.h"
 #include "Vara/Ui/Widgets/Common/Meter/CountingNumber.h"
-#include "tools/UiDump/UiDumpWidgetPiecesScene.h"
+#include "tools/UiDump/UiDumpCommonWidgetsScene.h"
 #include "tools/UiDump/UiDumpShared.h"
 #include "tools/UiDump/UiDumpWidgetsScene.h"
 
@@ -176,19 +176,19 @@ uint32_t MeterValue(uint32_t meter) {
     return v;
 }
 
-void PiecesPage() {
+void MetersAndSparksPage() {
     TextStartup();
     PropContext* props = PropContextCreate(0);
     PropContextSet(props);
     static CTextTable texts;
     static std::vector<TextEntry> entries;
-    for (size_t i = 0; i < UI_WIDGET_PIECES_TEXT_COUNT; ++i)
-        entries.push_back(TextEntry{UI_WIDGET_PIECES_TEXTS[i].id, UI_WIDGET_PIECES_TEXTS[i].text});
+    for (size_t i = 0; i < UI_COMMON_WIDGETS_TEXT_COUNT; ++i)
+        entries.push_back(TextEntry{UI_COMMON_WIDGETS_TEXTS[i].id, UI_COMMON_WIDGETS_TEXTS[i].text});
     texts.Publish(entries.data(), entries.size());
     RandomSeed(132, 7);  // the spark's turn
     TransferListener listener;
-    UiWidgetPiecesScene scene;
-    UiWidgetPiecesSceneBuild(&scene, &listener);
+    UiCommonWidgetsScene scene;
+    UiCommonWidgetsSceneBuild(&scene, &listener);
     TextAdvance(1);
     Step("the second page: vault panels idle and entering, money edit meter, fixed times, bonuses, meters, a spark");
     PrintArt(scene.page);
@@ -258,7 +258,7 @@ void PiecesPage() {
         FrameUpdate(1.0f / 60, 0, 0);
     std::printf("rotator half a second after the release: %.2f degrees\n", rotator->GetAngle());
     Step("the rotator coasting");
-    UiWidgetPiecesSceneDestroy(&scene);
+    UiCommonWidgetsSceneDestroy(&scene);
     TextFrameEnd();
     PropContextSet(nullptr);
     PropContextDestroy(props);
@@ -284,5 +284,5 @@ void UiDumpWidgetsRun() {
     UiWidgetsSceneDestroy(&scene);
     Ui::UiChatLinkSetTarget(nullptr);
     DragPage();
-    PiecesPage();
+    MetersAndSparksPage();
 }

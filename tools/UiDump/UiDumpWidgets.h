@@ -1,5 +1,5 @@
 #pragma once
-// vl2-ui-dump --widgets: the shared widget pieces' pages, with clicks on a
+// vl2-ui-dump --widgets: the common widgets' pages, with clicks on a
 // slot and a hover, a list reordered by dragging, amounts typed and
 // handed over, a spark flown and a rotator turned.
 

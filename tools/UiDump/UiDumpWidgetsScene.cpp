@@ -1,4 +1,4 @@
-// The page of the shared widget pieces (UiDumpWidgetsScene.h).
+// The page of the common widgets (UiDumpWidgetsScene.h).
 
 #include "tools/UiDump/UiDumpWidgetsScene.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The shared widget pieces on one page (480 x 320 UI units): pictures (a
+// The common widgets on one page (480 x 320 UI units): pictures (a
 // plain fill, a whole piece of art, the same art cropped on its right),
 // item slots (empty, a definition without an icon under the overlay
 // border), a slot highlight round a picture, the task icon at 0, 50 and

@@ -1,4 +1,4 @@
-// The shared widget pieces' page (vl2-ui-dump --widgets) drawn through the
+// The common widgets' page (vl2-ui-dump --widgets) drawn through the
 // OpenGL back end (Mesa's software rasteriser) with the generated interface
 // art and the interface's material cache, read back and compared with a
 // PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it again).

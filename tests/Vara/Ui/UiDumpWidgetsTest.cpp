@@ -1,4 +1,4 @@
-// vl2-ui-dump --widgets prints the shared widget pieces' page and the
+// vl2-ui-dump --widgets prints the common widgets' page and the
 // clicks on it exactly as the golden text has it; the lines that show the
 // pieces at work are checked on their own as well, so that a golden taken
 // again cannot quietly accept a slot that lost its overlay, a cropped

@@ -2,11 +2,10 @@
 // The experience bar under the skill bar: how far the character is through
 // its level, the level's number at its left end and the next one's at its
 // right. Gains animate in: a gain the experience service hands out in
-// pieces flies as a spark (FlyToManager) from where it was earned to the
-// bar's fill; any
-// change holds three seconds, then the fill slides to the new amount on a
-// damped spring, carrying over level boundaries as often as needed. A
-// decrease jumps to the new amount. The bar glows while hovered.
+// portions flies as a spark (FlyToManager) from where it was earned to the
+// bar's fill; any change holds three seconds, then the fill slides to the
+// new amount on a damped spring, carrying over level boundaries as often as
+// needed. A decrease jumps to the new amount. The bar glows while hovered.
 //
 // The HUD root makes it as its child 2 and hands it the character with
 // AS_EXPERIENCE_BAR_MSG_SET_CHARACTER. Past AS_EXPERIENCE_MAX_SPARKS gains in

@@ -1,12 +1,12 @@
 #pragma once
-// The second page of the shared widget pieces (480 x 320 UI units): the
+// The second page of the common widgets (480 x 320 UI units): the
 // vault's money panel idle and entering a deposit, the money edit meter
 // alone, count-downs held at fixed times (a clock and units), the account
 // bonus summary, the gem, currency and item count meters and a counting
 // number held at 50, and a fly-to spark launched across the bottom of the
 // page. vl2-ui-dump --widgets prints it; the interface's GL goldens draw
 // it (the spark in flight and where it lands). The texts it shows are
-// UI_WIDGET_PIECES_TEXTS.
+// UI_COMMON_WIDGETS_TEXTS.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +14,15 @@
 #include "Vara/Ui/Widgets/Common/EditMeter/MoneyTransfer.h"
 #include "Vara/Ui/Widgets/Common/FlyTo/FlyTo.h"
 
-struct UiWidgetPiecesText {
+struct UiCommonWidgetsText {
     uint32_t id;
     const char16_t* text;
 };
-extern const UiWidgetPiecesText UI_WIDGET_PIECES_TEXTS[];
-extern const size_t UI_WIDGET_PIECES_TEXT_COUNT;
+extern const UiCommonWidgetsText UI_COMMON_WIDGETS_TEXTS[];
+extern const size_t UI_COMMON_WIDGETS_TEXT_COUNT;
 
 // The page is the sparks' owner; it hears their arrivals.
-struct UiWidgetPiecesOwner final : Ui::IFlyToOwner {
+struct UiCommonWidgetsOwner final : Ui::IFlyToOwner {
     uint32_t frame = 0;
     unsigned arrived = 0;
     uint32_t GetBaseChildCode() override { return 100; }
@@ -31,7 +31,7 @@ struct UiWidgetPiecesOwner final : Ui::IFlyToOwner {
     void OnArrived(uint32_t childCode) override;
 };
 
-struct UiWidgetPiecesScene {
+struct UiCommonWidgetsScene {
     uint32_t page = 0;
     Ui::MoneyTransfer* idle = nullptr;
     Ui::MoneyTransfer* deposit = nullptr;
@@ -40,13 +40,13 @@ struct UiWidgetPiecesScene {
     uint32_t bonus = 0;
     uint32_t gem = 0, currency = 0, itemCount = 0, counting = 0;
     uint32_t spark = 0;
-    UiWidgetPiecesOwner owner;
+    UiCommonWidgetsOwner owner;
 };
-constexpr float UI_WIDGET_PIECES_SPARK_FROM_X = 40, UI_WIDGET_PIECES_SPARK_TO_X = 440,
-                UI_WIDGET_PIECES_SPARK_Y = 50;
+constexpr float UI_COMMON_WIDGETS_SPARK_FROM_X = 40, UI_COMMON_WIDGETS_SPARK_TO_X = 440,
+                UI_COMMON_WIDGETS_SPARK_Y = 50;
 
 // Makes the page under the root; the transfer listener hears both panels.
 // The spark's path takes its turn from the random source: seed it first
 // for the same page every time.
-void UiWidgetPiecesSceneBuild(UiWidgetPiecesScene* scene, Ui::IMoneyTransferNotify* transfers);
-void UiWidgetPiecesSceneDestroy(UiWidgetPiecesScene* scene);
+void UiCommonWidgetsSceneBuild(UiCommonWidgetsScene* scene, Ui::IMoneyTransferNotify* transfers);
+void UiCommonWidgetsSceneDestroy(UiCommonWidgetsScene* scene);

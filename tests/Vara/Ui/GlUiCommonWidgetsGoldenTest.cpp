@@ -1,4 +1,4 @@
-// The second page of the shared widget pieces (vl2-ui-dump --widgets) drawn
+// The second page of the common widgets (vl2-ui-dump --widgets) drawn
 // through the OpenGL back end (Mesa's software rasteriser) with the
 // generated interface art, read back and compared with PNG goldens at
 // 2/255 a channel (VL_UPDATE_GOLDENS=1 writes them again).
@@ -20,23 +20,23 @@
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "tests/Support/TestRandom.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
-#include "tools/UiDump/UiDumpWidgetPiecesScene.h"
+#include "tools/UiDump/UiDumpCommonWidgetsScene.h"
 
 namespace {
 
-class GlUiWidgetPiecesGolden : public GlUiArtGoldenTest {
+class GlUiCommonWidgetsGolden : public GlUiArtGoldenTest {
 protected:
     void SetUp() override {
         TestRandomStartup();
         GlUiArtGoldenTest::SetUp();
         if (!m_started)
             return;
-        for (size_t i = 0; i < UI_WIDGET_PIECES_TEXT_COUNT; ++i)
-            m_strings.Set(0, UI_WIDGET_PIECES_TEXTS[i].id, UI_WIDGET_PIECES_TEXTS[i].text);
+        for (size_t i = 0; i < UI_COMMON_WIDGETS_TEXT_COUNT; ++i)
+            m_strings.Set(0, UI_COMMON_WIDGETS_TEXTS[i].id, UI_COMMON_WIDGETS_TEXTS[i].text);
         RandomSeed(132, 7);  // the spark's turn and sparkles
-        UiWidgetPiecesSceneBuild(&m_scene, nullptr);
+        UiCommonWidgetsSceneBuild(&m_scene, nullptr);
     }
-    void StopArtUi() override { UiWidgetPiecesSceneDestroy(&m_scene); }
+    void StopArtUi() override { UiCommonWidgetsSceneDestroy(&m_scene); }
     // The sparks move with the UI root's advance: here the test's own.
     static void Fly(float seconds) {
         for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
@@ -50,7 +50,7 @@ protected:
     // The pixels other than the clear within the square about the spark's
     // goal (image rows run downwards).
     int LitAtGoal(const TestImage& frame, int half) {
-        const int cx = static_cast<int>(UI_WIDGET_PIECES_SPARK_TO_X), cy = static_cast<int>(320 - UI_WIDGET_PIECES_SPARK_Y);
+        const int cx = static_cast<int>(UI_COMMON_WIDGETS_SPARK_TO_X), cy = static_cast<int>(320 - UI_COMMON_WIDGETS_SPARK_Y);
         int lit = 0;
         for (int y = cy - half; y <= cy + half; ++y)
             for (int x = cx - half; x <= cx + half; ++x)
@@ -58,34 +58,34 @@ protected:
                     ++lit;
         return lit;
     }
-    UiWidgetPiecesScene m_scene;
+    UiCommonWidgetsScene m_scene;
 };
 
-TEST_F(GlUiWidgetPiecesGolden, TheVaultPanelsTimesMetersAndASparkInFlight) {
+TEST_F(GlUiCommonWidgetsGolden, TheVaultPanelsTimesMetersAndASparkInFlight) {
     GlUiGeneratedArt::Settle();  // a second of frames, the spark held at its start
     const Rect2f start = FrameGetRect(m_scene.spark);
-    EXPECT_NEAR((start.x0 + start.x1) / 2, UI_WIDGET_PIECES_SPARK_FROM_X, 0.5f) << "not advanced yet";
+    EXPECT_NEAR((start.x0 + start.x1) / 2, UI_COMMON_WIDGETS_SPARK_FROM_X, 0.5f) << "not advanced yet";
     Fly(0.3f);
     const Rect2f r = FrameGetRect(m_scene.spark);
     const float x = (r.x0 + r.x1) / 2;
-    EXPECT_GT(x, UI_WIDGET_PIECES_SPARK_FROM_X + 20);
-    EXPECT_LT(x, UI_WIDGET_PIECES_SPARK_TO_X - 100);
+    EXPECT_GT(x, UI_COMMON_WIDGETS_SPARK_FROM_X + 20);
+    EXPECT_LT(x, UI_COMMON_WIDGETS_SPARK_TO_X - 100);
     const TestImage frame = GlUiRenderFrame();
-    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-widget-pieces"));
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-common-widgets"));
     // The clear shows about the spark's goal: nothing there yet.
     EXPECT_EQ(LitAtGoal(frame, 30), 0);
     EXPECT_FALSE(Near(frame, static_cast<int>(x), static_cast<int>(320 - (r.y0 + r.y1) / 2), 16, 32, 64))
         << "the spark's glow where it flies";
 }
 
-TEST_F(GlUiWidgetPiecesGolden, TheSparkLandsWithItsFlash) {
+TEST_F(GlUiCommonWidgetsGolden, TheSparkLandsWithItsFlash) {
     GlUiGeneratedArt::Settle();
     for (int i = 0; i < 100 && !m_scene.owner.arrived; ++i)
         Fly(0.05f);
     ASSERT_EQ(m_scene.owner.arrived, 1u);
     Fly(0.2f);  // the flash under way
     const TestImage frame = GlUiRenderFrame();
-    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-widget-pieces-landed"));
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-common-widgets-landed"));
     EXPECT_GT(LitAtGoal(frame, 30), 200) << "the flash where it landed";
 }
 

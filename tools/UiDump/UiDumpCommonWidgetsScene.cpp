@@ -1,6 +1,6 @@
-// The second page of the shared widget pieces (UiDumpWidgetPiecesScene.h).
+// The second page of the common widgets (UiDumpCommonWidgetsScene.h).
 
-#include "tools/UiDump/UiDumpWidgetPiecesScene.h"
+#include "tools/UiDump/UiDumpCommonWidgetsScene.h"
 
 #include <cstdio>
 
@@ -15,7 +15,7 @@
 
 using namespace Ui;
 
-const UiWidgetPiecesText UI_WIDGET_PIECES_TEXTS[] = {
+const UiCommonWidgetsText UI_COMMON_WIDGETS_TEXTS[] = {
     {MONEY_TRANSFER_TEXT_CANCEL, u"Cancel"},
     {MONEY_TRANSFER_TEXT_DEPOSIT, u"Deposit"},
     {MONEY_TRANSFER_TEXT_WITHDRAW, u"Withdraw"},
@@ -36,9 +36,9 @@ const UiWidgetPiecesText UI_WIDGET_PIECES_TEXTS[] = {
     {47546, u"s"},
     {47687, u"sec"},
 };
-const size_t UI_WIDGET_PIECES_TEXT_COUNT = sizeof UI_WIDGET_PIECES_TEXTS / sizeof UI_WIDGET_PIECES_TEXTS[0];
+const size_t UI_COMMON_WIDGETS_TEXT_COUNT = sizeof UI_COMMON_WIDGETS_TEXTS / sizeof UI_COMMON_WIDGETS_TEXTS[0];
 
-void UiWidgetPiecesOwner::OnArrived(uint32_t childCode) {
+void UiCommonWidgetsOwner::OnArrived(uint32_t childCode) {
     ++arrived;
     std::printf("spark %u arrived\n", childCode);
 }
@@ -49,7 +49,7 @@ void Place(uint32_t frameId, float x, float y) { FrameSetPosSize(frameId, Coord2
 
 }  // namespace
 
-void UiWidgetPiecesSceneBuild(UiWidgetPiecesScene* s, IMoneyTransferNotify* transfers) {
+void UiCommonWidgetsSceneBuild(UiCommonWidgetsScene* s, IMoneyTransferNotify* transfers) {
     s->page = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
     FrameSetRect(s->page, Rect2f{0, 0, 480, 320});
     s->owner.frame = s->page;
@@ -105,14 +105,14 @@ void UiWidgetPiecesSceneBuild(UiWidgetPiecesScene* s, IMoneyTransferNotify* tran
     FrameSetPosSize(s->counting, Coord2f{430, 148}, Coord2f{40, 16});
 
     // A spark across the bottom of the page.
-    const Coord2f from = FrameLocalToScreen(s->page, Coord2f{UI_WIDGET_PIECES_SPARK_FROM_X, UI_WIDGET_PIECES_SPARK_Y});
-    const Coord2f to = FrameLocalToScreen(s->page, Coord2f{UI_WIDGET_PIECES_SPARK_TO_X, UI_WIDGET_PIECES_SPARK_Y});
+    const Coord2f from = FrameLocalToScreen(s->page, Coord2f{UI_COMMON_WIDGETS_SPARK_FROM_X, UI_COMMON_WIDGETS_SPARK_Y});
+    const Coord2f to = FrameLocalToScreen(s->page, Coord2f{UI_COMMON_WIDGETS_SPARK_TO_X, UI_COMMON_WIDGETS_SPARK_Y});
     s->spark = FrameGetChild(s->page, FlyToManagerGet()->Launch(&s->owner, from, to));
 }
 
-void UiWidgetPiecesSceneDestroy(UiWidgetPiecesScene* s) {
+void UiCommonWidgetsSceneDestroy(UiCommonWidgetsScene* s) {
     FlyToManagerGet()->RemoveOwner(&s->owner);
     if (s->page)
         FrameDestroy(s->page);
-    *s = UiWidgetPiecesScene{};
+    *s = UiCommonWidgetsScene{};
 }
