@@ -13,8 +13,10 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
+#include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
 
 namespace Ui::WorldMap {
 
@@ -40,6 +42,11 @@ constexpr float PANEL_MARGIN = 20.0f;
 constexpr float PANEL_TOP = 40.0f;
 constexpr float PANEL_STEP = 50.0f;
 constexpr uint32_t PANEL_STYLES = 0;
+// The marker popup's dialog: a popup placed by the map, its page arranged by the dialog.
+constexpr uint32_t MARKER_POPUP_DIALOG_STYLES = FRAME_STYLE_POPUP | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
+constexpr uint32_t MARKER_POPUP_PAGE_STYLES = FRAME_STYLE_EPHEMERAL | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
+constexpr uint32_t MARKER_POPUP_BACKGROUND = 34, MARKER_POPUP_MASK = 6, MARKER_POPUP_BORDER = 3;
+constexpr float MARKER_POPUP_MARGIN = 5.0f;
 
 // The env of a map without a game: nothing to show but the sea.
 class CNoGameEnv final : public IWorldMapEnv {
@@ -411,7 +418,7 @@ void CWorldMap::OnMouseUp(const FrameMouseRecord& mouse) {
         }
         if (!wasPanning && m_env->IsKeyDown(KEY_ALT)) {
             if (m_env->HasGroupWaypoints()) {
-                m_env->Line("Vl2: the world map offers the group's waypoints");
+                OpenMarkerPopup(ToView(at.x, at.y));
             } else {
                 m_env->SetWaypoint(continent, 0);
                 char line[120];
@@ -445,6 +452,30 @@ void CWorldMap::OnMouseWheel(const FrameMouseRecord& mouse) {
     m_manager->ZoomSteps(float(delta) / -120.0f, ToView(mouse.x, mouse.y), 0.375f);
     char line[120];
     std::snprintf(line, sizeof line, "Vl2: the world map zooms to level %.2f", double(m_manager->GetTargetLevel()));
+    m_env->Line(line);
+}
+
+void CWorldMap::OpenMarkerPopup(Coord2f viewPixel) {
+    if (const uint32_t old = FrameGetChild(m_frameId, WM_MARKER_POPUP_CODE))
+        FrameDestroy(old);
+    Coord2f continent = m_manager->ScreenToContinent(viewPixel);
+    const uint32_t dialog = CtlDialogCreate(m_frameId, MARKER_POPUP_DIALOG_STYLES, WM_MARKER_POPUP_CODE,
+                                            MARKER_POPUP_PAGE_STYLES, WmMarkerPopupProc, &continent);
+    if (!dialog)
+        return;
+    CtlDialogSetBackgroundBase(dialog, MARKER_POPUP_BACKGROUND);
+    CtlDialogSetBackgroundMask(dialog, MARKER_POPUP_MASK);
+    CtlDialogSetBackgroundMask2(dialog, MARKER_POPUP_MASK);
+    CtlDialogSetBorder(dialog, MARKER_POPUP_BORDER);
+    CtlDialogSetContentMargins(dialog, {MARKER_POPUP_MARGIN, MARKER_POPUP_MARGIN, MARKER_POPUP_MARGIN,
+                                        MARKER_POPUP_MARGIN});
+    // Its top-left corner at the point (frame y grows upward).
+    const Coord2f size = FrameGetNativeSize(dialog);
+    const Coord2f at = ToView(viewPixel.x, viewPixel.y);
+    FrameSetPosSize(dialog, {at.x, at.y - size.y}, size);
+    char line[120];
+    std::snprintf(line, sizeof line, "Vl2: the world map offers the group's waypoints at %.0f, %.0f",
+                  double(continent.x), double(continent.y));
     m_env->Line(line);
 }
 
@@ -565,6 +596,19 @@ void CWorldMap::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         if (in)
             OnKeyCode(static_cast<const FrameKeyRecord*>(in)->code, msgId == FRAME_MSG_KEYCODE_DOWN);
         break;
+    case FRAME_MSG_NOTIFY: {
+        const auto* notify = static_cast<const FrameNotifyRecord*>(in);
+        if (notify && notify->childCode == WM_MARKER_POPUP_CODE && notify->notifyId == WM_MARKER_POPUP_NOTIFY_CHOSEN &&
+            notify->data) {
+            const auto* choice = static_cast<const WmMarkerChoice*>(notify->data);
+            m_env->SetWaypoint(choice->at, choice->type);
+            char line[120];
+            std::snprintf(line, sizeof line, "Vl2: the world map sets the group's waypoint %u at %.0f, %.0f",
+                          unsigned(choice->type), double(choice->at.x), double(choice->at.y));
+            m_env->Line(line);
+        }
+        break;
+    }
     case FRAME_MSG_MOUSE_DOWN: OnMouseDown(*static_cast<const FrameMouseRecord*>(in)); break;
     case FRAME_MSG_MOUSE_MOVE: OnMouseMove(*static_cast<const FrameMouseRecord*>(in)); break;
     case FRAME_MSG_MOUSE_UP: OnMouseUp(*static_cast<const FrameMouseRecord*>(in)); break;

@@ -25,6 +25,10 @@
 #include "Vara/Ui/Widgets/WorldMap/WmTransition.h"
 #include "Vara/Ui/Widgets/WorldMap/WmZoomChanger.h"
 
+namespace MarkerClient {
+struct MarkerDef;
+}
+
 namespace Ui::WorldMap {
 
 constexpr uint32_t WORLD_MAP_DIALOG = 88;
@@ -73,6 +77,10 @@ public:
     // The local user may set the group's waypoints.
     virtual bool HasGroupWaypoints() { return false; }
     virtual void SetWaypoint(Coord2f continent, uint32_t type) { (void)continent, (void)type; }
+    // The marker definition of a marker configuration (null: none).
+    virtual const MarkerClient::MarkerDef* GetMarkerDefOfConfig(uint32_t configId) {
+        return (void)configId, nullptr;
+    }
     virtual void ChatCommand(const char16_t* text) { (void)text; }
     // The floor the player stands on (WM_FLOOR_NONE: unknown).
     virtual int32_t GetPlayerFloor() { return WM_FLOOR_NONE; }
@@ -144,6 +152,8 @@ public:
     // (the character's own agent when self).
     void OnDamaged(float amount, bool self);
     void SetDefeated(bool defeated) { m_defeated = defeated ? 1 : 0; }
+    // The group's waypoint popup at the view pixel (replacing an earlier one).
+    void OpenMarkerPopup(Coord2f viewPixel);
 
     WorldMapManagers::CWmRenderManager* GetManager() { return m_manager; }
     const WmTransitionHelper& GetTransition() const { return m_transition; }
