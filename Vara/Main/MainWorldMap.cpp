@@ -185,6 +185,17 @@ public:
             out->Add({at, type, color, size});
         }
     }
+    bool GetControlledWorldPosition(Coord3f* out) override {
+        CharClient::CContext* characters = CharClientContext();
+        const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
+        const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
+        if (!outer)
+            return false;
+        float p[3];
+        outer->GetPosition(p);
+        *out = {p[0], p[1], p[2]};
+        return true;
+    }
     bool HasPlayer() override {
         CharClient::CContext* characters = CharClientContext();
         return characters && characters->GetControlledPlayer() && characters->GetControlledCharacter();

@@ -16,7 +16,10 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
+#include "Vara/Ui/Widgets/WorldMap/WmMapLabel.h"
+#include "Vara/Ui/Widgets/WorldMap/WmPointOfInterest.h"
 #include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 
 namespace Ui::WorldMap {
 
@@ -111,6 +114,9 @@ void CWorldMap::OnCreate(void*) {
     m_defeated = m_env->HasPlayer() && !m_env->IsAlive() ? 1 : 0;
     m_fadeTarget = m_fade = panels && m_env->PanelsAllowed() ? FADE_SHOWN : 0.0f;
     m_fadeVelocity = 0;
+    // The label frames under the panels.
+    if (const uint32_t items = FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_ITEMS, FrameDefaultProc, nullptr))
+        FrameSetMouseInput(items, 0);
     // The progress panels: the current map's, and one given no map.
     if (Progress::CPrWorldMap* view = Progress::PrWorldMapCreate(m_frameId, WORLD_MAP_CHILD_PROGRESS, PANEL_STYLES))
         view->SetMap(m_env->GetCurrentMapId());
@@ -156,6 +162,8 @@ void CWorldMap::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = Fr
 
 void CWorldMap::OnArrange(FrameArrangeRecord* record) {
     m_size = {record->width, record->height};
+    if (const uint32_t items = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ITEMS))
+        FrameSetPosSize(items, {0, 0}, m_size);
     if (const uint32_t floors = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER))
         FrameSetPosSize(floors, {10, record->height / 2 - 64}, {128, 128});
     if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER)) {
@@ -258,6 +266,89 @@ void CWorldMap::UpdatePanels() {
         }
 }
 
+uint32_t CWorldMap::GetLabelFrame(const void* label) const {
+    for (const LabelFrame& record : m_labelFrames)
+        if (record.label == label)
+            return record.frameId;
+    return 0;
+}
+
+void CWorldMap::UpdateLabelFrames() {
+    const uint32_t items = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ITEMS);
+    if (!items)
+        return;
+    // Hidden while the view zooms in or out: the frames follow the settled view.
+    FrameShow(items, !m_transition.IsActive());
+    for (LabelFrame& record : m_labelFrames)
+        record.seen = false;
+    TArray<WmmModel*> shown;
+    m_manager->GetShownObjects(&shown);
+    for (WmmModel* model : shown) {
+        if (model->GetModelType() != WORLD_MAP_MODEL_TYPE_LABEL)
+            continue;
+        const auto* label = static_cast<const WmmLabel*>(model);
+        const int32_t type = label->GetLabelType();
+        const bool poi = type == WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST;
+        if (!poi && type != WORLD_MAP_LABEL_TYPE_MAP)
+            continue;
+        // A point of interest covers its icon; a map's name its lines (none
+        // before its text is decoded).
+        Rect2f view{0, 0, 0, 0};
+        bool placed = false;
+        if (poi) {
+            placed = m_manager->GetItemViewRect(label, &view);
+        } else {
+            for (unsigned i = 0; i < label->GetLineCount(); ++i) {
+                Rect2f line;
+                if (!m_manager->GetItemViewRect(label->GetLine(i), &line))
+                    continue;
+                view = placed ? Rect2f{std::min(view.x0, line.x0), std::min(view.y0, line.y0),
+                                       std::max(view.x1, line.x1), std::max(view.y1, line.y1)}
+                              : line;
+                placed = true;
+            }
+        }
+        if (!placed || !(view.x1 > view.x0) || !(view.y1 > view.y0))
+            continue;
+        LabelFrame* record = nullptr;
+        for (LabelFrame& known : m_labelFrames)
+            if (known.label == label)
+                record = &known;
+        if (!record) {
+            const WmmLabelDesc& desc = label->GetDesc();
+            uint32_t frame = 0;
+            if (poi) {
+                WmPoiItem item{desc.nameTextId, desc.map.mapId, desc.worldPosition};
+                frame = FrameCreate(items, 0, m_nextItemCode++, WmPointOfInterestProc, &item);
+            } else {
+                TArray<char16_t> text;
+                for (unsigned i = 0; i < label->GetLineCount(); ++i) {
+                    const WmmLabelLine* line = label->GetLine(i);
+                    if (i)
+                        text.Add(u'\n');
+                    for (unsigned c = 0; c < line->GetLength(); ++c)
+                        text.Add(line->GetText()[c]);
+                }
+                text.Add(0);
+                WmMapLabelItem item{desc.nameTextId, desc.map.mapId, label->GetLine(0)->GetLabelColor(), text.Data()};
+                frame = FrameCreate(items, 0, m_nextItemCode++, WmMapLabelProc, &item);
+            }
+            if (!frame)
+                continue;
+            m_labelFrames.Add({label, frame, false});
+            record = &m_labelFrames[m_labelFrames.Count() - 1];
+        }
+        record->seen = true;
+        FrameSetPosSize(record->frameId, {view.x0, m_size.y - view.y1}, {view.x1 - view.x0, view.y1 - view.y0});
+    }
+    for (unsigned i = m_labelFrames.Count(); i-- > 0;)
+        if (!m_labelFrames[i].seen) {
+            FrameDestroy(m_labelFrames[i].frameId);
+            m_labelFrames[i] = m_labelFrames[m_labelFrames.Count() - 1];
+            m_labelFrames.SetCount(m_labelFrames.Count() - 1);
+        }
+}
+
 CWmFloorChanger* CWorldMap::FloorChanger() const {
     const uint32_t child = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER);
     return child ? static_cast<CWmFloorChanger*>(FrameGetInstance(child)) : nullptr;
@@ -319,6 +410,7 @@ void CWorldMap::Update(float seconds) {
             m_panVelocity = {0, 0};
     }
     m_manager->Advance(seconds);
+    UpdateLabelFrames();
     if (CWmFloorChanger* floors = FloorChanger())
         floors->SetPlayerFloor(m_env->GetPlayerFloor());
     if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER))

@@ -67,6 +67,8 @@ class IWorldMapEnv : public WorldMapManagers::IWmRenderSource {
 public:
     // A controlled player to open the map for (its panels follow it).
     virtual bool HasPlayer() { return false; }
+    // The controlled character's world position; false without one.
+    virtual bool GetControlledWorldPosition(Coord3f* out) { return (void)out, false; }
     virtual bool IsAlive() { return true; }
     // Whether the progress panels show (the character passed level restriction 22).
     virtual bool PanelsAllowed() { return false; }
@@ -118,6 +120,8 @@ constexpr uint32_t WORLD_MAP_CHILD_PROGRESS_NO_MAP = 2;
 constexpr uint32_t WORLD_MAP_CHILD_FLOOR_CHANGER = 4;
 constexpr uint32_t WORLD_MAP_CHILD_ZOOM_CHANGER = 6;
 constexpr uint32_t WORLD_MAP_CHILD_OBJECT_FILTER = 7;
+// The frames over the labels shown: map names and points of interest.
+constexpr uint32_t WORLD_MAP_CHILD_ITEMS = 9;
 
 class CWorldMap final : public CtlInstanceBase,
                         private IWmTransitionNotify,
@@ -162,6 +166,8 @@ public:
     float GetFadeTarget() const { return m_fadeTarget; }
     void SetFadeTarget(float target) { m_fadeTarget = target; }
     unsigned GetDrawnQuads() const { return m_drawnQuads; }
+    // The item frame over a label of the model (0: none now).
+    uint32_t GetLabelFrame(const void* label) const;
     Coord2f GetLastPointer() const { return m_lastPointer; }
 
 private:
@@ -173,6 +179,8 @@ private:
     void SetFloor(int32_t floor) override;
     CWmFloorChanger* FloorChanger() const;
     void UpdatePanels();
+    // The item frames follow the labels the manager shows.
+    void UpdateLabelFrames();
 
     void SetInputEnabled(bool on);
     void Close();
@@ -201,6 +209,13 @@ private:
     float m_fadeVelocity = 0.0f;
     Coord2f m_size{0, 0};
     unsigned m_drawnQuads = 0;
+    struct LabelFrame {
+        const void* label;
+        uint32_t frameId;
+        bool seen;
+    };
+    TArray<LabelFrame> m_labelFrames;
+    uint32_t m_nextItemCode = 0;
 };
 
 }  // namespace Ui::WorldMap
