@@ -298,7 +298,7 @@ public:
         const unsigned points = content ? MapLayoutClient::MapLayoutListCount(layoutMap, MS::MAP_POI_COUNT) : 0;
         for (unsigned p = 0; p < points; ++p) {
             const auto* entry = static_cast<const uint8_t*>(
-                MapLayoutClient::MapLayoutListRecord(layoutMap, MS::MAP_POIS, p, MS::POI_BYTES));
+                CharClient::ProgressContentElement(layoutMap, MS::MAP_POIS, p, MS::POI_BYTES));
             if (!entry)
                 continue;
             uint32_t poiId = 0;

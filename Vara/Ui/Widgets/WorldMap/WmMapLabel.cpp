@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint32_t LABEL_CHILD_STYLES = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
 constexpr uint32_t TITLE_STYLE_FONT = 5;
+// The map names' font: the large heading one.
+constexpr int32_t LABEL_FONT = 4;
 constexpr float SECTION_PAD = 5.0f;
 constexpr float SECTION_GAP = 10.0f;
 constexpr float SECTION_ART_SIZE = 1024.0f;
@@ -38,7 +40,9 @@ void CWmMapLabel::OnCreate(void* createParam) {
     const auto* item = static_cast<const WmMapLabelItem*>(createParam);
     m_nameTextId = item->nameTextId;
     m_mapId = item->mapId;
-    const uint32_t text = FrameCreate(m_frameId, LABEL_CHILD_STYLES, WM_MAP_LABEL_CHILD_TEXT, CtlTextProc, nullptr);
+    const uint32_t text = FrameCreate(m_frameId, LABEL_CHILD_STYLES | CTL_TEXT_STYLE_CENTER, WM_MAP_LABEL_CHILD_TEXT,
+                                      CtlTextProc, nullptr);
+    CtlTextSetFont(text, LABEL_FONT);
     FrameSetMouseInput(text, 0);
     CtlTextSetColor(text, item->color);
     CtlTextSetRawText(text, item->text ? item->text : u"");
@@ -63,7 +67,18 @@ void CWmMapLabel::OnFrameMsg(uint32_t msgId, void*, void*) {
     if (!FrameHasMouseFocus(m_frameId) || !m_nameTextId)
         return;
     WmMapLabelTooltipParams params{m_nameTextId, m_mapId};
-    CtlTooltipCreate(m_frameId, WM_MAP_LABEL_CHILD_TOOLTIP, CtlTooltipContent{0, WmMapLabelTooltipProc, &params});
+    const uint32_t tip =
+        CtlTooltipCreate(m_frameId, WM_MAP_LABEL_CHILD_TOOLTIP, CtlTooltipContent{0, WmMapLabelTooltipProc, &params});
+    // Without a section to show (no progress, no rewards) no empty box opens.
+    const uint32_t content = tip ? CtlTooltipGetContentFrame(tip) : 0;
+    bool sections = false;
+    for (uint32_t code : {WM_LABEL_TOOLTIP_CHILD_PROGRESS, WM_LABEL_TOOLTIP_CHILD_REWARDS})
+        if (const uint32_t section = content ? FrameGetChild(content, code) : 0)
+            sections = sections || FrameIsShown(section);
+    if (!sections) {
+        FrameDestroyIfValid(tip);
+        return;
+    }
     WorldMapGetEnv()->Line("Vl2: the world map shows a map label's tooltip");
 }
 

@@ -339,7 +339,14 @@ void CWorldMap::UpdateLabelFrames() {
             record = &m_labelFrames[m_labelFrames.Count() - 1];
         }
         record->seen = true;
-        FrameSetPosSize(record->frameId, {view.x0, m_size.y - view.y1}, {view.x1 - view.x0, view.y1 - view.y0});
+        // A name's frame is at least as large as its text, about the lines' centre.
+        Coord2f size{view.x1 - view.x0, view.y1 - view.y0};
+        if (!poi) {
+            const Coord2f text = FrameGetNativeSize(record->frameId);
+            size = {std::max(size.x, text.x), std::max(size.y, text.y)};
+        }
+        const Coord2f centre{(view.x0 + view.x1) * 0.5f, m_size.y - (view.y0 + view.y1) * 0.5f};
+        FrameSetPosSize(record->frameId, {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f}, size);
     }
     for (unsigned i = m_labelFrames.Count(); i-- > 0;)
         if (!m_labelFrames[i].seen) {

@@ -509,8 +509,15 @@ TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) 
     const uint32_t plain = FrameGetChild(thereFrame, 0);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(FrameHasClass(CtlTooltipGetContentFrame(plain), WmPoiTooltipProc));
+    // A map's name opens its tooltip only when the map's progress has
+    // something to show.
     hover(nameFrame);
-    ASSERT_TRUE(FrameGetChild(nameFrame, WM_MAP_LABEL_CHILD_TOOLTIP));
+    EXPECT_TRUE(FrameHasMouseFocus(nameFrame));
+    EXPECT_FALSE(FrameGetChild(nameFrame, WM_MAP_LABEL_CHILD_TOOLTIP));
+    m_env.completion = {2, 5, 0, 3, 1, 4, 0, 0, 0, 0, 3, 12};
+    hover(hereFrame);
+    hover(nameFrame);
+    EXPECT_TRUE(FrameGetChild(nameFrame, WM_MAP_LABEL_CHILD_TOOLTIP));
 
     // Far away, the frames go.
     manager->FocusContinent({20000, 20000}, 4);
