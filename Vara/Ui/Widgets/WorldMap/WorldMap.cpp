@@ -557,6 +557,14 @@ void CWorldMap::OnMouseWheel(const FrameMouseRecord& mouse) {
 void CWorldMap::OpenMarkerPopup(Coord2f viewPixel) {
     if (const uint32_t old = FrameGetChild(m_frameId, WM_MARKER_POPUP_CODE))
         FrameDestroy(old);
+    // Content without any of the group waypoints' markers opens no empty popup.
+    bool any = false;
+    for (const uint32_t config : WM_MARKER_POPUP_CONFIGS)
+        any = any || m_env->GetMarkerDefOfConfig(config);
+    if (!any) {
+        m_env->Line("Vl2: the world map has no group waypoints to offer");
+        return;
+    }
     Coord2f continent = m_manager->ScreenToContinent(viewPixel);
     const uint32_t dialog = CtlDialogCreate(m_frameId, MARKER_POPUP_DIALOG_STYLES, WM_MARKER_POPUP_CODE,
                                             MARKER_POPUP_PAGE_STYLES, WmMarkerPopupProc, &continent);

@@ -256,6 +256,12 @@ TEST_F(WorldMapTest, AltClickSetsTheWaypointUnlessTheGroupsWaypointsAreOffered) 
     EXPECT_NEAR(rect.x0, 500, 0.5f);
     EXPECT_NEAR(rect.y1, 300, 0.5f);
     EXPECT_TRUE(m_env.calls.empty());
+    // Content that defines none of the group waypoints opens no empty popup.
+    m_env.markerDefs.clear();
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 300, 300, 1);
+    Mouse(FRAME_MSG_MOUSE_UP, 0, 300, 300, 0);
+    EXPECT_FALSE(FrameGetChild(m_map, WM_MARKER_POPUP_CODE));
+    EXPECT_TRUE(m_env.calls.empty());
 }
 
 // The popup's buttons are the types whose marker the content defines, in a
