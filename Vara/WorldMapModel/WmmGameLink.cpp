@@ -319,6 +319,7 @@ public:
             desc.nameTextId = nameTextId;
             desc.floor = floorId;
             desc.map.mapId = mapId;
+            desc.poiId = poiId;
             desc.x = static_cast<uint32_t>(continent.x);
             desc.y = static_cast<uint32_t>(continent.y);
             // The layout gives the ground position only: no height (NaN).

@@ -58,6 +58,7 @@ struct WmPoiItem {
     uint32_t nameTextId;
     uint32_t mapId;
     Coord3f worldPosition;
+    uint32_t poiId;  // its chat link's (0: none)
 };
 
 class CWmPointOfInterest final : public CtlInstanceBase {

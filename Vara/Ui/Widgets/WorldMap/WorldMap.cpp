@@ -14,6 +14,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
 #include "Vara/Ui/Widgets/WorldMap/WmMapLabel.h"
@@ -74,6 +75,13 @@ IWorldMapEnv* s_env = nullptr;
 bool IWorldMapEnv::IsKeyDown(uint32_t key) { return FrameIsKeyDown(key); }
 
 uint32_t IWorldMapEnv::GetHiddenCategories() { return WmGetMarkerFilterMask(); }
+
+void IWorldMapEnv::LinkPointOfInterest(uint32_t poiId, bool send) {
+    if (send)
+        UiChatLinkSendPoiId(poiId);
+    else
+        UiChatLinkInsertPoiId(poiId);
+}
 
 void IWorldMapEnv::GetMapCompletion(uint32_t mapId, UiMapCompletion* out) {
     if (mapId)
@@ -318,7 +326,7 @@ void CWorldMap::UpdateLabelFrames() {
             const WmmLabelDesc& desc = label->GetDesc();
             uint32_t frame = 0;
             if (poi) {
-                WmPoiItem item{desc.nameTextId, desc.map.mapId, desc.worldPosition};
+                WmPoiItem item{desc.nameTextId, desc.map.mapId, desc.worldPosition, desc.poiId};
                 frame = FrameCreate(items, 0, m_nextItemCode++, WmPointOfInterestProc, &item);
             } else {
                 TArray<char16_t> text;
@@ -451,8 +459,35 @@ void CWorldMap::StartPan(Coord2f at) {
     SetCursor();
 }
 
+bool CWorldMap::LinkPointOfInterestAt(const FrameMouseRecord& mouse) {
+    constexpr uint32_t MOD_CTRL = 2, MOD_SHIFT = 4;
+    if (mouse.button != 0 || (mouse.extra != MOD_CTRL && mouse.extra != MOD_SHIFT))
+        return false;
+    const uint32_t items = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ITEMS);
+    for (const LabelFrame& record : m_labelFrames) {
+        if (!FrameHasClass(record.frameId, WmPointOfInterestProc))
+            continue;
+        const Rect2f r = FrameGetRect(record.frameId);  // in the items' frame, which fills the map
+        if (!items || mouse.x < r.x0 || mouse.x > r.x1 || mouse.y < r.y0 || mouse.y > r.y1)
+            continue;
+        const uint32_t poiId = static_cast<CWmPointOfInterest*>(FrameGetInstance(record.frameId))->GetItem().poiId;
+        if (!poiId)
+            return false;
+        m_env->LinkPointOfInterest(poiId, mouse.extra == MOD_CTRL);
+        char line[96];
+        std::snprintf(line, sizeof line, "Vl2: the world map links point of interest %u", unsigned(poiId));
+        m_env->Line(line);
+        uint32_t show = 0;
+        FrameBroadcastMsg(WORLD_MAP_MSG_SHOW, &show, nullptr);
+        return true;
+    }
+    return false;
+}
+
 void CWorldMap::OnMouseDown(const FrameMouseRecord& mouse) {
     if (m_transition.IsActive())
+        return;
+    if (LinkPointOfInterestAt(mouse))
         return;
     const Coord2f at{mouse.x, mouse.y};
     if (mouse.button == 0) {

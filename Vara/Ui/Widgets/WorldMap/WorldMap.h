@@ -84,6 +84,9 @@ public:
         return (void)configId, nullptr;
     }
     virtual void ChatCommand(const char16_t* text) { (void)text; }
+    // A point of interest's chat link: sent to the chat (send) or put into
+    // the chat input.
+    virtual void LinkPointOfInterest(uint32_t poiId, bool send);
     // The floor the player stands on (WM_FLOOR_NONE: unknown).
     virtual int32_t GetPlayerFloor() { return WM_FLOOR_NONE; }
     // The world view held (open) and let go (closing).
@@ -194,6 +197,9 @@ private:
     // Frame units (y upward) to view pixels (y downward).
     Coord2f ToView(float x, float y) const;
     void StartPan(Coord2f at);
+    // A click with exactly Ctrl or Shift on a point of interest links it
+    // and closes the map; true when it did.
+    bool LinkPointOfInterestAt(const FrameMouseRecord& mouse);
 
     IWorldMapEnv* m_env = nullptr;
     uint32_t m_flags = 0;

@@ -73,6 +73,8 @@ public:
     }
     bool HasPlayer() override { return true; }
     bool GetControlledWorldPosition(Coord3f* out) override { return *out = {0, 0, 0}, true; }
+    void LinkPointOfInterest(uint32_t poiId, bool send) override { links.push_back({poiId, send}); }
+    std::vector<std::pair<uint32_t, bool>> links;
     bool IsKeyDown(uint32_t) override { return false; }
     bool PanelsAllowed() override { return panels; }
     void GetMapCompletion(uint32_t mapId, UiMapCompletion* out) override {
@@ -465,6 +467,7 @@ TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) 
     game.labels = {desc(WORLD_MAP_LABEL_TYPE_MAP, 700, 8960, 8900, 10),
                    desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 701, 9000, 8960, 10),
                    desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 702, 8900, 9000, 41)};
+    game.labels[1].poiId = 55;
     game.currentMap = 10;
     m_env.model->Start();
     CWorldMap* map = Open();
@@ -518,6 +521,18 @@ TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) 
     hover(hereFrame);
     hover(nameFrame);
     EXPECT_TRUE(FrameGetChild(nameFrame, WM_MAP_LABEL_CHILD_TOOLTIP));
+
+    // A press on the point with exactly Ctrl sends its link, with exactly
+    // Shift puts it into the chat input; other modifiers (Alt, Ctrl and
+    // Shift together) leave it to the map.
+    const Rect2f local = FrameGetRect(hereFrame);
+    for (const uint32_t modifiers : {2u, 4u, 1u, 6u, 0u}) {
+        FrameMouseRecord press{0, 0, (local.x0 + local.x1) / 2, (local.y0 + local.y1) / 2, 1, 1, modifiers};
+        FrameMsgSend(FrameFromId(m_map), FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+        press.buttonState = 0;
+        FrameMsgSend(FrameFromId(m_map), FRAME_MSG_MOUSE_UP, &press, nullptr);
+    }
+    EXPECT_EQ(m_env.links, (std::vector<std::pair<uint32_t, bool>>{{55, true}, {55, false}}));
 
     // Far away, the frames go.
     manager->FocusContinent({20000, 20000}, 4);
