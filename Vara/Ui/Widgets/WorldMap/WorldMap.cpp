@@ -316,7 +316,10 @@ void CWorldMap::UpdateLabelFrames() {
                 placed = true;
             }
         }
-        if (!placed || !(view.x1 > view.x0) || !(view.y1 > view.y0))
+        // Items lie within a margin of the view; anything else is not placed.
+        constexpr float VIEW_LIMIT = 1e6f;
+        if (!placed || !(view.x1 > view.x0) || !(view.y1 > view.y0) || !(view.x0 > -VIEW_LIMIT) ||
+            !(view.y0 > -VIEW_LIMIT) || !(view.x1 < VIEW_LIMIT) || !(view.y1 < VIEW_LIMIT))
             continue;
         LabelFrame* record = nullptr;
         for (LabelFrame& known : m_labelFrames)
@@ -611,10 +614,13 @@ void CWorldMap::OpenMarkerPopup(Coord2f viewPixel) {
     CtlDialogSetBorder(dialog, MARKER_POPUP_BORDER);
     CtlDialogSetContentMargins(dialog, {MARKER_POPUP_MARGIN, MARKER_POPUP_MARGIN, MARKER_POPUP_MARGIN,
                                         MARKER_POPUP_MARGIN});
-    // Its top-left corner at the point (frame y grows upward).
+    // Its top-left corner at the point (frame y grows upward), kept inside
+    // the map: a click's point may lie anywhere, even off the frame.
     const Coord2f size = FrameGetNativeSize(dialog);
     const Coord2f at = ToView(viewPixel.x, viewPixel.y);
-    FrameSetPosSize(dialog, {at.x, at.y - size.y}, size);
+    const float x = std::isfinite(at.x) ? std::clamp(at.x, 0.0f, std::max(0.0f, m_size.x - size.x)) : 0.0f;
+    const float y = std::isfinite(at.y) ? std::clamp(at.y - size.y, 0.0f, std::max(0.0f, m_size.y - size.y)) : 0.0f;
+    FrameSetPosSize(dialog, {x, y}, size);
     char line[120];
     std::snprintf(line, sizeof line, "Vl2: the world map offers the group's waypoints at %.0f, %.0f",
                   double(continent.x), double(continent.y));

@@ -256,6 +256,15 @@ TEST_F(WorldMapTest, AltClickSetsTheWaypointUnlessTheGroupsWaypointsAreOffered) 
     EXPECT_NEAR(rect.x0, 500, 0.5f);
     EXPECT_NEAR(rect.y1, 300, 0.5f);
     EXPECT_TRUE(m_env.calls.empty());
+    // A point far off the frame keeps the popup inside the map.
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 1e9f, -1e9f, 1);
+    Mouse(FRAME_MSG_MOUSE_UP, 0, 1e9f, -1e9f, 0);
+    const uint32_t far = FrameGetChild(m_map, WM_MARKER_POPUP_CODE);
+    ASSERT_TRUE(far);
+    const Rect2f inside = FrameGetRect(far);
+    EXPECT_GE(inside.x0, 0);
+    EXPECT_LE(inside.x1, 800);
+    EXPECT_GE(inside.y0, 0);
     // Content that defines none of the group waypoints opens no empty popup.
     m_env.markerDefs.clear();
     Mouse(FRAME_MSG_MOUSE_DOWN, 0, 300, 300, 1);
