@@ -469,10 +469,6 @@ void WmmContext::OnTimer(uint32_t key, ICallback*) {
     if (key == TIMER_TRACKED) {
         Add(TIMER_TRACKED, WmmTrackedPlayer::POLL_MS, nullptr);
         PollTrackedPlayers();
-        // The continent's layout may come after the start: its labels then
-        // come with the next poll.
-        if (!m_labels.Count())
-            AddLabels();
         return;
     }
     if (key <= PING_KEY_LAST) {

@@ -6,7 +6,6 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
-#include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
@@ -53,21 +52,6 @@ TEST_F(WmmContextTest, StartsAndShutsDownOnce) {
     EXPECT_FALSE(game.listening);
     EXPECT_EQ(journal.Joined(), "+agent +ping cleared");
     EXPECT_EQ(model->GetModelCount(), 0u);
-}
-
-// Labels the game knows only after the start come with the next second's poll.
-TEST_F(WmmContextTest, LabelsOfALayoutThatComesAfterTheStartComeWithinASecond) {
-    model->Start();
-    EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_LABEL), 0u);
-    WmmLabelDesc desc{};
-    desc.type = WORLD_MAP_LABEL_TYPE_MAP;
-    desc.nameTextId = 700;
-    desc.floor = 1;
-    game.labels = {desc};
-    Run(1000);
-    EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_LABEL), 1u);
-    Run(2000);
-    EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_LABEL), 1u) << "once";
 }
 
 TEST_F(WmmContextTest, SlicedTablesAdvanceEachItemOnceInTwentyFrames) {
