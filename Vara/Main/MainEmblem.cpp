@@ -2,10 +2,14 @@
 
 #include "Vara/Main/MainEmblem.h"
 
+#include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Console.h"
 
+#include "Core/Collections/Array.h"
+#include "Vara/AgentView/AvCharClient.h"
 #include "Vara/Emblem/EmContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
 #include "Vara/View/ViewSlots.h"
 
 namespace {
@@ -29,6 +33,58 @@ public:
 };
 CGuildEmblems s_guildEmblems;
 
+// Listens to every guild the guild client makes while the game runs; the
+// views of the characters playing for a guild follow its emblem.
+class CGuildEmblemWatch final : public GuildClient::IContextNotify, public GuildClient::IGuildNotify {
+public:
+    void Listen(GuildClient::CContext* guilds) {
+        if (!guilds || m_context)
+            return;
+        m_context = guilds;
+        guilds->AddNotify(this);
+    }
+    void Stop(GuildClient::CContext* guilds) {
+        if (!guilds || guilds != m_context)
+            return;
+        for (GuildClient::CGuild* guild : m_guilds)
+            guild->RemoveNotify(this);
+        m_guilds.Clear();
+        guilds->RemoveNotify(this);
+        m_context = nullptr;
+    }
+
+    // ---- GuildClient::IContextNotify ----
+    void OnGuildAdded(GuildClient::CGuild* guild) override {
+        guild->AddNotify(this);
+        m_guilds.Add(guild);
+    }
+
+    // ---- GuildClient::IGuildNotify ----
+    void OnEmblemChanged(GuildClient::CGuild* guild) override {
+        const unsigned views = AgentView::AvCharClientGuildEmblemChanged(guild->GetGroupId());
+        if (!views)
+            return;
+        char id[40];
+        GuidToStr(guild->GetGroupId(), id, sizeof id);
+        ConsoleLine(CONSOLE_OUT, "Vl2: guild %s's emblem changed: %u character%s view%s show%s it", id, views,
+                    views == 1 ? "'s" : "s'", views == 1 ? "" : "s", views == 1 ? "s" : "");
+    }
+    void OnGuildDestroying(GuildClient::CGuild* guild) override {
+        guild->RemoveNotify(this);
+        for (unsigned i = 0; i < m_guilds.Count(); ++i)
+            if (m_guilds[i] == guild) {
+                m_guilds.RemoveAt(i);
+                break;
+            }
+        AgentView::AvCharClientGuildGone(guild->GetGroupId());
+    }
+
+private:
+    GuildClient::CContext* m_context = nullptr;
+    TArray<GuildClient::CGuild*> m_guilds;
+};
+CGuildEmblemWatch s_watch;
+
 void ViewAdvanceEmblem(void*, const View::ViewStepArgs& args) { EmblemContextGet()->Advance(args.ms); }
 
 }  // namespace
@@ -46,3 +102,7 @@ void MainEmblemStop() {
     EmblemShutdown();
     EmblemSetGuildSource(nullptr);
 }
+
+void MainEmblemListenToGuilds(GuildClient::CContext* guilds) { s_watch.Listen(guilds); }
+
+void MainEmblemStopListening(GuildClient::CContext* guilds) { s_watch.Stop(guilds); }

@@ -493,6 +493,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     float heroAt[2] = {0.0f, 0.0f};
     uint32_t heroExperience = 0;
     bool fought = false;
+    bool emblemChanged = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
     bool emoted = false;
     bool alertsSent = false;
@@ -926,6 +927,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_MOVE_POINT:
                 ++m_moveLinkReports;
                 Say("the hero moves to a point (101)");
+                // The guild changes its emblem while its player walks: a red
+                // shield under the gold star with a blue rim.
+                if (!emblemChanged) {
+                    emblemChanged = true;
+                    Say("the guild's emblem changed to a red shield (652)");
+                    session.Send(GamePlayPeerGuildEmblem(3, 2, 1));
+                }
                 break;
             case CLI_MOVE_POINT_LEFT:
                 ++m_moveLinkReports;
