@@ -1,11 +1,12 @@
-// The emblem step of the view and the guild client's answers to the emblems.
+// The emblem step of the view, the guild client's answers to the emblems and
+// its word of their changes to the characters' views.
 
 #include "Vara/Main/MainEmblem.h"
 
 #include "Core/Basics/StrGuid.h"
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Console.h"
 
-#include "Core/Collections/Array.h"
 #include "Vara/AgentView/AvCharClient.h"
 #include "Vara/Emblem/EmContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
@@ -32,6 +33,8 @@ public:
     }
 };
 CGuildEmblems s_guildEmblems;
+// Between the view's start and its stop: the emblem context is there.
+bool s_running = false;
 
 // Listens to every guild the guild client makes while the game runs; the
 // views of the characters playing for a guild follow its emblem.
@@ -61,6 +64,8 @@ public:
 
     // ---- GuildClient::IGuildNotify ----
     void OnEmblemChanged(GuildClient::CGuild* guild) override {
+        if (!s_running)
+            return;
         const unsigned views = AgentView::AvCharClientGuildEmblemChanged(guild->GetGroupId());
         if (!views)
             return;
@@ -76,7 +81,8 @@ public:
                 m_guilds.RemoveAt(i);
                 break;
             }
-        AgentView::AvCharClientGuildGone(guild->GetGroupId());
+        if (s_running)
+            AgentView::AvCharClientGuildGone(guild->GetGroupId());
     }
 
 private:
@@ -92,9 +98,11 @@ void ViewAdvanceEmblem(void*, const View::ViewStepArgs& args) { EmblemContextGet
 void MainEmblemStart() {
     EmblemSetGuildSource(&s_guildEmblems);
     View::ViewSetStepSlot(View::STEP_EMBLEM, ViewAdvanceEmblem, nullptr);
+    s_running = true;
 }
 
 void MainEmblemStop() {
+    s_running = false;
     View::ViewSetStepSlot(View::STEP_EMBLEM, nullptr, nullptr);
     const EmblemApplyCounts applied = EmblemApplyCountsGet();
     ConsoleLine(CONSOLE_OUT, "Vl2: emblems: %u models given their guild's emblem, %u the default", applied.guild,

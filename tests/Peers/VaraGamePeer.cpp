@@ -806,6 +806,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     " (172); said back");
                 session.Send(GamePlayPeerChatLine(static_cast<uint8_t>(m.U(1)), 22, character, GAME_PEER_CHAT_HERO,
                                                   0xFFFFFFFF, m.Text(0)));
+                // The guild changes its emblem once its player has spoken: a
+                // gold shield under the star, its face red and its rim blue.
+                if (!emblemChanged) {
+                    emblemChanged = true;
+                    Say("the guild's emblem changed to a gold shield (652)");
+                    session.Send(GamePlayPeerGuildEmblem(2, 3, 1));
+                }
                 // The miller hears the first greeting and talks with the player.
                 if (!conversed) {
                     conversed = true;
@@ -927,13 +934,6 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_MOVE_POINT:
                 ++m_moveLinkReports;
                 Say("the hero moves to a point (101)");
-                // The guild changes its emblem while its player walks: a red
-                // shield under the gold star with a blue rim.
-                if (!emblemChanged) {
-                    emblemChanged = true;
-                    Say("the guild's emblem changed to a red shield (652)");
-                    session.Send(GamePlayPeerGuildEmblem(3, 2, 1));
-                }
                 break;
             case CLI_MOVE_POINT_LEFT:
                 ++m_moveLinkReports;
