@@ -58,6 +58,9 @@ public:
 
     // ---- GuildClient::IContextNotify ----
     void OnGuildAdded(GuildClient::CGuild* guild) override {
+        for (GuildClient::CGuild* known : m_guilds)
+            if (known == guild)
+                return;
         guild->AddNotify(this);
         m_guilds.Add(guild);
     }
