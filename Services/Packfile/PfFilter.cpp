@@ -57,16 +57,18 @@ const char* CodeText(const PackChunk* chunk) { return reinterpret_cast<const cha
 
 }  // namespace
 
-bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schema) const {
+bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schema, CPfSchemaPlans* plans) const {
     if (chunk->flags & CHUNK_FLAG_RAW_POINTERS)  // fixed up already: its descriptor has served
-        return PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, true, nullptr, nullptr, 0);
+        return PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, true, nullptr, nullptr, 0,
+                               plans);
     uint32_t count;
     const uint8_t* listed;
     if (!PfReadDescriptor(chunk->ptr, chunk->bytes, chunk->descriptorOffset, PACK_NATIVE_POINTER, false, &count,
                           &listed))
         return false;
     TArray<uint32_t> positions;
-    if (!PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, false, &positions, listed, count))
+    if (!PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, false, &positions, listed, count,
+                         plans))
         return false;
     // The walk finds every pointer field once or more, in its own order: the
     // descriptor (ascending, inside the data: PfReadDescriptor) must list
@@ -96,6 +98,8 @@ bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schem
 
 bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* context) {
     bool changed = false;
+    // The filter table's schemas serve every chunk: each is planned once.
+    CPfSchemaPlans* const plans = PfSchemaPlansCreate(PACK_NATIVE_POINTER);
     for (unsigned f = 0; f < filterCount; ++f) {
         const PackFilter& filter = filters[f];
         ASSERTMSG(filter.versionCount == 0 || filter.versions[0].filterFunc == nullptr,
@@ -116,7 +120,7 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
                           CodeText(chunk), chunk->version, filter.versionCount - 1) &&
             DATA_CHECK_OK(filter.versions[chunk->version].rootType,
                           "pack file: chunk '%.4s' at retired version %u", CodeText(chunk), chunk->version) &&
-            DATA_CHECK_OK(CheckChunkData(chunk, filter.versions[chunk->version].rootType),
+            DATA_CHECK_OK(CheckChunkData(chunk, filter.versions[chunk->version].rootType, plans),
                           "pack file: chunk '%.4s' version %u does not fit its schema", CodeText(chunk),
                           chunk->version);
         if (!readable) {
@@ -241,6 +245,7 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         AddBytes(chunk, true);
         changed = true;
     }
+    PfSchemaPlansDestroy(plans);
     return changed;
 }
 

@@ -140,6 +140,12 @@ struct PfWriteOptions {
 bool PfSerialize(const PfWriteOptions& options, const PackFieldDef* srcSchema, const void* src,
                  const PackFieldDef* dstSchema, TArray<uint8_t>* out, uint32_t* descriptorOffset);
 
+// The plans of schemas' structs that the graph check builds (see
+// PfValidateGraph), for one layout's pointer size.
+class CPfSchemaPlans;
+CPfSchemaPlans* PfSchemaPlansCreate(unsigned pointerSize);
+void PfSchemaPlansDestroy(CPfSchemaPlans* plans);
+
 class CPackFile;
 // Converts a chunk from srcSchema to dstSchema in place: the chunk's buffer
 // receives the new data; the previous data (raw pointers) stays readable in

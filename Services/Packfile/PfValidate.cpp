@@ -4,62 +4,23 @@
 // stored image against its version tables.
 
 #include <algorithm>
+#include <optional>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Services/Packfile/PfPackFile.h"
 
-namespace {
-
-constexpr int64_t NO_TARGET = -1;
-
-class CValidator {
+// What a struct of a schema asks of the walk: its size, its fields (each
+// a visit of the budget) and the fields that hold more than plain values,
+// at their offsets. Built once a schema, so that a struct of plain values
+// costs one step however many fields it has; kept across the chunks of one
+// pack file, whose schemas are its filter table's.
+class CPfSchemaPlans {
 public:
-    CValidator(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool raw, TArray<uint32_t>* positions,
-               const uint8_t* fields, uint32_t fieldCount)
-        : m_data(data), m_bytes(bytes), m_pointer(pointerSize), m_raw(raw), m_positions(positions),
-          m_budget(uint64_t{bytes} * 8 + 65536), m_fieldCount(fieldCount) {
-        // Counts, indices and strings are each looked up against the listed
-        // fields: one bit a byte of the data marks where a listed field starts.
-        if (!fieldCount)
-            return;
-        m_listed.SetCount(bytes / 64 + 1);
-        for (uint32_t i = 0; i < fieldCount; ++i) {
-            const uint32_t p = BytesLoadLe32(fields + 4 * i);
-            if (p < bytes)  // a field starting past the data overlaps nothing inside it
-                m_listed[p / 64] |= uint64_t{1} << (p % 64);
-        }
-    }
+    explicit CPfSchemaPlans(unsigned pointerSize) : m_pointer(pointerSize) {}
 
-    bool Run(const PackFieldDef* schema) {
-        if (!Enqueue(0, schema, 1))
-            return false;
-        while (m_work.Count()) {
-            const Item item = m_work.Pop();
-            // A copy: the plans may grow while the structs are walked.
-            const Plan plan = PlanOf(item.schema);
-            if (uint64_t{item.offset} + uint64_t{plan.size} * item.count > m_bytes)
-                return false;
-            if (!plan.stepCount)
-                continue;  // plain values: nothing to look at
-            for (uint32_t i = 0; i < item.count; ++i)
-                if (!Struct(item.offset + i * plan.size, plan))
-                    return false;
-        }
-        return true;
-    }
-
-private:
-    struct Item {
-        uint32_t offset;
-        uint32_t count;
-        const PackFieldDef* schema;
-    };
-
-    // What a struct of a schema asks of the walk: its size, its fields (each
-    // a visit of the budget) and the fields that hold more than plain
-    // values, at their offsets. Built once a schema, so that a struct of
-    // plain values costs one step however many fields it has.
     struct Step {
         uint32_t offset;
         const PackFieldDef* def;
@@ -71,9 +32,12 @@ private:
         uint32_t stepCount;
     };
 
-    const Plan& PlanOf(const PackFieldDef* schema) {
-        if (schema == m_lastSchema)
-            return m_plans[m_lastPlan];
+    unsigned PointerSize() const { return m_pointer; }
+    const Step& StepAt(uint32_t i) const { return m_steps[i]; }
+    const Plan& PlanAt(uint32_t i) const { return m_plans[i]; }
+
+    // The schema's plan number.
+    uint32_t PlanIdOf(const PackFieldDef* schema) {
         bool known = false;
         const unsigned slot = m_planIds.FindOrAdd(schema, &known);
         if (!known) {
@@ -95,20 +59,10 @@ private:
             // Building looked only into the other tables: the slot stands.
             m_planIds.At(slot).value = m_plans.Count() - 1;
         }
-        m_lastSchema = schema;
-        m_lastPlan = m_planIds.At(slot).value;
-        return m_plans[m_lastPlan];
+        return m_planIds.At(slot).value;
     }
 
-    bool Spend(uint64_t visits) {
-        if (m_budget < visits) {
-            m_budget = 0;
-            return false;
-        }
-        m_budget -= visits;
-        return true;
-    }
-
+private:
     bool IsPlain(const PackFieldDef* schema) {
         bool known = false;
         const unsigned slot = m_plain.FindOrAdd(schema, &known);
@@ -148,6 +102,92 @@ private:
         if (code == PACK_FIELD_INLINE || code == PACK_FIELD_CUSTOM)
             return f.referenceType ? StructSize(f.referenceType) : 0;
         return PackFieldSize(f, m_pointer);
+    }
+
+    const unsigned m_pointer;
+    TDictionary<const PackFieldDef*, uint8_t, THashKeyFast<const PackFieldDef*>> m_plain;
+    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_sizes;
+    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_planIds;
+    TArray<Plan> m_plans;
+    TArray<Step> m_steps;
+};
+
+CPfSchemaPlans* PfSchemaPlansCreate(unsigned pointerSize) {
+    return MemNew<CPfSchemaPlans>(MemCategoryGetPackfile(), pointerSize);
+}
+void PfSchemaPlansDestroy(CPfSchemaPlans* plans) { MemDelete(plans); }
+
+namespace {
+
+constexpr int64_t NO_TARGET = -1;
+
+class CValidator {
+public:
+    CValidator(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool raw, TArray<uint32_t>* positions,
+               const uint8_t* fields, uint32_t fieldCount, CPfSchemaPlans* plans)
+        : m_data(data), m_bytes(bytes), m_pointer(pointerSize), m_raw(raw), m_positions(positions),
+          m_budget(uint64_t{bytes} * 8 + 65536), m_fieldCount(fieldCount) {
+        if (plans) {
+            ASSERT(plans->PointerSize() == pointerSize);
+            m_plansIn = plans;
+        } else {
+            m_plansIn = &m_ownPlans.emplace(pointerSize);
+        }
+        // Counts, indices and strings are each looked up against the listed
+        // fields: one bit a byte of the data marks where a listed field starts.
+        if (!fieldCount)
+            return;
+        m_listed.SetCount(bytes / 64 + 1);
+        for (uint32_t i = 0; i < fieldCount; ++i) {
+            const uint32_t p = BytesLoadLe32(fields + 4 * i);
+            if (p < bytes)  // a field starting past the data overlaps nothing inside it
+                m_listed[p / 64] |= uint64_t{1} << (p % 64);
+        }
+    }
+
+    bool Run(const PackFieldDef* schema) {
+        if (!Enqueue(0, schema, 1))
+            return false;
+        while (m_work.Count()) {
+            const Item item = m_work.Pop();
+            // A copy: the plans may grow while the structs are walked.
+            const Plan plan = PlanOf(item.schema);
+            if (uint64_t{item.offset} + uint64_t{plan.size} * item.count > m_bytes)
+                return false;
+            if (!plan.stepCount)
+                continue;  // plain values: nothing to look at
+            for (uint32_t i = 0; i < item.count; ++i)
+                if (!Struct(item.offset + i * plan.size, plan))
+                    return false;
+        }
+        return true;
+    }
+
+private:
+    struct Item {
+        uint32_t offset;
+        uint32_t count;
+        const PackFieldDef* schema;
+    };
+
+    using Plan = CPfSchemaPlans::Plan;
+    using Step = CPfSchemaPlans::Step;
+
+    const Plan& PlanOf(const PackFieldDef* schema) {
+        if (schema != m_lastSchema) {
+            m_lastPlan = m_plansIn->PlanIdOf(schema);
+            m_lastSchema = schema;
+        }
+        return m_plansIn->PlanAt(m_lastPlan);
+    }
+
+    bool Spend(uint64_t visits) {
+        if (m_budget < visits) {
+            m_budget = 0;
+            return false;
+        }
+        m_budget -= visits;
+        return true;
     }
 
     // Queues count structs at offset, once per (offset, schema) and count.
@@ -238,7 +278,7 @@ private:
         if (!Spend(plan.fieldCount))
             return false;
         for (uint32_t i = 0; i < plan.stepCount; ++i) {
-            const Step step = m_steps[plan.firstStep + i];
+            const Step step = m_plansIn->StepAt(plan.firstStep + i);
             if (!Field(at + step.offset, *step.def))
                 return false;
         }
@@ -369,11 +409,8 @@ private:
     TArray<Item> m_work;
     // Looked up for every object and field of a chunk: the one-multiply hash.
     TDictionary<uint64_t, uint32_t, THashKeyFast<uint64_t>> m_seen;
-    TDictionary<const PackFieldDef*, uint8_t, THashKeyFast<const PackFieldDef*>> m_plain;
-    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_sizes;
-    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_planIds;
-    TArray<Plan> m_plans;
-    TArray<Step> m_steps;
+    std::optional<CPfSchemaPlans> m_ownPlans;  // without plans given
+    CPfSchemaPlans* m_plansIn;
     const PackFieldDef* m_lastSchema = nullptr;
     uint32_t m_lastPlan = 0;
     uint32_t m_fieldCount;  // the listed pointer fields
@@ -408,8 +445,8 @@ bool DescriptorMatches(const uint8_t* data, uint32_t bytes, uint32_t descriptorO
 }  // namespace
 
 bool PfValidateGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* schema, unsigned pointerSize, bool raw,
-                     TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount) {
-    CValidator validator(data, bytes, pointerSize, raw, positions, fields, fieldCount);
+                     TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount, CPfSchemaPlans* plans) {
+    CValidator validator(data, bytes, pointerSize, raw, positions, fields, fieldCount, plans);
     return validator.Run(schema);
 }
 
