@@ -93,6 +93,13 @@ bool PfCheckPointerList(const uint8_t* data, uint32_t bytes, uint32_t descriptor
 class CPfStructMaps;
 CPfStructMaps* PfStructMapsCreate();
 void PfStructMapsDestroy(CPfStructMaps* maps);
+// Widens a chunk of a file in the 32-bit layout as PackConvertPointerSize
+// does, with the embedded schema region of the chunk's type and version
+// widened once and kept.
+bool PfWidenChunk(uint32_t code, uint32_t version, const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset,
+                  TArray<uint8_t>* out, uint32_t* outDescriptorOffset);
+// Frees the kept widened schema regions.
+void PfWidenedSchemasFree();
 // Frees the maps kept for registered version tables (PfKeptMaps.h) and
 // forgets the tables.
 void PfKeptMapsFree();

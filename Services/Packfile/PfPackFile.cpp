@@ -20,6 +20,7 @@ int PfCategory(int memCategory) {
 void PackfileStartup() {
     (void)MemCategoryGetPackfile();
     StartupRegisterExit(PfKeptMapsFree);
+    StartupRegisterExit(PfWidenedSchemasFree);
 }
 
 CPackFile::CPackFile(uint32_t flags, uint8_t memTag, int memCategory, unsigned platform)
@@ -118,8 +119,8 @@ bool CPackFile::LoadImage(uint32_t bytes, const uint8_t* data) {
         uint32_t chunkDescriptor = descriptor;
         if (wide) {
             chunkData.Assign(header + chunkHeader, dataBytes);
-        } else if (!PackConvertPointerSize(header + chunkHeader, dataBytes, descriptor, 4, PACK_NATIVE_POINTER, false,
-                                           &chunkData, &chunkDescriptor)) {
+        } else if (!PfWidenChunk(code, version, header + chunkHeader, dataBytes, descriptor, &chunkData,
+                                 &chunkDescriptor)) {
             return false;
         }
         // In the layout the program runs in, every pointer field can be listed
