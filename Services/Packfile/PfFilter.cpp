@@ -19,7 +19,7 @@ namespace {
 // Registered version tables and the maps their chains built, one set for
 // each byte order of the writer (whose maps differ); a set is null while a
 // chain uses it.
-constexpr unsigned PF_KEPT_TABLES = 32;
+constexpr unsigned PF_KEPT_TABLES = 96;
 struct PfKeptTable {
     const PackVersion* versions;
     uint32_t versionCount;
@@ -28,6 +28,10 @@ struct PfKeptTable {
 constinit CCriticalSection s_pfKeptLock;
 PfKeptTable s_pfKeptTables[PF_KEPT_TABLES];
 unsigned s_pfKeptCount = 0;
+// The graph check's plans of the registered tables' schemas (constant data
+// too), for the next Filter whose tables are all registered; null while a
+// Filter uses them.
+CPfSchemaPlans* s_pfKeptPlans = nullptr;
 
 PfKeptTable* PfFindKept(const PackVersion* versions) {
     for (unsigned i = 0; i < s_pfKeptCount; ++i)
@@ -44,6 +48,14 @@ PfKeptTable* PfFindKeptLayout(const PackFieldDef* layout, unsigned version) {
             return &s_pfKeptTables[i];
     }
     return nullptr;
+}
+
+// Whether every table of the filters is registered (under s_pfKeptLock).
+bool PfAllKept(unsigned filterCount, const PackFilter* filters) {
+    for (unsigned f = 0; f < filterCount; ++f)
+        if (filters[f].versions && !PfFindKept(filters[f].versions))
+            return false;
+    return true;
 }
 
 const PackFilter* FindFilter(uint32_t code, unsigned filterCount, const PackFilter* filters) {
@@ -98,8 +110,18 @@ bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schem
 
 bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* context) {
     bool changed = false;
-    // The filter table's schemas serve every chunk: each is planned once.
-    CPfSchemaPlans* const plans = PfSchemaPlansCreate(PACK_NATIVE_POINTER);
+    // The filter table's schemas serve every chunk: each is planned once,
+    // and once for good when every table is registered.
+    CPfSchemaPlans* plans = nullptr;
+    bool keepPlans = false;
+    {
+        CCriticalSectionScope scope(s_pfKeptLock);
+        keepPlans = PfAllKept(filterCount, filters);
+        if (keepPlans)
+            std::swap(plans, s_pfKeptPlans);
+    }
+    if (!plans)
+        plans = PfSchemaPlansCreate(PACK_NATIVE_POINTER);
     for (unsigned f = 0; f < filterCount; ++f) {
         const PackFilter& filter = filters[f];
         ASSERTMSG(filter.versionCount == 0 || filter.versions[0].filterFunc == nullptr,
@@ -245,7 +267,13 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         AddBytes(chunk, true);
         changed = true;
     }
-    PfSchemaPlansDestroy(plans);
+    if (keepPlans) {
+        CCriticalSectionScope scope(s_pfKeptLock);
+        if (!s_pfKeptPlans)
+            std::swap(plans, s_pfKeptPlans);
+    }
+    if (plans)
+        PfSchemaPlansDestroy(plans);
     return changed;
 }
 
@@ -294,6 +322,9 @@ void PfKeptMapsFree() {
             maps = nullptr;
         }
     s_pfKeptCount = 0;
+    if (s_pfKeptPlans)
+        PfSchemaPlansDestroy(s_pfKeptPlans);
+    s_pfKeptPlans = nullptr;
 }
 
 bool CPackFile::CanFilter(unsigned filterCount, const PackFilter* filters) {

@@ -21,8 +21,12 @@ class CPfSchemaPlans {
 public:
     explicit CPfSchemaPlans(unsigned pointerSize) : m_pointer(pointerSize) {}
 
+    // A step's child: the plan of its field's child schema, NO_PLAN for a
+    // field without one or with alternatives.
+    static constexpr uint32_t NO_PLAN = UINT32_MAX;
     struct Step {
         uint32_t offset;
+        uint32_t child;
         const PackFieldDef* def;
     };
     struct Plan {
@@ -40,7 +44,14 @@ public:
     uint32_t PlanIdOf(const PackFieldDef* schema) {
         bool known = false;
         const unsigned slot = m_planIds.FindOrAdd(schema, &known);
-        if (!known) {
+        if (known)
+            return m_planIds.At(slot).value;
+        // Numbered before its children are planned: a child that leads back
+        // to the schema finds it.
+        const uint32_t id = m_plans.Count();
+        m_planIds.At(slot).value = id;
+        m_plans.Add(Plan{});
+        {
             Plan plan{StructSize(schema), 0, m_steps.Count(), 0};
             uint32_t at = 0;
             for (const PackFieldDef* f = schema; PACK_DEF_TYPE(f->type) != PACK_FIELD_END; ++f) {
@@ -51,15 +62,22 @@ public:
                     ((code == PACK_FIELD_FIXED_ARRAY || code == PACK_FIELD_INLINE || code == PACK_FIELD_CUSTOM) &&
                      f->referenceType && IsPlain(f->referenceType));
                 if (!plainField)
-                    m_steps.Add(Step{at, f});
+                    m_steps.Add(Step{at, NO_PLAN, f});
                 at += FieldSize(*f);
             }
             plan.stepCount = m_steps.Count() - plan.firstStep;
-            m_plans.Add(plan);
-            // Building looked only into the other tables: the slot stands.
-            m_planIds.At(slot).value = m_plans.Count() - 1;
+            m_plans[id] = plan;
         }
-        return m_planIds.At(slot).value;
+        // The children once the schema's own steps stand together.
+        const Plan plan = m_plans[id];
+        for (uint32_t i = plan.firstStep; i < plan.firstStep + plan.stepCount; ++i) {
+            const PackFieldDef* child = m_steps[i].def->referenceType;
+            if (child && PACK_DEF_TYPE(m_steps[i].def->type) != PACK_FIELD_REFERENCE) {
+                const uint32_t childPlan = PlanIdOf(child);
+                m_steps[i].child = childPlan;
+            }
+        }
+        return id;
     }
 
 private:
@@ -146,12 +164,12 @@ public:
     }
 
     bool Run(const PackFieldDef* schema) {
-        if (!Enqueue(0, schema, 1))
+        if (!Enqueue(0, PlanIdOf(schema), 1))
             return false;
         while (m_work.Count()) {
             const Item item = m_work.Pop();
             // A copy: the plans may grow while the structs are walked.
-            const Plan plan = PlanOf(item.schema);
+            const Plan plan = m_plansIn->PlanAt(item.plan);
             if (uint64_t{item.offset} + uint64_t{plan.size} * item.count > m_bytes)
                 return false;
             if (!plan.stepCount)
@@ -167,18 +185,18 @@ private:
     struct Item {
         uint32_t offset;
         uint32_t count;
-        const PackFieldDef* schema;
+        uint32_t plan;
     };
 
     using Plan = CPfSchemaPlans::Plan;
     using Step = CPfSchemaPlans::Step;
 
-    const Plan& PlanOf(const PackFieldDef* schema) {
+    uint32_t PlanIdOf(const PackFieldDef* schema) {
         if (schema != m_lastSchema) {
             m_lastPlan = m_plansIn->PlanIdOf(schema);
             m_lastSchema = schema;
         }
-        return m_plansIn->PlanAt(m_lastPlan);
+        return m_lastPlan;
     }
 
     bool Spend(uint64_t visits) {
@@ -193,17 +211,17 @@ private:
     // Queues count structs at offset, once per (offset, schema) and count.
     // Structs of plain values are only measured against the data, here:
     // the walk would find nothing in them to look at.
-    bool Enqueue(uint32_t offset, const PackFieldDef* schema, uint32_t count) {
+    bool Enqueue(uint32_t offset, uint32_t planId, uint32_t count) {
         // The schema's plan number names it in the key.
-        const Plan& plan = PlanOf(schema);
+        const Plan& plan = m_plansIn->PlanAt(planId);
         if (!plan.stepCount)
             return uint64_t{offset} + uint64_t{plan.size} * count <= m_bytes;
-        const uint64_t key = uint64_t{offset} | uint64_t{m_lastPlan} << 32;
+        const uint64_t key = uint64_t{offset} | uint64_t{planId} << 32;
         uint32_t& seen = m_seen[key];
         if (seen >= count)
             return true;
         seen = count;
-        m_work.Add(Item{offset, count, schema});
+        m_work.Add(Item{offset, count, planId});
         return true;
     }
 
@@ -279,13 +297,14 @@ private:
             return false;
         for (uint32_t i = 0; i < plan.stepCount; ++i) {
             const Step step = m_plansIn->StepAt(plan.firstStep + i);
-            if (!Field(at + step.offset, *step.def))
+            if (!Field(at + step.offset, step))
                 return false;
         }
         return true;
     }
 
-    bool Field(uint32_t at, const PackFieldDef& f) {
+    bool Field(uint32_t at, const Step& step) {
+        const PackFieldDef& f = *step.def;
         const uint32_t code = PACK_DEF_TYPE(f.type);
         if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code])
             return true;
@@ -294,7 +313,7 @@ private:
         case PACK_FIELD_FIXED_ARRAY: {
             if (!f.referenceType)
                 return false;
-            const Plan plan = PlanOf(f.referenceType);
+            const Plan plan = m_plansIn->PlanAt(step.child);
             if (!plan.stepCount)
                 return true;
             for (uint32_t i = 0; i < f.arrayCount; ++i)
@@ -306,13 +325,13 @@ private:
         case PACK_FIELD_CUSTOM: {
             if (!f.referenceType)
                 return false;
-            const Plan plan = PlanOf(f.referenceType);
+            const Plan plan = m_plansIn->PlanAt(step.child);
             return !plan.stepCount || Struct(at, plan);
         }
         case PACK_FIELD_PTR:
             if (!f.referenceType || !Target(at, &target))
                 return false;
-            return target == NO_TARGET || Enqueue(static_cast<uint32_t>(target), f.referenceType, 1);
+            return target == NO_TARGET || Enqueue(static_cast<uint32_t>(target), step.child, 1);
         case PACK_FIELD_WSTRING:
         case PACK_FIELD_FILENAME:
         case PACK_FIELD_FILEREF:
@@ -326,7 +345,7 @@ private:
             if (target == NO_TARGET)
                 return true;
             return f.alternatives && index < f.arrayCount && f.alternatives[index] &&
-                   Enqueue(static_cast<uint32_t>(target), f.alternatives[index], 1);
+                   Enqueue(static_cast<uint32_t>(target), PlanIdOf(f.alternatives[index]), 1);
         }
         default:
             break;
@@ -349,7 +368,7 @@ private:
         if (target == NO_TARGET)
             return false;
         if (PackIsArray(code))
-            return Enqueue(static_cast<uint32_t>(target), f.referenceType, count);
+            return Enqueue(static_cast<uint32_t>(target), step.child, count);
         // A block of count pointers, each a pointer field of its own.
         if (uint64_t(target) + uint64_t{count} * m_pointer > m_bytes)
             return false;
@@ -366,7 +385,7 @@ private:
             }
             if (!Target(field, &element))
                 return false;
-            if (element != NO_TARGET && !Enqueue(static_cast<uint32_t>(element), f.referenceType, 1))
+            if (element != NO_TARGET && !Enqueue(static_cast<uint32_t>(element), step.child, 1))
                 return false;
         }
         return true;
