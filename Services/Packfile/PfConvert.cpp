@@ -453,10 +453,13 @@ namespace {
 // version: every file of a type carries the same schema, whose pointer
 // fields all point inside it, so that its widened bytes are the same
 // whatever the data before it holds. A region is only used again when its
-// bytes are those it was widened from.
+// bytes are those it was widened from, in a chunk at least as large as the
+// one it was kept from (whose widened form listed: the schema walk's budget
+// grows with the chunk).
 struct WidenedSchema {
     uint32_t code;
     uint32_t version;
+    uint32_t chunkBytes;
     uint32_t narrowBytes;
     uint32_t wideBytes;
     uint8_t* block;  // narrowBytes of the file's layout, then wideBytes widened
@@ -474,8 +477,8 @@ WidenedSchema* FindWidened(uint32_t code, uint32_t version) {
     return nullptr;
 }
 
-void KeepWidened(uint32_t code, uint32_t version, const uint8_t* narrow, uint32_t narrowBytes, const uint8_t* wide,
-                 uint32_t wideBytes) {
+void KeepWidened(uint32_t code, uint32_t version, uint32_t chunkBytes, const uint8_t* narrow, uint32_t narrowBytes,
+                 const uint8_t* wide, uint32_t wideBytes) {
     uint8_t* block = static_cast<uint8_t*>(MemAlloc(1, size_t{narrowBytes} + wideBytes, 0, false, __FILE__,
                                                     __LINE__, MemCategoryGetPackfile()));
     std::memcpy(block, narrow, narrowBytes);
@@ -486,7 +489,7 @@ void KeepWidened(uint32_t code, uint32_t version, const uint8_t* narrow, uint32_
         entry = &s_widened[s_widenedCount < WIDENED_SCHEMAS ? s_widenedCount++ : (code ^ version) % WIDENED_SCHEMAS];
     if (entry->block)
         MemFree(entry->block, __FILE__, __LINE__);
-    *entry = WidenedSchema{code, version, narrowBytes, wideBytes, block};
+    *entry = WidenedSchema{code, version, chunkBytes, narrowBytes, wideBytes, block};
 }
 
 // Where the chunk's embedded schema region lies, when the chunk can take a
@@ -508,8 +511,9 @@ bool SchemaRegion(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset
 }  // namespace
 
 bool PfWidenChunk(uint32_t code, uint32_t version, const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset,
-                  TArray<uint8_t>* out, uint32_t* outDescriptorOffset) {
+                  TArray<uint8_t>* out, uint32_t* outDescriptorOffset, bool* listed) {
     constexpr int32_t DELTA = PACK_NATIVE_POINTER - 4;
+    *listed = false;
     uint32_t descriptorCount = 0;
     const uint8_t* positions = nullptr;
     uint32_t schema = 0, limit = 0;
@@ -536,7 +540,8 @@ bool PfWidenChunk(uint32_t code, uint32_t version, const uint8_t* data, uint32_t
     if (before) {
         CCriticalSectionScope scope(s_widenedLock);
         const WidenedSchema* entry = FindWidened(code, version);
-        if (entry && entry->narrowBytes == regionBytes && !std::memcmp(entry->block, data + schema, regionBytes)) {
+        if (entry && entry->narrowBytes == regionBytes && bytes >= entry->chunkBytes &&
+            !std::memcmp(entry->block, data + schema, regionBytes)) {
             const uint64_t newBytes = uint64_t{wideSchema} + entry->wideBytes + PACK_FOOTER_BYTES;
             DATA_CHECK(newBytes <= 0x7FFFFFFF, false, "pack chunk: %u bytes too large to widen", bytes);
             out->SetCount(static_cast<unsigned>(newBytes));
@@ -564,6 +569,7 @@ bool PfWidenChunk(uint32_t code, uint32_t version, const uint8_t* data, uint32_t
             WriteMovedEntries(out->Data() + moved + 4, list, descriptorCount, DELTA);
             *outDescriptorOffset = moved;
         }
+        *listed = true;
         return true;
     }
     if (!PackConvertPointerSize(data, bytes, descriptorOffset, 4, PACK_NATIVE_POINTER, false, out,
@@ -585,7 +591,11 @@ bool PfWidenChunk(uint32_t code, uint32_t version, const uint8_t* data, uint32_t
     const uint32_t wideBytes = out->Count() - PACK_FOOTER_BYTES - wideSchema;
     if (out->Count() < PACK_FOOTER_BYTES + wideSchema || wideBytes != regionBytes + DELTA * (all.Count() - count))
         return true;
-    KeepWidened(code, version, data + schema, regionBytes, out->Data() + wideSchema, wideBytes);
+    // Only a region whose widened records list is kept.
+    if (!PfCheckPointerList(out->Data(), out->Count(), *outDescriptorOffset, PACK_NATIVE_POINTER))
+        return true;
+    *listed = true;
+    KeepWidened(code, version, bytes, data + schema, regionBytes, out->Data() + wideSchema, wideBytes);
     return true;
 }
 

@@ -95,9 +95,10 @@ CPfStructMaps* PfStructMapsCreate();
 void PfStructMapsDestroy(CPfStructMaps* maps);
 // Widens a chunk of a file in the 32-bit layout as PackConvertPointerSize
 // does, with the embedded schema region of the chunk's type and version
-// widened once and kept.
+// widened once and kept. *listed: the widened chunk's pointer fields are
+// known to list (PfCheckPointerList), its schema region being a kept one.
 bool PfWidenChunk(uint32_t code, uint32_t version, const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset,
-                  TArray<uint8_t>* out, uint32_t* outDescriptorOffset);
+                  TArray<uint8_t>* out, uint32_t* outDescriptorOffset, bool* listed);
 // Frees the kept widened schema regions.
 void PfWidenedSchemasFree();
 // Frees the maps kept for registered version tables (PfKeptMaps.h) and

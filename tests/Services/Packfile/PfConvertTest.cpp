@@ -324,8 +324,9 @@ TEST_F(PackConvert, AChunkTypesKeptSchemaWidensAsTheWholeChunkDoes) {
         const std::vector<uint8_t> expected = Convert(*data, descriptor, 4, 8, &expectedDescriptor);
         TArray<uint8_t> out;
         uint32_t outDescriptor = 0;
+        bool listed = false;
         ASSERT_TRUE(PfWidenChunk(PT_CHUNK, version, data->data(), static_cast<uint32_t>(data->size()), descriptor,
-                                 &out, &outDescriptor));
+                                 &out, &outDescriptor, &listed));
         EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), expected)
             << (data == &renamed ? "renamed" : data == &intoSchema ? "into the schema" : "as written");
         EXPECT_EQ(outDescriptor, expectedDescriptor);
@@ -333,8 +334,9 @@ TEST_F(PackConvert, AChunkTypesKeptSchemaWidensAsTheWholeChunkDoes) {
     // A damaged descriptor fails as it does for the whole chunk.
     TArray<uint8_t> out;
     uint32_t outDescriptor = 0;
+    bool listed = false;
     const unsigned failures = DataCheckGetFailures();
     EXPECT_FALSE(PfWidenChunk(PT_CHUNK, version, chunk.data(), static_cast<uint32_t>(chunk.size()),
-                              static_cast<uint32_t>(chunk.size()) - 2, &out, &outDescriptor));
+                              static_cast<uint32_t>(chunk.size()) - 2, &out, &outDescriptor, &listed));
     EXPECT_GT(DataCheckGetFailures(), failures);
 }
