@@ -56,6 +56,7 @@ enum class MapGenUiLook : uint8_t {
     SKILL_FLARE,   // each on a dark framed square
     ITEM_PELT,
     SORT_ARROW,    // a list header's sort arrow: a light triangle pointing up
+    COMPASS_CONE,  // the compass's view cone: a soft light wedge from the middle upward
     DISC,          // the pie's light round face, shaded toward its rim
     DISC_MASK,     // opaque inside the circle the square holds
     RADIUS,        // a thin dark line from the middle up to the top edge
@@ -162,8 +163,6 @@ enum class MapGenUiLook : uint8_t {
     TRAY_ICON_LAST = TRAY_ICON_0 + 13,
     TRAY_BACKDROP,
     TRAY_PENDING,
-    // The compass's view cone: a soft light wedge from the middle upward.
-    COMPASS_CONE,
     // The world map's (MapGenUiMapArt.h): its items and its zoom bar's tick.
     MAP_HERO,
     MAP_DOT_HOSTILE,
@@ -426,7 +425,7 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float up = -dy, side = std::fabs(dx);
             if (!(up > 0.0f) || side > up || r > 1.0f)
                 return 0x00000000;
-            const float a = 0.45f * (1.0f - r) * std::fmin(1.0f, (up - side) * 12.0f);
+            const float a = 0.6f * (1.0f - r) * std::fmin(1.0f, (up - side) * 12.0f);
             return MapGenArgb(1.0f, 0.96f, 0.8f, a);
         }
         case MapGenUiLook::SORT_ARROW: {
