@@ -40,26 +40,26 @@ void CDeathBreakdownMultiSkillList::OnCreate(void*) {
 }
 
 void CDeathBreakdownMultiSkillList::OnMeasure(FrameMeasureRecord* record) {
-    float width = 0, height = 0, left = record->maxWidth;
+    // Each list in its third of the width (a list stretches to what it is given).
+    const float column = std::max((record->maxWidth - 2 * MULTI_GAP) / DEATH_BREAKDOWN_ATTACKER_COLUMNS, 0.0f);
+    float width = 0, height = 0;
     for (uint32_t i = 0; i < DEATH_BREAKDOWN_ATTACKER_COLUMNS; ++i) {
-        const Coord2f size = MeasuredIn(FrameGetChild(m_frameId, i), left, record->maxHeight);
-        width += size.x, left -= size.x;
+        const Coord2f size = MeasuredIn(FrameGetChild(m_frameId, i), column, record->maxHeight);
+        width += std::min(size.x, column);
         height = std::max(height, size.y);
     }
     *record->nativeSize = {width + 2 * MULTI_GAP, height};
 }
 
 void CDeathBreakdownMultiSkillList::OnArrange(FrameArrangeRecord* record) {
-    // Side by side from the left, each as wide as it asks, at the full height.
-    float x = 0;
-    for (uint32_t i = 0; i < DEATH_BREAKDOWN_ATTACKER_COLUMNS; ++i) {
-        const uint32_t list = FrameGetChild(m_frameId, i);
-        if (!list)
-            continue;
-        const float w = std::min(MeasuredIn(list, record->width - x, record->height).x, std::max(record->width - x, 0.0f));
-        FrameSetPosSize(list, {x, 0}, {w, record->height});
-        x += w + MULTI_GAP;
-    }
+    // Side by side from the left, a third of the width each, from the top
+    // (y grows upward) as tall as their lines.
+    const float column = std::max((record->width - 2 * MULTI_GAP) / DEATH_BREAKDOWN_ATTACKER_COLUMNS, 0.0f);
+    for (uint32_t i = 0; i < DEATH_BREAKDOWN_ATTACKER_COLUMNS; ++i)
+        if (const uint32_t list = FrameGetChild(m_frameId, i)) {
+            const float h = std::min(MeasuredIn(list, column, record->height).y, record->height);
+            FrameSetPosSize(list, {float(i) * (column + MULTI_GAP), record->height - h}, {column, h});
+        }
 }
 
 // ---- the damage column ----

@@ -253,23 +253,39 @@ void CDeathBreakdownSkillEntry::OnCreate(void*) {
 void CDeathBreakdownSkillEntry::OnMeasure(FrameMeasureRecord* record) {
     const Coord2f limit{record->maxWidth - 2 * ENTRY_PAD, record->maxHeight - 2 * ENTRY_PAD};
     const Coord2f info = Measured(FrameGetChild(m_frameId, DB_ENTRY_CHILD_INFO), limit);
-    const Coord2f damage =
-        Measured(FrameGetChild(m_frameId, DB_ENTRY_CHILD_DAMAGE), {limit.x - info.x, limit.y - COLUMN_GAP});
-    *record->nativeSize = {info.x + damage.x + 2 * ENTRY_PAD,
-                           std::max(info.y + COLUMN_GAP, damage.y) + 2 * ENTRY_PAD};
+    const uint32_t column = FrameGetChild(m_frameId, DB_ENTRY_CHILD_DAMAGE);
+    const Coord2f damage = Measured(column, {limit.x - info.x, limit.y - COLUMN_GAP});
+    // Too narrow for both side by side (an attacker's column): the damage
+    // goes under the names, measured in the whole width.
+    if (info.x + COLUMN_GAP + damage.x > limit.x) {
+        const Coord2f under = Measured(column, {limit.x, limit.y - info.y - COLUMN_GAP});
+        *record->nativeSize = {std::max(info.x, under.x) + 2 * ENTRY_PAD, info.y + COLUMN_GAP + under.y + 2 * ENTRY_PAD};
+    } else {
+        *record->nativeSize = {info.x + damage.x + 2 * ENTRY_PAD, std::max(info.y + COLUMN_GAP, damage.y) + 2 * ENTRY_PAD};
+    }
 }
 
 void CDeathBreakdownSkillEntry::OnArrange(FrameArrangeRecord* record) {
     Rect2f r{ENTRY_PAD, ENTRY_PAD, record->width - ENTRY_PAD, record->height - ENTRY_PAD};
-    // The damage column at the right, centred on the height; the names fill the rest.
-    if (const uint32_t damage = FrameGetChild(m_frameId, DB_ENTRY_CHILD_DAMAGE)) {
-        const Coord2f size = Measured(damage, {r.x1 - r.x0, r.y1 - r.y0});
-        const float y = (r.y0 + r.y1 - size.y) * 0.5f;
-        FrameSetPosSize(damage, {r.x1 - size.x, y}, size);
-        r.x1 -= size.x + COLUMN_GAP;
+    const uint32_t info = FrameGetChild(m_frameId, DB_ENTRY_CHILD_INFO);
+    const uint32_t damage = FrameGetChild(m_frameId, DB_ENTRY_CHILD_DAMAGE);
+    const Coord2f infoSize = Measured(info, {r.x1 - r.x0, r.y1 - r.y0});
+    const Coord2f damageSize = Measured(damage, {r.x1 - r.x0, r.y1 - r.y0});
+    if (infoSize.x + COLUMN_GAP + damageSize.x > r.x1 - r.x0) {
+        // Stacked: the names at the top, the damage under them at the right.
+        if (info)
+            FrameSetPosSize(info, {r.x0, r.y1 - infoSize.y}, {std::max(r.x1 - r.x0, 0.0f), infoSize.y});
+        if (damage)
+            FrameSetPosSize(damage, {r.x1 - damageSize.x, r.y1 - infoSize.y - COLUMN_GAP - damageSize.y}, damageSize);
+        return;
     }
-    if (const uint32_t info = FrameGetChild(m_frameId, DB_ENTRY_CHILD_INFO)) {
-        const float h = std::min(Measured(info, {r.x1 - r.x0, r.y1 - r.y0}).y, r.y1 - r.y0);
+    // The damage column at the right, centred on the height; the names fill the rest.
+    if (damage) {
+        FrameSetPosSize(damage, {r.x1 - damageSize.x, (r.y0 + r.y1 - damageSize.y) * 0.5f}, damageSize);
+        r.x1 -= damageSize.x + COLUMN_GAP;
+    }
+    if (info) {
+        const float h = std::min(infoSize.y, r.y1 - r.y0);
         FrameSetPosSize(info, {r.x0, (r.y0 + r.y1 - h) * 0.5f}, {std::max(r.x1 - r.x0, 0.0f), h});
     }
 }
