@@ -266,8 +266,8 @@ public:
         MainChatAddText(channel, kind, textId);
     }
     bool TravelTo(const void*) override {
-        std::printf("Vl2: the compass asks to travel to a waypoint (no travel request yet)\n");
-        std::fflush(stdout);
+        if (s_worldMapLine)
+            s_worldMapLine("Vl2: the compass asks to travel to a waypoint (no travel request yet)");
         return false;
     }
 };
