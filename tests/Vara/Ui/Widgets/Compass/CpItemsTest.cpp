@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
@@ -345,6 +346,25 @@ TEST_F(CpItemsTest, ThePlayersViewConeIsLeftOutWhileTheCompassTurns) {
     EXPECT_FALSE(player->IsConeShown());
     FrameRender();
     EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u);
+}
+
+// An item frame without its item (a server-announced item its factory
+// could not read) stays inert: switched on it neither redraws nor takes
+// input, and the miss is logged once.
+TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
+    const unsigned failures = DataCheckGetFailures();
+    Ui::WorldMapManagers::WmItemCreateParam wrong{nullptr, nullptr};
+    const uint32_t frames[] = {FrameCreate(m_parent, 0, 90, CpResShrineProc, nullptr),
+                               FrameCreate(m_parent, 0, 91, CpResShrineProc, &wrong)};
+    for (uint32_t frame : frames) {
+        ASSERT_TRUE(frame);
+        bool on = true;
+        FrameSendMsg(frame, Ui::WorldMapManagers::WM_ITEM_MSG_ACTIVE, &on, nullptr);
+        EXPECT_FALSE(static_cast<CCpResShrine*>(FrameGetInstance(frame))->IsActive());
+        EXPECT_EQ(FrameGetMouseInput(frame), 0u);
+        FrameDestroy(frame);
+    }
+    EXPECT_LE(DataCheckGetFailures() - failures, 1u);
 }
 
 }  // namespace
