@@ -68,6 +68,7 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
+#include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
@@ -1344,6 +1345,9 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(DLG_MAP_ENTRY_NOTICE_SLOT, ScnDialogPanel{DlgMapEntryNoticeProc});
         ScnDialogKindSetPanel(DLG_WAYPOINT_SLOT,
                               ScnDialogPanel{DlgWaypointConfirmationProc, DlgWaypointConfirmationPageOp});
+        // The death breakdown (dialog 13), which the downed bar's button toggles.
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT,
+                              ScnDialogPanel{Ui::DeathBreakdown::DeathBreakdownMainProc});
         DlgVaraMenuSetQuit(QuitFromMenu);
         DlgVaraMenuHooks menuHooks;
         menuHooks.accountPage = OpenAccountPage;
@@ -1394,6 +1398,7 @@ void MainGameplayUninstall() {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
         for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
