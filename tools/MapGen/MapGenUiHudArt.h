@@ -202,8 +202,9 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {198128, 256, 64, L::BAR_FILL},
         // The Reckoner's energy bar (base, the legends' energies, the fill's
         // edge, the percentage's highlight, the chevrons, the end caps), its
-        // legend slots' frame and light, the swap button and its flash, and
-        // the legends' icons.
+        // legend slots' light (their frame is the skill image's empty icon,
+        // whose look the skill bars' goldens keep), the swap button and its
+        // flash, and the legends' icons.
         {589716, 256, 32, L::BAR_BACK},
         {589722, 32, 32, L::HUD_GLOW},
         {589723, 256, 128, L::BAR_FILL},
@@ -216,7 +217,6 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {589720, 16, 16, L::BEVEL},
         {589721, 16, 16, L::HUD_GLOW},
         {589718, 64, 16, L::BEVEL},
-        {198420, 128, 128, L::BEVEL},
         {348980, 64, 64, L::HUD_GLOW},
         {196341, 32, 32, L::HUD_EMBLEM},
         {589733, 64, 64, L::HUD_GLOW},

@@ -69,6 +69,10 @@ public:
     float GetRate() const { return m_rate; }
     uint32_t GetState() const { return m_state; }
     uint32_t GetShownPercent() const { return m_percent; }
+    // Where the two drifting textures stand (they start at random points).
+    void SetDrift(float x0, float y0, float x1, float y1) {
+        m_offsets[0][0] = x0, m_offsets[0][1] = y0, m_offsets[1][0] = x1, m_offsets[1][1] = y1;
+    }
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
