@@ -5,7 +5,9 @@
 // two fifths (the first full and pulsing, the second 40 % filled); a
 // Necromancer's fill bar at a quarter with its number; a Reckoner's two
 // legend slots, swap button and energy bar at 62 % in its first legend's
-// look, its upkeep of 2.4 a second lighting two chevrons on the left.
+// look, its upkeep of 2.4 a second lighting two chevrons on the left; an
+// Illusionist's two pips of five over its slots; the Guardian's three and
+// the Engineer's five empty slot frames.
 
 #include <bit>
 
@@ -86,6 +88,12 @@ TEST_F(GlUiProfessionGolden, TheThiefsPipsTheWarriorsBarsAndTheNecromancersFill)
     EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_THIEF, 5, 3), "gl-ui-profession-thief"));
     EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_WARRIOR, 30, 14), "gl-ui-profession-warrior"));
     EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_NECROMANCER, 20, 5), "gl-ui-profession-necromancer"));
+}
+
+TEST_F(GlUiProfessionGolden, TheIllusionistsPipsAndTheGuardiansAndEngineersSlots) {
+    EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_ILLUSIONIST, 5, 2), "gl-ui-profession-illusionist"));
+    EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_GUARDIAN, 5, 2), "gl-ui-profession-guardian"));
+    EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_ENGINEER, 5, 2), "gl-ui-profession-engineer"));
 }
 
 TEST_F(GlUiProfessionGolden, TheReckonersLegendsSwapButtonAndEnergy) {
