@@ -203,8 +203,9 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         // The Reckoner's energy bar (base, the legends' energies, the fill's
         // edge, the percentage's highlight, the chevrons, the end caps), its
         // legend slots' light (their frame is the skill image's empty icon,
-        // whose look the skill bars' goldens keep), the swap button and its
-        // flash, and the legends' icons.
+        // whose look the skill bars' goldens keep), the swap button's flash
+        // (its picture is among the interface's pieces already), and the
+        // legends' icons.
         {589716, 256, 32, L::BAR_BACK},
         {589722, 32, 32, L::HUD_GLOW},
         {589723, 256, 128, L::BAR_FILL},
@@ -218,7 +219,6 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {589721, 16, 16, L::HUD_GLOW},
         {589718, 64, 16, L::BEVEL},
         {348980, 64, 64, L::HUD_GLOW},
-        {196341, 32, 32, L::HUD_EMBLEM},
         {589733, 64, 64, L::HUD_GLOW},
         {589735, 64, 64, L::HUD_EMBLEM},
         {589736, 64, 64, L::HUD_EMBLEM},

@@ -22,22 +22,22 @@ namespace Ui::AgentStatus {
 
 namespace {
 
-constexpr uint32_t TWEEN_FROM_SOURCE = 4;
-constexpr uint32_t SKILL_CHAT_CHANNEL = 8, SKILL_CHAT_KIND = 1;
-constexpr float PI = 3.14159265f;
+constexpr uint32_t RECKONER_TWEEN_FROM_SOURCE = 4;
+constexpr uint32_t RECKONER_CHAT_CHANNEL = 8, RECKONER_CHAT_KIND = 1;
+constexpr float RECKONER_PI = 3.14159265f;
 
-void Spring(float smooth, float dt, float target, float* value, float* velocity) {
+void ReckonerSpring(float smooth, float dt, float target, float* value, float* velocity) {
     CtlSpringStep(smooth, std::max(dt, 0.0f), target, value, velocity);
 }
 
-Rect2f Offset(const Rect2f& r, const Rect2f& by) { return Rect2f{r.x0 + by.x0, r.y0 + by.y0, r.x1 + by.x0, r.y1 + by.y0}; }
+Rect2f ReckonerOffset(const Rect2f& r, const Rect2f& by) { return Rect2f{r.x0 + by.x0, r.y0 + by.y0, r.x1 + by.x0, r.y1 + by.y0}; }
 
-bool IsLegend(uint32_t state) {
+bool ReckonerIsLegend(uint32_t state) {
     return state >= CharClient::CHAR_PROFESSION_LEGEND_FIRST && state <= CharClient::CHAR_PROFESSION_LEGEND_LAST;
 }
 
 // The slot frame of a skill-bar slot for the character.
-uint32_t MakeSlot(uint32_t parent, uint32_t style, uint32_t code, uint32_t slot, CharClient::CCharacter* character) {
+uint32_t ReckonerMakeSlot(uint32_t parent, uint32_t style, uint32_t code, uint32_t slot, CharClient::CCharacter* character) {
     const uint32_t frame = FrameCreate(parent, style, code, SkillbarSlotProc, nullptr);
     if (frame) {
         FrameSendMsg(frame, SKILLBAR_SLOT_MSG_SET_SLOT, &slot, nullptr);
@@ -142,7 +142,7 @@ void CAsReckonerEnergyBar::Step(float dt) {
     const CharClient::CProfession* record = Record();
     const float fraction = record ? record->GetEnergyFraction() : 0.0f;
     m_target = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
-    Spring(SMOOTH_TIME, dt, m_target, &m_value, &m_velocity);
+    ReckonerSpring(SMOOTH_TIME, dt, m_target, &m_value, &m_velocity);
     // Both textures drift, faster as the rate grows, the other way round
     // while it is negative.
     const float k = (std::min(std::fabs(m_rate), 100.0f) * 2.25f + 3.25f) * std::max(dt, 0.0f);
@@ -167,22 +167,22 @@ void CAsReckonerEnergyBar::Step(float dt) {
 void CAsReckonerEnergyBar::Draw(const Rect2f& rect) {
     const float w = rect.x1 - rect.x0;
     const float c = w / 2, y0 = rect.y1 - rect.y0;
-    AsDrawArtWhole(m_frameId, 0, Offset(Rect2f{0, -13, 256, 19}, rect), 0xFFFFFFFF, AS_RECKONER_ART_BASE,
+    AsDrawArtWhole(m_frameId, 0, ReckonerOffset(Rect2f{0, -13, 256, 19}, rect), 0xFFFFFFFF, AS_RECKONER_ART_BASE,
                    Coord2f{256, 32});
     const float v = std::clamp(m_value, 0.0f, 1.0f);
     if (const uint32_t energy = AsReckonerLegendEnergyArt(m_state); energy && v > 0)
         for (const auto& offset : m_offsets) {
             const Rect2f texture{offset[0] / 256.0f, offset[1] / 128.0f, offset[0] / 256.0f + 168.0f * v / 256.0f,
                                  offset[1] / 128.0f + 1.0f};
-            AsDrawArt(m_frameId, 1, Offset(Rect2f{0, -13, 168 * v, 19}, rect), texture, 0xFFFFFFFF, energy,
+            AsDrawArt(m_frameId, 1, ReckonerOffset(Rect2f{0, -13, 168 * v, 19}, rect), texture, 0xFFFFFFFF, energy,
                       Coord2f{256, 128});
         }
-    AsDrawArt(m_frameId, 2, Offset(Rect2f{0, -13, 168, 19}, rect), Rect2f{0.4f - 5.25f * v, 0, 5.65f - 5.25f * v, 1},
+    AsDrawArt(m_frameId, 2, ReckonerOffset(Rect2f{0, -13, 168, 19}, rect), Rect2f{0.4f - 5.25f * v, 0, 5.65f - 5.25f * v, 1},
               0xFFFFFFFF, AS_RECKONER_ART_EDGE, Coord2f{32, 32});
     if (const uint32_t text = FrameGetChild(m_frameId, CHILD_TEXT)) {
         const Coord2f at = FrameGetPos(text), size = FrameGetSize(text);
         const float cx = at.x + size.x / 2 + 1, cy = at.y + size.y / 2 - 2;
-        AsDrawArtWhole(m_frameId, 0, Offset(Rect2f{cx - 32, cy - 16, cx + 32, cy + 16}, rect), 0xFFFFFFFF,
+        AsDrawArtWhole(m_frameId, 0, ReckonerOffset(Rect2f{cx - 32, cy - 16, cx + 32, cy + 16}, rect), 0xFFFFFFFF,
                        AS_RECKONER_ART_HIGHLIGHT, Coord2f{64, 32});
     }
     for (int i = -5; i <= 5; ++i) {
@@ -192,12 +192,12 @@ void CAsReckonerEnergyBar::Draw(const Rect2f& rect) {
         const uint32_t art = lit == 2 ? AS_RECKONER_ART_CHEVRON_OUTER : lit ? AS_RECKONER_ART_CHEVRON_LIT : AS_RECKONER_ART_CHEVRON;
         const float x = i > 0 ? c + 12 + 9.0f * static_cast<float>(i) : c - 28 + 9.0f * static_cast<float>(i);
         const Rect2f texture = i > 0 ? Rect2f{0, 0, 1, 1} : Rect2f{1, 0, 0, 1};
-        AsDrawArt(m_frameId, 2, Offset(Rect2f{x, y0 + 12 - 16, x + 16, y0 + 12}, rect), texture, 0xFFFFFFFF, art,
+        AsDrawArt(m_frameId, 2, ReckonerOffset(Rect2f{x, y0 + 12 - 16, x + 16, y0 + 12}, rect), texture, 0xFFFFFFFF, art,
                   Coord2f{16, 16});
     }
-    AsDrawArt(m_frameId, 1, Offset(Rect2f{w / 2 + 20, 12 - 16, w / 2 + 84, 12}, rect), Rect2f{0, 0, 1, 1}, 0xFFFFFFFF,
+    AsDrawArt(m_frameId, 1, ReckonerOffset(Rect2f{w / 2 + 20, 12 - 16, w / 2 + 84, 12}, rect), Rect2f{0, 0, 1, 1}, 0xFFFFFFFF,
               AS_RECKONER_ART_CAP, Coord2f{64, 16});
-    AsDrawArt(m_frameId, 1, Offset(Rect2f{w / 2 - 84, 12 - 16, w / 2 - 20, 12}, rect), Rect2f{1, 0, 0, 1}, 0xFFFFFFFF,
+    AsDrawArt(m_frameId, 1, ReckonerOffset(Rect2f{w / 2 - 84, 12 - 16, w / 2 - 20, 12}, rect), Rect2f{1, 0, 0, 1}, 0xFFFFFFFF,
               AS_RECKONER_ART_CAP, Coord2f{64, 16});
 }
 
@@ -224,7 +224,7 @@ void CAsReckonerEnergyBar::OnFrameMsg(uint32_t msgId, void* in, void*) {
 void CAsReckonerLegendSlot::SetSlot(uint32_t slot, CharClient::CCharacter* character) {
     m_slot = slot;
     FrameDestroyIfValid(FrameGetChild(m_frameId, CHILD_SKILL));
-    if (const uint32_t frame = MakeSlot(m_frameId, 0x2008, CHILD_SKILL, slot, character))
+    if (const uint32_t frame = ReckonerMakeSlot(m_frameId, 0x2008, CHILD_SKILL, slot, character))
         FrameSetDepth(frame, 0);
     FrameInvalidateArrange(m_frameId);
 }
@@ -360,7 +360,7 @@ void CAsReckonerSwapButton::Flourish() {
     m_rotation = 0;
     m_flourish = true;
     FrameTweenStart(
-        m_frameId, &m_rotation, TURN_SECONDS, PI, 0, FRAME_TWEEN_FLAG_INVALIDATE,
+        m_frameId, &m_rotation, TURN_SECONDS, RECKONER_PI, 0, FRAME_TWEEN_FLAG_INVALIDATE,
         [](uint32_t owner, float*, void*) {
             if (auto* button = static_cast<CAsReckonerSwapButton*>(FrameGetInstance(owner)))
                 button->FlourishEnd();
@@ -412,7 +412,7 @@ void CAsReckonerSwapButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
     case FRAME_MSG_UPDATE: {
         const float dt = in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0.0f;
         const float before = m_press;
-        Spring(PRESS_SMOOTH, dt, m_pressTarget, &m_press, &m_pressVelocity);
+        ReckonerSpring(PRESS_SMOOTH, dt, m_pressTarget, &m_press, &m_pressVelocity);
         if (before != m_press)
             FrameInvalidate(m_frameId);
         break;
@@ -530,7 +530,7 @@ void CAsProfessionReckoner::OnProfessionStateChanged(CharClient::CProfession* re
     const uint32_t state = record->GetState();
     if (auto* bar = ChildAs<CAsReckonerEnergyBar>(CHILD_ENERGY))
         bar->SetState(state);
-    if (IsLegend(state))
+    if (ReckonerIsLegend(state))
         if (auto* slot = ChildAs<CAsReckonerLegendSlot>(CHILD_LEGEND_16))
             slot->PlayAttention(AsReckonerLegendIcon(state));
 }
@@ -583,7 +583,7 @@ void CAsProfessionReckoner::OnSlotSkillChanged(CharClient::CCharacter* character
     if (held == (oldSkill != nullptr))
         return;
     if (const uint32_t frame = Child(CHILD_SKILL))
-        FrameTweenOpacity(frame, held ? 0.0f : 1.0f, held ? 1.0f : 0.0f, 0.3f, TWEEN_FROM_SOURCE);
+        FrameTweenOpacity(frame, held ? 0.0f : 1.0f, held ? 1.0f : 0.0f, 0.3f, RECKONER_TWEEN_FROM_SOURCE);
 }
 
 void CAsProfessionReckoner::OnSkillbarDestroyed(CharClient::CCharacter*) {
@@ -626,7 +626,7 @@ void CAsProfessionReckoner::OnSwapReleased(bool inside) {
     if (m_reckoner && m_reckoner->CanSwapLegend())
         m_reckoner->SwapLegend();
     else
-        CharClient::CharCliPostSkillChatLine(SKILL_CHAT_CHANNEL, SKILL_CHAT_KIND, AS_RECKONER_TEXT_REFUSED);
+        CharClient::CharCliPostSkillChatLine(RECKONER_CHAT_CHANNEL, RECKONER_CHAT_KIND, AS_RECKONER_TEXT_REFUSED);
 }
 
 void CAsProfessionReckoner::HoverSync() {
