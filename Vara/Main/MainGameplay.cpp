@@ -89,6 +89,7 @@
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBreakBar.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsPet.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBuff.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
@@ -534,6 +535,7 @@ public:
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, Ui::AgentStatus::AsBreakBarProc);
         // Above the skill bar, the mechanic of the hero's profession.
         Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, Ui::AgentStatus::AsProfessionProc);
+        Ui::HudPanelSet(Ui::HUD_PANEL_RANGER_PET, Ui::AgentStatus::AsProfessionRangerGaugeProc);
         GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
         // The quick-launch tray's row of buttons that open the main windows.
         GameplaySetPanel(GP_CHILD_HUD2, Ui::HudTrayHostProc);
@@ -572,6 +574,7 @@ public:
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, nullptr);
+        Ui::HudPanelSet(Ui::HUD_PANEL_RANGER_PET, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);

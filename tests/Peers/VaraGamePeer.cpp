@@ -205,7 +205,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
     return schema;
 }
 
-std::string GamePlayPeerWorldMessages(const std::u16string& character) {
+std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t created) {
     std::string name;
     for (char16_t c : character)
         name += c == '"' || c == '\\' || c < 32 || c > 126 ? '?' : static_cast<char>(c);
@@ -219,6 +219,8 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
     // The hero's core stats: the look the login peer gave it, level 1.
     uint32_t profession = 1;
     const std::string look = LoginPeerDefaultAppearance(character, &profession);
+    if (created)
+        profession = created;
     static const char DIGITS[] = "0123456789abcdef";
     std::string appearance;
     for (size_t i = 0; i < 45 && i < look.size(); ++i) {
@@ -392,7 +394,16 @@ CGamePlayPeer::CGamePlayPeer(const GamePlayPeerOptions& options, Sink sink)
 void CGamePlayPeer::TakeCreate(CMsgPeerSession& session, const MsgPeerMessage& m) {
     // The request as it came, byte for byte, for whoever watches the run.
     Say("the game server got 280 (" + std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire));
-    GamePlayPeerCreateHandler(m_options.created, m_sink)(session, m);
+    GamePlayPeerCreateHandler(
+        [this](const GamePeerCreated& character) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_createdProfessions[character.name] = character.profession;
+            }
+            if (m_options.created)
+                m_options.created(character);
+        },
+        m_sink)(session, m);
 }
 
 void CGamePlayPeer::Serve(CMsgPeerSession& session) {
@@ -699,13 +710,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 nextWander = NowMs() + GAME_PEER_WANDER_MS;
                 {
                     std::u16string character;
+                    uint32_t profession = 0;
                     {
                         std::lock_guard<std::mutex> lock(m_lock);
                         character = m_character;
+                        const auto created = m_createdProfessions.find(character);
+                        profession = created == m_createdProfessions.end() ? 0 : created->second;
                     }
                     // The player enters the world once its character stands in it.
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
-                    session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
+                    session.Send(GamePlayPeerWorldMessages(character, profession) + MsgPeerWriter(784).Bytes());
                     if (m_options.cinematic && gameJoin == 1) {
                         Say("cinematic " + std::to_string(m_options.cinematic) + " started (521)");
                         session.Send(GamePlayPeerCinematic(HERO_AGENT, m_options.cinematic));
@@ -755,8 +769,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the hero's skill bar, an item, the container's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");
                     // The hero's profession mechanic: a counter of five, three of it
-                    // full (the Warrior's bars over the skill bar; they show only while
-                    // a profession slot holds a skill, which nothing here puts there).
+                    // full (the Warrior's bars over the skill bar). It comes before the
+                    // skill bar, whose profession slot 12 then holds the burst skill
+                    // that the mechanic's palette (the content's) names.
                     Say("the hero's profession mechanic (338) sent");
                     session.Send(MsgPeerWriter(338).Packed(HERO_AGENT).Packed(5).Packed(3).Bytes());
                     session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
