@@ -92,6 +92,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
+#include "Vara/Ui/Widgets/Downed/DwnEnv.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Downed/DwnRally.h"
 #include "Vara/Ui/Widgets/Downed/DwnSkillbar.h"
@@ -435,6 +436,41 @@ private:
     CMainGameplayGame* m_game = nullptr;
 };
 
+// The downed widgets' answers are the game's; the rally button's request
+// is said in the log as it goes.
+class CRallyLog final : public Ui::IDwnEnv {
+public:
+    void Install() {
+        if (m_game)
+            return;
+        m_game = &Ui::DwnEnv();
+        Ui::DwnSetEnv(this);
+    }
+    void Uninstall() {
+        if (!m_game)
+            return;
+        // What was answering before answers again.
+        Ui::DwnSetEnv(m_game);
+        m_game = nullptr;
+    }
+    bool Facts(uint32_t character, Ui::DwnCharacterFacts* out) override { return m_game->Facts(character, out); }
+    CharClient::CCharacter* Character(uint32_t character) override { return m_game->Character(character); }
+    bool MapDefaultMode() override { return m_game->MapDefaultMode(); }
+    bool MapPvp() override { return m_game->MapPvp(); }
+    bool PvpRallyRequest() override { return Say("the PvP game's rally", m_game->PvpRallyRequest()); }
+    bool PointOfInterestRally() override { return m_game->PointOfInterestRally(); }
+    bool ReleaseRequest() override {
+        return Say("the defeated character's release (135)", m_game->ReleaseRequest());
+    }
+
+private:
+    static bool Say(const char* what, bool sent) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the rally button asks for %s: %s", what, sent ? "sent" : "not sent");
+        return sent;
+    }
+    Ui::IDwnEnv* m_game = nullptr;
+};
+
 // What a click on a skill bar slot asks of the agent selection: the agent
 // it has locked (as a key press of the slot uses), its reticle and hover
 // selections and flags, the best enemy near the player when the target
@@ -472,6 +508,7 @@ private:
 // from the contexts alone.
 struct CGameplayEnvs {
     CDownedEnv downed;
+    CRallyLog rally;
     CGroundEnv ground;
     CPvpEnv pvp;
     CGpNeutralPexEnv pvpExternal;
@@ -496,6 +533,7 @@ class CMainGameplayGame final : public IGameplayGame,
 public:
     CMainGameplayGame() {
         m_downed.SetGame(this);
+        Envs().rally.Install();
         if (CharClient::CContext* context = CharClientContext())
             context->AddNotify(this);
         InputBindingContext()->AddNotify(this);
@@ -589,6 +627,7 @@ public:
         m_decalEnv.SetScene(nullptr);
         // The environments stay, with nothing of this game in them.
         m_downed.SetGame(nullptr);
+        Envs().rally.Uninstall();
         m_ground.SetCaster(nullptr);
         m_ground.ClearPointerRay();
         m_ground.SetPointer(false, Coord2f{0, 0});

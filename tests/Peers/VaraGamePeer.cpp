@@ -54,8 +54,10 @@ constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
 constexpr float GAME_PEER_MISSILE_RISE = 40.0f;
 // After the hero's first skill use the fight goes: the hero is downed at
 // once, defeated once the client's going-down delay (2 s) has shown the
-// downed state, and revived when the player rallies, or this long after.
-constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 3500;
+// downed state, and revived when the player rallies (the tour clicks the
+// rally button), or this long after: long enough for a tour in a slow
+// window to reach the button.
+constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 6000;
 // The Wolf's bite on the hero, the health a revival gives back and the
 // experience each of the hero's hits on the Wolf earns.
 constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
