@@ -6,6 +6,7 @@
 #include "Vara/Main/MainGameplay.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "Core/Basics/MathCommon.h"
@@ -48,6 +49,7 @@
 #include "Vara/Main/MainSkillCast.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 #include "Vara/Main/MainDecals.h"
@@ -734,6 +736,33 @@ public:
         UpdateGround();
         UpdateWorld(seconds);
         SayActionCamera();
+        DumpFloaters(seconds);
+    }
+    // With VL_RUN_DUMP, the floaters' panel's frame tree once a second of
+    // play, when it changed.
+    void DumpFloaters(float seconds) {
+        if (!MainUiDumpWanted() || !(seconds > 0))
+            return;
+        m_floaterDumpSeconds += seconds;
+        if (m_floaterDumpSeconds < 1)
+            return;
+        m_floaterDumpSeconds = 0;
+        const uint32_t scene = GameplaySceneFrame();
+        const uint32_t panel = scene ? FrameGetChild(scene, GP_CHILD_FLOATERS) : 0;
+        if (!panel)
+            return;
+        std::string tree;
+        UiDumpFrameTree(
+            panel, 0,
+            [](void* self, const char* line) { *static_cast<std::string*>(self) += std::string(line) + "\n"; }, &tree);
+        if (tree == m_floaterDump)
+            return;
+        m_floaterDump = tree;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the floaters' panel (%u):", static_cast<unsigned>(GP_CHILD_FLOATERS));
+        for (size_t at = 0, end; at < tree.size(); at = end + 1) {
+            end = tree.find('\n', at);
+            ConsoleLine(CONSOLE_OUT, "%s", tree.substr(at, end - at).c_str());
+        }
     }
     void UpdateGround() {
         // The effects' decals belong to a loaded map: their manager comes and
@@ -1277,6 +1306,8 @@ private:
     View::CContext* m_view = nullptr;
     bool m_cameraToSay = false;
     uint32_t m_cameraFrames = 0;
+    float m_floaterDumpSeconds = 0;
+    std::string m_floaterDump;
     uint32_t m_moveButtons = 0;
     Coord2f m_cursor{0, 0};
     bool m_hasCursor = false;

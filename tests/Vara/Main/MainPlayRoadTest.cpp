@@ -507,6 +507,13 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
         << missing << "\n" << out;
     for (const char* once : {"the rally button asks for", "rallies the defeated hero"})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
+    // The floaters' panel's frame tree, dumped in play: the manager and
+    // the info bars over the agents.
+    const size_t floaters = out.find("Vl2: the floaters' panel (20):\n");
+    ASSERT_NE(floaters, std::string::npos) << out;
+    EXPECT_GT(floaters, out.find("Vl2: view vara_load -> gameplay\n"));
+    EXPECT_NE(out.find("Vl2: the floaters' panel (20):\n", floaters + 1), std::string::npos) << "dumped again" << "\n"
+                                                                                            << out;
     // The interface's combat record hears the fight: the hero's strike on
     // the Wolf, its down and its defeat, and the health its revival gives
     // back, each once.
