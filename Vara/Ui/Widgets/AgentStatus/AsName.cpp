@@ -52,19 +52,19 @@ bool ChildShown(uint32_t frame, uint32_t child) {
     return id && FrameIsShown(id);
 }
 
-Coord2f ShownSize(uint32_t frame, uint32_t child) {
+Coord2f PlateShownSize(uint32_t frame, uint32_t child) {
     const uint32_t id = FrameGetChild(frame, child);
     return id && FrameIsShown(id) ? FrameGetNativeSizeOrZero(id) : Coord2f{0, 0};
 }
 
-Coord2f MeasureShown(uint32_t frame, uint32_t child) {
+Coord2f PlateMeasureShown(uint32_t frame, uint32_t child) {
     const uint32_t id = FrameGetChild(frame, child);
     return id && FrameIsShown(id) ? FrameMeasure(id, Coord2f{0, 0}) : Coord2f{0, 0};
 }
 
-bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameGuild(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-uint32_t MakeText(uint32_t parent, uint32_t code, int32_t font) {
+uint32_t MakePlateText(uint32_t parent, uint32_t code, int32_t font) {
     const uint32_t text = FrameCreate(parent, AS_NAME_TEXT_STYLE, code, CtlTextProc, nullptr);
     CtlTextSetDrawFlags(text, AS_NAME_DRAW_FLAGS);
     if (font >= 0)
@@ -112,13 +112,13 @@ void CAsName::OnCreate(void* createParam) {
     if (!(style & (AS_NAME_STYLE_LEVEL_ONLY | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL))) {
         const uint32_t name = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_NAME, CtlTextProc, nullptr);
         CtlTextSetDrawFlags(name, AS_NAME_DRAW_FLAGS);
-        MakeText(m_frameId, AS_NAME_CHILD_GUILD_TAG, -1);
+        MakePlateText(m_frameId, AS_NAME_CHILD_GUILD_TAG, -1);
         const uint32_t logo = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_GUILD_LOGO, AsGuildLogoProc,
                                           nullptr);
         FrameShow(logo, false);
         if (style & AS_NAME_STYLE_TWO_LINES) {
-            MakeText(m_frameId, AS_NAME_CHILD_GUILD_NAME, AS_NAME_TITLE_FONT);
-            MakeText(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE, -1);
+            MakePlateText(m_frameId, AS_NAME_CHILD_GUILD_NAME, AS_NAME_TITLE_FONT);
+            MakePlateText(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE, -1);
         }
         if (SimpleImage* badge =
                 CtlInstanceCreateChild<SimpleImage>(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_BADGE, nullptr)) {
@@ -130,7 +130,7 @@ void CAsName::OnCreate(void* createParam) {
     // The title goes with the name: a level-only plate beside a named one
     // would show it twice.
     if (!(style & (AS_NAME_STYLE_TWO_LINES | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL | AS_NAME_STYLE_LEVEL_ONLY)))
-        MakeText(m_frameId, AS_NAME_CHILD_TITLE, AS_NAME_TITLE_FONT);
+        MakePlateText(m_frameId, AS_NAME_CHILD_TITLE, AS_NAME_TITLE_FONT);
     AsControllerGet()->AddNotify(this);
     Refresh();
 }
@@ -183,7 +183,7 @@ bool CAsName::Recompute() {
     const Guid guildId = has ? facts.guildId : Guid{};
     // The guild's emblem is made once asked for: the logo shows from then on.
     bool hasLogo = false;
-    if (!SameGuid(guildId, Guid{}) && FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_LOGO)) {
+    if (!SameGuild(guildId, Guid{}) && FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_LOGO)) {
         GrTexture* texture = nullptr;
         hasLogo = env.GuildLogo(guildId, &texture);
         if (texture)
@@ -192,7 +192,7 @@ bool CAsName::Recompute() {
     const bool changed = attitude != m_visibleAttitude || level != m_level || sex != m_sex ||
                          !CtlSameText(m_name, name) || !CtlSameText(m_guildTag, tag) ||
                          !CtlSameText(m_title, title) || !CtlSameText(m_guildName, guildName) ||
-                         !SameGuid(guildId, m_guildId) || hasLogo != m_hasLogo;
+                         !SameGuild(guildId, m_guildId) || hasLogo != m_hasLogo;
     m_guildId = guildId;
     m_hasLogo = hasLogo;
     if (!CtlSameText(m_guildName, guildName))
@@ -308,7 +308,7 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
     float width = 0, height = 0;
     // The first line: the level and the badge before the name.
     for (uint32_t child : {AS_NAME_CHILD_LEVEL, AS_NAME_CHILD_BADGE}) {
-        const Coord2f size = MeasureShown(m_frameId, child);
+        const Coord2f size = PlateMeasureShown(m_frameId, child);
         if (size.x > 0) {
             width += size.x + AS_NAME_GAP;
             height = std::max(height, size.y);
@@ -325,21 +325,21 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
         height = std::max(height, size.y);
     }
     if (ChildShown(m_frameId, AS_NAME_CHILD_GUILD_TAG)) {
-        const Coord2f size = MeasureShown(m_frameId, AS_NAME_CHILD_GUILD_TAG);
+        const Coord2f size = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_TAG);
         width += AS_NAME_GAP + size.x;
         height = std::max(height, size.y);
     } else if (!twoLines && ChildShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO)) {
-        width += std::max(MeasureShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO).x - AS_NAME_LOGO_OVERHANG, 0.0f);
+        width += std::max(PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO).x - AS_NAME_LOGO_OVERHANG, 0.0f);
     }
     if (twoLines) {
         // The second line: the guild's name, its tag and the logo side by side.
-        const Coord2f guild = MeasureShown(m_frameId, AS_NAME_CHILD_GUILD_NAME);
-        const Coord2f tag = MeasureShown(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE);
-        const Coord2f logo = MeasureShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
+        const Coord2f guild = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_NAME);
+        const Coord2f tag = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE);
+        const Coord2f logo = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
         width = std::max(width, guild.x + (tag.x > 0 ? AS_NAME_GAP + tag.x : 0) + logo.x);
         height += std::max(guild.y, tag.y);
     } else if (ChildShown(m_frameId, AS_NAME_CHILD_TITLE)) {
-        const Coord2f size = MeasureShown(m_frameId, AS_NAME_CHILD_TITLE);
+        const Coord2f size = PlateMeasureShown(m_frameId, AS_NAME_CHILD_TITLE);
         width = std::max(width, size.x);
         height += size.y;
     }
@@ -349,14 +349,14 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
 void CAsName::OnArrange(FrameArrangeRecord* record) {
     const Rect2f r = record->content;
     const bool twoLines = FrameTestStyles(m_frameId, AS_NAME_STYLE_TWO_LINES) != 0;
-    const Coord2f levelSize = ShownSize(m_frameId, AS_NAME_CHILD_LEVEL);
-    const Coord2f badgeSize = ShownSize(m_frameId, AS_NAME_CHILD_BADGE);
-    const Coord2f nameSize = ShownSize(m_frameId, AS_NAME_CHILD_NAME);
-    const Coord2f tagSize = ShownSize(m_frameId, AS_NAME_CHILD_GUILD_TAG);
-    const Coord2f logoSize = ShownSize(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
-    const Coord2f titleSize = twoLines ? Coord2f{0, 0} : ShownSize(m_frameId, AS_NAME_CHILD_TITLE);
-    const Coord2f guildSize = ShownSize(m_frameId, AS_NAME_CHILD_GUILD_NAME);
-    const Coord2f tagLineSize = ShownSize(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE);
+    const Coord2f levelSize = PlateShownSize(m_frameId, AS_NAME_CHILD_LEVEL);
+    const Coord2f badgeSize = PlateShownSize(m_frameId, AS_NAME_CHILD_BADGE);
+    const Coord2f nameSize = PlateShownSize(m_frameId, AS_NAME_CHILD_NAME);
+    const Coord2f tagSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_TAG);
+    const Coord2f logoSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
+    const Coord2f titleSize = twoLines ? Coord2f{0, 0} : PlateShownSize(m_frameId, AS_NAME_CHILD_TITLE);
+    const Coord2f guildSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_NAME);
+    const Coord2f tagLineSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE);
     // Beside the name: the tag, else (on one line) the logo.
     const bool logoBeside = !twoLines && logoSize.x > 0 && tagSize.x <= 0;
     const float side = tagSize.x > 0 ? AS_NAME_GAP + tagSize.x : logoBeside ? logoSize.x : 0;
@@ -448,7 +448,7 @@ void CAsGuildLogo::OnCreate(void* createParam) {
 void CAsGuildLogo::OnDestroy() { CtlArtForget(m_frameId); }
 
 void CAsGuildLogo::SetGuild(const Guid& guild) {
-    if (SameGuid(guild, m_guild))
+    if (SameGuild(guild, m_guild))
         return;
     m_guild = guild;
     m_texture = nullptr;
@@ -465,7 +465,7 @@ void CAsGuildLogo::Draw(const Rect2f& rect) {
     m_drawn = false;
     CMaterialCache* cache = MaterialCacheGet();
     GrTexture* texture = nullptr;
-    if (!SameGuid(m_guild, Guid{}))
+    if (!SameGuild(m_guild, Guid{}))
         AsEnv().GuildLogo(m_guild, &texture);
     m_texture = texture;
     if (!texture || !cache || !cache->IsInitialized()) {
@@ -495,7 +495,7 @@ void CAsGuildLogo::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
     case FRAME_MSG_UPDATE: {
         // The emblem's texture comes once it is made: drawn anew then.
-        if (SameGuid(m_guild, Guid{}) || !FrameIsShown(m_frameId))
+        if (SameGuild(m_guild, Guid{}) || !FrameIsShown(m_frameId))
             break;
         GrTexture* texture = nullptr;
         AsEnv().GuildLogo(m_guild, &texture);
