@@ -294,14 +294,17 @@ std::string GamePlayPeerBardGuildAndTitle() {
 
 }  // namespace
 
-std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) {
+std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event, uint8_t kind) {
     // Agent event 69: the head (agent, tick, the sequence flag a controlled
     // character's events need), the behaviour's id and its bytes: 12 for
-    // a down or a defeat, 2 for a revival (the event and its kind, 0).
+    // a down or a defeat, 2 for a revival (the event and its kind: 1 for a
+    // rally, else 0).
     const uint8_t size = event == GAME_PEER_EVENT_ALIVE ? 2 : 12;
     MsgPeerWriter writer(69);
     writer.Word(agent).Dword(tick).Byte(0x10).Dword(0).Byte(size).Byte(event);
-    for (unsigned i = 1; i < size; ++i)
+    if (event == GAME_PEER_EVENT_ALIVE)
+        writer.Byte(kind);
+    for (unsigned i = event == GAME_PEER_EVENT_ALIVE ? 2 : 1; i < size; ++i)
         writer.Byte(0);
     return writer.Bytes();
 }
@@ -496,12 +499,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     uint32_t heroExperience = 0;
     bool fought = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
+    bool rallied = false;
     bool emoted = false;
     bool alertsSent = false;
-    const auto life = [&](uint8_t event, const char* what) {
+    const auto life = [&](uint8_t event, const char* what, uint8_t kind = 0) {
         tick += 4;
         Say(std::string("the hero is ") + what);
-        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event));
+        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event, kind));
     };
     // A cast ends with the hero's next report, or once its time is over.
     int64_t castEndsAt = 0;
@@ -566,7 +570,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         }
         if (reviveAt && now >= reviveAt) {
             reviveAt = 0;
-            life(GAME_PEER_EVENT_ALIVE, "revived");
+            // A rally's revival is of kind 1: the client shows its notice.
+            life(GAME_PEER_EVENT_ALIVE, "revived", rallied ? 1 : 0);
+            rallied = false;
             // Revived with part of the health back, endurance refilled, and
             // the defeat's death penalty (level 1).
             Say("the hero heals " + std::to_string(static_cast<int>(GAME_PEER_REVIVE_HEAL)) +
@@ -690,8 +696,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_RALLY:
                 // The defeated hero's way out: revived now.
                 Say("the client rallies the defeated hero (135)");
-                if (reviveAt && !defeatAt)
+                if (reviveAt && !defeatAt) {
                     reviveAt = NowMs();
+                    rallied = true;
+                }
                 break;
             case CLI_MAP_LOADED_FLAG:
                 if (populated)
