@@ -54,8 +54,10 @@ constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
 constexpr float GAME_PEER_MISSILE_RISE = 40.0f;
 // After the hero's first skill use the fight goes: the hero is downed at
 // once, defeated once the client's going-down delay (2 s) has shown the
-// downed state, and revived when the player rallies, or this long after.
-constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 3500;
+// downed state, and revived when the player rallies (the tour clicks the
+// rally button), or this long after: long enough for a tour in a slow
+// window to reach the button.
+constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 6000;
 // The Wolf's bite on the hero, the health a revival gives back and the
 // experience each of the hero's hits on the Wolf earns.
 constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
@@ -294,14 +296,17 @@ std::string GamePlayPeerBardGuildAndTitle() {
 
 }  // namespace
 
-std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) {
+std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event, uint8_t kind) {
     // Agent event 69: the head (agent, tick, the sequence flag a controlled
     // character's events need), the behaviour's id and its bytes: 12 for
-    // a down or a defeat, 2 for a revival (the event and its kind, 0).
+    // a down or a defeat, 2 for a revival (the event and its kind: 1 for a
+    // rally, else 0).
     const uint8_t size = event == GAME_PEER_EVENT_ALIVE ? 2 : 12;
     MsgPeerWriter writer(69);
     writer.Word(agent).Dword(tick).Byte(0x10).Dword(0).Byte(size).Byte(event);
-    for (unsigned i = 1; i < size; ++i)
+    if (event == GAME_PEER_EVENT_ALIVE)
+        writer.Byte(kind);
+    for (unsigned i = event == GAME_PEER_EVENT_ALIVE ? 2 : 1; i < size; ++i)
         writer.Byte(0);
     return writer.Bytes();
 }
@@ -506,12 +511,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool fought = false;
     bool emblemChanged = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
+    bool rallied = false;
     bool emoted = false;
     bool alertsSent = false;
-    const auto life = [&](uint8_t event, const char* what) {
+    const auto life = [&](uint8_t event, const char* what, uint8_t kind = 0) {
         tick += 4;
         Say(std::string("the hero is ") + what);
-        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event));
+        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event, kind));
     };
     // A cast ends with the hero's next report, or once its time is over.
     int64_t castEndsAt = 0;
@@ -576,7 +582,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         }
         if (reviveAt && now >= reviveAt) {
             reviveAt = 0;
-            life(GAME_PEER_EVENT_ALIVE, "revived");
+            // A rally's revival is of kind 1: the client shows its notice.
+            life(GAME_PEER_EVENT_ALIVE, "revived", rallied ? 1 : 0);
+            rallied = false;
             // Revived with part of the health back, endurance refilled, and
             // the defeat's death penalty (level 1).
             Say("the hero heals " + std::to_string(static_cast<int>(GAME_PEER_REVIVE_HEAL)) +
@@ -700,8 +708,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_RALLY:
                 // The defeated hero's way out: revived now.
                 Say("the client rallies the defeated hero (135)");
-                if (reviveAt && !defeatAt)
+                if (reviveAt && !defeatAt) {
                     reviveAt = NowMs();
+                    rallied = true;
+                }
                 break;
             case CLI_MAP_LOADED_FLAG:
                 if (populated)

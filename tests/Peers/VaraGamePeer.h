@@ -101,7 +101,7 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
 
 // A life event of a character (agent event 69): down, defeat, revival.
 constexpr uint8_t GAME_PEER_EVENT_DEAD = 37, GAME_PEER_EVENT_DOWNED = 38, GAME_PEER_EVENT_ALIVE = 58;
-std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event);
+std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event, uint8_t kind = 0);
 // An emote a character plays (an agent action, order kind 68): the emote,
 // the agent it is aimed at (0: none) and how long it lasts.
 std::string GamePlayPeerEmote(uint16_t agent, uint32_t tick, uint32_t emoteId, uint32_t targetAgent, uint32_t ms);
