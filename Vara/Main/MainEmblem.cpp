@@ -34,7 +34,7 @@ public:
 };
 CGuildEmblems s_guildEmblems;
 // Between the view's start and its stop: the emblem context is there.
-bool s_running = false;
+bool s_emblemRunning = false;
 
 // Listens to every guild the guild client makes while the game runs; the
 // views of the characters playing for a guild follow its emblem.
@@ -67,7 +67,7 @@ public:
 
     // ---- GuildClient::IGuildNotify ----
     void OnEmblemChanged(GuildClient::CGuild* guild) override {
-        if (!s_running)
+        if (!s_emblemRunning)
             return;
         const unsigned views = AgentView::AvCharClientGuildEmblemChanged(guild->GetGroupId());
         if (!views)
@@ -84,7 +84,7 @@ public:
                 m_guilds.RemoveAt(i);
                 break;
             }
-        if (s_running)
+        if (s_emblemRunning)
             AgentView::AvCharClientGuildGone(guild->GetGroupId());
     }
 
@@ -92,7 +92,7 @@ private:
     GuildClient::CContext* m_context = nullptr;
     TArray<GuildClient::CGuild*> m_guilds;
 };
-CGuildEmblemWatch s_watch;
+CGuildEmblemWatch s_emblemWatch;
 
 void ViewAdvanceEmblem(void*, const View::ViewStepArgs& args) { EmblemContextGet()->Advance(args.ms); }
 
@@ -101,11 +101,11 @@ void ViewAdvanceEmblem(void*, const View::ViewStepArgs& args) { EmblemContextGet
 void MainEmblemStart() {
     EmblemSetGuildSource(&s_guildEmblems);
     View::ViewSetStepSlot(View::STEP_EMBLEM, ViewAdvanceEmblem, nullptr);
-    s_running = true;
+    s_emblemRunning = true;
 }
 
 void MainEmblemStop() {
-    s_running = false;
+    s_emblemRunning = false;
     View::ViewSetStepSlot(View::STEP_EMBLEM, nullptr, nullptr);
     const EmblemApplyCounts applied = EmblemApplyCountsGet();
     ConsoleLine(CONSOLE_OUT, "Vl2: emblems: %u models given their guild's emblem, %u the default", applied.guild,
@@ -114,6 +114,6 @@ void MainEmblemStop() {
     EmblemSetGuildSource(nullptr);
 }
 
-void MainEmblemListenToGuilds(GuildClient::CContext* guilds) { s_watch.Listen(guilds); }
+void MainEmblemListenToGuilds(GuildClient::CContext* guilds) { s_emblemWatch.Listen(guilds); }
 
-void MainEmblemStopListening(GuildClient::CContext* guilds) { s_watch.Stop(guilds); }
+void MainEmblemStopListening(GuildClient::CContext* guilds) { s_emblemWatch.Stop(guilds); }

@@ -6,6 +6,7 @@
 #include "Vara/Main/MainGameplay.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "Core/Basics/MathCommon.h"
@@ -49,6 +50,7 @@
 #include "Vara/Main/MainSkillCast.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 #include "Vara/Main/MainDecals.h"
@@ -68,6 +70,7 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
+#include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
@@ -88,11 +91,13 @@
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBreakBar.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsPet.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBuff.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
+#include "Vara/Ui/Widgets/Downed/DwnEnv.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Downed/DwnRally.h"
 #include "Vara/Ui/Widgets/Downed/DwnSkillbar.h"
@@ -436,6 +441,41 @@ private:
     CMainGameplayGame* m_game = nullptr;
 };
 
+// The downed widgets' answers are the game's; the rally button's request
+// is said in the log as it goes.
+class CRallyLog final : public Ui::IDwnEnv {
+public:
+    void Install() {
+        if (m_game)
+            return;
+        m_game = &Ui::DwnEnv();
+        Ui::DwnSetEnv(this);
+    }
+    void Uninstall() {
+        if (!m_game)
+            return;
+        // What was answering before answers again.
+        Ui::DwnSetEnv(m_game);
+        m_game = nullptr;
+    }
+    bool Facts(uint32_t character, Ui::DwnCharacterFacts* out) override { return m_game->Facts(character, out); }
+    CharClient::CCharacter* Character(uint32_t character) override { return m_game->Character(character); }
+    bool MapDefaultMode() override { return m_game->MapDefaultMode(); }
+    bool MapPvp() override { return m_game->MapPvp(); }
+    bool PvpRallyRequest() override { return Say("the PvP game's rally", m_game->PvpRallyRequest()); }
+    bool PointOfInterestRally() override { return m_game->PointOfInterestRally(); }
+    bool ReleaseRequest() override {
+        return Say("the defeated character's release (135)", m_game->ReleaseRequest());
+    }
+
+private:
+    static bool Say(const char* what, bool sent) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the rally button asks for %s: %s", what, sent ? "sent" : "not sent");
+        return sent;
+    }
+    Ui::IDwnEnv* m_game = nullptr;
+};
+
 // What a click on a skill bar slot asks of the agent selection: the agent
 // it has locked (as a key press of the slot uses), its reticle and hover
 // selections and flags, the best enemy near the player when the target
@@ -473,6 +513,7 @@ private:
 // from the contexts alone.
 struct CGameplayEnvs {
     CDownedEnv downed;
+    CRallyLog rally;
     CGroundEnv ground;
     CPvpEnv pvp;
     CGpNeutralPexEnv pvpExternal;
@@ -497,6 +538,7 @@ class CMainGameplayGame final : public IGameplayGame,
 public:
     CMainGameplayGame() {
         m_downed.SetGame(this);
+        Envs().rally.Install();
         if (CharClient::CContext* context = CharClientContext())
             context->AddNotify(this);
         InputBindingContext()->AddNotify(this);
@@ -533,6 +575,7 @@ public:
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, Ui::AgentStatus::AsBreakBarProc);
         // Above the skill bar, the mechanic of the hero's profession.
         Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, Ui::AgentStatus::AsProfessionProc);
+        Ui::HudPanelSet(Ui::HUD_PANEL_RANGER_PET, Ui::AgentStatus::AsProfessionRangerGaugeProc);
         GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
         // The quick-launch tray's row of buttons that open the main windows.
         GameplaySetPanel(GP_CHILD_HUD2, Ui::HudTrayHostProc);
@@ -571,6 +614,7 @@ public:
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, nullptr);
+        Ui::HudPanelSet(Ui::HUD_PANEL_RANGER_PET, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
@@ -592,6 +636,7 @@ public:
         m_decalEnv.SetScene(nullptr);
         // The environments stay, with nothing of this game in them.
         m_downed.SetGame(nullptr);
+        Envs().rally.Uninstall();
         m_ground.SetCaster(nullptr);
         m_ground.ClearPointerRay();
         m_ground.SetPointer(false, Coord2f{0, 0});
@@ -700,6 +745,33 @@ public:
         UpdateGround();
         UpdateWorld(seconds);
         SayActionCamera();
+        DumpFloaters(seconds);
+    }
+    // With VL_RUN_DUMP, the floaters' panel's frame tree once a second of
+    // play, when it changed.
+    void DumpFloaters(float seconds) {
+        if (!MainUiDumpWanted() || !(seconds > 0))
+            return;
+        m_floaterDumpSeconds += seconds;
+        if (m_floaterDumpSeconds < 1)
+            return;
+        m_floaterDumpSeconds = 0;
+        const uint32_t scene = GameplaySceneFrame();
+        const uint32_t panel = scene ? FrameGetChild(scene, GP_CHILD_FLOATERS) : 0;
+        if (!panel)
+            return;
+        std::string tree;
+        UiDumpFrameTree(
+            panel, 0,
+            [](void* self, const char* line) { *static_cast<std::string*>(self) += std::string(line) + "\n"; }, &tree);
+        if (tree == m_floaterDump)
+            return;
+        m_floaterDump = tree;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the floaters' panel (%u):", static_cast<unsigned>(GP_CHILD_FLOATERS));
+        for (size_t at = 0, end; at < tree.size(); at = end + 1) {
+            end = tree.find('\n', at);
+            ConsoleLine(CONSOLE_OUT, "%s", tree.substr(at, end - at).c_str());
+        }
     }
     void UpdateGround() {
         // The effects' decals belong to a loaded map: their manager comes and
@@ -1243,6 +1315,8 @@ private:
     View::CContext* m_view = nullptr;
     bool m_cameraToSay = false;
     uint32_t m_cameraFrames = 0;
+    float m_floaterDumpSeconds = 0;
+    std::string m_floaterDump;
     uint32_t m_moveButtons = 0;
     Coord2f m_cursor{0, 0};
     bool m_hasCursor = false;
@@ -1344,6 +1418,9 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(DLG_MAP_ENTRY_NOTICE_SLOT, ScnDialogPanel{DlgMapEntryNoticeProc});
         ScnDialogKindSetPanel(DLG_WAYPOINT_SLOT,
                               ScnDialogPanel{DlgWaypointConfirmationProc, DlgWaypointConfirmationPageOp});
+        // The death breakdown (dialog 13), which the downed bar's button toggles.
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT,
+                              ScnDialogPanel{Ui::DeathBreakdown::DeathBreakdownMainProc});
         DlgVaraMenuSetQuit(QuitFromMenu);
         DlgVaraMenuHooks menuHooks;
         menuHooks.accountPage = OpenAccountPage;
@@ -1394,6 +1471,7 @@ void MainGameplayUninstall() {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
         for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});

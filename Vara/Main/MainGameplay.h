@@ -32,6 +32,8 @@ void MainGameplayDumpParts(void (*line)(const char* text));
 
 // The dialog manager's slot of the game menu (dialog 0).
 constexpr uint32_t MAIN_GAMEPLAY_MENU_SLOT = 14;
+// The dialog manager's slot of the death breakdown (dialog 13).
+constexpr uint32_t MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT = 32;
 // The open slots of the hero dialog and the inventory, which show stand-in
 // pages until their panels come.
 constexpr uint32_t MAIN_GAMEPLAY_HERO_SLOT = 45;

@@ -455,6 +455,28 @@ private:
         return true;
     }
 
+    // The part of a frame's rect a click on it goes to: the whole rect when
+    // its middle takes the pointer, else the first cell of an 8 x 8 grid
+    // over it (from the top left) whose middle does (a button that takes
+    // the pointer only over its icon), else the whole rect again.
+    static Rect2f HitCell(uint32_t frame, const Rect2f& rect) {
+        const auto hits = [frame](const Rect2f& r) {
+            return FrameHitTest(frame, Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}) != 0;
+        };
+        if (hits(rect))
+            return rect;
+        constexpr int CELLS = 8;
+        const float w = (rect.x1 - rect.x0) / CELLS, h = (rect.y1 - rect.y0) / CELLS;
+        for (int row = CELLS - 1; row >= 0; --row)
+            for (int column = 0; column < CELLS; ++column) {
+                const Rect2f cell{rect.x0 + column * w, rect.y0 + row * h, rect.x0 + (column + 1) * w,
+                                  rect.y0 + (row + 1) * h};
+                if (hits(cell))
+                    return cell;
+            }
+        return rect;
+    }
+
     // Where a pointer step points, in window pixels; false with why not
     // (yet: a frame still to be placed, an agent still to be drawn).
     bool Place(const MainTourStep& step, int32_t* x, int32_t* y, const char** why) const {
@@ -482,7 +504,7 @@ private:
                 *why = "the frame on the screen";
                 return false;
             }
-            return Middle(rect, width, height, x, y, why);
+            return Middle(HitCell(frame, rect), width, height, x, y, why);
         }
         case MainTourAt::CHAT: {
             const uint32_t root = UiRootFrame();

@@ -16,7 +16,9 @@
 #include "Vara/Ui/Services/PlayerPath/PlayerPath.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Main/MainChat.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/View/ViewSlots.h"
@@ -274,6 +276,25 @@ public:
 
 CCompassEnv s_compassEnv;
 
+// What the compass's item frames read and ask: the controlled character's
+// position, the camera's heading, chat lines. The game has no request for
+// travel to a point of interest yet: a travel asked is said and refused.
+class CCompassItemEnv final : public Ui::Compass::ICpItemEnv {
+public:
+    bool GetControlledPosition(Coord2f* at) override { return ControlledGroundPosition(at); }
+    float GetCameraHeading() override { return s_compassEnv.GetCameraHeading(); }
+    void PostChatLine(uint32_t channel, uint32_t kind, uint32_t textId) override {
+        MainChatAddText(channel, kind, textId);
+    }
+    bool TravelTo(const void*) override {
+        if (s_worldMapLine)
+            s_worldMapLine("Vl2: the compass asks to travel to a waypoint (no travel request yet)");
+        return false;
+    }
+};
+
+CCompassItemEnv s_compassItemEnv;
+
 void WorldMapShowAgent(uint32_t agentId, uint32_t ms) {
     if (WmmContext* model = WorldMapModelGet(); model && model->IsActive())
         model->ShowAgentTemporarily(agentId, ms);
@@ -351,6 +372,7 @@ void MainWorldMapStart(void (*line)(const char*)) {
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, WorldMapLife, nullptr);
     Ui::WorldMap::WorldMapSetEnv(&s_worldMapEnv);
     Ui::Compass::CompassSetEnv(&s_compassEnv);
+    Ui::Compass::CpItemsSetEnv(&s_compassItemEnv);
     Ui::PlayerPath()->SetPositionSource(ControlledGroundPosition);
 }
 
@@ -360,6 +382,7 @@ void MainWorldMapStop() {
         return;
     Ui::WorldMap::WorldMapSetEnv(nullptr);
     Ui::Compass::CompassSetEnv(nullptr);
+    Ui::Compass::CpItemsSetEnv(nullptr);
     Ui::PlayerPath()->SetPositionSource(nullptr);
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, nullptr, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, nullptr, nullptr);

@@ -54,8 +54,10 @@ constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
 constexpr float GAME_PEER_MISSILE_RISE = 40.0f;
 // After the hero's first skill use the fight goes: the hero is downed at
 // once, defeated once the client's going-down delay (2 s) has shown the
-// downed state, and revived when the player rallies, or this long after.
-constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 3500;
+// downed state, and revived when the player rallies (the tour clicks the
+// rally button), or this long after: long enough for a tour in a slow
+// window to reach the button.
+constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 6000;
 // The Wolf's bite on the hero, the health a revival gives back and the
 // experience each of the hero's hits on the Wolf earns.
 constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
@@ -205,7 +207,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
     return schema;
 }
 
-std::string GamePlayPeerWorldMessages(const std::u16string& character) {
+std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t created) {
     std::string name;
     for (char16_t c : character)
         name += c == '"' || c == '\\' || c < 32 || c > 126 ? '?' : static_cast<char>(c);
@@ -219,6 +221,8 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
     // The hero's core stats: the look the login peer gave it, level 1.
     uint32_t profession = 1;
     const std::string look = LoginPeerDefaultAppearance(character, &profession);
+    if (created)
+        profession = created;
     static const char DIGITS[] = "0123456789abcdef";
     std::string appearance;
     for (size_t i = 0; i < 45 && i < look.size(); ++i) {
@@ -292,14 +296,17 @@ std::string GamePlayPeerBardGuildAndTitle() {
 
 }  // namespace
 
-std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) {
+std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event, uint8_t kind) {
     // Agent event 69: the head (agent, tick, the sequence flag a controlled
     // character's events need), the behaviour's id and its bytes: 12 for
-    // a down or a defeat, 2 for a revival (the event and its kind, 0).
+    // a down or a defeat, 2 for a revival (the event and its kind: 1 for a
+    // rally, else 0).
     const uint8_t size = event == GAME_PEER_EVENT_ALIVE ? 2 : 12;
     MsgPeerWriter writer(69);
     writer.Word(agent).Dword(tick).Byte(0x10).Dword(0).Byte(size).Byte(event);
-    for (unsigned i = 1; i < size; ++i)
+    if (event == GAME_PEER_EVENT_ALIVE)
+        writer.Byte(kind);
+    for (unsigned i = event == GAME_PEER_EVENT_ALIVE ? 2 : 1; i < size; ++i)
         writer.Byte(0);
     return writer.Bytes();
 }
@@ -392,7 +399,16 @@ CGamePlayPeer::CGamePlayPeer(const GamePlayPeerOptions& options, Sink sink)
 void CGamePlayPeer::TakeCreate(CMsgPeerSession& session, const MsgPeerMessage& m) {
     // The request as it came, byte for byte, for whoever watches the run.
     Say("the game server got 280 (" + std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire));
-    GamePlayPeerCreateHandler(m_options.created, m_sink)(session, m);
+    GamePlayPeerCreateHandler(
+        [this](const GamePeerCreated& character) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_createdProfessions[character.name] = character.profession;
+            }
+            if (m_options.created)
+                m_options.created(character);
+        },
+        m_sink)(session, m);
 }
 
 void CGamePlayPeer::Serve(CMsgPeerSession& session) {
@@ -495,12 +511,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool fought = false;
     bool emblemChanged = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
+    bool rallied = false;
     bool emoted = false;
     bool alertsSent = false;
-    const auto life = [&](uint8_t event, const char* what) {
+    const auto life = [&](uint8_t event, const char* what, uint8_t kind = 0) {
         tick += 4;
         Say(std::string("the hero is ") + what);
-        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event));
+        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event, kind));
     };
     // A cast ends with the hero's next report, or once its time is over.
     int64_t castEndsAt = 0;
@@ -565,7 +582,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         }
         if (reviveAt && now >= reviveAt) {
             reviveAt = 0;
-            life(GAME_PEER_EVENT_ALIVE, "revived");
+            // A rally's revival is of kind 1: the client shows its notice.
+            life(GAME_PEER_EVENT_ALIVE, "revived", rallied ? 1 : 0);
+            rallied = false;
             // Revived with part of the health back, endurance refilled, and
             // the defeat's death penalty (level 1).
             Say("the hero heals " + std::to_string(static_cast<int>(GAME_PEER_REVIVE_HEAL)) +
@@ -689,8 +708,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_RALLY:
                 // The defeated hero's way out: revived now.
                 Say("the client rallies the defeated hero (135)");
-                if (reviveAt && !defeatAt)
+                if (reviveAt && !defeatAt) {
                     reviveAt = NowMs();
+                    rallied = true;
+                }
                 break;
             case CLI_MAP_LOADED_FLAG:
                 if (populated)
@@ -699,13 +720,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 nextWander = NowMs() + GAME_PEER_WANDER_MS;
                 {
                     std::u16string character;
+                    uint32_t profession = 0;
                     {
                         std::lock_guard<std::mutex> lock(m_lock);
                         character = m_character;
+                        const auto created = m_createdProfessions.find(character);
+                        profession = created == m_createdProfessions.end() ? 0 : created->second;
                     }
                     // The player enters the world once its character stands in it.
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
-                    session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
+                    session.Send(GamePlayPeerWorldMessages(character, profession) + MsgPeerWriter(784).Bytes());
                     if (m_options.cinematic && gameJoin == 1) {
                         Say("cinematic " + std::to_string(m_options.cinematic) + " started (521)");
                         session.Send(GamePlayPeerCinematic(HERO_AGENT, m_options.cinematic));
@@ -755,8 +779,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the hero's skill bar, an item, the container's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");
                     // The hero's profession mechanic: a counter of five, three of it
-                    // full (the Warrior's bars over the skill bar; they show only while
-                    // a profession slot holds a skill, which nothing here puts there).
+                    // full (the Warrior's bars over the skill bar). It comes before the
+                    // skill bar, whose profession slot 12 then holds the burst skill
+                    // that the mechanic's palette (the content's) names.
                     Say("the hero's profession mechanic (338) sent");
                     session.Send(MsgPeerWriter(338).Packed(HERO_AGENT).Packed(5).Packed(3).Bytes());
                     session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +

@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -94,12 +95,13 @@ struct GamePlayPeerOptions {
 const MsgPeerSchema& GamePlayPeerSchema();
 // The server's messages that put the player's character (agent 50) and
 // another agent (51, "Wolf") into the map, in order, both standing on the
-// generated map's ground.
-std::string GamePlayPeerWorldMessages(const std::u16string& character);
+// generated map's ground. The hero's core stats name the profession it was
+// created with (0: the one of its name's default look).
+std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t profession = 0);
 
 // A life event of a character (agent event 69): down, defeat, revival.
 constexpr uint8_t GAME_PEER_EVENT_DEAD = 37, GAME_PEER_EVENT_DOWNED = 38, GAME_PEER_EVENT_ALIVE = 58;
-std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event);
+std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event, uint8_t kind = 0);
 // An emote a character plays (an agent action, order kind 68): the emote,
 // the agent it is aimed at (0: none) and how long it lasts.
 std::string GamePlayPeerEmote(uint16_t agent, uint32_t tick, uint32_t emoteId, uint32_t targetAgent, uint32_t ms);
@@ -160,6 +162,8 @@ private:
     Sink m_sink;
     std::mutex m_lock;
     std::u16string m_character;
+    // The professions of the characters created here, by name.
+    std::map<std::u16string, uint32_t> m_createdProfessions;
     std::atomic<unsigned> m_joins{0};
     std::atomic<unsigned> m_moves{0};
     std::atomic<unsigned> m_moveLinkReports{0};

@@ -98,12 +98,13 @@ std::string GamePlayPeerGuildMessages() {
 std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId) {
     // The bar (452) and its announcement (453), each skill learned (448:
     // skill, flag, player) and put in its slot (447: skill, slot, flag,
-    // player).
+    // player); the Warrior's burst skill only learned.
     return MsgPeerWriter(452).Packed(heroAgent).Bytes() + MsgPeerWriter(453).Packed(heroAgent).Bytes() +
            MsgPeerWriter(448).Packed(GAME_PEER_SKILL_BOLT).Byte(0).Packed(playerId).Bytes() +
            MsgPeerWriter(447).Packed(GAME_PEER_SKILL_BOLT).Byte(GAME_PEER_BOLT_SLOT).Byte(0).Packed(playerId).Bytes() +
            MsgPeerWriter(448).Packed(GAME_PEER_SKILL_FLARE).Byte(0).Packed(playerId).Bytes() +
-           MsgPeerWriter(447).Packed(GAME_PEER_SKILL_FLARE).Byte(GAME_PEER_FLARE_SLOT).Byte(0).Packed(playerId).Bytes();
+           MsgPeerWriter(447).Packed(GAME_PEER_SKILL_FLARE).Byte(GAME_PEER_FLARE_SLOT).Byte(0).Packed(playerId).Bytes() +
+           MsgPeerWriter(448).Packed(GAME_PEER_SKILL_WARRIOR_BURST).Byte(0).Packed(playerId).Bytes();
 }
 
 bool GamePlayPeerReadCommand(const MsgPeerMessage& message, GamePlayPeerCommand* out) {

@@ -15,6 +15,9 @@
 // by the client itself.
 constexpr uint32_t GAME_PEER_SKILL_BOLT = 2, GAME_PEER_SKILL_FLARE = 3;
 constexpr uint8_t GAME_PEER_BOLT_SLOT = 1, GAME_PEER_FLARE_SLOT = 2;
+// The Warrior's burst skill, learned: the mechanic's palette puts it in
+// profession slot 12 (no placing message; slots 12 to 16 are the mechanic's).
+constexpr uint32_t GAME_PEER_SKILL_WARRIOR_BURST = 8;
 // Long enough that the tour's click on Bolt's slot, some 20 s after its key
 // and more on a loaded machine, still finds it recharging.
 constexpr uint32_t GAME_PEER_RECHARGE_MS = 90000;

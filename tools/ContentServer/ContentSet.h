@@ -64,6 +64,10 @@ constexpr uint32_t CONTENT_SET_SKILL_MEND = 1, CONTENT_SET_SKILL_BOLT = 2, CONTE
 // entry's Guid), which the controlled character preloads.
 constexpr uint32_t CONTENT_SET_SKILL_LEVEL_UP = 4, CONTENT_SET_CONFIG_LEVEL_UP_SKILL = 408;
 constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
+// The Warrior's burst skill, and the palette of the Warrior's mechanic (the
+// value of the configuration record of entry 421, under that entry's Guid)
+// that puts it in profession slot 12.
+constexpr uint32_t CONTENT_SET_SKILL_WARRIOR_BURST = 8, CONTENT_SET_CONFIG_WARRIOR_PALETTE = 421;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
 // The lute the game peer's bard plays (an instrument record, content type 90).
 constexpr uint32_t CONTENT_SET_INSTRUMENT_LUTE = 1;

@@ -57,6 +57,7 @@ constexpr GameSkill GAME_SKILLS[] = {
     {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f, 0.0f, CONTENT_SET_ICON_BOLT, DATAGEN_EFFECT_SPARK,
      DATAGEN_EFFECT_BURST},
     {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f, CONTENT_SET_FLARE_RADIUS, CONTENT_SET_ICON_FLARE},
+    {CONTENT_SET_SKILL_WARRIOR_BURST, u"Skills.Brace", 130.0f, 0.0f, CONTENT_SET_ICON_BOLT},
 };
 
 // The skill record's effect entries for its missiles' views: the
@@ -294,6 +295,22 @@ void FillSkills(CContentPackBuilder* pack) {
         const uint32_t palette = pack->RecordOffset(
             pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
         pack->SetLocalSlot(record + SKILL_PALETTE, palette);
+    }
+    {
+        // The Warrior's mechanic: its burst skill in profession slot 12
+        // (palette slot value 9), named by the configuration record of its
+        // entry.
+        constexpr uint32_t SLOT_12_VALUE = 9;
+        const Candidate burst[1] = {{records[CONTENT_SET_SKILL_WARRIOR_BURST]}};
+        const Entry entry[1] = {{0, SLOT_12_VALUE, burst, 1}};
+        const uint32_t palette =
+            pack->RecordOffset(pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_PROFESSION, 0, entry, 1));
+        pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+        const Guid guid = CfgTableRowGuid(CONTENT_SET_CONFIG_WARRIOR_PALETTE);
+        const uint32_t config = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_CONFIGURATION, 0, &guid, 0, 0, nullptr, nullptr, CONFIG_RECORD_BYTES));
+        pack->SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_SKILL_PALETTE);
+        pack->SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, palette);
     }
     FillBuffSkills(pack, global, records);
     FillSkillDescriptions(pack, records);

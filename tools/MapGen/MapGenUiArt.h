@@ -56,6 +56,7 @@ enum class MapGenUiLook : uint8_t {
     SKILL_FLARE,   // each on a dark framed square
     ITEM_PELT,
     SORT_ARROW,    // a list header's sort arrow: a light triangle pointing up
+    COMPASS_CONE,  // the compass's view cone: a soft light wedge from the middle upward
     DISC,          // the pie's light round face, shaded toward its rim
     DISC_MASK,     // opaque inside the circle the square holds
     RADIUS,        // a thin dark line from the middle up to the top edge
@@ -418,6 +419,14 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const bool ring = std::fabs(r - 0.55f) < 0.08f;
             const bool cross = (std::fabs(dx) < 0.04f || std::fabs(dy) < 0.04f) && r < 0.8f && r > 0.2f;
             return ring || cross ? MapGenArgb(0.97f, 0.95f, 0.88f) : 0x00000000;
+        }
+        case MapGenUiLook::COMPASS_CONE: {
+            // 45 degrees either side of straight up, fading out to the edge.
+            const float up = -dy, side = std::fabs(dx);
+            if (!(up > 0.0f) || side > up || r > 1.0f)
+                return 0x00000000;
+            const float a = 0.6f * (1.0f - r) * std::fmin(1.0f, (up - side) * 12.0f);
+            return MapGenArgb(1.0f, 0.96f, 0.8f, a);
         }
         case MapGenUiLook::SORT_ARROW: {
             const bool in = v > 0.2f && v < 0.8f && std::fabs(dx) < (v - 0.2f) * 0.75f;
@@ -1094,6 +1103,7 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({MapGenUiPacked(16975636), 512, 32, L::MASK});
     pieces.push_back({MapGenUiPacked(16975640), 512, 32, L::STRIP});
     pieces.push_back({MapGenUiPacked(16975651), 32, 32, L::SORT_ARROW});
+    pieces.push_back({MapGenUiPacked(16975657), 256, 256, L::COMPASS_CONE});
     for (uint32_t first : {16975622u, 16975626u, 16975630u, 16975643u, 16975647u}) {
         const bool story = first == 16975622u;
         pieces.push_back({MapGenUiPacked(first), 32, 32, story ? L::ICON : L::BUTTON});

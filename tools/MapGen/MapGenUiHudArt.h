@@ -170,6 +170,8 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {610088, 32, 32, L::HUD_EMBLEM},
         {781285, 16, 16, L::HUD_EMBLEM},
         {589815, 32, 32, L::HUD_EMBLEM},
+        // The player badge beside a name plate's name.
+        {197427, 32, 32, L::HUD_EMBLEM},
         {198398, 16, 16, L::SORT_ARROW},
         {198399, 16, 16, L::SORT_ARROW},
         // The retro counters: lives and orbs icons, heart pictures, the bar's frame.
@@ -200,6 +202,36 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         // The pet bar's frame and health fill.
         {198127, 256, 64, L::BEVEL},
         {198128, 256, 64, L::BAR_FILL},
+        // The Reckoner's energy bar (base, the legends' energies, the fill's
+        // edge, the percentage's highlight, the chevrons, the end caps), its
+        // legend slots' light (their frame is the skill image's empty icon,
+        // whose look the skill bars' goldens keep), the swap button's flash
+        // (its picture is among the interface's pieces already), and the
+        // legends' icons.
+        {589716, 256, 32, L::BAR_BACK},
+        {589722, 32, 32, L::HUD_GLOW},
+        {589723, 256, 128, L::BAR_FILL},
+        {589724, 256, 128, L::BAR_FILL},
+        {589725, 256, 128, L::BAR_FILL},
+        {589726, 256, 128, L::BAR_FILL},
+        {589727, 256, 128, L::BAR_FILL},
+        {589734, 64, 32, L::SHADE},
+        {589719, 16, 16, L::HUD_EMBLEM},
+        {589720, 16, 16, L::BEVEL},
+        {589721, 16, 16, L::HUD_GLOW},
+        {589718, 64, 16, L::BEVEL},
+        {348980, 64, 64, L::HUD_GLOW},
+        {589733, 64, 64, L::HUD_GLOW},
+        {589735, 64, 64, L::HUD_EMBLEM},
+        {589736, 64, 64, L::HUD_EMBLEM},
+        {589737, 64, 64, L::HUD_EMBLEM},
+        {589738, 64, 64, L::HUD_EMBLEM},
+        {589739, 64, 64, L::HUD_EMBLEM},
+        // The Ranger's gauge: its base, fill and two tops.
+        {637097, 128, 128, L::BEVEL},
+        {637098, 128, 128, L::BAR_FILL},
+        {637101, 128, 128, L::SHADE},
+        {637102, 128, 128, L::HUD_GLOW},
     };
     pieces->insert(pieces->end(), std::begin(list), std::end(list));
     for (uint32_t id : {0x305B2u, 0x305B6u, 0x305B8u, 0x305BDu, 0x305BFu, 0x305C1u, 0x305C3u, 0x305C5u, 0x305C7u,

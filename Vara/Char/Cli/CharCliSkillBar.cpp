@@ -341,9 +341,26 @@ const void* CSkillbar::RebuiltSlotSkill(uint32_t slot, const void* downedPalette
         if (pet && pet->GetMaster() == m_owner)
             return kennel->GetActivePetSkill();
     }
+    if (const void* skill = ProfessionSlotSkill(slot))
+        return skill;
     if (slot == 10)
         return m_slot10Skill;
     return CharSkillbar::GetDefaultSlotSkill(slot, m_query);
+}
+
+const void* CSkillbar::ProfessionSlotSkill(uint32_t slot) const {
+    // The mechanic's resource definition is its palette: it fills the
+    // profession slots (every slot for profession 5), unless a
+    // transformation in force keeps profession skills off the bar.
+    const uint32_t profession = m_query.GetCoreStatsProfession();
+    if (!(slot >= 12 && slot <= 16) && profession != SKILLBAR_PROFESSION_PALETTE_EVERY_SLOT)
+        return nullptr;
+    if (CPlayer* player = m_owner->IsPlayer() ? m_owner->GetPlayer() : nullptr)
+        if (player->GetTransformationMgr().GetActiveFlags() & SKILLBAR_TRANSFORMATION_BLOCKS_PROFESSION)
+            return nullptr;
+    const CProfession* mechanic = m_owner->GetProfession();
+    const void* palette = mechanic ? mechanic->GetResourceDef() : nullptr;
+    return palette ? CharSkillbar::FindPaletteSkill(palette, slot, m_query) : nullptr;
 }
 
 void CSkillbar::RebuildForControlledPlayer() {

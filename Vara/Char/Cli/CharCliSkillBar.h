@@ -42,6 +42,12 @@ constexpr float SKILLBAR_DEFAULT_MAX_RANGE = 144.0f;
 // The deferral timer fires only within this much less than the use range.
 constexpr float SKILLBAR_DEFER_RANGE_MARGIN = 32.0f;
 
+// The profession whose mechanic's palette fills every slot it names (the
+// others' fill the profession slots 12 to 16 only), and the flag of a
+// transformation that keeps profession skills off the bar.
+constexpr uint32_t SKILLBAR_PROFESSION_PALETTE_EVERY_SLOT = 5;
+constexpr uint32_t SKILLBAR_TRANSFORMATION_BLOCKS_PROFESSION = 0x10;
+
 // Skill flag and ability flag bits that activation reads.
 namespace SkillFlag {
 constexpr uint32_t TURRET_RANGE = 0x80;
@@ -339,6 +345,8 @@ private:
         m_notifier.Notify(method, m_owner, args...);
     }
     const void* RebuiltSlotSkill(uint32_t slot, const void* downedPalette) const;
+    // The skill the profession mechanic's palette gives the slot, or null.
+    const void* ProfessionSlotSkill(uint32_t slot) const;
     void ReplaceSlotSkill(uint32_t slot, const void* skill);
     bool CheckPress(uint32_t slot, const void* skill, CAgent* target);
     void Refuse(uint32_t textId, const void* skill, uint32_t reason);

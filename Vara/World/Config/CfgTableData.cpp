@@ -17,6 +17,7 @@ constexpr uint32_t TYPE96 = 96;
 constexpr uint32_t ATTRIBUTE_LAYOUT = 203;
 constexpr uint32_t MARKER = 241;
 constexpr uint32_t CHAR_CREATE_CONFIG = 115;
+constexpr uint32_t SKILL_PALETTE = Content::CONTENT_TYPE_SKILL_PALETTE;
 
 constexpr CfgRow Int(uint32_t config, int32_t value) {
     return {config, INTEGER, CFG_DEFAULT_INTEGER, static_cast<uint32_t>(value)};
@@ -82,6 +83,23 @@ constinit const CfgRow g_cfgRows[] = {
     // character flag 0x40 (400) (read by the missile client).
     Num(399, 0.8f),
     Num(400, 0.825f),
+    // The profession mechanics' resource definitions, the palettes of their
+    // profession slots: one per mechanic (420 to 426, 443, 444) and one per
+    // legend (431 to 436) (read by the profession records and the skill bar).
+    Rec(420, SKILL_PALETTE),
+    Rec(421, SKILL_PALETTE),
+    Rec(422, SKILL_PALETTE),
+    Rec(423, SKILL_PALETTE),
+    Rec(425, SKILL_PALETTE),
+    Rec(426, SKILL_PALETTE),
+    Rec(431, SKILL_PALETTE),
+    Rec(432, SKILL_PALETTE),
+    Rec(433, SKILL_PALETTE),
+    Rec(434, SKILL_PALETTE),
+    Rec(435, SKILL_PALETTE),
+    Rec(436, SKILL_PALETTE),
+    Rec(443, SKILL_PALETTE),
+    Rec(444, SKILL_PALETTE),
     // The character levels from which rarer finds drop (read by the item
     // rules' rarity cap).
     Int(493, 0),

@@ -312,13 +312,14 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     // Escape again closes the menu; a click on the ground then walks the
     // character to the point under the pointer (the server hears the
     // point) and it stops there. The lower corners show the ground near
-    // the camera, away from the Wolf.
+    // the camera, away from the Wolf and beside the HUD (the profession bar
+    // stands over the skill bar's left half and takes its clicks).
     Xdo("key --window " + window.id + " Escape");
     const size_t beforeClick = client.Out().size();
     const std::string goes = "Vl2: the character goes from (";
     ASSERT_TRUE(TestWaitUntil(
         [&] {
-            for (const float u : {0.3f, 0.7f}) {
+            for (const float u : {0.2f, 0.8f}) {
                 Xdo(WindowPoint(window, u, 0.85f) + " click 1");
                 if (client.WaitFor(goes, beforeClick, 300))
                     return true;

@@ -488,6 +488,32 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
         << missing << "\n" << out;
     for (const char* once : {"character 50 is downed;", "character 50 is defeated;", "character 50 is revived;"})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
+    // The tour clicks the rally button of the defeated hero: the release
+    // goes once, and the server revives the hero on it (its own revival
+    // would come a second later, after the tour's next screenshot).
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"Vl2: character 50 is defeated; the downed part is ",
+                           "Vl2: the rally button asks for the defeated character's release (135): sent\n",
+                           "Vl2: character 50 is revived; the downed part is alive\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the hero is defeated\n",
+                           "vl2-login-server: the client rallies the defeated hero (135)\n",
+                           "vl2-login-server: the hero is revived\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    for (const char* once : {"the rally button asks for", "rallies the defeated hero"})
+        EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
+    // The floaters' panel's frame tree, dumped in play: the manager and
+    // the info bars over the agents.
+    const size_t floaters = out.find("Vl2: the floaters' panel (20):\n");
+    ASSERT_NE(floaters, std::string::npos) << out;
+    EXPECT_GT(floaters, out.find("Vl2: view vara_load -> gameplay\n"));
+    EXPECT_NE(out.find("Vl2: the floaters' panel (20):\n", floaters + 1), std::string::npos) << "dumped again" << "\n"
+                                                                                            << out;
     // The interface's combat record hears the fight: the hero's strike on
     // the Wolf, its down and its defeat, and the health its revival gives
     // back, each once.

@@ -3,12 +3,19 @@
 // PNG goldens at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes them again):
 // a Thief's five pips, three of them full; a Warrior's three bars at one and
 // two fifths (the first full and pulsing, the second 40 % filled); a
-// Necromancer's fill bar at a quarter with its number.
+// Necromancer's fill bar at a quarter with its number; a Reckoner's two
+// legend slots, swap button and energy bar at 62 % in its first legend's
+// look, its upkeep of 2.4 a second lighting two chevrons on the left; an
+// Illusionist's two pips of five over its slots; the Guardian's three and
+// the Engineer's five empty slot frames.
+
+#include <bit>
 
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfessionReckoner.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -61,6 +68,18 @@ protected:
         GlUiGeneratedArt::Settle();
         return GlUiRenderFrame();
     }
+    // The bar made for the hero as it stands, drawn once everything settled.
+    TestImage RenderBar(void (*prepare)(uint32_t display)) {
+        m_bar = FrameCreate(FrameGetRootId(), 0x10, 5, AsProfessionProc, nullptr);
+        FrameSetPosSize(m_bar, Coord2f{100, 140}, Coord2f{AS_PROFESSION_WIDTH, AS_PROFESSION_HEIGHT});
+        uint32_t agent = HERO;
+        FrameSendMsg(m_bar, HUD_PANEL_MSG_BIND, &agent, nullptr);
+        prepare(FrameGetChild(m_bar, 0));
+        for (int i = 0; i < 40; ++i)
+            FrameUpdate(0.05f, 0, 0);
+        GlUiGeneratedArt::Settle();
+        return GlUiRenderFrame();
+    }
     CharClient::CCharacter* hero = nullptr;
     uint32_t m_bar = 0;
 };
@@ -69,6 +88,29 @@ TEST_F(GlUiProfessionGolden, TheThiefsPipsTheWarriorsBarsAndTheNecromancersFill)
     EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_THIEF, 5, 3), "gl-ui-profession-thief"));
     EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_WARRIOR, 30, 14), "gl-ui-profession-warrior"));
     EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_NECROMANCER, 20, 5), "gl-ui-profession-necromancer"));
+}
+
+TEST_F(GlUiProfessionGolden, TheIllusionistsPipsAndTheGuardiansAndEngineersSlots) {
+    EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_ILLUSIONIST, 5, 2), "gl-ui-profession-illusionist"));
+    EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_GUARDIAN, 5, 2), "gl-ui-profession-guardian"));
+    EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_ENGINEER, 5, 2), "gl-ui-profession-engineer"));
+}
+
+TEST_F(GlUiProfessionGolden, TheReckonersLegendsSwapButtonAndEnergy) {
+    m_strings.Set(0, AS_RECKONER_TEXT_PERCENT, u"%str1%");
+    hero->SetState20(true);  // the legends' maximum as the server sends it
+    const auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
+    ASSERT_TRUE(Feed(std::string(MsgPeerWriter(356).Packed(HERO).Byte(2).Byte(11).Byte(12)) +
+                     std::string(MsgPeerWriter(360).Packed(HERO).Packed(11)) +
+                     std::string(MsgPeerWriter(359).Packed(HERO).Dword(f(62)).Dword(f(100)).Dword(f(-2.4f))) +
+                     std::string(MsgPeerWriter(157).Packed(HERO).Byte(AS_PROFESSION_RECKONER))));
+    EXPECT_TRUE(GlUiMatchesGolden(RenderBar([](uint32_t display) {
+                                      // The energy's textures from fixed points, not random ones.
+                                      if (auto* energy = static_cast<CAsReckonerEnergyBar*>(FrameGetInstance(
+                                              FrameGetChild(display, CAsProfessionReckoner::CHILD_ENERGY))))
+                                          energy->SetDrift(10, 20, 100, 60);
+                                  }),
+                                  "gl-ui-profession-reckoner"));
 }
 
 }  // namespace

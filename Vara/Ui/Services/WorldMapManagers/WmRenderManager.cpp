@@ -144,8 +144,92 @@ unsigned CWmRenderManager::GetShownObjectCount() const {
     return shown;
 }
 
+void CWmRenderManager::SetItemFactory(IWmItemFactory* factory, uint32_t parentFrame) {
+    for (Object& object : m_objects) {
+        FrameDestroyIfValid(object.frame);
+        object.frame = 0, object.ownIcon = false;
+    }
+    m_factory = factory;
+    m_itemParent = factory ? parentFrame : 0;
+    for (Object& object : m_objects)
+        MakeItemFrame(object);
+    for (Drawn& drawn : m_drawn)
+        drawn.ownIcon = OwnsIcon(drawn.item);
+}
+
+uint32_t CWmRenderManager::GetItemFrame(const WmmModel* model) const {
+    for (const Object& object : m_objects)
+        if (object.model == model)
+            return FrameIsValid(object.frame) ? object.frame : 0;
+    return 0;
+}
+
+bool CWmRenderManager::OwnsIcon(const IWmmRenderable* item) const {
+    for (const Object& object : m_objects)
+        if (object.model == item)
+            return object.ownIcon;
+    return false;
+}
+
+void CWmRenderManager::MakeItemFrame(Object& object) {
+    if (!m_factory || !m_itemParent || !FrameIsValid(m_itemParent))
+        return;
+    const FrameProc proc = m_factory->GetItemProc(object.model);
+    if (!proc)
+        return;
+    WmItemCreateParam param{object.model, this};
+    object.frame = FrameCreate(m_itemParent, 0, ITEM_CHILD_FIRST + (m_itemSerial++ & 0xFFFF), proc, &param);
+    object.ownIcon = object.frame && m_factory->DrawsOwnIcon(object.model);
+    if (object.frame) {
+        FrameSetDepth(object.frame, int(GetModelLayer(object.model) >> 16));
+        FrameSetRect(object.frame, {-1, -1, 0, 0});
+        if (object.shown) {
+            bool on = true;
+            FrameSendMsg(object.frame, WM_ITEM_MSG_ACTIVE, &on, nullptr);
+        }
+    }
+}
+
+Coord2f CWmRenderManager::ContinentToFrame(Coord2f at) const {
+    const DrawnMap& d = m_drawnMap;
+    const float kx = d.view.Width() > 0 ? (d.rect.x1 - d.rect.x0) / d.view.Width() : 0.0f;
+    const float ky = d.view.Height() > 0 ? (d.rect.y1 - d.rect.y0) / d.view.Height() : 0.0f;
+    const Coord2f p{d.rect.x0 + (at.x - d.view.x0) * kx, d.rect.y1 - (at.y - d.view.y0) * ky};
+    if (d.turn == 0.0f)
+        return p;
+    const float c = std::cos(d.turn), sn = std::sin(d.turn);
+    const float mx = p.x - d.centre.x, my = p.y - d.centre.y;
+    return {d.centre.x + mx * c - my * sn, d.centre.y + mx * sn + my * c};
+}
+
+Coord2f CWmRenderManager::GetItemFrameSize(const WmmModel* model) const {
+    Coord2f size = model->GetSize(this);
+    if (!(size.x > 0.0f) || !(size.y > 0.0f) || !(size.x < FLT_MAX) || !(size.y < FLT_MAX)) {
+        const CWmmQuad* quad = model->GetRendererModel(this);
+        size = quad ? Coord2f{quad->GetWidth(), quad->GetHeight()} : Coord2f{0, 0};
+    }
+    if (!(size.x > 0.0f) || !(size.y > 0.0f) || !(size.x < FLT_MAX) || !(size.y < FLT_MAX))
+        size = {ITEM_FRAME_SIZE, ITEM_FRAME_SIZE};
+    return size;
+}
+
+void CWmRenderManager::PlaceItemFrames() {
+    for (const Object& object : m_objects) {
+        if (!object.frame || !FrameIsValid(object.frame))
+            continue;
+        Coord2f at;
+        if (!object.shown || !HasArea(m_drawnMap.shown) || !ItemContinentPosition(object.model, &at)) {
+            FrameSetRect(object.frame, {-1, -1, 0, 0});
+            continue;
+        }
+        const Coord2f p = ContinentToFrame(at), size = GetItemFrameSize(object.model);
+        FrameSetRect(object.frame, {p.x - size.x * 0.5f, p.y - size.y * 0.5f, p.x + size.x * 0.5f, p.y + size.y * 0.5f});
+    }
+}
+
 void CWmRenderManager::DetachObjects() {
     for (const Object& object : m_objects) {
+        FrameDestroyIfValid(object.frame);
         if (object.shown)
             object.model->HideOnRenderer(this);
         object.model->RemoveRenderer(this);
@@ -165,14 +249,16 @@ void CWmRenderManager::OnModelAdded(WmmModel* model) {
     for (const Object& object : m_objects)
         if (object.model == model)
             return;
+    m_objects.Add({model, false, 0, false});
+    MakeItemFrame(m_objects[m_objects.Count() - 1]);
     model->AddRenderer(this, GetModelLayer(model), 0.0f);
-    m_objects.Add({model, false});
 }
 
 void CWmRenderManager::OnModelRemoved(WmmModel* model) {
     for (unsigned i = 0; i < m_objects.Count(); ++i) {
         if (m_objects[i].model != model)
             continue;
+        FrameDestroyIfValid(m_objects[i].frame);
         if (m_objects[i].shown)
             model->HideOnRenderer(this);
         model->RemoveRenderer(this);
@@ -199,7 +285,7 @@ void CWmRenderManager::AddItem(IWmmRenderable* item, uint32_t sortKey) {
             drawn.sortKey = sortKey;
             return;
         }
-    m_drawn.Add({item, sortKey});
+    m_drawn.Add({item, sortKey, OwnsIcon(item)});
     m_drawnSorted = false;
 }
 
@@ -286,10 +372,13 @@ void CWmRenderManager::UpdateObjects() {
                 object.model->ShowOnRenderer(this);
             else
                 object.model->HideOnRenderer(this);
+            if (object.frame && FrameIsValid(object.frame))
+                FrameSendMsg(object.frame, WM_ITEM_MSG_ACTIVE, &visible, nullptr);
         }
         if (refresh && object.shown)
             object.model->RefreshRendererAlpha(this);
     }
+    PlaceItemFrames();
 }
 
 // ---- the view ----
@@ -514,6 +603,7 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
     const float kx = v.Width() > 0 ? (rect.x1 - rect.x0) / v.Width() : 0.0f;
     const float ky = v.Height() > 0 ? (rect.y1 - rect.y0) / v.Height() : 0.0f;
     auto toFrame = [&](float x, float y) { return Coord2f{rect.x0 + (x - v.x0) * kx, rect.y1 - (y - v.y0) * ky}; };
+    m_drawnMap = {shownRect, rect, v, turn.centre, turn.angle};
     auto toFrameRect = [&](float x0, float y0, float x1, float y1) {
         const Coord2f a = toFrame(x0, y1), b = toFrame(x1, y0);
         return Rect2f{a.x, a.y, b.x, b.y};
@@ -564,6 +654,9 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
             m_drawnSorted = true;
         }
         for (const Drawn& drawn : m_drawn) {
+            // An item whose frame draws its icon is left to it.
+            if (drawn.ownIcon)
+                continue;
             CWmmQuad* quad = drawn.item->GetRendererModel(this);
             Coord2f at{0, 0};
             if (!quad || !quad->IsVisible() || !quad->GetOpacity() ||

@@ -67,6 +67,36 @@ protected:
     ~IWmRenderSource() = default;
 };
 
+class CWmRenderManager;
+
+// The create parameter of an item frame: the model's item it stands for
+// and the manager that made it.
+struct WmItemCreateParam {
+    WmmModel* model;
+    CWmRenderManager* renderManager;
+};
+
+// The message an item frame hears when the manager switches it on (the
+// item came into view) or off: a bool.
+constexpr uint32_t WM_ITEM_MSG_ACTIVE = FRAME_MSG_EX;
+
+// Which of the model's items get a frame of their own (tooltips, clicks,
+// an icon the manager does not draw), and of which proc.
+class IWmItemFactory {
+public:
+    // The item frame's proc; null: the item gets none.
+    virtual FrameProc GetItemProc(const WmmModel* model) = 0;
+    // Whether that item's frame draws the item's icon itself (the manager
+    // then draws none for it).
+    virtual bool DrawsOwnIcon(const WmmModel* model) {
+        (void)model;
+        return false;
+    }
+
+protected:
+    ~IWmItemFactory() = default;
+};
+
 class CWmRenderManager final : private IWmmRenderer, private IWorldMapModelContextNotify {
 public:
     static constexpr float LEVEL_MAX = 3.0f;
@@ -74,6 +104,10 @@ public:
     // the view pixels round the view within which an item stays shown.
     static constexpr uint32_t ITEM_LAYER = 4;
     static constexpr float ITEM_MARGIN = 64.0f;
+    // The item frames' child codes, and the size of a frame of an item
+    // with none of its own.
+    static constexpr uint32_t ITEM_CHILD_FIRST = 0x05030000;
+    static constexpr float ITEM_FRAME_SIZE = 16.0f;
 
     explicit CWmRenderManager(IWmRenderSource* source) : m_source(source) {}
     ~CWmRenderManager();
@@ -134,6 +168,25 @@ public:
     // Draws this model's items now (null: none); the manager follows the
     // items the model adds and removes until it is cleared.
     void AttachModel(WmmContext* model);
+    // Item frames from now on: one child of the parent frame (the frame the
+    // manager draws into) per model item the factory gives a proc, placed
+    // over the item as last drawn, told WM_ITEM_MSG_ACTIVE as it comes into
+    // view and leaves it, destroyed with the item (null: none, and those
+    // made go).
+    void SetItemFactory(IWmItemFactory* factory, uint32_t parentFrame);
+    // The renderer the model's items know this manager as (their quads
+    // for it).
+    const IWmmRenderer* AsRenderer() const { return this; }
+    // The item's frame, 0 for none.
+    uint32_t GetItemFrame(const WmmModel* model) const;
+    // The rotation and the rectangle of the last draw (frame units).
+    float GetDrawnRotation() const { return m_drawnMap.turn; }
+    const Rect2f& GetDrawnRect() const { return m_drawnMap.shown; }
+    // Where a continent position lies in the frame as last drawn.
+    Coord2f ContinentToFrame(Coord2f at) const;
+    // The item's size in frame units (its quad's without one of its own).
+    Coord2f GetItemFrameSize(const WmmModel* model) const;
+
     // Items of the model attached, and those shown (in view) now.
     unsigned GetObjectCount() const { return m_objects.Count(); }
     unsigned GetShownObjectCount() const;
@@ -150,10 +203,21 @@ private:
     struct Object {
         WmmModel* model;
         bool shown;
+        uint32_t frame;
+        bool ownIcon;
+    };
+    // How the last draw mapped continent positions into the frame.
+    struct DrawnMap {
+        Rect2f shown{0, 0, 0, 0};
+        Rect2f rect{0, 0, 0, 0};
+        Ui::WorldMap::ViewRect view{0, 0, 0, 0};
+        Coord2f centre{0, 0};
+        float turn = 0.0f;
     };
     struct Drawn {
         IWmmRenderable* item;
         uint32_t sortKey;
+        bool ownIcon;
     };
     // IWmmRenderer
     float GetZoom() const override { return m_bounds.GetCurrentLevel(); }
@@ -168,6 +232,9 @@ private:
     void OnModelRemoved(WmmModel* model) override;
 
     void DetachObjects();
+    void MakeItemFrame(Object& object);
+    bool OwnsIcon(const IWmmRenderable* item) const;
+    void PlaceItemFrames();
     void UpdateObjects();
     bool ItemContinentPosition(const IWmmRenderable* item, Coord2f* out) const;
 
@@ -183,6 +250,10 @@ private:
     bool m_drawModel = false;
     TArray<Object> m_objects;
     TArray<Drawn> m_drawn;
+    IWmItemFactory* m_factory = nullptr;
+    uint32_t m_itemParent = 0;
+    uint32_t m_itemSerial = 0;
+    DrawnMap m_drawnMap;
     // m_drawn is in key order (false once an item comes, goes or changes key).
     bool m_drawnSorted = true;
     float m_alphaLevel = -1.0f;

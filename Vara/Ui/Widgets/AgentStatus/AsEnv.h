@@ -17,6 +17,7 @@
 namespace CombatClient {
 class ICombatant;
 }
+class GrTexture;
 struct Rect2f;
 
 namespace Ui::AgentStatus {
@@ -79,6 +80,11 @@ struct AsAgentFacts {
     // and the character's own title, a coded text (null: none).
     const char16_t* guildTag = nullptr;
     const char16_t* plateTitle = nullptr;
+    // That guild's id (zero: none) and name (null: none), and whether the
+    // player shows the player badge.
+    Guid guildId{};
+    const char16_t* guildName = nullptr;
+    bool playerBadge = false;
     // A gadget's: whether the gadget context has its record, whether it
     // reports a name; an attack target's gadget agent (0: none).
     bool gadgetRecord = false;
@@ -150,6 +156,11 @@ public:
         (void)colorDef, (void)out;
         return false;
     }
+
+    // The guild's emblem, for the logo beside a name: false for a guild
+    // without one; the texture (with a reference for the caller) may be
+    // null while it is still being made.
+    virtual bool GuildLogo(const Guid& guild, GrTexture** out);
 
     // ---- the world view ----
     // The world point on screen, normalised (-1 to 1, y up) with its depth

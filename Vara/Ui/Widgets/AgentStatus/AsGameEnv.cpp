@@ -18,6 +18,7 @@
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Emblem/EmContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
@@ -104,9 +105,13 @@ public:
             const CharClient::CCharacter* master = character->GetMaster();
             const CharClient::CPlayer* player = master && master->GetPlayer() ? master->GetPlayer() : character->GetPlayer();
             if (const GuildClient::CContext* guilds = GuildClientContext())
-                if (const GuildClient::CGuild* guild = guilds->GetPlayerGuild(player))
+                if (const GuildClient::CGuild* guild = guilds->GetPlayerGuild(player)) {
                     if (guild->GetTag() && guild->GetTag()[0])
                         out->guildTag = guild->GetTag();
+                    out->guildId = guild->GetGroupId();
+                    if (const char16_t* name = guild->GetName(); name && name[0])
+                        out->guildName = name;
+                }
             if (const uint32_t species = character->GetSpeciesId())
                 out->species = CharClient::CharRuleContexts().GetSpeciesName(species);
             if (!out->name)
@@ -235,6 +240,12 @@ IAsEnv* s_env = nullptr;
 }  // namespace
 
 uint32_t IAsEnv::NowMs() { return TimeGetMs(); }
+
+bool IAsEnv::GuildLogo(const Guid& guild, GrTexture** out) {
+    *out = nullptr;
+    EmblemGetGuildTexture(guild, out);
+    return *out != nullptr;
+}
 
 void AsSetEnv(IAsEnv* env) { s_env = env; }
 

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "Engine/Controls/CtlDraw.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
+#include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 
 namespace Ui::AgentStatus {
 
@@ -34,13 +39,38 @@ constexpr uint32_t AS_NAME_DRAW_FLAGS = 8;
 constexpr float AS_NAME_GAP = 2;
 constexpr uint32_t AS_CONFIDENCE_EVEN = 6;
 constexpr int32_t AS_NAME_TITLE_FONT = 6;
+constexpr uint32_t AS_NAME_IMAGE_SHADER = 5;
+// The logo of the two-line layout overhangs the plate's top right corner.
+constexpr float AS_NAME_LOGO_OVERHANG = 8, AS_NAME_LOGO_RISE = 5;
 
 // The texts whose decoded size the plate follows.
-constexpr uint32_t TEXT_CHILDREN[] = {AS_NAME_CHILD_NAME, AS_NAME_CHILD_GUILD_TAG, AS_NAME_CHILD_TITLE};
+constexpr uint32_t TEXT_CHILDREN[] = {AS_NAME_CHILD_NAME, AS_NAME_CHILD_GUILD_TAG, AS_NAME_CHILD_TITLE,
+                                      AS_NAME_CHILD_GUILD_NAME, AS_NAME_CHILD_GUILD_TAG_LINE};
 
 bool ChildShown(uint32_t frame, uint32_t child) {
     const uint32_t id = FrameGetChild(frame, child);
     return id && FrameIsShown(id);
+}
+
+Coord2f PlateShownSize(uint32_t frame, uint32_t child) {
+    const uint32_t id = FrameGetChild(frame, child);
+    return id && FrameIsShown(id) ? FrameGetNativeSizeOrZero(id) : Coord2f{0, 0};
+}
+
+Coord2f PlateMeasureShown(uint32_t frame, uint32_t child) {
+    const uint32_t id = FrameGetChild(frame, child);
+    return id && FrameIsShown(id) ? FrameMeasure(id, Coord2f{0, 0}) : Coord2f{0, 0};
+}
+
+bool SameGuild(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+uint32_t MakePlateText(uint32_t parent, uint32_t code, int32_t font) {
+    const uint32_t text = FrameCreate(parent, AS_NAME_TEXT_STYLE, code, CtlTextProc, nullptr);
+    CtlTextSetDrawFlags(text, AS_NAME_DRAW_FLAGS);
+    if (font >= 0)
+        CtlTextSetFont(text, font);
+    FrameShow(text, false);
+    return text;
 }
 
 }  // namespace
@@ -82,18 +112,25 @@ void CAsName::OnCreate(void* createParam) {
     if (!(style & (AS_NAME_STYLE_LEVEL_ONLY | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL))) {
         const uint32_t name = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_NAME, CtlTextProc, nullptr);
         CtlTextSetDrawFlags(name, AS_NAME_DRAW_FLAGS);
-        const uint32_t tag = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_GUILD_TAG, CtlTextProc, nullptr);
-        CtlTextSetDrawFlags(tag, AS_NAME_DRAW_FLAGS);
-        FrameShow(tag, false);
+        MakePlateText(m_frameId, AS_NAME_CHILD_GUILD_TAG, -1);
+        const uint32_t logo = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_GUILD_LOGO, AsGuildLogoProc,
+                                          nullptr);
+        FrameShow(logo, false);
+        if (style & AS_NAME_STYLE_TWO_LINES) {
+            MakePlateText(m_frameId, AS_NAME_CHILD_GUILD_NAME, AS_NAME_TITLE_FONT);
+            MakePlateText(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE, -1);
+        }
+        if (SimpleImage* badge =
+                CtlInstanceCreateChild<SimpleImage>(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_BADGE, nullptr)) {
+            badge->SetImageShadedWhole(AS_NAME_IMAGE_SHADER, CtlArtFileName(AS_NAME_BADGE_ART).chars, nullptr,
+                                       Coord2f{AS_NAME_BADGE_SIZE, AS_NAME_BADGE_SIZE});
+            FrameShow(badge->m_frameId, false);
+        }
     }
     // The title goes with the name: a level-only plate beside a named one
     // would show it twice.
-    if (!(style & (AS_NAME_STYLE_TWO_LINES | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL | AS_NAME_STYLE_LEVEL_ONLY))) {
-        const uint32_t title = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_TITLE, CtlTextProc, nullptr);
-        CtlTextSetDrawFlags(title, AS_NAME_DRAW_FLAGS);
-        CtlTextSetFont(title, AS_NAME_TITLE_FONT);
-        FrameShow(title, false);
-    }
+    if (!(style & (AS_NAME_STYLE_TWO_LINES | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL | AS_NAME_STYLE_LEVEL_ONLY)))
+        MakePlateText(m_frameId, AS_NAME_CHILD_TITLE, AS_NAME_TITLE_FONT);
     AsControllerGet()->AddNotify(this);
     Refresh();
 }
@@ -105,6 +142,14 @@ void CAsName::SetAgent(uint32_t agentId) {
         return;
     m_bound = true;
     m_agent = agentId;
+    // A gadget's or attack target's plate has no badge and no title, and
+    // does not get them back when a character is bound later.
+    AsAgentFacts facts;
+    if (agentId && AsEnv().Facts(agentId, &facts) &&
+        (facts.type == AS_AGENT_GADGET || facts.type == AS_AGENT_ATTACK_TARGET))
+        for (uint32_t child : {AS_NAME_CHILD_BADGE, AS_NAME_CHILD_TITLE})
+            if (const uint32_t id = FrameGetChild(m_frameId, child))
+                FrameDestroy(id);
     Recompute();
     Refresh();
 }
@@ -134,8 +179,24 @@ bool CAsName::Recompute() {
     // server's title message.
     const char16_t* tag = has ? facts.guildTag : nullptr;
     const char16_t* title = has ? facts.plateTitle : nullptr;
+    const char16_t* guildName = has ? facts.guildName : nullptr;
+    const Guid guildId = has ? facts.guildId : Guid{};
+    // The guild's emblem is made once asked for: the logo shows from then on.
+    bool hasLogo = false;
+    if (!SameGuild(guildId, Guid{}) && FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_LOGO)) {
+        GrTexture* texture = nullptr;
+        hasLogo = env.GuildLogo(guildId, &texture);
+        if (texture)
+            texture->Release();
+    }
     const bool changed = attitude != m_visibleAttitude || level != m_level || sex != m_sex ||
-                         !CtlSameText(m_name, name) || !CtlSameText(m_guildTag, tag) || !CtlSameText(m_title, title);
+                         !CtlSameText(m_name, name) || !CtlSameText(m_guildTag, tag) ||
+                         !CtlSameText(m_title, title) || !CtlSameText(m_guildName, guildName) ||
+                         !SameGuild(guildId, m_guildId) || hasLogo != m_hasLogo;
+    m_guildId = guildId;
+    m_hasLogo = hasLogo;
+    if (!CtlSameText(m_guildName, guildName))
+        CtlCopyText(&m_guildName, guildName);
     m_visibleAttitude = attitude;
     m_level = level;
     m_sex = sex;
@@ -174,16 +235,45 @@ void CAsName::Refresh() {
     }
     // The guild tag beside the name, in its colour, while the controller
     // shows tags (the two-line layout has its own tag row).
+    // The guild's emblem, where it has one, takes the tag's place.
+    const bool tagged = has && facts.guildTag && controller->GetFloaterShowsGuildTag();
+    const TextCoded tagText =
+        tagged ? TextEncodeStrWithParams(AS_TEXT_GUILD_TAG,
+                                         {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{facts.guildTag})})
+               : TextCoded{};
     if (const uint32_t tag = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG)) {
-        const bool shown = has && facts.guildTag && controller->GetFloaterShowsGuildTag() &&
-                           !(style & AS_NAME_STYLE_TWO_LINES);
+        const bool shown = tagged && !m_hasLogo && !(style & AS_NAME_STYLE_TWO_LINES);
         if (shown)
-            AsSetText(tag, TextEncodeStrWithParams(AS_TEXT_GUILD_TAG,
-                                                   {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST,
-                                                                       TextLiteral{facts.guildTag})}));
+            AsSetText(tag, tagText);
         CtlTextSetColor(tag, color);
         FrameShow(tag, shown);
     }
+    if (const uint32_t logo = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_LOGO)) {
+        if (auto* image = static_cast<CAsGuildLogo*>(FrameGetInstance(logo)))
+            image->SetGuild(m_hasLogo ? m_guildId : Guid{});
+        FrameShow(logo, m_hasLogo);
+    }
+    // The two-line layout's second line: the guild's name, and its tag
+    // while it has no emblem.
+    if (const uint32_t tag = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE)) {
+        const bool shown = tagged && !m_hasLogo;
+        if (shown)
+            AsSetText(tag, tagText);
+        CtlTextSetColor(tag, color);
+        FrameShow(tag, shown);
+    }
+    if (const uint32_t guild = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_NAME)) {
+        if (m_guildName.Count() && m_guildName[0])
+            AsSetText(guild, TextEncodeStrWithParams(AS_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST,
+                                                                                          TextLiteral{m_guildName.Data()})}));
+        else
+            AsSetText(guild, TextEncodeStr(AS_TEXT_EMPTY));
+        CtlTextSetColor(guild, color);
+        FrameShow(guild, true);
+    }
+    // The player badge: a player's whose player shows it, not on a hostile.
+    if (const uint32_t badge = FrameGetChild(m_frameId, AS_NAME_CHILD_BADGE))
+        FrameShow(badge, has && facts.isPlayer && facts.playerBadge && m_visibleAttitude != AS_VISIBLE_HOSTILE);
     // The title below: not in world-versus-world maps but for the squad's.
     if (const uint32_t title = FrameGetChild(m_frameId, AS_NAME_CHILD_TITLE)) {
         const bool shown = has && facts.plateTitle && controller->GetFloaterShowsTitle() &&
@@ -214,12 +304,15 @@ void CAsName::DepthPass() {
 }
 
 void CAsName::OnMeasure(FrameMeasureRecord* record) {
+    const bool twoLines = FrameTestStyles(m_frameId, AS_NAME_STYLE_TWO_LINES) != 0;
     float width = 0, height = 0;
-    const uint32_t level = FrameGetChild(m_frameId, AS_NAME_CHILD_LEVEL);
-    if (level && FrameIsShown(level)) {
-        const Coord2f size = FrameMeasure(level, Coord2f{0, 0});
-        width += size.x + AS_NAME_GAP;
-        height = std::max(height, size.y);
+    // The first line: the level and the badge before the name.
+    for (uint32_t child : {AS_NAME_CHILD_LEVEL, AS_NAME_CHILD_BADGE}) {
+        const Coord2f size = PlateMeasureShown(m_frameId, child);
+        if (size.x > 0) {
+            width += size.x + AS_NAME_GAP;
+            height = std::max(height, size.y);
+        }
     }
     const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME);
     if (name && FrameIsShown(name)) {
@@ -232,12 +325,21 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
         height = std::max(height, size.y);
     }
     if (ChildShown(m_frameId, AS_NAME_CHILD_GUILD_TAG)) {
-        const Coord2f size = FrameMeasure(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG), Coord2f{0, 0});
+        const Coord2f size = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_TAG);
         width += AS_NAME_GAP + size.x;
         height = std::max(height, size.y);
+    } else if (!twoLines && ChildShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO)) {
+        width += std::max(PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO).x - AS_NAME_LOGO_OVERHANG, 0.0f);
     }
-    if (ChildShown(m_frameId, AS_NAME_CHILD_TITLE)) {
-        const Coord2f size = FrameMeasure(FrameGetChild(m_frameId, AS_NAME_CHILD_TITLE), Coord2f{0, 0});
+    if (twoLines) {
+        // The second line: the guild's name, its tag and the logo side by side.
+        const Coord2f guild = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_NAME);
+        const Coord2f tag = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE);
+        const Coord2f logo = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
+        width = std::max(width, guild.x + (tag.x > 0 ? AS_NAME_GAP + tag.x : 0) + logo.x);
+        height += std::max(guild.y, tag.y);
+    } else if (ChildShown(m_frameId, AS_NAME_CHILD_TITLE)) {
+        const Coord2f size = PlateMeasureShown(m_frameId, AS_NAME_CHILD_TITLE);
         width = std::max(width, size.x);
         height += size.y;
     }
@@ -246,48 +348,64 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
 
 void CAsName::OnArrange(FrameArrangeRecord* record) {
     const Rect2f r = record->content;
-    float x = r.x0;
-    const uint32_t level = FrameGetChild(m_frameId, AS_NAME_CHILD_LEVEL);
-    const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME);
-    const uint32_t tag = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG);
-    const uint32_t title = FrameGetChild(m_frameId, AS_NAME_CHILD_TITLE);
-    Coord2f levelSize{0, 0}, nameSize{0, 0}, tagSize{0, 0}, titleSize{0, 0};
-    if (level && FrameIsShown(level))
-        levelSize = FrameGetNativeSizeOrZero(level);
-    if (name && FrameIsShown(name))
-        nameSize = FrameGetNativeSizeOrZero(name);
-    if (tag && FrameIsShown(tag))
-        tagSize = FrameGetNativeSizeOrZero(tag);
-    if (title && FrameIsShown(title))
-        titleSize = FrameGetNativeSizeOrZero(title);
-    const float total = levelSize.x + (levelSize.x > 0 ? AS_NAME_GAP : 0) + nameSize.x +
-                        (tagSize.x > 0 ? AS_NAME_GAP + tagSize.x : 0);
-    const bool centred = !FrameTestStyles(m_frameId, AS_NAME_STYLE_TWO_LINES);
-    if (centred)
-        x = std::max(r.x0, r.x0 + (r.x1 - r.x0) / 2 - total / 2);
-    // The name row fills the rectangle but for the title's line below it
-    // (y grows upwards).
-    const float rowBottom = r.y0 + titleSize.y;
+    const bool twoLines = FrameTestStyles(m_frameId, AS_NAME_STYLE_TWO_LINES) != 0;
+    const Coord2f levelSize = PlateShownSize(m_frameId, AS_NAME_CHILD_LEVEL);
+    const Coord2f badgeSize = PlateShownSize(m_frameId, AS_NAME_CHILD_BADGE);
+    const Coord2f nameSize = PlateShownSize(m_frameId, AS_NAME_CHILD_NAME);
+    const Coord2f tagSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_TAG);
+    const Coord2f logoSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
+    const Coord2f titleSize = twoLines ? Coord2f{0, 0} : PlateShownSize(m_frameId, AS_NAME_CHILD_TITLE);
+    const Coord2f guildSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_NAME);
+    const Coord2f tagLineSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE);
+    // Beside the name: the tag, else (on one line) the logo.
+    const bool logoBeside = !twoLines && logoSize.x > 0 && tagSize.x <= 0;
+    const float side = tagSize.x > 0 ? AS_NAME_GAP + tagSize.x : logoBeside ? logoSize.x : 0;
+    const float total = levelSize.x + (levelSize.x > 0 ? AS_NAME_GAP : 0) + badgeSize.x +
+                        (badgeSize.x > 0 ? AS_NAME_GAP : 0) + nameSize.x + side;
+    float x = twoLines ? r.x0 : std::max(r.x0, r.x0 + (r.x1 - r.x0) / 2 - total / 2);
+    // The name row fills the rectangle but for the line below it: the
+    // title, or the guild's of two lines (y grows upwards).
+    const float lineHeight = twoLines ? std::max(guildSize.y, tagLineSize.y) : titleSize.y;
+    const float rowBottom = r.y0 + lineHeight;
     const auto rowY = [&](float h) { return rowBottom + (r.y1 - rowBottom - h) / 2; };
-    if (levelSize.x > 0) {
-        FrameSetPosSize(level, Coord2f{x, rowY(levelSize.y)}, levelSize);
-        x += levelSize.x + AS_NAME_GAP;
-    }
-    if (nameSize.x > 0) {
-        FrameSetPosSize(name, Coord2f{x, rowY(nameSize.y)}, nameSize);
-        x += nameSize.x + AS_NAME_GAP;
-    }
+    for (const auto& [child, size] : {std::pair{AS_NAME_CHILD_LEVEL, levelSize}, std::pair{AS_NAME_CHILD_BADGE, badgeSize},
+                                      std::pair{AS_NAME_CHILD_NAME, nameSize}})
+        if (size.x > 0) {
+            FrameSetPosSize(FrameGetChild(m_frameId, child), Coord2f{x, rowY(size.y)}, size);
+            x += size.x + AS_NAME_GAP;
+        }
     if (tagSize.x > 0)
-        FrameSetPosSize(tag, Coord2f{x, rowY(tagSize.y)}, tagSize);
-    if (titleSize.x > 0) {
-        const float tx = centred ? std::max(r.x0, r.x0 + (r.x1 - r.x0 - titleSize.x) / 2) : r.x0;
-        FrameSetPosSize(title, Coord2f{tx, r.y0}, titleSize);
+        FrameSetPosSize(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG), Coord2f{x, rowY(tagSize.y)}, tagSize);
+    const uint32_t logo = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
+    if (logoBeside) {
+        // Directly after the name, a little lower.
+        FrameSetPosSize(logo, Coord2f{x - AS_NAME_GAP, rowY(logoSize.y) - AS_NAME_LOGO_RISE}, logoSize);
+    } else if (twoLines && logoSize.x > 0) {
+        // At the top right, overhanging the corner.
+        FrameSetPosSize(logo, Coord2f{r.x1 - logoSize.x + AS_NAME_LOGO_OVERHANG, r.y1 + AS_NAME_LOGO_RISE - logoSize.y},
+                        logoSize);
+    }
+    if (twoLines) {
+        float lx = r.x0;
+        if (guildSize.x > 0) {
+            FrameSetPosSize(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_NAME), Coord2f{lx, r.y0}, guildSize);
+            lx += guildSize.x + AS_NAME_GAP;
+        }
+        if (tagLineSize.x > 0)
+            FrameSetPosSize(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE), Coord2f{lx, r.y0}, tagLineSize);
+    } else if (titleSize.x > 0) {
+        const float tx = std::max(r.x0, r.x0 + (r.x1 - r.x0 - titleSize.x) / 2);
+        FrameSetPosSize(FrameGetChild(m_frameId, AS_NAME_CHILD_TITLE), Coord2f{tx, r.y0}, titleSize);
     }
 }
 
 bool CAsName::ShowsGuildTag() const { return ChildShown(m_frameId, AS_NAME_CHILD_GUILD_TAG); }
 
 bool CAsName::ShowsTitle() const { return ChildShown(m_frameId, AS_NAME_CHILD_TITLE); }
+
+bool CAsName::ShowsGuildLogo() const { return ChildShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO); }
+
+bool CAsName::ShowsBadge() const { return ChildShown(m_frameId, AS_NAME_CHILD_BADGE); }
 
 void CAsName::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)in, (void)out;
@@ -319,5 +437,80 @@ void CAsName::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 }
 
 void AsNameProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CAsName>::Proc(hdr, in, out); }
+
+// ---- the guild's logo ----
+
+void CAsGuildLogo::OnCreate(void* createParam) {
+    (void)createParam;
+    FrameSetMouseInput(m_frameId, 0);
+}
+
+void CAsGuildLogo::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CAsGuildLogo::SetGuild(const Guid& guild) {
+    if (SameGuild(guild, m_guild))
+        return;
+    m_guild = guild;
+    m_texture = nullptr;
+    m_drawn = false;
+    FrameInvalidate(m_frameId);
+}
+
+void CAsGuildLogo::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = Coord2f{AS_NAME_LOGO_SIZE, AS_NAME_LOGO_SIZE};
+}
+
+void CAsGuildLogo::Draw(const Rect2f& rect) {
+    CtlArtBeginContent(m_frameId);
+    m_drawn = false;
+    CMaterialCache* cache = MaterialCacheGet();
+    GrTexture* texture = nullptr;
+    if (!SameGuild(m_guild, Guid{}))
+        AsEnv().GuildLogo(m_guild, &texture);
+    m_texture = texture;
+    if (!texture || !cache || !cache->IsInitialized()) {
+        if (texture)
+            texture->Release();
+        return;
+    }
+    const void* data = nullptr;
+    uint32_t bytes = 0, shaderTextures = 0;
+    // The shader samples one texture: the emblem.
+    if (cache->GetShaderData(AS_NAME_IMAGE_SHADER, &data, &bytes, &shaderTextures) && shaderTextures == 1)
+        if (GrMaterial* material = GrMaterialCreate(bytes, data, 1, &texture, CTL_SOLID_MATERIAL_FLAGS, 0)) {
+            FrameContentParams params;
+            params.SetLayer(0);
+            params.SetModelRect(rect);
+            params.SetTextureRects(Rect2f{0, 0, 1, 1});
+            CtlArtAddMaterialQuad(m_frameId, &params, AS_NAME_IMAGE_SHADER, 0, material);
+            material->Release();
+            m_drawn = true;
+        }
+    texture->Release();
+}
+
+void CAsGuildLogo::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    (void)out;
+    switch (msgId) {
+    case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
+    case FRAME_MSG_UPDATE: {
+        // The emblem's texture comes once it is made: drawn anew then.
+        if (SameGuild(m_guild, Guid{}) || !FrameIsShown(m_frameId))
+            break;
+        GrTexture* texture = nullptr;
+        AsEnv().GuildLogo(m_guild, &texture);
+        if (texture != m_texture)
+            FrameInvalidate(m_frameId);
+        if (texture)
+            texture->Release();
+        break;
+    }
+    default: break;
+    }
+}
+
+void AsGuildLogoProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CAsGuildLogo>::Proc(hdr, in, out);
+}
 
 }  // namespace Ui::AgentStatus

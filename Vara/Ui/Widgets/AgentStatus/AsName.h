@@ -1,14 +1,17 @@
 #pragma once
 // The name plate of an agent: its name in a colour that says how the agent
 // relates to the player (its visible attitude), its level, its player's
-// guild tag beside the name and its title below it, depending on the style
-// it was made with and on what the agent-status controller shows. The floating info bars make the plates of the
+// guild tag or the guild's emblem beside the name (in the two-line layout
+// the guild's name and tag on a second line, the emblem at the top right),
+// the player badge and its title below it, depending on the style it was
+// made with and on what the agent-status controller shows. The floating info bars make the plates of the
 // agents in the world; one plate follows one agent at a time and refreshes
 // when what it shows changed. In world mode the plate works out how much a
 // far agent's name fades. Client context thread only.
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
@@ -31,9 +34,15 @@ enum : uint32_t {
 enum : uint32_t {
     AS_NAME_CHILD_LEVEL = 1,
     AS_NAME_CHILD_NAME = 4,
-    AS_NAME_CHILD_GUILD_TAG = 5,  // beside the name
-    AS_NAME_CHILD_TITLE = 10,     // below the name row
+    AS_NAME_CHILD_GUILD_TAG = 5,       // beside the name
+    AS_NAME_CHILD_GUILD_LOGO = 6,      // beside the name, or at the top right of two lines
+    AS_NAME_CHILD_GUILD_NAME = 7,      // the second of two lines
+    AS_NAME_CHILD_GUILD_TAG_LINE = 8,  // the second of two lines, after the guild's name
+    AS_NAME_CHILD_BADGE = 9,           // the player badge, before the name
+    AS_NAME_CHILD_TITLE = 10,          // below the name row
 };
+constexpr uint32_t AS_NAME_BADGE_ART = 197427;
+constexpr float AS_NAME_LOGO_SIZE = 32, AS_NAME_BADGE_SIZE = 32;
 
 // The texts: a number, the empty text, a literal and the gender marks.
 constexpr uint32_t AS_TEXT_NUMBER = 49780, AS_TEXT_EMPTY = 49789, AS_TEXT_LITERAL = 49787;
@@ -54,6 +63,33 @@ TextCoded AsNameText(const char16_t* name, uint32_t sex);
 
 void AsNameProc(const FrameMsgHeader* hdr, void* in, void* out);
 
+// A guild's emblem, 32 x 32: drawn once the emblem's texture is made (the
+// plate's child 6).
+void AsGuildLogoProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CAsGuildLogo final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = AsGuildLogoProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
+    void SetGuild(const Guid& guild);
+    const Guid& GetGuild() const { return m_guild; }
+    // Whether the last update found the emblem's texture made.
+    bool IsDrawn() const { return m_drawn; }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void Draw(const Rect2f& rect);
+
+    Guid m_guild{};
+    GrTexture* m_texture = nullptr;  // the texture the content was made with (no reference)
+    bool m_drawn = false;
+};
+
 class CAsName final : public CtlInstanceBase, private IAsControllerNotify {
 public:
     static constexpr FrameProc FRAME_PROC = AsNameProc;
@@ -69,6 +105,8 @@ public:
     uint32_t GetNameColor() const { return m_nameColor; }
     bool ShowsGuildTag() const;
     bool ShowsTitle() const;
+    bool ShowsGuildLogo() const;
+    bool ShowsBadge() const;
     float GetFadeValue() const { return m_fade; }
     float GetDepth() const { return m_depth; }
 
@@ -89,9 +127,11 @@ private:
     uint32_t m_level = 0;
     uint32_t m_sex = 2;
     uint32_t m_nameColor = 0;
-    TArray<char16_t> m_name, m_guildTag, m_title;
+    TArray<char16_t> m_name, m_guildTag, m_title, m_guildName;
+    Guid m_guildId{};
+    bool m_hasLogo = false;
     float m_fade = 0, m_depth = 0;
-    Coord2f m_textSizes[3] = {};  // of the name, guild tag and title
+    Coord2f m_textSizes[5] = {};  // of the name, guild tag, title, guild name and tag line
     bool m_bound = false;
 };
 

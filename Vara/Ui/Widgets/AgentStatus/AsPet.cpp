@@ -20,6 +20,9 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 
@@ -291,6 +294,108 @@ void AsProfessionRangerProc(const FrameMsgHeader* hdr, void* in, void* out) {
 void AsPetProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CAsPet>::Proc(hdr, in, out); }
 void AsPetPortraitProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CAsPetPortrait>::Proc(hdr, in, out);
+}
+
+// ---- the Ranger's gauge ----
+
+void CAsProfessionRangerGauge::SetCharacter(CharClient::CCharacter* character) {
+    if (m_character)
+        m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
+    m_character = nullptr;
+    FrameDestroyIfValid(FrameGetChild(m_frameId, CHILD_SLOT));
+    const uint32_t slot = SLOT;
+    if (const uint32_t frame = FrameCreate(m_frameId, 0x30, CHILD_SLOT, SkillbarSlotProc, nullptr)) {
+        FrameSendMsg(frame, SKILLBAR_SLOT_MSG_SET_SLOT, const_cast<uint32_t*>(&slot), nullptr);
+        FrameSendMsg(frame, SKILLBAR_SLOT_MSG_SET_CHARACTER, character, nullptr);
+        FrameSetDepth(frame, 1);
+    }
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+    if (!character)
+        return;
+    const CharClient::CCoreStats* stats = character->GetCoreStats();
+    ASSERTMSG(stats && stats->GetProfession() == AS_PROFESSION_RANGER,
+              "m_character->GetCoreStats()->GetProfession() == CHAR_PROFESSION_RANGER");
+    m_character = character;
+    m_character->AddNotify(static_cast<CharClient::ICharacterNotify*>(this));
+}
+
+void CAsProfessionRangerGauge::OnCharacterDestroyed(CharClient::CCharacter* character) {
+    if (character != m_character)
+        return;
+    m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
+    m_character = nullptr;
+}
+
+void CAsProfessionRangerGauge::OnDestroy() {
+    if (m_character)
+        m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
+    m_character = nullptr;
+    CtlArtForget(m_frameId);
+}
+
+void CAsProfessionRangerGauge::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = Coord2f{SIZE, SIZE + GAP + SLOT_SIZE};
+}
+
+void CAsProfessionRangerGauge::OnArrange(FrameArrangeRecord*) {
+    if (const uint32_t slot = FrameGetChild(m_frameId, CHILD_SLOT))
+        FrameSetPosSize(slot, Coord2f{(SIZE - SLOT_SIZE) / 2, SIZE + GAP}, Coord2f{SLOT_SIZE, SLOT_SIZE});
+}
+
+void CAsProfessionRangerGauge::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
+    // The HUD root hands the pet panel the character itself.
+    if (hdr->msgId == HUD_PANEL_MSG_BIND)
+        SetCharacter(static_cast<CharClient::CCharacter*>(in));
+}
+
+void CAsProfessionRangerGauge::Step(float dt) {
+    const CharClient::CSkillbar* bar = m_character ? m_character->GetSkillbar() : nullptr;
+    const bool shown = bar && bar->GetSlotSkillDef(SLOT) != nullptr;
+    if (FrameIsShown(m_frameId) != shown)
+        FrameShow(m_frameId, shown);
+    if (!shown)
+        return;
+    // The server's meter may be anything: the gauge shows it within 0 and 1.
+    const CharClient::CProfession* record = m_character->GetProfession();
+    float v = record ? record->GetResourceFraction() : 0.0f;
+    v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+    CtlSpringStep(SMOOTH_TIME, std::max(dt, 0.0f), v, &m_value, &m_velocity);
+    if (std::fabs(m_value - v) < EPSILON) {
+        m_value = v;
+        m_velocity = 0;
+    }
+    m_scroll[0] = std::fmod(m_scroll[0] + 50.0f * m_value * std::max(dt, 0.0f), SIZE);
+    m_scroll[1] = std::fmod(m_scroll[1] + 1.0f * m_value * std::max(dt, 0.0f), SIZE);
+    FrameInvalidate(m_frameId);
+}
+
+void CAsProfessionRangerGauge::Draw(const Rect2f& rect) {
+    const Rect2f area{rect.x0, rect.y0, rect.x0 + SIZE, rect.y0 + SIZE};
+    const Coord2f dims{SIZE, SIZE};
+    AsDrawArtWhole(m_frameId, 0, area, 0xFFFFFFFF, ART_BASE, dims);
+    // The fill rises from the bottom, drifting; the second copy mirrored.
+    const float v = std::clamp(m_value, 0.0f, 1.0f);
+    if (v > 0) {
+        const Rect2f filled{area.x0, area.y1 - SIZE * v, area.x1, area.y1};
+        const float sx = m_scroll[0] / SIZE, sy = m_scroll[1] / SIZE;
+        AsDrawArt(m_frameId, 1, filled, Rect2f{sx, sy + 1 - v, sx + 1, sy + 1}, 0xFFFFFFFF, ART_FILL, dims);
+        AsDrawArt(m_frameId, 1, filled, Rect2f{1 - sx, sy + 1 - v, -sx, sy + 1}, 0x80FFFFFF, ART_FILL, dims);
+    }
+    AsDrawArtWhole(m_frameId, 2, area, 0xFFFFFFFF, m_value >= 1.0f ? ART_TOP_FULL : ART_TOP, dims);
+}
+
+void CAsProfessionRangerGauge::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_UPDATE) {
+        Step(in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0.0f);
+    } else if (msgId == FRAME_MSG_CONTENT) {
+        CtlArtBeginContent(m_frameId);
+        Draw(static_cast<const FrameContentRecord*>(in)->rect);
+    }
+}
+
+void AsProfessionRangerGaugeProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CAsProfessionRangerGauge>::Proc(hdr, in, out);
 }
 
 }  // namespace Ui::AgentStatus

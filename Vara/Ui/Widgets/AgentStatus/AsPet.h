@@ -89,6 +89,41 @@ private:
     float m_height = 0;
 };
 
+// The Ranger's gauge behind skill-bar slot 16: the fill of the Ranger's
+// profession meter, drifting while it fills, its top lit once full. The HUD
+// root makes it for a Ranger only (its child 13, HudPanels) and hands it the
+// character; it shows only while slot 16 holds a skill.
+void AsProfessionRangerGaugeProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CAsProfessionRangerGauge final : public CtlInstanceBase, private CharClient::ICharacterNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = AsProfessionRangerGaugeProc;
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    static constexpr uint32_t SLOT = 16, CHILD_SLOT = 0;
+    static constexpr float SMOOTH_TIME = 0.1f, EPSILON = 0.001f, SIZE = 128, GAP = 32, SLOT_SIZE = 30;
+    static constexpr uint32_t ART_BASE = 637097, ART_FILL = 637098, ART_TOP = 637101, ART_TOP_FULL = 637102;
+    // Unregisters from the old character and makes the slot frame again.
+    void SetCharacter(CharClient::CCharacter* character);
+    CharClient::CCharacter* GetCharacter() const { return m_character; }
+    float GetValue() const { return m_value; }
+    float GetScroll(unsigned i) const { return i < 2 ? m_scroll[i] : 0; }
+
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+    void Step(float dt);
+    void Draw(const Rect2f& rect);
+
+    CharClient::CCharacter* m_character = nullptr;
+    float m_value = 0, m_velocity = 0;
+    float m_scroll[2] = {};
+};
+
 class CAsPetPortrait final : public CtlInstanceBase {
 public:
     static constexpr FrameProc FRAME_PROC = AsPetPortraitProc;

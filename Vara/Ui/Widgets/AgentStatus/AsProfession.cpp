@@ -10,6 +10,7 @@
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsPet.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfessionReckoner.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 
 namespace Ui::AgentStatus {
@@ -40,8 +41,7 @@ FrameProc AsProfessionDisplayProcOf(uint32_t profession) {
     case AS_PROFESSION_STORMCALLER: return AsProfessionElementalProc;
     case AS_PROFESSION_ILLUSIONIST: return AsProfessionIllusionistProc;
     case AS_PROFESSION_NECROMANCER: return AsProfessionNecroProc;
-    // The Reckoner's display is not made yet: its bar stays empty, as for a
-    // profession without one.
+    case AS_PROFESSION_RECKONER: return AsProfessionReckonerProc;
     default: return nullptr;
     }
 }

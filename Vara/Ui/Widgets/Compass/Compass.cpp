@@ -211,6 +211,9 @@ void CCompass::OnCreate(void*) {
     if (const uint32_t map = FrameCreate(m_frameId, 0, COMPASS_CHILD_MAP, CompassMapProc, nullptr)) {
         FrameSetDepth(map, 0);
         FrameSetScrollPos(map, {0, 0});
+        // The world-map model's items, each with its item frame over the map.
+        m_manager->SetDrawModel(true);
+        m_manager->SetItemFactory(&m_itemFactory, map);
     }
     if (const uint32_t art = FrameCreate(m_frameId, 0, COMPASS_CHILD_ART, CompassArtProc, nullptr))
         FrameSetDepth(art, 1);

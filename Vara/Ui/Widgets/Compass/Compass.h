@@ -22,6 +22,7 @@
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/Compass/CpButtons.h"
+#include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/Compass/CpMarkerTip.h"
 #include "Vara/World/Sector/SctCliContext.h"
 
@@ -206,6 +207,7 @@ private:
     float m_rotation = 0.0f;
     Rect2f m_mapRect{0, 0, 0, 0};
     CCpMarkerTip m_tip;
+    CCpItemFactory m_itemFactory;
 };
 
 }  // namespace Ui::Compass

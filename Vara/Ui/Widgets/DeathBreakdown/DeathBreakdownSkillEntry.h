@@ -14,6 +14,8 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Text/TextFormat.h"
 
 namespace Ui {
 class CDamageLog;
@@ -68,5 +70,80 @@ float AddDamage(float a, float b);
 
 // The log's entries in the order it keeps them.
 void ReadDamageLog(const CDamageLog* log, TArray<Hit>* out);
+
+// Where the dialog's pages read their hits and the attackers' names: the
+// damage log by default (tests set their own; null: the log again).
+class IDeathBreakdownSource {
+public:
+    virtual void ReadHits(TArray<Hit>* out) = 0;
+    // The attacker's name (coded or plain), null when it is gone.
+    virtual const char16_t* SourceName(int sourceIndex) = 0;
+
+protected:
+    ~IDeathBreakdownSource() = default;
+};
+void DeathBreakdownSetSource(IDeathBreakdownSource* source);
+IDeathBreakdownSource& DeathBreakdownSource();
+
+// ---- The pages' widgets ----
+
+constexpr uint32_t DB_TEXT_SKILL_LINE = 48358, DB_TEXT_SOURCE_LINE = 46790;
+constexpr int32_t DB_FONT_SKILL = 4, DB_FONT_SOURCE = 6;
+constexpr float DB_ICON_SIZE = 64;
+enum : uint32_t {
+    DB_LIST_CHILD_ITEMS = 0,
+    DB_ENTRY_CHILD_INFO = 1,
+    DB_ENTRY_CHILD_DAMAGE = 2,
+    DB_INFO_CHILD_ICON = 0,
+    DB_INFO_CHILD_SKILL = 1,
+    DB_INFO_CHILD_SOURCE = 2,
+};
+
+void DeathBreakdownSkillListProc(const FrameMsgHeader* hdr, void* in, void* out);
+void DeathBreakdownSkillEntryProc(const FrameMsgHeader* hdr, void* in, void* out);
+void DeathBreakdownSkillInfoProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// One list of lines: each fill empties it and adds an entry per line, read
+// from the source at that moment (a snapshot).
+class CDeathBreakdownSkillList final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = DeathBreakdownSkillListProc;
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+
+    void ShowHitSequence() { Show(DISPLAY_HIT_SEQUENCE, 0); }
+    void ShowTopSkills() { Show(DISPLAY_TOP_SKILLS, 0); }
+    void ShowTopSkillTotals() { Show(DISPLAY_TOP_SKILL_TOTALS, 0); }
+    void ShowAttackerSkills(uint32_t rank) { Show(DISPLAY_ATTACKERS, rank); }
+    unsigned GetLineCount() const;
+    // The entry frame of line n (0: none).
+    uint32_t GetLine(unsigned n) const;
+
+private:
+    void Show(uint32_t displayType, uint32_t rank);
+    unsigned m_lines = 0;
+};
+
+// A line: the skill's icon and names, the damage column at its right.
+class CDeathBreakdownSkillEntry final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = DeathBreakdownSkillEntryProc;
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    // sourceName null: no source line (the attacker is gone or not told).
+    void SetSkillLine(const void* skillDef, const char16_t* sourceName, uint32_t hits, float damage);
+};
+
+class CDeathBreakdownSkillInfo final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = DeathBreakdownSkillInfoProc;
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    // Null names keep their line's text.
+    void SetSkillInfo(TextCoded skillName, const char16_t* sourceName, const char16_t* icon);
+};
 
 }  // namespace Ui::DeathBreakdown

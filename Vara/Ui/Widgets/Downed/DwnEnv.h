@@ -18,6 +18,7 @@ struct DwnCharacterFacts {
     uint32_t lifeState = 0;  // 0 alive, 1 defeated, 2 downed
     bool inWater = false;
     uint32_t professionState = 0;
+    bool controlled = false;  // the character the player controls
 };
 
 class IDwnEnv {

@@ -19,6 +19,7 @@ public:
         out->lifeState = c->GetLifeState();
         out->inWater = CharClient::CharRuleContexts().IsInWater(*c);
         out->professionState = c->GetProfession() ? c->GetProfession()->GetState() : 0;
+        out->controlled = (c->GetFlags() & CharClient::CCharacter::FLAG_CONTROLLED) != 0;
         return true;
     }
     CharClient::CCharacter* Character(uint32_t character) override {

@@ -5,12 +5,17 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
+#include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
 #include "Vara/Ui/Widgets/Downed/DwnEnv.h"
 
 namespace Ui {
@@ -24,6 +29,8 @@ constexpr int32_t DWN_BANNER_FONT = 9, DWN_HEALTH_FONT = 11;
 constexpr float DWN_HEALTH_WIPE_IN = 1.0f, DWN_HEALTH_WIPE_OUT = 0.25f;
 constexpr float DWN_BANNER_WIPE = 0.5f;
 constexpr uint32_t DWN_TIMER_HOLD = 0;
+constexpr uint32_t DWN_LIFE_DEFEATED = 1;
+constexpr uint32_t DWN_ATTENTION_PERSISTENT = 0x10000;
 
 float UpdateSeconds(const void* in) { return in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0.0f; }
 
@@ -135,6 +142,7 @@ void CDwnHealth::OnCreate(void* createParam) {
         FrameSetOpacity(text, 0);
         RefreshText();
     }
+    RefreshButton();
 }
 
 void CDwnHealth::OnDestroy() { CtlArtForget(m_frameId); }
@@ -149,6 +157,30 @@ void CDwnHealth::OnArrange(FrameArrangeRecord* record) {
         const Coord2f size = FrameMeasure(text, Coord2f{record->width, 0});
         FrameSetPosSize(text, Coord2f{(record->width - size.x) / 2, record->height}, size);
     }
+    // The button at the bar's right end, centred on its height, the
+    // attention animation over its middle.
+    if (const uint32_t button = GetButton()) {
+        const Coord2f size = FrameMeasure(button, Coord2f{record->width, record->height});
+        const Coord2f at{record->width - size.x, (record->height - size.y) / 2};
+        FrameSetPosSize(button, at, size);
+        AttentionAnimationSetPos(m_frameId, DWN_HEALTH_CHILD_ATTENTION, {at.x + size.x / 2, at.y + size.y / 2});
+    }
+}
+
+void CDwnHealth::RefreshButton() {
+    if (GetButton() || m_buttonShown || !m_character)
+        return;
+    DwnCharacterFacts facts;
+    if (DwnEnv().MapDefaultMode() || !DwnEnv().Facts(m_character, &facts) || !facts.controlled ||
+        facts.lifeState != DWN_LIFE_DEFEATED)
+        return;
+    m_buttonShown = true;
+    const uint32_t button = FrameCreate(m_frameId, 0, DWN_HEALTH_CHILD_BUTTON, CtlBtnNormalProc,
+                                        const_cast<char16_t*>(TextEncodeStr(DWN_HEALTH_TEXT_BUTTON).words));
+    if (button)
+        FrameSetDepth(button, 1);
+    AttentionAnimationCreate(m_frameId, DWN_HEALTH_CHILD_ATTENTION, DWN_ATTENTION_PERSISTENT, -1);
+    FrameInvalidateArrange(m_frameId);
 }
 
 void CDwnHealth::RefreshText() {
@@ -203,10 +235,19 @@ void CDwnHealth::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     switch (msgId) {
     case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
+    case FRAME_MSG_NOTIFY:
+        if (const auto* notice = static_cast<const FrameNotifyRecord*>(in);
+            notice && notice->childCode == DWN_HEALTH_CHILD_BUTTON && notice->notifyId == CTL_BTN_NOTIFY_CLICKED) {
+            DialogManagerGet()->Toggle(DeathBreakdown::DEATH_BREAKDOWN_DIALOG);
+            FrameDestroyIfValid(FrameGetChild(m_frameId, DWN_HEALTH_CHILD_ATTENTION));
+        }
+        break;
     case FRAME_MSG_UPDATE:
         m_wipe.Advance(UpdateSeconds(in));
-        // The defeat (or the water) changes the state's title.
+        // The defeat (or the water) changes the state's title; the defeat
+        // may bring the button.
         RefreshText();
+        RefreshButton();
         FrameInvalidate(m_frameId);
         break;
     default: break;

@@ -32,6 +32,11 @@ constexpr uint32_t DWN_STYLE_ALTERNATE = 0x400, DWN_STYLE_WATER = 0x800;
 // The titles: downed, drowning (in water), defeated.
 constexpr uint32_t DWN_TEXT_DOWNED = 49269, DWN_TEXT_DROWNING = 46303, DWN_TEXT_DEFEATED = 46483;
 constexpr uint32_t DWN_BANNER_CHILD_TEXT = 0, DWN_HEALTH_CHILD_TEXT = 2;
+// The health bar's death-breakdown button and its attention animation:
+// shown to the controlled character defeated on a map of a mode other than
+// the default; a click toggles the death breakdown (dialog 13).
+constexpr uint32_t DWN_HEALTH_CHILD_ATTENTION = 0, DWN_HEALTH_CHILD_BUTTON = 1;
+constexpr uint32_t DWN_HEALTH_TEXT_BUTTON = 47675;
 // How long the banner and the rally notice stay between their wipes.
 constexpr float DWN_NOTICE_HOLD_SECONDS = 1.0f;
 
@@ -91,6 +96,8 @@ public:
     uint32_t GetStateText() const { return m_stateText; }
     uint32_t GetWipeState() const { return m_wipe.GetWipeState(); }
     float GetFade() const;
+    // The death-breakdown button, 0 while there is none.
+    uint32_t GetButton() const { return FrameGetChild(m_frameId, DWN_HEALTH_CHILD_BUTTON); }
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -102,6 +109,7 @@ public:
 private:
     void Draw(const Rect2f& rect);
     void RefreshText();
+    void RefreshButton();
     void OnWipeStateChanged(uint32_t prevState) override { (void)prevState; }
     void OnWipeTweensChanged(float prevInTween, float prevOutTween) override;
 
@@ -109,6 +117,7 @@ private:
     uint32_t m_character = 0;
     uint32_t m_stateText = 0;
     float m_drawnFill = -1;
+    bool m_buttonShown = false;
 };
 
 }  // namespace Ui

@@ -174,7 +174,9 @@ void CHudRoot::FollowProfession() {
     FrameDestroyIfValid(Child(HUD_CHILD_RANGER_PET));
     if (profession == HUD_PROFESSION_RANGER)
         if (const FrameProc pet = HudPanelGet(HUD_PANEL_RANGER_PET)) {
-            const uint32_t panel = FrameCreate(m_frameId, 304, HUD_CHILD_RANGER_PET, pet, this);
+            // Style 0x100: the create parameter names the HUD root as its notify target.
+            CtlCreateParam param{this, 0};
+            const uint32_t panel = FrameCreate(m_frameId, 304, HUD_CHILD_RANGER_PET, pet, &param);
             FrameSetDepth(panel, 5);
             FrameSendMsg(panel, HUD_PANEL_MSG_BIND, m_character, nullptr);
         }

@@ -576,6 +576,61 @@ TEST_F(CharCliSkills, ProfessionMechanicsAreCreatedUpdatedAndDestroyedByMessage)
     EXPECT_EQ(m_hero->GetProfession()->GetLegend(1), 8);
 }
 
+// The mechanic's resource definition is the palette of the profession slots:
+// with Bolt's palette (any slot value) behind entry 421, a Warrior's mechanic
+// made before its bar fills slots 12 to 16 and nothing else; a
+// transformation that keeps profession skills off the bar empties them, and
+// the Thief's (profession 5) palette fills every slot it names.
+TEST_F(CharCliSkills, TheMechanicsPaletteFillsTheProfessionSlots) {
+    struct Config final : IContentConfigTable {
+        const ContentValueCell* GetValue(uint32_t entry) override { return entry == 421 ? &cell : nullptr; }
+        ContentValueCell cell = {};
+    } config;
+    config.cell = ContentValueInitRecord(CHAR_PROFESSION_RESOURCE_TYPE, SkillGetPalette(SkillFind(SkillContent::BOLT)));
+    ContentConfigSetTable(&config);
+    struct Transformations final : ITransformationContent {
+        bool FindTransformation(uint32_t id, TransformationDef* out) override {
+            *out = {id, false, {}, id == 70 ? SKILLBAR_TRANSFORMATION_BLOCKS_PROFESSION : 0u};
+            return id == 70 || id == 71;
+        }
+        bool FindSpecies(uint32_t, TransformationDef*) override { return false; }
+        bool HasSkill(uint32_t, uint32_t) override { return false; }
+    } transformations;
+    CharSetTransformationContent(&transformations);
+    const auto held = [&](CSkillbar* bar) {
+        std::string slots;
+        for (uint32_t slot = 0; slot < CHAR_SKILLBAR_SLOTS; ++slot)
+            if (SkillGetId(bar->GetSlotSkillDef(slot)) == SkillContent::BOLT)
+                slots += std::to_string(slot) + " ";
+        return slots;
+    };
+    m_hero = JoinLocalPlayer(PLAYER, HERO);
+    ASSERT_TRUE(m_hero);
+    ASSERT_TRUE(Feed(MsgPeerWriter(338).Packed(HERO).Packed(5).Packed(3) + One(452, HERO)));
+    CSkillbar* bar = m_hero->GetSkillbar();
+    ASSERT_TRUE(bar);
+    // A skill the player has not learned stays off the bar.
+    EXPECT_EQ(held(bar), "");
+    ASSERT_TRUE(Feed(MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(0).Packed(PLAYER)));
+    EXPECT_EQ(held(bar), "12 13 14 15 16 ");
+    CTransformationMgr& transformation = m_hero->GetPlayer()->GetTransformationMgr();
+    ASSERT_TRUE(transformation.SetTransformation(71, 0));
+    bar->RebuildSlotSkills();
+    EXPECT_EQ(held(bar), "12 13 14 15 16 ");
+    ASSERT_TRUE(transformation.SetTransformation(70, 0));
+    bar->RebuildSlotSkills();
+    EXPECT_EQ(held(bar), "");
+    ASSERT_TRUE(transformation.SetTransformation(0, 0));
+    ASSERT_TRUE(Feed(MsgPeerWriter(147).Packed(HERO).Raw(std::string(45, '\0')).Byte(12).Byte(12).Byte(5)));
+    bar->RebuildSlotSkills();
+    EXPECT_EQ(held(bar), "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 ");
+    // Without the entry's record no slot is filled.
+    ContentConfigSetTable(nullptr);
+    bar->RebuildSlotSkills();
+    EXPECT_EQ(held(bar), "");
+    CharSetTransformationContent(nullptr);
+}
+
 // A monster has a mechanic from the start that lacks nothing and offers no
 // profession slot; the server's create finds it there.
 TEST_F(CharCliSkills, AMonsterStartsWithTheDefaultMechanic) {

@@ -478,6 +478,123 @@ TEST_F(AsFloaterTest, APlayersPlateShowsItsGuildTagBesideTheNameAndItsTitleBelow
     FrameDestroy(two);
 }
 
+TEST_F(AsFloaterTest, TheGuildsEmblemTakesTheTagsPlaceAndTwoLinesPutTheGuildBelowTheNameAndTheEmblemAtTheCorner) {
+    m_strings.Set(0, AS_TEXT_GUILD_TAG, u"[%str1%]");
+    const Guid guild{0x11, 0x22, 0x33, {1, 2, 3, 4, 5, 6, 7, 8}};
+    AsAgentFacts& bard = m_world.agents[AS_BARD];
+    bard.guildTag = u"NW";
+    bard.guildName = u"Northwatch";
+    bard.guildId = guild;
+    const auto text = [](uint32_t f) {
+        Decode();
+        TArray<char16_t> out;
+        CtlTextGetDecodedText(f, &out);
+        return std::u16string(out.Count() ? out.Data() : u"");
+    };
+    const auto make = [&](uint32_t style, uint32_t code) {
+        const uint32_t frame = FrameCreate(m_parent, style | 0x30, code, AsNameProc, nullptr);
+        FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{300, 80});
+        static_cast<CAsName*>(FrameGetInstance(frame))->SetAgent(AS_BARD);
+        return frame;
+    };
+    const uint32_t one = make(AS_NAME_STYLE_WORLD, 1);
+    const uint32_t two = make(AS_NAME_STYLE_TWO_LINES | AS_NAME_STYLE_LEVEL_ROW, 2);
+    auto* plate = static_cast<CAsName*>(FrameGetInstance(one));
+    const auto child = [](uint32_t frame, uint32_t code) { return FrameGetChild(frame, code); };
+    const auto shown = [&](uint32_t frame, uint32_t code) { return child(frame, code) && FrameIsShown(child(frame, code)); };
+    Step(0.05f);
+    Step(0.05f);
+    // No emblem yet: the tag beside the name, and on the second line after
+    // the guild's name, which lies below the name (y grows upwards).
+    EXPECT_TRUE(plate->ShowsGuildTag());
+    EXPECT_FALSE(plate->ShowsGuildLogo());
+    EXPECT_FALSE(child(one, AS_NAME_CHILD_GUILD_NAME)) << "the guild's name is the two-line layout's";
+    EXPECT_FALSE(shown(two, AS_NAME_CHILD_GUILD_TAG));
+    EXPECT_EQ(text(child(two, AS_NAME_CHILD_GUILD_NAME)), u"Northwatch");
+    EXPECT_EQ(text(child(two, AS_NAME_CHILD_GUILD_TAG_LINE)), u"[NW]");
+    const Rect2f name2 = FrameGetRect(child(two, AS_NAME_CHILD_NAME));
+    const Rect2f guild2 = FrameGetRect(child(two, AS_NAME_CHILD_GUILD_NAME));
+    const Rect2f tag2 = FrameGetRect(child(two, AS_NAME_CHILD_GUILD_TAG_LINE));
+    EXPECT_LE(guild2.y1, name2.y0 + 0.01f);
+    const Rect2f level2 = FrameGetRect(child(two, AS_NAME_CHILD_LEVEL));
+    EXPECT_FLOAT_EQ(level2.x0, 0) << "two lines start at the left edge";
+    EXPECT_FLOAT_EQ(name2.x0, level2.x1 + 2);
+    EXPECT_GE(tag2.x0, guild2.x1);
+    EXPECT_FLOAT_EQ(tag2.y0, guild2.y0);
+
+    // The emblem made: the logo in the tag's place on both.
+    m_world.emblems.push_back(guild);
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_FALSE(plate->ShowsGuildTag());
+    ASSERT_TRUE(plate->ShowsGuildLogo());
+    EXPECT_FALSE(shown(two, AS_NAME_CHILD_GUILD_TAG_LINE));
+    EXPECT_TRUE(shown(two, AS_NAME_CHILD_GUILD_NAME));
+    const auto* logo = static_cast<CAsGuildLogo*>(FrameGetInstance(child(one, AS_NAME_CHILD_GUILD_LOGO)));
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(std::memcmp(&logo->GetGuild(), &guild, sizeof guild), 0);
+    // One line: the logo follows the name, a little lower, and widens the
+    // plate by less than its width; two lines: it overhangs the top right.
+    const Rect2f name1 = FrameGetRect(child(one, AS_NAME_CHILD_NAME)), logo1 = FrameGetRect(child(one, AS_NAME_CHILD_GUILD_LOGO));
+    EXPECT_NEAR(logo1.x0, name1.x1, 0.01f);
+    EXPECT_FLOAT_EQ(logo1.x1 - logo1.x0, AS_NAME_LOGO_SIZE);
+    EXPECT_LT((logo1.y0 + logo1.y1) / 2, (name1.y0 + name1.y1) / 2);
+    const Coord2f size1 = FrameMeasure(one, Coord2f{0, 0});
+    EXPECT_NEAR(size1.x, (name1.x1 - name1.x0) + AS_NAME_LOGO_SIZE - 8, 0.01f);
+    const Rect2f logo2 = FrameGetRect(child(two, AS_NAME_CHILD_GUILD_LOGO));
+    EXPECT_FLOAT_EQ(logo2.x1, 300 + 8);
+    EXPECT_FLOAT_EQ(logo2.y1, 80 + 5);
+
+    // A guild without a name: the second line's empty text; no guild: no logo.
+    bard.guildName = nullptr;
+    Step(0.05f);
+    EXPECT_EQ(text(child(two, AS_NAME_CHILD_GUILD_NAME)), u"");
+    bard.guildId = Guid{};
+    bard.guildTag = nullptr;
+    Step(0.05f);
+    EXPECT_FALSE(plate->ShowsGuildLogo());
+    EXPECT_FALSE(plate->ShowsGuildTag());
+    FrameDestroy(one);
+    FrameDestroy(two);
+}
+
+TEST_F(AsFloaterTest, ThePlayerBadgeShowsBeforeAPlayersNameNotOnAHostileAndAGadgetsPlateLosesItForGood) {
+    const uint32_t frame = FrameCreate(m_parent, AS_NAME_STYLE_WORLD | 0x30, 1, AsNameProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{300, 60});
+    auto* plate = static_cast<CAsName*>(FrameGetInstance(frame));
+    m_world.Add(AS_FAR, AS_ATTITUDE_HOSTILE, {0, 900, 0}, u"Rival").isPlayer = true;
+    m_world.Add(60, AS_ATTITUDE_FRIENDLY, {0, 600, 0}, u"Gate").type = AS_AGENT_GADGET;
+    for (uint32_t id : {AS_BARD, AS_FAR, AS_WOLF})
+        m_world.agents[id].playerBadge = true;
+    struct Case {
+        uint32_t agent;
+        bool badge;
+    };
+    // A friendly player's badge; a hostile player's and a monster's none.
+    for (const Case& c : {Case{AS_BARD, true}, Case{AS_FAR, false}, Case{AS_WOLF, false}}) {
+        plate->SetAgent(c.agent);
+        Step(0.05f);
+        EXPECT_EQ(plate->ShowsBadge(), c.badge) << c.agent;
+    }
+    plate->SetAgent(AS_BARD);
+    Step(0.05f);
+    const Rect2f badge = FrameGetRect(FrameGetChild(frame, AS_NAME_CHILD_BADGE));
+    const Rect2f name = FrameGetRect(FrameGetChild(frame, AS_NAME_CHILD_NAME));
+    EXPECT_FLOAT_EQ(badge.x1 - badge.x0, AS_NAME_BADGE_SIZE);
+    EXPECT_LE(badge.x1, name.x0);
+    // A gadget bound: the badge and the title go, and a character bound
+    // afterwards finds neither (the plate made them once).
+    plate->SetAgent(60);
+    Step(0.05f);
+    EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_BADGE));
+    EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_TITLE));
+    plate->SetAgent(AS_BARD);
+    Step(0.05f);
+    EXPECT_FALSE(plate->ShowsBadge());
+    EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_TITLE));
+    FrameDestroy(frame);
+}
+
 // ---- the selection status ----
 
 TEST(AsSelectionTest, IconsByWhatTheTargetIsAndMarksWhileHovered) {

@@ -5,20 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Content/ContentValue.h"
+#include "Vara/Content/ContentConfig.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsPet.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsProfessionReckoner.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Support/TestRandom.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 using namespace Ui;
@@ -47,6 +54,7 @@ protected:
         TextSetSource(&m_strings.Source());
         m_strings.Set(0, 49780, u"%num1%");
         m_strings.Set(0, 47703, u"%str1%");
+        TestRandomStartup();  // the attention animations of slots that take a skill
         ASSERT_TRUE(m_content.Open(m_root));
         ASSERT_TRUE(m_content.Load());
         hero = JoinLocalPlayer(1, PROF_HERO);
@@ -124,7 +132,7 @@ TEST(AsProfessionTable, EachProfessionHasItsDisplayAndTheRangerThiefAndReckonerA
         {6, AsProfessionElementalProc, false},
         {7, AsProfessionIllusionistProc, false},
         {8, AsProfessionNecroProc, false},
-        {9, nullptr, true},
+        {9, AsProfessionReckonerProc, true},
         {10, nullptr, false},
         {11, nullptr, false},
     };
@@ -134,8 +142,9 @@ TEST(AsProfessionTable, EachProfessionHasItsDisplayAndTheRangerThiefAndReckonerA
     }
 }
 
-// The skill bar fills no profession slot (12 to 16) yet: the displays that
-// fade with them stand at 0 from the first attachment on.
+// Without a mechanic's palette the skill bar fills no profession slot (12 to
+// 16): the displays that fade with them stand at 0 from the first attachment
+// on.
 TEST_F(AsProfessionTest, TheFirstAttachmentSetsTheOpacityAtOnceAndASecondBindOfTheSameAgentChangesNothing) {
     Profession(AS_PROFESSION_GUARDIAN);
     CAsProfession* bar = Make();
@@ -221,6 +230,56 @@ TEST_F(AsProfessionTest, TheHudRootHostsTheBarAsItsChild5ForTheHero) {
     Update();
     MaterialCacheGet()->Shutdown();
     HudPanelSet(HUD_PANEL_PROFESSION_BAR, nullptr);
+}
+
+// The HUD root makes the gauge for a Ranger as its child 13. It shows only
+// while slot 16 holds a skill (the mechanic's palette, Bolt's here, gives it
+// one once the player knows the skill), follows the meter's fraction and
+// lights its full top at 1.
+TEST_F(AsProfessionTest, TheRangersGaugeFollowsTheMeterBehindSlot16AndLightsItsTopWhenFull) {
+    struct Config final : IContentConfigTable {
+        const ContentValueCell* GetValue(uint32_t entry) override { return entry == 421 ? &cell : nullptr; }
+        ContentValueCell cell = {};
+    } config;
+    config.cell = ContentValueInitRecord(CharClient::CHAR_PROFESSION_RESOURCE_TYPE,
+                                         CharClient::SkillGetPalette(CharClient::SkillFind(SkillContent::BOLT)));
+    ContentConfigSetTable(&config);
+    Profession(AS_PROFESSION_RANGER);
+    Resource(10, 5);
+    HudPanelSet(HUD_PANEL_RANGER_PET, AsProfessionRangerGaugeProc);
+    MaterialCacheGet()->Initialize();
+    const uint32_t hud = FrameCreate(m_parent, 0, 23, HudRootProc, nullptr);
+    FrameSetPosSize(hud, Coord2f{0, 0}, Coord2f{1024, 140});
+    Update();
+    const uint32_t frame = FrameGetChild(hud, HUD_CHILD_RANGER_PET);
+    auto* gauge = static_cast<CAsProfessionRangerGauge*>(FrameGetInstance(frame));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->GetCharacter(), hero);
+    Step(0.05f);
+    EXPECT_FALSE(FrameIsShown(frame)) << "slot 16 holds nothing yet";
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(0).Packed(1))));
+    for (int i = 0; i < 20; ++i)
+        Step(0.05f);
+    EXPECT_TRUE(FrameIsShown(frame));
+    EXPECT_FLOAT_EQ(gauge->GetValue(), 0.5f);
+    EXPECT_GT(gauge->GetScroll(0), 0.0f);
+    Update();
+    EXPECT_NE(CtlArtFindPiece(frame, 2, CAsProfessionRangerGauge::ART_TOP), nullptr);
+    Resource(10, 10);
+    for (int i = 0; i < 20; ++i)
+        Step(0.05f);
+    Update();
+    EXPECT_FLOAT_EQ(gauge->GetValue(), 1.0f);
+    EXPECT_NE(CtlArtFindPiece(frame, 2, CAsProfessionRangerGauge::ART_TOP_FULL), nullptr);
+    // Another profession has no gauge.
+    Profession(AS_PROFESSION_WARRIOR);
+    Update();
+    EXPECT_EQ(FrameGetChild(hud, HUD_CHILD_RANGER_PET), 0u);
+    FrameDestroy(hud);
+    Update();
+    MaterialCacheGet()->Shutdown();
+    HudPanelSet(HUD_PANEL_RANGER_PET, nullptr);
+    ContentConfigSetTable(nullptr);
 }
 
 // ---- the displays ----
@@ -335,6 +394,168 @@ TEST_F(AsProfessionTest, TheWarriorsBarsFollowTheResourceAndSlot12BrightensOnceA
         EXPECT_NEAR(warrior->GetEmpty(bar), 0.0f, 0.01f) << bar;
     EXPECT_NEAR(FrameGetOpacity(FrameGetChild(Display(), 0)), 1.0f, 0.01f);
     EXPECT_NEAR(warrior->GetBurst(), 1.0f, 0.01f);
+}
+
+TEST(AsReckonerRules, UpkeepChevronsPercentAndLegendArt) {
+    // Chevrons -5..-1 then 1..5: 0 unlit, 1 lit, 2 the outermost lit.
+    const struct {
+        float rate;
+        const char* lit;
+    } cases[] = {
+        {-2.4f, "0002100000"},  // the two left ones, the second outermost
+        {0.0f, "0000000000"},
+        {0.4f, "0000000000"},   // rounds to none
+        {3.5f, "0000011120"},   // rounds to four
+        {-9.0f, "1111100000"},  // past the last: all lit, none outermost
+        {std::nanf(""), "0000000000"},
+    };
+    for (const auto& c : cases) {
+        std::string lit;
+        for (int i = -5; i <= 5; ++i)
+            if (i)
+                lit += static_cast<char>('0' + AsReckonerChevron(i, c.rate));
+        EXPECT_EQ(lit, c.lit) << c.rate;
+    }
+    EXPECT_EQ(AsReckonerPercent(0.755f), 76u);
+    EXPECT_EQ(AsReckonerPercent(0.0f), 0u);
+    EXPECT_EQ(AsReckonerPercent(1.5f), 100u);
+    EXPECT_EQ(AsReckonerPercent(std::nanf("")), 0u);
+    EXPECT_EQ(AsReckonerLegendIcon(11), 589735u);
+    EXPECT_EQ(AsReckonerLegendIcon(15), AsReckonerLegendIcon(13));
+    EXPECT_EQ(AsReckonerLegendIcon(17), 0u);
+    EXPECT_EQ(AsReckonerLegendEnergyArt(16), 589727u);
+}
+
+// The Reckoner's legends (message 356: 11 and 12) with the energy of 359
+// (value, maximum, rate).
+class AsReckonerTest : public AsProfessionTest {
+protected:
+    void SetUp() override {
+        AsProfessionTest::SetUp();
+        m_strings.Set(0, AS_RECKONER_TEXT_PERCENT, u"%str1%");
+        s_lines.clear();
+        CharClient::CharCliSetSkillChatSink([](uint32_t, uint32_t, uint32_t text) { s_lines.push_back(text); });
+        Profession(AS_PROFESSION_RECKONER);
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(356).Packed(PROF_HERO).Byte(2).Byte(11).Byte(12))));
+    }
+    void TearDown() override {
+        CharClient::CharCliSetSkillChatSink(nullptr);
+        AsProfessionTest::TearDown();
+    }
+    void Energy(float value, float maximum, float rate) {
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(359)
+                                         .Packed(PROF_HERO)
+                                         .Dword(std::bit_cast<uint32_t>(value))
+                                         .Dword(std::bit_cast<uint32_t>(maximum))
+                                         .Dword(std::bit_cast<uint32_t>(rate)))));
+    }
+    float X(uint32_t code) const { return FrameGetRect(FrameGetChild(Display(), code)).x0; }
+    template <class T>
+    T* Part(uint32_t code) const {
+        return static_cast<T*>(FrameGetInstance(FrameGetChild(Display(), code)));
+    }
+    // A press of the button over the frame, or its release over it or away.
+    static void Mouse(uint32_t frame, bool down, uint32_t button, bool over) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        const float x = over ? (r.x0 + r.x1) / 2 / 1024.0f : 0.99f, y = over ? (r.y0 + r.y1) / 2 / 768.0f : 0.01f;
+        FrameMouseEvent event{button, 0, x, y, down ? 1u << button : 0u, 0};
+        FrameDispatchInput(down ? EVENT_MOUSE_DOWN : EVENT_MOUSE_UP, &event, sizeof event);
+    }
+    static inline std::vector<uint32_t> s_lines;
+};
+
+TEST_F(AsReckonerTest, ASwapTradesTheLegendSlotsAtOnceTheyGlideBackAndTheButtonFlourishes) {
+    Make();
+    auto* display = DisplayAs<CAsProfessionReckoner>();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(DisplayProc(), AsProfessionReckonerProc);
+    Update();
+    EXPECT_FLOAT_EQ(X(CAsProfessionReckoner::CHILD_LEGEND_12), 0.0f);
+    EXPECT_FLOAT_EQ(X(CAsProfessionReckoner::CHILD_LEGEND_16), 46.0f);
+    EXPECT_FLOAT_EQ(X(CAsProfessionReckoner::CHILD_ENERGY), 88.0f);
+    // The server swaps the legends (the old second is the new first).
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(358).Packed(PROF_HERO).Packed(500).Byte(2).Byte(12).Byte(11))));
+    Update();
+    EXPECT_FLOAT_EQ(display->GetSwapProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(X(CAsProfessionReckoner::CHILD_LEGEND_12), 46.0f);
+    EXPECT_FLOAT_EQ(X(CAsProfessionReckoner::CHILD_LEGEND_16), 0.0f);
+    auto* button = Part<CAsReckonerSwapButton>(CAsProfessionReckoner::CHILD_SWAP);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->IsFlourishing());
+    Step(0.2f);
+    Update();
+    EXPECT_GT(X(CAsProfessionReckoner::CHILD_LEGEND_12), 0.0f);
+    EXPECT_LT(X(CAsProfessionReckoner::CHILD_LEGEND_12), 46.0f);
+    EXPECT_FLOAT_EQ(button->GetGlow(), 1.0f) << "the glow is up within 0.15 s";
+    EXPECT_GT(button->GetRotation(), 0.0f);
+    Step(0.2f);
+    Update();
+    EXPECT_FLOAT_EQ(X(CAsProfessionReckoner::CHILD_LEGEND_12), 0.0f);
+    EXPECT_FLOAT_EQ(X(CAsProfessionReckoner::CHILD_LEGEND_16), 46.0f);
+    // Half a turn in 0.5 s; then, the pointer away, the glow goes.
+    Step(0.15f);
+    EXPECT_FALSE(button->IsFlourishing());
+    EXPECT_NEAR(button->GetRotation(), 3.14159f, 1e-3f);
+    Step(0.2f);
+    EXPECT_FLOAT_EQ(button->GetGlow(), 0.0f);
+    // A legend state plays the legend's icon as an attention animation on
+    // the slot-16 legend.
+    const uint32_t legend16 = FrameGetChild(Display(), CAsProfessionReckoner::CHILD_LEGEND_16);
+    EXPECT_EQ(FrameGetChild(legend16, CAsReckonerLegendSlot::CHILD_ATTENTION), 0u);
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(360).Packed(PROF_HERO).Packed(12))));
+    EXPECT_NE(FrameGetChild(legend16, CAsReckonerLegendSlot::CHILD_ATTENTION), 0u);
+    EXPECT_EQ(Part<CAsReckonerEnergyBar>(CAsProfessionReckoner::CHILD_ENERGY)->GetState(), 12u);
+}
+
+TEST_F(AsReckonerTest, TheEnergyShowsItsPercentAndTheRateLightsItsChevrons) {
+    Make();
+    auto* bar = Part<CAsReckonerEnergyBar>(CAsProfessionReckoner::CHILD_ENERGY);
+    ASSERT_NE(bar, nullptr);
+    // 75.5 of 100 (in the state that keeps the legends' maximum as it is).
+    hero->SetState20(true);
+    Energy(75.5f, 100.0f, -2.4f);
+    for (int i = 0; i < 40; ++i)
+        Step(0.05f);
+    EXPECT_NEAR(bar->GetValue(), 0.755f, 1e-3f);
+    EXPECT_EQ(bar->GetShownPercent(), 76u);
+    TArray<char16_t> text;
+    CtlTextGetPlainText(FrameGetChild(bar->m_frameId, CAsReckonerEnergyBar::CHILD_TEXT), &text);
+    EXPECT_EQ(std::u16string(text.Data()), u"76%");
+    EXPECT_FLOAT_EQ(bar->GetRate(), -2.4f);
+    Update();
+    EXPECT_NE(CtlArtFindPiece(bar->m_frameId, 2, AS_RECKONER_ART_CHEVRON_OUTER), nullptr);
+    // A rate of 0 lights none.
+    Energy(75.5f, 100.0f, 0.0f);
+    for (int i = 0; i < 10; ++i)
+        Step(0.05f);
+    EXPECT_EQ(CtlArtFindPiece(bar->m_frameId, 2, AS_RECKONER_ART_CHEVRON_OUTER), nullptr);
+    EXPECT_EQ(CtlArtFindPiece(bar->m_frameId, 2, AS_RECKONER_ART_CHEVRON_LIT), nullptr);
+}
+
+// A left click on the swap button holds both legend slots pressed; its
+// release over the button asks the mechanic for the swap, and one that the
+// mechanic refuses (its cooldown runs) posts the refusal line.
+TEST_F(AsReckonerTest, TheSwapButtonsReleaseSwapsOrPostsTheRefusal) {
+    Make();
+    Update();
+    const uint32_t button = FrameGetChild(Display(), CAsProfessionReckoner::CHILD_SWAP);
+    ASSERT_NE(button, 0u);
+    auto* legend12 = Part<CAsReckonerLegendSlot>(CAsProfessionReckoner::CHILD_LEGEND_12);
+    Mouse(button, true, 1, true);  // another button does nothing
+    Mouse(button, false, 1, true);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(legend12->GetPressLight(), 0.0f);
+    Mouse(button, true, 0, true);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(legend12->GetPressLight(), 1.0f);
+    Mouse(button, false, 0, false);  // released away: no request
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(legend12->GetPressLight(), 0.0f);
+    EXPECT_TRUE(s_lines.empty());
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(358).Packed(PROF_HERO).Packed(5000).Byte(2).Byte(12).Byte(11))));
+    Mouse(button, true, 0, true);
+    Mouse(button, false, 0, true);
+    EXPECT_EQ(s_lines, std::vector<uint32_t>{AS_RECKONER_TEXT_REFUSED});
 }
 
 TEST_F(AsProfessionTest, TheNecromancersFillFollowsTheFractionAndIsEmptyAtAMaximumOf0) {

@@ -90,6 +90,14 @@ public:
     }
     bool PvpHidesBuffs() override { return pvpHidesBuffs; }
     uint32_t NowMs() override { return nowMs; }
+    // The guilds with an emblem: no texture is made here.
+    bool GuildLogo(const Guid& guild, GrTexture** out) override {
+        *out = nullptr;
+        for (const Guid& known : emblems)
+            if (std::memcmp(&known, &guild, sizeof guild) == 0)
+                return true;
+        return false;
+    }
 
     std::map<uint32_t, Ui::AgentStatus::AsAgentFacts> agents;
     std::map<uint32_t, Ui::AgentStatus::AsTeamRecord> teams;
@@ -102,6 +110,7 @@ public:
     bool chatBubbles = false;
     // The users, each with the agent of the character it plays.
     std::vector<std::pair<Guid, uint32_t>> users;
+    std::vector<Guid> emblems;
     Coord3f eye{0, -1000, -150};
     std::map<uint32_t, CombatClient::ICombatant*> combatants;
     bool pvpHidesBuffs = false;

@@ -8,17 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 #include "Vara/Ui/Widgets/Downed/DwnEnv.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Downed/DwnRally.h"
 #include "Vara/Ui/Widgets/Downed/DwnSkillbar.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "tests/Support/TestRandom.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/Ui/Widgets/AgentStatus/AsTestWorld.h"
 
@@ -66,6 +71,8 @@ void DwnListenerProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 class DwnWidgetsTest : public UiCtlTest {
 protected:
+    // The attention animations draw their start at random.
+    static void SetUpTestSuite() { TestRandomStartup(); }
     void SetUp() override {
         UiCtlTest::SetUp();
         m_strings.Set(0, DWN_TEXT_DOWNED, u"Downed");
@@ -186,6 +193,72 @@ TEST_F(DwnWidgetsTest, TheHealthBarsTitleFollowsTheCharacterAndASecondDownedEven
     const uint32_t plain = FrameCreate(m_parent, 0x10 | DWN_STYLE_ALTERNATE, 2, DwnHealthProc, &character);
     EXPECT_FALSE(FrameGetChild(plain, DWN_HEALTH_CHILD_TEXT));
     FrameDestroy(plain);
+}
+
+// The dialog manager's requests of the scene, recorded.
+struct CDwnDialogCommands final : IScnDialogCommand {
+    bool Open(uint32_t slot, const ScnDialogArgs&) override { return opened.push_back(slot), true; }
+    void CloseDialog(uint32_t id) override { closed.push_back(id); }
+    void ShowDialog(uint32_t, bool) override {}
+    void DestroyDialog(uint32_t) override {}
+    std::vector<uint32_t> opened, closed;
+};
+
+// The button comes only to the controlled character defeated on a map of
+// another mode than the default, at creation or once defeated; a click
+// toggles the death breakdown (its open slot 32) and ends the attention
+// animation.
+TEST_F(DwnWidgetsTest, TheDeathBreakdownButtonOfADefeatOutsideTheDefaultModeTogglesDialog13) {
+    const struct {
+        const char* what;
+        bool defaultMode, controlled;
+        uint32_t lifeState;
+        bool button;
+    } cases[] = {
+        {"defeated, another mode", false, true, 1, true},
+        {"in the default mode", true, true, 1, false},
+        {"another's character", false, false, 1, false},
+        {"downed, not defeated", false, true, 2, false},
+    };
+    uint32_t character = DWN_HERO;
+    for (const auto& c : cases) {
+        m_env.defaultMode = c.defaultMode;
+        m_env.characters[DWN_HERO] = DwnCharacterFacts{c.lifeState, false, 0, c.controlled};
+        const uint32_t frame = FrameCreate(m_parent, 0x10, 1, DwnHealthProc, &character);
+        FrameSetPosSize(frame, Coord2f{300, 300}, FrameGetNativeSize(frame));
+        Step(0.05f);
+        EXPECT_EQ(static_cast<CDwnHealth*>(FrameGetInstance(frame))->GetButton() != 0, c.button) << c.what;
+        EXPECT_EQ(FrameGetChild(frame, DWN_HEALTH_CHILD_ATTENTION) != 0, c.button) << c.what;
+        FrameDestroy(frame);
+        Step(0.0f);
+    }
+    // Downed first, defeated later: the button comes with the defeat.
+    m_env.defaultMode = false;
+    m_env.characters[DWN_HERO] = DwnCharacterFacts{2, false, 0, true};
+    const uint32_t frame = FrameCreate(m_parent, 0x10, 1, DwnHealthProc, &character);
+    FrameSetPosSize(frame, Coord2f{300, 300}, FrameGetNativeSize(frame));
+    auto* bar = static_cast<CDwnHealth*>(FrameGetInstance(frame));
+    Step(0.05f);
+    EXPECT_FALSE(bar->GetButton());
+    m_env.characters[DWN_HERO].lifeState = 1;
+    Step(0.05f);
+    const uint32_t button = bar->GetButton();
+    ASSERT_TRUE(button);
+    // Placed at the bar's right end, within it.
+    EXPECT_LE(FrameGetRect(button).x1, FrameGetSize(frame).x + 0.01f);
+    CDwnDialogCommands commands;
+    Ui::DialogManagerGet()->SetCommand(&commands);
+    FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Step(0.0f);
+    EXPECT_EQ(commands.opened, std::vector<uint32_t>{32});
+    EXPECT_FALSE(FrameGetChild(frame, DWN_HEALTH_CHILD_ATTENTION));
+    // Open: the next click closes it.
+    Ui::DialogManagerGet()->HoldDialog(13);
+    FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(commands.closed, std::vector<uint32_t>{13});
+    Ui::DialogManagerGet()->ReleaseDialog(13);
+    Ui::DialogManagerGet()->SetCommand(nullptr);
+    FrameDestroy(frame);
 }
 
 TEST_F(DwnWidgetsTest, TheRallyButtonSendsTheWayOutOfItsMapAndAPressWhileItWipesOutOrLeftDoesNothing) {

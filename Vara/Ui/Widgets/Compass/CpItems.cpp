@@ -1,0 +1,268 @@
+// The compass's item frames.
+
+#include "Vara/Ui/Widgets/Compass/CpItems.h"
+
+#include <cmath>
+
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Services/CompassManager/CompassManager.h"
+#include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
+#include "Vara/World/Marker/MkrCliMarker.h"
+#include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmMarker.h"
+#include "Vara/WorldMapModel/WmmPing.h"
+#include "Vara/WorldMapModel/WmmResource.h"
+
+namespace Ui::Compass {
+
+namespace {
+
+constexpr uint32_t ITEM_ART_KIND = 2;
+constexpr uint32_t ITEM_CONE_LAYER = 0, ITEM_ICON_LAYER = 1;
+
+class CDefaultItemEnv final : public ICpItemEnv {};
+CDefaultItemEnv s_defaultItemEnv;
+ICpItemEnv* s_itemEnv = nullptr;
+ICpItemEnv& ItemEnv() { return s_itemEnv ? *s_itemEnv : s_defaultItemEnv; }
+
+bool s_loggedBadItem = false;
+
+void AddItemIcon(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t file, Coord2f dims,
+             float rotation) {
+    if (!(color >> 24) || !file || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0))
+        return;
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetModelRect(rect);
+    params.SetColor(color);
+    params.SetSnapToPixels(0);
+    params.materialDims = dims;
+    if (rotation != 0.0f && std::isfinite(rotation))
+        params.SetRotation(rotation);
+    CtlArtAddQuad(frameId, &params, ITEM_ART_KIND, &file, 1);
+}
+
+const Rect2f& ItemContentRect(void* in) { return static_cast<const FrameContentRecord*>(in)->rect; }
+
+}  // namespace
+
+bool CpMarkerIsTooFar(uint32_t markerType, float dx, float dy) {
+    if (markerType != CP_MARKER_TYPE_DISTANT)
+        return false;
+    // In double: the limit is exact at 10000 units.
+    const double x = dx, y = dy;
+    return !(x * x + y * y < double(CP_MARKER_FAR_SQ));
+}
+
+uint32_t CpPingAlpha(float fade) {
+    if (!std::isfinite(fade) || fade <= 0.0f)
+        return 0;
+    return fade >= 1.0f ? 255u : uint32_t(fade * 255.0f);
+}
+
+void CpItemsSetEnv(ICpItemEnv* env) { s_itemEnv = env; }
+
+// ---- the factory ----
+
+FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
+    switch (model->GetModelType()) {
+    case WORLD_MAP_MODEL_TYPE_AGENT:
+        return static_cast<const WmmAgent*>(model)->IsControlled() ? CpPlayerProc : nullptr;
+    case WORLD_MAP_MODEL_TYPE_MARKER: return CpMarkerProc;
+    case WORLD_MAP_MODEL_TYPE_PING: return CpPingProc;
+    case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return CpResShrineProc;
+    default: return nullptr;
+    }
+}
+
+bool CCpItemFactory::DrawsOwnIcon(const WmmModel* model) {
+    const int32_t type = model->GetModelType();
+    return type == WORLD_MAP_MODEL_TYPE_MARKER || type == WORLD_MAP_MODEL_TYPE_PING;
+}
+
+// ---- every item ----
+
+bool CCpItem::Take(void* createParam, int32_t type) {
+    const auto* param = static_cast<const WorldMapManagers::WmItemCreateParam*>(createParam);
+    if (!param || !param->model || !param->renderManager || param->model->GetModelType() != type) {
+        // A server-announced item the item cannot read: no frame of use.
+        if (!s_loggedBadItem)
+            (void)DATA_CHECK_OK(false, "compass: an item frame of type %d without its item", int(type));
+        s_loggedBadItem = true;
+        return false;
+    }
+    m_model = param->model;
+    m_renderManager = param->renderManager;
+    return true;
+}
+
+void CCpItem::SetActive(bool on, uint32_t mouseMask) {
+    if (on == m_active || !m_model)
+        return;
+    m_active = on;
+    FrameInvalidate(m_frameId);
+    FrameSetMouseInput(m_frameId, on ? mouseMask : 0);
+    if (on)
+        FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    else
+        FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+}
+
+void CCpItem::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
+    if (hdr->msgId == WorldMapManagers::WM_ITEM_MSG_ACTIVE && in)
+        SetActive(*static_cast<const bool*>(in), ActiveMouseMask());
+}
+
+// ---- markers ----
+
+void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpMarker>::Proc(hdr, in, out); }
+
+void CCpMarker::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_MARKER); }
+
+bool CCpMarker::IsIconShown() const {
+    if (!m_active || !m_model)
+        return false;
+    const auto* item = static_cast<const WmmMarker*>(m_model);
+    const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
+    if (!quad || !quad->IsVisible() || !quad->GetOpacity() || !quad->GetTextureFileId())
+        return false;
+    if (item->GetInfo().markerType == CP_MARKER_TYPE_DISTANT) {
+        const auto* marker = static_cast<const MarkerClient::CMarker*>(item->GetMarker());
+        Coord2f self;
+        if (!marker || !ItemEnv().GetControlledPosition(&self))
+            return false;
+        const MarkerClient::MarkerPoint at = marker->GetPosition();
+        if (CpMarkerIsTooFar(item->GetInfo().markerType, at.x - self.x, at.y - self.y))
+            return false;
+    }
+    return true;
+}
+
+void CCpMarker::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_CONTENT: {
+        CtlArtBeginContent(m_frameId);
+        if (!in || !IsIconShown())
+            break;
+        const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
+        const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
+        const float angle = -m_model->GetRotation(m_renderManager->AsRenderer()) + m_renderManager->GetDrawnRotation();
+        AddItemIcon(m_frameId, ITEM_ICON_LAYER, ItemContentRect(in), (alpha << 24) | (quad->GetColor() & 0xFFFFFF),
+                quad->GetTextureFileId(), {CP_MARKER_ICON_SIZE, CP_MARKER_ICON_SIZE}, angle);
+        break;
+    }
+    case FRAME_MSG_UPDATE: FrameInvalidate(m_frameId); break;
+    case FRAME_MSG_DESTROY: CtlArtForget(m_frameId); break;
+    default: break;
+    }
+}
+
+// ---- pings ----
+
+void CpPingProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpPing>::Proc(hdr, in, out); }
+
+void CCpPing::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_PING); }
+
+uint32_t CCpPing::GetAlpha() const {
+    return m_active && m_model ? CpPingAlpha(static_cast<const WmmPing*>(m_model)->GetFade()) : 0;
+}
+
+void CCpPing::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_CONTENT:
+        CtlArtBeginContent(m_frameId);
+        if (in)
+            AddItemIcon(m_frameId, ITEM_ICON_LAYER, ItemContentRect(in), (GetAlpha() << 24) | 0xFFFFFF, CP_PING_ART,
+                    {CP_PING_ART_SIZE, CP_PING_ART_SIZE}, 0.0f);
+        break;
+    case FRAME_MSG_UPDATE: FrameInvalidate(m_frameId); break;
+    case FRAME_MSG_DESTROY: CtlArtForget(m_frameId); break;
+    default: break;
+    }
+}
+
+// ---- the local player ----
+
+void CpPlayerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpPlayer>::Proc(hdr, in, out); }
+
+void CCpPlayer::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_AGENT); }
+
+bool CCpPlayer::IsConeShown() const {
+    return m_active && m_model && !CompassManager()->IsCompassRotating() && m_renderManager->GetDrawnRotation() == 0.0f;
+}
+
+void CCpPlayer::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_CONTENT: {
+        CtlArtBeginContent(m_frameId);
+        if (!in || !IsConeShown())
+            break;
+        // The cone centred on the item, turned to the camera's heading
+        // (the art points north), within the map it is drawn over.
+        const Rect2f& r = ItemContentRect(in);
+        const Coord2f c{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
+        const float h = CP_VIEW_CONE_SIZE * 0.5f;
+        // The heading counts on the continent (y southward), the frame's y
+        // grows upward and the art points up.
+        const float angle = -ItemEnv().GetCameraHeading() - 1.5707964f;
+        AddItemIcon(m_frameId, ITEM_CONE_LAYER, {c.x - h, c.y - h, c.x + h, c.y + h}, 0xFFFFFFFF, CP_VIEW_CONE_ART,
+                {CP_VIEW_CONE_SIZE, CP_VIEW_CONE_SIZE}, angle);
+        break;
+    }
+    case FRAME_MSG_UPDATE: FrameInvalidate(m_frameId); break;
+    case FRAME_MSG_DESTROY: CtlArtForget(m_frameId); break;
+    default: break;
+    }
+}
+
+// ---- resurrection shrines ----
+
+void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CCpResShrine>::Proc(hdr, in, out);
+}
+
+void CCpResShrine::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_RES_SHRINE); }
+
+const void* CCpResShrine::GetPoiDef() const {
+    if (!m_model)
+        return nullptr;
+    // The shrine's handle is its point's data id.
+    const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(static_cast<const WmmResShrine*>(m_model)->GetShrine()));
+    const PointOfInterestClient::CContext* pois = PoiClientContext();
+    const PointOfInterestClient::CPointOfInterest* poi = pois ? pois->FindPointOfInterest(id) : nullptr;
+    return poi ? poi->GetDef() : nullptr;
+}
+
+bool CCpResShrine::DoubleClick(uint32_t* posted) { return CpShrineTravel(GetPoiDef(), posted); }
+
+bool CpShrineTravel(const void* poiDef, uint32_t* posted) {
+    *posted = 0;
+    if (!poiDef)
+        return false;
+    ITtMapEnv& game = TtMapEnv();
+    if (game.ControlledRefused() || (game.CurrentMapSharesRefusal() && game.AnyPlayerRefused()))
+        *posted = CP_TEXT_TRAVEL_REFUSED;
+    else if (uint64_t coins = 0; !game.Coins(&coins))
+        return false;  // no controlled player: refused without a word
+    else if (coins < game.TravelCost(poiDef))
+        *posted = CP_TEXT_TRAVEL_COINS;
+    if (*posted) {
+        ItemEnv().PostChatLine(CP_CHAT_CHANNEL, CP_CHAT_KIND, *posted);
+        return false;
+    }
+    return ItemEnv().TravelTo(poiDef);
+}
+
+void CCpResShrine::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_MOUSE_DOWN && in && m_active) {
+        const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+        uint32_t posted = 0;
+        if (mouse->button == 0 && mouse->doubleClick)
+            DoubleClick(&posted);
+    }
+}
+
+}  // namespace Ui::Compass

@@ -1,0 +1,153 @@
+#pragma once
+// The compass's item frames: one small frame per world-map item the compass
+// gives one (the render manager makes it over the item, switches it on as
+// the item comes into view and off as it leaves, and destroys it with the
+// item). They add what the manager does not draw or do: the local player's
+// view cone, a ping's fading mark, the marker icons (a far marker of the
+// distant kind shows none) and the resurrection shrines' double-click
+// travel with its refusals.
+//
+//   CCpItemFactory factory;
+//   manager->SetItemFactory(&factory, mapFrame);
+//
+// The world map takes the same frames through its own manager. Client
+// context thread only.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
+
+class WmmMarker;
+class WmmPing;
+class WmmResShrine;
+
+namespace Ui::Compass {
+
+// The marker type whose markers far from the controlled character are not
+// drawn, and how far (squared, in world units).
+constexpr uint32_t CP_MARKER_TYPE_DISTANT = 24;
+constexpr float CP_MARKER_FAR_SQ = 1e8f;
+constexpr float CP_MARKER_ICON_SIZE = 32;
+constexpr uint32_t CP_PING_ART = 197422;
+constexpr float CP_PING_ART_SIZE = 64;
+constexpr uint32_t CP_VIEW_CONE_ART = 16975657;
+constexpr float CP_VIEW_CONE_SIZE = 256;
+// Chat lines of the shrine's refusals (channel 24, kind 8).
+constexpr uint32_t CP_TEXT_TRAVEL_REFUSED = 46395, CP_TEXT_TRAVEL_COINS = 46549;
+constexpr uint32_t CP_CHAT_CHANNEL = 24, CP_CHAT_KIND = 8;
+
+// Whether a marker of the type that far (world units) from the controlled
+// character is left undrawn.
+bool CpMarkerIsTooFar(uint32_t markerType, float dx, float dy);
+// A ping's mark's alpha at its fade (0 to 1; truncated).
+uint32_t CpPingAlpha(float fade);
+
+// What the item frames read of the game and ask of it.
+class ICpItemEnv {
+public:
+    // The controlled character's world position (x, y); false without one.
+    virtual bool GetControlledPosition(Coord2f* at) {
+        (void)at;
+        return false;
+    }
+    // The camera's heading (atan2 of its forward vector, y then x).
+    virtual float GetCameraHeading() { return 1.5707964f; }
+    virtual void PostChatLine(uint32_t channel, uint32_t kind, uint32_t textId) { (void)channel, (void)kind, (void)textId; }
+    // Travel to the point of interest; false when it cannot be asked.
+    virtual bool TravelTo(const void* poiDef) {
+        (void)poiDef;
+        return false;
+    }
+
+protected:
+    ~ICpItemEnv() = default;
+};
+// The env item frames use (null: defaults).
+void CpItemsSetEnv(ICpItemEnv* env);
+
+// A double-click on a shrine of the point: refused with chat text 46395
+// while the controlled character (or, on a map that shares the refusal,
+// any player) may not travel, with 46549 when the coins fall short of the
+// travel cost, silently without a controlled player or point; else travel
+// is asked. The text posted (0: none); true when travel was asked.
+bool CpShrineTravel(const void* poiDef, uint32_t* posted);
+
+void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpPingProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpPlayerProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// The compass's choice: the local player, markers, pings and shrines get
+// a frame; markers and pings draw their own icons. An item whose create
+// parameter does not name a model of its kind stays inert (logged once).
+class CCpItemFactory final : public WorldMapManagers::IWmItemFactory {
+public:
+    FrameProc GetItemProc(const WmmModel* model) override;
+    bool DrawsOwnIcon(const WmmModel* model) override;
+};
+
+// What every item keeps: its model item, its manager and whether it is on.
+class CCpItem : public CtlInstanceBase {
+public:
+    bool IsActive() const { return m_active; }
+    const WmmModel* GetModel() const { return m_model; }
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+
+protected:
+    // Reads the create parameter: false (the item stays inert) without a
+    // model of the type.
+    bool Take(void* createParam, int32_t type);
+    // Switched on or off by the manager: the frame redraws every frame
+    // while on and takes the mouse input of the mask.
+    void SetActive(bool on, uint32_t mouseMask);
+    virtual uint32_t ActiveMouseMask() const { return 0; }
+
+    WmmModel* m_model = nullptr;
+    WorldMapManagers::CWmRenderManager* m_renderManager = nullptr;
+    bool m_active = false;
+};
+
+class CCpMarker final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpMarkerProc;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    // The icon drawn now (false: none).
+    bool IsIconShown() const;
+};
+
+class CCpPing final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpPingProc;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    uint32_t GetAlpha() const;
+};
+
+class CCpPlayer final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpPlayerProc;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    // The view cone is drawn now (not while the view turns).
+    bool IsConeShown() const;
+};
+
+class CCpResShrine final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpResShrineProc;
+    static constexpr uint32_t MOUSE_MASK = 0x1;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    // A double-click: CpShrineTravel to the shrine's point.
+    bool DoubleClick(uint32_t* posted);
+    // The shrine's point of interest's definition (null: unknown).
+    const void* GetPoiDef() const;
+
+protected:
+    uint32_t ActiveMouseMask() const override { return MOUSE_MASK; }
+};
+
+}  // namespace Ui::Compass

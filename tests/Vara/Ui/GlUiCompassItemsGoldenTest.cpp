@@ -1,0 +1,145 @@
+// The compass over the world-map model drawn through the OpenGL back end
+// with the generated interface art, read back and compared with a PNG
+// golden at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it again):
+// gl-ui-compass-items at level 2, north up: the hero's arrow in the middle
+// with the view cone turned to the camera's heading (north-east), another
+// player's dot east of it, a shrine to the west and a ping's mark to the
+// south drawn by its item frame.
+
+#include <optional>
+
+#include "Core/Platform/Common/Time.h"
+
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/Compass/CpItems.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/WorldMapModel/WmmContext.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tests/Vara/WorldMapModel/WmmFixture.h"
+
+namespace GlUiCompassItemsTests {
+
+using namespace Ui::Compass;
+using Ui::CompassManager;
+using Ui::WorldMapManagers::WmDrawItem;
+using Ui::WorldMapManagers::WorldMapData;
+using Ui::WorldMapManagers::WorldMapDataContinent;
+using Ui::WorldMapManagers::WorldMapDataFloor;
+
+namespace {
+
+// Map 10's position (x, y) is the continent's (8960 + x / 4, 8960 − y / 4).
+class CGoldenEnv final : public Ui::WorldMap::IWorldMapEnv, public ICompassEnv, public ICpItemEnv {
+public:
+    CGoldenEnv() {
+        map = WorldMapData{{-3072, -3072, 3072, 3072}, {8192, 8192, 9728, 9728}, nullptr, 0, 10};
+        floor.maps = &map;
+        floor.mapCount = 1;
+        floor.floorId = 1;
+        continent = {1, &floor};
+    }
+    const WorldMapDataContinent* GetContinent() override { return &continent; }
+    uint32_t GetCurrentMapId() override { return 10; }
+    bool GetPlayerPosition(Coord2f* at) override { return *at = {8960, 8960}, true; }
+    void GetItems(int32_t, TArray<WmDrawItem>*) override {}
+    WmmContext* GetModel() override { return model; }
+    bool MapToContinent(Coord2f at, uint32_t mapId, Coord2f* out) override {
+        if (mapId != 10)
+            return false;
+        *out = {8960 + at.x / 4, 8960 - at.y / 4};
+        return true;
+    }
+    bool HasPlayer() override { return true; }
+    bool IsKeyDown(uint32_t) override { return false; }
+    // North-east on the continent, whose y grows southward.
+    float GetCameraHeading() override { return -0.7853982f; }
+
+    WorldMapData map{};
+    WorldMapDataFloor floor{};
+    WorldMapDataContinent continent{};
+    WmmContext* model = nullptr;
+};
+
+// The ping's pulse and fade follow its age: the picture holds it still.
+uint32_t StillClockMs() { return 1000000; }
+
+class GlUiCompassItemsGolden : public GlUiArtGoldenTest {
+protected:
+    void SetUp() override {
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        static const bool s_agents = (AgentStartup(), true);
+        (void)s_agents;
+        m_client = PropContextCreate(PROP_CONTEXT_CLIENT);
+        PropContextSet(m_client);
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        m_strings.Set(0, 49789, u"Open country");
+        PrefReset();
+        m_world = AgentWorldGet();
+        m_world->Start(AgentContextGet(), nullptr);
+        m_env.model = &m_model.emplace(&m_game);
+        Ui::WorldMap::WorldMapSetEnv(&m_env);
+        CompassSetEnv(&m_env);
+        CpItemsSetEnv(&m_env);
+    }
+    void StopArtUi() override {
+        TimeSetOverride(nullptr, nullptr);
+        FrameDestroyIfValid(m_compass);
+        FrameUpdate(0, 0, 0);
+        CpItemsSetEnv(nullptr);
+        CompassSetEnv(nullptr);
+        Ui::WorldMap::WorldMapSetEnv(nullptr);
+        m_model.reset();
+        m_world->Stop();
+        PropContextSet(m_props);
+        PropContextDestroy(m_client);
+    }
+
+    CGoldenEnv m_env;
+    wmmtest::FakeGame m_game;
+    uint32_t m_compass = 0;
+
+private:
+    PropContext* m_client = nullptr;
+    CAgentWorld* m_world = nullptr;
+    std::optional<WmmContext> m_model;
+};
+
+TEST_F(GlUiCompassItemsGolden, TheHerosConeAPlayerAShrineAndAPing) {
+    m_game.controlled = 1;
+    m_game.facing = {0.7071f, 0.7071f};
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    m_game.characters[2] = {{240, 0, 0}, {0, false, 0}, false};
+    const int shrine = 0;
+    WmmShrineInfo info;
+    info.floor = 1;
+    info.hasRecord = true;
+    info.position = {-240, 40, 0};
+    info.map = m_game.currentMapInfo;
+    m_game.currentMap = info.map.mapId;
+    m_game.shrines[&shrine] = info;
+    TimeSetOverride(StillClockMs, nullptr);
+    WmmContext* model = m_env.model;
+    model->Start();
+    model->ShowAgentTemporarily(2, 60000);
+    model->AddPing({40, -200}, WORLD_MAP_COORD_MAP, 1);
+    CompassManager()->SetZoom(2);
+    CompassManager()->SetRotate(0);
+    m_compass = FrameCreate(FrameGetRootId(), 0, 11, CompassProc, nullptr);
+    FrameSetPosSize(m_compass, {130, 50}, {220, 220});
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    model->Advance(0.0f);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    CompassManager()->SetZoom(1);
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-compass-items"));
+}
+
+}  // namespace
+}  // namespace GlUiCompassItemsTests

@@ -1,0 +1,371 @@
+// The compass's item frames: the far-marker and ping-alpha rules, the
+// shrine's double-click refusals and travel; on a compass over the
+// world-map model (a started agent world, a continent of one map): which
+// items get a frame, a frame switched off as its item leaves the view, the
+// icons the frames draw instead of the manager, a fully faded ping, and the
+// player's view cone that a turning compass leaves out.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/Compass/CpItems.h"
+#include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmPing.h"
+#include "Vara/WorldMapModel/WmmResource.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Vara/World/Frame/WldTestSupport.h"
+#include "tests/Vara/WorldMapModel/WmmFixture.h"
+
+namespace CpItemsTests {
+namespace {
+
+using namespace Ui::Compass;
+using Ui::CompassManager;
+using Ui::WorldMapManagers::CWmRenderManager;
+using Ui::WorldMapManagers::WmDrawItem;
+using Ui::WorldMapManagers::WorldMapData;
+using Ui::WorldMapManagers::WorldMapDataContinent;
+using Ui::WorldMapManagers::WorldMapDataFloor;
+
+TEST(CpItemRules, FarMarkersOfTheDistantKindAndThePingsAlpha) {
+    const struct {
+        uint32_t type;
+        float dx, dy;
+        bool far;
+    } markers[] = {
+        {24, 10000, 0, true},      // exactly at the limit
+        {24, 9999.9f, 0, false},
+        {24, 6000, 8000, true},    // both axes count
+        {24, -7000, -7000, false},
+        {23, 50000, 0, false},     // other kinds are always drawn
+    };
+    for (const auto& c : markers)
+        EXPECT_EQ(CpMarkerIsTooFar(c.type, c.dx, c.dy), c.far) << c.type << " " << c.dx << " " << c.dy;
+    const struct {
+        float fade;
+        uint32_t alpha;
+    } pings[] = {{1.0f, 255}, {0.5f, 127}, {0.999f, 254}, {0.002f, 0}, {0.0f, 0}, {-1.0f, 0}, {NAN, 0}, {3.0f, 255}};
+    for (const auto& c : pings)
+        EXPECT_EQ(CpPingAlpha(c.fade), c.alpha) << c.fade;
+}
+
+class CTravelEnv final : public Ui::ITtMapEnv, public ICpItemEnv {
+public:
+    uint32_t AgentSex(uint32_t) override { return 0; }
+    bool MarkerOnCurrentMap(const MarkerClient::CMarker*) override { return true; }
+    bool PoiOnCurrentMap(const void*) override { return true; }
+    TextCoded CurrentMapName() override { return {}; }
+    TextCoded PoiName(const void*) override { return {}; }
+    bool PoiShrine(const void*, bool*) override { return false; }
+    const void* ShrineMarkerPoi(const MarkerClient::CMarker*) override { return nullptr; }
+    uint32_t TravelCost(const void*) override { return cost; }
+    bool Coins(uint64_t* out) override { return hasPlayer && (*out = coins, true); }
+    bool ControlledRefused() override { return refused; }
+    bool CurrentMapSharesRefusal() override { return shares; }
+    bool AnyPlayerRefused() override { return anyRefused; }
+    void PostChatLine(uint32_t channel, uint32_t kind, uint32_t textId) override {
+        lines.push_back({channel, kind, textId});
+    }
+    bool TravelTo(const void* poiDef) override {
+        travels.push_back(poiDef);
+        return true;
+    }
+
+    uint32_t cost = 50;
+    uint64_t coins = 100;
+    bool hasPlayer = true, refused = false, shares = false, anyRefused = false;
+    struct Line {
+        uint32_t channel, kind, text;
+    };
+    std::vector<Line> lines;
+    std::vector<const void*> travels;
+};
+
+TEST(CpItemRules, AShrinesDoubleClickRefusesOrTravels) {
+    const int poi = 0;
+    const struct {
+        const char* what;
+        bool refused, shares, anyRefused, hasPlayer;
+        uint64_t coins;
+        uint32_t posted;
+        bool travels;
+    } cases[] = {
+        {"free to go", false, false, false, true, 100, 0, true},
+        {"exactly the cost", false, false, false, true, 50, 0, true},
+        {"the character may not travel", true, false, false, true, 100, CP_TEXT_TRAVEL_REFUSED, false},
+        {"a map that shares another's refusal", false, true, true, true, 100, CP_TEXT_TRAVEL_REFUSED, false},
+        {"another's refusal elsewhere", false, false, true, true, 100, 0, true},
+        {"a refusal before the coins", true, false, false, true, 0, CP_TEXT_TRAVEL_REFUSED, false},
+        {"too few coins", false, false, false, true, 49, CP_TEXT_TRAVEL_COINS, false},
+        {"no controlled player", false, false, false, false, 100, 0, false},
+    };
+    for (const auto& c : cases) {
+        CTravelEnv env;
+        env.refused = c.refused, env.shares = c.shares, env.anyRefused = c.anyRefused;
+        env.hasPlayer = c.hasPlayer, env.coins = c.coins;
+        Ui::TtMapSetEnv(&env);
+        CpItemsSetEnv(&env);
+        uint32_t posted = 1;
+        EXPECT_EQ(CpShrineTravel(&poi, &posted), c.travels) << c.what;
+        EXPECT_EQ(posted, c.posted) << c.what;
+        ASSERT_EQ(env.lines.size(), c.posted ? 1u : 0u) << c.what;
+        if (c.posted) {
+            EXPECT_TRUE(env.lines[0].channel == 24 && env.lines[0].kind == 8 && env.lines[0].text == c.posted) << c.what;
+        }
+        EXPECT_EQ(env.travels.size(), c.travels ? 1u : 0u) << c.what;
+        // No point: nothing at all.
+        EXPECT_FALSE(CpShrineTravel(nullptr, &posted));
+        EXPECT_EQ(posted, 0u);
+        CpItemsSetEnv(nullptr);
+        Ui::TtMapSetEnv(nullptr);
+    }
+}
+
+constexpr uint32_t HERO = 10, WOLF = 11;
+
+// Map 10's position (x, y) is the continent's (8960 + x / 4, 8960 − y / 4).
+class CModelEnv final : public Ui::WorldMap::IWorldMapEnv, public ICompassEnv, public ICpItemEnv {
+public:
+    CModelEnv() {
+        map = WorldMapData{{-3072, -3072, 3072, 3072}, {8192, 8192, 9728, 9728}, nullptr, 0, 10};
+        floor.maps = &map;
+        floor.mapCount = 1;
+        floor.floorId = 1;
+        continent = {1, &floor};
+    }
+    const WorldMapDataContinent* GetContinent() override { return &continent; }
+    uint32_t GetCurrentMapId() override { return 10; }
+    bool GetPlayerPosition(Coord2f* at) override { return *at = player, true; }
+    void GetItems(int32_t, TArray<WmDrawItem>*) override {}
+    WmmContext* GetModel() override { return model; }
+    bool MapToContinent(Coord2f at, uint32_t mapId, Coord2f* out) override {
+        if (mapId != 10)
+            return false;
+        *out = {8960 + at.x / 4, 8960 - at.y / 4};
+        return true;
+    }
+    bool IsKeyDown(uint32_t) override { return false; }
+    float GetCameraHeading() override { return 0.0f; }
+
+    WorldMapData map{};
+    WorldMapDataFloor floor{};
+    WorldMapDataContinent continent{};
+    Coord2f player{8960, 8960};
+    WmmContext* model = nullptr;
+};
+
+class CpItemsTest : public CtlTest {
+protected:
+    static void SetUpTestSuite() {
+        WorldContextTest::StartWorldContexts();
+        static const bool s_started = (AgentStartup(), true);
+        (void)s_started;
+    }
+    void SetUp() override {
+        CtlTest::SetUp();
+        m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
+        PropContextSet(m_prop);
+        static const bool s_text = (TextStartup(), true);
+        (void)s_text;
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        PrefReset();
+        m_world = AgentWorldGet();
+        m_world->Start(AgentContextGet(), nullptr);
+        m_env.model = &m_model.emplace(&game);
+        Ui::WorldMap::WorldMapSetEnv(&m_env);
+        CompassSetEnv(&m_env);
+        CpItemsSetEnv(&m_env);
+        CompassManager()->SetZoom(1);
+        CompassManager()->SetRotate(0);
+        game.controlled = HERO;
+        game.characters[HERO] = {{0, 0, 0}, {0, true, 0}, true};
+        game.characters[WOLF] = {{200, 0, 0}, {0, false, 0}, false};
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_compass);
+        FrameUpdate(0, 0, 0);
+        CompassManager()->SetRotate(0);
+        CpItemsSetEnv(nullptr);
+        CompassSetEnv(nullptr);
+        Ui::WorldMap::WorldMapSetEnv(nullptr);
+        m_model.reset();
+        m_world->Stop();
+        CtlTest::TearDown();
+        TextFrameEnd();
+        PropContextSet(nullptr);
+        PropContextDestroy(m_prop);
+    }
+    CCompass* Open() {
+        m_compass = FrameCreate(m_parent, 0, 11, CompassProc, nullptr);
+        FrameSetPosSize(m_compass, {800, 37}, {200, 200});
+        Run(1.0f);
+        return static_cast<CCompass*>(FrameGetInstance(m_compass));
+    }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += 0.05f)
+            FrameUpdate(0.05f, 0, 0);
+    }
+    template <class T>
+    T* Item(const WmmModel* model) {
+        const uint32_t frame = static_cast<CCompass*>(FrameGetInstance(m_compass))->GetManager()->GetItemFrame(model);
+        return frame ? static_cast<T*>(FrameGetInstance(frame)) : nullptr;
+    }
+    // The files a frame drew at its last content build.
+    static std::vector<uint32_t> Drawn(uint32_t frameId) {
+        std::vector<uint32_t> files;
+        uint32_t count = 0;
+        const CtlArtPiece* pieces = CtlArtGetPieces(frameId, &count);
+        for (uint32_t i = 0; i < count; ++i)
+            files.push_back(pieces[i].files[0]);
+        return files;
+    }
+    static unsigned Count(const std::vector<uint32_t>& files, uint32_t file) {
+        return unsigned(std::count(files.begin(), files.end(), file));
+    }
+
+    CFakeClock clock{1000};
+    CTestStrings m_strings;
+    wmmtest::FakeGame game;
+    CModelEnv m_env;
+    uint32_t m_compass = 0;
+
+private:
+    PropContext* m_prop = nullptr;
+    CAgentWorld* m_world = nullptr;
+    std::optional<WmmContext> m_model;
+};
+
+TEST_F(CpItemsTest, TheHeroAndPingsGetFramesOtherCharactersNone) {
+    m_env.model->Start();
+    m_env.model->ShowAgentTemporarily(WOLF, 60000);
+    m_env.model->AddPing({0, 100}, WORLD_MAP_COORD_MAP, 1);
+    CCompass* compass = Open();
+    CWmRenderManager* manager = compass->GetManager();
+    ASSERT_EQ(manager->GetObjectCount(), 3u);
+    const WmmModel* hero = m_env.model->FindAgentItem(HERO);
+    const WmmModel* wolf = m_env.model->FindAgentItem(WOLF);
+    const WmmModel* ping = m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_PING)[0];
+    ASSERT_TRUE(hero && wolf && ping);
+    CCpPlayer* player = Item<CCpPlayer>(hero);
+    CCpPing* mark = Item<CCpPing>(ping);
+    ASSERT_TRUE(player && mark);
+    EXPECT_EQ(manager->GetItemFrame(wolf), 0u);
+    EXPECT_TRUE(player->IsActive() && mark->IsActive());
+    // Each frame sits over its item: the ping 25 continent units north of
+    // the hero, who is in the middle of the map.
+    const uint32_t map = FrameGetChild(m_compass, COMPASS_CHILD_MAP);
+    const Rect2f mapRect = FrameGetRect(map), heroRect = FrameGetRect(manager->GetItemFrame(hero));
+    const Rect2f pingRect = FrameGetRect(manager->GetItemFrame(ping));
+    EXPECT_NEAR((heroRect.x0 + heroRect.x1) * 0.5f, (mapRect.x1 - mapRect.x0) * 0.5f, 1.0f);
+    EXPECT_NEAR((pingRect.x0 + pingRect.x1) * 0.5f, (heroRect.x0 + heroRect.x1) * 0.5f, 1.0f);
+    EXPECT_GT((pingRect.y0 + pingRect.y1) * 0.5f, (heroRect.y0 + heroRect.y1) * 0.5f + 5.0f) << "north is up";
+    // The ping's frame draws its mark; the map draws it no more (once only).
+    FrameRender();
+    EXPECT_EQ(Count(Drawn(manager->GetItemFrame(ping)), CP_PING_ART), 1u);
+    EXPECT_EQ(Count(Drawn(map), WMM_TEXTURE_PING), 0u);
+    // The item goes: its frame goes with it.
+    const uint32_t pingFrame = manager->GetItemFrame(ping);
+    m_env.model->RemoveItem(const_cast<WmmModel*>(ping));
+    FrameUpdate(0, 0, 0);
+    EXPECT_FALSE(FrameIsValid(pingFrame));
+}
+
+TEST_F(CpItemsTest, AnItemOutOfViewIsSwitchedOffAndStopsRedrawingAndTakingInput) {
+    const int handle = 0;
+    WmmShrineInfo shrineInfo;
+    shrineInfo.floor = 1;
+    shrineInfo.hasRecord = true;
+    shrineInfo.position = {40, 0, 0};
+    shrineInfo.map = game.currentMapInfo;
+    game.shrines[&handle] = shrineInfo;
+    game.currentMap = game.currentMapInfo.mapId;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    const WmmModel* hero = m_env.model->FindAgentItem(HERO);
+    CCpPlayer* player = Item<CCpPlayer>(hero);
+    ASSERT_TRUE(player && player->IsActive());
+    const WmmModel* shrine = m_env.model->FindShrine(&handle);
+    ASSERT_TRUE(shrine);
+    CCpResShrine* waypoint = Item<CCpResShrine>(shrine);
+    ASSERT_TRUE(waypoint && waypoint->IsActive());
+    const uint32_t shrineFrame = compass->GetManager()->GetItemFrame(shrine);
+    EXPECT_EQ(FrameGetMouseInput(shrineFrame), CCpResShrine::MOUSE_MASK);
+    const uint32_t frame = compass->GetManager()->GetItemFrame(hero);
+    FrameRender();
+    EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 1u);
+    // The view moves far from the hero (a pan with no return: standing).
+    compass->Pan({-2000, 2000});
+    Run(0.2f);
+    EXPECT_FALSE(player->IsActive() || waypoint->IsActive());
+    EXPECT_EQ(FrameGetMouseInput(shrineFrame), 0u);
+    FrameRender();
+    EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u);
+}
+
+TEST_F(CpItemsTest, AFullyFadedPingDrawsNothingThoughItsFrameStays) {
+    m_env.model->Start();
+    m_env.model->AddPing({0, 100}, WORLD_MAP_COORD_MAP, 1);
+    CCompass* compass = Open();
+    const WmmModel* ping = m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_PING)[0];
+    CCpPing* mark = Item<CCpPing>(ping);
+    ASSERT_TRUE(mark);
+    const uint32_t frame = compass->GetManager()->GetItemFrame(ping);
+    EXPECT_EQ(mark->GetAlpha(), 255u);
+    // 2999 ms old: its fade is 1 − 0.999², an alpha under 1.
+    CFakeClock::AdvanceMs(2999);
+    FrameUpdate(0.0f, 0, 0);
+    EXPECT_EQ(mark->GetAlpha(), 0u);
+    FrameRender();
+    EXPECT_TRUE(FrameIsValid(frame));
+    EXPECT_EQ(Count(Drawn(frame), CP_PING_ART), 0u);
+}
+
+TEST_F(CpItemsTest, ThePlayersViewConeIsLeftOutWhileTheCompassTurns) {
+    m_env.model->Start();
+    CCompass* compass = Open();
+    const WmmModel* hero = m_env.model->FindAgentItem(HERO);
+    CCpPlayer* player = Item<CCpPlayer>(hero);
+    ASSERT_TRUE(player);
+    const uint32_t frame = compass->GetManager()->GetItemFrame(hero);
+    FrameRender();
+    EXPECT_TRUE(player->IsConeShown());
+    EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 1u);
+    CompassManager()->SetRotate(1);
+    Run(0.5f);
+    EXPECT_FALSE(player->IsConeShown());
+    FrameRender();
+    EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u);
+}
+
+// An item frame without its item (a server-announced item its factory
+// could not read) stays inert: switched on it neither redraws nor takes
+// input, and the miss is logged once.
+TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
+    const unsigned failures = DataCheckGetFailures();
+    Ui::WorldMapManagers::WmItemCreateParam wrong{nullptr, nullptr};
+    const uint32_t frames[] = {FrameCreate(m_parent, 0, 90, CpResShrineProc, nullptr),
+                               FrameCreate(m_parent, 0, 91, CpResShrineProc, &wrong)};
+    for (uint32_t frame : frames) {
+        ASSERT_TRUE(frame);
+        bool on = true;
+        FrameSendMsg(frame, Ui::WorldMapManagers::WM_ITEM_MSG_ACTIVE, &on, nullptr);
+        EXPECT_FALSE(static_cast<CCpResShrine*>(FrameGetInstance(frame))->IsActive());
+        EXPECT_EQ(FrameGetMouseInput(frame), 0u);
+        FrameDestroy(frame);
+    }
+    EXPECT_LE(DataCheckGetFailures() - failures, 1u);
+}
+
+}  // namespace
+}  // namespace CpItemsTests
