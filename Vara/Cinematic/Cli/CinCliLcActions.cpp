@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Common/Random.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinContext.h"
@@ -396,9 +397,11 @@ bool CLcEnter::Begin() {
         if (state.model && host.playAnimation) {
             static const uint64_t FACE = Token64("Face").Bits();
             if (state.livePose)
-                host.playAnimation(state.model, state.livePose, 1, 0.25f, 0);
+                host.playAnimation(state.model, state.livePose, 1, 0.25f, 0,
+                                   LcStartOffset(state.livePose, RandomFloat01()));
             if (state.liveFacePose)
-                host.playAnimation(state.model, state.liveFacePose, 3, 0.25f, FACE);
+                host.playAnimation(state.model, state.liveFacePose, 3, 0.25f, FACE,
+                                   LcStartOffset(state.liveFacePose, RandomFloat01()));
         }
         if (state.model && host.lookAt)
             host.lookAt(state.model, m_states[1 - side].model, LcEaseHead(state.headWeight), state.eyeWeight);

@@ -133,6 +133,12 @@ unsigned LcClassifyPropertyPath(const char16_t* path) {
     return 4;
 }
 
+float LcStartOffset(uint64_t animation, float fraction) {
+    const bool random = animation == Token64(LC_RANDOM_START_ANIMATION).Bits() ||
+                        (static_cast<uint32_t>(animation) & LC_RANDOM_START_BITS) == LC_RANDOM_START_BITS;
+    return random ? fraction * 10.0f : 0.0f;
+}
+
 uint64_t LcPickVariant(const LcAnimation& record, const char16_t* path, const LcActorState& left,
                        const LcActorState& right) {
     if (!record.variantCount || !record.variants)

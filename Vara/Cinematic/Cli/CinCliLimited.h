@@ -167,6 +167,14 @@ struct LcAnimation {
 uint64_t LcPickVariant(const LcAnimation& record, const char16_t* path, const LcActorState& left,
                        const LcActorState& right);
 
+// Where a pose starts: the idle, and animations whose token's low word
+// holds every bit of LC_RANDOM_START_BITS, start at a random point of their
+// first ten seconds (so actors idling side by side do not move as one);
+// others from their beginning. `fraction` is a random number in [0, 1).
+inline constexpr const char* LC_RANDOM_START_ANIMATION = "idle";
+inline constexpr uint32_t LC_RANDOM_START_BITS = 0x244C;
+float LcStartOffset(uint64_t animation, float fraction);
+
 enum LcSide : unsigned { LC_LEFT = 0, LC_RIGHT = 1 };
 
 // Staging: the engine scene's variables the actions set. Side columns

@@ -20,6 +20,7 @@
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Support/TestRandom.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace {
@@ -144,12 +145,14 @@ Host MakeDialogueHost() {
                           (other ? std::to_string(static_cast<int*>(other) - w.models) : std::string("ahead")) + " " +
                           std::to_string(weight).substr(0, 4));
     };
-    host.playAnimation = [](void* model, uint64_t animation, uint32_t channel, float blend, uint64_t group) {
+    host.playAnimation = [](void* model, uint64_t animation, uint32_t channel, float blend, uint64_t group,
+                            float offset) {
         char name[32];
         Token64::ToString(name, sizeof name, Token64(animation));
         w.calls.push_back("pose " + std::string(name) + " on " +
                           std::to_string(static_cast<int*>(model) - w.models) + " channel " + std::to_string(channel) +
-                          (group == Token64("Face").Bits() ? " face" : "") + " blend " + std::to_string(blend).substr(0, 4));
+                          (group == Token64("Face").Bits() ? " face" : "") + " blend " + std::to_string(blend).substr(0, 4) +
+                          (offset > 0 && offset < 10 ? " from a random point" : offset != 0 ? " from out of range" : ""));
     };
     host.releaseRoleModel = [](void* model) { w.released.push_back(static_cast<int>(static_cast<int*>(model) - w.models)); };
     return host;
@@ -193,6 +196,7 @@ LcCondition RaceIs(uint32_t race) {
 class CinCliLimitedTest : public testing::Test {
 protected:
     void SetUp() override {
+        TestRandomStartup();  // the idle's start point
         w = World{};
         w.star = Character(50, 1, 0, u"Tamsin", {5, 5, 5});
         w.texts = {{1, u"Ilse"}, {2, u"Bram"}, {10, u"Well met."}, {11, u"The mill burns."}, {12, u"Then go."},
@@ -432,7 +436,7 @@ TEST_F(CinCliLimitedTest, EnteringActorsTakeTheLivePosesOfTheirLinesTracks) {
     // Line 0's sequence: the stand-in (role 0, a Marren man) waves, in the
     // variant of its race and sex; the species (role 1) smiles; role 2
     // never enters with line 0. A path of another role and a track without
-    // keys give nothing.
+    // keys give nothing. The species idles from a random point of its idle.
     CinTest::SceneBuilder b;
     b.Sequence(MAIN, 120.0f);
     b.Sequence(SEQ_A, 1.0f);
@@ -451,6 +455,7 @@ TEST_F(CinCliLimitedTest, EnteringActorsTakeTheLivePosesOfTheirLinesTracks) {
     track(0x31, u"/Roles[1]/LiveFacePose", "Smile");
     track(0x32, u"/Roles[2]/LivePose", "Bow");
     track(0x33, u"/Roles[1]/LivePose", nullptr);
+    track(0x36, u"/Roles[1]/LivePose", "idle");
     // Role 1 turns its head fully (clamped) to the other as it enters, role
     // 0 by half, eased.
     const auto weight = [&](uint64_t name, const char16_t* path, float value) {
@@ -475,6 +480,7 @@ TEST_F(CinCliLimitedTest, EnteringActorsTakeTheLivePosesOfTheirLinesTracks) {
     // As they enter they take their poses and look at each other; the line
     // then begins with both looking ahead.
     EXPECT_EQ(poses, (std::vector<std::string>{"pose wavem on 0 channel 1 blend 0.25", "look 0 at 1 0.50",
+                                               "pose idle on 1 channel 1 blend 0.25 from a random point",
                                                "pose smile on 1 channel 3 face blend 0.25", "look 1 at 0 1.00",
                                                "look 0 at ahead 0.00", "look 1 at ahead 0.00"}));
 }
@@ -914,6 +920,24 @@ TEST_F(CinCliLimitedLookAt, TheChainIsThereForEachSceneWhileTheModelRuntimeRuns)
     }
     ModelShutdown();
     JmShutdown();
+}
+
+TEST(CinCliLimitedTables, TheIdleAndAnimationsWithTheRandomStartBitsStartAtARandomPointOfTheirFirstTenSeconds) {
+    const struct {
+        uint64_t animation;
+        float fraction, offset;
+    } cases[] = {
+        {Token64("idle").Bits(), 0.5f, 5.0f},
+        {Token64("idle").Bits(), 0.0f, 0.0f},
+        {Token64("Wave").Bits(), 0.5f, 0.0f},
+        {0x12345678'0000244Cull, 0.25f, 2.5f},   // every bit of 0x244C in the low word
+        {0x12345678'0000FFFFull, 0.99f, 9.9f},
+        {0x0000244C'00000000ull, 0.5f, 0.0f},    // in the high word only
+        {0x12345678'0000204Cull, 0.5f, 0.0f},    // one bit missing
+        {0, 0.5f, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(LcStartOffset(c.animation, c.fraction), c.offset) << std::hex << c.animation;
 }
 
 TEST(CinCliLimitedTables, AVariantIsPickedByTheRaceAndSexOfTheActorThePathNames) {
