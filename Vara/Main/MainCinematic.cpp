@@ -265,17 +265,19 @@ void ReleaseRoleModel(void* handle) {
         }
 }
 
-// A role's pose: the model plays the animation on the channel, over the
-// bone group's bones when one is named.
+// A role's pose or gesture: the model plays the animation on the channel,
+// over the bone group's bones when one is named.
 void PlayRoleAnimation(void* handle, uint64_t animation, uint32_t channel, float blend, uint64_t boneGroup,
-                       float startOffset) {
+                       float startOffset, bool once) {
     IModel* model = Cinema::CRenderer::ModelInstance(handle);
     if (!model)
         return;
     ModelAnimPlayDesc play;
     play.Init(animation);
     play.easeIn = blend;
-    play.duration = -1;
+    // A gesture plays to its end and gives the pose under it back.
+    play.duration = once ? 0.0f : -1.0f;
+    play.easeOut = once ? blend : 0.0f;
     play.startOffset = startOffset;
     if (boneGroup) {
         play.boneMaskCount = 1;
@@ -284,10 +286,11 @@ void PlayRoleAnimation(void* handle, uint64_t animation, uint32_t channel, float
     model->PlayAnimation(channel, play);
     char name[64];
     Token64::ToString(name, sizeof name, Token64(animation));
+    const char* what = once ? "gesture" : "pose";
     if (startOffset > 0)
-        ConsoleLine(CONSOLE_OUT, "Vl2: dialogue pose %s on channel %u from %.1f s", name, channel, startOffset);
+        ConsoleLine(CONSOLE_OUT, "Vl2: dialogue %s %s on channel %u from %.1f s", what, name, channel, startOffset);
     else
-        ConsoleLine(CONSOLE_OUT, "Vl2: dialogue pose %s on channel %u", name, channel);
+        ConsoleLine(CONSOLE_OUT, "Vl2: dialogue %s %s on channel %u", what, name, channel);
 }
 
 // A model's head in the world (its root without a head bone); false

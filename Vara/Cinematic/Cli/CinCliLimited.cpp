@@ -256,6 +256,7 @@ void CLimitedCinematic::ReleaseModels() {
 
 void CLimitedCinematic::Reset() {
     ReleaseModels();
+    m_poses.Clear();
     m_roles.Clear();
     m_chosen.Clear();
     m_leftStates.Clear();
@@ -583,6 +584,18 @@ void CLimitedCinematic::Start(const LimitedDefinition* definition, uint32_t star
     if (!root->Begin()) {
         Reset();
     }
+}
+
+bool CLimitedCinematic::NotePose(void* model, uint32_t channel, uint64_t animation) {
+    for (Pose& pose : m_poses)
+        if (pose.model == model && pose.channel == channel) {
+            if (pose.animation == animation)
+                return false;
+            pose.animation = animation;
+            return true;
+        }
+    m_poses.Add({model, channel, animation});
+    return true;
 }
 
 bool CLimitedCinematic::AdvanceTree(float seconds) {
