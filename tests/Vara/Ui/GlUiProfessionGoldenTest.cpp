@@ -3,13 +3,15 @@
 // PNG goldens at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes them again):
 // a Thief's five pips, three of them full; a Warrior's three bars at one and
 // two fifths (the first full and pulsing, the second 40 % filled); a
-// Necromancer's fill bar at a quarter with its number.
+// Necromancer's fill bar at a quarter with its number; a Ranger with its
+// pet out: the pet's frame and the pet commands beside it.
 
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
+#include "Vara/Ui/Widgets/Skillbar/SbPet.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
@@ -69,6 +71,21 @@ TEST_F(GlUiProfessionGolden, TheThiefsPipsTheWarriorsBarsAndTheNecromancersFill)
     EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_THIEF, 5, 3), "gl-ui-profession-thief"));
     EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_WARRIOR, 30, 14), "gl-ui-profession-warrior"));
     EXPECT_TRUE(GlUiMatchesGolden(Render(AS_PROFESSION_NECROMANCER, 20, 5), "gl-ui-profession-necromancer"));
+}
+
+TEST_F(GlUiProfessionGolden, TheRangersPetFrameAndThePetCommands) {
+    // The kennel (mode 0) and its pet of slot 0, a beast whose master is the hero.
+    ASSERT_TRUE(Feed(MsgPeerWriter(239).Packed(HERO).Byte(3).Byte(0).Byte(0).Bytes()));
+    CharClient::CCharacter* pet = Monster(51);
+    ASSERT_NE(pet, nullptr);
+    ASSERT_TRUE(Feed(One(136, 51)));
+    pet->SetMaster(HERO, Guid{}, 0, 0);
+    ASSERT_TRUE(Feed(MsgPeerWriter(244).Packed(HERO).Byte(0).Packed(51).Bytes()));
+    const TestImage image = Render(AS_PROFESSION_RANGER, 0, 0);
+    const uint32_t commands = FrameGetChild(FrameGetChild(m_bar, 0), 1);
+    ASSERT_NE(commands, 0u);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(commands, SB_PET_CHILD_ATTACK)));
+    EXPECT_TRUE(GlUiMatchesGolden(image, "gl-ui-profession-ranger"));
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ namespace Ui {
 namespace {
 
 constexpr uint32_t STYLE_CHILD = 0x30;
+// The icon button measures by its record: each icon is a whole 32 x 32 art.
+constexpr float ICON_SIZE = 32;
 constexpr SbPetIcons ICONS_KENNEL{0x305CC, 0x305CE, 0x305CD, 0x305CC};
 constexpr SbPetIcons ICONS_ATTACK{0x305D9, 0x305D8, 0x305DA, 0x305D7};
 constexpr SbPetIcons ICONS_RETURN{0x305DD, 0x305DC, 0, 0x305DB};
@@ -57,7 +59,7 @@ void SetIcons(uint32_t button, const SbPetIcons& icons) {
     const CtlArtName hover = CtlArtFileName(icons.hover ? icons.hover : icons.normal);
     const CtlArtName pushed = CtlArtFileName(icons.pushed ? icons.pushed : icons.normal);
     const CtlArtName disabled = CtlArtFileName(icons.disabled ? icons.disabled : icons.normal);
-    CtlBtnIconSetIcons(button, CtlBtnIconSet{0, 0, 0, 0, 0, 0, normal.chars, hover.chars, pushed.chars, disabled.chars});
+    CtlBtnIconSetIcons(button, CtlBtnIconSet{ICON_SIZE, ICON_SIZE, 0, 0, ICON_SIZE, ICON_SIZE, normal.chars, hover.chars, pushed.chars, disabled.chars});
 }
 
 uint32_t MakeButton(uint32_t parent, uint32_t child, FrameProc proc, const SbPetIcons& icons, uint32_t depth) {
@@ -65,7 +67,7 @@ uint32_t MakeButton(uint32_t parent, uint32_t child, FrameProc proc, const SbPet
     const CtlArtName hover = CtlArtFileName(icons.hover ? icons.hover : icons.normal);
     const CtlArtName pushed = CtlArtFileName(icons.pushed ? icons.pushed : icons.normal);
     const CtlArtName disabled = CtlArtFileName(icons.disabled ? icons.disabled : icons.normal);
-    CtlBtnIconSet set{0, 0, 0, 0, 0, 0, normal.chars, hover.chars, pushed.chars, disabled.chars};
+    CtlBtnIconSet set{ICON_SIZE, ICON_SIZE, 0, 0, ICON_SIZE, ICON_SIZE, normal.chars, hover.chars, pushed.chars, disabled.chars};
     const uint32_t button = FrameCreate(parent, STYLE_CHILD, child, proc, &set);
     FrameSetDepth(button, depth);
     return button;
@@ -320,34 +322,36 @@ void CPetBar::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void CPetBar::OnArrange(FrameArrangeRecord* record) {
-    // Left to right along the top edge (y grows downwards here).
+    // Left to right, each child hanging from the top edge (y grows upwards).
     const Rect2f R = record->content;
     const Coord2f limit{R.x1 - R.x0, R.y1 - R.y0};
     const auto child = [&](uint32_t code) { return FrameGetChild(m_frameId, code); };
     const auto native = [&](uint32_t code) { return FrameMeasureOrZero(child(code), limit); };
-    float x = R.x0, y = R.y0;
+    float left = R.x0, top = R.y1;
+    const auto at = [&](uint32_t code, Coord2f size) { FrameSetPosSize(child(code), Coord2f{left, top - size.y}, size); };
     const auto place = [&](uint32_t code, Coord2f size) {
-        FrameSetPosSize(child(code), Coord2f{x, y}, size);
-        x += size.x;
+        at(code, size);
+        left += size.x;
     };
     place(SB_PET_CHILD_ATTACK, native(SB_PET_CHILD_ATTACK));
-    x += 1, y += 1;
+    left += 1, top -= 1;
     // The countdown centred over the top three quarters of the special skill.
     const Coord2f cn = native(SB_PET_CHILD_COUNTDOWN);
-    FrameSetPosSize(child(SB_PET_CHILD_COUNTDOWN), Coord2f{x + (31 - cn.x) / 2, y + (31 * 0.75f - cn.y) / 2}, cn);
+    FrameSetPosSize(child(SB_PET_CHILD_COUNTDOWN), Coord2f{left + (31 - cn.x) / 2, top - 31 * 0.75f + (31 * 0.75f - cn.y) / 2},
+                    cn);
     place(SB_PET_CHILD_SPECIAL, Coord2f{31, 31});
-    y -= 1, x += 1;
+    top += 1, left += 1;
     place(SB_PET_CHILD_RETURN, native(SB_PET_CHILD_RETURN));
-    x += 1;
+    left += 1;
     place(SB_PET_CHILD_MODE, native(SB_PET_CHILD_MODE));
-    x += 1;
+    left += 1;
     for (uint32_t code : {SB_PET_CHILD_ACTIVATE, SB_PET_CHILD_STOW_COOLDOWN})
-        FrameSetPosSize(child(code), Coord2f{x, y}, Coord2f{32, 32});
+        at(code, Coord2f{32, 32});
     place(SB_PET_CHILD_STOW, Coord2f{32, 32});
-    x += 1;
+    left += 1;
     place(SB_PET_CHILD_KENNEL, native(SB_PET_CHILD_KENNEL));
-    x += 5, y += 9;
-    FrameSetPosSize(child(SB_PET_CHILD_SWAP_COOLDOWN), Coord2f{x, y}, Coord2f{36, 36});
+    left += 5, top -= 9;
+    at(SB_PET_CHILD_SWAP_COOLDOWN, Coord2f{36, 36});
     place(SB_PET_CHILD_SWAP, Coord2f{36, 36});
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+#include "Engine/Controls/CtlMsg.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
@@ -513,6 +515,9 @@ TEST_F(AsPetCommandsTest, AKennelThatGoesLeavesAnEmptyBarThatTakesTheNextCharact
     auto* special = static_cast<CPetSpecialSkill*>(FrameGetInstance(Child(SB_PET_CHILD_SPECIAL)));
     ASSERT_NE(special, nullptr);
     EXPECT_EQ(special->GetSkill(), nullptr);
+    // Without a skill the pointer over the special skill brings no tooltip.
+    FrameMsgSend(FrameFromId(Child(SB_PET_CHILD_SPECIAL)), FRAME_MSG_MOUSE_OVER, CtlMsgValue(1), nullptr);
+    EXPECT_EQ(FrameGetChild(Child(SB_PET_CHILD_SPECIAL), SB_PET_SPECIAL_CHILD_TOOLTIP), 0u);
     // Clicks without a character send nothing and change nothing.
     Bar()->Click(SB_PET_CHILD_MODE);
     Update();
