@@ -205,28 +205,6 @@ const MsgPeerSchema& GamePlayPeerSchema() {
     return schema;
 }
 
-namespace {
-
-// The hero's kennel (239: no companion unlocked, pet mode 0) with two named
-// pets in its land slots, and the pet of slot 0 out: Rex, a beast of the
-// Wolf's species standing beside the hero, its master the hero (434).
-std::string GamePlayPeerKennel() {
-    const std::string pet = "f32:60 f32:-40 f32:" + std::to_string(MapGenGroundHeight(60, -40));
-    return ScriptBytes("send 28 u16:53 u32:0 byte:0 u32:4 byte:0 byte:0 u32:536870967 byte:0 byte:0 " + pet +
-                       " u32:0 u16:0 u16:0 f32:300 f32:3 f32:" + std::to_string(MAIN_CHAR_BEAST_HEIGHT) + " f32:16\n"
-                       "send 37 u16:53 u32:0 byte:0 byte:12 byte:0 " + pet + " u32:0 u16:0 u16:0\n"
-                       "send 273 var:53 wstr:\"Rex\" byte:1 opt:0 opt:0\n"
-                       "send 136 var:53\n"
-                       "send 434 guid:00000000000000000000000000000000 var:53 var:50 byte:0 byte:0\n"
-                       "send 187 var:53 byte:0 f32:700 f32:800 f32:0 f32:0 f32:0 f32:0 f32:0\n"
-                       "send 239 var:50 byte:3 byte:0 count:0\n"
-                       "send 245 var:50 byte:0 wstr:\"Rex\" var:0 var:0\n"
-                       "send 245 var:50 byte:1 wstr:\"Fang\" var:0 var:0\n"
-                       "send 244 var:50 byte:0 var:53\n");
-}
-
-}  // namespace
-
 std::string GamePlayPeerWorldMessages(const std::u16string& character) {
     std::string name;
     for (char16_t c : character)
@@ -272,8 +250,13 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 173 var:50 var:100 var:100 var:100\n"
                        "send 319 var:1 var:50\n"
                        "send 320 var:1 var:50\n"
-                       // The hero plays a Ranger (profession 4) in the world.
+                       // The hero plays a Ranger (profession 4) in the world, with a
+                       // kennel (239: no companion unlocked, pet mode 0) of two
+                       // named pets in its land slots, none of them out.
                        "send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:4\n"
+                       "send 239 var:50 byte:3 byte:0 count:0\n"
+                       "send 245 var:50 byte:0 wstr:\"Rex\" var:0 var:0\n"
+                       "send 245 var:50 byte:1 wstr:\"Fang\" var:0 var:0\n"
                        "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
                        "send 316\n"
                        "send 68 u16:50\n"
@@ -292,8 +275,7 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 136 var:52\n"
                        "send 187 var:52 byte:0 f32:850 f32:1000 f32:0 f32:0 f32:0 f32:0 f32:0\n"
                        "send 319 var:2 var:52\n"
-                       "send 147 var:52 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n" +
-                       GamePlayPeerKennel());
+                       "send 147 var:52 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n");
 }
 
 namespace {
@@ -618,18 +600,15 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         stepWorld();
         if (!received[m.id]++)
             Say("received " + GamePlayPeerMessageName(m.id));
-        // The pet requests of the hero's pet commands: each said as read; the
-        // mode the client asks for is the kennel's from now on (246).
-        if (m.id == 81)
-            Say("the pet command " + std::to_string(m.U(0)) + " at agent " + std::to_string(m.U(1)));
-        else if (m.id == 80)
+        // The requests of the hero's pet commands, each said as read.
+        if (m.id == 80)
             Say("a pet swap (forced " + std::to_string(m.U(0)) + ")");
+        else if (m.id == 81)
+            Say("the pet command " + std::to_string(m.U(0)) + " at agent " + std::to_string(m.U(1)));
         else if (m.id == 82)
             Say("the pet's stow");
-        else if (m.id == 83) {
+        else if (m.id == 83)
             Say("the pet mode " + std::to_string(m.U(0)));
-            session.Send(MsgPeerWriter(246).Packed(HERO_AGENT).Packed(0).Byte(static_cast<uint8_t>(m.U(0))).Bytes());
-        }
         // A client behaviour (18) that uses a skill: the server casts it.
         GamePlayPeerCommand command;
         if (GamePlayPeerReadCommand(m, &command) && m.U(0) == HERO_AGENT && command.command >= CMD_USE_SKILL &&

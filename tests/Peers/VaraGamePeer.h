@@ -144,8 +144,6 @@ public:
     static constexpr uint16_t OTHER_AGENT = 51;
     // The bard's character (player 2), east of the hero.
     static constexpr uint16_t BARD_AGENT = 52;
-    // The hero's pet (its kennel's slot 0), beside the hero.
-    static constexpr uint16_t PET_AGENT = 53;
 
 private:
     void Serve(CMsgPeerSession& session);

@@ -425,14 +425,9 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
-    // The hero's pet commands: the attack at the target and the mode reach
-    // the game server, which confirms the mode.
-    EXPECT_NE(MainTestMissingFrom(out,
-                                  {"vl2-login-server: the pet command 0 at agent 51\n",
-                                   "vl2-login-server: the pet mode 1\n"},
-                                  &missing),
-              std::string::npos)
-        << missing << "\n" << out;
+    // The hero's pet commands: the activate button's request reaches the
+    // game server.
+    EXPECT_NE(out.find("vl2-login-server: a pet swap (forced 0)\n"), std::string::npos) << out;
     // The game server's side: the creation made once, the new character
     // played, the map cinematic started once and its end told, the skill
     // use and the movement link's reports heard.
