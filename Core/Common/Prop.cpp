@@ -6,15 +6,13 @@
 #include "Core/Platform/Common/Startup.h"
 
 constinit thread_local PropContext* t_propContext = nullptr;
+constinit PropContext g_propDefaultContext = {};
 
 namespace {
 
 // Written only during start-up on the main thread, read without a lock after.
 constinit PropCreator s_creators[PROP_SLOTS] = {};
 constinit PropDestroyer s_destroyers[PROP_SLOTS] = {};
-constinit PropContext s_defaultContext = {};
-
-PropContext* GetContextSafe() { return t_propContext ? t_propContext : &s_defaultContext; }
 
 void CheckRegistration(unsigned slot) {
     ASSERTMSG(!StartupIsSealed(), "Must register property slots at static initialization time");
@@ -62,34 +60,30 @@ void PropContextDestroy(PropContext* context) {
             s_destroyers[slot](context->slots[slot]);
     }
     t_propContext = remembered == context ? nullptr : remembered;
-    ASSERT(context != GetContextSafe());
+    ASSERT(context != PropContextGetSafe());
     MemFree(context, __FILE__, __LINE__);
 }
 
 void PropContextSet(PropContext* context) { t_propContext = context; }
 
-PropContext* PropContextGetSafe() { return GetContextSafe(); }
-
-PropContext* PropDefaultContextGet() { return &s_defaultContext; }
-
 void PropSet(unsigned slot, void* object) {
-    PropContext* context = GetContextSafe();
+    PropContext* context = PropContextGetSafe();
     ASSERT(reinterpret_cast<uintptr_t>(context) != ~uintptr_t{0});
     ASSERT(slot < PROP_SLOTS);
     if (slot < PROP_SLOTS)
         context->slots[slot] = object;
 }
 
-bool PropContextIsClient() { return GetContextSafe()->flags == 0; }
+bool PropContextIsClient() { return PropContextGetSafe()->flags == 0; }
 
 void PropDefaultContextDestroy() {
-    PropContext* context = GetContextSafe();
-    ASSERT(context == &s_defaultContext);
+    PropContext* context = PropContextGetSafe();
+    ASSERT(context == &g_propDefaultContext);
     for (unsigned slot = PROP_SLOTS; slot-- > 0;) {
-        if (s_destroyers[slot] && s_defaultContext.slots[slot]) {
+        if (s_destroyers[slot] && g_propDefaultContext.slots[slot]) {
             PropDestroyer destroyer = s_destroyers[slot];
             s_destroyers[slot] = nullptr;
-            destroyer(s_defaultContext.slots[slot]);
+            destroyer(g_propDefaultContext.slots[slot]);
         }
     }
 }

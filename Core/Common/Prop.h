@@ -36,9 +36,17 @@ extern constinit thread_local PropContext* t_propContext __attribute__((tls_mode
 inline PropContext* PropContextGet() { return t_propContext; }
 void PropContextSet(PropContext* context);
 
+// The context of the threads that never made one. Inline, as the thread's
+// own: a thread without a context of its own (a worker) reads its slots
+// without a call.
+extern constinit PropContext g_propDefaultContext;
+inline PropContext* PropDefaultContextGet() { return &g_propDefaultContext; }
+
 // The current context, or the default context when the thread has none.
-PropContext* PropContextGetSafe();
-PropContext* PropDefaultContextGet();
+inline PropContext* PropContextGetSafe() {
+    PropContext* context = t_propContext;
+    return context ? context : &g_propDefaultContext;
+}
 
 // Stores an object in a slot of PropContextGetSafe().
 void PropSet(unsigned slot, void* object);

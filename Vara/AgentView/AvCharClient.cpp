@@ -1,5 +1,7 @@
 #include "Vara/AgentView/AvCharClient.h"
 
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Agent/AgTypes.h"
@@ -56,6 +58,12 @@ public:
     }
     CAvClientCharSource* SourceOf(uint32_t agentId) const {
         return agentId < m_sources.Count() ? m_sources[agentId] : nullptr;
+    }
+    unsigned GuildEmblemChanged(const Guid& guild, bool gone) {
+        unsigned views = 0;
+        for (CAvClientCharSource* source : m_sources)
+            views += source && source->OnGuildEmblemChanged(guild, gone);
+        return views;
     }
 
     // ---- CharClient::IContextNotify ----
@@ -119,6 +127,10 @@ void AvCharClientConnect() { s_link.Connect(); }
 void AvCharClientDisconnect() { s_link.Disconnect(); }
 
 void AvCharClientRelease() { s_link.Release(); }
+
+unsigned AvCharClientGuildEmblemChanged(const Guid& guild) { return s_link.GuildEmblemChanged(guild, false); }
+
+unsigned AvCharClientGuildGone(const Guid& guild) { return s_link.GuildEmblemChanged(guild, true); }
 
 CAvClientCharSource::CAvClientCharSource(CCharacter* character) : m_character(character) {
     m_character->AddNotify(this);
@@ -186,6 +198,15 @@ Guid CAvClientCharSource::GetEmblemGuild() {
 void CAvClientCharSource::OnSecondIdChanged(CharClient::CPlayer* player, const Guid&) {
     if (CAvCharacter* view = View(m_character))
         view->GetModelComponent().SetEmblemGuild(*player->GetSecondId());
+}
+
+bool CAvClientCharSource::OnGuildEmblemChanged(const Guid& guild, bool gone) {
+    if (!m_player || std::memcmp(m_player->GetSecondId(), &guild, sizeof guild) != 0)
+        return false;
+    CAvCharacter* view = View(m_character);
+    if (view)
+        view->GetModelComponent().SetEmblemGuild(gone ? Guid{} : guild);
+    return view != nullptr;
 }
 
 void CAvClientCharSource::OnPlayerDeleted(CharClient::CPlayer* player) {

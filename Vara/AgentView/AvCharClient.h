@@ -189,6 +189,11 @@ public:
     void OnSecondIdChanged(CharClient::CPlayer* player, const Guid& oldId) override;
     void OnPlayerDeleted(CharClient::CPlayer* player) override;
 
+    // The guild's emblem changed (gone: the guild went away, no emblem
+    // stays): the view of a character playing for that guild takes it
+    // (true).
+    bool OnGuildEmblemChanged(const Guid& guild, bool gone);
+
 private:
     // The character's view, or null while its presentation is off.
     CAvCharacter* View(const CharClient::CCharacter* character) const;
@@ -218,5 +223,11 @@ private:
 void AvCharClientConnect();
 void AvCharClientDisconnect();
 void AvCharClientRelease();
+
+// The guild layer's word that a guild's emblem changed, or that the guild
+// went away: every character playing for it shows the new emblem, or none.
+// The answer: how many characters' views took it.
+unsigned AvCharClientGuildEmblemChanged(const Guid& guild);
+unsigned AvCharClientGuildGone(const Guid& guild);
 
 }  // namespace AgentView

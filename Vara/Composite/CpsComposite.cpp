@@ -618,7 +618,9 @@ IModel* CompositePlayer::LinkedModelFor(Token64 role) {
     ASSERTMSG(model, "newModel");
     if (!model)
         return nullptr;
-    m_model->LinkModel(0, model, 0, 0, nullptr);
+    // The carried model wears what the character's model is given by blit
+    // slot (its emblem, on the pieces that show one).
+    m_model->LinkModel(0, model, 0, MODEL_LINK_INHERIT_BLIT_TEXTURES, nullptr);
     if (index == m_linked.Count() || !(m_linked[index].role == role))
         m_linked.InsertAt(index) = LinkedModel{role, nullptr, nullptr, false};
     m_linked[index].next = model;

@@ -29,6 +29,8 @@ constexpr uint32_t MAIN_CHAR_SLOT_TOKENS[MAIN_CHAR_SLOTS] = {0x43A50001, 0x43A50
 
 // The material file of each slot and the textures they draw.
 constexpr uint32_t MAIN_CHAR_MATERIAL_FIRST_ID = 291200;  // 291200 to 291205, by slot
+// The material of the plates that wear a model's "emblem" texture.
+constexpr uint32_t MAIN_CHAR_EMBLEM_MATERIAL_ID = 291206;
 constexpr uint32_t MAIN_CHAR_CLOTH_TEXTURE_ID = 291210;
 constexpr uint32_t MAIN_CHAR_SKIN_TEXTURE_ID = 291211;
 constexpr uint32_t MAIN_CHAR_FUR_TEXTURE_ID = 291212;

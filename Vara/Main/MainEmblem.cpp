@@ -1,11 +1,16 @@
-// The emblem step of the view and the guild client's answers to the emblems.
+// The emblem step of the view, the guild client's answers to the emblems and
+// its word of their changes to the characters' views.
 
 #include "Vara/Main/MainEmblem.h"
 
+#include "Core/Basics/StrGuid.h"
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Console.h"
 
+#include "Vara/AgentView/AvCharClient.h"
 #include "Vara/Emblem/EmContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
 #include "Vara/View/ViewSlots.h"
 
 namespace {
@@ -28,6 +33,66 @@ public:
     }
 };
 CGuildEmblems s_guildEmblems;
+// Between the view's start and its stop: the emblem context is there.
+bool s_running = false;
+
+// Listens to every guild the guild client makes while the game runs; the
+// views of the characters playing for a guild follow its emblem.
+class CGuildEmblemWatch final : public GuildClient::IContextNotify, public GuildClient::IGuildNotify {
+public:
+    void Listen(GuildClient::CContext* guilds) {
+        if (!guilds || m_context)
+            return;
+        m_context = guilds;
+        guilds->AddNotify(this);
+    }
+    void Stop(GuildClient::CContext* guilds) {
+        if (!guilds || guilds != m_context)
+            return;
+        for (GuildClient::CGuild* guild : m_guilds)
+            guild->RemoveNotify(this);
+        m_guilds.Clear();
+        guilds->RemoveNotify(this);
+        m_context = nullptr;
+    }
+
+    // ---- GuildClient::IContextNotify ----
+    void OnGuildAdded(GuildClient::CGuild* guild) override {
+        for (GuildClient::CGuild* known : m_guilds)
+            if (known == guild)
+                return;
+        guild->AddNotify(this);
+        m_guilds.Add(guild);
+    }
+
+    // ---- GuildClient::IGuildNotify ----
+    void OnEmblemChanged(GuildClient::CGuild* guild) override {
+        if (!s_running)
+            return;
+        const unsigned views = AgentView::AvCharClientGuildEmblemChanged(guild->GetGroupId());
+        if (!views)
+            return;
+        char id[40];
+        GuidToStr(guild->GetGroupId(), id, sizeof id);
+        ConsoleLine(CONSOLE_OUT, "Vl2: guild %s's emblem changed: %u character%s view%s show%s it", id, views,
+                    views == 1 ? "'s" : "s'", views == 1 ? "" : "s", views == 1 ? "s" : "");
+    }
+    void OnGuildDestroying(GuildClient::CGuild* guild) override {
+        guild->RemoveNotify(this);
+        for (unsigned i = 0; i < m_guilds.Count(); ++i)
+            if (m_guilds[i] == guild) {
+                m_guilds.RemoveAt(i);
+                break;
+            }
+        if (s_running)
+            AgentView::AvCharClientGuildGone(guild->GetGroupId());
+    }
+
+private:
+    GuildClient::CContext* m_context = nullptr;
+    TArray<GuildClient::CGuild*> m_guilds;
+};
+CGuildEmblemWatch s_watch;
 
 void ViewAdvanceEmblem(void*, const View::ViewStepArgs& args) { EmblemContextGet()->Advance(args.ms); }
 
@@ -36,9 +101,11 @@ void ViewAdvanceEmblem(void*, const View::ViewStepArgs& args) { EmblemContextGet
 void MainEmblemStart() {
     EmblemSetGuildSource(&s_guildEmblems);
     View::ViewSetStepSlot(View::STEP_EMBLEM, ViewAdvanceEmblem, nullptr);
+    s_running = true;
 }
 
 void MainEmblemStop() {
+    s_running = false;
     View::ViewSetStepSlot(View::STEP_EMBLEM, nullptr, nullptr);
     const EmblemApplyCounts applied = EmblemApplyCountsGet();
     ConsoleLine(CONSOLE_OUT, "Vl2: emblems: %u models given their guild's emblem, %u the default", applied.guild,
@@ -46,3 +113,7 @@ void MainEmblemStop() {
     EmblemShutdown();
     EmblemSetGuildSource(nullptr);
 }
+
+void MainEmblemListenToGuilds(GuildClient::CContext* guilds) { s_watch.Listen(guilds); }
+
+void MainEmblemStopListening(GuildClient::CContext* guilds) { s_watch.Stop(guilds); }

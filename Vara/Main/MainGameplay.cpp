@@ -42,6 +42,7 @@
 #include "Vara/Main/MainAgentSelection.h"
 #include "Vara/Main/MainInteraction.h"
 #include "Vara/Main/MainAvSelection.h"
+#include "Vara/Main/MainEmblem.h"
 #include "Vara/Main/MainChat.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainPostProc.h"
@@ -501,8 +502,10 @@ public:
         InputBindingContext()->AddNotify(this);
         if (MailClient::CContext* mail = MailClientContext())
             mail->AddNotify(this);
-        if (GuildClient::CContext* guilds = GuildClientContext())
+        if (GuildClient::CContext* guilds = GuildClientContext()) {
             guilds->AddNotify(this);
+            MainEmblemListenToGuilds(guilds);
+        }
         LfgClient::CContext::SetOpenDialogHook(&OpenGroupFinding);
         LfgClient::LfgSetTransactionWatch(&WatchPortalTransaction);
         if (View::CContext* view = ViewContextGet()) {
@@ -603,8 +606,10 @@ public:
         LfgClient::LfgSetTransactionWatch(nullptr);
         if (MailClient::CContext* mail = MailClientContext())
             mail->RemoveNotify(this);
-        if (GuildClient::CContext* guilds = GuildClientContext())
+        if (GuildClient::CContext* guilds = GuildClientContext()) {
+            MainEmblemStopListening(guilds);
             guilds->RemoveNotify(this);
+        }
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
     }

@@ -499,6 +499,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     float heroAt[2] = {0.0f, 0.0f};
     uint32_t heroExperience = 0;
     bool fought = false;
+    bool emblemChanged = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
     bool emoted = false;
     bool alertsSent = false;
@@ -820,6 +821,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     " (172); said back");
                 session.Send(GamePlayPeerChatLine(static_cast<uint8_t>(m.U(1)), 22, character, GAME_PEER_CHAT_HERO,
                                                   0xFFFFFFFF, m.Text(0)));
+                // The guild changes its emblem once its player has spoken: a
+                // gold shield under the star, its face red and its rim blue.
+                if (!emblemChanged) {
+                    emblemChanged = true;
+                    Say("the guild's emblem changed to a gold shield (652)");
+                    session.Send(GamePlayPeerGuildEmblem(2, 3, 1));
+                }
                 // The miller hears the first greeting and talks with the player.
                 if (!conversed) {
                     conversed = true;

@@ -49,6 +49,22 @@ std::string GamePlayPeerPlayerEmblemGuild(uint32_t playerId) {
     return MsgPeerWriter(318).Packed(playerId).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild)).Bytes();
 }
 
+std::string GamePlayPeerGuildEmblem(uint16_t shield, uint16_t starFace, uint16_t starRim) {
+    // Message 652: the guild, background 1, foreground 1, the three
+    // colours, no mirroring.
+    Guid guild = {};
+    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+    return MsgPeerWriter(652)
+        .Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild))
+        .Word(1)
+        .Word(1)
+        .Word(shield)
+        .Word(starFace)
+        .Word(starRim)
+        .Byte(0)
+        .Bytes();
+}
+
 std::string GamePlayPeerGuildMessages() {
     // The guild module's own messages: the guild's name and tag (650), two
     // keyed values (660) and a result of code 1 (653), which the client shows
@@ -59,7 +75,7 @@ std::string GamePlayPeerGuildMessages() {
     return MsgPeerWriter(650).Raw(id).String(u"Night Watch").String(u"NW").Bytes() +
            // The guild's emblem: the shield in colour 1 under the star in
            // colours 2 and 3.
-           MsgPeerWriter(652).Raw(id).Word(1).Word(1).Word(1).Word(2).Word(3).Byte(0).Bytes() +
+           GamePlayPeerGuildEmblem(1, 2, 3) +
            MsgPeerWriter(660).Raw(id).Byte(0).Byte(2).Packed(1).Packed(10).Packed(2).Packed(20).Bytes() +
            MsgPeerWriter(653).Raw(id).Byte(1).Bytes() +
            // The guild vault's session: opened, one bag (the content's

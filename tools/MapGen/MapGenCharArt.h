@@ -84,6 +84,38 @@ struct MapGenCharMesh {
     };
     std::vector<Vertex> vertices[MAIN_CHAR_SLOTS];
     std::vector<uint16_t> indices[MAIN_CHAR_SLOTS];
+    // The plates that wear the model's "emblem" texture (MapGenCharModelFile
+    // draws them over the slot `emblemSlot`'s texture and colour).
+    std::vector<Vertex> emblem;
+    std::vector<uint16_t> emblemIndices;
+    unsigned emblemSlot = 0;
+
+    // A square plate on one bone, the emblem whole on it: corners a (the
+    // emblem's top left), b (top right), c, d, counter-clockwise seen from
+    // the side it faces.
+    void EmblemPlate(unsigned bone, const float a[3], const float b[3], const float c[3], const float d[3],
+                     const float shade[3]) {
+        const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& v : n)
+            v = len > 0 ? v / len : 0;
+        const float* corners[4] = {a, b, c, d};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const auto base = static_cast<uint16_t>(emblem.size());
+        for (unsigned k = 0; k < 4; ++k) {
+            Vertex v = {};
+            std::memcpy(v.p, corners[k], sizeof(v.p));
+            std::memcpy(v.n, n, sizeof(v.n));
+            v.bone = static_cast<uint8_t>(bone);
+            v.colour = MapGenLit(shade, n);
+            v.uv[0] = uv[k][0], v.uv[1] = uv[k][1];
+            emblem.push_back(v);
+        }
+        // Clockwise as the render scene draws what it sees (see Triangle).
+        for (const unsigned k : {0u, 2u, 1u, 0u, 3u, 2u})
+            emblemIndices.push_back(static_cast<uint16_t>(base + k));
+    }
 
     void Triangle(unsigned slot, unsigned bone, const float a[3], const float b[3], const float c[3],
                   const float shade[3], float uvScale) {
@@ -349,7 +381,7 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
     const uint32_t uvAt = ModelVertexElementOffset(FVF, GR_FVF_TEXCOORD_SET);
     const uint32_t groupAt = ModelVertexElementOffset(FVF, GR_FVF_GROUP);
     const uint32_t weightsAt = ModelVertexElementOffset(FVF, GR_FVF_WEIGHTS);
-    uint32_t meshCount = 0;
+    uint32_t meshCount = mesh.emblem.empty() ? 0 : 1;
     for (const auto& list : mesh.vertices)
         meshCount += list.empty() ? 0 : 1;
     auto* geom = b->New<ModelFileGeometryV1>();
@@ -357,10 +389,10 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
     float radius = 0;
     uint32_t meshAt = 0;
     static const char* SLOT_NAMES[MAIN_CHAR_SLOTS] = {"skin", "hair", "dye0", "dye1", "dye2", "dye3"};
-    for (uint32_t slot = 0; slot < MAIN_CHAR_SLOTS; ++slot) {
-        const std::vector<MapGenCharMesh::Vertex>& list = mesh.vertices[slot];
-        if (list.empty())
-            continue;
+    // The emblem's plates draw with the material after the slots'.
+    const uint32_t emblemMaterial = MAIN_CHAR_SLOTS;
+    const auto addMesh = [&](const std::vector<MapGenCharMesh::Vertex>& list, const std::vector<uint16_t>& indices,
+                             uint32_t materialIndex, const char* name) {
         auto* g = b->New<ModelMeshGeometryV1>();
         const auto count = static_cast<uint32_t>(list.size());
         g->verts.vertexCount = count;
@@ -381,32 +413,37 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
             for (int i = 0; i < 3; ++i)
                 lo[i] = std::fmin(lo[i], in.p[i]), hi[i] = std::fmax(hi[i], in.p[i]);
         }
-        const auto indexCount = static_cast<uint32_t>(mesh.indices[slot].size());
+        const auto indexCount = static_cast<uint32_t>(indices.size());
         g->indices.indices = Records<uint16_t>(b, &g->indices.indicesCount, indexCount);
-        std::memcpy(g->indices.indices, mesh.indices[slot].data(), indexCount * 2);
+        std::memcpy(g->indices.indices, indices.data(), indexCount * 2);
         g->lods = Records<ModelMeshIndexDataV1>(b, &g->lodsCount, 1);
         g->lods[0].indices = Records<uint16_t>(b, &g->lods[0].indicesCount, indexCount);
-        std::memcpy(g->lods[0].indices, mesh.indices[slot].data(), indexCount * 2);
+        std::memcpy(g->lods[0].indices, indices.data(), indexCount * 2);
         // Each binding's transform slot: the skeleton's bone of that index.
         g->transforms = Records<uint32_t>(b, &g->transformsCount, boneCount);
         for (uint32_t i = 0; i < boneCount; ++i)
             g->transforms[i] = i;
         auto* data = b->New<ModelMeshDataV66>();
-        data->meshName = Token64(SLOT_NAMES[slot]).Bits();
+        data->meshName = Token64(name).Bits();
         data->visBone = 0;
         for (int i = 0; i < 3; ++i) {
             data->minBound[i] = lo[i];
             data->maxBound[i] = hi[i];
             radius = std::fmax(radius, std::fmax(std::fabs(lo[i]), std::fabs(hi[i])));
         }
-        data->materialIndex = slot;
-        data->materialName = b->Text(SLOT_NAMES[slot]);
+        data->materialIndex = materialIndex;
+        data->materialName = b->Text(name);
         data->boneBindings = Records<uint64_t>(b, &data->boneBindingsCount, boneCount);
         for (uint32_t i = 0; i < boneCount; ++i)
             data->boneBindings[i] = ModelBoneToken(bones[i].name);
         data->geometry = g;
         geom->meshes[meshAt++] = data;
-    }
+    };
+    for (uint32_t slot = 0; slot < MAIN_CHAR_SLOTS; ++slot)
+        if (!mesh.vertices[slot].empty())
+            addMesh(mesh.vertices[slot], mesh.indices[slot], slot, SLOT_NAMES[slot]);
+    if (!mesh.emblem.empty())
+        addMesh(mesh.emblem, mesh.emblemIndices, emblemMaterial, "emblem");
     content.Set(MODEL_CHUNK_GEOM, geom);
 
     // One permutation; a material a slot over its material file and texture,
@@ -414,8 +451,8 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
     auto* modl = b->New<ModelFileDataV65>();
     modl->permutations = Records<ModelPermutationDataV65>(b, &modl->permutationsCount, 1);
     modl->permutations[0].token = Token64("default").Bits();
-    modl->permutations[0].materials =
-        Records<ModelMaterialDataV65*>(b, &modl->permutations[0].materialsCount, MAIN_CHAR_SLOTS);
+    modl->permutations[0].materials = Records<ModelMaterialDataV65*>(b, &modl->permutations[0].materialsCount,
+                                                                     MAIN_CHAR_SLOTS + (mesh.emblem.empty() ? 0 : 1));
     for (uint32_t slot = 0; slot < MAIN_CHAR_SLOTS; ++slot) {
         auto* material = b->New<ModelMaterialDataV65>();
         material->token = Token64(SLOT_NAMES[slot]).Bits();
@@ -434,6 +471,24 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
         // The colour an effect adds, none at rest.
         material->constants[1].name = EffectClient::EFFECT_MATERIAL_TOKEN_FIRST;
         modl->permutations[0].materials[slot] = material;
+    }
+    // The emblem's plates: the model's "emblem" texture over the texture
+    // and colour of their slot by the emblem's alpha; a clear texture until
+    // the model is given one.
+    if (!mesh.emblem.empty()) {
+        auto* material = b->New<ModelMaterialDataV65>();
+        *material = *modl->permutations[0].materials[mesh.emblemSlot];
+        material->token = Token64("emblem").Bits();
+        material->materialId = emblemMaterial + 1;
+        material->filename = b->Wide(MapGenArtName(MAIN_CHAR_EMBLEM_MATERIAL_ID).text);
+        material->textures = Records<ModelTextureDataV65>(b, &material->texturesCount, 2);
+        material->textures[0].filename = b->Wide(MapGenArtName(texture[mesh.emblemSlot]).text);
+        material->textures[0].token = Token64("diffuse").Bits();
+        material->textures[0].blitId = blitId;
+        material->textures[1].filename = b->Wide(MapGenArtName(MAPGEN_ART_CLEAR_ID).text);
+        material->textures[1].token = Token64("emblem").Bits();
+        material->textures[1].blitId = Token64("emblem").Bits();
+        modl->permutations[0].materials[emblemMaterial] = material;
     }
     modl->boundingSphere = b->New<ModelBoundingSphereV65>();
     modl->boundingSphere->radius = radius * 1.3f;
@@ -711,7 +766,8 @@ inline std::vector<MapGenBone> MapGenPackBones() { return {{"Pack:Root", -1, {0,
 
 // The pack on the back, its flap and a rolled blanket over it, and the round
 // ears, all on the pack's bone: the ears on the skin slot, the roll on dye
-// channel 0, the flap on 1, the pack on 2 (MapGenPackFile gives their colours).
+// channel 0, the flap on 1, the pack on 2 (MapGenPackFile gives their
+// colours); a plate on the pack's back wears the model's emblem.
 inline MapGenCharMesh MapGenPackMesh() {
     MapGenCharMesh m;
     const float plain[3] = {1, 1, 1}, shade[3] = {0.8f, 0.8f, 0.8f};
@@ -726,6 +782,11 @@ inline MapGenCharMesh MapGenPackMesh() {
     // The roll lies across the top, from one side to the other.
     const float rollLo[3] = {-21.5f, -12, -151}, rollHi[3] = {-13.5f, 12, -141};
     m.Box(MAIN_CHAR_SLOT_DYE0, 0, rollLo, rollHi, plain);
+    // The wearer's emblem on the pack's back, under the flap, on its leather.
+    const float x = packLo[0] - 0.4f, half = 7.5f, top = -129.0f, bottom = top + 2 * half;
+    const float a[3] = {x, half, top}, b[3] = {x, -half, top}, c[3] = {x, -half, bottom}, d[3] = {x, half, bottom};
+    m.EmblemPlate(0, a, b, c, d, plain);
+    m.emblemSlot = MAIN_CHAR_SLOT_DYE0 + 2;
     return m;
 }
 
@@ -894,6 +955,37 @@ inline bool MapGenCharMaterialImage(uint32_t slot, TArray<uint8_t>* image) {
     return MainMaterialWriteImage(desc, image);
 }
 
+// The emblem plates' material: texture 0 times the slot's colour (c0) with
+// texture 1, the emblem, over it by its alpha, times the vertex colour in
+// the light of now, plus the colour a material effect blends in (c8).
+inline bool MapGenCharEmblemMaterialImage(uint32_t slot, TArray<uint8_t>* image) {
+    TArray<uint32_t> pixel;
+    D3d9TokError error{};
+    const std::string text = "ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl t2.xyz\ndcl v0\ndcl_2d s0\ndcl_2d s1\n" +
+                             MapGenSunLitPixelLines() +
+                             "texld r0, t0, s0\nmul r0, r0, c0\ntexld r2, t0, s1\nlrp r0.xyz, r2.w, r2, r0\n"
+                             "mul r0, r0, r1\nadd r0.xyz, r0, c8\nmov oC0, r0\n";
+    if (!D3d9TokAssemble(text.c_str(), &pixel, &error))
+        return false;
+    MainShaderConstant constants[5] = {{MAIN_CHAR_SLOT_TOKENS[slot], 0, 1}};
+    for (unsigned i = 0; i < 3; ++i)
+        constants[1 + i] = MAPGEN_SUN_LIT_CONSTANTS[i];
+    constants[4] = {EffectClient::EFFECT_MATERIAL_TOKEN_FIRST, 8, 1};
+    MainMaterialDesc desc = {};
+    desc.pixelShader = pixel.Data();
+    desc.pixelWords = pixel.Count();
+    desc.texGen = MAPGEN_SUN_LIT_TEXGEN;
+    desc.texGenCount = 4;
+    desc.vsGenFlags = VS_GEN_NO_PACKING;
+    desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
+    desc.pixelConstants = constants;
+    desc.pixelConstantCount = 5;
+    desc.textureCount = 2;
+    desc.depthWrite = true;
+    desc.sortOrder = 10;
+    return MainMaterialWriteImage(desc, image);
+}
+
 // The animation pack: one machine for every model, whose ground and water
 // states play the characters' three animations by movement.
 inline bool MapGenAnimPackImage(TArray<uint8_t>* image) {
@@ -980,6 +1072,10 @@ inline bool MapGenWriteCharArt(const std::string& dir) {
         ok = MapGenCharMaterialImage(slot, &material) &&
              MapGenWriteContent(dir, MAIN_CHAR_MATERIAL_FIRST_ID + slot, material);
     }
+    // The pack's emblem plate is on its leather (dye channel 2).
+    TArray<uint8_t> emblemMaterial;
+    ok = ok && MapGenCharEmblemMaterialImage(MAIN_CHAR_SLOT_DYE0 + 2, &emblemMaterial) &&
+         MapGenWriteContent(dir, MAIN_CHAR_EMBLEM_MATERIAL_ID, emblemMaterial);
     // Cloth: a fine weave; skin: nearly plain; fur: streaks along the body.
     const CMapGenNoise cloth(MAPGEN_ART_SEED + 200), skin(MAPGEN_ART_SEED + 201), fur(MAPGEN_ART_SEED + 202);
     ok = ok && MapGenWriteContent(dir, MAIN_CHAR_CLOTH_TEXTURE_ID,

@@ -29,10 +29,7 @@ class TWorldContextSlot {
 public:
     // The calling thread's context: its own property context's, else the
     // default context's (null when the slot was never registered).
-    static T* Get() {
-        PropContext* context = PropContextGet();
-        return static_cast<T*>((context ? context : PropContextGetSafe())->slots[SLOT]);
-    }
+    static T* Get() { return static_cast<T*>(PropContextGetSafe()->slots[SLOT]); }
     // During start-up only, once per slot.
     static void Register() {
         PropRegisterCreator(SLOT, &Create);

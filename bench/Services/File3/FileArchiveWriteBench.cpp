@@ -6,7 +6,9 @@
 // cost beyond the floor: each rewrites the whole file table and directory,
 // so the pair at 100,000 files shows whether that cost stays in proportion
 // to the files written. Both sides measure wall-clock time, the archive's
-// I/O threads included. The Vl/Peer ratio is printed after the run.
+// I/O threads included; a floor run before its archive side counts the
+// commits with an untimed write of the archive. The Vl/Peer ratio is
+// printed after the run.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -98,9 +100,11 @@ uint32_t ReadGeneration(const std::string& path) {
     return generation;
 }
 
-// Writes `count` files into a new archive; the commits it made.
-uint32_t RunArchive(benchmark::State& state, const std::string& path, int64_t count) {
-    state.PauseTiming();
+// Writes `count` files into a new archive; the commits it made, or -1 when
+// the archive did not open. pause and resume bracket what is not the write.
+template <class Pause, class Resume>
+int64_t WriteFiles(const std::string& path, int64_t count, Pause pause, Resume resume) {
+    pause();
     const StoredFiles& files = Files();
     std::filesystem::remove(path);
     char16_t widePath[512];
@@ -109,34 +113,40 @@ uint32_t RunArchive(benchmark::State& state, const std::string& path, int64_t co
     IFileSystem* fs = FileArchiveOpen(widePath, 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
                                       nullptr, nullptr, 1);
     if (!fs) {
-        state.SkipWithError("the archive did not open");
-        return 0;
+        resume();
+        return -1;
     }
     fs->Flush();
     const uint32_t created = ReadGeneration(path);
     fs->SetCommitLimits(&BENCH_LIMITS);
-    state.ResumeTiming();
+    resume();
     for (int64_t i = 0; i < count; ++i) {
         const std::vector<uint8_t>& stored = files.files[i % BENCH_CONTENTS];
         fs->WriteStored(static_cast<uint32_t>(1 + i), 0, stored.data(), static_cast<uint32_t>(stored.size()), 0,
                         nullptr);
     }
     fs->Flush();
-    state.PauseTiming();
+    pause();
     fs->Release();
     const uint32_t commits = ReadGeneration(path) - created;
-    state.ResumeTiming();
+    resume();
     return commits;
 }
 
 void WriteArchive(benchmark::State& state) {
     Files();  // made before the clock runs
     const std::string path = Folder() + "/Write.dat";
-    uint32_t commits = 0;
-    for (auto _ : state)
-        commits = RunArchive(state, path, state.range(0));
-    Commits()[state.range(0)] = commits;
-    state.counters["commits"] = commits;
+    int64_t commits = 0;
+    for (auto _ : state) {
+        commits = WriteFiles(
+            path, state.range(0), [&] { state.PauseTiming(); }, [&] { state.ResumeTiming(); });
+        if (commits < 0) {
+            state.SkipWithError("the archive did not open");
+            return;
+        }
+    }
+    Commits()[state.range(0)] = static_cast<uint32_t>(commits);
+    state.counters["commits"] = static_cast<double>(commits);
 }
 
 // The same bytes with pwrite, each file at the next block as the archive
@@ -145,9 +155,16 @@ void WriteArchive(benchmark::State& state) {
 void WriteFloor(benchmark::State& state) {
     const StoredFiles& files = Files();
     const int64_t count = state.range(0);
+    // Run before the archive side (the order is shuffled), the floor counts
+    // the archive's commits itself, with one write of the archive before
+    // its clock runs.
     if (!Commits().count(count)) {
-        state.SkipWithError("run the archive side first: it counts the commits");
-        return;
+        const int64_t made = WriteFiles(Folder() + "/Count.dat", count, [] {}, [] {});
+        if (made < 0) {
+            state.SkipWithError("the archive did not open");
+            return;
+        }
+        Commits()[count] = static_cast<uint32_t>(made);
     }
     const uint32_t commits = Commits()[count] ? Commits()[count] : 1;
     const std::string path = Folder() + "/Floor.dat";
@@ -175,7 +192,7 @@ void WriteFloor(benchmark::State& state) {
 
 }  // namespace
 
-// The archive side runs first: it counts the commits the floor repeats.
+// The archive side counts the commits the floor repeats.
 BENCHMARK(WriteArchive)->Name("FileArchiveWrite/Vl")->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteFloor)->Name("FileArchiveWrite/Peer")->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteArchive)

@@ -1,9 +1,10 @@
 // One UI frame of a skill bar's 19 icons while every one recharges (each
 // update moves its sweep, as a slot does from its skill bar, and the icon
-// redraws its icon, sweep, border, ready and key-bar quads), against as
-// many plain image quads redrawn every update (floor: the frame system's
-// redraw of 19 quads is what any bar of icons costs). The ratio is the
-// icon's own work: its layers and its animation.
+// redraws three quads: its icon and its sweep, each of two textures, and its
+// border; a recharging icon shows no ready art, and one without a slot no
+// key bar), against as many plain image quads redrawn every update (floor:
+// the frame system's redraw of 19 quads is what any bar of icons costs). The
+// ratio is the icon's own work: its layers and its animation.
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
 #include <benchmark/benchmark.h>

@@ -466,4 +466,37 @@ TEST_F(AvCharClientTest, ThePlayersGuildIsTheEmblemItsCharactersViewShows) {
     EXPECT_EQ(std::memcmp(&shown, &guild, sizeof guild), 0);
 }
 
+// A guild's emblem that changes reaches the views of the characters playing
+// for it: their models take the guild's emblem again, and a guild that goes
+// away leaves them the default one. Another guild's change touches nothing.
+TEST_F(AvCharClientTest, AGuildsEmblemChangeReachesTheViewsOfItsCharactersAndItsGoingLeavesTheDefault) {
+    ASSERT_NE(JoinLocalPlayer(1, 40), nullptr);
+    const Guid guild = {0x4E696768, 0x7400, 0x5761, {0x74, 0x63, 0x68, 0, 0, 0, 1, 8}};
+    const Guid other = {0x0BADF00D, 0, 0, {}};
+    ASSERT_TRUE(Feed(MsgPeerWriter(318).Packed(1).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild))));
+    ASSERT_NE(View(40), nullptr);
+    auto* model = static_cast<avtest::FakeModel*>(View(40)->GetModelComponent().GetShownModel());
+    ASSERT_NE(model, nullptr);
+    const size_t applied = model->emblems.size();
+    ASSERT_GT(applied, 0u);
+    EXPECT_EQ(model->emblems.back(), guild.data1);
+
+    EXPECT_EQ(AvCharClientGuildEmblemChanged(other), 0u);
+    EXPECT_EQ(model->emblems.size(), applied) << "another guild's emblem";
+    EXPECT_EQ(AvCharClientGuildEmblemChanged(guild), 1u);
+    ASSERT_EQ(model->emblems.size(), applied + 1) << "the guild's new emblem is applied";
+    EXPECT_EQ(model->emblems.back(), guild.data1);
+
+    EXPECT_EQ(AvCharClientGuildGone(guild), 1u);
+    ASSERT_EQ(model->emblems.size(), applied + 2);
+    EXPECT_EQ(model->emblems.back(), 0u) << "the default emblem";
+    Guid shown = guild;
+    ASSERT_TRUE(View(40)->GetEmblem(&shown));
+    const Guid none = {};
+    EXPECT_EQ(std::memcmp(&shown, &none, sizeof none), 0);
+    // The player still plays for it: a new emblem of the guild shows again.
+    EXPECT_EQ(AvCharClientGuildEmblemChanged(guild), 1u);
+    EXPECT_EQ(model->emblems.back(), guild.data1);
+}
+
 }  // namespace

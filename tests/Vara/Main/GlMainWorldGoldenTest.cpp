@@ -232,7 +232,65 @@ protected:
     CAnimManager m_animations;
 };
 
-class GlMainWorldAgentsGolden : public WorldAgentsOn<true> {};
+class GlMainWorldAgentsGolden : public WorldAgentsOn<true> {
+protected:
+    // The composite data and its source textures (vl2-datagen's), the
+    // humanoid's pieces and the pack the content set serves.
+    void AddCompositeArt() {
+        TArray<DataGenFile> files;
+        ASSERT_TRUE(DataGenCompositeFiles(true, &files));
+        for (const DataGenFile& file : files) {
+            if (file.id == COMPOSITE_DATA_FILE_ID)
+                ASSERT_TRUE(CompositeDataLoadImage(file.bytes.Data(), file.bytes.Count()));
+            else
+                m_assets.Add(CtlName(file.id), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+        }
+        for (uint32_t part = 0; part < MAIN_CHAR_PARTS; ++part)
+            m_assets.Add(CtlName(MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part),
+                         MapGenHumanPartFile(static_cast<MainCharPart>(part)));
+        m_assets.Add(CtlName(MAIN_CHAR_PACK_MESH_ID), MapGenPackFile(true));
+    }
+    // Hero's view wears its composite's model, loaded.
+    static bool WearsComposite() {
+        AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(50));
+        CompositePlayer* composite = view ? view->GetModelComponent().GetComposite() : nullptr;
+        const auto* shown =
+            view ? dynamic_cast<AgentView::CAvEngineModel*>(view->GetModelComponent().GetShownModel()) : nullptr;
+        IModel* model = composite ? composite->GetModel() : nullptr;
+        const bool wears = model && shown && shown->GetInstance() == model && model->IsLoaded();
+        if (model)
+            model->Release();
+        return wears;
+    }
+    // Hero's appearance bytes: face, hair, beard and body numbers, the first
+    // ears (the round ones, which come with the pack), the race Hero is of.
+    static std::string Look(uint8_t face, uint8_t hair, uint8_t beard, uint8_t body) {
+        std::string bytes(CharClient::CHAR_APPEARANCES, '\0');
+        bytes[1] = static_cast<char>(beard);
+        bytes[12] = static_cast<char>(face);
+        bytes[16] = static_cast<char>(hair);
+        bytes[27] = 2;
+        bytes[28] = static_cast<char>(body);
+        return bytes;
+    }
+    // The game server's new appearance for Hero (147 or 149), and frames
+    // until the view wears it.
+    void Composite(const std::string& appearance, uint16_t message, const WvCameraPose& pose) {
+        MsgPeerWriter writer(message);
+        writer.Packed(50).Raw(appearance);
+        if (message == 147)
+            writer.Byte(1).Byte(0).Byte(1);
+        EXPECT_TRUE(Feed(writer));
+        for (int i = 0; i < 4000 && !WearsComposite(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_assets.Finish();
+            ModelUpdate(8, 0.0f, 0.0f);
+            CompositeAdvance();
+            Frame(pose, 0.0f);
+        }
+        EXPECT_TRUE(WearsComposite()) << "message " << message;
+    }
+};
 class MainWorldAgentsTest : public WorldAgentsOn<false> {
 protected:
     // The draws the null device saw in one frame.
@@ -757,65 +815,20 @@ TEST_F(GlMainWorldAgentsGolden, AMaterialFileEffectDrawsHeroInTheFilesMaterialAn
 // brown hair; the beard under the chin, in the hair's colour, shows only in
 // the first. Then the second is seen close from behind, at its head's height.
 TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
-    TArray<DataGenFile> files;
-    ASSERT_TRUE(DataGenCompositeFiles(true, &files));
-    for (const DataGenFile& file : files) {
-        if (file.id == COMPOSITE_DATA_FILE_ID)
-            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.Data(), file.bytes.Count()));
-        else
-            m_assets.Add(CtlName(file.id), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
-    }
-    for (uint32_t part = 0; part < MAIN_CHAR_PARTS; ++part)
-        m_assets.Add(CtlName(MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part),
-                     MapGenHumanPartFile(static_cast<MainCharPart>(part)));
-    m_assets.Add(CtlName(MAIN_CHAR_PACK_MESH_ID), MapGenPackFile(true));
+    ASSERT_NO_FATAL_FAILURE(AddCompositeArt());
     const float heroX = -104.7f, heroY = 257.3f, chest = MapGenGroundHeight(heroX, heroY) - 110;
     const WvCameraPose front = {{heroX + 200, heroY, chest}, {heroX, heroY, chest}, {0, 0, -1}, 0.87266463f};
     ASSERT_NO_FATAL_FAILURE(PlaceCharacters(heroX, heroY, front));
-    const auto look = [&](uint8_t face, uint8_t hair, uint8_t beard, uint8_t body) {
-        std::string bytes(CharClient::CHAR_APPEARANCES, '\0');
-        bytes[1] = static_cast<char>(beard);
-        bytes[12] = static_cast<char>(face);
-        bytes[16] = static_cast<char>(hair);
-        bytes[27] = 2;  // the race Hero is of
-        bytes[28] = static_cast<char>(body);
-        return bytes;
-    };
-    // Frames until the view wears the composite's model, loaded.
-    const auto wearsComposite = [&] {
-        AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(50));
-        CompositePlayer* composite = view ? view->GetModelComponent().GetComposite() : nullptr;
-        const auto* shown = view ? dynamic_cast<AgentView::CAvEngineModel*>(
-                                       view->GetModelComponent().GetShownModel())
-                                 : nullptr;
-        IModel* model = composite ? composite->GetModel() : nullptr;
-        const bool wears = model && shown && shown->GetInstance() == model && model->IsLoaded();
-        if (model)
-            model->Release();
-        return wears;
-    };
     const auto composited = [&](const std::string& appearance, uint16_t message) {
-        MsgPeerWriter writer(message);
-        writer.Packed(50).Raw(appearance);
-        if (message == 147)
-            writer.Byte(1).Byte(0).Byte(1);
-        EXPECT_TRUE(Feed(writer));
-        for (int i = 0; i < 4000 && !wearsComposite(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            m_assets.Finish();
-            ModelUpdate(8, 0.0f, 0.0f);
-            CompositeAdvance();
-            Frame(front, 0.0f);
-        }
-        EXPECT_TRUE(wearsComposite()) << "message " << message;
+        Composite(appearance, message, front);
         for (int i = 0; i < 30; ++i)
             Frame(front, 0.0f);
         return FrameGlReadBack(WIDTH, HEIGHT);
     };
-    const TestImage first = composited(look(1, 1, 1, 9), 147);
+    const TestImage first = composited(Look(1, 1, 1, 9), 147);
     EXPECT_TRUE(TestMatchesGolden(first, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-a.png",
                                   2, 0.002, "/tmp/vl-gl-world-composite-a-seen.png"));
-    const TestImage second = composited(look(0, 2, 0, 3), 149);
+    const TestImage second = composited(Look(0, 2, 0, 3), 149);
     EXPECT_TRUE(TestMatchesGolden(second, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-b.png",
                                   2, 0.002, "/tmp/vl-gl-world-composite-b-seen.png"));
     unsigned differ = 0;
@@ -852,6 +865,135 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
     // The views release their composites before the data goes.
     ASSERT_TRUE(chartest::Remove(51));
     ASSERT_TRUE(chartest::Remove(50));
+    CompositeShutdown();
+}
+
+// Hero's guild emblem on the pack on his back: the emblem context builds it
+// from vl2-datagen's parts (the shield under the star, their own colours),
+// the character's model is given it on its "emblem" slot, and the pack the
+// composite carries on a model of its own wears it on the plate under its
+// flap. Seen close from behind at the pack's height (gl-world-emblem.png).
+// Then the guild's emblem becomes the star alone: only the plate changes.
+TEST_F(GlMainWorldAgentsGolden, HerosEmblemShowsOnThePackOnHisBackAndOnlyThePlateChangesWithIt) {
+    ASSERT_NO_FATAL_FAILURE(AddCompositeArt());
+    const float heroX = -104.7f, heroY = 257.3f, pack = MapGenGroundHeight(heroX, heroY) - 125;
+    const WvCameraPose behind = {{heroX - 70, heroY, pack}, {heroX, heroY, pack}, {0, 0, -1}, 0.87266463f};
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters(heroX, heroY, behind));
+    ASSERT_NO_FATAL_FAILURE(Composite(Look(1, 1, 1, 9), 147, behind));
+    AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(50));
+    ASSERT_TRUE(view);
+    CompositePlayer* composite = view->GetModelComponent().GetComposite();
+    ASSERT_TRUE(composite && composite->IsReady());
+    TArray<IModel*> carried;
+    composite->GetLinkedModels(&carried);
+    ASSERT_EQ(carried.Count(), 1u) << "the pack";
+    IModel* packModel = carried[0];
+    IModel* model = composite->GetModel();
+    ASSERT_TRUE(model);
+    // Frames of the world's models: the pack's mesh loads and the link to
+    // the character's model is made by its next advance; the model's own
+    // place is set again each frame, and its carried model follows it as the
+    // world's moving models do. Waits take no time; each picture comes after
+    // a whole loop of the idle, so Hero stands in the same pose in each.
+    constexpr int IDLE_FRAMES = 180;  // 3 s at 60 frames a second
+    const auto settle = [&](int frames, float seconds) {
+        for (int i = 0; i < frames; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_assets.Finish();
+            EmblemContextGet()->Advance(16);
+            float rows[3][4];
+            model->GetTransformRows(rows);
+            model->SetTransform(&rows[0][0]);
+            ModelUpdate(8, seconds, seconds);
+            Frame(behind, seconds);
+        }
+    };
+    for (int i = 0; i < 2000 && !(packModel->IsLoaded() && packModel->IsLinked()); ++i)
+        settle(1, 0.0f);
+    ASSERT_TRUE(packModel->IsLoaded() && packModel->IsLinked()) << "the pack on Hero's back";
+
+    // Parts as the emblem definitions list them: the shield; the star, its
+    // two colour masks and its cut. Colours without dye records keep the
+    // parts' own.
+    std::u16string paths[DATAGEN_EMBLEM_TEXTURES];
+    for (uint32_t i = 0; i < DATAGEN_EMBLEM_TEXTURES; ++i)
+        paths[i] = CtlName(DATAGEN_EMBLEM_TEXTURE_FIRST_ID + i);
+    EmblemPart shield, star;
+    shield.id = 1;
+    shield.textureCount = 1;
+    shield.textures[0] = paths[0].c_str();
+    star.id = 1;
+    star.textureCount = 4;
+    for (unsigned t = 0; t < 4; ++t)
+        star.textures[t] = paths[1 + t].c_str();
+    const EmblemColor one{1, nullptr}, two{2, nullptr}, three{3, nullptr};
+    const EmblemColor* colors[EMBLEM_COLOR_SLOTS] = {&one, &two, &three};
+    const uint64_t slot = EMBLEM_SLOT.Bits();
+    const auto wear = [&](GrTexture* texture) {
+        // As the emblem service puts it on a model: the model and what it carries.
+        ModelTexture* target = reinterpret_cast<ModelTexture*>(texture);
+        model->SetBlitTargets(1, &slot, &target, true);
+        for (int i = 0; i < 2000 && EmblemContextGet()->PendingCount(); ++i)
+            settle(1, 0.0f);
+        EXPECT_EQ(EmblemContextGet()->PendingCount(), 0u) << "the emblem is built";
+        settle(IDLE_FRAMES, 1.0f / 60);
+        return FrameGlReadBack(WIDTH, HEIGHT);
+    };
+    // The plate's own clear texture first: the pack's bare leather.
+    settle(IDLE_FRAMES, 1.0f / 60);
+    const TestImage bare = FrameGlReadBack(WIDTH, HEIGHT);
+    TestWritePng("/tmp/vl-gl-world-emblem-bare.png", bare);
+    GrTexture* guild = EmblemContextGet()->GetEmblemTexture(&shield, &star, colors, 0, nullptr);
+    ASSERT_TRUE(guild);
+    const TestImage worn = wear(guild);
+    EXPECT_TRUE(TestMatchesGolden(worn, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-emblem.png", 2,
+                                  0.002, "/tmp/vl-gl-world-emblem-seen.png"));
+    ModelTexture* onPack = packModel->GetBlitTexture(slot);
+    EXPECT_EQ(onPack, reinterpret_cast<ModelTexture*>(guild)) << "the pack carries the model's emblem";
+    if (onPack)
+        ModelFileGetRenderPort()->TextureRelease(onPack);
+
+    // Where the emblem shows: the plate, a patch of the middle of the frame.
+    int x0 = WIDTH, y0 = HEIGHT, x1 = -1, y1 = -1, plate = 0, red = 0;
+    for (int y = 0; y < static_cast<int>(HEIGHT); ++y)
+        for (int x = 0; x < static_cast<int>(WIDTH); ++x) {
+            if (ChannelDistance(worn.At(x, y), bare.At(x, y)) <= 8)
+                continue;
+            ++plate;
+            const uint8_t* p = worn.At(x, y);
+            red += p[0] > p[1] + 30 && p[0] > p[2] + 30;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    std::printf("the emblem: %d pixels in (%d, %d)-(%d, %d), %d red\n", plate, x0, y0, x1, y1, red);
+    EXPECT_GT(plate, 100) << "the emblem shows";
+    EXPECT_GT(red * 2, plate) << "in the parts' red";
+    EXPECT_LT(x1 - x0, static_cast<int>(WIDTH) / 2) << "on the plate alone";
+    EXPECT_LT(y1 - y0, static_cast<int>(HEIGHT) / 2) << "on the plate alone";
+
+    // The guild's new emblem: the star alone. The model takes it as before;
+    // what changes lies on the plate.
+    GrTexture* changed = EmblemContextGet()->GetEmblemTexture(&star, nullptr, colors, 0, nullptr);
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, guild);
+    const TestImage after = wear(changed);
+    int differ = 0, outside = 0;
+    for (int y = 0; y < static_cast<int>(HEIGHT); ++y)
+        for (int x = 0; x < static_cast<int>(WIDTH); ++x) {
+            if (ChannelDistance(after.At(x, y), worn.At(x, y)) <= 8)
+                continue;
+            ++differ;
+            outside += x < x0 - 1 || x > x1 + 1 || y < y0 - 1 || y > y1 + 1;
+        }
+    EXPECT_GT(differ, 20) << "the new emblem";
+    EXPECT_EQ(outside, 0) << "nothing but the plate";
+    guild->Release();
+    changed->Release();
+    model->Release();
+    for (IModel* linked : carried)
+        linked->Release();
+    ASSERT_TRUE(chartest::Remove(51));
+    ASSERT_TRUE(chartest::Remove(50));
+    EmblemShutdown();
     CompositeShutdown();
 }
 

@@ -264,7 +264,7 @@ protected:
         return count;
     }
     static uint32_t Vertices(const MapGenCharMesh& mesh) {
-        uint32_t count = 0;
+        uint32_t count = static_cast<uint32_t>(mesh.emblem.size());  // the emblem's plates
         for (const auto& list : mesh.vertices)
             count += static_cast<uint32_t>(list.size());
         return count;

@@ -905,6 +905,23 @@ TEST(MainPlayScenesTest, TheMillersConversationShowsItsLinesAndSendsTheAnswersAn
         << missing << "\n" << out;
 }
 
+// The guild's emblem changes while its player plays (the game server's 652
+// after the player's first chat line): the guild's word reaches the views of
+// the characters playing for it, which take the new emblem.
+TEST(MainPlayScenesTest, TheGuildsEmblemChangeDuringTheTourReachesItsCharactersViews) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the hero's emblem guild sent\n",
+                           "vl2-login-server: the guild's emblem changed to a gold shield (652)\n",
+                           "Vl2: guild 4E696768-7400-5761-7463-680000000108's emblem changed: "},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The hero's and the bard's.
+    EXPECT_NE(out.find("'s emblem changed: 2 characters' views show it\n"), std::string::npos) << out;
+}
+
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
