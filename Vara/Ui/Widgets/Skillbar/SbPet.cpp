@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint32_t STYLE_CHILD = 0x30;
 // The icon button measures by its record: each icon is a whole 32 x 32 art.
-constexpr float ICON_SIZE = 32;
+constexpr float PET_ICON_SIZE = 32;
 constexpr SbPetIcons ICONS_KENNEL{0x305CC, 0x305CE, 0x305CD, 0x305CC};
 constexpr SbPetIcons ICONS_ATTACK{0x305D9, 0x305D8, 0x305DA, 0x305D7};
 constexpr SbPetIcons ICONS_RETURN{0x305DD, 0x305DC, 0, 0x305DB};
@@ -59,7 +59,7 @@ void SetIcons(uint32_t button, const SbPetIcons& icons) {
     const CtlArtName hover = CtlArtFileName(icons.hover ? icons.hover : icons.normal);
     const CtlArtName pushed = CtlArtFileName(icons.pushed ? icons.pushed : icons.normal);
     const CtlArtName disabled = CtlArtFileName(icons.disabled ? icons.disabled : icons.normal);
-    CtlBtnIconSetIcons(button, CtlBtnIconSet{ICON_SIZE, ICON_SIZE, 0, 0, ICON_SIZE, ICON_SIZE, normal.chars, hover.chars, pushed.chars, disabled.chars});
+    CtlBtnIconSetIcons(button, CtlBtnIconSet{PET_ICON_SIZE, PET_ICON_SIZE, 0, 0, PET_ICON_SIZE, PET_ICON_SIZE, normal.chars, hover.chars, pushed.chars, disabled.chars});
 }
 
 uint32_t MakeButton(uint32_t parent, uint32_t child, FrameProc proc, const SbPetIcons& icons, uint32_t depth) {
@@ -67,7 +67,7 @@ uint32_t MakeButton(uint32_t parent, uint32_t child, FrameProc proc, const SbPet
     const CtlArtName hover = CtlArtFileName(icons.hover ? icons.hover : icons.normal);
     const CtlArtName pushed = CtlArtFileName(icons.pushed ? icons.pushed : icons.normal);
     const CtlArtName disabled = CtlArtFileName(icons.disabled ? icons.disabled : icons.normal);
-    CtlBtnIconSet set{ICON_SIZE, ICON_SIZE, 0, 0, ICON_SIZE, ICON_SIZE, normal.chars, hover.chars, pushed.chars, disabled.chars};
+    CtlBtnIconSet set{PET_ICON_SIZE, PET_ICON_SIZE, 0, 0, PET_ICON_SIZE, PET_ICON_SIZE, normal.chars, hover.chars, pushed.chars, disabled.chars};
     const uint32_t button = FrameCreate(parent, STYLE_CHILD, child, proc, &set);
     FrameSetDepth(button, depth);
     return button;
