@@ -3,6 +3,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Set.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -28,6 +29,8 @@ constinit MapPrefValues s_prefs = {};
 
 constinit CCriticalSection s_fileTableLock;
 constinit TArray<char16_t*>* s_fileTable = nullptr;
+// The pool's names by their text: a map interns thousands.
+constinit TSetBasic<const char16_t*>* s_fileIndex = nullptr;
 constinit unsigned s_fileTableRefCount = 0;
 
 }  // namespace
@@ -137,18 +140,22 @@ const char16_t* MapFileNameIntern(const char16_t* name) {
         return nullptr;
     CCriticalSectionScope scope(s_fileTableLock);
     ASSERTMSG(s_fileTable, "s_fileTable");
-    for (char16_t* entry : *s_fileTable)
-        if (StrCmp(entry, name) == 0)
-            return entry;
+    bool known = false;
+    const unsigned slot = s_fileIndex->FindOrAdd(name, &known);
+    if (known)
+        return s_fileIndex->At(slot).key;
     char16_t* copy = StrDup(name);
+    s_fileIndex->At(slot).key = copy;  // the same text: its slot stands
     s_fileTable->Add(copy);
     return copy;
 }
 
 void MapFileNamePoolAddRef() {
     CCriticalSectionScope scope(s_fileTableLock);
-    if (!s_fileTableRefCount++)
+    if (!s_fileTableRefCount++) {
         s_fileTable = MemNew<TArray<char16_t*>>(MemCategoryGetMapAssets());
+        s_fileIndex = MemNew<TSetBasic<const char16_t*>>(MemCategoryGetMapAssets());
+    }
 }
 
 void MapFileNamePoolRelease() {
@@ -161,6 +168,8 @@ void MapFileNamePoolRelease() {
         MemFree(entry, __FILE__, __LINE__);
     MemDelete(s_fileTable);
     s_fileTable = nullptr;
+    MemDelete(s_fileIndex);
+    s_fileIndex = nullptr;
 }
 
 unsigned MapFileNamePoolRefCount() {

@@ -73,11 +73,13 @@ void CBroadphase::InsertEndpoints(const TArray<BpBatchBox>& boxes) {
             added.Add({box.id, BpRectMin(box.rect, axis)});
             added.Add({box.id | BP_KEY_MAX_BIT, BpRectMax(box.rect, axis)});
         }
-        std::sort(added.begin(), added.end(), BpEndpointBefore);
+        // A lambda, not the function's address: the sort inlines its comparisons.
+        const auto before = [](const BpEndpoint& a, const BpEndpoint& b) { return BpEndpointBefore(a, b); };
+        std::sort(added.begin(), added.end(), before);
         // One merge keeps the order the one full sort would give: keys are unique.
         TArray<BpEndpoint>& current = m_axis[axis];
         merged.SetCount(current.Count() + added.Count());
-        std::merge(current.begin(), current.end(), added.begin(), added.end(), merged.begin(), BpEndpointBefore);
+        std::merge(current.begin(), current.end(), added.begin(), added.end(), merged.begin(), before);
         std::swap(current, merged);
     }
 }

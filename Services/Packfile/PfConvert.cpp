@@ -11,6 +11,9 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Packfile/PfInt.h"
 
@@ -442,4 +445,163 @@ bool PackConvertPointerSize(const uint8_t* data, uint32_t bytes, uint32_t descri
         PfStore32(footer + 4, MapPosition(list, count, PfLoad32(footer + 4, bigEndian), delta), bigEndian);
     }
     return true;
+}
+
+namespace {
+
+// Embedded schemas as they were last widened, one for each chunk type and
+// version: every file of a type carries the same schema, whose pointer
+// fields all point inside it, so that its widened bytes are the same
+// whatever the data before it holds. A region is only used again when its
+// bytes are those it was widened from, in a chunk at least as large as the
+// one it was kept from (whose widened form listed: the schema walk's budget
+// grows with the chunk).
+struct WidenedSchema {
+    uint32_t code;
+    uint32_t version;
+    uint32_t chunkBytes;
+    uint32_t narrowBytes;
+    uint32_t wideBytes;
+    uint8_t* block;  // narrowBytes of the file's layout, then wideBytes widened
+};
+constexpr unsigned WIDENED_SCHEMAS = 64;
+constinit CCriticalSection s_widenedLock;
+WidenedSchema s_widened[WIDENED_SCHEMAS];
+unsigned s_widenedCount = 0;
+
+// The entry of the chunk type; null without one.
+WidenedSchema* FindWidened(uint32_t code, uint32_t version) {
+    for (unsigned i = 0; i < s_widenedCount; ++i)
+        if (s_widened[i].code == code && s_widened[i].version == version)
+            return &s_widened[i];
+    return nullptr;
+}
+
+void KeepWidened(uint32_t code, uint32_t version, uint32_t chunkBytes, const uint8_t* narrow, uint32_t narrowBytes,
+                 const uint8_t* wide, uint32_t wideBytes) {
+    uint8_t* block = static_cast<uint8_t*>(MemAlloc(1, size_t{narrowBytes} + wideBytes, 0, false, __FILE__,
+                                                    __LINE__, MemCategoryGetPackfile()));
+    std::memcpy(block, narrow, narrowBytes);
+    std::memcpy(block + narrowBytes, wide, wideBytes);
+    CCriticalSectionScope scope(s_widenedLock);
+    WidenedSchema* entry = FindWidened(code, version);
+    if (!entry)
+        entry = &s_widened[s_widenedCount < WIDENED_SCHEMAS ? s_widenedCount++ : (code ^ version) % WIDENED_SCHEMAS];
+    if (entry->block)
+        MemFree(entry->block, __FILE__, __LINE__);
+    *entry = WidenedSchema{code, version, chunkBytes, narrowBytes, wideBytes, block};
+}
+
+// Where the chunk's embedded schema region lies, when the chunk can take a
+// kept one: a footer, the data's pointer fields, its descriptor and its
+// string area before the region. *schema is the region's start, *limit the
+// footer's.
+bool SchemaRegion(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, uint32_t descriptorCount,
+                  const uint8_t* positions, uint32_t* schema, uint32_t* limit) {
+    if (!PfHasFooter(data, bytes, false))
+        return false;
+    *limit = bytes - PACK_FOOTER_BYTES;
+    *schema = PfFooterSchema(data, bytes, false);
+    if (*schema >= *limit || PfFooterStrings(data, bytes, false) > *schema ||
+        uint64_t{descriptorOffset} + 4 + 4 * uint64_t{descriptorCount} > *schema)
+        return false;
+    return !descriptorCount || uint64_t{BytesLoadLe32(positions + 4 * (descriptorCount - 1))} + 4 <= *schema;
+}
+
+}  // namespace
+
+bool PfWidenChunk(uint32_t code, uint32_t version, const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset,
+                  TArray<uint8_t>* out, uint32_t* outDescriptorOffset, bool* listed) {
+    constexpr int32_t DELTA = PACK_NATIVE_POINTER - 4;
+    *listed = false;
+    uint32_t descriptorCount = 0;
+    const uint8_t* positions = nullptr;
+    uint32_t schema = 0, limit = 0;
+    if (!PfReadDescriptor(data, bytes, descriptorOffset, 4, false, &descriptorCount, &positions))
+        return false;
+    if (!SchemaRegion(data, bytes, descriptorOffset, descriptorCount, positions, &schema, &limit))
+        return PackConvertPointerSize(data, bytes, descriptorOffset, 4, PACK_NATIVE_POINTER, false, out,
+                                      outDescriptorOffset);
+    // The data's pointers, between their sentinels (see RANK_WINDOW); each
+    // must point before the schema region, whose fields it would else count.
+    TArray<uint32_t> padded;
+    padded.SetCount(descriptorCount + 2 * RANK_WINDOW);
+    uint32_t* const list = padded.Data() + RANK_WINDOW;
+    if (descriptorCount)
+        std::memcpy(list, positions, 4 * size_t{descriptorCount});
+    for (uint32_t i = 0; i < RANK_WINDOW; ++i)
+        list[descriptorCount + i] = UINT32_MAX;
+    bool before = true;
+    for (uint32_t k = 0; k < descriptorCount; ++k)
+        before &= int64_t{list[k]} + static_cast<int32_t>(BytesLoadLe32(data + list[k])) < int64_t{schema};
+    const uint32_t regionBytes = limit - schema;
+    const uint32_t wideSchema = schema + static_cast<uint32_t>(DELTA) * descriptorCount;
+    bool kept = false;
+    if (before) {
+        CCriticalSectionScope scope(s_widenedLock);
+        const WidenedSchema* entry = FindWidened(code, version);
+        if (entry && entry->narrowBytes == regionBytes && bytes >= entry->chunkBytes &&
+            !std::memcmp(entry->block, data + schema, regionBytes)) {
+            const uint64_t newBytes = uint64_t{wideSchema} + entry->wideBytes + PACK_FOOTER_BYTES;
+            DATA_CHECK(newBytes <= 0x7FFFFFFF, false, "pack chunk: %u bytes too large to widen", bytes);
+            out->SetCount(static_cast<unsigned>(newBytes));
+            std::memcpy(out->Data() + wideSchema, entry->block + entry->narrowBytes, entry->wideBytes);
+            const uint32_t footer = wideSchema + entry->wideBytes;
+            std::memcpy(out->Data() + footer, data + limit, PACK_FOOTER_BYTES);
+            const uint32_t strings = PfFooterStrings(data, bytes, false);
+            BytesStoreLe32(out->Data() + footer,
+                           strings ? MapPosition(list, descriptorCount, strings, DELTA) : 0);
+            BytesStoreLe32(out->Data() + footer + 4, wideSchema);
+            kept = true;
+        }
+    }
+    if (kept) {
+        // The data before the region, on its own.
+        if (descriptorCount) {
+            const ConvertWork work{data, out->Data(), schema, list, descriptorCount, 4, PACK_NATIVE_POINTER, false};
+            ConvertPieces(work);
+        } else {
+            std::memcpy(out->Data(), data, schema);
+        }
+        *outDescriptorOffset = 0;
+        if (descriptorOffset) {
+            const uint32_t moved = MapPosition(list, descriptorCount, descriptorOffset, DELTA);
+            WriteMovedEntries(out->Data() + moved + 4, list, descriptorCount, DELTA);
+            *outDescriptorOffset = moved;
+        }
+        *listed = true;
+        return true;
+    }
+    if (!PackConvertPointerSize(data, bytes, descriptorOffset, 4, PACK_NATIVE_POINTER, false, out,
+                                outDescriptorOffset))
+        return false;
+    if (!before)
+        return true;
+    // Kept when every pointer field of the region points inside it.
+    TArray<uint32_t> all;
+    uint32_t count = 0;
+    if (!CollectPointers(data, bytes, descriptorOffset, 4, false, 0, &all, &count) || all.Count() <= count)
+        return true;
+    for (unsigned i = count; i < all.Count(); ++i) {
+        const int32_t v = static_cast<int32_t>(BytesLoadLe32(data + all[i]));
+        const int64_t target = int64_t{all[i]} + v;
+        if (all[i] < schema || (v && (target < int64_t{schema} || target >= int64_t{limit})))
+            return true;
+    }
+    const uint32_t wideBytes = out->Count() - PACK_FOOTER_BYTES - wideSchema;
+    if (out->Count() < PACK_FOOTER_BYTES + wideSchema || wideBytes != regionBytes + DELTA * (all.Count() - count))
+        return true;
+    // Only a region whose widened records list is kept.
+    if (!PfCheckPointerList(out->Data(), out->Count(), *outDescriptorOffset, PACK_NATIVE_POINTER))
+        return true;
+    *listed = true;
+    KeepWidened(code, version, bytes, data + schema, regionBytes, out->Data() + wideSchema, wideBytes);
+    return true;
+}
+
+void PfWidenedSchemasFree() {
+    CCriticalSectionScope scope(s_widenedLock);
+    for (unsigned i = 0; i < s_widenedCount; ++i)
+        MemFree(s_widened[i].block, __FILE__, __LINE__);
+    s_widenedCount = 0;
 }

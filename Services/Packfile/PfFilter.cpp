@@ -19,7 +19,7 @@ namespace {
 // Registered version tables and the maps their chains built, one set for
 // each byte order of the writer (whose maps differ); a set is null while a
 // chain uses it.
-constexpr unsigned PF_KEPT_TABLES = 32;
+constexpr unsigned PF_KEPT_TABLES = 96;
 struct PfKeptTable {
     const PackVersion* versions;
     uint32_t versionCount;
@@ -28,6 +28,10 @@ struct PfKeptTable {
 constinit CCriticalSection s_pfKeptLock;
 PfKeptTable s_pfKeptTables[PF_KEPT_TABLES];
 unsigned s_pfKeptCount = 0;
+// The graph check's plans of the registered tables' schemas (constant data
+// too), for the next Filter whose tables are all registered; null while a
+// Filter uses them.
+CPfSchemaPlans* s_pfKeptPlans = nullptr;
 
 PfKeptTable* PfFindKept(const PackVersion* versions) {
     for (unsigned i = 0; i < s_pfKeptCount; ++i)
@@ -46,6 +50,14 @@ PfKeptTable* PfFindKeptLayout(const PackFieldDef* layout, unsigned version) {
     return nullptr;
 }
 
+// Whether every table of the filters is registered (under s_pfKeptLock).
+bool PfAllKept(unsigned filterCount, const PackFilter* filters) {
+    for (unsigned f = 0; f < filterCount; ++f)
+        if (filters[f].versions && !PfFindKept(filters[f].versions))
+            return false;
+    return true;
+}
+
 const PackFilter* FindFilter(uint32_t code, unsigned filterCount, const PackFilter* filters) {
     for (unsigned i = 0; i < filterCount; ++i)
         if (filters[i].code == code)
@@ -57,16 +69,18 @@ const char* CodeText(const PackChunk* chunk) { return reinterpret_cast<const cha
 
 }  // namespace
 
-bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schema) const {
+bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schema, CPfSchemaPlans* plans) const {
     if (chunk->flags & CHUNK_FLAG_RAW_POINTERS)  // fixed up already: its descriptor has served
-        return PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, true, nullptr, nullptr, 0);
+        return PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, true, nullptr, nullptr, 0,
+                               plans);
     uint32_t count;
     const uint8_t* listed;
     if (!PfReadDescriptor(chunk->ptr, chunk->bytes, chunk->descriptorOffset, PACK_NATIVE_POINTER, false, &count,
                           &listed))
         return false;
     TArray<uint32_t> positions;
-    if (!PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, false, &positions, listed, count))
+    if (!PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, false, &positions, listed, count,
+                         plans))
         return false;
     // The walk finds every pointer field once or more, in its own order: the
     // descriptor (ascending, inside the data: PfReadDescriptor) must list
@@ -96,6 +110,18 @@ bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schem
 
 bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* context) {
     bool changed = false;
+    // The filter table's schemas serve every chunk: each is planned once,
+    // and once for good when every table is registered.
+    CPfSchemaPlans* plans = nullptr;
+    bool keepPlans = false;
+    {
+        CCriticalSectionScope scope(s_pfKeptLock);
+        keepPlans = PfAllKept(filterCount, filters);
+        if (keepPlans)
+            std::swap(plans, s_pfKeptPlans);
+    }
+    if (!plans)
+        plans = PfSchemaPlansCreate(PACK_NATIVE_POINTER);
     for (unsigned f = 0; f < filterCount; ++f) {
         const PackFilter& filter = filters[f];
         ASSERTMSG(filter.versionCount == 0 || filter.versions[0].filterFunc == nullptr,
@@ -116,7 +142,7 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
                           CodeText(chunk), chunk->version, filter.versionCount - 1) &&
             DATA_CHECK_OK(filter.versions[chunk->version].rootType,
                           "pack file: chunk '%.4s' at retired version %u", CodeText(chunk), chunk->version) &&
-            DATA_CHECK_OK(CheckChunkData(chunk, filter.versions[chunk->version].rootType),
+            DATA_CHECK_OK(CheckChunkData(chunk, filter.versions[chunk->version].rootType, plans),
                           "pack file: chunk '%.4s' version %u does not fit its schema", CodeText(chunk),
                           chunk->version);
         if (!readable) {
@@ -241,6 +267,13 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         AddBytes(chunk, true);
         changed = true;
     }
+    if (keepPlans) {
+        CCriticalSectionScope scope(s_pfKeptLock);
+        if (!s_pfKeptPlans)
+            std::swap(plans, s_pfKeptPlans);
+    }
+    if (plans)
+        PfSchemaPlansDestroy(plans);
     return changed;
 }
 
@@ -289,6 +322,9 @@ void PfKeptMapsFree() {
             maps = nullptr;
         }
     s_pfKeptCount = 0;
+    if (s_pfKeptPlans)
+        PfSchemaPlansDestroy(s_pfKeptPlans);
+    s_pfKeptPlans = nullptr;
 }
 
 bool CPackFile::CanFilter(unsigned filterCount, const PackFilter* filters) {

@@ -93,6 +93,14 @@ bool PfCheckPointerList(const uint8_t* data, uint32_t bytes, uint32_t descriptor
 class CPfStructMaps;
 CPfStructMaps* PfStructMapsCreate();
 void PfStructMapsDestroy(CPfStructMaps* maps);
+// Widens a chunk of a file in the 32-bit layout as PackConvertPointerSize
+// does, with the embedded schema region of the chunk's type and version
+// widened once and kept. *listed: the widened chunk's pointer fields are
+// known to list (PfCheckPointerList), its schema region being a kept one.
+bool PfWidenChunk(uint32_t code, uint32_t version, const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset,
+                  TArray<uint8_t>* out, uint32_t* outDescriptorOffset, bool* listed);
+// Frees the kept widened schema regions.
+void PfWidenedSchemasFree();
 // Frees the maps kept for registered version tables (PfKeptMaps.h) and
 // forgets the tables.
 void PfKeptMapsFree();
@@ -139,6 +147,12 @@ struct PfWriteOptions {
 // the output of a source that fits srcSchema fits dstSchema.
 bool PfSerialize(const PfWriteOptions& options, const PackFieldDef* srcSchema, const void* src,
                  const PackFieldDef* dstSchema, TArray<uint8_t>* out, uint32_t* descriptorOffset);
+
+// The plans of schemas' structs that the graph check builds (see
+// PfValidateGraph), for one layout's pointer size.
+class CPfSchemaPlans;
+CPfSchemaPlans* PfSchemaPlansCreate(unsigned pointerSize);
+void PfSchemaPlansDestroy(CPfSchemaPlans* plans);
 
 class CPackFile;
 // Converts a chunk from srcSchema to dstSchema in place: the chunk's buffer

@@ -20,6 +20,7 @@ int PfCategory(int memCategory) {
 void PackfileStartup() {
     (void)MemCategoryGetPackfile();
     StartupRegisterExit(PfKeptMapsFree);
+    StartupRegisterExit(PfWidenedSchemasFree);
 }
 
 CPackFile::CPackFile(uint32_t flags, uint8_t memTag, int memCategory, unsigned platform)
@@ -116,19 +117,22 @@ bool CPackFile::LoadImage(uint32_t bytes, const uint8_t* data) {
         }
         TArray<uint8_t> chunkData;
         uint32_t chunkDescriptor = descriptor;
+        bool listed = false;
         if (wide) {
             chunkData.Assign(header + chunkHeader, dataBytes);
-        } else if (!PackConvertPointerSize(header + chunkHeader, dataBytes, descriptor, 4, PACK_NATIVE_POINTER, false,
-                                           &chunkData, &chunkDescriptor)) {
+        } else if (!PfWidenChunk(code, version, header + chunkHeader, dataBytes, descriptor, &chunkData,
+                                 &chunkDescriptor, &listed)) {
             return false;
         }
         // In the layout the program runs in, every pointer field can be listed
         // (so that the chunk can be written in either layout) and points inside.
-        // A converted chunk's list was collected, with the same checks, from
-        // the file's layout, and the conversion moved every field and target
-        // by its rank in it: listing it again would find what the conversion
-        // found.
-        DATA_CHECK((!wide || PfCheckPointerList(chunkData.Data(), chunkData.Count(), chunkDescriptor,
+        // A converted chunk without an embedded schema lists its descriptor's
+        // fields, moved and checked with the data; an embedded schema's
+        // records are read as wider records, which a damaged schema can make
+        // other records than the file's ones (fields that overlap once
+        // widened): it is listed again unless its region was listed so before.
+        const bool list = wide || (!listed && PfHasFooter(chunkData.Data(), chunkData.Count(), false));
+        DATA_CHECK((!list || PfCheckPointerList(chunkData.Data(), chunkData.Count(), chunkDescriptor,
                                                 PACK_NATIVE_POINTER)) &&
                        PfCheckChunk(chunkData.Data(), chunkData.Count(), chunkDescriptor),
                    false, "pack file: chunk '%.4s' is damaged", reinterpret_cast<const char*>(header));

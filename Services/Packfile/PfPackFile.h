@@ -54,7 +54,7 @@ private:
     void Reserialize(const PfWriteOptions& options, unsigned filterCount, const PackFilter* filters);
     // Whether the chunk's struct graph fits its schema and its descriptor
     // lists exactly its pointer fields.
-    bool CheckChunkData(const PackChunk* chunk, const PackFieldDef* schema) const;
+    bool CheckChunkData(const PackChunk* chunk, const PackFieldDef* schema, CPfSchemaPlans* plans = nullptr) const;
 
     uint32_t m_refCount = 1;
     uint8_t m_memTag;
@@ -72,5 +72,8 @@ private:
 // receives every pointer field's position, null ones too. fields lists the
 // descriptor's positions (ascending), which no count, index or string may
 // overlap; none for a chunk whose pointers are fixed up already.
+// plans (optional) keeps what the walk learns of each schema for the next
+// graph in the same layout; only for schemas that outlive it.
 bool PfValidateGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* schema, unsigned pointerSize, bool raw,
-                     TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount);
+                     TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount,
+                     CPfSchemaPlans* plans = nullptr);

@@ -4,64 +4,29 @@
 // stored image against its version tables.
 
 #include <algorithm>
+#include <optional>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Services/Packfile/PfPackFile.h"
 
-namespace {
-
-constexpr int64_t NO_TARGET = -1;
-
-class CValidator {
+// What a struct of a schema asks of the walk: its size, its fields (each
+// a visit of the budget) and the fields that hold more than plain values,
+// at their offsets. Built once a schema, so that a struct of plain values
+// costs one step however many fields it has; kept across the chunks of one
+// pack file, whose schemas are its filter table's.
+class CPfSchemaPlans {
 public:
-    CValidator(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool raw, TArray<uint32_t>* positions,
-               const uint8_t* fields, uint32_t fieldCount)
-        : m_data(data), m_bytes(bytes), m_pointer(pointerSize), m_raw(raw), m_positions(positions),
-          m_budget(uint64_t{bytes} * 8 + 65536), m_fieldCount(fieldCount) {
-        // Counts, indices and strings are each looked up against the listed
-        // fields: one bit a byte of the data marks where a listed field starts.
-        if (!fieldCount)
-            return;
-        m_listed.SetCount(bytes / 64 + 1);
-        for (uint32_t i = 0; i < fieldCount; ++i) {
-            const uint32_t p = BytesLoadLe32(fields + 4 * i);
-            if (p < bytes)  // a field starting past the data overlaps nothing inside it
-                m_listed[p / 64] |= uint64_t{1} << (p % 64);
-        }
-    }
+    explicit CPfSchemaPlans(unsigned pointerSize) : m_pointer(pointerSize) {}
 
-    bool Run(const PackFieldDef* schema) {
-        if (!Enqueue(0, schema, 1))
-            return false;
-        while (m_work.Count()) {
-            const Item item = m_work.Pop();
-            // A copy: the plans may grow while the structs are walked.
-            const Plan plan = PlanOf(item.schema);
-            if (uint64_t{item.offset} + uint64_t{plan.size} * item.count > m_bytes)
-                return false;
-            if (!plan.stepCount)
-                continue;  // plain values: nothing to look at
-            for (uint32_t i = 0; i < item.count; ++i)
-                if (!Struct(item.offset + i * plan.size, plan))
-                    return false;
-        }
-        return true;
-    }
-
-private:
-    struct Item {
-        uint32_t offset;
-        uint32_t count;
-        const PackFieldDef* schema;
-    };
-
-    // What a struct of a schema asks of the walk: its size, its fields (each
-    // a visit of the budget) and the fields that hold more than plain
-    // values, at their offsets. Built once a schema, so that a struct of
-    // plain values costs one step however many fields it has.
+    // A step's child: the plan of its field's child schema, NO_PLAN for a
+    // field without one or with alternatives.
+    static constexpr uint32_t NO_PLAN = UINT32_MAX;
     struct Step {
         uint32_t offset;
+        uint32_t child;
         const PackFieldDef* def;
     };
     struct Plan {
@@ -71,12 +36,22 @@ private:
         uint32_t stepCount;
     };
 
-    const Plan& PlanOf(const PackFieldDef* schema) {
-        if (schema == m_lastSchema)
-            return m_plans[m_lastPlan];
+    unsigned PointerSize() const { return m_pointer; }
+    const Step& StepAt(uint32_t i) const { return m_steps[i]; }
+    const Plan& PlanAt(uint32_t i) const { return m_plans[i]; }
+
+    // The schema's plan number.
+    uint32_t PlanIdOf(const PackFieldDef* schema) {
         bool known = false;
         const unsigned slot = m_planIds.FindOrAdd(schema, &known);
-        if (!known) {
+        if (known)
+            return m_planIds.At(slot).value;
+        // Numbered before its children are planned: a child that leads back
+        // to the schema finds it.
+        const uint32_t id = m_plans.Count();
+        m_planIds.At(slot).value = id;
+        m_plans.Add(Plan{});
+        {
             Plan plan{StructSize(schema), 0, m_steps.Count(), 0};
             uint32_t at = 0;
             for (const PackFieldDef* f = schema; PACK_DEF_TYPE(f->type) != PACK_FIELD_END; ++f) {
@@ -87,28 +62,25 @@ private:
                     ((code == PACK_FIELD_FIXED_ARRAY || code == PACK_FIELD_INLINE || code == PACK_FIELD_CUSTOM) &&
                      f->referenceType && IsPlain(f->referenceType));
                 if (!plainField)
-                    m_steps.Add(Step{at, f});
+                    m_steps.Add(Step{at, NO_PLAN, f});
                 at += FieldSize(*f);
             }
             plan.stepCount = m_steps.Count() - plan.firstStep;
-            m_plans.Add(plan);
-            // Building looked only into the other tables: the slot stands.
-            m_planIds.At(slot).value = m_plans.Count() - 1;
+            m_plans[id] = plan;
         }
-        m_lastSchema = schema;
-        m_lastPlan = m_planIds.At(slot).value;
-        return m_plans[m_lastPlan];
+        // The children once the schema's own steps stand together.
+        const Plan plan = m_plans[id];
+        for (uint32_t i = plan.firstStep; i < plan.firstStep + plan.stepCount; ++i) {
+            const PackFieldDef* child = m_steps[i].def->referenceType;
+            if (child && PACK_DEF_TYPE(m_steps[i].def->type) != PACK_FIELD_REFERENCE) {
+                const uint32_t childPlan = PlanIdOf(child);
+                m_steps[i].child = childPlan;
+            }
+        }
+        return id;
     }
 
-    bool Spend(uint64_t visits) {
-        if (m_budget < visits) {
-            m_budget = 0;
-            return false;
-        }
-        m_budget -= visits;
-        return true;
-    }
-
+private:
     bool IsPlain(const PackFieldDef* schema) {
         bool known = false;
         const unsigned slot = m_plain.FindOrAdd(schema, &known);
@@ -150,20 +122,106 @@ private:
         return PackFieldSize(f, m_pointer);
     }
 
+    const unsigned m_pointer;
+    TDictionary<const PackFieldDef*, uint8_t, THashKeyFast<const PackFieldDef*>> m_plain;
+    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_sizes;
+    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_planIds;
+    TArray<Plan> m_plans;
+    TArray<Step> m_steps;
+};
+
+CPfSchemaPlans* PfSchemaPlansCreate(unsigned pointerSize) {
+    return MemNew<CPfSchemaPlans>(MemCategoryGetPackfile(), pointerSize);
+}
+void PfSchemaPlansDestroy(CPfSchemaPlans* plans) { MemDelete(plans); }
+
+namespace {
+
+constexpr int64_t NO_TARGET = -1;
+
+class CValidator {
+public:
+    CValidator(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool raw, TArray<uint32_t>* positions,
+               const uint8_t* fields, uint32_t fieldCount, CPfSchemaPlans* plans)
+        : m_data(data), m_bytes(bytes), m_pointer(pointerSize), m_raw(raw), m_positions(positions),
+          m_budget(uint64_t{bytes} * 8 + 65536), m_fieldCount(fieldCount) {
+        if (plans) {
+            ASSERT(plans->PointerSize() == pointerSize);
+            m_plansIn = plans;
+        } else {
+            m_plansIn = &m_ownPlans.emplace(pointerSize);
+        }
+        // Counts, indices and strings are each looked up against the listed
+        // fields: one bit a byte of the data marks where a listed field starts.
+        if (!fieldCount)
+            return;
+        m_listed.SetCount(bytes / 64 + 1);
+        for (uint32_t i = 0; i < fieldCount; ++i) {
+            const uint32_t p = BytesLoadLe32(fields + 4 * i);
+            if (p < bytes)  // a field starting past the data overlaps nothing inside it
+                m_listed[p / 64] |= uint64_t{1} << (p % 64);
+        }
+    }
+
+    bool Run(const PackFieldDef* schema) {
+        if (!Enqueue(0, PlanIdOf(schema), 1))
+            return false;
+        while (m_work.Count()) {
+            const Item item = m_work.Pop();
+            // A copy: the plans may grow while the structs are walked.
+            const Plan plan = m_plansIn->PlanAt(item.plan);
+            if (uint64_t{item.offset} + uint64_t{plan.size} * item.count > m_bytes)
+                return false;
+            if (!plan.stepCount)
+                continue;  // plain values: nothing to look at
+            for (uint32_t i = 0; i < item.count; ++i)
+                if (!Struct(item.offset + i * plan.size, plan))
+                    return false;
+        }
+        return true;
+    }
+
+private:
+    struct Item {
+        uint32_t offset;
+        uint32_t count;
+        uint32_t plan;
+    };
+
+    using Plan = CPfSchemaPlans::Plan;
+    using Step = CPfSchemaPlans::Step;
+
+    uint32_t PlanIdOf(const PackFieldDef* schema) {
+        if (schema != m_lastSchema) {
+            m_lastPlan = m_plansIn->PlanIdOf(schema);
+            m_lastSchema = schema;
+        }
+        return m_lastPlan;
+    }
+
+    bool Spend(uint64_t visits) {
+        if (m_budget < visits) {
+            m_budget = 0;
+            return false;
+        }
+        m_budget -= visits;
+        return true;
+    }
+
     // Queues count structs at offset, once per (offset, schema) and count.
     // Structs of plain values are only measured against the data, here:
     // the walk would find nothing in them to look at.
-    bool Enqueue(uint32_t offset, const PackFieldDef* schema, uint32_t count) {
+    bool Enqueue(uint32_t offset, uint32_t planId, uint32_t count) {
         // The schema's plan number names it in the key.
-        const Plan& plan = PlanOf(schema);
+        const Plan& plan = m_plansIn->PlanAt(planId);
         if (!plan.stepCount)
             return uint64_t{offset} + uint64_t{plan.size} * count <= m_bytes;
-        const uint64_t key = uint64_t{offset} | uint64_t{m_lastPlan} << 32;
+        const uint64_t key = uint64_t{offset} | uint64_t{planId} << 32;
         uint32_t& seen = m_seen[key];
         if (seen >= count)
             return true;
         seen = count;
-        m_work.Add(Item{offset, count, schema});
+        m_work.Add(Item{offset, count, planId});
         return true;
     }
 
@@ -238,14 +296,15 @@ private:
         if (!Spend(plan.fieldCount))
             return false;
         for (uint32_t i = 0; i < plan.stepCount; ++i) {
-            const Step step = m_steps[plan.firstStep + i];
-            if (!Field(at + step.offset, *step.def))
+            const Step step = m_plansIn->StepAt(plan.firstStep + i);
+            if (!Field(at + step.offset, step))
                 return false;
         }
         return true;
     }
 
-    bool Field(uint32_t at, const PackFieldDef& f) {
+    bool Field(uint32_t at, const Step& step) {
+        const PackFieldDef& f = *step.def;
         const uint32_t code = PACK_DEF_TYPE(f.type);
         if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code])
             return true;
@@ -254,7 +313,7 @@ private:
         case PACK_FIELD_FIXED_ARRAY: {
             if (!f.referenceType)
                 return false;
-            const Plan plan = PlanOf(f.referenceType);
+            const Plan plan = m_plansIn->PlanAt(step.child);
             if (!plan.stepCount)
                 return true;
             for (uint32_t i = 0; i < f.arrayCount; ++i)
@@ -266,13 +325,13 @@ private:
         case PACK_FIELD_CUSTOM: {
             if (!f.referenceType)
                 return false;
-            const Plan plan = PlanOf(f.referenceType);
+            const Plan plan = m_plansIn->PlanAt(step.child);
             return !plan.stepCount || Struct(at, plan);
         }
         case PACK_FIELD_PTR:
             if (!f.referenceType || !Target(at, &target))
                 return false;
-            return target == NO_TARGET || Enqueue(static_cast<uint32_t>(target), f.referenceType, 1);
+            return target == NO_TARGET || Enqueue(static_cast<uint32_t>(target), step.child, 1);
         case PACK_FIELD_WSTRING:
         case PACK_FIELD_FILENAME:
         case PACK_FIELD_FILEREF:
@@ -286,7 +345,7 @@ private:
             if (target == NO_TARGET)
                 return true;
             return f.alternatives && index < f.arrayCount && f.alternatives[index] &&
-                   Enqueue(static_cast<uint32_t>(target), f.alternatives[index], 1);
+                   Enqueue(static_cast<uint32_t>(target), PlanIdOf(f.alternatives[index]), 1);
         }
         default:
             break;
@@ -309,7 +368,7 @@ private:
         if (target == NO_TARGET)
             return false;
         if (PackIsArray(code))
-            return Enqueue(static_cast<uint32_t>(target), f.referenceType, count);
+            return Enqueue(static_cast<uint32_t>(target), step.child, count);
         // A block of count pointers, each a pointer field of its own.
         if (uint64_t(target) + uint64_t{count} * m_pointer > m_bytes)
             return false;
@@ -326,7 +385,7 @@ private:
             }
             if (!Target(field, &element))
                 return false;
-            if (element != NO_TARGET && !Enqueue(static_cast<uint32_t>(element), f.referenceType, 1))
+            if (element != NO_TARGET && !Enqueue(static_cast<uint32_t>(element), step.child, 1))
                 return false;
         }
         return true;
@@ -369,11 +428,8 @@ private:
     TArray<Item> m_work;
     // Looked up for every object and field of a chunk: the one-multiply hash.
     TDictionary<uint64_t, uint32_t, THashKeyFast<uint64_t>> m_seen;
-    TDictionary<const PackFieldDef*, uint8_t, THashKeyFast<const PackFieldDef*>> m_plain;
-    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_sizes;
-    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_planIds;
-    TArray<Plan> m_plans;
-    TArray<Step> m_steps;
+    std::optional<CPfSchemaPlans> m_ownPlans;  // without plans given
+    CPfSchemaPlans* m_plansIn;
     const PackFieldDef* m_lastSchema = nullptr;
     uint32_t m_lastPlan = 0;
     uint32_t m_fieldCount;  // the listed pointer fields
@@ -408,8 +464,8 @@ bool DescriptorMatches(const uint8_t* data, uint32_t bytes, uint32_t descriptorO
 }  // namespace
 
 bool PfValidateGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* schema, unsigned pointerSize, bool raw,
-                     TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount) {
-    CValidator validator(data, bytes, pointerSize, raw, positions, fields, fieldCount);
+                     TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount, CPfSchemaPlans* plans) {
+    CValidator validator(data, bytes, pointerSize, raw, positions, fields, fieldCount, plans);
     return validator.Run(schema);
 }
 

@@ -17,6 +17,7 @@
 #include "Engine/Map/Format/MapFormatZones.h"
 #include "Engine/Map/Format/MapUpgrade.h"
 #include "Engine/Map/MapModule.h"
+#include "Services/Packfile/PfKeptMaps.h"
 
 namespace {
 
@@ -342,6 +343,9 @@ void MapPrepareChunks(IPackFile* pack, unsigned mapType, const char16_t* mapName
     const PackFilter* filters = MapChunkFilters(mapType, &count);
     if (!count)
         return;
+    // The tables are constant: what their upgrades and checks learn of
+    // their schemas is kept for the next map.
+    PackFilterKeepMaps(count, filters);
     MapUpgradeContext context = {mapType, pack, mapName, {}, 0};
     pack->Filter(count, filters, &context);
     for (unsigned i = 0; i < context.refusedCount; ++i) {

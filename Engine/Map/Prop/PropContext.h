@@ -164,9 +164,10 @@ private:
     uint32_t m_lastValue = 0;
     unsigned m_propCount = 0;
     TDictionary<uint64_t, uint64_t> m_animByGuid;
-    TDictionary<uint64_t, PrProp*> m_propsByGuid;
+    // Looked up for every prop a map holds: the one-multiply hash.
+    TDictionary<uint64_t, PrProp*, THashKeyFast<uint64_t>> m_propsByGuid;
     TArray<PrProp*> m_props;
-    TDictionary<uint64_t, uint64_t> m_instanceByOrigGuid;
+    TDictionary<uint64_t, uint64_t, THashKeyFast<uint64_t>> m_instanceByOrigGuid;
     TArray<PrProp*> m_unpackedProps;
     TDictionary<uint32_t, PoolList*> m_freeTable;
     float m_maxRadius = MAX_RADIUS;

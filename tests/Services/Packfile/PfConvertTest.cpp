@@ -11,6 +11,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Services/JobManager/JobManager.h"
+#include "Services/Packfile/PfInt.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "tests/Services/Packfile/PfTestSchemas.h"
 
@@ -291,4 +292,51 @@ TEST_F(PackConvert, DamagedInputsFail) {
     const std::vector<uint8_t> wide = Convert(footer(0, PACK_FIELD_END, 0), 0, 4, 8, &descriptor, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(wide.size(), 48u);  // the record's two pointer fields widened
+}
+
+TEST_F(PackConvert, AChunkTypesKeptSchemaWidensAsTheWholeChunkDoes) {
+    // The writer's chunk in the file's 32-bit layout: data, strings, schema, footer.
+    const PtGraph graph;
+    IPackFile* pack = PtCreate(PtGraphImage(graph, PACK_BITNESS_64));
+    const std::vector<uint8_t> image = PtWrite(pack, PACK_BITNESS_32);
+    pack->Release();
+    const uint8_t* header = image.data() + PACKFILE_HEADER_BYTES;
+    ASSERT_EQ(BytesLoadLe32(header), PT_CHUNK);
+    const uint32_t version = BytesLoadLe16(header + 8);
+    const uint32_t start = BytesLoadLe16(header + 10);
+    const std::vector<uint8_t> chunk(header + start, header + 8 + BytesLoadLe32(header + 4));
+    const uint32_t descriptor = BytesLoadLe32(header + 12);
+    const uint32_t schema = BytesLoadLe32(chunk.data() + chunk.size() - PACK_FOOTER_BYTES + 4);
+    const uint32_t firstField = BytesLoadLe32(chunk.data() + descriptor + 4);
+
+    // The same bytes with the schema's first name changed, and with a data
+    // pointer aimed into the schema (which counts the schema's fields).
+    std::vector<uint8_t> renamed = chunk;
+    const auto name = std::search(renamed.begin() + schema, renamed.end(), "items", "items" + 5);
+    ASSERT_NE(name, renamed.end());
+    name[4] = 'z';
+    std::vector<uint8_t> intoSchema = chunk;
+    BytesStoreLe32(intoSchema.data() + firstField, schema + 8 - firstField);
+
+    const std::vector<uint8_t>* const inputs[] = {&chunk, &chunk, &renamed, &chunk, &intoSchema, &chunk};
+    for (const std::vector<uint8_t>* data : inputs) {
+        uint32_t expectedDescriptor = 0;
+        const std::vector<uint8_t> expected = Convert(*data, descriptor, 4, 8, &expectedDescriptor);
+        TArray<uint8_t> out;
+        uint32_t outDescriptor = 0;
+        bool listed = false;
+        ASSERT_TRUE(PfWidenChunk(PT_CHUNK, version, data->data(), static_cast<uint32_t>(data->size()), descriptor,
+                                 &out, &outDescriptor, &listed));
+        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), expected)
+            << (data == &renamed ? "renamed" : data == &intoSchema ? "into the schema" : "as written");
+        EXPECT_EQ(outDescriptor, expectedDescriptor);
+    }
+    // A damaged descriptor fails as it does for the whole chunk.
+    TArray<uint8_t> out;
+    uint32_t outDescriptor = 0;
+    bool listed = false;
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_FALSE(PfWidenChunk(PT_CHUNK, version, chunk.data(), static_cast<uint32_t>(chunk.size()),
+                              static_cast<uint32_t>(chunk.size()) - 2, &out, &outDescriptor, &listed));
+    EXPECT_GT(DataCheckGetFailures(), failures);
 }

@@ -458,6 +458,47 @@ TEST_F(PackFilterTest, ChunksThatDoNotFitTheirSchemaAreDropped) {
     }
 }
 
+// Registered tables whose schemas share a child: the graph check's plans,
+// kept from one Filter to the next, serve both.
+constexpr PackVersion KEPT_ROOT_VERSIONS[] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+                                              {PT_ROOT, nullptr, 0}};
+constexpr PackFilter KEPT_ROOT_FILTER{PT_CHUNK, 4, KEPT_ROOT_VERSIONS};
+constexpr PackVersion KEPT_NODE_VERSIONS[] = {{PT_NODE, nullptr, 0}};
+constexpr PackFilter KEPT_NODE_FILTER{PT_CHUNK, 1, KEPT_NODE_VERSIONS};
+
+TEST_F(PackFilterTest, KeptPlansCheckEveryLaterPackFileAlike) {
+    const std::vector<uint8_t> good = PtGraphImage(PtGraph(), PACK_BITNESS_32, true);
+    std::vector<uint8_t> bigCount = good;
+    BytesStoreLe32(bigCount.data() + 28, 5000);
+    // A node whose label runs across its own pointer fields.
+    PtData node;
+    node.U32(0x00410041).U32(0).U32(0xFFFFFFF8).Pad(16).U32(2).U32(4).U32(8);
+    const std::vector<uint8_t> selfLabel = PtImage().Chunk(PT_CHUNK, 0, node.bytes, 16).bytes;
+    PtData sound;
+    sound.U32(0x00410041).U32(0).U32(0).Pad(16).U32(2).U32(4).U32(8);
+    const std::vector<uint8_t> soundNode = PtImage().Chunk(PT_CHUNK, 0, sound.bytes, 16).bytes;
+    PackFilterKeepMaps(1, &KEPT_ROOT_FILTER);
+    PackFilterKeepMaps(1, &KEPT_NODE_FILTER);
+    auto kept = [](const std::vector<uint8_t>& image, const PackFilter& filter) {
+        IPackFile* pack = PtCreate(image);
+        EXPECT_NE(pack, nullptr);
+        if (!pack)
+            return -2;
+        pack->Filter(1, &filter, nullptr);
+        const int version = pack->GetChunkVersion(PT_CHUNK);
+        pack->Release();
+        return version;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(kept(good, KEPT_ROOT_FILTER), 3);
+        EXPECT_EQ(kept(bigCount, KEPT_ROOT_FILTER), -1);
+        EXPECT_EQ(kept(selfLabel, KEPT_NODE_FILTER), -1);
+        EXPECT_EQ(kept(soundNode, KEPT_NODE_FILTER), 0);
+        EXPECT_EQ(kept(good, KEPT_ROOT_FILTER), 3);
+    }
+}
+
 // A struct of plain values has nothing in it to follow, but it must lie
 // inside the data wherever it is reached: as the root, or as a pointer's
 // target near the end of the chunk.
