@@ -198,11 +198,13 @@ bool EffectSetDeclaredConstant(CModel* model, uint32_t key, uint32_t materialId,
     return set;
 }
 
-// The animated material constants, over the materials' defaults after a new play.
+// The animated material constants, over the materials' defaults after a new
+// play. The constants the game set (a character's colours) hold over both:
+// a new play that brings no constants of its own keeps them too.
 void EffectApplyMaterialConstants(CModel* model, CAnimSampleStateControl* state) {
-    if (model->m_flags & MODEL_FLAG_RESET_EFFECTS)
-        EffectSetDeclaredConstant(model, 0xFFFFFFFFu, 0xFFFFFFFFu, nullptr);
     bool set = false;
+    if (model->m_flags & MODEL_FLAG_RESET_EFFECTS)
+        set = EffectSetDeclaredConstant(model, 0xFFFFFFFFu, 0xFFFFFFFFu, nullptr);
     for (const ModelAnimMaterialEntry& entry : state->MaterialConstants()) {
         if (!(entry.weight > 0.0f))
             continue;

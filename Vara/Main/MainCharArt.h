@@ -89,5 +89,7 @@ constexpr const char* MAIN_CHAR_ROOT_BONE = "Char:Root";
 constexpr const char* MAIN_CHAR_ANIM_IDLE = "idle";
 constexpr const char* MAIN_CHAR_ANIM_WALK = "walk";
 constexpr const char* MAIN_CHAR_ANIM_RUN = "run";
+// A wave of the right hand (the wave emote's, and a dialogue's gesture).
+constexpr const char* MAIN_CHAR_ANIM_WAVE = "wave";
 constexpr float MAIN_CHAR_WALK_SPEED = 140.0f;
 constexpr float MAIN_CHAR_RUN_SPEED = 300.0f;

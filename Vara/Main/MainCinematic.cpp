@@ -265,16 +265,20 @@ void ReleaseRoleModel(void* handle) {
         }
 }
 
-// A role's pose: the model plays the animation on the channel, over the
-// bone group's bones when one is named.
-void PlayRoleAnimation(void* handle, uint64_t animation, uint32_t channel, float blend, uint64_t boneGroup) {
+// A role's pose or gesture: the model plays the animation on the channel,
+// over the bone group's bones when one is named.
+void PlayRoleAnimation(void* handle, uint64_t animation, uint32_t channel, float blend, uint64_t boneGroup,
+                       float startOffset, bool once) {
     IModel* model = Cinema::CRenderer::ModelInstance(handle);
     if (!model)
         return;
     ModelAnimPlayDesc play;
     play.Init(animation);
     play.easeIn = blend;
-    play.duration = -1;
+    // A gesture plays to its end and gives the pose under it back.
+    play.duration = once ? 0.0f : -1.0f;
+    play.easeOut = once ? blend : 0.0f;
+    play.startOffset = startOffset;
     if (boneGroup) {
         play.boneMaskCount = 1;
         play.boneMasks = &boneGroup;
@@ -282,7 +286,11 @@ void PlayRoleAnimation(void* handle, uint64_t animation, uint32_t channel, float
     model->PlayAnimation(channel, play);
     char name[64];
     Token64::ToString(name, sizeof name, Token64(animation));
-    ConsoleLine(CONSOLE_OUT, "Vl2: dialogue pose %s on channel %u", name, channel);
+    const char* what = once ? "gesture" : "pose";
+    if (startOffset > 0)
+        ConsoleLine(CONSOLE_OUT, "Vl2: dialogue %s %s on channel %u from %.1f s", what, name, channel, startOffset);
+    else
+        ConsoleLine(CONSOLE_OUT, "Vl2: dialogue %s %s on channel %u", what, name, channel);
 }
 
 // A model's head in the world (its root without a head bone); false
@@ -296,15 +304,16 @@ bool HeadPoint(const IModel* model, Coord3f* out) {
 
 // A role's look-at: the dialogue's chain, aimed between the model's own
 // head (ahead) and the other model's by the weight.
-void LookAt(void* handle, void* otherHandle, float weight, float) {
+void LookAt(void* handle, void* otherHandle, float weight, float eyeWeight) {
     IModel* model = Cinema::CRenderer::ModelInstance(handle);
     if (!model)
         return;
     const uint64_t chain = Token64(CinematicClient::LC_LOOK_AT_CHAIN).Bits();
     if (model->GetDefaultAimIK() != chain)
         model->SetDefaultAimIK(chain);
-    model->EnableLook(true);
-    model->SetLookWeight(weight);
+    // The eyes follow by their own weight, and only when it is above 0.
+    model->EnableLook(eyeWeight > 0);
+    model->SetLookWeight(eyeWeight);
     Coord3f base{0, 0, 0}, aim{0, 0, 0};
     const IModel* other = otherHandle ? Cinema::CRenderer::ModelInstance(otherHandle) : nullptr;
     const bool ahead = !HeadPoint(model, &base) || !other || !HeadPoint(other, &aim);

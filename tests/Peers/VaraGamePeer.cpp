@@ -614,6 +614,15 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         stepWorld();
         if (!received[m.id]++)
             Say("received " + GamePlayPeerMessageName(m.id));
+        // The requests of the hero's pet commands, each said as read.
+        if (m.id == 80)
+            Say("a pet swap (forced " + std::to_string(m.U(0)) + ")");
+        else if (m.id == 81)
+            Say("the pet command " + std::to_string(m.U(0)) + " at agent " + std::to_string(m.U(1)));
+        else if (m.id == 82)
+            Say("the pet's stow");
+        else if (m.id == 83)
+            Say("the pet mode " + std::to_string(m.U(0)));
         // A client behaviour (18) that uses a skill: the server casts it.
         GamePlayPeerCommand command;
         if (GamePlayPeerReadCommand(m, &command) && m.U(0) == HERO_AGENT && command.command >= CMD_USE_SKILL &&

@@ -310,6 +310,8 @@ std::string GamePlayPeerMessageName(uint16_t id) {
         {237, "a lootable opened"},     {238, "loot nearby"},            {272, "a map cinematic's end"},
         {277, "the map loader's start"}, {282, "a map that failed"},     {284, "the map is in"},
         {285, "the languages"},         {280, "a created character"},
+        {80, "a pet swap"},             {81, "a pet command"},           {82, "the pet's stow"},
+        {83, "the pet mode"},
     };
     const auto found = NAMES.find(id);
     return std::to_string(id) + (found == NAMES.end() ? "" : std::string(" (") + found->second + ")");

@@ -290,9 +290,10 @@ void Actor(SequenceParts* parts, uint64_t name, uint64_t actor, float x = 0, flo
 
 // A property track of a dialogue line's sequence for the client (a
 // content that draws nothing, its path in CinematicClient::LC_PROPERTY_PATH):
-// its trigger key names the animation of a live pose, its curve key the
-// number of a weight.
-void RoleTrack(SequenceParts* parts, uint64_t name, const char16_t* path, uint64_t animation, float value = 0) {
+// its trigger key names the animation of a live pose or a gesture, its
+// curve key the number of a weight; the key comes at `time` into the line.
+void RoleTrack(SequenceParts* parts, uint64_t name, const char16_t* path, uint64_t animation, float value = 0,
+               float time = 0) {
     CinPropertyData& property = parts->properties.emplace_back();
     property = {};
     property.type = CinematicClient::LC_PROPERTY_PATH;
@@ -303,12 +304,13 @@ void RoleTrack(SequenceParts* parts, uint64_t name, const char16_t* path, uint64
     if (animation) {
         CinTriggerKeyData& key = parts->triggers.emplace_back();
         key = {};
+        key.time = time;
         key.token1 = animation;
         track.triggerKeyCount = 1;
         track.triggerKey = &key;
     } else {
         CinCurveKeyData& key = parts->keys.emplace_back();
-        key = {0, value, 0, 0};
+        key = {time, value, 0, 0};
         track.curveKeyCount = 1;
         track.curveKey = &key;
     }
@@ -475,6 +477,9 @@ int main(int argc, char** argv) {
         RoleTrack(&lines[i], 0xE4, u"/Proxies[0]/Roles[1]/LivePose", idle);
         RoleTrack(&lines[i], 0xE5, u"/Proxies[0]/Roles[2]/LivePose", idle);
         RoleTrack(&lines[i], 0xE6, u"/Proxies[2]/Roles[3]/LivePose", idle);
+        // The warden waves a second into her line.
+        if (i == 1)
+            RoleTrack(&lines[i], 0xE7, u"/Proxies[2]/Roles[3]/Gesture", Token64(MAIN_CHAR_ANIM_WAVE).Bits(), 0, 1.0f);
         sequences.push_back(Sequence(DATAGEN_DIALOGUE_LINE_SEQUENCES[i], DATAGEN_DIALOGUE_LINE_SECONDS, &lines[i]));
     }
     ok = ok && WriteScene(content, DATAGEN_DIALOGUE_FILE, "dialogue scene", sequences, hostTexts, 8);

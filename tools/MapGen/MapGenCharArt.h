@@ -657,8 +657,24 @@ inline std::vector<MapGenClip> MapGenHumanClips() {
         }
         return key;
     };
+    // The right hand raised and waved three times, the arm up over the
+    // first fifth of the clip and down over the last.
+    const auto wave = [](unsigned bone, float t) {
+        MapGenBoneKey key = {};
+        const float raised = std::min({1.0f, t / 0.2f, (1.0f - t) / 0.2f});
+        switch (bone) {
+            case HB_UPPER_ARM_R: key.turn[0] = 150 * raised; break;
+            case HB_FOREARM_R: key.turn[0] = raised * 25 * MapGenWave(3 * t); key.turn[1] = -20 * raised; break;
+            case HB_HEAD: key.turn[2] = -6 * raised; break;
+            case HB_UPPER_ARM_L: key.turn[0] = -5; break;
+            case HB_FOREARM_L: key.turn[1] = 10; break;
+            default: break;
+        }
+        return key;
+    };
     return {
         {MAIN_CHAR_ANIM_IDLE, 3.0f, 0.0f, 13, idle},
+        {MAIN_CHAR_ANIM_WAVE, 2.0f, 0.0f, 25, wave},
         {MAIN_CHAR_ANIM_WALK, 1.1f, MAIN_CHAR_WALK_SPEED, 17, locomotion(26, 30, 20, 18, 2, 1.8f)},
         {MAIN_CHAR_ANIM_RUN, 0.7f, MAIN_CHAR_RUN_SPEED, 17, locomotion(42, 75, 38, 70, 12, 4.0f)},
     };

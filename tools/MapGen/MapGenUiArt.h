@@ -956,6 +956,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id = 0x304E9; id <= 0x304F2; ++id)
         pieces.push_back({id, 64, 64, L::ICON});
     pieces.push_back({0x11EDA, 64, 64, L::ICON});
+    // The Ranger's pet commands: the kennel, attack, return, stow, activate
+    // and mode buttons' looks, and the empty pet portrait.
+    for (uint32_t id = 0x305CB; id <= 0x305E9; ++id)
+        if (id != 0x305E3)
+            pieces.push_back({id, 64, 64, L::ICON});
     // The money meter's copper, gold and silver coins.
     pieces.push_back({198182, 32, 32, L::COIN_COPPER});
     pieces.push_back({198183, 32, 32, L::COIN_GOLD});

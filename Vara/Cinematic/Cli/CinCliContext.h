@@ -125,8 +125,10 @@ struct Host {
     // variants; false: the animation plays as it is.
     bool (*animation)(uint64_t animation, LcAnimation* out);
     // An animation played on a role's model: on an animation channel,
-    // blending in over seconds, limited to a bone group (0: the whole).
-    void (*playAnimation)(void* model, uint64_t animation, uint32_t channel, float blend, uint64_t boneGroup);
+    // blending in over seconds, limited to a bone group (0: the whole),
+    // from the offset (seconds into it); looping, or once to its end.
+    void (*playAnimation)(void* model, uint64_t animation, uint32_t channel, float blend, uint64_t boneGroup,
+                          float startOffset, bool once);
     // A role's model looks through the look-at chain (LC_LOOK_AT_CHAIN)
     // toward the other model's head (none: ahead), as far as the weight
     // (0..1); its eyes follow by the eye weight (0: they do not).

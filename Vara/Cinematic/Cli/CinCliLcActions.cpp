@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Common/Random.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinContext.h"
@@ -25,6 +26,8 @@ constexpr float EXIT_SECONDS = 0.7f;
 constexpr float LINE_DEFAULT_SECONDS = 7.0f;
 constexpr float LINE_TAIL = 0.7f;
 constexpr float VOICE_KNOWN = 0.001f;
+constexpr float POSE_BLEND = 0.25f;
+constexpr uint64_t FACE_GROUP = Token64("Face").Bits();
 
 void SetColumn(Cinema::CScene* scene, unsigned side, unsigned column, uint32_t alternate) {
     if (const uint64_t token = LcSideToken(side, column, alternate))
@@ -394,11 +397,12 @@ bool CLcEnter::Begin() {
         // face pose, blending in over a quarter of a second.
         const Host& host = m_lc->GetHost();
         if (state.model && host.playAnimation) {
-            static const uint64_t FACE = Token64("Face").Bits();
-            if (state.livePose)
-                host.playAnimation(state.model, state.livePose, 1, 0.25f, 0);
-            if (state.liveFacePose)
-                host.playAnimation(state.model, state.liveFacePose, 3, 0.25f, FACE);
+            if (state.livePose && m_lc->NotePose(state.model, LC_CHANNEL_POSE, state.livePose))
+                host.playAnimation(state.model, state.livePose, LC_CHANNEL_POSE, POSE_BLEND, 0,
+                                   LcStartOffset(state.livePose, RandomFloat01()), false);
+            if (state.liveFacePose && m_lc->NotePose(state.model, LC_CHANNEL_FACE, state.liveFacePose))
+                host.playAnimation(state.model, state.liveFacePose, LC_CHANNEL_FACE, POSE_BLEND, FACE_GROUP,
+                                   LcStartOffset(state.liveFacePose, RandomFloat01()), false);
         }
         if (state.model && host.lookAt)
             host.lookAt(state.model, m_states[1 - side].model, LcEaseHead(state.headWeight), state.eyeWeight);
@@ -507,6 +511,8 @@ void CLcLine::StopSequence() {
 
 bool CLcLine::Update(float seconds) {
     m_elapsed += seconds;
+    if (m_nextCue < m_cues.Count())
+        PlayCues();
     if (!m_durationReached && m_elapsed >= m_duration)
         ReachDuration();
     if (m_voice)
@@ -529,6 +535,8 @@ bool CLcLine::GetClock(float** clock, float* limit, float* alarm) {
     *clock = &m_elapsed;
     *limit = m_endTime;
     *alarm = m_durationReached ? INFINITY : m_duration;
+    if (m_nextCue < m_cues.Count())
+        *alarm = std::min(*alarm, m_cues[m_nextCue].time);
     return m_elapsed < m_endTime;
 }
 
@@ -568,6 +576,88 @@ bool CLcLine::Finish() {
     return true;
 }
 
+void CLcLine::ReadCues() {
+    m_cues.Clear();
+    m_nextCue = 0;
+    const Cinema::CSequence* sequence = Sequence();
+    if (!sequence)
+        return;
+    const CinSequenceData& data = sequence->GetData();
+    const Host& host = m_lc->GetHost();
+    for (uint32_t g = 0; data.trackGroup && g < data.trackGroupCount; ++g) {
+        const CinTrackGroupData& group = data.trackGroup[g];
+        char16_t path[128];
+        if (!TrackPath(group, path, 128))
+            continue;
+        // The side whose role or proxy index the path's number is; a track
+        // of an actor who is in neither place plays nothing.
+        int32_t number = -1;
+        if (!LcParseRoleId(path, &number) || number == -1 ||
+            (number != m_states[LC_LEFT].index && number != m_states[LC_RIGHT].index))
+            continue;
+        const uint8_t side = number == m_states[LC_RIGHT].index ? LC_RIGHT : LC_LEFT;
+        const unsigned kind = LcClassifyPropertyPath(path);
+        const CueKind animationKind = StrStr(path, u"Gesture") || StrStr(path, u"Fidget") ? CUE_GESTURE
+                                      : StrStr(path, u"Face")                             ? CUE_FACE_POSE
+                                                                                          : CUE_POSE;
+        for (uint32_t t = 0; group.track && t < group.trackCount; ++t) {
+            const CinTrackData& track = group.track[t];
+            if (kind == 0)
+                for (uint32_t k = 0; track.triggerKey && k < track.triggerKeyCount; ++k) {
+                    const CinTriggerKeyData& key = track.triggerKey[k];
+                    LcAnimation record{u"", key.token1};
+                    if (host.animation && !host.animation(key.token1, &record))
+                        record = LcAnimation{u"", key.token1};
+                    const uint64_t animation = LcPickVariant(record, path, m_states[LC_LEFT], m_states[LC_RIGHT]);
+                    if (animation)
+                        m_cues.Add({key.time, side, animationKind, key.flags1 ? key.value1 : POSE_BLEND, animation});
+                }
+            if (kind == 1 || kind == 2)
+                for (uint32_t k = 0; track.curveKey && k < track.curveKeyCount; ++k)
+                    m_cues.Add({track.curveKey[k].time, side, kind == 1 ? CUE_HEAD : CUE_EYE,
+                                std::clamp(track.curveKey[k].value, 0.0f, 1.0f), 0});
+        }
+    }
+    std::stable_sort(m_cues.begin(), m_cues.end(), [](const Cue& a, const Cue& b) { return a.time < b.time; });
+}
+
+void CLcLine::PlayCues() {
+    while (m_nextCue < m_cues.Count() && m_cues[m_nextCue].time <= m_elapsed)
+        PlayCue(m_cues[m_nextCue++]);
+}
+
+void CLcLine::PlayCue(const Cue& cue) {
+    void* model = m_states[cue.side].model;
+    void* other = m_states[1 - cue.side].model;
+    const Host& host = m_lc->GetHost();
+    if (!model)
+        return;
+    switch (cue.kind) {
+        case CUE_POSE:
+        case CUE_FACE_POSE: {
+            // A pose the model already takes stays as it is.
+            const bool face = cue.kind == CUE_FACE_POSE;
+            const uint32_t channel = face ? LC_CHANNEL_FACE : LC_CHANNEL_POSE;
+            if (host.playAnimation && m_lc->NotePose(model, channel, cue.animation))
+                host.playAnimation(model, cue.animation, channel, cue.value, face ? FACE_GROUP : 0,
+                                   LcStartOffset(cue.animation, RandomFloat01()), false);
+            break;
+        }
+        case CUE_GESTURE:
+            // Once, over the pose, which shows again as it ends.
+            if (host.playAnimation)
+                host.playAnimation(model, cue.animation, LC_CHANNEL_GESTURE, cue.value, 0,
+                                   LcStartOffset(cue.animation, RandomFloat01()), true);
+            break;
+        case CUE_HEAD:
+        case CUE_EYE:
+            (cue.kind == CUE_HEAD ? m_headWeight : m_eyeWeight)[cue.side] = cue.value;
+            if (host.lookAt)
+                host.lookAt(model, other, LcEaseHead(m_headWeight[cue.side]), m_eyeWeight[cue.side]);
+            break;
+    }
+}
+
 void CLcLine::OnName(void* param, const char16_t* text) {
     auto* line = static_cast<CLcLine*>(param);
     line->m_speaker = text ? text : u"";
@@ -598,10 +688,13 @@ bool CLcLine::Begin() {
     m_lc->RefreshTexts();
     const Host& host = m_lc->GetHost();
     // Each actor's look-at is on as the line begins, ahead at its own
-    // head's height.
+    // head's height; then the line's tracks from its start.
     for (const LcActorState& state : m_states)
         if (state.model && host.lookAt)
             host.lookAt(state.model, nullptr, 0, 0);
+    m_headWeight[0] = m_headWeight[1] = m_eyeWeight[0] = m_eyeWeight[1] = 0;
+    ReadCues();
+    PlayCues();
     const LcCharacter& star = m_lc->GetStar();
     bool spoken = false;
     for (unsigned side = 0; side < 2; ++side) {

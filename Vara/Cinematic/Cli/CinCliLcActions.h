@@ -291,8 +291,23 @@ public:
     uint64_t GetVoice() const { return m_voice; }
 
 private:
+    // What the line's tracks do as its time passes (its sequence's property
+    // tracks, read once as it begins): a side's model takes a pose or plays
+    // a gesture, or turns its head or eyes toward the other actor.
+    enum CueKind : uint8_t { CUE_POSE, CUE_FACE_POSE, CUE_GESTURE, CUE_HEAD, CUE_EYE };
+    struct Cue {
+        float time;
+        uint8_t side;
+        CueKind kind;
+        float value;  // a weight (head, eye) or the blend time (pose, gesture)
+        uint64_t animation;
+    };
     static void OnName(void* param, const char16_t* text);
     static void OnText(void* param, const char16_t* text);
+    void ReadCues();
+    // The cues up to the line's time.
+    void PlayCues();
+    void PlayCue(const Cue& cue);
     void StopSequence();
     void StopVoice();
     Cinema::CSequence* Sequence() const;
@@ -313,6 +328,9 @@ private:
     uint64_t m_voice = 0;
     TString<char16_t> m_speaker;
     bool m_posted = false;
+    TArray<Cue> m_cues;
+    unsigned m_nextCue = 0;
+    float m_headWeight[2] = {}, m_eyeWeight[2] = {};
 };
 
 }  // namespace CinematicClient

@@ -133,6 +133,12 @@ unsigned LcClassifyPropertyPath(const char16_t* path) {
     return 4;
 }
 
+float LcStartOffset(uint64_t animation, float fraction) {
+    const bool random = animation == Token64(LC_RANDOM_START_ANIMATION).Bits() ||
+                        (static_cast<uint32_t>(animation) & LC_RANDOM_START_BITS) == LC_RANDOM_START_BITS;
+    return random ? fraction * 10.0f : 0.0f;
+}
+
 uint64_t LcPickVariant(const LcAnimation& record, const char16_t* path, const LcActorState& left,
                        const LcActorState& right) {
     if (!record.variantCount || !record.variants)
@@ -250,6 +256,7 @@ void CLimitedCinematic::ReleaseModels() {
 
 void CLimitedCinematic::Reset() {
     ReleaseModels();
+    m_poses.Clear();
     m_roles.Clear();
     m_chosen.Clear();
     m_leftStates.Clear();
@@ -577,6 +584,18 @@ void CLimitedCinematic::Start(const LimitedDefinition* definition, uint32_t star
     if (!root->Begin()) {
         Reset();
     }
+}
+
+bool CLimitedCinematic::NotePose(void* model, uint32_t channel, uint64_t animation) {
+    for (Pose& pose : m_poses)
+        if (pose.model == model && pose.channel == channel) {
+            if (pose.animation == animation)
+                return false;
+            pose.animation = animation;
+            return true;
+        }
+    m_poses.Add({model, channel, animation});
+    return true;
 }
 
 bool CLimitedCinematic::AdvanceTree(float seconds) {

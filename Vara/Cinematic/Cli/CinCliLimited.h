@@ -167,6 +167,18 @@ struct LcAnimation {
 uint64_t LcPickVariant(const LcAnimation& record, const char16_t* path, const LcActorState& left,
                        const LcActorState& right);
 
+// Where a pose starts: the idle, and animations whose token's low word
+// holds every bit of LC_RANDOM_START_BITS, start at a random point of their
+// first ten seconds (so actors idling side by side do not move as one);
+// others from their beginning. `fraction` is a random number in [0, 1).
+inline constexpr const char* LC_RANDOM_START_ANIMATION = "idle";
+inline constexpr uint32_t LC_RANDOM_START_BITS = 0x244C;
+float LcStartOffset(uint64_t animation, float fraction);
+
+// The animation channels of a role's model: its pose, its face's pose
+// (over the bone group "Face") and the gestures a line plays over both.
+enum : uint32_t { LC_CHANNEL_POSE = 1, LC_CHANNEL_FACE = 3, LC_CHANNEL_GESTURE = 4 };
+
 enum LcSide : unsigned { LC_LEFT = 0, LC_RIGHT = 1 };
 
 // Staging: the engine scene's variables the actions set. Side columns
@@ -255,6 +267,11 @@ public:
     void* GetPlaceModel(unsigned side, uint32_t alternate) const;
     const LcCharacter& GetStar() const { return m_star; }
 
+    // A looping pose about to be played on a model's channel: false when the
+    // dialogue already plays that animation there (nothing to play), else
+    // noted as the channel's and true.
+    bool NotePose(void* model, uint32_t channel, uint64_t animation);
+
     Cinema::CScene* GetScene() const { return m_scene; }
     const Host& GetHost() const;
     const LimitedDefinition* GetDefinition() const { return m_definition; }
@@ -310,6 +327,12 @@ private:
     bool m_haveStar = false;
     uint32_t m_starAgentId = UINT32_MAX;
     uint32_t m_mood = LC_MOOD_NONE;
+    struct Pose {
+        void* model;
+        uint32_t channel;
+        uint64_t animation;
+    };
+    TArray<Pose> m_poses;  // the looping poses played on the role models
     LcActorState m_places[2][2];
     bool m_placeSet[2][2] = {};
     bool m_paused = false;

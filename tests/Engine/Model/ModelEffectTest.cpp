@@ -380,6 +380,8 @@ TEST_F(ModelEffectTest, AnimatedMaterialConstantsGiveWayToTheGamesOwn) {
              model->SetMaterialConstant(EFFECT_TEST_KEY, mine, true);
          },
          lines({animated, game})},
+        {"a new play after it keeps the game's constant over the material's",
+         [&] { model->m_flags |= MODEL_FLAG_RESET_EFFECTS; }, lines({material, animated, game})},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -388,6 +390,17 @@ TEST_F(ModelEffectTest, AnimatedMaterialConstantsGiveWayToTheGamesOwn) {
         ModelEffectApplyAnimated(model, &state);
         EXPECT_EQ(m_scene.Lines("constant"), step.constants);
     }
+    // A new play of an animation that animates no constant (a pose): the
+    // materials' defaults, then the game's constant again.
+    CAnimSampleStateControl plain;
+    std::vector<uint8_t> plainBlock(plain.Setup(setup) + 16);
+    plain.Build(plainBlock.size() - 16,
+                reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(plainBlock.data()) + 15) & ~uintptr_t{15}));
+    model->m_flags |= MODEL_FLAG_RESET_EFFECTS;
+    m_scene.log.clear();
+    ModelEffectApplyAnimated(model, &plain);
+    EXPECT_EQ(m_scene.Lines("constant"), lines({material, game}));
+    plain.Destroy();
     state.Destroy();
     model->Release();
 }

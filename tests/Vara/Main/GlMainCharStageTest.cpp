@@ -337,8 +337,9 @@ TEST_F(GlMainCharStage, TheKeptStageIsTheSamePictureAndIsDrawnAgainWhenWhatItIsD
 // The creation's doll in its profession's sequence, in the look of the
 // choices: the golden is the run's creation (race 3, a tall one, the body
 // slider at 12) on the stage, standing a head taller than Hero; a small one
-// of profession 5 is another picture. (Here the looks' colours do not reach
-// the loaded materials: the doll wears the model's own blue and brown.)
+// of profession 5 is another picture. The doll wears the look of the
+// choices: the tall one's grey-blue skin and its profession's red shirt
+// with a grey trim, which hold over the idle it plays.
 TEST_F(GlMainCharStage, TheCreationsDollStandsOnTheStageInTheSizeOfTheChoices) {
     struct Choice {
         uint32_t race, profession;

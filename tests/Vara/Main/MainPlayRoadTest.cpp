@@ -862,9 +862,10 @@ TEST(MainPlayScenesTest, TheGameServersCinematicPlaysAsTheRoadsAndItsSkipIsRepor
 // Once the map cinematic has ended the game server starts its dialogue
 // scene (523, content 27): the cinema screen plays vl2-cinegen's scene with
 // its roles' models (the guide's species, a copy of the hero's, the
-// warden's stand-in), the entering actors take their live poses, the
-// three lines come with the guide a Vessk hero gets (Bram), the warden and
-// the hero, the voiced ones with their voices and the first and last with
+// warden's stand-in), the entering actors take their live poses (the idle
+// from a random point of it), the three lines come with the guide a Vessk
+// hero gets (Bram), the warden (who waves a second into her line) and the
+// hero, the voiced ones with their voices and the first and last with
 // their mood music, each in the chat; the server hears it ended unskipped.
 TEST(MainPlayScenesTest, TheGameServersDialogueScenePlaysItsLinesWithTheirVoicesAndItsEndIsReported) {
     const std::string& out = DefaultRoadOutput();
@@ -876,10 +877,11 @@ TEST(MainPlayScenesTest, TheGameServersDialogueScenePlaysItsLinesWithTheirVoices
                                    "Vl2: dialogue role 0: a copy of the model of Tamsin in the look of its summary\n",
                                    "Vl2: dialogue role 3: the stand-in model\n",
                                    "Vl2: dialogue mood music Music.Mood.Calm on\n",
-                                   "Vl2: dialogue pose idle on channel 1\n",
+                                   "Vl2: dialogue pose idle on channel 1 from ",
                                    "Vl2: dialogue look-at toward the other actor\n", "Vl2: dialogue voice 4210\n",
                                    "Vl2: dialogue line Bram the Miller: You came. The mill road is not safe tonight.\n",
                                    "Vl2: dialogue line Warden: Wolves by the river. Keep to the lanterns.\n",
+                                   "Vl2: dialogue gesture wave on channel 4\n",
                                    "Vl2: dialogue mood music Music.Mood.Calm off\n",
                                    "Vl2: dialogue mood music Music.Mood.Heroic on\n", "Vl2: dialogue voice 4212\n",
                                    "Vl2: dialogue line Tamsin: Then I will walk it with a lantern.\n",

@@ -7,7 +7,8 @@
 // legend slots, swap button and energy bar at 62 % in its first legend's
 // look, its upkeep of 2.4 a second lighting two chevrons on the left; an
 // Illusionist's two pips of five over its slots; the Guardian's three and
-// the Engineer's five empty slot frames.
+// the Engineer's five empty slot frames; a Ranger with its pet out: the
+// pet's frame and the pet commands beside it.
 
 #include <bit>
 
@@ -17,6 +18,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionReckoner.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
+#include "Vara/Ui/Widgets/Skillbar/SbPet.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
@@ -111,6 +113,21 @@ TEST_F(GlUiProfessionGolden, TheReckonersLegendsSwapButtonAndEnergy) {
                                           energy->SetDrift(10, 20, 100, 60);
                                   }),
                                   "gl-ui-profession-reckoner"));
+}
+
+TEST_F(GlUiProfessionGolden, TheRangersPetFrameAndThePetCommands) {
+    // The kennel (mode 0) and its pet of slot 0, a beast whose master is the hero.
+    ASSERT_TRUE(Feed(MsgPeerWriter(239).Packed(HERO).Byte(3).Byte(0).Byte(0).Bytes()));
+    CharClient::CCharacter* pet = Monster(51);
+    ASSERT_NE(pet, nullptr);
+    ASSERT_TRUE(Feed(One(136, 51)));
+    pet->SetMaster(HERO, Guid{}, 0, 0);
+    ASSERT_TRUE(Feed(MsgPeerWriter(244).Packed(HERO).Byte(0).Packed(51).Bytes()));
+    const TestImage image = Render(AS_PROFESSION_RANGER, 0, 0);
+    const uint32_t commands = FrameGetChild(FrameGetChild(m_bar, 0), 1);
+    ASSERT_NE(commands, 0u);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(commands, SB_PET_CHILD_ATTACK)));
+    EXPECT_TRUE(GlUiMatchesGolden(image, "gl-ui-profession-ranger"));
 }
 
 }  // namespace

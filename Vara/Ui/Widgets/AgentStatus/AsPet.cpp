@@ -25,6 +25,7 @@
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
+#include "Vara/Ui/Widgets/Skillbar/SbPet.h"
 
 namespace Ui::AgentStatus {
 
@@ -59,6 +60,11 @@ void CAsProfessionRanger::OnCreate(void* createParam) {
         m_coreStats->RegisterNotify(this);
     const uint32_t bar = FrameCreate(m_frameId, 8, 0, AsPetProc, nullptr);
     FrameSendMsg(bar, AS_PET_MSG_SET_AGENT, &m_agent, nullptr);
+    // The pet commands (child 1); the hero panel's bar shows them without keys.
+    const uint32_t parent = FrameGetParent(m_frameId);
+    const uint32_t style = 0x10 | (parent && FrameTestStyles(parent, AS_PROFESSION_STYLE_PANEL) ? SB_PET_STYLE_NO_KEYS : 0);
+    const uint32_t commands = FrameCreate(m_frameId, style, 1, SbPetProc, nullptr);
+    FrameSendMsg(commands, SB_PET_MSG_SET_CHARACTER, character, nullptr);
     const CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr;
     const bool out = kennel && kennel->GetActiveEquipSlot() != CharClient::CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS;
     m_slide = m_slideTarget = out ? 1.0f : 0.0f;

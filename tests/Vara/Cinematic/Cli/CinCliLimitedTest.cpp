@@ -20,6 +20,7 @@
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Support/TestRandom.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace {
@@ -139,17 +140,20 @@ Host MakeDialogueHost() {
         *out = {u"Wave", animation, wave, 1};
         return true;
     };
-    host.lookAt = [](void* model, void* other, float weight, float) {
+    host.lookAt = [](void* model, void* other, float weight, float eye) {
         w.calls.push_back("look " + std::to_string(static_cast<int*>(model) - w.models) + " at " +
                           (other ? std::to_string(static_cast<int*>(other) - w.models) : std::string("ahead")) + " " +
-                          std::to_string(weight).substr(0, 4));
+                          std::to_string(weight).substr(0, 4) +
+                          (eye > 0 ? " eyes " + std::to_string(eye).substr(0, 4) : ""));
     };
-    host.playAnimation = [](void* model, uint64_t animation, uint32_t channel, float blend, uint64_t group) {
+    host.playAnimation = [](void* model, uint64_t animation, uint32_t channel, float blend, uint64_t group,
+                            float offset, bool once) {
         char name[32];
         Token64::ToString(name, sizeof name, Token64(animation));
-        w.calls.push_back("pose " + std::string(name) + " on " +
+        w.calls.push_back(std::string(once ? "gesture " : "pose ") + name + " on " +
                           std::to_string(static_cast<int*>(model) - w.models) + " channel " + std::to_string(channel) +
-                          (group == Token64("Face").Bits() ? " face" : "") + " blend " + std::to_string(blend).substr(0, 4));
+                          (group == Token64("Face").Bits() ? " face" : "") + " blend " + std::to_string(blend).substr(0, 4) +
+                          (offset > 0 && offset < 10 ? " from a random point" : offset != 0 ? " from out of range" : ""));
     };
     host.releaseRoleModel = [](void* model) { w.released.push_back(static_cast<int>(static_cast<int*>(model) - w.models)); };
     return host;
@@ -193,6 +197,7 @@ LcCondition RaceIs(uint32_t race) {
 class CinCliLimitedTest : public testing::Test {
 protected:
     void SetUp() override {
+        TestRandomStartup();  // the idle's start point
         w = World{};
         w.star = Character(50, 1, 0, u"Tamsin", {5, 5, 5});
         w.texts = {{1, u"Ilse"}, {2, u"Bram"}, {10, u"Well met."}, {11, u"The mill burns."}, {12, u"Then go."},
@@ -432,7 +437,7 @@ TEST_F(CinCliLimitedTest, EnteringActorsTakeTheLivePosesOfTheirLinesTracks) {
     // Line 0's sequence: the stand-in (role 0, a Marren man) waves, in the
     // variant of its race and sex; the species (role 1) smiles; role 2
     // never enters with line 0. A path of another role and a track without
-    // keys give nothing.
+    // keys give nothing. The species idles from a random point of its idle.
     CinTest::SceneBuilder b;
     b.Sequence(MAIN, 120.0f);
     b.Sequence(SEQ_A, 1.0f);
@@ -451,6 +456,7 @@ TEST_F(CinCliLimitedTest, EnteringActorsTakeTheLivePosesOfTheirLinesTracks) {
     track(0x31, u"/Roles[1]/LiveFacePose", "Smile");
     track(0x32, u"/Roles[2]/LivePose", "Bow");
     track(0x33, u"/Roles[1]/LivePose", nullptr);
+    track(0x36, u"/Roles[1]/LivePose", "idle");
     // Role 1 turns its head fully (clamped) to the other as it enters, role
     // 0 by half, eased.
     const auto weight = [&](uint64_t name, const char16_t* path, float value) {
@@ -473,10 +479,79 @@ TEST_F(CinCliLimitedTest, EnteringActorsTakeTheLivePosesOfTheirLinesTracks) {
         if (call.rfind("pose ", 0) == 0 || call.rfind("look ", 0) == 0)
             poses.push_back(call);
     // As they enter they take their poses and look at each other; the line
-    // then begins with both looking ahead.
+    // then begins with both looking ahead, and its head tracks turn them to
+    // each other again (the poses they already take, and role 2's, who is
+    // in neither place, play nothing).
     EXPECT_EQ(poses, (std::vector<std::string>{"pose wavem on 0 channel 1 blend 0.25", "look 0 at 1 0.50",
+                                               "pose idle on 1 channel 1 blend 0.25 from a random point",
                                                "pose smile on 1 channel 3 face blend 0.25", "look 1 at 0 1.00",
-                                               "look 0 at ahead 0.00", "look 1 at ahead 0.00"}));
+                                               "look 0 at ahead 0.00", "look 1 at ahead 0.00", "look 1 at 0 1.00",
+                                               "look 0 at 1 0.50"}));
+}
+
+TEST_F(CinCliLimitedTest, ALinesTracksPlayItsGesturesAndTurnHeadsAndEyesAsItsTimePasses) {
+    // Line 0's sequence: the species (role 1, right) idles and turns its
+    // head to the other from none at the start to all at 2 s; the stand-in
+    // (role 0, left) bows at 1 s, its blend in the key, and looks with its
+    // eyes from 0.5 s. The idle the species enters with is not played again.
+    CinTest::SceneBuilder b;
+    b.Sequence(MAIN, 120.0f);
+    b.Sequence(SEQ_A, 3.0f);
+    b.Sequence(SEQ_B, 1.0f);
+    b.Sequence(SEQ_C, 1.0f);
+    const auto group = [&](uint64_t name, const char16_t* path) {
+        b.Group(1, name, Cinema::CONTENT_LAYER);
+        b.Property(LC_PROPERTY_PATH, 0, path);
+    };
+    group(0x30, u"/Roles[1]/LivePose");
+    CinTriggerKeyData idle = {};
+    idle.token1 = Token64("idle").Bits();
+    b.Trigger(3, {idle});
+    group(0x31, u"/Roles[0]/Gesture");
+    CinTriggerKeyData bow = {};
+    bow.time = 1.0f;
+    bow.token1 = Token64("Bow").Bits();
+    bow.flags1 = 1;
+    bow.value1 = 0.4f;
+    b.Trigger(3, {bow});
+    group(0x32, u"/Roles[1]/LiveHead");
+    b.Curve(3, {{0, 0, 0, 0}, {2.0f, 1.0f, 0, 0}});
+    group(0x33, u"/Roles[0]/LiveEye");
+    b.Curve(3, {{0.5f, 0.8f, 0, 0}});
+    w.image = b.Write(MAIN);
+    ThreeLines();
+    m_lines.roles[1].speciesId = 55;
+    w.renderer = true;
+    CLimitedCinematic* lc = Start();
+    ASSERT_TRUE(lc && lc->IsRunning());
+    std::vector<std::string> calls;
+    float t = 0, lineStart = -1;
+    std::map<std::string, float> at;  // when each call came, after the line began
+    for (int i = 0; i < 80; ++i) {
+        Frame(50);
+        t += 0.05f;
+        for (const std::string& call : w.calls) {
+            if (call.rfind("pose ", 0) != 0 && call.rfind("gesture ", 0) != 0 && call.rfind("look ", 0) != 0)
+                continue;
+            calls.push_back(call);
+            if (call == "look 1 at ahead 0.00" && lineStart < 0)
+                lineStart = t;
+            if (lineStart >= 0 && !at.count(call))
+                at[call] = t - lineStart;
+        }
+        w.calls.clear();
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         // they enter: the eyes' first key and the head's
+                         "look 0 at 1 0.00 eyes 0.80", "pose idle on 1 channel 1 blend 0.25 from a random point",
+                         "look 1 at 0 0.00",
+                         // the line begins: both ahead, then its tracks from its start
+                         "look 0 at ahead 0.00", "look 1 at ahead 0.00", "look 1 at 0 0.00",
+                         "look 0 at 1 0.00 eyes 0.80", "gesture bow on 0 channel 4 blend 0.40",
+                         "look 1 at 0 1.00"}));
+    EXPECT_NEAR(at["look 0 at 1 0.00 eyes 0.80"], 0.5f, 0.051f);
+    EXPECT_NEAR(at["gesture bow on 0 channel 4 blend 0.40"], 1.0f, 0.051f);
+    EXPECT_NEAR(at["look 1 at 0 1.00"], 2.0f, 0.051f);
 }
 
 TEST_F(CinCliLimitedTest, AFailedPlayerOrSpeciesModelPlaysNoLinesAndAFailedStandInStandsEmpty) {
@@ -914,6 +989,24 @@ TEST_F(CinCliLimitedLookAt, TheChainIsThereForEachSceneWhileTheModelRuntimeRuns)
     }
     ModelShutdown();
     JmShutdown();
+}
+
+TEST(CinCliLimitedTables, TheIdleAndAnimationsWithTheRandomStartBitsStartAtARandomPointOfTheirFirstTenSeconds) {
+    const struct {
+        uint64_t animation;
+        float fraction, offset;
+    } cases[] = {
+        {Token64("idle").Bits(), 0.5f, 5.0f},
+        {Token64("idle").Bits(), 0.0f, 0.0f},
+        {Token64("Wave").Bits(), 0.5f, 0.0f},
+        {0x12345678'0000244Cull, 0.25f, 2.5f},   // every bit of 0x244C in the low word
+        {0x12345678'0000FFFFull, 0.99f, 9.9f},
+        {0x0000244C'00000000ull, 0.5f, 0.0f},    // in the high word only
+        {0x12345678'0000204Cull, 0.5f, 0.0f},    // one bit missing
+        {0, 0.5f, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(LcStartOffset(c.animation, c.fraction), c.offset) << std::hex << c.animation;
 }
 
 TEST(CinCliLimitedTables, AVariantIsPickedByTheRaceAndSexOfTheActorThePathNames) {

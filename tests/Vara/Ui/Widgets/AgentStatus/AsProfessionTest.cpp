@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlMsg.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
@@ -22,6 +24,8 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionReckoner.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbPet.h"
+#include "Vara/Ui/Widgets/Skillbar/SbPetSpecialSkill.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
@@ -650,4 +654,125 @@ TEST_F(AsRangerTest, OnlyTheSecondButtonsReleaseOverThePetOpensItsMenu) {
     EXPECT_NE(FrameGetChild(frame, AS_PET_CHILD_MENU), 0u);
 }
 
+// ---- the pet commands beside the pet's frame (the display's child 1) ----
+
+class AsPetCommandsTest : public AsRangerTest {
+protected:
+    uint32_t Commands() const { return FrameGetChild(Display(), 1); }
+    CPetBar* Bar() const { return static_cast<CPetBar*>(FrameGetInstance(Commands())); }
+    uint32_t Child(uint32_t code) const { return FrameGetChild(Commands(), code); }
+    // The children shown, in code order.
+    std::string Shown() const {
+        std::string shown;
+        for (uint32_t code = 0; code <= SB_PET_CHILD_SWAP_COOLDOWN; ++code)
+            if (FrameIsShown(Child(code)))
+                shown += (shown.empty() ? "" : " ") + std::to_string(code);
+        return shown;
+    }
+};
+
+TEST_F(AsPetCommandsTest, StowAndActivateShareOnePlaceAndTheCommandsFollowThePet) {
+    Make();
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_EQ(Bar()->GetCharacter(), hero);
+    // No pet out: only the activate button.
+    EXPECT_EQ(Shown(), "6");
+    EXPECT_TRUE(FrameIsEnabled(Child(SB_PET_CHILD_ACTIVATE)));
+    EXPECT_FALSE(FrameIsEnabled(Child(SB_PET_CHILD_SWAP)));
+
+    Activate(0, PET);
+    Update();
+    // Attack, special, return, mode, stow, kennel, swap and both recharges.
+    EXPECT_EQ(Shown(), "0 1 3 4 5 7 8 9 10");
+    EXPECT_FALSE(FrameIsEnabled(Child(SB_PET_CHILD_ACTIVATE)));
+    EXPECT_TRUE(FrameIsEnabled(Child(SB_PET_CHILD_STOW)));
+    // No companion in the other land slot: nothing to swap to.
+    EXPECT_FALSE(FrameIsEnabled(Child(SB_PET_CHILD_SWAP)));
+    // One row of native sizes, at least 52 high.
+    const Coord2f size = FrameMeasure(Commands(), Coord2f{1000, 1000});
+    EXPECT_GE(size.y, 52.0f);
+    EXPECT_GT(size.x, 31.0f + 36.0f);
+
+    Activate(4, 0);
+    Update();
+    EXPECT_EQ(Shown(), "6");
+}
+
+TEST_F(AsPetCommandsTest, TheModeButtonFollowsTheKennelAndAServerModePastTheTableShowsModeZero) {
+    Activate(0, PET);
+    Make();
+    CharClient::CKennel* kennel = hero->GetKennel();
+    ASSERT_EQ(kennel->GetPetMode(), 1u);
+    EXPECT_EQ(Bar()->GetShownMode(), 1u);
+    // The click toggles the kennel's mode at once (the request follows).
+    Bar()->Click(SB_PET_CHILD_MODE);
+    EXPECT_EQ(kennel->GetPetMode(), 0u);
+    EXPECT_EQ(Bar()->GetShownMode(), 0u);
+    EXPECT_EQ(SbPetModeText(0), 49224u);
+    EXPECT_EQ(SbPetModeText(1), 49287u);
+    EXPECT_EQ(SbPetModeIcons(1).normal, 0x305E8u);
+    Bar()->Click(SB_PET_CHILD_MODE);
+    EXPECT_EQ(Bar()->GetShownMode(), 1u);
+
+    // The server's mode 5 is stored by the kennel; the button shows mode 0's
+    // art and the log says why.
+    m_log.Take();
+    ASSERT_TRUE(Feed(MsgPeerWriter(246).Packed(PROF_HERO).Packed(0).Byte(5).Bytes()));
+    EXPECT_EQ(kennel->GetPetMode(), 5u);
+    EXPECT_EQ(Bar()->GetShownMode(), 0u);
+    const std::string log = ::testing::PrintToString(m_log.Take());
+    EXPECT_NE(log.find("modeIndex < CHAR_KENNEL_RANGER_PET_MODES"), std::string::npos) << log;
+    EXPECT_EQ(SbPetModeText(5), 49224u);
+}
+
+TEST_F(AsPetCommandsTest, AKennelThatGoesLeavesAnEmptyBarThatTakesTheNextCharacter) {
+    Activate(0, PET);
+    Make();
+    ASSERT_EQ(Bar()->GetCharacter(), hero);
+    ASSERT_TRUE(Feed(One(241, PROF_HERO)));
+    EXPECT_EQ(hero->GetKennel(), nullptr);
+    EXPECT_EQ(Bar()->GetCharacter(), nullptr);
+    EXPECT_EQ(Shown(), "");
+    auto* special = static_cast<CPetSpecialSkill*>(FrameGetInstance(Child(SB_PET_CHILD_SPECIAL)));
+    ASSERT_NE(special, nullptr);
+    EXPECT_EQ(special->GetSkill(), nullptr);
+    // Without a skill the pointer over the special skill brings no tooltip.
+    FrameMsgSend(FrameFromId(Child(SB_PET_CHILD_SPECIAL)), FRAME_MSG_MOUSE_OVER, CtlMsgValue(1), nullptr);
+    EXPECT_EQ(FrameGetChild(Child(SB_PET_CHILD_SPECIAL), SB_PET_SPECIAL_CHILD_TOOLTIP), 0u);
+    // Clicks without a character send nothing and change nothing.
+    Bar()->Click(SB_PET_CHILD_MODE);
+    Update();
+    EXPECT_EQ(Shown(), "");
+
+    // A new kennel, and the character handed again.
+    ASSERT_TRUE(Feed(MsgPeerWriter(239).Packed(PROF_HERO).Byte(3).Byte(0).Byte(0).Bytes()));
+    FrameSendMsg(Commands(), SB_PET_MSG_SET_CHARACTER, hero, nullptr);
+    Update();
+    EXPECT_EQ(Bar()->GetCharacter(), hero);
+    EXPECT_EQ(Shown(), "6");
+}
+
+TEST_F(AsPetCommandsTest, AKennelThatComesAfterTheCharacterIsTakenUp) {
+    ASSERT_TRUE(Feed(One(241, PROF_HERO)));
+    Make();
+    EXPECT_EQ(Bar()->GetCharacter(), hero);
+    EXPECT_EQ(Shown(), "");
+    ASSERT_TRUE(Feed(MsgPeerWriter(239).Packed(PROF_HERO).Byte(3).Byte(0).Byte(0).Bytes()));
+    Update();
+    EXPECT_EQ(Shown(), "6");
+    Activate(0, PET);
+    Update();
+    EXPECT_EQ(Shown(), "0 1 3 4 5 7 8 9 10");
+}
+
+TEST(SbPetCountdown, TheColourFollowsTheRechargeRate) {
+    const struct {
+        float rate;
+        uint32_t color;
+    } cases[] = {{1.0f, 0xFFFFFFFF}, {0.5f, 0xFF40FFFF}, {1.5f, 0xFF40FF40}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SbPetCountdownColor(c.rate), c.color) << c.rate;
+}
+
 }  // namespace
+
