@@ -22,9 +22,11 @@
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/View/ViewSlots.h"
+#include "Vara/World/Frame/WldCharHooks.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Layout/MlConst.h"
 #include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Squad/SquadCli.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 
@@ -185,6 +187,17 @@ public:
             out->Add({at, type, color, size});
         }
     }
+    bool GetControlledWorldPosition(Coord3f* out) override {
+        CharClient::CContext* characters = CharClientContext();
+        const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
+        const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
+        if (!outer)
+            return false;
+        float p[3];
+        outer->GetPosition(p);
+        *out = {p[0], p[1], p[2]};
+        return true;
+    }
     bool HasPlayer() override {
         CharClient::CContext* characters = CharClientContext();
         return characters && characters->GetControlledPlayer() && characters->GetControlledCharacter();
@@ -213,6 +226,14 @@ public:
     int32_t GetPlayerFloor() override {
         const MapLayoutClient::CContext* layout = MapLayoutClientContext();
         return layout ? layout->GetFloor() : Ui::WorldMap::WM_FLOOR_NONE;
+    }
+    // The squad's captains and admins beside its leader set its waypoints.
+    bool HasGroupWaypoints() override {
+        const SquadClient::CContext* squad = SquadClientContext();
+        return squad && squad->MayMark();
+    }
+    const MarkerClient::MarkerDef* GetMarkerDefOfConfig(uint32_t configId) override {
+        return WldMarkerDefOfConfig(configId);
     }
     void CanvasBegin(Coord2f at, int32_t floor) override {
         Ui::WorldMapCanvas()->BeginInput(at, at, static_cast<uint32_t>(floor));

@@ -282,6 +282,10 @@ void WmmContext::AddLabels() {
             continue;
         }
         WmmLabel* label = MemNew<WmmLabel>(MemCategoryGetWorldMap(), m_game, desc);
+        // A point of interest the layout places takes its place at once.
+        if (desc.type == WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST && !label->IsPositionSet() &&
+            !(desc.x == 0xFFFFFFFFu && desc.y == 0xFFFFFFFFu))
+            label->SetPosition({static_cast<float>(desc.x), static_cast<float>(desc.y)});
         m_labels.Add(label);
         AddModel(label);
     }

@@ -33,6 +33,7 @@ struct WmmLabelDesc {
     WmmLabelMapInfo map{};       // map, point-of-interest and sector labels
     bool discovered = false;     // map labels: a sector of the map is discovered
     Coord3f worldPosition{};     // points of interest
+    uint32_t poiId = 0;          // points of interest: the point's data id (0: none)
 };
 
 // The text a label decodes: the name alone (textId 0), or textId with the

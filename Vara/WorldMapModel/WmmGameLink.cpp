@@ -5,6 +5,7 @@
 // is active.
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "Core/Platform/Common/MemCategory.h"
@@ -23,6 +24,7 @@
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -241,8 +243,10 @@ public:
 
     // The current continent's layout maps, floor by floor: one map label
     // each (its name text, its map's flags, discovered once a sector of the
-    // map is). The layout carries no placements, floor or region names yet:
-    // map labels wait for their position like sector labels.
+    // map is), written at the centre of the map's continent rectangle, and
+    // one label for each of the map's plain points of interest (those that
+    // are neither shrines nor unlock or marked points, which their markers
+    // show) at its place. The layout carries no floor or region names yet.
     void GetLabels(TArray<WmmLabelDesc>* out) override {
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
         const void* continent = layout ? layout->GetCurrentContinent() : nullptr;
@@ -276,9 +280,51 @@ public:
                     desc.map.mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
                     desc.map.flags = CharClient::ProgressContentU32(mapDef, CS::MAP_FLAGS);
                     desc.discovered = sectors && AnySectorRevealed(sectors, layoutMap);
+                    float rect[4];
+                    std::memcpy(rect, static_cast<const uint8_t*>(layoutMap) + MS::MAP_CONTINENT_RECT, sizeof rect);
+                    if (rect[2] > rect[0] && rect[3] > rect[1] && rect[0] >= 0 && rect[1] >= 0 &&
+                        rect[2] < 4294967040.0f && rect[3] < 4294967040.0f) {
+                        desc.x = static_cast<uint32_t>((rect[0] + rect[2]) * 0.5f);
+                        desc.y = static_cast<uint32_t>((rect[1] + rect[3]) * 0.5f);
+                    }
                     out->Add(desc);
+                    AddPointLabels(layoutMap, desc.map.mapId, floorId, out);
                 }
             }
+        }
+    }
+    static void AddPointLabels(const void* layoutMap, uint32_t mapId, int32_t floorId, TArray<WmmLabelDesc>* out) {
+        const Content::CContext* content = ContentContext();
+        const unsigned points = content ? MapLayoutClient::MapLayoutListCount(layoutMap, MS::MAP_POI_COUNT) : 0;
+        for (unsigned p = 0; p < points; ++p) {
+            const auto* entry = static_cast<const uint8_t*>(
+                CharClient::ProgressContentElement(layoutMap, MS::MAP_POIS, p, MS::POI_BYTES));
+            if (!entry)
+                continue;
+            uint32_t poiId = 0;
+            float at[2];
+            std::memcpy(&poiId, entry + MS::POI_ID, 4);
+            std::memcpy(at, entry + MS::POI_POSITION, sizeof at);
+            const void* poiDef = poiId ? content->GetPointOfInterestDef(poiId) : nullptr;
+            if (!poiDef || PointOfInterestClient::PoiDefGetType(poiDef) != 0)
+                continue;
+            const uint32_t nameTextId = CharClient::ProgressContentU32(poiDef, PoiSchema::POI_NAME_TEXT);
+            Coord2f continent;
+            if (!nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS ||
+                !MapLayoutMapToContinent(&continent, {at[0], at[1]}, mapId) || !(continent.x >= 0) ||
+                !(continent.y >= 0) || !(continent.x < 4294967040.0f) || !(continent.y < 4294967040.0f))
+                continue;
+            WmmLabelDesc desc{};
+            desc.type = WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST;
+            desc.nameTextId = nameTextId;
+            desc.floor = floorId;
+            desc.map.mapId = mapId;
+            desc.poiId = poiId;
+            desc.x = static_cast<uint32_t>(continent.x);
+            desc.y = static_cast<uint32_t>(continent.y);
+            // The layout gives the ground position only: no height (NaN).
+            desc.worldPosition = {at[0], at[1], NAN};
+            out->Add(desc);
         }
     }
     void DecodeLabelText(const WmmLabelTextRequest& request, WmmLabelTextDone done, void* param) override {

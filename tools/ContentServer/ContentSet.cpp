@@ -353,6 +353,17 @@ constexpr SetText SET_TEXTS[] = {
     // The marker tooltip: the waypoint marker's name, and a marker's text
     // for a character of either sex.
     {CONTENT_SET_TEXT_MARKER_WAYPOINT, u"Waypoint"},
+    // The world map's names of maps and landmarks, and a landmark's
+    // distance line: the spacer form, the unit, above and below.
+    {CONTENT_SET_TEXT_LABEL_COAST, u"Saltmarsh Coast"},
+    {CONTENT_SET_TEXT_LABEL_FENS, u"Fenwatch"},
+    {CONTENT_SET_TEXT_LABEL_HEIGHTS, u"Greyhold Heights"},
+    {CONTENT_SET_TEXT_POI_LIGHTHOUSE, u"Tidewatch Lighthouse"},
+    {CONTENT_SET_TEXT_POI_QUARRY, u"Old Quarry"},
+    {49787, u"%str1%"},
+    {631915, u"units"},
+    {634627, u"above you"},
+    {631484, u"below you"},
     {46957, u"%str1%"},
     {47152, u"%str1%"},
     // The map entry notice's first prompt.

@@ -113,6 +113,16 @@ constexpr uint32_t CONTENT_SET_MARKER_WAYPOINT = 7701;
 constexpr float CONTENT_SET_MARKER_WAYPOINT_RADIUS = 2000.0f;
 // The waypoint marker's name, which its tooltip shows.
 constexpr uint32_t CONTENT_SET_TEXT_MARKER_WAYPOINT = 640911;
+// The names the world map writes over the continent's three maps (the
+// played map, the Fens, the Heights), and the played map's two landmarks
+// (points of interest of kind 0, by data id) with their names.
+constexpr uint32_t CONTENT_SET_TEXT_LABEL_COAST = 640950;
+constexpr uint32_t CONTENT_SET_TEXT_LABEL_FENS = 640951;
+constexpr uint32_t CONTENT_SET_TEXT_LABEL_HEIGHTS = 640952;
+constexpr uint32_t CONTENT_SET_POI_LIGHTHOUSE = 9101;
+constexpr uint32_t CONTENT_SET_POI_QUARRY = 9102;
+constexpr uint32_t CONTENT_SET_TEXT_POI_LIGHTHOUSE = 640953;
+constexpr uint32_t CONTENT_SET_TEXT_POI_QUARRY = 640954;
 // The marker of a character with something for the player (the game peer
 // hangs it on the Wolf): its bang over the head, art 128 x 128.
 constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;

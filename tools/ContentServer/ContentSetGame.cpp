@@ -24,6 +24,7 @@
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Frame/WldCharHooks.h"
+#include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Pvp/PvpConst.h"
@@ -432,7 +433,35 @@ void SetFloatsAt(CContentPackBuilder* pack, uint32_t offset, std::initializer_li
     }
 }
 
-// The continent the played map lies on, as the world map draws it: two
+// The played map's landmarks: two points of interest of kind 0 (neither
+// shrines nor unlock points) north-east and south-west of the hero's start,
+// listed in the layout map at their map positions.
+void AddLandmarks(CContentPackBuilder* pack, uint32_t global, uint32_t layoutMap, uint32_t mapDef) {
+    namespace MS = MapLayoutSchema;
+    struct Landmark {
+        uint32_t id, text;
+        float x, y;
+    } const landmarks[2] = {{CONTENT_SET_POI_LIGHTHOUSE, CONTENT_SET_TEXT_POI_LIGHTHOUSE, 700, 450},
+                            {CONTENT_SET_POI_QUARRY, CONTENT_SET_TEXT_POI_QUARRY, -900, -550}};
+    pack->SetStandardTypeInfo(PoiSchema::CONTENT_TYPE_POI);
+    const uint32_t entries = pack->AddBytes(MS::POI_BYTES * 2);
+    for (unsigned i = 0; i < 2; ++i) {
+        const uint32_t def = pack->RecordOffset(pack->AddStandardRecord(
+            PoiSchema::CONTENT_TYPE_POI, global, nullptr, 0, landmarks[i].id, nullptr, nullptr, PoiSchema::POI_BYTES));
+        pack->SetLocalSlot(def + PoiSchema::POI_MAP, mapDef);
+        pack->SetU32(def + PoiSchema::POI_NAME_TEXT, landmarks[i].text);
+        pack->SetU32(def + PoiSchema::POI_TYPE, 0);
+        const uint32_t entry = entries + i * MS::POI_BYTES;
+        pack->SetU32(entry + MS::POI_ID, landmarks[i].id);
+        SetFloatsAt(pack, entry + MS::POI_POSITION, {landmarks[i].x, landmarks[i].y});
+        pack->SetLocalSlot(entry + MS::POI_MAP_DEF, mapDef);
+    }
+    pack->SetLocalSlot(layoutMap + MS::MAP_POIS, entries);
+    pack->SetU32(layoutMap + MS::MAP_POI_COUNT, 2);
+}
+
+// The continent the played map lies on, as the world map draws it (each
+// map named at its centre): two
 // floors (ids 1 and 2) of one region holding the played map (its 6144 units square
 // on the continent's 1536) between two neighbours of its own, the Fens to
 // the west and the Heights to the north-east.
@@ -442,8 +471,11 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
     struct LayoutMap {
         uint32_t def;
         float continent[4];
+        uint32_t nameText;
     };
-    LayoutMap maps[3] = {{playMap, {8192, 8192, 9728, 9728}}, {0, {6400, 8448, 8128, 9984}}, {0, {9792, 6912, 11072, 8704}}};
+    LayoutMap maps[3] = {{playMap, {8192, 8192, 9728, 9728}, CONTENT_SET_TEXT_LABEL_COAST},
+                         {0, {6400, 8448, 8128, 9984}, CONTENT_SET_TEXT_LABEL_FENS},
+                         {0, {9792, 6912, 11072, 8704}, CONTENT_SET_TEXT_LABEL_HEIGHTS}};
     const std::pair<uint32_t, const char16_t*> neighbours[2] = {{CONTENT_SET_FENS_MAP_ID, u"Maps.Fens"},
                                                                 {CONTENT_SET_HEIGHTS_MAP_ID, u"Maps.Heights"}};
     for (unsigned n = 0; n < 2; ++n) {
@@ -463,6 +495,9 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
         SetFloatsAt(pack, layoutMap + MS::MAP_RECT, {-w, -h, w, h});
         SetFloatsAt(pack, layoutMap + MS::MAP_CONTINENT_RECT,
                     {maps[m].continent[0], maps[m].continent[1], maps[m].continent[2], maps[m].continent[3]});
+        pack->SetU32(layoutMap + MS::MAP_NAME_TEXT, maps[m].nameText);
+        if (m == 0)
+            AddLandmarks(pack, global, layoutMap, maps[m].def);
         pack->SetLocalSlot(slots + 4 * m, layoutMap);
     }
     const uint32_t region = pack->AddBytes(MS::REGION_BYTES);

@@ -1,8 +1,9 @@
 // The open world map under arbitrary input: presses, moves, releases and
 // wheels of any button at any position (non-finite, huge), the draw,
 // command and Escape keys down and up, the pad's buttons, focus records of
-// any position and mode, frames of any length, opening and closing at any
-// point, and resizes, over a continent of maps of any rectangles (empty,
+// any position, mode and map record (of any bytes), Alt-clicks with the
+// group's rights and any of the waypoint popup's marker definitions, frames
+// of any length, opening and closing at any point, and resizes, over a continent of maps of any rectangles (empty,
 // inverted, huge) and items anywhere. Nothing may reach an assertion, and
 // what the map draws stays within the frame system's checks.
 //
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/World/Marker/MkrCliMarker.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
@@ -70,6 +73,15 @@ public:
     bool IsAlive() override { return alive; }
     bool PanelsAllowed() override { return true; }
     bool HasGroupWaypoints() override { return group; }
+    const MarkerClient::MarkerDef* GetMarkerDefOfConfig(uint32_t configId) override {
+        for (unsigned i = 0; i < WM_MARKER_POPUP_BUTTONS; ++i)
+            if (configId == WM_MARKER_POPUP_CONFIGS[i] && (defs >> i & 1)) {
+                def.iconFileId = 197911;
+                def.nameTextId = 0;
+                return &def;
+            }
+        return nullptr;
+    }
     bool MapToContinent(Coord2f map, uint32_t, Coord2f* out) override {
         *out = {map.x / 4, map.y / 4};
         return true;
@@ -85,6 +97,9 @@ public:
     float facing = 0;
     std::vector<WmDrawItem> items;
     bool hasPlayer = true, alive = true, group = false;
+    uint32_t defs = 0;
+    MarkerClient::MarkerDef def;
+    uint8_t mapRecord[64] = {};
     int32_t playerFloor = 1;
     uint32_t keys = 0;
 };
@@ -108,6 +123,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                             7, 9, 1, 8, 120, 8, 120, 8, 200});
         seeds.Add(FuzzBytes{0, 1, 0, 9, 3, 200, 10, 1, 9, 0, 0, 0, 128, 127, 0, 0, 128, 255, 4, 8, 30, 10,
                             0, 8, 100, 11, 1, 8, 60, 11, 0, 8, 255, 8, 255});
+        // One floor of one map; once open, the group's rights and all four
+        // waypoint markers, then an Alt-click: the popup opens.
+        seeds.Add(FuzzBytes{1, 1, 130, 130, 1, 100, 10, 50, 10, 50, 8, 100, 8, 100, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                            129, 0, 1, 1, 15, 5, 1, 0, 0, 100, 100, 100, 100, 1, 2, 0, 100, 100, 100, 100, 0, 8, 10});
     });
     UiFuzzStartup();
     Ui::DialogManagerGet()->StartUp();
@@ -159,8 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 7: {
-            WorldMapFocusRecord record{in.Byte() % 2u, nullptr, {in.Float(), in.Float()}, in.Byte() % 5u,
-                                       in.Byte() % WORLD_MAP_ZOOM_COUNT};
+            const bool withMap = in.Byte() & 1;
+            if (withMap)
+                for (uint8_t& b : s_env.mapRecord)
+                    b = in.Byte();
+            WorldMapFocusRecord record{in.Byte() % 2u, withMap ? s_env.mapRecord : nullptr,
+                                       {in.Float(), in.Float()}, in.Byte() % 5u, in.Byte() % WORLD_MAP_ZOOM_COUNT};
             FrameBroadcastMsg(WORLD_MAP_MSG_FOCUS, &record, nullptr);
             break;
         }
@@ -176,6 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             s_env.playerFloor = int32_t(in.Byte()) - 128;
             s_env.facing = float(in.Byte()) / 40.0f;
             s_env.alive = in.Byte() & 1;
+            s_env.group = in.Byte() & 1;
+            s_env.defs = in.Byte() & 0xF;
             break;
         }
         }

@@ -5,7 +5,9 @@
 // pointing north-east, a hostile and a friendly character's dots, a ping
 // and its pulse, a stroke), the marker filter's toggle at the top-left
 // corner and the zoom bar at the right edge, its tick of level 0 the
-// largest.
+// largest. And the labels: a map's name over the land, the tooltip of the
+// point of interest under the pointer with its distance, and the group
+// waypoint popup of an Alt-click.
 
 #include <optional>
 
@@ -14,7 +16,13 @@
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Ui/Widgets/WorldMap/WmPointOfInterest.h"
+#include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/World/Marker/MkrCliMarker.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
@@ -56,11 +64,23 @@ public:
     void GetMapCompletion(uint32_t mapId, Ui::UiMapCompletion* out) override {
         *out = mapId == 10 ? completion : Ui::UiMapCompletion{};
     }
+    bool GetControlledWorldPosition(Coord3f* out) override { return *out = {0, 0, 0}, true; }
+    const MarkerClient::MarkerDef* GetMarkerDefOfConfig(uint32_t configId) override {
+        for (unsigned i = 0; i < 4; ++i)
+            if (configId == WM_MARKER_POPUP_CONFIGS[i]) {
+                defs[i].id = configId;
+                defs[i].iconFileId = ICONS[i];
+                return &defs[i];
+            }
+        return nullptr;
+    }
     TextCoded GetMapName(uint32_t mapId) override {
         return mapId == 10 ? TextEncodeStr(MAP_NAME_TEXT) : TextCoded{};
     }
 
     static constexpr uint32_t MAP_NAME_TEXT = 700001;
+    static constexpr uint32_t ICONS[4] = {197911, 197912, 197916, 197917};
+    MarkerClient::MarkerDef defs[4];
     bool panels = false;
     Ui::UiMapCompletion completion{};
     WorldMapData maps[2]{};
@@ -162,6 +182,60 @@ TEST_F(GlUiWorldMapGolden, TheProgressPanelsOfAMapWithThreeCategories) {
     GlUiGeneratedArt::Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-progress"));
+}
+
+// The map's name written over its land; the pointer on the point of
+// interest north-east of the hero opens its tooltip: its name and its
+// distance (160 units); an Alt-click's popup offers the four group
+// waypoints at the top-left.
+TEST_F(GlUiWorldMapGolden, LabelsAPointOfInterestsTooltipAndTheWaypointPopup) {
+    m_strings.Set(0, 700, u"Harbour Reach");
+    m_strings.Set(0, 701, u"Tidewatch Lighthouse");
+    m_strings.Set(0, 49780, u"%num1%");
+    m_strings.Set(0, WM_TEXT_SPACED, u"%str1%");
+    m_strings.Set(0, WM_TEXT_DISTANCE_UNIT, u"units");
+    auto desc = [](int32_t type, uint32_t text, uint32_t x, uint32_t y) {
+        WmmLabelDesc d{};
+        d.type = type;
+        d.nameTextId = text;
+        d.x = x, d.y = y;
+        d.floor = 1;
+        d.map.mapId = 10;
+        d.worldPosition = {96, 128, NAN};
+        return d;
+    };
+    m_game.labels = {desc(WORLD_MAP_LABEL_TYPE_MAP, 700, 8960, 9010),
+                     desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 701, 8984, 8928)};
+    m_game.currentMap = 10;
+    m_game.controlled = 1;
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    TimeSetOverride(StillClockMs, nullptr);
+    m_env.model->Start();
+    m_map = FrameCreate(FrameGetRootId(), 0, 46, WorldMapProc, nullptr);
+    FrameSetPosSize(m_map, {0, 0}, {float(WIDTH), float(HEIGHT)});
+    for (int i = 0; i < 40; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+        while (m_game.Finish(u"Harbour Reach"))
+            ;
+    }
+    auto* map = static_cast<CWorldMap*>(FrameGetInstance(m_map));
+    const uint32_t poi =
+        map->GetLabelFrame(m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 701));
+    ASSERT_TRUE(poi);
+    const Rect2f r = FrameGetScreenRect(poi);
+    FrameMouseEvent e{20, 0, (r.x0 + r.x1) / 2 / float(WIDTH), (r.y0 + r.y1) / 2 / float(HEIGHT), 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &e, sizeof(e));
+    map->OpenMarkerPopup({60, 60});
+    for (int i = 0; i < 20; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    ASSERT_TRUE(FrameGetChild(poi, 0)) << "the tooltip";
+    m_env.model->Advance(0.0f);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-labels"));
 }
 
 }  // namespace

@@ -318,6 +318,25 @@ bool CWmRenderManager::ItemContinentPosition(const IWmmRenderable* item, Coord2f
     return m_source && m_source->MapToContinent(at, m_source->GetCurrentMapId(), out);
 }
 
+void CWmRenderManager::GetShownObjects(TArray<WmmModel*>* out) const {
+    for (const Object& object : m_objects)
+        if (object.shown)
+            out->Add(object.model);
+}
+
+bool CWmRenderManager::GetItemViewRect(const IWmmRenderable* item, Rect2f* out) const {
+    const CWmmQuad* quad = item->GetRendererModel(this);
+    if (!quad || !quad->IsVisible() || !quad->GetOpacity())
+        return false;
+    Coord2f at;
+    const Coord2f size = item->GetSize(this);
+    if (!(size.x < FLT_MAX) || !(size.y < FLT_MAX) || !ItemContinentPosition(item, &at))
+        return false;
+    const Coord2f p = ContinentToScreen(at);
+    *out = {p.x - size.x * 0.5f, p.y - size.y * 0.5f, p.x + size.x * 0.5f, p.y + size.y * 0.5f};
+    return std::isfinite(out->x0) && std::isfinite(out->y0) && std::isfinite(out->x1) && std::isfinite(out->y1);
+}
+
 void CWmRenderManager::UpdateObjects() {
     if (m_drawModel && !m_model && m_source)
         if (WmmContext* model = m_source->GetModel(); model && model->IsActive())

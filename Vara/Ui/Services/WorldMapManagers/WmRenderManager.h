@@ -190,6 +190,12 @@ public:
     // Items of the model attached, and those shown (in view) now.
     unsigned GetObjectCount() const { return m_objects.Count(); }
     unsigned GetShownObjectCount() const;
+    // The model's items shown now, in the model's order.
+    void GetShownObjects(TArray<WmmModel*>* out) const;
+    // Where an item of the model is drawn, in view pixels (y downward);
+    // false for an item not drawn now (hidden, transparent, without a
+    // position or bounds).
+    bool GetItemViewRect(const IWmmRenderable* item, Rect2f* out) const;
     // The layer order of an item of the model's kind (larger over smaller).
     static uint32_t GetModelLayer(const WmmModel* model);
 

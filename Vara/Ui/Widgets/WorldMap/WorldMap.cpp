@@ -13,8 +13,14 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
+#include "Vara/Ui/Widgets/WorldMap/WmMapLabel.h"
+#include "Vara/Ui/Widgets/WorldMap/WmPointOfInterest.h"
+#include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 
 namespace Ui::WorldMap {
 
@@ -40,6 +46,11 @@ constexpr float PANEL_MARGIN = 20.0f;
 constexpr float PANEL_TOP = 40.0f;
 constexpr float PANEL_STEP = 50.0f;
 constexpr uint32_t PANEL_STYLES = 0;
+// The marker popup's dialog: a popup placed by the map, its page arranged by the dialog.
+constexpr uint32_t MARKER_POPUP_DIALOG_STYLES = FRAME_STYLE_POPUP | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
+constexpr uint32_t MARKER_POPUP_PAGE_STYLES = FRAME_STYLE_EPHEMERAL | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
+constexpr uint32_t MARKER_POPUP_BACKGROUND = 34, MARKER_POPUP_MASK = 6, MARKER_POPUP_BORDER = 3;
+constexpr float MARKER_POPUP_MARGIN = 5.0f;
 
 // The env of a map without a game: nothing to show but the sea.
 class CNoGameEnv final : public IWorldMapEnv {
@@ -64,6 +75,13 @@ IWorldMapEnv* s_env = nullptr;
 bool IWorldMapEnv::IsKeyDown(uint32_t key) { return FrameIsKeyDown(key); }
 
 uint32_t IWorldMapEnv::GetHiddenCategories() { return WmGetMarkerFilterMask(); }
+
+void IWorldMapEnv::LinkPointOfInterest(uint32_t poiId, bool send) {
+    if (send)
+        UiChatLinkSendPoiId(poiId);
+    else
+        UiChatLinkInsertPoiId(poiId);
+}
 
 void IWorldMapEnv::GetMapCompletion(uint32_t mapId, UiMapCompletion* out) {
     if (mapId)
@@ -104,6 +122,9 @@ void CWorldMap::OnCreate(void*) {
     m_defeated = m_env->HasPlayer() && !m_env->IsAlive() ? 1 : 0;
     m_fadeTarget = m_fade = panels && m_env->PanelsAllowed() ? FADE_SHOWN : 0.0f;
     m_fadeVelocity = 0;
+    // The label frames under the panels.
+    if (const uint32_t items = FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_ITEMS, FrameDefaultProc, nullptr))
+        FrameSetMouseInput(items, 0);
     // The progress panels: the current map's, and one given no map.
     if (Progress::CPrWorldMap* view = Progress::PrWorldMapCreate(m_frameId, WORLD_MAP_CHILD_PROGRESS, PANEL_STYLES))
         view->SetMap(m_env->GetCurrentMapId());
@@ -149,6 +170,8 @@ void CWorldMap::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = Fr
 
 void CWorldMap::OnArrange(FrameArrangeRecord* record) {
     m_size = {record->width, record->height};
+    if (const uint32_t items = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ITEMS))
+        FrameSetPosSize(items, {0, 0}, m_size);
     if (const uint32_t floors = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER))
         FrameSetPosSize(floors, {10, record->height / 2 - 64}, {128, 128});
     if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER)) {
@@ -251,6 +274,99 @@ void CWorldMap::UpdatePanels() {
         }
 }
 
+uint32_t CWorldMap::GetLabelFrame(const void* label) const {
+    for (const LabelFrame& record : m_labelFrames)
+        if (record.label == label)
+            return record.frameId;
+    return 0;
+}
+
+void CWorldMap::UpdateLabelFrames() {
+    const uint32_t items = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ITEMS);
+    if (!items)
+        return;
+    // Hidden while the view zooms in or out: the frames follow the settled view.
+    FrameShow(items, !m_transition.IsActive());
+    for (LabelFrame& record : m_labelFrames)
+        record.seen = false;
+    TArray<WmmModel*> shown;
+    m_manager->GetShownObjects(&shown);
+    for (WmmModel* model : shown) {
+        if (model->GetModelType() != WORLD_MAP_MODEL_TYPE_LABEL)
+            continue;
+        const auto* label = static_cast<const WmmLabel*>(model);
+        const int32_t type = label->GetLabelType();
+        const bool poi = type == WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST;
+        if (!poi && type != WORLD_MAP_LABEL_TYPE_MAP)
+            continue;
+        // A point of interest covers its icon; a map's name its lines (none
+        // before its text is decoded).
+        Rect2f view{0, 0, 0, 0};
+        bool placed = false;
+        if (poi) {
+            placed = m_manager->GetItemViewRect(label, &view);
+        } else {
+            for (unsigned i = 0; i < label->GetLineCount(); ++i) {
+                Rect2f line;
+                if (!m_manager->GetItemViewRect(label->GetLine(i), &line))
+                    continue;
+                view = placed ? Rect2f{std::min(view.x0, line.x0), std::min(view.y0, line.y0),
+                                       std::max(view.x1, line.x1), std::max(view.y1, line.y1)}
+                              : line;
+                placed = true;
+            }
+        }
+        // Items lie within a margin of the view; anything else is not placed.
+        constexpr float VIEW_LIMIT = 1e6f;
+        if (!placed || !(view.x1 > view.x0) || !(view.y1 > view.y0) || !(view.x0 > -VIEW_LIMIT) ||
+            !(view.y0 > -VIEW_LIMIT) || !(view.x1 < VIEW_LIMIT) || !(view.y1 < VIEW_LIMIT))
+            continue;
+        LabelFrame* record = nullptr;
+        for (LabelFrame& known : m_labelFrames)
+            if (known.label == label)
+                record = &known;
+        if (!record) {
+            const WmmLabelDesc& desc = label->GetDesc();
+            uint32_t frame = 0;
+            if (poi) {
+                WmPoiItem item{desc.nameTextId, desc.map.mapId, desc.worldPosition, desc.poiId};
+                frame = FrameCreate(items, 0, m_nextItemCode++, WmPointOfInterestProc, &item);
+            } else {
+                TArray<char16_t> text;
+                for (unsigned i = 0; i < label->GetLineCount(); ++i) {
+                    const WmmLabelLine* line = label->GetLine(i);
+                    if (i)
+                        text.Add(u'\n');
+                    for (unsigned c = 0; c < line->GetLength(); ++c)
+                        text.Add(line->GetText()[c]);
+                }
+                text.Add(0);
+                WmMapLabelItem item{desc.nameTextId, desc.map.mapId, label->GetLine(0)->GetLabelColor(), text.Data()};
+                frame = FrameCreate(items, 0, m_nextItemCode++, WmMapLabelProc, &item);
+            }
+            if (!frame)
+                continue;
+            m_labelFrames.Add({label, frame, false});
+            record = &m_labelFrames[m_labelFrames.Count() - 1];
+        }
+        record->seen = true;
+        // A name's frame is at least as large as its text, about the lines' centre.
+        Coord2f size{view.x1 - view.x0, view.y1 - view.y0};
+        if (!poi) {
+            const Coord2f text = FrameGetNativeSize(record->frameId);
+            size = {std::max(size.x, text.x), std::max(size.y, text.y)};
+        }
+        const Coord2f centre{(view.x0 + view.x1) * 0.5f, m_size.y - (view.y0 + view.y1) * 0.5f};
+        FrameSetPosSize(record->frameId, {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f}, size);
+    }
+    for (unsigned i = m_labelFrames.Count(); i-- > 0;)
+        if (!m_labelFrames[i].seen) {
+            FrameDestroy(m_labelFrames[i].frameId);
+            m_labelFrames[i] = m_labelFrames[m_labelFrames.Count() - 1];
+            m_labelFrames.SetCount(m_labelFrames.Count() - 1);
+        }
+}
+
 CWmFloorChanger* CWorldMap::FloorChanger() const {
     const uint32_t child = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER);
     return child ? static_cast<CWmFloorChanger*>(FrameGetInstance(child)) : nullptr;
@@ -312,6 +428,7 @@ void CWorldMap::Update(float seconds) {
             m_panVelocity = {0, 0};
     }
     m_manager->Advance(seconds);
+    UpdateLabelFrames();
     if (CWmFloorChanger* floors = FloorChanger())
         floors->SetPlayerFloor(m_env->GetPlayerFloor());
     if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER))
@@ -345,8 +462,35 @@ void CWorldMap::StartPan(Coord2f at) {
     SetCursor();
 }
 
+bool CWorldMap::LinkPointOfInterestAt(const FrameMouseRecord& mouse) {
+    constexpr uint32_t MOD_CTRL = 2, MOD_SHIFT = 4;
+    if (mouse.button != 0 || (mouse.extra != MOD_CTRL && mouse.extra != MOD_SHIFT))
+        return false;
+    const uint32_t items = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ITEMS);
+    for (const LabelFrame& record : m_labelFrames) {
+        if (!FrameHasClass(record.frameId, WmPointOfInterestProc))
+            continue;
+        const Rect2f r = FrameGetRect(record.frameId);  // in the items' frame, which fills the map
+        if (!items || mouse.x < r.x0 || mouse.x > r.x1 || mouse.y < r.y0 || mouse.y > r.y1)
+            continue;
+        const uint32_t poiId = static_cast<CWmPointOfInterest*>(FrameGetInstance(record.frameId))->GetItem().poiId;
+        if (!poiId)
+            return false;
+        m_env->LinkPointOfInterest(poiId, mouse.extra == MOD_CTRL);
+        char line[96];
+        std::snprintf(line, sizeof line, "Vl2: the world map links point of interest %u", unsigned(poiId));
+        m_env->Line(line);
+        uint32_t show = 0;
+        FrameBroadcastMsg(WORLD_MAP_MSG_SHOW, &show, nullptr);
+        return true;
+    }
+    return false;
+}
+
 void CWorldMap::OnMouseDown(const FrameMouseRecord& mouse) {
     if (m_transition.IsActive())
+        return;
+    if (LinkPointOfInterestAt(mouse))
         return;
     const Coord2f at{mouse.x, mouse.y};
     if (mouse.button == 0) {
@@ -411,7 +555,7 @@ void CWorldMap::OnMouseUp(const FrameMouseRecord& mouse) {
         }
         if (!wasPanning && m_env->IsKeyDown(KEY_ALT)) {
             if (m_env->HasGroupWaypoints()) {
-                m_env->Line("Vl2: the world map offers the group's waypoints");
+                OpenMarkerPopup(ToView(at.x, at.y));
             } else {
                 m_env->SetWaypoint(continent, 0);
                 char line[120];
@@ -445,6 +589,41 @@ void CWorldMap::OnMouseWheel(const FrameMouseRecord& mouse) {
     m_manager->ZoomSteps(float(delta) / -120.0f, ToView(mouse.x, mouse.y), 0.375f);
     char line[120];
     std::snprintf(line, sizeof line, "Vl2: the world map zooms to level %.2f", double(m_manager->GetTargetLevel()));
+    m_env->Line(line);
+}
+
+void CWorldMap::OpenMarkerPopup(Coord2f viewPixel) {
+    if (const uint32_t old = FrameGetChild(m_frameId, WM_MARKER_POPUP_CODE))
+        FrameDestroy(old);
+    // Content without any of the group waypoints' markers opens no empty popup.
+    bool any = false;
+    for (const uint32_t config : WM_MARKER_POPUP_CONFIGS)
+        any = any || m_env->GetMarkerDefOfConfig(config);
+    if (!any) {
+        m_env->Line("Vl2: the world map has no group waypoints to offer");
+        return;
+    }
+    Coord2f continent = m_manager->ScreenToContinent(viewPixel);
+    const uint32_t dialog = CtlDialogCreate(m_frameId, MARKER_POPUP_DIALOG_STYLES, WM_MARKER_POPUP_CODE,
+                                            MARKER_POPUP_PAGE_STYLES, WmMarkerPopupProc, &continent);
+    if (!dialog)
+        return;
+    CtlDialogSetBackgroundBase(dialog, MARKER_POPUP_BACKGROUND);
+    CtlDialogSetBackgroundMask(dialog, MARKER_POPUP_MASK);
+    CtlDialogSetBackgroundMask2(dialog, MARKER_POPUP_MASK);
+    CtlDialogSetBorder(dialog, MARKER_POPUP_BORDER);
+    CtlDialogSetContentMargins(dialog, {MARKER_POPUP_MARGIN, MARKER_POPUP_MARGIN, MARKER_POPUP_MARGIN,
+                                        MARKER_POPUP_MARGIN});
+    // Its top-left corner at the point (frame y grows upward), kept inside
+    // the map: a click's point may lie anywhere, even off the frame.
+    const Coord2f size = FrameGetNativeSize(dialog);
+    const Coord2f at = ToView(viewPixel.x, viewPixel.y);
+    const float x = std::isfinite(at.x) ? std::clamp(at.x, 0.0f, std::max(0.0f, m_size.x - size.x)) : 0.0f;
+    const float y = std::isfinite(at.y) ? std::clamp(at.y - size.y, 0.0f, std::max(0.0f, m_size.y - size.y)) : 0.0f;
+    FrameSetPosSize(dialog, {x, y}, size);
+    char line[120];
+    std::snprintf(line, sizeof line, "Vl2: the world map offers the group's waypoints at %.0f, %.0f",
+                  double(continent.x), double(continent.y));
     m_env->Line(line);
 }
 
@@ -565,6 +744,19 @@ void CWorldMap::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         if (in)
             OnKeyCode(static_cast<const FrameKeyRecord*>(in)->code, msgId == FRAME_MSG_KEYCODE_DOWN);
         break;
+    case FRAME_MSG_NOTIFY: {
+        const auto* notify = static_cast<const FrameNotifyRecord*>(in);
+        if (notify && notify->childCode == WM_MARKER_POPUP_CODE && notify->notifyId == WM_MARKER_POPUP_NOTIFY_CHOSEN &&
+            notify->data) {
+            const auto* choice = static_cast<const WmMarkerChoice*>(notify->data);
+            m_env->SetWaypoint(choice->at, choice->type);
+            char line[120];
+            std::snprintf(line, sizeof line, "Vl2: the world map sets the group's waypoint %u at %.0f, %.0f",
+                          unsigned(choice->type), double(choice->at.x), double(choice->at.y));
+            m_env->Line(line);
+        }
+        break;
+    }
     case FRAME_MSG_MOUSE_DOWN: OnMouseDown(*static_cast<const FrameMouseRecord*>(in)); break;
     case FRAME_MSG_MOUSE_MOVE: OnMouseMove(*static_cast<const FrameMouseRecord*>(in)); break;
     case FRAME_MSG_MOUSE_UP: OnMouseUp(*static_cast<const FrameMouseRecord*>(in)); break;

@@ -25,6 +25,10 @@
 #include "Vara/Ui/Widgets/WorldMap/WmTransition.h"
 #include "Vara/Ui/Widgets/WorldMap/WmZoomChanger.h"
 
+namespace MarkerClient {
+struct MarkerDef;
+}
+
 namespace Ui::WorldMap {
 
 constexpr uint32_t WORLD_MAP_DIALOG = 88;
@@ -63,6 +67,8 @@ class IWorldMapEnv : public WorldMapManagers::IWmRenderSource {
 public:
     // A controlled player to open the map for (its panels follow it).
     virtual bool HasPlayer() { return false; }
+    // The controlled character's world position; false without one.
+    virtual bool GetControlledWorldPosition(Coord3f* out) { return (void)out, false; }
     virtual bool IsAlive() { return true; }
     // Whether the progress panels show (the character passed level restriction 22).
     virtual bool PanelsAllowed() { return false; }
@@ -73,7 +79,14 @@ public:
     // The local user may set the group's waypoints.
     virtual bool HasGroupWaypoints() { return false; }
     virtual void SetWaypoint(Coord2f continent, uint32_t type) { (void)continent, (void)type; }
+    // The marker definition of a marker configuration (null: none).
+    virtual const MarkerClient::MarkerDef* GetMarkerDefOfConfig(uint32_t configId) {
+        return (void)configId, nullptr;
+    }
     virtual void ChatCommand(const char16_t* text) { (void)text; }
+    // A point of interest's chat link: sent to the chat (send) or put into
+    // the chat input.
+    virtual void LinkPointOfInterest(uint32_t poiId, bool send);
     // The floor the player stands on (WM_FLOOR_NONE: unknown).
     virtual int32_t GetPlayerFloor() { return WM_FLOOR_NONE; }
     // The world view held (open) and let go (closing).
@@ -110,6 +123,8 @@ constexpr uint32_t WORLD_MAP_CHILD_PROGRESS_NO_MAP = 2;
 constexpr uint32_t WORLD_MAP_CHILD_FLOOR_CHANGER = 4;
 constexpr uint32_t WORLD_MAP_CHILD_ZOOM_CHANGER = 6;
 constexpr uint32_t WORLD_MAP_CHILD_OBJECT_FILTER = 7;
+// The frames over the labels shown: map names and points of interest.
+constexpr uint32_t WORLD_MAP_CHILD_ITEMS = 9;
 
 class CWorldMap final : public CtlInstanceBase,
                         private IWmTransitionNotify,
@@ -144,6 +159,8 @@ public:
     // (the character's own agent when self).
     void OnDamaged(float amount, bool self);
     void SetDefeated(bool defeated) { m_defeated = defeated ? 1 : 0; }
+    // The group's waypoint popup at the view pixel (replacing an earlier one).
+    void OpenMarkerPopup(Coord2f viewPixel);
 
     WorldMapManagers::CWmRenderManager* GetManager() { return m_manager; }
     const WmTransitionHelper& GetTransition() const { return m_transition; }
@@ -152,6 +169,8 @@ public:
     float GetFadeTarget() const { return m_fadeTarget; }
     void SetFadeTarget(float target) { m_fadeTarget = target; }
     unsigned GetDrawnQuads() const { return m_drawnQuads; }
+    // The item frame over a label of the model (0: none now).
+    uint32_t GetLabelFrame(const void* label) const;
     Coord2f GetLastPointer() const { return m_lastPointer; }
 
 private:
@@ -163,6 +182,8 @@ private:
     void SetFloor(int32_t floor) override;
     CWmFloorChanger* FloorChanger() const;
     void UpdatePanels();
+    // The item frames follow the labels the manager shows.
+    void UpdateLabelFrames();
 
     void SetInputEnabled(bool on);
     void Close();
@@ -176,6 +197,9 @@ private:
     // Frame units (y upward) to view pixels (y downward).
     Coord2f ToView(float x, float y) const;
     void StartPan(Coord2f at);
+    // A click with exactly Ctrl or Shift on a point of interest links it
+    // and closes the map; true when it did.
+    bool LinkPointOfInterestAt(const FrameMouseRecord& mouse);
 
     IWorldMapEnv* m_env = nullptr;
     uint32_t m_flags = 0;
@@ -191,6 +215,13 @@ private:
     float m_fadeVelocity = 0.0f;
     Coord2f m_size{0, 0};
     unsigned m_drawnQuads = 0;
+    struct LabelFrame {
+        const void* label;
+        uint32_t frameId;
+        bool seen;
+    };
+    TArray<LabelFrame> m_labelFrames;
+    uint32_t m_nextItemCode = 0;
 };
 
 }  // namespace Ui::WorldMap

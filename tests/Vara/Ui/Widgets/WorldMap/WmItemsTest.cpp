@@ -23,7 +23,11 @@
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/WorldMap/WmMapLabel.h"
+#include "Vara/Ui/Widgets/WorldMap/WmPointOfInterest.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmPing.h"
@@ -68,6 +72,9 @@ public:
         return true;
     }
     bool HasPlayer() override { return true; }
+    bool GetControlledWorldPosition(Coord3f* out) override { return *out = {0, 0, 0}, true; }
+    void LinkPointOfInterest(uint32_t poiId, bool send) override { links.push_back({poiId, send}); }
+    std::vector<std::pair<uint32_t, bool>> links;
     bool IsKeyDown(uint32_t) override { return false; }
     bool PanelsAllowed() override { return panels; }
     void GetMapCompletion(uint32_t mapId, UiMapCompletion* out) override {
@@ -437,6 +444,104 @@ TEST(WmZoomTickTest, TheTickUnderTheLevelIsLargestAndOneTwoStepsAwayKeepsItsSize
 }
 
 // ---- the progress views ----
+
+// The labels the map shows get frames over them: a map's name over its
+// lines (with its text), a point of interest over its icon; they go with
+// the labels once out of view. Resting the pointer on a point of the
+// current map opens its tooltip with the distance; one of another map
+// opens its name alone.
+TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) {
+    m_strings.Set(0, 700, u"Saltmarsh");
+    m_strings.Set(0, 701, u"Lighthouse");
+    m_strings.Set(0, 702, u"Quarry");
+    auto desc = [](int32_t type, uint32_t text, uint32_t x, uint32_t y, uint32_t mapId) {
+        WmmLabelDesc d{};
+        d.type = type;
+        d.nameTextId = text;
+        d.x = x, d.y = y;
+        d.floor = 1;
+        d.map.mapId = mapId;
+        d.worldPosition = {160, 0, NAN};
+        return d;
+    };
+    game.labels = {desc(WORLD_MAP_LABEL_TYPE_MAP, 700, 8960, 8900, 10),
+                   desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 701, 9000, 8960, 10),
+                   desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 702, 8900, 9000, 41)};
+    game.labels[1].poiId = 55;
+    game.currentMap = 10;
+    m_env.model->Start();
+    CWorldMap* map = Open();
+    while (game.Finish(u"Saltmarsh"))
+        ;
+    FrameUpdate(0.05f, 0, 0);
+    CWmRenderManager* manager = map->GetManager();
+    const WmmLabel* name = m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_MAP, 700);
+    const WmmLabel* here = m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 701);
+    const WmmLabel* there = m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 702);
+    ASSERT_TRUE(name && here && there);
+    const uint32_t nameFrame = map->GetLabelFrame(name), hereFrame = map->GetLabelFrame(here),
+                   thereFrame = map->GetLabelFrame(there);
+    ASSERT_TRUE(nameFrame && hereFrame && thereFrame);
+    EXPECT_TRUE(FrameHasClass(nameFrame, WmMapLabelProc));
+    EXPECT_TRUE(FrameHasClass(hereFrame, WmPointOfInterestProc));
+    TArray<char16_t> text;
+    CtlTextGetPlainText(FrameGetChild(nameFrame, WM_MAP_LABEL_CHILD_TEXT), &text);
+    EXPECT_EQ(std::u16string(text.Data()), u"Saltmarsh");
+    // The point's frame is its icon's square about its view position (frame y upward).
+    const Coord2f at = manager->ContinentToScreen({9000, 8960});
+    const Rect2f rect = FrameGetScreenRect(hereFrame);
+    EXPECT_NEAR((rect.x0 + rect.x1) / 2, at.x, 0.5f);
+    EXPECT_NEAR((rect.y0 + rect.y1) / 2, 600 - at.y, 0.5f);
+    EXPECT_GT(rect.x1 - rect.x0, 8.0f);
+
+    auto hover = [&](uint32_t frame) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        MoveTo((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        FrameUpdate(0.05f, 0, 0);
+        FrameUpdate(0.05f, 0, 0);
+    };
+    hover(hereFrame);
+    ASSERT_TRUE(FrameHasMouseFocus(hereFrame));
+    const uint32_t tip = FrameGetChild(hereFrame, 0);
+    ASSERT_TRUE(tip);
+    const uint32_t content = CtlTooltipGetContentFrame(tip);
+    ASSERT_TRUE(FrameHasClass(content, WmPoiTooltipProc));
+    EXPECT_EQ(static_cast<CWmDistanceLine*>(FrameGetInstance(FrameGetChild(content, 1)))->GetShownDistance(), 160u);
+    hover(thereFrame);
+    EXPECT_FALSE(FrameIsValid(tip)) << "the first tooltip goes with the pointer";
+    const uint32_t plain = FrameGetChild(thereFrame, 0);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(FrameHasClass(CtlTooltipGetContentFrame(plain), WmPoiTooltipProc));
+    // A map's name opens its tooltip only when the map's progress has
+    // something to show.
+    hover(nameFrame);
+    EXPECT_TRUE(FrameHasMouseFocus(nameFrame));
+    EXPECT_FALSE(FrameGetChild(nameFrame, WM_MAP_LABEL_CHILD_TOOLTIP));
+    m_env.completion = {2, 5, 0, 3, 1, 4, 0, 0, 0, 0, 3, 12};
+    hover(hereFrame);
+    hover(nameFrame);
+    EXPECT_TRUE(FrameGetChild(nameFrame, WM_MAP_LABEL_CHILD_TOOLTIP));
+
+    // A press on the point with exactly Ctrl sends its link, with exactly
+    // Shift puts it into the chat input; other modifiers (Alt, Ctrl and
+    // Shift together) leave it to the map.
+    const Rect2f local = FrameGetRect(hereFrame);
+    for (const uint32_t modifiers : {2u, 4u, 1u, 6u, 0u}) {
+        FrameMouseRecord press{0, 0, (local.x0 + local.x1) / 2, (local.y0 + local.y1) / 2, 1, 1, modifiers};
+        FrameMsgSend(FrameFromId(m_map), FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+        press.buttonState = 0;
+        FrameMsgSend(FrameFromId(m_map), FRAME_MSG_MOUSE_UP, &press, nullptr);
+    }
+    EXPECT_EQ(m_env.links, (std::vector<std::pair<uint32_t, bool>>{{55, true}, {55, false}}));
+
+    // Far away, the frames go.
+    manager->FocusContinent({20000, 20000}, 4);
+    FrameUpdate(0.05f, 0, 0);
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_FALSE(map->GetLabelFrame(here));
+    EXPECT_FALSE(FrameIsValid(hereFrame));
+    EXPECT_FALSE(FrameIsValid(nameFrame));
+}
 
 using namespace Ui::Progress;
 

@@ -12,7 +12,10 @@
 
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/World/Marker/MkrCliMarker.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 
 namespace {
@@ -25,6 +28,12 @@ using Ui::WorldMapManagers::WorldMapDataFloor;
 
 class CTestEnv final : public IWorldMapEnv {
 public:
+    static MarkerClient::MarkerDef Def(uint32_t id, uint32_t iconFileId) {
+        MarkerClient::MarkerDef def;
+        def.id = id;
+        def.iconFileId = iconFileId;
+        return def;
+    }
     CTestEnv() {
         maps[0] = WorldMapData{{-3072, -3072, 3072, 3072}, {8192, 8192, 9728, 9728}, nullptr, 0, 10};
         maps[1] = WorldMapData{{-1000, -1000, 1000, 1000}, {6400, 8448, 8128, 9984}, nullptr, 0, 41};
@@ -47,6 +56,12 @@ public:
     bool IsAlive() override { return alive; }
     bool PanelsAllowed() override { return panels; }
     bool HasGroupWaypoints() override { return groupRights; }
+    const MarkerClient::MarkerDef* GetMarkerDefOfConfig(uint32_t configId) override {
+        for (const MarkerClient::MarkerDef& def : markerDefs)
+            if (def.id == configId)
+                return &def;
+        return nullptr;
+    }
     void SetWaypoint(Coord2f at, uint32_t type) override {
         calls.push_back("waypoint " + std::to_string(type) + " " + std::to_string(int(std::lround(at.x))) + " " +
                         std::to_string(int(std::lround(at.y))));
@@ -70,6 +85,8 @@ public:
     WorldMapDataContinent continent{};
     Coord2f player{8960, 8960};
     std::vector<WmDrawItem> items;
+    // The group waypoints' definitions: the content lacks the last type's.
+    std::vector<MarkerClient::MarkerDef> markerDefs = {Def(361, 101), Def(355, 102), Def(356, 103)};
     bool alive = true, panels = false, groupRights = false, alt = false, shift = false;
     std::vector<std::string> calls;
     std::vector<std::string> lines;
@@ -219,12 +236,71 @@ TEST_F(WorldMapTest, AltClickSetsTheWaypointUnlessTheGroupsWaypointsAreOffered) 
     Mouse(FRAME_MSG_MOUSE_DOWN, 0, 400, 300, 1);
     Mouse(FRAME_MSG_MOUSE_UP, 0, 400, 300, 0);
     EXPECT_EQ(m_env.calls, std::vector<std::string>{"waypoint 0 8960 8960"});
+    EXPECT_FALSE(FrameGetChild(m_map, WM_MARKER_POPUP_CODE));
     m_env.calls.clear();
     m_env.groupRights = true;
     Mouse(FRAME_MSG_MOUSE_DOWN, 0, 400, 300, 1);
     Mouse(FRAME_MSG_MOUSE_UP, 0, 400, 300, 0);
     EXPECT_TRUE(m_env.calls.empty());
-    EXPECT_EQ(m_env.lines.back(), "Vl2: the world map offers the group's waypoints");
+    const uint32_t first = FrameGetChild(m_map, WM_MARKER_POPUP_CODE);
+    ASSERT_TRUE(first);
+    // A second Alt-click replaces the popup, now for its own point.
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 500, 300, 1);
+    Mouse(FRAME_MSG_MOUSE_UP, 0, 500, 300, 0);
+    const uint32_t dialog = FrameGetChild(m_map, WM_MARKER_POPUP_CODE);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(FrameIsValid(first));
+    FrameUpdate(0, 0, 0);
+    // Its top-left corner at the click (frame y upward: 600 - 300).
+    const Rect2f rect = FrameGetRect(dialog);
+    EXPECT_NEAR(rect.x0, 500, 0.5f);
+    EXPECT_NEAR(rect.y1, 300, 0.5f);
+    EXPECT_TRUE(m_env.calls.empty());
+    // A point far off the frame keeps the popup inside the map.
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 1e9f, -1e9f, 1);
+    Mouse(FRAME_MSG_MOUSE_UP, 0, 1e9f, -1e9f, 0);
+    const uint32_t far = FrameGetChild(m_map, WM_MARKER_POPUP_CODE);
+    ASSERT_TRUE(far);
+    const Rect2f inside = FrameGetRect(far);
+    EXPECT_GE(inside.x0, 0);
+    EXPECT_LE(inside.x1, 800);
+    EXPECT_GE(inside.y0, 0);
+    // Content that defines none of the group waypoints opens no empty popup.
+    m_env.markerDefs.clear();
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 300, 300, 1);
+    Mouse(FRAME_MSG_MOUSE_UP, 0, 300, 300, 0);
+    EXPECT_FALSE(FrameGetChild(m_map, WM_MARKER_POPUP_CODE));
+    EXPECT_TRUE(m_env.calls.empty());
+}
+
+// The popup's buttons are the types whose marker the content defines, in a
+// row 10 units apart; a click on one sets that type's waypoint at the
+// popup's point and closes it.
+TEST_F(WorldMapTest, TheMarkerPopupSetsTheChosenGroupWaypointAndCloses) {
+    CWorldMap* map = Open();
+    Settle();
+    m_env.calls.clear();
+    m_env.groupRights = true;
+    map->OpenMarkerPopup({600, 300});
+    const uint32_t dialog = FrameGetChild(m_map, WM_MARKER_POPUP_CODE);
+    ASSERT_TRUE(dialog);
+    const uint32_t page = CtlDialogGetPageFrame(dialog);
+    ASSERT_TRUE(FrameHasClass(page, WmMarkerPopupProc));
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(FrameGetChild(page, i)) << i;
+    EXPECT_FALSE(FrameGetChild(page, 3));
+    EXPECT_EQ(FrameGetNativeSize(page).x, 3 * 32 + 2 * 10);
+    const Coord2f at = static_cast<CWmMarkerPopup*>(FrameGetInstance(page))->GetPosition();
+    const Coord2f expected = map->GetManager()->ScreenToContinent({600, 300});
+    EXPECT_NEAR(at.x, expected.x, 0.01f);
+    FrameNotify(FrameGetChild(page, 2), 3, 0, nullptr);
+    FrameUpdate(0.05f, 0, 0);
+    ASSERT_EQ(m_env.calls.size(), 1u);
+    EXPECT_EQ(m_env.calls[0], "waypoint 2 " + std::to_string(int(std::lround(expected.x))) + " " +
+                                  std::to_string(int(std::lround(expected.y))));
+    for (int i = 0; i < 40 && FrameIsValid(dialog); ++i)
+        FrameUpdate(0.05f, 0, 0);
+    EXPECT_FALSE(FrameIsValid(dialog));
 }
 
 // At most once in 3 s, only while not alive, never for 0 or the

@@ -1,0 +1,89 @@
+// The world map's marker popup.
+
+#include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
+
+#include <algorithm>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Text/TextFormat.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/World/Marker/MkrCliMarker.h"
+
+namespace Ui::WorldMap {
+
+namespace {
+
+constexpr uint32_t BUTTON_STYLE = FRAME_STYLE_PARENT_MEASURES | FRAME_STYLE_PARENT_ARRANGES;
+
+}  // namespace
+
+void CWmMarkerPopup::OnCreate(void* createParam) {
+    if (createParam)
+        m_at = *static_cast<const Coord2f*>(createParam);
+    IWorldMapEnv* env = WorldMapGetEnv();
+    for (uint32_t i = 0; i < WM_MARKER_POPUP_BUTTONS; ++i) {
+        // The content may lack a definition: that type gets no button.
+        const MarkerClient::MarkerDef* def = env->GetMarkerDefOfConfig(WM_MARKER_POPUP_CONFIGS[i]);
+        if (!def)
+            continue;
+        const uint32_t button = FrameCreate(m_frameId, BUTTON_STYLE, i, CtlBtnIconProc, nullptr);
+        const CtlArtName icon = CtlArtFileName(def->iconFileId);
+        CtlBtnIconSetIcons(button, CtlBtnIconSet{WM_MARKER_POPUP_ICON, WM_MARKER_POPUP_ICON, 0, 0,
+                                                 WM_MARKER_POPUP_ICON, WM_MARKER_POPUP_ICON, icon.chars, icon.chars,
+                                                 icon.chars, icon.chars});
+        if (def->nameTextId)
+            CtlBtnIconSetToolTipText(button, TextEncodeStr(def->nameTextId).words);
+    }
+}
+
+void CWmMarkerPopup::OnMeasure(FrameMeasureRecord* record) {
+    // The buttons in a row, 10 units apart.
+    float width = 0, height = 0;
+    unsigned count = 0;
+    for (uint32_t i = 0; i < WM_MARKER_POPUP_BUTTONS; ++i)
+        if (FrameGetChild(m_frameId, i)) {
+            width += WM_MARKER_POPUP_ICON;
+            height = std::max(height, WM_MARKER_POPUP_ICON);
+            ++count;
+        }
+    if (count > 1)
+        width += float(count - 1) * WM_MARKER_POPUP_GAP;
+    *record->nativeSize = {width, height};
+}
+
+void CWmMarkerPopup::OnArrange(FrameArrangeRecord* record) {
+    float x = 0;
+    for (uint32_t i = 0; i < WM_MARKER_POPUP_BUTTONS; ++i)
+        if (const uint32_t button = FrameGetChild(m_frameId, i)) {
+            // Top-aligned (frame y grows upward).
+            FrameSetPosSize(button, {x, record->height - WM_MARKER_POPUP_ICON},
+                            {WM_MARKER_POPUP_ICON, WM_MARKER_POPUP_ICON});
+            x += WM_MARKER_POPUP_ICON + WM_MARKER_POPUP_GAP;
+        }
+}
+
+void CWmMarkerPopup::Choose(uint32_t type) {
+    if (type >= WM_MARKER_POPUP_BUTTONS)
+        return;
+    WmMarkerChoice choice{type, m_at};
+    const uint32_t id = m_frameId;
+    FrameNotify(id, WM_MARKER_POPUP_NOTIFY_CHOSEN, type, &choice);
+    if (FrameIsValid(id))
+        FrameClose(id);
+}
+
+void CWmMarkerPopup::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId != FRAME_MSG_NOTIFY || !in)
+        return;
+    const auto* notify = static_cast<const FrameNotifyRecord*>(in);
+    if (notify->notifyId == CTL_BTN_NOTIFY_CLICKED && notify->childCode < WM_MARKER_POPUP_BUTTONS)
+        Choose(notify->childCode);
+}
+
+void WmMarkerPopupProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CWmMarkerPopup>::Proc(hdr, in, out);
+}
+
+}  // namespace Ui::WorldMap
