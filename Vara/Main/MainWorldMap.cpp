@@ -114,9 +114,8 @@ private:
 
 CWorldMapMessages s_worldMapMessages;
 
-// The controlled character's ground position, for its path and the map's
-// player marker.
-bool ControlledGroundPosition(Coord2f* out) {
+// The controlled character's position in the world.
+bool ControlledPosition(Coord3f* out) {
     CharClient::CContext* characters = CharClientContext();
     const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
     const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
@@ -124,7 +123,16 @@ bool ControlledGroundPosition(Coord2f* out) {
         return false;
     float p[3];
     outer->GetPosition(p);
-    *out = {p[0], p[1]};
+    *out = {p[0], p[1], p[2]};
+    return true;
+}
+
+// Its ground position, for its path and the map's player marker.
+bool ControlledGroundPosition(Coord2f* out) {
+    Coord3f at;
+    if (!ControlledPosition(&at))
+        return false;
+    *out = {at.x, at.y};
     return true;
 }
 
@@ -187,17 +195,7 @@ public:
             out->Add({at, type, color, size});
         }
     }
-    bool GetControlledWorldPosition(Coord3f* out) override {
-        CharClient::CContext* characters = CharClientContext();
-        const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
-        const IAgent* outer = agent ? AgentGetOuter(agent->GetAgentId()) : nullptr;
-        if (!outer)
-            return false;
-        float p[3];
-        outer->GetPosition(p);
-        *out = {p[0], p[1], p[2]};
-        return true;
-    }
+    bool GetControlledWorldPosition(Coord3f* out) override { return ControlledPosition(out); }
     bool HasPlayer() override {
         CharClient::CContext* characters = CharClientContext();
         return characters && characters->GetControlledPlayer() && characters->GetControlledCharacter();
