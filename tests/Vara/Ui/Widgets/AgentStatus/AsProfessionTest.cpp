@@ -53,12 +53,15 @@ class AsProfessionTest : public CharCliLocalOn<UiCtlTest> {
 protected:
     void SetUp() override {
         ContentTestStartup();
+        // The attention animations of slots that take a skill draw random
+        // numbers: the module starts before the test's own context is made,
+        // which then takes a state of its own (and gives it back).
+        TestRandomStartup();
         CharCliLocalOn<UiCtlTest>::SetUp();
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
         TextSetSource(&m_strings.Source());
         m_strings.Set(0, 49780, u"%num1%");
         m_strings.Set(0, 47703, u"%str1%");
-        TestRandomStartup();  // the attention animations of slots that take a skill
         ASSERT_TRUE(m_content.Open(m_root));
         ASSERT_TRUE(m_content.Load());
         hero = JoinLocalPlayer(1, PROF_HERO);
