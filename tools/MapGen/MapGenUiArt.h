@@ -42,6 +42,7 @@ enum class MapGenUiLook : uint8_t {
     LINE,          // a thin light line along the middle
     BAR_BACK,      // a progress bar's dark groove
     BAR_FILL,      // a progress bar's fill: light, tinted by the bar's colour
+    BAR_EMBER,     // a bar's fill in its own colour: glowing amber, dark at its two ends
     BAR_MARK,      // the fill's bright end and the dividers
     RING,          // the busy spinner's ring
     FRAME_EDGE,    // the load screen's gilt frame strip (one colour)
@@ -313,6 +314,10 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::BAR_FILL: {
             const float b = mix(1.0f, 0.72f, v) * (0.94f + 0.06f * grain);
             return MapGenArgb(b, b, b);
+        }
+        case MapGenUiLook::BAR_EMBER: {
+            const float b = mix(1.0f, 0.62f, v) * (0.92f + 0.08f * grain) * (u < 0.03f || u > 0.97f ? 0.35f : 1.0f);
+            return MapGenArgb(0.96f * b, 0.56f * b, 0.14f * b);
         }
         case MapGenUiLook::BAR_MARK:
             return MapGenArgb(1, 1, 0.9f, std::fmax(0.0f, 1 - std::fabs(u - 0.5f) * 3));

@@ -183,7 +183,8 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {198502, 64, 64, L::SHADE},
         {198537, 512, 32, L::BEVEL},
         // The profession displays: empty and full pips, the fill bar's
-        // frame and fill, the Warrior's bases, bars, glows and state fill.
+        // frame and fill, the Warrior's bases, bars (amber, as the display
+        // draws them untinted), glows and state fill.
         {197770, 64, 64, L::BEVEL},
         {197771, 64, 64, L::HUD_EMBLEM},
         {197780, 64, 64, L::BEVEL},
@@ -193,9 +194,9 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {197782, 256, 64, L::BAR_BACK},
         {637087, 256, 64, L::BAR_BACK},
         {637096, 256, 64, L::BAR_FILL},
-        {197783, 256, 64, L::BAR_FILL},
-        {197784, 256, 64, L::BAR_FILL},
-        {197785, 256, 64, L::BAR_FILL},
+        {197783, 256, 64, L::BAR_EMBER},
+        {197784, 256, 64, L::BAR_EMBER},
+        {197785, 256, 64, L::BAR_EMBER},
         {197786, 256, 64, L::HUD_GLOW},
         {197787, 256, 64, L::HUD_GLOW},
         {197788, 256, 64, L::HUD_GLOW},
