@@ -179,9 +179,8 @@ public:
     const IWmmRenderer* AsRenderer() const { return this; }
     // The item's frame, 0 for none.
     uint32_t GetItemFrame(const WmmModel* model) const;
-    // The rotation and the rectangle of the last draw (frame units).
+    // The rotation of the last draw.
     float GetDrawnRotation() const { return m_drawnMap.turn; }
-    const Rect2f& GetDrawnRect() const { return m_drawnMap.shown; }
     // Where a continent position lies in the frame as last drawn.
     Coord2f ContinentToFrame(Coord2f at) const;
     // The item's size in frame units (its quad's without one of its own).

@@ -452,7 +452,6 @@ void CAsGuildLogo::SetGuild(const Guid& guild) {
         return;
     m_guild = guild;
     m_texture = nullptr;
-    m_drawn = false;
     FrameInvalidate(m_frameId);
 }
 
@@ -462,7 +461,6 @@ void CAsGuildLogo::OnMeasure(FrameMeasureRecord* record) {
 
 void CAsGuildLogo::Draw(const Rect2f& rect) {
     CtlArtBeginContent(m_frameId);
-    m_drawn = false;
     CMaterialCache* cache = MaterialCacheGet();
     GrTexture* texture = nullptr;
     if (!SameGuild(m_guild, Guid{}))
@@ -484,7 +482,6 @@ void CAsGuildLogo::Draw(const Rect2f& rect) {
             params.SetTextureRects(Rect2f{0, 0, 1, 1});
             CtlArtAddMaterialQuad(m_frameId, &params, AS_NAME_IMAGE_SHADER, 0, material);
             material->Release();
-            m_drawn = true;
         }
     texture->Release();
 }

@@ -74,8 +74,6 @@ public:
 
     void SetGuild(const Guid& guild);
     const Guid& GetGuild() const { return m_guild; }
-    // Whether the last update found the emblem's texture made.
-    bool IsDrawn() const { return m_drawn; }
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -87,7 +85,6 @@ private:
 
     Guid m_guild{};
     GrTexture* m_texture = nullptr;  // the texture the content was made with (no reference)
-    bool m_drawn = false;
 };
 
 class CAsName final : public CtlInstanceBase, private IAsControllerNotify {

@@ -41,7 +41,6 @@ public:
     static constexpr float SMOOTH_TIME = 0.2f;
     float GetSlide() const { return m_slide; }
     float GetSlideTarget() const { return m_slideTarget; }
-    float GetOpacityTarget() const { return m_opacityTarget; }
     // Where the pet commands stand: from (-2, -20) without a pet to (-2, -3)
     // with one, reached at once past 0.8.
     static Coord2f CommandsAt(float slide);
@@ -129,7 +128,6 @@ public:
     static constexpr FrameProc FRAME_PROC = AsPetPortraitProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
     CharClient::CCharacter* GetPet() const;
-    float GetShownHealth() const { return m_health; }
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;

@@ -219,9 +219,7 @@ public:
     };
     static Levels LevelsOf(const CharClient::CProfession* record);
     float GetEmpty(uint32_t bar) const { return bar < BARS ? m_empty[bar] : 0; }
-    float GetFlip() const { return m_flip; }
     float GetBurst() const { return m_burst; }
-    bool IsSlot13Held() const { return m_slot13; }
     float BarWidth() const { return m_slot13 ? 200.0f : 256.0f; }
     void OnArrange(FrameArrangeRecord* record) override;
 

@@ -105,7 +105,6 @@ public:
     void SetPressed(bool pressed);
     void SetHovered(bool hovered);
     bool IsHovered() const;
-    float GetHoverLight() const { return m_hover; }
     float GetPressLight() const { return m_press; }
 
     void OnDestroy() override;

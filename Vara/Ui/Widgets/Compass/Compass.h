@@ -159,7 +159,6 @@ public:
     Coord2f PointToContinent(Coord2f local) const;
     // The marker or shrine under a frame-local point (null: none).
     const WmmModel* ItemAt(Coord2f local) const;
-    const CCpMarkerTip& GetMarkerTip() const { return m_tip; }
     // Draw helpers of the child frames.
     unsigned DrawMap(uint32_t frameId, const Rect2f& rect);
     void DrawArt(uint32_t frameId, const Rect2f& rect);

@@ -34,8 +34,6 @@ public:
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
     void SetDamage(uint32_t hits, float damage);
-    uint32_t GetHits() const { return m_hits; }
-    float GetDamage() const { return m_damage; }
 
 private:
     uint32_t m_hits = 0;

@@ -128,12 +128,6 @@ private:
     bool m_setting = false;
 };
 
-inline MoneyEditMeter* MoneyEditMeterGet(uint32_t frameId) {
-    return frameId && FrameHasClass(frameId, MoneyEditMeterProc)
-               ? static_cast<MoneyEditMeter*>(FrameGetInstance(frameId))
-               : nullptr;
-}
-
 // Opens the standard text tooltip as the child under the code when the
 // mouse entered and the text has a character; closes it when it left.
 void EditMeterHoverTooltip(uint32_t frameId, uint32_t childCode, bool hovered, const TArray<char16_t>& tooltip);

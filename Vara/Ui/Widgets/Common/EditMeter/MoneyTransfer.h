@@ -80,7 +80,6 @@ public:
     void SetBalance(uint32_t copper) override;
 
     uint32_t GetState() const { return m_state; }
-    uint8_t GetPermissions() const { return m_permissions; }
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
 
     void OnCreate(void* createParam) override;
@@ -98,10 +97,5 @@ private:
     uint8_t m_permissions = 0xFF;
     uint32_t m_disabled = 0;
 };
-
-inline MoneyTransfer* MoneyTransferGet(uint32_t frameId) {
-    return frameId && FrameHasClass(frameId, MoneyTransferProc) ? static_cast<MoneyTransfer*>(FrameGetInstance(frameId))
-                                                                : nullptr;
-}
 
 }  // namespace Ui
