@@ -16,7 +16,11 @@
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Content/ContentValue.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/World/Input/IbContext.h"
+#include "Engine/Event/Evt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsPet.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
@@ -563,6 +567,107 @@ TEST_F(AsReckonerTest, TheSwapButtonsReleaseSwapsOrPostsTheRefusal) {
     Mouse(button, true, 0, true);
     Mouse(button, false, 0, true);
     EXPECT_EQ(s_lines, std::vector<uint32_t>{AS_RECKONER_TEXT_REFUSED});
+}
+
+// The swap's bound key (action 31, F1 of the default bindings) names the
+// button and works it as a left click does: down lights both legend
+// slots, up asks for the swap, here refused while its cooldown runs.
+TEST_F(AsReckonerTest, TheSwapKeyNamesTheButtonAndPressesItLikeAClick) {
+    InputBinding::CContext* input = InputBinding::InputBindingContext();
+    input->ContentLoaded();
+    constexpr uint32_t SKILL_GROUP = 4;  // the skill keys' group, in force while skills may be used
+    input->PushGroup(SKILL_GROUP);
+    input->ListenToFrameKeys();
+    Make();
+    Update();
+    const InputBinding::CAction* action = input->GetAction(AS_RECKONER_ACTION_SWAP);
+    ASSERT_NE(action, nullptr);
+    const uint32_t key = action->Bind(0).Value1();
+    const uint32_t button = FrameGetChild(Display(), CAsProfessionReckoner::CHILD_SWAP);
+    ASSERT_NE(button, 0u);
+    TArray<char16_t> label;
+    CtlTextGetPlainText(FrameGetChild(button, CAsReckonerSwapButton::CHILD_LABEL), &label);
+    EXPECT_EQ(std::u16string(label.Data()), u"F1");
+    auto* legend12 = Part<CAsReckonerLegendSlot>(CAsProfessionReckoner::CHILD_LEGEND_12);
+    auto* legend16 = Part<CAsReckonerLegendSlot>(CAsProfessionReckoner::CHILD_LEGEND_16);
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(358).Packed(PROF_HERO).Packed(5000).Byte(2).Byte(12).Byte(11))));
+    const auto keyEvent = [&](unsigned event) {
+        FrameKeyRecord record{key, 0, 0, 0};
+        FrameDispatchInput(event, &record, sizeof record);
+    };
+    keyEvent(EVENT_KEY_DOWN);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(legend12->GetPressLight(), 1.0f);
+    EXPECT_FLOAT_EQ(legend16->GetPressLight(), 1.0f);
+    EXPECT_TRUE(s_lines.empty());
+    keyEvent(EVENT_KEY_UP);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(legend12->GetPressLight(), 0.0f);
+    EXPECT_EQ(s_lines, std::vector<uint32_t>{AS_RECKONER_TEXT_REFUSED});
+    // Another action's key does nothing here.
+    s_lines.clear();
+    const uint32_t other = input->GetAction(AS_RECKONER_ACTION_SWAP + 1)->Bind(0).Value1();
+    FrameKeyRecord record{other, 0, 0, 0};
+    FrameDispatchInput(EVENT_KEY_DOWN, &record, sizeof record);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(legend12->GetPressLight(), 0.0f);
+    FrameDispatchInput(EVENT_KEY_UP, &record, sizeof record);
+    EXPECT_TRUE(s_lines.empty());
+    input->StopFrameKeys();
+    // The context is the program's one: it goes back to no actions.
+    static const InputBinding::ActionDef none{};
+    input->ReloadActions(&none, 0);
+}
+
+// Restriction 29 holds the slot-12 legend and the swap button back below
+// its level (10 here); reaching it shows them.
+class AsReckonerRestrictedTest : public AsReckonerTest {
+protected:
+    static constexpr uint32_t RESTRICTIONS_ID = 2, LEVEL = 10;
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t) {
+            using namespace ContentSchema;
+            pack.SetStandardTypeInfo(RESTRICTIONS_TYPE);
+            const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                RESTRICTIONS_TYPE, 0, nullptr, 0, RESTRICTIONS_ID, nullptr, nullptr, RESTRICTIONS_RECORD_BYTES));
+            const uint32_t list = pack.AddBytes(30 * RESTRICTION_BYTES);
+            pack.SetLocalSlot(record + RESTRICTIONS_ELEMENTS, list);
+            pack.SetU32(record + RESTRICTIONS_COUNT, 30);
+            pack.SetU32(list + AS_RECKONER_RESTRICTION * RESTRICTION_BYTES + RESTRICTION_LEVEL, LEVEL);
+        };
+        AsReckonerTest::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        const void* record = ContentContext()->FindByDataId(RESTRICTIONS_TYPE, RESTRICTIONS_ID);
+        ASSERT_NE(record, nullptr);
+        m_config.cell = ContentValueInit(RESTRICTIONS_TYPE);
+        const uint32_t offset = ContentArenaOffsetOf(record);
+        std::memcpy(m_config.cell.payload, &offset, sizeof offset);
+        ContentConfigSetTable(&m_config);
+    }
+    void TearDown() override {
+        ContentConfigSetTable(nullptr);
+        AsReckonerTest::TearDown();
+    }
+    struct Config final : IContentConfigTable {
+        const ContentValueCell* GetValue(uint32_t entry) override { return entry == 50 ? &cell : nullptr; }
+        ContentValueCell cell = {};
+    } m_config;
+    static constexpr uint32_t RESTRICTIONS_TYPE = 116;
+};
+
+TEST_F(AsReckonerRestrictedTest, BelowRestriction29TheSlot12LegendAndTheSwapButtonStayHidden) {
+    ASSERT_LT(hero->GetCoreStats()->GetLevel(false), LEVEL);
+    Make();
+    const auto shown = [&](uint32_t code) { return FrameIsShown(FrameGetChild(Display(), code)); };
+    EXPECT_FALSE(shown(CAsProfessionReckoner::CHILD_LEGEND_12));
+    EXPECT_FALSE(shown(CAsProfessionReckoner::CHILD_SWAP));
+    EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_LEGEND_16));
+    EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_ENERGY));
+    hero->GetCoreStats()->SetLevel(LEVEL - 1);
+    EXPECT_FALSE(shown(CAsProfessionReckoner::CHILD_SWAP));
+    hero->GetCoreStats()->SetLevel(LEVEL);
+    EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_LEGEND_12));
+    EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_SWAP));
 }
 
 TEST_F(AsProfessionTest, TheNecromancersFillFollowsTheFractionAndIsEmptyAtAMaximumOf0) {
