@@ -619,11 +619,13 @@ TEST_F(AsReckonerTest, TheSwapKeyNamesTheButtonAndPressesItLikeAClick) {
     input->ReloadActions(&none, 0);
 }
 
-// Restriction 29 holds the slot-12 legend and the swap button back below
-// its level (10 here); reaching it shows them.
-class AsReckonerRestrictedTest : public AsReckonerTest {
+// Restrictions 25 (the pets) and 29 (the second legend) at level 10, the
+// content's restrictions record behind configuration entry 50; the hero
+// stands at level 2.
+template <class Base>
+class WithRestrictions : public Base {
 protected:
-    static constexpr uint32_t RESTRICTIONS_ID = 2, LEVEL = 10;
+    static constexpr uint32_t RESTRICTIONS_TYPE = 116, RESTRICTIONS_ID = 2, LEVEL = 10;
     void SetUp() override {
         SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t) {
             using namespace ContentSchema;
@@ -633,9 +635,10 @@ protected:
             const uint32_t list = pack.AddBytes(30 * RESTRICTION_BYTES);
             pack.SetLocalSlot(record + RESTRICTIONS_ELEMENTS, list);
             pack.SetU32(record + RESTRICTIONS_COUNT, 30);
-            pack.SetU32(list + AS_RECKONER_RESTRICTION * RESTRICTION_BYTES + RESTRICTION_LEVEL, LEVEL);
+            for (uint32_t restriction : {AS_PET_RESTRICTION, AS_RECKONER_RESTRICTION})
+                pack.SetU32(list + restriction * RESTRICTION_BYTES + RESTRICTION_LEVEL, LEVEL);
         };
-        AsReckonerTest::SetUp();
+        Base::SetUp();
         SkillContent::g_moreContent = nullptr;
         const void* record = ContentContext()->FindByDataId(RESTRICTIONS_TYPE, RESTRICTIONS_ID);
         ASSERT_NE(record, nullptr);
@@ -646,14 +649,17 @@ protected:
     }
     void TearDown() override {
         ContentConfigSetTable(nullptr);
-        AsReckonerTest::TearDown();
+        Base::TearDown();
     }
     struct Config final : IContentConfigTable {
         const ContentValueCell* GetValue(uint32_t entry) override { return entry == 50 ? &cell : nullptr; }
         ContentValueCell cell = {};
     } m_config;
-    static constexpr uint32_t RESTRICTIONS_TYPE = 116;
 };
+
+// Below restriction 29 the slot-12 legend and the swap button stay hidden;
+// reaching it shows them.
+using AsReckonerRestrictedTest = WithRestrictions<AsReckonerTest>;
 
 TEST_F(AsReckonerRestrictedTest, BelowRestriction29TheSlot12LegendAndTheSwapButtonStayHidden) {
     ASSERT_LT(hero->GetCoreStats()->GetLevel(false), LEVEL);
@@ -760,6 +766,24 @@ TEST_F(AsRangerTest, OnlyTheSecondButtonsReleaseOverThePetOpensItsMenu) {
     EXPECT_EQ(FrameGetChild(frame, AS_PET_CHILD_MENU), 0u);
     release(2);
     EXPECT_NE(FrameGetChild(frame, AS_PET_CHILD_MENU), 0u);
+}
+
+// Below the pet level (restriction 25) the Ranger's display stands at
+// opacity 0; reaching it fades the display in with the 0.2 s spring.
+using AsRangerRestrictedTest = WithRestrictions<AsRangerTest>;
+
+TEST_F(AsRangerRestrictedTest, BelowThePetLevelTheDisplayStandsFadedAndReachingItFadesItIn) {
+    Make();
+    ASSERT_EQ(DisplayProc(), AsProfessionRangerProc);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Display()), 0.0f);
+    hero->GetCoreStats()->SetLevel(LEVEL);
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_GT(FrameGetOpacity(Display()), 0.0f);
+    EXPECT_LT(FrameGetOpacity(Display()), 1.0f);
+    for (int i = 0; i < 20; ++i)
+        Step(0.05f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Display()), 1.0f);
 }
 
 // ---- the pet commands beside the pet's frame (the display's child 1) ----
