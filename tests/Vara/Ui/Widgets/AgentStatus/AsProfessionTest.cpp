@@ -676,6 +676,22 @@ TEST_F(AsReckonerRestrictedTest, BelowRestriction29TheSlot12LegendAndTheSwapButt
     EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_SWAP));
 }
 
+// The Engineer's five slot frames show only where the mechanic opens its
+// slot: the timed mechanic of message 344 uses slots 12 to 14, so the last
+// two frames hide and keep their places.
+TEST_F(AsProfessionTest, TheEngineersSlotFramesHideWhereTheMechanicKeepsTheSlotLocked) {
+    Profession(AS_PROFESSION_ENGINEER);
+    const auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(344).Packed(PROF_HERO).Dword(f(10)).Dword(f(0)).Dword(f(5)))));
+    Make();
+    ASSERT_EQ(DisplayProc(), AsProfessionEngineerProc);
+    std::string shown;
+    for (uint32_t code = 0; code < 5; ++code)
+        shown += FrameIsShown(FrameGetChild(Display(), code)) ? '1' : '0';
+    EXPECT_EQ(shown, "11100");
+    EXPECT_FLOAT_EQ(FrameGetRect(FrameGetChild(Display(), 4)).x0 - FrameGetRect(Display()).x0, 230.0f - 20.0f);
+}
+
 TEST_F(AsProfessionTest, TheNecromancersFillFollowsTheFractionAndIsEmptyAtAMaximumOf0) {
     Profession(AS_PROFESSION_NECROMANCER);
     Resource(0, 0);
