@@ -206,7 +206,9 @@ uint32_t AsVisibleAttitude(const AsAgentFacts* facts, uint32_t controlledAgent, 
     if (facts->id == controlledAgent)
         return AS_VISIBLE_SELF;
     if (facts->isPlayer)
-        return facts->attitude == AS_ATTITUDE_HOSTILE ? AS_VISIBLE_HOSTILE : AS_VISIBLE_PLAYER;
+        return facts->attitude == AS_ATTITUDE_HOSTILE ? AS_VISIBLE_HOSTILE
+               : facts->vipLevel                      ? AS_VISIBLE_VIP
+                                                      : AS_VISIBLE_PLAYER;
     switch (facts->attitude) {
     case AS_ATTITUDE_HOSTILE:
         // A hostile agent while another is the target steps back.
