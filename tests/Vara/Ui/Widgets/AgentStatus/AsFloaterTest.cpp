@@ -1337,4 +1337,27 @@ TEST_F(AsFloaterTest, OnAMapOfTeamsAPlayersBarShowsItsTeamsLargeMarkerUnderItsNa
     EXPECT_EQ(Child<CAsTeamMarker>(bard, INFO_BAR_CHILD_TEAM_MARKER), nullptr);
 }
 
+TEST_F(AsFloaterTest, BarsMadeBeforeTheGameIsEnteredTakeItsMapsRulesWhenItIs) {
+    // The bars are made on a map of teams, where a player's shows its team
+    // icon in place of its name.
+    m_world.w = true;
+    m_world.agents[AS_BARD].teamId = 1;
+    m_world.teams[1] = AsTeamRecord{0, 40, 96, 200};
+    m_world.target = AS_BARD;
+    AsControllerGet()->Initialize();
+    MakeManager();
+    Settle();
+    CAsInfoBarFloating* bard = Bar(AS_BARD);
+    ASSERT_NE(bard, nullptr);
+    const uint32_t plate = FrameGetChild(bard->m_frameId, INFO_BAR_CHILD_NAME);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(plate, AS_NAME_CHILD_NAME)));
+    // The game is entered on a plain map: the same bar shows the name, and
+    // its team marker goes.
+    m_world.w = false;
+    AsControllerGet()->Initialize();
+    Settle(2);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(plate, AS_NAME_CHILD_NAME)));
+    EXPECT_EQ(Child<CAsTeamMarker>(bard, INFO_BAR_CHILD_TEAM_MARKER), nullptr);
+}
+
 }  // namespace
