@@ -43,6 +43,8 @@ constexpr uint32_t GAME_PEER_WANDER_WALK_MS = 1000;
 constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
 // The server's id of the waypoint marker it places beside the hero.
 constexpr uint32_t GAME_PEER_MARKER_ID = 41;
+// The bard's account's VIP points.
+constexpr uint32_t GAME_PEER_BARD_VIP_POINTS = 5000;
 // The server's id of the marker with a bang it hangs on the Wolf.
 constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
@@ -290,8 +292,12 @@ std::string GamePlayPeerBardGuildAndTitle() {
     Guid guild = {};
     GuidFromStr(GAME_PEER_GUILD_ID, &guild);
     const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
+    // Its account has VIP points (84), and its player record the badge and
+    // group flags (471 bits 0 and 1).
     return MsgPeerWriter(318).Packed(2).Raw(id).Bytes() + GamePlayPeerPlayerGuild(2) +
-           MsgPeerWriter(278).Packed(CGamePlayPeer::BARD_AGENT).String(title).Bytes();
+           MsgPeerWriter(278).Packed(CGamePlayPeer::BARD_AGENT).String(title).Bytes() +
+           MsgPeerWriter(84).Packed(2).Packed(GAME_PEER_BARD_VIP_POINTS).Packed(0).Bytes() +
+           MsgPeerWriter(471).Packed(2).Byte(3).Bytes();
 }
 
 }  // namespace

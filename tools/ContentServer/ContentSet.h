@@ -113,6 +113,8 @@ constexpr uint32_t CONTENT_SET_MARKER_WAYPOINT = 7701;
 constexpr float CONTENT_SET_MARKER_WAYPOINT_RADIUS = 2000.0f;
 // The waypoint marker's name, which its tooltip shows.
 constexpr uint32_t CONTENT_SET_TEXT_MARKER_WAYPOINT = 640911;
+// The bang marker's name: the title over its agent's name.
+constexpr uint32_t CONTENT_SET_TEXT_MARKER_BANG = 640912;
 // The names the world map writes over the continent's three maps (the
 // played map, the Fens, the Heights), and the played map's two landmarks
 // (points of interest of kind 0, by data id) with their names.

@@ -554,7 +554,7 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
 }
 
 // The waypoint marker's definition: its icon, size, filter and radius;
-// the bang marker's: its bang's file.
+// the bang marker's: its bang's file and its name.
 void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
     namespace MD = MarkerDefSchema;
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_MARKER);
@@ -573,6 +573,7 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
                                 u"Markers.Bang", nullptr, ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
     SetIconSlot(pack, bang + ContentSchema::RECORD_HEADER_BYTES + MD::BANG, CONTENT_SET_BANG_FILE);
     pack->SetU32(bang + ContentSchema::RECORD_HEADER_BYTES + MD::FILTER_TYPE, 0);
+    pack->SetU32(bang + ContentSchema::RECORD_HEADER_BYTES + MD::NAME_TEXT, CONTENT_SET_TEXT_MARKER_BANG);
 }
 
 // The wave: its animation's key and its two chat texts; it hides no

@@ -170,8 +170,15 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {610088, 32, 32, L::HUD_EMBLEM},
         {781285, 16, 16, L::HUD_EMBLEM},
         {589815, 32, 32, L::HUD_EMBLEM},
-        // The player badge beside a name plate's name.
+        // The player badge beside a name plate's name, the group icon after
+        // its level and the VIP tiers' badges.
         {197427, 32, 32, L::HUD_EMBLEM},
+        {197769, 16, 16, L::HUD_EMBLEM},
+        {288081, 32, 32, L::HUD_EMBLEM},
+        {288082, 32, 32, L::HUD_EMBLEM},
+        {288083, 32, 32, L::HUD_EMBLEM},
+        {288084, 32, 32, L::HUD_EMBLEM},
+        {288085, 32, 32, L::HUD_EMBLEM},
         {198398, 16, 16, L::SORT_ARROW},
         {198399, 16, 16, L::SORT_ARROW},
         // The retro counters: lives and orbs icons, heart pictures, the bar's frame.

@@ -305,7 +305,8 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAu
 // cinematic, whose buttons a pointer move brings, and then the map
 // cinematic the game server starts, ended by its skip key (the map's),
 // which the client tells the server; and the gameplay scene, whose dump
-// shows every part. In the world Tab selects the game server's hostile Wolf,
+// shows every part. In the world a click on the game server's hostile Wolf
+// selects it (the server hears the selection's request, 163),
 // key 1 uses the first weapon skill on it (the server hears the use, and
 // the fight it starts downs, defeats and revives the hero, which the
 // downed part hears), W and D move the character (the movement link
@@ -363,6 +364,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);
     EXPECT_NE(MainTestMissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
+    EXPECT_NE(out.find("vl2-login-server: received 163"), std::string::npos) << out;
     // The Wolf is within the interaction's reach at the camera's zoom:
     // the interact key's attack on it reaches the server as a command of
     // the hero.
@@ -761,7 +763,7 @@ TEST(MainPlayScenesTest, EveryButtonOfTheCharacterScreensShowsItsLabel) {
 // The generated environment grades its frames through a colour look-up
 // image: the client reads it from the archive once, as the environment's
 // effects first name it, and keeps it.
-// The Tab on the Wolf makes it the selection's target: its sound takes the
+// The click on the Wolf makes it the selection's target: its sound takes the
 // priority (the effects' summary counts each time it did).
 TEST(MainPlayScenesTest, TheTargetedWolfsSoundTakesThePriority) {
     const std::string& out = DefaultRoadOutput();

@@ -14,7 +14,10 @@
 // Over the same pose a second golden shows what hangs over characters
 // besides: the Wolf's marker bang over its plate and a line its user said
 // in a bubble over the Bard; a third the Bard's guild tag beside its name
-// and its title below it.
+// and its title below it; a fourth the Bard as a VIP's player (its name in
+// the VIP colour, the small tier badge left of it, the player badge before
+// it, the group icon after its level) and the Wolf's marker title beside
+// its name.
 
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Services/File3/FileId.h"
@@ -132,6 +135,24 @@ TEST_F(GlUiAgentFloatersGolden, TheWolfsBangAndTheBardsSpeechBubble) {
     Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-agent-bang-bubble"));
+}
+
+TEST_F(GlUiAgentFloatersGolden, TheBardsBadgesAndTheWolfsMarkerTitle) {
+    if (!m_started)
+        GTEST_SKIP();
+    m_strings.Set(0, CONTENT_SET_TEXT_MARKER_BANG, u"Quarry");
+    AddAgents();
+    AsAgentFacts& bard = m_world.agents[52];
+    bard.vipLevel = 5;
+    bard.playerBadge = true;
+    bard.groupFlag = true;
+    bard.hasPlayer = true;
+    m_world.agents[51].markerTitle = CONTENT_SET_TEXT_MARKER_BANG;
+    m_world.agents[51].sex = 2;
+    MakeManager();
+    Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-agent-badges-title"));
 }
 
 }  // namespace

@@ -206,6 +206,8 @@ void GpMouse::OnInitialize() { FrameSetMouseInput(m_sceneFrameId, 0x3FF); }
 void GpMouse::OnUpdate(float elapsed) {
     m_doubleClickWindow = std::max(m_doubleClickWindow - elapsed, 0.0f);
     m_rotateHold = std::max(m_rotateHold - elapsed, 0.0f);
+    if (m_clickPending && m_pressFrames < 2)
+        ++m_pressFrames;
 }
 
 bool GpMouse::OnTimer(uint32_t timerId) {
@@ -250,6 +252,7 @@ void GpMouse::Down(uint32_t button, Coord2f pos) {
         m_pressAgent = game.AgentUnderCursor();
         m_pressPos = pos;
         m_pressMs = TimeGetMs();
+        m_pressFrames = 0;
         m_clickPending = true;
     }
     FrameDestroyIfValid(Child(0));
@@ -287,7 +290,10 @@ void GpMouse::Up(uint32_t button, Coord2f pos) {
     else if (m_held & GP_MOUSE_RIGHT_BIT)
         game.SetMouseLook(false);
     const float d2 = Distance2(pos);
-    const bool quick = TimeGetMs() - m_pressMs <= CLICK_MS;
+    // Within the click's time, or let go by the first frame after the press:
+    // a frame slower than the click's time (a software rasteriser's) leaves a
+    // hand no sooner chance to let go.
+    const bool quick = TimeGetMs() - m_pressMs <= CLICK_MS || m_pressFrames <= 1;
     if (button == GP_MOUSE_LEFT) {
         if (m_timerQueued) {
             FrameKillTimer(m_sceneFrameId, TimerId(0));

@@ -109,6 +109,7 @@ private:
     uint64_t m_pressAgent = 0;
     Coord2f m_pressPos{0, 0};
     uint64_t m_pressMs = 0;
+    uint32_t m_pressFrames = 0;  // frames updated since the press (up to 2)
     bool m_clickPending = false;
     bool m_drag = false;
     bool m_clickConsumed = false;

@@ -45,6 +45,15 @@ void CAsController::Initialize() {
     SetFlag(AS_FLAG_WVW_MAP, w);
     SetFlag(AS_FLAG_TITLE_SHOWN, !p);
     SetFlag(AS_FLAG_DEFAULT_ATTITUDES, !o);
+    // Floaters made before the game was entered read the flags of none:
+    // they take the game's now (a bar shows its name again).
+    TArray<IAsControllerNotify*> listeners = m_listeners;
+    for (IAsControllerNotify* listener : listeners)
+        listener->OnAsBarModeChanged();
+    for (IAsControllerNotify* listener : listeners)
+        listener->OnAsTeamIconOptionChanged();
+    for (IAsControllerNotify* listener : listeners)
+        listener->OnAsSettingsChanged();
 }
 
 void CAsController::Shutdown() { m_inGame = false; }
@@ -206,7 +215,9 @@ uint32_t AsVisibleAttitude(const AsAgentFacts* facts, uint32_t controlledAgent, 
     if (facts->id == controlledAgent)
         return AS_VISIBLE_SELF;
     if (facts->isPlayer)
-        return facts->attitude == AS_ATTITUDE_HOSTILE ? AS_VISIBLE_HOSTILE : AS_VISIBLE_PLAYER;
+        return facts->attitude == AS_ATTITUDE_HOSTILE ? AS_VISIBLE_HOSTILE
+               : facts->vipLevel                      ? AS_VISIBLE_VIP
+                                                      : AS_VISIBLE_PLAYER;
     switch (facts->attitude) {
     case AS_ATTITUDE_HOSTILE:
         // A hostile agent while another is the target steps back.

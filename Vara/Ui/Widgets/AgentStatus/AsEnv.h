@@ -85,6 +85,15 @@ struct AsAgentFacts {
     Guid guildId{};
     const char16_t* guildName = nullptr;
     bool playerBadge = false;
+    // Of the same player: its account's VIP level (0: none); of the
+    // character's own player: the group flag. A player's character at the
+    // top of its levels; the standing kind of its player (0, 1; 2: none).
+    uint32_t vipLevel = 0;
+    bool groupFlag = false;
+    bool topLevel = false;
+    uint32_t standingKind = 2;
+    // The text id of the title of the agent's marker (0: none).
+    uint32_t markerTitle = 0;
     // A gadget's: whether the gadget context has its record, whether it
     // reports a name; an attack target's gadget agent (0: none).
     bool gadgetRecord = false;
@@ -161,6 +170,13 @@ public:
     // without one; the texture (with a reference for the caller) may be
     // null while it is still being made.
     virtual bool GuildLogo(const Guid& guild, GrTexture** out);
+
+    // The icon of the standing of a kind (0, 1) that the player of a
+    // character has this season: its file id; false without one.
+    virtual bool StandingIcon(uint32_t agentId, uint32_t kind, uint32_t* fileId) {
+        (void)agentId, (void)kind, (void)fileId;
+        return false;
+    }
 
     // ---- the world view ----
     // The world point on screen, normalised (-1 to 1, y up) with its depth

@@ -31,6 +31,8 @@
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliGadget.h"
 #include "Vara/World/Gadget/GdCliHealth.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/WorldView/WvContext.h"
 
 namespace Ui::AgentStatus {
@@ -104,6 +106,18 @@ public:
             out->plateTitle = own && own[0] ? own : nullptr;
             const CharClient::CCharacter* master = character->GetMaster();
             const CharClient::CPlayer* player = master && master->GetPlayer() ? master->GetPlayer() : character->GetPlayer();
+            // The player's record: its account's VIP level, the badge flag
+            // (player flag 0x20) and, of the character's own player, the
+            // group flag (player flag 0x8).
+            if (player) {
+                const CharClient::CAccountMgr& account = player->GetAccountMgr();
+                out->vipLevel = account.HasVipPoints() ? account.GetVipLevel() : 0;
+                out->playerBadge = (player->GetFlags() & CharClient::CPlayer::FLAG_5) != 0;
+            }
+            if (const CharClient::CPlayer* own = character->GetPlayer())
+                out->groupFlag = own->IsFlag3();
+            if (const CharClient::CCoreStats* stats = character->GetCoreStats())
+                out->topLevel = out->isPlayer && stats->IsAtMaxLevel(true, true);
             if (const GuildClient::CContext* guilds = GuildClientContext())
                 if (const GuildClient::CGuild* guild = guilds->GetPlayerGuild(player)) {
                     if (guild->GetTag() && guild->GetTag()[0])
@@ -138,6 +152,11 @@ public:
                 }
             }
         }
+        // The title of the agent's current marker: its definition's name.
+        if (MarkerClient::CContext* markers = MarkerClientContext())
+            if (const MarkerClient::CMarker* marker = markers->GetAgentMarker(agentId))
+                if (const MarkerClient::MarkerDef* def = marker->GetMarkerDef())
+                    out->markerTitle = def->nameTextId;
         // The tracker's meters follow the values smoothly once it records
         // the agent.
         CCombatTracker* tracker = CombatTrackerGet();

@@ -22,6 +22,7 @@ constexpr float AS_NEAR = 1800.0f;
 constexpr uint32_t AS_HEALTH_STYLE = 0x8030;
 constexpr uint32_t AS_NAME_STYLE = 0x8330;
 constexpr uint32_t AS_LEVEL_STYLE = 0x1230;
+constexpr uint32_t AS_VIP_STYLE = 0x4230;
 constexpr uint32_t AS_SELECTION_STYLE = 48;
 constexpr float AS_VISIBLE_MIN = 1.0f / 255;
 constexpr uint32_t AS_TEAM_MARKER_STYLE = 0x230 | FRAME_STYLE_INSTANCE_PRESET;
@@ -127,6 +128,8 @@ void CAsInfoBarFloating::OnCreate(void* createParam) {
         const uint32_t level = FrameCreate(m_frameId, AS_LEVEL_STYLE, INFO_BAR_CHILD_LEVEL, AsNameProc, nullptr);
         FrameSetDepth(level, 1);
     }
+    const uint32_t vip = FrameCreate(m_frameId, AS_VIP_STYLE, INFO_BAR_CHILD_VIP, AsNameProc, nullptr);
+    FrameSetDepth(vip, 1);
     CtlCreateParam param{this, 0};
     const uint32_t name = FrameCreate(m_frameId, AS_NAME_STYLE, INFO_BAR_CHILD_NAME, AsNameProc, &param);
     FrameSetDepth(name, 4);
@@ -192,8 +195,9 @@ void CAsInfoBarFloating::SetAgent(uint32_t agentId) {
         plate->SetAgent(agentId);
         plate->ShowName(controller->GetFloaterShowsNoTeamIcon(agentId));
     }
-    if (CAsName* level = NamePlate(m_frameId, INFO_BAR_CHILD_LEVEL))
-        level->SetAgent(agentId);
+    for (uint32_t code : {INFO_BAR_CHILD_LEVEL, INFO_BAR_CHILD_VIP})
+        if (CAsName* plate = NamePlate(m_frameId, code))
+            plate->SetAgent(agentId);
     const auto in = reinterpret_cast<void*>(uintptr_t{agentId});
     if (const uint32_t health = FrameGetChild(m_frameId, INFO_BAR_CHILD_HEALTH))
         FrameSendMsg(health, AS_HEALTH_MSG_SET_AGENT, in, nullptr);
@@ -272,6 +276,8 @@ void CAsInfoBarFloating::PushOpacities(bool health, bool name) {
         for (uint32_t code : {INFO_BAR_CHILD_HEALTH, INFO_BAR_CHILD_LEVEL})
             if (const uint32_t child = FrameGetChild(m_frameId, code))
                 FrameSetOpacity(child, m_springA.value);
+        if (const uint32_t vip = FrameGetChild(m_frameId, INFO_BAR_CHILD_VIP))
+            FrameSetOpacity(vip, m_springB.value);
     }
     if (name) {
         for (uint32_t code : {INFO_BAR_CHILD_NAME, INFO_BAR_CHILD_TEAM_MARKER})
@@ -343,6 +349,11 @@ void CAsInfoBarFloating::OnArrange(FrameArrangeRecord* record) {
         FrameSetPosSize(name, Coord2f{(w - size.x) / 2, h}, size);
         nameHeight = size.y;
         offset = (size.y + 5) * m_springB.value;
+        // The small VIP badge 32 units left of the name, 3.5 lower.
+        if (const uint32_t vip = FrameGetChild(m_frameId, INFO_BAR_CHILD_VIP)) {
+            const Coord2f badge = FrameMeasure(vip, Coord2f{0, 0});
+            FrameSetPosSize(vip, Coord2f{(w - size.x) / 2 - 32, h - 3.5f}, badge);
+        }
     }
     // The team marker centred over the name.
     if (const uint32_t marker = FrameGetChild(m_frameId, INFO_BAR_CHILD_TEAM_MARKER)) {

@@ -12,6 +12,8 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/CharVip.h"
+#include "Vara/Char/Cli/CharCliNames.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
@@ -40,6 +42,14 @@ constexpr float AS_NAME_GAP = 2;
 constexpr uint32_t AS_CONFIDENCE_EVEN = 6;
 constexpr int32_t AS_NAME_TITLE_FONT = 6;
 constexpr uint32_t AS_NAME_IMAGE_SHADER = 5;
+// The standing icons are laid out by the plate only.
+constexpr uint32_t AS_NAME_STANDING_STYLE = FRAME_STYLE_PARENT_ARRANGES;
+// The level colour of a player's character at its top level.
+constexpr uint32_t AS_NAME_TOP_LEVEL_COLOR = 0xFFFFCC00;
+// The first line before the name, in order: the level, its icons, the
+// standings (16 wide each) and the player badge.
+constexpr uint32_t FIRST_LINE[] = {AS_NAME_CHILD_LEVEL,      AS_NAME_CHILD_LEVEL_ICON, AS_NAME_CHILD_GROUP_ICON,
+                                   AS_NAME_CHILD_STANDING_0, AS_NAME_CHILD_STANDING_1, AS_NAME_CHILD_BADGE};
 // The logo of the two-line layout overhangs the plate's top right corner.
 constexpr float AS_NAME_LOGO_OVERHANG = 8, AS_NAME_LOGO_RISE = 5;
 
@@ -63,6 +73,35 @@ Coord2f PlateMeasureShown(uint32_t frame, uint32_t child) {
 }
 
 bool SameGuild(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+SimpleImage* PlateImage(uint32_t frame, uint32_t child) {
+    const uint32_t id = FrameGetChild(frame, child);
+    return id ? static_cast<SimpleImage*>(FrameGetInstance(id)) : nullptr;
+}
+
+// A hidden image child of the plate, square, of a file's art (0: none yet).
+void MakePlateImage(uint32_t parent, uint32_t code, uint32_t style, float size, uint32_t art) {
+    SimpleImage* image = CtlInstanceCreateChild<SimpleImage>(parent, style, code, nullptr);
+    if (!image)
+        return;
+    if (art)
+        image->SetImageShadedWhole(AS_NAME_IMAGE_SHADER, CtlArtFileName(art).chars, nullptr, Coord2f{size, size});
+    else {
+        image->SetArtworkDims(Coord2f{size, size});
+        image->SetShader(AS_NAME_IMAGE_SHADER);
+    }
+    FrameShow(image->m_frameId, false);
+}
+
+void SetPlateImageArt(uint32_t frame, uint32_t child, uint32_t art, float size) {
+    if (SimpleImage* image = PlateImage(frame, child); image && art)
+        image->SetImageShadedWhole(AS_NAME_IMAGE_SHADER, CtlArtFileName(art).chars, nullptr, Coord2f{size, size});
+}
+
+void ShowChild(uint32_t frame, uint32_t child, bool shown) {
+    if (const uint32_t id = FrameGetChild(frame, child))
+        FrameShow(id, shown);
+}
 
 uint32_t MakePlateText(uint32_t parent, uint32_t code, int32_t font) {
     const uint32_t text = FrameCreate(parent, AS_NAME_TEXT_STYLE, code, CtlTextProc, nullptr);
@@ -100,14 +139,40 @@ TextCoded AsNameText(const char16_t* name, uint32_t sex) {
     return coded;
 }
 
+TextCoded AsMarkerTitleText(uint32_t titleText, uint32_t sex) {
+    if (!titleText)
+        return TextCoded{};
+    // The name forms of sex 0 and 1; any other sex shows the title bare.
+    return CharClient::CharNameWrap(sex <= 1 ? sex : CharClient::CHAR_NAME_FORM_PLAIN, TextEncodeStr(titleText));
+}
+
+uint32_t AsLevelIconArt(bool player, bool defaultMap, bool topLevel, uint32_t standingKind) {
+    if (!player || !defaultMap)
+        return 0;
+    if (topLevel)
+        return AS_NAME_TOP_LEVEL_ART;
+    return standingKind < std::size(AS_NAME_STANDING_ART) ? AS_NAME_STANDING_ART[standingKind] : 0;
+}
+
+uint32_t AsVipBadgeArt(uint32_t vipLevel) {
+    if (!vipLevel)
+        return 0;
+    return VipGetTierIcon(std::min(VipTierFromLevel(std::min(vipLevel, VIP_MAX_LEVEL)), VIP_TIERS));
+}
+
 void CAsName::OnCreate(void* createParam) {
     (void)createParam;
     FrameSetMouseInput(m_frameId, 0);
     const uint32_t style = FrameTestStyles(m_frameId, 0xFFFF00);
     const bool vip = (style & (AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL)) != 0;
+    if (vip)
+        MakePlateImage(m_frameId, AS_NAME_CHILD_VIP, AS_NAME_TEXT_STYLE,
+                       (style & AS_NAME_STYLE_VIP_SMALL) ? AS_NAME_VIP_SMALL_SIZE : AS_NAME_VIP_SIZE, 0);
     if ((style & (AS_NAME_STYLE_LEVEL_ROW | AS_NAME_STYLE_LEVEL_ONLY)) && !vip) {
         const uint32_t level = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_LEVEL, CtlTextProc, nullptr);
         CtlTextSetDrawFlags(level, AS_NAME_DRAW_FLAGS);
+        MakePlateImage(m_frameId, AS_NAME_CHILD_LEVEL_ICON, AS_NAME_TEXT_STYLE, AS_NAME_ICON_SIZE, 0);
+        MakePlateImage(m_frameId, AS_NAME_CHILD_GROUP_ICON, AS_NAME_TEXT_STYLE, AS_NAME_ICON_SIZE, AS_NAME_GROUP_ART);
     }
     if (!(style & (AS_NAME_STYLE_LEVEL_ONLY | AS_NAME_STYLE_VIP | AS_NAME_STYLE_VIP_SMALL))) {
         const uint32_t name = FrameCreate(m_frameId, AS_NAME_TEXT_STYLE, AS_NAME_CHILD_NAME, CtlTextProc, nullptr);
@@ -145,13 +210,36 @@ void CAsName::SetAgent(uint32_t agentId) {
     // A gadget's or attack target's plate has no badge and no title, and
     // does not get them back when a character is bound later.
     AsAgentFacts facts;
-    if (agentId && AsEnv().Facts(agentId, &facts) &&
-        (facts.type == AS_AGENT_GADGET || facts.type == AS_AGENT_ATTACK_TARGET))
+    const bool has = agentId && AsEnv().Facts(agentId, &facts);
+    if (has && (facts.type == AS_AGENT_GADGET || facts.type == AS_AGENT_ATTACK_TARGET))
         for (uint32_t child : {AS_NAME_CHILD_BADGE, AS_NAME_CHILD_TITLE})
             if (const uint32_t id = FrameGetChild(m_frameId, child))
                 FrameDestroy(id);
+    // A character's standing icons are its player's: made anew for each.
+    if (has && facts.type == AS_AGENT_CHAR) {
+        for (uint32_t child : {AS_NAME_CHILD_STANDING_1, AS_NAME_CHILD_STANDING_0})
+            if (const uint32_t id = FrameGetChild(m_frameId, child))
+                FrameDestroy(id);
+        if (FrameTestStyles(m_frameId, AS_NAME_STYLE_STANDINGS) && facts.isPlayer &&
+            AsControllerGet()->GetFloaterShowsStandingIcons(agentId))
+            MakeStandingIcons();
+    }
     Recompute();
     Refresh();
+}
+
+void CAsName::MakeStandingIcons() {
+    for (uint32_t kind : {0u, 1u}) {
+        uint32_t art = 0;
+        if (!AsEnv().StandingIcon(m_agent, kind, &art) || !art)
+            continue;
+        const uint32_t child = kind == 0 ? AS_NAME_CHILD_STANDING_0 : AS_NAME_CHILD_STANDING_1;
+        if (SimpleImage* icon = CtlInstanceCreateChild<SimpleImage>(m_frameId, AS_NAME_STANDING_STYLE, child, nullptr))
+            icon->SetImageShaded(AS_NAME_IMAGE_SHADER, CtlArtFileName(art).chars, nullptr,
+                                 Coord2f{AS_NAME_ICON_SIZE, AS_NAME_ICON_SIZE},
+                                 Rect2f{0, 0, AS_NAME_ICON_SIZE, AS_NAME_ICON_SIZE});
+    }
+    FrameInvalidateMeasure(m_frameId);
 }
 
 void CAsName::SetNameFont(int32_t font) {
@@ -189,12 +277,24 @@ bool CAsName::Recompute() {
         if (texture)
             texture->Release();
     }
+    const uint32_t vipLevel = has ? facts.vipLevel : 0, standingKind = has ? facts.standingKind : 2;
+    const uint32_t markerTitle = has ? facts.markerTitle : 0;
+    const bool group = has && facts.groupFlag, topLevel = has && facts.topLevel;
+    if (standingKind != m_standingKind)
+        FrameInvalidateMeasure(m_frameId);
     const bool changed = attitude != m_visibleAttitude || level != m_level || sex != m_sex ||
+                         vipLevel != m_vipLevel || standingKind != m_standingKind || markerTitle != m_markerTitle ||
+                         group != m_group || topLevel != m_topLevel ||
                          !CtlSameText(m_name, name) || !CtlSameText(m_guildTag, tag) ||
                          !CtlSameText(m_title, title) || !CtlSameText(m_guildName, guildName) ||
                          !SameGuild(guildId, m_guildId) || hasLogo != m_hasLogo;
     m_guildId = guildId;
     m_hasLogo = hasLogo;
+    m_vipLevel = vipLevel;
+    m_standingKind = standingKind;
+    m_markerTitle = markerTitle;
+    m_group = group;
+    m_topLevel = topLevel;
     if (!CtlSameText(m_guildName, guildName))
         CtlCopyText(&m_guildName, guildName);
     m_visibleAttitude = attitude;
@@ -225,9 +325,28 @@ void CAsName::Refresh() {
                            (style & (AS_NAME_STYLE_LEVEL_ROW | AS_NAME_STYLE_LEVEL_ONLY));
         AsSetText(level, shown ? TextEncodeStrWithParams(AS_TEXT_NUMBER, {TextParam::Number(1, m_level)})
                                : TextEncodeStr(AS_TEXT_EMPTY));
-        // The level compares with the controlled character's as even.
-        CtlTextSetColor(level, ConfidenceGetColor(AS_CONFIDENCE_EVEN));
+        // A player's character at its top level on a map of the default
+        // mode shows it in gold; other levels compare with the controlled
+        // character's as even.
+        const bool defaultMap = !env.MapNonDefaultMode() && !env.MapWvw();
+        const bool top = has && facts.isPlayer && defaultMap && m_topLevel;
+        CtlTextSetColor(level, top ? AS_NAME_TOP_LEVEL_COLOR : ConfidenceGetColor(AS_CONFIDENCE_EVEN));
         FrameShow(level, shown);
+        const uint32_t art = shown ? AsLevelIconArt(has && facts.isPlayer, defaultMap, m_topLevel, m_standingKind) : 0;
+        SetPlateImageArt(m_frameId, AS_NAME_CHILD_LEVEL_ICON, art, AS_NAME_ICON_SIZE);
+        ShowChild(m_frameId, AS_NAME_CHILD_LEVEL_ICON, art != 0);
+        ShowChild(m_frameId, AS_NAME_CHILD_GROUP_ICON,
+                  shown && has && facts.hasPlayer && m_group && m_visibleAttitude != AS_VISIBLE_HOSTILE);
+    }
+    // The VIP badge of a badge-only plate: its player's tier, not on a
+    // hostile or on no agent.
+    if (FrameGetChild(m_frameId, AS_NAME_CHILD_VIP)) {
+        const uint32_t art = AsVipBadgeArt(m_vipLevel);
+        const float size =
+            (style & AS_NAME_STYLE_VIP_SMALL) ? AS_NAME_VIP_SMALL_SIZE : AS_NAME_VIP_SIZE;
+        SetPlateImageArt(m_frameId, AS_NAME_CHILD_VIP, art, size);
+        ShowChild(m_frameId, AS_NAME_CHILD_VIP,
+                  art && m_visibleAttitude != AS_VISIBLE_HOSTILE && m_visibleAttitude != AS_VISIBLE_NONE);
     }
     if (const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME)) {
         AsSetText(name, AsNameText(m_name.Count() ? m_name.Data() : nullptr, m_sex));
@@ -241,10 +360,12 @@ void CAsName::Refresh() {
         tagged ? TextEncodeStrWithParams(AS_TEXT_GUILD_TAG,
                                          {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{facts.guildTag})})
                : TextCoded{};
+    // The marker's title, where the agent has one, takes the tag's place
+    // beside the name (on both layouts).
     if (const uint32_t tag = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG)) {
-        const bool shown = tagged && !m_hasLogo && !(style & AS_NAME_STYLE_TWO_LINES);
+        const bool shown = !m_hasLogo && (m_markerTitle || (tagged && !(style & AS_NAME_STYLE_TWO_LINES)));
         if (shown)
-            AsSetText(tag, tagText);
+            AsSetText(tag, m_markerTitle ? AsMarkerTitleText(m_markerTitle, m_sex) : tagText);
         CtlTextSetColor(tag, color);
         FrameShow(tag, shown);
     }
@@ -306,14 +427,18 @@ void CAsName::DepthPass() {
 void CAsName::OnMeasure(FrameMeasureRecord* record) {
     const bool twoLines = FrameTestStyles(m_frameId, AS_NAME_STYLE_TWO_LINES) != 0;
     float width = 0, height = 0;
-    // The first line: the level and the badge before the name.
-    for (uint32_t child : {AS_NAME_CHILD_LEVEL, AS_NAME_CHILD_BADGE}) {
+    // The first line: the level, its icons, the standings and the badge
+    // before the name; a badge-only plate's VIP badge.
+    for (uint32_t child : FIRST_LINE) {
         const Coord2f size = PlateMeasureShown(m_frameId, child);
         if (size.x > 0) {
             width += size.x + AS_NAME_GAP;
             height = std::max(height, size.y);
         }
     }
+    const Coord2f vip = PlateMeasureShown(m_frameId, AS_NAME_CHILD_VIP);
+    width = std::max(width, vip.x);
+    height = std::max(height, vip.y);
     const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME);
     if (name && FrameIsShown(name)) {
         // The frame layer's limits are finite (0 for none).
@@ -349,8 +474,15 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
 void CAsName::OnArrange(FrameArrangeRecord* record) {
     const Rect2f r = record->content;
     const bool twoLines = FrameTestStyles(m_frameId, AS_NAME_STYLE_TWO_LINES) != 0;
-    const Coord2f levelSize = PlateShownSize(m_frameId, AS_NAME_CHILD_LEVEL);
-    const Coord2f badgeSize = PlateShownSize(m_frameId, AS_NAME_CHILD_BADGE);
+    Coord2f firstSizes[std::size(FIRST_LINE)];
+    float before = 0;
+    for (uint32_t i = 0; i < std::size(FIRST_LINE); ++i) {
+        firstSizes[i] = PlateShownSize(m_frameId, FIRST_LINE[i]);
+        if (firstSizes[i].x > 0)
+            before += firstSizes[i].x + AS_NAME_GAP;
+    }
+    if (const Coord2f vip = PlateShownSize(m_frameId, AS_NAME_CHILD_VIP); vip.x > 0)
+        FrameSetPosSize(FrameGetChild(m_frameId, AS_NAME_CHILD_VIP), Coord2f{r.x0, r.y0}, vip);
     const Coord2f nameSize = PlateShownSize(m_frameId, AS_NAME_CHILD_NAME);
     const Coord2f tagSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_TAG);
     const Coord2f logoSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
@@ -360,20 +492,21 @@ void CAsName::OnArrange(FrameArrangeRecord* record) {
     // Beside the name: the tag, else (on one line) the logo.
     const bool logoBeside = !twoLines && logoSize.x > 0 && tagSize.x <= 0;
     const float side = tagSize.x > 0 ? AS_NAME_GAP + tagSize.x : logoBeside ? logoSize.x : 0;
-    const float total = levelSize.x + (levelSize.x > 0 ? AS_NAME_GAP : 0) + badgeSize.x +
-                        (badgeSize.x > 0 ? AS_NAME_GAP : 0) + nameSize.x + side;
+    const float total = before + nameSize.x + side;
     float x = twoLines ? r.x0 : std::max(r.x0, r.x0 + (r.x1 - r.x0) / 2 - total / 2);
     // The name row fills the rectangle but for the line below it: the
     // title, or the guild's of two lines (y grows upwards).
     const float lineHeight = twoLines ? std::max(guildSize.y, tagLineSize.y) : titleSize.y;
     const float rowBottom = r.y0 + lineHeight;
     const auto rowY = [&](float h) { return rowBottom + (r.y1 - rowBottom - h) / 2; };
-    for (const auto& [child, size] : {std::pair{AS_NAME_CHILD_LEVEL, levelSize}, std::pair{AS_NAME_CHILD_BADGE, badgeSize},
-                                      std::pair{AS_NAME_CHILD_NAME, nameSize}})
+    for (uint32_t i = 0; i <= std::size(FIRST_LINE); ++i) {
+        const uint32_t child = i < std::size(FIRST_LINE) ? FIRST_LINE[i] : AS_NAME_CHILD_NAME;
+        const Coord2f size = i < std::size(FIRST_LINE) ? firstSizes[i] : nameSize;
         if (size.x > 0) {
             FrameSetPosSize(FrameGetChild(m_frameId, child), Coord2f{x, rowY(size.y)}, size);
             x += size.x + AS_NAME_GAP;
         }
+    }
     if (tagSize.x > 0)
         FrameSetPosSize(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG), Coord2f{x, rowY(tagSize.y)}, tagSize);
     const uint32_t logo = FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
@@ -406,6 +539,10 @@ bool CAsName::ShowsTitle() const { return ChildShown(m_frameId, AS_NAME_CHILD_TI
 bool CAsName::ShowsGuildLogo() const { return ChildShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO); }
 
 bool CAsName::ShowsBadge() const { return ChildShown(m_frameId, AS_NAME_CHILD_BADGE); }
+
+bool CAsName::ShowsVip() const { return ChildShown(m_frameId, AS_NAME_CHILD_VIP); }
+
+bool CAsName::ShowsChild(uint32_t child) const { return ChildShown(m_frameId, child); }
 
 void CAsName::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)in, (void)out;

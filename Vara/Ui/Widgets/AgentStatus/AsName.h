@@ -32,7 +32,10 @@ enum : uint32_t {
 };
 
 enum : uint32_t {
+    AS_NAME_CHILD_VIP = 0,             // the VIP badge of a badge-only plate
     AS_NAME_CHILD_LEVEL = 1,
+    AS_NAME_CHILD_LEVEL_ICON = 2,      // after the level: top level or the standing's
+    AS_NAME_CHILD_GROUP_ICON = 3,      // after the level: the player's group flag
     AS_NAME_CHILD_NAME = 4,
     AS_NAME_CHILD_GUILD_TAG = 5,       // beside the name
     AS_NAME_CHILD_GUILD_LOGO = 6,      // beside the name, or at the top right of two lines
@@ -40,8 +43,15 @@ enum : uint32_t {
     AS_NAME_CHILD_GUILD_TAG_LINE = 8,  // the second of two lines, after the guild's name
     AS_NAME_CHILD_BADGE = 9,           // the player badge, before the name
     AS_NAME_CHILD_TITLE = 10,          // below the name row
+    AS_NAME_CHILD_STANDING_1 = 11,     // the standing icons, first on the row
+    AS_NAME_CHILD_STANDING_0 = 12,
 };
 constexpr uint32_t AS_NAME_BADGE_ART = 197427;
+// The level row's icons: the group's, the top level's and the two
+// standings' (kinds 0 and 1).
+constexpr uint32_t AS_NAME_GROUP_ART = 197769, AS_NAME_TOP_LEVEL_ART = 781285;
+constexpr uint32_t AS_NAME_STANDING_ART[2] = {198398, 198399};
+constexpr float AS_NAME_ICON_SIZE = 16, AS_NAME_VIP_SIZE = 85, AS_NAME_VIP_SMALL_SIZE = 32;
 constexpr float AS_NAME_LOGO_SIZE = 32, AS_NAME_BADGE_SIZE = 32;
 
 // The texts: a number, the empty text, a literal and the gender marks.
@@ -60,6 +70,14 @@ float AsNameFade(float distance);
 // The name text: the agent's name and the gender mark of its sex (none
 // for 2 and for a value the server should not send).
 TextCoded AsNameText(const char16_t* name, uint32_t sex);
+// A marker's title (a text id) in the form of the agent's sex (bare for 2
+// and for a value the server should not send); empty without a title.
+TextCoded AsMarkerTitleText(uint32_t titleText, uint32_t sex);
+// The art of the level icon (0: none): a player's character on a map of
+// the default mode at its top level, else its player's standing.
+uint32_t AsLevelIconArt(bool player, bool defaultMap, bool topLevel, uint32_t standingKind);
+// The VIP badge's art of a VIP level (0: none): the tier's icon.
+uint32_t AsVipBadgeArt(uint32_t vipLevel);
 
 void AsNameProc(const FrameMsgHeader* hdr, void* in, void* out);
 
@@ -104,6 +122,9 @@ public:
     bool ShowsTitle() const;
     bool ShowsGuildLogo() const;
     bool ShowsBadge() const;
+    bool ShowsVip() const;
+    bool ShowsMarkerTitle() const { return m_markerTitle && ShowsGuildTag(); }
+    bool ShowsChild(uint32_t child) const;
     float GetFadeValue() const { return m_fade; }
     float GetDepth() const { return m_depth; }
 
@@ -118,6 +139,7 @@ private:
     bool Recompute();
     void Refresh();
     void DepthPass();
+    void MakeStandingIcons();
 
     uint32_t m_agent = 0;
     uint32_t m_visibleAttitude = AS_VISIBLE_NONE;
@@ -127,6 +149,9 @@ private:
     TArray<char16_t> m_name, m_guildTag, m_title, m_guildName;
     Guid m_guildId{};
     bool m_hasLogo = false;
+    uint32_t m_markerTitle = 0;  // child 5 holds the marker's title (a text id) over the tag
+    uint32_t m_standingKind = 2, m_vipLevel = 0;
+    bool m_group = false, m_topLevel = false;
     float m_fade = 0, m_depth = 0;
     Coord2f m_textSizes[5] = {};  // of the name, guild tag, title, guild name and tag line
     bool m_bound = false;

@@ -91,7 +91,13 @@ void CDwnNoticeBase::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     switch (msgId) {
     case FRAME_MSG_CONTENT: {
         CtlArtBeginContent(m_frameId);
-        const Rect2f rect = static_cast<const FrameContentRecord*>(in)->rect;
+        // The plate's art at its own size in the middle of the frame (the
+        // rally's notice is given the screen less a border), smaller only
+        // where the frame is.
+        const Rect2f frame = static_cast<const FrameContentRecord*>(in)->rect;
+        const float w = std::min(m_look.size.x, frame.x1 - frame.x0), h = std::min(m_look.size.y, frame.y1 - frame.y0);
+        const float cx = (frame.x0 + frame.x1) / 2, cy = (frame.y0 + frame.y1) / 2;
+        const Rect2f rect{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
         const float opacity = std::clamp(GetOpacity(), 0.0f, 1.0f);
         if (opacity > 0)
             AgentStatus::AsDrawArtWhole(m_frameId, 0, rect, AgentStatus::AsMulAlpha(0xFFFFFFFF, opacity), m_look.art,

@@ -165,18 +165,23 @@ TEST_F(GpMouseTest, DragThresholdsAndTheClickWindow) {
     const float unit = 1024.0f / 512;
     struct Case {
         float moved;
-        uint32_t heldMs;
+        uint32_t heldMs, frames;
         bool drag, selects;
     };
-    for (const Case& c : {Case{0.5f * unit, 100, false, true}, Case{1.2f * unit, 100, true, true},
-                          Case{2.6f * unit, 100, true, false}, Case{5.0f * unit, 100, true, false},
-                          Case{0, 251, false, false}}) {
+    // Held over two frames, a click lasts 250 ms at most; let go in the
+    // frame after the press (a frame of 400 ms), it is a click still.
+    for (const Case& c : {Case{0.5f * unit, 100, 0, false, true}, Case{1.2f * unit, 100, 0, true, true},
+                          Case{2.6f * unit, 100, 0, true, false}, Case{5.0f * unit, 100, 0, true, false},
+                          Case{0, 251, 2, false, false}, Case{0, 200, 2, false, true},
+                          Case{0, 400, 1, false, true}, Case{0, 400, 0, false, true}}) {
         m_game.calls.clear();
         Step(1);  // no double click
         Press(0, 100, 100);
         MoveTo(100 + c.moved, 100);
         EXPECT_EQ(m_mouse->Dragging(), c.drag) << c.moved;
         g_gpTestMs += c.heldMs;
+        for (uint32_t i = 0; i < c.frames; ++i)
+            Step(c.heldMs / 1000.0f / c.frames);
         Release(0, 100 + c.moved, 100);
         EXPECT_EQ(m_game.Count("select 9"), c.selects ? 1u : 0u) << c.moved << " " << c.heldMs;
         EXPECT_FALSE(m_mouse->Dragging());

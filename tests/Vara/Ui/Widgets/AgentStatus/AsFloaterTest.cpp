@@ -15,6 +15,7 @@
 
 #include "Engine/Controls/CtlText.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Char/CharVip.h"
 #include "Vara/Const/ConstChat.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBangManager.h"
@@ -592,6 +593,153 @@ TEST_F(AsFloaterTest, ThePlayerBadgeShowsBeforeAPlayersNameNotOnAHostileAndAGadg
     Step(0.05f);
     EXPECT_FALSE(plate->ShowsBadge());
     EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_TITLE));
+    FrameDestroy(frame);
+}
+
+TEST(AsNameTest, LevelIconsAndVipBadgeArt) {
+    struct Case {
+        bool player, defaultMap, top;
+        uint32_t standing, art;
+    };
+    for (const Case& c : {Case{true, true, true, 0, AS_NAME_TOP_LEVEL_ART}, Case{true, true, false, 0, 198398},
+                          Case{true, true, false, 1, 198399}, Case{true, true, false, 2, 0},
+                          Case{true, false, true, 0, 0}, Case{false, true, true, 0, 0}})
+        EXPECT_EQ(AsLevelIconArt(c.player, c.defaultMap, c.top, c.standing), c.art)
+            << c.player << c.defaultMap << c.top << c.standing;
+    // The tier's icon: (level + 3) / 4, none for level 0, the last tier past
+    // the highest level.
+    EXPECT_EQ(AsVipBadgeArt(0), 0u);
+    EXPECT_EQ(AsVipBadgeArt(1), VipGetTierIcon(1));
+    EXPECT_EQ(AsVipBadgeArt(5), VipGetTierIcon(2));
+    EXPECT_EQ(AsVipBadgeArt(99), VipGetTierIcon(VIP_TIERS));
+}
+
+TEST_F(AsFloaterTest, TheLevelRowShowsItsIconsTheBadgePlateItsTierAndAMarkersTitleTakesTheTagsPlace) {
+    m_strings.Set(0, AS_TEXT_GUILD_TAG, u"[%str1%]");
+    m_strings.Set(0, 46957, u"%str1% (m)");
+    m_strings.Set(0, 47152, u"%str1% (f)");
+    m_strings.Set(0, 640912, u"Quarry");
+    const auto text = [](uint32_t f) {
+        Decode();
+        TArray<char16_t> out;
+        CtlTextGetDecodedText(f, &out);
+        return std::u16string(out.Count() ? out.Data() : u"");
+    };
+    AsAgentFacts& bard = m_world.agents[AS_BARD];
+    bard.hasPlayer = true;
+    const uint32_t row = FrameCreate(m_parent, AS_NAME_STYLE_LEVEL_ROW | 0x30, 1, AsNameProc, nullptr);
+    const uint32_t vip = FrameCreate(m_parent, AS_NAME_STYLE_VIP_SMALL | 0x30, 2, AsNameProc, nullptr);
+    FrameSetPosSize(row, Coord2f{0, 0}, Coord2f{300, 40});
+    auto* plate = static_cast<CAsName*>(FrameGetInstance(row));
+    auto* badge = static_cast<CAsName*>(FrameGetInstance(vip));
+    EXPECT_FALSE(FrameGetChild(vip, AS_NAME_CHILD_NAME));
+    EXPECT_FALSE(FrameGetChild(vip, AS_NAME_CHILD_LEVEL));
+    EXPECT_FALSE(FrameGetChild(row, AS_NAME_CHILD_VIP));
+    // Without an agent: no level icons and no badge.
+    plate->SetAgent(0);
+    badge->SetAgent(0);
+    Step(0.05f);
+    for (uint32_t child : {AS_NAME_CHILD_LEVEL_ICON, AS_NAME_CHILD_GROUP_ICON})
+        EXPECT_FALSE(plate->ShowsChild(child)) << child;
+    EXPECT_FALSE(badge->ShowsVip());
+    struct Case {
+        uint32_t attitude;
+        bool group, top;
+        uint32_t vipLevel;
+        bool groupShown, levelIconShown, vipShown;
+        uint32_t visible;
+    };
+    // A friendly player: the group icon with its flag, the top level's icon,
+    // the badge with a VIP level (and the VIP attitude's colour); a hostile
+    // one: neither the group icon nor the badge.
+    for (const Case& c : {Case{AS_ATTITUDE_FRIENDLY, true, true, 5, true, true, true, AS_VISIBLE_VIP},
+                          Case{AS_ATTITUDE_FRIENDLY, false, false, 0, false, false, false, AS_VISIBLE_PLAYER},
+                          Case{AS_ATTITUDE_HOSTILE, true, true, 5, false, true, false, AS_VISIBLE_HOSTILE}}) {
+        bard.attitude = c.attitude;
+        bard.groupFlag = c.group;
+        bard.topLevel = c.top;
+        bard.vipLevel = c.vipLevel;
+        plate->SetAgent(AS_BARD);
+        badge->SetAgent(AS_BARD);
+        Step(0.05f);
+        EXPECT_EQ(plate->GetVisibleAttitude(), c.visible);
+        EXPECT_EQ(plate->ShowsChild(AS_NAME_CHILD_GROUP_ICON), c.groupShown) << c.attitude << c.group;
+        EXPECT_EQ(plate->ShowsChild(AS_NAME_CHILD_LEVEL_ICON), c.levelIconShown) << c.top;
+        EXPECT_EQ(badge->ShowsVip(), c.vipShown) << c.attitude << c.vipLevel;
+        plate->SetAgent(0);
+        badge->SetAgent(0);
+    }
+    // The small badge is 32 units square; the icons come before the name.
+    bard.attitude = AS_ATTITUDE_FRIENDLY;
+    bard.vipLevel = 5;
+    bard.groupFlag = true;
+    plate->SetAgent(AS_BARD);
+    badge->SetAgent(AS_BARD);
+    FrameSetPosSize(vip, Coord2f{0, 100}, FrameMeasure(vip, Coord2f{0, 0}));
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(FrameMeasure(vip, Coord2f{0, 0}).x, AS_NAME_VIP_SMALL_SIZE);
+    const Rect2f group = FrameGetRect(FrameGetChild(row, AS_NAME_CHILD_GROUP_ICON));
+    const Rect2f name = FrameGetRect(FrameGetChild(row, AS_NAME_CHILD_NAME));
+    EXPECT_FLOAT_EQ(group.x1 - group.x0, AS_NAME_ICON_SIZE);
+    EXPECT_LE(group.x1, name.x0);
+
+    // A marker's title in the form of the agent's sex beside the name, in
+    // the guild tag's place; gone with the marker, the tag is back.
+    bard.guildTag = u"NW";
+    bard.markerTitle = 640912;
+    struct Title {
+        uint32_t sex;
+        const char16_t* shown;
+    };
+    for (const Title& t : {Title{0, u"Quarry (f)"}, Title{1, u"Quarry (m)"}, Title{2, u"Quarry"}, Title{7, u"Quarry"}}) {
+        bard.sex = t.sex;
+        Step(0.05f);
+        EXPECT_TRUE(plate->ShowsMarkerTitle()) << t.sex;
+        EXPECT_EQ(text(FrameGetChild(row, AS_NAME_CHILD_GUILD_TAG)), t.shown) << t.sex;
+    }
+    bard.markerTitle = 0;
+    Step(0.05f);
+    EXPECT_FALSE(plate->ShowsMarkerTitle());
+    EXPECT_EQ(text(FrameGetChild(row, AS_NAME_CHILD_GUILD_TAG)), u"[NW]");
+    FrameDestroy(row);
+    FrameDestroy(vip);
+}
+
+TEST_F(AsFloaterTest, APlayersStandingIconsAreMadeOnBindingAndOnlyWhereItHasAStanding) {
+    const uint32_t frame = FrameCreate(m_parent, AS_NAME_STYLE_STANDINGS | 0x30, 1, AsNameProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{300, 40});
+    auto* plate = static_cast<CAsName*>(FrameGetInstance(frame));
+    m_world.standings[{AS_BARD, 0}] = 198398;
+    m_world.standings[{AS_BARD, 1}] = 198399;
+    m_world.standings[{AS_WOLF, 0}] = 198398;
+    m_world.standings[{AS_HERO, 1}] = 198399;
+    // The Bard has both; the Wolf is no player; the Hero only kind 1.
+    struct Case {
+        uint32_t agent;
+        bool kind0, kind1;
+    };
+    for (const Case& c : {Case{AS_BARD, true, true}, Case{AS_WOLF, false, false}, Case{AS_HERO, false, true}}) {
+        plate->SetAgent(c.agent);
+        Step(0.05f);
+        EXPECT_EQ(FrameGetChild(frame, AS_NAME_CHILD_STANDING_0) != 0, c.kind0) << c.agent;
+        EXPECT_EQ(FrameGetChild(frame, AS_NAME_CHILD_STANDING_1) != 0, c.kind1) << c.agent;
+    }
+    // On a map of another mode no standing shows.
+    m_world.o = true;
+    plate->SetAgent(AS_BARD);
+    Step(0.05f);
+    EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_0));
+    EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_1));
+    m_world.o = false;
+    // Laid out before the name, 16 wide.
+    plate->SetAgent(AS_WOLF);
+    plate->SetAgent(AS_BARD);
+    Step(0.05f);
+    Step(0.05f);
+    const Rect2f icon = FrameGetRect(FrameGetChild(frame, AS_NAME_CHILD_STANDING_1));
+    EXPECT_FLOAT_EQ(icon.x1 - icon.x0, AS_NAME_ICON_SIZE);
+    EXPECT_LE(icon.x1, FrameGetRect(FrameGetChild(frame, AS_NAME_CHILD_NAME)).x0);
     FrameDestroy(frame);
 }
 
@@ -1186,6 +1334,29 @@ TEST_F(AsFloaterTest, OnAMapOfTeamsAPlayersBarShowsItsTeamsLargeMarkerUnderItsNa
     // Team-icon option 2 hides them: the marker goes.
     m_world.teamIconOption = 2;
     AsControllerGet()->OnTeamIconOptionChanged();
+    EXPECT_EQ(Child<CAsTeamMarker>(bard, INFO_BAR_CHILD_TEAM_MARKER), nullptr);
+}
+
+TEST_F(AsFloaterTest, BarsMadeBeforeTheGameIsEnteredTakeItsMapsRulesWhenItIs) {
+    // The bars are made on a map of teams, where a player's shows its team
+    // icon in place of its name.
+    m_world.w = true;
+    m_world.agents[AS_BARD].teamId = 1;
+    m_world.teams[1] = AsTeamRecord{0, 40, 96, 200};
+    m_world.target = AS_BARD;
+    AsControllerGet()->Initialize();
+    MakeManager();
+    Settle();
+    CAsInfoBarFloating* bard = Bar(AS_BARD);
+    ASSERT_NE(bard, nullptr);
+    const uint32_t plate = FrameGetChild(bard->m_frameId, INFO_BAR_CHILD_NAME);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(plate, AS_NAME_CHILD_NAME)));
+    // The game is entered on a plain map: the same bar shows the name, and
+    // its team marker goes.
+    m_world.w = false;
+    AsControllerGet()->Initialize();
+    Settle(2);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(plate, AS_NAME_CHILD_NAME)));
     EXPECT_EQ(Child<CAsTeamMarker>(bard, INFO_BAR_CHILD_TEAM_MARKER), nullptr);
 }
 

@@ -99,7 +99,17 @@ public:
         return false;
     }
 
+    // The standings' icons by agent and kind.
+    bool StandingIcon(uint32_t agentId, uint32_t kind, uint32_t* fileId) override {
+        const auto it = standings.find({agentId, kind});
+        if (it == standings.end())
+            return false;
+        *fileId = it->second;
+        return true;
+    }
+
     std::map<uint32_t, Ui::AgentStatus::AsAgentFacts> agents;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> standings;
     std::map<uint32_t, Ui::AgentStatus::AsTeamRecord> teams;
     uint32_t controlled = 0, target = 0, hover = 0, locked = 0;
     float skillRange = 1200;

@@ -154,6 +154,18 @@ TEST_F(DwnWidgetsTest, TheBannerAndTheRallyNoticeWipeInHoldASecondWipeOutAndEnd)
         Run(c.wipeOut + 0.1f);
         EXPECT_FALSE(FrameIsValid(frame)) << "ended itself";
     }
+    // The rally's notice is given the screen less a border: its plate stays
+    // at its own size in the middle.
+    const uint32_t frame = FrameCreate(m_parent, 0x10, 7, DwnRallyNoticeProc, nullptr);
+    FrameSetRect(frame, Rect2f{100, 100, 1500, 900});
+    Run(0.85f);
+    const std::vector<CtlArtPiece> pieces = Pieces(frame);
+    ASSERT_EQ(pieces.size(), 1u);
+    const Rect2f plate = pieces[0].rect;
+    EXPECT_FLOAT_EQ(plate.x1 - plate.x0, DWN_RALLY_NOTICE_WIDTH);
+    EXPECT_FLOAT_EQ(plate.y1 - plate.y0, DWN_RALLY_NOTICE_HEIGHT);
+    EXPECT_FLOAT_EQ((plate.x0 + plate.x1) / 2 - (plate.y0 + plate.y1) / 2, (1400.0f - 800.0f) / 2);
+    FrameDestroy(frame);
 }
 
 TEST_F(DwnWidgetsTest, TheHealthBarsTitleFollowsTheCharacterAndASecondDownedEventWipesItInAgain) {
