@@ -13,6 +13,8 @@
 #include "Vara/Audio/AuPresetSerializer.h"
 #include "Vara/Audio/AuTest.h"
 
+constinit CMidiInput* g_auMidiTestInput = nullptr;
+
 namespace {
 
 // Words longer than this are cut.
@@ -91,7 +93,6 @@ public:
 };
 
 struct MidiState {
-    CMidiInput* input = nullptr;
     int64_t made = 0;
     CNoteWatch notes;
     CPitchWatch pitch;
@@ -142,12 +143,12 @@ bool MidiOk(uint32_t status) {
 
 CMidiInput* Input() {
     MidiState& state = State();
-    if (!state.input) {
-        state.input = MemNew<CMidiInput>(MemCategoryGetAudio());
-        state.input->Listen();
+    if (!g_auMidiTestInput) {
+        g_auMidiTestInput = MemNew<CMidiInput>(MemCategoryGetAudio());
+        g_auMidiTestInput->Listen();
         state.made = TimeGetPerfCounter();
     }
-    return state.input;
+    return g_auMidiTestInput;
 }
 
 // A number as the console reads it: decimal, 0x hexadecimal or 0 octal;
@@ -480,29 +481,26 @@ void AuMidiTestDsp(const TArray<const char16_t*>& words) {
 
 void AuMidiTestMidiMix() {
     MidiState& state = State();
-    if (!state.input) {
+    if (!g_auMidiTestInput) {
         AuTestReport(u"Midi input needs to be initialized first");
         return;
     }
     if (state.mixOn)
-        state.input->Unregister(&state.mix);
+        g_auMidiTestInput->Unregister(&state.mix);
     else
-        state.input->Register(&state.mix);
+        g_auMidiTestInput->Register(&state.mix);
     state.mixOn = !state.mixOn;
     AuTestReport(state.mixOn ? u"Controlling volume mix with midi controller: ON"
                              : u"Controlling volume mix with midi controller: OFF");
 }
 
-void AuMidiTestUpdate() {
-    if (CMidiInput* input = State().input)
-        input->Update();
-}
+void AuMidiTestDispatch() { g_auMidiTestInput->Update(); }
 
 void AuMidiTestShutdown() {
     MidiState& state = State();
-    if (!state.input)
+    if (!g_auMidiTestInput)
         return;
-    CMidiInput* input = state.input;
+    CMidiInput* input = g_auMidiTestInput;
     if (state.notesOn)
         input->Unregister(&state.notes);
     if (state.pitchOn)
@@ -522,7 +520,7 @@ void AuMidiTestShutdown() {
     state.notesOn = state.pitchOn = state.modOn = state.allControlsOn = state.mixOn = false;
     input->CloseDevice();
     MemDelete(input);
-    state.input = nullptr;
+    g_auMidiTestInput = nullptr;
 }
 
-CMidiInput* AuMidiTestInput() { return State().input; }
+CMidiInput* AuMidiTestInput() { return g_auMidiTestInput; }

@@ -16,8 +16,15 @@ class CMidiInput;
 void AuMidiTestMidi(const TArray<const char16_t*>& words);
 void AuMidiTestDsp(const TArray<const char16_t*>& words);
 void AuMidiTestMidiMix();
+// The input the first "midi" word made; null before. Every frame reads it,
+// inline: a frame without one makes no call.
+extern constinit CMidiInput* g_auMidiTestInput;
+void AuMidiTestDispatch();
 // Dispatches the MIDI input's queued events (each frame).
-void AuMidiTestUpdate();
+inline void AuMidiTestUpdate() {
+    if (g_auMidiTestInput)
+        AuMidiTestDispatch();
+}
 // The listeners leave the input, which closes and goes.
 void AuMidiTestShutdown();
 // The input the first "midi" word made; null before.

@@ -19,6 +19,9 @@
 
 constinit AuTestSwitches g_auTestSwitches{};
 
+constinit std::atomic<bool> g_auTestCaptureAny{false};
+constinit std::atomic<bool> g_auTestConsolePending{false};
+
 namespace {
 
 // The program id the sound report's file-name table starts with.
@@ -64,7 +67,7 @@ public:
     // A frame in which the audio thread printed nothing takes no lock and
     // makes no call.
     void Drain() {
-        if (m_pending.load(std::memory_order_acquire))
+        if (g_auTestConsolePending.load(std::memory_order_acquire))
             DrainPending();
     }
     void Free();
@@ -74,14 +77,12 @@ private:
 
     CCriticalSection m_portLock;
     AuMessagePort* m_port = nullptr;  // under m_portLock until made
-    std::atomic<bool> m_pending{false};  // raised after each push to the port
 };
 
 struct Capture {
     CCriticalSection lock;
     TArray<TString<char16_t>> lines;  // under lock
     bool on = false;                  // under lock
-    std::atomic<bool> any{false};     // lines holds a line (written under lock)
 };
 
 AuTestSwitches& s_switches = g_auTestSwitches;
@@ -115,11 +116,11 @@ void CConsole::Write(const char16_t* text) {
         port = m_port;
     }
     port->PushBytes(MESSAGE_PRINT, text, static_cast<unsigned>((StrLen(text) + 1) * sizeof(char16_t)));
-    m_pending.store(true, std::memory_order_release);
+    g_auTestConsolePending.store(true, std::memory_order_release);
 }
 
 void CConsole::DrainPending() {
-    if (!m_pending.exchange(false, std::memory_order_acq_rel))
+    if (!g_auTestConsolePending.exchange(false, std::memory_order_acq_rel))
         return;
     AuMessagePort* port;
     {
@@ -393,7 +394,7 @@ void AuTestCaptureLine(const char16_t* text) {
         return;
     const unsigned length = StrLen(text);
     capture.lines.New().Append(text, length < AU_TEST_CAPTURE_CHARS ? length : AU_TEST_CAPTURE_CHARS);
-    capture.any.store(true, std::memory_order_release);
+    g_auTestCaptureAny.store(true, std::memory_order_release);
 }
 
 unsigned AuTestCapturedLines() {
@@ -404,11 +405,11 @@ unsigned AuTestCapturedLines() {
 
 void AuTestFlushCapture() {
     Capture& capture = CaptureGet();
-    if (!capture.any.load(std::memory_order_acquire))
+    if (!g_auTestCaptureAny.load(std::memory_order_acquire))
         return;
     CCriticalSectionScope scope(capture.lock);
     capture.lines.Free();
-    capture.any.store(false, std::memory_order_relaxed);
+    g_auTestCaptureAny.store(false, std::memory_order_relaxed);
 }
 
 void AuTestAdvance() {
@@ -416,11 +417,10 @@ void AuTestAdvance() {
     AuDspPresetUpdate();
 }
 
-void AuTestFrame() {
-    if (CaptureGet().any.load(std::memory_order_acquire))
-        AuTestFlushCapture();
+void AuTestFrameWork() {
+    AuTestFlushCapture();
     AuMidiTestUpdate();
-    AuTestAdvance();
+    Console().Drain();
 }
 
 void AuTestStop() {
@@ -429,7 +429,7 @@ void AuTestStop() {
         CCriticalSectionScope scope(capture.lock);
         capture.on = false;
         capture.lines.Free();
-        capture.any.store(false, std::memory_order_relaxed);
+        g_auTestCaptureAny.store(false, std::memory_order_relaxed);
     }
     AuMidiTestShutdown();
     AuDspPresetRemoveAll();

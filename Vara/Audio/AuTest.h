@@ -13,9 +13,12 @@
 //
 // Game thread only, except the console sink and AuTestCaptureLine.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Core/Basics/String.h"
+#include "Engine/Audio/Dsp/AuDspPresetManager.h"
+#include "Vara/Audio/AuMidiTest.h"
 
 struct AuTestSwitches {
     uint32_t armor;
@@ -62,9 +65,23 @@ void AuTestFlushCapture();
 // Each frame: the engine console's queued texts reach the print hook, and
 // the game side of the DSP presets takes the audio side's messages.
 void AuTestAdvance();
+// Raised while captured lines wait (written under the capture's lock), and
+// after the engine console's sink queued a text on the audio thread.
+extern constinit std::atomic<bool> g_auTestCaptureAny;
+extern constinit std::atomic<bool> g_auTestConsolePending;
+// A frame's work when one of the three has any: the captured lines go, the
+// MIDI test input's events and the engine console's texts arrive.
+void AuTestFrameWork();
 // A frame's three in one call: AuTestFlushCapture, AuMidiTestUpdate (the MIDI
-// test input's frame) and AuTestAdvance.
-void AuTestFrame();
+// test input's frame) and AuTestAdvance. Inline: the sound step of every
+// frame calls it, and a frame in which none of them has work makes no call
+// but the DSP presets' when their port exists.
+inline void AuTestFrame() {
+    if (g_auTestCaptureAny.load(std::memory_order_acquire) || g_auMidiTestInput ||
+        g_auTestConsolePending.load(std::memory_order_acquire))
+        AuTestFrameWork();
+    AuDspPresetUpdate();
+}
 // Capture off, the MIDI test state and the presets released, the sink removed.
 void AuTestStop();
 

@@ -16,6 +16,8 @@
 #include "Engine/Audio/AuTrace.h"
 #include "Engine/Audio/Dsp/AuDspCatalog.h"
 
+constinit std::atomic<AuMessagePort*> g_auDspPresetPorts[2] = {nullptr, nullptr};
+
 namespace {
 
 enum PresetMessage : uint32_t {
@@ -46,10 +48,10 @@ struct AuDspPreset {
 
 struct PresetSide {
     TDictionary<uint64_t, AuDspPreset*> presets{8};
+    bool audio = false;
     // Made by the first sender, which runs on the other thread than the
     // side's reader.
-    std::atomic<AuMessagePort*> port{nullptr};
-    bool audio = false;
+    std::atomic<AuMessagePort*>& Port() const { return g_auDspPresetPorts[audio]; }
 };
 
 constexpr float MIDI_FADE_SECONDS = 0.1f;
@@ -58,7 +60,7 @@ Token64 s_midiSelection;  // audio side
 
 // Built at compile time: the game's advance looks at its side every frame.
 constinit PresetSide s_gameSide;
-constinit PresetSide s_audioSide{TDictionary<uint64_t, AuDspPreset*>{8}, nullptr, true};
+constinit PresetSide s_audioSide{TDictionary<uint64_t, AuDspPreset*>{8}, true};
 
 PresetSide& Side(bool audio) { return audio ? s_audioSide : s_gameSide; }
 
@@ -72,10 +74,10 @@ struct PresetMessageData {
 
 void Post(uint32_t id, std::initializer_list<uint64_t> pairs) {
     PresetSide& other = Other();
-    AuMessagePort* port = other.port.load(std::memory_order_acquire);
+    AuMessagePort* port = other.Port().load(std::memory_order_acquire);
     if (!port) {
         AuMessagePort* made = AuMessagePort::Create();
-        if (other.port.compare_exchange_strong(port, made, std::memory_order_acq_rel))
+        if (other.Port().compare_exchange_strong(port, made, std::memory_order_acq_rel))
             port = made;
         else
             AuMessagePort::Free(made);
@@ -403,11 +405,8 @@ void AuDspPresetGetNames(TArray<Token64>* out) {
         out->Add(Check(entry.value)->name);
 }
 
-namespace {
-
-// The port's messages, out of line: a side without a port returns from
-// AuDspPresetUpdate without setting up the loop's frame.
-[[gnu::noinline]] void DrainPresetPort(PresetSide& side, AuMessagePort* port) {
+void AuDspPresetDrain(AuMessagePort* port) {
+    PresetSide& side = Mine();
     uint32_t id = 0;
     TArray<uint8_t> bytes;
     while (port->Pop(&id, nullptr, nullptr, &bytes)) {
@@ -418,18 +417,10 @@ namespace {
     }
 }
 
-}  // namespace
-
-void AuDspPresetUpdate() {
-    PresetSide& side = Mine();
-    if (AuMessagePort* port = side.port.load(std::memory_order_acquire))
-        DrainPresetPort(side, port);
-}
-
 void AuDspPresetShutdown() {
     AU_ASSERT_AUDIO_THREAD();
     PresetSide& side = Side(true);
-    if (AuMessagePort* port = side.port.load(std::memory_order_acquire))
+    if (AuMessagePort* port = side.Port().load(std::memory_order_acquire))
         port->Clear();
     for (auto& entry : side.presets)
         MemDelete(entry.value);

@@ -8,11 +8,15 @@
 //
 // A preset is touched only by the thread that made it (checked).
 
+#include <atomic>
 #include <cstdint>
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Audio/AuThreads.h"
 #include "Services/Token/Token.h"
+
+class AuMessagePort;
 
 struct AuDspPresetParam {
     char16_t name[16];
@@ -66,8 +70,17 @@ void AuDspPresetPrintTypes(TString<char16_t>* out);
 void AuDspPresetPrintTypeParams(const char16_t* typeName, TString<char16_t>* out);
 void AuDspPresetPrintBussNames(TString<char16_t>* out);
 
+// Each side's port for the other side's messages (the game's first, then the
+// audio thread's), made by the first message posted to it. Read by every
+// frame of both threads, inline: a frame with no port makes no call.
+extern constinit std::atomic<AuMessagePort*> g_auDspPresetPorts[2];
+// Applies the messages waiting in the calling thread's side's port.
+void AuDspPresetDrain(AuMessagePort* port);
 // Applies the messages of the other side (each side once per its frame;
 // the mixer runs the audio side's).
-void AuDspPresetUpdate();
+inline void AuDspPresetUpdate() {
+    if (AuMessagePort* port = g_auDspPresetPorts[AuIsAudioThread()].load(std::memory_order_acquire))
+        AuDspPresetDrain(port);
+}
 // The audio side at mixer shutdown: every preset and its messages go.
 void AuDspPresetShutdown();

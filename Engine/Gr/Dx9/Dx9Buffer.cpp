@@ -525,10 +525,11 @@ CDxBufferAlloc* CDxBufferAllocator::AllocVertex(DxContext* context, uint32_t fvf
     buffer->bitMask = held & ~mask;
     alloc->buffer = nullptr;
     // The two arrays grow and shrink together (CreateBuffer, DestroyBuffer):
-    // one check for both.
+    // one check for both. The mask first: a byte store may alias anything,
+    // so after the key's the mask array's address would be loaded again.
     ASSERT(slot < m_runKeys[isVertex][pool].Count());
-    m_runKeys[isVertex][pool].Data()[slot] = RunKeyOf(held & ~mask, dynamic);
     m_slotMasks[isVertex][pool].Data()[slot] = held & ~mask;
+    m_runKeys[isVertex][pool].Data()[slot] = RunKeyOf(held & ~mask, dynamic);
 }
 
 void CDxBufferAllocator::FreeDeferred(CDxBufferAlloc* alloc) { m_pending.InsertTail(alloc); }
@@ -542,9 +543,17 @@ void CDxBufferAllocator::Free(CDxBufferAlloc* alloc) {
         // nothing, so it keeps its values in registers.
         if (buffer->pool == BUFFER_POOL_UNPACKED)
             return FreeOwnBuffer(alloc);
+        // Its neighbours on the list of all allocations are read before
+        // the run key's byte store, which later loads could not pass.
+        CDxBufferAlloc* const prev = alloc->allPrev;
+        CDxBufferAlloc* const next = alloc->allNext;
         GiveBack(alloc);
+        (prev ? prev->allNext : m_firstAlloc) = next;
+        (next ? next->allPrev : m_lastAlloc) = prev;
+        alloc->allPrev = alloc->allNext = nullptr;
+    } else {
+        UnlinkAllocation(alloc);
     }
-    UnlinkAllocation(alloc);
     DropRecord(alloc);
 }
 

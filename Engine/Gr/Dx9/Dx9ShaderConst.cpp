@@ -59,9 +59,26 @@ unsigned LowerBound(const uint32_t* tokens, unsigned count, uint32_t token) {
 
 // The last record whose token is not above token (or the first record):
 // a search without branches on the comparisons, which a table of tokens
-// hashed from names makes unpredictable.
+// hashed from names makes unpredictable. While the range is long it is cut
+// in four a step: the three pivots load together and the base moves past
+// those not above token, which halves the steps that wait on each other.
+// The range keeps the last quarter's length, at least that of the others,
+// so it still holds the answer wherever the base lands.
 const Dx9ShaderConstant* GlobalFloor(const Dx9ShaderConstant* records, unsigned count, uint32_t token) {
     const Dx9ShaderConstant* base = records;
+    while (count >= 4) {
+        const unsigned quarter = count / 4;
+        const Dx9ShaderConstant* first = base + quarter;
+        const Dx9ShaderConstant* second = first + quarter;
+        const Dx9ShaderConstant* third = second + quarter;
+        const bool pastFirst = first->token <= token;
+        const bool pastSecond = second->token <= token;
+        const bool pastThird = third->token <= token;
+        base = pastFirst ? first : base;
+        base = pastSecond ? second : base;
+        base = pastThird ? third : base;
+        count -= 3 * quarter;
+    }
     while (count > 1) {
         const unsigned half = count / 2;
         base = base[half].token <= token ? base + half : base;

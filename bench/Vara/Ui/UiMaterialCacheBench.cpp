@@ -4,8 +4,9 @@
 // with a reference the caller releases, against the std::unordered_map a
 // developer would otherwise reach for (peer: the name lower-cased into a
 // string key with the shader, looked up, the same reference taken and
-// released). Both hold the same 2,000 materials, built once before the
-// run. The ratio is printed after the run.
+// released). Both hold the same 2,000 materials, built before the run (the
+// cache also any art that other benchmarks' panels left in it). The ratio is
+// printed after the run.
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +71,17 @@ CRequests& Requests() {
 void CacheLookups(benchmark::State& state) {
     CRequests& r = Requests();
     CMaterialCache* cache = MaterialCacheGet();
-    if (cache->MaterialCount() != LOOKUPS) {
+    // Another benchmark's interface may have run between the requests and
+    // this side, in the shuffled order: its tree's rebuild stops the cache
+    // and its panels add their own art. The 2,000 are asked for again, so
+    // the cache holds each of them whatever ran before.
+    if (!cache->IsInitialized())
+        cache->Initialize();
+    for (unsigned i = 0; i < LOOKUPS; ++i) {
+        if (GrMaterial* material = cache->GetFileMaterial(Name(i, false).c_str(), ShaderOf(i)))
+            material->Release();
+    }
+    if (cache->MaterialCount() < LOOKUPS) {
         state.SkipWithError("the cache was not filled");
         return;
     }

@@ -234,6 +234,27 @@ TEST_F(Dx9ShaderTest, GlobalConstantsComeByCommandAndLocalTokensWin) {
     EXPECT_EQ(missing[0] + missing[1] + missing[2] + missing[3], 0.0f);
 }
 
+// The search over the sorted records at every length from one to past the
+// sizes its steps change at: each token is found, and tokens below the
+// first, between two and above the last come back as the zero vector.
+TEST(Dx9ShaderConstantSearch, FindsEveryTokenAndNoneBetweenAtEveryLength) {
+    std::vector<Dx9ShaderConstant> records;
+    for (uint32_t count = 1; count <= 70; ++count) {
+        records.clear();
+        for (uint32_t i = 0; i < count; ++i)
+            records.push_back({0x1000u + 4u * i, {static_cast<float>(i + 1), 0, 0, 0}});
+        for (uint32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(Dx9ShaderFindConstant(0x1000u + 4u * i, 0, nullptr, nullptr, count, records.data())[0],
+                      static_cast<float>(i + 1))
+                << "count " << count << ", record " << i;
+            ASSERT_EQ(Dx9ShaderFindConstant(0x1001u + 4u * i, 0, nullptr, nullptr, count, records.data())[0], 0.0f)
+                << "count " << count << ", after record " << i;
+        }
+        EXPECT_EQ(Dx9ShaderFindConstant(0x0FFFu, 0, nullptr, nullptr, count, records.data())[0], 0.0f);
+        EXPECT_EQ(Dx9ShaderFindConstant(0xFFFFFFFFu, 0, nullptr, nullptr, count, records.data())[0], 0.0f);
+    }
+}
+
 TEST_F(Dx9ShaderTest, TokenConstantsAreSentOnlyWhenTheShadowDiffers) {
     const float value[4] = {1, 2, 3, 4};
     Dx9ShaderUploadTokenConstant(Context(), 10, value);
