@@ -198,7 +198,7 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
 }
 
 // The item-set achievement (kind 1) of one tier whose completion the game
-// peer announces.
+// peer announces; its experience waits for the tier's card (flag 0x20).
 void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
     const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
@@ -206,6 +206,7 @@ void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
         nullptr, CharAchieveSchema::RECORD_BYTES));
     pack->SetU32(record + CharAchieveSchema::KIND, 1);
     pack->SetU32(record + CharAchieveSchema::TIER_COUNT, 1);
+    pack->SetU32(record + CharAchieveSchema::FLAGS, 0x20);
 }
 
 // The skills' descriptions for their tooltips: name, text and facts (a
