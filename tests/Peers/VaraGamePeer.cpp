@@ -805,6 +805,20 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
+                    // The wallet and the account's bonuses, which the
+                    // inventory shows: coins and karma (166), and bonuses
+                    // of kinds 85 (twice) and 72 (81).
+                    Say("the hero's wallet (180 coins, 1250 karma) and account bonuses sent");
+                    session.Send(MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_COIN).Packed(180).Bytes() +
+                                 MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_KARMA).Packed(1250).Bytes() +
+                                 MsgPeerWriter(81)
+                                     .Packed(1)
+                                     .Byte(2)
+                                     .Packed(85)
+                                     .Dword(std::bit_cast<uint32_t>(15.0f))
+                                     .Packed(72)
+                                     .Dword(std::bit_cast<uint32_t>(2.5f))
+                                     .Bytes());
                     if (m_options.playerFlag) {
                         Say("the player's flag 0 sent");
                         session.Send(MsgPeerWriter(325).Byte(1).Bytes());
