@@ -257,6 +257,10 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
                        "send 173 var:50 var:100 var:100 var:100\n"
                        "send 319 var:1 var:50\n"
                        "send 320 var:1 var:50\n"
+                       // The hero's wallet, once the player is the controlled
+                       // one: coins and karma (the inventory shows them).
+                       "send 166 var:" + std::to_string(CONTENT_SET_CURRENCY_COIN) + " var:180\n"
+                       "send 166 var:" + std::to_string(CONTENT_SET_CURRENCY_KARMA) + " var:1250\n"
                        "send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n"
                        "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
                        "send 316\n"
@@ -805,13 +809,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
-                    // The wallet and the account's bonuses, which the
-                    // inventory shows: coins and karma (166), and bonuses
-                    // of kinds 85 (twice) and 72 (81).
-                    Say("the hero's wallet (180 coins, 1250 karma) and account bonuses sent");
-                    session.Send(MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_COIN).Packed(180).Bytes() +
-                                 MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_KARMA).Packed(1250).Bytes() +
-                                 MsgPeerWriter(81)
+                    // The account's bonuses, which the inventory shows: 15
+                    // of kind 85 and 2.5 of kind 72 (81).
+                    Say("the hero's account bonuses sent");
+                    session.Send(MsgPeerWriter(81)
                                      .Packed(1)
                                      .Byte(2)
                                      .Packed(85)
