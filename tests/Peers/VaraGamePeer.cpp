@@ -61,9 +61,12 @@ constexpr float GAME_PEER_MISSILE_RISE = 40.0f;
 // window to reach the button.
 constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 6000;
 // The Wolf's bite on the hero, the health a revival gives back and the
-// experience each of the hero's hits on the Wolf earns.
+// experience each of the hero's hits on the Wolf earns (reason 1, combat);
+// the harbour achievement's tier earns more, for the achievement (reason 0,
+// which the tier's card releases into the bar).
 constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
-constexpr uint32_t GAME_PEER_HIT_EXPERIENCE = 150;
+constexpr uint32_t GAME_PEER_HIT_EXPERIENCE = 150, GAME_PEER_ACHIEVEMENT_EXPERIENCE = 400;
+constexpr uint8_t GAME_PEER_REASON_COMBAT = 1, GAME_PEER_REASON_ACHIEVEMENT = 0;
 // The client behaviour's commands the server reads: the skill uses, from
 // one on an agent (25) to one at a point with a vector (28).
 constexpr uint8_t CMD_USE_SKILL = 25, CMD_USE_SKILL_AT_VECTOR = 28;
@@ -256,6 +259,10 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
                        "send 173 var:50 var:100 var:100 var:100\n"
                        "send 319 var:1 var:50\n"
                        "send 320 var:1 var:50\n"
+                       // The hero's wallet, once the player is the controlled
+                       // one: coins and karma (the inventory shows them).
+                       "send 166 var:" + std::to_string(CONTENT_SET_CURRENCY_COIN) + " var:180\n"
+                       "send 166 var:" + std::to_string(CONTENT_SET_CURRENCY_KARMA) + " var:1250\n"
                        "send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n"
                        "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
                        "send 316\n"
@@ -541,7 +548,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         heroExperience += GAME_PEER_HIT_EXPERIENCE;
         Say("the hero gains " + std::to_string(GAME_PEER_HIT_EXPERIENCE) + " experience (155), " +
             std::to_string(heroExperience) + " in all");
-        session.Send(MsgPeerWriter(155).Packed(HERO_AGENT).Packed(heroExperience).Packed(0).Byte(0).Bytes());
+        session.Send(MsgPeerWriter(155)
+                         .Packed(HERO_AGENT)
+                         .Packed(heroExperience)
+                         .Packed(0)
+                         .Byte(GAME_PEER_REASON_COMBAT)
+                         .Bytes());
         missileDue = 0;
         if (missileTarget == OTHER_AGENT) {
             // The Wolf stands dazed; its walk, on the stun's track, ends it.
@@ -803,6 +815,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
+                    // The account's bonuses, which the inventory shows: 15
+                    // of kind 85 and 2.5 of kind 72 (81).
+                    Say("the hero's account bonuses sent");
+                    session.Send(MsgPeerWriter(81)
+                                     .Packed(1)
+                                     .Byte(2)
+                                     .Packed(85)
+                                     .Dword(std::bit_cast<uint32_t>(15.0f))
+                                     .Packed(72)
+                                     .Dword(std::bit_cast<uint32_t>(2.5f))
+                                     .Bytes());
                     if (m_options.playerFlag) {
                         Say("the player's flag 0 sent");
                         session.Send(MsgPeerWriter(325).Byte(1).Bytes());
@@ -914,16 +937,25 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // What the alert trays show, once the squad invitation is
                     // made (its chat lines come after the line the player
                     // clicked): a banner, a red feedback line and two update
-                    // lines through the chat, the hero's level 2 (152) and the
-                    // harbour achievement's tier (95).
-                    Say("a chat banner, a feedback line, two update lines, level 2 and an achievement's tier sent");
+                    // lines through the chat, the hero's level 2 (152), the
+                    // harbour achievement's tier (95) and its experience
+                    // (155), which the tier's card flies into the bar.
+                    heroExperience += GAME_PEER_ACHIEVEMENT_EXPERIENCE;
+                    Say("a chat banner, a feedback line, two update lines, level 2, an achievement's tier and its " +
+                        std::to_string(GAME_PEER_ACHIEVEMENT_EXPERIENCE) + " experience sent");
                     session.Send(
                         GamePlayPeerChatLine(37, 19, u"", "", 0xFFFFFFFF, u"The harbour fair opens") +
                         GamePlayPeerChatLine(GAME_PEER_CHAT_LOCAL, 8, u"", "", 0xFFFFFFFF, u"The gate is locked") +
                         GamePlayPeerChatLine(15, 10, u"", "", 0xFFFFFFFF, u"Fishmarket") +
                         GamePlayPeerChatLine(15, 10, u"", "", 0xFFFFFFFF, u"Lighthouse Steps") +
                         MsgPeerWriter(152).Packed(HERO_AGENT).Byte(2).Bytes() +
-                        MsgPeerWriter(95).Packed(1).Byte(1).Byte(0).Bytes());
+                        MsgPeerWriter(95).Packed(1).Byte(1).Byte(0).Bytes() +
+                        MsgPeerWriter(155)
+                            .Packed(HERO_AGENT)
+                            .Packed(heroExperience)
+                            .Packed(0)
+                            .Byte(GAME_PEER_REASON_ACHIEVEMENT)
+                            .Bytes());
                 }
                 break;
             case CLI_CREATE_CHARACTER:

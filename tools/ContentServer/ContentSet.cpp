@@ -192,6 +192,12 @@ constexpr SetText SET_TEXTS[] = {
     {49481, u"You have"},
     {46612, u"It costs"},
     {46595, u"available"},
+    // The account bonuses' number and names (the inventory's bonus row).
+    {190055, u"+%num1%"},
+    {260259, u"Experience"},
+    {260260, u"Magic find"},
+    {260261, u"Gold find"},
+    {260262, u"Karma gain"},
     // The chat's default tabs and a new one.
     {48351, u"General"},
     {49447, u"Combat"},

@@ -69,6 +69,9 @@ constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 // that puts it in profession slot 12.
 constexpr uint32_t CONTENT_SET_SKILL_WARRIOR_BURST = 8, CONTENT_SET_CONFIG_WARRIOR_PALETTE = 421;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
+// The wallet's currencies as the configuration names them (entries 101
+// coin, 109 the portal's gems, 113 karma).
+constexpr uint32_t CONTENT_SET_CURRENCY_COIN = 1, CONTENT_SET_CURRENCY_GEM = 4, CONTENT_SET_CURRENCY_KARMA = 2;
 // The lute the game peer's bard plays (an instrument record, content type 90).
 constexpr uint32_t CONTENT_SET_INSTRUMENT_LUTE = 1;
 // The emote the game peer's hero plays (an emote record, content type 15):

@@ -149,6 +149,18 @@ void FillAccount(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(coordinator + COORDINATOR_ENTRIES, entries);
     pack->SetU32(coordinator + COORDINATOR_ENTRY_COUNT, 3);
     pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 1, u"Seasons.First Season", nullptr);
+    // The wallet's currencies: configuration entries holding their ids.
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+    const struct {
+        uint32_t entry, currency;
+    } wallet[] = {{101, CONTENT_SET_CURRENCY_COIN}, {109, CONTENT_SET_CURRENCY_GEM}, {113, CONTENT_SET_CURRENCY_KARMA}};
+    for (const auto& w : wallet) {
+        const Guid guid = CfgTableRowGuid(w.entry);
+        const uint32_t config = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_CONFIGURATION, 0, &guid, 0, 0, nullptr, nullptr, CONFIG_RECORD_BYTES));
+        pack->SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_INTEGER);
+        pack->SetU32(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, w.currency);
+    }
 }
 
 // The licence agreement of territory 0 (the launcher shows it), in English.
@@ -198,7 +210,7 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
 }
 
 // The item-set achievement (kind 1) of one tier whose completion the game
-// peer announces.
+// peer announces; its experience waits for the tier's card (flag 0x20).
 void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
     const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
@@ -206,6 +218,7 @@ void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
         nullptr, CharAchieveSchema::RECORD_BYTES));
     pack->SetU32(record + CharAchieveSchema::KIND, 1);
     pack->SetU32(record + CharAchieveSchema::TIER_COUNT, 1);
+    pack->SetU32(record + CharAchieveSchema::FLAGS, 0x20);
 }
 
 // The skills' descriptions for their tooltips: name, text and facts (a

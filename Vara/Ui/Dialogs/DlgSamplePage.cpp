@@ -4,14 +4,22 @@
 
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemImage.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemInt.h"
+#include "Vara/Ui/Widgets/Common/Meter/IconValueMeter.h"
+#include "Vara/Ui/Widgets/Common/Meter/KarmaMeter.h"
+#include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 
@@ -96,6 +104,128 @@ private:
     uint32_t m_slots = 0;
 };
 
+uint32_t ItemDataId(const void* record) {
+    const uint8_t* field =
+        record ? ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::RECORD_DATA_ID, 4) : nullptr;
+    return field ? BytesLoadLe32(field) : UINT32_MAX;
+}
+
+// The inventory's page also shows the wallet and the account's bonuses:
+// coins, karma and gems from the controlled player's wallet (kept up to
+// date while the page is open), the count of the item the player holds
+// most of, and the account bonuses the bonus summary sums.
+class CInventorySamplePage final : public CSamplePage<INVENTORY>, private CharClient::ICurrencyMgrNotify {
+public:
+    ~CInventorySamplePage() override { Unbind(); }
+    void OnCreate(void* createParam) override {
+        CSamplePage<INVENTORY>::OnCreate(createParam);
+        const uint32_t page = m_frameId;
+        FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_COINS, Ui::MoneyMeterProc, nullptr);
+        FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_KARMA, Ui::KarmaMeterProc, nullptr);
+        FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_GEMS, Ui::GemMeterProc, nullptr);
+        CharClient::CContext* chars = CharClientContext();
+        CharClient::CPlayer* player = chars ? chars->GetControlledPlayer() : nullptr;
+        if (player) {
+            m_wallet = &player->GetCurrencyMgr();
+            m_wallet->RegisterNotify(this);
+        }
+        ShowWallet();
+        // The item held in the largest number, by its stacks' total (the
+        // lowest definition id among equals).
+        const void* most = nullptr;
+        uint32_t mostCount = 0;
+        if (ItemClient::CContext* items = ItemClient::ItemClientContext()) {
+            struct Held {
+                const void* def;
+                uint32_t count;
+            };
+            TArray<Held> held;
+            items->ForEachItem([&](ItemClient::CItem* item) {
+                const void* def = item->GetDefRecord();
+                if (!def)
+                    return;
+                unsigned at = 0;
+                while (at < held.Count() && held[at].def != def)
+                    ++at;
+                if (at == held.Count())
+                    held.Add(Held{def, 0});
+                held[at].count += item->GetStackQuantity();
+            });
+            for (const Held& h : held)
+                if (h.count > mostCount || (h.count == mostCount && ItemDataId(h.def) < ItemDataId(most))) {
+                    most = h.def;
+                    mostCount = h.count;
+                }
+        }
+        if (most) {
+            const uint32_t meter = FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_ITEM_COUNT, Ui::ItemCountMeterProc,
+                                               const_cast<void*>(most));
+            FrameSendMsg(meter, Ui::MONEY_METER_MSG_SET_AMOUNT, reinterpret_cast<void*>(uintptr_t{mostCount}), nullptr);
+        }
+        if (player) {
+            const CharClient::CAccountBonusMgr& bonuses = player->GetAccountBonusMgr();
+            if (auto* summary = CtlInstanceCreateChild<Ui::AccountBonusSummary>(page, 0x30, DLG_SAMPLE_PAGE_BONUSES,
+                                                                                 nullptr))
+                summary->AddBonuses(bonuses.GetAccountBonus(85), bonuses.GetAccountBonus(73),
+                                    bonuses.GetAccountBonus(80), bonuses.GetAccountBonus(72));
+        }
+    }
+    void OnDestroy() override { Unbind(); }
+    void OnArrange(FrameArrangeRecord* record) override {
+        CSamplePage<INVENTORY>::OnArrange(record);
+        // One row under the page's lines, from the left; the bonuses below.
+        float x = MARGIN;
+        const float y = record->height - MARGIN - 3 * LINE_HEIGHT - WALLET_ROW;
+        for (uint32_t code : {DLG_SAMPLE_PAGE_COINS, DLG_SAMPLE_PAGE_KARMA, DLG_SAMPLE_PAGE_GEMS,
+                              DLG_SAMPLE_PAGE_ITEM_COUNT}) {
+            const uint32_t child = FrameGetChild(m_frameId, code);
+            if (!child)
+                continue;
+            const Coord2f size = FrameGetNativeSizeOrZero(child);
+            FrameSetPosSize(child, Coord2f{x, y + (WALLET_ROW - size.y) / 2}, size);
+            x += size.x + MARGIN;
+        }
+        if (const uint32_t bonuses = FrameGetChild(m_frameId, DLG_SAMPLE_PAGE_BONUSES)) {
+            const Coord2f size = FrameGetNativeSizeOrZero(bonuses);
+            FrameSetPosSize(bonuses, Coord2f{MARGIN, y - MARGIN - size.y}, size);
+        }
+    }
+
+private:
+    static constexpr float WALLET_ROW = 40;
+
+    void Unbind() {
+        if (m_wallet)
+            m_wallet->UnregisterNotify(this);
+        m_wallet = nullptr;
+    }
+    void ShowWallet() {
+        using CharClient::CCurrencyMgr;
+        const struct {
+            uint32_t code, entry;
+        } shown[] = {{DLG_SAMPLE_PAGE_COINS, DLG_SAMPLE_WALLET_COIN},
+                     {DLG_SAMPLE_PAGE_KARMA, DLG_SAMPLE_WALLET_KARMA},
+                     {DLG_SAMPLE_PAGE_GEMS, DLG_SAMPLE_WALLET_GEMS}};
+        for (const auto& s : shown) {
+            const uint32_t amount = m_wallet ? m_wallet->GetConfiguredCurrencyAmount(s.entry) : 0;
+            FrameSendMsg(FrameGetChild(m_frameId, s.code), Ui::MONEY_METER_MSG_SET_AMOUNT,
+                         reinterpret_cast<void*>(uintptr_t{amount}), nullptr);
+        }
+        FrameInvalidateArrange(m_frameId);
+    }
+    void OnCurrencyChanged(CharClient::CCurrencyMgr* wallet, uint32_t, uint32_t) override {
+        if (wallet == m_wallet)
+            ShowWallet();
+    }
+    void OnCurrencyMgrDestroyed(CharClient::CCurrencyMgr* wallet) override {
+        if (wallet == m_wallet)
+            m_wallet = nullptr;
+        ShowWallet();
+    }
+
+    CharClient::CCurrencyMgr* m_wallet = nullptr;
+};
+
 }  // namespace
 
 void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -103,7 +233,7 @@ void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 void DlgSampleInventoryProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    TCtlInstance<CSamplePage<INVENTORY>>::Proc(hdr, in, out);
+    TCtlInstance<CInventorySamplePage>::Proc(hdr, in, out);
 }
 
 void DlgSampleMailProc(const FrameMsgHeader* hdr, void* in, void* out) {

@@ -3,7 +3,7 @@
 // the hero dialog (30), the inventory (42), the loot window (55), the mail
 // dialog (56), the vendor (85) and the contacts dialog's group-finding page
 // (9). Each shows its name and a line that says
-// what the panel is for; the hero dialog, the inventory and the mail dialog
+// what the panel is for (the inventory also its wallet row); the hero dialog, the inventory and the mail dialog
 // bind their dialog to its saved layout, so the dialog opens, moves, is
 // saved and comes back as the real panel's will. Client context thread
 // only.
@@ -17,7 +17,16 @@ enum DlgSamplePageChild : uint32_t {
     DLG_SAMPLE_PAGE_LINE = 2,
     // The loot window's item slots, one per item the lootable offers (at most 4).
     DLG_SAMPLE_PAGE_LOOT_SLOT_FIRST = 10,
+    // The inventory's wallet row: coins, karma, gems, the count of the item
+    // held most, and the account's bonuses.
+    DLG_SAMPLE_PAGE_COINS = 20,
+    DLG_SAMPLE_PAGE_KARMA = 21,
+    DLG_SAMPLE_PAGE_GEMS = 22,
+    DLG_SAMPLE_PAGE_ITEM_COUNT = 23,
+    DLG_SAMPLE_PAGE_BONUSES = 24,
 };
+// The configuration entries of the wallet's currencies.
+constexpr uint32_t DLG_SAMPLE_WALLET_COIN = 101, DLG_SAMPLE_WALLET_GEMS = 109, DLG_SAMPLE_WALLET_KARMA = 113;
 
 // The hero dialog's page (layout 4) and the inventory's (layout 7).
 void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out);

@@ -54,6 +54,11 @@ constinit const CfgRow g_cfgRows[] = {
     Rec(47, CHAR_CREATE_CONFIG),
     Rec(48, CHAR_CREATE_CONFIG),
     Rec(49, CHAR_CREATE_CONFIG),
+    // The wallet's currencies the interface shows (their ids; 0 for none):
+    // coin, the portal's gems and karma.
+    Int(101, 0),
+    Int(109, 0),
+    Int(113, 0),
     // The model effects' cost budgets of a world cell near the viewer, for
     // their levels of detail 0, 1 and 2 (read by the effect budget).
     Num(154, 60.0f),

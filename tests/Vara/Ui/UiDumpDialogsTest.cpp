@@ -21,12 +21,12 @@ TEST(UiDumpDialogs, PrintsTheGoldenTextForDialogsSavedAndBroughtBack) {
     const std::string out = TestCommandOutput(
         std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --dialogs 2>&1"));
     for (const char* line : {
-             "dialog 56: open frame 17 at (619,234.5)-(1024,533.5), layout 12 (619,234.5)-(1024,533.5)",
+             "dialog 56: open frame 28 at (619,234.5)-(1024,533.5), layout 12 (619,234.5)-(1024,533.5)",
              "dlog: 18 records",
              "  record 17: 00 00 00 00 00 00 00 00 00",
              "screen 1920 x 1080",
              "dialog 56: open frame 3 at (1515,391)-(1920,690)",
-             "dialog 30: open frame 17 at (757.5,390.5)-(1162.5,689.5)",
+             "dialog 30: open frame 28 at (757.5,390.5)-(1162.5,689.5)",
              "== the error box of code 104",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;

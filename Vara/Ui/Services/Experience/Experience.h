@@ -73,6 +73,7 @@ public:
     void ClearExperienceBar(IExperienceBar* bar);
     void SetSparklyOwner(void* owner);
     void ClearSparklyOwner(void* owner);
+    void* GetSparklyOwner() const { return m_sparklyOwner; }
     unsigned GetPendingCount() const { return m_pending.Count(); }
 
 private:

@@ -402,6 +402,11 @@ AlRewardProgressTray::AlRewardProgressTray() {
         if (!experience->IsExperienceEventRegistered(reason))
             experience->RegisterExperienceEvent(reason);
     m_flags |= 1;
+    // The gains its cards release fly from the card into the experience bar.
+    if (!experience->GetSparklyOwner()) {
+        experience->SetSparklyOwner(this);
+        m_flags |= 4;
+    }
 }
 
 AlRewardProgressTray::~AlRewardProgressTray() {
@@ -411,6 +416,10 @@ AlRewardProgressTray::~AlRewardProgressTray() {
             if (experience->IsExperienceEventRegistered(reason))
                 experience->UnregisterExperienceEvent(reason);
         m_flags &= ~1;
+    }
+    if (m_flags & 4) {
+        ExperienceContextGet()->ClearSparklyOwner(this);
+        m_flags &= ~4;
     }
     m_attachment.Detach();
 }

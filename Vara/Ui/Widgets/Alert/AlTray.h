@@ -139,7 +139,7 @@ private:
     void OnFrameShown(uint32_t childCode) override;
     void OnCardClicked(uint32_t alertId) override;
     AlIntAttachment m_attachment{this, &Added};
-    uint8_t m_flags = 0;  // bit 0: the experience reasons are registered
+    uint8_t m_flags = 0;  // bit 0: the experience reasons are registered; bit 2: the sparkly owner
     uint32_t m_removing = 0;
 };
 

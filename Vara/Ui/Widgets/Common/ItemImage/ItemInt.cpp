@@ -57,12 +57,12 @@ void ItemIntStyleCountText(uint32_t textFrameId) {
     CtlTextSetDrawFlags(textFrameId, ITEM_INT_COUNT_TEXT_DRAW_FLAGS);
 }
 
-TextCoded ItemIntDefName(const void* itemDef, const void* skinDef, uint32_t count) {
+TextCoded ItemIntDefName(const void* itemDef, const void* skinDef, uint32_t count, uint32_t nameFlags) {
     ItemConstDef def, skin;
     if (!itemDef || !ItemConstReadDef(itemDef, &def))
         return TextEncodeStr(ITEM_INT_TEXT_UNNAMED);
     const bool hasSkin = skinDef && ItemConstReadDef(skinDef, &skin);
-    return IsTextEncodeItemName(def, hasSkin ? &skin : nullptr, RecordName(itemDef), count, TextCoded(), 0);
+    return IsTextEncodeItemName(def, hasSkin ? &skin : nullptr, RecordName(itemDef), count, TextCoded(), nameFlags);
 }
 
 const char16_t* ItemIntDefIcon(const void* itemDef, const void* skinDef) {

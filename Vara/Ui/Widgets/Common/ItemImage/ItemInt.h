@@ -36,7 +36,7 @@ void ItemIntStyleCountText(uint32_t textFrameId);
 
 // The display name of an item definition record (its name text, else its
 // internal name in the unnamed-item text).
-TextCoded ItemIntDefName(const void* itemDef, const void* skinDef, uint32_t count);
+TextCoded ItemIntDefName(const void* itemDef, const void* skinDef, uint32_t count, uint32_t nameFlags = 0);
 // The icon file name of a definition: the skin's when given, else the item
 // definition's; null for none.
 const char16_t* ItemIntDefIcon(const void* itemDef, const void* skinDef);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Ui/Services/Experience/Experience.h"
 #include "tests/Vara/Ui/Widgets/Alert/AlTestSupport.h"
 
 namespace Ui {
@@ -139,6 +140,24 @@ TEST_F(AlertTrayTest, AnExpiredCardDismissesItsAlert) {
     Steps(10);
     EXPECT_TRUE(Dismissed(id));
     EXPECT_FALSE(Tray<AlRewardProgressTray>()->Queue()->GetFrame(id));
+}
+
+// The reward tray sends the gains its cards release flying into the
+// experience bar: it is the experience context's sparkly owner while it
+// lives, unless another owner came first.
+TEST_F(AlertTrayTest, TheRewardTrayIsTheSparklyOwnerWhileItLives) {
+    CExperienceContext* experience = ExperienceContextGet();
+    ASSERT_EQ(experience->GetSparklyOwner(), nullptr);
+    MakeTray(AlRewardProgressTrayProc);
+    void* tray = static_cast<void*>(Tray<AlRewardProgressTray>());
+    EXPECT_EQ(experience->GetSparklyOwner(), tray);
+    const uint32_t second = FrameCreate(m_parent, 0, 21, AlRewardProgressTrayProc, nullptr);
+    EXPECT_EQ(experience->GetSparklyOwner(), tray) << "the first keeps it";
+    FrameDestroy(second);
+    EXPECT_EQ(experience->GetSparklyOwner(), tray);
+    FrameDestroy(m_tray);
+    m_tray = 0;
+    EXPECT_EQ(experience->GetSparklyOwner(), nullptr);
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ protected:
     static constexpr uint32_t ICON_FILE = 198240;
     static constexpr uint32_t NAME_TEXT = 5001;
     static constexpr uint32_t PACK_FILE = 7000;
+    // Plain item definitions (no icon, no name) for lists of items.
+    static constexpr uint32_t ITEM_PLAIN_FIRST = 50, ITEM_PLAIN_COUNT = 8;
+    // A title record: the common header, then its name text id.
+    static constexpr uint32_t TITLE_TYPE = 99, TITLE_ID = 3, TITLE_TEXT = 5002;
 
     static std::u16string FileName(uint32_t fileId) {
         char16_t name[FILE_ID_PATH_CHARS];
@@ -72,6 +76,16 @@ protected:
                 pack.SetU32(at + ContentSchema::ITEM_NAME_TEXT, NAME_TEXT);
             }
         }
+        for (uint32_t id = ITEM_PLAIN_FIRST; id < ITEM_PLAIN_FIRST + ITEM_PLAIN_COUNT; ++id) {
+            const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_ITEM, ns, nullptr, 0, id,
+                                                                         u"Items.Plain", nullptr,
+                                                                         ContentSchema::ITEM_RECORD_BYTES));
+            pack.SetU32(at + ContentSchema::ITEM_TYPE, 16);
+        }
+        pack.SetStandardTypeInfo(TITLE_TYPE);
+        const uint32_t title = pack.RecordOffset(pack.AddStandardRecord(
+            TITLE_TYPE, ns, nullptr, 0, TITLE_ID, u"Titles.Widget", nullptr, ContentSchema::RECORD_HEADER_BYTES + 4));
+        pack.SetU32(title + ContentSchema::RECORD_HEADER_BYTES, TITLE_TEXT);
         TArray<uint8_t> bytes;
         ASSERT_TRUE(pack.Write(&bytes, 0, nullptr));
         m_archive->Write(PACK_FILE, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
@@ -93,6 +107,10 @@ protected:
         JmShutdown();
     }
     static const void* ItemDef(uint32_t id) { return ContentContext()->GetItemDef(id); }
+    static const void* Title() {
+        uint32_t cursor = 0;
+        return ContentContext()->GetNext(TITLE_TYPE, &cursor);
+    }
 
     IFileSystem* m_archive = nullptr;
     WidgetTestChat m_chat;
