@@ -48,6 +48,7 @@ constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
 constexpr uint32_t GAME_PEER_PLAYER_WAYPOINT_MARKER_ID = 43;
 constexpr uint16_t CLI_SET_WAYPOINT = 119;
+constexpr uint16_t CLI_INSTANCE_JOIN = 225;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
 // about how high above its feet they leave.
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
@@ -202,6 +203,9 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         s[293] = s[294] = s[307] = {guid};
         s[309] = {packed, guid, MsgPeerField(PEER_STRING, 72)};
         s[324] = {guid, byte};
+        // The instance join: group, entry, two values, a byte, a guild, a
+        // byte, a key and a value.
+        s[CLI_INSTANCE_JOIN] = {byte, MsgPeerField(PEER_WORD), packed, packed, byte, guid, byte, guid, packed};
         return s;
     }();
     return schema;
@@ -277,6 +281,38 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
 }
 
 namespace {
+
+// The instance offer: group 3 at the map's middle, without key or level,
+// and its two plain entries.
+std::string GamePlayPeerInstanceOffer() {
+    constexpr uint8_t GROUP = 3;
+    const std::string none(16, '\0');
+    std::string offer = MsgPeerWriter(678)
+                            .Byte(GROUP)
+                            .Dword(0).Dword(0).Dword(0).Dword(0)
+                            .Raw(none)
+                            .Word(0)
+                            .Byte(0)
+                            .String(u"The Mill")
+                            .String(u"")
+                            .Bytes();
+    const struct {
+        uint32_t entry;
+        const char16_t* name;
+    } entries[] = {{CONTENT_SET_ENTRY_MILL_CELLAR, u"Old Mill Cellar"},
+                   {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Flooded Cellar"}};
+    for (const auto& entry : entries)
+        offer += MsgPeerWriter(677)
+                     .Byte(GROUP)
+                     .Byte(0)
+                     .Word(static_cast<uint16_t>(entry.entry))
+                     .String(entry.name)
+                     .Packed(0)
+                     .Byte(0)
+                     .Raw(none)
+                     .Bytes();
+    return offer + MsgPeerWriter(679).Byte(GROUP).Bytes();
+}
 
 std::string GamePlayPeerBardGuildAndTitle() {
     // The bard's player is in the hero's guild, and its character carries a
@@ -801,6 +837,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         Say("the player's flag 0 sent");
                         session.Send(MsgPeerWriter(325).Byte(1).Bytes());
                     }
+                    if (m_options.instanceOffer) {
+                        Say("an instance offer of group 3 with two entries sent (678, 677, 677, 679)");
+                        session.Send(GamePlayPeerInstanceOffer());
+                    }
                     Say("the guild's name, keyed values, a result and a vault session sent");
                     session.Send(GamePlayPeerGuildMessages());
                     Say("the hero's emblem guild sent");
@@ -919,6 +959,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         MsgPeerWriter(152).Packed(HERO_AGENT).Byte(2).Bytes() +
                         MsgPeerWriter(95).Packed(1).Byte(1).Byte(0).Bytes());
                 }
+                break;
+            case CLI_INSTANCE_JOIN:
+                Say("the client joins group " + std::to_string(m.U(0)) + " by entry " + std::to_string(m.U(1)) +
+                    " (value " + std::to_string(m.U(3)) + ", byte " + std::to_string(m.U(4)) + ") (225)");
                 break;
             case CLI_CREATE_CHARACTER:
                 TakeCreate(session, m);

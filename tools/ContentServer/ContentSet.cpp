@@ -366,6 +366,12 @@ constexpr SetText SET_TEXTS[] = {
     {631484, u"below you"},
     {46957, u"%str1%"},
     {47152, u"%str1%"},
+    // The instance join dialog: its header over several entries and its
+    // buttons.
+    {180314, u"Choose an instance to enter:"},
+    {48630, u"Accept"},
+    {49263, u"Decline"},
+    {47251, u"Close"},
     // The map entry notice's first prompt.
     {588945, u"Your hero panel"},
     {587771, u"Your hero panel now shows your builds."},

@@ -101,6 +101,10 @@ constexpr uint32_t CONTENT_SET_ICON_MIGHT = 291244, CONTENT_SET_ICON_BLEEDING = 
 constexpr uint32_t CONTENT_SET_ICON_REGENERATION = 291246;
 // The recipe that takes two pelts (discipline 2, from rating 25).
 constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
+// The instance entry definitions of the game peer's offer: two plain
+// instances of the Fens map (kind 2), the Old Mill Cellar and the Flooded
+// Cellar.
+constexpr uint32_t CONTENT_SET_ENTRY_MILL_CELLAR = 301, CONTENT_SET_ENTRY_FLOODED_CELLAR = 302;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
 // The item-set achievement whose tier the game peer completes ("Harbour

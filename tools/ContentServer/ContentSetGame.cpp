@@ -24,6 +24,7 @@
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Frame/WldCharHooks.h"
+#include "Vara/World/Instance/InsConst.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -125,6 +126,23 @@ void FillSectors(CContentPackBuilder* pack, uint32_t global) {
 }
 void FillEmotes(CContentPackBuilder* pack, uint32_t global);
 void FillMarkers(CContentPackBuilder* pack, uint32_t global);
+
+// The instance entries the game peer offers (InsConst.h's layout).
+void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
+    using namespace InstanceClient;
+    pack->SetStandardTypeInfo(CONTENT_TYPE_INSTANCE_ENTRY);
+    const struct {
+        uint32_t id;
+        const char16_t* name;
+    } entries[] = {{CONTENT_SET_ENTRY_MILL_CELLAR, u"Instances.Old Mill Cellar"},
+                   {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Instances.Flooded Cellar"}};
+    for (const auto& entry : entries) {
+        const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+            CONTENT_TYPE_INSTANCE_ENTRY, global, nullptr, 0, entry.id, entry.name, nullptr, INSTANCE_ENTRY_BYTES));
+        pack->SetU32(record + INSTANCE_ENTRY_KIND, INSTANCE_ENTRY_PLAIN);
+        pack->SetU32(record + INSTANCE_ENTRY_TARGET_MAP, CONTENT_SET_FENS_MAP_ID);
+    }
+}
 
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
@@ -326,6 +344,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillSectors(pack, global);
     FillAchievements(pack, global);
     FillMarkers(pack, global);
+    FillInstanceEntries(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
     // The effects the game peer starts.
