@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraGameHits.h"
@@ -282,10 +283,10 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
 
 namespace {
 
-// The instance offer: group 3 at the map's middle, without key or level,
-// and its two plain entries.
-std::string GamePlayPeerInstanceOffer() {
-    constexpr uint8_t GROUP = 3;
+// An instance offer at the map's middle, without key or level, and its
+// entries.
+std::string GamePlayPeerInstanceOffer(uint8_t group, const std::vector<std::pair<uint32_t, std::u16string>>& entries) {
+    const uint8_t GROUP = group;
     const std::string none(16, '\0');
     std::string offer = MsgPeerWriter(678)
                             .Byte(GROUP)
@@ -296,17 +297,12 @@ std::string GamePlayPeerInstanceOffer() {
                             .String(u"The Mill")
                             .String(u"")
                             .Bytes();
-    const struct {
-        uint32_t entry;
-        const char16_t* name;
-    } entries[] = {{CONTENT_SET_ENTRY_MILL_CELLAR, u"Old Mill Cellar"},
-                   {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Flooded Cellar"}};
     for (const auto& entry : entries)
         offer += MsgPeerWriter(677)
                      .Byte(GROUP)
                      .Byte(0)
-                     .Word(static_cast<uint16_t>(entry.entry))
-                     .String(entry.name)
+                     .Word(static_cast<uint16_t>(entry.first))
+                     .String(entry.second)
                      .Packed(0)
                      .Byte(0)
                      .Raw(none)
@@ -839,7 +835,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     }
                     if (m_options.instanceOffer) {
                         Say("an instance offer of group 3 with two entries sent (678, 677, 677, 679)");
-                        session.Send(GamePlayPeerInstanceOffer());
+                        session.Send(GamePlayPeerInstanceOffer(
+                            3, {{CONTENT_SET_ENTRY_MILL_CELLAR, u"Old Mill Cellar"},
+                                {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Flooded Cellar"}}));
                     }
                     Say("the guild's name, keyed values, a result and a vault session sent");
                     session.Send(GamePlayPeerGuildMessages());
@@ -963,6 +961,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_INSTANCE_JOIN:
                 Say("the client joins group " + std::to_string(m.U(0)) + " by entry " + std::to_string(m.U(1)) +
                     " (value " + std::to_string(m.U(3)) + ", byte " + std::to_string(m.U(4)) + ") (225)");
+                // The first offer answered, the dungeon of the Fens is offered.
+                if (m_options.instanceOffer && m.U(0) == 3) {
+                    Say("a dungeon offer of group 4 with its story and repeatable modes sent");
+                    session.Send(GamePlayPeerInstanceOffer(
+                        4, {{CONTENT_SET_ENTRY_FEN_STORY, u"Drowned Vaults"},
+                            {CONTENT_SET_ENTRY_FEN_REPEATABLE, u"Drowned Vaults"}}));
+                }
                 break;
             case CLI_CREATE_CHARACTER:
                 TakeCreate(session, m);

@@ -75,7 +75,9 @@ struct GamePlayPeerOptions {
     bool playerFlag = false;
     // An instance offer is made once the player is in: group 3, the Old
     // Mill Cellar and the Flooded Cellar (678, two 677, 679); the client's
-    // join (225) is said with its group and entry.
+    // join (225) is said with its group and entry, and the join of group 3
+    // brings the offer of a dungeon (group 4: its story and repeatable
+    // modes).
     bool instanceOffer = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;

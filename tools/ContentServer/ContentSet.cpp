@@ -372,6 +372,13 @@ constexpr SetText SET_TEXTS[] = {
     {48630, u"Accept"},
     {49263, u"Decline"},
     {47251, u"Close"},
+    // The dungeon join dialog: the party size, the modes' buttons, the
+    // Fens dungeon's flavour.
+    {339386, u"Made for a party of %num1%"},
+    {59851, u"Enter the story"},
+    {59852, u"Story mode"},
+    {59850, u"Explore mode"},
+    {CONTENT_SET_TEXT_FEN_DUNGEON, u"Flooded vaults under the Fens, where the drowned miller keeps his hoard."},
     // The map entry notice's first prompt.
     {588945, u"Your hero panel"},
     {587771, u"Your hero panel now shows your builds."},

@@ -134,13 +134,20 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
     const struct {
         uint32_t id;
         const char16_t* name;
-    } entries[] = {{CONTENT_SET_ENTRY_MILL_CELLAR, u"Instances.Old Mill Cellar"},
-                   {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Instances.Flooded Cellar"}};
+        uint32_t kind, description;
+    } entries[] = {
+        {CONTENT_SET_ENTRY_MILL_CELLAR, u"Instances.Old Mill Cellar", INSTANCE_ENTRY_PLAIN, 0},
+        {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Instances.Flooded Cellar", INSTANCE_ENTRY_PLAIN, 0},
+        {CONTENT_SET_ENTRY_FEN_STORY, u"Instances.Drowned Vaults Story", INSTANCE_ENTRY_DUNGEON_STORY,
+         CONTENT_SET_TEXT_FEN_DUNGEON},
+        {CONTENT_SET_ENTRY_FEN_REPEATABLE, u"Instances.Drowned Vaults", INSTANCE_ENTRY_DUNGEON_REPEATABLE,
+         CONTENT_SET_TEXT_FEN_DUNGEON}};
     for (const auto& entry : entries) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             CONTENT_TYPE_INSTANCE_ENTRY, global, nullptr, 0, entry.id, entry.name, nullptr, INSTANCE_ENTRY_BYTES));
-        pack->SetU32(record + INSTANCE_ENTRY_KIND, INSTANCE_ENTRY_PLAIN);
+        pack->SetU32(record + INSTANCE_ENTRY_KIND, entry.kind);
         pack->SetU32(record + INSTANCE_ENTRY_TARGET_MAP, CONTENT_SET_FENS_MAP_ID);
+        pack->SetU32(record + INSTANCE_ENTRY_DESCRIPTION, entry.description);
     }
 }
 
@@ -502,6 +509,8 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
                                                                        neighbours[n].first, neighbours[n].second,
                                                                        nullptr, ContentSchema::MAP_DEF_FULL_BYTES));
         pack->SetU32(def + MissionMap::MAP_DEF_TYPE, CONTENT_SET_PLAY_MAP_TYPE);
+        // Its name, as the dungeon join dialog's title shows it.
+        pack->SetU32(def + MapLayoutSchema::MAP_DEF_NAME_TEXT, maps[n + 1].nameText);
         maps[n + 1].def = def;
     }
     const uint32_t slots = pack->AddBytes(4 * 3);

@@ -144,10 +144,7 @@ public:
     uint32_t m_icon = 0;
 };
 
-class CInstanceJoin final : public CCtlController,
-                            private CharClient::ICharacterNotify,
-                            private InstanceClient::IContextNotify,
-                            private CharClient::IQuestMgrNotify {
+class CInstanceJoin final : public CCtlController, public CDlgInstanceJoinRules, private CharClient::IQuestMgrNotify {
 public:
     void OnCreate(void* param) override {
         const auto* join = static_cast<const ScnInstanceJoin*>(param);
@@ -155,7 +152,7 @@ public:
         if (!join || !join->offer)
             return;
         const auto& offer = *static_cast<const InstanceJoinable*>(join->offer);
-        m_group = offer.instanceEntryGroupIndex;
+        const int group = offer.instanceEntryGroupIndex;
         const unsigned count = offer.entries.Count();
         if (count == 1) {
             const InstanceJoinableEntry& entry = offer.entries[0];
@@ -175,7 +172,7 @@ public:
                 uint32_t code = current ? DLG_INSTANCE_JOIN_CHILD_FIRST_ROW : next;
                 if (FrameGetChild(m_frameId, code)) {
                     LogPrintfA(LOG_ERROR, "instance join: offer %d lists a second entry (%u) on the current story step",
-                               m_group, entry.entryIndex);
+                               group, entry.entryIndex);
                     code = next;
                 }
                 AddRow(code, CLICKABLE_ROW_STYLES, entry, current);
@@ -191,10 +188,16 @@ public:
                 CtlTextSetCodedText(header, Text(DLG_INSTANCE_JOIN_TEXT_HEADER).Data());
             }
         }
-        Listen();
+        Listen(m_frameId, group);
+        ListenToQuests();
     }
 
-    void OnDestroy() override { Unlisten(); }
+    void OnDestroy() override {
+        Unlisten();
+        if (m_quests)
+            m_quests->UnregisterNotify(this);
+        m_quests = nullptr;
+    }
 
     void BuildLayout(CtlWidgetLayout* layout) override {
         layout->BeginColumn(0);
@@ -226,7 +229,7 @@ public:
             return;
         switch (record->childCode) {
         case DLG_INSTANCE_JOIN_CHILD_ACCEPT:
-            (void)Join(m_group, m_single.entryId, m_single.entryValue, m_single.entryByte);
+            (void)Join(Group(), m_single.entryId, m_single.entryValue, m_single.entryByte);
             FrameClose(m_frameId);
             break;
         case DLG_INSTANCE_JOIN_CHILD_DECLINE:
@@ -236,7 +239,7 @@ public:
     }
 
     void JoinRow(const CJoinRow& row) {
-        (void)Join(m_group, row.m_entryId, row.m_entryValue, row.m_entryByte);
+        (void)Join(Group(), row.m_entryId, row.m_entryValue, row.m_entryByte);
         FrameClose(m_frameId);
     }
 
@@ -271,51 +274,14 @@ private:
             row->Give(entry, current);
     }
 
-    void Listen() {
+    void ListenToQuests() {
+        if (s_sources.isCurrentStep)
+            return;
         const CharClient::CContext* characters = CharClientContext();
-        m_character = characters ? characters->GetControlledCharacter() : nullptr;
-        if (m_character && !m_character->AddNotify(static_cast<CharClient::ICharacterNotify*>(this)))
-            m_character = nullptr;
-        if ((m_instance = InstanceClientContext()))
-            m_instance->AddListener(static_cast<InstanceClient::IContextNotify*>(this));
-        if (!s_sources.isCurrentStep) {
-            CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
-            if (player) {
-                m_quests = &player->GetQuestMgr();
-                m_quests->RegisterNotify(this);
-            }
+        if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr) {
+            m_quests = &player->GetQuestMgr();
+            m_quests->RegisterNotify(this);
         }
-    }
-
-    void Unlisten() {
-        if (m_character)
-            m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
-        m_character = nullptr;
-        if (m_instance)
-            m_instance->RemoveListener(static_cast<InstanceClient::IContextNotify*>(this));
-        m_instance = nullptr;
-        if (m_quests)
-            m_quests->UnregisterNotify(this);
-        m_quests = nullptr;
-    }
-
-    // The character is downed, defeated or gone: the offer is no longer
-    // for now.
-    void OnDowned(CharClient::CCharacter* character, uint32_t) override { CharacterLeft(character, false); }
-    void OnDied(CharClient::CCharacter* character, uint32_t) override { CharacterLeft(character, false); }
-    void OnCharacterDestroyed(CharClient::CCharacter* character) override { CharacterLeft(character, true); }
-    void CharacterLeft(CharClient::CCharacter* character, bool gone) {
-        ASSERTMSG(character == m_character, "m_character == character");
-        if (gone && m_character) {
-            m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
-            m_character = nullptr;
-        }
-        FrameClose(m_frameId);
-    }
-
-    void OnJoinableEnded(int groupIndex) override {
-        if (groupIndex == m_group)
-            FrameClose(m_frameId);
     }
 
     void OnActiveQuestChanged(CharClient::CQuestMgr*, CharClient::CQuest*) override { StoryChanged(); }
@@ -330,10 +296,7 @@ private:
         uint32_t entryId = 0, entryValue = 0;
         uint8_t entryByte = 0;
     } m_single;
-    int m_group = InstanceClient::JOINABLE_NONE;
     uint32_t m_nextRow = DLG_INSTANCE_JOIN_CHILD_FIRST_ROW;
-    CharClient::CCharacter* m_character = nullptr;
-    InstanceClient::CContext* m_instance = nullptr;
     CharClient::CQuestMgr* m_quests = nullptr;
 };
 
@@ -346,6 +309,40 @@ void CJoinRow::OnFrameMsg(uint32_t msgId, void* in, void*) {
 }
 
 }  // namespace DlgInstanceJoinFile
+
+void CDlgInstanceJoinRules::Listen(uint32_t pageFrame, int group) {
+    m_page = pageFrame;
+    m_group = group;
+    const CharClient::CContext* characters = CharClientContext();
+    m_character = characters ? characters->GetControlledCharacter() : nullptr;
+    if (m_character && !m_character->AddNotify(static_cast<CharClient::ICharacterNotify*>(this)))
+        m_character = nullptr;
+    if ((m_instance = InstanceClientContext()))
+        m_instance->AddListener(static_cast<InstanceClient::IContextNotify*>(this));
+}
+
+void CDlgInstanceJoinRules::Unlisten() {
+    if (m_character)
+        m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
+    m_character = nullptr;
+    if (m_instance)
+        m_instance->RemoveListener(static_cast<InstanceClient::IContextNotify*>(this));
+    m_instance = nullptr;
+}
+
+void CDlgInstanceJoinRules::Leave(CharClient::CCharacter* character, bool gone) {
+    ASSERTMSG(character == m_character, "m_character == character");
+    if (gone && m_character) {
+        m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
+        m_character = nullptr;
+    }
+    FrameClose(m_page);
+}
+
+void CDlgInstanceJoinRules::OnJoinableEnded(int groupIndex) {
+    if (groupIndex == m_group)
+        FrameClose(m_page);
+}
 
 void DlgInstanceJoinSetSources(const DlgInstanceJoinSources& sources) { DlgInstanceJoinFile::s_sources = sources; }
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/World/Instance/InsCliContext.h"
 
 constexpr uint32_t DLG_INSTANCE_JOIN_DIALOG = 37;
 
@@ -57,3 +59,29 @@ void DlgInstanceJoinProc(const FrameMsgHeader* hdr, void* in, void* out);
 void DlgInstanceJoinStoryChanged(uint32_t pageFrame);
 // The icon file a row shows (0: none), for tests and tools.
 uint32_t DlgInstanceJoinRowIcon(uint32_t rowFrame);
+
+// What the members of the instance join family share: the offer's group,
+// and the listeners that close the member's page when the group is
+// withdrawn or the controlled character is downed, defeated or gone.
+class CDlgInstanceJoinRules : private CharClient::ICharacterNotify, private InstanceClient::IContextNotify {
+public:
+    void Listen(uint32_t pageFrame, int group);
+    void Unlisten();
+    int Group() const { return m_group; }
+    CharClient::CCharacter* Character() const { return m_character; }
+
+protected:
+    ~CDlgInstanceJoinRules() = default;
+
+private:
+    void OnDowned(CharClient::CCharacter* character, uint32_t) override { Leave(character, false); }
+    void OnDied(CharClient::CCharacter* character, uint32_t) override { Leave(character, false); }
+    void OnCharacterDestroyed(CharClient::CCharacter* character) override { Leave(character, true); }
+    void Leave(CharClient::CCharacter* character, bool gone);
+    void OnJoinableEnded(int groupIndex) override;
+
+    uint32_t m_page = 0;
+    int m_group = InstanceClient::JOINABLE_NONE;
+    CharClient::CCharacter* m_character = nullptr;
+    InstanceClient::CContext* m_instance = nullptr;
+};

@@ -15,12 +15,14 @@
 
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Instance/InsCliContext.h"
@@ -35,6 +37,7 @@ constexpr uint32_t CODES_FIRST = 300050, CODES_TERM = 400050;
 constexpr int GROUP = 3;
 // Entry definitions: plain instances, quest steps (one special), a dungeon.
 constexpr uint32_t PLAIN_A = 301, PLAIN_B = 302, STEP = 310, STEP_SPECIAL = 311, DUNGEON = 320;
+constexpr uint32_t REPEATABLE = 321, INFINITE = 322;
 
 struct Sent {
     std::vector<std::string> joins;
@@ -53,6 +56,8 @@ public:
         Add(STEP, INSTANCE_ENTRY_QUEST_STEP, 0);
         Add(STEP_SPECIAL, INSTANCE_ENTRY_QUEST_STEP, INSTANCE_ENTRY_FLAG_SPECIAL);
         Add(DUNGEON, INSTANCE_ENTRY_DUNGEON_STORY, 0);
+        Add(REPEATABLE, INSTANCE_ENTRY_DUNGEON_REPEATABLE, 0);
+        Add(INFINITE, INSTANCE_ENTRY_DUNGEON_INFINITE, 0);
     }
     bool HasControlledCharacter() override { return true; }
     bool IsCharacterReady() override { return true; }
@@ -126,8 +131,9 @@ protected:
     }
     // The server's offer, complete and before the player; the dialog's page
     // (0 when none opened).
-    uint32_t Offer(const std::vector<Entry>& entries, int group = GROUP) {
-        EXPECT_TRUE(m_instance.StartJoinable(group, {}, {}, 0, 0, u"The Mill", u""));
+    uint32_t Offer(const std::vector<Entry>& entries, int group = GROUP, const Guid& key = {}, uint16_t level = 0,
+                   uint8_t extra = 0) {
+        EXPECT_TRUE(m_instance.StartJoinable(group, {}, key, level, extra, u"The Mill", u""));
         for (const Entry& e : entries) {
             InstanceJoinableEntry entry;
             StrCopy(entry.name, e.name, JOINABLE_NAME_CHARS);
@@ -307,6 +313,138 @@ TEST_F(DlgInstanceJoinTest, AnOfferWithoutEntriesOrWithAnUnknownFirstEntryOpensN
     EXPECT_EQ(Offer({{999, u"Nowhere"}, {PLAIN_A, u"Old Mill Cellar"}}), 0u);
     EXPECT_EQ(Offer({{DUNGEON, u"Deep Cave"}}), 0u);
     EXPECT_NE(Offer({{PLAIN_A, u"Old Mill Cellar"}, {999, u"Nowhere"}}), 0u) << "only the first entry chooses";
+}
+
+// The dungeon member, for offers of dungeon modes.
+struct Dungeon {
+    bool restricted = false, flag54 = false;
+    uint32_t category = 0;
+    std::vector<std::string> asked;
+};
+inline Dungeon g_dungeon;
+
+class DlgDungeonJoinTest : public DlgInstanceJoinTest {
+protected:
+    void SetUp() override {
+        DlgInstanceJoinTest::SetUp();
+        g_dungeon = Dungeon{};
+        ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
+        DlgDungeonJoinSources sources;
+        sources.levelRestricted = [] { return g_dungeon.restricted; };
+        sources.accountFlag54 = [] { return g_dungeon.flag54; };
+        sources.groupFindingCategory = [](uint32_t entry) { return entry == DUNGEON ? g_dungeon.category : 0u; };
+        sources.join = [](int group, uint32_t entry) {
+            g_sent.joins.push_back("225 group " + std::to_string(group) + " entry " + std::to_string(entry));
+            return true;
+        };
+        sources.findGroup = [](uint32_t category) { g_dungeon.asked.push_back("contacts at " + std::to_string(category)); };
+        DlgDungeonJoinSetSources(sources);
+    }
+    void TearDown() override {
+        DlgDungeonJoinSetSources({});
+        DlgInstanceJoinTest::TearDown();
+    }
+    static bool Leads(uint32_t frame, uint32_t textId) {
+        TArray<char16_t> shown, id;
+        uint32_t text = frame;
+        if (const uint32_t label = FrameGetChild(frame, CTL_BTN_NORMAL_CHILD_LABEL))
+            text = label;
+        CtlTextGetCodedText(text, &shown);
+        TextSetBufferStr(&id, textId);
+        const size_t length = std::char_traits<char16_t>::length(id.Data());
+        return shown.Count() > length && !std::memcmp(shown.Data(), id.Data(), length * sizeof(char16_t));
+    }
+    static std::vector<uint32_t> Children(uint32_t page) {
+        std::vector<uint32_t> codes;
+        for (uint32_t code = 0; code <= DLG_DUNGEON_JOIN_TITLE; ++code)
+            if (FrameGetChild(page, code))
+                codes.push_back(code);
+        return codes;
+    }
+};
+
+TEST_F(DlgDungeonJoinTest, TheStoryButtonSaysWhetherTheRepeatableModeStandsBesideIt) {
+    uint32_t page = Offer({{DUNGEON, u"Deep Cave"}});
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(Children(page), (std::vector<uint32_t>{DLG_DUNGEON_JOIN_CLOSE, DLG_DUNGEON_JOIN_STORY, DLG_DUNGEON_JOIN_FLAVOUR,
+                                                     DLG_DUNGEON_JOIN_RECOMMENDATION, DLG_DUNGEON_JOIN_TITLE}));
+    EXPECT_TRUE(Leads(FrameGetChild(page, DLG_DUNGEON_JOIN_STORY), DLG_DUNGEON_JOIN_TEXT_STORY));
+    EXPECT_NEAR(FrameGetNativeSize(page).x, DLG_DUNGEON_JOIN_WIDTH, 0.01f);
+    FrameDestroy(m_scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG));
+    Step(0);
+
+    page = Offer({{REPEATABLE, u"Deep Cave"}, {DUNGEON, u"Deep Cave"}, {PLAIN_A, u"Old Mill Cellar"}});
+    ASSERT_NE(page, 0u) << "a repeatable first entry opens the dungeon dialog too";
+    EXPECT_TRUE(Leads(FrameGetChild(page, DLG_DUNGEON_JOIN_STORY), DLG_DUNGEON_JOIN_TEXT_STORY_TOO));
+    EXPECT_TRUE(Leads(FrameGetChild(page, DLG_DUNGEON_JOIN_REPEATABLE), DLG_DUNGEON_JOIN_TEXT_REPEATABLE));
+    // The mode buttons as wide as each other, the repeatable above the story.
+    const Rect2f repeatable = FrameGetScreenRect(FrameGetChild(page, DLG_DUNGEON_JOIN_REPEATABLE));
+    const Rect2f story = FrameGetScreenRect(FrameGetChild(page, DLG_DUNGEON_JOIN_STORY));
+    EXPECT_NEAR(repeatable.x1 - repeatable.x0, story.x1 - story.x0, 0.01f);
+    EXPECT_GT(std::min(repeatable.y0, repeatable.y1), std::min(story.y0, story.y1));
+}
+
+TEST_F(DlgDungeonJoinTest, AModesButtonJoinsItsEntry) {
+    const uint32_t page = Offer({{DUNGEON, u"Deep Cave"}, {REPEATABLE, u"Deep Cave"}}, 4);
+    ClickFrame(FrameGetChild(page, DLG_DUNGEON_JOIN_REPEATABLE));
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(g_sent.joins, std::vector<std::string>{"225 group 4 entry 321"});
+}
+
+TEST_F(DlgDungeonJoinTest, TheGroupFindingButtonNeedsACategoryAndNoRestriction) {
+    struct Case {
+        uint32_t category;
+        bool restricted, shown;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{9, true, false}, Case{9, false, true}}) {
+        SCOPED_TRACE(c.category + c.restricted);
+        g_dungeon.category = c.category, g_dungeon.restricted = c.restricted;
+        const uint32_t page = Offer({{DUNGEON, u"Deep Cave"}});
+        EXPECT_EQ(FrameGetChild(page, DLG_DUNGEON_JOIN_FIND_GROUP) != 0, c.shown);
+        if (c.shown) {
+            // The restriction coming with a level change takes it away.
+            g_dungeon.restricted = true;
+            DlgDungeonInstanceJoinRebuild(page);
+            Step(0.05f);
+            EXPECT_EQ(FrameGetChild(page, DLG_DUNGEON_JOIN_FIND_GROUP), 0u);
+            EXPECT_NE(FrameGetChild(page, DLG_DUNGEON_JOIN_STORY), 0u);
+        }
+        FrameDestroy(m_scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG));
+        Step(0);
+    }
+}
+
+TEST_F(DlgDungeonJoinTest, TheFindGroupButtonOpensTheContactsAtTheCategoryAndStays) {
+    g_dungeon.category = 9;
+    const uint32_t page = Offer({{DUNGEON, u"Deep Cave"}});
+    ClickFrame(FrameGetChild(page, DLG_DUNGEON_JOIN_FIND_GROUP));
+    EXPECT_EQ(g_dungeon.asked, std::vector<std::string>{"contacts at 9"});
+    EXPECT_FALSE(Closed());
+}
+
+// The infinite dungeon: its level and numbers, the extra value only while
+// flag 54 is off; an infinite first entry without key or level is another
+// dialog's (none here).
+TEST_F(DlgDungeonJoinTest, TheInfiniteDungeonsLinesAndItsExtraValue) {
+    struct Case {
+        uint8_t extra;
+        bool flag54, line8;
+    };
+    const Guid key{1, 0, 0, {}};
+    for (const Case& c : {Case{7, false, true}, Case{7, true, false}, Case{0, false, false}}) {
+        SCOPED_TRACE(c.extra + c.flag54);
+        g_dungeon.flag54 = c.flag54;
+        const uint32_t page = Offer({{INFINITE, u"The Depths"}}, GROUP, key, 12, c.extra);
+        ASSERT_NE(page, 0u);
+        EXPECT_TRUE(Leads(FrameGetChild(page, DLG_DUNGEON_JOIN_LEVEL), DLG_DUNGEON_JOIN_TEXT_LEVEL));
+        EXPECT_NE(FrameGetChild(page, DLG_DUNGEON_JOIN_ACCOUNT_VALUE), 0u);
+        EXPECT_NE(FrameGetChild(page, DLG_DUNGEON_JOIN_INFINITE), 0u);
+        EXPECT_EQ(FrameGetChild(page, DLG_DUNGEON_JOIN_EXTRA_VALUE) != 0, c.line8);
+        EXPECT_TRUE(Leads(FrameGetChild(page, DLG_DUNGEON_JOIN_TITLE), DLG_DUNGEON_JOIN_TEXT_KEYED_TITLE));
+        FrameDestroy(m_scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG));
+        Step(0);
+    }
+    EXPECT_EQ(Offer({{INFINITE, u"The Depths"}}), 0u);
 }
 
 }  // namespace DlgInstanceJoinTestFile
