@@ -75,6 +75,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
@@ -1424,6 +1425,7 @@ void MainGameplayInstall() {
         // The instance context's offers of plain and quest-step instances.
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
+        ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
         // The death breakdown (dialog 13), which the downed bar's button toggles.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT,
                               ScnDialogPanel{Ui::DeathBreakdown::DeathBreakdownMainProc});
@@ -1480,7 +1482,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
         for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
-        for (uint32_t member : {SCN_INSTANCE_JOIN_DEFAULT, SCN_INSTANCE_JOIN_DUNGEON})
+        for (uint32_t member : {SCN_INSTANCE_JOIN_DEFAULT, SCN_INSTANCE_JOIN_DUNGEON, SCN_INSTANCE_JOIN_GUILD_HALL})
             ScnDialogKindSetInstanceJoinPanel(member, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});

@@ -285,7 +285,13 @@ namespace {
 
 // An instance offer at the map's middle, without key or level, and its
 // entries.
-std::string GamePlayPeerInstanceOffer(uint8_t group, const std::vector<std::pair<uint32_t, std::u16string>>& entries) {
+struct GamePlayPeerOfferEntry {
+    uint32_t entry;
+    std::u16string name;
+    std::string key = std::string(16, '\0');
+    uint8_t state = 0;
+};
+std::string GamePlayPeerInstanceOffer(uint8_t group, const std::vector<GamePlayPeerOfferEntry>& entries) {
     const uint8_t GROUP = group;
     const std::string none(16, '\0');
     std::string offer = MsgPeerWriter(678)
@@ -301,11 +307,11 @@ std::string GamePlayPeerInstanceOffer(uint8_t group, const std::vector<std::pair
         offer += MsgPeerWriter(677)
                      .Byte(GROUP)
                      .Byte(0)
-                     .Word(static_cast<uint16_t>(entry.first))
-                     .String(entry.second)
+                     .Word(static_cast<uint16_t>(entry.entry))
+                     .String(entry.name)
                      .Packed(0)
-                     .Byte(0)
-                     .Raw(none)
+                     .Byte(entry.state)
+                     .Raw(entry.key)
                      .Bytes();
     return offer + MsgPeerWriter(679).Byte(GROUP).Bytes();
 }
@@ -967,6 +973,20 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerInstanceOffer(
                         4, {{CONTENT_SET_ENTRY_FEN_STORY, u"Drowned Vaults"},
                             {CONTENT_SET_ENTRY_FEN_REPEATABLE, u"Drowned Vaults"}}));
+                } else if (m_options.instanceOffer && m.U(0) == 4) {
+                    // The hero's guild's hall, and another guild's that is
+                    // closed.
+                    Guid guild = {};
+                    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+                    std::string other(16, '\0');
+                    other[15] = 0x51;
+                    Say("a guild hall offer of group 5 with two halls sent, the other guild's closed");
+                    session.Send(GamePlayPeerInstanceOffer(
+                        5, {{CONTENT_SET_ENTRY_GUILD_HALL, u"The Night Watch hall",
+                             std::string(reinterpret_cast<const char*>(&guild), sizeof guild)},
+                            {CONTENT_SET_ENTRY_GUILD_HALL, u"The Riverfolk's hall is being rebuilt", other, 1}}));
+                } else if (m.U(0) == 5) {
+                    Say("the client's join names guild " + VaraCharHex(m.Bytes(5)));
                 }
                 break;
             case CLI_CREATE_CHARACTER:

@@ -379,6 +379,11 @@ constexpr SetText SET_TEXTS[] = {
     {59852, u"Story mode"},
     {59850, u"Explore mode"},
     {CONTENT_SET_TEXT_FEN_DUNGEON, u"Flooded vaults under the Fens, where the drowned miller keeps his hoard."},
+    // The guild hall join dialog.
+    {630486, u"Whose guild hall to enter:"},
+    {628993, u"%str1%: %str2%"},
+    {47298, u"Travel"},
+    {46706, u"Cancel"},
     // The map entry notice's first prompt.
     {588945, u"Your hero panel"},
     {587771, u"Your hero panel now shows your builds."},

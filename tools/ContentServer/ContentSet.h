@@ -109,6 +109,8 @@ constexpr uint32_t CONTENT_SET_ENTRY_MILL_CELLAR = 301, CONTENT_SET_ENTRY_FLOODE
 // repeatable mode, with their flavour text.
 constexpr uint32_t CONTENT_SET_ENTRY_FEN_STORY = 303, CONTENT_SET_ENTRY_FEN_REPEATABLE = 304;
 constexpr uint32_t CONTENT_SET_TEXT_FEN_DUNGEON = 640960;
+// The guild halls the game peer offers last, on the Heights map.
+constexpr uint32_t CONTENT_SET_ENTRY_GUILD_HALL = 305;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
 // The item-set achievement whose tier the game peer completes ("Harbour

@@ -141,12 +141,15 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
         {CONTENT_SET_ENTRY_FEN_STORY, u"Instances.Drowned Vaults Story", INSTANCE_ENTRY_DUNGEON_STORY,
          CONTENT_SET_TEXT_FEN_DUNGEON},
         {CONTENT_SET_ENTRY_FEN_REPEATABLE, u"Instances.Drowned Vaults", INSTANCE_ENTRY_DUNGEON_REPEATABLE,
-         CONTENT_SET_TEXT_FEN_DUNGEON}};
+         CONTENT_SET_TEXT_FEN_DUNGEON},
+        {CONTENT_SET_ENTRY_GUILD_HALL, u"Instances.Guild Hall", INSTANCE_ENTRY_GUILD_HALL, 0}};
     for (const auto& entry : entries) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             CONTENT_TYPE_INSTANCE_ENTRY, global, nullptr, 0, entry.id, entry.name, nullptr, INSTANCE_ENTRY_BYTES));
         pack->SetU32(record + INSTANCE_ENTRY_KIND, entry.kind);
-        pack->SetU32(record + INSTANCE_ENTRY_TARGET_MAP, CONTENT_SET_FENS_MAP_ID);
+        pack->SetU32(record + INSTANCE_ENTRY_TARGET_MAP, entry.kind == INSTANCE_ENTRY_GUILD_HALL
+                                                              ? CONTENT_SET_HEIGHTS_MAP_ID
+                                                              : CONTENT_SET_FENS_MAP_ID);
         pack->SetU32(record + INSTANCE_ENTRY_DESCRIPTION, entry.description);
     }
 }

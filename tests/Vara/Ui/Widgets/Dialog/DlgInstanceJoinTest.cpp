@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentSchema.h"
@@ -23,6 +24,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Instance/InsCliContext.h"
@@ -37,7 +39,7 @@ constexpr uint32_t CODES_FIRST = 300050, CODES_TERM = 400050;
 constexpr int GROUP = 3;
 // Entry definitions: plain instances, quest steps (one special), a dungeon.
 constexpr uint32_t PLAIN_A = 301, PLAIN_B = 302, STEP = 310, STEP_SPECIAL = 311, DUNGEON = 320;
-constexpr uint32_t REPEATABLE = 321, INFINITE = 322;
+constexpr uint32_t REPEATABLE = 321, INFINITE = 322, HALL = 330;
 
 struct Sent {
     std::vector<std::string> joins;
@@ -58,6 +60,7 @@ public:
         Add(DUNGEON, INSTANCE_ENTRY_DUNGEON_STORY, 0);
         Add(REPEATABLE, INSTANCE_ENTRY_DUNGEON_REPEATABLE, 0);
         Add(INFINITE, INSTANCE_ENTRY_DUNGEON_INFINITE, 0);
+        Add(HALL, INSTANCE_ENTRY_GUILD_HALL, 0);
     }
     bool HasControlledCharacter() override { return true; }
     bool IsCharacterReady() override { return true; }
@@ -82,7 +85,17 @@ struct Entry {
     const char16_t* name;
     uint32_t value = 0;
     uint8_t byte = 0;
+    // A guild hall's guild, and its state (1: cannot be entered).
+    uint8_t guild = 0;
+    uint8_t state = 0;
 };
+
+Guid GuildKey(uint8_t n) {
+    Guid key{};
+    if (n)
+        key.data4[7] = n;
+    return key;
+}
 
 void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_NOTIFY && g_scene) {
@@ -140,6 +153,8 @@ protected:
             entry.entryIndex = static_cast<uint16_t>(e.id);
             entry.value = e.value;
             entry.byteA = e.byte;
+            entry.guid = GuildKey(e.guild);
+            entry.byteB = e.state;
             EXPECT_TRUE(m_instance.AddJoinableEntry(group, entry));
         }
         EXPECT_TRUE(m_instance.CompleteJoinable(group));
@@ -445,6 +460,103 @@ TEST_F(DlgDungeonJoinTest, TheInfiniteDungeonsLinesAndItsExtraValue) {
         Step(0);
     }
     EXPECT_EQ(Offer({{INFINITE, u"The Depths"}}), 0u);
+}
+
+// The guild hall member: guilds 1 to 3, the player's own guild 2.
+class DlgGuildHallJoinTest : public DlgInstanceJoinTest {
+protected:
+    void SetUp() override {
+        DlgInstanceJoinTest::SetUp();
+        ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
+        DlgGuildHallJoinSources sources;
+        sources.ownGuild = [](Guid* out) {
+            *out = GuildKey(2);
+            return true;
+        };
+        sources.guildName = [](const Guid& key, TArray<char16_t>* coded) {
+            *coded = UiLiteral(key.data4[7] == 1 ? u"Lanternwatch" : u"The Mill Guild");
+        };
+        sources.join = [](int group, uint32_t entry, uint32_t value, uint8_t byte, const Guid& key) {
+            g_sent.joins.push_back("225 group " + std::to_string(group) + " entry " + std::to_string(entry) + " value " +
+                                   std::to_string(value) + " byte " + std::to_string(byte) + " guild " +
+                                   std::to_string(key.data4[7]));
+            return true;
+        };
+        DlgGuildHallJoinSetSources(sources);
+    }
+    void TearDown() override {
+        DlgGuildHallJoinSetSources({});
+        DlgInstanceJoinTest::TearDown();
+    }
+    static std::vector<uint32_t> Children(uint32_t page) {
+        std::vector<uint32_t> codes;
+        for (uint32_t code = 0; code <= DLG_GUILD_HALL_JOIN_CLOSE; ++code)
+            if (FrameGetChild(page, code))
+                codes.push_back(code);
+        return codes;
+    }
+    static bool Shows(uint32_t frame, const char16_t* name) {
+        TArray<char16_t> coded;
+        CtlTextGetCodedText(frame, &coded);
+        const TArray<char16_t> expected = UiLiteral(name);
+        return coded.Count() == expected.Count() &&
+               !std::memcmp(coded.Data(), expected.Data(), coded.Count() * sizeof(char16_t));
+    }
+};
+
+TEST_F(DlgGuildHallJoinTest, OneUsableHallIsNamedWithJoinAndCancelAndJoinSendsItsGuild) {
+    // The hall without a guild does not count toward a list.
+    const uint32_t page = Offer({{HALL, u"Nobody's hall", 0, 0, 0}, {HALL, u"The Mill Guild's hall", 6, 1, 2}}, 5);
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(Children(page), (std::vector<uint32_t>{DLG_GUILD_HALL_JOIN_LABEL, DLG_GUILD_HALL_JOIN_JOIN,
+                                                     DLG_GUILD_HALL_JOIN_CANCEL}));
+    EXPECT_TRUE(Shows(FrameGetChild(page, DLG_GUILD_HALL_JOIN_LABEL), u"The Mill Guild's hall"));
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, DLG_GUILD_HALL_JOIN_JOIN)));
+    ClickFrame(FrameGetChild(page, DLG_GUILD_HALL_JOIN_JOIN));
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(g_sent.joins, std::vector<std::string>{"225 group 5 entry 330 value 6 byte 1 guild 2"});
+}
+
+TEST_F(DlgGuildHallJoinTest, AHallThatCannotBeEnteredSaysWhyWithCloseOnly) {
+    const uint32_t page = Offer({{HALL, u"The hall is being rebuilt", 0, 0, 1, DLG_GUILD_HALL_JOIN_STATE_CLOSED}}, 5);
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(Children(page), (std::vector<uint32_t>{DLG_GUILD_HALL_JOIN_LABEL, DLG_GUILD_HALL_JOIN_CLOSE}));
+    EXPECT_TRUE(Shows(FrameGetChild(page, DLG_GUILD_HALL_JOIN_LABEL), u"The hall is being rebuilt"));
+}
+
+// Guild 1 has a hall to enter and a listing that cannot be: only the first
+// is listed; guild 3's only listing cannot be entered and stays; the
+// player's own guild's hall stands chosen.
+TEST_F(DlgGuildHallJoinTest, SeveralHallsListTheUsableOnesWithTheOwnGuildsChosen) {
+    const uint32_t page = Offer({{HALL, u"Lanternwatch's hall", 0, 0, 1},
+                                 {HALL, u"Lanternwatch is away", 0, 0, 1, DLG_GUILD_HALL_JOIN_STATE_CLOSED},
+                                 {HALL, u"The Mill Guild's hall", 0, 0, 2},
+                                 {HALL, u"Riverfolk's hall is closed", 0, 0, 3, DLG_GUILD_HALL_JOIN_STATE_CLOSED}},
+                                5);
+    ASSERT_NE(page, 0u);
+    const uint32_t list = FrameGetChild(page, DLG_GUILD_HALL_JOIN_LIST);
+    ASSERT_NE(list, 0u);
+    for (int32_t value = 1; value <= 3; ++value)
+        EXPECT_TRUE(CtlDropListHasEntry(list, value)) << value;
+    EXPECT_FALSE(CtlDropListHasEntry(list, 4)) << "guild 1's listing that cannot be entered";
+    EXPECT_EQ(DlgGuildHallJoinGetSelection(page), 1);
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, DLG_GUILD_HALL_JOIN_JOIN)));
+    EXPECT_EQ(FrameGetChild(page, DLG_GUILD_HALL_JOIN_INFO), 0u);
+
+    // Riverfolk's listing: Join goes grey, its text in red under the list.
+    CtlDropListSetSelection(list, 3);
+    Step(0.05f);
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, DLG_GUILD_HALL_JOIN_JOIN)));
+    const uint32_t info = FrameGetChild(page, DLG_GUILD_HALL_JOIN_INFO);
+    ASSERT_NE(info, 0u);
+    EXPECT_TRUE(Shows(info, u"Riverfolk's hall is closed"));
+    CtlDropListSetSelection(list, 1);
+    Step(0.05f);
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, DLG_GUILD_HALL_JOIN_JOIN)));
+    EXPECT_EQ(FrameGetChild(page, DLG_GUILD_HALL_JOIN_INFO), 0u);
+    ClickFrame(FrameGetChild(page, DLG_GUILD_HALL_JOIN_JOIN));
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(g_sent.joins, std::vector<std::string>{"225 group 5 entry 330 value 0 byte 0 guild 1"});
 }
 
 }  // namespace DlgInstanceJoinTestFile
