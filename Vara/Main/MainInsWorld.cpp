@@ -9,7 +9,7 @@
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
 
-namespace {
+namespace MainInsWorldFile {
 
 const CharClient::CCharacter* Controlled() {
     const CharClient::CContext* characters = CharClientContext();
@@ -38,23 +38,23 @@ bool s_installed = false;
 int s_toldGroup = InstanceClient::JOINABLE_NONE;
 bool s_toldAhead = false;
 
-}  // namespace
+}  // namespace MainInsWorldFile
 
 void MainInsWorldInstall() {
-    InstanceClient::InstanceClientSetWorld(&s_world);
-    s_installed = true;
-    s_toldGroup = InstanceClient::JOINABLE_NONE;
-    s_toldAhead = false;
+    InstanceClient::InstanceClientSetWorld(&MainInsWorldFile::s_world);
+    MainInsWorldFile::s_installed = true;
+    MainInsWorldFile::s_toldGroup = InstanceClient::JOINABLE_NONE;
+    MainInsWorldFile::s_toldAhead = false;
 }
 
 void MainInsWorldRemove() {
-    if (s_installed)
+    if (MainInsWorldFile::s_installed)
         InstanceClient::InstanceClientSetWorld(nullptr);
-    s_installed = false;
+    MainInsWorldFile::s_installed = false;
 }
 
 void MainInsWorldStep() {
-    if (!s_installed)
+    if (!MainInsWorldFile::s_installed)
         return;
     InstanceClient::CContext* instance = InstanceClientContext();
     if (!instance)
@@ -64,15 +64,15 @@ void MainInsWorldStep() {
     const InstanceClient::InstanceJoinable* offer = instance->GetServerJoinable();
     const bool complete = offer && (instance->GetJoinState() & CContext::JOIN_LIST_COMPLETE);
     const int group = complete ? offer->instanceEntryGroupIndex : InstanceClient::JOINABLE_NONE;
-    if (group != s_toldGroup) {
-        s_toldGroup = group;
-        s_toldAhead = false;
+    if (group != MainInsWorldFile::s_toldGroup) {
+        MainInsWorldFile::s_toldGroup = group;
+        MainInsWorldFile::s_toldAhead = false;
         if (complete)
             ConsoleLine(CONSOLE_OUT, "Vl2: the instance offer of group %d holds %u entr%s", group,
                         offer->entries.Count(), offer->entries.Count() == 1 ? "y" : "ies");
     }
-    if (complete && !s_toldAhead && (instance->GetJoinState() & CContext::JOIN_AHEAD)) {
-        s_toldAhead = true;
+    if (complete && !MainInsWorldFile::s_toldAhead && (instance->GetJoinState() & CContext::JOIN_AHEAD)) {
+        MainInsWorldFile::s_toldAhead = true;
         ConsoleLine(CONSOLE_OUT, "Vl2: the instance offer of group %d is put before the player", group);
     }
 }
