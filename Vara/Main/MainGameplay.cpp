@@ -74,6 +74,9 @@
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
@@ -134,6 +137,7 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == MAIN_GAMEPLAY_LOOT_DIALOG      ? "the loot window"
                : dialogId == MAIN_GAMEPLAY_VENDOR_DIALOG    ? "the vendor"
                : dialogId == MAIN_GAMEPLAY_CONTACTS_DIALOG  ? "the contacts dialog"
+               : dialogId == DLG_INSTANCE_JOIN_DIALOG       ? "the instance join dialog"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
@@ -1418,6 +1422,10 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(DLG_MAP_ENTRY_NOTICE_SLOT, ScnDialogPanel{DlgMapEntryNoticeProc});
         ScnDialogKindSetPanel(DLG_WAYPOINT_SLOT,
                               ScnDialogPanel{DlgWaypointConfirmationProc, DlgWaypointConfirmationPageOp});
+        // The instance context's offers of plain and quest-step instances.
+        ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
+        ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
+        ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
         // The death breakdown (dialog 13), which the downed bar's button toggles.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT,
                               ScnDialogPanel{Ui::DeathBreakdown::DeathBreakdownMainProc});
@@ -1474,6 +1482,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
         for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
+        for (uint32_t member : {SCN_INSTANCE_JOIN_DEFAULT, SCN_INSTANCE_JOIN_DUNGEON, SCN_INSTANCE_JOIN_GUILD_HALL})
+            ScnDialogKindSetInstanceJoinPanel(member, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});

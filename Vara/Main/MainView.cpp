@@ -67,6 +67,7 @@
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
+#include "Vara/Main/MainInsWorld.h"
 #include "Vara/Main/MainTimeOfDay.h"
 #include "Vara/Main/MainTour.h"
 #include "Vara/Main/MainWorldArt.h"
@@ -880,6 +881,7 @@ void PlayWorldStep(void*, const View::ViewStepArgs& args) {
     }
     if (s_play->worldCamera)
         s_play->worldCamera->Step(seconds);
+    MainInsWorldStep();
 }
 
 // The loader has the map file's bytes in the thunk (or failed to): the
@@ -1035,6 +1037,7 @@ void PlayStart(View::CContext* view) {
     WaterRegisterModules();
     s_play = MemNew<MainPlay>(MemCategoryGetVara(), view);
     MainTimeOfDayInstall();
+    MainInsWorldInstall();
     const unsigned maps = s_play->host.LoadMapTable();
     if (maps)
         ConsoleLine(CONSOLE_OUT, "Vl2: the content's map table names %u map%s", maps, maps == 1 ? "" : "s");
@@ -1142,6 +1145,7 @@ void PlayStop(View::CContext* view) {
     // The map goes first, handing its render objects back through the
     // world's drawing, which goes before the world view and the device.
     MainTimeOfDayRemove();
+    MainInsWorldRemove();
     s_play->host.MapThunkDestroy();
     MainWorldRenderRemove();
     if (s_play->ownWorldView && WorldViewExists())

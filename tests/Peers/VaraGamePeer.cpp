@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraGameHits.h"
@@ -50,6 +51,7 @@ constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
 constexpr uint32_t GAME_PEER_PLAYER_WAYPOINT_MARKER_ID = 43;
 constexpr uint16_t CLI_SET_WAYPOINT = 119;
+constexpr uint16_t CLI_INSTANCE_JOIN = 225;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
 // about how high above its feet they leave.
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
@@ -207,6 +209,9 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         s[293] = s[294] = s[307] = {guid};
         s[309] = {packed, guid, MsgPeerField(PEER_STRING, 72)};
         s[324] = {guid, byte};
+        // The instance join: group, entry, two values, a byte, a guild, a
+        // byte, a key and a value.
+        s[CLI_INSTANCE_JOIN] = {byte, MsgPeerField(PEER_WORD), packed, packed, byte, guid, byte, guid, packed};
         return s;
     }();
     return schema;
@@ -286,6 +291,39 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
 }
 
 namespace {
+
+// An instance offer at the map's middle, without key or level, and its
+// entries.
+struct GamePlayPeerOfferEntry {
+    uint32_t entry;
+    std::u16string name;
+    std::string key = std::string(16, '\0');
+    uint8_t state = 0;
+};
+std::string GamePlayPeerInstanceOffer(uint8_t group, const std::vector<GamePlayPeerOfferEntry>& entries) {
+    const uint8_t GROUP = group;
+    const std::string none(16, '\0');
+    std::string offer = MsgPeerWriter(678)
+                            .Byte(GROUP)
+                            .Dword(0).Dword(0).Dword(0).Dword(0)
+                            .Raw(none)
+                            .Word(0)
+                            .Byte(0)
+                            .String(u"The Mill")
+                            .String(u"")
+                            .Bytes();
+    for (const auto& entry : entries)
+        offer += MsgPeerWriter(677)
+                     .Byte(GROUP)
+                     .Byte(0)
+                     .Word(static_cast<uint16_t>(entry.entry))
+                     .String(entry.name)
+                     .Packed(0)
+                     .Byte(entry.state)
+                     .Raw(entry.key)
+                     .Bytes();
+    return offer + MsgPeerWriter(679).Byte(GROUP).Bytes();
+}
 
 std::string GamePlayPeerBardGuildAndTitle() {
     // The bard's player is in the hero's guild, and its character carries a
@@ -830,6 +868,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         Say("the player's flag 0 sent");
                         session.Send(MsgPeerWriter(325).Byte(1).Bytes());
                     }
+                    if (m_options.instanceOffer) {
+                        Say("an instance offer of group 3 with two entries sent (678, 677, 677, 679)");
+                        session.Send(GamePlayPeerInstanceOffer(
+                            3, {{CONTENT_SET_ENTRY_MILL_CELLAR, u"Old Mill Cellar"},
+                                {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Flooded Cellar"}}));
+                    }
                     Say("the guild's name, keyed values, a result and a vault session sent");
                     session.Send(GamePlayPeerGuildMessages());
                     Say("the hero's emblem guild sent");
@@ -956,6 +1000,31 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                             .Packed(0)
                             .Byte(GAME_PEER_REASON_ACHIEVEMENT)
                             .Bytes());
+                }
+                break;
+            case CLI_INSTANCE_JOIN:
+                Say("the client joins group " + std::to_string(m.U(0)) + " by entry " + std::to_string(m.U(1)) +
+                    " (value " + std::to_string(m.U(3)) + ", byte " + std::to_string(m.U(4)) + ") (225)");
+                // The first offer answered, the dungeon of the Fens is offered.
+                if (m_options.instanceOffer && m.U(0) == 3) {
+                    Say("a dungeon offer of group 4 with its story and repeatable modes sent");
+                    session.Send(GamePlayPeerInstanceOffer(
+                        4, {{CONTENT_SET_ENTRY_FEN_STORY, u"Drowned Vaults"},
+                            {CONTENT_SET_ENTRY_FEN_REPEATABLE, u"Drowned Vaults"}}));
+                } else if (m_options.instanceOffer && m.U(0) == 4) {
+                    // The hero's guild's hall, and another guild's that is
+                    // closed.
+                    Guid guild = {};
+                    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+                    std::string other(16, '\0');
+                    other[15] = 0x51;
+                    Say("a guild hall offer of group 5 with two halls sent, the other guild's closed");
+                    session.Send(GamePlayPeerInstanceOffer(
+                        5, {{CONTENT_SET_ENTRY_GUILD_HALL, u"The Night Watch hall",
+                             std::string(reinterpret_cast<const char*>(&guild), sizeof guild)},
+                            {CONTENT_SET_ENTRY_GUILD_HALL, u"The Riverfolk's hall is being rebuilt", other, 1}}));
+                } else if (m.U(0) == 5) {
+                    Say("the client's join names guild " + VaraCharHex(m.Bytes(5)));
                 }
                 break;
             case CLI_CREATE_CHARACTER:

@@ -73,6 +73,13 @@ struct GamePlayPeerOptions {
     // The player's flag 0 is set once the player is in (325): the map entry
     // notice's first prompt.
     bool playerFlag = false;
+    // An instance offer is made once the player is in: group 3, the Old
+    // Mill Cellar and the Flooded Cellar (678, two 677, 679); the client's
+    // join (225) is said with its group and entry, and the join of group 3
+    // brings the offer of a dungeon (group 4: its story and repeatable
+    // modes), whose join brings an offer of two guild halls (group 5: the
+    // hero's guild's, and another guild's that is closed).
+    bool instanceOffer = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this

@@ -373,6 +373,24 @@ constexpr SetText SET_TEXTS[] = {
     {631484, u"below you"},
     {46957, u"%str1%"},
     {47152, u"%str1%"},
+    // The instance join dialog: its header over several entries and its
+    // buttons.
+    {180314, u"Choose an instance to enter:"},
+    {48630, u"Accept"},
+    {49263, u"Decline"},
+    {47251, u"Close"},
+    // The dungeon join dialog: the party size, the modes' buttons, the
+    // Fens dungeon's flavour.
+    {339386, u"Made for a party of %num1%"},
+    {59851, u"Enter the story"},
+    {59852, u"Story mode"},
+    {59850, u"Explore mode"},
+    {CONTENT_SET_TEXT_FEN_DUNGEON, u"Flooded vaults under the Fens, where the drowned miller keeps his hoard."},
+    // The guild hall join dialog.
+    {630486, u"Whose guild hall to enter:"},
+    {628993, u"%str1%: %str2%"},
+    {47298, u"Travel"},
+    {46706, u"Cancel"},
     // The map entry notice's first prompt.
     {588945, u"Your hero panel"},
     {587771, u"Your hero panel now shows your builds."},

@@ -104,6 +104,16 @@ constexpr uint32_t CONTENT_SET_ICON_MIGHT = 291244, CONTENT_SET_ICON_BLEEDING = 
 constexpr uint32_t CONTENT_SET_ICON_REGENERATION = 291246;
 // The recipe that takes two pelts (discipline 2, from rating 25).
 constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
+// The instance entry definitions of the game peer's first offer: two plain
+// instances of the Fens map (kind 2), the Old Mill Cellar and the Flooded
+// Cellar.
+constexpr uint32_t CONTENT_SET_ENTRY_MILL_CELLAR = 301, CONTENT_SET_ENTRY_FLOODED_CELLAR = 302;
+// The dungeon the game peer offers next, in the Fens: its story mode and its
+// repeatable mode, with their flavour text.
+constexpr uint32_t CONTENT_SET_ENTRY_FEN_STORY = 303, CONTENT_SET_ENTRY_FEN_REPEATABLE = 304;
+constexpr uint32_t CONTENT_SET_TEXT_FEN_DUNGEON = 640960;
+// The guild halls the game peer offers last, on the Heights map.
+constexpr uint32_t CONTENT_SET_ENTRY_GUILD_HALL = 305;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
 // The item-set achievement whose tier the game peer completes ("Harbour

@@ -24,6 +24,7 @@
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Frame/WldCharHooks.h"
+#include "Vara/World/Instance/InsConst.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -125,6 +126,33 @@ void FillSectors(CContentPackBuilder* pack, uint32_t global) {
 }
 void FillEmotes(CContentPackBuilder* pack, uint32_t global);
 void FillMarkers(CContentPackBuilder* pack, uint32_t global);
+
+// The instance entries the game peer offers (InsConst.h's layout).
+void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
+    using namespace InstanceClient;
+    pack->SetStandardTypeInfo(CONTENT_TYPE_INSTANCE_ENTRY);
+    const struct {
+        uint32_t id;
+        const char16_t* name;
+        uint32_t kind, description;
+    } entries[] = {
+        {CONTENT_SET_ENTRY_MILL_CELLAR, u"Instances.Old Mill Cellar", INSTANCE_ENTRY_PLAIN, 0},
+        {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Instances.Flooded Cellar", INSTANCE_ENTRY_PLAIN, 0},
+        {CONTENT_SET_ENTRY_FEN_STORY, u"Instances.Drowned Vaults Story", INSTANCE_ENTRY_DUNGEON_STORY,
+         CONTENT_SET_TEXT_FEN_DUNGEON},
+        {CONTENT_SET_ENTRY_FEN_REPEATABLE, u"Instances.Drowned Vaults", INSTANCE_ENTRY_DUNGEON_REPEATABLE,
+         CONTENT_SET_TEXT_FEN_DUNGEON},
+        {CONTENT_SET_ENTRY_GUILD_HALL, u"Instances.Guild Hall", INSTANCE_ENTRY_GUILD_HALL, 0}};
+    for (const auto& entry : entries) {
+        const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+            CONTENT_TYPE_INSTANCE_ENTRY, global, nullptr, 0, entry.id, entry.name, nullptr, INSTANCE_ENTRY_BYTES));
+        pack->SetU32(record + INSTANCE_ENTRY_KIND, entry.kind);
+        pack->SetU32(record + INSTANCE_ENTRY_TARGET_MAP, entry.kind == INSTANCE_ENTRY_GUILD_HALL
+                                                              ? CONTENT_SET_HEIGHTS_MAP_ID
+                                                              : CONTENT_SET_FENS_MAP_ID);
+        pack->SetU32(record + INSTANCE_ENTRY_DESCRIPTION, entry.description);
+    }
+}
 
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
@@ -339,6 +367,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillSectors(pack, global);
     FillAchievements(pack, global);
     FillMarkers(pack, global);
+    FillInstanceEntries(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
     // The effects the game peer starts.
@@ -496,6 +525,8 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
                                                                        neighbours[n].first, neighbours[n].second,
                                                                        nullptr, ContentSchema::MAP_DEF_FULL_BYTES));
         pack->SetU32(def + MissionMap::MAP_DEF_TYPE, CONTENT_SET_PLAY_MAP_TYPE);
+        // Its name, as the dungeon join dialog's title shows it.
+        pack->SetU32(def + MapLayoutSchema::MAP_DEF_NAME_TEXT, maps[n + 1].nameText);
         maps[n + 1].def = def;
     }
     const uint32_t slots = pack->AddBytes(4 * 3);

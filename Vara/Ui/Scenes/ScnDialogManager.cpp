@@ -26,6 +26,7 @@ constexpr uint32_t PVP_CONTENT_TYPE = 280;
 ScnDialogManager* s_command = nullptr;
 ScnDialogPanel s_panels[SCN_DIALOG_SLOTS];
 ScnDialogPanel s_appearancePanels[SCN_APPEARANCE_PANELS];
+ScnDialogPanel s_instanceJoinPanels[SCN_INSTANCE_JOIN_MEMBERS];
 ScnDialogHooks s_hooks;
 
 enum Rule : uint8_t {
@@ -195,6 +196,14 @@ void ScnDialogKindClearPanels() {
         panel = ScnDialogPanel{};
     for (ScnDialogPanel& panel : s_appearancePanels)
         panel = ScnDialogPanel{};
+    for (ScnDialogPanel& panel : s_instanceJoinPanels)
+        panel = ScnDialogPanel{};
+}
+
+void ScnDialogKindSetInstanceJoinPanel(uint32_t member, const ScnDialogPanel& panel) {
+    ASSERTMSG(member < SCN_INSTANCE_JOIN_MEMBERS, "member < SCN_INSTANCE_JOIN_MEMBERS");
+    if (member < SCN_INSTANCE_JOIN_MEMBERS)
+        s_instanceJoinPanels[member] = panel;
 }
 
 void ScnDialogKindSetAppearancePanel(uint32_t which, const ScnDialogPanel& panel) {
@@ -500,13 +509,22 @@ bool ScnDialogManager::OpenSlot(uint32_t slot, const ScnDialogArgs& args) {
             for (uint32_t option : join->options)
                 launcher = launcher && option == 0;
         }
-        // Slot 52 names the join panel by entry type through its own slot
-        // entry; the launcher is the panel of dialog 33.
+        // The launcher is slot 52's own panel at dialog 33; the family's
+        // members stand at dialog 37.
         const uint32_t dialogId = launcher ? 33 : 37;
-        if (!panel.proc)
+        uint32_t member = SCN_INSTANCE_JOIN_DEFAULT;
+        if (join->entryType <= 1 || join->entryType == 4)
+            member = SCN_INSTANCE_JOIN_DUNGEON;
+        else if (join->entryType == 5)
+            member = SCN_INSTANCE_JOIN_GUILD_HALL;
+        else if (join->entryType == 6)
+            member = SCN_INSTANCE_JOIN_COPIES;
+        const FrameProc proc =
+            !launcher && s_instanceJoinPanels[member].proc ? s_instanceJoinPanels[member].proc : panel.proc;
+        if (!proc)
             return false;
         const uint32_t frame = CtlDialogCreate(m_sceneFrameId, launcher ? 0x1214 : 0x14,
-                                               m_childCodeFirst + dialogId, 0, panel.proc, param);
+                                               m_childCodeFirst + dialogId, 0, proc, param);
         if (!frame || !FrameIsValid(frame))
             return Refused(dialogId);
         if (launcher)

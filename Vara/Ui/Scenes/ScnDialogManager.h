@@ -36,12 +36,25 @@ struct ScnDialogArgs {
     const void* record = nullptr;
 };
 
-// The joinable-instance record of slot 52, as far as the choice of dialog
-// goes.
+// The joinable-instance record of slot 52: what the choice of dialog
+// takes, and the offer itself (an InstanceClient::InstanceJoinable, which
+// the dialog reads while it builds).
 struct ScnInstanceJoin {
     uint32_t validEntries;
     uint32_t entryType;  // of the first valid entry's definition
     uint32_t options[5];
+    const void* offer = nullptr;
+};
+// The members of the instance join family that slot 52 chooses among by
+// the first entry's kind: kinds 0 and 1 (and 4 with options) the dungeon
+// dialog, 5 the guild hall's, 6 the parallel copies', every other the
+// default member. A member without a panel of its own opens slot 52's.
+enum ScnInstanceJoinMember : uint32_t {
+    SCN_INSTANCE_JOIN_DEFAULT = 0,
+    SCN_INSTANCE_JOIN_DUNGEON = 1,
+    SCN_INSTANCE_JOIN_COPIES = 2,
+    SCN_INSTANCE_JOIN_GUILD_HALL = 3,
+    SCN_INSTANCE_JOIN_MEMBERS = 4,
 };
 
 // What a panel brings: its page proc, and the operations of its page
@@ -72,6 +85,8 @@ enum ScnAppearancePanel : uint32_t {
     SCN_APPEARANCE_PANELS = 3,
 };
 void ScnDialogKindSetAppearancePanel(uint32_t which, const ScnDialogPanel& panel);
+// The panel of a member of the instance join family (ScnInstanceJoinMember).
+void ScnDialogKindSetInstanceJoinPanel(uint32_t member, const ScnDialogPanel& panel);
 
 // What the slots ask of the rest of the game, with neutral answers until
 // their owners install them: no web view available, not on a PvP map, no

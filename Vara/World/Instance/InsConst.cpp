@@ -2,7 +2,11 @@
 
 #include "Vara/World/Instance/InsConst.h"
 
+#include <cstring>
+
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
 
 namespace InstanceClient {
 
@@ -25,6 +29,33 @@ uint32_t InsMapAliasGetMap(const InsMapAlias& alias, uint32_t index) {
     const uint32_t count = InsMapAliasCount(alias);
     DATA_CHECK(index < count, 0, "map alias: map %u of %u", index, count);
     return alias.maps[index];
+}
+
+bool InsEntryDefRead(const void* entryDef, InsEntryDef* out) {
+    *out = {};
+    if (!entryDef)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(entryDef);
+    auto word = [bytes](uint32_t at) {
+        uint32_t value;
+        std::memcpy(&value, bytes + at, sizeof value);
+        return value;
+    };
+    out->id = word(ContentSchema::RECORD_DATA_ID);
+    out->flags = word(INSTANCE_ENTRY_FLAGS);
+    out->kind = word(INSTANCE_ENTRY_KIND);
+    out->targetMap = word(INSTANCE_ENTRY_TARGET_MAP);
+    out->description = word(INSTANCE_ENTRY_DESCRIPTION);
+    return true;
+}
+
+const void* InsFindEntryDefInContent(uint32_t entryId) {
+    const Content::CContext* content = ContentContext();
+    return content ? content->FindByDataId(CONTENT_TYPE_INSTANCE_ENTRY, entryId) : nullptr;
+}
+
+bool InsFindEntryDef(uint32_t entryId, InsEntryDef* out) {
+    return InsEntryDefRead(InstanceClientGetWorld()->FindInstanceEntryDef(entryId), out);
 }
 
 }  // namespace InstanceClient

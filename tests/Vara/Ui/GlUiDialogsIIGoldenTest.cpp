@@ -3,14 +3,23 @@
 // interface art, read back and compared with PNG goldens at 2/255 a channel
 // (VL_UPDATE_GOLDENS=1 writes them again): travel that costs more than the
 // wallet holds, out of an instance (the warning, the grey travel button);
-// a guild-hall map with three halls to choose from; and the notice's first
-// prompt once its button is usable.
+// a guild-hall map with three halls to choose from; the notice's first
+// prompt once its button is usable; and the instance join dialog with one
+// entry and with several.
 
+#include <cstring>
+
+#include "Core/Basics/Str.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Instance/InsConst.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -139,6 +148,56 @@ TEST_F(GlUiDialogsIIGolden, TheVipSkillBadgeUsableAndInItsCooldown) {
     GlUiGeneratedArt::Settle();
     FrameUpdate(0, 0, 0);
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-vip-skill-badge"));
+}
+
+// The instance world's plain entry definitions 301 and 302.
+class CJoinWorld final : public InstanceClient::IInstanceWorld {
+public:
+    CJoinWorld() {
+        for (uint32_t i = 0; i < 2; ++i) {
+            const uint32_t id = 301 + i, kind = InstanceClient::INSTANCE_ENTRY_PLAIN;
+            std::memcpy(m_records[i] + ContentSchema::RECORD_DATA_ID, &id, 4);
+            std::memcpy(m_records[i] + InstanceClient::INSTANCE_ENTRY_KIND, &kind, 4);
+        }
+    }
+    const void* FindInstanceEntryDef(uint32_t key) override {
+        return key == 301 || key == 302 ? m_records[key - 301] : nullptr;
+    }
+
+private:
+    uint8_t m_records[2][InstanceClient::INSTANCE_ENTRY_BYTES] = {};
+};
+
+TEST_F(GlUiDialogsIIGolden, TheInstanceJoinDialogWithOneEntryAndWithTwo) {
+    m_strings.Set(0, DLG_INSTANCE_JOIN_TEXT_HEADER, u"Choose an instance to enter:");
+    m_strings.Set(0, DLG_INSTANCE_JOIN_TEXT_ACCEPT, u"Accept");
+    m_strings.Set(0, DLG_INSTANCE_JOIN_TEXT_DECLINE, u"Decline");
+    m_strings.Set(0, DLG_INSTANCE_JOIN_TEXT_CLOSE, u"Close");
+    CJoinWorld world;
+    InstanceClient::InstanceClientSetWorld(&world);
+    InstanceClient::InstanceJoinable offers[2];
+    const char16_t* const names[2] = {u"Old Mill Cellar", u"Flooded Cellar"};
+    uint32_t dialogs[2] = {};
+    for (uint32_t d = 0; d < 2; ++d) {
+        offers[d].instanceEntryGroupIndex = 3;
+        for (uint32_t e = 0; e <= d; ++e) {
+            InstanceClient::InstanceJoinableEntry entry;
+            StrCopy(entry.name, names[e], InstanceClient::JOINABLE_NAME_CHARS);
+            entry.entryIndex = static_cast<uint16_t>(301 + e);
+            offers[d].entries.Add(entry);
+        }
+        ScnInstanceJoin join{d + 1, InstanceClient::INSTANCE_ENTRY_PLAIN, {}, &offers[d]};
+        dialogs[d] = CtlDialogCreate(FrameGetRootId(), 0x14, 37 + d, 0, DlgInstanceJoinProc, &join);
+        const Coord2f size = FrameMeasure(dialogs[d], Coord2f{WIDTH, HEIGHT});
+        FrameSetPosSize(dialogs[d], Coord2f{d ? WIDTH - 4 - size.x : 4.0f, (HEIGHT - size.y) / 2}, size);
+    }
+    GlUiGeneratedArt::Settle();
+    Run();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-instance-join"));
+    for (uint32_t dialog : dialogs)
+        FrameDestroyIfValid(dialog);
+    FrameUpdate(0, 0, 0);
+    InstanceClient::InstanceClientSetWorld(nullptr);
 }
 
 }  // namespace GlUiDialogsIIGoldenTestFile

@@ -14,6 +14,7 @@
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/Content/Content.h"
+#include "Vara/World/Instance/InsConst.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliMap.h"
 
@@ -24,6 +25,7 @@ CDialogManager s_manager;
 DialogSources s_sources;
 
 constexpr uint32_t DIALOG_INSTANCE_BOUNDARY = 35;
+constexpr uint32_t DIALOG_INSTANCE_JOIN = 37;
 constexpr uint32_t DIALOG_INSTANCE_KICK = 38;
 constexpr uint32_t DIALOG_SUPPORT = 14;
 constexpr uint32_t DIALOG_VOTE = 19;
@@ -34,7 +36,7 @@ constexpr uint32_t DIALOG_66 = 66;
 constexpr uint32_t SLOT_INSTANCE_BOUNDARY = 50;
 constexpr uint32_t SLOT_INSTANCE_INFO = 51;
 constexpr uint32_t SLOT_INSTANCE_REMOVAL = 53;
-constexpr uint32_t SLOT_INSTANCE_JOINABLE = 54;
+constexpr uint32_t SLOT_INSTANCE_JOIN = 52;
 constexpr uint32_t SLOT_LOOT = 71;
 constexpr uint32_t SLOT_VENDOR = 106;
 constexpr uint32_t SLOT_PET = 22;
@@ -202,6 +204,7 @@ void CDialogManager::EnterVara() {
     // Play can be entered after the scene was ready (a map entered without
     // a cinematic comes straight to the gameplay view).
     ShowLooting();
+    OfferJoinable();
 }
 
 // A lootable that opened while play was loading, before any dialog could
@@ -259,9 +262,29 @@ void CDialogManager::OnCanLeaveChanged(bool canLeave) {
         Open(SLOT_INSTANCE_REMOVAL);
 }
 void CDialogManager::OnInstanceInfo() { Open(SLOT_INSTANCE_INFO); }
+// An offer opens the join dialog of its first entry's kind. The server may
+// offer no entry, or name a definition the content lacks: nothing opens.
 void CDialogManager::OnJoinableReady(const InstanceClient::InstanceJoinable& joinable) {
-    (void)joinable;
-    Open(SLOT_INSTANCE_JOINABLE);
+    if (!joinable.entries.Count()) {
+        LogPrintfA(LOG_ERROR, "dialog manager: instance offer %d without entries", joinable.instanceEntryGroupIndex);
+        return;
+    }
+    InstanceClient::InsEntryDef first;
+    if (!InstanceClient::InsFindEntryDef(joinable.entries[0].entryIndex, &first)) {
+        LogPrintfA(LOG_ERROR, "dialog manager: instance offer %d names entry %u, which the content lacks",
+                   joinable.instanceEntryGroupIndex, joinable.entries[0].entryIndex);
+        return;
+    }
+    ScnInstanceJoin join{};
+    join.validEntries = joinable.entries.Count();
+    join.entryType = first.kind;
+    static_assert(sizeof joinable.owner == 4 * sizeof join.options[0]);
+    std::memcpy(join.options, &joinable.owner, sizeof joinable.owner);
+    join.options[4] = joinable.value;
+    join.offer = &joinable;
+    ScnDialogArgs args;
+    args.record = &join;
+    Open(SLOT_INSTANCE_JOIN, args);
 }
 
 // The controlled character's kennel: its registrations move with the
@@ -591,6 +614,16 @@ void CDialogManager::CancelOpenDelays() {
         Remove(key);
 }
 
+// The instance context's offer, complete and before the player, opens its
+// join dialog unless one is open.
+void CDialogManager::OfferJoinable() {
+    const InstanceClient::InstanceJoinable* offer = m_instance ? m_instance->GetServerJoinable() : nullptr;
+    constexpr uint32_t READY = InstanceClient::CContext::JOIN_LIST_COMPLETE | InstanceClient::CContext::JOIN_AHEAD;
+    if (offer && (m_instance->GetJoinState() & READY) == READY && !IsDialogOpen(DIALOG_INSTANCE_JOIN) &&
+        m_view == View::VIEW_GAMEPLAY)
+        OnJoinableReady(*offer);
+}
+
 void CDialogManager::OfferVote() {
     const uint64_t vote = PendingVote();
     if (!vote || !m_command || IsDialogOpen(DIALOG_VOTE) || m_view != View::VIEW_GAMEPLAY)
@@ -608,6 +641,9 @@ void CDialogManager::OnTimer(uint32_t key, ICallback*) {
             m_pending.Clear();
             for (uint32_t kind : pending)
                 RunRequest(kind);
+            // An offer that came while the view was coming up (slot 52
+            // waits for the requests) opens now.
+            OfferJoinable();
             return;
         }
         case DIALOG_TIMER_ENTRY_POPUP:
@@ -657,6 +693,7 @@ void CDialogManager::ViewChanged(uint32_t previousView, uint32_t newView) {
             if (world)
                 Add(DIALOG_TIMER_ENTRY_POPUP, DIALOG_ENTRY_POPUP_DELAY_MS, nullptr);
             OfferVote();
+            OfferJoinable();
             break;
         default:
             break;

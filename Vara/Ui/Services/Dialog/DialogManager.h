@@ -208,6 +208,7 @@ private:
     void CancelOpenDelays();
     void ReopenSaved();
     void OfferVote();
+    void OfferJoinable();
     void ShowLooting();
     void OnTimer(uint32_t key, ICallback* callback) override;
     void OnActionActivate(uint32_t action) override;

@@ -1,0 +1,78 @@
+// The instance context's world in the play.
+
+#include "Vara/Main/MainInsWorld.h"
+
+#include "Core/Platform/Common/Console.h"
+
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Instance/InsConst.h"
+
+namespace MainInsWorldFile {
+
+const CharClient::CCharacter* Controlled() {
+    const CharClient::CContext* characters = CharClientContext();
+    return characters ? characters->GetControlledCharacter() : nullptr;
+}
+
+// The play has no camera test of its own: an offer is put before a ready
+// character whichever way the camera looks.
+class CPlayInstanceWorld final : public InstanceClient::IInstanceWorld {
+public:
+    bool HasControlledCharacter() override { return Controlled() != nullptr; }
+    bool IsCharacterReady() override {
+        const CharClient::CCharacter* character = Controlled();
+        return character && character->IsAlive() && character->IsControlled();
+    }
+    const void* FindInstanceEntryDef(uint32_t key) override { return InstanceClient::InsFindEntryDefInContent(key); }
+    uint32_t GetInstanceEntryValue(const void* entryDef) override {
+        InstanceClient::InsEntryDef def;
+        return InstanceClient::InsEntryDefRead(entryDef, &def) ? def.id : 0;
+    }
+};
+
+CPlayInstanceWorld s_world;
+bool s_installed = false;
+// The offer last said, and whether it was put before the player.
+int s_toldGroup = InstanceClient::JOINABLE_NONE;
+bool s_toldAhead = false;
+
+}  // namespace MainInsWorldFile
+
+void MainInsWorldInstall() {
+    InstanceClient::InstanceClientSetWorld(&MainInsWorldFile::s_world);
+    MainInsWorldFile::s_installed = true;
+    MainInsWorldFile::s_toldGroup = InstanceClient::JOINABLE_NONE;
+    MainInsWorldFile::s_toldAhead = false;
+}
+
+void MainInsWorldRemove() {
+    if (MainInsWorldFile::s_installed)
+        InstanceClient::InstanceClientSetWorld(nullptr);
+    MainInsWorldFile::s_installed = false;
+}
+
+void MainInsWorldStep() {
+    if (!MainInsWorldFile::s_installed)
+        return;
+    InstanceClient::CContext* instance = InstanceClientContext();
+    if (!instance)
+        return;
+    instance->InsCheckJoinPrompt();
+    using InstanceClient::CContext;
+    const InstanceClient::InstanceJoinable* offer = instance->GetServerJoinable();
+    const bool complete = offer && (instance->GetJoinState() & CContext::JOIN_LIST_COMPLETE);
+    const int group = complete ? offer->instanceEntryGroupIndex : InstanceClient::JOINABLE_NONE;
+    if (group != MainInsWorldFile::s_toldGroup) {
+        MainInsWorldFile::s_toldGroup = group;
+        MainInsWorldFile::s_toldAhead = false;
+        if (complete)
+            ConsoleLine(CONSOLE_OUT, "Vl2: the instance offer of group %d holds %u entr%s", group,
+                        offer->entries.Count(), offer->entries.Count() == 1 ? "y" : "ies");
+    }
+    if (complete && !MainInsWorldFile::s_toldAhead && (instance->GetJoinState() & CContext::JOIN_AHEAD)) {
+        MainInsWorldFile::s_toldAhead = true;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the instance offer of group %d is put before the player", group);
+    }
+}
