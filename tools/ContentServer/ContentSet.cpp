@@ -353,6 +353,10 @@ constexpr SetText SET_TEXTS[] = {
     // The marker tooltip: the waypoint marker's name, and a marker's text
     // for a character of either sex.
     {CONTENT_SET_TEXT_MARKER_WAYPOINT, u"Waypoint"},
+    {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST, u"Squad Waypoint: Rally"},
+    {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + 1, u"Squad Waypoint: Attack"},
+    {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + 2, u"Squad Waypoint: Defend"},
+    {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + 3, u"Squad Waypoint: Gather"},
     // The world map's names of maps and landmarks, and a landmark's
     // distance line: the spacer form, the unit, above and below.
     {CONTENT_SET_TEXT_LABEL_COAST, u"Saltmarsh Coast"},
