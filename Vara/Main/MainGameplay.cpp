@@ -85,6 +85,8 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Contacts/CntDialog.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
+#include "Vara/Ui/Widgets/MapInfo/MiAnchor.h"
+#include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
 #include "Vara/Ui/Widgets/MapInstanceRedirect/MapInstanceRedirectDlg.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
@@ -604,6 +606,9 @@ public:
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
         // The compass in the right-hand corner the compass manager names.
         GameplaySetPanel(GP_CHILD_COMPASS, Ui::Compass::CompassProc);
+        // The map info anchor beside it and the HUD's map info frame.
+        GameplaySetPanel(GP_CHILD_MAP_INFO_ANCHOR, Ui::MapInfo::MiAnchorProc);
+        GameplaySetPanel(GP_CHILD_MAP_INFO, Ui::MapInfo::MiFrameProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -628,6 +633,8 @@ public:
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetPanel(GP_CHILD_COMPASS, nullptr);
+        GameplaySetPanel(GP_CHILD_MAP_INFO_ANCHOR, nullptr);
+        GameplaySetPanel(GP_CHILD_MAP_INFO, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr);
@@ -1203,6 +1210,7 @@ public:
         Ui::DialogManagerGet()->Open(Ui::MapInstanceRedirect::MIR_SLOT, args);
     }
     void CloseDialog(uint32_t dialogId) override { Ui::DialogManagerGet()->CloseDialog(dialogId); }
+    bool MapAnchorHasContent() override { return Ui::MapInfo::MiInfoAvailable(); }
     void OpenDialogs(uint64_t bits[2]) override {
         bits[0] = bits[1] = 0;
         const Ui::CDialogManager* dialogs = Ui::DialogManagerGet();

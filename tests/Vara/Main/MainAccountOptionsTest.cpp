@@ -166,8 +166,9 @@ TEST(MainAccountOptionsTest, TheZoomDistanceSetInOneRunIsThereInTheNext) {
 }
 
 // The compass's settings go with the account ('umap'): the first run
-// zooms the compass out a level (1 to 2) and quits, which uploads them; the
-// second, on other files, opens its compass at level 2.
+// zooms the compass out a level (1 to 2) with the button that shows under
+// the pointer and quits, which uploads them; the second, on other files,
+// opens its compass at level 2.
 TEST(MainAccountOptionsTest, TheCompassZoomSetInOneRunIsThereInTheNext) {
     CTestTempFolder root;
     ContentSet set;
@@ -181,7 +182,7 @@ TEST(MainAccountOptionsTest, TheCompassZoomSetInOneRunIsThereInTheNext) {
         "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 2500\n";
     CTestTempFolder first, second;
     const OptionsRun one =
-        RunClient(service, content->HostPort(), first.Path(), arrive + "click frame 11/84017679/12\nwait ms 1500\nquit\n");
+        RunClient(service, content->HostPort(), first.Path(), arrive + "move -100 -120\nwait ms 900\nclick frame 11/84017679/12\nwait ms 1500\nquit\n");
     ASSERT_EQ(one.code, 0) << one.out;
     EXPECT_NE(one.out.find("Vl2: the compass opens at zoom level 1, north up"), std::string::npos) << one.out;
     EXPECT_NE(one.out.find("Vl2: the compass zooms to level 2"), std::string::npos) << one.out;

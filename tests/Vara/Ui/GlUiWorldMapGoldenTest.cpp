@@ -15,6 +15,8 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Widgets/MapInfo/MiAnchor.h"
+#include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
 #include "Vara/Ui/Widgets/MapInfo/MiMeter.h"
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 #include "Vara/Ui/Widgets/MapInstanceRedirect/MapInstanceRedirectDlg.h"
@@ -293,6 +295,34 @@ TEST_F(GlUiWorldMapGolden, TheMapCompletionMetersAndTheRedirectDialog) {
     FrameDestroy(meters);
     Ui::MapInstanceRedirect::MirSetSinks({});
     Ui::MapInfo::MiMeterSetSources({});
+}
+
+// The map info anchor hovered (its image under the pointer at full opacity)
+// and the map info frame it slid in: the map's name in the darkened title
+// row with the close button, the backdrop and the black border.
+TEST_F(GlUiWorldMapGolden, TheMapInfoAnchorHoveredAndItsFrame) {
+    Ui::MapInfo::MiInfoSources sources;
+    sources.hasCoordinator = [] { return true; };
+    sources.mapIsWvw = [] { return false; };
+    sources.mapIsWvwHub = [] { return false; };
+    m_strings.Set(0, CGoldenEnv::MAP_NAME_TEXT, u"Harbour Reach");
+    static TArray<char16_t> s_name;
+    TextSetBufferStr(&s_name, CGoldenEnv::MAP_NAME_TEXT);
+    sources.mapName = [] { return static_cast<const char16_t*>(s_name.Data()); };
+    Ui::MapInfo::MiInfoSetSources(sources);
+    TimeSetOverride(StillClockMs, nullptr);
+    const uint32_t anchor = FrameCreate(FrameGetRootId(), 0x30, 27, Ui::MapInfo::MiAnchorProc, nullptr);
+    FrameSetPosSize(anchor, {100, 40}, {300, 200});
+    FrameMsgSend(FrameFromId(anchor), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-info-anchor"));
+    FrameDestroy(anchor);
+    Ui::MapInfo::MiInfoSetSources({});
 }
 
 }  // namespace GlUiWorldMapTests

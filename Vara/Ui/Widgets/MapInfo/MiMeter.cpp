@@ -35,25 +35,25 @@ constexpr uint32_t METER_CHILD_STYLES = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYL
 constexpr uint32_t METER_STYLES = 0x130;
 constexpr float METER_ICON_GAP = 4.0f, METER_ROW_GAP = 16.0f, METER_ROW_GAP_SMALL = 4.0f;
 
-MiMeterSources s_sources;
+MiMeterSources s_meterSources;
 
-bool PingsAllowed() {
-    return s_sources.pingsAllowed ? s_sources.pingsAllowed() : MissionCliGetClientValue("WcmPings", 0) != 0;
+bool MeterPingsAllowed() {
+    return s_meterSources.pingsAllowed ? s_meterSources.pingsAllowed() : MissionCliGetClientValue("WcmPings", 0) != 0;
 }
-bool HasCharacter() {
-    if (s_sources.hasCharacter)
-        return s_sources.hasCharacter();
+bool MeterHasCharacter() {
+    if (s_meterSources.hasCharacter)
+        return s_meterSources.hasCharacter();
     const CharClient::CContext* characters = CharClientContext();
     return characters && characters->GetControlledCharacter();
 }
-bool LevelRestricted(uint32_t restriction) {
-    return s_sources.levelRestricted ? s_sources.levelRestricted(restriction)
+bool MeterLevelRestricted(uint32_t restriction) {
+    return s_meterSources.levelRestricted ? s_meterSources.levelRestricted(restriction)
                                      : CharClient::CharClientControlledLevelRestricted(restriction);
 }
 
 }  // namespace
 
-void MiMeterSetSources(const MiMeterSources& sources) { s_sources = sources; }
+void MiMeterSetSources(const MiMeterSources& sources) { s_meterSources = sources; }
 
 bool MiMeterPings(uint32_t childCode, const WmmMarker& marker) {
     if (childCode >= MI_METERS)
@@ -88,8 +88,8 @@ void CMiMeter::SetMeter(uint32_t icon, uint32_t done, uint32_t total, uint32_t t
         FrameInvalidate(m_frameId);
     }
     // Shown with something to do, to a character the category is open to.
-    const bool open = !HasCharacter() || ((restriction == MI_RESTRICTION_NONE || !LevelRestricted(restriction)) &&
-                                          !LevelRestricted(MI_RESTRICTION_ALL));
+    const bool open = !MeterHasCharacter() || ((restriction == MI_RESTRICTION_NONE || !MeterLevelRestricted(restriction)) &&
+                                          !MeterLevelRestricted(MI_RESTRICTION_ALL));
     FrameShow(m_frameId, m_total != 0 && open);
     ShowText();
 }
@@ -188,7 +188,7 @@ uint32_t CMiMeterRow::PingCategory(uint32_t childCode) {
         ASSERTMSG(false, "No valid case for switch variable 'childCode'");
         return 0;
     }
-    if (!PingsAllowed())
+    if (!MeterPingsAllowed())
         return 0;
     WorldMap::IWorldMapEnv* env = WorldMap::WorldMapGetEnv();
     WmmContext* model = env ? env->GetModel() : nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
