@@ -18,17 +18,17 @@ namespace {
 
 using namespace Ui::MapInfo;
 
-inline bool g_coordinator = false, g_wvw = false, g_hub = false;
+inline bool g_miCoordinator = false, g_miWvw = false, g_miHub = false;
 
 class MiAnchorTest : public CtlCodedTextTest {
 protected:
     void SetUp() override {
         CtlCodedTextTest::SetUp();
-        g_coordinator = g_wvw = g_hub = false;
+        g_miCoordinator = g_miWvw = g_miHub = false;
         MiInfoSources sources;
-        sources.hasCoordinator = [] { return g_coordinator; };
-        sources.mapIsWvw = [] { return g_wvw; };
-        sources.mapIsWvwHub = [] { return g_hub; };
+        sources.hasCoordinator = [] { return g_miCoordinator; };
+        sources.mapIsWvw = [] { return g_miWvw; };
+        sources.mapIsWvwHub = [] { return g_miHub; };
         sources.mapName = [] { return static_cast<const char16_t*>(nullptr); };
         MiInfoSetSources(sources);
     }
@@ -60,14 +60,14 @@ TEST_F(MiAnchorTest, WithoutRewardProgressTheAnchorShowsNothing) {
     EXPECT_FALSE(anchor->IsMapInfoAvailable());
     EXPECT_FALSE(FrameIsShown(FrameGetChild(m_anchor, MI_ANCHOR_CHILD_IMAGE)));
     // A world-versus-world map without its reward track has none either.
-    g_wvw = true;
+    g_miWvw = true;
     anchor->Update();
     EXPECT_FALSE(anchor->IsMapInfoAvailable());
     EXPECT_FALSE(FrameIsShown(FrameGetChild(m_anchor, MI_ANCHOR_CHILD_IMAGE)));
 }
 
 TEST_F(MiAnchorTest, HoveringFadesTheFrameInOnceAndItsCloseButtonFadesItOut) {
-    g_coordinator = true;
+    g_miCoordinator = true;
     CMiAnchor* anchor = Make();
     const uint32_t image = FrameGetChild(m_anchor, MI_ANCHOR_CHILD_IMAGE);
     EXPECT_TRUE(FrameIsShown(image));
@@ -106,7 +106,7 @@ TEST_F(MiAnchorTest, HoveringFadesTheFrameInOnceAndItsCloseButtonFadesItOut) {
 }
 
 TEST_F(MiAnchorTest, TheAlternatePlacementMovesTheImageToTheTopEdge) {
-    g_coordinator = true;
+    g_miCoordinator = true;
     Make();
     const uint32_t image = FrameGetChild(m_anchor, MI_ANCHOR_CHILD_IMAGE);
     const Rect2f bottom = FrameGetRect(image);
@@ -121,7 +121,7 @@ TEST_F(MiAnchorTest, TheAlternatePlacementMovesTheImageToTheTopEdge) {
 
 TEST_F(MiAnchorTest, TheFrameDrawsItsBackdropBandAndBorderAtLeast250Wide) {
     m_strings.Set(0, MI_FRAME_TEXT_WVW, u"Eternal Battlegrounds");
-    g_wvw = true;
+    g_miWvw = true;
     const uint32_t frame = FrameCreate(m_parent, 0, 26, MiFrameProc, nullptr);
     const Coord2f native = FrameGetNativeSizeOrZero(frame);
     EXPECT_GE(native.x, MI_FRAME_MIN_WIDTH);

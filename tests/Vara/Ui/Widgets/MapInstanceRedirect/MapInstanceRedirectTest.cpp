@@ -18,19 +18,19 @@ namespace {
 
 using namespace Ui::MapInstanceRedirect;
 
-inline uint32_t g_now = 800000000;
-inline std::vector<std::u16string> g_chat;
-inline std::vector<std::string> g_done;
-inline int g_skill = 0;
+inline uint32_t g_mirNow = 800000000;
+inline std::vector<std::u16string> g_mirChat;
+inline std::vector<std::string> g_mirDone;
+inline int g_mirSkill = 0;
 
 class MapInstanceRedirectTest : public UiCtlTest {
 protected:
     void SetUp() override {
         UiCtlTest::SetUp();
-        g_now = 800000000;
-        g_chat.clear();
-        g_done.clear();
-        TimeSetOverride(nullptr, [] { return TimeSecondsSince2001ToFileTime(g_now); });
+        g_mirNow = 800000000;
+        g_mirChat.clear();
+        g_mirDone.clear();
+        TimeSetOverride(nullptr, [] { return TimeSecondsSince2001ToFileTime(g_mirNow); });
         const struct {
             uint32_t id;
             const char16_t* text;
@@ -45,12 +45,12 @@ protected:
             m_strings.Set(0, r.id, r.text);
         MirSinks sinks;
         sinks.leave = [] {
-            g_done.push_back("305");
+            g_mirDone.push_back("305");
             return true;
         };
-        sinks.chatLine = [](const char16_t* coded) { g_chat.push_back(Decoded(coded)); };
-        sinks.interfaceHidden = [](bool hidden) { g_done.push_back(hidden ? "hide" : "show"); };
-        sinks.skillDef = [](uint32_t skill) -> const void* { return skill == 7 ? &g_skill : nullptr; };
+        sinks.chatLine = [](const char16_t* coded) { g_mirChat.push_back(Decoded(coded)); };
+        sinks.interfaceHidden = [](bool hidden) { g_mirDone.push_back(hidden ? "hide" : "show"); };
+        sinks.skillDef = [](uint32_t skill) -> const void* { return skill == 7 ? &g_mirSkill : nullptr; };
         MirSetSinks(sinks);
     }
     void TearDown() override {
@@ -83,7 +83,7 @@ protected:
     // The clock moves a second at a time, a frame each.
     void Run(uint32_t seconds) {
         for (uint32_t i = 0; i < seconds; ++i) {
-            ++g_now;
+            ++g_mirNow;
             Step(1.0f);
         }
     }
@@ -106,11 +106,11 @@ TEST_F(MapInstanceRedirectTest, EachWarningIsPostedOnceAsTheTimeLeftFallsBelowIt
         {5, {}},
     };
     for (const auto& c : cases) {
-        g_chat.clear();
+        g_mirChat.clear();
         Open(c.seconds);
-        EXPECT_TRUE(g_chat.empty()) << c.seconds;
+        EXPECT_TRUE(g_mirChat.empty()) << c.seconds;
         Run(c.seconds + 20);
-        EXPECT_EQ(g_chat, c.warnings) << c.seconds;
+        EXPECT_EQ(g_mirChat, c.warnings) << c.seconds;
         FrameDestroy(m_dialog);
     }
     EXPECT_EQ(MirFirstWarning(120), 2u);
@@ -131,17 +131,17 @@ TEST_F(MapInstanceRedirectTest, TheTimeLeftCountsDownAndStaysAtZeroAfterTheEnd) 
     FrameDestroy(m_dialog);
     EXPECT_FALSE(Ui::DialogManagerGet()->IsDialogOpen(MIR_DIALOG));
     // Its end shows the interface again.
-    EXPECT_EQ(g_done, std::vector<std::string>{"show"});
+    EXPECT_EQ(g_mirDone, std::vector<std::string>{"show"});
 }
 
 TEST_F(MapInstanceRedirectTest, TheFirstButtonLeavesAndTheSecondHidesTheDialogAndTheInterface) {
     Open(300);
     FrameNotifyRecord click{FrameGetChild(m_page, MIR_CHILD_LEAVE), MIR_CHILD_LEAVE, 3, 0, nullptr, 0};
     Send(FRAME_MSG_NOTIFY, &click);
-    EXPECT_EQ(g_done, std::vector<std::string>{"305"});
+    EXPECT_EQ(g_mirDone, std::vector<std::string>{"305"});
     click.childCode = MIR_CHILD_HIDE;
     Send(FRAME_MSG_NOTIFY, &click);
-    EXPECT_EQ(g_done, (std::vector<std::string>{"305", "hide"}));
+    EXPECT_EQ(g_mirDone, (std::vector<std::string>{"305", "hide"}));
 }
 
 TEST_F(MapInstanceRedirectTest, TheBuffShowsItsTooltipUnderThePointerAndAnUnknownSkillShowsNone) {
@@ -151,7 +151,7 @@ TEST_F(MapInstanceRedirectTest, TheBuffShowsItsTooltipUnderThePointerAndAnUnknow
     Update();
     MirState state{};
     ASSERT_TRUE(MirGetState(m_page, &state));
-    EXPECT_EQ(state.skillDef, &g_skill);
+    EXPECT_EQ(state.skillDef, &g_mirSkill);
     EXPECT_EQ(state.buffMs, 30000u);
     const Rect2f icon = FrameGetRect(FrameGetChild(m_page, MIR_CHILD_BUFF));
     ASSERT_GT(icon.x1, icon.x0);
@@ -179,7 +179,7 @@ TEST_F(MapInstanceRedirectTest, TheGuildHallFormHasItsOwnTextsAndNoBuff) {
     EXPECT_FALSE(FrameGetChild(m_page, MIR_CHILD_BUFF));
     EXPECT_FALSE(FrameGetChild(m_page, MIR_CHILD_BUFF_CAPTION));
     Run(20);
-    EXPECT_EQ(g_chat, std::vector<std::u16string>{u"Hall closes in 30 seconds."});
+    EXPECT_EQ(g_mirChat, std::vector<std::u16string>{u"Hall closes in 30 seconds."});
 }
 
 }  // namespace

@@ -691,21 +691,21 @@ TEST_F(PrWorldMapTest, PointingAtAnEntryHighlightsItsCategorysMarkersAndLeavingC
 // interest of kind 1 have no restriction; restriction 22 hides them all),
 // and pointing at a meter pings the model's markers of its kind or
 // category, only where the server allows pings.
-inline bool g_pings = false;
-inline std::set<uint32_t> g_restricted;
-inline bool g_character = true;
+inline bool g_meterPings = false;
+inline std::set<uint32_t> g_meterRestricted;
+inline bool g_meterCharacter = true;
 
 class MiMeterTest : public PrWorldMapTest {
 protected:
     void SetUp() override {
         PrWorldMapTest::SetUp();
-        g_pings = false;
-        g_restricted.clear();
-        g_character = true;
+        g_meterPings = false;
+        g_meterRestricted.clear();
+        g_meterCharacter = true;
         Ui::MapInfo::MiMeterSources sources;
-        sources.pingsAllowed = [] { return g_pings; };
-        sources.hasCharacter = [] { return g_character; };
-        sources.levelRestricted = [](uint32_t r) { return g_restricted.count(r) != 0; };
+        sources.pingsAllowed = [] { return g_meterPings; };
+        sources.hasCharacter = [] { return g_meterCharacter; };
+        sources.levelRestricted = [](uint32_t r) { return g_meterRestricted.count(r) != 0; };
         Ui::MapInfo::MiMeterSetSources(sources);
         m_strings.Set(0, Ui::MapInfo::MI_METER_TEXT, u"%num1% / %num2%");
         m_row = FrameCreate(m_parent, 0, 3, Ui::MapInfo::MiMeterRowProc, nullptr);
@@ -742,8 +742,8 @@ TEST_F(MiMeterTest, AZeroTotalOrALevelRestrictionHidesAMeterAndTheCountsShow) {
         {{22, 23}, false, {true, true, true, true, false}},  // no character: nothing restricts
     };
     for (const auto& c : cases) {
-        g_restricted = c.restricted;
-        g_character = c.character;
+        g_meterRestricted = c.restricted;
+        g_meterCharacter = c.character;
         Row()->SetCompletion(UiMapCompletion{});
         Row()->SetCompletion(completion);
         EXPECT_EQ(Shown(), c.shown) << c.restricted.size();
@@ -773,7 +773,7 @@ TEST_F(MiMeterTest, PointingAtAMeterPingsTheMarkersOfItsKindOrCategoryWherePings
     FrameMsgSend(FrameFromId(challenges), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t(1)), nullptr);
     EXPECT_EQ(Pings(), 0u) << "\"WcmPings\" is 0";
     EXPECT_TRUE(FrameGetChild(challenges, Ui::MapInfo::MI_METER_CHILD_TOOLTIP)) << "the tooltip opens all the same";
-    g_pings = true;
+    g_meterPings = true;
     const struct {
         uint32_t meter;
         uint32_t pings;
