@@ -682,8 +682,11 @@ add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp
                tools/UiDump/UiDumpDialogsScene.cpp tools/UiDump/UiDumpWidgets.cpp tools/UiDump/UiDumpWidgetsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiDumpMenusScene.cpp
                tools/UiDump/UiDumpConversation.cpp tools/UiDump/UiDumpContacts.cpp tools/UiDump/UiDumpHud.cpp)
-target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp tools/UiDump/UiDumpWorldMap.cpp)
-target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp tools/UiDump/UiDumpHudProfessions.cpp
+               tools/UiDump/UiDumpWorldMap.cpp)
+# The HUD form's characters come from the game peer's messages over a local
+# game connection.
+target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
   target_compile_definitions(eng_frame_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -78,34 +78,10 @@ bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schem
     if (!PfReadDescriptor(chunk->ptr, chunk->bytes, chunk->descriptorOffset, PACK_NATIVE_POINTER, false, &count,
                           &listed))
         return false;
-    TArray<uint32_t> positions;
-    if (!PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, false, &positions, listed, count,
-                         plans))
-        return false;
-    // The walk finds every pointer field once or more, in its own order: the
+    // The walk meets every pointer field once or more, in its own order: the
     // descriptor (ascending, inside the data: PfReadDescriptor) must list
-    // exactly those. One bit a byte of the data marks the listed fields and
-    // another the ones found, so that nothing is sorted.
-    const uint32_t words = chunk->bytes / 64 + 1;
-    TArray<uint64_t> marks;
-    marks.SetCount(2 * words);
-    uint64_t* const listedBits = marks.Data();
-    uint64_t* const foundBits = listedBits + words;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t p = BytesLoadLe32(listed + 4 * i);
-        listedBits[p / 64] |= uint64_t{1} << (p % 64);
-    }
-    uint32_t found = 0;
-    for (const uint32_t p : positions) {
-        if (p >= chunk->bytes)
-            return false;
-        const uint64_t bit = uint64_t{1} << (p % 64);
-        if (!(listedBits[p / 64] & bit))
-            return false;
-        found += (foundBits[p / 64] & bit) == 0;
-        foundBits[p / 64] |= bit;
-    }
-    return found == count;
+    // exactly those.
+    return PfValidateListedGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, listed, count, plans);
 }
 
 bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* context) {

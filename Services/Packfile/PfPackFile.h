@@ -77,3 +77,8 @@ private:
 bool PfValidateGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* schema, unsigned pointerSize, bool raw,
                      TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount,
                      CPfSchemaPlans* plans = nullptr);
+// The graph walk of PfValidateGraph (offsets, not addresses) that also
+// holds the pointer fields it meets to the listed ones: true when the graph
+// is sound and the fields met are exactly the listed ones.
+bool PfValidateListedGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* schema, unsigned pointerSize,
+                           const uint8_t* fields, uint32_t fieldCount, CPfSchemaPlans* plans = nullptr);

@@ -142,9 +142,9 @@ constexpr int64_t NO_TARGET = -1;
 class CValidator {
 public:
     CValidator(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool raw, TArray<uint32_t>* positions,
-               const uint8_t* fields, uint32_t fieldCount, CPfSchemaPlans* plans)
+               const uint8_t* fields, uint32_t fieldCount, CPfSchemaPlans* plans, bool matchListed = false)
         : m_data(data), m_bytes(bytes), m_pointer(pointerSize), m_raw(raw), m_positions(positions),
-          m_budget(uint64_t{bytes} * 8 + 65536), m_fieldCount(fieldCount) {
+          m_budget(uint64_t{bytes} * 8 + 65536), m_fieldCount(fieldCount), m_matchListed(matchListed) {
         if (plans) {
             ASSERT(plans->PointerSize() == pointerSize);
             m_plansIn = plans;
@@ -161,7 +161,13 @@ public:
             if (p < bytes)  // a field starting past the data overlaps nothing inside it
                 m_listed[p / 64] |= uint64_t{1} << (p % 64);
         }
+        if (matchListed)
+            m_found.SetCount(m_listed.Count());
     }
+
+    // After a successful Run with matchListed: whether the walk met every
+    // listed field (it met no other, or the run failed).
+    bool FoundEveryListed() const { return m_foundCount == m_fieldCount; }
 
     bool Run(const PackFieldDef* schema) {
         if (!Enqueue(0, PlanIdOf(schema), 1))
@@ -225,16 +231,30 @@ private:
         return true;
     }
 
-    void Record(uint32_t position) {
+    // Notes a pointer field the walk meets. Matching the listed fields, one
+    // that is not listed fails the walk.
+    bool Record(uint32_t position) {
         if (m_positions)
             m_positions->Add(position);
+        if (!m_matchListed)
+            return true;
+        if (position >= m_bytes || !m_fieldCount)
+            return false;
+        const uint64_t bit = uint64_t{1} << (position % 64);
+        if (!(m_listed[position / 64] & bit))
+            return false;
+        uint64_t& word = m_found[position / 64];
+        m_foundCount += (word & bit) == 0;
+        word |= bit;
+        return true;
     }
 
     // The field's target as an offset, or NO_TARGET for null; false when it
     // lies outside the data.
     bool Target(uint32_t field, int64_t* target) {
-        Record(field);
         *target = NO_TARGET;
+        if (!Record(field))
+            return false;
         if (m_raw) {
             const uint64_t address = BytesLoadLe64(m_data + field);
             if (!address)
@@ -380,7 +400,8 @@ private:
             int64_t element;
             const uint32_t field = static_cast<uint32_t>(target) + i * m_pointer;
             if (known) {
-                Record(field);  // checked before: only its positions are wanted
+                if (!Record(field))  // checked before: only its positions are wanted
+                    return false;
                 continue;
             }
             if (!Target(field, &element))
@@ -434,6 +455,11 @@ private:
     uint32_t m_lastPlan = 0;
     uint32_t m_fieldCount;  // the listed pointer fields
     TArray<uint64_t> m_listed;  // a bit where each starts
+    // Matching the listed fields: a bit where each one met starts, and how
+    // many were met.
+    bool m_matchListed;
+    TArray<uint64_t> m_found;
+    uint32_t m_foundCount = 0;
 };
 
 const PackFilter* FindFilter(uint32_t code, const PackFilter* filters, unsigned filterCount) {
@@ -467,6 +493,12 @@ bool PfValidateGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* sc
                      TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount, CPfSchemaPlans* plans) {
     CValidator validator(data, bytes, pointerSize, raw, positions, fields, fieldCount, plans);
     return validator.Run(schema);
+}
+
+bool PfValidateListedGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* schema, unsigned pointerSize,
+                           const uint8_t* fields, uint32_t fieldCount, CPfSchemaPlans* plans) {
+    CValidator validator(data, bytes, pointerSize, false, nullptr, fields, fieldCount, plans, true);
+    return validator.Run(schema) && validator.FoundEveryListed();
 }
 
 PackValidateStatus PackFileValidateImage(uint32_t bytes, const void* image, const PackFilter* filters,

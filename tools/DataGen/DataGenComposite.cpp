@@ -149,18 +149,24 @@ bool InStar(float x, float y, float r) {
     return inside;
 }
 
+// The star's jewel: a disc at its centre.
+bool InJewel(float x, float y) { return (x - 128.0f) * (x - 128.0f) + (y - 132.0f) * (y - 132.0f) <= 144.0f; }
+
 uint32_t EmblemTexel(unsigned texture, uint32_t px, uint32_t py) {
     const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
-    constexpr uint32_t RED = 0xFFC83232, DARK = 0xFF641919;
+    constexpr uint32_t RED = 0xFFC83232, DARK = 0xFF641919, GOLD = 0xFFF0C850;
     switch (texture) {
     case 0:  // the shield, its rim darker
         if (!InShield(x, y))
             return GEN_CLEAR;
         return InShield(x - 8, y) && InShield(x + 8, y) && InShield(x, y + 8) && y > 36 ? RED : DARK;
-    case 1: return InStar(x, y, 84) ? RED : GEN_CLEAR;
+    case 1: return !InStar(x, y, 84) ? GEN_CLEAR : InJewel(x, y) ? GOLD : RED;
     case 2: return InStar(x, y, 70) ? GEN_WHITE : GEN_CLEAR;                       // the face
     case 3: return InStar(x, y, 84) && !InStar(x, y, 70) ? GEN_WHITE : GEN_CLEAR;  // the rim
-    default: return InStar(x, y, 84) ? GEN_WHITE : GEN_CLEAR;                      // the cut
+    // The cut: where the star keeps its own colours over the two the guild
+    // chose (a fully covered block drops the colour layers below it), only
+    // the jewel at its heart.
+    default: return InJewel(x, y) ? GEN_WHITE : GEN_CLEAR;
     }
 }
 

@@ -166,4 +166,5 @@ void UiDumpHudRun() {
     FrameSetTweenClock(nullptr);
     Ui::AgentStatus::AsSetEnv(nullptr);
     Ui::DwnSetEnv(nullptr);
+    UiDumpHudProfessionsRun();
 }

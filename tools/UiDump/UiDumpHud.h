@@ -2,6 +2,9 @@
 // vl2-ui-dump --hud: the downed state's widgets as the gameplay scene's
 // downed part raises them through a fight: the banner as the character
 // goes down, the downed bar and the four downed skills, the rally button
-// on the defeat, clicked (its request printed), and the rally's notice.
+// on the defeat, clicked (its request printed), and the rally's notice;
+// then the profession bar of each of the nine professions' characters over
+// a character client of the tool's own.
 
 void UiDumpHudRun();
+void UiDumpHudProfessionsRun();

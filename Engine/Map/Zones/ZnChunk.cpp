@@ -114,11 +114,13 @@ void MapZoneChunkMgr::Activate(int32_t x, int32_t y) {
 }
 
 void MapZoneChunkMgr::ReleaseChunk(MapZoneChunk& slot, bool reset) {
-    for (MapZoneModel* batch : slot.batches) {
-        batch->ReleaseInstances(&slot.freeing);
-        MemDelete(batch);
+    if (slot.batches.Count()) {
+        for (MapZoneModel* batch : slot.batches) {
+            batch->ReleaseInstances(&slot.freeing);
+            MemDelete(batch);
+        }
+        slot.batches.Clear();
     }
-    slot.batches.Clear();
     slot.needsPopulation = 0;
     if (reset)
         slot.cx = slot.cy = -1;

@@ -70,12 +70,42 @@ bool MapZone::CheckRows() {
     }
     DATA_CHECK(m_encode.Count() == height, false, "zon2: zone %u encodes %u rows of %u", m_id, m_encode.Count(),
                height);
+    if (width == 0 || RowsCover(width))
+        return true;
+    // Which row fails, for the log.
     for (uint32_t r = 0; r < height; ++r) {
         DATA_CHECK(2 * uint64_t{m_encode[r].index} < m_bytes.Count() || width == 0, false,
                    "zon2: zone %u row %u starts past its runs", m_id, r);
         DATA_CHECK(RowRunsCover(r, width), false, "zon2: zone %u row %u ends past its runs", m_id, r);
     }
     return true;
+}
+
+// A row covers its width when the cells from its start to the end of the
+// runs reach it; its start is the cells of the runs before its first, and
+// of that run the ones earlier rows took (at most the run). So every row
+// covers when the latest start does. Rows stored in order start no earlier
+// than the row before: the last one starts latest, and one sum of the runs'
+// counts up to it, then on until it is covered, answers for every row.
+bool MapZone::RowsCover(uint32_t width) const {
+    const unsigned rows = m_encode.Count();
+    const MapZoneEncode* encode = m_encode.Data();
+    for (unsigned r = 1; r < rows; ++r)
+        if (encode[r].index < encode[r - 1].index ||
+            (encode[r].index == encode[r - 1].index && encode[r].offset < encode[r - 1].offset))
+            return false;  // out of order: the rows are checked one by one
+    const uint8_t* bytes = m_bytes.Data();
+    const uint32_t runs = m_bytes.Count() / 2;
+    const uint32_t last = encode[rows - 1].index;
+    if (last >= runs)
+        return false;
+    uint64_t cells = 0;
+    for (uint32_t j = 0; j < last; ++j)
+        cells += bytes[2 * j];
+    const uint64_t latest = cells + std::min<uint32_t>(encode[rows - 1].offset, bytes[2 * last]);
+    for (uint32_t j = last; j < runs && cells < latest + width; ++j)
+        cells += bytes[2 * j];
+    return latest + width <= cells;
 }
 
 // The ground records: one a non-empty byte, chunk by chunk from each

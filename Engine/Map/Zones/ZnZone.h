@@ -88,6 +88,9 @@ private:
     // Whether an encoded row's runs cover its width before they run out:
     // ReadRow of the whole row without writing it.
     bool RowRunsCover(uint32_t row, uint32_t width) const;
+    // Whether every encoded row's runs cover the width (a row's start inside
+    // the runs included), without walking each row.
+    bool RowsCover(uint32_t width) const;
     bool CheckCollide();
 
     uint32_t m_id = 0;

@@ -351,16 +351,24 @@ const void* CSkillbar::RebuiltSlotSkill(uint32_t slot, const void* downedPalette
 const void* CSkillbar::ProfessionSlotSkill(uint32_t slot) const {
     // The mechanic's resource definition is its palette: it fills the
     // profession slots (every slot for profession 5), unless a
-    // transformation in force keeps profession skills off the bar.
+    // transformation in force keeps profession skills off the bar; the
+    // companion skills fill the profession slots it leaves empty.
     const uint32_t profession = m_query.GetCoreStatsProfession();
-    if (!(slot >= 12 && slot <= 16) && profession != SKILLBAR_PROFESSION_PALETTE_EVERY_SLOT)
+    const bool professionSlot = slot >= 12 && slot <= 16;
+    if (!professionSlot && profession != SKILLBAR_PROFESSION_PALETTE_EVERY_SLOT)
         return nullptr;
     if (CPlayer* player = m_owner->IsPlayer() ? m_owner->GetPlayer() : nullptr)
         if (player->GetTransformationMgr().GetActiveFlags() & SKILLBAR_TRANSFORMATION_BLOCKS_PROFESSION)
             return nullptr;
     const CProfession* mechanic = m_owner->GetProfession();
     const void* palette = mechanic ? mechanic->GetResourceDef() : nullptr;
-    return palette ? CharSkillbar::FindPaletteSkill(palette, slot, m_query) : nullptr;
+    if (const void* skill = palette ? CharSkillbar::FindPaletteSkill(palette, slot, m_query) : nullptr)
+        return skill;
+    // Where the palette names nothing, a profession slot of the profession
+    // with companion skills takes the one of its standard slot.
+    if (professionSlot && profession == SKILLBAR_PROFESSION_COMPANION_SKILLS)
+        return CharSkillbar::GetCompanionSkill(slot, m_query);
+    return nullptr;
 }
 
 void CSkillbar::RebuildForControlledPlayer() {

@@ -47,6 +47,10 @@ constexpr float SKILLBAR_DEFER_RANGE_MARGIN = 32.0f;
 // transformation that keeps profession skills off the bar.
 constexpr uint32_t SKILLBAR_PROFESSION_PALETTE_EVERY_SLOT = 5;
 constexpr uint32_t SKILLBAR_TRANSFORMATION_BLOCKS_PROFESSION = 0x10;
+// The profession whose profession slots 12 to 16 hold, where its palette
+// names nothing, the companion skills of the standard slots 0 to 4 (its
+// display shows slot 12 + i by the skill of slot i).
+constexpr uint32_t SKILLBAR_PROFESSION_COMPANION_SKILLS = 3;
 
 // Skill flag and ability flag bits that activation reads.
 namespace SkillFlag {

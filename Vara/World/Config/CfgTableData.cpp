@@ -84,8 +84,9 @@ constinit const CfgRow g_cfgRows[] = {
     Num(399, 0.8f),
     Num(400, 0.825f),
     // The profession mechanics' resource definitions, the palettes of their
-    // profession slots: one per mechanic (420 to 426, 443, 444) and one per
-    // legend (431 to 436) (read by the profession records and the skill bar).
+    // profession slots: one per mechanic but the legends' (420 to 423, 425,
+    // 426, 443, 444; no mechanic reads 424) and one per legend (431 to 436)
+    // (read by the profession records and the skill bar).
     Rec(420, SKILL_PALETTE),
     Rec(421, SKILL_PALETTE),
     Rec(422, SKILL_PALETTE),

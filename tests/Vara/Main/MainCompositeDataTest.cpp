@@ -8,17 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include "Engine/Gr/Img/ImgComposite.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Model/ModelInt.h"
 #include "Vara/Char/CharAppearance.h"
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Composite/CpsInt.h"
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Composite/Data/CpsTex.h"
+#include "Vara/Emblem/EmContext.h"
 #include "Vara/Main/MainCharArt.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tests/Vara/Composite/CpsTestSettle.h"
@@ -327,6 +331,70 @@ TEST_F(MainCompositeHero, TheRoundEarsPackIsCarriedOnAModelOfThePacksSkeletonLin
             model->Release();
         }
     }
+}
+
+// The guild emblem's star as vl2-datagen draws it, painted as the emblem
+// context paints a foreground over its image: the face mask in the guild's
+// first colour, the rim mask in its second (both merging alpha), then the
+// cut in the image's own colours. The two colours turn the face and the
+// rim; only the jewel at the star's heart keeps the image's gold, and the
+// points outside the star stay clear.
+TEST(MainEmblemArt, TheGuildsColoursTurnTheStarsFaceAndRimAndTheCutKeepsOnlyTheJewel) {
+    TArray<DataGenFile> files;
+    ASSERT_TRUE(DataGenCompositeFiles(true, &files));
+    const Coord2u dims = {EMBLEM_SIZE, EMBLEM_SIZE};
+    // Level 0 of texture t of the star (the image, face, rim, cut), after
+    // the 128-byte header of the one-level files.
+    std::vector<uint8_t> levels[4];
+    const unsigned types[4] = {COMPOSITE_TEX_BASE, COMPOSITE_TEX_DYE1, COMPOSITE_TEX_DYE1, COMPOSITE_TEX_CUT};
+    for (unsigned t = 0; t < 4; ++t) {
+        const DataGenFile* file = nullptr;
+        for (const DataGenFile& f : files)
+            file = f.id == DATAGEN_EMBLEM_TEXTURE_FIRST_ID + 1 + t ? &f : file;
+        ASSERT_NE(file, nullptr) << t;
+        const uint32_t size = ImgCalcFormatLevelSize(CompositeTexFormat(types[t]), dims, 0);
+        ASSERT_EQ(file->bytes.Count(), 128u + size) << t;
+        levels[t].assign(file->bytes.begin() + 128, file->bytes.end());
+    }
+    std::vector<uint8_t> dest = levels[0];
+    ImgCompositeArgs args = {};
+    args.destBits = dest.data();
+    args.destWidth = args.destHeight = args.sourceWidth = args.sourceHeight = EMBLEM_SIZE;
+    args.sourceBits = levels[0].data();
+    args.sourceRect = ImgRect{0, 0, EMBLEM_SIZE, EMBLEM_SIZE};
+    args.passCount = 3;
+    constexpr float TURN = 2.0943951f;  // a third of the way round the colour wheel
+    const ImgCompositeParams first = {0, 1, TURN, 1, 1}, second = {0, 1, -TURN, 1, 1}, own = {0, 1, 0, 1, 1};
+    const ImgCompositeParams params[3] = {first, second, own};
+    const uint32_t ops[3] = {IMG_COMPOSITE_OP_MERGE_ALPHA, IMG_COMPOSITE_OP_MERGE_ALPHA, 4};
+    for (unsigned p = 0; p < 3; ++p) {
+        args.masks[p] = levels[1 + p].data();
+        args.params[p] = params[p];
+        args.ops[p] = ops[p];
+    }
+    ImgCompositeBlocks(args);
+
+    ImgBits argb = ImgMemAllocEx(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetGrImg(), 1, true);
+    uint8_t* source[1] = {dest.data()};
+    ImgBltImage(argb, GR_FORMAT_ARGB_8888, nullptr, source, GR_FORMAT_DXT5, nullptr, dims, 1, 0, nullptr);
+    const auto at = [&](uint32_t x, uint32_t y) {
+        const uint32_t p = reinterpret_cast<const uint32_t*>(argb[0])[y * EMBLEM_SIZE + x];
+        return std::array<int, 4>{int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff), int(p >> 24)};
+    };
+    const auto text = [](const std::array<int, 4>& c) {
+        return std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + " / " +
+               std::to_string(c[3]);
+    };
+    // The face between the jewel and the inner corners: the image's red
+    // turned a third of the way, to green.
+    const std::array<int, 4> face = at(128, 112), rim = at(128, 56), jewel = at(128, 132), outside = at(8, 8);
+    EXPECT_TRUE(face[1] > face[0] + 60 && face[1] > face[2] + 60 && face[3] > 200) << "green face: " << text(face);
+    // The rim, turned the other way: blue.
+    EXPECT_TRUE(rim[2] > rim[0] + 60 && rim[2] > rim[1] + 60 && rim[3] > 200) << "blue rim: " << text(rim);
+    // The jewel in the image's own gold.
+    EXPECT_TRUE(jewel[0] > 200 && jewel[1] > 160 && jewel[2] < 140 && jewel[3] > 200) << "gold jewel: " << text(jewel);
+    EXPECT_LT(outside[3], 16) << "clear outside the star: " << text(outside);
+    ImgMemFree(argb);
 }
 
 }  // namespace

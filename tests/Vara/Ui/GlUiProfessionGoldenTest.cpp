@@ -8,7 +8,8 @@
 // look, its upkeep of 2.4 a second lighting two chevrons on the left; an
 // Illusionist's two pips of five over its slots; the Guardian's three and
 // the Engineer's five empty slot frames; a Ranger with its pet out: the
-// pet's frame and the pet commands beside it.
+// pet's frame and the pet commands beside it; a Stormcaller attuned to its
+// second element, whose slot stands large among the three small ones.
 
 #include <bit>
 
@@ -19,7 +20,14 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionReckoner.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Skillbar/SbPet.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentValue.h"
+#include "Vara/World/Input/IbContext.h"
+#include "tests/Support/TestRandom.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace GlUiProfessionTests {
@@ -101,6 +109,9 @@ TEST_F(GlUiProfessionGolden, TheIllusionistsPipsAndTheGuardiansAndEngineersSlots
 TEST_F(GlUiProfessionGolden, TheReckonersLegendsSwapButtonAndEnergy) {
     m_strings.Set(0, AS_RECKONER_TEXT_PERCENT, u"%str1%");
     hero->SetState20(true);  // the legends' maximum as the server sends it
+    // No action table: the swap button without its key's name.
+    static const InputBinding::ActionDef none{};
+    InputBinding::InputBindingContext()->ReloadActions(&none, 0);
     const auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
     ASSERT_TRUE(Feed(std::string(MsgPeerWriter(356).Packed(HERO).Byte(2).Byte(11).Byte(12)) +
                      std::string(MsgPeerWriter(360).Packed(HERO).Packed(11)) +
@@ -128,6 +139,52 @@ TEST_F(GlUiProfessionGolden, TheRangersPetFrameAndThePetCommands) {
     ASSERT_NE(commands, 0u);
     EXPECT_TRUE(FrameIsShown(FrameGetChild(commands, SB_PET_CHILD_ATTACK)));
     EXPECT_TRUE(GlUiMatchesGolden(image, "gl-ui-profession-ranger"));
+}
+
+// With the skill content loaded and the elemental mechanic's palette (entry
+// 420) naming Bolt for any slot, which the player knows: the four
+// attunement slots stand.
+class GlUiStormcallerGolden : public GlUiProfessionGolden {
+protected:
+    void SetUp() override {
+        ContentTestStartup();
+        TestRandomStartup();
+        GlUiProfessionGolden::SetUp();
+        if (!m_started)
+            return;
+        ASSERT_TRUE(m_content.Open(m_root));
+        ASSERT_TRUE(m_content.Load());
+        m_config.cell = ContentValueInitRecord(CharClient::CHAR_PROFESSION_RESOURCE_TYPE,
+                                               CharClient::SkillGetPalette(CharClient::SkillFind(SkillContent::BOLT)));
+        ContentConfigSetTable(&m_config);
+    }
+    void TearDown() override {
+        ContentConfigSetTable(nullptr);
+        GlUiProfessionGolden::TearDown();
+        m_content.Close();
+    }
+    struct Config final : IContentConfigTable {
+        const ContentValueCell* GetValue(uint32_t entry) override { return entry == 420 ? &cell : nullptr; }
+        ContentValueCell cell = {};
+    } m_config;
+    SkillContent::CArchive m_content;
+};
+
+TEST_F(GlUiStormcallerGolden, TheStormcallersAttunementSlotsTheCurrentOneLarge) {
+    ASSERT_TRUE(Feed(std::string(MsgPeerWriter(341).Packed(HERO).Packed(10).Packed(4)) +
+                     std::string(MsgPeerWriter(360).Packed(HERO).Packed(2)) + One(452, HERO) +
+                     std::string(MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(0).Packed(1)) +
+                     std::string(MsgPeerWriter(157).Packed(HERO).Byte(AS_PROFESSION_STORMCALLER))));
+    for (uint32_t slot = 12; slot <= 15; ++slot)
+        ASSERT_NE(hero->GetSkillbar()->GetSlotSkillDef(slot), nullptr) << slot;
+    const TestImage image = RenderBar([](uint32_t) {});
+    const uint32_t display = FrameGetChild(m_bar, 0);
+    ASSERT_NE(FrameGetChild(display, 3), 0u);
+    EXPECT_FLOAT_EQ(FrameGetRect(FrameGetChild(display, 1)).x1 - FrameGetRect(FrameGetChild(display, 1)).x0, 48.0f);
+    // One baseline: the bottoms (y0, frame coordinates growing upwards) meet.
+    for (uint32_t code = 1; code < 4; ++code)
+        EXPECT_FLOAT_EQ(FrameGetRect(FrameGetChild(display, code)).y0, FrameGetRect(FrameGetChild(display, 0)).y0);
+    EXPECT_TRUE(GlUiMatchesGolden(image, "gl-ui-profession-stormcaller"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 // in red over its health bar with two fifths gone, its break bar under it
 // at 0.45 (teal over the dark groove), and one line of buffs: Might, and
 // Bleeding with a count of 3. The turret's gadget plate: its bar at four
-// fifths. The damage trim after a hit from the left: a red glow along the
+// fifths. The boss's wide plate, for its attack target. The damage trim after a hit from the left: a red glow along the
 // left edge.
 
 #include <utility>
@@ -109,6 +109,18 @@ protected:
         turret.gadgetKind = 19;
         turret.health = turret.shownHealth = 0.8f;
         turret.attitude = AS_ATTITUDE_HOSTILE;
+        // A boss gadget (kind 12) named "Warden", at seven tenths, and the
+        // attack target that stands for it.
+        AsAgentFacts& boss = m_world.Add(72, AS_ATTITUDE_HOSTILE, {100, -300, 0}, u"Warden");
+        boss.type = AS_AGENT_GADGET;
+        boss.gadgetRecord = boss.gadgetHealth = boss.hasHealth = boss.gadgetName = true;
+        boss.gadgetKind = AS_GADGET_KIND_PROP_BOSS;
+        boss.health = boss.shownHealth = 0.7f;
+        boss.level = 12;
+        AsAgentFacts& bossTarget = m_world.agents[73];
+        bossTarget.id = 73;
+        bossTarget.type = AS_AGENT_ATTACK_TARGET;
+        bossTarget.gadgetAgent = 72;
         m_world.combatants[51] = &m_wolf;
         AsControllerGet()->Initialize();
     }
@@ -162,6 +174,15 @@ TEST_F(GlUiTargetFramesGolden, TheTurretsGadgetPlate) {
     Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-target-turret"));
+}
+
+// The boss's attack target selected: the boss's wide plate with its name
+// and health.
+TEST_F(GlUiTargetFramesGolden, TheBossesWidePlate) {
+    Host(73);
+    Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-target-boss"));
 }
 
 TEST_F(GlUiTargetFramesGolden, TheDamageTrimGlowsAlongTheEdgeAHitCameFrom) {

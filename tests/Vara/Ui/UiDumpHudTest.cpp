@@ -1,7 +1,9 @@
-// vl2-ui-dump --hud prints the downed widgets' states exactly as the golden
-// text has it; the lines that show them at work are checked on their own
-// too, so that a golden taken again cannot quietly accept a fight without
-// its banner, bar, downed skills, rally button, rally request or notice.
+// vl2-ui-dump --hud prints the downed widgets' states and the nine
+// professions' displays exactly as the golden text has it; the lines that
+// show them at work are checked on their own too, so that a golden taken
+// again cannot quietly accept a fight without its banner, bar, downed
+// skills, rally button, rally request or notice, or a profession bar
+// without its display, pips, bars, pet frame or the swap key's refusal.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsThroughAFight) {
+TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsAndTheNineProfessionsDisplays) {
     const std::string out =
         TestCommandOutput(std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --hud 2>&1"));
     for (const char* line : {
@@ -29,6 +31,30 @@ TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsThroughAFight) {
     // The request goes once, on the click.
     const std::string request = "the rally request goes";
     EXPECT_EQ(out.find(request, out.find(request) + 1), std::string::npos);
+
+    // Each of the nine characters' bars holds its display, shown.
+    for (int profession = 1; profession <= 9; ++profession) {
+        const std::string head = "-- profession " + std::to_string(profession) + ": display ";
+        const size_t at = out.find(head);
+        ASSERT_NE(at, std::string::npos) << head;
+        EXPECT_NE(out.compare(at + head.size(), 2, "0,"), 0) << head;
+        EXPECT_NE(out.find("opacity 1.00", at), std::string::npos) << head;
+    }
+    for (const char* line : {
+             "files 197781",  // the Thief's full pip
+             "files 197771",  // the Illusionist's full pip
+             "files 197782",  // the Warrior's bars
+             "files 197776",  // the Necromancer's frame
+             "files 589716",  // the Reckoner's energy bar
+             "files 198127",  // the Ranger's pet frame, once the pet is out
+             "text=\"31%\"",  // 62 of the doubled maximum of 100
+             "the chat gets text 48175\n== the swap key released",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    // The pet frame goes with the stow.
+    const size_t stowed = out.find("== the pet stowed");
+    ASSERT_NE(stowed, std::string::npos);
+    EXPECT_EQ(out.find("files 198127", stowed), std::string::npos);
 
     std::ifstream golden(VL_UI_DUMP_HUD_GOLDEN);
     ASSERT_TRUE(golden) << VL_UI_DUMP_HUD_GOLDEN;

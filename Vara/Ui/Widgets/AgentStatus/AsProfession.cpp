@@ -169,11 +169,10 @@ void CAsProfession::UpdateVisibility(bool animate) {
         return;
     const CharClient::CCoreStats* stats = m_character->GetCoreStats();
     const uint32_t display = FrameGetChild(m_frameId, 0);
-    if (!stats || AsProfessionIsAlwaysShown(stats->GetProfession())) {
-        if (display)
-            FrameSetOpacity(display, 1.0f);
+    // The always-shown displays keep the opacity they set themselves (the
+    // Ranger's follows the pet level).
+    if (!stats || AsProfessionIsAlwaysShown(stats->GetProfession()))
         return;
-    }
     const CharClient::CSkillbar* bar = m_character->GetSkillbar();
     bool any = false;
     for (uint32_t slot = AS_PROFESSION_FIRST_SLOT; bar && slot <= AS_PROFESSION_LAST_SLOT; ++slot)

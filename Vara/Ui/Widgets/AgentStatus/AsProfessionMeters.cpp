@@ -254,15 +254,16 @@ void CAsProfessionElemental::Step(float dt) {
 }
 
 void CAsProfessionElemental::OnArrange(FrameArrangeRecord* record) {
-    // Side by side on a common baseline 12 above the bottom.
-    const Rect2f& r = record->content;
-    const float bottom = (r.y1 - r.y0) - 12;
+    // Side by side on a common baseline 12 above the bottom (frame
+    // coordinates grow upwards: the bottom is the rectangle's y0).
+    (void)record;
+    constexpr float BASELINE = 12;
     float x = 0;
     for (uint32_t i = 0; i < 4; ++i) {
         const uint32_t frame = Child(i);
         if (!frame)
             break;
-        FrameSetPosSize(frame, Coord2f{x, bottom - m_size[i]}, Coord2f{m_size[i], m_size[i]});
+        FrameSetPosSize(frame, Coord2f{x, BASELINE}, Coord2f{m_size[i], m_size[i]});
         x += m_size[i];
     }
 }

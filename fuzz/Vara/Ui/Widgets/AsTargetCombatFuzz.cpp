@@ -8,11 +8,18 @@
 // steps. Afterwards every stack of the shown bar belongs to a skill that the
 // combatant holds buffs of.
 //
+// The selected gadget's break bar comes, changes, breaks and goes among
+// them, as its owner hands the server's reports on (any value, also one
+// that is no number, and a second bar while one is held).
+//
 // Input: steps of a selector byte, a length byte and that many bytes of a
 // message's body (the world fuzz targets' form); a selector of 0xFF takes
-// the next byte as the agent to select (its value modulo 6; 0 none).
+// the next byte as the agent to select (its value modulo 6; 0 none); 0xFE
+// takes the next six as a break bar report for the selected gadget (bar id,
+// state, value bits; id 0 removes the bar).
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -106,6 +113,10 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                                Step(f.Selector(536), {1, 0, 2, 2, 100, 0, 1}), Step(f.Selector(537), {1, 9, 50}),
                                Step(f.Selector(539), {1, 0, 7}), {0xFF, 3}, Step(f.Selector(536), {3, 0, 5, 3, 100, 0, 1}),
                                Step(f.Selector(538), {3, 0, 5}), {0xFF, 4}, {0xFF, 5}}));
+    // A break bar on the boss: whole, draining, broken, a second bar, gone.
+    seeds.Add(WldFuzz::Concat({{0xFF, 3}, {0xFE, 1, 0, 0x00, 0x00, 0x80, 0x3F}, {0xFE, 1, 0, 0x00, 0x00, 0x00, 0x3F},
+                               {0xFE, 1, 2, 0, 0, 0, 0}, {0xFE, 2, 0, 0x00, 0x00, 0xC0, 0x7F}, {0xFE, 0, 0, 0, 0, 0, 0},
+                               {0xFF, 4}, {0xFE, 1, 0, 0, 0, 0, 0}}));
 }
 
 // What the shown bar holds is what the combatant holds.
@@ -167,6 +178,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (auto* controller = static_cast<CAsTargetHost*>(FrameGetInstance(host)))
                 controller->Refresh();
             at += 2;
+        } else if (data[at] == 0xFE) {
+            if (at + 7 > size)
+                break;
+            const uint32_t target = s_world.target;
+            CFakeCombatant* gadget = target >= FIRST_AGENT && target < FIRST_AGENT + AGENTS
+                                         ? s_gadgets[target - FIRST_AGENT].get()
+                                         : nullptr;
+            if (gadget && !data[at + 1]) {
+                gadget->RemoveBreakBar();
+            } else if (gadget) {
+                CombatClient::BreakBar bar;
+                bar.id = data[at + 1];
+                bar.state = data[at + 2];
+                uint32_t bits = 0;
+                std::memcpy(&bits, data + at + 3, sizeof bits);
+                std::memcpy(&bar.value, &bits, sizeof bar.value);
+                gadget->SetBreakBar(bar);
+            }
+            at += 7;
         } else {
             const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
             WldFuzz::RunFamily(s_family, data + at, 2 + length);

@@ -94,6 +94,9 @@ TEST(ZnZoneTest, RecordsThatDoNotHoldTogetherAreRefused) {
     } cases[] = {
         {"runs end early", [](RawZone& z) { z.bytes = {3, 0x21, 2, 0}; }},
         {"a row past the runs", [](RawZone& z) { z.rows[1].index = 9; }},
+        {"a row starting on a count without its value",
+         [](RawZone& z) { z.bytes.push_back(7), z.rows[1] = {2, 0}; }},
+        {"a row whose first run earlier rows used up", [](RawZone& z) { z.rows[1] = {1, 4}; }},
         {"rows missing", [](RawZone& z) { z.rows.pop_back(); }},
         {"inverted rectangle", [](RawZone& z) { z.record.vertRect[2] = 0, z.record.vertRect[0] = 4; }},
         {"raw bytes short", [](RawZone& z) { z.rows.clear(), z.bytes = {1, 2, 3}; }},
@@ -122,6 +125,11 @@ TEST(ZnZoneTest, RecordsThatDoNotHoldTogetherAreRefused) {
     MapZone zone;
     EXPECT_TRUE(zone.Fill(ok.record, 1, MAP));
     EXPECT_TRUE(zone.Flags() & MAP_ZONE_FLAG_COLLIDE);
+    // Rows stored out of order still load when each covers its width.
+    RawZone reversed(0, 0, 4, 2, {3, 0x21, 5, 0x00}, {{1, 1}, {0, 0}});
+    MapZone reversedZone;
+    ASSERT_TRUE(reversedZone.Fill(reversed.record, 1, MAP));
+    EXPECT_EQ(reversed.Row(reversedZone, 1, 0, 4), (std::vector<uint8_t>{0x21, 0x21, 0x21, 0x00}));
 }
 
 TEST(ZnZoneTest, PagesShorterThanAChunkAreDropped) {

@@ -21,6 +21,8 @@
 // palette slot value 2; skill 3's palette has that slot entry for the
 // profession after its any-slot one); no other skill is offered.
 //
+// Bolt's ability names skill 9 as its companion skill.
+//
 // Companion 1 (content type 9) has skill 2's palette and a species whose
 // weapon item has skill 3's palette; companion 2 has neither.
 //
@@ -105,7 +107,7 @@ inline void BuildPack(CContentPackBuilder& pack) {
     for (uint32_t type : {Content::CONTENT_TYPE_SKILL, Content::CONTENT_TYPE_SKILL_PALETTE})
         pack.SetStandardTypeInfo(type);
     const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
-    uint32_t skill[SKILLS + 1] = {};
+    uint32_t skill[SKILLS + 1] = {}, abilities[SKILLS + 1] = {};
     for (uint32_t id = 1; id <= SKILLS; ++id) {
         skill[id] = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, nullptr, 0, id,
                                                              nullptr, nullptr, SKILL_RECORD_BYTES));
@@ -130,7 +132,9 @@ inline void BuildPack(CContentPackBuilder& pack) {
         pack.SetU32(ability + ABILITY_ENDURANCE_COST, traits.enduranceCost);
         pack.SetU32(ability + ABILITY_RESOURCE_COST, traits.resourceCost);
         pack.SetLocalSlot(skill[id] + SKILL_ABILITY, ability);
+        abilities[id] = ability;
     }
+    pack.SetLocalSlot(abilities[BOLT] + ABILITY_COMPANION_SKILL, skill[IGNORED]);
     // Bolt's description: its name, its text and three facts, the first of
     // which hides the next (sort keys 20, 10 and 5 put them in reverse).
     {

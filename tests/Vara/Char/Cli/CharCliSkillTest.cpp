@@ -631,6 +631,63 @@ TEST_F(CharCliSkills, TheMechanicsPaletteFillsTheProfessionSlots) {
     CharSetTransformationContent(nullptr);
 }
 
+// An Engineer's profession slots hold the companion skills of its standard
+// slots where the mechanic's palette names nothing: Bolt in slot 2 puts
+// Bolt's companion (skill 9) in slot 14. The palette wins where it names a
+// skill; a transformation that keeps profession skills off the bar empties
+// the slot; another profession has no companion skills.
+TEST_F(CharCliSkills, AnEngineersProfessionSlotsTakeTheCompanionSkillsOfItsStandardSlots) {
+    struct Transformations final : ITransformationContent {
+        bool FindTransformation(uint32_t id, TransformationDef* out) override {
+            *out = {id, false, {}, SKILLBAR_TRANSFORMATION_BLOCKS_PROFESSION};
+            return id == 70;
+        }
+        bool FindSpecies(uint32_t, TransformationDef*) override { return false; }
+        bool HasSkill(uint32_t, uint32_t) override { return false; }
+    } transformations;
+    CharSetTransformationContent(&transformations);
+    struct Config final : IContentConfigTable {
+        const ContentValueCell* GetValue(uint32_t entry) override { return on && entry == 421 ? &cell : nullptr; }
+        ContentValueCell cell = {};
+        bool on = false;
+    } config;
+    config.cell = ContentValueInitRecord(CHAR_PROFESSION_RESOURCE_TYPE, SkillGetPalette(SkillFind(SkillContent::CHARGES)));
+    ContentConfigSetTable(&config);
+    const auto slots = [](CSkillbar* bar) {
+        std::string held;
+        for (uint32_t slot = 12; slot <= 16; ++slot)
+            held += std::to_string(SkillGetId(bar->GetSlotSkillDef(slot))) + " ";
+        return held;
+    };
+    m_hero = JoinLocalPlayer(PLAYER, HERO);
+    ASSERT_TRUE(m_hero);
+    ASSERT_TRUE(Feed(MsgPeerWriter(147).Packed(HERO).Raw(std::string(45, '\0')).Byte(1).Byte(0).Byte(3) +
+                     MsgPeerWriter(338).Packed(HERO).Packed(5).Packed(3) + One(452, HERO)));
+    CSkillbar* bar = m_hero->GetSkillbar();
+    ASSERT_TRUE(bar);
+    Equip(SkillContent::BOLT, 2);
+    EXPECT_EQ(SkillGetId(bar->GetSlotSkillDef(2)), SkillContent::BOLT);
+    EXPECT_EQ(slots(bar), "0 0 9 0 0 ");
+    // The mechanic's palette (its skill, once learned) goes first.
+    config.on = true;
+    ASSERT_TRUE(Feed(MsgPeerWriter(448).Packed(SkillContent::CHARGES).Byte(0).Packed(PLAYER)));
+    EXPECT_EQ(slots(bar), "6 6 6 6 6 ");
+    config.on = false;
+    bar->RebuildSlotSkills();
+    EXPECT_EQ(slots(bar), "0 0 9 0 0 ");
+    CTransformationMgr& transformation = m_hero->GetPlayer()->GetTransformationMgr();
+    ASSERT_TRUE(transformation.SetTransformation(70, 0));
+    bar->RebuildSlotSkills();
+    EXPECT_EQ(slots(bar), "0 0 0 0 0 ");
+    ASSERT_TRUE(transformation.SetTransformation(0, 0));
+    // A Warrior's slot 14 stays empty.
+    ASSERT_TRUE(Feed(MsgPeerWriter(157).Packed(HERO).Byte(2)));
+    bar->RebuildSlotSkills();
+    EXPECT_EQ(slots(bar), "0 0 0 0 0 ");
+    ContentConfigSetTable(nullptr);
+    CharSetTransformationContent(nullptr);
+}
+
 // A monster has a mechanic from the start that lacks nothing and offers no
 // profession slot; the server's create finds it there.
 TEST_F(CharCliSkills, AMonsterStartsWithTheDefaultMechanic) {

@@ -85,7 +85,7 @@ public:
     CAgent* GetAgent() const override { return m_agent; }
     uint32_t GetStat1() const override { return stats[1]; }
     uint32_t GetStat8() const override { return stats[8]; }
-    const BreakBar* GetBreakBar() const override { return nullptr; }
+    const BreakBar* GetBreakBar() const override { return m_hasBreakBar ? &m_breakBar : nullptr; }
     CombatHandle* GetCombatHandle() const override { return m_manager; }
     CharClient::CCharacter* GetCharacter() const override { return nullptr; }
     uint32_t GetLevel() const override { return m_level; }
@@ -112,6 +112,16 @@ public:
         m_notify.Notify(EVENTS[event - 3], static_cast<ICombatant*>(this), std::cref(buff));
     }
     void Attitude(uint32_t attitude) { m_notify.Notify(&ICombatantNotify::OnCombatantAttitudeChanged, attitude); }
+    // The server's break bar reports as the combatant's owner hands them on.
+    void SetBreakBar(const BreakBar& bar) {
+        m_breakBar = bar;
+        m_hasBreakBar = true;
+        m_notify.Notify(&ICombatantNotify::OnBreakBarChanged, static_cast<ICombatant*>(this));
+    }
+    void RemoveBreakBar() {
+        m_hasBreakBar = false;
+        m_notify.Notify(&ICombatantNotify::OnBreakBarRemoved, static_cast<ICombatant*>(this));
+    }
     CBuffManager* Manager() const { return m_manager; }
 
     uint32_t stats[11] = {};
@@ -121,6 +131,8 @@ private:
     uint32_t m_level;
     CBuffManager* m_manager = nullptr;
     TTagList<ICombatantNotify> m_notify;
+    BreakBar m_breakBar;
+    bool m_hasBreakBar = false;
 };
 
 // What a combatant's listener heard, one line an event.

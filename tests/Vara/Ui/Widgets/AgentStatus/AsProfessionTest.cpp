@@ -16,7 +16,11 @@
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Content/ContentValue.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/World/Input/IbContext.h"
+#include "Engine/Event/Evt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsPet.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
@@ -565,6 +569,129 @@ TEST_F(AsReckonerTest, TheSwapButtonsReleaseSwapsOrPostsTheRefusal) {
     EXPECT_EQ(s_lines, std::vector<uint32_t>{AS_RECKONER_TEXT_REFUSED});
 }
 
+// The swap's bound key (action 31, F1 of the default bindings) names the
+// button and works it as a left click does: down lights both legend
+// slots, up asks for the swap, here refused while its cooldown runs.
+TEST_F(AsReckonerTest, TheSwapKeyNamesTheButtonAndPressesItLikeAClick) {
+    InputBinding::CContext* input = InputBinding::InputBindingContext();
+    input->ContentLoaded();
+    constexpr uint32_t SKILL_GROUP = 4;  // the skill keys' group, in force while skills may be used
+    input->PushGroup(SKILL_GROUP);
+    input->ListenToFrameKeys();
+    Make();
+    Update();
+    const InputBinding::CAction* action = input->GetAction(AS_RECKONER_ACTION_SWAP);
+    ASSERT_NE(action, nullptr);
+    const uint32_t key = action->Bind(0).Value1();
+    const uint32_t button = FrameGetChild(Display(), CAsProfessionReckoner::CHILD_SWAP);
+    ASSERT_NE(button, 0u);
+    TArray<char16_t> label;
+    CtlTextGetPlainText(FrameGetChild(button, CAsReckonerSwapButton::CHILD_LABEL), &label);
+    EXPECT_EQ(std::u16string(label.Data()), u"F1");
+    auto* legend12 = Part<CAsReckonerLegendSlot>(CAsProfessionReckoner::CHILD_LEGEND_12);
+    auto* legend16 = Part<CAsReckonerLegendSlot>(CAsProfessionReckoner::CHILD_LEGEND_16);
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(358).Packed(PROF_HERO).Packed(5000).Byte(2).Byte(12).Byte(11))));
+    const auto keyEvent = [&](unsigned event) {
+        FrameKeyRecord record{key, 0, 0, 0};
+        FrameDispatchInput(event, &record, sizeof record);
+    };
+    keyEvent(EVENT_KEY_DOWN);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(legend12->GetPressLight(), 1.0f);
+    EXPECT_FLOAT_EQ(legend16->GetPressLight(), 1.0f);
+    EXPECT_TRUE(s_lines.empty());
+    keyEvent(EVENT_KEY_UP);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(legend12->GetPressLight(), 0.0f);
+    EXPECT_EQ(s_lines, std::vector<uint32_t>{AS_RECKONER_TEXT_REFUSED});
+    // Another action's key does nothing here.
+    s_lines.clear();
+    const uint32_t other = input->GetAction(AS_RECKONER_ACTION_SWAP + 1)->Bind(0).Value1();
+    FrameKeyRecord record{other, 0, 0, 0};
+    FrameDispatchInput(EVENT_KEY_DOWN, &record, sizeof record);
+    Step(0.05f);
+    EXPECT_FLOAT_EQ(legend12->GetPressLight(), 0.0f);
+    FrameDispatchInput(EVENT_KEY_UP, &record, sizeof record);
+    EXPECT_TRUE(s_lines.empty());
+    input->StopFrameKeys();
+    // The context is the program's one: it goes back to no actions.
+    static const InputBinding::ActionDef none{};
+    input->ReloadActions(&none, 0);
+}
+
+// Restrictions 25 (the pets) and 29 (the second legend) at level 10, the
+// content's restrictions record behind configuration entry 50; the hero
+// stands at level 2.
+template <class Base>
+class WithRestrictions : public Base {
+protected:
+    static constexpr uint32_t RESTRICTIONS_TYPE = 116, RESTRICTIONS_ID = 2, LEVEL = 10;
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t) {
+            using namespace ContentSchema;
+            pack.SetStandardTypeInfo(RESTRICTIONS_TYPE);
+            const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                RESTRICTIONS_TYPE, 0, nullptr, 0, RESTRICTIONS_ID, nullptr, nullptr, RESTRICTIONS_RECORD_BYTES));
+            const uint32_t list = pack.AddBytes(30 * RESTRICTION_BYTES);
+            pack.SetLocalSlot(record + RESTRICTIONS_ELEMENTS, list);
+            pack.SetU32(record + RESTRICTIONS_COUNT, 30);
+            for (uint32_t restriction : {AS_PET_RESTRICTION, AS_RECKONER_RESTRICTION})
+                pack.SetU32(list + restriction * RESTRICTION_BYTES + RESTRICTION_LEVEL, LEVEL);
+        };
+        Base::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        const void* record = ContentContext()->FindByDataId(RESTRICTIONS_TYPE, RESTRICTIONS_ID);
+        ASSERT_NE(record, nullptr);
+        m_config.cell = ContentValueInit(RESTRICTIONS_TYPE);
+        const uint32_t offset = ContentArenaOffsetOf(record);
+        std::memcpy(m_config.cell.payload, &offset, sizeof offset);
+        ContentConfigSetTable(&m_config);
+    }
+    void TearDown() override {
+        ContentConfigSetTable(nullptr);
+        Base::TearDown();
+    }
+    struct Config final : IContentConfigTable {
+        const ContentValueCell* GetValue(uint32_t entry) override { return entry == 50 ? &cell : nullptr; }
+        ContentValueCell cell = {};
+    } m_config;
+};
+
+// Below restriction 29 the slot-12 legend and the swap button stay hidden;
+// reaching it shows them.
+using AsReckonerRestrictedTest = WithRestrictions<AsReckonerTest>;
+
+TEST_F(AsReckonerRestrictedTest, BelowRestriction29TheSlot12LegendAndTheSwapButtonStayHidden) {
+    ASSERT_LT(hero->GetCoreStats()->GetLevel(false), LEVEL);
+    Make();
+    const auto shown = [&](uint32_t code) { return FrameIsShown(FrameGetChild(Display(), code)); };
+    EXPECT_FALSE(shown(CAsProfessionReckoner::CHILD_LEGEND_12));
+    EXPECT_FALSE(shown(CAsProfessionReckoner::CHILD_SWAP));
+    EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_LEGEND_16));
+    EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_ENERGY));
+    hero->GetCoreStats()->SetLevel(LEVEL - 1);
+    EXPECT_FALSE(shown(CAsProfessionReckoner::CHILD_SWAP));
+    hero->GetCoreStats()->SetLevel(LEVEL);
+    EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_LEGEND_12));
+    EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_SWAP));
+}
+
+// The Engineer's five slot frames show only where the mechanic opens its
+// slot: the timed mechanic of message 344 uses slots 12 to 14, so the last
+// two frames hide and keep their places.
+TEST_F(AsProfessionTest, TheEngineersSlotFramesHideWhereTheMechanicKeepsTheSlotLocked) {
+    Profession(AS_PROFESSION_ENGINEER);
+    const auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(344).Packed(PROF_HERO).Dword(f(10)).Dword(f(0)).Dword(f(5)))));
+    Make();
+    ASSERT_EQ(DisplayProc(), AsProfessionEngineerProc);
+    std::string shown;
+    for (uint32_t code = 0; code < 5; ++code)
+        shown += FrameIsShown(FrameGetChild(Display(), code)) ? '1' : '0';
+    EXPECT_EQ(shown, "11100");
+    EXPECT_FLOAT_EQ(FrameGetRect(FrameGetChild(Display(), 4)).x0 - FrameGetRect(Display()).x0, 230.0f - 20.0f);
+}
+
 TEST_F(AsProfessionTest, TheNecromancersFillFollowsTheFractionAndIsEmptyAtAMaximumOf0) {
     Profession(AS_PROFESSION_NECROMANCER);
     Resource(0, 0);
@@ -655,6 +782,24 @@ TEST_F(AsRangerTest, OnlyTheSecondButtonsReleaseOverThePetOpensItsMenu) {
     EXPECT_EQ(FrameGetChild(frame, AS_PET_CHILD_MENU), 0u);
     release(2);
     EXPECT_NE(FrameGetChild(frame, AS_PET_CHILD_MENU), 0u);
+}
+
+// Below the pet level (restriction 25) the Ranger's display stands at
+// opacity 0; reaching it fades the display in with the 0.2 s spring.
+using AsRangerRestrictedTest = WithRestrictions<AsRangerTest>;
+
+TEST_F(AsRangerRestrictedTest, BelowThePetLevelTheDisplayStandsFadedAndReachingItFadesItIn) {
+    Make();
+    ASSERT_EQ(DisplayProc(), AsProfessionRangerProc);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Display()), 0.0f);
+    hero->GetCoreStats()->SetLevel(LEVEL);
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_GT(FrameGetOpacity(Display()), 0.0f);
+    EXPECT_LT(FrameGetOpacity(Display()), 1.0f);
+    for (int i = 0; i < 20; ++i)
+        Step(0.05f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Display()), 1.0f);
 }
 
 // ---- the pet commands beside the pet's frame (the display's child 1) ----
