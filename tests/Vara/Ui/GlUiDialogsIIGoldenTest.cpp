@@ -1,8 +1,9 @@
 // The waypoint travel confirmation and the map entry notice drawn through
 // the OpenGL back end (Mesa's software rasteriser) with the generated
 // interface art, read back and compared with PNG goldens at 2/255 a channel
-// (VL_UPDATE_GOLDENS=1 writes them again): travel that costs more than the
-// wallet holds, out of an instance (the warning, the grey travel button);
+// (VL_UPDATE_GOLDENS=1 writes them again): travel to a named point that
+// costs more than the wallet holds, out of an instance (the warning, the
+// grey travel button);
 // a guild-hall map with three halls to choose from; the notice's first
 // prompt once its button is usable; and the instance join dialog with one
 // entry and with several.
@@ -55,6 +56,9 @@ protected:
         sources.point = [](const void*, DlgWaypointPoint* out) {
             out->id = 77;
             out->map = DlgWaypointMap{&g_there, 20, 5, g_hall ? DLG_WAYPOINT_MAP_FLAG_HALL : 0u};
+            m_pointName.Clear();
+            TextSetBufferStrWithParams(&m_pointName, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{u"Mill Gate"})});
+            out->name = TextCoded{m_pointName.Data()};
         };
         sources.alive = [] { return true; };
         sources.travelCost = [](uint32_t, bool) { return g_hall ? 0u : 1250u; };
@@ -105,6 +109,7 @@ protected:
     }
     uint32_t m_frame = 0;
     static inline TArray<char16_t> m_nameBuffer;
+    static inline TArray<char16_t> m_pointName;
 };
 
 TEST_F(GlUiDialogsIIGolden, WaypointTravelOutOfAnInstanceThatCostsMoreThanTheWallet) {
