@@ -28,7 +28,8 @@
 
 namespace UiDumpDialogsIIFile {
 
-using namespace InstanceClient;
+using InstanceClient::IInstanceWorld;
+using InstanceClient::InstanceJoinableEntry;
 
 constexpr float WIDTH = 480, HEIGHT = 320;
 constexpr uint32_t CODES_FIRST = 300050, CODES_TERM = 400050;
@@ -90,11 +91,11 @@ const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
 class CWorld final : public IInstanceWorld {
 public:
     CWorld() {
-        Add(0, PLAIN_A, INSTANCE_ENTRY_PLAIN, 0);
-        Add(1, PLAIN_B, INSTANCE_ENTRY_QUEST_STEP, 0);
-        Add(2, STORY, INSTANCE_ENTRY_DUNGEON_STORY, DUNGEON_MAP);
-        Add(3, EXPLORE, INSTANCE_ENTRY_DUNGEON_REPEATABLE, DUNGEON_MAP);
-        Add(4, HALL, INSTANCE_ENTRY_GUILD_HALL, HALL_MAP);
+        Add(0, PLAIN_A, InstanceClient::INSTANCE_ENTRY_PLAIN, 0);
+        Add(1, PLAIN_B, InstanceClient::INSTANCE_ENTRY_QUEST_STEP, 0);
+        Add(2, STORY, InstanceClient::INSTANCE_ENTRY_DUNGEON_STORY, DUNGEON_MAP);
+        Add(3, EXPLORE, InstanceClient::INSTANCE_ENTRY_DUNGEON_REPEATABLE, DUNGEON_MAP);
+        Add(4, HALL, InstanceClient::INSTANCE_ENTRY_GUILD_HALL, HALL_MAP);
     }
     bool HasControlledCharacter() override { return true; }
     bool IsCharacterReady() override { return true; }
@@ -112,11 +113,11 @@ private:
     void Add(unsigned at, uint32_t id, uint32_t kind, uint32_t map) {
         const uint32_t description = map == DUNGEON_MAP ? FLAVOUR : 0;
         std::memcpy(m_records[at] + ContentSchema::RECORD_DATA_ID, &id, 4);
-        std::memcpy(m_records[at] + INSTANCE_ENTRY_KIND, &kind, 4);
-        std::memcpy(m_records[at] + INSTANCE_ENTRY_TARGET_MAP, &map, 4);
-        std::memcpy(m_records[at] + INSTANCE_ENTRY_DESCRIPTION, &description, 4);
+        std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_KIND, &kind, 4);
+        std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_TARGET_MAP, &map, 4);
+        std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_DESCRIPTION, &description, 4);
     }
-    uint8_t m_records[5][INSTANCE_ENTRY_BYTES] = {};
+    uint8_t m_records[5][InstanceClient::INSTANCE_ENTRY_BYTES] = {};
 };
 
 struct Entry {
@@ -130,7 +131,7 @@ struct Entry {
 // What a state keeps while it stands.
 struct Live {
     CWorld world;
-    CContext instance;
+    InstanceClient::CContext instance;
     void* savedInstance = nullptr;
     ScnDialogManager* scene = nullptr;
     uint32_t sceneFrame = 0;
@@ -172,7 +173,7 @@ void Centre(uint32_t dialog) {
 // manager, onto a scene's dialog manager over the page.
 uint32_t Offer(std::initializer_list<Entry> entries) {
     Live& live = *s_live;
-    InstanceClientSetWorld(&live.world);
+    InstanceClient::InstanceClientSetWorld(&live.world);
     live.savedInstance = PropContextGetSafe()->slots[PROP_SLOT_INSTANCE_CLIENT];
     PropSet(PROP_SLOT_INSTANCE_CLIENT, &live.instance);
     DlgInstanceJoinSources join;
@@ -213,7 +214,7 @@ uint32_t Offer(std::initializer_list<Entry> entries) {
     (void)live.instance.StartJoinable(GROUP, {}, {}, 0, 0, u"The Mill", u"");
     for (const Entry& e : entries) {
         InstanceJoinableEntry entry;
-        StrCopy(entry.name, e.name, JOINABLE_NAME_CHARS);
+        StrCopy(entry.name, e.name, InstanceClient::JOINABLE_NAME_CHARS);
         entry.entryIndex = static_cast<uint16_t>(e.id);
         entry.value = e.value;
         entry.byteA = e.byte;
@@ -369,7 +370,7 @@ void UiDialogsIISceneDestroy(UiDialogsIIScene* scene) {
         DlgDungeonJoinSetSources({});
         DlgGuildHallJoinSetSources({});
         PropSet(PROP_SLOT_INSTANCE_CLIENT, live.savedInstance);
-        InstanceClientSetWorld(nullptr);
+        InstanceClient::InstanceClientSetWorld(nullptr);
     }
     DlgWaypointSetSources({});
     DlgMapEntrySetSources({});
