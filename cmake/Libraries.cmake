@@ -684,6 +684,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiD
                tools/UiDump/UiDumpConversation.cpp tools/UiDump/UiDumpContacts.cpp tools/UiDump/UiDumpHud.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp tools/UiDump/UiDumpHudProfessions.cpp
                tools/UiDump/UiDumpWorldMap.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump/UiDumpDialogsIIScene.cpp)
 # The HUD form's characters come from the game peer's messages over a local
 # game connection.
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)
@@ -1190,11 +1191,13 @@ if(TARGET vara_ui_tests)
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpMenusScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpCommonWidgetsScene.cpp)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsIIScene.cpp)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_MENUS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-menus.txt"
                              VL_UI_DUMP_CONVERSATION_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-conversation.txt"
                              VL_UI_DUMP_HUD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-hud.txt"
-                             VL_UI_DUMP_WORLD_MAP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-world-map.txt")
+                             VL_UI_DUMP_WORLD_MAP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-world-map.txt"
+                             VL_UI_DUMP_DIALOGS_II_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-dialogs-ii.txt")
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)

@@ -17,7 +17,8 @@
 // (UiDumpServices.cpp), with --dialogs dialogs opened through the dialog
 // manager, moved, saved and brought back at another size (UiDumpDialogs.cpp),
 // with --widgets the common widgets on two pages (UiDumpWidgets.cpp), with
-// --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp).
+// --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp),
+// with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "Engine/Frame/FrameText.h"
 #include "tools/UiDump/UiDumpControls.h"
 #include "tools/UiDump/UiDumpDialogs.h"
+#include "tools/UiDump/UiDumpDialogsII.h"
 #include "tools/UiDump/UiDumpGallery.h"
 #include "tools/UiDump/UiDumpPrePlay.h"
 #include "tools/UiDump/UiDumpGameplay.h"
@@ -217,6 +219,8 @@ int main(int argc, char** argv) {
         UiDumpServicesRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--dialogs"))
         UiDumpDialogsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--dialogs-ii"))
+        UiDumpDialogsIIRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--widgets"))
         UiDumpWidgetsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--menus"))

@@ -1,13 +1,15 @@
-// The waypoint travel confirmation and the map entry notice drawn through
-// the OpenGL back end (Mesa's software rasteriser) with the generated
-// interface art, read back and compared with PNG goldens at 2/255 a channel
-// (VL_UPDATE_GOLDENS=1 writes them again): travel that costs more than the
-// wallet holds, out of an instance (the warning, the grey travel button);
-// a guild-hall map with three halls to choose from; the notice's first
-// prompt once its button is usable; and the instance join dialog with one
-// entry and with several.
+// The instance and travel dialogs drawn through the OpenGL back end (Mesa's
+// software rasteriser) with the generated interface art, read back and
+// compared with PNG goldens at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes
+// them again): the states of vl2-ui-dump --dialogs-ii (travel to a named
+// point that costs more than the wallet holds, out of an instance; a
+// guild-hall map with three halls to choose from; the map entry notice's
+// first prompt once its button is usable and its map name; the VIP skill
+// badge; the join family from the instance context's offers), and the
+// instance join dialog with one entry and with two side by side.
 
 #include <cstring>
+#include <string>
 
 #include "Core/Basics/Str.h"
 #include "Engine/Text/TextApi.h"
@@ -23,14 +25,11 @@
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tools/UiDump/UiDumpDialogsIIScene.h"
 
 namespace GlUiDialogsIIGoldenTestFile {
 
 uint32_t g_goldenMs = 1000;
-bool g_hall = false;
-const char g_here = 0, g_there = 0, g_poi = 0;
-
-const char16_t* const HALL_NAMES[3] = {u"Lanternwatch", u"The Mill Guild", u"Riverfolk"};
 
 class GlUiDialogsIIGolden : public GlUiArtGoldenTest {
 protected:
@@ -38,55 +37,15 @@ protected:
         GlUiArtGoldenTest::SetUp();
         if (!m_started)
             return;
-        m_strings.Set(0, 49787, u"%str1%");
-        m_strings.Set(0, 49780, u"%num1%");
-        m_strings.Set(0, DLG_WAYPOINT_TEXT_CANCEL, u"Cancel");
-        m_strings.Set(0, DLG_WAYPOINT_TEXT_TRAVEL, u"Travel");
-        m_strings.Set(0, DLG_WAYPOINT_TEXT_COST, u"Travel to %str1% for");
-        m_strings.Set(0, DLG_WAYPOINT_TEXT_FREE, u"Travel to %str1%");
-        m_strings.Set(0, DLG_WAYPOINT_TEXT_WARN_INSTANCE, u"You will leave this instance.");
-        m_strings.Set(0, 588945, u"Your hero panel");
-        m_strings.Set(0, 587771, u"Your hero panel now shows your builds.");
-        m_strings.Set(0, 49469, u"Show me");
-        DlgWaypointSources sources;
-        sources.currentMap = [](DlgWaypointMap* out) {
-            *out = g_hall ? DlgWaypointMap{&g_here, 10, 5, 0} : DlgWaypointMap{&g_here, 10, DLG_WAYPOINT_MAP_TYPE_INSTANCE, 0};
-        };
-        sources.point = [](const void*, DlgWaypointPoint* out) {
-            out->id = 77;
-            out->map = DlgWaypointMap{&g_there, 20, 5, g_hall ? DLG_WAYPOINT_MAP_FLAG_HALL : 0u};
-        };
-        sources.alive = [] { return true; };
-        sources.travelCost = [](uint32_t, bool) { return g_hall ? 0u : 1250u; };
-        sources.coins = [] { return uint64_t{300}; };
-        sources.nextGuildForMap = [](uint32_t, uint32_t* cursor, DlgWaypointGuild* out) {
-            if (*cursor >= 3)
-                return false;
-            out->id = Guid{*cursor + 1, 0, 0, {}};
-            out->name = nullptr;
-            m_nameBuffer.Clear();
-            TextSetBufferStrWithParams(&m_nameBuffer, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{HALL_NAMES[*cursor]})});
-            out->name = m_nameBuffer.Data();
-            ++*cursor;
-            return true;
-        };
-        sources.representedGuild = [](Guid* out) {
-            *out = Guid{2, 0, 0, {}};
-            return true;
-        };
-        DlgWaypointSetSources(sources);
-        DlgMapEntrySources entry;
-        entry.hasPlayer = [] { return true; };
-        entry.playerFlags = [] { return 1u; };
-        DlgMapEntrySetSources(entry);
+        size_t count = 0;
+        const UiDialogsIIText* texts = UiDialogsIITexts(&count);
+        for (size_t i = 0; i < count; ++i)
+            m_strings.Set(0, texts[i].id, texts[i].text);
         Ui::DialogManagerGet()->ResetNotices();
         FrameSetTweenClock([] { return g_goldenMs; });
     }
     void StopArtUi() override {
-        FrameDestroyIfValid(m_frame);
-        DlgWaypointSetSources({});
-        DlgMapEntrySetSources({});
-        DwnVipSkillSetSources({});
+        UiDialogsIISceneDestroy(&m_scene);
         FrameSetTweenClock(nullptr);
     }
     static void Run() {
@@ -95,35 +54,30 @@ protected:
             FrameUpdate(0.05f, 0, 0);
         }
     }
-    void OpenWaypoint() {
-        m_frame = CtlDialogCreate(FrameGetRootId(), 0x14, 87, 0, DlgWaypointConfirmationProc, nullptr);
-        DlgWaypointConfirmationSetPoi(CtlDialogGetPageFrame(m_frame), &g_poi);
-        const Coord2f size = FrameMeasure(m_frame, Coord2f{WIDTH, HEIGHT});
-        FrameSetPosSize(m_frame, Coord2f{(WIDTH - size.x) / 2, (HEIGHT - size.y) / 2}, size);
+    // One state of vl2-ui-dump --dialogs-ii, settled.
+    void Build(UiDialogsIIState state) {
+        m_scene = UiDialogsIISceneBuild(state);
+        ASSERT_NE(m_scene.frame, 0u) << UiDialogsIIStateName(state);
         GlUiGeneratedArt::Settle();
         Run();
     }
-    uint32_t m_frame = 0;
-    static inline TArray<char16_t> m_nameBuffer;
+    UiDialogsIIScene m_scene;
 };
 
 TEST_F(GlUiDialogsIIGolden, WaypointTravelOutOfAnInstanceThatCostsMoreThanTheWallet) {
-    g_hall = false;
-    OpenWaypoint();
+    Build(UI_DIALOGS_II_WAYPOINT_COST);
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-waypoint-cost"));
 }
 
 TEST_F(GlUiDialogsIIGolden, WaypointTravelToOneOfThreeGuildHalls) {
-    g_hall = true;
-    OpenWaypoint();
-    EXPECT_EQ(DlgWaypointConfirmationGetSelection(CtlDialogGetPageFrame(m_frame)), 1);
+    Build(UI_DIALOGS_II_WAYPOINT_HALLS);
+    EXPECT_EQ(DlgWaypointConfirmationGetSelection(CtlDialogGetPageFrame(m_scene.frame)), 1);
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-waypoint-halls"));
 }
 
 TEST_F(GlUiDialogsIIGolden, TheMapEntryNoticesFirstPrompt) {
-    m_frame = FrameCreate(FrameGetRootId(), 0, 57, DlgMapEntryNoticeProc, nullptr);
-    FrameSetPosSize(m_frame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
-    ASSERT_EQ(DlgMapEntryNoticeKind(m_frame), DLG_MAP_ENTRY_PROMPT_FLAG_0);
+    m_scene = UiDialogsIISceneBuild(UI_DIALOGS_II_MAP_ENTRY_PROMPT);
+    ASSERT_EQ(DlgMapEntryNoticeKind(m_scene.frame), DLG_MAP_ENTRY_PROMPT_FLAG_0);
     GlUiGeneratedArt::Settle();
     Run();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-map-entry-prompt"));
@@ -132,22 +86,26 @@ TEST_F(GlUiDialogsIIGolden, TheMapEntryNoticesFirstPrompt) {
 // The downed HUD's VIP skill badge: usable, and grey with its clock while a
 // cool-down of 95 s runs.
 TEST_F(GlUiDialogsIIGolden, TheVipSkillBadgeUsableAndInItsCooldown) {
-    static uint32_t cooldown = 0;
-    DwnVipSkillSources sources;
-    sources.hasPlayer = [] { return true; };
-    sources.cooldownSeconds = [] { return cooldown; };
-    sources.characterState = [] { return 2u; };
-    DwnVipSkillSetSources(sources);
-    m_frame = FrameCreate(FrameGetRootId(), 0, 60, FrameDefaultProc, nullptr);
-    FrameSetPosSize(m_frame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
-    for (uint32_t i = 0; i < 2; ++i) {
-        cooldown = i ? 95 : 0;
-        const uint32_t badge = FrameCreate(m_frame, 0x10, i, DwnVipSkillProc, nullptr);
-        FrameSetPosSize(badge, Coord2f{140.0f + 120 * i, 120}, Coord2f{DWN_VIP_SKILL_SIZE, DWN_VIP_SKILL_SIZE});
-    }
+    m_scene = UiDialogsIISceneBuild(UI_DIALOGS_II_VIP_BADGE);
     GlUiGeneratedArt::Settle();
     FrameUpdate(0, 0, 0);
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-vip-skill-badge"));
+}
+
+// The states the dump adds, each opened from the instance context's offer
+// through the dialog manager: the join dialog with one entry and with three
+// (the current story step first), the dungeon's two modes, the guild halls
+// (the own guild's chosen), and the map entry notice naming the map.
+TEST_F(GlUiDialogsIIGolden, TheDumpsJoinDungeonHallAndMapNameStates) {
+    for (UiDialogsIIState state : {UI_DIALOGS_II_JOIN_ONE, UI_DIALOGS_II_JOIN_SEVERAL, UI_DIALOGS_II_DUNGEON,
+                                   UI_DIALOGS_II_GUILD_HALL, UI_DIALOGS_II_MAP_ENTRY_NAME}) {
+        SCOPED_TRACE(UiDialogsIIStateName(state));
+        Build(state);
+        const std::string golden = std::string("gl-ui-dialogs-ii-") + UiDialogsIIStateName(state);
+        EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), golden.c_str()));
+        UiDialogsIISceneDestroy(&m_scene);
+        Ui::DialogManagerGet()->ResetNotices();
+    }
 }
 
 // The instance world's plain entry definitions 301 and 302.

@@ -265,6 +265,10 @@ void CDialogManager::OnInstanceInfo() { Open(SLOT_INSTANCE_INFO); }
 // An offer opens the join dialog of its first entry's kind. The server may
 // offer no entry, or name a definition the content lacks: nothing opens.
 void CDialogManager::OnJoinableReady(const InstanceClient::InstanceJoinable& joinable) {
+    // The context holds one offer: this one replaced the offer a join
+    // dialog may still show, whose answer would name entries no longer
+    // offered.
+    DestroyOpenDialog(DIALOG_INSTANCE_JOIN);
     if (!joinable.entries.Count()) {
         LogPrintfA(LOG_ERROR, "dialog manager: instance offer %d without entries", joinable.instanceEntryGroupIndex);
         return;

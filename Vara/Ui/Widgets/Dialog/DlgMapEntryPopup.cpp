@@ -35,7 +35,7 @@ namespace DlgMapEntryFile {
 constexpr uint32_t TEXT_MAP_NAME = 223352, TEXT_LOCATION_6 = 300366, TEXT_OK = 48058, TEXT_MAIL_BUTTON = 94163;
 constexpr uint32_t TEXT_PROMPT_0 = 587771, TITLE_PROMPT_0 = 588945, BUTTON_PROMPT_0 = 49469;
 constexpr uint32_t TEXT_PROMPT_1 = 635958, TITLE_PROMPT_1 = 587867, BUTTON_PROMPT_1 = 49336;
-constexpr uint32_t MAP_NAME_PARAM = 1;
+constexpr uint32_t MAP_NAME_PARAM = TEXT_PARAM_CODED_FIRST;  // %str1%
 constexpr uint32_t PROMPT_STYLE = 1;
 constexpr uint32_t PROMPT_BUTTON = 0;
 constexpr uint32_t PLAYER_FLAG_0 = 0x1, PLAYER_FLAG_1 = 0x2;

@@ -34,8 +34,8 @@ namespace DlgWaypointFile {
 constexpr uint32_t STYLES = 0x30;
 constexpr uint32_t COST_STYLES = 0x230;
 // The first coded parameter of the cost line and of the hall target's
-// text, and the second (the hall's guild).
-constexpr uint32_t PARAM_NAME = 1, PARAM_GUILD = 2;
+// text (%str1%), and the second (%str2%, the hall's guild).
+constexpr uint32_t PARAM_NAME = TEXT_PARAM_CODED_FIRST, PARAM_GUILD = TEXT_PARAM_CODED_FIRST + 1;
 // The wallet's coin entry of the currency configuration.
 constexpr uint32_t CURRENCY_CONFIG_COIN = 101;
 // The frame message that shows or hides the world map: it goes.
@@ -63,6 +63,8 @@ DlgWaypointPoint Point(const void* poiDef) {
         s_sources.point(poiDef, &point);
     } else {
         point.id = PointOfInterestClient::PoiDefGetDataId(poiDef);
+        if (const PointOfInterestClient::CContext* pois = PoiClientContext())
+            point.name = pois->GetPointOfInterestName(poiDef);
         point.map = Map(PointOfInterestClient::PoiDefGetMapDef(poiDef), PointOfInterestClient::PoiDefGetMapId(poiDef));
     }
     return point;
@@ -201,8 +203,7 @@ public:
                  (point.map.type != DLG_WAYPOINT_MAP_TYPE_INSTANCE || dst != cur))
             warning = DLG_WAYPOINT_TEXT_WARN_INSTANCE;
 
-        const PointOfInterestClient::CContext* pois = PoiClientContext();
-        const TArray<char16_t> name = Copy(pois ? pois->GetPointOfInterestName(poiDef).words : nullptr);
+        const TArray<char16_t> name = Copy(point.name.words);
         TArray<char16_t> target;
         bool canTravel = true;
 

@@ -55,6 +55,8 @@ struct DlgWaypointMap {
 struct DlgWaypointPoint {
     uint32_t id = 0;
     DlgWaypointMap map;
+    // The point's coded name.
+    TextCoded name;
 };
 
 struct DlgWaypointSources {

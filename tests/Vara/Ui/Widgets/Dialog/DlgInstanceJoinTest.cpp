@@ -228,6 +228,18 @@ TEST_F(DlgInstanceJoinTest, OneEntryShowsItsTextWithAcceptAndDeclineAndAcceptSen
 
 // One dialog a test: a second dialog made in the same frame tree after the
 // first went takes no click in this fixture.
+// The context keeps one offer: a new one, of any group, takes the place of
+// the one on show, and one with nothing to show closes it.
+TEST_F(DlgInstanceJoinTest, ANewOfferReplacesTheOneOnShow) {
+    ASSERT_NE(Offer({{PLAIN_A, u"Old Mill Cellar"}}), 0u);
+    uint32_t page = Offer({{PLAIN_B, u"Flooded Cellar"}}, GROUP + 1);
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(RowName(FrameGetChild(page, 1)), u"Flooded Cellar");
+    page = Offer({}, GROUP);
+    EXPECT_EQ(page, 0u);
+    EXPECT_FALSE(Ui::DialogManagerGet()->IsDialogOpen(DLG_INSTANCE_JOIN_DIALOG));
+}
+
 TEST_F(DlgInstanceJoinTest, DeclineClosesAndSendsNothing) {
     const uint32_t page = Offer({{PLAIN_A, u"Old Mill Cellar"}});
     ClickFrame(FrameGetChild(page, DLG_INSTANCE_JOIN_CHILD_DECLINE));

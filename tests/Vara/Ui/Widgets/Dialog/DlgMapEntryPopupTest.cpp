@@ -211,6 +211,20 @@ TEST_F(DlgMapEntryTest, TheMapNamesOkClosesTheNotice) {
     EXPECT_TRUE(g_player.opened.empty());
 }
 
+TEST_F(DlgMapEntryTest, TheMapNameNoticeNamesTheMap) {
+    m_strings.Set(0, 223352, u"Welcome to %str1%.");
+    m_strings.Set(0, 4711, u"Greyhold Heights");
+    g_player.mapFlag9 = true;
+    ASSERT_EQ(Enter(), DLG_MAP_ENTRY_MAP_NAME);
+    const uint32_t box = Child();
+    ASSERT_NE(box, 0u);
+    Decode();
+    TArray<char16_t> shown;
+    CtlTextGetDecodedText(FrameGetChild(CtlDialogGetPageFrame(box), CTL_MESSAGE_BOX_CHILD_TEXT), &shown);
+    ASSERT_NE(shown.Count(), 0u);
+    EXPECT_EQ(std::u16string(shown.Data()), u"Welcome to Greyhold Heights.");
+}
+
 TEST_F(DlgMapEntryTest, TheConditionPopupShowsItsLineAndGoesWhenClosed) {
     ASSERT_TRUE(Ui::DialogManagerGet()->Open(DLG_MAP_ENTRY_POPUP_SLOT));
     const uint32_t dialog = m_scene->GetDialogFrame(DLG_MAP_ENTRY_POPUP_DIALOG);

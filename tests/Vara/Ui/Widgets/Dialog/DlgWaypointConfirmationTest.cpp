@@ -35,6 +35,8 @@ struct World {
     std::vector<DlgWaypointGuild> guilds;
     int represented = -1;
     std::vector<std::string> sent;
+    // The point's coded name (none by default).
+    const char16_t* name = nullptr;
 };
 inline World g_world;
 inline ScnDialogManager* g_scene = nullptr;
@@ -64,6 +66,7 @@ protected:
         sources.point = [](const void*, DlgWaypointPoint* out) {
             out->id = POI;
             out->map = g_world.destination;
+            out->name = TextCoded{g_world.name};
         };
         sources.alive = [] { return g_world.alive; };
         sources.travelCost = [](uint32_t poi, bool revive) {
@@ -249,6 +252,46 @@ TEST_F(DlgWaypointTest, OneGuildHallIsTheTargetAndTheTravelTakesItsGuild) {
     ClickChild(page, DLG_WAYPOINT_CHILD_TRAVEL);
     EXPECT_TRUE(Closed());
     EXPECT_EQ(g_world.sent.back(), "134 77 guild 3");
+}
+
+// The cost line names the point, or for a single guild hall the hall's
+// target text with the point and the guild.
+TEST_F(DlgWaypointTest, TheCostLineNamesThePointAndTheHallItsGuild) {
+    m_strings.Set(0, 49787, u"%str1%");
+    m_strings.Set(0, DLG_WAYPOINT_TEXT_COST, u"Travel to %str1% for");
+    m_strings.Set(0, DLG_WAYPOINT_TEXT_FREE, u"Travel to %str1%");
+    m_strings.Set(0, DLG_WAYPOINT_TEXT_HALL_TARGET, u"%str1% of %str2%");
+    const auto literal = [](const char16_t* text) {
+        TArray<char16_t> coded;
+        TextSetBufferStrWithParams(&coded, 49787, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{text})});
+        return coded;
+    };
+    const TArray<char16_t> point = literal(u"Mill Gate"), guild = literal(u"Night Watch");
+    g_world.name = point.Data();
+    struct Case {
+        bool hall;
+        uint32_t cost;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {false, 250, u"Travel to Mill Gate for"},
+        {false, 0, u"Travel to Mill Gate"},
+        {true, 0, u"Travel to Mill Gate of Night Watch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hall);
+        g_world.cost = c.cost, g_world.coins = 1000;
+        g_world.destination = c.hall ? DlgWaypointMap{&g_hallDef, HALL_MAP, 5, DLG_WAYPOINT_MAP_FLAG_HALL}
+                                     : DlgWaypointMap{&g_hereDef, HERE, 5, 0};
+        g_world.guilds = {{GuildId(3), guild.Data()}};
+        const uint32_t page = Open();
+        Decode();
+        TArray<char16_t> shown;
+        CtlTextGetDecodedText(FrameGetChild(page, DLG_WAYPOINT_CHILD_COST_TEXT), &shown);
+        ASSERT_NE(shown.Count(), 0u);
+        EXPECT_EQ(std::u16string(shown.Data()), c.shown);
+        FrameDestroy(m_scene->GetDialogFrame(DLG_WAYPOINT_DIALOG));
+    }
 }
 
 TEST_F(DlgWaypointTest, SeveralHallsWaitForAChoice) {

@@ -1,0 +1,380 @@
+// The dialogs of instances and travel, one state at a time
+// (UiDumpDialogsIIScene.h).
+
+#include "tools/UiDump/UiDumpDialogsIIScene.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Core/Basics/Str.h"
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
+#include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
+#include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Instance/InsConst.h"
+
+namespace UiDumpDialogsIIFile {
+
+using InstanceClient::IInstanceWorld;
+using InstanceClient::InstanceJoinableEntry;
+
+constexpr float WIDTH = 480, HEIGHT = 320;
+constexpr uint32_t CODES_FIRST = 300050, CODES_TERM = 400050;
+constexpr int GROUP = 3;
+// The entry definitions: two plain instances, a dungeon's two modes and a
+// guild hall, with their target maps and the dungeon's flavour text.
+constexpr uint32_t PLAIN_A = 301, PLAIN_B = 302, STORY = 320, EXPLORE = 321, HALL = 330;
+constexpr uint32_t DUNGEON_MAP = 40, HALL_MAP = 41, MAP_NAME_FIRST = 600000, FLAVOUR = 640960;
+constexpr uint32_t MAP_NAME_TEXT = 600050;
+
+const char16_t* const HALL_NAMES[3] = {u"Lanternwatch", u"The Mill Guild", u"Riverfolk"};
+
+const UiDialogsIIText TEXTS[] = {
+    {UI_TEXT_LITERAL_LINE, u"%str1%"},
+    {49780, u"%num1%"},
+    {DLG_WAYPOINT_TEXT_CANCEL, u"Cancel"},
+    {DLG_WAYPOINT_TEXT_TRAVEL, u"Travel"},
+    {DLG_WAYPOINT_TEXT_COST, u"Travel to %str1% for"},
+    {DLG_WAYPOINT_TEXT_FREE, u"Travel to %str1%"},
+    {DLG_WAYPOINT_TEXT_WARN_INSTANCE, u"You will leave this instance."},
+    {588945, u"Your hero panel"},
+    {587771, u"Your hero panel now shows your builds."},
+    {49469, u"Show me"},
+    {223352, u"Welcome to %str1%."},
+    {48058, u"OK"},
+    {MAP_NAME_TEXT, u"Greyhold Heights"},
+    {DLG_INSTANCE_JOIN_TEXT_HEADER, u"Choose an instance to enter:"},
+    {DLG_INSTANCE_JOIN_TEXT_ACCEPT, u"Accept"},
+    {DLG_INSTANCE_JOIN_TEXT_DECLINE, u"Decline"},
+    {DLG_INSTANCE_JOIN_TEXT_CLOSE, u"Close"},
+    {DLG_DUNGEON_JOIN_TEXT_RECOMMENDATION, u"Made for a party of %num1%"},
+    {DLG_DUNGEON_JOIN_TEXT_STORY, u"Enter the story"},
+    {DLG_DUNGEON_JOIN_TEXT_STORY_TOO, u"Story mode"},
+    {DLG_DUNGEON_JOIN_TEXT_REPEATABLE, u"Explore mode"},
+    {MAP_NAME_FIRST + DUNGEON_MAP, u"Fenwatch"},
+    {MAP_NAME_FIRST + HALL_MAP, u"Greyhold Heights"},
+    {FLAVOUR, u"Flooded vaults under the Fens, where the old wardens still keep watch."},
+    {DLG_GUILD_HALL_JOIN_TEXT_LIST, u"Whose guild hall to enter:"},
+    {DLG_GUILD_HALL_JOIN_TEXT_ITEM, u"%str1%: %str2%"},
+};
+
+const char* const NAMES[UI_DIALOGS_II_STATES] = {
+    "join-one",      "join-several",      "dungeon",        "guild-hall", "waypoint-cost",
+    "waypoint-halls", "map-entry-prompt", "map-entry-name", "vip-badge",
+};
+const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
+    "the instance join dialog with one entry",
+    "the instance join dialog with three entries, the current story step first",
+    "the dungeon dialog with its story and explore modes",
+    "the guild hall dialog: two usable halls (the own guild's chosen) and a closed one",
+    "travel to a waypoint out of an instance, costing more than the wallet holds",
+    "travel to one of three guild halls",
+    "the map entry notice's first prompt, its button usable",
+    "the map entry notice naming the map",
+    "the VIP skill badge usable and in a cool-down of 95 s",
+};
+
+// The content's entry definitions as the instance world hands them out.
+class CWorld final : public IInstanceWorld {
+public:
+    CWorld() {
+        Add(0, PLAIN_A, InstanceClient::INSTANCE_ENTRY_PLAIN, 0);
+        Add(1, PLAIN_B, InstanceClient::INSTANCE_ENTRY_QUEST_STEP, 0);
+        Add(2, STORY, InstanceClient::INSTANCE_ENTRY_DUNGEON_STORY, DUNGEON_MAP);
+        Add(3, EXPLORE, InstanceClient::INSTANCE_ENTRY_DUNGEON_REPEATABLE, DUNGEON_MAP);
+        Add(4, HALL, InstanceClient::INSTANCE_ENTRY_GUILD_HALL, HALL_MAP);
+    }
+    bool HasControlledCharacter() override { return true; }
+    bool IsCharacterReady() override { return true; }
+    const void* FindInstanceEntryDef(uint32_t key) override {
+        for (const uint8_t* record : m_records) {
+            uint32_t id = 0;
+            std::memcpy(&id, record + ContentSchema::RECORD_DATA_ID, 4);
+            if (id == key)
+                return record;
+        }
+        return nullptr;
+    }
+
+private:
+    void Add(unsigned at, uint32_t id, uint32_t kind, uint32_t map) {
+        const uint32_t description = map == DUNGEON_MAP ? FLAVOUR : 0;
+        std::memcpy(m_records[at] + ContentSchema::RECORD_DATA_ID, &id, 4);
+        std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_KIND, &kind, 4);
+        std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_TARGET_MAP, &map, 4);
+        std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_DESCRIPTION, &description, 4);
+    }
+    uint8_t m_records[5][InstanceClient::INSTANCE_ENTRY_BYTES] = {};
+};
+
+struct Entry {
+    uint32_t id;
+    const char16_t* name;
+    uint32_t value = 0;
+    uint8_t byte = 0;
+    uint8_t guild = 0, state = 0;
+};
+
+// What a state keeps while it stands.
+struct Live {
+    CWorld world;
+    InstanceClient::CContext instance;
+    void* savedInstance = nullptr;
+    ScnDialogManager* scene = nullptr;
+    uint32_t sceneFrame = 0;
+    bool inPlay = false;
+    bool hall = false;
+    uint32_t cooldown = 0;
+    TArray<char16_t> pointName, guildName;
+};
+Live* s_live = nullptr;
+const char g_here = 0, g_there = 0, g_poi = 0;
+
+TArray<char16_t> Literal(const char16_t* text) {
+    TArray<char16_t> coded;
+    TextSetBufferStrWithParams(&coded, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text})});
+    return coded;
+}
+
+Guid GuildKey(uint8_t n) {
+    Guid key{};
+    key.data4[7] = n;
+    return key;
+}
+
+void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_NOTIFY && s_live && s_live->scene) {
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (record->notifyId == FRAME_NOTIFY_DESTROYING)
+            s_live->scene->OnDialogDestroyed(record->childCode, record->frameId);
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+void Centre(uint32_t dialog) {
+    const Coord2f size = FrameMeasure(dialog, Coord2f{WIDTH, HEIGHT});
+    FrameSetPosSize(dialog, Coord2f{(WIDTH - size.x) / 2, (HEIGHT - size.y) / 2}, size);
+}
+
+// The game server's offer, through the instance context and the dialog
+// manager, onto a scene's dialog manager over the page.
+uint32_t Offer(std::initializer_list<Entry> entries) {
+    Live& live = *s_live;
+    InstanceClient::InstanceClientSetWorld(&live.world);
+    live.savedInstance = PropContextGetSafe()->slots[PROP_SLOT_INSTANCE_CLIENT];
+    PropSet(PROP_SLOT_INSTANCE_CLIENT, &live.instance);
+    DlgInstanceJoinSources join;
+    join.isCurrentStep = [](uint32_t value, uint32_t byte) { return value == 7 && byte == 1; };
+    join.join = [](int, uint32_t, uint32_t, uint8_t) { return false; };
+    DlgInstanceJoinSetSources(join);
+    DlgDungeonJoinSources dungeon;
+    dungeon.levelRestricted = [] { return false; };
+    dungeon.accountFlag54 = [] { return false; };
+    dungeon.accountValue = [] { return 0u; };
+    dungeon.groupFindingCategory = [](uint32_t) { return 0u; };
+    dungeon.mapName = [](uint32_t map) { return MAP_NAME_FIRST + map; };
+    dungeon.join = [](int, uint32_t) { return false; };
+    DlgDungeonJoinSetSources(dungeon);
+    DlgGuildHallJoinSources halls;
+    halls.ownGuild = [](Guid* out) {
+        *out = GuildKey(2);
+        return true;
+    };
+    halls.guildName = [](const Guid& key, TArray<char16_t>* coded) {
+        *coded = Literal(HALL_NAMES[(key.data4[7] + 2) % 3]);
+    };
+    halls.mapName = [](uint32_t map) { return MAP_NAME_FIRST + map; };
+    halls.join = [](int, uint32_t, uint32_t, uint8_t, const Guid&) { return false; };
+    DlgGuildHallJoinSetSources(halls);
+    ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
+    ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
+    ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
+
+    live.sceneFrame = FrameCreate(FrameGetRootId(), 0, 7, SceneProc, nullptr);
+    FrameSetPosSize(live.sceneFrame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    live.scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
+    live.scene->Initialize(live.sceneFrame, CODES_FIRST, CODES_TERM, 200011);
+    live.scene->SetDialogArea(Rect2f{0, 0, WIDTH, HEIGHT});
+    Ui::DialogManagerGet()->EnterVara();
+    live.inPlay = true;
+
+    (void)live.instance.StartJoinable(GROUP, {}, {}, 0, 0, u"The Mill", u"");
+    for (const Entry& e : entries) {
+        InstanceJoinableEntry entry;
+        StrCopy(entry.name, e.name, InstanceClient::JOINABLE_NAME_CHARS);
+        entry.entryIndex = static_cast<uint16_t>(e.id);
+        entry.value = e.value;
+        entry.byteA = e.byte;
+        if (e.guild)
+            entry.guid = GuildKey(e.guild);
+        entry.byteB = e.state;
+        (void)live.instance.AddJoinableEntry(GROUP, entry);
+    }
+    (void)live.instance.CompleteJoinable(GROUP);
+    live.instance.InsCheckJoinPrompt();
+    FrameUpdate(0, 0, 0);
+    // Centred on the page as the other states are.
+    const uint32_t dialog = live.scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG);
+    if (dialog)
+        Centre(dialog);
+    return dialog;
+}
+
+// The waypoint dialog's sources as the map hands them over.
+uint32_t Waypoint(bool hall) {
+    s_live->hall = hall;
+    DlgWaypointSources sources;
+    sources.currentMap = [](DlgWaypointMap* out) {
+        *out = s_live->hall ? DlgWaypointMap{&g_here, 10, 5, 0} : DlgWaypointMap{&g_here, 10, DLG_WAYPOINT_MAP_TYPE_INSTANCE, 0};
+    };
+    sources.point = [](const void*, DlgWaypointPoint* out) {
+        out->id = 77;
+        out->map = DlgWaypointMap{&g_there, 20, 5, s_live->hall ? DLG_WAYPOINT_MAP_FLAG_HALL : 0u};
+        s_live->pointName = Literal(u"Mill Gate");
+        out->name = TextCoded{s_live->pointName.Data()};
+    };
+    sources.alive = [] { return true; };
+    sources.travelCost = [](uint32_t, bool) { return s_live->hall ? 0u : 1250u; };
+    sources.coins = [] { return uint64_t{300}; };
+    sources.nextGuildForMap = [](uint32_t, uint32_t* cursor, DlgWaypointGuild* out) {
+        if (*cursor >= 3)
+            return false;
+        out->id = Guid{*cursor + 1, 0, 0, {}};
+        s_live->guildName = Literal(HALL_NAMES[*cursor]);
+        out->name = s_live->guildName.Data();
+        ++*cursor;
+        return true;
+    };
+    sources.representedGuild = [](Guid* out) {
+        *out = Guid{2, 0, 0, {}};
+        return true;
+    };
+    DlgWaypointSetSources(sources);
+    const uint32_t dialog = CtlDialogCreate(FrameGetRootId(), 0x14, DLG_WAYPOINT_DIALOG, 0, DlgWaypointConfirmationProc, nullptr);
+    DlgWaypointConfirmationSetPoi(CtlDialogGetPageFrame(dialog), &g_poi);
+    Centre(dialog);
+    return dialog;
+}
+
+uint32_t MapEntry(bool prompt) {
+    Ui::DialogManagerGet()->ResetNotices();
+    DlgMapEntrySources entry;
+    entry.hasPlayer = [] { return true; };
+    if (prompt) {
+        entry.playerFlags = [] { return 1u; };
+    } else {
+        entry.playerFlags = [] { return 0u; };
+        entry.serverValue = [] { return 0u; };
+        entry.levelRestricted36 = [] { return false; };
+        entry.hasItemsInLocation6 = [] { return false; };
+        entry.mapFlag9 = [] { return true; };
+        entry.mapId = [] { return 10u; };
+        entry.mapType = [] { return 5u; };
+        entry.mapNameText = [] { return MAP_NAME_TEXT; };
+        entry.mailText = [](uint32_t*) { return false; };
+        entry.accountFlag = [](uint32_t) { return false; };
+    }
+    DlgMapEntrySetSources(entry);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, DLG_MAP_ENTRY_NOTICE_DIALOG, DlgMapEntryNoticeProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    return frame;
+}
+
+uint32_t VipBadges() {
+    DwnVipSkillSources sources;
+    sources.hasPlayer = [] { return true; };
+    sources.cooldownSeconds = [] { return s_live->cooldown; };
+    sources.characterState = [] { return 2u; };
+    DwnVipSkillSetSources(sources);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 60, FrameDefaultProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    for (uint32_t i = 0; i < 2; ++i) {
+        s_live->cooldown = i ? 95 : 0;
+        const uint32_t badge = FrameCreate(frame, 0x10, i, DwnVipSkillProc, nullptr);
+        FrameSetPosSize(badge, Coord2f{140.0f + 120 * i, 120}, Coord2f{DWN_VIP_SKILL_SIZE, DWN_VIP_SKILL_SIZE});
+    }
+    return frame;
+}
+
+}  // namespace UiDumpDialogsIIFile
+
+using namespace UiDumpDialogsIIFile;
+
+const UiDialogsIIText* UiDialogsIITexts(size_t* count) {
+    *count = sizeof TEXTS / sizeof TEXTS[0];
+    return TEXTS;
+}
+
+const char* UiDialogsIIStateName(UiDialogsIIState state) { return state < UI_DIALOGS_II_STATES ? NAMES[state] : "?"; }
+const char* UiDialogsIIStateCaption(UiDialogsIIState state) {
+    return state < UI_DIALOGS_II_STATES ? CAPTIONS[state] : "?";
+}
+
+UiDialogsIIScene UiDialogsIISceneBuild(UiDialogsIIState state) {
+    UiDialogsIIScene scene;
+    scene.state = state;
+    s_live = MemNew<Live>(MemCategoryGetUI());
+    switch (state) {
+    case UI_DIALOGS_II_JOIN_ONE: scene.frame = Offer({{PLAIN_A, u"Old Mill Cellar"}}); break;
+    case UI_DIALOGS_II_JOIN_SEVERAL:
+        scene.frame = Offer({{PLAIN_A, u"Old Mill Cellar"}, {PLAIN_A, u"Flooded Cellar"}, {PLAIN_B, u"Quest Crypt", 7, 1}});
+        break;
+    case UI_DIALOGS_II_DUNGEON: scene.frame = Offer({{EXPLORE, u"Fenwatch"}, {STORY, u"Fenwatch"}}); break;
+    case UI_DIALOGS_II_GUILD_HALL:
+        scene.frame = Offer({{HALL, u"Hall", 0, 0, 1}, {HALL, u"Hall", 0, 0, 2}, {HALL, u"Hall", 0, 0, 3, DLG_GUILD_HALL_JOIN_STATE_CLOSED}});
+        break;
+    case UI_DIALOGS_II_WAYPOINT_COST: scene.frame = Waypoint(false); break;
+    case UI_DIALOGS_II_WAYPOINT_HALLS: scene.frame = Waypoint(true); break;
+    case UI_DIALOGS_II_MAP_ENTRY_PROMPT: scene.frame = MapEntry(true); break;
+    case UI_DIALOGS_II_MAP_ENTRY_NAME: scene.frame = MapEntry(false); break;
+    case UI_DIALOGS_II_VIP_BADGE: scene.frame = VipBadges(); break;
+    case UI_DIALOGS_II_STATES: break;
+    }
+    return scene;
+}
+
+void UiDialogsIISceneDestroy(UiDialogsIIScene* scene) {
+    if (!s_live)
+        return;
+    Live& live = *s_live;
+    if (live.scene) {
+        for (uint32_t id = 0; id < 96; ++id)
+            if (const uint32_t frame = live.scene->GetDialogFrame(id))
+                FrameDestroyIfValid(frame);
+        FrameUpdate(0, 0, 0);
+    } else {
+        FrameDestroyIfValid(scene->frame);
+    }
+    FrameUpdate(0, 0, 0);
+    if (live.inPlay)
+        Ui::DialogManagerGet()->LeaveVara();
+    if (live.scene) {
+        live.instance.EndJoinable(GROUP);
+        MemDelete(std::exchange(live.scene, nullptr));
+        FrameDestroyIfValid(live.sceneFrame);
+        ScnDialogKindClearPanels();
+        DlgInstanceJoinSetSources({});
+        DlgDungeonJoinSetSources({});
+        DlgGuildHallJoinSetSources({});
+        PropSet(PROP_SLOT_INSTANCE_CLIENT, live.savedInstance);
+        InstanceClient::InstanceClientSetWorld(nullptr);
+    }
+    DlgWaypointSetSources({});
+    DlgMapEntrySetSources({});
+    DwnVipSkillSetSources({});
+    MemDelete(std::exchange(s_live, nullptr));
+    scene->frame = 0;
+}
