@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/MapInstanceRedirect/MapInstanceRedirectDlg.h"
@@ -21,7 +22,8 @@ using namespace Ui::MapInstanceRedirect;
 inline uint32_t g_mirNow = 800000000;
 inline std::vector<std::u16string> g_mirChat;
 inline std::vector<std::string> g_mirDone;
-inline int g_mirSkill = 0;
+// A skill record of the content's size, all zero: no description.
+alignas(8) inline uint8_t g_mirSkill[ContentSchema::SKILL_RECORD_BYTES] = {};
 
 class MapInstanceRedirectTest : public UiCtlTest {
 protected:
@@ -50,7 +52,7 @@ protected:
         };
         sinks.chatLine = [](const char16_t* coded) { g_mirChat.push_back(Decoded(coded)); };
         sinks.interfaceHidden = [](bool hidden) { g_mirDone.push_back(hidden ? "hide" : "show"); };
-        sinks.skillDef = [](uint32_t skill) -> const void* { return skill == 7 ? &g_mirSkill : nullptr; };
+        sinks.skillDef = [](uint32_t skill) -> const void* { return skill == 7 ? g_mirSkill : nullptr; };
         MirSetSinks(sinks);
     }
     void TearDown() override {
@@ -151,7 +153,7 @@ TEST_F(MapInstanceRedirectTest, TheBuffShowsItsTooltipUnderThePointerAndAnUnknow
     Update();
     MirState state{};
     ASSERT_TRUE(MirGetState(m_page, &state));
-    EXPECT_EQ(state.skillDef, &g_mirSkill);
+    EXPECT_EQ(state.skillDef, static_cast<const void*>(g_mirSkill));
     EXPECT_EQ(state.buffMs, 30000u);
     const Rect2f icon = FrameGetRect(FrameGetChild(m_page, MIR_CHILD_BUFF));
     ASSERT_GT(icon.x1, icon.x0);
