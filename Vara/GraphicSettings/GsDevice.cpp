@@ -16,6 +16,9 @@ namespace {
 constexpr uint32_t COLOR_BITS = 24;
 // Display modes are asked for until the device has no more, or this many.
 constexpr uint32_t DISPLAY_MODES_MAX = 4096;
+// The timed passes of the device's benchmark, whose medians the automatic
+// choice reads.
+constexpr uint32_t BENCHMARK_SAMPLES = 5;
 
 struct DisplayMode {
     uint32_t width, height, colorBits, refresh;
@@ -63,6 +66,8 @@ bool CContext::CreateDevice(uint32_t* result, uint32_t openFlags, CGrDevice** ma
         *made = device;
     // Equal draws of a geoset merge into one where the adapter instances.
     GrDeviceSetInstancing(true);
+    // Measured on every new device, ahead of the automatic choice that reads it.
+    GrDeviceBenchmark(BENCHMARK_SAMPLES, nullptr);
     if (GetFlag(FLAG_FIRST_RUN))
         ApplyDisplayDefaults();
     if (GetFlag(FLAG_AUTOMATIC))

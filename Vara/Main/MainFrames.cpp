@@ -76,6 +76,20 @@ void TellDevice(D3d9BackEnd backEnd, void (*line)(const char* text)) {
     line(text);
 }
 
+// What the automatic settings chose on the new device from its benchmark.
+void TellAutomaticChoice(void (*line)(const char* text)) {
+    const GraphicSettings::CContext* settings = GsContextGet();
+    if (!settings || !settings->GetFlag(GraphicSettings::FLAG_AUTOMATIC))
+        return;
+    char text[192];
+    StrPrintf(text, sizeof text,
+              "Vl2: the automatic graphics settings read the device's benchmark (%d ms, %d ms): shaders %u, "
+              "post-processing %u, shadows %u",
+              GrDeviceGetMetricValue(GR_METRIC_BENCH_B_MS, false), GrDeviceGetMetricValue(GR_METRIC_BENCH_A_MS, false),
+              settings->GetShaders(), settings->GetPostProc(), settings->GetShadows());
+    line(text);
+}
+
 // The view hands the window on to the frame start; a device without one
 // (no handle) still draws, so the device stands for its window then.
 void* DeviceWindow() {
@@ -125,6 +139,7 @@ void* MainFramesCreateDevice(uint32_t* failureKind, void (*line)(const char* tex
         return nullptr;
     }
     TellDevice(D3d9GetBackEnd(), line);
+    TellAutomaticChoice(line);
     return DeviceWindow();
 }
 

@@ -34,6 +34,9 @@ constexpr float TOO_SLOW_MS = 10.0f;
 constexpr float SLOW_RESULT_MS = 1000.0f;
 constexpr Matrix43 BENCH_TRANSFORM = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
 
+using BenchClock = int64_t (*)();
+constinit BenchClock s_benchClock = &TimeGetPerfCounter;
+
 // One quad drawn between a query's begin and end, waited for to the end.
 void DrawWaited(IDx9* ddi, int32_t query, IGrRender2d* renderer, GrMaterial* material, uint64_t state,
                 const GrRender2dRect& rect) {
@@ -78,13 +81,15 @@ void IGrDeviceBenchmarkPass(IGrRender2d* renderer, GrMaterial* material, uint64_
     const double seconds = 1.0 / static_cast<double>(TimeGetPerfFrequency());
     for (float& slot : *results) {
         DrawWaited(ddi, query, renderer, material, state, {0, 0, 0.000001f, 0.000001f});
-        const int64_t start = TimeGetPerfCounter();
+        const int64_t start = s_benchClock();
         DrawWaited(ddi, query, renderer, material, state, {0, 0, 1, 1});
-        slot = static_cast<float>(static_cast<double>(TimeGetPerfCounter() - start) * seconds);
+        slot = static_cast<float>(static_cast<double>(s_benchClock() - start) * seconds);
     }
     if (ddi)
         ddi->QueryReleaseNow(query);
 }
+
+void IGrDeviceBenchmarkSetClock(int64_t (*clock)()) { s_benchClock = clock ? clock : &TimeGetPerfCounter; }
 
 void GrDeviceBenchmark(uint32_t samples, float out[2]) {
     ASSERTMSG(samples, "samples");
@@ -94,6 +99,9 @@ void GrDeviceBenchmark(uint32_t samples, float out[2]) {
                                                     GR_FORMAT_ARGB_8888, 0, false);
     GrDeviceSetRenderTarget(target, false);
     IGrRender2d* renderer = GrRender2dCreate();
+    // The stacks are held while they are pushed: a device made without the
+    // render scene has no hold of its own on them.
+    GrTransAddRef();
     GrTransPush(1);
     GrTransPush(0);
     GrTransLoadIdentity(1);
@@ -121,6 +129,7 @@ void GrDeviceBenchmark(uint32_t samples, float out[2]) {
 
     GrTransPop(1, 1);
     GrTransPop(0, 1);
+    GrTransRelease();
     if (material)
         material->Release();
     for (GrTexture* texture : noise)

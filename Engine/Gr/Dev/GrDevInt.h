@@ -109,6 +109,9 @@ CGrDevice* IGrDeviceGet();
 // then a full one with the material under the render state, each waited
 // for; the result is the full quad's seconds.
 void IGrDeviceBenchmarkPass(IGrRender2d* renderer, GrMaterial* material, uint64_t state, TArray<float>* results);
+// The clock the benchmark's passes read, in the performance counter's units:
+// the counter itself unless a test gives its own (null gives the counter back).
+void IGrDeviceBenchmarkSetClock(int64_t (*clock)());
 
 // Recording for the driver and the other graphics modules.
 void* IGrDeviceAllocCommand(uint32_t size);

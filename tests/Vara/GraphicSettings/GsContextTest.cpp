@@ -1,6 +1,6 @@
 // The settings context on the null device: setters apply once, the
 // automatic flag, the automatic choice, the whole set applied, and device
-// creation with its display-mode checks and fall-backs.
+// creation with its benchmark, display-mode checks and fall-backs.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
 #include "Vara/Param/Param.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/GraphicSettings/GsTestSupport.h"
@@ -248,7 +250,54 @@ protected:
             m_device = IGrDeviceGet();
         return activated;
     }
+    void TearDown() override {
+        IGrDeviceBenchmarkSetClock(nullptr);
+        GsContextTest::TearDown();
+    }
+
+    // A clock the benchmark reads that moves on by s_stepMs at each reading:
+    // every timed quad of the device takes that long.
+    static int64_t SteppingClock() {
+        s_ticks += s_stepMs * TimeGetPerfFrequency() / 1000;
+        return s_ticks;
+    }
+    static inline int64_t s_ticks = 0;
+    static inline int64_t s_stepMs = 0;
 };
+
+// The automatic choice on a new device reads what the device's own benchmark
+// measured: a slow device gets the lowest class, a fast one the highest its
+// 512 MB of video memory allow.
+TEST_F(GsDeviceTest, TheAutomaticChoiceOfANewDeviceFollowsItsBenchmark) {
+    const struct {
+        int64_t stepMs;
+        int32_t benchMs;  // both medians
+        uint32_t shaders, postProc, antiAliasing, cinema;
+    } cases[] = {
+        {1, 1, 3, 2, 1, 0},
+        {20, 1000, 1, 0, 0, 1},  // the first pass is too slow to go on
+    };
+    IGrDeviceBenchmarkSetClock(&SteppingClock);
+    for (const auto& c : cases) {
+        s_stepMs = c.stepMs;
+        m_context->ResetDefaults();
+        m_context->EditOptions().flags = 1u << FLAG_AUTOMATIC;
+        m_context->EditOptions().screenMode = SCREEN_MODE_WINDOWED;
+        uint32_t result = 0;
+        EXPECT_TRUE(CreateThroughSettings(&result));
+        for (const uint32_t mode : {GR_MODE_FULLSCREEN, GR_MODE_WINDOWED}) {
+            EXPECT_EQ(Metric(mode, GR_METRIC_BENCH_A_MS), c.benchMs) << c.stepMs;
+            EXPECT_EQ(Metric(mode, GR_METRIC_BENCH_B_MS), c.benchMs) << c.stepMs;
+        }
+        EXPECT_EQ(m_context->GetShaders(), c.shaders) << c.stepMs;
+        EXPECT_EQ(Metric(GR_MODE_WINDOWED, GR_METRIC_SHADER_QUALITY), static_cast<int32_t>(c.shaders)) << c.stepMs;
+        EXPECT_EQ(m_context->GetPostProc(), c.postProc) << c.stepMs;
+        EXPECT_EQ(m_context->GetAntiAliasing(), c.antiAliasing) << c.stepMs;
+        EXPECT_EQ(m_context->GetCinema(), c.cinema) << c.stepMs;
+        EXPECT_TRUE(m_context->GetFlag(FLAG_AUTOMATIC));
+        Destroy();
+    }
+}
 
 TEST_F(GsDeviceTest, AFullScreenSizeTheDisplayLacksFallsBackToTheDefault) {
     const struct {

@@ -2,12 +2,14 @@
 // The graphics settings over the null device: a fresh context per test,
 // hooks that record what reaches the engine parts above the device (post-
 // processing, map, agent views, cinematics, effects) and a machine the test
-// chooses.
+// chooses, and the shaders and materials that the device's benchmark draws.
 
 #include <string>
 #include <vector>
 
 #include "Core/Basics/StrFormat.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrMat.h"
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/GraphicSettings/GsInt.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -16,6 +18,9 @@ class GsTest : public GrDeviceTest {
 protected:
     void SetUp() override {
         GrDeviceTest::SetUp();
+        // The device's benchmark draws a material through the shaders.
+        Dx9ShaderStartup();
+        GrMaterialStartup();
         s_calls.clear();
         s_dirty = 0;
         s_chord = false;
