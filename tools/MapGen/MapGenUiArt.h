@@ -861,6 +861,10 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         // The cursors: the pointer, then the others.
         {MapGenUiPacked(0x0103076F), 32, 32, L::ARROW},
         {MapGenUiPacked(0x0103078A), 32, 32, L::ARROW},
+        // The instance join dialog's row marks: the current story step's
+        // entry and a special entry.
+        {129751, 32, 32, L::DISC},
+        {500167, 32, 32, L::ICON},
     };
     for (uint32_t packed : {0x01030786u, 0x0103078Cu, 0x0103078Du, 0x0103078Eu, 0x0103078Fu})
         pieces.push_back({MapGenUiPacked(packed), 32, 32, L::CROSS});
