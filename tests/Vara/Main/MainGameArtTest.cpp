@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "Engine/Gr/Img/ImgDecode.h"
 #include "Services/File3/FileId.h"
@@ -163,8 +164,9 @@ TEST_F(MainGameArt, ThePeltIsNamedAndPricedAndThePlayedMapNamesItsLoadingArt) {
     EXPECT_EQ(ItemConstGetVendorValue(def), CONTENT_SET_PELT_VALUE);
     const uint32_t art = MissionMapDefGetLoadingArt(ContentContext()->GetMapDef(CONTENT_SET_PLAY_MAP_ID));
     ASSERT_EQ(art, CONTENT_SET_LOADING_ART_COAST);
+    const std::vector<MapGenUiPiece> pieces = MapGenUiPieces();
     const MapGenUiPiece* piece = nullptr;
-    for (const MapGenUiPiece& p : MapGenUiPieces())
+    for (const MapGenUiPiece& p : pieces)
         if (p.fileId == art)
             piece = &p;
     ASSERT_NE(piece, nullptr) << "the interface art holds no file " << art;
