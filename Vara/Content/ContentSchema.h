@@ -355,8 +355,11 @@ constexpr uint32_t MOVE_MODIFIER_CONSTANTS = 52;
 constexpr uint32_t MOVE_MODIFIER_RECORD_BYTES = 60;
 constexpr uint32_t MOVE_CURVE_BYTES = 40;
 constexpr uint32_t MOVE_CONSTANT_BYTES = 8;
+// Instance entry definitions (type 143): their fields reach byte 52.
+constexpr uint32_t INSTANCE_ENTRY_RECORD_BYTES = 52;
 constexpr uint32_t ContentFixedRecordBytes(uint32_t type) {
     return type == 25    ? ITEM_RECORD_BYTES
+           : type == 143 ? INSTANCE_ENTRY_RECORD_BYTES
            : type == 15  ? EMOTE_RECORD_BYTES
            : type == 247 ? MOVE_SETTINGS_RECORD_BYTES
            : type == 246 ? MOVE_MODIFIER_RECORD_BYTES

@@ -31,6 +31,10 @@ uint32_t InsMapAliasGetMap(const InsMapAlias& alias, uint32_t index) {
     return alias.maps[index];
 }
 
+// The content loader pads a shorter record of the type with zeros to the
+// bytes the fields below reach.
+static_assert(ContentSchema::ContentFixedRecordBytes(CONTENT_TYPE_INSTANCE_ENTRY) == INSTANCE_ENTRY_BYTES);
+
 bool InsEntryDefRead(const void* entryDef, InsEntryDef* out) {
     *out = {};
     if (!entryDef)

@@ -124,10 +124,13 @@ public:
     }
 
     void OnDestroy() override {
+        OnCharacterGone();
+        Unlisten();
+    }
+    void OnCharacterGone() override {
         if (m_coreStats)
             m_coreStats->UnregisterNotify(this);
         m_coreStats = nullptr;
-        Unlisten();
     }
 
     // The children made, or brought up to date where they stand (the same

@@ -335,6 +335,7 @@ void CDlgInstanceJoinRules::Leave(CharClient::CCharacter* character, bool gone) 
     if (gone && m_character) {
         m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
         m_character = nullptr;
+        OnCharacterGone();
     }
     FrameClose(m_page);
 }

@@ -72,6 +72,9 @@ public:
 
 protected:
     ~CDlgInstanceJoinRules() = default;
+    // The controlled character has gone: a member lets go of what it held
+    // of it (its page closes a wipe later, after the character is freed).
+    virtual void OnCharacterGone() {}
 
 private:
     void OnDowned(CharClient::CCharacter* character, uint32_t) override { Leave(character, false); }

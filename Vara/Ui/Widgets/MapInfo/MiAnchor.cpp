@@ -10,8 +10,6 @@
 
 namespace Ui::MapInfo {
 
-bool CMiAnchor::MiInfoAvailableForAnchor() { return MiInfoAvailable(); }
-
 void CMiAnchor::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER);
     FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES | CTL_BTN_ICON_STYLE_NO_BINDING, MI_ANCHOR_CHILD_IMAGE,

@@ -30,7 +30,6 @@ public:
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
-    bool IsMapInfoAvailable() const { return MiInfoAvailableForAnchor(); }
     // The shown state again (the map info's sources changed).
     void Update() { Refresh(); }
     void SetAlternatePlacement(bool on);
@@ -46,7 +45,6 @@ public:
     static constexpr uint32_t FLAG_ALTERNATE = 0x1, FLAG_HOVER = 0x2, FLAG_OPEN = 0x4;
 
 private:
-    static bool MiInfoAvailableForAnchor();
     void Refresh();
     void Advance(float seconds);
 

@@ -54,7 +54,7 @@ void CMiFrame::OnCreate(void*) {
     }
     if (const uint32_t close = FrameCreate(m_frameId, 16 | FRAME_STYLE_PARENT_ARRANGES, MI_FRAME_CHILD_CLOSE,
                                            CtlBtnIconProc, nullptr)) {
-        const CtlArtName normal = CtlArtFileName(MI_FRAME_ART_CLOSE_HOVER), hover = CtlArtFileName(MI_FRAME_ART_CLOSE);
+        const CtlArtName normal = CtlArtFileName(MI_FRAME_ART_CLOSE), hover = CtlArtFileName(MI_FRAME_ART_CLOSE_HOVER);
         CtlBtnIconSetIcons(close, CtlBtnIconSet{INFO_CLOSE_SIZE, INFO_CLOSE_SIZE, 0, 0, INFO_CLOSE_SIZE, INFO_CLOSE_SIZE, normal.chars,
                                                 hover.chars, normal.chars, normal.chars});
     }

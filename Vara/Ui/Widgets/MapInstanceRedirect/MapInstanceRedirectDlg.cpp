@@ -2,6 +2,9 @@
 
 #include "Vara/Ui/Widgets/MapInstanceRedirect/MapInstanceRedirectDlg.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
@@ -107,12 +110,14 @@ public:
             LogPrintfA(LOG_ERROR, "Vl2: the redirect dialog's buff skill %u is not in the content", skill);
         if (SkillImage* image = SkillImageGet(FrameGetChild(m_frameId, MIR_CHILD_BUFF)))
             image->SetSkill(m_skillDef, false);
-        m_buffMs = seconds * 1000;
+        m_buffMs = std::min<uint32_t>(seconds, UINT32_MAX / 1000) * 1000;
         RefreshTooltip();
     }
 
     void SetRedirectTime(uint32_t seconds) {
-        m_endTime = TimeGetSecondsSince2001Utc() + seconds;
+        // The server's seconds, kept from running past the clock's range.
+        const uint32_t now = TimeGetSecondsSince2001Utc();
+        m_endTime = now + std::min(seconds, UINT32_MAX - now);
         m_nextWarning = MirFirstWarning(seconds);
         Update();
     }

@@ -92,33 +92,33 @@ void WmMarkerPopupProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CWmTrimFrame::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, 0);
-    static constexpr int DEPTHS[WM_TRIM_PIECES] = {0, 2, 3, 1};
-    for (uint32_t edge = 0; edge < WM_TRIM_PIECES; ++edge)
-        if (const uint32_t piece = FrameCreate(m_frameId, 0, edge, GpnWorldTrimmingProc, nullptr)) {
-            FrameSetDepth(piece, DEPTHS[edge]);
+    static constexpr int DEPTHS[WM_TRIM_EDGES] = {0, 2, 3, 1};
+    for (uint32_t edge = 0; edge < WM_TRIM_EDGES; ++edge)
+        if (const uint32_t edgeFrame = FrameCreate(m_frameId, 0, edge, GpnWorldTrimmingProc, nullptr)) {
+            FrameSetDepth(edgeFrame, DEPTHS[edge]);
             uint32_t which = edge;
-            FrameSendMsg(piece, GPN_TRIM_MSG_SET_ANCHOR_EDGE, &which, nullptr);
+            FrameSendMsg(edgeFrame, GPN_TRIM_MSG_SET_ANCHOR_EDGE, &which, nullptr);
         }
 }
 
 void CWmTrimFrame::SetTrimType(uint32_t trimType) {
-    for (uint32_t edge = 0; edge < WM_TRIM_PIECES; ++edge)
-        if (const uint32_t piece = FrameGetChild(m_frameId, edge))
-            FrameSendMsg(piece, GPN_TRIM_MSG_SET_TRIM_TYPE, &trimType, nullptr);
+    for (uint32_t edge = 0; edge < WM_TRIM_EDGES; ++edge)
+        if (const uint32_t edgeFrame = FrameGetChild(m_frameId, edge))
+            FrameSendMsg(edgeFrame, GPN_TRIM_MSG_SET_TRIM_TYPE, &trimType, nullptr);
 }
 
 void CWmTrimFrame::OnArrange(FrameArrangeRecord* record) {
     const Rect2f& r = record->content;
-    for (uint32_t edge = 0; edge < WM_TRIM_PIECES; ++edge) {
-        const uint32_t piece = FrameGetChild(m_frameId, edge);
-        if (!piece)
+    for (uint32_t edge = 0; edge < WM_TRIM_EDGES; ++edge) {
+        const uint32_t edgeFrame = FrameGetChild(m_frameId, edge);
+        if (!edgeFrame)
             continue;
-        const Coord2f native = FrameGetNativeSize(piece);
+        const Coord2f native = FrameGetNativeSize(edgeFrame);
         switch (edge) {
-        case 0: FrameSetPosSize(piece, {r.x0, r.y0 + WM_TRIM_INSET - native.y}, {r.x1 - r.x0, native.y}); break;
-        case 1: FrameSetPosSize(piece, {r.x0 + WM_TRIM_INSET - native.x, r.y0}, {native.x, r.y1 - r.y0}); break;
-        case 2: FrameSetPosSize(piece, {r.x1 - WM_TRIM_INSET, r.y0}, {native.x, r.y1 - r.y0}); break;
-        default: FrameSetPosSize(piece, {r.x0, r.y1 - WM_TRIM_INSET}, {r.x1 - r.x0, native.y}); break;
+        case 0: FrameSetPosSize(edgeFrame, {r.x0, r.y0 + WM_TRIM_INSET - native.y}, {r.x1 - r.x0, native.y}); break;
+        case 1: FrameSetPosSize(edgeFrame, {r.x0 + WM_TRIM_INSET - native.x, r.y0}, {native.x, r.y1 - r.y0}); break;
+        case 2: FrameSetPosSize(edgeFrame, {r.x1 - WM_TRIM_INSET, r.y0}, {native.x, r.y1 - r.y0}); break;
+        default: FrameSetPosSize(edgeFrame, {r.x0, r.y1 - WM_TRIM_INSET}, {r.x1 - r.x0, native.y}); break;
         }
     }
 }

@@ -50,10 +50,10 @@ private:
 };
 
 // The four world-edge trims around the open map: bottom, left, right and
-// top pieces (children 0 to 3), each spanning its whole edge and reaching 10
+// top edges (children 0 to 3), each spanning its whole edge and reaching 10
 // units into the map, the rest of its band outside. SetTrimType hands the
-// value on to every piece.
-constexpr uint32_t WM_TRIM_PIECES = 4;
+// value on to every edge.
+constexpr uint32_t WM_TRIM_EDGES = 4;
 constexpr float WM_TRIM_INSET = 10.0f;
 
 void WmTrimFrameProc(const FrameMsgHeader* hdr, void* in, void* out);

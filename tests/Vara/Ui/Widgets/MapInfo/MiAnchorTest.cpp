@@ -57,12 +57,12 @@ protected:
 
 TEST_F(MiAnchorTest, WithoutRewardProgressTheAnchorShowsNothing) {
     CMiAnchor* anchor = Make();
-    EXPECT_FALSE(anchor->IsMapInfoAvailable());
+    EXPECT_FALSE(MiInfoAvailable());
     EXPECT_FALSE(FrameIsShown(FrameGetChild(m_anchor, MI_ANCHOR_CHILD_IMAGE)));
     // A world-versus-world map without its reward track has none either.
     g_miWvw = true;
     anchor->Update();
-    EXPECT_FALSE(anchor->IsMapInfoAvailable());
+    EXPECT_FALSE(MiInfoAvailable());
     EXPECT_FALSE(FrameIsShown(FrameGetChild(m_anchor, MI_ANCHOR_CHILD_IMAGE)));
 }
 

@@ -136,6 +136,18 @@ TEST_F(MapInstanceRedirectTest, TheTimeLeftCountsDownAndStaysAtZeroAfterTheEnd) 
     EXPECT_EQ(g_mirDone, std::vector<std::string>{"show"});
 }
 
+// The server's seconds past the clock's range: the countdown neither ends at
+// once nor posts every warning.
+TEST_F(MapInstanceRedirectTest, ATimePastTheClocksRangeKeepsCountingWithoutWarnings) {
+    Open(UINT32_MAX);
+    Run(1);
+    EXPECT_NE(Shown(), u"You will be moved in 0 sec.");
+    EXPECT_TRUE(g_mirChat.empty());
+    MirState state{};
+    ASSERT_TRUE(MirGetState(m_page, &state));
+    EXPECT_GT(state.endTime, g_mirNow);
+}
+
 TEST_F(MapInstanceRedirectTest, TheFirstButtonLeavesAndTheSecondHidesTheDialogAndTheInterface) {
     Open(300);
     FrameNotifyRecord click{FrameGetChild(m_page, MIR_CHILD_LEAVE), MIR_CHILD_LEAVE, 3, 0, nullptr, 0};

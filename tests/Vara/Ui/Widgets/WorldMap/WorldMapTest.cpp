@@ -478,17 +478,17 @@ TEST_F(WorldMapTest, TheEdgeTrimsSpanTheirEdgesAndReachTenUnitsIn) {
     EXPECT_EQ(all.x1 - all.x0, 800.0f);
     EXPECT_EQ(all.y1 - all.y0, 600.0f);
     const float band = Ui::GPN_WORLD_TRIM_BAND;
-    const Rect2f expected[WM_TRIM_PIECES] = {
+    const Rect2f expected[WM_TRIM_EDGES] = {
         {0, 10 - band, 800, 10}, {10 - band, 0, 10, 600}, {790, 0, 790 + band, 600}, {0, 590, 800, 590 + band}};
-    for (uint32_t edge = 0; edge < WM_TRIM_PIECES; ++edge) {
-        const uint32_t piece = FrameGetChild(trims, edge);
-        ASSERT_TRUE(piece) << edge;
-        const Rect2f r = FrameGetRect(piece);
+    for (uint32_t edge = 0; edge < WM_TRIM_EDGES; ++edge) {
+        const uint32_t edgeFrame = FrameGetChild(trims, edge);
+        ASSERT_TRUE(edgeFrame) << edge;
+        const Rect2f r = FrameGetRect(edgeFrame);
         EXPECT_EQ(r.x0, expected[edge].x0) << edge;
         EXPECT_EQ(r.y0, expected[edge].y0) << edge;
         EXPECT_EQ(r.x1, expected[edge].x1) << edge;
         EXPECT_EQ(r.y1, expected[edge].y1) << edge;
-        const auto* trim = static_cast<const Ui::CGpnWorldTrimming*>(FrameGetInstance(piece));
+        const auto* trim = static_cast<const Ui::CGpnWorldTrimming*>(FrameGetInstance(edgeFrame));
         EXPECT_EQ(trim->GetAnchorEdge(), edge);
         EXPECT_GT(trim->GetDrawnQuads(), 0u) << edge;
     }
