@@ -538,22 +538,16 @@ void CDxBufferAllocator::Free(CDxBufferAlloc* alloc) {
     ASSERTMSG(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
     const uint64_t dataSize = alloc->dataSize;
     m_liveBytes -= dataSize < m_liveBytes ? dataSize : m_liveBytes;
-    if (CDxBuffer* buffer = alloc->buffer) {
-        // Its own buffer goes with it, out of line: the pooled free calls
-        // nothing, so it keeps its values in registers.
-        if (buffer->pool == BUFFER_POOL_UNPACKED)
-            return FreeOwnBuffer(alloc);
-        // Its neighbours on the list of all allocations are read before
-        // the run key's byte store, which later loads could not pass.
-        CDxBufferAlloc* const prev = alloc->allPrev;
-        CDxBufferAlloc* const next = alloc->allNext;
+    CDxBuffer* const buffer = alloc->buffer;
+    // Its own buffer goes with it, out of line: the pooled free calls
+    // nothing, so it keeps its values in registers.
+    if (buffer && buffer->pool == BUFFER_POOL_UNPACKED)
+        return FreeOwnBuffer(alloc);
+    // Off the list of all allocations before the run key's byte store in
+    // GiveBack, which later loads of the links could not pass.
+    UnlinkAllocation(alloc);
+    if (buffer)
         GiveBack(alloc);
-        (prev ? prev->allNext : m_firstAlloc) = next;
-        (next ? next->allPrev : m_lastAlloc) = prev;
-        alloc->allPrev = alloc->allNext = nullptr;
-    } else {
-        UnlinkAllocation(alloc);
-    }
     DropRecord(alloc);
 }
 
