@@ -68,10 +68,6 @@ Coord2f MeasurePage(uint32_t page, Coord2f room) {
     return sizes[PAGE_MEASURE_TRIES - 1];
 }
 
-Coord2f NativeOf(uint32_t frame, Coord2f room) {
-    return frame && FrameIsShown(frame) ? FrameMeasure(frame, room) : Coord2f{0, 0};
-}
-
 // Applies a request to a bar; false when it must wait.
 bool ApplyRequest(uint32_t bar, const CtlViewScrollRequest& r) {
     if (!bar)
@@ -240,11 +236,11 @@ void Measure(CtlViewObj* obj, FrameMeasureRecord* record) {
             FrameShow(vbar, true);
     }
     float w = record->maxWidth, h = record->maxHeight;
-    const Coord2f headerSize = NativeOf(header, Coord2f{w, h});
+    const Coord2f headerSize = FrameMeasureShown(header, Coord2f{w, h});
     h = std::fmax(h - headerSize.y, 0.0f);
-    const Coord2f vbarSize = NativeOf(vbar, Coord2f{w, h});
+    const Coord2f vbarSize = FrameMeasureShown(vbar, Coord2f{w, h});
     w = std::fmax(w - vbarSize.x, 0.0f);
-    const Coord2f hbarSize = NativeOf(hbar, Coord2f{w, h});
+    const Coord2f hbarSize = FrameMeasureShown(hbar, Coord2f{w, h});
     h = std::fmax(h - hbarSize.y, 0.0f);
     const uint32_t page = Page(view);
     const Coord2f pageSize = page ? MeasurePage(page, Coord2f{w, h}) : Coord2f{0, 0};

@@ -408,6 +408,9 @@ Coord2f FrameMeasure(uint32_t frameId, Coord2f maxDims);
 Coord2f FrameGetNativeSize(uint32_t frameId);
 Coord2f FrameMeasureOrZero(uint32_t frameId, Coord2f maxDims);
 Coord2f FrameGetNativeSizeOrZero(uint32_t frameId);
+// The same, 0 x 0 also for a hidden frame.
+Coord2f FrameMeasureShown(uint32_t frameId, Coord2f maxDims);
+Coord2f FrameGetShownNativeSize(uint32_t frameId);
 void FrameInvalidateMeasure(uint32_t frameId);
 void FrameInvalidateArrange(uint32_t frameId);
 void FrameSetMargins(uint32_t frameId, uint32_t marginsFlags, Rect2f* margins, FrameMarginsParams* params);

@@ -416,6 +416,12 @@ Coord2f FrameMeasureOrZero(uint32_t frameId, Coord2f maxDims) {
     return frameId ? FrameMeasure(frameId, maxDims) : Coord2f{0, 0};
 }
 Coord2f FrameGetNativeSizeOrZero(uint32_t frameId) { return frameId ? FrameGetNativeSize(frameId) : Coord2f{0, 0}; }
+Coord2f FrameMeasureShown(uint32_t frameId, Coord2f maxDims) {
+    return frameId && FrameIsShown(frameId) ? FrameMeasure(frameId, maxDims) : Coord2f{0, 0};
+}
+Coord2f FrameGetShownNativeSize(uint32_t frameId) {
+    return frameId && FrameIsShown(frameId) ? FrameGetNativeSize(frameId) : Coord2f{0, 0};
+}
 
 void FramePlaceInvalidateMeasure(Frame* frame) {
     frame->measureMax = Coord2f{0, 0};

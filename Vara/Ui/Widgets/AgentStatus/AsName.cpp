@@ -62,16 +62,6 @@ bool ChildShown(uint32_t frame, uint32_t child) {
     return id && FrameIsShown(id);
 }
 
-Coord2f PlateShownSize(uint32_t frame, uint32_t child) {
-    const uint32_t id = FrameGetChild(frame, child);
-    return id && FrameIsShown(id) ? FrameGetNativeSizeOrZero(id) : Coord2f{0, 0};
-}
-
-Coord2f PlateMeasureShown(uint32_t frame, uint32_t child) {
-    const uint32_t id = FrameGetChild(frame, child);
-    return id && FrameIsShown(id) ? FrameMeasure(id, Coord2f{0, 0}) : Coord2f{0, 0};
-}
-
 bool SameGuild(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 SimpleImage* PlateImage(uint32_t frame, uint32_t child) {
@@ -430,13 +420,13 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
     // The first line: the level, its icons, the standings and the badge
     // before the name; a badge-only plate's VIP badge.
     for (uint32_t child : FIRST_LINE) {
-        const Coord2f size = PlateMeasureShown(m_frameId, child);
+        const Coord2f size = FrameMeasureShown(FrameGetChild(m_frameId, child), Coord2f{0, 0});
         if (size.x > 0) {
             width += size.x + AS_NAME_GAP;
             height = std::max(height, size.y);
         }
     }
-    const Coord2f vip = PlateMeasureShown(m_frameId, AS_NAME_CHILD_VIP);
+    const Coord2f vip = FrameMeasureShown(FrameGetChild(m_frameId, AS_NAME_CHILD_VIP), Coord2f{0, 0});
     width = std::max(width, vip.x);
     height = std::max(height, vip.y);
     const uint32_t name = FrameGetChild(m_frameId, AS_NAME_CHILD_NAME);
@@ -450,21 +440,22 @@ void CAsName::OnMeasure(FrameMeasureRecord* record) {
         height = std::max(height, size.y);
     }
     if (ChildShown(m_frameId, AS_NAME_CHILD_GUILD_TAG)) {
-        const Coord2f size = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_TAG);
+        const Coord2f size = FrameMeasureShown(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG), Coord2f{0, 0});
         width += AS_NAME_GAP + size.x;
         height = std::max(height, size.y);
     } else if (!twoLines && ChildShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO)) {
-        width += std::max(PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO).x - AS_NAME_LOGO_OVERHANG, 0.0f);
+        const Coord2f logo = FrameMeasureShown(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_LOGO), Coord2f{0, 0});
+        width += std::max(logo.x - AS_NAME_LOGO_OVERHANG, 0.0f);
     }
     if (twoLines) {
         // The second line: the guild's name, its tag and the logo side by side.
-        const Coord2f guild = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_NAME);
-        const Coord2f tag = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE);
-        const Coord2f logo = PlateMeasureShown(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
+        const Coord2f guild = FrameMeasureShown(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_NAME), Coord2f{0, 0});
+        const Coord2f tag = FrameMeasureShown(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE), Coord2f{0, 0});
+        const Coord2f logo = FrameMeasureShown(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_LOGO), Coord2f{0, 0});
         width = std::max(width, guild.x + (tag.x > 0 ? AS_NAME_GAP + tag.x : 0) + logo.x);
         height += std::max(guild.y, tag.y);
     } else if (ChildShown(m_frameId, AS_NAME_CHILD_TITLE)) {
-        const Coord2f size = PlateMeasureShown(m_frameId, AS_NAME_CHILD_TITLE);
+        const Coord2f size = FrameMeasureShown(FrameGetChild(m_frameId, AS_NAME_CHILD_TITLE), Coord2f{0, 0});
         width = std::max(width, size.x);
         height += size.y;
     }
@@ -477,18 +468,19 @@ void CAsName::OnArrange(FrameArrangeRecord* record) {
     Coord2f firstSizes[std::size(FIRST_LINE)];
     float before = 0;
     for (uint32_t i = 0; i < std::size(FIRST_LINE); ++i) {
-        firstSizes[i] = PlateShownSize(m_frameId, FIRST_LINE[i]);
+        firstSizes[i] = FrameGetShownNativeSize(FrameGetChild(m_frameId, FIRST_LINE[i]));
         if (firstSizes[i].x > 0)
             before += firstSizes[i].x + AS_NAME_GAP;
     }
-    if (const Coord2f vip = PlateShownSize(m_frameId, AS_NAME_CHILD_VIP); vip.x > 0)
+    if (const Coord2f vip = FrameGetShownNativeSize(FrameGetChild(m_frameId, AS_NAME_CHILD_VIP)); vip.x > 0)
         FrameSetPosSize(FrameGetChild(m_frameId, AS_NAME_CHILD_VIP), Coord2f{r.x0, r.y0}, vip);
-    const Coord2f nameSize = PlateShownSize(m_frameId, AS_NAME_CHILD_NAME);
-    const Coord2f tagSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_TAG);
-    const Coord2f logoSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_LOGO);
-    const Coord2f titleSize = twoLines ? Coord2f{0, 0} : PlateShownSize(m_frameId, AS_NAME_CHILD_TITLE);
-    const Coord2f guildSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_NAME);
-    const Coord2f tagLineSize = PlateShownSize(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE);
+    const Coord2f nameSize = FrameGetShownNativeSize(FrameGetChild(m_frameId, AS_NAME_CHILD_NAME));
+    const Coord2f tagSize = FrameGetShownNativeSize(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG));
+    const Coord2f logoSize = FrameGetShownNativeSize(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_LOGO));
+    const Coord2f titleSize =
+        twoLines ? Coord2f{0, 0} : FrameGetShownNativeSize(FrameGetChild(m_frameId, AS_NAME_CHILD_TITLE));
+    const Coord2f guildSize = FrameGetShownNativeSize(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_NAME));
+    const Coord2f tagLineSize = FrameGetShownNativeSize(FrameGetChild(m_frameId, AS_NAME_CHILD_GUILD_TAG_LINE));
     // Beside the name: the tag, else (on one line) the logo.
     const bool logoBeside = !twoLines && logoSize.x > 0 && tagSize.x <= 0;
     const float side = tagSize.x > 0 ? AS_NAME_GAP + tagSize.x : logoBeside ? logoSize.x : 0;

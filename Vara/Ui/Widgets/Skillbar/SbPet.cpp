@@ -188,7 +188,6 @@ void CPetBar::OnKennelDestroyed(CharClient::CKennel* kennel) {
             static_cast<CPetSpecialSkill*>(FrameGetInstance(FrameGetChild(m_frameId, SB_PET_CHILD_SPECIAL))))
         special->SetCharacter(nullptr);
     Refresh();
-    FrameInvalidate(m_frameId);
 }
 
 void CPetBar::Refresh() {
@@ -196,17 +195,15 @@ void CPetBar::Refresh() {
     CharClient::CKennel* kennel = m_kennel;
     if (!m_character || !kennel) {
         for (uint32_t code : {SB_PET_CHILD_ATTACK, SB_PET_CHILD_RETURN, SB_PET_CHILD_SPECIAL, SB_PET_CHILD_MODE,
-                              SB_PET_CHILD_STOW, SB_PET_CHILD_ACTIVATE, SB_PET_CHILD_KENNEL, SB_PET_CHILD_COUNTDOWN})
+                              SB_PET_CHILD_KENNEL, SB_PET_CHILD_COUNTDOWN})
             FrameShow(child(code), false);
-        Tick();
+        Tick();  // stow and activate follow the pet there
         return;
     }
     const bool out = kennel->GetActiveEquipSlot() != CharClient::CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS;
     for (uint32_t code :
-         {SB_PET_CHILD_ATTACK, SB_PET_CHILD_RETURN, SB_PET_CHILD_STOW, SB_PET_CHILD_KENNEL, SB_PET_CHILD_MODE,
-          SB_PET_CHILD_SPECIAL})
+         {SB_PET_CHILD_ATTACK, SB_PET_CHILD_RETURN, SB_PET_CHILD_KENNEL, SB_PET_CHILD_MODE, SB_PET_CHILD_SPECIAL})
         ShowEnable(child(code), out, out);
-    ShowEnable(child(SB_PET_CHILD_ACTIVATE), !out, !out);
     if (out)
         RefreshMode();
     else

@@ -25,10 +25,6 @@ constexpr float SECTION_PAD = 5.0f;
 constexpr float SECTION_GAP = 10.0f;
 constexpr float SECTION_ART_SIZE = 1024.0f;
 
-Coord2f LabelShownSize(uint32_t frameId) {
-    return frameId && FrameIsShown(frameId) ? FrameGetNativeSize(frameId) : Coord2f{0, 0};
-}
-
 }  // namespace
 
 // ---- the item ----
@@ -49,7 +45,7 @@ void CWmMapLabel::OnCreate(void* createParam) {
 }
 
 void CWmMapLabel::OnMeasure(FrameMeasureRecord* record) {
-    *record->nativeSize = LabelShownSize(FrameGetChild(m_frameId, WM_MAP_LABEL_CHILD_TEXT));
+    *record->nativeSize = FrameGetShownNativeSize(FrameGetChild(m_frameId, WM_MAP_LABEL_CHILD_TEXT));
 }
 
 void CWmMapLabel::OnArrange(FrameArrangeRecord* record) {
@@ -109,8 +105,8 @@ void CWmMapLabelTooltip::OnCreate(void* createParam) {
 }
 
 void CWmMapLabelTooltip::OnMeasure(FrameMeasureRecord* record) {
-    const Coord2f progress = LabelShownSize(FrameGetChild(m_frameId, WM_LABEL_TOOLTIP_CHILD_PROGRESS));
-    const Coord2f rewards = LabelShownSize(FrameGetChild(m_frameId, WM_LABEL_TOOLTIP_CHILD_REWARDS));
+    const Coord2f progress = FrameGetShownNativeSize(FrameGetChild(m_frameId, WM_LABEL_TOOLTIP_CHILD_PROGRESS));
+    const Coord2f rewards = FrameGetShownNativeSize(FrameGetChild(m_frameId, WM_LABEL_TOOLTIP_CHILD_REWARDS));
     const float width = std::max(WM_LABEL_TOOLTIP_MIN_WIDTH, progress.x);
     const float height = progress.y + (rewards.y > 0 ? SECTION_GAP + rewards.y : 0.0f);
     *record->nativeSize = {progress.y > 0 || rewards.y > 0 ? width : 0.0f, height};
@@ -150,8 +146,8 @@ uint32_t CWmTooltipSection::CreateContent(uint32_t styles, FrameProc proc, void*
 
 void CWmTooltipSection::OnMeasure(FrameMeasureRecord* record) {
     // Padding 5 left, right and top; a 30-unit title row; 5 more and the content.
-    const Coord2f title = LabelShownSize(FrameGetChild(m_frameId, WM_SECTION_CHILD_TITLE));
-    const Coord2f content = LabelShownSize(FrameGetChild(m_frameId, WM_SECTION_CHILD_CONTENT));
+    const Coord2f title = FrameGetShownNativeSize(FrameGetChild(m_frameId, WM_SECTION_CHILD_TITLE));
+    const Coord2f content = FrameGetShownNativeSize(FrameGetChild(m_frameId, WM_SECTION_CHILD_CONTENT));
     const float width = std::max(title.x, content.x) + 2 * SECTION_PAD;
     const float height = SECTION_PAD + WM_SECTION_HEADER + (content.y > 0 ? SECTION_PAD + content.y : 0.0f);
     *record->nativeSize = {width, height};

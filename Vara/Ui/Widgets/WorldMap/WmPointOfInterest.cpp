@@ -31,8 +31,6 @@ struct PoiTooltipParams {
     uint32_t mode;
 };
 
-Coord2f PoiShownSize(uint32_t frameId) { return FrameIsShown(frameId) ? FrameGetNativeSize(frameId) : Coord2f{0, 0}; }
-
 }  // namespace
 
 // ---- the item ----
@@ -100,8 +98,8 @@ void CWmPoiTooltip::Set(TextCoded title, Coord3f position, uint32_t mode) {
 }
 
 void CWmPoiTooltip::OnMeasure(FrameMeasureRecord* record) {
-    const Coord2f title = PoiShownSize(FrameGetChild(m_frameId, TOOLTIP_TITLE_CODE));
-    const Coord2f line = PoiShownSize(FrameGetChild(m_frameId, TOOLTIP_LINE_CODE));
+    const Coord2f title = FrameGetShownNativeSize(FrameGetChild(m_frameId, TOOLTIP_TITLE_CODE));
+    const Coord2f line = FrameGetShownNativeSize(FrameGetChild(m_frameId, TOOLTIP_LINE_CODE));
     *record->nativeSize = {std::max(title.x, line.x), title.y + (line.y > 0 ? POI_LINE_GAP + line.y : 0.0f)};
 }
 
@@ -109,7 +107,7 @@ void CWmPoiTooltip::OnArrange(FrameArrangeRecord* record) {
     float top = record->height;
     for (uint32_t code : {TOOLTIP_TITLE_CODE, TOOLTIP_LINE_CODE})
         if (const uint32_t child = FrameGetChild(m_frameId, code)) {
-            const Coord2f size = PoiShownSize(child);
+            const Coord2f size = FrameGetShownNativeSize(child);
             FrameSetPosSize(child, {0, top - size.y}, {std::min(size.x, record->width), size.y});
             top -= size.y + POI_LINE_GAP;
         }

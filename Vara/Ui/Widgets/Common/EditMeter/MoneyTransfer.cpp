@@ -165,15 +165,11 @@ namespace {
 constexpr uint32_t MONEY_TRANSFER_BUTTONS[] = {MONEY_TRANSFER_CHILD_DEPOSIT, MONEY_TRANSFER_CHILD_WITHDRAW,
                                                MONEY_TRANSFER_CHILD_CANCEL};
 
-Coord2f MoneyTransferShownSize(uint32_t frame) {
-    return frame && FrameIsShown(frame) ? FrameGetNativeSizeOrZero(frame) : Coord2f{0, 0};
-}
-
 }  // namespace
 
 void MoneyTransfer::OnMeasure(FrameMeasureRecord* record) {
-    const Coord2f balance = MoneyTransferShownSize(Child(MONEY_TRANSFER_CHILD_BALANCE));
-    const Coord2f amount = MoneyTransferShownSize(Child(MONEY_TRANSFER_CHILD_AMOUNT));
+    const Coord2f balance = FrameGetShownNativeSize(Child(MONEY_TRANSFER_CHILD_BALANCE));
+    const Coord2f amount = FrameGetShownNativeSize(Child(MONEY_TRANSFER_CHILD_AMOUNT));
     Coord2f row{0, 0};
     SizingStackMeasure(&row, m_frameId, Rect2f{0, 0, record->maxWidth, record->maxHeight}, MONEY_TRANSFER_BUTTONS, 3,
                        0, true);
@@ -185,7 +181,7 @@ void MoneyTransfer::OnArrange(FrameArrangeRecord* record) {
     Rect2f rect{0, 0, record->width, record->height};
     for (uint32_t code : {MONEY_TRANSFER_CHILD_BALANCE, MONEY_TRANSFER_CHILD_AMOUNT}) {
         const uint32_t child = Child(code);
-        const Coord2f size = MoneyTransferShownSize(child);
+        const Coord2f size = FrameGetShownNativeSize(child);
         if (!FrameIsShown(child))
             continue;
         // At the top right (y grows upwards), its height taken off.
