@@ -16,6 +16,7 @@ if(VARA_MAIN_TESTS)
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCreateConfig.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
                  ${CMAKE_SOURCE_DIR}/tests/Engine/Video/VideoTestEncode.cpp)
   # The window tests read the launcher's pixels back through libpng's helpers
   # and close windows as a window manager does, through Xlib, in a file of
@@ -105,6 +106,7 @@ add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/Conten
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCreateConfig.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp
+               ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
 target_link_libraries(vl2-content-server PRIVATE vara_main)
 

@@ -34,6 +34,7 @@
 #include "tools/DataGen/DataGenComposite.h"
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
+#include "tools/DataGen/DataGenRewards.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenCharArt.h"
 
@@ -366,6 +367,8 @@ void FillSkills(CContentPackBuilder* pack) {
     FillAccount(pack, global);
     FillSectors(pack, global);
     FillAchievements(pack, global);
+    // The achievement-point reward tiers and what they grant.
+    DataGenFillRewardTiers(pack, global);
     FillMarkers(pack, global);
     FillInstanceEntries(pack, global);
     // The run the game peer gives the player's character.
