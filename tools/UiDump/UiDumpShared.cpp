@@ -47,6 +47,8 @@
 #include "Services/Msg/MsgConn.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliMsg.h"
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Services/Msg/MsgTestSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
@@ -319,13 +321,17 @@ void Stop() {
 CLocalCharClient::CLocalCharClient() = default;
 CLocalCharClient::~CLocalCharClient() = default;
 
-bool CLocalCharClient::Start() {
+bool CLocalCharClient::Start(bool items) {
     MsgStartup();
     CharCliContextStartup();
+    if (items)
+        ItemCliContextStartup();
     const std::string& params = MsgPeerKeyParams();
     MsgSetKeyParams(static_cast<uint32_t>(params.size()), params.data());
     MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
     CharCliMsgStartup();
+    if (items)
+        ItemCliMsgStartup();
     m_previous = PropContextGet();
     m_prop = PropContextCreate(0);
     PropContextSet(m_prop);

@@ -71,12 +71,13 @@ void Stop();
 
 // The character client on a property context of its own, its game channel
 // a local connection that takes the server's bytes (the game peer's
-// messages, as the forms that show what the server tells feed them).
+// messages, as the forms that show what the server tells feed them); with
+// items, the item context and its messages too.
 class CLocalCharClient {
 public:
     CLocalCharClient();
     ~CLocalCharClient();
-    bool Start();
+    bool Start(bool items = false);
     void Stop();
     bool Feed(const std::string& messages);
 

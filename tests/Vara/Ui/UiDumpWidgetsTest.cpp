@@ -42,9 +42,11 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              // The account page: what the game peer tells the account. The
              // full tier's first token is granted (masked), its third
              // unlocked: of nine, five entries and "more" are left.
-             "account: 420 achievement points; wallet: 0 gems, 1250 karma; bonuses: 2 entries",
-             "tier 1 (100 points): tooltip 30, claimed mask 0x0, 0 unlockable items listed",
-             "tier 2 (500 points): tooltip 116, claimed mask 0x1, 9 unlockable items listed",
+             "account: 420 achievement points; bonuses: 2 entries",
+             "reward tier at 100 points: tooltip 32, claimed mask 0x0, 0 unlockable items listed",
+             "reward tier at 500 points: tooltip 118, claimed mask 0x1, 9 unlockable items listed",
+             "text=\"1,250\"",
+             "text=\"+15\"",
              "text=\"Harbour Master\"",
              "text=\"Mini Crab\"",
              "text=\"Mini Newt\"",
