@@ -65,11 +65,11 @@ const ContentValueCell* UiAccountWidgetsWallet::GetValue(uint32_t entry) {
 
 namespace {
 
-void Amount(uint32_t meter, uint32_t amount) {
+void ShowAmount(uint32_t meter, uint32_t amount) {
     FrameSendMsg(meter, MONEY_METER_MSG_SET_AMOUNT, reinterpret_cast<void*>(uintptr_t{amount}), nullptr);
 }
 
-void Place(uint32_t frame, float x, float y) { FrameSetPosSize(frame, Coord2f{x, y}, FrameGetNativeSizeOrZero(frame)); }
+void PlaceNatural(uint32_t frame, float x, float y) { FrameSetPosSize(frame, Coord2f{x, y}, FrameGetNativeSizeOrZero(frame)); }
 
 }  // namespace
 
@@ -84,9 +84,9 @@ bool UiAccountWidgetsSceneBuild(UiAccountWidgetsScene* s) {
     // Along the top: the wallet, the pelts held and the account's bonuses.
     const CharClient::CCurrencyMgr& wallet = player->GetCurrencyMgr();
     s->gems = FrameCreate(s->page, 0x30 | ICON_NUMBER_STYLE_LARGE, 1, GemMeterProc, nullptr);
-    Amount(s->gems, wallet.GetConfiguredCurrencyAmount(DLG_SAMPLE_WALLET_GEMS));
+    ShowAmount(s->gems, wallet.GetConfiguredCurrencyAmount(DLG_SAMPLE_WALLET_GEMS));
     s->karma = FrameCreate(s->page, 0x30, 2, KarmaMeterProc, nullptr);
-    Amount(s->karma, wallet.GetConfiguredCurrencyAmount(DLG_SAMPLE_WALLET_KARMA));
+    ShowAmount(s->karma, wallet.GetConfiguredCurrencyAmount(DLG_SAMPLE_WALLET_KARMA));
     const void* pelt = ContentContext()->GetItemDef(CONTENT_SET_ITEM_PELT);
     uint32_t pelts = 0;
     if (ItemClient::CContext* items = ItemClient::ItemClientContext())
@@ -96,18 +96,18 @@ bool UiAccountWidgetsSceneBuild(UiAccountWidgetsScene* s) {
         });
     if (pelt) {
         s->itemCount = FrameCreate(s->page, 0x30, 3, ItemCountMeterProc, const_cast<void*>(pelt));
-        Amount(s->itemCount, pelts);
+        ShowAmount(s->itemCount, pelts);
     }
     const CharClient::CAccountBonusMgr& bonuses = player->GetAccountBonusMgr();
     auto* summary = CtlInstanceCreateChild<AccountBonusSummary>(s->page, 0x30, 4, nullptr);
     summary->AddBonuses(bonuses.GetAccountBonus(85), bonuses.GetAccountBonus(73), bonuses.GetAccountBonus(80),
                         bonuses.GetAccountBonus(72));
     s->bonus = summary->m_frameId;
-    Place(s->gems, 20, 390);
-    Place(s->karma, 160, 398);
+    PlaceNatural(s->gems, 20, 390);
+    PlaceNatural(s->karma, 160, 398);
     if (s->itemCount)
-        Place(s->itemCount, 300, 398);
-    Place(s->bonus, 420, 380);
+        PlaceNatural(s->itemCount, 300, 398);
+    PlaceNatural(s->bonus, 420, 380);
 
     // Each tier's tooltip, in point order from the left.
     float x = 20;
