@@ -153,8 +153,57 @@ struct World {
         recording->Stop();
         context->device = recording->Device();
         ok = !draws.empty() && recording->CallCount();
-        if (!ok)
+        if (!ok) {
             why = "the frame drew nothing";
+            return;
+        }
+        // The replay is the frame's floor only if it draws the frame: the
+        // back buffer it leaves is the one the engine's frame left.
+        // The back buffer is cleared to a colour the frame does not have
+        // before the replay, so that a replay that draws nothing fails.
+        std::vector<uint8_t> engine, replayed;
+        ok = ReadBackBuffer(context->device, &engine);
+        context->device->Clear(0, nullptr, 0x1, 0xFFFF00FF, 1.0f, 0);
+        recording->Replay();
+        ok = ok && ReadBackBuffer(context->device, &replayed);
+        if (!ok) {
+            why = "the back buffer could not be read";
+            return;
+        }
+        size_t differ = 0;
+        for (size_t i = 0; i < engine.size() && i < replayed.size(); ++i)
+            differ += (engine[i] > replayed[i] ? engine[i] - replayed[i] : replayed[i] - engine[i]) > 8;
+        ok = engine.size() == replayed.size() && differ * 100 <= engine.size();
+        if (!ok)
+            why = "the replayed calls do not draw the engine's frame (" + std::to_string(differ) + " of " +
+                  std::to_string(engine.size()) + " bytes differ)";
+    }
+
+    // The back buffer's bytes, row by row.
+    static bool ReadBackBuffer(IDirect3DDevice9* device, std::vector<uint8_t>* out) {
+        IDirect3DSurface9* back = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        D3DSURFACE_DESC desc{};
+        bool done = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) == D3D_OK &&
+                    back->GetDesc(&desc) == D3D_OK &&
+                    device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, D3DPOOL_SYSTEMMEM,
+                                                        &copy) == D3D_OK &&
+                    device->GetRenderTargetData(back, copy) == D3D_OK;
+        D3DLOCKED_RECT locked{};
+        if (done && copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            const size_t row = size_t{desc.width} * 4;
+            out->resize(row * desc.height);
+            for (uint32_t y = 0; y < desc.height; ++y)
+                std::memcpy(out->data() + y * row, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, row);
+            copy->UnlockRect();
+        } else {
+            done = false;
+        }
+        if (copy)
+            copy->Release();
+        if (back)
+            back->Release();
+        return done;
     }
 
     // At the program's exit the world goes as the play's does: the map,
