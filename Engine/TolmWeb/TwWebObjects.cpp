@@ -301,8 +301,10 @@ TwWebObject::~TwWebObject() {
 }
 
 void TwWebObject::Clear() {
+    if (!m_table.Count())
+        return;
     for (unsigned i = 0; i < m_table.Capacity(); ++i) {
-        if (m_table.IsUsed(i)) {
+        if (m_table.HashAt(i)) {
             auto& entry = m_table.At(i);
             if (entry.value)
                 entry.value->Release();

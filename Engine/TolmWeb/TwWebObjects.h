@@ -186,8 +186,10 @@ public:
 private:
     friend struct MemAccess;
     friend class TSpareList<TwWebObject>;
-    TwWebObject() = default;
+    TwWebObject() : m_table(OBJECT_CAPACITY) {}
     ~TwWebObject() override;
+
+    static constexpr unsigned OBJECT_CAPACITY = 8;
 
     Table m_table;
 };
