@@ -134,15 +134,6 @@ void InvalidType() { ASSERTMSG(false, "Invalid type"); }
 
 }  // namespace
 
-// ---- Reference counting ----
-
-bool TwWebRefCounted::Drop() {
-    ASSERTMSG(m_refCount, "m_refCount.count");
-    if (!m_refCount)
-        return false;
-    return --m_refCount == 0;
-}
-
 // ---- Leaf values ----
 
 bool TwWebValue::IsInt() const {
