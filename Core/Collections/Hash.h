@@ -8,7 +8,6 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Basics/StrGuid.h"
-#include "Core/Basics/StrHashInline.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 
@@ -100,8 +99,7 @@ struct THashKey<const char*> {
 };
 template <>
 struct THashKey<const char16_t*> {
-    // Inline: wide keys are short, and a call per key cost as much as the hash.
-    static uint32_t Hash(const char16_t* key) { return StrHashDetail::Hash<false>(key, STR_ALL); }
+    static uint32_t Hash(const char16_t* key) { return StrHash(key); }
     static bool Equal(const char16_t* a, const char16_t* b) { return StrCmp(a, b) == 0; }
 };
 
