@@ -614,6 +614,51 @@ TEST(AsNameTest, LevelIconsAndVipBadgeArt) {
     EXPECT_EQ(AsVipBadgeArt(99), VipGetTierIcon(VIP_TIERS));
 }
 
+TEST(AsNameTest, ConfidenceStepsALevelFromEvenToTheGreyAndPurpleEnds) {
+    struct Case {
+        uint32_t agent, controlled, confidence;
+    };
+    for (const Case& c : {Case{5, 5, 6}, Case{4, 5, 5}, Case{2, 5, 3}, Case{1, 5, 2}, Case{1, 80, 0},
+                          Case{10, 5, 11}, Case{11, 5, 12}, Case{80, 1, 12}, Case{0xFFFFFFFF, 1, 12},
+                          Case{1, 0xFFFFFFFF, 0}, Case{0, 5, 6}, Case{5, 0, 6}})
+        EXPECT_EQ(AsConfidence(c.agent, c.controlled), c.confidence) << c.agent << " " << c.controlled;
+}
+
+TEST_F(AsFloaterTest, TheLevelsColourFollowsHowItComparesWithTheControlledCharacters) {
+    AsAgentFacts& hero = m_world.agents[AS_HERO];
+    AsAgentFacts& wolf = m_world.agents[AS_WOLF];
+    const uint32_t row = FrameCreate(m_parent, AS_NAME_STYLE_LEVEL_ROW | 0x30, 1, AsNameProc, nullptr);
+    FrameSetPosSize(row, Coord2f{0, 0}, Coord2f{300, 40});
+    auto* plate = static_cast<CAsName*>(FrameGetInstance(row));
+    hero.level = 5;
+    wolf.level = 9;
+    plate->SetAgent(AS_WOLF);
+    Step(0.05f);
+    EXPECT_EQ(plate->GetConfidence(), 10u);
+    EXPECT_EQ(plate->GetLevelColor(), 0xFFE96868u);
+    // The hero levels up: the next frame shows the Wolf's level as even,
+    // then as below its own.
+    hero.level = 9;
+    Step(0.05f);
+    EXPECT_EQ(plate->GetLevelColor(), 0xFFF0F0F0u);
+    hero.level = 11;
+    Step(0.05f);
+    EXPECT_EQ(plate->GetLevelColor(), 0xFF96E596u);
+    // Without a controlled character the level is even; a player's top
+    // level stays gold whatever the comparison.
+    m_world.controlled = 0;
+    Step(0.05f);
+    EXPECT_EQ(plate->GetConfidence(), AS_CONFIDENCE_EVEN);
+    m_world.controlled = AS_HERO;
+    AsAgentFacts& bard = m_world.agents[AS_BARD];
+    bard.level = 30;
+    bard.topLevel = true;
+    plate->SetAgent(AS_BARD);
+    Step(0.05f);
+    EXPECT_EQ(plate->GetConfidence(), 12u);
+    EXPECT_EQ(plate->GetLevelColor(), 0xFFFFCC00u);
+}
+
 TEST_F(AsFloaterTest, TheLevelRowShowsItsIconsTheBadgePlateItsTierAndAMarkersTitleTakesTheTagsPlace) {
     m_strings.Set(0, AS_TEXT_GUILD_TAG, u"[%str1%]");
     m_strings.Set(0, 46957, u"%str1% (m)");
@@ -740,6 +785,19 @@ TEST_F(AsFloaterTest, APlayersStandingIconsAreMadeOnBindingAndOnlyWhereItHasASta
     const Rect2f icon = FrameGetRect(FrameGetChild(frame, AS_NAME_CHILD_STANDING_1));
     EXPECT_FLOAT_EQ(icon.x1 - icon.x0, AS_NAME_ICON_SIZE);
     EXPECT_LE(icon.x1, FrameGetRect(FrameGetChild(frame, AS_NAME_CHILD_NAME)).x0);
+    // A standing the server sends once the plate is bound shows from the
+    // next frame; one it takes back goes.
+    plate->SetAgent(AS_HERO);
+    Step(0.05f);
+    EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_0));
+    m_world.standings[{AS_HERO, 0}] = 198398;
+    Step(0.05f);
+    EXPECT_TRUE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_0));
+    EXPECT_TRUE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_1));
+    m_world.standings.erase({AS_HERO, 1});
+    Step(0.05f);
+    EXPECT_TRUE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_0));
+    EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_1));
     FrameDestroy(frame);
 }
 
