@@ -963,7 +963,15 @@ TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsSto
     heal.source = AS_WOLF;
     heal.target = AS_HERO;
     heal.health = 50;
-    EXPECT_NE(text->OnCombatEvent(heal), first);
+    const uint32_t healed = text->OnCombatEvent(heal);
+    EXPECT_NE(healed, first);
+    // A floater gone between two frames is forgotten as it goes: the next
+    // heal of the skill makes a floater of its own.
+    FrameDestroy(healed);
+    EXPECT_EQ(text->LiveCount(), 1u);
+    const uint32_t healedAgain = text->OnCombatEvent(heal);
+    EXPECT_TRUE(FrameIsValid(healedAgain));
+    EXPECT_EQ(text->LiveCount(), 2u);
     // Once its lifetime is over the floater goes and its code comes back.
     const uint32_t code = FrameGetChildCode(first);
     for (int i = 0; i < 30; ++i)
