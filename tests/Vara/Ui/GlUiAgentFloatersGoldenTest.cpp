@@ -18,6 +18,12 @@
 // the VIP colour, the small tier badge left of it, the player badge before
 // it, the group icon after its level) and the Wolf's marker title beside
 // its name.
+//
+// The selection states, one golden each: nothing hovered or targeted (the
+// Wolf's bar alone, no icons); the Wolf both hovered and targeted (its
+// hostile icon with the targeted mark); and the first pose again with the
+// Wolf three levels above the hero (its level in the confidence colour of
+// three levels above) and the Bard's two standing icons before its name.
 
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Services/File3/FileId.h"
@@ -153,6 +159,27 @@ TEST_F(GlUiAgentFloatersGolden, TheBardsBadgesAndTheWolfsMarkerTitle) {
     Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-agent-badges-title"));
+}
+
+TEST_F(GlUiAgentFloatersGolden, EachSelectionStateTheStandingsAndTheLevelsConfidence) {
+    if (!m_started)
+        GTEST_SKIP();
+    AddAgents();
+    m_world.target = 0;
+    m_world.hover = 0;
+    MakeManager();
+    Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-unselected"));
+    m_world.target = 51;
+    m_world.hover = 51;
+    Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-hovered-targeted"));
+    m_world.hover = 52;
+    m_world.agents[51].level = 8;
+    m_world.standings[{52, 0}] = AS_NAME_STANDING_ART[0];
+    m_world.standings[{52, 1}] = AS_NAME_STANDING_ART[1];
+    Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-standings-confidence"));
 }
 
 }  // namespace
