@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "Core/Common/Random.h"
 
@@ -928,6 +929,49 @@ TEST(AsCombatTextTest, TotalsSaturate) {
 }
 
 }  // namespace
+
+TEST_F(AsFloaterTest, AFloatersDigitsComeFromItsTypesSheetRightmostFirst) {
+    struct Case {
+        uint32_t type, first, second;
+        std::vector<uint32_t> row0, row1;
+        Coord2f size;
+    };
+    // Digits 36 wide, the symbol 64; a row 64 high.
+    const Case cases[] = {
+        {20, 120, 0, {0, 2, 1}, {}, {108, 64}},
+        {20, 0, 0, {0}, {}, {36, 64}},                 // the zero digit
+        {13, 40, 10, {0, 4}, {0, 1}, {72, 128}},       // the second number below
+        {11, 12, 3, {13, 2, 1}, {13, 3}, {136, 128}},  // a gain's symbol on both rows
+        {25, 0, 0, {13}, {}, {64, 64}},                // the symbol alone, no zero digit
+        {0, 5, 0, {}, {}, {50, 50}},                   // a type of no sheet
+    };
+    for (const Case& c : cases) {
+        const uint32_t frame = FrameCreate(m_parent, 0, 1, AsCombatEventProc, nullptr);
+        const uint32_t values[2] = {c.first, c.second};
+        FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(values), nullptr);
+        FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{c.type}), nullptr);
+        auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
+        for (uint32_t row : {0u, 1u}) {
+            const TArray<uint32_t>& glyphs = floater->GetGlyphs(row);
+            EXPECT_EQ(std::vector<uint32_t>(glyphs.Data(), glyphs.Data() + glyphs.Count()), row ? c.row1 : c.row0)
+                << c.type << " row " << row;
+        }
+        const Coord2f size = FrameMeasure(frame, Coord2f{0, 0});
+        EXPECT_FLOAT_EQ(size.x, c.size.x) << c.type;
+        EXPECT_FLOAT_EQ(size.y, c.size.y) << c.type;
+        FrameDestroy(frame);
+    }
+    // A hit grows from 1.2 to the hold's 0.9, times the type's 0.65.
+    const uint32_t frame = FrameCreate(m_parent, 0, 1, AsCombatEventProc, nullptr);
+    FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{20}), nullptr);
+    auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
+    EXPECT_FLOAT_EQ(floater->GetScale(), 1.2f * 0.65f);
+    float in, hold, out;
+    AsCombatEventTimes(1, &in, &hold, &out);
+    FrameUpdate(in + hold / 2, 0, 0);
+    EXPECT_FLOAT_EQ(floater->GetScale(), 0.9f * 0.65f);
+    FrameDestroy(frame);
+}
 
 TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsStopAtTheLargestValue) {
     MakeManager();
