@@ -339,12 +339,14 @@ std::string GamePlayPeerBardGuildAndTitle() {
     Guid guild = {};
     GuidFromStr(GAME_PEER_GUILD_ID, &guild);
     const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
-    // Its account has VIP points (84), and its player record the badge and
-    // group flags (471 bits 0 and 1).
+    // Its account has VIP points (84), its player record the badge and
+    // group flags (471 bits 0 and 1), and it stands on the ladders of both
+    // running seasons (250).
     return MsgPeerWriter(318).Packed(2).Raw(id).Bytes() + GamePlayPeerPlayerGuild(2) +
            MsgPeerWriter(278).Packed(CGamePlayPeer::BARD_AGENT).String(title).Bytes() +
            MsgPeerWriter(84).Packed(2).Packed(GAME_PEER_BARD_VIP_POINTS).Packed(0).Bytes() +
-           MsgPeerWriter(471).Packed(2).Byte(3).Bytes();
+           MsgPeerWriter(471).Packed(2).Byte(3).Bytes() + MsgPeerWriter(250).Packed(2).Packed(1).Packed(40).Packed(3).Bytes() +
+           MsgPeerWriter(250).Packed(2).Packed(2).Packed(15).Packed(1).Bytes();
 }
 
 }  // namespace
@@ -516,6 +518,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     session.Send(MsgPeerWriter(939).Dword(0).Dword(1).Dword(std::bit_cast<uint32_t>(1.0f)));
     constexpr uint64_t SEASON_DAY = uint64_t{86400} * 10000000;
     session.Send(MsgPeerWriter(943).Byte(0).Byte(0).Packed(1).Qword(~SEASON_DAY + 1).Qword(10 * SEASON_DAY)
+                     .Qword(SEASON_DAY));
+    // Season 2 is the running one of the second type.
+    session.Send(MsgPeerWriter(943).Byte(1).Byte(0).Packed(2).Qword(~SEASON_DAY + 1).Qword(10 * SEASON_DAY)
                      .Qword(SEASON_DAY));
     // The map the player is on (player 1, world 2004, instance 0), then the
     // spawn the loader takes.

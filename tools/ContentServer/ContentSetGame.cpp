@@ -156,7 +156,8 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
 
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
-// reward coordinator 1 with tiers at 10, 30 and 60 points, and season 1.
+// reward coordinator 1 with tiers at 10, 30 and 60 points, and seasons 1
+// and 2.
 void FillAccount(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     for (uint32_t type : {CONTENT_TYPE_LEADERBOARD, CONTENT_TYPE_REWARD_COORDINATOR, CONTENT_TYPE_SEASON})
@@ -177,6 +178,7 @@ void FillAccount(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(coordinator + COORDINATOR_ENTRIES, entries);
     pack->SetU32(coordinator + COORDINATOR_ENTRY_COUNT, 3);
     pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 1, u"Seasons.First Season", nullptr);
+    pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 2, u"Seasons.Second Season", nullptr);
     // The wallet's currencies: configuration entries holding their ids.
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
     const struct {

@@ -158,6 +158,13 @@ enum class MapGenUiLook : uint8_t {
     HUD_DIGIT_9,
     HUD_HEART,
     HUD_EMBLEM,
+    // The combat text's digit sheets: 4 x 4 cells of 64 texels, the digits
+    // in cells 0 to 9 and a plus in cell 13.
+    HUD_DIGIT_SHEET_WHITE,
+    HUD_DIGIT_SHEET_GREY,
+    HUD_DIGIT_SHEET_RED,
+    HUD_DIGIT_SHEET_GREEN,
+    HUD_DIGIT_SHEET_GOLD,
     // The quick-launch tray's (MapGenUiTrayArt.h): its fourteen icons, the
     // backdrop and the pending-map marker.
     TRAY_ICON_0,
@@ -191,6 +198,9 @@ struct MapGenUiPiece {
     uint16_t width, height;
     MapGenUiLook look;
 };
+
+// A file id of the two-character form (the second character in the high half).
+constexpr uint32_t MapGenUiPacked(uint32_t packed) { return (packed & 0xFFFF) + (packed >> 16) * 0xFF00 - 0xFF00FF; }
 
 #include "tools/MapGen/MapGenUiHudArt.h"
 #include "tools/MapGen/MapGenUiTrayArt.h"
@@ -706,9 +716,6 @@ inline std::vector<uint8_t> MapGenUiTexture(const MapGenUiPiece& piece, uint32_t
     ImgMemFree(bits);
     return ok ? std::vector<uint8_t>(out.begin(), out.end()) : std::vector<uint8_t>();
 }
-
-// A file id of the two-character form (the second character in the high half).
-constexpr uint32_t MapGenUiPacked(uint32_t packed) { return (packed & 0xFFFF) + (packed >> 16) * 0xFF00 - 0xFF00FF; }
 
 // The loot window's background (the dialog table's base type 22).
 constexpr uint32_t MAPGEN_UI_LOOT_BACKGROUND = 197276;
