@@ -146,6 +146,10 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == MAIN_GAMEPLAY_VENDOR_DIALOG    ? "the vendor"
                : dialogId == MAIN_GAMEPLAY_CONTACTS_DIALOG  ? "the contacts dialog"
                : dialogId == DLG_INSTANCE_JOIN_DIALOG       ? "the instance join dialog"
+               : dialogId == DLG_INSTANCE_PENDING_DIALOG    ? "the instance entry vote"
+               : dialogId == DLG_INSTANCE_KICK_DIALOG       ? "the instance removal dialog"
+               : dialogId == DLG_INSTANCE_BOUNDARY_DIALOG   ? "the instance boundary notice"
+               : dialogId == DLG_INSTANCE_CLOSING_DIALOG    ? "the instance closing notice"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {

@@ -176,6 +176,9 @@ bool CContext::Exit() {
     return InsSendExit();
 }
 
+bool CContext::ReturnToLastMap() { return InsSendExit(); }
+bool CContext::LeaveInstance() { return InsSendLeave(); }
+
 // ---- Queries ----
 
 bool CContext::IsInCountedInstance() const {

@@ -186,8 +186,11 @@ public:
     // Refused (logged) off an instance map; exit also on an activity map.
     bool Leave();
     bool Exit();
-    // The removal dialog's return to the last public map (the exit).
-    bool ReturnToLastMap() { return Exit(); }
+    // The removal dialog's ways out: back to the last public map (227) and
+    // out of the instance (226), sent as asked (the server knows where the
+    // player is; the removal notice comes from it).
+    bool ReturnToLastMap();
+    bool LeaveInstance();
 
     // ---- Queries ----
     uint32_t GetFlags() const { return m_flags; }

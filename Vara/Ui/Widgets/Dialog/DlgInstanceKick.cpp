@@ -196,7 +196,7 @@ private:
             return;
         }
         if (m_instance)
-            (void)m_instance->Leave();
+            (void)m_instance->LeaveInstance();
     }
 
     void ForgetVote() {

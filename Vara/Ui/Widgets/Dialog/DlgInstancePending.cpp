@@ -250,7 +250,9 @@ public:
         const float left = std::min(r.x0, r.x1), right = std::max(r.x0, r.x1);
         float top = std::max(r.y0, r.y1);
         const float bottom = std::min(r.y0, r.y1);
-        Place(DLG_INSTANCE_PENDING_CHILD_EMBLEM, Coord2f{left - 70, top + 25 - Measure(m_frameId, DLG_INSTANCE_PENDING_CHILD_EMBLEM).y});
+        // The emblem's lower-left corner 70 left of the content and 25 under
+        // its top: it stands out over the top-left corner.
+        Place(DLG_INSTANCE_PENDING_CHILD_EMBLEM, Coord2f{left - 70, top - 25});
         const Coord2f request = Measure(m_frameId, DLG_INSTANCE_PENDING_CHILD_REQUEST, right - left - 30);
         Place(DLG_INSTANCE_PENDING_CHILD_REQUEST, Coord2f{left + 15, top - request.y}, request);
         top -= request.y;
@@ -335,12 +337,13 @@ private:
                                        {TextParam::Coded(CODED_1, TextCoded{map.Data()}),
                                         TextParam::Literal(LITERAL_2, TextLiteral{m_owner->GetName()}),
                                         TextParam::Coded(CODED_3, TextCoded{levelText.Data()})});
-        CreateText(m_frameId, DLG_INSTANCE_PENDING_CHILD_REQUEST, REQUEST_FONT, request.Data());
+        // The emblem first: the texts it stands behind draw over it.
         const Rect2f clockTexture{14, 9, 50, 55}, emblemTexture{22, 50, 103, 116};
-        CreateImage(m_frameId, DLG_INSTANCE_PENDING_CHILD_CLOCK_ICON, DLG_INSTANCE_PENDING_ART_CLOCK, Coord2f{64, 64},
-                    &clockTexture);
         CreateImage(m_frameId, DLG_INSTANCE_PENDING_CHILD_EMBLEM, DLG_INSTANCE_PENDING_ART_EMBLEM, Coord2f{128, 128},
                     &emblemTexture);
+        CreateText(m_frameId, DLG_INSTANCE_PENDING_CHILD_REQUEST, REQUEST_FONT, request.Data());
+        CreateImage(m_frameId, DLG_INSTANCE_PENDING_CHILD_CLOCK_ICON, DLG_INSTANCE_PENDING_ART_CLOCK, Coord2f{64, 64},
+                    &clockTexture);
         TextSetBufferStrWithParams(&owner, DLG_INSTANCE_PENDING_TEXT_OWNER,
                                    {TextParam::Literal(LITERAL_1, TextLiteral{m_owner->GetName()})});
         CreateText(m_frameId, DLG_INSTANCE_PENDING_CHILD_OWNER, SMALL_FONT, owner.Data());
