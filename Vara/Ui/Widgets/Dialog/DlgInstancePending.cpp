@@ -387,12 +387,8 @@ private:
         const uint32_t seconds = remaining / 1000;
         if (seconds != m_shownSeconds) {
             m_shownSeconds = seconds;
-            if (const uint32_t time = FrameGetChild(m_frameId, DLG_INSTANCE_PENDING_CHILD_TIME)) {
-                TArray<char16_t> coded;
-                const TextCoded text = ConstTimeFormatDurationUnit(seconds, true);
-                TextSetBufferCodedWithParamArray(&coded, text, nullptr, 0);
-                CtlTextSetCodedText(time, coded.Data());
-            }
+            if (const uint32_t time = FrameGetChild(m_frameId, DLG_INSTANCE_PENDING_CHILD_TIME))
+                CtlTextSetCodedText(time, ConstTimeFormatDurationUnit(seconds, true).words);
         }
     }
 
