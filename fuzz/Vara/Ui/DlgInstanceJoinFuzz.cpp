@@ -3,7 +3,9 @@
 // entries whose definitions are of kinds 0 to 9 or unknown to the content,
 // with repeated story steps, keys and states; withdrawals of offered and
 // other groups; the story moving on; a dungeon's level change; clicks on
-// any child of the open page or of one of its rows; closes by the manager.
+// any child of the open page or of one of its rows (the parallel copies'
+// rows by the pointer, enabled or not as the squad changes); closes by the
+// manager.
 // After every step the dialog the scene holds reads as open, and every join
 // sent names the latest offer's group and one of its entries (for a keyed
 // join with its key). An offer without entries or whose first definition
@@ -29,6 +31,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
 #include "fuzz/FuzzSeeds.h"
@@ -183,6 +186,18 @@ void Click(uint8_t a, uint8_t b) {
         FrameNotify(frame, 3, 0, nullptr);
 }
 
+// A press and release of the pointer on one of the parallel copies' rows.
+void ClickCopy(uint8_t a) {
+    const uint32_t copies = DlgMInstanceJoinPage(OpenPage());
+    const uint32_t row = copies ? FrameGetChild(copies, DLG_MINSTANCE_JOIN_PAGE_FIRST_ROW + a % 21u) : 0;
+    if (!row)
+        return;
+    FrameMouseRecord mouse{};
+    mouse.over = 1;
+    FrameSendMsg(row, FRAME_MSG_MOUSE_DOWN, &mouse, nullptr);
+    FrameSendMsg(row, FRAME_MSG_MOUSE_UP, &mouse, nullptr);
+}
+
 void CheckOpen() {
     for (uint32_t id = 0; id < DIALOG_IDS; ++id)
         if (s_scene->GetDialogFrame(id) && !Ui::DialogManagerGet()->IsDialogOpen(id))
@@ -207,6 +222,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add({0, 0, 0, 0, 0, 0, 1, 2, 1, 0, 0, 0, 0, 0, 0xfd, 1, 0xfc, 5, 2, 0});
         // An offer without entries and one led by an unknown definition.
         seeds.Add({0, 1, 0, 0, 0, 2, 2, 0, 0x85, 0, 0, 2, 0, 0});
+        // Three parallel copies (kind 6), one clicked while closed, the
+        // squad of ten, the same copy again, then Close.
+        seeds.Add({0, 3, 3, 0, 6, 0, 0, 6, 0, 0, 6, 0, 0, 5, 1, 1, 3, 32, 5, 1, 1, 4, 2, 0});
     });
     UiFuzzStartup();
     Ui::DialogManagerGet()->StartUp();
@@ -250,6 +268,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         return true;
     };
     DlgGuildHallJoinSetSources(halls);
+    DlgMInstanceJoinSources copies;
+    // Group kind 10 (a squad of ten) or others, as the bits change.
+    copies.groupKind = [] { return s_bits & 32 ? 10u : uint32_t{s_bits}; };
+    copies.join = [](int group, uint32_t entry) {
+        // Only an enabled copy joins, and it names an entry of the offer.
+        if (!(s_bits & 32) || group < 0 || group > 255)
+            abort();
+        const auto found = s_offers.find(group);
+        if (found == s_offers.end())
+            abort();
+        for (const Offered& offered : found->second)
+            if (offered.entry == entry)
+                return true;
+        abort();
+    };
+    DlgMInstanceJoinSetSources(copies);
     return 0;
 }
 
@@ -258,6 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
+    ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
     const uint32_t sceneFrame = FrameCreate(parent, 0, 7, SceneProc, nullptr);
     s_scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
     s_scene->Initialize(sceneFrame, CODES_FIRST, CODES_TERM, 200011);
@@ -289,14 +324,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 3: {
             s_bits = in.Byte();
-            if (const uint32_t page = OpenPage())
+            if (const uint32_t page = OpenPage()) {
                 DlgDungeonInstanceJoinRebuild(page);
+                DlgMInstanceJoinSquadChanged(DlgMInstanceJoinPage(page));
+            }
             break;
         }
-        case 4:
-        case 5: {
+        case 4: {
             const uint8_t a = in.Byte(), b = in.Byte();
             Click(a, b);
+            break;
+        }
+        case 5: {
+            const uint8_t a = in.Byte(), b = in.Byte();
+            if (b & 1)
+                ClickCopy(a);
+            else
+                Click(a, b);
             break;
         }
         case 6: manager->CloseDialog(DLG_INSTANCE_JOIN_DIALOG); break;

@@ -294,13 +294,21 @@ public:
         const auto* record = static_cast<const FrameNotifyRecord*>(in);
         if (record->notifyId != 3)
             return;
+        // The server names the vote whatever its type: an answer or a
+        // cancel its type does not allow is not sent (and logged).
+        const uint32_t type = m_vote->GetVoteType();
         switch (record->childCode) {
-        case DLG_INSTANCE_PENDING_CHILD_CANCEL: m_vote->CancelVote(); break;
+        case DLG_INSTANCE_PENDING_CHILD_CANCEL:
+            if (VoteConst::ConstVoteGetVoteOptionFlags(type) & VoteConst::VOTE_OPTION_FLAG_ALLOW_OWNER_CANCEL)
+                m_vote->CancelVote();
+            else
+                LogPrintfA(LOG_ERROR, "instance entry vote %u: type %u takes no cancel", m_vote->GetVoteId(), type);
+            break;
         case DLG_INSTANCE_PENDING_CHILD_DECLINE:
-            m_vote->CastVote(1);
+            Cast(1);
             FrameClose(m_frameId);
             return;
-        case DLG_INSTANCE_PENDING_CHILD_ACCEPT: m_vote->CastVote(0); break;
+        case DLG_INSTANCE_PENDING_CHILD_ACCEPT: Cast(0); break;
         default: return;
         }
         if (const uint32_t cancel = FrameGetChild(m_frameId, DLG_INSTANCE_PENDING_CHILD_CANCEL))
@@ -313,6 +321,14 @@ public:
     }
 
 private:
+    void Cast(uint32_t selection) {
+        if (VoteConst::ConstVoteValidateSelection(m_vote->GetVoteType(), selection))
+            m_vote->CastVote(selection);
+        else
+            LogPrintfA(LOG_ERROR, "instance entry vote %u: type %u takes no answer %u", m_vote->GetVoteId(),
+                       m_vote->GetVoteType(), selection);
+    }
+
     void Build(uint32_t level) {
         TArray<char16_t> map, owner, levelText, request;
         TextSetBufferStr(&map, m_mapName);
