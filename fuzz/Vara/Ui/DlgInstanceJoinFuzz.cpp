@@ -22,7 +22,9 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlDropList.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
@@ -34,6 +36,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
@@ -104,24 +107,12 @@ void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
 uint32_t OpenPage() {
     const uint32_t dialog = s_scene ? s_scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG) : 0;
     return dialog ? CtlDialogGetPageFrame(dialog) : 0;
 }
 
-void Offer(CReader& in) {
+void Offer(CFuzzReader& in) {
     const int group = in.Byte() % 6;
     const unsigned count = in.Byte() % 21;
     const uint8_t keyed = in.Byte();
@@ -186,16 +177,20 @@ void Click(uint8_t a, uint8_t b) {
         FrameNotify(frame, 3, 0, nullptr);
 }
 
-// A press and release of the pointer on one of the parallel copies' rows.
+// The pointer moved to one of the parallel copies' rows, pressed and let go
+// there.
 void ClickCopy(uint8_t a) {
     const uint32_t copies = DlgMInstanceJoinPage(OpenPage());
     const uint32_t row = copies ? FrameGetChild(copies, DLG_MINSTANCE_JOIN_PAGE_FIRST_ROW + a % 21u) : 0;
     if (!row)
         return;
-    FrameMouseRecord mouse{};
-    mouse.over = 1;
-    FrameSendMsg(row, FRAME_MSG_MOUSE_DOWN, &mouse, nullptr);
-    FrameSendMsg(row, FRAME_MSG_MOUSE_UP, &mouse, nullptr);
+    const Rect2f r = FrameGetScreenRect(row);
+    const float x = (r.x0 + r.x1) / 2 / 1024, y = (r.y0 + r.y1) / 2 / 768;
+    for (const auto& [event, buttons] : {std::pair{EVENT_MOUSE_MOVE, 0u}, {EVENT_MOUSE_DOWN, 1u}, {EVENT_MOUSE_UP, 0u}}) {
+        FrameMouseEvent mouse{event == EVENT_MOUSE_MOVE ? 20u : 0u, 0, x, y, buttons, 0};
+        FrameDispatchInput(event, &mouse, sizeof mouse);
+        FrameUpdate(0.016f, 0, 0);
+    }
 }
 
 void CheckOpen() {
@@ -294,6 +289,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
     const uint32_t sceneFrame = FrameCreate(parent, 0, 7, SceneProc, nullptr);
+    FrameSetPosSize(sceneFrame, Coord2f{0, 0}, Coord2f{1024, 768});
     s_scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
     s_scene->Initialize(sceneFrame, CODES_FIRST, CODES_TERM, 200011);
     s_scene->SetDialogArea(Rect2f{0, 0, 1024, 768});
@@ -301,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager->EnterVara();
     s_offers.clear();
     s_storyValue = 7, s_storyByte = 1, s_bits = 0;
-    CReader in(data, size);
+    CFuzzReader in(data, size);
     for (unsigned step = 0; in.More() && step < 128; ++step) {
         const uint8_t op = in.Byte();
         switch (op % 8) {

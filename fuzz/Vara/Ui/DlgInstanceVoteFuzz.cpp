@@ -3,7 +3,8 @@
 // real scene dialog manager: votes of any type (the entry vote's 5 among
 // them) of known and unknown owners among known, unknown and repeated
 // voters; the instance's request for a vote, known or not, for entries the
-// content has or lacks; voters' answers of any value, voters leaving, votes
+// content has or lacks; voters' answers as the vote message passes them on
+// (none yet, or one the type allows), voters leaving, votes
 // ending with any result and going; players made and removed; the removal
 // notice set and cleared; the watched dialogs 19 and 88 held and let go;
 // clicks on any child of the open dialogs. After every step the dialogs
@@ -34,6 +35,8 @@
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
 #include "Vara/World/Vote/VoteCli.h"
+#include "Vara/World/Vote/VoteConst.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
@@ -75,19 +78,7 @@ void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
-void StartVote(CReader& in) {
+void StartVote(CFuzzReader& in) {
     const uint32_t voteId = in.Byte() % 6, type = in.Byte() % 8, owner = in.Byte() % PLAYERS;
     const unsigned count = in.Byte() % 6;
     uint32_t voters[6];
@@ -161,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScnDialogKindSetPanel(DLG_INSTANCE_PENDING_SLOT, ScnDialogPanel{DlgInstancePendingProc});
     ScnDialogKindSetPanel(DLG_INSTANCE_KICK_SLOT, ScnDialogPanel{DlgInstanceKickProc});
     const uint32_t sceneFrame = FrameCreate(parent, 0, 7, SceneProc, nullptr);
+    FrameSetPosSize(sceneFrame, Coord2f{0, 0}, Coord2f{1024, 768});
     s_scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
     s_scene->Initialize(sceneFrame, CODES_FIRST, CODES_TERM, 200011);
     s_scene->SetDialogArea(Rect2f{0, 0, 1024, 768});
@@ -169,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager->ViewChanged(View::VIEWS, View::VIEW_GAMEPLAY);
     s_exitPending = false;
     bool held[2] = {};
-    CReader in(data, size);
+    CFuzzReader in(data, size);
     for (unsigned step = 0; in.More() && step < 128; ++step) {
         const uint8_t op = in.Byte();
         switch (op % 10) {
@@ -191,8 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 3: {
-            const uint32_t voteId = in.Byte() % 6, player = in.Byte() % PLAYERS;
-            (void)s_votes->OnVoterSelection(voteId, player, in.Byte());
+            // A voter's answer as the vote message hands it over: none yet
+            // or one the vote's type allows (the message drops others).
+            const uint32_t voteId = in.Byte() % 6, player = in.Byte() % PLAYERS, selection = in.Byte() % 4;
+            const VoteClient::CVote* vote = s_votes->FindVote(voteId);
+            if (vote && (selection == VoteConst::VOTE_SELECTION_NONE ||
+                         VoteConst::ConstVoteValidateSelection(vote->GetVoteType(), selection)))
+                (void)s_votes->OnVoterSelection(voteId, player, selection);
             break;
         }
         case 4: {
