@@ -872,6 +872,19 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         // entry and a special entry.
         {129751, 32, 32, L::DISC},
         {500167, 32, 32, L::ICON},
+        // The instance's entry vote: a voter's answer, accepted and declined
+        // (none yet is the menus' bullet above), the countdown's clock and
+        // the dialog's emblem.
+        {196261, 32, 32, L::CHECK_ON},
+        {196264, 32, 32, L::CLOSE},
+        {196293, 64, 64, L::SWEEP},
+        {129962, 128, 128, L::ICON},
+        // The parallel copies' dialog: its icon, a copy's open and closed
+        // marks and its information mark.
+        {828198, 64, 64, L::ICON},
+        {828199, 32, 32, L::CHECK_ON},
+        {465780, 32, 32, L::CHECK_OFF},
+        {828186, 32, 32, L::DISC},
     };
     for (uint32_t packed : {0x01030786u, 0x0103078Cu, 0x0103078Du, 0x0103078Eu, 0x0103078Fu})
         pieces.push_back({MapGenUiPacked(packed), 32, 32, L::CROSS});
