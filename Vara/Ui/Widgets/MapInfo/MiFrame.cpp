@@ -264,8 +264,9 @@ void CMiFrame::OnArrange(FrameArrangeRecord* record) {
     if (const uint32_t close = FrameGetChild(m_frameId, MI_FRAME_CHILD_CLOSE))
         FrameSetPosSize(close, {right - INFO_CLOSE_SIZE, cy - INFO_CLOSE_SIZE / 2}, {INFO_CLOSE_SIZE, INFO_CLOSE_SIZE});
     if (const uint32_t title = FrameGetChild(m_frameId, MI_FRAME_CHILD_TITLE)) {
-        const Coord2f size = FrameGetNativeSizeOrZero(title);
-        const float w = std::max(0.0f, std::min(size.x, right - INFO_CLOSE_SIZE - INFO_MARGIN_LEFT));
+        const float room = std::max(0.0f, right - INFO_CLOSE_SIZE - INFO_MARGIN_LEFT);
+        const Coord2f size = FrameMeasureShown(title, {room, 0});
+        const float w = std::min(size.x, room);
         FrameSetPosSize(title, {INFO_MARGIN_LEFT, cy - size.y / 2}, {w, size.y});
     }
     // The bars under it, top down, each as wide as the column.

@@ -308,10 +308,19 @@ void MiTimerFields(uint32_t msLeft, bool frozen, char (&minutes)[8], char (&seco
     }
 }
 
+float CMiProgressBar::TitleHeight(float width) const {
+    // As tall as the title's text at the room it has (the game's font is
+    // taller than the smallest row).
+    const uint32_t title = FrameGetChild(m_frameId, MI_BAR_CHILD_TITLE);
+    const float room = std::max(0.0f, width - MI_BAR_ICON_SIZE - BAR_GAP -
+                                          (FrameGetChild(m_frameId, MI_BAR_CHILD_TOGGLE) ? TOGGLE_SIZE + BAR_GAP : 0));
+    return title ? std::max(TITLE_HEIGHT, FrameMeasureShown(title, {room, 0}).y) : TITLE_HEIGHT;
+}
+
 void CMiProgressBar::OnMeasure(FrameMeasureRecord* record) {
     ASSERTMSG(m_type != MI_BAR_NOT_SET, "Type not set (did you call Initialize when you made this frame?)");
     const float width = std::max(BAR_MIN_WIDTH, record->maxWidth > 0 ? record->maxWidth : BAR_MIN_WIDTH);
-    *record->nativeSize = {width, std::max(MI_BAR_ICON_SIZE, TITLE_HEIGHT + CTL_PROGRESS_BAR_HEIGHT)};
+    *record->nativeSize = {width, std::max(MI_BAR_ICON_SIZE, TitleHeight(width) + CTL_PROGRESS_BAR_HEIGHT)};
 }
 
 void CMiProgressBar::OnArrange(FrameArrangeRecord* record) {
@@ -320,8 +329,10 @@ void CMiProgressBar::OnArrange(FrameArrangeRecord* record) {
     const float x = MI_BAR_ICON_SIZE + BAR_GAP, w = std::max(0.0f, record->width - x);
     const uint32_t toggle = FrameGetChild(m_frameId, MI_BAR_CHILD_TOGGLE);
     const float titleWidth = toggle ? std::max(0.0f, w - TOGGLE_SIZE - BAR_GAP) : w;
-    if (const uint32_t title = FrameGetChild(m_frameId, MI_BAR_CHILD_TITLE))
-        FrameSetPosSize(title, {x, record->height - TITLE_HEIGHT}, {titleWidth, TITLE_HEIGHT});
+    if (const uint32_t title = FrameGetChild(m_frameId, MI_BAR_CHILD_TITLE)) {
+        const float h = TitleHeight(record->width);
+        FrameSetPosSize(title, {x, record->height - h}, {titleWidth, h});
+    }
     // The toggle at the title row's right end, the icon button at the left.
     if (toggle)
         FrameSetPosSize(toggle, {record->width - TOGGLE_SIZE, record->height - TOGGLE_SIZE},

@@ -121,6 +121,7 @@ private:
     void RefreshOverlay();
     void CreateProgress(uint32_t fill, bool pending);
     void CreateToggle(uint32_t flag);
+    float TitleHeight(float width) const;
     void OpenBarTooltip();
 
     uint32_t m_type = MI_BAR_NOT_SET;
