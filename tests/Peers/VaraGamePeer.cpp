@@ -270,12 +270,11 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
                        // effective maximum).
                        "send 173 var:50 var:100 var:100 var:100\n"
                        "send 319 var:1 var:50\n"
-                       "send 320 var:1 var:50\n"
-                       // The hero's wallet, once the player is the controlled
-                       // one: coins and karma (the inventory shows them).
-                       "send 166 var:" + std::to_string(CONTENT_SET_CURRENCY_COIN) + " var:180\n"
-                       "send 166 var:" + std::to_string(CONTENT_SET_CURRENCY_KARMA) + " var:1250\n"
-                       "send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n"
+                       "send 320 var:1 var:50\n") +
+           // The hero's wallet, once the player is the controlled one (the
+           // inventory shows it).
+           GamePlayPeerWallet() +
+           ScriptBytes("send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n"
                        "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
                        "send 316\n"
                        "send 68 u16:50\n"
@@ -870,17 +869,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
-                    // The account's bonuses, which the inventory shows: 15
-                    // of kind 85 and 2.5 of kind 72 (81).
+                    // The account's bonuses, which the inventory shows, and
+                    // its achievement points, granted and unlocked rewards.
                     Say("the hero's account bonuses sent");
-                    session.Send(MsgPeerWriter(81)
-                                     .Packed(1)
-                                     .Byte(2)
-                                     .Packed(85)
-                                     .Dword(std::bit_cast<uint32_t>(15.0f))
-                                     .Packed(72)
-                                     .Dword(std::bit_cast<uint32_t>(2.5f))
-                                     .Bytes());
+                    session.Send(GamePlayPeerAccountBonuses());
+                    Say("the account's achievement points and rewards sent");
+                    session.Send(GamePlayPeerAchievementRewards());
                     if (m_options.playerFlag) {
                         Say("the player's flag 0 sent");
                         session.Send(MsgPeerWriter(325).Byte(1).Bytes());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CContentPackBuilder;
 class CContentServerPeer;
 
 struct ContentSetFile {
@@ -155,6 +156,12 @@ constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
 // The names of reward coordinator 1's three tiers.
 constexpr uint32_t CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST = 640970;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
+// Parts of the first pack that other content holds too: the Wolf Pelt (item
+// CONTENT_SET_ITEM_PELT, the trophy the game server gives the player) with
+// its recipe, and a file id's name as the archive knows it for a record's
+// icon slot.
+void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global);
+void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a
 // build; a folder without them adds none. False when a name is not a file id

@@ -35,6 +35,7 @@
 #include "tools/DataGen/DataGenComposite.h"
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
+#include "tools/DataGen/DataGenRewards.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenCharArt.h"
 
@@ -86,12 +87,7 @@ void SetMissileEffects(CContentPackBuilder* pack, uint32_t record, const GameSki
     pack->SetU32(record + SKILL_EFFECT_COUNT, count);
 }
 
-// A file id's name as the archive knows it, for a record's icon slot.
-void SetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) {
-    char16_t name[FILE_ID_PATH_CHARS];
-    FileConvertIdToPath(fileId, 0, name);
-    pack->SetTextSlot(slot, name);
-}
+void SetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) { ContentSetIconSlot(pack, slot, fileId); }
 
 // A named token's 64 bits at the offset, low word first.
 void SetToken(CContentPackBuilder* pack, uint32_t offset, Token64 token) {
@@ -108,7 +104,6 @@ uint32_t FloatBits(float value) {
     return bits;
 }
 
-void FillItems(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
@@ -372,7 +367,7 @@ void FillSkills(CContentPackBuilder* pack) {
     const Guid levelUp = CfgTableRowGuid(CONTENT_SET_CONFIG_LEVEL_UP_SKILL);
     pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &levelUp, 0, CONTENT_SET_SKILL_LEVEL_UP,
                             u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);
-    FillItems(pack, global);
+    ContentSetFillItems(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
@@ -380,6 +375,8 @@ void FillSkills(CContentPackBuilder* pack) {
     FillAccount(pack, global);
     FillSectors(pack, global);
     FillAchievements(pack, global);
+    // The achievement-point reward tiers and what they grant.
+    DataGenFillRewardTiers(pack, global);
     FillMarkers(pack, global);
     FillInstanceEntries(pack, global);
     // The run the game peer gives the player's character.
@@ -416,38 +413,6 @@ void FillCreateConfigs(CContentPackBuilder* pack) {
             pack->SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, records[race][sex]);
         }
     }
-}
-
-// The trophy the game server gives the player: a stackable item of its own
-// (item type 16) with its name and vendor value, and a recipe of discipline 2 (from rating 25) that takes
-// two of them, so the trophy is a crafting material.
-void FillItems(CContentPackBuilder* pack, uint32_t global) {
-    using namespace ContentSchema;
-    constexpr uint32_t ITEM_TYPE_TROPHY = 16;
-    constexpr uint32_t CONTENT_TYPE_RECIPE = 11;
-    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
-    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
-                                                                      CONTENT_SET_ITEM_PELT, u"Items.Wolf Pelt",
-                                                                      nullptr, ITEM_RECORD_BYTES));
-    pack->SetU32(record + ITEM_TYPE, ITEM_TYPE_TROPHY);
-    pack->SetU32(record + ITEM_RARITY, 1);
-    // Its name from the language pack (the record's own name is the
-    // content's path), and its fixed vendor value.
-    pack->SetU32(record + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_PELT);
-    pack->SetU32(record + ITEM_VALUE_SCALING, 0);
-    pack->SetU32(record + ITEM_FIXED_VALUE, CONTENT_SET_PELT_VALUE);
-    SetIconSlot(pack, record + ITEM_ICON_FILE, CONTENT_SET_ICON_PELT);
-    pack->SetStandardTypeInfo(CONTENT_TYPE_RECIPE);
-    const uint32_t recipe = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_RECIPE, global, nullptr, 0,
-                                                                      CONTENT_SET_RECIPE_PELT, u"Recipes.Pelt",
-                                                                      nullptr, RECIPE_RECORD_BYTES));
-    pack->SetU32(recipe + RECIPE_DISCIPLINES, 1u << 2);
-    pack->SetU32(recipe + RECIPE_RATING, 25);
-    const uint32_t ingredient = pack->AddBytes(RECIPE_INGREDIENT_BYTES);
-    pack->SetLocalSlot(ingredient + RECIPE_INGREDIENT_ITEM, record);
-    pack->SetU32(ingredient + RECIPE_INGREDIENT_AMOUNT, 2);
-    pack->SetLocalSlot(recipe + RECIPE_INGREDIENTS, ingredient);
-    pack->SetU32(recipe + RECIPE_INGREDIENT_COUNT, 1);
 }
 
 // The instruments players of the world take up: the bard's lute.
