@@ -31,7 +31,7 @@ constexpr Coord2f SIZE{360, 280};
 constexpr float GAP = 5, SIDE = 15;
 // Layout flags: stacked down a column (full width, centred), docked at the
 // bottom, centred.
-constexpr uint32_t DOWN_FULL = 0x130, DOWN_CENTRED = 0x112, BOTTOM_CENTRED = 0x122, TOP = 0x10, BOTTOM = 0x20;
+constexpr uint32_t DOWN_CENTRED = 0x112, UP_CENTRED = 0x103, FILL = 0x60, TOP = 0x10, BOTTOM = 0x1;
 // The blocked bit: a cool-down runs, or this dialog sent its line.
 constexpr uint32_t FLAG_BLOCKED = 0x1;
 
@@ -103,20 +103,18 @@ public:
     void OnDestroy() override { Unlisten(); }
 
     void BuildLayout(CtlWidgetLayout* layout) override {
+        m_laidOut = true;
         layout->BeginColumn(0);
         layout->AddSpace(GAP, TOP);
         layout->AddFrame(DLG_MEGAPHONE_CHILD_CAPTION, DOWN_CENTRED);
-        layout->AddFrame(DLG_MEGAPHONE_CHILD_SEND, BOTTOM_CENTRED);
+        layout->AddFrame(DLG_MEGAPHONE_CHILD_SEND, UP_CENTRED);
         if (FrameGetChild(m_frameId, DLG_MEGAPHONE_CHILD_CLOCK)) {
-            layout->AddFrame(DLG_MEGAPHONE_CHILD_CLOCK, BOTTOM_CENTRED);
+            layout->AddFrame(DLG_MEGAPHONE_CHILD_CLOCK, UP_CENTRED);
             layout->AddSpace(GAP, BOTTOM);
         }
         layout->AddSpace(GAP, TOP);
-        layout->BeginRow(DOWN_FULL | BOTTOM);
-        layout->AddSpace(SIDE, 0x4);
-        layout->AddFrame(DLG_MEGAPHONE_CHILD_EDIT, 0x86 | 0x30);
-        layout->AddSpace(SIDE, 0x8);
-        layout->End();
+        // The box takes what is left, 15 in from either side.
+        layout->AddFrame(DLG_MEGAPHONE_CHILD_EDIT, FILL)->SetInsets(SIDE, 0, SIDE, 0);
         layout->End();
     }
     void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = SIZE; }
@@ -188,7 +186,10 @@ private:
         EnableSend();
     }
 
+    // The clock came or went (the first layout follows the creation).
     void Relayout() {
+        if (!m_laidOut)
+            return;
         m_layout.Clear();
         BuildLayout(&m_layout);
         FrameInvalidateArrange(m_frameId);
@@ -255,6 +256,7 @@ private:
     bool m_cooling = false;
     bool m_sent = false;
     bool m_subscribed = false;
+    bool m_laidOut = false;
 };
 
 }  // namespace DlgMegaphoneFile
