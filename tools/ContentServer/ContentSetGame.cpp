@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 #include "Core/Basics/Str.h"
@@ -14,6 +15,7 @@
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
@@ -108,6 +110,7 @@ uint32_t FloatBits(float value) {
 }
 
 void FillItems(CContentPackBuilder* pack, uint32_t global);
+void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
@@ -359,6 +362,7 @@ void FillSkills(CContentPackBuilder* pack) {
     pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &levelUp, 0, CONTENT_SET_SKILL_LEVEL_UP,
                             u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);
     FillItems(pack, global);
+    FillQuests(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
@@ -434,6 +438,29 @@ void FillItems(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(ingredient + RECIPE_INGREDIENT_AMOUNT, 2);
     pack->SetLocalSlot(recipe + RECIPE_INGREDIENTS, ingredient);
     pack->SetU32(recipe + RECIPE_INGREDIENT_COUNT, 1);
+    // The megaphone: a consumable (item type 3) of consumable type 7.
+    const uint32_t megaphone = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                         CONTENT_SET_ITEM_MEGAPHONE, u"Items.Megaphone",
+                                                                         nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(megaphone + ITEM_TYPE, 3);
+    pack->SetU32(megaphone + ITEM_RARITY, 1);
+    pack->SetU32(megaphone + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_MEGAPHONE);
+    const uint32_t consumable = pack->AddBytes(CONSUMABLE_DATA_BYTES);
+    pack->SetU32(consumable + CONSUMABLE_DATA_KIND, 7);
+    pack->SetLocalSlot(megaphone + ITEM_TYPE_DATA, consumable);
+}
+
+// The quests the game peer names: the hero's active one and the one a
+// guest may follow instead, each with its title.
+void FillQuests(CContentPackBuilder* pack, uint32_t global) {
+    pack->SetStandardTypeInfo(CharQuestSchema::CONTENT_TYPE_QUEST);
+    for (const auto& [id, name, title] : {std::tuple{CONTENT_SET_QUEST_MILL, u"Quests.The Mill", CONTENT_SET_TEXT_QUEST_MILL},
+                                          std::tuple{CONTENT_SET_QUEST_FENS, u"Quests.The Fens", CONTENT_SET_TEXT_QUEST_FENS}}) {
+        const uint32_t quest = pack->RecordOffset(pack->AddStandardRecord(CharQuestSchema::CONTENT_TYPE_QUEST, global,
+                                                                         nullptr, 0, id, name, nullptr,
+                                                                         CharQuestSchema::QUEST_BYTES));
+        pack->SetU32(quest + CharQuestSchema::QUEST_TITLE, title);
+    }
 }
 
 // The instruments players of the world take up: the bard's lute.

@@ -865,6 +865,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         // entry and a special entry.
         {129751, 32, 32, L::DISC},
         {500167, 32, 32, L::ICON},
+        // The vote dialogs' answer marks: yes and no.
+        {196261, 32, 32, L::CHECK_ON},
+        {196264, 32, 32, L::CROSS},
     };
     for (uint32_t packed : {0x01030786u, 0x0103078Cu, 0x0103078Du, 0x0103078Eu, 0x0103078Fu})
         pieces.push_back({MapGenUiPacked(packed), 32, 32, L::CROSS});

@@ -22,6 +22,16 @@
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
+#include "Core/Platform/Common/Time.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGenericVote.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
+#include "Vara/Ui/Widgets/Dialog/DlgQuestGuestCompletion.h"
+#include "Vara/Ui/Widgets/Dialog/DlgRedirectQueue.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Vote/VoteCli.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
@@ -69,11 +79,28 @@ const UiDialogsIIText TEXTS[] = {
     {FLAVOUR, u"Flooded vaults under the Fens, where the old wardens still keep watch."},
     {DLG_GUILD_HALL_JOIN_TEXT_LIST, u"Whose guild hall to enter:"},
     {DLG_GUILD_HALL_JOIN_TEXT_ITEM, u"%str1%: %str2%"},
+    {171815, u"Change the party's map?"},
+    {216769, u"Vote"},
+    {47921, u"Yes"},
+    {49370, u"No"},
+    {DLG_REDIRECT_QUEUE_TEXT_PROMPT, u"Join the queue for %str1%?"},
+    {DLG_REDIRECT_QUEUE_TEXT_LATER, u"Later"},
+    {DLG_REDIRECT_READY_TEXT_TWO, u"A place in %str1% is ready."},
+    {DLG_REDIRECT_READY_TEXT_ANSWER_0, u"Go now"},
+    {DLG_REDIRECT_READY_TEXT_ANSWER_1, u"Not now"},
+    {DLG_MEGAPHONE_TEXT_TITLE, u"Megaphone"},
+    {DLG_MEGAPHONE_TEXT_CAPTION, u"Say something everyone on the map hears:"},
+    {DLG_MEGAPHONE_TEXT_HINT, u"Your message"},
+    {DLG_MEGAPHONE_TEXT_SEND, u"Send"},
+    {DLG_GUEST_COMPLETION_TEXT_PLAIN, u"Finish this story as a guest?"},
+    {DLG_GUEST_COMPLETION_TEXT_YES, u"Yes"},
+    {DLG_GUEST_COMPLETION_TEXT_NO, u"Close"},
 };
 
 const char* const NAMES[UI_DIALOGS_II_STATES] = {
     "join-one",      "join-several",      "dungeon",        "guild-hall", "waypoint-cost",
-    "waypoint-halls", "map-entry-prompt", "map-entry-name", "vip-badge",
+    "waypoint-halls", "map-entry-prompt", "map-entry-name", "vip-badge", "vote",
+    "redirect-queue", "redirect-ready",   "megaphone",      "guest-completion",
 };
 const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
     "the instance join dialog with one entry",
@@ -85,6 +112,11 @@ const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
     "the map entry notice's first prompt, its button usable",
     "the map entry notice naming the map",
     "the VIP skill badge usable and in a cool-down of 95 s",
+    "a party's vote on the map: the owner's yes first, the player's two answers",
+    "the map queue's prompt for a map, not queued yet",
+    "a place ready on the map, a quarter of its 20 s gone",
+    "the megaphone opened by the account's skill, nothing typed",
+    "guest completion of a quest without a successor story",
 };
 
 // The content's entry definitions as the instance world hands them out.
@@ -137,6 +169,13 @@ struct Live {
     uint32_t sceneFrame = 0;
     bool inPlay = false;
     bool hall = false;
+    // The vote, mission and character contexts of the later states, in
+    // place of the thread's own while the state stands.
+    VoteClient::CContext votes;
+    MissionClient::CContext mission;
+    CharClient::CContext* characters = nullptr;
+    void* saved[3] = {};
+    bool swapped = false;
     uint32_t cooldown = 0;
     TArray<char16_t> pointName, guildName;
 };
@@ -309,6 +348,78 @@ uint32_t VipBadges() {
     return frame;
 }
 
+// The state's own contexts; the player (1) and the bard (2) in the
+// character context, the player controlled.
+constexpr unsigned CONTEXT_SLOTS[3] = {PROP_SLOT_VOTE_CLIENT, PROP_SLOT_MISSION_CLIENT, PROP_SLOT_CHAR_CLIENT};
+CharClient::CPlayer* OwnContexts() {
+    Live& live = *s_live;
+    live.characters = MemNew<CharClient::CContext>(MemCategoryGetUI());
+    void* own[3] = {&live.votes, &live.mission, live.characters};
+    for (unsigned i = 0; i < 3; ++i) {
+        live.saved[i] = PropContextGetSafe()->slots[CONTEXT_SLOTS[i]];
+        PropSet(CONTEXT_SLOTS[i], own[i]);
+    }
+    live.swapped = true;
+    CharClient::CPlayer* player = live.characters->PlayerCreate(1, u"Tamsin", Guid{}, 0);
+    live.characters->PlayerCreate(2, u"Bard", Guid{}, 0);
+    live.characters->SetControlledPlayer(player);
+    return player;
+}
+
+// A dialog of the page, made as the scene dialog manager makes it.
+uint32_t Made(uint32_t styles, uint32_t dialogId, FrameProc proc, void* param = nullptr) {
+    const uint32_t dialog = CtlDialogCreate(FrameGetRootId(), styles, dialogId, 0, proc, param);
+    if (dialog)
+        Centre(dialog);
+    return dialog;
+}
+
+constexpr uint32_t VOTE = 70, QUEUE_MAP = HALL_MAP;
+constexpr uint32_t CLOCK_MS = 500000;
+const uint8_t g_quest[CharQuestSchema::QUEST_BYTES] = {};
+
+uint32_t Vote() {
+    OwnContexts();
+    DlgGenericVoteSetLocalPlayerSource([] { return 1u; });
+    const uint32_t voters[2] = {2, 1};
+    (void)s_live->votes.OnVoteStarted(VOTE, 3, 2, voters, 2);
+    const uint32_t dialog = Made(0x1014, DLG_GENERIC_VOTE_DIALOG, DlgGenericVoteProc);
+    DlgGenericVotePageOp(CtlDialogGetPageFrame(dialog), 1, VOTE, 0);
+    Centre(dialog);
+    return dialog;
+}
+
+uint32_t Redirect(bool ready) {
+    OwnContexts();
+    // The ready place's clock stands still while the state is drawn.
+    TimeSetOverride([] { return CLOCK_MS; }, nullptr);
+    DlgRedirectSources sources;
+    sources.mapNameText = [](uint32_t map) { return MAP_NAME_FIRST + map; };
+    sources.flashWindow = [] {};
+    DlgRedirectSetSources(sources);
+    if (!ready) {
+        s_live->mission.SetQueuedMap(QUEUE_MAP, 1);
+        return Made(0x14, DLG_REDIRECT_QUEUE_DIALOG, DlgRedirectQueueProc);
+    }
+    s_live->mission.QueueUpdate(QUEUE_MAP, 0);
+    TimeSetOverride([] { return CLOCK_MS - 5000; }, nullptr);
+    s_live->mission.QueueActivate(QUEUE_MAP, 20000, 4);
+    TimeSetOverride([] { return CLOCK_MS; }, nullptr);
+    return Made(0x2014, DLG_REDIRECT_READY_DIALOG, DlgRedirectQueueReadyProc);
+}
+
+uint32_t Megaphone() {
+    uint64_t skill = 0;
+    return Made(0x1214, DLG_MEGAPHONE_DIALOG, DlgMegaphoneProc, &skill);
+}
+
+uint32_t GuestCompletion() {
+    CharClient::CPlayer* player = OwnContexts();
+    (void)player->GetQuestMgr().SetActiveQuest(g_quest, 0);
+    (void)player->GetQuestMgr().SetGuestCompletion(true, nullptr);
+    return Made(0x14, DLG_GUEST_COMPLETION_DIALOG, DlgQuestGuestCompletionProc);
+}
+
 }  // namespace UiDumpDialogsIIFile
 
 using namespace UiDumpDialogsIIFile;
@@ -341,6 +452,11 @@ UiDialogsIIScene UiDialogsIISceneBuild(UiDialogsIIState state) {
     case UI_DIALOGS_II_MAP_ENTRY_PROMPT: scene.frame = MapEntry(true); break;
     case UI_DIALOGS_II_MAP_ENTRY_NAME: scene.frame = MapEntry(false); break;
     case UI_DIALOGS_II_VIP_BADGE: scene.frame = VipBadges(); break;
+    case UI_DIALOGS_II_VOTE: scene.frame = Vote(); break;
+    case UI_DIALOGS_II_REDIRECT_QUEUE: scene.frame = Redirect(false); break;
+    case UI_DIALOGS_II_REDIRECT_READY: scene.frame = Redirect(true); break;
+    case UI_DIALOGS_II_MEGAPHONE: scene.frame = Megaphone(); break;
+    case UI_DIALOGS_II_GUEST_COMPLETION: scene.frame = GuestCompletion(); break;
     case UI_DIALOGS_II_STATES: break;
     }
     return scene;
@@ -375,6 +491,17 @@ void UiDialogsIISceneDestroy(UiDialogsIIScene* scene) {
     DlgWaypointSetSources({});
     DlgMapEntrySetSources({});
     DwnVipSkillSetSources({});
+    if (live.swapped) {
+        FrameUpdate(0, 0, 0);
+        live.votes.Reset();
+        live.votes.Advance();
+        for (unsigned i = 0; i < 3; ++i)
+            PropSet(CONTEXT_SLOTS[i], live.saved[i]);
+        MemDelete(std::exchange(live.characters, nullptr));
+        DlgGenericVoteSetLocalPlayerSource(nullptr);
+        DlgRedirectSetSources({});
+        TimeSetOverride(nullptr, nullptr);
+    }
     MemDelete(std::exchange(s_live, nullptr));
     scene->frame = 0;
 }

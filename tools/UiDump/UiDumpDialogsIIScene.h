@@ -8,7 +8,9 @@
 // usable halls and a closed one; travel to a waypoint that costs more than
 // the wallet holds, out of an instance, and to one of three guild halls;
 // the map entry notice's first prompt and its map name; the VIP skill
-// badge usable and in its cool-down. vl2-ui-dump --dialogs-ii prints each
+// badge usable and in its cool-down; a party's vote with the owner's answer
+// first and the player's two; the map queue's prompt and its ready place;
+// the megaphone; guest completion. vl2-ui-dump --dialogs-ii prints each
 // state; the interface's GL goldens draw them.
 
 #include <cstddef>
@@ -24,6 +26,11 @@ enum UiDialogsIIState : uint32_t {
     UI_DIALOGS_II_MAP_ENTRY_PROMPT,
     UI_DIALOGS_II_MAP_ENTRY_NAME,
     UI_DIALOGS_II_VIP_BADGE,
+    UI_DIALOGS_II_VOTE,
+    UI_DIALOGS_II_REDIRECT_QUEUE,
+    UI_DIALOGS_II_REDIRECT_READY,
+    UI_DIALOGS_II_MEGAPHONE,
+    UI_DIALOGS_II_GUEST_COMPLETION,
     UI_DIALOGS_II_STATES,
 };
 

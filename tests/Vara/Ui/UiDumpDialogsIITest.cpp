@@ -30,6 +30,12 @@ TEST(UiDumpDialogsII, PrintsTheGoldenTextForEveryState) {
              "text 2: \"You will leave this instance.\"",
              "text 9: \"Welcome to Greyhold Heights.\"",
              "color 80404040",  // the badge grey in its cool-down
+             "text 2: \"Change the party's map?\"\n  text 16: \"Bard\"\n  text 15: \"Tamsin\"",  // the owner first
+             "text 19: \"Join the queue for Greyhold Heights?\"",
+             "text 19: \"A place in Greyhold Heights is ready.\"",
+             "L3 kind 31 files 16975612,16975613 color FFEA990C (0,0)-(300,17)",  // three quarters of the bar left
+             "text=\"Send\"",
+             "text 10: \"Finish this story as a guest?\"",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     EXPECT_EQ(out.find("no dialog opened"), std::string::npos);

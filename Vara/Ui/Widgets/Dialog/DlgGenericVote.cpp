@@ -44,8 +44,10 @@ constexpr Coord2f DIVIDER_SIZE{512, 16};
 constexpr uint32_t DOWN_CENTRED = 0x112, DOWN_LEFT = 0x114, DOWN_FULL = 0x130;
 constexpr uint32_t ALONG = 0x86, TOP = 0x10, LEFT = 0x4;
 
+uint32_t (*s_localPlayer)() = nullptr;
+
 // The local player, whose answers the vote sends.
-uint32_t LocalPlayerId() { return MissionCliGetPlayerId(); }
+uint32_t LocalPlayerId() { return s_localPlayer ? s_localPlayer() : MissionCliGetPlayerId(); }
 
 TArray<char16_t> Text(uint32_t id) {
     TArray<char16_t> coded;
@@ -548,3 +550,5 @@ uint64_t DlgGenericVotePageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint6
             dialog->SetVote(static_cast<uint32_t>(a));
     return 0;
 }
+
+void DlgGenericVoteSetLocalPlayerSource(uint32_t (*source)()) { DlgGenericVoteFile::s_localPlayer = source; }

@@ -40,3 +40,6 @@ void DlgGenericVoteProc(const FrameMsgHeader* hdr, void* in, void* out);
 // Operation 1: the vote (a = its id), once. A vote the vote context does
 // not know closes the dialog.
 uint64_t DlgGenericVotePageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t b);
+
+// The local player's id as tools hand it over (none: the mission context's).
+void DlgGenericVoteSetLocalPlayerSource(uint32_t (*source)());

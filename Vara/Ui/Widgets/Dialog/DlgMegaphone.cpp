@@ -104,7 +104,8 @@ public:
 
     void BuildLayout(CtlWidgetLayout* layout) override {
         m_laidOut = true;
-        layout->BeginColumn(0);
+        // The column takes the whole page (the page has its fixed size).
+        layout->BeginColumn(FILL);
         layout->AddSpace(GAP, TOP);
         layout->AddFrame(DLG_MEGAPHONE_CHILD_CAPTION, DOWN_CENTRED);
         layout->AddFrame(DLG_MEGAPHONE_CHILD_SEND, UP_CENTRED);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Input/Input.h"
@@ -31,6 +33,13 @@ protected:
         m_player = characters->PlayerCreate(1, u"Tamsin", Guid{}, 0);
         characters->SetControlledPlayer(m_player);
         ScnDialogKindSetPanel(DLG_GUEST_COMPLETION_SLOT, ScnDialogPanel{DlgQuestGuestCompletionProc});
+        AgentWorldGet()->Start(AgentContextGet(), nullptr);
+    }
+    void TearDown() override {
+        // The minute of quiet the gameplay view's coming up started runs out.
+        AgentWorldStepBy(Ui::DIALOG_QUIET_DELAY_MS, 1000);
+        AgentWorldGet()->Stop();
+        DlgSceneTest::TearDown();
     }
     CharClient::CQuestMgr& Quests() { return m_player->GetQuestMgr(); }
     // The gameplay view comes up with the quest as it stands.
