@@ -1004,7 +1004,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 Say("the client's megaphone line with item " + std::to_string(m.U(0)) + ": " + Utf8(m.Text(1)) + " (171)");
                 break;
             case 132:
-                Say("the client answers guest completion with " + std::to_string(m.U(0)) + " (132)");
+                Say("the client answers guest completion with " + std::to_string(m.U(0)) + " (132); the offer ends (390)");
+                session.Send(MsgPeerWriter(390).Packed(1).Byte(0).Packed(0).Bytes());
                 break;
             case 297:
                 Say("the client answers the queue prompt with " + std::to_string(m.U(0)) + " (297)");

@@ -80,7 +80,7 @@ struct GamePlayPeerOptions {
     // modes), whose join brings an offer of two guild halls (group 5: the
     // hero's guild's, and another guild's that is closed).
     bool instanceOffer = false;
-    // The hero holds three megaphones (item 5002) and its active quest
+    // The hero holds three megaphones (item 5009) and its active quest
     // offers guest completion, the Fens' story the guest's other way (386,
     // 390); the megaphone's line (171) and the guest's answer (132) are
     // said as they come.

@@ -91,7 +91,7 @@ std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId);
 // content's item 900).
 constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
 // The hero's megaphones, and the party's vote the game peer starts.
-constexpr uint32_t GAME_PEER_MEGAPHONE = 5002, GAME_PEER_VOTE = 70;
+constexpr uint32_t GAME_PEER_MEGAPHONE = 5009, GAME_PEER_VOTE = 70;
 std::string GamePlayPeerItem();
 // A letter in the player's mailbox: parcel 1 from Ilsa, "A gift", with a
 // Wolf Pelt (item 5101) and 25 coins (746, 747, 749).

@@ -445,6 +445,7 @@ void FillItems(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(megaphone + ITEM_TYPE, 3);
     pack->SetU32(megaphone + ITEM_RARITY, 1);
     pack->SetU32(megaphone + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_MEGAPHONE);
+    SetIconSlot(pack, megaphone + ITEM_ICON_FILE, CONTENT_SET_ICON_FLARE);
     const uint32_t consumable = pack->AddBytes(CONSUMABLE_DATA_BYTES);
     pack->SetU32(consumable + CONSUMABLE_DATA_KIND, 7);
     pack->SetLocalSlot(megaphone + ITEM_TYPE_DATA, consumable);

@@ -664,6 +664,10 @@ void CDialogManager::OnTimer(uint32_t key, ICallback*) {
             Open(77);
             return;
         case DIALOG_TIMER_QUIET:
+            // A place that came ready during the quiet minute is offered
+            // now, unless the queue prompt stands.
+            if (RedirectReady() && !IsDialogOpen(DIALOG_REDIRECT_QUEUE) && !IsDialogOpen(DIALOG_REDIRECT_READY))
+                Open(92);
             return;
         case DIALOG_VOTE + DIALOG_TIMER_OPEN_DELAY_BEGIN:
             OfferVote();

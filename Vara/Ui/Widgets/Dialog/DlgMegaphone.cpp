@@ -90,6 +90,9 @@ public:
             CtlEditSendValue(edit, CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(m_hint.Data()));
             CtlEditSendValue(edit, CTL_EDIT_MSG_SET_MAX_CHARS, DLG_MEGAPHONE_CHARS);
             FrameSetFocus(edit);
+            // The dialog's own activation may take the focus as it comes
+            // up: the box takes it again on the first frame it shows.
+            m_focusPending = true;
         }
         const TArray<char16_t> send = Text(DLG_MEGAPHONE_TEXT_SEND);
         if (const uint32_t button = FrameCreate(m_frameId, BUTTON_STYLES, DLG_MEGAPHONE_CHILD_SEND, CtlBtnNormalProc,
@@ -122,6 +125,10 @@ public:
 
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId == FRAME_MSG_UPDATE) {
+            if (m_focusPending && Edit() && FrameIsShown(m_frameId)) {
+                m_focusPending = false;
+                FrameSetFocus(FrameGetChild(m_frameId, DLG_MEGAPHONE_CHILD_EDIT));
+            }
             Update();
             return;
         }
@@ -171,9 +178,10 @@ private:
                 FrameDestroy(clock);
                 Relayout();
             }
-            if (m_subscribed)
+            if (m_subscribed && !m_focusPending) {
                 FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
-            m_subscribed = false;
+                m_subscribed = false;
+            }
         }
         const bool blocked = ms != 0;
         if (m_cooling == blocked)
@@ -258,6 +266,7 @@ private:
     bool m_sent = false;
     bool m_subscribed = false;
     bool m_laidOut = false;
+    bool m_focusPending = false;
 };
 
 }  // namespace DlgMegaphoneFile

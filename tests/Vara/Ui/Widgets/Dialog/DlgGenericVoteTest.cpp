@@ -177,6 +177,17 @@ TEST_F(DlgGenericVoteTest, LatePlayersGetTheirNameAndTheOwnersRowComesWithItsPla
     EXPECT_EQ(Rows(page), (std::vector<uint32_t>{THIRD, ME}));
 }
 
+// The dialog opens centred in the scene's dialog area, and stays so when the
+// area is set again before it was first placed.
+TEST_F(DlgGenericVoteTest, TheDialogStandsCentredInTheDialogArea) {
+    EXPECT_TRUE(m_votes.OnVoteStarted(VOTE, 1, BARD, std::vector<uint32_t>{ME, BARD}.data(), 2));
+    m_scene->SetDialogArea(Rect2f{0, 0, 1024, 768});
+    Settle();
+    const Rect2f r = FrameGetScreenRect(Dialog(DLG_GENERIC_VOTE_DIALOG));
+    EXPECT_NEAR((r.x0 + r.x1) / 2, 512, 1);
+    EXPECT_NEAR((r.y0 + r.y1) / 2, 384, 1);
+}
+
 // The dialog opens only for a vote the context runs, and goes with it.
 TEST_F(DlgGenericVoteTest, AVoteThatIsNotRunningOpensNothingAndTheEndClosesTheDialog) {
     ScnDialogArgs args;

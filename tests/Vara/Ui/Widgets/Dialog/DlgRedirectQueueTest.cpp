@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Widgets/Dialog/DlgRedirectQueue.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -128,6 +130,23 @@ TEST_F(DlgRedirectQueueTest, TheReadyBarDrainsAndTheDialogClosesAtTheDeadline) {
     Press(FrameGetChild(page, DLG_REDIRECT_READY_CHILD_ANSWER_2));
     EXPECT_FALSE(MissionCliQueueActiveFlag2());
     EXPECT_TRUE(Closed(DLG_REDIRECT_READY_DIALOG));
+}
+
+// A place ready for a map that is not a world-versus-world map waits out the
+// first minute of play, and is offered when the minute is over.
+TEST_F(DlgRedirectQueueTest, AReadyPlaceInTheFirstMinuteOfPlayIsOfferedWhenItEnds) {
+    AgentWorldGet()->Start(AgentContextGet(), nullptr);
+    Ui::DialogManagerGet()->VaraReady();
+    EXPECT_EQ(Ready(MAP, 120000, PENDING), 0u);
+    AgentWorldStepBy(Ui::DIALOG_QUIET_DELAY_MS - 1000, 1000);
+    Settle();
+    EXPECT_EQ(Page(DLG_REDIRECT_READY_DIALOG), 0u);
+    AgentWorldStepBy(1000, 1000);
+    Settle();
+    EXPECT_NE(Page(DLG_REDIRECT_READY_DIALOG), 0u);
+    FrameDestroyIfValid(Dialog(DLG_REDIRECT_READY_DIALOG));
+    Step(0);
+    AgentWorldGet()->Stop();
 }
 
 // A ready place on a map the content lacks has nothing to announce: no
