@@ -29,6 +29,7 @@
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Vote/VoteCli.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
@@ -52,24 +53,12 @@ void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
 uint32_t OpenPage() {
     const uint32_t dialog = s_scene ? s_scene->GetDialogFrame(DLG_GENERIC_VOTE_DIALOG) : 0;
     return dialog && !FrameIsDestroying(dialog) ? CtlDialogGetPageFrame(dialog) : 0;
 }
 
-void Start(CReader& in) {
+void Start(CFuzzReader& in) {
     const uint32_t voteId = in.Byte() % 4 + 1, type = in.Byte() % 7, owner = in.Byte() % PLAYERS;
     std::vector<uint32_t> voters;
     for (unsigned i = in.Byte() % 8; i; --i)
@@ -147,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     characters->PlayerCreate(ME, u"Me", Guid{}, 0);
     manager->EnterVara();
     manager->ViewChanged(View::VIEWS, View::VIEW_GAMEPLAY);
-    CReader in(data, size);
+    CFuzzReader in(data, size);
     for (unsigned step = 0; in.More() && step < 128; ++step) {
         const uint8_t op = in.Byte();
         switch (op % 8) {
