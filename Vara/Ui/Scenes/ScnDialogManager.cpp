@@ -892,6 +892,11 @@ bool ScnDialogManager::OpenKind(uint32_t slot, const ScnDialogPanel& panel, cons
         break;
     case AFTER_NONE: break;
     }
+    // A centred dialog whose content came with the hand-over is centred at
+    // the size it has now (it was placed empty).
+    if (created && (kind->after == AFTER_OP1_A || kind->after == AFTER_OP1_AB) &&
+        (kind->place == CENTRE || kind->place == CENTRE_NEW))
+        Centre(frame);
     if (slot == 56 && created && s_hooks.rewardSubtitle)
         if (const char16_t* subtitle = s_hooks.rewardSubtitle(args.a))
             CtlDialogSetSubtitle(frame, TextCoded(subtitle));

@@ -177,8 +177,9 @@ TEST_F(DlgGenericVoteTest, LatePlayersGetTheirNameAndTheOwnersRowComesWithItsPla
     EXPECT_EQ(Rows(page), (std::vector<uint32_t>{THIRD, ME}));
 }
 
-// The dialog opens centred in the scene's dialog area, and stays so when the
-// area is set again before it was first placed.
+// The dialog opens centred in the scene's dialog area at the size of its
+// content (which comes after the dialog is made), and stays so when the area
+// is set again before it was first placed.
 TEST_F(DlgGenericVoteTest, TheDialogStandsCentredInTheDialogArea) {
     EXPECT_TRUE(m_votes.OnVoteStarted(VOTE, 1, BARD, std::vector<uint32_t>{ME, BARD}.data(), 2));
     m_scene->SetDialogArea(Rect2f{0, 0, 1024, 768});
@@ -186,6 +187,11 @@ TEST_F(DlgGenericVoteTest, TheDialogStandsCentredInTheDialogArea) {
     const Rect2f r = FrameGetScreenRect(Dialog(DLG_GENERIC_VOTE_DIALOG));
     EXPECT_NEAR((r.x0 + r.x1) / 2, 512, 1);
     EXPECT_NEAR((r.y0 + r.y1) / 2, 384, 1);
+    // It holds its header, divider, two rows and the buttons.
+    const Rect2f page = FrameGetScreenRect(Page(DLG_GENERIC_VOTE_DIALOG));
+    EXPECT_GT(page.y1 - page.y0, 100) << page.y0 << " " << page.y1;
+    const Rect2f header = FrameGetScreenRect(FrameGetChild(Page(DLG_GENERIC_VOTE_DIALOG), DLG_GENERIC_VOTE_CHILD_HEADER));
+    EXPECT_LE(header.y1, page.y1 + 0.5f);
 }
 
 // The dialog opens only for a vote the context runs, and goes with it.
