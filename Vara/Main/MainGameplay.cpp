@@ -78,6 +78,11 @@
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceBoundary.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceKick.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstancePending.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGenericVote.h"
 #include "Vara/Ui/Widgets/Dialog/DlgRedirectQueue.h"
@@ -151,6 +156,10 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_REDIRECT_READY_DIALOG      ? "the map queue's ready dialog"
                : dialogId == DLG_MEGAPHONE_DIALOG           ? "the megaphone"
                : dialogId == DLG_GUEST_COMPLETION_DIALOG    ? "the guest completion dialog"
+               : dialogId == DLG_INSTANCE_PENDING_DIALOG    ? "the instance entry vote"
+               : dialogId == DLG_INSTANCE_KICK_DIALOG       ? "the instance removal dialog"
+               : dialogId == DLG_INSTANCE_BOUNDARY_DIALOG   ? "the instance boundary notice"
+               : dialogId == DLG_INSTANCE_CLOSING_DIALOG    ? "the instance closing notice"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
@@ -1451,6 +1460,18 @@ void OpenVipSkillDialog(uint32_t skill, uint32_t) {
 
 }  // namespace
 
+namespace {
+
+// The instance's own dialogs and their slots.
+constexpr std::pair<uint32_t, FrameProc> MAIN_GAMEPLAY_INSTANCE_PANELS[] = {
+    {DLG_INSTANCE_PENDING_SLOT, DlgInstancePendingProc},
+    {DLG_INSTANCE_KICK_SLOT, DlgInstanceKickProc},
+    {DLG_INSTANCE_BOUNDARY_SLOT, DlgInstanceBoundaryProc},
+    {DLG_INSTANCE_CLOSING_SLOT, DlgInstanceClosingProc},
+};
+
+}  // namespace
+
 void MainGameplayInstall() {
     if (!s_game && CharClientContext()) {
         MainAgentSelectionInstall();
@@ -1481,6 +1502,11 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(DLG_MEGAPHONE_SLOT, ScnDialogPanel{DlgMegaphoneProc});
         ScnDialogKindSetPanel(DLG_GUEST_COMPLETION_SLOT, ScnDialogPanel{DlgQuestGuestCompletionProc});
         CharClient::CharCliSetVipSkillDialogOpener(OpenVipSkillDialog);
+        ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
+        // The instance's entry vote, removal dialog and its boundary and
+        // closing notices.
+        for (const auto& [slot, proc] : MAIN_GAMEPLAY_INSTANCE_PANELS)
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{proc});
         for (uint32_t slot : {Ui::MapInstanceRedirect::MIR_SLOT, Ui::MapInstanceRedirect::MIR_SLOT_GUILD_HALL})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{Ui::MapInstanceRedirect::MapInstanceRedirectProc,
                                                        Ui::MapInstanceRedirect::MapInstanceRedirectPageOp});
@@ -1543,8 +1569,11 @@ void MainGameplayUninstall() {
                               DLG_GUEST_COMPLETION_SLOT,
                               Ui::MapInstanceRedirect::MIR_SLOT, Ui::MapInstanceRedirect::MIR_SLOT_GUILD_HALL})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
-        for (uint32_t member : {SCN_INSTANCE_JOIN_DEFAULT, SCN_INSTANCE_JOIN_DUNGEON, SCN_INSTANCE_JOIN_GUILD_HALL})
+        for (uint32_t member : {SCN_INSTANCE_JOIN_DEFAULT, SCN_INSTANCE_JOIN_DUNGEON, SCN_INSTANCE_JOIN_GUILD_HALL,
+                                SCN_INSTANCE_JOIN_COPIES})
             ScnDialogKindSetInstanceJoinPanel(member, ScnDialogPanel{});
+        for (const auto& [slot, proc] : MAIN_GAMEPLAY_INSTANCE_PANELS)
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});

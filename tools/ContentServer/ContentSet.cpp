@@ -442,6 +442,22 @@ constexpr SetText SET_TEXTS[] = {
     {48529, u"Stay with %str1%"},
     {49631, u"Finish this story as a guest?"},
     {48707, u"Yes"},
+    // The parallel copies' dialog, the instance's entry vote, its removal
+    // dialog and its notices.
+    {116183, u"%str1%: choose a copy"},
+    {624778, u"Only a squad of ten can enter a copy."},
+    {49630, u"You ask your party into %str1% at %str2%."},
+    {49618, u"%str2% asks your party into %str1% at %str3%."},
+    {49623, u"Asked by %str1%"},
+    {48829, u"Travel elsewhere"},
+    {47788, u"Return to %str1%"},
+    {216749, u"Leave the dungeon"},
+    {48819, u"You have to leave this instance."},
+    {18132, u"You are about to be returned to %str1%."},
+    {48375, u"You have reached the edge of this instance."},
+    {49657, u"You have reached the edge of the world."},
+    {46691, u"You have reached the edge of the battlefield."},
+    {49616, u"This instance is closing. You will be returned to %str1%."},
     // The map entry notice's first prompt.
     {588945, u"Your hero panel"},
     {587771, u"Your hero panel now shows your builds."},

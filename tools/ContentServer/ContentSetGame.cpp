@@ -145,7 +145,9 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
          CONTENT_SET_TEXT_FEN_DUNGEON},
         {CONTENT_SET_ENTRY_FEN_REPEATABLE, u"Instances.Drowned Vaults", INSTANCE_ENTRY_DUNGEON_REPEATABLE,
          CONTENT_SET_TEXT_FEN_DUNGEON},
-        {CONTENT_SET_ENTRY_GUILD_HALL, u"Instances.Guild Hall", INSTANCE_ENTRY_GUILD_HALL, 0}};
+        {CONTENT_SET_ENTRY_GUILD_HALL, u"Instances.Guild Hall", INSTANCE_ENTRY_GUILD_HALL, 0},
+        {CONTENT_SET_ENTRY_FEN_COPY_1, u"Instances.Fens Copy 1", INSTANCE_ENTRY_PARALLEL_COPY, CONTENT_SET_TEXT_FEN_DUNGEON},
+        {CONTENT_SET_ENTRY_FEN_COPY_2, u"Instances.Fens Copy 2", INSTANCE_ENTRY_PARALLEL_COPY, CONTENT_SET_TEXT_FEN_DUNGEON}};
     for (const auto& entry : entries) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             CONTENT_TYPE_INSTANCE_ENTRY, global, nullptr, 0, entry.id, entry.name, nullptr, INSTANCE_ENTRY_BYTES));
@@ -159,7 +161,8 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
 
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
-// reward coordinator 1 with tiers at 10, 30 and 60 points, and season 1.
+// reward coordinator 1 with tiers at 10, 30 and 60 points, and seasons 1
+// and 2.
 void FillAccount(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     for (uint32_t type : {CONTENT_TYPE_LEADERBOARD, CONTENT_TYPE_REWARD_COORDINATOR, CONTENT_TYPE_SEASON})
@@ -180,6 +183,7 @@ void FillAccount(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(coordinator + COORDINATOR_ENTRIES, entries);
     pack->SetU32(coordinator + COORDINATOR_ENTRY_COUNT, 3);
     pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 1, u"Seasons.First Season", nullptr);
+    pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 2, u"Seasons.Second Season", nullptr);
     // The wallet's currencies: configuration entries holding their ids.
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
     const struct {
@@ -557,6 +561,16 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
         pack->SetU32(def + MapLayoutSchema::MAP_DEF_NAME_TEXT, maps[n + 1].nameText);
         maps[n + 1].def = def;
     }
+    // The configured default map (entry 469): the Heights, where the
+    // instance dialogs send a player who has no last public map.
+    using ContentSchema::CONFIG_RECORD_BYTES, ContentSchema::CONFIG_RECORD_VALUE, ContentSchema::VALUE_CELL_PAYLOAD;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+    const Guid defaultMap = CfgTableRowGuid(CONTENT_SET_CONFIG_DEFAULT_MAP);
+    const uint32_t config = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_CONFIGURATION, 0, &defaultMap, 0, 0, nullptr, nullptr, CONFIG_RECORD_BYTES));
+    pack->SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_MAP);
+    pack->SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, maps[2].def);
+    pack->SetStandardTypeInfo(MS::CONTENT_TYPE_CONTINENT);
     const uint32_t slots = pack->AddBytes(4 * 3);
     for (unsigned m = 0; m < 3; ++m) {
         const uint32_t layoutMap = pack->AddBytes(MS::LAYOUT_MAP_BYTES);

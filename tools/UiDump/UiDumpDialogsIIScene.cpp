@@ -8,6 +8,9 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Time.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Frame/Frame.h"
@@ -19,7 +22,12 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceBoundary.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceKick.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstancePending.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Core/Platform/Common/Time.h"
@@ -35,6 +43,7 @@
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
+#include "Vara/World/Vote/VoteCli.h"
 
 namespace UiDumpDialogsIIFile {
 
@@ -47,6 +56,10 @@ constexpr int GROUP = 3;
 // The entry definitions: two plain instances, a dungeon's two modes and a
 // guild hall, with their target maps and the dungeon's flavour text.
 constexpr uint32_t PLAIN_A = 301, PLAIN_B = 302, STORY = 320, EXPLORE = 321, HALL = 330;
+constexpr uint32_t COPY_A = 340, COPY_B = 341;
+// The entry vote: its id, Rowan who asks and the hero, and the vote's
+// clock, stopped 4.5 s into its 15.
+constexpr uint32_t VOTE = 21, ROWAN = 9, HERO = 1, VOTE_START_MS = 500000, VOTE_NOW_MS = 504500;
 constexpr uint32_t DUNGEON_MAP = 40, HALL_MAP = 41, MAP_NAME_FIRST = 600000, FLAVOUR = 640960;
 constexpr uint32_t MAP_NAME_TEXT = 600050;
 
@@ -95,12 +108,25 @@ const UiDialogsIIText TEXTS[] = {
     {DLG_GUEST_COMPLETION_TEXT_PLAIN, u"Finish this story as a guest?"},
     {DLG_GUEST_COMPLETION_TEXT_YES, u"Yes"},
     {DLG_GUEST_COMPLETION_TEXT_NO, u"Close"},
+    {DLG_MINSTANCE_JOIN_TEXT_RECOMMENDATION, u"Made for a party of %num1%"},
+    {DLG_MINSTANCE_JOIN_TEXT_DISABLED, u"Only a squad of ten can enter a copy."},
+    {DLG_INSTANCE_PENDING_TEXT_REQUEST, u"%str2% asks your party into %str1% at %str3%."},
+    {DLG_INSTANCE_PENDING_TEXT_OWNER, u"Asked by %str1%"},
+    {DLG_INSTANCE_PENDING_TEXT_LEVEL, u"<c=%str1%>%str2%</c>"},
+    {DLG_INSTANCE_PENDING_TEXT_ACCEPT, u"Accept"},
+    {DLG_INSTANCE_PENDING_TEXT_DECLINE, u"Leave"},
+    {49177, u"%num1% %str1%"},
+    {47687, u"seconds"},
+    {DLG_INSTANCE_KICK_TEXT_NOTICE, u"You are about to be returned to %str1%."},
+    {DLG_INSTANCE_BOUNDARY_TEXT_INSTANCE, u"You have reached the edge of this instance."},
+    {DLG_INSTANCE_CLOSING_TEXT, u"This instance is closing. You will be returned to %str1%."},
 };
 
 const char* const NAMES[UI_DIALOGS_II_STATES] = {
     "join-one",      "join-several",      "dungeon",        "guild-hall", "waypoint-cost",
     "waypoint-halls", "map-entry-prompt", "map-entry-name", "vip-badge", "vote",
-    "redirect-queue", "redirect-ready",   "megaphone",      "guest-completion",
+    "redirect-queue", "redirect-ready",   "megaphone",      "guest-completion", "copies",
+    "entry-vote",     "removal",          "boundary",       "closing",
 };
 const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
     "the instance join dialog with one entry",
@@ -117,6 +143,11 @@ const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
     "a place ready on the map, a quarter of its 20 s gone",
     "the megaphone opened by the account's skill, nothing typed",
     "guest completion of a quest without a successor story",
+    "the parallel copies' dialog, its two copies closed to a player in no squad of ten",
+    "the instance entry vote Rowan asks for, at a level above the hero's, with two voters",
+    "the instance removal notice: the way back and Close",
+    "the instance boundary notice on an instance map",
+    "the instance closing notice naming the map to return to",
 };
 
 // The content's entry definitions as the instance world hands them out.
@@ -128,6 +159,8 @@ public:
         Add(2, STORY, InstanceClient::INSTANCE_ENTRY_DUNGEON_STORY, DUNGEON_MAP);
         Add(3, EXPLORE, InstanceClient::INSTANCE_ENTRY_DUNGEON_REPEATABLE, DUNGEON_MAP);
         Add(4, HALL, InstanceClient::INSTANCE_ENTRY_GUILD_HALL, HALL_MAP);
+        Add(5, COPY_A, InstanceClient::INSTANCE_ENTRY_PARALLEL_COPY, DUNGEON_MAP);
+        Add(6, COPY_B, InstanceClient::INSTANCE_ENTRY_PARALLEL_COPY, DUNGEON_MAP);
     }
     bool HasControlledCharacter() override { return true; }
     bool IsCharacterReady() override { return true; }
@@ -149,7 +182,7 @@ private:
         std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_TARGET_MAP, &map, 4);
         std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_DESCRIPTION, &description, 4);
     }
-    uint8_t m_records[5][InstanceClient::INSTANCE_ENTRY_BYTES] = {};
+    uint8_t m_records[7][InstanceClient::INSTANCE_ENTRY_BYTES] = {};
 };
 
 struct Entry {
@@ -164,16 +197,22 @@ struct Entry {
 struct Live {
     CWorld world;
     InstanceClient::CContext instance;
+    VoteClient::CContext votes;
+    CharClient::CContext characters;
     void* savedInstance = nullptr;
+    void* savedVotes = nullptr;
+    void* savedCharacters = nullptr;
+    bool voting = false;
     ScnDialogManager* scene = nullptr;
     uint32_t sceneFrame = 0;
     bool inPlay = false;
     bool hall = false;
-    // The vote, mission and character contexts of the later states, in
-    // place of the thread's own while the state stands.
-    VoteClient::CContext votes;
-    MissionClient::CContext mission;
-    CharClient::CContext* characters = nullptr;
+    // The vote, mission and character contexts of the party's vote, the
+    // map queue and guest completion, in place of the thread's own while
+    // the state stands.
+    VoteClient::CContext ownVotes;
+    MissionClient::CContext ownMission;
+    CharClient::CContext* ownCharacters = nullptr;
     void* saved[3] = {};
     bool swapped = false;
     uint32_t cooldown = 0;
@@ -210,11 +249,11 @@ void Centre(uint32_t dialog) {
 
 // The game server's offer, through the instance context and the dialog
 // manager, onto a scene's dialog manager over the page.
+void OpenScene();
+
 uint32_t Offer(std::initializer_list<Entry> entries) {
     Live& live = *s_live;
-    InstanceClient::InstanceClientSetWorld(&live.world);
-    live.savedInstance = PropContextGetSafe()->slots[PROP_SLOT_INSTANCE_CLIENT];
-    PropSet(PROP_SLOT_INSTANCE_CLIENT, &live.instance);
+    OpenScene();
     DlgInstanceJoinSources join;
     join.isCurrentStep = [](uint32_t value, uint32_t byte) { return value == 7 && byte == 1; };
     join.join = [](int, uint32_t, uint32_t, uint8_t) { return false; };
@@ -241,14 +280,11 @@ uint32_t Offer(std::initializer_list<Entry> entries) {
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
-
-    live.sceneFrame = FrameCreate(FrameGetRootId(), 0, 7, SceneProc, nullptr);
-    FrameSetPosSize(live.sceneFrame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
-    live.scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
-    live.scene->Initialize(live.sceneFrame, CODES_FIRST, CODES_TERM, 200011);
-    live.scene->SetDialogArea(Rect2f{0, 0, WIDTH, HEIGHT});
-    Ui::DialogManagerGet()->EnterVara();
-    live.inPlay = true;
+    ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
+    DlgMInstanceJoinSources copies;
+    copies.groupKind = [] { return 0u; };
+    copies.join = [](int, uint32_t) { return false; };
+    DlgMInstanceJoinSetSources(copies);
 
     (void)live.instance.StartJoinable(GROUP, {}, {}, 0, 0, u"The Mill", u"");
     for (const Entry& e : entries) {
@@ -267,6 +303,87 @@ uint32_t Offer(std::initializer_list<Entry> entries) {
     FrameUpdate(0, 0, 0);
     // Centred on the page as the other states are.
     const uint32_t dialog = live.scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG);
+    if (dialog)
+        Centre(dialog);
+    return dialog;
+}
+
+// The instance context over the state's world, a scene's dialog manager
+// over the page with the instance's own dialogs, and play entered.
+void OpenScene() {
+    Live& live = *s_live;
+    InstanceClient::InstanceClientSetWorld(&live.world);
+    live.savedInstance = PropContextGetSafe()->slots[PROP_SLOT_INSTANCE_CLIENT];
+    PropSet(PROP_SLOT_INSTANCE_CLIENT, &live.instance);
+    for (const auto& [slot, proc] : {std::pair{DLG_INSTANCE_PENDING_SLOT, &DlgInstancePendingProc},
+                                     {DLG_INSTANCE_KICK_SLOT, &DlgInstanceKickProc},
+                                     {DLG_INSTANCE_BOUNDARY_SLOT, &DlgInstanceBoundaryProc},
+                                     {DLG_INSTANCE_CLOSING_SLOT, &DlgInstanceClosingProc}})
+        ScnDialogKindSetPanel(slot, ScnDialogPanel{proc});
+    DlgInstanceReturnSources maps;
+    maps.mapNameText = [](uint32_t map) { return map ? MAP_NAME_FIRST + map : MAP_NAME_TEXT; };
+    DlgInstanceSetReturnSources(maps);
+    DlgInstanceBoundarySetMapType([] { return 4u; });
+    DlgInstanceKickSources kick;
+    kick.exitPending = [] { return false; };
+    kick.mapFlag11 = [] { return false; };
+    DlgInstanceKickSetSources(kick);
+    DlgInstancePendingSetCharacterLevel([] { return 2u; });
+    live.sceneFrame = FrameCreate(FrameGetRootId(), 0, 7, SceneProc, nullptr);
+    FrameSetPosSize(live.sceneFrame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    live.scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
+    live.scene->Initialize(live.sceneFrame, CODES_FIRST, CODES_TERM, 200011);
+    live.scene->SetDialogArea(Rect2f{0, 0, WIDTH, HEIGHT});
+    Ui::DialogManagerGet()->EnterVara();
+    live.inPlay = true;
+}
+
+uint32_t s_voteNowMs = VOTE_START_MS;
+
+// One of the instance's own dialogs: what the server's message makes the
+// instance context report, then the dialog centred on the page.
+uint32_t InstanceNotice(UiDialogsIIState state) {
+    Live& live = *s_live;
+    OpenScene();
+    uint32_t dialogId = 0;
+    switch (state) {
+    case UI_DIALOGS_II_ENTRY_VOTE: {
+        // Rowan and the hero, the vote of Rowan's they both answer, and the
+        // instance's request for it; the vote's clock is the state's.
+        live.savedVotes = PropContextGetSafe()->slots[PROP_SLOT_VOTE_CLIENT];
+        PropSet(PROP_SLOT_VOTE_CLIENT, &live.votes);
+        live.savedCharacters = PropContextGetSafe()->slots[PROP_SLOT_CHAR_CLIENT];
+        PropSet(PROP_SLOT_CHAR_CLIENT, &live.characters);
+        live.voting = true;
+        (void)live.characters.PlayerCreate(ROWAN, u"Rowan", Guid{}, ROWAN);
+        (void)live.characters.PlayerCreate(HERO, u"Tamsin", Guid{}, HERO);
+        s_voteNowMs = VOTE_START_MS;
+        TimeSetOverride([] { return s_voteNowMs; }, nullptr);
+        const uint32_t voters[] = {ROWAN, HERO};
+        (void)live.votes.OnVoteStarted(VOTE, 5, ROWAN, voters, 2);
+        s_voteNowMs = VOTE_NOW_MS;
+        live.instance.OnVoteRequested(VOTE, STORY, 3);
+        // The dialog manager asks for it in play's gameplay view.
+        Ui::DialogManagerGet()->Open(DLG_INSTANCE_PENDING_SLOT);
+        dialogId = DLG_INSTANCE_PENDING_DIALOG;
+        break;
+    }
+    case UI_DIALOGS_II_REMOVAL:
+        live.instance.SetFlag4(true);
+        dialogId = DLG_INSTANCE_KICK_DIALOG;
+        break;
+    case UI_DIALOGS_II_BOUNDARY:
+        live.instance.SetFlag7(true);
+        dialogId = DLG_INSTANCE_BOUNDARY_DIALOG;
+        break;
+    case UI_DIALOGS_II_CLOSING:
+        live.instance.OnInstanceClosing();
+        dialogId = DLG_INSTANCE_CLOSING_DIALOG;
+        break;
+    default: break;
+    }
+    FrameUpdate(0, 0, 0);
+    const uint32_t dialog = live.scene->GetDialogFrame(dialogId);
     if (dialog)
         Centre(dialog);
     return dialog;
@@ -353,16 +470,16 @@ uint32_t VipBadges() {
 constexpr unsigned CONTEXT_SLOTS[3] = {PROP_SLOT_VOTE_CLIENT, PROP_SLOT_MISSION_CLIENT, PROP_SLOT_CHAR_CLIENT};
 CharClient::CPlayer* OwnContexts() {
     Live& live = *s_live;
-    live.characters = MemNew<CharClient::CContext>(MemCategoryGetUI());
-    void* own[3] = {&live.votes, &live.mission, live.characters};
+    live.ownCharacters = MemNew<CharClient::CContext>(MemCategoryGetUI());
+    void* own[3] = {&live.ownVotes, &live.ownMission, live.ownCharacters};
     for (unsigned i = 0; i < 3; ++i) {
         live.saved[i] = PropContextGetSafe()->slots[CONTEXT_SLOTS[i]];
         PropSet(CONTEXT_SLOTS[i], own[i]);
     }
     live.swapped = true;
-    CharClient::CPlayer* player = live.characters->PlayerCreate(1, u"Tamsin", Guid{}, 0);
-    live.characters->PlayerCreate(2, u"Bard", Guid{}, 0);
-    live.characters->SetControlledPlayer(player);
+    CharClient::CPlayer* player = live.ownCharacters->PlayerCreate(1, u"Tamsin", Guid{}, 0);
+    live.ownCharacters->PlayerCreate(2, u"Bard", Guid{}, 0);
+    live.ownCharacters->SetControlledPlayer(player);
     return player;
 }
 
@@ -374,7 +491,7 @@ uint32_t Made(uint32_t styles, uint32_t dialogId, FrameProc proc, void* param = 
     return dialog;
 }
 
-constexpr uint32_t VOTE = 70, QUEUE_MAP = HALL_MAP;
+constexpr uint32_t PARTY_VOTE = 70, QUEUE_MAP = HALL_MAP;
 constexpr uint32_t CLOCK_MS = 500000;
 const uint8_t g_quest[CharQuestSchema::QUEST_BYTES] = {};
 
@@ -382,9 +499,9 @@ uint32_t Vote() {
     OwnContexts();
     DlgGenericVoteSetLocalPlayerSource([] { return 1u; });
     const uint32_t voters[2] = {2, 1};
-    (void)s_live->votes.OnVoteStarted(VOTE, 3, 2, voters, 2);
+    (void)s_live->ownVotes.OnVoteStarted(PARTY_VOTE, 3, 2, voters, 2);
     const uint32_t dialog = Made(0x1014, DLG_GENERIC_VOTE_DIALOG, DlgGenericVoteProc);
-    DlgGenericVotePageOp(CtlDialogGetPageFrame(dialog), 1, VOTE, 0);
+    DlgGenericVotePageOp(CtlDialogGetPageFrame(dialog), 1, PARTY_VOTE, 0);
     Centre(dialog);
     return dialog;
 }
@@ -398,12 +515,12 @@ uint32_t Redirect(bool ready) {
     sources.flashWindow = [] {};
     DlgRedirectSetSources(sources);
     if (!ready) {
-        s_live->mission.SetQueuedMap(QUEUE_MAP, 1);
+        s_live->ownMission.SetQueuedMap(QUEUE_MAP, 1);
         return Made(0x14, DLG_REDIRECT_QUEUE_DIALOG, DlgRedirectQueueProc);
     }
-    s_live->mission.QueueUpdate(QUEUE_MAP, 0);
+    s_live->ownMission.QueueUpdate(QUEUE_MAP, 0);
     TimeSetOverride([] { return CLOCK_MS - 5000; }, nullptr);
-    s_live->mission.QueueActivate(QUEUE_MAP, 20000, 4);
+    s_live->ownMission.QueueActivate(QUEUE_MAP, 20000, 4);
     TimeSetOverride([] { return CLOCK_MS; }, nullptr);
     return Made(0x2014, DLG_REDIRECT_READY_DIALOG, DlgRedirectQueueReadyProc);
 }
@@ -457,6 +574,11 @@ UiDialogsIIScene UiDialogsIISceneBuild(UiDialogsIIState state) {
     case UI_DIALOGS_II_REDIRECT_READY: scene.frame = Redirect(true); break;
     case UI_DIALOGS_II_MEGAPHONE: scene.frame = Megaphone(); break;
     case UI_DIALOGS_II_GUEST_COMPLETION: scene.frame = GuestCompletion(); break;
+    case UI_DIALOGS_II_COPIES: scene.frame = Offer({{COPY_A, u"Fens, copy 1"}, {COPY_B, u"Fens, copy 2"}}); break;
+    case UI_DIALOGS_II_ENTRY_VOTE:
+    case UI_DIALOGS_II_REMOVAL:
+    case UI_DIALOGS_II_BOUNDARY:
+    case UI_DIALOGS_II_CLOSING: scene.frame = InstanceNotice(state); break;
     case UI_DIALOGS_II_STATES: break;
     }
     return scene;
@@ -485,6 +607,18 @@ void UiDialogsIISceneDestroy(UiDialogsIIScene* scene) {
         DlgInstanceJoinSetSources({});
         DlgDungeonJoinSetSources({});
         DlgGuildHallJoinSetSources({});
+        DlgMInstanceJoinSetSources({});
+        DlgInstanceSetReturnSources({});
+        DlgInstanceBoundarySetMapType(nullptr);
+        DlgInstanceKickSetSources({});
+        DlgInstancePendingSetCharacterLevel(nullptr);
+        if (live.voting) {
+            live.votes.Reset();
+            live.characters.RemoveAll();
+            PropSet(PROP_SLOT_VOTE_CLIENT, live.savedVotes);
+            PropSet(PROP_SLOT_CHAR_CLIENT, live.savedCharacters);
+            TimeSetOverride(nullptr, nullptr);
+        }
         PropSet(PROP_SLOT_INSTANCE_CLIENT, live.savedInstance);
         InstanceClient::InstanceClientSetWorld(nullptr);
     }
@@ -493,11 +627,11 @@ void UiDialogsIISceneDestroy(UiDialogsIIScene* scene) {
     DwnVipSkillSetSources({});
     if (live.swapped) {
         FrameUpdate(0, 0, 0);
-        live.votes.Reset();
-        live.votes.Advance();
+        live.ownVotes.Reset();
+        live.ownVotes.Advance();
         for (unsigned i = 0; i < 3; ++i)
             PropSet(CONTEXT_SLOTS[i], live.saved[i]);
-        MemDelete(std::exchange(live.characters, nullptr));
+        MemDelete(std::exchange(live.ownCharacters, nullptr));
         DlgGenericVoteSetLocalPlayerSource(nullptr);
         DlgRedirectSetSources({});
         TimeSetOverride(nullptr, nullptr);
