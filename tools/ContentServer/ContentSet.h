@@ -70,6 +70,13 @@ constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 // that puts it in profession slot 12.
 constexpr uint32_t CONTENT_SET_SKILL_WARRIOR_BURST = 8, CONTENT_SET_CONFIG_WARRIOR_PALETTE = 421;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
+// The megaphone the game peer gives the hero (a consumable of consumable
+// type 7), and its name.
+constexpr uint32_t CONTENT_SET_ITEM_MEGAPHONE = 901, CONTENT_SET_TEXT_ITEM_MEGAPHONE = 640970;
+// The hero's active quest and the story a guest may follow instead, with
+// their titles.
+constexpr uint32_t CONTENT_SET_QUEST_MILL = 950, CONTENT_SET_QUEST_FENS = 951;
+constexpr uint32_t CONTENT_SET_TEXT_QUEST_MILL = 640971, CONTENT_SET_TEXT_QUEST_FENS = 640972;
 // The wallet's currencies as the configuration names them (entries 101
 // coin, 109 the portal's gems, 113 karma).
 constexpr uint32_t CONTENT_SET_CURRENCY_COIN = 1, CONTENT_SET_CURRENCY_GEM = 4, CONTENT_SET_CURRENCY_KARMA = 2;

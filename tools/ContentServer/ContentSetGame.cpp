@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 #include "Core/Basics/Str.h"
@@ -15,6 +16,7 @@
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
@@ -104,6 +106,7 @@ uint32_t FloatBits(float value) {
     return bits;
 }
 
+void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
@@ -368,6 +371,7 @@ void FillSkills(CContentPackBuilder* pack) {
     pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &levelUp, 0, CONTENT_SET_SKILL_LEVEL_UP,
                             u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);
     ContentSetFillItems(pack, global);
+    FillQuests(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
@@ -412,6 +416,20 @@ void FillCreateConfigs(CContentPackBuilder* pack) {
             pack->SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_CHAR_CREATE_CONFIG);
             pack->SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, records[race][sex]);
         }
+    }
+}
+
+
+// The quests the game peer names: the hero's active one and the one a
+// guest may follow instead, each with its title.
+void FillQuests(CContentPackBuilder* pack, uint32_t global) {
+    pack->SetStandardTypeInfo(CharQuestSchema::CONTENT_TYPE_QUEST);
+    for (const auto& [id, name, title] : {std::tuple{CONTENT_SET_QUEST_MILL, u"Quests.The Mill", CONTENT_SET_TEXT_QUEST_MILL},
+                                          std::tuple{CONTENT_SET_QUEST_FENS, u"Quests.The Fens", CONTENT_SET_TEXT_QUEST_FENS}}) {
+        const uint32_t quest = pack->RecordOffset(pack->AddStandardRecord(CharQuestSchema::CONTENT_TYPE_QUEST, global,
+                                                                         nullptr, 0, id, name, nullptr,
+                                                                         CharQuestSchema::QUEST_BYTES));
+        pack->SetU32(quest + CharQuestSchema::QUEST_TITLE, title);
     }
 }
 

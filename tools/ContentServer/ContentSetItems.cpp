@@ -1,5 +1,5 @@
 // The game content's items (ContentSet.h): the trophy the game server
-// gives the player and its recipe.
+// gives the player and its recipe, and the megaphone.
 
 #include "Services/File3/FileId.h"
 #include "Vara/Content/ContentSchema.h"
@@ -43,4 +43,15 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(ingredient + RECIPE_INGREDIENT_AMOUNT, 2);
     pack->SetLocalSlot(recipe + RECIPE_INGREDIENTS, ingredient);
     pack->SetU32(recipe + RECIPE_INGREDIENT_COUNT, 1);
+    // The megaphone: a consumable (item type 3) of consumable type 7.
+    const uint32_t megaphone = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                         CONTENT_SET_ITEM_MEGAPHONE, u"Items.Megaphone",
+                                                                         nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(megaphone + ITEM_TYPE, 3);
+    pack->SetU32(megaphone + ITEM_RARITY, 1);
+    pack->SetU32(megaphone + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_MEGAPHONE);
+    ContentSetIconSlot(pack, megaphone + ITEM_ICON_FILE, CONTENT_SET_ICON_FLARE);
+    const uint32_t consumable = pack->AddBytes(CONSUMABLE_DATA_BYTES);
+    pack->SetU32(consumable + CONSUMABLE_DATA_KIND, 7);
+    pack->SetLocalSlot(megaphone + ITEM_TYPE_DATA, consumable);
 }

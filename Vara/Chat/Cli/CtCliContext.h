@@ -135,6 +135,9 @@ public:
     virtual void OnTextSizeChanged(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
     // The chat window's first-use hint went for good.
     virtual void OnHintDismissed() {}
+    // The chat's state changed as a whole (a megaphone line went out and its
+    // cool-down runs).
+    virtual void OnRefresh() {}
 
 protected:
     ~IContextNotify() = default;
@@ -332,6 +335,16 @@ public:
     // not sent (not allowed, empty, no game connection).
     bool Send(uint32_t channel, const char16_t* text, int32_t argument = -1, uint8_t flag = 0);
     bool CanSend(uint32_t channel) const;
+
+    // A megaphone line (171) with the megaphone item's id (0 for the
+    // account's megaphone skill); the controlled player's account starts
+    // the megaphone's cool-down and the listeners hear OnRefresh. False when
+    // nothing went (an empty text, no player, no game connection).
+    bool SendMegaphone(uint32_t itemId, const char16_t* text);
+    // Milliseconds left of the megaphone's cool-down (0: none runs).
+    uint32_t GetMegaphoneCooldown() const;
+    bool HasMegaphoneCooldown() const { return GetMegaphoneCooldown() != 0; }
+    void NotifyRefresh() { Notify(&IContextNotify::OnRefresh); }
 
     // Silence from the server: milliseconds, 0 ends it.
     void SetSilence(uint32_t durationMs);
