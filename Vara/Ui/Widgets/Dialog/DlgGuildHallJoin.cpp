@@ -17,6 +17,7 @@
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlGameDropList.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
