@@ -682,7 +682,8 @@ add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp
                tools/UiDump/UiDumpDialogsScene.cpp tools/UiDump/UiDumpWidgets.cpp tools/UiDump/UiDumpWidgetsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiDumpMenusScene.cpp
                tools/UiDump/UiDumpConversation.cpp tools/UiDump/UiDumpContacts.cpp tools/UiDump/UiDumpHud.cpp)
-target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp tools/UiDump/UiDumpHudProfessions.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp tools/UiDump/UiDumpHudProfessions.cpp
+               tools/UiDump/UiDumpWorldMap.cpp)
 # The HUD form's characters come from the game peer's messages over a local
 # game connection.
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)
@@ -1192,7 +1193,8 @@ if(TARGET vara_ui_tests)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_MENUS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-menus.txt"
                              VL_UI_DUMP_CONVERSATION_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-conversation.txt"
-                             VL_UI_DUMP_HUD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-hud.txt")
+                             VL_UI_DUMP_HUD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-hud.txt"
+                             VL_UI_DUMP_WORLD_MAP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-world-map.txt")
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)

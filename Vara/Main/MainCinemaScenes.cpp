@@ -29,6 +29,7 @@
 #include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
 #include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Widgets/MapInfo/MiMeter.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
@@ -606,6 +607,12 @@ void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const ch
     ScnPersistentSetHost(ScnPersistentHost{});
     ScnVaraLoadHost load = {};
     load.findMap = LoadFindMap;
+    // The loaded map's completion meters.
+    load.mapInfoProc = Ui::MapInfo::MiMeterRowProc;
+    load.mapInfoSetMap = [](uint32_t frameId, const ScnVaraLoadMap& map) {
+        if (FrameHasClass(frameId, Ui::MapInfo::MiMeterRowProc))
+            static_cast<Ui::MapInfo::CMiMeterRow*>(FrameGetInstance(frameId))->SetMapCompletion(map.mapId);
+    };
     ScnVaraLoadSetHost(load);
     GmcHost tour = {};
     tour.sceneRegister = TourSceneRegister;

@@ -36,8 +36,9 @@ CGuildEmblems s_guildEmblems;
 // Between the view's start and its stop: the emblem context is there.
 bool s_emblemRunning = false;
 
-// Listens to every guild the guild client makes while the game runs; the
-// views of the characters playing for a guild follow its emblem.
+// Listens to every guild of the guild client while the game runs, those it
+// had before and those it makes; the views of the characters playing for a
+// guild follow its emblem.
 class CGuildEmblemWatch final : public GuildClient::IContextNotify, public GuildClient::IGuildNotify {
 public:
     void Listen(GuildClient::CContext* guilds) {
@@ -45,6 +46,10 @@ public:
             return;
         m_context = guilds;
         guilds->AddNotify(this);
+        TArray<GuildClient::CGuild*> known;
+        guilds->CollectGuilds(&known);
+        for (GuildClient::CGuild* guild : known)
+            OnGuildAdded(guild);
     }
     void Stop(GuildClient::CContext* guilds) {
         if (!guilds || guilds != m_context)

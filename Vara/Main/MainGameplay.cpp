@@ -88,6 +88,9 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Contacts/CntDialog.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
+#include "Vara/Ui/Widgets/MapInfo/MiAnchor.h"
+#include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
+#include "Vara/Ui/Widgets/MapInstanceRedirect/MapInstanceRedirectDlg.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/WorldMap/WmWindowButtons.h"
@@ -607,6 +610,9 @@ public:
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
         // The compass in the right-hand corner the compass manager names.
         GameplaySetPanel(GP_CHILD_COMPASS, Ui::Compass::CompassProc);
+        // The map info anchor beside it and the HUD's map info frame.
+        GameplaySetPanel(GP_CHILD_MAP_INFO_ANCHOR, Ui::MapInfo::MiAnchorProc);
+        GameplaySetPanel(GP_CHILD_MAP_INFO, Ui::MapInfo::MiFrameProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
@@ -631,6 +637,8 @@ public:
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetPanel(GP_CHILD_COMPASS, nullptr);
+        GameplaySetPanel(GP_CHILD_MAP_INFO_ANCHOR, nullptr);
+        GameplaySetPanel(GP_CHILD_MAP_INFO, nullptr);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr);
@@ -1195,6 +1203,18 @@ public:
         if (!wasOpen && dialogs->IsDialogOpen(MAIN_GAMEPLAY_MENU_DIALOG))
             Line("Vl2: the game menu opens");
     }
+    // The map instance's redirect countdown (dialog 58): the buff's skill
+    // and seconds, then the time left.
+    void ShowCountdown(uint32_t a, uint32_t b, uint32_t seconds) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the map instance redirects in %u s (buff %u for %u s)", seconds, a, b);
+        ScnDialogArgs args;
+        args.a = seconds;
+        args.b = a;
+        args.c = b;
+        Ui::DialogManagerGet()->Open(Ui::MapInstanceRedirect::MIR_SLOT, args);
+    }
+    void CloseDialog(uint32_t dialogId) override { Ui::DialogManagerGet()->CloseDialog(dialogId); }
+    bool MapAnchorHasContent() override { return Ui::MapInfo::MiInfoAvailable(); }
     void OpenDialogs(uint64_t bits[2]) override {
         bits[0] = bits[1] = 0;
         const Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
@@ -1387,6 +1407,12 @@ bool PvpMatchPending() {
 class COfferPrompts final : public MissionClient::IMissionClientNotify {
 public:
     void OnPendingRedirect(uint32_t, uint32_t flags) override { Ui::PromptManagerGet()->OnMissionNotice(flags); }
+    // The server's countdown out of the map instance (its two values: the
+    // buff's skill and seconds).
+    void OnMessage799(bool on, uint32_t delay, uint32_t a, uint32_t b) override {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_COUNTDOWN, on ? 1u : 0u, uint64_t{delay} * 1000,
+                                         uint64_t{b} << 32 | a, nullptr});
+    }
 };
 COfferPrompts s_offerPrompts;
 bool s_offerPromptsListening = false;
@@ -1426,6 +1452,9 @@ void MainGameplayInstall() {
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
+        for (uint32_t slot : {Ui::MapInstanceRedirect::MIR_SLOT, Ui::MapInstanceRedirect::MIR_SLOT_GUILD_HALL})
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{Ui::MapInstanceRedirect::MapInstanceRedirectProc,
+                                                       Ui::MapInstanceRedirect::MapInstanceRedirectPageOp});
         // The death breakdown (dialog 13), which the downed bar's button toggles.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT,
                               ScnDialogPanel{Ui::DeathBreakdown::DeathBreakdownMainProc});
@@ -1480,7 +1509,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
-        for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT})
+        for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT,
+                              Ui::MapInstanceRedirect::MIR_SLOT, Ui::MapInstanceRedirect::MIR_SLOT_GUILD_HALL})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         for (uint32_t member : {SCN_INSTANCE_JOIN_DEFAULT, SCN_INSTANCE_JOIN_DUNGEON, SCN_INSTANCE_JOIN_GUILD_HALL})
             ScnDialogKindSetInstanceJoinPanel(member, ScnDialogPanel{});

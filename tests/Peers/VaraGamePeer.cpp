@@ -212,6 +212,8 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         // The instance join: group, entry, two values, a byte, a guild, a
         // byte, a key and a value.
         s[CLI_INSTANCE_JOIN] = {byte, MsgPeerField(PEER_WORD), packed, packed, byte, guid, byte, guid, packed};
+        // Leaving the map instance now (the redirect dialog's first button).
+        s[305] = {};
         return s;
     }();
     return schema;
@@ -968,6 +970,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             }
             case 176:
                 Say("the client sends the command " + Utf8(m.Text(0)) + " (176)");
+                // The instance's countdown out of it (799): 65 s, the
+                // Regeneration buff for 30 s meanwhile.
+                if (m.Text(0) == u"/redirect") {
+                    Say("the instance redirects the player in 65 s (799)");
+                    session.Send(MsgPeerWriter(799).Byte(1).Packed(65).Packed(CONTENT_SET_SKILL_REGENERATION).Packed(30));
+                }
+                break;
+            case 305:
+                Say("the player leaves the instance now (305); the countdown ends (799)");
+                session.Send(MsgPeerWriter(799).Byte(0).Packed(0).Packed(0).Packed(0));
                 break;
             case 293:
             case 294:

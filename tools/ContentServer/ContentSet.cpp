@@ -360,6 +360,23 @@ constexpr SetText SET_TEXTS[] = {
     // for a character of either sex.
     {CONTENT_SET_TEXT_MARKER_WAYPOINT, u"Waypoint"},
     {CONTENT_SET_TEXT_MARKER_BANG, u"Quarry"},
+    {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST, u"Squad Waypoint: Rally"},
+    {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + 1, u"Squad Waypoint: Attack"},
+    {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + 2, u"Squad Waypoint: Defend"},
+    {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + 3, u"Squad Waypoint: Gather"},
+    // The map instance's redirect countdown: its dialog, and the durations
+    // it shows (one unit of the long names, two of the short).
+    {303043, u"Leaving the instance"},
+    {303044, u"Meanwhile you have:"},
+    {303045, u"Leave now"},
+    {303046, u"Stay a while"},
+    {303047, u"You will be moved out of this instance in %str1%."},
+    {49177, u"%num1% %str1%"},
+    {49779, u", "},
+    {48963, u"minute[s]"},
+    {47546, u"second[s]"},
+    {47578, u"min"},
+    {47687, u"sec"},
     // The world map's names of maps and landmarks, and a landmark's
     // distance line: the spacer form, the unit, above and below.
     {CONTENT_SET_TEXT_LABEL_COAST, u"Saltmarsh Coast"},

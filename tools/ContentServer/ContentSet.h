@@ -141,6 +141,12 @@ constexpr uint32_t CONTENT_SET_TEXT_POI_QUARRY = 640954;
 // The marker of a character with something for the player (the game peer
 // hangs it on the Wolf): its bang over the head, art 128 x 128.
 constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;
+// The squad's four group waypoints that a captain chooses from on the world
+// map: marker definitions under configuration rows 361, 355, 356 and 357,
+// with their names.
+constexpr uint32_t CONTENT_SET_MARKER_GROUP_FIRST = 7703;
+constexpr uint32_t CONTENT_SET_CONFIG_GROUP_WAYPOINTS[4] = {361, 355, 356, 357};
+constexpr uint32_t CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST = 640920;
 constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound

@@ -618,6 +618,21 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
     SetIconSlot(pack, bang + ContentSchema::RECORD_HEADER_BYTES + MD::BANG, CONTENT_SET_BANG_FILE);
     pack->SetU32(bang + ContentSchema::RECORD_HEADER_BYTES + MD::FILTER_TYPE, 0);
     pack->SetU32(bang + ContentSchema::RECORD_HEADER_BYTES + MD::NAME_TEXT, CONTENT_SET_TEXT_MARKER_BANG);
+    // The group waypoints, each under its configuration row.
+    constexpr uint32_t ICONS[4] = {CONTENT_SET_ICON_MEND, CONTENT_SET_ICON_BOLT, CONTENT_SET_ICON_FLARE,
+                                   CONTENT_SET_ICON_PELT};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const Guid guid = CfgTableRowGuid(CONTENT_SET_CONFIG_GROUP_WAYPOINTS[i]);
+        const uint32_t group = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_MARKER, global, &guid, CONTENT_SET_MARKER_GROUP_FIRST + i, 0, nullptr, nullptr,
+            ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
+        const uint32_t at = group + ContentSchema::RECORD_HEADER_BYTES;
+        pack->SetU32(at + MD::ICON_FILE_ID, ICONS[i]);
+        pack->SetU32(at + MD::ICON_WIDTH, FloatBits(32.0f));
+        pack->SetU32(at + MD::ICON_HEIGHT, FloatBits(32.0f));
+        pack->SetU32(at + MD::FILTER_TYPE, 0);
+        pack->SetU32(at + MD::NAME_TEXT, CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + i);
+    }
 }
 
 // The wave: its animation's key and its two chat texts; it hides no

@@ -142,4 +142,8 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     for (uint32_t poi : {197912u, 197916u, 197917u})
         pieces->push_back({poi, 32, 32, L::MAP_POI});
     pieces->push_back({197914, 32, 32, L::MAP_DOT_OWNED});
+    // The map info anchor's image: closed, under the pointer, open.
+    pieces->push_back({880326, 64, 64, L::MAP_FILTER});
+    pieces->push_back({880327, 64, 64, L::MAP_FILTER_HOVER});
+    pieces->push_back({880328, 64, 64, L::MAP_FILTER_PUSHED});
 }

@@ -41,6 +41,7 @@
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
 #include "tools/UiDump/UiDumpWidgets.h"
+#include "tools/UiDump/UiDumpWorldMap.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
@@ -226,6 +227,8 @@ int main(int argc, char** argv) {
         UiDumpContactsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--hud"))
         UiDumpHudRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--world-map"))
+        UiDumpWorldMapRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -294,6 +294,12 @@ CGuild* CContext::FindOrCreateGuild(const Guid& groupId) {
     return guild;
 }
 
+void CContext::CollectGuilds(TArray<CGuild*>* out) {
+    out->Clear();
+    for (auto& entry : m_guilds)
+        out->Add(entry.value);
+}
+
 bool CContext::RemoveGuild(const Guid& groupId) {
     CGuild* guild = FindGuild(groupId);
     if (!guild)

@@ -91,6 +91,9 @@ public:
     CGuild* FindOrCreateGuild(const Guid& groupId);
     bool RemoveGuild(const Guid& groupId);
     unsigned GuildCount() const { return m_guilds.Count(); }
+    // Every guild the context has, in no particular order (a listener that
+    // comes late takes up those made before it).
+    void CollectGuilds(TArray<CGuild*>* out);
     // The guild the controlled player represents (its portal group known and
     // the account a member there), or null.
     CGuild* GetLocalCheckedGuild() const;

@@ -165,6 +165,32 @@ TEST(MainAccountOptionsTest, TheZoomDistanceSetInOneRunIsThereInTheNext) {
     EXPECT_NEAR(LastZoomDistance(two.out), 433.3f, 3.0f) << two.out;
 }
 
+// The compass's settings go with the account ('umap'): the first run
+// zooms the compass out a level (1 to 2) with the button that shows under
+// the pointer and quits, which uploads them; the second, on other files,
+// opens its compass at level 2.
+TEST(MainAccountOptionsTest, TheCompassZoomSetInOneRunIsThereInTheNext) {
+    CTestTempFolder root;
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CAccountService service(root.Path(), kOptionsAccount);
+    service.UsePassword(service.Password());
+    const std::string arrive =
+        "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 2500\n";
+    CTestTempFolder first, second;
+    const OptionsRun one =
+        RunClient(service, content->HostPort(), first.Path(), arrive + "move -100 -120\nwait ms 900\nclick frame 11/84017679/12\nwait ms 1500\nquit\n");
+    ASSERT_EQ(one.code, 0) << one.out;
+    EXPECT_NE(one.out.find("Vl2: the compass opens at zoom level 1, north up"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("Vl2: the compass zooms to level 2"), std::string::npos) << one.out;
+    const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "quit\n");
+    ASSERT_EQ(two.code, 0) << two.out;
+    EXPECT_NE(two.out.find("Vl2: the compass opens at zoom level 2, north up"), std::string::npos) << two.out;
+}
+
 // Options the login server does not take stay the client's to send: the
 // service refuses the first two uploads (the zoom's timed save 3 s after
 // the wheel, and the next), the client says so once in its log and sends

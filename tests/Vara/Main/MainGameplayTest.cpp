@@ -9,7 +9,10 @@
 #include "Engine/PostProc/PostProc.h"
 #include "Vara/AgentView/AvSelection.h"
 #include "Vara/AgentView/AvCharClient.h"
+#include "Vara/AgentView/AvCharacter.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Main/MainCamera.h"
+#include "Vara/Main/MainEmblem.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Main/MainGameplay.h"
@@ -48,7 +51,8 @@ constexpr uint32_t COMMAND_EVENT = 0x10;
 class MainGameplayTest : public CharCliLocalTest {
 protected:
     void SetUp() override {
-        static const bool mail = (CMailContextSlot::Register(), CLfgContextSlot::Register(), true);
+        static const bool mail = (CMailContextSlot::Register(), CLfgContextSlot::Register(),
+                                  GuildClient::CGuildContextSlot::Register(), true);
         (void)mail;
         CharCliLocalTest::SetUp();
         // The scene's panels (the chat window) draw: the null device.
@@ -700,4 +704,55 @@ TEST_F(MainGameplayGroundTest, AClickWithoutATargetUsesTheBestEnemyNearThePlayer
     chartest::SetPosition(wolf->GetAgent(), 1200, 0);
     EXPECT_EQ(Ui::SkillbarActivateSlot(2, false), nullptr);
     EXPECT_EQ(selection->GetSkillTargetSelection(), 0u);
+}
+
+// The game is made again over the guilds the guild client already has (it
+// drops them when it goes): a later change of such a guild's emblem, and its
+// going, still reach the view of the character playing for it.
+TEST_F(MainGameplayTest, AGuildTheClientHadBeforeTheGameWasMadeAgainStillReachesItsCharactersView) {
+    using namespace AgentView;
+    GuildClient::CContext* guilds = GuildClientContext();
+    ASSERT_TRUE(guilds);
+    const Guid guild = {0x4E696768, 0x7400, 0x5761, {0x74, 0x63, 0x68, 0, 0, 0, 1, 8}};
+    const int32_t colours[3] = {1, 2, 3};
+    MainEmblemStart();
+    MainGameplayInstall();
+    guilds->SetEmblem(guild, 1, 2, colours, 0);
+    MainGameplayUninstall();
+    MainGameplayInstall();
+
+    avtest::FakeMaker maker;
+    AvSetModelMaker(&maker);
+    CContext* views = AgentViewContextGet();
+    views->Connect();
+    AvCharClientConnect();
+    ASSERT_TRUE(JoinLocalPlayer(5, 40));
+    ASSERT_TRUE(Feed(MsgPeerWriter(318).Packed(5).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild))));
+    CAvCharacter* view = AvCharacterFromAgent(AgentGetOuter(40));
+    ASSERT_TRUE(view);
+    Guid shown = {};
+    ASSERT_TRUE(view->GetEmblem(&shown));
+    ASSERT_EQ(std::memcmp(&shown, &guild, sizeof guild), 0);
+
+    testing::internal::CaptureStdout();
+    guilds->SetEmblem(guild, 4, 5, colours, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Vl2: guild 4E696768-7400-5761-7463-680000000108's emblem changed: 1 character's view shows "
+                       "it\n"),
+              std::string::npos)
+        << out;
+    // Its going leaves the default emblem.
+    EXPECT_TRUE(guilds->RemoveGuild(guild));
+    ASSERT_TRUE(view->GetEmblem(&shown));
+    const Guid none = {};
+    EXPECT_EQ(std::memcmp(&shown, &none, sizeof none), 0);
+
+    MainGameplayUninstall();
+    testing::internal::CaptureStdout();
+    MainEmblemStop();
+    (void)testing::internal::GetCapturedStdout();
+    AvCharClientDisconnect();
+    views->Disconnect();
+    AvCharClientRelease();
+    AvSetModelMaker(nullptr);
 }

@@ -217,6 +217,26 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
+// On the open world map the tour's Alt-click, as the squad's admin, offers
+// the group's waypoints; the one it chooses goes to the server (119). Its
+// /redirect has the server start the instance's countdown (799): the
+// redirect dialog opens with its buff, and its Leave now goes as 305, after
+// which the server ends the countdown.
+TEST(MainPlayGameTest, TheGroupsWaypointPopupAndTheRedirectCountdownReachTheServer) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: the world map offers the group's waypoints at ",
+                                  "Vl2: the world map sets the group's waypoint 1 at ", "vl2-login-server: received 119\n",
+                                  "vl2-login-server: the client sends the command /redirect (176)\n",
+                                  "Vl2: the map instance redirects in 65 s (buff 7 for 30 s)\n",
+                                  "vl2-login-server: received 305\n",
+                                  "vl2-login-server: the player leaves the instance now (305); the countdown ends (799)\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "vl2-login-server: received 305\n"), 1u) << out;
+}
+
 // The world map follows the play: the hero's arrow when the world is
 // entered; Wolf, whom the server shows for 5 s, another player's ping and
 // stroke at the hero's first move; the ping goes after 3 s, the stroke 3 s
@@ -236,8 +256,9 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
                                   "Vl2: the world map clears "},
                                  &missing))
         << missing << "\n" << out;
-    // The peer's stroke and the one the tour draws on the compass with Shift.
-    EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the stroke ("), 2u) << out;
+    // The peer's stroke and the two the tour draws with Shift: on the open
+    // world map and on the compass.
+    EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the stroke ("), 3u) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the world map clears "), 1u) << out;
     // The server's waypoint marker (its definition from the content) comes
     // and goes with its messages; a resource node the server places comes,

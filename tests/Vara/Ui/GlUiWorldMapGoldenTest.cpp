@@ -14,7 +14,12 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Widgets/MapInfo/MiAnchor.h"
+#include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
+#include "Vara/Ui/Widgets/MapInfo/MiMeter.h"
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
+#include "Vara/Ui/Widgets/MapInstanceRedirect/MapInstanceRedirectDlg.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameInt.h"
@@ -239,5 +244,85 @@ TEST_F(GlUiWorldMapGolden, LabelsAPointOfInterestsTooltipAndTheWaypointPopup) {
 }
 
 }  // namespace
+
+// The loaded map's completion meters (tasks 1 / 4, points of interest
+// 2 / 5, challenges 0 / 3: those of kinds 1 and 3 have none and hide) along
+// the bottom, and the map instance's redirect dialog with its 65 s left,
+// its buff and its two buttons.
+TEST_F(GlUiWorldMapGolden, TheMapCompletionMetersAndTheRedirectDialog) {
+    for (const auto& [id, text] : std::initializer_list<std::pair<uint32_t, const char16_t*>>{
+             {Ui::MapInfo::MI_METER_TEXT, u"%num1% / %num2%"},
+             {49177, u"%num1% %str1%"},
+             {49779, u", "},
+             {49789, u""},
+             {47578, u"min"},
+             {47687, u"sec"},
+             {Ui::MapInstanceRedirect::MIR_TEXT_TITLE, u"Leaving the instance"},
+             {Ui::MapInstanceRedirect::MIR_TEXT_TIME, u"You will be moved in %str1%."},
+             {Ui::MapInstanceRedirect::MIR_TEXT_LEAVE, u"Leave now"},
+             {Ui::MapInstanceRedirect::MIR_TEXT_HIDE, u"Stay"},
+             {Ui::MapInstanceRedirect::MIR_TEXT_BUFF, u"Meanwhile:"}})
+        m_strings.Set(0, id, text);
+    TimeSetOverride(StillClockMs, [] { return TimeSecondsSince2001ToFileTime(800000000); });
+    Ui::MapInfo::MiMeterSources sources;
+    sources.hasCharacter = [] { return false; };
+    Ui::MapInfo::MiMeterSetSources(sources);
+    const uint32_t meters = FrameCreate(FrameGetRootId(), 0, 3, Ui::MapInfo::MiMeterRowProc, nullptr);
+    FrameSetPosSize(meters, {0, 20}, {float(WIDTH), 40});
+    static_cast<Ui::MapInfo::CMiMeterRow*>(FrameGetInstance(meters))
+        ->SetCompletion(Ui::UiMapCompletion{2, 5, 0, 3, 1, 4, 0, 0, 0, 0, 3, 12});
+    Ui::MapInstanceRedirect::MirSinks sinks;
+    sinks.chatLine = [](const char16_t*) {};
+    sinks.interfaceHidden = [](bool) {};
+    Ui::MapInstanceRedirect::MirSetSinks(sinks);
+    const uint32_t redirect =
+        CtlDialogCreate(FrameGetRootId(), 0x14, 58, 0, Ui::MapInstanceRedirect::MapInstanceRedirectProc, nullptr);
+    Ui::MapInstanceRedirect::MapInstanceRedirectPageOp(CtlDialogGetPageFrame(redirect), 2, 65, 0);
+    for (int i = 0; i < 20; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    const Coord2f size = FrameGetNativeSize(redirect);
+    FrameSetPosSize(redirect, {(float(WIDTH) - size.x) / 2, 90}, size);
+    for (int i = 0; i < 4; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-meters-redirect"));
+    FrameDestroy(redirect);
+    FrameDestroy(meters);
+    Ui::MapInstanceRedirect::MirSetSinks({});
+    Ui::MapInfo::MiMeterSetSources({});
+}
+
+// The map info anchor hovered (its image under the pointer at full opacity)
+// and the map info frame it slid in: the map's name in the darkened title
+// row with the close button, the backdrop and the black border.
+TEST_F(GlUiWorldMapGolden, TheMapInfoAnchorHoveredAndItsFrame) {
+    Ui::MapInfo::MiInfoSources sources;
+    sources.hasCoordinator = [] { return true; };
+    sources.mapIsWvw = [] { return false; };
+    sources.mapIsWvwHub = [] { return false; };
+    m_strings.Set(0, CGoldenEnv::MAP_NAME_TEXT, u"Harbour Reach");
+    static TArray<char16_t> s_name;
+    TextSetBufferStr(&s_name, CGoldenEnv::MAP_NAME_TEXT);
+    sources.mapName = [] { return static_cast<const char16_t*>(s_name.Data()); };
+    Ui::MapInfo::MiInfoSetSources(sources);
+    TimeSetOverride(StillClockMs, nullptr);
+    const uint32_t anchor = FrameCreate(FrameGetRootId(), 0x30, 27, Ui::MapInfo::MiAnchorProc, nullptr);
+    FrameSetPosSize(anchor, {100, 40}, {300, 200});
+    FrameMsgSend(FrameFromId(anchor), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-info-anchor"));
+    FrameDestroy(anchor);
+    Ui::MapInfo::MiInfoSetSources({});
+}
 
 }  // namespace GlUiWorldMapTests

@@ -198,6 +198,8 @@ void CCompass::OnCreate(void*) {
     AnchorPointSetFlags(ANCHOR_COMPASS, 1);
     m_zoom = std::min(CompassManager()->GetZoom(), CCompassManager::COMPASS_ZOOM_MAX);
     CompassManager()->AddNotify(this);
+    Line("Vl2: the compass opens at zoom level %u, %s", m_zoom,
+         CompassManager()->IsCompassRotating() ? "turning with the camera" : "north up");
     m_manager = MemNew<CWmRenderManager>(MemCategoryGetUI(), m_env);
     // An empty compass until the player's position arrives: it follows
     // the player from the first update that has one.

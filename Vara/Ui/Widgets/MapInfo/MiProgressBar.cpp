@@ -3,6 +3,8 @@
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlText.h"
@@ -20,6 +22,9 @@ constexpr float TITLE_HEIGHT = 18.0f;
 constexpr float BAR_MIN_WIDTH = 160.0f;
 constexpr uint32_t CHILD_STYLES = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
 
+// Kinds 0 and 1 a round pip, 2 a tall one, others none.
+Coord2f PipSize(uint32_t kind) { return kind <= 1 ? Coord2f{32, 32} : kind == 2 ? Coord2f{16, 32} : Coord2f{0, 0}; }
+
 }  // namespace
 
 void CMiProgressBar::OnCreate(void*) { FrameSetMouseInput(m_frameId, 0); }
@@ -33,6 +38,11 @@ void CMiProgressBar::Reset() {
     m_type = MI_BAR_NOT_SET;
     m_icon = 0;
     m_iconSize = MI_BAR_ICON_SIZE;
+    m_pips.Clear();
+    m_pipRange = -1.0f;
+    m_nextPip = -1;
+    m_iconIndex = 0;
+    m_iconHover = false;
     FrameDestroyChildren(m_frameId);
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidate(m_frameId);
@@ -83,6 +93,121 @@ void CMiProgressBar::InitMapCompletion(bool hasMap, const TextCoded& mapName, co
     FrameInvalidate(m_frameId);
 }
 
+void CMiProgressBar::CreateProgress(uint32_t fill, bool pending) {
+    FrameDestroyIfValid(FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS));
+    const CtlProgressValue value{0, 10000, 0, 10000};
+    const uint32_t progress = FrameCreate(m_frameId, CHILD_STYLES, MI_BAR_CHILD_PROGRESS, CtlProgressProc,
+                                          const_cast<CtlProgressValue*>(&value));
+    CtlProgressColors colors;
+    CtlProgressStyleInit(&colors);
+    colors.text = MI_BAR_COLOR_TEXT;
+    colors.mainFill = fill;
+    if (pending)
+        colors.extraFill = MI_BAR_COLOR_PENDING;
+    CtlProgressSetColors(progress, colors);
+    CtlProgressHideText(progress);
+    FrameSetMouseInput(progress, FRAME_MOUSE_HOVER);
+}
+
+void CMiProgressBar::InitRewardCoordinator(bool first, const MiCoordinatorTier* tiers, unsigned count) {
+    if (m_type != MI_BAR_NOT_SET)
+        Reset();
+    m_type = first ? MI_BAR_COORDINATOR_FIRST : MI_BAR_COORDINATOR_SECOND;
+    m_iconIndex = 1;
+    CreateProgress(first ? MI_BAR_COLOR_COORDINATOR : MI_BAR_COLOR_COORDINATOR_SECOND, !first);
+    if (first && tiers) {
+        ASSERTMSG(m_pips.Count() == 0, "m_pips.Count() == 0");
+        // A pip at the end of each tier, as far as the bar has room for them.
+        m_pipRange = 0;
+        uint32_t kind = 0;
+        for (unsigned i = 0; i < count && m_pips.Count() < MI_BAR_MAX_PIPS; ++i) {
+            m_pipRange += tiers[i].amount;
+            kind = tiers[i].kind == 0 ? 0 : tiers[i].kind == 1 ? 2 : kind;
+            m_pips.Add(MiPip{m_pipRange, kind});
+        }
+        for (unsigned i = 0; i < m_pips.Count(); ++i)
+            if (const uint32_t pip = FrameCreate(m_frameId, CHILD_STYLES, MI_BAR_CHILD_PIP_FIRST + i, FrameDefaultProc,
+                                                 nullptr))
+                FrameSetMouseInput(pip, 0);
+    }
+    RefreshIcon();
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+    FrameInvalidate(m_frameId);
+}
+
+void CMiProgressBar::SetIconIndex(uint32_t index) {
+    // An index past the icons shows none.
+    m_iconIndex = index < MI_BAR_COORDINATOR_ICONS ? index : 0;
+    RefreshIcon();
+}
+
+void CMiProgressBar::RefreshIcon() {
+    if (m_type == MI_BAR_COORDINATOR_FIRST)
+        m_icon = m_iconIndex ? MI_BAR_COORDINATOR_ICON_FIRST + m_iconIndex - 1 : 0;
+    else if (m_type == MI_BAR_COORDINATOR_SECOND)
+        m_icon = MI_BAR_ICON_COORDINATOR_SECOND;
+    else
+        return;
+    m_iconSize = MI_BAR_ICON_SIZE;
+    FrameInvalidate(m_frameId);
+}
+
+void CMiProgressBar::SetProgress(float value, float range, float pending, uint32_t pipKind) {
+    const uint32_t progress = FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS);
+    const float ratio = range > 0 ? std::clamp(value / range, 0.0f, 1.0f) : 0.0f;
+    const float pendingRatio = range > 0 ? std::clamp((pending < 0 ? range : pending) / range, ratio, 1.0f) : ratio;
+    if (progress) {
+        if (m_type == MI_BAR_COORDINATOR_FIRST || m_type == MI_BAR_COORDINATOR_SECOND)
+            CtlProgressSetSmoothTime(progress, ratio == 0 ? 0.0f : 0.3f);
+        const uint32_t units = static_cast<uint32_t>(std::lround(ratio * 10000));
+        const uint32_t extra = static_cast<uint32_t>(std::lround(pendingRatio * 10000)) - units;
+        CtlProgressSetValueEx(progress, CtlProgressValue{units, 10000, extra, 10000});
+    }
+    if (pipKind != MI_BAR_PIP_KIND_KEEP) {
+        m_pipRange = range;
+        int32_t next = -1;
+        for (unsigned i = 0; i < m_pips.Count(); ++i)
+            if (m_pips[i].position > value && m_pips[i].kind == pipKind) {
+                next = static_cast<int32_t>(i);
+                break;
+            }
+        if (next != m_nextPip) {
+            m_nextPip = next;
+            RefreshOverlay();
+        }
+        FrameInvalidateArrange(m_frameId);
+    }
+    RefreshIcon();
+}
+
+void CMiProgressBar::SetIconHover(bool over) {
+    m_iconHover = over;
+    RefreshOverlay();
+}
+
+void CMiProgressBar::RefreshOverlay() {
+    FrameDestroyIfValid(FrameGetChild(m_frameId, MI_BAR_CHILD_OVERLAY));
+    if (m_nextPip < 0 || !m_iconHover || m_pips[static_cast<unsigned>(m_nextPip)].kind >= MI_BAR_PIP_KIND_KEEP)
+        return;
+    const uint32_t overlay = FrameCreate(m_frameId, CHILD_STYLES, MI_BAR_CHILD_OVERLAY, FrameDefaultProc, nullptr);
+    ASSERTMSG(overlay, "overlayFrame");
+    if (overlay)
+        FrameSetMouseInput(overlay, 0);
+    FrameInvalidateArrange(m_frameId);
+}
+
+void MiTimerFields(uint32_t msLeft, bool frozen, char (&minutes)[8], char (&seconds)[8]) {
+    const uint32_t m = msLeft / 60000, sec = (msLeft / 1000) % 60;
+    if ((m || sec) && !frozen) {
+        std::snprintf(minutes, sizeof minutes, "%02u", m > 99 ? 99u : m);
+        std::snprintf(seconds, sizeof seconds, "%02u", sec);
+    } else {
+        std::snprintf(minutes, sizeof minutes, "--");
+        std::snprintf(seconds, sizeof seconds, "--");
+    }
+}
+
 void CMiProgressBar::OnMeasure(FrameMeasureRecord* record) {
     ASSERTMSG(m_type != MI_BAR_NOT_SET, "Type not set (did you call Initialize when you made this frame?)");
     const float width = std::max(BAR_MIN_WIDTH, record->maxWidth > 0 ? record->maxWidth : BAR_MIN_WIDTH);
@@ -97,6 +222,19 @@ void CMiProgressBar::OnArrange(FrameArrangeRecord* record) {
         FrameSetPosSize(title, {x, record->height - TITLE_HEIGHT}, {w, TITLE_HEIGHT});
     if (const uint32_t progress = FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS))
         FrameSetPosSize(progress, {x, 0}, {w, CTL_PROGRESS_BAR_HEIGHT});
+    // Each pip centred on its place along the bar, the next one's highlight
+    // about it.
+    const float cy = CTL_PROGRESS_BAR_HEIGHT / 2;
+    for (unsigned i = 0; i < m_pips.Count(); ++i)
+        if (const uint32_t pip = FrameGetChild(m_frameId, MI_BAR_CHILD_PIP_FIRST + i)) {
+            const Coord2f size = PipSize(m_pips[i].kind);
+            const float px = x + (m_pipRange > 0 ? m_pips[i].position * w / m_pipRange : 0);
+            FrameSetPosSize(pip, {px - size.x / 2, cy - size.y / 2}, size);
+        }
+    if (const uint32_t overlay = FrameGetChild(m_frameId, MI_BAR_CHILD_OVERLAY); overlay && m_nextPip >= 0) {
+        const float px = x + (m_pipRange > 0 ? m_pips[static_cast<unsigned>(m_nextPip)].position * w / m_pipRange : 0);
+        FrameSetPosSize(overlay, {px - 8, cy - 16}, {16, 32});
+    }
 }
 
 void CMiProgressBar::OnFrameMsg(uint32_t msgId, void* in, void*) {

@@ -176,7 +176,10 @@ void CWmTooltipSection::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId != FRAME_MSG_CONTENT || !in)
         return;
     CtlArtBeginContent(m_frameId);
-    const Rect2f& r = static_cast<const FrameContentRecord*>(in)->rect;
+    WmDrawSectionArt(m_frameId, static_cast<const FrameContentRecord*>(in)->rect);
+}
+
+void WmDrawSectionArt(uint32_t frameId, const Rect2f& r) {
     if (!(r.x1 > r.x0) || !(r.y1 > r.y0))
         return;
     const uint32_t art = WM_SECTION_ART;
@@ -187,7 +190,7 @@ void CWmTooltipSection::OnFrameMsg(uint32_t msgId, void* in, void*) {
     params.SetModelRect(r);
     params.materialDims = {SECTION_ART_SIZE, SECTION_ART_SIZE};
     params.SetTextureRects({0, 0, (r.x1 - r.x0) / SECTION_ART_SIZE, (r.y1 - r.y0) / SECTION_ART_SIZE});
-    CtlArtAddQuad(m_frameId, &params, WM_SECTION_ART_SHADER, &art, 1);
+    CtlArtAddQuad(frameId, &params, WM_SECTION_ART_SHADER, &art, 1);
     const float bottom = r.y1 - r.y0 > WM_SECTION_HEADER ? r.y1 - WM_SECTION_HEADER : r.y0;
     FrameContentParams header;
     header.SetLayer(1);
@@ -195,13 +198,13 @@ void CWmTooltipSection::OnFrameMsg(uint32_t msgId, void* in, void*) {
     header.SetModelRect({r.x0, bottom, r.x1, r.y1});
     header.materialDims = {SECTION_ART_SIZE, SECTION_ART_SIZE};
     header.SetTextureRects({0, (bottom - r.y0) / SECTION_ART_SIZE, (r.x1 - r.x0) / SECTION_ART_SIZE, (r.y1 - r.y0) / SECTION_ART_SIZE});
-    CtlArtAddQuad(m_frameId, &header, WM_SECTION_ART_SHADER, &art, 1);
+    CtlArtAddQuad(frameId, &header, WM_SECTION_ART_SHADER, &art, 1);
     FrameContentParams border;
     border.SetLayer(2);
     border.SetColor(WM_SECTION_BORDER_COLOR);
     border.SetModelRect(r);
     border.materialDims = UI_COMMON_BORDER_DIMS;
-    UiCommonAddTiledEdgesAll(m_frameId, border, UiCommonArt{UI_COMMON_BORDER_SHADER, {UI_COMMON_BORDER_FILE}, 1});
+    UiCommonAddTiledEdgesAll(frameId, border, UiCommonArt{UI_COMMON_BORDER_SHADER, {UI_COMMON_BORDER_FILE}, 1});
 }
 
 void WmTooltipSectionProc(const FrameMsgHeader* hdr, void* in, void* out) {

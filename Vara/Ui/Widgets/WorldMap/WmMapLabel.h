@@ -90,4 +90,9 @@ public:
     void Rebuild() { FrameInvalidateMeasure(m_frameId); }
 };
 
+// The section art over a rectangle: the backdrop tiled at its own size, the
+// top 30 units darkened (the title row), a black tiled border round it;
+// the map info frame draws the same.
+void WmDrawSectionArt(uint32_t frameId, const Rect2f& rect);
+
 }  // namespace Ui::WorldMap

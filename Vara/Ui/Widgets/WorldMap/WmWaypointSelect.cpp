@@ -1,4 +1,4 @@
-// The world map's marker popup.
+// The world map's marker popup and its edge trims.
 
 #include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
 
@@ -9,6 +9,7 @@
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
 
@@ -86,5 +87,42 @@ void CWmMarkerPopup::OnFrameMsg(uint32_t msgId, void* in, void*) {
 void WmMarkerPopupProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CWmMarkerPopup>::Proc(hdr, in, out);
 }
+
+// ---- the edge trims ----
+
+void CWmTrimFrame::OnCreate(void*) {
+    FrameSetMouseInput(m_frameId, 0);
+    static constexpr int DEPTHS[WM_TRIM_PIECES] = {0, 2, 3, 1};
+    for (uint32_t edge = 0; edge < WM_TRIM_PIECES; ++edge)
+        if (const uint32_t piece = FrameCreate(m_frameId, 0, edge, GpnWorldTrimmingProc, nullptr)) {
+            FrameSetDepth(piece, DEPTHS[edge]);
+            uint32_t which = edge;
+            FrameSendMsg(piece, GPN_TRIM_MSG_SET_ANCHOR_EDGE, &which, nullptr);
+        }
+}
+
+void CWmTrimFrame::SetTrimType(uint32_t trimType) {
+    for (uint32_t edge = 0; edge < WM_TRIM_PIECES; ++edge)
+        if (const uint32_t piece = FrameGetChild(m_frameId, edge))
+            FrameSendMsg(piece, GPN_TRIM_MSG_SET_TRIM_TYPE, &trimType, nullptr);
+}
+
+void CWmTrimFrame::OnArrange(FrameArrangeRecord* record) {
+    const Rect2f& r = record->content;
+    for (uint32_t edge = 0; edge < WM_TRIM_PIECES; ++edge) {
+        const uint32_t piece = FrameGetChild(m_frameId, edge);
+        if (!piece)
+            continue;
+        const Coord2f native = FrameGetNativeSize(piece);
+        switch (edge) {
+        case 0: FrameSetPosSize(piece, {r.x0, r.y0 + WM_TRIM_INSET - native.y}, {r.x1 - r.x0, native.y}); break;
+        case 1: FrameSetPosSize(piece, {r.x0 + WM_TRIM_INSET - native.x, r.y0}, {native.x, r.y1 - r.y0}); break;
+        case 2: FrameSetPosSize(piece, {r.x1 - WM_TRIM_INSET, r.y0}, {native.x, r.y1 - r.y0}); break;
+        default: FrameSetPosSize(piece, {r.x0, r.y1 - WM_TRIM_INSET}, {r.x1 - r.x0, native.y}); break;
+        }
+    }
+}
+
+void WmTrimFrameProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CWmTrimFrame>::Proc(hdr, in, out); }
 
 }  // namespace Ui::WorldMap

@@ -49,4 +49,21 @@ private:
     Coord2f m_at{0, 0};
 };
 
+// The four world-edge trims around the open map: bottom, left, right and
+// top pieces (children 0 to 3), each spanning its whole edge and reaching 10
+// units into the map, the rest of its band outside. SetTrimType hands the
+// value on to every piece.
+constexpr uint32_t WM_TRIM_PIECES = 4;
+constexpr float WM_TRIM_INSET = 10.0f;
+
+void WmTrimFrameProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CWmTrimFrame final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = WmTrimFrameProc;
+    void OnCreate(void* createParam) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void SetTrimType(uint32_t trimType);
+};
+
 }  // namespace Ui::WorldMap

@@ -132,6 +132,11 @@ void CWorldMap::OnCreate(void*) {
             Progress::PrWorldMapCreate(m_frameId, WORLD_MAP_CHILD_PROGRESS_NO_MAP, PANEL_STYLES))
         view->SetMap(0);
     UpdatePanels();
+    // The edge trims over the map, of the play view's trim type.
+    if (const uint32_t trims = FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_TRIMS, WmTrimFrameProc, nullptr)) {
+        FrameSetMouseInput(trims, 0);
+        static_cast<CWmTrimFrame*>(FrameGetInstance(trims))->SetTrimType(m_env->GetTrimType());
+    }
     // The floor changer, for a continent of several floors.
     if (!FrameTestStyles(m_frameId, STYLE_NO_PANELS))
         if (const WorldMapDataContinent* continent = m_env->GetContinent(); continent && continent->floorCount > 1)
@@ -172,6 +177,8 @@ void CWorldMap::OnArrange(FrameArrangeRecord* record) {
     m_size = {record->width, record->height};
     if (const uint32_t items = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ITEMS))
         FrameSetPosSize(items, {0, 0}, m_size);
+    if (const uint32_t trims = FrameGetChild(m_frameId, WORLD_MAP_CHILD_TRIMS))
+        FrameSetPosSize(trims, {0, 0}, m_size);
     if (const uint32_t floors = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER))
         FrameSetPosSize(floors, {10, record->height / 2 - 64}, {128, 128});
     if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER)) {

@@ -78,6 +78,9 @@ public:
     virtual TextCoded GetMapName(uint32_t mapId) { return (void)mapId, TextCoded{}; }
     // The local user may set the group's waypoints.
     virtual bool HasGroupWaypoints() { return false; }
+    // The edge trims' type, as the play view's own trims show (0: none,
+    // outside the marked region).
+    virtual uint32_t GetTrimType() { return 0; }
     virtual void SetWaypoint(Coord2f continent, uint32_t type) { (void)continent, (void)type; }
     // The marker definition of a marker configuration (null: none).
     virtual const MarkerClient::MarkerDef* GetMarkerDefOfConfig(uint32_t configId) {
@@ -120,6 +123,7 @@ void WorldMapSetOpen(uint32_t frameId, bool open);
 // one given no map.
 constexpr uint32_t WORLD_MAP_CHILD_PROGRESS = 1;
 constexpr uint32_t WORLD_MAP_CHILD_PROGRESS_NO_MAP = 2;
+constexpr uint32_t WORLD_MAP_CHILD_TRIMS = 3;
 constexpr uint32_t WORLD_MAP_CHILD_FLOOR_CHANGER = 4;
 constexpr uint32_t WORLD_MAP_CHILD_ZOOM_CHANGER = 6;
 constexpr uint32_t WORLD_MAP_CHILD_OBJECT_FILTER = 7;

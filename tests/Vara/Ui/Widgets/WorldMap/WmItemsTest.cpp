@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/MapInfo/MiMeter.h"
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
@@ -681,6 +683,106 @@ TEST_F(PrWorldMapTest, PointingAtAnEntryHighlightsItsCategorysMarkersAndLeavingC
     const float plain = task->GetSize(renderer).x;
     WmmContext::HighlightMarker(task, true);
     EXPECT_NEAR(task->GetSize(renderer).x, plain * WmmMarker::HIGHLIGHT_SCALE, 1e-3f);
+}
+
+
+// The map-completion meters: a category with nothing to do hides its
+// meter, a character too low for a category hides that one (the points of
+// interest of kind 1 have no restriction; restriction 22 hides them all),
+// and pointing at a meter pings the model's markers of its kind or
+// category, only where the server allows pings.
+inline bool g_meterPings = false;
+inline std::set<uint32_t> g_meterRestricted;
+inline bool g_meterCharacter = true;
+
+class MiMeterTest : public PrWorldMapTest {
+protected:
+    void SetUp() override {
+        PrWorldMapTest::SetUp();
+        g_meterPings = false;
+        g_meterRestricted.clear();
+        g_meterCharacter = true;
+        Ui::MapInfo::MiMeterSources sources;
+        sources.pingsAllowed = [] { return g_meterPings; };
+        sources.hasCharacter = [] { return g_meterCharacter; };
+        sources.levelRestricted = [](uint32_t r) { return g_meterRestricted.count(r) != 0; };
+        Ui::MapInfo::MiMeterSetSources(sources);
+        m_strings.Set(0, Ui::MapInfo::MI_METER_TEXT, u"%num1% / %num2%");
+        m_row = FrameCreate(m_parent, 0, 3, Ui::MapInfo::MiMeterRowProc, nullptr);
+        FrameSetPosSize(m_row, {0, 0}, {700, 40});
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_row);
+        Ui::MapInfo::MiMeterSetSources({});
+        PrWorldMapTest::TearDown();
+    }
+    Ui::MapInfo::CMiMeterRow* Row() const { return static_cast<Ui::MapInfo::CMiMeterRow*>(FrameGetInstance(m_row)); }
+    std::vector<bool> Shown() const {
+        std::vector<bool> shown;
+        for (uint32_t code = 0; code < Ui::MapInfo::MI_METERS; ++code)
+            shown.push_back(FrameIsShown(FrameGetChild(m_row, code)));
+        return shown;
+    }
+    size_t Pings() const { return m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_PING).Count(); }
+    uint32_t m_row = 0;
+};
+
+TEST_F(MiMeterTest, AZeroTotalOrALevelRestrictionHidesAMeterAndTheCountsShow) {
+    // Tasks 1 / 4, points of interest of kind 0 2 / 5 and of kind 1 1 / 2,
+    // challenges 0 / 3, none of kind 3.
+    const UiMapCompletion completion{2, 5, 0, 3, 1, 4, 1, 2, 0, 0, 4, 14};
+    const struct {
+        std::set<uint32_t> restricted;
+        bool character;
+        std::vector<bool> shown;  // tasks, poi 1, poi 0, challenges, poi 3
+    } cases[] = {
+        {{}, true, {true, true, true, true, false}},
+        {{23, 39, 41, 40}, true, {false, true, false, false, false}},
+        {{22}, true, {false, false, false, false, false}},
+        {{22, 23}, false, {true, true, true, true, false}},  // no character: nothing restricts
+    };
+    for (const auto& c : cases) {
+        g_meterRestricted = c.restricted;
+        g_meterCharacter = c.character;
+        Row()->SetCompletion(UiMapCompletion{});
+        Row()->SetCompletion(completion);
+        EXPECT_EQ(Shown(), c.shown) << c.restricted.size();
+    }
+    for (int i = 0; i < 2; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    TArray<char16_t> text;
+    CtlTextGetDecodedText(FrameGetChild(FrameGetChild(m_row, 2), Ui::MapInfo::MI_METER_CHILD_TEXT), &text);
+    ASSERT_TRUE(text.Count());
+    EXPECT_EQ(std::u16string(text.Data()), u"2 / 5");
+    // The shown meters sit in a row, 16 apart.
+    const Rect2f tasks = FrameGetRect(FrameGetChild(m_row, 0)), poi1 = FrameGetRect(FrameGetChild(m_row, 1));
+    EXPECT_NEAR(poi1.x0 - tasks.x1, 16.0f, 1e-3f);
+}
+
+TEST_F(MiMeterTest, PointingAtAMeterPingsTheMarkersOfItsKindOrCategoryWherePingsAreAllowed) {
+    m_env.model->Start();
+    m_env.model->ShowAgentTemporarily(WOLF, 60000);  // an item that is no marker
+    AddMarker(10, 0);   // a task
+    AddMarker(26, 28);  // a point of interest of kind 0, of category 28
+    AddMarker(5, 20);   // a challenge
+    AddMarker(7, 3);    // none of the meters'
+    Row()->SetCompletion(UiMapCompletion{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 5});
+    const uint32_t challenges = FrameGetChild(m_row, 3);
+    FrameMsgSend(FrameFromId(challenges), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+    EXPECT_EQ(Pings(), 0u) << "\"WcmPings\" is 0";
+    EXPECT_TRUE(FrameGetChild(challenges, Ui::MapInfo::MI_METER_CHILD_TOOLTIP)) << "the tooltip opens all the same";
+    g_meterPings = true;
+    const struct {
+        uint32_t meter;
+        uint32_t pings;
+    } cases[] = {{3, 1}, {0, 2}, {2, 1}, {4, 1}, {1, 1}};
+    for (const auto& c : cases) {
+        const size_t before = Pings();
+        EXPECT_EQ(Row()->PingCategory(c.meter), c.pings) << c.meter;
+        EXPECT_EQ(Pings(), before + c.pings) << c.meter;
+    }
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
@@ -78,6 +81,7 @@ public:
     void CanvasEnd(Coord2f, int32_t) override { calls.push_back("end"); }
     void CanvasCancel() override { calls.push_back("cancel"); }
     bool IsKeyDown(uint32_t key) override { return key == 0 ? alt : key == 2 ? shift : false; }
+    uint32_t GetTrimType() override { return trimType; }
     void Line(const char* text) override { lines.push_back(text); }
 
     WorldMapData maps[2];
@@ -88,6 +92,7 @@ public:
     // The group waypoints' definitions: the content lacks the last type's.
     std::vector<MarkerClient::MarkerDef> markerDefs = {Def(361, 101), Def(355, 102), Def(356, 103)};
     bool alive = true, panels = false, groupRights = false, alt = false, shift = false;
+    uint32_t trimType = 0;
     std::vector<std::string> calls;
     std::vector<std::string> lines;
 };
@@ -453,3 +458,40 @@ TEST(WmTransitionHelper, OpensOnItsCurveAndClosesOnceTheViewSettlesOrTheGraceEnd
 }
 
 }  // namespace
+
+// The edge trims span each whole edge of the map and reach 10 units into
+// it, the rest of their band outside; the map's trim type reaches all four,
+// which draw their bands.
+TEST_F(WorldMapTest, TheEdgeTrimsSpanTheirEdgesAndReachTenUnitsIn) {
+    // The trims draw their band at a random phase.
+    RandomContext random{};
+    RandomMinStdInit(&random.minStd, 1);
+    RandomMwcInit(&random.mwc, 0x1F123BB5, 0x159A55E5);
+    SwapSlot(PROP_SLOT_RANDOM, &random);
+    m_env.trimType = 1;
+    Open();
+    Settle();
+    const uint32_t trims = FrameGetChild(m_map, WORLD_MAP_CHILD_TRIMS);
+    ASSERT_TRUE(trims);
+    EXPECT_EQ(FrameGetMouseInput(trims), 0u);
+    const Rect2f all = FrameGetRect(trims);
+    EXPECT_EQ(all.x1 - all.x0, 800.0f);
+    EXPECT_EQ(all.y1 - all.y0, 600.0f);
+    const float band = Ui::GPN_WORLD_TRIM_BAND;
+    const Rect2f expected[WM_TRIM_PIECES] = {
+        {0, 10 - band, 800, 10}, {10 - band, 0, 10, 600}, {790, 0, 790 + band, 600}, {0, 590, 800, 590 + band}};
+    for (uint32_t edge = 0; edge < WM_TRIM_PIECES; ++edge) {
+        const uint32_t piece = FrameGetChild(trims, edge);
+        ASSERT_TRUE(piece) << edge;
+        const Rect2f r = FrameGetRect(piece);
+        EXPECT_EQ(r.x0, expected[edge].x0) << edge;
+        EXPECT_EQ(r.y0, expected[edge].y0) << edge;
+        EXPECT_EQ(r.x1, expected[edge].x1) << edge;
+        EXPECT_EQ(r.y1, expected[edge].y1) << edge;
+        const auto* trim = static_cast<const Ui::CGpnWorldTrimming*>(FrameGetInstance(piece));
+        EXPECT_EQ(trim->GetAnchorEdge(), edge);
+        EXPECT_GT(trim->GetDrawnQuads(), 0u) << edge;
+    }
+    FrameDestroy(m_map);
+    RestoreSlot(PROP_SLOT_RANDOM);
+}
