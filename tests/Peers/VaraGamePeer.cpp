@@ -822,6 +822,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Bytes());
                     Say("a container, a turret and its attack target sent");
                     session.Send(GamePlayPeerObjectMessages());
+                    Say("a boss and its attack target sent");
+                    session.Send(GamePlayPeerBossMessages());
                     Say("a pelt on the ground sent");
                     session.Send(GamePlayPeerGroundItemMessages());
                     Say("Wolf stunned by the hero");
