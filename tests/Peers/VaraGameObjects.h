@@ -28,7 +28,7 @@ constexpr float GAME_PEER_CONTAINER_AT[2] = {140.0f, -260.0f};
 constexpr float GAME_PEER_TURRET_AT[2] = {220.0f, -140.0f};
 constexpr float GAME_PEER_GROUND_ITEM_AT[2] = {-30.0f, -110.0f};
 constexpr float GAME_PEER_RESOURCE_NODE_AT[2] = {-180.0f, -200.0f};
-constexpr float GAME_PEER_BOSS_AT[2] = {260.0f, 300.0f};
+constexpr float GAME_PEER_BOSS_AT[2] = {786.0f, -199.0f};
 
 // A keyframed agent of the type, owner value and record, standing at
 // (x, y, z) with its height and radius, drawn at the scale.
@@ -77,7 +77,7 @@ inline std::string GamePlayPeerObjectMessages() {
     const float cz = MapGenGroundHeight(cx, cy), tz = MapGenGroundHeight(tx, ty);
     return GamePlayPeerKeyframed(GAME_PEER_CONTAINER_AGENT, 10, 3, container, cx, cy, cz, 60.0f, 40.0f, 1.0f) +
            GamePlayPeerKeyframed(GAME_PEER_TURRET_AGENT, 10, 19, turret, tx, ty, tz, 150.0f, 50.0f, 2.0f) +
-           GamePlayPeerKeyframed(GAME_PEER_TURRET_TARGET_AGENT, 11, 0, target, tx, ty, tz + 150.0f, 20.0f, 10.0f,
+           GamePlayPeerKeyframed(GAME_PEER_TURRET_TARGET_AGENT, 11, 0, target, tx, ty, tz - 150.0f, 20.0f, 10.0f,
                                  1.0f);
 }
 

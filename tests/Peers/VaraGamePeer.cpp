@@ -917,6 +917,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     " (172); said back");
                 session.Send(GamePlayPeerChatLine(static_cast<uint8_t>(m.U(1)), 22, character, GAME_PEER_CHAT_HERO,
                                                   0xFFFFFFFF, m.Text(0)));
+                // A line that is only a link (a buff the player linked) is
+                // no greeting.
+                if (m.Text(0).rfind(u"[&", 0) == 0)
+                    break;
                 // The guild changes its emblem once its player has spoken: a
                 // gold shield under the star, its face red and its rim blue.
                 if (!emblemChanged) {
