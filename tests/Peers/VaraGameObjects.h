@@ -28,7 +28,7 @@ constexpr float GAME_PEER_CONTAINER_AT[2] = {140.0f, -260.0f};
 constexpr float GAME_PEER_TURRET_AT[2] = {220.0f, -140.0f};
 constexpr float GAME_PEER_GROUND_ITEM_AT[2] = {-30.0f, -110.0f};
 constexpr float GAME_PEER_RESOURCE_NODE_AT[2] = {-180.0f, -200.0f};
-constexpr float GAME_PEER_BOSS_AT[2] = {786.0f, -199.0f};
+constexpr float GAME_PEER_BOSS_AT[2] = {300.0f, -350.0f};
 
 // A keyframed agent of the type, owner value and record, standing at
 // (x, y, z) with its height and radius, drawn at the scale.

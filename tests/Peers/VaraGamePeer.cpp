@@ -913,14 +913,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     std::lock_guard<std::mutex> lock(m_lock);
                     character = m_character;
                 }
+                // A line that is only a link (a buff the player linked) is
+                // heard and kept out of the chat, and is no greeting.
+                if (m.Text(0).rfind(u"[&", 0) == 0) {
+                    Say("the client links " + Utf8(m.Text(0)) + " on channel " + std::to_string(m.U(1)) + " (172)");
+                    break;
+                }
                 Say("the client says on channel " + std::to_string(m.U(1)) + ": " + Utf8(m.Text(0)) +
                     " (172); said back");
                 session.Send(GamePlayPeerChatLine(static_cast<uint8_t>(m.U(1)), 22, character, GAME_PEER_CHAT_HERO,
                                                   0xFFFFFFFF, m.Text(0)));
-                // A line that is only a link (a buff the player linked) is
-                // no greeting.
-                if (m.Text(0).rfind(u"[&", 0) == 0)
-                    break;
                 // The guild changes its emblem once its player has spoken: a
                 // gold shield under the star, its face red and its rim blue.
                 if (!emblemChanged) {

@@ -343,22 +343,19 @@ TEST(MainPlayGameTest, ALineTypedIntoTheChatWindowGoesToTheServerAndComesBack) {
                                   "Vl2: chat (channel 34, kind 15): [&", "]: Hello from the tour\n", "exit 0"},
                                  &missing))
         << missing << "\n" << out;
-    // The other line the client says is the buff link below.
-    EXPECT_EQ(GameLineCount(out, "(172); said back"), 2u);
+    EXPECT_EQ(GameLineCount(out, "(172); said back"), 1u);
 }
 
-// The tour's player Shift-clicks the Wolf's Bleeding in its target frame:
-// the skill's link (type 6, id 6) goes to the chat's Local target, and the
-// server's line brings it back. Then a click on the Warden's attack target
-// selects the boss.
-TEST(MainPlayGameTest, AShiftClickOnABuffSendsItsLinkAndAClickSelectsTheBoss) {
+// The tour's player clicks the Warden's attack target (the boss is
+// selected), then the Wolf; then Shift-clicks the Wolf's Bleeding in its
+// target frame: the skill's link (type 6, id 6) goes to the chat's Local
+// target, where the server hears it.
+TEST(MainPlayGameTest, AClickSelectsTheBossAndAShiftClickOnABuffSendsItsLink) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
-                                 {"Vl2: agent 51 (Wolf) selected\n",
-                                  "vl2-login-server: the client says on channel 34: [&BgYAAAA=] (172); said back\n",
-                                  "Vl2: chat (channel 34, kind 15): [&", "]: [&BgYAAAA=]\n",
-                                  "Vl2: agent 73 (no name) selected\n",
+                                 {"Vl2: agent 73 (no name) selected\n", "Vl2: agent 51 (Wolf) selected\n",
+                                  "vl2-login-server: the client links [&BgYAAAA=] on channel 34 (172)\n",
                                   "vl2-login-server: the client says on channel 34: Hello from the tour (172); said back\n",
                                   "exit 0"},
                                  &missing))
