@@ -135,6 +135,15 @@ public:
         m_count = newCount;
     }
     void Clear() { SetCount(0); }
+    // SetCount for a caller that writes every new element next: they are
+    // left as the block holds them, not value-initialised first. Plain data
+    // only.
+    void SetCountForOverwrite(unsigned newCount) {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                      "left unset only where nothing is constructed or destroyed");
+        GrowFor(newCount);
+        m_count = newCount;
+    }
 
     void SetAlloc(unsigned newAlloc) {
         ASSERT(newAlloc >= m_count);

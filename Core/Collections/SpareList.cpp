@@ -45,24 +45,6 @@ void CSpareList::Grow() {
     }
 }
 
-void* CSpareList::Alloc() {
-    if (!m_free)
-        Grow();
-    void* object = m_free;
-    m_free = *static_cast<void**>(object);
-    ++m_live;
-    return object;
-}
-
-void CSpareList::Free(void* object) {
-    if (!object)
-        return;
-    ASSERT(m_live);
-    *static_cast<void**>(object) = m_free;
-    m_free = object;
-    --m_live;
-}
-
 void CSpareList::Destroy(bool checkLeaks) {
     if (checkLeaks && m_live && !MemIsProcessExiting())
         ErrorFatal(ERROR_TYPE_MEM_LEAK, m_name, __FILE__, __LINE__, nullptr);

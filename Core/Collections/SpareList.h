@@ -24,8 +24,23 @@ public:
     CSpareList& operator=(const CSpareList&) = delete;
     ~CSpareList() { Destroy(true); }
 
-    void* Alloc();
-    void Free(void* object);
+    // Inline: pooled kinds take and give back an object per value they make.
+    void* Alloc() {
+        if (!m_free) [[unlikely]]
+            Grow();
+        void* object = m_free;
+        m_free = *static_cast<void**>(object);
+        ++m_live;
+        return object;
+    }
+    void Free(void* object) {
+        if (!object)
+            return;
+        ASSERT(m_live);
+        *static_cast<void**>(object) = m_free;
+        m_free = object;
+        --m_live;
+    }
     // Frees every block; with checkLeaks, objects still in use are reported.
     void Destroy(bool checkLeaks);
 

@@ -134,15 +134,6 @@ void InvalidType() { ASSERTMSG(false, "Invalid type"); }
 
 }  // namespace
 
-// ---- Reference counting ----
-
-bool TwWebRefCounted::Drop() {
-    ASSERTMSG(m_refCount, "m_refCount.count");
-    if (!m_refCount)
-        return false;
-    return --m_refCount == 0;
-}
-
 // ---- Leaf values ----
 
 bool TwWebValue::IsInt() const {
@@ -301,8 +292,10 @@ TwWebObject::~TwWebObject() {
 }
 
 void TwWebObject::Clear() {
+    if (!m_table.Count())
+        return;
     for (unsigned i = 0; i < m_table.Capacity(); ++i) {
-        if (m_table.IsUsed(i)) {
+        if (m_table.HashAt(i)) {
             auto& entry = m_table.At(i);
             if (entry.value)
                 entry.value->Release();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
@@ -43,7 +44,13 @@ protected:
     TwWebRefCounted() = default;
     virtual ~TwWebRefCounted() = default;
     // Drops one reference ("m_refCount.count" when there is none); true at 0.
-    bool Drop();
+    // Inline: every release of every value comes through here.
+    bool Drop() {
+        ASSERTMSG(m_refCount, "m_refCount.count");
+        if (!m_refCount)
+            return false;
+        return --m_refCount == 0;
+    }
 
     uint32_t m_refCount = 0;
 };
@@ -186,8 +193,10 @@ public:
 private:
     friend struct MemAccess;
     friend class TSpareList<TwWebObject>;
-    TwWebObject() = default;
+    TwWebObject() : m_table(OBJECT_CAPACITY) {}
     ~TwWebObject() override;
+
+    static constexpr unsigned OBJECT_CAPACITY = 8;
 
     Table m_table;
 };

@@ -78,7 +78,7 @@ void CBroadphase::InsertEndpoints(const TArray<BpBatchBox>& boxes) {
         std::sort(added.begin(), added.end(), before);
         // One merge keeps the order the one full sort would give: keys are unique.
         TArray<BpEndpoint>& current = m_axis[axis];
-        merged.SetCount(current.Count() + added.Count());
+        merged.SetCountForOverwrite(current.Count() + added.Count());  // the merge writes every endpoint
         std::merge(current.begin(), current.end(), added.begin(), added.end(), merged.begin(), before);
         std::swap(current, merged);
     }

@@ -109,7 +109,13 @@ public:
     }
 
 private:
-    void TakeFrom(JsValue& other);
+    // A value's payload is held through pointers to blocks of its own and
+    // nothing points into a value, so a move is a copy of the bytes that
+    // leaves the source null, with nothing of its own to destroy.
+    void TakeFrom(JsValue& other) {
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(JsValue));
+        other.m_type = JS_TYPE_NULL;
+    }
     void Destroy();
 
     JsType m_type = JS_TYPE_NULL;

@@ -156,6 +156,13 @@ public:
     virtual void* LockChunk(uint32_t code, unsigned version, uint32_t* outBytes) = 0;
     virtual void UnlockChunk(uint32_t code) = 0;
     virtual void DeleteChunk(uint32_t code) = 0;
+    // Moves the chunk's bytes out into *out, the root struct first with raw
+    // pointers into the same block (which stays where it is for as long as
+    // the array holds it), and deletes the chunk: for a reader that keeps
+    // the data and has no use for a copy. False, and *out untouched, when
+    // the chunk is absent, empty, locked, at another version or in a
+    // caller's image rather than a block of its own.
+    virtual bool TakeChunk(uint32_t code, unsigned version, TArray<uint8_t>* out) = 0;
     // Serializes every chunk again, passing each file name through the callback.
     virtual bool RewritePaths(PackPathProc pathCallback, unsigned filterCount, const PackFilter* filters) = 0;
     // Serializes the listed chunks again from their edited structs (after

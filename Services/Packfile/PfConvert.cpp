@@ -412,7 +412,8 @@ bool PackConvertPointerSize(const uint8_t* data, uint32_t bytes, uint32_t descri
     const int64_t newBytes = int64_t{bytes} + int64_t{delta} * count;
     DATA_CHECK(newBytes <= 0x7FFFFFFF, false, "pack chunk: %u bytes too large to widen", bytes);
 
-    out->SetCount(static_cast<unsigned>(newBytes));
+    // Every byte is written by the conversion.
+    out->SetCountForOverwrite(static_cast<unsigned>(newBytes));
     const ConvertWork work{data, out->Data(), bytes, list, count, sizeFrom, sizeTo, bigEndian};
     ConvertPieces(work);
 
@@ -544,7 +545,8 @@ bool PfWidenChunk(uint32_t code, uint32_t version, const uint8_t* data, uint32_t
             !std::memcmp(entry->block, data + schema, regionBytes)) {
             const uint64_t newBytes = uint64_t{wideSchema} + entry->wideBytes + PACK_FOOTER_BYTES;
             DATA_CHECK(newBytes <= 0x7FFFFFFF, false, "pack chunk: %u bytes too large to widen", bytes);
-            out->SetCount(static_cast<unsigned>(newBytes));
+            // Written whole: the data before the region below, then the region and the footer.
+            out->SetCountForOverwrite(static_cast<unsigned>(newBytes));
             std::memcpy(out->Data() + wideSchema, entry->block + entry->narrowBytes, entry->wideBytes);
             const uint32_t footer = wideSchema + entry->wideBytes;
             std::memcpy(out->Data() + footer, data + limit, PACK_FOOTER_BYTES);

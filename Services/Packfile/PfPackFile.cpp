@@ -229,6 +229,18 @@ void CPackFile::DeleteChunk(uint32_t code) {
     RemoveChunk(chunk);
 }
 
+bool CPackFile::TakeChunk(uint32_t code, unsigned version, TArray<uint8_t>* out) {
+    PackChunk* chunk = Find(code);
+    if (!chunk || !chunk->bytes || chunk->readLock || chunk->version != version || !chunk->OwnsData() ||
+        chunk->bytes != chunk->buffer.Count())
+        return false;
+    ToRawPointers(chunk);
+    AddBytes(chunk, false);
+    *out = static_cast<TArray<uint8_t>&&>(chunk->buffer);
+    RemoveChunk(chunk);
+    return true;
+}
+
 bool CPackFile::WriteToBuffer(TArray<uint8_t>* buffer, unsigned bitness) {
     ASSERTMSG(buffer, "buffer");
     unsigned width;

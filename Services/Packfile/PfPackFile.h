@@ -27,6 +27,7 @@ public:
     void* LockChunk(uint32_t code, unsigned version, uint32_t* outBytes) override;
     void UnlockChunk(uint32_t code) override;
     void DeleteChunk(uint32_t code) override;
+    bool TakeChunk(uint32_t code, unsigned version, TArray<uint8_t>* out) override;
     bool RewritePaths(PackPathProc pathCallback, unsigned filterCount, const PackFilter* filters) override;
     bool Commit(TArray<uint8_t>* buffer, unsigned rootCount, const PackRoot* roots, unsigned bitness) override;
     bool WriteToBuffer(TArray<uint8_t>* buffer, unsigned bitness) override;

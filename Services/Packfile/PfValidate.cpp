@@ -28,6 +28,11 @@ public:
         uint32_t offset;
         uint32_t child;
         const PackFieldDef* def;
+        // A counted array of structs of plain values (countWidth bytes of
+        // count, then the pointer): checked without the field's general
+        // walk. 0 for every other field.
+        uint32_t plainSize;
+        uint32_t countWidth;
     };
     struct Plan {
         uint32_t size;
@@ -62,7 +67,7 @@ public:
                     ((code == PACK_FIELD_FIXED_ARRAY || code == PACK_FIELD_INLINE || code == PACK_FIELD_CUSTOM) &&
                      f->referenceType && IsPlain(f->referenceType));
                 if (!plainField)
-                    m_steps.Add(Step{at, NO_PLAN, f});
+                    m_steps.Add(Step{at, NO_PLAN, f, 0, 0});
                 at += FieldSize(*f);
             }
             plan.stepCount = m_steps.Count() - plan.firstStep;
@@ -72,9 +77,15 @@ public:
         const Plan plan = m_plans[id];
         for (uint32_t i = plan.firstStep; i < plan.firstStep + plan.stepCount; ++i) {
             const PackFieldDef* child = m_steps[i].def->referenceType;
-            if (child && PACK_DEF_TYPE(m_steps[i].def->type) != PACK_FIELD_REFERENCE) {
+            const uint32_t code = PACK_DEF_TYPE(m_steps[i].def->type);
+            if (child && code != PACK_FIELD_REFERENCE) {
                 const uint32_t childPlan = PlanIdOf(child);
                 m_steps[i].child = childPlan;
+                // A plan's steps are final once its number is handed out.
+                if (PackIsArray(code) && !m_plans[childPlan].stepCount) {
+                    m_steps[i].plainSize = m_plans[childPlan].size;
+                    m_steps[i].countWidth = PackCountBytes(code);
+                }
             }
         }
         return id;
@@ -317,10 +328,29 @@ private:
             return false;
         for (uint32_t i = 0; i < plan.stepCount; ++i) {
             const Step step = m_plansIn->StepAt(plan.firstStep + i);
-            if (!Field(at + step.offset, step))
+            if (!(step.countWidth ? PlainArray(at + step.offset, step) : Field(at + step.offset, step)))
                 return false;
         }
         return true;
+    }
+
+    // Field's checks of a counted array whose structs hold plain values
+    // (the count within the writer's limit and clear of listed fields, the
+    // pointer inside the data, the structs within it), written out for the
+    // arrays of many-element chunks.
+    bool PlainArray(uint32_t at, const Step& step) {
+        const uint32_t width = step.countWidth;
+        const uint32_t count = width == 4 ? BytesLoadLe32(m_data + at) : width == 2 ? BytesLoadLe16(m_data + at)
+                                                                                    : m_data[at];
+        if (count >= (width == 4 ? PACK_MAX_COUNT_DWORD : width == 2 ? PACK_MAX_COUNT_WORD : PACK_MAX_COUNT_BYTE) ||
+            !Clear(at, width))
+            return false;
+        int64_t target;
+        if (!Target(at + width, &target))
+            return false;
+        if (!count)
+            return true;
+        return target != NO_TARGET && uint64_t(target) + uint64_t{step.plainSize} * count <= m_bytes;
     }
 
     bool Field(uint32_t at, const Step& step) {

@@ -282,8 +282,8 @@ public:
                     desc.discovered = sectors && AnySectorRevealed(sectors, layoutMap);
                     float rect[4];
                     std::memcpy(rect, static_cast<const uint8_t*>(layoutMap) + MS::MAP_CONTINENT_RECT, sizeof rect);
-                    if (rect[2] > rect[0] && rect[3] > rect[1] && rect[0] >= 0 && rect[1] >= 0 &&
-                        rect[2] < 4294967040.0f && rect[3] < 4294967040.0f) {
+                    if (rect[2] > rect[0] && rect[3] > rect[1] && FitsLabelCoordinate(rect[0]) &&
+                        FitsLabelCoordinate(rect[1]) && FitsLabelCoordinate(rect[2]) && FitsLabelCoordinate(rect[3])) {
                         desc.x = static_cast<uint32_t>((rect[0] + rect[2]) * 0.5f);
                         desc.y = static_cast<uint32_t>((rect[1] + rect[3]) * 0.5f);
                     }
@@ -293,6 +293,8 @@ public:
             }
         }
     }
+    // A continent coordinate a label's unsigned position can hold (false for NaN).
+    static bool FitsLabelCoordinate(float v) { return v >= 0 && v < 4294967040.0f; }
     static void AddPointLabels(const void* layoutMap, uint32_t mapId, int32_t floorId, TArray<WmmLabelDesc>* out) {
         const Content::CContext* content = ContentContext();
         const unsigned points = content ? MapLayoutClient::MapLayoutListCount(layoutMap, MS::MAP_POI_COUNT) : 0;
@@ -301,9 +303,8 @@ public:
                 CharClient::ProgressContentElement(layoutMap, MS::MAP_POIS, p, MS::POI_BYTES));
             if (!entry)
                 continue;
-            uint32_t poiId = 0;
+            const uint32_t poiId = CharClient::ProgressContentU32(entry, MS::POI_ID);
             float at[2];
-            std::memcpy(&poiId, entry + MS::POI_ID, 4);
             std::memcpy(at, entry + MS::POI_POSITION, sizeof at);
             const void* poiDef = poiId ? content->GetPointOfInterestDef(poiId) : nullptr;
             if (!poiDef || PointOfInterestClient::PoiDefGetType(poiDef) != 0)
@@ -311,8 +312,8 @@ public:
             const uint32_t nameTextId = CharClient::ProgressContentU32(poiDef, PoiSchema::POI_NAME_TEXT);
             Coord2f continent;
             if (!nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS ||
-                !MapLayoutMapToContinent(&continent, {at[0], at[1]}, mapId) || !(continent.x >= 0) ||
-                !(continent.y >= 0) || !(continent.x < 4294967040.0f) || !(continent.y < 4294967040.0f))
+                !MapLayoutMapToContinent(&continent, {at[0], at[1]}, mapId) || !FitsLabelCoordinate(continent.x) ||
+                !FitsLabelCoordinate(continent.y))
                 continue;
             WmmLabelDesc desc{};
             desc.type = WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST;

@@ -87,19 +87,6 @@ void EnvComputeCharLightDirection(Coord3f* out, const Coord3f& forward, const Co
 
 void EnvLightScaleInit(float scales[4]) { std::fill(scales, scales + 4, 1.5f); }
 
-EnvEnvironment::EnvEnvironment(uint64_t guid, EnvZoneKind kind) : m_guid(guid), m_kind(kind) {
-    const EnvHaze haze = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {}, {}, {}, 0};
-    for (unsigned g = 0; g < ENV_GROUPS; ++g) {
-        SetEffect(g, EnvDefaultEffect());
-        SetHaze(g, haze);
-        SetLighting(g, EnvDefaultLighting());
-        SetWater(g, EnvDefaultWater());
-    }
-    for (EnvCharLighting& c : m_charLighting)
-        c = ENV_CHAR_LIGHTING_DEFAULT;
-    std::memcpy(m_nightMods, ENV_NIGHT_MODS_DEFAULT, sizeof(m_nightMods));
-}
-
 EnvEnvironment::~EnvEnvironment() {
     for (IEnvRenderInstance* instance : m_instances)
         if (instance)
@@ -148,15 +135,15 @@ void EnvEnvironment::InheritFrom(const EnvEnvironment& other, uint32_t mask) {
         std::copy(other.m_charLighting, other.m_charLighting + ENV_CHAR_GROUPS, m_charLighting);
     for (unsigned g = 0; g < ENV_GROUPS; ++g) {
         if (copies(ENV_DATA_EFFECT))
-            SetEffect(g, other.m_effect[g]);
+            CopyRecord(m_effect, other, other.m_effect, g, ENV_CATEGORY_EFFECT);
         if (copies(ENV_DATA_HAZE))
-            SetHaze(g, other.m_haze[g]);
+            CopyRecord(m_haze, other, other.m_haze, g, ENV_CATEGORY_HAZE);
         if (copies(ENV_DATA_LIGHTING))
-            SetLighting(g, other.m_lighting[g]);
+            CopyRecord(m_lighting, other, other.m_lighting, g, ENV_CATEGORY_LIGHTING);
         if (copies(ENV_DATA_WATER))
-            SetWater(g, other.m_water[g]);
+            CopyRecord(m_water, other, other.m_water, g, ENV_CATEGORY_WATER);
         if (copies(ENV_DATA_WIND))
-            SetWind(g, other.m_wind[g]);
+            CopyRecord(m_wind, other, other.m_wind, g, ENV_CATEGORY_WIND);
     }
     if (copies(ENV_DATA_WATER))
         SetWaterReflection(other.m_waterReflection);
@@ -392,11 +379,58 @@ const EnvEnvironment* EnvPickRecord(const EnvEnvironment& env, const EnvEnvironm
 
 }  // namespace
 
+// The records every environment starts with, and their packed form (wind
+// left at zero).
+struct EnvEnvironment::Defaults {
+    EnvEffect effect = EnvDefaultEffect();
+    EnvHaze haze = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {}, {}, {}, 0};
+    EnvLighting lighting = EnvDefaultLighting();
+    EnvWater water = EnvDefaultWater();
+    float packed[PACKED] = {};
+    Defaults() {
+        EnvAccumPack(effect, packed + ENV_PACK_OFFSET[ENV_CATEGORY_EFFECT]);
+        EnvAccumPack(haze, packed + ENV_PACK_OFFSET[ENV_CATEGORY_HAZE]);
+        EnvAccumPack(lighting, packed + ENV_PACK_OFFSET[ENV_CATEGORY_LIGHTING]);
+        EnvAccumPack(water, packed + ENV_PACK_OFFSET[ENV_CATEGORY_WATER]);
+    }
+};
+
+// Made and packed once: every environment starts from the same records.
+const EnvEnvironment::Defaults& EnvEnvironment::GetDefaults() {
+    static const Defaults s_defaults;
+    return s_defaults;
+}
+
+EnvEnvironment::EnvEnvironment(uint64_t guid, EnvZoneKind kind) : m_guid(guid), m_kind(kind) {
+    const Defaults& defaults = GetDefaults();
+    for (unsigned g = 0; g < ENV_GROUPS; ++g) {
+        m_effect[g] = defaults.effect;
+        m_haze[g] = defaults.haze;
+        m_lighting[g] = defaults.lighting;
+        m_water[g] = defaults.water;
+        std::memcpy(m_packed[g], defaults.packed, sizeof(defaults.packed));
+    }
+    for (EnvCharLighting& c : m_charLighting)
+        c = ENV_CHAR_LIGHTING_DEFAULT;
+    std::memcpy(m_nightMods, ENV_NIGHT_MODS_DEFAULT, sizeof(m_nightMods));
+}
+
 template <class Record>
 void EnvEnvironment::SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record,
                                EnvCategory category) {
     records[group] = record;
     EnvAccumPack(record, m_packed[group] + ENV_PACK_OFFSET[category]);
+    Touch();
+}
+
+// The other environment's record with its packed form, which SetRecord
+// made from it: packed once, however many environments take it.
+template <class Record>
+void EnvEnvironment::CopyRecord(Record (&records)[ENV_GROUPS], const EnvEnvironment& other,
+                                const Record (&from)[ENV_GROUPS], unsigned group, EnvCategory category) {
+    records[group] = from[group];
+    const unsigned at = ENV_PACK_OFFSET[category];
+    std::memcpy(m_packed[group] + at, other.m_packed[group] + at, ENV_PACK_COUNT[category] * sizeof(float));
     Touch();
 }
 

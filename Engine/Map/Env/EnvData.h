@@ -547,6 +547,11 @@ private:
     void Touch();
     template <class Record>
     void SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record, EnvCategory category);
+    struct Defaults;
+    static const Defaults& GetDefaults();
+    template <class Record>
+    void CopyRecord(Record (&records)[ENV_GROUPS], const EnvEnvironment& other, const Record (&from)[ENV_GROUPS],
+                    unsigned group, EnvCategory category);
     uint64_t m_audio[ENV_AUDIO_TOKENS] = {};
     TArray<EnvParticleFieldDesc> m_fields;
     TArray<EnvCutout> m_cutouts, m_ownCutouts;

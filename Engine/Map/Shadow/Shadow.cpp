@@ -217,7 +217,7 @@ void CShadow::SetScene(void* context) {
                 MapHooksGet().cameraBind(camera, context);
 }
 
-bool CShadow::LoadChunk(const PackMapShadow& shadow) {
+bool CShadow::LoadChunk(const PackMapShadow& shadow, TArray<uint8_t>* block) {
     ClearShadow();
     DATA_CHECK(shadow.tileDims[0] == PAGE && shadow.tileDims[1] == PAGE, false,
                "shadow: tiles of %u x %u texels (only 64 x 64 decode); the map has no shadow", shadow.tileDims[0],
@@ -232,7 +232,7 @@ bool CShadow::LoadChunk(const PackMapShadow& shadow) {
         DATA_CHECK(tilesX * tilesY == shadow.tileCount, false,
                    "shadow: %u tiles for a grid of %u x %u; the map has no shadow", shadow.tileCount,
                    static_cast<unsigned>(tilesX), static_cast<unsigned>(tilesY));
-        m_tiles.Load(shadow, static_cast<unsigned>(tilesX), static_cast<unsigned>(tilesY));
+        m_tiles.Load(shadow, static_cast<unsigned>(tilesX), static_cast<unsigned>(tilesY), block);
     }
     for (int i = 0; i < 2; ++i) {
         m_s[i] = Finite(shadow.s[i]);
@@ -261,8 +261,21 @@ bool CShadow::Load(IPackFile* pack) {
     const auto* shadow =
         static_cast<const PackMapShadow*>(MapLockChunk(pack, MAP_CHUNK_SHAD, MAP_SHAD_VERSION, sizeof(PackMapShadow)));
     if (shadow) {
-        LoadChunk(*shadow);
+        // The tiles are kept as the chunk holds them: its block moves out
+        // of the pack (which may outlive the load: the environment holds
+        // it) rather than being copied, and the chunk leaves the pack.
         pack->UnlockChunk(MAP_CHUNK_SHAD);
+        TArray<uint8_t> block;
+        if (pack->TakeChunk(MAP_CHUNK_SHAD, MAP_SHAD_VERSION, &block)) {
+            LoadChunk(*reinterpret_cast<const PackMapShadow*>(block.Data()), &block);
+        } else {
+            shadow = static_cast<const PackMapShadow*>(
+                MapLockChunk(pack, MAP_CHUNK_SHAD, MAP_SHAD_VERSION, sizeof(PackMapShadow)));
+            if (shadow) {
+                LoadChunk(*shadow);
+                pack->UnlockChunk(MAP_CHUNK_SHAD);
+            }
+        }
         return true;
     }
     const auto* ext = static_cast<const PackMapShadowExt*>(

@@ -121,7 +121,8 @@ private:
     void SetWindowSize(unsigned size);
     void CreateWindow();
     void ClearShadow();
-    bool LoadChunk(const PackMapShadow& shadow);
+    // With block, the chunk's bytes (shadow among them) are kept rather than copied.
+    bool LoadChunk(const PackMapShadow& shadow, TArray<uint8_t>* block = nullptr);
     void UpdateFarWindow(const ShadowView& view);
     void FarViewProjection(const int rect[4], float out[16]) const;
     void UpdateNearShadowTexture(const ShadowView& view, const Coord3f& target);

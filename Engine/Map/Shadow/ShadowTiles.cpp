@@ -187,8 +187,21 @@ void CShadowTileSource::Clear() {
     m_tilesX = m_tilesY = 0;
 }
 
-void CShadowTileSource::Load(const PackMapShadow& shadow, unsigned tilesX, unsigned tilesY) {
+void CShadowTileSource::Load(const PackMapShadow& shadow, unsigned tilesX, unsigned tilesY, TArray<uint8_t>* block) {
     Clear();
+    m_tilesX = tilesX;
+    m_tilesY = tilesY;
+    if (block) {
+        // The block does not move with the array that holds it: shadow and
+        // the payloads stay where they are.
+        m_payloads = static_cast<TArray<uint8_t>&&>(*block);
+        m_tiles.SetCount(shadow.tileCount);
+        for (uint32_t i = 0; i < shadow.tileCount; ++i) {
+            const PackMapShadowTile& in = shadow.tiles[i];
+            m_tiles[i] = {in.compressionMode, in.byteCount, in.bytes ? in.bytes : m_payloads.Data()};
+        }
+        return;
+    }
     size_t total = 0;
     for (uint32_t i = 0; i < shadow.tileCount; ++i)
         total += shadow.tiles[i].byteCount;
@@ -206,8 +219,6 @@ void CShadowTileSource::Load(const PackMapShadow& shadow, unsigned tilesX, unsig
         tile.bytes = m_payloads.begin() + at;
         at += tile.byteCount;
     }
-    m_tilesX = tilesX;
-    m_tilesY = tilesY;
 }
 
 void CShadowTileSource::DecodeJob(JmJob* job) {

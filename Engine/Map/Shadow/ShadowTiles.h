@@ -43,8 +43,11 @@ public:
     CShadowTileSource(const CShadowTileSource&) = delete;
     CShadowTileSource& operator=(const CShadowTileSource&) = delete;
 
-    // Copies the chunk's tiles (tilesX x tilesY of them, row by row).
-    void Load(const PackMapShadow& shadow, unsigned tilesX, unsigned tilesY);
+    // Copies the chunk's tiles (tilesX x tilesY of them, row by row). With
+    // block, the chunk's own bytes (where shadow lies, raw pointers and all)
+    // are taken in place of a copy and the tiles point where the chunk put
+    // their payloads.
+    void Load(const PackMapShadow& shadow, unsigned tilesX, unsigned tilesY, TArray<uint8_t>* block = nullptr);
     void Clear();
     unsigned TilesX() const { return m_tilesX; }
     unsigned TilesY() const { return m_tilesY; }

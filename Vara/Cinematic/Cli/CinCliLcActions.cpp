@@ -47,6 +47,25 @@ void StageSides(Cinema::CScene* scene, const LcActorState* states, uint32_t move
     }
 }
 
+// The animation record of a track's key; a token the host does not know
+// stands for itself.
+LcAnimation LookUpAnimation(const Host& host, uint64_t token) {
+    LcAnimation record{u"", token};
+    if (host.animation && !host.animation(token, &record))
+        record = LcAnimation{u"", token};
+    return record;
+}
+
+// Plays a pose (or a face pose) on its channel from a random point of its
+// loop, unless the model already takes it.
+void PlayPose(CLimitedCinematic* lc, void* model, bool face, uint64_t animation, float blend) {
+    const Host& host = lc->GetHost();
+    const uint32_t channel = face ? LC_CHANNEL_FACE : LC_CHANNEL_POSE;
+    if (host.playAnimation && lc->NotePose(model, channel, animation))
+        host.playAnimation(model, animation, channel, blend, face ? FACE_GROUP : 0,
+                           LcStartOffset(animation, RandomFloat01()), false);
+}
+
 template <class T>
 void DeleteAll(TArray<T*>* actions) {
     for (T* action : *actions)
@@ -337,11 +356,8 @@ void CLcEnter::ChoosePoses() {
                 const CinTrackData& track = group.track[t];
                 const bool pose = !StrCmp(what, u"LivePose"), face = !StrCmp(what, u"LiveFacePose");
                 if ((pose || face) && track.triggerKeyCount && track.triggerKey) {
-                    LcAnimation record;
-                    record.animation = track.triggerKey[0].token1;
-                    if (host.animation && !host.animation(record.animation, &record))
-                        record = LcAnimation{u"", track.triggerKey[0].token1};
-                    (pose ? state.livePose : state.liveFacePose) = LcPickVariant(record, path, m_states[0], m_states[1]);
+                    (pose ? state.livePose : state.liveFacePose) = LcPickVariant(
+                            LookUpAnimation(host, track.triggerKey[0].token1), path, m_states[0], m_states[1]);
                     break;
                 }
                 const bool head = !StrCmp(what, u"LiveHead"), eye = !StrCmp(what, u"LiveEye");
@@ -396,14 +412,10 @@ bool CLcEnter::Begin() {
         // The entering actor takes its live pose, and its face its live
         // face pose, blending in over a quarter of a second.
         const Host& host = m_lc->GetHost();
-        if (state.model && host.playAnimation) {
-            if (state.livePose && m_lc->NotePose(state.model, LC_CHANNEL_POSE, state.livePose))
-                host.playAnimation(state.model, state.livePose, LC_CHANNEL_POSE, POSE_BLEND, 0,
-                                   LcStartOffset(state.livePose, RandomFloat01()), false);
-            if (state.liveFacePose && m_lc->NotePose(state.model, LC_CHANNEL_FACE, state.liveFacePose))
-                host.playAnimation(state.model, state.liveFacePose, LC_CHANNEL_FACE, POSE_BLEND, FACE_GROUP,
-                                   LcStartOffset(state.liveFacePose, RandomFloat01()), false);
-        }
+        if (state.model && state.livePose)
+            PlayPose(m_lc, state.model, false, state.livePose, POSE_BLEND);
+        if (state.model && state.liveFacePose)
+            PlayPose(m_lc, state.model, true, state.liveFacePose, POSE_BLEND);
         if (state.model && host.lookAt)
             host.lookAt(state.model, m_states[1 - side].model, LcEaseHead(state.headWeight), state.eyeWeight);
         m_entered = true;
@@ -605,10 +617,8 @@ void CLcLine::ReadCues() {
             if (kind == 0)
                 for (uint32_t k = 0; track.triggerKey && k < track.triggerKeyCount; ++k) {
                     const CinTriggerKeyData& key = track.triggerKey[k];
-                    LcAnimation record{u"", key.token1};
-                    if (host.animation && !host.animation(key.token1, &record))
-                        record = LcAnimation{u"", key.token1};
-                    const uint64_t animation = LcPickVariant(record, path, m_states[LC_LEFT], m_states[LC_RIGHT]);
+                    const uint64_t animation =
+                            LcPickVariant(LookUpAnimation(host, key.token1), path, m_states[LC_LEFT], m_states[LC_RIGHT]);
                     if (animation)
                         m_cues.Add({key.time, side, animationKind, key.flags1 ? key.value1 : POSE_BLEND, animation});
                 }
@@ -636,11 +646,7 @@ void CLcLine::PlayCue(const Cue& cue) {
         case CUE_POSE:
         case CUE_FACE_POSE: {
             // A pose the model already takes stays as it is.
-            const bool face = cue.kind == CUE_FACE_POSE;
-            const uint32_t channel = face ? LC_CHANNEL_FACE : LC_CHANNEL_POSE;
-            if (host.playAnimation && m_lc->NotePose(model, channel, cue.animation))
-                host.playAnimation(model, cue.animation, channel, cue.value, face ? FACE_GROUP : 0,
-                                   LcStartOffset(cue.animation, RandomFloat01()), false);
+            PlayPose(m_lc, model, cue.kind == CUE_FACE_POSE, cue.animation, cue.value);
             break;
         }
         case CUE_GESTURE:

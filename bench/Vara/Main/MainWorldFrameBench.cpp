@@ -1,16 +1,17 @@
 // A frame of vl2-mapgen's test map on the null device as the play draws it
 // (the world view's frame link: the map updated from the camera, cleared,
 // its scene gathered through the map's camera, queued, batched and drawn,
-// the frame ended) against the same draw list replayed straight into the
-// null device: for every draw of the frame, one vertex and one index buffer
-// of its size made once, and each frame the scene begun and cleared, the
-// draws' shaders, constants, streams and draws set, the scene ended and the
-// frame presented, on the null device. The floor is the device's own work; the pair shows what
-// the engine adds. The render half alone (no map update) is a pair too. The
-// map modules' own per-frame update (ground cover fading and placing, the
-// environment's sky, the terrain's view) is work every frame of the map
-// must do, which the replay leaves out: the third pair's floor does it
-// first through the map thunk, then replays the draws.
+// the frame ended) against the same frame's device calls replayed straight
+// into the null device: one frame's calls are recorded as they reach the
+// device (states, shaders and constants, streams, textures, targets,
+// clears, draws, the present, over the frame's own buffers and textures)
+// and sent to it again, without the engine. The floor is the device's own
+// work; the pair shows what the engine adds. The render half alone (no map
+// update) is a pair too. The map modules' own per-frame update (ground
+// cover fading and placing, the environment's sky, the terrain's view) is
+// work every frame of the map must do, which the replay leaves out: the
+// third pair's floor does it first through the map thunk, then replays the
+// calls.
 
 // The play's 4:3 frame, small: the null device clears and presents its
 // surfaces byte by byte, which at the play's 640 x 480 is most of either

@@ -1,7 +1,7 @@
 #pragma once
 // The world-frame pairs over one back end: a frame of vl2-mapgen's map (its
 // generated art served) as the play draws it, against the same frame's
-// draw list replayed straight into the device (MainWorldFrameBench.cpp
+// device calls replayed straight into the device (MainWorldFrameBench.cpp
 // says how). The including file names the back end (WORLD_FRAME_BACK_END,
 // "null" or "gl"), the frame's size (WORLD_FRAME_WIDTH, WORLD_FRAME_HEIGHT)
 // and registers the pairs; a program has one device, so one back end.
@@ -38,6 +38,7 @@
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "bench/Support/BenchPlatform.h"
+#include "bench/Support/D3d9FrameRecorder.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Vara/Main/MainTestWorld.h"
 #include "tests/Support/TestNullDevice.h"
@@ -63,6 +64,8 @@ struct World {
     bool ok = false;
     std::string why;
     std::vector<Draw> draws;
+    // The frame's device calls, for the replay.
+    CD3d9FrameRecorder* recording = nullptr;
     bool started = false;  // the modules the exit takes down are up
 
     World() {
@@ -140,14 +143,73 @@ struct World {
                      6)
                 draws.push_back({stride, d, f});
         }
-        ok = !draws.empty();
-        if (!ok)
+        // One more frame with every device call recorded as it goes to the
+        // device, for the replay.
+        DxContext* context = DdiGetContext();
+        recording = new CD3d9FrameRecorder(context->device);
+        context->device = recording;
+        recording->Start();
+        Frame(true);
+        recording->Stop();
+        context->device = recording->Device();
+        ok = !draws.empty() && recording->CallCount();
+        if (!ok) {
             why = "the frame drew nothing";
+            return;
+        }
+        // The replay is the frame's floor only if it draws the frame: the
+        // back buffer it leaves is the one the engine's frame left.
+        // The back buffer is cleared to a colour the frame does not have
+        // before the replay, so that a replay that draws nothing fails.
+        std::vector<uint8_t> engine, replayed;
+        ok = ReadBackBuffer(context->device, &engine);
+        context->device->Clear(0, nullptr, 0x1, 0xFFFF00FF, 1.0f, 0);
+        recording->Replay();
+        ok = ok && ReadBackBuffer(context->device, &replayed);
+        if (!ok) {
+            why = "the back buffer could not be read";
+            return;
+        }
+        size_t differ = 0;
+        for (size_t i = 0; i < engine.size() && i < replayed.size(); ++i)
+            differ += (engine[i] > replayed[i] ? engine[i] - replayed[i] : replayed[i] - engine[i]) > 8;
+        ok = engine.size() == replayed.size() && differ * 100 <= engine.size();
+        if (!ok)
+            why = "the replayed calls do not draw the engine's frame (" + std::to_string(differ) + " of " +
+                  std::to_string(engine.size()) + " bytes differ)";
+    }
+
+    // The back buffer's bytes, row by row.
+    static bool ReadBackBuffer(IDirect3DDevice9* device, std::vector<uint8_t>* out) {
+        IDirect3DSurface9* back = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        D3DSURFACE_DESC desc{};
+        bool done = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) == D3D_OK &&
+                    back->GetDesc(&desc) == D3D_OK &&
+                    device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, D3DPOOL_SYSTEMMEM,
+                                                        &copy) == D3D_OK &&
+                    device->GetRenderTargetData(back, copy) == D3D_OK;
+        D3DLOCKED_RECT locked{};
+        if (done && copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            const size_t row = size_t{desc.width} * 4;
+            out->resize(row * desc.height);
+            for (uint32_t y = 0; y < desc.height; ++y)
+                std::memcpy(out->data() + y * row, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, row);
+            copy->UnlockRect();
+        } else {
+            done = false;
+        }
+        if (copy)
+            copy->Release();
+        if (back)
+            back->Release();
+        return done;
     }
 
     // At the program's exit the world goes as the play's does: the map,
     // the world render with its agents, the jobs, the world view.
     ~World() {
+        delete recording;
         if (!started)
             return;
         MapThunkDestroy();
@@ -171,44 +233,6 @@ World& TheWorld() {
     return s_world;
 }
 
-// The replay's own device objects, made once.
-struct Replay {
-    IDirect3DDevice9* device = nullptr;
-    IDirect3DVertexShader9* vertexShader = nullptr;
-    IDirect3DPixelShader9* pixelShader = nullptr;
-    std::vector<IDirect3DVertexBuffer9*> vertexBuffers;
-    std::vector<IDirect3DIndexBuffer9*> indexBuffers;
-    bool ok = false;
-
-    explicit Replay(const std::vector<Draw>& draws) {
-        device = DdiGetContext()->device;
-        const D3d9BuiltinEntry& vs = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_TRANSFORM_VS];
-        const D3d9BuiltinEntry& ps = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_DEPTH_ONLY_PS];
-        if (device->CreateVertexShader(vs.words, vs.count, &vertexShader) != D3D_OK ||
-            device->CreatePixelShader(ps.words, ps.count, &pixelShader) != D3D_OK)
-            return;
-        for (const Draw& draw : draws) {
-            IDirect3DVertexBuffer9* vertices = nullptr;
-            IDirect3DIndexBuffer9* indices = nullptr;
-            if (device->CreateVertexBuffer(draw.vertices * draw.stride, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
-                                           &vertices) != D3D_OK ||
-                device->CreateIndexBuffer(draw.primitives * 6, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                          &indices) != D3D_OK)
-                return;
-            void* bytes = nullptr;
-            if (indices->Lock(0, 0, &bytes, 0) != D3D_OK)
-                return;
-            auto* list = static_cast<uint16_t*>(bytes);
-            for (uint32_t i = 0; i < draw.primitives * 3; ++i)
-                list[i] = static_cast<uint16_t>(i % draw.vertices);
-            indices->Unlock();
-            vertexBuffers.push_back(vertices);
-            indexBuffers.push_back(indices);
-        }
-        ok = true;
-    }
-};
-
 void WorldFrame(benchmark::State& state, bool update) {
     World& world = TheWorld();
     if (!world.ok) {
@@ -226,32 +250,13 @@ void ReplayedDraws(benchmark::State& state, bool mapUpdate) {
         state.SkipWithError(world.why.c_str());
         return;
     }
-    static Replay s_replay(world.draws);
-    if (!s_replay.ok) {
-        state.SkipWithError("the replay's device objects could not be made");
-        return;
-    }
-    IDirect3DDevice9* device = s_replay.device;
-    static constexpr float MATRIX[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (auto _ : state) {
         if (mapUpdate)
             MapThunkUpdate(POSE.eye, POSE.lookAt, FRAME_SECONDS, POSE.up, false);
-        device->BeginScene();
-        device->Clear(0, nullptr, 0x3, MAIN_WORLD_CLEAR_COLOUR, 1.0f, 0);
-        for (size_t i = 0; i < world.draws.size(); ++i) {
-            const Draw& draw = world.draws[i];
-            device->SetVertexShader(s_replay.vertexShader);
-            device->SetPixelShader(s_replay.pixelShader);
-            device->SetFVF(D3DFVF_XYZ);
-            device->SetVertexShaderConstantF(0, MATRIX, 4);
-            device->SetStreamSource(0, s_replay.vertexBuffers[i], 0, draw.stride);
-            device->SetIndices(s_replay.indexBuffers[i]);
-            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, draw.vertices, 0, draw.primitives);
-        }
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
+        world.recording->Replay();
     }
     state.counters["draws"] = static_cast<double>(world.draws.size());
+    state.counters["calls"] = static_cast<double>(world.recording->CallCount());
 }
 
 void WorldFrame_Vl(benchmark::State& state) { WorldFrame(state, true); }

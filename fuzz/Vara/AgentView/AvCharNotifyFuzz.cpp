@@ -12,6 +12,7 @@
 
 #include "Vara/AgentView/AvCharGear.h"
 #include "Vara/AgentView/AvEffectHost.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -19,18 +20,7 @@ using namespace AgentView;
 
 namespace {
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Word() { return Byte() | uint32_t{Byte()} << 8 | uint32_t{Byte()} << 16 | uint32_t{Byte()} << 24; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = CFuzzReader;
 
 class CFuzzEffects final : public IAvEffects {
 public:
@@ -215,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 8:  // frames
             now += in.Byte() * 4;
             gear.SetTimeMs(now);
-            facts.hour = in.Byte() % 24;
+            facts.timeOfDay.hour = static_cast<uint8_t>(in.Byte() % 24);
             facts.velocity[0] = static_cast<float>(in.Byte());
             gear.Advance(0.016f * (1 + in.Byte() % 8), observer, static_cast<float>(in.Word() % 2000000));
             break;

@@ -20,6 +20,7 @@
 #include "Vara/AgentView/AvGadgetKinds.h"
 #include "Vara/AgentView/AvItem.h"
 #include "Vara/AgentView/AvMissile.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -27,24 +28,7 @@ namespace {
 
 using namespace AgentView;
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Word() { return Byte() | Byte() << 8 | Byte() << 16 | static_cast<uint32_t>(Byte()) << 24; }
-    float Float() {
-        const uint32_t bits = Word();
-        float value;
-        std::memcpy(&value, &bits, 4);
-        return value;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = CFuzzReader;
 
 // Every effect is made and kept alive until stopped.
 class CEffects final : public IAvEffects {

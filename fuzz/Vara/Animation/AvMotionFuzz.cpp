@@ -9,28 +9,16 @@
 #include <cstring>
 
 #include "Vara/Animation/AvCharMotion.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
 
-class CReader {
+class CReader : public CFuzzReader {
 public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    float Float() {
-        uint8_t bytes[4] = {Byte(), Byte(), Byte(), Byte()};
-        float value;
-        std::memcpy(&value, bytes, 4);
-        return value;
-    }
+    using CFuzzReader::CFuzzReader;
     AvVec3 Vec() { return {Float(), Float(), Float()}; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
 };
 
 class CFuzzAgent : public IAvCharMotionHost {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBreakBar.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBuff.h"
 #include "fuzz/FuzzSeeds.h"
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!std::isfinite(target))
                 break;
             target = std::fmin(std::fmax(target, 0.0f), 1.0f);
-            AsBreakBarSpringStep(target, static_cast<float>(s[1]) / 100.0f, &value, &velocity);
+            CtlSpringStep(AS_BREAK_BAR_SMOOTH_TIME, static_cast<float>(s[1]) / 100.0f, target, &value, &velocity);
             if (!std::isfinite(value) || !std::isfinite(velocity))
                 __builtin_trap();
             break;

@@ -28,6 +28,7 @@
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Vendor/VendCliContext.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
 namespace {
@@ -70,17 +71,7 @@ void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = CFuzzReader;
 
 // The recording command. The slots it opens as a scene would: the dialog
 // each holds and whether the slot's own dialog or the blocking dialog keeps

@@ -20,6 +20,7 @@
 #include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmGame.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -39,29 +40,10 @@ public:
     void Listen(WmmContext*, bool) override {}
 };
 
-class CReader {
+class CReader : public CFuzzReader {
 public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Dword() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= uint32_t{Byte()} << (8 * i);
-        return value;
-    }
-    float Float() {
-        const uint32_t bits = Dword();
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
+    using CFuzzReader::CFuzzReader;
     Coord2f Point() { return {Float(), Float()}; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
 };
 
 bool s_ready = true;

@@ -13,34 +13,13 @@
 #include <cstring>
 
 #include "Vara/Ui/Services/WorldMapRenderer/WorldMapRules.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Dword() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= uint32_t{Byte()} << (8 * i);
-        return value;
-    }
-    float Float() {
-        const uint32_t bits = Dword();
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = CFuzzReader;
 
 }  // namespace
 
@@ -73,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool first = true;
     while (in.More()) {
         TBitArray bits;
-        const uint32_t word = in.Dword();
+        const uint32_t word = in.Word();
         for (unsigned b = 0; b < 32; ++b)
             if (word >> b & 1)
                 bits.Set(b);

@@ -23,6 +23,7 @@
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmGame.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -110,29 +111,7 @@ public:
     int32_t floor = 1;
 };
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Dword() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= uint32_t{Byte()} << (8 * i);
-        return value;
-    }
-    float Float() {
-        const uint32_t bits = Dword();
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = CFuzzReader;
 
 // A map panel that shows every item as it comes and lets it go as it goes.
 class CFuzzRenderer final : public IWmmRenderer, public IWorldMapModelContextNotify {
@@ -206,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (in.More()) {
             switch (in.Byte() % 15) {
             case 0:
-                model.ShowAgentTemporarily(in.Byte() % (AGENTS + 2), in.Dword());
+                model.ShowAgentTemporarily(in.Byte() % (AGENTS + 2), in.Word());
                 break;
             case 1: {
                 const Coord2f at{in.Float(), in.Float()};
@@ -262,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const unsigned i = in.Byte() % 4;
                 WmmMarkerInfo& m = game.markers[i];
                 m.hasDef = (in.Byte() & 3) != 0;
-                m.def.flags = in.Dword();
+                m.def.flags = in.Word();
                 m.def.iconWidth = in.Float(), m.def.iconHeight = in.Float();
                 m.def.radius = in.Float();
                 m.def.filterType = in.Byte();
@@ -273,14 +252,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 m.facingDegrees = in.Float();
                 m.taskId = in.Byte() % 4;
                 game.progress = in.Float();
-                game.restrictions = in.Dword();
+                game.restrictions = in.Word();
                 game.markerPresent[i] = true;
                 const void* handle = &game.markerPresent[i];
                 switch (in.Byte() % 6) {
                 case 0: model.OnMarkerAdded(handle); break;
                 case 1: model.OnMarkerFlagsChanged(handle); break;
                 case 2: model.OnMarkerFloorChanged(handle, static_cast<int8_t>(in.Byte())); break;
-                case 3: model.OnMarkerColorChanged(handle, in.Dword()); break;
+                case 3: model.OnMarkerColorChanged(handle, in.Word()); break;
                 case 4: model.OnTaskProgressChanged(m.taskId); break;
                 default:
                     model.OnMarkerRemoved(handle);
@@ -292,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 12: {
                 const unsigned i = in.Byte() % 4;
-                game.nodes[i] = {{in.Float(), in.Float(), in.Float()}, in.Byte() % 5u, in.Byte() & 1 ? in.Dword() : 0u,
+                game.nodes[i] = {{in.Float(), in.Float(), in.Float()}, in.Byte() % 5u, in.Byte() & 1 ? in.Word() : 0u,
                                  (in.Byte() & 1) != 0, (in.Byte() & 1) != 0, (in.Byte() & 1) != 0};
                 game.nodePresent[i] = true;
                 const void* handle = &game.nodePresent[i];
@@ -311,15 +290,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const unsigned i = in.Byte() % 4;
                 WmmShrineInfo& sh = game.shrines[i];
                 sh.floor = static_cast<int8_t>(in.Byte());
-                sh.defFlags = in.Dword();
+                sh.defFlags = in.Word();
                 const uint8_t bits = in.Byte();
                 sh.unlockOwned = bits & 1, sh.hasRecord = bits & 2, sh.hasState = bits & 4, sh.absent = bits & 8;
                 sh.usable = bits & 16;
                 sh.position = {in.Float(), in.Float(), in.Float()};
-                sh.map = {(bits & 32) != 0, in.Byte() % 4u, in.Byte() % 20u, in.Dword(), {}, in.Byte() % 10u};
+                sh.map = {(bits & 32) != 0, in.Byte() % 4u, in.Byte() % 20u, in.Word(), {}, in.Byte() % 10u};
                 for (int32_t& f : sh.map.floors)
                     f = static_cast<int8_t>(in.Byte());
-                game.currentMap = {(bits & 64) != 0, in.Byte() % 4u, in.Byte() % 20u, in.Dword(), {}, in.Byte() % 10u};
+                game.currentMap = {(bits & 64) != 0, in.Byte() % 4u, in.Byte() % 20u, in.Word(), {}, in.Byte() % 10u};
                 for (int32_t& f : game.currentMap.floors)
                     f = static_cast<int8_t>(in.Byte());
                 game.shrinePresent[i] = true;
@@ -333,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 14: {
                 const unsigned i = in.Byte() % 4;
                 WmmTrackedPlayerInfo& t = game.tracked[i];
-                const uint32_t bits = in.Dword();
+                const uint32_t bits = in.Word();
                 t.localPlayer = bits & 1, t.sameIdAsLocal = bits & 2, t.member = bits & 4, t.squadKnown = bits & 8;
                 t.squadFirst = bits & 16, t.mapKnown = bits & 32, t.sameRegion = bits & 64, t.shownByMarker = bits & 128;
                 t.otherWorld = bits & 256, t.sameInstance = bits & 512, t.onCurrentMap = bits & 1024;

@@ -506,8 +506,10 @@ TEST_F(PackFilterTest, PlainStructsMustFitTheData) {
     static constexpr PackFieldDef PAIR[] = {PackField(PACK_FIELD_DWORD, "a"), PackField(PACK_FIELD_DWORD, "b"),
                                             PackFieldEnd("Pair", 8)};
     static constexpr PackFieldDef HOLDER[] = {PackFieldRef(PACK_FIELD_PTR, "pair", PAIR), PackFieldEnd("Holder", 4)};
+    static constexpr PackFieldDef PAIRS[] = {PackFieldRef(PACK_FIELD_ARRAY, "pairs", PAIR), PackFieldEnd("Pairs", 8)};
     static constexpr PackVersion PAIR_VERSIONS[] = {{PAIR, nullptr, 0}};
     static constexpr PackVersion HOLDER_VERSIONS[] = {{HOLDER, nullptr, 0}};
+    static constexpr PackVersion PAIRS_VERSIONS[] = {{PAIRS, nullptr, 0}};
     struct Case {
         const char* what;
         const PackVersion* versions;
@@ -521,6 +523,14 @@ TEST_F(PackFilterTest, PlainStructsMustFitTheData) {
         {"a root of eight bytes in four", PAIR_VERSIONS, PtData().U32(5), 0, false},
         {"a pair after the descriptor", HOLDER_VERSIONS, PtData().U32(12).U32(1).U32(0).U32(5).U32(6), 4, true},
         {"a pair on the descriptor's last word", HOLDER_VERSIONS, PtData().U32(8).U32(1).U32(0), 4, false},
+        // A counted array of pairs: the count at 0, its pointer at 4 (listed
+        // by the descriptor at 8), a pair at 16.
+        {"one pair counted", PAIRS_VERSIONS, PtData().U32(1).U32(12).U32(1).U32(4).U32(5).U32(6), 8, true},
+        {"two pairs counted, one there", PAIRS_VERSIONS, PtData().U32(2).U32(12).U32(1).U32(4).U32(5).U32(6), 8,
+         false},
+        {"no pairs and no pointer", PAIRS_VERSIONS, PtData().U32(0).U32(0).U32(1).U32(4), 8, true},
+        {"a pair counted without a pointer", PAIRS_VERSIONS, PtData().U32(1).U32(0).U32(1).U32(4).U32(5).U32(6), 8,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

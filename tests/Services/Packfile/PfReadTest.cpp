@@ -101,6 +101,41 @@ TEST_F(PackTest, WritingWhatWasReadIsByteIdentical) {
     pack->Release();
 }
 
+// A taken chunk's block holds the graph with its pointers fixed up into
+// the block itself, past the pack's life; the chunk is gone from the pack.
+// A chunk that is absent, locked or at another version is not taken.
+TEST_F(PackTest, ATakenChunkKeepsItsGraphAndLeavesThePack) {
+    for (unsigned bitness : {PACK_BITNESS_32, PACK_BITNESS_64}) {
+        IPackFile* pack = PtCreate(PtGraphImage(PtGraph(), bitness));
+        ASSERT_NE(pack, nullptr);
+        TArray<uint8_t> block;
+        EXPECT_FALSE(pack->TakeChunk(PackFourCC("NONE"), 3, &block));
+        EXPECT_FALSE(pack->TakeChunk(PT_CHUNK, 2, &block));
+        uint32_t size = 0;
+        ASSERT_NE(pack->LockChunk(PT_CHUNK, 3, &size), nullptr);
+        EXPECT_FALSE(pack->TakeChunk(PT_CHUNK, 3, &block));
+        pack->UnlockChunk(PT_CHUNK);
+        EXPECT_EQ(block.Count(), 0u);
+        ASSERT_TRUE(pack->TakeChunk(PT_CHUNK, 3, &block));
+        EXPECT_EQ(block.Count(), size);
+        EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), -1);
+        EXPECT_EQ(PtWrite(pack).size(), 12u);
+        EXPECT_FALSE(pack->TakeChunk(PT_CHUNK, 3, &block));
+        pack->Release();
+
+        const auto* root = reinterpret_cast<const PtRoot*>(block.Data());
+        auto inside = [&](const void* p) {
+            return p >= block.Data() && p < block.Data() + block.Count();
+        };
+        ASSERT_EQ(root->itemCount, 2u);
+        ASSERT_TRUE(inside(root->items) && inside(root->items[0].tag));
+        EXPECT_STREQ(root->items[0].tag, "alpha");
+        ASSERT_TRUE(inside(root->first));
+        EXPECT_EQ(TestValue(root->first->next->next->next), TestValue(root->first));
+        EXPECT_EQ(PtWide(root->fileName), u"art/a.dds");
+    }
+}
+
 TEST_F(PackTest, TransferredImagesAreFreedByThePackFile) {
     const std::vector<uint8_t> image = PtGraphImage(PtGraph());
     void* block = MEM_ALLOC(image.size(), MemCategoryGetUncategorized());

@@ -1,6 +1,8 @@
 // The memory API over the active heap scheme, video-memory accounting and the
 // usage table of the crash report.
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -277,6 +279,22 @@ bool MemReallocInPlace(void* block, size_t bytes) {
     if (!block || bytes >= MAX_ALLOC)
         return false;
     const ExeMemScheme* scheme = Scheme();
+    if (scheme == &EXE_MEM_SCHEME_HEAP_OPS) {
+        // The standard heap's own test, without the scheme's calls: the block
+        // grows in place only into the room the C library rounded it up to.
+        // Size, distance and category come from one load of the header.
+        const uint64_t header = ExeMemHeap::LoadHeader(block);
+        const unsigned distance = (header >> 32) & 0xFF;
+        MemStats* stats;
+        if (MemDetail::RegisteredStats(static_cast<int>(header >> 48), &stats)) {
+            if (malloc_usable_size(static_cast<uint8_t*>(block) - distance) < distance + bytes)
+                return false;
+            ExeMemHeap::StoreCount(block, bytes);
+            if (stats)
+                stats->Add(static_cast<int64_t>(bytes) - static_cast<int64_t>(static_cast<uint32_t>(header)), 0);
+            return true;
+        }
+    }
     const size_t old = scheme->Size(block);
     if (!scheme->Realloc(block, bytes, true))
         return false;

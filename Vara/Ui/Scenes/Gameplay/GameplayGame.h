@@ -27,7 +27,7 @@ enum GpBankKind : uint32_t {
 // The mail notice's content record.
 struct GpMailRecord {
     uint32_t type = 0;  // 28 for a mail notice
-    const char16_t* text = nullptr;
+    const char16_t* text = nullptr;  // coded
 };
 
 // The agent under the mouse as the cursor sees it.

@@ -116,6 +116,19 @@ void CCpItem::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
         SetActive(*static_cast<const bool*>(in), ActiveMouseMask());
 }
 
+void CCpItem::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_CONTENT:
+        CtlArtBeginContent(m_frameId);
+        if (in)
+            DrawContent(in);
+        break;
+    case FRAME_MSG_UPDATE: FrameInvalidate(m_frameId); break;
+    case FRAME_MSG_DESTROY: CtlArtForget(m_frameId); break;
+    default: break;
+    }
+}
+
 // ---- markers ----
 
 void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpMarker>::Proc(hdr, in, out); }
@@ -141,23 +154,14 @@ bool CCpMarker::IsIconShown() const {
     return true;
 }
 
-void CCpMarker::OnFrameMsg(uint32_t msgId, void* in, void*) {
-    switch (msgId) {
-    case FRAME_MSG_CONTENT: {
-        CtlArtBeginContent(m_frameId);
-        if (!in || !IsIconShown())
-            break;
-        const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
-        const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
-        const float angle = -m_model->GetRotation(m_renderManager->AsRenderer()) + m_renderManager->GetDrawnRotation();
-        AddItemIcon(m_frameId, ITEM_ICON_LAYER, ItemContentRect(in), (alpha << 24) | (quad->GetColor() & 0xFFFFFF),
-                quad->GetTextureFileId(), {CP_MARKER_ICON_SIZE, CP_MARKER_ICON_SIZE}, angle);
-        break;
-    }
-    case FRAME_MSG_UPDATE: FrameInvalidate(m_frameId); break;
-    case FRAME_MSG_DESTROY: CtlArtForget(m_frameId); break;
-    default: break;
-    }
+void CCpMarker::DrawContent(void* in) {
+    if (!IsIconShown())
+        return;
+    const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
+    const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
+    const float angle = -m_model->GetRotation(m_renderManager->AsRenderer()) + m_renderManager->GetDrawnRotation();
+    AddItemIcon(m_frameId, ITEM_ICON_LAYER, ItemContentRect(in), (alpha << 24) | (quad->GetColor() & 0xFFFFFF),
+            quad->GetTextureFileId(), {CP_MARKER_ICON_SIZE, CP_MARKER_ICON_SIZE}, angle);
 }
 
 // ---- pings ----
@@ -170,18 +174,9 @@ uint32_t CCpPing::GetAlpha() const {
     return m_active && m_model ? CpPingAlpha(static_cast<const WmmPing*>(m_model)->GetFade()) : 0;
 }
 
-void CCpPing::OnFrameMsg(uint32_t msgId, void* in, void*) {
-    switch (msgId) {
-    case FRAME_MSG_CONTENT:
-        CtlArtBeginContent(m_frameId);
-        if (in)
-            AddItemIcon(m_frameId, ITEM_ICON_LAYER, ItemContentRect(in), (GetAlpha() << 24) | 0xFFFFFF, CP_PING_ART,
-                    {CP_PING_ART_SIZE, CP_PING_ART_SIZE}, 0.0f);
-        break;
-    case FRAME_MSG_UPDATE: FrameInvalidate(m_frameId); break;
-    case FRAME_MSG_DESTROY: CtlArtForget(m_frameId); break;
-    default: break;
-    }
+void CCpPing::DrawContent(void* in) {
+    AddItemIcon(m_frameId, ITEM_ICON_LAYER, ItemContentRect(in), (GetAlpha() << 24) | 0xFFFFFF, CP_PING_ART,
+            {CP_PING_ART_SIZE, CP_PING_ART_SIZE}, 0.0f);
 }
 
 // ---- the local player ----
@@ -194,28 +189,19 @@ bool CCpPlayer::IsConeShown() const {
     return m_active && m_model && !CompassManager()->IsCompassRotating() && m_renderManager->GetDrawnRotation() == 0.0f;
 }
 
-void CCpPlayer::OnFrameMsg(uint32_t msgId, void* in, void*) {
-    switch (msgId) {
-    case FRAME_MSG_CONTENT: {
-        CtlArtBeginContent(m_frameId);
-        if (!in || !IsConeShown())
-            break;
-        // The cone centred on the item, turned to the camera's heading
-        // (the art points north), within the map it is drawn over.
-        const Rect2f& r = ItemContentRect(in);
-        const Coord2f c{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
-        const float h = CP_VIEW_CONE_SIZE * 0.5f;
-        // The heading counts on the continent (y southward), the frame's y
-        // grows upward and the art points up.
-        const float angle = -ItemEnv().GetCameraHeading() - 1.5707964f;
-        AddItemIcon(m_frameId, ITEM_CONE_LAYER, {c.x - h, c.y - h, c.x + h, c.y + h}, 0xFFFFFFFF, CP_VIEW_CONE_ART,
-                {CP_VIEW_CONE_SIZE, CP_VIEW_CONE_SIZE}, angle);
-        break;
-    }
-    case FRAME_MSG_UPDATE: FrameInvalidate(m_frameId); break;
-    case FRAME_MSG_DESTROY: CtlArtForget(m_frameId); break;
-    default: break;
-    }
+void CCpPlayer::DrawContent(void* in) {
+    if (!IsConeShown())
+        return;
+    // The cone centred on the item, turned to the camera's heading
+    // (the art points north), within the map it is drawn over.
+    const Rect2f& r = ItemContentRect(in);
+    const Coord2f c{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
+    const float h = CP_VIEW_CONE_SIZE * 0.5f;
+    // The heading counts on the continent (y southward), the frame's y
+    // grows upward and the art points up.
+    const float angle = -ItemEnv().GetCameraHeading() - 1.5707964f;
+    AddItemIcon(m_frameId, ITEM_CONE_LAYER, {c.x - h, c.y - h, c.x + h, c.y + h}, 0xFFFFFFFF, CP_VIEW_CONE_ART,
+            {CP_VIEW_CONE_SIZE, CP_VIEW_CONE_SIZE}, angle);
 }
 
 // ---- resurrection shrines ----

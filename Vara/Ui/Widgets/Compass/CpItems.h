@@ -94,8 +94,13 @@ public:
     bool IsActive() const { return m_active; }
     const WmmModel* GetModel() const { return m_model; }
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+    // Redraws every frame while on, begins the content and lets the item
+    // draw into it, and lets its art go when the frame is destroyed.
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 protected:
+    // Draws the item's art into the begun content (`in`: the content record).
+    virtual void DrawContent(void* in) { (void)in; }
     // Reads the create parameter: false (the item stays inert) without a
     // model of the type.
     bool Take(void* createParam, int32_t type);
@@ -113,26 +118,32 @@ class CCpMarker final : public CCpItem {
 public:
     static constexpr FrameProc FRAME_PROC = CpMarkerProc;
     void OnCreate(void* createParam) override;
-    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
     // The icon drawn now (false: none).
     bool IsIconShown() const;
+
+protected:
+    void DrawContent(void* in) override;
 };
 
 class CCpPing final : public CCpItem {
 public:
     static constexpr FrameProc FRAME_PROC = CpPingProc;
     void OnCreate(void* createParam) override;
-    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
     uint32_t GetAlpha() const;
+
+protected:
+    void DrawContent(void* in) override;
 };
 
 class CCpPlayer final : public CCpItem {
 public:
     static constexpr FrameProc FRAME_PROC = CpPlayerProc;
     void OnCreate(void* createParam) override;
-    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
     // The view cone is drawn now (not while the view turns).
     bool IsConeShown() const;
+
+protected:
+    void DrawContent(void* in) override;
 };
 
 class CCpResShrine final : public CCpItem {

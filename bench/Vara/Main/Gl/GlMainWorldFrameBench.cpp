@@ -1,6 +1,6 @@
 // A frame of vl2-mapgen's map with its generated art on the OpenGL back end
 // (Mesa's software rasteriser off screen, 1280 x 800) as the play draws it,
-// against the same frame's draw list replayed straight into the OpenGL back
+// against the same frame's device calls replayed straight into the OpenGL back
 // end: the floor of the engine's own work over the device's. The pairs of
 // MainWorldFrameBench.h; the Vl half's median is the frame time of the
 // world on llvmpipe at that size.

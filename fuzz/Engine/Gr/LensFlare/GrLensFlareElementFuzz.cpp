@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/LensFlare/GrLensFlare.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace {
@@ -21,27 +22,7 @@ namespace {
 constexpr uint32_t MAX_FRAMES = 8;
 constexpr uint32_t MAX_ELEMENTS = 16;
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    void Bytes(void* out, size_t count) {
-        auto* to = static_cast<uint8_t*>(out);
-        for (size_t i = 0; i < count; ++i)
-            to[i] = m_at < m_size ? m_data[m_at++] : 0;
-    }
-    template <class T>
-    T Get() {
-        T value;
-        Bytes(&value, sizeof value);
-        return value;
-    }
-    bool More() const { return m_at < m_size; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = CFuzzReader;
 
 template <class V>
 void Put(FuzzBytes* bytes, V value) {

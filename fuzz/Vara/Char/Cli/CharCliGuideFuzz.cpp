@@ -26,6 +26,7 @@
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
@@ -39,17 +40,7 @@ namespace GS = CharGuideSchema;
 constexpr uint32_t PACK_FILE_ID = 7210;
 constexpr unsigned DEPTH_MAX = 6, RULES_MAX = 6, CONDITIONS_MAX = 4;
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    bool More() const { return m_at < m_size; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = CFuzzReader;
 
 float Weight(uint8_t b) {
     static const float WEIGHTS[] = {1, 0, 0.5f, 2, -1, 3.0e38f, std::bit_cast<float>(0x7FC00000u), 1e-30f};

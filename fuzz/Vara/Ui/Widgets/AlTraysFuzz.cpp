@@ -17,22 +17,13 @@
 
 #include "Vara/Ui/Widgets/Alert/AlContents.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
 namespace {
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = CFuzzReader;
 
 uint32_t s_tweenMs = 0;
 

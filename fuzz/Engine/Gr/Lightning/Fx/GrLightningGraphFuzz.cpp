@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/Lightning/Fx/GrLightningInt.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace {
@@ -31,24 +32,7 @@ const uint32_t FORMATS[] = {
     GR_FVF_POSITION | GR_FVF_GROUP,  // refused
 };
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    template <class T>
-    T Get() {
-        T value;
-        auto* to = reinterpret_cast<uint8_t*>(&value);
-        for (size_t i = 0; i < sizeof value; ++i)
-            to[i] = m_at < m_size ? m_data[m_at++] : 0;
-        return value;
-    }
-    bool More() const { return m_at < m_size; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using CReader = CFuzzReader;
 
 void SetUpKind(GrLightningBolt* bolt, CReader& in) {
     GrLightningBoltSetFlags(bolt, in.Get<uint16_t>());

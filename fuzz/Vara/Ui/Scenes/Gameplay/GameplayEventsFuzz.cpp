@@ -15,27 +15,26 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
 namespace {
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Word() { return Byte() | uint32_t{Byte()} << 8 | uint32_t{Byte()} << 16 | uint32_t{Byte()} << 24; }
+using CReader = CFuzzReader;
 
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+// A mail notice's text as content records hold it: coded.
+const char16_t* MailText() {
+    static TArray<char16_t> s_text;
+    if (!s_text.Count())
+        TextSetBufferStr(&s_text, 48058);
+    return s_text.Data();
+}
 
 // The game's answers follow one state word the input sets.
 class CFuzzGame final : public IGameplayGame {
@@ -58,7 +57,7 @@ public:
     bool ConversationActive() override { return Bit(9); }
     bool MailRecord(GpMailRecord* record) override {
         record->type = Bit(10) ? 28 : state >> 16 & 0xFF;
-        record->text = Bit(11) ? u"mail" : nullptr;
+        record->text = Bit(11) ? MailText() : nullptr;
         return Bit(12);
     }
     float SkillRecharge(uint32_t) override { return Bit(13) ? -1.0f : static_cast<float>(state >> 20 & 7) / 4; }
