@@ -695,7 +695,7 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
                   turret[0], turret[1], turret[2]);
     placed.push_back(line);
     std::snprintf(line, sizeof line, "Vl2: the attack target of agent 75 stands in the world at (%.1f, %.1f, %.1f)\n",
-                  turret[0], turret[1], turret[2] + 150.0f);
+                  turret[0], turret[1], turret[2] - 150.0f);
     placed.push_back(line);
     const float pelt[2] = {GAME_PEER_GROUND_ITEM_AT[0], GAME_PEER_GROUND_ITEM_AT[1]};
     std::snprintf(line, sizeof line, "Vl2: the item of agent 76 stands in the world at (%.1f, %.1f, %.1f), its model loaded\n",
