@@ -840,6 +840,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Bytes());
                     Say("a container, a turret and its attack target sent");
                     session.Send(GamePlayPeerObjectMessages());
+                    Say("a boss and its attack target sent");
+                    session.Send(GamePlayPeerBossMessages());
                     Say("a pelt on the ground sent");
                     session.Send(GamePlayPeerGroundItemMessages());
                     Say("Wolf stunned by the hero");
@@ -930,6 +932,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 {
                     std::lock_guard<std::mutex> lock(m_lock);
                     character = m_character;
+                }
+                // A line that is only a link (a buff the player linked) is
+                // heard and kept out of the chat, and is no greeting.
+                if (m.Text(0).rfind(u"[&", 0) == 0) {
+                    Say("the client links " + Utf8(m.Text(0)) + " on channel " + std::to_string(m.U(1)) + " (172)");
+                    break;
                 }
                 Say("the client says on channel " + std::to_string(m.U(1)) + ": " + Utf8(m.Text(0)) +
                     " (172); said back");

@@ -600,6 +600,18 @@ bool CContext::MayWhisperUser(const Guid& user) {
     return true;
 }
 
+void CContext::InsertLink(const char16_t* text, unsigned chars) {
+    if (!text || chars < 2 || !text[0])
+        return;
+    Notify(&IContextNotify::OnInsertText, text);
+}
+
+CChannel* CContext::GetSendTarget() {
+    CTab* tab = m_tabSet.Selected();
+    CChannel* target = tab ? tab->GetTargetChannel() : nullptr;
+    return target && target->CanSend() ? target : nullptr;
+}
+
 }  // namespace ChatClient
 
 ChatClient::CContext* ChatClientContext() { return ChatClient::CChatSlot::Get(); }

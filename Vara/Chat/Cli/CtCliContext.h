@@ -109,6 +109,8 @@ public:
     virtual void OnChannelGuildChanged(CChannel* channel) { (void)channel; }
     // A conversation asks for the chat input.
     virtual void OnFocusRequested() {}
+    // A link code (without its brackets) for the chat input to take.
+    virtual void OnInsertText(const char16_t* text) { (void)text; }
     // The tabs (CtCliTab.h).
     virtual void OnTabAdded(CTab* tab) { (void)tab; }
     virtual void OnTabRemoved(CTab* tab) { (void)tab; }
@@ -496,6 +498,15 @@ public:
     void Notify(M method, A&&... args) {
         m_listeners.Notify(method, args...);
     }
+
+    // ---- Links ----
+    // A link code the interface puts into chat (its length counts the
+    // terminator): the listeners hear it, and the chat input takes it. An
+    // empty one is nothing.
+    void InsertLink(const char16_t* text, unsigned chars);
+    // Where a link is sent straight away: the selected tab's target while
+    // it can be sent to, else null.
+    CChannel* GetSendTarget();
 
     // ---- Whispers ----
     // The conversation with a user, by id or by name (case-insensitive),

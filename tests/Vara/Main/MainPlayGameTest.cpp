@@ -410,6 +410,21 @@ TEST(MainPlayGameTest, ALineTypedIntoTheChatWindowGoesToTheServerAndComesBack) {
     EXPECT_EQ(GameLineCount(out, "(172); said back"), 1u);
 }
 
+// The tour's player Shift-clicks the Wolf's Bleeding in its target frame:
+// the skill's link (type 6, id 6) goes to the chat's Local target, where
+// the server hears it.
+TEST(MainPlayGameTest, AShiftClickOnABuffSendsItsLink) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: agent 51 (Wolf) selected\n",
+                                  "vl2-login-server: the client links [&BgYAAAA=] on channel 34 (172)\n",
+                                  "vl2-login-server: the client says on channel 34: Hello from the tour (172); said back\n",
+                                  "exit 0"},
+                                 &missing))
+        << missing << "\n" << out;
+}
+
 // The game server names the player's guild (322) and the portal tells its
 // group: the guild's message of the day shows once in guild chat with the
 // guild's name and tag, on each join of the game.
