@@ -236,10 +236,11 @@ uint32_t AsCombatEventIcon(uint32_t type, uint32_t subType, const void* skill, b
     }
 }
 
-static bool Compact() { return AsEnv().UiFlag(AS_UI_FLAG_COMPACT_COMBAT_TEXT); }
+static bool AsCombatTextCompact() { return AsEnv().UiFlag(AS_UI_FLAG_COMPACT_COMBAT_TEXT); }
 
 void CAsCombatEvent::Times(float* in, float* hold, float* out) const {
-    AsCombatEventTimes(m_animation, in, hold, out, FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL) != 0, Compact());
+    AsCombatEventTimes(m_animation, in, hold, out, FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL) != 0,
+                       AsCombatTextCompact());
 }
 
 float CAsCombatEvent::GetLifetime() const {
@@ -276,7 +277,7 @@ Coord3f CAsCombatEvent::GetWorldPosition() {
 float CAsCombatEvent::GetScale() const {
     float in, hold, out, start, held, end;
     Times(&in, &hold, &out);
-    const bool compact = Compact();
+    const bool compact = AsCombatTextCompact();
     AnimationScales(m_animation, compact, &start, &held, &end);
     float scale = held;
     if (m_age < in)
@@ -321,10 +322,12 @@ void CAsCombatEvent::RebuildGlyphs() {
 
 void CAsCombatEvent::RecomputeAnimation() {
     m_subType = AsCombatEventSubType(m_skill);
-    m_animation = AsCombatEventAnimation(m_type, m_subType, Compact());
+    m_animation = AsCombatEventAnimation(m_type, m_subType, AsCombatTextCompact());
 }
 
-uint32_t CAsCombatEvent::GetIcon() const { return AsCombatEventIcon(m_type, m_subType, m_skill, Compact()); }
+uint32_t CAsCombatEvent::GetIcon() const {
+    return AsCombatEventIcon(m_type, m_subType, m_skill, AsCombatTextCompact());
+}
 
 void CAsCombatEvent::RefreshLabels() {
     uint32_t color = 0;
@@ -407,7 +410,7 @@ void CAsCombatEvent::Draw(const Rect2f& rect) {
     // The icon under the digits: a condition's or boon's half height beside
     // them, to their left.
     if (const uint32_t icon = GetIcon()) {
-        const bool compact = Compact();
+        const bool compact = AsCombatTextCompact();
         const bool beside = m_subType <= 2;
         const Coord2f half{AS_ICON_HALF, beside && !compact ? AS_ICON_HALF / 2 : AS_ICON_HALF};
         Coord2f at = c;
