@@ -239,8 +239,7 @@ uint32_t AsCombatEventIcon(uint32_t type, uint32_t subType, const void* skill, b
 static bool AsCombatTextCompact() { return AsEnv().UiFlag(AS_UI_FLAG_COMPACT_COMBAT_TEXT); }
 
 void CAsCombatEvent::Times(float* in, float* hold, float* out) const {
-    AsCombatEventTimes(m_animation, in, hold, out, FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL) != 0,
-                       AsCombatTextCompact());
+    AsCombatEventTimes(m_animation, in, hold, out, m_labelled, AsCombatTextCompact());
 }
 
 float CAsCombatEvent::GetLifetime() const {
@@ -334,8 +333,11 @@ void CAsCombatEvent::RefreshLabels() {
     const TextCoded text = m_type < AGENT_STATUS_COMBAT_EVENT_TYPES
                                ? AsCombatEventLabel(m_type, m_values[1], m_skill, m_content, m_secondContent, &color)
                                : TextCoded{};
+    if (text.IsEmpty() && !m_labelled)
+        return;
     uint32_t label = FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL);
-    if (text.IsEmpty()) {
+    m_labelled = !text.IsEmpty();
+    if (!m_labelled) {
         if (label)
             FrameDestroy(label);
         return;
@@ -356,7 +358,7 @@ void CAsCombatEvent::RefreshLabels() {
 }
 
 void CAsCombatEvent::OnArrange(FrameArrangeRecord* record) {
-    const uint32_t label = FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL);
+    const uint32_t label = m_labelled ? FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL) : 0;
     if (!label)
         return;
     Rect2f margins = record->content;
@@ -367,7 +369,7 @@ void CAsCombatEvent::OnArrange(FrameArrangeRecord* record) {
 }
 
 void CAsCombatEvent::OnMeasure(FrameMeasureRecord* record) {
-    const uint32_t label = FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL);
+    const uint32_t label = m_labelled ? FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL) : 0;
     if (!m_rows[0].Count() && !m_rows[1].Count() && !label) {
         *record->nativeSize = Coord2f{50, 50};
         return;

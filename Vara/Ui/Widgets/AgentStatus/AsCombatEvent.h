@@ -98,6 +98,7 @@ private:
     uint32_t m_type = AGENT_STATUS_COMBAT_EVENT_TYPES;
     uint32_t m_animation = 4;
     uint32_t m_subType = 4;
+    bool m_labelled = false;  // the label child exists
     uint32_t m_values[2] = {};
     const void* m_skill = nullptr;
     const void* m_content = nullptr;
