@@ -509,7 +509,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     session.Send(MsgPeerWriter(13).Byte(3).Packed(1).Packed(0));
     // The generated content's guild ladder (leaderboard 1) gets a value and
     // one member's value, so the client asks the portal for the board
-    // twice; reward coordinator 1 stands at 25 points, then completes; season 1 runs from a
+    // twice; reward coordinator 1 stands at 25 points, then completes, and a new
+    // run of it starts; season 1 runs from a
     // day ago for ten days more, its last day its final period.
     Say("leaderboard, reward and season sent");
     std::string ladder(16, '\0');
@@ -521,6 +522,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     session.Send(MsgPeerWriter(731).Raw(ladder).Byte(1).Raw(member).Dword(0).Byte(7).Byte(2));
     session.Send(MsgPeerWriter(940).Dword(0).Dword(1).Dword(std::bit_cast<uint32_t>(25.0f)).Dword(0));
     session.Send(MsgPeerWriter(939).Dword(0).Dword(1).Dword(std::bit_cast<uint32_t>(1.0f)));
+    // A new run of it stands at 15 points, its second value at 40: the map
+    // info anchor and frame have a coordinator to show.
+    session.Send(MsgPeerWriter(940).Dword(0).Dword(1).Dword(std::bit_cast<uint32_t>(15.0f))
+                     .Dword(std::bit_cast<uint32_t>(40.0f)));
     constexpr uint64_t SEASON_DAY = uint64_t{86400} * 10000000;
     session.Send(MsgPeerWriter(943).Byte(0).Byte(0).Packed(1).Qword(~SEASON_DAY + 1).Qword(10 * SEASON_DAY)
                      .Qword(SEASON_DAY));

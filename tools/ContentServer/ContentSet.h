@@ -152,6 +152,8 @@ constexpr uint32_t CONTENT_SET_MARKER_GROUP_FIRST = 7703;
 constexpr uint32_t CONTENT_SET_CONFIG_GROUP_WAYPOINTS[4] = {361, 355, 356, 357};
 constexpr uint32_t CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST = 640920;
 constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
+// The names of reward coordinator 1's three tiers.
+constexpr uint32_t CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST = 640970;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a
