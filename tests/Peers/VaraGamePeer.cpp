@@ -111,6 +111,8 @@ std::string ScriptBytes(const std::string& text) {
     std::vector<VaraCharStep> steps;
     std::string error, bytes;
     const bool parsed = VaraCharScriptParse(text, &steps, &error);
+    if (!parsed)
+        std::fprintf(stderr, "game peer: its own script does not parse: %s\n", error.c_str());
     ASSERTFMT(parsed, "game peer: its own script does not parse: %s", error.c_str());
     for (const VaraCharStep& step : steps)
         bytes += step.bytes;
