@@ -684,7 +684,8 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiD
                tools/UiDump/UiDumpConversation.cpp tools/UiDump/UiDumpContacts.cpp tools/UiDump/UiDumpHud.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp tools/UiDump/UiDumpHudProfessions.cpp
                tools/UiDump/UiDumpWorldMap.cpp)
-target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump/UiDumpDialogsIIScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump/UiDumpDialogsIIScene.cpp
+               tools/UiDump/UiDumpHudFloaters.cpp)
 # The HUD form's characters come from the game peer's messages over a local
 # game connection.
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)

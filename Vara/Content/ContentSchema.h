@@ -823,14 +823,17 @@ constexpr uint32_t LEADERBOARD_DEF_ENTRY_COUNT = RECORD_HEADER_BYTES + 8;  // u3
 constexpr uint32_t LEADERBOARD_DEF_BYTES = RECORD_HEADER_BYTES + 12;
 constexpr uint32_t LEADERBOARD_ENTRY_BYTES = 32;
 // A reward coordinator (type 278, found by data id): its entries of 20
-// bytes, each with the points it adds (signed, word 1) and its kind (word
-// 3; kind 1 is a tier).
+// bytes, each with the points it adds (signed, word 1), its name text (word
+// 2), its kind (word 3; kind 1 is a tier) and its quality (word 4: the
+// map info's tier icon, 1 to 10, 0 none).
 constexpr uint32_t CONTENT_TYPE_REWARD_COORDINATOR = 278;
 constexpr uint32_t COORDINATOR_ENTRIES = RECORD_HEADER_BYTES;           // slot: entries
 constexpr uint32_t COORDINATOR_ENTRY_COUNT = RECORD_HEADER_BYTES + 4;   // u32
 constexpr uint32_t COORDINATOR_BYTES = RECORD_HEADER_BYTES + 8;
 constexpr uint32_t COORDINATOR_ENTRY_POINTS = 4;
+constexpr uint32_t COORDINATOR_ENTRY_NAME_TEXT = 8;
 constexpr uint32_t COORDINATOR_ENTRY_KIND = 12;
+constexpr uint32_t COORDINATOR_ENTRY_QUALITY = 16;
 constexpr uint32_t COORDINATOR_ENTRY_BYTES = 20;
 constexpr uint32_t COORDINATOR_ENTRY_KIND_TIER = 1;
 // A season (type 292, found by data id): the header only.

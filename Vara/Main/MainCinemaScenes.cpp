@@ -548,9 +548,13 @@ bool LoadFindMap(uint32_t mapId, ScnVaraLoadMap* map) {
         TextSetBufferStr(&s_loadMapName, record->nameText);
         map->displayName = s_loadMapName.Data();
     }
-    // The art the content's map definition names for its loading screen.
-    if (Content::CContext* content = ContentContext())
-        map->loadingArtFile = MissionMapDefGetLoadingArt(content->GetMapDef(mapId));
+    // The art the content's map definition names for its loading screen,
+    // and its flags (0x200: the map counts completion, so its meters show).
+    if (Content::CContext* content = ContentContext()) {
+        const void* mapDef = content->GetMapDef(mapId);
+        map->loadingArtFile = MissionMapDefGetLoadingArt(mapDef);
+        map->flags |= MissionMapDefGetFlags(mapDef);
+    }
     return true;
 }
 

@@ -77,6 +77,11 @@
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceBoundary.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceKick.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstancePending.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
@@ -141,6 +146,10 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == MAIN_GAMEPLAY_VENDOR_DIALOG    ? "the vendor"
                : dialogId == MAIN_GAMEPLAY_CONTACTS_DIALOG  ? "the contacts dialog"
                : dialogId == DLG_INSTANCE_JOIN_DIALOG       ? "the instance join dialog"
+               : dialogId == DLG_INSTANCE_PENDING_DIALOG    ? "the instance entry vote"
+               : dialogId == DLG_INSTANCE_KICK_DIALOG       ? "the instance removal dialog"
+               : dialogId == DLG_INSTANCE_BOUNDARY_DIALOG   ? "the instance boundary notice"
+               : dialogId == DLG_INSTANCE_CLOSING_DIALOG    ? "the instance closing notice"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
@@ -1431,6 +1440,18 @@ bool ContactsGroupFindingAllowed() {
 
 }  // namespace
 
+namespace {
+
+// The instance's own dialogs and their slots.
+constexpr std::pair<uint32_t, FrameProc> MAIN_GAMEPLAY_INSTANCE_PANELS[] = {
+    {DLG_INSTANCE_PENDING_SLOT, DlgInstancePendingProc},
+    {DLG_INSTANCE_KICK_SLOT, DlgInstanceKickProc},
+    {DLG_INSTANCE_BOUNDARY_SLOT, DlgInstanceBoundaryProc},
+    {DLG_INSTANCE_CLOSING_SLOT, DlgInstanceClosingProc},
+};
+
+}  // namespace
+
 void MainGameplayInstall() {
     if (!s_game && CharClientContext()) {
         MainAgentSelectionInstall();
@@ -1452,6 +1473,11 @@ void MainGameplayInstall() {
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
+        ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
+        // The instance's entry vote, removal dialog and its boundary and
+        // closing notices.
+        for (const auto& [slot, proc] : MAIN_GAMEPLAY_INSTANCE_PANELS)
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{proc});
         for (uint32_t slot : {Ui::MapInstanceRedirect::MIR_SLOT, Ui::MapInstanceRedirect::MIR_SLOT_GUILD_HALL})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{Ui::MapInstanceRedirect::MapInstanceRedirectProc,
                                                        Ui::MapInstanceRedirect::MapInstanceRedirectPageOp});
@@ -1512,8 +1538,11 @@ void MainGameplayUninstall() {
         for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT,
                               Ui::MapInstanceRedirect::MIR_SLOT, Ui::MapInstanceRedirect::MIR_SLOT_GUILD_HALL})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
-        for (uint32_t member : {SCN_INSTANCE_JOIN_DEFAULT, SCN_INSTANCE_JOIN_DUNGEON, SCN_INSTANCE_JOIN_GUILD_HALL})
+        for (uint32_t member : {SCN_INSTANCE_JOIN_DEFAULT, SCN_INSTANCE_JOIN_DUNGEON, SCN_INSTANCE_JOIN_GUILD_HALL,
+                                SCN_INSTANCE_JOIN_COPIES})
             ScnDialogKindSetInstanceJoinPanel(member, ScnDialogPanel{});
+        for (const auto& [slot, proc] : MAIN_GAMEPLAY_INSTANCE_PANELS)
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});

@@ -51,6 +51,9 @@ constexpr uint32_t GAME_PEER_BARD_VIP_POINTS = 5000;
 constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
 constexpr uint32_t GAME_PEER_PLAYER_WAYPOINT_MARKER_ID = 43;
+// The instance entry vote the tour's /entry-vote starts, and Rowan, the
+// party member who asks for it.
+constexpr uint32_t GAME_PEER_ENTRY_VOTE = 21, GAME_PEER_ROWAN = 9;
 constexpr uint16_t CLI_SET_WAYPOINT = 119;
 constexpr uint16_t CLI_INSTANCE_JOIN = 225;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
@@ -217,8 +220,10 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         // The instance join: group, entry, two values, a byte, a guild, a
         // byte, a key and a value.
         s[CLI_INSTANCE_JOIN] = {byte, MsgPeerField(PEER_WORD), packed, packed, byte, guid, byte, guid, packed};
-        // Leaving the map instance now (the redirect dialog's first button).
+        // Leaving the map instance now (the redirect dialog's first button),
+        // and the instance's exit to the last public map (227).
         s[305] = {};
+        s[227] = {};
         return s;
     }();
     return schema;
@@ -370,12 +375,14 @@ std::string GamePlayPeerBardGuildAndTitle() {
     Guid guild = {};
     GuidFromStr(GAME_PEER_GUILD_ID, &guild);
     const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
-    // Its account has VIP points (84), and its player record the badge and
-    // group flags (471 bits 0 and 1).
+    // Its account has VIP points (84), its player record the badge and
+    // group flags (471 bits 0 and 1), and it stands on the ladders of both
+    // running seasons (250).
     return MsgPeerWriter(318).Packed(2).Raw(id).Bytes() + GamePlayPeerPlayerGuild(2) +
            MsgPeerWriter(278).Packed(CGamePlayPeer::BARD_AGENT).String(title).Bytes() +
            MsgPeerWriter(84).Packed(2).Packed(GAME_PEER_BARD_VIP_POINTS).Packed(0).Bytes() +
-           MsgPeerWriter(471).Packed(2).Byte(3).Bytes();
+           MsgPeerWriter(471).Packed(2).Byte(3).Bytes() + MsgPeerWriter(250).Packed(2).Packed(1).Packed(40).Packed(3).Bytes() +
+           MsgPeerWriter(250).Packed(2).Packed(2).Packed(15).Packed(1).Bytes();
 }
 
 }  // namespace
@@ -533,7 +540,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     session.Send(MsgPeerWriter(13).Byte(3).Packed(1).Packed(0));
     // The generated content's guild ladder (leaderboard 1) gets a value and
     // one member's value, so the client asks the portal for the board
-    // twice; reward coordinator 1 stands at 25 points, then completes; season 1 runs from a
+    // twice; reward coordinator 1 stands at 25 points, then completes, and a new
+    // run of it starts; season 1 runs from a
     // day ago for ten days more, its last day its final period.
     Say("leaderboard, reward and season sent");
     std::string ladder(16, '\0');
@@ -545,8 +553,15 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     session.Send(MsgPeerWriter(731).Raw(ladder).Byte(1).Raw(member).Dword(0).Byte(7).Byte(2));
     session.Send(MsgPeerWriter(940).Dword(0).Dword(1).Dword(std::bit_cast<uint32_t>(25.0f)).Dword(0));
     session.Send(MsgPeerWriter(939).Dword(0).Dword(1).Dword(std::bit_cast<uint32_t>(1.0f)));
+    // A new run of it stands at 15 points, its second value at 40: the map
+    // info anchor and frame have a coordinator to show.
+    session.Send(MsgPeerWriter(940).Dword(0).Dword(1).Dword(std::bit_cast<uint32_t>(15.0f))
+                     .Dword(std::bit_cast<uint32_t>(40.0f)));
     constexpr uint64_t SEASON_DAY = uint64_t{86400} * 10000000;
     session.Send(MsgPeerWriter(943).Byte(0).Byte(0).Packed(1).Qword(~SEASON_DAY + 1).Qword(10 * SEASON_DAY)
+                     .Qword(SEASON_DAY));
+    // Season 2 is the running one of the second type.
+    session.Send(MsgPeerWriter(943).Byte(1).Byte(0).Packed(2).Qword(~SEASON_DAY + 1).Qword(10 * SEASON_DAY)
                      .Qword(SEASON_DAY));
     // The map the player is on (player 1, world 2004, instance 0), then the
     // spawn the loader takes.
@@ -1008,6 +1023,30 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 if (m.Text(0) == u"/redirect") {
                     Say("the instance redirects the player in 65 s (799)");
                     session.Send(MsgPeerWriter(799).Byte(1).Packed(65).Packed(CONTENT_SET_SKILL_REGENERATION).Packed(30));
+                } else if (m.Text(0) == u"/entry-vote") {
+                    // Rowan (player 9) asks the party into the Drowned
+                    // Vaults at level 3: an entry vote (type 5) of Rowan and
+                    // the hero, and the instance's request for it.
+                    Say("Rowan asks the hero into the Drowned Vaults: vote " + std::to_string(GAME_PEER_ENTRY_VOTE) +
+                        " (313, 1002, 703)");
+                    session.Send(MsgPeerWriter(313)
+                                     .Packed(GAME_PEER_ROWAN)
+                                     .String(u"Rowan")
+                                     .Raw(std::string(16, '\x52'))
+                                     .Packed(GAME_PEER_ROWAN)
+                                     .Bytes() +
+                                 MsgPeerWriter(1002)
+                                     .Packed(GAME_PEER_ENTRY_VOTE)
+                                     .Packed(5)
+                                     .Packed(GAME_PEER_ROWAN)
+                                     .Byte(2)
+                                     .Packed(GAME_PEER_ROWAN)
+                                     .Packed(1)
+                                     .Bytes() +
+                                 MsgPeerWriter(703).Packed(GAME_PEER_ENTRY_VOTE).Packed(CONTENT_SET_ENTRY_FEN_STORY).Packed(3).Bytes());
+                } else if (m.Text(0) == u"/removal") {
+                    Say("the instance's removal notice sent (676)");
+                    session.Send(MsgPeerWriter(676).Bytes());
                 }
                 break;
             case 305:
@@ -1072,7 +1111,37 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                             {CONTENT_SET_ENTRY_GUILD_HALL, u"The Riverfolk's hall is being rebuilt", other, 1}}));
                 } else if (m.U(0) == 5) {
                     Say("the client's join names guild " + VaraCharHex(m.Bytes(5)));
+                    // The halls answered, two parallel copies of the Fens.
+                    if (m_options.instanceOffer) {
+                        Say("an offer of group 6 with two parallel copies of the Fens sent");
+                        session.Send(GamePlayPeerInstanceOffer(6, {{CONTENT_SET_ENTRY_FEN_COPY_1, u"Fens, copy 1"},
+                                                                   {CONTENT_SET_ENTRY_FEN_COPY_2, u"Fens, copy 2"}}));
+                    }
                 }
+                break;
+            case 363:
+                Say("the client answers vote " + std::to_string(m.U(0)) + " with " + std::to_string(m.U(1)) + " (363)");
+                // Rowan accepts too and the vote passes; the hero stands at
+                // the instance's boundary.
+                if (m.U(0) == GAME_PEER_ENTRY_VOTE) {
+                    Say("Rowan accepts, the vote passes (1003, 1004); the hero reaches the instance's boundary (675)");
+                    session.Send(MsgPeerWriter(1003).Packed(GAME_PEER_ENTRY_VOTE).Packed(GAME_PEER_ROWAN).Packed(0).Bytes() +
+                                 MsgPeerWriter(1004).Packed(GAME_PEER_ENTRY_VOTE).Packed(1).Bytes() +
+                                 MsgPeerWriter(675).Bytes());
+                }
+                break;
+            case 364:
+                Say("the client cancels vote " + std::to_string(m.U(0)) + " (364)");
+                break;
+            case 226:
+                Say("the client leaves the instance (226)");
+                break;
+            case 227:
+                // Out of the instance: its removal taken back, its boundary
+                // left, and the instance closes behind the hero.
+                Say("the client returns to its last public map (227); the removal and the boundary end (680, 674), "
+                    "the instance closes (682)");
+                session.Send(MsgPeerWriter(680).Bytes() + MsgPeerWriter(674).Bytes() + MsgPeerWriter(682).Bytes());
                 break;
             case CLI_CREATE_CHARACTER:
                 TakeCreate(session, m);

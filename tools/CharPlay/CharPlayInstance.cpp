@@ -37,7 +37,7 @@ uint32_t RecordId(const void* record) {
 class CInstancePrinter final : public InstanceClient::IContextNotify {
 public:
     void OnInstanceInfo() override { Print("instance", "instance described"); }
-    void OnCanLeaveChanged(bool canLeave) override { Print("instance", "can leave: %s", canLeave ? "yes" : "no"); }
+    void OnRemovalState(bool canLeave) override { Print("instance", "can leave: %s", canLeave ? "yes" : "no"); }
     void OnJoinableReady(const InstanceClient::InstanceJoinable& joinable) override {
         Print("instance", "joinable group %d \"%s\" with %u entries", joinable.instanceEntryGroupIndex,
               CharPlayNarrow(joinable.name, InstanceClient::JOINABLE_NAME_CHARS).c_str(), joinable.entries.Count());

@@ -114,6 +114,10 @@ constexpr uint32_t CONTENT_SET_ENTRY_FEN_STORY = 303, CONTENT_SET_ENTRY_FEN_REPE
 constexpr uint32_t CONTENT_SET_TEXT_FEN_DUNGEON = 640960;
 // The guild halls the game peer offers last, on the Heights map.
 constexpr uint32_t CONTENT_SET_ENTRY_GUILD_HALL = 305;
+// The configuration entry of the default map, which names the Heights.
+constexpr uint32_t CONTENT_SET_CONFIG_DEFAULT_MAP = 469;
+// Two parallel copies of the Fens map (kind 6), offered after the halls.
+constexpr uint32_t CONTENT_SET_ENTRY_FEN_COPY_1 = 306, CONTENT_SET_ENTRY_FEN_COPY_2 = 307;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
 // The item-set achievement whose tier the game peer completes ("Harbour
@@ -148,6 +152,8 @@ constexpr uint32_t CONTENT_SET_MARKER_GROUP_FIRST = 7703;
 constexpr uint32_t CONTENT_SET_CONFIG_GROUP_WAYPOINTS[4] = {361, 355, 356, 357};
 constexpr uint32_t CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST = 640920;
 constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
+// The names of reward coordinator 1's three tiers.
+constexpr uint32_t CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST = 640970;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a

@@ -14,6 +14,7 @@
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
@@ -142,7 +143,9 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
          CONTENT_SET_TEXT_FEN_DUNGEON},
         {CONTENT_SET_ENTRY_FEN_REPEATABLE, u"Instances.Drowned Vaults", INSTANCE_ENTRY_DUNGEON_REPEATABLE,
          CONTENT_SET_TEXT_FEN_DUNGEON},
-        {CONTENT_SET_ENTRY_GUILD_HALL, u"Instances.Guild Hall", INSTANCE_ENTRY_GUILD_HALL, 0}};
+        {CONTENT_SET_ENTRY_GUILD_HALL, u"Instances.Guild Hall", INSTANCE_ENTRY_GUILD_HALL, 0},
+        {CONTENT_SET_ENTRY_FEN_COPY_1, u"Instances.Fens Copy 1", INSTANCE_ENTRY_PARALLEL_COPY, CONTENT_SET_TEXT_FEN_DUNGEON},
+        {CONTENT_SET_ENTRY_FEN_COPY_2, u"Instances.Fens Copy 2", INSTANCE_ENTRY_PARALLEL_COPY, CONTENT_SET_TEXT_FEN_DUNGEON}};
     for (const auto& entry : entries) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             CONTENT_TYPE_INSTANCE_ENTRY, global, nullptr, 0, entry.id, entry.name, nullptr, INSTANCE_ENTRY_BYTES));
@@ -156,7 +159,8 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
 
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
-// reward coordinator 1 with tiers at 10, 30 and 60 points, and season 1.
+// reward coordinator 1 with tiers at 10, 30 and 60 points (named, of
+// qualities 1 to 3), and seasons 1 and 2.
 void FillAccount(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     for (uint32_t type : {CONTENT_TYPE_LEADERBOARD, CONTENT_TYPE_REWARD_COORDINATOR, CONTENT_TYPE_SEASON})
@@ -173,10 +177,14 @@ void FillAccount(CContentPackBuilder* pack, uint32_t global) {
     for (uint32_t i = 0; i < 3; ++i) {
         pack->SetU32(entries + i * COORDINATOR_ENTRY_BYTES + COORDINATOR_ENTRY_POINTS, 10 * (i + 1));
         pack->SetU32(entries + i * COORDINATOR_ENTRY_BYTES + COORDINATOR_ENTRY_KIND, COORDINATOR_ENTRY_KIND_TIER);
+        pack->SetU32(entries + i * COORDINATOR_ENTRY_BYTES + COORDINATOR_ENTRY_NAME_TEXT,
+                     CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST + i);
+        pack->SetU32(entries + i * COORDINATOR_ENTRY_BYTES + COORDINATOR_ENTRY_QUALITY, i + 1);
     }
     pack->SetLocalSlot(coordinator + COORDINATOR_ENTRIES, entries);
     pack->SetU32(coordinator + COORDINATOR_ENTRY_COUNT, 3);
     pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 1, u"Seasons.First Season", nullptr);
+    pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 2, u"Seasons.Second Season", nullptr);
     // The wallet's currencies: configuration entries holding their ids.
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
     const struct {
@@ -189,6 +197,12 @@ void FillAccount(CContentPackBuilder* pack, uint32_t global) {
         pack->SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_INTEGER);
         pack->SetU32(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, w.currency);
     }
+    // The reward coordinator's second bar reaches 150 with its pending fill.
+    const Guid second = CfgTableRowGuid(474);
+    const uint32_t bar = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_CONFIGURATION, 0, &second, 0,
+                                                                    0, nullptr, nullptr, CONFIG_RECORD_BYTES));
+    pack->SetU32(bar + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_NUMBER);
+    pack->SetU32(bar + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, FloatBits(150.0f));
 }
 
 // The licence agreement of territory 0 (the launcher shows it), in English.
@@ -529,6 +543,16 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
         pack->SetU32(def + MapLayoutSchema::MAP_DEF_NAME_TEXT, maps[n + 1].nameText);
         maps[n + 1].def = def;
     }
+    // The configured default map (entry 469): the Heights, where the
+    // instance dialogs send a player who has no last public map.
+    using ContentSchema::CONFIG_RECORD_BYTES, ContentSchema::CONFIG_RECORD_VALUE, ContentSchema::VALUE_CELL_PAYLOAD;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+    const Guid defaultMap = CfgTableRowGuid(CONTENT_SET_CONFIG_DEFAULT_MAP);
+    const uint32_t config = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_CONFIGURATION, 0, &defaultMap, 0, 0, nullptr, nullptr, CONFIG_RECORD_BYTES));
+    pack->SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_MAP);
+    pack->SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, maps[2].def);
+    pack->SetStandardTypeInfo(MS::CONTENT_TYPE_CONTINENT);
     const uint32_t slots = pack->AddBytes(4 * 3);
     for (unsigned m = 0; m < 3; ++m) {
         const uint32_t layoutMap = pack->AddBytes(MS::LAYOUT_MAP_BYTES);
@@ -563,7 +587,8 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
     pack->SetU32(continent + MS::CONTINENT_FLOOR_COUNT, 2);
 }
 
-// The played map's definition: its type as the map table has it, no flags,
+// The played map's definition: its type as the map table has it, the flag
+// that counts its completion,
 // no PvP game, the art of its loading screen, and its audio script (MapGenAudioDefs.h), which the game
 // plays under the map's handle from map entry on. It lists no PvP stats,
 // and the PvP definition lists none. A party's group-finding reason (the
@@ -575,7 +600,9 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t map = pack->RecordOffset(pack->AddStandardRecord(
         Content::CONTENT_TYPE_MAP, global, nullptr, 0, CONTENT_SET_PLAY_MAP_ID, u"Maps.Coast", nullptr, MAP_DEF_FULL_BYTES));
     pack->SetU32(map + MissionMap::MAP_DEF_TYPE, CONTENT_SET_PLAY_MAP_TYPE);
-    pack->SetU32(map + MissionMap::MAP_DEF_FLAGS, 0);
+    // It counts completion (its landmarks), for its meters and progress.
+    pack->SetU32(map + MissionMap::MAP_DEF_FLAGS, PoiSchema::MAP_FLAG_COMPLETION);
+    pack->SetU32(map + CharMapLayoutSchema::MAP_FLAGS, CharMapLayoutSchema::MAP_FLAG_COUNTS_PROGRESS);
     pack->SetU32(map + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
     SetIconSlot(pack, map + MAP_LOADING_ART, CONTENT_SET_LOADING_ART_COAST);
     const uint32_t script = pack->AddBytes(MAP_AUDIO_SCRIPT_BYTES);

@@ -158,6 +158,13 @@ enum class MapGenUiLook : uint8_t {
     HUD_DIGIT_9,
     HUD_HEART,
     HUD_EMBLEM,
+    // The combat text's digit sheets: 4 x 4 cells of 64 texels, the digits
+    // in cells 0 to 9 and a plus in cell 13.
+    HUD_DIGIT_SHEET_WHITE,
+    HUD_DIGIT_SHEET_GREY,
+    HUD_DIGIT_SHEET_RED,
+    HUD_DIGIT_SHEET_GREEN,
+    HUD_DIGIT_SHEET_GOLD,
     // The quick-launch tray's (MapGenUiTrayArt.h): its fourteen icons, the
     // backdrop and the pending-map marker.
     TRAY_ICON_0,
@@ -191,6 +198,9 @@ struct MapGenUiPiece {
     uint16_t width, height;
     MapGenUiLook look;
 };
+
+// A file id of the two-character form (the second character in the high half).
+constexpr uint32_t MapGenUiPacked(uint32_t packed) { return (packed & 0xFFFF) + (packed >> 16) * 0xFF00 - 0xFF00FF; }
 
 #include "tools/MapGen/MapGenUiHudArt.h"
 #include "tools/MapGen/MapGenUiTrayArt.h"
@@ -707,9 +717,6 @@ inline std::vector<uint8_t> MapGenUiTexture(const MapGenUiPiece& piece, uint32_t
     return ok ? std::vector<uint8_t>(out.begin(), out.end()) : std::vector<uint8_t>();
 }
 
-// A file id of the two-character form (the second character in the high half).
-constexpr uint32_t MapGenUiPacked(uint32_t packed) { return (packed & 0xFFFF) + (packed >> 16) * 0xFF00 - 0xFF00FF; }
-
 // The loot window's background (the dialog table's base type 22).
 constexpr uint32_t MAPGEN_UI_LOOT_BACKGROUND = 197276;
 
@@ -865,6 +872,19 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         // entry and a special entry.
         {129751, 32, 32, L::DISC},
         {500167, 32, 32, L::ICON},
+        // The instance's entry vote: a voter's answer, accepted and declined
+        // (none yet is the menus' bullet above), the countdown's clock and
+        // the dialog's emblem.
+        {196261, 32, 32, L::CHECK_ON},
+        {196264, 32, 32, L::CLOSE},
+        {196293, 64, 64, L::SWEEP},
+        {129962, 128, 128, L::ICON},
+        // The parallel copies' dialog: its icon, a copy's open and closed
+        // marks and its information mark.
+        {828198, 64, 64, L::ICON},
+        {828199, 32, 32, L::CHECK_ON},
+        {465780, 32, 32, L::CHECK_OFF},
+        {828186, 32, 32, L::DISC},
     };
     for (uint32_t packed : {0x01030786u, 0x0103078Cu, 0x0103078Du, 0x0103078Eu, 0x0103078Fu})
         pieces.push_back({MapGenUiPacked(packed), 32, 32, L::CROSS});

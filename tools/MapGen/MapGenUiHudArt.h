@@ -117,6 +117,31 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
             const float a = (u * 64 - 6) / 52;
             return a >= 0 && a <= 1 && MapGenUiHudDigit(digit, a, v) ? MapGenArgb(0.98f, 0.94f, 0.8f) : 0x00000000;
         }
+        case L::HUD_DIGIT_SHEET_WHITE:
+        case L::HUD_DIGIT_SHEET_GREY:
+        case L::HUD_DIGIT_SHEET_RED:
+        case L::HUD_DIGIT_SHEET_GREEN:
+        case L::HUD_DIGIT_SHEET_GOLD: {
+            const float cu = u * 4 - std::floor(u * 4), cv = v * 4 - std::floor(v * 4);
+            const uint32_t cell = static_cast<uint32_t>(u * 4) % 4 + 4 * (static_cast<uint32_t>(v * 4) % 4);
+            // The digits use the middle 36 texels of their cells.
+            const float a = (cu * 64 - 16) / 32;
+            bool on = false;
+            if (cell < 10)
+                on = a >= 0 && a <= 1 && MapGenUiHudDigit(cell, a, cv);
+            else if (cell == 13)
+                on = (std::fabs(cu - 0.5f) < 0.07f && std::fabs(cv - 0.5f) < 0.3f) ||
+                     (std::fabs(cv - 0.5f) < 0.07f && std::fabs(cu - 0.5f) < 0.3f);
+            if (!on)
+                return 0x00000000;
+            switch (look) {
+                case L::HUD_DIGIT_SHEET_GREY: return MapGenArgb(0.85f, 0.85f, 0.85f);
+                case L::HUD_DIGIT_SHEET_RED: return MapGenArgb(0.95f, 0.3f, 0.28f);
+                case L::HUD_DIGIT_SHEET_GREEN: return MapGenArgb(0.4f, 0.92f, 0.35f);
+                case L::HUD_DIGIT_SHEET_GOLD: return MapGenArgb(0.95f, 0.88f, 0.25f);
+                default: return MapGenArgb(0.98f, 0.98f, 0.96f);
+            }
+        }
         case L::HUD_HEART: {
             // A heart of two lobes and a point, inside the active area.
             const float x = (u - 0.5f) * 2.3f, y = (0.45f - v) * 2.3f;
@@ -249,4 +274,11 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
     }
     for (uint32_t digit = 0; digit < 10; ++digit)
         pieces->push_back({198504 + digit, 64, 64, static_cast<L>(static_cast<uint32_t>(L::HUD_DIGIT_0) + digit)});
+    // The combat text's digit sheets.
+    pieces->push_back({MapGenUiPacked(16974633), 256, 256, L::HUD_DIGIT_SHEET_WHITE});
+    pieces->push_back({MapGenUiPacked(16974634), 256, 256, L::HUD_DIGIT_SHEET_GOLD});
+    pieces->push_back({MapGenUiPacked(16974635), 256, 256, L::HUD_DIGIT_SHEET_GREEN});
+    pieces->push_back({MapGenUiPacked(16974636), 256, 256, L::HUD_DIGIT_SHEET_RED});
+    pieces->push_back({MapGenUiPacked(16974637), 256, 256, L::HUD_DIGIT_SHEET_GREY});
+    pieces->push_back({MapGenUiPacked(16974638), 256, 256, L::HUD_DIGIT_SHEET_GOLD});
 }

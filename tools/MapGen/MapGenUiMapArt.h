@@ -146,4 +146,12 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({880326, 64, 64, L::MAP_FILTER});
     pieces->push_back({880327, 64, 64, L::MAP_FILTER_HOVER});
     pieces->push_back({880328, 64, 64, L::MAP_FILTER_PUSHED});
+    // The map info frame's coordinator bars: the first three tier icons,
+    // the second bar's icon, the next pip's highlight and the round pips'
+    // sheet (the tall pip is the interface art's).
+    for (uint32_t tier : {781361u, 781362u, 781363u})
+        pieces->push_back({tier, 32, 32, L::MAP_POI});
+    pieces->push_back({694465, 32, 32, L::MAP_DOT_OWNED});
+    pieces->push_back({781254, 16, 32, L::MAP_FILTER_HOVER});
+    pieces->push_back({555974, 256, 256, L::MAP_POI});
 }

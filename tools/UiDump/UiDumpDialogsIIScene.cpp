@@ -8,6 +8,9 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Time.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Frame/Frame.h"
@@ -19,12 +22,18 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceBoundary.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceKick.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstancePending.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
+#include "Vara/World/Vote/VoteCli.h"
 
 namespace UiDumpDialogsIIFile {
 
@@ -37,6 +46,10 @@ constexpr int GROUP = 3;
 // The entry definitions: two plain instances, a dungeon's two modes and a
 // guild hall, with their target maps and the dungeon's flavour text.
 constexpr uint32_t PLAIN_A = 301, PLAIN_B = 302, STORY = 320, EXPLORE = 321, HALL = 330;
+constexpr uint32_t COPY_A = 340, COPY_B = 341;
+// The entry vote: its id, Rowan who asks and the hero, and the vote's
+// clock, stopped 4.5 s into its 15.
+constexpr uint32_t VOTE = 21, ROWAN = 9, HERO = 1, VOTE_START_MS = 500000, VOTE_NOW_MS = 504500;
 constexpr uint32_t DUNGEON_MAP = 40, HALL_MAP = 41, MAP_NAME_FIRST = 600000, FLAVOUR = 640960;
 constexpr uint32_t MAP_NAME_TEXT = 600050;
 
@@ -69,11 +82,24 @@ const UiDialogsIIText TEXTS[] = {
     {FLAVOUR, u"Flooded vaults under the Fens, where the old wardens still keep watch."},
     {DLG_GUILD_HALL_JOIN_TEXT_LIST, u"Whose guild hall to enter:"},
     {DLG_GUILD_HALL_JOIN_TEXT_ITEM, u"%str1%: %str2%"},
+    {DLG_MINSTANCE_JOIN_TEXT_RECOMMENDATION, u"Made for a party of %num1%"},
+    {DLG_MINSTANCE_JOIN_TEXT_DISABLED, u"Only a squad of ten can enter a copy."},
+    {DLG_INSTANCE_PENDING_TEXT_REQUEST, u"%str2% asks your party into %str1% at %str3%."},
+    {DLG_INSTANCE_PENDING_TEXT_OWNER, u"Asked by %str1%"},
+    {DLG_INSTANCE_PENDING_TEXT_LEVEL, u"<c=%str1%>%str2%</c>"},
+    {DLG_INSTANCE_PENDING_TEXT_ACCEPT, u"Accept"},
+    {DLG_INSTANCE_PENDING_TEXT_DECLINE, u"Leave"},
+    {49177, u"%num1% %str1%"},
+    {47687, u"seconds"},
+    {DLG_INSTANCE_KICK_TEXT_NOTICE, u"You are about to be returned to %str1%."},
+    {DLG_INSTANCE_BOUNDARY_TEXT_INSTANCE, u"You have reached the edge of this instance."},
+    {DLG_INSTANCE_CLOSING_TEXT, u"This instance is closing. You will be returned to %str1%."},
 };
 
 const char* const NAMES[UI_DIALOGS_II_STATES] = {
     "join-one",      "join-several",      "dungeon",        "guild-hall", "waypoint-cost",
-    "waypoint-halls", "map-entry-prompt", "map-entry-name", "vip-badge",
+    "waypoint-halls", "map-entry-prompt", "map-entry-name", "vip-badge", "copies",
+    "entry-vote",     "removal",          "boundary",       "closing",
 };
 const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
     "the instance join dialog with one entry",
@@ -85,6 +111,11 @@ const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
     "the map entry notice's first prompt, its button usable",
     "the map entry notice naming the map",
     "the VIP skill badge usable and in a cool-down of 95 s",
+    "the parallel copies' dialog, its two copies closed to a player in no squad of ten",
+    "the instance entry vote Rowan asks for, at a level above the hero's, with two voters",
+    "the instance removal notice: the way back and Close",
+    "the instance boundary notice on an instance map",
+    "the instance closing notice naming the map to return to",
 };
 
 // The content's entry definitions as the instance world hands them out.
@@ -96,6 +127,8 @@ public:
         Add(2, STORY, InstanceClient::INSTANCE_ENTRY_DUNGEON_STORY, DUNGEON_MAP);
         Add(3, EXPLORE, InstanceClient::INSTANCE_ENTRY_DUNGEON_REPEATABLE, DUNGEON_MAP);
         Add(4, HALL, InstanceClient::INSTANCE_ENTRY_GUILD_HALL, HALL_MAP);
+        Add(5, COPY_A, InstanceClient::INSTANCE_ENTRY_PARALLEL_COPY, DUNGEON_MAP);
+        Add(6, COPY_B, InstanceClient::INSTANCE_ENTRY_PARALLEL_COPY, DUNGEON_MAP);
     }
     bool HasControlledCharacter() override { return true; }
     bool IsCharacterReady() override { return true; }
@@ -117,7 +150,7 @@ private:
         std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_TARGET_MAP, &map, 4);
         std::memcpy(m_records[at] + InstanceClient::INSTANCE_ENTRY_DESCRIPTION, &description, 4);
     }
-    uint8_t m_records[5][InstanceClient::INSTANCE_ENTRY_BYTES] = {};
+    uint8_t m_records[7][InstanceClient::INSTANCE_ENTRY_BYTES] = {};
 };
 
 struct Entry {
@@ -132,7 +165,12 @@ struct Entry {
 struct Live {
     CWorld world;
     InstanceClient::CContext instance;
+    VoteClient::CContext votes;
+    CharClient::CContext characters;
     void* savedInstance = nullptr;
+    void* savedVotes = nullptr;
+    void* savedCharacters = nullptr;
+    bool voting = false;
     ScnDialogManager* scene = nullptr;
     uint32_t sceneFrame = 0;
     bool inPlay = false;
@@ -171,11 +209,11 @@ void Centre(uint32_t dialog) {
 
 // The game server's offer, through the instance context and the dialog
 // manager, onto a scene's dialog manager over the page.
+void OpenScene();
+
 uint32_t Offer(std::initializer_list<Entry> entries) {
     Live& live = *s_live;
-    InstanceClient::InstanceClientSetWorld(&live.world);
-    live.savedInstance = PropContextGetSafe()->slots[PROP_SLOT_INSTANCE_CLIENT];
-    PropSet(PROP_SLOT_INSTANCE_CLIENT, &live.instance);
+    OpenScene();
     DlgInstanceJoinSources join;
     join.isCurrentStep = [](uint32_t value, uint32_t byte) { return value == 7 && byte == 1; };
     join.join = [](int, uint32_t, uint32_t, uint8_t) { return false; };
@@ -202,14 +240,11 @@ uint32_t Offer(std::initializer_list<Entry> entries) {
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
-
-    live.sceneFrame = FrameCreate(FrameGetRootId(), 0, 7, SceneProc, nullptr);
-    FrameSetPosSize(live.sceneFrame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
-    live.scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
-    live.scene->Initialize(live.sceneFrame, CODES_FIRST, CODES_TERM, 200011);
-    live.scene->SetDialogArea(Rect2f{0, 0, WIDTH, HEIGHT});
-    Ui::DialogManagerGet()->EnterVara();
-    live.inPlay = true;
+    ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
+    DlgMInstanceJoinSources copies;
+    copies.groupKind = [] { return 0u; };
+    copies.join = [](int, uint32_t) { return false; };
+    DlgMInstanceJoinSetSources(copies);
 
     (void)live.instance.StartJoinable(GROUP, {}, {}, 0, 0, u"The Mill", u"");
     for (const Entry& e : entries) {
@@ -228,6 +263,87 @@ uint32_t Offer(std::initializer_list<Entry> entries) {
     FrameUpdate(0, 0, 0);
     // Centred on the page as the other states are.
     const uint32_t dialog = live.scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG);
+    if (dialog)
+        Centre(dialog);
+    return dialog;
+}
+
+// The instance context over the state's world, a scene's dialog manager
+// over the page with the instance's own dialogs, and play entered.
+void OpenScene() {
+    Live& live = *s_live;
+    InstanceClient::InstanceClientSetWorld(&live.world);
+    live.savedInstance = PropContextGetSafe()->slots[PROP_SLOT_INSTANCE_CLIENT];
+    PropSet(PROP_SLOT_INSTANCE_CLIENT, &live.instance);
+    for (const auto& [slot, proc] : {std::pair{DLG_INSTANCE_PENDING_SLOT, &DlgInstancePendingProc},
+                                     {DLG_INSTANCE_KICK_SLOT, &DlgInstanceKickProc},
+                                     {DLG_INSTANCE_BOUNDARY_SLOT, &DlgInstanceBoundaryProc},
+                                     {DLG_INSTANCE_CLOSING_SLOT, &DlgInstanceClosingProc}})
+        ScnDialogKindSetPanel(slot, ScnDialogPanel{proc});
+    DlgInstanceReturnSources maps;
+    maps.mapNameText = [](uint32_t map) { return map ? MAP_NAME_FIRST + map : MAP_NAME_TEXT; };
+    DlgInstanceSetReturnSources(maps);
+    DlgInstanceBoundarySetMapType([] { return 4u; });
+    DlgInstanceKickSources kick;
+    kick.exitPending = [] { return false; };
+    kick.mapFlag11 = [] { return false; };
+    DlgInstanceKickSetSources(kick);
+    DlgInstancePendingSetCharacterLevel([] { return 2u; });
+    live.sceneFrame = FrameCreate(FrameGetRootId(), 0, 7, SceneProc, nullptr);
+    FrameSetPosSize(live.sceneFrame, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    live.scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
+    live.scene->Initialize(live.sceneFrame, CODES_FIRST, CODES_TERM, 200011);
+    live.scene->SetDialogArea(Rect2f{0, 0, WIDTH, HEIGHT});
+    Ui::DialogManagerGet()->EnterVara();
+    live.inPlay = true;
+}
+
+uint32_t s_voteNowMs = VOTE_START_MS;
+
+// One of the instance's own dialogs: what the server's message makes the
+// instance context report, then the dialog centred on the page.
+uint32_t InstanceNotice(UiDialogsIIState state) {
+    Live& live = *s_live;
+    OpenScene();
+    uint32_t dialogId = 0;
+    switch (state) {
+    case UI_DIALOGS_II_ENTRY_VOTE: {
+        // Rowan and the hero, the vote of Rowan's they both answer, and the
+        // instance's request for it; the vote's clock is the state's.
+        live.savedVotes = PropContextGetSafe()->slots[PROP_SLOT_VOTE_CLIENT];
+        PropSet(PROP_SLOT_VOTE_CLIENT, &live.votes);
+        live.savedCharacters = PropContextGetSafe()->slots[PROP_SLOT_CHAR_CLIENT];
+        PropSet(PROP_SLOT_CHAR_CLIENT, &live.characters);
+        live.voting = true;
+        (void)live.characters.PlayerCreate(ROWAN, u"Rowan", Guid{}, ROWAN);
+        (void)live.characters.PlayerCreate(HERO, u"Tamsin", Guid{}, HERO);
+        s_voteNowMs = VOTE_START_MS;
+        TimeSetOverride([] { return s_voteNowMs; }, nullptr);
+        const uint32_t voters[] = {ROWAN, HERO};
+        (void)live.votes.OnVoteStarted(VOTE, 5, ROWAN, voters, 2);
+        s_voteNowMs = VOTE_NOW_MS;
+        live.instance.OnVoteRequested(VOTE, STORY, 3);
+        // The dialog manager asks for it in play's gameplay view.
+        Ui::DialogManagerGet()->Open(DLG_INSTANCE_PENDING_SLOT);
+        dialogId = DLG_INSTANCE_PENDING_DIALOG;
+        break;
+    }
+    case UI_DIALOGS_II_REMOVAL:
+        live.instance.SetFlag4(true);
+        dialogId = DLG_INSTANCE_KICK_DIALOG;
+        break;
+    case UI_DIALOGS_II_BOUNDARY:
+        live.instance.SetFlag7(true);
+        dialogId = DLG_INSTANCE_BOUNDARY_DIALOG;
+        break;
+    case UI_DIALOGS_II_CLOSING:
+        live.instance.OnInstanceClosing();
+        dialogId = DLG_INSTANCE_CLOSING_DIALOG;
+        break;
+    default: break;
+    }
+    FrameUpdate(0, 0, 0);
+    const uint32_t dialog = live.scene->GetDialogFrame(dialogId);
     if (dialog)
         Centre(dialog);
     return dialog;
@@ -341,6 +457,11 @@ UiDialogsIIScene UiDialogsIISceneBuild(UiDialogsIIState state) {
     case UI_DIALOGS_II_MAP_ENTRY_PROMPT: scene.frame = MapEntry(true); break;
     case UI_DIALOGS_II_MAP_ENTRY_NAME: scene.frame = MapEntry(false); break;
     case UI_DIALOGS_II_VIP_BADGE: scene.frame = VipBadges(); break;
+    case UI_DIALOGS_II_COPIES: scene.frame = Offer({{COPY_A, u"Fens, copy 1"}, {COPY_B, u"Fens, copy 2"}}); break;
+    case UI_DIALOGS_II_ENTRY_VOTE:
+    case UI_DIALOGS_II_REMOVAL:
+    case UI_DIALOGS_II_BOUNDARY:
+    case UI_DIALOGS_II_CLOSING: scene.frame = InstanceNotice(state); break;
     case UI_DIALOGS_II_STATES: break;
     }
     return scene;
@@ -369,6 +490,18 @@ void UiDialogsIISceneDestroy(UiDialogsIIScene* scene) {
         DlgInstanceJoinSetSources({});
         DlgDungeonJoinSetSources({});
         DlgGuildHallJoinSetSources({});
+        DlgMInstanceJoinSetSources({});
+        DlgInstanceSetReturnSources({});
+        DlgInstanceBoundarySetMapType(nullptr);
+        DlgInstanceKickSetSources({});
+        DlgInstancePendingSetCharacterLevel(nullptr);
+        if (live.voting) {
+            live.votes.Reset();
+            live.characters.RemoveAll();
+            PropSet(PROP_SLOT_VOTE_CLIENT, live.savedVotes);
+            PropSet(PROP_SLOT_CHAR_CLIENT, live.savedCharacters);
+            TimeSetOverride(nullptr, nullptr);
+        }
         PropSet(PROP_SLOT_INSTANCE_CLIENT, live.savedInstance);
         InstanceClient::InstanceClientSetWorld(nullptr);
     }

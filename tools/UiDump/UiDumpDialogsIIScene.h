@@ -8,8 +8,10 @@
 // usable halls and a closed one; travel to a waypoint that costs more than
 // the wallet holds, out of an instance, and to one of three guild halls;
 // the map entry notice's first prompt and its map name; the VIP skill
-// badge usable and in its cool-down. vl2-ui-dump --dialogs-ii prints each
-// state; the interface's GL goldens draw them.
+// badge usable and in its cool-down; the parallel copies' dialog; the
+// instance's entry vote of another player with two voters, its removal
+// notice, its boundary notice and its closing notice. vl2-ui-dump
+// --dialogs-ii prints each state; the interface's GL goldens draw them.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,11 @@ enum UiDialogsIIState : uint32_t {
     UI_DIALOGS_II_MAP_ENTRY_PROMPT,
     UI_DIALOGS_II_MAP_ENTRY_NAME,
     UI_DIALOGS_II_VIP_BADGE,
+    UI_DIALOGS_II_COPIES,
+    UI_DIALOGS_II_ENTRY_VOTE,
+    UI_DIALOGS_II_REMOVAL,
+    UI_DIALOGS_II_BOUNDARY,
+    UI_DIALOGS_II_CLOSING,
     UI_DIALOGS_II_STATES,
 };
 

@@ -166,5 +166,6 @@ void UiDumpHudRun() {
     FrameSetTweenClock(nullptr);
     Ui::AgentStatus::AsSetEnv(nullptr);
     Ui::DwnSetEnv(nullptr);
+    UiDumpHudFloatersRun();
     UiDumpHudProfessionsRun();
 }

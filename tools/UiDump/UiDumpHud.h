@@ -3,8 +3,10 @@
 // downed part raises them through a fight: the banner as the character
 // goes down, the downed bar and the four downed skills, the rally button
 // on the defeat, clicked (its request printed), and the rally's notice;
-// then the profession bar of each of the nine professions' characters over
+// then the agent floaters with the pointer hovering and clicking agents
+// (the selection icons and the selection requests); then the profession bar of each of the nine professions' characters over
 // a character client of the tool's own.
 
 void UiDumpHudRun();
+void UiDumpHudFloatersRun();
 void UiDumpHudProfessionsRun();

@@ -106,6 +106,9 @@ constinit const CfgRow g_cfgRows[] = {
     Rec(436, SKILL_PALETTE),
     Rec(443, SKILL_PALETTE),
     Rec(444, SKILL_PALETTE),
+    // The reward coordinator's second bar: the value its pending fill
+    // reaches (read by the map info frame).
+    Num(474, 100.0f),
     // The character levels from which rarer finds drop (read by the item
     // rules' rarity cap).
     Int(493, 0),

@@ -9,6 +9,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/World/Instance/InsConst.h"
 #include "Vara/World/Instance/InsCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -175,6 +176,9 @@ bool CContext::Exit() {
     return InsSendExit();
 }
 
+bool CContext::ReturnToLastMap() { return InsSendExit(); }
+bool CContext::LeaveInstance() { return InsSendLeave(); }
+
 // ---- Queries ----
 
 bool CContext::IsInCountedInstance() const {
@@ -196,7 +200,7 @@ void CContext::RecomputeCanLeave() {
     if (canLeave == ((m_flags & FLAG_CAN_LEAVE) != 0))
         return;
     m_flags = canLeave ? m_flags | FLAG_CAN_LEAVE : m_flags & ~FLAG_CAN_LEAVE;
-    m_notify.Notify(&IContextNotify::OnCanLeaveChanged, canLeave);
+    m_notify.Notify(&IContextNotify::OnRemovalState, canLeave);
 }
 
 uint32_t CContext::GetSpawnedCount(const DecorationDef* decoration) const {
@@ -243,6 +247,23 @@ bool CContext::GetPendingVote(uint32_t* voteId) const {
     return m_pending.pending;
 }
 
+uint32_t CContext::GetPendingMapId() const {
+    InsEntryDef def;
+    return m_pending.pending && InsEntryDefRead(m_pending.entryDef, &def) ? def.targetMap : 0;
+}
+
+VoteClient::CVote* CContext::GetPendingVoteObject() const {
+    const VoteClient::CContext* votes = m_pending.pending ? VoteClientContext() : nullptr;
+    return votes ? votes->FindVote(m_pending.voteId) : nullptr;
+}
+
+bool CContext::IsFlaggedInstanceMap() const {
+    constexpr uint32_t FLAGGED_MAP_FLAGS = (1u << 11) | (1u << 17) | (1u << 25);
+    const void* mapDef = MissionCliGetMapDef();
+    return mapDef && MissionMapDefGetType(mapDef) == MissionMap::MAP_TYPE_INSTANCE &&
+           (HasFlag0() || (MissionMapDefGetFlags(mapDef) & FLAGGED_MAP_FLAGS));
+}
+
 bool CContext::HasGadgetDecoration(uint32_t sourceId) const { return GetGuildHall() && GetGuildHall()->HasGadget(sourceId); }
 bool CContext::HasPropDecoration(uint32_t sourceId) const { return GetGuildHall() && GetGuildHall()->HasProp(sourceId); }
 bool CContext::TestDecorationArea(float radius, float height, const InsPosition& at) const {
@@ -272,12 +293,12 @@ bool CContext::IsInfiniteDungeonValueBDifferent() const {
 
 void CContext::SetFlag7(bool on) {
     m_flags = on ? m_flags | FLAG_7 : m_flags & ~FLAG_7;
-    m_notify.Notify(on ? &IContextNotify::OnFlag7Set : &IContextNotify::OnFlag7Cleared);
+    m_notify.Notify(on ? &IContextNotify::OnBoundaryReached : &IContextNotify::OnBoundaryCleared);
 }
 
 void CContext::SetFlag4(bool on) {
     m_flags = on ? m_flags | FLAG_4 : m_flags & ~FLAG_4;
-    m_notify.Notify(on ? &IContextNotify::OnFlag4Set : &IContextNotify::OnFlag4Cleared);
+    m_notify.Notify(on ? &IContextNotify::OnRemovalNotice : &IContextNotify::OnRemovalUpdate);
 }
 
 void CContext::OnInstanceInfo(uint8_t flags, const MapPoint* points, unsigned pointCount, const Guid& owner) {
@@ -401,7 +422,7 @@ void CContext::OnVoteRequested(uint32_t voteId, uint32_t entryKey, uint32_t valu
     DATA_CHECK_VOID(entryDef, "instance vote %u names no instance entry %u", voteId, entryKey);
     m_pending = {entryDef, value, voteId, true};
     m_voteWatch.Watch(voteId);
-    m_notify.Notify(&IContextNotify::OnVoteStarted, voteId, entryDef);
+    m_notify.Notify(&IContextNotify::OnEntryVoteStarted, voteId, entryDef);
 }
 
 void CContext::OnVoteEnded(uint32_t voteId) {

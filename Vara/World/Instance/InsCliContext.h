@@ -70,16 +70,16 @@ struct InstanceBreakdown {
 
 class IContextNotify {
 public:
-    virtual void OnFlag7Cleared() {}
-    virtual void OnFlag7Set() {}
-    virtual void OnFlag4Set() {}
-    virtual void OnCanLeaveChanged(bool canLeave) { (void)canLeave; }
-    virtual void OnFlag4Cleared() {}
+    virtual void OnBoundaryCleared() {}
+    virtual void OnBoundaryReached() {}
+    virtual void OnRemovalNotice() {}
+    virtual void OnRemovalState(bool canLeave) { (void)canLeave; }
+    virtual void OnRemovalUpdate() {}
     virtual void OnInstanceInfo() {}
     virtual void OnJoinableReady(const InstanceJoinable& joinable) { (void)joinable; }
     virtual void OnJoinableEnded(int groupIndex) { (void)groupIndex; }
-    virtual void OnMessage682() {}
-    virtual void OnVoteStarted(uint32_t voteId, const void* entryDef) { (void)voteId, (void)entryDef; }
+    virtual void OnInstanceClosing() {}
+    virtual void OnEntryVoteStarted(uint32_t voteId, const void* entryDef) { (void)voteId, (void)entryDef; }
     virtual void OnFlag3Set() {}
     virtual void OnMessage684(uint8_t value) { (void)value; }
 
@@ -186,6 +186,11 @@ public:
     // Refused (logged) off an instance map; exit also on an activity map.
     bool Leave();
     bool Exit();
+    // The removal dialog's ways out: back to the last public map (227) and
+    // out of the instance (226), sent as asked (the server knows where the
+    // player is; the removal notice comes from it).
+    bool ReturnToLastMap();
+    bool LeaveInstance();
 
     // ---- Queries ----
     uint32_t GetFlags() const { return m_flags; }
@@ -212,6 +217,23 @@ public:
     uint32_t GetPendingVoteEntryValue() const;
     // The pending vote's id; false when none is pending.
     bool GetPendingVote(uint32_t* voteId) const;
+    // The running instance entry vote: its entry's definition, the id of
+    // the map that entry leads to (0 when none), its level and the vote
+    // itself (null when none, or gone from the vote context).
+    const void* GetPendingEntryDef() const { return m_pending.pending ? m_pending.entryDef : nullptr; }
+    uint32_t GetPendingMapId() const;
+    uint32_t GetPendingLevel() const { return m_pending.pending ? m_pending.value : 0; }
+    VoteClient::CVote* GetPendingVoteObject() const;
+    // The removal states: the local character has to leave the instance
+    // (it may leave now), and the server's removal notice arrived.
+    bool IsExitPending() const { return InsCanLeave(); }
+    bool IsRemovalNoticed() const { return HasFlag4(); }
+    // The current map is an instance map with the context's special state
+    // or the map flags of flagged instances.
+    bool IsFlaggedInstanceMap() const;
+    // The custom instance manager's state (the infinite dungeon's; 2 when
+    // there is none).
+    uint32_t GetCustomInstanceState() const { return GetInfiniteDungeonA(); }
     bool HasGadgetDecoration(uint32_t sourceId) const;
     bool HasPropDecoration(uint32_t sourceId) const;
     bool IsInfiniteDungeonHubMap() const;
@@ -245,7 +267,7 @@ public:
     bool AddJoinableEntry(int groupIndex, const InstanceJoinableEntry& entry);
     bool CompleteJoinable(int groupIndex);
     void EndJoinable(int groupIndex);
-    void OnMessage682() { m_notify.Notify(&IContextNotify::OnMessage682); }
+    void OnInstanceClosing() { m_notify.Notify(&IContextNotify::OnInstanceClosing); }
     void OnMessage684(uint8_t value) { m_notify.Notify(&IContextNotify::OnMessage684, value); }
     void OnVoteRequested(uint32_t voteId, uint32_t entryKey, uint32_t value);
     void OnFlag3FromServer();

@@ -261,7 +261,7 @@ void Recv674(const void*) { InsContext()->SetFlag7(false); }
 void Recv675(const void*) { InsContext()->SetFlag7(true); }
 void Recv676(const void*) { InsContext()->SetFlag4(true); }
 void Recv680(const void*) { InsContext()->SetFlag4(false); }
-void Recv682(const void*) { InsContext()->OnMessage682(); }
+void Recv682(const void*) { InsContext()->OnInstanceClosing(); }
 void Recv684(const void* record) { InsContext()->OnMessage684(static_cast<const InsMsgByte*>(record)->value); }
 
 void Recv677(const void* record) {

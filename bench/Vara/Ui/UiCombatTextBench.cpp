@@ -12,6 +12,7 @@
 
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsCombatEventManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
@@ -80,6 +81,18 @@ AsCombatInput Hit(uint32_t n) {
 
 const Rect2f SCREEN{0, 0, 1024, 768};
 
+// What the start of a frame's update does with the frames destroyed since
+// the last one: their records go back to the pool. In play that happens
+// every frame; without it both loops would grow the pool (and fault in new
+// pages) for as long as they run.
+constexpr uint32_t EVENTS_PER_FRAME = 16;
+void EndOfFrame(uint32_t n) {
+    if (n % EVENTS_PER_FRAME == 0) {
+        FrameTableFreeReleased();
+        FrameFreeDeadRecords();
+    }
+}
+
 void CombatText(benchmark::State& state) {
     FrameBenchDevice();
     StartWorld();
@@ -96,6 +109,7 @@ void CombatText(benchmark::State& state) {
         const uint32_t floater = text->OnCombatEvent(Hit(n++));
         text->PlaceChild(floater, SCREEN);
         benchmark::DoNotOptimize(floater);
+        EndOfFrame(n);
     }
     state.counters["live"] = static_cast<double>(text->LiveCount());
 }
@@ -121,6 +135,7 @@ void BareFrame(benchmark::State& state) {
         FrameSetPosSize(slot, Coord2f{static_cast<float>(n % 900), 300}, Coord2f{60, 24});
         ++n;
         benchmark::DoNotOptimize(slot);
+        EndOfFrame(n);
     }
 }
 

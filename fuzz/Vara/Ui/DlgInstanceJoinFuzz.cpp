@@ -3,7 +3,9 @@
 // entries whose definitions are of kinds 0 to 9 or unknown to the content,
 // with repeated story steps, keys and states; withdrawals of offered and
 // other groups; the story moving on; a dungeon's level change; clicks on
-// any child of the open page or of one of its rows; closes by the manager.
+// any child of the open page or of one of its rows (the parallel copies'
+// rows by the pointer, enabled or not as the squad changes); closes by the
+// manager.
 // After every step the dialog the scene holds reads as open, and every join
 // sent names the latest offer's group and one of its entries (for a keyed
 // join with its key). An offer without entries or whose first definition
@@ -20,7 +22,9 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlDropList.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
@@ -29,8 +33,10 @@
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
@@ -101,24 +107,12 @@ void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-class CReader {
-public:
-    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
 uint32_t OpenPage() {
     const uint32_t dialog = s_scene ? s_scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG) : 0;
     return dialog ? CtlDialogGetPageFrame(dialog) : 0;
 }
 
-void Offer(CReader& in) {
+void Offer(CFuzzReader& in) {
     const int group = in.Byte() % 6;
     const unsigned count = in.Byte() % 21;
     const uint8_t keyed = in.Byte();
@@ -183,6 +177,22 @@ void Click(uint8_t a, uint8_t b) {
         FrameNotify(frame, 3, 0, nullptr);
 }
 
+// The pointer moved to one of the parallel copies' rows, pressed and let go
+// there.
+void ClickCopy(uint8_t a) {
+    const uint32_t copies = DlgMInstanceJoinPage(OpenPage());
+    const uint32_t row = copies ? FrameGetChild(copies, DLG_MINSTANCE_JOIN_PAGE_FIRST_ROW + a % 21u) : 0;
+    if (!row)
+        return;
+    const Rect2f r = FrameGetScreenRect(row);
+    const float x = (r.x0 + r.x1) / 2 / 1024, y = (r.y0 + r.y1) / 2 / 768;
+    for (const auto& [event, buttons] : {std::pair{EVENT_MOUSE_MOVE, 0u}, {EVENT_MOUSE_DOWN, 1u}, {EVENT_MOUSE_UP, 0u}}) {
+        FrameMouseEvent mouse{event == EVENT_MOUSE_MOVE ? 20u : 0u, 0, x, y, buttons, 0};
+        FrameDispatchInput(event, &mouse, sizeof mouse);
+        FrameUpdate(0.016f, 0, 0);
+    }
+}
+
 void CheckOpen() {
     for (uint32_t id = 0; id < DIALOG_IDS; ++id)
         if (s_scene->GetDialogFrame(id) && !Ui::DialogManagerGet()->IsDialogOpen(id))
@@ -207,6 +217,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add({0, 0, 0, 0, 0, 0, 1, 2, 1, 0, 0, 0, 0, 0, 0xfd, 1, 0xfc, 5, 2, 0});
         // An offer without entries and one led by an unknown definition.
         seeds.Add({0, 1, 0, 0, 0, 2, 2, 0, 0x85, 0, 0, 2, 0, 0});
+        // Three parallel copies (kind 6), one clicked while closed, the
+        // squad of ten, the same copy again, then Close.
+        seeds.Add({0, 3, 3, 0, 6, 0, 0, 6, 0, 0, 6, 0, 0, 5, 1, 1, 3, 32, 5, 1, 1, 4, 2, 0});
     });
     UiFuzzStartup();
     Ui::DialogManagerGet()->StartUp();
@@ -250,6 +263,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         return true;
     };
     DlgGuildHallJoinSetSources(halls);
+    DlgMInstanceJoinSources copies;
+    // Group kind 10 (a squad of ten) or others, as the bits change.
+    copies.groupKind = [] { return s_bits & 32 ? 10u : uint32_t{s_bits}; };
+    copies.join = [](int group, uint32_t entry) {
+        // Only an enabled copy joins, and it names an entry of the offer.
+        if (!(s_bits & 32) || group < 0 || group > 255)
+            abort();
+        const auto found = s_offers.find(group);
+        if (found == s_offers.end())
+            abort();
+        for (const Offered& offered : found->second)
+            if (offered.entry == entry)
+                return true;
+        abort();
+    };
+    DlgMInstanceJoinSetSources(copies);
     return 0;
 }
 
@@ -258,7 +287,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
     ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
+    ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
     const uint32_t sceneFrame = FrameCreate(parent, 0, 7, SceneProc, nullptr);
+    FrameSetPosSize(sceneFrame, Coord2f{0, 0}, Coord2f{1024, 768});
     s_scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
     s_scene->Initialize(sceneFrame, CODES_FIRST, CODES_TERM, 200011);
     s_scene->SetDialogArea(Rect2f{0, 0, 1024, 768});
@@ -266,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager->EnterVara();
     s_offers.clear();
     s_storyValue = 7, s_storyByte = 1, s_bits = 0;
-    CReader in(data, size);
+    CFuzzReader in(data, size);
     for (unsigned step = 0; in.More() && step < 128; ++step) {
         const uint8_t op = in.Byte();
         switch (op % 8) {
@@ -289,14 +320,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 3: {
             s_bits = in.Byte();
-            if (const uint32_t page = OpenPage())
+            if (const uint32_t page = OpenPage()) {
                 DlgDungeonInstanceJoinRebuild(page);
+                DlgMInstanceJoinSquadChanged(DlgMInstanceJoinPage(page));
+            }
             break;
         }
-        case 4:
-        case 5: {
+        case 4: {
             const uint8_t a = in.Byte(), b = in.Byte();
             Click(a, b);
+            break;
+        }
+        case 5: {
+            const uint8_t a = in.Byte(), b = in.Byte();
+            if (b & 1)
+                ClickCopy(a);
+            else
+                Click(a, b);
             break;
         }
         case 6: manager->CloseDialog(DLG_INSTANCE_JOIN_DIALOG); break;

@@ -17,6 +17,7 @@
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Poi/PoiSchema.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenUiArt.h"
@@ -54,8 +55,8 @@ protected:
 };
 
 // The played map is a public map like the map table says, no PvP game and
-// no instance, with its flags clear, and names the audio script the game
-// plays at its entry.
+// no instance, with only the flag that counts its completion (its meters and
+// progress), and names the audio script the game plays at its entry.
 TEST_F(MainGameArt, ThePlayedMapIsAPublicMapWithItsAudioScript) {
     ASSERT_TRUE(LoadGameFiles());
     const void* mapDef = ContentContext()->GetMapDef(CONTENT_SET_PLAY_MAP_ID);
@@ -63,7 +64,7 @@ TEST_F(MainGameArt, ThePlayedMapIsAPublicMapWithItsAudioScript) {
     EXPECT_EQ(MissionMapDefGetType(mapDef), CONTENT_SET_PLAY_MAP_TYPE);
     EXPECT_TRUE(MapTypeIs5Or16(MissionMapDefGetType(mapDef)));
     EXPECT_FALSE(MapTypeIsInstance(MissionMapDefGetType(mapDef)));
-    EXPECT_EQ(MissionMapDefGetFlags(mapDef), 0u);
+    EXPECT_EQ(MissionMapDefGetFlags(mapDef), PoiSchema::MAP_FLAG_COMPLETION);
     EXPECT_EQ(MissionMapDefGetPvpType(mapDef), MissionMap::PVP_TYPES) << "not an activity (0) nor PvP";
     Au::AuAudioDef scripts[8];
     ASSERT_EQ(Au::AuMapDefAudioScripts(mapDef, scripts, 8), 1u);

@@ -237,6 +237,29 @@ TEST(MainPlayGameTest, TheGroupsWaypointPopupAndTheRedirectCountdownReachTheServ
     EXPECT_EQ(GameLineCount(out, "vl2-login-server: received 305\n"), 1u) << out;
 }
 
+// The instance's dialogs on the tour: the parallel copies after the guild
+// halls (closed: no join goes out); Rowan's entry vote, whose Accept goes
+// as 363 and the vote's end closes; the boundary notice; the removal
+// notice in its place, whose way back goes as 227; and the closing notice
+// the server's closing brings.
+TEST(MainPlayGameTest, TheInstancesVoteBoundaryRemovalAndClosingReachTheServer) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(
+        out,
+        {"vl2-login-server: an offer of group 6 with two parallel copies of the Fens sent\n",
+         "Vl2: the instance offer of group 6 holds 2 entries\n", "Vl2: the instance join dialog closes\n",
+         "vl2-login-server: the client sends the command /entry-vote (176)\n", "Vl2: the instance entry vote opens\n",
+         "vl2-login-server: the client answers vote 21 with 0 (363)\n", "Vl2: the instance boundary notice opens\n",
+         "Vl2: the instance entry vote closes\n", "vl2-login-server: the instance's removal notice sent (676)\n",
+         "Vl2: the instance removal dialog opens\n", "Vl2: the instance boundary notice closes\n",
+         "vl2-login-server: received 227\n", "Vl2: the instance closing notice opens\n",
+         "Vl2: the instance removal dialog closes\n"},
+        &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(out.find("the client joins group 6"), std::string::npos) << "a closed copy joins nothing";
+}
+
 // The world map follows the play: the hero's arrow when the world is
 // entered; Wolf, whom the server shows for 5 s, another player's ping and
 // stroke at the hero's first move; the ping goes after 3 s, the stroke 3 s

@@ -516,6 +516,9 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     EXPECT_GT(floaters, out.find("Vl2: view vara_load -> gameplay\n"));
     EXPECT_NE(out.find("Vl2: the floaters' panel (20):\n", floaters + 1), std::string::npos) << "dumped again" << "\n"
                                                                                             << out;
+    // The Bard's player stands in both running seasons: its plate shows the
+    // two standing icons (the second kind's art is no other child's).
+    EXPECT_NE(out.find("materials L0:s5 198399", floaters), std::string::npos) << out;
     // The interface's combat record hears the fight: the hero's strike on
     // the Wolf, its down and its defeat, and the health its revival gives
     // back, each once.

@@ -18,8 +18,18 @@
 // the VIP colour, the small tier badge left of it, the player badge before
 // it, the group icon after its level) and the Wolf's marker title beside
 // its name.
+//
+// The selection states, one golden each: nothing hovered or targeted (the
+// Wolf's bar alone, no icons); the Wolf both hovered and targeted (its
+// hostile icon with the targeted mark); and the first pose again with the
+// Wolf three levels above the hero (its level in the confidence colour of
+// three levels above) and the Bard's two standing icons before its name.
+// A last one shows the hero's hit of 120 on the Wolf rising over it, its
+// digits from the outgoing hits' sheet.
 
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
+#include "Core/Common/Random.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsCombatEventManager.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Const/ConstChat.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
@@ -153,6 +163,65 @@ TEST_F(GlUiAgentFloatersGolden, TheBardsBadgesAndTheWolfsMarkerTitle) {
     Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-agent-badges-title"));
+}
+
+TEST_F(GlUiAgentFloatersGolden, EachSelectionStateTheStandingsAndTheLevelsConfidence) {
+    if (!m_started)
+        GTEST_SKIP();
+    AddAgents();
+    m_world.target = 0;
+    m_world.hover = 0;
+    MakeManager();
+    Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-unselected"));
+    m_world.target = 51;
+    m_world.hover = 51;
+    Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-hovered-targeted"));
+    m_world.hover = 52;
+    m_world.agents[51].level = 8;
+    m_world.standings[{52, 0}] = AS_NAME_STANDING_ART[0];
+    m_world.standings[{52, 1}] = AS_NAME_STANDING_ART[1];
+    Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-standings-confidence"));
+}
+
+TEST_F(GlUiAgentFloatersGolden, TheHerosHitRisesOverTheWolf) {
+    if (!m_started)
+        GTEST_SKIP();
+    AddAgents();
+    MakeManager();
+    Settle();
+    auto* text = static_cast<CAsCombatEventManager*>(
+        static_cast<CAsFloaterManager*>(FrameGetInstance(m_manager))->GetSubManager(AS_FLOATER_COMBAT_TEXT));
+    AsCombatInput hit;
+    hit.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT;
+    hit.source = 50;
+    hit.target = 51;
+    hit.health = -120;
+    // The floater's place about the Wolf's head draws from fixed seeds.
+    RandomContext random{};
+    RandomMinStdInit(&random.minStd, 1);
+    RandomMwcInit(&random.mwc, 0x1F123BB5, 0x159A55E5);
+    void* const saved = m_props->slots[PROP_SLOT_RANDOM];
+    m_props->slots[PROP_SLOT_RANDOM] = &random;
+    const uint32_t floater = text->OnCombatEvent(hit);
+    m_props->slots[PROP_SLOT_RANDOM] = saved;
+    ASSERT_TRUE(floater);
+    // Into its hold.
+    for (int i = 0; i < 3; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    // Its sheet loads (asked for when it is first drawn) while no time
+    // passes.
+    GlUiRenderFrame();
+    for (int i = 0; i < 16; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0, 0, 0);
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+    }
+    ASSERT_TRUE(FrameIsValid(floater));
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-hit"));
 }
 
 }  // namespace

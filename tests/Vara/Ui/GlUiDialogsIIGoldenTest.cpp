@@ -5,7 +5,8 @@
 // point that costs more than the wallet holds, out of an instance; a
 // guild-hall map with three halls to choose from; the map entry notice's
 // first prompt once its button is usable and its map name; the VIP skill
-// badge; the join family from the instance context's offers), and the
+// badge; the join family from the instance context's offers; the
+// instance's entry vote, removal, boundary and closing notices), and the
 // instance join dialog with one entry and with two side by side.
 
 #include <cstring>
@@ -105,6 +106,21 @@ TEST_F(GlUiDialogsIIGolden, TheDumpsJoinDungeonHallAndMapNameStates) {
         EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), golden.c_str()));
         UiDialogsIISceneDestroy(&m_scene);
         Ui::DialogManagerGet()->ResetNotices();
+    }
+}
+
+// The instance's own states: the parallel copies closed to a player in no
+// squad of ten, Rowan's entry vote (the level red above the hero's, both
+// voters, Accept and Leave, ten seconds left), the removal notice, the
+// boundary notice and the closing notice naming the map to return to.
+TEST_F(GlUiDialogsIIGolden, TheDumpsCopiesVoteRemovalBoundaryAndClosingStates) {
+    for (UiDialogsIIState state : {UI_DIALOGS_II_COPIES, UI_DIALOGS_II_ENTRY_VOTE, UI_DIALOGS_II_REMOVAL,
+                                   UI_DIALOGS_II_BOUNDARY, UI_DIALOGS_II_CLOSING}) {
+        SCOPED_TRACE(UiDialogsIIStateName(state));
+        Build(state);
+        const std::string golden = std::string("gl-ui-dialogs-ii-") + UiDialogsIIStateName(state);
+        EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), golden.c_str()));
+        UiDialogsIISceneDestroy(&m_scene);
     }
 }
 

@@ -10,6 +10,7 @@
 // waypoint popup of an Alt-click.
 
 #include <optional>
+#include <utility>
 
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgApi.h"
@@ -299,10 +300,22 @@ TEST_F(GlUiWorldMapGolden, TheMapCompletionMetersAndTheRedirectDialog) {
 
 // The map info anchor hovered (its image under the pointer at full opacity)
 // and the map info frame it slid in: the map's name in the darkened title
-// row with the close button, the backdrop and the black border.
+// row with the close button, the backdrop and the black border, and the
+// season's two bars: 20 of 60 points with the first of three tiers reached
+// (its pips along the bar, the next tier's icon, the toggles), the second
+// bar at 40 of 100.
 TEST_F(GlUiWorldMapGolden, TheMapInfoAnchorHoveredAndItsFrame) {
     Ui::MapInfo::MiInfoSources sources;
-    sources.hasCoordinator = [] { return true; };
+    sources.coordinator = [](Ui::MapInfo::MiCoordinatorInfo* out) {
+        static constexpr Ui::MapInfo::MiCoordinatorEntry TIERS[] = {{10, 1, 0, 1}, {20, 1, 0, 2}, {30, 1, 0, 3}};
+        static const int token = 0;
+        *out = {&token, 20, 60, 40, TIERS, 3};
+        return true;
+    };
+    for (const auto& [id, text] : {std::pair{Ui::MapInfo::MI_FRAME_TEXT_COORDINATOR, u"Season Track"},
+                                   {Ui::MapInfo::MI_FRAME_TEXT_TIER_TITLE, u"%str1%: tier %num1%"},
+                                   {Ui::MapInfo::MI_FRAME_TEXT_SECOND, u"Season bonus"}})
+        m_strings.Set(0, id, text);
     sources.mapIsWvw = [] { return false; };
     sources.mapIsWvwHub = [] { return false; };
     m_strings.Set(0, CGoldenEnv::MAP_NAME_TEXT, u"Harbour Reach");

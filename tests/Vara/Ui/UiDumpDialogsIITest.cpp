@@ -30,6 +30,11 @@ TEST(UiDumpDialogsII, PrintsTheGoldenTextForEveryState) {
              "text 2: \"You will leave this instance.\"",
              "text 9: \"Welcome to Greyhold Heights.\"",
              "color 80404040",  // the badge grey in its cool-down
+             "text 2: \"Rowan asks your party into Fenwatch at <c=#e94040>3</c>.\"",  // red above the hero's level
+             "text 17: \"10 seconds\"",
+             "text 16: \"You are about to be returned to Greyhold Heights.\"",
+             "text 14: \"You have reached the edge of this instance.\"",
+             "text 8: \"This instance is closing. You will be returned to Greyhold Heights.\"",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     EXPECT_EQ(out.find("no dialog opened"), std::string::npos);

@@ -1,9 +1,11 @@
-// vl2-ui-dump --hud prints the downed widgets' states and the nine
-// professions' displays exactly as the golden text has it; the lines that
-// show them at work are checked on their own too, so that a golden taken
-// again cannot quietly accept a fight without its banner, bar, downed
-// skills, rally button, rally request or notice, or a profession bar
-// without its display, pips, bars, pet frame or the swap key's refusal.
+// vl2-ui-dump --hud prints the downed widgets' states, the agent floaters
+// under the pointer and the nine professions' displays exactly as the
+// golden text has it; the lines that show them at work are checked on
+// their own too, so that a golden taken again cannot quietly accept a fight
+// without its banner, bar, downed skills, rally button, rally request or
+// notice, floaters whose selection icons do not follow the pointer's hover
+// and clicks, or a profession bar without its display, pips, bars, pet
+// frame or the swap key's refusal.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,37 @@ TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsAndTheNineProfessionsDispl
     // The request goes once, on the click.
     const std::string request = "the rally request goes";
     EXPECT_EQ(out.find(request, out.find(request) + 1), std::string::npos);
+
+    // The floaters under the pointer: hovering marks an agent (197854),
+    // a click asks for its selection and it shows its icon (the hostile
+    // Wolf's 197858) with the targeted mark (197861); a click on the ground
+    // clears it. The Bard's plate, hovered, shows both standing icons.
+    const auto section = [&out](const std::string& head) {
+        const size_t at = out.find("== " + head);
+        const size_t end = at == std::string::npos ? at : out.find("\n== ", at + 1);
+        return at == std::string::npos ? std::string() : out.substr(at, end - at);
+    };
+    const std::string idle = section("the floaters: ");
+    const std::string overWolf = section("the pointer over the Wolf");
+    const std::string wolfClicked = section("the Wolf clicked");
+    const std::string overBard = section("the pointer over the Bard");
+    const std::string bardClicked = section("the Bard clicked");
+    const std::string ground = section("the ground clicked");
+    EXPECT_NE(idle.find("selection requests: none\nhovered 0, targeted 0"), std::string::npos) << idle;
+    EXPECT_EQ(idle.find("files 19785"), std::string::npos) << idle;
+    EXPECT_NE(overWolf.find("selection requests: none\nhovered 51, targeted 0"), std::string::npos) << overWolf;
+    EXPECT_NE(overWolf.find("files 197854"), std::string::npos) << overWolf;
+    EXPECT_NE(wolfClicked.find("selection requests: [select agent 51]\nhovered 51, targeted 51"), std::string::npos)
+        << wolfClicked;
+    for (const char* art : {"files 197858", "files 197861"})
+        EXPECT_NE(wolfClicked.find(art), std::string::npos) << art << "\n" << wolfClicked;
+    EXPECT_NE(overBard.find("hovered 52, targeted 51"), std::string::npos) << overBard;
+    for (const char* art : {"files 197854", "files 198398", "files 198399"})
+        EXPECT_NE(overBard.find(art), std::string::npos) << art << "\n" << overBard;
+    EXPECT_NE(bardClicked.find("selection requests: [select agent 52]"), std::string::npos) << bardClicked;
+    EXPECT_NE(ground.find("selection requests: [clear the selection]\nhovered 0, targeted 0"), std::string::npos)
+        << ground;
+    EXPECT_EQ(ground.find("files 19785"), std::string::npos) << ground;
 
     // Each of the nine characters' bars holds its display, shown.
     for (int profession = 1; profession <= 9; ++profession) {

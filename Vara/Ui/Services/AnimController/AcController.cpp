@@ -102,7 +102,7 @@ public:
     CContextListeners& operator=(const CContextListeners&) = delete;
 
 private:
-    void OnCanLeaveChanged(bool canLeave) override { m_owner->OnInstanceLeaveChanged(canLeave); }
+    void OnRemovalState(bool canLeave) override { m_owner->OnInstanceLeaveChanged(canLeave); }
     // Slots 0 and 1 are the two frames hints may force to show.
     void OnDisplaySlotChanged(uint32_t slot) override {
         if (m_hints && slot < UI_FORCE_SHOW_FOR_HINT_FRAMES)

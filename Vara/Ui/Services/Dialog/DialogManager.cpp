@@ -34,7 +34,8 @@ constexpr uint32_t DIALOG_REDIRECT_READY = 74;
 constexpr uint32_t DIALOG_66 = 66;
 // The open slots the game's contexts ask for.
 constexpr uint32_t SLOT_INSTANCE_BOUNDARY = 50;
-constexpr uint32_t SLOT_INSTANCE_INFO = 51;
+constexpr uint32_t SLOT_INSTANCE_CLOSING = 51;
+constexpr uint32_t SLOT_INSTANCE_PENDING = 54;
 constexpr uint32_t SLOT_INSTANCE_REMOVAL = 53;
 constexpr uint32_t SLOT_INSTANCE_JOIN = 52;
 constexpr uint32_t SLOT_LOOT = 71;
@@ -253,15 +254,21 @@ void CDialogManager::OnVendorReady(VendorClient::CVendorInstance* vendor) {
 
 // The instance's boundary: its dialog opens while the instance asks for it
 // and closes when it no longer does; its removal states ask for the removal
-// notice; its information and its joinable group have their own dialogs.
-void CDialogManager::OnFlag7Cleared() { CloseDialog(DIALOG_INSTANCE_BOUNDARY); }
-void CDialogManager::OnFlag7Set() { Open(SLOT_INSTANCE_BOUNDARY); }
-void CDialogManager::OnFlag4Set() { Open(SLOT_INSTANCE_REMOVAL); }
-void CDialogManager::OnCanLeaveChanged(bool canLeave) {
+// notice; its closing, its entry vote and its joinable group have their
+// own dialogs.
+void CDialogManager::OnBoundaryCleared() { CloseDialog(DIALOG_INSTANCE_BOUNDARY); }
+void CDialogManager::OnBoundaryReached() { Open(SLOT_INSTANCE_BOUNDARY); }
+void CDialogManager::OnRemovalNotice() { Open(SLOT_INSTANCE_REMOVAL); }
+void CDialogManager::OnRemovalState(bool canLeave) {
     if (canLeave)
         Open(SLOT_INSTANCE_REMOVAL);
 }
-void CDialogManager::OnInstanceInfo() { Open(SLOT_INSTANCE_INFO); }
+void CDialogManager::OnInstanceClosing() { Open(SLOT_INSTANCE_CLOSING); }
+// The instance's entry vote is asked in play only.
+void CDialogManager::OnEntryVoteStarted(uint32_t, const void*) {
+    if (m_view == View::VIEW_GAMEPLAY)
+        Open(SLOT_INSTANCE_PENDING);
+}
 // An offer opens the join dialog of its first entry's kind. The server may
 // offer no entry, or name a definition the content lacks: nothing opens.
 void CDialogManager::OnJoinableReady(const InstanceClient::InstanceJoinable& joinable) {

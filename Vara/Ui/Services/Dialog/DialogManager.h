@@ -218,14 +218,16 @@ private:
     void OnPrefExport(EPrefLocation location, IPackFile* writer, CTempHeap* heap) override;
     void OnPrefCharacterData(const void*, uint32_t) override {}
     // The game's contexts: a lootable opened to the player, a vendor's
-    // offer ready, the instance's boundary and removal states.
+    // offer ready, the instance's boundary, removal and closing notices and
+    // its entry vote.
     void OnLootOpened(LootClient::CLootable* lootable) override;
     void OnVendorReady(VendorClient::CVendorInstance* vendor) override;
-    void OnFlag7Cleared() override;
-    void OnFlag7Set() override;
-    void OnFlag4Set() override;
-    void OnCanLeaveChanged(bool canLeave) override;
-    void OnInstanceInfo() override;
+    void OnBoundaryCleared() override;
+    void OnBoundaryReached() override;
+    void OnRemovalNotice() override;
+    void OnRemovalState(bool canLeave) override;
+    void OnInstanceClosing() override;
+    void OnEntryVoteStarted(uint32_t voteId, const void* entryDef) override;
     void OnJoinableReady(const InstanceClient::InstanceJoinable& joinable) override;
     // The controlled character and its kennel: a companion unlocked shows
     // the pet dialog.

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "Core/Basics/Assert.h"
-#include "Engine/Controls/CtlText.h"
-#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
@@ -16,9 +17,42 @@ namespace Ui::AgentStatus {
 
 namespace {
 
-constexpr uint32_t AS_COMBAT_CHILD_NUMBER = 1;
-constexpr uint32_t AS_COMBAT_RED = 0xFFED4848, AS_COMBAT_GREY = 0xFFD2D2D2;
-constexpr int32_t AS_COMBAT_FONT = 10;
+// The digit sheets: 256 x 256 of 64 x 64 cells; the digits' cells are
+// trimmed by 14 texels each side, the symbol's (13) used whole.
+constexpr Coord2f AS_DIGIT_SHEET{256, 256}, AS_DIGIT_CELL{64, 64};
+constexpr uint32_t AS_DIGIT_SYMBOL = 13;
+constexpr float AS_DIGIT_TRIM = 14;
+constexpr uint32_t AS_SECOND_ROW_SHEET = 16974637;
+constexpr uint32_t AS_SECOND_ROW_GREY = 0xFFC0C0C0;
+
+float GlyphWidth(uint32_t cell) { return cell <= 12 ? AS_DIGIT_CELL.x - 2 * AS_DIGIT_TRIM : AS_DIGIT_CELL.x; }
+
+Rect2f GlyphUv(uint32_t cell) {
+    Rect2f uv;
+    UiMathGridCellUv(&uv, cell, AS_DIGIT_SHEET, AS_DIGIT_CELL);
+    if (cell <= 12) {
+        uv.x0 += AS_DIGIT_TRIM / AS_DIGIT_SHEET.x;
+        uv.x1 -= AS_DIGIT_TRIM / AS_DIGIT_SHEET.x;
+    }
+    return uv;
+}
+
+float RowWidth(const TArray<uint32_t>& row) {
+    float width = 0;
+    for (uint32_t cell : row)
+        width += GlyphWidth(cell);
+    return width;
+}
+
+// The scales of an animation type: at the start, in the hold, at the end.
+void AnimationScales(uint32_t animation, float* start, float* hold, float* end) {
+    switch (animation) {
+    case 0: *start = 0.25f, *hold = 0.8f, *end = 0.25f; break;
+    case 2: *start = 0.65f, *hold = 0.75f, *end = 0.5f; break;
+    case 3: *start = 0.6f, *hold = 0.75f, *end = 0.85f; break;
+    default: *start = 1.2f, *hold = 0.9f, *end = 0.75f; break;
+    }
+}
 
 }  // namespace
 
@@ -26,14 +60,24 @@ bool AsCombatEventIsGain(uint32_t type) { return type == 11 || type == 25 || typ
 
 uint32_t AsSaturatingAdd(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
 
-uint32_t AsCombatEventColor(uint32_t type) {
+uint32_t AsCombatEventSheet(uint32_t type) {
     switch (type) {
-    case 11: return 0xFFE1E622;
-    case 30: return 0xFFE1D200;
-    case 46: return 0xFF3C82D2;
-    case 12: case 17: case 18: case 19: case 20: case 25: case 33: case 43: return AS_COMBAT_GREY;
-    case 13: case 14: case 15: case 16: case 42: return AS_COMBAT_RED;
-    default: return type % 2 ? AS_COMBAT_GREY : AS_COMBAT_RED;
+    case 8: return 16974633;
+    case 11: case 33: return 16974634;
+    case 12: return 16974635;
+    case 13: case 14: case 15: case 16: case 42: return 16974636;
+    case 17: case 18: case 19: case 20: case 43: return 16974637;
+    case 25: return 16974638;
+    default: return 0;
+    }
+}
+
+float AsCombatEventScaleMultiplier(uint32_t type) {
+    // Types 13 to 20 scale by the skill's sub type; a floater of no skill
+    // (sub type 4) takes 0.65, as a heal does.
+    switch (type) {
+    case 12: case 13: case 15: case 16: case 17: case 19: case 20: return 0.65f;
+    default: return 1.0f;
     }
 }
 
@@ -83,37 +127,90 @@ Coord3f CAsCombatEvent::GetWorldPosition() {
                    m_path.start.z + (m_path.end.z - m_path.start.z) * u};
 }
 
+float CAsCombatEvent::GetScale() const {
+    float in, hold, out, start, held, end;
+    AsCombatEventTimes(m_animation, &in, &hold, &out);
+    AnimationScales(m_animation, &start, &held, &end);
+    float scale = held;
+    if (m_age < in)
+        scale = start + (held - start) * (m_age / in);
+    else if (m_age + 0.00001f >= in + hold) {
+        const float opacity = GetOpacity();
+        scale = held * opacity + end * (1 - opacity);
+    }
+    return scale * AsCombatEventScaleMultiplier(m_type);
+}
+
 void CAsCombatEvent::OnCreate(void* createParam) {
     (void)createParam;
     FrameSetMouseInput(m_frameId, 0);
-    const uint32_t number = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
-                                        AS_COMBAT_CHILD_NUMBER, CtlTextProc, nullptr);
-    CtlTextSetFont(number, AS_COMBAT_FONT);
-    CtlTextSetDrawFlags(number, 8);
     FrameSetOpacity(m_frameId, 0);
 }
 
-void CAsCombatEvent::RefreshNumber() {
-    const uint32_t number = FrameGetChild(m_frameId, AS_COMBAT_CHILD_NUMBER);
-    if (!number || m_type >= AGENT_STATUS_COMBAT_EVENT_TYPES)
-        return;
-    // Gains of karma, luck and the like count in the second number.
-    const uint32_t shown = m_values[0] ? m_values[0] : m_values[1];
-    AsSetText(number, shown ? TextEncodeStrWithParams(AS_TEXT_NUMBER, {TextParam::Number(1, shown)})
-                            : TextEncodeStr(AS_TEXT_EMPTY));
-    CtlTextSetColor(number, AsCombatEventColor(m_type));
+void CAsCombatEvent::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CAsCombatEvent::RebuildGlyphs() {
+    for (TArray<uint32_t>& row : m_rows)
+        row.Clear();
+    if (m_type < AGENT_STATUS_COMBAT_EVENT_TYPES && AsCombatEventSheet(m_type)) {
+        const bool symbol = m_type == 11 || m_type == 25;
+        if (symbol)
+            m_rows[0].Add(AS_DIGIT_SYMBOL);
+        if (m_values[1]) {
+            if (symbol)
+                m_rows[1].Add(AS_DIGIT_SYMBOL);
+            for (uint32_t n = m_values[1]; n; n /= 10)
+                m_rows[1].Add(n % 10);
+        }
+        if (m_values[0])
+            for (uint32_t n = m_values[0]; n; n /= 10)
+                m_rows[0].Add(n % 10);
+        else if (!symbol)
+            m_rows[0].Add(0);
+    }
     FrameInvalidateMeasure(m_frameId);
+    FrameInvalidate(m_frameId);
 }
 
 void CAsCombatEvent::OnMeasure(FrameMeasureRecord* record) {
-    const uint32_t number = FrameGetChild(m_frameId, AS_COMBAT_CHILD_NUMBER);
-    const Coord2f size = number ? FrameMeasure(number, Coord2f{record->maxWidth, record->maxHeight}) : Coord2f{1, 1};
-    *record->nativeSize = Coord2f{std::max(size.x, 1.0f), std::max(size.y, 1.0f)};
+    if (!m_rows[0].Count() && !m_rows[1].Count()) {
+        *record->nativeSize = Coord2f{50, 50};
+        return;
+    }
+    const float width = std::max(RowWidth(m_rows[0]), RowWidth(m_rows[1]));
+    const float height = AS_DIGIT_CELL.y * (m_rows[1].Count() ? 2.0f : 1.0f);
+    *record->nativeSize = Coord2f{width, height};
 }
 
-void CAsCombatEvent::OnArrange(FrameArrangeRecord* record) {
-    if (const uint32_t number = FrameGetChild(m_frameId, AS_COMBAT_CHILD_NUMBER))
-        FrameSetRect(number, record->content);
+void CAsCombatEvent::Draw(const Rect2f& rect) {
+    CtlArtBeginContent(m_frameId);
+    const uint32_t sheet = AsCombatEventSheet(m_type);
+    if (!sheet)
+        return;
+    const float scale = GetScale();
+    const Coord2f c{(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2};
+    const auto scaled = [&](const Rect2f& r) {
+        return Rect2f{c.x + (r.x0 - c.x) * scale, c.y + (r.y0 - c.y) * scale, c.x + (r.x1 - c.x) * scale,
+                      c.y + (r.y1 - c.y) * scale};
+    };
+    // Laid out right to left: a row's first glyph is its rightmost.
+    float x = c.x + RowWidth(m_rows[0]) / 2;
+    for (uint32_t cell : m_rows[0]) {
+        const float w = GlyphWidth(cell);
+        AsDrawArt(m_frameId, 1, scaled(Rect2f{x - w, rect.y0, x, rect.y0 + AS_DIGIT_CELL.y}), GlyphUv(cell),
+                  0xFFFFFFFF, sheet, AS_DIGIT_SHEET);
+        x -= w;
+    }
+    const uint32_t second = m_type >= 13 && m_type <= 16 ? AS_SECOND_ROW_SHEET : sheet;
+    const uint32_t color = m_type >= 13 && m_type <= 20 ? AS_SECOND_ROW_GREY : 0xFFFFFFFF;
+    x = rect.x1;
+    for (uint32_t cell : m_rows[1]) {
+        const float w = GlyphWidth(cell);
+        AsDrawArt(m_frameId, 1,
+                  scaled(Rect2f{x - w, rect.y0 + AS_DIGIT_CELL.y, x, rect.y0 + 2 * AS_DIGIT_CELL.y}),
+                  GlyphUv(cell), color, second, AS_DIGIT_SHEET);
+        x -= w;
+    }
 }
 
 void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -143,7 +240,7 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
             break;
         m_type = type;
         m_animation = AsCombatEventAnimation(type);
-        RefreshNumber();
+        RebuildGlyphs();
         FrameSetOpacity(m_frameId, GetOpacity());
         break;
     }
@@ -152,7 +249,7 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
             values && (values[0] != m_values[0] || values[1] != m_values[1])) {
             m_values[0] = values[0];
             m_values[1] = values[1];
-            RefreshNumber();
+            RebuildGlyphs();
         }
         break;
     case COMBAT_EVENT_MSG_ADD_VALUES:
@@ -161,13 +258,13 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         if (const auto* values = static_cast<const uint32_t*>(in); values && (values[0] || values[1])) {
             m_values[0] = AsSaturatingAdd(m_values[0], values[0]);
             m_values[1] = AsSaturatingAdd(m_values[1], values[1]);
-            RefreshNumber();
+            RebuildGlyphs();
         }
         break;
     case COMBAT_EVENT_MSG_RESTART:
         m_age = 0;
         m_animation = AsCombatEventAnimation(m_type);
-        RefreshNumber();
+        RebuildGlyphs();
         FrameSetOpacity(m_frameId, GetOpacity());
         break;
     default: ASSERTMSG(false, "No valid case for switch variable 'hdr.msgId'"); break;
@@ -176,6 +273,10 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CAsCombatEvent::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
+    if (msgId == FRAME_MSG_CONTENT) {
+        Draw(static_cast<const FrameContentRecord*>(in)->rect);
+        return;
+    }
     if (msgId != FRAME_MSG_UPDATE)
         return;
     m_age += in ? *static_cast<const float*>(in) : 0.0f;

@@ -1,11 +1,12 @@
 #pragma once
-// One piece of floating combat text: a number over an agent in the colour
-// of its combat event type, that grows in, holds and fades out along its
-// path through the world for a fixed lifetime, then destroys its frame.
+// One piece of floating combat text: a number over an agent drawn from its
+// combat event type's digit sheet, that grows in, holds and fades out along
+// its path through the world for a fixed lifetime, then destroys its frame.
 // The combat text manager makes and fills it. Client context thread only.
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
 
@@ -31,8 +32,10 @@ struct AsCombatEventPath {
     uint32_t trackedAgent = 0;
 };
 
-// The type's number colour (0xAARRGGBB) and animation type (1 to 3).
-uint32_t AsCombatEventColor(uint32_t type);
+// The type's digit sheet (an art file; 0: none), its scale multiplier and
+// its animation type (1 to 3).
+uint32_t AsCombatEventSheet(uint32_t type);
+float AsCombatEventScaleMultiplier(uint32_t type);
 uint32_t AsCombatEventAnimation(uint32_t type);
 // The phases of an animation type: fade-in, hold, fade-out seconds.
 void AsCombatEventTimes(uint32_t animation, float* fadeIn, float* hold, float* fadeOut);
@@ -54,22 +57,27 @@ public:
     float GetAge() const { return m_age; }
     float GetLifetime() const;
     float GetOpacity() const;
+    float GetScale() const;
+    // The digit cells of a row (0 or 1), its rightmost first.
+    const TArray<uint32_t>& GetGlyphs(uint32_t row) const { return m_rows[row & 1]; }
     Coord3f GetWorldPosition();
 
     void OnCreate(void* createParam) override;
+    void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
-    void OnArrange(FrameArrangeRecord* record) override;
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
-    void RefreshNumber();
+    void RebuildGlyphs();
+    void Draw(const Rect2f& rect);
 
     uint32_t m_type = AGENT_STATUS_COMBAT_EVENT_TYPES;
     uint32_t m_animation = 4;
     uint32_t m_values[2] = {};
     const void* m_skill = nullptr;
     float m_age = 0;
+    TArray<uint32_t> m_rows[2];
     AsCombatEventPath m_path;
     Coord3f m_trackedAt{0, 0, 0};
 };

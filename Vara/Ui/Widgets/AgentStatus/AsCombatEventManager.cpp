@@ -153,6 +153,18 @@ void CAsCombatEventManager::Sweep() {
             Forget(i);
 }
 
+// A floater at the end of its life destroys itself: it is forgotten as it
+// goes, so that an event never looks at a floater that has gone.
+void CAsCombatEventManager::OnNotify(uint32_t childFrameId, uint32_t notifyId) {
+    if (notifyId != FRAME_NOTIFY_DESTROYING)
+        return;
+    for (unsigned i = 0; i < m_live.Count(); ++i)
+        if (m_live[i].frameId == childFrameId) {
+            Forget(i);
+            return;
+        }
+}
+
 void CAsCombatEventManager::OnUpdate(float seconds) {
     (void)seconds;
     // The tracker may start after the scene (it starts with play).
@@ -176,7 +188,6 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
     const bool bothExist = env.Facts(in.source, &source) && env.Facts(in.target, &target);
     const bool merges = in.kind == COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT && in.accumulates && bothExist;
     const uint32_t loss = in.health + in.secondHealth <= 0 ? 1 : 0;
-    Sweep();
     if (merges) {
         for (const Merge& m : m_merges) {
             if (m.skill != in.skill || m.source != in.source || m.target != in.target || m.loss != loss ||
@@ -258,8 +269,10 @@ uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t valu
     const uint32_t frame = FrameCreate(m_managerFrameId, 0, code, AsCombatEventProc, nullptr);
     FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_PATH, &path, nullptr);
     FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_SKILL, const_cast<void*>(skill), nullptr);
-    FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{type}), nullptr);
+    // The numbers before the type: the text is made once, when the type
+    // comes.
     FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(values), nullptr);
+    FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{type}), nullptr);
     m_live.Add(Live{frame, code});
     return frame;
 }

@@ -48,6 +48,7 @@ public:
     bool GetChildPosition(uint32_t childFrameId, Coord3f* out) override;
     void PlaceChild(uint32_t childFrameId, const Rect2f& screen) override;
     void OnUpdate(float seconds) override;
+    void OnNotify(uint32_t childFrameId, uint32_t notifyId) override;
 
     // One event; the floater it made or merged into (0: none).
     uint32_t OnCombatEvent(const AsCombatInput& in);

@@ -87,11 +87,13 @@ struct AsAgentFacts {
     bool playerBadge = false;
     // Of the same player: its account's VIP level (0: none); of the
     // character's own player: the group flag. A player's character at the
-    // top of its levels; the standing kind of its player (0, 1; 2: none).
+    // top of its levels; the standing kind of its player (0, 1; 2: none)
+    // and the kinds it has a standing of (bit 0 kind 0, bit 1 kind 1).
     uint32_t vipLevel = 0;
     bool groupFlag = false;
     bool topLevel = false;
     uint32_t standingKind = 2;
+    uint32_t standings = 0;
     // The text id of the title of the agent's marker (0: none).
     uint32_t markerTitle = 0;
     // A gadget's: whether the gadget context has its record, whether it

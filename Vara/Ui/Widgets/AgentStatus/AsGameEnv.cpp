@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Time.h"
@@ -18,6 +19,7 @@
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
 #include "Vara/Emblem/EmContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldGuild.h"
@@ -25,6 +27,7 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInfoBarFloating.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsName.h"
 #include "Vara/World/AgentSelection/AsConst.h"
 #include "Vara/World/AgentSelection/AsContext.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -33,11 +36,27 @@
 #include "Vara/World/Gadget/GdCliHealth.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
+#include "Vara/World/Season/SeasonContext.h"
 #include "Vara/WorldView/WvContext.h"
 
 namespace Ui::AgentStatus {
 
 namespace {
+
+// The kinds of season a player has a standing in (bit k: kind k): its
+// ladder's progress in the running season of that type.
+uint32_t PlayerStandings(CharClient::CPlayer& player) {
+    SeasonClient::CContext* seasons = SeasonClient::SeasonContext();
+    uint32_t standings = 0;
+    for (uint32_t kind = 0; seasons && kind < SeasonClient::SEASON_TYPES; ++kind) {
+        const SeasonClient::CSeason* season = seasons->GetActiveSeason(kind);
+        const auto* def = season ? static_cast<const uint8_t*>(season->GetDef()) : nullptr;
+        if (def && player.GetLadderMgr().GetSeasonProgress(BytesLoadLe32(def + ContentSchema::RECORD_DATA_ID) &
+                                                           CONTENT_ID_MASK))
+            standings |= 1u << kind;
+    }
+    return standings;
+}
 
 // A gadget's facts: its record's kind, level, relation, name and health.
 void GadgetFacts(const GadgetClient::CGadget& gadget, AsAgentFacts* out) {
@@ -105,17 +124,21 @@ public:
             const char16_t* own = character->GetTitleText();
             out->plateTitle = own && own[0] ? own : nullptr;
             const CharClient::CCharacter* master = character->GetMaster();
-            const CharClient::CPlayer* player = master && master->GetPlayer() ? master->GetPlayer() : character->GetPlayer();
+            CharClient::CPlayer* player = master && master->GetPlayer() ? master->GetPlayer() : character->GetPlayer();
             // The player's record: its account's VIP level, the badge flag
             // (player flag 0x20) and, of the character's own player, the
             // group flag (player flag 0x8).
             if (player) {
+                const uint32_t standings = PlayerStandings(*player);
+                out->standingKind = (standings & 1) ? 0 : (standings & 2) ? 1 : 2;
                 const CharClient::CAccountMgr& account = player->GetAccountMgr();
                 out->vipLevel = account.HasVipPoints() ? account.GetVipLevel() : 0;
                 out->playerBadge = (player->GetFlags() & CharClient::CPlayer::FLAG_5) != 0;
             }
-            if (const CharClient::CPlayer* own = character->GetPlayer())
+            if (CharClient::CPlayer* own = character->GetPlayer()) {
                 out->groupFlag = own->IsFlag3();
+                out->standings = PlayerStandings(*own);
+            }
             if (const CharClient::CCoreStats* stats = character->GetCoreStats())
                 out->topLevel = out->isPlayer && stats->IsAtMaxLevel(true, true);
             if (const GuildClient::CContext* guilds = GuildClientContext())
@@ -198,6 +221,16 @@ public:
         return agent ? agent->GetAgentId() : 0;
     }
 
+    // A standing's icon is that of its kind: the running season of that type.
+    bool StandingIcon(uint32_t agentId, uint32_t kind, uint32_t* fileId) override {
+        CharClient::CContext* context = CharClientContext();
+        CharClient::CCharacter* character = context ? context->CharacterGet(agentId) : nullptr;
+        CharClient::CPlayer* player = character ? character->GetPlayer() : nullptr;
+        if (!player || kind >= std::size(AS_NAME_STANDING_ART) || !(PlayerStandings(*player) & (1u << kind)))
+            return false;
+        *fileId = AS_NAME_STANDING_ART[kind];
+        return true;
+    }
     bool TeamRecord(uint32_t teamId, AsTeamRecord* out) override {
         if (teamId == 0 || teamId > UI_TEAMS)
             return false;

@@ -39,7 +39,6 @@ constexpr uint32_t AS_NAME_COLORS[] = {
 constexpr uint32_t AS_NAME_TEXT_STYLE = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
 constexpr uint32_t AS_NAME_DRAW_FLAGS = 8;
 constexpr float AS_NAME_GAP = 2;
-constexpr uint32_t AS_CONFIDENCE_EVEN = 6;
 constexpr int32_t AS_NAME_TITLE_FONT = 6;
 constexpr uint32_t AS_NAME_IMAGE_SHADER = 5;
 // The standing icons are laid out by the plate only.
@@ -150,6 +149,13 @@ uint32_t AsVipBadgeArt(uint32_t vipLevel) {
     return VipGetTierIcon(std::min(VipTierFromLevel(std::min(vipLevel, VIP_MAX_LEVEL)), VIP_TIERS));
 }
 
+uint32_t AsConfidence(uint32_t agentLevel, uint32_t controlledLevel) {
+    if (!agentLevel || !controlledLevel)
+        return AS_CONFIDENCE_EVEN;
+    const int64_t step = int64_t{agentLevel} - int64_t{controlledLevel};
+    return static_cast<uint32_t>(std::clamp<int64_t>(AS_CONFIDENCE_EVEN + step, 0, CONFIDENCE_LEVELS - 1));
+}
+
 void CAsName::OnCreate(void* createParam) {
     (void)createParam;
     FrameSetMouseInput(m_frameId, 0);
@@ -206,19 +212,21 @@ void CAsName::SetAgent(uint32_t agentId) {
             if (const uint32_t id = FrameGetChild(m_frameId, child))
                 FrameDestroy(id);
     // A character's standing icons are its player's: made anew for each.
-    if (has && facts.type == AS_AGENT_CHAR) {
-        for (uint32_t child : {AS_NAME_CHILD_STANDING_1, AS_NAME_CHILD_STANDING_0})
-            if (const uint32_t id = FrameGetChild(m_frameId, child))
-                FrameDestroy(id);
-        if (FrameTestStyles(m_frameId, AS_NAME_STYLE_STANDINGS) && facts.isPlayer &&
-            AsControllerGet()->GetFloaterShowsStandingIcons(agentId))
-            MakeStandingIcons();
-    }
+    if (has && facts.type == AS_AGENT_CHAR)
+        MakeStandingIcons(facts);
     Recompute();
     Refresh();
 }
 
-void CAsName::MakeStandingIcons() {
+void CAsName::MakeStandingIcons(const AsAgentFacts& facts) {
+    m_standings = facts.standings;
+    for (uint32_t child : {AS_NAME_CHILD_STANDING_1, AS_NAME_CHILD_STANDING_0})
+        if (const uint32_t id = FrameGetChild(m_frameId, child))
+            FrameDestroy(id);
+    FrameInvalidateMeasure(m_frameId);
+    if (!FrameTestStyles(m_frameId, AS_NAME_STYLE_STANDINGS) || !facts.isPlayer ||
+        !AsControllerGet()->GetFloaterShowsStandingIcons(m_agent))
+        return;
     for (uint32_t kind : {0u, 1u}) {
         uint32_t art = 0;
         if (!AsEnv().StandingIcon(m_agent, kind, &art) || !art)
@@ -229,7 +237,6 @@ void CAsName::MakeStandingIcons() {
                                  Coord2f{AS_NAME_ICON_SIZE, AS_NAME_ICON_SIZE},
                                  Rect2f{0, 0, AS_NAME_ICON_SIZE, AS_NAME_ICON_SIZE});
     }
-    FrameInvalidateMeasure(m_frameId);
 }
 
 void CAsName::SetNameFont(int32_t font) {
@@ -251,6 +258,8 @@ bool CAsName::Recompute() {
     if (!FrameTestStyles(m_frameId, AS_NAME_STYLE_LEVEL_ONLY) || !has)
         attitude = AsVisibleAttitude(has ? &facts : nullptr, env.ControlledAgent(), env.Target());
     const uint32_t level = has && facts.type == AS_AGENT_CHAR ? facts.level : 0;
+    AsAgentFacts controlled;
+    const uint32_t confidence = AsConfidence(level, AsControlledFacts(&controlled) ? controlled.level : 0);
     const uint32_t sex = has ? facts.sex : 2;
     const char16_t* name = has ? facts.name : nullptr;
     // The guild's tag and the title change with the player's guild and the
@@ -268,11 +277,14 @@ bool CAsName::Recompute() {
             texture->Release();
     }
     const uint32_t vipLevel = has ? facts.vipLevel : 0, standingKind = has ? facts.standingKind : 2;
+    // Standings the server sends once the plate is bound are shown too.
+    if (has && facts.type == AS_AGENT_CHAR && facts.standings != m_standings)
+        MakeStandingIcons(facts);
     const uint32_t markerTitle = has ? facts.markerTitle : 0;
     const bool group = has && facts.groupFlag, topLevel = has && facts.topLevel;
     if (standingKind != m_standingKind)
         FrameInvalidateMeasure(m_frameId);
-    const bool changed = attitude != m_visibleAttitude || level != m_level || sex != m_sex ||
+    const bool changed = attitude != m_visibleAttitude || level != m_level || confidence != m_confidence || sex != m_sex ||
                          vipLevel != m_vipLevel || standingKind != m_standingKind || markerTitle != m_markerTitle ||
                          group != m_group || topLevel != m_topLevel ||
                          !CtlSameText(m_name, name) || !CtlSameText(m_guildTag, tag) ||
@@ -289,6 +301,7 @@ bool CAsName::Recompute() {
         CtlCopyText(&m_guildName, guildName);
     m_visibleAttitude = attitude;
     m_level = level;
+    m_confidence = confidence;
     m_sex = sex;
     if (!CtlSameText(m_name, name))
         CtlCopyText(&m_name, name);
@@ -316,11 +329,12 @@ void CAsName::Refresh() {
         AsSetText(level, shown ? TextEncodeStrWithParams(AS_TEXT_NUMBER, {TextParam::Number(1, m_level)})
                                : TextEncodeStr(AS_TEXT_EMPTY));
         // A player's character at its top level on a map of the default
-        // mode shows it in gold; other levels compare with the controlled
-        // character's as even.
+        // mode shows it in gold; other levels in the colour of how they
+        // compare with the controlled character's.
         const bool defaultMap = !env.MapNonDefaultMode() && !env.MapWvw();
         const bool top = has && facts.isPlayer && defaultMap && m_topLevel;
-        CtlTextSetColor(level, top ? AS_NAME_TOP_LEVEL_COLOR : ConfidenceGetColor(AS_CONFIDENCE_EVEN));
+        m_levelColor = top ? AS_NAME_TOP_LEVEL_COLOR : ConfidenceGetColor(m_confidence);
+        CtlTextSetColor(level, m_levelColor);
         FrameShow(level, shown);
         const uint32_t art = shown ? AsLevelIconArt(has && facts.isPlayer, defaultMap, m_topLevel, m_standingKind) : 0;
         SetPlateImageArt(m_frameId, AS_NAME_CHILD_LEVEL_ICON, art, AS_NAME_ICON_SIZE);

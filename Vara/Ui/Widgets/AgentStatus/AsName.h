@@ -78,6 +78,12 @@ TextCoded AsMarkerTitleText(uint32_t titleText, uint32_t sex);
 uint32_t AsLevelIconArt(bool player, bool defaultMap, bool topLevel, uint32_t standingKind);
 // The VIP badge's art of a VIP level (0: none): the tier's icon.
 uint32_t AsVipBadgeArt(uint32_t vipLevel);
+// How an agent's level compares with the controlled character's, as the
+// level's colour shows it (ConfidenceGetColor): 6 even, one step a level,
+// down to 0 (grey, far below) and up to 12 (far above); even when either
+// level is unknown (0).
+constexpr uint32_t AS_CONFIDENCE_EVEN = 6;
+uint32_t AsConfidence(uint32_t agentLevel, uint32_t controlledLevel);
 
 void AsNameProc(const FrameMsgHeader* hdr, void* in, void* out);
 
@@ -117,6 +123,8 @@ public:
     uint32_t GetAgent() const { return m_agent; }
     uint32_t GetVisibleAttitude() const { return m_visibleAttitude; }
     uint32_t GetLevel() const { return m_level; }
+    uint32_t GetConfidence() const { return m_confidence; }
+    uint32_t GetLevelColor() const { return m_levelColor; }
     uint32_t GetNameColor() const { return m_nameColor; }
     bool ShowsGuildTag() const;
     bool ShowsTitle() const;
@@ -139,18 +147,20 @@ private:
     bool Recompute();
     void Refresh();
     void DepthPass();
-    void MakeStandingIcons();
+    void MakeStandingIcons(const AsAgentFacts& facts);
 
     uint32_t m_agent = 0;
     uint32_t m_visibleAttitude = AS_VISIBLE_NONE;
     uint32_t m_level = 0;
+    uint32_t m_confidence = AS_CONFIDENCE_EVEN;
     uint32_t m_sex = 2;
-    uint32_t m_nameColor = 0;
+    uint32_t m_nameColor = 0, m_levelColor = 0;
     TArray<char16_t> m_name, m_guildTag, m_title, m_guildName;
     Guid m_guildId{};
     bool m_hasLogo = false;
     uint32_t m_markerTitle = 0;  // child 5 holds the marker's title (a text id) over the tag
     uint32_t m_standingKind = 2, m_vipLevel = 0;
+    uint32_t m_standings = 0;  // the kinds the icons were made for
     bool m_group = false, m_topLevel = false;
     float m_fade = 0, m_depth = 0;
     Coord2f m_textSizes[5] = {};  // of the name, guild tag, title, guild name and tag line

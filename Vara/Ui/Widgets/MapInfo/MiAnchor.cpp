@@ -15,7 +15,16 @@ void CMiAnchor::OnCreate(void*) {
     FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES | CTL_BTN_ICON_STYLE_NO_BINDING, MI_ANCHOR_CHILD_IMAGE,
                 CtlBtnIconProc, nullptr);
     FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    FrameSubscribeMsg(m_frameId, FRAME_MSG_MOUSE_FOCUS_MOVED);
+    if ((m_rewards = RewClient::RewClientContext()) != nullptr)
+        m_rewards->AddNotify(this);
     Refresh();
+}
+
+void CMiAnchor::OnDestroy() {
+    if (m_rewards)
+        m_rewards->RemoveNotify(this);
+    m_rewards = nullptr;
 }
 
 void CMiAnchor::SetAlternatePlacement(bool on) {
@@ -49,6 +58,7 @@ void CMiAnchor::Refresh() {
             FrameSetOpacity(frame, 0);
             FrameInvalidateArrange(m_frameId);
         }
+        FrameShow(frame, true);
         // A fade already all but done is not started again.
         if (m_fade <= 0.99f && m_fadeTarget != 1.0f) {
             m_fadeTarget = 1.0f;
@@ -67,9 +77,15 @@ void CMiAnchor::Advance(float seconds) {
         return;
     const float step = m_fadeRate * seconds;
     m_fade = m_fade < m_fadeTarget ? std::min(m_fadeTarget, m_fade + step) : std::max(m_fadeTarget, m_fade - step);
-    if (const uint32_t frame = FrameGetChild(m_frameId, MI_ANCHOR_CHILD_FRAME))
+    if (const uint32_t frame = FrameGetChild(m_frameId, MI_ANCHOR_CHILD_FRAME)) {
         FrameSetOpacity(frame, m_fade);
+        // Faded out it takes the pointer no more.
+        if (m_fade == 0 && m_fadeTarget == 0)
+            FrameShow(frame, false);
+    }
 }
+
+void CMiAnchor::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = {MI_ANCHOR_SIZE, MI_ANCHOR_SIZE}; }
 
 void CMiAnchor::OnArrange(FrameArrangeRecord* record) {
     // The image right-aligned and centred on the anchor's bottom edge (its
@@ -80,9 +96,12 @@ void CMiAnchor::OnArrange(FrameArrangeRecord* record) {
     if (const uint32_t image = FrameGetChild(m_frameId, MI_ANCHOR_CHILD_IMAGE))
         FrameSetPosSize(image, {record->width - MI_ANCHOR_IMAGE_INSET - MI_ANCHOR_IMAGE, edge - MI_ANCHOR_IMAGE / 2},
                         {MI_ANCHOR_IMAGE, MI_ANCHOR_IMAGE});
+    // The frame stands off the image's far half, so that the image keeps
+    // the pointer under it.
     if (const uint32_t frame = FrameGetChild(m_frameId, MI_ANCHOR_CHILD_FRAME)) {
         const Coord2f size = FrameGetNativeSizeOrZero(frame);
-        FrameSetPosSize(frame, {record->width - size.x, top ? record->height - size.y : 0}, size);
+        const float off = MI_ANCHOR_IMAGE / 2;
+        FrameSetPosSize(frame, {record->width - size.x, top ? record->height - off - size.y : off}, size);
     }
 }
 
@@ -94,6 +113,15 @@ void CMiAnchor::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
 void CMiAnchor::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
     case FRAME_MSG_UPDATE: Advance(*static_cast<const float*>(in)); break;
+    case FRAME_MSG_MOUSE_FOCUS_MOVED: {
+        // The pointer over the anchor, its image or its open frame.
+        const bool over = in && FrameIsAncestor(m_frameId, static_cast<const FrameFocusMovedRecord*>(in)->newId);
+        if (over != IsHovered()) {
+            m_flags = over ? m_flags | FLAG_HOVER : m_flags & ~FLAG_HOVER;
+            Refresh();
+        }
+        break;
+    }
     case FRAME_MSG_MOUSE_OVER: {
         const bool over = FrameHasMouseFocus(m_frameId) || reinterpret_cast<uintptr_t>(in) != 0;
         m_flags = over ? m_flags | FLAG_HOVER : m_flags & ~FLAG_HOVER;

@@ -1,8 +1,11 @@
 #pragma once
 // The map progress bar: a titled bar with an icon that shows how far the
 // controlled character has come on a map (its completion categories
-// summed), or, given no map, over the maps together. The world-map progress
-// view holds one. Client context thread only.
+// summed), or, given no map, over the maps together; or one of the two bars
+// of a reward coordinator (its tiers as pips, the icon of the next tier, a
+// toggle button that keeps a UI flag). The world-map progress view and the
+// map info frame hold them. A bar given a tooltip text opens it under the
+// pointer; so does its icon. Client context thread only.
 
 #include <cstdint>
 
@@ -23,6 +26,11 @@ enum MiProgressBarType : uint32_t {
 
 constexpr uint32_t MI_BAR_CHILD_TITLE = 0;
 constexpr uint32_t MI_BAR_CHILD_PROGRESS = 1;
+constexpr uint32_t MI_BAR_CHILD_ICON = 3, MI_BAR_CHILD_TOGGLE = 4, MI_BAR_CHILD_TOOLTIP = 5;
+// The toggle's UI flags: the coordinator's first and second bar; none.
+constexpr uint32_t MI_BAR_FLAG_COORDINATOR_FIRST = 48, MI_BAR_FLAG_COORDINATOR_SECOND = 49;
+constexpr uint32_t MI_BAR_FLAG_NONE = 54;
+constexpr uint32_t MI_BAR_TEXT_TOGGLE = 635565;
 // Style of a bar made without its toggle button.
 constexpr uint32_t MI_BAR_STYLE_NO_BUTTON = 1024;
 constexpr uint32_t MI_BAR_COLOR_TEXT = 0xFFFFDEB5;
@@ -46,6 +54,7 @@ constexpr uint32_t MI_BAR_MAX_PIPS = 1000;
 constexpr uint32_t MI_BAR_CHILD_PIP_FIRST = 6, MI_BAR_CHILD_OVERLAY = 1007;
 constexpr uint32_t MI_BAR_PIP_KIND_KEEP = 3;
 constexpr uint32_t MI_BAR_OVERLAY_ART = 781254;
+constexpr uint32_t MI_BAR_PIP_ART_ROUND = 555974, MI_BAR_PIP_ART_TALL = 197375;
 // The participation timer's text: "%str1%:%str2%".
 constexpr uint32_t MI_BAR_TEXT_TIMER = 49119;
 
@@ -91,6 +100,15 @@ public:
     void SetProgress(float value, float range, float pending, uint32_t pipKind);
     // The pointer over the icon: the next pip's highlight shows.
     void SetIconHover(bool over);
+    // The bar's tooltip (coded; null: none). A bar with one takes the
+    // pointer; under the pointer the tooltip opens again with the new text.
+    void SetBarTooltip(const char16_t* codedText);
+    // The icon's tooltip (coded; null: none), on the coordinator's icon.
+    void SetIconTooltip(const char16_t* codedText);
+
+    uint32_t GetButtonFlag() const { return m_buttonFlag; }
+    const char16_t* GetBarTooltip() const { return m_barTooltip.Count() ? m_barTooltip.Data() : nullptr; }
+    const char16_t* GetIconTooltip() const { return m_iconTooltip.Count() ? m_iconTooltip.Data() : nullptr; }
 
     uint32_t GetType() const { return m_type; }
     uint32_t GetIcon() const { return m_icon; }
@@ -102,6 +120,9 @@ private:
     void RefreshIcon();
     void RefreshOverlay();
     void CreateProgress(uint32_t fill, bool pending);
+    void CreateToggle(uint32_t flag);
+    float TitleHeight(float width) const;
+    void OpenBarTooltip();
 
     uint32_t m_type = MI_BAR_NOT_SET;
     uint32_t m_icon = 0;
@@ -111,6 +132,10 @@ private:
     int32_t m_nextPip = -1;
     uint32_t m_iconIndex = 0;
     bool m_iconHover = false;
+    bool m_barHover = false;
+    uint32_t m_buttonFlag = MI_BAR_FLAG_NONE;
+    TArray<char16_t> m_barTooltip{128};
+    TArray<char16_t> m_iconTooltip{32};
 };
 
 // Makes a bar as the owner's child (style | 0x100).

@@ -166,19 +166,19 @@ private:
 
 class CInstanceRecorder final : public IInstanceNotify, public IInfiniteDungeonNotify, public ITumblewickNotify {
 public:
-    void OnFlag7Cleared() override { Line("flag7 off"); }
-    void OnFlag7Set() override { Line("flag7 on"); }
-    void OnFlag4Set() override { Line("flag4 on"); }
-    void OnCanLeaveChanged(bool canLeave) override { Line(std::string("can-leave ") + (canLeave ? "yes" : "no")); }
-    void OnFlag4Cleared() override { Line("flag4 off"); }
+    void OnBoundaryCleared() override { Line("flag7 off"); }
+    void OnBoundaryReached() override { Line("flag7 on"); }
+    void OnRemovalNotice() override { Line("flag4 on"); }
+    void OnRemovalState(bool canLeave) override { Line(std::string("can-leave ") + (canLeave ? "yes" : "no")); }
+    void OnRemovalUpdate() override { Line("flag4 off"); }
     void OnInstanceInfo() override { Line("info"); }
     void OnJoinableReady(const InstanceJoinable& joinable) override {
         Line("joinable " + std::to_string(joinable.instanceEntryGroupIndex) + " entries " +
              std::to_string(joinable.entries.Count()));
     }
     void OnJoinableEnded(int groupIndex) override { Line("ended " + std::to_string(groupIndex)); }
-    void OnMessage682() override { Line("682"); }
-    void OnVoteStarted(uint32_t voteId, const void*) override { Line("vote " + std::to_string(voteId)); }
+    void OnInstanceClosing() override { Line("682"); }
+    void OnEntryVoteStarted(uint32_t voteId, const void*) override { Line("vote " + std::to_string(voteId)); }
     void OnFlag3Set() override { Line("flag3 on"); }
     void OnMessage684(uint8_t value) override { Line("684 " + std::to_string(value)); }
     void OnValueB(uint32_t value) override { Line("B " + std::to_string(value)); }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "Core/Common/Random.h"
 
@@ -614,6 +615,51 @@ TEST(AsNameTest, LevelIconsAndVipBadgeArt) {
     EXPECT_EQ(AsVipBadgeArt(99), VipGetTierIcon(VIP_TIERS));
 }
 
+TEST(AsNameTest, ConfidenceStepsALevelFromEvenToTheGreyAndPurpleEnds) {
+    struct Case {
+        uint32_t agent, controlled, confidence;
+    };
+    for (const Case& c : {Case{5, 5, 6}, Case{4, 5, 5}, Case{2, 5, 3}, Case{1, 5, 2}, Case{1, 80, 0},
+                          Case{10, 5, 11}, Case{11, 5, 12}, Case{80, 1, 12}, Case{0xFFFFFFFF, 1, 12},
+                          Case{1, 0xFFFFFFFF, 0}, Case{0, 5, 6}, Case{5, 0, 6}})
+        EXPECT_EQ(AsConfidence(c.agent, c.controlled), c.confidence) << c.agent << " " << c.controlled;
+}
+
+TEST_F(AsFloaterTest, TheLevelsColourFollowsHowItComparesWithTheControlledCharacters) {
+    AsAgentFacts& hero = m_world.agents[AS_HERO];
+    AsAgentFacts& wolf = m_world.agents[AS_WOLF];
+    const uint32_t row = FrameCreate(m_parent, AS_NAME_STYLE_LEVEL_ROW | 0x30, 1, AsNameProc, nullptr);
+    FrameSetPosSize(row, Coord2f{0, 0}, Coord2f{300, 40});
+    auto* plate = static_cast<CAsName*>(FrameGetInstance(row));
+    hero.level = 5;
+    wolf.level = 9;
+    plate->SetAgent(AS_WOLF);
+    Step(0.05f);
+    EXPECT_EQ(plate->GetConfidence(), 10u);
+    EXPECT_EQ(plate->GetLevelColor(), 0xFFE96868u);
+    // The hero levels up: the next frame shows the Wolf's level as even,
+    // then as below its own.
+    hero.level = 9;
+    Step(0.05f);
+    EXPECT_EQ(plate->GetLevelColor(), 0xFFF0F0F0u);
+    hero.level = 11;
+    Step(0.05f);
+    EXPECT_EQ(plate->GetLevelColor(), 0xFF96E596u);
+    // Without a controlled character the level is even; a player's top
+    // level stays gold whatever the comparison.
+    m_world.controlled = 0;
+    Step(0.05f);
+    EXPECT_EQ(plate->GetConfidence(), AS_CONFIDENCE_EVEN);
+    m_world.controlled = AS_HERO;
+    AsAgentFacts& bard = m_world.agents[AS_BARD];
+    bard.level = 30;
+    bard.topLevel = true;
+    plate->SetAgent(AS_BARD);
+    Step(0.05f);
+    EXPECT_EQ(plate->GetConfidence(), 12u);
+    EXPECT_EQ(plate->GetLevelColor(), 0xFFFFCC00u);
+}
+
 TEST_F(AsFloaterTest, TheLevelRowShowsItsIconsTheBadgePlateItsTierAndAMarkersTitleTakesTheTagsPlace) {
     m_strings.Set(0, AS_TEXT_GUILD_TAG, u"[%str1%]");
     m_strings.Set(0, 46957, u"%str1% (m)");
@@ -740,6 +786,19 @@ TEST_F(AsFloaterTest, APlayersStandingIconsAreMadeOnBindingAndOnlyWhereItHasASta
     const Rect2f icon = FrameGetRect(FrameGetChild(frame, AS_NAME_CHILD_STANDING_1));
     EXPECT_FLOAT_EQ(icon.x1 - icon.x0, AS_NAME_ICON_SIZE);
     EXPECT_LE(icon.x1, FrameGetRect(FrameGetChild(frame, AS_NAME_CHILD_NAME)).x0);
+    // A standing the server sends once the plate is bound shows from the
+    // next frame; one it takes back goes.
+    plate->SetAgent(AS_HERO);
+    Step(0.05f);
+    EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_0));
+    m_world.standings[{AS_HERO, 0}] = 198398;
+    Step(0.05f);
+    EXPECT_TRUE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_0));
+    EXPECT_TRUE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_1));
+    m_world.standings.erase({AS_HERO, 1});
+    Step(0.05f);
+    EXPECT_TRUE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_0));
+    EXPECT_FALSE(FrameGetChild(frame, AS_NAME_CHILD_STANDING_1));
     FrameDestroy(frame);
 }
 
@@ -871,6 +930,49 @@ TEST(AsCombatTextTest, TotalsSaturate) {
 
 }  // namespace
 
+TEST_F(AsFloaterTest, AFloatersDigitsComeFromItsTypesSheetRightmostFirst) {
+    struct Case {
+        uint32_t type, first, second;
+        std::vector<uint32_t> row0, row1;
+        Coord2f size;
+    };
+    // Digits 36 wide, the symbol 64; a row 64 high.
+    const Case cases[] = {
+        {20, 120, 0, {0, 2, 1}, {}, {108, 64}},
+        {20, 0, 0, {0}, {}, {36, 64}},                 // the zero digit
+        {13, 40, 10, {0, 4}, {0, 1}, {72, 128}},       // the second number below
+        {11, 12, 3, {13, 2, 1}, {13, 3}, {136, 128}},  // a gain's symbol on both rows
+        {25, 0, 0, {13}, {}, {64, 64}},                // the symbol alone, no zero digit
+        {0, 5, 0, {}, {}, {50, 50}},                   // a type of no sheet
+    };
+    for (const Case& c : cases) {
+        const uint32_t frame = FrameCreate(m_parent, 0, 1, AsCombatEventProc, nullptr);
+        const uint32_t values[2] = {c.first, c.second};
+        FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(values), nullptr);
+        FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{c.type}), nullptr);
+        auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
+        for (uint32_t row : {0u, 1u}) {
+            const TArray<uint32_t>& glyphs = floater->GetGlyphs(row);
+            EXPECT_EQ(std::vector<uint32_t>(glyphs.Data(), glyphs.Data() + glyphs.Count()), row ? c.row1 : c.row0)
+                << c.type << " row " << row;
+        }
+        const Coord2f size = FrameMeasure(frame, Coord2f{0, 0});
+        EXPECT_FLOAT_EQ(size.x, c.size.x) << c.type;
+        EXPECT_FLOAT_EQ(size.y, c.size.y) << c.type;
+        FrameDestroy(frame);
+    }
+    // A hit grows from 1.2 to the hold's 0.9, times the type's 0.65.
+    const uint32_t frame = FrameCreate(m_parent, 0, 1, AsCombatEventProc, nullptr);
+    FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{20}), nullptr);
+    auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
+    EXPECT_FLOAT_EQ(floater->GetScale(), 1.2f * 0.65f);
+    float in, hold, out;
+    AsCombatEventTimes(1, &in, &hold, &out);
+    FrameUpdate(in + hold / 2, 0, 0);
+    EXPECT_FLOAT_EQ(floater->GetScale(), 0.9f * 0.65f);
+    FrameDestroy(frame);
+}
+
 TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsStopAtTheLargestValue) {
     MakeManager();
     auto* text = static_cast<CAsCombatEventManager*>(Manager()->GetSubManager(AS_FLOATER_COMBAT_TEXT));
@@ -905,7 +1007,15 @@ TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsSto
     heal.source = AS_WOLF;
     heal.target = AS_HERO;
     heal.health = 50;
-    EXPECT_NE(text->OnCombatEvent(heal), first);
+    const uint32_t healed = text->OnCombatEvent(heal);
+    EXPECT_NE(healed, first);
+    // A floater gone between two frames is forgotten as it goes: the next
+    // heal of the skill makes a floater of its own.
+    FrameDestroy(healed);
+    EXPECT_EQ(text->LiveCount(), 1u);
+    const uint32_t healedAgain = text->OnCombatEvent(heal);
+    EXPECT_TRUE(FrameIsValid(healedAgain));
+    EXPECT_EQ(text->LiveCount(), 2u);
     // Once its lifetime is over the floater goes and its code comes back.
     const uint32_t code = FrameGetChildCode(first);
     for (int i = 0; i < 30; ++i)

@@ -37,6 +37,9 @@ public:
         if (it == agents.end())
             return false;
         *out = it->second;
+        for (uint32_t kind : {0u, 1u})
+            if (standings.count({agentId, kind}))
+                out->standings |= 1u << kind;
         return true;
     }
     void Agents(TArray<uint32_t>* out) override {

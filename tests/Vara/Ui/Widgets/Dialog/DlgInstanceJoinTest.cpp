@@ -26,6 +26,8 @@
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildHallJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
@@ -40,6 +42,8 @@ constexpr int GROUP = 3;
 // Entry definitions: plain instances, quest steps (one special), a dungeon.
 constexpr uint32_t PLAIN_A = 301, PLAIN_B = 302, STEP = 310, STEP_SPECIAL = 311, DUNGEON = 320;
 constexpr uint32_t REPEATABLE = 321, INFINITE = 322, HALL = 330;
+// Parallel copies of a map; the last one's definition carries entry id 0.
+constexpr uint32_t COPY_A = 340, COPY_B = 341, COPY_NO_ID = 342;
 
 struct Sent {
     std::vector<std::string> joins;
@@ -61,6 +65,9 @@ public:
         Add(REPEATABLE, INSTANCE_ENTRY_DUNGEON_REPEATABLE, 0);
         Add(INFINITE, INSTANCE_ENTRY_DUNGEON_INFINITE, 0);
         Add(HALL, INSTANCE_ENTRY_GUILD_HALL, 0);
+        Add(COPY_A, INSTANCE_ENTRY_PARALLEL_COPY, 0);
+        Add(COPY_B, INSTANCE_ENTRY_PARALLEL_COPY, 0);
+        Add(COPY_NO_ID, INSTANCE_ENTRY_PARALLEL_COPY, 0, 0);
     }
     bool HasControlledCharacter() override { return true; }
     bool IsCharacterReady() override { return true; }
@@ -70,12 +77,17 @@ public:
     }
 
 private:
-    void Add(uint32_t id, uint32_t kind, uint32_t flags) {
-        std::vector<uint8_t>& record = m_records[id];
+    void Add(uint32_t key, uint32_t kind, uint32_t flags, uint32_t id = UINT32_MAX) {
+        if (id == UINT32_MAX)
+            id = key;
+        std::vector<uint8_t>& record = m_records[key];
         record.assign(INSTANCE_ENTRY_BYTES, 0);
         std::memcpy(record.data() + ContentSchema::RECORD_DATA_ID, &id, 4);
         std::memcpy(record.data() + INSTANCE_ENTRY_KIND, &kind, 4);
         std::memcpy(record.data() + INSTANCE_ENTRY_FLAGS, &flags, 4);
+        // A copy leads to a map of its own number.
+        if (kind == INSTANCE_ENTRY_PARALLEL_COPY)
+            std::memcpy(record.data() + INSTANCE_ENTRY_TARGET_MAP, &key, 4);
     }
     std::map<uint32_t, std::vector<uint8_t>> m_records;
 };
@@ -569,6 +581,110 @@ TEST_F(DlgGuildHallJoinTest, SeveralHallsListTheUsableOnesWithTheOwnGuildsChosen
     ClickFrame(FrameGetChild(page, DLG_GUILD_HALL_JOIN_JOIN));
     EXPECT_TRUE(Closed());
     EXPECT_EQ(g_sent.joins, std::vector<std::string>{"225 group 5 entry 330 value 0 byte 0 guild 1"});
+}
+
+// The parallel copies' member: the player's group kind is the test's.
+inline uint32_t g_groupKind = 0;
+
+class DlgMInstanceJoinTest : public DlgInstanceJoinTest {
+protected:
+    void SetUp() override {
+        DlgInstanceJoinTest::SetUp();
+        g_groupKind = 0;
+        ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
+        DlgMInstanceJoinSources sources;
+        sources.groupKind = [] { return g_groupKind; };
+        sources.join = [](int group, uint32_t entry) {
+            g_sent.joins.push_back("225 group " + std::to_string(group) + " entry " + std::to_string(entry));
+            return true;
+        };
+        DlgMInstanceJoinSetSources(sources);
+    }
+    void TearDown() override {
+        DlgMInstanceJoinSetSources({});
+        DlgInstanceJoinTest::TearDown();
+    }
+    // The copies' page inside the prompt, and its row of a copy.
+    uint32_t Copies(const std::vector<Entry>& entries, const Guid& key = {}) {
+        const uint32_t dialog = Offer(entries, GROUP, key);
+        return dialog ? DlgMInstanceJoinPage(dialog) : 0;
+    }
+    static uint32_t Row(uint32_t page, unsigned i) { return FrameGetChild(page, DLG_MINSTANCE_JOIN_PAGE_FIRST_ROW + i); }
+    static bool Leads(uint32_t frame, uint32_t textId) {
+        TArray<char16_t> shown, id;
+        CtlTextGetCodedText(frame, &shown);
+        TextSetBufferStr(&id, textId);
+        const size_t length = std::char_traits<char16_t>::length(id.Data());
+        return shown.Count() > length && !std::memcmp(shown.Data(), id.Data(), length * sizeof(char16_t));
+    }
+};
+
+TEST_F(DlgMInstanceJoinTest, CopiesOpenOnlyForASquadOfTenAndASquadChangeLooksAgain) {
+    g_groupKind = 50;  // a squad of fifty
+    const uint32_t page = Copies({{COPY_A, u"Copy 1"}, {COPY_B, u"Copy 2"}});
+    ASSERT_NE(page, 0u);
+    EXPECT_NE(FrameGetChild(page, DLG_MINSTANCE_JOIN_PAGE_RECOMMENDATION), 0u);
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(DlgMInstanceJoinRowArt(Row(page, i)), DLG_MINSTANCE_JOIN_ART_DISABLED);
+        EXPECT_EQ(DlgMInstanceJoinRowTooltip(Row(page, i)), DLG_MINSTANCE_JOIN_TEXT_DISABLED);
+    }
+    ClickFrame(Row(page, 0));
+    EXPECT_TRUE(g_sent.joins.empty()) << "a disabled copy";
+
+    g_groupKind = DLG_MINSTANCE_JOIN_GROUP_KIND;
+    DlgMInstanceJoinSquadChanged(page);
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(DlgMInstanceJoinRowArt(Row(page, i)), DLG_MINSTANCE_JOIN_ART_ENABLED);
+        EXPECT_EQ(DlgMInstanceJoinRowTooltip(Row(page, i)), 0u);
+    }
+    // A click joins the copy and leaves the dialog until the server
+    // withdraws the offer.
+    ClickFrame(Row(page, 1));
+    EXPECT_EQ(g_sent.joins, std::vector<std::string>{"225 group 3 entry 341"});
+    EXPECT_FALSE(Closed());
+    m_instance.EndJoinable(GROUP);
+    EXPECT_TRUE(Closed());
+}
+
+TEST_F(DlgMInstanceJoinTest, ACopyWhoseDefinitionHasNoEntryIdSendsNothing) {
+    g_groupKind = DLG_MINSTANCE_JOIN_GROUP_KIND;
+    const uint32_t page = Copies({{COPY_NO_ID, u"Copy 0"}});
+    ASSERT_NE(page, 0u);
+    ClickFrame(Row(page, 0));
+    EXPECT_TRUE(g_sent.joins.empty());
+}
+
+// The prompt's title: the offer's own without an instance key; with one,
+// the keyed title around the first copy's map, or the missing-title line
+// when the content has no name for that map.
+TEST_F(DlgMInstanceJoinTest, TheTitleFollowsTheInstanceKeyAndCloseEndsTheDialog) {
+    DlgInstanceReturnSources maps;
+    maps.mapNameText = [](uint32_t mapId) { return mapId == COPY_A ? 61234u : 0u; };
+    DlgInstanceSetReturnSources(maps);
+    const struct {
+        uint32_t entry;
+        uint8_t key;
+        uint32_t title;
+    } cases[] = {
+        {COPY_A, 0, UI_TEXT_LITERAL_LINE},
+        {COPY_A, 9, DLG_MINSTANCE_JOIN_TEXT_KEYED_TITLE},
+        {COPY_B, 9, UI_TEXT_LITERAL_LINE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry * 100 + c.key);
+        const uint32_t page = Copies({{c.entry, u"Copy"}}, GuildKey(c.key));
+        ASSERT_NE(page, 0u);
+        const uint32_t dialog = FrameGetParent(page);
+        EXPECT_TRUE(Leads(FrameGetChild(dialog, DLG_MINSTANCE_JOIN_CHILD_TITLE), c.title));
+        // One click a test (the fixture's): Close ends the first dialog.
+        if (&c == &cases[0])
+            ClickFrame(FrameGetChild(dialog, DLG_MINSTANCE_JOIN_CHILD_CLOSE));
+        else
+            FrameDestroy(m_scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG));
+        EXPECT_TRUE(Closed());
+    }
+    EXPECT_TRUE(g_sent.joins.empty());
+    DlgInstanceSetReturnSources({});
 }
 
 }  // namespace DlgInstanceJoinTestFile
