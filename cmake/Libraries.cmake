@@ -685,7 +685,9 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiD
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp tools/UiDump/UiDumpHudProfessions.cpp
                tools/UiDump/UiDumpWorldMap.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump/UiDumpDialogsIIScene.cpp
-               tools/UiDump/UiDumpHudFloaters.cpp)
+               tools/UiDump/UiDumpHudFloaters.cpp tools/UiDump/UiDumpWidgetsAccount.cpp
+               tools/UiDump/UiDumpWidgetsAccountScene.cpp tools/DataGen/DataGenRewards.cpp
+               tools/ContentServer/ContentSetItems.cpp)
 # The HUD form's characters come from the game peer's messages over a local
 # game connection.
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)
@@ -1186,6 +1188,9 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
 # Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
+                                       ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp
+                                       ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsAccountScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpServicesScene.cpp
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsScene.cpp

@@ -11,11 +11,13 @@ file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Va
 if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                  ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCreateConfig.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
                  ${CMAKE_SOURCE_DIR}/tests/Engine/Video/VideoTestEncode.cpp)
   # The window tests read the launcher's pixels back through libpng's helpers
   # and close windows as a window manager does, through Xlib, in a file of
@@ -100,11 +102,13 @@ endif()
 add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentServerMain.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
+               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCreateConfig.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp
+               ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
 target_link_libraries(vl2-content-server PRIVATE vara_main)
 

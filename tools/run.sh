@@ -213,6 +213,8 @@ if [ "${#login_args[@]}" -gt 0 ] &&
   login_args+=(--player-flag 1)
   # ... and the join dialog of the instance the game server offers.
   login_args+=(--instance-offer 1)
+  # ... and the guest completion of the hero's quest and its megaphones.
+  login_args+=(--quest-and-megaphone 1)
 fi
 # The game server's world clock at the player's arrival (HH:MM; 10:00
 # without): VL_RUN_WORLD_TIME=23:00 puts the player in at night.

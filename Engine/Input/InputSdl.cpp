@@ -466,8 +466,15 @@ bool InputPumpMessage(bool* quitFlag) {
 
 // ---- Key state ----
 
+namespace {
+// The modifiers the keys pushed so far hold, as SDL's own would.
+constinit uint16_t s_queuedMods = 0;
+}  // namespace
+
+// A modifier counts as held by the keyboard or by the keys pushed into the
+// queue (SDL's own state never hears of those).
 bool InputIsKeyDownAsync(uint32_t key) {
-    const SDL_Keymod mod = SDL_GetModState();
+    const SDL_Keymod mod = static_cast<SDL_Keymod>(SDL_GetModState() | s_queuedMods);
     const uint8_t* keys = SDL_GetKeyboardState(nullptr);
     switch (key) {
         case INPUT_KEY_ALT:
@@ -588,9 +595,6 @@ uint32_t SdlButtonState(uint32_t held) {
             state |= SDL_BUTTON(SdlButton(button));
     return state;
 }
-
-// The modifiers the keys pushed so far hold, as SDL's own would.
-constinit uint16_t s_queuedMods = 0;
 
 uint16_t ModOfScancode(SDL_Scancode code) {
     switch (code) {

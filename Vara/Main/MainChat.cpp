@@ -127,6 +127,12 @@ public:
     void OnLineAdded(ChatClient::CChannel* channel, const ChatClient::CLine& line) override {
         ::AddCoded(channel->GetChatChannel(), line.displayType, line.text.Str(), 0);
     }
+    // A panel's link on its way into the chat input.
+    void OnInsertText(const char16_t* text) override {
+        char utf8[256];
+        StrConvertWideToUtf8(utf8, text, sizeof utf8);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the chat input takes the link [&%s]", utf8);
+    }
 };
 CChatLines s_chatLines;
 

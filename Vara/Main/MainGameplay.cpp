@@ -14,6 +14,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgAgent.h"
@@ -83,6 +84,10 @@
 #include "Vara/Ui/Widgets/Dialog/DlgInstancePending.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGenericVote.h"
+#include "Vara/Ui/Widgets/Dialog/DlgRedirectQueue.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
+#include "Vara/Ui/Widgets/Dialog/DlgQuestGuestCompletion.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -146,6 +151,11 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == MAIN_GAMEPLAY_VENDOR_DIALOG    ? "the vendor"
                : dialogId == MAIN_GAMEPLAY_CONTACTS_DIALOG  ? "the contacts dialog"
                : dialogId == DLG_INSTANCE_JOIN_DIALOG       ? "the instance join dialog"
+               : dialogId == DLG_GENERIC_VOTE_DIALOG        ? "the vote dialog"
+               : dialogId == DLG_REDIRECT_QUEUE_DIALOG      ? "the map queue's prompt"
+               : dialogId == DLG_REDIRECT_READY_DIALOG      ? "the map queue's ready dialog"
+               : dialogId == DLG_MEGAPHONE_DIALOG           ? "the megaphone"
+               : dialogId == DLG_GUEST_COMPLETION_DIALOG    ? "the guest completion dialog"
                : dialogId == DLG_INSTANCE_PENDING_DIALOG    ? "the instance entry vote"
                : dialogId == DLG_INSTANCE_KICK_DIALOG       ? "the instance removal dialog"
                : dialogId == DLG_INSTANCE_BOUNDARY_DIALOG   ? "the instance boundary notice"
@@ -1438,6 +1448,16 @@ bool ContactsGroupFindingAllowed() {
            characters->GetControlledPlayer() && !ContactsLevelRestricted();
 }
 
+// The account's VIP skills that open a dialog of the interface: the
+// megaphone (4) without an item; the teleport to a friend (1) has no dialog
+// in this client yet.
+void OpenVipSkillDialog(uint32_t skill, uint32_t) {
+    if (skill == 4)
+        (void)DlgMegaphoneOpen(nullptr);
+    else
+        LogPrintfA(LOG_ERROR, "Vl2: VIP skill %u has no dialog", skill);
+}
+
 }  // namespace
 
 namespace {
@@ -1473,6 +1493,15 @@ void MainGameplayInstall() {
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DEFAULT, ScnDialogPanel{DlgInstanceJoinProc});
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_DUNGEON, ScnDialogPanel{DlgDungeonInstanceJoinProc});
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_GUILD_HALL, ScnDialogPanel{DlgGuildHallJoinProc});
+        // The server's votes and the map queue's prompt and ready place.
+        ScnDialogKindSetPanel(DLG_GENERIC_VOTE_SLOT, ScnDialogPanel{DlgGenericVoteProc, DlgGenericVotePageOp});
+        ScnDialogKindSetPanel(DLG_REDIRECT_QUEUE_SLOT, ScnDialogPanel{DlgRedirectQueueProc});
+        ScnDialogKindSetPanel(DLG_REDIRECT_READY_SLOT, ScnDialogPanel{DlgRedirectQueueReadyProc});
+        // The megaphone (an item's or the account's skill 4) and the active
+        // quest's guest completion.
+        ScnDialogKindSetPanel(DLG_MEGAPHONE_SLOT, ScnDialogPanel{DlgMegaphoneProc});
+        ScnDialogKindSetPanel(DLG_GUEST_COMPLETION_SLOT, ScnDialogPanel{DlgQuestGuestCompletionProc});
+        CharClient::CharCliSetVipSkillDialogOpener(OpenVipSkillDialog);
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
         // The instance's entry vote, removal dialog and its boundary and
         // closing notices.
@@ -1535,7 +1564,9 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
-        for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT,
+        for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT, DLG_GENERIC_VOTE_SLOT,
+                              DLG_REDIRECT_QUEUE_SLOT, DLG_REDIRECT_READY_SLOT, DLG_MEGAPHONE_SLOT,
+                              DLG_GUEST_COMPLETION_SLOT,
                               Ui::MapInstanceRedirect::MIR_SLOT, Ui::MapInstanceRedirect::MIR_SLOT_GUILD_HALL})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         for (uint32_t member : {SCN_INSTANCE_JOIN_DEFAULT, SCN_INSTANCE_JOIN_DUNGEON, SCN_INSTANCE_JOIN_GUILD_HALL,
@@ -1549,6 +1580,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});
+        CharClient::CharCliSetVipSkillDialogOpener(nullptr);
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
         DlgVaraMenuSetHooks({});

@@ -20,12 +20,15 @@ constexpr uint16_t GAME_PEER_TURRET_AGENT = 71;
 constexpr uint16_t GAME_PEER_TURRET_TARGET_AGENT = 75;
 constexpr uint16_t GAME_PEER_GROUND_ITEM_AGENT = 76;
 constexpr uint16_t GAME_PEER_RESOURCE_NODE_AGENT = 77;
+constexpr uint16_t GAME_PEER_BOSS_AGENT = 72;
+constexpr uint16_t GAME_PEER_BOSS_TARGET_AGENT = 73;
 constexpr uint32_t GAME_PEER_GROUND_ITEM = 5002, GAME_PEER_GROUND_ITEM_DEF = 900;
 // Where they stand: ahead of the hero's start, beside its walk.
 constexpr float GAME_PEER_CONTAINER_AT[2] = {140.0f, -260.0f};
 constexpr float GAME_PEER_TURRET_AT[2] = {220.0f, -140.0f};
 constexpr float GAME_PEER_GROUND_ITEM_AT[2] = {-30.0f, -110.0f};
 constexpr float GAME_PEER_RESOURCE_NODE_AT[2] = {-180.0f, -200.0f};
+constexpr float GAME_PEER_BOSS_AT[2] = {300.0f, -350.0f};
 
 // A keyframed agent of the type, owner value and record, standing at
 // (x, y, z) with its height and radius, drawn at the scale.
@@ -74,8 +77,30 @@ inline std::string GamePlayPeerObjectMessages() {
     const float cz = MapGenGroundHeight(cx, cy), tz = MapGenGroundHeight(tx, ty);
     return GamePlayPeerKeyframed(GAME_PEER_CONTAINER_AGENT, 10, 3, container, cx, cy, cz, 60.0f, 40.0f, 1.0f) +
            GamePlayPeerKeyframed(GAME_PEER_TURRET_AGENT, 10, 19, turret, tx, ty, tz, 150.0f, 50.0f, 2.0f) +
-           GamePlayPeerKeyframed(GAME_PEER_TURRET_TARGET_AGENT, 11, 0, target, tx, ty, tz + 150.0f, 20.0f, 10.0f,
+           GamePlayPeerKeyframed(GAME_PEER_TURRET_TARGET_AGENT, 11, 0, target, tx, ty, tz - 150.0f, 20.0f, 10.0f,
                                  1.0f);
+}
+
+// A boss (gadget type 12, the base record: attackable, 7000 of 10000
+// health), named
+// "Warden" at level 12 and hostile by its details (message 635), and the
+// attack target that stands for it at its top.
+inline std::string GamePlayPeerBossMessages() {
+    const std::string boss = GamePlayPeerHex(
+        "000000000000000000201000000000000000c0da4500401c4600000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000");
+    std::string target(13, '\0');
+    target[0] = static_cast<char>(GAME_PEER_BOSS_AGENT);
+    target[4] = 1;
+    const float x = GAME_PEER_BOSS_AT[0], y = GAME_PEER_BOSS_AT[1], z = MapGenGroundHeight(x, y);
+    MsgPeerWriter details(635);
+    details.Packed(GAME_PEER_BOSS_AGENT).Byte(1).String(u"Warden");
+    for (unsigned i = 0; i < 6; ++i)
+        details.Dword(0);
+    details.Byte(12).String(u"").String(u"");
+    return GamePlayPeerKeyframed(GAME_PEER_BOSS_AGENT, 10, 12, boss, x, y, z, 200.0f, 60.0f, 2.0f) +
+           GamePlayPeerKeyframed(GAME_PEER_BOSS_TARGET_AGENT, 11, 0, target, x, y, z - 180.0f, 30.0f, 15.0f, 1.0f) +
+           details.Bytes();
 }
 
 // A resource node (gadget type 15) of gather type 1, interactive and

@@ -223,6 +223,8 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         // Leaving the map instance now (the redirect dialog's first button),
         // and the instance's exit to the last public map (227).
         s[305] = {};
+        // The map queue's prompt answered.
+        s[297] = {byte};
         s[227] = {};
         return s;
     }();
@@ -298,14 +300,13 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
                        // effective maximum).
                        "send 173 var:50 var:100 var:100 var:100\n"
                        "send 319 var:1 var:50\n"
-                       "send 320 var:1 var:50\n"
-                       // The hero's wallet, once the player is the controlled
-                       // one: coins and karma (the inventory shows them).
-                       "send 166 var:" + std::to_string(CONTENT_SET_CURRENCY_COIN) + " var:180\n"
-                       "send 166 var:" + std::to_string(CONTENT_SET_CURRENCY_KARMA) + " var:1250\n"
-                       // The hero plays a Ranger (profession 4) in the world,
-                       // whatever it was made as: its pet stands beside it.
-                       "send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:4\n"
+                       "send 320 var:1 var:50\n") +
+           // The hero's wallet, once the player is the controlled one (the
+           // inventory shows it).
+           GamePlayPeerWallet() +
+           // The hero plays a Ranger (profession 4) in the world, whatever it
+           // was made as: its pet stands beside it.
+           ScriptBytes("send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:4\n"
                        "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
                        "send 316\n"
                        "send 68 u16:50\n"
@@ -872,6 +873,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Bytes());
                     Say("a container, a turret and its attack target sent");
                     session.Send(GamePlayPeerObjectMessages());
+                    Say("a boss and its attack target sent");
+                    session.Send(GamePlayPeerBossMessages());
                     Say("a pelt on the ground sent");
                     session.Send(GamePlayPeerGroundItemMessages());
                     Say("Wolf stunned by the hero");
@@ -905,20 +908,22 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
-                    // The account's bonuses, which the inventory shows: 15
-                    // of kind 85 and 2.5 of kind 72 (81).
+                    // The account's bonuses, which the inventory shows, and
+                    // its achievement points, granted and unlocked rewards.
                     Say("the hero's account bonuses sent");
-                    session.Send(MsgPeerWriter(81)
-                                     .Packed(1)
-                                     .Byte(2)
-                                     .Packed(85)
-                                     .Dword(std::bit_cast<uint32_t>(15.0f))
-                                     .Packed(72)
-                                     .Dword(std::bit_cast<uint32_t>(2.5f))
-                                     .Bytes());
+                    session.Send(GamePlayPeerAccountBonuses());
+                    Say("the account's achievement points and rewards sent");
+                    session.Send(GamePlayPeerAchievementRewards());
                     if (m_options.playerFlag) {
                         Say("the player's flag 0 sent");
                         session.Send(MsgPeerWriter(325).Byte(1).Bytes());
+                    }
+                    if (m_options.questAndMegaphone) {
+                        Say("three megaphones and the active quest with guest completion sent (721, 386, 390)");
+                        session.Send(MsgPeerWriter(721).Packed(GAME_PEER_MEGAPHONE).Packed(CONTENT_SET_ITEM_MEGAPHONE)
+                                         .Byte(0).Packed(3).Byte(0).Bytes() +
+                                     MsgPeerWriter(386).Packed(1).Packed(CONTENT_SET_QUEST_MILL).Byte(0).Bytes() +
+                                     MsgPeerWriter(390).Packed(1).Byte(1).Packed(CONTENT_SET_QUEST_FENS).Bytes());
                     }
                     if (m_options.instanceOffer) {
                         Say("an instance offer of group 3 with two entries sent (678, 677, 677, 679)");
@@ -960,6 +965,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 {
                     std::lock_guard<std::mutex> lock(m_lock);
                     character = m_character;
+                }
+                // A line that is only a link (a buff the player linked) is
+                // heard and kept out of the chat, and is no greeting.
+                if (m.Text(0).rfind(u"[&", 0) == 0) {
+                    Say("the client links " + Utf8(m.Text(0)) + " on channel " + std::to_string(m.U(1)) + " (172)");
+                    break;
                 }
                 Say("the client says on channel " + std::to_string(m.U(1)) + ": " + Utf8(m.Text(0)) +
                     " (172); said back");
@@ -1048,6 +1059,38 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the instance's removal notice sent (676)");
                     session.Send(MsgPeerWriter(676).Bytes());
                 }
+                // The party's vote whether to change maps: the bard started
+                // it (counting as yes), the hero is the second voter.
+                if (m.Text(0) == u"/vote") {
+                    Say("vote " + std::to_string(GAME_PEER_VOTE) + " of type 3 started by the bard, the hero voting too (1002)");
+                    session.Send(MsgPeerWriter(1002).Packed(GAME_PEER_VOTE).Packed(3).Packed(2).Byte(2).Packed(2).Packed(1).Bytes());
+                }
+                // The Fens' queue prompts the player (820).
+                if (m.Text(0) == u"/queue") {
+                    Say("the queue for map " + std::to_string(CONTENT_SET_FENS_MAP_ID) + " prompts the player (820)");
+                    session.Send(MsgPeerWriter(820).Word(CONTENT_SET_FENS_MAP_ID).Byte(1).Bytes());
+                }
+                break;
+            case 171:
+                Say("the client's megaphone line with item " + std::to_string(m.U(0)) + ": " + Utf8(m.Text(1)) + " (171)");
+                break;
+            case 132:
+                Say("the client answers guest completion with " + std::to_string(m.U(0)) + " (132); the offer ends (390)");
+                session.Send(MsgPeerWriter(390).Packed(1).Byte(0).Packed(0).Bytes());
+                break;
+            case 297:
+                Say("the client answers the queue prompt with " + std::to_string(m.U(0)) + " (297)");
+                // Joined: queued, and a place is ready at once for 20 s.
+                if (m.U(0) == 1) {
+                    Say("the player is queued for map " + std::to_string(CONTENT_SET_FENS_MAP_ID) +
+                        " and a place is ready for 20 s (821, 823)");
+                    session.Send(MsgPeerWriter(821).Word(CONTENT_SET_FENS_MAP_ID).Byte(0).Bytes() +
+                                 MsgPeerWriter(823).Word(CONTENT_SET_FENS_MAP_ID).Packed(20000).Byte(4).Bytes());
+                }
+                break;
+            case 298:
+                Say("the client answers the ready place with " + std::to_string(m.U(0)) + " (298); the entry goes (822)");
+                session.Send(MsgPeerWriter(822).Word(CONTENT_SET_FENS_MAP_ID).Bytes());
                 break;
             case 305:
                 Say("the player leaves the instance now (305); the countdown ends (799)");
@@ -1128,6 +1171,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(MsgPeerWriter(1003).Packed(GAME_PEER_ENTRY_VOTE).Packed(GAME_PEER_ROWAN).Packed(0).Bytes() +
                                  MsgPeerWriter(1004).Packed(GAME_PEER_ENTRY_VOTE).Packed(1).Bytes() +
                                  MsgPeerWriter(675).Bytes());
+                } else if (m.U(0) == GAME_PEER_VOTE) {
+                    // The party's vote ends with the hero's answer.
+                    Say("the party's vote ends (1004)");
+                    session.Send(MsgPeerWriter(1004).Packed(GAME_PEER_VOTE).Packed(m.U(1)).Bytes());
                 }
                 break;
             case 364:

@@ -80,6 +80,11 @@ struct GamePlayPeerOptions {
     // modes), whose join brings an offer of two guild halls (group 5: the
     // hero's guild's, and another guild's that is closed).
     bool instanceOffer = false;
+    // The hero holds three megaphones (item 5009) and its active quest
+    // offers guest completion, the Fens' story the guest's other way (386,
+    // 390); the megaphone's line (171) and the guest's answer (132) are
+    // said as they come.
+    bool questAndMegaphone = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this

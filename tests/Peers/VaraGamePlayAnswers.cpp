@@ -1,6 +1,9 @@
 #include "tests/Peers/VaraGamePlayAnswers.h"
 
 #include "Core/Basics/StrGuid.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "tools/ContentServer/ContentSet.h"
+#include "tools/DataGen/DataGenRewards.h"
 
 #include <bit>
 #include <cstring>
@@ -264,6 +267,36 @@ std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId) {
 
 std::string GamePlayPeerItem() {
     return MsgPeerWriter(721).Packed(GAME_PEER_ITEM).Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes();
+}
+
+std::string GamePlayPeerWallet() {
+    return MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_COIN).Packed(GAME_PEER_WALLET_COINS).Bytes() +
+           MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_KARMA).Packed(GAME_PEER_WALLET_KARMA).Bytes();
+}
+
+std::string GamePlayPeerAccountBonuses() {
+    return MsgPeerWriter(81)
+        .Packed(1)
+        .Byte(2)
+        .Packed(85)
+        .Dword(std::bit_cast<uint32_t>(15.0f))
+        .Packed(72)
+        .Dword(std::bit_cast<uint32_t>(2.5f))
+        .Bytes();
+}
+
+std::string GamePlayPeerAchievementRewards() {
+    constexpr uint16_t ACCOUNT = 1u << CharClient::PROGRESS_LIFETIME_ACCOUNT;
+    return MsgPeerWriter(97)
+               .Packed(1)
+               .Packed(GAME_PEER_ACHIEVEMENT_POINTS[0])
+               .Packed(GAME_PEER_ACHIEVEMENT_POINTS[1])
+               .Packed(GAME_PEER_ACHIEVEMENT_POINTS[2])
+               .Bytes() +
+           MsgPeerWriter(370).Packed(DATAGEN_REWARD_PROGRESS_GRANTED_FIRST + GAME_PEER_REWARD_GRANTED_TOKEN).Word(ACCOUNT)
+               .Bytes() +
+           MsgPeerWriter(370).Packed(DATAGEN_REWARD_PROGRESS_UNLOCKED_FIRST + GAME_PEER_REWARD_UNLOCKED_TOKEN).Word(ACCOUNT)
+               .Bytes();
 }
 
 std::string GamePlayPeerLetter() {

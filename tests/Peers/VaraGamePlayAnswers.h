@@ -90,7 +90,24 @@ std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId);
 // One item of the player's (721: a stack of one Wolf Pelt, the play
 // content's item 900).
 constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
+// The hero's megaphones, and the party's vote the game peer starts.
+constexpr uint32_t GAME_PEER_MEGAPHONE = 5009, GAME_PEER_VOTE = 70;
 std::string GamePlayPeerItem();
+// The hero's wallet, once the player is the controlled one (166): coins
+// and karma (the generated content's currencies 1 and 2; the portal, not
+// the game server, reports gems).
+constexpr uint32_t GAME_PEER_WALLET_COINS = 180, GAME_PEER_WALLET_KARMA = 1250;
+std::string GamePlayPeerWallet();
+// The hero's account bonuses (81): 15 of kind 85 and 2.5 of kind 72.
+std::string GamePlayPeerAccountBonuses();
+// The account's achievement points (97, player 1: 420 over its three
+// words, past the coins-only reward tier and short of the full one), the
+// full tier's first token granted to the account (370 on its reward's
+// progress record) and the third token's minipet unlocked (370 on its
+// unlock's): the full tier's tooltip leaves both out.
+constexpr uint32_t GAME_PEER_ACHIEVEMENT_POINTS[3] = {300, 100, 20};
+constexpr uint32_t GAME_PEER_REWARD_GRANTED_TOKEN = 0, GAME_PEER_REWARD_UNLOCKED_TOKEN = 2;
+std::string GamePlayPeerAchievementRewards();
 // A letter in the player's mailbox: parcel 1 from Ilsa, "A gift", with a
 // Wolf Pelt (item 5101) and 25 coins (746, 747, 749).
 constexpr uint32_t GAME_PEER_PARCEL = 1, GAME_PEER_PARCEL_ITEM = 5101;

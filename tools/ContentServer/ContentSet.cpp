@@ -356,6 +356,9 @@ constexpr SetText SET_TEXTS[] = {
     {183178, u"Trophy"},
     {49801, u"\n"},
     {CONTENT_SET_TEXT_ITEM_PELT, u"Wolf Pelt"},
+    {CONTENT_SET_TEXT_ITEM_MEGAPHONE, u"Megaphone"},
+    {CONTENT_SET_TEXT_QUEST_MILL, u"The Miller's Debt"},
+    {CONTENT_SET_TEXT_QUEST_FENS, u"Lights over the Fens"},
     // The marker tooltip: the waypoint marker's name, and a marker's text
     // for a character of either sex.
     {CONTENT_SET_TEXT_MARKER_WAYPOINT, u"Waypoint"},
@@ -423,6 +426,37 @@ constexpr SetText SET_TEXTS[] = {
     {628993, u"%str1%: %str2%"},
     {47298, u"Travel"},
     {46706, u"Cancel"},
+    // The vote dialog: the kinds of vote, the title, the answers.
+    {216745, u"Remove a member from the party?"},
+    {171862, u"Start the match now?"},
+    {171879, u"Ready?"},
+    {171815, u"Change the party's map?"},
+    {216769, u"Vote"},
+    {171861, u"Ready"},
+    // The map queue: the prompt, queued or not, and the ready place.
+    {131764, u"Join the queue for %str1%?"},
+    {18353, u"You are in the queue for %str1%."},
+    {18355, u"Leave the queue"},
+    {223354, u"Stay in the queue"},
+    {18357, u"Later"},
+    {223349, u"A place in %str1% is ready."},
+    {18354, u"A place in %str1% is ready. Go now, wait, or go alone?"},
+    {18356, u"Not now"},
+    {223360, u"Go alone"},
+    // The megaphone.
+    {46414, u"Megaphone"},
+    {49343, u"Say something everyone on the map hears:"},
+    {46555, u"Sent."},
+    {49373, u"Your message"},
+    {48866, u"Send"},
+    {49211, u"Wait"},
+    {47068, u"Ready again in %str1%"},
+    // Guest completion.
+    {49038, u"Finish %str1% as a guest, or follow %str2%?"},
+    {47885, u"Follow %str1%"},
+    {48529, u"Stay with %str1%"},
+    {49631, u"Finish this story as a guest?"},
+    {48707, u"Yes"},
     // The parallel copies' dialog, the instance's entry vote, its removal
     // dialog and its notices.
     {116183, u"%str1%: choose a copy"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CContentPackBuilder;
 class CContentServerPeer;
 
 struct ContentSetFile {
@@ -69,6 +70,13 @@ constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 // that puts it in profession slot 12.
 constexpr uint32_t CONTENT_SET_SKILL_WARRIOR_BURST = 8, CONTENT_SET_CONFIG_WARRIOR_PALETTE = 421;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
+// The megaphone the game peer gives the hero (a consumable of consumable
+// type 7), and its name.
+constexpr uint32_t CONTENT_SET_ITEM_MEGAPHONE = 901, CONTENT_SET_TEXT_ITEM_MEGAPHONE = 640970;
+// The hero's active quest and the story a guest may follow instead, with
+// their titles.
+constexpr uint32_t CONTENT_SET_QUEST_MILL = 950, CONTENT_SET_QUEST_FENS = 951;
+constexpr uint32_t CONTENT_SET_TEXT_QUEST_MILL = 640971, CONTENT_SET_TEXT_QUEST_FENS = 640972;
 // The wallet's currencies as the configuration names them (entries 101
 // coin, 109 the portal's gems, 113 karma).
 constexpr uint32_t CONTENT_SET_CURRENCY_COIN = 1, CONTENT_SET_CURRENCY_GEM = 4, CONTENT_SET_CURRENCY_KARMA = 2;
@@ -155,6 +163,12 @@ constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
 // The names of reward coordinator 1's three tiers.
 constexpr uint32_t CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST = 640970;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
+// Parts of the first pack that other content holds too: the Wolf Pelt (item
+// CONTENT_SET_ITEM_PELT, the trophy the game server gives the player) with
+// its recipe, and a file id's name as the archive knows it for a record's
+// icon slot.
+void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global);
+void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a
 // build; a folder without them adds none. False when a name is not a file id

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 #include "Core/Basics/Str.h"
@@ -15,6 +16,7 @@
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
@@ -35,6 +37,7 @@
 #include "tools/DataGen/DataGenComposite.h"
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
+#include "tools/DataGen/DataGenRewards.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenCharArt.h"
 
@@ -86,12 +89,7 @@ void SetMissileEffects(CContentPackBuilder* pack, uint32_t record, const GameSki
     pack->SetU32(record + SKILL_EFFECT_COUNT, count);
 }
 
-// A file id's name as the archive knows it, for a record's icon slot.
-void SetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) {
-    char16_t name[FILE_ID_PATH_CHARS];
-    FileConvertIdToPath(fileId, 0, name);
-    pack->SetTextSlot(slot, name);
-}
+void SetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) { ContentSetIconSlot(pack, slot, fileId); }
 
 // A named token's 64 bits at the offset, low word first.
 void SetToken(CContentPackBuilder* pack, uint32_t offset, Token64 token) {
@@ -108,7 +106,7 @@ uint32_t FloatBits(float value) {
     return bits;
 }
 
-void FillItems(CContentPackBuilder* pack, uint32_t global);
+void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
@@ -372,7 +370,8 @@ void FillSkills(CContentPackBuilder* pack) {
     const Guid levelUp = CfgTableRowGuid(CONTENT_SET_CONFIG_LEVEL_UP_SKILL);
     pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &levelUp, 0, CONTENT_SET_SKILL_LEVEL_UP,
                             u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);
-    FillItems(pack, global);
+    ContentSetFillItems(pack, global);
+    FillQuests(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
@@ -380,6 +379,8 @@ void FillSkills(CContentPackBuilder* pack) {
     FillAccount(pack, global);
     FillSectors(pack, global);
     FillAchievements(pack, global);
+    // The achievement-point reward tiers and what they grant.
+    DataGenFillRewardTiers(pack, global);
     FillMarkers(pack, global);
     FillInstanceEntries(pack, global);
     // The run the game peer gives the player's character.
@@ -418,36 +419,18 @@ void FillCreateConfigs(CContentPackBuilder* pack) {
     }
 }
 
-// The trophy the game server gives the player: a stackable item of its own
-// (item type 16) with its name and vendor value, and a recipe of discipline 2 (from rating 25) that takes
-// two of them, so the trophy is a crafting material.
-void FillItems(CContentPackBuilder* pack, uint32_t global) {
-    using namespace ContentSchema;
-    constexpr uint32_t ITEM_TYPE_TROPHY = 16;
-    constexpr uint32_t CONTENT_TYPE_RECIPE = 11;
-    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
-    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
-                                                                      CONTENT_SET_ITEM_PELT, u"Items.Wolf Pelt",
-                                                                      nullptr, ITEM_RECORD_BYTES));
-    pack->SetU32(record + ITEM_TYPE, ITEM_TYPE_TROPHY);
-    pack->SetU32(record + ITEM_RARITY, 1);
-    // Its name from the language pack (the record's own name is the
-    // content's path), and its fixed vendor value.
-    pack->SetU32(record + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_PELT);
-    pack->SetU32(record + ITEM_VALUE_SCALING, 0);
-    pack->SetU32(record + ITEM_FIXED_VALUE, CONTENT_SET_PELT_VALUE);
-    SetIconSlot(pack, record + ITEM_ICON_FILE, CONTENT_SET_ICON_PELT);
-    pack->SetStandardTypeInfo(CONTENT_TYPE_RECIPE);
-    const uint32_t recipe = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_RECIPE, global, nullptr, 0,
-                                                                      CONTENT_SET_RECIPE_PELT, u"Recipes.Pelt",
-                                                                      nullptr, RECIPE_RECORD_BYTES));
-    pack->SetU32(recipe + RECIPE_DISCIPLINES, 1u << 2);
-    pack->SetU32(recipe + RECIPE_RATING, 25);
-    const uint32_t ingredient = pack->AddBytes(RECIPE_INGREDIENT_BYTES);
-    pack->SetLocalSlot(ingredient + RECIPE_INGREDIENT_ITEM, record);
-    pack->SetU32(ingredient + RECIPE_INGREDIENT_AMOUNT, 2);
-    pack->SetLocalSlot(recipe + RECIPE_INGREDIENTS, ingredient);
-    pack->SetU32(recipe + RECIPE_INGREDIENT_COUNT, 1);
+
+// The quests the game peer names: the hero's active one and the one a
+// guest may follow instead, each with its title.
+void FillQuests(CContentPackBuilder* pack, uint32_t global) {
+    pack->SetStandardTypeInfo(CharQuestSchema::CONTENT_TYPE_QUEST);
+    for (const auto& [id, name, title] : {std::tuple{CONTENT_SET_QUEST_MILL, u"Quests.The Mill", CONTENT_SET_TEXT_QUEST_MILL},
+                                          std::tuple{CONTENT_SET_QUEST_FENS, u"Quests.The Fens", CONTENT_SET_TEXT_QUEST_FENS}}) {
+        const uint32_t quest = pack->RecordOffset(pack->AddStandardRecord(CharQuestSchema::CONTENT_TYPE_QUEST, global,
+                                                                         nullptr, 0, id, name, nullptr,
+                                                                         CharQuestSchema::QUEST_BYTES));
+        pack->SetU32(quest + CharQuestSchema::QUEST_TITLE, title);
+    }
 }
 
 // The instruments players of the world take up: the bard's lute.

@@ -39,7 +39,9 @@
 // end is printed the same way. With --player-flag 1 the
 // game server sets the player's flag 0 once the player is in (325). With
 // --instance-offer 1 it offers an instance of two entries once the player is
-// in (678, 677, 679) and says the client's join (225). With --drop-at-move the
+// in (678, 677, 679) and says the client's join (225). With
+// --quest-and-megaphone 1 the hero holds three megaphones and its active
+// quest offers guest completion. With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
@@ -115,6 +117,7 @@ struct ServerOptions {
     unsigned cinematic = 0;
     unsigned playerFlag = 0;
     unsigned instanceOffer = 0;
+    unsigned questAndMegaphone = 0;
     unsigned dropAtMove = 0;
     unsigned groupFindingAtMove = 0;
     unsigned refuseUploads = 0;
@@ -177,6 +180,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->instanceOffer = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--quest-and-megaphone")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 1)
+                return false;
+            options->questAndMegaphone = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--dialogue-scene") || !strcmp(argv[i], "--cinematic")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -524,7 +533,7 @@ int main(int argc, char** argv) {
                         "                        [--cinematic ID]\n"
                         "                        [--drop-at-move N] [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
                         "                        [--group-finding-at-move N] [--player-flag 0|1]\n"
-                        "                        [--instance-offer 0|1]\n"
+                        "                        [--instance-offer 0|1] [--quest-and-megaphone 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -595,6 +604,7 @@ int main(int argc, char** argv) {
     game.cinematic = options.cinematic;
     game.playerFlag = options.playerFlag != 0;
     game.instanceOffer = options.instanceOffer != 0;
+    game.questAndMegaphone = options.questAndMegaphone != 0;
     game.dropAtMove = options.dropAtMove;
     game.groupFindingAtMove = options.groupFindingAtMove;
     game.worldClockMs = options.worldClockMs;

@@ -40,6 +40,7 @@ enum class MapGenUiLook : uint8_t {
     CLOSE_HOVER,
     STRIP,         // the tab strip's and sidebar's darker backing
     LINE,          // a thin light line along the middle
+    LINE_DOWN,     // the same line down the middle
     BAR_BACK,      // a progress bar's dark groove
     BAR_FILL,      // a progress bar's fill: light, tinted by the bar's colour
     BAR_EMBER,     // a bar's fill in its own colour: glowing amber, dark at its two ends
@@ -319,6 +320,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         }
         case MapGenUiLook::LINE:
             return MapGenArgb(0.75f, 0.62f, 0.38f, std::fmax(0.0f, 1 - std::fabs(v - 0.5f) * 6));
+        case MapGenUiLook::LINE_DOWN:
+            return MapGenArgb(0.75f, 0.62f, 0.38f, std::fmax(0.0f, 1 - std::fabs(u - 0.5f) * 6));
         case MapGenUiLook::BAR_BACK:
             return MapGenArgb(0.2f, 0.18f, 0.16f, 0.9f);
         case MapGenUiLook::BAR_FILL: {
@@ -1001,6 +1004,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({196298, 16, 16, L::ICON});
     for (uint32_t packed = 17102964; packed <= 17102967; ++packed)
         pieces.push_back({MapGenUiPacked(packed), 32, 32, L::ICON});
+    // The reward tooltip's dividers, across and down, and the title badge's
+    // emblem.
+    pieces.push_back({MapGenUiPacked(16975591), 64, 16, L::LINE});
+    pieces.push_back({MapGenUiPacked(17102957), 16, 16, L::LINE_DOWN});
+    pieces.push_back({324438, 32, 32, L::ICON});
     for (uint32_t id : {198472u, 198473u, 198474u})
         pieces.push_back({id, 64, 64, L::SPARK});
     pieces.push_back({0x3071E, 128, 32, L::PLATE_1});

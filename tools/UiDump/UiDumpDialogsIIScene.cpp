@@ -30,6 +30,16 @@
 #include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
+#include "Core/Platform/Common/Time.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGenericVote.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
+#include "Vara/Ui/Widgets/Dialog/DlgQuestGuestCompletion.h"
+#include "Vara/Ui/Widgets/Dialog/DlgRedirectQueue.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Vote/VoteCli.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
@@ -82,6 +92,22 @@ const UiDialogsIIText TEXTS[] = {
     {FLAVOUR, u"Flooded vaults under the Fens, where the old wardens still keep watch."},
     {DLG_GUILD_HALL_JOIN_TEXT_LIST, u"Whose guild hall to enter:"},
     {DLG_GUILD_HALL_JOIN_TEXT_ITEM, u"%str1%: %str2%"},
+    {171815, u"Change the party's map?"},
+    {216769, u"Vote"},
+    {47921, u"Yes"},
+    {49370, u"No"},
+    {DLG_REDIRECT_QUEUE_TEXT_PROMPT, u"Join the queue for %str1%?"},
+    {DLG_REDIRECT_QUEUE_TEXT_LATER, u"Later"},
+    {DLG_REDIRECT_READY_TEXT_TWO, u"A place in %str1% is ready."},
+    {DLG_REDIRECT_READY_TEXT_ANSWER_0, u"Go now"},
+    {DLG_REDIRECT_READY_TEXT_ANSWER_1, u"Not now"},
+    {DLG_MEGAPHONE_TEXT_TITLE, u"Megaphone"},
+    {DLG_MEGAPHONE_TEXT_CAPTION, u"Say something everyone on the map hears:"},
+    {DLG_MEGAPHONE_TEXT_HINT, u"Your message"},
+    {DLG_MEGAPHONE_TEXT_SEND, u"Send"},
+    {DLG_GUEST_COMPLETION_TEXT_PLAIN, u"Finish this story as a guest?"},
+    {DLG_GUEST_COMPLETION_TEXT_YES, u"Yes"},
+    {DLG_GUEST_COMPLETION_TEXT_NO, u"Close"},
     {DLG_MINSTANCE_JOIN_TEXT_RECOMMENDATION, u"Made for a party of %num1%"},
     {DLG_MINSTANCE_JOIN_TEXT_DISABLED, u"Only a squad of ten can enter a copy."},
     {DLG_INSTANCE_PENDING_TEXT_REQUEST, u"%str2% asks your party into %str1% at %str3%."},
@@ -98,7 +124,8 @@ const UiDialogsIIText TEXTS[] = {
 
 const char* const NAMES[UI_DIALOGS_II_STATES] = {
     "join-one",      "join-several",      "dungeon",        "guild-hall", "waypoint-cost",
-    "waypoint-halls", "map-entry-prompt", "map-entry-name", "vip-badge", "copies",
+    "waypoint-halls", "map-entry-prompt", "map-entry-name", "vip-badge", "vote",
+    "redirect-queue", "redirect-ready",   "megaphone",      "guest-completion", "copies",
     "entry-vote",     "removal",          "boundary",       "closing",
 };
 const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
@@ -111,6 +138,11 @@ const char* const CAPTIONS[UI_DIALOGS_II_STATES] = {
     "the map entry notice's first prompt, its button usable",
     "the map entry notice naming the map",
     "the VIP skill badge usable and in a cool-down of 95 s",
+    "a party's vote on the map: the owner's yes first, the player's two answers",
+    "the map queue's prompt for a map, not queued yet",
+    "a place ready on the map, a quarter of its 20 s gone",
+    "the megaphone opened by the account's skill, nothing typed",
+    "guest completion of a quest without a successor story",
     "the parallel copies' dialog, its two copies closed to a player in no squad of ten",
     "the instance entry vote Rowan asks for, at a level above the hero's, with two voters",
     "the instance removal notice: the way back and Close",
@@ -175,6 +207,14 @@ struct Live {
     uint32_t sceneFrame = 0;
     bool inPlay = false;
     bool hall = false;
+    // The vote, mission and character contexts of the party's vote, the
+    // map queue and guest completion, in place of the thread's own while
+    // the state stands.
+    VoteClient::CContext ownVotes;
+    MissionClient::CContext ownMission;
+    CharClient::CContext* ownCharacters = nullptr;
+    void* saved[3] = {};
+    bool swapped = false;
     uint32_t cooldown = 0;
     TArray<char16_t> pointName, guildName;
 };
@@ -425,6 +465,78 @@ uint32_t VipBadges() {
     return frame;
 }
 
+// The state's own contexts; the player (1) and the bard (2) in the
+// character context, the player controlled.
+constexpr unsigned CONTEXT_SLOTS[3] = {PROP_SLOT_VOTE_CLIENT, PROP_SLOT_MISSION_CLIENT, PROP_SLOT_CHAR_CLIENT};
+CharClient::CPlayer* OwnContexts() {
+    Live& live = *s_live;
+    live.ownCharacters = MemNew<CharClient::CContext>(MemCategoryGetUI());
+    void* own[3] = {&live.ownVotes, &live.ownMission, live.ownCharacters};
+    for (unsigned i = 0; i < 3; ++i) {
+        live.saved[i] = PropContextGetSafe()->slots[CONTEXT_SLOTS[i]];
+        PropSet(CONTEXT_SLOTS[i], own[i]);
+    }
+    live.swapped = true;
+    CharClient::CPlayer* player = live.ownCharacters->PlayerCreate(1, u"Tamsin", Guid{}, 0);
+    live.ownCharacters->PlayerCreate(2, u"Bard", Guid{}, 0);
+    live.ownCharacters->SetControlledPlayer(player);
+    return player;
+}
+
+// A dialog of the page, made as the scene dialog manager makes it.
+uint32_t Made(uint32_t styles, uint32_t dialogId, FrameProc proc, void* param = nullptr) {
+    const uint32_t dialog = CtlDialogCreate(FrameGetRootId(), styles, dialogId, 0, proc, param);
+    if (dialog)
+        Centre(dialog);
+    return dialog;
+}
+
+constexpr uint32_t PARTY_VOTE = 70, QUEUE_MAP = HALL_MAP;
+constexpr uint32_t CLOCK_MS = 500000;
+const uint8_t g_quest[CharQuestSchema::QUEST_BYTES] = {};
+
+uint32_t Vote() {
+    OwnContexts();
+    DlgGenericVoteSetLocalPlayerSource([] { return 1u; });
+    const uint32_t voters[2] = {2, 1};
+    (void)s_live->ownVotes.OnVoteStarted(PARTY_VOTE, 3, 2, voters, 2);
+    const uint32_t dialog = Made(0x1014, DLG_GENERIC_VOTE_DIALOG, DlgGenericVoteProc);
+    DlgGenericVotePageOp(CtlDialogGetPageFrame(dialog), 1, PARTY_VOTE, 0);
+    Centre(dialog);
+    return dialog;
+}
+
+uint32_t Redirect(bool ready) {
+    OwnContexts();
+    // The ready place's clock stands still while the state is drawn.
+    TimeSetOverride([] { return CLOCK_MS; }, nullptr);
+    DlgRedirectSources sources;
+    sources.mapNameText = [](uint32_t map) { return MAP_NAME_FIRST + map; };
+    sources.flashWindow = [] {};
+    DlgRedirectSetSources(sources);
+    if (!ready) {
+        s_live->ownMission.SetQueuedMap(QUEUE_MAP, 1);
+        return Made(0x14, DLG_REDIRECT_QUEUE_DIALOG, DlgRedirectQueueProc);
+    }
+    s_live->ownMission.QueueUpdate(QUEUE_MAP, 0);
+    TimeSetOverride([] { return CLOCK_MS - 5000; }, nullptr);
+    s_live->ownMission.QueueActivate(QUEUE_MAP, 20000, 4);
+    TimeSetOverride([] { return CLOCK_MS; }, nullptr);
+    return Made(0x2014, DLG_REDIRECT_READY_DIALOG, DlgRedirectQueueReadyProc);
+}
+
+uint32_t Megaphone() {
+    uint64_t skill = 0;
+    return Made(0x1214, DLG_MEGAPHONE_DIALOG, DlgMegaphoneProc, &skill);
+}
+
+uint32_t GuestCompletion() {
+    CharClient::CPlayer* player = OwnContexts();
+    (void)player->GetQuestMgr().SetActiveQuest(g_quest, 0);
+    (void)player->GetQuestMgr().SetGuestCompletion(true, nullptr);
+    return Made(0x14, DLG_GUEST_COMPLETION_DIALOG, DlgQuestGuestCompletionProc);
+}
+
 }  // namespace UiDumpDialogsIIFile
 
 using namespace UiDumpDialogsIIFile;
@@ -457,6 +569,11 @@ UiDialogsIIScene UiDialogsIISceneBuild(UiDialogsIIState state) {
     case UI_DIALOGS_II_MAP_ENTRY_PROMPT: scene.frame = MapEntry(true); break;
     case UI_DIALOGS_II_MAP_ENTRY_NAME: scene.frame = MapEntry(false); break;
     case UI_DIALOGS_II_VIP_BADGE: scene.frame = VipBadges(); break;
+    case UI_DIALOGS_II_VOTE: scene.frame = Vote(); break;
+    case UI_DIALOGS_II_REDIRECT_QUEUE: scene.frame = Redirect(false); break;
+    case UI_DIALOGS_II_REDIRECT_READY: scene.frame = Redirect(true); break;
+    case UI_DIALOGS_II_MEGAPHONE: scene.frame = Megaphone(); break;
+    case UI_DIALOGS_II_GUEST_COMPLETION: scene.frame = GuestCompletion(); break;
     case UI_DIALOGS_II_COPIES: scene.frame = Offer({{COPY_A, u"Fens, copy 1"}, {COPY_B, u"Fens, copy 2"}}); break;
     case UI_DIALOGS_II_ENTRY_VOTE:
     case UI_DIALOGS_II_REMOVAL:
@@ -508,6 +625,17 @@ void UiDialogsIISceneDestroy(UiDialogsIIScene* scene) {
     DlgWaypointSetSources({});
     DlgMapEntrySetSources({});
     DwnVipSkillSetSources({});
+    if (live.swapped) {
+        FrameUpdate(0, 0, 0);
+        live.ownVotes.Reset();
+        live.ownVotes.Advance();
+        for (unsigned i = 0; i < 3; ++i)
+            PropSet(CONTEXT_SLOTS[i], live.saved[i]);
+        MemDelete(std::exchange(live.ownCharacters, nullptr));
+        DlgGenericVoteSetLocalPlayerSource(nullptr);
+        DlgRedirectSetSources({});
+        TimeSetOverride(nullptr, nullptr);
+    }
     MemDelete(std::exchange(s_live, nullptr));
     scene->frame = 0;
 }

@@ -10,7 +10,9 @@
 // the map entry notice's first prompt and its map name; the VIP skill
 // badge usable and in its cool-down; the parallel copies' dialog; the
 // instance's entry vote of another player with two voters, its removal
-// notice, its boundary notice and its closing notice. vl2-ui-dump
+// notice, its boundary notice and its closing notice; a party's vote with
+// the owner's answer first and the player's two; the map queue's prompt and
+// its ready place; the megaphone; guest completion. vl2-ui-dump
 // --dialogs-ii prints each state; the interface's GL goldens draw them.
 
 #include <cstddef>
@@ -26,6 +28,11 @@ enum UiDialogsIIState : uint32_t {
     UI_DIALOGS_II_MAP_ENTRY_PROMPT,
     UI_DIALOGS_II_MAP_ENTRY_NAME,
     UI_DIALOGS_II_VIP_BADGE,
+    UI_DIALOGS_II_VOTE,
+    UI_DIALOGS_II_REDIRECT_QUEUE,
+    UI_DIALOGS_II_REDIRECT_READY,
+    UI_DIALOGS_II_MEGAPHONE,
+    UI_DIALOGS_II_GUEST_COMPLETION,
     UI_DIALOGS_II_COPIES,
     UI_DIALOGS_II_ENTRY_VOTE,
     UI_DIALOGS_II_REMOVAL,

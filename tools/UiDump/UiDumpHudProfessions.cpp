@@ -69,43 +69,9 @@ void Run(float seconds) {
     }
 }
 
-// The character client on a property context of its own, its game channel
-// a local connection that takes the server's bytes.
-class CClient {
-public:
-    bool Start() {
-        MsgStartup();
-        CharCliContextStartup();
-        const std::string& params = MsgPeerKeyParams();
-        MsgSetKeyParams(static_cast<uint32_t>(params.size()), params.data());
-        MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
-        CharCliMsgStartup();
-        m_previous = PropContextGet();
-        m_prop = PropContextCreate(0);
-        PropContextSet(m_prop);
-        chartest::AgentsStart();
-        m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
-        return m_conn->Setup().IsSuccess();
-    }
-    void Stop() {
-        m_conn.reset();
-        CharClientContext()->RemoveAll();
-        chartest::AgentsStop();
-        PropContextSet(m_previous);
-        PropContextDestroy(m_prop);
-        MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
-    }
-    bool Feed(const std::string& messages) { return m_conn->Feed(MsgTestRecord(messages)).IsSuccess(); }
-
-private:
-    PropContext* m_previous = nullptr;
-    PropContext* m_prop = nullptr;
-    std::unique_ptr<CMsgLocalConn> m_conn;
-};
-
 uint32_t AgentOf(uint32_t profession) { return GamePlayPeerProfessionCharacter(profession).agentId; }
 
-void Feed(CClient& client, const std::string& messages, const char* what) {
+void Feed(CLocalCharClient& client, const std::string& messages, const char* what) {
     if (!client.Feed(messages))
         std::printf("the client refused %s\n", what);
 }
@@ -123,7 +89,7 @@ void UiDumpHudProfessionsRun() {
         return;
     }
     // The content goes into the client's property context.
-    CClient client;
+    CLocalCharClient client;
     if (!client.Start()) {
         std::printf("the local game connection did not start\n");
         return;

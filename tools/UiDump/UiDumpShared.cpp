@@ -42,6 +42,16 @@
 #include "Vara/Ui/UiFrameDump.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
 #include "tests/Support/TestNullDevice.h"
+#include "Core/Common/Prop.h"
+#include "Services/Msg/MsgChannel.h"
+#include "Services/Msg/MsgConn.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliMsg.h"
+#include "tests/Peers/MsgPeer.h"
+#include "tests/Services/Msg/MsgTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace uidump {
 
@@ -307,5 +317,38 @@ void Stop() {
     GrDeviceRelease(s_device);
     s_device = nullptr;
 }
+
+CLocalCharClient::CLocalCharClient() = default;
+CLocalCharClient::~CLocalCharClient() = default;
+
+bool CLocalCharClient::Start(bool items) {
+    MsgStartup();
+    CharCliContextStartup();
+    if (items)
+        ItemCliContextStartup();
+    const std::string& params = MsgPeerKeyParams();
+    MsgSetKeyParams(static_cast<uint32_t>(params.size()), params.data());
+    MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
+    CharCliMsgStartup();
+    if (items)
+        ItemCliMsgStartup();
+    m_previous = PropContextGet();
+    m_prop = PropContextCreate(0);
+    PropContextSet(m_prop);
+    chartest::AgentsStart();
+    m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
+    return m_conn->Setup().IsSuccess();
+}
+
+void CLocalCharClient::Stop() {
+    m_conn.reset();
+    CharClientContext()->RemoveAll();
+    chartest::AgentsStop();
+    PropContextSet(m_previous);
+    PropContextDestroy(m_prop);
+    MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
+}
+
+bool CLocalCharClient::Feed(const std::string& messages) { return m_conn->Feed(MsgTestRecord(messages)).IsSuccess(); }
 
 }  // namespace uidump

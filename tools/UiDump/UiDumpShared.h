@@ -5,6 +5,7 @@
 // hands it over.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "Engine/Text/TextSource.h"
 
 class GrMaterial;
+class CMsgLocalConn;
+struct PropContext;
 
 namespace uidump {
 
@@ -65,5 +68,23 @@ private:
 // (with the reason on stderr) when it cannot.
 bool Start();
 void Stop();
+
+// The character client on a property context of its own, its game channel
+// a local connection that takes the server's bytes (the game peer's
+// messages, as the forms that show what the server tells feed them); with
+// items, the item context and its messages too.
+class CLocalCharClient {
+public:
+    CLocalCharClient();
+    ~CLocalCharClient();
+    bool Start(bool items = false);
+    void Stop();
+    bool Feed(const std::string& messages);
+
+private:
+    PropContext* m_previous = nullptr;
+    PropContext* m_prop = nullptr;
+    std::unique_ptr<CMsgLocalConn> m_conn;
+};
 
 }  // namespace uidump

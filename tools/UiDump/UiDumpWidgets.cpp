@@ -12,7 +12,7 @@
 // amount set back to its maximum), the vault panel's Deposit and Withdraw
 // clicked with amounts typed (what the panel tells its owner printed), the
 // spark in flight and landed, a number counting, and a rotator dragged
-// and let go to coast.
+// and let go to coast. Last the account page (UiDumpWidgetsAccount.cpp).
 
 #include "tools/UiDump/UiDumpWidgets.h"
 
@@ -285,4 +285,5 @@ void UiDumpWidgetsRun() {
     Ui::UiChatLinkSetTarget(nullptr);
     DragPage();
     MetersAndSparksPage();
+    UiDumpWidgetsAccountPage();
 }

@@ -4,3 +4,7 @@
 // handed over, a spark flown and a rotator turned.
 
 void UiDumpWidgetsRun();
+// The account page alone (UiDumpWidgetsAccount.cpp): the wallet, the
+// account bonuses and the reward tiers' tooltips over what the game peer
+// tells the account.
+void UiDumpWidgetsAccountPage();

@@ -290,8 +290,7 @@ void CAccountMgr::StartChatCooldownSeconds(uint32_t seconds) {
 }
 
 void CAccountMgr::StartChatCooldown() {
-    // The chat context reads the cooldown when it draws its input line; it
-    // is not built, so nothing more is told.
+    // The chat context, which sends the megaphone line, tells its listeners.
     StartChatCooldownSeconds(ChatCooldownSeconds());
 }
 

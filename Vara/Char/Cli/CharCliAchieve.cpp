@@ -230,6 +230,21 @@ void CAchievementMgr::SetCurrentRecord(const void* record) {
     m_notify.Notify(&IAchievementMgrNotify::OnCurrentRecordChanged, ProgressContentId(record));
 }
 
+uint32_t AchievementRewardHeldBits(const CProgressMgr& progress, const void* list) {
+    const uint32_t count = list ? ProgressContentU32(list, ContentSchema::LIST_COUNT) : 0;
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < count && i < 32; ++i) {
+        const void* slot = ProgressContentElement(list, ContentSchema::LIST_SLOT, i, 4);
+        const void* reward = slot ? ProgressContentSlot(slot, 0) : nullptr;
+        if (!reward || ProgressContentU32(reward, ContentSchema::RECORD_TYPE) != CharProgressSchema::CONTENT_TYPE_PROGRESS)
+            continue;
+        const CProgress* record = progress.FindByDef(reward);
+        if (record && record->GetValue(PROGRESS_LIFETIME_ACCOUNT))
+            bits |= 1u << i;
+    }
+    return bits;
+}
+
 bool CAchievementMgr::ClaimAccountReward(const void* reward) {
     uint32_t cursor = 0;
     while (const void* list = ContentContext()->GetNext(AS::CONTENT_TYPE_REWARD_LIST, &cursor)) {

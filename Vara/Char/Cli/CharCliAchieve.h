@@ -44,9 +44,26 @@ constexpr uint32_t TIER_BYTES = 12;
 constexpr uint32_t CONTENT_TYPE_REWARD_LIST = 3;
 // The achievement points a reward list (a reward tier) asks for, after its
 // counted slots; its rewards are progress definitions that the player holds
-// once unlocked.
+// once unlocked. What the tier grants follows: its headline item, its icon,
+// the unlockable items (reward i is the progress record the account holds
+// once item i is granted), its title, its account bonuses (8-byte entries:
+// kind, then a float value) and three amounts (the currency of meter type
+// 0, the amount of meter type 2, coins; 0 for none).
 constexpr uint32_t REWARD_LIST_POINTS = ContentSchema::LIST_COUNT + 4;  // u32
-constexpr uint32_t REWARD_LIST_BYTES = REWARD_LIST_POINTS + 4;
+constexpr uint32_t REWARD_LIST_ITEM = REWARD_LIST_POINTS + 4;           // slot: item definition
+constexpr uint32_t REWARD_LIST_ICON = REWARD_LIST_ITEM + 4;             // slot: text, the icon's file (0: none)
+constexpr uint32_t REWARD_LIST_ITEMS = REWARD_LIST_ICON + 4;            // slot: item definition slots
+constexpr uint32_t REWARD_LIST_ITEM_COUNT = REWARD_LIST_ITEMS + 4;      // u32
+constexpr uint32_t REWARD_LIST_TITLE = REWARD_LIST_ITEM_COUNT + 4;      // slot: title record
+constexpr uint32_t REWARD_LIST_BONUSES = REWARD_LIST_TITLE + 4;         // slot: bonus entries
+constexpr uint32_t REWARD_LIST_BONUS_COUNT = REWARD_LIST_BONUSES + 4;   // u32
+constexpr uint32_t REWARD_LIST_METER0 = REWARD_LIST_BONUS_COUNT + 4;    // u32
+constexpr uint32_t REWARD_LIST_METER2 = REWARD_LIST_METER0 + 4;         // u32
+constexpr uint32_t REWARD_LIST_COINS = REWARD_LIST_METER2 + 4;          // u32
+constexpr uint32_t REWARD_LIST_BYTES = REWARD_LIST_COINS + 4;
+constexpr uint32_t REWARD_BONUS_KIND = 0;   // u32
+constexpr uint32_t REWARD_BONUS_VALUE = 4;  // f32
+constexpr uint32_t REWARD_BONUS_BYTES = 8;
 // A rotation entry: the achievement's slot, then its level window.
 constexpr uint32_t ENTRY_ACHIEVEMENT = 0;
 constexpr uint32_t ENTRY_LEVEL_MIN = 4;
@@ -89,6 +106,11 @@ class CAchievementRotation;
 namespace CharClient {
 
 class CPlayer;
+class CProgressMgr;
+
+// The rewards of a reward list (a reward tier) the account holds: bit i for
+// reward i (i < 32) whose progress record has the account's lifetime set.
+uint32_t AchievementRewardHeldBits(const CProgressMgr& progress, const void* list);
 
 constexpr unsigned ACHIEVEMENT_RECENT_MAX = 3;
 constexpr unsigned ACHIEVEMENT_RESETS = 3;

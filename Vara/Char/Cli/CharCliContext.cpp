@@ -36,6 +36,13 @@ void DestroyContext(void* context) { MemDelete(static_cast<CharClient::CContext*
 
 namespace CharClient {
 
+namespace {
+// The gadget context's answer for gadget and attack-target agents.
+CharGadgetAttitudeLookup s_gadgetAttitude = nullptr;
+}  // namespace
+
+void CharCliSetGadgetAttitudeLookup(CharGadgetAttitudeLookup lookup) { s_gadgetAttitude = lookup; }
+
 // The context is made after the agent context of its property context, so
 // its character agents find the factory from the start, and its world runs
 // while the model does.
@@ -132,6 +139,8 @@ uint32_t CContext::ComputeAttitude(const CAgent* agent) {
         // has no attitude yet.
         const CCharacter* character = CharacterFind(agent);
         attitude = character ? character->GetAttitudeTowardControlled() : 0;
+    } else if (s_gadgetAttitude && !s_gadgetAttitude(agent, &attitude)) {
+        attitude = ATTITUDE_OTHER_AGENT;
     }
     if (id >= m_attitudes.Count()) {
         const unsigned before = m_attitudes.Count();

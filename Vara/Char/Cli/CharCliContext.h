@@ -120,8 +120,9 @@ public:
 
     // ---- Attitude (cached per frame) and relation ----
     // The attitude toward the controlled character (0 to 3): a character's
-    // own, 3 for other agents; 0 for a character agent whose character is
-    // not finalized. Computed once per agent per frame.
+    // own; a gadget's own and an attack target's gadget's, through the
+    // gadget lookup; 3 for other agents; 0 for a character agent whose
+    // character is not finalized. Computed once per agent per frame.
     uint32_t GetAttitudeToward(const CAgent* agent) {
         ASSERTMSG(agent, "agent");
         const uint32_t id = agent->GetAgentId();
@@ -291,6 +292,12 @@ private:
     class CMissionLink;
     CMissionLink* m_missionLink = nullptr;
 };
+
+// The attitude of a gadget agent (its gadget's) or of an attack target's
+// agent (its gadget's): false when the gadget context does not know it,
+// or the attack target has no gadget.
+using CharGadgetAttitudeLookup = bool (*)(const CAgent* agent, uint32_t* attitude);
+void CharCliSetGadgetAttitudeLookup(CharGadgetAttitudeLookup lookup);
 
 // The portal model's group value of a user (false: no user or no group).
 using CharUserGroupValueQuery = bool (*)(const Guid& userId, uint32_t* value);

@@ -87,19 +87,7 @@ uint32_t CPlayerSummarySource::GetUnlockedRewardBits(uint32_t points) {
     }
     if (!next)
         return 0;
-    const CProgressMgr& progress = m_player->GetProgressMgr();
-    const uint32_t count = ProgressContentU32(next, ContentSchema::LIST_COUNT);
-    uint32_t bits = 0;
-    for (uint32_t i = 0; i < count && i < 32; ++i) {
-        const void* slot = ProgressContentElement(next, ContentSchema::LIST_SLOT, i, 4);
-        const void* reward = slot ? ProgressContentSlot(slot, 0) : nullptr;
-        if (!reward || ProgressContentU32(reward, ContentSchema::RECORD_TYPE) != CharProgressSchema::CONTENT_TYPE_PROGRESS)
-            continue;
-        const CProgress* record = progress.FindByDef(reward);
-        if (record && record->GetValue(PROGRESS_LIFETIME_ACCOUNT))
-            bits |= 1u << i;
-    }
-    return bits;
+    return AchievementRewardHeldBits(m_player->GetProgressMgr(), next);
 }
 
 // The first three categories of the permanent group by their order key

@@ -10,6 +10,8 @@
 #include "Services/Color/Color.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Chat/CtApi.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliMsg.h"
@@ -504,6 +506,27 @@ void CContext::ReceiveWhisper(const char16_t* name, const Guid& user, const char
     channel->AddLine(line, (flags & 2) ? CHAT_DISPLAY_TYPE_GOD : CHAT_DISPLAY_TYPE_WHISPER, -1, 0);
 }
 
+bool CContext::SendMegaphone(uint32_t itemId, const char16_t* text) {
+    if (!text || !*text)
+        return false;
+    const CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    if (!player) {
+        LogPrintfA(LOG_ERROR, "chat: a megaphone line without a controlled player");
+        return false;
+    }
+    const bool sent = ChatCliSendMegaphone(itemId, text);
+    player->GetAccountMgr().StartChatCooldown();
+    NotifyRefresh();
+    return sent;
+}
+
+uint32_t CContext::GetMegaphoneCooldown() const {
+    const CharClient::CContext* characters = CharClientContext();
+    const CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    return player ? player->GetAccountMgr().GetChatCooldownMs() : 0;
+}
+
 bool CContext::SendWhisper(const Guid& user, const char16_t* text) {
     if (!text || !*text || IsZero(user))
         return false;
@@ -575,6 +598,18 @@ bool CContext::MayWhisperUser(const Guid& user) {
             return false;
     }
     return true;
+}
+
+void CContext::InsertLink(const char16_t* text, unsigned chars) {
+    if (!text || chars < 2 || !text[0])
+        return;
+    Notify(&IContextNotify::OnInsertText, text);
+}
+
+CChannel* CContext::GetSendTarget() {
+    CTab* tab = m_tabSet.Selected();
+    CChannel* target = tab ? tab->GetTargetChannel() : nullptr;
+    return target && target->CanSend() ? target : nullptr;
 }
 
 }  // namespace ChatClient

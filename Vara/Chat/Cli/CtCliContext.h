@@ -109,6 +109,8 @@ public:
     virtual void OnChannelGuildChanged(CChannel* channel) { (void)channel; }
     // A conversation asks for the chat input.
     virtual void OnFocusRequested() {}
+    // A link code (without its brackets) for the chat input to take.
+    virtual void OnInsertText(const char16_t* text) { (void)text; }
     // The tabs (CtCliTab.h).
     virtual void OnTabAdded(CTab* tab) { (void)tab; }
     virtual void OnTabRemoved(CTab* tab) { (void)tab; }
@@ -135,6 +137,9 @@ public:
     virtual void OnTextSizeChanged(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
     // The chat window's first-use hint went for good.
     virtual void OnHintDismissed() {}
+    // The chat's state changed as a whole (a megaphone line went out and its
+    // cool-down runs).
+    virtual void OnRefresh() {}
 
 protected:
     ~IContextNotify() = default;
@@ -333,6 +338,16 @@ public:
     bool Send(uint32_t channel, const char16_t* text, int32_t argument = -1, uint8_t flag = 0);
     bool CanSend(uint32_t channel) const;
 
+    // A megaphone line (171) with the megaphone item's id (0 for the
+    // account's megaphone skill); the controlled player's account starts
+    // the megaphone's cool-down and the listeners hear OnRefresh. False when
+    // nothing went (an empty text, no player, no game connection).
+    bool SendMegaphone(uint32_t itemId, const char16_t* text);
+    // Milliseconds left of the megaphone's cool-down (0: none runs).
+    uint32_t GetMegaphoneCooldown() const;
+    bool HasMegaphoneCooldown() const { return GetMegaphoneCooldown() != 0; }
+    void NotifyRefresh() { Notify(&IContextNotify::OnRefresh); }
+
     // Silence from the server: milliseconds, 0 ends it.
     void SetSilence(uint32_t durationMs);
     bool IsSilenced() const;
@@ -483,6 +498,15 @@ public:
     void Notify(M method, A&&... args) {
         m_listeners.Notify(method, args...);
     }
+
+    // ---- Links ----
+    // A link code the interface puts into chat (its length counts the
+    // terminator): the listeners hear it, and the chat input takes it. An
+    // empty one is nothing.
+    void InsertLink(const char16_t* text, unsigned chars);
+    // Where a link is sent straight away: the selected tab's target while
+    // it can be sent to, else null.
+    CChannel* GetSendTarget();
 
     // ---- Whispers ----
     // The conversation with a user, by id or by name (case-insensitive),

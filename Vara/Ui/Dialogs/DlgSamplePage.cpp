@@ -21,6 +21,8 @@
 #include "Vara/Ui/Widgets/Common/Meter/KarmaMeter.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/World/Item/ItCliContext.h"
+#include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
 #include "Vara/World/Loot/LootCliContext.h"
 
 namespace {
@@ -150,6 +152,8 @@ public:
                 if (at == held.Count())
                     held.Add(Held{def, 0});
                 held[at].count += item->GetStackQuantity();
+                if (!m_megaphone && DlgMegaphoneIsMegaphone(item))
+                    m_megaphone = item->GetId();
             });
             for (const Held& h : held)
                 if (h.count > mostCount || (h.count == mostCount && ItemDataId(h.def) < ItemDataId(most))) {
@@ -162,6 +166,10 @@ public:
                                                const_cast<void*>(most));
             FrameSendMsg(meter, Ui::MONEY_METER_MSG_SET_AMOUNT, reinterpret_cast<void*>(uintptr_t{mostCount}), nullptr);
         }
+        if (m_megaphone) {
+            const TArray<char16_t> use = UiLiteral(u"Use megaphone");
+            FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_USE_MEGAPHONE, CtlBtnNormalProc, const_cast<char16_t*>(use.Data()));
+        }
         if (player) {
             const CharClient::CAccountBonusMgr& bonuses = player->GetAccountBonusMgr();
             if (auto* summary = CtlInstanceCreateChild<Ui::AccountBonusSummary>(page, 0x30, DLG_SAMPLE_PAGE_BONUSES,
@@ -171,13 +179,23 @@ public:
         }
     }
     void OnDestroy() override { Unbind(); }
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override {
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (msgId == FRAME_MSG_NOTIFY && record->childCode == DLG_SAMPLE_PAGE_USE_MEGAPHONE && record->notifyId == 3) {
+            ItemClient::CContext* items = ItemClient::ItemClientContext();
+            if (ItemClient::CItem* item = items ? items->GetItem(m_megaphone) : nullptr)
+                (void)DlgMegaphoneOpen(item);
+            return;
+        }
+        CSamplePage<INVENTORY>::OnFrameMsg(msgId, in, out);
+    }
     void OnArrange(FrameArrangeRecord* record) override {
         CSamplePage<INVENTORY>::OnArrange(record);
         // One row under the page's lines, from the left; the bonuses below.
         float x = MARGIN;
         const float y = record->height - MARGIN - 3 * LINE_HEIGHT - WALLET_ROW;
         for (uint32_t code : {DLG_SAMPLE_PAGE_COINS, DLG_SAMPLE_PAGE_KARMA, DLG_SAMPLE_PAGE_GEMS,
-                              DLG_SAMPLE_PAGE_ITEM_COUNT}) {
+                              DLG_SAMPLE_PAGE_ITEM_COUNT, DLG_SAMPLE_PAGE_USE_MEGAPHONE}) {
             const uint32_t child = FrameGetChild(m_frameId, code);
             if (!child)
                 continue;
@@ -193,6 +211,7 @@ public:
 
 private:
     static constexpr float WALLET_ROW = 40;
+    uint32_t m_megaphone = 0;
 
     void Unbind() {
         if (m_wallet)

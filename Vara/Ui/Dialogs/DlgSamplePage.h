@@ -24,6 +24,8 @@ enum DlgSamplePageChild : uint32_t {
     DLG_SAMPLE_PAGE_GEMS = 22,
     DLG_SAMPLE_PAGE_ITEM_COUNT = 23,
     DLG_SAMPLE_PAGE_BONUSES = 24,
+    // Uses the megaphone the player holds, as its item slot would.
+    DLG_SAMPLE_PAGE_USE_MEGAPHONE = 25,
 };
 // The configuration entries of the wallet's currencies.
 constexpr uint32_t DLG_SAMPLE_WALLET_COIN = 101, DLG_SAMPLE_WALLET_GEMS = 109, DLG_SAMPLE_WALLET_KARMA = 113;

@@ -285,11 +285,15 @@ void ScnDialogManager::SetDialogArea(const Rect2f& rect) {
             Centre(frame, FRAME_MARGINS_PLACE_LEFT | FRAME_MARGINS_PLACE_CENTER);
     if (const uint32_t frame = GetDialogFrame(79))
         Centre(frame, FRAME_MARGINS_PLACE_RIGHT | FRAME_MARGINS_PLACE_TOP);
-    // Pinned where they stand, so that a later area does not move them.
+    // Pinned where they stand, so that a later area does not move them; one
+    // not placed yet (no rectangle before its first arrangement) keeps the
+    // placement it was opened with.
     for (uint32_t id : PINNED)
         if (const uint32_t frame = GetDialogFrame(id)) {
             const uint32_t parent = FrameGetParent(frame);
             const Rect2f screen = FrameGetScreenRect(frame);
+            if (screen.x1 <= screen.x0 || screen.y1 <= screen.y0)
+                continue;
             const Coord2f pos = FrameScreenToLocal(parent, Coord2f{screen.x0, screen.y0});
             FrameSetPosSize(frame, pos, FrameGetNativeSize(frame));
         }
@@ -888,6 +892,11 @@ bool ScnDialogManager::OpenKind(uint32_t slot, const ScnDialogPanel& panel, cons
         break;
     case AFTER_NONE: break;
     }
+    // A centred dialog whose content came with the hand-over is centred at
+    // the size it has now (it was placed empty).
+    if (created && (kind->after == AFTER_OP1_A || kind->after == AFTER_OP1_AB) &&
+        (kind->place == CENTRE || kind->place == CENTRE_NEW))
+        Centre(frame);
     if (slot == 56 && created && s_hooks.rewardSubtitle)
         if (const char16_t* subtitle = s_hooks.rewardSubtitle(args.a))
             CtlDialogSetSubtitle(frame, TextCoded(subtitle));

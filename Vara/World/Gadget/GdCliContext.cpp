@@ -5,6 +5,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgTypes.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
 
@@ -41,12 +42,31 @@ CombatClient::ICombatant* GdCombatantOf(uint32_t agentId, bool) {
     return gadget ? gadget->GetCombatant() : nullptr;
 }
 
+// The character context's way to a gadget's attitude: a gadget agent's
+// own gadget's, an attack target's gadget's.
+bool GdAttitudeOf(const CAgent* agent, uint32_t* attitude) {
+    CContext* context = PropContextGetSafe() ? GadgetClientContext() : nullptr;
+    if (!context || !agent)
+        return false;
+    const CGadget* gadget = nullptr;
+    if (agent->GetType() == AGENT_TYPE_GADGET)
+        gadget = context->GetGadget(agent->GetAgentId());
+    else if (agent->GetType() == AGENT_TYPE_GADGET_ATTACK_TARGET)
+        if (const CAttackTarget* target = context->GetAttackTarget(agent->GetAgentId()))
+            gadget = target->GetOwner();
+    if (!gadget)
+        return false;
+    *attitude = gadget->GetAttitude();
+    return true;
+}
+
 }  // namespace
 
 CContext* GadgetClientContext() { return CGadgetSlot::Get(); }
 
 CContext::CContext() : m_gadgets(64), m_targets(16), m_advance(64) {
     CombatClient::CombatClientSetGadgetLookup(&GdCombatantOf);
+    CharClient::CharCliSetGadgetAttitudeLookup(&GdAttitudeOf);
     GdRegister(AGENT_TYPE_GADGET, &m_gadgetFactory);
     GdRegister(AGENT_TYPE_GADGET_ATTACK_TARGET, &m_targetFactory);
 }

@@ -121,6 +121,32 @@ TEST_F(InputSdl, KeysAndTheMouseBecomeGameEvents) {
     EXPECT_FLOAT_EQ(x, 0.25f);
 }
 
+// A modifier key pushed into the queue (a script's or a tour's hands)
+// holds for the clicks after it, as a held key on the keyboard would: the
+// mouse event carries it until the key's release is pushed.
+TEST_F(InputSdl, APushedModifierKeyHoldsForTheClicksAfterIt) {
+    const auto downModifiers = [&] {
+        for (const auto& event : Frame())
+            if (event.first == EVENT_MOUSE_DOWN)
+                return event.second.at(5);
+        return ~0u;
+    };
+    ASSERT_TRUE(InputQueueKey("Left Shift", true));
+    InputQueueButton(INPUT_BUTTON_LEFT, true, 50, 25);
+    EXPECT_EQ(downModifiers(), EVT_OS_MOD_SHIFT);
+    InputQueueButton(INPUT_BUTTON_LEFT, false, 50, 25);
+    ASSERT_TRUE(InputQueueKey("Left Shift", false));
+    ASSERT_TRUE(InputQueueKey("Left Ctrl", true));
+    InputQueueButton(INPUT_BUTTON_LEFT, true, 50, 25);
+    EXPECT_EQ(downModifiers(), EVT_OS_MOD_CTRL);
+    InputQueueButton(INPUT_BUTTON_LEFT, false, 50, 25);
+    ASSERT_TRUE(InputQueueKey("Left Ctrl", false));
+    InputQueueButton(INPUT_BUTTON_LEFT, true, 50, 25);
+    EXPECT_EQ(downModifiers(), 0u);
+    InputQueueButton(INPUT_BUTTON_LEFT, false, 50, 25);
+    Frame();
+}
+
 // One text event holds up to 31 bytes (an input method's commit, a fast
 // typist's burst): every character of it becomes a character event; those
 // past the eighth were once dropped.

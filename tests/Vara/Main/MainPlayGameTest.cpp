@@ -237,6 +237,47 @@ TEST(MainPlayGameTest, TheGroupsWaypointPopupAndTheRedirectCountdownReachTheServ
     EXPECT_EQ(GameLineCount(out, "vl2-login-server: received 305\n"), 1u) << out;
 }
 
+// The game server's dialogs of the tour, each answered with a click: the
+// hero's quest's guest completion at the start of play (132, after which
+// the server ends the offer), the bard's vote with the hero as the second
+// voter (363, and the vote's end), the map queue's prompt and its ready
+// place (297, 298), and a line through one of the hero's megaphones (171).
+TEST(MainPlayGameTest, TheToursGuestCompletionVoteMapQueueAndMegaphoneReachTheServer) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: three megaphones and the active quest with guest completion sent (721, "
+                                  "386, 390)\n",
+                                  "Vl2: the guest completion dialog opens\n",
+                                  "vl2-login-server: the client answers guest completion with 1 (132); the offer ends (390)\n",
+                                  "Vl2: the guest completion dialog closes\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: the client sends the command /vote (176)\n",
+                                  "Vl2: the vote dialog opens\n",
+                                  "vl2-login-server: the client answers vote 70 with 0 (363)\n",
+                                  "vl2-login-server: the party's vote ends (1004)\n",
+                                  "Vl2: the vote dialog closes\n",
+                                  "vl2-login-server: the client sends the command /queue (176)\n",
+                                  "Vl2: the map queue's prompt opens\n",
+                                  "vl2-login-server: the client answers the queue prompt with 1 (297)\n",
+                                  "Vl2: the map queue's ready dialog opens\n",
+                                  "vl2-login-server: the client answers the ready place with 0 (298); the entry goes (822)\n",
+                                  "Vl2: the map queue's ready dialog closes\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: the megaphone opens\n",
+                                  "vl2-login-server: the client's megaphone line with item 5009: Caravan leaves at dusk "
+                                  "(171)\n",
+                                  "Vl2: the megaphone closes\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    // Answered once, the guest completion does not come back.
+    EXPECT_EQ(GameLineCount(out, "(132)"), 1u) << out;
+}
+
 // The instance's dialogs on the tour: the parallel copies after the guild
 // halls (closed: no join goes out); Rowan's entry vote, whose Accept goes
 // as 363 and the vote's end closes; the boundary notice; the removal
@@ -367,6 +408,21 @@ TEST(MainPlayGameTest, ALineTypedIntoTheChatWindowGoesToTheServerAndComesBack) {
                                  &missing))
         << missing << "\n" << out;
     EXPECT_EQ(GameLineCount(out, "(172); said back"), 1u);
+}
+
+// The tour's player Shift-clicks the Wolf's Bleeding in its target frame:
+// the skill's link (type 6, id 6) goes to the chat's Local target, where
+// the server hears it.
+TEST(MainPlayGameTest, AShiftClickOnABuffSendsItsLink) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: agent 51 (Wolf) selected\n",
+                                  "vl2-login-server: the client links [&BgYAAAA=] on channel 34 (172)\n",
+                                  "vl2-login-server: the client says on channel 34: Hello from the tour (172); said back\n",
+                                  "exit 0"},
+                                 &missing))
+        << missing << "\n" << out;
 }
 
 // The game server names the player's guild (322) and the portal tells its

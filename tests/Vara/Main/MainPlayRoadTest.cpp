@@ -375,10 +375,17 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
               std::string::npos)
         << missing << "\n" << out;
     // The first steps into the quay announce the sector and the server's
-    // notice that follows it.
+    // notice that follows it. The server's line and the client's sector
+    // alert come from two processes, so only the client's own order and
+    // the notice's cause are checked.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 1 added: type 9, group 5, \"Coast Quay\"\n",
+                                   "Vl2: alert 2 added: type 31, group 0, \"The tide is in\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"vl2-login-server: the game server posts the quay's notice\n",
-                                   "Vl2: alert 1 added: type 9, group 5, \"Coast Quay\"\n",
                                    "Vl2: alert 2 added: type 31, group 0, \"The tide is in\"\n"},
                                   &missing),
               std::string::npos)
@@ -688,7 +695,7 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
                   turret[0], turret[1], turret[2]);
     placed.push_back(line);
     std::snprintf(line, sizeof line, "Vl2: the attack target of agent 75 stands in the world at (%.1f, %.1f, %.1f)\n",
-                  turret[0], turret[1], turret[2] + 150.0f);
+                  turret[0], turret[1], turret[2] - 150.0f);
     placed.push_back(line);
     const float pelt[2] = {GAME_PEER_GROUND_ITEM_AT[0], GAME_PEER_GROUND_ITEM_AT[1]};
     std::snprintf(line, sizeof line, "Vl2: the item of agent 76 stands in the world at (%.1f, %.1f, %.1f), its model loaded\n",

@@ -11,12 +11,15 @@
 // the bonus summary (+15% and +3%), the gem, currency and item count meters
 // and a number at 50; along the bottom a spark in flight a third of a
 // second after its launch from the left, and in the second golden the
-// spark landed at the right with its flash.
+// spark landed at the right with its flash. In the third the idle panel
+// was told Withdraw: it enters a withdrawal (the amount's fields and
+// Cancel beside Withdraw), the other panel still entering its deposit.
 
 #include <cstdlib>
 #include <string>
 
 #include "Core/Common/Random.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "tests/Support/TestRandom.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -87,6 +90,13 @@ TEST_F(GlUiCommonWidgetsGolden, TheSparkLandsWithItsFlash) {
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-common-widgets-landed"));
     EXPECT_GT(LitAtGoal(frame, 30), 200) << "the flash where it landed";
+}
+
+TEST_F(GlUiCommonWidgetsGolden, TheIdlePanelEntersAWithdrawal) {
+    FrameNotify(m_scene.idle->Child(Ui::MONEY_TRANSFER_CHILD_WITHDRAW), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    ASSERT_EQ(m_scene.idle->GetState(), Ui::MONEY_TRANSFER_WITHDRAW);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-common-widgets-withdraw"));
 }
 
 }  // namespace

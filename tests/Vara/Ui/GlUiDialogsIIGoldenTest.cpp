@@ -124,6 +124,19 @@ TEST_F(GlUiDialogsIIGolden, TheDumpsCopiesVoteRemovalBoundaryAndClosingStates) {
     }
 }
 
+// The vote, the map queue's prompt and ready place, the megaphone and guest
+// completion, each over its own contexts.
+TEST_F(GlUiDialogsIIGolden, TheDumpsVoteQueueMegaphoneAndGuestStates) {
+    for (UiDialogsIIState state : {UI_DIALOGS_II_VOTE, UI_DIALOGS_II_REDIRECT_QUEUE, UI_DIALOGS_II_REDIRECT_READY,
+                                   UI_DIALOGS_II_MEGAPHONE, UI_DIALOGS_II_GUEST_COMPLETION}) {
+        SCOPED_TRACE(UiDialogsIIStateName(state));
+        Build(state);
+        const std::string golden = std::string("gl-ui-dialogs-ii-") + UiDialogsIIStateName(state);
+        EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), golden.c_str()));
+        UiDialogsIISceneDestroy(&m_scene);
+    }
+}
+
 // The instance world's plain entry definitions 301 and 302.
 class CJoinWorld final : public InstanceClient::IInstanceWorld {
 public:

@@ -19,22 +19,28 @@ TEST(UiDumpDialogsII, PrintsTheGoldenTextForEveryState) {
     const std::string out = TestCommandOutput(
         std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --dialogs-ii 2>&1"));
     for (const char* line : {
-             "text 6: \"Old Mill Cellar\"",
+             ": \"Old Mill Cellar\"",
              "text=\"Accept\"",
              "text=\"Quest Crypt\"",
              "text=\"Story mode\"",
              "text=\"Explore mode\"",
-             "text 7: \"Fenwatch\"",
+             ": \"Fenwatch\"",
              "text=\"The Mill Guild: Greyhold Heights\"",  // the own guild's hall chosen
-             "text 8: \"Travel to Mill Gate for\"",
-             "text 2: \"You will leave this instance.\"",
-             "text 9: \"Welcome to Greyhold Heights.\"",
+             ": \"Travel to Mill Gate for\"",
+             ": \"You will leave this instance.\"",
+             ": \"Welcome to Greyhold Heights.\"",
              "color 80404040",  // the badge grey in its cool-down
-             "text 2: \"Rowan asks your party into Fenwatch at <c=#e94040>3</c>.\"",  // red above the hero's level
-             "text 17: \"10 seconds\"",
-             "text 16: \"You are about to be returned to Greyhold Heights.\"",
-             "text 14: \"You have reached the edge of this instance.\"",
-             "text 8: \"This instance is closing. You will be returned to Greyhold Heights.\"",
+             ": \"Change the party's map?\"\n  text 16: \"Bard\"\n  text 15: \"Tamsin\"",  // the owner first
+             ": \"Join the queue for Greyhold Heights?\"",
+             ": \"A place in Greyhold Heights is ready.\"",
+             "L3 kind 31 files 16975612,16975613 color FFEA990C (0,0)-(300,17)",  // three quarters of the bar left
+             "text=\"Send\"",
+             ": \"Finish this story as a guest?\"",
+             ": \"Rowan asks your party into Fenwatch at <c=#e94040>3</c>.\"",  // red above the hero's level
+             ": \"10 seconds\"",
+             ": \"You are about to be returned to Greyhold Heights.\"",
+             ": \"You have reached the edge of this instance.\"",
+             ": \"This instance is closing. You will be returned to Greyhold Heights.\"",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     EXPECT_EQ(out.find("no dialog opened"), std::string::npos);

@@ -39,11 +39,25 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              "spark 100 arrived",
              "counting number at 1 s: 50",
              "rotator held after 40 units: 10.00 degrees",
+             // The account page: what the game peer tells the account. The
+             // full tier's first token is granted (masked), its third
+             // unlocked: of nine, five entries and "more" are left.
+             "account: 420 achievement points; bonuses: 2 entries",
+             "reward tier at 100 points: tooltip 32, claimed mask 0x0, 0 unlockable items listed",
+             "reward tier at 500 points: tooltip 118, claimed mask 0x1, 9 unlockable items listed",
+             "text=\"1,250\"",
+             "text=\"+15\"",
+             "text=\"Harbour Master\"",
+             "text=\"Mini Crab\"",
+             "text=\"Mini Newt\"",
+             "text=\"& \"",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     const size_t firstClick = out.find("slot 8: clicked");
     ASSERT_NE(firstClick, std::string::npos);
     EXPECT_NE(out.find("slot 8: clicked", firstClick + 1), std::string::npos) << "both presses are told";
+    for (const char* absent : {"text=\"Mini Gull\"", "text=\"Mini Otter\"", "text=\"Mini Toad\""})
+        EXPECT_EQ(out.find(absent), std::string::npos) << absent << ": granted, unlocked or behind \"more\"";
 
     std::ifstream golden(VL_UI_DUMP_WIDGETS_GOLDEN);
     ASSERT_TRUE(golden) << VL_UI_DUMP_WIDGETS_GOLDEN;

@@ -6,6 +6,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Services/Url/Url.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/DataLink/DlApi.h"
 #include "Vara/World/Item/ItCliItem.h"
@@ -16,21 +17,45 @@ namespace {
 
 IUiChatLinkTarget* s_target = nullptr;
 
+// The chat side of the program: the chat context of the calling thread,
+// whose listeners (the chat input) take inserted codes, and the selected
+// tab's target that sent links go to.
+class CChatContextTarget final : public IUiChatLinkTarget {
+public:
+    void InsertLinkCode(const char16_t* code, unsigned chars) override {
+        if (ChatClient::CContext* chat = ChatClientContext())
+            chat->InsertLink(code, chars);
+    }
+    bool HasSendTarget() override { return SendTarget() != nullptr; }
+    void SendLinkText(const char16_t* text) override {
+        if (ChatClient::CChannel* target = SendTarget())
+            target->Send(text);
+    }
+
+private:
+    static ChatClient::CChannel* SendTarget() {
+        ChatClient::CContext* chat = ChatClientContext();
+        return chat ? chat->GetSendTarget() : nullptr;
+    }
+};
+CChatContextTarget s_chatTarget;
+
+IUiChatLinkTarget* Target() { return s_target ? s_target : &s_chatTarget; }
+
 // How a built code reaches chat.
 enum class EHand { INSERT, SEND };
 
 template <class Encode>
 void Hand(EHand hand, Encode encode) {
-    if (!s_target)
-        return;
+    IUiChatLinkTarget* const target = Target();
     // Nothing is encoded without a target to send to.
-    if (hand == EHand::SEND && !s_target->HasSendTarget())
+    if (hand == EHand::SEND && !target->HasSendTarget())
         return;
     DataLinkText code;
     if (!encode(&code) || code.Count() < 2)
         return;
     if (hand == EHand::INSERT) {
-        s_target->InsertLinkCode(code.Data(), code.Count());
+        target->InsertLinkCode(code.Data(), code.Count());
         return;
     }
     char16_t text[UI_CHAT_LINK_SEND_CHARS];
@@ -45,7 +70,7 @@ void Hand(EHand hand, Encode encode) {
         put(*c);
     put(u']');
     text[n] = 0;
-    s_target->SendLinkText(text);
+    target->SendLinkText(text);
 }
 
 void ItemIds(EHand hand, uint32_t count, uint32_t itemId, uint32_t skinId, uint32_t upgrade1, uint32_t upgrade2) {

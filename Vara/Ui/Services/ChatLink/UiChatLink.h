@@ -15,7 +15,10 @@ class CItem;
 
 namespace Ui {
 
-// The chat side: the chat context installs it while it runs.
+// The chat side. Without one installed the links go to the chat context of
+// the calling thread: an inserted code to its listeners (the chat input
+// line takes it), a sent link to the selected tab's target while it can be
+// sent to.
 class IUiChatLinkTarget {
 public:
     // The code (without brackets) and its length with the terminator.
@@ -27,8 +30,9 @@ public:
 protected:
     ~IUiChatLinkTarget() = default;
 };
+// Null puts back the chat context's side.
 void UiChatLinkSetTarget(IUiChatLinkTarget* target);
-// The installed chat side, null for none.
+// The installed chat side, null for none (the chat context's).
 IUiChatLinkTarget* UiChatLinkGetTarget();
 
 // A sent link text is at most this many characters with its terminator.

@@ -13,6 +13,8 @@
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Content/Content.h"
 #include "Vara/World/Instance/InsConst.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -41,8 +43,6 @@ constexpr uint32_t SLOT_INSTANCE_JOIN = 52;
 constexpr uint32_t SLOT_LOOT = 71;
 constexpr uint32_t SLOT_VENDOR = 106;
 constexpr uint32_t SLOT_PET = 22;
-
-bool SourceSays(bool (*source)()) { return source && source(); }
 
 // The map queue's two records: a place ready to take (the active entry, while
 // its answer is awaited) and a queue prompt (the queued map, unanswered).
@@ -81,6 +81,16 @@ uint64_t PendingVote() {
         })
               : nullptr;
     return vote ? vote->GetVoteId() : 0;
+}
+
+// The controlled player's active quest offers guest completion (dialog 72).
+bool GuestCompletionAvailable() {
+    if (s_sources.guestCompletionAvailable)
+        return s_sources.guestCompletionAvailable();
+    const CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    const CharClient::CQuest* quest = player ? player->GetQuestMgr().GetActiveQuest() : nullptr;
+    return quest && quest->IsGuestCompletionAvailable();
 }
 
 // The instance asks for its boundary dialog while its flag 7 is set; an
@@ -407,7 +417,7 @@ void CDialogManager::VaraReady() {
     if (m_flags & FLAG_DIALOG_66_PENDING)
         Open(83);
     OfferVote();
-    if (SourceSays(s_sources.guestCompletionAvailable))
+    if (GuestCompletionAvailable())
         Open(90);
     if (AgentWorldGet())
         Add(DIALOG_TIMER_QUIET, DIALOG_QUIET_DELAY_MS, nullptr);
@@ -549,7 +559,7 @@ bool CDialogManager::OpenChecked(uint32_t slot, const ScnDialogArgs& args) {
             m_notify.Notify(&IDialogMgrNotify::DialogRequested, DIALOG_OPTIONS);
             return true;
         case 90:
-            if (!SourceSays(s_sources.guestCompletionAvailable)) {
+            if (!GuestCompletionAvailable()) {
                 LogPrintfA(LOG_ERROR, "dialog manager: guest completion asked for without an active quest offering it");
                 return false;
             }
@@ -661,6 +671,10 @@ void CDialogManager::OnTimer(uint32_t key, ICallback*) {
             Open(77);
             return;
         case DIALOG_TIMER_QUIET:
+            // A place that came ready during the quiet minute is offered
+            // now, unless the queue prompt stands.
+            if (RedirectReady() && !IsDialogOpen(DIALOG_REDIRECT_QUEUE) && !IsDialogOpen(DIALOG_REDIRECT_READY))
+                Open(92);
             return;
         case DIALOG_VOTE + DIALOG_TIMER_OPEN_DELAY_BEGIN:
             OfferVote();

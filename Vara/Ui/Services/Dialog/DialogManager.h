@@ -77,8 +77,8 @@ protected:
 
 // What the manager asks of the game's contexts before it opens or reopens
 // a dialog. An installed one answers in place of the context; the instance,
-// the redirects and the votes are read from their contexts otherwise, the
-// rest answer no.
+// the redirects, the votes and the active quest are read from their
+// contexts otherwise.
 struct DialogSources {
     // The instance still asks for its boundary dialog (35).
     bool (*instanceWantsBoundary)() = nullptr;

@@ -173,6 +173,8 @@ private:
 
     // ChatClient::IContextNotify
     void OnFocusRequested() override { FocusEdit(); }
+    // A link another panel puts into chat: a token in the edit.
+    void OnInsertText(const char16_t* text) override { InsertLink(text, nullptr); }
     void OnTabSelected(ChatClient::CTab*) override { RefreshLabel(); }
     void OnTabTargetChanged(ChatClient::CTab* tab, uint32_t, uint32_t) override;
     void OnDisplayTypeColorChanged(uint32_t, uint32_t) override { RefreshLabel(); }

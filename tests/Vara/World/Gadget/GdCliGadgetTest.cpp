@@ -9,6 +9,7 @@
 
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliAgentHooks.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "tests/Vara/World/Mission/MsManifestFake.h"
@@ -258,6 +259,12 @@ TEST_F(GdCliGadgetTest, AttackTargetsComeChangeAndGoWithTheirOwner) {
     EXPECT_EQ(first->GetToken(), 0x1122334455667788ull);
     EXPECT_EQ(first->GetOwner(), owner);
     EXPECT_EQ(owner->AsPropBoss()->GetAttackTargetCount(), 2u);
+    // The character context reads a gadget's attitude, and an attack
+    // target's through its gadget (its selection and skills rely on it).
+    owner->SetAttitude(1);
+    ASSERT_NE(CharClientContext(), nullptr);
+    EXPECT_EQ(CharClientContext()->GetAttitudeToward(chartest::Find(40)), 1u);
+    EXPECT_EQ(CharClientContext()->GetAttitudeToward(chartest::Find(50)), 1u);
 
     // Owners that are no combat gadget, records of another size: none.
     ASSERT_NE(MakeGadget(41, 0), nullptr);

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Common/ItemSummary/ItemDefSummary.h"
@@ -116,6 +119,56 @@ public:
 };
 
 }  // namespace
+
+bool AchievementPointRewardRead(const void* tier, AchievementPointRewardTier* out) {
+    namespace AS = CharAchieveSchema;
+    using CharClient::ProgressContentElement;
+    using CharClient::ProgressContentSlot;
+    using CharClient::ProgressContentU32;
+    out->reward = AchievementPointReward{};
+    out->items.Clear();
+    out->bonuses.Clear();
+    if (!tier || ProgressContentU32(tier, ContentSchema::RECORD_TYPE) != AS::CONTENT_TYPE_REWARD_LIST)
+        return false;
+    AchievementPointReward& r = out->reward;
+    r.headlineItem = ProgressContentSlot(tier, AS::REWARD_LIST_ITEM);
+    r.title = ProgressContentSlot(tier, AS::REWARD_LIST_TITLE);
+    r.meter0Amount = ProgressContentU32(tier, AS::REWARD_LIST_METER0);
+    r.meter2Amount = ProgressContentU32(tier, AS::REWARD_LIST_METER2);
+    r.coins = ProgressContentU32(tier, AS::REWARD_LIST_COINS);
+    // The lists end where the content does: a count past it reads what lies
+    // within; a count past 0x10000 reads none.
+    const uint32_t itemCount = CharClient::ProgressContentCount(tier, AS::REWARD_LIST_ITEM_COUNT);
+    for (uint32_t i = 0; i < itemCount; ++i) {
+        const void* slot = ProgressContentElement(tier, AS::REWARD_LIST_ITEMS, i, 4);
+        if (!slot)
+            break;
+        out->items.Add(ProgressContentSlot(slot, 0));
+    }
+    const uint32_t bonusCount = CharClient::ProgressContentCount(tier, AS::REWARD_LIST_BONUS_COUNT);
+    for (uint32_t i = 0; i < bonusCount; ++i) {
+        const void* entry = ProgressContentElement(tier, AS::REWARD_LIST_BONUSES, i, AS::REWARD_BONUS_BYTES);
+        if (!entry)
+            break;
+        out->bonuses.Add(AccountBonusRecord{ProgressContentU32(entry, AS::REWARD_BONUS_KIND),
+                                            std::bit_cast<float>(ProgressContentU32(entry, AS::REWARD_BONUS_VALUE))});
+    }
+    if (out->items.Count()) {
+        r.items = out->items.Data();
+        r.itemCount = out->items.Count();
+    }
+    if (out->bonuses.Count()) {
+        r.bonuses = out->bonuses.Data();
+        r.bonusCount = out->bonuses.Count();
+    }
+    return true;
+}
+
+uint32_t AchievementPointRewardClaimedMask(const void* tier) {
+    CharClient::CContext* chars = CharClientContext();
+    const CharClient::CPlayer* player = chars ? chars->GetControlledPlayer() : nullptr;
+    return player ? CharClient::AchievementRewardHeldBits(player->GetProgressMgr(), tier) : 0;
+}
 
 void AchievementRewardSetUnlockProc(AchievementRewardUnlockProc proc) {
     s_unlockProc = proc ? proc : ControlledPlayerUnlock;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
 
@@ -27,6 +28,25 @@ struct AchievementPointReward {
     uint32_t bonusCount = 0;
     uint32_t meter0Amount = 0, meter2Amount = 0, coins = 0;  // 0: none
 };
+// A reward tier of the content (a reward list record, content type 3) read
+// for the tooltip: the reward and the arrays it points into, so it stays
+// where it was read. An item the content lacks stays a null entry (the
+// tooltip leaves it out).
+struct AchievementPointRewardTier {
+    AchievementPointRewardTier() = default;
+    AchievementPointRewardTier(const AchievementPointRewardTier&) = delete;
+    AchievementPointRewardTier& operator=(const AchievementPointRewardTier&) = delete;
+    AchievementPointReward reward;
+    TArray<const void*> items;
+    TArray<AccountBonusRecord> bonuses;
+};
+// False (nothing read) for a null record or one of another type.
+bool AchievementPointRewardRead(const void* tier, AchievementPointRewardTier* out);
+// The tier's items the controlled player's account was granted already
+// (bit i: item i, whose progress record the account holds); 0 without a
+// controlled player.
+uint32_t AchievementPointRewardClaimedMask(const void* tier);
+
 struct AchievementPointRewardTooltipParam {
     const AchievementPointReward* reward;
     // Bit i: item i of the list is granted already; items from 32 on are

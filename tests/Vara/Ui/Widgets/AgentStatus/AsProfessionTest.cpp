@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Char/CharTraitConst.h"
 #include "Vara/Content/ContentValue.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentConfig.h"
@@ -674,6 +677,93 @@ TEST_F(AsReckonerRestrictedTest, BelowRestriction29TheSlot12LegendAndTheSwapButt
     hero->GetCoreStats()->SetLevel(LEVEL);
     EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_LEGEND_12));
     EXPECT_TRUE(shown(CAsProfessionReckoner::CHILD_SWAP));
+}
+
+// The Stormcaller's slot 13 takes the first attunement's slot with it: the
+// mechanic's palette (configuration entry 421) puts Heal in slot 12 always
+// and in slot 13 from level 5; the hero stands at level 2.
+class AsStormcallerSlotsTest : public AsProfessionTest {
+protected:
+    static constexpr uint32_t LEVEL = 5;
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            using Candidate = CContentPackBuilder::PaletteCandidate;
+            using Entry = CContentPackBuilder::PaletteEntry;
+            uint32_t heal = 0;
+            for (const PackContentIndexEntry& entry : pack.Image().indexEntries) {
+                uint32_t id = 0;
+                std::memcpy(&id, pack.Image().content.Data() + entry.offset + ContentSchema::RECORD_DATA_ID, 4);
+                if (entry.type == Content::CONTENT_TYPE_SKILL && id == SkillContent::HEAL)
+                    heal = entry.offset;
+            }
+            Candidate always{heal}, later{heal};
+            later.minLevel = LEVEL;
+            const Entry entries[2] = {{0, ConstCharSkillSlotIndex(12), &always, 1},
+                                      {0, ConstCharSkillSlotIndex(13), &later, 1}};
+            const Guid guid = Palette();
+            pack.AddSkillPalette(global, &guid, SKILL_PALETTE_UTILITY, 0, entries, 2);
+        };
+        AsProfessionTest::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        m_config.cell = ContentValueInitRecord(CharClient::CHAR_PROFESSION_RESOURCE_TYPE,
+                                               ContentContext()->FindByGuid(Palette()));
+        ContentConfigSetTable(&m_config);
+        EXPECT_TRUE(Feed(std::string(MsgPeerWriter(448).Packed(SkillContent::HEAL).Byte(0).Packed(1))));
+    }
+    void TearDown() override {
+        ContentConfigSetTable(nullptr);
+        AsProfessionTest::TearDown();
+    }
+    void Level(uint32_t level) {
+        hero->GetCoreStats()->SetLevel(level);
+        hero->GetSkillbar()->RebuildSlotSkills();
+    }
+    static Guid Palette() {
+        Guid guid;
+        std::memset(&guid, 0x5D, sizeof guid);
+        return guid;
+    }
+    struct Config final : IContentConfigTable {
+        const ContentValueCell* GetValue(uint32_t entry) override { return entry == 421 ? &cell : nullptr; }
+        ContentValueCell cell = {};
+    } m_config;
+};
+
+TEST_F(AsStormcallerSlotsTest, FillingSlot13FadesTheFirstAttunementsSlotInAndEmptyingItFadesItOut) {
+    Profession(AS_PROFESSION_STORMCALLER);
+    Resource(1, 0);
+    ASSERT_TRUE(hero->GetProfession()->SetState(1));
+    Make();
+    ASSERT_NE(DisplayAs<CAsProfessionElemental>(), nullptr);
+    const auto opacity = [&](uint32_t code) { return FrameGetOpacity(FrameGetChild(Display(), code)); };
+    ASSERT_NE(FrameGetChild(Display(), 0), 0u) << "slot 12 holds Heal";
+    EXPECT_EQ(FrameGetChild(Display(), 1), 0u) << "slot 13 is empty below level 5";
+    EXPECT_FLOAT_EQ(opacity(0), 1.0f);
+    // Over half a second: the lowest opacity child 0 showed, and where both
+    // ended.
+    const auto settle = [&] {
+        float lowest = 1;
+        for (int i = 0; i < 10; ++i) {
+            Step(0.05f);
+            lowest = std::min(lowest, opacity(0));
+        }
+        return lowest;
+    };
+    // Slot 13 filled: its own slot and the first attunement's fade in.
+    Level(LEVEL);
+    EXPECT_LT(settle(), 0.5f) << "the first attunement's slot fades in again";
+    ASSERT_NE(FrameGetChild(Display(), 1), 0u);
+    EXPECT_FLOAT_EQ(opacity(0), 1.0f);
+    EXPECT_FLOAT_EQ(opacity(1), 1.0f);
+    // Emptied again: both fade out, though slot 12 still holds its skill.
+    Level(2);
+    ASSERT_EQ(hero->GetSkillbar()->GetSlotSkillDef(13), nullptr);
+    ASSERT_NE(hero->GetSkillbar()->GetSlotSkillDef(12), nullptr);
+    settle();
+    EXPECT_FLOAT_EQ(opacity(0), 0.0f);
+    EXPECT_FLOAT_EQ(opacity(1), 0.0f);
+    // Slot 16 is no attunement's: no fifth slot frame.
+    EXPECT_EQ(FrameGetChild(Display(), 4), 0u);
 }
 
 // The Engineer's five slot frames show only where the mechanic opens its

@@ -503,7 +503,18 @@ TEST_F(AsTargetTest, AStackUnderTheMouseOpensItsTooltipAndNoneClosesIt) {
     const Coord2f over = FrameLocalToScreen(buffs->m_frameId, Coord2f{size.x / 2, size.y / 2});
     MoveTo(over.x, over.y);
     Update();
-    EXPECT_NE(buffs->GetTooltip(), 0u);
+    const uint32_t tooltip = buffs->GetTooltip();
+    ASSERT_NE(tooltip, 0u);
+    // The same tooltip stays while the pointer rests, placed beside it at
+    // its content's size, and fades in.
+    for (int i = 0; i < 20; ++i)
+        Step(0.05f);
+    EXPECT_EQ(buffs->GetTooltip(), tooltip);
+    const Rect2f placed = FrameGetScreenRect(tooltip);
+    EXPECT_GT(placed.x1 - placed.x0, 0.0f);
+    EXPECT_GT(placed.y1 - placed.y0, 0.0f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(tooltip), 1.0f);
+    EXPECT_TRUE(FrameIsShown(tooltip));
     MoveTo(over.x + 200, over.y + 200);
     Update();
     EXPECT_EQ(buffs->GetTooltip(), 0u);

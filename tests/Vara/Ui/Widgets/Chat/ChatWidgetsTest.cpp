@@ -18,9 +18,11 @@
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Const/ConstChat.h"
+#include "Vara/DataLink/DlApi.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
@@ -400,6 +402,40 @@ TEST_F(ChatWidgetTest, SentLinesAreRecalledAndRefusalsAreSaidOnFeedback) {
     const uint32_t again = MakeInput();
     edit = InnerEdit(again);
     EXPECT_EQ(EditText(edit), u"see   here");
+}
+
+// A panel's link with no other chat side installed: inserted, the chat
+// context's listeners hear its code and the input line takes it as a token;
+// sent, it needs the selected tab's target to be one the player can send to.
+TEST_F(ChatWidgetTest, APanelsLinkGoesIntoTheInputLineAndIsSentOnlyToATargetThatTakesIt) {
+    struct Heard final : ChatClient::IContextNotify {
+        void OnInsertText(const char16_t* text) override { codes.emplace_back(text); }
+        std::vector<std::u16string> codes;
+    } heard;
+    m_chat->AddListener(&heard);
+    ASSERT_EQ(UiChatLinkGetTarget(), nullptr);
+    const uint32_t line = MakeInput();
+    UiChatLinkInsertSkillId(42);
+    DataLinkText code;
+    ASSERT_TRUE(DataLinkEncodeSkill(&code, 42));
+    EXPECT_EQ(heard.codes, std::vector<std::u16string>{code.Data()});
+    EXPECT_EQ(ChatInputLineGet(line)->GetTokenCount(), 1u);
+    // An empty code is nothing.
+    m_chat->InsertLink(u"", 1);
+    EXPECT_EQ(heard.codes.size(), 1u);
+    // No tab, or a tab whose party target has no channel: no send target,
+    // and a sent link leaves the chat as it was.
+    EXPECT_EQ(m_chat->GetSendTarget(), nullptr);
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL) | Bit(CHAT_CHANNEL_PARTY));
+    m_chat->Tabs().Selected()->SetTarget(CHAT_CHANNEL_PARTY);
+    EXPECT_EQ(m_chat->GetSendTarget(), nullptr);
+    const unsigned feedback = FeedbackLines();
+    UiChatLinkSendSkillId(42);
+    EXPECT_EQ(FeedbackLines(), feedback);
+    // Local takes it.
+    m_chat->Tabs().Selected()->SetTarget(CHAT_CHANNEL_LOCAL);
+    EXPECT_EQ(m_chat->GetSendTarget(), m_chat->GetChannel(CHAT_CHANNEL_LOCAL));
+    m_chat->RemoveListener(&heard);
 }
 
 TEST(ChatExpandTest, LinksBecomeTheirCodesOrADotPastTheLimitAndStrayTokensGo) {

@@ -17,8 +17,12 @@
 #include "Vara/Ui/Widgets/Common/AchievementPointRewardTooltip/AchievementPointRewardTooltip.h"
 #include "Vara/Ui/Widgets/Common/ItemSummary/ItemDefSummary.h"
 #include "Vara/Ui/Widgets/Common/Meter/RecordNameBadge.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/ContentWrite.h"
 #include "tests/Engine/Controls/CtlTestSkins.h"
 #include "tests/Vara/Ui/Widgets/Common/WidgetTestSupport.h"
+#include "tools/DataGen/DataGenRewards.h"
 
 namespace {
 
@@ -273,6 +277,83 @@ TEST_F(RewardTooltipTest, AnItemTheContentLacksIsLeftOut) {
     // The headline without a definition: an empty slot, no name.
     auto* headline = static_cast<ItemDefSummary*>(FrameGetInstance(FrameGetChild(tooltip, AP_REWARD_CHILD_HEADLINE)));
     EXPECT_EQ(headline->GetItemDef(), nullptr);
+}
+
+// The game's reward tiers as the generated content holds them, read for
+// the tooltip, beside two damaged ones: a tier whose item list names a
+// record the content lacks, and one whose counts run past the content.
+class RewardTierTest : public RewardTooltipTest {
+protected:
+    static constexpr uint32_t MISSING_ITEM_TIER = 3, LONG_COUNT_TIER = 4;
+    void AddContent(CContentPackBuilder& pack, uint32_t ns) override {
+        namespace AS = CharAchieveSchema;
+        DataGenFillRewardTiers(&pack, ns);
+        const uint32_t missing = pack.RecordOffset(pack.AddStandardRecord(
+            AS::CONTENT_TYPE_REWARD_LIST, ns, nullptr, 0, MISSING_ITEM_TIER, nullptr, nullptr, AS::REWARD_LIST_BYTES));
+        const uint32_t slots = pack.AddBytes(8);  // two slots naming nothing
+        pack.SetLocalSlot(missing + AS::REWARD_LIST_ITEMS, slots);
+        pack.SetU32(missing + AS::REWARD_LIST_ITEM_COUNT, 2);
+        const uint32_t longer = pack.RecordOffset(pack.AddStandardRecord(
+            AS::CONTENT_TYPE_REWARD_LIST, ns, nullptr, 0, LONG_COUNT_TIER, nullptr, nullptr, AS::REWARD_LIST_BYTES));
+        pack.SetLocalSlot(longer + AS::REWARD_LIST_BONUSES, slots);
+        pack.SetU32(longer + AS::REWARD_LIST_BONUS_COUNT, 0x20000);
+        pack.SetLocalSlot(longer + AS::REWARD_LIST_ITEMS, slots);
+        pack.SetU32(longer + AS::REWARD_LIST_ITEM_COUNT, 0x20000);
+    }
+    static const void* Tier(uint32_t id) {
+        uint32_t cursor = 0;
+        while (const void* tier = ContentContext()->GetNext(CharAchieveSchema::CONTENT_TYPE_REWARD_LIST, &cursor))
+            if (CharClient::ProgressContentId(tier) == id)
+                return tier;
+        return nullptr;
+    }
+};
+
+TEST_F(RewardTierTest, TheGeneratedTiersReadAsTheTooltipShowsThem) {
+    AchievementPointRewardTier full;
+    ASSERT_TRUE(AchievementPointRewardRead(Tier(DATAGEN_REWARD_TIER_FULL), &full));
+    const AchievementPointReward& r = full.reward;
+    EXPECT_EQ(r.headlineItem, ItemDef(DATAGEN_REWARD_ITEM_CHEST));
+    ASSERT_NE(r.title, nullptr);
+    EXPECT_EQ(CharClient::ProgressContentU32(r.title, ContentSchema::RECORD_HEADER_BYTES), DATAGEN_REWARD_TEXT_TITLE);
+    ASSERT_EQ(r.itemCount, DATAGEN_REWARD_TOKENS);
+    for (uint32_t i = 0; i < DATAGEN_REWARD_TOKENS; ++i)
+        EXPECT_EQ(r.items[i], ItemDef(DATAGEN_REWARD_ITEM_TOKEN_FIRST + i)) << i;
+    ASSERT_EQ(r.bonusCount, 4u);
+    EXPECT_EQ(r.bonuses[1].kind, 85u);
+    EXPECT_FLOAT_EQ(r.bonuses[1].value, 10);
+    EXPECT_FLOAT_EQ(r.bonuses[2].value, 2.5f);
+    EXPECT_EQ(r.meter0Amount, DATAGEN_REWARD_TIER_FULL_METER0);
+    EXPECT_EQ(r.meter2Amount, DATAGEN_REWARD_TIER_FULL_METER2);
+    EXPECT_EQ(r.coins, DATAGEN_REWARD_TIER_FULL_COINS);
+    // Without a controlled player no item counts as granted.
+    EXPECT_EQ(AchievementPointRewardClaimedMask(Tier(DATAGEN_REWARD_TIER_FULL)), 0u);
+
+    AchievementPointRewardTier coins;
+    ASSERT_TRUE(AchievementPointRewardRead(Tier(DATAGEN_REWARD_TIER_COINS), &coins));
+    EXPECT_EQ(coins.reward.items, nullptr);
+    EXPECT_EQ(coins.reward.bonuses, nullptr);
+    EXPECT_EQ(coins.reward.title, nullptr);
+    EXPECT_EQ(coins.reward.coins, DATAGEN_REWARD_TIER_COINS_COINS);
+    EXPECT_FALSE(AchievementPointRewardRead(ItemDef(DATAGEN_REWARD_ITEM_CHEST), &coins)) << "not a tier";
+    EXPECT_EQ(coins.reward.coins, 0u);
+    EXPECT_FALSE(AchievementPointRewardRead(nullptr, &coins));
+}
+
+TEST_F(RewardTierTest, DamagedTiersReadWhatTheContentHolds) {
+    // A slot naming nothing stays a null entry, which the tooltip leaves out.
+    AchievementPointRewardTier missing;
+    ASSERT_TRUE(AchievementPointRewardRead(Tier(MISSING_ITEM_TIER), &missing));
+    ASSERT_EQ(missing.reward.itemCount, 2u);
+    EXPECT_EQ(missing.reward.items[0], nullptr);
+    const uint32_t before = AchievementRewardMissingItemCount();
+    Tooltip(missing.reward, 0);
+    EXPECT_EQ(AchievementRewardMissingItemCount(), before + 2);
+    // Counts past what a list may hold read as empty lists.
+    AchievementPointRewardTier longer;
+    ASSERT_TRUE(AchievementPointRewardRead(Tier(LONG_COUNT_TIER), &longer));
+    EXPECT_EQ(longer.reward.items, nullptr);
+    EXPECT_EQ(longer.reward.bonuses, nullptr);
 }
 
 }  // namespace

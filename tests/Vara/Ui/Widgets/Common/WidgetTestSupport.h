@@ -86,6 +86,7 @@ protected:
         const uint32_t title = pack.RecordOffset(pack.AddStandardRecord(
             TITLE_TYPE, ns, nullptr, 0, TITLE_ID, u"Titles.Widget", nullptr, ContentSchema::RECORD_HEADER_BYTES + 4));
         pack.SetU32(title + ContentSchema::RECORD_HEADER_BYTES, TITLE_TEXT);
+        AddContent(pack, ns);
         TArray<uint8_t> bytes;
         ASSERT_TRUE(pack.Write(&bytes, 0, nullptr));
         m_archive->Write(PACK_FILE, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
@@ -106,6 +107,8 @@ protected:
             m_archive->Release();
         JmShutdown();
     }
+    // More records of a test's own, in the same pack.
+    virtual void AddContent(CContentPackBuilder& pack, uint32_t ns) { (void)pack, (void)ns; }
     static const void* ItemDef(uint32_t id) { return ContentContext()->GetItemDef(id); }
     static const void* Title() {
         uint32_t cursor = 0;

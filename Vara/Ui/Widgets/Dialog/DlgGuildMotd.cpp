@@ -1,0 +1,100 @@
+// The guild message of the day editor.
+
+#include "Vara/Ui/Widgets/Dialog/DlgGuildMotd.h"
+
+#include <algorithm>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlLayout.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Controls/CtlEditBox.h"
+
+namespace DlgGuildMotdFile {
+
+constexpr uint32_t EDIT_STYLES = 0xE030, BUTTON_STYLES = 0x30;
+constexpr uint32_t BUTTON_MOUSE_INPUT = 0x11F;
+constexpr Coord2f EDIT_SIZE{400, 300};
+constexpr float GAP = 5;
+constexpr uint32_t DOWN_FULL = 0x130, DOWN_CENTRED = 0x112, TOP = 0x10;
+
+class CGuildMotd final : public CCtlController {
+public:
+    void OnCreate(void* param) override {
+        m_guild = static_cast<GuildClient::CGuild*>(param);
+        if (const uint32_t edit = FrameCreate(m_frameId, EDIT_STYLES, DLG_GUILD_MOTD_CHILD_EDIT, CtlEditBoxProc, nullptr)) {
+            CtlEditSendValue(edit, CTL_EDIT_MSG_SET_RESET_ON_SET_TEXT, 0);
+            TextSetBufferStr(&m_hint, DLG_GUILD_MOTD_TEXT_HINT);
+            CtlEditSendValue(edit, CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(m_hint.Data()));
+            CtlEditSendValue(edit, CTL_EDIT_MSG_SET_MAX_UTF8_BYTES, DLG_GUILD_MOTD_BYTES);
+            if (const GuildClient::CGuild* guild = Guild(); guild && guild->CanSetMotd() && guild->GetMotd())
+                CtlEditSetText(edit, guild->GetMotd());
+            FrameSetFocus(edit);
+        }
+        TArray<char16_t> save;
+        TextSetBufferStr(&save, DLG_GUILD_MOTD_TEXT_SAVE);
+        if (const uint32_t button = FrameCreate(m_frameId, BUTTON_STYLES, DLG_GUILD_MOTD_CHILD_SAVE, CtlBtnNormalProc, save.Data())) {
+            FrameSetMouseInput(button, BUTTON_MOUSE_INPUT);
+            FrameEnable(button, false);
+            EnableSave();
+        }
+    }
+
+    void BuildLayout(CtlWidgetLayout* layout) override {
+        layout->BeginColumn(0);
+        layout->AddFrameSized(DLG_GUILD_MOTD_CHILD_EDIT, DOWN_FULL, EDIT_SIZE, CTL_DIMS_FIXED);
+        layout->AddSpace(GAP, TOP);
+        layout->AddFrame(DLG_GUILD_MOTD_CHILD_SAVE, DOWN_CENTRED);
+        layout->End();
+    }
+
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_NOTIFY)
+            return;
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (record->childCode == DLG_GUILD_MOTD_CHILD_EDIT && record->notifyId == CTL_EDIT_NOTIFY_CHANGED)
+            EnableSave();
+        else if (record->childCode == DLG_GUILD_MOTD_CHILD_SAVE && record->notifyId == CTL_BTN_NOTIFY_CLICKED)
+            Save();
+    }
+
+private:
+    // The panel's guild, else the one the player represents.
+    GuildClient::CGuild* Guild() const {
+        if (m_guild)
+            return m_guild;
+        const GuildClient::CContext* guilds = GuildClientContext();
+        return guilds ? guilds->GetLocalCheckedGuild() : nullptr;
+    }
+    uint32_t Edit() const { return FrameGetChild(m_frameId, DLG_GUILD_MOTD_CHILD_EDIT); }
+    void EnableSave() {
+        if (const uint32_t save = FrameGetChild(m_frameId, DLG_GUILD_MOTD_CHILD_SAVE))
+            FrameEnable(save, Edit() && CtlEditGetTextLength(Edit()) != 0);
+    }
+    void Save() {
+        const uint32_t edit = Edit();
+        if (!edit)
+            return;
+        char16_t text[DLG_GUILD_MOTD_BYTES + 1] = {};
+        CtlEditGetText(edit, DLG_GUILD_MOTD_BYTES + 1, text);
+        FrameKillFocus(edit);
+        if (GuildClient::CGuild* guild = Guild(); guild && guild->CanSetMotd())
+            (void)guild->SetMotd(text);
+        CtlEditSetText(edit, u"");
+        FrameClose(m_frameId);
+    }
+
+    GuildClient::CGuild* m_guild = nullptr;
+    TArray<char16_t> m_hint;
+};
+
+}  // namespace DlgGuildMotdFile
+
+void DlgGuildMotdProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<DlgGuildMotdFile::CGuildMotd>::Proc(hdr, in, out);
+}

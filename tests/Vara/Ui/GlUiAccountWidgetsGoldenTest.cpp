@@ -1,0 +1,87 @@
+// The account page of the common widgets (vl2-ui-dump --widgets) drawn
+// through the OpenGL back end with the generated interface art over the
+// real character client, read back and compared with a PNG golden at 2/255
+// a channel (VL_UPDATE_GOLDENS=1 writes it again). The client is fed what
+// the game peer tells the account; the content is the generated one.
+//
+// Along the top: the gem meter at 0 (the portal reports gems), karma 1,250,
+// one Wolf Pelt and the bonus summary (+15% and +3%). Along the bottom, the
+// coins-only tier's tooltip (the Laurel Chest, 50 silver) and the full
+// tier's: the Laurel Chest, the title "Harbour Master", 250, 3 and 1 g 50 s
+// between their dividers, the account bonuses and five tokens in two
+// columns with "& " standing for the two more; the granted first token and
+// the unlocked third are not listed.
+
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliMsg.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tools/UiDump/UiDumpWidgetsAccountScene.h"
+
+namespace {
+
+constexpr uint32_t PACK_FILE = 7000;
+
+class GlUiAccountWidgetsGolden : public CharCliLocalOn<GlUiArtGoldenTest> {
+protected:
+    static constexpr uint32_t W = 860, H = 440;
+    Coord2u DeviceSize() const override { return Coord2u{W, H}; }
+    void SetUp() override {
+        ContentTestStartup();
+        static const bool started = (ItemCliContextStartup(), true);
+        (void)started;
+        CharCliLocalOn<GlUiArtGoldenTest>::SetUp();
+        if (!m_started)
+            return;
+        // The item messages join the character client's on the channel,
+        // before the connection opens.
+        m_conn.reset();
+        MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
+        CharCliMsgStartup();
+        ItemCliMsgStartup();
+        m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
+        ASSERT_TRUE(m_conn->Setup().IsSuccess());
+        // The character client's property context takes the texts too.
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        for (size_t i = 0; i < UI_ACCOUNT_WIDGETS_TEXT_COUNT; ++i)
+            m_strings.Set(0, UI_ACCOUNT_WIDGETS_TEXTS[i].id, UI_ACCOUNT_WIDGETS_TEXTS[i].text);
+        ASSERT_TRUE(m_content.Open(m_root + "/Account.dat"));
+        CContentPackBuilder pack(0);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        (void)pack.AddBytes(8);
+        UiAccountWidgetsFillContent(&pack, global);
+        ASSERT_TRUE(m_content.Write(PACK_FILE, pack));
+        ASSERT_TRUE(CTestContentArchive::Load(PACK_FILE));
+        ContentConfigSetTable(&m_wallet);
+        ASSERT_NE(JoinLocalPlayer(1, 50), nullptr);
+        ASSERT_TRUE(Feed(UiAccountWidgetsServerMessages()));
+        ASSERT_TRUE(UiAccountWidgetsSceneBuild(&m_scene));
+    }
+    void StopArtUi() override {
+        UiAccountWidgetsSceneDestroy(&m_scene);
+        FrameUpdate(0, 0, 0);
+        ContentConfigSetTable(nullptr);
+    }
+    void TearDown() override {
+        CharCliLocalOn<GlUiArtGoldenTest>::TearDown();
+        ContentReleaseCommon();
+        m_content.Close();
+    }
+    CTestContentArchive m_content;
+    UiAccountWidgetsWallet m_wallet;
+    UiAccountWidgetsScene m_scene;
+};
+
+TEST_F(GlUiAccountWidgetsGolden, TheWalletBonusesAndRewardTiersTheServerGaveTheAccount) {
+    ASSERT_NE(m_scene.tooltips[1], 0u);
+    EXPECT_EQ(m_scene.masks[0], 0u);
+    EXPECT_EQ(m_scene.masks[1], 1u) << "the first token granted";
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-account-widgets"));
+}
+
+}  // namespace

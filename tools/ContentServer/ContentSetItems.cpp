@@ -1,0 +1,57 @@
+// The game content's items (ContentSet.h): the trophy the game server
+// gives the player and its recipe, and the megaphone.
+
+#include "Services/File3/FileId.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Content/ContentWrite.h"
+#include "tools/ContentServer/ContentSet.h"
+
+void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) {
+    char16_t name[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(fileId, 0, name);
+    pack->SetTextSlot(slot, name);
+}
+
+// The trophy the game server gives the player: a stackable item of its own
+// (item type 16) with its name and vendor value, and a recipe of discipline 2 (from rating 25) that takes
+// two of them, so the trophy is a crafting material.
+void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    constexpr uint32_t ITEM_TYPE_TROPHY = 16;
+    constexpr uint32_t CONTENT_TYPE_RECIPE = 11;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                      CONTENT_SET_ITEM_PELT, u"Items.Wolf Pelt",
+                                                                      nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(record + ITEM_TYPE, ITEM_TYPE_TROPHY);
+    pack->SetU32(record + ITEM_RARITY, 1);
+    // Its name from the language pack (the record's own name is the
+    // content's path), and its fixed vendor value.
+    pack->SetU32(record + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_PELT);
+    pack->SetU32(record + ITEM_VALUE_SCALING, 0);
+    pack->SetU32(record + ITEM_FIXED_VALUE, CONTENT_SET_PELT_VALUE);
+    ContentSetIconSlot(pack, record + ITEM_ICON_FILE, CONTENT_SET_ICON_PELT);
+    pack->SetStandardTypeInfo(CONTENT_TYPE_RECIPE);
+    const uint32_t recipe = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_RECIPE, global, nullptr, 0,
+                                                                      CONTENT_SET_RECIPE_PELT, u"Recipes.Pelt",
+                                                                      nullptr, RECIPE_RECORD_BYTES));
+    pack->SetU32(recipe + RECIPE_DISCIPLINES, 1u << 2);
+    pack->SetU32(recipe + RECIPE_RATING, 25);
+    const uint32_t ingredient = pack->AddBytes(RECIPE_INGREDIENT_BYTES);
+    pack->SetLocalSlot(ingredient + RECIPE_INGREDIENT_ITEM, record);
+    pack->SetU32(ingredient + RECIPE_INGREDIENT_AMOUNT, 2);
+    pack->SetLocalSlot(recipe + RECIPE_INGREDIENTS, ingredient);
+    pack->SetU32(recipe + RECIPE_INGREDIENT_COUNT, 1);
+    // The megaphone: a consumable (item type 3) of consumable type 7.
+    const uint32_t megaphone = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                         CONTENT_SET_ITEM_MEGAPHONE, u"Items.Megaphone",
+                                                                         nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(megaphone + ITEM_TYPE, 3);
+    pack->SetU32(megaphone + ITEM_RARITY, 1);
+    pack->SetU32(megaphone + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_MEGAPHONE);
+    ContentSetIconSlot(pack, megaphone + ITEM_ICON_FILE, CONTENT_SET_ICON_FLARE);
+    const uint32_t consumable = pack->AddBytes(CONSUMABLE_DATA_BYTES);
+    pack->SetU32(consumable + CONSUMABLE_DATA_KIND, 7);
+    pack->SetLocalSlot(megaphone + ITEM_TYPE_DATA, consumable);
+}

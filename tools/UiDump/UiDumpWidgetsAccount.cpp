@@ -1,0 +1,109 @@
+// The account page of vl2-ui-dump --widgets (UiDumpWidgetsAccountScene.h):
+// a character client of the tool's own over a local game connection, with
+// its item context, the generated content's items and reward tiers
+// loaded, fed the player and its controlled hero, then what the game peer
+// tells the account at each join (tests/Peers/VaraGamePlayAnswers.h): the
+// hero's wallet, its account bonuses, its achievement points, the reward
+// tokens granted and unlocked, and its pelt.
+
+#include "tools/UiDump/UiDumpWidgets.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Engine/Text/Text.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
+#include "tests/Peers/MsgPeer.h"
+#include "tests/Vara/Char/CharTestAgents.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
+#include "tools/UiDump/UiDumpShared.h"
+#include "tools/UiDump/UiDumpWidgetsAccountScene.h"
+
+using namespace uidump;
+
+namespace {
+
+constexpr uint32_t PACK_FILE = 7000;
+constexpr uint32_t PLAYER = 1, HERO = 50;
+constexpr uint32_t PLAYER_KEY = 3u << 28;
+
+void Feed(CLocalCharClient& client, const std::string& messages, const char* what) {
+    if (!client.Feed(messages))
+        std::printf("the client refused %s\n", what);
+}
+
+}  // namespace
+
+void UiDumpWidgetsAccountPage() {
+    TextStartup();
+    ContentStartup();
+    char folder[] = "/tmp/vl2-ui-dump-widgets-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::printf("no folder for the content\n");
+        return;
+    }
+    CLocalCharClient client;
+    if (!client.Start(true)) {
+        std::printf("the local game connection did not start\n");
+        return;
+    }
+    CTestContentArchive archive;
+    CContentPackBuilder pack(0);
+    const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    (void)pack.AddBytes(8);  // a slot at offset 0 reads as none
+    UiAccountWidgetsFillContent(&pack, global);
+    if (!archive.Open(std::string(folder) + "/Account.dat") || !archive.Write(PACK_FILE, pack) ||
+        !CTestContentArchive::Load(PACK_FILE)) {
+        std::printf("the account's content did not load\n");
+        client.Stop();
+        return;
+    }
+    static CTextTable texts;
+    static std::vector<TextEntry> entries;
+    for (size_t i = 0; i < UI_ACCOUNT_WIDGETS_TEXT_COUNT; ++i)
+        entries.push_back(TextEntry{UI_ACCOUNT_WIDGETS_TEXTS[i].id, UI_ACCOUNT_WIDGETS_TEXTS[i].text});
+    texts.Publish(entries.data(), entries.size());
+    UiAccountWidgetsWallet wallet;
+    ContentConfigSetTable(&wallet);
+
+    // The player and its controlled hero, then what the server tells the
+    // account once the player is in.
+    Feed(client, MsgPeerWriter(313).Packed(PLAYER).String(u"Hero").Raw(std::string(16, '\xA1')).Packed(77).Bytes(),
+         "the player");
+    chartest::CreateChar(HERO, PLAYER_KEY | PLAYER);
+    Feed(client,
+         MsgPeerWriter(136).Packed(HERO).Bytes() + MsgPeerWriter(319).Packed(PLAYER).Packed(HERO).Bytes() +
+             MsgPeerWriter(320).Packed(PLAYER).Packed(HERO).Bytes(),
+         "the hero's control");
+    Feed(client, UiAccountWidgetsServerMessages(), "the account's wallet, bonuses, rewards and pelt");
+
+    UiAccountWidgetsScene scene;
+    if (!UiAccountWidgetsSceneBuild(&scene)) {
+        std::printf("no controlled player\n");
+    } else {
+        const CharClient::CPlayer* player = CharClientContext()->GetControlledPlayer();
+        std::printf("account: %u achievement points; bonuses: %u entries\n",
+                    player->GetAchievementMgr().GetReportedTotal(),
+                    static_cast<Ui::AccountBonusSummary*>(FrameGetInstance(scene.bonus))->GetChildCount());
+        for (unsigned i = 0; i < UI_ACCOUNT_WIDGETS_TIERS && scene.tooltips[i]; ++i)
+            std::printf("reward tier at %u points: tooltip %u, claimed mask 0x%x, %u unlockable items listed\n",
+                        CharClient::ProgressContentU32(scene.records[i], CharAchieveSchema::REWARD_LIST_POINTS),
+                        scene.tooltips[i], scene.masks[i], scene.tiers[i].reward.itemCount);
+        Step("the account page: the wallet's gems and karma, the pelts held and the account's bonuses as the game "
+             "server tells them, and the reward tiers' tooltips (the first token granted, the third unlocked)");
+        UiAccountWidgetsSceneDestroy(&scene);
+    }
+    ContentConfigSetTable(nullptr);
+    client.Stop();
+    ContentReleaseCommon();
+    archive.Close();
+    TextFrameEnd();
+}

@@ -1,0 +1,138 @@
+// The account page of the common widgets (UiDumpWidgetsAccountScene.h).
+
+#include "tools/UiDump/UiDumpWidgetsAccountScene.h"
+
+#include <cstring>
+
+#include "Engine/Frame/Frame.h"
+#include "Vara/Char/Cli/CharCliAccountBonus.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliCurrency.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Ui/Dialogs/DlgSamplePage.h"
+#include "Vara/Ui/Services/Item/IsTextEncode.h"
+#include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
+#include "Vara/Ui/Widgets/Common/Meter/IconValueMeter.h"
+#include "Vara/Ui/Widgets/Common/Meter/KarmaMeter.h"
+#include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
+#include "Vara/Ui/Widgets/Common/Meter/RecordNameBadge.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
+#include "tools/ContentServer/ContentSet.h"
+#include "tools/DataGen/DataGenRewards.h"
+
+using namespace Ui;
+
+const UiCommonWidgetsText UI_ACCOUNT_WIDGETS_TEXTS[] = {
+    {49780, u"%num1%"},
+    {49784, u"-%num1%"},
+    {ACCOUNT_BONUS_NUMBER_TEXT, u"+%num1%%"},
+    {260260, u"Magic find"},
+    {260262, u"Karma gain"},
+    {AP_REWARD_TEXT_BONUS_CAPTION, u"Account bonuses"},
+    {AP_REWARD_TEXT_ITEMS_CAPTION, u"Unlocks"},
+    {AP_REWARD_TEXT_MORE, u"%str1%"},  // a literal as it stands
+    {RECORD_NAME_BADGE_TOOLTIP_TEXT, u"A title"},
+    {DATAGEN_REWARD_TEXT_TITLE, u"Harbour Master"},
+    {IS_TEXT_COLORED_NAME, u"%str2%"},
+    {CONTENT_SET_TEXT_ITEM_PELT, u"Wolf Pelt"},
+};
+const size_t UI_ACCOUNT_WIDGETS_TEXT_COUNT = sizeof UI_ACCOUNT_WIDGETS_TEXTS / sizeof UI_ACCOUNT_WIDGETS_TEXTS[0];
+
+void UiAccountWidgetsFillContent(CContentPackBuilder* pack, uint32_t global) {
+    ContentSetFillItems(pack, global);
+    DataGenFillRewardTiers(pack, global);
+}
+
+std::string UiAccountWidgetsServerMessages() {
+    return GamePlayPeerWallet() + GamePlayPeerAccountBonuses() + GamePlayPeerAchievementRewards() + GamePlayPeerItem();
+}
+
+const ContentValueCell* UiAccountWidgetsWallet::GetValue(uint32_t entry) {
+    const uint32_t id = entry == DLG_SAMPLE_WALLET_COIN    ? CONTENT_SET_CURRENCY_COIN
+                        : entry == DLG_SAMPLE_WALLET_KARMA ? CONTENT_SET_CURRENCY_KARMA
+                        : entry == DLG_SAMPLE_WALLET_GEMS  ? CONTENT_SET_CURRENCY_GEM
+                                                           : 0;
+    if (!id)
+        return nullptr;
+    m_cell = ContentValueCell{Content::CONTENT_TYPE_INTEGER, 0, {}};
+    std::memcpy(m_cell.payload, &id, sizeof id);
+    return &m_cell;
+}
+
+namespace {
+
+void ShowAmount(uint32_t meter, uint32_t amount) {
+    FrameSendMsg(meter, MONEY_METER_MSG_SET_AMOUNT, reinterpret_cast<void*>(uintptr_t{amount}), nullptr);
+}
+
+void PlaceNatural(uint32_t frame, float x, float y) { FrameSetPosSize(frame, Coord2f{x, y}, FrameGetNativeSizeOrZero(frame)); }
+
+}  // namespace
+
+bool UiAccountWidgetsSceneBuild(UiAccountWidgetsScene* s) {
+    CharClient::CContext* chars = CharClientContext();
+    CharClient::CPlayer* player = chars ? chars->GetControlledPlayer() : nullptr;
+    if (!player)
+        return false;
+    s->page = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
+    FrameSetRect(s->page, Rect2f{0, 0, UI_ACCOUNT_WIDGETS_WIDTH, UI_ACCOUNT_WIDGETS_HEIGHT});
+
+    // Along the top: the wallet, the pelts held and the account's bonuses.
+    const CharClient::CCurrencyMgr& wallet = player->GetCurrencyMgr();
+    s->gems = FrameCreate(s->page, 0x30 | ICON_NUMBER_STYLE_LARGE, 1, GemMeterProc, nullptr);
+    ShowAmount(s->gems, wallet.GetConfiguredCurrencyAmount(DLG_SAMPLE_WALLET_GEMS));
+    s->karma = FrameCreate(s->page, 0x30, 2, KarmaMeterProc, nullptr);
+    ShowAmount(s->karma, wallet.GetConfiguredCurrencyAmount(DLG_SAMPLE_WALLET_KARMA));
+    const void* pelt = ContentContext()->GetItemDef(CONTENT_SET_ITEM_PELT);
+    uint32_t pelts = 0;
+    if (ItemClient::CContext* items = ItemClient::ItemClientContext())
+        items->ForEachItem([&](ItemClient::CItem* item) {
+            if (pelt && item->GetDefRecord() == pelt)
+                pelts += item->GetStackQuantity();
+        });
+    if (pelt) {
+        s->itemCount = FrameCreate(s->page, 0x30, 3, ItemCountMeterProc, const_cast<void*>(pelt));
+        ShowAmount(s->itemCount, pelts);
+    }
+    const CharClient::CAccountBonusMgr& bonuses = player->GetAccountBonusMgr();
+    auto* summary = CtlInstanceCreateChild<AccountBonusSummary>(s->page, 0x30, 4, nullptr);
+    summary->AddBonuses(bonuses.GetAccountBonus(85), bonuses.GetAccountBonus(73), bonuses.GetAccountBonus(80),
+                        bonuses.GetAccountBonus(72));
+    s->bonus = summary->m_frameId;
+    PlaceNatural(s->gems, 20, 390);
+    PlaceNatural(s->karma, 160, 398);
+    if (s->itemCount)
+        PlaceNatural(s->itemCount, 300, 398);
+    PlaceNatural(s->bonus, 420, 380);
+
+    // Each tier's tooltip, in point order from the left.
+    float x = 20;
+    unsigned n = 0;
+    for (const void* tier : chars->GetLookups().GetSortedContent()) {
+        if (n >= UI_ACCOUNT_WIDGETS_TIERS || !AchievementPointRewardRead(tier, &s->tiers[n]))
+            continue;
+        s->records[n] = tier;
+        s->masks[n] = AchievementPointRewardClaimedMask(tier);
+        AchievementPointRewardTooltipParam param{&s->tiers[n].reward, s->masks[n]};
+        s->tooltips[n] = FrameCreate(s->page, 0x30, 10 + n, AchievementPointRewardTooltipProc, &param);
+        const Coord2f size = FrameGetNativeSizeOrZero(s->tooltips[n]);
+        FrameSetPosSize(s->tooltips[n], Coord2f{x, 370 - size.y}, size);
+        x += size.x + 20;
+        ++n;
+    }
+    return true;
+}
+
+void UiAccountWidgetsSceneDestroy(UiAccountWidgetsScene* s) {
+    if (s->page)
+        FrameDestroy(s->page);
+    s->page = s->gems = s->karma = s->itemCount = s->bonus = 0;
+    for (unsigned i = 0; i < UI_ACCOUNT_WIDGETS_TIERS; ++i) {
+        s->tooltips[i] = s->masks[i] = 0;
+        s->records[i] = nullptr;
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The account page of the common widgets (860 x 440 UI units) over what
+// the game server tells the controlled player's account: the gem and karma
+// meters from the wallet as the inventory reads it (the portal, not the
+// game server, reports gems: 0 here), the item count meter with the count
+// of the Wolf Pelts the player holds, the bonus summary of the account's
+// bonuses and, along the bottom, the tooltip of each reward tier of the
+// generated content in point order with the claimed mask the account gives
+// it. vl2-ui-dump --widgets prints it; the interface's GL golden draws it.
+// The content it reads is UiAccountWidgetsFillContent's, the server's
+// messages UiAccountWidgetsServerMessages (after the player's control), the
+// wallet's currencies UiAccountWidgetsWallet's and the texts
+// UI_ACCOUNT_WIDGETS_TEXTS.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Vara/Content/ContentConfig.h"
+#include "Vara/Ui/Widgets/Common/AchievementPointRewardTooltip/AchievementPointRewardTooltip.h"
+#include "tools/UiDump/UiDumpCommonWidgetsScene.h"
+
+class CContentPackBuilder;
+
+extern const UiCommonWidgetsText UI_ACCOUNT_WIDGETS_TEXTS[];
+extern const size_t UI_ACCOUNT_WIDGETS_TEXT_COUNT;
+
+// The generated content's records the page reads: the game's items and its
+// achievement-point reward tiers.
+void UiAccountWidgetsFillContent(CContentPackBuilder* pack, uint32_t global);
+// What the game peer tells the account once the player is in: the wallet,
+// the account bonuses, the achievement points and rewards, the pelt.
+std::string UiAccountWidgetsServerMessages();
+
+// The configuration's wallet entries, naming the generated content's
+// currencies as its configuration records do.
+class UiAccountWidgetsWallet final : public IContentConfigTable {
+public:
+    const ContentValueCell* GetValue(uint32_t entry) override;
+
+private:
+    ContentValueCell m_cell{};
+};
+
+constexpr float UI_ACCOUNT_WIDGETS_WIDTH = 860, UI_ACCOUNT_WIDGETS_HEIGHT = 440;
+constexpr unsigned UI_ACCOUNT_WIDGETS_TIERS = 2;
+struct UiAccountWidgetsScene {
+    uint32_t page = 0;
+    uint32_t gems = 0, karma = 0, itemCount = 0, bonus = 0;
+    uint32_t tooltips[UI_ACCOUNT_WIDGETS_TIERS] = {};
+    uint32_t masks[UI_ACCOUNT_WIDGETS_TIERS] = {};
+    const void* records[UI_ACCOUNT_WIDGETS_TIERS] = {};
+    Ui::AchievementPointRewardTier tiers[UI_ACCOUNT_WIDGETS_TIERS];
+};
+
+// Makes the page under the root from the controlled player's contexts;
+// false (nothing made) without a controlled player.
+bool UiAccountWidgetsSceneBuild(UiAccountWidgetsScene* scene);
+void UiAccountWidgetsSceneDestroy(UiAccountWidgetsScene* scene);
