@@ -961,6 +961,24 @@ TEST(MainPlayScenesTest, TheGuildsEmblemChangeDuringTheTourReachesItsCharactersV
     EXPECT_NE(out.find("'s emblem changed: 2 characters' views show it\n"), std::string::npos) << out;
 }
 
+// The hero plays a Ranger whose pet is out beside it as the map loads: the
+// map is played all the same, and the pet bar commands the pet, whose
+// attack and mode the game server hears (the attack names the target when
+// the tour's selection has come by then, else none).
+TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the hero's pet Rex sent out beside it (agent 53), Fang in its kennel\n",
+                                   "Vl2: map loader STATE_AGENT_STREAM after ", "Vl2: map loader STATE_READY after ",
+                                   "Vl2: view vara_load -> gameplay\n",
+                                   "vl2-login-server: the pet command 0 at agent ",
+                                   "vl2-login-server: the pet mode 1\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
