@@ -414,7 +414,8 @@ vl_library(eng_gr
   SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp
            tests/Engine/Gr/Dx9/GlDrawGoldenTest.cpp)
 # The built-in materials' shaders, assembled like the device's own.
-set(GR_MAT_BUILTIN_SHADERS MATERIAL_TEXTURE_PS=${D3D9_BUILTIN_DIR}/MaterialTexturePs.psh)
+set(GR_MAT_BUILTIN_SHADERS MATERIAL_TEXTURE_PS=${D3D9_BUILTIN_DIR}/MaterialTexturePs.psh
+    NOISE_FILL_PS=${D3D9_BUILTIN_DIR}/NoiseFillPs.psh NOISE_SUM_PS=${D3D9_BUILTIN_DIR}/NoiseSumPs.psh NOISE_CHAIN_PS=${D3D9_BUILTIN_DIR}/NoiseChainPs.psh)
 set(GR_MAT_BUILTIN_FILES ${GR_MAT_BUILTIN_SHADERS})
 list(TRANSFORM GR_MAT_BUILTIN_FILES REPLACE "^[A-Z_]+=" "")
 set(GR_MAT_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/GrMatBuiltinData.h)

@@ -1,5 +1,6 @@
 // The built-in material files: one for GrMaterialCreateBuiltin and five
-// variants for GrMaterialCreateFromTexture, each a single-texture effect.
+// variants for GrMaterialCreateFromTexture, each a single-texture effect,
+// and the device benchmark's eight-texture material.
 // Most draw texture 0 times the vertex colour. The image variant (bit 0,
 // the one for text models and interface images) draws texture 0 times the
 // model's colour and blends by its alpha: text models and image quads carry
@@ -91,11 +92,11 @@ struct Images {
 };
 Images* s_images = nullptr;
 
-// textureCount textures, each with a sampler; the effect draws the first.
-void WriteBuiltin(const BuiltinFile& file, uint8_t textureCount, TArray<uint8_t>* image) {
+// One texture with its sampler, drawn by the single effect.
+void WriteBuiltin(const BuiltinFile& file, TArray<uint8_t>* image) {
     TmatGrmtV5 header = {};
-    header.texArrayRange = textureCount;
-    header.texCount = textureCount;
+    header.texArrayRange = 1;
+    header.texCount = 1;
     header.sortOrder = file.sortOrder;
     header.flags = file.flags;
 
@@ -104,10 +105,8 @@ void WriteBuiltin(const BuiltinFile& file, uint8_t textureCount, TArray<uint8_t>
                                BLEND_INVSRCALPHA, 1};
     const bool model = file.color == BuiltinColor::MODEL_BLENDED;
     uint32_t samplerState[1] = {0};
-    uint32_t samplerIndex[GR_MAT_BENCHMARK_TEXTURES] = {0, 1, 2, 3, 4, 5, 6, 7};
-    SamplerV10 samplers[GR_MAT_BENCHMARK_TEXTURES];
-    for (uint32_t i = 0; i < textureCount; ++i)
-        samplers[i] = {i, {1, samplerState}};
+    uint32_t samplerIndex[1] = {0};
+    SamplerV10 samplers[1] = {{0, {1, samplerState}}};
     // Texture set 0 to the first coordinates, the colour to the first
     // colour output.
     uint32_t texGen[2] = {0, (model ? TEXGEN_MODEL_COLOR : TEXGEN_VERTEX_COLOR) | VS_TEXGEN_EXTRA};
@@ -119,7 +118,63 @@ void WriteBuiltin(const BuiltinFile& file, uint8_t textureCount, TArray<uint8_t>
     EffectV10* effects[1] = {&effect};
     PassV10 pass = {1, effects};
     TechniqueV10 technique = {"l", 1, &pass, 0x200, 0x200};
-    const MaterialV10 material = {textureCount, samplers, 1, const_cast<TmatDx9Shader*>(&shader), 1, &technique};
+    const MaterialV10 material = {1, samplers, 1, const_cast<TmatDx9Shader*>(&shader), 1, &technique};
+
+    IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
+    pack->WriteChunk(TMAT_CHUNK_GRMT, 5, GrMaterialGrmtSchema(5), &header);
+    pack->WriteChunk(TMAT_CHUNK_DX9S, 10, GrMaterialDx9Schema(10), &material);
+    pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
+    pack->Release();
+}
+
+constexpr uint32_t BENCHMARK_EFFECTS = 3;
+
+TmatDx9Shader BuiltinShader(uint32_t index, uint16_t instructions) {
+    return {GR_MAT_BUILTIN_TABLE[index].count, const_cast<uint32_t*>(GR_MAT_BUILTIN_TABLE[index].words), 0, nullptr,
+            0, nullptr, instructions};
+}
+
+// The device benchmark's material: eight noise textures and one effect for
+// each of its three passes. The default effect (the pass that tells whether
+// the device is worth measuring) fills with the first texture; the first
+// measured pass reads all eight at the quad's coordinates, the second reads
+// them in dependent rounds, each at the coordinates the previous noise gave,
+// so that its reads land at random across the textures.
+void WriteBenchmark(TArray<uint8_t>* image) {
+    TmatGrmtV5 header = {};
+    header.texArrayRange = GR_MAT_BENCHMARK_TEXTURES;
+    header.texCount = GR_MAT_BENCHMARK_TEXTURES;
+    header.sortOrder = BUILTIN_FILES[0].sortOrder;
+    header.flags = BUILTIN_FILES[0].flags;
+
+    uint32_t samplerState[1] = {0};
+    SamplerV10 samplers[GR_MAT_BENCHMARK_TEXTURES];
+    for (uint32_t i = 0; i < GR_MAT_BENCHMARK_TEXTURES; ++i)
+        samplers[i] = {i, {1, samplerState}};
+    TmatDx9Shader shaders[BENCHMARK_EFFECTS] = {BuiltinShader(GR_MAT_BUILTIN_NOISE_FILL_PS, 2),
+                                                BuiltinShader(GR_MAT_BUILTIN_NOISE_SUM_PS, 18),
+                                                BuiltinShader(GR_MAT_BUILTIN_NOISE_CHAIN_PS, 15)};
+    constexpr uint64_t TOKENS[BENCHMARK_EFFECTS] = {DX9_EFFECT_DEFAULT, GR_MAT_BENCHMARK_TOKEN_A,
+                                                    GR_MAT_BENCHMARK_TOKEN_B};
+    // Every effect has arrays of its own: the pack writer stores an array
+    // once, with the count of its first use.
+    uint32_t noStates[BENCHMARK_EFFECTS][2] = {};
+    uint32_t samplerIndex[BENCHMARK_EFFECTS][GR_MAT_BENCHMARK_TEXTURES];
+    uint32_t texGen[BENCHMARK_EFFECTS][1] = {};
+    EffectV10 effects[BENCHMARK_EFFECTS];
+    EffectV10* effectList[BENCHMARK_EFFECTS];
+    for (uint32_t e = 0; e < BENCHMARK_EFFECTS; ++e) {
+        for (uint32_t i = 0; i < GR_MAT_BENCHMARK_TEXTURES; ++i)
+            samplerIndex[e][i] = i;
+        // The first pass fills with texture 0; the measured ones bind all eight.
+        const uint32_t bound = e == 0 ? 1 : GR_MAT_BENCHMARK_TEXTURES;
+        effects[e] = {TOKENS[e], {2, noStates[e]}, {bound, samplerIndex[e]}, e, BENCHMARK_EFFECTS,
+                      {1, texGen[e]}, {0, nullptr}, 0, 0};
+        effectList[e] = &effects[e];
+    }
+    PassV10 pass = {BENCHMARK_EFFECTS, effectList};
+    TechniqueV10 technique = {"l", 1, &pass, 0x200, 0x200};
+    const MaterialV10 material = {GR_MAT_BENCHMARK_TEXTURES, samplers, BENCHMARK_EFFECTS, shaders, 1, &technique};
 
     IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
     pack->WriteChunk(TMAT_CHUNK_GRMT, 5, GrMaterialGrmtSchema(5), &header);
@@ -135,8 +190,8 @@ void GrMaterialBuiltinsCreate() {
         return;
     s_images = MemNew<Images>(MemCategoryGetGrMaterial());
     for (uint32_t i = 0; i < GR_MAT_BUILTIN_FILES; ++i)
-        WriteBuiltin(BUILTIN_FILES[i], 1, &s_images->files[i]);
-    WriteBuiltin(BUILTIN_FILES[0], GR_MAT_BENCHMARK_TEXTURES, &s_images->benchmark);
+        WriteBuiltin(BUILTIN_FILES[i], &s_images->files[i]);
+    WriteBenchmark(&s_images->benchmark);
 }
 
 const TArray<uint8_t>& GrMaterialBenchmarkImage() {

@@ -191,8 +191,12 @@ constexpr uint32_t GR_MAT_BUILTIN_FILES = 6;
 void GrMaterialBuiltinsCreate();
 void GrMaterialBuiltinsDestroy();
 const TArray<uint8_t>& GrMaterialBuiltinImage(uint32_t index);
-// The device benchmark's material file: eight textures, drawing the first.
+// The device benchmark's material file: eight noise textures, an effect per
+// pass of the benchmark.
 constexpr uint32_t GR_MAT_BENCHMARK_TEXTURES = 8;
+// The effect tokens of the benchmark's two measured passes.
+constexpr uint64_t GR_MAT_BENCHMARK_TOKEN_A = 0x000008A113723822ull;
+constexpr uint64_t GR_MAT_BENCHMARK_TOKEN_B = 0x0000000000005581ull;
 const TArray<uint8_t>& GrMaterialBenchmarkImage();
 
 // Opens a TMAT image into the file and reads its header.

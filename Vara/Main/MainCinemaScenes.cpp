@@ -553,7 +553,7 @@ bool LoadFindMap(uint32_t mapId, ScnVaraLoadMap* map) {
     if (Content::CContext* content = ContentContext()) {
         const void* mapDef = content->GetMapDef(mapId);
         map->loadingArtFile = MissionMapDefGetLoadingArt(mapDef);
-        map->flags |= MissionMapDefGetFlags(mapDef);
+        map->flags |= MissionMapDefGetFlags(mapDef) & SCN_VARA_LOAD_MAP_DETAILED;
     }
     return true;
 }

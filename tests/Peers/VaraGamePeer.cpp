@@ -1,5 +1,6 @@
 #include "tests/Peers/VaraGamePeer.h"
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/StrGuid.h"
 
 #include <algorithm>
@@ -109,11 +110,15 @@ constexpr uint16_t CLI_MAP_CINEMATIC_ENDED = 272;
 // A cinematic the server started ended (skipped 1, else 0).
 constexpr uint16_t CLI_CINEMATIC_ENDED = 174;
 
+// The server's own lines always parse: one that does not is this peer's
+// fault, never a world to send empty.
 std::string ScriptBytes(const std::string& text) {
     std::vector<VaraCharStep> steps;
     std::string error, bytes;
-    if (!VaraCharScriptParse(text, &steps, &error))
-        return bytes;
+    const bool parsed = VaraCharScriptParse(text, &steps, &error);
+    if (!parsed)
+        std::fprintf(stderr, "game peer: its own script does not parse: %s\n", error.c_str());
+    ASSERTFMT(parsed, "game peer: its own script does not parse: %s", error.c_str());
     for (const VaraCharStep& step : steps)
         bytes += step.bytes;
     return bytes;
@@ -228,6 +233,29 @@ const MsgPeerSchema& GamePlayPeerSchema() {
     return schema;
 }
 
+namespace {
+
+// The hero's pet, out beside it: Rex (agent 53), a beast of the Wolf's
+// species whose master is the hero (434), and the hero's kennel (239: no
+// companion unlocked, pet mode 0) with Rex and Fang in its land slots, Rex
+// the active one (244).
+std::string GamePlayPeerHeroPet() {
+    const std::string pet = "f32:60 f32:-40 f32:" + std::to_string(MapGenGroundHeight(60, -40));
+    return ScriptBytes("send 28 u16:53 u32:0 byte:0 u32:4 byte:0 byte:0 u32:536870967 byte:0 byte:0 " + pet +
+                       " u32:0 u16:0 u16:0 f32:300 f32:3 f32:" + std::to_string(MAIN_CHAR_BEAST_HEIGHT) + " f32:16\n"
+                       "send 37 u16:53 u32:0 byte:0 byte:12 byte:0 " + pet + " u32:0 u16:0 u16:0\n"
+                       "send 273 var:53 wstr:\"Rex\" byte:1 opt:0 opt:0\n"
+                       "send 136 var:53\n"
+                       "send 434 guid:00000000000000000000000000000000 var:53 var:50 byte:0 byte:0\n"
+                       "send 187 var:53 byte:0 f32:700 f32:800 f32:0 f32:0 f32:0 f32:0 f32:0\n"
+                       "send 239 var:50 byte:3 byte:0 count:0\n"
+                       "send 245 var:50 byte:0 wstr:\"Rex\" var:0 var:0\n"
+                       "send 245 var:50 byte:1 wstr:\"Fang\" var:0 var:0\n"
+                       "send 244 var:50 byte:0 var:53\n");
+}
+
+}  // namespace
+
 std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t created) {
     std::string name;
     for (char16_t c : character)
@@ -278,7 +306,9 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
            // The hero's wallet, once the player is the controlled one (the
            // inventory shows it).
            GamePlayPeerWallet() +
-           ScriptBytes("send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n"
+           // The hero plays a Ranger (profession 4) in the world, whatever it
+           // was made as: its pet stands beside it.
+           ScriptBytes("send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:4\n"
                        "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
                        "send 316\n"
                        "send 68 u16:50\n"
@@ -297,7 +327,8 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
                        "send 136 var:52\n"
                        "send 187 var:52 byte:0 f32:850 f32:1000 f32:0 f32:0 f32:0 f32:0 f32:0\n"
                        "send 319 var:2 var:52\n"
-                       "send 147 var:52 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n");
+                       "send 147 var:52 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n") +
+           GamePlayPeerHeroPet();
 }
 
 namespace {
@@ -697,8 +728,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             Say("the pet command " + std::to_string(m.U(0)) + " at agent " + std::to_string(m.U(1)));
         else if (m.id == 82)
             Say("the pet's stow");
-        else if (m.id == 83)
+        else if (m.id == 83) {
+            // The mode asked for is the kennel's from now on (246).
             Say("the pet mode " + std::to_string(m.U(0)));
+            session.Send(MsgPeerWriter(246).Packed(HERO_AGENT).Packed(0).Byte(static_cast<uint8_t>(m.U(0))).Bytes());
+        }
         // A client behaviour (18) that uses a skill: the server casts it.
         GamePlayPeerCommand command;
         if (GamePlayPeerReadCommand(m, &command) && m.U(0) == HERO_AGENT && command.command >= CMD_USE_SKILL &&
@@ -814,6 +848,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     }
                     // The player enters the world once its character stands in it.
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
+                    Say("the hero's pet Rex sent out beside it (agent 53), Fang in its kennel");
                     session.Send(GamePlayPeerWorldMessages(character, profession) + MsgPeerWriter(784).Bytes());
                     if (m_options.cinematic && gameJoin == 1) {
                         Say("cinematic " + std::to_string(m_options.cinematic) + " started (521)");

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
+#include <map>
 #include <vector>
 
 #include "Core/Basics/Language.h"
@@ -30,6 +32,7 @@
 #include "Vara/Ui/UiConst.h"
 #include "tests/Peers/ContentServerPeer.h"
 #include "tools/DataGen/DataGenCinematics.h"
+#include "tools/DataGen/DataGenRewards.h"
 
 namespace {
 
@@ -407,6 +410,8 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST, u"Bronze"},
     {CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST + 1, u"Silver"},
     {CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST + 2, u"Gold"},
+    // The full reward tier's title.
+    {DATAGEN_REWARD_TEXT_TITLE, u"Harbour Master"},
     {631915, u"units"},
     {634627, u"above you"},
     {631484, u"below you"},
@@ -550,15 +555,26 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
 
 bool ContentSetTextFiles(std::vector<ContentSetFile>* files) {
     CTextDataWriter writer(SET_TEXT_STRINGS_PER_FILE, CONTENT_SET_TEXT_FIRST_FILE_ID, SET_TEXT_FILES_PER_LANGUAGE);
+    // One text an id: the writer keeps the last text an id is given, so
+    // two names that share an id would show the same words.
+    std::map<uint32_t, std::u16string> given;
+    const auto set = [&](uint32_t id, const char16_t* text) {
+        const auto [at, added] = given.emplace(id, text);
+        if (!added && at->second != text) {
+            std::fprintf(stderr, "content set: text id %u is given two different texts\n", id);
+            return false;
+        }
+        return writer.SetText(LANGUAGE_ENGLISH, id, text);
+    };
     for (const SetText& text : SET_TEXTS) {
-        if (!writer.SetText(LANGUAGE_ENGLISH, text.id, text.text))
+        if (!set(text.id, text.text))
             return false;
     }
     // The cinematics' texts and voices.
     unsigned cinematicTexts = 0;
     const DataGenCinematicText* cinematic = DataGenCinematicTexts(&cinematicTexts);
     for (unsigned i = 0; i < cinematicTexts; ++i) {
-        if (!writer.SetText(LANGUAGE_ENGLISH, cinematic[i].id, cinematic[i].text))
+        if (!set(cinematic[i].id, cinematic[i].text))
             return false;
         if (cinematic[i].voice)
             writer.SetVoice(cinematic[i].id, cinematic[i].voice);

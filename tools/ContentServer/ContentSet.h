@@ -161,7 +161,7 @@ constexpr uint32_t CONTENT_SET_CONFIG_GROUP_WAYPOINTS[4] = {361, 355, 356, 357};
 constexpr uint32_t CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST = 640920;
 constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
 // The names of reward coordinator 1's three tiers.
-constexpr uint32_t CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST = 640970;
+constexpr uint32_t CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST = 640980;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // Parts of the first pack that other content holds too: the Wolf Pelt (item
 // CONTENT_SET_ITEM_PELT, the trophy the game server gives the player) with

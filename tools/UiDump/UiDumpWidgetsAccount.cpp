@@ -53,6 +53,7 @@ void UiDumpWidgetsAccountPage() {
     CLocalCharClient client;
     if (!client.Start(true)) {
         std::printf("the local game connection did not start\n");
+        rmdir(folder);
         return;
     }
     CTestContentArchive archive;
@@ -64,6 +65,8 @@ void UiDumpWidgetsAccountPage() {
         !CTestContentArchive::Load(PACK_FILE)) {
         std::printf("the account's content did not load\n");
         client.Stop();
+        unlink((std::string(folder) + "/Account.dat").c_str());
+        rmdir(folder);
         return;
     }
     static CTextTable texts;
@@ -105,5 +108,7 @@ void UiDumpWidgetsAccountPage() {
     client.Stop();
     ContentReleaseCommon();
     archive.Close();
+    unlink((std::string(folder) + "/Account.dat").c_str());
+    rmdir(folder);
     TextFrameEnd();
 }

@@ -26,8 +26,8 @@ namespace {
 
 constexpr uint32_t BENCH_SIZE = 1024;
 constexpr uint64_t STATE_FIRST = 0x0002CC22;
-constexpr uint64_t STATE_A = 0x000008A113723822ull;
-constexpr uint64_t STATE_B = 0x00005581;
+constexpr uint64_t STATE_A = GR_MAT_BENCHMARK_TOKEN_A;
+constexpr uint64_t STATE_B = GR_MAT_BENCHMARK_TOKEN_B;
 // A first pass slower than this (in ms at its fastest) is not measured
 // further: both results read this.
 constexpr float TOO_SLOW_MS = 10.0f;

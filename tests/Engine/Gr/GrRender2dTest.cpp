@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrFontModel.h"
@@ -19,6 +22,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrMaterialChunks.h"
 #include "Engine/Gr/GrRender2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -369,4 +373,50 @@ TEST_F(GrDeviceBenchmarkTest, PassesDrawTinyThenFullQuadsAndTheMediansGoToEveryM
         EXPECT_EQ(a, static_cast<int32_t>(std::lround(out[0])));
         EXPECT_EQ(b, static_cast<int32_t>(std::lround(out[1])));
     }
+}
+
+// The benchmark's material reaches the device whole: an effect that fills
+// with the first noise texture for the first pass, and one for each measured
+// pass that binds all eight, each with a pixel shader of its own.
+TEST_F(GrDeviceBenchmarkTest, TheMaterialHasAnEffectForEachPassOverItsTextures) {
+    GrTexture* textures[GR_MAT_BENCHMARK_TEXTURES];
+    for (GrTexture*& texture : textures)
+        texture = Texture(4, 4);
+    const TArray<uint8_t>& file = GrMaterialBenchmarkImage();
+    GrMaterial* material = GrMaterialCreate(file.Count(), file.Data(), GR_MAT_BENCHMARK_TEXTURES, textures, 0, 0);
+    ASSERT_TRUE(material);
+    GrMaterialDdiInfo info{};
+    GrMaterialGetDdiInfo(material, &info);
+    uint32_t flags = 0, bytes = 0;
+    const void* chunk = GrMaterialDdiGetShaderChunk(info.shaderId, TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, &flags, &bytes);
+    ASSERT_TRUE(chunk) << "the material's effects were not read";
+    TmatDx9Material data;
+    std::memcpy(&data, chunk, sizeof(data));
+    EXPECT_EQ(data.samplerCount, GR_MAT_BENCHMARK_TEXTURES);
+    ASSERT_EQ(data.techniqueCount, 1u);
+    TmatDx9Technique technique;
+    std::memcpy(&technique, data.techniques, sizeof(technique));
+    ASSERT_EQ(technique.passCount, 1u);
+    TmatDx9Pass pass;
+    std::memcpy(&pass, technique.passes, sizeof(pass));
+    const struct {
+        uint64_t token;
+        uint32_t samplers;
+    } expected[] = {{DX9_EFFECT_DEFAULT, 1}, {GR_MAT_BENCHMARK_TOKEN_A, 8}, {GR_MAT_BENCHMARK_TOKEN_B, 8}};
+    ASSERT_EQ(pass.effectCount, std::size(expected));
+    std::set<uint32_t> pixelShaders;
+    for (uint32_t e = 0; e < pass.effectCount; ++e) {
+        TmatDx9Effect* at = nullptr;
+        std::memcpy(&at, reinterpret_cast<const uint8_t*>(pass.effects) + e * sizeof(at), sizeof(at));
+        TmatDx9Effect effect;
+        std::memcpy(&effect, at, sizeof(effect));
+        EXPECT_EQ(effect.token, expected[e].token) << e;
+        ASSERT_EQ(effect.samplerIndexCount, expected[e].samplers) << e;
+        for (uint32_t slot = 0; slot < effect.samplerIndexCount; ++slot)
+            EXPECT_EQ(TmatWord(effect.samplerIndex, slot), slot) << e;
+        EXPECT_LT(effect.pixelShader, data.shaderCount) << e;
+        pixelShaders.insert(effect.pixelShader);
+    }
+    EXPECT_EQ(pixelShaders.size(), std::size(expected));
+    material->Release();
 }

@@ -271,7 +271,9 @@ const CTestTempFolder& DefaultRoadData() {
 const std::string& DefaultRoadOutput() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
-        env.Set("VL_RUN_SECONDS", "120");
+        // The whole tour waits out its steps' times (about 100 s): the limit
+        // only catches a client that hangs, with room for a loaded machine.
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(240000) / 1000).c_str());
         env.Set("VL_RUN_DUMP", "1");
         env.Set("VL_RUN_DATA", DefaultRoadData().Path().c_str());
         return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --tour 2>&1; echo \"exit $?\"");
@@ -957,6 +959,24 @@ TEST(MainPlayScenesTest, TheGuildsEmblemChangeDuringTheTourReachesItsCharactersV
         << missing << "\n" << out;
     // The hero's and the bard's.
     EXPECT_NE(out.find("'s emblem changed: 2 characters' views show it\n"), std::string::npos) << out;
+}
+
+// The hero plays a Ranger whose pet is out beside it as the map loads: the
+// map is played all the same, and the pet bar commands the pet, whose
+// attack and mode the game server hears (the attack names the target when
+// the tour's selection has come by then, else none).
+TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the hero's pet Rex sent out beside it (agent 53), Fang in its kennel\n",
+                                   "Vl2: map loader STATE_AGENT_STREAM after ", "Vl2: map loader STATE_READY after ",
+                                   "Vl2: view vara_load -> gameplay\n",
+                                   "vl2-login-server: the pet command 0 at agent ",
+                                   "vl2-login-server: the pet mode 1\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
 }
 
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {

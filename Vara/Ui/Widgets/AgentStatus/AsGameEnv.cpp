@@ -131,8 +131,9 @@ public:
             // The player's record: its account's VIP level, the badge flag
             // (player flag 0x20) and, of the character's own player, the
             // group flag (player flag 0x8).
+            uint32_t standings = 0;
             if (player) {
-                const uint32_t standings = PlayerStandings(*player);
+                standings = PlayerStandings(*player);
                 out->standingKind = (standings & 1) ? 0 : (standings & 2) ? 1 : 2;
                 const CharClient::CAccountMgr& account = player->GetAccountMgr();
                 out->vipLevel = account.HasVipPoints() ? account.GetVipLevel() : 0;
@@ -140,7 +141,7 @@ public:
             }
             if (CharClient::CPlayer* own = character->GetPlayer()) {
                 out->groupFlag = own->IsFlag3();
-                out->standings = PlayerStandings(*own);
+                out->standings = own == player ? standings : PlayerStandings(*own);
             }
             if (const CharClient::CCoreStats* stats = character->GetCoreStats())
                 out->topLevel = out->isPlayer && stats->IsAtMaxLevel(true, true);

@@ -258,8 +258,11 @@ bool CAsName::Recompute() {
     if (!FrameTestStyles(m_frameId, AS_NAME_STYLE_LEVEL_ONLY) || !has)
         attitude = AsVisibleAttitude(has ? &facts : nullptr, env.ControlledAgent(), env.Target());
     const uint32_t level = has && facts.type == AS_AGENT_CHAR ? facts.level : 0;
+    // The controlled character's facts only where there is a level to
+    // compare (an unknown level is even whatever the other).
     AsAgentFacts controlled;
-    const uint32_t confidence = AsConfidence(level, AsControlledFacts(&controlled) ? controlled.level : 0);
+    const uint32_t confidence =
+            AsConfidence(level, level && AsControlledFacts(&controlled) ? controlled.level : 0);
     const uint32_t sex = has ? facts.sex : 2;
     const char16_t* name = has ? facts.name : nullptr;
     // The guild's tag and the title change with the player's guild and the

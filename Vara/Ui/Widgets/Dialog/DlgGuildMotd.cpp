@@ -26,7 +26,12 @@ constexpr uint32_t DOWN_FULL = 0x130, DOWN_CENTRED = 0x112, TOP = 0x10;
 class CGuildMotd final : public CCtlController {
 public:
     void OnCreate(void* param) override {
-        m_guild = static_cast<GuildClient::CGuild*>(param);
+        // The guild is kept by its id: it may leave the guild context
+        // while the dialog is up.
+        if (const auto* guild = static_cast<const GuildClient::CGuild*>(param)) {
+            m_guildId = guild->GetGroupId();
+            m_named = true;
+        }
         if (const uint32_t edit = FrameCreate(m_frameId, EDIT_STYLES, DLG_GUILD_MOTD_CHILD_EDIT, CtlEditBoxProc, nullptr)) {
             CtlEditSendValue(edit, CTL_EDIT_MSG_SET_RESET_ON_SET_TEXT, 0);
             TextSetBufferStr(&m_hint, DLG_GUILD_MOTD_TEXT_HINT);
@@ -66,10 +71,10 @@ public:
 private:
     // The panel's guild, else the one the player represents.
     GuildClient::CGuild* Guild() const {
-        if (m_guild)
-            return m_guild;
         const GuildClient::CContext* guilds = GuildClientContext();
-        return guilds ? guilds->GetLocalCheckedGuild() : nullptr;
+        if (!guilds)
+            return nullptr;
+        return m_named ? guilds->FindGuild(m_guildId) : guilds->GetLocalCheckedGuild();
     }
     uint32_t Edit() const { return FrameGetChild(m_frameId, DLG_GUILD_MOTD_CHILD_EDIT); }
     void EnableSave() {
@@ -83,13 +88,15 @@ private:
         char16_t text[DLG_GUILD_MOTD_BYTES + 1] = {};
         CtlEditGetText(edit, DLG_GUILD_MOTD_BYTES + 1, text);
         FrameKillFocus(edit);
-        if (GuildClient::CGuild* guild = Guild(); guild && guild->CanSetMotd())
-            (void)guild->SetMotd(text);
+        // A message the guild could not send stays in the box.
+        if (GuildClient::CGuild* guild = Guild(); guild && guild->CanSetMotd() && !guild->SetMotd(text))
+            return;
         CtlEditSetText(edit, u"");
         FrameClose(m_frameId);
     }
 
-    GuildClient::CGuild* m_guild = nullptr;
+    Guid m_guildId{};
+    bool m_named = false;
     TArray<char16_t> m_hint;
 };
 

@@ -66,8 +66,8 @@ public:
         m_character = characters ? characters->GetControlledCharacter() : nullptr;
         if (m_character && !m_character->AddNotify(static_cast<CharClient::ICharacterNotify*>(this)))
             m_character = nullptr;
-        m_dialogs = Ui::DialogManagerGet();
-        m_dialogs->AddNotify(this);
+        if ((m_dialogs = Ui::DialogManagerGet()))
+            m_dialogs->AddNotify(this);
         Rebuild();
     }
 
@@ -162,7 +162,7 @@ private:
             CreateButton(DLG_INSTANCE_KICK_CHILD_TRAVEL, Text(DLG_INSTANCE_KICK_TEXT_TRAVEL));
         TArray<char16_t> returnText;
         if (MapFlag11()) {
-            returnText = m_instance->GetCustomInstanceState() ? Text(DLG_INSTANCE_KICK_TEXT_RETURN_CUSTOM)
+            returnText = m_instance && m_instance->GetCustomInstanceState() ? Text(DLG_INSTANCE_KICK_TEXT_RETURN_CUSTOM)
                                                               : TextWithReturnMap(DLG_INSTANCE_KICK_TEXT_RETURN_TO);
         } else {
             returnText = exitPending ? TextWithReturnMap(DLG_INSTANCE_KICK_TEXT_RETURN_TO)
@@ -249,8 +249,8 @@ private:
         return dialogId == DLG_INSTANCE_KICK_FADE_DIALOG_VOTE || dialogId == DLG_INSTANCE_KICK_FADE_DIALOG_BLOCKING;
     }
     bool AnyWatchedOpen() const {
-        return m_dialogs->IsDialogOpen(DLG_INSTANCE_KICK_FADE_DIALOG_VOTE) ||
-               m_dialogs->IsDialogOpen(DLG_INSTANCE_KICK_FADE_DIALOG_BLOCKING);
+        return m_dialogs && (m_dialogs->IsDialogOpen(DLG_INSTANCE_KICK_FADE_DIALOG_VOTE) ||
+                             m_dialogs->IsDialogOpen(DLG_INSTANCE_KICK_FADE_DIALOG_BLOCKING));
     }
     void DialogOpened(uint32_t dialogId) override {
         if (Watched(dialogId) && AnyWatchedOpen())
