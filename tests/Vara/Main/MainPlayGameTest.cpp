@@ -20,6 +20,7 @@
 #include "Vara/DataLink/DlDecode.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestTempFolder.h"
+#include "tests/Support/TestTimeScale.h"
 #include "tests/Vara/Main/MainTestPeers.h"
 
 namespace {
@@ -43,7 +44,9 @@ size_t GameLineCount(const std::string& text, const std::string& line) {
 const std::string& ScriptedGamePlay() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
-        env.Set("VL_RUN_SECONDS", "120");
+        // The scripted play waits out its steps' times: the limit only
+        // catches a client that hangs, with room for a loaded machine.
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(240000) / 1000).c_str());
         return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
     }();
     return out;

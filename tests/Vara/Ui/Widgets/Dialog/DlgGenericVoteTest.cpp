@@ -41,8 +41,9 @@ protected:
     void TearDown() override {
         m_votes.Reset();
         m_votes.Advance();
-        DlgSceneTest::TearDown();
+        // The slot goes back while the property context that holds it lives.
         RestoreSlot(PROP_SLOT_VOTE_CLIENT);
+        DlgSceneTest::TearDown();
     }
     // The server starts the vote: the dialog manager opens the dialog.
     uint32_t Start(uint32_t type, uint32_t owner, std::vector<uint32_t> voters) {
