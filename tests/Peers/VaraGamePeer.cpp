@@ -72,6 +72,8 @@ constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 6000;
 // which the tier's card releases into the bar).
 constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
 constexpr uint32_t GAME_PEER_HIT_EXPERIENCE = 150, GAME_PEER_ACHIEVEMENT_EXPERIENCE = 400;
+// Of the achievement's experience, the bonus part (the combat text's labelled gain).
+constexpr uint32_t GAME_PEER_ACHIEVEMENT_BONUS = 100;
 constexpr uint8_t GAME_PEER_REASON_COMBAT = 1, GAME_PEER_REASON_ACHIEVEMENT = 0;
 // The client behaviour's commands the server reads: the skill uses, from
 // one on an agent (25) to one at a point with a vector (28).
@@ -1115,7 +1117,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // (155), which the tier's card flies into the bar.
                     heroExperience += GAME_PEER_ACHIEVEMENT_EXPERIENCE;
                     Say("a chat banner, a feedback line, two update lines, level 2, an achievement's tier and its " +
-                        std::to_string(GAME_PEER_ACHIEVEMENT_EXPERIENCE) + " experience sent");
+                        std::to_string(GAME_PEER_ACHIEVEMENT_EXPERIENCE) + " experience sent (" +
+                        std::to_string(GAME_PEER_ACHIEVEMENT_BONUS) + " of it a bonus)");
                     session.Send(
                         GamePlayPeerChatLine(37, 19, u"", "", 0xFFFFFFFF, u"The harbour fair opens") +
                         GamePlayPeerChatLine(GAME_PEER_CHAT_LOCAL, 8, u"", "", 0xFFFFFFFF, u"The gate is locked") +
@@ -1126,7 +1129,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         MsgPeerWriter(155)
                             .Packed(HERO_AGENT)
                             .Packed(heroExperience)
-                            .Packed(0)
+                            .Packed(GAME_PEER_ACHIEVEMENT_BONUS)
                             .Byte(GAME_PEER_REASON_ACHIEVEMENT)
                             .Bytes());
                 }

@@ -161,6 +161,10 @@ constexpr SetText SET_TEXTS[] = {
     {49790, u""},
     {49785, u" "},
     {49804, u"%str1%"},
+    // The combat text's labels: an experience gain's bonus, a fumble.
+    {225285, u"Bonus"},
+    {47091, u"Fumble"},
+    {47166, u"Fumble"},
     {47773, u"<c=%str1%>%str2%</c>"},
     {47701, u"%str1%"},
     {49520, u"Press Enter to chat"},

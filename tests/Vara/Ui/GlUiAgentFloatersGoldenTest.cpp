@@ -86,6 +86,7 @@ protected:
             FrameUpdate(0.05f, 0, 0);
         GlUiGeneratedArt::Settle();
     }
+    void HitTheWolf(uint32_t flags, const char* golden);
     CAsTestWorld m_world;
     uint32_t m_manager = 0;
     MarkerClient::CContext m_markers;
@@ -186,9 +187,8 @@ TEST_F(GlUiAgentFloatersGolden, EachSelectionStateTheStandingsAndTheLevelsConfid
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-standings-confidence"));
 }
 
-TEST_F(GlUiAgentFloatersGolden, TheHerosHitRisesOverTheWolf) {
-    if (!m_started)
-        GTEST_SKIP();
+// The floater of one hit, drawn at its hold; flags 0x8 a fumbled hit.
+void GlUiAgentFloatersGolden::HitTheWolf(uint32_t flags, const char* golden) {
     AddAgents();
     MakeManager();
     Settle();
@@ -199,6 +199,7 @@ TEST_F(GlUiAgentFloatersGolden, TheHerosHitRisesOverTheWolf) {
     hit.source = 50;
     hit.target = 51;
     hit.health = -120;
+    hit.flags = flags;
     // The floater's place about the Wolf's head draws from fixed seeds.
     RandomContext random{};
     RandomMinStdInit(&random.minStd, 1);
@@ -221,7 +222,22 @@ TEST_F(GlUiAgentFloatersGolden, TheHerosHitRisesOverTheWolf) {
         GrTex2dAdvance();
     }
     ASSERT_TRUE(FrameIsValid(floater));
-    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-hit"));
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), golden));
+}
+
+TEST_F(GlUiAgentFloatersGolden, TheHerosHitRisesOverTheWolf) {
+    if (!m_started)
+        GTEST_SKIP();
+    HitTheWolf(0, "gl-ui-agent-hit");
+}
+
+// A labelled type: the hero's fumbled hit, its label in grey under the
+// digits.
+TEST_F(GlUiAgentFloatersGolden, TheHerosFumbledHitIsLabelledUnderItsDigits) {
+    if (!m_started)
+        GTEST_SKIP();
+    m_strings.Set(0, 47166, u"Fumbled");
+    HitTheWolf(0x8, "gl-ui-agent-hit-labelled");
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsCombatEvent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsBuff.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsInt.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
@@ -24,6 +29,16 @@ constexpr uint32_t AS_DIGIT_SYMBOL = 13;
 constexpr float AS_DIGIT_TRIM = 14;
 constexpr uint32_t AS_SECOND_ROW_SHEET = 16974637;
 constexpr uint32_t AS_SECOND_ROW_GREY = 0xFFC0C0C0;
+constexpr uint32_t AS_LABEL_RED = 0xFFED4848, AS_LABEL_GREY = 0xFFD2D2D2;
+// The label and the experience bonus's text: child codes, style, fonts.
+constexpr uint32_t AS_COMBAT_CHILD_LABEL = 0;
+constexpr uint32_t AS_COMBAT_LABEL_STYLE = 48, AS_COMBAT_LABEL_FONT = 10, AS_COMBAT_LABEL_DRAW_FLAGS = 8;
+// The icon: 128 x 128 art drawn 128 x 128 (a condition's or boon's 128 x
+// 64), moved right by 30 beside the digits.
+constexpr float AS_ICON_ART = 128, AS_ICON_HALF = 64, AS_ICON_SHIFT = 30;
+// The configuration's two boons and the flag of the skills whose hits merge.
+constexpr uint32_t AS_CONFIG_BOON_FIRST = 79, AS_CONFIG_BOON_SECOND = 16;
+constexpr uint32_t AS_SKILL_FLAG_ACCUMULATES = 0x100000;
 
 float GlyphWidth(uint32_t cell) { return cell <= 12 ? AS_DIGIT_CELL.x - 2 * AS_DIGIT_TRIM : AS_DIGIT_CELL.x; }
 
@@ -45,9 +60,9 @@ float RowWidth(const TArray<uint32_t>& row) {
 }
 
 // The scales of an animation type: at the start, in the hold, at the end.
-void AnimationScales(uint32_t animation, float* start, float* hold, float* end) {
+void AnimationScales(uint32_t animation, bool compact, float* start, float* hold, float* end) {
     switch (animation) {
-    case 0: *start = 0.25f, *hold = 0.8f, *end = 0.25f; break;
+    case 0: *start = 0.25f, *hold = compact ? 0.45f : 0.8f, *end = 0.25f; break;
     case 2: *start = 0.65f, *hold = 0.75f, *end = 0.5f; break;
     case 3: *start = 0.6f, *hold = 0.75f, *end = 0.85f; break;
     default: *start = 1.2f, *hold = 0.9f, *end = 0.75f; break;
@@ -72,39 +87,170 @@ uint32_t AsCombatEventSheet(uint32_t type) {
     }
 }
 
-float AsCombatEventScaleMultiplier(uint32_t type) {
-    // Types 13 to 20 scale by the skill's sub type; a floater of no skill
-    // (sub type 4) takes 0.65, as a heal does.
+uint32_t AsCombatEventSubType(const void* skill) {
+    if (!skill)
+        return 4;
+    IAsEnv& env = AsEnv();
+    AsSkillFacts facts;
+    if (!env.SkillFacts(skill, &facts))
+        return 4;
+    if (facts.buff) {
+        if (skill == env.ConfigSkill(AS_CONFIG_BOON_FIRST))
+            return 1;
+        if (skill == env.ConfigSkill(AS_CONFIG_BOON_SECOND))
+            return 2;
+        if (facts.buffCategory == AS_BUFF_CATEGORY_CONDITION)
+            return 0;
+    }
+    return facts.flags & AS_SKILL_FLAG_ACCUMULATES ? 3 : 4;
+}
+
+float AsCombatEventScaleMultiplier(uint32_t type, uint32_t subType, bool compact) {
     switch (type) {
-    case 12: case 13: case 15: case 16: case 17: case 19: case 20: return 0.65f;
+    case 12: return 0.65f;
+    case 13: case 15: case 16: case 17: case 19: case 20:
+        switch (subType) {
+        case 0: return compact ? 1.0f : 0.45f;
+        case 1: case 2: return 0.45f;
+        case 3: return 1.0f;
+        default: return 0.65f;
+        }
     default: return 1.0f;
     }
 }
 
-uint32_t AsCombatEventAnimation(uint32_t type) {
+uint32_t AsCombatEventAnimation(uint32_t type, uint32_t subType, bool compact) {
     if (type >= AGENT_STATUS_COMBAT_EVENT_TYPES)
         return 4;
-    return AsCombatEventIsGain(type) ? 3 : 1;
+    if (AsCombatEventIsGain(type))
+        return 3;
+    if (type >= 13 && type <= 20) {
+        switch (subType) {
+        case 0: return 0;
+        case 1: case 2: return compact ? 1 : 0;
+        case 3: return 2;
+        default: return 1;
+        }
+    }
+    return 1;
 }
 
-void AsCombatEventTimes(uint32_t animation, float* fadeIn, float* hold, float* fadeOut) {
+void AsCombatEventTimes(uint32_t animation, float* fadeIn, float* hold, float* fadeOut, bool labelled,
+                        bool compact) {
     switch (animation) {
-    case 0: *fadeIn = 0.2f, *hold = 0.3f, *fadeOut = 0.1f; break;
+    case 0: *fadeIn = 0.2f, *hold = compact ? 0.15f : 0.3f, *fadeOut = 0.1f; break;
     case 2: *fadeIn = 0.065f, *hold = 0.75f, *fadeOut = 0.25f; break;
     case 3: *fadeIn = 0.2f, *hold = 0.75f, *fadeOut = 0.4f; break;
-    default: *fadeIn = 0.05f, *hold = 0.25f, *fadeOut = 0.15f; break;
+    default: *fadeIn = 0.05f, *hold = labelled ? 0.5f : 0.25f, *fadeOut = 0.15f; break;
     }
+}
+
+TextCoded AsCombatEventLabel(uint32_t type, uint32_t second, const void* skill, const void* content,
+                             const void* secondContent, uint32_t* color) {
+    // Red for what the controlled character suffers, grey for what it does.
+    switch (type) {
+    case 0: case 2: case 4: case 6: case 9: case 21: case 23: case 26: case 28: case 31: case 34: case 36: case 38:
+    case 40: case 44: *color = AS_LABEL_RED; break;
+    default: *color = AS_LABEL_GREY; break;
+    }
+    switch (type) {
+    case 0: return TextEncodeStr(48051);
+    case 1: return TextEncodeStr(47497);
+    case 2: return TextEncodeStr(48142);
+    case 3: return TextEncodeStr(48871);
+    case 4: case 5: {
+        const TextCoded name = AsEnv().RecordName(content);
+        return name.IsEmpty() ? TextEncodeStr(191255) : name;
+    }
+    case 6: return TextEncodeStr(47176);
+    case 7: return TextEncodeStr(46523);
+    case 9: return TextEncodeStr(48809);
+    case 10: return TextEncodeStr(46866);
+    case 11: *color = 0xFFE1E622; return second ? TextEncodeStr(225285) : TextCoded{};
+    case 15: *color = AS_LABEL_RED; return TextEncodeStr(47091);
+    case 19: *color = AS_LABEL_GREY; return TextEncodeStr(47166);
+    case 21: return TextEncodeStr(321550);
+    case 22: return TextEncodeStr(321551);
+    case 23: return TextEncodeStr(48718);
+    case 24: return TextEncodeStr(47154);
+    case 26: return TextEncodeStr(49349);
+    case 27: return TextEncodeStr(49276);
+    case 28: return TextEncodeStr(46252);
+    case 29: return TextEncodeStr(46581);
+    case 30:
+        *color = 0xFFE1D200;
+        return TextEncodeStrWithParams(278875, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, second)});
+    case 31: return TextEncodeStr(47807);
+    case 32: return TextEncodeStr(46955);
+    case 33: *color = AS_LABEL_GREY; return AsEnv().RecordName(secondContent);
+    case 34: return TextEncodeStr(47432);
+    case 35: return TextEncodeStr(48994);
+    case 36: return TextEncodeStr(49636);
+    case 37: return TextEncodeStr(49635);
+    case 38: return TextEncodeStr(47672);
+    case 39: return TextEncodeStr(48160);
+    case 40: return TextEncodeStr(47109);
+    case 41: return TextEncodeStr(47168);
+    case 42: {
+        *color = AS_LABEL_RED;
+        // A skill without a name has no label (the text needs its parameter).
+        const char16_t* name = CombatTrackerSkillInfo(skill).codedName;
+        if (!name || !TextValidateCoded(name))
+            return TextCoded{};
+        return TextEncodeStrWithParams(46826, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{name})});
+    }
+    case 44: return TextEncodeStr(49179);
+    case 45: return TextEncodeStr(48335);
+    case 46:
+        *color = 0xFF3C82D2;
+        return TextEncodeStrWithParams(242627, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, second)});
+    default: return TextCoded{};
+    }
+}
+
+uint32_t AsCombatEventIcon(uint32_t type, uint32_t subType, const void* skill, bool compact) {
+    switch (type) {
+    case 0: case 1: return 16974640;
+    case 4: case 5: return 16974641;
+    case 14: case 18: return 17068180;
+    case 13: case 16: case 17: case 20: break;
+    default: return 0;
+    }
+    switch (subType) {
+    case 0: {
+        if (compact || !skill)
+            return 0;
+        // The conditions' icons, by the skill a configuration entry names.
+        static constexpr uint32_t CONDITION_ICONS[][2] = {{75, 0},        {76, 17127736}, {77, 17127737},
+                                                          {78, 17474428}, {81, 17127738}, {82, 17127740},
+                                                          {84, 17127741}};
+        IAsEnv& env = AsEnv();
+        for (const auto& [entry, icon] : CONDITION_ICONS)
+            if (skill == env.ConfigSkill(entry))
+                return icon;
+        return 0;
+    }
+    case 1: return compact ? 16974642 : 17127742;
+    case 2: return compact ? 17086071 : 17127743;
+    default: return 0;
+    }
+}
+
+static bool AsCombatTextCompact() { return AsEnv().UiFlag(AS_UI_FLAG_COMPACT_COMBAT_TEXT); }
+
+void CAsCombatEvent::Times(float* in, float* hold, float* out) const {
+    AsCombatEventTimes(m_animation, in, hold, out, m_labelled, AsCombatTextCompact());
 }
 
 float CAsCombatEvent::GetLifetime() const {
     float a, b, c;
-    AsCombatEventTimes(m_animation, &a, &b, &c);
+    Times(&a, &b, &c);
     return a + b + c;
 }
 
 float CAsCombatEvent::GetOpacity() const {
     float in, hold, out;
-    AsCombatEventTimes(m_animation, &in, &hold, &out);
+    Times(&in, &hold, &out);
     if (m_age < in)
         return m_animation == 2 ? 1.0f : m_age / in;
     if (m_age + 0.00001f < in + hold)
@@ -129,8 +275,9 @@ Coord3f CAsCombatEvent::GetWorldPosition() {
 
 float CAsCombatEvent::GetScale() const {
     float in, hold, out, start, held, end;
-    AsCombatEventTimes(m_animation, &in, &hold, &out);
-    AnimationScales(m_animation, &start, &held, &end);
+    Times(&in, &hold, &out);
+    const bool compact = AsCombatTextCompact();
+    AnimationScales(m_animation, compact, &start, &held, &end);
     float scale = held;
     if (m_age < in)
         scale = start + (held - start) * (m_age / in);
@@ -138,7 +285,7 @@ float CAsCombatEvent::GetScale() const {
         const float opacity = GetOpacity();
         scale = held * opacity + end * (1 - opacity);
     }
-    return scale * AsCombatEventScaleMultiplier(m_type);
+    return scale * AsCombatEventScaleMultiplier(m_type, m_subType, compact);
 }
 
 void CAsCombatEvent::OnCreate(void* createParam) {
@@ -172,21 +319,72 @@ void CAsCombatEvent::RebuildGlyphs() {
     FrameInvalidate(m_frameId);
 }
 
+void CAsCombatEvent::RecomputeAnimation() {
+    m_subType = AsCombatEventSubType(m_skill);
+    m_animation = AsCombatEventAnimation(m_type, m_subType, AsCombatTextCompact());
+}
+
+uint32_t CAsCombatEvent::GetIcon() const {
+    return AsCombatEventIcon(m_type, m_subType, m_skill, AsCombatTextCompact());
+}
+
+void CAsCombatEvent::RefreshLabels() {
+    uint32_t color = 0;
+    const TextCoded text = m_type < AGENT_STATUS_COMBAT_EVENT_TYPES
+                               ? AsCombatEventLabel(m_type, m_values[1], m_skill, m_content, m_secondContent, &color)
+                               : TextCoded{};
+    if (text.IsEmpty() && !m_labelled)
+        return;
+    uint32_t label = FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL);
+    m_labelled = !text.IsEmpty();
+    if (!m_labelled) {
+        if (label)
+            FrameDestroy(label);
+        return;
+    }
+    if (!label) {
+        label = FrameCreate(m_frameId, AS_COMBAT_LABEL_STYLE, AS_COMBAT_CHILD_LABEL, CtlTextProc, nullptr);
+        FrameSetDepth(label, 0);
+        CtlTextSetFont(label, AS_COMBAT_LABEL_FONT);
+        CtlTextSetColor(label, color);
+        CtlTextSetDrawFlags(label, AS_COMBAT_LABEL_DRAW_FLAGS);
+        Coord2f screen;
+        float depth = 0;
+        if (AsEnv().Project(GetWorldPosition(), &screen, &depth) && std::isfinite(depth))
+            CtlTextSetModelParam(label, depth);
+    }
+    AsSetText(label, text);
+    FrameInvalidateMeasure(m_frameId);
+}
+
+void CAsCombatEvent::OnArrange(FrameArrangeRecord* record) {
+    const uint32_t label = m_labelled ? FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL) : 0;
+    if (!label)
+        return;
+    Rect2f margins = record->content;
+    FrameMarginsParams params{0, 0, 0};
+    const uint32_t place = FRAME_MARGINS_PLACE_BOTTOM | FRAME_MARGINS_CONSUME_VERTICAL |
+                           (m_type == 11 ? FRAME_MARGINS_PLACE_LEFT : FRAME_MARGINS_PLACE_CENTER);
+    FrameSetMargins(label, place, &margins, &params);
+}
+
 void CAsCombatEvent::OnMeasure(FrameMeasureRecord* record) {
-    if (!m_rows[0].Count() && !m_rows[1].Count()) {
+    const uint32_t label = m_labelled ? FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL) : 0;
+    if (!m_rows[0].Count() && !m_rows[1].Count() && !label) {
         *record->nativeSize = Coord2f{50, 50};
         return;
     }
-    const float width = std::max(RowWidth(m_rows[0]), RowWidth(m_rows[1]));
-    const float height = AS_DIGIT_CELL.y * (m_rows[1].Count() ? 2.0f : 1.0f);
+    // The digits above; below them the label, the second row at its right.
+    const Coord2f text = label ? FrameMeasure(label, Coord2f{0, 0}) : Coord2f{0, 0};
+    const float width = std::max(RowWidth(m_rows[0]), text.x + RowWidth(m_rows[1]));
+    const float height = (m_rows[0].Count() ? AS_DIGIT_CELL.y : 0) +
+                         std::max(text.y, m_rows[1].Count() ? AS_DIGIT_CELL.y : 0.0f);
     *record->nativeSize = Coord2f{width, height};
 }
 
 void CAsCombatEvent::Draw(const Rect2f& rect) {
     CtlArtBeginContent(m_frameId);
     const uint32_t sheet = AsCombatEventSheet(m_type);
-    if (!sheet)
-        return;
     const float scale = GetScale();
     const Coord2f c{(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2};
     const auto scaled = [&](const Rect2f& r) {
@@ -211,6 +409,18 @@ void CAsCombatEvent::Draw(const Rect2f& rect) {
                   GlyphUv(cell), color, second, AS_DIGIT_SHEET);
         x -= w;
     }
+    // The icon under the digits: a condition's or boon's half height beside
+    // them, to their left.
+    if (const uint32_t icon = GetIcon()) {
+        const bool compact = AsCombatTextCompact();
+        const bool beside = m_subType <= 2;
+        const Coord2f half{AS_ICON_HALF, beside && !compact ? AS_ICON_HALF / 2 : AS_ICON_HALF};
+        Coord2f at = c;
+        if (beside)
+            at.x += AS_ICON_SHIFT - RowWidth(m_rows[0]) * scale / 2;
+        AsDrawArtWhole(m_frameId, 0, Rect2f{at.x - half.x, at.y - half.y, at.x + half.x, at.y + half.y}, 0xFFFFFFFF,
+                       icon, Coord2f{AS_ICON_ART, AS_ICON_ART});
+    }
 }
 
 void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -221,7 +431,15 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
             *static_cast<Coord3f*>(out) = GetWorldPosition();
         break;
     case COMBAT_EVENT_MSG_SET_CONTENT:
-    case COMBAT_EVENT_MSG_SET_SECOND_CONTENT: break;
+    case COMBAT_EVENT_MSG_SET_SECOND_CONTENT: {
+        const void*& record = hdr->msgId == COMBAT_EVENT_MSG_SET_CONTENT ? m_content : m_secondContent;
+        if (record == in)
+            break;
+        record = in;
+        if (m_type < AGENT_STATUS_COMBAT_EVENT_TYPES)
+            RefreshLabels();
+        break;
+    }
     case COMBAT_EVENT_MSG_SET_PATH:
         if (in) {
             m_path = *static_cast<const AsCombatEventPath*>(in);
@@ -232,15 +450,24 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
                 m_path.trackedAgent = 0;
         }
         break;
-    case COMBAT_EVENT_MSG_SET_SKILL: m_skill = in; break;
+    case COMBAT_EVENT_MSG_SET_SKILL:
+        if (m_skill == in)
+            break;
+        m_skill = in;
+        if (m_type < AGENT_STATUS_COMBAT_EVENT_TYPES) {
+            RecomputeAnimation();
+            RefreshLabels();
+        }
+        break;
     case COMBAT_EVENT_MSG_SET_TYPE: {
         const auto type = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in));
         ASSERTMSG(type < AGENT_STATUS_COMBAT_EVENT_TYPES, "type < AGENT_STATUS_COMBAT_EVENT_TYPES");
         if (type >= AGENT_STATUS_COMBAT_EVENT_TYPES || type == m_type)
             break;
         m_type = type;
-        m_animation = AsCombatEventAnimation(type);
+        RecomputeAnimation();
         RebuildGlyphs();
+        RefreshLabels();
         FrameSetOpacity(m_frameId, GetOpacity());
         break;
     }
@@ -250,6 +477,8 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
             m_values[0] = values[0];
             m_values[1] = values[1];
             RebuildGlyphs();
+            if (m_values[1])
+                RefreshLabels();
         }
         break;
     case COMBAT_EVENT_MSG_ADD_VALUES:
@@ -259,12 +488,15 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
             m_values[0] = AsSaturatingAdd(m_values[0], values[0]);
             m_values[1] = AsSaturatingAdd(m_values[1], values[1]);
             RebuildGlyphs();
+            if (m_values[1])
+                RefreshLabels();
         }
         break;
     case COMBAT_EVENT_MSG_RESTART:
         m_age = 0;
-        m_animation = AsCombatEventAnimation(m_type);
+        RecomputeAnimation();
         RebuildGlyphs();
+        RefreshLabels();
         FrameSetOpacity(m_frameId, GetOpacity());
         break;
     default: ASSERTMSG(false, "No valid case for switch variable 'hdr.msgId'"); break;

@@ -9,6 +9,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextFormat.h"
 
 namespace Ui::AgentStatus {
 
@@ -32,13 +33,28 @@ struct AsCombatEventPath {
     uint32_t trackedAgent = 0;
 };
 
-// The type's digit sheet (an art file; 0: none), its scale multiplier and
-// its animation type (1 to 3).
+// The UI flag of the compact combat text: smaller condition and boon
+// floaters, their icons without the skill's art.
+constexpr uint32_t AS_UI_FLAG_COMPACT_COMBAT_TEXT = 29;
+
+// The sub type of a floater's skill: 0 a condition, 1 and 2 the two boons
+// the configuration names, 3 an accumulating skill, 4 any other or none.
+uint32_t AsCombatEventSubType(const void* skill);
+// The type's digit sheet (an art file; 0: none), its scale multiplier (1:
+// none) and its animation type (0 to 3; 4 without a type), the last two by
+// the sub type for types 13 to 20.
 uint32_t AsCombatEventSheet(uint32_t type);
-float AsCombatEventScaleMultiplier(uint32_t type);
-uint32_t AsCombatEventAnimation(uint32_t type);
-// The phases of an animation type: fade-in, hold, fade-out seconds.
-void AsCombatEventTimes(uint32_t animation, float* fadeIn, float* hold, float* fadeOut);
+float AsCombatEventScaleMultiplier(uint32_t type, uint32_t subType = 4, bool compact = false);
+uint32_t AsCombatEventAnimation(uint32_t type, uint32_t subType = 4, bool compact = false);
+// The phases of an animation type: fade-in, hold, fade-out seconds; a
+// labelled floater holds longer.
+void AsCombatEventTimes(uint32_t animation, float* fadeIn, float* hold, float* fadeOut, bool labelled = false,
+                        bool compact = false);
+// The type's label: its text (empty: none) and colour; the icon art (0:
+// none) by type and sub type.
+TextCoded AsCombatEventLabel(uint32_t type, uint32_t second, const void* skill, const void* content,
+                             const void* secondContent, uint32_t* color);
+uint32_t AsCombatEventIcon(uint32_t type, uint32_t subType, const void* skill, bool compact);
 // The gain types: experience, karma, luck, amounts, WvW experience.
 bool AsCombatEventIsGain(uint32_t type);
 // Adds without wrapping: a total stops at the largest value.
@@ -58,6 +74,9 @@ public:
     float GetLifetime() const;
     float GetOpacity() const;
     float GetScale() const;
+    uint32_t GetSubType() const { return m_subType; }
+    uint32_t GetAnimation() const { return m_animation; }
+    uint32_t GetIcon() const;
     // The digit cells of a row (0 or 1), its rightmost first.
     const TArray<uint32_t>& GetGlyphs(uint32_t row) const { return m_rows[row & 1]; }
     Coord3f GetWorldPosition();
@@ -65,17 +84,25 @@ public:
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
     void RebuildGlyphs();
+    void RecomputeAnimation();
+    void RefreshLabels();
+    void Times(float* in, float* hold, float* out) const;
     void Draw(const Rect2f& rect);
 
     uint32_t m_type = AGENT_STATUS_COMBAT_EVENT_TYPES;
     uint32_t m_animation = 4;
+    uint32_t m_subType = 4;
+    bool m_labelled = false;  // the label child exists
     uint32_t m_values[2] = {};
     const void* m_skill = nullptr;
+    const void* m_content = nullptr;
+    const void* m_secondContent = nullptr;
     float m_age = 0;
     TArray<uint32_t> m_rows[2];
     AsCombatEventPath m_path;

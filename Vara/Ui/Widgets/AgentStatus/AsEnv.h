@@ -105,6 +105,14 @@ struct AsAgentFacts {
     bool targetable = false;
 };
 
+// What the combat text reads of a skill record (content type 47): whether
+// it is a buff, the buff's category (2: a condition) and its flag word.
+struct AsSkillFacts {
+    bool buff = false;
+    uint32_t buffCategory = 0;
+    uint32_t flags = 0;
+};
+
 // A team record (content type 320): its colour definition and its three
 // explicit colour bytes.
 struct AsTeamRecord {
@@ -202,6 +210,21 @@ public:
     // combat gadget's); null without one.
     virtual CombatClient::ICombatant* Combatant(uint32_t agentId) {
         (void)agentId;
+        return nullptr;
+    }
+    // A skill record's facts; false for none.
+    virtual bool SkillFacts(const void* skill, AsSkillFacts* out) {
+        (void)skill, (void)out;
+        return false;
+    }
+    // A content record's name, a coded text (empty: none).
+    virtual TextCoded RecordName(const void* record) {
+        (void)record;
+        return TextCoded{};
+    }
+    // The skill record a configuration entry names (null: none).
+    virtual const void* ConfigSkill(uint32_t entry) {
+        (void)entry;
         return nullptr;
     }
     // The PvP game hides some buff categories on other agents than the

@@ -16,6 +16,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentSchema.h"
@@ -31,6 +32,8 @@
 #include "Vara/World/AgentSelection/AsConst.h"
 #include "Vara/World/AgentSelection/AsContext.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/World/Combat/CmbtSchema.h"
+#include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliGadget.h"
 #include "Vara/World/Gadget/GdCliHealth.h"
@@ -272,6 +275,22 @@ public:
         return selection && selection->GetMarkerPosition(world, rect, native.x, native.y, at, size);
     }
 
+    bool SkillFacts(const void* skill, AsSkillFacts* out) override {
+        if (!skill)
+            return false;
+        const void* buff = CharClient::ProgressContentSlot(skill, CombatSchema::SKILL_BUFF, CombatSchema::BUFF_BYTES);
+        out->buff = buff != nullptr;
+        out->buffCategory = buff ? CharClient::ProgressContentU32(buff, CombatSchema::BUFF_CATEGORY) : 0;
+        out->flags = CharClient::ProgressContentU32(skill, ContentSchema::SKILL_FLAGS);
+        return true;
+    }
+    const void* ConfigSkill(uint32_t entry) override {
+        // An entry this build's table does not know as a skill names none.
+        if (!CfgTableIsBuilt() || entry >= CFG_CONFIGS ||
+            CfgTableGetMapping(entry).contentType != Content::CONTENT_TYPE_SKILL)
+            return nullptr;
+        return CfgTableGetRecord(entry, Content::CONTENT_TYPE_SKILL);
+    }
     CombatClient::ICombatant* Combatant(uint32_t agentId) override {
         const CombatClient::CContext* combat = CombatClientContext();
         return combat && agentId ? combat->GetCombatantByAgentId(agentId) : nullptr;

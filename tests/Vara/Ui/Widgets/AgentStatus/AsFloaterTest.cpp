@@ -10,14 +10,17 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Core/Common/Random.h"
 
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Char/CharVip.h"
 #include "Vara/Const/ConstChat.h"
+#include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBangManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsCombatEventManager.h"
@@ -943,13 +946,14 @@ TEST_F(AsFloaterTest, AFloatersDigitsComeFromItsTypesSheetRightmostFirst) {
         {13, 40, 10, {0, 4}, {0, 1}, {72, 128}},       // the second number below
         {11, 12, 3, {13, 2, 1}, {13, 3}, {136, 128}},  // a gain's symbol on both rows
         {25, 0, 0, {13}, {}, {64, 64}},                // the symbol alone, no zero digit
-        {0, 5, 0, {}, {}, {50, 50}},                   // a type of no sheet
+        {AGENT_STATUS_COMBAT_EVENT_TYPES, 5, 0, {}, {}, {50, 50}},  // no type: no glyphs, no label
     };
     for (const Case& c : cases) {
         const uint32_t frame = FrameCreate(m_parent, 0, 1, AsCombatEventProc, nullptr);
         const uint32_t values[2] = {c.first, c.second};
         FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(values), nullptr);
-        FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{c.type}), nullptr);
+        if (c.type < AGENT_STATUS_COMBAT_EVENT_TYPES)
+            FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{c.type}), nullptr);
         auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
         for (uint32_t row : {0u, 1u}) {
             const TArray<uint32_t>& glyphs = floater->GetGlyphs(row);
@@ -971,6 +975,156 @@ TEST_F(AsFloaterTest, AFloatersDigitsComeFromItsTypesSheetRightmostFirst) {
     FrameUpdate(in + hold / 2, 0, 0);
     EXPECT_FLOAT_EQ(floater->GetScale(), 0.9f * 0.65f);
     FrameDestroy(frame);
+}
+
+namespace {
+
+uint32_t MakeFloater(uint32_t parent, uint32_t type, uint32_t first, uint32_t second, const void* skill = nullptr) {
+    const uint32_t frame = FrameCreate(parent, 0, 1, AsCombatEventProc, nullptr);
+    const uint32_t values[2] = {first, second};
+    FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_SKILL, const_cast<void*>(skill), nullptr);
+    FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(values), nullptr);
+    FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{type}), nullptr);
+    return frame;
+}
+
+std::u16string LabelText(uint32_t frame) {
+    const uint32_t label = FrameGetChild(frame, 0);
+    if (!label)
+        return u"(none)";
+    TArray<char16_t> text;
+    CtlTextGetDecodedText(label, &text);
+    return std::u16string(text.Data(), text.Count() && !text[text.Count() - 1] ? text.Count() - 1 : text.Count());
+}
+
+Ui::CombatSkillInfo NamedSkill(const void* record) {
+    static const std::u16string name(TextEncodeStr(640000).words);
+    return record ? Ui::CombatSkillInfo{name.c_str(), false} : Ui::CombatSkillInfo{};
+}
+
+}  // namespace
+
+TEST_F(AsFloaterTest, AFloatersLabelComesFromItsTypeAndHoldsItLonger) {
+    m_strings.Set(0, 47091, u"Fumble");
+    m_strings.Set(0, 47166, u"Fumbled");
+    m_strings.Set(0, 225285, u"Bonus");
+    m_strings.Set(0, 278875, u"%num1% luck");
+    m_strings.Set(0, 46826, u"%str1% removed");
+    m_strings.Set(0, 640000, u"Smite");
+    Ui::CombatTrackerSetSkillQuery(&NamedSkill);
+    static const int skill = 0;
+    struct Case {
+        uint32_t type, second;
+        const void* skill;
+        std::u16string label;
+    };
+    const Case cases[] = {
+        {20, 0, nullptr, u"(none)"},      // a plain hit
+        {15, 0, nullptr, u"Fumble"},      // the controlled character's fumble
+        {19, 0, nullptr, u"Fumbled"},     // its fumbled hit on another
+        {11, 0, nullptr, u"(none)"},      // experience without a bonus
+        {11, 7, nullptr, u"Bonus"},       // ... with one
+        {30, 12, nullptr, u"12 luck"},    // the second number as the parameter
+        {42, 0, nullptr, u"(none)"},      // a skill's text without a skill
+        {42, 0, &skill, u"Smite removed"},
+        {8, 0, nullptr, u"(none)"},
+    };
+    for (const Case& c : cases) {
+        const uint32_t frame = MakeFloater(m_parent, c.type, 40, c.second, c.skill);
+        EXPECT_EQ(LabelText(frame), c.label) << c.type << " " << c.second;
+        auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
+        // An animation of type 1 holds 0.5 s with its label, 0.25 s without.
+        if (floater->GetAnimation() == 1) {
+            EXPECT_FLOAT_EQ(floater->GetLifetime(), c.label == u"(none)" ? 0.45f : 0.7f) << c.type;
+        }
+        FrameDestroy(frame);
+    }
+    // The label counts toward the width, beside the second row; it comes
+    // and goes with the bonus and with the skill.
+    const uint32_t gain = MakeFloater(m_parent, 11, 12, 0);
+    const float without = FrameMeasure(gain, Coord2f{0, 0}).x;
+    const uint32_t bonus[2] = {0, 3};
+    FrameSendMsg(gain, COMBAT_EVENT_MSG_ADD_VALUES, const_cast<uint32_t*>(bonus), nullptr);
+    EXPECT_EQ(LabelText(gain), u"Bonus");
+    const uint32_t label = FrameGetChild(gain, 0);
+    const float labelWidth = FrameMeasure(label, Coord2f{0, 0}).x;
+    EXPECT_GT(labelWidth, 0.0f);
+    EXPECT_FLOAT_EQ(FrameMeasure(gain, Coord2f{0, 0}).x, std::max(without, labelWidth + 64 + 36));
+    const uint32_t none[2] = {0, 0};
+    FrameSendMsg(gain, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(none), nullptr);
+    FrameSendMsg(gain, COMBAT_EVENT_MSG_RESTART, nullptr, nullptr);
+    EXPECT_EQ(LabelText(gain), u"(none)");
+    FrameDestroy(gain);
+    const uint32_t removal = MakeFloater(m_parent, 42, 1, 0);
+    EXPECT_EQ(LabelText(removal), u"(none)");
+    FrameSendMsg(removal, COMBAT_EVENT_MSG_SET_SKILL, const_cast<int*>(&skill), nullptr);
+    EXPECT_EQ(LabelText(removal), u"Smite removed");
+    FrameSendMsg(removal, COMBAT_EVENT_MSG_SET_SKILL, nullptr, nullptr);
+    EXPECT_EQ(LabelText(removal), u"(none)");
+    FrameDestroy(removal);
+    Ui::CombatTrackerSetSkillQuery(nullptr);
+}
+
+TEST_F(AsFloaterTest, TheSkillsSubTypeSetsTheAnimationTheScaleAndTheIcon) {
+    static const int boon79 = 0, boon16 = 0, condition = 0, burning = 0, accumulating = 0, plain = 0, unknown = 0;
+    m_world.configSkills = {{79, &boon79}, {16, &boon16}, {76, &burning}};
+    m_world.skills = {
+        {&boon79, {true, 0, 0}},
+        {&boon16, {true, 0, 0x100000}},
+        {&condition, {true, 2, 0x100000}},  // a condition before an accumulating skill
+        {&burning, {true, 2, 0}},
+        {&accumulating, {false, 2, 0x100000}},  // the category of no buff does not count
+        {&plain, {false, 0, 0}},
+    };
+    struct Case {
+        const void* skill;
+        bool compact;
+        uint32_t subType, animation;
+        float scale;     // the hold's scale of a type-13 hit
+        uint32_t icon;   // of a type-13 hit
+    };
+    const Case cases[] = {
+        {nullptr, false, 4, 1, 0.9f * 0.65f, 0},
+        {&unknown, false, 4, 1, 0.9f * 0.65f, 0},
+        {&plain, false, 4, 1, 0.9f * 0.65f, 0},
+        {&boon79, false, 1, 0, 0.8f * 0.45f, 17127742},
+        {&boon79, true, 1, 1, 0.9f * 0.45f, 16974642},
+        {&boon16, false, 2, 0, 0.8f * 0.45f, 17127743},
+        {&boon16, true, 2, 1, 0.9f * 0.45f, 17086071},
+        {&condition, false, 0, 0, 0.8f * 0.45f, 0},  // a condition no entry names
+        {&burning, false, 0, 0, 0.8f * 0.45f, 17127736},
+        {&burning, true, 0, 0, 0.45f, 0},  // compact: held 0.15 s at 0.45, no icon
+        {&accumulating, false, 3, 2, 0.75f, 0},
+    };
+    for (const Case& c : cases) {
+        m_world.uiFlags = c.compact ? uint64_t{1} << AS_UI_FLAG_COMPACT_COMBAT_TEXT : 0;
+        EXPECT_EQ(AsCombatEventSubType(c.skill), c.subType);
+        const uint32_t frame = MakeFloater(m_parent, 13, 40, 0, c.skill);
+        auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
+        EXPECT_EQ(floater->GetSubType(), c.subType);
+        EXPECT_EQ(floater->GetAnimation(), c.animation) << c.subType << " " << c.compact;
+        EXPECT_EQ(floater->GetIcon(), c.icon) << c.subType << " " << c.compact;
+        float in, hold, out;
+        AsCombatEventTimes(c.animation, &in, &hold, &out, false, c.compact);
+        if (c.animation == 0) {
+            EXPECT_FLOAT_EQ(hold, c.compact ? 0.15f : 0.3f);
+        }
+        FrameUpdate(in + hold / 2, 0, 0);
+        EXPECT_FLOAT_EQ(floater->GetScale(), c.scale) << c.subType << " " << c.compact;
+        FrameDestroy(frame);
+    }
+    // A type of its own icon and the gains keep theirs whatever the skill.
+    m_world.uiFlags = 0;
+    EXPECT_EQ(AsCombatEventIcon(14, 4, nullptr, false), 17068180u);
+    EXPECT_EQ(AsCombatEventIcon(14, 1, &boon79, false), 17068180u);
+    EXPECT_EQ(AsCombatEventIcon(19, 1, &boon79, false), 0u);
+    EXPECT_EQ(AsCombatEventAnimation(11, 0, false), 3u);
+    EXPECT_EQ(AsCombatEventAnimation(12, 0, false), 1u);
+    // A skill that arrives after the type retypes the animation.
+    const uint32_t late = MakeFloater(m_parent, 20, 40, 0);
+    FrameSendMsg(late, COMBAT_EVENT_MSG_SET_SKILL, const_cast<int*>(&accumulating), nullptr);
+    EXPECT_EQ(static_cast<CAsCombatEvent*>(FrameGetInstance(late))->GetAnimation(), 2u);
+    FrameDestroy(late);
 }
 
 TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsStopAtTheLargestValue) {

@@ -111,7 +111,22 @@ public:
         return true;
     }
 
+    // The skill records (any address stands for one) and the configuration's.
+    bool SkillFacts(const void* skill, Ui::AgentStatus::AsSkillFacts* out) override {
+        const auto it = skills.find(skill);
+        if (it == skills.end())
+            return false;
+        *out = it->second;
+        return true;
+    }
+    const void* ConfigSkill(uint32_t entry) override {
+        const auto it = configSkills.find(entry);
+        return it == configSkills.end() ? nullptr : it->second;
+    }
+
     std::map<uint32_t, Ui::AgentStatus::AsAgentFacts> agents;
+    std::map<const void*, Ui::AgentStatus::AsSkillFacts> skills;
+    std::map<uint32_t, const void*> configSkills;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> standings;
     std::map<uint32_t, Ui::AgentStatus::AsTeamRecord> teams;
     uint32_t controlled = 0, target = 0, hover = 0, locked = 0;
