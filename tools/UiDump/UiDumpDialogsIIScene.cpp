@@ -3,6 +3,7 @@
 
 #include "tools/UiDump/UiDumpDialogsIIScene.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -334,7 +335,8 @@ void OpenScene() {
     live.inPlay = true;
 }
 
-uint32_t s_voteNowMs = VOTE_START_MS;
+// The dump's clock: the timer thread reads it too.
+std::atomic<uint32_t> s_voteNowMs = VOTE_START_MS;
 
 // One of the instance's own dialogs: what the server's message makes the
 // instance context report, then the dialog centred on the page.
@@ -354,7 +356,7 @@ uint32_t InstanceNotice(UiDialogsIIState state) {
         (void)live.characters.PlayerCreate(ROWAN, u"Rowan", Guid{}, ROWAN);
         (void)live.characters.PlayerCreate(HERO, u"Tamsin", Guid{}, HERO);
         s_voteNowMs = VOTE_START_MS;
-        TimeSetOverride([] { return s_voteNowMs; }, nullptr);
+        TimeSetOverride([] { return s_voteNowMs.load(); }, nullptr);
         const uint32_t voters[] = {ROWAN, HERO};
         (void)live.votes.OnVoteStarted(VOTE, 5, ROWAN, voters, 2);
         s_voteNowMs = VOTE_NOW_MS;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "Core/Platform/Common/Time.h"
@@ -24,7 +25,8 @@ constexpr uint32_t MAP = 40, UNKNOWN_MAP = 41, MAP_NAME = 600040;
 // offered (3).
 constexpr uint8_t PENDING = 1u << 2, THIRD = 1u << 3;
 
-inline uint32_t g_now = 100000;
+// The test's clock: the timer thread reads it too.
+inline std::atomic<uint32_t> g_now = 100000;
 inline int g_flashes = 0;
 
 class DlgRedirectQueueTest : public DlgSceneTest {
@@ -33,7 +35,7 @@ protected:
         DlgSceneTest::SetUp();
         g_now = 100000;
         g_flashes = 0;
-        TimeSetOverride([] { return g_now; }, nullptr);
+        TimeSetOverride([] { return g_now.load(); }, nullptr);
         DlgRedirectSources sources;
         sources.mapNameText = [](uint32_t mapId) { return mapId == MAP ? MAP_NAME : 0u; };
         sources.flashWindow = [] { ++g_flashes; };
