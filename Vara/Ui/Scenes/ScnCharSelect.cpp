@@ -17,6 +17,7 @@
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Services/Mouse/Mouse.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAddict.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
@@ -99,6 +100,7 @@ void EmptyPanelProc(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefau
 // The scene's own panels stand where nothing else was registered.
 FrameProc OwnPanel(uint32_t code) {
     switch (code) {
+    case SCN_CHAR_SELECT_AWARDS: return CharSelectAwardsProc;
     case SCN_CHAR_SELECT_PLAY_TIME: return CharSelectAddictProc;
     case SCN_CHAR_SELECT_DELETE_DIALOG: return CharSelectDeletePromptProc;
     default: return EmptyPanelProc;
@@ -533,6 +535,7 @@ private:
             m_flags &= static_cast<uint8_t>(~FLAG_SUMMARY_VALID);
         }
         ShowInfo();
+        ShowAwards();
         m_flags &= static_cast<uint8_t>(~(FLAG_MODEL_READY | FLAG_COMPOSITE_COMPLETE));
         ReleaseModel();
         if (m_flags & FLAG_SUMMARY_VALID)
@@ -594,6 +597,15 @@ private:
         if (m_model)
             Host().ReleaseCharacterModel(m_model);
         m_model = nullptr;
+    }
+
+    // The awards' texts follow the selected character's sex.
+    void ShowAwards() {
+        const uint32_t awards = FrameGetChild(m_frameId, SCN_CHAR_SELECT_AWARDS);
+        if (!awards || Panel(SCN_CHAR_SELECT_AWARDS) != CharSelectAwardsProc)
+            return;
+        static_cast<CharSelectAwards*>(FrameGetInstance(awards))
+            ->SetCharacter((m_flags & FLAG_SUMMARY_VALID) ? &m_summary : nullptr);
     }
 
     // The information panel: the selected character, its guild's name
