@@ -618,6 +618,10 @@ private:
             return;
         panel->SetWorld(m_world);
         panel->SetCharacter((m_flags & FLAG_SUMMARY_VALID) ? &m_summary : nullptr);
+        // The guild's line, for a guild the host knows.
+        TArray<char16_t> guildText;
+        void* guild = GuildIsNone(m_guild) ? nullptr : Host().FindGuild(m_guild);
+        panel->SetGuildText(guild && Host().GuildText(guild, &guildText) ? guildText.Data() : nullptr);
         FrameInvalidateArrange(m_frameId);
     }
 

@@ -11,13 +11,16 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "Vara/Ui/Controls/CtlSelectionGrid.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/View/ViewTypes.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Support/TestText.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
 
 namespace {
@@ -111,6 +114,12 @@ public:
         guildListener = listener;
         calls.push_back(std::string(listen ? "listen " : "unlisten ") +
                         std::to_string(reinterpret_cast<uintptr_t>(guild) - 0x1000));
+    }
+    bool GuildText(void* guild, TArray<char16_t>* coded) override {
+        const std::u16string name = u"Guild " + TestWide(std::to_string(reinterpret_cast<uintptr_t>(guild) - 0x1000));
+        TextSetBufferStrWithParams(coded, UI_TEXT_LITERAL_LINE,
+                                   {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{name.c_str()})});
+        return true;
     }
     void ApplyEmblem(void* model, void* guild) override {
         calls.push_back("emblem " + std::to_string(reinterpret_cast<uintptr_t>(model)) + " " +
@@ -349,19 +358,25 @@ TEST_F(ScnCharSelectTest, AnUnknownGuildShowsNoEmblemUntilTheGuildIsKnown) {
     EXPECT_EQ(State().modelFlags & 3u, 3u);
     EXPECT_EQ(m_host.Count("emblem 1 7"), 0u);
     Step(0.02f);
+    const uint32_t guildLine = FrameGetChild(Child(SCN_CHAR_SELECT_INFO), CHAR_SELECT_INFO_GUILD);
+    EXPECT_FALSE(FrameIsShown(guildLine)) << "an unknown guild has no line";
 
-    // The guild arrives; the next update registers it, its change applies.
+    // The guild arrives; the next update registers it, its change applies
+    // and names it in the information panel.
     m_host.known[7] = true;
     Step(0.02f);
     EXPECT_EQ(m_host.Count("listen 7"), 1u);
     m_host.guildListener->OnGuildChanged(reinterpret_cast<void*>(uintptr_t{0x1007}));
     Step(0.02f);
     EXPECT_EQ(m_host.Count("emblem 1 7"), 1u);
+    EXPECT_TRUE(FrameIsShown(guildLine));
     Step(0.02f);
     EXPECT_EQ(m_host.Count("emblem 1 7"), 1u);
     // A model that is not the selected one's is ignored.
     m_host.ready->OnCharacterModelReady(reinterpret_cast<void*>(uintptr_t{42}));
     EXPECT_EQ(State().modelFlags & 3u, 3u);
+    ASSERT_TRUE(ScnCharSelectSelectCharacter(u"Ilsa"));
+    EXPECT_TRUE(FrameIsShown(guildLine)) << "Ilsa's guild 9 is known";
     FrameDestroy(m_scene);
     m_scene = 0;
     EXPECT_EQ(m_host.Count("unlisten 7"), 1u);
