@@ -528,6 +528,10 @@ TEST_F(ScnCharSelectTest, ADeletionTypedByNameIsSentAndTheConfirmedOneLeavesTheL
     Press(SCN_CHAR_SELECT_DELETE);
     const uint32_t dialog = Child(SCN_CHAR_SELECT_DELETE_DIALOG);
     ASSERT_TRUE(dialog);
+    // The prompt's box has the keyboard once it stands: the name is typed
+    // at once.
+    Step(0.02f);
+    EXPECT_TRUE(FrameIsAncestor(dialog, FrameGetFocus())) << FrameGetFocus();
     FrameNotify(dialog, 3, 0, const_cast<char16_t*>(u"Ilsa"));
     EXPECT_EQ(m_host.Count("delete Ilsa"), 1u);
     EXPECT_EQ(Child(SCN_CHAR_SELECT_DELETE_DIALOG), 0u);
