@@ -293,13 +293,19 @@ void CharSelectAwards::OnFrameMsg(uint32_t msgId, void* in, void*) {
         break;
     }
     case FRAME_MSG_CONTENT: {
-        // The panel's art fades in with the wipe.
+        // The panel's ground wipes in: the wipe's in and out values are
+        // the material's inner rectangle.
         const Rect2f r = static_cast<const FrameContentRecord*>(in)->rect;
         CtlArtBeginContent(m_frameId);
-        const float in01 = std::clamp(m_wipe.InTween(), 0.0f, 1.0f) * (1.0f - std::clamp(m_wipe.OutTween(), 0.0f, 1.0f));
-        const uint32_t alpha = static_cast<uint32_t>(in01 * 0xC0) << 24;
-        CtlArtAddFiles(m_frameId, 2, r, alpha | 0x00FFFFFF, 10, {CHAR_SELECT_AWARDS_ART[0], CHAR_SELECT_AWARDS_ART[1]},
-                       Coord2f{512, 512});
+        FrameContentParams params;
+        params.SetLayer(2);
+        params.SetColor(0xFFFFFFFF);
+        params.SetModelRect(r);
+        params.materialDims = Coord2f{512, 512};
+        MaterialParams wipe;
+        m_wipe.GetParams(&wipe);
+        params.SetInnerRect(wipe.AsRect());
+        CtlArtAddQuad(m_frameId, &params, 10, CHAR_SELECT_AWARDS_ART, 2);
         break;
     }
     default: break;
