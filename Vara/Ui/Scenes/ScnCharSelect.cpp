@@ -20,6 +20,7 @@
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
@@ -103,6 +104,7 @@ FrameProc OwnPanel(uint32_t code) {
     case SCN_CHAR_SELECT_AWARDS: return CharSelectAwardsProc;
     case SCN_CHAR_SELECT_PLAY_TIME: return CharSelectAddictProc;
     case SCN_CHAR_SELECT_DELETE_DIALOG: return CharSelectDeletePromptProc;
+    case SCN_CHAR_SELECT_RENAME_DIALOG: return CharSelectRenamePromptProc;
     default: return EmptyPanelProc;
     }
 }
@@ -459,7 +461,10 @@ private:
             break;
         case SCN_CHAR_SELECT_RENAME_DIALOG:
             if (id == NOTIFY_DIALOG_YES) {
+                // The list again, the character under its new name.
                 Reload();
+                if (const auto* renamed = static_cast<const char16_t*>(record.data); renamed && renamed[0])
+                    List(m_frameId)->SelectByName(renamed);
                 DestroyChild(code);
                 PressPlay();
             } else if (id == NOTIFY_DIALOG_NO) {

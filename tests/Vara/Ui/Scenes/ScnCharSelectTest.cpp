@@ -13,11 +13,13 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlSelectionGrid.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
 #include "Vara/View/ViewTypes.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Support/TestText.h"
@@ -268,20 +270,28 @@ TEST_F(ScnCharSelectTest, PlayCreatesRenamesOrPlaysByTheSelectedEntry) {
 }
 
 TEST_F(ScnCharSelectTest, AnOpenRenameDialogBlocksPlayAndItsConfirmationPlays) {
-    m_host.characters = {Character(u"Hero", SCN_CHAR_STATUS_RENAME)};
+    m_host.characters = {Character(u"Ilsa"), Character(u"Hero", SCN_CHAR_STATUS_RENAME)};
     Open();
+    ASSERT_TRUE(ScnCharSelectSelectCharacter(u"Hero"));
     Press(SCN_CHAR_SELECT_PLAY);
     const uint32_t dialog = Child(SCN_CHAR_SELECT_RENAME_DIALOG);
     ASSERT_TRUE(dialog);
+    // The rename prompt stands in the dialog, over the character's name.
+    const auto* prompt =
+        static_cast<CharSelectRenamePrompt*>(FrameGetInstance(FrameGetChild(dialog, CTL_DIALOG_CHILD_PAGE)));
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(std::u16string(prompt->OldName()), u"Hero");
     Press(SCN_CHAR_SELECT_PLAY);
     ScnCharSelectPlayCharacter(u"Hero");
     EXPECT_EQ(Child(SCN_CHAR_SELECT_RENAME_DIALOG), dialog);
     EXPECT_EQ(m_host.Count("play Hero 0"), 0u);
-    // Renamed: the list is read again and Play goes through.
-    m_host.characters = {Character(u"Hera")};
-    Notify(SCN_CHAR_SELECT_RENAME_DIALOG, 3);
+    // Renamed: the list is read again, the character under its new name
+    // stays selected and Play goes through for it.
+    m_host.characters = {Character(u"Ilsa"), Character(u"Hera")};
+    FrameNotify(dialog, 3, 0, const_cast<char16_t*>(u"Hera"));
     EXPECT_EQ(Child(SCN_CHAR_SELECT_RENAME_DIALOG), 0u);
     EXPECT_EQ(m_host.Count("play Hera 0"), 1u);
+    EXPECT_EQ(m_host.Count("play Ilsa 0"), 0u);
     EXPECT_FALSE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
 }
 

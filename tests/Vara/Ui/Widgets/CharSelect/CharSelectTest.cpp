@@ -22,6 +22,7 @@
 #include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -435,6 +436,106 @@ TEST_F(CharSelectDeletePromptTest, OnlyTheExactNameEnablesDelete) {
     g_ctlNotices.clear();
     FrameNotify(edit, CTL_EDIT_NOTIFY_ESCAPE, 0, nullptr);
     EXPECT_EQ(Told(), std::vector<uint32_t>{CHAR_SELECT_PROMPT_CANCELLED});
+}
+
+// ---- the rename prompt ----
+
+std::vector<std::string> g_csRenames;
+View::IViewContextNotify* g_csRenameListener = nullptr;
+
+class CharSelectRenamePromptTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        g_csRenames.clear();
+        g_csRenameListener = nullptr;
+        static const CharSelectRenameService service = {
+            [](const char16_t* oldName, const char16_t* newName) {
+                g_csRenames.push_back(CsNarrow(oldName) + " -> " + CsNarrow(newName));
+            },
+            [](View::IViewContextNotify* notify, bool add) { g_csRenameListener = add ? notify : nullptr; }};
+        CharSelectRenamePromptSetService(&service);
+        m_frame = FrameCreate(m_parent, 0x10, 14, CharSelectRenamePromptProc, const_cast<char16_t*>(u"Hero"));
+        FrameSetPosSize(m_frame, Coord2f{0, 0}, Coord2f{300, 200});
+        m_prompt = static_cast<CharSelectRenamePrompt*>(FrameGetInstance(m_frame));
+        g_ctlNotices.clear();
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_frame);
+        CharSelectRenamePromptSetService(nullptr);
+        UiCtlTest::TearDown();
+    }
+    // The name typed: the box's text and its change told.
+    void Name(const char16_t* text) {
+        const uint32_t creator = FrameGetChild(m_frame, CHAR_SELECT_RENAME_NAME);
+        const uint32_t edit = static_cast<Ui::CNameCreator*>(FrameGetInstance(creator))->GetEntry()->GetEdit();
+        CtlEditSetText(edit, text);
+        FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+    }
+    bool RenameEnabled() const { return FrameIsEnabled(FrameGetChild(m_frame, CHAR_SELECT_RENAME_BUTTON)); }
+    void PressRename() { FrameNotify(FrameGetChild(m_frame, CHAR_SELECT_RENAME_BUTTON), 3, 0, nullptr); }
+    std::vector<uint32_t> Told() const {
+        std::vector<uint32_t> told;
+        for (const CtlTestNotice& n : g_ctlNotices)
+            if (n.childCode == 14 && n.id >= 3)
+                told.push_back(n.id);
+        return told;
+    }
+    static NetRenameResult Answer(uint16_t error, const char16_t* newName) {
+        NetRenameResult result{};
+        result.error.error = error;
+        StrCopy(result.newName, newName, NET_CHARACTER_NAME_CHARS);
+        StrCopy(result.oldName, u"Hero", NET_CHARACTER_NAME_CHARS);
+        return result;
+    }
+    uint32_t m_frame = 0;
+    CharSelectRenamePrompt* m_prompt = nullptr;
+};
+
+// Rename follows the name's validity; a press sends old and new name once
+// and waits; a refusal shows the error and keeps the prompt (another name
+// may be tried); the acceptance tells the parent with the new name; the
+// prompt leaves the view's listeners when it goes.
+TEST_F(CharSelectRenamePromptTest, TheNameRulesGateRenameAndOnlyTheServersAcceptanceConfirms) {
+    ASSERT_NE(g_csRenameListener, nullptr) << "the prompt listens to the view";
+    EXPECT_FALSE(RenameEnabled());
+    for (const auto& [typed, valid] : {std::pair{u"Isolde", true}, {u"", false}, {u"Isoldeisoldeisoldeisoldeisolde", false}, {u"Brannoc", true}}) {
+        Name(typed);
+        EXPECT_EQ(RenameEnabled(), valid) << CsNarrow(typed);
+    }
+    Name(u"Isolde");
+    PressRename();
+    PressRename();  // the button waits for the answer
+    EXPECT_EQ(g_csRenames, std::vector<std::string>{"Hero -> Isolde"});
+    EXPECT_FALSE(RenameEnabled());
+    // Another character's answer is not this prompt's.
+    NetRenameResult other = Answer(0, u"Brannoc");
+    m_prompt->OnAccountReply(&other);
+    EXPECT_TRUE(Told().empty());
+    NetRenameResult refused = Answer(24, u"Isolde");
+    m_prompt->OnAccountReply(&refused);
+    EXPECT_TRUE(Told().empty());
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(m_frame, CHAR_SELECT_RENAME_ERROR)));
+    EXPECT_TRUE(RenameEnabled()) << "another try";
+    Name(u"Brannoc");
+    PressRename();
+    static std::string s_confirmedName;
+    s_confirmedName.clear();
+    g_ctlOnNotice = [](const FrameNotifyRecord& record) {
+        if (record.notifyId == CHAR_SELECT_PROMPT_CONFIRMED && record.data)
+            s_confirmedName = CsNarrow(static_cast<const char16_t*>(record.data));
+    };
+    NetRenameResult accepted = Answer(0, u"Brannoc");
+    m_prompt->OnAccountReply(&accepted);
+    g_ctlOnNotice = nullptr;
+    ASSERT_EQ(Told(), std::vector<uint32_t>{CHAR_SELECT_PROMPT_CONFIRMED});
+    EXPECT_EQ(s_confirmedName, "Brannoc");
+    g_ctlNotices.clear();
+    FrameNotify(FrameGetChild(m_frame, CHAR_SELECT_RENAME_CANCEL), 3, 0, nullptr);
+    EXPECT_EQ(Told(), std::vector<uint32_t>{CHAR_SELECT_PROMPT_CANCELLED});
+    FrameDestroy(m_frame);
+    m_frame = 0;
+    EXPECT_EQ(g_csRenameListener, nullptr);
 }
 
 // ---- the play-time notice ----
