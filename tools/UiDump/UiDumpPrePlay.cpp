@@ -7,7 +7,8 @@
 // then the character-select screen over an account of three characters
 // (one in a guild, one in a reserved slot) with an additional and two
 // reserved slots: the list, the information panel, the awards and the
-// play-time notice, another selection, and the deletion prompt typed into.
+// play-time notice, another selection, the deletion prompt typed into,
+// and the rename prompt of a character that must be renamed before play.
 // After each step it prints the shared steps' messages, frame tree and
 // draw list, then the calls the scenes made of their hosts.
 
@@ -35,6 +36,7 @@
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAddict.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/ViewTypes.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -54,7 +56,7 @@ constexpr TextEntry PRE_PLAY_TEXTS[] = {
     {59823, u"Explored %num1%"}, {48155, u"Pellik"}, {47839, u"Guardian"}, {46782, u"Warrior"},
     {48207, u"Type %str1% to delete"}, {618054, u"Account"}, {47153, u"Achievements"}, {618103, u"Mastery"},
     {618323, u"PvP Rank"}, {613135, u"WvW Rank"}, {620351, u"Achievement points"}, {619876, u"%str1%"},
-    {620706, u"Empty slot"}, {615911, u"Reserved slot"},
+    {620706, u"Empty slot"}, {615911, u"Reserved slot"}, {90580, u"Choose a new name"}, {48707, u"Rename"},
 };
 
 // A cinematic that offers both buttons.
@@ -221,8 +223,11 @@ public:
         if (index >= 3)
             return false;
         *out = index == 0   ? DumpCharacter(u"Hero", 12, 1, 7, 0)
-               : index == 1 ? DumpCharacter(u"Ilsa", 80, 2, 0, 0)
+               : index == 1 ? DumpCharacter(renamed ? u"Isolde" : u"Ilsa", 80, 2, 0, 0)
                             : DumpCharacter(u"Tamsin", 3, 4, 0, CHAR_LIST_FLAG_RESERVED);
+        // Ilsa must be renamed before she is played.
+        if (index == 1 && !renamed)
+            out->value = SCN_CHAR_STATUS_RENAME;
         return true;
     }
     uint32_t ServerValue(uint32_t id) override { return id == 1 ? 1 : id == 49 ? 2 : 0; }
@@ -235,6 +240,8 @@ public:
         return true;
     }
     void DeleteCharacter(const char16_t* name) override { s_hostCalls.push_back("delete " + Narrow(name)); }
+    void PlayCharacter(const char16_t* name, uint32_t) override { s_hostCalls.push_back("play " + Narrow(name)); }
+    bool renamed = false;
     void PlaySound(uint32_t sound) override { s_hostCalls.push_back("sound " + std::to_string(sound)); }
 };
 CDumpAccount s_dumpAccount;
@@ -288,6 +295,32 @@ void RunCharSelect() {
     PrintPromptEdit();
     Press(INPUT_KEY_ENTER);  // Enter presses delete
     PrePlayStep("Enter: the deletion asked of the host");
+    FrameDestroyIfValid(FrameGetChild(scene, SCN_CHAR_SELECT_DELETE_DIALOG));
+
+    // The rename prompt: its service is the dump's.
+    static View::IViewContextNotify* s_renameListener = nullptr;
+    static const CharSelectRenameService renames = {
+        [](const char16_t* oldName, const char16_t* newName) {
+            s_hostCalls.push_back("rename " + Narrow(oldName) + " to " + Narrow(newName));
+        },
+        [](View::IViewContextNotify* notify, bool add) { s_renameListener = add ? notify : nullptr; }};
+    CharSelectRenamePromptSetService(&renames);
+    ScnCharSelectSelectCharacter(u"Ilsa");
+    FrameSendMsg(FrameGetChild(scene, SCN_CHAR_SELECT_PLAY), FRAME_MSG_EX, nullptr, nullptr);
+    PrePlayStep("Ilsa played: she must be renamed first, the prompt's Rename disabled");
+    for (char16_t c : std::u16string(u"Isolde"))
+        Type(c);
+    PrePlayStep("Isolde typed: a valid name, Rename enabled");
+    Press(INPUT_KEY_ENTER);
+    PrePlayStep("Enter: the rename asked of the view, Rename waits");
+    s_dumpAccount.renamed = true;
+    NetRenameResult accepted{};
+    StrCopy(accepted.oldName, u"Ilsa", NET_CHARACTER_NAME_CHARS);
+    StrCopy(accepted.newName, u"Isolde", NET_CHARACTER_NAME_CHARS);
+    if (s_renameListener)
+        s_renameListener->OnAccountReply(&accepted);
+    PrePlayStep("the server accepted: the list read again, Isolde played");
+    CharSelectRenamePromptSetService(nullptr);
     ParamSetFlag(PARAM_FLAG_YOTD, 0);
     CharSelectAwardsSetSource(nullptr, nullptr);
     CharSelectAddictSetSource(nullptr, nullptr);

@@ -25,7 +25,9 @@
 // ground (the account's name, the VIP badge with 3, the four awards under
 // "Account" and "Achievements"); the play-time notice's icon and 2:58:00
 // at the left; and the deletion prompt in its dialog in the middle, the
-// name typed exactly, its Delete button enabled.
+// name typed exactly, its Delete button enabled. Then Ilsa selected and
+// played: the rename prompt in its dialog instead, "Isolde" typed into its
+// name box, the rules' rows below it and Rename enabled.
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +47,7 @@
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAddict.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/Ui/UiContext.h"
@@ -196,6 +199,9 @@ public:
         *out = index == 0   ? PanelCharacter(u"Hero", 12, 1, 7, 0)
                : index == 1 ? PanelCharacter(u"Ilsa", 80, 2, 0, 0)
                             : PanelCharacter(u"Tamsin", 3, 4, 0, CHAR_LIST_FLAG_RESERVED);
+        // Ilsa must be renamed before she is played.
+        if (index == 1)
+            out->value = SCN_CHAR_STATUS_RENAME;
         return true;
     }
     uint32_t ServerValue(uint32_t id) override { return id == 1 ? 1 : id == 49 ? 2 : 0; }
@@ -280,6 +286,26 @@ TEST_F(GlUiCharSelectPanelsGolden, TheListTheInformationTheAwardsThePlayTimeAndT
         const Rect2f r = FrameGetScreenRect(frameId);
         EXPECT_TRUE(Marked(frame, static_cast<int>(r.x0), row(r.y1), static_cast<int>(r.x1), row(r.y0))) << frameId;
     }
+
+    // The rename prompt.
+    m_strings.Set(0, 90580, u"Choose a new name");
+    m_strings.Set(0, 48707, u"Rename");
+    FrameDestroy(dialog);
+    ASSERT_TRUE(ScnCharSelectSelectCharacter(u"Ilsa"));
+    FrameSendMsg(FrameGetChild(scene, SCN_CHAR_SELECT_PLAY), FRAME_MSG_EX, nullptr, nullptr);
+    const uint32_t renameDialog = FrameGetChild(scene, SCN_CHAR_SELECT_RENAME_DIALOG);
+    ASSERT_TRUE(renameDialog);
+    const uint32_t rename = FrameGetChild(renameDialog, CTL_DIALOG_CHILD_PAGE);
+    const uint32_t creator = FrameGetChild(rename, CHAR_SELECT_RENAME_NAME);
+    const uint32_t edit = static_cast<Ui::CNameCreator*>(FrameGetInstance(creator))->GetEntry()->GetEdit();
+    CtlEditSetText(edit, u"Isolde");
+    FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+    for (int i = 0; i < 20; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(rename, CHAR_SELECT_RENAME_BUTTON)));
+    const TestImage renameFrame = GlUiRenderFrame(PANELS_WIDTH, PANELS_HEIGHT);
+    EXPECT_TRUE(GlUiMatchesGolden(renameFrame, "gl-ui-char-select-rename"));
     FrameDestroy(scene);
 }
 

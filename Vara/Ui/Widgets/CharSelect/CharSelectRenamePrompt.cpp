@@ -173,6 +173,14 @@ void CharSelectRenamePrompt::OnArrange(FrameArrangeRecord* record) {
 }
 
 void CharSelectRenamePrompt::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    // A modal dialog clears the keyboard's focus as it opens: the box
+    // takes it on the first frame.
+    if (msgId == FRAME_MSG_UPDATE && !m_focused) {
+        m_focused = true;
+        if (Ui::CNameCreatorEntry* entry = Entry())
+            entry->Focus();
+        return;
+    }
     if (msgId != FRAME_MSG_NOTIFY)
         return;
     auto* record = static_cast<FrameNotifyRecord*>(in);

@@ -5,7 +5,9 @@
 // while the name is valid (Enter in the box presses it) and sends the
 // rename through the view; the login server's answer tells the parent 3
 // (accepted, the data the new name) or shows its error and keeps the
-// prompt open; Cancel tells 4. The create parameter is the character's current name.
+// prompt open; Cancel tells 4. The create parameter is the character's
+// current name. The name box takes the keyboard once the prompt's dialog
+// stands.
 //
 // Client context thread only.
 
@@ -39,6 +41,8 @@ class CharSelectRenamePrompt final : public CCtlController,
                                      private Ui::INameCreatorHost,
                                      private View::CViewContextNotify {
 public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+
     const char16_t* OldName() const { return m_oldName; }
     // The name entry's text and whether it passes the rules.
     bool NameValid() const;
@@ -63,6 +67,7 @@ private:
     char16_t m_sent[NET_CHARACTER_NAME_CHARS] = {};
     char16_t m_newName[NET_CHARACTER_NAME_CHARS] = {};
     bool m_listening = false;
+    bool m_focused = false;
 };
 
 void CharSelectRenamePromptProc(const FrameMsgHeader* hdr, void* in, void* out);
