@@ -973,7 +973,8 @@ TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
                                    "Vl2: map loader STATE_AGENT_STREAM after ", "Vl2: map loader STATE_READY after ",
                                    "Vl2: view vara_load -> gameplay\n",
                                    "vl2-login-server: the pet command 0 at agent ",
-                                   "vl2-login-server: the pet mode 1\n"},
+                                   "vl2-login-server: the pet mode 1\n",
+                                   "vl2-login-server: a pet swap (forced 0)\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
