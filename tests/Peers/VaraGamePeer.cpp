@@ -1060,6 +1060,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 } else if (m.Text(0) == u"/removal") {
                     Say("the instance's removal notice sent (676)");
                     session.Send(MsgPeerWriter(676).Bytes());
+                } else if (m.Text(0) == u"/credits") {
+                    Say("the game's credits named (423)");
+                    session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());
                 }
                 // The party's vote whether to change maps: the bard started
                 // it (counting as yes), the hero is the second voter.

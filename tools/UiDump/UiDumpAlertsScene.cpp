@@ -3,8 +3,14 @@
 #include "tools/UiDump/UiDumpAlertsScene.h"
 
 #include <atomic>
+#include <cstring>
+#include <initializer_list>
+#include <string>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Time.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/TextDecode.h"
@@ -12,6 +18,7 @@
 #include "Vara/Ui/Widgets/Alert/AlContents.h"
 #include "Vara/Ui/Widgets/Alert/AlKinds.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
+#include "Vara/Ui/Widgets/Credits/Credits.h"
 #include "Vara/World/Alert/AlertContext.h"
 
 namespace UiDumpAlertsFile {
@@ -23,6 +30,8 @@ constexpr float WIDTH = 480, HEIGHT = 320;
 std::atomic<uint32_t> g_nowMs{1000};
 // The widget of the invitation and level states takes a pointer to the id.
 uint32_t g_widgetAlert = 0;
+
+constexpr uint32_t CREDITS_TEXT_TITLE = 640990, CREDITS_TEXT_MAKERS = 640991;
 
 constexpr UiAlertsText TEXTS[] = {
     {UI_TEXT_LITERAL_LINE, u"%str1%"},
@@ -45,10 +54,12 @@ constexpr UiAlertsText TEXTS[] = {
     {49800, u"A party"},
     {AL_TEXT_LEVEL_POINTS, u"%num1% trait points to spend"},
     {AL_TEXT_LEVEL_OPEN, u"Open"},
+    {CREDITS_TEXT_TITLE, u"Vorlane"},
+    {CREDITS_TEXT_MAKERS, u"Made by"},
 };
 
 const char* const NAMES[] = {"banner", "feedback-updates", "unlock-cards", "progress-cards",
-                             "award-cards", "invite", "level"};
+                             "award-cards", "invite", "level", "credits"};
 const char* const CAPTIONS[] = {
     "a banner of the server's record, fading in over the page",
     "the red feedback line under three yellow update lines, the newest on top",
@@ -57,6 +68,7 @@ const char* const CAPTIONS[] = {
     "the award cards: a PvP rank, a magic find bonus and a task",
     "a party's invitation, its accept and decline buttons",
     "the level announcement with the trait points to spend and its open button",
+    "the credits held in place: a heading, the makers beside their title, a grid of three columns",
 };
 
 uint32_t Add(uint32_t type, const char16_t* text, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
@@ -64,6 +76,52 @@ uint32_t Add(uint32_t type, const char16_t* text, uint32_t a = 0, uint32_t b = 0
     alert.SetText(text).SetValues(a, b, c);
     Alert::AlertContextGet()->AddAlert(alert);
     return alert.GetId();
+}
+
+namespace CR = ContentSchema::CreditsRecord;
+
+void Put(uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); }
+
+uint32_t ArenaText(const char16_t* text) {
+    const size_t chars = std::char_traits<char16_t>::length(text) + 1;
+    const uint32_t at = ContentArenaAlloc(chars * 2);
+    std::memcpy(ContentArenaRange(at, static_cast<uint32_t>(chars * 2)), text, chars * 2);
+    return at;
+}
+
+// A credits record in the content arena: a heading, the makers beside
+// their title, and five names in three columns.
+const void* CreditsRecord() {
+    const uint32_t heading = ContentArenaAlloc(CR::HEADING_BYTES);
+    Put(heading + CR::HEADING_TEXT, CREDITS_TEXT_TITLE);
+    Put(heading + CR::HEADING_STYLE, 1);
+    const auto names = [](uint32_t title, uint32_t columns, std::initializer_list<const char16_t*> list) {
+        const uint32_t at = ContentArenaAlloc(CR::NAMES_BYTES);
+        const uint32_t entries = ContentArenaAlloc(list.size() * CR::NAME_BYTES);
+        uint32_t n = 0;
+        for (const char16_t* name : list)
+            Put(entries + CR::NAME_BYTES * n++ + CR::NAME_TEXT, ArenaText(name));
+        Put(at + CR::NAMES_TITLE, title);
+        Put(at + CR::NAMES_COLUMNS, columns);
+        Put(at + CR::NAMES_LIST, entries);
+        Put(at + CR::NAMES_COUNT, n);
+        return at;
+    };
+    const uint32_t entries[][2] = {
+        {CR::ENTRY_TYPE_HEADING, heading},
+        {CR::ENTRY_TYPE_NAME_LIST, names(CREDITS_TEXT_MAKERS, 1, {u"Ada Marsh", u"Bram Tidewell", u"Cora Vane"})},
+        {CR::ENTRY_TYPE_NAME_LIST, names(0, 3, {u"Dov", u"Eli", u"Fen", u"Gus", u"Hal"})},
+    };
+    const uint32_t list = ContentArenaAlloc(sizeof entries / sizeof entries[0] * CR::ENTRY_BYTES);
+    for (uint32_t i = 0; i < 3; ++i) {
+        Put(list + i * CR::ENTRY_BYTES + CR::ENTRY_TYPE, entries[i][0]);
+        Put(list + i * CR::ENTRY_BYTES + CR::ENTRY_DATA, entries[i][1]);
+    }
+    const uint32_t record = ContentArenaAlloc(CR::CREDITS_RECORD_BYTES);
+    Put(record + ContentSchema::RECORD_TYPE, CR::CONTENT_TYPE_CREDITS);
+    Put(record + CR::CREDITS_ENTRIES, list);
+    Put(record + CR::CREDITS_ENTRY_COUNT, 3);
+    return ContentArenaRange(record, CR::CREDITS_RECORD_BYTES);
 }
 
 uint32_t Tray(uint32_t page, uint32_t code, FrameProc proc, Coord2f pos, Coord2f size, void* param = nullptr) {
@@ -142,6 +200,13 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
         case UI_ALERTS_LEVEL:
             g_widgetAlert = Add(AL_TYPE_CONTENTS_LEVEL, u"", 12);
             Tray(page, 1, AlAlertContentsLevelProc, Coord2f{90, 120}, Coord2f{300, 80}, &g_widgetAlert);
+            break;
+        case UI_ALERTS_CREDITS:
+            if (ContentArenaStartup()) {
+                const uint32_t roll = Tray(page, 1, CreditsProc, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+                if (auto* credits = static_cast<Credits*>(FrameGetInstance(roll)))
+                    credits->SetCredits(CreditsRecord(), true);
+            }
             break;
         case UI_ALERTS_STATES:
             break;

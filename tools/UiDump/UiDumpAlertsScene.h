@@ -5,8 +5,9 @@
 // update lines; the reward-progress cards of each kind family (the
 // unlocks; events, points of interest and skill challenges; awards, magic
 // find and tasks); a party's invitation; the level announcement with its
-// points. vl2-ui-dump --alerts prints each state; the interface's GL
-// goldens draw them.
+// points; the credits roll held in place, a heading over a list beside its
+// title and a grid of three columns. vl2-ui-dump --alerts prints each state;
+// the interface's GL goldens draw them.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ enum UiAlertsState : uint32_t {
     UI_ALERTS_AWARD_CARDS,
     UI_ALERTS_INVITE,
     UI_ALERTS_LEVEL,
+    UI_ALERTS_CREDITS,
     UI_ALERTS_STATES,
 };
 

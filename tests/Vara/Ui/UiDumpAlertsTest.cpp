@@ -22,6 +22,8 @@ TEST(UiDumpAlerts, PrintsTheGoldenTextForTheAlertsStates) {
              "==== feedback-updates:",
              "==== award-cards:",
              "==== level:",
+             "==== credits:",
+             "text=\"Bram Tidewell\"",                   // a name of the list beside its title
              "files 196337",                               // the card's art
              "experience released: reason 5",              // the event card's, 1.5 s in
              "experience released: reason 15",             // the skill challenge's
