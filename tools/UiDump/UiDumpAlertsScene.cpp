@@ -78,7 +78,7 @@ uint32_t Add(uint32_t type, const char16_t* text, uint32_t a = 0, uint32_t b = 0
     return alert.GetId();
 }
 
-namespace CR = ContentSchema::CreditsRecord;
+namespace AlertsCredits = ContentSchema::CreditsRecord;
 
 void Put(uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); }
 
@@ -92,36 +92,36 @@ uint32_t ArenaText(const char16_t* text) {
 // A credits record in the content arena: a heading, the makers beside
 // their title, and five names in three columns.
 const void* CreditsRecord() {
-    const uint32_t heading = ContentArenaAlloc(CR::HEADING_BYTES);
-    Put(heading + CR::HEADING_TEXT, CREDITS_TEXT_TITLE);
-    Put(heading + CR::HEADING_STYLE, 1);
+    const uint32_t heading = ContentArenaAlloc(AlertsCredits::HEADING_BYTES);
+    Put(heading + AlertsCredits::HEADING_TEXT, CREDITS_TEXT_TITLE);
+    Put(heading + AlertsCredits::HEADING_STYLE, 1);
     const auto names = [](uint32_t title, uint32_t columns, std::initializer_list<const char16_t*> list) {
-        const uint32_t at = ContentArenaAlloc(CR::NAMES_BYTES);
-        const uint32_t entries = ContentArenaAlloc(list.size() * CR::NAME_BYTES);
+        const uint32_t at = ContentArenaAlloc(AlertsCredits::NAMES_BYTES);
+        const uint32_t entries = ContentArenaAlloc(list.size() * AlertsCredits::NAME_BYTES);
         uint32_t n = 0;
         for (const char16_t* name : list)
-            Put(entries + CR::NAME_BYTES * n++ + CR::NAME_TEXT, ArenaText(name));
-        Put(at + CR::NAMES_TITLE, title);
-        Put(at + CR::NAMES_COLUMNS, columns);
-        Put(at + CR::NAMES_LIST, entries);
-        Put(at + CR::NAMES_COUNT, n);
+            Put(entries + AlertsCredits::NAME_BYTES * n++ + AlertsCredits::NAME_TEXT, ArenaText(name));
+        Put(at + AlertsCredits::NAMES_TITLE, title);
+        Put(at + AlertsCredits::NAMES_COLUMNS, columns);
+        Put(at + AlertsCredits::NAMES_LIST, entries);
+        Put(at + AlertsCredits::NAMES_COUNT, n);
         return at;
     };
     const uint32_t entries[][2] = {
-        {CR::ENTRY_TYPE_HEADING, heading},
-        {CR::ENTRY_TYPE_NAME_LIST, names(CREDITS_TEXT_MAKERS, 1, {u"Ada Marsh", u"Bram Tidewell", u"Cora Vane"})},
-        {CR::ENTRY_TYPE_NAME_LIST, names(0, 3, {u"Dov", u"Eli", u"Fen", u"Gus", u"Hal"})},
+        {AlertsCredits::ENTRY_TYPE_HEADING, heading},
+        {AlertsCredits::ENTRY_TYPE_NAME_LIST, names(CREDITS_TEXT_MAKERS, 1, {u"Ada Marsh", u"Bram Tidewell", u"Cora Vane"})},
+        {AlertsCredits::ENTRY_TYPE_NAME_LIST, names(0, 3, {u"Dov", u"Eli", u"Fen", u"Gus", u"Hal"})},
     };
-    const uint32_t list = ContentArenaAlloc(sizeof entries / sizeof entries[0] * CR::ENTRY_BYTES);
+    const uint32_t list = ContentArenaAlloc(sizeof entries / sizeof entries[0] * AlertsCredits::ENTRY_BYTES);
     for (uint32_t i = 0; i < 3; ++i) {
-        Put(list + i * CR::ENTRY_BYTES + CR::ENTRY_TYPE, entries[i][0]);
-        Put(list + i * CR::ENTRY_BYTES + CR::ENTRY_DATA, entries[i][1]);
+        Put(list + i * AlertsCredits::ENTRY_BYTES + AlertsCredits::ENTRY_TYPE, entries[i][0]);
+        Put(list + i * AlertsCredits::ENTRY_BYTES + AlertsCredits::ENTRY_DATA, entries[i][1]);
     }
-    const uint32_t record = ContentArenaAlloc(CR::CREDITS_RECORD_BYTES);
-    Put(record + ContentSchema::RECORD_TYPE, CR::CONTENT_TYPE_CREDITS);
-    Put(record + CR::CREDITS_ENTRIES, list);
-    Put(record + CR::CREDITS_ENTRY_COUNT, 3);
-    return ContentArenaRange(record, CR::CREDITS_RECORD_BYTES);
+    const uint32_t record = ContentArenaAlloc(AlertsCredits::CREDITS_RECORD_BYTES);
+    Put(record + ContentSchema::RECORD_TYPE, AlertsCredits::CONTENT_TYPE_CREDITS);
+    Put(record + AlertsCredits::CREDITS_ENTRIES, list);
+    Put(record + AlertsCredits::CREDITS_ENTRY_COUNT, 3);
+    return ContentArenaRange(record, AlertsCredits::CREDITS_RECORD_BYTES);
 }
 
 uint32_t Tray(uint32_t page, uint32_t code, FrameProc proc, Coord2f pos, Coord2f size, void* param = nullptr) {

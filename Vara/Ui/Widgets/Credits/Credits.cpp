@@ -17,24 +17,23 @@ namespace Ui {
 
 namespace {
 
-namespace CS = CreditsSchema;
 
-constexpr int32_t NAME_FONT = 5;
-constexpr uintptr_t TEXT_DRAW_FLAGS = 64;
-constexpr uint32_t ENTRY_STYLES = 0x30;
+constexpr int32_t CREDITS_NAME_FONT = 5;
+constexpr uintptr_t CREDITS_TEXT_DRAW_FLAGS = 64;
+constexpr uint32_t CREDITS_ENTRY_STYLES = 0x30;
 
-uint32_t ArenaU32(uint32_t offset) {
+uint32_t CreditsArenaU32(uint32_t offset) {
     const uint8_t* field = offset ? ContentArenaRange(offset, 4) : nullptr;
     return field ? BytesLoadLe32(field) : 0;
 }
 
 // A text child showing the coded text (none for an empty one).
-uint32_t TextChild(uint32_t parent, uint32_t code, const char16_t* coded, int32_t font) {
-    const uint32_t text = FrameCreate(parent, ENTRY_STYLES, code, CtlTextProc, nullptr);
+uint32_t CreditsTextChild(uint32_t parent, uint32_t code, const char16_t* coded, int32_t font) {
+    const uint32_t text = FrameCreate(parent, CREDITS_ENTRY_STYLES, code, CtlTextProc, nullptr);
     if (!text)
         return 0;
     CtlTextSetFont(text, font);
-    CtlTextSetDrawFlags(text, TEXT_DRAW_FLAGS);
+    CtlTextSetDrawFlags(text, CREDITS_TEXT_DRAW_FLAGS);
     if (coded)
         CtlTextSetCodedText(text, coded);
     return text;
@@ -62,20 +61,20 @@ void Credits::SetCredits(const void* creditsDef, bool hold) {
     FrameDestroyChildren(m_frameId);
     m_codes.Clear();
     const uint32_t record = ContentArenaOffsetOf(creditsDef);
-    const uint32_t entries = ArenaU32(record + CS::CREDITS_ENTRIES);
-    const uint32_t count = entries ? ArenaU32(record + CS::CREDITS_ENTRY_COUNT) : 0;
+    const uint32_t entries = CreditsArenaU32(record + CreditsSchema::CREDITS_ENTRIES);
+    const uint32_t count = entries ? CreditsArenaU32(record + CreditsSchema::CREDITS_ENTRY_COUNT) : 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t entry = entries + i * CS::ENTRY_BYTES;
-        const uint32_t data = ArenaU32(entry + CS::ENTRY_DATA);
-        switch (ArenaU32(entry + CS::ENTRY_TYPE)) {
-            case CS::ENTRY_TYPE_HEADING:
-                if (auto* heading = CtlInstanceCreateChild<CreditsHeading>(m_frameId, ENTRY_STYLES, i, this)) {
+        const uint32_t entry = entries + i * CreditsSchema::ENTRY_BYTES;
+        const uint32_t data = CreditsArenaU32(entry + CreditsSchema::ENTRY_DATA);
+        switch (CreditsArenaU32(entry + CreditsSchema::ENTRY_TYPE)) {
+            case CreditsSchema::ENTRY_TYPE_HEADING:
+                if (auto* heading = CtlInstanceCreateChild<CreditsHeading>(m_frameId, CREDITS_ENTRY_STYLES, i, this)) {
                     heading->SetEntry(data);
                     m_codes.Add(i);
                 }
                 break;
-            case CS::ENTRY_TYPE_NAME_LIST:
-                if (auto* list = CtlInstanceCreateChild<CreditsNameList>(m_frameId, ENTRY_STYLES, i, this)) {
+            case CreditsSchema::ENTRY_TYPE_NAME_LIST:
+                if (auto* list = CtlInstanceCreateChild<CreditsNameList>(m_frameId, CREDITS_ENTRY_STYLES, i, this)) {
                     list->SetEntry(data);
                     m_codes.Add(i);
                 }
@@ -128,7 +127,7 @@ void Credits::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
         return;
     const uint64_t id = *static_cast<const uint64_t*>(in);
     const Content::CContext* content = ContentContext();
-    SetCredits(content ? content->FindByDataId(CS::CONTENT_TYPE_CREDITS, static_cast<uint32_t>(id)) : nullptr,
+    SetCredits(content ? content->FindByDataId(CreditsSchema::CONTENT_TYPE_CREDITS, static_cast<uint32_t>(id)) : nullptr,
                false);
 }
 
@@ -146,17 +145,17 @@ void CreditsHeading::SetEntry(uint32_t heading) {
         int32_t font;
         float gap, width;
     };
-    const uint32_t style = ArenaU32(heading + CS::HEADING_STYLE);
+    const uint32_t style = CreditsArenaU32(heading + CreditsSchema::HEADING_STYLE);
     const Style s = style == 1 ? Style{9, 1.0f, 0} : style == 2 ? Style{11, 1.0f, 0}
                   : style == 3 ? Style{3, 1.0f, CREDITS_WIDE_HEADING} : Style{7, 3.0f, 0};
     m_font = s.font;
     m_width = s.width;
     m_gap = std::round(FrameGetFontHeight(m_font) * s.gap);
     TArray<char16_t> text;
-    if (const uint32_t id = ArenaU32(heading + CS::HEADING_TEXT))
+    if (const uint32_t id = CreditsArenaU32(heading + CreditsSchema::HEADING_TEXT))
         TextSetBufferStr(&text, id);
     FrameDestroyChildren(m_frameId);
-    TextChild(m_frameId, 0, text.Count() ? text.Data() : nullptr, m_font);
+    CreditsTextChild(m_frameId, 0, text.Count() ? text.Data() : nullptr, m_font);
     m_set = true;
     m_layout.Reset();
     BuildLayout(&m_layout);
@@ -182,29 +181,29 @@ void CreditsNameList::OnCreate(void*) { FrameSetMouseInput(m_frameId, 0); }
 void CreditsNameList::SetEntry(uint32_t list) {
     FrameDestroyChildren(m_frameId);
     TArray<char16_t> title;
-    if (const uint32_t id = ArenaU32(list + CS::NAMES_TITLE))
+    if (const uint32_t id = CreditsArenaU32(list + CreditsSchema::NAMES_TITLE))
         TextSetBufferStr(&title, id);
     m_hasTitle = title.Count() > 1 || (title.Count() == 1 && title[0] != 0);
     if (m_hasTitle)
-        TextChild(m_frameId, 0, title.Data(), NAME_FONT);
-    const uint32_t names = ArenaU32(list + CS::NAMES_LIST);
-    m_count = names ? ArenaU32(list + CS::NAMES_COUNT) : 0;
+        CreditsTextChild(m_frameId, 0, title.Data(), CREDITS_NAME_FONT);
+    const uint32_t names = CreditsArenaU32(list + CreditsSchema::NAMES_LIST);
+    m_count = names ? CreditsArenaU32(list + CreditsSchema::NAMES_COUNT) : 0;
     for (uint32_t n = 1; n <= m_count; ++n) {
-        const uint32_t text = FrameCreate(m_frameId, ENTRY_STYLES, n, CtlTextProc, nullptr);
+        const uint32_t text = FrameCreate(m_frameId, CREDITS_ENTRY_STYLES, n, CtlTextProc, nullptr);
         if (!text)
             continue;
-        CtlTextSetFont(text, NAME_FONT);
-        CtlTextSetDrawFlags(text, TEXT_DRAW_FLAGS);
+        CtlTextSetFont(text, CREDITS_NAME_FONT);
+        CtlTextSetDrawFlags(text, CREDITS_TEXT_DRAW_FLAGS);
         // A name without its string leaves its line empty.
-        const uint32_t name = ArenaU32(names + (n - 1) * CS::NAME_BYTES + CS::NAME_TEXT);
+        const uint32_t name = CreditsArenaU32(names + (n - 1) * CreditsSchema::NAME_BYTES + CreditsSchema::NAME_TEXT);
         if (const char16_t* raw = name ? ContentArenaText(name) : nullptr)
             CtlTextSetRawText(text, raw);
     }
-    const uint32_t columns = ArenaU32(list + CS::NAMES_COLUMNS);
+    const uint32_t columns = CreditsArenaU32(list + CreditsSchema::NAMES_COLUMNS);
     m_columns = std::min(std::max(columns, 1u), CREDITS_COLUMNS_MAX);
     if (m_columns == 1 && m_hasTitle)
         m_columns = 2;
-    m_sideBySide = (ArenaU32(list + CS::NAMES_FLAGS) & CS::NAMES_FLAG_BESIDE) != 0 || (m_columns == 2 && m_hasTitle);
+    m_sideBySide = (CreditsArenaU32(list + CreditsSchema::NAMES_FLAGS) & CreditsSchema::NAMES_FLAG_BESIDE) != 0 || (m_columns == 2 && m_hasTitle);
     m_layout.Reset();
     BuildLayout(&m_layout);
     FrameInvalidateMeasure(m_frameId);

@@ -21,7 +21,7 @@
 namespace Ui {
 namespace {
 
-namespace CS = CreditsSchema;
+namespace CreditsFields = CreditsSchema;
 
 struct Entry {
     uint32_t type;
@@ -49,35 +49,35 @@ protected:
         return at;
     }
     static uint32_t Heading(uint32_t text, uint32_t style) {
-        const uint32_t at = ContentArenaAlloc(CS::HEADING_BYTES);
-        Put(at + CS::HEADING_TEXT, text);
-        Put(at + CS::HEADING_STYLE, style);
+        const uint32_t at = ContentArenaAlloc(CreditsFields::HEADING_BYTES);
+        Put(at + CreditsFields::HEADING_TEXT, text);
+        Put(at + CreditsFields::HEADING_STYLE, style);
         return at;
     }
     // A name list; a null name leaves its slot without a string.
     static uint32_t Names(uint32_t title, uint32_t columns, uint32_t flags, const std::vector<const char16_t*>& names) {
-        const uint32_t at = ContentArenaAlloc(CS::NAMES_BYTES);
-        const uint32_t list = ContentArenaAlloc(names.size() * CS::NAME_BYTES + 8);
+        const uint32_t at = ContentArenaAlloc(CreditsFields::NAMES_BYTES);
+        const uint32_t list = ContentArenaAlloc(names.size() * CreditsFields::NAME_BYTES + 8);
         for (size_t i = 0; i < names.size(); ++i)
-            Put(list + static_cast<uint32_t>(i) * CS::NAME_BYTES + CS::NAME_TEXT, names[i] ? Text(names[i]) : 0);
-        Put(at + CS::NAMES_TITLE, title);
-        Put(at + CS::NAMES_COLUMNS, columns);
-        Put(at + CS::NAMES_LIST, list);
-        Put(at + CS::NAMES_COUNT, static_cast<uint32_t>(names.size()));
-        Put(at + CS::NAMES_FLAGS, flags);
+            Put(list + static_cast<uint32_t>(i) * CreditsFields::NAME_BYTES + CreditsFields::NAME_TEXT, names[i] ? Text(names[i]) : 0);
+        Put(at + CreditsFields::NAMES_TITLE, title);
+        Put(at + CreditsFields::NAMES_COLUMNS, columns);
+        Put(at + CreditsFields::NAMES_LIST, list);
+        Put(at + CreditsFields::NAMES_COUNT, static_cast<uint32_t>(names.size()));
+        Put(at + CreditsFields::NAMES_FLAGS, flags);
         return at;
     }
     static const void* Record(const std::vector<Entry>& entries) {
-        const uint32_t record = ContentArenaAlloc(CS::CREDITS_RECORD_BYTES);
-        const uint32_t list = ContentArenaAlloc(entries.size() * CS::ENTRY_BYTES + 8);
+        const uint32_t record = ContentArenaAlloc(CreditsFields::CREDITS_RECORD_BYTES);
+        const uint32_t list = ContentArenaAlloc(entries.size() * CreditsFields::ENTRY_BYTES + 8);
         for (size_t i = 0; i < entries.size(); ++i) {
-            Put(list + static_cast<uint32_t>(i) * CS::ENTRY_BYTES + CS::ENTRY_TYPE, entries[i].type);
-            Put(list + static_cast<uint32_t>(i) * CS::ENTRY_BYTES + CS::ENTRY_DATA, entries[i].data);
+            Put(list + static_cast<uint32_t>(i) * CreditsFields::ENTRY_BYTES + CreditsFields::ENTRY_TYPE, entries[i].type);
+            Put(list + static_cast<uint32_t>(i) * CreditsFields::ENTRY_BYTES + CreditsFields::ENTRY_DATA, entries[i].data);
         }
-        Put(record + ContentSchema::RECORD_TYPE, CS::CONTENT_TYPE_CREDITS);
-        Put(record + CS::CREDITS_ENTRIES, list);
-        Put(record + CS::CREDITS_ENTRY_COUNT, static_cast<uint32_t>(entries.size()));
-        return ContentArenaRange(record, CS::CREDITS_RECORD_BYTES);
+        Put(record + ContentSchema::RECORD_TYPE, CreditsFields::CONTENT_TYPE_CREDITS);
+        Put(record + CreditsFields::CREDITS_ENTRIES, list);
+        Put(record + CreditsFields::CREDITS_ENTRY_COUNT, static_cast<uint32_t>(entries.size()));
+        return ContentArenaRange(record, CreditsFields::CREDITS_RECORD_BYTES);
     }
     Credits* Roll(const std::vector<Entry>& entries, bool hold, Coord2f size = {800, 300}) {
         m_roll = FrameCreate(m_parent, 0, 13, CreditsProc, nullptr);
@@ -104,9 +104,9 @@ protected:
 // left of theirs, 12 apart); three columns without a title make a grid of
 // rows of three, each name centred in its column 185 wide.
 TEST_F(CreditsTest, NameListsSideBySideOrInAGrid) {
-    Roll({{CS::ENTRY_TYPE_NAME_LIST, Names(900, 0, 0, {u"Ada", u"Bo"})},
-          {CS::ENTRY_TYPE_NAME_LIST, Names(901, 3, CS::NAMES_FLAG_BESIDE, {u"Cy", u"Di", u"Ed"})},
-          {CS::ENTRY_TYPE_NAME_LIST, Names(0, 3, 0, {u"Fa", u"Gu", u"Ha", u"Io"})}},
+    Roll({{CreditsFields::ENTRY_TYPE_NAME_LIST, Names(900, 0, 0, {u"Ada", u"Bo"})},
+          {CreditsFields::ENTRY_TYPE_NAME_LIST, Names(901, 3, CreditsFields::NAMES_FLAG_BESIDE, {u"Cy", u"Di", u"Ed"})},
+          {CreditsFields::ENTRY_TYPE_NAME_LIST, Names(0, 3, 0, {u"Fa", u"Gu", u"Ha", u"Io"})}},
          true);
     for (uint32_t index : {0u, 1u}) {
         const uint32_t list = Entry(index);
@@ -138,9 +138,9 @@ TEST_F(CreditsTest, NameListsSideBySideOrInAGrid) {
 // A style-0 heading has three lines of its font above it, style 3 sits in
 // a column 512 wide; a name without a string leaves its line empty.
 TEST_F(CreditsTest, HeadingsGapsAndAnEmptyName) {
-    Roll({{CS::ENTRY_TYPE_HEADING, Heading(900, 0)},
-          {CS::ENTRY_TYPE_HEADING, Heading(901, 3)},
-          {CS::ENTRY_TYPE_NAME_LIST, Names(0, 1, 0, {u"Ada", nullptr})}},
+    Roll({{CreditsFields::ENTRY_TYPE_HEADING, Heading(900, 0)},
+          {CreditsFields::ENTRY_TYPE_HEADING, Heading(901, 3)},
+          {CreditsFields::ENTRY_TYPE_NAME_LIST, Names(0, 1, 0, {u"Ada", nullptr})}},
          true);
     const Rect2f heading = At(Entry(0)), text = At(FrameGetChild(Entry(0), 0));
     EXPECT_NEAR(heading.y1 - text.y1, std::round(FrameGetFontHeight(7) * 3.0f), 0.5f);
@@ -156,8 +156,8 @@ TEST_F(CreditsTest, HeadingsGapsAndAnEmptyName) {
 // types make no frame, and the roll of nothing ends after the frame's
 // height.
 TEST_F(CreditsTest, TheRollEndsAfterItsLengthAndAResizeOnlyLengthensIt) {
-    Credits* roll = Roll({{CS::ENTRY_TYPE_HEADING, Heading(900, 1)}, {7, 0},
-                          {CS::ENTRY_TYPE_NAME_LIST, Names(0, 2, 0, {u"Ada", u"Bo", u"Cy"})}},
+    Credits* roll = Roll({{CreditsFields::ENTRY_TYPE_HEADING, Heading(900, 1)}, {7, 0},
+                          {CreditsFields::ENTRY_TYPE_NAME_LIST, Names(0, 2, 0, {u"Ada", u"Bo", u"Cy"})}},
                          false);
     EXPECT_FALSE(FrameIsValid(Entry(1)));
     const float end = roll->ScrollEnd();
@@ -192,7 +192,7 @@ TEST_F(CreditsTest, TheRollEndsAfterItsLengthAndAResizeOnlyLengthensIt) {
 // Held, the column stays in place; a missing record is logged and shows
 // nothing.
 TEST_F(CreditsTest, AHeldRollStaysAndAMissingRecordShowsNothing) {
-    Credits* roll = Roll({{CS::ENTRY_TYPE_HEADING, Heading(900, 2)}}, true);
+    Credits* roll = Roll({{CreditsFields::ENTRY_TYPE_HEADING, Heading(900, 2)}}, true);
     for (int i = 0; i < 100; ++i)
         Step(1.0f);
     EXPECT_TRUE(FrameIsValid(m_roll));
