@@ -113,6 +113,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
+#include "Vara/Ui/Widgets/Credits/Credits.h"
 #include "Vara/Ui/Widgets/Downed/DwnEnv.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Downed/DwnRally.h"
@@ -628,6 +629,8 @@ public:
         // reward-progress cards and the update lines.
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, proc);
+        // The credits roll the game server names.
+        GameplaySetPanel(GP_CHILD_CREDITS, Ui::CreditsProc);
         // The world map (M, the pad's Back).
         GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
         // Quit, leave the full screen and minimise, with the game menu.
@@ -1082,6 +1085,7 @@ public:
         AgentSelection::AgentSelectionContext()->OnCharacterRemoved(character->GetAgentId());
     }
     void OnCreditsReceived(uint32_t creditsId) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the credits %u roll", creditsId);
         GameplaySceneEvent(GameplayEvent{GP_EVENT_CREDITS, creditsId, 0, 0, nullptr});
     }
 
