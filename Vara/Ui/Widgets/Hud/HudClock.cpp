@@ -15,27 +15,27 @@ namespace {
 
 constexpr int32_t CLOCK_FONT = 6;
 
-HudClockSources s_sources;
+HudClockSources s_clockSources;
 
-FileTime UtcNow() { return s_sources.utcNow ? s_sources.utcNow() : TimeGetRealFileTimeUtc(); }
-int ClockFormat() { return s_sources.clockFormat ? s_sources.clockFormat() : TimeGetLocaleClockFormat(); }
+FileTime UtcNow() { return s_clockSources.utcNow ? s_clockSources.utcNow() : TimeGetRealFileTimeUtc(); }
+int ClockFormat() { return s_clockSources.clockFormat ? s_clockSources.clockFormat() : TimeGetLocaleClockFormat(); }
 
 }  // namespace
 
-void HudClockSetSources(const HudClockSources& sources) { s_sources = sources; }
+void HudClockSetSources(const HudClockSources& sources) { s_clockSources = sources; }
 
 bool HudClockTime(uint32_t mode, TimeDesc* out) {
     *out = TimeDesc{};
     switch (mode) {
     case HUD_CLOCK_MODE_LOCAL: {
         const FileTime utc = UtcNow();
-        TimeFileTimeToDesc(out, s_sources.toLocal ? s_sources.toLocal(utc) : TimeFileTimeToLocal(utc));
+        TimeFileTimeToDesc(out, s_clockSources.toLocal ? s_clockSources.toLocal(utc) : TimeFileTimeToLocal(utc));
         return true;
     }
     case HUD_CLOCK_MODE_SERVER: {
         // The server's wall clock is UTC moved by its offset: read as UTC
         // fields, it is the same whatever the local time zone.
-        const int64_t offset = s_sources.serverOffset ? s_sources.serverOffset() : MissionCliGetServerTimeOffset();
+        const int64_t offset = s_clockSources.serverOffset ? s_clockSources.serverOffset() : MissionCliGetServerTimeOffset();
         TimeFileTimeToDesc(out, static_cast<FileTime>(static_cast<int64_t>(UtcNow()) + offset));
         return true;
     }

@@ -29,7 +29,7 @@ constexpr uint32_t KEY_FLAGS_ALT_SHIFT = 35, KEY_FLAGS_CTRL_SHIFT = 41;
 constexpr uint32_t MODIFIERS_CTRL_SHIFT = 6;
 constexpr uint32_t NONE = 0xFFFFFFFF, NONE_BELOW = 0xFFFFFFFE;
 
-PerfSources s_sources;
+PerfSources s_perfSources;
 GrDebug2d* s_renderer = nullptr;
 unsigned s_rendererUsers = 0;
 bool s_taskGraph = false;
@@ -38,7 +38,7 @@ unsigned s_drawn = 0;
 // ---- the sources ----
 
 uint32_t Counter(unsigned counter, uint32_t period = GR_PERIOD_LAST_FRAME) {
-    return s_sources.counter ? s_sources.counter(counter, period) : GrPerfGetCounter(counter, period);
+    return s_perfSources.counter ? s_perfSources.counter(counter, period) : GrPerfGetCounter(counter, period);
 }
 uint32_t Counters(std::initializer_list<unsigned> counters) {
     uint32_t sum = 0;
@@ -48,25 +48,25 @@ uint32_t Counters(std::initializer_list<unsigned> counters) {
 }
 uint32_t Mb(uint32_t bytes) { return static_cast<uint32_t>((uint64_t{bytes} + 0x80000) >> 20); }
 float ServerCpu(unsigned which) {
-    if (s_sources.serverCpu)
-        return s_sources.serverCpu(which);
+    if (s_perfSources.serverCpu)
+        return s_perfSources.serverCpu(which);
     return which ? NetVaraClientGetServerFloat2() : NetVaraClientGetServerCpu();
 }
 uint32_t ModelsAnimated(uint32_t kind) {
-    return s_sources.modelsAnimated ? s_sources.modelsAnimated(kind) : MapStatModelsAnimated(kind);
+    return s_perfSources.modelsAnimated ? s_perfSources.modelsAnimated(kind) : MapStatModelsAnimated(kind);
 }
-uint32_t Rate(unsigned counter) { return s_sources.messageRate ? s_sources.messageRate(counter) : MsgPerfGetRate(counter); }
+uint32_t Rate(unsigned counter) { return s_perfSources.messageRate ? s_perfSources.messageRate(counter) : MsgPerfGetRate(counter); }
 uint32_t Download(unsigned queue, bool inFlight) {
-    if (s_sources.download)
-        return s_sources.download(queue, inFlight);
+    if (s_perfSources.download)
+        return s_perfSources.download(queue, inFlight);
     uint64_t value = 0;
     if (!AssetDownloaderGetMetric(inFlight ? METRIC_IN_FLIGHT : METRIC_QUEUED, &value, queue))
         return 0;
     return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
 uint32_t Agents(unsigned kind, bool server) {
-    if (s_sources.agents)
-        return s_sources.agents(kind, server);
+    if (s_perfSources.agents)
+        return s_perfSources.agents(kind, server);
     if (server) {
         ServerStatsClient::CContext* stats = ServerStatsClientContext();
         return !stats ? 0 : kind ? stats->GetServerGadgetCount() : stats->GetServerCharacterCount();
@@ -81,15 +81,15 @@ uint32_t Agents(unsigned kind, bool server) {
 uint32_t Limit() {
     uint32_t type = 0;
     bool loaded = false;
-    if (s_sources.mapType) {
-        loaded = s_sources.mapType(&type);
+    if (s_perfSources.mapType) {
+        loaded = s_perfSources.mapType(&type);
     } else if (const void* mapDef = MissionCliGetMapDef()) {
         loaded = true;
         type = MissionMapDefGetType(mapDef);
     }
     return loaded ? PerfAgentLimit(type) : 0;
 }
-bool Detailed() { return s_sources.detailed && s_sources.detailed(); }
+bool Detailed() { return s_perfSources.detailed && s_perfSources.detailed(); }
 
 // ---- the lines ----
 
@@ -191,13 +191,13 @@ PerfLineValues MapTrianglesLine(TArray<char16_t>* text) {
 
 PerfLineValues AdvancedLine(TArray<char16_t>* text) {
     Label(text, u"Models Advanced");
-    return {s_sources.modelsAdvanced ? s_sources.modelsAdvanced() : MapStatModelsAdvanced(), 900, 1300};
+    return {s_perfSources.modelsAdvanced ? s_perfSources.modelsAdvanced() : MapStatModelsAdvanced(), 900, 1300};
 }
 
 PerfLineValues VirtualLine(TArray<char16_t>* text) {
     Label(text, u"Virtual memory");
     // The process's address space has no reader on this platform yet.
-    return {s_sources.virtualMemoryMb ? s_sources.virtualMemoryMb() : 0, 1536, 2048};
+    return {s_perfSources.virtualMemoryMb ? s_perfSources.virtualMemoryMb() : 0, 1536, 2048};
 }
 
 const LineDef s_perfLines[PERF_LINES] = {
@@ -303,8 +303,8 @@ void Draw(uint32_t frameId) {
 
 }  // namespace
 
-void PerfSetSources(const PerfSources& sources) { s_sources = sources; }
-void PerfResetSources() { s_sources = PerfSources{}; }
+void PerfSetSources(const PerfSources& sources) { s_perfSources = sources; }
+void PerfResetSources() { s_perfSources = PerfSources{}; }
 
 uint32_t PerfLineColor(uint32_t value, uint32_t first, uint32_t second) {
     if (first < second)
