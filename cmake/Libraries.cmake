@@ -686,7 +686,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiD
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp tools/UiDump/UiDumpHudProfessions.cpp
                tools/UiDump/UiDumpWorldMap.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump/UiDumpDialogsIIScene.cpp
-               tools/UiDump/UiDumpHudFloaters.cpp tools/UiDump/UiDumpWidgetsAccount.cpp
+               tools/UiDump/UiDumpHudFloaters.cpp tools/UiDump/UiDumpHudTray.cpp tools/UiDump/UiDumpWidgetsAccount.cpp
                tools/UiDump/UiDumpWidgetsAccountScene.cpp tools/DataGen/DataGenRewards.cpp
                tools/ContentServer/ContentSetItems.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpAlerts.cpp tools/UiDump/UiDumpAlertsScene.cpp)

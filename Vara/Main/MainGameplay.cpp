@@ -122,6 +122,8 @@
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
+#include "Vara/Ui/Widgets/Perf/Perf.h"
+#include "Vara/Ui/Widgets/Survey/SurveyTray.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
@@ -609,6 +611,10 @@ public:
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
         // The interact prompt names what the interact key would do.
         GameplaySetPanel(GP_CHILD_INTERACT, Ui::InteractButtonProc);
+        // The surveys the server puts before the player, in the top right.
+        GameplaySetPanel(GP_CHILD_SURVEY, Ui::SurveyTrayProc);
+        // The performance overlay while UI flag 24 is set.
+        GameplaySetPanel(GP_CHILD_WORLD_PROGRESS, Ui::PerfProc);
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         // The chat window is the screen's child 10.
         GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
@@ -654,6 +660,8 @@ public:
         Ui::HudPanelSet(Ui::HUD_PANEL_RANGER_PET, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
+        GameplaySetPanel(GP_CHILD_SURVEY, nullptr);
+        GameplaySetPanel(GP_CHILD_WORLD_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
