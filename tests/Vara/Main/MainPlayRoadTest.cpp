@@ -979,6 +979,13 @@ TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
         << missing << "\n" << out;
 }
 
+// Ctrl and the right button on a skill bar slot make it the auto slot: the
+// game server hears the slot (145).
+TEST(MainPlayScenesTest, TheToursCtrlRightClickOnFlaresSlotMakesItTheAutoSlotThatTheGameServerHears) {
+    const std::string& out = DefaultRoadOutput();
+    EXPECT_NE(out.find("vl2-login-server: the client makes slot 2 its auto slot (145)\n"), std::string::npos) << out;
+}
+
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
