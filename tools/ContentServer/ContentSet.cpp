@@ -287,8 +287,10 @@ constexpr SetText SET_TEXTS[] = {
     {48691, u"Revive"},
     {629136, u"Finish now"},
     {48220, u"Finish"},
-    {47921, u"Reconnect"},
-    {49370, u"Leave"},
+    // The two answers of every confirmation (the reconnect prompt's, the
+    // votes', the queue's, the soulbinding's).
+    {47921, u"Yes"},
+    {49370, u"No"},
     {49119, u"%str1%:%str2%"},
     // The squad's notices.
     {SQUAD_TEXT_LEECH_ON, u"You are now following the squad."},
@@ -456,6 +458,7 @@ constexpr SetText SET_TEXTS[] = {
     {46414, u"Megaphone"},
     {49343, u"Say something everyone on the map hears:"},
     {46555, u"Sent."},
+    {710000, u"Not sent: there is no connection to the game. Try again."},
     {49373, u"Your message"},
     {48866, u"Send"},
     {49211, u"Wait"},

@@ -110,8 +110,6 @@ const UiDialogsIIText TEXTS[] = {
     {DLG_INSTANCE_PENDING_TEXT_REQUEST, u"%str2% asks your party into %str1% at %str3%."},
     {DLG_INSTANCE_PENDING_TEXT_OWNER, u"Asked by %str1%"},
     {DLG_INSTANCE_PENDING_TEXT_LEVEL, u"<c=%str1%>%str2%</c>"},
-    {DLG_INSTANCE_PENDING_TEXT_ACCEPT, u"Accept"},
-    {DLG_INSTANCE_PENDING_TEXT_DECLINE, u"Leave"},
     {49177, u"%num1% %str1%"},
     {47687, u"seconds"},
     {DLG_INSTANCE_KICK_TEXT_NOTICE, u"You are about to be returned to %str1%."},
