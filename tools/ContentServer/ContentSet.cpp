@@ -397,6 +397,10 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_POI_LIGHTHOUSE, u"Tidewatch Lighthouse"},
     {CONTENT_SET_TEXT_POI_QUARRY, u"Old Quarry"},
     {49787, u"%str1%"},
+    // The clocks' two forms (hours, minutes and seconds; minutes and
+    // seconds): the count-downs of the shared time widget.
+    {48612, u"%str1%:%str2%:%str3%"},
+    {46818, u"%str2%:%str3%"},
     // The map info frame's reward coordinator bars: their titles, the
     // first bar's tooltip (a grey header over a line, the tier reached),
     // the icon's (the tier to come), the toggles' tooltip and the tiers.

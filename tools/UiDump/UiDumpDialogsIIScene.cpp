@@ -91,6 +91,8 @@ const UiDialogsIIText TEXTS[] = {
     {DLG_GUILD_HALL_JOIN_TEXT_ITEM, u"%str1%: %str2%"},
     {171815, u"Change the party's map?"},
     {216769, u"Vote"},
+    {48612, u"%str1%:%str2%:%str3%"},
+    {46818, u"%str2%:%str3%"},
     {47921, u"Yes"},
     {49370, u"No"},
     {DLG_REDIRECT_QUEUE_TEXT_PROMPT, u"Join the queue for %str1%?"},
