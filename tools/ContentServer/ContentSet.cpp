@@ -396,6 +396,9 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_LABEL_HEIGHTS, u"Greyhold Heights"},
     {CONTENT_SET_TEXT_POI_LIGHTHOUSE, u"Tidewatch Lighthouse"},
     {CONTENT_SET_TEXT_POI_QUARRY, u"Old Quarry"},
+    {CONTENT_SET_TEXT_CREDITS_TITLE, u"Vorlane"},
+    {CONTENT_SET_TEXT_CREDITS_MAKERS, u"Made by"},
+    {CONTENT_SET_TEXT_CREDITS_THANKS, u"With thanks to"},
     {49787, u"%str1%"},
     // The clocks' two forms (hours, minutes and seconds; minutes and
     // seconds): the count-downs of the shared time widget.

@@ -18,7 +18,8 @@
 // manager, moved, saved and brought back at another size (UiDumpDialogs.cpp),
 // with --widgets the common widgets on two pages (UiDumpWidgets.cpp), with
 // --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp),
-// with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp).
+// with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
+// with --alerts the alert trays and widgets (UiDumpAlerts.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
+#include "tools/UiDump/UiDumpAlerts.h"
 #include "tools/UiDump/UiDumpControls.h"
 #include "tools/UiDump/UiDumpDialogs.h"
 #include "tools/UiDump/UiDumpDialogsII.h"
@@ -231,6 +233,8 @@ int main(int argc, char** argv) {
         UiDumpContactsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--hud"))
         UiDumpHudRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--alerts"))
+        UiDumpAlertsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--world-map"))
         UiDumpWorldMapRun();
     else

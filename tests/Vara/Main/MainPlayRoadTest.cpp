@@ -416,6 +416,13 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The lighthouse revealed after the achievement: a second card.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 9 added: type 22, group 3, \"\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The tour's Escape closes the loot window (it is gone once its closing
     // wipe ends) before the hero dialog and the inventory open and close.
     EXPECT_NE(MainTestMissingFrom(out,
