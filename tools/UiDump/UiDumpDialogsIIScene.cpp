@@ -447,7 +447,13 @@ uint32_t MapEntry(bool prompt) {
     return frame;
 }
 
+// The badges' cool-down clock counts on the file-time clock: it stands
+// still for the state, so the grey badge reads its whole 95 s however long
+// the machine takes between the badge's creation and the picture.
+constexpr FileTime VIP_BADGE_NOW = 133000000000000000ull;
+
 uint32_t VipBadges() {
+    TimeSetOverride(nullptr, [] { return VIP_BADGE_NOW; });
     DwnVipSkillSources sources;
     sources.hasPlayer = [] { return true; };
     sources.cooldownSeconds = [] { return s_live->cooldown; };
@@ -623,6 +629,8 @@ void UiDialogsIISceneDestroy(UiDialogsIIScene* scene) {
     DlgWaypointSetSources({});
     DlgMapEntrySetSources({});
     DwnVipSkillSetSources({});
+    if (scene->state == UI_DIALOGS_II_VIP_BADGE)
+        TimeSetOverride(nullptr, nullptr);
     if (live.swapped) {
         FrameUpdate(0, 0, 0);
         live.ownVotes.Reset();
