@@ -8,10 +8,13 @@
 // without the engine that made the calls. Buffer and texture writes go to
 // the resources themselves, not the device: a replay draws what they hold,
 // which is the recorded frame's data as long as nothing writes them between.
+// The recording holds a reference on every resource its calls name, so a
+// resource the engine frees after the frame stays alive for the replays.
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -20,11 +23,13 @@
 class CD3d9FrameRecorder final : public IDirect3DDevice9 {
 public:
     explicit CD3d9FrameRecorder(IDirect3DDevice9* device) : m_device(device) {}
-    ~CD3d9FrameRecorder() = default;
+    ~CD3d9FrameRecorder() { Clear(); }
+    CD3d9FrameRecorder(const CD3d9FrameRecorder&) = delete;
+    CD3d9FrameRecorder& operator=(const CD3d9FrameRecorder&) = delete;
 
     // Calls from now on are recorded, in place of an earlier recording.
     void Start() {
-        m_calls.clear();
+        Clear();
         m_recording = true;
     }
     void Stop() { m_recording = false; }
@@ -102,33 +107,33 @@ public:
         const bool hasRect = sourceRect, hasPoint = destPoint;
         const D3d9Rect rect = hasRect ? *sourceRect : D3d9Rect{};
         const D3d9Point point = hasPoint ? *destPoint : D3d9Point{};
-        Record([=](IDirect3DDevice9* d) {
+        Record({source, dest}, [=](IDirect3DDevice9* d) {
             d->UpdateSurface(source, hasRect ? &rect : nullptr, dest, hasPoint ? &point : nullptr);
         });
         return m_device->UpdateSurface(source, sourceRect, dest, destPoint);
     }
     D3d9Result GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) override {
-        Record([=](IDirect3DDevice9* d) { d->GetRenderTargetData(renderTarget, dest); });
+        Record({renderTarget, dest}, [=](IDirect3DDevice9* d) { d->GetRenderTargetData(renderTarget, dest); });
         return m_device->GetRenderTargetData(renderTarget, dest);
     }
     D3d9Result StretchRect(IDirect3DSurface9* source, const D3d9Rect* sourceRect, IDirect3DSurface9* dest,
                            const D3d9Rect* destRect, D3DTEXTUREFILTERTYPE filter) override {
         const bool hasSource = sourceRect, hasDest = destRect;
         const D3d9Rect from = hasSource ? *sourceRect : D3d9Rect{}, to = hasDest ? *destRect : D3d9Rect{};
-        Record([=](IDirect3DDevice9* d) {
+        Record({source, dest}, [=](IDirect3DDevice9* d) {
             d->StretchRect(source, hasSource ? &from : nullptr, dest, hasDest ? &to : nullptr, filter);
         });
         return m_device->StretchRect(source, sourceRect, dest, destRect, filter);
     }
     D3d9Result SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) override {
-        Record([=](IDirect3DDevice9* d) { d->SetRenderTarget(index, surface); });
+        Record({surface}, [=](IDirect3DDevice9* d) { d->SetRenderTarget(index, surface); });
         return m_device->SetRenderTarget(index, surface);
     }
     D3d9Result GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) override {
         return m_device->GetRenderTarget(index, surface);
     }
     D3d9Result SetDepthStencilSurface(IDirect3DSurface9* surface) override {
-        Record([=](IDirect3DDevice9* d) { d->SetDepthStencilSurface(surface); });
+        Record({surface}, [=](IDirect3DDevice9* d) { d->SetDepthStencilSurface(surface); });
         return m_device->SetDepthStencilSurface(surface);
     }
     D3d9Result GetDepthStencilSurface(IDirect3DSurface9** surface) override {
@@ -214,7 +219,7 @@ public:
         return m_device->GetTextureStageState(stage, type, value);
     }
     D3d9Result SetTexture(uint32_t sampler, IDirect3DBaseTexture9* texture) override {
-        Record([=](IDirect3DDevice9* d) { d->SetTexture(sampler, texture); });
+        Record({texture}, [=](IDirect3DDevice9* d) { d->SetTexture(sampler, texture); });
         return m_device->SetTexture(sampler, texture);
     }
     D3d9Result GetTexture(uint32_t sampler, IDirect3DBaseTexture9** texture) override {
@@ -231,7 +236,7 @@ public:
         return m_device->CreateVertexDeclaration(elements, declaration);
     }
     D3d9Result SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override {
-        Record([=](IDirect3DDevice9* d) { d->SetVertexDeclaration(declaration); });
+        Record({declaration}, [=](IDirect3DDevice9* d) { d->SetVertexDeclaration(declaration); });
         return m_device->SetVertexDeclaration(declaration);
     }
     D3d9Result GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) override {
@@ -244,7 +249,7 @@ public:
     D3d9Result GetFVF(uint32_t* fvf) override { return m_device->GetFVF(fvf); }
     D3d9Result SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset,
                                uint32_t stride) override {
-        Record([=](IDirect3DDevice9* d) { d->SetStreamSource(stream, buffer, offset, stride); });
+        Record({buffer}, [=](IDirect3DDevice9* d) { d->SetStreamSource(stream, buffer, offset, stride); });
         return m_device->SetStreamSource(stream, buffer, offset, stride);
     }
     D3d9Result GetStreamSource(uint32_t stream, IDirect3DVertexBuffer9** buffer, uint32_t* offset,
@@ -259,7 +264,7 @@ public:
         return m_device->GetStreamSourceFreq(stream, setting);
     }
     D3d9Result SetIndices(IDirect3DIndexBuffer9* buffer) override {
-        Record([=](IDirect3DDevice9* d) { d->SetIndices(buffer); });
+        Record({buffer}, [=](IDirect3DDevice9* d) { d->SetIndices(buffer); });
         return m_device->SetIndices(buffer);
     }
     D3d9Result GetIndices(IDirect3DIndexBuffer9** buffer) override { return m_device->GetIndices(buffer); }
@@ -306,7 +311,7 @@ public:
         return m_device->CreateVertexShader(function, wordCount, shader);
     }
     D3d9Result SetVertexShader(IDirect3DVertexShader9* shader) override {
-        Record([=](IDirect3DDevice9* d) { d->SetVertexShader(shader); });
+        Record({shader}, [=](IDirect3DDevice9* d) { d->SetVertexShader(shader); });
         return m_device->SetVertexShader(shader);
     }
     D3d9Result GetVertexShader(IDirect3DVertexShader9** shader) override { return m_device->GetVertexShader(shader); }
@@ -336,7 +341,7 @@ public:
         return m_device->CreatePixelShader(function, wordCount, shader);
     }
     D3d9Result SetPixelShader(IDirect3DPixelShader9* shader) override {
-        Record([=](IDirect3DDevice9* d) { d->SetPixelShader(shader); });
+        Record({shader}, [=](IDirect3DDevice9* d) { d->SetPixelShader(shader); });
         return m_device->SetPixelShader(shader);
     }
     D3d9Result GetPixelShader(IDirect3DPixelShader9** shader) override { return m_device->GetPixelShader(shader); }
@@ -372,6 +377,25 @@ private:
         if (m_recording)
             m_calls.emplace_back(std::forward<F>(call));
     }
+    // A call that names resources: each is held until the recording is cleared.
+    template <class F>
+    void Record(std::initializer_list<IDirect3DUnknown9*> objects, F&& call) {
+        if (!m_recording)
+            return;
+        for (IDirect3DUnknown9* object : objects) {
+            if (object) {
+                object->AddRef();
+                m_held.push_back(object);
+            }
+        }
+        m_calls.emplace_back(std::forward<F>(call));
+    }
+    void Clear() {
+        m_calls.clear();
+        for (IDirect3DUnknown9* object : m_held)
+            object->Release();
+        m_held.clear();
+    }
     template <class T, class F>
     void RecordConstants(const T* data, uint32_t values, F call) {
         if (!m_recording || !data)
@@ -399,4 +423,5 @@ private:
     IDirect3DDevice9* m_device;
     bool m_recording = false;
     std::vector<std::function<void(IDirect3DDevice9*)>> m_calls;
+    std::vector<IDirect3DUnknown9*> m_held;
 };
