@@ -566,7 +566,9 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: the hero's Bleeding ticks on the Wolf and its Might strikes\n",
                            "Vl2: combat: health_adjustment of agent 50 on agent 51 (-18, 0)\n",
-                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-25, 0)\n"},
+                           "Vl2: combat: by skill " + std::to_string(CONTENT_SET_SKILL_BLEEDING) + "\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-25, 0)\n",
+                           "Vl2: combat: by skill " + std::to_string(CONTENT_SET_SKILL_MIGHT) + "\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
