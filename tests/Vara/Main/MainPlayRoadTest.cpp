@@ -568,8 +568,19 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The hero's condition ticks on the Wolf and its boon strikes: the
+    // combat text's condition and boon floaters, each with its icon.
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the hero's Bleeding ticks on the Wolf and its Might strikes\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-18, 0)\n",
+                           "Vl2: combat: by skill " + std::to_string(CONTENT_SET_SKILL_BLEEDING) + "\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-25, 0)\n",
+                           "Vl2: combat: by skill " + std::to_string(CONTENT_SET_SKILL_MIGHT) + "\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ",
-                             "Vl2: combat: health_adjustment of agent 50 on agent 51 ",
+                             "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)",
                              "Vl2: combat: health_adjustment of agent 50 on agent 50 "})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 
