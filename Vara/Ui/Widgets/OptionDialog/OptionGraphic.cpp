@@ -347,6 +347,7 @@ public:
         UiLiteral(&revert, u"Revert");
         TimeoutDialogCreate(m_frameId, CONFIRM_DISPLAY, u"Keep this display mode?", keep.Data(), revert.Data(),
                             CONFIRM_SECONDS);
+        OptionReport("graphics: display mode to keep within %u s", CONFIRM_SECONDS);
     }
 
     // The confirmation's answer: Keep, or Revert and the time-out.
