@@ -980,18 +980,19 @@ TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
 }
 
 // A new display mode chosen on the graphics page stays only when the player
-// keeps it in time: the tour keeps 1280 x 720, then lets the confirmation of
-// 1280 x 1024 run out, which puts 1280 x 720 back.
+// keeps it in time: the tour keeps the windowed full screen (mode 2), then
+// lets the confirmation of a window (mode 0) run out, which puts the
+// windowed full screen back.
 TEST(MainPlayScenesTest, TheToursNewDisplayModeIsKeptOnceAndRevertedWhenItsConfirmationRunsOut) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
-                                  {"Vl2: options: graphics: display mode 1, 1280 x 720, 60 Hz\n",
+                                  {"Vl2: options: graphics: display mode 2, 0 x 0, 0 Hz\n",
                                    "Vl2: options: graphics: display mode to keep within 15 s\n",
                                    "Vl2: options: graphics: display mode kept\n",
-                                   "Vl2: options: graphics: display mode 1, 1280 x 1024, 60 Hz\n",
+                                   "Vl2: options: graphics: display mode 0, 0 x 0, 0 Hz\n",
                                    "Vl2: options: graphics: display mode to keep within 15 s\n",
-                                   "Vl2: options: graphics: display mode 1, 1280 x 720, 60 Hz\n",
+                                   "Vl2: options: graphics: display mode 2, 0 x 0, 0 Hz\n",
                                    "Vl2: options: graphics: display mode reverted\n", "Vl2: the tour is at its end\n"},
                                   &missing),
               std::string::npos)
