@@ -95,6 +95,11 @@ public:
     bool Project(const Coord3f& world, Coord3f* screen) override {
         WvCameraPose pose;
         CWvContext* view = WorldViewPeek();
+        // The cinema screens (character select among them, where the agents
+        // of a game just left stay until the next map loads) show no world:
+        // nothing is on screen, and their renderer has no world points.
+        if (view && view->GetRendererType() == CWvContext::RENDERER_CINEMA)
+            return false;
         if (!view || !view->HasRenderer() || !view->GetRenderCamera(WV_EYE_CENTER, &pose))
             return MainPickProject(world, screen);
         Coord3f look = pose.lookAt - pose.eye;
@@ -163,7 +168,14 @@ public:
         out->attitude = characters ? characters->GetAttitudeToward(agent) : 3;
         out->category = characters ? characters->GetAgentRelation(agent) : 0;
         GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext();
-        if (const GadgetClient::CGadget* gadget = gadgets ? gadgets->GetGadgetOfAgent(agent) : nullptr) {
+        const GadgetClient::CGadget* gadget = gadgets ? gadgets->GetGadgetOfAgent(agent) : nullptr;
+        // An attack target answers with its gadget's facts.
+        if (const GadgetClient::CAttackTarget* target =
+                gadgets && agent->GetType() == GadgetClient::AGENT_TYPE_GADGET_ATTACK_TARGET ? gadgets->GetAttackTarget(id) : nullptr) {
+            gadget = target->GetOwner();
+            out->gadgetAgent = gadget ? gadget->GetAgentId() : 0;
+        }
+        if (gadget) {
             out->hasGadget = true;
             out->gadgetType = gadget->GetType();
             out->gadgetFlags = gadget->GetFlags();

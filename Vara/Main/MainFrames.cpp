@@ -300,20 +300,12 @@ bool MainFramesScreenshotWanted() {
     return EnvGetVariable(u"VL_RUN_SCREENSHOT", ENV_MAX_PATH, value) != 0;
 }
 
-void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text)) {
-    char16_t value[ENV_MAX_PATH];
-    const unsigned length = EnvGetVariable(u"VL_RUN_SCREENSHOT", ENV_MAX_PATH, value);
-    if (!length || length >= ENV_MAX_PATH)
-        return;
-    char16_t path[ENV_MAX_PATH];
+namespace {
+
+// Writes the device's frame to `path` and says so as "the WHOSE screenshot".
+void WriteScreenshot(const char16_t* path, const char* whose, void (*line)(const char* text)) {
     char shown[ENV_MAX_PATH * 3];
-    char text[ENV_MAX_PATH * 3 + 96];
-    if (!MainFramesScreenshotPath(value, which, path, ENV_MAX_PATH)) {
-        StrConvertWideToUtf8(shown, value, sizeof shown);
-        StrPrintf(text, sizeof text, "Vl2: no screenshot beside %s: the name is too long", shown);
-        line(text);
-        return;
-    }
+    char text[ENV_MAX_PATH * 3 + 160];
     StrConvertWideToUtf8(shown, path, sizeof shown);
     const char* why = "there is no graphics device";
     uint32_t size[2] = {0, 0};
@@ -321,14 +313,70 @@ void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text)
     if (GrDeviceIsAvailable() && !size[0])
         why = "the frame has no area";
     else if (GrDeviceIsAvailable() && MainFramesWriteScreenshot(path, size[0], size[1], &why))
-        StrPrintf(text, sizeof text, "Vl2: the %s screenshot is in %s",
-                  which == MAIN_SCREENSHOT_SELECT ? "character-select screen's"
-                  : which == MAIN_SCREENSHOT_LOAD ? "loading screen's"
-                                                  : "world view's",
-                  shown);
+        StrPrintf(text, sizeof text, "Vl2: the %s screenshot is in %s", whose, shown);
     else
         StrPrintf(text, sizeof text, "Vl2: no screenshot in %s: %s", shown, why);
     line(text);
+}
+
+void SayTooLong(const char16_t* value, void (*line)(const char* text)) {
+    char shown[ENV_MAX_PATH * 3];
+    char text[ENV_MAX_PATH * 3 + 96];
+    StrConvertWideToUtf8(shown, value, sizeof shown);
+    StrPrintf(text, sizeof text, "Vl2: no screenshot beside %s: the name is too long", shown);
+    line(text);
+}
+
+// The name of the next frame's screenshot a tour asked for; empty for none.
+constexpr unsigned SHOT_NAME_CHARS = 96;
+constinit char s_nextShot[SHOT_NAME_CHARS] = {};
+
+}  // namespace
+
+void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text)) {
+    char16_t value[ENV_MAX_PATH];
+    const unsigned length = EnvGetVariable(u"VL_RUN_SCREENSHOT", ENV_MAX_PATH, value);
+    if (!length || length >= ENV_MAX_PATH)
+        return;
+    char16_t path[ENV_MAX_PATH];
+    if (!MainFramesScreenshotPath(value, which, path, ENV_MAX_PATH))
+        return SayTooLong(value, line);
+    WriteScreenshot(path,
+                    which == MAIN_SCREENSHOT_SELECT ? "character-select screen's"
+                    : which == MAIN_SCREENSHOT_LOAD ? "loading screen's"
+                                                    : "world view's",
+                    line);
+}
+
+void MainFramesScreenshotNext(const char* name) { StrCopy(s_nextShot, name ? name : "", SHOT_NAME_CHARS); }
+
+void MainFramesScreenshotAsked(void (*line)(const char* text)) {
+    if (!s_nextShot[0])
+        return;
+    char name[SHOT_NAME_CHARS];
+    StrCopy(name, s_nextShot, SHOT_NAME_CHARS);
+    s_nextShot[0] = 0;
+    char16_t value[ENV_MAX_PATH];
+    const unsigned length = EnvGetVariable(u"VL_RUN_SCREENSHOT", ENV_MAX_PATH, value);
+    if (!length || length >= ENV_MAX_PATH)
+        return;
+    // FILE.png → FILE-NAME.png.
+    const unsigned stem = length >= 4 && !StrCmpI(value + length - 4, u".png") ? length - 4 : length;
+    const unsigned nameChars = StrLen(name);
+    char16_t path[ENV_MAX_PATH];
+    if (stem + 1 + nameChars + 4 >= ENV_MAX_PATH)
+        return SayTooLong(value, line);
+    unsigned at = 0;
+    for (unsigned i = 0; i < stem; ++i)
+        path[at++] = value[i];
+    path[at++] = u'-';
+    for (unsigned i = 0; i < nameChars; ++i)
+        path[at++] = static_cast<char16_t>(name[i]);
+    for (const char16_t c : {u'.', u'p', u'n', u'g', u'\0'})
+        path[at++] = c;
+    char whose[SHOT_NAME_CHARS + 16];
+    StrPrintf(whose, sizeof whose, "tour's %s", name);
+    WriteScreenshot(path, whose, line);
 }
 
 void MainFramesSettingsLife(void*, View::ViewLifecycle op) {

@@ -111,6 +111,12 @@ enum MainScreenshot : uint32_t {
 bool MainFramesScreenshotPath(const char16_t* value, MainScreenshot which, char16_t* path, unsigned chars);
 // Whether VL_RUN_SCREENSHOT asks for the screenshots.
 bool MainFramesScreenshotWanted();
+// A named screenshot of the next frame presented (a tour's), in FILE-NAME.png
+// beside VL_RUN_SCREENSHOT's FILE.png: asked for, and written by the
+// frame's present (before the device ends the frame), which says where (or
+// why not) through `line`. A second ask before the frame replaces the first.
+void MainFramesScreenshotNext(const char* name);
+void MainFramesScreenshotAsked(void (*line)(const char* text));
 // Writes the screenshot of the device's frame when VL_RUN_SCREENSHOT asks
 // for one, and says where (or why not) through `line`.
 void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text));

@@ -618,6 +618,11 @@ public:
         // The target's frame at the top of the screen; the screen edges'
         // trims.
         GameplaySetPanel(GP_CHILD_NAMES, Ui::AgentStatus::AsTargetHostProc);
+        Ui::AgentStatus::AsTargetHostSetOpenedHook([](uint32_t agent, Ui::AgentStatus::AsTargetKind kind) {
+            using Ui::AgentStatus::AsTargetKind;
+            ConsoleLine(CONSOLE_OUT, "Vl2: the target frame of agent %u opens (%s)", agent,
+                        kind == AsTargetKind::BOSS ? "boss" : kind == AsTargetKind::GADGET ? "gadget" : "character");
+        });
         GpWorldTrimmingSetProcs(Ui::GpnWorldTrimmingProc, Ui::GpnDamageTrimmingProc);
         // The alert trays: banners, the feedback line, announcements, the
         // reward-progress cards and the update lines.
@@ -650,6 +655,7 @@ public:
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
         GameplaySetPanel(GP_CHILD_NAMES, nullptr);
+        Ui::AgentStatus::AsTargetHostSetOpenedHook(nullptr);
         GpWorldTrimmingSetProcs(nullptr, nullptr);
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);

@@ -332,6 +332,16 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         *error = "dump takes nothing";
         return w.count == 1;
     }
+    if (!StrCmp(verb, "shot")) {
+        step->op = MainTourOp::SHOT;
+        *error = "shot NAME (letters, digits and '-')";
+        if (w.count != 2 || !w.word[1][0] || !CopyText(w.word[1], step))
+            return false;
+        for (const char* c = step->text; *c; ++c)
+            if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '-'))
+                return false;
+        return true;
+    }
     return false;
 }
 
@@ -607,6 +617,9 @@ private:
                 Say("Vl2: the tour's dump of the current scene:");
                 MainUiDumpScene(MainUiCurrentScene(), m_line);
             }
+            return true;
+        case MainTourOp::SHOT:
+            MainFramesScreenshotNext(step.text);
             return true;
         }
         return true;

@@ -36,6 +36,9 @@
 //   say "TEXT"              a line of the tour's own
 //   dump                    with VL_RUN_DUMP=1, the current scene's frame
 //                           tree and draw list as they are now
+//   shot NAME               with VL_RUN_SCREENSHOT=FILE.png, the next
+//                           frame read back into FILE-NAME.png (NAME of
+//                           letters, digits and '-')
 //   quit                    closes the game window (the client's shutdown)
 // X and Y are pixels of the window (a negative one from its right or bottom
 // edge), or with '%' shares of its width and height (0% to 100%, "50% 50%"
@@ -81,6 +84,7 @@ enum class MainTourOp : uint8_t {
     SAY,
     QUIT,
     DUMP,
+    SHOT,
 };
 
 // Where a pointer step points.

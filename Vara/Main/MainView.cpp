@@ -999,6 +999,7 @@ void ViewPresentFrame() {
         s_loadShot.now = false;
         MainFramesScreenshotAt(MAIN_SCREENSHOT_LOAD, PlayLine);
     }
+    MainFramesScreenshotAsked(PlayLine);
     // The size this frame was drawn at, read before the frame's end: the
     // end's window pump may reset the device to a new size after the present.
     uint32_t size[2];

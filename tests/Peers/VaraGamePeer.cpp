@@ -237,8 +237,9 @@ namespace {
 
 // The hero's pet, out beside it: Rex (agent 53), a beast of the Wolf's
 // species whose master is the hero (434), and the hero's kennel (239: no
-// companion unlocked, pet mode 0) with Rex and Fang in its land slots, Rex
-// the active one (244).
+// companion unlocked, pet mode 0) with Rex and Fang in its paired land
+// slots, each with its companion (so the pet can be swapped), Rex the
+// active one (244).
 std::string GamePlayPeerHeroPet() {
     const std::string pet = "f32:60 f32:-40 f32:" + std::to_string(MapGenGroundHeight(60, -40));
     return ScriptBytes("send 28 u16:53 u32:0 byte:0 u32:4 byte:0 byte:0 u32:536870967 byte:0 byte:0 " + pet +
@@ -249,8 +250,8 @@ std::string GamePlayPeerHeroPet() {
                        "send 434 guid:00000000000000000000000000000000 var:53 var:50 byte:0 byte:0\n"
                        "send 187 var:53 byte:0 f32:700 f32:800 f32:0 f32:0 f32:0 f32:0 f32:0\n"
                        "send 239 var:50 byte:3 byte:0 count:0\n"
-                       "send 245 var:50 byte:0 wstr:\"Rex\" var:0 var:0\n"
-                       "send 245 var:50 byte:1 wstr:\"Fang\" var:0 var:0\n"
+                       "send 245 var:50 byte:0 wstr:\"Rex\" var:" + std::to_string(CONTENT_SET_COMPANION_REX) + " var:0\n"
+                       "send 245 var:50 byte:1 wstr:\"Fang\" var:" + std::to_string(CONTENT_SET_COMPANION_FANG) + " var:0\n"
                        "send 244 var:50 byte:0 var:53\n");
 }
 

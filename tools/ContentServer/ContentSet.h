@@ -128,6 +128,9 @@ constexpr uint32_t CONTENT_SET_CONFIG_DEFAULT_MAP = 469;
 constexpr uint32_t CONTENT_SET_ENTRY_FEN_COPY_1 = 306, CONTENT_SET_ENTRY_FEN_COPY_2 = 307;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
+// The companion definitions of the hero's pets in its kennel's two land
+// slots, Rex and Fang (content type 9, by data id).
+constexpr uint32_t CONTENT_SET_COMPANION_REX = 1, CONTENT_SET_COMPANION_FANG = 2;
 // The item-set achievement whose tier the game peer completes ("Harbour
 // Collection", one tier).
 constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;

@@ -15,6 +15,7 @@
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Content/ContentSchema.h"
@@ -122,6 +123,15 @@ void FillSectors(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t sector = pack->RecordOffset(pack->AddStandardRecord(
         CONTENT_TYPE_SECTOR, global, nullptr, 0, CONTENT_SET_SECTOR_QUAY, u"Coast Quay", nullptr, SECTOR_BYTES));
     pack->SetU32(sector + SECTOR_MAP_ID, CONTENT_SET_PLAY_MAP_ID);
+}
+// The kennel's companions: the common header and empty palette and
+// species slots (the pets' skills and icons are not generated).
+void FillCompanions(CContentPackBuilder* pack, uint32_t global) {
+    pack->SetStandardTypeInfo(CharClient::CHAR_KENNEL_COMPANION_CONTENT_TYPE);
+    for (const auto& [id, name] : {std::pair{CONTENT_SET_COMPANION_REX, u"Companions.Rex"},
+                                   std::pair{CONTENT_SET_COMPANION_FANG, u"Companions.Fang"}})
+        pack->AddStandardRecord(CharClient::CHAR_KENNEL_COMPANION_CONTENT_TYPE, global, nullptr, 0, id, name, nullptr,
+                                CharClient::CharKennelSchema::COMPANION_BYTES);
 }
 void FillEmotes(CContentPackBuilder* pack, uint32_t global);
 void FillMarkers(CContentPackBuilder* pack, uint32_t global);
@@ -378,6 +388,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillEmotes(pack, global);
     FillAccount(pack, global);
     FillSectors(pack, global);
+    FillCompanions(pack, global);
     FillAchievements(pack, global);
     // The achievement-point reward tiers and what they grant.
     DataGenFillRewardTiers(pack, global);

@@ -413,19 +413,25 @@ TEST(MainPlayGameTest, ALineTypedIntoTheChatWindowGoesToTheServerAndComesBack) {
     EXPECT_EQ(GameLineCount(out, "(172); said back"), 1u);
 }
 
-// The tour's player Shift-clicks the Wolf's Bleeding in its target frame:
-// the skill's link (type 6, id 6) goes to the chat's Local target, where
-// the server hears it.
-TEST(MainPlayGameTest, AShiftClickOnABuffSendsItsLink) {
+// The tour's player clicks the Warden's attack target: the boss is
+// selected and its wide frame opens for the Warden's gadget; then the Wolf,
+// whose character frame opens; then Shift-clicks the Wolf's Bleeding in its
+// target frame: the skill's link (type 6, id 6) goes to the chat's Local
+// target, where the server hears it.
+TEST(MainPlayGameTest, AClickSelectsTheBossAndAShiftClickOnABuffSendsItsLink) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
-                                 {"Vl2: agent 51 (Wolf) selected\n",
+                                 {"Vl2: agent 73 (no name) selected\n", "Vl2: agent 51 (Wolf) selected\n",
                                   "vl2-login-server: the client links [&BgYAAAA=] on channel 34 (172)\n",
                                   "vl2-login-server: the client says on channel 34: Hello from the tour (172); said back\n",
                                   "exit 0"},
                                  &missing))
         << missing << "\n" << out;
+    // The host and the scene hear the lock in either order: the frames
+    // opened are counted apart.
+    EXPECT_EQ(GameLineCount(out, "Vl2: the target frame of agent 72 opens (boss)\n"), 1u) << out;
+    EXPECT_NE(out.find("Vl2: the target frame of agent 51 opens (character)\n"), std::string::npos) << out;
 }
 
 // The game server names the player's guild (322) and the portal tells its

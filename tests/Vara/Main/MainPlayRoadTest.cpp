@@ -973,7 +973,8 @@ TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
                                    "Vl2: map loader STATE_AGENT_STREAM after ", "Vl2: map loader STATE_READY after ",
                                    "Vl2: view vara_load -> gameplay\n",
                                    "vl2-login-server: the pet command 0 at agent ",
-                                   "vl2-login-server: the pet mode 1\n"},
+                                   "vl2-login-server: the pet mode 1\n",
+                                   "vl2-login-server: a pet swap (forced 0)\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
@@ -2093,6 +2094,58 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     EXPECT_EQ(image.height, 768);
     EXPECT_TRUE(TestMatchesGolden(image.Downscale(4), std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", 3,
                                   0.002, "/tmp/vl-vl2-char-select-seen.png"));
+}
+
+// On OpenGL the world's frame with a target frame over it: the tour
+// selects the Wolf (a character's frame) and the Warden's attack target
+// (the boss's wide plate) by clicks and reads each frame back (its `shot`
+// step). The top of the screen, where the target frame stands over the
+// world, is compared with its golden at a tolerance (the Wolf's health and
+// buffs and the world behind move a little between runs). The peer's one
+// plain gadget with health, the turret, is not attackable, so no click
+// selects it: its plate's golden is the interface's own.
+TEST(MainPlayRoadTest, TheWorldFrameShowsTheTargetFramesOfTheWolfAndTheBoss) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/road.png";
+    const std::string tour = folder.Path() + "/targets.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\n"
+                            "wait ms 1500\nclick agent 51\nwait ms 1000\nshot wolf\nwait frames 3\n"
+                            "click agent 73\nwait ms 1000\nshot boss\nwait frames 3\nquit\n");
+    const PlayRun run = RunPlay(play, {},
+                                {"gl",
+                                 {},
+                                 {{"VL_RUN_TOUR", tour},
+                                  {"VL_RUN_SCREENSHOT", shot},
+                                  {"VL_RUN_DUMP", "0"},
+                                  {"EGL_PLATFORM", "surfaceless"},
+                                  {"SDL_AUDIODRIVER", "nosuchdriver"}},
+                                 true});
+    ASSERT_EQ(run.code, 0) << run.out;
+    const struct {
+        const char* name;
+        const char* opened;
+    } cases[] = {
+        {"wolf", "Vl2: the target frame of agent 51 opens (character)\n"},
+        {"boss", "Vl2: the target frame of agent 72 opens (boss)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path() + "/road-" + c.name + ".png";
+        EXPECT_NE(run.out.find(c.opened), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Vl2: the tour's " + std::string(c.name) + " screenshot is in " + path + "\n"),
+                  std::string::npos)
+            << run.out;
+        TestImage image;
+        ASSERT_TRUE(TestReadPng(path, &image));
+        ASSERT_EQ(image.width, 1024);
+        ASSERT_EQ(image.height, 768);
+        EXPECT_TRUE(TestMatchesGolden(image.Crop(320, 40, 384, 160).Downscale(2),
+                                      std::string(VL_MAIN_GOLDENS) + "/vl2-world-target-" + c.name + ".png", 24,
+                                      0.03, "/tmp/vl-vl2-world-target-" + std::string(c.name) + "-seen.png"));
+    }
 }
 
 // The ink of the interface's texts in a picture: their light pixels white,

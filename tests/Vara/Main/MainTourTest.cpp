@@ -69,11 +69,12 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "wait dialog loot closed\n"
                              "wait dialog 93\n"
                              "key Escape until dialog menu\n"
-                             "click frame /4/2/3\n";
+                             "click frame /4/2/3\n"
+                             "shot boss-2\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 29u);
+    ASSERT_EQ(steps.Count(), 30u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -139,6 +140,8 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     ASSERT_EQ(steps[28].pathLength, 3u);
     EXPECT_EQ(steps[28].path[0], 4u);
     EXPECT_EQ(steps[28].path[2], 3u);
+    EXPECT_EQ(steps[29].op, MainTourOp::SHOT);
+    EXPECT_STREQ(steps[29].text, "boss-2");
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -156,6 +159,9 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"pad\n", "line 1: pad NAME or pad NAME MS"},
         {"wheel 0\n", "line 1: wheel N"},
         {"dump now\n", "line 1: dump takes nothing"},
+        {"shot\n", "line 1: shot NAME (letters, digits and '-')"},
+        {"shot a/b\n", "line 1: shot NAME (letters, digits and '-')"},
+        {"shot wolf now\n", "line 1: shot NAME (letters, digits and '-')"},
         {"move 50% 101%\n", "line 1: "},
         {"click 50% 40\n", "line 1: "},
         {"wait dialog\n", "line 1: wait view NAME"},

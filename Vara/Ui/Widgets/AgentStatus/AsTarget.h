@@ -30,6 +30,9 @@ struct AsAgentFacts;
 AsTargetKind AsTargetKindOf(const AsAgentFacts& facts);
 
 void AsTargetHostProc(const FrameMsgHeader* hdr, void* in, void* out);
+// Told of every frame the host opens (the agent it shows and the frame's
+// kind); null tells no one.
+void AsTargetHostSetOpenedHook(void (*opened)(uint32_t agentId, AsTargetKind kind));
 void AsTargetCharacterProc(const FrameMsgHeader* hdr, void* in, void* out);
 void AsTargetGadgetProc(const FrameMsgHeader* hdr, void* in, void* out);
 void AsTargetPropBossProc(const FrameMsgHeader* hdr, void* in, void* out);

@@ -10,6 +10,7 @@ namespace Ui::AgentStatus {
 namespace {
 
 constexpr uint32_t AS_TARGET_FRAME_STYLE = 0x30;
+void (*s_opened)(uint32_t, AsTargetKind) = nullptr;
 
 }  // namespace
 
@@ -72,16 +73,22 @@ void CAsTargetHost::ShowAgent(uint32_t agentId) {
     if (!agentId || !env.Facts(agentId, &facts))
         return;
     FrameProc proc = nullptr;
-    switch (AsTargetKindOf(facts)) {
+    const AsTargetKind kind = AsTargetKindOf(facts);
+    switch (kind) {
     case AsTargetKind::CHARACTER: proc = AsTargetCharacterProc; break;
     case AsTargetKind::GADGET: proc = AsTargetGadgetProc; break;
     case AsTargetKind::BOSS: proc = AsTargetPropBossProc; break;
     case AsTargetKind::NONE: return;
     }
     auto* param = reinterpret_cast<void*>(uintptr_t{agentId});
-    if (FrameCreate(m_frameId, AS_TARGET_FRAME_STYLE, 0, proc, param))
-        AnchorPointSetFlags(AS_TARGET_ANCHOR, 1);
+    if (!FrameCreate(m_frameId, AS_TARGET_FRAME_STYLE, 0, proc, param))
+        return;
+    AnchorPointSetFlags(AS_TARGET_ANCHOR, 1);
+    if (s_opened)
+        s_opened(agentId, kind);
 }
+
+void AsTargetHostSetOpenedHook(void (*opened)(uint32_t agentId, AsTargetKind kind)) { s_opened = opened; }
 
 void CAsTargetHost::OnMeasure(FrameMeasureRecord* record) {
     const uint32_t frame = GetFrame();

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Services/TagList/TagList.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBreakBar.h"
@@ -336,6 +338,10 @@ TEST_F(AsTargetTest, TheHostPicksTheFrameOfTheTargetsKind) {
 }
 
 TEST_F(AsTargetTest, ReselectingKeepsTheFrameAndALeavingAgentTakesItAlong) {
+    // The opened hook hears each frame the host makes, once.
+    static std::vector<std::pair<uint32_t, AsTargetKind>> opened;
+    opened.clear();
+    AsTargetHostSetOpenedHook([](uint32_t agent, AsTargetKind kind) { opened.emplace_back(agent, kind); });
     Select(TG_WOLF);
     const uint32_t frame = Host()->GetFrame();
     const uint32_t health = FrameGetChild(frame, CAsTargetCharacter::HEALTH);
@@ -343,6 +349,8 @@ TEST_F(AsTargetTest, ReselectingKeepsTheFrameAndALeavingAgentTakesItAlong) {
     Select(TG_WOLF);
     EXPECT_EQ(Host()->GetFrame(), frame);
     EXPECT_EQ(FrameGetChild(frame, CAsTargetCharacter::HEALTH), health);
+    AsTargetHostSetOpenedHook(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::pair<uint32_t, AsTargetKind>>{{TG_WOLF, AsTargetKind::CHARACTER}}));
     // The locked selection stands in while there is no target.
     m_world.locked = TG_TURRET;
     Select(0);
