@@ -42,6 +42,7 @@
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
+#include "tools/UiDump/UiDumpOptions.h"
 #include "tools/UiDump/UiDumpWidgets.h"
 #include "tools/UiDump/UiDumpWorldMap.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -233,6 +234,8 @@ int main(int argc, char** argv) {
         UiDumpHudRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--world-map"))
         UiDumpWorldMapRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--options"))
+        UiDumpOptionsRun();
     else
         UiDumpSampleRun();
     Stop();
