@@ -20,7 +20,8 @@
 // --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp),
 // with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
-// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp).
+// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp),
+// with --options the graphics options and a display change's confirmation (UiDumpOptions.cpp).
 
 #include <cstdio>
 #include <cstring>
