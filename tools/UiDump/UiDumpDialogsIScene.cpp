@@ -100,40 +100,38 @@ uint32_t NetWait() {
 
 }  // namespace UiDumpDialogsIFile
 
-using namespace UiDumpDialogsIFile;
-
 const UiDialogsIText* UiDialogsITexts(size_t* count) {
-    *count = sizeof TEXTS / sizeof TEXTS[0];
-    return TEXTS;
+    *count = sizeof UiDumpDialogsIFile::TEXTS / sizeof UiDumpDialogsIFile::TEXTS[0];
+    return UiDumpDialogsIFile::TEXTS;
 }
 
-const char* UiDialogsIStateName(UiDialogsIState state) { return state < UI_DIALOGS_I_STATES ? NAMES[state] : "?"; }
+const char* UiDialogsIStateName(UiDialogsIState state) { return state < UI_DIALOGS_I_STATES ? UiDumpDialogsIFile::NAMES[state] : "?"; }
 const char* UiDialogsIStateCaption(UiDialogsIState state) {
-    return state < UI_DIALOGS_I_STATES ? CAPTIONS[state] : "?";
+    return state < UI_DIALOGS_I_STATES ? UiDumpDialogsIFile::CAPTIONS[state] : "?";
 }
 
 UiDialogsIScene UiDialogsISceneBuild(UiDialogsIState state) {
     UiDialogsIScene scene;
     scene.state = state;
-    s_live = MemNew<Live>(MemCategoryGetUI());
+    UiDumpDialogsIFile::s_live = MemNew<UiDumpDialogsIFile::Live>(MemCategoryGetUI());
     switch (state) {
-    case UI_DIALOGS_I_MENU_CHAR_SELECT: scene.frame = Menu(View::VIEW_CHAR_SELECT, true); break;
-    case UI_DIALOGS_I_MENU_PLAY: scene.frame = Menu(View::VIEW_GAMEPLAY, true); break;
-    case UI_DIALOGS_I_MENU_LOGIN: scene.frame = Menu(View::VIEW_LOGIN, true); break;
+    case UI_DIALOGS_I_MENU_CHAR_SELECT: scene.frame = UiDumpDialogsIFile::Menu(View::VIEW_CHAR_SELECT, true); break;
+    case UI_DIALOGS_I_MENU_PLAY: scene.frame = UiDumpDialogsIFile::Menu(View::VIEW_GAMEPLAY, true); break;
+    case UI_DIALOGS_I_MENU_LOGIN: scene.frame = UiDumpDialogsIFile::Menu(View::VIEW_LOGIN, true); break;
     case UI_DIALOGS_I_GUILD_INVITE:
-    case UI_DIALOGS_I_GUILD_INVITE_RENAMED: scene.frame = GuildInvite(); break;
-    case UI_DIALOGS_I_NET_WAIT: scene.frame = NetWait(); break;
+    case UI_DIALOGS_I_GUILD_INVITE_RENAMED: scene.frame = UiDumpDialogsIFile::GuildInvite(); break;
+    case UI_DIALOGS_I_NET_WAIT: scene.frame = UiDumpDialogsIFile::NetWait(); break;
     case UI_DIALOGS_I_STATES: break;
     }
     return scene;
 }
 
 void UiDialogsISceneSettled(UiDialogsIScene* scene) {
-    if (scene->state != UI_DIALOGS_I_GUILD_INVITE_RENAMED || !s_live || !s_live->guild)
+    if (scene->state != UI_DIALOGS_I_GUILD_INVITE_RENAMED || !UiDumpDialogsIFile::s_live || !UiDumpDialogsIFile::s_live->guild)
         return;
-    s_live->guild->SetNameAndTag(u"The Order of the Evening Watch upon the Walls", nullptr);
+    UiDumpDialogsIFile::s_live->guild->SetNameAndTag(u"The Order of the Evening Watch upon the Walls", nullptr);
     // The notice measures again for the longer name.
-    Centre(scene->frame);
+    UiDumpDialogsIFile::Centre(scene->frame);
 }
 
 void UiDialogsISceneDestroy(UiDialogsIScene* scene) {
@@ -141,10 +139,10 @@ void UiDialogsISceneDestroy(UiDialogsIScene* scene) {
     FrameUpdate(0, 0, 0);
     scene->frame = 0;
     DlgVaraMenuSetHooks({});
-    if (!s_live)
+    if (!UiDumpDialogsIFile::s_live)
         return;
-    if (s_live->guild)
-        MemDelete(s_live->guild);
-    MemDelete(s_live);
-    s_live = nullptr;
+    if (UiDumpDialogsIFile::s_live->guild)
+        MemDelete(UiDumpDialogsIFile::s_live->guild);
+    MemDelete(UiDumpDialogsIFile::s_live);
+    UiDumpDialogsIFile::s_live = nullptr;
 }

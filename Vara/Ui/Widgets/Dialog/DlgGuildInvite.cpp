@@ -156,43 +156,43 @@ bool s_listening = false;
 
 }  // namespace DlgGuildInviteFile
 
-using namespace DlgGuildInviteFile;
-
-void DlgGuildInviteProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CGuildInvite>::Proc(hdr, in, out); }
+void DlgGuildInviteProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<DlgGuildInviteFile::CGuildInvite>::Proc(hdr, in, out);
+}
 
 void DlgGuildInviteOffer(GuildClient::CGuild* guild) {
     if (!guild)
         return;
     const Guid id = guild->GetGroupId();
     Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
-    const bool shown = s_showing && dialogs->IsDialogOpen(DLG_GUILD_INVITE_DIALOG);
-    if (shown && Same(s_shown, id))
+    const bool shown = DlgGuildInviteFile::s_showing && dialogs->IsDialogOpen(DLG_GUILD_INVITE_DIALOG);
+    if (shown && DlgGuildInviteFile::Same(DlgGuildInviteFile::s_shown, id))
         return;
-    if (shown || Waiting(id)) {
-        if (!Waiting(id)) {
+    if (shown || DlgGuildInviteFile::Waiting(id)) {
+        if (!DlgGuildInviteFile::Waiting(id)) {
             LogPrintfA(LOG_DEBUG, "guild invitation: another notice is up, this one waits (%u waiting)",
-                       s_waiting.Count() + 1);
-            s_waiting.Add(id);
+                       DlgGuildInviteFile::s_waiting.Count() + 1);
+            DlgGuildInviteFile::s_waiting.Add(id);
         }
         return;
     }
     dialogs->Open(DLG_GUILD_INVITE_SLOT, ScnDialogArgs{.record = guild});
 }
 
-uint32_t DlgGuildInviteWaiting() { return s_waiting.Count(); }
+uint32_t DlgGuildInviteWaiting() { return DlgGuildInviteFile::s_waiting.Count(); }
 
 void DlgGuildInviteStartUp() {
     GuildClient::CContext* guilds = GuildClientContext();
-    if (!guilds || s_listening)
+    if (!guilds || DlgGuildInviteFile::s_listening)
         return;
-    guilds->AddNotify(&s_invitations);
-    s_listening = true;
+    guilds->AddNotify(&DlgGuildInviteFile::s_invitations);
+    DlgGuildInviteFile::s_listening = true;
 }
 
 void DlgGuildInviteShutDown() {
-    if (s_listening)
+    if (DlgGuildInviteFile::s_listening)
         if (GuildClient::CContext* guilds = GuildClientContext())
-            guilds->RemoveNotify(&s_invitations);
-    s_listening = false;
-    s_waiting.Clear();
+            guilds->RemoveNotify(&DlgGuildInviteFile::s_invitations);
+    DlgGuildInviteFile::s_listening = false;
+    DlgGuildInviteFile::s_waiting.Clear();
 }
