@@ -40,16 +40,19 @@ bool Waiting(const Guid& id) {
     return false;
 }
 
-// The first waiting guild the context still knows is shown.
+// The first waiting guild the context still knows is shown; one the
+// dialog manager cannot show yet keeps its place.
 void ShowNext() {
     const GuildClient::CContext* guilds = GuildClientContext();
     while (s_waiting.Count()) {
-        const Guid id = s_waiting[0];
-        s_waiting.RemoveAt(0);
-        if (GuildClient::CGuild* guild = guilds ? guilds->FindGuild(id) : nullptr) {
-            DlgGuildInviteOffer(guild);
-            return;
+        GuildClient::CGuild* guild = guilds ? guilds->FindGuild(s_waiting[0]) : nullptr;
+        if (!guild) {
+            s_waiting.RemoveAt(0);
+            continue;
         }
+        if (Ui::DialogManagerGet()->Open(DLG_GUILD_INVITE_SLOT, ScnDialogArgs{.record = guild}))
+            s_waiting.RemoveAt(0);
+        return;
     }
 }
 
@@ -176,7 +179,15 @@ void DlgGuildInviteOffer(GuildClient::CGuild* guild) {
         }
         return;
     }
-    dialogs->Open(DLG_GUILD_INVITE_SLOT, ScnDialogArgs{.record = guild});
+    if (!dialogs->Open(DLG_GUILD_INVITE_SLOT, ScnDialogArgs{.record = guild})) {
+        LogPrintfA(LOG_DEBUG, "guild invitation: no notice can show yet, it waits for play");
+        DlgGuildInviteFile::s_waiting.Add(id);
+    }
+}
+
+void DlgGuildInviteShowWaiting() {
+    if (!DlgGuildInviteFile::s_showing)
+        DlgGuildInviteFile::ShowNext();
 }
 
 uint32_t DlgGuildInviteWaiting() { return DlgGuildInviteFile::s_waiting.Count(); }

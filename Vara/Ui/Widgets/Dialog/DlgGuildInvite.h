@@ -8,7 +8,8 @@
 //
 // Invitations come from the server, so more than one may arrive while a
 // notice is up: the first stays, the others wait (by guild id) and each is
-// shown once the one before it is dismissed; an invitation of a guild
+// shown once the one before it is dismissed (one that came before play
+// waits for the gameplay scene's dialogs); an invitation of a guild
 // already shown or waiting is not repeated. The offers follow the guild
 // context's invitations between DlgGuildInviteStartUp and ShutDown. Client
 // context thread only.
@@ -37,6 +38,9 @@ void DlgGuildInviteProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // Shows the guild's invitation now, or after the notices before it.
 void DlgGuildInviteOffer(GuildClient::CGuild* guild);
+// The waiting invitations' turn: the gameplay scene's dialogs are up (an
+// invitation that came before play waits for it).
+void DlgGuildInviteShowWaiting();
 // The invitations waiting behind the shown one.
 uint32_t DlgGuildInviteWaiting();
 void DlgGuildInviteStartUp();

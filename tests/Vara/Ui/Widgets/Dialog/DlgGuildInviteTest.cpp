@@ -133,4 +133,22 @@ TEST_F(DlgGuildInviteTest, InvitationsWhileOneIsShownWaitTheirTurn) {
     EXPECT_EQ(DlgGuildInviteWaiting(), 0u);
 }
 
+// An invitation that comes while no notice can show (no gameplay scene's
+// dialogs yet) is kept and shown when they are up.
+TEST_F(DlgGuildInviteTest, AnInvitationBeforeTheScenesDialogsWaitsForThem) {
+    ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{});
+    DlgGuildInviteOffer(Guild(1, u"Early", u"EA"));
+    EXPECT_EQ(Notice(), 0u);
+    EXPECT_EQ(DlgGuildInviteWaiting(), 1u);
+    DlgGuildInviteShowWaiting();
+    EXPECT_EQ(DlgGuildInviteWaiting(), 1u);  // still nothing to show it on
+
+    ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{DlgGuildInviteProc});
+    DlgGuildInviteShowWaiting();
+    const uint32_t page = Notice();
+    ASSERT_NE(page, 0u);
+    EXPECT_NE(Shown(page).find(u"Early"), std::u16string::npos);
+    EXPECT_EQ(DlgGuildInviteWaiting(), 0u);
+}
+
 }  // namespace DlgGuildInviteTestFile
