@@ -21,7 +21,8 @@
 // with --dialogs-i the game menu, the guild invitation notice and the
 // network wait's cancel box (UiDumpDialogsI.cpp),
 // with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
-// with --alerts the alert trays and widgets (UiDumpAlerts.cpp).
+// with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
+// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,7 @@
 #include "tools/UiDump/UiDumpHud.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
+#include "tools/UiDump/UiDumpSkillbar.h"
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
@@ -240,6 +242,8 @@ int main(int argc, char** argv) {
         UiDumpHudRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--alerts"))
         UiDumpAlertsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--skillbar"))
+        UiDumpSkillbarRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--world-map"))
         UiDumpWorldMapRun();
     else
