@@ -675,6 +675,7 @@ public:
         GpWorldTrimmingSetProcs(nullptr, nullptr);
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
+        GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetPanel(GP_CHILD_COMPASS, nullptr);

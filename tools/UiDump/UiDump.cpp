@@ -22,7 +22,8 @@
 // network wait's cancel box (UiDumpDialogsI.cpp),
 // with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
-// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp).
+// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp),
+// with --options the graphics options and a display change's confirmation (UiDumpOptions.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,7 @@
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
+#include "tools/UiDump/UiDumpOptions.h"
 #include "tools/UiDump/UiDumpWidgets.h"
 #include "tools/UiDump/UiDumpWorldMap.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -246,6 +248,8 @@ int main(int argc, char** argv) {
         UiDumpSkillbarRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--world-map"))
         UiDumpWorldMapRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--options"))
+        UiDumpOptionsRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -998,6 +998,27 @@ TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
         << missing << "\n" << out;
 }
 
+// A new display mode chosen on the graphics page stays only when the player
+// keeps it in time: the tour keeps the windowed full screen (mode 2), then
+// lets the confirmation of a window (mode 0) run out, which puts the
+// windowed full screen back.
+TEST(MainPlayScenesTest, TheToursNewDisplayModeIsKeptOnceAndRevertedWhenItsConfirmationRunsOut) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: options: graphics: display mode 2, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode to keep within 15 s\n",
+                                   "Vl2: options: graphics: display mode kept\n",
+                                   "Vl2: options: graphics: display mode 0, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode to keep within 15 s\n",
+                                   "Vl2: options: graphics: display mode 2, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode reverted\n", "Vl2: the tour is at its end\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_EQ(out.find("Vl2: options: graphics: display mode refused"), std::string::npos) << out;
+}
+
 // Ctrl and the right button on a skill bar slot make it the auto slot, and
 // again take it back: the game server hears the slot, then -1 (145).
 TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSlotThatTheGameServerHears) {
