@@ -41,7 +41,9 @@
 // --instance-offer 1 it offers an instance of two entries once the player is
 // in (678, 677, 679) and says the client's join (225). With
 // --quest-and-megaphone 1 the hero holds three megaphones and its active
-// quest offers guest completion. With --drop-at-move the
+// quest offers guest completion. With --guild-invitation 1 the portal
+// invites the player's account into a second guild, Lanternwatch [LW],
+// once the player is in. With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
@@ -105,6 +107,8 @@ constexpr int SERVER_ERROR_BAD_CREDENTIALS = 11;
 // A game-server request whose join bytes are not the selected character's.
 constexpr uint32_t SERVER_ERROR_JOIN_DATA = 29;
 constexpr uint32_t SERVER_GAME_TYPE_CREATE = 1;
+// The guild that invites the player with --guild-invitation 1.
+constexpr char SERVER_INVITING_GUILD_ID[] = "4C616E74-6572-6E00-5761-746368000109";
 
 struct ServerOptions {
     const char* account = nullptr;
@@ -118,6 +122,7 @@ struct ServerOptions {
     unsigned playerFlag = 0;
     unsigned instanceOffer = 0;
     unsigned questAndMegaphone = 0;
+    unsigned guildInvitation = 0;
     unsigned dropAtMove = 0;
     unsigned groupFindingAtMove = 0;
     unsigned refuseUploads = 0;
@@ -186,6 +191,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->questAndMegaphone = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--guild-invitation")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 1)
+                return false;
+            options->guildInvitation = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--dialogue-scene") || !strcmp(argv[i], "--cinematic")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -534,6 +545,7 @@ int main(int argc, char** argv) {
                         "                        [--drop-at-move N] [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
                         "                        [--group-finding-at-move N] [--player-flag 0|1]\n"
                         "                        [--instance-offer 0|1] [--quest-and-megaphone 0|1]\n"
+                        "                        [--guild-invitation 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -610,7 +622,8 @@ int main(int argc, char** argv) {
     game.worldClockMs = options.worldClockMs;
     // Ranger Ilse whispers the player once it is in: the portal's whisper.
     // The portal tells the player's user in its party, where Rook speaks.
-    game.arrived = [&portal, &service, &contacts] {
+    const bool guildInvitation = options.guildInvitation != 0;
+    game.arrived = [&portal, &service, &contacts, guildInvitation] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
         portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
                              "11111111-2222-3333-4953-4C4534383231", "Ilse.4821");
@@ -635,6 +648,17 @@ int main(int argc, char** argv) {
                          "</collection_item_300-4100><mission_2 scope='vl2cn.65535'>v6,2,0,4000000000,0,1,0,,,1,10"
                          "</mission_2><prg_value_pub_1 scope='vl2cn'>3</prg_value_pub_1><prg_day_pub scope='vl2cn'>" +
                          std::to_string(TimeGetSecondsSince2001Utc()) + "</prg_day_pub></AppData></Event>");
+        if (guildInvitation) {
+            // A second guild invites the player's account: the player is
+            // its member in the role "invited".
+            fprintf(stderr, "vl2-login-server: the guild Lanternwatch's invitation sent\n");
+            portal.SendEvent("Group", "GroupInfo",
+                             std::string("<Event><GroupId>") + SERVER_INVITING_GUILD_ID + "</GroupId><GroupName>"
+                             "Lanternwatch</GroupName><Type>vl2:Guild</Type><NewBeginning/><Rules><Roles><Role>"
+                             "<Name>member</Name><Rank>2</Rank></Role></Roles></Rules><Members><User><UserId>" +
+                             user + "</UserId><UserName>Hero</UserName><UserRole>invited</UserRole></User></Members>"
+                             "<AppData><tag scope='vl2cn'>1;LW</tag></AppData></Event>");
+        }
         fprintf(stderr, "vl2-login-server: a party line from Rook.5678 sent\n");
         portal.SendEventFrom("Channel", "Talk", "<Event><Text>Wolves north of the mill.</Text></Event>",
                              "11111111-2222-3333-524F-4F4B35363738", "Rook.5678", "vl2cn:party");

@@ -18,6 +18,8 @@
 // manager, moved, saved and brought back at another size (UiDumpDialogs.cpp),
 // with --widgets the common widgets on two pages (UiDumpWidgets.cpp), with
 // --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp),
+// with --dialogs-i the game menu, the guild invitation notice and the
+// network wait's cancel box (UiDumpDialogsI.cpp),
 // with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
 // with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp),
@@ -36,6 +38,7 @@
 #include "tools/UiDump/UiDumpAlerts.h"
 #include "tools/UiDump/UiDumpControls.h"
 #include "tools/UiDump/UiDumpDialogs.h"
+#include "tools/UiDump/UiDumpDialogsI.h"
 #include "tools/UiDump/UiDumpDialogsII.h"
 #include "tools/UiDump/UiDumpGallery.h"
 #include "tools/UiDump/UiDumpPrePlay.h"
@@ -225,6 +228,8 @@ int main(int argc, char** argv) {
         UiDumpServicesRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--dialogs"))
         UiDumpDialogsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--dialogs-i"))
+        UiDumpDialogsIRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--dialogs-ii"))
         UiDumpDialogsIIRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--widgets"))

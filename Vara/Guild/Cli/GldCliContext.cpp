@@ -690,6 +690,15 @@ void CContext::OnGroupUpdateEnd(PortalClient::CGroup* group) {
     m_store.EndRefresh(group->GetGroupId());
 }
 
+void CContext::OnMemberInvited(PortalClient::CGroup* group, PortalClient::CUser* user) {
+    // Only the invitations of the player's own account are told.
+    PortalClient::CContext* portal = PortalClientContextGet();
+    if (!user || !portal || user != portal->GetClientUser())
+        return;
+    if (CGuild* guild = GuildOfGroupEvent(group, true))
+        m_listeners.Notify(&GuildClient::IContextNotify::OnGuildInvited, guild);
+}
+
 void CContext::OnRoleAdded(PortalClient::CGroup* group, CPlRole* role) {
     // A guild made for this event has met the role in its group already.
     CGuild* guild = GuildOfGroupEvent(group, true);

@@ -49,6 +49,8 @@ struct IContextNotify {
     virtual void OnBankSessionReady(CBankSession* session) { (void)session; }
     // The last mission category's slots are complete.
     virtual void OnMissionSlotsComplete(const MissionSlotLists& slots) { (void)slots; }
+    // The player's account was invited into the guild's group.
+    virtual void OnGuildInvited(CGuild* guild) { (void)guild; }
 
 protected:
     ~IContextNotify() = default;
@@ -196,6 +198,7 @@ public:
     void OnGroupCreated(PortalClient::CGroup* group) override;
     void OnGroupDeleted(PortalClient::CGroup* group) override;
     void OnGroupUpdateEnd(PortalClient::CGroup* group) override;
+    void OnMemberInvited(PortalClient::CGroup* group, PortalClient::CUser* user) override;
     void OnGroupReset(PortalClient::CGroup* group, uint32_t mask) override;
     void OnRoleAdded(PortalClient::CGroup* group, CPlRole* role) override;
     void OnRoleRemoved(PortalClient::CGroup* group, CPlRole* role) override;

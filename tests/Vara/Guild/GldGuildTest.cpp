@@ -544,6 +544,25 @@ TEST_F(GldGuildTest, ThePlayerRepresentsAGuildOnlyAsAMember) {
     EXPECT_EQ(Sent()[1].groupId.data1, 0u);
 }
 
+// The player's own invitation into a guild's group is told to the
+// context's listeners with the guild; another account's is not.
+TEST_F(GldGuildTest, OnlyThePlayersOwnInvitationIsTold) {
+    struct Invitations final : GuildClient::IContextNotify {
+        std::vector<uint32_t> guilds;
+        void OnGuildInvited(CGuild* guild) override { guilds.push_back(guild->GetGroupId().data1); }
+    } heard;
+    m_guilds->AddNotify(&heard);
+    auto invited = [](unsigned user) {
+        return "<NewBeginning/><Rules><Roles><Role><Name>member</Name><Rank>2</Rank></Role></Roles></Rules><Members>"
+               "<User><UserId>" + IdText(user) + "</UserId><UserName>Someone</UserName><UserRole>invited</UserRole>"
+               "</User></Members>";
+    };
+    Group(invited(0x12), 0x22);
+    Group(invited(CLIENT_USER), 0x21);
+    m_guilds->RemoveNotify(&heard);
+    EXPECT_EQ(heard.guilds, (std::vector<uint32_t>{IdOf(0x21).data1}));
+}
+
 // An indexed app data entry of a key (the cooldowns' key is not sharded).
 std::string Indexed(const std::string& key, unsigned index, const std::string& text) {
     const std::string name = key + "_" + std::to_string(index);

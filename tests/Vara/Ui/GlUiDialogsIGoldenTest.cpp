@@ -4,7 +4,12 @@
 // channel (VL_UPDATE_GOLDENS=1 writes them again): in character selection
 // (view 4) and in play (view 16) the same six buttons; in a loading view
 // only four; and in play with the exit prompt over it, with its three
-// buttons.
+// buttons. Then the other states of vl2-ui-dump --dialogs-i: the guild
+// invitation notice before and after its guild took a long name, and the
+// network wait's box three seconds into the wait.
+
+#include <string>
+#include <utility>
 
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
@@ -13,6 +18,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/View/ViewTypes.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tools/UiDump/UiDumpDialogsIScene.h"
 
 namespace GlUiDialogsIGoldenTestFile {
 
@@ -36,6 +42,7 @@ protected:
         FrameSetTweenClock([] { return g_goldenMs; });
     }
     void StopArtUi() override {
+        UiDialogsISceneDestroy(&m_scene);
         FrameDestroyIfValid(m_menu);
         ScnDialogKindClearPanels();
         DlgVaraMenuSetHooks({});
@@ -58,6 +65,7 @@ protected:
         return CtlDialogGetPageFrame(m_menu);
     }
     uint32_t m_menu = 0;
+    UiDialogsIScene m_scene;
 };
 
 TEST_F(GlUiDialogsIGolden, TheGameMenuByView) {
@@ -82,6 +90,26 @@ TEST_F(GlUiDialogsIGolden, TheExitPromptOverTheMenuInPlay) {
     GlUiGeneratedArt::Settle();
     Run();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-game-menu-exit-prompt"));
+}
+
+TEST_F(GlUiDialogsIGolden, TheDumpsGuildNoticeAndNetWaitStates) {
+    size_t count = 0;
+    const UiDialogsIText* texts = UiDialogsITexts(&count);
+    for (size_t i = 0; i < count; ++i)
+        m_strings.Set(0, texts[i].id, texts[i].text);
+    for (UiDialogsIState state : {UI_DIALOGS_I_GUILD_INVITE, UI_DIALOGS_I_GUILD_INVITE_RENAMED, UI_DIALOGS_I_NET_WAIT}) {
+        SCOPED_TRACE(UiDialogsIStateName(state));
+        m_scene = UiDialogsISceneBuild(state);
+        ASSERT_NE(m_scene.frame, 0u);
+        GlUiGeneratedArt::Settle();
+        for (int i = 0; i < 4; ++i)
+            Run();
+        UiDialogsISceneSettled(&m_scene);
+        Run();
+        const std::string golden = std::string("gl-ui-dialogs-i-") + UiDialogsIStateName(state);
+        EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), golden.c_str()));
+        UiDialogsISceneDestroy(&m_scene);
+    }
 }
 
 }  // namespace GlUiDialogsIGoldenTestFile

@@ -28,6 +28,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/Interaction/Interaction.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 
 namespace {
 
@@ -229,6 +230,7 @@ public:
                 m_dialogs.Initialize(m_frameId, DIALOG_CODES_FIRST, DIALOG_CODES_TERM, DIALOG_DEPTH);
                 Game().DialogSceneReady();
                 Ui::DialogManagerGet()->VaraReady();
+                DlgGuildInviteShowWaiting();
             }
             if (slot == GP_PART_WORLD_TRIMMING && Game().InMarkedRegion())
                 if (GpWorldTrimming* trims = Own<GpWorldTrimming>(GP_PART_WORLD_TRIMMING))

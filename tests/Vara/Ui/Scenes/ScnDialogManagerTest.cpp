@@ -413,6 +413,16 @@ TEST_F(ScnDialogManagerTest, ConductReportsShareOneDialogAndNameTheirTarget) {
     EXPECT_EQ(g_report.guid[2], 3);
 }
 
+// A channel name longer than the record's 128 bytes is cut and terminated.
+TEST_F(ScnDialogManagerTest, AConductReportsLongChannelNameIsCutAndTerminated) {
+    ScnDialogKindSetPanel(25, ScnDialogPanel{ParamPanel, RecordingOp});
+    const std::string channel(200, 'c');
+    ASSERT_TRUE(m_manager.Open(25, {0, 0, 0, 0, channel.c_str()}));
+    EXPECT_EQ(g_report.kind, uint32_t{SCN_REPORT_CHANNEL});
+    EXPECT_EQ(strnlen(g_report.channel, sizeof g_report.channel), sizeof g_report.channel - 1);
+    EXPECT_EQ(std::string(g_report.channel), channel.substr(0, sizeof g_report.channel - 1));
+}
+
 TEST_F(ScnDialogManagerTest, PreviewRequestsOpenThePreviewFirstAndRedirectsShowTheirDialog) {
     Register(61);
     ASSERT_TRUE(m_manager.Open(58, {11}));

@@ -1,0 +1,4 @@
+#pragma once
+// vl2-ui-dump --dialogs-i (UiDumpDialogsI.cpp).
+
+void UiDumpDialogsIRun();
