@@ -241,6 +241,18 @@ int32_t ConstCharPvpRankRange(uint32_t rank) {
     return index;
 }
 
+uint32_t ConstCharPvpRankRangeName(uint32_t rank) {
+    const int32_t index = ConstCharPvpRankRange(rank);
+    uint32_t name = 0;
+    ForEachRange([&](uint32_t i, const uint8_t* range, uint32_t, uint32_t, uint64_t) {
+        if (static_cast<int32_t>(i) != index)
+            return false;
+        name = BytesLoadLe32(range + RANK_NAME_TEXT);
+        return true;
+    });
+    return name;
+}
+
 uint32_t ConstCharCountOfRewardTrackList(uint32_t game) {
     uint32_t count = 0;
     if (game == CHAR_REWARD_PVP)

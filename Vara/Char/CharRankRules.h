@@ -42,6 +42,9 @@ uint32_t ConstCharPvpRankFromPoints(uint64_t points, uint64_t* pointsInRank);
 uint64_t ConstCharPvpPointsForRank(uint32_t rank);
 // The index of the range holding the rank (ranks below 2 count as 1); -1 for none.
 int32_t ConstCharPvpRankRange(uint32_t rank);
+// The name text of the range holding the rank (as ConstCharPvpRankRange
+// finds it); 0 for none.
+uint32_t ConstCharPvpRankRangeName(uint32_t rank);
 
 enum ECharRewardGame : uint32_t { CHAR_REWARD_PVP = 0, CHAR_REWARD_WVW = 1, CHAR_REWARD_NONE = 2, CHAR_REWARD_MAP = 3 };
 uint32_t ConstCharCountOfRewardTrackList(uint32_t game);

@@ -838,4 +838,24 @@ constexpr uint32_t COORDINATOR_ENTRY_BYTES = 20;
 constexpr uint32_t COORDINATOR_ENTRY_KIND_TIER = 1;
 // A season (type 292, found by data id): the header only.
 constexpr uint32_t CONTENT_TYPE_SEASON = 292;
+// A credits record (type 138, found by data id) and what its entries
+// point at.
+namespace CreditsRecord {
+constexpr uint32_t CONTENT_TYPE_CREDITS = 138;
+constexpr uint32_t CREDITS_ENTRIES = RECORD_HEADER_BYTES;       // slot: entries
+constexpr uint32_t CREDITS_ENTRY_COUNT = RECORD_HEADER_BYTES + 4;  // u32
+constexpr uint32_t CREDITS_RECORD_BYTES = RECORD_HEADER_BYTES + 8;
+// An entry: its type, then the slot of its data.
+constexpr uint32_t ENTRY_TYPE = 0, ENTRY_DATA = 4, ENTRY_BYTES = 8;
+constexpr uint32_t ENTRY_TYPE_HEADING = 0, ENTRY_TYPE_NAME_LIST = 2;
+// A heading: its text id and style.
+constexpr uint32_t HEADING_TEXT = 0, HEADING_STYLE = 4, HEADING_BYTES = 8;
+// A name list: its title's text id (0: none), columns, the slot of its
+// names, their count and its flags (bit 0: the title beside the names).
+constexpr uint32_t NAMES_TITLE = 0, NAMES_COLUMNS = 4, NAMES_LIST = 8, NAMES_COUNT = 12, NAMES_FLAGS = 16;
+constexpr uint32_t NAMES_BYTES = 20;
+constexpr uint32_t NAMES_FLAG_BESIDE = 1;
+// A name: the slot of its text.
+constexpr uint32_t NAME_TEXT = 0, NAME_BYTES = 8;
+}  // namespace CreditsRecord
 }  // namespace ContentSchema

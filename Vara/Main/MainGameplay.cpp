@@ -113,6 +113,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
+#include "Vara/Ui/Widgets/Credits/Credits.h"
 #include "Vara/Ui/Widgets/Downed/DwnEnv.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
 #include "Vara/Ui/Widgets/Downed/DwnRally.h"
@@ -121,6 +122,8 @@
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
+#include "Vara/Ui/Widgets/Perf/Perf.h"
+#include "Vara/Ui/Widgets/Survey/SurveyTray.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
@@ -608,6 +611,10 @@ public:
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
         // The interact prompt names what the interact key would do.
         GameplaySetPanel(GP_CHILD_INTERACT, Ui::InteractButtonProc);
+        // The surveys the server puts before the player, in the top right.
+        GameplaySetPanel(GP_CHILD_SURVEY, Ui::SurveyTrayProc);
+        // The performance overlay while UI flag 24 is set.
+        GameplaySetPanel(GP_CHILD_WORLD_PROGRESS, Ui::PerfProc);
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         // The chat window is the screen's child 10.
         GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
@@ -628,6 +635,8 @@ public:
         // reward-progress cards and the update lines.
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, proc);
+        // The credits roll the game server names.
+        GameplaySetPanel(GP_CHILD_CREDITS, Ui::CreditsProc);
         // The world map (M, the pad's Back).
         GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
         // Quit, leave the full screen and minimise, with the game menu.
@@ -651,6 +660,8 @@ public:
         Ui::HudPanelSet(Ui::HUD_PANEL_RANGER_PET, nullptr);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_INTERACT, nullptr);
+        GameplaySetPanel(GP_CHILD_SURVEY, nullptr);
+        GameplaySetPanel(GP_CHILD_WORLD_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
@@ -1082,6 +1093,7 @@ public:
         AgentSelection::AgentSelectionContext()->OnCharacterRemoved(character->GetAgentId());
     }
     void OnCreditsReceived(uint32_t creditsId) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the credits %u roll", creditsId);
         GameplaySceneEvent(GameplayEvent{GP_EVENT_CREDITS, creditsId, 0, 0, nullptr});
     }
 

@@ -139,12 +139,19 @@ void ViewBroadcast(uint32_t msgId, void* payload) {
 }
 
 // The view's transactions with the login server: playing a character
-// selects it there; after a game that was lost the character list is asked
+// selects it there; a deletion and a rename (old name, new name) go to it
+// as they are; after a game that was lost the character list is asked
 // for again, and its answer brings the view back to character selection.
 // The world of the play is the account's own until the world list has a
 // screen; other transactions come from screens this build does not have.
-void ViewQueueTransaction(uint32_t code, const char16_t* a, const char16_t*, uint32_t) {
+void ViewQueueTransaction(uint32_t code, const char16_t* a, const char16_t* b, uint32_t) {
     switch (code) {
+        case View::VIEW_TRANS_DELETE_CHARACTER:
+            NetVaraClientDeleteCharacter(a ? a : u"");
+            break;
+        case View::VIEW_TRANS_RENAME_CHARACTER:
+            NetVaraClientRenameCharacter(a ? a : u"", b ? b : u"");
+            break;
         case View::VIEW_TRANS_PLAY_CHARACTER:
             StrCopy(s_playName, a ? a : u"", NET_CHARACTER_NAME_CHARS);
             NetVaraClientSelectCharacter(s_playName);

@@ -1061,6 +1061,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 } else if (m.Text(0) == u"/removal") {
                     Say("the instance's removal notice sent (676)");
                     session.Send(MsgPeerWriter(676).Bytes());
+                } else if (m.Text(0) == u"/credits") {
+                    Say("the game's credits named (423)");
+                    session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());
                 }
                 // The party's vote whether to change maps: the bard started
                 // it (counting as yes), the hero is the second voter.
@@ -1073,6 +1076,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the queue for map " + std::to_string(CONTENT_SET_FENS_MAP_ID) + " prompts the player (820)");
                     session.Send(MsgPeerWriter(820).Word(CONTENT_SET_FENS_MAP_ID).Byte(1).Bytes());
                 }
+                break;
+            case 145:
+                Say("the client makes slot " + std::to_string(static_cast<int32_t>(m.U(0))) + " its auto slot (145)");
                 break;
             case 171:
                 Say("the client's megaphone line with item " + std::to_string(m.U(0)) + ": " + Utf8(m.Text(1)) + " (171)");
@@ -1115,11 +1121,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // clicked): a banner, a red feedback line and two update
                     // lines through the chat, the hero's level 2 (152), the
                     // harbour achievement's tier (95) and its experience
-                    // (155), which the tier's card flies into the bar.
+                    // (155), which the tier's card flies into the bar, and
+                    // the lighthouse revealed (883), a second card.
                     heroExperience += GAME_PEER_ACHIEVEMENT_EXPERIENCE;
                     Say("a chat banner, a feedback line, two update lines, level 2, an achievement's tier and its " +
                         std::to_string(GAME_PEER_ACHIEVEMENT_EXPERIENCE) + " experience sent (" +
-                        std::to_string(GAME_PEER_ACHIEVEMENT_BONUS) + " of it a bonus)");
+                        std::to_string(GAME_PEER_ACHIEVEMENT_BONUS) + " of it a bonus), the lighthouse revealed");
                     session.Send(
                         GamePlayPeerChatLine(37, 19, u"", "", 0xFFFFFFFF, u"The harbour fair opens") +
                         GamePlayPeerChatLine(GAME_PEER_CHAT_LOCAL, 8, u"", "", 0xFFFFFFFF, u"The gate is locked") +
@@ -1132,7 +1139,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                             .Packed(heroExperience)
                             .Packed(GAME_PEER_ACHIEVEMENT_BONUS)
                             .Byte(GAME_PEER_REASON_ACHIEVEMENT)
-                            .Bytes());
+                            .Bytes() +
+                        MsgPeerWriter(883).Byte(0).Packed(CONTENT_SET_POI_LIGHTHOUSE).Bytes());
                 }
                 break;
             case CLI_INSTANCE_JOIN:

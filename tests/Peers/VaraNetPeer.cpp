@@ -272,6 +272,15 @@ CLoginPeer::CLoginPeer() : m_peer(LoginPeerSchema(), LOGIN_PEER_HELLO_BYTES) {
     m_handlers[12] = [this](CMsgPeerSession& session, const MsgPeerMessage& m) {
         session.Send(StoreConfig(m.U(0), m.Bytes(1)));
     };
+    // A deletion (20) and a rename (24) of one of the account's characters
+    // (by name, case-insensitive): done, and answered; an unknown name, or
+    // a new name the account has already, is refused.
+    m_handlers[20] = [this](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        session.Send(LoginPeerReply(m.U(0), DeleteCharacter(m.Text(1)) ? 0 : LOGIN_PEER_ERROR_NO_CHARACTER));
+    };
+    m_handlers[24] = [this](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        session.Send(LoginPeerReply(m.U(0), RenameCharacter(m.Text(1), m.Text(2)) ? 0 : LOGIN_PEER_ERROR_NO_CHARACTER));
+    };
     // A refresh of the list: the records, then the transaction's reply.
     m_handlers[25] = [this](CMsgPeerSession& session, const MsgPeerMessage& m) {
         session.Send(LoginPeerCharacterRecords(m.U(0), AccountNow()) + LoginPeerReply(m.U(0), 0));
@@ -282,6 +291,49 @@ CLoginPeer::CLoginPeer() : m_peer(LoginPeerSchema(), LOGIN_PEER_HELLO_BYTES) {
 LoginPeerAccount CLoginPeer::AccountNow() {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_account;
+}
+
+bool CLoginPeer::DeleteCharacter(const std::u16string& name) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    LoginPeerAccount& a = m_account;
+    if (LoginPeerSameName(name, a.characterName)) {
+        // The first character's place goes to the next one.
+        if (a.moreCharacters.empty())
+            return false;
+        a.summaries.erase(a.characterName);
+        a.characterName = a.moreCharacters.front();
+        a.moreCharacters.erase(a.moreCharacters.begin());
+        return true;
+    }
+    for (auto it = a.moreCharacters.begin(); it != a.moreCharacters.end(); ++it)
+        if (LoginPeerSameName(name, *it)) {
+            a.summaries.erase(*it);
+            a.moreCharacters.erase(it);
+            return true;
+        }
+    return false;
+}
+
+bool CLoginPeer::RenameCharacter(const std::u16string& oldName, const std::u16string& newName) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    LoginPeerAccount& a = m_account;
+    std::u16string* found = LoginPeerSameName(oldName, a.characterName) ? &a.characterName : nullptr;
+    bool taken = newName.empty() || LoginPeerSameName(newName, a.characterName);
+    for (std::u16string& other : a.moreCharacters) {
+        if (!found && LoginPeerSameName(oldName, other))
+            found = &other;
+        taken = taken || LoginPeerSameName(newName, other);
+    }
+    if (!found || taken)
+        return false;
+    // The character keeps its look under its new name.
+    const auto stored = a.summaries.find(*found);
+    const std::string summary = stored != a.summaries.end() ? stored->second : LoginPeerDefaultSummary(*found);
+    if (stored != a.summaries.end())
+        a.summaries.erase(stored);
+    a.summaries[newName] = summary;
+    *found = newName;
+    return true;
 }
 
 void CLoginPeer::AddCharacter(const std::u16string& name, const std::string& summary) {

@@ -103,6 +103,11 @@ public:
     LoginPeerAccount AccountNow();
     // summary: its stored summary (empty: the default one).
     void AddCharacter(const std::u16string& name, const std::string& summary = {});
+    // What a deletion (20) and a rename (24) do to the account; false for
+    // an unknown name (or the account's only character, or a new name
+    // it has).
+    bool DeleteCharacter(const std::u16string& name);
+    bool RenameCharacter(const std::u16string& oldName, const std::u16string& newName);
     // Keeps the bytes as the account's configuration; the reply (4) of the
     // upload transaction transId. Bytes that are no account configuration
     // (VaraAccountConfig.h) are refused with LOGIN_PEER_ERROR_BAD_CONFIG,

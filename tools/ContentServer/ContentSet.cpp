@@ -396,6 +396,9 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_LABEL_HEIGHTS, u"Greyhold Heights"},
     {CONTENT_SET_TEXT_POI_LIGHTHOUSE, u"Tidewatch Lighthouse"},
     {CONTENT_SET_TEXT_POI_QUARRY, u"Old Quarry"},
+    {CONTENT_SET_TEXT_CREDITS_TITLE, u"Vorlane"},
+    {CONTENT_SET_TEXT_CREDITS_MAKERS, u"Made by"},
+    {CONTENT_SET_TEXT_CREDITS_THANKS, u"With thanks to"},
     {49787, u"%str1%"},
     // The map info frame's reward coordinator bars: their titles, the
     // first bar's tooltip (a grey header over a line, the tier reached),

@@ -153,6 +153,11 @@ constexpr uint32_t CONTENT_SET_POI_LIGHTHOUSE = 9101;
 constexpr uint32_t CONTENT_SET_POI_QUARRY = 9102;
 constexpr uint32_t CONTENT_SET_TEXT_POI_LIGHTHOUSE = 640953;
 constexpr uint32_t CONTENT_SET_TEXT_POI_QUARRY = 640954;
+// The game's credits (type 138, by data id), which the game peer names on
+// the player's "/credits": a title, two headings and their name lists.
+constexpr uint32_t CONTENT_SET_CREDITS = 9201;
+constexpr uint32_t CONTENT_SET_TEXT_CREDITS_TITLE = 640990, CONTENT_SET_TEXT_CREDITS_MAKERS = 640991,
+                   CONTENT_SET_TEXT_CREDITS_THANKS = 640992;
 // The marker of a character with something for the player (the game peer
 // hangs it on the Wolf): its bang over the head, art 128 x 128.
 constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;

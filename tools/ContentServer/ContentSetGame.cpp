@@ -108,6 +108,7 @@ uint32_t FloatBits(float value) {
 }
 
 void FillQuests(CContentPackBuilder* pack, uint32_t global);
+void FillCredits(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
@@ -382,6 +383,7 @@ void FillSkills(CContentPackBuilder* pack) {
                             u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);
     ContentSetFillItems(pack, global);
     FillQuests(pack, global);
+    FillCredits(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
@@ -433,6 +435,47 @@ void FillCreateConfigs(CContentPackBuilder* pack) {
 
 // The quests the game peer names: the hero's active one and the one a
 // guest may follow instead, each with its title.
+// The game's credits: the title, the makers beside their heading, and the
+// thanks in a grid of three columns.
+void FillCredits(CContentPackBuilder* pack, uint32_t global) {
+    namespace CR = ContentSchema::CreditsRecord;
+    pack->SetStandardTypeInfo(CR::CONTENT_TYPE_CREDITS);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(CR::CONTENT_TYPE_CREDITS, global, nullptr, 0,
+                                                                      CONTENT_SET_CREDITS, u"Credits.Game", nullptr,
+                                                                      CR::CREDITS_RECORD_BYTES));
+    const auto heading = [&](uint32_t text, uint32_t style) {
+        const uint32_t at = pack->AddBytes(CR::HEADING_BYTES);
+        pack->SetU32(at + CR::HEADING_TEXT, text);
+        pack->SetU32(at + CR::HEADING_STYLE, style);
+        return at;
+    };
+    const auto names = [&](uint32_t title, uint32_t columns, std::initializer_list<const char16_t*> list) {
+        const uint32_t at = pack->AddBytes(CR::NAMES_BYTES);
+        const uint32_t entries = pack->AddBytes(static_cast<uint32_t>(list.size()) * CR::NAME_BYTES);
+        uint32_t n = 0;
+        for (const char16_t* name : list)
+            pack->SetTextSlot(entries + CR::NAME_BYTES * n++ + CR::NAME_TEXT, name);
+        pack->SetU32(at + CR::NAMES_TITLE, title);
+        pack->SetU32(at + CR::NAMES_COLUMNS, columns);
+        pack->SetLocalSlot(at + CR::NAMES_LIST, entries);
+        pack->SetU32(at + CR::NAMES_COUNT, n);
+        return at;
+    };
+    const std::pair<uint32_t, uint32_t> entries[] = {
+        {CR::ENTRY_TYPE_HEADING, heading(CONTENT_SET_TEXT_CREDITS_TITLE, 1)},
+        {CR::ENTRY_TYPE_NAME_LIST, names(CONTENT_SET_TEXT_CREDITS_MAKERS, 1, {u"Ada Marsh", u"Bram Tidewell", u"Cora Vane"})},
+        {CR::ENTRY_TYPE_HEADING, heading(CONTENT_SET_TEXT_CREDITS_THANKS, 0)},
+        {CR::ENTRY_TYPE_NAME_LIST, names(0, 3, {u"Dov", u"Eli", u"Fen", u"Gus", u"Hal"})},
+    };
+    const uint32_t list = pack->AddBytes(CR::ENTRY_BYTES * 4);
+    for (uint32_t i = 0; i < 4; ++i) {
+        pack->SetU32(list + CR::ENTRY_BYTES * i + CR::ENTRY_TYPE, entries[i].first);
+        pack->SetLocalSlot(list + CR::ENTRY_BYTES * i + CR::ENTRY_DATA, entries[i].second);
+    }
+    pack->SetLocalSlot(record + CR::CREDITS_ENTRIES, list);
+    pack->SetU32(record + CR::CREDITS_ENTRY_COUNT, 4);
+}
+
 void FillQuests(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(CharQuestSchema::CONTENT_TYPE_QUEST);
     for (const auto& [id, name, title] : {std::tuple{CONTENT_SET_QUEST_MILL, u"Quests.The Mill", CONTENT_SET_TEXT_QUEST_MILL},

@@ -944,6 +944,12 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 256, 256, L::RING});
     pieces.push_back({196449, 128, 128, L::BUTTON_HOVER});
     pieces.push_back({196451, 128, 128, L::BUTTON_HOVER});
+    // The character-select awards: the panel's ground and its wipe, and the
+    // four awards' icons.
+    pieces.push_back({630160, 256, 256, L::DIALOG});
+    pieces.push_back({197117, 256, 256, L::WIPE_ACROSS});
+    for (uint32_t id : {605392u, 197132u, 196299u, 197118u})
+        pieces.push_back({id, 64, 64, L::ICON});
     pieces.push_back({348979, 128, 128, L::ARROW});
     pieces.push_back({348982, 256, 256, L::MASK});
     // The drag logic's drop line in a list.

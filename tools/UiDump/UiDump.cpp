@@ -18,7 +18,9 @@
 // manager, moved, saved and brought back at another size (UiDumpDialogs.cpp),
 // with --widgets the common widgets on two pages (UiDumpWidgets.cpp), with
 // --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp),
-// with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp).
+// with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
+// with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
+// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
+#include "tools/UiDump/UiDumpAlerts.h"
 #include "tools/UiDump/UiDumpControls.h"
 #include "tools/UiDump/UiDumpDialogs.h"
 #include "tools/UiDump/UiDumpDialogsII.h"
@@ -39,6 +42,7 @@
 #include "tools/UiDump/UiDumpHud.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
+#include "tools/UiDump/UiDumpSkillbar.h"
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
@@ -231,6 +235,10 @@ int main(int argc, char** argv) {
         UiDumpContactsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--hud"))
         UiDumpHudRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--alerts"))
+        UiDumpAlertsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--skillbar"))
+        UiDumpSkillbarRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--world-map"))
         UiDumpWorldMapRun();
     else

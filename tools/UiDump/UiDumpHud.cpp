@@ -168,4 +168,5 @@ void UiDumpHudRun() {
     Ui::DwnSetEnv(nullptr);
     UiDumpHudFloatersRun();
     UiDumpHudProfessionsRun();
+    UiDumpHudTrayRun();
 }

@@ -10,3 +10,6 @@
 void UiDumpHudRun();
 void UiDumpHudFloatersRun();
 void UiDumpHudProfessionsRun();
+// The HUD tray's pages: the self meters, the interact prompt's kinds, the
+// reconnect prompt's countdown and the survey form.
+void UiDumpHudTrayRun();

@@ -3,24 +3,40 @@
 // small stand-in host: the playing cinematic (its buttons shown by a
 // pointer movement and faded two seconds after), the game load (the map's
 // name, then the progress bar once the map's data is in) and the map
-// cinematic (the map, the cinematic dialog, an object with its circle).
+// cinematic (the map, the cinematic dialog, an object with its circle);
+// then the character-select screen over an account of three characters
+// (one in a guild, one in a reserved slot) with an additional and two
+// reserved slots: the list, the information panel, the awards and the
+// play-time notice, another selection, the deletion prompt typed into,
+// and the rename prompt of a character that must be renamed before play.
 // After each step it prints the shared steps' messages, frame tree and
 // draw list, then the calls the scenes made of their hosts.
 
 #include "tools/UiDump/UiDumpPrePlay.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Core/Common/Prop.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
 #include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectAddict.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/ViewTypes.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -34,6 +50,13 @@ uint32_t s_prePlayView = View::VIEWS;
 
 constexpr TextEntry PRE_PLAY_TEXTS[] = {
     {47656, u"Skip"}, {48368, u"Replay"}, {49003, u"Continue"}, {553237, u"Loading"}, {49092, u"%str6% to skip"},
+    // The character-select screen's.
+    {49787, u"%str1%"}, {49780, u"%num1%"}, {47160, u"Play"}, {48274, u"Create"}, {48151, u"Delete"},
+    {49324, u"Log out"}, {74286, u"World"}, {49022, u"Cancel"}, {59821, u"Level %num1% %str1% %str2%"},
+    {59823, u"Explored %num1%"}, {48155, u"Pellik"}, {47839, u"Guardian"}, {46782, u"Warrior"},
+    {48207, u"Type %str1% to delete"}, {618054, u"Account"}, {47153, u"Achievements"}, {618103, u"Mastery"},
+    {618323, u"PvP Rank"}, {613135, u"WvW Rank"}, {620351, u"Achievement points"}, {619876, u"%str1%"},
+    {620706, u"Empty slot"}, {615911, u"Reserved slot"}, {90580, u"Choose a new name"}, {48707, u"Rename"},
 };
 
 // A cinematic that offers both buttons.
@@ -145,6 +168,7 @@ void RemoveHosts() {
     ScnCinemaSetHost(ScnCinemaHost{});
     ScnVaraLoadSetHost(ScnVaraLoadHost{});
     GmcSetHost(GmcHost{});
+    ScnCharSelectSetHost(nullptr);
     CtlUiSetSoundHook(nullptr);
 }
 
@@ -167,6 +191,139 @@ void ChangeView(uint32_t to) {
 void Run(float seconds) {
     for (float t = 0; t < seconds - 1e-4f; t += 0.05f)
         FrameUpdate(0.05f, 0, 0);
+}
+
+// ---- the character-select screen ----
+
+CharListEntry DumpCharacter(const char16_t* name, uint8_t level, uint8_t profession, uint8_t guild, uint32_t flags) {
+    CharListEntry entry{};
+    StrCopy(entry.name, name, NET_CHARACTER_NAME_CHARS);
+    CharSummaryFields fields{};
+    fields.level = level;
+    fields.profession = profession;
+    fields.progress = 191;
+    fields.guild[0] = guild;
+    fields.disciplines = level > 40 ? 0x2 | 0x8 : 0;
+    for (uint32_t& skin : fields.skinIds)
+        skin = 0xFFFFFFFF;
+    CharSelectSummary summary;
+    CharSummaryWrite(fields, &summary);
+    std::memcpy(entry.data, summary.bytes, CHAR_SUMMARY_BYTES);
+    entry.dataBytes = CHAR_SUMMARY_BYTES;
+    entry.reserved = flags;
+    return entry;
+}
+
+// Hero (in guild 7), Ilsa and Tamsin (in a reserved slot); one additional
+// and two reserved slots: seven cells.
+class CDumpAccount final : public IScnCharSelectHost {
+public:
+    unsigned CharacterCount() override { return 3; }
+    bool GetCharacter(unsigned index, ScnCharEntry* out) override {
+        if (index >= 3)
+            return false;
+        *out = index == 0   ? DumpCharacter(u"Hero", 12, 1, 7, 0)
+               : index == 1 ? DumpCharacter(renamed ? u"Isolde" : u"Ilsa", 80, 2, 0, 0)
+                            : DumpCharacter(u"Tamsin", 3, 4, 0, CHAR_LIST_FLAG_RESERVED);
+        // Ilsa must be renamed before she is played.
+        if (index == 1 && !renamed)
+            out->value = SCN_CHAR_STATUS_RENAME;
+        return true;
+    }
+    uint32_t ServerValue(uint32_t id) override { return id == 1 ? 1 : id == 49 ? 2 : 0; }
+    void* FindGuild(const uint8_t (&guid)[16]) override {
+        return guid[0] == 7 ? reinterpret_cast<void*>(uintptr_t{7}) : nullptr;
+    }
+    bool GuildText(void*, TArray<char16_t>* coded) override {
+        TextSetBufferStrWithParams(coded, UI_TEXT_LITERAL_LINE,
+                                   {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{u"The Wardens [WARD]"})});
+        return true;
+    }
+    void DeleteCharacter(const char16_t* name) override { s_hostCalls.push_back("delete " + Narrow(name)); }
+    void PlayCharacter(const char16_t* name, uint32_t) override { s_hostCalls.push_back("play " + Narrow(name)); }
+    bool renamed = false;
+    void PlaySound(uint32_t sound) override { s_hostCalls.push_back("sound " + std::to_string(sound)); }
+};
+CDumpAccount s_dumpAccount;
+
+constexpr uint32_t DUMP_NOW = 800000000;
+
+// What the deletion prompt's box holds (the tree does not show it).
+void PrintPromptEdit() {
+    const uint32_t dialog = FrameGetChild(ScnCharSelectFrame(), SCN_CHAR_SELECT_DELETE_DIALOG);
+    const uint32_t page = FrameGetChild(dialog, CTL_DIALOG_CHILD_PAGE);
+    char16_t typed[NET_CHARACTER_NAME_CHARS + 1] = {};
+    CtlEditGetText(FrameGetChild(page, CHAR_SELECT_DELETE_EDIT), NET_CHARACTER_NAME_CHARS + 1, typed);
+    std::printf("prompt box: \"%s\", focus inside: %s\n", Narrow(typed).c_str(),
+                FrameIsAncestor(dialog, FrameGetFocus()) ? "yes" : "no");
+}
+
+void RunCharSelect() {
+    ScnCharSelectSetHost(&s_dumpAccount);
+    CharSelectAwardsSetSource(
+        [](CharSelectAwardValues* out) {
+            *out = CharSelectAwardValues{4210, 96, 0, 12, 3, true};
+            return true;
+        },
+        [] { return u"Tamsin.4821"; });
+    CharSelectAddictSetSource(
+        [](CharSelectPlayTime* out) {
+            *out = CharSelectPlayTime{3 * 3600 + 125, DUMP_NOW - 2 * 3600};
+            return true;
+        },
+        [] { return DUMP_NOW; });
+    ParamSetFlag(PARAM_FLAG_YOTD, 1);
+    ChangeView(View::VIEW_CHAR_SELECT);
+    ScnCharSelectSequenceLoaded();
+    PrePlayStep("view 4: the list of seven cells, Hero selected with his guild, the awards and the play time");
+    ScnCharSelectSelectCharacter(u"Ilsa");
+    PrePlayStep("Ilsa selected: her information without a guild, the awards built again");
+    ScnCharSelectSelectCharacter(u"Tamsin");
+    PrePlayStep("Tamsin selected: the reserved slot's overlay over her information");
+    const uint32_t scene = ScnCharSelectFrame();
+    FrameSendMsg(FrameGetChild(scene, SCN_CHAR_SELECT_DELETE), FRAME_MSG_EX, nullptr, nullptr);
+    PrePlayStep("Delete pressed: the prompt asks for the name, its button disabled");
+    for (char16_t c : std::u16string(u"tamsin"))
+        Type(c);
+    PrePlayStep("tamsin typed: still disabled");
+    PrintPromptEdit();
+    for (int i = 0; i < 6; ++i)
+        Press(INPUT_KEY_BACKSPACE);
+    for (char16_t c : std::u16string(u"Tamsin"))
+        Type(c);
+    PrePlayStep("Tamsin typed: the button enabled");
+    PrintPromptEdit();
+    Press(INPUT_KEY_ENTER);  // Enter presses delete
+    PrePlayStep("Enter: the deletion asked of the host");
+    FrameDestroyIfValid(FrameGetChild(scene, SCN_CHAR_SELECT_DELETE_DIALOG));
+
+    // The rename prompt: its service is the dump's.
+    static View::IViewContextNotify* s_renameListener = nullptr;
+    static const CharSelectRenameService renames = {
+        [](const char16_t* oldName, const char16_t* newName) {
+            s_hostCalls.push_back("rename " + Narrow(oldName) + " to " + Narrow(newName));
+        },
+        [](View::IViewContextNotify* notify, bool add) { s_renameListener = add ? notify : nullptr; }};
+    CharSelectRenamePromptSetService(&renames);
+    ScnCharSelectSelectCharacter(u"Ilsa");
+    FrameSendMsg(FrameGetChild(scene, SCN_CHAR_SELECT_PLAY), FRAME_MSG_EX, nullptr, nullptr);
+    PrePlayStep("Ilsa played: she must be renamed first, the prompt's Rename disabled");
+    for (char16_t c : std::u16string(u"Isolde"))
+        Type(c);
+    PrePlayStep("Isolde typed: a valid name, Rename enabled");
+    Press(INPUT_KEY_ENTER);
+    PrePlayStep("Enter: the rename asked of the view, Rename waits");
+    s_dumpAccount.renamed = true;
+    NetRenameResult accepted{};
+    StrCopy(accepted.oldName, u"Ilsa", NET_CHARACTER_NAME_CHARS);
+    StrCopy(accepted.newName, u"Isolde", NET_CHARACTER_NAME_CHARS);
+    if (s_renameListener)
+        s_renameListener->OnAccountReply(&accepted);
+    PrePlayStep("the server accepted: the list read again, Isolde played");
+    CharSelectRenamePromptSetService(nullptr);
+    ParamSetFlag(PARAM_FLAG_YOTD, 0);
+    CharSelectAwardsSetSource(nullptr, nullptr);
+    CharSelectAddictSetSource(nullptr, nullptr);
 }
 
 }  // namespace
@@ -208,6 +365,8 @@ void UiDumpPrePlayRun() {
     PrePlayStep("the overview");
     Run(1.1f);
     PrePlayStep("the first object with its circle");
+
+    RunCharSelect();
 
     ChangeView(View::VIEW_GAMEPLAY);
     ui->VaraShutdown();

@@ -19,6 +19,7 @@ constexpr uint32_t SURVEY_TEXT_CHARS = 255;
 // Question indices travel in a byte.
 constexpr uint32_t SURVEY_QUESTIONS_MAX = 256;
 constexpr uint32_t SURVEY_QUESTION_NUMBERED = 0;
+constexpr uint32_t SURVEY_QUESTION_TEXT = 1;
 
 // A survey definition: its questions' kinds and the time it allows.
 struct SurveyDef {
@@ -26,6 +27,9 @@ struct SurveyDef {
     uint32_t questionCount;
     const uint32_t* questionKinds;  // SURVEY_QUESTION_NUMBERED or another kind
     uint32_t timeLimitMs;
+    // The texts the survey form shows (0 or null: none).
+    uint32_t titleTextId = 0;
+    const uint32_t* questionTextIds = nullptr;
 };
 
 // The survey definitions of the content and the clock of the answers'
@@ -60,6 +64,7 @@ public:
     uint32_t GetTimeRemaining() const { return m_remainingMs; }
     uint32_t GetAnsweredCount() const;
     uint32_t GetNumberedQuestionCount() const;
+    const SurveyDef& GetDefinition() const { return m_def; }
     uint32_t GetDefinitionId() const { return m_def.id; }
     uint32_t GetInstanceId() const { return m_instanceId; }
     uint32_t GetQuestionCount() const { return m_def.questionCount; }

@@ -17,8 +17,10 @@
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Services/Mouse/Mouse.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAddict.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
@@ -99,8 +101,10 @@ void EmptyPanelProc(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefau
 // The scene's own panels stand where nothing else was registered.
 FrameProc OwnPanel(uint32_t code) {
     switch (code) {
+    case SCN_CHAR_SELECT_AWARDS: return CharSelectAwardsProc;
     case SCN_CHAR_SELECT_PLAY_TIME: return CharSelectAddictProc;
     case SCN_CHAR_SELECT_DELETE_DIALOG: return CharSelectDeletePromptProc;
+    case SCN_CHAR_SELECT_RENAME_DIALOG: return CharSelectRenamePromptProc;
     default: return EmptyPanelProc;
     }
 }
@@ -457,7 +461,10 @@ private:
             break;
         case SCN_CHAR_SELECT_RENAME_DIALOG:
             if (id == NOTIFY_DIALOG_YES) {
+                // The list again, the character under its new name.
                 Reload();
+                if (const auto* renamed = static_cast<const char16_t*>(record.data); renamed && renamed[0])
+                    List(m_frameId)->SelectByName(renamed);
                 DestroyChild(code);
                 PressPlay();
             } else if (id == NOTIFY_DIALOG_NO) {
@@ -533,6 +540,7 @@ private:
             m_flags &= static_cast<uint8_t>(~FLAG_SUMMARY_VALID);
         }
         ShowInfo();
+        ShowAwards();
         m_flags &= static_cast<uint8_t>(~(FLAG_MODEL_READY | FLAG_COMPOSITE_COMPLETE));
         ReleaseModel();
         if (m_flags & FLAG_SUMMARY_VALID)
@@ -596,6 +604,15 @@ private:
         m_model = nullptr;
     }
 
+    // The awards' texts follow the selected character's sex.
+    void ShowAwards() {
+        const uint32_t awards = FrameGetChild(m_frameId, SCN_CHAR_SELECT_AWARDS);
+        if (!awards || Panel(SCN_CHAR_SELECT_AWARDS) != CharSelectAwardsProc)
+            return;
+        static_cast<CharSelectAwards*>(FrameGetInstance(awards))
+            ->SetCharacter((m_flags & FLAG_SUMMARY_VALID) ? &m_summary : nullptr);
+    }
+
     // The information panel: the selected character, its guild's name
     // when the guild is known.
     void ShowInfo() {
@@ -606,6 +623,10 @@ private:
             return;
         panel->SetWorld(m_world);
         panel->SetCharacter((m_flags & FLAG_SUMMARY_VALID) ? &m_summary : nullptr);
+        // The guild's line, for a guild the host knows.
+        TArray<char16_t> guildText;
+        void* guild = GuildIsNone(m_guild) ? nullptr : Host().FindGuild(m_guild);
+        panel->SetGuildText(guild && Host().GuildText(guild, &guildText) ? guildText.Data() : nullptr);
         FrameInvalidateArrange(m_frameId);
     }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 
@@ -128,6 +129,9 @@ public:
         (void)guild, (void)listener, (void)listen;
     }
     virtual void ApplyEmblem(void* model, void* guild) { (void)model, (void)guild; }
+    // The information panel's guild line for a known guild (coded: its
+    // name and tag); false leaves the line hidden.
+    virtual bool GuildText(void* guild, TArray<char16_t>* coded) { return (void)guild, (void)coded, false; }
 
     virtual void PlaySound(uint32_t sound) { (void)sound; }
     // The sound's character-select parameter, set each frame the scene

@@ -203,6 +203,10 @@ const void* WvwConstGetRankDef(const TArray<WvwRankEntry>& table, int32_t rank, 
     return found ? found->def : nullptr;
 }
 
+uint32_t WvwConstGetRankTitle(const void* rankDef) {
+    return rankDef ? ProgressContentU32(rankDef, WvwSchema::RANK_DEF_TITLE) : 0;
+}
+
 int32_t WvwConstGetNextRankThreshold(const TArray<WvwRankEntry>& table, int32_t rank) {
     unsigned index = 0;
     if (!WvwConstGetRankDef(table, rank, &index) || index + 1 >= table.Count())

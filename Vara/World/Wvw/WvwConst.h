@@ -43,6 +43,9 @@ constexpr uint32_t UPGRADE_TIER_BYTES = 48;
 constexpr uint32_t RANK_ENTRY_DEF = 0;   // slot: rank definition (type 68)
 constexpr uint32_t RANK_ENTRY_RANK = 4;  // u32
 constexpr uint32_t RANK_ENTRY_BYTES = 8;
+// A rank definition (type 68): the text id of the rank's title.
+constexpr uint32_t RANK_DEF_TITLE = ContentSchema::RECORD_HEADER_BYTES;  // u32
+constexpr uint32_t RANK_DEF_BYTES = ContentSchema::RECORD_HEADER_BYTES + 4;
 }  // namespace WvwSchema
 
 inline bool ConstWvwTeamIsPlayerTeam(uint32_t team) { return team >= WVW_TEAM_FIRST && team <= WVW_TEAM_LAST; }
@@ -108,6 +111,8 @@ struct WvwRankEntry {
 bool WvwConstBuildRankTable(TArray<WvwRankEntry>* table);
 // The entry of the largest rank not above the (clamped) rank, or null.
 const void* WvwConstGetRankDef(const TArray<WvwRankEntry>& table, int32_t rank, unsigned* index = nullptr);
+// The text id of a rank definition's title; 0 for none.
+uint32_t WvwConstGetRankTitle(const void* rankDef);
 // The rank of the entry after the one found, -1 when it is the last.
 int32_t WvwConstGetNextRankThreshold(const TArray<WvwRankEntry>& table, int32_t rank);
 

@@ -1,9 +1,11 @@
 // Arbitrary bytes (0 to 512 of them) as the stored summary of a character
 // in the account's list, and the character list and information panel
-// built over three such characters. The decoder answers true only for a
-// current record within every bound whose checksum matches its bytes, and
-// answers the same twice; the list makes a cell for every character,
-// selectable whatever its summary, and the panel shows its name.
+// built over three such characters, and the awards panel told of each. The
+// decoder answers true only for a current record within every bound whose
+// checksum matches its bytes, and answers the same twice; the list makes a
+// cell for every character, selectable whatever its summary, the panel
+// shows its name, and the awards build again for each, their WvW rank
+// (taken from the input) defined or not.
 //
 // Input: three summaries one after the other, each prefixed by its length
 // (a byte pair, little-endian, at most 512).
@@ -12,12 +14,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Services/Crc/Crc.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "fuzz/FuzzSeeds.h"
@@ -90,6 +94,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(Input({Summary(10, 1, 0), Summary(80, 9, 0x2AAAA), damaged}));
         seeds.Add(Input({v10, Bytes(), Bytes(4, 11)}));
         seeds.Add(Input({Bytes(153, 9), Bytes(512, 0xFF), Summary(0, 0, 0)}));
+        // The stored versions the character record reader knows, at their
+        // lengths (the mission record's seeds), and one a byte short.
+        const std::pair<uint8_t, uint32_t> versions[] = {{7, 153}, {8, 153}, {9, 153}, {10, 157}, {11, 159}, {11, 158}};
+        std::vector<Bytes> records;
+        for (const auto& [version, bytes] : versions) {
+            Bytes record(bytes);
+            record[0] = version;
+            for (uint32_t i = 1; i < bytes; ++i)
+                record[i] = static_cast<uint8_t>(i * 7);
+            records.push_back(record);
+        }
+        seeds.Add(Input({records[0], records[1], records[2]}));
+        seeds.Add(Input({records[3], records[4], records[5]}));
     });
     UiFuzzStartup();
     return 0;
@@ -121,6 +138,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameUpdate(0.016f, 0, 0);
     if (list->CharacterCount() != 3 || list->SlotCount() != 5 || list->SelectedIndex() != 0)
         std::abort();
+    // The awards' WvW rank is the first byte of the input: defined when odd.
+    static uint8_t s_wvw = 0;
+    s_wvw = size ? data[0] : 0;
+    static const CharSelectAwardRanks ranks = {[](uint32_t rank) { return rank < 20 ? 7001u : 0u; },
+                                               [](uint32_t rank, uint32_t* name) {
+                                                   *name = 7101;
+                                                   return (rank & 1) != 0;
+                                               }};
+    CharSelectAwardsSetRanks(&ranks);
+    CharSelectAwardsSetSource(
+        [](CharSelectAwardValues* out) {
+            *out = CharSelectAwardValues{s_wvw * 100u, s_wvw, s_wvw / 2u, s_wvw, s_wvw % 4u, (s_wvw & 2) != 0};
+            return true;
+        },
+        [] { return u"Tamsin.4821"; });
+    const uint32_t awardsFrame = FrameCreate(parent, 0x10, 1, CharSelectAwardsProc, &account.entries[0]);
+    FrameSetPosSize(awardsFrame, Coord2f{600, 0}, Coord2f{376, 500});
+    auto* awards = static_cast<CharSelectAwards*>(FrameGetInstance(awardsFrame));
     const uint32_t info = FrameCreate(parent, 0x10, 10, CharSelectInfoProc, nullptr);
     FrameSetPosSize(info, Coord2f{0, 300}, Coord2f{400, 300});
     for (uint32_t i = 0; i < 3; ++i) {
@@ -129,8 +164,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static_cast<CharSelectInfo*>(FrameGetInstance(info))->SetCharacter(&account.entries[i]);
         if (!FrameIsShown(FrameGetChild(info, CHAR_SELECT_INFO_NAME)))
             std::abort();
+        awards->SetCharacter(&account.entries[i]);
         FrameUpdate(0.016f, 0, 0);
+        // Every row stands again after the rebuild.
+        for (uint32_t code = CHAR_SELECT_AWARDS_FIRST_ROW; code < CHAR_SELECT_AWARDS_FIRST_ROW + 6; ++code)
+            if (!FrameGetChild(awardsFrame, code))
+                std::abort();
     }
+    CharSelectAwardsSetRanks(nullptr);
+    CharSelectAwardsSetSource(nullptr, nullptr);
     UiFuzzEnd();
     return 0;
 }

@@ -144,6 +144,10 @@ TEST_F(CharRankRules, PvpRanksAndRewardTracks) {
     EXPECT_EQ(ConstCharPvpRankRange(0), 0);
     EXPECT_EQ(ConstCharPvpRankRange(15), 1);
     EXPECT_EQ(ConstCharPvpRankRange(30), -1);
+    // Rank 0 counts as rank 1; past the last range there is no name.
+    EXPECT_EQ(ConstCharPvpRankRangeName(0), 7001u);
+    EXPECT_EQ(ConstCharPvpRankRangeName(11), 7002u);
+    EXPECT_EQ(ConstCharPvpRankRangeName(30), 0u);
 
     EXPECT_EQ(ConstCharCountOfRewardTrackList(CHAR_REWARD_PVP), 2u);
     EXPECT_EQ(ConstCharListOfRewardTrack(CHAR_REWARD_PVP, 0), ContentContext()->FindByDataId(TRAIT_KIND, 1));

@@ -304,6 +304,19 @@ TEST(MainPlayGameTest, TheInstancesVoteBoundaryRemovalAndClosingReachTheServer) 
     EXPECT_EQ(out.find("the client joins group 6"), std::string::npos) << "a closed copy joins nothing";
 }
 
+// The player's "/credits" after the closing notice: the server names the
+// game's credits (423) and the client rolls them.
+TEST(MainPlayGameTest, TheCreditsTheServerNamesRoll) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: the instance closing notice opens\n",
+                                  "vl2-login-server: the game's credits named (423)\n",
+                                  "Vl2: the credits " + std::to_string(CONTENT_SET_CREDITS) + " roll\n"},
+                                 &missing))
+        << missing << "\n" << out;
+}
+
 // The world map follows the play: the hero's arrow when the world is
 // entered; Wolf, whom the server shows for 5 s, another player's ping and
 // stroke at the hero's first move; the ping goes after 3 s, the stroke 3 s

@@ -416,6 +416,13 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The lighthouse revealed after the achievement: a second card.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 9 added: type 22, group 3, \"\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The tour's Escape closes the loot window (it is gone once its closing
     // wipe ends) before the hero dialog and the inventory open and close.
     EXPECT_NE(MainTestMissingFrom(out,
@@ -994,6 +1001,16 @@ TEST(MainPlayScenesTest, ARightClickOnThePetsFrameOpensThePetMenuWhoseEntryOpens
     const size_t end = out.find("\nVl2: ", page);
     EXPECT_EQ(out.substr(dump, end - dump).find(" text=\"Kennel\""), std::string::npos) << out.substr(dump, end - dump);
     EXPECT_NE(out.substr(dump, end - dump).find(" text=\"Pets\""), std::string::npos) << out.substr(dump, end - dump);
+}
+
+// Ctrl and the right button on a skill bar slot make it the auto slot, and
+// again take it back: the game server hears the slot, then -1 (145).
+TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSlotThatTheGameServerHears) {
+    const std::string& out = DefaultRoadOutput();
+    const size_t set = out.find("vl2-login-server: the client makes slot 2 its auto slot (145)\n");
+    ASSERT_NE(set, std::string::npos) << out;
+    EXPECT_NE(out.find("vl2-login-server: the client makes slot -1 its auto slot (145)\n", set), std::string::npos)
+        << out;
 }
 
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {

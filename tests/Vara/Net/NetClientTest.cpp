@@ -171,6 +171,42 @@ TEST_F(NetClientTest, TransactionsRunOneAfterAnother) {
     EXPECT_EQ(std::u16string(NetVaraClientGetCharacterName()), u"Hero");
 }
 
+// A deletion and a rename through the login connection: the deleted
+// character's entry is marked (state 3600, hidden from the lists); the
+// renamed one takes its new name and loses its rename reason; a name the
+// server does not know is refused and changes nothing. A refresh lists
+// what the server kept.
+TEST_F(NetClientTest, DeletionsAndRenamesChangeTheListTheServerKeeps) {
+    m_login.Account().moreCharacters = {u"Ilsa", u"Tamsin"};
+    LogIn();
+    ASSERT_EQ(NetVaraClientGetCharacterCount(), 3u);
+    NetVaraClientDeleteCharacter(u"Ilsa");
+    NetVaraClientRenameCharacter(u"Tamsin", u"Isolde");
+    NetVaraClientDeleteCharacter(u"Nobody");
+    ASSERT_TRUE(Pump([&] { return EventCount(NET_EVENT_CHARACTER_DELETED) == 2; }));
+    ASSERT_EQ(EventCount(NET_EVENT_CHARACTER_RENAMED), 1u);
+    const auto deleted = Events(NET_EVENT_CHARACTER_DELETED);
+    EXPECT_EQ(deleted[0].As<NetCharacterResult>().error.error, 0);
+    EXPECT_EQ(std::u16string(deleted[0].As<NetCharacterResult>().name), u"Ilsa");
+    EXPECT_EQ(deleted[1].As<NetCharacterResult>().error.error, LOGIN_PEER_ERROR_NO_CHARACTER);
+    const NetRenameResult renamed = Events(NET_EVENT_CHARACTER_RENAMED)[0].As<NetRenameResult>();
+    EXPECT_EQ(renamed.error.error, 0);
+    EXPECT_EQ(std::u16string(renamed.newName), u"Isolde");
+    NetCharacterSummary entry;
+    NetVaraClientFindCharacter(u"Ilsa", &entry);
+    EXPECT_EQ(entry.state, 3600u);
+    NetVaraClientFindCharacter(u"Isolde", &entry);
+    EXPECT_EQ(entry.value, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(entry.data), entry.dataBytes), LoginPeerDefaultSummary(u"Tamsin"))
+        << "the character keeps its look";
+    const LoginPeerAccount kept = m_login.AccountNow();
+    EXPECT_EQ(kept.moreCharacters, std::vector<std::u16string>{u"Isolde"});
+    // A new name the account has already is refused.
+    NetVaraClientRenameCharacter(u"Isolde", u"hero");
+    ASSERT_TRUE(Pump([&] { return EventCount(NET_EVENT_CHARACTER_RENAMED) == 2; }));
+    EXPECT_NE(Events(NET_EVENT_CHARACTER_RENAMED)[1].As<NetRenameResult>().error.error, 0);
+}
+
 TEST_F(NetClientTest, ALanguageIsSentOnceAndOnlyWhenValid) {
     LogIn();
     NetVaraClientSetLanguage(6);

@@ -4,13 +4,19 @@
 // channel (VL_UPDATE_GOLDENS=1 writes it again): the banner at the top,
 // two yellow update lines below it sliding apart, the red feedback line
 // fading under them, and two reward-progress cards (a task, a magic find)
-// stacked at the bottom right.
+// stacked at the bottom right. Then the states of vl2-ui-dump --alerts,
+// each a second and a half in: the banner, the feedback line under three
+// update lines, a card of each kind family, the invitation and the level
+// announcement, the credits held in place.
+
+#include <string>
 
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Alert/AlKinds.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tools/UiDump/UiDumpAlertsScene.h"
 
 namespace Ui {
 namespace {
@@ -70,6 +76,43 @@ TEST_F(GlUiAlertsGolden, BannerUpdatesFeedbackAndCards) {
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-alerts"));
 }
+
+class GlUiAlertsStates : public GlUiArtGoldenTest, public testing::WithParamInterface<UiAlertsState> {
+protected:
+    void SetUp() override {
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        size_t count = 0;
+        const UiAlertsText* texts = UiAlertsTexts(&count);
+        for (size_t i = 0; i < count; ++i)
+            m_strings.Set(0, texts[i].id, texts[i].text);
+    }
+    void StopArtUi() override { UiAlertsSceneDestroy(&m_scene); }
+    UiAlertsScene m_scene;
+};
+
+TEST_P(GlUiAlertsStates, MatchesItsGolden) {
+    const UiAlertsState state = GetParam();
+    m_scene = UiAlertsSceneBuild(state);
+    GlUiGeneratedArt::Settle();
+    UiAlertsRun(1.5f);
+    GlUiGeneratedArt::Settle();
+    const std::string name = std::string("gl-ui-alerts-") + UiAlertsStateName(state);
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), name.c_str())) << UiAlertsStateCaption(state);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, GlUiAlertsStates,
+                         testing::Values(UI_ALERTS_BANNER, UI_ALERTS_FEEDBACK_UPDATES, UI_ALERTS_UNLOCK_CARDS,
+                                         UI_ALERTS_PROGRESS_CARDS, UI_ALERTS_AWARD_CARDS, UI_ALERTS_INVITE,
+                                         UI_ALERTS_LEVEL, UI_ALERTS_CREDITS),
+                         [](const testing::TestParamInfo<UiAlertsState>& info) {
+                             std::string name = UiAlertsStateName(info.param);
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace Ui

@@ -16,17 +16,38 @@
 // stone plates with a dark rim and their labels in dark text (Log out and
 // World at the left, Delete, Create and Play at the right). The staged
 // sequence and the character model draw nothing: only the panels show.
+//
+// The panels at 1024 x 768 over an account of seven slots (one additional
+// and two reserved): Hero (in a guild), Ilsa and Tamsin (in a reserved
+// slot) in the first three cells, four empty cells, the last two with the
+// reserved badge; Hero's information panel with five lines (the guild's
+// "The Wardens [WARD]" second); the awards at the upper right on their
+// ground (the account's name, the VIP badge with 3, the four awards under
+// "Account" and "Achievements"); the play-time notice's icon and 2:58:00
+// at the left; and the deletion prompt in its dialog in the middle, the
+// name typed exactly, its Delete button enabled. Then Ilsa selected and
+// played: the rename prompt in its dialog instead, "Isolde" typed into its
+// name box, the rules' rows below it and Rename enabled.
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "Core/Basics/Str.h"
+#include "Engine/Text/TextApi.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlSelectionGrid.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectAddict.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/Ui/UiContext.h"
@@ -145,6 +166,146 @@ TEST_F(GlUiCharSelectGolden, TwoCharactersInTheirCellsAndTheSelectedOneInItsPane
     EXPECT_EQ(std::u16string(shown.Count() ? shown.Data() : u""), u"Hero");
     const Rect2f n = FrameGetScreenRect(name);
     EXPECT_TRUE(Marked(frame, static_cast<int>(n.x0), row(n.y1), static_cast<int>(n.x1), row(n.y0)));
+    FrameDestroy(scene);
+}
+
+// ---- the panels ----
+
+ScnCharEntry PanelCharacter(const char16_t* name, uint8_t level, uint8_t profession, uint8_t guild, uint32_t flags) {
+    ScnCharEntry entry{};
+    StrCopy(entry.name, name, SCN_CHAR_NAME_CHARS);
+    CharSummaryFields fields{};
+    fields.level = level;
+    fields.profession = profession;
+    fields.progress = 191;
+    fields.guild[0] = guild;
+    fields.disciplines = level > 40 ? 0x2 | 0x8 : 0;
+    for (uint32_t& skin : fields.skinIds)
+        skin = 0xFFFFFFFF;
+    CharSelectSummary summary;
+    CharSummaryWrite(fields, &summary);
+    std::memcpy(entry.data, summary.bytes, CHAR_SUMMARY_BYTES);
+    entry.dataBytes = CHAR_SUMMARY_BYTES;
+    entry.reserved = flags;
+    return entry;
+}
+
+class CPanelAccount final : public IScnCharSelectHost {
+public:
+    unsigned CharacterCount() override { return 3; }
+    bool GetCharacter(unsigned index, ScnCharEntry* out) override {
+        if (index >= 3)
+            return false;
+        *out = index == 0   ? PanelCharacter(u"Hero", 12, 1, 7, 0)
+               : index == 1 ? PanelCharacter(u"Ilsa", 80, 2, 0, 0)
+                            : PanelCharacter(u"Tamsin", 3, 4, 0, CHAR_LIST_FLAG_RESERVED);
+        // Ilsa must be renamed before she is played.
+        if (index == 1)
+            out->value = SCN_CHAR_STATUS_RENAME;
+        return true;
+    }
+    uint32_t ServerValue(uint32_t id) override { return id == 1 ? 1 : id == 49 ? 2 : 0; }
+    void* FindGuild(const uint8_t (&guid)[16]) override {
+        return guid[0] == 7 ? reinterpret_cast<void*>(uintptr_t{7}) : nullptr;
+    }
+    bool GuildText(void*, TArray<char16_t>* coded) override {
+        TextSetBufferStrWithParams(coded, UI_TEXT_LITERAL_LINE,
+                                   {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{u"The Wardens [WARD]"})});
+        return true;
+    }
+};
+
+constexpr uint32_t PANELS_NOW = 800000000;
+
+class GlUiCharSelectPanelsGolden : public GlUiCharSelectGolden {
+protected:
+    static constexpr uint32_t PANELS_WIDTH = 1024, PANELS_HEIGHT = 768;
+    Coord2u DeviceSize() const override { return Coord2u{PANELS_WIDTH, PANELS_HEIGHT}; }
+    void SetUp() override {
+        GlUiCharSelectGolden::SetUp();
+        if (!m_started)
+            return;
+        ScnCharSelectSetHost(&m_account);
+        CharSelectAwardsSetSource(
+            [](CharSelectAwardValues* out) {
+                *out = CharSelectAwardValues{4210, 96, 0, 12, 3, true};
+                return true;
+            },
+            [] { return u"Tamsin.4821"; });
+        CharSelectAddictSetSource(
+            [](CharSelectPlayTime* out) {
+                *out = CharSelectPlayTime{3 * 3600 + 125, PANELS_NOW - 2 * 3600 - 120};
+                return true;
+            },
+            [] { return PANELS_NOW; });
+        ParamSetFlag(PARAM_FLAG_YOTD, 1);
+    }
+    void StopUi() override {
+        ParamSetFlag(PARAM_FLAG_YOTD, 0);
+        CharSelectAwardsSetSource(nullptr, nullptr);
+        CharSelectAddictSetSource(nullptr, nullptr);
+        GlUiCharSelectGolden::StopUi();
+    }
+    CPanelAccount m_account;
+};
+
+TEST_F(GlUiCharSelectPanelsGolden, TheListTheInformationTheAwardsThePlayTimeAndTheDeletionPrompt) {
+    const std::pair<uint32_t, const char16_t*> texts[] = {
+        {49787, u"%str1%"}, {49780, u"%num1%"}, {47160, u"Play"}, {48274, u"Create"}, {48151, u"Delete"},
+        {49324, u"Log out"}, {74286, u"World"}, {49022, u"Cancel"}, {59821, u"Level %num1% %str1% %str2%"},
+        {59823, u"Explored %num1%"}, {48155, u"Pellik"}, {47839, u"Guardian"}, {48207, u"Type %str1% to delete"},
+        {618054, u"Account"}, {47153, u"Achievements"}, {618103, u"Mastery"}, {618323, u"PvP Rank"},
+        {613135, u"WvW Rank"}, {620351, u"Achievement points"}};
+    for (const auto& [id, text] : texts)
+        m_strings.Set(0, id, text);
+    const uint32_t scene = FrameCreate(FrameGetRootId(), 8, 10, ScnCharSelectProc, nullptr);
+    FrameSetPosSize(scene, Coord2f{0, 0}, Coord2f{static_cast<float>(PANELS_WIDTH), static_cast<float>(PANELS_HEIGHT)});
+    ScnCharSelectSequenceLoaded();
+    GlUiGeneratedArt::Settle();
+    FrameSendMsg(FrameGetChild(scene, SCN_CHAR_SELECT_DELETE), FRAME_MSG_EX, nullptr, nullptr);
+    const uint32_t dialog = FrameGetChild(scene, SCN_CHAR_SELECT_DELETE_DIALOG);
+    ASSERT_TRUE(dialog);
+    const uint32_t prompt = FrameGetChild(dialog, CTL_DIALOG_CHILD_PAGE);
+    CtlEditSetText(FrameGetChild(prompt, CHAR_SELECT_DELETE_EDIT), u"Hero");
+    static_cast<CharSelectDeletePrompt*>(FrameGetInstance(prompt))->ApplyEnableRule();
+    // Long enough for the dialog to fade in.
+    for (int i = 0; i < 20; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(prompt, CHAR_SELECT_DELETE_BUTTON)));
+    const uint32_t info = FrameGetChild(scene, SCN_CHAR_SELECT_INFO);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(info, CHAR_SELECT_INFO_GUILD)));
+    ASSERT_TRUE(FrameGetChild(scene, SCN_CHAR_SELECT_AWARDS));
+
+    const TestImage frame = GlUiRenderFrame(PANELS_WIDTH, PANELS_HEIGHT);
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-char-select-panels"));
+    // The awards and the guild line carry text or art where they stand.
+    auto row = [](float y) { return static_cast<int>(PANELS_HEIGHT) - static_cast<int>(y); };
+    for (uint32_t frameId : {FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_AWARDS), CHAR_SELECT_AWARDS_FIRST_ROW + 1),
+                             FrameGetChild(info, CHAR_SELECT_INFO_GUILD)}) {
+        const Rect2f r = FrameGetScreenRect(frameId);
+        EXPECT_TRUE(Marked(frame, static_cast<int>(r.x0), row(r.y1), static_cast<int>(r.x1), row(r.y0))) << frameId;
+    }
+
+    // The rename prompt.
+    m_strings.Set(0, 90580, u"Choose a new name");
+    m_strings.Set(0, 48707, u"Rename");
+    FrameDestroy(dialog);
+    ASSERT_TRUE(ScnCharSelectSelectCharacter(u"Ilsa"));
+    FrameSendMsg(FrameGetChild(scene, SCN_CHAR_SELECT_PLAY), FRAME_MSG_EX, nullptr, nullptr);
+    const uint32_t renameDialog = FrameGetChild(scene, SCN_CHAR_SELECT_RENAME_DIALOG);
+    ASSERT_TRUE(renameDialog);
+    const uint32_t rename = FrameGetChild(renameDialog, CTL_DIALOG_CHILD_PAGE);
+    const uint32_t creator = FrameGetChild(rename, CHAR_SELECT_RENAME_NAME);
+    const uint32_t edit = static_cast<Ui::CNameCreator*>(FrameGetInstance(creator))->GetEntry()->GetEdit();
+    CtlEditSetText(edit, u"Isolde");
+    FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+    for (int i = 0; i < 20; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(rename, CHAR_SELECT_RENAME_BUTTON)));
+    const TestImage renameFrame = GlUiRenderFrame(PANELS_WIDTH, PANELS_HEIGHT);
+    EXPECT_TRUE(GlUiMatchesGolden(renameFrame, "gl-ui-char-select-rename"));
     FrameDestroy(scene);
 }
 

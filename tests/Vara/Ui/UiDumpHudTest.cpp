@@ -82,6 +82,13 @@ TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsAndTheNineProfessionsDispl
              "files 198127",  // the Ranger's pet frame, once the pet is out
              "text=\"31%\"",  // 62 of the doubled maximum of 100
              "the chat gets text 48175\n== the swap key released",
+             // The HUD tray: the prompt's kinds, the countdown, the survey.
+             "an item on the ground: art 0x305C3, wipe state 1, text \"Pick up Wolf Pelt \"",
+             "no words for: nothing: art 0x0, wipe state 3, text \"\"",
+             "after 1.1 s: countdown \"00:02\", Reconnect disabled",
+             "after 3.1 s: countdown \"(gone)\", Reconnect enabled",
+             "-- survey 30: answers 4, \"More wolves\", 5; complete yes",
+             "-- survey 30: gone from the manager\n== survey form gone",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     // The pet frame goes with the stow.

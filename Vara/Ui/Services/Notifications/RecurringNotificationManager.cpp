@@ -37,20 +37,32 @@ bool CRecurringNotificationManager::GetLastViewed(uint32_t definitionId, uint32_
     return true;
 }
 
+// The server's version may pass what the stored byte holds: both sides of
+// the due test stand at 255 at most, so that a notification acted on at such
+// a version stays seen (logged once).
+uint32_t CRecurringNotificationManager::Clamped(uint32_t version) const {
+    if (version <= STORED_MAX)
+        return version;
+    if (!m_clampLogged) {
+        m_clampLogged = true;
+        DATA_CHECK_OK(false, "notification version %u past its stored byte: taken as %u", version, STORED_MAX);
+    }
+    return STORED_MAX;
+}
+
 bool CRecurringNotificationManager::IsDue(uint32_t definitionId, uint32_t currentVersion) const {
     uint32_t viewed = 0;
     if (!GetLastViewed(definitionId, &viewed))
         return currentVersion != 0;
-    return currentVersion > viewed;
+    return Clamped(currentVersion) > viewed;
 }
 
 void CRecurringNotificationManager::Activate(uint32_t definitionId, uint32_t currentVersion) {
-    // Ids and versions come from the content and the server: one that does
-    // not fit the stored byte is not recorded.
-    if (!DATA_CHECK_OK(definitionId <= STORED_MAX && currentVersion <= STORED_MAX,
-                       "notification %u at version %u does not fit its stored byte", definitionId, currentVersion))
+    // Ids come from the content: one that does not fit the stored byte is
+    // not recorded.
+    if (!DATA_CHECK_OK(definitionId <= STORED_MAX, "notification %u does not fit its stored byte", definitionId))
         return;
-    Set(static_cast<uint8_t>(definitionId), static_cast<uint8_t>(currentVersion));
+    Set(static_cast<uint8_t>(definitionId), static_cast<uint8_t>(Clamped(currentVersion)));
     if (CPrefContext* prefs = PrefContextGet())
         prefs->SetDirty(PREF_LOCATION_ACCOUNT, 0);
 }
@@ -65,6 +77,7 @@ unsigned CRecurringNotificationManager::Count() const {
 void CRecurringNotificationManager::Clear() {
     std::memset(m_viewed, 0, sizeof m_viewed);
     std::memset(m_tracked, 0, sizeof m_tracked);
+    m_clampLogged = false;
 }
 
 void CRecurringNotificationManager::Set(uint8_t id, uint8_t version) {

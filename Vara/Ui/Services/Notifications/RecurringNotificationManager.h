@@ -2,8 +2,9 @@
 // The recurring notifications the player has acted on: for each
 // notification definition, the version last viewed, kept in the account's
 // "noti" chunk. A notification is due again when its current version (the
-// larger of the definition's and the server's) is above the one viewed; one
-// never viewed is due when its current version is not 0. The interface
+// larger of the definition's and the server's, taken as 255 past what the
+// stored byte holds) is above the one viewed; one never viewed is due when
+// its current version is not 0. The interface
 // starts it with the game and stops it with the game. Client context thread
 // only.
 
@@ -44,9 +45,11 @@ private:
     }
     void OnPrefCharacterData(const void*, uint32_t) override {}
     void Set(uint8_t id, uint8_t version);
+    uint32_t Clamped(uint32_t version) const;
 
     uint8_t m_viewed[STORED_MAX + 1] = {};
     uint8_t m_tracked[(STORED_MAX + 1) / 8] = {};
+    mutable bool m_clampLogged = false;
 };
 
 CRecurringNotificationManager* RecurringNotificationManagerGet();

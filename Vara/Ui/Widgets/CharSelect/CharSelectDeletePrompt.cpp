@@ -48,8 +48,14 @@ void CharSelectDeletePrompt::OnCreate(void* createParam) {
     CtlEditSendValue(edit, CTL_EDIT_MSG_SET_MAX_CHARS, NET_CHARACTER_NAME_CHARS);
     DeleteButton(m_frameId, CHAR_SELECT_DELETE_BUTTON, DELETE_TEXT_DELETE);
     DeleteButton(m_frameId, CHAR_SELECT_DELETE_CANCEL, DELETE_TEXT_CANCEL);
-    FrameSetFocus(CtlEditBoxGetEdit(edit) ? CtlEditBoxGetEdit(edit) : edit);
+    FocusEdit();
     ApplyEnableRule();
+}
+
+void CharSelectDeletePrompt::FocusEdit() {
+    const uint32_t edit = FrameGetChild(m_frameId, CHAR_SELECT_DELETE_EDIT);
+    if (edit)
+        FrameSetFocus(CtlEditBoxGetEdit(edit) ? CtlEditBoxGetEdit(edit) : edit);
 }
 
 // Delete only for the name exactly as it is written.
@@ -78,6 +84,11 @@ void CharSelectDeletePrompt::OnArrange(FrameArrangeRecord* record) {
 }
 
 void CharSelectDeletePrompt::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_UPDATE && !m_focused) {
+        m_focused = true;
+        FocusEdit();
+        return;
+    }
     if (msgId != FRAME_MSG_NOTIFY)
         return;
     auto* record = static_cast<FrameNotifyRecord*>(in);

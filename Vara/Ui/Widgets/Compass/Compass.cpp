@@ -2,6 +2,7 @@
 // hover reveal and the frame art.
 
 #include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/Hud/HudClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,6 +241,9 @@ void CCompass::OnCreate(void*) {
         m_sectors->AddListener(this);
     RebuildCaption();
     FrameSetMouseInput(m_frameId, MOUSE_MASK);
+    // The clock, made last.
+    if (const uint32_t clock = FrameCreate(m_frameId, 0x30, COMPASS_CHILD_CLOCK, HudClockProc, nullptr))
+        FrameSetDepth(clock, 2);
     FrameSetOwnOpacity(m_frameId, true);
     ApplyZoom(m_zoom);
     ApplyOpacity();
@@ -293,6 +297,8 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
     const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
     const uint32_t h = uint32_t(std::lround(std::clamp(m_mapRect.y1 - m_mapRect.y0, 1.0f, float(COMPASS_TARGET_SIZE))));
     m_manager->SetViewport({w, h});
+    if (const uint32_t clock = FrameGetChild(m_frameId, COMPASS_CHILD_CLOCK))
+        FrameSetPosSize(clock, Coord2f{6, 0}, FrameGetNativeSizeOrZero(clock));
     // The caption at the top, 3 in, centred (over the map's part that the
     // controls take).
     if (const uint32_t caption = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION)) {

@@ -44,6 +44,7 @@ constexpr uint32_t COMPASS_TARGET_SIZE = 512;
 enum : uint32_t {
     COMPASS_CHILD_MAP = 0x05020200,  // the map's view, clipped to it
     COMPASS_CHILD_ART = 0x05020201,  // the frame art over the map
+    COMPASS_CHILD_CLOCK = 0x05020209,  // the HUD clock in the bottom-left corner
     COMPASS_CHILD_CAPTION = 0x0502020B,  // the current sector's name
     COMPASS_CHILD_STORY = 0x0502020C,
     COMPASS_CHILD_ROTATION = 0x0502020D,

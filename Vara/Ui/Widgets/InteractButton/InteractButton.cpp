@@ -227,8 +227,13 @@ void CInteractButton::Refresh() {
     else if (!m_offer.art && (state == WIPE_STATE_IN || state == WIPE_STATE_SHOWN))
         m_wipe.SetState(WIPE_STATE_OUT);
     FrameSetMouseInput(m_frameId, IsAvailable() && m_offer.art ? 0x101 : 0);
-    if (!m_offer.art || !text)
+    if (!text)
         return;
+    // Without an offer the words go too.
+    if (!m_offer.art) {
+        CtlTextSetCodedText(text, u"");
+        return;
+    }
     // The offer's words, then the interact key's name.
     InputBinding::CContext* bindings = InputBinding::InputBindingContext();
     const InputBinding::CAction* action = bindings ? bindings->GetAction(INTERACT_ACTION) : nullptr;

@@ -11,13 +11,18 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlSelectionGrid.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
 #include "Vara/View/ViewTypes.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Support/TestText.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
 
 namespace {
@@ -111,6 +116,12 @@ public:
         guildListener = listener;
         calls.push_back(std::string(listen ? "listen " : "unlisten ") +
                         std::to_string(reinterpret_cast<uintptr_t>(guild) - 0x1000));
+    }
+    bool GuildText(void* guild, TArray<char16_t>* coded) override {
+        const std::u16string name = u"Guild " + TestWide(std::to_string(reinterpret_cast<uintptr_t>(guild) - 0x1000));
+        TextSetBufferStrWithParams(coded, UI_TEXT_LITERAL_LINE,
+                                   {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{name.c_str()})});
+        return true;
     }
     void ApplyEmblem(void* model, void* guild) override {
         calls.push_back("emblem " + std::to_string(reinterpret_cast<uintptr_t>(model)) + " " +
@@ -259,20 +270,28 @@ TEST_F(ScnCharSelectTest, PlayCreatesRenamesOrPlaysByTheSelectedEntry) {
 }
 
 TEST_F(ScnCharSelectTest, AnOpenRenameDialogBlocksPlayAndItsConfirmationPlays) {
-    m_host.characters = {Character(u"Hero", SCN_CHAR_STATUS_RENAME)};
+    m_host.characters = {Character(u"Ilsa"), Character(u"Hero", SCN_CHAR_STATUS_RENAME)};
     Open();
+    ASSERT_TRUE(ScnCharSelectSelectCharacter(u"Hero"));
     Press(SCN_CHAR_SELECT_PLAY);
     const uint32_t dialog = Child(SCN_CHAR_SELECT_RENAME_DIALOG);
     ASSERT_TRUE(dialog);
+    // The rename prompt stands in the dialog, over the character's name.
+    const auto* prompt =
+        static_cast<CharSelectRenamePrompt*>(FrameGetInstance(FrameGetChild(dialog, CTL_DIALOG_CHILD_PAGE)));
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(std::u16string(prompt->OldName()), u"Hero");
     Press(SCN_CHAR_SELECT_PLAY);
     ScnCharSelectPlayCharacter(u"Hero");
     EXPECT_EQ(Child(SCN_CHAR_SELECT_RENAME_DIALOG), dialog);
     EXPECT_EQ(m_host.Count("play Hero 0"), 0u);
-    // Renamed: the list is read again and Play goes through.
-    m_host.characters = {Character(u"Hera")};
-    Notify(SCN_CHAR_SELECT_RENAME_DIALOG, 3);
+    // Renamed: the list is read again, the character under its new name
+    // stays selected and Play goes through for it.
+    m_host.characters = {Character(u"Ilsa"), Character(u"Hera")};
+    FrameNotify(dialog, 3, 0, const_cast<char16_t*>(u"Hera"));
     EXPECT_EQ(Child(SCN_CHAR_SELECT_RENAME_DIALOG), 0u);
     EXPECT_EQ(m_host.Count("play Hera 0"), 1u);
+    EXPECT_EQ(m_host.Count("play Ilsa 0"), 0u);
     EXPECT_FALSE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
 }
 
@@ -349,19 +368,25 @@ TEST_F(ScnCharSelectTest, AnUnknownGuildShowsNoEmblemUntilTheGuildIsKnown) {
     EXPECT_EQ(State().modelFlags & 3u, 3u);
     EXPECT_EQ(m_host.Count("emblem 1 7"), 0u);
     Step(0.02f);
+    const uint32_t guildLine = FrameGetChild(Child(SCN_CHAR_SELECT_INFO), CHAR_SELECT_INFO_GUILD);
+    EXPECT_FALSE(FrameIsShown(guildLine)) << "an unknown guild has no line";
 
-    // The guild arrives; the next update registers it, its change applies.
+    // The guild arrives; the next update registers it, its change applies
+    // and names it in the information panel.
     m_host.known[7] = true;
     Step(0.02f);
     EXPECT_EQ(m_host.Count("listen 7"), 1u);
     m_host.guildListener->OnGuildChanged(reinterpret_cast<void*>(uintptr_t{0x1007}));
     Step(0.02f);
     EXPECT_EQ(m_host.Count("emblem 1 7"), 1u);
+    EXPECT_TRUE(FrameIsShown(guildLine));
     Step(0.02f);
     EXPECT_EQ(m_host.Count("emblem 1 7"), 1u);
     // A model that is not the selected one's is ignored.
     m_host.ready->OnCharacterModelReady(reinterpret_cast<void*>(uintptr_t{42}));
     EXPECT_EQ(State().modelFlags & 3u, 3u);
+    ASSERT_TRUE(ScnCharSelectSelectCharacter(u"Ilsa"));
+    EXPECT_TRUE(FrameIsShown(guildLine)) << "Ilsa's guild 9 is known";
     FrameDestroy(m_scene);
     m_scene = 0;
     EXPECT_EQ(m_host.Count("unlisten 7"), 1u);
@@ -513,6 +538,10 @@ TEST_F(ScnCharSelectTest, ADeletionTypedByNameIsSentAndTheConfirmedOneLeavesTheL
     Press(SCN_CHAR_SELECT_DELETE);
     const uint32_t dialog = Child(SCN_CHAR_SELECT_DELETE_DIALOG);
     ASSERT_TRUE(dialog);
+    // The prompt's box has the keyboard once it stands: the name is typed
+    // at once.
+    Step(0.02f);
+    EXPECT_TRUE(FrameIsAncestor(dialog, FrameGetFocus())) << FrameGetFocus();
     FrameNotify(dialog, 3, 0, const_cast<char16_t*>(u"Ilsa"));
     EXPECT_EQ(m_host.Count("delete Ilsa"), 1u);
     EXPECT_EQ(Child(SCN_CHAR_SELECT_DELETE_DIALOG), 0u);

@@ -121,15 +121,27 @@ TEST_F(RecurringNotificationManagerTest, ANotificationIsDueWhenItsVersionPassesT
             manager()->Activate(9, c.viewedVersion);
         EXPECT_EQ(manager()->IsDue(9, c.current), c.due) << c.viewed << " " << c.viewedVersion << " " << c.current;
     }
-    // Ids and versions are stored as bytes: one that does not fit is not
-    // recorded (and stays due).
-    manager()->Clear();
+}
+
+// Ids and versions are stored as bytes. An id that does not fit is not
+// recorded; a server version past 255 is taken as 255 on both sides of the
+// due test, so that a notification acted on at it stays seen (logged once).
+TEST_F(RecurringNotificationManagerTest, AVersionPastItsByteCountsAs255) {
     const unsigned failures = DataCheckGetFailures();
     manager()->Activate(256, 1);
-    manager()->Activate(4, 300);
-    EXPECT_EQ(DataCheckGetFailures(), failures + 2);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
     EXPECT_EQ(manager()->Count(), 0u);
-    EXPECT_TRUE(manager()->IsDue(4, 300));
+
+    manager()->Activate(4, 300);
+    uint32_t version = 0;
+    ASSERT_TRUE(manager()->GetLastViewed(4, &version));
+    EXPECT_EQ(version, 255u);
+    EXPECT_FALSE(manager()->IsDue(4, 300));
+    EXPECT_FALSE(manager()->IsDue(4, 255));
+    EXPECT_FALSE(manager()->IsDue(4, 1000));
+    manager()->Activate(5, 254);
+    EXPECT_TRUE(manager()->IsDue(5, 256));
+    EXPECT_EQ(DataCheckGetFailures(), failures + 2);
 }
 
 TEST_F(RecurringNotificationManagerTest, TheAccountKeepsEveryViewedVersionAcrossAWrite) {

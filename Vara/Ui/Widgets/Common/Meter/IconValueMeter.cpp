@@ -5,6 +5,7 @@
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemInt.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,9 +18,12 @@
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Controls/CtlSelectionGrid.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAddict.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace {
@@ -434,6 +438,106 @@ TEST_F(CharSelectDeletePromptTest, OnlyTheExactNameEnablesDelete) {
     EXPECT_EQ(Told(), std::vector<uint32_t>{CHAR_SELECT_PROMPT_CANCELLED});
 }
 
+// ---- the rename prompt ----
+
+std::vector<std::string> g_csRenames;
+View::IViewContextNotify* g_csRenameListener = nullptr;
+
+class CharSelectRenamePromptTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        g_csRenames.clear();
+        g_csRenameListener = nullptr;
+        static const CharSelectRenameService service = {
+            [](const char16_t* oldName, const char16_t* newName) {
+                g_csRenames.push_back(CsNarrow(oldName) + " -> " + CsNarrow(newName));
+            },
+            [](View::IViewContextNotify* notify, bool add) { g_csRenameListener = add ? notify : nullptr; }};
+        CharSelectRenamePromptSetService(&service);
+        m_frame = FrameCreate(m_parent, 0x10, 14, CharSelectRenamePromptProc, const_cast<char16_t*>(u"Hero"));
+        FrameSetPosSize(m_frame, Coord2f{0, 0}, Coord2f{300, 200});
+        m_prompt = static_cast<CharSelectRenamePrompt*>(FrameGetInstance(m_frame));
+        g_ctlNotices.clear();
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_frame);
+        CharSelectRenamePromptSetService(nullptr);
+        UiCtlTest::TearDown();
+    }
+    // The name typed: the box's text and its change told.
+    void Name(const char16_t* text) {
+        const uint32_t creator = FrameGetChild(m_frame, CHAR_SELECT_RENAME_NAME);
+        const uint32_t edit = static_cast<Ui::CNameCreator*>(FrameGetInstance(creator))->GetEntry()->GetEdit();
+        CtlEditSetText(edit, text);
+        FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+    }
+    bool RenameEnabled() const { return FrameIsEnabled(FrameGetChild(m_frame, CHAR_SELECT_RENAME_BUTTON)); }
+    void PressRename() { FrameNotify(FrameGetChild(m_frame, CHAR_SELECT_RENAME_BUTTON), 3, 0, nullptr); }
+    std::vector<uint32_t> Told() const {
+        std::vector<uint32_t> told;
+        for (const CtlTestNotice& n : g_ctlNotices)
+            if (n.childCode == 14 && n.id >= 3)
+                told.push_back(n.id);
+        return told;
+    }
+    static NetRenameResult Answer(uint16_t error, const char16_t* newName) {
+        NetRenameResult result{};
+        result.error.error = error;
+        StrCopy(result.newName, newName, NET_CHARACTER_NAME_CHARS);
+        StrCopy(result.oldName, u"Hero", NET_CHARACTER_NAME_CHARS);
+        return result;
+    }
+    uint32_t m_frame = 0;
+    CharSelectRenamePrompt* m_prompt = nullptr;
+};
+
+// Rename follows the name's validity; a press sends old and new name once
+// and waits; a refusal shows the error and keeps the prompt (another name
+// may be tried); the acceptance tells the parent with the new name; the
+// prompt leaves the view's listeners when it goes.
+TEST_F(CharSelectRenamePromptTest, TheNameRulesGateRenameAndOnlyTheServersAcceptanceConfirms) {
+    ASSERT_NE(g_csRenameListener, nullptr) << "the prompt listens to the view";
+    EXPECT_FALSE(RenameEnabled());
+    for (const auto& [typed, valid] : {std::pair{u"Isolde", true}, {u"", false}, {u"Isoldeisoldeisoldeisoldeisolde", false}, {u"Brannoc", true}}) {
+        Name(typed);
+        EXPECT_EQ(RenameEnabled(), valid) << CsNarrow(typed);
+    }
+    Name(u"Isolde");
+    PressRename();
+    PressRename();  // the button waits for the answer
+    EXPECT_EQ(g_csRenames, std::vector<std::string>{"Hero -> Isolde"});
+    EXPECT_FALSE(RenameEnabled());
+    // Another character's answer is not this prompt's.
+    NetRenameResult other = Answer(0, u"Brannoc");
+    m_prompt->OnAccountReply(&other);
+    EXPECT_TRUE(Told().empty());
+    NetRenameResult refused = Answer(24, u"Isolde");
+    m_prompt->OnAccountReply(&refused);
+    EXPECT_TRUE(Told().empty());
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(m_frame, CHAR_SELECT_RENAME_ERROR)));
+    EXPECT_TRUE(RenameEnabled()) << "another try";
+    Name(u"Brannoc");
+    PressRename();
+    static std::string s_confirmedName;
+    s_confirmedName.clear();
+    g_ctlOnNotice = [](const FrameNotifyRecord& record) {
+        if (record.notifyId == CHAR_SELECT_PROMPT_CONFIRMED && record.data)
+            s_confirmedName = CsNarrow(static_cast<const char16_t*>(record.data));
+    };
+    NetRenameResult accepted = Answer(0, u"Brannoc");
+    m_prompt->OnAccountReply(&accepted);
+    g_ctlOnNotice = nullptr;
+    ASSERT_EQ(Told(), std::vector<uint32_t>{CHAR_SELECT_PROMPT_CONFIRMED});
+    EXPECT_EQ(s_confirmedName, "Brannoc");
+    g_ctlNotices.clear();
+    FrameNotify(FrameGetChild(m_frame, CHAR_SELECT_RENAME_CANCEL), 3, 0, nullptr);
+    EXPECT_EQ(Told(), std::vector<uint32_t>{CHAR_SELECT_PROMPT_CANCELLED});
+    FrameDestroy(m_frame);
+    m_frame = 0;
+    EXPECT_EQ(g_csRenameListener, nullptr);
+}
+
 // ---- the play-time notice ----
 
 CharSelectPlayTime g_csPlayTime{};
@@ -516,6 +620,151 @@ TEST_F(CharSelectAddictTest, TheLevelFollowsThePlayTimeAtItsBounds) {
     CtlTextGetDecodedText(text, &decoded);
     EXPECT_NE(std::u16string(decoded.Data()).find(u"1 h 2 min"), std::u16string::npos) << CsNarrow(decoded.Data());
     EXPECT_NE(std::u16string(decoded.Data()).find(u"Rested"), std::u16string::npos);
+}
+
+// ---- the awards ----
+
+CharSelectAwardValues g_csAwards{};
+std::vector<uint32_t> g_csPvpAsked;
+bool g_csWvwKnown = false;
+
+class CharSelectAwardsTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        m_strings.Set(0, 49780, u"%num1%");
+        m_strings.Set(0, 613135, u"WvW Rank");
+        m_strings.Set(0, 49787, u"%str1%");
+        m_strings.Set(0, 618038, u"%str1%");
+        m_strings.Set(0, 618323, u"PvP Rank");
+        m_strings.Set(0, 615910, u"%str1%");
+        m_strings.Set(0, 618103, u"Mastery");
+        m_strings.Set(0, 620351, u"Points");
+        m_strings.Set(0, 7001, u"Rabbit");
+        m_strings.Set(0, 7101, u"Invader");
+        g_csAwards = CharSelectAwardValues{1234, 7, 0, 40, 0, false};
+        g_csPvpAsked.clear();
+        g_csWvwKnown = false;
+        CharSelectAwardsSetSource(
+            [](CharSelectAwardValues* out) {
+                *out = g_csAwards;
+                return true;
+            },
+            [] { return u"Tamsin.4821"; });
+        static const CharSelectAwardRanks ranks = {
+            [](uint32_t rank) {
+                g_csPvpAsked.push_back(rank);
+                return rank <= 10 ? 7001u : 0u;
+            },
+            [](uint32_t, uint32_t* name) {
+                *name = 7101;
+                return g_csWvwKnown;
+            }};
+        CharSelectAwardsSetRanks(&ranks);
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_frame);
+        CharSelectAwardsSetSource(nullptr, nullptr);
+        CharSelectAwardsSetRanks(nullptr);
+        UiCtlTest::TearDown();
+    }
+    CharSelectAwards* Open(const CharListEntry* entry = nullptr) {
+        FrameDestroyIfValid(m_frame);
+        m_frame = FrameCreate(m_parent, 0x10, 1, CharSelectAwardsProc, const_cast<CharListEntry*>(entry));
+        FrameSetPosSize(m_frame, Coord2f{0, 0}, Coord2f{376, 500});
+        return static_cast<CharSelectAwards*>(FrameGetInstance(m_frame));
+    }
+    std::string Shown(uint32_t frame) {
+        Decode();
+        TArray<char16_t> text;
+        CtlTextGetDecodedText(frame, &text);
+        return CsNarrow(text.Count() ? text.Data() : u"");
+    }
+    // An award row's title and value.
+    std::string Row(uint32_t code) {
+        const uint32_t row = FrameGetChild(m_frame, code);
+        return Shown(FrameGetChild(row, 1)) + " " + Shown(FrameGetChild(row, 2));
+    }
+    uint32_t m_frame = 0;
+};
+
+// The rows under their section titles and the header; PvP rank 0 asks for
+// the rank range of rank 1; a WvW rank the table does not define shows the
+// plain title, is logged once, and the panel still builds.
+TEST_F(CharSelectAwardsTest, TheRowsFollowTheSummaryAndAnUndefinedWvwRankShowsThePlainTitle) {
+    CLogCapture log;
+    CharSelectAwards* awards = Open();
+    EXPECT_EQ(g_csPvpAsked, std::vector<uint32_t>{1});
+    // Rows 8 and 12 are the section titles.
+    for (uint32_t code = CHAR_SELECT_AWARDS_FIRST_ROW; code < CHAR_SELECT_AWARDS_FIRST_ROW + 6; ++code)
+        ASSERT_NE(FrameGetChild(m_frame, code), 0u) << code;
+    EXPECT_EQ(Row(CHAR_SELECT_AWARDS_FIRST_ROW + 1), "Mastery 7");
+    EXPECT_EQ(Row(CHAR_SELECT_AWARDS_FIRST_ROW + 2), "Rabbit 0");
+    EXPECT_EQ(Row(CHAR_SELECT_AWARDS_FIRST_ROW + 3), "WvW Rank 40");
+    EXPECT_EQ(Row(CHAR_SELECT_AWARDS_FIRST_ROW + 5), "Points 1,234");
+    EXPECT_EQ(awards->Info(CHAR_SELECT_AWARD_WVW).icon, CHAR_SELECT_AWARD_WVW_ICON);
+    std::vector<std::string> lines = CLogCapture::Take();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("WvW rank 40 has no rank definition") != std::string::npos; }),
+              1);
+    // Built again for another character: not logged again.
+    awards->SetCharacter(nullptr);
+    awards->Update(0.016f);
+    lines = CLogCapture::Take();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("WvW rank") != std::string::npos; }));
+    // A defined rank is named; a PvP rank past every range has the plain title.
+    g_csWvwKnown = true;
+    g_csAwards.pvpStat = 30;
+    awards->SetCharacter(nullptr);
+    awards->Update(0.016f);
+    EXPECT_EQ(Row(CHAR_SELECT_AWARDS_FIRST_ROW + 3), "Invader 40");
+    EXPECT_EQ(Row(CHAR_SELECT_AWARDS_FIRST_ROW + 2), "PvP Rank 30");
+    // The header: the name without its number, then the number.
+    const uint32_t header = FrameGetChild(m_frame, CHAR_SELECT_AWARDS_HEADER);
+    EXPECT_EQ(Shown(FrameGetChild(header, 0)), "Tamsin");
+    EXPECT_EQ(Shown(FrameGetChild(header, 1)), ".4821");
+}
+
+// VIP 0 leaves the badge empty and deaf; VIP 3 shows its number and icon
+// and takes the mouse for its tooltip.
+TEST_F(CharSelectAwardsTest, TheVipBadgeIsEmptyAtLevelZero) {
+    Open();
+    uint32_t badge = FrameGetChild(m_frame, CHAR_SELECT_AWARDS_VIP);
+    ASSERT_NE(badge, 0u);
+    EXPECT_EQ(FrameGetChild(badge, 0), 0u);
+    EXPECT_EQ(FrameGetChild(badge, 1), 0u);
+    g_csAwards.vipLevel = 3;
+    g_csAwards.vipActive = true;
+    Open();
+    badge = FrameGetChild(m_frame, CHAR_SELECT_AWARDS_VIP);
+    EXPECT_EQ(Shown(FrameGetChild(badge, 0)), "3");
+    EXPECT_NE(FrameGetChild(badge, 1), 0u);
+    EXPECT_EQ(FrameGetMouseInput(badge), 0x100u);
+}
+
+// The texts are built again after each selection: the selected
+// character's sex is the gender they take; a summary that does not decode
+// keeps the one before.
+TEST_F(CharSelectAwardsTest, ASelectionRebuildsAndADamagedSummaryKeepsTheSex) {
+    CharSummaryFields fields = CsFields();
+    fields.appearance[CHAR_APPEARANCE_SEX] = 1;
+    const CharListEntry her = CsEntry(u"Ilsa", fields);
+    CharSelectAwards* awards = Open(&her);
+    EXPECT_EQ(awards->Sex(), 1u);
+    CharListEntry damaged = CsEntry(u"Hero");
+    damaged.data[CHAR_SUMMARY_AT_LEVEL] = 99;
+    const uint32_t before = FrameGetChild(m_frame, CHAR_SELECT_AWARDS_FIRST_ROW + 1);
+    awards->SetCharacter(&damaged);
+    awards->Update(0.016f);
+    EXPECT_EQ(awards->Sex(), 1u);
+    EXPECT_NE(FrameGetChild(m_frame, CHAR_SELECT_AWARDS_FIRST_ROW + 1), before) << "rebuilt";
+    const CharListEntry him = CsEntry(u"Hero");
+    awards->SetCharacter(&him);
+    awards->Update(0.016f);
+    EXPECT_EQ(awards->Sex(), 0u);
+    // The wipe fades the art in over half a second.
+    EXPECT_EQ(awards->Wipe().WipeInDuration(), 0.5f);
 }
 
 }  // namespace

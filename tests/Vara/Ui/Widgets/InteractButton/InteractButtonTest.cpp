@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Controls/CtlText.h"
+
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -140,9 +142,15 @@ TEST_F(InteractButtonTest, TheOfferWipesInAndARefusedItemWipesItOutOfUse) {
     // The target becomes an item the character's filter refuses.
     g_facts = Ready(INTERACT_KIND_ITEM);
     g_facts.itemRefused = true;
+    TArray<char16_t> words;
+    CtlTextGetCodedText(FrameGetChild(frame, INTERACT_CHILD_TEXT), &words);
+    EXPECT_GT(words.Count(), 1u);
     Step(0.05f);
     EXPECT_FALSE(prompt->HasOffer());
     EXPECT_EQ(prompt->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_OUT));
+    // The words went with the offer.
+    CtlTextGetCodedText(FrameGetChild(frame, INTERACT_CHILD_TEXT), &words);
+    EXPECT_TRUE(words.Count() == 0 || words[0] == 0);
     for (int i = 0; i < 10; ++i)
         Step(0.1f);
     EXPECT_EQ(prompt->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_HIDDEN));

@@ -1,0 +1,235 @@
+// The alert trays and widgets, one state at a time (UiDumpAlertsScene.h).
+
+#include "tools/UiDump/UiDumpAlertsScene.h"
+
+#include <atomic>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "Core/Basics/Bytes.h"
+#include "Core/Platform/Common/Time.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/TextDecode.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Alert/AlContents.h"
+#include "Vara/Ui/Widgets/Alert/AlKinds.h"
+#include "Vara/Ui/Widgets/Alert/AlTray.h"
+#include "Vara/Ui/Widgets/Credits/Credits.h"
+#include "Vara/World/Alert/AlertContext.h"
+
+namespace UiDumpAlertsFile {
+
+using namespace Ui;
+
+constexpr float WIDTH = 480, HEIGHT = 320;
+// The tween clock the scene steps (the dialogs' timer thread may read it).
+std::atomic<uint32_t> g_nowMs{1000};
+// The widget of the invitation and level states takes a pointer to the id.
+uint32_t g_widgetAlert = 0;
+
+constexpr uint32_t CREDITS_TEXT_TITLE = 640990, CREDITS_TEXT_MAKERS = 640991;
+
+constexpr UiAlertsText TEXTS[] = {
+    {UI_TEXT_LITERAL_LINE, u"%str1%"},
+    {AL_TEXT_UPDATE_WRAP, u"%str1%"},
+    {AL_TEXT_LEVEL_TITLE, u"Level 12!"},
+    {300340, u"Dye"},
+    {300335, u"Skin"},
+    {591419, u"Glider"},
+    {300415, u"Reward track"},
+    {AL_TEXT_MAGIC_FIND, u"Magic find +%num1%%"},
+    {AL_TEXT_SKILL_CHALLENGE, u"Skill challenge"},
+    {AL_TEXT_EVENT_SUCCESS, u"Event succeeded"},
+    {AL_TEXT_EVENT_FAILURE, u"Event failed"},
+    {AL_TEXT_EVENT_NONE, u"Took no part"},
+    {AL_PVP_TITLES[1], u"Rank up"},
+    {AL_TEXT_INVITE_PARTY, u"Join the party?"},
+    {AL_TEXT_INVITE_MEMBER, u"Join them?"},
+    {274815, u"%str13% invites you to their party"},
+    {46815, u"%str13% invites you"},
+    {49800, u"A party"},
+    {AL_TEXT_LEVEL_POINTS, u"%num1% trait points to spend"},
+    {AL_TEXT_LEVEL_OPEN, u"Open"},
+    {CREDITS_TEXT_TITLE, u"Vorlane"},
+    {CREDITS_TEXT_MAKERS, u"Made by"},
+};
+
+const char* const NAMES[] = {"banner", "feedback-updates", "unlock-cards", "progress-cards",
+                             "award-cards", "invite", "level", "credits"};
+const char* const CAPTIONS[] = {
+    "a banner of the server's record, fading in over the page",
+    "the red feedback line under three yellow update lines, the newest on top",
+    "the unlock cards: a dye, a skin and a glider, revealed",
+    "the progress cards: an event succeeded, a point of interest, a skill challenge",
+    "the award cards: a PvP rank, a magic find bonus and a task",
+    "a party's invitation, its accept and decline buttons",
+    "the level announcement with the trait points to spend and its open button",
+    "the credits held in place: a heading, the makers beside their title, a grid of three columns",
+};
+
+uint32_t Add(uint32_t type, const char16_t* text, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
+    Alert::CAlert alert(type);
+    alert.SetText(text).SetValues(a, b, c);
+    Alert::AlertContextGet()->AddAlert(alert);
+    return alert.GetId();
+}
+
+namespace AlertsCredits = ContentSchema::CreditsRecord;
+
+void Put(uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); }
+
+uint32_t ArenaText(const char16_t* text) {
+    const size_t chars = std::char_traits<char16_t>::length(text) + 1;
+    const uint32_t at = ContentArenaAlloc(chars * 2);
+    std::memcpy(ContentArenaRange(at, static_cast<uint32_t>(chars * 2)), text, chars * 2);
+    return at;
+}
+
+// A credits record in the content arena: a heading, the makers beside
+// their title, and five names in three columns.
+const void* CreditsRecord() {
+    const uint32_t heading = ContentArenaAlloc(AlertsCredits::HEADING_BYTES);
+    Put(heading + AlertsCredits::HEADING_TEXT, CREDITS_TEXT_TITLE);
+    Put(heading + AlertsCredits::HEADING_STYLE, 1);
+    const auto names = [](uint32_t title, uint32_t columns, std::initializer_list<const char16_t*> list) {
+        const uint32_t at = ContentArenaAlloc(AlertsCredits::NAMES_BYTES);
+        const uint32_t entries = ContentArenaAlloc(list.size() * AlertsCredits::NAME_BYTES);
+        uint32_t n = 0;
+        for (const char16_t* name : list)
+            Put(entries + AlertsCredits::NAME_BYTES * n++ + AlertsCredits::NAME_TEXT, ArenaText(name));
+        Put(at + AlertsCredits::NAMES_TITLE, title);
+        Put(at + AlertsCredits::NAMES_COLUMNS, columns);
+        Put(at + AlertsCredits::NAMES_LIST, entries);
+        Put(at + AlertsCredits::NAMES_COUNT, n);
+        return at;
+    };
+    const uint32_t entries[][2] = {
+        {AlertsCredits::ENTRY_TYPE_HEADING, heading},
+        {AlertsCredits::ENTRY_TYPE_NAME_LIST, names(CREDITS_TEXT_MAKERS, 1, {u"Ada Marsh", u"Bram Tidewell", u"Cora Vane"})},
+        {AlertsCredits::ENTRY_TYPE_NAME_LIST, names(0, 3, {u"Dov", u"Eli", u"Fen", u"Gus", u"Hal"})},
+    };
+    const uint32_t list = ContentArenaAlloc(sizeof entries / sizeof entries[0] * AlertsCredits::ENTRY_BYTES);
+    for (uint32_t i = 0; i < 3; ++i) {
+        Put(list + i * AlertsCredits::ENTRY_BYTES + AlertsCredits::ENTRY_TYPE, entries[i][0]);
+        Put(list + i * AlertsCredits::ENTRY_BYTES + AlertsCredits::ENTRY_DATA, entries[i][1]);
+    }
+    const uint32_t record = ContentArenaAlloc(AlertsCredits::CREDITS_RECORD_BYTES);
+    Put(record + ContentSchema::RECORD_TYPE, AlertsCredits::CONTENT_TYPE_CREDITS);
+    Put(record + AlertsCredits::CREDITS_ENTRIES, list);
+    Put(record + AlertsCredits::CREDITS_ENTRY_COUNT, 3);
+    return ContentArenaRange(record, AlertsCredits::CREDITS_RECORD_BYTES);
+}
+
+uint32_t Tray(uint32_t page, uint32_t code, FrameProc proc, Coord2f pos, Coord2f size, void* param = nullptr) {
+    const uint32_t tray = FrameCreate(page, 0, code, proc, param);
+    FrameSetPosSize(tray, pos, size);
+    return tray;
+}
+
+UiAlertsScene Build(UiAlertsState state);
+
+}  // namespace UiDumpAlertsFile
+
+const UiAlertsText* UiAlertsTexts(size_t* count) {
+    using UiDumpAlertsFile::TEXTS;
+    *count = sizeof TEXTS / sizeof TEXTS[0];
+    return TEXTS;
+}
+
+const char* UiAlertsStateName(UiAlertsState state) {
+    return state < UI_ALERTS_STATES ? UiDumpAlertsFile::NAMES[state] : "none";
+}
+const char* UiAlertsStateCaption(UiAlertsState state) {
+    return state < UI_ALERTS_STATES ? UiDumpAlertsFile::CAPTIONS[state] : "";
+}
+
+UiAlertsScene UiAlertsSceneBuild(UiAlertsState state) { return UiDumpAlertsFile::Build(state); }
+
+UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
+    UiAlertsScene scene;
+    scene.state = state;
+    g_nowMs = 1000;
+    // The update lines age on the game clock: the scene's too.
+    FrameSetTweenClock([] { return g_nowMs.load(); });
+    TimeSetOverride([] { return g_nowMs.load(); }, nullptr);
+    Alert::AlertContextGet()->Initialize();
+    AlSetTraitPoints([] { return 3u; });
+    scene.page = FrameCreate(FrameGetRootId(), 0, 60, nullptr, nullptr);
+    FrameSetPosSize(scene.page, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    const uint32_t page = scene.page;
+    const Coord2f cards{(WIDTH - AL_CARD_WIDTH) / 2, 16}, cardsSize{AL_CARD_WIDTH, 3 * AL_CARD_HEIGHT + 24};
+    switch (state) {
+        case UI_ALERTS_BANNER:
+            Tray(page, 1, AlTrayBannerProc, Coord2f{90, 200}, Coord2f{300, 60});
+            Add(AL_TYPE_SERVER_RECORD, u"The tide is in");
+            break;
+        case UI_ALERTS_FEEDBACK_UPDATES:
+            Tray(page, 1, AlTrayUpdateProc, Coord2f{140, 170}, Coord2f{200, 80});
+            Tray(page, 2, AlTrayFeedbackProc, Coord2f{140, 130}, Coord2f{200, 24});
+            Add(AL_TYPE_SECTOR, u"Fishmarket");
+            Add(AL_TYPE_SECTOR, u"Lighthouse Steps");
+            Add(AL_TYPE_SECTOR, u"The Old Quay");
+            Add(AL_TYPE_FEEDBACK, u"The gate is locked");
+            break;
+        case UI_ALERTS_UNLOCK_CARDS:
+            Tray(page, 1, AlRewardProgressTrayProc, cards, cardsSize);
+            Add(AL_TYPE_DYE_UNLOCK, u"Sky Blue");
+            Add(AL_TYPE_SKIN_UNLOCK, u"Harbour Coat");
+            Add(AL_TYPE_GLIDER_SKIN_UNLOCK, u"Gull Wings");
+            break;
+        case UI_ALERTS_PROGRESS_CARDS:
+            Tray(page, 1, AlRewardProgressTrayProc, cards, cardsSize);
+            Add(AL_TYPE_EVENT, u"Drive off the smugglers", 3, 1, 250);
+            Add(AL_TYPE_POINT_OF_INTEREST, u"Tidewatch Tower");
+            Add(AL_TYPE_SKILL_CHALLENGE, u"");
+            break;
+        case UI_ALERTS_AWARD_CARDS:
+            Tray(page, 1, AlRewardProgressTrayProc, cards, cardsSize);
+            Add(AL_TYPE_PVP_AWARD, u"Captures", 1, 40);
+            Add(AL_TYPE_MAGIC_FIND, u"", 150);
+            Add(AL_TYPE_TASK, u"Clear the quay");
+            break;
+        case UI_ALERTS_INVITE:
+            g_widgetAlert = Add(AL_TYPE_CONTENTS_INVITE, u"Rowan", 1);
+            Tray(page, 1, AlAlertContentsInviteProc, Coord2f{90, 120}, Coord2f{300, 80}, &g_widgetAlert);
+            break;
+        case UI_ALERTS_LEVEL:
+            g_widgetAlert = Add(AL_TYPE_CONTENTS_LEVEL, u"", 12);
+            Tray(page, 1, AlAlertContentsLevelProc, Coord2f{90, 120}, Coord2f{300, 80}, &g_widgetAlert);
+            break;
+        case UI_ALERTS_CREDITS:
+            if (ContentArenaStartup()) {
+                const uint32_t roll = Tray(page, 1, CreditsProc, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+                if (auto* credits = static_cast<Credits*>(FrameGetInstance(roll)))
+                    credits->SetCredits(CreditsRecord(), true);
+            }
+            break;
+        case UI_ALERTS_STATES:
+            break;
+    }
+    return scene;
+}
+
+void UiAlertsRun(float seconds) {
+    using UiDumpAlertsFile::g_nowMs;
+    for (float t = 0; t < seconds; t += 0.05f) {
+        g_nowMs += 50;
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+}
+
+void UiAlertsSceneDestroy(UiAlertsScene* scene) {
+    if (scene->page)
+        FrameDestroyIfValid(scene->page);
+    scene->page = 0;
+    FrameUpdate(0, 0, 0);
+    Ui::AlSetTraitPoints(nullptr);
+    Alert::AlertContextGet()->Shutdown();
+    FrameSetTweenClock(nullptr);
+    TimeSetOverride(nullptr, nullptr);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The alert trays and the alert widgets, one state at a time on a page of
+// 640 x 360 UI units, fed through the process's alert context as its
+// sources feed it: a banner; the red feedback line under three yellow
+// update lines; the reward-progress cards of each kind family (the
+// unlocks; events, points of interest and skill challenges; awards, magic
+// find and tasks); a party's invitation; the level announcement with its
+// points; the credits roll held in place, a heading over a list beside its
+// title and a grid of three columns. vl2-ui-dump --alerts prints each state;
+// the interface's GL goldens draw them.
+
+#include <cstddef>
+#include <cstdint>
+
+enum UiAlertsState : uint32_t {
+    UI_ALERTS_BANNER,
+    UI_ALERTS_FEEDBACK_UPDATES,
+    UI_ALERTS_UNLOCK_CARDS,
+    UI_ALERTS_PROGRESS_CARDS,
+    UI_ALERTS_AWARD_CARDS,
+    UI_ALERTS_INVITE,
+    UI_ALERTS_LEVEL,
+    UI_ALERTS_CREDITS,
+    UI_ALERTS_STATES,
+};
+
+struct UiAlertsText {
+    uint32_t id;
+    const char16_t* text;
+};
+// The strings of language 0 the states show.
+const UiAlertsText* UiAlertsTexts(size_t* count);
+
+struct UiAlertsScene {
+    UiAlertsState state = UI_ALERTS_STATES;
+    // The page holding the state's trays or widget.
+    uint32_t page = 0;
+};
+
+// A short name of the state ("banner", ...) and what it shows.
+const char* UiAlertsStateName(UiAlertsState state);
+const char* UiAlertsStateCaption(UiAlertsState state);
+// Starts the alert context, builds the state's trays or widget on a page
+// under the root and adds the state's alerts; after it the caller lets the
+// frames run (UiAlertsRun).
+UiAlertsScene UiAlertsSceneBuild(UiAlertsState state);
+// Steps the frames and the tween clock the scene installed by the seconds
+// (20 steps a second), the text engine's lookups with them.
+void UiAlertsRun(float seconds);
+// Destroys the page and shuts the alert context down.
+void UiAlertsSceneDestroy(UiAlertsScene* scene);
