@@ -40,7 +40,7 @@ constexpr uint32_t NO_LAYOUT = UINT32_MAX;
 constexpr SamplePage LOOT = {u"Loot", u"What was found, to take", NO_LAYOUT};
 constexpr SamplePage VENDOR = {u"Vendor", u"Wares to buy and sell", NO_LAYOUT};
 constexpr SamplePage GROUP_FINDING = {u"Group finding", u"Groups looking for members", NO_LAYOUT};
-constexpr SamplePage KENNEL = {u"Pets", u"The companions of the kennel", NO_LAYOUT};
+constexpr SamplePage KENNEL_PAGE = {u"Pets", u"The companions of the kennel", NO_LAYOUT};
 
 constexpr float PAGE_WIDTH = 360;
 constexpr float PAGE_HEIGHT = 240;
@@ -273,5 +273,5 @@ void DlgSampleGroupFindingProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 void DlgSampleKennelProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    TCtlInstance<CSamplePage<KENNEL>>::Proc(hdr, in, out);
+    TCtlInstance<CSamplePage<KENNEL_PAGE>>::Proc(hdr, in, out);
 }
