@@ -163,6 +163,9 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_INSTANCE_KICK_DIALOG       ? "the instance removal dialog"
                : dialogId == DLG_INSTANCE_BOUNDARY_DIALOG   ? "the instance boundary notice"
                : dialogId == DLG_INSTANCE_CLOSING_DIALOG    ? "the instance closing notice"
+               : dialogId == DLG_MAP_ENTRY_NOTICE_DIALOG    ? "the map entry notice"
+               : dialogId == DLG_MAP_ENTRY_POPUP_DIALOG     ? "the map entry condition popup"
+               : dialogId == DLG_WAYPOINT_DIALOG            ? "the waypoint travel confirmation"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {

@@ -2111,9 +2111,11 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
 // On OpenGL the world's frame with a target frame over it: the tour
 // selects the Wolf (a character's frame) and the Warden's attack target
 // (the boss's wide plate) by clicks and reads each frame back (its `shot`
-// step). The top of the screen, where the target frame stands over the
-// world, is compared with its golden at a tolerance (the Wolf's health and
-// buffs and the world behind move a little between runs). The peer's one
+// step). The band at the top of the screen where the target frame stands
+// is compared with its golden at a tolerance (the Wolf's health and buffs
+// change a little between runs). The band ends under the frames: below them
+// the trees and the reticle move with how far the camera came in the
+// frames before the shot, which the machine's load decides. The peer's one
 // plain gadget with health, the turret, is not attackable, so no click
 // selects it: its plate's golden is the interface's own.
 TEST(MainPlayRoadTest, TheWorldFrameShowsTheTargetFramesOfTheWolfAndTheBoss) {
@@ -2154,7 +2156,7 @@ TEST(MainPlayRoadTest, TheWorldFrameShowsTheTargetFramesOfTheWolfAndTheBoss) {
         ASSERT_TRUE(TestReadPng(path, &image));
         ASSERT_EQ(image.width, 1024);
         ASSERT_EQ(image.height, 768);
-        EXPECT_TRUE(TestMatchesGolden(image.Crop(320, 40, 384, 160).Downscale(2),
+        EXPECT_TRUE(TestMatchesGolden(image.Crop(320, 40, 384, 96).Downscale(2),
                                       std::string(VL_MAIN_GOLDENS) + "/vl2-world-target-" + c.name + ".png", 24,
                                       0.03, "/tmp/vl-vl2-world-target-" + std::string(c.name) + "-seen.png"));
     }
