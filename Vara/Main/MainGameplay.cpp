@@ -32,6 +32,7 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
@@ -673,6 +674,7 @@ public:
         GpWorldTrimmingSetProcs(nullptr, nullptr);
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
+        GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetPanel(GP_CHILD_COMPASS, nullptr);
@@ -1523,6 +1525,9 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(DLG_MEGAPHONE_SLOT, ScnDialogPanel{DlgMegaphoneProc});
         ScnDialogKindSetPanel(DLG_GUEST_COMPLETION_SLOT, ScnDialogPanel{DlgQuestGuestCompletionProc});
         CharClient::CharCliSetVipSkillDialogOpener(OpenVipSkillDialog);
+        // The skills the characters' combat events name (their hits' floaters
+        // and log lines take them).
+        CharClient::CharCliSetContentResolver(CharClient::SkillFind);
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
         // The instance's entry vote, removal dialog and its boundary and
         // closing notices.
@@ -1604,6 +1609,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});
         CharClient::CharCliSetVipSkillDialogOpener(nullptr);
+        CharClient::CharCliSetContentResolver(nullptr);
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
         DlgVaraMenuSetHooks({});

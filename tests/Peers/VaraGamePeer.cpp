@@ -865,6 +865,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
                     Say("the hero's pet Rex sent out beside it (agent 53), Fang in its kennel");
                     session.Send(GamePlayPeerWorldMessages(character, profession) + MsgPeerWriter(784).Bytes());
+                    // The player's experience earns the first kind of bonus (326).
+                    Say("the player's experience bonus 1 sent");
+                    session.Send(MsgPeerWriter(326).Packed(1).Packed(1).Bytes());
                     if (m_options.cinematic && gameJoin == 1) {
                         Say("cinematic " + std::to_string(m_options.cinematic) + " started (521)");
                         session.Send(GamePlayPeerCinematic(HERO_AGENT, m_options.cinematic));
@@ -1337,6 +1340,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the Wolf is hit by the hero");
                     session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120) +
                                  GamePlayPeerHealthChange(OTHER_AGENT, -120.0f, HERO_AGENT));
+                    // Its Bleeding ticks, and its Might lends the strike a
+                    // little more: the combat text's condition and boon.
+                    Say("the hero's Bleeding ticks on the Wolf and its Might strikes");
+                    session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, 18) +
+                                 GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, CONTENT_SET_SKILL_MIGHT, 25));
                     // A fourth Bleeding lands and its Might goes; it bites
                     // back (the hero's screen edges flash).
                     Say("Bleeding added and Might removed on the Wolf; the Wolf bites the hero");

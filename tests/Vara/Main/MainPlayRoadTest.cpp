@@ -568,8 +568,19 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The hero's condition ticks on the Wolf and its boon strikes: the
+    // combat text's condition and boon floaters, each with its icon.
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the hero's Bleeding ticks on the Wolf and its Might strikes\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-18, 0)\n",
+                           "Vl2: combat: by skill " + std::to_string(CONTENT_SET_SKILL_BLEEDING) + "\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-25, 0)\n",
+                           "Vl2: combat: by skill " + std::to_string(CONTENT_SET_SKILL_MIGHT) + "\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ",
-                             "Vl2: combat: health_adjustment of agent 50 on agent 51 ",
+                             "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)",
                              "Vl2: combat: health_adjustment of agent 50 on agent 50 "})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 
@@ -1001,6 +1012,27 @@ TEST(MainPlayScenesTest, ARightClickOnThePetsFrameOpensThePetMenuWhoseEntryOpens
     const size_t end = out.find("\nVl2: ", page);
     EXPECT_EQ(out.substr(dump, end - dump).find(" text=\"Kennel\""), std::string::npos) << out.substr(dump, end - dump);
     EXPECT_NE(out.substr(dump, end - dump).find(" text=\"Pets\""), std::string::npos) << out.substr(dump, end - dump);
+}
+
+// A new display mode chosen on the graphics page stays only when the player
+// keeps it in time: the tour keeps the windowed full screen (mode 2), then
+// lets the confirmation of a window (mode 0) run out, which puts the
+// windowed full screen back.
+TEST(MainPlayScenesTest, TheToursNewDisplayModeIsKeptOnceAndRevertedWhenItsConfirmationRunsOut) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: options: graphics: display mode 2, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode to keep within 15 s\n",
+                                   "Vl2: options: graphics: display mode kept\n",
+                                   "Vl2: options: graphics: display mode 0, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode to keep within 15 s\n",
+                                   "Vl2: options: graphics: display mode 2, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode reverted\n", "Vl2: the tour is at its end\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_EQ(out.find("Vl2: options: graphics: display mode refused"), std::string::npos) << out;
 }
 
 // Ctrl and the right button on a skill bar slot make it the auto slot, and
