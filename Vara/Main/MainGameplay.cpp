@@ -1562,12 +1562,13 @@ void MainGameplayInstall() {
         prompts.answerNotice = [](uint32_t withActive) { MissionCliClearRedirects(withActive != 0); };
         Ui::PromptManagerGet()->SetServices(prompts);
         s_offerPromptsListening = MissionCliAddNotify(&s_offerPrompts);
-        // The hero dialog, the inventory, the loot window, the vendor and
-        // group finding show stand-in pages.
+        // The hero dialog, the inventory, the loot window, the vendor, group
+        // finding and the pet kennel show stand-in pages.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{DlgSampleLootProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{DlgSampleVendorProc});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{DlgSampleKennelProc});
         // The contacts dialog, whose group-finding tab hosts the stand-in page.
         Ui::CntDialogHooks contacts;
         contacts.levelRestricted = ContactsLevelRestricted;
@@ -1614,6 +1615,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});
         CharClient::CharCliSetVipSkillDialogOpener(nullptr);

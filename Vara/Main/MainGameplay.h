@@ -48,6 +48,8 @@ constexpr unsigned MAIN_GAMEPLAY_ACCOUNT_URL = 1;
 // through the dialog manager; stand-in pages too.
 constexpr uint32_t MAIN_GAMEPLAY_LOOT_SLOT = 71;
 constexpr uint32_t MAIN_GAMEPLAY_VENDOR_SLOT = 106;
+// The pet kennel (dialog 49): the pet menu and the pet bar's kennel button open it.
+constexpr uint32_t MAIN_GAMEPLAY_KENNEL_SLOT = 63;
 constexpr uint32_t MAIN_GAMEPLAY_LOOT_DIALOG = 55;
 constexpr uint32_t MAIN_GAMEPLAY_VENDOR_DIALOG = 85;
 // The contacts dialog, which the game server's group-finding offer opens on

@@ -181,6 +181,8 @@ constexpr SetText SET_TEXTS[] = {
     {19105, u"Remove Friend"},
     {47850, u"Block"},
     {17983, u"Unblock"},
+    // The pet menu's entry.
+    {46311, u"Kennel"},
     // The conversation window: its title, an answer's category, its
     // karma shortfall, the personality aspects and the karma note, the vote
     // count, the karma and coin meters' numbers and tooltips, and the cost

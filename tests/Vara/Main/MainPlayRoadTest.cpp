@@ -998,6 +998,22 @@ TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
         << missing << "\n" << out;
 }
 
+// A right click on the pet's frame opens the pet menu where the button was
+// let go; its one entry opens the kennel (its page in the next dump) and
+// the menu goes with the choice.
+TEST(MainPlayScenesTest, ARightClickOnThePetsFrameOpensThePetMenuWhoseEntryOpensTheKennel) {
+    const std::string& out = DefaultRoadOutput();
+    const size_t entry = out.find(" text=\"Kennel\"");
+    ASSERT_NE(entry, std::string::npos) << out;
+    const size_t page = out.find(" text=\"The companions of the kennel\"", entry);
+    ASSERT_NE(page, std::string::npos) << out;
+    const size_t dump = out.rfind("Vl2: the tour's dump of the current scene:\n", page);
+    ASSERT_GT(dump, entry) << out;
+    const size_t end = out.find("\nVl2: ", page);
+    EXPECT_EQ(out.substr(dump, end - dump).find(" text=\"Kennel\""), std::string::npos) << out.substr(dump, end - dump);
+    EXPECT_NE(out.substr(dump, end - dump).find(" text=\"Pets\""), std::string::npos) << out.substr(dump, end - dump);
+}
+
 // A new display mode chosen on the graphics page stays only when the player
 // keeps it in time: the tour keeps the windowed full screen (mode 2), then
 // lets the confirmation of a window (mode 0) run out, which puts the

@@ -18,7 +18,6 @@ namespace Ui {
 namespace {
 
 CmCommanderServices s_commander;
-void (*s_openKennel)() = nullptr;
 void (*s_preview)(const void*, uint32_t) = nullptr;
 
 // A fresh coded text of the id (the scratch buffer does not last).
@@ -171,20 +170,15 @@ protected:
     void OnChosen(uint32_t entryId) override {
         if (entryId != 0)
             return;
-        const CDialogManager* dialogs = DialogManagerGet();
-        if (!(dialogs && dialogs->IsDialogOpen(CM_PET_KENNEL_DIALOG))) {
-            if (s_openKennel)
-                s_openKennel();
-            else
-                (void)DATA_CHECK_OK(false, "pet menu: no kennel dialog to open");
-        }
+        // The kennel's open request does nothing while the kennel is open.
+        CDialogManager* dialogs = DialogManagerGet();
+        if (dialogs && !dialogs->IsDialogOpen(CM_PET_KENNEL_DIALOG))
+            dialogs->Open(CM_PET_KENNEL_SLOT);
         FrameDestroy(m_frameId);
     }
 };
 
 }  // namespace
-
-void CmRangerPetSetKennelOpener(void (*open)()) { s_openKennel = open; }
 
 void CmRangerPetProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CmRangerPet>::Proc(hdr, in, out);

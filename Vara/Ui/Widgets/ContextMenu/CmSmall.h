@@ -63,14 +63,15 @@ CmCommander* CmCommanderGet(uint32_t frameId);
 // ---- pet ----
 
 constexpr uint32_t CM_PET_TEXT = 46311;
-constexpr uint32_t CM_PET_KENNEL_DIALOG = 49;
+// The kennel dialog and the dialog manager's request that opens it.
+constexpr uint32_t CM_PET_KENNEL_DIALOG = 49, CM_PET_KENNEL_SLOT = 63;
 // The create parameter word.
 constexpr uint32_t CM_PET_SHOW = 0x1, CM_PET_DISABLED = 0x2;
 
 void CmRangerPetProc(const FrameMsgHeader* hdr, void* in, void* out);
+// Closes an older menu of that code, opens the pet menu with its one entry
+// (the kennel, asked of the dialog manager) and places it at the point.
 uint32_t CmRangerPetOpen(uint32_t parentId, uint32_t childCode, Coord2f point);
-// How the kennel opens (null: it is only logged).
-void CmRangerPetSetKennelOpener(void (*open)());
 
 // ---- item definition ----
 

@@ -12,6 +12,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "tests/Support/TestAssertion.h"
@@ -256,31 +257,54 @@ TEST_F(ContextMenuTest, TheCommanderMenuIsGreyedWithItsTooltipWhenTheSquadRefuse
     EXPECT_ASSERTION(CmCommanderOpen(m_parent, 5, 0, Coord2f{0, 0}), "commanderAgentId");
 }
 
+// What the pet menu asks of the dialog manager reaches its command handler.
+struct CmKennelRecorder final : IScnDialogCommand {
+    bool Open(uint32_t slot, const ScnDialogArgs&) override {
+        slots.push_back(slot);
+        return true;
+    }
+    void CloseDialog(uint32_t) override {}
+    void ShowDialog(uint32_t, bool) override {}
+    void DestroyDialog(uint32_t) override {}
+    std::vector<uint32_t> slots;
+};
+
 TEST_F(ContextMenuTest, ThePetEntryOpensTheKennelAndRemovesListAndWrapperAPressOutsideOnlyRemoves) {
     m_strings.Set(0, CM_PET_TEXT, u"Kennel");
-    static int opened = 0;
-    opened = 0;
-    CmRangerPetSetKennelOpener([] { ++opened; });
-    uint32_t pet = CmRangerPetOpen(m_parent, 6, Coord2f{100, 500});
-    Decode();
-    Update();
-    Update();
-    const uint32_t list = FrameGetChild(pet, CM_ITEM_CHILD_LIST);
-    const Coord2f at = Centre(FrameGetChild(list, 0));
-    Click(at.x, at.y);
-    Update();
-    EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(FrameIsValid(pet));
-    EXPECT_FALSE(FrameIsValid(list));
+    CmKennelRecorder recorder;
+    CDialogManager* dialogs = DialogManagerGet();
+    dialogs->SetCommand(&recorder);
+    const auto choose = [&] {
+        const uint32_t pet = CmRangerPetOpen(m_parent, 6, Coord2f{100, 500});
+        Decode();
+        Update();
+        Update();
+        const uint32_t list = FrameGetChild(pet, CM_ITEM_CHILD_LIST);
+        const uint32_t entry = FrameGetChild(list, 0);
+        EXPECT_TRUE(FrameIsEnabled(entry));
+        const Coord2f at = Centre(entry);
+        Click(at.x, at.y);
+        Update();
+        EXPECT_FALSE(FrameIsValid(pet));
+        EXPECT_FALSE(FrameIsValid(list));
+    };
+    choose();
+    EXPECT_EQ(recorder.slots, std::vector<uint32_t>{CM_PET_KENNEL_SLOT});
 
-    pet = CmRangerPetOpen(m_parent, 6, Coord2f{100, 500});
+    // With the kennel open the choice only removes the menu.
+    dialogs->HoldDialog(CM_PET_KENNEL_DIALOG);
+    choose();
+    dialogs->ReleaseDialog(CM_PET_KENNEL_DIALOG);
+    EXPECT_EQ(recorder.slots.size(), 1u);
+
+    const uint32_t pet = CmRangerPetOpen(m_parent, 6, Coord2f{100, 500});
     Update();
     Update();
     Click(900, 100);  // elsewhere: the ephemeral menu goes
     Update();
     EXPECT_FALSE(FrameIsValid(pet));
-    EXPECT_EQ(opened, 1);
-    CmRangerPetSetKennelOpener(nullptr);
+    EXPECT_EQ(recorder.slots.size(), 1u);
+    dialogs->SetCommand(nullptr);
 }
 
 TEST_F(ContextMenuTest, TheCraftingMenuOffersWhatTheRecipePassesAndReportsFromItsOwnFrame) {
