@@ -10,6 +10,7 @@
 
 #include "Core/Basics/StrGuid.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Text/TextFormat.h"
 
 constexpr uint32_t DLG_WAYPOINT_SLOT = 107;
 constexpr uint32_t DLG_WAYPOINT_DIALOG = 87;
