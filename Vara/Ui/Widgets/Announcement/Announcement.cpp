@@ -31,7 +31,8 @@ constexpr uint32_t CHAT_ERROR_CHANNEL = 12, CHAT_ERROR_KIND = 8;
 constexpr uint32_t CHILD_STYLES = 0x30;
 constexpr Coord2f VISUAL_SIZE{128, 128};
 constexpr Coord2f BACKGROUND_ART{1024, 256};
-constexpr uint32_t BACKGROUND_ART_KIND = 42;
+// The band is drawn with its art alone (one texture).
+constexpr uint32_t BACKGROUND_ART_KIND = 2;
 
 uint32_t ArenaU32(uint32_t offset) {
     const uint8_t* field = offset ? ContentArenaRange(offset, 4) : nullptr;
