@@ -1077,6 +1077,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(MsgPeerWriter(820).Word(CONTENT_SET_FENS_MAP_ID).Byte(1).Bytes());
                 }
                 break;
+            case 145:
+                Say("the client makes slot " + std::to_string(static_cast<int32_t>(m.U(0))) + " its auto slot (145)");
+                break;
             case 171:
                 Say("the client's megaphone line with item " + std::to_string(m.U(0)) + ": " + Utf8(m.Text(1)) + " (171)");
                 break;

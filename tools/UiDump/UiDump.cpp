@@ -19,7 +19,8 @@
 // with --widgets the common widgets on two pages (UiDumpWidgets.cpp), with
 // --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp),
 // with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
-// with --alerts the alert trays and widgets (UiDumpAlerts.cpp).
+// with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
+// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,7 @@
 #include "tools/UiDump/UiDumpHud.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
+#include "tools/UiDump/UiDumpSkillbar.h"
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
@@ -235,6 +237,8 @@ int main(int argc, char** argv) {
         UiDumpHudRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--alerts"))
         UiDumpAlertsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--skillbar"))
+        UiDumpSkillbarRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--world-map"))
         UiDumpWorldMapRun();
     else

@@ -228,13 +228,13 @@ Coord2u g_client{1024, 768};
 
 uint32_t g_buttons;
 
-void Mouse(unsigned eventId, uint32_t button, Coord2f ui) {
+void Mouse(unsigned eventId, uint32_t button, Coord2f ui, uint32_t modifiers) {
     const Coord2f screen = FrameGetScreenSize();
     if (eventId == EVENT_MOUSE_DOWN)
         g_buttons |= 1u << button;
     if (eventId == EVENT_MOUSE_UP)
         g_buttons &= ~(1u << button);
-    FrameMouseEvent e{button, 0, ui.x / screen.x, ui.y / screen.y, g_buttons, 0};
+    FrameMouseEvent e{button, 0, ui.x / screen.x, ui.y / screen.y, g_buttons, modifiers};
     FrameDispatchInput(eventId, &e, sizeof e);
 }
 

@@ -42,7 +42,8 @@ void Step(const char* what);
 // The pieces of art the frame and its children drew (the controls' record).
 void PrintArt(uint32_t frameId);
 
-void Mouse(unsigned eventId, uint32_t button, Coord2f ui);
+// modifiers: the frame system's modifier word (2 Ctrl, 4 Shift).
+void Mouse(unsigned eventId, uint32_t button, Coord2f ui, uint32_t modifiers = 0);
 void MoveTo(Coord2f ui);
 void Key(unsigned eventId, uint32_t code);
 void Type(char16_t c);

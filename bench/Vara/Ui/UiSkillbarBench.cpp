@@ -5,11 +5,36 @@
 // key bar), against as many plain image quads redrawn every update (floor:
 // the frame system's redraw of 19 quads is what any bar of icons costs). The
 // ratio is the icon's own work: its layers and its animation.
+//
+// The second pair: one UI frame of the skill bar's two halves (ten slots)
+// over a character whose five standard slots all recharge (each slot reads
+// its character's skill bar on every update and moves its icon's sweep;
+// the rows draw their plates), the agent world's clock moving 16 ms a
+// frame, against ten plain image quads redrawn every update (floor).
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextSource.h"
+#include "Services/Msg/MsgChannel.h"
+#include "Services/Msg/MsgConn.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "tests/Vara/Char/CharTestAgents.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Skill/SkillImage.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
@@ -19,6 +44,11 @@ namespace {
 constexpr auto SKILLBAR_BENCH_TREE = static_cast<FrameBenchTree>(0x5342);
 constexpr auto SKILLBAR_FLOOR_TREE = static_cast<FrameBenchTree>(0x5343);
 constexpr uint32_t SKILLBAR_BENCH_ICONS = 19;
+constexpr auto SKILLBAR_ROWS_TREE = static_cast<FrameBenchTree>(0x5344);
+constexpr auto SKILLBAR_ROWS_FLOOR_TREE = static_cast<FrameBenchTree>(0x5345);
+// Ten positions on the two rows; the five standard slots (heal, utilities,
+// elite) hold skills, the weapon slots stay empty without weapons.
+constexpr uint32_t SKILLBAR_BENCH_SLOTS = 10, SKILLBAR_BENCH_STANDARD_SLOTS = 5, SKILLBAR_BENCH_HERO = 40;
 
 Ui::SkillImage* s_icons[SKILLBAR_BENCH_ICONS];
 Ui::SimpleImage* s_plain[SKILLBAR_BENCH_ICONS];
@@ -66,7 +96,119 @@ void SkillbarIconsFloor(benchmark::State& state) {
     }
 }
 
+// The controlled hero with Mend to the last skill learned and in slots 0
+// to 9, every one recharging for far longer than a run; made once, kept for
+// the process (the rows listen to it until the frame system goes at the
+// run's end).
+CharClient::CCharacter* SkillbarBenchHero() {
+    static CharClient::CCharacter* hero = []() -> CharClient::CCharacter* {
+        TextStartup();
+        ContentStartup();
+        MsgStartup();
+        CharCliContextStartup();
+        CharCliMsgStartup();
+        static chartest::CAgentWorldScope agents;
+        // The key labels' texts: none, from an empty source.
+        static CTextMemorySource texts;
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&texts);
+        static SkillContent::CArchive content;
+        static std::string folder;
+        char made[] = "/tmp/vl-sbbench-XXXXXX";
+        if (!mkdtemp(made))
+            return nullptr;
+        folder = made;
+        // After the rows went (the frame system goes first at the run's end).
+        BenchAtRunEnd([] {
+            content.Close();
+            unlink((folder + "/Skills.dat").c_str());
+            rmdir(folder.c_str());
+        });
+        if (!content.Open(folder) || !content.Load())
+            return nullptr;
+        CharClient::CContext* context = CharClientContext();
+        context->PlayerCreate(1, u"Hero", Guid{}, 1);
+        chartest::CreateChar(SKILLBAR_BENCH_HERO, 3u << 28 | 1);
+        CharClient::CCharacter* character = context->CharacterGet(SKILLBAR_BENCH_HERO);
+        if (!character)
+            return nullptr;
+        character->FinalizeCreate();
+        context->PlayerFind(1)->SetCharOwned(SKILLBAR_BENCH_HERO);
+        context->PlayerFind(1)->SetCharControlled(SKILLBAR_BENCH_HERO);
+        character->CreateCoreStats()->SetLevel(80);
+        character->CreateSkillbar();
+        CharClient::CSkillMgr& mgr = context->PlayerFind(1)->GetSkillMgr();
+        for (uint32_t slot = 0; slot < SKILLBAR_BENCH_STANDARD_SLOTS; ++slot) {
+            const void* skill = SkillContent::Skill(slot + 1);
+            mgr.LearnSkill(skill, false, false);
+            mgr.SetStandardSlotSkill(skill, slot, 0);
+        }
+        CharClient::CSkillbar* bar = character->GetSkillbar();
+        for (uint32_t slot = 0; slot < SKILLBAR_BENCH_STANDARD_SLOTS; ++slot)
+            if (const void* skill = bar ? bar->GetSlotSkillDef(slot) : nullptr)
+                bar->StartRecharge(skill, 0, 3600000, 3600000, 0);
+        context->FlushQueuedNotifications();
+        return character;
+    }();
+    return hero;
+}
+
+void SkillbarRows(benchmark::State& state) {
+    FrameBenchDevice();
+    CharClient::CCharacter* hero = SkillbarBenchHero();
+    if (!hero) {
+        state.SkipWithError("no hero");
+        return;
+    }
+    if (FrameBenchUseTree(SKILLBAR_ROWS_TREE)) {
+        const uint32_t weapons =
+            FrameCreate(FrameGetRootId(), Ui::SKILLBAR_ROOT_STYLE_WEAPONS, 4, Ui::SkillbarRootProc, nullptr);
+        FrameSetPosSize(weapons, Coord2f{200, 8}, Coord2f{Ui::SbRootWidth(0, 5, false), Ui::SbRootMetrics::HEIGHT});
+        const uint32_t utilities =
+            FrameCreate(FrameGetRootId(), Ui::SKILLBAR_ROOT_STYLE_UTILITIES, 17, Ui::SkillbarRootProc, nullptr);
+        FrameSetPosSize(utilities, Coord2f{520, 8}, Coord2f{Ui::SbRootWidth(5, 10, false), Ui::SbRootMetrics::HEIGHT});
+        for (uint32_t row : {weapons, utilities})
+            FrameSendMsg(row, Ui::SKILLBAR_ROOT_MSG_SET_CHARACTER, hero, nullptr);
+        FrameUpdate(0, 0, 0);
+        FrameUpdate(0, 0, 0);
+    }
+    const CharClient::CSkillbar* bar = hero->GetSkillbar();
+    for (uint32_t slot = 0; slot < SKILLBAR_BENCH_STANDARD_SLOTS; ++slot)
+        if (!bar || !bar->GetSlotSkillDef(slot) || !Ui::SbGetRechargeState(*bar, slot, bar->GetSlotSkillDef(slot)).active) {
+            state.SkipWithError("a slot without its recharging skill");
+            return;
+        }
+    for (auto _ : state) {
+        chartest::Advance(16);
+        FrameUpdate(0.016f, 0, 0);
+    }
+}
+
+void SkillbarRowsFloor(benchmark::State& state) {
+    FrameBenchDevice();
+    if (FrameBenchUseTree(SKILLBAR_ROWS_FLOOR_TREE)) {
+        const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
+        FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
+        for (uint32_t i = 0; i < SKILLBAR_BENCH_SLOTS; ++i) {
+            s_plain[i] = CtlInstanceCreateChild<Ui::SimpleImage>(parent, 0, i, nullptr);
+            s_plain[i]->SetFill();
+            FrameSetPosSize(s_plain[i]->m_frameId, Coord2f{10 + 52.0f * i, 10}, Coord2f{52, 52});
+        }
+        FrameUpdate(0, 0, 0);
+    }
+    uint32_t color = 0xFF000000;
+    for (auto _ : state) {
+        color ^= 1;
+        for (uint32_t i = 0; i < SKILLBAR_BENCH_SLOTS; ++i)
+            s_plain[i]->SetColor(color);
+        FrameUpdate(0.016f, 0, 0);
+        benchmark::DoNotOptimize(color);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(SkillbarRows)->Name("Ui/SkillbarRows/Vl")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SkillbarRowsFloor)->Name("Ui/SkillbarRows/Peer")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SkillbarIcons)->Name("Ui/SkillbarIcons/Vl")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SkillbarIconsFloor)->Name("Ui/SkillbarIcons/Peer")->Unit(benchmark::kMicrosecond);

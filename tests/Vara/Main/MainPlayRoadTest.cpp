@@ -987,6 +987,16 @@ TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
         << missing << "\n" << out;
 }
 
+// Ctrl and the right button on a skill bar slot make it the auto slot, and
+// again take it back: the game server hears the slot, then -1 (145).
+TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSlotThatTheGameServerHears) {
+    const std::string& out = DefaultRoadOutput();
+    const size_t set = out.find("vl2-login-server: the client makes slot 2 its auto slot (145)\n");
+    ASSERT_NE(set, std::string::npos) << out;
+    EXPECT_NE(out.find("vl2-login-server: the client makes slot -1 its auto slot (145)\n", set), std::string::npos)
+        << out;
+}
+
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;

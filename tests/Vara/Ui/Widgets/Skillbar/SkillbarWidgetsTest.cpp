@@ -143,6 +143,15 @@ TEST_F(SkillImageTest, BothSweepsTakeTheirLayersAndTheRechargeTintCrossFades) {
     ASSERT_NE(Find(image, SkillImageArt::WARRIOR_FILL[1]), nullptr);
     EXPECT_EQ(Find(image, SkillImageArt::WARRIOR_FILL[1])->layer, 2u);
     EXPECT_EQ(Find(image, SkillImageArt::BORDER[0]), nullptr);
+    // A stage past the art's table (the server's profession state) draws no
+    // stage art: the plain border again, and no assertion.
+    image->SetWarriorStage(4);
+    Draw();
+    for (uint32_t stage = 0; stage < 3; ++stage) {
+        EXPECT_EQ(Find(image, SkillImageArt::WARRIOR_FILL[stage]), nullptr) << stage;
+        EXPECT_EQ(Find(image, SkillImageArt::WARRIOR_GLOW[stage]), nullptr) << stage;
+    }
+    EXPECT_NE(Find(image, SkillImageArt::BORDER[0]), nullptr);
 }
 
 TEST_F(SkillImageTest, TheSkillLockIsDarkRedForReasonZeroAndBlackOtherwise) {

@@ -1,0 +1,109 @@
+// The skill bar's page of vl2-ui-dump --skillbar drawn through the OpenGL
+// back end with the generated interface art, over the game server's hero,
+// read back and compared with PNG goldens at 2/255 a channel
+// (VL_UPDATE_GOLDENS=1 writes them again): the two halves at rest, then
+// Bolt recharging half way with the pointer over it (its tooltip open) and
+// Bolt's warm-up bar half filled above the bar.
+
+#include <filesystem>
+
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/Text.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpSegment.h"
+#include "Vara/World/Input/IbContext.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Vara/Char/CharTestAgents.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tools/UiDump/UiDumpSkillbarScene.h"
+
+namespace {
+
+// The fades' clock, moved on with the updates.
+uint32_t g_sbPageNowMs = 0;
+
+class GlUiSkillbarPageGolden : public CharCliLocalOn<GlUiArtGoldenTest> {
+protected:
+    void SetUp() override {
+        ContentTestStartup();
+        CharCliLocalOn<GlUiArtGoldenTest>::SetUp();
+        if (!m_started)
+            return;
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        static const struct {
+            uint32_t id;
+            const char16_t* text;
+        } TEXTS[] = {
+            {49787, u"%str1%"}, {49780, u"%num1%"}, {47494, u"%str1%: %str2%"}, {48645, u"%num1%"}, {49800, u"?"},
+            {SkillContent::BOLT_NAME_TEXT, u"Bolt"}, {SkillContent::BOLT_DESCRIPTION_TEXT, u"A bolt of force."},
+            {SkillContent::BOLT_FACT_TEXT, u"Range"}, {SkillContent::BOLT_FACT_TEXT + 1, u"Hidden"},
+            {SkillContent::BOLT_FACT_TEXT + 2, u"Unblockable"},
+        };
+        for (const auto& t : TEXTS)
+            m_strings.Set(0, t.id, t.text);
+        m_folder = TestMakeTempFolder("vl-skillbar-page");
+        ASSERT_TRUE(m_content.Open(m_folder));
+        ASSERT_TRUE(m_content.Load());
+        InputBinding::InputBindingContext()->ReloadActions();
+        chartest::CreateChar(UiSkillbarSceneHeroAgent(), UiSkillbarSceneHeroKey());
+        ASSERT_TRUE(Feed(UiSkillbarSceneMessages()));
+        hero = CharClientContext()->CharacterGet(UiSkillbarSceneHeroAgent());
+        ASSERT_NE(hero, nullptr);
+        FrameSetTweenClock([] { return g_sbPageNowMs; });
+        m_scene = UiSkillbarSceneBuild(FrameGetRootId(), hero, Coord2f{WIDTH, HEIGHT});
+    }
+    void StopArtUi() override {
+        UiSkillbarSceneDestroy(&m_scene);
+        FrameUpdate(0, 0, 0);
+        FrameSetTweenClock(nullptr);
+    }
+    void TearDown() override {
+        CharCliLocalOn<GlUiArtGoldenTest>::TearDown();
+        m_content.Close();
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder);
+    }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
+            g_sbPageNowMs += 50;
+            FrameUpdate(0.05f, 0, 0);
+        }
+    }
+    TestImage Render() {
+        GlUiGeneratedArt::Settle();
+        return GlUiRenderFrame();
+    }
+    SkillContent::CArchive m_content;
+    std::string m_folder;
+    CharClient::CCharacter* hero = nullptr;
+    UiSkillbarScene m_scene;
+};
+
+TEST_F(GlUiSkillbarPageGolden, TheBarAtRestThenARechargeItsTooltipAndAWarmUpBar) {
+    Run(0.5f);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-idle"));
+
+    ASSERT_TRUE(Feed(UiSkillbarSceneRecharge(SkillContent::BOLT, 5000, 10000)));
+    const Rect2f r = FrameGetScreenRect(UiSkillbarSceneSlot(m_scene, UiSkillbarScenePosition(UI_SKILLBAR_SCENE_BOLT_SLOT)));
+    const Coord2f screen = FrameGetScreenSize();
+    FrameMouseEvent move{0, 0, (r.x0 + r.x1) / 2 / screen.x, (r.y0 + r.y1) / 2 / screen.y, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
+    hero->NotifyEvent116(0, SkillContent::BOLT, UI_SKILLBAR_SCENE_BOLT_SLOT, 0, 1000);
+    Run(0.5f);
+    // The bar's fill held where it is while the art settles.
+    const auto* root = static_cast<Ui::CSkillProgressRoot*>(FrameGetInstance(m_scene.cast));
+    ASSERT_NE(root->GetBar(), nullptr);
+    float still = 0;
+    FrameSendMsg(FrameGetChild(root->GetBar()->m_frameId, Ui::SKP_BAR_SEGMENT), Ui::SKP_SEGMENT_MSG_SET_SPEED, &still,
+                 nullptr);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-busy"));
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// vl2-ui-dump --skillbar prints the skill bar over the game server's hero
+// exactly as the golden text has it; the lines that show the bar at work
+// are checked on their own too, so that a golden taken again cannot quietly
+// accept a recharge without its sweep, a hover without the hero's tooltip,
+// a click that uses nothing, an auto slot that stays or a cast without its
+// bar.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/Support/TestCommand.h"
+
+namespace {
+
+TEST(UiDumpSkillbar, PrintsTheGoldenTextForTheBarPlayedByThePointerAndTheServer) {
+    const std::string out = TestCommandOutput(
+        std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --skillbar 2>&1"));
+    const auto section = [&out](const std::string& head) {
+        const size_t at = out.find("== " + head);
+        const size_t end = at == std::string::npos ? at : out.find("\n== ", at + 1);
+        return at == std::string::npos ? std::string() : out.substr(at, end - at);
+    };
+    EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+    EXPECT_NE(section("the Guardian's bar at rest").find("slot 3: skill 2, image flags 0x60, border 0, recharge off"),
+              std::string::npos);
+    // The recharge sets the image's recharge flag (0x80) at half way.
+    EXPECT_NE(section("the server recharges Bolt").find("slot 3: skill 2, image flags 0xe0, border 0, recharge on 0.50 "
+                                                        "(5000 ms)"),
+              std::string::npos);
+    EXPECT_NE(section("the pointer over Bolt").find("the tooltip shows skill 2 with 2 fact lines, for character 61"),
+              std::string::npos);
+    EXPECT_NE(section("Mend pressed").find("the bar: pressed slot 1"), std::string::npos);
+    EXPECT_NE(section("Mend let go").find("the bar: pressed slot -1"), std::string::npos);
+    EXPECT_NE(section("Ctrl and the right button on Bolt:").find("border 1, recharge on 0.50 (5000 ms)\nthe bar: "
+                                                                 "pressed slot -1, auto slot 3"),
+              std::string::npos);
+    EXPECT_NE(section("Ctrl and the right button on Bolt again").find("auto slot -1"), std::string::npos);
+    EXPECT_NE(section("the hero's orders use Bolt").find("the cast bar: skill 2, filling"), std::string::npos);
+    EXPECT_NE(section("the use finished").find("the cast bar: skill 2, ended"), std::string::npos);
+
+    std::ifstream golden(VL_UI_DUMP_SKILLBAR_GOLDEN);
+    ASSERT_TRUE(golden) << VL_UI_DUMP_SKILLBAR_GOLDEN;
+    std::stringstream expected;
+    expected << golden.rdbuf();
+    std::string text = expected.str();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    EXPECT_EQ(out, text) << "to accept a new output: " VL_UI_DUMP " --skillbar > " VL_UI_DUMP_SKILLBAR_GOLDEN;
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The skill bar form of vl2-ui-dump: the character client of the tool's own
+// over a local game connection, fed the game server's messages that
+// announce the controlled Guardian and fill its bar, and the page of the
+// two halves and the cast bar's root bound to it. The pointer plays the
+// bar as a player does (a hover opens the tooltip, a click uses Mend, Ctrl
+// with the right button makes Bolt the auto slot and takes it back) and the
+// server answers with a recharge and a cast. After each step it prints the
+// frame tree, the draw list, what the bar's slots show and what the
+// character's skill bar holds.
+
+#include "tools/UiDump/UiDumpSkillbar.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Core/Common/Random.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/Text.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
+#include "Vara/World/Input/IbContext.h"
+#include "tests/Vara/Char/CharTestAgents.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "tools/UiDump/UiDumpShared.h"
+#include "tools/UiDump/UiDumpSkillbarScene.h"
+
+using namespace uidump;
+using namespace Ui;
+
+namespace {
+
+constexpr TextEntry TEXTS[] = {
+    {49787, u"%str1%"},
+    {49780, u"%num1%"},
+    {47494, u"%str1%: %str2%"},
+    {48645, u"%num1%"},
+    {49800, u"?"},
+    {SkillContent::BOLT_NAME_TEXT, u"Bolt"},
+    {SkillContent::BOLT_DESCRIPTION_TEXT, u"A bolt of force."},
+    {SkillContent::BOLT_FACT_TEXT, u"Range"},
+    {SkillContent::BOLT_FACT_TEXT + 1, u"Hidden"},
+    {SkillContent::BOLT_FACT_TEXT + 2, u"Unblockable"},
+};
+
+constexpr uint32_t MOUSE_LEFT = 0, MOUSE_RIGHT = 2, MOD_CTRL = 2;
+
+uint32_t s_nowMs = 0;
+
+void Run(float seconds) {
+    for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
+        s_nowMs += 50;
+        FrameUpdate(0.05f, 0, 0);
+    }
+}
+
+void Feed(CLocalCharClient& client, const std::string& messages, const char* what) {
+    if (!client.Feed(messages))
+        std::printf("the client refused %s\n", what);
+}
+
+Coord2f Middle(uint32_t frame) {
+    const Rect2f r = FrameGetScreenRect(frame);
+    return Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+}
+
+// What each slot of the utility row shows, and what the bar holds.
+void PrintBar(const UiSkillbarScene& scene, CharClient::CCharacter* hero) {
+    const CharClient::CSkillbar* bar = hero ? hero->GetSkillbar() : nullptr;
+    if (!bar) {
+        std::printf("no skill bar\n");
+        return;
+    }
+    for (uint32_t slot = 1; slot <= UI_SKILLBAR_SCENE_BOLT_SLOT; ++slot) {
+        const CSkillbarSlot* cell = SkillbarSlotGet(UiSkillbarSceneSlot(scene, UiSkillbarScenePosition(slot)));
+        const SkillImage* image = cell ? cell->GetImage() : nullptr;
+        const void* skill = bar->GetSlotSkillDef(slot);
+        const SbRechargeState recharge = SbGetRechargeState(*bar, slot, skill);
+        std::printf("slot %u: skill %u, image flags 0x%x, border %d, recharge %s %.2f (%u ms)\n", slot,
+                    skill ? CharClient::SkillGetId(skill) : 0, image ? image->GetFlags() : 0,
+                    image ? image->GetBorderStyle() : -1, recharge.active ? "on" : "off", recharge.ratio,
+                    recharge.remainingMs);
+    }
+    int32_t pressed = -1;
+    for (uint32_t slot = 0; slot < CharClient::CHAR_SKILLBAR_SLOTS; ++slot)
+        if (bar->IsActivationInputPressed(slot))
+            pressed = static_cast<int32_t>(slot);
+    std::printf("the bar: pressed slot %d, auto slot %d\n", pressed, bar->GetServerValue());
+}
+
+// The tooltip's name, description and fact lines.
+void PrintTooltip(const UiSkillbarScene& scene) {
+    const uint32_t slot = UiSkillbarSceneSlot(scene, UiSkillbarScenePosition(UI_SKILLBAR_SCENE_BOLT_SLOT));
+    const uint32_t tooltip = FrameGetChild(slot, SKILLBAR_SLOT_CHILD_TOOLTIP);
+    const TtSkill* content = tooltip ? TtSkillGet(CtlTooltipGetContentFrame(tooltip)) : nullptr;
+    const SdRoot* root = content ? SdRootGet(content->GetPage()) : nullptr;
+    if (!root) {
+        std::printf("no tooltip\n");
+        return;
+    }
+    std::printf("the tooltip shows skill %u with %u fact lines, for character %u\n",
+                CharClient::SkillGetId(content->GetShownSkill()), root->GetFactCount(),
+                root->GetSource() && root->GetSource()->GetCharacter()
+                    ? root->GetSource()->GetCharacter()->GetAgentId()
+                    : 0);
+}
+
+void PrintCast(const UiSkillbarScene& scene) {
+    const CSkillProgressRoot* root = static_cast<CSkillProgressRoot*>(FrameGetInstance(scene.cast));
+    const CSkillProgressWarmup* bar = root ? root->GetBar() : nullptr;
+    if (!bar) {
+        std::printf("the cast bar: none\n");
+        return;
+    }
+    std::printf("the cast bar: skill %u, %s\n", bar->GetSkillId(), bar->IsTracking() ? "filling" : "ended");
+    PrintArt(scene.cast);
+}
+
+}  // namespace
+
+void UiDumpSkillbarRun() {
+    TextStartup();
+    ContentStartup();
+    RandomStartup();
+    char folder[] = "/tmp/vl2-ui-dump-skillbar-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::printf("no folder for the content\n");
+        return;
+    }
+    CLocalCharClient client;
+    if (!client.Start()) {
+        std::printf("the local game connection did not start\n");
+        return;
+    }
+    SkillContent::CArchive content;
+    if (!content.Open(folder) || !content.Load()) {
+        std::printf("the skill content did not load\n");
+        client.Stop();
+        return;
+    }
+    static CTextTable texts;
+    texts.Publish(TEXTS, sizeof TEXTS / sizeof TEXTS[0]);
+    FrameSetTweenClock([] { return s_nowMs; });
+    // The cast bar draws with the interface's materials.
+    MaterialCacheGet()->Initialize();
+    if (InputBinding::CContext* input = InputBinding::InputBindingContext())
+        input->ContentLoaded();  // the default bindings for the key labels
+
+    chartest::CreateChar(UiSkillbarSceneHeroAgent(), UiSkillbarSceneHeroKey());
+    Feed(client, UiSkillbarSceneMessages(), "the hero's announcement");
+    CharClient::CCharacter* hero = CharClientContext()->CharacterGet(UiSkillbarSceneHeroAgent());
+    UiSkillbarScene scene = UiSkillbarSceneBuild(FrameGetRootId(), hero, FrameGetScreenSize());
+    Run(0.5f);
+    Step("the Guardian's bar at rest: the weapon row without weapons, Mend, the charged skill and Bolt in slots 1 "
+         "to 3 of the other row, the cast bar's root empty");
+    PrintBar(scene, hero);
+    PrintArt(scene.utilities);
+
+    Feed(client, UiSkillbarSceneRecharge(SkillContent::BOLT, 5000, 10000), "the recharge");
+    Run(0.05f);
+    Step("the server recharges Bolt, half way: its sweep and seconds");
+    PrintBar(scene, hero);
+    PrintArt(UiSkillbarSceneSlot(scene, UiSkillbarScenePosition(UI_SKILLBAR_SCENE_BOLT_SLOT)));
+
+    const uint32_t bolt = UiSkillbarSceneSlot(scene, UiSkillbarScenePosition(UI_SKILLBAR_SCENE_BOLT_SLOT));
+    MoveTo(Middle(bolt));
+    Run(0.5f);
+    Step("the pointer over Bolt: its tooltip with the facts worked out for the hero");
+    PrintTooltip(scene);
+
+    const uint32_t mend = UiSkillbarSceneSlot(scene, UiSkillbarScenePosition(1));
+    MoveTo(Middle(mend));
+    Mouse(EVENT_MOUSE_DOWN, MOUSE_LEFT, Middle(mend));
+    Run(0.05f);
+    Step("Mend pressed: the skill bar service uses it, the slot shows the press");
+    PrintBar(scene, hero);
+    Mouse(EVENT_MOUSE_UP, MOUSE_LEFT, Middle(mend));
+    Run(0.05f);
+    Step("Mend let go: the use released");
+    PrintBar(scene, hero);
+
+    MoveTo(Middle(bolt));
+    Mouse(EVENT_MOUSE_DOWN, MOUSE_RIGHT, Middle(bolt), MOD_CTRL);
+    Mouse(EVENT_MOUSE_UP, MOUSE_RIGHT, Middle(bolt), MOD_CTRL);
+    Run(0.05f);
+    Step("Ctrl and the right button on Bolt: the auto slot (request 145), its border");
+    PrintBar(scene, hero);
+    Mouse(EVENT_MOUSE_DOWN, MOUSE_RIGHT, Middle(bolt), MOD_CTRL);
+    Mouse(EVENT_MOUSE_UP, MOUSE_RIGHT, Middle(bolt), MOD_CTRL);
+    Run(0.05f);
+    Step("Ctrl and the right button on Bolt again: no auto slot");
+    PrintBar(scene, hero);
+
+    // The orders of the controlled character tell of a use of Bolt of a
+    // second, then of its end.
+    MoveTo(Coord2f{10, 10});
+    hero->NotifyEvent116(0, SkillContent::BOLT, UI_SKILLBAR_SCENE_BOLT_SLOT, 0, 1000);
+    Run(0.5f);
+    Step("the hero's orders use Bolt for a second: the warm-up bar half filled");
+    PrintCast(scene);
+    hero->NotifyEvent108(0, SkillContent::BOLT, 0, 1000);
+    Run(0.05f);
+    Step("the use finished: the bar completes");
+    PrintCast(scene);
+    Run(1.0f);
+    Step("the bar faded out");
+
+    UiSkillbarSceneDestroy(&scene);
+    FrameUpdate(0, 0, 0);
+    FrameSetTweenClock(nullptr);
+    client.Stop();
+    content.Close();
+    unlink((std::string(folder) + "/Skills.dat").c_str());
+    rmdir(folder);
+}

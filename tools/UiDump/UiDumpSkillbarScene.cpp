@@ -1,0 +1,93 @@
+// The skill bar's page over the game server's hero.
+
+#include "tools/UiDump/UiDumpSkillbarScene.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "Engine/Frame/Frame.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
+#include "tests/Peers/MsgPeer.h"
+#include "tests/Peers/VaraGameProfessions.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+
+using namespace Ui;
+
+namespace {
+
+constexpr uint32_t GUARDIAN = 1;
+constexpr uint32_t PLAYER_KEY = 3u << 28;
+constexpr uint32_t PAGE_CODE = 40, WEAPONS_CODE = 4, UTILITIES_CODE = 17, CAST_CODE = 41;
+
+const GamePeerProfessionCharacter& Hero() { return GamePlayPeerProfessionCharacter(GUARDIAN); }
+
+// The player learns the skill (448) and places it in the slot (447).
+std::string Place(uint32_t skill, uint32_t slot) {
+    const uint32_t player = Hero().playerId;
+    return MsgPeerWriter(448).Packed(skill).Byte(0).Packed(player).Bytes() +
+           MsgPeerWriter(447).Packed(skill).Byte(static_cast<uint8_t>(slot)).Byte(0).Packed(player).Bytes();
+}
+
+}  // namespace
+
+uint32_t UiSkillbarSceneHeroAgent() { return Hero().agentId; }
+uint32_t UiSkillbarSceneHeroKey() { return PLAYER_KEY | Hero().playerId; }
+
+std::string UiSkillbarSceneMessages() {
+    // The player, the character's finalization, ownership and control, its
+    // core stats (a plain look, level 80, the Guardian's profession) and its
+    // health, then its skill bar (452, 453). The profession's mechanic
+    // comes with the first fight, not here.
+    const GamePeerProfessionCharacter& c = Hero();
+    std::string bytes = MsgPeerWriter(313).Packed(c.playerId).String(c.name).Raw(std::string(16, '\xC1')).Packed(71).Bytes();
+    bytes += MsgPeerWriter(136).Packed(c.agentId).Bytes();
+    bytes += MsgPeerWriter(319).Packed(c.playerId).Packed(c.agentId).Bytes();
+    bytes += MsgPeerWriter(320).Packed(c.playerId).Packed(c.agentId).Bytes();
+    bytes += MsgPeerWriter(147).Packed(c.agentId).Raw(std::string(45, '\x01')).Byte(80).Byte(0).Byte(GUARDIAN).Bytes();
+    const uint32_t health = std::bit_cast<uint32_t>(1000.0f);
+    bytes += MsgPeerWriter(187).Packed(c.agentId).Byte(0).Dword(health).Dword(health).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Bytes();
+    bytes += MsgPeerWriter(452).Packed(c.agentId).Bytes() + MsgPeerWriter(453).Packed(c.agentId).Bytes();
+    return bytes + Place(SkillContent::HEAL, 1) +
+           Place(SkillContent::CHARGES, 2) + Place(SkillContent::BOLT, UI_SKILLBAR_SCENE_BOLT_SLOT);
+}
+
+std::string UiSkillbarSceneRecharge(uint32_t skill, uint32_t leftMs, uint32_t wholeMs) {
+    // Agent, skill, flag, left, whole, value.
+    return MsgPeerWriter(461).Packed(Hero().agentId).Packed(skill).Byte(0).Packed(leftMs).Packed(wholeMs).Word(0).Bytes();
+}
+
+UiSkillbarScene UiSkillbarSceneBuild(uint32_t parent, CharClient::CCharacter* hero, Coord2f size) {
+    UiSkillbarScene scene;
+    scene.page = FrameCreate(parent, 0, PAGE_CODE, FrameDefaultProc, nullptr);
+    FrameSetPosSize(scene.page, Coord2f{0, 0}, size);
+    const float weaponsWidth = SbRootWidth(0, 5, false), utilitiesWidth = SbRootWidth(5, 10, false);
+    const float H = SbRootMetrics::HEIGHT, gap = 8;
+    // The interface's y grows upwards: the screen's bottom edge is at 0.
+    Coord2f weaponsAt{size.x / 2 - weaponsWidth - gap, gap}, utilitiesAt{size.x / 2 + gap, gap};
+    if (weaponsWidth + utilitiesWidth + 4 * gap > size.x) {
+        weaponsAt = Coord2f{gap, gap + H};
+        utilitiesAt = Coord2f{gap, gap};
+    }
+    scene.weapons = FrameCreate(scene.page, SKILLBAR_ROOT_STYLE_WEAPONS, WEAPONS_CODE, SkillbarRootProc, nullptr);
+    FrameSetPosSize(scene.weapons, weaponsAt, Coord2f{weaponsWidth, H});
+    scene.utilities = FrameCreate(scene.page, SKILLBAR_ROOT_STYLE_UTILITIES, UTILITIES_CODE, SkillbarRootProc, nullptr);
+    FrameSetPosSize(scene.utilities, utilitiesAt, Coord2f{utilitiesWidth, H});
+    for (uint32_t row : {scene.weapons, scene.utilities})
+        FrameSendMsg(row, SKILLBAR_ROOT_MSG_SET_CHARACTER, hero, nullptr);
+    // The cast bar's root follows the controlled character by itself.
+    scene.cast = FrameCreate(scene.page, 0, CAST_CODE, SkpRootProc, nullptr);
+    FrameSetPosSize(scene.cast, Coord2f{size.x / 2 - 150, std::max(weaponsAt.y, utilitiesAt.y) + H + gap}, Coord2f{300, 100});
+    return scene;
+}
+
+void UiSkillbarSceneDestroy(UiSkillbarScene* scene) {
+    if (scene->page)
+        FrameDestroy(scene->page);
+    *scene = UiSkillbarScene{};
+}
+
+uint32_t UiSkillbarSceneSlot(const UiSkillbarScene& scene, uint32_t position) {
+    const uint32_t row = position < 5 ? scene.weapons : scene.utilities;
+    return FrameGetChild(row, SKILLBAR_ROOT_FIRST_SLOT_CHILD + position);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The skill bar's page: the Guardian's two halves of the bar (the weapon
+// row and the heal, utility and elite row) as the HUD root places them at
+// the bottom of the screen, and the cast bar's root above them, over a
+// character the game server announced (the game peer's messages: the
+// Guardian of tests/Peers/VaraGameProfessions.h, controlled, with Mend,
+// the charged skill and Bolt learned and placed in slots 1 to 3).
+// vl2-ui-dump --skillbar prints it step by step; the interface's GL golden
+// draws its states.
+
+#include <cstdint>
+#include <string>
+
+#include "Vara/Char/Cli/CharCliCharacter.h"
+
+struct UiSkillbarScene {
+    uint32_t page = 0;
+    uint32_t weapons = 0, utilities = 0;
+    uint32_t cast = 0;
+};
+
+constexpr uint32_t UI_SKILLBAR_SCENE_BOLT_SLOT = 3;
+// The bar position of a skill bar slot on the utility row (slot 1 at 6).
+constexpr uint32_t UiSkillbarScenePosition(uint32_t slot) { return slot + 5; }
+
+// The hero's agent and player (the agent layer makes its agent first).
+uint32_t UiSkillbarSceneHeroAgent();
+uint32_t UiSkillbarSceneHeroKey();
+// The game server's messages that announce the hero and fill its bar.
+std::string UiSkillbarSceneMessages();
+// The server's recharge of the skill in the hero's bar (461): left and whole
+// milliseconds.
+std::string UiSkillbarSceneRecharge(uint32_t skill, uint32_t leftMs, uint32_t wholeMs);
+
+// Makes the page under the parent for the character, over the size: the two
+// halves side by side on its bottom edge, or the weapon row stacked over
+// the other row at the left for a page too narrow for both.
+UiSkillbarScene UiSkillbarSceneBuild(uint32_t parent, CharClient::CCharacter* hero, Coord2f size);
+void UiSkillbarSceneDestroy(UiSkillbarScene* scene);
+// The slot frame at a bar position of the row that holds it.
+uint32_t UiSkillbarSceneSlot(const UiSkillbarScene& scene, uint32_t position);
