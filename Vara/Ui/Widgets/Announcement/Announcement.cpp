@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
@@ -22,54 +23,54 @@ namespace Ui {
 
 namespace {
 
-namespace AS = AnnouncementSchema;
+namespace AnnSchema = AnnouncementSchema;
 
-AnnouncementTeamIndex s_teamIndex = nullptr;
-AnnouncementSinks s_sinks;
+AnnouncementTeamIndex s_annTeamIndex = nullptr;
+AnnouncementSinks s_annSinks;
 
-constexpr uint32_t CHAT_ERROR_CHANNEL = 12, CHAT_ERROR_KIND = 8;
-constexpr uint32_t CHILD_STYLES = 0x30;
-constexpr Coord2f VISUAL_SIZE{128, 128};
-constexpr Coord2f BACKGROUND_ART{1024, 256};
+constexpr uint32_t ANN_CHAT_ERROR_CHANNEL = 12, ANN_CHAT_ERROR_KIND = 8;
+constexpr uint32_t ANN_CHILD_STYLES = 0x30;
+constexpr Coord2f ANN_VISUAL_SIZE{128, 128};
+constexpr Coord2f ANN_BACKGROUND_ART{1024, 256};
 // The band is drawn with its art alone (one texture).
-constexpr uint32_t BACKGROUND_ART_KIND = 2;
+constexpr uint32_t ANN_BACKGROUND_ART_KIND = 2;
 
-uint32_t ArenaU32(uint32_t offset) {
+uint32_t AnnArenaU32(uint32_t offset) {
     const uint8_t* field = offset ? ContentArenaRange(offset, 4) : nullptr;
     return field ? BytesLoadLe32(field) : 0;
 }
-float ArenaF32(uint32_t offset) {
-    const uint32_t bits = ArenaU32(offset);
+float AnnArenaF32(uint32_t offset) {
+    const uint32_t bits = AnnArenaU32(offset);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-void ChatLine(uint32_t channel, const char16_t* coded) {
-    if (s_sinks.chatLine) {
-        s_sinks.chatLine(channel, coded);
+void AnnChatLine(uint32_t channel, const char16_t* coded) {
+    if (s_annSinks.chatLine) {
+        s_annSinks.chatLine(channel, coded);
         return;
     }
     if (ChatClient::CContext* chat = ChatClientContext())
         chat->AddText(channel, TextCoded{coded});
 }
 
-void ChatError(const char16_t* what) {
+void AnnChatError(const char16_t* what) {
     DataCheckFailed(__FILE__, __LINE__, "%s", "announcement line for another team");
     const TextCoded line = TextEncodeStrWithParams(
         ANNOUNCEMENT_TEXT_NO_TEAM, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{what})});
-    if (s_sinks.chatLine) {
-        s_sinks.chatLine(CHAT_ERROR_CHANNEL, line.words);
+    if (s_annSinks.chatLine) {
+        s_annSinks.chatLine(ANN_CHAT_ERROR_CHANNEL, line.words);
         return;
     }
     if (ChatClient::CContext* chat = ChatClientContext())
-        chat->AddMessage(CHAT_ERROR_CHANNEL, CHAT_ERROR_KIND, line, nullptr, Guid{}, -1, 0);
+        chat->AddMessage(ANN_CHAT_ERROR_CHANNEL, ANN_CHAT_ERROR_KIND, line, nullptr, Guid{}, -1, 0);
 }
 
 }  // namespace
 
-void AnnouncementSetTeamIndex(AnnouncementTeamIndex source) { s_teamIndex = source; }
-void AnnouncementSetSinks(const AnnouncementSinks& sinks) { s_sinks = sinks; }
+void AnnouncementSetTeamIndex(AnnouncementTeamIndex source) { s_annTeamIndex = source; }
+void AnnouncementSetSinks(const AnnouncementSinks& sinks) { s_annSinks = sinks; }
 
 uint32_t AnnouncementChatChannel(uint32_t chatKind) {
     constexpr uint32_t CHANNELS[] = {24, 25, 27, 29, 30, 32};
@@ -84,7 +85,7 @@ void AnnouncementDef::OnCreate(void* createParam) {
         return;
     const auto* param = static_cast<const GpAnnounceDefParam*>(createParam);
     const Content::CContext* content = ContentContext();
-    const void* def = content ? content->FindByDataId(AS::CONTENT_TYPE_ANNOUNCEMENT, param->def[2]) : nullptr;
+    const void* def = content ? content->FindByDataId(AnnSchema::CONTENT_TYPE_ANNOUNCEMENT, param->def[2]) : nullptr;
     Show(def, {}, {});
 }
 
@@ -98,55 +99,58 @@ void AnnouncementDef::Show(const void* def, AnnouncementLineParams first, Announ
         return;
     }
     const uint32_t record = ContentArenaOffsetOf(def);
-    const uint32_t flags = ArenaU32(record + AS::DEF_FLAGS);
-    if (flags & AS::DEF_FLAG_CLICKABLE)
+    const uint32_t flags = AnnArenaU32(record + AnnSchema::DEF_FLAGS);
+    if (flags & AnnSchema::DEF_FLAG_CLICKABLE)
         FrameSetMouseInput(m_frameId, 0x101);
     const auto fadeIn = [](uint32_t frame) {
         if (frame)
             FrameTweenOpacity(frame, 0.0f, 1.0f, ANNOUNCEMENT_FADE_SECONDS, 0);
     };
     const auto message = [&](uint32_t code, uint32_t slot, AnnouncementLineParams params) {
-        const uint32_t at = ArenaU32(record + slot);
+        const uint32_t at = AnnArenaU32(record + slot);
         if (!at)
             return;
-        if (auto* line = CtlInstanceCreateChild<AnnouncementMessage>(m_frameId, CHILD_STYLES, code, this)) {
+        if (auto* line = CtlInstanceCreateChild<AnnouncementMessage>(m_frameId, ANN_CHILD_STYLES, code, this)) {
             FrameSetOpacity(line->m_frameId, 0);
             line->Set(at, params, code == ANNOUNCEMENT_CHILD_FIRST);
             FrameSetDepth(line->m_frameId, 0);
             fadeIn(line->m_frameId);
         }
     };
-    message(ANNOUNCEMENT_CHILD_FIRST, AS::DEF_MESSAGE_FIRST, first);
-    message(ANNOUNCEMENT_CHILD_SECOND, AS::DEF_MESSAGE_SECOND, second);
+    message(ANNOUNCEMENT_CHILD_FIRST, AnnSchema::DEF_MESSAGE_FIRST, first);
+    message(ANNOUNCEMENT_CHILD_SECOND, AnnSchema::DEF_MESSAGE_SECOND, second);
 
     // The visual: the content's image over the predefined one.
     uint32_t visualFile = 0;
-    Rect2f visualRect{0, 0, VISUAL_SIZE.x, VISUAL_SIZE.y};
-    if (const uint32_t visual = ArenaU32(record + AS::DEF_CONTENT_VISUAL)) {
-        switch (ArenaU32(visual + ContentSchema::RECORD_TYPE)) {
-            case AS::CONTENT_TYPE_VISUAL_IMAGE:
-                visualFile = ArenaU32(visual + AS::CONTENT_VISUAL_FILE);
+    Rect2f visualRect{0, 0, ANN_VISUAL_SIZE.x, ANN_VISUAL_SIZE.y};
+    if (const uint32_t visual = AnnArenaU32(record + AnnSchema::DEF_CONTENT_VISUAL)) {
+        switch (AnnArenaU32(visual + ContentSchema::RECORD_TYPE)) {
+            case AnnSchema::CONTENT_TYPE_VISUAL_IMAGE:
+                // A file id no name can encode shows no image.
+                visualFile = AnnArenaU32(visual + AnnSchema::CONTENT_VISUAL_FILE);
+                if (!DATA_CHECK_OK(visualFile <= FILE_ID_MAX_ENCODABLE, "announcement image file %u", visualFile))
+                    visualFile = 0;
                 break;
             default:
                 DataCheckFailed(__FILE__, __LINE__, "No valid case for switch variable 'def->contentType' of value %u",
-                                ArenaU32(visual + ContentSchema::RECORD_TYPE));
+                                AnnArenaU32(visual + ContentSchema::RECORD_TYPE));
                 break;
         }
-    } else if (const uint32_t predefined = ArenaU32(record + AS::DEF_VISUAL)) {
-        const uint32_t index = ArenaU32(predefined + AS::VISUAL_INDEX);
+    } else if (const uint32_t predefined = AnnArenaU32(record + AnnSchema::DEF_VISUAL)) {
+        const uint32_t index = AnnArenaU32(predefined + AnnSchema::VISUAL_INDEX);
         if (DATA_CHECK_OK(index < std::size(ANNOUNCEMENT_VISUALS), "announcement visual row %u", index))
             visualFile = ANNOUNCEMENT_VISUALS[index];
     }
     if (visualFile)
-        if (auto* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, CHILD_STYLES, ANNOUNCEMENT_CHILD_VISUAL, this)) {
+        if (auto* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, ANN_CHILD_STYLES, ANNOUNCEMENT_CHILD_VISUAL, this)) {
             FrameSetOpacity(image->m_frameId, 0);
-            image->SetImage(CtlArtFileName(visualFile).chars, VISUAL_SIZE, visualRect);
+            image->SetImage(CtlArtFileName(visualFile).chars, ANN_VISUAL_SIZE, visualRect);
             FrameSetDepth(image->m_frameId, 0);
             fadeIn(image->m_frameId);
         }
 
-    if (const uint32_t art = AnnouncementBackground::ArtOf(ArenaU32(record + AS::DEF_BACKGROUND)))
-        if (auto* band = CtlInstanceCreateChild<AnnouncementBackground>(m_frameId, CHILD_STYLES,
+    if (const uint32_t art = AnnouncementBackground::ArtOf(AnnArenaU32(record + AnnSchema::DEF_BACKGROUND)))
+        if (auto* band = CtlInstanceCreateChild<AnnouncementBackground>(m_frameId, ANN_CHILD_STYLES,
                                                                        ANNOUNCEMENT_CHILD_BACKGROUND, this)) {
             band->SetArt(art);
             FrameSetOpacity(band->m_frameId, 0);
@@ -155,7 +159,7 @@ void AnnouncementDef::Show(const void* def, AnnouncementLineParams first, Announ
         }
 
     FrameSetTimer(m_frameId, ANNOUNCEMENT_TIMER_SHOWN, ANNOUNCEMENT_FADE_SECONDS);
-    if (ArenaU32(record + AS::DEF_CHAT_TEXT))
+    if (AnnArenaU32(record + AnnSchema::DEF_CHAT_TEXT))
         PostChat();
     m_layout.Reset();
     BuildLayout(&m_layout);
@@ -173,10 +177,10 @@ void AnnouncementDef::PostChat() {
     TArray<char16_t> first, second, chat;
     TextAppendCodedToBuffer(&first, text(ANNOUNCEMENT_CHILD_FIRST));
     TextAppendCodedToBuffer(&second, text(ANNOUNCEMENT_CHILD_SECOND));
-    TextSetBufferStrWithParams(&chat, ArenaU32(record + AS::DEF_CHAT_TEXT),
+    TextSetBufferStrWithParams(&chat, AnnArenaU32(record + AnnSchema::DEF_CHAT_TEXT),
                                {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{first.Data()}),
                                 TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, TextCoded{second.Data()})});
-    ChatLine(AnnouncementChatChannel(ArenaU32(record + AS::DEF_CHAT_KIND)), chat.Data());
+    AnnChatLine(AnnouncementChatChannel(AnnArenaU32(record + AnnSchema::DEF_CHAT_KIND)), chat.Data());
 }
 
 // A row: the visual, then the first line above the second.
@@ -216,7 +220,7 @@ void AnnouncementDef::OnFrameMsg(uint32_t msgId, void* in, void*) {
         case FRAME_MSG_MOUSE_DOWN:
             // Closed from a timer: the frame may not go inside its own
             // input message.
-            if (m_def && !m_closing && (ArenaU32(ContentArenaOffsetOf(m_def) + AS::DEF_FLAGS) & AS::DEF_FLAG_CLICKABLE)) {
+            if (m_def && !m_closing && (AnnArenaU32(ContentArenaOffsetOf(m_def) + AnnSchema::DEF_FLAGS) & AnnSchema::DEF_FLAG_CLICKABLE)) {
                 m_closing = true;
                 FrameSetTimer(m_frameId, ANNOUNCEMENT_TIMER_CLICKED, 0);
             }
@@ -237,7 +241,7 @@ void AnnouncementDef::Timer(uint32_t id) {
     switch (id) {
         case ANNOUNCEMENT_TIMER_SHOWN:
             FrameSetTimer(m_frameId, ANNOUNCEMENT_TIMER_OUT,
-                          std::max(0.0f, ArenaF32(ContentArenaOffsetOf(m_def) + AS::DEF_SECONDS)));
+                          std::max(0.0f, AnnArenaF32(ContentArenaOffsetOf(m_def) + AnnSchema::DEF_SECONDS)));
             break;
         case ANNOUNCEMENT_TIMER_OUT:
             for (uint32_t code = 0; code < 4; ++code)
@@ -267,7 +271,7 @@ void AnnouncementDef::Close() {
 // A definition that holds its alert lets it go when it closes: the first
 // banner alert, when it carries this definition.
 void AnnouncementDef::AlertCheck() {
-    if (!m_def || !(ArenaU32(ContentArenaOffsetOf(m_def) + AS::DEF_FLAGS) & AS::DEF_FLAG_HOLDS_ALERT))
+    if (!m_def || !(AnnArenaU32(ContentArenaOffsetOf(m_def) + AnnSchema::DEF_FLAGS) & AnnSchema::DEF_FLAG_HOLDS_ALERT))
         return;
     if (Alert::CContext* alerts = Alert::AlertContextGet())
         if (const Alert::CAlert* first = alerts->GetFirstAlert(Alert::ALERT_GROUP_BANNER);
@@ -284,36 +288,36 @@ void AnnouncementMessage::Set(uint32_t message, AnnouncementLineParams params, b
         DataCheckFailed(__FILE__, __LINE__, "data.param <= TEXTPARAM_STR6_CODED (%u parameters)", params.count);
     for (uint32_t i = 0; i < m_paramCount; ++i)
         m_params[i].Assign(params.strings && params.strings[i] ? params.strings[i] : u"");
-    const uint32_t data = ArenaU32(message + AS::MESSAGE_DATA);
-    const uint32_t type = ArenaU32(message + AS::MESSAGE_TYPE);
+    const uint32_t data = AnnArenaU32(message + AnnSchema::MESSAGE_DATA);
+    const uint32_t type = AnnArenaU32(message + AnnSchema::MESSAGE_TYPE);
     switch (type) {
-        case AS::MESSAGE_TYPE_TEXT:
+        case AnnSchema::MESSAGE_TYPE_TEXT:
             BuildLine(data);
             break;
-        case AS::MESSAGE_TYPE_PVP: {
-            const uint32_t team = s_teamIndex ? s_teamIndex() : ANNOUNCEMENT_NO_TEAM;
-            if (team < AS::PVP_TEAMS)
-                BuildLine(data ? ArenaU32(data + 4 * team) : 0);
+        case AnnSchema::MESSAGE_TYPE_PVP: {
+            const uint32_t team = s_annTeamIndex ? s_annTeamIndex() : ANNOUNCEMENT_NO_TEAM;
+            if (team < AnnSchema::PVP_TEAMS)
+                BuildLine(data ? AnnArenaU32(data + 4 * team) : 0);
             else if (team == ANNOUNCEMENT_NO_TEAM)
-                ChatError(u"An AnnoucementMessage_Pvp was received but this character is not on an appropriate team "
+                AnnChatError(u"An AnnoucementMessage_Pvp was received but this character is not on an appropriate team "
                           u"to see it.");
             else
                 DataCheckFailed(__FILE__, __LINE__, "No valid case for switch variable 'team' of value %i",
                                 static_cast<int>(team));
             break;
         }
-        case AS::MESSAGE_TYPE_TEAM_LIST: {
-            const uint32_t team = s_teamIndex ? s_teamIndex() : ANNOUNCEMENT_NO_TEAM;
-            const uint32_t list = ArenaU32(data + AS::TEAM_LIST_SLOT);
-            const uint32_t count = list ? ArenaU32(data + AS::TEAM_LIST_COUNT) : 0;
+        case AnnSchema::MESSAGE_TYPE_TEAM_LIST: {
+            const uint32_t team = s_annTeamIndex ? s_annTeamIndex() : ANNOUNCEMENT_NO_TEAM;
+            const uint32_t list = AnnArenaU32(data + AnnSchema::TEAM_LIST_SLOT);
+            const uint32_t count = list ? AnnArenaU32(data + AnnSchema::TEAM_LIST_COUNT) : 0;
             uint32_t text = 0;
             for (uint32_t i = 0; i < count && !text; ++i)
-                if (ArenaU32(list + i * AS::TEAM_ENTRY_BYTES + AS::TEAM_ENTRY_TEAM) == team)
-                    text = ArenaU32(list + i * AS::TEAM_ENTRY_BYTES + AS::TEAM_ENTRY_TEXT);
+                if (AnnArenaU32(list + i * AnnSchema::TEAM_ENTRY_BYTES + AnnSchema::TEAM_ENTRY_TEAM) == team)
+                    text = AnnArenaU32(list + i * AnnSchema::TEAM_ENTRY_BYTES + AnnSchema::TEAM_ENTRY_TEXT);
             if (text)
                 BuildLine(text);
             else
-                ChatError(u"An AnnoucementMessage_TeamList was received but this character is not on an appropriate "
+                AnnChatError(u"An AnnoucementMessage_TeamList was received but this character is not on an appropriate "
                           u"team to see it.");
             break;
         }
@@ -330,18 +334,18 @@ void AnnouncementMessage::Set(uint32_t message, AnnouncementLineParams params, b
 void AnnouncementMessage::BuildLine(uint32_t text) {
     if (!text)
         return;
-    const uint32_t textType = ArenaU32(text + AS::TEXT_TYPE);
+    const uint32_t textType = AnnArenaU32(text + AnnSchema::TEXT_TYPE);
     if (!DATA_CHECK_OK(textType == 0,
                        "No valid case for switch variable 'Content::EAnnouncementMessageTextType' of value %u", textType))
         return;
-    if (const uint32_t voice = ArenaU32(text + AS::TEXT_VOICE); m_first && voice && s_sinks.voice)
-        s_sinks.voice(voice);
+    if (const uint32_t voice = AnnArenaU32(text + AnnSchema::TEXT_VOICE); m_first && voice && s_annSinks.voice)
+        s_annSinks.voice(voice);
     // Parameter i fills "%str<i+1>%".
     TextParam params[ANNOUNCEMENT_PARAMS_MAX];
     for (uint32_t i = 0; i < m_paramCount; ++i)
         params[i] = TextParam::Literal(TEXT_PARAM_LITERAL_FIRST + i, TextLiteral{m_params[i].Str()});
-    TextSetBufferStrWithParamArray(&m_line, ArenaU32(text + AS::TEXT_ID), params, m_paramCount);
-    const uint32_t line = FrameCreate(m_frameId, CHILD_STYLES, 0, CtlTextProc, nullptr);
+    TextSetBufferStrWithParamArray(&m_line, AnnArenaU32(text + AnnSchema::TEXT_ID), params, m_paramCount);
+    const uint32_t line = FrameCreate(m_frameId, ANN_CHILD_STYLES, 0, CtlTextProc, nullptr);
     if (!line)
         return;
     CtlTextSetFont(line, m_first ? 19 : 20);
@@ -365,8 +369,8 @@ void AnnouncementMessage::OnDestroy() { m_line.Clear(); }
 uint32_t AnnouncementBackground::ArtOf(uint32_t background) {
     if (!background)
         return 0;
-    const uint32_t type = ArenaU32(background + AS::BACKGROUND_TYPE);
-    const uint32_t index = ArenaU32(background + AS::BACKGROUND_INDEX);
+    const uint32_t type = AnnArenaU32(background + AnnSchema::BACKGROUND_TYPE);
+    const uint32_t index = AnnArenaU32(background + AnnSchema::BACKGROUND_INDEX);
     if (!DATA_CHECK_OK(type == 0, "announcement background type %u", type) ||
         !DATA_CHECK_OK(index < std::size(ANNOUNCEMENT_BACKGROUNDS), "announcement background row %u", index))
         return 0;
@@ -394,9 +398,9 @@ void AnnouncementBackground::OnFrameMsg(uint32_t msgId, void*, void*) {
     params.SetLayer(0);
     params.SetModelRect(model);
     params.SetColor(0xFFFFFFFF);
-    params.SetTextureRects(Rect2f{0, 1 - h / BACKGROUND_ART.y, w / BACKGROUND_ART.x, 1});
-    params.materialDims = BACKGROUND_ART;
-    CtlArtAddQuad(m_frameId, &params, BACKGROUND_ART_KIND, &m_art, 1);
+    params.SetTextureRects(Rect2f{0, 1 - h / ANN_BACKGROUND_ART.y, w / ANN_BACKGROUND_ART.x, 1});
+    params.materialDims = ANN_BACKGROUND_ART;
+    CtlArtAddQuad(m_frameId, &params, ANN_BACKGROUND_ART_KIND, &m_art, 1);
 }
 
 void AnnouncementDefProc(const FrameMsgHeader* hdr, void* in, void* out) {

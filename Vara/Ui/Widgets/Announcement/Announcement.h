@@ -9,9 +9,10 @@
 // and the parameters of either line.
 //
 // A definition whose lines name a team the character is not on, more than
-// six parameters, a background row past the table or a visual of an
-// unknown kind are logged and leave that piece out (no line, the first six
-// parameters, no background, no visual); the rest still shows.
+// six parameters, a background row past the table, a visual of an unknown
+// kind or an image whose file id encodes no name are logged and leave that
+// piece out (no line, the first six parameters, no background, no visual);
+// the rest still shows.
 //
 // Client context thread only.
 

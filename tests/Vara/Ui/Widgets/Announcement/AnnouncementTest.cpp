@@ -22,37 +22,37 @@
 namespace Ui {
 namespace {
 
-namespace AS = AnnouncementSchema;
+namespace AnnFields = AnnouncementSchema;
 
-struct ChatPost {
+struct AnnChatPost {
     uint32_t channel;
     std::u16string plain;
 };
-std::vector<ChatPost> g_posts;
-uint32_t g_team = ANNOUNCEMENT_NO_TEAM;
+std::vector<AnnChatPost> g_annPosts;
+uint32_t g_annTeam = ANNOUNCEMENT_NO_TEAM;
 
-constexpr uint32_t TEXT_FIRST = 900, TEXT_SECOND = 901, TEXT_CHAT = 902, TEXT_TEAM = 903;
+constexpr uint32_t ANN_TEXT_FIRST = 900, ANN_TEXT_SECOND = 901, ANN_TEXT_CHAT = 902, ANN_TEXT_TEAM = 903;
 
 class AnnouncementTest : public AlertWidgetTest {
 protected:
     void SetUp() override {
         AlertWidgetTest::SetUp();
         ASSERT_TRUE(ContentArenaStartup());
-        g_posts.clear();
-        g_team = ANNOUNCEMENT_NO_TEAM;
+        g_annPosts.clear();
+        g_annTeam = ANNOUNCEMENT_NO_TEAM;
         AnnouncementSinks sinks;
         sinks.chatLine = [](uint32_t channel, const char16_t* coded) {
             // The in-memory strings decode at once.
             TextResults results;
             TextDecodeAsync(TextCoded(coded), &TextResults::Store, &results);
-            g_posts.push_back({channel, results.texts.empty() ? std::u16string() : results.texts[0]});
+            g_annPosts.push_back({channel, results.texts.empty() ? std::u16string() : results.texts[0]});
         };
         AnnouncementSetSinks(sinks);
-        AnnouncementSetTeamIndex([] { return g_team; });
-        m_strings.Set(0, TEXT_FIRST, u"Hold %str1% until %str6%");
-        m_strings.Set(0, TEXT_SECOND, u"The tide turns");
-        m_strings.Set(0, TEXT_CHAT, u"[%str1%|%str2%]");
-        m_strings.Set(0, TEXT_TEAM, u"Your team leads");
+        AnnouncementSetTeamIndex([] { return g_annTeam; });
+        m_strings.Set(0, ANN_TEXT_FIRST, u"Hold %str1% until %str6%");
+        m_strings.Set(0, ANN_TEXT_SECOND, u"The tide turns");
+        m_strings.Set(0, ANN_TEXT_CHAT, u"[%str1%|%str2%]");
+        m_strings.Set(0, ANN_TEXT_TEAM, u"Your team leads");
         m_strings.Set(0, ANNOUNCEMENT_TEXT_NO_TEAM, u"%str1%");
     }
     void TearDown() override {
@@ -72,9 +72,9 @@ protected:
     static uint32_t Text(uint32_t id, uint32_t type = 0) { return Block({id, type, 0}); }
     static uint32_t Message(uint32_t type, uint32_t data) { return Block({type, data}); }
     static uint32_t ContentVisual(uint32_t type, uint32_t file) {
-        const uint32_t at = ContentArenaAlloc(AS::CONTENT_VISUAL_BYTES);
+        const uint32_t at = ContentArenaAlloc(AnnFields::CONTENT_VISUAL_BYTES);
         Put(at + ContentSchema::RECORD_TYPE, type);
-        Put(at + AS::CONTENT_VISUAL_FILE, file);
+        Put(at + AnnFields::CONTENT_VISUAL_FILE, file);
         return at;
     }
     struct Def {
@@ -83,20 +83,20 @@ protected:
         uint32_t flags = 0, chatText = 0, chatKind = 0;
     };
     static const void* Record(const Def& d) {
-        const uint32_t at = ContentArenaAlloc(AS::DEF_BYTES);
-        Put(at + ContentSchema::RECORD_TYPE, AS::CONTENT_TYPE_ANNOUNCEMENT);
-        Put(at + AS::DEF_MESSAGE_FIRST, d.first);
-        Put(at + AS::DEF_MESSAGE_SECOND, d.second);
-        Put(at + AS::DEF_BACKGROUND, d.background);
-        Put(at + AS::DEF_VISUAL, d.visual);
+        const uint32_t at = ContentArenaAlloc(AnnFields::DEF_BYTES);
+        Put(at + ContentSchema::RECORD_TYPE, AnnFields::CONTENT_TYPE_ANNOUNCEMENT);
+        Put(at + AnnFields::DEF_MESSAGE_FIRST, d.first);
+        Put(at + AnnFields::DEF_MESSAGE_SECOND, d.second);
+        Put(at + AnnFields::DEF_BACKGROUND, d.background);
+        Put(at + AnnFields::DEF_VISUAL, d.visual);
         uint32_t bits;
         std::memcpy(&bits, &d.seconds, 4);
-        Put(at + AS::DEF_SECONDS, bits);
-        Put(at + AS::DEF_CONTENT_VISUAL, d.contentVisual);
-        Put(at + AS::DEF_FLAGS, d.flags);
-        Put(at + AS::DEF_CHAT_TEXT, d.chatText);
-        Put(at + AS::DEF_CHAT_KIND, d.chatKind);
-        return ContentArenaRange(at, AS::DEF_BYTES);
+        Put(at + AnnFields::DEF_SECONDS, bits);
+        Put(at + AnnFields::DEF_CONTENT_VISUAL, d.contentVisual);
+        Put(at + AnnFields::DEF_FLAGS, d.flags);
+        Put(at + AnnFields::DEF_CHAT_TEXT, d.chatText);
+        Put(at + AnnFields::DEF_CHAT_KIND, d.chatKind);
+        return ContentArenaRange(at, AnnFields::DEF_BYTES);
     }
     AnnouncementDef* Show(const void* def, std::vector<const char16_t*> first = {},
                           std::vector<const char16_t*> second = {}) {
@@ -118,11 +118,11 @@ protected:
 // predefined visual, the band behind; the pieces fade in, hold for the
 // definition's seconds and fade out, and then the frame is gone.
 TEST_F(AnnouncementTest, ShowsItsPiecesForItsSecondsThenGoes) {
-    Show(Record({.first = Message(AS::MESSAGE_TYPE_TEXT, Text(TEXT_FIRST)),
-                 .second = Message(AS::MESSAGE_TYPE_TEXT, Text(TEXT_SECOND)),
+    Show(Record({.first = Message(AnnFields::MESSAGE_TYPE_TEXT, Text(ANN_TEXT_FIRST)),
+                 .second = Message(AnnFields::MESSAGE_TYPE_TEXT, Text(ANN_TEXT_SECOND)),
                  .background = Block({0, 3}),
                  .visual = Block({0}),
-                 .contentVisual = ContentVisual(AS::CONTENT_TYPE_VISUAL_IMAGE, 0x12345),
+                 .contentVisual = ContentVisual(AnnFields::CONTENT_TYPE_VISUAL_IMAGE, 0x12345),
                  .seconds = 2.0f}),
          {u"the gate", u"", u"", u"", u"", u"dawn"});
     EXPECT_EQ(Line(ANNOUNCEMENT_CHILD_FIRST), u"Hold the gate until dawn");
@@ -150,7 +150,7 @@ TEST_F(AnnouncementTest, ShowsItsPiecesForItsSecondsThenGoes) {
     EXPECT_LT(FrameGetOpacity(Child(ANNOUNCEMENT_CHILD_SECOND)), 1.0f);
     Steps(4);  // 3.1 s: gone
     EXPECT_FALSE(FrameIsValid(m_frame));
-    EXPECT_TRUE(g_posts.empty());  // no chat text: nothing posted
+    EXPECT_TRUE(g_annPosts.empty());  // no chat text: nothing posted
 }
 
 // The chat line names both lines (parameter 14 empty without a second
@@ -160,12 +160,12 @@ TEST_F(AnnouncementTest, TheChatLineNamesBothLinesOnItsKindsChannel) {
         uint32_t kind, channel;
     } cases[] = {{0, 24}, {2, 27}, {5, 32}, {9, 24}};
     for (const auto& c : cases) {
-        g_posts.clear();
-        Show(Record({.first = Message(AS::MESSAGE_TYPE_TEXT, Text(TEXT_SECOND)), .chatText = TEXT_CHAT,
+        g_annPosts.clear();
+        Show(Record({.first = Message(AnnFields::MESSAGE_TYPE_TEXT, Text(ANN_TEXT_SECOND)), .chatText = ANN_TEXT_CHAT,
                      .chatKind = c.kind}));
-        ASSERT_EQ(g_posts.size(), 1u) << c.kind;
-        EXPECT_EQ(g_posts[0].channel, c.channel) << c.kind;
-        EXPECT_EQ(g_posts[0].plain, u"[The tide turns|]") << c.kind;
+        ASSERT_EQ(g_annPosts.size(), 1u) << c.kind;
+        EXPECT_EQ(g_annPosts[0].channel, c.channel) << c.kind;
+        EXPECT_EQ(g_annPosts[0].plain, u"[The tide turns|]") << c.kind;
         FrameDestroy(m_frame);
     }
 }
@@ -177,11 +177,11 @@ TEST_F(AnnouncementTest, AClickClosesItAndLetsGoOfItsAlert) {
     const struct {
         uint32_t flags;
         bool closes, dismisses;
-    } cases[] = {{AS::DEF_FLAG_CLICKABLE | AS::DEF_FLAG_HOLDS_ALERT, true, true},
-                 {AS::DEF_FLAG_CLICKABLE, true, false},
-                 {AS::DEF_FLAG_HOLDS_ALERT, false, false}};
+    } cases[] = {{AnnFields::DEF_FLAG_CLICKABLE | AnnFields::DEF_FLAG_HOLDS_ALERT, true, true},
+                 {AnnFields::DEF_FLAG_CLICKABLE, true, false},
+                 {AnnFields::DEF_FLAG_HOLDS_ALERT, false, false}};
     for (const auto& c : cases) {
-        const void* def = Record({.first = Message(AS::MESSAGE_TYPE_TEXT, Text(TEXT_SECOND)), .flags = c.flags});
+        const void* def = Record({.first = Message(AnnFields::MESSAGE_TYPE_TEXT, Text(ANN_TEXT_SECOND)), .flags = c.flags});
         Alert::CAlert alert(AL_TYPE_CHAT_BANNER);
         alert.SetRecord(def).SetText(u"banner");
         ASSERT_TRUE(Alerts().AddAlert(alert));
@@ -202,11 +202,12 @@ TEST_F(AnnouncementTest, AClickClosesItAndLetsGoOfItsAlert) {
 // line for a character on no team (a chat error) or an unknown team, a
 // team list without the character's team, an unknown message or text type,
 // more than six parameters (the first six kept), a background row past the
-// table or of another type, a predefined visual row past its table and a
-// content visual of an unknown type.
+// table or of another type, a predefined visual row past its table, a
+// content image whose file id encodes no name and a content visual of an
+// unknown type.
 TEST_F(AnnouncementTest, ADamagedDefinitionLeavesOutThePieceAndSaysSo) {
-    const uint32_t pvp = Block({0, 0, Text(TEXT_TEAM), 0});
-    const uint32_t teamList = Block({Block({1, Text(TEXT_SECOND), 2, Text(TEXT_TEAM)}), 2});
+    const uint32_t pvp = Block({0, 0, Text(ANN_TEXT_TEAM), 0});
+    const uint32_t teamList = Block({Block({1, Text(ANN_TEXT_SECOND), 2, Text(ANN_TEXT_TEAM)}), 2});
     const struct {
         const char* name;
         uint32_t team;
@@ -214,24 +215,28 @@ TEST_F(AnnouncementTest, ADamagedDefinitionLeavesOutThePieceAndSaysSo) {
         uint32_t missing;  // the child left out
         size_t posts;
     } cases[] = {
-        {"pvp, no team", 4, {.first = Message(AS::MESSAGE_TYPE_PVP, pvp)}, ANNOUNCEMENT_CHILD_FIRST, 1},
-        {"pvp, team 9", 9, {.first = Message(AS::MESSAGE_TYPE_PVP, pvp)}, ANNOUNCEMENT_CHILD_FIRST, 0},
-        {"team list, team 3", 3, {.first = Message(AS::MESSAGE_TYPE_TEAM_LIST, teamList)}, ANNOUNCEMENT_CHILD_FIRST, 1},
-        {"message type 3", 0, {.first = Message(3, Text(TEXT_SECOND))}, ANNOUNCEMENT_CHILD_FIRST, 0},
-        {"text type 1", 0, {.first = Message(AS::MESSAGE_TYPE_TEXT, Text(TEXT_SECOND, 1))}, ANNOUNCEMENT_CHILD_FIRST, 0},
-        {"background row 4", 0, {.first = Message(0, Text(TEXT_SECOND)), .background = Block({0, 4})},
+        {"pvp, no team", 4, {.first = Message(AnnFields::MESSAGE_TYPE_PVP, pvp)}, ANNOUNCEMENT_CHILD_FIRST, 1},
+        {"pvp, team 9", 9, {.first = Message(AnnFields::MESSAGE_TYPE_PVP, pvp)}, ANNOUNCEMENT_CHILD_FIRST, 0},
+        {"team list, team 3", 3, {.first = Message(AnnFields::MESSAGE_TYPE_TEAM_LIST, teamList)}, ANNOUNCEMENT_CHILD_FIRST, 1},
+        {"message type 3", 0, {.first = Message(3, Text(ANN_TEXT_SECOND))}, ANNOUNCEMENT_CHILD_FIRST, 0},
+        {"text type 1", 0, {.first = Message(AnnFields::MESSAGE_TYPE_TEXT, Text(ANN_TEXT_SECOND, 1))}, ANNOUNCEMENT_CHILD_FIRST, 0},
+        {"background row 4", 0, {.first = Message(0, Text(ANN_TEXT_SECOND)), .background = Block({0, 4})},
          ANNOUNCEMENT_CHILD_BACKGROUND, 0},
-        {"background type 1", 0, {.first = Message(0, Text(TEXT_SECOND)), .background = Block({1, 0})},
+        {"background type 1", 0, {.first = Message(0, Text(ANN_TEXT_SECOND)), .background = Block({1, 0})},
          ANNOUNCEMENT_CHILD_BACKGROUND, 0},
-        {"visual row 2", 0, {.first = Message(0, Text(TEXT_SECOND)), .visual = Block({2})}, ANNOUNCEMENT_CHILD_VISUAL, 0},
-        {"content visual 85", 0, {.first = Message(0, Text(TEXT_SECOND)), .contentVisual = ContentVisual(85, 7)},
+        {"visual row 2", 0, {.first = Message(0, Text(ANN_TEXT_SECOND)), .visual = Block({2})}, ANNOUNCEMENT_CHILD_VISUAL, 0},
+        {"content image of no file name", 0,
+         {.first = Message(0, Text(ANN_TEXT_SECOND)),
+          .contentVisual = ContentVisual(AnnFields::CONTENT_TYPE_VISUAL_IMAGE, 0xFFFFFFF0)},
+         ANNOUNCEMENT_CHILD_VISUAL, 0},
+        {"content visual 85", 0, {.first = Message(0, Text(ANN_TEXT_SECOND)), .contentVisual = ContentVisual(85, 7)},
          ANNOUNCEMENT_CHILD_VISUAL, 0},
     };
     for (const auto& c : cases) {
-        g_posts.clear();
-        g_team = c.team;
+        g_annPosts.clear();
+        g_annTeam = c.team;
         Def def = c.def;
-        def.second = Message(AS::MESSAGE_TYPE_TEXT, Text(TEXT_SECOND));
+        def.second = Message(AnnFields::MESSAGE_TYPE_TEXT, Text(ANN_TEXT_SECOND));
         const unsigned failures = DataCheckGetFailures();
         Show(Record(def));
         EXPECT_EQ(DataCheckGetFailures(), failures + 1) << c.name;
@@ -239,18 +244,18 @@ TEST_F(AnnouncementTest, ADamagedDefinitionLeavesOutThePieceAndSaysSo) {
         const uint32_t piece = Child(c.missing);  // a line's frame stays without its text
         EXPECT_TRUE(!piece || (c.missing == ANNOUNCEMENT_CHILD_FIRST && !FrameGetChild(piece, 0))) << c.name;
         EXPECT_EQ(Line(ANNOUNCEMENT_CHILD_SECOND), u"The tide turns") << c.name;
-        EXPECT_EQ(g_posts.size(), c.posts) << c.name;
+        EXPECT_EQ(g_annPosts.size(), c.posts) << c.name;
         FrameDestroy(m_frame);
     }
     // The team's own lines: PvP by index, the list by team.
-    g_team = 2;
-    Show(Record({.first = Message(AS::MESSAGE_TYPE_PVP, pvp), .second = Message(AS::MESSAGE_TYPE_TEAM_LIST, teamList)}));
+    g_annTeam = 2;
+    Show(Record({.first = Message(AnnFields::MESSAGE_TYPE_PVP, pvp), .second = Message(AnnFields::MESSAGE_TYPE_TEAM_LIST, teamList)}));
     EXPECT_EQ(Line(ANNOUNCEMENT_CHILD_FIRST), u"Your team leads");
     EXPECT_EQ(Line(ANNOUNCEMENT_CHILD_SECOND), u"Your team leads");
     FrameDestroy(m_frame);
 
     const unsigned failures = DataCheckGetFailures();
-    Show(Record({.first = Message(AS::MESSAGE_TYPE_TEXT, Text(TEXT_FIRST))}),
+    Show(Record({.first = Message(AnnFields::MESSAGE_TYPE_TEXT, Text(ANN_TEXT_FIRST))}),
          {u"a", u"b", u"c", u"d", u"e", u"f", u"g"});
     EXPECT_EQ(DataCheckGetFailures(), failures + 1);
     EXPECT_EQ(Line(ANNOUNCEMENT_CHILD_FIRST), u"Hold a until f");
