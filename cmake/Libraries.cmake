@@ -684,7 +684,8 @@ add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMenus.cpp tools/UiDump/UiDumpMenusScene.cpp
                tools/UiDump/UiDumpConversation.cpp tools/UiDump/UiDumpContacts.cpp tools/UiDump/UiDumpHud.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp tools/UiDump/UiDumpHudProfessions.cpp
-               tools/UiDump/UiDumpWorldMap.cpp tools/UiDump/UiDumpSkillbar.cpp tools/UiDump/UiDumpSkillbarScene.cpp)
+               tools/UiDump/UiDumpWorldMap.cpp tools/UiDump/UiDumpSkillbar.cpp tools/UiDump/UiDumpSkillbarScene.cpp
+               tools/UiDump/UiDumpOptions.cpp tools/UiDump/UiDumpOptionsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump/UiDumpDialogsIIScene.cpp
                tools/UiDump/UiDumpHudFloaters.cpp tools/UiDump/UiDumpHudTray.cpp tools/UiDump/UiDumpWidgetsAccount.cpp
                tools/UiDump/UiDumpWidgetsAccountScene.cpp tools/DataGen/DataGenRewards.cpp
@@ -1209,7 +1210,8 @@ if(TARGET vara_ui_tests)
                              VL_UI_DUMP_SKILLBAR_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-skillbar.txt"
                              VL_UI_DUMP_WORLD_MAP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-world-map.txt"
                              VL_UI_DUMP_DIALOGS_II_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-dialogs-ii.txt"
-                             VL_UI_DUMP_ALERTS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-alerts.txt")
+                             VL_UI_DUMP_ALERTS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-alerts.txt"
+                             VL_UI_DUMP_OPTIONS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-options.txt")
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)

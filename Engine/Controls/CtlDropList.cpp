@@ -233,7 +233,8 @@ void PopupNotify(CtlDropListObj* obj, const FrameNotifyRecord* r) {
             Highlight(obj, Find(obj, code));
         break;
     case 5:
-        if (const uint32_t list = PopupList(obj->m_frameId))
+        // An entry whose sort key changed moves, in a sorted list only.
+        if (const uint32_t list = obj->m_sortHandler ? PopupList(obj->m_frameId) : 0)
             CtlFrameListResortItem(list, item->childCode);
         break;
     case 6: {

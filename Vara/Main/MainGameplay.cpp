@@ -32,6 +32,7 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
@@ -164,6 +165,9 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_INSTANCE_KICK_DIALOG       ? "the instance removal dialog"
                : dialogId == DLG_INSTANCE_BOUNDARY_DIALOG   ? "the instance boundary notice"
                : dialogId == DLG_INSTANCE_CLOSING_DIALOG    ? "the instance closing notice"
+               : dialogId == DLG_MAP_ENTRY_NOTICE_DIALOG    ? "the map entry notice"
+               : dialogId == DLG_MAP_ENTRY_POPUP_DIALOG     ? "the map entry condition popup"
+               : dialogId == DLG_WAYPOINT_DIALOG            ? "the waypoint travel confirmation"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
@@ -673,6 +677,7 @@ public:
         GpWorldTrimmingSetProcs(nullptr, nullptr);
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
+        GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetPanel(GP_CHILD_COMPASS, nullptr);
@@ -1523,6 +1528,9 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(DLG_MEGAPHONE_SLOT, ScnDialogPanel{DlgMegaphoneProc});
         ScnDialogKindSetPanel(DLG_GUEST_COMPLETION_SLOT, ScnDialogPanel{DlgQuestGuestCompletionProc});
         CharClient::CharCliSetVipSkillDialogOpener(OpenVipSkillDialog);
+        // The skills the characters' combat events name (their hits' floaters
+        // and log lines take them).
+        CharClient::CharCliSetContentResolver(CharClient::SkillFind);
         ScnDialogKindSetInstanceJoinPanel(SCN_INSTANCE_JOIN_COPIES, ScnDialogPanel{DlgMInstanceJoinProc});
         // The instance's entry vote, removal dialog and its boundary and
         // closing notices.
@@ -1602,6 +1610,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});
         CharClient::CharCliSetVipSkillDialogOpener(nullptr);
+        CharClient::CharCliSetContentResolver(nullptr);
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
         DlgVaraMenuSetHooks({});

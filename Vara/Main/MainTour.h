@@ -91,7 +91,7 @@ enum class MainTourOp : uint8_t {
 enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT };
 
 constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
-constexpr unsigned MAIN_TOUR_PATH_DEPTH = 8;
+constexpr unsigned MAIN_TOUR_PATH_DEPTH = 12;
 
 struct MainTourStep {
     MainTourOp op = MainTourOp::SAY;

@@ -26,6 +26,7 @@
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Services/CombatTracker/DamageLog.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
@@ -129,6 +130,8 @@ struct CCombatReport final : Ui::ICombatTrackerNotify, Ui::IDamageLogNotify {
                     Ui::CombatTrackerEventTypeName(event->GetEventType()), event->GetSourceAgentId(),
                     event->GetTargetAgentId(), static_cast<int>(event->GetFirstAmount()),
                     static_cast<int>(event->GetSecondAmount()));
+        if (const void* skill = event->GetSourceSkillDef())
+            ConsoleLine(CONSOLE_OUT, "Vl2: combat: by skill %u", CharClient::SkillGetId(skill));
     }
     void OnShutdown() override { Ui::CombatTrackerGet()->UnregisterNotify(this); }
     void OnDeathLogReady() override {

@@ -85,6 +85,10 @@ constexpr uint16_t CLI_MAP_LOADED_FLAG = 284;
 constexpr uint16_t CLI_LANGUAGES = 285;
 // A defeated character's release (its rally).
 constexpr uint16_t CLI_RALLY = 135;
+// The account's VIP skill used (its number).
+constexpr uint16_t CLI_VIP_SKILL = 22;
+// The cool-down the server gives a used VIP skill, and the hero's VIP time.
+constexpr uint32_t GAME_PEER_VIP_SKILL_COOLDOWN_S = 300, GAME_PEER_HERO_VIP_S = 86400;
 // A created character: its name, appearance, profession, level, flags,
 // biography answers and 24 colours.
 constexpr uint16_t CLI_CREATE_CHARACTER = 280;
@@ -825,6 +829,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_MAP_LOADED:
                 Say("the client could not load the map");
                 break;
+            case CLI_VIP_SKILL: {
+                // The skill's cool-down starts (89: the six skills' seconds).
+                const uint32_t skill = m.U(0);
+                Say("the client uses VIP skill " + std::to_string(skill) + " (22); its cool-down starts (89)");
+                MsgPeerWriter cooldowns(89);
+                for (uint32_t i = 0; i < 6; ++i)
+                    cooldowns.Packed(i == skill ? GAME_PEER_VIP_SKILL_COOLDOWN_S : 0);
+                session.Send(cooldowns.Bytes());
+                break;
+            }
             case CLI_RALLY:
                 // The defeated hero's way out: revived now.
                 Say("the client rallies the defeated hero (135)");
@@ -851,6 +865,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
                     Say("the hero's pet Rex sent out beside it (agent 53), Fang in its kennel");
                     session.Send(GamePlayPeerWorldMessages(character, profession) + MsgPeerWriter(784).Bytes());
+                    // The player's experience earns the first kind of bonus (326).
+                    Say("the player's experience bonus 1 sent");
+                    session.Send(MsgPeerWriter(326).Packed(1).Packed(1).Bytes());
                     if (m_options.cinematic && gameJoin == 1) {
                         Say("cinematic " + std::to_string(m_options.cinematic) + " started (521)");
                         session.Send(GamePlayPeerCinematic(HERO_AGENT, m_options.cinematic));
@@ -923,6 +940,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     }
                     if (m_options.questAndMegaphone) {
                         Say("three megaphones and the active quest with guest completion sent (721, 386, 390)");
+                        // The hero's account has VIP time (84), for the
+                        // downed HUD's VIP skill badge.
+                        Say("the hero's account has a day of VIP time (84)");
+                        session.Send(MsgPeerWriter(84).Packed(1).Packed(0).Packed(GAME_PEER_HERO_VIP_S).Bytes());
                         session.Send(MsgPeerWriter(721).Packed(GAME_PEER_MEGAPHONE).Packed(CONTENT_SET_ITEM_MEGAPHONE)
                                          .Byte(0).Packed(3).Byte(0).Bytes() +
                                      MsgPeerWriter(386).Packed(1).Packed(CONTENT_SET_QUEST_MILL).Byte(0).Bytes() +
@@ -1319,6 +1340,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the Wolf is hit by the hero");
                     session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120) +
                                  GamePlayPeerHealthChange(OTHER_AGENT, -120.0f, HERO_AGENT));
+                    // Its Bleeding ticks, and its Might lends the strike a
+                    // little more: the combat text's condition and boon.
+                    Say("the hero's Bleeding ticks on the Wolf and its Might strikes");
+                    session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, CONTENT_SET_SKILL_BLEEDING, 18) +
+                                 GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, CONTENT_SET_SKILL_MIGHT, 25));
                     // A fourth Bleeding lands and its Might goes; it bites
                     // back (the hero's screen edges flash).
                     Say("Bleeding added and Might removed on the Wolf; the Wolf bites the hero");

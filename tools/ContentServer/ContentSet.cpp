@@ -287,8 +287,10 @@ constexpr SetText SET_TEXTS[] = {
     {48691, u"Revive"},
     {629136, u"Finish now"},
     {48220, u"Finish"},
-    {47921, u"Reconnect"},
-    {49370, u"Leave"},
+    // The two answers of every confirmation (the reconnect prompt's, the
+    // votes', the queue's, the soulbinding's).
+    {47921, u"Yes"},
+    {49370, u"No"},
     {49119, u"%str1%:%str2%"},
     // The squad's notices.
     {SQUAD_TEXT_LEECH_ON, u"You are now following the squad."},
@@ -398,6 +400,10 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_CREDITS_MAKERS, u"Made by"},
     {CONTENT_SET_TEXT_CREDITS_THANKS, u"With thanks to"},
     {49787, u"%str1%"},
+    // The clocks' two forms (hours, minutes and seconds; minutes and
+    // seconds): the count-downs of the shared time widget.
+    {48612, u"%str1%:%str2%:%str3%"},
+    {46818, u"%str2%:%str3%"},
     // The map info frame's reward coordinator bars: their titles, the
     // first bar's tooltip (a grey header over a line, the tier reached),
     // the icon's (the tier to come), the toggles' tooltip and the tiers.
@@ -459,6 +465,7 @@ constexpr SetText SET_TEXTS[] = {
     {46414, u"Megaphone"},
     {49343, u"Say something everyone on the map hears:"},
     {46555, u"Sent."},
+    {710000, u"Not sent: there is no connection to the game. Try again."},
     {49373, u"Your message"},
     {48866, u"Send"},
     {49211, u"Wait"},

@@ -103,6 +103,15 @@ constexpr uint32_t CONTENT_SET_PELT_VALUE = 12;
 // a boon that stacks in intensity; Bleeding, a condition that stacks in
 // intensity; Regeneration, a boon whose applications queue in duration.
 constexpr uint32_t CONTENT_SET_SKILL_MIGHT = 5, CONTENT_SET_SKILL_BLEEDING = 6, CONTENT_SET_SKILL_REGENERATION = 7;
+// The other conditions (never applied; their buff icon is Bleeding's).
+constexpr uint32_t CONTENT_SET_SKILL_BURNING = 9, CONTENT_SET_SKILL_POISON = 10, CONTENT_SET_SKILL_CHILL = 11,
+                   CONTENT_SET_SKILL_CRIPPLE = 12, CONTENT_SET_SKILL_WEAKNESS = 13,
+                   CONTENT_SET_SKILL_VULNERABILITY = 14;
+// The configuration entries that name the boons and conditions whose
+// combat text has an icon of its own: Might (79) and Regeneration (16);
+// Bleeding (76), and the others in the order above (75, 77, 78, 81, 82, 84).
+constexpr uint32_t CONTENT_SET_CONFIG_BOON_MIGHT = 79, CONTENT_SET_CONFIG_BOON_REGENERATION = 16;
+constexpr uint32_t CONTENT_SET_CONFIG_CONDITION_BLEEDING = 76;
 // The skills' names and descriptions, and the range fact's label.
 constexpr uint32_t CONTENT_SET_TEXT_SKILL_RANGE = 640900, CONTENT_SET_TEXT_SKILL_MEND = 640901,
                    CONTENT_SET_TEXT_SKILL_MEND_TEXT = 640902, CONTENT_SET_TEXT_SKILL_BOLT = 640903,

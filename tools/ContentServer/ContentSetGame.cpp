@@ -246,6 +246,12 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
         {CONTENT_SET_SKILL_MIGHT, u"Might", CONTENT_SET_ICON_MIGHT, 0, 1},
         {CONTENT_SET_SKILL_BLEEDING, u"Bleeding", CONTENT_SET_ICON_BLEEDING, 2, 1},
         {CONTENT_SET_SKILL_REGENERATION, u"Regeneration", CONTENT_SET_ICON_REGENERATION, 0, 0},
+        {CONTENT_SET_SKILL_BURNING, u"Burning", CONTENT_SET_ICON_BLEEDING, 2, 1},
+        {CONTENT_SET_SKILL_POISON, u"Poison", CONTENT_SET_ICON_BLEEDING, 2, 0},
+        {CONTENT_SET_SKILL_CHILL, u"Chill", CONTENT_SET_ICON_BLEEDING, 2, 0},
+        {CONTENT_SET_SKILL_CRIPPLE, u"Cripple", CONTENT_SET_ICON_BLEEDING, 2, 0},
+        {CONTENT_SET_SKILL_WEAKNESS, u"Weakness", CONTENT_SET_ICON_BLEEDING, 2, 0},
+        {CONTENT_SET_SKILL_VULNERABILITY, u"Vulnerability", CONTENT_SET_ICON_BLEEDING, 2, 1},
     };
     for (const BuffSkill& buff : BUFFS) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
@@ -257,6 +263,26 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
         pack->SetU32(block + CombatSchema::BUFF_CATEGORY, buff.category);
         pack->SetU32(block + CombatSchema::BUFF_STACKING, buff.stacking);
         pack->SetLocalSlot(record + SKILL_BUFF, block);
+    }
+    // The configuration entries that name them, for their combat text.
+    const struct {
+        uint32_t entry, skill;
+    } named[] = {{CONTENT_SET_CONFIG_BOON_MIGHT, CONTENT_SET_SKILL_MIGHT},
+                 {CONTENT_SET_CONFIG_BOON_REGENERATION, CONTENT_SET_SKILL_REGENERATION},
+                 {75, CONTENT_SET_SKILL_BURNING},
+                 {CONTENT_SET_CONFIG_CONDITION_BLEEDING, CONTENT_SET_SKILL_BLEEDING},
+                 {77, CONTENT_SET_SKILL_POISON},
+                 {78, CONTENT_SET_SKILL_CHILL},
+                 {81, CONTENT_SET_SKILL_CRIPPLE},
+                 {82, CONTENT_SET_SKILL_WEAKNESS},
+                 {84, CONTENT_SET_SKILL_VULNERABILITY}};
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+    for (const auto& n : named) {
+        const Guid guid = CfgTableRowGuid(n.entry);
+        const uint32_t config = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_CONFIGURATION, 0, &guid, 0, 0, nullptr, nullptr, CONFIG_RECORD_BYTES));
+        pack->SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_SKILL);
+        pack->SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, records[n.skill]);
     }
 }
 

@@ -166,6 +166,14 @@ enum class MapGenUiLook : uint8_t {
     HUD_DIGIT_SHEET_RED,
     HUD_DIGIT_SHEET_GREEN,
     HUD_DIGIT_SHEET_GOLD,
+    // The combat text's icons: a strike's mark (drawn whole), a boon's
+    // (whole, and beside the digits at half height), a condition's (beside
+    // the digits) and the mask that fades the last two out past the digits.
+    HUD_COMBAT_STRIKE,
+    HUD_COMBAT_BOON,
+    HUD_COMBAT_BOON_BESIDE,
+    HUD_COMBAT_CONDITION_BESIDE,
+    HUD_COMBAT_ICON_MASK,
     // The quick-launch tray's (MapGenUiTrayArt.h): its fourteen icons, the
     // backdrop and the pending-map marker.
     TRAY_ICON_0,

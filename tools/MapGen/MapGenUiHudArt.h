@@ -4,8 +4,9 @@
 // tint, level line, round mask and bottom-to-top order), the endurance arc
 // over it (groove and fill, a band about the same centre), the key prompt
 // and the centre meter, the death-penalty pictures, the experience bar's
-// end caps, ornaments, glow and emblems, and the retro counters' digits,
-// icons and hearts. Included by MapGenUiArt.h, whose looks it draws.
+// end caps, ornaments, glow and emblems, the retro counters' digits, icons
+// and hearts, and the combat text's digit sheets and icons. Included by
+// MapGenUiArt.h, whose looks it draws.
 
 #include <cmath>
 #include <vector>
@@ -142,6 +143,41 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
                 default: return MapGenArgb(0.98f, 0.98f, 0.96f);
             }
         }
+        case L::HUD_COMBAT_STRIKE:
+        case L::HUD_COMBAT_BOON: {
+            // A disc in the middle: a dark steel one crossed by a light
+            // slash, or a green one under a light chevron.
+            if (r > 0.6f)
+                return 0x00000000;
+            if (r > 0.52f)
+                return MapGenArgb(0.1f, 0.1f, 0.1f, 0.9f);
+            if (look == L::HUD_COMBAT_STRIKE)
+                return std::fabs(dx + dy) < 0.07f ? MapGenArgb(0.95f, 0.95f, 0.9f)
+                                                  : MapGenArgb(0.35f + 0.1f * grain, 0.38f, 0.42f);
+            const bool chevron = std::fabs(dy + 0.1f - std::fabs(dx)) < 0.07f && std::fabs(dx) < 0.3f;
+            return chevron ? MapGenArgb(0.95f, 1.0f, 0.85f) : MapGenArgb(0.2f, 0.6f + 0.1f * grain, 0.25f);
+        }
+        case L::HUD_COMBAT_BOON_BESIDE:
+        case L::HUD_COMBAT_CONDITION_BESIDE: {
+            // Drawn at half its height: a round mark at the left (twice as
+            // tall as wide here) and a faint band behind the digits.
+            const bool boon = look == L::HUD_COMBAT_BOON_BESIDE;
+            const float mx = (u - 0.2f) / 0.11f, my = (v - 0.5f) / 0.22f, mr = std::sqrt(mx * mx + my * my);
+            if (mr < 0.85f) {
+                const bool sign = boon ? std::fabs(mx) < 0.2f || std::fabs(my) < 0.2f : std::fabs(my) < 0.2f;
+                if (sign && mr < 0.6f)
+                    return MapGenArgb(0.98f, 0.96f, 0.9f);
+                return boon ? MapGenArgb(0.25f, 0.62f, 0.3f) : MapGenArgb(0.55f, 0.15f + 0.05f * grain, 0.45f);
+            }
+            if (mr < 1.0f)
+                return MapGenArgb(0.08f, 0.08f, 0.08f, 0.9f);
+            if (u > 0.2f && std::fabs(v - 0.5f) < 0.2f)
+                return boon ? MapGenArgb(0.25f, 0.62f, 0.3f, 0.4f) : MapGenArgb(0.55f, 0.15f, 0.45f, 0.4f);
+            return 0x00000000;
+        }
+        case L::HUD_COMBAT_ICON_MASK:
+            // Whole to the left, none to the right, a ramp between.
+            return MapGenArgb(1, 1, 1, std::clamp((0.625f - u) * 4, 0.0f, 1.0f));
         case L::HUD_HEART: {
             // A heart of two lobes and a point, inside the active area.
             const float x = (u - 0.5f) * 2.3f, y = (0.45f - v) * 2.3f;
@@ -281,4 +317,15 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({MapGenUiPacked(16974636), 256, 256, L::HUD_DIGIT_SHEET_RED});
     pieces->push_back({MapGenUiPacked(16974637), 256, 256, L::HUD_DIGIT_SHEET_GREY});
     pieces->push_back({MapGenUiPacked(16974638), 256, 256, L::HUD_DIGIT_SHEET_GOLD});
+    // Its icons: the strikes' marks, the boons' (compact, then beside the
+    // digits), the conditions' and the mask of those beside the digits.
+    for (uint32_t id : {16974640u, 16974641u, 17068180u})
+        pieces->push_back({MapGenUiPacked(id), 128, 128, L::HUD_COMBAT_STRIKE});
+    for (uint32_t id : {16974642u, 17086071u})
+        pieces->push_back({MapGenUiPacked(id), 128, 128, L::HUD_COMBAT_BOON});
+    for (uint32_t id : {17127742u, 17127743u})
+        pieces->push_back({MapGenUiPacked(id), 128, 128, L::HUD_COMBAT_BOON_BESIDE});
+    for (uint32_t id : {17127736u, 17127737u, 17127738u, 17127740u, 17127741u, 17474428u})
+        pieces->push_back({MapGenUiPacked(id), 128, 128, L::HUD_COMBAT_CONDITION_BESIDE});
+    pieces->push_back({MapGenUiPacked(17127744), 128, 128, L::HUD_COMBAT_ICON_MASK});
 }

@@ -20,7 +20,8 @@
 // --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp),
 // with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
-// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp).
+// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp),
+// with --options the graphics options and a display change's confirmation (UiDumpOptions.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,7 @@
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
+#include "tools/UiDump/UiDumpOptions.h"
 #include "tools/UiDump/UiDumpWidgets.h"
 #include "tools/UiDump/UiDumpWorldMap.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -241,6 +243,8 @@ int main(int argc, char** argv) {
         UiDumpSkillbarRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--world-map"))
         UiDumpWorldMapRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--options"))
+        UiDumpOptionsRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -91,6 +91,8 @@ const UiDialogsIIText TEXTS[] = {
     {DLG_GUILD_HALL_JOIN_TEXT_ITEM, u"%str1%: %str2%"},
     {171815, u"Change the party's map?"},
     {216769, u"Vote"},
+    {48612, u"%str1%:%str2%:%str3%"},
+    {46818, u"%str2%:%str3%"},
     {47921, u"Yes"},
     {49370, u"No"},
     {DLG_REDIRECT_QUEUE_TEXT_PROMPT, u"Join the queue for %str1%?"},
@@ -110,8 +112,6 @@ const UiDialogsIIText TEXTS[] = {
     {DLG_INSTANCE_PENDING_TEXT_REQUEST, u"%str2% asks your party into %str1% at %str3%."},
     {DLG_INSTANCE_PENDING_TEXT_OWNER, u"Asked by %str1%"},
     {DLG_INSTANCE_PENDING_TEXT_LEVEL, u"<c=%str1%>%str2%</c>"},
-    {DLG_INSTANCE_PENDING_TEXT_ACCEPT, u"Accept"},
-    {DLG_INSTANCE_PENDING_TEXT_DECLINE, u"Leave"},
     {49177, u"%num1% %str1%"},
     {47687, u"seconds"},
     {DLG_INSTANCE_KICK_TEXT_NOTICE, u"You are about to be returned to %str1%."},
@@ -447,7 +447,13 @@ uint32_t MapEntry(bool prompt) {
     return frame;
 }
 
+// The badges' cool-down clock counts on the file-time clock: it stands
+// still for the state, so the grey badge reads its whole 95 s however long
+// the machine takes between the badge's creation and the picture.
+constexpr FileTime VIP_BADGE_NOW = 133000000000000000ull;
+
 uint32_t VipBadges() {
+    TimeSetOverride(nullptr, [] { return VIP_BADGE_NOW; });
     DwnVipSkillSources sources;
     sources.hasPlayer = [] { return true; };
     sources.cooldownSeconds = [] { return s_live->cooldown; };
@@ -623,6 +629,8 @@ void UiDialogsIISceneDestroy(UiDialogsIIScene* scene) {
     DlgWaypointSetSources({});
     DlgMapEntrySetSources({});
     DwnVipSkillSetSources({});
+    if (scene->state == UI_DIALOGS_II_VIP_BADGE)
+        TimeSetOverride(nullptr, nullptr);
     if (live.swapped) {
         FrameUpdate(0, 0, 0);
         live.ownVotes.Reset();

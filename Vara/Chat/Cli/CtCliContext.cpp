@@ -515,10 +515,14 @@ bool CContext::SendMegaphone(uint32_t itemId, const char16_t* text) {
         LogPrintfA(LOG_ERROR, "chat: a megaphone line without a controlled player");
         return false;
     }
-    const bool sent = ChatCliSendMegaphone(itemId, text);
+    // A line that never left starts no cool-down: the player may try again.
+    if (!ChatCliSendMegaphone(itemId, text)) {
+        LogPrintfA(LOG_ERROR, "chat: the megaphone line was not sent (no game connection)");
+        return false;
+    }
     player->GetAccountMgr().StartChatCooldown();
     NotifyRefresh();
-    return sent;
+    return true;
 }
 
 uint32_t CContext::GetMegaphoneCooldown() const {

@@ -339,9 +339,10 @@ public:
     bool CanSend(uint32_t channel) const;
 
     // A megaphone line (171) with the megaphone item's id (0 for the
-    // account's megaphone skill); the controlled player's account starts
-    // the megaphone's cool-down and the listeners hear OnRefresh. False when
-    // nothing went (an empty text, no player, no game connection).
+    // account's megaphone skill); once it went, the controlled player's
+    // account starts the megaphone's cool-down and the listeners hear
+    // OnRefresh. False when nothing went (an empty text, no player, no game
+    // connection): then no cool-down starts.
     bool SendMegaphone(uint32_t itemId, const char16_t* text);
     // Milliseconds left of the megaphone's cool-down (0: none runs).
     uint32_t GetMegaphoneCooldown() const;

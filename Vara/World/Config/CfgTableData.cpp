@@ -42,6 +42,18 @@ constinit const CfgRow g_cfgRows[] = {
     Rec(10, TYPE96),
     Rec(11, TYPE96),
     Rec(12, TYPE96),
+    // The two boons whose combat text has an icon of its own (16 and 79)
+    // and the conditions whose combat text shows their icons (75 to 78,
+    // 81, 82, 84) (read by the combat text floaters).
+    Rec(16, SKILL),
+    Rec(75, SKILL),
+    Rec(76, SKILL),
+    Rec(77, SKILL),
+    Rec(78, SKILL),
+    Rec(79, SKILL),
+    Rec(81, SKILL),
+    Rec(82, SKILL),
+    Rec(84, SKILL),
     // The character-creation configurations: the female and the male of
     // each race in turn (read by the character constants).
     Rec(40, CHAR_CREATE_CONFIG),

@@ -121,6 +121,10 @@ TEST_F(CtlDropListTest, EntriesInThePopupChooseThemselvesAndPassTheirOwnNoticesO
     FrameNotify(CtlFrameListGetItemFrameId(list, 2), 4, 1, nullptr);  // highlight me
     ASSERT_FALSE(g_ctlItemMsgs.empty());
     EXPECT_EQ(g_ctlItemMsgs.back().frameId, CtlFrameListGetItemFrameId(list, 2));
+    // An entry's text that changes moves it only in a sorted list: this one
+    // is not, and stays where it is.
+    FrameNotify(CtlFrameListGetItemFrameId(list, 2), 5, 0, nullptr);
+    EXPECT_TRUE(CtlDropListIsOpen(m_box));
     FrameNotify(CtlFrameListGetItemFrameId(list, 2), 3, 0, nullptr);  // choose me
     EXPECT_EQ(Selections(), (std::vector<uint32_t>{1}));
     EXPECT_EQ(CtlDropListGetSelectedValue(m_box), 2);

@@ -12,6 +12,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,7 +150,7 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     const std::string& out = ScriptedGamePlay();
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
-                        {"Vl2: the game content is loaded: 8 skills\n",
+                        {"Vl2: the game content is loaded: 14 skills\n",
                          "vl2-login-server: the hero's skill bar, an item, the container's lootable and PvP game state 3 sent\n",
                          "Vl2: agent 51 (Wolf) selected\n",
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
@@ -302,6 +305,89 @@ TEST(MainPlayGameTest, TheInstancesVoteBoundaryRemovalAndClosingReachTheServer) 
         &missing))
         << missing << "\n" << out;
     EXPECT_EQ(out.find("the client joins group 6"), std::string::npos) << "a closed copy joins nothing";
+}
+
+// The lines of the scripted play that tell the game server's dialogs: what
+// the server offers, asks and hears (its own lines, in its own order), and
+// the client's dialogs opening and closing from the player's arrival in the
+// world on (the map entry notice's opening; the dialogs already up then come
+// first, in the order they last opened: the views before the arrival open
+// and close them as many times as the screens come and go).
+namespace {
+
+std::string PlayDialogTranscript(const std::string& out) {
+    static const char* const SERVER[] = {
+        "megaphones and the active quest with guest completion", "offer of group", "the client joins group",
+        "the client's join names guild", "answers guest completion", "the command /vote", "the command /queue",
+        "the command /entry-vote", "the command /removal", "vote 70", "the party's vote ends", "the queue for map",
+        "answers the queue prompt", "the player is queued", "answers the ready place", "megaphone line",
+        "Rowan asks", "answers vote 21", "Rowan accepts", "removal notice", "returns to its last public map",
+        "VIP time", "VIP skill", "the hero is defeated", "rallies the defeated hero",
+    };
+    static const char* const DIALOGS[] = {
+        "the instance join dialog", "the vote dialog", "the map queue's prompt", "the map queue's ready dialog",
+        "the megaphone", "the guest completion dialog", "the instance entry vote", "the instance removal dialog",
+        "the instance boundary notice", "the instance closing notice", "the map entry notice",
+        "the map entry condition popup", "the waypoint travel confirmation",
+    };
+    constexpr char ARRIVAL[] = "Vl2: the map entry notice opens";
+    std::string server = "# The game server\n", client;
+    std::vector<std::string> open;  // before the arrival, in the order they opened
+    bool arrived = false;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("vl2-login-server: ", 0) == 0) {
+            for (const char* part : SERVER)
+                if (line.find(part) != std::string::npos) {
+                    server += line + "\n";
+                    break;
+                }
+            continue;
+        }
+        if (line.rfind("Vl2: ", 0) != 0)
+            continue;
+        if (!arrived && line == ARRIVAL) {
+            arrived = true;
+            client += "# The client, from the player's arrival\n";
+            for (const std::string& name : open)
+                client += "Vl2: " + name + " is open\n";
+        }
+        for (const char* name : DIALOGS) {
+            const std::string opens = std::string("Vl2: ") + name + " opens", closes = std::string("Vl2: ") + name + " closes";
+            if (line != opens && line != closes)
+                continue;
+            if (arrived) {
+                client += line + "\n";
+            } else {
+                std::erase(open, std::string(name));
+                if (line == opens)
+                    open.push_back(name);
+            }
+            break;
+        }
+    }
+    return server + (arrived ? client : "# The client: no arrival\n");
+}
+
+}  // namespace
+
+// The scripted play's dialog lines against their golden: the offers of each
+// kind, the votes, removal, boundary and closing notices, the map queue, the
+// megaphone, the guest completion and the defeated hero's VIP skill badge,
+// each answered by the script's click (VL_UPDATE_GOLDENS=1 writes the
+// golden anew).
+TEST(MainPlayGameTest, TheDialogsOfThePlayTellTheirGoldenLines) {
+    const std::string& out = ScriptedGamePlay();
+    ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
+    const std::string transcript = PlayDialogTranscript(out);
+    const std::string path = std::string(VL_MAIN_GOLDENS) + "/play-dialogs.txt";
+    if (const char* update = std::getenv("VL_UPDATE_GOLDENS"); update && *update == '1')
+        std::ofstream(path, std::ios::binary) << transcript;
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(transcript, golden.str()) << out;
 }
 
 // The player's "/credits" after the closing notice: the server names the

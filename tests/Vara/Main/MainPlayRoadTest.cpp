@@ -568,8 +568,19 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The hero's condition ticks on the Wolf and its boon strikes: the
+    // combat text's condition and boon floaters, each with its icon.
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the hero's Bleeding ticks on the Wolf and its Might strikes\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-18, 0)\n",
+                           "Vl2: combat: by skill " + std::to_string(CONTENT_SET_SKILL_BLEEDING) + "\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-25, 0)\n",
+                           "Vl2: combat: by skill " + std::to_string(CONTENT_SET_SKILL_MIGHT) + "\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ",
-                             "Vl2: combat: health_adjustment of agent 50 on agent 51 ",
+                             "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)",
                              "Vl2: combat: health_adjustment of agent 50 on agent 50 "})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 
@@ -985,6 +996,27 @@ TEST(MainPlayScenesTest, AHeroWithItsPetOutEntersTheMapAndCommandsThePet) {
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+}
+
+// A new display mode chosen on the graphics page stays only when the player
+// keeps it in time: the tour keeps the windowed full screen (mode 2), then
+// lets the confirmation of a window (mode 0) run out, which puts the
+// windowed full screen back.
+TEST(MainPlayScenesTest, TheToursNewDisplayModeIsKeptOnceAndRevertedWhenItsConfirmationRunsOut) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: options: graphics: display mode 2, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode to keep within 15 s\n",
+                                   "Vl2: options: graphics: display mode kept\n",
+                                   "Vl2: options: graphics: display mode 0, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode to keep within 15 s\n",
+                                   "Vl2: options: graphics: display mode 2, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode reverted\n", "Vl2: the tour is at its end\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_EQ(out.find("Vl2: options: graphics: display mode refused"), std::string::npos) << out;
 }
 
 // Ctrl and the right button on a skill bar slot make it the auto slot, and
@@ -2095,9 +2127,11 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
 // On OpenGL the world's frame with a target frame over it: the tour
 // selects the Wolf (a character's frame) and the Warden's attack target
 // (the boss's wide plate) by clicks and reads each frame back (its `shot`
-// step). The top of the screen, where the target frame stands over the
-// world, is compared with its golden at a tolerance (the Wolf's health and
-// buffs and the world behind move a little between runs). The peer's one
+// step). The band at the top of the screen where the target frame stands
+// is compared with its golden at a tolerance (the Wolf's health and buffs
+// change a little between runs). The band ends under the frames: below them
+// the trees and the reticle move with how far the camera came in the
+// frames before the shot, which the machine's load decides. The peer's one
 // plain gadget with health, the turret, is not attackable, so no click
 // selects it: its plate's golden is the interface's own.
 TEST(MainPlayRoadTest, TheWorldFrameShowsTheTargetFramesOfTheWolfAndTheBoss) {
@@ -2138,7 +2172,7 @@ TEST(MainPlayRoadTest, TheWorldFrameShowsTheTargetFramesOfTheWolfAndTheBoss) {
         ASSERT_TRUE(TestReadPng(path, &image));
         ASSERT_EQ(image.width, 1024);
         ASSERT_EQ(image.height, 768);
-        EXPECT_TRUE(TestMatchesGolden(image.Crop(320, 40, 384, 160).Downscale(2),
+        EXPECT_TRUE(TestMatchesGolden(image.Crop(320, 40, 384, 96).Downscale(2),
                                       std::string(VL_MAIN_GOLDENS) + "/vl2-world-target-" + c.name + ".png", 24,
                                       0.03, "/tmp/vl-vl2-world-target-" + std::string(c.name) + "-seen.png"));
     }

@@ -24,8 +24,10 @@
 // hostile icon with the targeted mark); and the first pose again with the
 // Wolf three levels above the hero (its level in the confidence colour of
 // three levels above) and the Bard's two standing icons before its name.
-// A last one shows the hero's hit of 120 on the Wolf rising over it, its
-// digits from the outgoing hits' sheet.
+// The combat text: the hero's hit of 120 on the Wolf rising over it, its
+// digits from the outgoing hits' sheet; the hero's condition ticking on the
+// Wolf, its icon beside the digits fading out past them; and the hero's
+// experience gain with its bonus, the label and the bonus's line under it.
 
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
 #include "Core/Common/Random.h"
@@ -86,7 +88,16 @@ protected:
             FrameUpdate(0.05f, 0, 0);
         GlUiGeneratedArt::Settle();
     }
-    void HitTheWolf(uint32_t flags, const char* golden);
+    void HitTheWolf(uint32_t flags, const char* golden) {
+        AsCombatInput hit;
+        hit.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT;
+        hit.source = 50;
+        hit.target = 51;
+        hit.health = -120;
+        hit.flags = flags;
+        ShowCombatText(hit, 3, golden);
+    }
+    void ShowCombatText(const AsCombatInput& event, int steps, const char* golden);
     CAsTestWorld m_world;
     uint32_t m_manager = 0;
     MarkerClient::CContext m_markers;
@@ -187,19 +198,14 @@ TEST_F(GlUiAgentFloatersGolden, EachSelectionStateTheStandingsAndTheLevelsConfid
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-agent-standings-confidence"));
 }
 
-// The floater of one hit, drawn at its hold; flags 0x8 a fumbled hit.
-void GlUiAgentFloatersGolden::HitTheWolf(uint32_t flags, const char* golden) {
+// The floater of one event, drawn at its hold (steps of 0.05 s in);
+// flags 0x8 a fumbled hit.
+void GlUiAgentFloatersGolden::ShowCombatText(const AsCombatInput& hit, int steps, const char* golden) {
     AddAgents();
     MakeManager();
     Settle();
     auto* text = static_cast<CAsCombatEventManager*>(
         static_cast<CAsFloaterManager*>(FrameGetInstance(m_manager))->GetSubManager(AS_FLOATER_COMBAT_TEXT));
-    AsCombatInput hit;
-    hit.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT;
-    hit.source = 50;
-    hit.target = 51;
-    hit.health = -120;
-    hit.flags = flags;
     // The floater's place about the Wolf's head draws from fixed seeds.
     RandomContext random{};
     RandomMinStdInit(&random.minStd, 1);
@@ -210,7 +216,7 @@ void GlUiAgentFloatersGolden::HitTheWolf(uint32_t flags, const char* golden) {
     m_props->slots[PROP_SLOT_RANDOM] = saved;
     ASSERT_TRUE(floater);
     // Into its hold.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < steps; ++i)
         FrameUpdate(0.05f, 0, 0);
     // Its sheet loads (asked for when it is first drawn) while no time
     // passes.
@@ -238,6 +244,41 @@ TEST_F(GlUiAgentFloatersGolden, TheHerosFumbledHitIsLabelledUnderItsDigits) {
         GTEST_SKIP();
     m_strings.Set(0, 47166, u"Fumbled");
     HitTheWolf(0x8, "gl-ui-agent-hit-labelled");
+}
+
+// The hero's Bleeding ticks 18 on the Wolf: the condition's icon (the
+// skill its entry names) beside the small digits, fading out past them.
+TEST_F(GlUiAgentFloatersGolden, TheHerosConditionTicksOnTheWolfBesideItsIcon) {
+    if (!m_started)
+        GTEST_SKIP();
+    static const int bleeding = 0;
+    m_world.skills = {{&bleeding, {true, 2, 0}}};
+    m_world.configSkills = {{76, &bleeding}};
+    AsCombatInput tick;
+    tick.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT;
+    tick.source = 50;
+    tick.target = 51;
+    tick.health = -18;
+    tick.skill = &bleeding;
+    ShowCombatText(tick, 5, "gl-ui-agent-hit-condition");
+}
+
+// The hero gains 150 experience, 100 of it a bonus, while its player earns
+// the first kind of bonus: the gain's digits and symbol, the bonus's row
+// beside its label, the bonus's line under them.
+TEST_F(GlUiAgentFloatersGolden, TheHerosExperienceGainSaysItsBonusUnderItsLabel) {
+    if (!m_started)
+        GTEST_SKIP();
+    m_strings.Set(0, 225285, u"Bonus");
+    m_strings.Set(0, 230308, u"Rested experience");
+    m_world.experienceBonus = 1;
+    AsCombatInput gain;
+    gain.kind = Ui::COMBAT_TRACKER_EVENT_TYPE_EXPERIENCE_ADJUSTMENT;
+    gain.source = 50;
+    gain.target = 50;
+    gain.experience = 150;
+    gain.secondExperience = 100;
+    ShowCombatText(gain, 6, "gl-ui-agent-experience-bonus");
 }
 
 }  // namespace

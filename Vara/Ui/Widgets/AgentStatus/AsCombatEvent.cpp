@@ -31,11 +31,20 @@ constexpr uint32_t AS_SECOND_ROW_SHEET = 16974637;
 constexpr uint32_t AS_SECOND_ROW_GREY = 0xFFC0C0C0;
 constexpr uint32_t AS_LABEL_RED = 0xFFED4848, AS_LABEL_GREY = 0xFFD2D2D2;
 // The label and the experience bonus's text: child codes, style, fonts.
-constexpr uint32_t AS_COMBAT_CHILD_LABEL = 0;
+constexpr uint32_t AS_COMBAT_CHILD_LABEL = 0, AS_COMBAT_CHILD_BONUS = 1;
 constexpr uint32_t AS_COMBAT_LABEL_STYLE = 48, AS_COMBAT_LABEL_FONT = 10, AS_COMBAT_LABEL_DRAW_FLAGS = 8;
+constexpr uint32_t AS_COMBAT_BONUS_FONT = 3;
+constexpr uint32_t AS_COMBAT_BONUS_TEXT_FIRST = 230308, AS_COMBAT_BONUS_TEXT_OTHER = 230310;
+// The experience bonus's line sits under the label, this far apart.
+constexpr float AS_COMBAT_BONUS_GAP = 15;
 // The icon: 128 x 128 art drawn 128 x 128 (a condition's or boon's 128 x
 // 64), moved right by 30 beside the digits.
 constexpr float AS_ICON_ART = 128, AS_ICON_HALF = 64, AS_ICON_SHIFT = 30;
+// A condition's or boon's icon fades out past the digits through its mask:
+// a strip of the mask's width centred this far right of the icon's left
+// edge plus the digits' width.
+constexpr uint32_t AS_ICON_MASK_ART = 17127744, AS_ICON_MASK_KIND = 32;
+constexpr float AS_ICON_MASK_WIDTH = 64, AS_ICON_MASK_OFFSET = 40;
 // The configuration's two boons and the flag of the skills whose hits merge.
 constexpr uint32_t AS_CONFIG_BOON_FIRST = 79, AS_CONFIG_BOON_SECOND = 16;
 constexpr uint32_t AS_SKILL_FLAG_ACCUMULATES = 0x100000;
@@ -328,7 +337,41 @@ uint32_t CAsCombatEvent::GetIcon() const {
     return AsCombatEventIcon(m_type, m_subType, m_skill, AsCombatTextCompact());
 }
 
+uint32_t CAsCombatEvent::TextChild(uint32_t code, uint32_t font, uint32_t color) {
+    const uint32_t child = FrameCreate(m_frameId, AS_COMBAT_LABEL_STYLE, code, CtlTextProc, nullptr);
+    FrameSetDepth(child, 0);
+    CtlTextSetFont(child, font);
+    if (color)
+        CtlTextSetColor(child, color);
+    CtlTextSetDrawFlags(child, AS_COMBAT_LABEL_DRAW_FLAGS);
+    Coord2f screen;
+    float depth = 0;
+    if (AsEnv().Project(GetWorldPosition(), &screen, &depth) && std::isfinite(depth))
+        CtlTextSetModelParam(child, depth);
+    return child;
+}
+
+void CAsCombatEvent::RefreshBonus() {
+    // An experience gain says which bonus the player's experience earns.
+    const uint32_t bonus = m_type == 11 ? AsEnv().ExperienceBonus() : 0;
+    uint32_t child = m_bonused ? FrameGetChild(m_frameId, AS_COMBAT_CHILD_BONUS) : 0;
+    m_bonused = bonus != 0;
+    if (!m_bonused) {
+        if (child) {
+            FrameDestroy(child);
+            FrameInvalidateMeasure(m_frameId);
+        }
+        return;
+    }
+    if (!child)
+        child = TextChild(AS_COMBAT_CHILD_BONUS, AS_COMBAT_BONUS_FONT, 0);
+    AsSetText(child, TextEncodeStr(bonus == 1 ? AS_COMBAT_BONUS_TEXT_FIRST : AS_COMBAT_BONUS_TEXT_OTHER));
+    FrameInvalidateMeasure(m_frameId);
+}
+
 void CAsCombatEvent::RefreshLabels() {
+    if (m_type < AGENT_STATUS_COMBAT_EVENT_TYPES && (m_type == 11 || m_bonused))
+        RefreshBonus();
     uint32_t color = 0;
     const TextCoded text = m_type < AGENT_STATUS_COMBAT_EVENT_TYPES
                                ? AsCombatEventLabel(m_type, m_values[1], m_skill, m_content, m_secondContent, &color)
@@ -340,45 +383,46 @@ void CAsCombatEvent::RefreshLabels() {
     if (!m_labelled) {
         if (label)
             FrameDestroy(label);
+        FrameInvalidateMeasure(m_frameId);
         return;
     }
-    if (!label) {
-        label = FrameCreate(m_frameId, AS_COMBAT_LABEL_STYLE, AS_COMBAT_CHILD_LABEL, CtlTextProc, nullptr);
-        FrameSetDepth(label, 0);
-        CtlTextSetFont(label, AS_COMBAT_LABEL_FONT);
-        CtlTextSetColor(label, color);
-        CtlTextSetDrawFlags(label, AS_COMBAT_LABEL_DRAW_FLAGS);
-        Coord2f screen;
-        float depth = 0;
-        if (AsEnv().Project(GetWorldPosition(), &screen, &depth) && std::isfinite(depth))
-            CtlTextSetModelParam(label, depth);
-    }
+    if (!label)
+        label = TextChild(AS_COMBAT_CHILD_LABEL, AS_COMBAT_LABEL_FONT, color);
     AsSetText(label, text);
     FrameInvalidateMeasure(m_frameId);
 }
 
 void CAsCombatEvent::OnArrange(FrameArrangeRecord* record) {
     const uint32_t label = m_labelled ? FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL) : 0;
-    if (!label)
-        return;
+    const uint32_t bonus = m_bonused ? FrameGetChild(m_frameId, AS_COMBAT_CHILD_BONUS) : 0;
     Rect2f margins = record->content;
     FrameMarginsParams params{0, 0, 0};
-    const uint32_t place = FRAME_MARGINS_PLACE_BOTTOM | FRAME_MARGINS_CONSUME_VERTICAL |
-                           (m_type == 11 ? FRAME_MARGINS_PLACE_LEFT : FRAME_MARGINS_PLACE_CENTER);
-    FrameSetMargins(label, place, &margins, &params);
+    const uint32_t bottom = FRAME_MARGINS_PLACE_BOTTOM | FRAME_MARGINS_CONSUME_VERTICAL;
+    // The bonus's line at the bottom, the label over it.
+    if (bonus) {
+        FrameSetMargins(bonus, bottom | FRAME_MARGINS_PLACE_CENTER, &margins, &params);
+        FrameMarginsInset(FRAME_MARGINS_PLACE_BOTTOM, &margins, AS_COMBAT_BONUS_GAP);
+    }
+    if (label)
+        FrameSetMargins(label, bottom | (m_type == 11 ? FRAME_MARGINS_PLACE_LEFT : FRAME_MARGINS_PLACE_CENTER),
+                        &margins, &params);
 }
 
 void CAsCombatEvent::OnMeasure(FrameMeasureRecord* record) {
     const uint32_t label = m_labelled ? FrameGetChild(m_frameId, AS_COMBAT_CHILD_LABEL) : 0;
-    if (!m_rows[0].Count() && !m_rows[1].Count() && !label) {
+    const uint32_t bonus = m_bonused ? FrameGetChild(m_frameId, AS_COMBAT_CHILD_BONUS) : 0;
+    if (!m_rows[0].Count() && !m_rows[1].Count() && !label && !bonus) {
         *record->nativeSize = Coord2f{50, 50};
         return;
     }
-    // The digits above; below them the label, the second row at its right.
+    // The digits above; below them the label, the second row at its right,
+    // and the bonus's line under them.
     const Coord2f text = label ? FrameMeasure(label, Coord2f{0, 0}) : Coord2f{0, 0};
-    const float width = std::max(RowWidth(m_rows[0]), text.x + RowWidth(m_rows[1]));
+    const Coord2f line = bonus ? FrameMeasure(bonus, Coord2f{0, 0}) : Coord2f{0, 0};
+    const float width = std::max({RowWidth(m_rows[0]), text.x + RowWidth(m_rows[1]), line.x});
     const float height = (m_rows[0].Count() ? AS_DIGIT_CELL.y : 0) +
-                         std::max(text.y, m_rows[1].Count() ? AS_DIGIT_CELL.y : 0.0f);
+                         std::max(text.y, m_rows[1].Count() ? AS_DIGIT_CELL.y : 0.0f) + line.y +
+                         (label && bonus ? AS_COMBAT_BONUS_GAP : 0.0f);
     *record->nativeSize = Coord2f{width, height};
 }
 
@@ -391,11 +435,12 @@ void CAsCombatEvent::Draw(const Rect2f& rect) {
         return Rect2f{c.x + (r.x0 - c.x) * scale, c.y + (r.y0 - c.y) * scale, c.x + (r.x1 - c.x) * scale,
                       c.y + (r.y1 - c.y) * scale};
     };
-    // Laid out right to left: a row's first glyph is its rightmost.
+    // Laid out right to left: a row's first glyph is its rightmost. The
+    // first row at the top (y grows upward), the second one glyph lower.
     float x = c.x + RowWidth(m_rows[0]) / 2;
     for (uint32_t cell : m_rows[0]) {
         const float w = GlyphWidth(cell);
-        AsDrawArt(m_frameId, 1, scaled(Rect2f{x - w, rect.y0, x, rect.y0 + AS_DIGIT_CELL.y}), GlyphUv(cell),
+        AsDrawArt(m_frameId, 1, scaled(Rect2f{x - w, rect.y1 - AS_DIGIT_CELL.y, x, rect.y1}), GlyphUv(cell),
                   0xFFFFFFFF, sheet, AS_DIGIT_SHEET);
         x -= w;
     }
@@ -405,7 +450,7 @@ void CAsCombatEvent::Draw(const Rect2f& rect) {
     for (uint32_t cell : m_rows[1]) {
         const float w = GlyphWidth(cell);
         AsDrawArt(m_frameId, 1,
-                  scaled(Rect2f{x - w, rect.y0 + AS_DIGIT_CELL.y, x, rect.y0 + 2 * AS_DIGIT_CELL.y}),
+                  scaled(Rect2f{x - w, rect.y1 - 2 * AS_DIGIT_CELL.y, x, rect.y1 - AS_DIGIT_CELL.y}),
                   GlyphUv(cell), color, second, AS_DIGIT_SHEET);
         x -= w;
     }
@@ -415,11 +460,29 @@ void CAsCombatEvent::Draw(const Rect2f& rect) {
         const bool compact = AsCombatTextCompact();
         const bool beside = m_subType <= 2;
         const Coord2f half{AS_ICON_HALF, beside && !compact ? AS_ICON_HALF / 2 : AS_ICON_HALF};
-        Coord2f at = c;
-        if (beside)
-            at.x += AS_ICON_SHIFT - RowWidth(m_rows[0]) * scale / 2;
-        AsDrawArtWhole(m_frameId, 0, Rect2f{at.x - half.x, at.y - half.y, at.x + half.x, at.y + half.y}, 0xFFFFFFFF,
-                       icon, Coord2f{AS_ICON_ART, AS_ICON_ART});
+        const Rect2f model{c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y};
+        if (!beside) {
+            AsDrawArtWhole(m_frameId, 0, model, 0xFFFFFFFF, icon, Coord2f{AS_ICON_ART, AS_ICON_ART});
+            return;
+        }
+        // Beside the digits it fades out past them through the mask, the
+        // second texture: a strip over the icon's height (its own texture
+        // set, in the icon's units).
+        const float digits = RowWidth(m_rows[0]) * scale;
+        const float shift = AS_ICON_SHIFT - digits / 2;
+        const Rect2f moved{model.x0 + shift, model.y0, model.x1 + shift, model.y1};
+        const float width = moved.x1 - moved.x0;
+        const float strip = (AS_ICON_MASK_OFFSET + digits - AS_ICON_MASK_WIDTH / 2) / width;
+        FrameContentParams params;
+        params.SetLayer(0);
+        params.SetModelRect(moved);
+        params.SetColor(0xFFFFFFFF);
+        params.SetTextureRects(Rect2f{0, 0, 1, 1});
+        params.SetTextureRect(1, Rect2f{-strip * width / AS_ICON_MASK_WIDTH, 0,
+                                        (1 - strip) * width / AS_ICON_MASK_WIDTH, 1});
+        params.materialDims = Coord2f{AS_ICON_ART, AS_ICON_ART};
+        const uint32_t files[2] = {icon, AS_ICON_MASK_ART};
+        CtlArtAddQuad(m_frameId, &params, AS_ICON_MASK_KIND, files, 2);
     }
 }
 

@@ -92,6 +92,10 @@ private:
     void RebuildGlyphs();
     void RecomputeAnimation();
     void RefreshLabels();
+    void RefreshBonus();
+    // A text child (the label or the bonus's line) at the floater's depth;
+    // colour 0 keeps the text's own.
+    uint32_t TextChild(uint32_t code, uint32_t font, uint32_t color);
     void Times(float* in, float* hold, float* out) const;
     void Draw(const Rect2f& rect);
 
@@ -99,6 +103,7 @@ private:
     uint32_t m_animation = 4;
     uint32_t m_subType = 4;
     bool m_labelled = false;  // the label child exists
+    bool m_bonused = false;   // the experience bonus's child exists
     uint32_t m_values[2] = {};
     const void* m_skill = nullptr;
     const void* m_content = nullptr;

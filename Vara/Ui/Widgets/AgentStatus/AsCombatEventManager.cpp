@@ -14,6 +14,15 @@ namespace Ui::AgentStatus {
 namespace {
 
 constexpr uint32_t FLAG_A = 0x1, FLAG_B = 0x2, FLAG_D = 0x8;
+// The flag of the skills whose hits merge into one floater.
+constexpr uint32_t SKILL_FLAG_ACCUMULATES = 0x100000;
+
+bool Accumulates(const AsCombatInput& in) {
+    if (in.accumulates)
+        return true;
+    AsSkillFacts facts;
+    return in.skill && AsEnv().SkillFacts(in.skill, &facts) && (facts.flags & SKILL_FLAG_ACCUMULATES);
+}
 
 uint32_t Nearest(float value) {
     if (!(value > 0))
@@ -186,7 +195,8 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
         return 0;
     AsAgentFacts source, target;
     const bool bothExist = env.Facts(in.source, &source) && env.Facts(in.target, &target);
-    const bool merges = in.kind == COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT && in.accumulates && bothExist;
+    const bool accumulates = Accumulates(in);
+    const bool merges = in.kind == COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT && accumulates && bothExist;
     const uint32_t loss = in.health + in.secondHealth <= 0 ? 1 : 0;
     if (merges) {
         for (const Merge& m : m_merges) {
@@ -199,7 +209,7 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
             return m.frameId;
         }
     }
-    const uint32_t frame = CreateFloater(type, values, in.skill, in.target);
+    const uint32_t frame = CreateFloater(type, values, in.skill, in.target, accumulates);
     if (frame && merges) {
         for (Merge& m : m_merges)
             if (m.skill == in.skill && m.source == in.source && m.target == in.target && m.loss == loss) {
@@ -212,7 +222,7 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
 }
 
 uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t values[2], const void* skill,
-                                              uint32_t pathAgent) {
+                                              uint32_t pathAgent, bool accumulates) {
     IAsEnv& env = AsEnv();
     AsAgentFacts facts;
     if (!env.Facts(pathAgent, &facts))
@@ -265,7 +275,8 @@ uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t valu
     // Gains rise a little as they show.
     if (AsCombatEventIsGain(type))
         path.end.z -= 0.5f * height;
-    path.trackedAgent = AsCombatEventIsGain(type) ? pathAgent : 0;
+    // A gain, and the merged hits of an accumulating skill, follow their agent.
+    path.trackedAgent = AsCombatEventIsGain(type) || accumulates ? pathAgent : 0;
     const uint32_t frame = FrameCreate(m_managerFrameId, 0, code, AsCombatEventProc, nullptr);
     FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_PATH, &path, nullptr);
     FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_SKILL, const_cast<void*>(skill), nullptr);

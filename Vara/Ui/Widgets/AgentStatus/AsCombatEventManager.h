@@ -57,7 +57,8 @@ public:
 private:
     void OnEventAdded(CCombatTrackerEvent* event) override;
     void OnShutdown() override;
-    uint32_t CreateFloater(uint32_t type, const uint32_t values[2], const void* skill, uint32_t pathAgent);
+    uint32_t CreateFloater(uint32_t type, const uint32_t values[2], const void* skill, uint32_t pathAgent,
+                           bool accumulates);
     void Forget(unsigned index);
     void Sweep();
 

@@ -157,6 +157,9 @@ public:
     // ---- the controlled player and the map ----
     // The controlled player's mode value (AS_PLAYER_MODE_NONE: none).
     virtual uint32_t PlayerMode() { return AS_PLAYER_MODE_NONE; }
+    // The controlled player's experience bonus the server names (0: none,
+    // 1: the first kind, any other: the second); experience gains say so.
+    virtual uint32_t ExperienceBonus() { return 0; }
     virtual bool MapNonDefaultMode() { return false; }
     virtual bool MapOtherMode() { return false; }
     virtual bool MapWvw() { return false; }

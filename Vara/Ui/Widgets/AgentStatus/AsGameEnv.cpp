@@ -211,6 +211,11 @@ public:
         CAgent* agent = context ? context->GetControlledAgent() : nullptr;
         return agent ? agent->GetAgentId() : 0;
     }
+    uint32_t ExperienceBonus() override {
+        CharClient::CContext* context = CharClientContext();
+        const CharClient::CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
+        return player ? player->GetRecordValue() : 0;
+    }
     uint32_t Target() override { return AgentSelection::AgentSelectionContext()->GetTarget(); }
     uint32_t Hover() override { return AgentSelection::AgentSelectionContext()->GetHoverSelection(); }
     uint32_t Locked() override { return AgentSelection::AgentSelectionContext()->GetLockedSelection(); }

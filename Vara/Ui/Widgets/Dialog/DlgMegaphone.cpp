@@ -229,14 +229,22 @@ private:
         CtlEditGetTextArray(Edit(), &text);
         if (!text.Count() || !text[0])
             return;
+        const uint32_t caption = FrameGetChild(m_frameId, DLG_MEGAPHONE_CHILD_CAPTION);
+        // A line that did not go (no game connection) starts no cool-down:
+        // the dialog stays with its text and says so, and Send may try again.
+        if (!m_chat || !m_chat->SendMegaphone(m_item ? m_item->GetId() : 0, text.Data())) {
+            LogPrintfA(LOG_ERROR, "megaphone: the line was not sent; the dialog keeps it");
+            if (caption)
+                CtlTextSetCodedText(caption, Text(DLG_MEGAPHONE_TEXT_NOT_SENT).Data());
+            EnableSend();
+            return;
+        }
         m_sent = true;
         m_flags |= FLAG_BLOCKED;
         FrameEnable(Edit(), false);
         FrameEnable(Send(), false);
-        if (const uint32_t caption = FrameGetChild(m_frameId, DLG_MEGAPHONE_CHILD_CAPTION))
+        if (caption)
             CtlTextSetCodedText(caption, Text(DLG_MEGAPHONE_TEXT_SENT).Data());
-        if (m_chat)
-            (void)m_chat->SendMegaphone(m_item ? m_item->GetId() : 0, text.Data());
         FrameClose(m_frameId);
     }
 

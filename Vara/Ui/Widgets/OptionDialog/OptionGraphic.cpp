@@ -269,6 +269,9 @@ public:
     void OnDestroy() override {
         if (GraphicSettings::CContext* gs = GsContextGet())
             gs->RemoveNotify(this);
+        // A page closed before the player kept the new mode puts the old one back.
+        if (m_confirming)
+            Revert();
     }
 
     void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = m_rows.Measure(); }
@@ -341,27 +344,36 @@ public:
 
     void Confirm(const Choice& before) {
         FrameDestroyIfValid(FrameGetChild(m_frameId, CONFIRM_DISPLAY));
-        m_beforeConfirm = before;
+        // A second change while the first waits goes back to the mode before both.
+        if (!m_confirming)
+            m_beforeConfirm = before;
+        m_confirming = true;
         TArray<char16_t> keep, revert;
         UiLiteral(&keep, u"Keep");
         UiLiteral(&revert, u"Revert");
         TimeoutDialogCreate(m_frameId, CONFIRM_DISPLAY, u"Keep this display mode?", keep.Data(), revert.Data(),
                             CONFIRM_SECONDS);
+        OptionReport("graphics: display mode to keep within %u s", CONFIRM_SECONDS);
     }
 
     // The confirmation's answer: Keep, or Revert and the time-out.
     void Confirmed(bool keep) {
         if (keep) {
+            m_confirming = false;
             OptionReport("graphics: display mode kept");
             return;
         }
-        if (m_beforeConfirm.entry < m_entries.Count() && ApplyDisplay(m_beforeConfirm))
-            m_applied = m_beforeConfirm;
-        OptionReport("graphics: display mode reverted");
+        Revert();
         SelectCurrentDisplay();
     }
 
 private:
+    void Revert() {
+        m_confirming = false;
+        if (m_beforeConfirm.entry < m_entries.Count() && ApplyDisplay(m_beforeConfirm))
+            m_applied = m_beforeConfirm;
+        OptionReport("graphics: display mode reverted");
+    }
 
     Choice Chosen() const {
         Choice c;
@@ -617,6 +629,7 @@ private:
     Choice m_beforeConfirm;
     uint32_t m_dirty = 0;
     bool m_displayDirty = false;
+    bool m_confirming = false;
     bool m_applying = false;
     bool m_fourGb = true;
     bool m_largeTextures = true;

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliMsg.h"
@@ -96,6 +100,52 @@ TEST_F(ChatSendTest, TypedLinesLeaveAsTheirChannelsMessages) {
                         "172 'xxxxxxxxxxxx'/199 35 4294967295 0",
                     }));
     chat->Stop();
+}
+
+// A megaphone line starts the megaphone's cool-down and tells the chat's
+// listeners only once it went: without the game connection nothing starts,
+// and the line may be tried again.
+// ... with the character context, for the controlled player's account.
+class ChatMegaphoneTest : public ChatSendTest {
+protected:
+    void SetUp() override {
+        static const bool started = (CharCliContextStartup(), true);
+        (void)started;
+        ChatSendTest::SetUp();
+    }
+};
+
+TEST_F(ChatMegaphoneTest, ALineStartsTheCoolDownOnlyOnceItWent) {
+    struct CRefreshes final : ChatClient::IContextNotify {
+        void OnRefresh() override { ++count; }
+        int count = 0;
+    } refreshes;
+    ChatClient::CContext* chat = ChatClientContext();
+    ASSERT_NE(chat, nullptr);
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_NE(characters, nullptr);
+    ASSERT_NE(AgentWorldGet(), nullptr);
+    AgentWorldGet()->Start(AgentContextGet(), nullptr);
+    chat->Start();
+    chat->AddListener(&refreshes);
+    CharClient::CPlayer* player = characters->PlayerCreate(1, u"Tamsin", Guid{}, 0);
+    characters->SetControlledPlayer(player);
+    EXPECT_FALSE(chat->SendMegaphone(5009, u"Caravan leaves at dusk")) << "no game connection";
+    EXPECT_EQ(chat->GetMegaphoneCooldown(), 0u);
+    EXPECT_EQ(refreshes.count, 0);
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+        EXPECT_TRUE(chat->SendMegaphone(5009, u"Caravan leaves at dusk"));
+        EXPECT_GT(chat->GetMegaphoneCooldown(), 0u);
+        EXPECT_EQ(refreshes.count, 1);
+        // The account's skill sends without an item.
+        EXPECT_TRUE(chat->SendMegaphone(0, u"again"));
+        EXPECT_FALSE(chat->SendMegaphone(0, u"")) << "nothing to say";
+    }));
+    EXPECT_EQ(sent, (std::vector<std::string>{"171 5009 'Caravan leav'/22", "171 0 'again'/5"}));
+    chat->RemoveListener(&refreshes);
+    characters->SetControlledPlayer(nullptr);
+    chat->Stop();
+    AgentWorldGet()->Stop();
 }
 
 TEST_F(ChatSendTest, AWhisperGoesToItsConversationsUserAndNeedsOne) {

@@ -187,29 +187,46 @@ TEST_F(OptionPageTest, ARefusedDisplayModeRollsBackAndASecondRefusalFallsBackToA
 }
 
 // A new display mode is kept only when the player says so within 15
-// seconds; the time-out puts the old one back.
-TEST_F(OptionPageTest, ANewDisplayModeIsRevertedWhenItsConfirmationTimesOut) {
+// seconds; the time-out, a page closed first and a second change while the
+// first waits all go back to the mode before.
+TEST_F(OptionPageTest, ANewDisplayModeIsRevertedUnlessThePlayerKeepsItInTime) {
     using namespace GraphicSettings;
     OptionGraphicsHooks hooks;
-    hooks.enumModes = [](TArray<OptionDisplayMode>* modes) { modes->Add(OptionDisplayMode{1920, 1080, 32, 60}); };
+    hooks.enumModes = [](TArray<OptionDisplayMode>* modes) {
+        modes->Add(OptionDisplayMode{1280, 720, 32, 60});
+        modes->Add(OptionDisplayMode{1920, 1080, 32, 60});
+    };
     OptionGraphicsSetHooks(hooks);
     GraphicSettings::CContext* gs = GsContextGet();
-    gs->SetScreenMode(SCREEN_MODE_WINDOWED);
-    for (const bool keep : {true, false}) {
+    enum Answer { KEEP, TIME_OUT, CLOSED, SECOND_CHANGE };
+    for (const Answer answer : {KEEP, TIME_OUT, CLOSED, SECOND_CHANGE}) {
+        SCOPED_TRACE(answer);
+        gs->SetScreenMode(SCREEN_MODE_WINDOWED);
         const uint32_t page = Page(OptionGraphicsPageProc);
-        Choose(FrameGetChild(page, 2), 2);
+        Choose(FrameGetChild(page, 2), 3);  // 1920 x 1080 fullscreen
         EXPECT_EQ(gs->GetScreenMode(), uint32_t{SCREEN_MODE_FULLSCREEN});
         const uint32_t confirm = FrameGetChild(page, 50);
         ASSERT_NE(confirm, 0u) << "the confirmation";
-        if (keep)
+        EXPECT_EQ(s_lines.back(), "graphics: display mode to keep within 15 s");
+        if (answer == KEEP) {
             FrameNotify(FrameGetChild(confirm, DLG_TIMEOUT_CHILD_BOX), DLG_TIMEOUT_NOTIFY_FIRST, 0, nullptr);
-        else
+        } else if (answer == CLOSED) {
+            FrameDestroy(page);
+            EXPECT_EQ(gs->GetScreenMode(), uint32_t{SCREEN_MODE_WINDOWED});
+            EXPECT_EQ(s_lines.back(), "graphics: display mode reverted");
+            continue;
+        } else {
+            if (answer == SECOND_CHANGE)
+                Choose(FrameGetChild(page, 2), 1);  // windowed fullscreen, the first still waiting
             Step(15.0f);
+        }
         EXPECT_EQ(FrameGetChild(page, 50), 0u);
-        EXPECT_EQ(gs->GetScreenMode(), keep ? uint32_t{SCREEN_MODE_FULLSCREEN} : uint32_t{SCREEN_MODE_WINDOWED});
-        EXPECT_EQ(s_lines.back(), keep ? "graphics: display mode kept" : "graphics: display mode reverted");
+        EXPECT_EQ(gs->GetScreenMode(), answer == KEEP ? uint32_t{SCREEN_MODE_FULLSCREEN} : uint32_t{SCREEN_MODE_WINDOWED});
+        EXPECT_EQ(CtlDropListGetSelectedValue(FrameGetChild(page, 2)), answer == KEEP ? 3 : 0) << "the list shows the mode";
+        EXPECT_EQ(s_lines.back(), answer == KEEP ? "graphics: display mode kept" : "graphics: display mode reverted");
+        s_lines.clear();
         FrameDestroy(page);
-        gs->SetScreenMode(SCREEN_MODE_WINDOWED);
+        EXPECT_TRUE(s_lines.empty()) << "an answered confirmation is over";
     }
 }
 

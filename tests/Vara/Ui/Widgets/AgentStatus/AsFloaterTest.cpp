@@ -1127,15 +1127,159 @@ TEST_F(AsFloaterTest, TheSkillsSubTypeSetsTheAnimationTheScaleAndTheIcon) {
     FrameDestroy(late);
 }
 
+// A condition's icon is the one of the entry that names its skill; beside
+// the digits it is drawn at half height through the mask, which the strip
+// of its second texture lays just past the digits. A strike's icon is drawn
+// whole and square, its own material.
+TEST_F(AsFloaterTest, AConditionsIconComesFromItsEntryAndFadesPastTheDigitsThroughTheMask) {
+    static const int condition = 0, boon = 0;
+    m_world.skills = {{&condition, {true, 2, 0}}, {&boon, {true, 0, 0}}};
+    struct Case {
+        uint32_t type, entry;
+        const void* skill;
+        uint32_t icon;
+        bool masked;
+    };
+    const Case cases[] = {
+        {13, 75, &condition, 0, false},  // the entry that names no icon
+        {13, 76, &condition, 17127736, true},
+        {16, 77, &condition, 17127737, true},
+        {17, 78, &condition, 17474428, true},
+        {20, 81, &condition, 17127738, true},
+        {13, 82, &condition, 17127740, true},
+        {13, 84, &condition, 17127741, true},
+        {13, 80, &condition, 0, false},  // an entry of no condition icon
+        {20, 79, &boon, 17127742, true},
+        {20, 16, &boon, 17127743, true},
+        {14, 76, &condition, 17068180, true},  // a type's own icon, beside the digits for a condition
+        {14, 0, nullptr, 17068180, false},
+        {0, 0, nullptr, 16974640, false},
+        {5, 0, nullptr, 16974641, false},
+    };
+    for (const Case& c : cases) {
+        m_world.configSkills = {{c.entry, c.skill}};
+        const uint32_t frame = MakeFloater(m_parent, c.type, 12, 0, c.skill);
+        FrameSetPosSize(frame, Coord2f{100, 100}, Coord2f{200, 100});
+        auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
+        // Into the hold, then drawn at the next update.
+        FrameUpdate(0.25f, 0, 0);
+        FrameUpdate(0, 0, 0);
+        EXPECT_EQ(floater->GetIcon(), c.icon) << c.type << " entry " << c.entry;
+        const CtlArtPiece* piece = CtlArtFindPiece(frame, 0, c.icon);
+        ASSERT_EQ(piece != nullptr, c.icon != 0) << c.type << " entry " << c.entry;
+        if (!piece) {
+            FrameDestroy(frame);
+            continue;
+        }
+        const Rect2f r = piece->rect;
+        const float digits = (c.type == 0 || c.type == 5 ? 0.0f : 72.0f) * floater->GetScale();
+        if (c.masked) {
+            EXPECT_EQ(piece->kind, 32u);
+            EXPECT_EQ(piece->files[1], 17127744u);
+            // 128 by 64 about the centre, 30 right less half the digits.
+            EXPECT_FLOAT_EQ(r.x1 - r.x0, 128);
+            EXPECT_FLOAT_EQ(r.y1 - r.y0, 64);
+            EXPECT_NEAR((r.x0 + r.x1) / 2, 100 + 30 - digits / 2, 0.01f) << c.type << " entry " << c.entry;
+        } else {
+            EXPECT_EQ(piece->files[1], 0u);
+            EXPECT_FLOAT_EQ(r.x1 - r.x0, 128);
+            EXPECT_FLOAT_EQ(r.y1 - r.y0, 128);
+            EXPECT_FLOAT_EQ((r.x0 + r.x1) / 2, 100);
+        }
+        EXPECT_FLOAT_EQ((r.y0 + r.y1) / 2, 50);
+        FrameDestroy(frame);
+    }
+    // With the compact text a boon's own icon is square, still masked;
+    // a condition has none.
+    m_world.uiFlags = uint64_t{1} << AS_UI_FLAG_COMPACT_COMBAT_TEXT;
+    m_world.configSkills = {{79, &boon}, {76, &condition}};
+    const uint32_t compact = MakeFloater(m_parent, 20, 12, 0, &boon);
+    FrameSetPosSize(compact, Coord2f{100, 100}, Coord2f{200, 100});
+    FrameUpdate(0.1f, 0, 0);
+    FrameUpdate(0, 0, 0);
+    const CtlArtPiece* square = CtlArtFindPiece(compact, 0, 16974642);
+    ASSERT_NE(square, nullptr);
+    EXPECT_FLOAT_EQ(square->rect.y1 - square->rect.y0, 128);
+    EXPECT_EQ(square->files[1], 17127744u);
+    FrameDestroy(compact);
+    EXPECT_EQ(AsCombatEventIcon(20, 0, &condition, true), 0u);
+}
+
+// An experience gain names the player's experience bonus on a line of its
+// own under the label; any other type, or no bonus, has none.
+TEST_F(AsFloaterTest, AnExperienceGainSaysThePlayersBonusOnALineUnderTheLabel) {
+    m_strings.Set(0, 225285, u"Bonus");
+    m_strings.Set(0, 230308, u"Rested");
+    m_strings.Set(0, 230310, u"Boosted");
+    const auto line = [](uint32_t frame) {
+        const uint32_t child = FrameGetChild(frame, 1);
+        if (!child)
+            return std::u16string(u"(none)");
+        TArray<char16_t> text;
+        CtlTextGetDecodedText(child, &text);
+        return std::u16string(text.Data(), text.Count() && !text[text.Count() - 1] ? text.Count() - 1 : text.Count());
+    };
+    struct Case {
+        uint32_t type, second, bonus;
+        std::u16string label, line;
+    };
+    const Case cases[] = {
+        {11, 0, 0, u"(none)", u"(none)"},
+        {11, 0, 1, u"(none)", u"Rested"},  // the line without the label
+        {11, 5, 1, u"Bonus", u"Rested"},
+        {11, 5, 2, u"Bonus", u"Boosted"},
+        {11, 5, 7, u"Bonus", u"Boosted"},
+        {25, 5, 1, u"(none)", u"(none)"},  // another gain
+        {20, 5, 1, u"(none)", u"(none)"},
+    };
+    for (const Case& c : cases) {
+        m_world.experienceBonus = c.bonus;
+        const uint32_t frame = MakeFloater(m_parent, c.type, 12, c.second);
+        EXPECT_EQ(LabelText(frame), c.label) << c.type << " " << c.second << " " << c.bonus;
+        EXPECT_EQ(line(frame), c.line) << c.type << " " << c.second << " " << c.bonus;
+        FrameDestroy(frame);
+    }
+    // The line counts in the measure: under the label, 15 apart, and as
+    // wide as it is when it is the widest.
+    m_world.experienceBonus = 0;
+    const uint32_t plain = MakeFloater(m_parent, 11, 12, 5);
+    const Coord2f without = FrameMeasure(plain, Coord2f{0, 0});
+    FrameDestroy(plain);
+    m_world.experienceBonus = 1;
+    const uint32_t gain = MakeFloater(m_parent, 11, 12, 5);
+    const Coord2f lineSize = FrameMeasure(FrameGetChild(gain, 1), Coord2f{0, 0});
+    ASSERT_GT(lineSize.y, 0.0f);
+    const Coord2f with = FrameMeasure(gain, Coord2f{0, 0});
+    EXPECT_FLOAT_EQ(with.y, without.y + lineSize.y + 15);
+    EXPECT_FLOAT_EQ(with.x, std::max(without.x, lineSize.x));
+    // Laid out: the line at the bottom, the label above it by 15.
+    FrameSetPosSize(gain, Coord2f{0, 0}, with);
+    FrameUpdate(0, 0, 0);
+    const Rect2f label = FrameGetRect(FrameGetChild(gain, 0));
+    const Rect2f bonus = FrameGetRect(FrameGetChild(gain, 1));
+    EXPECT_NEAR(std::fabs(label.y0 - bonus.y0), lineSize.y + 15, 0.5f) << label.y0 << " " << bonus.y0;
+    // Retyped, the gain loses the line.
+    FrameSendMsg(gain, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{12}), nullptr);
+    EXPECT_EQ(line(gain), u"(none)");
+    FrameDestroy(gain);
+}
+
 TEST_F(AsFloaterTest, HitsOfAnAccumulatingSkillMergeIntoOneFloaterWhoseTotalsStopAtTheLargestValue) {
     MakeManager();
     auto* text = static_cast<CAsCombatEventManager*>(Manager()->GetSubManager(AS_FLOATER_COMBAT_TEXT));
+    // The skill's own flag word says it accumulates, as the game's records do.
     static const int skill = 0;
+    m_world.skills = {{&skill, {false, 0, 0x100000}}};
     AsCombatInput hit = AsHealthHit(AS_HERO, AS_WOLF, -120);
     hit.skill = &skill;
-    hit.accumulates = true;
     const uint32_t first = text->OnCombatEvent(hit);
     ASSERT_TRUE(first);
+    // Its floater follows the Wolf as it walks.
+    Coord3f before, after;
+    FrameSendMsg(first, COMBAT_EVENT_MSG_GET_POSITION, nullptr, &before);
+    m_world.agents[AS_WOLF].position.x += 40;
+    FrameSendMsg(first, COMBAT_EVENT_MSG_GET_POSITION, nullptr, &after);
+    EXPECT_FLOAT_EQ(after.x - before.x, 40);
     Step(0.2f);
     hit.flags = 0x1;  // the merged hit retypes the floater
     EXPECT_EQ(text->OnCombatEvent(hit), first);

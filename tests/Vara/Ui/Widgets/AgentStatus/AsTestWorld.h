@@ -53,6 +53,7 @@ public:
     uint32_t Locked() override { return locked; }
     float SkillRange() override { return skillRange; }
     uint32_t PlayerMode() override { return mode; }
+    uint32_t ExperienceBonus() override { return experienceBonus; }
     bool MapNonDefaultMode() override { return n; }
     bool MapOtherMode() override { return o; }
     bool MapWvw() override { return w; }
@@ -132,6 +133,7 @@ public:
     uint32_t controlled = 0, target = 0, hover = 0, locked = 0;
     float skillRange = 1200;
     uint32_t mode = Ui::AgentStatus::AS_PLAYER_MODE_NONE;
+    uint32_t experienceBonus = 0;
     bool n = false, o = false, w = false, f25 = false;
     uint32_t teamIconOption = 1;
     uint64_t uiFlags = 0;

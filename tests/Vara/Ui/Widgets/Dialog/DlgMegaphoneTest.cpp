@@ -105,12 +105,17 @@ protected:
     CharClient::CPlayer* m_player = nullptr;
 };
 
-// Send waits for text; Enter sends as the button does: the line goes, the
-// megaphone's cool-down starts and the dialog closes.
-TEST_F(DlgMegaphoneTest, EnterSendsTheLineAndStartsTheCoolDown) {
+// Send waits for text; Enter sends as the button does. A line that could
+// not go (this fixture has no game connection; the road's run sends one)
+// leaves the dialog open with its text and the caption saying so, starts no
+// cool-down, and the player may try again.
+TEST_F(DlgMegaphoneTest, ALineThatDidNotGoStaysInTheOpenDialogWithoutACoolDown) {
+    m_strings.Set(0, DLG_MEGAPHONE_TEXT_CAPTION, u"Say something");
+    m_strings.Set(0, DLG_MEGAPHONE_TEXT_NOT_SENT, u"Not sent");
     const uint32_t page = Open();
     ASSERT_NE(page, 0u);
-    EXPECT_NE(FrameGetChild(page, DLG_MEGAPHONE_CHILD_CAPTION), 0u);
+    const uint32_t caption = FrameGetChild(page, DLG_MEGAPHONE_CHILD_CAPTION);
+    ASSERT_NE(caption, 0u);
     EXPECT_EQ(FrameGetChild(page, DLG_MEGAPHONE_CHILD_CLOCK), 0u);
     EXPECT_FALSE(FrameIsEnabled(Send(page)));
     Enter(page);
@@ -120,10 +125,20 @@ TEST_F(DlgMegaphoneTest, EnterSendsTheLineAndStartsTheCoolDown) {
     Type(page, u"");
     EXPECT_FALSE(FrameIsEnabled(Send(page)));
     Type(page, u"Caravan leaves at dusk");
-    EXPECT_EQ(m_chat->GetMegaphoneCooldown(), 0u);
-    Enter(page);
-    EXPECT_GT(m_chat->GetMegaphoneCooldown(), 0u);
-    EXPECT_TRUE(Closed(DLG_MEGAPHONE_DIALOG));
+    for (bool byEnter : {true, false}) {
+        if (byEnter)
+            Enter(page);
+        else
+            Press(Send(page));
+        Settle();
+        ASSERT_EQ(Page(DLG_MEGAPHONE_DIALOG), page) << "the dialog stays (" << byEnter << ")";
+        EXPECT_EQ(m_chat->GetMegaphoneCooldown(), 0u);
+        EXPECT_EQ(CtlEditGetTextLength(Edit(page)), 22u) << "the text is kept";
+        EXPECT_TRUE(FrameIsEnabled(Edit(page)));
+        EXPECT_TRUE(FrameIsEnabled(Send(page)));
+        EXPECT_EQ(Label(page), "Send");
+        EXPECT_EQ(Decoded(caption), "Not sent");
+    }
 }
 
 // While the cool-down runs its clock shows and Send waits; its end takes
@@ -146,11 +161,8 @@ TEST_F(DlgMegaphoneTest, TheCoolDownsEndEnablesSendOnlyWithText) {
     EXPECT_FALSE(FrameIsEnabled(Send(page))) << "no text";
     Type(page, u"hello");
     EXPECT_TRUE(FrameIsEnabled(Send(page)));
-    Press(Send(page));
-    EXPECT_TRUE(Closed(DLG_MEGAPHONE_DIALOG));
 
-    // An hour's cool-down, and another line sent meanwhile from elsewhere
-    // blocks an open dialog too.
+    // An hour's cool-down (the dialog opened again replaces the open one).
     m_player->GetAccountMgr().StartChatCooldownSeconds(3725);
     page = Open();
     Decode();

@@ -1,0 +1,54 @@
+// vl2-ui-dump --options prints the graphics page and its timed display
+// confirmation exactly as the golden text has it; the lines that show the
+// countdown, the answer and the revert are checked on their own too, so
+// that a golden taken again cannot quietly accept a confirmation that no
+// longer counts, or a time-out that keeps the new mode.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/Support/TestCommand.h"
+
+namespace {
+
+// The first of the lines not found in the text after the one before it.
+std::string FirstMissing(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, at);
+        if (found == std::string::npos)
+            return line;
+        at = found + line.size();
+    }
+    return "";
+}
+
+TEST(UiDumpOptions, PrintsTheGoldenTextForTheGraphicsPageAndItsConfirmation) {
+    const std::string out = TestCommandOutput(
+        std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --options 2>&1"));
+    EXPECT_EQ(FirstMissing(
+                  out, {"screen mode 0, full screen 0 x 0\n", "options: graphics: display mode to keep within 15 s\n",
+                        "screen mode 1, full screen 1920 x 1080\n", "confirmation: Keep this display mode?||15 s\n",
+                        "confirmation: Keep this display mode?||11 s\n", "options: graphics: display mode kept\n",
+                        "no confirmation\n", "confirmation: Keep this display mode?||1 s\n",
+                        "options: graphics: display mode 1, 1920 x 1080, 60 Hz\n",
+                        "options: graphics: display mode reverted\n", "screen mode 1, full screen 1920 x 1080\n",
+                        "no confirmation"}),
+              "")
+        << out;
+
+    std::ifstream golden(VL_UI_DUMP_OPTIONS_GOLDEN);
+    ASSERT_TRUE(golden) << VL_UI_DUMP_OPTIONS_GOLDEN;
+    std::stringstream expected;
+    expected << golden.rdbuf();
+    std::string text = expected.str();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    EXPECT_EQ(out, text) << "to accept a new output: " VL_UI_DUMP " --options > " VL_UI_DUMP_OPTIONS_GOLDEN;
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The graphics page of the options dialog (UiDumpOptionsScene.h).
+
+#include "tools/UiDump/UiDumpOptionsScene.h"
+
+#include "Engine/Controls/CtlDropList.h"
+#include "Engine/Frame/Frame.h"
+#include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Ui/Widgets/Dialog/DlgTimeout.h"
+#include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
+
+namespace {
+
+constexpr uint32_t RESOLUTION_LIST = 2;
+constexpr uint32_t CONFIRMATION = 50;
+
+}  // namespace
+
+UiOptionsScene UiOptionsSceneBuild(void (*report)(const char* line)) {
+    GsReset();
+    GraphicSettings::Hooks gsHooks = GsGetHooks();
+    gsHooks.setPrefsDirty = [] {};
+    GsSetHooks(gsHooks);
+    OptionDialogHooks hooks;
+    hooks.report = report;
+    OptionDialogSetHooks(hooks);
+    OptionGraphicsHooks graphics;
+    graphics.enumModes = [](TArray<OptionDisplayMode>* modes) {
+        modes->Add(OptionDisplayMode{1280, 720, 32, 60});
+        modes->Add(OptionDisplayMode{1920, 1080, 32, 60});
+    };
+    OptionGraphicsSetHooks(graphics);
+    GsContextGet()->SetScreenMode(GraphicSettings::SCREEN_MODE_WINDOWED);
+    UiOptionsScene s;
+    s.page = FrameCreate(FrameGetRootId(), 0, 0, OptionGraphicsPageProc, nullptr);
+    FrameSetPosSize(s.page, Coord2f{0, 0}, Coord2f{460, 700});
+    s.resolution = FrameGetChild(s.page, RESOLUTION_LIST);
+    return s;
+}
+
+void UiOptionsSceneChoose(const UiOptionsScene& scene, int32_t entry) {
+    CtlDropListSetSelection(scene.resolution, entry);
+    FrameNotify(scene.resolution, CTL_DROP_LIST_NOTIFY_SELECTION, 1, nullptr);
+}
+
+uint32_t UiOptionsSceneConfirmation(const UiOptionsScene& scene) {
+    return FrameGetChild(FrameGetChild(scene.page, CONFIRMATION), DLG_TIMEOUT_CHILD_BOX);
+}
+
+void UiOptionsSceneDestroy(UiOptionsScene* scene) {
+    if (scene->page)
+        FrameDestroy(scene->page);
+    OptionGraphicsSetHooks({});
+    OptionDialogSetHooks({});
+    GsReset();
+    *scene = UiOptionsScene{};
+}
