@@ -678,6 +678,7 @@ public:
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
         GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
+        GpAnnouncementSetDefProc(nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetPanel(GP_CHILD_COMPASS, nullptr);
