@@ -1140,9 +1140,12 @@ public:
     // ---- the skill bar ----
     // A press of a slot's key: the skill bar uses the skill in the slot on
     // the selected agent, or for a ground-targeted skill holds the press
-    // and tells that aiming begins (OnToggleSkillUsed). A slot without a
-    // skill sends the use to the game server as the orders send an
-    // unknown skill's use, and the server decides.
+    // and tells that aiming begins (OnToggleSkillUsed). A weapon or utility
+    // slot without a skill sends the use to the game server as the orders
+    // send an unknown skill's use, and the server decides. An empty
+    // profession slot (11 to 16) or special-action slot (18) sends nothing:
+    // professions without skills there (the Ranger's pet bar) give those
+    // keys to their own controls.
     void PressSkill(uint32_t slot, uint32_t, uint32_t) override {
         CharClient::CContext* context = CharClientContext();
         CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
@@ -1167,7 +1170,7 @@ public:
                             CharClient::SkillGetId(skill), target ? target->GetAgentId() : 0u);
             return;
         }
-        if (!character->GetOrders().IsControlled())
+        if (!character->GetOrders().IsControlled() || IsProfessionOrSpecialSlot(slot))
             return;
         if (target)
             FaceAgent(target->GetAgentId());
@@ -1337,6 +1340,7 @@ public:
 private:
     static constexpr uint32_t ACTION_CAMERA_ACTION_MODE = 18;
     static constexpr uint32_t ACTION_UI_COMMERCE = 49;
+    static bool IsProfessionOrSpecialSlot(uint32_t slot) { return (slot >= 11 && slot <= 16) || slot == 18; }
 
     // The store's key: this build has no store panel to open; what the
     // panel asks for as it opens is asked all the same, the records of the

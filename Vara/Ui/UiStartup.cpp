@@ -18,6 +18,7 @@
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkin.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/World/Input/IbContext.h"
 
 namespace Ui {
 namespace {
@@ -122,6 +123,14 @@ CControlFlagRelay s_controlFlags;
 
 bool ControlFlagIsSet(uint32_t flag) { return UiContextGet()->IsUiFlagSet(flag); }
 
+// Every binding event of the input-binding context reaches the controls
+// that carry a key binding (the icon buttons), while the interface lives.
+struct CControlBindingRelay final : InputBinding::IContextNotify {
+    void OnActionActivate(uint32_t action) override { CtlUiNotifyKeyBinding(static_cast<int32_t>(action), true); }
+    void OnActionRelease(uint32_t action) override { CtlUiNotifyKeyBinding(static_cast<int32_t>(action), false); }
+};
+CControlBindingRelay s_controlBindings;
+
 }  // namespace
 
 void CContext::VaraInitialize() {
@@ -145,6 +154,7 @@ void CContext::VaraInitialize() {
     CtlUiSetFlagSource(&ControlFlagIsSet);
     CtlUiSetTooltipProc(CTL_DATA_LINK_SKIN, TtSkinLinkProc);
     AddNotify(&s_controlFlags);
+    InputBinding::InputBindingContext()->AddNotify(&s_controlBindings);
     m_state |= FLAG_VARA_INITIALIZE;
 }
 
@@ -168,6 +178,7 @@ void CContext::VaraShutdown() {
     RunServices(false);
     RegisterWithView(ViewNotify(), false);
     RemoveNotify(&s_controlFlags);
+    InputBinding::InputBindingContext()->RemoveNotify(&s_controlBindings);
     CtlUiSetFlagSource(nullptr);
     CtlUiSetTooltipProc(CTL_DATA_LINK_SKIN, nullptr);
     m_state &= ~FLAG_VARA_INITIALIZE;

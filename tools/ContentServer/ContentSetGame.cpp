@@ -389,10 +389,12 @@ void FillSkills(CContentPackBuilder* pack) {
     {
         // The Warrior's mechanic: its burst skill in profession slot 12
         // (palette slot value 9), named by the configuration record of its
-        // entry.
-        constexpr uint32_t SLOT_12_VALUE = 9;
+        // entry. The entry is the Warrior's alone: the other professions of
+        // the same mechanic (the Ranger, whose pet bar takes the profession
+        // keys) keep their profession slots empty.
+        constexpr uint32_t SLOT_12_VALUE = 9, PROFESSION_WARRIOR = 2;
         const Candidate burst[1] = {{records[CONTENT_SET_SKILL_WARRIOR_BURST]}};
-        const Entry entry[1] = {{0, SLOT_12_VALUE, burst, 1}};
+        const Entry entry[1] = {{PROFESSION_WARRIOR, SLOT_12_VALUE, burst, 1}};
         const uint32_t palette =
             pack->RecordOffset(pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_PROFESSION, 0, entry, 1));
         pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);

@@ -463,8 +463,9 @@ private:
             if (id == NOTIFY_DIALOG_YES) {
                 // The list again, the character under its new name.
                 Reload();
-                if (const auto* renamed = static_cast<const char16_t*>(record.data); renamed && renamed[0])
-                    List(m_frameId)->SelectByName(renamed);
+                CharSelectList* reloaded = List(m_frameId);
+                if (const auto* renamed = static_cast<const char16_t*>(record.data); renamed && renamed[0] && reloaded)
+                    reloaded->SelectByName(renamed);
                 DestroyChild(code);
                 PressPlay();
             } else if (id == NOTIFY_DIALOG_NO) {

@@ -187,10 +187,11 @@ TEST_F(MainGameplayTest, TheServersGroupFindingOfferOpensTheContactsDialogOnlyWh
     ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
 }
 
-// The hero dialog's key (H) and the inventory's (I) toggle their dialogs
-// through the interface's dialog manager, with their stand-in pages; the
-// hero dialog opens where its saved layout puts it.
-TEST_F(MainGameplayTest, TheHeroAndInventoryKeysToggleTheirDialogsWhereTheirLayoutsPutThem) {
+// The hero dialog and the inventory toggle through the interface's dialog
+// manager (as the quick-launch tray's buttons, which their keys H and I
+// click, toggle them), with their stand-in pages; the hero dialog opens
+// where its saved layout puts it.
+TEST_F(MainGameplayTest, TheHeroAndInventoryTogglesOpenTheirDialogsWhereTheirLayoutsPutThem) {
     using namespace InputBinding;
     InputBindingContext()->ReloadActions(nullptr, 0);
     InputBindingContext()->PushGroup(4);
@@ -206,10 +207,7 @@ TEST_F(MainGameplayTest, TheHeroAndInventoryKeysToggleTheirDialogsWhereTheirLayo
     manager->SaveLayout(4, Rect2f{screen.x - 400, 30, screen.x - 40, 300});
     // (This fixture has no graphics device to draw dialogs with: none is
     // drawn, and the closing ones are taken down by hand.)
-    const auto key = [](uint32_t code) {
-        InputBindingContext()->OnKeyDown(code, false);
-        InputBindingContext()->OnKeyUp(code);
-    };
+    const auto key = [manager](uint32_t code) { manager->Toggle(code == 'H' ? 30 : 42); };
     const auto closing = [](uint32_t frame) {
         CtlDialogState state{};
         return CtlDialogGetState(frame, &state) && state.wipeState == CTL_DIALOG_WIPE_CLOSING;
@@ -240,9 +238,9 @@ TEST_F(MainGameplayTest, TheHeroAndInventoryKeysToggleTheirDialogsWhereTheirLayo
     InputBindingContext()->ReloadActions(nullptr, 0);
 }
 
-// The contacts key (Y) toggles the contacts dialog (9) with its page, the
-// friends tab selected.
-TEST_F(MainGameplayTest, TheContactsKeyTogglesTheContactsDialogOnItsFriendsTab) {
+// The contacts toggle (the tray's contacts button, which the key Y clicks)
+// opens the contacts dialog (9) with its page, the friends tab selected.
+TEST_F(MainGameplayTest, TheContactsToggleOpensTheContactsDialogOnItsFriendsTab) {
     using namespace InputBinding;
     InputBindingContext()->ReloadActions(nullptr, 0);
     InputBindingContext()->PushGroup(4);
@@ -254,10 +252,7 @@ TEST_F(MainGameplayTest, TheContactsKeyTogglesTheContactsDialogOnItsFriendsTab) 
     MakeScene();
     ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
     ASSERT_TRUE(dialogs);
-    const auto key = [](uint32_t code) {
-        InputBindingContext()->OnKeyDown(code, false);
-        InputBindingContext()->OnKeyUp(code);
-    };
+    const auto key = [manager](uint32_t) { manager->Toggle(MAIN_GAMEPLAY_CONTACTS_DIALOG); };
     key('Y');
     ASSERT_TRUE(manager->IsDialogOpen(MAIN_GAMEPLAY_CONTACTS_DIALOG));
     const uint32_t dialog = dialogs->GetDialogFrame(MAIN_GAMEPLAY_CONTACTS_DIALOG);
@@ -424,6 +419,42 @@ TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharac
                              "Vl2: the selection is cleared\n", "Vl2: the game menu opens\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     InputBindingContext()->PopGroup(4);
+}
+
+// One key, one action: the profession keys (F1 to F5) of a character whose
+// profession slots hold no skills use nothing (those keys are its
+// profession bar's, the Ranger's pet bar), while a weapon key still sends
+// its slot's use; the hero key is the tray's button's, not the scene's.
+TEST_F(MainGameplayTest, TheProfessionKeysOfEmptyProfessionSlotsUseNothing) {
+    using namespace InputBinding;
+    InputBindingContext()->ReloadActions(nullptr, 0);
+    InputBindingContext()->PushGroup(4);
+    Ui::CDialogManager* manager = Ui::DialogManagerGet();
+    manager->StartUp();
+    MainGameplayInstall();
+    MakeScene();
+    ASSERT_TRUE(JoinLocalPlayer(5, 50));
+    Monster(51);
+    Hostile(51);
+    testing::internal::CaptureStdout();
+    const auto key = [](uint32_t code) {
+        InputBindingContext()->OnKeyDown(code, false);
+        InputBindingContext()->OnKeyUp(code);
+    };
+    key(22);  // Tab: the Wolf
+    for (uint32_t f = 1; f <= 5; ++f)
+        key(31 + f);  // F1 to F5: bindings 31 to 35, slots 12 to 16
+    key(49);  // 1: slot 5
+    key('H');
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Vl2: the skill in slot 5 is used on agent "), std::string::npos) << out;
+    for (uint32_t slot = 11; slot <= 18; ++slot)
+        EXPECT_EQ(out.find("Vl2: the skill in slot " + std::to_string(slot) + " "), std::string::npos) << slot << "\n" << out;
+    EXPECT_FALSE(manager->IsDialogOpen(30)) << "the scene itself toggles no hero dialog";
+    MainGameplayUninstall();
+    manager->ShutDown();
+    InputBindingContext()->PopGroup(4);
+    InputBindingContext()->ReloadActions(nullptr, 0);
 }
 
 // The game pad plays as the keys do, through the scene's button map: the

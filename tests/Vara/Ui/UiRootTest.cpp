@@ -12,6 +12,8 @@
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/World/Input/IbContext.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
@@ -183,6 +185,49 @@ TEST_F(UiRootTest, TheGameControlsReadTheContextsFlagsWhileTheInterfaceIsUp) {
     EXPECT_FALSE(CtlUiIsFlagSet(UI_FLAG_CLOSE_KEY));
     EXPECT_EQ(listener.heard.size(), 1u);
     CtlUiRemoveFlagNotify(&listener);
+}
+
+// While the interface is up every binding event of the input-binding
+// context reaches the icon buttons: a press clicks the button that carries
+// the binding, once (an auto-repeat and the release click nothing), and no
+// other button; once the interface is down the keys reach them no more.
+TEST_F(UiRootTest, TheInputBindingsEventsReachTheIconButtonsWhileTheInterfaceIsUp) {
+    using namespace InputBinding;
+    static const ActionDef defs[] = {
+        {34, 0, 0, 0, {INPUT_BIND_KEY, 1, 0}, {}},
+        {31, 0, 0, 0, {INPUT_BIND_KEY, 2, 0}, {}},
+    };
+    CContext* bindings = InputBindingContext();
+    bindings->ReloadActions(defs, std::size(defs));
+    // The buttons stand outside the root frame: they outlive the interface.
+    const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 7, CtlTestParentProc, nullptr);
+    CtlBtnIconSetKeyBinding(FrameCreate(parent, 0, 8, CtlBtnIconProc, nullptr), 34);
+    CtlBtnIconSetKeyBinding(FrameCreate(parent, 0, 0, CtlBtnIconProc, nullptr), 31);
+    const auto clicked = [] {
+        std::vector<uint32_t> children;
+        for (const CtlTestNotice& notice : CtlTestNoticesOf(CTL_BTN_NOTIFY_CLICKED))
+            children.push_back(notice.childCode);
+        g_ctlNotices.clear();
+        return children;
+    };
+    bindings->OnKeyDown(1, false);
+    bindings->OnKeyUp(1);
+    EXPECT_TRUE(clicked().empty()) << "not before start-up";
+    ui->VaraInitialize();
+    bindings->OnKeyDown(1, false);
+    EXPECT_EQ(clicked(), std::vector<uint32_t>{8});
+    bindings->OnKeyDown(1, true);
+    bindings->OnKeyUp(1);
+    EXPECT_TRUE(clicked().empty());
+    bindings->OnKeyDown(2, false);
+    bindings->OnKeyUp(2);
+    EXPECT_EQ(clicked(), std::vector<uint32_t>{0});
+    ui->VaraShutdown();
+    bindings->OnKeyDown(1, false);
+    bindings->OnKeyUp(1);
+    EXPECT_TRUE(clicked().empty());
+    FrameDestroy(parent);
+    bindings->ReloadActions();
 }
 
 TEST_F(UiRootTest, NoUiStartsHiddenAndEveryStartUpLowersTheCountAgain) {

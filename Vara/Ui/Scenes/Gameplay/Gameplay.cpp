@@ -62,12 +62,6 @@ constexpr uint32_t DIALOG_NONE = 94;
 constexpr uint32_t DIALOG_WORLD_MAP = 88;
 constexpr uint32_t DIALOG_COUNTDOWN = 58;
 constexpr uint32_t DIALOG_MENU = 0;
-constexpr uint32_t DIALOG_HERO = 30;
-constexpr uint32_t DIALOG_INVENTORY = 42;
-constexpr uint32_t BINDING_UI_HERO = 52;
-constexpr uint32_t BINDING_UI_INVENTORY = 53;
-constexpr uint32_t DIALOG_CONTACTS = 9;
-constexpr uint32_t BINDING_UI_CONTACTS = 50;
 constexpr uint32_t PRIMARY_SLOT = 5;
 constexpr float REPEAT_SECONDS = 0.5f;
 
@@ -852,10 +846,6 @@ public:
                 if (!SendInteract(FRAME_MSG_EX))
                     Ui::InteractionInteractWithSelection();
                 break;
-            // The hero dialog's, the inventory's and the contacts' keys toggle them.
-            case BINDING_UI_HERO: Ui::DialogManagerGet()->Toggle(DIALOG_HERO); break;
-            case BINDING_UI_CONTACTS: Ui::DialogManagerGet()->Toggle(DIALOG_CONTACTS); break;
-            case BINDING_UI_INVENTORY: Ui::DialogManagerGet()->Toggle(DIALOG_INVENTORY); break;
             default: break;
             }
         } else {

@@ -315,7 +315,11 @@ void CharSelectAwards::OnFrameMsg(uint32_t msgId, void* in, void*) {
 // ---- the header ----
 
 void CharSelectAwardsHeader::OnCreate(void*) {
+    // The portal's name is outside text: one the text system cannot show
+    // as a literal leaves the header blank.
     const char16_t* account = AwardsAccountName();
+    if (account && !TextValidateLiteral(account))
+        account = nullptr;
     char16_t plain[72] = {}, full[72] = {};
     PlUtilGetUserDisplayName(account ? account : u"", plain, 72, false);
     PlUtilGetUserDisplayName(account ? account : u"", full, 72, true);

@@ -111,8 +111,10 @@ void CharSelectRenamePrompt::GetName(char16_t (&out)[NET_CHARACTER_NAME_CHARS]) 
     }
 }
 
+// A valid name, and no request waiting for its answer: typing while one is
+// sent must not let a second go (the first answer would be ignored).
 void CharSelectRenamePrompt::ApplyEnableRule() {
-    FrameEnable(FrameGetChild(m_frameId, CHAR_SELECT_RENAME_BUTTON), NameValid());
+    FrameEnable(FrameGetChild(m_frameId, CHAR_SELECT_RENAME_BUTTON), NameValid() && !m_sent[0]);
 }
 
 void CharSelectRenamePrompt::EnterPressed() {

@@ -27,6 +27,16 @@ uint32_t CreditsArenaU32(uint32_t offset) {
     return field ? BytesLoadLe32(field) : 0;
 }
 
+// An array's count from the content, kept only when the whole array lies in
+// the content: a damaged count neither loops past it nor sizes the frames.
+uint32_t CreditsArrayCount(uint32_t start, uint32_t countOffset, uint32_t entryBytes) {
+    const uint32_t count = start ? CreditsArenaU32(countOffset) : 0;
+    if (!count)
+        return 0;
+    const bool fits = count <= 0xFFFFFFFFu / entryBytes && ContentArenaRange(start, count * entryBytes);
+    return DATA_CHECK_OK(fits, "credits: an array of %u entries does not lie in the content", count) ? count : 0;
+}
+
 // A text child showing the coded text (none for an empty one).
 uint32_t CreditsTextChild(uint32_t parent, uint32_t code, const char16_t* coded, int32_t font) {
     const uint32_t text = FrameCreate(parent, CREDITS_ENTRY_STYLES, code, CtlTextProc, nullptr);
@@ -62,7 +72,8 @@ void Credits::SetCredits(const void* creditsDef, bool hold) {
     m_codes.Clear();
     const uint32_t record = ContentArenaOffsetOf(creditsDef);
     const uint32_t entries = CreditsArenaU32(record + CreditsSchema::CREDITS_ENTRIES);
-    const uint32_t count = entries ? CreditsArenaU32(record + CreditsSchema::CREDITS_ENTRY_COUNT) : 0;
+    const uint32_t count =
+        CreditsArrayCount(entries, record + CreditsSchema::CREDITS_ENTRY_COUNT, CreditsSchema::ENTRY_BYTES);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t entry = entries + i * CreditsSchema::ENTRY_BYTES;
         const uint32_t data = CreditsArenaU32(entry + CreditsSchema::ENTRY_DATA);
@@ -187,7 +198,7 @@ void CreditsNameList::SetEntry(uint32_t list) {
     if (m_hasTitle)
         CreditsTextChild(m_frameId, 0, title.Data(), CREDITS_NAME_FONT);
     const uint32_t names = CreditsArenaU32(list + CreditsSchema::NAMES_LIST);
-    m_count = names ? CreditsArenaU32(list + CreditsSchema::NAMES_COUNT) : 0;
+    m_count = CreditsArrayCount(names, list + CreditsSchema::NAMES_COUNT, CreditsSchema::NAME_BYTES);
     for (uint32_t n = 1; n <= m_count; ++n) {
         const uint32_t text = FrameCreate(m_frameId, CREDITS_ENTRY_STYLES, n, CtlTextProc, nullptr);
         if (!text)

@@ -506,6 +506,9 @@ TEST_F(CharSelectRenamePromptTest, TheNameRulesGateRenameAndOnlyTheServersAccept
     Name(u"Isolde");
     PressRename();
     PressRename();  // the button waits for the answer
+    Name(u"Isoldea");  // typing while it waits does not let a second request go
+    EXPECT_FALSE(RenameEnabled());
+    PressRename();
     EXPECT_EQ(g_csRenames, std::vector<std::string>{"Hero -> Isolde"});
     EXPECT_FALSE(RenameEnabled());
     // Another character's answer is not this prompt's.

@@ -203,5 +203,30 @@ TEST_F(CreditsTest, AHeldRollStaysAndAMissingRecordShowsNothing) {
     EXPECT_TRUE(FrameIsValid(Entry(0)));
 }
 
+// Counts are the content's: a record whose entry count or a name list
+// whose name count reaches past the content is logged and makes nothing
+// (a damaged count would loop billions of times or make a frame a name).
+TEST_F(CreditsTest, CountsPastTheContentMakeNothing) {
+    const void* record = Record({{CreditsFields::ENTRY_TYPE_HEADING, Heading(900, 2)}});
+    Put(ContentArenaOffsetOf(record) + CreditsFields::CREDITS_ENTRY_COUNT, 0xFFFFFFF0u);
+    m_roll = FrameCreate(m_parent, 0, 13, CreditsProc, nullptr);
+    FrameSetPosSize(m_roll, Coord2f{0, 0}, Coord2f{800, 300});
+    auto* roll = static_cast<Credits*>(FrameGetInstance(m_roll));
+    unsigned failures = DataCheckGetFailures();
+    roll->SetCredits(record, true);
+    Update();
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    EXPECT_FALSE(FrameIsValid(Entry(0)));
+
+    const uint32_t names = Names(0, 3, 0, {u"Ada"});
+    Put(names + CreditsFields::NAMES_COUNT, 0x40000000u);
+    failures = DataCheckGetFailures();
+    roll->SetCredits(Record({{CreditsFields::ENTRY_TYPE_NAME_LIST, names}}), true);
+    Update();
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    ASSERT_TRUE(FrameIsValid(Entry(0)));
+    EXPECT_FALSE(FrameIsValid(FrameGetChild(Entry(0), 1)));
+}
+
 }  // namespace
 }  // namespace Ui
