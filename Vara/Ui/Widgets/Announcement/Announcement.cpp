@@ -311,7 +311,10 @@ void AnnouncementMessage::Set(uint32_t message, AnnouncementLineParams params, b
             const uint32_t list = AnnArenaU32(data + AnnSchema::TEAM_LIST_SLOT);
             const uint32_t count = list ? AnnArenaU32(data + AnnSchema::TEAM_LIST_COUNT) : 0;
             uint32_t text = 0;
-            for (uint32_t i = 0; i < count && !text; ++i)
+            // A count past the list's bytes in the content stops at its end.
+            for (uint32_t i = 0; i < count && !text && ContentArenaRange(list + i * AnnSchema::TEAM_ENTRY_BYTES,
+                                                                          AnnSchema::TEAM_ENTRY_BYTES);
+                 ++i)
                 if (AnnArenaU32(list + i * AnnSchema::TEAM_ENTRY_BYTES + AnnSchema::TEAM_ENTRY_TEAM) == team)
                     text = AnnArenaU32(list + i * AnnSchema::TEAM_ENTRY_BYTES + AnnSchema::TEAM_ENTRY_TEXT);
             if (text)

@@ -208,6 +208,8 @@ TEST_F(AnnouncementTest, AClickClosesItAndLetsGoOfItsAlert) {
 TEST_F(AnnouncementTest, ADamagedDefinitionLeavesOutThePieceAndSaysSo) {
     const uint32_t pvp = Block({0, 0, Text(ANN_TEXT_TEAM), 0});
     const uint32_t teamList = Block({Block({1, Text(ANN_TEXT_SECOND), 2, Text(ANN_TEXT_TEAM)}), 2});
+    // A count far past the list's bytes ends with the content.
+    const uint32_t longList = Block({Block({1, Text(ANN_TEXT_SECOND)}), 0xFFFFFFFF});
     const struct {
         const char* name;
         uint32_t team;
@@ -247,6 +249,12 @@ TEST_F(AnnouncementTest, ADamagedDefinitionLeavesOutThePieceAndSaysSo) {
         EXPECT_EQ(g_annPosts.size(), c.posts) << c.name;
         FrameDestroy(m_frame);
     }
+    // A team list whose count runs far past the content stops where the
+    // content ends (it used to walk four billion entries).
+    g_annTeam = 3;
+    Show(Record({.first = Message(AnnFields::MESSAGE_TYPE_TEAM_LIST, longList)}));
+    EXPECT_TRUE(FrameIsValid(m_frame));
+    FrameDestroy(m_frame);
     // The team's own lines: PvP by index, the list by team.
     g_annTeam = 2;
     Show(Record({.first = Message(AnnFields::MESSAGE_TYPE_PVP, pvp), .second = Message(AnnFields::MESSAGE_TYPE_TEAM_LIST, teamList)}));
