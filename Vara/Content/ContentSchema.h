@@ -858,4 +858,40 @@ constexpr uint32_t NAMES_FLAG_BESIDE = 1;
 // A name: the slot of its text.
 constexpr uint32_t NAME_TEXT = 0, NAME_BYTES = 8;
 }  // namespace CreditsRecord
+// An announcement definition (type 160, found by data id): two message
+// slots, a background slot, a predefined visual slot, its seconds on screen
+// (f32), a content visual slot (a record of type 83, an image, or 84, a
+// video), its flags (bit 0 clickable, bit 1 its alert stays until it
+// closes), a chat text id (0: none) and the chat kind (0 to 5).
+namespace AnnouncementRecord {
+constexpr uint32_t CONTENT_TYPE_ANNOUNCEMENT = 160;
+constexpr uint32_t DEF_MESSAGE_FIRST = RECORD_HEADER_BYTES;        // slot: message
+constexpr uint32_t DEF_MESSAGE_SECOND = RECORD_HEADER_BYTES + 4;   // slot: message
+constexpr uint32_t DEF_BACKGROUND = RECORD_HEADER_BYTES + 8;       // slot: background
+constexpr uint32_t DEF_VISUAL = RECORD_HEADER_BYTES + 12;          // slot: predefined visual
+constexpr uint32_t DEF_SECONDS = RECORD_HEADER_BYTES + 16;         // f32
+constexpr uint32_t DEF_CONTENT_VISUAL = RECORD_HEADER_BYTES + 20;  // slot: content visual record
+constexpr uint32_t DEF_FLAGS = RECORD_HEADER_BYTES + 24;
+constexpr uint32_t DEF_CHAT_TEXT = RECORD_HEADER_BYTES + 28;
+constexpr uint32_t DEF_CHAT_KIND = RECORD_HEADER_BYTES + 32;
+constexpr uint32_t DEF_BYTES = RECORD_HEADER_BYTES + 36;
+constexpr uint32_t DEF_FLAG_CLICKABLE = 1, DEF_FLAG_HOLDS_ALERT = 2;
+// A message: its type and the slot of its type's data: a text (type 0),
+// four text slots by team index (1), or a list slot and count of
+// {team, text slot} pairs (2).
+constexpr uint32_t MESSAGE_TYPE = 0, MESSAGE_DATA = 4, MESSAGE_BYTES = 8;
+constexpr uint32_t MESSAGE_TYPE_TEXT = 0, MESSAGE_TYPE_PVP = 1, MESSAGE_TYPE_TEAM_LIST = 2;
+constexpr uint32_t PVP_TEAMS = 4, TEAM_LIST_SLOT = 0, TEAM_LIST_COUNT = 4, TEAM_LIST_BYTES = 8;
+constexpr uint32_t TEAM_ENTRY_TEAM = 0, TEAM_ENTRY_TEXT = 4, TEAM_ENTRY_BYTES = 8;
+// A text: its text id, text type (only 0) and voice sound (0: none).
+constexpr uint32_t TEXT_ID = 0, TEXT_TYPE = 4, TEXT_VOICE = 8, TEXT_BYTES = 12;
+// A background: its type (only 0, predefined) and row; a predefined
+// visual: its row.
+constexpr uint32_t BACKGROUND_TYPE = 0, BACKGROUND_INDEX = 4, BACKGROUND_BYTES = 8;
+constexpr uint32_t VISUAL_INDEX = 0, VISUAL_BYTES = 4;
+// A content visual record: its file id and flags (bit 0: a video loops).
+constexpr uint32_t CONTENT_TYPE_VISUAL_IMAGE = 83, CONTENT_TYPE_VISUAL_VIDEO = 84;
+constexpr uint32_t CONTENT_VISUAL_FILE = RECORD_HEADER_BYTES, CONTENT_VISUAL_FLAGS = RECORD_HEADER_BYTES + 4;
+constexpr uint32_t CONTENT_VISUAL_BYTES = RECORD_HEADER_BYTES + 8;
+}  // namespace AnnouncementRecord
 }  // namespace ContentSchema

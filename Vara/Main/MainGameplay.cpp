@@ -115,6 +115,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
+#include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Credits/Credits.h"
 #include "Vara/Ui/Widgets/Downed/DwnEnv.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
@@ -642,6 +643,8 @@ public:
             GameplaySetPanel(code, proc);
         // The credits roll the game server names.
         GameplaySetPanel(GP_CHILD_CREDITS, Ui::CreditsProc);
+        // Definition announcements through the scene's announcement queue.
+        GpAnnouncementSetDefProc(Ui::AnnouncementDefProc);
         // The world map (M, the pad's Back).
         GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
         // Quit, leave the full screen and minimise, with the game menu.
@@ -676,6 +679,7 @@ public:
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
         GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
+        GpAnnouncementSetDefProc(nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetPanel(GP_CHILD_COMPASS, nullptr);

@@ -1133,6 +1133,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The reward-progress card's background, and its look under the pointer.
     pieces.push_back({0x2FEF1, 512, 128, L::DIALOG});
     pieces.push_back({0x2FEF2, 512, 128, L::BUTTON_HOVER});
+    // The announcements' background bands and their two predefined visuals.
+    for (uint32_t id : {0x9904Du, 0x9904Eu, 0x9904Fu, 0x9E289u})
+        pieces.push_back({id, 256, 64, L::DIALOG});
+    pieces.push_back({0x99050, 128, 128, L::ICON});
+    pieces.push_back({0xBDABC, 128, 128, L::ICON});
     // The prompt's ground (its stone, the masks that fade it), its border,
     // its divider and the title's strip.
     pieces.push_back({555980, 256, 256, L::DIALOG});

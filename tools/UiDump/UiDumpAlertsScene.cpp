@@ -18,6 +18,7 @@
 #include "Vara/Ui/Widgets/Alert/AlContents.h"
 #include "Vara/Ui/Widgets/Alert/AlKinds.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
+#include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Credits/Credits.h"
 #include "Vara/World/Alert/AlertContext.h"
 
@@ -32,6 +33,7 @@ std::atomic<uint32_t> g_nowMs{1000};
 uint32_t g_widgetAlert = 0;
 
 constexpr uint32_t CREDITS_TEXT_TITLE = 640990, CREDITS_TEXT_MAKERS = 640991;
+constexpr uint32_t ANNOUNCE_TEXT_FIRST = 640995, ANNOUNCE_TEXT_SECOND = 640996;
 
 constexpr UiAlertsText TEXTS[] = {
     {UI_TEXT_LITERAL_LINE, u"%str1%"},
@@ -56,10 +58,12 @@ constexpr UiAlertsText TEXTS[] = {
     {AL_TEXT_LEVEL_OPEN, u"Open"},
     {CREDITS_TEXT_TITLE, u"Vorlane"},
     {CREDITS_TEXT_MAKERS, u"Made by"},
+    {ANNOUNCE_TEXT_FIRST, u"%str1% holds the lighthouse"},
+    {ANNOUNCE_TEXT_SECOND, u"The harbour fair opens at %str1%"},
 };
 
 const char* const NAMES[] = {"banner", "feedback-updates", "unlock-cards", "progress-cards",
-                             "award-cards", "invite", "level", "credits"};
+                             "award-cards", "invite", "level", "credits", "announcement"};
 const char* const CAPTIONS[] = {
     "a banner of the server's record, fading in over the page",
     "the red feedback line under three yellow update lines, the newest on top",
@@ -69,6 +73,7 @@ const char* const CAPTIONS[] = {
     "a party's invitation, its accept and decline buttons",
     "the level announcement with the trait points to spend and its open button",
     "the credits held in place: a heading, the makers beside their title, a grid of three columns",
+    "an announcement mid-flight: its visual beside two lines with their parameters, over its band",
 };
 
 uint32_t Add(uint32_t type, const char16_t* text, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
@@ -122,6 +127,32 @@ const void* CreditsRecord() {
     Put(record + AlertsCredits::CREDITS_ENTRIES, list);
     Put(record + AlertsCredits::CREDITS_ENTRY_COUNT, 3);
     return ContentArenaRange(record, AlertsCredits::CREDITS_RECORD_BYTES);
+}
+
+namespace Announce = ContentSchema::AnnouncementRecord;
+
+uint32_t Words(std::initializer_list<uint32_t> words) {
+    const uint32_t at = ContentArenaAlloc(words.size() * 4);
+    uint32_t i = 0;
+    for (uint32_t w : words)
+        Put(at + 4 * i++, w);
+    return at;
+}
+
+// An announcement definition in the content arena: two plain lines, the
+// first predefined visual and background, 3 s on screen.
+const void* AnnouncementRecord() {
+    const uint32_t record = ContentArenaAlloc(Announce::DEF_BYTES);
+    Put(record + ContentSchema::RECORD_TYPE, Announce::CONTENT_TYPE_ANNOUNCEMENT);
+    Put(record + Announce::DEF_MESSAGE_FIRST, Words({Announce::MESSAGE_TYPE_TEXT, Words({ANNOUNCE_TEXT_FIRST, 0, 0})}));
+    Put(record + Announce::DEF_MESSAGE_SECOND, Words({Announce::MESSAGE_TYPE_TEXT, Words({ANNOUNCE_TEXT_SECOND, 0, 0})}));
+    Put(record + Announce::DEF_BACKGROUND, Words({0, 0}));
+    Put(record + Announce::DEF_VISUAL, Words({0}));
+    const float seconds = 3.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &seconds, 4);
+    Put(record + Announce::DEF_SECONDS, bits);
+    return ContentArenaRange(record, Announce::DEF_BYTES);
 }
 
 uint32_t Tray(uint32_t page, uint32_t code, FrameProc proc, Coord2f pos, Coord2f size, void* param = nullptr) {
@@ -206,6 +237,18 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
                 const uint32_t roll = Tray(page, 1, CreditsProc, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
                 if (auto* credits = static_cast<Credits*>(FrameGetInstance(roll)))
                     credits->SetCredits(CreditsRecord(), true);
+            }
+            break;
+        case UI_ALERTS_ANNOUNCEMENT:
+            if (ContentArenaStartup()) {
+                const uint32_t frame = FrameCreate(page, 0, 1, AnnouncementDefProc, nullptr);
+                if (auto* announcement = static_cast<AnnouncementDef*>(FrameGetInstance(frame))) {
+                    const char16_t* first[] = {u"Captain Rowan"};
+                    const char16_t* second[] = {u"dusk"};
+                    announcement->Show(AnnouncementRecord(), {first, 1}, {second, 1});
+                    const Coord2f size = FrameMeasureOrZero(frame, Coord2f{0, 0});
+                    FrameSetPosSize(frame, Coord2f{(WIDTH - size.x) / 2, (HEIGHT - size.y) / 2}, size);
+                }
             }
             break;
         case UI_ALERTS_STATES:

@@ -6,7 +6,8 @@
 // unlocks; events, points of interest and skill challenges; awards, magic
 // find and tasks); a party's invitation; the level announcement with its
 // points; the credits roll held in place, a heading over a list beside its
-// title and a grid of three columns. vl2-ui-dump --alerts prints each state;
+// title and a grid of three columns; a definition announcement mid-flight,
+// its visual beside two lines over its band. vl2-ui-dump --alerts prints each state;
 // the interface's GL goldens draw them.
 
 #include <cstddef>
@@ -21,6 +22,7 @@ enum UiAlertsState : uint32_t {
     UI_ALERTS_INVITE,
     UI_ALERTS_LEVEL,
     UI_ALERTS_CREDITS,
+    UI_ALERTS_ANNOUNCEMENT,
     UI_ALERTS_STATES,
 };
 
