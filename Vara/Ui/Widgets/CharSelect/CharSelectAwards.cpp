@@ -179,8 +179,11 @@ void CharSelectAwards::SetCharacter(const CharListEntry* entry) {
 }
 
 void CharSelectAwards::Update(float elapsed) {
+    // Drawn again while the fade moves; a shown or hidden panel stands still.
+    const uint32_t state = m_wipe.GetWipeState();
     m_wipe.Advance(elapsed);
-    FrameInvalidate(m_frameId);
+    if (state == Ui::WIPE_STATE_IN || state == Ui::WIPE_STATE_OUT || m_wipe.GetWipeState() != state)
+        FrameInvalidate(m_frameId);
     if (!m_dirty)
         return;
     // A summary that does not decode keeps the gender the texts had.
@@ -189,6 +192,7 @@ void CharSelectAwards::Update(float elapsed) {
         m_sex = summary.Sex();
     m_dirty = false;
     Build();
+    FrameInvalidate(m_frameId);
 }
 
 void CharSelectAwards::Build() {

@@ -229,9 +229,10 @@ void CInteractButton::Refresh() {
     FrameSetMouseInput(m_frameId, IsAvailable() && m_offer.art ? 0x101 : 0);
     if (!text)
         return;
-    // Without an offer the words go too.
+    // Without an offer the words go too, once, when the offer goes.
     if (!m_offer.art) {
-        CtlTextSetCodedText(text, u"");
+        if (oldArt)
+            CtlTextSetCodedText(text, u"");
         return;
     }
     // The offer's words, then the interact key's name.
