@@ -168,13 +168,10 @@ public:
         out->attitude = characters ? characters->GetAttitudeToward(agent) : 3;
         out->category = characters ? characters->GetAgentRelation(agent) : 0;
         GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext();
-        const GadgetClient::CGadget* gadget = gadgets ? gadgets->GetGadgetOfAgent(agent) : nullptr;
         // An attack target answers with its gadget's facts.
-        if (const GadgetClient::CAttackTarget* target =
-                gadgets && agent->GetType() == GadgetClient::AGENT_TYPE_GADGET_ATTACK_TARGET ? gadgets->GetAttackTarget(id) : nullptr) {
-            gadget = target->GetOwner();
+        const GadgetClient::CGadget* gadget = gadgets ? gadgets->GetGadgetOrOwnerOfAgent(agent) : nullptr;
+        if (agent->GetType() == GadgetClient::AGENT_TYPE_GADGET_ATTACK_TARGET)
             out->gadgetAgent = gadget ? gadget->GetAgentId() : 0;
-        }
         if (gadget) {
             out->hasGadget = true;
             out->gadgetType = gadget->GetType();

@@ -48,12 +48,7 @@ bool GdAttitudeOf(const CAgent* agent, uint32_t* attitude) {
     CContext* context = PropContextGetSafe() ? GadgetClientContext() : nullptr;
     if (!context || !agent)
         return false;
-    const CGadget* gadget = nullptr;
-    if (agent->GetType() == AGENT_TYPE_GADGET)
-        gadget = context->GetGadget(agent->GetAgentId());
-    else if (agent->GetType() == AGENT_TYPE_GADGET_ATTACK_TARGET)
-        if (const CAttackTarget* target = context->GetAttackTarget(agent->GetAgentId()))
-            gadget = target->GetOwner();
+    const CGadget* gadget = context->GetGadgetOrOwnerOfAgent(agent);
     if (!gadget)
         return false;
     *attitude = gadget->GetAttitude();
@@ -114,6 +109,14 @@ CGadget* CContext::GetGadgetOfAgent(const CAgent* agent) const {
     if (!agent || agent->GetType() != AGENT_TYPE_GADGET)
         return nullptr;
     return GetGadget(agent->GetAgentId());
+}
+
+CGadget* CContext::GetGadgetOrOwnerOfAgent(const CAgent* agent) const {
+    if (agent && agent->GetType() == AGENT_TYPE_GADGET_ATTACK_TARGET) {
+        const CAttackTarget* target = GetAttackTarget(agent->GetAgentId());
+        return target ? target->GetOwner() : nullptr;
+    }
+    return GetGadgetOfAgent(agent);
 }
 
 CAttackTarget* CContext::GetAttackTarget(uint32_t agentId) const {

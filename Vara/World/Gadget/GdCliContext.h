@@ -55,6 +55,9 @@ public:
     CGadget* GetGadget(uint32_t agentId) const;
     // Null unless the agent is a gadget agent with a client object.
     CGadget* GetGadgetOfAgent(const CAgent* agent) const;
+    // A gadget agent's gadget, or the gadget that owns an attack target
+    // agent; null for any other agent.
+    CGadget* GetGadgetOrOwnerOfAgent(const CAgent* agent) const;
     CAttackTarget* GetAttackTarget(uint32_t agentId) const;
     unsigned GetGadgetCount() const { return m_gadgets.Count(); }
     unsigned GetAdvanceCount() const { return m_advance.Count(); }
