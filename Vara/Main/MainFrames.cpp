@@ -275,24 +275,32 @@ bool MainFramesWriteScreenshot(const char16_t* path, uint32_t width, uint32_t he
     return written;
 }
 
-bool MainFramesScreenshotPath(const char16_t* value, MainScreenshot which, char16_t* path, unsigned chars) {
+namespace {
+
+// FILE.png (or FILE) and SUFFIX → FILE SUFFIX in `path`; false when it does not fit.
+bool StemWithSuffix(const char16_t* value, const char16_t* suffix, char16_t* path, unsigned chars) {
     const unsigned length = StrLen(value);
+    const unsigned suffixChars = StrLen(suffix);
+    const unsigned stem = length >= 4 && !StrCmpI(value + length - 4, u".png") ? length - 4 : length;
+    if (stem + suffixChars >= chars)
+        return false;
+    for (unsigned i = 0; i < stem; ++i)
+        path[i] = value[i];
+    for (unsigned i = 0; i <= suffixChars; ++i)
+        path[stem + i] = suffix[i];
+    return true;
+}
+
+} // namespace
+
+bool MainFramesScreenshotPath(const char16_t* value, MainScreenshot which, char16_t* path, unsigned chars) {
     if (which == MAIN_SCREENSHOT_WORLD) {
-        if (length >= chars)
+        if (StrLen(value) >= chars)
             return false;
         StrCopy(path, value, chars);
         return true;
     }
-    const char16_t* const SUFFIX = which == MAIN_SCREENSHOT_LOAD ? u"-load.png" : u"-select.png";
-    const unsigned SUFFIX_CHARS = StrLen(SUFFIX);
-    const unsigned stem = length >= 4 && !StrCmpI(value + length - 4, u".png") ? length - 4 : length;
-    if (stem + SUFFIX_CHARS >= chars)
-        return false;
-    for (unsigned i = 0; i < stem; ++i)
-        path[i] = value[i];
-    for (unsigned i = 0; i <= SUFFIX_CHARS; ++i)
-        path[stem + i] = SUFFIX[i];
-    return true;
+    return StemWithSuffix(value, which == MAIN_SCREENSHOT_LOAD ? u"-load.png" : u"-select.png", path, chars);
 }
 
 bool MainFramesScreenshotWanted() {
@@ -361,19 +369,16 @@ void MainFramesScreenshotAsked(void (*line)(const char* text)) {
     if (!length || length >= ENV_MAX_PATH)
         return;
     // FILE.png → FILE-NAME.png.
-    const unsigned stem = length >= 4 && !StrCmpI(value + length - 4, u".png") ? length - 4 : length;
-    const unsigned nameChars = StrLen(name);
-    char16_t path[ENV_MAX_PATH];
-    if (stem + 1 + nameChars + 4 >= ENV_MAX_PATH)
-        return SayTooLong(value, line);
+    char16_t suffix[SHOT_NAME_CHARS + 8];
     unsigned at = 0;
-    for (unsigned i = 0; i < stem; ++i)
-        path[at++] = value[i];
-    path[at++] = u'-';
-    for (unsigned i = 0; i < nameChars; ++i)
-        path[at++] = static_cast<char16_t>(name[i]);
+    suffix[at++] = u'-';
+    for (unsigned i = 0; name[i]; ++i)
+        suffix[at++] = static_cast<char16_t>(name[i]);
     for (const char16_t c : {u'.', u'p', u'n', u'g', u'\0'})
-        path[at++] = c;
+        suffix[at++] = c;
+    char16_t path[ENV_MAX_PATH];
+    if (!StemWithSuffix(value, suffix, path, ENV_MAX_PATH))
+        return SayTooLong(value, line);
     char whose[SHOT_NAME_CHARS + 16];
     StrPrintf(whose, sizeof whose, "tour's %s", name);
     WriteScreenshot(path, whose, line);
