@@ -242,10 +242,11 @@ int32_t ConstCharPvpRankRange(uint32_t rank) {
 }
 
 uint32_t ConstCharPvpRankRangeName(uint32_t rank) {
-    const int32_t index = ConstCharPvpRankRange(rank);
+    if (rank < 2)
+        rank = 1;
     uint32_t name = 0;
-    ForEachRange([&](uint32_t i, const uint8_t* range, uint32_t, uint32_t, uint64_t) {
-        if (static_cast<int32_t>(i) != index)
+    ForEachRange([&](uint32_t, const uint8_t* range, uint32_t first, uint32_t last, uint64_t) {
+        if (rank < first || rank > last)
             return false;
         name = BytesLoadLe32(range + RANK_NAME_TEXT);
         return true;
