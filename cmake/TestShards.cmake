@@ -15,10 +15,11 @@
 set(VL_TEST_SHARDS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestShardsList.cmake)
 
 # Suites that draw through OpenGL are named Gl<Capital>... in any test
-# program: their entries carry the label gl and run on Mesa's software
+# program (a parameterised suite behind its instantiation's prefix,
+# States/GlUi...): their entries carry the label gl and run on Mesa's software
 # rasteriser with stable results, whatever the machine (two rasteriser
 # threads, 128-bit vectors, the surfaceless EGL platform, no display).
-set(VL_GL_SUITE_REGEX "^Gl[A-Z0-9]")
+set(VL_GL_SUITE_REGEX "^([A-Za-z0-9_]+/)?Gl[A-Z0-9]")
 set(VL_GL_TEST_ENVIRONMENT EGL_PLATFORM=surfaceless SDL_VIDEODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
     GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128)
 # Under ThreadSanitizer Mesa's shader compiler (LLVM) holds more locks at
@@ -47,6 +48,7 @@ set(VL_SHARDS_TIMEOUT ${ARG_TIMEOUT})
 set(VL_SHARDS_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(VL_SHARDS_GL_REGEX [==[${VL_GL_SUITE_REGEX}]==])
 set(VL_SHARDS_GL_ENVIRONMENT [==[${VL_GL_TEST_ENVIRONMENT}]==])
+set(VL_SHARDS_SETTINGS [==[${include_file}]==])
 include([==[${VL_TEST_SHARDS_SCRIPT}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

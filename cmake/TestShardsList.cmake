@@ -1,5 +1,6 @@
 # Run by ctest (see TestShards.cmake): makes one test entry per suite of a
-# test program, listing the suites again when the program changed.
+# test program, listing the suites again when the program or its settings
+# (TestShards.cmake's include file) changed.
 # A program not built yet fails as one entry that says so.
 get_filename_component(program "${VL_SHARDS_PROGRAM}" NAME)
 if(NOT EXISTS "${VL_SHARDS_PROGRAM}")
@@ -7,7 +8,8 @@ if(NOT EXISTS "${VL_SHARDS_PROGRAM}")
   return()
 endif()
 if(NOT EXISTS "${VL_SHARDS_LIST}" OR "${VL_SHARDS_PROGRAM}" IS_NEWER_THAN "${VL_SHARDS_LIST}"
-   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${VL_SHARDS_LIST}")
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${VL_SHARDS_LIST}"
+   OR "${VL_SHARDS_SETTINGS}" IS_NEWER_THAN "${VL_SHARDS_LIST}")
   execute_process(COMMAND "${VL_SHARDS_PROGRAM}" --gtest_list_tests
                   WORKING_DIRECTORY "${VL_SHARDS_WORKDIR}" TIMEOUT 60
                   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
