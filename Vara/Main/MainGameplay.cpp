@@ -114,6 +114,8 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
+#include "Vara/Ui/Widgets/Alert/AlRecurring.h"
+#include "Vara/Ui/Widgets/Alert/AlRewardSelect.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Credits/Credits.h"
@@ -216,6 +218,8 @@ constexpr std::pair<uint32_t, FrameProc> ALERT_TRAYS[] = {
     {GP_CHILD_TRAY_ANNOUNCEMENT, Ui::AlTrayAnnouncementProc},
     {GP_CHILD_REWARD_PROGRESS_TRAY, Ui::AlRewardProgressTrayProc},
     {GP_CHILD_TRAY_UPDATE, Ui::AlTrayUpdateProc},
+    {GP_CHILD_REWARD_SELECT_TRAY, Ui::AlRewardSelectTrayProc},
+    {GP_CHILD_RECURRING, Ui::AlRecurringNotificationsProc},
 };
 // How far around the eye decal cells are shown.
 constexpr float GROUND_DECAL_VIEW_RADIUS = 6000.0f;
@@ -638,7 +642,8 @@ public:
         });
         GpWorldTrimmingSetProcs(Ui::GpnWorldTrimmingProc, Ui::GpnDamageTrimmingProc);
         // The alert trays: banners, the feedback line, announcements, the
-        // reward-progress cards and the update lines.
+        // reward-progress cards, the update lines, the held rewards' chests
+        // and the recurring notifications.
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, proc);
         // The credits roll the game server names.
