@@ -6,6 +6,7 @@
 #include "Vara/Main/MainGameplay.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -646,6 +647,16 @@ public:
         // and the recurring notifications.
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, proc);
+        Ui::AlSetHeldReport([](const char* what, uint32_t id) {
+            if (!std::strcmp(what, "chest"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: the reward tray shows a chest for reward %u", id);
+            else if (!std::strcmp(what, "raise"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: reward %u is raised to be opened", id);
+            else if (!std::strcmp(what, "icon"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: recurring notification %u is due: its icon shows", id);
+            else
+                ConsoleLine(CONSOLE_OUT, "Vl2: recurring notification %u is seen", id);
+        });
         // The credits roll the game server names.
         GameplaySetPanel(GP_CHILD_CREDITS, Ui::CreditsProc);
         // Definition announcements through the scene's announcement queue.
@@ -683,6 +694,7 @@ public:
         GpWorldTrimmingSetProcs(nullptr, nullptr);
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
+        Ui::AlSetHeldReport(nullptr);
         GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
         GpAnnouncementSetDefProc(nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);

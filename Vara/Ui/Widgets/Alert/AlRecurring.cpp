@@ -68,8 +68,10 @@ uint32_t AlNotificationVersion(const void* def) {
 }
 
 void AlRecurringNotificationActivate(const void* def) {
-    if (def)
-        RecurringNotificationManagerGet()->Activate(AlNotificationId(def), AlNotificationVersion(def));
+    if (!def)
+        return;
+    RecurringNotificationManagerGet()->Activate(AlNotificationId(def), AlNotificationVersion(def));
+    AlHeldReported("seen", AlNotificationId(def));
 }
 
 // ---- the icon ----
@@ -102,9 +104,10 @@ void AlRecurringNotification::SetNotification(const void* def) {
 }
 
 void AlRecurringNotification::Attention() {
-    const CtlArtName name = CtlArtFileName(DefU32(m_def, NotificationSchema::DEF_ICON));
-    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, name.chars, name.chars, nullptr,
-                                     nullptr);
+    // The ring keeps the name's address: the name lives with the icon.
+    m_attentionArt = CtlArtFileName(DefU32(m_def, NotificationSchema::DEF_ICON));
+    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, m_attentionArt.chars,
+                                     m_attentionArt.chars, nullptr, nullptr);
     FrameInvalidateArrange(m_frameId);
 }
 
@@ -209,8 +212,10 @@ void AlRecurringNotifications::AddNotification(const void* def) {
     if (queue->GetFrame(id))
         return;
     queue->AddFrame(id, AlRecurringNotificationProc, nullptr);
-    if (AlRecurringNotification* icon = Icon(id))
+    if (AlRecurringNotification* icon = Icon(id)) {
         icon->SetNotification(def);
+        AlHeldReported("icon", id);
+    }
 }
 
 void AlRecurringNotifications::RemoveNotification(const void* def) {

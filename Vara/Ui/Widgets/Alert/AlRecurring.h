@@ -18,6 +18,7 @@
 
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/Ui/Widgets/Common/FrameQueue/FrameQueue.h"
 
@@ -63,6 +64,7 @@ private:
     void Attention();
     void SetArt(bool hovered);
     float m_phase = 0;
+    CtlArtName m_attentionArt{};
     const void* m_def = nullptr;
     bool m_busy = false;  // this icon set the notification-busy state
 };

@@ -32,7 +32,22 @@ void SetIconArt(uint32_t frameId, uint32_t fileId) {
     }
 }
 
+AlHeldReport s_report = nullptr;
+AlRewardsSource s_rewardsSource = nullptr;
+
+// Raises the reward, told to the console.
+void Raise(CharClient::CRewardMgr* rewards, uint32_t rewardId) {
+    if (rewards->RaiseReward(rewardId))
+        AlHeldReported("raise", rewardId);
+}
+
 }  // namespace
+
+void AlSetHeldReport(AlHeldReport report) { s_report = report; }
+void AlHeldReported(const char* what, uint32_t id) {
+    if (s_report)
+        s_report(what, id);
+}
 
 float AlWobbleStep(float* phase, float dt) {
     *phase = std::min(*phase + dt * AL_WOBBLE_END, AL_WOBBLE_END);
@@ -41,7 +56,11 @@ float AlWobbleStep(float* phase, float dt) {
 
 bool AlNotificationBusy() { return AnimControllerGet()->GetFlag(AcController::FLAG_REWARD_WINDOW); }
 
+void AlSetRewardsSource(AlRewardsSource source) { s_rewardsSource = source; }
+
 CharClient::CRewardMgr* AlControlledRewards() {
+    if (s_rewardsSource)
+        return s_rewardsSource();
     CharClient::CContext* context = CharClientContext();
     CharClient::CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
     return player ? &player->GetRewardMgr() : nullptr;
@@ -99,6 +118,9 @@ void AlAlertReward::SetReward(CharClient::CReward* reward) {
     ASSERTMSG(reward, "m_reward");
     m_reward = reward;
     SetArt(false);
+    // Shown before it had its reward: the ring takes the reward's art.
+    if (reward && FrameGetChild(m_frameId, AL_ICON_CHILD_ATTENTION))
+        Show();
 }
 
 void AlAlertReward::SetArt(bool highlighted) {
@@ -113,9 +135,10 @@ void AlAlertReward::Show() {
     uint32_t art = AL_CHEST_ART, highlighted = 0;
     if (m_reward)
         m_reward->GetChestArt(&art, &highlighted);
-    const CtlArtName name = CtlArtFileName(art);
-    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, name.chars, name.chars, nullptr,
-                                     nullptr);
+    // The ring keeps the name's address: the name lives with the chest.
+    m_attentionArt = CtlArtFileName(art);
+    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, m_attentionArt.chars,
+                                     m_attentionArt.chars, nullptr, nullptr);
     FrameSetTimer(m_frameId, AL_ICON_TIMER_ATTENTION, AL_ATTENTION_SECONDS);
     FrameInvalidateArrange(m_frameId);
 }
@@ -147,7 +170,7 @@ void AlAlertReward::OnFrameMsg(uint32_t msgId, void* in, void*) {
         }
         case FRAME_MSG_MOUSE_DOWN:
             if (m_reward && m_rewardMgr && !AlNotificationBusy())
-                m_rewardMgr->RaiseReward(m_reward->GetId());
+                Raise(m_rewardMgr, m_reward->GetId());
             break;
         case FRAME_MSG_MOUSE_OVER:
             if (m_reward && !AlNotificationBusy() && !Opening())
@@ -230,13 +253,15 @@ void AlRewardSelectTray::OnRewardAdded(CharClient::CReward* reward) {
     if (!reward || !queue || queue->GetFrame(reward->GetId()))
         return;
     queue->AddFrame(reward->GetId(), AlAlertRewardProc, nullptr);
-    if (AlAlertReward* chest = Chest(reward->GetId()))
+    if (AlAlertReward* chest = Chest(reward->GetId())) {
         chest->SetReward(reward);
+        AlHeldReported("chest", reward->GetId());
+    }
 }
 
 void AlRewardSelectTray::OnPriorityRewardAdded(CharClient::CReward* reward) {
     if (reward && m_rewardMgr && !AlNotificationBusy())
-        m_rewardMgr->RaiseReward(reward->GetId());
+        Raise(m_rewardMgr, reward->GetId());
 }
 
 void AlRewardSelectTray::OnRewardRemoved(CharClient::CReward* reward) {
@@ -274,7 +299,7 @@ void AlRewardSelectTray::CheckOpen() {
     m_flags &= ~1;
     if (m_rewardMgr)
         if (CharClient::CReward* reward = m_rewardMgr->FindPriorityReward())
-            m_rewardMgr->RaiseReward(reward->GetId());
+            Raise(m_rewardMgr, reward->GetId());
 }
 
 void AlRewardSelectTray::OnMeasure(FrameMeasureRecord* record) { AlTrayRowMeasure(m_frameId, record); }

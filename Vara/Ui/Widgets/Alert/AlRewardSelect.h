@@ -13,6 +13,7 @@
 
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Char/Cli/CharCliReward.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Widgets/Common/FrameQueue/FrameQueue.h"
 
@@ -36,6 +37,14 @@ constexpr float AL_WOBBLE_REST_MIN = 2.0f, AL_WOBBLE_REST_MAX = 3.0f, AL_ATTENTI
 // Children of a chest or a recurring icon.
 constexpr uint32_t AL_ICON_CHILD_ATTENTION = 0, AL_ICON_CHILD_IMAGE = 1, AL_ICON_CHILD_TOOLTIP = 2;
 constexpr uint32_t AL_ICON_TIMER_WOBBLE = 0, AL_ICON_TIMER_ATTENTION = 1;
+
+// What the held trays did, for the game's console: "chest" (a reward's
+// chest shown), "raise" (a reward raised), "icon" (a notification's icon
+// shown) and "seen" (a notification acted on), with the reward or
+// notification id. Null: nothing.
+using AlHeldReport = void (*)(const char* what, uint32_t id);
+void AlSetHeldReport(AlHeldReport report);
+void AlHeldReported(const char* what, uint32_t id);
 
 // One wobble step: the phase after dt seconds and the image's rotation.
 float AlWobbleStep(float* phase, float dt);
@@ -67,6 +76,7 @@ private:
     void SetArt(bool highlighted);
 
     float m_phase = 0;
+    CtlArtName m_attentionArt{};
     uint8_t m_flags = 0;  // bit 0: being opened
     CharClient::CReward* m_reward = nullptr;
     CharClient::CRewardMgr* m_rewardMgr = nullptr;
@@ -101,8 +111,11 @@ private:
     CharClient::CRewardMgr* m_rewardMgr = nullptr;
 };
 
-// The controlled player's reward manager, or null.
+// The reward manager the chests show: the controlled player's, or null;
+// a tool may name its own (null: the controlled player's again).
 CharClient::CRewardMgr* AlControlledRewards();
+using AlRewardsSource = CharClient::CRewardMgr* (*)();
+void AlSetRewardsSource(AlRewardsSource source);
 // The shared measure and arrange of the reward-select and recurring trays:
 // the row fills the tray inset from its right edge.
 void AlTrayRowMeasure(uint32_t trayId, FrameMeasureRecord* record);
