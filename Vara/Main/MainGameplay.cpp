@@ -115,6 +115,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
+#include "Vara/Ui/Widgets/Adventure/Adventure.h"
 #include "Vara/Ui/Widgets/Alert/AlRecurring.h"
 #include "Vara/Ui/Widgets/Alert/AlRewardSelect.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
@@ -566,6 +567,37 @@ CGameplayEnvs& Envs() {
     return envs;
 }
 
+// The controlled player's adventure: a value of 0 or 1 the server sends
+// for it opens the adventure prompt in that mode (an offer, a timed choice).
+class CMainAdventureWatch final : public CharClient::IAdventureMgrNotify {
+public:
+    ~CMainAdventureWatch() { Follow(nullptr); }
+    void Follow(CPlayer* player) {
+        CharClient::CAdventureMgr* adventures = player ? &player->GetAdventureMgr() : nullptr;
+        if (adventures == m_adventures)
+            return;
+        if (m_adventures)
+            m_adventures->UnregisterNotify(this);
+        m_adventures = adventures;
+        if (m_adventures)
+            m_adventures->RegisterNotify(this);
+    }
+
+private:
+    void OnAdventureValue(uint8_t value) override {
+        if (value > Ui::ADV_MODE_TIMED)
+            return;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the adventure prompt opens (mode %u)", value);
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_ADVENTURE_STARTED, value, 0, 0, nullptr});
+    }
+    void OnAdventureMgrDestroyed() override {
+        if (m_adventures)
+            m_adventures->UnregisterNotify(this);
+        m_adventures = nullptr;
+    }
+    CharClient::CAdventureMgr* m_adventures = nullptr;
+};
+
 class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::IContextNotify,
                                 public CharClient::ICharacterNotify,
@@ -579,8 +611,13 @@ public:
     CMainGameplayGame() {
         m_downed.SetGame(this);
         Envs().rally.Install();
-        if (CharClient::CContext* context = CharClientContext())
+        if (CharClient::CContext* context = CharClientContext()) {
             context->AddNotify(this);
+            m_adventure.Follow(context->GetControlledPlayer());
+        }
+        GameplaySetAdventureOpener([](uint32_t scene, uint32_t code, uint32_t mode) {
+            return Ui::AdvPromptOpen(scene, code, mode);
+        });
         InputBindingContext()->AddNotify(this);
         if (MailClient::CContext* mail = MailClientContext())
             mail->AddNotify(this);
@@ -732,6 +769,8 @@ public:
         }
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
+        m_adventure.Follow(nullptr);
+        GameplaySetAdventureOpener(nullptr);
     }
 
     // A portal transaction whose failure the player reads.
@@ -1108,6 +1147,7 @@ public:
         CharClient::CContext* context = CharClientContext();
         if (!context)
             return;
+        m_adventure.Follow(context->GetControlledPlayer());
         if (!context->GetControlledPlayer()) {
             if (previous)
                 GameplaySceneEvent(GameplayEvent{GP_EVENT_PLAYER_GOING, 0, 0, 0, nullptr});
@@ -1405,6 +1445,7 @@ private:
     CWvwEnv& m_wvw = Envs().wvw;
     CGpNeutralDebugPropEnv& m_debugProp = Envs().debugProp;
     View::CContext* m_view = nullptr;
+    CMainAdventureWatch m_adventure;
     bool m_cameraToSay = false;
     uint32_t m_cameraFrames = 0;
     float m_floaterDumpSeconds = 0;

@@ -1164,10 +1164,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                             .Byte(GAME_PEER_REASON_ACHIEVEMENT)
                             .Bytes() +
                         MsgPeerWriter(883).Byte(0).Packed(CONTENT_SET_POI_LIGHTHOUSE).Bytes());
-                    // Two rewards held for the player to open (410) and the
+                    // Two rewards held for the player to open (410), the
                     // harbour's recurring notification raised to version 1
-                    // (792).
-                    Say("two held rewards sent, the harbour's notification raised to 1");
+                    // (792) and the gull race's timed choice (22, value 1).
+                    Say("two held rewards sent, the harbour's notification raised to 1, the adventure's choice offered");
                     std::string held;
                     for (uint32_t reward : {GAME_PEER_HELD_REWARD_FIRST, GAME_PEER_HELD_REWARD_FIRST + 1}) {
                         MsgPeerWriter writer(410);
@@ -1179,7 +1179,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(held + MsgPeerWriter(792)
                                             .Raw(std::string(CONTENT_SET_NOTIFICATION_VALUE) + '\0')
                                             .Packed(1)
-                                            .Bytes());
+                                            .Bytes() +
+                                 MsgPeerWriter(22).Byte(1).Bytes());
                 }
                 break;
             case CLI_INSTANCE_JOIN:
