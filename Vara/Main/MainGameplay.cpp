@@ -590,6 +590,10 @@ private:
         ConsoleLine(CONSOLE_OUT, "Vl2: the adventure prompt opens (mode %u)", value);
         GameplaySceneEvent(GameplayEvent{GP_EVENT_ADVENTURE_STARTED, value, 0, 0, nullptr});
     }
+    // Value 1 closes the prompt (its page hears it too).
+    void OnAdventureEnded(uint8_t value) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the adventure ends (value %u)", value);
+    }
     void OnAdventureMgrDestroyed() override {
         if (m_adventures)
             m_adventures->UnregisterNotify(this);

@@ -1166,8 +1166,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         MsgPeerWriter(883).Byte(0).Packed(CONTENT_SET_POI_LIGHTHOUSE).Bytes());
                     // Two rewards held for the player to open (410), the
                     // harbour's recurring notification raised to version 1
-                    // (792) and the gull race's timed choice (22, value 1).
-                    Say("two held rewards sent, the harbour's notification raised to 1, the adventure's choice offered");
+                    // (792), and the gull race's timed choice (22, value 1)
+                    // withdrawn at once by its end (18, value 1), which
+                    // closes the prompt before the player's next clicks.
+                    Say("two held rewards sent, the harbour's notification raised to 1, the adventure's choice offered and withdrawn");
                     std::string held;
                     for (uint32_t reward : {GAME_PEER_HELD_REWARD_FIRST, GAME_PEER_HELD_REWARD_FIRST + 1}) {
                         MsgPeerWriter writer(410);
@@ -1180,7 +1182,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                             .Raw(std::string(CONTENT_SET_NOTIFICATION_VALUE) + '\0')
                                             .Packed(1)
                                             .Bytes() +
-                                 MsgPeerWriter(22).Byte(1).Bytes());
+                                 MsgPeerWriter(22).Byte(1).Bytes() + MsgPeerWriter(18).Byte(1).Bytes());
                 }
                 break;
             case CLI_INSTANCE_JOIN:

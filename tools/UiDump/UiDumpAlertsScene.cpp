@@ -18,6 +18,7 @@
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Adventure/Adventure.h"
 #include "Vara/Ui/Widgets/Alert/AlContents.h"
 #include "Vara/Ui/Widgets/Alert/AlKinds.h"
 #include "Vara/Ui/Widgets/Alert/AlRecurring.h"
@@ -67,10 +68,17 @@ constexpr UiAlertsText TEXTS[] = {
     {CREDITS_TEXT_MAKERS, u"Made by"},
     {ANNOUNCE_TEXT_FIRST, u"%str1% holds the lighthouse"},
     {ANNOUNCE_TEXT_SECOND, u"The harbour fair opens at %str1%"},
+    {ADV_TEXT_CLOSE, u"Close"},
+    {ADV_TEXT_JOIN, u"Join"},
+    {ADV_TEXT_ACCEPT, u"Accept"},
+    {ADV_TEXT_COUNTDOWN, u"%str1% (%str2%)"},
+    {46818, u"%str2%:%str3%"},
+    {49787, u"%str1%"},
 };
 
 const char* const NAMES[] = {"banner", "feedback-updates", "unlock-cards", "progress-cards",
-                             "award-cards", "invite", "level", "credits", "announcement", "chests", "recurring"};
+                             "award-cards", "invite", "level", "credits", "announcement", "chests", "recurring",
+                             "adventure-offer", "adventure-timed", "adventure-dialog"};
 const char* const CAPTIONS[] = {
     "a banner of the server's record, fading in over the page",
     "the red feedback line under three yellow update lines, the newest on top",
@@ -83,6 +91,9 @@ const char* const CAPTIONS[] = {
     "an announcement mid-flight: its visual beside two lines with their parameters, over its band",
     "three held rewards' chests in their row, the newest at the right",
     "two recurring notifications due, an icon each",
+    "the adventure's offer: close and join",
+    "the adventure's timed choice: close and the accept counting down",
+    "the adventure opened from the dialogs: close only",
 };
 
 uint32_t Add(uint32_t type, const char16_t* text, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
@@ -325,6 +336,12 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
                 DueNotifications();
                 Tray(page, 1, AlRecurringNotificationsProc, Coord2f{140, 120}, Coord2f{200 + AL_TRAY_ROW_INSET, 64});
             }
+            break;
+        case UI_ALERTS_ADVENTURE_OFFER:
+        case UI_ALERTS_ADVENTURE_TIMED:
+        case UI_ALERTS_ADVENTURE_DIALOG:
+            AdvPromptOpen(page, 1, state - UI_ALERTS_ADVENTURE_OFFER, u"The Gull Race");
+            // It centres itself on the screen, beside the page.
             break;
         case UI_ALERTS_STATES:
             break;

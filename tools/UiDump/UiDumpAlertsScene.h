@@ -9,7 +9,9 @@
 // title and a grid of three columns; a definition announcement mid-flight,
 // its visual beside two lines over its band; three held rewards' chests in
 // their row, the newest at the right; two recurring
-// notification icons. vl2-ui-dump --alerts prints each state;
+// notification icons; the adventure prompt in its three modes (an offer,
+// a timed choice counting down, the dialog's). vl2-ui-dump --alerts prints
+// each state;
 // the interface's GL goldens draw them.
 
 #include <cstddef>
@@ -27,6 +29,9 @@ enum UiAlertsState : uint32_t {
     UI_ALERTS_ANNOUNCEMENT,
     UI_ALERTS_CHESTS,
     UI_ALERTS_RECURRING,
+    UI_ALERTS_ADVENTURE_OFFER,
+    UI_ALERTS_ADVENTURE_TIMED,
+    UI_ALERTS_ADVENTURE_DIALOG,
     UI_ALERTS_STATES,
 };
 

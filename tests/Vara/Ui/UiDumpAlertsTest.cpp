@@ -32,6 +32,7 @@ TEST(UiDumpAlerts, PrintsTheGoldenTextForTheAlertsStates) {
              "files 198385",                               // a held reward's chest
              "==== recurring:",
              "files 196325",                               // a notification's icon
+             "models L0:1 text=\"Accept (0:28)\"",           // the countdown, drawn
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
 

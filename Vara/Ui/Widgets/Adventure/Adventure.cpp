@@ -62,10 +62,6 @@ uint32_t AdvPromptOpen(uint32_t parentId, uint32_t childCode, uint32_t mode, con
     }
     if (page)
         FrameSetNotifyTarget(frame, static_cast<ICtlPromptNotify*>(page));
-    // Centred in the parent at its own size.
-    const Coord2f area = FrameGetSize(parentId);
-    const Coord2f size = FrameMeasureOrZero(frame, area);
-    FrameSetPosSize(frame, Coord2f{std::max(0.0f, (area.x - size.x) / 2), std::max(0.0f, (area.y - size.y) / 2)}, size);
     return frame;
 }
 
@@ -119,16 +115,20 @@ uint32_t AdvPage::AcceptButton() const {
 
 void AdvPage::StartCountdown() {
     m_remainingMs = ADV_COUNTDOWN_MS;
+    m_shownSeconds = UINT32_MAX;
     m_counting = true;
     FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
 }
 
 void AdvPage::ShowRemaining() {
     const uint32_t button = AcceptButton();
-    if (!button)
+    // The label is decoded anew whenever it is set: only a new second sets it.
+    const uint32_t seconds = m_remainingMs / 1000;
+    if (!button || seconds == m_shownSeconds)
         return;
+    m_shownSeconds = seconds;
     const std::u16string accept = Kept(TextEncodeStr(ADV_TEXT_ACCEPT));
-    const std::u16string clock = Kept(ConstTimeFormatClock(m_remainingMs / 1000));
+    const std::u16string clock = Kept(ConstTimeFormatClock(seconds));
     CtlBtnSetText(button, TextEncodeStrWithParams(ADV_TEXT_COUNTDOWN,
                                                   {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{accept.c_str()}),
                                                    TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, TextCoded{clock.c_str()})}));

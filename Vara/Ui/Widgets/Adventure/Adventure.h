@@ -26,7 +26,8 @@ constexpr uint32_t ADV_COUNTDOWN_MS = 30000;
 constexpr uint32_t ADV_MODE_OFFER = 0, ADV_MODE_TIMED = 1, ADV_MODE_DIALOG = 2;
 
 // Opens the prompt at the child code of the parent (replacing what is
-// there), centred in it; the prompt's frame, 0 when none could be made.
+// there; it centres itself on the screen); the prompt's frame, 0 when none
+// could be made.
 // name: the adventure's decoded name (null: the player's current one).
 uint32_t AdvPromptOpen(uint32_t parentId, uint32_t childCode, uint32_t mode, const char16_t* name = nullptr);
 
@@ -61,6 +62,7 @@ private:
 
     CharClient::CAdventureMgr* m_adventures = nullptr;
     uint32_t m_remainingMs = 0;
+    uint32_t m_shownSeconds = 0;
     bool m_counting = false;
 };
 

@@ -64,10 +64,10 @@ protected:
                 results.push_back(result);
         return results;
     }
-    std::u16string Label(uint32_t button) {
+    std::u16string Label(uint32_t frame, uint32_t child = CTL_BTN_NORMAL_CHILD_LABEL) {
         Decode();
         TArray<char16_t> text;
-        if (const uint32_t label = FrameGetChild(button, CTL_BTN_NORMAL_CHILD_LABEL))
+        if (const uint32_t label = FrameGetChild(frame, child))
             CtlTextGetPlainText(label, &text);
         return text.Count() ? std::u16string(text.Data()) : std::u16string();
     }
@@ -97,6 +97,7 @@ TEST_F(AdventureTest, EachModeOffersItsButtonsAndTheirRequests) {
         CtlPrompt* prompt = Open(c.mode);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->GetColor(), ADV_PROMPT_COLOR);
+        EXPECT_EQ(Label(m_prompt, CTL_PROMPT_CHILD_TITLE), u"The Gull Race");
         EXPECT_EQ(Results(prompt), c.results) << c.mode;
         std::vector<uint32_t> requests;
         for (uint32_t result : c.results)
