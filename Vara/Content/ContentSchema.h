@@ -894,4 +894,17 @@ constexpr uint32_t CONTENT_TYPE_VISUAL_IMAGE = 83, CONTENT_TYPE_VISUAL_VIDEO = 8
 constexpr uint32_t CONTENT_VISUAL_FILE = RECORD_HEADER_BYTES, CONTENT_VISUAL_FLAGS = RECORD_HEADER_BYTES + 4;
 constexpr uint32_t CONTENT_VISUAL_BYTES = RECORD_HEADER_BYTES + 8;
 }  // namespace AnnouncementRecord
+// A recurring notification definition (type 44, walked in the content's
+// order, known by its data id): its version, its reason (only 0), its icon
+// and hover icon file ids and its tooltip's text id. The server raises a
+// definition's version by the value named "Notification-" and its Guid.
+namespace NotificationRecord {
+constexpr uint32_t CONTENT_TYPE_NOTIFICATION = 44;
+constexpr uint32_t DEF_VERSION = RECORD_HEADER_BYTES;       // u32
+constexpr uint32_t DEF_REASON = RECORD_HEADER_BYTES + 4;    // u32
+constexpr uint32_t DEF_ICON = RECORD_HEADER_BYTES + 8;      // u32 file id
+constexpr uint32_t DEF_HOVER_ICON = RECORD_HEADER_BYTES + 12;  // u32 file id
+constexpr uint32_t DEF_TOOLTIP = RECORD_HEADER_BYTES + 16;  // u32 text id
+constexpr uint32_t DEF_BYTES = RECORD_HEADER_BYTES + 20;
+}  // namespace NotificationRecord
 }  // namespace ContentSchema

@@ -6,6 +6,7 @@
 #include "Vara/Main/MainGameplay.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -114,6 +115,9 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
+#include "Vara/Ui/Widgets/Adventure/Adventure.h"
+#include "Vara/Ui/Widgets/Alert/AlRecurring.h"
+#include "Vara/Ui/Widgets/Alert/AlRewardSelect.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Credits/Credits.h"
@@ -216,6 +220,8 @@ constexpr std::pair<uint32_t, FrameProc> ALERT_TRAYS[] = {
     {GP_CHILD_TRAY_ANNOUNCEMENT, Ui::AlTrayAnnouncementProc},
     {GP_CHILD_REWARD_PROGRESS_TRAY, Ui::AlRewardProgressTrayProc},
     {GP_CHILD_TRAY_UPDATE, Ui::AlTrayUpdateProc},
+    {GP_CHILD_REWARD_SELECT_TRAY, Ui::AlRewardSelectTrayProc},
+    {GP_CHILD_RECURRING, Ui::AlRecurringNotificationsProc},
 };
 // How far around the eye decal cells are shown.
 constexpr float GROUND_DECAL_VIEW_RADIUS = 6000.0f;
@@ -561,6 +567,41 @@ CGameplayEnvs& Envs() {
     return envs;
 }
 
+// The controlled player's adventure: a value of 0 or 1 the server sends
+// for it opens the adventure prompt in that mode (an offer, a timed choice).
+class CMainAdventureWatch final : public CharClient::IAdventureMgrNotify {
+public:
+    ~CMainAdventureWatch() { Follow(nullptr); }
+    void Follow(CPlayer* player) {
+        CharClient::CAdventureMgr* adventures = player ? &player->GetAdventureMgr() : nullptr;
+        if (adventures == m_adventures)
+            return;
+        if (m_adventures)
+            m_adventures->UnregisterNotify(this);
+        m_adventures = adventures;
+        if (m_adventures)
+            m_adventures->RegisterNotify(this);
+    }
+
+private:
+    void OnAdventureValue(uint8_t value) override {
+        if (value > Ui::ADV_MODE_TIMED)
+            return;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the adventure prompt opens (mode %u)", value);
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_ADVENTURE_STARTED, value, 0, 0, nullptr});
+    }
+    // Value 1 closes the prompt (its page hears it too).
+    void OnAdventureEnded(uint8_t value) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the adventure ends (value %u)", value);
+    }
+    void OnAdventureMgrDestroyed() override {
+        if (m_adventures)
+            m_adventures->UnregisterNotify(this);
+        m_adventures = nullptr;
+    }
+    CharClient::CAdventureMgr* m_adventures = nullptr;
+};
+
 class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::IContextNotify,
                                 public CharClient::ICharacterNotify,
@@ -574,8 +615,13 @@ public:
     CMainGameplayGame() {
         m_downed.SetGame(this);
         Envs().rally.Install();
-        if (CharClient::CContext* context = CharClientContext())
+        if (CharClient::CContext* context = CharClientContext()) {
             context->AddNotify(this);
+            m_adventure.Follow(context->GetControlledPlayer());
+        }
+        GameplaySetAdventureOpener([](uint32_t scene, uint32_t code, uint32_t mode) {
+            return Ui::AdvPromptOpen(scene, code, mode);
+        });
         InputBindingContext()->AddNotify(this);
         if (MailClient::CContext* mail = MailClientContext())
             mail->AddNotify(this);
@@ -638,9 +684,20 @@ public:
         });
         GpWorldTrimmingSetProcs(Ui::GpnWorldTrimmingProc, Ui::GpnDamageTrimmingProc);
         // The alert trays: banners, the feedback line, announcements, the
-        // reward-progress cards and the update lines.
+        // reward-progress cards, the update lines, the held rewards' chests
+        // and the recurring notifications.
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, proc);
+        Ui::AlSetHeldReport([](const char* what, uint32_t id) {
+            if (!std::strcmp(what, "chest"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: the reward tray shows a chest for reward %u", id);
+            else if (!std::strcmp(what, "raise"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: reward %u is raised to be opened", id);
+            else if (!std::strcmp(what, "icon"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: recurring notification %u is due: its icon shows", id);
+            else
+                ConsoleLine(CONSOLE_OUT, "Vl2: recurring notification %u is seen", id);
+        });
         // The credits roll the game server names.
         GameplaySetPanel(GP_CHILD_CREDITS, Ui::CreditsProc);
         // Definition announcements through the scene's announcement queue.
@@ -678,6 +735,7 @@ public:
         GpWorldTrimmingSetProcs(nullptr, nullptr);
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
+        Ui::AlSetHeldReport(nullptr);
         GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
         GpAnnouncementSetDefProc(nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
@@ -715,6 +773,8 @@ public:
         }
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
+        m_adventure.Follow(nullptr);
+        GameplaySetAdventureOpener(nullptr);
     }
 
     // A portal transaction whose failure the player reads.
@@ -1091,6 +1151,7 @@ public:
         CharClient::CContext* context = CharClientContext();
         if (!context)
             return;
+        m_adventure.Follow(context->GetControlledPlayer());
         if (!context->GetControlledPlayer()) {
             if (previous)
                 GameplaySceneEvent(GameplayEvent{GP_EVENT_PLAYER_GOING, 0, 0, 0, nullptr});
@@ -1388,6 +1449,7 @@ private:
     CWvwEnv& m_wvw = Envs().wvw;
     CGpNeutralDebugPropEnv& m_debugProp = Envs().debugProp;
     View::CContext* m_view = nullptr;
+    CMainAdventureWatch m_adventure;
     bool m_cameraToSay = false;
     uint32_t m_cameraFrames = 0;
     float m_floaterDumpSeconds = 0;

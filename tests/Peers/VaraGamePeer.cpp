@@ -74,6 +74,8 @@ constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
 constexpr uint32_t GAME_PEER_HIT_EXPERIENCE = 150, GAME_PEER_ACHIEVEMENT_EXPERIENCE = 400;
 // Of the achievement's experience, the bonus part (the combat text's labelled gain).
 constexpr uint32_t GAME_PEER_ACHIEVEMENT_BONUS = 100;
+// The two rewards the game server holds for the player with the alerts.
+constexpr uint32_t GAME_PEER_HELD_REWARD_FIRST = 71;
 constexpr uint8_t GAME_PEER_REASON_COMBAT = 1, GAME_PEER_REASON_ACHIEVEMENT = 0;
 // The client behaviour's commands the server reads: the skill uses, from
 // one on an agent (25) to one at a point with a vector (28).
@@ -1162,6 +1164,25 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                             .Byte(GAME_PEER_REASON_ACHIEVEMENT)
                             .Bytes() +
                         MsgPeerWriter(883).Byte(0).Packed(CONTENT_SET_POI_LIGHTHOUSE).Bytes());
+                    // Two rewards held for the player to open (410), the
+                    // harbour's recurring notification raised to version 1
+                    // (792), and the gull race's timed choice (22, value 1)
+                    // withdrawn at once by its end (18, value 1), which
+                    // closes the prompt before the player's next clicks.
+                    Say("two held rewards sent, the harbour's notification raised to 1, the adventure's choice offered and withdrawn");
+                    std::string held;
+                    for (uint32_t reward : {GAME_PEER_HELD_REWARD_FIRST, GAME_PEER_HELD_REWARD_FIRST + 1}) {
+                        MsgPeerWriter writer(410);
+                        writer.Packed(reward).Byte(8).Packed(5).Byte(0).Byte(0).Byte(0);  // generic, nothing inside
+                        for (int group = 0; group < 19; ++group)
+                            writer.Byte(0);
+                        held += writer.Bytes();
+                    }
+                    session.Send(held + MsgPeerWriter(792)
+                                            .Raw(std::string(CONTENT_SET_NOTIFICATION_VALUE) + '\0')
+                                            .Packed(1)
+                                            .Bytes() +
+                                 MsgPeerWriter(22).Byte(1).Bytes() + MsgPeerWriter(18).Byte(1).Bytes());
                 }
                 break;
             case CLI_INSTANCE_JOIN:

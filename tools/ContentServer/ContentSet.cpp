@@ -401,6 +401,7 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_CREDITS_TITLE, u"Vorlane"},
     {CONTENT_SET_TEXT_CREDITS_MAKERS, u"Made by"},
     {CONTENT_SET_TEXT_CREDITS_THANKS, u"With thanks to"},
+    {CONTENT_SET_TEXT_NOTIFICATION, u"The harbour fair has new wares"},
     {49787, u"%str1%"},
     // The clocks' two forms (hours, minutes and seconds; minutes and
     // seconds): the count-downs of the shared time widget.

@@ -167,6 +167,13 @@ constexpr uint32_t CONTENT_SET_TEXT_POI_QUARRY = 640954;
 constexpr uint32_t CONTENT_SET_CREDITS = 9201;
 constexpr uint32_t CONTENT_SET_TEXT_CREDITS_TITLE = 640990, CONTENT_SET_TEXT_CREDITS_MAKERS = 640991,
                    CONTENT_SET_TEXT_CREDITS_THANKS = 640992;
+// The harbour's recurring notification (type 44, by data id): version 0
+// until the game peer raises it through the value "Notification-" and its
+// Guid; its icon and hover art and its tooltip.
+constexpr uint32_t CONTENT_SET_NOTIFICATION = 3;
+constexpr char CONTENT_SET_NOTIFICATION_VALUE[] = "Notification-0000A771-0044-0003-0102-030405060708";
+constexpr uint32_t CONTENT_SET_NOTIFICATION_ICON = 0x2FEE5, CONTENT_SET_NOTIFICATION_HOVER = 0x2FEE6;
+constexpr uint32_t CONTENT_SET_TEXT_NOTIFICATION = 640993;
 // The marker of a character with something for the player (the game peer
 // hangs it on the Wolf): its bang over the head, art 128 x 128.
 constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;

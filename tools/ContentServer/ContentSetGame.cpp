@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Services/File3/FileId.h"
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharSkillbar.h"
@@ -109,6 +110,7 @@ uint32_t FloatBits(float value) {
 
 void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillCredits(CContentPackBuilder* pack, uint32_t global);
+void FillNotifications(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
@@ -412,6 +414,7 @@ void FillSkills(CContentPackBuilder* pack) {
     ContentSetFillItems(pack, global);
     FillQuests(pack, global);
     FillCredits(pack, global);
+    FillNotifications(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
@@ -502,6 +505,21 @@ void FillCredits(CContentPackBuilder* pack, uint32_t global) {
     }
     pack->SetLocalSlot(record + CR::CREDITS_ENTRIES, list);
     pack->SetU32(record + CR::CREDITS_ENTRY_COUNT, 4);
+}
+
+// The harbour's recurring notification, at version 0: not due until the
+// server raises it.
+void FillNotifications(CContentPackBuilder* pack, uint32_t global) {
+    namespace NR = ContentSchema::NotificationRecord;
+    pack->SetStandardTypeInfo(NR::CONTENT_TYPE_NOTIFICATION);
+    Guid guid = {};
+    GuidFromStr(CONTENT_SET_NOTIFICATION_VALUE + sizeof "Notification-" - 1, &guid);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(NR::CONTENT_TYPE_NOTIFICATION, global, &guid, 0,
+                                                                      CONTENT_SET_NOTIFICATION, u"Notifications.Fair",
+                                                                      nullptr, NR::DEF_BYTES));
+    pack->SetU32(record + NR::DEF_ICON, CONTENT_SET_NOTIFICATION_ICON);
+    pack->SetU32(record + NR::DEF_HOVER_ICON, CONTENT_SET_NOTIFICATION_HOVER);
+    pack->SetU32(record + NR::DEF_TOOLTIP, CONTENT_SET_TEXT_NOTIFICATION);
 }
 
 void FillQuests(CContentPackBuilder* pack, uint32_t global) {

@@ -1133,6 +1133,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The reward-progress card's background, and its look under the pointer.
     pieces.push_back({0x2FEF1, 512, 128, L::DIALOG});
     pieces.push_back({0x2FEF2, 512, 128, L::BUTTON_HOVER});
+    // The held rewards' chest (and under the pointer), the default kind's pair.
+    for (uint32_t id : {0x2FEE5u, 0x2FEE6u, 198385u, 198386u})
+        pieces.push_back({id, 64, 64, L::ICON});
     // The announcements' background bands and their two predefined visuals.
     for (uint32_t id : {0x9904Du, 0x9904Eu, 0x9904Fu, 0x9E289u})
         pieces.push_back({id, 256, 64, L::DIALOG});

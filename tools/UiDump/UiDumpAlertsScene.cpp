@@ -8,18 +8,26 @@
 #include <string>
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/TextDecode.h"
+#include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Adventure/Adventure.h"
 #include "Vara/Ui/Widgets/Alert/AlContents.h"
 #include "Vara/Ui/Widgets/Alert/AlKinds.h"
+#include "Vara/Ui/Widgets/Alert/AlRecurring.h"
+#include "Vara/Ui/Widgets/Alert/AlRewardSelect.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Credits/Credits.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/World/Alert/AlertContext.h"
 
 namespace UiDumpAlertsFile {
@@ -60,10 +68,17 @@ constexpr UiAlertsText TEXTS[] = {
     {CREDITS_TEXT_MAKERS, u"Made by"},
     {ANNOUNCE_TEXT_FIRST, u"%str1% holds the lighthouse"},
     {ANNOUNCE_TEXT_SECOND, u"The harbour fair opens at %str1%"},
+    {ADV_TEXT_CLOSE, u"Close"},
+    {ADV_TEXT_JOIN, u"Join"},
+    {ADV_TEXT_ACCEPT, u"Accept"},
+    {ADV_TEXT_COUNTDOWN, u"%str1% (%str2%)"},
+    {46818, u"%str2%:%str3%"},
+    {49787, u"%str1%"},
 };
 
 const char* const NAMES[] = {"banner", "feedback-updates", "unlock-cards", "progress-cards",
-                             "award-cards", "invite", "level", "credits", "announcement"};
+                             "award-cards", "invite", "level", "credits", "announcement", "chests", "recurring",
+                             "adventure-offer", "adventure-timed", "adventure-dialog"};
 const char* const CAPTIONS[] = {
     "a banner of the server's record, fading in over the page",
     "the red feedback line under three yellow update lines, the newest on top",
@@ -74,6 +89,11 @@ const char* const CAPTIONS[] = {
     "the level announcement with the trait points to spend and its open button",
     "the credits held in place: a heading, the makers beside their title, a grid of three columns",
     "an announcement mid-flight: its visual beside two lines with their parameters, over its band",
+    "three held rewards' chests in their row, the newest at the right",
+    "two recurring notifications due, an icon each",
+    "the adventure's offer: close and join",
+    "the adventure's timed choice: close and the accept counting down",
+    "the adventure opened from the dialogs: close only",
 };
 
 uint32_t Add(uint32_t type, const char16_t* text, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
@@ -153,6 +173,59 @@ const void* AnnouncementRecord() {
     std::memcpy(&bits, &seconds, 4);
     Put(record + Announce::DEF_SECONDS, bits);
     return ContentArenaRange(record, Announce::DEF_BYTES);
+}
+
+// The chests' and icons' rests draw from the thread's random state: a
+// seeded one of the scene's where the thread has none.
+RandomContext g_random{};
+bool g_randomLent = false;
+
+void LendRandom() {
+    PropContext* props = PropContextGet();
+    if (!props || props->slots[PROP_SLOT_RANDOM])
+        return;
+    RandomMinStdInit(&g_random.minStd, 1);
+    RandomMwcInit(&g_random.mwc, 0x1F123BB5, 0x159A55E5);
+    props->slots[PROP_SLOT_RANDOM] = &g_random;
+    g_randomLent = true;
+}
+
+// The held rewards of the chests state: a manager of its own with three
+// generic rewards, made and freed with the state.
+CharClient::CRewardMgr* g_rewards = nullptr;
+
+void HoldRewards() {
+    g_rewards = MemNew<CharClient::CRewardMgr>(MemCategoryGetUI(), nullptr);
+    for (uint32_t id : {71u, 72u, 73u}) {
+        CharMsgSrv410 message{};
+        message.msgId = 410;
+        message.rewardId = id;
+        message.rewardType = CharClient::CHAR_REWARD_GENERIC;
+        g_rewards->AddReward(message);
+    }
+    AlSetRewardsSource([] { return g_rewards; });
+}
+
+// Two recurring notification definitions in the content arena, versions 1
+// and 2, with the chest's art as their icons.
+namespace Notes = ContentSchema::NotificationRecord;
+const void* g_notes[2] = {};
+
+void DueNotifications() {
+    for (uint32_t i = 0; i < 2; ++i) {
+        const uint32_t at = ContentArenaAlloc(Notes::DEF_BYTES);
+        Put(at + ContentSchema::RECORD_GUID, 0xA70 + i);
+        Put(at + ContentSchema::RECORD_TYPE, Notes::CONTENT_TYPE_NOTIFICATION);
+        Put(at + ContentSchema::RECORD_DATA_ID, 3 + i);
+        Put(at + Notes::DEF_VERSION, 1 + i);
+        Put(at + Notes::DEF_ICON, i ? 198385 : AL_CHEST_ART);
+        Put(at + Notes::DEF_HOVER_ICON, i ? 198386 : AL_CHEST_ART + 1);
+        g_notes[i] = ContentArenaRange(at, Notes::DEF_BYTES);
+    }
+    AlRecurringSources sources;
+    sources.next = [](uint32_t* cursor) { return *cursor < 2 ? g_notes[(*cursor)++] : nullptr; };
+    sources.serverValue = [](const char*) { return 0u; };
+    AlRecurringSetSources(sources);
 }
 
 uint32_t Tray(uint32_t page, uint32_t code, FrameProc proc, Coord2f pos, Coord2f size, void* param = nullptr) {
@@ -251,6 +324,25 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
                 }
             }
             break;
+        case UI_ALERTS_CHESTS:
+            LendRandom();
+            HoldRewards();
+            Tray(page, 1, AlRewardSelectTrayProc, Coord2f{140, 120}, Coord2f{200 + AL_TRAY_ROW_INSET, 64});
+            break;
+        case UI_ALERTS_RECURRING:
+            if (ContentArenaStartup()) {
+                RecurringNotificationManagerGet()->Clear();
+                LendRandom();
+                DueNotifications();
+                Tray(page, 1, AlRecurringNotificationsProc, Coord2f{140, 120}, Coord2f{200 + AL_TRAY_ROW_INSET, 64});
+            }
+            break;
+        case UI_ALERTS_ADVENTURE_OFFER:
+        case UI_ALERTS_ADVENTURE_TIMED:
+        case UI_ALERTS_ADVENTURE_DIALOG:
+            AdvPromptOpen(page, 1, state - UI_ALERTS_ADVENTURE_OFFER, u"The Gull Race");
+            // It centres itself on the screen, beside the page.
+            break;
         case UI_ALERTS_STATES:
             break;
     }
@@ -272,6 +364,15 @@ void UiAlertsSceneDestroy(UiAlertsScene* scene) {
     scene->page = 0;
     FrameUpdate(0, 0, 0);
     Ui::AlSetTraitPoints(nullptr);
+    Ui::AlSetRewardsSource(nullptr);
+    Ui::AlRecurringSetSources({});
+    MemDelete(UiDumpAlertsFile::g_rewards);
+    UiDumpAlertsFile::g_rewards = nullptr;
+    if (UiDumpAlertsFile::g_randomLent) {
+        if (PropContext* props = PropContextGet())
+            props->slots[PROP_SLOT_RANDOM] = nullptr;
+        UiDumpAlertsFile::g_randomLent = false;
+    }
     Alert::AlertContextGet()->Shutdown();
     FrameSetTweenClock(nullptr);
     TimeSetOverride(nullptr, nullptr);

@@ -7,7 +7,11 @@
 // find and tasks); a party's invitation; the level announcement with its
 // points; the credits roll held in place, a heading over a list beside its
 // title and a grid of three columns; a definition announcement mid-flight,
-// its visual beside two lines over its band. vl2-ui-dump --alerts prints each state;
+// its visual beside two lines over its band; three held rewards' chests in
+// their row, the newest at the right; two recurring
+// notification icons; the adventure prompt in its three modes (an offer,
+// a timed choice counting down, the dialog's). vl2-ui-dump --alerts prints
+// each state;
 // the interface's GL goldens draw them.
 
 #include <cstddef>
@@ -23,6 +27,11 @@ enum UiAlertsState : uint32_t {
     UI_ALERTS_LEVEL,
     UI_ALERTS_CREDITS,
     UI_ALERTS_ANNOUNCEMENT,
+    UI_ALERTS_CHESTS,
+    UI_ALERTS_RECURRING,
+    UI_ALERTS_ADVENTURE_OFFER,
+    UI_ALERTS_ADVENTURE_TIMED,
+    UI_ALERTS_ADVENTURE_DIALOG,
     UI_ALERTS_STATES,
 };
 

@@ -225,6 +225,12 @@ public:
     CReward* FindReward(uint32_t rewardId);
     unsigned GetRewardCount() const { return m_rewards.Count(); }
     CReward* FindPriorityReward();
+    // Every held reward, in the manager's order.
+    template <class F>
+    void ForEachReward(F&& visit) {
+        for (auto& entry : m_rewards)
+            visit(entry.value);
+    }
     const void* GetDungeonRewards() const { return m_dungeonRewards; }
     float GetDungeonRewardsValue() const { return m_dungeonValue; }
     float GetRewardMeterValue() const;

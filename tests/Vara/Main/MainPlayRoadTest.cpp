@@ -416,6 +416,20 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The two rewards the server holds with the alerts get their chests in
+    // the reward tray; the harbour's notification, raised from version 0,
+    // becomes due and shows its icon; the adventure's timed choice opens
+    // its prompt, which the adventure's end closes at once.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: the reward tray shows a chest for reward 71\n",
+                                   "Vl2: the reward tray shows a chest for reward 72\n",
+                                   "Vl2: recurring notification 3 is due: its icon shows\n",
+                                   "Vl2: the adventure prompt opens (mode 1)\n",
+                                   "Vl2: the adventure ends (value 1)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The lighthouse revealed after the achievement: a second card.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",

@@ -7,7 +7,8 @@
 // stacked at the bottom right. Then the states of vl2-ui-dump --alerts,
 // each a second and a half in: the banner, the feedback line under three
 // update lines, a card of each kind family, the invitation and the level
-// announcement, the credits held in place, a definition announcement.
+// announcement, the credits held in place, a definition announcement, the
+// held rewards' chests and the recurring notifications' icons.
 
 #include <string>
 
@@ -105,7 +106,8 @@ TEST_P(GlUiAlertsStates, MatchesItsGolden) {
 INSTANTIATE_TEST_SUITE_P(States, GlUiAlertsStates,
                          testing::Values(UI_ALERTS_BANNER, UI_ALERTS_FEEDBACK_UPDATES, UI_ALERTS_UNLOCK_CARDS,
                                          UI_ALERTS_PROGRESS_CARDS, UI_ALERTS_AWARD_CARDS, UI_ALERTS_INVITE,
-                                         UI_ALERTS_LEVEL, UI_ALERTS_CREDITS, UI_ALERTS_ANNOUNCEMENT),
+                                         UI_ALERTS_LEVEL, UI_ALERTS_CREDITS, UI_ALERTS_ANNOUNCEMENT,
+                                         UI_ALERTS_CHESTS, UI_ALERTS_RECURRING),
                          [](const testing::TestParamInfo<UiAlertsState>& info) {
                              std::string name = UiAlertsStateName(info.param);
                              for (char& c : name)

@@ -28,6 +28,11 @@ TEST(UiDumpAlerts, PrintsTheGoldenTextForTheAlertsStates) {
              "experience released: reason 5",              // the event card's, 1.5 s in
              "experience released: reason 15",             // the skill challenge's
              "experience released: reason 16",             // the task's
+             "==== chests:",
+             "files 198385",                               // a held reward's chest
+             "==== recurring:",
+             "files 196325",                               // a notification's icon
+             "models L0:1 text=\"Accept (0:28)\"",           // the countdown, drawn
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
 

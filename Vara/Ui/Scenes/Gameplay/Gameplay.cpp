@@ -35,6 +35,7 @@ namespace {
 IGameplayGame s_neutralGame;
 IGameplayGame* s_game = nullptr;
 FrameProc s_hudPanels[GP_PANELS] = {};
+GameplayAdventureOpener s_adventureOpener = nullptr;
 
 // Art of the reticle's states and of the wrapper notice.
 struct ArtRecord {
@@ -549,11 +550,18 @@ public:
             break;
         case GP_EVENT_ADVENTURE_STARTED:
             FrameDestroyIfValid(Child(GP_CHILD_ADVENTURE));
-            MakeChild(GP_CHILD_ADVENTURE, 0x10, 0);
+            if (s_adventureOpener)
+                s_adventureOpener(m_frameId, GP_CHILD_ADVENTURE, static_cast<uint32_t>(event.a));
+            else
+                MakeChild(GP_CHILD_ADVENTURE, 0x10, 0);
             break;
         case GP_EVENT_LEADERBOARD_PROMPT:
-            if (event.a && !Child(GP_CHILD_ADVENTURE))
-                MakeChild(GP_CHILD_ADVENTURE, 0x10, 0);
+            if (event.a && !Child(GP_CHILD_ADVENTURE)) {
+                if (s_adventureOpener)
+                    s_adventureOpener(m_frameId, GP_CHILD_ADVENTURE, 0);
+                else
+                    MakeChild(GP_CHILD_ADVENTURE, 0x10, 0);
+            }
             break;
         case GP_EVENT_OPTIONS_OFF:
             Game().SetWorldOption(3, false);
@@ -1615,6 +1623,7 @@ void GameplaySetPanel(uint32_t childCode, FrameProc proc) {
     if (childCode < GP_PANELS)
         s_hudPanels[childCode] = proc;
 }
+void GameplaySetAdventureOpener(GameplayAdventureOpener opener) { s_adventureOpener = opener; }
 FrameProc GameplayGetPanel(uint32_t childCode) { return childCode < GP_PANELS ? s_hudPanels[childCode] : nullptr; }
 void GameplayClearPanels() {
     for (FrameProc& proc : s_hudPanels)

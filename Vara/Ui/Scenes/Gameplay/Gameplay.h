@@ -109,7 +109,7 @@ enum GameplayEventKind : uint32_t {
     GP_EVENT_UI_FLAG,            // a: UI flag, b: value
     GP_EVENT_DIALOG25_REQUEST,
     GP_EVENT_CREDITS,            // a: credits value
-    GP_EVENT_ADVENTURE_STARTED,
+    GP_EVENT_ADVENTURE_STARTED,  // a: the prompt's mode
     GP_EVENT_LEADERBOARD_PROMPT,  // a: flag
     GP_EVENT_OPTIONS_OFF,        // the character's options-off notice
     GP_EVENT_OPTION10,           // a: flag

@@ -449,4 +449,9 @@ IGameplayGame& GameplayGame();
 // The HUD panel of a child code (0 to 48): null leaves it out.
 void GameplaySetPanel(uint32_t childCode, FrameProc proc);
 FrameProc GameplayGetPanel(uint32_t childCode);
+// What opens the adventure prompt at child code 25 in a mode (0 an offer,
+// 1 a timed choice) when an adventure starts or a leaderboard asks for it;
+// null: the panel of code 25.
+using GameplayAdventureOpener = uint32_t (*)(uint32_t sceneFrameId, uint32_t childCode, uint32_t mode);
+void GameplaySetAdventureOpener(GameplayAdventureOpener opener);
 void GameplayClearPanels();

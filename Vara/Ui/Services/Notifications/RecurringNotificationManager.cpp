@@ -63,7 +63,9 @@ void CRecurringNotificationManager::Activate(uint32_t definitionId, uint32_t cur
     if (!DATA_CHECK_OK(definitionId <= STORED_MAX, "notification %u does not fit its stored byte", definitionId))
         return;
     Set(static_cast<uint8_t>(definitionId), static_cast<uint8_t>(Clamped(currentVersion)));
-    if (CPrefContext* prefs = PrefContextGet())
+    // Without the preferences (a tool, before the start-up) only the
+    // version in memory changes.
+    if (CPrefContext* prefs = PrefContextFind())
         prefs->SetDirty(PREF_LOCATION_ACCOUNT, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlText.h"
@@ -15,6 +16,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/World/Alert/AlertContext.h"
@@ -404,6 +406,227 @@ void AnnouncementBackground::OnFrameMsg(uint32_t msgId, void*, void*) {
     params.SetTextureRects(Rect2f{0, 1 - h / ANN_BACKGROUND_ART.y, w / ANN_BACKGROUND_ART.x, 1});
     params.materialDims = ANN_BACKGROUND_ART;
     CtlArtAddQuad(m_frameId, &params, ANN_BACKGROUND_ART_KIND, &m_art, 1);
+}
+
+// ---- text announcements ----
+
+namespace {
+
+constexpr uint32_t ANN_TEXT_TIMER_IN = 0, ANN_TEXT_TIMER_HOLD = 1, ANN_TEXT_TIMER_OUT = 2, ANN_TEXT_TIMER_DONE = 3;
+constexpr int32_t ANN_TEXT_FONT = 10, ANN_TEXT_FONT_SMALL = 0;
+constexpr float ANN_BAND_HEIGHT = 64, ANN_BAND_WIDTH = 512, ANN_BAND_TRAVEL = 350, ANN_BAND_START = -300;
+constexpr Coord2f ANN_BAND_ART{1024, 64};
+
+}  // namespace
+
+bool AnnouncementStripLinks(TArray<char16_t>* text) {
+    const auto starts = [](const char16_t* at) {
+        return (at[0] == u'<' && at[1] == u'a' && (at[2] == u'>' || at[2] == u'=')) ||
+               (at[0] == u'<' && at[1] == u'/' && at[2] == u'a' && at[3] == u'>');
+    };
+    if (!text->Count() || text->Data()[text->Count() - 1])
+        text->Add(0);
+    char16_t* chars = text->Data();
+    unsigned out = 0, in = 0;
+    while (chars[in]) {
+        if (starts(chars + in)) {
+            while (chars[in] && chars[in] != u'>')
+                ++in;
+            if (chars[in])
+                ++in;
+            continue;
+        }
+        chars[out++] = chars[in++];
+    }
+    if (out == in)
+        return false;
+    text->SetCount(out);
+    text->Add(0);
+    return true;
+}
+
+uint32_t AnnouncementTextShow(const AnnouncementTextParam& param, uint32_t queueAnchor) {
+    AnnouncementTextParam copy = param;
+    GpAnnounceMsg record{AnnouncementTextProc, &copy, 0, queueAnchor};
+    uint32_t frame = 0;
+    FrameBroadcastMsg(GP_MSG_ANNOUNCE, &record, &frame);
+    return frame;
+}
+
+void AnnouncementText::OnCreate(void* createParam) {
+    FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    const auto* param = static_cast<const AnnouncementTextParam*>(createParam);
+    ASSERTMSG(param, "msg.createParam");
+    const uint32_t text = FrameCreate(m_frameId, 48, 0, CtlTextProc, nullptr);
+    if (text) {
+        CtlTextSetColor(text, ANNOUNCEMENT_TEXT_COLOR);
+        CtlTextSetNotify(text, true);
+        CtlTextSetDrawFlags(text, 64);
+        CtlTextSetFont(text, param && (param->flags & ANNOUNCEMENT_TEXT_SMALL) ? ANN_TEXT_FONT_SMALL : ANN_TEXT_FONT);
+        FrameSetOpacity(text, 0);
+        if (param && param->coded && param->coded[0])
+            CtlTextSetCodedText(text, param->coded);
+    }
+    if (param) {
+        m_anchor = param->anchor;
+        m_flags = param->flags;
+        m_color = param->color;
+    }
+}
+
+void AnnouncementText::OnMeasure(FrameMeasureRecord* record) {
+    const uint32_t text = FrameGetChild(m_frameId, 0);
+    const Coord2f size = text ? FrameMeasureOrZero(text, Coord2f{record->maxWidth, record->maxHeight}) : Coord2f{};
+    *record->nativeSize = Coord2f{size.x, std::max(size.y, ANN_BAND_HEIGHT)};
+}
+
+void AnnouncementText::Start() {
+    FrameSetTimer(m_frameId, ANN_TEXT_TIMER_IN, 0.5f);
+    if (!(m_flags & ANNOUNCEMENT_TEXT_NO_BAND)) {
+        m_wipe = 0;
+        m_wiping = true;
+        FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    }
+    Step(0);
+}
+
+void AnnouncementText::Timer(uint32_t id) {
+    FrameKillTimer(m_frameId, id);
+    const uint32_t text = FrameGetChild(m_frameId, 0);
+    switch (id) {
+        case ANN_TEXT_TIMER_IN:
+            if (text)
+                FrameTweenOpacity(text, 0, 1, 0.5f, 4);
+            FrameSetTimer(m_frameId, ANN_TEXT_TIMER_HOLD, 0.5f);
+            break;
+        case ANN_TEXT_TIMER_HOLD:
+            FrameSetTimer(m_frameId, ANN_TEXT_TIMER_OUT, 2.0f);
+            break;
+        case ANN_TEXT_TIMER_OUT:
+            if (text)
+                FrameTweenOpacity(text, 1, 0, 1.0f, 4);
+            FrameSetTimer(m_frameId, ANN_TEXT_TIMER_DONE, 1.0f);
+            m_moving = true;
+            m_moveTime = 0;
+            FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+            break;
+        case ANN_TEXT_TIMER_DONE:
+            m_moving = false;
+            if (!m_wiping)
+                FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+            FrameNotify(m_frameId, 3, 0, nullptr);
+            break;
+        default:
+            break;
+    }
+}
+
+void AnnouncementText::Step(float dt) {
+    const uint32_t text = FrameGetChild(m_frameId, 0);
+    const Coord2f frame = FrameGetSize(m_frameId);
+    const Coord2f size = text ? FrameGetNativeSizeOrZero(text) : Coord2f{};
+    const float c = (frame.y - size.y) * 0.5f;
+    if (m_moving)
+        m_moveTime += dt;
+    Coord2f target{0, 0};
+    if (m_moving && m_anchor < ANCHOR_POINTS && (AnchorPointGetFlags(m_anchor) & ANCHOR_POINT_FLAG_USABLE)) {
+        const Coord2f at = AnchorPointGetPoint(m_anchor);
+        const float x = m_flags & ANNOUNCEMENT_TEXT_RIGHT ? at.x - size.x
+                        : m_flags & ANNOUNCEMENT_TEXT_LEFT ? at.x
+                                                            : at.x - size.x / 2;
+        const float y = m_flags & ANNOUNCEMENT_TEXT_TOP      ? at.y - size.y
+                        : m_flags & ANNOUNCEMENT_TEXT_BOTTOM ? at.y
+                                                              : at.y - size.y / 2;
+        target = FrameScreenToLocal(m_frameId, Coord2f{x, y});
+    }
+    const float t = std::clamp(m_moveTime, 0.0f, 1.0f);
+    const float s = m_moving ? t * t * (3 - 2 * t) : 0;
+    if (text)
+        FrameSetPosSize(text, Coord2f{target.x * s + c, target.y * s * s + c}, size);
+    if (m_wiping) {
+        m_wipe += dt;
+        if (m_wipe >= 1) {
+            m_wiping = false;
+            if (!m_moving)
+                FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+        }
+        FrameInvalidate(m_frameId);
+    }
+}
+
+// The band wipes in from the left under the text and out again: its
+// visible part runs from the out-wipe's edge to the in-wipe's.
+void AnnouncementText::DrawBand() {
+    if (!m_wiping)
+        return;
+    const float p = std::clamp(m_wipe, 0.0f, 1.0f);
+    const float shown = std::clamp(2 * p, 0.0f, 1.0f), gone = std::clamp((p - 0.5f) * 2, 0.0f, 1.0f);
+    if (shown <= gone)
+        return;
+    const Coord2f size = FrameGetSize(m_frameId);
+    const float x0 = p * ANN_BAND_TRAVEL + ANN_BAND_START, y0 = (size.y - ANN_BAND_HEIGHT) / 2;
+    CtlArtBeginContent(m_frameId);
+    FrameContentParams params;
+    params.SetLayer(0);
+    params.SetModelRect(Rect2f{x0 + ANN_BAND_WIDTH * gone, y0, x0 + ANN_BAND_WIDTH * shown, y0 + ANN_BAND_HEIGHT});
+    params.SetColor(0xFFFFFFFF);
+    params.SetTextureRects(Rect2f{gone * 0.5f, 0, shown * 0.5f, 1});
+    params.materialDims = ANN_BAND_ART;
+    const uint32_t art = ANNOUNCEMENT_BAND_ART;
+    CtlArtAddQuad(m_frameId, &params, ANN_BACKGROUND_ART_KIND, &art, 1);
+}
+
+void AnnouncementText::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_EX:
+            Start();
+            break;
+        case ANNOUNCEMENT_TEXT_MSG_SET_TEXT:
+            if (const auto* coded = static_cast<const char16_t*>(in); coded && coded[0])
+                if (const uint32_t text = FrameGetChild(m_frameId, 0))
+                    CtlTextSetCodedText(text, coded);
+            break;
+        case ANNOUNCEMENT_TEXT_MSG_SET_ANCHOR:
+            if (const auto* words = static_cast<const uint32_t*>(in)) {
+                m_anchor = words[0];
+                m_flags = words[1];
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void AnnouncementText::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+        case FRAME_MSG_TIMER:
+            Timer(static_cast<const FrameTimerRecord*>(in)->id);
+            break;
+        case FRAME_MSG_UPDATE:
+            Step(static_cast<const FrameUpdateRecord*>(in)->elapsed);
+            break;
+        case FRAME_MSG_CONTENT:
+            DrawBand();
+            break;
+        case FRAME_MSG_NOTIFY: {
+            // The decoded text loses its link markup.
+            const auto* record = static_cast<const FrameNotifyRecord*>(in);
+            const uint32_t text = FrameGetChild(m_frameId, 0);
+            if (record->notifyId != CTL_TEXT_NOTIFY_TEXT_CHANGED || record->childCode != 0 || !text)
+                break;
+            TArray<char16_t> decoded;
+            CtlTextGetDecodedText(text, &decoded);
+            if (AnnouncementStripLinks(&decoded))
+                CtlTextSetRawText(text, decoded.Data());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void AnnouncementTextProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<AnnouncementText>::Proc(hdr, in, out);
 }
 
 void AnnouncementDefProc(const FrameMsgHeader* hdr, void* in, void* out) {

@@ -60,6 +60,64 @@ uint32_t AnnouncementChatChannel(uint32_t chatKind);
 
 void AnnouncementDefProc(const FrameMsgHeader* hdr, void* in, void* out);
 
+// ---- text announcements ----
+// A single coded text that fades in (over a band wiping in beneath it),
+// stays, and flies to an anchor point of the interface while it fades out,
+// 4 s from its start; then it tells its queue (notification 3). Flags: 1
+// the text's left edge at the anchor, 2 its right edge, else centred; 4
+// its top, 8 its bottom, else centred; 0x20 the small font; 0x40 no band.
+enum AnnouncementTextFlag : uint32_t {
+    ANNOUNCEMENT_TEXT_LEFT = 0x1,
+    ANNOUNCEMENT_TEXT_RIGHT = 0x2,
+    ANNOUNCEMENT_TEXT_TOP = 0x4,
+    ANNOUNCEMENT_TEXT_BOTTOM = 0x8,
+    ANNOUNCEMENT_TEXT_SMALL = 0x20,
+    ANNOUNCEMENT_TEXT_NO_BAND = 0x40,
+};
+// Its create parameter: the anchor it flies to (ANCHOR_POINTS: none), the
+// coded text, the flags and a colour (kept; the text keeps its own colour).
+struct AnnouncementTextParam {
+    uint32_t anchor;
+    const char16_t* coded;
+    uint32_t flags;
+    uint32_t color;
+};
+constexpr uint32_t ANNOUNCEMENT_TEXT_COLOR = 0xFFF8C56E;
+constexpr uint32_t ANNOUNCEMENT_TEXT_MSG_SET_TEXT = 79, ANNOUNCEMENT_TEXT_MSG_SET_ANCHOR = 80;
+constexpr uint32_t ANNOUNCEMENT_BAND_ART = 0x3064C, ANNOUNCEMENT_BAND_MASK = 0x3064D;
+// Shows a text announcement through the gameplay scene's queue at the
+// queue's anchor; the frame, 0 without a scene.
+uint32_t AnnouncementTextShow(const AnnouncementTextParam& param, uint32_t queueAnchor);
+// Removes every "<a>", "<a=...>" and "</a>" tag of the text in place (the
+// text ends terminated); whether it removed any.
+bool AnnouncementStripLinks(TArray<char16_t>* text);
+
+void AnnouncementTextProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class AnnouncementText final : public CtlInstanceBase {
+public:
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+
+    // One frame's flight and wipe.
+    void Step(float dt);
+    bool Moving() const { return m_moving; }
+    bool Wiping() const { return m_wiping; }
+    float WipeProgress() const { return m_wipe; }
+
+private:
+    void Start();
+    void Timer(uint32_t id);
+    void DrawBand();
+    bool m_moving = false, m_wiping = false;
+    float m_moveTime = 0, m_wipe = 0;
+    uint32_t m_anchor = 95;
+    uint32_t m_flags = 0;
+    uint32_t m_color = ANNOUNCEMENT_TEXT_COLOR;
+};
+
 // The parameters of one line: plain strings, each a coded-string parameter.
 struct AnnouncementLineParams {
     const char16_t* const* strings = nullptr;

@@ -11,11 +11,14 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
 #include "Vara/Ui/Widgets/WorldMap/WmMapLabel.h"
 #include "Vara/Ui/Widgets/WorldMap/WmPointOfInterest.h"
@@ -448,8 +451,11 @@ void CWorldMap::Update(float seconds) {
 
 void CWorldMap::OnDamaged(float amount, bool self) {
     if (m_secondsSinceWarning > WARNING_INTERVAL && amount > 0 && m_defeated == 1 && IsOpen() && !self) {
-        WorldMapNoticeRecord notice{0, 49000, 96, 96, 0, 0xFFF8C56E};
-        FrameBroadcastMsg(WORLD_MAP_MSG_NOTICE, &notice, nullptr);
+        // A text announcement over the lower screen, in the small font and
+        // without its band, that flies nowhere.
+        const TextCoded text = TextEncodeStr(WORLD_MAP_TEXT_UNDER_ATTACK);
+        AnnouncementTextShow(AnnouncementTextParam{ANCHOR_POINTS, text.words, WORLD_MAP_NOTICE_FLAGS, ANNOUNCEMENT_TEXT_COLOR},
+                             ANCHOR_POINT_SCREEN_LOWER);
         m_secondsSinceWarning = 0.0f;
     }
 }

@@ -40,7 +40,6 @@ constexpr uint32_t WORLD_MAP_MSG_IS_OPEN = 81;      // out: uint32_t*
 constexpr uint32_t WORLD_MAP_MSG_ZOOM_IN_AT = 83;   // in: const Coord2f* continent point
 constexpr uint32_t WORLD_MAP_MSG_FOCUS = 0x1000001C;
 constexpr uint32_t WORLD_MAP_MSG_SHOW = 0x1000001B;
-constexpr uint32_t WORLD_MAP_MSG_NOTICE = 0x10000017;
 // The notification the parent hears on opening and closing (value: open).
 constexpr uint32_t WORLD_MAP_NOTIFY_OPEN = 3;
 
@@ -53,14 +52,10 @@ struct WorldMapFocusRecord {
     uint32_t zoom;
 };
 
-// Data of the under-attack notice (WORLD_MAP_MSG_NOTICE).
-struct WorldMapNoticeRecord {
-    uint32_t kind;
-    uint32_t textId;
-    uint32_t width, height;
-    uint32_t flags;
-    uint32_t color;
-};
+// The under-attack notice: a text announcement (the small font, no band)
+// through the gameplay scene's queue at the lower screen.
+constexpr uint32_t WORLD_MAP_TEXT_UNDER_ATTACK = 49000;
+constexpr uint32_t WORLD_MAP_NOTICE_FLAGS = 0x60;
 
 // What the map reads of the game and asks of it.
 class IWorldMapEnv : public WorldMapManagers::IWmRenderSource {

@@ -14,6 +14,8 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "tests/Engine/Text/TextTestSupport.h"
@@ -280,6 +282,92 @@ TEST_F(AnnouncementTest, WithoutADefinitionItGoes) {
     m_frame = FrameCreate(m_parent, 0, 41, AnnouncementDefProc, &param);
     Update();
     EXPECT_FALSE(FrameIsValid(m_frame));
+}
+
+// ---- text announcements ----
+
+std::vector<uint32_t> g_textNotes;
+void TextQueueProc(const FrameMsgHeader* hdr, void* in, void*) {
+    if (hdr->msgId == FRAME_MSG_NOTIFY && in)
+        g_textNotes.push_back(static_cast<const FrameNotifyRecord*>(in)->notifyId);
+}
+
+class AnnouncementTextTest : public AlertWidgetTest {
+protected:
+    void TearDown() override {
+        FrameDestroyIfValid(m_queue);
+        AnchorPointSetFlags(30, 0);
+        AlertWidgetTest::TearDown();
+    }
+    AnnouncementText* Start(uint32_t anchor, uint32_t flags) {
+        g_textNotes.clear();
+        m_queue = FrameCreate(FrameGetRootId(), 0, 90, TextQueueProc, nullptr);
+        FrameSetPosSize(m_queue, Coord2f{0, 0}, Coord2f{1024, 768});
+        const TArray<char16_t> coded = UiLiteral(u"The gate holds");
+        AnnouncementTextParam param{anchor, coded.Data(), flags, 0xFF00FF00};
+        m_text = FrameCreate(m_queue, 0, 1, AnnouncementTextProc, &param);
+        Update();
+        FrameSetPosSize(m_text, Coord2f{300, 300}, FrameMeasureOrZero(m_text, Coord2f{0, 0}));
+        FrameSendMsg(m_text, FRAME_MSG_EX, nullptr, nullptr);
+        return static_cast<AnnouncementText*>(FrameGetInstance(m_text));
+    }
+    uint32_t m_queue = 0, m_text = 0;
+};
+
+// In 0.5 s, held 2 s, out over the last second while it flies: to the
+// anchor's point when the anchor is usable (centred on it), to the frame's
+// own corner otherwise; at 4 s the queue hears it is done. The band wipes
+// in and out over the first second unless flag 0x40 leaves it out.
+TEST_F(AnnouncementTextTest, FadesInHoldsAndFliesToItsAnchorInFourSeconds) {
+    AnchorPointSetWithFlags(30, Coord2f{800, 600}, ANCHOR_POINT_FLAG_USABLE);
+    struct Case {
+        uint32_t anchor, flags;
+        bool band;
+        Coord2f centre;  // of the text at the end, on the screen; (0, 0): the frame's corner
+    } const cases[] = {{30, 0, true, {800, 600}}, {ANCHOR_POINTS, ANNOUNCEMENT_TEXT_NO_BAND, false, {0, 0}}};
+    for (const Case& c : cases) {
+        AnnouncementText* text = Start(c.anchor, c.flags);
+        EXPECT_EQ(text->Wiping(), c.band);
+        const uint32_t line = FrameGetChild(m_text, 0);
+        EXPECT_EQ(Plain(line), u"The gate holds");
+        EXPECT_EQ(CtlTextGetFont(line), 10);
+        Steps(10);
+        EXPECT_GT(FrameGetOpacity(line), 0.9f);
+        EXPECT_FALSE(text->Wiping());
+        Steps(19);
+        EXPECT_FALSE(text->Moving());
+        Steps(3);
+        EXPECT_TRUE(text->Moving());
+        EXPECT_TRUE(g_textNotes.empty());
+        Steps(9);
+        EXPECT_EQ(g_textNotes, std::vector<uint32_t>{3});
+        const Rect2f r = FrameGetScreenRect(line);
+        const Rect2f frame = FrameGetScreenRect(m_text);
+        const float inset = (frame.y1 - frame.y0 - (r.y1 - r.y0)) / 2;
+        if (c.anchor < ANCHOR_POINTS) {
+            EXPECT_NEAR((r.x0 + r.x1) / 2 - inset, c.centre.x, 10.0f);
+        } else {
+            EXPECT_NEAR(r.x0, frame.x0 + inset, 1.0f);
+        }
+        EXPECT_LT(FrameGetOpacity(line), 0.05f);
+        FrameDestroyIfValid(m_queue);
+    }
+}
+
+TEST_F(AnnouncementTextTest, LinkTagsAreStrippedFromTheText) {
+    const struct {
+        const char16_t *in, *out;
+    } cases[] = {{u"<a=3>Tidewatch</a> holds", u"Tidewatch holds"},
+                 {u"<a>x</a><b>y</b>", u"x<b>y</b>"},
+                 {u"plain", u"plain"},
+                 {u"cut <a=1", u"cut "}};
+    for (const auto& c : cases) {
+        TArray<char16_t> text;
+        for (const char16_t* at = c.in; *at; ++at)
+            text.Add(*at);
+        AnnouncementStripLinks(&text);
+        EXPECT_EQ(std::u16string(text.Data()), std::u16string(c.out));
+    }
 }
 
 }  // namespace

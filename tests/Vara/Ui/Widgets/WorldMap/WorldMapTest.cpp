@@ -13,8 +13,11 @@
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
 #include "Engine/Frame/FrameInt.h"
-#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Scenes/Gameplay/GpParts.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
@@ -97,10 +100,13 @@ public:
     std::vector<std::string> lines;
 };
 
+// The text announcements asked of the scene's queue: their flags.
 std::vector<uint32_t> g_notices;
 void UnderAttackListenerProc(const FrameMsgHeader* hdr, void* in, void*) {
-    if (hdr->msgId == WORLD_MAP_MSG_NOTICE && in)
-        g_notices.push_back(static_cast<const WorldMapNoticeRecord*>(in)->textId);
+    const auto* record = static_cast<const GpAnnounceMsg*>(in);
+    if (hdr->msgId == GP_MSG_ANNOUNCE && record && record->proc == Ui::AnnouncementTextProc &&
+        record->anchor == Ui::ANCHOR_POINT_SCREEN_LOWER)
+        g_notices.push_back(static_cast<const Ui::AnnouncementTextParam*>(record->param)->flags);
 }
 
 class WorldMapTest : public CtlCodedTextTest {
@@ -312,7 +318,7 @@ TEST_F(WorldMapTest, TheMarkerPopupSetsTheChosenGroupWaypointAndCloses) {
 // character's own damage.
 TEST_F(WorldMapTest, TheUnderAttackNoticeComesAtMostEveryThreeSecondsWhileDefeated) {
     const uint32_t listener = FrameCreate(FrameGetRootId(), 0, 77, UnderAttackListenerProc, nullptr);
-    FrameSubscribeMsg(listener, WORLD_MAP_MSG_NOTICE);
+    FrameSubscribeMsg(listener, GP_MSG_ANNOUNCE);
     CWorldMap* map = Open();
     map->OnDamaged(10, false);
     EXPECT_TRUE(g_notices.empty());  // alive
@@ -322,7 +328,7 @@ TEST_F(WorldMapTest, TheUnderAttackNoticeComesAtMostEveryThreeSecondsWhileDefeat
     EXPECT_TRUE(g_notices.empty());
     map->OnDamaged(10, false);
     map->OnDamaged(10, false);
-    EXPECT_EQ(g_notices, std::vector<uint32_t>{49000});
+    EXPECT_EQ(g_notices, std::vector<uint32_t>{WORLD_MAP_NOTICE_FLAGS});
     Settle(2.9f);
     map->OnDamaged(10, false);
     EXPECT_EQ(g_notices.size(), 1u);
