@@ -104,10 +104,9 @@ void AlRecurringNotification::SetNotification(const void* def) {
 }
 
 void AlRecurringNotification::Attention() {
-    // The ring keeps the name's address: the name lives with the icon.
-    m_attentionArt = CtlArtFileName(DefU32(m_def, NotificationSchema::DEF_ICON));
-    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, m_attentionArt.chars,
-                                     m_attentionArt.chars, nullptr, nullptr);
+    const CtlArtName name = CtlArtFileName(DefU32(m_def, NotificationSchema::DEF_ICON));
+    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, name.chars, name.chars, nullptr,
+                                     nullptr);
     FrameInvalidateArrange(m_frameId);
 }
 

@@ -64,7 +64,6 @@ private:
     void Attention();
     void SetArt(bool hovered);
     float m_phase = 0;
-    CtlArtName m_attentionArt{};
     const void* m_def = nullptr;
     bool m_busy = false;  // this icon set the notification-busy state
 };

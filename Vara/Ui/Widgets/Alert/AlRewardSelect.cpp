@@ -135,10 +135,9 @@ void AlAlertReward::Show() {
     uint32_t art = AL_CHEST_ART, highlighted = 0;
     if (m_reward)
         m_reward->GetChestArt(&art, &highlighted);
-    // The ring keeps the name's address: the name lives with the chest.
-    m_attentionArt = CtlArtFileName(art);
-    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, m_attentionArt.chars,
-                                     m_attentionArt.chars, nullptr, nullptr);
+    const CtlArtName name = CtlArtFileName(art);
+    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, name.chars, name.chars, nullptr,
+                                     nullptr);
     FrameSetTimer(m_frameId, AL_ICON_TIMER_ATTENTION, AL_ATTENTION_SECONDS);
     FrameInvalidateArrange(m_frameId);
 }

@@ -76,7 +76,6 @@ private:
     void SetArt(bool highlighted);
 
     float m_phase = 0;
-    CtlArtName m_attentionArt{};
     uint8_t m_flags = 0;  // bit 0: being opened
     CharClient::CReward* m_reward = nullptr;
     CharClient::CRewardMgr* m_rewardMgr = nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Core/Common/Random.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
@@ -70,10 +71,14 @@ void AttentionAnimation::Stop() {
 
 void AttentionAnimation::SetTextures(const char16_t* ring, const char16_t* ring2, const char16_t* glow,
                                      const char16_t* glow2) {
-    m_textures[0] = ring;
-    m_textures[1] = ring2;
-    m_textures[2] = glow;
-    m_textures[3] = glow2;
+    const char16_t* names[4] = {ring, ring2, glow, glow2};
+    for (unsigned i = 0; i < 4; ++i) {
+        m_textures[i] = nullptr;
+        if (!names[i])
+            continue;
+        StrCopy(m_names[i], names[i], TEXTURE_NAME_CHARS);
+        m_textures[i] = m_names[i];
+    }
     FrameInvalidate(m_frameId);
 }
 

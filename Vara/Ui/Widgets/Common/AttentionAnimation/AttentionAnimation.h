@@ -83,6 +83,9 @@ private:
     AttentionChannel m_spin{0.5f, 0, 10.0f, 0};
     AttentionChannel m_flash{0.5f, 1.0f, 0, 0};
     AttentionChannel m_zoom{0.5f, 4.0f, 1.0f, 0};
+    // The file names, copied: a caller's name may be a temporary.
+    static constexpr unsigned TEXTURE_NAME_CHARS = 32;
+    char16_t m_names[4][TEXTURE_NAME_CHARS] = {};
     const char16_t* m_textures[4] = {};
     AttentionChannel m_glow{0.5f, 0, 1.0f, 0};
     float m_remaining = 0;

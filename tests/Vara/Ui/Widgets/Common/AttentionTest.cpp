@@ -84,6 +84,23 @@ TEST_F(AttentionTest, ATenSecondBurstGlowsAndStartsFadingAtEightPointEightSecond
                      "(style & STYLE_FLAG_SIZE_MASK) == 0 || MathIsPow2(style & STYLE_FLAG_SIZE_MASK)");
 }
 
+TEST_F(AttentionTest, ARingNamedByATemporaryKeepsItsArtAfterTheNameIsGone) {
+    // Callers name the art with a name of their own that ends with the call.
+    uint32_t frameId = 0;
+    {
+        CtlArtName name = CtlArtFileName(70001);
+        frameId = AttentionAnimationCreateTextured(Owner(), 5, ATTENTION_STYLE_SIZE_80, 0x7FFFFFFF, name.chars,
+                                                   name.chars, nullptr, nullptr);
+        name = CtlArtFileName(99999);  // the caller's storage moves on
+    }
+    Steps(2);
+    const std::vector<CtlArtPiece> pieces = Pieces(frameId);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces[0].files[0], 70001u);
+    for (const CtlArtPiece& piece : pieces)
+        EXPECT_NE(piece.files[0], 99999u);
+}
+
 TEST_F(AttentionTest, WithoutADurationTheBurstGoesWhenTheFlashHasFadedAndStopLeavesTheFade) {
     AttentionAnimation* flash = Burst(0);
     const uint32_t frameId = flash->m_frameId;
