@@ -468,7 +468,28 @@ private:
         m_switchB = value;
         RebuildDoll(false, false);
     }
-    void OnChoiceChanged() override {
+    uint32_t SequenceOf(uint32_t step) const { return step <= SCN_CHAR_CREATE_STEP_SEX ? BASE : PROF; }
+    void BackdropSetCode(uint32_t step, const char16_t* variable, uint64_t code) override {
+        if (Host().SequenceExists(SequenceOf(step)))
+            Host().SequenceSetCode(SequenceOf(step), variable, code);
+    }
+    bool BackdropFire(uint32_t step, const char16_t* event) override {
+        if (!Host().SequenceExists(SequenceOf(step)))
+            return false;
+        Host().SequenceCommand(SequenceOf(step), event);
+        return true;
+    }
+    float BackdropTime(uint32_t step) override {
+        return Host().SequenceExists(SequenceOf(step)) ? Host().SequenceTime(SequenceOf(step)) : 0.0f;
+    }
+    void BackdropSeek(uint32_t step, float time) override {
+        if (Host().SequenceExists(SequenceOf(step)))
+            Host().SequenceSeek(SequenceOf(step), time);
+    }
+    bool BackdropAnchor(uint32_t step, uint64_t code, Coord2f* point) override {
+        return Host().SequenceExists(SequenceOf(step)) && Host().SequenceAnchor(SequenceOf(step), code, point);
+    }
+    void RefreshModel(uint32_t) override {
         const uint32_t profession = Host().GetProfession();
         if (profession == PROFESSION_PET && m_step == SCN_CHAR_CREATE_STEP_BIOGRAPHY) {
             RequestPet();
