@@ -330,10 +330,12 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                      "Vl2: the char_create scene's first frame:\n",
                                      " TCtlInstance (0,0)-(1920,1080)",
                                      "\ndraw list: "};
-    for (const char* step : {"1 of 10: Vessk", "2 of 10: Female", "3 of 10: Warrior", "4 of 10: Tall",
-                             "5 of 10: First answer", "6 of 10: Second answer", "7 of 10: Third answer",
-                             "8 of 10: First answer", "9 of 10: Second answer"})
-        road.push_back(std::string("Vl2: character create step ") + step + " chosen\n");
+    // The appearance step tells each byte its editor sets.
+    for (const char* step : {"1 of 10: Vessk chosen\n", "2 of 10: Female chosen\n", "3 of 10: Warrior chosen\n",
+                             "4 of 10: appearance byte ", "5 of 10: First answer chosen\n",
+                             "6 of 10: Second answer chosen\n", "7 of 10: Third answer chosen\n",
+                             "8 of 10: First answer chosen\n", "9 of 10: Second answer chosen\n"})
+        road.push_back(std::string("Vl2: character create step ") + step);
     for (const char* line :
          {"Vl2: the character-create scene sent the creation of Tamsin\n",
           "Vl2: the account's list holds Tamsin (3 characters): the creation's game is left\n",
