@@ -302,7 +302,8 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAu
 // character create, a choice clicked on each of its steps and its Next
 // pressed, the name typed, the last Next sending the creation of Tamsin,
 // which the game server makes on the account once; character select
-// again, where the new character is clicked in the list and played into
+// again, where Ilsa is deleted by her name typed into the prompt (the
+// login server deletes her), and the new character is clicked in the list and played into
 // the map; the game-load scene with its progress; in the game the client's
 // cinematic, whose buttons a pointer move brings, and then the map
 // cinematic the game server starts, ended by its skip key (the map's),
@@ -449,6 +450,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     // played, the map cinematic started once and its end told, the skill
     // use and the movement link's reports heard.
     for (const char* once : {"vl2-login-server: character Tamsin created, profession 2\n",
+                             "vl2-login-server: character Ilsa deleted\n",
                              "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: map cinematic 31 started\n",
                              "Vl2: the game server starts map cinematic 31 (1 group)\n",
