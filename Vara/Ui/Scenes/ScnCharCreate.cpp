@@ -11,13 +11,13 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Services/Token/Token.h"
-#include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/CharCreate/CharCreate.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ constexpr int32_t BACK_SHORT[STEPS] = {LEAVE, 0, 1, LEAVE, LEAVE, LEAVE, LEAVE, 
 constexpr uint32_t TITLES[STEPS] = {48771, 47552, 46297, 47226, 48258, 48258, 48258, 48258, 48258, 48890};
 constexpr uint32_t TEXT_BACK = 48768, TEXT_NEXT = 48538, TEXT_SKIP = 46398;
 constexpr uint32_t TEXT_STEP = UI_TEXT_LITERAL_LINE;
+constexpr float ARROW_WIDTH = 64, ARROW_HEIGHT = 32;
 
 constexpr uint32_t RACES = 5;
 constexpr float RACE_SCALE[RACES] = {1.4f, 0.9f, 1.0f, 0.75f, 1.0f};
@@ -135,7 +136,7 @@ void Spring3(Coord3f* value, const Coord3f& target, Coord3f* velocity, float smo
 class CCharCreateScene;
 CCharCreateScene* s_live = nullptr;
 
-class CCharCreateScene final : public CCtlController, private ICharCreateHost {
+class CCharCreateScene final : public CCtlController, private ICharCreateHost, private ICharCreateBtnNotify {
 public:
     static constexpr uint32_t BROADCASTS[] = {SCN_CHAR_CREATE_MSG_SENT, SCN_CHAR_CREATE_MSG_FAILED};
 
@@ -167,9 +168,9 @@ public:
             FrameSetDepth(panel, 0);
             FrameShow(panel, step == 0);
         }
-        Button(SCN_CHAR_CREATE_BACK, TEXT_BACK, 3);
-        Button(SCN_CHAR_CREATE_NEXT, TEXT_NEXT, 4);
-        Button(SCN_CHAR_CREATE_SKIP, TEXT_SKIP, 5);
+        Button(SCN_CHAR_CREATE_BACK, TEXT_BACK, 3, true);
+        Button(SCN_CHAR_CREATE_NEXT, TEXT_NEXT, 4, false);
+        Button(SCN_CHAR_CREATE_SKIP, TEXT_SKIP, 5, false);
         const uint32_t counter = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_COUNTER, StepCounterProc, nullptr);
         FrameSetMouseInput(counter, 0);
         FrameSetDepth(counter, 6);
@@ -177,8 +178,8 @@ public:
         FrameSetMouseInput(banner, 0);
         FrameInvalidate(banner);
         FrameSetDepth(banner, 1);
-        const uint32_t title = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_TITLE, CtlTextProc, nullptr);
-        CtlTextSetFont(title, 2);
+        const uint32_t title = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_TITLE, CharCreateStageTitleProc, nullptr);
+        FrameSetMouseInput(title, 0);
         FrameSetDepth(title, 7);
         const uint32_t rotation = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_ROTATION, ScnDollRotationProc, nullptr);
         FrameSetDepth(rotation, 2);
@@ -282,13 +283,22 @@ public:
     }
 
 private:
-    uint32_t Button(uint32_t code, uint32_t textId, int depth) {
-        TArray<char16_t> label;
-        TextSetBufferStr(&label, textId);
-        const uint32_t button = FrameCreate(m_frameId, 0x10, code, CtlBtnNormalProc, label.Data());
+    // The arrow buttons: Back's art at its left, mirrored.
+    uint32_t Button(uint32_t code, uint32_t textId, int depth, bool mirrored) {
+        const uint32_t button =
+            FrameCreate(m_frameId, 0x10, code, CharCreateBtnProc, static_cast<ICharCreateBtnNotify*>(this));
+        CharCreateBtnSetup(button, ARROW_WIDTH, ARROW_HEIGHT, textId, mirrored);
         FrameSetMouseInput(button, MOUSE_INPUT);
         FrameSetDepth(button, depth);
         return button;
+    }
+    void OnButtonClicked(uint32_t code) override {
+        if (code == SCN_CHAR_CREATE_BACK)
+            Back();
+        else if (code == SCN_CHAR_CREATE_NEXT)
+            Next();
+        else if (code == SCN_CHAR_CREATE_SKIP)
+            Skip();
     }
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
     void Enable(uint32_t code, bool enable) {
@@ -313,11 +323,7 @@ private:
 
     void EnterStep() {
         ASSERTMSG(m_step < STEPS, "No valid case for switch variable 'm_currentScene'");
-        if (const uint32_t title = Child(SCN_CHAR_CREATE_TITLE)) {
-            TArray<char16_t> text;
-            TextSetBufferStr(&text, TITLES[m_step]);
-            CtlTextSetCodedText(title, text.Data());
-        }
+        CharCreateStageTitleSetTextId(Child(SCN_CHAR_CREATE_TITLE), TITLES[m_step]);
         bool first = false;
         if (m_step <= SCN_CHAR_CREATE_STEP_SEX) {
             m_professionEntered = false;

@@ -25,6 +25,7 @@
 #include "Vara/Ui/Widgets/CharCreate/CharCreate.h"
 #include "Vara/Ui/Widgets/NameCreator/NameCreator.h"
 #include "tests/Support/TestRandom.h"
+#include "tests/Vara/Ui/Widgets/CharCreate/CharCreatePlainContent.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace {
@@ -76,6 +77,7 @@ protected:
         if (!m_started)
             return;
         CharCreateSetMadLibDef(&MADLIB);
+        CharCreate::CharCreateSetContent(&m_content);
         m_creation = CharCreate::CharCreateContext();
         m_creation->Release();
         m_creation->Begin();
@@ -104,9 +106,11 @@ protected:
     }
     void StopArtUi() override {
         m_creation->Release();
+        CharCreate::CharCreateSetContent(nullptr);
         CharCreateSetMadLibDef(nullptr);
     }
     CStillHost m_host;
+    CCharCreatePlainContent m_content;
     CharCreate::CCharCreateContext* m_creation = nullptr;
 };
 

@@ -110,6 +110,10 @@ void CharCreateHitAreaProc(const FrameMsgHeader* hdr, void* in, void* out);
 // and the stage title banner.
 void CharCreateBtnProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CharCreateStageTitleProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The button's art size, label and side; the title's text.
+void CharCreateBtnSetup(uint32_t button, float artWidth, float artHeight, uint32_t textId, bool mirrored);
+void CharCreateStageTitleSetTextId(uint32_t title, uint32_t textId);
+// The key a button's decoded label gives (0: none).
 
 // Registers the ten panels with the scene (or, with false, takes them
 // back).

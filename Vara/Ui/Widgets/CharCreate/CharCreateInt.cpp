@@ -278,7 +278,7 @@ public:
         switch (msgId) {
         case FRAME_MSG_MOUSE_DOWN:
         case FRAME_MSG_KEYCODE_DOWN:
-            if (m_notify)
+            if (m_notify && FrameIsEnabled(m_frameId))
                 m_notify->OnButtonClicked(FrameGetChildCode(m_frameId));
             FrameInvalidate(m_frameId);
             break;
@@ -310,6 +310,12 @@ public:
         FrameInvalidateMeasure(m_frameId);
     }
 
+    // A press by the program (as the game's buttons take one).
+    void OnMsgEx(const FrameMsgHeader* hdr, void*, void*) override {
+        if (hdr->msgId == FRAME_MSG_EX && m_notify && FrameIsEnabled(m_frameId))
+            m_notify->OnButtonClicked(FrameGetChildCode(m_frameId));
+    }
+
 private:
     void Colour() {
         const bool enabled = FrameIsEnabled(m_frameId);
@@ -322,7 +328,32 @@ private:
     bool m_mirrored = false, m_over = false;
 };
 
+// The stage title: its label centred, raised by 15, at the banner's size.
+constexpr float TITLE_WIDTH = 512, TITLE_HEIGHT = 64, TITLE_RAISE = 15;
+
+class CStageTitle final : public CCtlController {
+public:
+    void OnCreate(void*) override { CharCreateText(m_frameId, 0, 5, LABEL_NORMAL); }
+    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{TITLE_WIDTH, TITLE_HEIGHT}; }
+    void OnArrange(FrameArrangeRecord* record) override {
+        const uint32_t label = FrameGetChild(m_frameId, 0);
+        const Coord2f size = FrameMeasureOrZero(label, Coord2f{record->width, record->height + TITLE_RAISE});
+        FrameSetPosSize(label, Coord2f{(record->width - size.x) / 2, (record->height + TITLE_RAISE - size.y) / 2}, size);
+    }
+};
+
 }  // namespace
+
+void CharCreateStageTitleProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CStageTitle>::Proc(hdr, in, out);
+}
+
+void CharCreateStageTitleSetTextId(uint32_t title, uint32_t textId) {
+    if (!title || !FrameHasClass(title, CharCreateStageTitleProc))
+        return;
+    CharCreateSetText(FrameGetChild(title, 0), textId, nullptr);
+    FrameInvalidateArrange(title);
+}
 
 void CharCreateHitAreaProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CHitArea>::Proc(hdr, in, out); }
 void CharCreateBtnProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CArrowButton>::Proc(hdr, in, out); }

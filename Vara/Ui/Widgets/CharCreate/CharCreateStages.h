@@ -22,5 +22,3 @@ void CharCreateSetAnswer(const CharCreateMadLibQuestion* question, const CharCre
 // literal.
 uint32_t CharCreateText(uint32_t parent, uint32_t childCode, int32_t font, uint32_t color);
 void CharCreateSetText(uint32_t textFrame, uint32_t textId, const char16_t* literal);
-// The arrow button's art size, label and side.
-void CharCreateBtnSetup(uint32_t button, float artWidth, float artHeight, uint32_t textId, bool mirrored);

@@ -20,6 +20,7 @@
 #include "Vara/Ui/Widgets/CharCreate/CharCreate.h"
 #include "Vara/Ui/Widgets/NameCreator/NameCreator.h"
 #include "tests/Support/TestRandom.h"
+#include "tests/Vara/Ui/Widgets/CharCreate/CharCreatePlainContent.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace CharCreateTests {
@@ -149,6 +150,7 @@ protected:
         TestRandomStartup();
         UiCtlTest::SetUp();
         CharCreateSetMadLibDef(&MADLIB);
+        CharCreate::CharCreateSetContent(&m_content);
         m_creation = CharCreate::CharCreateContext();
         m_creation->Release();
         ASSERT_TRUE(m_creation->Begin() || m_creation->HasCreation());
@@ -159,6 +161,7 @@ protected:
     void TearDown() override {
         FrameDestroyIfValid(m_stage);
         m_creation->Release();
+        CharCreate::CharCreateSetContent(nullptr);
         CharCreateSetMadLibDef(nullptr);
         ParamSetString(PARAM_STRING_DEFAULTCHARNAME, u"");
         UiCtlTest::TearDown();
@@ -182,6 +185,7 @@ protected:
         return frame;
     }
     CRecordingHost m_host;
+    CCharCreatePlainContent m_content;
     CharCreate::CCharCreateContext* m_creation = nullptr;
     uint32_t m_stage = 0;
 };
