@@ -506,10 +506,14 @@ private:
         RebuildDoll(m_step == SCN_CHAR_CREATE_STEP_PROFESSION, early || biography);
         if (early || biography)
             Host().AppearanceRefresh();
-        if (m_step <= SCN_CHAR_CREATE_STEP_SEX)
+        if (m_step <= SCN_CHAR_CREATE_STEP_SEX) {
             Host().AppearanceSetModelKey(m_modelKey);
+            CharCreateAppearanceSetModelKeys(Child(SCN_CHAR_CREATE_STEP_APPEARANCE), static_cast<uint32_t>(m_modelKey),
+                                             static_cast<uint32_t>(m_modelKey >> 32));
+        }
         if (m_step == SCN_CHAR_CREATE_STEP_PROFESSION) {
             Host().AppearanceSetProfession(profession);
+            CharCreateAppearanceSetProfessionKey(Child(SCN_CHAR_CREATE_STEP_APPEARANCE), profession);
             ResetTargets();
         }
     }
@@ -561,7 +565,11 @@ private:
     }
 
     float HeightScaled() const { return RaceScale(Race()) * Host().HeightScale(Host().GetAppearanceValue(APPEARANCE_HEIGHT)); }
-    bool CloseUp() const { return Host().AppearanceViewMode() == VIEW_MODE_CLOSE_UP; }
+    // The appearance step's close-up button, or the host's view mode.
+    bool CloseUp() const {
+        return CharCreateAppearanceGetCloseUp(Child(SCN_CHAR_CREATE_STEP_APPEARANCE)) ||
+               Host().AppearanceViewMode() == VIEW_MODE_CLOSE_UP;
+    }
 
     void ResetTargets() {
         m_offsetTarget = Race() == RACE_TALL_TARGET ? Coord3f{0, 0, 10} : Coord3f{0, 0, 0};
