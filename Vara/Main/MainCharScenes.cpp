@@ -41,6 +41,7 @@
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/CharCreate/CharCreate.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -365,6 +366,37 @@ public:
     }
     void SequenceSetFloat(uint32_t sequence, const char16_t* variable, float value) override {
         ScnSequenceSetFloat(Sequence(sequence), variable, value);
+    }
+    void SequenceSetCode(uint32_t sequence, const char16_t* variable, uint64_t code) override {
+        ScnSequenceSetToken(Sequence(sequence), variable, code);
+    }
+    float SequenceTime(uint32_t sequence) override {
+        const Cinema::CScene* scene = Sequence(sequence);
+        return scene ? scene->GetTime() : 0.0f;
+    }
+    // Where the build's backdrops stand their figures, in shares of the
+    // step's size: the five races in a row, then the chosen race's two
+    // bodies side by side.
+    bool SequenceAnchor(uint32_t, uint64_t code, Coord2f* point) override {
+        for (uint32_t race = 0; race < CHAR_RACES; ++race) {
+            if (code == CharCreateRaceCode(race)) {
+                *point = Coord2f{0.2f + 0.15f * static_cast<float>(race), 0.45f};
+                return true;
+            }
+            for (uint32_t sex = 0; sex < 2; ++sex) {
+                uint64_t body = 0;
+                if (CharCreateMakeSceneToken(&body, race, sex, false, false) && code == body) {
+                    *point = Coord2f{sex ? 0.6f : 0.4f, 0.45f};
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // The sequence plays on from that time.
+    void SequenceSeek(uint32_t sequence, float time) override {
+        if (Cinema::CScene* scene = Sequence(sequence))
+            scene->Play(time);
     }
     void SetDaylightConstant(bool day) override { ::SetDaylightConstant(day); }
 

@@ -1,17 +1,13 @@
 #pragma once
-// The character-create steps in this build: what each step offers and the
-// player chose. The choices are the character creation context's: a step's
-// choice goes to its setter (race, sex, profession, body height, the
-// answer to one of the build's biography questions) and the name step's
-// edit line names the character. The build has no step art: each step's
-// panel is a row of buttons, the chosen one the brightest, and the name
-// step an edit line the player types the name into. A choice is a line,
-// and the scene hears of it (its doll follows). The scene's host sends the
-// creation through the context when the last Next is pressed.
+// The character-create steps in this build: the step panels of
+// Vara/Ui/Widgets/CharCreate, registered with the scene, over the
+// character creation context, whose choices this reads back. A choice is a
+// line, and the scene hears of it (its doll follows). The scene's host
+// sends the creation through the context when the last Next is pressed.
 //
-// The content has no biography questionnaire yet: the steps install their
-// own (five questions of three answers, for every race and profession)
-// over the content database's other answers.
+// The content has no biography definition yet: the steps get the build's
+// own (five questions of three answers, for every race and profession,
+// named by literal texts) over the content database's other answers.
 //
 // Client context thread only, while the interface runs.
 
@@ -34,15 +30,14 @@ struct MainCreateChoices {
     char16_t name[SCN_CHAR_NAME_CHARS];
 };
 
-// What the creation holds now, the name as the name step's edit line
-// holds it. A creation begins here when none is under way (the view begins
+// What the creation holds now (the name: the last valid one the name
+// step was given). A creation begins here when none is under way (the view begins
 // one as it enters the creation screens and releases it as it leaves).
 const MainCreateChoices& MainCreateStagesChoices();
 // The answer id of a build question's option.
 uint8_t MainCreateStagesAnswerId(uint32_t question, uint32_t option);
-// Takes the name step's edit line into the creation and sends it; false
-// (the line says why) without a name the creation takes, or when the
-// request does not go.
+// Sends the creation; false (the line says why) without a name the
+// creation takes, or when the request does not go.
 bool MainCreateStagesSend();
 // The view's creation screens: entering begins a creation, leaving ends it.
 void MainCreateStagesBegin();

@@ -707,6 +707,25 @@ int main(int argc, char** argv) {
                 reply == LoginPeerReply(m.U(0), 0) ? "selected" : "refused: the account has none of that name");
         session.Send(reply);
     });
+    // A deletion (20) and a rename (24) of one of the account's
+    // characters: done as the peer does them, and told.
+    login.SetHandler(20, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        const bool done = login.DeleteCharacter(m.Text(1));
+        char name[64];
+        StrConvertWideToUtf8(name, m.Text(1).c_str(), sizeof name);
+        fprintf(stderr, "vl2-login-server: character %s %s\n", name,
+                done ? "deleted" : "not deleted: the account has none of that name");
+        session.Send(LoginPeerReply(m.U(0), done ? 0 : LOGIN_PEER_ERROR_NO_CHARACTER));
+    });
+    login.SetHandler(24, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        const bool done = login.RenameCharacter(m.Text(1), m.Text(2));
+        char oldName[64], newName[64];
+        StrConvertWideToUtf8(oldName, m.Text(1).c_str(), sizeof oldName);
+        StrConvertWideToUtf8(newName, m.Text(2).c_str(), sizeof newName);
+        fprintf(stderr, "vl2-login-server: character %s %s %s\n", oldName, done ? "renamed to" : "not renamed to",
+                newName);
+        session.Send(LoginPeerReply(m.U(0), done ? 0 : LOGIN_PEER_ERROR_NO_CHARACTER));
+    });
     login.SetHandler(29, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
         // {transaction, game type, 0, map id, word A, word B, character, join
         // bytes}: a request for a map carries the selected character's join

@@ -8,7 +8,8 @@
 // (one in a guild, one in a reserved slot) with an additional and two
 // reserved slots: the list, the information panel, the awards and the
 // play-time notice, another selection, the deletion prompt typed into,
-// and the rename prompt of a character that must be renamed before play.
+// and the rename prompt of a character that must be renamed before play;
+// then the character-create scene's steps, one after the other by Next.
 // After each step it prints the shared steps' messages, frame tree and
 // draw list, then the calls the scenes made of their hosts.
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
@@ -27,12 +29,14 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
 #include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/CharCreate/CharCreate.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAddict.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectAwards.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectDeletePrompt.h"
@@ -326,6 +330,68 @@ void RunCharSelect() {
     CharSelectAddictSetSource(nullptr, nullptr);
 }
 
+// ---- the character-create steps ----
+
+// Five questions for everyone, two answers each, the first chosen.
+constexpr uint32_t DUMP_EVERYONE = 0x1Fu | 1u << 14;
+constexpr CharCreate::CcOption DUMP_OPTIONS[CHAR_CREATE_QUESTIONS][2] = {
+    {{DUMP_EVERYONE, 1}, {DUMP_EVERYONE, 2}}, {{DUMP_EVERYONE, 3}, {DUMP_EVERYONE, 4}},
+    {{DUMP_EVERYONE, 5}, {DUMP_EVERYONE, 6}}, {{DUMP_EVERYONE, 7}, {DUMP_EVERYONE, 8}},
+    {{DUMP_EVERYONE, 9}, {DUMP_EVERYONE, 10}}};
+constexpr CharCreate::CcQuestion DUMP_QUESTIONS[CHAR_CREATE_QUESTIONS] = {
+    {u"Q0", DUMP_OPTIONS[0], 2, DUMP_EVERYONE, 0}, {u"Q1", DUMP_OPTIONS[1], 2, DUMP_EVERYONE, 1},
+    {u"Q2", DUMP_OPTIONS[2], 2, DUMP_EVERYONE, 2}, {u"Q3", DUMP_OPTIONS[3], 2, DUMP_EVERYONE, 3},
+    {u"Q4", DUMP_OPTIONS[4], 2, DUMP_EVERYONE, 4}};
+constexpr CharCreateMadLibAnswer DumpAnswer(uint32_t question, uint32_t option) {
+    return {&DUMP_OPTIONS[question][option], 0, 0, 0, 0, option ? u"Second" : u"First", u"An answer."};
+}
+constexpr CharCreateMadLibAnswer DUMP_ANSWERS[CHAR_CREATE_QUESTIONS][2] = {
+    {DumpAnswer(0, 0), DumpAnswer(0, 1)}, {DumpAnswer(1, 0), DumpAnswer(1, 1)}, {DumpAnswer(2, 0), DumpAnswer(2, 1)},
+    {DumpAnswer(3, 0), DumpAnswer(3, 1)}, {DumpAnswer(4, 0), DumpAnswer(4, 1)}};
+constexpr CharCreateMadLibQuestion DumpQuestion(uint32_t q) {
+    return {&DUMP_QUESTIONS[q], DUMP_ANSWERS[q], 2, q, 0, u"A question?"};
+}
+constexpr CharCreateMadLibQuestion DUMP_MADLIB_QUESTIONS[CHAR_CREATE_QUESTIONS] = {
+    DumpQuestion(0), DumpQuestion(1), DumpQuestion(2), DumpQuestion(3), DumpQuestion(4)};
+constexpr CharCreateMadLibDef DUMP_MADLIB = {DUMP_MADLIB_QUESTIONS, CHAR_CREATE_QUESTIONS};
+
+// The steps over the scene's neutral host, a Marren Guardian's creation;
+// the appearance step (its editor needs the content's creation options)
+// stands in as an empty frame.
+void RunCharCreate() {
+    CharCreateSetMadLibDef(&DUMP_MADLIB);
+    CharCreateRegisterStages(true);
+    ScnCharCreateSetPanel(SCN_CHAR_CREATE_STEP_APPEARANCE, nullptr);
+    RandomStartup();  // a creation begins with a drawn race and sex, which the dump then sets
+    CharCreate::CCharCreateContext* creation = CharCreate::CharCreateContext();
+    creation->Release();
+    creation->Begin();
+    creation->SetRace(2);
+    creation->SetSex(0);
+    creation->SetProfession(1);
+    for (uint32_t q = 0; q < CHAR_CREATE_QUESTIONS; ++q)
+        creation->SetAnswer(&DUMP_QUESTIONS[q], &DUMP_OPTIONS[q][0]);
+    ChangeView(View::VIEW_CHAR_CREATE);
+    const uint32_t scene = FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_SCENE);
+    PrePlayStep("view 7: character create, the race step: five hit areas and the race's information");
+    const char* steps[] = {"the sex step: two hit areas and the body's label",
+                           "the profession step: the grid of nine and the profession's information",
+                           "the appearance step (an empty frame here)",
+                           "the first biography step: its question, two answers, the first chosen",
+                           "the second biography step",
+                           "the third biography step",
+                           "the fourth biography step",
+                           "the fifth biography step",
+                           "the name step: the rules, the hint, the summary and the entry"};
+    for (const char* step : steps) {
+        FrameSendMsg(FrameGetChild(scene, SCN_CHAR_CREATE_NEXT), FRAME_MSG_EX, nullptr, nullptr);
+        PrePlayStep(step);
+    }
+    CharCreateRegisterStages(false);
+    CharCreateSetMadLibDef(nullptr);
+    creation->Release();
+}
+
 }  // namespace
 
 void UiDumpPrePlayRun() {
@@ -367,6 +433,7 @@ void UiDumpPrePlayRun() {
     PrePlayStep("the first object with its circle");
 
     RunCharSelect();
+    RunCharCreate();
 
     ChangeView(View::VIEW_GAMEPLAY);
     ui->VaraShutdown();

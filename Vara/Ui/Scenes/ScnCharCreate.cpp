@@ -11,13 +11,13 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Services/Token/Token.h"
-#include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/CharCreate/CharCreate.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ constexpr int32_t BACK_SHORT[STEPS] = {LEAVE, 0, 1, LEAVE, LEAVE, LEAVE, LEAVE, 
 constexpr uint32_t TITLES[STEPS] = {48771, 47552, 46297, 47226, 48258, 48258, 48258, 48258, 48258, 48890};
 constexpr uint32_t TEXT_BACK = 48768, TEXT_NEXT = 48538, TEXT_SKIP = 46398;
 constexpr uint32_t TEXT_STEP = UI_TEXT_LITERAL_LINE;
+constexpr float ARROW_WIDTH = 64, ARROW_HEIGHT = 32;
 
 constexpr uint32_t RACES = 5;
 constexpr float RACE_SCALE[RACES] = {1.4f, 0.9f, 1.0f, 0.75f, 1.0f};
@@ -135,7 +136,7 @@ void Spring3(Coord3f* value, const Coord3f& target, Coord3f* velocity, float smo
 class CCharCreateScene;
 CCharCreateScene* s_live = nullptr;
 
-class CCharCreateScene final : public CCtlController, private ICharCreateHost {
+class CCharCreateScene final : public CCtlController, private ICharCreateHost, private ICharCreateBtnNotify {
 public:
     static constexpr uint32_t BROADCASTS[] = {SCN_CHAR_CREATE_MSG_SENT, SCN_CHAR_CREATE_MSG_FAILED};
 
@@ -167,9 +168,9 @@ public:
             FrameSetDepth(panel, 0);
             FrameShow(panel, step == 0);
         }
-        Button(SCN_CHAR_CREATE_BACK, TEXT_BACK, 3);
-        Button(SCN_CHAR_CREATE_NEXT, TEXT_NEXT, 4);
-        Button(SCN_CHAR_CREATE_SKIP, TEXT_SKIP, 5);
+        Button(SCN_CHAR_CREATE_BACK, TEXT_BACK, 3, true);
+        Button(SCN_CHAR_CREATE_NEXT, TEXT_NEXT, 4, false);
+        Button(SCN_CHAR_CREATE_SKIP, TEXT_SKIP, 5, false);
         const uint32_t counter = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_COUNTER, StepCounterProc, nullptr);
         FrameSetMouseInput(counter, 0);
         FrameSetDepth(counter, 6);
@@ -177,8 +178,8 @@ public:
         FrameSetMouseInput(banner, 0);
         FrameInvalidate(banner);
         FrameSetDepth(banner, 1);
-        const uint32_t title = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_TITLE, CtlTextProc, nullptr);
-        CtlTextSetFont(title, 2);
+        const uint32_t title = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_TITLE, CharCreateStageTitleProc, nullptr);
+        FrameSetMouseInput(title, 0);
         FrameSetDepth(title, 7);
         const uint32_t rotation = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_ROTATION, ScnDollRotationProc, nullptr);
         FrameSetDepth(rotation, 2);
@@ -282,13 +283,22 @@ public:
     }
 
 private:
-    uint32_t Button(uint32_t code, uint32_t textId, int depth) {
-        TArray<char16_t> label;
-        TextSetBufferStr(&label, textId);
-        const uint32_t button = FrameCreate(m_frameId, 0x10, code, CtlBtnNormalProc, label.Data());
+    // The arrow buttons: Back's art at its left, mirrored.
+    uint32_t Button(uint32_t code, uint32_t textId, int depth, bool mirrored) {
+        const uint32_t button =
+            FrameCreate(m_frameId, 0x10, code, CharCreateBtnProc, static_cast<ICharCreateBtnNotify*>(this));
+        CharCreateBtnSetup(button, ARROW_WIDTH, ARROW_HEIGHT, textId, mirrored);
         FrameSetMouseInput(button, MOUSE_INPUT);
         FrameSetDepth(button, depth);
         return button;
+    }
+    void OnButtonClicked(uint32_t code) override {
+        if (code == SCN_CHAR_CREATE_BACK)
+            Back();
+        else if (code == SCN_CHAR_CREATE_NEXT)
+            Next();
+        else if (code == SCN_CHAR_CREATE_SKIP)
+            Skip();
     }
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
     void Enable(uint32_t code, bool enable) {
@@ -313,11 +323,7 @@ private:
 
     void EnterStep() {
         ASSERTMSG(m_step < STEPS, "No valid case for switch variable 'm_currentScene'");
-        if (const uint32_t title = Child(SCN_CHAR_CREATE_TITLE)) {
-            TArray<char16_t> text;
-            TextSetBufferStr(&text, TITLES[m_step]);
-            CtlTextSetCodedText(title, text.Data());
-        }
+        CharCreateStageTitleSetTextId(Child(SCN_CHAR_CREATE_TITLE), TITLES[m_step]);
         bool first = false;
         if (m_step <= SCN_CHAR_CREATE_STEP_SEX) {
             m_professionEntered = false;
@@ -468,7 +474,28 @@ private:
         m_switchB = value;
         RebuildDoll(false, false);
     }
-    void OnChoiceChanged() override {
+    uint32_t SequenceOf(uint32_t step) const { return step <= SCN_CHAR_CREATE_STEP_SEX ? BASE : PROF; }
+    void BackdropSetCode(uint32_t step, const char16_t* variable, uint64_t code) override {
+        if (Host().SequenceExists(SequenceOf(step)))
+            Host().SequenceSetCode(SequenceOf(step), variable, code);
+    }
+    bool BackdropFire(uint32_t step, const char16_t* event) override {
+        if (!Host().SequenceExists(SequenceOf(step)))
+            return false;
+        Host().SequenceCommand(SequenceOf(step), event);
+        return true;
+    }
+    float BackdropTime(uint32_t step) override {
+        return Host().SequenceExists(SequenceOf(step)) ? Host().SequenceTime(SequenceOf(step)) : 0.0f;
+    }
+    void BackdropSeek(uint32_t step, float time) override {
+        if (Host().SequenceExists(SequenceOf(step)))
+            Host().SequenceSeek(SequenceOf(step), time);
+    }
+    bool BackdropAnchor(uint32_t step, uint64_t code, Coord2f* point) override {
+        return Host().SequenceExists(SequenceOf(step)) && Host().SequenceAnchor(SequenceOf(step), code, point);
+    }
+    void RefreshModel(uint32_t) override {
         const uint32_t profession = Host().GetProfession();
         if (profession == PROFESSION_PET && m_step == SCN_CHAR_CREATE_STEP_BIOGRAPHY) {
             RequestPet();
@@ -479,10 +506,14 @@ private:
         RebuildDoll(m_step == SCN_CHAR_CREATE_STEP_PROFESSION, early || biography);
         if (early || biography)
             Host().AppearanceRefresh();
-        if (m_step <= SCN_CHAR_CREATE_STEP_SEX)
+        if (m_step <= SCN_CHAR_CREATE_STEP_SEX) {
             Host().AppearanceSetModelKey(m_modelKey);
+            CharCreateAppearanceSetModelKeys(Child(SCN_CHAR_CREATE_STEP_APPEARANCE), static_cast<uint32_t>(m_modelKey),
+                                             static_cast<uint32_t>(m_modelKey >> 32));
+        }
         if (m_step == SCN_CHAR_CREATE_STEP_PROFESSION) {
             Host().AppearanceSetProfession(profession);
+            CharCreateAppearanceSetProfessionKey(Child(SCN_CHAR_CREATE_STEP_APPEARANCE), profession);
             ResetTargets();
         }
     }
@@ -534,7 +565,11 @@ private:
     }
 
     float HeightScaled() const { return RaceScale(Race()) * Host().HeightScale(Host().GetAppearanceValue(APPEARANCE_HEIGHT)); }
-    bool CloseUp() const { return Host().AppearanceViewMode() == VIEW_MODE_CLOSE_UP; }
+    // The appearance step's close-up button, or the host's view mode.
+    bool CloseUp() const {
+        return CharCreateAppearanceGetCloseUp(Child(SCN_CHAR_CREATE_STEP_APPEARANCE)) ||
+               Host().AppearanceViewMode() == VIEW_MODE_CLOSE_UP;
+    }
 
     void ResetTargets() {
         m_offsetTarget = Race() == RACE_TALL_TARGET ? Coord3f{0, 0, 10} : Coord3f{0, 0, 0};

@@ -69,8 +69,21 @@ public:
     virtual void SetDaylight(bool day) = 0;
     virtual void SetModelSwitchA(uint32_t value) = 0;
     virtual void SetModelSwitchB(uint32_t value) = 0;
-    virtual void OnChoiceChanged() = 0;
+    // A choice changed: the doll is built again (the code says what: 27
+    // the race, 29 the sex, 45 the profession or biography, else an
+    // appearance byte).
+    virtual void RefreshModel(uint32_t code) = 0;
     virtual void RequestPet() = 0;
+    // The backdrop a step stands over (race and sex: the base sequence,
+    // the others the current profession's): a token variable set, an
+    // event fired (false when the backdrop has no script for it), its
+    // time, a seek, and the screen point it anchors a figure's code at
+    // (false: it gives none).
+    virtual void BackdropSetCode(uint32_t step, const char16_t* variable, uint64_t code) = 0;
+    virtual bool BackdropFire(uint32_t step, const char16_t* event) = 0;
+    virtual float BackdropTime(uint32_t step) = 0;
+    virtual void BackdropSeek(uint32_t step, float time) = 0;
+    virtual bool BackdropAnchor(uint32_t step, uint64_t code, Coord2f* point) = 0;
 
 protected:
     ~ICharCreateHost() = default;
@@ -117,6 +130,16 @@ public:
     }
     virtual void SequenceSetFloat(uint32_t sequence, const char16_t* variable, float value) {
         (void)sequence, (void)variable, (void)value;
+    }
+    // A token variable by its code, the time and a seek, and the screen
+    // anchor of a figure's code (false: none).
+    virtual void SequenceSetCode(uint32_t sequence, const char16_t* variable, uint64_t code) {
+        (void)sequence, (void)variable, (void)code;
+    }
+    virtual float SequenceTime(uint32_t sequence) { return (void)sequence, 0.0f; }
+    virtual void SequenceSeek(uint32_t sequence, float time) { (void)sequence, (void)time; }
+    virtual bool SequenceAnchor(uint32_t sequence, uint64_t code, Coord2f* point) {
+        return (void)sequence, (void)code, (void)point, false;
     }
     // The render scene's day constant.
     virtual void SetDaylightConstant(bool day) { (void)day; }

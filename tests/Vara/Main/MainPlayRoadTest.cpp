@@ -302,7 +302,8 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAu
 // character create, a choice clicked on each of its steps and its Next
 // pressed, the name typed, the last Next sending the creation of Tamsin,
 // which the game server makes on the account once; character select
-// again, where the new character is clicked in the list and played into
+// again, where Ilsa is deleted by her name typed into the prompt (the
+// login server deletes her), and the new character is clicked in the list and played into
 // the map; the game-load scene with its progress; in the game the client's
 // cinematic, whose buttons a pointer move brings, and then the map
 // cinematic the game server starts, ended by its skip key (the map's),
@@ -330,10 +331,12 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                      "Vl2: the char_create scene's first frame:\n",
                                      " TCtlInstance (0,0)-(1920,1080)",
                                      "\ndraw list: "};
-    for (const char* step : {"1 of 10: Vessk", "2 of 10: Female", "3 of 10: Warrior", "4 of 10: Tall",
-                             "5 of 10: First answer", "6 of 10: Second answer", "7 of 10: Third answer",
-                             "8 of 10: First answer", "9 of 10: Second answer"})
-        road.push_back(std::string("Vl2: character create step ") + step + " chosen\n");
+    // The appearance step tells each byte its editor sets.
+    for (const char* step : {"1 of 10: Vessk chosen\n", "2 of 10: Female chosen\n", "3 of 10: Warrior chosen\n",
+                             "4 of 10: appearance byte ", "5 of 10: First answer chosen\n",
+                             "6 of 10: Second answer chosen\n", "7 of 10: Third answer chosen\n",
+                             "8 of 10: First answer chosen\n", "9 of 10: Second answer chosen\n"})
+        road.push_back(std::string("Vl2: character create step ") + step);
     for (const char* line :
          {"Vl2: the character-create scene sent the creation of Tamsin\n",
           "Vl2: the account's list holds Tamsin (3 characters): the creation's game is left\n",
@@ -461,6 +464,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     // played, the map cinematic started once and its end told, the skill
     // use and the movement link's reports heard.
     for (const char* once : {"vl2-login-server: character Tamsin created, profession 2\n",
+                             "vl2-login-server: character Ilsa deleted\n",
                              "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: map cinematic 31 started\n",
                              "Vl2: the game server starts map cinematic 31 (1 group)\n",

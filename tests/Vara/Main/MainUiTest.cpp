@@ -34,9 +34,11 @@
 #include "Services/Token/Token.h"
 #include "Vara/Main/MainCharScenes.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "Vara/Ui/Widgets/NameCreator/NameCreator.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Pref/PrInt.h"
@@ -194,22 +196,32 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     EXPECT_EQ(s_drawn.size(), 3u);
 }
 
-// A press of one of a step's offers, as its text button tells its panel.
-void PressOffer(uint32_t scene, uint32_t step, uint32_t offer) {
-    const uint32_t panel = FrameGetChild(scene, step);
-    ASSERT_NE(panel, 0u) << "step " << step;
-    const uint32_t button = FrameGetChild(panel, offer);
-    ASSERT_NE(button, 0u) << "step " << step << " offer " << offer;
-    FrameNotify(button, CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+// A press of a step's control: a pointer press on the frame at a path
+// under the step's panel.
+void Press(uint32_t scene, std::initializer_list<uint32_t> path) {
+    uint32_t frame = scene;
+    for (const uint32_t code : path) {
+        frame = FrameGetChild(frame, code);
+        ASSERT_NE(frame, 0u) << "child " << code;
+    }
+    FrameMouseRecord mouse{};
+    FrameMsgSend(FrameFromId(frame), FRAME_MSG_MOUSE_DOWN, &mouse, nullptr);
 }
 
-// The character-create scene's steps in this build: each step's panel
-// offers its choices as buttons (five races, two sexes, eight professions,
-// three heights, three answers to each biography question), a press
-// chooses (a line) and the scene's host answers with it; biography answers
-// run without gaps; the name step's edit line names the character. Every
+unsigned Children(uint32_t frame, uint32_t first) {
+    unsigned count = 0;
+    while (FrameGetChild(frame, first + count))
+        ++count;
+    return count;
+}
+
+// The character-create scene's steps in this build: the race and sex
+// steps lay hit areas over the five races' and two bodies' figures, the
+// profession step a grid of nine buttons, each biography step one button
+// per answer; a press chooses (a line) and the creation holds it; the
+// name step's entry names the character once the name is valid. Every
 // creation starts from the scene's defaults.
-TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEditLineNamesTheCharacter) {
+TEST_F(MainUiTest, TheCreationStepsChooseThroughTheirOwnControlsAndTheNameEntryNamesTheCharacter) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(MainUiStart(device, Drawn));
@@ -221,48 +233,42 @@ TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEdit
     // The creation began with a drawn character: all five questions answered.
     EXPECT_TRUE(CharCreate::CharCreateContext()->HasCreation());
     EXPECT_EQ(MainCreateStagesChoices().answerCount, MAIN_CREATE_QUESTIONS);
-    const struct {
-        uint32_t step;
-        unsigned offers;
-    } counts[] = {{SCN_CHAR_CREATE_STEP_RACE, 5}, {SCN_CHAR_CREATE_STEP_SEX, 2}, {SCN_CHAR_CREATE_STEP_PROFESSION, 8},
-                  {SCN_CHAR_CREATE_STEP_APPEARANCE, 3}, {SCN_CHAR_CREATE_STEP_BIOGRAPHY, 3}};
-    for (const auto& c : counts) {
-        const uint32_t panel = FrameGetChild(scene, c.step);
-        ASSERT_NE(panel, 0u);
-        unsigned offers = 0;
-        while (FrameGetChild(panel, offers))
-            ++offers;
-        EXPECT_EQ(offers, c.offers) << "step " << c.step;
-    }
+    EXPECT_EQ(Children(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_RACE), 0), 5u);
+    EXPECT_EQ(Children(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_SEX), 0), 2u);
+    EXPECT_EQ(Children(FrameGetChild(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_PROFESSION), 0), 1), 9u);
+    for (uint32_t question = 0; question < MAIN_CREATE_QUESTIONS; ++question)
+        EXPECT_EQ(Children(FrameGetChild(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_BIOGRAPHY + question), 0), 1), 3u)
+            << "question " << question;
+    EXPECT_NE(CharAppearanceGet(FrameGetChild(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_APPEARANCE), 0)), nullptr);
     s_createLines.clear();
-    PressOffer(scene, SCN_CHAR_CREATE_STEP_RACE, 3);
-    PressOffer(scene, SCN_CHAR_CREATE_STEP_SEX, 1);
-    PressOffer(scene, SCN_CHAR_CREATE_STEP_PROFESSION, 1);
-    PressOffer(scene, SCN_CHAR_CREATE_STEP_APPEARANCE, 2);
+    Press(scene, {SCN_CHAR_CREATE_STEP_RACE, 3});
+    Press(scene, {SCN_CHAR_CREATE_STEP_SEX, 1});
+    Press(scene, {SCN_CHAR_CREATE_STEP_PROFESSION, 0, 2});
     // The third question's third answer replaces the drawn one.
-    PressOffer(scene, SCN_CHAR_CREATE_STEP_BIOGRAPHY + 2, 2);
+    Press(scene, {SCN_CHAR_CREATE_STEP_BIOGRAPHY + 2, 0, 3});
     EXPECT_EQ(s_createLines, (std::vector<std::string>{"Vl2: character create step 1 of 10: Vessk chosen",
                                                        "Vl2: character create step 2 of 10: Female chosen",
                                                        "Vl2: character create step 3 of 10: Warrior chosen",
-                                                       "Vl2: character create step 4 of 10: Tall chosen",
                                                        "Vl2: character create step 7 of 10: Third answer chosen"}));
-    // The name step's entry (its name entry's edit box).
-    const uint32_t creator = FrameGetChild(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_NAME), 0);
-    const uint32_t name =
-        FrameGetChild(FrameGetChild(creator, Ui::NAME_CREATOR_CHILD_ENTRY), Ui::NAME_CREATOR_ENTRY_CHILD_EDIT);
+    // The name step's entry (its edit box), as typing tells it.
+    const uint32_t name = FrameGetChild(FrameGetChild(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_NAME), 0),
+                                        Ui::NAME_CREATOR_ENTRY_CHILD_EDIT);
     ASSERT_NE(name, 0u) << "the name step's edit box";
     CtlEditSetText(name, u"Tamsin");
+    FrameNotify(name, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
     const MainCreateChoices& choices = MainCreateStagesChoices();
     EXPECT_EQ(choices.race, 3u);
     EXPECT_EQ(choices.sex, 1u);
     EXPECT_EQ(choices.profession, 2u);
-    EXPECT_EQ(choices.appearance[28], 12u);
     // One answer per question, ascending, the third question's its third.
     ASSERT_EQ(choices.answerCount, MAIN_CREATE_QUESTIONS);
     for (unsigned i = 0; i < choices.answerCount; ++i)
         EXPECT_EQ(choices.answers[i] / 3, i);
     EXPECT_EQ(choices.answers[2], MainCreateStagesAnswerId(2, 2));
     EXPECT_EQ(std::u16string(choices.name), u"Tamsin");
+    // A name the rules refuse leaves the last valid one in the creation.
+    CtlEditSetText(name, u"T");
+    FrameNotify(name, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
     EXPECT_EQ(std::u16string(CharCreate::CharCreateContext()->GetName()), u"Tamsin");
 
     // The creation ends with the screens; a new one has no name.

@@ -146,6 +146,9 @@ public:
     uint32_t GetMode() const { return m_mode; }
     const CharCreateGroup* GetActiveGroup() const { return m_activeGroup; }
     bool IsCloseUp() const { return m_closeUp; }
+    // The close-up the owner's button asks for (a group that wants one
+    // sets it again when chosen).
+    void SetCloseUp(bool on) { m_closeUp = on; }
     bool IsDyeMode() const { return m_dyeMode; }
     uint32_t GroupPanelCount() const { return m_groups.Count(); }
     CCharAppearanceSettings* Settings() const;

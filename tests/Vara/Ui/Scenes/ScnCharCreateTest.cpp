@@ -288,12 +288,12 @@ TEST_F(ScnCharCreateTest, ChoosingProfessionFourOnTheFirstQuestionOnlyAsksForThe
     ICharCreateHost* panels = ScnCharCreatePanelHost(m_scene);
     m_host.profession = 4;
     m_host.calls.clear();
-    panels->OnChoiceChanged();
+    panels->RefreshModel(45);
     EXPECT_EQ(m_host.calls, std::vector<std::string>{"prof QueryPet"});
     // Another profession rebuilds the doll, refreshing, and the page.
     m_host.profession = 1;
     m_host.calls.clear();
-    panels->OnChoiceChanged();
+    panels->RefreshModel(45);
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"build 3 refresh", "release 5", "refresh"}));
 }
 
@@ -374,7 +374,7 @@ TEST_F(ScnCharCreateTest, DayAndNightCommandTheSequenceAndSetTheConstantOnceTher
     m_host.calls.clear();
     panels->SetDaylight(false);
     EXPECT_TRUE(m_host.calls.empty());
-    panels->OnChoiceChanged();
+    panels->RefreshModel(45);
     m_host.calls.clear();
     panels->SetDaylight(false);
     panels->SetDaylight(true);
