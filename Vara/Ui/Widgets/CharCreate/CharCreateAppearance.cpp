@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t NO_PROFESSION = CHAR_PROFESSIONS;
 constexpr uint32_t NOTIFY_CLICKED = 3;
 constexpr float ICON_SIZE = 32;
 // Art and tooltips: the outfit preview off and on, the lighting by its
@@ -200,7 +199,7 @@ private:
 
     ICharCreateHost* m_host = nullptr;
     uint32_t m_lighting = 1;
-    uint32_t m_profession = NO_PROFESSION;
+    uint32_t m_profession = CHAR_CREATE_NO_PROFESSION;
     uint32_t m_keyA = 0, m_keyB = 0;
     bool m_outfitPreview = true;
     uint32_t m_rebuilds = 0;

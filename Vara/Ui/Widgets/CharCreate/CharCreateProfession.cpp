@@ -17,7 +17,6 @@ const uint32_t CHAR_CREATE_PROFESSION_ORDER[9] = {2, 4, 8, 1, 5, 6, 9, 3, 7};
 
 namespace {
 
-constexpr uint32_t NO_PROFESSION = CHAR_PROFESSIONS;
 constexpr uint32_t DESCRIPTIONS[CHAR_PROFESSIONS] = {0,      48329, 48835, 47922, 48722, 47553,
                                                      49522, 47524, 49470, 419935, 0};
 constexpr float BUTTON_SIZE = 128, CELL_PAD_X = 15, CELL_PAD_Y = 30;
@@ -91,7 +90,7 @@ public:
     }
 
 private:
-    uint32_t m_profession = NO_PROFESSION;
+    uint32_t m_profession = CHAR_CREATE_NO_PROFESSION;
     bool m_selected = false;
     float m_glow = 0, m_target = 0, m_velocity = 0, m_time = 1.0f, m_total = 0;
 };

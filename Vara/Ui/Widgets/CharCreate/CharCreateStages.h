@@ -9,6 +9,8 @@
 // What the steps' texts and backdrop share.
 constexpr uint32_t CHAR_CREATE_TEXT_WHITE = 0xFFFFFFFF;
 constexpr float CHAR_CREATE_INFO_WIDTH = 500;
+// The profession of a character before one is chosen.
+constexpr uint32_t CHAR_CREATE_NO_PROFESSION = CHAR_PROFESSIONS;
 constexpr char16_t CHAR_CREATE_VAR_SELECTED[] = u"RaceGenderS";
 constexpr const char* CHAR_CREATE_RACE_NAMES[CHAR_RACES] = {"Pellik", "Grovak", "Marren", "Vessk", "Thornel"};
 
