@@ -52,6 +52,7 @@
 #include "Vara/Main/MainSkillCast.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
@@ -574,6 +575,7 @@ class CMainGameplayGame final : public IGameplayGame,
                                 public MailClient::IContextNotify,
                                 public GuildClient::IContextNotify,
                                 public AgentSelection::IAgentSelectionNotify,
+                                public IUiManagerNotify,
                                 public View::CViewContextNotify {
 public:
     CMainGameplayGame() {
@@ -670,9 +672,14 @@ public:
         GameplaySetPanel(GP_CHILD_MAP_INFO, Ui::MapInfo::MiFrameProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
+        // The interface's flags the scene follows (24: the performance overlay).
+        if (Ui::CContext* ui = UiContextGet())
+            ui->AddNotify(this);
     }
     ~CMainGameplayGame() override {
         AgentSelection::AgentSelectionContext()->UnregisterNotify(this);
+        if (Ui::CContext* ui = UiContextGet())
+            ui->RemoveNotify(this);
         Ui::SkillbarSetSelection(nullptr);
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
         GameplaySetPanel(GP_PANEL_HUD_CLOCK, nullptr);
@@ -940,6 +947,13 @@ public:
     // The mission client's "other mode" has no answer in the world's map
     // query: it stays neutral.
     bool MapNonDefaultMode() override { return CharWorld().IsCurrentMapNonDefaultMode(); }
+    bool UiFlag(uint32_t flag) override {
+        const Ui::CContext* ui = UiContextGet();
+        return ui && ui->IsUiFlagSet(flag);
+    }
+    void OnUiFlagChanged(unsigned flag, bool value) override {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_UI_FLAG, flag, value ? 1u : 0u, 0, nullptr});
+    }
     // The marked region's answer is the map's: asked once per map (the
     // scene asks on every layout, and a map outside any region logs).
     bool InMarkedRegion() override {

@@ -306,9 +306,9 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {0x304CF, 256, 64, L::HUD_GLOW},
         {0x304D0, 256, 64, L::HUD_GLOW},
         {0x304D1, 256, 64, L::SHADE},
-        {0x305F0, 64, 64, L::HUD_EMBLEM},
-        {0x305F1, 64, 64, L::HUD_GLOW},
-        {0x305F2, 64, 64, L::BEVEL},
+        {0x305F4, 64, 64, L::HUD_EMBLEM},
+        {0x305F5, 64, 64, L::HUD_GLOW},
+        {0x305F6, 64, 64, L::BEVEL},
         // The Ranger's gauge: its base, fill and two tops.
         {637097, 128, 128, L::BEVEL},
         {637098, 128, 128, L::BAR_FILL},
@@ -341,8 +341,6 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
     for (uint32_t id : {17127736u, 17127737u, 17127738u, 17127740u, 17127741u, 17474428u})
         pieces->push_back({MapGenUiPacked(id), 128, 128, L::HUD_COMBAT_CONDITION_BESIDE});
     pieces->push_back({MapGenUiPacked(17127744), 128, 128, L::HUD_COMBAT_ICON_MASK});
-    // The pick-up notices' backdrop and their three coin piles.
+    // The pick-up notices' backdrop (their coin piles are the coin icons).
     pieces->push_back({MapGenUiPacked(16974609), 32, 32, L::BEVEL});
-    for (uint32_t id : {16976421u, 16976422u, 16976423u})
-        pieces->push_back({MapGenUiPacked(id), 64, 64, L::HUD_EMBLEM});
 }
