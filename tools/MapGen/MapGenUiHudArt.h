@@ -306,9 +306,9 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {0x304CF, 256, 64, L::HUD_GLOW},
         {0x304D0, 256, 64, L::HUD_GLOW},
         {0x304D1, 256, 64, L::SHADE},
-        {0x305F4, 64, 64, L::HUD_EMBLEM},
-        {0x305F5, 64, 64, L::HUD_GLOW},
-        {0x305F6, 64, 64, L::BEVEL},
+        {0x305F8, 64, 64, L::HUD_EMBLEM},
+        {0x305F9, 64, 64, L::HUD_GLOW},
+        {0x305FA, 64, 64, L::BEVEL},
         // The Ranger's gauge: its base, fill and two tops.
         {637097, 128, 128, L::BEVEL},
         {637098, 128, 128, L::BAR_FILL},

@@ -32,7 +32,7 @@ constexpr SweepLayer SWEEP_LAYERS[] = {
 // The mask-wipe family of the interface's material cache.
 constexpr uint32_t SWEEP_SHADER = 10;
 
-constexpr uint32_t HUB_ICON_NORMAL = 0x305F4, HUB_ICON_HOVER = 0x305F5, HUB_ICON_PUSHED = 0x305F6;
+constexpr uint32_t HUB_ICON_NORMAL = 0x305F8, HUB_ICON_HOVER = 0x305F9, HUB_ICON_PUSHED = 0x305FA;
 
 bool (*s_returnToLastMap)() = nullptr;
 

@@ -995,7 +995,7 @@ TEST_F(InventoryAnnouncementOverHero, CoinAndCurrencyGainsAreAnnouncedAndLossesA
             return false;
         look->name = TextEncodeStr(49787).words;
         look->color = 0xFF8080FF;
-        look->icon = 0x305F4;
+        look->icon = 0x305F8;
         return true;
     });
     Wallet().SetCurrencyAmount(1, 99);     // +99
@@ -1015,8 +1015,8 @@ TEST_F(InventoryAnnouncementOverHero, CoinAndCurrencyGainsAreAnnouncedAndLossesA
     } expected[] = {{QlAnnounceCoinEntryProc, 99, QL_ANNOUNCE_COIN_ART_SMALL},
                     {QlAnnounceCoinEntryProc, 100, QL_ANNOUNCE_COIN_ART_MEDIUM},
                     {QlAnnounceCoinEntryProc, 10000, QL_ANNOUNCE_COIN_ART_LARGE},
-                    {QlAnnounceCurrencyEntryProc, 1, 0x305F4},
-                    {QlAnnounceCurrencyEntryProc, 2, 0x305F4},
+                    {QlAnnounceCurrencyEntryProc, 1, 0x305F8},
+                    {QlAnnounceCurrencyEntryProc, 2, 0x305F8},
                     {QlAnnounceCurrencyEntryProc, 5, 0}};
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].kind, expected[i].kind) << i;
