@@ -167,6 +167,12 @@ constexpr uint32_t CONTENT_SET_TEXT_POI_QUARRY = 640954;
 constexpr uint32_t CONTENT_SET_CREDITS = 9201;
 constexpr uint32_t CONTENT_SET_TEXT_CREDITS_TITLE = 640990, CONTENT_SET_TEXT_CREDITS_MAKERS = 640991,
                    CONTENT_SET_TEXT_CREDITS_THANKS = 640992;
+// The survey the game peer offers on the player's "/survey" (type 183, by
+// data id): its title and three questions, a rating, a line of text and a
+// rating.
+constexpr uint32_t CONTENT_SET_SURVEY = 9301;
+constexpr uint32_t CONTENT_SET_TEXT_SURVEY_TITLE = 640993, CONTENT_SET_TEXT_SURVEY_FIGHT = 640994,
+                   CONTENT_SET_TEXT_SURVEY_WISH = 640995, CONTENT_SET_TEXT_SURVEY_AGAIN = 640996;
 // The marker of a character with something for the player (the game peer
 // hangs it on the Wolf): its bang over the head, art 128 x 128.
 constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;

@@ -109,6 +109,7 @@ uint32_t FloatBits(float value) {
 
 void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillCredits(CContentPackBuilder* pack, uint32_t global);
+void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
@@ -412,6 +413,7 @@ void FillSkills(CContentPackBuilder* pack) {
     ContentSetFillItems(pack, global);
     FillQuests(pack, global);
     FillCredits(pack, global);
+    FillSurveys(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
@@ -502,6 +504,28 @@ void FillCredits(CContentPackBuilder* pack, uint32_t global) {
     }
     pack->SetLocalSlot(record + CR::CREDITS_ENTRIES, list);
     pack->SetU32(record + CR::CREDITS_ENTRY_COUNT, 4);
+}
+
+// The survey the game peer offers: a rating, a line of text, a rating, two
+// minutes to answer.
+void FillSurveys(CContentPackBuilder* pack, uint32_t global) {
+    namespace SR = ContentSchema::SurveyRecord;
+    pack->SetStandardTypeInfo(SR::CONTENT_TYPE_SURVEY);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(SR::CONTENT_TYPE_SURVEY, global, nullptr, 0,
+                                                                      CONTENT_SET_SURVEY, u"Surveys.Meadow", nullptr,
+                                                                      SR::SURVEY_RECORD_BYTES));
+    const std::pair<uint32_t, uint32_t> questions[] = {{0, CONTENT_SET_TEXT_SURVEY_FIGHT},
+                                                       {1, CONTENT_SET_TEXT_SURVEY_WISH},
+                                                       {0, CONTENT_SET_TEXT_SURVEY_AGAIN}};
+    const uint32_t list = pack->AddBytes(SR::QUESTION_BYTES * 3);
+    for (uint32_t i = 0; i < 3; ++i) {
+        pack->SetU32(list + SR::QUESTION_BYTES * i + SR::QUESTION_KIND, questions[i].first);
+        pack->SetU32(list + SR::QUESTION_BYTES * i + SR::QUESTION_TEXT, questions[i].second);
+    }
+    pack->SetU32(record + SR::SURVEY_TITLE_TEXT, CONTENT_SET_TEXT_SURVEY_TITLE);
+    pack->SetLocalSlot(record + SR::SURVEY_QUESTIONS, list);
+    pack->SetU32(record + SR::SURVEY_QUESTION_COUNT, 3);
+    pack->SetU32(record + SR::SURVEY_TIME_LIMIT_MS, 120000);
 }
 
 void FillQuests(CContentPackBuilder* pack, uint32_t global) {
