@@ -216,7 +216,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FrameUpdate(seconds, 0, 0);
             break;
         }
-        }
         default: break;
         }
         FrameUpdate(0.016f, 0, 0);
