@@ -79,7 +79,7 @@ void CHudModeRoot::OnCreate(void*) {
     CreateChild(HUD_MODE_CHILD_SWAP, 16, SbWeaponSwapProc, 4);
     CreateChild(HUD_MODE_CHILD_UTILITIES, SKILLBAR_ROOT_STYLE_UTILITIES | PARENT, SkillbarRootProc, 0);
     if (ModeOnInstanceMap())
-        CreateChild(HUD_MODE_CHILD_HUB, 16, HudHubButtonProc, 1);
+        CreateChild(HUD_MODE_CHILD_HUB, 16, BrixHubButtonProc, 1);
     CreateChild(HUD_MODE_CHILD_LIVES, 16, HudPanelGet(HUD_PANEL_MODE_LIVES), 5);
     CreateChild(HUD_MODE_CHILD_ORBS, 16, HudPanelGet(HUD_PANEL_MODE_ORBS), 6);
     m_bound = true;

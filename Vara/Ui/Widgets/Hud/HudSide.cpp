@@ -188,9 +188,9 @@ void HudAnimOverlayProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 // ---- the hub button ----
 
-void HudHubButtonSetReturn(bool (*returnToLastMap)()) { s_returnToLastMap = returnToLastMap; }
+void BrixHubButtonSetReturn(bool (*returnToLastMap)()) { s_returnToLastMap = returnToLastMap; }
 
-void CHudHubButton::OnCreate(void*) {
+void CBrixHubButton::OnCreate(void*) {
     const CtlArtName normal = CtlArtFileName(HUB_ICON_NORMAL), hover = CtlArtFileName(HUB_ICON_HOVER),
                      pushed = CtlArtFileName(HUB_ICON_PUSHED);
     CtlBtnIconSet icons{HUD_HUB_SIZE, HUD_HUB_SIZE, 0, 0, HUD_HUB_SIZE, HUD_HUB_SIZE,
@@ -200,18 +200,18 @@ void CHudHubButton::OnCreate(void*) {
     CtlBtnIconSetToolTipText(button, TextEncodeStr(HUD_HUB_TEXT_TITLE).words);
 }
 
-void CHudHubButton::OnMeasure(FrameMeasureRecord* record) {
+void CBrixHubButton::OnMeasure(FrameMeasureRecord* record) {
     *record->nativeSize = Coord2f{HUD_HUB_SIZE, HUD_HUB_SIZE};
 }
 
-void CHudHubButton::OnArrange(FrameArrangeRecord* record) {
+void CBrixHubButton::OnArrange(FrameArrangeRecord* record) {
     if (const uint32_t button = GetButton()) {
         const Rect2f& r = record->content;
         FrameSetPosSize(button, Coord2f{r.x0, r.y0}, Coord2f{r.x1 - r.x0, r.y1 - r.y0});
     }
 }
 
-void CHudHubButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
+void CBrixHubButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId != FRAME_MSG_NOTIFY)
         return;
     auto* record = static_cast<FrameNotifyRecord*>(in);
@@ -230,8 +230,8 @@ void CHudHubButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
     }
 }
 
-void HudHubButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    TCtlInstance<CHudHubButton>::Proc(hdr, in, out);
+void BrixHubButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CBrixHubButton>::Proc(hdr, in, out);
 }
 
 }  // namespace Ui

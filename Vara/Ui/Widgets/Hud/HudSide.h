@@ -6,7 +6,7 @@
 // - HudAnimOverlay: a full-width sweep over the HUD that plays when the
 //   character enters one of its two HUD animation states: two pairs of
 //   springs, each drawing a band of two masks while it moves.
-// - HudHubButton: the mode HUD's icon button on an instance map; after a
+// - BrixHubButton: the mode HUD's icon button on an instance map; after a
 //   confirmation box it asks the instance context to take the player back
 //   to the last public map (a press alone never leaves).
 //
@@ -26,7 +26,7 @@ constexpr uint32_t HUD_LEFT_FLAG_MOUSE_INSIDE = 0x10;
 
 void HudLeftProc(const FrameMsgHeader* hdr, void* in, void* out);
 void HudAnimOverlayProc(const FrameMsgHeader* hdr, void* in, void* out);
-void HudHubButtonProc(const FrameMsgHeader* hdr, void* in, void* out);
+void BrixHubButtonProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 class CHudLeft final : public CtlInstanceBase, private CharClient::IContextNotify {
 public:
@@ -101,11 +101,11 @@ enum : uint32_t {
 constexpr float HUD_HUB_SIZE = 40;
 
 // Where the hub button's confirmation goes (null: the instance context).
-void HudHubButtonSetReturn(bool (*returnToLastMap)());
+void BrixHubButtonSetReturn(bool (*returnToLastMap)());
 
-class CHudHubButton final : public CtlInstanceBase {
+class CBrixHubButton final : public CtlInstanceBase {
 public:
-    static constexpr FrameProc FRAME_PROC = HudHubButtonProc;
+    static constexpr FrameProc FRAME_PROC = BrixHubButtonProc;
 
     uint32_t GetButton() const { return FrameGetChild(m_frameId, HUD_HUB_CHILD_BUTTON); }
 

@@ -816,8 +816,8 @@ TEST_F(HudRootOverHero, TheSweepPlaysOnAStateChangeAndRestsUndrawn) {
 TEST_F(HudRootOverHero, TheHubButtonLeavesOnlyWhenConfirmed) {
     static int returns = 0;
     returns = 0;
-    HudHubButtonSetReturn([] { return ++returns, true; });
-    const uint32_t hub = FrameCreate(m_parent, 0, 6, HudHubButtonProc, nullptr);
+    BrixHubButtonSetReturn([] { return ++returns, true; });
+    const uint32_t hub = FrameCreate(m_parent, 0, 6, BrixHubButtonProc, nullptr);
     FrameSetPosSize(hub, Coord2f{100, 100}, Coord2f{HUD_HUB_SIZE, HUD_HUB_SIZE});
     Update();
     const uint32_t button = FrameGetChild(hub, HUD_HUB_CHILD_BUTTON);
@@ -833,7 +833,7 @@ TEST_F(HudRootOverHero, TheHubButtonLeavesOnlyWhenConfirmed) {
     FrameNotify(box, CTL_MESSAGE_BOX_NOTIFY_OK, 0, nullptr);
     EXPECT_EQ(returns, 1);
     FrameDestroy(hub);
-    HudHubButtonSetReturn(nullptr);
+    BrixHubButtonSetReturn(nullptr);
 }
 
 class HudModeRootOverHero : public HudRootOverHero {
@@ -864,7 +864,7 @@ protected:
 
 // Off an instance map there is no hub button; the hearts stand 14 over
 // the weapon half and the bar 4 over them, lives and orbs over the other
-// half; every piece follows the hero.
+// half; every child follows the hero.
 TEST_F(HudModeRootOverHero, TheModeHudHoldsItsMetersAndCountersAndTheHubOnlyOnAnInstance) {
     HudModeRootSetInstanceTest([] { return false; });
     CHudModeRoot* mode = MakeMode();
