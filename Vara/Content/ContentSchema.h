@@ -836,6 +836,18 @@ constexpr uint32_t COORDINATOR_ENTRY_KIND = 12;
 constexpr uint32_t COORDINATOR_ENTRY_QUALITY = 16;
 constexpr uint32_t COORDINATOR_ENTRY_BYTES = 20;
 constexpr uint32_t COORDINATOR_ENTRY_KIND_TIER = 1;
+// A survey definition (type 183, found by data id): its title text, the
+// slot and count of its questions of 8 bytes (kind: 0 a rating, 1 a line of
+// text; the question's text) and the milliseconds it allows.
+namespace SurveyRecord {
+constexpr uint32_t CONTENT_TYPE_SURVEY = 183;
+constexpr uint32_t SURVEY_TITLE_TEXT = RECORD_HEADER_BYTES;           // u32
+constexpr uint32_t SURVEY_QUESTIONS = RECORD_HEADER_BYTES + 4;        // slot: questions
+constexpr uint32_t SURVEY_QUESTION_COUNT = RECORD_HEADER_BYTES + 8;   // u32
+constexpr uint32_t SURVEY_TIME_LIMIT_MS = RECORD_HEADER_BYTES + 12;   // u32
+constexpr uint32_t SURVEY_RECORD_BYTES = RECORD_HEADER_BYTES + 16;
+constexpr uint32_t QUESTION_KIND = 0, QUESTION_TEXT = 4, QUESTION_BYTES = 8;
+}  // namespace SurveyRecord
 // A season (type 292, found by data id): the header only.
 constexpr uint32_t CONTENT_TYPE_SEASON = 292;
 // A credits record (type 138, found by data id) and what its entries

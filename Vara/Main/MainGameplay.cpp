@@ -53,6 +53,7 @@
 #include "Vara/Main/MainSkillCast.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
@@ -126,7 +127,12 @@
 #include "Vara/Ui/Widgets/Downed/DwnRally.h"
 #include "Vara/Ui/Widgets/Downed/DwnSkillbar.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
+#include "Vara/Ui/Widgets/Hud/HudModeRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsDeathPenalty.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlInventoryAnnouncement.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/Ui/Widgets/Perf/Perf.h"
@@ -610,6 +616,7 @@ class CMainGameplayGame final : public IGameplayGame,
                                 public MailClient::IContextNotify,
                                 public GuildClient::IContextNotify,
                                 public AgentSelection::IAgentSelectionNotify,
+                                public IUiManagerNotify,
                                 public View::CViewContextNotify {
 public:
     CMainGameplayGame() {
@@ -658,6 +665,15 @@ public:
         Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, Ui::AgentStatus::AsProfessionProc);
         Ui::HudPanelSet(Ui::HUD_PANEL_RANGER_PET, Ui::AgentStatus::AsProfessionRangerGaugeProc);
         GameplaySetPanel(GP_CHILD_HUD, Ui::HudRootProc);
+        // In the marked region the reduced HUD of its game mode takes the
+        // combat HUD's place: hearts, the endurance bar, lives and orbs.
+        GameplaySetPanel(GP_PANEL_HUD_CLOCK, Ui::HudModeRootProc);
+        Ui::HudPanelSet(Ui::HUD_PANEL_MODE_HEALTH, Ui::AgentStatus::AsMetersSabHealthProc);
+        Ui::HudPanelSet(Ui::HUD_PANEL_MODE_ENDURANCE, Ui::AgentStatus::AsMetersSabEnduranceProc);
+        Ui::HudPanelSet(Ui::HUD_PANEL_MODE_LIVES, Ui::AgentStatus::AsLivesCounterProc);
+        Ui::HudPanelSet(Ui::HUD_PANEL_MODE_ORBS, Ui::AgentStatus::AsOrbsCounterProc);
+        // The pick-up notices of items and currencies.
+        GameplaySetPanel(GP_CHILD_INVENTORY_ANNOUNCEMENT, Ui::QlInventoryAnnouncementProc);
         // The quick-launch tray's row of buttons that open the main windows.
         GameplaySetPanel(GP_CHILD_HUD2, Ui::HudTrayHostProc);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
@@ -713,11 +729,21 @@ public:
         GameplaySetPanel(GP_CHILD_MAP_INFO, Ui::MapInfo::MiFrameProc);
         UpdateGround();
         AgentSelection::AgentSelectionContext()->RegisterNotify(this);
+        // The interface's flags the scene follows (24: the performance overlay).
+        if (Ui::CContext* ui = UiContextGet())
+            ui->AddNotify(this);
     }
     ~CMainGameplayGame() override {
         AgentSelection::AgentSelectionContext()->UnregisterNotify(this);
+        if (Ui::CContext* ui = UiContextGet())
+            ui->RemoveNotify(this);
         Ui::SkillbarSetSelection(nullptr);
         GameplaySetPanel(GP_CHILD_HUD, nullptr);
+        GameplaySetPanel(GP_PANEL_HUD_CLOCK, nullptr);
+        for (Ui::HudPanel panel : {Ui::HUD_PANEL_MODE_HEALTH, Ui::HUD_PANEL_MODE_ENDURANCE, Ui::HUD_PANEL_MODE_LIVES,
+                                   Ui::HUD_PANEL_MODE_ORBS})
+            Ui::HudPanelSet(panel, nullptr);
+        GameplaySetPanel(GP_CHILD_INVENTORY_ANNOUNCEMENT, nullptr);
         GameplaySetPanel(GP_CHILD_HUD2, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
@@ -981,6 +1007,23 @@ public:
     // The mission client's "other mode" has no answer in the world's map
     // query: it stays neutral.
     bool MapNonDefaultMode() override { return CharWorld().IsCurrentMapNonDefaultMode(); }
+    bool UiFlag(uint32_t flag) override {
+        const Ui::CContext* ui = UiContextGet();
+        return ui && ui->IsUiFlagSet(flag);
+    }
+    void OnUiFlagChanged(unsigned flag, bool value) override {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_UI_FLAG, flag, value ? 1u : 0u, 0, nullptr});
+    }
+    // The marked region's answer is the map's: asked once per map (the
+    // scene asks on every layout, and a map outside any region logs).
+    bool InMarkedRegion() override {
+        const void* map = MissionCliGetMapDef();
+        if (map != m_regionMap) {
+            m_regionMap = map;
+            m_inMarkedRegion = map && MissionIsCurrentMapInSpecialRegion();
+        }
+        return m_inMarkedRegion;
+    }
     uint64_t ControlledCharacter() override {
         CharClient::CContext* context = CharClientContext();
         const CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
@@ -1439,6 +1482,8 @@ private:
     CharClient::CSkillbar* m_skillbar = nullptr;
     CMainDecalEnv m_decalEnv;
     CDecalManager* m_decals = nullptr;
+    const void* m_regionMap = nullptr;
+    bool m_inMarkedRegion = false;
     CCollideScene* m_mapScene = nullptr;
     // The ring of dynamic decals, as large as a map's.
     static constexpr uint32_t GROUND_DECALS = 100;

@@ -3,7 +3,13 @@
 
 #include "Vara/Main/MainPlayContexts.h"
 
+#include <map>
+#include <vector>
+
+#include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Time.h"
 #include "Core/Platform/Common/Console.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/Event/Evt.h"
@@ -11,6 +17,8 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Char/Cli/CharCliSurvey.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
@@ -277,6 +285,55 @@ void CharLife(void*, View::ViewLifecycle op) {
         player->GetQuestMgr().CheckStoryInstanceGoal();
 }
 
+// The surveys the game server offers, from the content's survey records:
+// each definition read once and kept while the play lasts (a survey holds
+// its definition's question lists). A count that does not lie in the
+// content, or past what a survey can hold, makes no definition.
+uint32_t SurveyArenaU32(uint32_t offset) {
+    const uint8_t* field = offset ? ContentArenaRange(offset, 4) : nullptr;
+    return field ? BytesLoadLe32(field) : 0;
+}
+
+class CContentSurveys final : public CharClient::ISurveyContent {
+public:
+    const CharClient::SurveyDef* FindSurvey(uint32_t id) override {
+        namespace SR = ContentSchema::SurveyRecord;
+        if (const auto found = m_defs.find(id); found != m_defs.end())
+            return found->second.valid ? &found->second.def : nullptr;
+        Entry& entry = m_defs[id];
+        const Content::CContext* content = ContentContext();
+        const void* record = content && id ? content->FindByDataId(SR::CONTENT_TYPE_SURVEY, id) : nullptr;
+        if (!record)
+            return nullptr;
+        const uint32_t at = ContentArenaOffsetOf(record);
+        const uint32_t list = SurveyArenaU32(at + SR::SURVEY_QUESTIONS);
+        const uint32_t count = SurveyArenaU32(at + SR::SURVEY_QUESTION_COUNT);
+        if (!DATA_CHECK_OK(count <= CharClient::SURVEY_QUESTIONS_MAX && (!count || (list && ContentArenaRange(
+                                                                                  list, count * SR::QUESTION_BYTES))),
+                           "survey %u: %u questions do not lie in the content", id, count))
+            return nullptr;
+        for (uint32_t q = 0; q < count; ++q) {
+            entry.kinds.push_back(SurveyArenaU32(list + q * SR::QUESTION_BYTES + SR::QUESTION_KIND));
+            entry.texts.push_back(SurveyArenaU32(list + q * SR::QUESTION_BYTES + SR::QUESTION_TEXT));
+        }
+        entry.def = CharClient::SurveyDef{id, count, entry.kinds.data(), SurveyArenaU32(at + SR::SURVEY_TIME_LIMIT_MS),
+                                          SurveyArenaU32(at + SR::SURVEY_TITLE_TEXT), entry.texts.data()};
+        entry.valid = true;
+        return &entry.def;
+    }
+    uint32_t GetTimeMs() override { return TimeGetMs(); }
+    void Clear() { m_defs.clear(); }
+
+private:
+    struct Entry {
+        CharClient::SurveyDef def{};
+        std::vector<uint32_t> kinds, texts;
+        bool valid = false;
+    };
+    std::map<uint32_t, Entry> m_defs;
+};
+CContentSurveys s_surveys;
+
 struct PlayContextFill {
     View::ViewContextId id;
     View::ViewLifecycleFn fn;
@@ -297,6 +354,7 @@ void MainPlayContextsInstall() {
         View::ViewSetContextSlot(fill.id, fill.fn, nullptr);
     View::ViewSetStepSlot(View::STEP_MAP_PORTAL_LOADER, MainPortalLoaderStep, nullptr);
     View::ViewSetStepSlot(View::STEP_PVP_EXTERNAL, PvpExternalStep, nullptr);
+    CharClient::CharSetSurveyContent(&s_surveys);
 }
 
 void MainPlayContextsRemove() {
@@ -306,6 +364,8 @@ void MainPlayContextsRemove() {
     View::ViewSetStepSlot(View::STEP_PVP_EXTERNAL, nullptr, nullptr);
     s_lootOptions.Listen(false);
     MainChatStop();
+    CharClient::CharSetSurveyContent(nullptr);
+    s_surveys.Clear();
 }
 
 bool MainPlayLoadContent() {

@@ -17,7 +17,9 @@
 //    stats arriving print what the service said
 //    ("Vl2: pvp: 2 queues, 2 game modes ranked; own stats: 12 wins, 8 losses");
 //  - entering the world, the controlled player's quests check that a story
-//    instance is the one of the active goal.
+//    instance is the one of the active goal;
+//  - the surveys the game server offers take their definitions from the
+//    content's survey records.
 // Installed with the play, before the view starts; removed once the view
 // has shut down.
 

@@ -234,6 +234,10 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         // The map queue's prompt answered.
         s[297] = {byte};
         s[227] = {};
+        // A survey's answers: one per question (instance, question, rating,
+        // line), then the survey's end (instance, two times, closing byte).
+        s[154] = {packed, byte, byte, MsgPeerField(PEER_STRING, 255)};
+        s[153] = {packed, packed, packed, byte};
         return s;
     }();
     return schema;
@@ -1084,6 +1088,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 } else if (m.Text(0) == u"/removal") {
                     Say("the instance's removal notice sent (676)");
                     session.Send(MsgPeerWriter(676).Bytes());
+                } else if (m.Text(0) == u"/survey") {
+                    Say("survey " + std::to_string(GAME_PEER_SURVEY) + " of definition " +
+                        std::to_string(CONTENT_SET_SURVEY) + " offered (472)");
+                    session.Send(MsgPeerWriter(472).Packed(GAME_PEER_SURVEY).Packed(CONTENT_SET_SURVEY).String(u"").Bytes());
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());
@@ -1119,6 +1127,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(MsgPeerWriter(821).Word(CONTENT_SET_FENS_MAP_ID).Byte(0).Bytes() +
                                  MsgPeerWriter(823).Word(CONTENT_SET_FENS_MAP_ID).Packed(20000).Byte(4).Bytes());
                 }
+                break;
+            case 154:
+                Say("survey " + std::to_string(m.U(0)) + " question " + std::to_string(m.U(1)) + ": rating " +
+                    std::to_string(m.U(2)) + ", text \"" + Utf8(m.Text(3)) + "\" (154)");
+                break;
+            case 153:
+                Say("survey " + std::to_string(m.U(0)) + " submitted" + (m.U(1) > 0 ? ", answered after a while" : "") +
+                    ", closing " + std::to_string(m.U(3)) + " (153)");
                 break;
             case 298:
                 Say("the client answers the ready place with " + std::to_string(m.U(0)) + " (298); the entry goes (822)");

@@ -92,6 +92,8 @@ std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId);
 constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
 // The hero's megaphones, and the party's vote the game peer starts.
 constexpr uint32_t GAME_PEER_MEGAPHONE = 5009, GAME_PEER_VOTE = 70;
+// The survey the game peer offers on the player's "/survey" (its instance).
+constexpr uint32_t GAME_PEER_SURVEY = 30;
 std::string GamePlayPeerItem();
 // The hero's wallet, once the player is the controlled one (166): coins
 // and karma (the generated content's currencies 1 and 2; the portal, not

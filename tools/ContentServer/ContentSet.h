@@ -174,6 +174,12 @@ constexpr uint32_t CONTENT_SET_NOTIFICATION = 3;
 constexpr char CONTENT_SET_NOTIFICATION_VALUE[] = "Notification-0000A771-0044-0003-0102-030405060708";
 constexpr uint32_t CONTENT_SET_NOTIFICATION_ICON = 0x2FEE5, CONTENT_SET_NOTIFICATION_HOVER = 0x2FEE6;
 constexpr uint32_t CONTENT_SET_TEXT_NOTIFICATION = 640993;
+// The survey the game peer offers on the player's "/survey" (type 183, by
+// data id): its title and three questions, a rating, a line of text and a
+// rating.
+constexpr uint32_t CONTENT_SET_SURVEY = 9301;
+constexpr uint32_t CONTENT_SET_TEXT_SURVEY_TITLE = 640994, CONTENT_SET_TEXT_SURVEY_FIGHT = 640995,
+                   CONTENT_SET_TEXT_SURVEY_WISH = 640996, CONTENT_SET_TEXT_SURVEY_AGAIN = 640997;
 // The marker of a character with something for the player (the game peer
 // hangs it on the Wolf): its bang over the head, art 128 x 128.
 constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;

@@ -111,6 +111,7 @@ uint32_t FloatBits(float value) {
 void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillCredits(CContentPackBuilder* pack, uint32_t global);
 void FillNotifications(CContentPackBuilder* pack, uint32_t global);
+void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
@@ -415,6 +416,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillQuests(pack, global);
     FillCredits(pack, global);
     FillNotifications(pack, global);
+    FillSurveys(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
@@ -520,6 +522,28 @@ void FillNotifications(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + NR::DEF_ICON, CONTENT_SET_NOTIFICATION_ICON);
     pack->SetU32(record + NR::DEF_HOVER_ICON, CONTENT_SET_NOTIFICATION_HOVER);
     pack->SetU32(record + NR::DEF_TOOLTIP, CONTENT_SET_TEXT_NOTIFICATION);
+}
+
+// The survey the game peer offers: a rating, a line of text, a rating, two
+// minutes to answer.
+void FillSurveys(CContentPackBuilder* pack, uint32_t global) {
+    namespace SR = ContentSchema::SurveyRecord;
+    pack->SetStandardTypeInfo(SR::CONTENT_TYPE_SURVEY);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(SR::CONTENT_TYPE_SURVEY, global, nullptr, 0,
+                                                                      CONTENT_SET_SURVEY, u"Surveys.Meadow", nullptr,
+                                                                      SR::SURVEY_RECORD_BYTES));
+    const std::pair<uint32_t, uint32_t> questions[] = {{0, CONTENT_SET_TEXT_SURVEY_FIGHT},
+                                                       {1, CONTENT_SET_TEXT_SURVEY_WISH},
+                                                       {0, CONTENT_SET_TEXT_SURVEY_AGAIN}};
+    const uint32_t list = pack->AddBytes(SR::QUESTION_BYTES * 3);
+    for (uint32_t i = 0; i < 3; ++i) {
+        pack->SetU32(list + SR::QUESTION_BYTES * i + SR::QUESTION_KIND, questions[i].first);
+        pack->SetU32(list + SR::QUESTION_BYTES * i + SR::QUESTION_TEXT, questions[i].second);
+    }
+    pack->SetU32(record + SR::SURVEY_TITLE_TEXT, CONTENT_SET_TEXT_SURVEY_TITLE);
+    pack->SetLocalSlot(record + SR::SURVEY_QUESTIONS, list);
+    pack->SetU32(record + SR::SURVEY_QUESTION_COUNT, 3);
+    pack->SetU32(record + SR::SURVEY_TIME_LIMIT_MS, 120000);
 }
 
 void FillQuests(CContentPackBuilder* pack, uint32_t global) {

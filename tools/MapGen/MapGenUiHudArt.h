@@ -296,6 +296,19 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {589737, 64, 64, L::HUD_EMBLEM},
         {589738, 64, 64, L::HUD_EMBLEM},
         {589739, 64, 64, L::HUD_EMBLEM},
+        // The mode HUD's bar halves, the sweep over the HUD (its two bands'
+        // masks and their shared fades), the hub button's looks.
+        {0x30605, 256, 64, L::HUD_BAR},
+        {0x30606, 256, 64, L::HUD_BAR},
+        {0x304CC, 256, 64, L::HUD_GLOW},
+        {0x304CD, 256, 64, L::HUD_GLOW},
+        {0x304CE, 256, 64, L::SHADE},
+        {0x304CF, 256, 64, L::HUD_GLOW},
+        {0x304D0, 256, 64, L::HUD_GLOW},
+        {0x304D1, 256, 64, L::SHADE},
+        {0x305F8, 64, 64, L::HUD_EMBLEM},
+        {0x305F9, 64, 64, L::HUD_GLOW},
+        {0x305FA, 64, 64, L::BEVEL},
         // The Ranger's gauge: its base, fill and two tops.
         {637097, 128, 128, L::BEVEL},
         {637098, 128, 128, L::BAR_FILL},
@@ -328,4 +341,6 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
     for (uint32_t id : {17127736u, 17127737u, 17127738u, 17127740u, 17127741u, 17474428u})
         pieces->push_back({MapGenUiPacked(id), 128, 128, L::HUD_COMBAT_CONDITION_BESIDE});
     pieces->push_back({MapGenUiPacked(17127744), 128, 128, L::HUD_COMBAT_ICON_MASK});
+    // The pick-up notices' backdrop (their coin piles are the coin icons).
+    pieces->push_back({MapGenUiPacked(16974609), 32, 32, L::BEVEL});
 }

@@ -1,12 +1,15 @@
 // The HUD tray's pages of vl2-ui-dump --hud: the survey form the server's
 // offer raises over the controlled player (answered by clicks and keys,
-// then declined and faded out), the interact prompt over each kind of
-// target, the reconnect prompt's countdown, and the self meters at a few
-// health and endurance levels. After each step the frame tree and the draw
+// then declined and faded out), the pick-up notices of its wallet's gains,
+// the interact prompt over each kind of target, the reconnect prompt's
+// countdown, and the self meters (and the mode region's hearts and bar) at
+// a few health and endurance levels. After each step the frame tree and the draw
 // list are printed, as the other pages do.
 
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
@@ -21,7 +24,10 @@
 #include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
+#include "Vara/Content/ContentConfig.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlInventoryAnnouncement.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
@@ -107,6 +113,44 @@ void PrintSurvey(CharClient::CSurveyMgr& manager, uint32_t instance) {
 CTextTable s_texts;
 void PublishTexts() { s_texts.Publish(TEXTS, sizeof TEXTS / sizeof TEXTS[0]); }
 
+// Configuration entry 101 names the coins: currency 1.
+class CTrayConfig final : public IContentConfigTable {
+public:
+    const ContentValueCell* GetValue(uint32_t entry) override {
+        if (entry != Ui::QL_ANNOUNCE_COIN_CONFIG)
+            return nullptr;
+        cell = ContentValueInitInteger(1);
+        return &cell;
+    }
+    ContentValueCell cell = {};
+};
+
+// The pick-up notices over the controlled player's wallet: coins by the
+// server's amounts (message 166), a gain of another currency, a loss.
+void NoticesPage(uint32_t scene, CLocalCharClient& client) {
+    CTrayConfig config;
+    ContentConfigSetTable(&config);
+    const uint32_t notices = FrameCreate(scene, 0x10, 2, Ui::QlInventoryAnnouncementProc, nullptr);
+    FrameSetPosSize(notices, Coord2f{700, 120}, Coord2f{300, 520});
+    for (const auto& [currency, amount] : {std::pair{1u, 99u}, {1u, 199u}, {1u, 10199u}, {1u, 10000u}, {2u, 1u}, {2u, 4u}})
+        client.Feed(MsgPeerWriter(166).Packed(currency).Packed(amount));
+    Run(1.0f);
+    Step("pick-up notices: coins 99, 100 and 10 000 (their three piles), a loss of 199 told nothing, another "
+         "currency's 1 and 3");
+    const uint32_t queue = FrameGetChild(notices, Ui::QL_ANNOUNCE_CHILD_QUEUE);
+    for (uint32_t code = 0; code < 5; ++code) {
+        Ui::QlAnnounceEntryFacts facts;
+        if (Ui::QlAnnounceEntryRead(FrameGetChild(queue, code), &facts))
+            std::printf("-- notice %u: %s, count %u, icon %u\n", code,
+                        facts.kind == Ui::QlAnnounceCoinEntryProc ? "coins" : "currency", facts.count, facts.icon);
+    }
+    Run(6.0f);
+    Step("pick-up notices six seconds on: the queue has let the first go in turn");
+    FrameDestroy(notices);
+    FrameUpdate(0, 0, 0);
+    ContentConfigSetTable(nullptr);
+}
+
 void SurveyPage(uint32_t scene) {
     TextStartup();
     CLocalCharClient client;
@@ -164,6 +208,7 @@ void SurveyPage(uint32_t scene) {
     FrameDestroy(tray);
     FrameUpdate(0, 0, 0);
     CharClient::CharSetSurveyContent(nullptr);
+    NoticesPage(scene, client);
     client.Stop();
 }
 
@@ -269,6 +314,31 @@ void MetersPage(uint32_t scene) {
     }
     FrameDestroy(health);
     FrameDestroy(endurance);
+    // The mode region's hearts and endurance bar over the same readings.
+    const uint32_t hearts = FrameCreate(scene, 0, 3, Ui::AgentStatus::AsMetersSabHealthProc, nullptr);
+    const uint32_t bar = FrameCreate(scene, 0, 4, Ui::AgentStatus::AsMetersSabEnduranceProc, nullptr);
+    FrameSetPosSize(hearts, Coord2f{360, 20}, Coord2f{288, 48});
+    FrameSetPosSize(bar, Coord2f{360, 72}, Coord2f{288, 16});
+    for (uint32_t frame : {hearts, bar}) {
+        uint32_t agent = 1;
+        FrameSendMsg(frame, Ui::HUD_PANEL_MSG_BIND, &agent, nullptr);
+    }
+    for (const auto& [current, maximum, endurance] : {std::tuple{45.0f, 50.0f, 0.5f}, {130.0f, 130.0f, 1.0f}}) {
+        s_readings = Ui::AgentStatus::AsSelfReadings{};
+        s_readings.hasHealth = true;
+        s_readings.current = current, s_readings.maximum = maximum;
+        s_readings.health = s_readings.exact = current / maximum;
+        s_readings.endurance = endurance;
+        Run(0.1f);
+        char what[96];
+        std::snprintf(what, sizeof what, "retro hearts: health %.0f of %.0f; endurance bar %.2f", current, maximum,
+                      endurance);
+        Step(what);
+        PrintArt(hearts);
+        PrintArt(bar);
+    }
+    FrameDestroy(hearts);
+    FrameDestroy(bar);
     FrameUpdate(0, 0, 0);
     Ui::AgentStatus::AsSelfMetersSetReader(nullptr);
 }

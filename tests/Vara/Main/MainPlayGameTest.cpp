@@ -21,6 +21,7 @@
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Process.h"
 #include "Vara/DataLink/DlDecode.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Support/TestTimeScale.h"
@@ -400,6 +401,26 @@ TEST(MainPlayGameTest, TheCreditsTheServerNamesRoll) {
                                   "vl2-login-server: the game's credits named (423)\n",
                                   "Vl2: the credits " + std::to_string(CONTENT_SET_CREDITS) + " roll\n"},
                                  &missing))
+        << missing << "\n" << out;
+}
+
+// The player's "/survey": the game server offers its survey, the form takes
+// a rating, a typed line and another rating, and Submit sends one answer a
+// question and then the survey's end. The options' performance overlay row
+// sets UI flag 24 and clears it.
+TEST(MainPlayGameTest, TheSurveyIsAnsweredByClicksAndTypingAndTheOverlayFollowsItsOption) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(
+        out,
+        {"vl2-login-server: survey " + std::to_string(GAME_PEER_SURVEY) + " of definition " +
+             std::to_string(CONTENT_SET_SURVEY) + " offered (472)\n",
+         "vl2-login-server: survey 30 question 0: rating 4, text \"\" (154)\n",
+         "vl2-login-server: survey 30 question 1: rating 0, text \"More wolves\" (154)\n",
+         "vl2-login-server: survey 30 question 2: rating 5, text \"\" (154)\n",
+         "vl2-login-server: survey 30 submitted, answered after a while, closing 0 (153)\n",
+         "Vl2: options: general: flag 24 1\n", "Vl2: options: general: flag 24 0\n"},
+        &missing))
         << missing << "\n" << out;
 }
 

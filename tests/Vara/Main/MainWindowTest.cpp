@@ -64,6 +64,10 @@ double WindowDifferentShare(const TestImage& a, const TestImage& b, int toleranc
 // The share of a standing world's pixels that may change between two of
 // its frames: the characters' idle, the grass and the trees in the wind.
 constexpr double WINDOW_MOVING_SHARE = 0.2;
+// The HUD's band at the bottom of a 1024 x 768 frame, and the share of it
+// where the world moves behind the bar.
+constexpr int WINDOW_HUD_HEIGHT = 150;
+constexpr double WINDOW_HUD_SHARE = 0.08;
 
 // How far a sky pixel's channel may drift with the clouds between the
 // device's frame and the X server's picture of a later one.
@@ -308,6 +312,13 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
                                       std::string("/tmp/vl-") + (g.golden + 1)))
             << g.file;
     }
+    // The combat HUD along the bottom at the frame's own size: the bar's
+    // art, the two skill-bar halves about the health orb and endurance arc,
+    // the weapon swap, the profession bar and the experience bar. The world
+    // shows through the bar's gaps (its grass sways).
+    TestImage hud = world.Crop(0, 768 - WINDOW_HUD_HEIGHT, 1024, WINDOW_HUD_HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(hud, std::string(VL_MAIN_GOLDENS) + "/vl2-window-hud.png", 3, WINDOW_HUD_SHARE,
+                                  "/tmp/vl-vl2-window-hud.png"));
 }
 
 // -windowed opens a window of the settings' window size (1024 x 768). A

@@ -89,6 +89,13 @@ TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsAndTheNineProfessionsDispl
              "after 3.1 s: countdown \"(gone)\", Reconnect enabled",
              "-- survey 30: answers 4, \"More wolves\", 5; complete yes",
              "-- survey 30: gone from the manager\n== survey form gone",
+             // The pick-up notices: the three coin piles, a currency's gains; the loss told nothing.
+             "-- notice 0: coins, count 99, icon 16976421\n-- notice 1: coins, count 100, icon 16976423\n"
+             "-- notice 2: coins, count 10000, icon 16976422\n-- notice 3: currency, count 1, icon 0\n"
+             "-- notice 4: currency, count 3, icon 0\n== ",
+             // The retro hearts at 45 of 50: two full, a half, three missing.
+             "art 33: L1 kind 2 files 198501 color FFFFFFFF (96,0)-(144,48)\n"
+             "  art 33: L0 kind 2 files 198502 color FFFFFFFF (144,0)-(192,48)",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     // The pet frame goes with the stow.

@@ -1582,8 +1582,11 @@ public:
             Margins(team, 24, &r);
         }
         if (const uint32_t progress = Panel(GP_CHILD_WORLD_PROGRESS)) {
+            // Under the objective tracker's content, or 200 below the top
+            // without a tracker (its 0 would put the overlay below the screen).
             const Coord2f n = FrameGetNativeSizeOrZero(progress);
-            FrameSetPosSize(progress, Coord2f{S.x1 - n.x, std::min(f, S.y1 - 200) - n.y}, n);
+            const float top = Panel(GP_CHILD_OBJECTIVES) ? std::min(f, S.y1 - 200) : S.y1 - 200;
+            FrameSetPosSize(progress, Coord2f{S.x1 - n.x, top - n.y}, n);
         }
         if (const uint32_t buttons = Panel(GP_CHILD_WINDOW_BUTTONS)) {
             s = S;

@@ -6,6 +6,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharConst.h"

@@ -21,6 +21,12 @@ enum HudPanel : uint32_t {
     HUD_PANEL_BROKEN_EQUIPMENT,    // child 9
     HUD_PANEL_RANGER_PET,          // child 13, a profession-4 character's only
     HUD_PANEL_BUFF_BAR,            // child 16
+    // The mode HUD's own: its status meters (children 3 and 4) and lives
+    // displays (children 8 and 9).
+    HUD_PANEL_MODE_ENDURANCE,      // child 3
+    HUD_PANEL_MODE_HEALTH,         // child 4
+    HUD_PANEL_MODE_LIVES,          // child 8
+    HUD_PANEL_MODE_ORBS,           // child 9
     HUD_PANELS,
 };
 

@@ -14,6 +14,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
+#include "Vara/Ui/Widgets/Hud/HudSide.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
@@ -87,6 +88,7 @@ void CHudRoot::OnCreate(void*) {
     }
     constexpr uint32_t PARENT = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
     CreateChild(HUD_CHILD_EXPERIENCE, 48, AgentStatus::AsExperienceBarProc, 2);
+    CreateChild(HUD_CHILD_LEFT, 16, HudLeftProc, -1);
     CreateChild(HUD_CHILD_WEAPONS, SKILLBAR_ROOT_STYLE_WEAPONS | PARENT, SkillbarRootProc, 4);
     CreateChild(HUD_CHILD_PROFESSION, 16, HudPanelGet(HUD_PANEL_PROFESSION_BAR), 11);
     CreateChild(HUD_CHILD_SWAP, 16, SbWeaponSwapProc, 9);
@@ -98,6 +100,7 @@ void CHudRoot::OnCreate(void*) {
     CreateChild(HUD_CHILD_BREAK_BAR, 16, HudPanelGet(HUD_PANEL_BREAK_BAR), 7);
     CreateChild(HUD_CHILD_UTILITIES, SKILLBAR_ROOT_STYLE_UTILITIES | PARENT, SkillbarRootProc, 4);
     CreateChild(HUD_CHILD_BUFF_BAR, 16, HudPanelGet(HUD_PANEL_BUFF_BAR), 8);
+    CreateChild(HUD_CHILD_ANIM_OVERLAY, 16, HudAnimOverlayProc, 0);
     m_bound = true;
     Bind(HudGetCharacter());
     ApplyFades();
@@ -236,6 +239,7 @@ void CHudRoot::ApplyFades() {
         if (const uint32_t child = Child(code))
             FrameSetOpacity(child, value);
     };
+    set(HUD_CHILD_ANIM_OVERLAY, g);
     for (uint32_t code : {HUD_CHILD_WEAPONS, HUD_CHILD_SWAP, HUD_CHILD_STANCE, HUD_CHILD_PROFESSION,
                           HUD_CHILD_MODEL_BACK, HUD_CHILD_MODEL_FRONT, HUD_CHILD_RANGER_PET})
         set(code, l);
@@ -301,6 +305,9 @@ void CHudRoot::OnArrange(FrameArrangeRecord* record) {
         FrameSetPosSize(swap, Coord2f{buttonsX, swapY}, swapSize);
     if (const uint32_t stance = Child(HUD_CHILD_STANCE))
         FrameSetPosSize(stance, Coord2f{buttonsX, swapY - stanceSize.y}, stanceSize);
+    // The space left of the weapon half takes what the half leaves.
+    Rect2f rest{left.x0, left.y0, left.x1 - weapons.w, left.y1};
+    Margins(Child(HUD_CHILD_LEFT), 9, &rest, FrameMarginsParams::INPUT_WIDTH_FIXED, std::max(rest.x1 - rest.x0, 0.0f));
     Rect2f above = left;
     above.y0 += weapons.h + 10;
     above.x1 -= 13;
@@ -323,6 +330,8 @@ void CHudRoot::OnArrange(FrameArrangeRecord* record) {
         Rect2f all = R;
         Margins(Child(code), 2, &all);
     }
+    Rect2f all = R;
+    Margins(Child(HUD_CHILD_ANIM_OVERLAY), 3, &all);
 }
 
 void CHudRoot::Draw(const Rect2f& rect) {

@@ -2,7 +2,8 @@
 // The combat HUD at the bottom of the game screen: one frame whose
 // controller creates and lays out the skill bar's two halves about the
 // health orb and the endurance arc, the weapon swap and stance buttons, the
-// experience bar along the bottom, the death-penalty icon, and the panels
+// experience bar along the bottom, the death-penalty icon, the space left
+// of the bar and the sweep over it (HudSide), and the panels
 // other parts of the interface build (HudPanels: profession, break and buff
 // bars, the broken-equipment overlay, the ranger's pet panel), draws the
 // bar's art behind them, fades them by the animation controller's values
@@ -25,6 +26,7 @@ enum : uint32_t {
     HUD_CHILD_MODEL_BACK = 0,
     HUD_CHILD_MODEL_FRONT = 1,
     HUD_CHILD_EXPERIENCE = 2,
+    HUD_CHILD_LEFT = 3,
     HUD_CHILD_WEAPONS = 4,
     HUD_CHILD_PROFESSION = 5,
     HUD_CHILD_SWAP = 6,
@@ -37,6 +39,7 @@ enum : uint32_t {
     HUD_CHILD_RANGER_PET = 13,
     HUD_CHILD_BUFF_BAR = 16,
     HUD_CHILD_UTILITIES = 17,
+    HUD_CHILD_ANIM_OVERLAY = 19,
 };
 // The bar's art: its two halves, the backdrop behind the orb.
 enum : uint32_t {

@@ -35,6 +35,7 @@ constexpr FlagRow INTERFACE_FLAGS[] = {
     {23, 25, u"Show the mini-map rotated", false, false},
     {25, 29, u"Show the achievement notices", false, false},
     {26, 51, u"Show the squad markers", false, false},
+    {24, 24, u"Show the performance overlay", false, false},
 };
 constexpr FlagRow CAMERA_FLAGS[] = {
     {36, 15, u"Invert the camera's vertical axis", false, false},

@@ -1,16 +1,21 @@
-// The survey tray and form under the game server's survey offers in any
+// The survey tray and form, and the pick-up notices beside them, under the
+// game server's survey offers, wallet amounts and received items in any
 // order, with the player's clicks, typing and time between them: offers of
 // definitions of up to 256 questions (or of none the content knows), the
 // hero downed and back on its feet, clicks on any part of the form, lines
-// typed into its text boxes, surveys the manager lets go. Nothing may reach
-// an assertion; after every step a form shows a survey the manager holds
-// (or none while it fades out), with one block per question and Submit
-// enabled exactly while the survey is complete.
+// typed into its text boxes, surveys the manager lets go, amounts of any
+// currency going up and down, items the inventory may not know. Nothing may
+// reach an assertion; after every step a form shows a survey the manager
+// holds (or none while it fades out), with one block per question and
+// Submit enabled exactly while the survey is complete, and the notices hold
+// at most ten entries, each of a code the announcement gave out.
 //
 // Input: steps of a selector byte and its bytes: 0 an offer (instance and
 // definition bytes), 1 a click (a byte picks the frame among the form's),
 // 2 a line typed (a length byte, then the characters), 3 the hero downed or
-// back (one byte), 4 the first survey let go, 5 time (one byte of 10 ms).
+// back (one byte), 4 the first survey let go, 5 time (one byte of 10 ms),
+// 6 a wallet amount (currency and two amount bytes), 7 an item received
+// (item and count bytes).
 
 #include <cstdlib>
 #include <string>
@@ -28,6 +33,7 @@
 #include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Widgets/Survey/SurveyForm.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlInventoryAnnouncement.h"
 #include "Vara/Ui/Widgets/Survey/SurveyTray.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
 #include "tests/Support/TestNullDevice.h"
@@ -96,6 +102,18 @@ void Check(uint32_t tray, CharClient::CSurveyMgr& manager) {
         std::abort();
 }
 
+void CheckNotices(uint32_t notices) {
+    const auto* announcement = static_cast<CQlInventoryAnnouncement*>(FrameGetInstance(notices));
+    const FrameQueue* queue = announcement ? announcement->Queue() : nullptr;
+    if (!queue || queue->GetCount() > QL_ANNOUNCE_MAX_ITEMS)
+        std::abort();
+    const uint32_t queueFrame = FrameGetChild(notices, QL_ANNOUNCE_CHILD_QUEUE);
+    for (uint32_t child = FrameGetRelated(queueFrame, FRAME_REL_FIRST_CHILD, 0); child;
+         child = FrameGetRelated(queueFrame, FRAME_REL_NEXT_CHILD, child))
+        if (FrameGetChildCode(child) >= announcement->GetNextCode())
+            std::abort();
+}
+
 void MakeSeeds(CFuzzSeeds& seeds) {
     // An offer of definition 1 (53 questions), a few clicks, a line, time,
     // the hero downed and back, a second offer, the first let go.
@@ -103,6 +121,11 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                         3, 0, 4, 5, 100, 5, 100, 1, 40});
     // An offer of a definition the content lacks, then of the largest.
     seeds.Add(FuzzBytes{0, 7, 9, 0, 8, 5, 5, 50, 1, 99, 1, 250, 4, 5, 255});
+    // Coins and another currency up, down and up past ten notices, an
+    // unknown item received, time for the notices to fade.
+    seeds.Add(FuzzBytes{6, 1, 99, 0, 6, 1, 10, 1, 6, 2, 1, 0, 6, 2, 0, 0, 6, 1, 120, 3, 6, 3, 5, 0, 6, 3, 6, 0,
+                        6, 3, 7, 0, 6, 3, 8, 0, 6, 3, 9, 0, 6, 3, 10, 0, 6, 3, 11, 0, 7, 9, 3, 0, 30, 7, 5, 250,
+                        5, 250, 5, 250});
 }
 
 }  // namespace
@@ -130,8 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
     const uint32_t tray = FrameCreate(FrameGetRootId(), 0x10, 42, SurveyTrayProc, nullptr);
     FrameSetPosSize(tray, Coord2f{600, 100}, Coord2f{400, 600});
+    const uint32_t notices = FrameCreate(FrameGetRootId(), 0x10, 2, QlInventoryAnnouncementProc, nullptr);
+    FrameSetPosSize(notices, Coord2f{700, 300}, Coord2f{300, 400});
     for (size_t at = 0; at < size;) {
-        const uint8_t selector = data[at++] % 6;
+        const uint8_t selector = data[at++] % 8;
         const auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
         switch (selector) {
         case 0: {
@@ -172,17 +197,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (CharClient::CSurvey* first = manager.GetFirstSurvey())
                 manager.RemoveSurvey(first);
             break;
-        default: {
+        case 6: {
+            // Packed: the currency (0 to 127), the amount in two groups of seven bits.
+            const uint8_t currency = byte() & 0x7F, low = byte(), high = byte() & 0x7F;
+            const uint8_t body[] = {currency, static_cast<uint8_t>(low | 0x80), high};
+            delivery.Deliver(166, body, sizeof body);
+            break;
+        }
+        case 7: {
+            const uint8_t item = byte() & 0x7F, count = byte();
+            const uint8_t body[] = {static_cast<uint8_t>(CharCliFuzz::HERO), item, count};
+            delivery.Deliver(206, body, sizeof body);
+            break;
+        }
+        case 5: {
             const float seconds = static_cast<float>(byte()) / 100.0f;
             s_surveys.now += static_cast<uint32_t>(seconds * 1000);
             FrameUpdate(seconds, 0, 0);
             break;
         }
+        default: break;
         }
         FrameUpdate(0.016f, 0, 0);
         Check(tray, manager);
+        CheckNotices(notices);
     }
     (void)hero;
+    FrameDestroy(notices);
     FrameDestroy(tray);
     FrameUpdate(0.016f, 0, 0);
     FrameShutdown();

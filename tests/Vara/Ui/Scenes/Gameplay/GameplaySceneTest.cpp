@@ -402,10 +402,18 @@ TEST_F(GameplaySceneTest, CountdownsAndTimedNotices) {
 }
 
 TEST_F(GameplaySceneTest, NotificationsBringAndReuseTheirChildren) {
+    GameplaySetPanel(GP_CHILD_OBJECTIVES, nullptr);
     MakeScene();
     EXPECT_FALSE(Child(GP_CHILD_WORLD_PROGRESS));
     Event(GP_EVENT_UI_FLAG, 24, 1);
     EXPECT_EQ(FrameGetDepth(Child(GP_CHILD_WORLD_PROGRESS)), 200019);
+    // At the screen's right, on the screen without an objective tracker
+    // (whose content's bottom it otherwise stands under).
+    Step(0);
+    const Rect2f overlay = FrameGetScreenRect(Child(GP_CHILD_WORLD_PROGRESS));
+    EXPECT_GT(overlay.x1 - overlay.x0, 0.0f);
+    EXPECT_GE(overlay.y0, 0.0f);
+    EXPECT_LE(overlay.y1, FrameGetScreenSize().y);
     Event(GP_EVENT_UI_FLAG, 24, 0);
     Step(0);
     EXPECT_FALSE(Child(GP_CHILD_WORLD_PROGRESS));

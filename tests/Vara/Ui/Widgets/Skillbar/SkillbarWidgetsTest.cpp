@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Engine/Controls/CtlText.h"
@@ -21,7 +22,15 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsDeathPenalty.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
+#include "Vara/Ui/Widgets/Hud/HudModeRoot.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlInventoryAnnouncement.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Content/ContentConfig.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
+#include "Vara/Ui/Widgets/Hud/HudSide.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlMessageBox.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
@@ -739,6 +748,321 @@ TEST_F(HudRootOverHero, TheDeathPenaltyIconFollowsTheServersLevel) {
     EXPECT_TRUE(Feed(std::string(MsgPeerWriter(168).Packed(SB_HERO).Byte(5))));
     EXPECT_TRUE(icon->IsActive());
     EXPECT_EQ(AgentStatus::AsDeathPenaltyCell(true, hero->GetDeathPenalty().GetValue()), 2u);
+}
+
+// The space left of the bar reserves 165 x 90 and follows the controlled
+// character; the sweep over the HUD lies over the whole HUD and takes no
+// pointer.
+TEST_F(HudRootOverHero, TheSidePiecesStandBesideAndOverTheBars) {
+    Make();
+    const uint32_t left = FrameGetChild(m_hud, HUD_CHILD_LEFT), overlay = FrameGetChild(m_hud, HUD_CHILD_ANIM_OVERLAY);
+    ASSERT_NE(left, 0u);
+    ASSERT_NE(overlay, 0u);
+    auto* space = static_cast<CHudLeft*>(FrameGetInstance(left));
+    EXPECT_EQ(space->GetCharacter(), hero);
+    const Coord2f native = FrameMeasure(left, Coord2f{1000, 1000});
+    EXPECT_FLOAT_EQ(native.x, HUD_LEFT_WIDTH);
+    EXPECT_FLOAT_EQ(native.y, HUD_LEFT_HEIGHT);
+    // It ends where the weapon half begins; the sweep covers the HUD.
+    EXPECT_FLOAT_EQ(FrameGetRect(left).x1, FrameGetRect(FrameGetChild(m_hud, HUD_CHILD_WEAPONS)).x0);
+    const Rect2f all = FrameGetRect(overlay);
+    EXPECT_FLOAT_EQ(all.x1 - all.x0, 1024.0f);
+    EXPECT_EQ(FrameGetDepth(overlay), 0);
+    auto* sweep = static_cast<CHudAnimOverlay*>(FrameGetInstance(overlay));
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->GetCharacter(), hero);
+}
+
+// At rest no band lies on the art; a change into state 1 starts A at 0
+// and B behind it, a repeat of the state restarts nothing, and the pair
+// settles back where nothing is drawn.
+TEST_F(HudRootOverHero, TheSweepPlaysOnAStateChangeAndRestsUndrawn) {
+    Make();
+    const uint32_t overlay = FrameGetChild(m_hud, HUD_CHILD_ANIM_OVERLAY);
+    auto* sweep = static_cast<CHudAnimOverlay*>(FrameGetInstance(overlay));
+    ASSERT_NE(sweep, nullptr);
+    const auto drawn = [&] {
+        Update();
+        uint32_t count = 0;
+        CtlArtGetPieces(overlay, &count);
+        return count;
+    };
+    EXPECT_EQ(drawn(), 0u);
+    for (const auto& [value, scale, offset, on] :
+         {std::tuple{0.75f, 0.5f, 0.25f, false}, {1.25f, 0.75f, 0.5f, false}, {0.0f, 0.5f, 0.25f, false},
+          {-0.15f, 0.5f, 0.25f, false}, {0.3f, 0.5f, 0.25f, true}, {0.01f, 0.75f, 0.5f, true}})
+        EXPECT_EQ(HudSweepBandOf(value, scale, offset).drawn, on) << value;
+    sweep->OnHudAnimationState(0, 1);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_A).value, 0.0f);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_B).value, -0.15f);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_C).value, 1.25f);
+    sweep->Advance(0.1f);
+    const float a = sweep->GetSpring(CHudAnimOverlay::SPRING_A).value;
+    EXPECT_GT(a, 0.0f);
+    EXPECT_LT(sweep->GetSpring(CHudAnimOverlay::SPRING_B).value, a);
+    EXPECT_GE(drawn(), 1u);
+    // The same state again: no restart.
+    sweep->OnHudAnimationState(1, 1);
+    EXPECT_GE(sweep->GetSpring(CHudAnimOverlay::SPRING_A).value, a);
+    sweep->OnHudAnimationState(1, 2);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_D).value, -0.5f);
+    for (int i = 0; i < 400; ++i)
+        sweep->Advance(0.05f);
+    EXPECT_NEAR(sweep->GetSpring(CHudAnimOverlay::SPRING_A).value, 0.75f, 1e-3f);
+    EXPECT_NEAR(sweep->GetSpring(CHudAnimOverlay::SPRING_D).value, 1.25f, 1e-3f);
+}
+
+// The hub button only asks; the confirmation takes the player back.
+TEST_F(HudRootOverHero, TheHubButtonLeavesOnlyWhenConfirmed) {
+    static int returns = 0;
+    returns = 0;
+    BrixHubButtonSetReturn([] { return ++returns, true; });
+    const uint32_t hub = FrameCreate(m_parent, 0, 6, BrixHubButtonProc, nullptr);
+    FrameSetPosSize(hub, Coord2f{100, 100}, Coord2f{HUD_HUB_SIZE, HUD_HUB_SIZE});
+    Update();
+    const uint32_t button = FrameGetChild(hub, HUD_HUB_CHILD_BUTTON);
+    ASSERT_NE(button, 0u);
+    FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(returns, 0);
+    const uint32_t box = FrameGetChild(hub, HUD_HUB_CHILD_CONFIRM);
+    EXPECT_NE(box, 0u);
+    // Pressed again while asking: still that box, still nothing sent.
+    FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(FrameGetChild(hub, HUD_HUB_CHILD_CONFIRM), box);
+    EXPECT_EQ(returns, 0);
+    FrameNotify(box, CTL_MESSAGE_BOX_NOTIFY_OK, 0, nullptr);
+    EXPECT_EQ(returns, 1);
+    FrameDestroy(hub);
+    BrixHubButtonSetReturn(nullptr);
+}
+
+class HudModeRootOverHero : public HudRootOverHero {
+protected:
+    void SetUp() override {
+        HudRootOverHero::SetUp();
+        HudPanelSet(HUD_PANEL_MODE_HEALTH, AgentStatus::AsMetersSabHealthProc);
+        HudPanelSet(HUD_PANEL_MODE_ENDURANCE, AgentStatus::AsMetersSabEnduranceProc);
+        HudPanelSet(HUD_PANEL_MODE_LIVES, AgentStatus::AsLivesCounterProc);
+        HudPanelSet(HUD_PANEL_MODE_ORBS, AgentStatus::AsOrbsCounterProc);
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_hud);
+        m_hud = 0;
+        for (HudPanel panel : {HUD_PANEL_MODE_HEALTH, HUD_PANEL_MODE_ENDURANCE, HUD_PANEL_MODE_LIVES, HUD_PANEL_MODE_ORBS})
+            HudPanelSet(panel, nullptr);
+        HudModeRootSetInstanceTest(nullptr);
+        HudRootOverHero::TearDown();
+    }
+    CHudModeRoot* MakeMode() {
+        m_hud = FrameCreate(m_parent, 0, 23, HudModeRootProc, nullptr);
+        FrameSetPosSize(m_hud, Coord2f{0, 0}, Coord2f{1024, 160});
+        Update();
+        Update();
+        return static_cast<CHudModeRoot*>(FrameGetInstance(m_hud));
+    }
+};
+
+// Off an instance map there is no hub button; the hearts stand 14 over
+// the weapon half and the bar 4 over them, lives and orbs over the other
+// half; every child follows the hero.
+TEST_F(HudModeRootOverHero, TheModeHudHoldsItsMetersAndCountersAndTheHubOnlyOnAnInstance) {
+    HudModeRootSetInstanceTest([] { return false; });
+    CHudModeRoot* mode = MakeMode();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetCharacter(), hero);
+    for (uint32_t code : {HUD_MODE_CHILD_LEFT, HUD_MODE_CHILD_WEAPONS, HUD_MODE_CHILD_SWAP, HUD_MODE_CHILD_ENDURANCE,
+                          HUD_MODE_CHILD_HEALTH, HUD_MODE_CHILD_UTILITIES, HUD_MODE_CHILD_LIVES, HUD_MODE_CHILD_ORBS})
+        EXPECT_TRUE(Has(code)) << code;
+    EXPECT_FALSE(Has(HUD_MODE_CHILD_HUB));
+    const Rect2f weapons = FrameGetRect(FrameGetChild(m_hud, HUD_MODE_CHILD_WEAPONS));
+    const Rect2f hearts = FrameGetRect(FrameGetChild(m_hud, HUD_MODE_CHILD_HEALTH));
+    const Rect2f bar = FrameGetRect(FrameGetChild(m_hud, HUD_MODE_CHILD_ENDURANCE));
+    const Rect2f utilities = FrameGetRect(FrameGetChild(m_hud, HUD_MODE_CHILD_UTILITIES));
+    const Rect2f lives = FrameGetRect(FrameGetChild(m_hud, HUD_MODE_CHILD_LIVES));
+    const Rect2f orbs = FrameGetRect(FrameGetChild(m_hud, HUD_MODE_CHILD_ORBS));
+    EXPECT_FLOAT_EQ(hearts.x0, weapons.x0);
+    EXPECT_FLOAT_EQ(hearts.y0, weapons.y1 + 14);
+    EXPECT_FLOAT_EQ(bar.y0, hearts.y1 + 4);
+    EXPECT_FLOAT_EQ(hearts.x1 - hearts.x0, AgentStatus::AS_SAB_WIDTH);
+    EXPECT_FLOAT_EQ(lives.y0, utilities.y1 + 14);
+    EXPECT_FLOAT_EQ(orbs.x0, lives.x1);
+    EXPECT_FLOAT_EQ(orbs.y0, lives.y0 - 9);
+    EXPECT_FLOAT_EQ(FrameMeasure(m_hud, Coord2f{2560, 400}).x, HUD_MAX_WIDTH);
+    // The counters read zeros without their records (the hero holds none).
+    uint32_t count = 0;
+    const CtlArtPiece* digits = CtlArtGetPieces(FrameGetChild(m_hud, HUD_MODE_CHILD_ORBS), &count);
+    ASSERT_EQ(count, 4u);
+    EXPECT_EQ(digits[0].files[0], AgentStatus::AS_DIGIT_ART_FIRST);
+    EXPECT_EQ(digits[3].files[0], AgentStatus::AS_ORBS_ICON_ART);
+    // Without a character the bars and meters follow nothing.
+    mode->Bind(nullptr);
+    EXPECT_EQ(mode->GetCharacter(), nullptr);
+    FrameDestroy(m_hud);
+    m_hud = 0;
+    HudModeRootSetInstanceTest([] { return true; });
+    MakeMode();
+    ASSERT_TRUE(Has(HUD_MODE_CHILD_HUB));
+    EXPECT_FLOAT_EQ(FrameGetRect(FrameGetChild(m_hud, HUD_MODE_CHILD_HUB)).x0,
+                    FrameGetRect(FrameGetChild(m_hud, HUD_MODE_CHILD_UTILITIES)).x1 + 10);
+}
+
+// One heart is 20 health, six at most, halves rounding up; the hearts draw
+// containers, full and half hearts, and missing hearts past the containers.
+TEST_F(HudModeRootOverHero, TheRetroHeartsCountTwentyHealthAHeart) {
+    const struct {
+        float current, maximum;
+        uint32_t containers, full;
+        bool half;
+    } cases[] = {{130, 130, 6, 6, false}, {45, 50, 3, 2, true}, {0, 0, 0, 0, false},
+                 {-5, 3e9f, 6, 0, false}, {20, 40, 2, 1, false}, {9, 20, 1, 0, true}};
+    for (const auto& c : cases) {
+        const AgentStatus::AsSabHearts h = AgentStatus::AsSabHeartsOf(c.current, c.maximum);
+        EXPECT_EQ(h.containers, c.containers) << c.current << "/" << c.maximum;
+        EXPECT_EQ(h.full, c.full) << c.current << "/" << c.maximum;
+        EXPECT_EQ(h.half, c.half) << c.current << "/" << c.maximum;
+    }
+    MakeMode();
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(187).Packed(SB_HERO).Byte(0).Dword(bits(45)).Dword(bits(50))
+                                     .Dword(0).Dword(0).Dword(0).Dword(0).Dword(0))));
+    Update();
+    Update();
+    uint32_t count = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(FrameGetChild(m_hud, HUD_MODE_CHILD_HEALTH), &count);
+    std::vector<uint32_t> files;
+    for (uint32_t i = 0; i < count; ++i)
+        files.push_back(pieces[i].files[0]);
+    using namespace AgentStatus;
+    EXPECT_EQ(files, (std::vector<uint32_t>{AS_SAB_HEART_CONTAINER, AS_SAB_HEART_CONTAINER, AS_SAB_HEART_CONTAINER,
+                                            AS_SAB_HEART_FULL, AS_SAB_HEART_FULL, AS_SAB_HEART_HALF,
+                                            AS_SAB_HEART_MISSING, AS_SAB_HEART_MISSING, AS_SAB_HEART_MISSING}));
+}
+
+// Configuration entry 101 names the coins (currency 1).
+class CAnnounceConfig final : public IContentConfigTable {
+public:
+    const ContentValueCell* GetValue(uint32_t entry) override {
+        if (entry != QL_ANNOUNCE_COIN_CONFIG)
+            return nullptr;
+        cell = ContentValueInitInteger(1);
+        return &cell;
+    }
+    ContentValueCell cell = {};
+};
+
+class InventoryAnnouncementOverHero : public SkillbarWidgets {
+protected:
+    void SetUp() override {
+        SkillbarWidgets::SetUp();
+        ContentConfigSetTable(&m_config);
+        m_strings.Set(0, QL_ANNOUNCE_TEXT_CURRENCY_COUNT, u"%num1% %str1%");
+        m_frame = FrameCreate(m_parent, 0x10, 2, QlInventoryAnnouncementProc, nullptr);
+        FrameSetPosSize(m_frame, Coord2f{600, 100}, Coord2f{300, 600});
+        Update();
+        m_announce = static_cast<CQlInventoryAnnouncement*>(FrameGetInstance(m_frame));
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_frame);
+        QlInventoryAnnouncementSetCurrencyLook(nullptr);
+        QlInventoryAnnouncementSetQuestItemTest(nullptr);
+        ContentConfigSetTable(nullptr);
+        SkillbarWidgets::TearDown();
+    }
+    CharClient::CCurrencyMgr& Wallet() { return hero->GetPlayer()->GetCurrencyMgr(); }
+    // The entries the queue holds, oldest first.
+    std::vector<QlAnnounceEntryFacts> Entries() const {
+        std::vector<QlAnnounceEntryFacts> out;
+        const uint32_t queue = FrameGetChild(m_frame, QL_ANNOUNCE_CHILD_QUEUE);
+        for (uint32_t code = 0; code < m_announce->GetNextCode(); ++code) {
+            QlAnnounceEntryFacts facts;
+            if (QlAnnounceEntryRead(FrameGetChild(queue, code), &facts))
+                out.push_back(facts);
+        }
+        return out;
+    }
+    CAnnounceConfig m_config;
+    uint32_t m_frame = 0;
+    CQlInventoryAnnouncement* m_announce = nullptr;
+};
+
+// The wallet's gains become coin entries whose pile grows with the amount
+// and currency entries; a loss or an unchanged amount makes none.
+TEST_F(InventoryAnnouncementOverHero, CoinAndCurrencyGainsAreAnnouncedAndLossesAreNot) {
+    ASSERT_NE(m_announce, nullptr);
+    ASSERT_EQ(m_announce->GetCurrencyMgr(), &Wallet());
+    QlInventoryAnnouncementSetCurrencyLook([](uint32_t id, QlCurrencyLook* look) {
+        if (id != 2)
+            return false;
+        look->name = TextEncodeStr(49787).words;
+        look->color = 0xFF8080FF;
+        look->icon = 0x305F8;
+        return true;
+    });
+    Wallet().SetCurrencyAmount(1, 99);     // +99
+    Wallet().SetCurrencyAmount(1, 199);    // +100
+    Wallet().SetCurrencyAmount(1, 10199);  // +10000
+    Wallet().SetCurrencyAmount(1, 50);     // a loss
+    Wallet().SetCurrencyAmount(1, 50);     // unchanged
+    Wallet().SetCurrencyAmount(2, 1);      // one karma: its name alone
+    Wallet().SetCurrencyAmount(2, 3);      // two more
+    Wallet().SetCurrencyAmount(7, 5);      // a currency without a look
+    Update();
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 6u);
+    const struct {
+        FrameProc kind;
+        uint32_t count, icon;
+    } expected[] = {{QlAnnounceCoinEntryProc, 99, QL_ANNOUNCE_COIN_ART_SMALL},
+                    {QlAnnounceCoinEntryProc, 100, QL_ANNOUNCE_COIN_ART_MEDIUM},
+                    {QlAnnounceCoinEntryProc, 10000, QL_ANNOUNCE_COIN_ART_LARGE},
+                    {QlAnnounceCurrencyEntryProc, 1, 0x305F8},
+                    {QlAnnounceCurrencyEntryProc, 2, 0x305F8},
+                    {QlAnnounceCurrencyEntryProc, 5, 0}};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(entries[i].count, expected[i].count) << i;
+        EXPECT_EQ(entries[i].icon, expected[i].icon) << i;
+    }
+    // The currency's texts: its name for one, the count before it for more.
+    const uint32_t queue = FrameGetChild(m_frame, QL_ANNOUNCE_CHILD_QUEUE);
+    const auto text = [&](uint32_t code) {
+        TArray<char16_t> out;
+        CtlTextGetDecodedText(FrameGetChild(FrameGetChild(queue, code), 0), &out);
+        return out.Count() ? std::u16string(out.Data()) : u"";
+    };
+    EXPECT_EQ(text(3).find(u"2 "), std::u16string::npos);
+    EXPECT_EQ(text(4).rfind(u"2 ", 0), 0u);
+    EXPECT_EQ(text(5), u"5");
+}
+
+// Eleven gains keep the ten newest; child codes keep growing; an item of
+// the active quest's list is not announced, any other is, with its count.
+TEST_F(InventoryAnnouncementOverHero, TenEntriesAtMostAndTheQuestsOwnItemsAreLeftOut) {
+    ASSERT_NE(m_announce, nullptr);
+    ASSERT_EQ(m_announce->GetInventory(), hero->GetInventory());
+    for (uint32_t i = 1; i <= 11; ++i)
+        Wallet().SetCurrencyAmount(1, i * 10);
+    Update();
+    // The oldest fades out at once.
+    ASSERT_NE(m_announce->Queue(), nullptr);
+    EXPECT_EQ(m_announce->Queue()->GetCount(), QL_ANNOUNCE_MAX_ITEMS);
+    EXPECT_EQ(m_announce->GetNextCode(), 11u);
+    QlInventoryAnnouncementSetQuestItemTest([](CharClient::CCharacter*, uint32_t def) { return def == 900; });
+    CharClient::CInvItemDef pelt, fang;
+    pelt.id = 900;
+    fang.id = 901;
+    pelt.stackable = fang.stackable = true;
+    CharClient::CInvItem questItem(7001, &pelt, 3), other(7002, &fang, 4);
+    m_announce->AnnounceItem(hero, &questItem, 3);
+    m_announce->AnnounceItem(hero, &other, 4);
+    Update();
+    EXPECT_EQ(m_announce->Queue()->GetCount(), QL_ANNOUNCE_MAX_ITEMS);
+    const auto entries = Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().kind, QlAnnounceItemEntryProc);
+    EXPECT_EQ(entries.back().itemDefId, 901u);
+    EXPECT_EQ(entries.back().count, 4u);
+    EXPECT_EQ(m_announce->GetNextCode(), 12u);
 }
 
 TEST_F(SkillbarWidgets, TheSwapCooldownDarkensAndCountsWhileTheSwapRechargesAndNothingWhenReady) {
