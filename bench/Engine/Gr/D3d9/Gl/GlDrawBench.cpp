@@ -1,12 +1,13 @@
 // Many small draws into one colour and depth target on the OpenGL device, as
 // a frame of the world and the interface makes them: a clear, 128 depth-
-// tested quads from user memory, a present and the wait for the GPU (Vl),
+// tested quads from user memory through a vertex and a pixel shader, a
+// present and the wait for the GPU (Vl),
 // against the same draws made on plain GL with the target attached once and
 // each draw's vertices streamed into one buffer, what any draw from user
 // memory costs (Peer, on the same kind of context). The target is the
-// game's 1280 x 800 with a depth and stencil surface, so that a driver that
-// ends its scene at a changed attachment pays for every tile of it. Both
-// wait for the GPU at the end of the frame: the pair compares real time.
+// game's 1280 x 800 with a depth and stencil surface. Both wait for the GPU
+// at the end of the frame the same way, polling a fence as the device's
+// event query does: the pair compares real time.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "Engine/Gr/D3d9/Gl/GlContext.h"
 #include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/D3d9/Gl/GlFuncs.h"
+#include "Engine/Gr/D3d9/Tok/TokText.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -27,20 +29,24 @@ constexpr uint32_t DRAWS = 128;
 constexpr float QUAD = 32.0f;
 
 struct Coloured {
-    float x, y, z, rhw;
+    float x, y, z, w;  // clip space
     uint32_t color;
 };
 
-// Six corners a quad, pre-transformed, spread over the target, nearer ones
-// later (each passes the depth test).
+// Six corners a quad, spread over the target, nearer ones later (each
+// passes the depth test).
 std::vector<Coloured> Quads() {
     std::vector<Coloured> quads;
+    const auto clipX = [](float x) { return x / WIDTH * 2.0f - 1.0f; };
+    const auto clipY = [](float y) { return 1.0f - y / HEIGHT * 2.0f; };
     for (uint32_t i = 0; i < DRAWS; ++i) {
         const float x = static_cast<float>(i % 32) * 38.0f + 8.0f, y = static_cast<float>(i / 32) * 180.0f + 20.0f;
         const float z = 1.0f - static_cast<float>(i + 1) / (DRAWS + 1);
         const uint32_t color = 0xFF000000u | (i * 0x030507u & 0xFFFFFFu);
-        const Coloured corners[4] = {
-            {x, y, z, 1, color}, {x + QUAD, y, z, 1, color}, {x, y + QUAD, z, 1, color}, {x + QUAD, y + QUAD, z, 1, color}};
+        const Coloured corners[4] = {{clipX(x), clipY(y), z, 1, color},
+                                     {clipX(x + QUAD), clipY(y), z, 1, color},
+                                     {clipX(x), clipY(y + QUAD), z, 1, color},
+                                     {clipX(x + QUAD), clipY(y + QUAD), z, 1, color}};
         const int order[6] = {0, 1, 2, 1, 3, 2};
         for (int k : order)
             quads.push_back(corners[k]);
@@ -69,7 +75,28 @@ void DeviceDraws(benchmark::State& state) {
     IDirect3DQuery9* done = nullptr;
     device->CreateQuery(D3DQUERYTYPE_EVENT, &done);
     const std::vector<Coloured> quads = Quads();
-    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    TArray<uint32_t> vsWords, psWords;
+    D3d9TokError error;
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    if (!D3d9TokAssemble("vs_2_0\ndcl_position v0\ndcl_color v1\nmov oPos, v0\nmov oD0, v1\n", &vsWords, &error) ||
+        !D3d9TokAssemble("ps_2_0\ndcl v0\nmov oC0, v0\n", &psWords, &error) ||
+        device->CreateVertexShader(vsWords.Data(), vsWords.Count(), &vs) != D3D_OK ||
+        device->CreatePixelShader(psWords.Data(), psWords.Count(), &ps) != D3D_OK) {
+        state.SkipWithError("the shaders were not made");
+        return;
+    }
+    TRef<IDirect3DVertexShader9> heldVs = TRef<IDirect3DVertexShader9>::Adopt(vs);
+    TRef<IDirect3DPixelShader9> heldPs = TRef<IDirect3DPixelShader9>::Adopt(ps);
+    static const D3DVERTEXELEMENT9 ELEMENTS[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+                                                 {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                                 D3DDECL_END};
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    device->CreateVertexDeclaration(ELEMENTS, &decl);
+    TRef<IDirect3DVertexDeclaration9> heldDecl = TRef<IDirect3DVertexDeclaration9>::Adopt(decl);
+    device->SetVertexDeclaration(decl);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
     device->SetRenderState(D3DRS_ZENABLE, 1);
     device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
     device->SetRenderState(D3DRS_CULLMODE, 1);
@@ -91,10 +118,9 @@ void DeviceDraws(benchmark::State& state) {
 constexpr const char* PLAIN_VS = R"(#version 330
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColor;
-uniform vec4 uSize;
 out vec4 vColor;
 void main() {
-    gl_Position = vec4(aPosition.x / uSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uSize.y * 2.0, aPosition.z * 2.0 - 1.0, 1.0);
+    gl_Position = vec4(aPosition.xy, aPosition.z * 2.0 - 1.0, aPosition.w);
     vColor = aColor.bgra;
 }
 )";
@@ -137,7 +163,6 @@ void PlainGlDraws(benchmark::State& state) {
     gl.AttachShader(program, fs);
     gl.LinkProgram(program);
     gl.UseProgram(program);
-    gl.Uniform4f(gl.GetUniformLocation(program, "uSize"), static_cast<float>(WIDTH), static_cast<float>(HEIGHT), 0, 0);
     gl.GenVertexArrays(1, &vao);
     gl.BindVertexArray(vao);
     gl.GenBuffers(1, &buffer);
@@ -160,7 +185,11 @@ void PlainGlDraws(benchmark::State& state) {
                                    reinterpret_cast<const void*>(static_cast<uintptr_t>(16)));
             gl.DrawArrays(GL_TRIANGLES, 0, 6);
         }
-        gl.Finish();
+        // The wait the device's event query makes: a fence, polled.
+        const GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        while (gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) == GL_TIMEOUT_EXPIRED) {
+        }
+        gl.DeleteSync(fence);
     }
     state.counters["draws"] = DRAWS;
     gl.DeleteBuffers(1, &buffer);
