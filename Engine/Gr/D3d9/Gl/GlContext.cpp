@@ -35,6 +35,12 @@ void Fail(GlContextFailure* failure, GlContextError error, const char* format, c
 void* EglGetProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 void* SdlGetProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+// The EGL context this thread made current through these contexts. EGL's
+// own answer costs a system call (its dispatch looks for a fork at every
+// entry), and the device asks before each of its calls; a window context
+// made current on the thread clears it.
+thread_local EGLContext t_eglCurrent = EGL_NO_CONTEXT;
+
 class CEglContext final : public CGlContext {
 public:
     CEglContext(EGLDisplay display, EGLContext context)
@@ -42,13 +48,22 @@ public:
     ~CEglContext() override {
         if (eglGetCurrentContext() == m_context)
             eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (t_eglCurrent == m_context)
+            t_eglCurrent = EGL_NO_CONTEXT;
         eglDestroyContext(m_display, m_context);
         // The display is shared by every context of the process (EGL gives
         // the same handle each time) and is left initialised.
     }
-    bool MakeCurrent() override { return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context); }
-    void ReleaseCurrent() override { eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
-    bool IsCurrent() const override { return eglGetCurrentContext() == m_context; }
+    bool MakeCurrent() override {
+        const bool made = eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context);
+        t_eglCurrent = made ? m_context : eglGetCurrentContext();
+        return made;
+    }
+    void ReleaseCurrent() override {
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        t_eglCurrent = EGL_NO_CONTEXT;
+    }
+    bool IsCurrent() const override { return t_eglCurrent == m_context; }
     void SwapBuffers() override {}
     bool SetSwapInterval(int) override { return true; }
     void GetDrawableSize(uint32_t* width, uint32_t* height) override { *width = *height = 0; }
@@ -70,8 +85,14 @@ public:
             SDL_GL_MakeCurrent(m_window, nullptr);
         SDL_GL_DeleteContext(m_context);
     }
-    bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
-    void ReleaseCurrent() override { SDL_GL_MakeCurrent(m_window, nullptr); }
+    bool MakeCurrent() override {
+        t_eglCurrent = EGL_NO_CONTEXT;
+        return SDL_GL_MakeCurrent(m_window, m_context) == 0;
+    }
+    void ReleaseCurrent() override {
+        t_eglCurrent = EGL_NO_CONTEXT;
+        SDL_GL_MakeCurrent(m_window, nullptr);
+    }
     bool IsCurrent() const override { return SDL_GL_GetCurrentContext() == m_context; }
     void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
     bool SetSwapInterval(int interval) override { return SDL_GL_SetSwapInterval(interval) == 0; }
@@ -280,6 +301,8 @@ CGlContext* GlContextCreateForWindow(SDL_Window* window, GlContextFailure* failu
     // Reset notification first (only a reset makes the device lost), then
     // without it for drivers that cannot give it.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
+    // A new context is current on the thread that made it.
+    t_eglCurrent = EGL_NO_CONTEXT;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
     if (!context)

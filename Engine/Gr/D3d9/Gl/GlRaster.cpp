@@ -93,6 +93,7 @@ bool CGlRaster::StartOnThread(void* focusWindow, GlContextFailure* failure) {
     gl.BindVertexArray(m_vao);
     gl.GenFramebuffers(1, &m_drawFbo);
     gl.GenFramebuffers(1, &m_readFbo);
+    ForgetDrawTargets();
     gl.GenSamplers(sizeof(m_samplers) / sizeof(m_samplers[0]), m_samplers);
     gl.GenBuffers(1, &m_streamBuffer);
     gl.GenBuffers(1, &m_indexStream);
@@ -194,6 +195,9 @@ void CGlRaster::ObjectGone(CNullObject* object) {
         const GlFuncs& gl = *m_gl;
         switch (data->kind) {
         case GlObjectData::TEXTURE:
+            // Its name may come back for another texture while the draw
+            // framebuffer still holds this one.
+            ForgetDrawTargets();
             gl.DeleteTextures(1, &data->name);
             break;
         case GlObjectData::BUFFER:
@@ -510,27 +514,42 @@ void CGlRaster::GenerateMips(CNullTextureBase* texture) {
 
 // --- targets ------------------------------------------------------------------------------
 
+CGlRaster::DrawAttachment CGlRaster::AttachmentOf(CNullSurface* surface) {
+    GlObjectData* data = surface ? SurfaceTexture(surface) : nullptr;
+    if (!data || !data->name)
+        return {};
+    return {data->name, FaceTarget(data, surface->m_face), static_cast<GLint>(surface->m_level)};
+}
+
 bool CGlRaster::BindTargets() {
     const GlFuncs& gl = *m_gl;
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
-    GLenum buffers[D3D9_MAX_RENDER_TARGETS];
-    bool any = false;
+    CNullSurface* colors[D3D9_MAX_RENDER_TARGETS];
+    DrawTargets wanted;
     for (uint32_t i = 0; i < D3D9_MAX_RENDER_TARGETS; ++i) {
-        CNullSurface* surface = dynamic_cast<CNullSurface*>(m_device->RenderTargets()[i]);
-        if (surface)
-            SyncSurfaceToGpu(surface);
-        const bool attached = AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, surface);
-        buffers[i] = attached ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
-        any = any || attached;
+        colors[i] = dynamic_cast<CNullSurface*>(m_device->RenderTargets()[i]);
+        if (colors[i])
+            SyncSurfaceToGpu(colors[i]);
+        wanted.color[i] = AttachmentOf(colors[i]);
     }
-    gl.DrawBuffers(D3D9_MAX_RENDER_TARGETS, buffers);
     CNullSurface* depth = dynamic_cast<CNullSurface*>(m_device->DepthStencil());
     if (depth)
         SyncSurfaceToGpu(depth);
+    wanted.depth = AttachmentOf(depth);
+    if (m_drawTargetsKnown && wanted == m_drawTargets)
+        return m_drawTargets.complete;
+    GLenum buffers[D3D9_MAX_RENDER_TARGETS];
+    for (uint32_t i = 0; i < D3D9_MAX_RENDER_TARGETS; ++i) {
+        const bool attached = AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, colors[i]);
+        buffers[i] = attached ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+    }
+    gl.DrawBuffers(D3D9_MAX_RENDER_TARGETS, buffers);
     gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     AttachSurface(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, depth);
-    (void)any;
-    return gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    wanted.complete = gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    m_drawTargets = wanted;
+    m_drawTargetsKnown = true;
+    return wanted.complete;
 }
 
 void CGlRaster::MarkTargetsDrawn() {
@@ -548,6 +567,7 @@ void CGlRaster::MakePendingClear() {
         return;
     m_pendingClear.mask = 0;
     const GlFuncs& gl = *m_gl;
+    ForgetDrawTargets();
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
     for (uint32_t i = 0; i < D3D9_MAX_RENDER_TARGETS; ++i)
         gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
@@ -820,6 +840,7 @@ void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface*
                                     ? ResolveReadSource(attachment, *source->format, from->Image().width,
                                                         from->Image().height, mask)
                                     : 0;
+        ForgetDrawTargets();
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
         for (uint32_t i = 0; i < D3D9_MAX_RENDER_TARGETS; ++i)
             gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);

@@ -165,8 +165,33 @@ private:
     GLuint ResolveReadSource(GLenum attachment, const GlFormat& format, uint32_t width, uint32_t height,
                              GLbitfield mask);
     // Binds the device's targets to the draw framebuffer; false when
-    // target 0 is not there.
+    // target 0 is not there. Targets the framebuffer holds already are not
+    // attached again: on Mesa's software rasteriser attaching the same
+    // targets at every draw doubled the time of a frame of small draws.
     bool BindTargets();
+    // What the draw framebuffer has attached, as BindTargets left it.
+    struct DrawAttachment {
+        GLuint name = 0;
+        GLenum target = 0;
+        GLint level = 0;
+        bool operator==(const DrawAttachment&) const = default;
+    };
+    struct DrawTargets {
+        DrawAttachment color[D3D9_MAX_RENDER_TARGETS];
+        DrawAttachment depth;
+        bool complete = false;
+        bool operator==(const DrawTargets& o) const {
+            for (uint32_t i = 0; i < D3D9_MAX_RENDER_TARGETS; ++i) {
+                if (!(color[i] == o.color[i]))
+                    return false;
+            }
+            return depth == o.depth;
+        }
+    };
+    DrawAttachment AttachmentOf(CNullSurface* surface);
+    // The draw framebuffer's attachments were changed elsewhere, or a
+    // texture they may name was deleted: the next BindTargets attaches all.
+    void ForgetDrawTargets() { m_drawTargetsKnown = false; }
     void MarkTargetsDrawn();
     GlObjectData* BufferOf(CNullBufferBase* buffer);
     void ApplyStates();
@@ -206,6 +231,8 @@ private:
     TArray<GLint> m_binaryFormats;
     TArray<GlStoredBinary> m_binaries;
     PendingClear m_pendingClear;
+    DrawTargets m_drawTargets;
+    bool m_drawTargetsKnown = false;
     std::atomic<bool> m_reset{false};  // written on the GL thread, read by the device's callers
     bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
     bool m_loggedNoProgram = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "Engine/Gr/D3d9/Gl/GlFuncs.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
@@ -48,6 +49,33 @@ TEST_F(GlContextTest, ClearsAndReadsBackAFramebufferObject) {
     m_gl->DeleteFramebuffers(1, &fbo);
     m_gl->DeleteTextures(1, &texture);
     EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The device asks before each call whether its context is current on the
+// calling thread: the answer follows every make and release, per thread.
+TEST_F(GlContextTest, IsCurrentFollowsWhatEachThreadMadeCurrent) {
+    GlContextFailure failure;
+    CGlContext* other = GlContextCreateSurfaceless(&failure);
+    ASSERT_NE(other, nullptr) << failure.reason;
+    // Making a context leaves none current.
+    EXPECT_FALSE(m_context->IsCurrent());
+    ASSERT_TRUE(m_context->MakeCurrent());
+    EXPECT_TRUE(m_context->IsCurrent());
+    EXPECT_FALSE(other->IsCurrent());
+    ASSERT_TRUE(other->MakeCurrent());
+    EXPECT_FALSE(m_context->IsCurrent());
+    EXPECT_TRUE(other->IsCurrent());
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = other->IsCurrent() || m_context->IsCurrent(); }).join();
+    EXPECT_FALSE(elsewhere);
+    other->ReleaseCurrent();
+    EXPECT_FALSE(other->IsCurrent());
+    EXPECT_FALSE(m_context->IsCurrent());
+    ASSERT_TRUE(other->MakeCurrent());
+    GlContextDestroy(other);
+    EXPECT_FALSE(m_context->IsCurrent());
+    ASSERT_TRUE(m_context->MakeCurrent());
+    EXPECT_TRUE(m_context->IsCurrent());
 }
 
 TEST(GlFuncsTest, NamesTheFirstMissingEntryPoint) {

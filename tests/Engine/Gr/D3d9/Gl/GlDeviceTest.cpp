@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
+
+// Drivers differ in handing out the names of deleted objects again; Mesa
+// does it when asked, and these tests ask before its first context, so that
+// a device holding on to a deleted texture's name draws into nothing.
+[[maybe_unused]] const int s_reuseNames = setenv("force_gl_names_reuse", "true", 0);
 
 D3DPRESENT_PARAMETERS Windowed(uint32_t width, uint32_t height) {
     D3DPRESENT_PARAMETERS params{};
@@ -450,6 +456,58 @@ TEST_P(GlDevice, AWholeClearComesBeforeWhatFollowsOnItsOwnTarget) {
     ASSERT_EQ(m_device->SetRenderTarget(0, back.Get()), D3D_OK);
     ASSERT_EQ(m_device->StretchRect(source.Get(), nullptr, back.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
     EXPECT_EQ(Rgb(ReadBack()[5 * 64 + 50]), Rgb(YELLOW));
+}
+
+// Targets kept from draw to draw are not attached again; a change of
+// target, of depth surface, or a target made where a released one was (GL
+// may hand its name out again) still takes the draws.
+TEST_P(GlDevice, DrawsGoToEachTargetAsTargetsChangeAndComeAndGo) {
+    constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, YELLOW = 0xFFFFFF00,
+                       WHITE = 0xFFFFFFFF;
+    TRef<IDirect3DSurface9> back = BackBuffer();
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), D3D_OK);
+    TRef<IDirect3DSurface9> heldDepth = TRef<IDirect3DSurface9>::Adopt(depth);
+    auto target = [&] {
+        IDirect3DSurface9* raw = nullptr;
+        EXPECT_EQ(m_device->CreateRenderTarget(64, 32, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
+        return TRef<IDirect3DSurface9>::Adopt(raw);
+    };
+    RhwVertex left[6], right[6], all[6];
+    Quad(-0.5f, -0.5f, 31.5f, 31.5f, RED, left);
+    Quad(31.5f, -0.5f, 63.5f, 31.5f, BLUE, right);
+    Quad(-0.5f, -0.5f, 63.5f, 31.5f, GREEN, all, 0.25f);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+    TRef<IDirect3DSurface9> first = target();
+    ASSERT_EQ(m_device->SetRenderTarget(0, first.Get()), D3D_OK);
+    // Without a depth surface, then with it again.
+    ASSERT_EQ(m_device->SetDepthStencilSurface(nullptr), D3D_OK);
+    DrawRhw(right, 2);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(depth), D3D_OK);
+    DrawRhw(left, 2);
+    ASSERT_EQ(m_device->SetRenderTarget(0, back.Get()), D3D_OK);
+    DrawRhw(all, 2);
+    std::vector<uint32_t> pixels = Read(first.Get());
+    EXPECT_EQ(Rgb(pixels[16 * 64 + 8]), Rgb(RED));
+    EXPECT_EQ(Rgb(pixels[16 * 64 + 56]), Rgb(BLUE));
+    EXPECT_EQ(Rgb(ReadBack()[16 * 64 + 8]), Rgb(GREEN));
+
+    // The first target goes right after a draw into it; the next one made
+    // (which may get its GL name) takes the draws.
+    ASSERT_EQ(m_device->SetRenderTarget(0, first.Get()), D3D_OK);
+    DrawRhw(left, 2);
+    ASSERT_EQ(m_device->SetRenderTarget(0, back.Get()), D3D_OK);
+    first = TRef<IDirect3DSurface9>();
+    TRef<IDirect3DSurface9> second = target();
+    ASSERT_EQ(m_device->SetRenderTarget(0, second.Get()), D3D_OK);
+    Quad(-0.5f, -0.5f, 31.5f, 31.5f, YELLOW, left, 0.1f);
+    Quad(31.5f, -0.5f, 63.5f, 31.5f, WHITE, right, 0.1f);
+    DrawRhw(left, 2);
+    DrawRhw(right, 2);
+    pixels = Read(second.Get());
+    EXPECT_EQ(Rgb(pixels[16 * 64 + 8]), Rgb(YELLOW));
+    EXPECT_EQ(Rgb(pixels[16 * 64 + 56]), Rgb(WHITE));
+    EXPECT_EQ(Rgb(ReadBack()[16 * 64 + 56]), Rgb(GREEN));
 }
 
 TEST_P(GlDevice, AMultisampledTargetResolvesThroughStretchRect) {
