@@ -42,6 +42,7 @@
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
+#include "Vara/Main/MainDelvanes.h"
 #include "Vara/Main/MainAgentSelection.h"
 #include "Vara/Main/MainInteraction.h"
 #include "Vara/Main/MainAvSelection.h"
@@ -785,6 +786,10 @@ public:
 
     // The scaled dungeon's view stays off for accounts with flag 54.
     bool AccountConfigFlag54() override { return AccountCliTestConfigFlag(54); }
+    // The Delvane HUD entry: the hub's button or the run's status panel.
+    bool MapFlag11() override { return MainDelvanesMap(); }
+    int32_t InstanceLevel() override { return MainDelvanesRunLevel(); }
+    bool SeasonScaledDungeon() override { return MainDelvanesInHub(); }
     // The compass's corner, size and room come from the compass manager.
     bool CompassAtTop() override { return Ui::Compass::CompassIsAtTop(); }
     Coord2f CompassSize() override { return Ui::CompassManager()->GetSize(); }
@@ -1510,6 +1515,8 @@ void MainGameplayInstall() {
         MainInteractionInstall();
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
         MainWorldRenderSetDecalDraw(DrawWorld);
+        // The Delvanes' HUD entry and dialogs.
+        MainDelvanesInstall();
         ScnDialogPanel menu;
         menu.proc = DlgVaraMenuProc;
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
@@ -1600,6 +1607,7 @@ void MainGameplayUninstall() {
     MainAvSelectionRemove();
     if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
+        MainDelvanesUninstall();
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         DlgGuildInviteShutDown();
