@@ -74,6 +74,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
+#include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
@@ -170,6 +171,10 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_MAP_ENTRY_NOTICE_DIALOG    ? "the map entry notice"
                : dialogId == DLG_MAP_ENTRY_POPUP_DIALOG     ? "the map entry condition popup"
                : dialogId == DLG_WAYPOINT_DIALOG            ? "the waypoint travel confirmation"
+               : dialogId == Ui::Delvanes::DELVANE_DIALOG_ID        ? "the Delvane dialog"
+               : dialogId == Ui::Delvanes::DELVANE_LAUNCHER_ID      ? "the Delvane launcher"
+               : dialogId == Ui::Delvanes::DELVANE_HUB_ADJUSTER_ID  ? "the Delvane hub adjuster"
+               : dialogId == Ui::Delvanes::DELVANE_SUMMARY_ID       ? "the Delvane score summary"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {

@@ -66,6 +66,7 @@ class ILchSource {
 public:
     virtual void Enter() = 0;
     virtual void Close() = 0;
+    // Coded text, or null for none.
     virtual const char16_t* GetDescription() = 0;
     virtual const char16_t* GetEnterLabel() = 0;
 
@@ -254,7 +255,7 @@ public:
         AccountCliRegisterFeatureNotify(this);
         if (const char16_t* description = m_source ? m_source->GetDescription() : nullptr) {
             Text(m_frameId, STYLES, LCH_ROOT_DESCRIPTION, 4);
-            SetLiteral(FrameGetChild(m_frameId, LCH_ROOT_DESCRIPTION), description);
+            CtlTextSetCodedText(FrameGetChild(m_frameId, LCH_ROOT_DESCRIPTION), description);
         }
         CtlCreateParam param{this, 0};
         FrameCreate(m_frameId, CHILD_STYLES | FRAME_STYLE_INSTANCE_PRESET, LCH_ROOT_SELECTOR, LchScaleSelectorProc, &param);
@@ -402,7 +403,11 @@ public:
             FrameClose(m_frameId);
             return;
         }
-        StrCopy(m_description, offer.description, 256);
+        // The entry's description, else the offer's words.
+        if (m_entry.description)
+            TextSetBufferStr(&m_description, m_entry.description);
+        else if (offer.description[0])
+            UiLiteral(&m_description, offer.description);
         if ((m_instance = InstanceClientContext()))
             m_instance->AddListener(static_cast<InstanceClient::IContextNotify*>(this));
         DressDialog(m_frameId, offer.name[0] ? offer.name : u"Delvane");
@@ -429,7 +434,7 @@ private:
         FrameClose(m_frameId);
     }
     void Close() override { FrameClose(m_frameId); }
-    const char16_t* GetDescription() override { return m_description[0] ? m_description : nullptr; }
+    const char16_t* GetDescription() override { return m_description.Count() ? m_description.Data() : nullptr; }
     const char16_t* GetEnterLabel() override { return u"Enter the Delvane"; }
     void OnJoinableEnded(int groupIndex) override {
         if (groupIndex == m_group)
@@ -438,7 +443,7 @@ private:
 
     InstanceClient::InsEntryDef m_entry;
     int m_group = InstanceClient::JOINABLE_NONE;
-    char16_t m_description[256] = {};
+    TArray<char16_t> m_description;
     InstanceClient::CContext* m_instance = nullptr;
     bool m_held = false;
 };
