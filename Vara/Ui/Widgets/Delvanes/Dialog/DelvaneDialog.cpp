@@ -182,8 +182,11 @@ public:
         layout->BeginColumn(GROUP);
         layout->BeginRow(GROUP);
         layout->BeginColumn(GROUP);
-        for (uint32_t code : {DELVANE_HUD_BAR, DELVANE_HUD_SCORE, DELVANE_HUD_LEVEL})
-            layout->AddFrame(code, CHILD);
+        // The markers hang below the bar's lower edge: room for them.
+        layout->AddFrame(DELVANE_HUD_BAR, CHILD);
+        layout->AddSpace(8, SPACER);
+        layout->AddFrame(DELVANE_HUD_SCORE, CHILD);
+        layout->AddFrame(DELVANE_HUD_LEVEL, CHILD);
         layout->End();
         layout->End();
         layout->AddSpace(0, SPACER);

@@ -7,7 +7,6 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
-#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlGameScroll.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
@@ -20,8 +19,7 @@ namespace ScaleListFile {
 
 constexpr uint32_t VIEW_STYLES = 0x52030, LIST_STYLES = 0x30, ROW_STYLES = 0x30, CHILD_STYLES = 0x30;
 constexpr uint32_t MOUSE_INPUT = 0x11F;
-constexpr uint32_t ROW = 0x112, LEFT_SPACE = 0x4;
-constexpr uint32_t COMPLETED_ART = 0x010302C5, OPEN_ART = 0x0105592F;
+constexpr uint32_t ROW_LEFT = 0x114, ROW_CHILD = 0x94, LEFT_SPACE = 0x4;
 constexpr float ICON = 32;
 constexpr uint32_t DONE_COLOR = 0xFF6FD06F, OPEN_COLOR = 0xFF606060, GAMBIT_COLOR = 0xFFB08CF0;
 
@@ -45,25 +43,35 @@ public:
 
     void BuildLayout(CtlWidgetLayout* layout) override {
         layout->Clear();
-        layout->BeginRow(ROW);
-        layout->AddFrameSized(SCL_ENTRY_MARK, ROW, Coord2f{ICON, ICON}, CTL_DIMS_FIXED);
+        layout->BeginRow(ROW_LEFT);
+        layout->AddFrameSized(SCL_ENTRY_MARK, ROW_CHILD, Coord2f{ICON - 8, ICON - 8}, CTL_DIMS_FIXED);
         layout->AddSpace(4, LEFT_SPACE);
         for (uint32_t code : {SCL_ENTRY_SCALE, SCL_ENTRY_ISLAND, SCL_ENTRY_FIGURE})
-            layout->AddFrame(code, ROW);
-        for (uint32_t g = 0; g < DELVANE_GAMBITS_MAX; ++g)
-            layout->AddFrameSized(SCL_ENTRY_GAMBIT_FIRST + g, ROW, Coord2f{ICON, ICON}, CTL_DIMS_FIXED);
+            if (FrameGetChild(m_frameId, code)) {
+                layout->AddFrame(code, ROW_CHILD);
+                layout->AddSpace(8, LEFT_SPACE);
+            }
+        for (uint32_t g = 0; g < DELVANE_GAMBITS_MAX; ++g) {
+            layout->AddSpace(2, LEFT_SPACE);
+            layout->AddFrameSized(SCL_ENTRY_GAMBIT_FIRST + g, ROW_CHILD, Coord2f{ICON - 4, ICON - 4}, CTL_DIMS_FIXED);
+        }
         layout->End();
+    }
+
+    // A row is as wide as the list.
+    void OnMeasure(FrameMeasureRecord* record) override {
+        CCtlController::OnMeasure(record);
+        if (record->maxWidth > 0 && record->maxWidth < 100000)
+            record->nativeSize->x = record->maxWidth;
     }
 
     void SetScale(bool completed, const DelvaneScale& scale) {
         if (auto* mark = SimpleImageGet(FrameGetChild(m_frameId, SCL_ENTRY_MARK))) {
-            // The art of the marks may be absent from the archive: each mark
-            // is also drawn in its colour.
-            if (completed)
-                mark->SetImageWhole(CtlArtFileName(COMPLETED_ART).chars, Coord2f{32, 32});
-            else
-                mark->SetImageWhole(CtlArtFileName(OPEN_ART).chars, Coord2f{15, 15});
+            // The archive holds no art for the marks: each is a square in
+            // its colour, the open one smaller.
+            mark->SetFill();
             mark->SetColor(completed ? DONE_COLOR : OPEN_COLOR);
+            mark->SetArtworkDims(completed ? Coord2f{24, 24} : Coord2f{15, 15});
         }
         char16_t text[96];
         StrPrintf(text, 96, u"Scale %u", scale.scale);

@@ -10,7 +10,6 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Controls/CtlInstance.h"
-#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
@@ -24,10 +23,9 @@ namespace ScoreBarFile {
 
 constexpr uint32_t CHILD_STYLES = 0x30;
 constexpr uint32_t COLUMN = 146, FILL = 276, BACK = 20;
-constexpr uint32_t METER_BACK_ART = 0x010AA3B9, METER_FILL_ART = 0x010AA3B8;
 constexpr float METER_ART_W = 332, METER_ART_H = 64;
 constexpr float FULL_CHANGE_PER_SECOND = 0.2f;
-constexpr uint32_t BACK_COLOR = 0xC0202830, FILL_COLOR = 0xFFE0B040;
+constexpr uint32_t BACK_COLOR = 0xFF3A4450, FILL_COLOR = 0xFFE0B040;
 constexpr uint32_t PIP_COLORS[11] = {0, 0xFFFFD040, 0, 0, 0xFF705820, 0, 0xFFFF5040, 0xFF702020, 0, 0xFFF0F0F0, 0xFF606060};
 constexpr float PIP_W = 12, PIP_H = 20;
 
@@ -36,9 +34,10 @@ constexpr float PIP_W = 12, PIP_H = 20;
 class CScoreMeter final : public CCtlController {
 public:
     void OnCreate(void*) override {
+        // The archive holds no art for the meter: its ground and its fill
+        // are plain quads in their colours.
         if (auto* back = CtlInstanceCreateChild<SimpleImage>(m_frameId, CHILD_STYLES, 0, nullptr)) {
-            back->SetImage(CtlArtFileName(METER_BACK_ART).chars, Coord2f{METER_ART_W, METER_ART_H},
-                           Rect2f{0, 3, 331, 63});
+            back->SetFill();
             back->SetColor(BACK_COLOR);
             FrameSetDepth(FrameGetChild(m_frameId, 0), 0);
         }
@@ -52,8 +51,9 @@ public:
         layout->End();
     }
     void OnArrange(FrameArrangeRecord* record) override {
-        CCtlController::OnArrange(record);
-        // The fill covers the part of the meter the score reached.
+        // The ground covers the meter, the fill the part the score reached.
+        if (const uint32_t back = FrameGetChild(m_frameId, 0))
+            FrameSetPosSize(back, Coord2f{0, 0}, Coord2f{record->width, record->height});
         const float w = record->width * m_percent;
         if (const uint32_t fill = FrameGetChild(m_frameId, 1))
             FrameSetPosSize(fill, Coord2f{0, 0}, Coord2f{w, record->height});
@@ -65,8 +65,7 @@ public:
         ASSERTMSG(p >= 0.0f && p <= 1.0f, "(perc >= 0.0f) && (perc <= 1.0f)");
         m_percent = std::clamp(p, 0.0f, 1.0f);
         if (auto* fill = SimpleImageGet(FrameGetChild(m_frameId, 1))) {
-            fill->SetImage(CtlArtFileName(METER_FILL_ART).chars, Coord2f{METER_ART_W, METER_ART_H},
-                           Rect2f{0, 3, 331 * m_percent, 63});
+            fill->SetFill();
             fill->SetColor(FILL_COLOR);
         }
         FrameInvalidateArrange(m_frameId);
@@ -164,7 +163,9 @@ public:
                 left = 0;
             if (left + w > W)
                 left -= left + w - W;
-            FrameSetPosSize(marker, Coord2f{left, r.y1 - 0.64f * h}, Coord2f{w, h});
+            // Up from y0 (y grows upward): the marker straddles the meter's
+            // lower edge.
+            FrameSetPosSize(marker, Coord2f{left, r.y0 - 0.36f * h}, Coord2f{w, h});
         }
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {

@@ -25,7 +25,7 @@ namespace SummaryFile {
 
 constexpr uint32_t STYLES = 0x30, CHILD_STYLES = 0x30;
 constexpr uint32_t MOUSE_INPUT = 0x11F;
-constexpr uint32_t ROW = 0x112, LEFT_SPACE = 0x4;
+constexpr uint32_t ROW = 0x112, ROW_CHILD = 0x94, LEFT_SPACE = 0x4;
 constexpr uint32_t TOTAL_COLOR = 0xFFFFD700, NEGATIVE_COLOR = 0xFFFF4040;
 constexpr uint32_t HIGHLIGHT = 0xFFFFEAB8, PLAIN = 0xFFB4B4B4;
 constexpr uint32_t PANEL_COLOR = 0xC0182028;
@@ -59,15 +59,15 @@ void Backdrop(uint32_t parent, uint32_t code) {
     }
 }
 
-// The children fill the panel over its backdrop.
+// The children down the panel from its top (y grows upward).
 void StackDown(uint32_t frame, const FrameArrangeRecord& r, std::initializer_list<uint32_t> codes, float line) {
-    float y = 0;
+    float top = r.height - 4;
     for (uint32_t code : codes) {
         const uint32_t child = FrameGetChild(frame, code);
         if (!child)
             continue;
-        FrameSetPosSize(child, Coord2f{8, y + 4}, Coord2f{r.width - 16, line});
-        y += line + 4;
+        FrameSetPosSize(child, Coord2f{8, top - line}, Coord2f{r.width - 16, line});
+        top -= line + 4;
     }
 }
 
@@ -94,7 +94,7 @@ public:
             m_instance->RemoveListener(static_cast<InstanceClient::IInfiniteDungeonNotify*>(this));
         m_instance = nullptr;
     }
-    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{260, 120}; }
+    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{140, 110}; }
     void OnArrange(FrameArrangeRecord* record) override {
         FrameSetPosSize(FrameGetChild(m_frameId, SS_TOTAL_IMAGE), Coord2f{0, 0}, Coord2f{record->width, record->height});
         StackDown(m_frameId, *record, {SS_TOTAL_TEXT, SS_TOTAL_LINE}, 36);
@@ -165,16 +165,18 @@ public:
         Highlight(1);
         FrameSetTimer(m_frameId, TIMER_CHOICE, SS_TOTAL_DELAY_SECONDS);
     }
-    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{360, 160}; }
+    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{250, 130}; }
     void OnArrange(FrameArrangeRecord* record) override {
         FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_IMAGE), Coord2f{0, 0}, Coord2f{record->width, record->height});
         const float half = record->width / 2;
-        FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_LABEL_1), Coord2f{8, 4}, Coord2f{half - 8, 24});
-        FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_LABEL_2), Coord2f{half, 4}, Coord2f{half - 8, 24});
+        // The labels along the top, the panels under them, the bar at the
+        // bottom (y grows upward).
+        const float top = record->height - 28;
+        FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_LABEL_1), Coord2f{8, top}, Coord2f{half - 8, 24});
+        FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_LABEL_2), Coord2f{half, top}, Coord2f{half - 8, 24});
         for (uint32_t code : {SS_CHOICE_FIRST, SS_CHOICE_SEASON})
-            FrameSetPosSize(FrameGetChild(m_frameId, code), Coord2f{8, 36}, Coord2f{record->width - 16, 60});
-        FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_PROGRESS), Coord2f{8, record->height - 28},
-                        Coord2f{record->width - 16, 16});
+            FrameSetPosSize(FrameGetChild(m_frameId, code), Coord2f{8, top - 64}, Coord2f{record->width - 16, 60});
+        FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_PROGRESS), Coord2f{8, 8}, Coord2f{record->width - 16, 16});
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId == FRAME_MSG_TIMER && static_cast<const FrameTimerRecord*>(in)->id == TIMER_CHOICE) {
@@ -256,14 +258,15 @@ public:
         if (const uint32_t close = FrameCreate(m_frameId, STYLES, SS_RESULTS_CLOSE, CtlBtnNormalProc, label.Data()))
             FrameSetMouseInput(close, MOUSE_INPUT);
     }
-    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{380, 220}; }
+    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{270, 200}; }
     void OnArrange(FrameArrangeRecord* record) override {
         FrameSetPosSize(FrameGetChild(m_frameId, SS_RESULTS_IMAGE), Coord2f{0, 0}, Coord2f{record->width, record->height});
-        FrameSetPosSize(FrameGetChild(m_frameId, SS_RESULTS_CHOICE), Coord2f{10, 10},
+        // The choice panel above, the close button in the bottom right.
+        FrameSetPosSize(FrameGetChild(m_frameId, SS_RESULTS_CHOICE), Coord2f{10, 50},
                         Coord2f{record->width - 20, record->height - 60});
         if (const uint32_t close = FrameGetChild(m_frameId, SS_RESULTS_CLOSE)) {
             const Coord2f n = FrameGetNativeSizeOrZero(close);
-            FrameSetPosSize(close, Coord2f{record->width - n.x - 10, record->height - n.y - 10}, n);
+            FrameSetPosSize(close, Coord2f{record->width - n.x - 10, 10}, n);
         }
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
@@ -303,9 +306,9 @@ public:
     }
     void BuildLayout(CtlWidgetLayout* layout) override {
         layout->BeginRow(ROW);
-        layout->AddFrame(SS_SUMMARY_TOTAL, ROW);
+        layout->AddFrame(SS_SUMMARY_TOTAL, ROW_CHILD);
         layout->AddSpace(10, LEFT_SPACE);
-        layout->AddFrame(SS_SUMMARY_RESULTS, ROW);
+        layout->AddFrame(SS_SUMMARY_RESULTS, ROW_CHILD);
         layout->End();
     }
 
