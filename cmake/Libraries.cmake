@@ -692,6 +692,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump
                tools/ContentServer/ContentSetItems.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpAlerts.cpp tools/UiDump/UiDumpAlertsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsI.cpp tools/UiDump/UiDumpDialogsIScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDelvanes.cpp tools/UiDump/UiDumpDelvanesScene.cpp)
 # The HUD form's characters come from the game peer's messages over a local
 # game connection.
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)
@@ -1205,6 +1206,7 @@ if(TARGET vara_ui_tests)
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpSkillbarScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpAlertsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsIScene.cpp)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDelvanesScene.cpp)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_MENUS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-menus.txt"
                              VL_UI_DUMP_CONVERSATION_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-conversation.txt"
@@ -1214,7 +1216,8 @@ if(TARGET vara_ui_tests)
                              VL_UI_DUMP_DIALOGS_I_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-dialogs-i.txt"
                              VL_UI_DUMP_DIALOGS_II_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-dialogs-ii.txt"
                              VL_UI_DUMP_ALERTS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-alerts.txt"
-                             VL_UI_DUMP_OPTIONS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-options.txt")
+                             VL_UI_DUMP_OPTIONS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-options.txt"
+                             VL_UI_DUMP_DELVANES_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-delvanes.txt")
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)

@@ -43,6 +43,7 @@
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
+#include "Vara/Main/MainDelvanes.h"
 #include "Vara/Main/MainAgentSelection.h"
 #include "Vara/Main/MainInteraction.h"
 #include "Vara/Main/MainAvSelection.h"
@@ -75,6 +76,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
+#include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
@@ -179,6 +181,10 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_MAP_ENTRY_NOTICE_DIALOG    ? "the map entry notice"
                : dialogId == DLG_MAP_ENTRY_POPUP_DIALOG     ? "the map entry condition popup"
                : dialogId == DLG_WAYPOINT_DIALOG            ? "the waypoint travel confirmation"
+               : dialogId == Ui::Delvanes::DELVANE_DIALOG_ID        ? "the Delvane dialog"
+               : dialogId == Ui::Delvanes::DELVANE_LAUNCHER_ID      ? "the Delvane launcher"
+               : dialogId == Ui::Delvanes::DELVANE_HUB_ADJUSTER_ID  ? "the Delvane hub adjuster"
+               : dialogId == Ui::Delvanes::DELVANE_SUMMARY_ID       ? "the Delvane score summary"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
@@ -871,6 +877,10 @@ public:
 
     // The scaled dungeon's view stays off for accounts with flag 54.
     bool AccountConfigFlag54() override { return AccountCliTestConfigFlag(54); }
+    // The Delvane HUD entry: the hub's button or the run's status panel.
+    bool MapFlag11() override { return MainDelvanesMap(); }
+    int32_t InstanceLevel() override { return MainDelvanesRunLevel(); }
+    bool SeasonScaledDungeon() override { return MainDelvanesInHub(); }
     // The compass's corner, size and room come from the compass manager.
     bool CompassAtTop() override { return Ui::Compass::CompassIsAtTop(); }
     Coord2f CompassSize() override { return Ui::CompassManager()->GetSize(); }
@@ -1617,6 +1627,8 @@ void MainGameplayInstall() {
         MainInteractionInstall();
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
         MainWorldRenderSetDecalDraw(DrawWorld);
+        // The Delvanes' HUD entry and dialogs.
+        MainDelvanesInstall();
         ScnDialogPanel menu;
         menu.proc = DlgVaraMenuProc;
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
@@ -1707,6 +1719,7 @@ void MainGameplayUninstall() {
     MainAvSelectionRemove();
     if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
+        MainDelvanesUninstall();
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         DlgGuildInviteShutDown();

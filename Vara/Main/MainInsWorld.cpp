@@ -6,10 +6,14 @@
 
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
 
 namespace MainInsWorldFile {
+
+// The dialog manager's slot of the Delvane score summary (dialog 34).
+constexpr uint32_t DELVANE_SUMMARY_SLOT = 49;
 
 const CharClient::CCharacter* Controlled() {
     const CharClient::CContext* characters = CharClientContext();
@@ -29,6 +33,12 @@ public:
     uint32_t GetInstanceEntryValue(const void* entryDef) override {
         InstanceClient::InsEntryDef def;
         return InstanceClient::InsEntryDefRead(entryDef, &def) ? def.id : 0;
+    }
+    // The run's score breakdown arrived: the score summary opens (its
+    // total panel then hears the breakdown).
+    void OnDialog49() override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: Delvane: the run's score breakdown arrived, the summary opens");
+        Ui::DialogManagerGet()->Open(DELVANE_SUMMARY_SLOT);
     }
 };
 

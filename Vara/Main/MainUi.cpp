@@ -8,11 +8,13 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/EvtGr/EvtGr.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Main/MainClient.h"
@@ -35,6 +37,7 @@
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 #include "Vara/View/ViewContext.h"
 
@@ -150,6 +153,23 @@ void ServicePlay(unsigned service, bool start) {
     }
 }
 
+// Two display modes refused: the game goes on in a window as large as the
+// largest mode the display offers (its desktop), and says so.
+void FallBackToWindow() {
+    uint32_t width = 0, height = 0;
+    for (uint32_t index = 0; index < 256; ++index) {
+        uint32_t w = 0, h = 0, bits = 0, refresh = 0;
+        if (!GrDeviceEnumDisplayMode(0, index, &w, &h, &bits, &refresh) || !w || !h)
+            break;
+        if (uint64_t{w} * h > uint64_t{width} * height)
+            width = w, height = h;
+    }
+    GraphicSettings::CContext* gs = GsContextGet();
+    if (gs && width && height)
+        gs->SetWindowSize(GraphicSettings::Pair{static_cast<int32_t>(width), static_cast<int32_t>(height)});
+    ConsoleLine(CONSOLE_OUT, "Vl2: options: graphics: no display mode took, a window of %u x %u", width, height);
+}
+
 }  // namespace
 
 void MainUiContextStart() {
@@ -211,6 +231,13 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     options.averagePing = AveragePing;
     options.report = [](const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: options: %s", line); };
     OptionDialogSetHooks(options);
+    // The graphics page: the address space the process may use (RLIMIT_AS)
+    // for its top texture and model choices, and after a second refused
+    // display mode a window as large as the display's largest mode.
+    OptionGraphicsHooks graphics;
+    graphics.addressSpaceMb = [] { return uint64_t{PerfGet(PERF_VIRTUAL_TOTAL_MB)}; };
+    graphics.fallBackToWindow = FallBackToWindow;
+    OptionGraphicsSetHooks(graphics);
     UiRootSetOptionsPage(OptionDialogProc);
     ui->VaraInitialize();
     s_rootFrame = UiRootFrame();
@@ -230,6 +257,7 @@ void MainUiStop() {
         return;
     s_uiRunning = false;
     UiRootSetOptionsPage(nullptr);
+    OptionGraphicsSetHooks({});
     OptionDialogSetHooks({});
     s_sceneDrawn = nullptr;
     s_rootFrame = 0;

@@ -7,6 +7,7 @@
 // join, the map load into the world and gameplay, until the player quits.
 // A tour (VL_RUN_TOUR) plays a player's input over it.
 
+#include "Vara/Main/MainDelvanes.h"
 #include "Vara/Main/MainView.h"
 
 #include "Core/Basics/Str.h"
@@ -889,6 +890,7 @@ void PlayWorldStep(void*, const View::ViewStepArgs& args) {
     if (s_play->worldCamera)
         s_play->worldCamera->Step(seconds);
     MainInsWorldStep();
+    MainDelvanesStep();
 }
 
 // The loader has the map file's bytes in the thunk (or failed to): the

@@ -1085,6 +1085,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Packed(1)
                                      .Bytes() +
                                  MsgPeerWriter(703).Packed(GAME_PEER_ENTRY_VOTE).Packed(CONTENT_SET_ENTRY_FEN_STORY).Packed(3).Bytes());
+                } else if (m.Text(0) == u"/delvane") {
+                    // A Delvane's entrance: an offer of group 7 with its one
+                    // entry, without key or level (the launcher's).
+                    Say("a Delvane's offer of group 7 sent (678, 677, 679)");
+                    session.Send(GamePlayPeerInstanceOffer(7, {{CONTENT_SET_ENTRY_DELVANE, u"Delvane"}}));
                 } else if (m.Text(0) == u"/removal") {
                     Say("the instance's removal notice sent (676)");
                     session.Send(MsgPeerWriter(676).Bytes());
@@ -1204,6 +1209,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_INSTANCE_JOIN:
                 Say("the client joins group " + std::to_string(m.U(0)) + " by entry " + std::to_string(m.U(1)) +
                     " (value " + std::to_string(m.U(3)) + ", byte " + std::to_string(m.U(4)) + ") (225)");
+                // The Delvane's entrance: the join with its scale, byte for byte.
+                if (m.U(0) == 7)
+                    Say("the client enters the Delvane at scale " + std::to_string(m.U(2)) + " with team " +
+                        std::to_string(m.U(6)) + ": " + VaraCharHex(m.wire) + " (225)");
                 // The first offer answered, the dungeon of the Fens is offered.
                 if (m_options.instanceOffer && m.U(0) == 3) {
                     Say("a dungeon offer of group 4 with its story and repeatable modes sent");

@@ -446,6 +446,7 @@ constexpr SetText SET_TEXTS[] = {
     {59852, u"Story mode"},
     {59850, u"Explore mode"},
     {CONTENT_SET_TEXT_FEN_DUNGEON, u"Flooded vaults under the Fens, where the drowned miller keeps his hoard."},
+    {CONTENT_SET_TEXT_DELVANE, u"Stairs down into the Delvanes: every scale deeper, every island harder."},
     // The guild hall join dialog.
     {630486, u"Whose guild hall to enter:"},
     {628993, u"%str1%: %str2%"},

@@ -135,6 +135,10 @@ constexpr uint32_t CONTENT_SET_ENTRY_GUILD_HALL = 305;
 constexpr uint32_t CONTENT_SET_CONFIG_DEFAULT_MAP = 469;
 // Two parallel copies of the Fens map (kind 6), offered after the halls.
 constexpr uint32_t CONTENT_SET_ENTRY_FEN_COPY_1 = 306, CONTENT_SET_ENTRY_FEN_COPY_2 = 307;
+// A Delvane's entrance (kind 4), offered when the client asks with the
+// command "/delvane", with its description.
+constexpr uint32_t CONTENT_SET_ENTRY_DELVANE = 308;
+constexpr uint32_t CONTENT_SET_TEXT_DELVANE = 640961;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
 // The companion definitions of the hero's pets in its kennel's two land

@@ -157,7 +157,8 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
          CONTENT_SET_TEXT_FEN_DUNGEON},
         {CONTENT_SET_ENTRY_GUILD_HALL, u"Instances.Guild Hall", INSTANCE_ENTRY_GUILD_HALL, 0},
         {CONTENT_SET_ENTRY_FEN_COPY_1, u"Instances.Fens Copy 1", INSTANCE_ENTRY_PARALLEL_COPY, CONTENT_SET_TEXT_FEN_DUNGEON},
-        {CONTENT_SET_ENTRY_FEN_COPY_2, u"Instances.Fens Copy 2", INSTANCE_ENTRY_PARALLEL_COPY, CONTENT_SET_TEXT_FEN_DUNGEON}};
+        {CONTENT_SET_ENTRY_FEN_COPY_2, u"Instances.Fens Copy 2", INSTANCE_ENTRY_PARALLEL_COPY, CONTENT_SET_TEXT_FEN_DUNGEON},
+        {CONTENT_SET_ENTRY_DELVANE, u"Instances.Delvane", INSTANCE_ENTRY_DUNGEON_INFINITE, CONTENT_SET_TEXT_DELVANE}};
     for (const auto& entry : entries) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             CONTENT_TYPE_INSTANCE_ENTRY, global, nullptr, 0, entry.id, entry.name, nullptr, INSTANCE_ENTRY_BYTES));

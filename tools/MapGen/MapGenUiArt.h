@@ -923,6 +923,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The contacts dialog's tab icons: friends, group finding, followers, blocked.
     for (uint32_t packed : {0x01030952u, 0x01030954u, 0x01030950u, 0x0103094Eu})
         pieces.push_back({MapGenUiPacked(packed), 64, 64, L::ICON});
+    // The Delvane dialog's tab icons: the leaderboard, the scale list.
+    for (uint32_t packed : {0x0103097Bu, 0x0103097Fu})
+        pieces.push_back({MapGenUiPacked(packed), 64, 64, L::ICON});
     // The icons the game content's skills and item name.
     pieces.push_back({CONTENT_SET_ICON_MEND, 64, 64, L::SKILL_MEND});
     pieces.push_back({CONTENT_SET_ICON_BOLT, 64, 64, L::SKILL_BOLT});

@@ -23,7 +23,8 @@
 // with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
 // with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp),
-// with --options the graphics options and a display change's confirmation (UiDumpOptions.cpp).
+// with --options the graphics options and a display change's confirmation (UiDumpOptions.cpp);
+// with --delvanes the Delvane panels and the gem purchase confirmation (UiDumpDelvanes.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,7 @@
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
+#include "tools/UiDump/UiDumpDelvanes.h"
 #include "tools/UiDump/UiDumpOptions.h"
 #include "tools/UiDump/UiDumpWidgets.h"
 #include "tools/UiDump/UiDumpWorldMap.h"
@@ -250,6 +252,8 @@ int main(int argc, char** argv) {
         UiDumpWorldMapRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--options"))
         UiDumpOptionsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--delvanes"))
+        UiDumpDelvanesRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -323,13 +323,14 @@ std::string PlayDialogTranscript(const std::string& out) {
         "the command /entry-vote", "the command /removal", "vote 70", "the party's vote ends", "the queue for map",
         "answers the queue prompt", "the player is queued", "answers the ready place", "megaphone line",
         "Rowan asks", "answers vote 21", "Rowan accepts", "removal notice", "returns to its last public map",
-        "VIP time", "VIP skill", "the hero is defeated", "rallies the defeated hero",
+        "VIP time", "VIP skill", "the hero is defeated", "rallies the defeated hero", "the command /delvane",
+        "enters the Delvane",
     };
     static const char* const DIALOGS[] = {
         "the instance join dialog", "the vote dialog", "the map queue's prompt", "the map queue's ready dialog",
         "the megaphone", "the guest completion dialog", "the instance entry vote", "the instance removal dialog",
         "the instance boundary notice", "the instance closing notice", "the map entry notice",
-        "the map entry condition popup", "the waypoint travel confirmation",
+        "the map entry condition popup", "the waypoint travel confirmation", "the Delvane launcher",
     };
     constexpr char ARRIVAL[] = "Vl2: the map entry notice opens";
     std::string server = "# The game server\n", client;

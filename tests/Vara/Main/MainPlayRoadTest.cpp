@@ -1053,6 +1053,23 @@ TEST(MainPlayScenesTest, TheToursNewDisplayModeIsKeptOnceAndRevertedWhenItsConfi
     EXPECT_EQ(out.find("Vl2: options: graphics: display mode refused"), std::string::npos) << out;
 }
 
+// A Delvane's entrance the game server offers opens the launcher (dialog
+// 33), whose enter button sends the join of the offer's group with the
+// chosen scale (225), and closes it.
+TEST(MainPlayScenesTest, TheToursDelvaneEntranceOpensTheLauncherWhoseEnterSendsTheJoinWithItsScale) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: a Delvane's offer of group 7 sent (678, 677, 679)\n",
+                                   "Vl2: the Delvane launcher opens\n",
+                                   "vl2-login-server: the client enters the Delvane at scale 1 with team 0: "
+                                   "e10007340101000000000000000000000000000000000000000000000000000000000000000000000000 (225)\n",
+                                   "Vl2: the Delvane launcher closes\n", "Vl2: the tour is at its end\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
 // Ctrl and the right button on a skill bar slot make it the auto slot, and
 // again take it back: the game server hears the slot, then -1 (145).
 TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSlotThatTheGameServerHears) {

@@ -1,0 +1,456 @@
+// The Delvane panels on a scene frame with the interface's dialog manager:
+// the dialog's tabs and the tab it remembers, the HUD entry and its status
+// panel, the score bar's animation and markers, the launcher's and the hub
+// adjuster's selection and requests, and the score summary's timings.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlDropList.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlDialogTabs.h"
+#include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Instance/InsConst.h"
+#include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
+
+namespace DelvaneTestFile {
+
+using namespace Ui::Delvanes;
+using InstanceClient::InstanceJoinable;
+
+constexpr uint32_t SLOT_DIALOG = 36, SLOT_HUB = 48, SLOT_SUMMARY = 49;
+constexpr uint32_t ENTRY_DELVANE = 322, ENTRY_PLAIN = 301;
+
+struct World {
+    bool flag54 = false, season = true;
+    uint32_t level = 0, hub = 0, highest = 1, party = 1;
+    int32_t score = 0, best = 1000;
+    std::vector<DelvaneScale> scales;
+    std::vector<DelvaneThreshold> thresholds;
+    std::vector<std::string> sent;
+};
+inline World g;
+
+// The content's two instance entries: a Delvane's and a plain one.
+class CWorld final : public InstanceClient::IInstanceWorld {
+public:
+    CWorld() {
+        Add(ENTRY_DELVANE, InstanceClient::INSTANCE_ENTRY_DUNGEON_INFINITE);
+        Add(ENTRY_PLAIN, InstanceClient::INSTANCE_ENTRY_PLAIN);
+    }
+    const void* FindInstanceEntryDef(uint32_t key) override {
+        const auto found = m_records.find(key);
+        return found == m_records.end() ? nullptr : found->second.data();
+    }
+
+private:
+    void Add(uint32_t key, uint32_t kind) {
+        std::vector<uint8_t>& record = m_records[key];
+        record.assign(InstanceClient::INSTANCE_ENTRY_BYTES, 0);
+        std::memcpy(record.data() + ContentSchema::RECORD_DATA_ID, &key, 4);
+        std::memcpy(record.data() + InstanceClient::INSTANCE_ENTRY_KIND, &kind, 4);
+    }
+    std::map<uint32_t, std::vector<uint8_t>> m_records;
+};
+
+std::string Said(const char* what, const DelvaneSelection& s) {
+    return std::string(what) + " scale " + std::to_string(s.scale) + " team " + std::to_string(s.teamOption);
+}
+
+class DelvaneTest : public DlgSceneTest {
+protected:
+    void SetUp() override {
+        DlgSceneTest::SetUp();
+        m_strings.Set(0, 49787, u"%str1%");
+        g = World{};
+        for (uint32_t s = 1; s <= 40; ++s)
+            g.scales.push_back(DelvaneScale{s, nullptr});
+        SwapSlot(PROP_SLOT_INSTANCE_CLIENT, &m_instance);
+        InstanceClient::InstanceClientSetWorld(&m_world);
+        DelvaneSources sources;
+        sources.accountFlag54 = [] { return g.flag54; };
+        sources.seasonRunning = [] { return g.season; };
+        sources.runLevel = [] { return g.level; };
+        sources.runScore = [] { return g.score; };
+        sources.hubScale = [] { return g.hub; };
+        sources.bestScore = [](uint32_t) { return g.best; };
+        sources.groupHighestLevel = [] { return g.highest; };
+        sources.partySize = [] { return g.party; };
+        sources.scales = [](const DelvaneScale** out) {
+            *out = g.scales.data();
+            return static_cast<uint32_t>(g.scales.size());
+        };
+        sources.thresholds = [](const DelvaneThreshold** out) {
+            *out = g.thresholds.data();
+            return static_cast<uint32_t>(g.thresholds.size());
+        };
+        sources.join = [](int group, uint32_t entry, const DelvaneSelection& s) {
+            g.sent.push_back(Said(("225 group " + std::to_string(group) + " entry " + std::to_string(entry)).c_str(), s));
+            return true;
+        };
+        sources.adjustHub = [](const DelvaneSelection& s) {
+            g.sent.push_back(Said("224", s));
+            return true;
+        };
+        DelvaneSetSources(sources);
+        ScnDialogKindSetPanel(SLOT_DIALOG, ScnDialogPanel{DelvaneDialogProc});
+        ScnDialogKindSetPanel(SLOT_HUB, ScnDialogPanel{LchHubAdjusterProc});
+        ScnDialogKindSetPanel(SLOT_SUMMARY, ScnDialogPanel{SsSummaryDialogProc});
+        Ui::DialogManagerGet()->SetDialogValue(DELVANE_DIALOG_VALUE_TAB, 0);
+        Play();
+    }
+    void TearDown() override {
+        DlgSceneTest::TearDown();
+        DelvaneSetSources({});
+        InstanceClient::InstanceClientSetWorld(nullptr);
+        RestoreSlot(PROP_SLOT_INSTANCE_CLIENT);
+    }
+    uint32_t Frame(uint32_t page, std::initializer_list<uint32_t> path) {
+        uint32_t frame = page;
+        for (uint32_t code : path)
+            frame = frame ? FrameGetChild(frame, code) : 0;
+        return frame;
+    }
+    // A launcher opened on an offer of group 3.
+    uint32_t OpenLauncher(std::vector<uint32_t> entries) {
+        m_offer.instanceEntryGroupIndex = 3;
+        m_offer.entries.Clear();
+        for (uint32_t e : entries)
+            m_offer.entries.New().entryIndex = static_cast<uint16_t>(e);
+        m_join = ScnInstanceJoin{};
+        m_join.validEntries = static_cast<uint32_t>(entries.size());
+        m_join.offer = &m_offer;
+        m_launcher = CtlDialogCreate(m_sceneFrame, 0x1214, 9, 0, LauncherProc, &m_join);
+        Settle();
+        return FrameIsValid(m_launcher) ? CtlDialogGetPageFrame(m_launcher) : 0;
+    }
+    // The frame's words once the texts are decoded.
+    std::string Shown(uint32_t frame) {
+        Decode();
+        return Decoded(frame);
+    }
+    SsScoreBarState Bar(uint32_t bar) {
+        SsScoreBarState state{};
+        EXPECT_TRUE(SsScoreBarGetState(bar, &state));
+        return state;
+    }
+
+    InstanceClient::CContext m_instance;
+    CWorld m_world;
+    InstanceJoinable m_offer;
+    ScnInstanceJoin m_join{};
+    uint32_t m_launcher = 0;
+};
+
+// ---- the dialog and its tabs ----
+
+TEST_F(DelvaneTest, FlagFiftyFourLeavesOnlyTheScaleListAndTheDialogOpensOnIt) {
+    for (const bool flag : {false, true}) {
+        g.flag54 = flag;
+        ASSERT_TRUE(Ui::DialogManagerGet()->Toggle(DELVANE_DIALOG_ID));
+        Settle();
+        EXPECT_EQ(CtlDialogGetTabCount(Dialog(DELVANE_DIALOG_ID)), flag ? 1u : 2u);
+        EXPECT_EQ(DelvaneDialogActiveTab(Page(DELVANE_DIALOG_ID)), flag ? DELVANE_TAB_SCALES : DELVANE_TAB_LEADERBOARD);
+        ASSERT_TRUE(Ui::DialogManagerGet()->Toggle(DELVANE_DIALOG_ID));
+        EXPECT_TRUE(Closed(DELVANE_DIALOG_ID));
+    }
+}
+
+// The remembered tab outlives the dialog; value 2 switches an open dialog,
+// the tab shown already changes nothing.
+TEST_F(DelvaneTest, TheDialogReopensOnItsLastTabAndFollowsDialogValueTwo) {
+    Ui::CDialogManager* manager = Ui::DialogManagerGet();
+    manager->Toggle(DELVANE_DIALOG_ID);
+    Settle();
+    CtlDialogSelectTab(Dialog(DELVANE_DIALOG_ID), DELVANE_TAB_SCALES);
+    Settle();
+    EXPECT_EQ(DelvaneDialogActiveTab(Page(DELVANE_DIALOG_ID)), DELVANE_TAB_SCALES);
+    EXPECT_EQ(manager->GetDialogValue(DELVANE_DIALOG_VALUE_TAB), 1);
+    manager->Toggle(DELVANE_DIALOG_ID);
+    ASSERT_TRUE(Closed(DELVANE_DIALOG_ID));
+    manager->Toggle(DELVANE_DIALOG_ID);
+    Settle();
+    EXPECT_EQ(DelvaneDialogActiveTab(Page(DELVANE_DIALOG_ID)), DELVANE_TAB_SCALES);
+    const uint32_t page = Frame(Page(DELVANE_DIALOG_ID), {DELVANE_DIALOG_CHILD_PAGE});
+    manager->SetDialogValue(DELVANE_DIALOG_VALUE_TAB, 1);
+    EXPECT_EQ(Frame(Page(DELVANE_DIALOG_ID), {DELVANE_DIALOG_CHILD_PAGE}), page);
+    manager->SetDialogValue(DELVANE_DIALOG_VALUE_TAB, 0);
+    Settle();
+    EXPECT_EQ(DelvaneDialogActiveTab(Page(DELVANE_DIALOG_ID)), DELVANE_TAB_LEADERBOARD);
+    EXPECT_EQ(CtlDialogGetTab(Dialog(DELVANE_DIALOG_ID)), DELVANE_TAB_LEADERBOARD);
+}
+
+TEST_F(DelvaneTest, TheHudButtonOpensAndClosesTheDialog) {
+    const uint32_t hud = FrameCreate(m_sceneFrame, 0x10, 21, DelvaneHudButtonProc, nullptr);
+    Press(FrameGetChild(hud, DELVANE_HUD_BUTTON));
+    Settle();
+    EXPECT_TRUE(Ui::DialogManagerGet()->IsDialogOpen(DELVANE_DIALOG_ID));
+    Press(FrameGetChild(hud, DELVANE_HUD_BUTTON));
+    EXPECT_TRUE(Closed(DELVANE_DIALOG_ID));
+}
+
+// The scale list: one row per scale; a completed scale names its island and,
+// from scale 20, its figure; a scale with more gambits than slots is left
+// out.
+TEST_F(DelvaneTest, TheScaleListShowsOneRowPerScaleAndLeavesOutAnOverfullOne) {
+    g.scales = {{1, u"Ember Isle"}, {19, u"Frost Isle"}, {20, u"Storm Isle"}, {21, u"Bad Isle"}, {22, u"Far Isle"}};
+    DelvaneSources sources = DelvaneGetSources();
+    sources.scaleCompleted = [](uint32_t scale) { return scale != 22; };
+    sources.gambitCount = [](uint32_t scale) { return scale == 21 ? 11u : scale == 20 ? 10u : 0u; };
+    sources.scalingFigure = [](uint32_t scale) { return static_cast<int32_t>(scale) * 3; };
+    DelvaneSetSources(sources);
+    Ui::DialogManagerGet()->SetDialogValue(DELVANE_DIALOG_VALUE_TAB, 1);
+    Ui::DialogManagerGet()->Toggle(DELVANE_DIALOG_ID);
+    Settle();
+    const uint32_t rows = ScaleListRows(Frame(Page(DELVANE_DIALOG_ID), {DELVANE_DIALOG_CHILD_PAGE}));
+    ASSERT_NE(rows, 0u);
+    struct Row {
+        uint32_t code;
+        const char* scale;
+        const char* island;
+        bool figure;
+        unsigned gambits;
+    };
+    for (const Row& r : {Row{0, "Scale 1", "Ember Isle", false, 0}, Row{1, "Scale 19", "Frost Isle", false, 0},
+                         Row{2, "Scale 20", "Storm Isle", true, 10}, Row{4, "Scale 22", "Not completed", false, 0}}) {
+        SCOPED_TRACE(r.scale);
+        const uint32_t row = FrameGetChild(rows, r.code);
+        ASSERT_NE(row, 0u);
+        EXPECT_EQ(Shown(FrameGetChild(row, SCL_ENTRY_SCALE)), r.scale);
+        EXPECT_EQ(Shown(FrameGetChild(row, SCL_ENTRY_ISLAND)), r.island);
+        EXPECT_EQ(FrameIsShown(FrameGetChild(row, SCL_ENTRY_FIGURE)), r.figure);
+        unsigned gambits = 0;
+        for (uint32_t i = 0; i < DELVANE_GAMBITS_MAX + 1; ++i)
+            gambits += FrameGetChild(row, SCL_ENTRY_GAMBIT_FIRST + i) != 0;
+        EXPECT_EQ(gambits, r.gambits);
+    }
+    EXPECT_EQ(Shown(FrameGetChild(FrameGetChild(rows, 2), SCL_ENTRY_FIGURE)), "Scaling damage 60");
+    EXPECT_EQ(FrameGetChild(rows, 3), 0u);
+}
+
+// ---- the HUD status panel and the score bar ----
+
+TEST_F(DelvaneTest, TheStatusPanelShowsTheSignedScoreAndFollowsTheScoreNotifications) {
+    g.level = 4;
+    g.score = -7;
+    const uint32_t hud = FrameCreate(m_sceneFrame, 0x10, 21, DelvaneHudStatusProc, nullptr);
+    EXPECT_EQ(Shown(FrameGetChild(hud, DELVANE_HUD_LEVEL)), "Scale 4");
+    EXPECT_EQ(Shown(FrameGetChild(hud, DELVANE_HUD_SCORE)), "-7");
+    g.score = 0;
+    m_instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueE, 0u);
+    EXPECT_EQ(Shown(FrameGetChild(hud, DELVANE_HUD_SCORE)), "0");
+    g.score = 250;
+    m_instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnMessage699, uint8_t{1}, 250u, 5u);
+    EXPECT_EQ(Shown(FrameGetChild(hud, DELVANE_HUD_SCORE)), "+250");
+    EXPECT_EQ(Bar(FrameGetChild(hud, DELVANE_HUD_BAR)).to, 250);
+    // The run level's change is not a score notification.
+    g.score = 9;
+    m_instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueD, uint8_t{5});
+    EXPECT_EQ(Shown(FrameGetChild(hud, DELVANE_HUD_SCORE)), "+250");
+    FrameDestroy(hud);
+}
+
+// Above the maximum animates to the maximum; from 0 to full takes five
+// seconds and ends exactly full; a negative target animates to 0; the
+// current value again starts nothing.
+TEST_F(DelvaneTest, TheScoreBarAnimatesToItsClampedTargetInFiveSecondsAFullChange) {
+    g.level = 1;
+    const uint32_t bar = FrameCreate(m_sceneFrame, 0x30, 30, SsScoreBarProc, nullptr);
+    SsScoreBarSetTarget(bar, g.best + 50);
+    EXPECT_EQ(Bar(bar).to, g.best);
+    EXPECT_FLOAT_EQ(Bar(bar).duration, SS_SCORE_BAR_FULL_SECONDS);
+    Step(2.5f);
+    EXPECT_GT(Bar(bar).current, 0);
+    EXPECT_LT(Bar(bar).current, g.best);
+    for (int i = 0; i < 60; ++i)
+        Step(0.05f);
+    EXPECT_EQ(Bar(bar).current, g.best);
+    EXPECT_FLOAT_EQ(Bar(bar).percent, 1.0f);
+    SsScoreBarSetTarget(bar, -30);
+    EXPECT_EQ(Bar(bar).to, 0);
+    Step(6);
+    EXPECT_EQ(Bar(bar).current, 0);
+    const SsScoreBarState settled = Bar(bar);
+    SsScoreBarSetTarget(bar, 0);
+    EXPECT_EQ(Bar(bar).from, settled.from);
+    EXPECT_FLOAT_EQ(Bar(bar).elapsed, settled.elapsed);
+    // The curve dips below 0 and overshoots 1 before its end.
+    EXPECT_LT(SsScoreBarEase(0.05f), 0.0f);
+    EXPECT_GT(SsScoreBarEase(0.93f), 1.0f);
+    FrameDestroy(bar);
+}
+
+// A marker of -3 has three pips, state 7, and 6 while it is the current
+// one; a marker of 0 has one pip; passing a marker makes the earlier one
+// reached but no longer current.
+TEST_F(DelvaneTest, ThresholdMarkersLightUpAsTheScorePassesThem) {
+    g.level = 1;
+    g.thresholds = {{0.25f, -3}, {0.5f, 0}};
+    const uint32_t bar = FrameCreate(m_sceneFrame, 0x30, 30, SsScoreBarProc, nullptr);
+    SsMarkerState first{}, second{};
+    ASSERT_TRUE(SsThresholdMarkerGetState(FrameGetChild(bar, 1), &first));
+    ASSERT_TRUE(SsThresholdMarkerGetState(FrameGetChild(bar, 2), &second));
+    EXPECT_EQ(first.pips, 3u);
+    EXPECT_EQ(first.pipState, 7u);
+    EXPECT_EQ(second.pips, 1u);
+    EXPECT_EQ(second.pipState, 10u);
+    SsScoreBarSetTarget(bar, 300);
+    Step(5);
+    SsThresholdMarkerGetState(FrameGetChild(bar, 1), &first);
+    EXPECT_EQ(first.pipState, 6u);
+    EXPECT_EQ(Bar(bar).nextMarker, 1u);
+    SsScoreBarSetTarget(bar, 600);
+    Step(5);
+    SsThresholdMarkerGetState(FrameGetChild(bar, 1), &first);
+    SsThresholdMarkerGetState(FrameGetChild(bar, 2), &second);
+    EXPECT_TRUE(first.reached);
+    EXPECT_FALSE(first.current);
+    EXPECT_EQ(first.pipState, 7u);
+    EXPECT_EQ(second.pipState, 9u);
+    SsScoreBarSetTarget(bar, 100);
+    Step(5);
+    SsThresholdMarkerGetState(FrameGetChild(bar, 1), &first);
+    EXPECT_FALSE(first.reached);
+    EXPECT_EQ(Bar(bar).nextMarker, 0u);
+    FrameDestroy(bar);
+}
+
+// ---- the launcher and the hub adjuster ----
+
+TEST_F(DelvaneTest, TheSelectorStartsOnTheHubScaleOrTheGroupsHighestWithinTheScalesOffered) {
+    struct Case {
+        uint32_t hub, highest, scales, expected;
+    };
+    for (const Case c : {Case{0, 12, 40, 12}, Case{40, 30, 50, 30}, Case{7, 12, 40, 7}, Case{0, 12, 5, 5}}) {
+        SCOPED_TRACE(std::to_string(c.hub) + " " + std::to_string(c.highest));
+        g.hub = c.hub;
+        g.highest = c.highest;
+        g.scales.clear();
+        for (uint32_t s = 1; s <= c.scales; ++s)
+            g.scales.push_back(DelvaneScale{s, nullptr});
+        const uint32_t page = OpenLauncher({ENTRY_PLAIN, ENTRY_DELVANE});
+        ASSERT_NE(page, 0u);
+        EXPECT_EQ(LchScaleSelectorGetScale(Frame(page, {LCH_DIALOG_CHILD_ROOT, LCH_ROOT_SELECTOR})), c.expected);
+        FrameDestroy(m_launcher);
+        Settle();
+    }
+}
+
+TEST_F(DelvaneTest, EnteringSendsTheJoinOnceWithTheChosenScaleAndClosesTheLauncher) {
+    g.highest = 12;
+    g.party = 5;
+    const uint32_t page = OpenLauncher({ENTRY_PLAIN, ENTRY_DELVANE});
+    const uint32_t selector = Frame(page, {LCH_DIALOG_CHILD_ROOT, LCH_ROOT_SELECTOR});
+    // A party of five finds no group.
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(selector, LCH_SEL_FIND_GROUP)));
+    const uint32_t list = FrameGetChild(selector, LCH_SEL_SCALES);
+    CtlDropListSetSelection(list, 8);
+    FrameNotify(list, 3, 1, nullptr);
+    Press(Frame(page, {LCH_DIALOG_CHILD_ROOT, LCH_ROOT_ENTER}));
+    Settle();
+    EXPECT_EQ(g.sent, (std::vector<std::string>{"225 group 3 entry 322 scale 9 team 0"}));
+    EXPECT_FALSE(FrameIsValid(m_launcher));
+}
+
+TEST_F(DelvaneTest, RemovingTheLaunchersGroupClosesItAnotherGroupLeavesItOpen) {
+    OpenLauncher({ENTRY_DELVANE});
+    m_instance.EndJoinable(4);
+    Settle();
+    EXPECT_TRUE(FrameIsValid(m_launcher));
+    m_instance.EndJoinable(3);
+    Settle();
+    EXPECT_FALSE(FrameIsValid(m_launcher));
+    EXPECT_TRUE(g.sent.empty());
+}
+
+// With flag 54 there are no mode buttons and no team: the hub adjuster
+// sends one request and closes.
+TEST_F(DelvaneTest, TheHubAdjusterSendsOneRequestWithoutATeamAndCloses) {
+    g.flag54 = true;
+    g.highest = 20;
+    g.hub = 15;
+    ASSERT_TRUE(Ui::DialogManagerGet()->Open(SLOT_HUB));
+    Settle();
+    const uint32_t root = Frame(Page(DELVANE_HUB_ADJUSTER_ID), {LCH_DIALOG_CHILD_ROOT});
+    ASSERT_NE(root, 0u);
+    EXPECT_EQ(FrameGetChild(root, LCH_ROOT_SEASON_MODE), 0u);
+    EXPECT_EQ(FrameGetChild(root, LCH_ROOT_DESCRIPTION), 0u);
+    Press(FrameGetChild(root, LCH_ROOT_ENTER));
+    EXPECT_TRUE(Closed(DELVANE_HUB_ADJUSTER_ID));
+    EXPECT_EQ(g.sent, (std::vector<std::string>{"224 scale 15 team 0"}));
+}
+
+// In the season's mode the team number goes with the selection.
+TEST_F(DelvaneTest, TheSeasonModeHandsOutTheTeamNumberWhileTheSeasonRuns) {
+    DelvaneSources sources = DelvaneGetSources();
+    sources.groupHighestSeasonNumber = [] { return 2u; };
+    DelvaneSetSources(sources);
+    const uint32_t page = OpenLauncher({ENTRY_DELVANE});
+    const uint32_t root = Frame(page, {LCH_DIALOG_CHILD_ROOT});
+    FrameNotify(FrameGetChild(root, LCH_ROOT_SEASON_MODE), 4, 1, nullptr);
+    EXPECT_EQ(LchRootGetSelection(root).teamOption, 3u);
+    g.season = false;
+    EXPECT_EQ(LchRootGetSelection(root).teamOption, 0u);
+}
+
+// ---- the score summary ----
+
+TEST_F(DelvaneTest, TheSummaryCountsTheTotalAfterItsDelayAndTurnsToTheSeasonPanel) {
+    ASSERT_TRUE(Ui::DialogManagerGet()->Open(SLOT_SUMMARY));
+    InstanceClient::InstanceBreakdown breakdown;
+    breakdown.totals[4] = static_cast<uint32_t>(-120);
+    m_instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnBreakdown,
+                                         static_cast<const InstanceClient::InstanceBreakdown&>(breakdown));
+    const uint32_t page = Page(DELVANE_SUMMARY_ID);
+    SsSummaryState state{};
+    ASSERT_TRUE(SsSummaryGetState(page, &state));
+    EXPECT_EQ(state.total, -120);
+    EXPECT_TRUE(state.negative);
+    EXPECT_EQ(state.shown, 0);
+    Step(0.75f);
+    SsSummaryGetState(page, &state);
+    EXPECT_EQ(state.shown, 0);
+    EXPECT_EQ(state.choiceState, 0u);
+    Step(0.1f);  // 0.85 s: the count began, the first panel shows
+    Step(0.15f);
+    SsSummaryGetState(page, &state);
+    EXPECT_LT(state.shown, 0);
+    EXPECT_GT(state.shown, -120);
+    EXPECT_EQ(state.choiceState, 1u);
+    Step(0.2f);  // 1.2 s: counted, the bar counts
+    SsSummaryGetState(page, &state);
+    EXPECT_EQ(state.shown, -120);
+    EXPECT_EQ(state.choiceState, 2u);
+    for (int i = 0; i < 29; ++i)
+        Step(0.1f);
+    SsSummaryGetState(page, &state);
+    EXPECT_EQ(state.choiceState, 2u);
+    for (int i = 0; i < 3; ++i)
+        Step(0.1f);
+    SsSummaryGetState(page, &state);
+    EXPECT_EQ(state.choiceState, 3u);
+    EXPECT_FLOAT_EQ(state.progress, 1.0f);
+    Press(Frame(page, {SS_SUMMARY_RESULTS, SS_RESULTS_CLOSE}));
+    EXPECT_TRUE(Closed(DELVANE_SUMMARY_ID));
+}
+
+TEST_F(DelvaneTest, ChoosingTheSeasonPanelEarlySwitchesAtOnceAndTheTimerChangesNothingLater) {
+    ASSERT_TRUE(Ui::DialogManagerGet()->Open(SLOT_SUMMARY));
+    const uint32_t page = Page(DELVANE_SUMMARY_ID);
+    SsChoiceSelect(page, 2);
+    SsSummaryState state{};
+    SsSummaryGetState(page, &state);
+    EXPECT_EQ(state.choiceState, 3u);
+    for (int i = 0; i < 50; ++i)
+        Step(0.1f);
+    SsSummaryGetState(page, &state);
+    EXPECT_EQ(state.choiceState, 3u);
+    EXPECT_FLOAT_EQ(state.progress, 0.0f);
+}
+
+}  // namespace DelvaneTestFile

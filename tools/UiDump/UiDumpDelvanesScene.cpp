@@ -1,0 +1,229 @@
+// The Delvane panels' states (UiDumpDelvanesScene.h).
+
+#include "tools/UiDump/UiDumpDelvanesScene.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "Core/Basics/Str.h"
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Controls/CtlDropList.h"
+#include "Engine/Frame/Frame.h"
+#include "Vara/Char/Cli/CharCliCurrency.h"
+#include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGemPurchaseConfirmation.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Instance/InsConst.h"
+
+namespace UiDumpDelvanesFile {
+
+using namespace Ui::Delvanes;
+
+constexpr uint32_t ENTRY = 322, GEMS = 4;
+constexpr float PAGE_W = 480, PAGE_H = 320;
+
+struct StateInfo {
+    const char* name;
+    const char* caption;
+};
+constexpr StateInfo STATES[UI_DELVANES_STATES] = {
+    {"dialog-scales", "the Delvane dialog on its scale list: scales 1 to 40, the first 24 completed"},
+    {"hud-status", "the HUD status panel: scale 4, score +600, the bar past two of three markers"},
+    {"hud-button", "the HUD button in the hub"},
+    {"launcher", "the launcher of an entrance's offer: its words, the two modes, the hub's scale 15 of the group's 20"},
+    {"hub-adjuster", "the hub adjuster on the hub's scale 15"},
+    {"summary", "the score summary of a run of 1250, turned to the season panel"},
+    {"gem", "the gem confirmation: 400 gems of the wallet's 500"},
+    {"gem-red", "the gem confirmation: 900 gems, more than the wallet's 500 (red)"},
+};
+
+const DelvaneThreshold THRESHOLDS[] = {{0.25f, -2}, {0.5f, 1}, {0.75f, 3}};
+std::vector<DelvaneScale> s_scales;
+
+class CWorld final : public InstanceClient::IInstanceWorld {
+public:
+    CWorld() {
+        m_record.assign(InstanceClient::INSTANCE_ENTRY_BYTES, 0);
+        const uint32_t kind = InstanceClient::INSTANCE_ENTRY_DUNGEON_INFINITE;
+        std::memcpy(m_record.data() + ContentSchema::RECORD_DATA_ID, &ENTRY, 4);
+        std::memcpy(m_record.data() + InstanceClient::INSTANCE_ENTRY_KIND, &kind, 4);
+    }
+    const void* FindInstanceEntryDef(uint32_t key) override { return key == ENTRY ? m_record.data() : nullptr; }
+
+private:
+    std::vector<uint8_t> m_record;
+};
+
+class CGemConfig final : public IContentConfigTable {
+public:
+    const ContentValueCell* GetValue(uint32_t entry) override {
+        if (entry != CharClient::CURRENCY_CONFIG_PORTAL_WALLET)
+            return nullptr;
+        cell = ContentValueInitInteger(GEMS);
+        return &cell;
+    }
+    ContentValueCell cell = {};
+};
+
+struct Live {
+    InstanceClient::CContext instance;
+    CWorld world;
+    CGemConfig config;
+    CharClient::CCurrencyMgr wallet;
+    InstanceClient::InstanceJoinable offer;
+    ScnInstanceJoin join{};
+    void* savedInstance = nullptr;
+    uint32_t extra = 0;
+};
+Live* s_live = nullptr;
+
+void Sources() {
+    if (s_scales.empty())
+        for (uint32_t s = 1; s <= 40; ++s) {
+            static const char16_t* ISLANDS[] = {u"Ember Isle", u"Frost Isle", u"Storm Isle", u"Thorn Isle"};
+            s_scales.push_back(DelvaneScale{s, ISLANDS[s % 4]});
+        }
+    DelvaneSources sources;
+    sources.accountFlag54 = [] { return false; };
+    sources.seasonRunning = [] { return true; };
+    sources.seasonName = [] { return u"Season of the Deep"; };
+    sources.seasonPoints = [] { return 340u; };
+    sources.runLevel = [] { return 4u; };
+    sources.runScore = [] { return 600; };
+    sources.hubScale = [] { return 15u; };
+    sources.bestScore = [](uint32_t) { return 1000; };
+    sources.thresholds = [](const DelvaneThreshold** out) {
+        *out = THRESHOLDS;
+        return 3u;
+    };
+    sources.scales = [](const DelvaneScale** out) {
+        *out = s_scales.data();
+        return static_cast<uint32_t>(s_scales.size());
+    };
+    sources.scaleCompleted = [](uint32_t scale) { return scale <= 24; };
+    sources.gambitCount = [](uint32_t scale) { return scale % 5; };
+    sources.scalingFigure = [](uint32_t scale) { return static_cast<int32_t>(scale - 19) * 4; };
+    sources.groupHighestLevel = [] { return 20u; };
+    sources.personalLevel = [] { return 18u; };
+    sources.partySize = [] { return 3u; };
+    sources.seasonNumber = [] { return 1u; };
+    sources.groupHighestSeasonNumber = [] { return 2u; };
+    sources.join = [](int, uint32_t, const DelvaneSelection&) { return true; };
+    sources.adjustHub = [](const DelvaneSelection&) { return true; };
+    DelvaneSetSources(sources);
+}
+
+void Centre(uint32_t frame) {
+    const Coord2f size = FrameGetNativeSizeOrZero(frame);
+    FrameSetPosSize(frame, Coord2f{(PAGE_W - size.x) / 2, (PAGE_H - size.y) / 2}, size);
+}
+
+uint32_t Dialog(uint32_t styles, FrameProc proc, void* param, Coord2f size) {
+    const uint32_t dialog = CtlDialogCreate(FrameGetRootId(), styles, 900, 0, proc, param);
+    if (size.x > 0)
+        FrameSetPosSize(dialog, Coord2f{(PAGE_W - size.x) / 2, (PAGE_H - size.y) / 2}, size);
+    else
+        Centre(dialog);
+    return dialog;
+}
+
+}  // namespace UiDumpDelvanesFile
+
+using namespace UiDumpDelvanesFile;
+
+const char* UiDelvanesStateName(UiDelvanesState state) {
+    return state < UI_DELVANES_STATES ? STATES[state].name : "?";
+}
+const char* UiDelvanesStateCaption(UiDelvanesState state) {
+    return state < UI_DELVANES_STATES ? STATES[state].caption : "?";
+}
+
+UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
+    UiDelvanesScene scene;
+    scene.state = state;
+    s_live = MemNew<Live>(MemCategoryGetUI());
+    Live& live = *s_live;
+    live.savedInstance = PropContextGetSafe()->slots[PROP_SLOT_INSTANCE_CLIENT];
+    PropSet(PROP_SLOT_INSTANCE_CLIENT, &live.instance);
+    InstanceClient::InstanceClientSetWorld(&live.world);
+    ContentConfigSetTable(&live.config);
+    DlgGemPurchaseSetWallet(&live.wallet);
+    live.wallet.SetCurrencyAmount(GEMS, 500);
+    Sources();
+    switch (state) {
+    case UI_DELVANES_DIALOG_SCALES:
+        Ui::DialogManagerGet()->SetDialogValue(DELVANE_DIALOG_VALUE_TAB, 1);
+        scene.frame = Dialog(0x1214, DelvaneDialogProc, nullptr, Coord2f{470, 310});
+        break;
+    case UI_DELVANES_HUD_STATUS:
+        scene.frame = FrameCreate(FrameGetRootId(), 0x10, 900, DelvaneHudStatusProc, nullptr);
+        FrameSetPosSize(scene.frame, Coord2f{90, 100}, Coord2f{300, 90});
+        break;
+    case UI_DELVANES_HUD_BUTTON:
+        scene.frame = FrameCreate(FrameGetRootId(), 0x10, 900, DelvaneHudButtonProc, nullptr);
+        Centre(scene.frame);
+        break;
+    case UI_DELVANES_LAUNCHER:
+        live.offer.instanceEntryGroupIndex = 7;
+        StrCopy(live.offer.name, u"Delvane", InstanceClient::JOINABLE_NAME_CHARS);
+        StrCopy(live.offer.description, u"Stairs down into the Delvanes: every scale deeper, every island harder.",
+                InstanceClient::JOINABLE_DESCRIPTION_CHARS);
+        live.offer.entries.New().entryIndex = ENTRY;
+        live.join.validEntries = 1;
+        live.join.offer = &live.offer;
+        scene.frame = Dialog(0x1214, LauncherProc, &live.join, Coord2f{0, 0});
+        break;
+    case UI_DELVANES_HUB_ADJUSTER: scene.frame = Dialog(0x1214, LchHubAdjusterProc, nullptr, Coord2f{0, 0}); break;
+    case UI_DELVANES_SUMMARY: {
+        scene.frame = Dialog(0x14, SsSummaryDialogProc, nullptr, Coord2f{0, 0});
+        InstanceClient::InstanceBreakdown breakdown;
+        breakdown.totals[4] = 1250;
+        live.instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnBreakdown,
+                                                static_cast<const InstanceClient::InstanceBreakdown&>(breakdown));
+        break;
+    }
+    case UI_DELVANES_GEM:
+    case UI_DELVANES_GEM_RED:
+        scene.frame = GemPurchaseConfirmCreate(FrameGetRootId(), 900, state == UI_DELVANES_GEM ? 400 : 900,
+                                               u"The Drowned Vaults episode");
+        Centre(scene.frame);
+        break;
+    case UI_DELVANES_STATES: break;
+    }
+    return scene;
+}
+
+void UiDelvanesSceneRun(void (*frame)()) {
+    for (int i = 0; i < 160; ++i) {
+        frame();
+        // The HUD's bar aims at the run's score once it stands.
+        if (i == 2 && s_live && s_live->extra == 0) {
+            s_live->extra = 1;
+            s_live->instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueE, 600u);
+        }
+    }
+}
+
+void UiDelvanesSceneDestroy(UiDelvanesScene* scene) {
+    if (scene->frame)
+        FrameDestroyIfValid(scene->frame);
+    FrameUpdate(0, 0, 0);
+    if (s_live) {
+        DlgGemPurchaseSetWallet(nullptr);
+        ContentConfigSetTable(nullptr);
+        InstanceClient::InstanceClientSetWorld(nullptr);
+        PropSet(PROP_SLOT_INSTANCE_CLIENT, s_live->savedInstance);
+        MemDelete(s_live);
+        s_live = nullptr;
+    }
+    DelvaneSetSources({});
+    *scene = UiDelvanesScene{};
+}

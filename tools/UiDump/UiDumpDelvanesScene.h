@@ -1,0 +1,38 @@
+#pragma once
+// The Delvane panels and the gem purchase confirmation, one state at a time
+// on a page of 480 x 320 UI units, fed by the panels' sources (a run at
+// scale 4 on an island whose best score is 1000, a running season with
+// three thresholds, forty scales) and a wallet of its own: the Delvane
+// dialog on its scale list; the HUD status panel with its score bar at 600
+// past two markers; the HUD button; the launcher of an entrance's offer;
+// the hub adjuster; the score summary once it switched to the season panel;
+// the gem confirmation with a price the wallet holds and with one it does
+// not. vl2-ui-dump --delvanes prints each state; the interface's GL goldens
+// draw them.
+
+#include <cstdint>
+
+enum UiDelvanesState : uint32_t {
+    UI_DELVANES_DIALOG_SCALES,
+    UI_DELVANES_HUD_STATUS,
+    UI_DELVANES_HUD_BUTTON,
+    UI_DELVANES_LAUNCHER,
+    UI_DELVANES_HUB_ADJUSTER,
+    UI_DELVANES_SUMMARY,
+    UI_DELVANES_GEM,
+    UI_DELVANES_GEM_RED,
+    UI_DELVANES_STATES,
+};
+
+struct UiDelvanesScene {
+    UiDelvanesState state = UI_DELVANES_STATES;
+    uint32_t frame = 0;
+};
+
+const char* UiDelvanesStateName(UiDelvanesState state);
+const char* UiDelvanesStateCaption(UiDelvanesState state);
+// Opens the state's panel under the root; then the caller lets the frames
+// run (UiDelvanesSceneRun: 8 s of 50-ms frames).
+UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state);
+void UiDelvanesSceneRun(void (*frame)());
+void UiDelvanesSceneDestroy(UiDelvanesScene* scene);
