@@ -41,12 +41,16 @@ uint32_t OpenPopup(uint32_t parent, uint32_t code, FrameProc proc, uint32_t butt
 }
 
 // A popup hangs below its button, its top-left corner at the button's
-// bottom-left.
+// bottom-left; where the screen has no room below (the chat sits at its
+// bottom edge) it stands on the button's top edge instead.
 void PlacePopup(uint32_t parent, uint32_t code, uint32_t button) {
-    if (!FrameGetChild(parent, code) || !button)
+    const uint32_t popup = FrameGetChild(parent, code);
+    if (!popup || !button)
         return;
     const Rect2f r = FrameGetRect(button);
-    (void)ContextMenuPlaceChildAt(parent, code, Coord2f{r.x0, r.y0});
+    const float height = FrameGetNativeSize(popup).y;
+    const bool below = FrameGetScreenRect(button).y0 >= height;
+    (void)ContextMenuPlaceChildAt(parent, code, Coord2f{r.x0, below ? r.y0 : r.y1 + height});
 }
 
 }  // namespace
