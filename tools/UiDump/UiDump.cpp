@@ -47,6 +47,7 @@
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
 #include "tools/UiDump/UiDumpSkillbar.h"
+#include "tools/UiDump/UiDumpChat.h"
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
@@ -250,6 +251,8 @@ int main(int argc, char** argv) {
         UiDumpWorldMapRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--options"))
         UiDumpOptionsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--chat"))
+        UiDumpChatRun();
     else
         UiDumpSampleRun();
     Stop();
