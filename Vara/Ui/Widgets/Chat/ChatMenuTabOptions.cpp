@@ -441,7 +441,7 @@ void ChatMenuTabOptions::OnFrameMsg(uint32_t msgId, void* in, void*) {
             m_tab->SetName(name);
             m_renaming = false;
         } else if (notice->notifyId == CTL_EDIT_NOTIFY_ENTER || notice->notifyId == CTL_EDIT_NOTIFY_ESCAPE) {
-            FrameSetFocus(0);
+            FrameKillFocus(m_frameId);
         }
     } else if (notice->childCode == CHAT_TAB_OPTIONS_CHILD_ALERT && m_tab &&
                (notice->notifyId == CTL_BTN_NOTIFY_CHECKED || notice->notifyId == CTL_BTN_NOTIFY_UNCHECKED)) {

@@ -777,6 +777,10 @@ TEST_F(ChatTabMenusTest, TheNameFieldGivesTheTabFifteenCharactersAndTheAlertBoxI
     // A rename from elsewhere reaches the field.
     tab->SetName(u"Market");
     EXPECT_EQ(EditText(name), u"Market");
+    // Enter lets the field go, the name kept.
+    KeyDown(name, INPUT_KEY_ENTER);
+    EXPECT_NE(FrameGetFocus(), name);
+    EXPECT_EQ(std::u16string(tab->GetNameRaw().Str()), u"Market");
     const uint32_t alert = FrameGetChild(menu, CHAT_TAB_OPTIONS_CHILD_ALERT);
     EXPECT_TRUE(CtlBtnIsChecked(alert));
     ClickChild(alert);
