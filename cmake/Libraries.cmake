@@ -693,6 +693,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpAlerts.cpp tools/UiDump/UiDumpAlertsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsI.cpp tools/UiDump/UiDumpDialogsIScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDelvanes.cpp tools/UiDump/UiDumpDelvanesScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpChat.cpp)
 # The HUD form's characters come from the game peer's messages over a local
 # game connection.
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)

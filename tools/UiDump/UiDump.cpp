@@ -48,6 +48,7 @@
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
 #include "tools/UiDump/UiDumpSkillbar.h"
+#include "tools/UiDump/UiDumpChat.h"
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
@@ -254,6 +255,8 @@ int main(int argc, char** argv) {
         UiDumpOptionsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--delvanes"))
         UiDumpDelvanesRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--chat"))
+        UiDumpChatRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -6,6 +6,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
@@ -73,7 +75,8 @@ TextCoded ChatChannelLabel(uint32_t channel, TArray<char16_t>* buffer) {
             text = entry.text;
     buffer->Clear();
     if (!text) {
-        ASSERTMSG(false, "No valid case for switch variable 'EChatChannel'");
+        // A channel from outside the table (a server's number) gets no label.
+        LogPrintfA(LOG_ERROR, "chat: channel %u has no label", channel);
         return TextCoded{};
     }
     TextSetBufferStr(buffer, text);
@@ -126,8 +129,11 @@ uint32_t ChatChannelTagText(uint32_t displayType, uint32_t channel) {
 bool ChatMessageBuildText(const ChatClient::CContext& chat, const ChatClient::CChannel* channel,
                           const ChatClient::CLine& line, TArray<char16_t>* buffer) {
     buffer->Clear();
-    if (line.text.IsEmpty() || !TextValidateCoded(line.text.Str()))
+    if (line.text.IsEmpty() || !TextValidateCoded(line.text.Str())) {
+        LogPrintfA(LOG_ERROR, "chat: a line on channel %u has %s: not shown", line.channel,
+                   line.text.IsEmpty() ? "no text" : "no valid coded text");
         return false;
+    }
     TextSetBufferStr(buffer, CHAT_TEXT_LINE_START);
     bool prefix = false;
     TArray<char16_t> part, colored;
@@ -189,6 +195,16 @@ void ChatAddSolid(uint32_t frameId, const Rect2f& rect, uint32_t color) {
     if (!(rect.x1 > rect.x0 && rect.y1 > rect.y0))
         return;
     CtlArtAddFiles(frameId, 0, rect, color, 0, {}, Coord2f{1, 1});
+}
+
+uint32_t ChatMakeTextButton(uint32_t parent, uint32_t code, const char16_t* label) {
+    const uint32_t button = FrameCreate(parent, 0x30, code, CtlTextBtnProc, nullptr);
+    CtlTextBtnSetRawText(button, label, StrLen(label));
+    CtlTextBtnSetFont(button, 3);
+    CtlTextBtnSetColor(button, 0xFFD8C890);
+    CtlTextBtnSetHoverColor(button, 0xFFFFFFFF);
+    CtlTextBtnSetDrawFlags(button, 16);
+    return button;
 }
 
 uint32_t ChatNoTargetText(uint32_t channel) {

@@ -46,7 +46,7 @@ constexpr uint32_t CHAT_COLOR_UNSEEN = 0xFFFFD040;
 int32_t ChatTextSizeToFont(uint32_t textSize, uint32_t displayType);
 
 // The coded label of a channel for menus; channels 18-22 gain the name of
-// the guild mapped there. A channel without a label asserts and gives an
+// the guild mapped there. A channel without a label is logged and gives an
 // empty text.
 TextCoded ChatChannelLabel(uint32_t channel, TArray<char16_t>* buffer);
 
@@ -78,6 +78,10 @@ bool ChatMessageBuildText(const ChatClient::CContext& chat, const ChatClient::CC
 // without one, nothing for an empty or inverted rect); the frame starts its content with CtlArtBeginContent and
 // forgets it with CtlArtForget when it goes.
 void ChatAddSolid(uint32_t frameId, const Rect2f& rect, uint32_t color);
+
+// A small text button of the chat's bars and rows (font 3, the chat's
+// button colours).
+uint32_t ChatMakeTextButton(uint32_t parent, uint32_t code, const char16_t* label);
 
 // The refusal said on Feedback when the tab has no target object.
 uint32_t ChatNoTargetText(uint32_t channel);

@@ -9,7 +9,10 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
+#include "Vara/Ui/Widgets/Chat/ChatMenuTabOptions.h"
+#include "Vara/Ui/Widgets/Chat/ChatOptionsPanel.h"
 
 namespace Ui {
 
@@ -21,18 +24,33 @@ constexpr uint32_t BASE_COLOR = 0xC0806848;
 constexpr uint32_t SELECTED_COLOR = 0xA0303848;
 constexpr uint32_t TAB_COLOR = 0x80202028, TAB_HOVER_COLOR = 0xA0404050;
 constexpr uint32_t NAME_COLOR = 0xFFE8E0D0;
-constexpr uint32_t BUTTON_COLOR = 0xFFD8C890, BUTTON_HOVER_COLOR = 0xFFFFFFFF;
 
 ChatClient::CContext* TabsChat() { return ChatClientContext(); }
 
-uint32_t MakeTextButton(uint32_t parent, uint32_t code, const char16_t* label) {
-    const uint32_t button = FrameCreate(parent, 0x30, code, CtlTextBtnProc, nullptr);
-    CtlTextBtnSetRawText(button, label, StrLen(label));
-    CtlTextBtnSetFont(button, 3);
-    CtlTextBtnSetColor(button, BUTTON_COLOR);
-    CtlTextBtnSetHoverColor(button, BUTTON_HOVER_COLOR);
-    CtlTextBtnSetDrawFlags(button, 16);
-    return button;
+// Opens a popup as the parent's child, its opening button disabled until it
+// goes (an open one goes first).
+uint32_t OpenPopup(uint32_t parent, uint32_t code, FrameProc proc, uint32_t button) {
+    FrameDestroyIfValid(FrameGetChild(parent, code));
+    CtlCreateParam param{nullptr, 0};
+    const uint32_t popup = FrameCreate(parent, CHAT_POPUP_STYLE, code, proc, &param);
+    if (!popup || !FrameIsValid(popup))
+        return 0;
+    FrameSetDepth(popup, CHAT_POPUP_DEPTH);
+    FrameEnable(button, false);
+    return popup;
+}
+
+// A popup hangs below its button, its top-left corner at the button's
+// bottom-left; where the screen has no room below (the chat sits at its
+// bottom edge) it stands on the button's top edge instead.
+void PlacePopup(uint32_t parent, uint32_t code, uint32_t button) {
+    const uint32_t popup = FrameGetChild(parent, code);
+    if (!popup || !button)
+        return;
+    const Rect2f r = FrameGetRect(button);
+    const float height = FrameGetNativeSize(popup).y;
+    const bool below = FrameGetScreenRect(button).y0 >= height;
+    (void)ContextMenuPlaceChildAt(parent, code, Coord2f{r.x0, below ? r.y0 : r.y1 + height});
 }
 
 }  // namespace
@@ -72,7 +90,17 @@ void ChatTabButton::OnCreate(void* createParam) {
     const uint32_t name = FrameCreate(m_frameId, 0x30, CHAT_TAB_BUTTON_CHILD_NAME, CtlTextProc, nullptr);
     CtlTextSetDrawFlags(name, 16);
     CtlTextSetFont(name, 3);
-    MakeTextButton(m_frameId, CHAT_TAB_BUTTON_CHILD_CLOSE, u"x");
+    ChatMakeTextButton(m_frameId, CHAT_TAB_BUTTON_CHILD_CLOSE, u"x");
+    ChatMakeTextButton(m_frameId, CHAT_TAB_BUTTON_CHILD_OPTIONS, u"=");
+}
+
+uint32_t ChatTabButton::OpenTabOptions() {
+    const uint32_t button = FrameGetChild(m_frameId, CHAT_TAB_BUTTON_CHILD_OPTIONS);
+    const uint32_t menu = OpenPopup(m_frameId, CHAT_TAB_BUTTON_CHILD_MENU, ChatMenuTabOptionsProc, button);
+    if (ChatMenuTabOptions* controller = ChatMenuTabOptionsGet(menu))
+        controller->SetTab(m_tab);
+    PlacePopup(m_frameId, CHAT_TAB_BUTTON_CHILD_MENU, button);
+    return menu;
 }
 
 void ChatTabButton::SetTab(ChatClient::CTab* tab) {
@@ -95,6 +123,7 @@ void ChatTabButton::Refresh() {
     const bool selected = m_tab && m_tab->IsSelected();
     const bool several = TabsChat() && TabsChat()->Tabs().Count() > 1;
     FrameShow(FrameGetChild(m_frameId, CHAT_TAB_BUTTON_CHILD_CLOSE), selected && several);
+    FrameShow(FrameGetChild(m_frameId, CHAT_TAB_BUTTON_CHILD_OPTIONS), selected);
     SetName();
     FrameInvalidate(m_frameId);
 }
@@ -119,8 +148,12 @@ void ChatTabButton::OnArrange(FrameArrangeRecord* record) {
     const Rect2f r{5, 1, std::max(5.0f, record->width - 5), std::max(1.0f, record->height - 1)};
     const uint32_t name = FrameGetChild(m_frameId, CHAT_TAB_BUTTON_CHILD_NAME);
     const uint32_t close = FrameGetChild(m_frameId, CHAT_TAB_BUTTON_CHILD_CLOSE);
-    const Coord2f n = FrameMeasure(name, Coord2f{r.x1 - r.x0, r.y1 - r.y0});
-    FrameSetPosSize(name, Coord2f{r.x0, r.y0 + (r.y1 - r.y0 - n.y) / 2}, n);
+    const uint32_t options = FrameGetChild(m_frameId, CHAT_TAB_BUTTON_CHILD_OPTIONS);
+    // The options button holds the 16 units before the name.
+    FrameSetPosSize(options, Coord2f{r.x0, r.y0 + (r.y1 - r.y0 - 16) / 2}, Coord2f{16, 16});
+    PlacePopup(m_frameId, CHAT_TAB_BUTTON_CHILD_MENU, options);
+    const Coord2f n = FrameMeasure(name, Coord2f{std::max(0.0f, r.x1 - r.x0 - 16), r.y1 - r.y0});
+    FrameSetPosSize(name, Coord2f{r.x0 + 16, r.y0 + (r.y1 - r.y0 - n.y) / 2}, n);
     const Coord2f c = FrameMeasure(close, Coord2f{15, 15});
     FrameSetPosSize(close, Coord2f{r.x1 - c.x, r.y0 + (r.y1 - r.y0 - c.y) / 2}, c);
 }
@@ -166,6 +199,11 @@ void ChatTabButton::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         if (notice->childCode == CHAT_TAB_BUTTON_CHILD_CLOSE && notice->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED &&
             m_tab)
             m_tab->Release();
+        else if (notice->childCode == CHAT_TAB_BUTTON_CHILD_OPTIONS && notice->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED &&
+                 m_tab)
+            OpenTabOptions();
+        else if (notice->childCode == CHAT_TAB_BUTTON_CHILD_MENU && notice->notifyId == FRAME_NOTIFY_DESTROYING)
+            FrameEnable(FrameGetChild(m_frameId, CHAT_TAB_BUTTON_CHILD_OPTIONS), true);
         break;
     }
     default:
@@ -196,12 +234,13 @@ ChatTabBar::~ChatTabBar() {
 
 void ChatTabBar::OnCreate(void* createParam) {
     (void)createParam;
-    const uint32_t list = MakeTextButton(m_frameId, CHAT_TAB_BAR_CHILD_LIST, u"...");
+    ChatMakeTextButton(m_frameId, CHAT_TAB_BAR_CHILD_OPTIONS, u"=");
+    const uint32_t list = ChatMakeTextButton(m_frameId, CHAT_TAB_BAR_CHILD_LIST, u"...");
     FrameShow(list, false);
     if (ChatClient::CContext* chat = TabsChat())
         for (unsigned i = 0; i < chat->Tabs().Count(); ++i)
             AddButton(chat->Tabs().Get(i));
-    MakeTextButton(m_frameId, CHAT_TAB_BAR_CHILD_NEW, u"+");
+    ChatMakeTextButton(m_frameId, CHAT_TAB_BAR_CHILD_NEW, u"+");
     EnableButtons();
 }
 
@@ -219,14 +258,35 @@ void ChatTabBar::AddButton(ChatClient::CTab* tab) {
 
 void ChatTabBar::EnableButtons() {
     const unsigned count = TabsChat() ? TabsChat()->Tabs().Count() : 0;
-    FrameEnable(FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_NEW), count < CHAT_TABS_MAX);
+    // An open popup keeps its button disabled.
+    if (!FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_TAB_LIST))
+        FrameEnable(FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_LIST), count > 0);
+    if (!FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_NEW_POPUP))
+        FrameEnable(FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_NEW), count < CHAT_TABS_MAX);
     FrameInvalidateArrange(m_frameId);
     FrameInvalidate(m_frameId);
 }
 
 void ChatTabBar::OnTabAdded(ChatClient::CTab* tab) {
     AddButton(tab);
+    // A new tab starts with its options open, its name to be typed.
+    if (ChatTabButton* button = ChatTabButtonGet(ButtonOf(tab)))
+        button->OpenTabOptions();
     EnableButtons();
+}
+
+uint32_t ChatTabBar::OpenOptionsPanel() {
+    const uint32_t button = FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_OPTIONS);
+    const uint32_t panel = OpenPopup(m_frameId, CHAT_TAB_BAR_CHILD_OPTIONS_PANEL, ChatOptionsPanelProc, button);
+    PlacePopup(m_frameId, CHAT_TAB_BAR_CHILD_OPTIONS_PANEL, button);
+    return panel;
+}
+
+uint32_t ChatTabBar::OpenTabList() {
+    const uint32_t button = FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_LIST);
+    const uint32_t list = OpenPopup(m_frameId, CHAT_TAB_BAR_CHILD_TAB_LIST, ChatTabListMenuProc, button);
+    PlacePopup(m_frameId, CHAT_TAB_BAR_CHILD_TAB_LIST, button);
+    return list;
 }
 
 void ChatTabBar::OnTabRemoved(ChatClient::CTab* tab) {
@@ -251,6 +311,7 @@ void ChatTabBar::OnMeasure(FrameMeasureRecord* record) {
 void ChatTabBar::OnArrange(FrameArrangeRecord* record) {
     ChatClient::CContext* chat = TabsChat();
     const float H = std::max(0.0f, record->height - BAR_BASE);
+    const uint32_t options = FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_OPTIONS);
     const uint32_t list = FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_LIST);
     const uint32_t add = FrameGetChild(m_frameId, CHAT_TAB_BAR_CHILD_NEW);
     float widths[64] = {};
@@ -270,7 +331,9 @@ void ChatTabBar::OnArrange(FrameArrangeRecord* record) {
     bool shown[64] = {};
     ChatTabBarFit(widths, count, selected, record->width - (3 * H + 4 + 30), shown);
     bool dropped = false;
-    float x = 0;
+    FrameSetPosSize(options, Coord2f{0, BAR_BASE}, Coord2f{H, H});
+    PlacePopup(m_frameId, CHAT_TAB_BAR_CHILD_OPTIONS_PANEL, options);
+    float x = H + TAB_GAP;
     for (unsigned i = 0; i < count; ++i) {
         FrameShow(buttons[i], shown[i]);
         if (!shown[i]) {
@@ -285,9 +348,11 @@ void ChatTabBar::OnArrange(FrameArrangeRecord* record) {
     FrameShow(list, dropped);
     if (dropped) {
         FrameSetPosSize(list, Coord2f{x, BAR_BASE}, Coord2f{H, H});
+        PlacePopup(m_frameId, CHAT_TAB_BAR_CHILD_TAB_LIST, list);
         x += H + TAB_GAP;
     }
     FrameSetPosSize(add, Coord2f{x, BAR_BASE}, Coord2f{H, H});
+    PlacePopup(m_frameId, CHAT_TAB_BAR_CHILD_NEW_POPUP, add);
 }
 
 void ChatTabBar::OnFrameMsg(uint32_t msgId, void* in, void* out) {
@@ -305,9 +370,26 @@ void ChatTabBar::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     }
     if (msgId == FRAME_MSG_NOTIFY) {
         const auto* notice = static_cast<const FrameNotifyRecord*>(in);
-        if (notice->childCode == CHAT_TAB_BAR_CHILD_NEW && notice->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED && TabsChat() &&
+        const bool click = notice->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED;
+        if (notice->childCode == CHAT_TAB_BAR_CHILD_NEW && click && TabsChat() &&
             TabsChat()->Tabs().Count() < CHAT_TABS_MAX)
             TabsChat()->Tabs().NewTab();
+        else if (notice->childCode == CHAT_TAB_BAR_CHILD_OPTIONS && click)
+            OpenOptionsPanel();
+        else if (notice->childCode == CHAT_TAB_BAR_CHILD_LIST && click)
+            OpenTabList();
+        else if (notice->notifyId == FRAME_NOTIFY_DESTROYING) {
+            // A popup going gives its button back.
+            uint32_t button = CHAT_TAB_BAR_CHILD_OPTIONS_PANEL;  // none
+            if (notice->childCode == CHAT_TAB_BAR_CHILD_OPTIONS_PANEL)
+                button = CHAT_TAB_BAR_CHILD_OPTIONS;
+            else if (notice->childCode == CHAT_TAB_BAR_CHILD_TAB_LIST)
+                button = CHAT_TAB_BAR_CHILD_LIST;
+            else if (notice->childCode == CHAT_TAB_BAR_CHILD_NEW_POPUP)
+                button = CHAT_TAB_BAR_CHILD_NEW;
+            if (button != CHAT_TAB_BAR_CHILD_OPTIONS_PANEL)
+                FrameEnable(FrameGetChild(m_frameId, button), true);
+        }
     }
 }
 
@@ -316,5 +398,59 @@ ChatTabBar* ChatTabBarGet(uint32_t frameId) {
 }
 
 void ChatTabBarProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<ChatTabBar>::Proc(hdr, in, out); }
+
+// ---- ChatTabListMenu ----
+
+void ChatTabListMenu::OnCreate(void*) {
+    FrameSetMouseInput(m_frameId, CM_MENU_MOUSE_INPUT);
+    ChatClient::CContext* chat = TabsChat();
+    for (unsigned i = 0; chat && i < chat->Tabs().Count(); ++i) {
+        const ChatClient::CTab* tab = chat->Tabs().Get(i);
+        TArray<char16_t> name;
+        UiLiteral(&name, tab->GetNameRaw().Str());
+        ContextMenuCreateEntry(m_frameId, tab->GetId(), this, name.Data(), false);
+    }
+}
+
+void ChatTabListMenu::OnDestroy() { CtlArtForget(m_frameId); }
+
+void ChatTabListMenu::OnEntryClick(uint32_t code) {
+    if (ChatClient::CContext* chat = TabsChat())
+        if (ChatClient::CTab* tab = chat->Tabs().Find(code))
+            tab->Select();
+    if (FrameIsValid(m_frameId) && !FrameIsDestroying(m_frameId))
+        FrameDestroy(m_frameId);
+}
+
+void ChatTabListMenu::OnMeasure(FrameMeasureRecord* record) {
+    ContextMenuMeasureEntries(m_frameId, record);
+    record->nativeSize->x += 4;
+    record->nativeSize->y += 4;
+}
+
+void ChatTabListMenu::OnArrange(FrameArrangeRecord* record) {
+    FrameArrangeRecord inner = *record;
+    inner.content = Rect2f{record->content.x0 + 2, record->content.y0 + 2,
+                           std::max(record->content.x0 + 2, record->content.x1 - 2),
+                           std::max(record->content.y0 + 2, record->content.y1 - 2)};
+    ContextMenuArrangeEntries(m_frameId, &inner);
+}
+
+void ChatTabListMenu::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_CONTENT)
+        ContextMenuDrawBackground(m_frameId, in);
+    else if (msgId == FRAME_MSG_UPDATE)
+        ContextMenuRefit(m_frameId);
+}
+
+ChatTabListMenu* ChatTabListMenuGet(uint32_t frameId) {
+    return frameId && FrameHasClass(frameId, ChatTabListMenuProc)
+               ? static_cast<ChatTabListMenu*>(FrameGetInstance(frameId))
+               : nullptr;
+}
+
+void ChatTabListMenuProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<ChatTabListMenu>::Proc(hdr, in, out);
+}
 
 }  // namespace Ui

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Text/TextApi.h"
@@ -19,6 +22,8 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Const/ConstChat.h"
 #include "Vara/DataLink/DlApi.h"
+#include "Vara/Param/Param.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
@@ -26,9 +31,12 @@
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
+#include "Vara/Ui/Widgets/Chat/ChatMenuTabOptions.h"
 #include "Vara/Ui/Widgets/Chat/ChatMenuTarget.h"
+#include "Vara/Ui/Widgets/Chat/ChatOptionsPanel.h"
 #include "Vara/Ui/Widgets/Chat/ChatTab.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace {
@@ -226,13 +234,24 @@ TEST_F(ChatWidgetTest, ALineShowsItsTagByTheOptionsAndAnEmptyOrBrokenTextShowsNo
     ASSERT_GE(stamped.size(), 8u);
     EXPECT_EQ(stamped.front(), u'[');
     EXPECT_EQ(stamped.substr(stamped.size() - 14), u"][Local] hello");
-    // A line without text, or whose words are no coded text, is dropped.
+    // A line without text, or whose words are no coded text, is dropped
+    // and said in the log.
+    CLogCapture log;
     CLine empty = Line(CHAT_CHANNEL_LOCAL, 15, u"x");
     empty.text.Clear();
     EXPECT_EQ(LineText(empty), u"(none)");
     CLine broken = Line(CHAT_CHANNEL_LOCAL, 15, u"x");
     broken.text = u"\x0004\x0005";
     EXPECT_EQ(LineText(broken), u"(none)");
+    // A channel outside the menus' label table has no label (it asserted).
+    TArray<char16_t> label;
+    EXPECT_TRUE(ChatChannelLabel(40, &label).IsEmpty());
+    EXPECT_TRUE(ChatChannelLabel(4000, &label).IsEmpty());
+    const std::vector<std::string> lines = CLogCapture::Take();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Error:chat: a line on channel 34 has no text: not shown");
+    EXPECT_EQ(lines[1], "Error:chat: a line on channel 34 has no valid coded text: not shown");
+    EXPECT_EQ(lines[3], "Error:chat: channel 4000 has no label");
 }
 
 TEST_F(ChatWidgetTest, TheLogShowsItsTabsChannelsOldestFirstAndHoldsAtMost200Lines) {
@@ -698,3 +717,234 @@ TEST_F(ChatWidgetTest, TheNewestShownLineHoldingATextGivesItsUsersLink) {
     CtlDataLinkSetDecoder(nullptr);
     CtlUiSetLocalAccountHook(nullptr);
 }
+
+namespace {
+
+using ChatClient::CTab;
+
+// A world whose account shows the guild channels as one.
+class GuildsAsOneWorld final : public ICharWorldQuery {
+public:
+    bool IsCurrentMapNonDefaultMode() const override { return false; }
+    bool IsCurrentMapWvw() const override { return false; }
+    bool IsCurrentMapPublic() const override { return false; }
+    bool IsCurrentMapTutorial() const override { return false; }
+    bool HasConfigContext() const override { return false; }
+    bool ConfigContextFlag1() const override { return false; }
+    uint32_t GetServerValue(const char*) const override { return 0; }
+    bool AccountConfigFlag(uint32_t flag) const override { return flag == ChatClient::CHAT_CONFIG_GUILDS_AS_ONE; }
+};
+
+class ChatTabMenusTest : public ChatWidgetTest {
+protected:
+    uint32_t MakeTabOptions(CTab* tab) {
+        const uint32_t menu = FrameCreate(m_parent, 0x10, 14, ChatMenuTabOptionsProc, nullptr);
+        ChatMenuTabOptionsGet(menu)->SetTab(tab);
+        FrameSetPosSize(menu, Coord2f{0, 0}, Coord2f{700, 600});
+        Update();
+        return menu;
+    }
+    // The channel rows of a list, top to bottom as placed.
+    std::vector<uint32_t> Rows(uint32_t list) {
+        Update();
+        std::vector<std::pair<float, uint32_t>> placed;
+        for (uint32_t channel = 0; channel < CHAT_TAB_OPTIONS_NO_CHANNEL; ++channel)
+            if (const uint32_t row = FrameGetChild(list, channel); ChatTabOptionsRowGet(row))
+                placed.push_back({-FrameGetRect(row).y1, ChatTabOptionsRowGet(row)->GetChannel()});
+        std::sort(placed.begin(), placed.end());
+        std::vector<uint32_t> rows;
+        for (const auto& entry : placed)
+            rows.push_back(entry.second);
+        return rows;
+    }
+    void ClickChild(uint32_t frame) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        Click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        Update();
+    }
+};
+
+TEST_F(ChatTabMenusTest, TheNameFieldGivesTheTabFifteenCharactersAndTheAlertBoxItsFlag) {
+    CTab* tab = m_chat->Tabs().AddTab(u"Trade", Bit(CHAT_CHANNEL_LOCAL));
+    const uint32_t menu = MakeTabOptions(tab);
+    const uint32_t name = FrameGetChild(FrameGetChild(menu, CHAT_TAB_OPTIONS_CHILD_NAME), CTL_EDIT_BOX_CHILD_EDIT);
+    EXPECT_EQ(EditText(name), u"Trade");
+    EXPECT_EQ(FrameGetFocus(), name);
+    // The whole name is selected: typing replaces it.
+    Type(name, u"abcdefghijklmnopq");
+    EXPECT_EQ(EditText(name), u"abcdefghijklmnop");
+    EXPECT_EQ(std::u16string(tab->GetNameRaw().Str()), u"abcdefghijklmno");
+    // A rename from elsewhere reaches the field.
+    tab->SetName(u"Market");
+    EXPECT_EQ(EditText(name), u"Market");
+    // Enter lets the field go, the name kept.
+    KeyDown(name, INPUT_KEY_ENTER);
+    EXPECT_NE(FrameGetFocus(), name);
+    EXPECT_EQ(std::u16string(tab->GetNameRaw().Str()), u"Market");
+    const uint32_t alert = FrameGetChild(menu, CHAT_TAB_OPTIONS_CHILD_ALERT);
+    EXPECT_TRUE(CtlBtnIsChecked(alert));
+    ClickChild(alert);
+    EXPECT_FALSE(tab->GetNotify());
+}
+
+TEST_F(ChatTabMenusTest, OneGroupExpandsAtATimeAndTheGuildsAsOneStartWithTheGuildChannel) {
+    CTab* tab = m_chat->Tabs().AddTab(u"One", Bit(CHAT_CHANNEL_LOCAL));
+    uint32_t menu = MakeTabOptions(tab);
+    ChatMenuTabOptions* options = ChatMenuTabOptionsGet(menu);
+    const uint32_t main = FrameGetChild(menu, CHAT_TAB_OPTIONS_CHILD_MAIN);
+    const uint32_t sub = FrameGetChild(menu, CHAT_TAB_OPTIONS_CHILD_SUB);
+    EXPECT_EQ(Rows(main), (std::vector<uint32_t>{16, 34, 35, 36, 37, 39, 41, 0, 1, 13, 23, 33}));
+    EXPECT_FALSE(FrameIsShown(sub));
+    // Only the groups have an expand button.
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(options->MainRow(1), CHAT_TAB_ROW_CHILD_EXPAND)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(options->MainRow(34), CHAT_TAB_ROW_CHILD_EXPAND)));
+    const float narrow = FrameGetNativeSize(menu).x;
+    // Combat, then Info: the sub-list changes and Combat's row closes.
+    ClickChild(FrameGetChild(options->MainRow(1), CHAT_TAB_ROW_CHILD_EXPAND));
+    EXPECT_EQ(Rows(sub), (std::vector<uint32_t>{2, 3, 6, 4, 5, 7, 8, 11, 9, 10}));
+    EXPECT_TRUE(FrameIsShown(sub));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(menu, CHAT_TAB_OPTIONS_CHILD_VSEPARATOR)));
+    EXPECT_GT(FrameGetNativeSize(menu).x, narrow);
+    ClickChild(FrameGetChild(options->MainRow(23), CHAT_TAB_ROW_CHILD_EXPAND));
+    EXPECT_EQ(Rows(sub), (std::vector<uint32_t>{24, 25, 26, 27, 28, 29, 30, 31, 32}));
+    EXPECT_FALSE(ChatTabOptionsRowGet(options->MainRow(1))->IsExpanded());
+    EXPECT_EQ(options->GetExpandedChannel(), 23u);
+    // Closing Info hides the sub-list and the separator.
+    ClickChild(FrameGetChild(options->MainRow(23), CHAT_TAB_ROW_CHILD_EXPAND));
+    EXPECT_FALSE(FrameIsShown(sub));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(menu, CHAT_TAB_OPTIONS_CHILD_VSEPARATOR)));
+    EXPECT_EQ(options->GetExpandedChannel(), CHAT_TAB_OPTIONS_NO_CHANNEL);
+    FrameDestroy(menu);
+    // With the guilds as one the list starts with the guild channel, which
+    // has no group.
+    GuildsAsOneWorld world;
+    CCharWorldQueryScope scope(&world);
+    ASSERT_TRUE(m_chat->GuildsAsOne());
+    menu = MakeTabOptions(tab);
+    EXPECT_EQ(Rows(FrameGetChild(menu, CHAT_TAB_OPTIONS_CHILD_MAIN)).front(), 17u);
+    EXPECT_FALSE(
+        FrameIsShown(FrameGetChild(ChatMenuTabOptionsGet(menu)->MainRow(17), CHAT_TAB_ROW_CHILD_EXPAND)));
+}
+
+TEST_F(ChatTabMenusTest, UncheckingTheOnlyChannelRemovesItAndASoleSendableChannelBecomesTheTarget) {
+    CTab* tab = m_chat->Tabs().AddTab(u"One", Bit(CHAT_CHANNEL_LOCAL));
+    tab->SetTarget(CHAT_CHANNEL_LOCAL);
+    const uint32_t menu = MakeTabOptions(tab);
+    ChatMenuTabOptions* options = ChatMenuTabOptionsGet(menu);
+    const uint32_t local = FrameGetChild(options->MainRow(34), CHAT_TAB_ROW_CHILD_CHECK);
+    EXPECT_TRUE(CtlBtnIsChecked(local));
+    ClickChild(local);
+    EXPECT_FALSE(tab->ShowsChannel(CHAT_CHANNEL_LOCAL));
+    ClickChild(FrameGetChild(options->MainRow(35), CHAT_TAB_ROW_CHILD_CHECK));
+    EXPECT_TRUE(tab->ShowsChannel(CHAT_CHANNEL_MAP));
+    EXPECT_EQ(tab->GetTarget(), static_cast<uint32_t>(CHAT_CHANNEL_MAP));
+}
+
+TEST_F(ChatTabMenusTest, TheBarsPopupsDisableTheirButtonsWhileOpenAndANewTabOpensItsMenu) {
+    CTab* first = m_chat->Tabs().AddTab(u"One", Bit(CHAT_CHANNEL_LOCAL));
+    CTab* second = m_chat->Tabs().AddTab(u"Two", Bit(CHAT_CHANNEL_MAP));
+    const uint32_t bar = FrameCreate(m_parent, 0x10, 12, ChatTabBarProc, nullptr);
+    FrameSetPosSize(bar, Coord2f{0, 0}, Coord2f{900, 30});
+    Update();
+    ChatTabBar* controller = ChatTabBarGet(bar);
+    // The options panel.
+    const uint32_t optionsButton = FrameGetChild(bar, CHAT_TAB_BAR_CHILD_OPTIONS);
+    FrameNotify(optionsButton, CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+    const uint32_t panel = FrameGetChild(bar, CHAT_TAB_BAR_CHILD_OPTIONS_PANEL);
+    ASSERT_NE(panel, 0u);
+    EXPECT_TRUE(FrameHasClass(panel, ChatOptionsPanelProc));
+    EXPECT_FALSE(FrameIsEnabled(optionsButton));
+    FrameDestroy(panel);
+    EXPECT_TRUE(FrameIsEnabled(optionsButton));
+    // The tab list names every tab; a choice selects it and closes the list.
+    const uint32_t listButton = FrameGetChild(bar, CHAT_TAB_BAR_CHILD_LIST);
+    const uint32_t list = controller->OpenTabList();
+    ASSERT_NE(ChatTabListMenuGet(list), nullptr);
+    EXPECT_FALSE(FrameIsEnabled(listButton));
+    EXPECT_NE(FrameGetChild(list, first->GetId()), 0u);
+    EXPECT_NE(FrameGetChild(list, second->GetId()), 0u);
+    ChatTabListMenuGet(list)->Choose(second->GetId());
+    EXPECT_EQ(m_chat->Tabs().Selected(), second);
+    EXPECT_FALSE(FrameIsValid(list));
+    EXPECT_TRUE(FrameIsEnabled(listButton));
+    // The selected tab's options button opens its menu.
+    Update();
+    const uint32_t secondButton = controller->ButtonOf(second);
+    const uint32_t tabOptions = FrameGetChild(secondButton, CHAT_TAB_BUTTON_CHILD_OPTIONS);
+    EXPECT_TRUE(FrameIsShown(tabOptions));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(controller->ButtonOf(first), CHAT_TAB_BUTTON_CHILD_OPTIONS)));
+    FrameNotify(tabOptions, CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+    const uint32_t menu = FrameGetChild(secondButton, CHAT_TAB_BUTTON_CHILD_MENU);
+    ASSERT_NE(ChatMenuTabOptionsGet(menu), nullptr);
+    EXPECT_EQ(ChatMenuTabOptionsGet(menu)->GetTab(), second);
+    EXPECT_FALSE(FrameIsEnabled(tabOptions));
+    FrameDestroy(menu);
+    EXPECT_TRUE(FrameIsEnabled(tabOptions));
+    // A new tab opens its menu with the name field focused.
+    FrameNotify(FrameGetChild(bar, CHAT_TAB_BAR_CHILD_NEW), CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+    CTab* added = m_chat->Tabs().Get(2);
+    ASSERT_NE(added, nullptr);
+    const uint32_t addedMenu = FrameGetChild(controller->ButtonOf(added), CHAT_TAB_BUTTON_CHILD_MENU);
+    ASSERT_NE(ChatMenuTabOptionsGet(addedMenu), nullptr);
+    EXPECT_EQ(ChatMenuTabOptionsGet(addedMenu)->GetTab(), added);
+    EXPECT_EQ(FrameGetFocus(),
+              FrameGetChild(FrameGetChild(addedMenu, CHAT_TAB_OPTIONS_CHILD_NAME), CTL_EDIT_BOX_CHILD_EDIT));
+    // Closing the tab takes its menu along.
+    added->Release();
+    EXPECT_FALSE(FrameIsValid(addedMenu));
+}
+
+bool s_wvwNotHub = false;
+bool WvwNotHub() { return s_wvwNotHub; }
+
+TEST_F(ChatTabMenusTest, TheOptionsPanelDropsItsRowsByFlagAndMapAndWritesEachOption) {
+    ChatOptionsPanelSetMapSource(&WvwNotHub);
+    struct Case {
+        bool yotd, wvwNotHub;
+        bool filterRow, languageBox;
+    };
+    float full = 0;
+    for (const Case& c : {Case{false, false, true, true}, Case{true, false, false, true}, Case{false, true, true, false}}) {
+        ParamSetFlag(PARAM_FLAG_YOTD, c.yotd);
+        s_wvwNotHub = c.wvwNotHub;
+        const uint32_t panel = FrameCreate(m_parent, 0x10, 15, ChatOptionsPanelProc, nullptr);
+        Update();
+        EXPECT_EQ(FrameGetChild(panel, CHAT_OPTIONS_CHILD_FILTER) != 0, c.filterRow) << c.yotd << c.wvwNotHub;
+        EXPECT_EQ(FrameGetChild(panel, CHAT_OPTIONS_CHILD_LANGUAGE) != 0, c.languageBox) << c.yotd << c.wvwNotHub;
+        const Coord2f size = FrameGetNativeSize(panel);
+        EXPECT_GE(size.x, CHAT_OPTIONS_MIN_WIDTH);
+        if (!full)
+            full = size.y;
+        else
+            EXPECT_LT(size.y, full);
+        FrameDestroy(panel);
+    }
+    ParamSetFlag(PARAM_FLAG_YOTD, 0);
+    s_wvwNotHub = false;
+    // Each row writes its option; the text size rebuilds the logs.
+    const uint32_t log = MakeLog(0);
+    m_chat->Tabs().AddTab(u"One", Bit(CHAT_CHANNEL_LOCAL));
+    m_chat->AddText(CHAT_CHANNEL_LOCAL, TextCoded(Line(CHAT_CHANNEL_LOCAL, 15, u"hello").text.Str()));
+    ChatLogGet(log)->SetTab(m_chat->Tabs().Selected());
+    Update();
+    const uint32_t panel = FrameCreate(m_parent, 0x10, 15, ChatOptionsPanelProc, nullptr);
+    FrameSetPosSize(panel, Coord2f{0, 300}, FrameGetNativeSize(panel));
+    Update();
+    const uint32_t before = ChatLogGet(log)->GetLine(0);
+    CtlDropListSetSelection(FrameGetChild(panel, CHAT_OPTIONS_CHILD_SIZE), 2);
+    EXPECT_EQ(m_chat->GetTextSize(), 2u);
+    EXPECT_FALSE(FrameIsValid(before));
+    EXPECT_NE(ChatLogGet(log)->GetLine(0), 0u);
+    CtlDropListSetSelection(FrameGetChild(panel, CHAT_OPTIONS_CHILD_FILTER), 0);
+    EXPECT_EQ(m_chat->GetFilterLevel(), 0u);
+    for (uint32_t code : {CHAT_OPTIONS_CHILD_TIMESTAMPS, CHAT_OPTIONS_CHILD_TAGS, CHAT_OPTIONS_CHILD_EXTRA,
+                          CHAT_OPTIONS_CHILD_LANGUAGE})
+        ClickChild(FrameGetChild(panel, code));
+    EXPECT_TRUE(m_chat->GetOption2());
+    EXPECT_TRUE(m_chat->GetOption3());
+    EXPECT_TRUE(m_chat->GetOption4());
+    EXPECT_TRUE(m_chat->GetLanguageFilter());
+    ChatOptionsPanelSetMapSource(nullptr);
+}
+
+}  // namespace
