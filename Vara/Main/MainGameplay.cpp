@@ -90,6 +90,8 @@
 #include "Vara/Ui/Widgets/Dialog/DlgRedirectQueue.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
 #include "Vara/Ui/Widgets/Dialog/DlgQuestGuestCompletion.h"
+#include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
+#include "Vara/Ui/Widgets/Dialog/DlgContainerUi.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -1519,6 +1521,14 @@ void MainGameplayInstall() {
         // The guild context's invitations of the player.
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{DlgGuildInviteProc});
         DlgGuildInviteStartUp();
+        // The inventory overflow's notice and items, which the dialog
+        // manager opens as the controlled character's overflow fills.
+        ScnDialogKindSetPanel(DLG_OVERFLOW_NOTICE_SLOT, ScnDialogPanel{DlgOverflowNoticeProc});
+        ScnDialogKindSetPanel(DLG_OVERFLOW_SLOT, ScnDialogPanel{DlgOverflowProc});
+        // The container window the server asks for (the inventory's
+        // message 212).
+        ScnDialogKindSetPanel(DLG_CONTAINER_UI_SLOT, ScnDialogPanel{DlgContainerUiProc});
+        CharClient::CharCliSetContainerDialogOpener(DlgContainerUiOpen);
         // The map entry popups and the waypoint travel confirmation.
         ScnDialogKindSetPanel(DLG_MAP_ENTRY_POPUP_SLOT, ScnDialogPanel{DlgMapEntryPopupProc});
         ScnDialogKindSetPanel(DLG_MAP_ENTRY_NOTICE_SLOT, ScnDialogPanel{DlgMapEntryNoticeProc});
@@ -1605,6 +1615,9 @@ void MainGameplayUninstall() {
         DlgGuildInviteShutDown();
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
+        CharClient::CharCliSetContainerDialogOpener(nullptr);
+        for (uint32_t slot : {DLG_OVERFLOW_NOTICE_SLOT, DLG_OVERFLOW_SLOT, DLG_CONTAINER_UI_SLOT})
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT, DLG_GENERIC_VOTE_SLOT,
                               DLG_REDIRECT_QUEUE_SLOT, DLG_REDIRECT_READY_SLOT, DLG_MEGAPHONE_SLOT,
                               DLG_GUEST_COMPLETION_SLOT,
