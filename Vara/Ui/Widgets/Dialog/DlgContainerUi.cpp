@@ -397,7 +397,9 @@ public:
         const Coord2f grid = Size(DLG_CONTAINER_UI_CHILD_CONTENTS, record);
         const Coord2f status = Size(DLG_CONTAINER_UI_CHILD_STATUS, record);
         const float width = std::max(CHEST_WIDTH + 2 * (ITEM_SIZE + GAP), grid.x) + 2 * GAP;
-        const float height = CHEST_HEIGHT + GAP + grid.y + GAP + m_coinRoom + status.y + GAP + BUTTON_HEIGHT;
+        // The coin line's room is kept: the window keeps its size while the
+        // line comes and goes.
+        const float height = CHEST_HEIGHT + GAP + grid.y + GAP + COIN_ROOM + status.y + GAP + BUTTON_HEIGHT;
         *record->nativeSize = Coord2f{width, height};
     }
     void OnArrange(FrameArrangeRecord* record) override {
@@ -425,11 +427,15 @@ public:
             FrameSetPosSize(coins, Coord2f{(w - size.x) / 2, top - (COIN_ROOM + size.y) / 2}, size);
         }
         top -= m_coinRoom;
+        // The status line and the Open button move down by the coin room.
         if (const uint32_t status = FrameGetChild(m_frameId, DLG_CONTAINER_UI_CHILD_STATUS)) {
-            const Coord2f size = FrameMeasure(status, Coord2f{w, top});
+            const Coord2f size = FrameMeasure(status, Coord2f{w, std::max(top, 0.0f)});
             FrameSetPosSize(status, Coord2f{(w - size.x) / 2, top - size.y}, size);
+            top -= size.y;
         }
-        Place(m_frameId, DLG_CONTAINER_UI_CHILD_OPEN, (w - BUTTON_WIDTH) / 2, 0, BUTTON_WIDTH, BUTTON_HEIGHT);
+        top -= GAP;
+        Place(m_frameId, DLG_CONTAINER_UI_CHILD_OPEN, (w - BUTTON_WIDTH) / 2, top - BUTTON_HEIGHT, BUTTON_WIDTH,
+              BUTTON_HEIGHT);
     }
 
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
