@@ -92,6 +92,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgQuestGuestCompletion.h"
 #include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
 #include "Vara/Ui/Widgets/Dialog/DlgContainerUi.h"
+#include "Vara/Ui/Widgets/EconRestrictDialog/ErDialog.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -1529,6 +1530,8 @@ void MainGameplayInstall() {
         // message 212).
         ScnDialogKindSetPanel(DLG_CONTAINER_UI_SLOT, ScnDialogPanel{DlgContainerUiProc});
         CharClient::CharCliSetContainerDialogOpener(DlgContainerUiOpen);
+        // The economy restriction prompt (the dialog manager's request 16).
+        ScnDialogKindSetPanel(ER_DIALOG_SLOT, ScnDialogPanel{ErDialogPromptProc, ErDialogPageOp});
         // The map entry popups and the waypoint travel confirmation.
         ScnDialogKindSetPanel(DLG_MAP_ENTRY_POPUP_SLOT, ScnDialogPanel{DlgMapEntryPopupProc});
         ScnDialogKindSetPanel(DLG_MAP_ENTRY_NOTICE_SLOT, ScnDialogPanel{DlgMapEntryNoticeProc});
@@ -1616,7 +1619,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
         CharClient::CharCliSetContainerDialogOpener(nullptr);
-        for (uint32_t slot : {DLG_OVERFLOW_NOTICE_SLOT, DLG_OVERFLOW_SLOT, DLG_CONTAINER_UI_SLOT})
+        for (uint32_t slot : {DLG_OVERFLOW_NOTICE_SLOT, DLG_OVERFLOW_SLOT, DLG_CONTAINER_UI_SLOT, ER_DIALOG_SLOT})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT, DLG_GENERIC_VOTE_SLOT,
                               DLG_REDIRECT_QUEUE_SLOT, DLG_REDIRECT_READY_SLOT, DLG_MEGAPHONE_SLOT,

@@ -13,11 +13,13 @@
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlPrompt.h"
 #include "Vara/Ui/Widgets/Dialog/DlgContainerUi.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 #include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
 #include "Vara/Ui/Widgets/Dialog/DlgNetCancel.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/EconRestrictDialog/ErDialog.h"
 #include "Vara/View/ViewTypes.h"
 
 namespace UiDumpDialogsIFile {
@@ -42,12 +44,21 @@ const UiDialogsIText TEXTS[] = {
     {DLG_OVERFLOW_TEXT_TITLE, u"Overflow"},
     {DLG_OVERFLOW_TEXT_TAKE, u"Take All"},
     {DLG_OVERFLOW_TEXT, u"Make room in your bags to take these items."},
+    {ER_DIALOG_TEXT_TITLE, u"Trading Restricted"},
+    {ER_DIALOG_TEXT_OK, u"OK"},
+    {ER_DIALOG_TEXT_HEADER, u"This account cannot trade yet. It needs:"},
+    {ER_DIALOG_TEXT_TIME_UNMET, u"To wait %str1% more"},
+    {ER_DIALOG_TEXT_TIME_MET, u"The waiting time is over"},
+    // A duration of one unit, in hours.
+    {49177, u"%num1% %str1%"},
+    {48222, u"hour"},
 };
 
 const char* const NAMES[UI_DIALOGS_I_STATES] = {"menu-char-select", "menu-play", "menu-login",
                                                  "guild-invite", "guild-invite-renamed", "net-wait",
                                                  "container-ready", "container-revealed", "container-revealing",
-                                                 "overflow", "overflow-notice"};
+                                                 "overflow", "overflow-notice", "econ-restrict",
+                                                 "econ-restrict-met"};
 const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the game menu in character selection (view 4)",
     "the game menu in play (view 16) with the account page named",
@@ -60,6 +71,8 @@ const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the container window a moment after the second opening's results came: the old ones slide away",
     "the overflow's items dialog with three items that did not fit",
     "the overflow notice",
+    "the economy restriction prompt with 90 minutes of the restriction left",
+    "the compact economy restriction prompt once the restriction ran out",
 };
 
 // The guild's context as far as the notice asks it.
@@ -166,6 +179,20 @@ void Results() {
     s_live->inventory->NotifyItemList(results, 5, 1, 10025);
 }
 
+uint64_t s_restrictionMs = 0;
+
+uint32_t EconRestrict(uint64_t remainingMs, bool compact) {
+    s_restrictionMs = remainingMs;
+    ErDialogSetRestrictionSource([] { return s_restrictionMs; });
+    CtlPrompt* prompt = CtlPromptCreate(FrameGetRootId(), ER_DIALOG_DIALOG, nullptr);
+    if (!prompt)
+        return 0;
+    prompt->SetBodyProcCustom(ErDialogPromptProc);
+    (void)ErDialogPageOp(prompt->GetBackground(), 1, compact ? 1 : 0, 0);
+    Centre(prompt->m_frameId);
+    return prompt->m_frameId;
+}
+
 uint32_t Overflow() {
     MakeInventory();
     for (uint32_t i = 0; i < 3; ++i)
@@ -228,9 +255,10 @@ const UiDialogsIText* UiDialogsITexts(size_t* count) {
 }
 
 UiDialogsIPage UiDialogsIStatePage(UiDialogsIState state) {
-    const bool container = state == UI_DIALOGS_I_CONTAINER_READY || state == UI_DIALOGS_I_CONTAINER_REVEALED ||
-                           state == UI_DIALOGS_I_CONTAINER_REVEALING;
-    return container ? UiDialogsIPage{640, 560}
+    const bool large = state == UI_DIALOGS_I_CONTAINER_READY || state == UI_DIALOGS_I_CONTAINER_REVEALED ||
+                       state == UI_DIALOGS_I_CONTAINER_REVEALING || state == UI_DIALOGS_I_ECON_RESTRICT ||
+                       state == UI_DIALOGS_I_ECON_RESTRICT_MET;
+    return large ? UiDialogsIPage{640, 560}
                      : UiDialogsIPage{static_cast<uint32_t>(UiDumpDialogsIFile::WIDTH),
                                       static_cast<uint32_t>(UiDumpDialogsIFile::HEIGHT)};
 }
@@ -256,6 +284,8 @@ UiDialogsIScene UiDialogsISceneBuild(UiDialogsIState state) {
     case UI_DIALOGS_I_CONTAINER_REVEALED:
     case UI_DIALOGS_I_CONTAINER_REVEALING: scene.frame = UiDumpDialogsIFile::Container(true); break;
     case UI_DIALOGS_I_OVERFLOW: scene.frame = UiDumpDialogsIFile::Overflow(); break;
+    case UI_DIALOGS_I_ECON_RESTRICT: scene.frame = UiDumpDialogsIFile::EconRestrict(90 * 60000, false); break;
+    case UI_DIALOGS_I_ECON_RESTRICT_MET: scene.frame = UiDumpDialogsIFile::EconRestrict(0, true); break;
     case UI_DIALOGS_I_OVERFLOW_NOTICE:
         scene.frame = UiDumpDialogsIFile::Made(0x14, DLG_OVERFLOW_NOTICE_DIALOG, DlgOverflowNoticeProc);
         break;
@@ -284,6 +314,7 @@ void UiDialogsISceneDestroy(UiDialogsIScene* scene) {
     FrameUpdate(0, 0, 0);
     scene->frame = 0;
     DlgVaraMenuSetHooks({});
+    ErDialogSetRestrictionSource(nullptr);
     if (!UiDumpDialogsIFile::s_live)
         return;
     if (UiDumpDialogsIFile::s_live->guild)

@@ -7,7 +7,9 @@
 // seconds ran out; the container window ready to open a chest with its key,
 // after an opening's results and coins were revealed, and a moment into the
 // next opening's reveal; the overflow's items and its notice, over an
-// inventory of their own. vl2-ui-dump --dialogs-i prints each state; the
+// inventory of their own; the economy restriction prompt (its full
+// variant) while the restriction runs, and its compact variant once it ran
+// out. vl2-ui-dump --dialogs-i prints each state; the
 // interface's GL goldens draw them.
 
 #include <cstddef>
@@ -25,6 +27,8 @@ enum UiDialogsIState : uint32_t {
     UI_DIALOGS_I_CONTAINER_REVEALING,
     UI_DIALOGS_I_OVERFLOW,
     UI_DIALOGS_I_OVERFLOW_NOTICE,
+    UI_DIALOGS_I_ECON_RESTRICT,
+    UI_DIALOGS_I_ECON_RESTRICT_MET,
     UI_DIALOGS_I_STATES,
 };
 
@@ -40,7 +44,8 @@ struct UiDialogsIScene {
     uint32_t frame = 0;
 };
 
-// The page a state stands on: 480 x 320, the container window's 640 x 560.
+// The page a state stands on: 480 x 320; the container window's and the
+// economy restriction prompt's 640 x 560.
 struct UiDialogsIPage {
     uint32_t width, height;
 };

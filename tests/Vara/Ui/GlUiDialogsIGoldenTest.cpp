@@ -113,9 +113,10 @@ TEST_F(GlUiDialogsIGolden, TheDumpsGuildNoticeAndNetWaitStates) {
     }
 }
 
-// The overflow's dialogs, and the container window on its larger page:
-// ready to open, its first opening's results and coins revealed, and the
-// next opening's results just come.
+// The overflow's dialogs; on the larger page the container window (ready
+// to open, its first opening's results and coins revealed, the next
+// opening's results just come) and the economy restriction prompt while the
+// restriction runs and once it ran out.
 void DrawStates(CTestStrings& strings, std::initializer_list<UiDialogsIState> states,
                 UiDialogsIScene& scene, void (*run)()) {
     size_t count = 0;
@@ -150,9 +151,10 @@ protected:
     }
 };
 
-TEST_F(GlUiDialogsIGoldenLarge, TheDumpsContainerStates) {
+TEST_F(GlUiDialogsIGoldenLarge, TheDumpsContainerAndEconomyRestrictionStates) {
     DrawStates(m_strings,
-               {UI_DIALOGS_I_CONTAINER_READY, UI_DIALOGS_I_CONTAINER_REVEALED, UI_DIALOGS_I_CONTAINER_REVEALING},
+               {UI_DIALOGS_I_CONTAINER_READY, UI_DIALOGS_I_CONTAINER_REVEALED, UI_DIALOGS_I_CONTAINER_REVEALING,
+                UI_DIALOGS_I_ECON_RESTRICT, UI_DIALOGS_I_ECON_RESTRICT_MET},
                m_scene, Run);
 }
 

@@ -53,6 +53,8 @@ TEST(UiDumpDialogsI, PrintsTheGoldenTextForEveryState) {
     EXPECT_NE(Section(out, "overflow").find("text=\"Take All\""), std::string::npos);
     EXPECT_NE(Section(out, "overflow").find("\"Make room in your bags to take these items.\""), std::string::npos);
     EXPECT_NE(Section(out, "overflow-notice").find("text=\"OK\""), std::string::npos);
+    EXPECT_NE(Section(out, "econ-restrict").find("\"To wait 1 hour more\""), std::string::npos);
+    EXPECT_NE(Section(out, "econ-restrict-met").find("\"The waiting time is over\""), std::string::npos);
     EXPECT_EQ(out.find("no dialog opened"), std::string::npos);
 
     std::ifstream golden(VL_UI_DUMP_DIALOGS_I_GOLDEN);
