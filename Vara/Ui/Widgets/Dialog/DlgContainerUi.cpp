@@ -44,6 +44,7 @@ constexpr float ITEM_SIZE = 64, PICTURE_INSET = 8, PICTURE_SIZE = 48;
 constexpr float CHEST_WIDTH = 256, CHEST_HEIGHT = 224, LID_CLOSED = 96, LID_OPEN = 150;
 constexpr float GAP = 16, SIDE_SPACE = 48, BUTTON_WIDTH = 128, BUTTON_HEIGHT = 32, COIN_ROOM = 48;
 constexpr float SLIDE_SECONDS = 0.25f;
+constexpr uint32_t TIMER_CLOSE = 5;
 
 // Colours of the parts drawn without art.
 constexpr uint32_t FRAME_COLOR = 0xFF2E261E, OVERLAY_COLOR = 0x80000000, HIGHLIGHT_COLOR = 0x60FFE08A;
@@ -278,10 +279,9 @@ public:
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId != FRAME_MSG_TIMER)
             return;
-        ASSERTMSG(m_reveal < m_total, "m_revealSlot >= CHILD_ITEM_SLOT1 && m_revealSlot < m_totalSlots");
+        (void)in;
         if (m_reveal >= m_total)
             return;
-        (void)in;
         if (CItemSquare* slot = Slot(m_reveal)) {
             slot->SetHighlight(true);
             slot->SetKnown(true);
@@ -312,6 +312,8 @@ public:
         Relayout();
     }
     void Reset() {
+        // A reveal still running stops: the new results reveal from the start.
+        FrameKillTimer(m_frameId, 0);
         for (uint32_t i = 0; i < DLG_CONTAINER_UI_MAX_ITEMS; ++i)
             if (CItemSquare* slot = Slot(i)) {
                 slot->Clear();
@@ -348,11 +350,12 @@ public:
 
     void OnCreate(void* param) override {
         const auto* params = static_cast<const DlgContainerUiParams*>(param);
-        ASSERTMSG(params && params->container && params->container->containerUi, "containerDef");
         m_inventory = Inventory();
         if (!params || !params->container || !params->container->containerUi || !m_inventory) {
+            // Nothing to show: the window goes once it is made.
             LogPrintfA(LOG_ERROR, "container window: no container or no inventory");
-            Close();
+            m_inventory = nullptr;
+            FrameSetTimer(m_frameId, TIMER_CLOSE, 0);
             return;
         }
         m_container = params->container;
@@ -600,6 +603,12 @@ private:
         Relayout();
     }
     void OnTimer(uint32_t id) {
+        if (id == TIMER_CLOSE) {
+            Close();
+            return;
+        }
+        if (!m_inventory)
+            return;
         switch (id) {
         case DLG_CONTAINER_UI_TIMER_REVEALED:
         case DLG_CONTAINER_UI_TIMER_ANSWER: {

@@ -32,6 +32,7 @@ constexpr int32_t NOTICE_FONT = 3, TEXT_FONT = 14;
 constexpr float NOTICE_INSET = 5, NOTICE_GAP = 10, NOTICE_MAX_TEXT = 400;
 constexpr float TOP_INSET = 20, TEXT_GAP = 5, BUTTON_GAP = 25;
 constexpr uint32_t CORNER_ICON = 19;
+constexpr uint32_t CLOSE_TIMER = 1;
 constexpr uint32_t SLOT_COLOR = 0xFF5A5046;
 const char16_t* const LISTENER_NAME = u"OvahfloDlg";
 
@@ -112,9 +113,12 @@ public:
 
     void OnCreate(void*) override {
         m_inventory = Inventory();
-        ASSERTMSG(m_inventory, "m_inventory");
-        if (!m_inventory)
+        if (!m_inventory) {
+            // Nothing to show: the dialog goes once it is made.
+            LogPrintfA(LOG_ERROR, "overflow dialog: no inventory");
+            FrameSetTimer(m_frameId, CLOSE_TIMER, 0);
             return;
+        }
         m_inventory->RegisterNotify(this, LISTENER_NAME);
         if (const uint32_t dialog = FrameGetParent(m_frameId))
             CtlDialogSetCornerIcon(dialog, CORNER_ICON);
@@ -177,6 +181,10 @@ public:
             *static_cast<uint32_t*>(out) = 1;
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId == FRAME_MSG_TIMER && static_cast<const FrameTimerRecord*>(in)->id == CLOSE_TIMER) {
+            Close();
+            return;
+        }
         if (msgId != FRAME_MSG_NOTIFY)
             return;
         const auto* record = static_cast<const FrameNotifyRecord*>(in);
@@ -226,9 +234,7 @@ private:
     }
     void RemoveSlot(uint32_t index) {
         const uint32_t code = DLG_OVERFLOW_CHILD_SLOT_FIRST + index;
-        const uint32_t frame = Child(code);
-        ASSERTMSG(frame, "frameId");
-        FrameDestroyIfValid(frame);
+        FrameDestroyIfValid(Child(code));
         for (uint32_t i = 0; i < m_slots.Count(); ++i)
             if (m_slots[i] == code) {
                 m_slots.RemoveAt(i);
