@@ -172,6 +172,10 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_MAP_ENTRY_NOTICE_DIALOG    ? "the map entry notice"
                : dialogId == DLG_MAP_ENTRY_POPUP_DIALOG     ? "the map entry condition popup"
                : dialogId == DLG_WAYPOINT_DIALOG            ? "the waypoint travel confirmation"
+               : dialogId == DLG_OVERFLOW_NOTICE_DIALOG     ? "the overflow notice"
+               : dialogId == DLG_OVERFLOW_DIALOG            ? "the overflow's items dialog"
+               : dialogId == DLG_CONTAINER_UI_DIALOG        ? "the container window"
+               : dialogId == ER_DIALOG_DIALOG               ? "the economy restriction prompt"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
