@@ -337,8 +337,13 @@ void CDialogManager::ListenToInventory(CharClient::CInventory* inventory) {
     if (m_inventory)
         m_inventory->UnregisterNotify(this, u"DialogManager");
     m_inventory = inventory;
-    if (inventory)
-        inventory->RegisterNotify(this, u"DialogManager");
+    if (!inventory)
+        return;
+    inventory->RegisterNotify(this, u"DialogManager");
+    // An overflow that filled before the manager heard of the inventory
+    // (during the map's load) is shown as one filling now.
+    if (inventory->HasOverflow())
+        OnOverflowChanged(m_character, true);
 }
 
 void CDialogManager::OnInventoryReady(CharClient::CCharacter* character) {

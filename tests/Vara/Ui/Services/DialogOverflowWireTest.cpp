@@ -127,6 +127,20 @@ TEST_F(DialogOverflowWireTest, AnOverflowShowsItsNoticeAndItemsUntilItEmpties) {
     EXPECT_FALSE(Pending());
 }
 
+// An overflow that filled while play was loading shows its notice and its
+// items once play is entered.
+TEST_F(DialogOverflowWireTest, AnOverflowFromBeforePlayShowsOnceInPlay) {
+    Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
+    ASSERT_NE(JoinLocalPlayer(1, AGENT), nullptr);
+    ASSERT_TRUE(Feed(One(208, AGENT) + One(209, AGENT)));
+    ASSERT_NE(m_items.CreateItem(11, DEF_RING), nullptr);
+    ASSERT_TRUE(Feed(Overflow(11, 0)));
+    EXPECT_TRUE(m_command.Take().empty());
+    dialogs->EnterVara();
+    EXPECT_EQ(m_command.Take(), (std::vector<std::string>{"open 83", "open 81"}));
+    EXPECT_TRUE(Pending());
+}
+
 // The server names the container, how many slots its window has and the
 // guaranteed items; only a container that opens in a window opens it, and
 // one with more than the window's ten is cut to ten.
