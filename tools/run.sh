@@ -219,6 +219,9 @@ fi
 # VL_RUN_GUILD_INVITATION=1: once the player is in, a second guild invites
 # the player's account (the guild invitation notice comes up).
 [ "${VL_RUN_GUILD_INVITATION:-0}" = 0 ] || login_args+=(--guild-invitation 1)
+# VL_RUN_OVERFLOW=1: the hero's inventory comes with two items in its
+# overflow (the overflow notice and the overflow's items dialog come up).
+[ "${VL_RUN_OVERFLOW:-0}" = 0 ] || login_args+=(--overflow 1)
 # The game server's world clock at the player's arrival (HH:MM; 10:00
 # without): VL_RUN_WORLD_TIME=23:00 puts the player in at night.
 [ -z "${VL_RUN_WORLD_TIME:-}" ] || login_args+=(--world-time "$VL_RUN_WORLD_TIME")

@@ -94,6 +94,9 @@
 #include "Vara/Ui/Widgets/Dialog/DlgRedirectQueue.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
 #include "Vara/Ui/Widgets/Dialog/DlgQuestGuestCompletion.h"
+#include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
+#include "Vara/Ui/Widgets/Dialog/DlgContainerUi.h"
+#include "Vara/Ui/Widgets/EconRestrictDialog/ErDialog.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -185,6 +188,10 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == Ui::Delvanes::DELVANE_LAUNCHER_ID      ? "the Delvane launcher"
                : dialogId == Ui::Delvanes::DELVANE_HUB_ADJUSTER_ID  ? "the Delvane hub adjuster"
                : dialogId == Ui::Delvanes::DELVANE_SUMMARY_ID       ? "the Delvane score summary"
+               : dialogId == DLG_OVERFLOW_NOTICE_DIALOG     ? "the overflow notice"
+               : dialogId == DLG_OVERFLOW_DIALOG            ? "the overflow's items dialog"
+               : dialogId == DLG_CONTAINER_UI_DIALOG        ? "the container window"
+               : dialogId == ER_DIALOG_DIALOG               ? "the economy restriction prompt"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
@@ -1638,6 +1645,16 @@ void MainGameplayInstall() {
         // The guild context's invitations of the player.
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{DlgGuildInviteProc});
         DlgGuildInviteStartUp();
+        // The inventory overflow's notice and items, which the dialog
+        // manager opens as the controlled character's overflow fills.
+        ScnDialogKindSetPanel(DLG_OVERFLOW_NOTICE_SLOT, ScnDialogPanel{DlgOverflowNoticeProc});
+        ScnDialogKindSetPanel(DLG_OVERFLOW_SLOT, ScnDialogPanel{DlgOverflowProc});
+        // The container window the server asks for (the inventory's
+        // message 212).
+        ScnDialogKindSetPanel(DLG_CONTAINER_UI_SLOT, ScnDialogPanel{DlgContainerUiProc});
+        CharClient::CharCliSetContainerDialogOpener(DlgContainerUiOpen);
+        // The economy restriction prompt (the dialog manager's request 16).
+        ScnDialogKindSetPanel(ER_DIALOG_SLOT, ScnDialogPanel{ErDialogPromptProc, ErDialogPageOp});
         // The map entry popups and the waypoint travel confirmation.
         ScnDialogKindSetPanel(DLG_MAP_ENTRY_POPUP_SLOT, ScnDialogPanel{DlgMapEntryPopupProc});
         ScnDialogKindSetPanel(DLG_MAP_ENTRY_NOTICE_SLOT, ScnDialogPanel{DlgMapEntryNoticeProc});
@@ -1725,6 +1742,9 @@ void MainGameplayUninstall() {
         DlgGuildInviteShutDown();
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
+        CharClient::CharCliSetContainerDialogOpener(nullptr);
+        for (uint32_t slot : {DLG_OVERFLOW_NOTICE_SLOT, DLG_OVERFLOW_SLOT, DLG_CONTAINER_UI_SLOT, ER_DIALOG_SLOT})
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT, DLG_GENERIC_VOTE_SLOT,
                               DLG_REDIRECT_QUEUE_SLOT, DLG_REDIRECT_READY_SLOT, DLG_MEGAPHONE_SLOT,
                               DLG_GUEST_COMPLETION_SLOT,

@@ -944,6 +944,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         Say("the player's flag 0 sent");
                         session.Send(MsgPeerWriter(325).Byte(1).Bytes());
                     }
+                    if (m_options.overflow) {
+                        Say("the hero's inventory with two items in its overflow sent (208, 209, 721, 204)");
+                        std::string overflow = MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() +
+                                               MsgPeerWriter(209).Packed(HERO_AGENT).Bytes();
+                        for (uint8_t slot = 0; slot < 2; ++slot)
+                            overflow += MsgPeerWriter(721).Packed(GAME_PEER_OVERFLOW_ITEM + slot)
+                                            .Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes() +
+                                        MsgPeerWriter(204).Packed(HERO_AGENT).Packed(GAME_PEER_OVERFLOW_ITEM + slot)
+                                            .Byte(0).Byte(slot).Bytes();
+                        session.Send(overflow);
+                    }
                     if (m_options.questAndMegaphone) {
                         Say("three megaphones and the active quest with guest completion sent (721, 386, 390)");
                         // The hero's account has VIP time (84), for the

@@ -85,6 +85,9 @@ struct GamePlayPeerOptions {
     // 390); the megaphone's line (171) and the guest's answer (132) are
     // said as they come.
     bool questAndMegaphone = false;
+    // The hero's inventory comes (208, 209) with two Wolf Pelts in its
+    // overflow (721, 204), which did not fit.
+    bool overflow = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this

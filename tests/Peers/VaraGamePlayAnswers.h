@@ -90,6 +90,8 @@ std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId);
 // One item of the player's (721: a stack of one Wolf Pelt, the play
 // content's item 900).
 constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
+// The first of the two items the overflow road puts in the hero's overflow.
+constexpr uint32_t GAME_PEER_OVERFLOW_ITEM = 5030;
 // The hero's megaphones, and the party's vote the game peer starts.
 constexpr uint32_t GAME_PEER_MEGAPHONE = 5009, GAME_PEER_VOTE = 70;
 // The survey the game peer offers on the player's "/survey" (its instance).

@@ -43,7 +43,8 @@
 // --quest-and-megaphone 1 the hero holds three megaphones and its active
 // quest offers guest completion. With --guild-invitation 1 the portal
 // invites the player's account into a second guild, Lanternwatch [LW],
-// once the player is in. With --drop-at-move the
+// once the player is in. With --overflow 1 the hero's inventory comes with
+// two items in its overflow. With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
@@ -122,6 +123,7 @@ struct ServerOptions {
     unsigned playerFlag = 0;
     unsigned instanceOffer = 0;
     unsigned questAndMegaphone = 0;
+    unsigned overflow = 0;
     unsigned guildInvitation = 0;
     unsigned dropAtMove = 0;
     unsigned groupFindingAtMove = 0;
@@ -191,6 +193,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->questAndMegaphone = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--overflow")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 1)
+                return false;
+            options->overflow = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--guild-invitation")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -545,7 +553,7 @@ int main(int argc, char** argv) {
                         "                        [--drop-at-move N] [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
                         "                        [--group-finding-at-move N] [--player-flag 0|1]\n"
                         "                        [--instance-offer 0|1] [--quest-and-megaphone 0|1]\n"
-                        "                        [--guild-invitation 0|1]\n"
+                        "                        [--guild-invitation 0|1] [--overflow 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -617,6 +625,7 @@ int main(int argc, char** argv) {
     game.playerFlag = options.playerFlag != 0;
     game.instanceOffer = options.instanceOffer != 0;
     game.questAndMegaphone = options.questAndMegaphone != 0;
+    game.overflow = options.overflow != 0;
     game.dropAtMove = options.dropAtMove;
     game.groupFindingAtMove = options.groupFindingAtMove;
     game.worldClockMs = options.worldClockMs;

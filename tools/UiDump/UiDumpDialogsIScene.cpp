@@ -6,12 +6,20 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlPrompt.h"
+#include "Vara/Ui/Widgets/Dialog/DlgContainerUi.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
+#include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
 #include "Vara/Ui/Widgets/Dialog/DlgNetCancel.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
+#include "Vara/Ui/Widgets/EconRestrictDialog/ErDialog.h"
 #include "Vara/View/ViewTypes.h"
 
 namespace UiDumpDialogsIFile {
@@ -25,10 +33,32 @@ const UiDialogsIText TEXTS[] = {
     {DLG_GUILD_INVITE_TEXT, u"%str1% [%str2%] has invited you to join."},
     {DLG_GUILD_INVITE_TEXT_DISMISS, u"Close"},
     {DLG_GUILD_INVITE_TEXT_OPEN, u"Guild Panel"},
+    {DLG_CONTAINER_UI_TEXT_OPEN, u"Open"},
+    {DLG_CONTAINER_UI_TEXT_OPENING, u"Opening..."},
+    {DLG_CONTAINER_UI_TEXT_STATUS, u"You received these items."},
+    {DLG_CONTAINER_UI_TEXT_COUNT, u"%num1%"},
+    {DLG_CONTAINER_UI_TEXT_GET_STORE, u"Buy more in the store"},
+    {DLG_CONTAINER_UI_TEXT_GET_TRADING, u"Buy more at the trading post"},
+    {DLG_OVERFLOW_NOTICE_TEXT, u"Some items did not fit in your inventory."},
+    {DLG_OVERFLOW_NOTICE_TEXT_BUTTON, u"OK"},
+    {DLG_OVERFLOW_TEXT_TITLE, u"Overflow"},
+    {DLG_OVERFLOW_TEXT_TAKE, u"Take All"},
+    {DLG_OVERFLOW_TEXT, u"Make room in your bags to take these items."},
+    {ER_DIALOG_TEXT_TITLE, u"Trading Restricted"},
+    {ER_DIALOG_TEXT_OK, u"OK"},
+    {ER_DIALOG_TEXT_HEADER, u"This account cannot trade yet. It needs:"},
+    {ER_DIALOG_TEXT_TIME_UNMET, u"To wait %str1% more"},
+    {ER_DIALOG_TEXT_TIME_MET, u"The waiting time is over"},
+    // A duration of one unit, in hours.
+    {49177, u"%num1% %str1%"},
+    {48222, u"hour"},
 };
 
 const char* const NAMES[UI_DIALOGS_I_STATES] = {"menu-char-select", "menu-play", "menu-login",
-                                                 "guild-invite", "guild-invite-renamed", "net-wait"};
+                                                 "guild-invite", "guild-invite-renamed", "net-wait",
+                                                 "container-ready", "container-revealed", "container-revealing",
+                                                 "overflow", "overflow-notice", "econ-restrict",
+                                                 "econ-restrict-met"};
 const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the game menu in character selection (view 4)",
     "the game menu in play (view 16) with the account page named",
@@ -36,6 +66,13 @@ const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the guild invitation notice of the Night Watch [NW]",
     "the same notice after the guild took a long new name",
     "the network wait's cancel box three seconds into the wait",
+    "the container window with two chests and two keys, one guaranteed item of five slots",
+    "the container window after an opening: five results revealed and 1 gold 25 copper",
+    "the container window a moment after the second opening's results came: the old ones slide away",
+    "the overflow's items dialog with three items that did not fit",
+    "the overflow notice",
+    "the economy restriction prompt with 90 minutes of the restriction left",
+    "the compact economy restriction prompt once the restriction ran out",
 };
 
 // The guild's context as far as the notice asks it.
@@ -54,19 +91,131 @@ private:
     uint32_t m_request = 0;
 };
 
+// A player's inventory, as far as the container window and the overflow
+// dialog ask it.
+class COwner final : public CharClient::IComponentOwner {
+public:
+    CharClient::CCharacter* GetOwnerCharacter() override { return nullptr; }
+    bool IsPlayer() const override { return true; }
+    bool IsMonster() const override { return false; }
+    bool IsFinalized() const override { return true; }
+    const CharClient::CComponentConfig& GetConfig() const override { return config; }
+    uint32_t GetTimeMs() const override { return 0; }
+    uint32_t GetAgentWorldTimeMs() const override { return 0; }
+    CharClient::CInventory* GetInventory() override { return inventory; }
+    CharClient::CComponentConfig config;
+    CharClient::CInventory* inventory = nullptr;
+};
+
+constexpr uint32_t DEF_BAG = 1, DEF_CHEST = 2, DEF_KEY = 3, DEF_RING = 4, DEF_GEM = 5, DEF_CLOTH = 6, DEF_DYE = 7;
+
 struct Live {
     CHost host;
     GuildClient::CGuild* guild = nullptr;
+    COwner owner;
+    CharClient::CInvItemStore store;
+    CharClient::ContainerUiDef containerUi;
+    CharClient::CInventory* inventory = nullptr;
 };
-Live* s_live = nullptr;
-uint32_t s_view = View::VIEWS;
 
-void Centre(uint32_t dialog) {
-    const Coord2f size = FrameMeasure(dialog, Coord2f{WIDTH, HEIGHT});
-    FrameSetPosSize(dialog, Coord2f{(WIDTH - size.x) / 2, (HEIGHT - size.y) / 2}, size);
+uint32_t Made(uint32_t styles, uint32_t dialogId, FrameProc proc, void* param = nullptr);
+void Centre(uint32_t dialog);
+void Results();
+
+Live* s_live = nullptr;
+
+CharClient::CInventory* LiveInventory() { return s_live ? s_live->inventory : nullptr; }
+
+// A bag of four slots, and the definitions the states name.
+void MakeInventory() {
+    CharClient::CInvItemStore& store = s_live->store;
+    store.AddDef(DEF_BAG, CharClient::ItemType::BAG)->bagSize = 4;
+    for (uint32_t id : {DEF_RING, DEF_GEM, DEF_CLOTH, DEF_DYE})
+        store.AddDef(id, CharClient::ItemType::TRINKET);
+    store.AddDef(DEF_KEY, CharClient::ItemType::TRINKET)->stackable = true;
+    CharClient::CInvItemDef* chest = store.AddDef(DEF_CHEST, CharClient::ItemType::CONTAINER);
+    chest->containerType = CharClient::ItemContainerType::OPEN_UI;
+    chest->itemFlags = 0x100;
+    s_live->containerUi = CharClient::ContainerUiDef{store.FindItemDef(DEF_KEY), 1, 1, 2};
+    chest->containerUi = &s_live->containerUi;
+    s_live->inventory = MemNew<CharClient::CInventory>(MemCategoryGetUI(), &s_live->owner, &store, nullptr);
+    s_live->owner.inventory = s_live->inventory;
+    (void)s_live->inventory->SetBagSlotCount(1);
+    (void)s_live->inventory->SetBag(0, store.CreateItem(900, DEF_BAG));
+    DlgContainerUiSetInventorySource(LiveInventory);
+    DlgOverflowSetInventorySource(LiveInventory);
 }
 
-uint32_t Made(uint32_t styles, uint32_t dialogId, FrameProc proc, void* param = nullptr) {
+void Give(uint32_t itemId, uint32_t defId, uint32_t slot) {
+    (void)s_live->inventory->AddToInventory(s_live->store.CreateItem(itemId, defId), slot, 1);
+}
+
+uint32_t Container(bool opened) {
+    MakeInventory();
+    Give(10, DEF_CHEST, 0);
+    Give(11, DEF_CHEST, 1);
+    Give(12, DEF_KEY, 2);
+    Give(13, DEF_KEY, 3);
+    CharClient::CInvItemStore& store = s_live->store;
+    const CharClient::CInvItemDef* guaranteed[] = {store.FindItemDef(DEF_RING)};
+    DlgContainerUiParams params{store.FindItemDef(DEF_CHEST), guaranteed, 1, 5};
+    const uint32_t dialog = Made(0x1234, DLG_CONTAINER_UI_DIALOG, DlgContainerUiProc, &params);
+    if (dialog && opened) {
+        FrameNotify(FrameGetChild(CtlDialogGetPageFrame(dialog), DLG_CONTAINER_UI_CHILD_OPEN), CTL_BTN_NOTIFY_CLICKED, 0,
+                    nullptr);
+        Results();
+    }
+    return dialog;
+}
+
+// The server's answer to an opening: the guaranteed ring last.
+void Results() {
+    CharClient::CInvItemStore& store = s_live->store;
+    const CharClient::InvItemListEntry results[] = {
+        {3, store.FindItemDef(DEF_GEM), DEF_GEM},   {1, store.FindItemDef(DEF_CLOTH), DEF_CLOTH},
+        {2, store.FindItemDef(DEF_DYE), DEF_DYE},   {1, store.FindItemDef(DEF_CLOTH), DEF_CLOTH},
+        {1, store.FindItemDef(DEF_RING), DEF_RING},
+    };
+    s_live->inventory->NotifyItemList(results, 5, 1, 10025);
+}
+
+uint64_t s_restrictionMs = 0;
+
+uint32_t EconRestrict(uint64_t remainingMs, bool compact) {
+    s_restrictionMs = remainingMs;
+    ErDialogSetRestrictionSource([] { return s_restrictionMs; });
+    CtlPrompt* prompt = CtlPromptCreate(FrameGetRootId(), ER_DIALOG_DIALOG, nullptr);
+    if (!prompt)
+        return 0;
+    prompt->SetBodyProcCustom(ErDialogPromptProc);
+    (void)ErDialogPageOp(prompt->GetBackground(), 1, compact ? 1 : 0, 0);
+    Centre(prompt->m_frameId);
+    return prompt->m_frameId;
+}
+
+uint32_t Overflow() {
+    MakeInventory();
+    for (uint32_t i = 0; i < 3; ++i)
+        (void)s_live->inventory->AddToOverflow(s_live->store.CreateItem(20 + i, DEF_GEM + i), i, 1);
+    const uint32_t dialog = Made(0x1014, DLG_OVERFLOW_DIALOG, DlgOverflowProc);
+    if (dialog) {
+        CtlDialogSetTitle(dialog, TextEncodeStr(DLG_OVERFLOW_TEXT_TITLE));
+        Centre(dialog);
+    }
+    return dialog;
+}
+uint32_t s_view = View::VIEWS;
+
+UiDialogsIState s_state = UI_DIALOGS_I_STATES;
+
+void Centre(uint32_t dialog) {
+    const UiDialogsIPage page = UiDialogsIStatePage(s_state);
+    const Coord2f area{static_cast<float>(page.width), static_cast<float>(page.height)};
+    const Coord2f size = FrameMeasure(dialog, area);
+    FrameSetPosSize(dialog, Coord2f{(area.x - size.x) / 2, (area.y - size.y) / 2}, size);
+}
+
+uint32_t Made(uint32_t styles, uint32_t dialogId, FrameProc proc, void* param) {
     const uint32_t dialog = CtlDialogCreate(FrameGetRootId(), styles, dialogId, 0, proc, param);
     if (dialog)
         Centre(dialog);
@@ -105,6 +254,15 @@ const UiDialogsIText* UiDialogsITexts(size_t* count) {
     return UiDumpDialogsIFile::TEXTS;
 }
 
+UiDialogsIPage UiDialogsIStatePage(UiDialogsIState state) {
+    const bool large = state == UI_DIALOGS_I_CONTAINER_READY || state == UI_DIALOGS_I_CONTAINER_REVEALED ||
+                       state == UI_DIALOGS_I_CONTAINER_REVEALING || state == UI_DIALOGS_I_ECON_RESTRICT ||
+                       state == UI_DIALOGS_I_ECON_RESTRICT_MET;
+    return large ? UiDialogsIPage{640, 560}
+                     : UiDialogsIPage{static_cast<uint32_t>(UiDumpDialogsIFile::WIDTH),
+                                      static_cast<uint32_t>(UiDumpDialogsIFile::HEIGHT)};
+}
+
 const char* UiDialogsIStateName(UiDialogsIState state) { return state < UI_DIALOGS_I_STATES ? UiDumpDialogsIFile::NAMES[state] : "?"; }
 const char* UiDialogsIStateCaption(UiDialogsIState state) {
     return state < UI_DIALOGS_I_STATES ? UiDumpDialogsIFile::CAPTIONS[state] : "?";
@@ -113,6 +271,7 @@ const char* UiDialogsIStateCaption(UiDialogsIState state) {
 UiDialogsIScene UiDialogsISceneBuild(UiDialogsIState state) {
     UiDialogsIScene scene;
     scene.state = state;
+    UiDumpDialogsIFile::s_state = state;
     UiDumpDialogsIFile::s_live = MemNew<UiDumpDialogsIFile::Live>(MemCategoryGetUI());
     switch (state) {
     case UI_DIALOGS_I_MENU_CHAR_SELECT: scene.frame = UiDumpDialogsIFile::Menu(View::VIEW_CHAR_SELECT, true); break;
@@ -121,12 +280,28 @@ UiDialogsIScene UiDialogsISceneBuild(UiDialogsIState state) {
     case UI_DIALOGS_I_GUILD_INVITE:
     case UI_DIALOGS_I_GUILD_INVITE_RENAMED: scene.frame = UiDumpDialogsIFile::GuildInvite(); break;
     case UI_DIALOGS_I_NET_WAIT: scene.frame = UiDumpDialogsIFile::NetWait(); break;
+    case UI_DIALOGS_I_CONTAINER_READY: scene.frame = UiDumpDialogsIFile::Container(false); break;
+    case UI_DIALOGS_I_CONTAINER_REVEALED:
+    case UI_DIALOGS_I_CONTAINER_REVEALING: scene.frame = UiDumpDialogsIFile::Container(true); break;
+    case UI_DIALOGS_I_OVERFLOW: scene.frame = UiDumpDialogsIFile::Overflow(); break;
+    case UI_DIALOGS_I_ECON_RESTRICT: scene.frame = UiDumpDialogsIFile::EconRestrict(90 * 60000, false); break;
+    case UI_DIALOGS_I_ECON_RESTRICT_MET: scene.frame = UiDumpDialogsIFile::EconRestrict(0, true); break;
+    case UI_DIALOGS_I_OVERFLOW_NOTICE:
+        scene.frame = UiDumpDialogsIFile::Made(0x14, DLG_OVERFLOW_NOTICE_DIALOG, DlgOverflowNoticeProc);
+        break;
     case UI_DIALOGS_I_STATES: break;
     }
     return scene;
 }
 
 void UiDialogsISceneSettled(UiDialogsIScene* scene) {
+    if (scene->state == UI_DIALOGS_I_CONTAINER_REVEALING && scene->frame) {
+        // The next opening: its results slide in and begin to show.
+        FrameNotify(FrameGetChild(CtlDialogGetPageFrame(scene->frame), DLG_CONTAINER_UI_CHILD_OPEN),
+                    CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+        UiDumpDialogsIFile::Results();
+        return;
+    }
     if (scene->state != UI_DIALOGS_I_GUILD_INVITE_RENAMED || !UiDumpDialogsIFile::s_live || !UiDumpDialogsIFile::s_live->guild)
         return;
     UiDumpDialogsIFile::s_live->guild->SetNameAndTag(u"The Order of the Evening Watch upon the Walls", nullptr);
@@ -139,10 +314,16 @@ void UiDialogsISceneDestroy(UiDialogsIScene* scene) {
     FrameUpdate(0, 0, 0);
     scene->frame = 0;
     DlgVaraMenuSetHooks({});
+    ErDialogSetRestrictionSource(nullptr);
     if (!UiDumpDialogsIFile::s_live)
         return;
     if (UiDumpDialogsIFile::s_live->guild)
         MemDelete(UiDumpDialogsIFile::s_live->guild);
+    if (UiDumpDialogsIFile::s_live->inventory) {
+        DlgContainerUiSetInventorySource(nullptr);
+        DlgOverflowSetInventorySource(nullptr);
+        MemDelete(UiDumpDialogsIFile::s_live->inventory);
+    }
     MemDelete(UiDumpDialogsIFile::s_live);
     UiDumpDialogsIFile::s_live = nullptr;
 }

@@ -4,7 +4,12 @@
 // in character selection, in play (with the account page named) and at the
 // login; the guild invitation notice naming a guild, and again after the
 // guild took a long new name; the network wait's cancel box once its three
-// seconds ran out. vl2-ui-dump --dialogs-i prints each state; the
+// seconds ran out; the container window ready to open a chest with its key,
+// after an opening's results and coins were revealed, and a moment into the
+// next opening's reveal; the overflow's items and its notice, over an
+// inventory of their own; the economy restriction prompt (its full
+// variant) while the restriction runs, and its compact variant once it ran
+// out. vl2-ui-dump --dialogs-i prints each state; the
 // interface's GL goldens draw them.
 
 #include <cstddef>
@@ -17,6 +22,13 @@ enum UiDialogsIState : uint32_t {
     UI_DIALOGS_I_GUILD_INVITE,
     UI_DIALOGS_I_GUILD_INVITE_RENAMED,
     UI_DIALOGS_I_NET_WAIT,
+    UI_DIALOGS_I_CONTAINER_READY,
+    UI_DIALOGS_I_CONTAINER_REVEALED,
+    UI_DIALOGS_I_CONTAINER_REVEALING,
+    UI_DIALOGS_I_OVERFLOW,
+    UI_DIALOGS_I_OVERFLOW_NOTICE,
+    UI_DIALOGS_I_ECON_RESTRICT,
+    UI_DIALOGS_I_ECON_RESTRICT_MET,
     UI_DIALOGS_I_STATES,
 };
 
@@ -32,6 +44,12 @@ struct UiDialogsIScene {
     uint32_t frame = 0;
 };
 
+// The page a state stands on: 480 x 320; the container window's and the
+// economy restriction prompt's 640 x 560.
+struct UiDialogsIPage {
+    uint32_t width, height;
+};
+UiDialogsIPage UiDialogsIStatePage(UiDialogsIState state);
 const char* UiDialogsIStateName(UiDialogsIState state);
 const char* UiDialogsIStateCaption(UiDialogsIState state);
 // Makes the state's dialog under the root, centred on the page; the caller

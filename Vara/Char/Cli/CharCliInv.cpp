@@ -619,4 +619,16 @@ void CInventory::OnItemNotify(CInvItem* item, uint32_t position, uint32_t a, uin
     }
 }
 
+namespace {
+constinit ContainerDialogOpener s_containerDialogs = nullptr;
+}  // namespace
+
+void CharCliSetContainerDialogOpener(ContainerDialogOpener open) { s_containerDialogs = open; }
+
+void CharCliOpenContainerDialog(const CInvItemDef* container, const CInvItemDef* const* itemDefs, uint32_t count,
+                                uint32_t totalSlots) {
+    if (s_containerDialogs)
+        s_containerDialogs(container, itemDefs, count, totalSlots);
+}
+
 }  // namespace CharClient

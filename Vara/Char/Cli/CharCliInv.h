@@ -59,6 +59,13 @@ public:
                                     uint32_t value) {
         (void)entries, (void)count, (void)kind, (void)value;
     }
+    // The server's item list read as the results of a container's opening:
+    // the entries received, how many of them (the last ones) were the
+    // guaranteed items, and the coins received.
+    virtual void OnContainerResults(CCharacter*, const InvItemListEntry* results, uint32_t count,
+                                    uint32_t guaranteedCount, uint32_t coins) {
+        (void)results, (void)count, (void)guaranteedCount, (void)coins;
+    }
     virtual void OnItemAdded(CCharacter*, CInvItem*, uint32_t locationType, uint32_t slot, uint32_t quiet) {
         (void)locationType, (void)slot, (void)quiet;
     }

@@ -51,6 +51,17 @@ constexpr uint32_t UPGRADE_COMPONENT = 17;
 constexpr uint32_t WEAPON = 18;
 }  // namespace ItemType
 
+struct CInvItemDef;
+// What a container that opens in a window shows: the key it needs (null:
+// none) and how many keys one opening takes, and the pictures of its chest
+// (file ids; both set).
+struct ContainerUiDef {
+    const CInvItemDef* keyItemDef = nullptr;
+    uint32_t keyCount = 0;
+    uint32_t baseImage = 0;
+    uint32_t lidImage = 0;
+};
+
 struct CInvItemDef {
     uint32_t id = 0;
     uint32_t itemType = ItemType::TRINKET;
@@ -85,8 +96,10 @@ struct CInvItemDef {
     uint32_t consumableKind = 0;
     // Upgrade components: the key their crest counts are kept under.
     uint32_t crestSortKey = 0;
-    // Containers: their container type (ItemContainerType).
+    // Containers: their container type (ItemContainerType) and, for one
+    // that opens in a window, its window's record (null: none).
     uint32_t containerType = 0;
+    const ContainerUiDef* containerUi = nullptr;
     // Gizmos: their kind (1: one that opens a container) and the container
     // definition that kind names (0: none).
     uint32_t gizmoKind = 0;

@@ -75,6 +75,15 @@ protected:
     ~ITransformationMgr() = default;
 };
 
+// Opens the container window the server asks for: the container, its
+// guaranteed items and the window's slot count (the interface's dialog
+// manager installs it; none: nothing opens).
+using ContainerDialogOpener = void (*)(const CInvItemDef* container, const CInvItemDef* const* itemDefs,
+                                       uint32_t count, uint32_t totalSlots);
+void CharCliSetContainerDialogOpener(ContainerDialogOpener open);
+void CharCliOpenContainerDialog(const CInvItemDef* container, const CInvItemDef* const* itemDefs, uint32_t count,
+                                uint32_t totalSlots);
+
 class IComponentOwner {
 public:
     // The character passed to listeners; may be null in tests.
@@ -161,7 +170,7 @@ public:
     // and a store item (the dialog manager's).
     virtual void OpenContainerDialog(const CInvItemDef* container, const CInvItemDef* const* itemDefs,
                                      uint32_t count, uint32_t value) {
-        (void)container, (void)itemDefs, (void)count, (void)value;
+        CharCliOpenContainerDialog(container, itemDefs, count, value);
     }
     virtual void OpenStoreItemDialog(const CInvItemDef* itemDef) { (void)itemDef; }
     // The inventory the core stats listen to, or null.

@@ -510,6 +510,9 @@ void CInventory::NotifyItemDefReceived(const CInvItemDef* itemDef) {
 
 void CInventory::NotifyItemList(const InvItemListEntry* entries, uint32_t count, uint32_t kind, uint32_t value) {
     Notify(&IInventoryNotify::OnItemListReceived, entries, count, kind, value);
+    // The list answers a container's opening: its kind counts the guaranteed
+    // items, its value the coins.
+    Notify(&IInventoryNotify::OnContainerResults, entries, count, kind, value);
 }
 
 void CInventory::SendInventoryAck() {

@@ -217,6 +217,11 @@ void CtlDialogCtl::RequestClose() {
     // A dialog that is closing or closed stays so.
     if (m_wipe.GetWipeState() == CTL_DIALOG_WIPE_CLOSING || m_wipe.GetWipeState() == CTL_DIALOG_WIPE_CLOSED)
         return;
+    // A page may keep its dialog open.
+    uint32_t kept = 0;
+    SendPage(CTL_DIALOG_PAGE_CLOSE_REQUEST, nullptr, &kept);
+    if (kept)
+        return;
     SetWipeState(CTL_DIALOG_WIPE_CLOSING);
     EvaluateCloseKey();
     SendPage(CTL_DIALOG_PAGE_CLOSING, nullptr, nullptr);

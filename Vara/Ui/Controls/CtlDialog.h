@@ -71,6 +71,9 @@ enum CtlDialogMsg : uint32_t {
 constexpr uint32_t CTL_DIALOG_PAGE_CLOSED = CTL_DIALOG_MSG_SET_BACKGROUND_BASE;
 constexpr uint32_t CTL_DIALOG_PAGE_CLOSING = CTL_DIALOG_MSG_SET_BACKGROUND_MASK;
 constexpr uint32_t CTL_DIALOG_PAGE_MEASURE = CTL_DIALOG_MSG_SET_TITLE_ART;
+// Asked of the page before the dialog closes (out: uint32_t*); a page that
+// answers 1 keeps its dialog open.
+constexpr uint32_t CTL_DIALOG_PAGE_CLOSE_REQUEST = 0x3169001f;
 
 // Artwork tables.
 constexpr uint32_t DIALOG_BACKGROUND_BASE_TYPES = 42;

@@ -8,6 +8,7 @@
 // invitation notice before and after its guild took a long name, and the
 // network wait's box three seconds into the wait.
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -110,6 +111,51 @@ TEST_F(GlUiDialogsIGolden, TheDumpsGuildNoticeAndNetWaitStates) {
         EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), golden.c_str()));
         UiDialogsISceneDestroy(&m_scene);
     }
+}
+
+// The overflow's dialogs; on the larger page the container window (ready
+// to open, its first opening's results and coins revealed, the next
+// opening's results just come) and the economy restriction prompt while the
+// restriction runs and once it ran out.
+void DrawStates(CTestStrings& strings, std::initializer_list<UiDialogsIState> states,
+                UiDialogsIScene& scene, void (*run)()) {
+    size_t count = 0;
+    const UiDialogsIText* texts = UiDialogsITexts(&count);
+    for (size_t i = 0; i < count; ++i)
+        strings.Set(0, texts[i].id, texts[i].text);
+    for (UiDialogsIState state : states) {
+        SCOPED_TRACE(UiDialogsIStateName(state));
+        scene = UiDialogsISceneBuild(state);
+        ASSERT_NE(scene.frame, 0u);
+        GlUiGeneratedArt::Settle();
+        for (int i = 0; i < 4; ++i)
+            run();
+        UiDialogsISceneSettled(&scene);
+        run();
+        const UiDialogsIPage page = UiDialogsIStatePage(state);
+        const std::string golden = std::string("gl-ui-dialogs-i-") + UiDialogsIStateName(state);
+        EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(page.width, page.height), golden.c_str()));
+        UiDialogsISceneDestroy(&scene);
+    }
+}
+
+TEST_F(GlUiDialogsIGolden, TheDumpsOverflowStates) {
+    DrawStates(m_strings, {UI_DIALOGS_I_OVERFLOW, UI_DIALOGS_I_OVERFLOW_NOTICE}, m_scene, Run);
+}
+
+class GlUiDialogsIGoldenLarge : public GlUiDialogsIGolden {
+protected:
+    Coord2u DeviceSize() const override {
+        const UiDialogsIPage page = UiDialogsIStatePage(UI_DIALOGS_I_CONTAINER_READY);
+        return Coord2u{page.width, page.height};
+    }
+};
+
+TEST_F(GlUiDialogsIGoldenLarge, TheDumpsContainerAndEconomyRestrictionStates) {
+    DrawStates(m_strings,
+               {UI_DIALOGS_I_CONTAINER_READY, UI_DIALOGS_I_CONTAINER_REVEALED, UI_DIALOGS_I_CONTAINER_REVEALING,
+                UI_DIALOGS_I_ECON_RESTRICT, UI_DIALOGS_I_ECON_RESTRICT_MET},
+               m_scene, Run);
 }
 
 }  // namespace GlUiDialogsIGoldenTestFile

@@ -43,6 +43,18 @@ TEST(UiDumpDialogsI, PrintsTheGoldenTextForEveryState) {
     EXPECT_NE(Section(out, "guild-invite").find("text=\"Guild Panel\""), std::string::npos);
     EXPECT_NE(Section(out, "net-wait").find("\"Waiting for the server...\""), std::string::npos);
     EXPECT_NE(Section(out, "net-wait").find("text=\"Cancel\""), std::string::npos);
+    // The container window: Open offered with two chests and two keys; after
+    // the opening the results' counts and the status line; the overflow's
+    // take-all button and the notice's.
+    EXPECT_NE(Section(out, "container-ready").find("text=\"Open\""), std::string::npos);
+    EXPECT_NE(Section(out, "container-revealed").find("\"You received these items.\""), std::string::npos);
+    EXPECT_NE(Section(out, "container-revealed").find("text=\"Open\""), std::string::npos);
+    EXPECT_NE(Section(out, "container-revealing").find("text=\"Opening...\""), std::string::npos);
+    EXPECT_NE(Section(out, "overflow").find("text=\"Take All\""), std::string::npos);
+    EXPECT_NE(Section(out, "overflow").find("\"Make room in your bags to take these items.\""), std::string::npos);
+    EXPECT_NE(Section(out, "overflow-notice").find("text=\"OK\""), std::string::npos);
+    EXPECT_NE(Section(out, "econ-restrict").find("\"To wait 1 hour more\""), std::string::npos);
+    EXPECT_NE(Section(out, "econ-restrict-met").find("\"The waiting time is over\""), std::string::npos);
     EXPECT_EQ(out.find("no dialog opened"), std::string::npos);
 
     std::ifstream golden(VL_UI_DUMP_DIALOGS_I_GOLDEN);

@@ -34,6 +34,9 @@ constexpr uint32_t DIALOG_VOTE = 19;
 constexpr uint32_t DIALOG_REDIRECT_QUEUE = 73;
 constexpr uint32_t DIALOG_REDIRECT_READY = 74;
 constexpr uint32_t DIALOG_66 = 66;
+// The overflow's notice (dialog 66) and its items (dialog 63).
+constexpr uint32_t SLOT_OVERFLOW_NOTICE = 83;
+constexpr uint32_t SLOT_OVERFLOW = 81;
 // The open slots the game's contexts ask for.
 constexpr uint32_t SLOT_INSTANCE_BOUNDARY = 50;
 constexpr uint32_t SLOT_INSTANCE_CLOSING = 51;
@@ -315,6 +318,7 @@ void CDialogManager::FollowCharacter(CharClient::CCharacter* character) {
     if (m_character == character)
         return;
     ListenToKennel(nullptr);
+    ListenToInventory(nullptr);
     if (m_character)
         m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
     m_flags &= ~FLAG_CHARACTER_REGISTERED;
@@ -324,6 +328,44 @@ void CDialogManager::FollowCharacter(CharClient::CCharacter* character) {
     if (character->AddNotify(static_cast<CharClient::ICharacterNotify*>(this)))
         m_flags |= FLAG_CHARACTER_REGISTERED;
     ListenToKennel(character->GetKennel());
+    ListenToInventory(character->GetInventory());
+}
+
+void CDialogManager::ListenToInventory(CharClient::CInventory* inventory) {
+    if (m_inventory == inventory)
+        return;
+    if (m_inventory)
+        m_inventory->UnregisterNotify(this, u"DialogManager");
+    m_inventory = inventory;
+    if (!inventory)
+        return;
+    inventory->RegisterNotify(this, u"DialogManager");
+    // An overflow that filled before the manager heard of the inventory
+    // (during the map's load) is shown as one filling now.
+    if (inventory->HasOverflow())
+        OnOverflowChanged(m_character, true);
+}
+
+void CDialogManager::OnInventoryReady(CharClient::CCharacter* character) {
+    if (character == m_character)
+        ListenToInventory(character->GetInventory());
+}
+
+void CDialogManager::OnOverflowChanged(CharClient::CCharacter* character, bool hasOverflow) {
+    if (character != m_character)
+        return;
+    if (!hasOverflow) {
+        CloseDialog(DIALOG_66);
+        return;
+    }
+    m_flags |= FLAG_DIALOG_66_PENDING;
+    Open(SLOT_OVERFLOW_NOTICE);
+    Open(SLOT_OVERFLOW);
+}
+
+void CDialogManager::OnInventoryDestroyed(CharClient::CCharacter* character) {
+    if (character == m_character)
+        ListenToInventory(nullptr);
 }
 
 void CDialogManager::ListenToKennel(CharClient::CKennel* kennel) {
@@ -415,7 +457,9 @@ void CDialogManager::VaraReady() {
     if (m_flags & FLAG_SLOT_97_PENDING)
         Open(97);
     if (m_flags & FLAG_DIALOG_66_PENDING)
-        Open(83);
+        Open(SLOT_OVERFLOW_NOTICE);
+    if (m_inventory && m_inventory->HasOverflow())
+        Open(SLOT_OVERFLOW);
     OfferVote();
     if (GuestCompletionAvailable())
         Open(90);

@@ -17,6 +17,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Pref/Pref.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
@@ -106,6 +107,7 @@ class CDialogManager final : public ICtlDialogLayoutStore,
                              private CharClient::IContextNotify,
                              private CharClient::ICharacterNotify,
                              private CharClient::IKennelNotify,
+                             private CharClient::IInventoryNotify,
                              private MissionClient::IMissionClientNotify,
                              private VoteClient::IContextNotify {
 public:
@@ -237,6 +239,13 @@ private:
     void OnKennelReady(CharClient::CCharacter* character) override;
     void OnCompanionUnlocked(CharClient::CKennel* kennel, const CharClient::KennelRecord& companion) override;
     void OnKennelDestroyed(CharClient::CKennel* kennel) override;
+    // The controlled character's inventory: its overflow filling shows the
+    // overflow notice and the overflow's items, its emptying closes the
+    // notice.
+    void ListenToInventory(CharClient::CInventory* inventory);
+    void OnInventoryReady(CharClient::CCharacter* character) override;
+    void OnOverflowChanged(CharClient::CCharacter* character, bool hasOverflow) override;
+    void OnInventoryDestroyed(CharClient::CCharacter* character) override;
     // The map queue: its prompt (the queued map) and its ready place (the
     // active entry) each have a dialog; only one of the two shows at a time.
     void RedirectReadyChanged();
@@ -261,6 +270,7 @@ private:
     CharClient::CContext* m_characters = nullptr;
     CharClient::CCharacter* m_character = nullptr;
     CharClient::CKennel* m_kennel = nullptr;
+    CharClient::CInventory* m_inventory = nullptr;
     MissionClient::CContext* m_mission = nullptr;
     VoteClient::CContext* m_votes = nullptr;
     int32_t m_lastEntry = -1;

@@ -21,16 +21,18 @@ TEST_F(CtlDialogTest, AClosedRightAfterCreationFadesOutTellsThePageAndGoes) {
     const uint32_t dialog = MakeDialog(0);
     EXPECT_EQ(State(dialog).wipeState, CTL_DIALOG_WIPE_OPENING);
     EXPECT_FALSE(FrameClose(dialog));
-    EXPECT_EQ(g_pageMsgs, (std::vector<uint32_t>{CTL_DIALOG_PAGE_CLOSING}));
+    // The page is asked first, then told.
+    EXPECT_EQ(g_pageMsgs, (std::vector<uint32_t>{CTL_DIALOG_PAGE_CLOSE_REQUEST, CTL_DIALOG_PAGE_CLOSING}));
     EXPECT_EQ(State(dialog).wipeState, CTL_DIALOG_WIPE_CLOSING);
     EXPECT_EQ(FrameGetMouseInput(dialog), 0u);
     // A second request changes nothing.
     EXPECT_FALSE(FrameClose(dialog));
-    EXPECT_EQ(g_pageMsgs.size(), 1u);
+    EXPECT_EQ(g_pageMsgs.size(), 2u);
     Step(0.2f);
     ASSERT_TRUE(FrameIsValid(dialog));
     Step(0.2f);
-    EXPECT_EQ(g_pageMsgs, (std::vector<uint32_t>{CTL_DIALOG_PAGE_CLOSING, CTL_DIALOG_PAGE_CLOSED}));
+    EXPECT_EQ(g_pageMsgs, (std::vector<uint32_t>{CTL_DIALOG_PAGE_CLOSE_REQUEST, CTL_DIALOG_PAGE_CLOSING,
+                                                 CTL_DIALOG_PAGE_CLOSED}));
     EXPECT_FALSE(FrameIsValid(dialog));
 }
 
@@ -44,7 +46,7 @@ TEST_F(CtlDialogTest, ToggledTwiceItClosesThenReopens) {
     Step(0.1f);
     CtlDialogToggleClose(dialog);
     EXPECT_EQ(State(dialog).wipeState, CTL_DIALOG_WIPE_OPENING);
-    EXPECT_EQ(g_pageMsgs, (std::vector<uint32_t>{CTL_DIALOG_PAGE_CLOSING}));
+    EXPECT_EQ(g_pageMsgs, (std::vector<uint32_t>{CTL_DIALOG_PAGE_CLOSE_REQUEST, CTL_DIALOG_PAGE_CLOSING}));
     Step(0.5f);
     EXPECT_TRUE(FrameIsValid(dialog));
     EXPECT_EQ(State(dialog).wipeState, CTL_DIALOG_WIPE_OPEN);
