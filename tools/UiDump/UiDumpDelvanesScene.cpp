@@ -149,8 +149,8 @@ const char* UiDelvanesStateCaption(UiDelvanesState state) {
 UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
     UiDelvanesScene scene;
     scene.state = state;
-    s_live = MemNew<Live>(MemCategoryGetUI());
-    Live& live = *s_live;
+    UiDumpDelvanesFile::s_live = MemNew<UiDumpDelvanesFile::Live>(MemCategoryGetUI());
+    UiDumpDelvanesFile::Live& live = *UiDumpDelvanesFile::s_live;
     live.savedInstance = PropContextGetSafe()->slots[PROP_SLOT_INSTANCE_CLIENT];
     PropSet(PROP_SLOT_INSTANCE_CLIENT, &live.instance);
     InstanceClient::InstanceClientSetWorld(&live.world);
@@ -169,7 +169,7 @@ UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
         break;
     case UI_DELVANES_HUD_BUTTON:
         scene.frame = FrameCreate(FrameGetRootId(), 0x10, 900, DelvaneHudButtonProc, nullptr);
-        Centre(scene.frame);
+        UiDumpDelvanesFile::Centre(scene.frame);
         break;
     case UI_DELVANES_LAUNCHER:
         live.offer.instanceEntryGroupIndex = 7;
@@ -194,7 +194,7 @@ UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
     case UI_DELVANES_GEM_RED:
         scene.frame = GemPurchaseConfirmCreate(FrameGetRootId(), 900, state == UI_DELVANES_GEM ? 400 : 900,
                                                u"The Drowned Vaults episode");
-        Centre(scene.frame);
+        UiDumpDelvanesFile::Centre(scene.frame);
         break;
     case UI_DELVANES_STATES: break;
     }
@@ -205,9 +205,9 @@ void UiDelvanesSceneRun(void (*frame)()) {
     for (int i = 0; i < 160; ++i) {
         frame();
         // The HUD's bar aims at the run's score once it stands.
-        if (i == 2 && s_live && s_live->extra == 0) {
-            s_live->extra = 1;
-            s_live->instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueE, 600u);
+        if (i == 2 && UiDumpDelvanesFile::s_live && UiDumpDelvanesFile::s_live->extra == 0) {
+            UiDumpDelvanesFile::s_live->extra = 1;
+            UiDumpDelvanesFile::s_live->instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueE, 600u);
         }
     }
 }
@@ -216,13 +216,13 @@ void UiDelvanesSceneDestroy(UiDelvanesScene* scene) {
     if (scene->frame)
         FrameDestroyIfValid(scene->frame);
     FrameUpdate(0, 0, 0);
-    if (s_live) {
+    if (UiDumpDelvanesFile::s_live) {
         DlgGemPurchaseSetWallet(nullptr);
         ContentConfigSetTable(nullptr);
         InstanceClient::InstanceClientSetWorld(nullptr);
-        PropSet(PROP_SLOT_INSTANCE_CLIENT, s_live->savedInstance);
-        MemDelete(s_live);
-        s_live = nullptr;
+        PropSet(PROP_SLOT_INSTANCE_CLIENT, UiDumpDelvanesFile::s_live->savedInstance);
+        MemDelete(UiDumpDelvanesFile::s_live);
+        UiDumpDelvanesFile::s_live = nullptr;
     }
     DelvaneSetSources({});
     *scene = UiDelvanesScene{};
