@@ -692,6 +692,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump
                tools/ContentServer/ContentSetItems.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpAlerts.cpp tools/UiDump/UiDumpAlertsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsI.cpp tools/UiDump/UiDumpDialogsIScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpTray.cpp tools/UiDump/UiDumpTrayScene.cpp)
 # The HUD form's characters come from the game peer's messages over a local
 # game connection.
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)
@@ -1205,6 +1206,9 @@ if(TARGET vara_ui_tests)
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpSkillbarScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpAlertsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsIScene.cpp)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpTrayScene.cpp)
+  target_compile_definitions(vara_ui_tests PRIVATE
+                             VL_UI_DUMP_TRAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-tray.txt")
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_MENUS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-menus.txt"
                              VL_UI_DUMP_CONVERSATION_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-conversation.txt"
