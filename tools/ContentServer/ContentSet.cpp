@@ -514,7 +514,9 @@ constexpr SetText SET_TEXTS[] = {
     {47730, u"Hair colour"},
     {46512, u"Dyes"},
     {228024, u"Only when changing appearance"},
-    // The party button, its popup and squad section, and the popup notice.
+    // The loot slots' item menu, the party button, its popup and squad
+    // section, and the popup notice.
+    {101928, u"Preview"},
     {46578, u"Party"},
     {48818, u"Invite"},
     {48457, u"Join"},

@@ -24,7 +24,7 @@ void (*s_mentorRequest)() = nullptr;
 constexpr uint32_t QPP_CHILD_STYLES = 0x30;
 constexpr uint32_t QPP_NAME_STYLES = 0x2030;
 constexpr uint32_t QPP_CLICKED = 3;
-constexpr float QPP_BUTTON_HEIGHT = 32, QPP_NAME_HEIGHT = 28, QPP_GAP = 5, QPP_MIN_WIDTH = 300;
+constexpr float QPP_BUTTON_HEIGHT = 32, QPP_NAME_HEIGHT = 28, QPP_GAP = 5, QPP_MIN_WIDTH = 360;
 
 bool PopupIsMemberRole(uint32_t role) {
     return role == PORTAL_CHANNEL_ROLE_CAPTAIN || role == PORTAL_CHANNEL_ROLE_MEMBER ||

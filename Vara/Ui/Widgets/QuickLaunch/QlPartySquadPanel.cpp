@@ -30,7 +30,7 @@ constexpr uint32_t QSP_CHILD_STYLES = 0x30;
 constexpr uint32_t QSP_CHECK_STYLES = 0x810;
 constexpr uint32_t QSP_CLICKED = 3, QSP_SET = 4, QSP_CLEARED = 7;
 constexpr uint32_t QSP_ACCOUNT_FLAG = 32;
-constexpr float QSP_WIDTH = 300, QSP_ROW = 28, QSP_GAP = 5;
+constexpr float QSP_WIDTH = 360, QSP_ROW = 28, QSP_GAP = 5;
 
 constexpr uint32_t SquadBit(uint32_t child) { return 1u << child; }
 
@@ -305,7 +305,7 @@ void CQlPartySquadPanel::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId == FRAME_MSG_MOUSE_UP) {
         const auto* mouse = static_cast<const FrameMouseRecord*>(in);
         if (mouse && mouse->button == 2 && mouse->over)
-            OpenSubgroupMenu(FrameScreenToLocal(m_frameId, Coord2f{mouse->x, mouse->y}));
+            OpenSubgroupMenu(Coord2f{mouse->x, mouse->y});
         return;
     }
     if (msgId != FRAME_MSG_NOTIFY || !in)
