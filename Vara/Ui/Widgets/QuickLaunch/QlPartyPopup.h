@@ -45,7 +45,7 @@ struct QlPartyFacts {
     Guid targetAccount{};
 };
 
-// Which of the popup's pieces stand and which are enabled.
+// Which of the popup's buttons stand and which are enabled.
 struct QlPartyPopupLook {
     bool invite = false, join = false, leave = false;  // enabled
     bool actionsShown = false;  // the name field and the three action buttons

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
@@ -104,6 +107,28 @@ Guid QlSquadIconGuid(const Guid& named) {
     Guid icon{};
     GuidFromStr(QL_SQUAD_DEFAULT_ICON, &icon);
     return icon;
+}
+
+const void* QlSquadIconChoose(const void* named, const void* fallback) {
+    const auto isIcon = [](const void* record) {
+        return record && BytesLoadLe32(static_cast<const uint8_t*>(record) + ContentSchema::RECORD_TYPE) ==
+                             QL_SQUAD_CONTENT_TYPE_ICON;
+    };
+    // A Guid the server names may be no icon at all: the default one stands in.
+    if (isIcon(named))
+        return named;
+    return isIcon(fallback) ? fallback : nullptr;
+}
+
+const void* QlSquadIconRecord(const Guid& named) {
+    const Content::CContext* content = ContentContext();
+    if (!content)
+        return nullptr;
+    return QlSquadIconChoose(content->FindByGuid(QlSquadIconGuid(named)), content->FindByGuid(QlSquadIconGuid(Guid{})));
+}
+
+uint32_t QlSquadIconValue(const void* record) {
+    return record ? BytesLoadLe32(static_cast<const uint8_t*>(record) + ContentSchema::RECORD_UID) : 0;
 }
 
 QlSquadFacts QlSquadGatherFacts() {
@@ -320,13 +345,13 @@ void CQlPartySquadPanel::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (!clicked)
             return;
         if (portal && !facts.inSquad)
-            portal->SendSquadMessage308Default(0);
+            portal->SendSquadMessage308Default(QlSquadIconValue(QlSquadIconRecord(Guid{})));
         break;
     case QL_SQUAD_CHILD_TAKE:
         if (!clicked)
             return;
         if (portal && facts.accountFlag32 && facts.inSquad && !facts.hasCommander)
-            portal->SendSquadMessage311(0);
+            portal->SendSquadMessage311(QlSquadIconValue(QlSquadIconRecord(Guid{})));
         break;
     case QL_SQUAD_CHILD_LEAVE:
         if (!clicked)

@@ -84,6 +84,15 @@ QlSquadLook QlSquadPanelDecide(const QlSquadFacts& facts);
 uint32_t QlSquadSizeRequest(const QlSquadFacts& facts, int32_t entry);
 // The icon a squad names: a zero Guid is the default icon.
 Guid QlSquadIconGuid(const Guid& named);
+// The icon record to use of the one a squad names and the default one: the
+// named record when it is an icon (content type 121), else the default
+// when that is one, else none.
+const void* QlSquadIconChoose(const void* named, const void* fallback);
+// The icon record of a Guid by the content (QlSquadIconChoose over the
+// records of the Guid and of the default icon) and the value a squad
+// request carries for it (its uid; 0 without a record).
+const void* QlSquadIconRecord(const Guid& named);
+uint32_t QlSquadIconValue(const void* record);
 
 QlSquadFacts QlSquadGatherFacts();
 void QlSquadSetFactsHook(void (*hook)(QlSquadFacts* facts));

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Portal/PlObject.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
@@ -169,6 +172,34 @@ TEST(QlSquadRules, TheSizeListAndTheIconFollowTheMapAndTheSquad) {
     Guid named{};
     named.data1 = 7;
     EXPECT_TRUE(PlGuidEqual(QlSquadIconGuid(named), named));
+}
+
+class QlSquadIconTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        ASSERT_TRUE(ContentArenaStartup());
+    }
+    static const void* Record(uint32_t type, uint32_t uid) {
+        const uint32_t at = ContentArenaAlloc(ContentSchema::RECORD_HEADER_BYTES);
+        BytesStoreLe32(ContentArenaRange(at + ContentSchema::RECORD_TYPE, 4), type);
+        BytesStoreLe32(ContentArenaRange(at + ContentSchema::RECORD_UID, 4), uid);
+        return ContentArenaRange(at, ContentSchema::RECORD_HEADER_BYTES);
+    }
+};
+
+// The server names the squad's icon: a record that is no icon (or none)
+// gives the default icon, and without a default icon nothing is sent for it.
+TEST_F(QlSquadIconTest, ARecordThatIsNoIconGivesTheDefaultIcon) {
+    const void* icon = Record(QL_SQUAD_CONTENT_TYPE_ICON, 5);
+    const void* fallback = Record(QL_SQUAD_CONTENT_TYPE_ICON, 9);
+    const void* item = Record(25, 7);
+    EXPECT_EQ(QlSquadIconChoose(icon, fallback), icon);
+    EXPECT_EQ(QlSquadIconChoose(item, fallback), fallback);
+    EXPECT_EQ(QlSquadIconChoose(nullptr, fallback), fallback);
+    EXPECT_EQ(QlSquadIconChoose(item, item), nullptr);
+    EXPECT_EQ(QlSquadIconValue(QlSquadIconChoose(item, fallback)), 9u);
+    EXPECT_EQ(QlSquadIconValue(nullptr), 0u);
 }
 
 QlPartyFacts g_party;
