@@ -22,7 +22,7 @@ void CHudPartyHost::OnCreate(void*) {
 // The button and, while it is open, the popup to its right.
 void CHudPartyHost::OnMeasure(FrameMeasureRecord* record) {
     const uint32_t button = FrameGetChild(m_frameId, HUD_PARTY_HOST_CHILD_BUTTON);
-    const Coord2f size = FrameGetShownNativeSize(button);
+    const Coord2f size = FrameGetNativeSizeOrZero(button);
     Coord2f popup{0, 0};
     if (const CQlButtonParty* party = QlButtonPartyGet(button))
         if (const uint32_t open = party->GetPopup())

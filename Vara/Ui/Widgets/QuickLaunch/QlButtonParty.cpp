@@ -100,7 +100,11 @@ void CQlButtonParty::Update() {
         const CharClient::CCoreStatsLevelSubject subject(character && character->IsPlayer(), *m_coreStats);
         shown = !CharIsLevelRestricted(QL_PARTY_RESTRICTION, subject);
     }
-    FrameShow(m_frameId, shown);
+    if (FrameIsShown(m_frameId) != shown) {
+        FrameShow(m_frameId, shown);
+        // The host sizes itself by the button.
+        FrameInvalidateMeasure(FrameGetParent(m_frameId));
+    }
     const PortalClient::CContext* portal = PortalClientContextGet();
     const uint32_t art = QlPartyButtonArt(portal && portal->GetClientSquad(), portal && portal->GetClientParty());
     const uint32_t icon = FrameGetChild(m_frameId, QL_PARTY_CHILD_ICON);
