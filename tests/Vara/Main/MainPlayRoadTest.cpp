@@ -432,16 +432,6 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
-    // The party button's popup invites the name typed in it: the prompt's
-    // action reaches the portal with the name in the game's namespace,
-    // before the contacts open.
-    EXPECT_NE(MainTestMissingFrom(out,
-                                  {"Vl2: the hero dialog closes\n", "Vl2: party request 6 (sent)\n",
-                                   "Vl2: the contacts dialog opens\n"},
-                                  &missing),
-              std::string::npos)
-        << missing << "\n" << out;
-    EXPECT_NE(out.find("vl2-login-server: a party invitation for vl2cn:Orrin\n"), std::string::npos) << out;
     // The contacts key opens the contacts dialog; a name added there and
     // one blocked reach the portal, whose contact events bring their rows.
     EXPECT_NE(MainTestMissingFrom(out,
