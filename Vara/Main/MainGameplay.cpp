@@ -98,6 +98,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgContainerUi.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/ErDialog.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -138,6 +139,8 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlInventoryAnnouncement.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/Ui/Widgets/Hud/HudPartyHost.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/Ui/Widgets/Perf/Perf.h"
@@ -689,6 +692,12 @@ public:
         GameplaySetPanel(GP_CHILD_INVENTORY_ANNOUNCEMENT, Ui::QlInventoryAnnouncementProc);
         // The quick-launch tray's row of buttons that open the main windows.
         GameplaySetPanel(GP_CHILD_HUD2, Ui::HudTrayHostProc);
+        // The party button and its popup (invite, join, leave, the squad).
+        Ui::QlSquadSetListingSource([] {
+            const LfgClient::CContext* lfg = LfgClientContext();
+            return lfg && lfg->HasOwnGroupChannel();
+        });
+        GameplaySetPanel(GP_CHILD_PARTY, Ui::HudPartyHostProc);
         GameplaySetPanel(GP_CHILD_SKILL_PROGRESS, Ui::SkpRootProc);
         // The interact prompt names what the interact key would do.
         GameplaySetPanel(GP_CHILD_INTERACT, Ui::InteractButtonProc);
@@ -758,6 +767,8 @@ public:
             Ui::HudPanelSet(panel, nullptr);
         GameplaySetPanel(GP_CHILD_INVENTORY_ANNOUNCEMENT, nullptr);
         GameplaySetPanel(GP_CHILD_HUD2, nullptr);
+        GameplaySetPanel(GP_CHILD_PARTY, nullptr);
+        Ui::QlSquadSetListingSource(nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, nullptr);
@@ -1554,6 +1565,31 @@ void Quit() {
     EvtPostQuitEvent();
 }
 void QuitFromMenu() { Ui::PromptManagerGet()->RequestQuit(); }
+
+// The party requests the prompts carry out: invite (6), join (7), leave
+// (9) and join a squad (10), through the portal.
+void PartyUserAction(uint32_t kind, const Ui::PromptUserRef& user) {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    if (!portal)
+        return;
+    const bool byId = user.HasUserId();
+    uint32_t sent = 0;
+    switch (kind) {
+    case Ui::PROMPT_USER_6: sent = byId ? portal->InviteToPartyById(user.id) : portal->InviteToPartyByName(user.name); break;
+    case Ui::PROMPT_USER_7:
+        sent = byId ? portal->JoinPartyOfUserById(user.id) : portal->JoinPartyOfUserByName(user.name);
+        break;
+    case Ui::PROMPT_ACTION_9:
+        if (portal->GetClientUser())
+            sent = portal->RemoveFromParty(portal->GetClientUserId());
+        break;
+    case Ui::PROMPT_USER_JOIN:
+        sent = byId ? portal->JoinSquadOfUserById(user.id) : portal->JoinSquadOfUserByName(user.name);
+        break;
+    default: return;
+    }
+    ConsoleLine(CONSOLE_OUT, "Vl2: party request %u (%s)", static_cast<unsigned>(kind), sent ? "sent" : "not sent");
+}
 // The exit prompt's character selection and log out.
 void LeaveToCharSelect() {
     Line("Vl2: the game menu returns to character selection");
@@ -1700,6 +1736,7 @@ void MainGameplayInstall() {
         prompts.sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
         prompts.acceptNotice = [] { (void)MissionCliAcceptRedirect(); };
         prompts.answerNotice = [](uint32_t withActive) { MissionCliClearRedirects(withActive != 0); };
+        prompts.userAction = PartyUserAction;
         Ui::PromptManagerGet()->SetServices(prompts);
         s_offerPromptsListening = MissionCliAddNotify(&s_offerPrompts);
         // The hero dialog, the inventory, the loot window, the vendor, group

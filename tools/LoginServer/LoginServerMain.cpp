@@ -76,6 +76,7 @@
 #include <pugixml.hpp>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -598,6 +599,19 @@ int main(int argc, char** argv) {
             portal.SendEvent("Presence", "UserInfo", CContactBook::Event(ServerGuidText(service.User()), entry));
         }
         return PortalPeerReply{PORTAL_PEER_PASS, "", 0};
+    });
+    // A party invitation names its invitee by the game's user name.
+    portal.Respond("Channel/Invite", [](const std::string& body) {
+        std::string invitee;
+        for (size_t at = body.find("vl2cn:"); at != std::string::npos && invitee.empty(); at = body.find("vl2cn:", at + 1)) {
+            size_t end = at + 6;
+            while (end < body.size() && (std::isalnum(static_cast<unsigned char>(body[end])) || body[end] == '.'))
+                ++end;
+            if (body.compare(at, end - at, "vl2cn:party") != 0)
+                invitee = body.substr(at, end - at);
+        }
+        fprintf(stderr, "vl2-login-server: a party invitation for %s\n", invitee.empty() ? "nobody" : invitee.c_str());
+        return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
     });
     PortalPeerAnswerStore(&portal);
     PortalPeerAnswerLadder(&portal);

@@ -175,11 +175,17 @@ enum class MapGenUiLook : uint8_t {
     HUD_COMBAT_CONDITION_BESIDE,
     HUD_COMBAT_ICON_MASK,
     // The quick-launch tray's (MapGenUiTrayArt.h): its fourteen icons, the
-    // backdrop and the pending-map marker.
+    // backdrop, the pending-map marker and the party button's three icons.
     TRAY_ICON_0,
     TRAY_ICON_LAST = TRAY_ICON_0 + 13,
     TRAY_BACKDROP,
     TRAY_PENDING,
+    TRAY_PARTY_SOLO,
+    TRAY_PARTY_PARTY,
+    TRAY_PARTY_SQUAD,
+    // The popup notice's two icons.
+    NOTICE_PLAIN,
+    NOTICE_MARKED,
     // The world map's (MapGenUiMapArt.h): its items and its zoom bar's tick.
     MAP_HERO,
     MAP_DOT_HOSTILE,

@@ -3,8 +3,9 @@
 // glyph on a dark framed square: menu bars, a coin, two heads, a banner, a
 // figure, an "i", a bag, an envelope, crossed blades, a tower, a ticked
 // calendar), the full bag's and the full mailbox's red looks, the disabled
-// WvW tower, the pending-map marker and the tray's backdrop; and the name
-// entry's three rule-row marks. Included by
+// WvW tower, the pending-map marker and the tray's backdrop; the party
+// button's icons (a figure alone, two heads, a squad's chevron); the popup
+// notice's two badges; and the name entry's three rule-row marks. Included by
 // MapGenUiArt.h, whose looks from TRAY_ICON_0 on it draws.
 
 #include <cmath>
@@ -49,6 +50,8 @@ inline bool MapGenUiTrayGlyph(uint32_t n, float x, float y) {
                    (y < -0.3f || ax > 0.4f || y > 0.45f ||
                     (x < -0.05f ? std::fabs(y - (0.15f + (x + 0.05f) * -1.0f)) < 0.08f && x > -0.3f
                                 : std::fabs(y - (0.15f - (x + 0.05f) * 1.4f)) < 0.08f && x < 0.35f));
+        case 11:  // a squad's chevron over a bar
+            return (std::fabs(y - (0.1f - ax * 0.8f)) < 0.12f && ax < 0.55f) || box(x, y, -0.5f, 0.35f, 0.5f, 0.5f);
         default: return false;
     }
 }
@@ -63,13 +66,33 @@ inline uint32_t MapGenUiTrayTexel(MapGenUiLook look, float u, float v, const CMa
         const float a = 0.7f * std::fmin(1.0f, (1 - u) * 4) * std::fmin(1.0f, (1 - v) * 3);
         return MapGenArgb(0.06f + 0.03f * grain, 0.07f, 0.09f, a);
     }
+    if (look == MapGenUiLook::NOTICE_PLAIN || look == MapGenUiLook::NOTICE_MARKED) {
+        // A round badge: an "i" on blue, or a "!" on amber.
+        const float r = std::sqrt(x * x + y * y);
+        if (r > 0.92f)
+            return 0x00000000;
+        const bool marked = look == MapGenUiLook::NOTICE_MARKED;
+        const bool glyph = marked ? (std::fabs(x) < 0.11f && ((y > -0.6f && y < 0.2f) || (y > 0.35f && y < 0.55f)))
+                                  : MapGenUiTrayGlyph(5, x, y);
+        if (glyph)
+            return MapGenArgb(0.97f, 0.95f, 0.9f);
+        if (r > 0.8f)
+            return MapGenArgb(0.85f, 0.75f, 0.5f);
+        return marked ? MapGenArgb(0.85f + 0.05f * grain, 0.55f, 0.12f) : MapGenArgb(0.16f, 0.32f + 0.04f * grain, 0.62f);
+    }
     if (look == MapGenUiLook::TRAY_PENDING) {
         const bool on = std::fabs(x) + std::fabs(y) < 0.8f;
         return on ? MapGenArgb(1.0f, 0.62f, 0.12f) : 0x00000000;
     }
     // The icons: 0 to 10 by tray child, then the full bag and mailbox and
-    // the disabled tower.
-    const uint32_t glyph = n == 11 ? 6 : n == 12 ? 7 : n == 13 ? 9 : n;
+    // the disabled tower; the party button's alone, in a party, in a squad.
+    uint32_t glyph = n == 11 ? 6 : n == 12 ? 7 : n == 13 ? 9 : n;
+    if (look == MapGenUiLook::TRAY_PARTY_SOLO)
+        glyph = 4;
+    else if (look == MapGenUiLook::TRAY_PARTY_PARTY)
+        glyph = 2;
+    else if (look == MapGenUiLook::TRAY_PARTY_SQUAD)
+        glyph = 11;
     const bool red = n == 11 || n == 12, grey = n == 13;
     if (edge < 0.03f)
         return 0x00000000;
@@ -96,4 +119,11 @@ inline void MapGenUiTrayPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({FIRST + 16, 32, 32, L::CHECK_OFF});
     pieces->push_back({FIRST + 17, 32, 32, L::CHECK_ON});
     pieces->push_back({FIRST + 18, 32, 32, L::RING});
+    // The party button's icons (Vara/Ui/Widgets/QuickLaunch/QlButtonParty.h).
+    pieces->push_back({FIRST + 19, 64, 64, L::TRAY_PARTY_SOLO});
+    pieces->push_back({FIRST + 20, 64, 64, L::TRAY_PARTY_PARTY});
+    pieces->push_back({FIRST + 21, 64, 64, L::TRAY_PARTY_SQUAD});
+    // The popup notice's icons (Vara/Ui/Widgets/PopupNotice/PopupNotice.h).
+    pieces->push_back({MapGenUiPacked(0x010302BA), 64, 64, L::NOTICE_PLAIN});
+    pieces->push_back({MapGenUiPacked(0x010302BB), 64, 64, L::NOTICE_MARKED});
 }

@@ -21,6 +21,8 @@
 // with --dialogs-i the game menu, the guild invitation notice and the
 // network wait's cancel box (UiDumpDialogsI.cpp),
 // with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
+// with --tray the party popup, its squad section and the popup notice
+// (UiDumpTray.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
 // with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp),
 // with --options the graphics options and a display change's confirmation (UiDumpOptions.cpp);
@@ -41,6 +43,7 @@
 #include "tools/UiDump/UiDumpDialogs.h"
 #include "tools/UiDump/UiDumpDialogsI.h"
 #include "tools/UiDump/UiDumpDialogsII.h"
+#include "tools/UiDump/UiDumpTray.h"
 #include "tools/UiDump/UiDumpGallery.h"
 #include "tools/UiDump/UiDumpPrePlay.h"
 #include "tools/UiDump/UiDumpGameplay.h"
@@ -257,6 +260,8 @@ int main(int argc, char** argv) {
         UiDumpDelvanesRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--chat"))
         UiDumpChatRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--tray"))
+        UiDumpTrayRun();
     else
         UiDumpSampleRun();
     Stop();

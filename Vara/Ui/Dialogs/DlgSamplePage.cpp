@@ -22,6 +22,7 @@
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
 #include "Vara/World/Loot/LootCliContext.h"
 
@@ -75,7 +76,8 @@ public:
 };
 
 // The loot window's page also shows what the lootable being looted offers,
-// one item slot each, whose hover shows the item's tooltip.
+// one item slot each, whose hover shows the item's tooltip and whose right
+// click opens the item menu of its definition.
 class CLootSamplePage final : public CSamplePage<LOOT> {
 public:
     void OnCreate(void* createParam) override {
@@ -90,8 +92,23 @@ public:
                 if (auto* image = CtlInstanceCreateChild<Ui::ItemImage>(m_frameId, 0, DLG_SAMPLE_PAGE_LOOT_SLOT_FIRST + m_slots,
                                                                         nullptr)) {
                     image->SetItem(item);
-                    ++m_slots;
+                    m_defs[m_slots++] = item->GetDefRecord();
                 }
+        // The slots take only the hover: a right click on one comes here.
+        FrameSetMouseInput(m_frameId, FrameGetMouseInput(m_frameId) | LOOT_RIGHT_BUTTON);
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+        if (msgId != FRAME_MSG_MOUSE_UP || !mouse || mouse->button != 2 || !mouse->over)
+            return;
+        const Coord2f point{mouse->x, mouse->y};
+        for (uint32_t i = 0; i < m_slots; ++i) {
+            const Rect2f r = FrameGetRect(FrameGetChild(m_frameId, DLG_SAMPLE_PAGE_LOOT_SLOT_FIRST + i));
+            if (m_defs[i] && point.x >= r.x0 && point.x < r.x1 && point.y >= r.y0 && point.y < r.y1) {
+                Ui::CmItemDefOpen(m_frameId, DLG_SAMPLE_PAGE_LOOT_ITEM_MENU, point, m_defs[i], Ui::CM_ITEM_DEF_TYPE_ITEM);
+                return;
+            }
+        }
     }
     void OnArrange(FrameArrangeRecord* record) override {
         CSamplePage<LOOT>::OnArrange(record);
@@ -104,7 +121,9 @@ public:
 
 private:
     static constexpr uint32_t LOOT_SLOTS_MAX = 4;
+    static constexpr uint32_t LOOT_RIGHT_BUTTON = 1u << 2;
     uint32_t m_slots = 0;
+    const void* m_defs[LOOT_SLOTS_MAX] = {};
 };
 
 uint32_t ItemDataId(const void* record) {

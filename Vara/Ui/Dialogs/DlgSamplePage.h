@@ -17,6 +17,8 @@ enum DlgSamplePageChild : uint32_t {
     DLG_SAMPLE_PAGE_LINE = 2,
     // The loot window's item slots, one per item the lootable offers (at most 4).
     DLG_SAMPLE_PAGE_LOOT_SLOT_FIRST = 10,
+    // The item menu a right click on a loot slot opens.
+    DLG_SAMPLE_PAGE_LOOT_ITEM_MENU = 14,
     // The inventory's wallet row: coins, karma, gems, the count of the item
     // held most, and the account's bonuses.
     DLG_SAMPLE_PAGE_COINS = 20,

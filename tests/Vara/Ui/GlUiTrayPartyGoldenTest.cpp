@@ -1,0 +1,57 @@
+// The party popup and the popup notice drawn through the OpenGL back end
+// (Mesa's software rasteriser) with the generated interface art, read back
+// and compared with PNG goldens at 2/255 a channel (VL_UPDATE_GOLDENS=1
+// writes them again): the states of vl2-ui-dump --tray.
+
+#include "Engine/Text/TextApi.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tools/UiDump/UiDumpTrayScene.h"
+
+namespace GlUiTrayPartyGoldenTestFile {
+
+uint32_t g_trayMs = 1000;
+
+class GlUiTrayPartyGolden : public GlUiArtGoldenTest {
+protected:
+    void SetUp() override {
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        size_t count = 0;
+        const UiTrayText* texts = UiTrayTexts(&count);
+        for (size_t i = 0; i < count; ++i)
+            m_strings.Set(0, texts[i].id, texts[i].text);
+        FrameSetTweenClock([] { return g_trayMs; });
+    }
+    void StopArtUi() override {
+        UiTraySceneDestroy(&m_scene);
+        FrameSetTweenClock(nullptr);
+    }
+    void Build(UiTrayState state) {
+        m_scene = UiTraySceneBuild(state);
+        ASSERT_NE(m_scene.frame, 0u) << UiTrayStateName(state);
+        GlUiGeneratedArt::Settle();
+        for (int i = 0; i < 40; ++i) {
+            g_trayMs += 50;
+            FrameUpdate(0.05f, 0, 0);
+        }
+    }
+    UiTrayScene m_scene;
+};
+
+TEST_F(GlUiTrayPartyGolden, ThePopupOfAPlayerInNoPartyOverTheSquadSectionsCreate) {
+    Build(UI_TRAY_PARTY_ALONE);
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-party-alone"));
+}
+
+TEST_F(GlUiTrayPartyGolden, ThePopupOfASquadsCommanderWithTheSquadsSettings) {
+    Build(UI_TRAY_PARTY_COMMANDER);
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-party-commander"));
+}
+
+TEST_F(GlUiTrayPartyGolden, ThePopupNoticeWrapsItsText) {
+    Build(UI_TRAY_NOTICE);
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-popup-notice"));
+}
+
+}  // namespace GlUiTrayPartyGoldenTestFile

@@ -1,0 +1,120 @@
+#include "tools/UiDump/UiDumpTrayScene.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Portal/PortalConst.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlButtonParty.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlPartyPopup.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
+
+namespace {
+
+constexpr uint32_t TRAY_SCENE_CODE = 41;
+constexpr float TRAY_PAGE_HEIGHT = 320;
+
+constexpr UiTrayText TRAY_TEXTS[] = {
+    {UI_TEXT_LITERAL_LINE, u"%str1%"},
+    {Ui::QL_PARTY_TOOLTIP, u"Party"},
+    {Ui::QL_POPUP_TEXT_INVITE, u"Invite"},
+    {Ui::QL_POPUP_TEXT_JOIN, u"Join"},
+    {Ui::QL_POPUP_TEXT_LEAVE, u"Leave party"},
+    {Ui::QL_POPUP_TEXT_MENTOR, u"Mentor"},
+    {Ui::QL_POPUP_TEXT_NAME_HINT, u"Name of a player"},
+    {Ui::QL_SQUAD_TEXT_TITLE_NONE, u"Squad"},
+    {Ui::QL_SQUAD_TEXT_TITLE_MEMBER, u"Squad: %str1%"},
+    {Ui::QL_SQUAD_TEXT_TITLE_COMMANDER, u"You command this squad"},
+    {Ui::QL_SQUAD_TEXT_CREATE, u"Create squad"},
+    {Ui::QL_SQUAD_TEXT_LEAVE, u"Leave squad"},
+    {Ui::QL_SQUAD_TEXT_DISPLAY, u"Show subgroups"},
+    {Ui::QL_SQUAD_TEXT_SIZE_LARGE, u"Squad of 50"},
+    {Ui::QL_SQUAD_TEXT_SIZE_SMALL, u"Squad of 10"},
+    {Ui::QL_SQUAD_TEXT_MODES[0], u"Open to all"},
+    {Ui::QL_SQUAD_TEXT_MODES[1], u"By invitation"},
+    {Ui::QL_SQUAD_TEXT_MODES[2], u"Closed"},
+    {Ui::QL_SQUAD_TEXT_OPTION_A, u"Members may mark"},
+    {Ui::QL_SQUAD_TEXT_OPTION_15, u"Lock every subgroup"},
+    {Ui::QL_SQUAD_TEXT_ROLE_COMMANDER_OFF, u"Ready check"},
+    {Ui::QL_POPUP_MENTOR_TIPS[0], u"Nothing to mentor here"},
+    {Ui::POPUP_NOTICE_TEXT_BUTTON, u"Yes"},
+    {Ui::QL_PARTY_NOTICE_TEXT, u"The party is full: ask its leader to make room, or invite the player into a squad."},
+};
+
+Ui::QlPartyFacts s_party;
+Ui::QlSquadFacts s_squad;
+TArray<char16_t> s_notice;
+
+}  // namespace
+
+const UiTrayText* UiTrayTexts(size_t* count) {
+    *count = sizeof TRAY_TEXTS / sizeof TRAY_TEXTS[0];
+    return TRAY_TEXTS;
+}
+
+const char* UiTrayStateName(UiTrayState state) {
+    switch (state) {
+    case UI_TRAY_PARTY_ALONE: return "party-alone";
+    case UI_TRAY_PARTY_INVITED: return "party-invited";
+    case UI_TRAY_PARTY_COMMANDER: return "party-commander";
+    case UI_TRAY_NOTICE: return "notice";
+    default: return "?";
+    }
+}
+
+const char* UiTrayStateCaption(UiTrayState state) {
+    switch (state) {
+    case UI_TRAY_PARTY_ALONE: return "the party popup of a player in no party, over the squad section's Create";
+    case UI_TRAY_PARTY_INVITED: return "the party popup of a player only invited: invite and join off";
+    case UI_TRAY_PARTY_COMMANDER: return "the party popup of a squad's commander: the squad's settings";
+    case UI_TRAY_NOTICE: return "the popup notice with a text that wraps";
+    default: return "?";
+    }
+}
+
+UiTrayScene UiTraySceneBuild(UiTrayState state) {
+    UiTrayScene scene;
+    scene.state = state;
+    s_party = Ui::QlPartyFacts{};
+    s_party.hasUser = true;
+    s_squad = Ui::QlSquadFacts{};
+    if (state == UI_TRAY_PARTY_INVITED) {
+        s_party.hasParty = true;
+        s_party.partyRole = PORTAL_CHANNEL_ROLE_INVITED;
+    } else if (state == UI_TRAY_PARTY_COMMANDER) {
+        s_party.hasParty = s_party.inSquad = true;
+        s_party.partyRole = PORTAL_CHANNEL_ROLE_MEMBER;
+        s_squad.inSquad = s_squad.commands = s_squad.hasCommander = true;
+        StrCopy(s_squad.commanderName, u"Tamsin", 72);
+        s_squad.members = 1;
+        s_squad.squadType = PORTAL_CHANNEL_TYPE_SQUAD2;
+        s_squad.accountFlag32 = true;
+        s_squad.joinMode = 1;
+        s_squad.option15 = true;
+    }
+    Ui::QlPartySetFactsHook([](Ui::QlPartyFacts* facts) { *facts = s_party; });
+    Ui::QlSquadSetFactsHook([](Ui::QlSquadFacts* facts) { *facts = s_squad; });
+    if (state == UI_TRAY_NOTICE) {
+        TextSetBufferStr(&s_notice, Ui::QL_PARTY_NOTICE_TEXT);
+        scene.frame = Ui::PopupNoticeCreate(FrameGetRootId(), TRAY_SCENE_CODE, 0, s_notice.Data());
+        const Coord2f size = FrameMeasure(scene.frame, Coord2f{480, TRAY_PAGE_HEIGHT});
+        FrameSetPosSize(scene.frame, Coord2f{(480 - size.x) / 2, (TRAY_PAGE_HEIGHT - size.y) / 2}, size);
+        return scene;
+    }
+    scene.frame = FrameCreate(FrameGetRootId(), 0x30, TRAY_SCENE_CODE, Ui::QlButtonPartyProc, nullptr);
+    FrameSetPosSize(scene.frame, Coord2f{8, TRAY_PAGE_HEIGHT - 8 - Ui::QL_PARTY_HEIGHT},
+                    Coord2f{Ui::QL_PARTY_WIDTH, Ui::QL_PARTY_HEIGHT});
+    if (Ui::CQlButtonParty* button = Ui::QlButtonPartyGet(scene.frame))
+        button->Toggle();
+    return scene;
+}
+
+void UiTraySceneDestroy(UiTrayScene* scene) {
+    FrameDestroyIfValid(scene->frame);
+    scene->frame = 0;
+    FrameUpdate(0, 0, 0);
+    Ui::QlPartySetFactsHook(nullptr);
+    Ui::QlSquadSetFactsHook(nullptr);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The party button's states on a page of 480 x 320 UI units, fed by the
+// party popup's and the squad section's fact hooks in the game's place:
+// the popup of a player in no party (invite and join on, leave off, no
+// mentoring here) over the squad section that offers to create a squad;
+// the popup of a player only invited (invite and join off); a squad's
+// commander (the actions and the name field gone, the squad's size, join
+// mode and options); and the popup notice with a text long enough to wrap.
+// vl2-ui-dump --tray prints each state; the interface's GL goldens draw them.
+
+#include <cstddef>
+#include <cstdint>
+
+enum UiTrayState : uint32_t {
+    UI_TRAY_PARTY_ALONE,
+    UI_TRAY_PARTY_INVITED,
+    UI_TRAY_PARTY_COMMANDER,
+    UI_TRAY_NOTICE,
+    UI_TRAY_STATES,
+};
+
+struct UiTrayText {
+    uint32_t id;
+    const char16_t* text;
+};
+// The strings of language 0 the states show.
+const UiTrayText* UiTrayTexts(size_t* count);
+
+struct UiTrayScene {
+    UiTrayState state = UI_TRAY_STATES;
+    // The party button, or the notice's dialog.
+    uint32_t frame = 0;
+};
+
+const char* UiTrayStateName(UiTrayState state);
+const char* UiTrayStateCaption(UiTrayState state);
+// Installs the state's facts and makes its frames under the root; the
+// caller lets the frames run after it.
+UiTrayScene UiTraySceneBuild(UiTrayState state);
+void UiTraySceneDestroy(UiTrayScene* scene);
