@@ -501,7 +501,9 @@ private:
         const uint32_t have = m_inventory->CountItemDef(m_container);
         const uint32_t keys = m_key ? m_inventory->CountItemDef(m_key) : 0;
         const uint32_t need = m_key ? m_ui->keyCount : 0;
-        if (have > 0 && keys >= need) {
+        // Only a container where the use looks for it can be opened (one in
+        // the overflow or a quick slot counts, but is not used from there).
+        if (have > 0 && keys >= need && m_inventory->FindItemByDef(LOCATIONS_USED, m_container)) {
             if (!(m_flags & (SHOWN_ONCE | CAN_OPEN | OPENING)))
                 if (CChest* chest = Chest())
                     chest->ShowReady(true);
@@ -553,8 +555,12 @@ private:
     void RequestOpen() {
         if ((m_flags & OPENING) || !(m_flags & CAN_OPEN) || !m_inventory)
             return;
-        if (CharClient::CInvItem* item = m_inventory->FindItemByDef(LOCATIONS_USED, m_container))
-            (void)m_inventory->RequestUseItem(item);
+        CharClient::CInvItem* item = m_inventory->FindItemByDef(LOCATIONS_USED, m_container);
+        if (!item || !m_inventory->RequestUseItem(item)) {
+            LogPrintfA(LOG_ERROR, "container window: the container could not be used; nothing is opening");
+            RefreshCounts();
+            return;
+        }
         m_flags |= OPENING;
         for (uint32_t code : {DLG_CONTAINER_UI_CHILD_STATUS, DLG_CONTAINER_UI_CHILD_OPEN})
             if (const uint32_t child = Child(code))
@@ -569,6 +575,9 @@ private:
     void OnContainerResults(CharClient::CCharacter* character, const CharClient::InvItemListEntry* results,
                             uint32_t count, uint32_t guaranteedCount, uint32_t coins) override {
         if (!Mine(character))
+            return;
+        // Item lists come for other reasons too: only an opening's are its results.
+        if (!(m_flags & OPENING))
             return;
         if (count > DLG_CONTAINER_UI_MAX_ITEMS)
             LogPrintfA(LOG_ERROR, "container window: %u results, the window shows %u", count,

@@ -205,6 +205,27 @@ TEST_F(DlgContainerUiTest, AnOpeningUsesAContainerAndRevealsTheResults) {
     EXPECT_FALSE(OpenOffered());
 }
 
+// A container the use does not look for (only in the overflow) offers no
+// Open; an item list the server sends while nothing opens is not the
+// window's results.
+TEST_F(DlgContainerUiTest, OnlyAUsableContainerOpensAndOnlyAnOpeningTakesResults) {
+    ASSERT_TRUE(inventory->AddToOverflow(store.CreateItem(10, DEF_CHEST, 1), 0, 1));
+    ASSERT_NE(Open(chest, {}, 3), 0u);
+    EXPECT_FALSE(OpenOffered());
+    sender.ids.clear();
+    Press(Child(DLG_CONTAINER_UI_CHILD_OPEN));
+    EXPECT_TRUE(sender.ids.empty());
+
+    Give(11, DEF_CHEST, 0);
+    Step(0);
+    EXPECT_TRUE(OpenOffered());
+    Results({{1, gem, DEF_GEM}}, 0, 250);
+    Wait(3.0f);
+    EXPECT_FALSE(Known(0)) << "a list without an opening";
+    EXPECT_FALSE(FrameIsShown(Child(DLG_CONTAINER_UI_CHILD_COINS)));
+    EXPECT_TRUE(OpenOffered());
+}
+
 // Eleven results from the server: ten show.
 TEST_F(DlgContainerUiTest, MoreResultsThanSlotsShowTen) {
     Give(10, DEF_CHEST, 0);
