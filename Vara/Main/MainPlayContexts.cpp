@@ -4,6 +4,7 @@
 #include "Vara/Main/MainPlayContexts.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Core/Basics/Bytes.h"
@@ -298,9 +299,11 @@ class CContentSurveys final : public CharClient::ISurveyContent {
 public:
     const CharClient::SurveyDef* FindSurvey(uint32_t id) override {
         namespace SR = ContentSchema::SurveyRecord;
+        // Only definitions found are kept: a miss is looked for again (the
+        // ids come from the server, and the content may arrive later).
         if (const auto found = m_defs.find(id); found != m_defs.end())
-            return found->second.valid ? &found->second.def : nullptr;
-        Entry& entry = m_defs[id];
+            return &found->second.def;
+        Entry entry;
         const Content::CContext* content = ContentContext();
         const void* record = content && id ? content->FindByDataId(SR::CONTENT_TYPE_SURVEY, id) : nullptr;
         if (!record)
@@ -316,10 +319,10 @@ public:
             entry.kinds.push_back(SurveyArenaU32(list + q * SR::QUESTION_BYTES + SR::QUESTION_KIND));
             entry.texts.push_back(SurveyArenaU32(list + q * SR::QUESTION_BYTES + SR::QUESTION_TEXT));
         }
-        entry.def = CharClient::SurveyDef{id, count, entry.kinds.data(), SurveyArenaU32(at + SR::SURVEY_TIME_LIMIT_MS),
-                                          SurveyArenaU32(at + SR::SURVEY_TITLE_TEXT), entry.texts.data()};
-        entry.valid = true;
-        return &entry.def;
+        Entry& kept = m_defs.emplace(id, std::move(entry)).first->second;
+        kept.def = CharClient::SurveyDef{id, count, kept.kinds.data(), SurveyArenaU32(at + SR::SURVEY_TIME_LIMIT_MS),
+                                         SurveyArenaU32(at + SR::SURVEY_TITLE_TEXT), kept.texts.data()};
+        return &kept.def;
     }
     uint32_t GetTimeMs() override { return TimeGetMs(); }
     void Clear() { m_defs.clear(); }
@@ -328,7 +331,6 @@ private:
     struct Entry {
         CharClient::SurveyDef def{};
         std::vector<uint32_t> kinds, texts;
-        bool valid = false;
     };
     std::map<uint32_t, Entry> m_defs;
 };

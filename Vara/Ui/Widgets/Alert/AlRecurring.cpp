@@ -238,7 +238,7 @@ void AlRecurringNotifications::RefreshNotifications() {
         const uint32_t reason = DefU32(def, NotificationSchema::DEF_REASON);
         if (!DATA_CHECK_OK(reason == 0, "recurring notification %u: reason %u", id, reason))
             continue;
-        if (!DATA_CHECK_OK(!queue || !queue->GetFrame(id), "recurring notification %u is shown already", id))
+        if (queue && queue->GetFrame(id))
             continue;
         AddNotification(def);
     }

@@ -1,4 +1,4 @@
-// The HUD's side pieces: the space left of the skill bar, the sweep over
+// The HUD's side frames: the space left of the skill bar, the sweep over
 // the HUD and the mode HUD's hub button.
 
 #include "Vara/Ui/Widgets/Hud/HudSide.h"

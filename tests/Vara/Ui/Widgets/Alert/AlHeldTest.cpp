@@ -287,7 +287,8 @@ TEST_F(AlHeldTest, DueNotificationsShowAnIconEachAndAnUnknownReasonIsSkipped) {
 // Pressed, the icon records its version as seen and fades out; the second
 // icon ignores the mouse until the first is gone. A version equal to the one
 // viewed is not due; the server raising it makes it due again, and a refresh
-// while its icon is up leaves that icon alone (logged).
+// while its icon is up leaves that icon alone (no data fault: it is the
+// tray's ordinary refresh).
 TEST_F(AlHeldTest, APressedIconIsSeenUntilTheServerRaisesItsVersion) {
     g_heldValues["Notification-000000A4-0001-0002-0304-05060708090A"] = 1;
     Make(AlRecurringNotificationsProc);
@@ -310,7 +311,7 @@ TEST_F(AlHeldTest, APressedIconIsSeenUntilTheServerRaisesItsVersion) {
     g_heldValues["Notification-000000A3-0001-0002-0304-05060708090A"] = 3;
     tray->RefreshNotifications();
     EXPECT_TRUE(Entry(3));
-    EXPECT_EQ(DataCheckGetFailures(), failures + 2);  // 4 shown already, 5's reason
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);  // 5's reason; 4 is up already
     tray->RemoveNotification(static_cast<AlRecurringNotification*>(FrameGetInstance(Entry(4)))->Notification());
     EXPECT_FALSE(Entry(4));
 }

@@ -753,7 +753,7 @@ TEST_F(HudRootOverHero, TheDeathPenaltyIconFollowsTheServersLevel) {
 // The space left of the bar reserves 165 x 90 and follows the controlled
 // character; the sweep over the HUD lies over the whole HUD and takes no
 // pointer.
-TEST_F(HudRootOverHero, TheSidePiecesStandBesideAndOverTheBars) {
+TEST_F(HudRootOverHero, TheSideFramesStandBesideAndOverTheBars) {
     Make();
     const uint32_t left = FrameGetChild(m_hud, HUD_CHILD_LEFT), overlay = FrameGetChild(m_hud, HUD_CHILD_ANIM_OVERLAY);
     ASSERT_NE(left, 0u);
