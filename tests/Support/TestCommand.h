@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The command's standard output, without its trailing line ends and spaces.
 inline std::string TestCommandOutput(const std::string& command) {
@@ -17,4 +18,17 @@ inline std::string TestCommandOutput(const std::string& command) {
     while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
         out.pop_back();
     return out;
+}
+
+// The first of the lines not found in the text after the one before it
+// ("" when all stand in that order): what a dump's output lacks.
+inline std::string TestFirstMissing(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, at);
+        if (found == std::string::npos)
+            return line;
+        at = found + line.size();
+    }
+    return "";
 }

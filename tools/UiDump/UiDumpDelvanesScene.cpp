@@ -156,7 +156,7 @@ UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
     InstanceClient::InstanceClientSetWorld(&live.world);
     ContentConfigSetTable(&live.config);
     DlgGemPurchaseSetWallet(&live.wallet);
-    live.wallet.SetCurrencyAmount(GEMS, 500);
+    live.wallet.SetCurrencyAmount(UiDumpDelvanesFile::GEMS, 500);
     Sources();
     switch (state) {
     case UI_DELVANES_DIALOG_SCALES:

@@ -15,21 +15,10 @@
 
 namespace {
 
-std::string FirstMissing(const std::string& text, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = text.find(line, at);
-        if (found == std::string::npos)
-            return line;
-        at = found + line.size();
-    }
-    return "";
-}
-
 TEST(UiDumpDelvanes, PrintsTheGoldenTextForEveryState) {
     const std::string out = TestCommandOutput(
         std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --delvanes 2>&1"));
-    EXPECT_EQ(FirstMissing(out, {"==== dialog-scales", "text=\"Scale 1\"", "text=\"Not completed\"",
+    EXPECT_EQ(TestFirstMissing(out, {"==== dialog-scales", "text=\"Scale 1\"", "text=\"Not completed\"",
                                  "==== hud-status", "text=\"+600\"",
                                  "score bar: 600 of 1000, fill 0.600, next marker 2 of 3\n",
                                  "marker 1: value -2, 2 pips in state 7\n", "marker 2: value 1, 1 pips in state 1\n",

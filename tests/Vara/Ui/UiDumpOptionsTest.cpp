@@ -15,22 +15,10 @@
 
 namespace {
 
-// The first of the lines not found in the text after the one before it.
-std::string FirstMissing(const std::string& text, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = text.find(line, at);
-        if (found == std::string::npos)
-            return line;
-        at = found + line.size();
-    }
-    return "";
-}
-
 TEST(UiDumpOptions, PrintsTheGoldenTextForTheGraphicsPageAndItsConfirmation) {
     const std::string out = TestCommandOutput(
         std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --options 2>&1"));
-    EXPECT_EQ(FirstMissing(
+    EXPECT_EQ(TestFirstMissing(
                   out, {"screen mode 0, full screen 0 x 0\n", "options: graphics: display mode to keep within 15 s\n",
                         "screen mode 1, full screen 1920 x 1080\n", "confirmation: Keep this display mode?||15 s\n",
                         "confirmation: Keep this display mode?||11 s\n", "options: graphics: display mode kept\n",

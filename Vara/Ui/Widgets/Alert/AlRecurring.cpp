@@ -40,7 +40,7 @@ const void* ContentNext(uint32_t* cursor) {
 
 uint32_t MissionValue(const char* name) { return MissionCliGetClientValue(name, 0); }
 
-AlRecurringSources s_sources{ContentNext, MissionValue};
+AlRecurringSources s_recurringSources{ContentNext, MissionValue};
 
 SimpleImage* Image(uint32_t frameId) {
     const uint32_t image = FrameGetChild(frameId, AL_ICON_CHILD_IMAGE);
@@ -50,8 +50,8 @@ SimpleImage* Image(uint32_t frameId) {
 }  // namespace
 
 void AlRecurringSetSources(const AlRecurringSources& sources) {
-    s_sources.next = sources.next ? sources.next : ContentNext;
-    s_sources.serverValue = sources.serverValue ? sources.serverValue : MissionValue;
+    s_recurringSources.next = sources.next ? sources.next : ContentNext;
+    s_recurringSources.serverValue = sources.serverValue ? sources.serverValue : MissionValue;
 }
 
 uint32_t AlNotificationId(const void* def) { return DefU32(def, ContentSchema::RECORD_DATA_ID); }
@@ -64,7 +64,7 @@ uint32_t AlNotificationVersion(const void* def) {
     char name[64];
     const int at = std::snprintf(name, sizeof name, "Notification-");
     GuidToStr(guid, name + at, static_cast<unsigned>(sizeof name - at));
-    return std::max(DefU32(def, NotificationSchema::DEF_VERSION), s_sources.serverValue(name));
+    return std::max(DefU32(def, NotificationSchema::DEF_VERSION), s_recurringSources.serverValue(name));
 }
 
 void AlRecurringNotificationActivate(const void* def) {
@@ -229,7 +229,7 @@ void AlRecurringNotifications::RefreshNotifications() {
     const CRecurringNotificationManager* manager = RecurringNotificationManagerGet();
     FrameQueue* queue = Queue();
     uint32_t cursor = 0;
-    while (const void* def = s_sources.next(&cursor)) {
+    while (const void* def = s_recurringSources.next(&cursor)) {
         const uint32_t id = AlNotificationId(def);
         if (!manager->IsDue(id, AlNotificationVersion(def)))
             continue;

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint32_t NOTIFY_CLICKED = 3;
-constexpr float ICON_SIZE = 32;
+constexpr float TOGGLE_ICON_SIZE = 32;
 // Art and tooltips: the outfit preview off and on, the lighting by its
 // option (0, other), the close-up off and on.
 constexpr uint32_t OUTFIT_ART[2][2] = {{197058, 197059}, {197060, 197061}};
@@ -29,7 +29,7 @@ void SetArt(uint32_t button, const uint32_t (&art)[2]) {
     if (!button)
         return;
     const CtlArtName normal = CtlArtFileName(art[0]), hover = CtlArtFileName(art[1]);
-    const CtlBtnIconSet icons{ICON_SIZE, ICON_SIZE, 0, 0, 1, 1, normal.chars, hover.chars, nullptr, nullptr};
+    const CtlBtnIconSet icons{TOGGLE_ICON_SIZE, TOGGLE_ICON_SIZE, 0, 0, 1, 1, normal.chars, hover.chars, nullptr, nullptr};
     CtlBtnIconSetIcons(button, icons);
 }
 
@@ -72,8 +72,8 @@ public:
         float x = 60;
         for (uint32_t code : {CHAR_CREATE_APPEARANCE_CHILD_CLOSE_UP, CHAR_CREATE_APPEARANCE_CHILD_OUTFIT,
                               CHAR_CREATE_APPEARANCE_CHILD_LIGHTING}) {
-            FrameSetPosSize(FrameGetChild(m_frameId, code), Coord2f{x, top - 80 - ICON_SIZE}, Coord2f{ICON_SIZE, ICON_SIZE});
-            x += ICON_SIZE;
+            FrameSetPosSize(FrameGetChild(m_frameId, code), Coord2f{x, top - 80 - TOGGLE_ICON_SIZE}, Coord2f{TOGGLE_ICON_SIZE, TOGGLE_ICON_SIZE});
+            x += TOGGLE_ICON_SIZE;
         }
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {

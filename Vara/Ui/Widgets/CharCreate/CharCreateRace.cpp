@@ -48,7 +48,7 @@ constexpr char16_t VAR_HOVER[] = u"RaceGenderH";
 uint32_t Race() { return CharCreateCreation()->GetRace(); }
 uint32_t Sex() { return CharCreateCreation()->GetSex(); }
 
-Rect2f Scaled(const Rect2f& r, float s) { return Rect2f{r.x0 * s, r.y0 * s, r.x1 * s, r.y1 * s}; }
+Rect2f ScaledFromOrigin(const Rect2f& r, float s) { return Rect2f{r.x0 * s, r.y0 * s, r.x1 * s, r.y1 * s}; }
 
 // ---- the race's name and description ----
 
@@ -146,7 +146,7 @@ private:
             const uint32_t area = FrameGetChild(m_frameId, race);
             if (!area)
                 continue;
-            const Rect2f r = CharCreateProjectAnchor(size, Scaled(RACE_RECTS[race], s), m_host, Code(),
+            const Rect2f r = CharCreateProjectAnchor(size, ScaledFromOrigin(RACE_RECTS[race], s), m_host, Code(),
                                                      RACE_SELECTED[race].Bits());
             if (r.x1 >= r.x0 && r.y1 >= r.y0)
                 FrameSetRect(area, r);
@@ -233,7 +233,7 @@ private:
         for (uint32_t sex = 0; sex < 2; ++sex) {
             uint64_t code = 0;
             CharCreateMakeSceneToken(&code, race, sex, false, false);
-            const Rect2f r = CharCreateProjectAnchor(size, Scaled(SEX_RECTS[race][sex], s), m_host, Code(), code);
+            const Rect2f r = CharCreateProjectAnchor(size, ScaledFromOrigin(SEX_RECTS[race][sex], s), m_host, Code(), code);
             if (r.x1 >= r.x0 && r.y1 >= r.y0)
                 FrameSetRect(FrameGetChild(m_frameId, sex), r);
         }

@@ -44,9 +44,9 @@ namespace {
 using namespace Ui;
 using ChatClient::CLine;
 
-constexpr FileTime T0 = FileTime{133000000000000000};
-FileTime s_now = T0;
-FileTime FakeNow() { return s_now; }
+constexpr FileTime CHAT_T0 = FileTime{133000000000000000};
+FileTime s_chatNow = CHAT_T0;
+FileTime FakeNow() { return s_chatNow; }
 
 constexpr uint64_t Bit(uint32_t channel) { return 1ull << channel; }
 
@@ -70,7 +70,7 @@ protected:
                  {169657, u"No party."},
                  {5000, u"line"}})
             m_strings.Set(0, id, text);
-        s_now = T0;
+        s_chatNow = CHAT_T0;
         TimeSetOverride(nullptr, &FakeNow);
         m_chat = ChatClientContext();
         ASSERT_NE(m_chat, nullptr);
@@ -104,7 +104,7 @@ protected:
             return u"(none)";
         return Shown(TextCoded(coded.Data()));
     }
-    static CLine Line(uint32_t channel, uint32_t displayType, const char16_t* literal, FileTime stamp = T0) {
+    static CLine Line(uint32_t channel, uint32_t displayType, const char16_t* literal, FileTime stamp = CHAT_T0) {
         CLine line;
         line.channel = channel;
         line.displayType = displayType;
@@ -261,7 +261,7 @@ TEST_F(ChatWidgetTest, TheLogShowsItsTabsChannelsOldestFirstAndHoldsAtMost200Lin
     m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL) | Bit(CHAT_CHANNEL_MAP));
     // Lines that came before the tab is set wait in their channels.
     for (int i = 0; i < 120; ++i) {
-        s_now = T0 + FileTime(i) * TIME_TICKS_PER_SECOND;
+        s_chatNow = CHAT_T0 + FileTime(i) * TIME_TICKS_PER_SECOND;
         m_chat->AddText(i % 2 ? CHAT_CHANNEL_MAP : CHAT_CHANNEL_LOCAL, TextEncodeStr(5000));
     }
     EXPECT_EQ(log->GetLineCount(), 0u);  // no tab: nothing
@@ -270,27 +270,27 @@ TEST_F(ChatWidgetTest, TheLogShowsItsTabsChannelsOldestFirstAndHoldsAtMost200Lin
     ChatLogEntry* first = ChatLogEntryGet(log->GetLine(0));
     ChatLogEntry* last = ChatLogEntryGet(log->GetLine(119));
     ASSERT_TRUE(first && last);
-    EXPECT_EQ(first->GetTime(), T0);
-    EXPECT_EQ(last->GetTime(), T0 + 119 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(first->GetTime(), CHAT_T0);
+    EXPECT_EQ(last->GetTime(), CHAT_T0 + 119 * TIME_TICKS_PER_SECOND);
     // Each channel keeps its last 100: with 130 on Local the log holds 100 + 60.
     for (int i = 0; i < 70; ++i) {
-        s_now = T0 + FileTime(200 + i) * TIME_TICKS_PER_SECOND;
+        s_chatNow = CHAT_T0 + FileTime(200 + i) * TIME_TICKS_PER_SECOND;
         m_chat->AddText(CHAT_CHANNEL_LOCAL, TextEncodeStr(5000));
     }
     log->Rebuild();
     EXPECT_EQ(log->GetLineCount(), 160u);
-    EXPECT_EQ(ChatLogEntryGet(log->GetLine(0))->GetTime(), T0 + TIME_TICKS_PER_SECOND);  // Map's first
+    EXPECT_EQ(ChatLogEntryGet(log->GetLine(0))->GetTime(), CHAT_T0 + TIME_TICKS_PER_SECOND);  // Map's first
     // Live lines: the 201st drops the oldest.
     for (int i = 0; i < 41; ++i) {
-        s_now = T0 + FileTime(300 + i) * TIME_TICKS_PER_SECOND;
+        s_chatNow = CHAT_T0 + FileTime(300 + i) * TIME_TICKS_PER_SECOND;
         m_chat->AddText(CHAT_CHANNEL_MAP, TextEncodeStr(5000));
     }
     EXPECT_EQ(log->GetLineCount(), CHAT_LOG_LINES_MAX);
-    EXPECT_EQ(ChatLogEntryGet(log->GetLine(0))->GetTime(), T0 + 3 * TIME_TICKS_PER_SECOND);
-    EXPECT_EQ(ChatLogEntryGet(log->GetLine(199))->GetTime(), T0 + 340 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(ChatLogEntryGet(log->GetLine(0))->GetTime(), CHAT_T0 + 3 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(ChatLogEntryGet(log->GetLine(199))->GetTime(), CHAT_T0 + 340 * TIME_TICKS_PER_SECOND);
     // A channel the tab does not show adds nothing.
     m_chat->AddText(CHAT_CHANNEL_TEAM, TextEncodeStr(5000));
-    EXPECT_EQ(ChatLogEntryGet(log->GetLine(199))->GetTime(), T0 + 340 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(ChatLogEntryGet(log->GetLine(199))->GetTime(), CHAT_T0 + 340 * TIME_TICKS_PER_SECOND);
 }
 
 TEST_F(ChatWidgetTest, OverlayLinesFadeOnTheClockAndGo) {
@@ -301,13 +301,13 @@ TEST_F(ChatWidgetTest, OverlayLinesFadeOnTheClockAndGo) {
     m_chat->AddText(CHAT_CHANNEL_LOCAL, TextEncodeStr(5000));
     ASSERT_EQ(log->GetLineCount(), 1u);
     const uint32_t line = log->GetLine(0);
-    s_now += 45 * TIME_TICKS_PER_SECOND;
+    s_chatNow += 45 * TIME_TICKS_PER_SECOND;
     Update();
     EXPECT_FLOAT_EQ(FrameGetOpacity(line), 1.0f);
-    s_now += 10 * TIME_TICKS_PER_SECOND;
+    s_chatNow += 10 * TIME_TICKS_PER_SECOND;
     Update();
     EXPECT_FLOAT_EQ(FrameGetOpacity(line), 0.75f);
-    s_now += 11 * TIME_TICKS_PER_SECOND;
+    s_chatNow += 11 * TIME_TICKS_PER_SECOND;
     Update();
     Update();
     EXPECT_EQ(log->GetLineCount(), 0u);
@@ -654,7 +654,7 @@ TEST_F(ChatWidgetTest, TheNewestShownLineHoldingATextGivesItsUsersLink) {
     m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL));
     log->SetTab(m_chat->Tabs().Selected());
     const auto say = [&](const char16_t* text) {
-        s_now += TIME_TICKS_PER_SECOND;
+        s_chatNow += TIME_TICKS_PER_SECOND;
         m_chat->AddText(CHAT_CHANNEL_LOCAL,
                         TextEncodeStrWithParams(CHAT_TEXT_LITERAL,
                                                 {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text))}));
