@@ -1212,6 +1212,7 @@ if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpTrayScene.cpp)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_TRAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-tray.txt")
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpOptionsScene.cpp)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_MENUS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-menus.txt"
                              VL_UI_DUMP_CONVERSATION_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-conversation.txt"

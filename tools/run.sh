@@ -68,6 +68,9 @@
 # peak memory. The map played is vl2-mapgen's test_p1.map, whose blocks
 # stream in around the camera (its terrain heights in the first);
 # VL_RUN_MAP=test.map plays its twin that holds everything in the map file.
+# VL_CONTENT_DELVANE_MAP=1 makes the played map a Delvane's (map flag 11):
+# the game server's /delvanerun and /delvaneend chat commands then bring up
+# the run's HUD status panel and its score summary.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"

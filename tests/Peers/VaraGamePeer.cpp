@@ -1101,6 +1101,23 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // entry, without key or level (the launcher's).
                     Say("a Delvane's offer of group 7 sent (678, 677, 679)");
                     session.Send(GamePlayPeerInstanceOffer(7, {{CONTENT_SET_ENTRY_DELVANE, u"Delvane"}}));
+                } else if (m.Text(0) == u"/delvanerun") {
+                    // The instance named (no points, no owner): on a Delvane's
+                    // map its manager comes up; the run stands at scale 3
+                    // with 1250 points.
+                    Say("a Delvane run at scale 3 with 1250 points sent (701, 695, 697)");
+                    session.Send(MsgPeerWriter(701).Byte(0).Byte(0).Raw(std::string(16, '\0')).Bytes() +
+                                 MsgPeerWriter(695).Byte(3).Bytes() + MsgPeerWriter(697).Packed(1250).Bytes());
+                } else if (m.Text(0) == u"/delvaneend") {
+                    // The run's score breakdown: two events (a kill worth 3 x
+                    // 250, a find worth 500) and the five totals.
+                    Say("the Delvane run's score breakdown sent (698)");
+                    session.Send(MsgPeerWriter(698)
+                                     .Byte(2)
+                                     .Packed(1).Packed(250).Byte(1).Packed(3)
+                                     .Packed(2).Packed(500).Byte(1).Packed(1)
+                                     .Packed(1250).Packed(750).Packed(500).Packed(0).Packed(1250)
+                                     .Bytes());
                 } else if (m.Text(0) == u"/removal") {
                     Say("the instance's removal notice sent (676)");
                     session.Send(MsgPeerWriter(676).Bytes());

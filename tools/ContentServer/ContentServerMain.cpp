@@ -11,7 +11,8 @@
 // Prints "127.0.0.1:<port>" on its first line once it listens, then serves
 // until it gets SIGTERM or SIGINT, or S seconds (default 600) have passed.
 // Requests must carry the cookie that the access token in
-// VL_CONTENT_ACCESS_TOKEN signs, as the client's do.
+// VL_CONTENT_ACCESS_TOKEN signs, as the client's do. With VL_CONTENT_DELVANE_MAP
+// set (not empty, not 0) the played map is a Delvane's (map flag 11).
 
 #include <signal.h>
 #include <time.h>
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<ContentSetFile> extra;
+    const char* delvane = getenv("VL_CONTENT_DELVANE_MAP");
+    ContentSetPlayMapAsDelvane(delvane && *delvane && strcmp(delvane, "0") != 0);
     if (map) {
         std::ifstream in(map, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -55,6 +55,10 @@ constexpr uint32_t CONTENT_SET_PLAY_MAP_NAME_TEXT = 61234;
 // table and the map's record (in the first game pack) agree on it.
 constexpr uint8_t CONTENT_SET_PLAY_MAP_TYPE = 5;
 bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile>* extra);
+// The played map's definition as a Delvane's (flag 11 beside its own) in
+// the builds generated from now on: the infinite dungeon's manager and HUD
+// entry come up on it once the game server names the instance.
+void ContentSetPlayMapAsDelvane(bool on);
 // The game content a playable build holds (ContentSetPlayFiles adds it):
 // the 32 packs of the common set, the first with three skills, each with a
 // palette of its own so that a standard slot holding it shows it: Mend (no

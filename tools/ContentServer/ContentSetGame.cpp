@@ -702,6 +702,8 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
 // and the PvP definition lists none. A party's group-finding reason (the
 // reason table's first) covers the map, so the game server's offer of group
 // finding there names it.
+bool s_playMapDelvane = false;
+
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
@@ -709,7 +711,9 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
         Content::CONTENT_TYPE_MAP, global, nullptr, 0, CONTENT_SET_PLAY_MAP_ID, u"Maps.Coast", nullptr, MAP_DEF_FULL_BYTES));
     pack->SetU32(map + MissionMap::MAP_DEF_TYPE, CONTENT_SET_PLAY_MAP_TYPE);
     // It counts completion (its landmarks), for its meters and progress.
-    pack->SetU32(map + MissionMap::MAP_DEF_FLAGS, PoiSchema::MAP_FLAG_COMPLETION);
+    constexpr uint32_t MAP_FLAG_DELVANE = 1u << 11;
+    pack->SetU32(map + MissionMap::MAP_DEF_FLAGS,
+                 PoiSchema::MAP_FLAG_COMPLETION | (s_playMapDelvane ? MAP_FLAG_DELVANE : 0));
     pack->SetU32(map + CharMapLayoutSchema::MAP_FLAGS, CharMapLayoutSchema::MAP_FLAG_COUNTS_PROGRESS);
     pack->SetU32(map + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
     SetIconSlot(pack, map + MAP_LOADING_ART, CONTENT_SET_LOADING_ART_COAST);
@@ -841,3 +845,5 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
     }
     return AgreementFile(extra) && EmoteTableFile(extra) && CompositeDataFile(extra);
 }
+
+void ContentSetPlayMapAsDelvane(bool on) { s_playMapDelvane = on; }

@@ -3,12 +3,14 @@
 // what the confirmation's box says: the page as built; 1920 x 1080 chosen
 // (the confirmation counts down from 15 s); a late tick of 3.6 s (11 s
 // left); Keep pressed (the confirmation goes, the mode stays); 1280 x 720
-// chosen and the 15 s run out (the mode before comes back). The lines the
-// page tells come as "options: ...".
+// chosen and the 15 s run out (the mode before comes back). Then the other
+// three pages as each tab builds them: general, controls and sound. The
+// lines the pages tell come as "options: ...".
 
 #include "tools/UiDump/UiDumpOptions.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlMessageBox.h"
@@ -86,4 +88,13 @@ void UiDumpOptionsRun() {
     Mode();
     Confirmation(scene);
     UiOptionsSceneDestroy(&scene);
+
+    // The other tabs' pages, one at a time as the dialog holds them.
+    for (uint32_t p = 0; p < UI_OPTIONS_PAGES; ++p) {
+        const auto page = static_cast<UiOptionsPage>(p);
+        uint32_t frame = UiOptionsPageBuild(page, [](const char* line) { std::printf("options: %s\n", line); });
+        FrameUpdate(0.05f, 0, 0);
+        Step((std::string("the ") + UiOptionsPageName(page) + " page").c_str());
+        UiOptionsPageDestroy(&frame);
+    }
 }

@@ -5,8 +5,10 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Frame/Frame.h"
 #include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/Dialog/DlgTimeout.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
+#include "Vara/World/Input/IbContext.h"
 
 namespace {
 
@@ -53,4 +55,38 @@ void UiOptionsSceneDestroy(UiOptionsScene* scene) {
     OptionDialogSetHooks({});
     GsReset();
     *scene = UiOptionsScene{};
+}
+
+const char* UiOptionsPageName(UiOptionsPage page) {
+    constexpr const char* NAMES[UI_OPTIONS_PAGES] = {"general", "controls", "sound"};
+    return page < UI_OPTIONS_PAGES ? NAMES[page] : "none";
+}
+
+uint32_t UiOptionsPageBuild(UiOptionsPage page, void (*report)(const char* line)) {
+    constexpr FrameProc PROCS[UI_OPTIONS_PAGES] = {OptionGeneralPageProc, OptionControlsPageProc, OptionSoundPageProc};
+    if (page >= UI_OPTIONS_PAGES)
+        return 0;
+    OptionDialogHooks hooks;
+    hooks.report = report;
+    OptionDialogSetHooks(hooks);
+    UiReset();
+    Ui::UiHooks ui = {};
+    ui.setDirty = [](EPrefLocation, unsigned) {};
+    ui.setInterfaceSize = [](int32_t) {};
+    Ui::UiSetHooks(ui);
+    if (InputBinding::CContext* ib = InputBinding::InputBindingContext()) {
+        ib->ReloadActions(nullptr, 0);
+        ib->SetExpandedGroups(~0u);
+    }
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 0, PROCS[page], nullptr);
+    FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{460, 700});
+    return frame;
+}
+
+void UiOptionsPageDestroy(uint32_t* page) {
+    if (*page)
+        FrameDestroy(*page);
+    *page = 0;
+    OptionDialogSetHooks({});
+    UiReset();
 }

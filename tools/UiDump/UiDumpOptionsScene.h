@@ -3,7 +3,7 @@
 // settings of its own, in a window, on a display with two full-screen
 // sizes (1280 x 720 and 1920 x 1080); the page's lines go to the report.
 // vl2-ui-dump --options prints it with the timed confirmation of a display
-// change.
+// change, then the dialog's other three pages.
 
 #include <cstdint>
 
@@ -19,3 +19,12 @@ void UiOptionsSceneChoose(const UiOptionsScene& scene, int32_t entry);
 // The confirmation's box, or 0.
 uint32_t UiOptionsSceneConfirmation(const UiOptionsScene& scene);
 void UiOptionsSceneDestroy(UiOptionsScene* scene);
+
+// The other pages, each 460 x 700 UI units as its tab builds it: the
+// general page over an interface context of its own (its writes mark
+// nothing), the controls page with the built-in actions and every group
+// open, the sound page over the game's audio options.
+enum UiOptionsPage : uint32_t { UI_OPTIONS_GENERAL, UI_OPTIONS_CONTROLS, UI_OPTIONS_SOUND, UI_OPTIONS_PAGES };
+const char* UiOptionsPageName(UiOptionsPage page);
+uint32_t UiOptionsPageBuild(UiOptionsPage page, void (*report)(const char* line));
+void UiOptionsPageDestroy(uint32_t* page);

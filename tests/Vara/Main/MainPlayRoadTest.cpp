@@ -1070,6 +1070,41 @@ TEST(MainPlayScenesTest, TheToursDelvaneEntranceOpensTheLauncherWhoseEnterSendsT
         << missing << "\n" << out;
 }
 
+// With the played map a Delvane's (the content server's VL_CONTENT_DELVANE_MAP)
+// the game server's instance information brings up the infinite dungeon's
+// manager: the run's scale and score reach the HUD's status panel, and the
+// run's score breakdown opens the score summary. The default road's map is
+// none, and says nothing of a Delvane.
+TEST(MainPlayScenesTest, OnADelvanesMapTheRunReachesTheHudAndItsBreakdownOpensTheSummary) {
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour,
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 500\n"
+                      "key Return\ntext \"/delvanerun\"\nkey Return\nwait ms 1000\n"
+                      "key Return\ntext \"/delvaneend\"\nkey Return\nwait dialog 34\nwait ms 500\nquit\n");
+    std::string out;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        env.Set("VL_CONTENT_DELVANE_MAP", "1");
+        out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: Delvane: not in the hub, run level 0, score 0, season running\n",
+                                   "vl2-login-server: a Delvane run at scale 3 with 1250 points sent (701, 695, 697)\n",
+                                   "Vl2: Delvane: not in the hub, run level 3, score 1250, season running\n",
+                                   "vl2-login-server: the Delvane run's score breakdown sent (698)\n",
+                                   "Vl2: Delvane: the run's score breakdown arrived, the summary opens\n",
+                                   "Vl2: the Delvane score summary opens\n", "exit 0"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_EQ(DefaultRoadOutput().find("Vl2: Delvane: not in the hub"), std::string::npos);
+}
+
 // Ctrl and the right button on a skill bar slot make it the auto slot, and
 // again take it back: the game server hears the slot, then -1 (145).
 TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSlotThatTheGameServerHears) {

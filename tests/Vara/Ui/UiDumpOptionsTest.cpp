@@ -1,6 +1,7 @@
 // vl2-ui-dump --options prints the graphics page and its timed display
-// confirmation exactly as the golden text has it; the lines that show the
-// countdown, the answer and the revert are checked on their own too, so
+// confirmation, then the general, controls and sound pages, exactly as the
+// golden text has it; the lines that show the countdown, the answer, the
+// revert and each page's first and last rows are checked on their own too, so
 // that a golden taken again cannot quietly accept a confirmation that no
 // longer counts, or a time-out that keeps the new mode.
 
@@ -25,7 +26,10 @@ TEST(UiDumpOptions, PrintsTheGoldenTextForTheGraphicsPageAndItsConfirmation) {
                         "no confirmation\n", "confirmation: Keep this display mode?||1 s\n",
                         "options: graphics: display mode 1, 1920 x 1080, 60 Hz\n",
                         "options: graphics: display mode reverted\n", "screen mode 1, full screen 1920 x 1080\n",
-                        "no confirmation"}),
+                        "no confirmation\n", "== the general page\n", "text=\"Text language\"",
+                        "text=\"Field of view\"", "== the controls page\n", "text=\"Restore defaults\"",
+                        "text=\"- Keyboard lighting\"", "== the sound page\n", "text=\"Master volume\"",
+                        "text=\"Default device\"", "text=\"Mute in the background\""}),
               "")
         << out;
 

@@ -9,7 +9,9 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
+#include "Engine/Controls/CtlText.h"
 #include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Language/LanguageApi.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Widgets/Common/DropListTextItem/DropListTextItem.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
@@ -354,6 +356,44 @@ TEST_F(OptionGeneralTest, TheStarredRowsAreAbsentWhileTheAccountForcesThem) {
         EXPECT_NE(FrameGetChild(page, 29), 0u);
         FrameDestroy(page);
     }
+}
+
+// A language the client cannot use (no texts or voices of it installed) is
+// refused wherever it is chosen: the page says so under the lists, tells
+// the refusal with its reason, keeps the language in use, and a voice that
+// was to follow the text stops nothing it did before.
+TEST_F(OptionGeneralTest, ARefusedLanguageIsAnnouncedAndTheLanguageInUseStays) {
+    constexpr uint32_t TEXT_LIST = 1, VOICE_LIST = 3, NOTICE = 76, FLAG_VOICE_FOLLOWS_TEXT = 14;
+    constexpr int FRENCH = 2;
+    const struct {
+        uint32_t list;
+        unsigned use;
+        bool following;
+    } cases[] = {{TEXT_LIST, LANGUAGE_USE_TEXT, false}, {VOICE_LIST, LANGUAGE_USE_VOICE, true}};
+    for (const auto& c : cases) {
+        LanguageReset();
+        ui->SetUiFlag(FLAG_VOICE_FOLLOWS_TEXT, c.following);
+        const uint32_t page = Page(OptionGeneralPageProc);
+        const int before = LanguageGetSelected(c.use);
+        // French offered as a list would have offered it before its files went.
+        const uint32_t list = FrameGetChild(page, c.list);
+        ASSERT_NE(list, 0u);
+        OptionDropListAdd(list, FRENCH, u"French");
+        Choose(list, FRENCH);
+        ASSERT_FALSE(s_lines.empty()) << "list " << c.list;
+        EXPECT_EQ(s_lines.back(), "general: language 2 refused (3)") << "list " << c.list;
+        // The notice's coded text carries the words as its literal.
+        TArray<char16_t> text;
+        CtlTextGetCodedText(FrameGetChild(page, NOTICE), &text);
+        EXPECT_NE(std::u16string(text.Count() ? text.Data() : u"").find(u"French cannot be chosen (not installed)."),
+                  std::u16string::npos)
+            << "list " << c.list;
+        EXPECT_EQ(LanguageGetSelected(c.use), before) << "list " << c.list;
+        EXPECT_EQ(ui->IsUiFlagSet(FLAG_VOICE_FOLLOWS_TEXT), c.following) << "list " << c.list;
+        EXPECT_FALSE(CtlDropListHasEntry(list, FRENCH)) << "the list is filled again without it";
+        FrameDestroy(page);
+    }
+    LanguageReset();
 }
 
 }  // namespace
