@@ -73,6 +73,7 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
+#include "Vara/Ui/Widgets/Kennel/KenDialog.h"
 #include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
@@ -1628,13 +1629,15 @@ void MainGameplayInstall() {
         prompts.answerNotice = [](uint32_t withActive) { MissionCliClearRedirects(withActive != 0); };
         Ui::PromptManagerGet()->SetServices(prompts);
         s_offerPromptsListening = MissionCliAddNotify(&s_offerPrompts);
-        // The hero dialog, the inventory, the loot window, the vendor, group
-        // finding and the pet kennel show stand-in pages.
+        // The hero dialog, the inventory, the loot window, the vendor and
+        // group finding show stand-in pages.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{DlgSampleLootProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{DlgSampleVendorProc});
-        ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{DlgSampleKennelProc});
+        // The ranger's kennel and its pet rename.
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{Ui::KenDialogProc});
+        ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{Ui::KenPetRenameProc});
         // The contacts dialog, whose group-finding tab hosts the stand-in page.
         Ui::CntDialogHooks contacts;
         contacts.levelRestricted = ContactsLevelRestricted;
@@ -1682,6 +1685,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});
         CharClient::CharCliSetVipSkillDialogOpener(nullptr);
