@@ -1635,7 +1635,15 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{DlgSampleLootProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{DlgSampleVendorProc});
-        // The ranger's kennel and its pet rename.
+        // The ranger's kennel and its pet rename; the kennel is handed the
+        // controlled player's character.
+        ScnDialogHooks dialogHooks;
+        dialogHooks.ownedCharacter = [] {
+            const CharClient::CContext* characters = CharClientContext();
+            return static_cast<uint64_t>(
+                reinterpret_cast<uintptr_t>(characters ? characters->GetControlledCharacter() : nullptr));
+        };
+        ScnDialogSetHooks(dialogHooks);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{Ui::KenDialogProc});
         ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{Ui::KenPetRenameProc});
         // The contacts dialog, whose group-finding tab hosts the stand-in page.
@@ -1686,6 +1694,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{});
+        ScnDialogSetHooks({});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});
         CharClient::CharCliSetVipSkillDialogOpener(nullptr);
