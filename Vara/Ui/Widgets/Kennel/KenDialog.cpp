@@ -207,6 +207,8 @@ void CPetPortraitButton::OnCreate(void*) {
 }
 
 void CPetPortraitButton::OnDestroy() {
+    if (m_choicePending)
+        FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
     if (m_kennel)
         m_kennel->UnregisterNotify(this);
     m_kennel = nullptr;
@@ -262,14 +264,28 @@ void CPetPortraitButton::OpenList() {
 }
 
 // Choosing the companion the slot already holds still asks the server.
+// The choice comes from a tile's own click: the list (and the tile) goes
+// on the next frame, once the click is over, and the request with it.
 void CPetPortraitButton::Chosen(const CharClient::KennelRecord& companion) {
+    const uint32_t list = FrameGetChild(m_frameId, KEN_PORTRAIT_CHILD_LIST);
+    if (!list || m_choicePending)
+        return;
+    FrameShow(list, false);
+    m_choice = companion;
+    m_choicePending = true;
+    FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+}
+
+void CPetPortraitButton::TakeChoice() {
+    FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    m_choicePending = false;
     if (const uint32_t open = FrameGetChild(m_frameId, KEN_PORTRAIT_CHILD_LIST))
         FrameClose(open);
-    if (!companion)
+    if (!m_choice)
         return;
     CharClient::CCharacter* character = Controlled();
     if (CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr)
-        (void)kennel->RequestSetCompanion(m_equipSlot, companion);
+        (void)kennel->RequestSetCompanion(m_equipSlot, m_choice);
 }
 
 void CPetPortraitButton::OnMeasure(FrameMeasureRecord* record) {
@@ -289,6 +305,8 @@ void CPetPortraitButton::OnArrange(FrameArrangeRecord* record) {
 }
 
 void CPetPortraitButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_UPDATE && m_choicePending)
+        return TakeChoice();
     if (msgId != FRAME_MSG_NOTIFY)
         return;
     const auto* record = static_cast<const FrameNotifyRecord*>(in);

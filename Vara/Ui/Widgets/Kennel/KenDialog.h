@@ -130,8 +130,9 @@ public:
     bool IsActive() const { return m_active; }
     // The choose button's click: opens the companion list.
     void OpenList();
-    // The list's answer: a companion, or none.
+    // The list's answer: a companion, or none; taken on the next update.
     void Chosen(const CharClient::KennelRecord& companion);
+    bool IsChoicePending() const { return m_choicePending; }
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -141,8 +142,11 @@ public:
 
 private:
     void OnKennelDestroyed(CharClient::CKennel* kennel) override;
+    void TakeChoice();
 
     CharClient::KennelRecord m_companion;
+    CharClient::KennelRecord m_choice;
+    bool m_choicePending = false;
     uint32_t m_equipSlot = CharClient::CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS;
     CharClient::CKennel* m_kennel = nullptr;
     bool m_active = false;

@@ -91,7 +91,11 @@ void CCompanionTile::Set(const KenCompanionEntry& entry) {
 }
 
 // A locked tile shows no highlight and takes no click.
-void CCompanionTile::Hover(bool over) { FrameShow(FrameGetChild(m_frameId, KEN_TILE_CHILD_HOVER), over && !m_entry.locked); }
+// The pointer may leave while the tile goes (its children first).
+void CCompanionTile::Hover(bool over) {
+    if (const uint32_t hover = FrameGetChild(m_frameId, KEN_TILE_CHILD_HOVER))
+        FrameShow(hover, over && !m_entry.locked);
+}
 
 void CCompanionTile::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = TILE_SIZE; }
 

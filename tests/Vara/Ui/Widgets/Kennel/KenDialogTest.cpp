@@ -193,11 +193,15 @@ TEST_F(KenDialogTest, TheChooseButtonOpensTheGridWhoseLockedTilesTakeNoClickAndN
     FrameMsgSend(FrameFromId(open), FRAME_MSG_MOUSE_OVER, CtlMsgValue(1), nullptr);
     EXPECT_TRUE(FrameIsShown(FrameGetChild(open, KEN_TILE_CHILD_HOVER)));
     FrameMsgSend(FrameFromId(open), FRAME_MSG_MOUSE_DOWN, &down, nullptr);
+    // The tile's own click does not take the list away under it: the next
+    // frame does.
+    EXPECT_TRUE(FrameIsValid(listFrame));
+    EXPECT_TRUE(portrait->IsChoicePending());
     for (int i = 0; i < 30; ++i)
         Step(0.05f);
     Update();
     EXPECT_FALSE(FrameIsValid(listFrame)) << "a choice closes the list";
-    (void)portrait;
+    EXPECT_FALSE(portrait->IsChoicePending());
 }
 
 class KenPetRenameTest : public KenDialogTest {
