@@ -57,6 +57,9 @@ void CPetRenameDialog::OnCreate(void* createParam) {
         entry->Focus();
     }
     FrameEnable(confirm, NameValid());
+    // The dialog's own activation may take the focus as it comes up: the
+    // entry takes it again on the first frame the dialog shows.
+    FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
 }
 
 CNameCreatorEntry* CPetRenameDialog::Entry() const {
@@ -109,6 +112,14 @@ void CPetRenameDialog::OnArrange(FrameArrangeRecord* record) {
 }
 
 void CPetRenameDialog::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_UPDATE) {
+        if (!FrameIsShown(m_frameId))
+            return;
+        FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+        if (CNameCreatorEntry* entry = Entry())
+            entry->Focus();
+        return;
+    }
     if (msgId != FRAME_MSG_NOTIFY)
         return;
     const auto* record = static_cast<const FrameNotifyRecord*>(in);
