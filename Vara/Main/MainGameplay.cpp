@@ -75,6 +75,7 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
+#include "Vara/Ui/Widgets/Kennel/KenDialog.h"
 #include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
@@ -1739,13 +1740,23 @@ void MainGameplayInstall() {
         prompts.userAction = PartyUserAction;
         Ui::PromptManagerGet()->SetServices(prompts);
         s_offerPromptsListening = MissionCliAddNotify(&s_offerPrompts);
-        // The hero dialog, the inventory, the loot window, the vendor, group
-        // finding and the pet kennel show stand-in pages.
+        // The hero dialog, the inventory, the loot window, the vendor and
+        // group finding show stand-in pages.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{DlgSampleLootProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{DlgSampleVendorProc});
-        ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{DlgSampleKennelProc});
+        // The ranger's kennel and its pet rename; the kennel is handed the
+        // controlled player's character.
+        ScnDialogHooks dialogHooks;
+        dialogHooks.ownedCharacter = [] {
+            const CharClient::CContext* characters = CharClientContext();
+            return static_cast<uint64_t>(
+                reinterpret_cast<uintptr_t>(characters ? characters->GetControlledCharacter() : nullptr));
+        };
+        ScnDialogSetHooks(dialogHooks);
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{Ui::KenDialogProc});
+        ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{Ui::KenPetRenameProc});
         // The contacts dialog, whose group-finding tab hosts the stand-in page.
         Ui::CntDialogHooks contacts;
         contacts.levelRestricted = ContactsLevelRestricted;
@@ -1797,6 +1808,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{});
+        ScnDialogSetHooks({});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});
         CharClient::CharCliSetVipSkillDialogOpener(nullptr);

@@ -246,8 +246,8 @@ const MsgPeerSchema& GamePlayPeerSchema() {
 namespace {
 
 // The hero's pet, out beside it: Rex (agent 53), a beast of the Wolf's
-// species whose master is the hero (434), and the hero's kennel (239: no
-// companion unlocked, pet mode 0) with Rex and Fang in its paired land
+// species whose master is the hero (434), and the hero's kennel (239: Rex's
+// and Fang's companions unlocked, pet mode 0) with Rex and Fang in its paired land
 // slots, each with its companion (so the pet can be swapped), Rex the
 // active one (244).
 std::string GamePlayPeerHeroPet() {
@@ -259,7 +259,7 @@ std::string GamePlayPeerHeroPet() {
                        "send 136 var:53\n"
                        "send 434 guid:00000000000000000000000000000000 var:53 var:50 byte:0 byte:0\n"
                        "send 187 var:53 byte:0 f32:700 f32:800 f32:0 f32:0 f32:0 f32:0 f32:0\n"
-                       "send 239 var:50 byte:3 byte:0 count:0\n"
+                       "send 239 var:50 byte:3 byte:0 count:1 var:6\n"
                        "send 245 var:50 byte:0 wstr:\"Rex\" var:" + std::to_string(CONTENT_SET_COMPANION_REX) + " var:0\n"
                        "send 245 var:50 byte:1 wstr:\"Fang\" var:" + std::to_string(CONTENT_SET_COMPANION_FANG) + " var:0\n"
                        "send 244 var:50 byte:0 var:53\n");
@@ -739,7 +739,33 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             Say("the pet command " + std::to_string(m.U(0)) + " at agent " + std::to_string(m.U(1)));
         else if (m.id == 82)
             Say("the pet's stow");
-        else if (m.id == 83) {
+        else if (m.id == 84 || m.id == 85) {
+            // The kennel's slot requests, said with their bytes as sent; the
+            // server takes them and the slot follows (245).
+            std::string hex;
+            for (unsigned char c : m.wire) {
+                char two[4];
+                std::snprintf(two, sizeof two, "%02x", c);
+                hex += two;
+            }
+            const uint32_t slot = m.U(0);
+            if (slot < 4 && m.id == 84)
+                m_petCompanions[slot] = m.U(1);
+            if (slot < 4 && m.id == 85)
+                m_petNames[slot] = m.Text(1);
+            Say(m.id == 84 ? "the companion " + std::to_string(m.U(1)) + " for pet slot " + std::to_string(slot) +
+                                 " (bytes " + hex + ")"
+                           : "the rename of pet slot " + std::to_string(slot) + " to \"" + Utf8(m.Text(1)) +
+                                 "\" (bytes " + hex + ")");
+            if (slot < 4)
+                session.Send(MsgPeerWriter(245)
+                                 .Packed(HERO_AGENT)
+                                 .Byte(static_cast<uint8_t>(slot))
+                                 .String(m_petNames[slot])
+                                 .Packed(m_petCompanions[slot])
+                                 .Packed(0)
+                                 .Bytes());
+        } else if (m.id == 83) {
             // The mode asked for is the kennel's from now on (246).
             Say("the pet mode " + std::to_string(m.U(0)));
             session.Send(MsgPeerWriter(246).Packed(HERO_AGENT).Packed(0).Byte(static_cast<uint8_t>(m.U(0))).Bytes());
@@ -870,6 +896,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The player enters the world once its character stands in it.
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
                     Say("the hero's pet Rex sent out beside it (agent 53), Fang in its kennel");
+                    m_petNames[0] = u"Rex";
+                    m_petNames[1] = u"Fang";
+                    m_petCompanions[0] = CONTENT_SET_COMPANION_REX;
+                    m_petCompanions[1] = CONTENT_SET_COMPANION_FANG;
                     session.Send(GamePlayPeerWorldMessages(character, profession) + MsgPeerWriter(784).Bytes());
                     // The player's experience earns the first kind of bonus (326).
                     Say("the player's experience bonus 1 sent");

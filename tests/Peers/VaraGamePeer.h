@@ -185,6 +185,10 @@ private:
     std::atomic<unsigned> m_skillUses{0};
     std::atomic<unsigned> m_gameJoins{0};
     std::atomic<unsigned> m_leaves{0};
+    // The hero's pet slots as the kennel requests left them (set when the
+    // pets are sent).
+    std::u16string m_petNames[4];
+    uint32_t m_petCompanions[4] = {};
     // Last: its sessions call the members above until it has ended them.
     CMsgPeer m_peer;
 };

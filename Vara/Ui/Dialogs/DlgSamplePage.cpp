@@ -1,6 +1,6 @@
 // The stand-in pages of the hero dialog, the inventory, the mail dialog,
-// the loot window (with the slots of what it offers), the vendor, group
-// finding and the pet kennel.
+// the loot window (with the slots of what it offers), the vendor and
+// group finding.
 
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 
@@ -41,7 +41,6 @@ constexpr uint32_t NO_LAYOUT = UINT32_MAX;
 constexpr SamplePage LOOT = {u"Loot", u"What was found, to take", NO_LAYOUT};
 constexpr SamplePage VENDOR = {u"Vendor", u"Wares to buy and sell", NO_LAYOUT};
 constexpr SamplePage GROUP_FINDING = {u"Group finding", u"Groups looking for members", NO_LAYOUT};
-constexpr SamplePage KENNEL_PAGE = {u"Pets", u"The companions of the kennel", NO_LAYOUT};
 
 constexpr float PAGE_WIDTH = 360;
 constexpr float PAGE_HEIGHT = 240;
@@ -289,8 +288,4 @@ void DlgSampleVendorProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void DlgSampleGroupFindingProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CSamplePage<GROUP_FINDING>>::Proc(hdr, in, out);
-}
-
-void DlgSampleKennelProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    TCtlInstance<CSamplePage<KENNEL_PAGE>>::Proc(hdr, in, out);
 }

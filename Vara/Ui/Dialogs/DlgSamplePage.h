@@ -45,5 +45,3 @@ void DlgSampleLootProc(const FrameMsgHeader* hdr, void* in, void* out);
 void DlgSampleVendorProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The contacts dialog's group-finding page (no saved layout).
 void DlgSampleGroupFindingProc(const FrameMsgHeader* hdr, void* in, void* out);
-// The pet kennel's page (dialog 49, no saved layout).
-void DlgSampleKennelProc(const FrameMsgHeader* hdr, void* in, void* out);
