@@ -19,7 +19,6 @@ namespace Ui {
 
 namespace KenDialogFile {
 
-constexpr uint32_t STYLE_CHILD = 0x30;
 constexpr uint32_t CHOOSE_STYLES = 0x2030;
 constexpr uint32_t LIST_STYLES = 0x15 | 0x100;
 constexpr uint32_t CHOOSE_NORMAL = 0x30705, CHOOSE_HOVER = 0x30707, CHOOSE_DISABLED = 0x30706;
@@ -28,8 +27,6 @@ constexpr uint32_t TITLE_TEXT = 47992;
 constexpr int32_t TITLE_ICON = 54;
 constexpr uint32_t BACKGROUND_BASE = 28, CORNER_ICON = 20;
 constexpr Coord2f DIALOG_SIZE{410, 400};
-constexpr Coord2f PORTRAIT_ART{256, 256};
-constexpr Rect2f PORTRAIT_RECT{70, 74, 188, 194};
 constexpr float PORTRAIT_SCALE = 0.54f;
 constexpr float CHOOSE_WIDTH = 55, CHOOSE_HEIGHT = 16;
 
@@ -92,7 +89,7 @@ void CKennelDialog::OnCreate(void*) {
     }
     for (uint32_t slot = 0; slot < CharClient::CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS; ++slot) {
         const uint32_t frame =
-            FrameCreate(m_frameId, STYLE_CHILD, KEN_DIALOG_CHILD_PORTRAIT_FIRST + slot, KenPetPortraitButtonProc, nullptr);
+            FrameCreate(m_frameId, KEN_STYLE_CHILD, KEN_DIALOG_CHILD_PORTRAIT_FIRST + slot, KenPetPortraitButtonProc, nullptr);
         if (auto* portrait = static_cast<CPetPortraitButton*>(FrameGetInstance(frame)))
             portrait->SetEquipSlot(slot);
     }
@@ -147,7 +144,7 @@ void CKennelDialog::Refresh() {
     if (const uint32_t details = GetDetails())
         FrameDestroy(details);
     if (CharClient::CCharacter* pet = kennel ? kennel->GetActiveRangerPetCharacter() : nullptr)
-        FrameCreate(m_frameId, STYLE_CHILD, KEN_DIALOG_CHILD_DETAILS, KenPetDetailsProc, pet);
+        FrameCreate(m_frameId, KEN_STYLE_CHILD, KEN_DIALOG_CHILD_DETAILS, KenPetDetailsProc, pet);
     FrameInvalidateArrange(m_frameId);
 }
 
@@ -195,8 +192,8 @@ void KenPetPortraitButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 void CPetPortraitButton::OnCreate(void*) {
-    if (auto* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, STYLE_CHILD, KEN_PORTRAIT_CHILD_IMAGE, nullptr))
-        image->SetImage(CtlArtFileName(KEN_PORTRAIT_EMPTY).chars, PORTRAIT_ART, PORTRAIT_RECT);
+    if (auto* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, KEN_STYLE_CHILD, KEN_PORTRAIT_CHILD_IMAGE, nullptr))
+        image->SetImage(CtlArtFileName(KEN_PORTRAIT_EMPTY).chars, KEN_PORTRAIT_ART, KEN_PORTRAIT_RECT);
     const CtlArtName normal = CtlArtFileName(CHOOSE_NORMAL), hover = CtlArtFileName(CHOOSE_HOVER),
                      disabled = CtlArtFileName(CHOOSE_DISABLED);
     CtlBtnIconSet icons{CHOOSE_WIDTH, CHOOSE_HEIGHT, 0, 0, CHOOSE_WIDTH, CHOOSE_HEIGHT,
@@ -289,7 +286,7 @@ void CPetPortraitButton::TakeChoice() {
 }
 
 void CPetPortraitButton::OnMeasure(FrameMeasureRecord* record) {
-    const Coord2f art{PORTRAIT_RECT.x1 - PORTRAIT_RECT.x0, PORTRAIT_RECT.y1 - PORTRAIT_RECT.y0};
+    const Coord2f art{KEN_PORTRAIT_RECT.x1 - KEN_PORTRAIT_RECT.x0, KEN_PORTRAIT_RECT.y1 - KEN_PORTRAIT_RECT.y0};
     *record->nativeSize = Coord2f{PORTRAIT_SCALE * art.x, CHOOSE_HEIGHT + PORTRAIT_SCALE * art.y};
 }
 

@@ -64,6 +64,11 @@ enum KenRenameChild : uint32_t {
 
 // The portrait file of an empty slot (and of companions without art).
 constexpr uint32_t KEN_PORTRAIT_EMPTY = 0x305CB;
+// A portrait's art (256 x 256) and the part of it a frame shows; the style
+// the kennel's children take.
+constexpr Coord2f KEN_PORTRAIT_ART{256, 256};
+constexpr Rect2f KEN_PORTRAIT_RECT{70, 74, 188, 194};
+constexpr uint32_t KEN_STYLE_CHILD = 0x30;
 // The name rules of pet names.
 constexpr uint32_t KEN_PET_NAME_CREATOR_TYPE = 6;
 

@@ -12,8 +12,6 @@ namespace KenSelectFile {
 constexpr uint32_t TILE_STYLES = 0x130;
 constexpr uint32_t TILE_MOUSE_INPUT = 0x11F;
 constexpr uint32_t HOVER_FILE = 0x305EE;
-constexpr Coord2f PORTRAIT_ART{256, 256};
-constexpr Rect2f PORTRAIT_RECT{70, 74, 188, 194};
 constexpr Coord2f TILE_SIZE{118, 120};
 // Tiles per row of the grid.
 constexpr uint32_t COLUMNS = 4;
@@ -67,9 +65,9 @@ void CCompanionList::OnArrange(FrameArrangeRecord* record) {
 void CCompanionTile::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, TILE_MOUSE_INPUT);
     if (auto* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, TILE_STYLES, KEN_TILE_CHILD_IMAGE, this))
-        image->SetImage(CtlArtFileName(KEN_PORTRAIT_EMPTY).chars, PORTRAIT_ART, PORTRAIT_RECT);
+        image->SetImage(CtlArtFileName(KEN_PORTRAIT_EMPTY).chars, KEN_PORTRAIT_ART, KEN_PORTRAIT_RECT);
     if (auto* hover = CtlInstanceCreateChild<SimpleImage>(m_frameId, TILE_STYLES, KEN_TILE_CHILD_HOVER, this)) {
-        hover->SetImage(CtlArtFileName(HOVER_FILE).chars, PORTRAIT_ART, PORTRAIT_RECT);
+        hover->SetImage(CtlArtFileName(HOVER_FILE).chars, KEN_PORTRAIT_ART, KEN_PORTRAIT_RECT);
         FrameSetDepth(FrameGetChild(m_frameId, KEN_TILE_CHILD_HOVER), 1);
         FrameShow(FrameGetChild(m_frameId, KEN_TILE_CHILD_HOVER), false);
     }

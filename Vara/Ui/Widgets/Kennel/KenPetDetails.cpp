@@ -15,7 +15,6 @@ namespace Ui {
 
 namespace KenDetailsFile {
 
-constexpr uint32_t STYLE_CHILD = 0x30;
 constexpr Coord2f DETAILS_SIZE{295, 275};
 constexpr uint32_t RENAME_TOOLTIP = 47227, HEADING_TEXT = 46501, LEVEL_TEXT = 47325, VALUE_TEXT = 49780;
 constexpr uint32_t PLACEHOLDER_TEXT = 49800;
@@ -26,7 +25,7 @@ constexpr uint32_t ATTRIBUTES = sizeof ATTRIBUTE_NAMES / sizeof ATTRIBUTE_NAMES[
 constexpr float LINE_HEIGHT = 17, NAME_HEIGHT = 24;
 
 uint32_t MakeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
-    const uint32_t text = FrameCreate(parent, STYLE_CHILD, code, CtlTextProc, nullptr);
+    const uint32_t text = FrameCreate(parent, KEN_STYLE_CHILD, code, CtlTextProc, nullptr);
     if (font >= 0)
         CtlTextSetFont(text, font);
     if (textId)
@@ -52,19 +51,19 @@ void CPetDetails::OnCreate(void* createParam) {
     if (m_character)
         m_character->AddNotify(static_cast<CharClient::ICharacterNotify*>(this));
     MakeText(m_frameId, KEN_DETAILS_CHILD_NAME, 4, 0);
-    if (auto* divider = CtlInstanceCreateChild<SimpleImage>(m_frameId, STYLE_CHILD, KEN_DETAILS_CHILD_DIVIDER, nullptr))
+    if (auto* divider = CtlInstanceCreateChild<SimpleImage>(m_frameId, KEN_STYLE_CHILD, KEN_DETAILS_CHILD_DIVIDER, nullptr))
         divider->SetImage(CtlArtFileName(DIVIDER_FILE).chars, Coord2f{1024, 16}, Rect2f{0, 5, 1024, 11});
     const CtlArtName normal = CtlArtFileName(0x30262), hover = CtlArtFileName(0x30261), pushed = CtlArtFileName(0x30263),
                      disabled = CtlArtFileName(0x30260);
     CtlBtnIconSet icons{64, 64, 20, 17, 45, 55, normal.chars, hover.chars, pushed.chars, disabled.chars};
-    const uint32_t rename = FrameCreate(m_frameId, STYLE_CHILD, KEN_DETAILS_CHILD_RENAME, CtlBtnIconProc, &icons);
+    const uint32_t rename = FrameCreate(m_frameId, KEN_STYLE_CHILD, KEN_DETAILS_CHILD_RENAME, CtlBtnIconProc, &icons);
     CtlBtnIconSetToolTipText(rename, TextEncodeStr(RENAME_TOOLTIP).words);
     MakeText(m_frameId, KEN_DETAILS_CHILD_HEADING, 4, HEADING_TEXT);
     for (uint32_t attribute = 1; attribute <= ATTRIBUTES; ++attribute) {
         MakeText(m_frameId, KEN_DETAILS_CHILD_ATTRIBUTE_FIRST + 2 * (attribute - 1), -1, ATTRIBUTE_NAMES[attribute - 1]);
         MakeText(m_frameId, KEN_DETAILS_CHILD_ATTRIBUTE_FIRST + 2 * (attribute - 1) + 1, -1, 0);
     }
-    if (auto* portrait = CtlInstanceCreateChild<SimpleImage>(m_frameId, STYLE_CHILD, KEN_DETAILS_CHILD_PORTRAIT, nullptr))
+    if (auto* portrait = CtlInstanceCreateChild<SimpleImage>(m_frameId, KEN_STYLE_CHILD, KEN_DETAILS_CHILD_PORTRAIT, nullptr))
         portrait->SetImage(CtlArtFileName(KEN_PORTRAIT_EMPTY).chars, Coord2f{256, 256}, Rect2f{70, 74, 188, 194});
     for (uint32_t code : {KEN_DETAILS_CHILD_KIND, KEN_DETAILS_CHILD_LEVEL, KEN_DETAILS_CHILD_SECTOR})
         MakeText(m_frameId, code, -1, PLACEHOLDER_TEXT);
