@@ -79,6 +79,7 @@
 #include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
+#include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
@@ -1679,6 +1680,11 @@ void MainGameplayInstall() {
         // The soulbind confirmation the inventory's and the hero's item
         // slots ask for.
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{DlgItemSoulbindProc});
+        // The conduct report the user menu's Report entry (and the mail,
+        // group-finder and server lists) open.
+        for (const uint32_t slot : {DLG_CONDUCT_REPORT_SLOT_PARCEL, DLG_CONDUCT_REPORT_SLOT_SERVER,
+                                    DLG_CONDUCT_REPORT_SLOT_CHANNEL, DLG_CONDUCT_REPORT_SLOT_USER})
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{DlgConductReportProc});
         // The guild context's invitations of the player.
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{DlgGuildInviteProc});
         DlgGuildInviteStartUp();

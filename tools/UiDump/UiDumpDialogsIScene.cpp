@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliInv.h"
@@ -14,6 +16,7 @@
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
+#include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/Dialog/DlgContainerUi.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 #include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
@@ -52,13 +55,31 @@ const UiDialogsIText TEXTS[] = {
     // A duration of one unit, in hours.
     {49177, u"%num1% %str1%"},
     {48222, u"hour"},
+    // The conduct report.
+    {88034, u"Report"},
+    {DLG_CONDUCT_REPORT_TEXT_TARGET, u"Reporting: %str1%"},
+    {DLG_CONDUCT_REPORT_TEXT_WARNING, u"False reports may lead to action against your own account."},
+    {DLG_CONDUCT_REPORT_TEXT_SEND, u"Report"},
+    {DLG_CONDUCT_REPORT_TEXT_SENT, u"Thank you. Your report was sent."},
+    {348551, u"Inappropriate name"},
+    {348552, u"Offensive language"},
+    {348553, u"Harassment"},
+    {348554, u"Scam"},
+    {348555, u"Spam"},
+    {38317, u"Cheating"},
+    {248461, u"Offensive server name"},
+    {280519, u"Offensive server description"},
+    {271061, u"Advertising gold sellers"},
+    {274805, u"Threatening, insulting or stalking another player."},
+    {274804, u"Swearing, slurs or other offensive words."},
 };
 
 const char* const NAMES[UI_DIALOGS_I_STATES] = {"menu-char-select", "menu-play", "menu-login",
                                                  "guild-invite", "guild-invite-renamed", "net-wait",
                                                  "container-ready", "container-revealed", "container-revealing",
                                                  "overflow", "overflow-notice", "econ-restrict",
-                                                 "econ-restrict-met"};
+                                                 "econ-restrict-met", "conduct-user", "conduct-channel",
+                                                 "conduct-parcel", "conduct-server"};
 const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the game menu in character selection (view 4)",
     "the game menu in play (view 16) with the account page named",
@@ -73,6 +94,10 @@ const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the overflow notice",
     "the economy restriction prompt with 90 minutes of the restriction left",
     "the compact economy restriction prompt once the restriction ran out",
+    "the conduct report on a user whose name is known, harassment chosen: Report on",
+    "the conduct report on a group-finder listing, no reason yet: Report off",
+    "the conduct report on a mail parcel, offensive language chosen",
+    "the conduct report on a custom server, no reason yet",
 };
 
 // The guild's context as far as the notice asks it.
@@ -240,6 +265,32 @@ uint32_t GuildInvite() {
     return Made(0x14, DLG_GUILD_INVITE_DIALOG, DlgGuildInviteProc, s_live->guild);
 }
 
+uint32_t Conduct(uint32_t kind, int32_t row) {
+    DlgConductReportSinks sinks;
+    sinks.userName = [](const Guid&) -> const char16_t* { return u"Ann Smith"; };
+    DlgConductReportSetSinks(sinks);
+    ScnConductReport report{};
+    report.kind = kind;
+    if (kind == SCN_REPORT_CHANNEL)
+        StrCopy(report.channel, "Looking for the Deep Halls", sizeof report.channel);
+    else if (kind == SCN_REPORT_PARCEL)
+        report.number = 77;
+    else
+        report.guid[0] = 7;
+    const uint32_t dialog = CtlDialogCreate(FrameGetRootId(), 0x1286, DLG_CONDUCT_REPORT_DIALOG, 0,
+                                            DlgConductReportProc, &report);
+    if (!dialog)
+        return 0;
+    CtlDialogSetContentMargins(dialog, Rect2f{5, 5, 5, 5});
+    TArray<char16_t> title;
+    TextSetBufferStr(&title, 88034);
+    CtlDialogSetTitle(dialog, TextCoded(title.begin()), 145);
+    if (row >= 0)
+        CtlDropListSetSelection(FrameGetChild(CtlDialogGetPageFrame(dialog), DLG_CONDUCT_REPORT_REASONS), row + 1);
+    Centre(dialog);
+    return dialog;
+}
+
 uint32_t NetWait() {
     const uint32_t holder = DlgNetCancelCreate(FrameGetRootId(), NET_WAIT_CODE);
     if (holder)
@@ -257,7 +308,9 @@ const UiDialogsIText* UiDialogsITexts(size_t* count) {
 UiDialogsIPage UiDialogsIStatePage(UiDialogsIState state) {
     const bool large = state == UI_DIALOGS_I_CONTAINER_READY || state == UI_DIALOGS_I_CONTAINER_REVEALED ||
                        state == UI_DIALOGS_I_CONTAINER_REVEALING || state == UI_DIALOGS_I_ECON_RESTRICT ||
-                       state == UI_DIALOGS_I_ECON_RESTRICT_MET;
+                       state == UI_DIALOGS_I_ECON_RESTRICT_MET || state == UI_DIALOGS_I_CONDUCT_USER ||
+                       state == UI_DIALOGS_I_CONDUCT_CHANNEL || state == UI_DIALOGS_I_CONDUCT_PARCEL ||
+                       state == UI_DIALOGS_I_CONDUCT_SERVER;
     return large ? UiDialogsIPage{640, 560}
                      : UiDialogsIPage{static_cast<uint32_t>(UiDumpDialogsIFile::WIDTH),
                                       static_cast<uint32_t>(UiDumpDialogsIFile::HEIGHT)};
@@ -289,6 +342,10 @@ UiDialogsIScene UiDialogsISceneBuild(UiDialogsIState state) {
     case UI_DIALOGS_I_OVERFLOW_NOTICE:
         scene.frame = UiDumpDialogsIFile::Made(0x14, DLG_OVERFLOW_NOTICE_DIALOG, DlgOverflowNoticeProc);
         break;
+    case UI_DIALOGS_I_CONDUCT_USER: scene.frame = UiDumpDialogsIFile::Conduct(SCN_REPORT_USER, 2); break;
+    case UI_DIALOGS_I_CONDUCT_CHANNEL: scene.frame = UiDumpDialogsIFile::Conduct(SCN_REPORT_CHANNEL, -1); break;
+    case UI_DIALOGS_I_CONDUCT_PARCEL: scene.frame = UiDumpDialogsIFile::Conduct(SCN_REPORT_PARCEL, 1); break;
+    case UI_DIALOGS_I_CONDUCT_SERVER: scene.frame = UiDumpDialogsIFile::Conduct(SCN_REPORT_GUID, -1); break;
     case UI_DIALOGS_I_STATES: break;
     }
     return scene;
@@ -315,6 +372,7 @@ void UiDialogsISceneDestroy(UiDialogsIScene* scene) {
     scene->frame = 0;
     DlgVaraMenuSetHooks({});
     ErDialogSetRestrictionSource(nullptr);
+    DlgConductReportSetSinks({});
     if (!UiDumpDialogsIFile::s_live)
         return;
     if (UiDumpDialogsIFile::s_live->guild)

@@ -158,4 +158,12 @@ TEST_F(GlUiDialogsIGoldenLarge, TheDumpsContainerAndEconomyRestrictionStates) {
                m_scene, Run);
 }
 
+// The conduct report on each kind of target, with and without a reason.
+TEST_F(GlUiDialogsIGoldenLarge, TheDumpsConductReportStates) {
+    DrawStates(m_strings,
+               {UI_DIALOGS_I_CONDUCT_USER, UI_DIALOGS_I_CONDUCT_CHANNEL, UI_DIALOGS_I_CONDUCT_PARCEL,
+                UI_DIALOGS_I_CONDUCT_SERVER},
+               m_scene, Run);
+}
+
 }  // namespace GlUiDialogsIGoldenTestFile

@@ -55,6 +55,14 @@ TEST(UiDumpDialogsI, PrintsTheGoldenTextForEveryState) {
     EXPECT_NE(Section(out, "overflow-notice").find("text=\"OK\""), std::string::npos);
     EXPECT_NE(Section(out, "econ-restrict").find("\"To wait 1 hour more\""), std::string::npos);
     EXPECT_NE(Section(out, "econ-restrict-met").find("\"The waiting time is over\""), std::string::npos);
+    // The conduct report offers each target its own reasons: a listing
+    // no inappropriate name, a server only its two.
+    EXPECT_NE(Section(out, "conduct-user").find("\"Reporting: Ann Smith\""), std::string::npos);
+    EXPECT_NE(Section(out, "conduct-user").find("\"Inappropriate name\""), std::string::npos);
+    EXPECT_EQ(Section(out, "conduct-channel").find("\"Inappropriate name\""), std::string::npos);
+    EXPECT_NE(Section(out, "conduct-channel").find("\"Advertising gold sellers\""), std::string::npos);
+    EXPECT_NE(Section(out, "conduct-server").find("\"Offensive server description\""), std::string::npos);
+    EXPECT_EQ(Section(out, "conduct-server").find("\"Harassment\""), std::string::npos);
     EXPECT_EQ(out.find("no dialog opened"), std::string::npos);
 
     std::ifstream golden(VL_UI_DUMP_DIALOGS_I_GOLDEN);

@@ -14,7 +14,10 @@
 #include "Vara/Portal/PlObject.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -134,6 +137,7 @@ CmUserFacts CmUserGatherFacts(const Guid& userId, const PortalClient::CUser* rec
     CharClient::CPlayer* userPlayer = portal && record ? portal->GetUserPlayer(record) : nullptr;
     f.userPlayerPresent = userPlayer != nullptr;
     f.localPlayer = characters && characters->GetControlledPlayer();
+    f.reportDialog = ScnDialogKindHasPanel(DLG_CONDUCT_REPORT_SLOT_USER);
 
     const PortalClient::PlUserGameData* game = record ? &record->GetGameData() : nullptr;
     const PortalClient::PlUserGameData* clientGame = client ? &client->GetGameData() : nullptr;
@@ -400,6 +404,10 @@ bool CmUser::Act(uint32_t entryId, const CmUserFacts& facts, const PortalClient:
         static_cast<IUserMenuOwner*>(m_notifyTarget)->OnUserMenuOwnerEntry();
         return true;
     }
+    case 36: {
+        Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
+        return dialogs && dialogs->Open(DLG_CONDUCT_REPORT_SLOT_USER, {0, 0, 0, 0, &m_userId});
+    }
     case 37:
         if (CPromptManager* prompts = PromptManagerGet())
             prompts->RequestAction9();
@@ -408,8 +416,8 @@ bool CmUser::Act(uint32_t entryId, const CmUserFacts& facts, const PortalClient:
         return portal && portal->LeaveSquad() != 0;
     default:
         // Entries whose contexts the client does not run (mail, guild
-        // membership, the group object, tournaments, the PvP roster and
-        // the conduct report) are never shown.
+        // membership, the group object, tournaments and the PvP roster) are
+        // never shown.
         (void)DATA_CHECK_OK(false, "user menu: entry %u has no action here", entryId);
         return false;
     }

@@ -15,7 +15,9 @@
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
 #include "Vara/Portal/Portal.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmUser.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -246,6 +248,17 @@ TEST_F(CmUserTest, AChoiceIsTestedAgainAtTheClickAndActsOnlyOnTheMenusUser) {
     ASSERT_EQ(g_promptKinds, std::vector<uint32_t>{PROMPT_GUILD_TEAM});
     EXPECT_EQ(g_promptUsers[0].id.data1, TestUserId(ROOK_ID).data1);
     EXPECT_FALSE(FrameIsValid(menu));
+}
+
+// The Report entry is offered exactly while the game has the conduct
+// report registered for the user slot.
+TEST_F(CmUserTest, TheReportEntryFollowsTheConductReportsPanel) {
+    ScnDialogKindClearPanels();
+    EXPECT_FALSE(CmUserGatherFacts(TestUserId(ROOK_ID), nullptr).reportDialog);
+    ScnDialogKindSetPanel(DLG_CONDUCT_REPORT_SLOT_USER, ScnDialogPanel{DlgConductReportProc});
+    const CmUserFacts facts = CmUserGatherFacts(TestUserId(ROOK_ID), nullptr);
+    ScnDialogKindClearPanels();
+    EXPECT_TRUE(facts.reportDialog);
 }
 
 }  // namespace
