@@ -197,6 +197,8 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_OVERFLOW_DIALOG            ? "the overflow's items dialog"
                : dialogId == DLG_CONTAINER_UI_DIALOG        ? "the container window"
                : dialogId == ER_DIALOG_DIALOG               ? "the economy restriction prompt"
+               : dialogId == Ui::KEN_DIALOG_ID              ? "the kennel"
+               : dialogId == Ui::KEN_RENAME_DIALOG_ID       ? "the pet rename dialog"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
