@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -395,9 +396,10 @@ TEST(MainPlayGameTest, TheDialogsOfThePlayTellTheirGoldenLines) {
 // The scripted play's chat and contacts lines: what the servers send and
 // hear (the game server's and the portal's lines, in their order), and each
 // chat line the client's chat context shows, byte for byte with its
-// channel, kind and the speakers' links, grouped by channel (the game
-// server and the portal reach the client over their own connections, so
-// their lines may interleave either way); the contacts dialog's opening
+// channel, kind and the speakers' links, grouped by channel and sorted in
+// each (the game server, the portal and the client's own notices reach the
+// log apart, so their lines may interleave either way); the contacts
+// dialog's opening
 // and closing among them. A screenshot's line names the file below the
 // run's own data folder, which is left out.
 namespace {
@@ -409,7 +411,7 @@ std::string PlayChatTranscript(const std::string& out) {
     };
     constexpr char CHAT[] = "Vl2: chat (channel ", SHOT[] = "Screenshot saved to ", DATA[] = "/Vorlane 2/";
     std::string server = "# The servers\n";
-    std::map<unsigned, std::string> channels;
+    std::map<unsigned, std::vector<std::string>> channels;
     std::string dialog = "# The contacts dialog\n";
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
@@ -423,14 +425,17 @@ std::string PlayChatTranscript(const std::string& out) {
             const size_t shot = line.find(SHOT), data = line.find(DATA);
             if (shot != std::string::npos && data != std::string::npos)
                 line.replace(shot + std::strlen(SHOT), data - shot - std::strlen(SHOT), "...");
-            channels[static_cast<unsigned>(std::stoul(line.substr(std::strlen(CHAT))))] += line + "\n";
+            channels[static_cast<unsigned>(std::stoul(line.substr(std::strlen(CHAT))))].push_back(line);
         } else if (line == "Vl2: the contacts dialog opens" || line == "Vl2: the contacts dialog closes") {
             dialog += line + "\n";
         }
     }
     std::string client = "# The chat log, by channel\n";
-    for (const auto& [channel, text] : channels)
-        client += text;
+    for (auto& [channel, text] : channels) {
+        std::sort(text.begin(), text.end());
+        for (const std::string& line : text)
+            client += line + "\n";
+    }
     return server + client + dialog;
 }
 
