@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -392,6 +393,72 @@ TEST(MainPlayGameTest, TheDialogsOfThePlayTellTheirGoldenLines) {
     EXPECT_EQ(transcript, golden.str()) << out;
 }
 
+// The scripted play's chat and contacts lines: what the servers send and
+// hear (the game server's and the portal's lines, in their order), and each
+// chat line the client's chat context shows, byte for byte with its
+// channel, kind and the speakers' links, grouped by channel and sorted in
+// each (the game server, the portal and the client's own notices reach the
+// log apart, so their lines may interleave either way); the contacts
+// dialog's opening
+// and closing among them. A screenshot's line names the file below the
+// run's own data folder, which is left out.
+namespace {
+
+std::string PlayChatTranscript(const std::string& out) {
+    static const char* const SERVER[] = {
+        "a Local line from", "a whisper from", "the player's contacts sent", "vl2-login-server: contact ",
+        "the client links", "the client says", "the client whispers", "a party line from",
+    };
+    constexpr char CHAT[] = "Vl2: chat (channel ", SHOT[] = "Screenshot saved to ", DATA[] = "/Vorlane 2/";
+    std::string server = "# The servers\n";
+    std::map<unsigned, std::vector<std::string>> channels;
+    std::string dialog = "# The contacts dialog\n";
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("vl2-login-server: ", 0) == 0) {
+            for (const char* part : SERVER)
+                if (line.find(part) != std::string::npos) {
+                    server += line + "\n";
+                    break;
+                }
+        } else if (line.rfind(CHAT, 0) == 0) {
+            const size_t shot = line.find(SHOT), data = line.find(DATA);
+            if (shot != std::string::npos && data != std::string::npos)
+                line.replace(shot + std::strlen(SHOT), data - shot - std::strlen(SHOT), "...");
+            channels[static_cast<unsigned>(std::stoul(line.substr(std::strlen(CHAT))))].push_back(line);
+        } else if (line == "Vl2: the contacts dialog opens" || line == "Vl2: the contacts dialog closes") {
+            dialog += line + "\n";
+        }
+    }
+    std::string client = "# The chat log, by channel\n";
+    for (auto& [channel, text] : channels) {
+        std::sort(text.begin(), text.end());
+        for (const std::string& line : text)
+            client += line + "\n";
+    }
+    return server + client + dialog;
+}
+
+}  // namespace
+
+// The scripted play's chat and contacts against their golden: the lines the
+// servers send reach the log, the tour's typed line, link, reply to Ilse's
+// whisper and the contacts it adds and blocks reach the servers
+// (VL_UPDATE_GOLDENS=1 writes the golden anew).
+TEST(MainPlayGameTest, TheChatAndContactsOfThePlayTellTheirGoldenLines) {
+    const std::string& out = ScriptedGamePlay();
+    ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
+    const std::string transcript = PlayChatTranscript(out);
+    const std::string path = std::string(VL_MAIN_GOLDENS) + "/play-chat.txt";
+    if (const char* update = std::getenv("VL_UPDATE_GOLDENS"); update && *update == '1')
+        std::ofstream(path, std::ios::binary) << transcript;
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(transcript, golden.str()) << out;
+}
+
 // The player's "/credits" after the closing notice: the server names the
 // game's credits (423) and the client rolls them.
 TEST(MainPlayGameTest, TheCreditsTheServerNamesRoll) {
@@ -627,7 +694,7 @@ namespace {
 // the text; the code names the user and the id.
 void ExpectLinkedLine(const std::string& out, const char* prefix, const std::string& lead, const std::string& text,
                       const char16_t* name, const char* userId) {
-    const size_t at = out.find(prefix);
+    const size_t at = out.find(prefix + lead + "[&");
     ASSERT_NE(at, std::string::npos) << out;
     const std::string line = out.substr(at + std::strlen(prefix), out.find('\n', at) - at - std::strlen(prefix));
     ASSERT_EQ(line.rfind(lead + "[&", 0), 0u) << line;
@@ -643,7 +710,7 @@ void ExpectLinkedLine(const std::string& out, const char* prefix, const std::str
     GuidToStr(link->User()->userId, id, sizeof id);
     EXPECT_STRCASEEQ(id, userId);
     link->Release();
-    EXPECT_EQ(GameLineCount(out, prefix), 1u);
+    EXPECT_EQ(GameLineCount(out, prefix + lead + "[&"), 1u);
 }
 
 }  // namespace
@@ -651,6 +718,23 @@ void ExpectLinkedLine(const std::string& out, const char* prefix, const std::str
 TEST(MainPlayGameTest, ThePortalsWhisperShowsFromItsSendersLink) {
     ExpectLinkedLine(ScriptedGamePlay(), "Vl2: chat (channel 41, kind 21): ", "From ", "Meet me at the mill at dusk.",
                      u"Ilse.4821", "11111111-2222-3333-4953-4C4534383231");
+}
+
+// The tour answers Ilse's whisper with "/r": the typed line goes to the
+// game server as a whisper (173) to her, and the server's word that it was
+// passed on shows in the whisper channel led by "To" and her link.
+TEST(MainPlayGameTest, TheReplyToThePortalsWhisperGoesToItsSender) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: chat (channel 41, kind 21): From [&",
+                                  "vl2-login-server: the client whispers On my way (173, transaction ",
+                                  "Vl2: chat (channel 41, kind 21): To [&", "exit 0"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "vl2-login-server: the client whispers "), 1u) << out;
+    ExpectLinkedLine(out, "Vl2: chat (channel 41, kind 21): ", "To ", "On my way", u"Ilse.4821",
+                     "11111111-2222-3333-4953-4C4534383231");
 }
 
 // The portal tells the player's user in a party: the party's talk shows on
