@@ -214,6 +214,9 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.serviceAdvance = Ui::UiServicesAdvance;
     hooks.dialogMgrRegister = Ui::UiServicesDialogRegister;
     hooks.showError = ShowErrorBox;
+    // hooks.reconnect stays empty: a lost game shows its error box. With
+    // MainViewPlayAgain here the prompt comes up on the road, but a click
+    // at character selection does not reach its buttons (nor Play) yet.
     hooks.screenshot = Ui::ScreenshotFromBinding;
     hooks.anchorAdvance = Ui::AnchorPointFlush;
     hooks.accountConfigFlag31 = [] { return AccountCliTestConfigFlag(31); };

@@ -1224,6 +1224,20 @@ void MainViewRefuseCharacterName(const char16_t* wanted) {
     EvtPostQuitEvent();
 }
 
+void MainViewPlayAgain() {
+    View::CContext* view = ViewContextGet();
+    if (!view || !s_playName[0]) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: reconnect: no character was played");
+        return;
+    }
+    char name[NET_CHARACTER_NAME_CHARS * 3];
+    StrConvertWideToUtf8(name, s_playName, sizeof name);
+    ConsoleLine(CONSOLE_OUT, "Vl2: reconnect: %s plays again", name);
+    char16_t again[NET_CHARACTER_NAME_CHARS];
+    StrCopy(again, s_playName, NET_CHARACTER_NAME_CHARS);
+    view->PlayCharacter(again, 0);
+}
+
 void MainViewChooseCharacter() {
     const unsigned count = NetVaraClientGetCharacterCount();
     NetCharacterSummary summary;

@@ -29,6 +29,9 @@ void MainViewRefuseCharacterName(const char16_t* wanted);
 // empty or lacks the named character), saying which in the terminal. With the interface the scene's own
 // Play makes the choice (MainCharScenes.h).
 void MainViewChooseCharacter();
+// The reconnect prompt's Reconnect after a game lost in play: the
+// character played last is played again (nothing without one).
+void MainViewPlayAgain();
 
 // The join flow's results as the view takes them (MainWorld.cpp): the
 // join's or the connect's result, a connect starting (a connect to a map

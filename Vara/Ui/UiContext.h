@@ -126,6 +126,10 @@ struct UiHooks {
     void (*missionNotice)();
     // The view goes on to its next step.
     void (*viewNextStep)();
+    // The reconnect prompt's first button after a game lost in play: the
+    // character played last goes back in. Without it a lost game shows
+    // the disconnection's error instead of the prompt.
+    void (*reconnect)();
     // The dialog manager's listener list.
     void (*dialogMgrRegister)(IUiDialogMgrNotify* notify, bool add);
     // The debug graphs' samples, UI_DEBUG_GRAPH_SAMPLES values in the

@@ -435,6 +435,11 @@ public:
         case MSG_CONNECTED:
         case MSG_CONNECTING:
             DestroyChild(m_frameId, UI_ROOT_CHILD_MESSAGE_BOX);
+            // Back in the game another way: a lost game's prompt has done.
+            if (hdr->msgId == MSG_CONNECTING && m_gameLost) {
+                m_gameLost = false;
+                DestroyChild(m_frameId, UI_ROOT_CHILD_NOTICE);
+            }
             break;
         case MSG_DISCONNECT:
             OnJoinFailed(static_cast<const View::ViewJoinFailedMsg*>(in));
@@ -466,6 +471,7 @@ private:
     CBindings m_bindings;
     CDialogs m_dialogs;
     bool m_staff = false;
+    bool m_gameLost = false;  // child 7 is a lost game's prompt
 
     void OnKeyCode(const FrameKeyRecord& key) {
         if (!m_staff)
@@ -497,6 +503,15 @@ private:
                    CurrentView() == View::VIEW_DISCONNECT_ERROR) {
             if (hooks.viewNextStep)
                 hooks.viewNextStep();
+        } else if (record.childCode == UI_ROOT_CHILD_NOTICE && (record.notifyId == Ui::RECONNECT_NOTIFY_FIRST ||
+                                                                 record.notifyId == Ui::RECONNECT_NOTIFY_SECOND)) {
+            // Either button closes the prompt; the first one of a lost
+            // game's prompt goes back in.
+            const bool again = m_gameLost && record.notifyId == Ui::RECONNECT_NOTIFY_FIRST;
+            m_gameLost = false;
+            DestroyChild(m_frameId, UI_ROOT_CHILD_NOTICE);
+            if (again && hooks.reconnect)
+                hooks.reconnect();
         }
     }
 
@@ -504,6 +519,7 @@ private:
         if (!msg)
             return;
         if (msg->notice) {
+            m_gameLost = false;
             ShowNotice(m_frameId, TEXT_LOGIN_NOTICE, false);
             return;
         }
@@ -528,14 +544,23 @@ private:
         uint32_t first = 0;
         if (in)
             std::memcpy(&first, in, sizeof first);
-        if (first)
+        if (first) {
+            m_gameLost = false;
             ShowNotice(m_frameId, TEXT_LANGUAGE_NOTICE, false);
+        }
     }
 
     void OnDisconnected(const View::ViewDisconnectedMsg* msg) {
         if (!msg || msg->code == 1)
             return;
         DestroyChild(m_frameId, UI_ROOT_CHILD_LOGIN_ERROR);
+        // The game lost while the player is in it: the prompt counts down
+        // before its Reconnect takes the player back in.
+        if (CurrentView() == View::VIEW_GAMEPLAY && Ui::UiGetHooks().reconnect) {
+            ShowNotice(m_frameId, TEXT_DISCONNECT_NOTICE, true);
+            m_gameLost = true;
+            return;
+        }
         ShowError(m_frameId, UI_ROOT_CHILD_LOGIN_ERROR, 0, msg, sizeof *msg);
     }
 

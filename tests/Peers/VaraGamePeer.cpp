@@ -717,9 +717,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     // The game's connection lasts until the client ends it or the player
     // leaves the game.
     const unsigned leaves = m_leaves.load();
+    bool dropAsked = false;
     for (;;) {
         if (m_leaves.load() != leaves) {
             Say("the player left the game: the game server ends the connection");
+            session.Drop();
+            break;
+        }
+        // "/drop": the connection breaks under the player, who may come
+        // back in through the login server as after any lost game.
+        if (dropAsked) {
+            Say("the game server drops the connection under the player");
             session.Drop();
             break;
         }
@@ -1155,6 +1163,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("survey " + std::to_string(GAME_PEER_SURVEY) + " of definition " +
                         std::to_string(CONTENT_SET_SURVEY) + " offered (472)");
                     session.Send(MsgPeerWriter(472).Packed(GAME_PEER_SURVEY).Packed(CONTENT_SET_SURVEY).String(u"").Bytes());
+                } else if (m.Text(0) == u"/drop") {
+                    dropAsked = true;
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());

@@ -400,6 +400,71 @@ TEST_F(UiRootTest, LoginAndConnectionEventsShowNoticesOrHandTheErrorService) {
     }
 }
 
+// A game lost in play raises the counting prompt; its Reconnect plays again,
+// its other button and every other notice's buttons only close it. Away
+// from play, or without a way back in, the error service shows the loss.
+TEST_F(UiRootTest, AGameLostInPlayRaisesTheCountingPromptWhoseReconnectGoesBackIn) {
+    HookServices();
+    Ui::UiHooks hooks = Ui::UiGetHooks();
+    hooks.reconnect = [] { g_events.push_back("reconnect"); };
+    Ui::UiSetHooks(hooks);
+    ui->VaraInitialize();
+    const uint32_t root = UiRootFrame();
+    const auto lose = [](uint32_t view) {
+        g_view = view;
+        View::ViewDisconnectedMsg msg{{5, 0, 0, 0}, 0, {}};
+        FrameBroadcastMsg(0x10000013, &msg, nullptr);
+    };
+    const auto prompt = [&] { return CtlDialogGetPageFrame(FrameGetChild(root, UI_ROOT_CHILD_NOTICE)); };
+    struct Case {
+        const char* what;
+        uint32_t button;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"Reconnect", Ui::RECONNECT_NOTIFY_FIRST, {"reconnect"}},
+        {"the second button", Ui::RECONNECT_NOTIFY_SECOND, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Take();
+        lose(View::VIEW_GAMEPLAY);
+        EXPECT_TRUE(Take().empty()) << "no error box over the prompt";
+        ASSERT_TRUE(FrameGetChild(root, UI_ROOT_CHILD_NOTICE));
+        const uint32_t page = prompt();
+        const uint32_t view = FrameGetChild(page, Ui::RECONNECT_CHILD_MESSAGE);
+        TArray<char16_t> coded;
+        CtlTextGetCodedText(view ? CtlViewGetPageFrame(view) : 0, &coded);
+        EXPECT_EQ(coded.Count() ? std::u16string(coded.begin()) : u"", Coded(48580));
+        EXPECT_TRUE(FrameGetChild(page, Ui::RECONNECT_CHILD_COUNTDOWN)) << "the prompt counts down";
+        EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, Ui::RECONNECT_CHILD_FIRST)));
+        for (int i = 0; i < 4; ++i)
+            FrameUpdate(1.0f, 0, 0);
+        const uint32_t button = FrameGetChild(page, c.button == Ui::RECONNECT_NOTIFY_FIRST ? Ui::RECONNECT_CHILD_FIRST
+                                                                                           : Ui::RECONNECT_CHILD_SECOND);
+        EXPECT_TRUE(FrameIsEnabled(button)) << "the countdown has run out";
+        FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+        EXPECT_EQ(Take(), c.events);
+        EXPECT_FALSE(FrameGetChild(root, UI_ROOT_CHILD_NOTICE)) << "either button closes the prompt";
+    }
+    // A login notice after a lost game's prompt: its first button goes nowhere.
+    lose(View::VIEW_GAMEPLAY);
+    UiLoginErrorMsg notice{{7, 0, 0, 0}, 1};
+    FrameBroadcastMsg(0x1000000A, &notice, nullptr);
+    Take();
+    FrameNotify(FrameGetChild(root, UI_ROOT_CHILD_NOTICE), Ui::RECONNECT_NOTIFY_FIRST, 0, nullptr);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(FrameGetChild(root, UI_ROOT_CHILD_NOTICE));
+    // Away from play the loss is the error service's, as it is without the hook.
+    lose(View::VIEW_CHAR_SELECT);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"error 0 kind 0"}));
+    hooks.reconnect = nullptr;
+    Ui::UiSetHooks(hooks);
+    lose(View::VIEW_GAMEPLAY);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"error 0 kind 0"}));
+    EXPECT_FALSE(FrameGetChild(root, UI_ROOT_CHILD_NOTICE));
+}
+
 TEST_F(UiRootTest, TheRootAnswersItsKeyBindingActionsAndHandsTheKeyboardOver) {
     HookServices();
     using namespace InputBinding;
