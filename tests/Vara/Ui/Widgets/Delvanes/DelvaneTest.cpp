@@ -105,10 +105,11 @@ protected:
         Play();
     }
     void TearDown() override {
-        DlgSceneTest::TearDown();
+        // The slot goes back before the scene's tear-down frees the context.
         DelvaneSetSources({});
         InstanceClient::InstanceClientSetWorld(nullptr);
         RestoreSlot(PROP_SLOT_INSTANCE_CLIENT);
+        DlgSceneTest::TearDown();
     }
     uint32_t Frame(uint32_t page, std::initializer_list<uint32_t> path) {
         uint32_t frame = page;
