@@ -449,6 +449,32 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // A right click on the loot window's item opens its definition's menu
+    // (Preview) at the pointer; the first Escape takes that menu and the
+    // second the loot window, which is gone before the boss is clicked: a
+    // loot window left open would take the later Escape that stops the run,
+    // and the character would run on (into the water, where the party
+    // button gives way to the team panels).
+    {
+        const size_t menu = out.find("text=\"Preview\"");
+        ASSERT_NE(menu, std::string::npos) << out;
+        const size_t closes = out.find("Vl2: the loot window closes\n", menu);
+        const size_t boss = out.find("Vl2: the target frame of agent 72 opens (boss)\n", menu);
+        ASSERT_NE(closes, std::string::npos) << out;
+        ASSERT_NE(boss, std::string::npos) << out;
+        EXPECT_LT(closes, boss) << out;
+        EXPECT_EQ(out.find("Water Surface Swim"), std::string::npos) << out;
+    }
+    // The party button's popup invites the name typed in it: the prompt's
+    // action reaches the portal with the name in the game's namespace,
+    // before the contacts open.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: the hero dialog closes\n", "Vl2: party request 6 (sent)\n",
+                                   "Vl2: the contacts dialog opens\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(out.find("vl2-login-server: a party invitation for vl2cn:Orrin\n"), std::string::npos) << out;
     // The contacts key opens the contacts dialog; a name added there and
     // one blocked reach the portal, whose contact events bring their rows.
     EXPECT_NE(MainTestMissingFrom(out,
