@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
@@ -121,7 +123,12 @@ void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
 class DlgInstanceJoinTest : public UiCtlTest {
 protected:
     void SetUp() override {
+        // The game world's clock runs the dialog manager's timers, as in
+        // play: started here whether or not an earlier suite started it.
+        static const bool s_agents = (AgentStartup(), true);
+        (void)s_agents;
         UiCtlTest::SetUp();
+        AgentWorldGet()->Start(AgentContextGet(), nullptr);
         g_sent = Sent{};
         SwapSlot(PROP_SLOT_INSTANCE_CLIENT, &m_instance);
         InstanceClientSetWorld(&m_world);
@@ -145,6 +152,9 @@ protected:
     }
     void TearDown() override {
         Ui::DialogManagerGet()->LeaveVara();
+        // The manager outlives the test: it leaves the view a test moved it
+        // to, and the timers that view started go with it.
+        Ui::DialogManagerGet()->ViewChanged(View::VIEW_GAMEPLAY, View::VIEWS);
         FrameDestroyIfValid(m_sceneFrame);
         g_scene = nullptr;
         MemDelete(std::exchange(m_scene, nullptr));
@@ -152,6 +162,7 @@ protected:
         DlgInstanceJoinSetSources({});
         InstanceClientSetWorld(nullptr);
         RestoreSlot(PROP_SLOT_INSTANCE_CLIENT);
+        AgentWorldGet()->Stop();
         UiCtlTest::TearDown();
     }
     // The server's offer, complete and before the player; the dialog's page
@@ -319,6 +330,7 @@ TEST_F(DlgInstanceJoinTest, OnlyItsOwnGroupsWithdrawalClosesIt) {
 
 TEST_F(DlgInstanceJoinTest, TheStoryMovingOnTakesTheQuestStepRowsAndTheDialogWithTheLast) {
     uint32_t page = Offer({{PLAIN_A, u"Old Mill Cellar"}, {STEP, u"Quest Crypt", 7, 1}});
+    ASSERT_NE(page, 0u);
     DlgInstanceJoinStoryChanged(page);
     Step(0.05f);
     EXPECT_EQ(Children(page), (std::vector<uint32_t>{DLG_INSTANCE_JOIN_CHILD_HEADER, 2, DLG_INSTANCE_JOIN_CHILD_CLOSE}));
@@ -333,7 +345,7 @@ TEST_F(DlgInstanceJoinTest, TheStoryMovingOnTakesTheQuestStepRowsAndTheDialogWit
 }
 
 // An offer put before the player while the map loads (no scene yet) opens
-// once the gameplay view is up.
+// once the gameplay view is up and the requests deferred to it have run.
 TEST_F(DlgInstanceJoinTest, AnOfferMadeBeforeTheGameplayViewOpensWithIt) {
     Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
     dialogs->ViewChanged(View::VIEWS, View::VIEW_VARA_LOAD);
@@ -342,6 +354,9 @@ TEST_F(DlgInstanceJoinTest, AnOfferMadeBeforeTheGameplayViewOpensWithIt) {
     dialogs->SetCommand(m_scene);
     EXPECT_EQ(m_scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG), 0u);
     dialogs->ViewChanged(View::VIEW_VARA_LOAD, View::VIEW_GAMEPLAY);
+    AgentWorldStepBy(Ui::DIALOG_REQUESTS_DELAY_MS - 50, 50);
+    EXPECT_EQ(m_scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG), 0u) << "not while the requests wait";
+    AgentWorldStepBy(100, 50);
     EXPECT_NE(m_scene->GetDialogFrame(DLG_INSTANCE_JOIN_DIALOG), 0u);
 }
 
@@ -439,6 +454,7 @@ TEST_F(DlgDungeonJoinTest, TheGroupFindingButtonNeedsACategoryAndNoRestriction) 
         SCOPED_TRACE(c.category + c.restricted);
         g_dungeon.category = c.category, g_dungeon.restricted = c.restricted;
         const uint32_t page = Offer({{DUNGEON, u"Deep Cave"}});
+        ASSERT_NE(page, 0u);
         EXPECT_EQ(FrameGetChild(page, DLG_DUNGEON_JOIN_FIND_GROUP) != 0, c.shown);
         if (c.shown) {
             // The restriction coming with a level change takes it away.
