@@ -1799,7 +1799,9 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
         CharClient::CharCliSetContainerDialogOpener(nullptr);
-        for (uint32_t slot : {DLG_OVERFLOW_NOTICE_SLOT, DLG_OVERFLOW_SLOT, DLG_CONTAINER_UI_SLOT, ER_DIALOG_SLOT})
+        for (uint32_t slot : {DLG_OVERFLOW_NOTICE_SLOT, DLG_OVERFLOW_SLOT, DLG_CONTAINER_UI_SLOT, ER_DIALOG_SLOT,
+                              DLG_CONDUCT_REPORT_SLOT_PARCEL, DLG_CONDUCT_REPORT_SLOT_SERVER,
+                              DLG_CONDUCT_REPORT_SLOT_CHANNEL, DLG_CONDUCT_REPORT_SLOT_USER})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
         for (uint32_t slot : {DLG_MAP_ENTRY_POPUP_SLOT, DLG_MAP_ENTRY_NOTICE_SLOT, DLG_WAYPOINT_SLOT, DLG_GENERIC_VOTE_SLOT,
                               DLG_REDIRECT_QUEUE_SLOT, DLG_REDIRECT_READY_SLOT, DLG_MEGAPHONE_SLOT,

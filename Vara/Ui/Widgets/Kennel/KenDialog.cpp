@@ -32,11 +32,6 @@ constexpr float CHOOSE_WIDTH = 55, CHOOSE_HEIGHT = 16;
 
 constexpr uint32_t Paired(uint32_t slot) { return slot ^ 1u; }
 
-CharClient::CCharacter* Controlled() {
-    CharClient::CContext* chars = CharClientContext();
-    return chars ? chars->GetControlledCharacter() : nullptr;
-}
-
 }  // namespace KenDialogFile
 using namespace KenDialogFile;
 
@@ -244,8 +239,9 @@ void CPetPortraitButton::OpenList() {
         FrameClose(open);
     if (m_equipSlot >= CharClient::CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS)
         return;
-    CharClient::CCharacter* character = Controlled();
-    CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr;
+    // The kennel this portrait shows, not whichever the controlled
+    // character holds now.
+    CharClient::CKennel* kennel = m_kennel;
     if (!kennel)
         return;
     auto* list = CtlInstanceCreateChild<CCompanionList>(m_frameId, LIST_STYLES, KEN_PORTRAIT_CHILD_LIST, this);
@@ -280,9 +276,8 @@ void CPetPortraitButton::TakeChoice() {
         FrameClose(open);
     if (!m_choice)
         return;
-    CharClient::CCharacter* character = Controlled();
-    if (CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr)
-        (void)kennel->RequestSetCompanion(m_equipSlot, m_choice);
+    if (m_kennel)
+        (void)m_kennel->RequestSetCompanion(m_equipSlot, m_choice);
 }
 
 void CPetPortraitButton::OnMeasure(FrameMeasureRecord* record) {

@@ -57,9 +57,7 @@ struct QlSquadFacts {
     char16_t commanderName[72] = {};
     uint32_t members = 0;
     uint32_t squadType = 0;  // the squad channel's type (7: run by the game server)
-    // The squad's size, 0 while unknown (the portal's squad carries none yet):
-    // the list then shows the large entry and any choice is sent.
-    uint32_t size = 0;
+    uint32_t size = QL_SQUAD_SIZE_LARGE;
     bool accountFlag32 = false;
     bool mapFlag25 = false;
     bool unlockStore = false;

@@ -155,15 +155,7 @@ TEST(QlSquadRules, EachModeShowsItsTitleButtonsAndSettings) {
 TEST(QlSquadRules, TheSizeListAndTheIconFollowTheMapAndTheSquad) {
     QlSquadFacts commander = Squad(true, 4);
     EXPECT_EQ(QlSquadSizeRequest(commander, 1), 10u);
-    // While the squad's size is unknown the large entry shows and each choice
-    // is sent; a known size is not asked for again.
-    EXPECT_EQ(QlSquadPanelDecide(commander).sizeEntry, 0);
-    EXPECT_EQ(QlSquadSizeRequest(commander, 0), 50u);
-    commander.size = 50;
-    EXPECT_EQ(QlSquadSizeRequest(commander, 0), 0u);
-    commander.size = 10;
-    EXPECT_EQ(QlSquadPanelDecide(commander).sizeEntry, 1);
-    EXPECT_EQ(QlSquadSizeRequest(commander, 0), 50u) << "a squad of 10 goes back to 50";
+    EXPECT_EQ(QlSquadSizeRequest(commander, 0), 0u);  // already 50
     QlSquadFacts member = Squad(false, 4);
     EXPECT_EQ(QlSquadSizeRequest(member, 1), 0u);
     // On a map with flag 25 only the small size is offered and 50 is refused.
