@@ -1130,6 +1130,44 @@ TEST(MainPlayScenesTest, OnADelvanesMapTheRunReachesTheHudAndItsBreakdownOpensTh
     EXPECT_EQ(DefaultRoadOutput().find("Vl2: Delvane: not in the hub"), std::string::npos);
 }
 
+// With the played map the Delvane hub as well (VL_CONTENT_DELVANE_HUB: the
+// Delvane's entrance leads to it), the game server's instance information
+// puts the hub's button on the HUD, which opens and closes the Delvane
+// dialog; the hub's window the server opens is the hub adjuster, whose
+// enter button sends the hub's new scale (224) and closes it.
+TEST(MainPlayScenesTest, InTheDelvaneHubTheHudButtonTogglesTheDialogAndTheServersWindowAdjustsTheHub) {
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour,
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 500\n"
+                      "key Return\ntext \"/delvanehub\"\nkey Return\nwait dialog 32\nwait ms 400\n"
+                      "click frame 300082/1/0/1\nwait dialog 32 closed\n"
+                      "click frame 21/0\nwait dialog 18\nwait ms 400\nclick frame 21/0\nwait dialog 18 closed\n"
+                      "wait ms 300\nquit\n");
+    std::string out;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        env.Set("VL_CONTENT_DELVANE_MAP", "1");
+        env.Set("VL_CONTENT_DELVANE_HUB", "1");
+        out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the Delvane hub named and its adjuster opened (701, 424)\n",
+                                   "Vl2: the game server opens window 6\n", "Vl2: the Delvane hub adjuster opens\n",
+                                   "Vl2: Delvane: in the hub, run level 0, score 0, season running\n",
+                                   "vl2-login-server: the client has the Delvane hub lead to scale 1 with team 0: "
+                                   "e00001000000000000000000000000000000000000 (224)\n",
+                                   "Vl2: the Delvane hub adjuster closes\n", "Vl2: the Delvane dialog opens\n",
+                                   "Vl2: the Delvane dialog closes\n", "exit 0"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
 // Ctrl and the right button on a skill bar slot make it the auto slot, and
 // again take it back: the game server hears the slot, then -1 (145).
 TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSlotThatTheGameServerHears) {
