@@ -70,7 +70,9 @@
 # VL_RUN_MAP=test.map plays its twin that holds everything in the map file.
 # VL_CONTENT_DELVANE_MAP=1 makes the played map a Delvane's (map flag 11):
 # the game server's /delvanerun and /delvaneend chat commands then bring up
-# the run's HUD status panel and its score summary.
+# the run's HUD status panel and its score summary. VL_CONTENT_DELVANE_HUB=1
+# as well makes it the Delvane hub: the game server's /delvanehub then
+# names the instance (the hub's button comes up) and opens the hub adjuster.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"

@@ -38,6 +38,8 @@ Seen Now() {
 
 }  // namespace MainDelvanesFile
 
+uint32_t MainDelvanesHubAdjusterSlot() { return MainDelvanesFile::SLOT_HUB_ADJUSTER; }
+
 bool MainDelvanesMap() { return MissionCurrentMapFlag11(); }
 
 int32_t MainDelvanesRunLevel() {

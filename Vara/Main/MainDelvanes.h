@@ -18,3 +18,7 @@ void MainDelvanesStep();
 bool MainDelvanesMap();
 int32_t MainDelvanesRunLevel();
 bool MainDelvanesInHub();
+
+// The dialog manager's slot of the hub adjuster (dialog 32), the window the
+// game server opens in the hub.
+uint32_t MainDelvanesHubAdjusterSlot();

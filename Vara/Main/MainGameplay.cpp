@@ -455,6 +455,39 @@ private:
     TArray<Entry> m_entries;
 };
 
+// The game server opens and closes the player's windows by their type
+// (an interaction of that kind, with an agent or with manual data): the
+// gameplay scene opens the window's dialog (the crafting station with its
+// discipline and rating, the Delvane hub adjuster, ...) and closes it.
+class CMainWindowWatch final : public CharClient::IPlayerNotify {
+public:
+    ~CMainWindowWatch() { Follow(nullptr); }
+    void Follow(CPlayer* player) {
+        if (player == m_player)
+            return;
+        if (m_player)
+            m_player->RemoveNotify(this);
+        m_player = player;
+        if (m_player)
+            m_player->AddNotify(this);
+    }
+
+private:
+    void OnInteractionAgentSet(CPlayer*, uint8_t kind, uint32_t agentId, uint32_t a, uint32_t b) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the game server opens window %u", kind);
+        const GpCraftData manual{a, b};
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_OPEN_WINDOW, kind, agentId, 0, agentId ? nullptr : &manual});
+    }
+    void OnInteractionAgentCleared(CPlayer*, uint8_t kind) override {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_CLOSE_WINDOW, kind, 0, 0, nullptr});
+    }
+    void OnPlayerDeleted(CPlayer* player) override {
+        if (player == m_player)
+            Follow(nullptr);
+    }
+    CPlayer* m_player = nullptr;
+};
+
 class CMainGameplayGame;
 
 // The downed part's questions, from the character context.
@@ -645,6 +678,7 @@ public:
         if (CharClient::CContext* context = CharClientContext()) {
             context->AddNotify(this);
             m_adventure.Follow(context->GetControlledPlayer());
+            m_windows.Follow(context->GetControlledPlayer());
         }
         GameplaySetAdventureOpener([](uint32_t scene, uint32_t code, uint32_t mode) {
             return Ui::AdvPromptOpen(scene, code, mode);
@@ -828,6 +862,7 @@ public:
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
         m_adventure.Follow(nullptr);
+        m_windows.Follow(nullptr);
         GameplaySetAdventureOpener(nullptr);
     }
 
@@ -1227,6 +1262,7 @@ public:
         if (!context)
             return;
         m_adventure.Follow(context->GetControlledPlayer());
+        m_windows.Follow(context->GetControlledPlayer());
         if (!context->GetControlledPlayer()) {
             if (previous)
                 GameplaySceneEvent(GameplayEvent{GP_EVENT_PLAYER_GOING, 0, 0, 0, nullptr});
@@ -1400,6 +1436,14 @@ public:
         Ui::DialogManagerGet()->Open(Ui::MapInstanceRedirect::MIR_SLOT, args);
     }
     void CloseDialog(uint32_t dialogId) override { Ui::DialogManagerGet()->CloseDialog(dialogId); }
+    // The scene's openers reach the dialog manager for the dialogs the play
+    // has a panel for: the Delvane hub adjuster, a window the game server
+    // opens in the hub. The scene's other kinds have no panel here yet.
+    void OpenDialog(uint32_t kind, uint64_t argument) override {
+        (void)argument;
+        if (kind == MainDelvanesHubAdjusterSlot())
+            Ui::DialogManagerGet()->Open(kind);
+    }
     bool MapAnchorHasContent() override { return Ui::MapInfo::MiInfoAvailable(); }
     void OpenDialogs(uint64_t bits[2]) override {
         bits[0] = bits[1] = 0;
@@ -1527,6 +1571,7 @@ private:
     CGpNeutralDebugPropEnv& m_debugProp = Envs().debugProp;
     View::CContext* m_view = nullptr;
     CMainAdventureWatch m_adventure;
+    CMainWindowWatch m_windows;
     bool m_cameraToSay = false;
     uint32_t m_cameraFrames = 0;
     float m_floaterDumpSeconds = 0;

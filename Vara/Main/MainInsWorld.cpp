@@ -6,6 +6,7 @@
 
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
@@ -33,6 +34,18 @@ public:
     uint32_t GetInstanceEntryValue(const void* entryDef) override {
         InstanceClient::InsEntryDef def;
         return InstanceClient::InsEntryDefRead(entryDef, &def) ? def.id : 0;
+    }
+    // The Delvane hub is the map the content's Delvane entry (the first
+    // instance entry of the infinite dungeon's kind) leads to.
+    uint32_t GetInfiniteDungeonHubMap() override {
+        const Content::CContext* content = ContentContext();
+        uint32_t cursor = 0;
+        while (const void* record = content ? content->GetNext(InstanceClient::CONTENT_TYPE_INSTANCE_ENTRY, &cursor) : nullptr) {
+            InstanceClient::InsEntryDef def;
+            if (InstanceClient::InsEntryDefRead(record, &def) && def.kind == InstanceClient::INSTANCE_ENTRY_DUNGEON_INFINITE)
+                return def.targetMap;
+        }
+        return 0;
     }
     // The run's score breakdown arrived: the score summary opens (its
     // total panel then hears the breakdown).

@@ -56,6 +56,8 @@ constexpr uint32_t GAME_PEER_PLAYER_WAYPOINT_MARKER_ID = 43;
 constexpr uint32_t GAME_PEER_ENTRY_VOTE = 21, GAME_PEER_ROWAN = 9;
 constexpr uint16_t CLI_SET_WAYPOINT = 119;
 constexpr uint16_t CLI_INSTANCE_JOIN = 225;
+// The Delvane hub's adjustment: the scale, a team option and reference.
+constexpr uint16_t CLI_HUB_ADJUST = 224;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
 // about how high above its feet they leave.
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
@@ -228,6 +230,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         // The instance join: group, entry, two values, a byte, a guild, a
         // byte, a key and a value.
         s[CLI_INSTANCE_JOIN] = {byte, MsgPeerField(PEER_WORD), packed, packed, byte, guid, byte, guid, packed};
+        s[CLI_HUB_ADJUST] = {packed, byte, guid, packed};
         // Leaving the map instance now (the redirect dialog's first button),
         // and the instance's exit to the last public map (227).
         s[305] = {};
@@ -1146,6 +1149,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("a Delvane run at scale 3 with 1250 points sent (701, 695, 697)");
                     session.Send(MsgPeerWriter(701).Byte(0).Byte(0).Raw(std::string(16, '\0')).Bytes() +
                                  MsgPeerWriter(695).Byte(3).Bytes() + MsgPeerWriter(697).Packed(1250).Bytes());
+                } else if (m.Text(0) == u"/delvanehub") {
+                    // In the hub: the instance named (no run), then its
+                    // adjuster opened as the hub's window (type 6).
+                    Say("the Delvane hub named and its adjuster opened (701, 424)");
+                    session.Send(MsgPeerWriter(701).Byte(0).Byte(0).Raw(std::string(16, '\0')).Bytes() +
+                                 MsgPeerWriter(424).Packed(0).Byte(6).Bytes());
                 } else if (m.Text(0) == u"/delvaneend") {
                     // The run's score breakdown: two events (a kill worth 3 x
                     // 250, a find worth 500) and the five totals.
@@ -1273,6 +1282,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                             .Bytes() +
                                  MsgPeerWriter(22).Byte(1).Bytes() + MsgPeerWriter(18).Byte(1).Bytes());
                 }
+                break;
+            case CLI_HUB_ADJUST:
+                Say("the client has the Delvane hub lead to scale " + std::to_string(m.U(0)) + " with team " +
+                    std::to_string(m.U(1)) + ": " + VaraCharHex(m.wire) + " (224)");
                 break;
             case CLI_INSTANCE_JOIN:
                 Say("the client joins group " + std::to_string(m.U(0)) + " by entry " + std::to_string(m.U(1)) +

@@ -59,6 +59,9 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
 // the builds generated from now on: the infinite dungeon's manager and HUD
 // entry come up on it once the game server names the instance.
 void ContentSetPlayMapAsDelvane(bool on);
+// The Delvane's entrance leads to the played map in the builds generated
+// from now on: the played map is the Delvane hub.
+void ContentSetPlayMapAsDelvaneHub(bool on);
 // The game content a playable build holds (ContentSetPlayFiles adds it):
 // the 32 packs of the common set, the first with three skills, each with a
 // palette of its own so that a standard slot holding it shows it: Mend (no

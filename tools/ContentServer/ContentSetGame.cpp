@@ -140,6 +140,9 @@ void FillCompanions(CContentPackBuilder* pack, uint32_t global) {
 void FillEmotes(CContentPackBuilder* pack, uint32_t global);
 void FillMarkers(CContentPackBuilder* pack, uint32_t global);
 
+// Whether the played map is the Delvane hub (ContentSetPlayMapAsDelvaneHub).
+bool s_playMapHub = false;
+
 // The instance entries the game peer offers (InsConst.h's layout).
 void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
     using namespace InstanceClient;
@@ -163,9 +166,12 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             CONTENT_TYPE_INSTANCE_ENTRY, global, nullptr, 0, entry.id, entry.name, nullptr, INSTANCE_ENTRY_BYTES));
         pack->SetU32(record + INSTANCE_ENTRY_KIND, entry.kind);
-        pack->SetU32(record + INSTANCE_ENTRY_TARGET_MAP, entry.kind == INSTANCE_ENTRY_GUILD_HALL
-                                                              ? CONTENT_SET_HEIGHTS_MAP_ID
-                                                              : CONTENT_SET_FENS_MAP_ID);
+        // The Delvane's entrance leads to its hub: the played map when that
+        // is the hub, the Fens otherwise.
+        pack->SetU32(record + INSTANCE_ENTRY_TARGET_MAP,
+                     entry.kind == INSTANCE_ENTRY_GUILD_HALL                         ? CONTENT_SET_HEIGHTS_MAP_ID
+                     : entry.kind == INSTANCE_ENTRY_DUNGEON_INFINITE && s_playMapHub ? CONTENT_SET_PLAY_MAP_ID
+                                                                                     : CONTENT_SET_FENS_MAP_ID);
         pack->SetU32(record + INSTANCE_ENTRY_DESCRIPTION, entry.description);
     }
 }
@@ -847,3 +853,4 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
 }
 
 void ContentSetPlayMapAsDelvane(bool on) { s_playMapDelvane = on; }
+void ContentSetPlayMapAsDelvaneHub(bool on) { s_playMapHub = on; }

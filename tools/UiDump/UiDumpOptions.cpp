@@ -4,7 +4,9 @@
 // (the confirmation counts down from 15 s); a late tick of 3.6 s (11 s
 // left); Keep pressed (the confirmation goes, the mode stays); 1280 x 720
 // chosen and the 15 s run out (the mode before comes back). Then the other
-// three pages as each tab builds them: general, controls and sound. The
+// three pages as each tab builds them: general, controls (and its capture
+// of a key: started, a clash in the group, a clash with another group, a
+// free key) and sound. The
 // lines the pages tell come as "options: ...".
 
 #include "tools/UiDump/UiDumpOptions.h"
@@ -22,6 +24,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Dialog/DlgTimeout.h"
+#include "Vara/World/Input/IbConst.h"
 #include "tools/UiDump/UiDumpOptionsScene.h"
 #include "tools/UiDump/UiDumpShared.h"
 
@@ -55,6 +58,30 @@ void Confirmation(const UiOptionsScene& scene) {
         if (*c == '\n')
             *c = '|';
     std::printf("confirmation: %s\n", utf8);
+}
+
+// The controls page's capture for the first action: started, then after a
+// key of its group, of another group's action and a free one. The recorder
+// never answers that a key cannot be bound.
+void Captures() {
+    using namespace InputBinding;
+    constexpr struct {
+        uint32_t match;
+        const char* step;
+    } CAPTURES[] = {
+        {MATCH_NONE, "a capture for Move forward: nothing pressed yet"},
+        {MATCH_CONFLICT_GROUP, "the capture after a key of its own group's action: the clash, Accept offered"},
+        {MATCH_CONFLICT_OTHER, "the capture after another group's action's key: the clash, Accept offered"},
+        {MATCH_FREE, "the capture after a free key: Accept offered"},
+    };
+    for (const auto& capture : CAPTURES) {
+        if (!UiOptionsCapture(capture.match)) {
+            std::printf("no key answered with match %u\n", capture.match);
+            continue;
+        }
+        FrameUpdate(0.05f, 0, 0);
+        Step(capture.step);
+    }
 }
 
 }  // namespace
@@ -95,6 +122,8 @@ void UiDumpOptionsRun() {
         uint32_t frame = UiOptionsPageBuild(page, [](const char* line) { std::printf("options: %s\n", line); });
         FrameUpdate(0.05f, 0, 0);
         Step((std::string("the ") + UiOptionsPageName(page) + " page").c_str());
+        if (page == UI_OPTIONS_CONTROLS)
+            Captures();
         UiOptionsPageDestroy(&frame);
     }
 }

@@ -8,6 +8,7 @@
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/Dialog/DlgTimeout.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
+#include "Vara/World/Input/IbConst.h"
 #include "Vara/World/Input/IbContext.h"
 
 namespace {
@@ -89,4 +90,66 @@ void UiOptionsPageDestroy(uint32_t* page) {
     *page = 0;
     OptionDialogSetHooks({});
     UiReset();
+}
+
+namespace UiDumpOptionsSceneFile {
+
+// A key without modifiers that the recorder, capturing for the action,
+// answers with the match: another action's key of that kind, or for a free
+// key the first letter or digit nobody holds.
+bool CaptureKey(InputBinding::CContext& ib, uint32_t target, uint32_t match, uint32_t* key) {
+    using namespace InputBinding;
+    const CAction* own = ib.GetAction(target);
+    if (!own)
+        return false;
+    if (match == MATCH_FREE) {
+        for (uint32_t k = '0'; k <= 'Z'; ++k) {
+            CBind bind;
+            bind.SetKey(k, 0);
+            Conflict conflict;
+            if ((k <= '9' || k >= 'A') && !ib.FindConflict(target, bind, &conflict)) {
+                *key = k;
+                return true;
+            }
+        }
+        return false;
+    }
+    for (uint32_t id = 0; id < INPUT_ACTIONS; ++id) {
+        const CAction* other = ib.GetAction(id);
+        if (!other || id == target || !other->InUse())
+            continue;
+        const CBind& bind = other->Bind(BIND_PRIMARY);
+        if (bind.Kind() != INPUT_BIND_KEY || bind.Value2() != 0)
+            continue;
+        Conflict conflict;
+        if (ib.FindConflict(target, bind, &conflict) && conflict.match == match) {
+            *key = bind.Value1();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace UiDumpOptionsSceneFile
+
+bool UiOptionsCapture(uint32_t match) {
+    using InputBinding::BIND_PRIMARY;
+    using InputBinding::MATCH_NONE;
+    InputBinding::CContext* ib = InputBinding::InputBindingContext();
+    if (!ib)
+        return false;
+    constexpr uint32_t TARGET = 0;
+    uint32_t key = 0;
+    if (match != MATCH_NONE && !UiDumpOptionsSceneFile::CaptureKey(*ib, TARGET, match, &key))
+        return false;
+    if (ib->GetRecording().IsActive())
+        ib->RecordCancel();
+    ib->RecordBegin(TARGET, BIND_PRIMARY);
+    // The page rebuilds its rows on the next tick with the capture on top.
+    FrameUpdate(0.05f, 0, 0);
+    if (match != MATCH_NONE) {
+        ib->OnKeyDown(key, false);
+        ib->OnKeyUp(key);
+    }
+    return ib->GetRecording().Match() == match;
 }

@@ -28,3 +28,9 @@ enum UiOptionsPage : uint32_t { UI_OPTIONS_GENERAL, UI_OPTIONS_CONTROLS, UI_OPTI
 const char* UiOptionsPageName(UiOptionsPage page);
 uint32_t UiOptionsPageBuild(UiOptionsPage page, void (*report)(const char* line));
 void UiOptionsPageDestroy(uint32_t* page);
+
+// The controls page's capture for the first action's primary key, after a
+// key press that the recorder answers with the given match (MATCH_NONE:
+// nothing pressed yet; a clash in the action's group, with another group's
+// action, or a free key). False when the built-in actions hold no such key.
+bool UiOptionsCapture(uint32_t match);

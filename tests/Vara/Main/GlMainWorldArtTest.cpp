@@ -281,6 +281,47 @@ TEST_F(GlMainWorldArt, TheSunsShadowOfTheMillFallsOnTheGround) {
     MapPrefReset();
 }
 
+// The graphics page's Shadows list writes the graphics settings' shadow
+// quality, which the client's hooks hand to the map: from the frames after
+// the choice of Medium on, the mill's shadow lies on the ground, which None
+// had left lit. Both frames are goldens.
+TEST_F(GlMainWorldArt, TheShadowQualityTheOptionsWriteDrawsTheMillsShadowFromTheNextFrames) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    GsReset();
+    GraphicSettings::Hooks noPrefs = GsGetHooks();
+    noPrefs.setPrefsDirty = [] {};  // no preference context here
+    GsSetHooks(noPrefs);
+    MainGraphicsSettingsSetMap();
+    ASSERT_TRUE(Load());
+    const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose above = {{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
+    GraphicSettings::CContext* gs = GsContextGet();
+    gs->SetShadows(0);
+    Frames(above, 60);
+    const TestImage none = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    EXPECT_EQ(MainWorldShadowLastFrame().renders, 0u) << "None draws no shadow map";
+    gs->SetShadows(2);
+    EXPECT_EQ(gs->GetShadows(), 2u);
+    Frames(above, 2);
+    const TestImage medium = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    EXPECT_EQ(MainWorldShadowLastFrame().renders, 1u) << "Medium: one cascade";
+    unsigned darker = 0;
+    for (int py = 0; py < static_cast<int>(ART_HEIGHT); ++py)
+        for (int px = 0; px < static_cast<int>(ART_WIDTH); ++px) {
+            const uint8_t* a = none.At(px, py);
+            const uint8_t* b = medium.At(px, py);
+            darker += (b[0] + b[1] + b[2]) - (a[0] + a[1] + a[2]) < -30;
+        }
+    EXPECT_GT(darker, 200u) << "the mill's shadow on the ground";
+    const std::string goldens = std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/";
+    EXPECT_TRUE(TestMatchesGolden(none, goldens + "gl-world-options-shadows-none.png", 2, 0.01,
+                                  "/tmp/vl-gl-world-options-shadows-none-seen.png"));
+    EXPECT_TRUE(TestMatchesGolden(medium, goldens + "gl-world-options-shadows-medium.png", 2, 0.01,
+                                  "/tmp/vl-gl-world-options-shadows-medium-seen.png"));
+    GsReset();
+    MapPrefReset();
+}
+
 // The window resized and back: the device is reset at another size and
 // again at its own, and what lives in the device's default pool (the near
 // shadow map, the frame's targets, the built-in shaders' objects) comes

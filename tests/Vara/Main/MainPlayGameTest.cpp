@@ -393,6 +393,52 @@ TEST(MainPlayGameTest, TheDialogsOfThePlayTellTheirGoldenLines) {
     EXPECT_EQ(transcript, golden.str()) << out;
 }
 
+// The scripted play's options against their golden: each setting the
+// pages write, the graphics page's apply steps and the bind the controls
+// page accepts, as the play prints them (a slider dragged says each value
+// it passes, which the frames decide: only its last counts). The key the
+// capture took then runs its action: held, it sends the strafe to the left
+// (movement input 8) to the game server. VL_UPDATE_GOLDENS=1 writes the
+// golden anew.
+TEST(MainPlayGameTest, TheOptionsOfThePlayTellTheirGoldenLinesAndTheCapturedKeyRunsItsAction) {
+    const std::string& out = ScriptedGamePlay();
+    ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
+    const std::string tag = "Vl2: options: ";
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(tag, 0) != 0)
+            continue;
+        const size_t value = line.rfind(' ');
+        const bool slider = line.find(" volume ") != std::string::npos;
+        if (slider && !lines.empty() && lines.back().compare(0, value, line, 0, value) == 0)
+            lines.back() = line;
+        else
+            lines.push_back(line);
+    }
+    std::string transcript;
+    for (const std::string& line : lines)
+        transcript += line + "\n";
+    const std::string path = std::string(VL_MAIN_GOLDENS) + "/play-options.txt";
+    if (const char* update = std::getenv("VL_UPDATE_GOLDENS"); update && *update == '1')
+        std::ofstream(path, std::ios::binary) << transcript;
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(transcript, golden.str()) << out;
+    // The first movement after the dialog's last step is J's.
+    const size_t bound = out.find("Vl2: options: controls: MoveLeft slot 1 bound to J\n");
+    const size_t last = out.find("Vl2: options: graphics: display mode reverted\n");
+    ASSERT_NE(bound, std::string::npos) << out;
+    ASSERT_NE(last, std::string::npos) << out;
+    EXPECT_LT(bound, last);
+    const std::string moves = "vl2-login-server: the hero's movement input is ";
+    const size_t move = out.find(moves, last);
+    ASSERT_NE(move, std::string::npos) << out;
+    EXPECT_EQ(out.substr(move + moves.size(), 8), "8 (107)\n") << out.substr(move, 200);
+}
+
 // The scripted play's chat and contacts lines: what the servers send and
 // hear (the game server's and the portal's lines, in their order), and each
 // chat line the client's chat context shows, byte for byte with its

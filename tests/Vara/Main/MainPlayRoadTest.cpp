@@ -878,6 +878,83 @@ protected:
     }
 };
 
+// The machine's preferences (file 16 of the local archive) the default
+// road's client left, empty when there are none.
+std::vector<uint8_t> DefaultRoadLocalPrefs() {
+    const std::string path = DefaultRoadData().Path() + "/Vorlane 2/Local.dat";
+    const std::u16string wide(path.begin(), path.end());
+    unsigned error = 0;
+    IFileSystem* archive = FileArchiveOpen(wide.c_str(), 111, FILE_OPEN_FLAG_READ, 0, 0, &error, nullptr, nullptr, 1);
+    std::vector<uint8_t> bytes;
+    if (!archive)
+        return bytes;
+    uint32_t size = 0;
+    if (archive->GetFileSize(PREF_LOCAL_FILE_ID, 0, &size) &&
+        archive->OpenForRead(PREF_LOCAL_FILE_ID, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr)) {
+        if (const auto* data = static_cast<const uint8_t*>(archive->Lock(PREF_LOCAL_FILE_ID, 0, &size))) {
+            bytes.assign(data, data + size);
+            archive->Unlock(PREF_LOCAL_FILE_ID, 0, data);
+        }
+        archive->Close(PREF_LOCAL_FILE_ID, 0);
+    }
+    archive->Release();
+    return bytes;
+}
+
+// The tour's options land in the machine's preferences as the client ends:
+// the music volume its drag last set and the windowed full screen it kept
+// (the window whose confirmation ran out went back). A second run on the
+// same files reads them back: its graphics page lists the windowed full
+// screen, and a volume left alone is not written again.
+TEST_F(MainPlayFilesTest, TheToursOptionsAreInTheLocalArchiveAndASecondRunReadsThemBack) {
+    const std::string& out = DefaultRoadOutput();
+    ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
+    const std::string said = "Vl2: options: sound: music volume ";
+    const size_t last = out.rfind(said);
+    ASSERT_NE(last, std::string::npos) << out;
+    const int music = std::atoi(out.c_str() + last + said.size());
+    std::vector<uint8_t> bytes = DefaultRoadLocalPrefs();
+    ASSERT_FALSE(bytes.empty());
+    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
+    ASSERT_NE(pack, nullptr);
+    uint32_t size = 0;
+    const auto* audio = static_cast<const PrefPackAudio*>(pack->LockChunk(PREF_CHUNK_AUDIO, PREF_AUDIO_VERSION, &size));
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(int{audio->volumeMusic}, music);
+    pack->UnlockChunk(PREF_CHUNK_AUDIO);
+    const auto* graphics =
+        static_cast<const PrefPackGraphics*>(pack->LockChunk(PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION, &size));
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(int{graphics->screenMode}, 2) << "the windowed full screen the tour kept";
+    pack->UnlockChunk(PREF_CHUNK_GRAPHICS);
+    pack->Release();
+
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour,
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 500\n"
+                      "move 50% 50%\nkey Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\n"
+                      "wait ms 300\nclick frame /4/2/1\nwait frames 3\ndump\nquit\n");
+    std::string again;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_DUMP", "1");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        env.Set("VL_RUN_DATA", DefaultRoadData().Path().c_str());
+        again = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(again,
+                                  {"Vl2: the tour's dump of the current scene:\n", " text=\"Resolution\"",
+                                   " text=\"Windowed fullscreen\"", "exit 0"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << again;
+    EXPECT_EQ(again.find(said), std::string::npos) << again;
+}
+
 TEST_F(MainPlayFilesTest, TheToursClientLeavesThePvpServerFiltersInTheMachinesPreferences) {
     const std::string& out = DefaultRoadOutput();
     ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
@@ -1128,6 +1205,44 @@ TEST(MainPlayScenesTest, OnADelvanesMapTheRunReachesTheHudAndItsBreakdownOpensTh
               std::string::npos)
         << missing << "\n" << out;
     EXPECT_EQ(DefaultRoadOutput().find("Vl2: Delvane: not in the hub"), std::string::npos);
+}
+
+// With the played map the Delvane hub as well (VL_CONTENT_DELVANE_HUB: the
+// Delvane's entrance leads to it), the game server's instance information
+// puts the hub's button on the HUD, which opens and closes the Delvane
+// dialog; the hub's window the server opens is the hub adjuster, whose
+// enter button sends the hub's new scale (224) and closes it.
+TEST(MainPlayScenesTest, InTheDelvaneHubTheHudButtonTogglesTheDialogAndTheServersWindowAdjustsTheHub) {
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour,
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 500\n"
+                      "key Return\ntext \"/delvanehub\"\nkey Return\nwait dialog 32\nwait ms 400\n"
+                      "click frame 300082/1/0/1\nwait dialog 32 closed\n"
+                      "click frame 21/0\nwait dialog 18\nwait ms 400\nclick frame 21/0\nwait dialog 18 closed\n"
+                      "wait ms 300\nquit\n");
+    std::string out;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        env.Set("VL_CONTENT_DELVANE_MAP", "1");
+        env.Set("VL_CONTENT_DELVANE_HUB", "1");
+        out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the Delvane hub named and its adjuster opened (701, 424)\n",
+                                   "Vl2: the game server opens window 6\n", "Vl2: the Delvane hub adjuster opens\n",
+                                   "Vl2: Delvane: in the hub, run level 0, score 0, season running\n",
+                                   "vl2-login-server: the client has the Delvane hub lead to scale 1 with team 0: "
+                                   "e00001000000000000000000000000000000000000 (224)\n",
+                                   "Vl2: the Delvane hub adjuster closes\n", "Vl2: the Delvane dialog opens\n",
+                                   "Vl2: the Delvane dialog closes\n", "exit 0"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
 }
 
 // Ctrl and the right button on a skill bar slot make it the auto slot, and
@@ -1860,6 +1975,74 @@ TEST(MainPlayRoadTest, TheStandingCharactersIdleStreamsItsDetailFileAndPlaysIt) 
     for (size_t at = run.out.find("Vl2: the controlled character"); at != std::string::npos;
          at = run.out.find("Vl2: the controlled character", at + 1))
         std::printf("  %s\n", run.out.substr(at, run.out.find('\n', at) - at).c_str());
+}
+
+// The sound page's music volume changes the mix at once: the player, in
+// the glade where its melody plays as the music, opens the options from the
+// game menu and drags the music volume's thumb (in the middle, at 50) all
+// the way left; SDL's disk driver records the output, in which the melody's
+// top note is loud before the drag and more than 20 dB down from a moment
+// after it.
+TEST(MainPlayRoadTest, TheMusicVolumeDraggedToNothingSilencesTheGladesMelody) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string disk = folder.Path() + "/sound.raw";
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour,
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 2500\n"
+                      "say \"Vl2: the options open\"\nmove 50% 50%\nkey Escape until dialog menu\n"
+                      "click frame 300050/1/2\nwait dialog 62\nwait ms 300\nclick frame /4/2/2\nwait frames 3\n"
+                      "move frame /4/1/0/3\ndrag left -400 0 300\nwait ms 500\nsay \"Vl2: the music is down\"\n"
+                      "wait ms 2500\nquit\n");
+    const PlayRun run = RunPlay(play, {},
+                                {"null",
+                                 {},
+                                 {{"VL_RUN_CINEMATIC", "0"}, {"VL_RUN_TOUR", tour}, {"SDL_AUDIODRIVER", "disk"},
+                                  {"SDL_DISKAUDIOFILE", disk}},
+                                 false});
+    ASSERT_EQ(run.code, 0) << run.out;
+    const size_t glade = run.out.find("Vl2: the music is glade\n");
+    const size_t opened = run.out.find("Vl2: the options open\n");
+    const size_t zero = run.out.find("Vl2: options: sound: music volume 0\n");
+    const size_t down = run.out.find("Vl2: the music is down\n");
+    ASSERT_NE(glade, std::string::npos) << run.out;
+    ASSERT_NE(opened, std::string::npos) << run.out;
+    ASSERT_NE(zero, std::string::npos) << run.out;
+    ASSERT_NE(down, std::string::npos) << run.out;
+    EXPECT_LT(glade, opened);
+    EXPECT_LT(opened, zero);
+    EXPECT_LT(zero, down);
+    const std::string mix = MainTestReadFile(disk);
+    const size_t frames = mix.size() / (2 * sizeof(float));
+    // The melody's top note over the second after a frame (each tenth; its
+    // others are the lute's note, which another player plays, and an
+    // overtone of the ambience's chord).
+    const auto melody = [&](size_t from) {
+        double power = 0;
+        for (size_t f = from; f + 4800 <= std::min(from + 48000, frames); f += 4800)
+            power = std::max(power, TonePower(mix, f, 392.0));
+        return power;
+    };
+    // The loudest the output's frame lines name between the glade's music
+    // and the options, and after the music is down.
+    double before = 0, after = 0;
+    size_t afterCount = 0;
+    const std::string tag = "Vl2: sound at frame ";
+    for (size_t at = run.out.find(tag); at != std::string::npos; at = run.out.find(tag, at + 1)) {
+        const unsigned long long frame = std::strtoull(run.out.c_str() + at + tag.size(), nullptr, 10);
+        if (frame + 48000 > frames)
+            continue;
+        if (at > glade && at < opened)
+            before = std::max(before, melody(frame));
+        else if (at > down)
+            after = std::max(after, melody(frame)), ++afterCount;
+    }
+    ASSERT_GT(afterCount, 0u) << run.out;
+    EXPECT_GT(before, 1.0) << run.out;
+    // The settings' music volume reaches its floor at 0, some 25 dB down.
+    EXPECT_LT(after, before / 100) << before << " before, " << after << " after\n" << run.out;
 }
 
 TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {

@@ -1,19 +1,24 @@
 // The options dialog's four pages drawn through the OpenGL back end (Mesa's
 // software rasteriser) with the generated interface art, read back and
 // compared with PNG goldens at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes
-// them again): the pages vl2-ui-dump --options prints.
+// them again): the pages vl2-ui-dump --options prints, and the controls
+// page's key capture after a key of its own group, of another group and a
+// free one.
 
 #include <string>
 
 #include "Engine/Text/TextApi.h"
+#include "Vara/World/Input/IbConst.h"
 #include "Vara/Ui/UiConst.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tools/UiDump/UiDumpOptionsScene.h"
 
 namespace GlUiOptionsGoldenTestFile {
 
-// The graphics page, then the other three; the device holds a whole page.
+// The graphics page, then the other three, then the captures (the match
+// after the page's index); the device holds a whole page.
 constexpr uint32_t GRAPHICS = UI_OPTIONS_PAGES;
+constexpr uint32_t CAPTURE = GRAPHICS + 1;
 constexpr uint32_t W = 460, H = 700;
 
 class GlUiOptionsGolden : public GlUiArtGoldenTest, public ::testing::WithParamInterface<uint32_t> {
@@ -34,6 +39,11 @@ protected:
 };
 
 std::string PageName(uint32_t page) {
+    using namespace InputBinding;
+    if (page >= CAPTURE)
+        return page - CAPTURE == MATCH_CONFLICT_GROUP   ? "capture-group"
+               : page - CAPTURE == MATCH_CONFLICT_OTHER ? "capture-other"
+                                                        : "capture-free";
     return page == GRAPHICS ? "graphics" : UiOptionsPageName(static_cast<UiOptionsPage>(page));
 }
 
@@ -43,8 +53,12 @@ TEST_P(GlUiOptionsGolden, MatchesItsGolden) {
         m_graphics = UiOptionsSceneBuild([](const char*) {});
         ASSERT_NE(m_graphics.page, 0u);
     } else {
-        m_page = UiOptionsPageBuild(static_cast<UiOptionsPage>(page), [](const char*) {});
+        const auto built = page >= CAPTURE ? UI_OPTIONS_CONTROLS : static_cast<UiOptionsPage>(page);
+        m_page = UiOptionsPageBuild(built, [](const char*) {});
         ASSERT_NE(m_page, 0u) << PageName(page);
+        if (page >= CAPTURE) {
+            ASSERT_TRUE(UiOptionsCapture(page - CAPTURE)) << PageName(page);
+        }
     }
     GlUiGeneratedArt::Settle();
     for (int i = 0; i < 3; ++i) {
@@ -57,7 +71,14 @@ TEST_P(GlUiOptionsGolden, MatchesItsGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, GlUiOptionsGolden,
                          ::testing::Values(GRAPHICS, uint32_t{UI_OPTIONS_GENERAL}, uint32_t{UI_OPTIONS_CONTROLS},
-                                           uint32_t{UI_OPTIONS_SOUND}),
-                         [](const ::testing::TestParamInfo<uint32_t>& info) { return PageName(info.param); });
+                                           uint32_t{UI_OPTIONS_SOUND}, CAPTURE + InputBinding::MATCH_CONFLICT_GROUP,
+                                           CAPTURE + InputBinding::MATCH_CONFLICT_OTHER,
+                                           CAPTURE + InputBinding::MATCH_FREE),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             std::string name = PageName(info.param);
+                             for (char& c : name)
+                                 c = c == '-' ? '_' : c;
+                             return name;
+                         });
 
 }  // namespace GlUiOptionsGoldenTestFile

@@ -1,9 +1,11 @@
 // vl2-ui-dump --options prints the graphics page and its timed display
-// confirmation, then the general, controls and sound pages, exactly as the
-// golden text has it; the lines that show the countdown, the answer, the
-// revert and each page's first and last rows are checked on their own too, so
-// that a golden taken again cannot quietly accept a confirmation that no
-// longer counts, or a time-out that keeps the new mode.
+// confirmation, then the general, controls (with its key capture) and sound
+// pages, exactly as the golden text has it; the lines that show the
+// countdown, the answer, the revert, each page's first and last rows and
+// the capture's clash texts and Accept button are checked on their own too,
+// so that a golden taken again cannot quietly accept a confirmation that no
+// longer counts, a time-out that keeps the new mode, or a capture that
+// offers Accept before a key.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,15 @@ TEST(UiDumpOptions, PrintsTheGoldenTextForTheGraphicsPageAndItsConfirmation) {
                         "options: graphics: display mode reverted\n", "screen mode 1, full screen 1920 x 1080\n",
                         "no confirmation\n", "== the general page\n", "text=\"Text language\"",
                         "text=\"Field of view\"", "== the controls page\n", "text=\"Restore defaults\"",
-                        "text=\"- Keyboard lighting\"", "== the sound page\n", "text=\"Master volume\"",
+                        "text=\"- Keyboard lighting\"",
+                        // The capture: Accept stays disabled until a key is pressed.
+                        "== a capture for Move forward: nothing pressed yet\n", "text=\"Press a key.\"",
+                        "(10,550)-(210,578) state=0a114", "== the capture after a key of its own group",
+                        "text=\"S\"", "text=\"Taken in this group: already bound to MoveBackward (Movement)\"",
+                        "(10,550)-(210,578) state=0a104",
+                        "text=\"Taken elsewhere: already bound to CameraZoomIn (Camera)\"",
+                        "(10,550)-(210,578) state=0a104", "text=\"Free: Accept binds it.\"",
+                        "(10,550)-(210,578) state=0a104", "== the sound page\n", "text=\"Master volume\"",
                         "text=\"Default device\"", "text=\"Mute in the background\""}),
               "")
         << out;
