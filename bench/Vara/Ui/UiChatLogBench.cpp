@@ -124,6 +124,9 @@ void BM_ChatLogRebuild_Vl(benchmark::State& state) {
     for (auto _ : state) {
         controller->SetTab(log->tab);
         benchmark::DoNotOptimize(controller->GetLineCount());
+        // The records of the frames gone go back to their pool, as the
+        // frame system's update does every frame.
+        FrameFreeDeadRecords();
     }
     state.counters["lines"] = static_cast<double>(controller->GetLineCount());
 }
@@ -176,6 +179,7 @@ void BM_ChatLogRebuild_Peer(benchmark::State& state) {
             lines.push_back(PlainLine{frame, std::u16string(line.text.Str(), line.text.Length())});
         }
         benchmark::DoNotOptimize(lines.data());
+        FrameFreeDeadRecords();
     }
     state.counters["lines"] = static_cast<double>(lines.size());
 }
