@@ -46,7 +46,12 @@ struct Log {
     ChatClient::CTab* tab = nullptr;
 };
 
-// The chat context with its four channels filled, made once for the process.
+PropContext* s_props = nullptr;
+CTextMemorySource s_texts;
+
+// The chat context with its four channels filled, made once for the
+// process. Other benchmarks of the program set property contexts and text
+// sources of their own: each call makes this one's current again.
 ChatClient::CContext* BenchChat() {
     static ChatClient::CContext* chat = []() -> ChatClient::CContext* {
         // The text engine and the chat context live in the property slots of
@@ -54,7 +59,8 @@ ChatClient::CContext* BenchChat() {
         TextStartup();
         ChatCliRegisterContext();
         ConstChatStartup();
-        PropContextSet(PropContextCreate(0));
+        s_props = PropContextCreate(0);
+        PropContextSet(s_props);
         // The texts a line is built of (an absent one would be no text).
         static const std::pair<uint32_t, const char16_t*> LINE_TEXTS[] = {
             {Ui::CHAT_TEXT_LINE_START, u""}, {Ui::CHAT_TEXT_SEPARATOR, u" "}, {Ui::CHAT_TEXT_BODY, u"%str1%"},
@@ -66,10 +72,9 @@ ChatClient::CContext* BenchChat() {
             TextWriteRecord(text.c_str(), static_cast<unsigned>(text.size()), 0, &records[i]);
             table[LINE_TEXTS[i].first] = records[i].Data();
         }
-        static CTextMemorySource texts;
-        texts.SetLanguage(0, static_cast<uint32_t>(table.size()), table.data());
+        s_texts.SetLanguage(0, static_cast<uint32_t>(table.size()), table.data());
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&texts);
+        TextSetSource(&s_texts);
         ChatClient::CContext* context = ChatClientContext();
         if (!context)
             return nullptr;
@@ -92,6 +97,10 @@ ChatClient::CContext* BenchChat() {
         TimeSetOverride(nullptr, nullptr);
         return context;
     }();
+    if (chat) {
+        PropContextSet(s_props);
+        TextSetSource(&s_texts);
+    }
     return chat;
 }
 
