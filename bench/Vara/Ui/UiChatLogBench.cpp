@@ -1,9 +1,11 @@
 // The chat log's rebuild at the size play reaches: a tab showing four
 // channels of 100 lines each (their stamps interleaved), the log cleared,
 // the lines gathered, ordered by their stamps and the newest 200 made into
-// line frames with their texts, then scrolled to the end; against
-// std::stable_sort of the same 400 records in an array (the floor: the
-// rebuild orders them so, and makes frames besides).
+// line frames with their texts, then scrolled to the end; against the same
+// in the plainest form (the floor: what the rebuild must do): the last
+// rebuild's frames destroyed, the 400 records ordered by std::stable_sort
+// and, for the newest 200, a plain line frame with a plain text frame
+// inside, beside a record holding a copy of the line's text.
 //
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
@@ -32,6 +34,7 @@
 namespace {
 
 constexpr auto CHAT_BENCH_TREE = static_cast<FrameBenchTree>(0x4348);
+constexpr auto CHAT_FLOOR_TREE = static_cast<FrameBenchTree>(0x4349);
 constexpr uint32_t CHANNELS[] = {CHAT_CHANNEL_LOCAL, CHAT_CHANNEL_MAP, CHAT_CHANNEL_EMOTE, CHAT_CHANNEL_LFG};
 constexpr unsigned LINES = 100;
 
@@ -43,7 +46,12 @@ struct Log {
     ChatClient::CTab* tab = nullptr;
 };
 
-// The chat context with its four channels filled, made once for the process.
+PropContext* s_props = nullptr;
+CTextMemorySource s_texts;
+
+// The chat context with its four channels filled, made once for the
+// process. Other benchmarks of the program set property contexts and text
+// sources of their own: each call makes this one's current again.
 ChatClient::CContext* BenchChat() {
     static ChatClient::CContext* chat = []() -> ChatClient::CContext* {
         // The text engine and the chat context live in the property slots of
@@ -51,7 +59,8 @@ ChatClient::CContext* BenchChat() {
         TextStartup();
         ChatCliRegisterContext();
         ConstChatStartup();
-        PropContextSet(PropContextCreate(0));
+        s_props = PropContextCreate(0);
+        PropContextSet(s_props);
         // The texts a line is built of (an absent one would be no text).
         static const std::pair<uint32_t, const char16_t*> LINE_TEXTS[] = {
             {Ui::CHAT_TEXT_LINE_START, u""}, {Ui::CHAT_TEXT_SEPARATOR, u" "}, {Ui::CHAT_TEXT_BODY, u"%str1%"},
@@ -63,10 +72,9 @@ ChatClient::CContext* BenchChat() {
             TextWriteRecord(text.c_str(), static_cast<unsigned>(text.size()), 0, &records[i]);
             table[LINE_TEXTS[i].first] = records[i].Data();
         }
-        static CTextMemorySource texts;
-        texts.SetLanguage(0, static_cast<uint32_t>(table.size()), table.data());
+        s_texts.SetLanguage(0, static_cast<uint32_t>(table.size()), table.data());
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&texts);
+        TextSetSource(&s_texts);
         ChatClient::CContext* context = ChatClientContext();
         if (!context)
             return nullptr;
@@ -89,6 +97,10 @@ ChatClient::CContext* BenchChat() {
         TimeSetOverride(nullptr, nullptr);
         return context;
     }();
+    if (chat) {
+        PropContextSet(s_props);
+        TextSetSource(&s_texts);
+    }
     return chat;
 }
 
@@ -121,6 +133,9 @@ void BM_ChatLogRebuild_Vl(benchmark::State& state) {
     for (auto _ : state) {
         controller->SetTab(log->tab);
         benchmark::DoNotOptimize(controller->GetLineCount());
+        // The records of the frames gone go back to their pool, as the
+        // frame system's update does every frame.
+        FrameFreeDeadRecords();
     }
     state.counters["lines"] = static_cast<double>(controller->GetLineCount());
 }
@@ -131,11 +146,22 @@ struct Record {
     const ChatClient::CLine* line;
 };
 
+// A line as the floor keeps it: its frame and a copy of its text.
+struct PlainLine {
+    uint32_t frame;
+    std::u16string text;
+};
+
 void BM_ChatLogRebuild_Peer(benchmark::State& state) {
     ChatClient::CContext* chat = BenchChat();
-    if (!chat) {
-        state.SkipWithError("the chat context did not start");
+    if (!FrameBenchDevice() || !chat) {
+        state.SkipWithError("the null device or the chat context did not start");
         return;
+    }
+    static uint32_t list = 0;
+    if (FrameBenchUseTree(CHAT_FLOOR_TREE)) {
+        list = FrameCreate(FrameGetRootId(), 0x10, 1, FrameDefaultProc, nullptr);
+        FrameSetPosSize(list, Coord2f{0, 0}, Coord2f{400, 300});
     }
     // Gathered channel by channel, as the log finds them.
     std::vector<Record> gathered;
@@ -145,13 +171,26 @@ void BM_ChatLogRebuild_Peer(benchmark::State& state) {
             gathered.push_back(Record{object, &object->GetLine(i)});
     }
     std::vector<Record> records;
+    std::vector<PlainLine> lines;
+    uint32_t code = 0;
     for (auto _ : state) {
+        for (const PlainLine& line : lines)
+            FrameDestroy(line.frame);
+        lines.clear();
         records = gathered;
         std::stable_sort(records.begin(), records.end(),
                          [](const Record& a, const Record& b) { return a.line->stamp < b.line->stamp; });
-        benchmark::DoNotOptimize(records.data());
+        const size_t first = records.size() > Ui::CHAT_LOG_LINES_MAX ? records.size() - Ui::CHAT_LOG_LINES_MAX : 0;
+        for (size_t i = first; i < records.size(); ++i) {
+            const uint32_t frame = FrameCreate(list, 0, ++code, FrameDefaultProc, nullptr);
+            FrameCreate(frame, 0, 0, FrameDefaultProc, nullptr);
+            const ChatClient::CLine& line = *records[i].line;
+            lines.push_back(PlainLine{frame, std::u16string(line.text.Str(), line.text.Length())});
+        }
+        benchmark::DoNotOptimize(lines.data());
+        FrameFreeDeadRecords();
     }
-    state.counters["lines"] = static_cast<double>(records.size());
+    state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK(BM_ChatLogRebuild_Peer)->Name("Ui/ChatLogRebuild400/Peer")->Unit(benchmark::kMicrosecond);
 

@@ -126,14 +126,20 @@ uint32_t ChatChannelTagText(uint32_t displayType, uint32_t channel) {
     return Find(TAGS_TYPE, displayType);
 }
 
+bool ChatLineHasText(const ChatClient::CLine& line, bool report) {
+    if (!line.text.IsEmpty() && TextValidateCoded(line.text.Str()))
+        return true;
+    if (report)
+        LogPrintfA(LOG_ERROR, "chat: a line on channel %u has %s: not shown", line.channel,
+                   line.text.IsEmpty() ? "no text" : "no valid coded text");
+    return false;
+}
+
 bool ChatMessageBuildText(const ChatClient::CContext& chat, const ChatClient::CChannel* channel,
                           const ChatClient::CLine& line, TArray<char16_t>* buffer) {
     buffer->Clear();
-    if (line.text.IsEmpty() || !TextValidateCoded(line.text.Str())) {
-        LogPrintfA(LOG_ERROR, "chat: a line on channel %u has %s: not shown", line.channel,
-                   line.text.IsEmpty() ? "no text" : "no valid coded text");
+    if (!ChatLineHasText(line, true))
         return false;
-    }
     TextSetBufferStr(buffer, CHAT_TEXT_LINE_START);
     bool prefix = false;
     TArray<char16_t> part, colored;

@@ -65,6 +65,10 @@ void ChatFormatClock(FileTime utc, int style, char16_t* out, unsigned chars);
 // The channel tag text of a line (0: none) when tags are shown.
 uint32_t ChatChannelTagText(uint32_t displayType, uint32_t channel);
 
+// Whether a line has a text to show: not empty, and coded text. With
+// report, a line that has none is said in the log.
+bool ChatLineHasText(const ChatClient::CLine& line, bool report);
+
 // Builds the coded text of a line of the channel into buffer: the stamp
 // when the context shows them (option 2), the channel tag (with tags off,
 // option 3, only guild lines of display type 12 keep theirs, and none when

@@ -130,12 +130,20 @@ void ChatLog::Rebuild() {
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const LineRef& a, const LineRef& b) { return a.line->stamp < b.line->stamp; });
-    for (const LineRef& ref : lines)
-        AddLine(ref.channel, *ref.line);
+    // Only the newest lines that show fit in the log: older ones would be
+    // made only to be dropped again.
+    unsigned first = lines.Count(), shown = 0;
+    while (first > 0 && shown < CHAT_LOG_LINES_MAX)
+        shown += ChatLineHasText(*lines[--first].line, false);
+    for (unsigned i = first; i < lines.Count(); ++i)
+        AddLine(lines[i].channel, *lines[i].line);
     ScrollToEnd();
 }
 
 void ChatLog::AddLine(const ChatClient::CChannel* channel, const ChatClient::CLine& line) {
+    // A line with nothing to show takes no place from the oldest one.
+    if (!ChatLineHasText(line, true))
+        return;
     bool dropped = false;
     if (m_lines.Count() >= CHAT_LOG_LINES_MAX) {
         const uint32_t first = m_lines[0];

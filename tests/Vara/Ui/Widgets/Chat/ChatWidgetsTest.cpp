@@ -293,6 +293,43 @@ TEST_F(ChatWidgetTest, TheLogShowsItsTabsChannelsOldestFirstAndHoldsAtMost200Lin
     EXPECT_EQ(ChatLogEntryGet(log->GetLine(199))->GetTime(), CHAT_T0 + 340 * TIME_TICKS_PER_SECOND);
 }
 
+TEST_F(ChatWidgetTest, AFullLogKeepsTheNewest200LinesThatShowAndALineThatShowsNothingDropsNone) {
+    const uint32_t frame = MakeLog(0);
+    ChatLog* log = ChatLogGet(frame);
+    ASSERT_NE(log, nullptr);
+    const uint32_t channels[] = {CHAT_CHANNEL_LOCAL, CHAT_CHANNEL_MAP, CHAT_CHANNEL_EMOTE};
+    m_chat->Tabs().AddTab(u"All", Bit(channels[0]) | Bit(channels[1]) | Bit(channels[2]));
+    // 240 lines over three channels; the one of second 230 is no coded text.
+    const TextCoded broken(u"\x0004\x0005");
+    for (int i = 0; i < 240; ++i) {
+        s_chatNow = CHAT_T0 + FileTime(i) * TIME_TICKS_PER_SECOND;
+        m_chat->AddText(channels[i % 3], i == 230 ? broken : TextEncodeStr(5000));
+    }
+    CLogCapture capture;
+    const auto time = [&](unsigned line) { return ChatLogEntryGet(log->GetLine(line))->GetTime(); };
+    log->SetTab(m_chat->Tabs().Selected());
+    ASSERT_EQ(log->GetLineCount(), CHAT_LOG_LINES_MAX);
+    EXPECT_EQ(time(0), CHAT_T0 + 39 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(time(190), CHAT_T0 + 229 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(time(191), CHAT_T0 + 231 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(time(199), CHAT_T0 + 239 * TIME_TICKS_PER_SECOND);
+    // Live: a line that shows nothing keeps the oldest; the next line drops it.
+    s_chatNow = CHAT_T0 + FileTime(240) * TIME_TICKS_PER_SECOND;
+    m_chat->AddText(CHAT_CHANNEL_LOCAL, broken);
+    EXPECT_EQ(log->GetLineCount(), CHAT_LOG_LINES_MAX);
+    EXPECT_EQ(time(0), CHAT_T0 + 39 * TIME_TICKS_PER_SECOND);
+    s_chatNow = CHAT_T0 + FileTime(241) * TIME_TICKS_PER_SECOND;
+    m_chat->AddText(CHAT_CHANNEL_MAP, TextEncodeStr(5000));
+    EXPECT_EQ(log->GetLineCount(), CHAT_LOG_LINES_MAX);
+    EXPECT_EQ(time(0), CHAT_T0 + 40 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(time(199), CHAT_T0 + 241 * TIME_TICKS_PER_SECOND);
+    // Each such line is said once.
+    const std::vector<std::string> said = CLogCapture::Take();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& line) { return line.ends_with("has no valid coded text: not shown"); }),
+              2);
+}
+
 TEST_F(ChatWidgetTest, OverlayLinesFadeOnTheClockAndGo) {
     const uint32_t frame = MakeLog(CHAT_LOG_STYLE_OVERLAY);
     ChatLog* log = ChatLogGet(frame);
