@@ -117,7 +117,7 @@ void CHintPopup::SetHint(const HintDef* hint) {
     m_hasContent = m_hasContent || (hint->text && hint->text[0]);
     if (hint->image) {
         if (SimpleImage* picture = CtlInstanceCreateChild<SimpleImage>(
-                m_frameId, HT_SIDE_STYLES, m_floating ? HINT_FLOATING_IMAGE : HINT_ATTACHED_IMAGE, nullptr)) {
+                m_frameId, HT_TEXT_STYLES, m_floating ? HINT_FLOATING_IMAGE : HINT_ATTACHED_IMAGE, nullptr)) {
             const CtlArtName art = CtlArtFileName(hint->image);
             picture->SetImageWhole(art.chars, Coord2f{HT_PICTURE_SIZE, HT_PICTURE_SIZE});
             FrameSetDepth(picture->m_frameId, 4);
@@ -375,7 +375,8 @@ void CHintTray::OnContextDestroyed() {
 }
 
 void CHintTray::Started(const HintDef* hint) {
-    if (!hint)
+    // The shown hint started again stays as it is.
+    if (!hint || hint == m_shown)
         return;
     if (m_shown) {
         const HintDef* pendingBefore = m_pending;
