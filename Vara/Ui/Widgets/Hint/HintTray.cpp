@@ -26,7 +26,8 @@ constexpr uint32_t HT_KEY_CLOSE = 9, HT_KEY_PRIORITY_DIALOG = 4;
 constexpr uint32_t HT_MOUSE_INPUT_CLICKS = 257;
 constexpr uint32_t HT_ATTENTION_STYLE = 0x8400;
 constexpr float HT_PICTURE_SIZE = 96, HT_CLOSE_SIZE = 32;
-constexpr uint32_t HT_BACKGROUND_FILES[3] = {153206, 153207, 153208};
+// The list background the conversation answers stand on.
+constexpr uint32_t HT_BACKGROUND_FILES[3] = {196274, 197445, 197444};
 constexpr uint32_t HT_CLOSE_ART = DIALOG_ART_CLOSE, HT_CLOSE_ART_HOVER = DIALOG_ART_CLOSE_HOVER;
 
 bool HtInside(const Rect2f& r, Coord2f p) { return p.x >= r.x0 && p.y >= r.y0 && p.x < r.x1 && p.y < r.y1; }
