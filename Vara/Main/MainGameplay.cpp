@@ -144,6 +144,7 @@
 #include "Vara/Ui/Widgets/Hud/HudPartyHost.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
+#include "Vara/Ui/Widgets/Hint/HintTray.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/Ui/Widgets/Perf/Perf.h"
 #include "Vara/Ui/Widgets/Survey/SurveyTray.h"
@@ -730,6 +731,8 @@ public:
         GameplaySetPanel(GP_CHILD_INVENTORY_ANNOUNCEMENT, Ui::QlInventoryAnnouncementProc);
         // The quick-launch tray's row of buttons that open the main windows.
         GameplaySetPanel(GP_CHILD_HUD2, Ui::HudTrayHostProc);
+        // The hint context's current hint, beside what it explains.
+        GameplaySetPanel(GP_CHILD_HINTS, Ui::HintTrayProc);
         // The party button and its popup (invite, join, leave, the squad).
         Ui::QlSquadSetListingSource([] {
             const LfgClient::CContext* lfg = LfgClientContext();
@@ -805,6 +808,7 @@ public:
             Ui::HudPanelSet(panel, nullptr);
         GameplaySetPanel(GP_CHILD_INVENTORY_ANNOUNCEMENT, nullptr);
         GameplaySetPanel(GP_CHILD_HUD2, nullptr);
+        GameplaySetPanel(GP_CHILD_HINTS, nullptr);
         GameplaySetPanel(GP_CHILD_PARTY, nullptr);
         Ui::QlSquadSetListingSource(nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);

@@ -2,6 +2,7 @@
 // UiDumpTrayScene.h in turn, let run until its texts and tweens settle,
 // then its frame tree, its draw list and the pieces of art it drew.
 
+#include "Core/Common/Random.h"
 #include "tools/UiDump/UiDumpTray.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 using namespace uidump;
 
 void UiDumpTrayRun() {
+    RandomStartup();  // the hint's burst starts at a random phase, as the client's start-up provides
     TextStartup();
     PropContext* props = PropContextCreate(0);
     PropContextSet(props);

@@ -6,6 +6,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Hint/HintTray.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtonParty.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartyPopup.h"
@@ -46,6 +47,8 @@ constexpr UiTrayText TRAY_TEXTS[] = {
 Ui::QlPartyFacts s_party;
 Ui::QlSquadFacts s_squad;
 TArray<char16_t> s_notice;
+TArray<char16_t> s_hintTitle, s_hintBody;
+HintClient::HintDef s_hint;
 
 }  // namespace
 
@@ -60,6 +63,7 @@ const char* UiTrayStateName(UiTrayState state) {
     case UI_TRAY_PARTY_INVITED: return "party-invited";
     case UI_TRAY_PARTY_COMMANDER: return "party-commander";
     case UI_TRAY_NOTICE: return "notice";
+    case UI_TRAY_HINT: return "hint";
     default: return "?";
     }
 }
@@ -70,6 +74,7 @@ const char* UiTrayStateCaption(UiTrayState state) {
     case UI_TRAY_PARTY_INVITED: return "the party popup of a player only invited: invite and join off";
     case UI_TRAY_PARTY_COMMANDER: return "the party popup of a squad's commander: the squad's settings";
     case UI_TRAY_NOTICE: return "the popup notice with a text that wraps";
+    case UI_TRAY_HINT: return "a floating hint with its title, its text and the close button";
     default: return "?";
     }
 }
@@ -101,6 +106,25 @@ UiTrayScene UiTraySceneBuild(UiTrayState state) {
         scene.frame = Ui::PopupNoticeCreate(FrameGetRootId(), TRAY_SCENE_CODE, 0, s_notice.Data());
         const Coord2f size = FrameMeasure(scene.frame, Coord2f{480, TRAY_PAGE_HEIGHT});
         FrameSetPosSize(scene.frame, Coord2f{(480 - size.x) / 2, (TRAY_PAGE_HEIGHT - size.y) / 2}, size);
+        return scene;
+    }
+    if (state == UI_TRAY_HINT) {
+        UiLiteral(&s_hintTitle, u"Dodging");
+        UiLiteral(&s_hintBody, u"Press the dodge key twice to roll out of the way of a heavy blow.");
+        s_hint = HintClient::HintDef{};
+        s_hint.id = 1;
+        s_hint.kind = 1;
+        s_hint.flags = HintClient::HINT_FLAG_TITLE;
+        s_hint.title = s_hintTitle.Data();
+        s_hint.text = s_hintBody.Data();
+        CtlCreateParam param{nullptr, 0};
+        scene.frame = FrameCreate(FrameGetRootId(), 0x130, TRAY_SCENE_CODE, Ui::HintFloatingProc, &param);
+        if (auto* popup = static_cast<Ui::CHintPopup*>(FrameGetInstance(scene.frame))) {
+            popup->SetHint(&s_hint);
+            const Coord2f size =
+                FrameMeasure(scene.frame, Coord2f{Ui::HINT_POPUP_MAX_WIDTH, Ui::HINT_POPUP_MAX_HEIGHT});
+            FrameSetPosSize(scene.frame, Coord2f{(480 - size.x) / 2, (TRAY_PAGE_HEIGHT - size.y) / 2}, size);
+        }
         return scene;
     }
     scene.frame = FrameCreate(FrameGetRootId(), 0x30, TRAY_SCENE_CODE, Ui::QlButtonPartyProc, nullptr);

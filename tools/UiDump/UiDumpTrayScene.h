@@ -5,7 +5,8 @@
 // mentoring here) over the squad section that offers to create a squad;
 // the popup of a player only invited (invite and join off); a squad's
 // commander (the actions and the name field gone, the squad's size, join
-// mode and options); and the popup notice with a text long enough to wrap.
+// mode and options); the popup notice with a text long enough to wrap; and
+// a floating hint with its title, text, close button and background.
 // vl2-ui-dump --tray prints each state; the interface's GL goldens draw them.
 
 #include <cstddef>
@@ -16,6 +17,7 @@ enum UiTrayState : uint32_t {
     UI_TRAY_PARTY_INVITED,
     UI_TRAY_PARTY_COMMANDER,
     UI_TRAY_NOTICE,
+    UI_TRAY_HINT,
     UI_TRAY_STATES,
 };
 
@@ -28,7 +30,7 @@ const UiTrayText* UiTrayTexts(size_t* count);
 
 struct UiTrayScene {
     UiTrayState state = UI_TRAY_STATES;
-    // The party button, or the notice's dialog.
+    // The party button, the notice's dialog or the hint popup.
     uint32_t frame = 0;
 };
 

@@ -16,6 +16,14 @@
 namespace HintClient {
 
 constexpr uint32_t HINT_FLAG_HOLD_AUDIO = 0x10;
+// How the HUD shows a hint. The highlight shares its bit with the audio
+// hold: a hint that lights its anchor also quiets the game.
+constexpr uint32_t HINT_FLAG_ACTION_KEY = 0x1;
+constexpr uint32_t HINT_FLAG_OVER_WORLD_MAP = 0x2;
+constexpr uint32_t HINT_FLAG_TITLE = 0x4;
+constexpr uint32_t HINT_FLAG_HIGHLIGHT = 0x10;
+constexpr uint32_t HINT_FLAG_NO_CLOSE = 0x20;
+constexpr uint32_t HINT_ANCHOR_NONE = 77;
 constexpr uint32_t HINT_AUDIO_CATEGORY = 11;
 constexpr uint32_t HINT_SLOT_NONE = 2;
 constexpr uint32_t HINT_MODE_INITIAL = 11;
@@ -38,6 +46,12 @@ struct HintDef {
     uint32_t chainMode = HINT_CHAIN_AT_DISMISS;
     uint32_t displaySlot = HINT_SLOT_NONE;
     uint32_t category = 0;
+    // Shown by the HUD: a title line (coded text, with HINT_FLAG_TITLE), a
+    // picture (art file id, 0 none) and the anchor it points at (content
+    // anchor value; HINT_ANCHOR_NONE floats).
+    const char16_t* title = nullptr;
+    uint32_t image = 0;
+    uint32_t anchor = HINT_ANCHOR_NONE;
 };
 
 // In slot order; every operation does nothing unless a listener overrides it.

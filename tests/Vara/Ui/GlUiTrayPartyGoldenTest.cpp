@@ -4,6 +4,7 @@
 // writes them again): the states of vl2-ui-dump --tray.
 
 #include "Engine/Text/TextApi.h"
+#include "tests/Support/TestRandom.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tools/UiDump/UiDumpTrayScene.h"
 
@@ -14,6 +15,8 @@ uint32_t g_trayMs = 1000;
 class GlUiTrayPartyGolden : public GlUiArtGoldenTest {
 protected:
     void SetUp() override {
+        // The hint's burst starts at a random phase.
+        TestRandomStartup();
         GlUiArtGoldenTest::SetUp();
         if (!m_started)
             return;
@@ -52,6 +55,11 @@ TEST_F(GlUiTrayPartyGolden, ThePopupOfASquadsCommanderWithTheSquadsSettings) {
 TEST_F(GlUiTrayPartyGolden, ThePopupNoticeWrapsItsText) {
     Build(UI_TRAY_NOTICE);
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-popup-notice"));
+}
+
+TEST_F(GlUiTrayPartyGolden, AFloatingHintWithItsTitleTextAndCloseButton) {
+    Build(UI_TRAY_HINT);
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-hint-floating"));
 }
 
 }  // namespace GlUiTrayPartyGoldenTestFile

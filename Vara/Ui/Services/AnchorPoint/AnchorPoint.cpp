@@ -106,6 +106,11 @@ void AnchorPointSetArrowDirection(uint32_t id, uint32_t direction) {
         anchor->record.arrowDirection = std::min(direction, UI_ARROW_DIRECTIONS);
 }
 
+uint32_t AnchorPointFromContent(uint32_t contentAnchor) {
+    constexpr uint32_t CONTENT_ANCHOR_WIDGETS = 76;
+    return contentAnchor < CONTENT_ANCHOR_WIDGETS ? contentAnchor : ANCHOR_POINT_SCREEN_CENTRE;
+}
+
 Coord2f AnchorPointGetPoint(uint32_t id) {
     if (const AnchorSlot* anchor = AnchorRead(id))
         return anchor->record.point;

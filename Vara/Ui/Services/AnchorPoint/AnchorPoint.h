@@ -59,6 +59,10 @@ void AnchorPointSetFlags(uint32_t id, uint32_t flags);
 void AnchorPointSetArrowDirection(uint32_t id, uint32_t direction);
 
 // ---- readers ----
+// The anchor a content record names (hints, announcements): values 0 to
+// 75 are the widgets' anchors of the same id; 76, 77 (no anchor) and any
+// other value are the screen centre.
+uint32_t AnchorPointFromContent(uint32_t contentAnchor);
 Coord2f AnchorPointGetPoint(uint32_t id);
 Rect2f AnchorPointGetRect(uint32_t id);
 uint32_t AnchorPointGetFlags(uint32_t id);

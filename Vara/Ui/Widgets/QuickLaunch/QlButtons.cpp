@@ -19,6 +19,7 @@
 #include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Config/CfgTable.h"
 
 namespace Ui {
@@ -407,10 +408,99 @@ void CQlButtonHints::OnArrange(FrameArrangeRecord* record) {
 
 // ---- hero ----
 
+bool QlHeroAlertShown(bool points, bool specialization, bool flag38, uint32_t pendingBiography) {
+    return (points && pendingBiography == 0) || specialization || flag38;
+}
+
+QlHeroTraitStep QlHeroTraitPoints(uint32_t previous, uint32_t current) {
+    QlHeroTraitStep step;
+    if (previous < current)
+        step.animate = step.setFlag = step.flag = true;
+    else if (current == 0)
+        step.setFlag = true;
+    return step;
+}
+
 void CQlButtonHero::OnCreate(void*) {
     MakeIcon({QlArt(QL_CHILD_HERO), QL_TEXT_HERO, QL_BIND_HERO});
+    MakeBadge(QL_HERO_CHILD_BADGE, 2);
     AnchorPointSetFlags(m_anchor, 1);
+    if (CharClient::CContext* characters = CharClientContext())
+        if (CharClient::CPlayer* player = characters->GetControlledPlayer()) {
+            m_traitMgr = &player->GetTraitMgr();
+            m_traitMgr->RegisterNotify(this);
+            m_skillMgr = &player->GetSkillMgr();
+            if (!m_skillMgr->RegisterNotify(this))
+                m_skillMgr = nullptr;
+        }
+    if (Ui::CContext* ui = UiContextGet()) {
+        ui->AddNotify(this);
+        m_ui = true;
+    }
+    UpdateAlert();
 }
+
+void CQlButtonHero::OnDestroy() {
+    if (m_traitMgr)
+        m_traitMgr->UnregisterNotify(this);
+    if (m_skillMgr)
+        m_skillMgr->UnregisterNotify(this);
+    if (m_ui)
+        if (Ui::CContext* ui = UiContextGet())
+            ui->RemoveNotify(this);
+    m_traitMgr = nullptr;
+    m_skillMgr = nullptr;
+    m_ui = false;
+}
+
+void CQlButtonHero::UpdateAlert() {
+    Ui::CContext* ui = UiContextGet();
+    const auto flag = [ui](uint32_t f) { return ui && ui->IsUiFlagSet(f); };
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    const uint32_t pending = player ? player->GetMadLibMgr().GetAnswerCount() : 0;
+    ShowBadge(QlHeroAlertShown(flag(QL_HERO_FLAG_POINTS), flag(QL_HERO_FLAG_SPECIALIZATION), flag(QL_HERO_FLAG_38),
+                               pending));
+}
+
+void CQlButtonHero::OnUnspentPointsChanged(CharClient::CTraitMgr* traits, uint32_t previous) {
+    ASSERTMSG(traits == m_traitMgr, "traitMgr == m_traitMgr");
+    if (traits != m_traitMgr || AccountCliTestConfigFlag(QL_HERO_CONFIG_FLAG_QUIET))
+        return;
+    const QlHeroTraitStep step = QlHeroTraitPoints(previous, traits->GetUnspentPoints());
+    if (step.animate)
+        Burst(QL_HERO_CHILD_BURST, QL_HERO_BURST_STYLE, 0);
+    if (step.setFlag)
+        if (Ui::CContext* ui = UiContextGet())
+            ui->SetUiFlag(QL_HERO_FLAG_POINTS, step.flag);
+    UpdateAlert();
+}
+
+void CQlButtonHero::OnTraitMgrCleared(CharClient::CTraitMgr* traits) {
+    ASSERTMSG(traits == m_traitMgr, "traitMgr == m_traitMgr");
+    if (m_traitMgr)
+        m_traitMgr->UnregisterNotify(this);
+    m_traitMgr = nullptr;
+}
+
+void CQlButtonHero::OnSkillPointsChanged(CharClient::CSkillMgr* skills, uint32_t) {
+    ASSERTMSG(skills == m_skillMgr, "skillMgr == m_skillMgr");
+    if (skills == m_skillMgr && skills->GetSkillPoints() > 0)
+        Burst(QL_HERO_CHILD_BURST, QL_HERO_BURST_STYLE, 0);
+}
+
+void CQlButtonHero::OnSkillMgrDestroyed(CharClient::CSkillMgr* skills) {
+    ASSERTMSG(skills == m_skillMgr, "skillMgr == m_skillMgr");
+    if (m_skillMgr)
+        m_skillMgr->UnregisterNotify(this);
+    m_skillMgr = nullptr;
+}
+
+void CQlButtonHero::OnUiFlagChanged(unsigned flag, bool) {
+    if (flag == QL_HERO_FLAG_POINTS || flag == QL_HERO_FLAG_38 || flag == QL_HERO_FLAG_SPECIALIZATION)
+        UpdateAlert();
+}
+
 
 void CQlButtonHero::Click() {
     CDialogManager* dialogs = DialogManagerGet();

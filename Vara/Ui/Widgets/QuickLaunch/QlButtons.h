@@ -22,10 +22,13 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/World/Hint/HintContext.h"
 
 namespace Ui {
@@ -247,12 +250,45 @@ private:
     bool m_dialogs = false;
 };
 
-class CQlButtonHero final : public CQlButton {
+// The hero button's badge: points to spend (UI flag 0) unless a biography
+// choice is pending, a specialization choice (45) or flag 38.
+bool QlHeroAlertShown(bool points, bool specialization, bool flag38, uint32_t pendingBiography);
+// New trait points (previous below current) animate the button and set UI
+// flag 0; none left clear it; otherwise the flag stays as it is.
+struct QlHeroTraitStep {
+    bool animate = false;
+    bool setFlag = false;
+    bool flag = false;
+};
+QlHeroTraitStep QlHeroTraitPoints(uint32_t previous, uint32_t current);
+
+enum : uint32_t { QL_HERO_CHILD_BURST = 0, QL_HERO_CHILD_ICON = 1, QL_HERO_CHILD_BADGE = 2 };
+constexpr uint32_t QL_HERO_FLAG_POINTS = 0, QL_HERO_FLAG_38 = 38, QL_HERO_FLAG_SPECIALIZATION = 45;
+constexpr uint32_t QL_HERO_CONFIG_FLAG_QUIET = 47;
+constexpr uint32_t QL_HERO_BURST_STYLE = 0x5000;
+
+class CQlButtonHero final : public CQlButton,
+                            private CharClient::ITraitMgrNotify,
+                            private CharClient::ISkillMgrNotify,
+                            private IUiManagerNotify {
 public:
     static constexpr FrameProc FRAME_PROC = QlButtonHeroProc;
     CQlButtonHero() : CQlButton(QL_DIALOG_HERO, 54, 1) {}
     void Click() override;
     void OnCreate(void*) override;
+    void OnDestroy() override;
+    void UpdateAlert();
+
+private:
+    void OnUnspentPointsChanged(CharClient::CTraitMgr* traits, uint32_t previous) override;
+    void OnTraitMgrCleared(CharClient::CTraitMgr* traits) override;
+    void OnSkillPointsChanged(CharClient::CSkillMgr* skills, uint32_t points) override;
+    void OnSkillMgrDestroyed(CharClient::CSkillMgr* skills) override;
+    void OnUiFlagChanged(unsigned flag, bool value) override;
+
+    CharClient::CTraitMgr* m_traitMgr = nullptr;
+    CharClient::CSkillMgr* m_skillMgr = nullptr;
+    bool m_ui = false;
 };
 
 class CQlButtonGuild final : public CQlButton {

@@ -2,6 +2,7 @@
 
 #include "Vara/Ui/Widgets/Common/AttentionArrow/AttentionArrow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
@@ -251,7 +252,9 @@ void SpotlightPiece::OnCreate(void* createParam) {
 void SpotlightPiece::OnDestroy() { CtlArtForget(m_frameId); }
 
 void SpotlightPiece::SetRect(const Rect2f& rect) {
-    const Coord2f pos{rect.x0, rect.y0}, size{rect.x1 - rect.x0, rect.y1 - rect.y0};
+    // A hole on an edge of the bounds leaves that side's piece nothing to
+    // cover: its nudged edge would lie past the other one.
+    const Coord2f pos{rect.x0, rect.y0}, size{std::max(rect.x1 - rect.x0, 0.0f), std::max(rect.y1 - rect.y0, 0.0f)};
     const Coord2f oldPos = FrameGetPos(m_frameId);
     if (pos.x == oldPos.x && pos.y == oldPos.y && size.x == m_size.x && size.y == m_size.y)
         return;

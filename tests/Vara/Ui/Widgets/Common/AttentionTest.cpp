@@ -237,6 +237,12 @@ TEST_F(AttentionTest, AnEmptyOrInvertedTargetHidesTheArrowAndTheDimmerAndIsLogge
     auto* piece = static_cast<SpotlightPiece*>(FrameGetInstance(FrameGetChild(m_parent, 21)));
     EXPECT_FLOAT_EQ(piece->GetOpacity(), SPOTLIGHT_OPACITY);
     EXPECT_TRUE(FrameIsShown(piece->m_frameId));
+    // A hole on the bounds' bottom-left corner (an anchor at the screen's
+    // edge): the pieces below and to the left cover nothing.
+    SpotlightDimmerLayout(&dimmer, m_parent, 20, Rect2f{0, 0, 50, 40}, Rect2f{0, 0, 1024, 768});
+    EXPECT_FLOAT_EQ(FrameGetSize(FrameGetChild(m_parent, 21)).y, 0);
+    EXPECT_FLOAT_EQ(FrameGetSize(FrameGetChild(m_parent, 22)).x, 0);
+    EXPECT_FLOAT_EQ(FrameGetRect(FrameGetChild(m_parent, 23)).x1, 1024);
 
     const unsigned beforeDimmer = DataCheckGetFailures();
     SpotlightDimmerLayout(&dimmer, m_parent, 20, Rect2f{200, 100, 100, 150}, Rect2f{0, 0, 1024, 768});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewTypes.h"
@@ -234,6 +235,69 @@ TEST_F(QlTrayFrameTest, TheWvwButtonLosesItsBindingAndTakesItsDisabledArtWhileDi
     wvw->SetPendingMap(38);
     tray->UpdateOpacity();
     EXPECT_FLOAT_EQ(FrameGetOpacity(button), 1.0f);
+}
+
+TEST(QlHeroRules, TheBadgeAndTheTraitPointsFlag) {
+    const struct {
+        bool points, specialization, flag38;
+        uint32_t pending;
+        bool shown;
+    } alerts[] = {
+        {false, false, false, 0, false}, {true, false, false, 0, true}, {true, false, false, 1, false},
+        {false, true, false, 1, true},   {false, false, true, 2, true},
+    };
+    for (const auto& c : alerts)
+        EXPECT_EQ(QlHeroAlertShown(c.points, c.specialization, c.flag38, c.pending), c.shown)
+            << c.points << c.specialization << c.flag38 << c.pending;
+    // 0 -> 1 animates and sets the flag; the last point spent clears it; a
+    // point spent with more left leaves it.
+    const struct {
+        uint32_t previous, current;
+        bool animate, setFlag, flag;
+    } steps[] = {{0, 1, true, true, true}, {1, 0, false, true, false}, {3, 2, false, false, false},
+                 {2, 2, false, false, false}};
+    for (const auto& c : steps) {
+        const QlHeroTraitStep step = QlHeroTraitPoints(c.previous, c.current);
+        EXPECT_EQ(step.animate, c.animate) << c.previous << "->" << c.current;
+        EXPECT_EQ(step.setFlag, c.setFlag) << c.previous << "->" << c.current;
+        EXPECT_EQ(step.flag, c.flag) << c.previous << "->" << c.current;
+    }
+}
+
+class QlHeroFrameTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        UiStartup();
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_button);
+        for (uint32_t flag : {QL_HERO_FLAG_POINTS, QL_HERO_FLAG_38, QL_HERO_FLAG_SPECIALIZATION, 11u})
+            UiContextGet()->ClearUiFlagOverride(flag);
+        UiCtlTest::TearDown();
+    }
+    uint32_t m_button = 0;
+};
+
+TEST_F(QlHeroFrameTest, TheBadgeFollowsTheUiFlagsAsTheyChange) {
+    m_button = FrameCreate(m_parent, 0x30, 4, QlButtonHeroProc, nullptr);
+    FrameSetPosSize(m_button, Coord2f{0, 0}, Coord2f{QL_BUTTON_SIZE, QL_BUTTON_SIZE});
+    Update();
+    const uint32_t badge = FrameGetChild(m_button, QL_HERO_CHILD_BADGE);
+    ASSERT_TRUE(badge);
+    EXPECT_FALSE(FrameIsShown(badge));
+    for (uint32_t flag : {QL_HERO_FLAG_POINTS, QL_HERO_FLAG_SPECIALIZATION, QL_HERO_FLAG_38})
+        UiContextGet()->SetUiFlagOverride(flag, false);
+    EXPECT_FALSE(FrameIsShown(badge));
+    for (uint32_t flag : {QL_HERO_FLAG_POINTS, QL_HERO_FLAG_SPECIALIZATION, QL_HERO_FLAG_38}) {
+        UiContextGet()->SetUiFlagOverride(flag, true);
+        EXPECT_TRUE(FrameIsShown(badge)) << flag;
+        UiContextGet()->SetUiFlagOverride(flag, false);
+        EXPECT_FALSE(FrameIsShown(badge)) << flag;
+    }
+    // Another flag leaves it alone.
+    UiContextGet()->SetUiFlagOverride(11, true);
+    EXPECT_FALSE(FrameIsShown(badge));
 }
 
 }  // namespace

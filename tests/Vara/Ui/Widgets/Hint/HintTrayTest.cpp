@@ -1,0 +1,331 @@
+// The hint tray under the hint context: one popup at a time, faded in and
+// out, one further hint kept waiting during a fade and any more dropped;
+// the player's close by key and by click reported when the fade ends;
+// optional hints timed out, essential ones kept; the world map and support
+// dialogs, and anchors that move or go, retire a hint; the placement of
+// attached and floating popups.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Hint/HintTray.h"
+#include "tests/Support/TestRandom.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+
+namespace HintTrayTests {
+
+using namespace Ui;
+using HintClient::HintDef;
+
+TEST(HintPlacement, AnAttachedPopupTakesTheFirstCornerThatFitsElseTheOrigin) {
+    const Rect2f tray{0, 0, 1000, 800};
+    const Coord2f size{200, 100};
+    const struct {
+        const char* what;
+        Rect2f anchor;
+        Coord2f pos;
+    } cases[] = {
+        // Above and to the left of the anchor's centre first.
+        {"room everywhere", {490, 390, 510, 410}, {500 - 20 - 200, 400 + 25}},
+        {"at the left edge", {90, 390, 110, 410}, {100 + 20, 400 + 25}},
+        {"at the top left", {90, 740, 110, 760}, {100 + 20, 750 - 25 - 100}},
+        {"at the top right", {900, 740, 920, 760}, {910 - 20 - 200, 750 - 25 - 100}},
+        {"an anchor as a point", {500, 400, 500, 400}, {280, 425}},
+    };
+    for (const auto& c : cases) {
+        const Coord2f pos = HintAttachedPosition(tray, c.anchor, size);
+        EXPECT_FLOAT_EQ(pos.x, c.pos.x) << c.what;
+        EXPECT_FLOAT_EQ(pos.y, c.pos.y) << c.what;
+    }
+    // Larger than the tray beside any corner: the origin.
+    const Coord2f none = HintAttachedPosition(Rect2f{0, 0, 300, 200}, Rect2f{140, 90, 160, 110}, Coord2f{290, 190});
+    EXPECT_FLOAT_EQ(none.x, 0);
+    EXPECT_FLOAT_EQ(none.y, 0);
+    const Coord2f floating = HintFloatingPosition(Coord2f{1000, 800}, size);
+    EXPECT_FLOAT_EQ(floating.x, 150);
+    EXPECT_FLOAT_EQ(floating.y, 580);
+}
+
+TEST(HintPlacement, TheOpacitySpringRisesAndRestsOnlyAtZero) {
+    HintSpring spring;
+    spring.smoothing = 0.1f;
+    spring.target = 1;
+    for (int i = 0; i < 60 && spring.current != 1; ++i)
+        EXPECT_FALSE(spring.Step(1 / 60.0f));
+    EXPECT_EQ(spring.current, 1);
+    EXPECT_FALSE(spring.Step(1 / 60.0f));
+    spring.target = 0;
+    bool rested = false;
+    for (int i = 0; i < 60 && !rested; ++i)
+        rested = spring.Step(1 / 60.0f);
+    EXPECT_TRUE(rested);
+    EXPECT_EQ(spring.current, 0);
+    EXPECT_EQ(spring.velocity, 0);
+}
+
+// The controlled character and its hint record.
+class CTrayHintHost final : public HintClient::IHintHost {
+public:
+    bool HasControlledCharacter() override { return true; }
+    bool HasHintRecord() override { return true; }
+    bool HasSeen(const HintDef* hint) override { return seen.count(hint->id) != 0; }
+    void RecordShown(const HintDef* hint, bool wasSeen) override {
+        recorded.push_back(hint->id);
+        if (wasSeen)
+            seen.insert(hint->id);
+    }
+    std::set<uint32_t> seen;
+    std::vector<uint32_t> recorded;
+};
+
+class CDismissals final : public HintClient::IHintContextNotify {
+public:
+    void OnHintDismissed(const HintDef* hint, uint32_t flag) override { lines.emplace_back(hint->id, flag); }
+    std::vector<std::pair<uint32_t, uint32_t>> lines;
+};
+
+class HintTrayTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        static const bool started = (HintContextStartup(), true);
+        (void)started;
+        // The attention burst starts at a random phase.
+        TestRandomStartup();
+        UiCtlTest::SetUp();
+        AnchorPointReset();
+        m_hints = HintClientContext();
+        ASSERT_NE(m_hints, nullptr);
+        m_strings.Set(0, UI_TEXT_LITERAL_LINE, u"%str1%");
+        UiLiteral(&m_body, u"Press the key to jump.");
+        m_hints->SetHost(&m_host);
+        m_hints->AddNotify(&m_dismissals);
+        m_tray = FrameCreate(m_parent, FRAME_STYLE_FILL_PARENT, 22, HintTrayProc, nullptr);
+        Update();
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_tray);
+        for (uint32_t dialog : {HINT_DIALOG_WORLD_MAP, HINT_DIALOG_SUPPORT})
+            while (DialogManagerGet()->IsDialogOpen(dialog))
+                DialogManagerGet()->ReleaseDialog(dialog);
+        m_hints->RemoveNotify(&m_dismissals);
+        m_hints->DismissCurrentForced();
+        m_hints->SetHost(nullptr);
+        AnchorPointReset();
+        UiCtlTest::TearDown();
+    }
+    CHintTray* Tray() const { return HintTrayGet(m_tray); }
+    uint32_t Popup() const { return Tray()->GetPopup(); }
+    CHintPopup* PopupObject() const {
+        return Popup() ? static_cast<CHintPopup*>(FrameGetInstance(Popup())) : nullptr;
+    }
+    // Frames of a sixtieth of a second.
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            Step(1 / 60.0f);
+    }
+    HintDef Hint(uint32_t id, uint32_t kind = 1) const {
+        HintDef hint;
+        hint.id = id;
+        hint.kind = kind;
+        hint.text = m_body.Data();
+        return hint;
+    }
+    void KeyToPopup(uint32_t code) {
+        Press(code);
+        Update();
+    }
+    void ClickOn(uint32_t frame) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        const float x = (r.x0 + r.x1) / 2, y = (r.y0 + r.y1) / 2;
+        MoveTo(x, y);
+        Update();
+        Click(x, y);
+        Update();
+    }
+
+    HintClient::CContext* m_hints = nullptr;
+    TArray<char16_t> m_body;
+    CTrayHintHost m_host;
+    CDismissals m_dismissals;
+    uint32_t m_tray = 0;
+};
+
+TEST_F(HintTrayTest, ASecondHintFadesTheFirstAndAThirdDuringTheFadeIsDropped) {
+    HintDef first = Hint(1), second = Hint(2), third = Hint(3);
+    m_hints->HintShow(&first);
+    ASSERT_EQ(Tray()->GetShown(), &first);
+    ASSERT_TRUE(Popup());
+    EXPECT_TRUE(PopupObject()->IsFloating());
+    EXPECT_EQ(g_uiSounds, std::vector<uint32_t>{HINT_SOUND_SHOW});
+    Frames(60);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Popup()), 1.0f);
+    // Placed low on the left of the screen, inside the tray.
+    const Rect2f placed = FrameGetRect(Popup());
+    EXPECT_GT(placed.x1 - placed.x0, 100.0f);
+    EXPECT_LE(placed.y1, 768 * 0.85f + 0.5f);
+
+    Tray()->OnHintShown(&second);
+    Tray()->OnHintShown(&third);
+    EXPECT_EQ(Tray()->GetShown(), &first);
+    EXPECT_EQ(Tray()->GetPending(), &second);
+    Frames(60);
+    EXPECT_EQ(Tray()->GetShown(), &second);
+    EXPECT_EQ(Tray()->GetPending(), nullptr);
+    ASSERT_TRUE(Popup());
+    EXPECT_EQ(PopupObject()->GetHint(), &second);
+    // A waiting hint the context ends before it shows is forgotten.
+    Tray()->OnHintShown(&third);
+    Tray()->OnHintDismissed(&third, 1);
+    Frames(60);
+    EXPECT_EQ(Tray()->GetShown(), nullptr);
+    EXPECT_FALSE(Popup());
+}
+
+TEST_F(HintTrayTest, ThePlayersCloseByKeyOrClickEndsTheHintWhenTheFadeIsOver) {
+    HintDef hint = Hint(7);
+    m_hints->HintShow(&hint);
+    Frames(30);
+    KeyToPopup(9);
+    // Still in the context while it fades.
+    EXPECT_EQ(m_hints->GetCurrentHint(), &hint);
+    EXPECT_TRUE(m_dismissals.lines.empty());
+    Frames(60);
+    EXPECT_FALSE(Popup());
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+    ASSERT_EQ(m_dismissals.lines.size(), 1u);
+    EXPECT_EQ(m_dismissals.lines[0], (std::pair<uint32_t, uint32_t>{7, 0}));
+    EXPECT_TRUE(m_host.seen.count(7));
+
+    // The close button's press closes it the same way.
+    HintDef other = Hint(8);
+    m_hints->HintShow(&other);
+    Frames(30);
+    const uint32_t close = FrameGetChild(Popup(), HINT_FLOATING_CLOSE);
+    ASSERT_TRUE(close);
+    ClickOn(close);
+    Frames(60);
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+    ASSERT_EQ(m_dismissals.lines.size(), 2u);
+    EXPECT_EQ(m_dismissals.lines[1], (std::pair<uint32_t, uint32_t>{8, 0}));
+
+    // A hint that cannot be closed has no button and ignores the key.
+    HintDef fixed = Hint(9);
+    fixed.flags = HintClient::HINT_FLAG_NO_CLOSE;
+    m_hints->HintShow(&fixed);
+    Frames(30);
+    EXPECT_FALSE(FrameGetChild(Popup(), HINT_FLOATING_CLOSE));
+    KeyToPopup(9);
+    ClickOn(Popup());
+    Frames(60);
+    EXPECT_EQ(Tray()->GetShown(), &fixed);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Popup()), 1.0f);
+}
+
+TEST_F(HintTrayTest, AnOptionalHintGoesAfterAMinuteAndAnEssentialOneStays) {
+    HintDef optional = Hint(1, 1), essential = Hint(2, 0);
+    m_hints->HintShow(&optional);
+    Frames(2);
+    Step(59.0f);
+    EXPECT_EQ(m_hints->GetCurrentHint(), &optional);
+    Step(1.5f);
+    Frames(2);
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+    ASSERT_EQ(m_dismissals.lines.size(), 1u);
+    EXPECT_EQ(m_dismissals.lines[0], (std::pair<uint32_t, uint32_t>{1, 1}));
+    EXPECT_FALSE(m_host.seen.count(1));
+    Frames(60);
+    EXPECT_FALSE(Popup());
+
+    m_hints->HintShow(&essential);
+    Frames(2);
+    Step(61.0f);
+    Frames(2);
+    EXPECT_EQ(m_hints->GetCurrentHint(), &essential);
+    EXPECT_TRUE(Popup());
+}
+
+TEST_F(HintTrayTest, TheWorldMapOrSupportRetireTheHintAndHoldBackThoseNotMeantOverTheMap) {
+    HintDef plain = Hint(1), overMap = Hint(2);
+    overMap.flags = HintClient::HINT_FLAG_OVER_WORLD_MAP;
+    for (uint32_t dialog : {HINT_DIALOG_WORLD_MAP, HINT_DIALOG_SUPPORT}) {
+        m_dismissals.lines.clear();
+        m_hints->HintShow(&overMap);
+        Frames(10);
+        ASSERT_EQ(Tray()->GetShown(), &overMap);
+        DialogManagerGet()->HoldDialog(dialog);
+        // Retired whatever its flags.
+        ASSERT_EQ(m_dismissals.lines.size(), 1u) << dialog;
+        EXPECT_EQ(m_dismissals.lines[0], (std::pair<uint32_t, uint32_t>{2, 1}));
+        Frames(60);
+        EXPECT_FALSE(Popup());
+        // While it is open, a plain hint ends at once; one meant for the
+        // map may start, but not over support.
+        m_hints->HintShow(&plain);
+        EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+        EXPECT_FALSE(Popup());
+        m_hints->HintShow(&overMap);
+        EXPECT_EQ(Popup() != 0, dialog == HINT_DIALOG_WORLD_MAP) << dialog;
+        m_hints->DismissCurrentForced();
+        Frames(60);
+        DialogManagerGet()->ReleaseDialog(dialog);
+    }
+}
+
+TEST_F(HintTrayTest, AnAnchoredHintPointsAtItsAnchorFollowsItAndEndsWhenItGoes) {
+    constexpr uint32_t anchor = 20;
+    AnchorPointSetWithFlags(anchor, Coord2f{700, 300}, ANCHOR_POINT_FLAG_USABLE);
+    AnchorPointFlush();
+    HintDef hint = Hint(5);
+    hint.anchor = anchor;
+    hint.flags = HintClient::HINT_FLAG_HIGHLIGHT;
+    m_hints->HintShow(&hint);
+    ASSERT_TRUE(Popup());
+    EXPECT_FALSE(PopupObject()->IsFloating());
+    EXPECT_TRUE(FrameGetChild(Popup(), HINT_ATTACHED_ARROW));
+    EXPECT_TRUE(Tray()->IsHighlighting());
+    Frames(30);
+    const Coord2f size = FrameGetSize(Popup());
+    Rect2f at = FrameGetRect(Popup());
+    EXPECT_FLOAT_EQ(at.x0, 700 - 20 - size.x);
+    EXPECT_FLOAT_EQ(at.y0, 300 + 25);
+    // It moves: the popup follows.
+    AnchorPointSetWithFlags(anchor, Coord2f{400, 200}, ANCHOR_POINT_FLAG_USABLE);
+    AnchorPointFlush();
+    Frames(2);
+    at = FrameGetRect(Popup());
+    EXPECT_FLOAT_EQ(at.x0, 400 - 20 - size.x);
+    EXPECT_FLOAT_EQ(at.y0, 200 + 25);
+    // It turns unusable: the hint ends, and a new one for it ends at once.
+    AnchorPointSetFlags(anchor, 0);
+    AnchorPointFlush();
+    ASSERT_EQ(m_dismissals.lines.size(), 1u);
+    EXPECT_EQ(m_dismissals.lines[0], (std::pair<uint32_t, uint32_t>{5, 1}));
+    EXPECT_FALSE(Tray()->IsHighlighting());
+    Frames(60);
+    EXPECT_FALSE(Popup());
+    m_hints->HintShow(&hint);
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+    EXPECT_EQ(m_dismissals.lines.size(), 2u);
+    EXPECT_FALSE(Popup());
+}
+
+TEST_F(HintTrayTest, ATrayMadeWhileAHintIsShownShowsItAndEndsItWhenItGoes) {
+    HintDef hint = Hint(4);
+    FrameDestroy(m_tray);
+    m_hints->HintShow(&hint);
+    m_tray = FrameCreate(m_parent, FRAME_STYLE_FILL_PARENT, 22, HintTrayProc, nullptr);
+    Update();
+    EXPECT_EQ(Tray()->GetShown(), &hint);
+    FrameDestroy(m_tray);
+    m_tray = 0;
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+    ASSERT_EQ(m_dismissals.lines.size(), 1u);
+    EXPECT_EQ(m_dismissals.lines[0], (std::pair<uint32_t, uint32_t>{4, 1}));
+}
+
+}  // namespace HintTrayTests

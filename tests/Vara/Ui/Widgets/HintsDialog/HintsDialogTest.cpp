@@ -1,0 +1,179 @@
+// The hints dialog as the page of its dialog: the category picked when
+// none is, the rows' checks and shares, the new-hints row and its clearing
+// on close, the search (cut to 14 characters, matched as titles decode,
+// late titles left out).
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/HintsDialog/HintsDialog.h"
+#include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
+
+namespace HintsDialogTests {
+
+using namespace Ui;
+using HintClient::HintDef;
+
+class CDialogHintHost final : public HintClient::IHintHost {
+public:
+    bool HasControlledCharacter() override { return true; }
+    bool HasHintRecord() override { return true; }
+    bool HasSeen(const HintDef* hint) override { return seen.count(hint->id) != 0; }
+    const HintDef* FindHealHint() override { return heal; }
+    std::set<uint32_t> seen;
+    const HintDef* heal = nullptr;
+};
+
+class HintsDialogTest : public DlgSceneTest {
+protected:
+    void SetUp() override {
+        static const bool started = (HintContextStartup(), true);
+        (void)started;
+        DlgSceneTest::SetUp();
+        m_strings.Set(0, UI_TEXT_LITERAL_LINE, u"%str1%");
+        UiLiteral(&m_title, u"Healing yourself");
+        UiLiteral(&m_body, u"Press the heal key.");
+        m_heal.id = 70, m_heal.category = 1, m_heal.title = m_title.Data(), m_heal.text = m_body.Data();
+        m_new.id = 71, m_new.category = 4, m_new.title = m_title.Data(), m_new.text = m_body.Data();
+        m_host.heal = &m_heal;
+        m_hints = HintClientContext();
+        ASSERT_NE(m_hints, nullptr);
+        m_hints->SetHost(&m_host);
+        // The heal reminder's hint is the registered one.
+        m_hints->HintCreateImplementations();
+    }
+    void TearDown() override {
+        m_hints->SetHost(nullptr);
+        DlgSceneTest::TearDown();
+    }
+    CHintsDialog* Open() {
+        m_dialog = CtlDialogCreate(m_parent, 0x1204, 9, 0, HintsDialogProc, nullptr);
+        FrameSetPosSize(m_dialog, Coord2f{20, 20}, Coord2f{980, 720});
+        Settle();
+        const uint32_t page = m_dialog ? CtlDialogGetPageFrame(m_dialog) : 0;
+        return page && FrameHasClass(page, HintsDialogProc) ? static_cast<CHintsDialog*>(FrameGetInstance(page))
+                                                            : nullptr;
+    }
+    void Close() {
+        FrameDestroyIfValid(m_dialog);
+        m_dialog = 0;
+        Settle();
+    }
+    CHintCategory* Row(CHintsDialog* dialog, uint32_t category) const {
+        const uint32_t row = CtlFrameListGetItemFrameId(dialog->GetCategoryList(), category);
+        return row ? static_cast<CHintCategory*>(FrameGetInstance(row)) : nullptr;
+    }
+    uint32_t Entries(CHintsDialog* dialog) const {
+        const uint32_t summary = FrameGetChild(dialog->m_frameId, HINTS_DIALOG_CHILD_SUMMARY);
+        const uint32_t list = static_cast<CHintSummary*>(FrameGetInstance(summary))->GetEntryList();
+        uint32_t n = 0;
+        for (uint32_t child = FrameGetRelated(list, FRAME_REL_FIRST_CHILD, 0); child;
+             child = FrameGetRelated(list, FRAME_REL_NEXT_CHILD, child))
+            n += FrameHasClass(child, HintEntryProc) && !FrameIsDestroying(child);
+        return n;
+    }
+    static bool Shown(uint32_t frame, uint32_t child) { return FrameIsShown(FrameGetChild(frame, child)); }
+
+    TArray<char16_t> m_title, m_body;
+    HintDef m_heal, m_new;
+    CDialogHintHost m_host;
+    HintClient::CContext* m_hints = nullptr;
+    uint32_t m_dialog = 0;
+};
+
+TEST_F(HintsDialogTest, OpensOnTheFirstCategoryWithEachRowsChecksAndKeepsTheChoice) {
+    EXPECT_EQ(m_hints->GetMode(), HINT_CATEGORY_ANY);
+    CHintsDialog* dialog = Open();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(m_hints->GetMode(), HINT_CATEGORY_DEFAULT);
+    // Rows 0 to 10, no new-hints row while none is new.
+    for (uint32_t category = 0; category < HINT_CATEGORIES; ++category)
+        ASSERT_TRUE(Row(dialog, category)) << category;
+    EXPECT_FALSE(Row(dialog, HINT_CATEGORY_NEW));
+    // The heal hint's category, none seen: neither a check nor a share; an
+    // empty one counts as complete.
+    const uint32_t row1 = Row(dialog, 1)->m_frameId;
+    EXPECT_FALSE(Shown(row1, HINT_CATEGORY_CHILD_CHECK));
+    EXPECT_FALSE(Shown(row1, HINT_CATEGORY_CHILD_PERCENT));
+    EXPECT_TRUE(Shown(Row(dialog, 0)->m_frameId, HINT_CATEGORY_CHILD_CHECK));
+    EXPECT_EQ(Entries(dialog), 1u);
+    // A click on an empty category selects it and empties the pane.
+    ClickFrame(Row(dialog, 3)->m_frameId);
+    EXPECT_EQ(m_hints->GetMode(), 3u);
+    EXPECT_EQ(Entries(dialog), 0u);
+    Close();
+
+    // Seen: the check, and the last category comes back.
+    m_host.seen.insert(70);
+    dialog = Open();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(m_hints->GetMode(), 3u);
+    EXPECT_TRUE(Shown(Row(dialog, 1)->m_frameId, HINT_CATEGORY_CHILD_CHECK));
+    EXPECT_FALSE(Shown(Row(dialog, 1)->m_frameId, HINT_CATEGORY_CHILD_PERCENT));
+}
+
+TEST_F(HintsDialogTest, NewHintsComeFirstWithoutCheckOrShareAndClosingClearsThem) {
+    m_hints->Queue(&m_new);
+    m_hints->Queue(&m_heal);
+    m_host.seen.insert(70);
+    const HintCategoryLook look = HintCategoryDecide(m_hints, HINT_CATEGORY_NEW);
+    EXPECT_EQ(look.total, 2u);
+    EXPECT_EQ(look.percentValue, 50u);
+    EXPECT_FALSE(look.check);
+    EXPECT_FALSE(look.percent);
+    CHintsDialog* dialog = Open();
+    ASSERT_TRUE(dialog);
+    CHintCategory* row = Row(dialog, HINT_CATEGORY_NEW);
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(Shown(row->m_frameId, HINT_CATEGORY_CHILD_CHECK));
+    EXPECT_FALSE(Shown(row->m_frameId, HINT_CATEGORY_CHILD_PERCENT));
+    // First in the list.
+    uint32_t first = 0, code = 0;
+    CtlFrameListGetRelatedItem(dialog->GetCategoryList(), FRAME_REL_FIRST_CHILD, 0, &first, &code);
+    EXPECT_EQ(code, HINT_CATEGORY_NEW);
+    // Its entries carry the new mark.
+    ClickFrame(row->m_frameId);
+    EXPECT_EQ(m_hints->GetMode(), HINT_CATEGORY_NEW);
+    EXPECT_EQ(Entries(dialog), 2u);
+    Close();
+    EXPECT_EQ(m_hints->GetQueuedHintCount(), 0u);
+    dialog = Open();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(Row(dialog, HINT_CATEGORY_NEW));
+}
+
+TEST_F(HintsDialogTest, SearchMatchesDecodedTitlesCutTo14CharactersAndDropsLateTitles) {
+    CHintsDialog* dialog = Open();
+    ASSERT_TRUE(dialog);
+    // Typed text reaches the context cut to its first 14 characters.
+    const uint32_t search = FrameGetChild(dialog->m_frameId, HINTS_DIALOG_CHILD_SEARCH);
+    CtlEditSetText(search, u"healing yourself quickly");
+    FrameNotify(search, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+    Decode();
+    Settle();
+    EXPECT_EQ(m_hints->GetMode(), HINT_CATEGORY_SEARCH);
+    EXPECT_EQ(std::u16string(m_hints->GetModeText()), u"healing yourse");
+    EXPECT_EQ(Entries(dialog), 1u);
+    // Case aside, a title that lacks the text is not listed; an empty
+    // search lists every hint.
+    dialog->Search(u"jump");
+    Decode();
+    Settle();
+    EXPECT_EQ(Entries(dialog), 0u);
+    dialog->Search(u"");
+    Decode();
+    Settle();
+    EXPECT_EQ(Entries(dialog), 1u);
+    // A title decoded after the player left the search is not added.
+    dialog->Search(u"HEAL");
+    m_hints->HintSetMode(0);
+    Decode();
+    Settle();
+    EXPECT_EQ(Entries(dialog), 0u);
+}
+
+}  // namespace HintsDialogTests
