@@ -116,6 +116,16 @@ enum class MapGenUiLook : uint8_t {
     CONV_TIMER_GROOVE,
     CONV_TIMER_FILL,
     PORTRAIT_MILLER,
+    // The kennel's companion portraits (256 texels, the middle shown): a
+    // head in a ring over a dark ground, a grey wolf, a green drake and a
+    // blue shark's fin over a wave; each in a grey ring, and lit in a gold
+    // ring for the pet that is out.
+    PET_WOLF,
+    PET_WOLF_OUT,
+    PET_DRAKE,
+    PET_DRAKE_OUT,
+    PET_SHARK,
+    PET_SHARK_OUT,
     // The target frames: a dark translucent plate fading at its rim, and the
     // character's plate with a gilt ring where its portrait sits (texels
     // 0.69 across, 0.68 down, a twelfth of the width about it).
@@ -606,6 +616,54 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float rim = d > -2 ? 0.55f : 0.1f + 0.04f * grain;
             return MapGenArgb(rim * 0.95f, rim * 0.8f, rim * 0.55f, alpha * (d > -2 ? 1.0f : 0.85f));
         }
+        case MapGenUiLook::PET_WOLF:
+        case MapGenUiLook::PET_WOLF_OUT:
+        case MapGenUiLook::PET_DRAKE:
+        case MapGenUiLook::PET_DRAKE_OUT:
+        case MapGenUiLook::PET_SHARK:
+        case MapGenUiLook::PET_SHARK_OUT: {
+            const unsigned index = static_cast<unsigned>(look) - static_cast<unsigned>(MapGenUiLook::PET_WOLF);
+            const unsigned pet = index / 2;
+            const bool out = index % 2 == 1;
+            // The part shown is r < 0.46 about the middle.
+            if (r > 0.46f)
+                return 0x00000000;
+            if (r > 0.41f) {
+                const float g = 0.75f + 0.25f * (1 - v);
+                return out ? MapGenArgb(0.92f * g, 0.74f * g, 0.3f * g) : MapGenArgb(0.5f * g, 0.54f * g, 0.6f * g);
+            }
+            const float light = (out ? 1.0f : 0.8f) * (0.9f + 0.1f * grain);
+            const float x = u - 0.5f, y = v - 0.5f;
+            bool body = false;
+            if (pet == 0) {
+                // A wolf's head, two ears and a lighter snout.
+                const float hx = x / 0.12f, hy = (y - 0.02f) / 0.1f;
+                const float ear = std::fabs(std::fabs(x) - 0.08f);
+                body = hx * hx + hy * hy < 1 || (y < -0.04f && y > -0.16f && ear < (y + 0.16f) * 0.35f);
+                const float sx = x / 0.06f, sy = (y - 0.1f) / 0.05f;
+                if (sx * sx + sy * sy < 1)
+                    return MapGenArgb(0.82f * light, 0.8f * light, 0.76f * light);
+                if (body)
+                    return MapGenArgb(0.52f * light, 0.53f * light, 0.56f * light);
+            } else if (pet == 1) {
+                // A drake's head with two horns swept back.
+                const float hx = x / 0.1f, hy = (y - 0.03f) / 0.12f;
+                const float horn = std::fabs(std::fabs(x) - 0.06f - (-y - 0.05f) * 0.5f);
+                body = hx * hx + hy * hy < 1 || (y < -0.05f && y > -0.17f && horn < 0.02f);
+                if (body)
+                    return MapGenArgb(0.3f * light, 0.6f * light, 0.3f * light);
+            } else {
+                // A shark's fin over a wave.
+                const float wave = 0.08f + 0.025f * std::sin(u * 40.0f);
+                if (y > wave && y < wave + 0.05f)
+                    return MapGenArgb(0.35f * light, 0.6f * light, 0.8f * light);
+                body = y < wave && y > -0.15f && x > -0.1f + (wave - y) * 0.2f && x < 0.08f - (wave - y) * 0.6f;
+                if (body)
+                    return MapGenArgb(0.42f * light, 0.5f * light, 0.62f * light);
+            }
+            const float ground = (0.3f - 0.14f * r) * (0.9f + 0.1f * grain);
+            return MapGenArgb(ground * 0.7f, ground * 0.8f, ground * 1.0f);
+        }
         case MapGenUiLook::PORTRAIT_MILLER: {
             // 256 texels: a ring at 0.88-0.95 of the radius, inside a warm
             // ground, a head and a cap above shoulders in a floury smock.
@@ -1016,6 +1074,17 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id = 0x305CB; id <= 0x305E9; ++id)
         if (id != 0x305E3)
             pieces.push_back({id, 64, 64, L::ICON});
+    // The kennel: the companions' portraits (each and its lit form), a
+    // portrait's choose button (normal, disabled, hover) and the pet
+    // details' rename button (disabled, hover, normal, pushed).
+    for (uint32_t i = 0; i < 6; ++i)
+        pieces.push_back({0x305F0 + i, 256, 256, static_cast<L>(static_cast<unsigned>(L::PET_WOLF) + i)});
+    pieces.push_back({0x30705, 64, 16, L::BUTTON});
+    pieces.push_back({0x30706, 64, 16, L::SHADE});
+    pieces.push_back({0x30707, 64, 16, L::BUTTON});
+    pieces.push_back({0x30260, 64, 64, L::SHADE});
+    for (uint32_t id : {0x30261u, 0x30262u, 0x30263u})
+        pieces.push_back({id, 64, 64, L::ICON});
     // The money meter's copper, gold and silver coins.
     pieces.push_back({198182, 32, 32, L::COIN_COPPER});
     pieces.push_back({198183, 32, 32, L::COIN_GOLD});

@@ -76,6 +76,10 @@ void CCompanionTile::OnCreate(void*) {
 void CCompanionTile::Set(const KenCompanionEntry& entry) {
     m_entry = entry;
     if (SimpleImage* image = Image(m_frameId, KEN_TILE_CHILD_IMAGE)) {
+        // In use: the companion's second portrait (or, without art, the
+        // empty portrait in grey).
+        const uint32_t file = KenPortraitFile(entry.companion, entry.inUse);
+        image->SetTexture(CtlArtFileName(file).chars);
         if (entry.locked) {
             image->SetShader(16);
             image->SetShaderParams(Rect2f{1, 0, 0, 0});
@@ -83,7 +87,7 @@ void CCompanionTile::Set(const KenCompanionEntry& entry) {
         } else {
             image->SetShader(SIMPLE_IMAGE_DEFAULT_SHADER);
             image->SetShaderParams(Rect2f{1, 1, 1, 1});
-            image->SetColor(entry.inUse ? IN_USE_COLOR : UNLOCKED_COLOR);
+            image->SetColor(entry.inUse && file == KEN_PORTRAIT_EMPTY ? IN_USE_COLOR : UNLOCKED_COLOR);
         }
     }
 }

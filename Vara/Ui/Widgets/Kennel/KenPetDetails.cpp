@@ -97,6 +97,15 @@ void CPetDetails::Refresh() {
     CtlTextSetCodedText(child(KEN_DETAILS_CHILD_NAME), UiLiteral(name ? name : u"").Data());
     const CharClient::CCoreStats* stats = m_character->GetCoreStats();
     SetNumberText(child(KEN_DETAILS_CHILD_LEVEL), LEVEL_TEXT, stats ? stats->GetLevel() : 0);
+    // The companion of the slot that is out: its first portrait and its
+    // species' kind (the placeholder without a species).
+    CharClient::CKennel* kennel = Kennel();
+    const CharClient::KennelRecord companion = kennel ? kennel->GetActiveCompanionDef() : CharClient::KennelRecord{};
+    const CharClient::KennelCompanionLook look = KenCompanionLook(companion);
+    if (auto* portrait = static_cast<SimpleImage*>(FrameGetInstance(child(KEN_DETAILS_CHILD_PORTRAIT))))
+        portrait->SetTexture(CtlArtFileName(KenPortraitFile(companion, false)).chars);
+    CtlTextSetCodedText(child(KEN_DETAILS_CHILD_KIND),
+                        TextEncodeStr(look.hasSpecies ? KenSpeciesKindText(look.speciesFlags) : PLACEHOLDER_TEXT).words);
     for (uint32_t attribute = 1; attribute <= ATTRIBUTES; ++attribute)
         SetNumberText(child(KEN_DETAILS_CHILD_ATTRIBUTE_FIRST + 2 * (attribute - 1) + 1), VALUE_TEXT,
                       stats ? stats->GetAttributeValue(attribute) : 0);
