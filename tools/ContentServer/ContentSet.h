@@ -157,8 +157,8 @@ constexpr uint32_t CONTENT_SET_TEXT_COMPANION_REX = 641210, CONTENT_SET_TEXT_COM
                    CONTENT_SET_TEXT_COMPANION_MOSS = 641212;
 // The companions' portraits: each its own and its lit form for the pet
 // that is out (art written by the map generator's interface art).
-constexpr uint32_t CONTENT_SET_PORTRAIT_REX = 0x305F0, CONTENT_SET_PORTRAIT_FANG = 0x305F2,
-                   CONTENT_SET_PORTRAIT_MOSS = 0x305F4;
+constexpr uint32_t CONTENT_SET_PORTRAIT_REX = 0x71C10, CONTENT_SET_PORTRAIT_FANG = 0x71C12,
+                   CONTENT_SET_PORTRAIT_MOSS = 0x71C14;
 // The item-set achievement whose tier the game peer completes ("Harbour
 // Collection", one tier).
 constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;

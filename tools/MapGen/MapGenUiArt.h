@@ -1074,11 +1074,12 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id = 0x305CB; id <= 0x305E9; ++id)
         if (id != 0x305E3)
             pieces.push_back({id, 64, 64, L::ICON});
-    // The kennel: the companions' portraits (each and its lit form), a
-    // portrait's choose button (normal, disabled, hover) and the pet
+    // The kennel: the companions' portraits (each and its lit form), the
+    // companion tile's highlight, a portrait's choose button (normal, disabled, hover) and the pet
     // details' rename button (disabled, hover, normal, pushed).
     for (uint32_t i = 0; i < 6; ++i)
-        pieces.push_back({0x305F0 + i, 256, 256, static_cast<L>(static_cast<unsigned>(L::PET_WOLF) + i)});
+        pieces.push_back({0x71C10 + i, 256, 256, static_cast<L>(static_cast<unsigned>(L::PET_WOLF) + i)});
+    pieces.push_back({0x305EE, 256, 256, L::BUTTON_HOVER});  // a companion tile's highlight
     pieces.push_back({0x30705, 64, 16, L::BUTTON});
     pieces.push_back({0x30706, 64, 16, L::SHADE});
     pieces.push_back({0x30707, 64, 16, L::BUTTON});

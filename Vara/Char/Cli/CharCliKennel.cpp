@@ -159,6 +159,17 @@ const void* SpeciesWeaponPalette(const void* companion) {
 
 }  // namespace
 
+void IKennelContent::ListCompanions(TArray<KennelRecord>* out) {
+    out->Clear();
+    const Content::CContext* content = ContentContext();
+    uint32_t cursor = 0;
+    while (const void* record = content ? content->GetNext(CHAR_KENNEL_COMPANION_CONTENT_TYPE, &cursor) : nullptr) {
+        KennelRecord companion;
+        if (FindCompanion(ProgressContentU32(record, ContentSchema::RECORD_DATA_ID), &companion))
+            out->Add(companion);
+    }
+}
+
 bool CharCliReadCompanionLook(const void* companionRecord, KennelCompanionLook* out) {
     *out = KennelCompanionLook{};
     if (!companionRecord)

@@ -106,6 +106,9 @@ public:
     virtual bool GetCompanionLook(uint32_t companionId, KennelCompanionLook* out) {
         return CharCliReadCompanionLook(GetCompanionRecord(companionId), out);
     }
+    // Every companion there is, in the content's order; the default walks
+    // the content database's companion records.
+    virtual void ListCompanions(TArray<KennelRecord>* out);
 
 protected:
     ~IKennelContent() = default;

@@ -210,7 +210,8 @@ void CCompanionUnlockedNotice::SetCompanion(const CharClient::KennelRecord& comp
     const CharClient::KennelCompanionLook look = KenCompanionLook(companion);
     CharClient::CKennel* kennel = NoticeKennel();
     const void* skills[4] = {};
-    if (kennel)
+    // A companion without a record in the content has no skills to show.
+    if (kennel && CharClient::CharCliGetKennelContent().GetCompanionRecord(companion.id))
         (void)kennel->GetPetSkills(companion, &skills[0], &skills[1], &skills[2], &skills[3]);
     for (uint32_t i = 0; i < 4; ++i)
         if (auto* display = static_cast<CSkillDisplay*>(FrameGetInstance(child(KEN_UNLOCKED_CHILD_SKILL_FIRST + i))))

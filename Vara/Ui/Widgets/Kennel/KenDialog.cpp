@@ -6,10 +6,6 @@
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
-#include "Vara/Content/Content.h"
-#include "Vara/Content/ContentArena.h"
-#include "Vara/Content/ContentSchema.h"
-#include "Core/Basics/Bytes.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
@@ -35,18 +31,7 @@ constexpr uint32_t Paired(uint32_t slot) { return slot ^ 1u; }
 }  // namespace KenDialogFile
 using namespace KenDialogFile;
 
-void KenContentCompanions(TArray<CharClient::KennelRecord>* out) {
-    out->Clear();
-    const Content::CContext* content = ContentContext();
-    uint32_t cursor = 0;
-    while (const void* record =
-               content ? content->GetNext(CharClient::CHAR_KENNEL_COMPANION_CONTENT_TYPE, &cursor) : nullptr) {
-        const uint8_t* id = ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::RECORD_DATA_ID, 4);
-        CharClient::KennelRecord companion;
-        if (id && CharClient::CharCliGetKennelContent().FindCompanion(BytesLoadLe32(id), &companion))
-            out->Add(companion);
-    }
-}
+void KenContentCompanions(TArray<CharClient::KennelRecord>* out) { CharClient::CharCliGetKennelContent().ListCompanions(out); }
 
 void KenCompanionCandidates(const CharClient::CKennel& kennel, uint32_t equipSlot,
                             const TArray<CharClient::KennelRecord>& companions, TArray<KenCompanionEntry>* out) {

@@ -138,8 +138,10 @@ void CPetDetails::OnArrange(FrameArrangeRecord* record) {
     top -= 15;
     const float portrait = 100;
     FrameSetPosSize(child(KEN_DETAILS_CHILD_PORTRAIT), Coord2f{r.x0, top - portrait}, Coord2f{portrait, portrait});
-    FrameSetPosSize(child(KEN_DETAILS_CHILD_KIND), Coord2f{r.x0, top - portrait - 20}, Coord2f{portrait, LINE_HEIGHT});
-    FrameSetPosSize(child(KEN_DETAILS_CHILD_LEVEL), Coord2f{r.x0, top - portrait - 40}, Coord2f{portrait, LINE_HEIGHT});
+    // The kind and level lines may reach into the gap before the attributes.
+    const float lineWidthUnder = portrait + 14;
+    FrameSetPosSize(child(KEN_DETAILS_CHILD_KIND), Coord2f{r.x0, top - portrait - 20}, Coord2f{lineWidthUnder, LINE_HEIGHT});
+    FrameSetPosSize(child(KEN_DETAILS_CHILD_LEVEL), Coord2f{r.x0, top - portrait - 40}, Coord2f{lineWidthUnder, LINE_HEIGHT});
     FrameShow(child(KEN_DETAILS_CHILD_SECTOR), false);
     const float left = r.x0 + portrait + 15, lineWidth = r.x1 - left;
     float line = top;

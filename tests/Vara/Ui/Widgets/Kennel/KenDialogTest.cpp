@@ -33,7 +33,7 @@ constexpr uint32_t TEXT_REX = 710;
 
 // Companions 1 to 5 exist: Rex and the mole walk, Fang (a drake) walks and
 // swims, the otter swims, and the stray has no species. Only Rex has
-// portraits (files 0x305F0 and 0x305F1) and a description.
+// portraits (files 0x71C10 and 0x71C11) and a description.
 struct Companions final : CharClient::IKennelContent {
     bool FindCompanion(uint32_t id, KennelRecord* out) override {
         *out = KennelRecord{id, 0};
@@ -57,8 +57,8 @@ struct Companions final : CharClient::IKennelContent {
             out->speciesFlags = species[id].flags;
         }
         if (id == COMPANION_REX) {
-            out->portraits[0] = 0x305F0;
-            out->portraits[1] = 0x305F1;
+            out->portraits[0] = 0x71C10;
+            out->portraits[1] = 0x71C11;
             out->descriptionText = TEXT_REX;
         }
         return true;
@@ -370,7 +370,7 @@ TEST_F(KenCompanionUnlockedTest, TheNoticeNamesSpeciesKindAndDescriptionAndASeco
         const char16_t *title, *kind, *description;
         uint32_t portrait;
     } cases[] = {
-        {COMPANION_REX, u"New companion: Wolf", u"Terrestrial", u"A grey wolf.", 0x305F0},
+        {COMPANION_REX, u"New companion: Wolf", u"Terrestrial", u"A grey wolf.", 0x71C10},
         {COMPANION_OTTER, u"New companion: Otter", u"Aquatic", u"", KEN_PORTRAIT_EMPTY},
         {COMPANION_FANG, u"New companion: Drake", u"Amphibious", u"", KEN_PORTRAIT_EMPTY},
         // A companion whose record names no species shows the placeholders.
