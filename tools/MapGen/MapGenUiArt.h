@@ -126,6 +126,7 @@ enum class MapGenUiLook : uint8_t {
     PET_DRAKE_OUT,
     PET_SHARK,
     PET_SHARK_OUT,
+    PET_EMPTY,  // the ring and ground alone: an empty slot
     // The target frames: a dark translucent plate fading at its rim, and the
     // character's plate with a gilt ring where its portrait sits (texels
     // 0.69 across, 0.68 down, a twelfth of the width about it).
@@ -621,7 +622,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::PET_DRAKE:
         case MapGenUiLook::PET_DRAKE_OUT:
         case MapGenUiLook::PET_SHARK:
-        case MapGenUiLook::PET_SHARK_OUT: {
+        case MapGenUiLook::PET_SHARK_OUT:
+        case MapGenUiLook::PET_EMPTY: {
             const unsigned index = static_cast<unsigned>(look) - static_cast<unsigned>(MapGenUiLook::PET_WOLF);
             const unsigned pet = index / 2;
             const bool out = index % 2 == 1;
@@ -652,7 +654,7 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
                 body = hx * hx + hy * hy < 1 || (y < -0.05f && y > -0.17f && horn < 0.02f);
                 if (body)
                     return MapGenArgb(0.3f * light, 0.6f * light, 0.3f * light);
-            } else {
+            } else if (pet == 2) {
                 // A shark's fin over a wave.
                 const float wave = 0.08f + 0.025f * std::sin(u * 40.0f);
                 if (y > wave && y < wave + 0.05f)
@@ -1070,13 +1072,15 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 64, 64, L::ICON});
     pieces.push_back({0x11EDA, 64, 64, L::ICON});
     // The Ranger's pet commands: the kennel, attack, return, stow, activate
-    // and mode buttons' looks, and the empty pet portrait.
-    for (uint32_t id = 0x305CB; id <= 0x305E9; ++id)
+    // and mode buttons' looks.
+    for (uint32_t id = 0x305CC; id <= 0x305E9; ++id)
         if (id != 0x305E3)
             pieces.push_back({id, 64, 64, L::ICON});
-    // The kennel: the companions' portraits (each and its lit form), the
+    // The kennel: the empty slot's portrait, the companions' portraits
+    // (each and its lit form), the
     // companion tile's highlight, a portrait's choose button (normal, disabled, hover) and the pet
     // details' rename button (disabled, hover, normal, pushed).
+    pieces.push_back({0x305CB, 256, 256, L::PET_EMPTY});
     for (uint32_t i = 0; i < 6; ++i)
         pieces.push_back({0x71C10 + i, 256, 256, static_cast<L>(static_cast<unsigned>(L::PET_WOLF) + i)});
     pieces.push_back({0x305EE, 256, 256, L::BUTTON_HOVER});  // a companion tile's highlight

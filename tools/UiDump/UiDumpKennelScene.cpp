@@ -4,7 +4,9 @@
 
 #include <bit>
 
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
@@ -14,12 +16,12 @@
 
 using namespace Ui;
 
-namespace {
+namespace UiKennelSceneFile {
 
-constexpr uint32_t RANGER = 4, PLAYER = 14, HERO = 64, REX = 74, FANG = 75;
-constexpr uint32_t PLAYER_KEY = 3u << 28, MONSTER_KEY = 2u << 28, WOLF_SPECIES = 55;
-constexpr uint32_t DIALOG_CODE = 60;
-constexpr uint32_t RENAME_SLOT = 0;
+constexpr uint32_t SCENE_RANGER = 4, SCENE_PLAYER = 14, SCENE_HERO = 64, SCENE_REX = 74, SCENE_FANG = 75;
+constexpr uint32_t SCENE_PLAYER_KEY = 3u << 28, SCENE_MONSTER_KEY = 2u << 28, SCENE_WOLF_SPECIES = 55;
+constexpr uint32_t SCENE_DIALOG_CODE = 60;
+constexpr uint32_t SCENE_RENAME_SLOT = 0;
 
 // The generated content's companions, as the content server writes them.
 class CSceneCompanions final : public CharClient::IKennelContent {
@@ -60,7 +62,7 @@ private:
 };
 CSceneCompanions s_companions;
 
-constexpr UiKennelText TEXTS[] = {
+constexpr UiKennelText SCENE_TEXTS[] = {
     {49787, u"%str1%"},
     {49780, u"%num1%"},
     {49800, u"?"},
@@ -99,10 +101,11 @@ constexpr UiKennelText TEXTS[] = {
 };
 
 std::string Slot(uint8_t slot, const std::u16string& name, uint32_t companion) {
-    return MsgPeerWriter(245).Packed(HERO).Byte(slot).String(name).Packed(companion).Packed(0).Bytes();
+    return MsgPeerWriter(245).Packed(SCENE_HERO).Byte(slot).String(name).Packed(companion).Packed(0).Bytes();
 }
 
-}  // namespace
+}  // namespace UiKennelSceneFile
+using namespace UiKennelSceneFile;
 
 const char* UiKennelStateName(UiKennelState state) {
     static const char* const NAMES[] = {"kennel", "kennel-grid", "pet-rename", "companion-unlocked"};
@@ -120,48 +123,48 @@ const char* UiKennelStateCaption(UiKennelState state) {
 }
 
 void UiKennelSceneAgents() {
-    chartest::CreateChar(HERO, PLAYER_KEY | PLAYER);
-    for (uint32_t pet : {REX, FANG})
-        chartest::CreateChar(pet, MONSTER_KEY | WOLF_SPECIES);
+    chartest::CreateChar(SCENE_HERO, SCENE_PLAYER_KEY | SCENE_PLAYER);
+    for (uint32_t pet : {SCENE_REX, SCENE_FANG})
+        chartest::CreateChar(pet, SCENE_MONSTER_KEY | SCENE_WOLF_SPECIES);
 }
 
-uint32_t UiKennelSceneHeroAgent() { return HERO; }
+uint32_t UiKennelSceneHeroAgent() { return SCENE_HERO; }
 
 std::string UiKennelSceneMessages() {
     // The player, its character's finalization, ownership and control, its
     // core stats (a plain look, level 80, the Ranger) and its health.
     std::string bytes =
-        MsgPeerWriter(313).Packed(PLAYER).String(u"Ranger").Raw(std::string(16, '\xC4')).Packed(74).Bytes();
-    bytes += MsgPeerWriter(136).Packed(HERO).Bytes();
-    bytes += MsgPeerWriter(319).Packed(PLAYER).Packed(HERO).Bytes();
-    bytes += MsgPeerWriter(320).Packed(PLAYER).Packed(HERO).Bytes();
-    bytes += MsgPeerWriter(147).Packed(HERO).Raw(std::string(45, '\x01')).Byte(80).Byte(0).Byte(RANGER).Bytes();
+        MsgPeerWriter(313).Packed(SCENE_PLAYER).String(u"Ranger").Raw(std::string(16, '\xC4')).Packed(74).Bytes();
+    bytes += MsgPeerWriter(136).Packed(SCENE_HERO).Bytes();
+    bytes += MsgPeerWriter(319).Packed(SCENE_PLAYER).Packed(SCENE_HERO).Bytes();
+    bytes += MsgPeerWriter(320).Packed(SCENE_PLAYER).Packed(SCENE_HERO).Bytes();
+    bytes += MsgPeerWriter(147).Packed(SCENE_HERO).Raw(std::string(45, '\x01')).Byte(80).Byte(0).Byte(SCENE_RANGER).Bytes();
     const uint32_t health = std::bit_cast<uint32_t>(1000.0f);
-    bytes += MsgPeerWriter(187).Packed(HERO).Byte(0).Dword(health).Dword(health).Dword(0).Dword(0).Dword(0).Dword(0)
+    bytes += MsgPeerWriter(187).Packed(SCENE_HERO).Byte(0).Dword(health).Dword(health).Dword(0).Dword(0).Dword(0).Dword(0)
                  .Dword(0).Bytes();
     // The pets, named, whose master is the hero (434).
-    for (const auto& [pet, name] : {std::pair{REX, u"Rex"}, std::pair{FANG, u"Fang"}}) {
+    for (const auto& [pet, name] : {std::pair{SCENE_REX, u"Rex"}, std::pair{SCENE_FANG, u"Fang"}}) {
         bytes += MsgPeerWriter(273).Packed(pet).String(name).Byte(1).Byte(0).Byte(0).Bytes();
         bytes += MsgPeerWriter(136).Packed(pet).Bytes();
-        bytes += MsgPeerWriter(434).Raw(std::string(16, '\0')).Packed(pet).Packed(HERO).Byte(0).Byte(0).Bytes();
+        bytes += MsgPeerWriter(434).Raw(std::string(16, '\0')).Packed(pet).Packed(SCENE_HERO).Byte(0).Byte(0).Bytes();
     }
     // The kennel: Rex's and Fang's companions unlocked (bits 1 and 2), pet
     // mode 0; Rex and Fang in the land slots, Rex out.
-    bytes += MsgPeerWriter(239).Packed(HERO).Byte(3).Byte(0).Byte(1).Packed(0x6).Bytes();
+    bytes += MsgPeerWriter(239).Packed(SCENE_HERO).Byte(3).Byte(0).Byte(1).Packed(0x6).Bytes();
     bytes += Slot(0, u"Rex", CONTENT_SET_COMPANION_REX) + Slot(1, u"Fang", CONTENT_SET_COMPANION_FANG);
-    bytes += MsgPeerWriter(244).Packed(HERO).Byte(0).Packed(REX).Bytes();
+    bytes += MsgPeerWriter(244).Packed(SCENE_HERO).Byte(0).Packed(SCENE_REX).Bytes();
     return bytes;
 }
 
 std::string UiKennelSceneUnlock() {
-    return MsgPeerWriter(249).Packed(HERO).Word(CONTENT_SET_COMPANION_MOSS).Bytes();
+    return MsgPeerWriter(249).Packed(SCENE_HERO).Word(CONTENT_SET_COMPANION_MOSS).Bytes();
 }
 
 void UiKennelSceneInstallContent(bool on) { CharClient::CharCliSetKennelContent(on ? &s_companions : nullptr); }
 
 const UiKennelText* UiKennelSceneTexts(unsigned* count) {
-    *count = sizeof TEXTS / sizeof TEXTS[0];
-    return TEXTS;
+    *count = sizeof SCENE_TEXTS / sizeof SCENE_TEXTS[0];
+    return SCENE_TEXTS;
 }
 
 UiKennelScene UiKennelSceneBuild(UiKennelState state, CharClient::CCharacter* hero, Coord2f size) {
@@ -173,25 +176,37 @@ UiKennelScene UiKennelSceneBuild(UiKennelState state, CharClient::CCharacter* he
     switch (state) {
     case UI_KENNEL_DIALOG:
     case UI_KENNEL_GRID: {
-        scene.dialog = CtlDialogCreate(FrameGetRootId(), 0x1204, DIALOG_CODE, 0, KenDialogProc, nullptr);
+        scene.dialog = CtlDialogCreate(FrameGetRootId(), 0x1204, SCENE_DIALOG_CODE, 0, KenDialogProc, nullptr);
         place(scene.dialog, Coord2f{440, 445});
         const uint32_t page = CtlDialogGetPageFrame(scene.dialog);
         FrameSendMsg(page, KEN_MSG_SET_CHARACTER, hero, nullptr);
         if (state == UI_KENNEL_GRID) {
-            FrameUpdate(0, 0, 0);
-            if (auto* portrait = static_cast<CPetPortraitButton*>(FrameGetInstance(FrameGetChild(page, 2))))
-                portrait->OpenList();
+            // The player clicks slot 2's choose button.
+            for (int i = 0; i < 4; ++i)
+                FrameUpdate(0.05f, 0, 0);
+            const uint32_t portrait = FrameGetChild(page, KEN_DIALOG_CHILD_PORTRAIT_FIRST + 2);
+            const Rect2f r = FrameGetScreenRect(FrameGetChild(portrait, KEN_PORTRAIT_CHILD_CHOOSE));
+            const Coord2f screen = FrameGetScreenSize();
+            const float x = (r.x0 + r.x1) / 2 / screen.x, y = (r.y0 + r.y1) / 2 / screen.y;
+            FrameMouseEvent move{0, 0, x, y, 0, 0}, down{0, 0, x, y, 1, 0}, up{0, 0, x, y, 0, 0};
+            FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
+            FrameUpdate(0.05f, 0, 0);
+            FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+            FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+            // The pointer moves off the dialog again.
+            FrameMouseEvent away{0, 0, 0.01f, 0.01f, 0, 0};
+            FrameDispatchInput(EVENT_MOUSE_MOVE, &away, sizeof away);
         }
         break;
     }
     case UI_KENNEL_RENAME: {
-        static uint32_t slot = RENAME_SLOT;
-        scene.dialog = CtlDialogCreate(FrameGetRootId(), 0x1214, DIALOG_CODE, 0, KenPetRenameProc, &slot);
+        static uint32_t slot = SCENE_RENAME_SLOT;
+        scene.dialog = CtlDialogCreate(FrameGetRootId(), 0x1214, SCENE_DIALOG_CODE, 0, KenPetRenameProc, &slot);
         place(scene.dialog, Coord2f{300, 350});
         break;
     }
     case UI_KENNEL_UNLOCKED:
-        scene.dialog = CtlDialogCreate(FrameGetRootId(), 4, DIALOG_CODE, 0, KenCompanionUnlockedProc, nullptr);
+        scene.dialog = CtlDialogCreate(FrameGetRootId(), 4, SCENE_DIALOG_CODE, 0, KenCompanionUnlockedProc, nullptr);
         place(scene.dialog, Coord2f{420, 400});
         FrameSendMsg(CtlDialogGetPageFrame(scene.dialog), KEN_MSG_SET_COMPANION,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(CONTENT_SET_COMPANION_MOSS)), nullptr);
