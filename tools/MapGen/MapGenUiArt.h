@@ -127,6 +127,12 @@ enum class MapGenUiLook : uint8_t {
     PET_SHARK,
     PET_SHARK_OUT,
     PET_EMPTY,  // the ring and ground alone: an empty slot
+    // The pet details' rename button (64 texels, drawn over its middle
+    // (20, 17)-(45, 55)): a bronze plate with a light quill, brighter
+    // under the pointer, grey when disabled; clear outside the plate.
+    PET_RENAME,
+    PET_RENAME_HOVER,
+    PET_RENAME_DISABLED,
     // The target frames: a dark translucent plate fading at its rim, and the
     // character's plate with a gilt ring where its portrait sits (texels
     // 0.69 across, 0.68 down, a twelfth of the width about it).
@@ -666,6 +672,26 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float ground = (0.3f - 0.14f * r) * (0.9f + 0.1f * grain);
             return MapGenArgb(ground * 0.7f, ground * 0.8f, ground * 1.0f);
         }
+        case MapGenUiLook::PET_RENAME:
+        case MapGenUiLook::PET_RENAME_HOVER:
+        case MapGenUiLook::PET_RENAME_DISABLED: {
+            const float x0 = 20 / 64.0f, x1 = 45 / 64.0f, y0 = 17 / 64.0f, y1 = 55 / 64.0f;
+            if (u < x0 || u > x1 || v < y0 || v > y1)
+                return 0x00000000;
+            const float pu = (u - x0) / (x1 - x0), pv = (v - y0) / (y1 - y0);
+            const bool rim = std::fmin(std::fmin(pu, 1 - pu), std::fmin(pv, 1 - pv)) < 0.1f;
+            // The quill: a slanted stroke from the bottom-left to the top-right.
+            const bool quill = std::fabs((1 - pv) - pu) < 0.09f && pu > 0.2f && pu < 0.85f;
+            const float light = look == MapGenUiLook::PET_RENAME_HOVER ? 1.15f : 1.0f;
+            if (look == MapGenUiLook::PET_RENAME_DISABLED) {
+                const float g = rim ? 0.25f : quill ? 0.6f : 0.4f;
+                return MapGenArgb(g, g, g);
+            }
+            if (quill)
+                return MapGenArgb(std::fmin(1.0f, 0.95f * light), std::fmin(1.0f, 0.92f * light), 0.85f);
+            const float g = (rim ? 0.45f : 0.75f - 0.2f * pv) * (0.9f + 0.1f * grain) * light;
+            return MapGenArgb(std::fmin(1.0f, g * 0.95f), g * 0.7f, g * 0.4f);
+        }
         case MapGenUiLook::PORTRAIT_MILLER: {
             // 256 texels: a ring at 0.88-0.95 of the radius, inside a warm
             // ground, a head and a cap above shoulders in a floury smock.
@@ -1087,9 +1113,10 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({0x30705, 64, 16, L::BUTTON});
     pieces.push_back({0x30706, 64, 16, L::SHADE});
     pieces.push_back({0x30707, 64, 16, L::BUTTON});
-    pieces.push_back({0x30260, 64, 64, L::SHADE});
-    for (uint32_t id : {0x30261u, 0x30262u, 0x30263u})
-        pieces.push_back({id, 64, 64, L::ICON});
+    pieces.push_back({0x30260, 64, 64, L::PET_RENAME_DISABLED});
+    pieces.push_back({0x30261, 64, 64, L::PET_RENAME_HOVER});
+    pieces.push_back({0x30262, 64, 64, L::PET_RENAME});
+    pieces.push_back({0x30263, 64, 64, L::PET_RENAME});
     // The money meter's copper, gold and silver coins.
     pieces.push_back({198182, 32, 32, L::COIN_COPPER});
     pieces.push_back({198183, 32, 32, L::COIN_GOLD});

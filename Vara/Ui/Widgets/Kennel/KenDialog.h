@@ -63,6 +63,7 @@ enum KenDetailsChild : uint32_t {
     KEN_DETAILS_CHILD_SECTOR = 6,
     KEN_DETAILS_CHILD_HEADING = 7,
     KEN_DETAILS_CHILD_ATTRIBUTE_FIRST = 10,  // attribute + 9
+    KEN_DETAILS_CHILD_SKILL_FIRST = 31,      // 31-34: the special skill, then the three weapon skills
 };
 enum KenUnlockedChild : uint32_t {
     KEN_UNLOCKED_CHILD_TITLE = 0,
@@ -244,6 +245,7 @@ public:
 
 private:
     CharClient::CKennel* Kennel() const;
+    void ArrangeSkills(const Rect2f& content);
     void OnNameChanged(CharClient::CCharacter*) override { Refresh(); }
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
 
