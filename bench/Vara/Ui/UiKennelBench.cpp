@@ -149,6 +149,7 @@ void KennelSwapFloor(benchmark::State& state) {
         FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
         for (uint32_t i = 0; i < KENNEL_FLOOR_IMAGES; ++i) {
             s_images[i] = CtlInstanceCreateChild<Ui::SimpleImage>(parent, 0x30, i, nullptr);
+            s_images[i]->SetImage(CtlArtFileName(0x71C10).chars, Ui::KEN_PORTRAIT_ART, Ui::KEN_PORTRAIT_RECT);
             FrameSetPosSize(s_images[i]->m_frameId, Coord2f{10 + 70.0f * i, 600}, Coord2f{64, 64});
         }
         for (uint32_t i = 0; i < KENNEL_FLOOR_TEXTS; ++i) {

@@ -224,6 +224,7 @@ public:
 
 private:
     void Hover(bool over);
+    void Tooltip(bool shown);
 
     KenCompanionEntry m_entry;
 };

@@ -15,6 +15,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -77,6 +78,13 @@ protected:
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
         TextSetSource(&m_strings.Source());
         m_strings.Set(0, 49780, u"%num1%");
+        // The tiles' tooltips.
+        for (const auto& [id, text] : {std::pair<uint32_t, const char16_t*>{SPECIES_WOLF, u"Wolf"},
+                                       {SPECIES_OTTER, u"Otter"},
+                                       {143102, u"Aquatic"},
+                                       {49801, u"\n"},
+                                       {49789, u""}})
+            m_strings.Set(0, id, text);
         CharClient::CharCliSetKennelContent(&m_companions);
         hero = JoinLocalPlayer(1, HERO);
         ASSERT_NE(hero, nullptr);
@@ -111,6 +119,17 @@ protected:
         return Dialog();
     }
     uint32_t Page() const { return CtlDialogGetPageFrame(m_dialog); }
+    std::u16string TooltipText(uint32_t tile) {
+        const uint32_t tooltip = FrameGetChild(tile, KEN_TILE_CHILD_TOOLTIP);
+        const uint32_t content = tooltip ? CtlTooltipGetContentFrame(tooltip) : 0;
+        if (!content)
+            return u"(none)";
+        Decode();
+        // The tooltip's text content is a text control.
+        TArray<char16_t> out;
+        CtlTextGetDecodedText(content, &out);
+        return std::u16string(out.Count() ? out.Data() : u"");
+    }
     CKennelDialog* Dialog() const { return static_cast<CKennelDialog*>(FrameGetInstance(Page())); }
     CPetPortraitButton* Portrait(uint32_t slot) const {
         return static_cast<CPetPortraitButton*>(FrameGetInstance(FrameGetChild(Page(), slot)));
@@ -216,6 +235,8 @@ TEST_F(KenDialogTest, TheChooseButtonOpensTheGridWhoseLockedTilesTakeNoClickAndN
     const uint32_t locked = list->GetTile(list->GetCount() - 1);
     FrameMsgSend(FrameFromId(locked), FRAME_MSG_MOUSE_OVER, CtlMsgValue(1), nullptr);
     EXPECT_FALSE(FrameIsShown(FrameGetChild(locked, KEN_TILE_CHILD_HOVER)));
+    // A locked tile's tooltip names the species only.
+    EXPECT_EQ(TooltipText(locked), u"Wolf");
     FrameMouseRecord down{0, 0, 0, 0, 1, 1, 0};
     FrameMsgSend(FrameFromId(locked), FRAME_MSG_MOUSE_DOWN, &down, nullptr);
     Update();
@@ -227,6 +248,8 @@ TEST_F(KenDialogTest, TheChooseButtonOpensTheGridWhoseLockedTilesTakeNoClickAndN
     const uint32_t open = list->GetTile(list->GetCount() - 1);
     FrameMsgSend(FrameFromId(open), FRAME_MSG_MOUSE_OVER, CtlMsgValue(1), nullptr);
     EXPECT_TRUE(FrameIsShown(FrameGetChild(open, KEN_TILE_CHILD_HOVER)));
+    // An unlocked one's adds its kind and its special skill (none here).
+    EXPECT_EQ(TooltipText(open), u"Otter\n\nAquatic\n");
     FrameMsgSend(FrameFromId(open), FRAME_MSG_MOUSE_DOWN, &down, nullptr);
     // The tile's own click does not take the list away under it: the next
     // frame does.
