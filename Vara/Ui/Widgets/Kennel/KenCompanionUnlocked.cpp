@@ -235,8 +235,12 @@ void CCompanionUnlockedNotice::SetCompanion(const CharClient::KennelRecord& comp
     FrameInvalidateArrange(m_frameId);
 }
 
+// The kennel may have gone while the notice stayed open (the character
+// left the map): the notice then only closes.
 void CCompanionUnlockedNotice::Swap() {
-    if (CharClient::CKennel* kennel = NoticeKennel())
+    CharClient::CContext* chars = CharClientContext();
+    CharClient::CCharacter* character = chars ? chars->GetControlledCharacter() : nullptr;
+    if (CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr)
         (void)kennel->RequestPetSwapForced();
     FrameClose(m_frameId);
 }

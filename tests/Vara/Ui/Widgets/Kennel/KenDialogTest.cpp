@@ -416,12 +416,17 @@ TEST_F(KenCompanionUnlockedTest, TheNoticeNamesSpeciesKindAndDescriptionAndASeco
     }
 }
 
-TEST_F(KenCompanionUnlockedTest, EitherButtonClosesTheNotice) {
+TEST_F(KenCompanionUnlockedTest, EitherButtonClosesTheNoticeAlsoOnceTheKennelWent) {
     for (uint32_t button : {KEN_UNLOCKED_CHILD_CLOSE, KEN_UNLOCKED_CHILD_SWAP}) {
         ASSERT_NE(Unlocked(COMPANION_REX), nullptr);
         Click(button);
         EXPECT_FALSE(FrameIsValid(m_notice)) << button;
     }
+    // The kennel goes while the notice is open: swapping only closes it.
+    ASSERT_NE(Unlocked(COMPANION_REX), nullptr);
+    ASSERT_TRUE(Feed(One(241, HERO)));
+    Click(KEN_UNLOCKED_CHILD_SWAP);
+    EXPECT_FALSE(FrameIsValid(m_notice));
 }
 
 }  // namespace
