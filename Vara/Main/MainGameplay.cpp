@@ -1814,6 +1814,8 @@ void MainGameplayInstall() {
         ScnDialogSetHooks(dialogHooks);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{Ui::KenDialogProc});
         ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{Ui::KenPetRenameProc});
+        // The notice of a companion the server unlocked (dialog 7).
+        ScnDialogKindSetPanel(Ui::KEN_UNLOCKED_OPEN_SLOT, ScnDialogPanel{Ui::KenCompanionUnlockedProc});
         // The contacts dialog, whose group-finding tab hosts the stand-in page.
         Ui::CntDialogHooks contacts;
         contacts.levelRestricted = ContactsLevelRestricted;
@@ -1868,6 +1870,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::KEN_UNLOCKED_OPEN_SLOT, ScnDialogPanel{});
         ScnDialogSetHooks({});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});

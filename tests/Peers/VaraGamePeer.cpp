@@ -776,6 +776,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  .Packed(m_petCompanions[slot])
                                  .Packed(0)
                                  .Bytes());
+            // The first rename earns the hero a new companion, Moss (249).
+            if (slot < 4 && m.id == 85 && !m_companionUnlocked) {
+                m_companionUnlocked = true;
+                session.Send(MsgPeerWriter(249).Packed(HERO_AGENT).Word(CONTENT_SET_COMPANION_MOSS).Bytes());
+                Say("the companion " + std::to_string(CONTENT_SET_COMPANION_MOSS) + " (Moss) unlocked for the hero");
+            }
         } else if (m.id == 83) {
             // The mode asked for is the kennel's from now on (246).
             Say("the pet mode " + std::to_string(m.U(0)));

@@ -188,6 +188,8 @@ private:
     // The hero's pet slots as the kennel requests left them (set when the
     // pets are sent).
     std::u16string m_petNames[4];
+    // The hero's first pet rename unlocks a companion (249) once.
+    bool m_companionUnlocked = false;
     uint32_t m_petCompanions[4] = {};
     // Last: its sessions call the members above until it has ended them.
     CMsgPeer m_peer;

@@ -149,8 +149,19 @@ constexpr uint32_t CONTENT_SET_TEXT_DELVANE = 640961;
 // The sector of the played map the game peer's hero walks into ("Coast Quay").
 constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
 // The companion definitions of the hero's pets in its kennel's two land
-// slots, Rex and Fang (content type 9, by data id).
-constexpr uint32_t CONTENT_SET_COMPANION_REX = 1, CONTENT_SET_COMPANION_FANG = 2;
+// slots, Rex and Fang (content type 9, by data id), and Moss, which the game
+// peer unlocks once the hero has renamed a pet.
+constexpr uint32_t CONTENT_SET_COMPANION_REX = 1, CONTENT_SET_COMPANION_FANG = 2, CONTENT_SET_COMPANION_MOSS = 3;
+// Their species' names (a wolf that walks, a drake at home on land and in
+// water, a shark that swims) and the companions' descriptions.
+constexpr uint32_t CONTENT_SET_TEXT_SPECIES_WOLF = 641200, CONTENT_SET_TEXT_SPECIES_DRAKE = 641201,
+                   CONTENT_SET_TEXT_SPECIES_SHARK = 641202;
+constexpr uint32_t CONTENT_SET_TEXT_COMPANION_REX = 641210, CONTENT_SET_TEXT_COMPANION_FANG = 641211,
+                   CONTENT_SET_TEXT_COMPANION_MOSS = 641212;
+// The companions' portraits: each its own and its lit form for the pet
+// that is out (art written by the map generator's interface art).
+constexpr uint32_t CONTENT_SET_PORTRAIT_REX = 0x71C10, CONTENT_SET_PORTRAIT_FANG = 0x71C12,
+                   CONTENT_SET_PORTRAIT_MOSS = 0x71C14;
 // The item-set achievement whose tier the game peer completes ("Harbour
 // Collection", one tier).
 constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;

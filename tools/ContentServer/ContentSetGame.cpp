@@ -128,14 +128,41 @@ void FillSectors(CContentPackBuilder* pack, uint32_t global) {
         CONTENT_TYPE_SECTOR, global, nullptr, 0, CONTENT_SET_SECTOR_QUAY, u"Coast Quay", nullptr, SECTOR_BYTES));
     pack->SetU32(sector + SECTOR_MAP_ID, CONTENT_SET_PLAY_MAP_ID);
 }
-// The kennel's companions: the common header and empty palette and
-// species slots (the pets' skills and icons are not generated).
+// The kennel's companions: the common header, an empty palette (the pets'
+// skills are not generated), the species, the two portraits and the
+// description. Each species is a record of its own with its name and its
+// land and water flags.
 void FillCompanions(CContentPackBuilder* pack, uint32_t global) {
+    namespace KS = CharClient::CharKennelSchema;
+    pack->SetStandardTypeInfo(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE);
     pack->SetStandardTypeInfo(CharClient::CHAR_KENNEL_COMPANION_CONTENT_TYPE);
-    for (const auto& [id, name] : {std::pair{CONTENT_SET_COMPANION_REX, u"Companions.Rex"},
-                                   std::pair{CONTENT_SET_COMPANION_FANG, u"Companions.Fang"}})
-        pack->AddStandardRecord(CharClient::CHAR_KENNEL_COMPANION_CONTENT_TYPE, global, nullptr, 0, id, name, nullptr,
-                                CharClient::CharKennelSchema::COMPANION_BYTES);
+    const struct {
+        uint32_t id;
+        const char16_t* name;
+        const char16_t* speciesName;
+        uint32_t speciesText, speciesFlags, portrait, description;
+    } companions[] = {
+        {CONTENT_SET_COMPANION_REX, u"Companions.Rex", u"Species.Wolf", CONTENT_SET_TEXT_SPECIES_WOLF,
+         CharClient::CHAR_KENNEL_SPECIES_LAND, CONTENT_SET_PORTRAIT_REX, CONTENT_SET_TEXT_COMPANION_REX},
+        {CONTENT_SET_COMPANION_FANG, u"Companions.Fang", u"Species.Drake", CONTENT_SET_TEXT_SPECIES_DRAKE,
+         CharClient::CHAR_KENNEL_SPECIES_LAND | CharClient::CHAR_KENNEL_SPECIES_WATER, CONTENT_SET_PORTRAIT_FANG,
+         CONTENT_SET_TEXT_COMPANION_FANG},
+        {CONTENT_SET_COMPANION_MOSS, u"Companions.Moss", u"Species.Shark", CONTENT_SET_TEXT_SPECIES_SHARK,
+         CharClient::CHAR_KENNEL_SPECIES_WATER, CONTENT_SET_PORTRAIT_MOSS, CONTENT_SET_TEXT_COMPANION_MOSS},
+    };
+    for (const auto& c : companions) {
+        const uint32_t species = pack->RecordOffset(pack->AddStandardRecord(
+            CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, global, nullptr, 0, c.id, c.speciesName, nullptr,
+            KS::SPECIES_BYTES));
+        pack->SetU32(species + KS::SPECIES_NAME, c.speciesText);
+        pack->SetU32(species + KS::SPECIES_FLAGS, c.speciesFlags);
+        const uint32_t companion = pack->RecordOffset(pack->AddStandardRecord(
+            CharClient::CHAR_KENNEL_COMPANION_CONTENT_TYPE, global, nullptr, 0, c.id, c.name, nullptr, KS::COMPANION_BYTES));
+        pack->SetLocalSlot(companion + KS::COMPANION_SPECIES, species);
+        pack->SetU32(companion + KS::COMPANION_PORTRAIT, c.portrait);
+        pack->SetU32(companion + KS::COMPANION_PORTRAIT + 4, c.portrait + 1);
+        pack->SetU32(companion + KS::COMPANION_DESCRIPTION, c.description);
+    }
 }
 void FillEmotes(CContentPackBuilder* pack, uint32_t global);
 void FillMarkers(CContentPackBuilder* pack, uint32_t global);

@@ -116,6 +116,23 @@ enum class MapGenUiLook : uint8_t {
     CONV_TIMER_GROOVE,
     CONV_TIMER_FILL,
     PORTRAIT_MILLER,
+    // The kennel's companion portraits (256 texels, the middle shown): a
+    // head in a ring over a dark ground, a grey wolf, a green drake and a
+    // blue shark's fin over a wave; each in a grey ring, and lit in a gold
+    // ring for the pet that is out.
+    PET_WOLF,
+    PET_WOLF_OUT,
+    PET_DRAKE,
+    PET_DRAKE_OUT,
+    PET_SHARK,
+    PET_SHARK_OUT,
+    PET_EMPTY,  // the ring and ground alone: an empty slot
+    // The pet details' rename button (64 texels, drawn over its middle
+    // (20, 17)-(45, 55)): a bronze plate with a light quill, brighter
+    // under the pointer, grey when disabled; clear outside the plate.
+    PET_RENAME,
+    PET_RENAME_HOVER,
+    PET_RENAME_DISABLED,
     // The target frames: a dark translucent plate fading at its rim, and the
     // character's plate with a gilt ring where its portrait sits (texels
     // 0.69 across, 0.68 down, a twelfth of the width about it).
@@ -606,6 +623,75 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float rim = d > -2 ? 0.55f : 0.1f + 0.04f * grain;
             return MapGenArgb(rim * 0.95f, rim * 0.8f, rim * 0.55f, alpha * (d > -2 ? 1.0f : 0.85f));
         }
+        case MapGenUiLook::PET_WOLF:
+        case MapGenUiLook::PET_WOLF_OUT:
+        case MapGenUiLook::PET_DRAKE:
+        case MapGenUiLook::PET_DRAKE_OUT:
+        case MapGenUiLook::PET_SHARK:
+        case MapGenUiLook::PET_SHARK_OUT:
+        case MapGenUiLook::PET_EMPTY: {
+            const unsigned index = static_cast<unsigned>(look) - static_cast<unsigned>(MapGenUiLook::PET_WOLF);
+            const unsigned pet = index / 2;
+            const bool out = index % 2 == 1;
+            // The part shown is r < 0.46 about the middle.
+            if (r > 0.46f)
+                return 0x00000000;
+            if (r > 0.41f) {
+                const float g = 0.75f + 0.25f * (1 - v);
+                return out ? MapGenArgb(0.92f * g, 0.74f * g, 0.3f * g) : MapGenArgb(0.5f * g, 0.54f * g, 0.6f * g);
+            }
+            const float light = (out ? 1.0f : 0.8f) * (0.9f + 0.1f * grain);
+            const float x = u - 0.5f, y = v - 0.5f;
+            bool body = false;
+            if (pet == 0) {
+                // A wolf's head, two ears and a lighter snout.
+                const float hx = x / 0.12f, hy = (y - 0.02f) / 0.1f;
+                const float ear = std::fabs(std::fabs(x) - 0.08f);
+                body = hx * hx + hy * hy < 1 || (y < -0.04f && y > -0.16f && ear < (y + 0.16f) * 0.35f);
+                const float sx = x / 0.06f, sy = (y - 0.1f) / 0.05f;
+                if (sx * sx + sy * sy < 1)
+                    return MapGenArgb(0.82f * light, 0.8f * light, 0.76f * light);
+                if (body)
+                    return MapGenArgb(0.52f * light, 0.53f * light, 0.56f * light);
+            } else if (pet == 1) {
+                // A drake's head with two horns swept back.
+                const float hx = x / 0.1f, hy = (y - 0.03f) / 0.12f;
+                const float horn = std::fabs(std::fabs(x) - 0.06f - (-y - 0.05f) * 0.5f);
+                body = hx * hx + hy * hy < 1 || (y < -0.05f && y > -0.17f && horn < 0.02f);
+                if (body)
+                    return MapGenArgb(0.3f * light, 0.6f * light, 0.3f * light);
+            } else if (pet == 2) {
+                // A shark's fin over a wave.
+                const float wave = 0.08f + 0.025f * std::sin(u * 40.0f);
+                if (y > wave && y < wave + 0.05f)
+                    return MapGenArgb(0.35f * light, 0.6f * light, 0.8f * light);
+                body = y < wave && y > -0.15f && x > -0.1f + (wave - y) * 0.2f && x < 0.08f - (wave - y) * 0.6f;
+                if (body)
+                    return MapGenArgb(0.42f * light, 0.5f * light, 0.62f * light);
+            }
+            const float ground = (0.3f - 0.14f * r) * (0.9f + 0.1f * grain);
+            return MapGenArgb(ground * 0.7f, ground * 0.8f, ground * 1.0f);
+        }
+        case MapGenUiLook::PET_RENAME:
+        case MapGenUiLook::PET_RENAME_HOVER:
+        case MapGenUiLook::PET_RENAME_DISABLED: {
+            const float x0 = 20 / 64.0f, x1 = 45 / 64.0f, y0 = 17 / 64.0f, y1 = 55 / 64.0f;
+            if (u < x0 || u > x1 || v < y0 || v > y1)
+                return 0x00000000;
+            const float pu = (u - x0) / (x1 - x0), pv = (v - y0) / (y1 - y0);
+            const bool rim = std::fmin(std::fmin(pu, 1 - pu), std::fmin(pv, 1 - pv)) < 0.1f;
+            // The quill: a slanted stroke from the bottom-left to the top-right.
+            const bool quill = std::fabs((1 - pv) - pu) < 0.09f && pu > 0.2f && pu < 0.85f;
+            const float light = look == MapGenUiLook::PET_RENAME_HOVER ? 1.15f : 1.0f;
+            if (look == MapGenUiLook::PET_RENAME_DISABLED) {
+                const float g = rim ? 0.25f : quill ? 0.6f : 0.4f;
+                return MapGenArgb(g, g, g);
+            }
+            if (quill)
+                return MapGenArgb(std::fmin(1.0f, 0.95f * light), std::fmin(1.0f, 0.92f * light), 0.85f);
+            const float g = (rim ? 0.45f : 0.75f - 0.2f * pv) * (0.9f + 0.1f * grain) * light;
+            return MapGenArgb(std::fmin(1.0f, g * 0.95f), g * 0.7f, g * 0.4f);
+        }
         case MapGenUiLook::PORTRAIT_MILLER: {
             // 256 texels: a ring at 0.88-0.95 of the radius, inside a warm
             // ground, a head and a cap above shoulders in a floury smock.
@@ -1012,10 +1098,25 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 64, 64, L::ICON});
     pieces.push_back({0x11EDA, 64, 64, L::ICON});
     // The Ranger's pet commands: the kennel, attack, return, stow, activate
-    // and mode buttons' looks, and the empty pet portrait.
-    for (uint32_t id = 0x305CB; id <= 0x305E9; ++id)
+    // and mode buttons' looks.
+    for (uint32_t id = 0x305CC; id <= 0x305E9; ++id)
         if (id != 0x305E3)
             pieces.push_back({id, 64, 64, L::ICON});
+    // The kennel: the empty slot's portrait, the companions' portraits
+    // (each and its lit form), the
+    // companion tile's highlight, a portrait's choose button (normal, disabled, hover) and the pet
+    // details' rename button (disabled, hover, normal, pushed).
+    pieces.push_back({0x305CB, 256, 256, L::PET_EMPTY});
+    for (uint32_t i = 0; i < 6; ++i)
+        pieces.push_back({0x71C10 + i, 256, 256, static_cast<L>(static_cast<unsigned>(L::PET_WOLF) + i)});
+    pieces.push_back({0x305EE, 256, 256, L::BUTTON_HOVER});  // a companion tile's highlight
+    pieces.push_back({0x30705, 64, 16, L::BUTTON});
+    pieces.push_back({0x30706, 64, 16, L::SHADE});
+    pieces.push_back({0x30707, 64, 16, L::BUTTON});
+    pieces.push_back({0x30260, 64, 64, L::PET_RENAME_DISABLED});
+    pieces.push_back({0x30261, 64, 64, L::PET_RENAME_HOVER});
+    pieces.push_back({0x30262, 64, 64, L::PET_RENAME});
+    pieces.push_back({0x30263, 64, 64, L::PET_RENAME});
     // The money meter's copper, gold and silver coins.
     pieces.push_back({198182, 32, 32, L::COIN_COPPER});
     pieces.push_back({198183, 32, 32, L::COIN_GOLD});

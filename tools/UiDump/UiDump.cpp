@@ -25,6 +25,7 @@
 // (UiDumpTray.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
 // with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp),
+// with --kennel the kennel's dialogs over the game server's Ranger (UiDumpKennel.cpp),
 // with --options the graphics options and a display change's confirmation (UiDumpOptions.cpp);
 // with --delvanes the Delvane panels and the gem purchase confirmation (UiDumpDelvanes.cpp).
 
@@ -50,6 +51,7 @@
 #include "tools/UiDump/UiDumpHud.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
+#include "tools/UiDump/UiDumpKennel.h"
 #include "tools/UiDump/UiDumpSkillbar.h"
 #include "tools/UiDump/UiDumpChat.h"
 #include "tools/UiDump/UiDumpContacts.h"
@@ -262,6 +264,8 @@ int main(int argc, char** argv) {
         UiDumpChatRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--tray"))
         UiDumpTrayRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--kennel"))
+        UiDumpKennelRun();
     else
         UiDumpSampleRun();
     Stop();

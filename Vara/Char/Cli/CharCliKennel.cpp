@@ -159,6 +159,32 @@ const void* SpeciesWeaponPalette(const void* companion) {
 
 }  // namespace
 
+void IKennelContent::ListCompanions(TArray<KennelRecord>* out) {
+    out->Clear();
+    const Content::CContext* content = ContentContext();
+    uint32_t cursor = 0;
+    while (const void* record = content ? content->GetNext(CHAR_KENNEL_COMPANION_CONTENT_TYPE, &cursor) : nullptr) {
+        KennelRecord companion;
+        if (FindCompanion(ProgressContentU32(record, ContentSchema::RECORD_DATA_ID), &companion))
+            out->Add(companion);
+    }
+}
+
+bool CharCliReadCompanionLook(const void* companionRecord, KennelCompanionLook* out) {
+    *out = KennelCompanionLook{};
+    if (!companionRecord)
+        return false;
+    for (uint32_t i = 0; i < 2; ++i)
+        out->portraits[i] = ProgressContentU32(companionRecord, CharKennelSchema::COMPANION_PORTRAIT + 4 * i);
+    out->descriptionText = ProgressContentU32(companionRecord, CharKennelSchema::COMPANION_DESCRIPTION);
+    const void* species =
+        ProgressContentSlot(companionRecord, CharKennelSchema::COMPANION_SPECIES, CharKennelSchema::SPECIES_BYTES);
+    out->hasSpecies = species != nullptr;
+    out->speciesNameText = ProgressContentU32(species, CharKennelSchema::SPECIES_NAME);
+    out->speciesFlags = ProgressContentU32(species, CharKennelSchema::SPECIES_FLAGS);
+    return true;
+}
+
 bool CKennel::GetPetSkills(const KennelRecord& companion, const void** companionSkill, const void** weaponSkill5,
                            const void** weaponSkill6, const void** weaponSkill7) const {
     const void** outs[] = {companionSkill, weaponSkill5, weaponSkill6, weaponSkill7};

@@ -42,15 +42,38 @@ constexpr uint32_t CHAR_KENNEL_COMPANION_CONTENT_TYPE = 9;
 constexpr uint32_t CHAR_KENNEL_COMPANION_IDS = 0x10000;
 
 // A companion record (content type CHAR_KENNEL_COMPANION_CONTENT_TYPE): the
-// common header, its skill palette and its species; a species record may
-// name the weapon item whose palette gives the pet's weapon skills.
+// common header, its skill palette, its species, its two portraits (the
+// second for the slot that is out) and its description; a species record
+// (CHAR_KENNEL_SPECIES_CONTENT_TYPE) may name the weapon item whose palette
+// gives the pet's weapon skills, and carries its name and its flags.
 namespace CharKennelSchema {
 constexpr uint32_t COMPANION_PALETTE = ContentSchema::RECORD_HEADER_BYTES;  // slot: skill palette
 constexpr uint32_t COMPANION_SPECIES = COMPANION_PALETTE + 4;              // slot: species record
-constexpr uint32_t COMPANION_BYTES = COMPANION_SPECIES + 4;
+constexpr uint32_t COMPANION_PORTRAIT = COMPANION_SPECIES + 4;             // 2 u32: file ids (0: none)
+constexpr uint32_t COMPANION_DESCRIPTION = COMPANION_PORTRAIT + 8;         // u32: text id (0: none)
+constexpr uint32_t COMPANION_BYTES = COMPANION_DESCRIPTION + 4;
 constexpr uint32_t SPECIES_WEAPON = ContentSchema::RECORD_HEADER_BYTES;    // slot: item record
-constexpr uint32_t SPECIES_BYTES = SPECIES_WEAPON + 4;
+constexpr uint32_t SPECIES_NAME = SPECIES_WEAPON + 4;                     // u32: text id
+constexpr uint32_t SPECIES_FLAGS = SPECIES_NAME + 4;                      // u32
+constexpr uint32_t SPECIES_BYTES = SPECIES_FLAGS + 4;
 }  // namespace CharKennelSchema
+constexpr uint32_t CHAR_KENNEL_SPECIES_CONTENT_TYPE = 50;
+// Species flags: a pet that swims (water slots 2 and 3) and one that walks
+// (land slots 0 and 1); an amphibious species has both.
+constexpr uint32_t CHAR_KENNEL_SPECIES_WATER = 0x1;
+constexpr uint32_t CHAR_KENNEL_SPECIES_LAND = 0x800000;
+
+// What the kennel's panels show of a companion.
+struct KennelCompanionLook {
+    uint32_t portraits[2] = {};  // file ids; 0: none
+    uint32_t descriptionText = 0;
+    bool hasSpecies = false;
+    uint32_t speciesNameText = 0;
+    uint32_t speciesFlags = 0;
+};
+// The look of a companion record (false without a record; hasSpecies false
+// when it names no species).
+bool CharCliReadCompanionLook(const void* companionRecord, KennelCompanionLook* out);
 
 // The pet skills are the companion palette's slot 11 and the species
 // weapon palette's slots 5-7.
@@ -79,6 +102,13 @@ public:
         (void)companionId;
         return nullptr;
     }
+    // The companion's look; the default reads GetCompanionRecord.
+    virtual bool GetCompanionLook(uint32_t companionId, KennelCompanionLook* out) {
+        return CharCliReadCompanionLook(GetCompanionRecord(companionId), out);
+    }
+    // Every companion there is, in the content's order; the default walks
+    // the content database's companion records.
+    virtual void ListCompanions(TArray<KennelRecord>* out);
 
 protected:
     ~IKennelContent() = default;

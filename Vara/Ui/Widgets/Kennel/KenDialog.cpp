@@ -6,10 +6,6 @@
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
-#include "Vara/Content/Content.h"
-#include "Vara/Content/ContentArena.h"
-#include "Vara/Content/ContentSchema.h"
-#include "Core/Basics/Bytes.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
@@ -35,18 +31,7 @@ constexpr uint32_t Paired(uint32_t slot) { return slot ^ 1u; }
 }  // namespace KenDialogFile
 using namespace KenDialogFile;
 
-void KenContentCompanions(TArray<CharClient::KennelRecord>* out) {
-    out->Clear();
-    const Content::CContext* content = ContentContext();
-    uint32_t cursor = 0;
-    while (const void* record =
-               content ? content->GetNext(CharClient::CHAR_KENNEL_COMPANION_CONTENT_TYPE, &cursor) : nullptr) {
-        const uint8_t* id = ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::RECORD_DATA_ID, 4);
-        CharClient::KennelRecord companion;
-        if (id && CharClient::CharCliGetKennelContent().FindCompanion(BytesLoadLe32(id), &companion))
-            out->Add(companion);
-    }
-}
+void KenContentCompanions(TArray<CharClient::KennelRecord>* out) { CharClient::CharCliGetKennelContent().ListCompanions(out); }
 
 void KenCompanionCandidates(const CharClient::CKennel& kennel, uint32_t equipSlot,
                             const TArray<CharClient::KennelRecord>& companions, TArray<KenCompanionEntry>* out) {
@@ -55,7 +40,11 @@ void KenCompanionCandidates(const CharClient::CKennel& kennel, uint32_t equipSlo
         return;
     const CharClient::KennelRecord own = kennel.GetCompanionDef(equipSlot);
     const CharClient::KennelRecord paired = kennel.GetCompanionDef(Paired(equipSlot));
+    const uint32_t takes = equipSlot < 2 ? CharClient::CHAR_KENNEL_SPECIES_LAND : CharClient::CHAR_KENNEL_SPECIES_WATER;
     for (const CharClient::KennelRecord& companion : companions) {
+        const CharClient::KennelCompanionLook look = KenCompanionLook(companion);
+        if (!look.hasSpecies || !(look.speciesFlags & takes))
+            continue;
         KenCompanionEntry entry;
         entry.companion = companion;
         entry.inUse = (own && companion.id == own.id) || (paired && companion.id == paired.id);
@@ -220,10 +209,17 @@ void CPetPortraitButton::SetCharacter(CharClient::CCharacter* character) {
 void CPetPortraitButton::SetCompanion(const CharClient::KennelRecord& companion, bool active) {
     m_companion = companion;
     m_active = active;
-    // The content has no portrait art of its companions: every slot shows
-    // the portrait frame, the active one at full colour.
-    if (auto* image = static_cast<SimpleImage*>(FrameGetInstance(FrameGetChild(m_frameId, KEN_PORTRAIT_CHILD_IMAGE))))
-        image->SetColor(!companion ? 0xFF464646u : active ? 0xFFFFFFFFu : 0xFFA0A0A0u);
+    // The pet that is out shows the companion's second portrait; a
+    // companion without art shows the empty portrait, the active one at
+    // full colour.
+    if (auto* image = static_cast<SimpleImage*>(FrameGetInstance(FrameGetChild(m_frameId, KEN_PORTRAIT_CHILD_IMAGE)))) {
+        const uint32_t file = KenPortraitFile(companion, active);
+        image->SetTexture(CtlArtFileName(file).chars);
+        image->SetColor(file != KEN_PORTRAIT_EMPTY ? 0xFFFFFFFFu
+                        : !companion              ? 0xFF464646u
+                        : active                  ? 0xFFFFFFFFu
+                                                  : 0xFFA0A0A0u);
+    }
 }
 
 void CPetPortraitButton::OnKennelDestroyed(CharClient::CKennel* kennel) {

@@ -13,6 +13,9 @@
 //   KenCompanionTileProc       one tile of the grid
 //   KenPetDetailsProc          the active pet (create param: its character)
 //   KenPetRenameProc           dialog 64's page (create param: uint32_t* slot)
+//   KenCompanionUnlockedProc   dialog 7's page, the notice of a companion
+//                              unlocked (message 77: the companion's id)
+//   KenSkillDisplayProc        one of a companion's skills at a size
 //
 // Client context thread only.
 
@@ -31,6 +34,10 @@ constexpr uint32_t KEN_RENAME_DIALOG_ID = 64;
 // The dialog manager's slot that opens the rename dialog (args.a: the slot).
 constexpr uint32_t KEN_RENAME_OPEN_SLOT = 82;
 constexpr uint32_t KEN_MSG_SET_CHARACTER = 77;
+constexpr uint32_t KEN_UNLOCKED_DIALOG_ID = 7;
+// The dialog manager's slot that opens the notice (args.a: the companion).
+constexpr uint32_t KEN_UNLOCKED_OPEN_SLOT = 22;
+constexpr uint32_t KEN_MSG_SET_COMPANION = 77;
 
 enum KenDialogChild : uint32_t {
     KEN_DIALOG_CHILD_PORTRAIT_FIRST = 0,  // 0-3, one per equip slot
@@ -56,6 +63,19 @@ enum KenDetailsChild : uint32_t {
     KEN_DETAILS_CHILD_SECTOR = 6,
     KEN_DETAILS_CHILD_HEADING = 7,
     KEN_DETAILS_CHILD_ATTRIBUTE_FIRST = 10,  // attribute + 9
+    KEN_DETAILS_CHILD_SKILL_FIRST = 31,      // 31-34: the special skill, then the three weapon skills
+};
+enum KenUnlockedChild : uint32_t {
+    KEN_UNLOCKED_CHILD_TITLE = 0,
+    KEN_UNLOCKED_CHILD_DIVIDER = 1,
+    KEN_UNLOCKED_CHILD_PORTRAIT = 2,
+    KEN_UNLOCKED_CHILD_KIND = 3,
+    KEN_UNLOCKED_CHILD_SPECIAL = 4,
+    KEN_UNLOCKED_CHILD_SKILL_FIRST = 5,  // 5-8: the special skill, then the three weapon skills
+    KEN_UNLOCKED_CHILD_DESCRIPTION = 9,
+    KEN_UNLOCKED_CHILD_QUESTION = 10,
+    KEN_UNLOCKED_CHILD_SWAP = 11,
+    KEN_UNLOCKED_CHILD_CLOSE = 12,
 };
 enum KenRenameChild : uint32_t {
     KEN_RENAME_CHILD_NAME = 0,
@@ -78,6 +98,18 @@ void KenPetCompanionSelectProc(const FrameMsgHeader* hdr, void* in, void* out);
 void KenCompanionTileProc(const FrameMsgHeader* hdr, void* in, void* out);
 void KenPetDetailsProc(const FrameMsgHeader* hdr, void* in, void* out);
 void KenPetRenameProc(const FrameMsgHeader* hdr, void* in, void* out);
+void KenCompanionUnlockedProc(const FrameMsgHeader* hdr, void* in, void* out);
+void KenSkillDisplayProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// A companion's look from the kennel's content (all zero without one).
+CharClient::KennelCompanionLook KenCompanionLook(const CharClient::KennelRecord& companion);
+// The species kind's text: amphibious (water and land), aquatic (water
+// only), terrestrial (no water).
+uint32_t KenSpeciesKindText(uint32_t speciesFlags);
+// The portrait file of a companion: its second portrait for the pet that
+// is out, its first otherwise; the empty portrait without a companion or
+// without art.
+uint32_t KenPortraitFile(const CharClient::KennelRecord& companion, bool second);
 
 // One candidate of a slot's companion list, in the order the list shows.
 struct KenCompanionEntry {
@@ -88,7 +120,10 @@ struct KenCompanionEntry {
 };
 // The companion records of the content, in its order.
 void KenContentCompanions(TArray<CharClient::KennelRecord>* out);
-// The list of an equip slot of the kennel: each of the companions, in use
+// The list of an equip slot of the kennel: each of the companions whose
+// species may take the slot (land slots 0 and 1 walking species, water
+// slots 2 and 3 swimming ones; a companion without a species is left
+// out), in use
 // when this slot or its paired one (0 with 1, 2 with 3) holds it, locked
 // while the kennel has not unlocked it; last the slot's own companion (an
 // empty one for an empty slot), selected. Slot 4 (none) has no list.
@@ -189,6 +224,7 @@ public:
 
 private:
     void Hover(bool over);
+    void Tooltip(bool shown);
 
     KenCompanionEntry m_entry;
 };
@@ -210,10 +246,56 @@ public:
 
 private:
     CharClient::CKennel* Kennel() const;
+    void ArrangeSkills(const Rect2f& content);
     void OnNameChanged(CharClient::CCharacter*) override { Refresh(); }
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
 
     CharClient::CCharacter* m_character = nullptr;
+};
+
+class CSkillDisplay final : public CtlInstanceBase, private CharClient::ICharacterNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = KenSkillDisplayProc;
+
+    // character: for the tooltip (none: the controlled character's).
+    void SetSkill(const void* skillDef, CharClient::CCharacter* character);
+    void SetSize(float size);
+    const void* GetSkill() const { return m_skill; }
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+    void Tooltip(bool shown);
+
+    CharClient::CCharacter* m_character = nullptr;
+    const void* m_skill = nullptr;
+    float m_size = 48;
+};
+
+class CCompanionUnlockedNotice final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = KenCompanionUnlockedProc;
+
+    const CharClient::KennelRecord& GetCompanion() const { return m_companion; }
+    // Fills the notice for a companion (refills an open one).
+    void SetCompanion(const CharClient::KennelRecord& companion);
+    // The buttons: swap to the new pet (without the swap countdown's check)
+    // and close; close only.
+    void Swap();
+
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+
+private:
+    CharClient::KennelRecord m_companion;
 };
 
 class CPetRenameDialog final : public CtlInstanceBase, private INameCreatorHost {

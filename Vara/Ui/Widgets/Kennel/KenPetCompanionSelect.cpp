@@ -1,7 +1,11 @@
 // The companion choice grid a kennel portrait opens.
 
 #include "Engine/Controls/CtlMsg.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
 
@@ -17,6 +21,8 @@ constexpr Coord2f TILE_SIZE{118, 120};
 constexpr uint32_t COLUMNS = 4;
 constexpr float TILE_SCALE = 0.5f;
 constexpr uint32_t LOCKED_COLOR = 0xFF464646, IN_USE_COLOR = 0xFFA0A0A0, UNLOCKED_COLOR = 0xFFFFFFFF;
+
+constexpr uint32_t TILE_LINE_BREAK = 49801, TILE_SPECIAL_TEXT = 143103, TILE_NO_SPECIAL = 49789;
 
 SimpleImage* Image(uint32_t tile, uint32_t code) {
     return static_cast<SimpleImage*>(FrameGetInstance(FrameGetChild(tile, code)));
@@ -76,6 +82,10 @@ void CCompanionTile::OnCreate(void*) {
 void CCompanionTile::Set(const KenCompanionEntry& entry) {
     m_entry = entry;
     if (SimpleImage* image = Image(m_frameId, KEN_TILE_CHILD_IMAGE)) {
+        // In use: the companion's second portrait (or, without art, the
+        // empty portrait in grey).
+        const uint32_t file = KenPortraitFile(entry.companion, entry.inUse);
+        image->SetTexture(CtlArtFileName(file).chars);
         if (entry.locked) {
             image->SetShader(16);
             image->SetShaderParams(Rect2f{1, 0, 0, 0});
@@ -83,7 +93,7 @@ void CCompanionTile::Set(const KenCompanionEntry& entry) {
         } else {
             image->SetShader(SIMPLE_IMAGE_DEFAULT_SHADER);
             image->SetShaderParams(Rect2f{1, 1, 1, 1});
-            image->SetColor(entry.inUse ? IN_USE_COLOR : UNLOCKED_COLOR);
+            image->SetColor(entry.inUse && file == KEN_PORTRAIT_EMPTY ? IN_USE_COLOR : UNLOCKED_COLOR);
         }
     }
 }
@@ -93,6 +103,38 @@ void CCompanionTile::Set(const KenCompanionEntry& entry) {
 void CCompanionTile::Hover(bool over) {
     if (const uint32_t hover = FrameGetChild(m_frameId, KEN_TILE_CHILD_HOVER))
         FrameShow(hover, over && !m_entry.locked);
+}
+
+// The tooltip names the species; an unlocked companion's adds its kind and
+// its special skill (the controlled character's kennel answers for it).
+void CCompanionTile::Tooltip(bool shown) {
+    if (const uint32_t old = FrameGetChild(m_frameId, KEN_TILE_CHILD_TOOLTIP))
+        FrameClose(old);
+    if (!shown || !m_entry.companion)
+        return;
+    const CharClient::KennelCompanionLook look = KenCompanionLook(m_entry.companion);
+    if (!look.hasSpecies)
+        return;
+    TArray<char16_t> text;
+    TextEncodeStrToBuffer(&text, look.speciesNameText ? look.speciesNameText : 49800);
+    if (!m_entry.locked) {
+        TextEncodeStrToBuffer(&text, TILE_LINE_BREAK);
+        TextEncodeStrToBuffer(&text, TILE_LINE_BREAK);
+        TextEncodeStrToBuffer(&text, KenSpeciesKindText(look.speciesFlags));
+        TextEncodeStrToBuffer(&text, TILE_LINE_BREAK);
+        CharClient::CContext* chars = CharClientContext();
+        CharClient::CCharacter* character = chars ? chars->GetControlledCharacter() : nullptr;
+        CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr;
+        const void* special = nullptr;
+        if (kennel && CharClient::CharCliGetKennelContent().GetCompanionRecord(m_entry.companion.id))
+            (void)kennel->GetPetSkills(m_entry.companion, &special, nullptr, nullptr, nullptr);
+        if (special)
+            TextEncodeStrWithParamsToBuffer(&text, TILE_SPECIAL_TEXT,
+                                            {TextParam::Coded(TEXT_PARAM_CODED_FIRST, SdSkillName(special))});
+        else
+            TextEncodeStrToBuffer(&text, TILE_NO_SPECIAL);
+    }
+    CtlTooltipCreateText(m_frameId, KEN_TILE_CHILD_TOOLTIP, CtlTooltipText{text.Data(), 0});
 }
 
 void CCompanionTile::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = TILE_SIZE; }
@@ -105,6 +147,7 @@ void CCompanionTile::OnArrange(FrameArrangeRecord* record) {
 void CCompanionTile::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId == FRAME_MSG_MOUSE_OVER) {
         Hover(CtlMsgUnsigned(in) != 0);
+        Tooltip(CtlMsgUnsigned(in) != 0);
     } else if (msgId == FRAME_MSG_MOUSE_DOWN) {
         if (static_cast<const FrameMouseRecord*>(in)->button != 0 || m_entry.locked)
             return;

@@ -23,6 +23,9 @@ constexpr uint32_t DIVIDER_FILE = 0x302E8;
 constexpr uint32_t ATTRIBUTE_NAMES[] = {46935, 46903, 47474, 48084, 300342, 49691, 49692, 559939, 560589, 216690};
 constexpr uint32_t ATTRIBUTES = sizeof ATTRIBUTE_NAMES / sizeof ATTRIBUTE_NAMES[0];
 constexpr float LINE_HEIGHT = 17, NAME_HEIGHT = 24;
+// The pet's four skills along the bottom.
+constexpr uint32_t SKILLS = 4;
+constexpr float SKILL_SIZE = 40, SKILL_GAP = 18;
 
 uint32_t MakeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
     const uint32_t text = FrameCreate(parent, KEN_STYLE_CHILD, code, CtlTextProc, nullptr);
@@ -67,6 +70,10 @@ void CPetDetails::OnCreate(void* createParam) {
         portrait->SetImage(CtlArtFileName(KEN_PORTRAIT_EMPTY).chars, Coord2f{256, 256}, Rect2f{70, 74, 188, 194});
     for (uint32_t code : {KEN_DETAILS_CHILD_KIND, KEN_DETAILS_CHILD_LEVEL, KEN_DETAILS_CHILD_SECTOR})
         MakeText(m_frameId, code, -1, PLACEHOLDER_TEXT);
+    for (uint32_t i = 0; i < SKILLS; ++i)
+        if (auto* display = CtlInstanceCreateChild<CSkillDisplay>(m_frameId, KEN_STYLE_CHILD,
+                                                                  KEN_DETAILS_CHILD_SKILL_FIRST + i, nullptr))
+            display->SetSize(SKILL_SIZE);
     Refresh();
 }
 
@@ -97,6 +104,23 @@ void CPetDetails::Refresh() {
     CtlTextSetCodedText(child(KEN_DETAILS_CHILD_NAME), UiLiteral(name ? name : u"").Data());
     const CharClient::CCoreStats* stats = m_character->GetCoreStats();
     SetNumberText(child(KEN_DETAILS_CHILD_LEVEL), LEVEL_TEXT, stats ? stats->GetLevel() : 0);
+    // The companion of the slot that is out: its first portrait and its
+    // species' kind (the placeholder without a species).
+    CharClient::CKennel* kennel = Kennel();
+    const CharClient::KennelRecord companion = kennel ? kennel->GetActiveCompanionDef() : CharClient::KennelRecord{};
+    const CharClient::KennelCompanionLook look = KenCompanionLook(companion);
+    if (auto* portrait = static_cast<SimpleImage*>(FrameGetInstance(child(KEN_DETAILS_CHILD_PORTRAIT))))
+        portrait->SetTexture(CtlArtFileName(KenPortraitFile(companion, false)).chars);
+    CtlTextSetCodedText(child(KEN_DETAILS_CHILD_KIND),
+                        TextEncodeStr(look.hasSpecies ? KenSpeciesKindText(look.speciesFlags) : PLACEHOLDER_TEXT).words);
+    // The special skill and the three weapon skills of the companion (none
+    // without its record in the content).
+    const void* skills[SKILLS] = {};
+    if (kennel && companion && CharClient::CharCliGetKennelContent().GetCompanionRecord(companion.id))
+        (void)kennel->GetPetSkills(companion, &skills[0], &skills[1], &skills[2], &skills[3]);
+    for (uint32_t i = 0; i < SKILLS; ++i)
+        if (auto* display = static_cast<CSkillDisplay*>(FrameGetInstance(child(KEN_DETAILS_CHILD_SKILL_FIRST + i))))
+            display->SetSkill(skills[i], m_character);
     for (uint32_t attribute = 1; attribute <= ATTRIBUTES; ++attribute)
         SetNumberText(child(KEN_DETAILS_CHILD_ATTRIBUTE_FIRST + 2 * (attribute - 1) + 1), VALUE_TEXT,
                       stats ? stats->GetAttributeValue(attribute) : 0);
@@ -129,9 +153,12 @@ void CPetDetails::OnArrange(FrameArrangeRecord* record) {
     top -= 15;
     const float portrait = 100;
     FrameSetPosSize(child(KEN_DETAILS_CHILD_PORTRAIT), Coord2f{r.x0, top - portrait}, Coord2f{portrait, portrait});
-    FrameSetPosSize(child(KEN_DETAILS_CHILD_KIND), Coord2f{r.x0, top - portrait - 20}, Coord2f{portrait, LINE_HEIGHT});
-    FrameSetPosSize(child(KEN_DETAILS_CHILD_LEVEL), Coord2f{r.x0, top - portrait - 40}, Coord2f{portrait, LINE_HEIGHT});
+    // The kind and level lines may reach into the gap before the attributes.
+    const float lineWidthUnder = portrait + 14;
+    FrameSetPosSize(child(KEN_DETAILS_CHILD_KIND), Coord2f{r.x0, top - portrait - 20}, Coord2f{lineWidthUnder, LINE_HEIGHT});
+    FrameSetPosSize(child(KEN_DETAILS_CHILD_LEVEL), Coord2f{r.x0, top - portrait - 40}, Coord2f{lineWidthUnder, LINE_HEIGHT});
     FrameShow(child(KEN_DETAILS_CHILD_SECTOR), false);
+    ArrangeSkills(r);
     const float left = r.x0 + portrait + 15, lineWidth = r.x1 - left;
     float line = top;
     FrameSetPosSize(child(KEN_DETAILS_CHILD_HEADING), Coord2f{left, line - LINE_HEIGHT}, Coord2f{lineWidth, LINE_HEIGHT});
@@ -142,6 +169,12 @@ void CPetDetails::OnArrange(FrameArrangeRecord* record) {
         FrameSetPosSize(child(code + 1), Coord2f{left + lineWidth * 0.7f, line - LINE_HEIGHT},
                         Coord2f{lineWidth * 0.3f, LINE_HEIGHT});
     }
+}
+
+void CPetDetails::ArrangeSkills(const Rect2f& r) {
+    for (uint32_t i = 0; i < SKILLS; ++i)
+        FrameSetPosSize(FrameGetChild(m_frameId, KEN_DETAILS_CHILD_SKILL_FIRST + i),
+                        Coord2f{r.x0 + i * (SKILL_SIZE + SKILL_GAP), r.y0}, Coord2f{SKILL_SIZE, SKILL_SIZE});
 }
 
 void CPetDetails::OnFrameMsg(uint32_t msgId, void* in, void*) {

@@ -37,6 +37,7 @@
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Char/CharSkillbar.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
 #include "Vara/Content/Content.h"
@@ -217,11 +218,11 @@ inline void BuildPack(CContentPackBuilder& pack) {
     const uint32_t itemData = pack.AddBytes(ITEM_DATA_BYTES);
     pack.SetLocalSlot(itemData + ITEM_DATA_PALETTE, palette[STRIKE]);
     pack.SetLocalSlot(item + ITEM_TYPE_DATA, itemData);
-    const uint32_t species = pack.AddBytes(RECORD_HEADER_BYTES + 4);
+    const uint32_t species = pack.AddBytes(CharClient::CharKennelSchema::SPECIES_BYTES);
     pack.SetLocalSlot(species + RECORD_HEADER_BYTES, item);
     for (uint32_t id : {COMPANION, BARE_COMPANION}) {
         const uint32_t companion = pack.RecordOffset(pack.AddStandardRecord(
-            COMPANION_CONTENT_TYPE, global, nullptr, 0, id, nullptr, nullptr, RECORD_HEADER_BYTES + 8));
+            COMPANION_CONTENT_TYPE, global, nullptr, 0, id, nullptr, nullptr, CharClient::CharKennelSchema::COMPANION_BYTES));
         if (id == COMPANION) {
             pack.SetLocalSlot(companion + RECORD_HEADER_BYTES, palette[BOLT]);
             pack.SetLocalSlot(companion + RECORD_HEADER_BYTES + 4, species);
