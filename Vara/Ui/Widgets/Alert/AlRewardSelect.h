@@ -48,6 +48,21 @@ void AlHeldReported(const char* what, uint32_t id);
 
 // One wobble step: the phase after dt seconds and the image's rotation.
 float AlWobbleStep(float* phase, float dt);
+
+class SimpleImage;
+// The pieces a chest and a recurring icon share: the image child and its
+// art (a file id, 64 x 64), the attention ring of the art (again every
+// 30 s), the image filling the icon with the ring at its centre, and the
+// wobble (the image's rotation once a frame, again after a rest).
+SimpleImage* AlIconImage(uint32_t frameId);
+void AlIconCreateImage(uint32_t frameId, CtlInstanceBase* owner);
+void AlIconSetArt(uint32_t frameId, uint32_t fileId);
+void AlIconAttention(uint32_t frameId, uint32_t fileId);
+void AlIconArrange(uint32_t frameId, const FrameArrangeRecord* record);
+void AlIconStartWobble(uint32_t frameId);
+// The icon's update and timers: the wobble steps and rests here; the
+// attention timer, killed, is the caller's (true when it fired).
+bool AlIconStep(uint32_t frameId, float* phase, uint32_t msgId, const void* in);
 // True while a reward or notification window is up.
 bool AlNotificationBusy();
 
