@@ -38,10 +38,11 @@ constexpr float AL_WOBBLE_REST_MIN = 2.0f, AL_WOBBLE_REST_MAX = 3.0f, AL_ATTENTI
 constexpr uint32_t AL_ICON_CHILD_ATTENTION = 0, AL_ICON_CHILD_IMAGE = 1, AL_ICON_CHILD_TOOLTIP = 2;
 constexpr uint32_t AL_ICON_TIMER_WOBBLE = 0, AL_ICON_TIMER_ATTENTION = 1;
 
-// What the held trays did, for the game's console: "chest" (a reward's
-// chest shown), "raise" (a reward raised), "icon" (a notification's icon
-// shown) and "seen" (a notification acted on), with the reward or
-// notification id. Null: nothing.
+// What the held trays and the banner tray did, for the game's console:
+// "chest" (a reward's chest shown), "raise" (a reward raised), "icon" (a
+// notification's icon shown), "seen" (a notification acted on) and
+// "announcement" (a definition announcement played), with the reward,
+// notification or definition id. Null: nothing.
 using AlHeldReport = void (*)(const char* what, uint32_t id);
 void AlSetHeldReport(AlHeldReport report);
 void AlHeldReported(const char* what, uint32_t id);
