@@ -1145,9 +1145,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The reward-progress cards' own icons (magic find, PvP award, the three
     // kinds of point of interest, skill challenge, reward track progress,
     // task) and the adventure prompt's icon and title corner.
-    for (uint32_t id = 0x2FEF3; id <= 0x2FEFA; ++id)
+    for (uint32_t id = 197000; id <= 197007; ++id)
         pieces.push_back({id, 128, 128, L::ICON});
-    for (uint32_t id : {0x2FEFBu, 0x2FEFCu})
+    for (uint32_t id : {197008u, 197009u})
         pieces.push_back({id, 64, 64, L::ICON});
     // The held rewards' chest (and under the pointer), the default kind's pair.
     for (uint32_t id : {0x2FEE5u, 0x2FEE6u, 198385u, 198386u})

@@ -51,9 +51,9 @@ constexpr uint32_t AL_PVP_TITLES[] = {49888, 333314, 639617, 135675, 135673};
 // find, PvP award, a point of interest of type 0, 1 and 3, skill challenge,
 // reward track progress (kind 6 only) and task. The unlocks take their
 // record's icon (64 x 64).
-constexpr uint32_t AL_ICON_MAGIC_FIND = 0x2FEF3, AL_ICON_PVP_AWARD = 0x2FEF4;
-constexpr uint32_t AL_ICON_POI[] = {0x2FEF5, 0x2FEF6, 0x2FEF7};
-constexpr uint32_t AL_ICON_SKILL_CHALLENGE = 0x2FEF8, AL_ICON_TRACK_PROGRESS = 0x2FEF9, AL_ICON_TASK = 0x2FEFA;
+constexpr uint32_t AL_ICON_MAGIC_FIND = 197000, AL_ICON_PVP_AWARD = 197001;
+constexpr uint32_t AL_ICON_POI[] = {197002, 197003, 197004};
+constexpr uint32_t AL_ICON_SKILL_CHALLENGE = 197005, AL_ICON_TRACK_PROGRESS = 197006, AL_ICON_TASK = 197007;
 constexpr uint32_t AL_TRACK_PROGRESS_AMOUNT = 6;
 constexpr uint32_t AL_TEXT_TRACK_AMOUNT = 696289;
 // Where a reward track's last tier names its reward (tiers of 28 bytes):
