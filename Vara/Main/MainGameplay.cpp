@@ -125,6 +125,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsTarget.h"
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Adventure/Adventure.h"
+#include "Vara/Ui/Services/Experience/Experience.h"
 #include "Vara/Ui/Widgets/Alert/AlRecurring.h"
 #include "Vara/Ui/Widgets/Alert/AlRewardSelect.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
@@ -217,6 +218,19 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
     }
 };
 CDialogLog s_dialogLog;
+
+// Experience the cards hold back and release into the bar, for the
+// player's log.
+struct CExperienceLog final : Ui::IExperienceContextNotify {
+    void OnExperiencePending(uint32_t reason, uint32_t amount) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: %u experience of reason %u is held back for its card", amount, reason);
+    }
+    void OnExperienceReleased(uint32_t reason, uint32_t amount, uint32_t) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: a card releases %u held-back experience of reason %u into the bar", amount,
+                    reason);
+    }
+};
+CExperienceLog s_experienceLog;
 
 const char* DownedStateName(uint32_t state) {
     static constexpr const char* NAMES[] = {"spectate camera", "profession", "going downed", "downed",
@@ -767,11 +781,14 @@ public:
         // and the recurring notifications.
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, proc);
+        Ui::ExperienceContextGet()->RegisterNotify(&s_experienceLog);
         Ui::AlSetHeldReport([](const char* what, uint32_t id) {
             if (!std::strcmp(what, "chest"))
                 ConsoleLine(CONSOLE_OUT, "Vl2: the reward tray shows a chest for reward %u", id);
             else if (!std::strcmp(what, "raise"))
                 ConsoleLine(CONSOLE_OUT, "Vl2: reward %u is raised to be opened", id);
+            else if (!std::strcmp(what, "announcement"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: the banner tray plays announcement %u", id);
             else if (!std::strcmp(what, "icon"))
                 ConsoleLine(CONSOLE_OUT, "Vl2: recurring notification %u is due: its icon shows", id);
             else
@@ -828,6 +845,7 @@ public:
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
         Ui::AlSetHeldReport(nullptr);
+        Ui::ExperienceContextGet()->UnregisterNotify(&s_experienceLog);
         GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
         GpAnnouncementSetDefProc(nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);

@@ -219,6 +219,11 @@ void AlertLife(void*, View::ViewLifecycle op) {
         case View::LIFE_ENTER_GAME:
             if (alerts->IsInitialized())
                 alerts->Activate();
+            // The server's text lists wait in the character context until
+            // the alerts follow it: those that came before now, the rest at
+            // once.
+            if (CharClient::CContext* characters = CharClientContext())
+                characters->FlushQueuedNotifications();
             break;
         case View::LIFE_GAME_CLEANUP:
             if (alerts->IsInitialized())

@@ -1287,6 +1287,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                             .Packed(1)
                                             .Bytes() +
                                  MsgPeerWriter(22).Byte(1).Bytes() + MsgPeerWriter(18).Byte(1).Bytes());
+                    // The harbour fair's announcement, named by a server
+                    // text list (305) whose text fills its first line.
+                    Say("the harbour fair's announcement sent, its line naming the quay (305)");
+                    session.Send(MsgPeerWriter(305).Packed(CONTENT_SET_ANNOUNCEMENT).Byte(1).String(u"the quay").Bytes());
                 }
                 break;
             case CLI_HUB_ADJUST:

@@ -196,6 +196,12 @@ constexpr uint32_t CONTENT_SET_NOTIFICATION = 3;
 constexpr char CONTENT_SET_NOTIFICATION_VALUE[] = "Notification-0000A771-0044-0003-0102-030405060708";
 constexpr uint32_t CONTENT_SET_NOTIFICATION_ICON = 0x2FEE5, CONTENT_SET_NOTIFICATION_HOVER = 0x2FEE6;
 constexpr uint32_t CONTENT_SET_TEXT_NOTIFICATION = 640993;
+// The harbour fair's announcement (type 160, by data id), which the game
+// peer names in a server text list whose texts fill its lines' first
+// parameter: two lines, the first background row and the first visual,
+// held 3 s; its banner alert stays until it closes.
+constexpr uint32_t CONTENT_SET_ANNOUNCEMENT = 5;
+constexpr uint32_t CONTENT_SET_TEXT_ANNOUNCEMENT_FIRST = 640998, CONTENT_SET_TEXT_ANNOUNCEMENT_SECOND = 640999;
 // The survey the game peer offers on the player's "/survey" (type 183, by
 // data id): its title and three questions, a rating, a line of text and a
 // rating.

@@ -111,6 +111,7 @@ uint32_t FloatBits(float value) {
 void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillCredits(CContentPackBuilder* pack, uint32_t global);
 void FillNotifications(CContentPackBuilder* pack, uint32_t global);
+void FillAnnouncements(CContentPackBuilder* pack, uint32_t global);
 void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
@@ -450,6 +451,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillQuests(pack, global);
     FillCredits(pack, global);
     FillNotifications(pack, global);
+    FillAnnouncements(pack, global);
     FillSurveys(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
@@ -556,6 +558,33 @@ void FillNotifications(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + NR::DEF_ICON, CONTENT_SET_NOTIFICATION_ICON);
     pack->SetU32(record + NR::DEF_HOVER_ICON, CONTENT_SET_NOTIFICATION_HOVER);
     pack->SetU32(record + NR::DEF_TOOLTIP, CONTENT_SET_TEXT_NOTIFICATION);
+}
+
+// The harbour fair's announcement: two plain lines (the first voiceless,
+// with the list's text as its parameter), background row 0, visual row 0,
+// 3 s, holding its alert.
+void FillAnnouncements(CContentPackBuilder* pack, uint32_t global) {
+    namespace AR = ContentSchema::AnnouncementRecord;
+    pack->SetStandardTypeInfo(AR::CONTENT_TYPE_ANNOUNCEMENT);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(AR::CONTENT_TYPE_ANNOUNCEMENT, global, nullptr, 0,
+                                                                      CONTENT_SET_ANNOUNCEMENT, u"Announcements.Fair",
+                                                                      nullptr, AR::DEF_BYTES));
+    const auto message = [&](uint32_t slot, uint32_t textId) {
+        const uint32_t text = pack->AddBytes(AR::TEXT_BYTES);
+        pack->SetU32(text + AR::TEXT_ID, textId);
+        const uint32_t line = pack->AddBytes(AR::MESSAGE_BYTES);
+        pack->SetU32(line + AR::MESSAGE_TYPE, AR::MESSAGE_TYPE_TEXT);
+        pack->SetLocalSlot(line + AR::MESSAGE_DATA, text);
+        pack->SetLocalSlot(record + slot, line);
+    };
+    message(AR::DEF_MESSAGE_FIRST, CONTENT_SET_TEXT_ANNOUNCEMENT_FIRST);
+    message(AR::DEF_MESSAGE_SECOND, CONTENT_SET_TEXT_ANNOUNCEMENT_SECOND);
+    const uint32_t background = pack->AddBytes(AR::BACKGROUND_BYTES);
+    pack->SetLocalSlot(record + AR::DEF_BACKGROUND, background);
+    const uint32_t visual = pack->AddBytes(AR::VISUAL_BYTES);
+    pack->SetLocalSlot(record + AR::DEF_VISUAL, visual);
+    pack->SetU32(record + AR::DEF_SECONDS, FloatBits(3.0f));
+    pack->SetU32(record + AR::DEF_FLAGS, AR::DEF_FLAG_HOLDS_ALERT);
 }
 
 // The survey the game peer offers: a rating, a line of text, a rating, two

@@ -1243,6 +1243,13 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The reward-progress card's background, and its look under the pointer.
     pieces.push_back({0x2FEF1, 512, 128, L::DIALOG});
     pieces.push_back({0x2FEF2, 512, 128, L::BUTTON_HOVER});
+    // The reward-progress cards' own icons (magic find, PvP award, the three
+    // kinds of point of interest, skill challenge, reward track progress,
+    // task) and the adventure prompt's icon and title corner.
+    for (uint32_t id = 197000; id <= 197007; ++id)
+        pieces.push_back({id, 128, 128, L::ICON});
+    for (uint32_t id : {197008u, 197009u})
+        pieces.push_back({id, 64, 64, L::ICON});
     // The held rewards' chest (and under the pointer), the default kind's pair.
     for (uint32_t id : {0x2FEE5u, 0x2FEE6u, 198385u, 198386u})
         pieces.push_back({id, 64, 64, L::ICON});

@@ -48,6 +48,9 @@ public:
 
     float Opacity() const;
     uint32_t GetColor() const { return m_color; }
+    // The icon's and the corner image's file names, empty for none.
+    const char16_t* GetIcon() const { return m_icon.Count() ? m_icon.begin() : u""; }
+    const char16_t* GetCornerImage() const { return m_cornerImage.Count() ? m_cornerImage.begin() : u""; }
     bool IsClosing() const { return m_flags & FLAG_CLOSING; }
 
     void OnCreate(void* createParam) override;

@@ -223,11 +223,14 @@ void CSources::CCharacterListener::OnServerRecord(uint32_t a, uint32_t b, const 
     m_owner->m_alerts->AddAlert(alert);
 }
 
-// The server's text list: its coded-text record (when the content holds
-// it) with the id, and its lines.
+// The server's text list: the announcement definition of the id, or else
+// its coded-text record (when the content holds either), with the id, and
+// its lines.
 void CSources::CCharacterListener::OnServerTextList(uint32_t textId, const char16_t* const* texts, unsigned count) {
     CAlert alert(ALERT_TYPE_SERVER_TEXTS);
-    alert.SetRecord(ContentContext()->FindByDataId(CONTENT_TYPE_SERVER_TEXT, textId)).SetValues(textId, count, 0);
+    const Content::CContext* content = ContentContext();
+    const void* record = content->FindByDataId(ContentSchema::AnnouncementRecord::CONTENT_TYPE_ANNOUNCEMENT, textId);
+    alert.SetRecord(record ? record : content->FindByDataId(CONTENT_TYPE_SERVER_TEXT, textId)).SetValues(textId, count, 0);
     for (unsigned i = 0; texts && i < count; ++i)
         alert.AddLine(texts[i]);
     m_owner->m_alerts->AddAlert(alert);

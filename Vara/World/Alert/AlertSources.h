@@ -10,7 +10,8 @@
 // outfit unlocked, type 18) and core stats (a level reached above the one
 // held, type 13 with the level), moved to each new controlled character. Also
 // the character context's server notices (a record of two values, a text
-// and a key, type 31; a text list, type 2), the controlled player's account
+// and a key, type 31; a text list, type 2, with the announcement definition or else
+// the coded-text record of its id), the controlled player's account
 // bonuses (type 15, with the account magic find), the PvP game's announced
 // stats (type 20: the stat, the reason 0-4 and the progress) and the WvW
 // context's state value of the current map (type 5, one of five texts by

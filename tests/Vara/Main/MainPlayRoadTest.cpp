@@ -433,6 +433,43 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The achievement's experience waits for its card, which releases it
+    // into the bar 1.5 s into its reveal.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: 400 experience of reason 0 is held back for its card\n",
+                                   "Vl2: a card releases 400 held-back experience of reason 0 into the bar\n",
+                                   "Vl2: alert 8 dismissed: type 0, group 3, \"Harbour Collection\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The server's text list names the harbour fair's announcement: a
+    // banner alert the banner tray plays once the level's banner has gone,
+    // held until the announcement closes.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the harbour fair's announcement sent, its line naming the quay (305)\n",
+                                   "Vl2: alert 10 added: type 2, group 0, \"\"\n",
+                                   "Vl2: the banner tray plays announcement 5\n",
+                                   "Vl2: alert 10 dismissed: type 2, group 0, \"\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: alert 7 dismissed: type 13, group 0, \"\"\n",
+                                   "Vl2: the banner tray plays announcement 5\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The tour presses the first chest, which raises its reward, and then
+    // the notification's icon, which records it as seen.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: the reward tray shows a chest for reward 71\n",
+                                   "Vl2: recurring notification 3 is due: its icon shows\n",
+                                   "Vl2: reward 71 is raised to be opened\n",
+                                   "Vl2: recurring notification 3 is seen\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The lighthouse revealed after the achievement: a second card.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",

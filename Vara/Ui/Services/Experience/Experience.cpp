@@ -171,6 +171,8 @@ void CExperienceContext::TakePending(uint32_t reason, uint32_t target, bool anim
     const uint32_t previous = m_experience;
     m_experience += gain.amount;
     TellExperience(previous, reason);
+    if (animate && gain.amount)
+        m_notifier.Notify(&IExperienceContextNotify::OnExperienceReleased, reason, gain.amount, target);
 }
 
 CExperienceContext* ExperienceContextGet() {

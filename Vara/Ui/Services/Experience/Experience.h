@@ -43,6 +43,11 @@ class IExperienceContextNotify {
 public:
     // A gain of a registered reason is held back.
     virtual void OnExperiencePending(uint32_t reason, uint32_t amount) { (void)reason, (void)amount; }
+    // A held-back gain consumed: the bar takes it, flown from the target
+    // frame (0: none). A gain of nothing is not told.
+    virtual void OnExperienceReleased(uint32_t reason, uint32_t amount, uint32_t target) {
+        (void)reason, (void)amount, (void)target;
+    }
 
 protected:
     ~IExperienceContextNotify() = default;

@@ -11,6 +11,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Const/ConstTime.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/UiConst.h"
 
 namespace Ui {
@@ -35,6 +36,8 @@ uint32_t AdvPromptOpen(uint32_t parentId, uint32_t childCode, uint32_t mode, con
         return 0;
     const uint32_t frame = prompt->m_frameId;
     prompt->SetColor(ADV_PROMPT_COLOR);
+    prompt->SetIcon(CtlArtFileName(ADV_ART).chars);
+    prompt->SetCornerImage(CtlArtFileName(ADV_TITLE_ART).chars);
     if (!name)
         if (CharClient::CAdventureMgr* adventures = ControlledAdventures())
             name = adventures->GetAdventureName();

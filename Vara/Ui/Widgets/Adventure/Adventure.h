@@ -19,6 +19,8 @@ namespace Ui {
 // The prompt's texts and colour, its answers and the countdown.
 constexpr uint32_t ADV_TEXT_CLOSE = 47251, ADV_TEXT_JOIN = 47124, ADV_TEXT_ACCEPT = 47622, ADV_TEXT_COUNTDOWN = 242629;
 constexpr uint32_t ADV_PROMPT_COLOR = 0xFFA76A00;
+// The adventure's art: the prompt's icon and its title's corner image.
+constexpr uint32_t ADV_ART = 197008, ADV_TITLE_ART = 197009;
 constexpr uint32_t ADV_RESULT_NONE = 0, ADV_RESULT_LEAVE = 1, ADV_RESULT_ACCEPT = 2, ADV_RESULT_JOIN = 3;
 constexpr uint32_t ADV_STYLE_CLOSE = 512, ADV_STYLE_JOIN = 1024;
 constexpr uint32_t ADV_COUNTDOWN_MS = 30000;

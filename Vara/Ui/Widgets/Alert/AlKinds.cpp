@@ -2,14 +2,18 @@
 
 #include "Vara/Ui/Widgets/Alert/AlKinds.h"
 
+#include <iterator>
+
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Widgets/Alert/AlInt.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Poi/PoiSchema.h"
 
 namespace Ui {
@@ -45,6 +49,51 @@ constexpr uint32_t PARTICIPATION_LEVELS = 4;
 uint32_t RecordU32(const void* record, uint32_t offset) {
     const uint8_t* field = record ? ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4) : nullptr;
     return field ? BytesLoadLe32(field) : 0;
+}
+
+uint32_t ArenaU32(uint32_t offset) {
+    const uint8_t* field = offset ? ContentArenaRange(offset, 4) : nullptr;
+    return field ? BytesLoadLe32(field) : 0;
+}
+
+const void* ArenaRecord(uint32_t offset, uint32_t bytes) { return offset ? ContentArenaRange(offset, bytes) : nullptr; }
+
+constexpr Coord2f ICON_ART{128, 128}, UNLOCK_ICON_ART{64, 64};
+constexpr Rect2f UNLOCK_ICON_RECT{0, 0, 64, 64};
+
+struct FixedIcon {
+    uint32_t type, file;
+    Rect2f rect;
+};
+constexpr FixedIcon FIXED_ICONS[] = {
+    {AL_TYPE_MAGIC_FIND, AL_ICON_MAGIC_FIND, {0, 8, 128, 128}},
+    {AL_TYPE_PVP_AWARD, AL_ICON_PVP_AWARD, {0, 0, 128, 128}},
+    {AL_TYPE_SKILL_CHALLENGE, AL_ICON_SKILL_CHALLENGE, {0, 16, 128, 128}},
+    {AL_TYPE_TASK, AL_ICON_TASK, {0, 0, 128, 128}},
+};
+
+// The icon of a reward track's last tier: its reward record's, or its
+// content record's by that record's type; null for none. A track without
+// tiers has none.
+const char16_t* TrackIcon(const void* track) {
+    const uint32_t count = RecordU32(track, CharRewardTrackSchema::TIER_COUNT);
+    if (!DATA_CHECK_OK(count, "reward track %u: index < m_count", RecordU32(track, ContentSchema::RECORD_DATA_ID)))
+        return nullptr;
+    const uint32_t tier = RecordU32(track, CharRewardTrackSchema::TIERS) + (count - 1) * CharRewardTrackSchema::TIER_BYTES;
+    uint32_t reward = ArenaU32(tier + AL_TRACK_TIER_REWARD);
+    if (!reward)
+        reward = ArenaU32(tier + AL_TRACK_TIER_REWARD_ALT);
+    if (reward)
+        return ItemConstRecordText(ArenaRecord(reward, ContentSchema::ITEM_ICON_FILE + 4), ContentSchema::ITEM_ICON_FILE);
+    const uint32_t content = ArenaU32(tier + AL_TRACK_TIER_CONTENT);
+    switch (ArenaU32(content ? content + ContentSchema::RECORD_TYPE : 0)) {
+        case AL_TRACK_CONTENT_A:
+            return ItemConstRecordText(ArenaRecord(content, AL_TRACK_CONTENT_A_ICON + 4), AL_TRACK_CONTENT_A_ICON);
+        case AL_TRACK_CONTENT_B:
+            return ItemConstRecordText(ArenaRecord(content, AL_TRACK_CONTENT_B_ICON + 4), AL_TRACK_CONTENT_B_ICON);
+        default:
+            return nullptr;
+    }
 }
 
 void SetLine(uint32_t kind, uint32_t child, const char16_t* coded) {
@@ -111,7 +160,25 @@ public:
             card->SetTitle(name.Data());
         else if (hasName)
             SetLine(m_frameId, AL_KIND_CHILD_NAME, name.Data());
+        for (const FixedIcon& icon : FIXED_ICONS)
+            if (icon.type == m_type)
+                card->SetIcon(icon.file, ICON_ART, icon.rect);
         switch (m_type) {
+            case AL_TYPE_SKIN_UNLOCK:
+                if (const char16_t* icon = ItemConstRecordText(alert->GetRecord(), ContentSchema::ITEM_ICON_FILE))
+                    card->SetIconNamed(icon, UNLOCK_ICON_ART, UNLOCK_ICON_RECT);
+                break;
+            case AL_TYPE_REWARD_TRACK_UNLOCK:
+                if (const char16_t* icon = TrackIcon(alert->GetRecord()))
+                    card->SetIconNamed(icon, UNLOCK_ICON_ART, UNLOCK_ICON_RECT);
+                break;
+            case AL_TYPE_REWARD_TRACK_PROGRESS:
+                if (alert->GetValue(0) == AL_TRACK_PROGRESS_AMOUNT) {
+                    TextSetBufferStrWithParams(&text, AL_TEXT_TRACK_AMOUNT, {TextParam::Number(1, alert->GetValue(1))});
+                    SetLine(m_frameId, AL_KIND_CHILD_NAME, text.Data());
+                    card->SetIcon(AL_ICON_TRACK_PROGRESS, ICON_ART, Rect2f{0, 0, 128, 128});
+                }
+                break;
             case AL_TYPE_ACHIEVEMENT: {
                 const uint32_t tiers = RecordU32(alert->GetRecord(), CharAchieveSchema::TIER_COUNT);
                 if (tiers && alert->GetValue(0) >= tiers) {
@@ -145,9 +212,15 @@ public:
                 break;
             }
             case AL_TYPE_POINT_OF_INTEREST: {
-                uint32_t reason = 0;
+                // Types 0, 1 and 3 have an icon each; an unlock (type 2)
+                // and an unknown type have none.
                 const uint32_t poiType = RecordU32(alert->GetRecord(), PoiSchema::POI_TYPE);
-                DATA_CHECK_OK(PoiReason(poiType, &reason), "point of interest type %u: not shown", poiType);
+                const uint32_t at = poiType == 3 ? 2 : poiType;
+                if (poiType == 2)
+                    DataCheckFailed(__FILE__, __LINE__, "%s", "Unlock type not supported");
+                else if (DATA_CHECK_OK(at < std::size(AL_ICON_POI), "No valid case for switch variable 'type' of value %u",
+                                       poiType))
+                    card->SetIcon(AL_ICON_POI[at], ICON_ART, Rect2f{16, 16, 112, 112});
                 break;
             }
             case AL_TYPE_SKILL_CHALLENGE:

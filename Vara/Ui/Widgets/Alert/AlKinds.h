@@ -16,6 +16,9 @@
 //   15 magic find         the magic-find value
 //   20 PvP award          the stat's name; reason (0-4), progress
 //   22 point of interest  the point's record; its name
+//   23 track progress     progress kind (6: an amount of it), amount
+//   24 track unlock       the track's record; its name
+//   27 skin unlock        the skin's record (laid out as an item); its name
 //   29 task               the task's record; its name
 //
 // Client context thread only.
@@ -43,6 +46,22 @@ constexpr uint32_t AL_TEXT_MAGIC_FIND = 278878;
 constexpr uint32_t AL_TEXT_TRACK_PROGRESS = 697060;
 constexpr uint32_t AL_TEXT_SKILL_CHALLENGE = 579853;
 constexpr uint32_t AL_PVP_TITLES[] = {49888, 333314, 639617, 135675, 135673};
+
+// The fixed icons of the progress and award kinds (128 x 128 art): magic
+// find, PvP award, a point of interest of type 0, 1 and 3, skill challenge,
+// reward track progress (kind 6 only) and task. The unlocks take their
+// record's icon (64 x 64).
+constexpr uint32_t AL_ICON_MAGIC_FIND = 197000, AL_ICON_PVP_AWARD = 197001;
+constexpr uint32_t AL_ICON_POI[] = {197002, 197003, 197004};
+constexpr uint32_t AL_ICON_SKILL_CHALLENGE = 197005, AL_ICON_TRACK_PROGRESS = 197006, AL_ICON_TASK = 197007;
+constexpr uint32_t AL_TRACK_PROGRESS_AMOUNT = 6;
+constexpr uint32_t AL_TEXT_TRACK_AMOUNT = 696289;
+// Where a reward track's last tier names its reward (tiers of 28 bytes):
+// a reward record at word 4, else word 1 (its icon at byte 48), or a
+// content record at word 3 whose type gives its icon's place.
+constexpr uint32_t AL_TRACK_TIER_REWARD = 16, AL_TRACK_TIER_REWARD_ALT = 4, AL_TRACK_TIER_CONTENT = 12;
+constexpr uint32_t AL_TRACK_CONTENT_A = 47, AL_TRACK_CONTENT_A_ICON = 60;
+constexpr uint32_t AL_TRACK_CONTENT_B = 60, AL_TRACK_CONTENT_B_ICON = 56;
 
 // One kind's row: its header text (0: none or set by the kind), icon scale,
 // whether the name goes to the card's title (else to the name line).

@@ -10,7 +10,6 @@
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/StrGuid.h"
-#include "Core/Common/Random.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
@@ -21,8 +20,6 @@
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
 #include "Vara/Ui/Widgets/Alert/AlRewardSelect.h"
-#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
-#include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/World/Mission/MsCliApi.h"
 
 namespace Ui {
@@ -41,11 +38,6 @@ const void* ContentNext(uint32_t* cursor) {
 uint32_t MissionValue(const char* name) { return MissionCliGetClientValue(name, 0); }
 
 AlRecurringSources s_recurringSources{ContentNext, MissionValue};
-
-SimpleImage* Image(uint32_t frameId) {
-    const uint32_t image = FrameGetChild(frameId, AL_ICON_CHILD_IMAGE);
-    return image ? static_cast<SimpleImage*>(FrameGetInstance(image)) : nullptr;
-}
 
 }  // namespace
 
@@ -78,7 +70,7 @@ void AlRecurringNotificationActivate(const void* def) {
 
 void AlRecurringNotification::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, 0x101);
-    FrameSetTimer(m_frameId, AL_ICON_TIMER_WOBBLE, RandomRangeFloat(AL_WOBBLE_REST_MIN, AL_WOBBLE_REST_MAX));
+    AlIconStartWobble(m_frameId);
 }
 
 void AlRecurringNotification::OnDestroy() {
@@ -94,58 +86,30 @@ void AlRecurringNotification::SetNotification(const void* def) {
     m_def = def;
     if (!def)
         return;
-    if (!FrameGetChild(m_frameId, AL_ICON_CHILD_IMAGE)) {
-        CtlCreateParam param{this, 0};
-        FrameCreate(m_frameId, 0x30 | FRAME_STYLE_INSTANCE_PRESET, AL_ICON_CHILD_IMAGE, SimpleImageProc, &param);
-    }
+    AlIconCreateImage(m_frameId, this);
     SetArt(false);
     Attention();
-    FrameSetTimer(m_frameId, AL_ICON_TIMER_ATTENTION, AL_ATTENTION_SECONDS);
 }
 
-void AlRecurringNotification::Attention() {
-    const CtlArtName name = CtlArtFileName(DefU32(m_def, NotificationSchema::DEF_ICON));
-    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, name.chars, name.chars, nullptr,
-                                     nullptr);
-    FrameInvalidateArrange(m_frameId);
-}
+void AlRecurringNotification::Attention() { AlIconAttention(m_frameId, DefU32(m_def, NotificationSchema::DEF_ICON)); }
 
 void AlRecurringNotification::SetArt(bool hovered) {
-    if (SimpleImage* image = Image(m_frameId)) {
-        const CtlArtName name =
-            CtlArtFileName(DefU32(m_def, hovered ? NotificationSchema::DEF_HOVER_ICON : NotificationSchema::DEF_ICON));
-        image->SetImageWhole(name.chars, Coord2f{AL_CHEST_SIZE, AL_CHEST_SIZE});
-    }
+    AlIconSetArt(m_frameId, DefU32(m_def, hovered ? NotificationSchema::DEF_HOVER_ICON : NotificationSchema::DEF_ICON));
 }
 
 void AlRecurringNotification::OnMeasure(FrameMeasureRecord* record) {
     *record->nativeSize = Coord2f{AL_CHEST_SIZE, AL_CHEST_SIZE};
 }
 
-void AlRecurringNotification::OnArrange(FrameArrangeRecord* record) {
-    if (const uint32_t image = FrameGetChild(m_frameId, AL_ICON_CHILD_IMAGE))
-        FrameSetPosSize(image, Coord2f{0, 0}, Coord2f{record->width, record->height});
-    AttentionAnimationSetPos(m_frameId, AL_ICON_CHILD_ATTENTION, Coord2f{record->width * 0.5f, record->height * 0.5f});
-}
+void AlRecurringNotification::OnArrange(FrameArrangeRecord* record) { AlIconArrange(m_frameId, record); }
 
 void AlRecurringNotification::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
         case FRAME_MSG_UPDATE:
-            if (SimpleImage* image = Image(m_frameId))
-                image->SetRotation(AlWobbleStep(&m_phase, static_cast<const FrameUpdateRecord*>(in)->elapsed));
-            break;
-        case FRAME_MSG_TIMER: {
-            const uint32_t id = static_cast<const FrameTimerRecord*>(in)->id;
-            FrameKillTimer(m_frameId, id);
-            if (id == AL_ICON_TIMER_WOBBLE) {
-                m_phase = 0;
-                FrameSetTimer(m_frameId, AL_ICON_TIMER_WOBBLE, RandomRangeFloat(AL_WOBBLE_REST_MIN, AL_WOBBLE_REST_MAX));
-            } else if (id == AL_ICON_TIMER_ATTENTION) {
+        case FRAME_MSG_TIMER:
+            if (AlIconStep(m_frameId, &m_phase, msgId, in))
                 Attention();
-                FrameSetTimer(m_frameId, AL_ICON_TIMER_ATTENTION, AL_ATTENTION_SECONDS);
-            }
             break;
-        }
         case FRAME_MSG_MOUSE_DOWN:
             if (m_def && !AlNotificationBusy()) {
                 AnimControllerGet()->SetRewardWindow(true);

@@ -101,6 +101,11 @@ void AlAlertRewardBase::Show() {
 void AlAlertRewardBase::SetIcon(uint32_t fileId, Coord2f size, const Rect2f& rect) {
     char16_t name[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(fileId, 0, name);
+    SetIconNamed(name, size, rect);
+}
+
+void AlAlertRewardBase::SetIconNamed(const char16_t* name, Coord2f size, const Rect2f& rect) {
+    m_iconName.Assign(name ? name : u"");
     for (uint32_t child : {AL_CARD_CHILD_ICON, AL_CARD_CHILD_SHADOW})
         if (SimpleImage* image = Image(m_frameId, child))
             image->SetImage(name, size, rect);

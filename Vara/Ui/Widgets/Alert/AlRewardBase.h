@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/World/Alert/AlertContext.h"
@@ -71,6 +72,8 @@ public:
     void SetAlert(const Alert::CAlert& alert);
     void Show();
     void SetIcon(uint32_t fileId, Coord2f size, const Rect2f& rect);
+    // The icon by its art's file name (a content record's icon text).
+    void SetIconNamed(const char16_t* name, Coord2f size, const Rect2f& rect);
     void SetIconColor(uint32_t color);
     void SetIconScale(float scale);
     void SetCaption(const char16_t* codedText);
@@ -84,6 +87,8 @@ public:
     bool Released() const { return (m_flags & 1) != 0; }
     bool Shown() const { return (m_flags & 2) != 0; }
     float IconScale() const { return m_iconScale; }
+    // The art the icon shows, empty while it shows none.
+    const char16_t* IconName() const { return m_iconName.Str(); }
     IAlAlertKind* Kind() const;
 
 private:
@@ -94,6 +99,7 @@ private:
     uint8_t m_flags = 0;  // bit 0 experience released, bit 1 shown
     uint32_t m_alertId = 0;
     float m_iconScale = 1.0f;
+    TString<char16_t> m_iconName;
     float m_progress = 0;
     float m_elapsed = 0;
 };

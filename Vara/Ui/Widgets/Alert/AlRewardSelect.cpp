@@ -20,18 +20,6 @@ namespace Ui {
 
 namespace {
 
-SimpleImage* IconImage(uint32_t frameId) {
-    const uint32_t image = FrameGetChild(frameId, AL_ICON_CHILD_IMAGE);
-    return image ? static_cast<SimpleImage*>(FrameGetInstance(image)) : nullptr;
-}
-
-void SetIconArt(uint32_t frameId, uint32_t fileId) {
-    if (SimpleImage* image = IconImage(frameId)) {
-        const CtlArtName name = CtlArtFileName(fileId);
-        image->SetImageWhole(name.chars, Coord2f{AL_CHEST_SIZE, AL_CHEST_SIZE});
-    }
-}
-
 AlHeldReport s_report = nullptr;
 AlRewardsSource s_rewardsSource = nullptr;
 
@@ -52,6 +40,60 @@ void AlHeldReported(const char* what, uint32_t id) {
 float AlWobbleStep(float* phase, float dt) {
     *phase = std::min(*phase + dt * AL_WOBBLE_END, AL_WOBBLE_END);
     return std::sin(*phase) * AL_WOBBLE_AMPLITUDE;
+}
+
+SimpleImage* AlIconImage(uint32_t frameId) {
+    const uint32_t image = FrameGetChild(frameId, AL_ICON_CHILD_IMAGE);
+    return image ? static_cast<SimpleImage*>(FrameGetInstance(image)) : nullptr;
+}
+
+void AlIconCreateImage(uint32_t frameId, CtlInstanceBase* owner) {
+    if (FrameGetChild(frameId, AL_ICON_CHILD_IMAGE))
+        return;
+    CtlCreateParam param{owner, 0};
+    FrameCreate(frameId, 0x30 | FRAME_STYLE_INSTANCE_PRESET, AL_ICON_CHILD_IMAGE, SimpleImageProc, &param);
+}
+
+void AlIconSetArt(uint32_t frameId, uint32_t fileId) {
+    if (SimpleImage* image = AlIconImage(frameId)) {
+        const CtlArtName name = CtlArtFileName(fileId);
+        image->SetImageWhole(name.chars, Coord2f{AL_CHEST_SIZE, AL_CHEST_SIZE});
+    }
+}
+
+void AlIconAttention(uint32_t frameId, uint32_t fileId) {
+    const CtlArtName name = CtlArtFileName(fileId);
+    AttentionAnimationCreateTextured(frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, name.chars, name.chars, nullptr,
+                                     nullptr);
+    FrameSetTimer(frameId, AL_ICON_TIMER_ATTENTION, AL_ATTENTION_SECONDS);
+    FrameInvalidateArrange(frameId);
+}
+
+void AlIconArrange(uint32_t frameId, const FrameArrangeRecord* record) {
+    if (const uint32_t image = FrameGetChild(frameId, AL_ICON_CHILD_IMAGE))
+        FrameSetPosSize(image, Coord2f{0, 0}, Coord2f{record->width, record->height});
+    AttentionAnimationSetPos(frameId, AL_ICON_CHILD_ATTENTION, Coord2f{record->width * 0.5f, record->height * 0.5f});
+}
+
+void AlIconStartWobble(uint32_t frameId) {
+    FrameSetTimer(frameId, AL_ICON_TIMER_WOBBLE, RandomRangeFloat(AL_WOBBLE_REST_MIN, AL_WOBBLE_REST_MAX));
+}
+
+bool AlIconStep(uint32_t frameId, float* phase, uint32_t msgId, const void* in) {
+    if (msgId == FRAME_MSG_UPDATE) {
+        if (SimpleImage* image = AlIconImage(frameId))
+            image->SetRotation(AlWobbleStep(phase, static_cast<const FrameUpdateRecord*>(in)->elapsed));
+        return false;
+    }
+    if (msgId != FRAME_MSG_TIMER)
+        return false;
+    const uint32_t id = static_cast<const FrameTimerRecord*>(in)->id;
+    FrameKillTimer(frameId, id);
+    if (id == AL_ICON_TIMER_WOBBLE) {
+        *phase = 0;
+        AlIconStartWobble(frameId);
+    }
+    return id == AL_ICON_TIMER_ATTENTION;
 }
 
 bool AlNotificationBusy() { return AnimControllerGet()->GetFlag(AcController::FLAG_REWARD_WINDOW); }
@@ -102,10 +144,9 @@ void AlAlertReward::OnCreate(void*) {
     if ((m_rewardMgr = AlControlledRewards()))
         m_rewardMgr->RegisterNotify(this);
     FrameSetMouseInput(m_frameId, 0x101);
-    CtlCreateParam param{this, 0};
-    FrameCreate(m_frameId, 0x30 | FRAME_STYLE_INSTANCE_PRESET, AL_ICON_CHILD_IMAGE, SimpleImageProc, &param);
-    SetIconArt(m_frameId, AL_CHEST_ART);
-    FrameSetTimer(m_frameId, AL_ICON_TIMER_WOBBLE, RandomRangeFloat(AL_WOBBLE_REST_MIN, AL_WOBBLE_REST_MAX));
+    AlIconCreateImage(m_frameId, this);
+    AlIconSetArt(m_frameId, AL_CHEST_ART);
+    AlIconStartWobble(m_frameId);
 }
 
 void AlAlertReward::OnDestroy() {
@@ -128,45 +169,27 @@ void AlAlertReward::SetArt(bool highlighted) {
         return;
     uint32_t art[2] = {};
     m_reward->GetChestArt(&art[0], &art[1]);
-    SetIconArt(m_frameId, art[highlighted ? 1 : 0]);
+    AlIconSetArt(m_frameId, art[highlighted ? 1 : 0]);
 }
 
 void AlAlertReward::Show() {
     uint32_t art = AL_CHEST_ART, highlighted = 0;
     if (m_reward)
         m_reward->GetChestArt(&art, &highlighted);
-    const CtlArtName name = CtlArtFileName(art);
-    AttentionAnimationCreateTextured(m_frameId, AL_ICON_CHILD_ATTENTION, 66048, -1, name.chars, name.chars, nullptr,
-                                     nullptr);
-    FrameSetTimer(m_frameId, AL_ICON_TIMER_ATTENTION, AL_ATTENTION_SECONDS);
-    FrameInvalidateArrange(m_frameId);
+    AlIconAttention(m_frameId, art);
 }
 
 void AlAlertReward::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = Coord2f{AL_CHEST_SIZE, AL_CHEST_SIZE}; }
 
-void AlAlertReward::OnArrange(FrameArrangeRecord* record) {
-    if (const uint32_t image = FrameGetChild(m_frameId, AL_ICON_CHILD_IMAGE))
-        FrameSetPosSize(image, Coord2f{0, 0}, Coord2f{record->width, record->height});
-    AttentionAnimationSetPos(m_frameId, AL_ICON_CHILD_ATTENTION, Coord2f{record->width * 0.5f, record->height * 0.5f});
-}
+void AlAlertReward::OnArrange(FrameArrangeRecord* record) { AlIconArrange(m_frameId, record); }
 
 void AlAlertReward::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
         case FRAME_MSG_UPDATE:
-            if (SimpleImage* image = IconImage(m_frameId))
-                image->SetRotation(AlWobbleStep(&m_phase, static_cast<const FrameUpdateRecord*>(in)->elapsed));
-            break;
-        case FRAME_MSG_TIMER: {
-            const uint32_t id = static_cast<const FrameTimerRecord*>(in)->id;
-            FrameKillTimer(m_frameId, id);
-            if (id == AL_ICON_TIMER_WOBBLE) {
-                m_phase = 0;
-                FrameSetTimer(m_frameId, AL_ICON_TIMER_WOBBLE, RandomRangeFloat(AL_WOBBLE_REST_MIN, AL_WOBBLE_REST_MAX));
-            } else if (id == AL_ICON_TIMER_ATTENTION) {
+        case FRAME_MSG_TIMER:
+            if (AlIconStep(m_frameId, &m_phase, msgId, in))
                 Show();
-            }
             break;
-        }
         case FRAME_MSG_MOUSE_DOWN:
             if (m_reward && m_rewardMgr && !AlNotificationBusy())
                 Raise(m_rewardMgr, m_reward->GetId());

@@ -38,16 +38,32 @@ constexpr float AL_WOBBLE_REST_MIN = 2.0f, AL_WOBBLE_REST_MAX = 3.0f, AL_ATTENTI
 constexpr uint32_t AL_ICON_CHILD_ATTENTION = 0, AL_ICON_CHILD_IMAGE = 1, AL_ICON_CHILD_TOOLTIP = 2;
 constexpr uint32_t AL_ICON_TIMER_WOBBLE = 0, AL_ICON_TIMER_ATTENTION = 1;
 
-// What the held trays did, for the game's console: "chest" (a reward's
-// chest shown), "raise" (a reward raised), "icon" (a notification's icon
-// shown) and "seen" (a notification acted on), with the reward or
-// notification id. Null: nothing.
+// What the held trays and the banner tray did, for the game's console:
+// "chest" (a reward's chest shown), "raise" (a reward raised), "icon" (a
+// notification's icon shown), "seen" (a notification acted on) and
+// "announcement" (a definition announcement played), with the reward,
+// notification or definition id. Null: nothing.
 using AlHeldReport = void (*)(const char* what, uint32_t id);
 void AlSetHeldReport(AlHeldReport report);
 void AlHeldReported(const char* what, uint32_t id);
 
 // One wobble step: the phase after dt seconds and the image's rotation.
 float AlWobbleStep(float* phase, float dt);
+
+class SimpleImage;
+// The pieces a chest and a recurring icon share: the image child and its
+// art (a file id, 64 x 64), the attention ring of the art (again every
+// 30 s), the image filling the icon with the ring at its centre, and the
+// wobble (the image's rotation once a frame, again after a rest).
+SimpleImage* AlIconImage(uint32_t frameId);
+void AlIconCreateImage(uint32_t frameId, CtlInstanceBase* owner);
+void AlIconSetArt(uint32_t frameId, uint32_t fileId);
+void AlIconAttention(uint32_t frameId, uint32_t fileId);
+void AlIconArrange(uint32_t frameId, const FrameArrangeRecord* record);
+void AlIconStartWobble(uint32_t frameId);
+// The icon's update and timers: the wobble steps and rests here; the
+// attention timer, killed, is the caller's (true when it fired).
+bool AlIconStep(uint32_t frameId, float* phase, uint32_t msgId, const void* in);
 // True while a reward or notification window is up.
 bool AlNotificationBusy();
 

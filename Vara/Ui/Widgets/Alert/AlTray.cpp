@@ -14,6 +14,8 @@
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/Experience/Experience.h"
 #include "Vara/Ui/Widgets/Alert/AlContents.h"
+#include "Vara/Ui/Widgets/Alert/AlRewardSelect.h"
+#include "Vara/Ui/Widgets/Announcement/Announcement.h"
 
 namespace Ui {
 
@@ -78,6 +80,25 @@ void AlTrayBanner::ShowNext() {
         TArray<char16_t> text;
         bool shown = false;
         switch (alert->GetType()) {
+            case AL_TYPE_SERVER_TEXTS: {
+                // The server's list names an announcement definition; its
+                // texts are the lines' parameters. A definition that holds
+                // its alert lets it go when it closes.
+                const void* def = alert->GetRecord();
+                const char16_t* params[Alert::ALERT_LINES_MAX] = {};
+                const uint32_t count = std::min(alert->GetLineCount(), Alert::ALERT_LINES_MAX);
+                for (uint32_t i = 0; i < count; ++i)
+                    params[i] = alert->GetLine(i);
+                if (AnnouncementShowInTray(m_frameId, def, AnnouncementLineParams{params, count})) {
+                    AlHeldReported("announcement", alert->GetValue(0));
+                    if (!AnnouncementHoldsAlert(def))
+                        context->DismissAlertById(id);
+                    return;
+                }
+                DataCheckFailed(__FILE__, __LINE__, "banner alert %u: no announcement definition %u", id,
+                                alert->GetValue(0));
+                break;
+            }
             case AL_TYPE_BANNER_8:
             case AL_TYPE_SERVER_RECORD:
             case AL_TYPE_CHAT_BANNER:

@@ -1,10 +1,13 @@
 #pragma once
 // The alert trays of the gameplay scene, one per alert group they show:
-// banners one at a time (group 0), a red feedback line that fades (1), the
-// announcement group handed to the scene's announcement queue (2), the
-// reward-progress cards in a frame queue (3) and up to three yellow update
-// lines sliding down and fading (5). Each tray hears the alert context
-// through its attachment while it lives and dismisses what it has shown.
+// banners one at a time (group 0; a server text list that names an
+// announcement definition plays that announcement as its banner, held
+// until it closes when the definition says so), a red feedback line that
+// fades (1), the announcement group handed to the scene's announcement
+// queue (2), the reward-progress cards in a frame queue (3) and up to
+// three yellow update lines sliding down and fading (5). Each tray hears
+// the alert context through its attachment while it lives and dismisses
+// what it has shown.
 //
 // Client context thread only.
 

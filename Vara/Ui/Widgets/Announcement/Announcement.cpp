@@ -94,6 +94,7 @@ void AnnouncementDef::OnCreate(void* createParam) {
 void AnnouncementDef::Show(const void* def, AnnouncementLineParams first, AnnouncementLineParams second) {
     FrameDestroyChildren(m_frameId);
     m_def = def;
+    m_closing = false;
     if (!def) {
         // Gone on the next step: it may be inside its own creation.
         m_closing = true;
@@ -631,6 +632,32 @@ void AnnouncementTextProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void AnnouncementDefProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<AnnouncementDef>::Proc(hdr, in, out);
+}
+
+bool AnnouncementIsDefinition(const void* record) {
+    const auto at = reinterpret_cast<uintptr_t>(record), base = reinterpret_cast<uintptr_t>(ContentArenaBase());
+    if (!record || !base || at <= base || at - base > UINT32_MAX)
+        return false;
+    const uint32_t offset = static_cast<uint32_t>(at - base);
+    return ContentArenaRange(offset, AnnSchema::DEF_BYTES) &&
+           AnnArenaU32(offset + ContentSchema::RECORD_TYPE) == AnnSchema::CONTENT_TYPE_ANNOUNCEMENT;
+}
+
+bool AnnouncementHoldsAlert(const void* def) {
+    return AnnouncementIsDefinition(def) &&
+           (AnnArenaU32(ContentArenaOffsetOf(def) + AnnSchema::DEF_FLAGS) & AnnSchema::DEF_FLAG_HOLDS_ALERT);
+}
+
+uint32_t AnnouncementShowInTray(uint32_t trayId, const void* def, const AnnouncementLineParams& params) {
+    if (!AnnouncementIsDefinition(def))
+        return 0;
+    // No create parameter: the definition comes with Show.
+    const uint32_t id = FrameCreate(trayId, 0x34, 0, AnnouncementDefProc, nullptr);
+    auto* frame = id ? static_cast<AnnouncementDef*>(FrameGetInstance(id)) : nullptr;
+    if (!frame)
+        return 0;
+    frame->Show(def, params, params);
+    return FrameIsValid(id) ? id : 0;
 }
 
 }  // namespace Ui

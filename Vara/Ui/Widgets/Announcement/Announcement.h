@@ -60,6 +60,16 @@ uint32_t AnnouncementChatChannel(uint32_t chatKind);
 
 void AnnouncementDefProc(const FrameMsgHeader* hdr, void* in, void* out);
 
+struct AnnouncementLineParams;
+// Whether a record of the content arena is an announcement definition (null
+// or an address outside the arena is not), and whether a definition holds
+// the banner alert that names it until it closes.
+bool AnnouncementIsDefinition(const void* record);
+bool AnnouncementHoldsAlert(const void* def);
+// Plays a definition as the banner tray's child 0, both lines with the
+// parameters; the frame, 0 when none was made.
+uint32_t AnnouncementShowInTray(uint32_t trayId, const void* def, const AnnouncementLineParams& params);
+
 // ---- text announcements ----
 // A single coded text that fades in (over a band wiping in beneath it),
 // stays, and flies to an anchor point of the interface while it fades out,

@@ -34,6 +34,10 @@ struct CPendingListener final : Ui::IExperienceContextNotify {
     void OnExperiencePending(uint32_t reason, uint32_t amount) override {
         heard.push_back(std::to_string(reason) + ":" + std::to_string(amount));
     }
+    void OnExperienceReleased(uint32_t reason, uint32_t amount, uint32_t target) override {
+        heard.push_back("released " + std::to_string(reason) + ":" + std::to_string(amount) + " to " +
+                        std::to_string(target));
+    }
     std::vector<std::string> heard;
 };
 
@@ -103,7 +107,7 @@ TEST_F(ExperienceContext, RegisteredGainsWaitForTheirPanelOthersMoveTheBarAtOnce
 
     // Consumed with a sparkly owner: one piece per percent of level 2's span.
     context->SetSparklyOwner(&bar);
-    context->ConsumePendingExperience(5, 0);
+    context->ConsumePendingExperience(5, 7);
     const uint32_t percent = (ConstGetExperienceForLevel(3) - ConstGetExperienceForLevel(2)) / 100;
     EXPECT_EQ(bar.pieces.size(), (250 + percent - 1) / percent);
     EXPECT_EQ(std::accumulate(bar.pieces.begin(), bar.pieces.end(), 0u), 250u);
@@ -112,6 +116,8 @@ TEST_F(ExperienceContext, RegisteredGainsWaitForTheirPanelOthersMoveTheBarAtOnce
     context->DiscardPendingExperience(5);
     EXPECT_TRUE(bar.pieces.empty());
     context->DiscardPendingExperience(5);  // nothing left of that reason
+    // Only the consumed gain is told released; the discarded one is not.
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"5:250", "5:50", "released 5:250 to 7"}));
     EXPECT_EQ(bar.lines, (std::vector<std::string>{"xp 1000->1100 r1", "xp 1100->1350 r5", "xp 1350->1400 r5"}));
     context->ClearSparklyOwner(&bar);
 
@@ -125,6 +131,7 @@ TEST_F(ExperienceContext, RegisteredGainsWaitForTheirPanelOthersMoveTheBarAtOnce
     context->ConsumePendingExperience(5, 0);
     EXPECT_TRUE(bar.lines.empty());
     EXPECT_EQ(context->GetExperience(), 1500u);
+    EXPECT_EQ(listener.heard.back(), "5:100");  // what it held is already in the value: nothing released
 
     context->UnregisterNotify(&listener);
     context->ClearExperienceBar(&bar);

@@ -12,6 +12,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Widgets/Adventure/Adventure.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -97,6 +98,9 @@ TEST_F(AdventureTest, EachModeOffersItsButtonsAndTheirRequests) {
         CtlPrompt* prompt = Open(c.mode);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->GetColor(), ADV_PROMPT_COLOR);
+        // The adventure's art in every mode: the icon and the title's corner.
+        EXPECT_EQ(CtlArtFileId(prompt->GetIcon()), ADV_ART);
+        EXPECT_EQ(CtlArtFileId(prompt->GetCornerImage()), ADV_TITLE_ART);
         EXPECT_EQ(Label(m_prompt, CTL_PROMPT_CHILD_TITLE), u"The Gull Race");
         EXPECT_EQ(Results(prompt), c.results) << c.mode;
         std::vector<uint32_t> requests;

@@ -5,7 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Services/File3/FileId.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/Ui/Widgets/Alert/AlContents.h"
 #include "Vara/Ui/Widgets/Alert/AlKinds.h"
 #include "tests/Vara/Ui/Widgets/Alert/AlTestSupport.h"
@@ -127,6 +138,88 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"SkillChallenge", AL_TYPE_SKILL_CHALLENGE, 0, u"", u"", u"", 0.8f, 15, false},
                     KindCase{"Task", AL_TYPE_TASK, 0, u"Clear the quay", u"", u"", 0.8f, 16, false}),
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// The icons: the progress and award kinds' fixed art, a point of interest's
+// by its type (an unlock or an unknown type none, logged), reward track
+// progress only for its amount kind; the unlocks their record's icon text,
+// a track its last tier's reward or content record's, a track without
+// tiers none (logged).
+TEST_F(AlertCardTest, TheKindsIconsComeFromTheirTableOrTheirRecord) {
+    ASSERT_TRUE(ContentArenaStartup());
+    m_strings.Set(0, AL_TEXT_TRACK_AMOUNT, u"%num1% more");
+    const auto put = [](uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); };
+    const auto text = [](const char16_t* chars) {
+        const uint32_t length = static_cast<uint32_t>(std::char_traits<char16_t>::length(chars)) + 1;
+        const uint32_t at = ContentArenaAlloc(2 * length);
+        std::memcpy(ContentArenaRange(at, 2 * length), chars, 2 * length);
+        return at;
+    };
+    const auto record = [&](uint32_t type, std::initializer_list<std::pair<uint32_t, uint32_t>> words) {
+        const uint32_t at = ContentArenaAlloc(96);
+        put(at + ContentSchema::RECORD_TYPE, type);
+        for (const auto& [offset, value] : words)
+            put(at + offset, value);
+        return at;
+    };
+    const auto track = [&](std::initializer_list<std::pair<uint32_t, uint32_t>> lastTier, uint32_t count) {
+        const uint32_t tiers = ContentArenaAlloc(2 * CharRewardTrackSchema::TIER_BYTES);
+        for (const auto& [offset, value] : lastTier)
+            put(tiers + CharRewardTrackSchema::TIER_BYTES + offset, value);
+        return record(280, {{CharRewardTrackSchema::TIERS, tiers}, {CharRewardTrackSchema::TIER_COUNT, count}});
+    };
+    const auto fixed = [](uint32_t fileId) {
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(fileId, 0, name);
+        return std::u16string(name);
+    };
+    const uint32_t reward = record(25, {{ContentSchema::ITEM_ICON_FILE, text(u"icons/crown.png")}});
+    const uint32_t skill = record(AL_TRACK_CONTENT_B, {{AL_TRACK_CONTENT_B_ICON, text(u"icons/leap.png")}});
+    const uint32_t other = record(12, {{56, text(u"icons/none.png")}});
+    const struct {
+        const char* name;
+        uint32_t type, value0, value1, record;
+        std::u16string icon, line;
+        bool logged;
+    } cases[] = {
+        {"magic find", AL_TYPE_MAGIC_FIND, 150, 0, 0, fixed(AL_ICON_MAGIC_FIND), u"", false},
+        {"PvP award", AL_TYPE_PVP_AWARD, 0, 0, 0, fixed(AL_ICON_PVP_AWARD), u"", false},
+        {"skill challenge", AL_TYPE_SKILL_CHALLENGE, 0, 0, 0, fixed(AL_ICON_SKILL_CHALLENGE), u"", false},
+        {"task", AL_TYPE_TASK, 0, 0, 0, fixed(AL_ICON_TASK), u"", false},
+        {"track amount", AL_TYPE_REWARD_TRACK_PROGRESS, 6, 40, 0, fixed(AL_ICON_TRACK_PROGRESS), u"40 more", false},
+        {"track progress", AL_TYPE_REWARD_TRACK_PROGRESS, 2, 40, 0, u"", u"", false},
+        {"POI type 0", AL_TYPE_POINT_OF_INTEREST, 0, 0, record(1, {{PoiSchema::POI_TYPE, 0}}), fixed(AL_ICON_POI[0]), u"", false},
+        {"POI type 1", AL_TYPE_POINT_OF_INTEREST, 0, 0, record(1, {{PoiSchema::POI_TYPE, 1}}), fixed(AL_ICON_POI[1]), u"", false},
+        {"POI type 3", AL_TYPE_POINT_OF_INTEREST, 0, 0, record(1, {{PoiSchema::POI_TYPE, 3}}), fixed(AL_ICON_POI[2]), u"", false},
+        {"POI unlock", AL_TYPE_POINT_OF_INTEREST, 0, 0, record(1, {{PoiSchema::POI_TYPE, 2}}), u"", u"", true},
+        {"POI type 4", AL_TYPE_POINT_OF_INTEREST, 0, 0, record(1, {{PoiSchema::POI_TYPE, 4}}), u"", u"", true},
+        {"skin", AL_TYPE_SKIN_UNLOCK, 0, 0, record(25, {{ContentSchema::ITEM_ICON_FILE, text(u"icons/cape.png")}}),
+         u"icons/cape.png", u"", false},
+        {"skin without icon", AL_TYPE_SKIN_UNLOCK, 0, 0, record(25, {}), u"", u"", false},
+        // The reward at word 4 wins over word 1.
+        {"track reward", AL_TYPE_REWARD_TRACK_UNLOCK, 0, 0,
+         track({{AL_TRACK_TIER_REWARD, reward}, {AL_TRACK_TIER_REWARD_ALT, skill}}, 2), u"icons/crown.png", u"", false},
+        {"track second reward", AL_TYPE_REWARD_TRACK_UNLOCK, 0, 0, track({{AL_TRACK_TIER_REWARD_ALT, reward}}, 2),
+         u"icons/crown.png", u"", false},
+        {"track content", AL_TYPE_REWARD_TRACK_UNLOCK, 0, 0, track({{AL_TRACK_TIER_CONTENT, skill}}, 2),
+         u"icons/leap.png", u"", false},
+        {"track other content", AL_TYPE_REWARD_TRACK_UNLOCK, 0, 0, track({{AL_TRACK_TIER_CONTENT, other}}, 2), u"", u"",
+         false},
+        {"track without tiers", AL_TYPE_REWARD_TRACK_UNLOCK, 0, 0, track({{AL_TRACK_TIER_REWARD, reward}}, 0), u"", u"",
+         true},
+    };
+    for (const auto& c : cases) {
+        const unsigned failures = DataCheckGetFailures();
+        Alert::CAlert alert(c.type);
+        alert.SetValues(c.value0, c.value1, 0).SetRecord(c.record ? ContentArenaRange(c.record, 96) : nullptr);
+        ASSERT_TRUE(Alerts().AddAlert(alert));
+        AlAlertRewardBase* card = MakeCard(alert.GetId());
+        EXPECT_EQ(std::u16string(card->IconName()), c.icon) << c.name;
+        EXPECT_EQ(Plain(Kind(AL_KIND_CHILD_NAME)), c.line) << c.name;
+        EXPECT_EQ(DataCheckGetFailures() > failures, c.logged) << c.name;
+        FrameDestroy(m_card);
+        Update();
+    }
+}
 
 TEST_F(AlertCardTest, TitlesOfTheKindsThatNameTheCard) {
     MakeCard(Add(AL_TYPE_PVP_AWARD, u"Kills", 4));

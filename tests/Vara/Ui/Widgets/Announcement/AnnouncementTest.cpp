@@ -200,6 +200,61 @@ TEST_F(AnnouncementTest, AClickClosesItAndLetsGoOfItsAlert) {
     }
 }
 
+// A server text list naming a definition is a banner alert the banner tray
+// plays as its banner, the list's texts filling the lines' parameters: one
+// that holds its alert keeps it until it closes, then the next banner
+// shows; one that does not lets it go at once. A list whose record is no
+// definition (a coded-text record) is logged and dismissed.
+TEST_F(AnnouncementTest, TheBannerTrayPlaysTheDefinitionAServerListNames) {
+    const uint32_t text = ContentArenaAlloc(AnnFields::DEF_BYTES);
+    Put(text + ContentSchema::RECORD_TYPE, 82);
+    const struct {
+        uint32_t flags;
+        const void* record;
+        bool plays, held;
+    } cases[] = {
+        {AnnFields::DEF_FLAG_HOLDS_ALERT, nullptr, true, true},
+        {0, nullptr, true, false},
+        {0, ContentArenaRange(text, AnnFields::DEF_BYTES), false, false},
+    };
+    for (const auto& c : cases) {
+        const void* def = c.record ? c.record
+                                   : Record({.first = Message(AnnFields::MESSAGE_TYPE_TEXT, Text(ANN_TEXT_FIRST)),
+                                             .second = Message(AnnFields::MESSAGE_TYPE_TEXT, Text(ANN_TEXT_SECOND)),
+                                             .seconds = 1.0f,
+                                             .flags = c.flags});
+        const unsigned failures = DataCheckGetFailures();
+        MakeTray(AlTrayBannerProc);
+        Alert::CAlert list(AL_TYPE_SERVER_TEXTS);
+        list.SetRecord(def).SetValues(5, 1, 0).AddLine(u"the quay");
+        ASSERT_TRUE(Alerts().AddAlert(list));
+        const uint32_t after = Add(AL_TYPE_CHAT_BANNER, u"The fair opens");
+        Update();
+        const uint32_t shown = AlertWidgetTest::Child(0);
+        ASSERT_TRUE(shown) << c.flags;
+        EXPECT_EQ(Dismissed(list.GetId()), !c.held) << c.flags;
+        EXPECT_EQ(DataCheckGetFailures(), failures + (c.plays ? 0 : 1)) << c.flags;
+        if (c.plays) {
+            EXPECT_EQ(Plain(FrameGetChild(FrameGetChild(shown, ANNOUNCEMENT_CHILD_FIRST), 0)), u"Hold the quay until ")
+                << c.flags;
+            EXPECT_EQ(Plain(FrameGetChild(FrameGetChild(shown, ANNOUNCEMENT_CHILD_SECOND), 0)), u"The tide turns");
+            EXPECT_FALSE(Dismissed(after));
+            // In, one second, out: then the list's alert goes and the next
+            // banner shows.
+            Steps(25);
+            EXPECT_TRUE(Dismissed(list.GetId())) << c.flags;
+        }
+        ASSERT_TRUE(AlertWidgetTest::Child(0)) << c.flags;
+        EXPECT_EQ(Plain(FrameGetChild(AlertWidgetTest::Child(0), 0)), u"The fair opens") << c.flags;
+        EXPECT_TRUE(Dismissed(after));
+        FrameDestroyIfValid(m_tray);
+        m_tray = 0;
+        Alerts().DismissAlertById(list.GetId());
+        Alerts().DismissAlertById(after);
+        Alerts().Purge();
+    }
+}
+
 // What a damaged definition leaves out, each logged, the rest shown: a PvP
 // line for a character on no team (a chat error) or an unknown team, a
 // team list without the character's team, an unknown message or text type,
