@@ -1140,6 +1140,50 @@ TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSl
         << out;
 }
 
+// The HUD follows the game server's news as the player sees it: the hit's
+// experience heads the bar for 150, the revival's death penalty brings the
+// icon and its tint, the achievement's 400 fly in as a spark at level 2
+// and land in the bar; the game played again after a lost one starts the
+// bar and the icon anew.
+TEST(MainPlayScenesTest, TheHudsExperienceBarAndDeathPenaltyIconFollowTheServersGainsAndTheDefeat) {
+    const std::string& out = DefaultRoadOutput();
+    const std::string hud = "Vl2: the HUD: the experience bar heads for ";
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the hero gains 150 experience (155), 150 in all\n",
+                                   hud + "150 (0 in flight), level 1; death penalty level ",
+                                   "vl2-login-server: the hero heals 200 (186), its endurance refills (175), death "
+                                   "penalty level 1 (168)\n",
+                                   hud + "150 (0 in flight), level 1; death penalty level 1, tinted\n",
+                                   hud + "150 (400 in flight), level 2; death penalty level 1, tinted\n",
+                                   hud + "550 (0 in flight), level 2; death penalty level 1, tinted\n",
+                                   "vl2-login-server: the game server drops the connection under the player\n",
+                                   hud + "0 (0 in flight), level 1; death penalty level 0\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
+// A game lost in play raises the counting prompt back at character
+// selection; its Reconnect, clicked once the count is over, plays the
+// character again and the tour goes on in the world to its end.
+TEST(MainPlayScenesTest, TheToursLostGameIsReconnectedFromThePromptAndPlayedToTheEnd) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the client sends the command /drop (176)\n",
+                                   "vl2-login-server: the game server drops the connection under the player\n",
+                                   "Vl2: view gameplay -> char_select\n", "Vl2: reconnect: Tamsin plays again\n",
+                                   "Vl2: view char_select -> vara_load\n", "Vl2: view vara_load -> gameplay\n",
+                                   "Vl2: the tour is at its end\n",
+                                   "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The prompt takes the error box's place.
+    EXPECT_EQ(out.find("Vl2: an error box (code 7)"), std::string::npos) << out;
+}
+
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
