@@ -71,6 +71,8 @@
 # VL_CONTENT_DELVANE_MAP=1 makes the played map a Delvane's (map flag 11):
 # the game server's /delvanerun and /delvaneend chat commands then bring up
 # the run's HUD status panel and its score summary.
+# VL_CONTENT_MARKED_REGION=1 puts the played map in the marked region: the
+# game shows the reduced HUD of its mode (hearts, endurance bar, counters).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"

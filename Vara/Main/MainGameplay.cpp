@@ -932,6 +932,10 @@ public:
     void SayHud() {
         const uint32_t scene = GameplaySceneFrame();
         const uint32_t hud = scene ? FrameGetChild(scene, GP_CHILD_HUD) : 0;
+        if (hud && FrameHasClass(hud, Ui::HudModeRootProc)) {
+            SayModeHud(hud);
+            return;
+        }
         const uint32_t bar = hud ? FrameGetChild(hud, Ui::HUD_CHILD_EXPERIENCE) : 0;
         const uint32_t icon = hud ? FrameGetChild(hud, Ui::HUD_CHILD_DEATH_PENALTY) : 0;
         if (!bar || !icon || !FrameHasClass(bar, Ui::AgentStatus::AsExperienceBarProc) ||
@@ -949,6 +953,27 @@ public:
                   "Vl2: the HUD: the experience bar heads for %u (%u in flight), level %u; death penalty level %u%s",
                   experience->TargetAmount(), experience->GetFlyingTotal(), stats->GetLevel(),
                   record ? record->GetValue() : 0u, penalty->IsActive() ? ", tinted" : "");
+        SayHudLine(line);
+    }
+    // The mode region's HUD: the hearts of the shown character's health and
+    // the counters it holds.
+    void SayModeHud(uint32_t hud) {
+        const auto* root = static_cast<const Ui::CHudModeRoot*>(FrameGetInstance(hud));
+        const CharClient::CCharacter* character = root ? root->GetCharacter() : nullptr;
+        const CharClient::CHealth* health = character ? character->GetHealth() : nullptr;
+        if (!health)
+            return;
+        const Ui::AgentStatus::AsSabHearts hearts =
+            Ui::AgentStatus::AsSabHeartsOf(health->GetHealth(), health->GetMaxHealth());
+        char line[200];
+        StrPrintf(line, sizeof line, "Vl2: the HUD: the mode HUD shows %u of %u hearts%s, %s the lives and orbs counters",
+                  hearts.full, hearts.containers, hearts.half ? " and a half" : "",
+                  FrameGetChild(hud, Ui::HUD_MODE_CHILD_LIVES) && FrameGetChild(hud, Ui::HUD_MODE_CHILD_ORBS)
+                      ? "with"
+                      : "without");
+        SayHudLine(line);
+    }
+    void SayHudLine(const char* line) {
         if (m_hudSaid == line)
             return;
         m_hudSaid = line;

@@ -12,7 +12,8 @@
 // until it gets SIGTERM or SIGINT, or S seconds (default 600) have passed.
 // Requests must carry the cookie that the access token in
 // VL_CONTENT_ACCESS_TOKEN signs, as the client's do. With VL_CONTENT_DELVANE_MAP
-// set (not empty, not 0) the played map is a Delvane's (map flag 11).
+// set (not empty, not 0) the played map is a Delvane's (map flag 11); with
+// VL_CONTENT_MARKED_REGION it lies in the marked region.
 
 #include <signal.h>
 #include <time.h>
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     std::vector<ContentSetFile> extra;
     const char* delvane = getenv("VL_CONTENT_DELVANE_MAP");
     ContentSetPlayMapAsDelvane(delvane && *delvane && strcmp(delvane, "0") != 0);
+    const char* marked = getenv("VL_CONTENT_MARKED_REGION");
+    ContentSetPlayMapInMarkedRegion(marked && *marked && strcmp(marked, "0") != 0);
     if (map) {
         std::ifstream in(map, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -59,6 +59,10 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
 // the builds generated from now on: the infinite dungeon's manager and HUD
 // entry come up on it once the game server names the instance.
 void ContentSetPlayMapAsDelvane(bool on);
+// Whether the played map lies in the marked region (the region record the
+// client finds by its fixed Guid lists it), where the game shows the
+// reduced HUD of its mode.
+void ContentSetPlayMapInMarkedRegion(bool on);
 // The game content a playable build holds (ContentSetPlayFiles adds it):
 // the 32 packs of the common set, the first with three skills, each with a
 // palette of its own so that a standard slot holding it shows it: Mend (no

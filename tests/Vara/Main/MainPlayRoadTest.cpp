@@ -1130,6 +1130,36 @@ TEST(MainPlayScenesTest, OnADelvanesMapTheRunReachesTheHudAndItsBreakdownOpensTh
     EXPECT_EQ(DefaultRoadOutput().find("Vl2: Delvane: not in the hub"), std::string::npos);
 }
 
+// With the played map in the marked region the gameplay scene makes the
+// mode's reduced HUD in the combat HUD's place: six full hearts of the
+// hero's health and the lives and orbs counters, no experience bar; the
+// default road's map lies outside the region.
+TEST(MainPlayScenesTest, InTheMarkedRegionTheModeHudTakesTheCombatHudsPlace) {
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                            "wait ms 1000\nquit\n");
+    std::string out;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        env.Set("VL_CONTENT_MARKED_REGION", "1");
+        out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: view vara_load -> gameplay\n",
+                                   "Vl2: the HUD: the mode HUD shows 6 of 6 hearts, with the lives and orbs counters\n",
+                                   "exit 0"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_EQ(out.find("Vl2: the HUD: the experience bar"), std::string::npos) << out;
+    EXPECT_EQ(DefaultRoadOutput().find("Vl2: the HUD: the mode HUD"), std::string::npos);
+}
+
 // Ctrl and the right button on a skill bar slot make it the auto slot, and
 // again take it back: the game server hears the slot, then -1 (145).
 TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSlotThatTheGameServerHears) {
