@@ -939,14 +939,19 @@ public:
         const uint32_t bar = hud ? FrameGetChild(hud, Ui::HUD_CHILD_EXPERIENCE) : 0;
         const uint32_t icon = hud ? FrameGetChild(hud, Ui::HUD_CHILD_DEATH_PENALTY) : 0;
         if (!bar || !icon || !FrameHasClass(bar, Ui::AgentStatus::AsExperienceBarProc) ||
-            !FrameHasClass(icon, Ui::AgentStatus::AsDeathPenaltyProc))
+            !FrameHasClass(icon, Ui::AgentStatus::AsDeathPenaltyProc)) {
+            // Out of play: the next game's HUD is told from its first state.
+            m_hudSaid.clear();
             return;
+        }
         const auto* experience = static_cast<const Ui::AgentStatus::CAsExperienceBar*>(FrameGetInstance(bar));
         const auto* penalty = static_cast<const Ui::AgentStatus::CAsDeathPenalty*>(FrameGetInstance(icon));
         const CharClient::CCharacter* character = experience->GetCharacter();
         const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
-        if (!stats)
+        if (!stats) {
+            m_hudSaid.clear();
             return;
+        }
         const CharClient::CDeathPenalty* record = penalty->GetRecord();
         char line[200];
         StrPrintf(line, sizeof line,

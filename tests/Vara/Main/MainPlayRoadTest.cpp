@@ -1173,8 +1173,7 @@ TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSl
 // The HUD follows the game server's news as the player sees it: the hit's
 // experience heads the bar for 150, the revival's death penalty brings the
 // icon and its tint, the achievement's 400 fly in as a spark at level 2
-// and land in the bar; the game played again after a lost one starts the
-// bar and the icon anew.
+// and land in the bar.
 TEST(MainPlayScenesTest, TheHudsExperienceBarAndDeathPenaltyIconFollowTheServersGainsAndTheDefeat) {
     const std::string& out = DefaultRoadOutput();
     const std::string hud = "Vl2: the HUD: the experience bar heads for ";
@@ -1186,27 +1185,41 @@ TEST(MainPlayScenesTest, TheHudsExperienceBarAndDeathPenaltyIconFollowTheServers
                                    "penalty level 1 (168)\n",
                                    hud + "150 (0 in flight), level 1; death penalty level 1, tinted\n",
                                    hud + "150 (400 in flight), level 2; death penalty level 1, tinted\n",
-                                   hud + "550 (0 in flight), level 2; death penalty level 1, tinted\n",
-                                   "vl2-login-server: the game server drops the connection under the player\n",
-                                   hud + "0 (0 in flight), level 1; death penalty level 0\n"},
+                                   hud + "550 (0 in flight), level 2; death penalty level 1, tinted\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
 }
 
-// A game lost in play raises the counting prompt back at character
-// selection; its Reconnect, clicked once the count is over, plays the
-// character again and the tour goes on in the world to its end.
-TEST(MainPlayScenesTest, TheToursLostGameIsReconnectedFromThePromptAndPlayedToTheEnd) {
-    const std::string& out = DefaultRoadOutput();
+// The game server drops the game under the player who typed /drop: back at
+// character selection the lost game's prompt counts its three seconds, its
+// Reconnect (the root's child 7: dialog, page, first button), clicked once
+// the count is over, plays the character again, and the player is back in
+// the world with the bar and the icon started anew.
+TEST(MainPlayScenesTest, ALostGameIsReconnectedFromTheCountingPromptAndPlayedOn) {
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                            "wait ms 500\nkey Return\ntext \"/drop\"\nkey Return\nwait view char_select\n"
+                            "wait ms 3500\nclick frame /7/1/3\nwait screen gameplay\nwait controlled\nwait ms 500\n"
+                            "quit\n");
+    std::string out;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"vl2-login-server: the client sends the command /drop (176)\n",
                                    "vl2-login-server: the game server drops the connection under the player\n",
-                                   "Vl2: view gameplay -> char_select\n", "Vl2: reconnect: Tamsin plays again\n",
+                                   "Vl2: view gameplay -> char_select\n", "Vl2: reconnect: Hero plays again\n",
                                    "Vl2: view char_select -> vara_load\n", "Vl2: view vara_load -> gameplay\n",
-                                   "Vl2: the tour is at its end\n",
-                                   "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"},
+                                   "Vl2: the HUD: the experience bar heads for 0 (0 in flight), level 1; death "
+                                   "penalty level 0\n",
+                                   "Vl2: the tour closes the game\n", "exit 0"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
