@@ -73,6 +73,8 @@
 # the run's HUD status panel and its score summary. VL_CONTENT_DELVANE_HUB=1
 # as well makes it the Delvane hub: the game server's /delvanehub then
 # names the instance (the hub's button comes up) and opens the hub adjuster.
+# VL_CONTENT_MARKED_REGION=1 puts the played map in the marked region: the
+# game shows the reduced HUD of its mode (hearts, endurance bar, counters).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"

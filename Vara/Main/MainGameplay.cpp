@@ -139,6 +139,7 @@
 #include "Vara/Ui/Widgets/Hud/HudModeRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsDeathPenalty.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlInventoryAnnouncement.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -979,6 +980,66 @@ public:
         UpdateWorld(seconds);
         SayActionCamera();
         DumpFloaters(seconds);
+        SayHud();
+    }
+    // The HUD's experience bar and death-penalty icon, told when they
+    // change: the experience the bar heads for and the gains still flying
+    // into it, the shown character's level, the penalty's level and whether
+    // its tint is on.
+    void SayHud() {
+        const uint32_t scene = GameplaySceneFrame();
+        const uint32_t hud = scene ? FrameGetChild(scene, GP_CHILD_HUD) : 0;
+        if (hud && FrameHasClass(hud, Ui::HudModeRootProc)) {
+            SayModeHud(hud);
+            return;
+        }
+        const uint32_t bar = hud ? FrameGetChild(hud, Ui::HUD_CHILD_EXPERIENCE) : 0;
+        const uint32_t icon = hud ? FrameGetChild(hud, Ui::HUD_CHILD_DEATH_PENALTY) : 0;
+        if (!bar || !icon || !FrameHasClass(bar, Ui::AgentStatus::AsExperienceBarProc) ||
+            !FrameHasClass(icon, Ui::AgentStatus::AsDeathPenaltyProc)) {
+            // Out of play: the next game's HUD is told from its first state.
+            m_hudSaid.clear();
+            return;
+        }
+        const auto* experience = static_cast<const Ui::AgentStatus::CAsExperienceBar*>(FrameGetInstance(bar));
+        const auto* penalty = static_cast<const Ui::AgentStatus::CAsDeathPenalty*>(FrameGetInstance(icon));
+        const CharClient::CCharacter* character = experience->GetCharacter();
+        const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+        if (!stats) {
+            m_hudSaid.clear();
+            return;
+        }
+        const CharClient::CDeathPenalty* record = penalty->GetRecord();
+        char line[200];
+        StrPrintf(line, sizeof line,
+                  "Vl2: the HUD: the experience bar heads for %u (%u in flight), level %u; death penalty level %u%s",
+                  experience->TargetAmount(), experience->GetFlyingTotal(), stats->GetLevel(),
+                  record ? record->GetValue() : 0u, penalty->IsActive() ? ", tinted" : "");
+        SayHudLine(line);
+    }
+    // The mode region's HUD: the hearts of the shown character's health and
+    // the counters it holds.
+    void SayModeHud(uint32_t hud) {
+        const auto* root = static_cast<const Ui::CHudModeRoot*>(FrameGetInstance(hud));
+        const CharClient::CCharacter* character = root ? root->GetCharacter() : nullptr;
+        const CharClient::CHealth* health = character ? character->GetHealth() : nullptr;
+        if (!health)
+            return;
+        const Ui::AgentStatus::AsSabHearts hearts =
+            Ui::AgentStatus::AsSabHeartsOf(health->GetHealth(), health->GetMaxHealth());
+        char line[200];
+        StrPrintf(line, sizeof line, "Vl2: the HUD: the mode HUD shows %u of %u hearts%s, %s the lives and orbs counters",
+                  hearts.full, hearts.containers, hearts.half ? " and a half" : "",
+                  FrameGetChild(hud, Ui::HUD_MODE_CHILD_LIVES) && FrameGetChild(hud, Ui::HUD_MODE_CHILD_ORBS)
+                      ? "with"
+                      : "without");
+        SayHudLine(line);
+    }
+    void SayHudLine(const char* line) {
+        if (m_hudSaid == line)
+            return;
+        m_hudSaid = line;
+        ConsoleLine(CONSOLE_OUT, "%s", line);
     }
     // With VL_RUN_DUMP, the floaters' panel's frame tree once a second of
     // play, when it changed.
@@ -1597,6 +1658,7 @@ private:
     bool m_cameraToSay = false;
     uint32_t m_cameraFrames = 0;
     float m_floaterDumpSeconds = 0;
+    std::string m_hudSaid;
     std::string m_floaterDump;
     uint32_t m_moveButtons = 0;
     Coord2f m_cursor{0, 0};

@@ -21,6 +21,7 @@
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainProduct.h"
+#include "Vara/Main/MainView.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/World/Account/AcctContext.h"
@@ -214,9 +215,9 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.serviceAdvance = Ui::UiServicesAdvance;
     hooks.dialogMgrRegister = Ui::UiServicesDialogRegister;
     hooks.showError = ShowErrorBox;
-    // hooks.reconnect stays empty: a lost game shows its error box. With
-    // MainViewPlayAgain here the prompt comes up on the road, but a click
-    // at character selection does not reach its buttons (nor Play) yet.
+    // A game lost in play raises the counting prompt whose Reconnect plays
+    // the last character again.
+    hooks.reconnect = MainViewPlayAgain;
     hooks.screenshot = Ui::ScreenshotFromBinding;
     hooks.anchorAdvance = Ui::AnchorPointFlush;
     hooks.accountConfigFlag31 = [] { return AccountCliTestConfigFlag(31); };

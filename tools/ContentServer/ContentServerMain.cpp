@@ -14,7 +14,8 @@
 // VL_CONTENT_ACCESS_TOKEN signs, as the client's do. With VL_CONTENT_DELVANE_MAP
 // set (not empty, not 0) the played map is a Delvane's (map flag 11); with
 // VL_CONTENT_DELVANE_HUB set as well it is the Delvane hub (the Delvane's
-// entrance leads to it).
+// entrance leads to it); with VL_CONTENT_MARKED_REGION it lies in the
+// marked region.
 
 #include <signal.h>
 #include <time.h>
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     ContentSetPlayMapAsDelvane(delvane && *delvane && strcmp(delvane, "0") != 0);
     const char* hub = getenv("VL_CONTENT_DELVANE_HUB");
     ContentSetPlayMapAsDelvaneHub(hub && *hub && strcmp(hub, "0") != 0);
+    const char* marked = getenv("VL_CONTENT_MARKED_REGION");
+    ContentSetPlayMapInMarkedRegion(marked && *marked && strcmp(marked, "0") != 0);
     if (map) {
         std::ifstream in(map, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

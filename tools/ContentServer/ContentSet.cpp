@@ -350,6 +350,8 @@ constexpr SetText SET_TEXTS[] = {
     {47921, u"Yes"},
     {49370, u"No"},
     {49119, u"%str1%:%str2%"},
+    // The reconnect prompt's message for a game lost in play.
+    {48580, u"The connection to the game was lost. Reconnect?"},
     // The squad's notices.
     {SQUAD_TEXT_LEECH_ON, u"You are now following the squad."},
     {SQUAD_TEXT_LEECH_OFF, u"You are no longer following the squad."},

@@ -62,6 +62,10 @@ void ContentSetPlayMapAsDelvane(bool on);
 // The Delvane's entrance leads to the played map in the builds generated
 // from now on: the played map is the Delvane hub.
 void ContentSetPlayMapAsDelvaneHub(bool on);
+// Whether the played map lies in the marked region (the region record the
+// client finds by its fixed Guid lists it), where the game shows the
+// reduced HUD of its mode.
+void ContentSetPlayMapInMarkedRegion(bool on);
 // The game content a playable build holds (ContentSetPlayFiles adds it):
 // the 32 packs of the common set, the first with three skills, each with a
 // palette of its own so that a standard slot holding it shows it: Mend (no

@@ -765,6 +765,28 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
 // reason table's first) covers the map, so the game server's offer of group
 // finding there names it.
 bool s_playMapDelvane = false;
+bool s_playMapMarked = false;
+
+// The marked region: a record of type 229 under its fixed Guid whose body,
+// after the common header, is a layout region listing the played map.
+void AddMarkedRegion(CContentPackBuilder* pack, uint32_t global, uint32_t playMap) {
+    namespace MS = MapLayoutSchema;
+    constexpr uint32_t REGION_RECORD_TYPE = 229;
+    constexpr uint32_t WORDS[4] = {0xfc0c11d4, 0x451b61a2, 0x717e79b0, 0x85560ad4};
+    Guid guid = {};
+    std::memcpy(&guid, WORDS, sizeof guid);
+    pack->SetStandardTypeInfo(REGION_RECORD_TYPE);
+    const uint32_t region =
+        pack->RecordOffset(pack->AddStandardRecord(REGION_RECORD_TYPE, global, &guid, 0, 1, nullptr, nullptr,
+                                                   ContentSchema::RECORD_HEADER_BYTES + MS::REGION_BYTES)) +
+        ContentSchema::RECORD_HEADER_BYTES;
+    const uint32_t layoutMap = pack->AddBytes(MS::LAYOUT_MAP_BYTES);
+    pack->SetLocalSlot(layoutMap + MS::MAP_DEF, playMap);
+    const uint32_t slots = pack->AddBytes(4);
+    pack->SetLocalSlot(slots, layoutMap);
+    pack->SetLocalSlot(region + MS::REGION_MAPS, slots);
+    pack->SetU32(region + MS::REGION_MAP_COUNT, 1);
+}
 
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
@@ -796,6 +818,8 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
     pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
     FillContinent(pack, global, map);
+    if (s_playMapMarked)
+        AddMarkedRegion(pack, global, map);
 }
 
 // The waypoint marker's definition: its icon, size, filter and radius;
@@ -910,3 +934,4 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
 
 void ContentSetPlayMapAsDelvane(bool on) { s_playMapDelvane = on; }
 void ContentSetPlayMapAsDelvaneHub(bool on) { s_playMapHub = on; }
+void ContentSetPlayMapInMarkedRegion(bool on) { s_playMapMarked = on; }

@@ -343,4 +343,7 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({MapGenUiPacked(17127744), 128, 128, L::HUD_COMBAT_ICON_MASK});
     // The pick-up notices' backdrop (their coin piles are the coin icons).
     pieces->push_back({MapGenUiPacked(16974609), 32, 32, L::BEVEL});
+    // The world's trims along the screen's edges in the marked region: a
+    // dark stone band, its texture 1024 x 64.
+    pieces->push_back({MapGenUiPacked(17068193), 1024, 64, L::HUD_BAR});
 }

@@ -182,6 +182,10 @@ CQuestMgr::CQuestMgr(CPlayer* player) : m_player(player) {}
 CQuestMgr::~CQuestMgr() {
     if (m_initialized)
         Reset();
+    else if (!m_notifier.IsEmpty())
+        // A manager whose quests never came goes all the same: its
+        // listeners let go of it as after a reset.
+        Notify(&IQuestMgrNotify::OnQuestMgrReset);
     DestroyActiveQuest();
     UnregisterCoreStats();
     if (m_pointerShown && s_questMarkers)

@@ -86,14 +86,15 @@ GamePlay RunWith(const std::vector<std::string>& options) {
     argv.push_back(nullptr);
     const std::string outPath = root.Path() + "/stdout";
     // The player plays the highlighted character, walks (four moves) until
-    // the server drops the game, reads the box that says so back at
-    // character selection and presses its OK (Return, the box's default
-    // button), plays again and closes the game.
+    // the server drops the game, waits out the lost game's prompt's count
+    // back at character selection and clicks its Reconnect (the root's
+    // child 7: dialog, page, first button), which plays the character
+    // again, and closes the game.
     const std::string tour = root.Path() + "/tour.txt";
     MainTestWriteFile(tour,
                       "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 500\n"
                       "hold W 500\nwait ms 300\nhold D 500\nwait ms 300\nhold S 500\nwait ms 300\nhold A 500\n"
-                      "wait view char_select\nwait ms 500\nkey Return\nwait ms 600\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                      "wait view char_select\nwait ms 3500\nclick frame /7/1/3\nwait screen gameplay\nwait controlled\n"
                       "wait ms 500\nquit\n");
     setenv("VL_RUN_TOUR", tour.c_str(), 1);
     CTestNoDisplay noDisplay;
@@ -836,13 +837,14 @@ TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpSt
         << missing << "\n" << play.service;
     EXPECT_TRUE(GameLinesInOrder(play.out,
                         {"Vl2: in the world: 2 items, 0 PvP states, PvP game state 3\n",
-                         "Vl2: an error box (code 7) is shown under frame ",
                          "Vl2: the game is left: 0 items, 0 PvP states, PvP game state 0\n",
-                         "Vl2: view char_select -> vara_load\n",
+                         "Vl2: reconnect: Hero plays again\n", "Vl2: view char_select -> vara_load\n",
                          "Vl2: in the world: 2 items, 0 PvP states, PvP game state 1\n",
                          "Vl2: the tour closes the game\n"},
                         &missing))
         << missing << "\n" << play.out;
+    // The prompt takes the error box's place.
+    EXPECT_EQ(GameLineCount(play.out, "Vl2: an error box (code 7)"), 0u) << play.out;
     EXPECT_EQ(play.code, 0) << play.out;
     EXPECT_EQ(all.find("Crash"), std::string::npos) << all;
 }

@@ -1282,6 +1282,36 @@ TEST(MainPlayScenesTest, InTheDelvaneHubTheHudButtonTogglesTheDialogAndTheServer
         << missing << "\n" << out;
 }
 
+// With the played map in the marked region the gameplay scene makes the
+// mode's reduced HUD in the combat HUD's place: six full hearts of the
+// hero's health and the lives and orbs counters, no experience bar; the
+// default road's map lies outside the region.
+TEST(MainPlayScenesTest, InTheMarkedRegionTheModeHudTakesTheCombatHudsPlace) {
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                            "wait ms 1000\nquit\n");
+    std::string out;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        env.Set("VL_CONTENT_MARKED_REGION", "1");
+        out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: view vara_load -> gameplay\n",
+                                   "Vl2: the HUD: the mode HUD shows 6 of 6 hearts, with the lives and orbs counters\n",
+                                   "exit 0"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_EQ(out.find("Vl2: the HUD: the experience bar"), std::string::npos) << out;
+    EXPECT_EQ(DefaultRoadOutput().find("Vl2: the HUD: the mode HUD"), std::string::npos);
+}
+
 // Ctrl and the right button on a skill bar slot make it the auto slot, and
 // again take it back: the game server hears the slot, then -1 (145).
 TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSlotThatTheGameServerHears) {
@@ -1290,6 +1320,63 @@ TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSl
     ASSERT_NE(set, std::string::npos) << out;
     EXPECT_NE(out.find("vl2-login-server: the client makes slot -1 its auto slot (145)\n", set), std::string::npos)
         << out;
+}
+
+// The HUD follows the game server's news as the player sees it: the hit's
+// experience heads the bar for 150, the revival's death penalty brings the
+// icon and its tint, the achievement's 400 fly in as a spark at level 2
+// and land in the bar.
+TEST(MainPlayScenesTest, TheHudsExperienceBarAndDeathPenaltyIconFollowTheServersGainsAndTheDefeat) {
+    const std::string& out = DefaultRoadOutput();
+    const std::string hud = "Vl2: the HUD: the experience bar heads for ";
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the hero gains 150 experience (155), 150 in all\n",
+                                   hud + "150 (0 in flight), level 1; death penalty level ",
+                                   "vl2-login-server: the hero heals 200 (186), its endurance refills (175), death "
+                                   "penalty level 1 (168)\n",
+                                   hud + "150 (0 in flight), level 1; death penalty level 1, tinted\n",
+                                   hud + "150 (400 in flight), level 2; death penalty level 1, tinted\n",
+                                   hud + "550 (0 in flight), level 2; death penalty level 1, tinted\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
+// The game server drops the game under the player who typed /drop: back at
+// character selection the lost game's prompt counts its three seconds, its
+// Reconnect (the root's child 7: dialog, page, first button), clicked once
+// the count is over, plays the character again, and the player is back in
+// the world with the bar and the icon started anew.
+TEST(MainPlayScenesTest, ALostGameIsReconnectedFromTheCountingPromptAndPlayedOn) {
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                            "wait ms 500\nkey Return\ntext \"/drop\"\nkey Return\nwait view char_select\n"
+                            "wait ms 3500\nclick frame /7/1/3\nwait screen gameplay\nwait controlled\nwait ms 500\n"
+                            "quit\n");
+    std::string out;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the client sends the command /drop (176)\n",
+                                   "vl2-login-server: the game server drops the connection under the player\n",
+                                   "Vl2: view gameplay -> char_select\n", "Vl2: reconnect: Hero plays again\n",
+                                   "Vl2: view char_select -> vara_load\n", "Vl2: view vara_load -> gameplay\n",
+                                   "Vl2: the HUD: the experience bar heads for 0 (0 in flight), level 1; death "
+                                   "penalty level 0\n",
+                                   "Vl2: the tour closes the game\n", "exit 0"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The prompt takes the error box's place.
+    EXPECT_EQ(out.find("Vl2: an error box (code 7)"), std::string::npos) << out;
 }
 
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {

@@ -58,6 +58,11 @@ void CReconnectPrompt::OnCreate(void* createParam) {
     CtlViewSetPageContent(view, 0x30, CtlDialogTextProc, const_cast<char16_t*>(param ? param->message : nullptr));
     CtlImageListImage image{s_imageList, 0};
     FrameCreate(m_frameId, 0, RECONNECT_CHILD_ICON, CtlImageListProc, s_imageList ? &image : nullptr);
+    // The message's view spans the bottom strip the buttons stand in: the
+    // buttons lie over it, so that a click on one reaches it and not the
+    // view (which takes the pointer for its scrolling).
+    for (const uint32_t code : {RECONNECT_CHILD_FIRST, RECONNECT_CHILD_SECOND})
+        FrameSetDepth(FrameGetChild(m_frameId, code), 1);
     if (param && param->countdown) {
         m_counting = true;
         m_countdown.SetSeconds(RECONNECT_COUNTDOWN_SECONDS);

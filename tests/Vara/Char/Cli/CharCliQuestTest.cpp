@@ -243,6 +243,16 @@ TEST_F(CharCliQuest, AQuestRunsThroughItsGoalsToItsEndAndRefusesWhatIsNotActive)
     EXPECT_FALSE(m_quests->IsStepCompleted(chartest::QuestStepGuid(301)));
 }
 
+// A player may leave before its quests ever came (a game lost as it
+// began): the manager that goes with it still tells its panels, each of
+// which lets go of it instead of keeping a pointer to freed memory.
+TEST_F(CharCliQuest, AManagerThatGoesBeforeItsQuestsCameTellsItsPanels) {
+    ASSERT_FALSE(m_quests->IsInitialized());
+    CStoryPanel panel(m_quests);
+    Context()->RemoveAll();
+    EXPECT_EQ(panel.events, (std::vector<std::string>{"manager reset"}));
+}
+
 TEST_F(CharCliQuest, StepMessagesSetFlagsRevealAndRefuseASecondObjective) {
     CStoryPanel panel(m_quests);
     Run({

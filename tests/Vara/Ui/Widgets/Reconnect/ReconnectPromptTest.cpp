@@ -9,6 +9,8 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -89,6 +91,25 @@ TEST_F(ReconnectPromptTest, WithoutTheCountdownItIsReadyAndItsPressesReachTheOwn
     EXPECT_EQ(FrameGetChild(prompt, RECONNECT_CHILD_COUNTDOWN), 0u);
     for (uint32_t code : {RECONNECT_CHILD_FIRST, RECONNECT_CHILD_SECOND})
         FrameNotify(FrameGetChild(prompt, code), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(g_owner, (std::vector<uint32_t>{RECONNECT_NOTIFY_FIRST, RECONNECT_NOTIFY_SECOND}));
+}
+
+// The message's view spans the strip the buttons stand in: a press and
+// release at a button's middle, as a player's pointer gives them, reach the
+// button and through it the owner.
+TEST_F(ReconnectPromptTest, APointerClickOnEachButtonReachesTheOwner) {
+    const uint32_t prompt = Prompt(Make(false));
+    Step(0.5f);  // the dialog's opening wipe
+    const Coord2f screen = FrameGetScreenSize();
+    for (const uint32_t code : {RECONNECT_CHILD_FIRST, RECONNECT_CHILD_SECOND}) {
+        const Rect2f r = FrameGetScreenRect(FrameGetChild(prompt, code));
+        const float x = (r.x0 + r.x1) / 2 / screen.x, y = (r.y0 + r.y1) / 2 / screen.y;
+        for (const unsigned event : {EVENT_MOUSE_MOVE, EVENT_MOUSE_DOWN, EVENT_MOUSE_UP}) {
+            FrameMouseEvent e{event == EVENT_MOUSE_MOVE ? 20u : 0u, 0, x, y, event == EVENT_MOUSE_DOWN ? 1u : 0u, 0};
+            FrameDispatchInput(event, &e, sizeof e);
+        }
+        Update();
+    }
     EXPECT_EQ(g_owner, (std::vector<uint32_t>{RECONNECT_NOTIFY_FIRST, RECONNECT_NOTIFY_SECOND}));
 }
 
