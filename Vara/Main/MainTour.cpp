@@ -30,6 +30,8 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
+#include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/View/ViewContext.h"
 
 namespace {
@@ -167,6 +169,10 @@ bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
         step->at = MainTourAt::AGENT;
         return Number(w.word[first + 1], 1, 0xFFFF, &step->a);
     }
+    if (!StrCmp(w.word[first], "marker")) {
+        step->at = MainTourAt::MARKER;
+        return Number(w.word[first + 1], 1, 0xFFFF, &step->a);
+    }
     // "X% Y%": a place of the window whatever its size.
     char x[TOUR_LINE_CHARS], y[TOUR_LINE_CHARS];
     if (Percent(w.word[first], x) && Percent(w.word[first + 1], y)) {
@@ -281,14 +287,14 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         return quotedText(MainTourOp::SAY);
     if (!StrCmp(verb, "move")) {
         step->op = MainTourOp::MOVE;
-        *error = "move X Y, move frame PATH, move agent ID or move chat \"TEXT\"";
+        *error = "move X Y, move frame PATH, move agent ID, move marker ID or move chat \"TEXT\"";
         return PointerPlace(w, 1, step);
     }
     if (!StrCmp(verb, "click")) {
         step->op = MainTourOp::CLICK;
         step->button = INPUT_BUTTON_LEFT;
         const unsigned first = w.count > 1 && ButtonWord(w.word[1], &step->button) ? 2 : 1;
-        *error = "click [left|right] X Y, click [left|right] frame PATH, click [left|right] agent ID or click "
+        *error = "click [left|right] X Y, click [left|right] frame PATH, click [left|right] agent ID, marker ID or click "
                  "[left|right] chat \"TEXT\"";
         return PointerPlace(w, first, step);
     }
@@ -515,6 +521,21 @@ private:
                 return false;
             }
             return Middle(HitCell(frame, rect), width, height, x, y, why);
+        }
+        case MainTourAt::MARKER: {
+            const uint32_t root = UiRootFrame();
+            const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
+            const uint32_t compass = scene ? FrameGetChild(scene, GP_CHILD_COMPASS) : 0;
+            const uint32_t marker = compass ? Ui::Compass::CpFindAgentMarker(
+                                                  FrameGetChild(compass, Ui::Compass::COMPASS_CHILD_MAP),
+                                                  static_cast<uint32_t>(step.a))
+                                            : 0;
+            const Rect2f rect = marker ? FrameGetScreenRect(marker) : Rect2f{0, 0, 0, 0};
+            if (!marker || !FrameIsVisible(marker) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0)) {
+                *why = "the agent's marker on the compass";
+                return false;
+            }
+            return Middle(rect, width, height, x, y, why);
         }
         case MainTourAt::CHAT: {
             const uint32_t root = UiRootFrame();

@@ -51,6 +51,8 @@ constexpr uint32_t GAME_PEER_BARD_VIP_POINTS = 5000;
 constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
 constexpr uint32_t GAME_PEER_PLAYER_WAYPOINT_MARKER_ID = 43;
+// The server's id of the commander's tag it hangs on the bard.
+constexpr uint32_t GAME_PEER_COMMANDER_MARKER_ID = 44;
 // The instance entry vote the tour's /entry-vote starts, and Rowan, the
 // party member who asks for it.
 constexpr uint32_t GAME_PEER_ENTRY_VOTE = 21, GAME_PEER_ROWAN = 9;
@@ -1163,6 +1165,27 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("survey " + std::to_string(GAME_PEER_SURVEY) + " of definition " +
                         std::to_string(CONTENT_SET_SURVEY) + " offered (472)");
                     session.Send(MsgPeerWriter(472).Packed(GAME_PEER_SURVEY).Packed(CONTENT_SET_SURVEY).String(u"").Bytes());
+                } else if (m.Text(0) == u"/commander") {
+                    // The bard commands an open squad: the commander's tag
+                    // on the bard's agent (770).
+                    Say("the bard commands a squad: the commander's tag on agent " + std::to_string(BARD_AGENT) +
+                        " sent (770)");
+                    session.Send(MsgPeerWriter(770)
+                                     .Packed(0)
+                                     .Packed(GAME_PEER_COMMANDER_MARKER_ID)
+                                     .Packed(CONTENT_SET_MARKER_COMMANDER)
+                                     .Byte(28)
+                                     .Byte(0)
+                                     .Packed(0)
+                                     .Packed(0xFFFFFFFFu)
+                                     .String(u"")
+                                     .Dword(0)
+                                     .Dword(0)
+                                     .Dword(0)
+                                     .Dword(0)
+                                     .Dword(BARD_AGENT)
+                                     .Packed(0)
+                                     .Bytes());
                 } else if (m.Text(0) == u"/drop") {
                     dropAsked = true;
                 } else if (m.Text(0) == u"/credits") {
@@ -1326,6 +1349,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case 364:
                 Say("the client cancels vote " + std::to_string(m.U(0)) + " (364)");
+                break;
+            case 365:
+                Say("the client asks to join the squad of agent " + std::to_string(m.U(0)) + " (365)");
                 break;
             case 226:
                 Say("the client leaves the instance (226)");
