@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Input/Input.h"
@@ -165,13 +166,28 @@ bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
         step->at = MainTourAt::FRAME;
         return FramePath(w.word[first + 1], step);
     }
+    if (!StrCmp(w.word[first], "label")) {
+        step->at = MainTourAt::LABEL;
+        return w.word[first + 1][0] && CopyText(w.word[first + 1], step);
+    }
+    if (!StrCmp(w.word[first], "corner")) {
+        step->at = MainTourAt::CORNER;
+        return FramePath(w.word[first + 1], step);
+    }
     if (!StrCmp(w.word[first], "agent")) {
         step->at = MainTourAt::AGENT;
         return Number(w.word[first + 1], 1, 0xFFFF, &step->a);
     }
     if (!StrCmp(w.word[first], "marker")) {
+        // ID, or ID/PATH: child codes under the marker's item frame.
         step->at = MainTourAt::MARKER;
-        return Number(w.word[first + 1], 1, 0xFFFF, &step->a);
+        if (!FramePath(w.word[first + 1], step) || step->pathFromRoot || step->path[0] < 1 || step->path[0] > 0xFFFF)
+            return false;
+        step->a = static_cast<int32_t>(step->path[0]);
+        for (unsigned i = 1; i < step->pathLength; ++i)
+            step->path[i - 1] = step->path[i];
+        --step->pathLength;
+        return true;
     }
     // "X% Y%": a place of the window whatever its size.
     char x[TOUR_LINE_CHARS], y[TOUR_LINE_CHARS];
@@ -287,7 +303,7 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         return quotedText(MainTourOp::SAY);
     if (!StrCmp(verb, "move")) {
         step->op = MainTourOp::MOVE;
-        *error = "move X Y, move frame PATH, move agent ID, move marker ID or move chat \"TEXT\"";
+        *error = "move X Y, move frame PATH, move corner PATH, move agent ID, move marker ID or move chat \"TEXT\"";
         return PointerPlace(w, 1, step);
     }
     if (!StrCmp(verb, "click")) {
@@ -471,6 +487,26 @@ private:
         return true;
     }
 
+    // The first shown text control below the frame (depth first) whose
+    // decoded text holds the piece (0: none).
+    static uint32_t FindLabel(uint32_t frame, const char16_t* piece) {
+        for (uint32_t child = frame ? FrameGetRelated(frame, FRAME_REL_FIRST_CHILD, 0) : 0; child;
+             child = FrameGetRelated(frame, FRAME_REL_NEXT_CHILD, child)) {
+            if (!FrameIsVisible(child))
+                continue;
+            if (FrameHasClass(child, CtlTextProc)) {
+                TArray<char16_t> text;
+                CtlTextGetDecodedText(child, &text);
+                const Rect2f r = FrameGetScreenRect(child);
+                if (text.Count() && StrStr(text.Data(), piece) && r.x1 > r.x0 && r.y1 > r.y0)
+                    return child;
+            }
+            if (const uint32_t found = FindLabel(child, piece))
+                return found;
+        }
+        return 0;
+    }
+
     // The part of a frame's rect a click on it goes to: the whole rect when
     // its middle takes the pointer, else the first cell of an 8 x 8 grid
     // over it (from the top left) whose middle does (a button that takes
@@ -510,7 +546,8 @@ private:
             *x = static_cast<int32_t>(std::lround(step.a / 100.0f * (width - 1)));
             *y = static_cast<int32_t>(std::lround(step.b / 100.0f * (height - 1)));
             return true;
-        case MainTourAt::FRAME: {
+        case MainTourAt::FRAME:
+        case MainTourAt::CORNER: {
             const uint32_t root = UiRootFrame();
             uint32_t frame = root && !step.pathFromRoot ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : root;
             for (unsigned i = 0; i < step.pathLength && frame; ++i)
@@ -520,19 +557,34 @@ private:
                 *why = "the frame on the screen";
                 return false;
             }
+            if (step.at == MainTourAt::CORNER)
+                return Middle(Rect2f{rect.x1 - 3, rect.y1 - 3, rect.x1 - 1, rect.y1 - 1}, width, height, x, y, why);
             return Middle(HitCell(frame, rect), width, height, x, y, why);
+        }
+        case MainTourAt::LABEL: {
+            char16_t piece[MAIN_TOUR_TEXT_CHARS];
+            StrConvertUtf8ToWide(piece, step.text, MAIN_TOUR_TEXT_CHARS);
+            const uint32_t label = FindLabel(UiRootFrame(), piece);
+            if (!label) {
+                StrPrintf(m_why, sizeof m_why, "a text holding \"%s\" on the screen", step.text);
+                *why = m_why;
+                return false;
+            }
+            return Middle(FrameGetScreenRect(label), width, height, x, y, why);
         }
         case MainTourAt::MARKER: {
             const uint32_t root = UiRootFrame();
             const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
             const uint32_t compass = scene ? FrameGetChild(scene, GP_CHILD_COMPASS) : 0;
-            const uint32_t marker = compass ? Ui::Compass::CpFindAgentMarker(
-                                                  FrameGetChild(compass, Ui::Compass::COMPASS_CHILD_MAP),
-                                                  static_cast<uint32_t>(step.a))
-                                            : 0;
+            uint32_t marker = compass ? Ui::Compass::CpFindAgentMarker(
+                                            FrameGetChild(compass, Ui::Compass::COMPASS_CHILD_MAP),
+                                            static_cast<uint32_t>(step.a))
+                                      : 0;
+            for (unsigned i = 0; i < step.pathLength && marker; ++i)
+                marker = FrameGetChild(marker, step.path[i]);
             const Rect2f rect = marker ? FrameGetScreenRect(marker) : Rect2f{0, 0, 0, 0};
             if (!marker || !FrameIsVisible(marker) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0)) {
-                *why = "the agent's marker on the compass";
+                *why = "the agent's marker on the compass (or its child)";
                 return false;
             }
             return Middle(rect, width, height, x, y, why);

@@ -600,6 +600,19 @@ int main(int argc, char** argv) {
         }
         return PortalPeerReply{PORTAL_PEER_PASS, "", 0};
     });
+    // The player leaves the squad (its role set to none; the channel goes in
+    // a header the responder does not see, and the squad is the only channel
+    // the player leaves here): the player's channels again, the party alone.
+    portal.Respond("Channel/SetRole", [&portal, &service](const std::string& body) {
+        if (body.find("<UserRole>none</UserRole>") != std::string::npos) {
+            fprintf(stderr, "vl2-login-server: the player leaves the squad\n");
+            portal.SendEvent("Presence", "UserInfo",
+                             "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
+                             "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                             "<Role>admin</Role></Channel></Channels></Event>");
+        }
+        return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
+    });
     // A party invitation names its invitee by the game's user name.
     portal.Respond("Channel/Invite", [](const std::string& body) {
         std::string invitee;
