@@ -14,7 +14,6 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
-#include "Engine/Controls/CtlText.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Input/Input.h"
@@ -165,10 +164,6 @@ bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
     if (!StrCmp(w.word[first], "frame")) {
         step->at = MainTourAt::FRAME;
         return FramePath(w.word[first + 1], step);
-    }
-    if (!StrCmp(w.word[first], "label")) {
-        step->at = MainTourAt::LABEL;
-        return w.word[first + 1][0] && CopyText(w.word[first + 1], step);
     }
     if (!StrCmp(w.word[first], "corner")) {
         step->at = MainTourAt::CORNER;
@@ -487,26 +482,6 @@ private:
         return true;
     }
 
-    // The first shown text control below the frame (depth first) whose
-    // decoded text holds the piece (0: none).
-    static uint32_t FindLabel(uint32_t frame, const char16_t* piece) {
-        for (uint32_t child = frame ? FrameGetRelated(frame, FRAME_REL_FIRST_CHILD, 0) : 0; child;
-             child = FrameGetRelated(frame, FRAME_REL_NEXT_CHILD, child)) {
-            if (!FrameIsVisible(child))
-                continue;
-            if (FrameHasClass(child, CtlTextProc)) {
-                TArray<char16_t> text;
-                CtlTextGetDecodedText(child, &text);
-                const Rect2f r = FrameGetScreenRect(child);
-                if (text.Count() && StrStr(text.Data(), piece) && r.x1 > r.x0 && r.y1 > r.y0)
-                    return child;
-            }
-            if (const uint32_t found = FindLabel(child, piece))
-                return found;
-        }
-        return 0;
-    }
-
     // The part of a frame's rect a click on it goes to: the whole rect when
     // its middle takes the pointer, else the first cell of an 8 x 8 grid
     // over it (from the top left) whose middle does (a button that takes
@@ -560,17 +535,6 @@ private:
             if (step.at == MainTourAt::CORNER)
                 return Middle(Rect2f{rect.x1 - 3, rect.y1 - 3, rect.x1 - 1, rect.y1 - 1}, width, height, x, y, why);
             return Middle(HitCell(frame, rect), width, height, x, y, why);
-        }
-        case MainTourAt::LABEL: {
-            char16_t piece[MAIN_TOUR_TEXT_CHARS];
-            StrConvertUtf8ToWide(piece, step.text, MAIN_TOUR_TEXT_CHARS);
-            const uint32_t label = FindLabel(UiRootFrame(), piece);
-            if (!label) {
-                StrPrintf(m_why, sizeof m_why, "a text holding \"%s\" on the screen", step.text);
-                *why = m_why;
-                return false;
-            }
-            return Middle(FrameGetScreenRect(label), width, height, x, y, why);
         }
         case MainTourAt::MARKER: {
             const uint32_t root = UiRootFrame();

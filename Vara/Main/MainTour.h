@@ -27,8 +27,6 @@
 //   move marker ID/PATH     ... a child of it (PATH: child codes below it)
 //   move corner PATH        just inside the frame's top right-hand corner
 //                           (where a window's resize grip is)
-//   move label "TEXT"       the middle of the first text on the screen (from
-//                           the interface's root, depth first) holding TEXT
 //   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
 //   click [left|right] chat "TEXT"   a user's name in the chat (below)
 //   click [left|right] marker ID | click [left|right] marker ID/PATH
@@ -95,7 +93,7 @@ enum class MainTourOp : uint8_t {
 };
 
 // Where a pointer step points.
-enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, MARKER, CORNER, LABEL };
+enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, MARKER, CORNER };
 
 constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
 constexpr unsigned MAIN_TOUR_PATH_DEPTH = 12;

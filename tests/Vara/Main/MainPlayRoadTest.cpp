@@ -475,9 +475,6 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
               std::string::npos)
         << missing << "\n" << out;
     EXPECT_NE(out.find("vl2-login-server: a party invitation for vl2cn:Orrin\n"), std::string::npos) << out;
-    // A right click on Grumm's row in the contacts: the user menu's note
-    // entry opens the note's box, and the typed note reaches the portal.
-    EXPECT_NE(out.find("vl2-login-server: contact Grumm.1234: note 'ganker'\n"), std::string::npos) << out;
     // The chat window opens at its size, and its grip dragged grows it.
     {
         unsigned w0 = 0, h0 = 0, w1 = 0, h1 = 0;
