@@ -1358,6 +1358,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case 365:
                 Say("the client asks to join the squad of agent " + std::to_string(m.U(0)) + " (365)");
+                if (m_options.squadJoined)
+                    m_options.squadJoined(m.U(0));
                 break;
             case 226:
                 Say("the client leaves the instance (226)");

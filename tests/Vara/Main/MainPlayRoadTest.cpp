@@ -489,14 +489,15 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     }
     // Out of the squad, the bard's commander's tag on the compass opens the
     // commander menu with its entry; the entry asks the game server to join
-    // the bard's squad.
+    // the bard's squad, and the player is in a squad again.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"vl2-login-server: the player leaves the squad\n",
                                    "vl2-login-server: the bard commands a squad: the commander's tag on agent 52 sent "
                                    "(770)\n",
                                    "text=\"Join squad\"",
                                    "Vl2: the commander menu asks to join the squad of agent 52 (365)\n",
-                                   "vl2-login-server: the client asks to join the squad of agent 52 (365)\n"},
+                                   "vl2-login-server: the client asks to join the squad of agent 52 (365)\n",
+                                   "vl2-login-server: the player joins the squad of agent 52\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
