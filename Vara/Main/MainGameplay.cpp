@@ -764,6 +764,9 @@ public:
         Ui::SkillbarSetSelection(&m_skillbarSelection);
         // The chat window is the screen's child 10.
         GameplaySetPanel(GP_CHILD_CHAT, Ui::ChatWindowProc);
+        Ui::ChatWindowSetSizeHook([](uint32_t width, uint32_t height, bool opened) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the chat window %s %u x %u", opened ? "opens at" : "is now", width, height);
+        });
         // The window of the conversation an NPC holds with the player.
         GpConversationSetProc(Ui::ConversationProc);
         // The agents' floaters over the world: names, health, selection.
@@ -838,6 +841,7 @@ public:
         GameplaySetPanel(GP_CHILD_SURVEY, nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_PROGRESS, nullptr);
         GameplaySetPanel(GP_CHILD_CHAT, nullptr);
+        Ui::ChatWindowSetSizeHook(nullptr);
         GpConversationSetProc(nullptr);
         GameplaySetPanel(GP_CHILD_FLOATERS, nullptr);
         GameplaySetPanel(GP_CHILD_NAMES, nullptr);

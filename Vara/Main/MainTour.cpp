@@ -30,6 +30,8 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
+#include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/View/ViewContext.h"
 
 namespace {
@@ -163,9 +165,24 @@ bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
         step->at = MainTourAt::FRAME;
         return FramePath(w.word[first + 1], step);
     }
+    if (!StrCmp(w.word[first], "corner")) {
+        step->at = MainTourAt::CORNER;
+        return FramePath(w.word[first + 1], step);
+    }
     if (!StrCmp(w.word[first], "agent")) {
         step->at = MainTourAt::AGENT;
         return Number(w.word[first + 1], 1, 0xFFFF, &step->a);
+    }
+    if (!StrCmp(w.word[first], "marker")) {
+        // ID, or ID/PATH: child codes under the marker's item frame.
+        step->at = MainTourAt::MARKER;
+        if (!FramePath(w.word[first + 1], step) || step->pathFromRoot || step->path[0] < 1 || step->path[0] > 0xFFFF)
+            return false;
+        step->a = static_cast<int32_t>(step->path[0]);
+        for (unsigned i = 1; i < step->pathLength; ++i)
+            step->path[i - 1] = step->path[i];
+        --step->pathLength;
+        return true;
     }
     // "X% Y%": a place of the window whatever its size.
     char x[TOUR_LINE_CHARS], y[TOUR_LINE_CHARS];
@@ -281,14 +298,14 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         return quotedText(MainTourOp::SAY);
     if (!StrCmp(verb, "move")) {
         step->op = MainTourOp::MOVE;
-        *error = "move X Y, move frame PATH, move agent ID or move chat \"TEXT\"";
+        *error = "move X Y, move frame PATH, move corner PATH, move agent ID, move marker ID or move chat \"TEXT\"";
         return PointerPlace(w, 1, step);
     }
     if (!StrCmp(verb, "click")) {
         step->op = MainTourOp::CLICK;
         step->button = INPUT_BUTTON_LEFT;
         const unsigned first = w.count > 1 && ButtonWord(w.word[1], &step->button) ? 2 : 1;
-        *error = "click [left|right] X Y, click [left|right] frame PATH, click [left|right] agent ID or click "
+        *error = "click [left|right] X Y, click [left|right] frame PATH, click [left|right] agent ID, marker ID or click "
                  "[left|right] chat \"TEXT\"";
         return PointerPlace(w, first, step);
     }
@@ -504,7 +521,8 @@ private:
             *x = static_cast<int32_t>(std::lround(step.a / 100.0f * (width - 1)));
             *y = static_cast<int32_t>(std::lround(step.b / 100.0f * (height - 1)));
             return true;
-        case MainTourAt::FRAME: {
+        case MainTourAt::FRAME:
+        case MainTourAt::CORNER: {
             const uint32_t root = UiRootFrame();
             uint32_t frame = root && !step.pathFromRoot ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : root;
             for (unsigned i = 0; i < step.pathLength && frame; ++i)
@@ -514,7 +532,26 @@ private:
                 *why = "the frame on the screen";
                 return false;
             }
+            if (step.at == MainTourAt::CORNER)
+                return Middle(Rect2f{rect.x1 - 3, rect.y1 - 3, rect.x1 - 1, rect.y1 - 1}, width, height, x, y, why);
             return Middle(HitCell(frame, rect), width, height, x, y, why);
+        }
+        case MainTourAt::MARKER: {
+            const uint32_t root = UiRootFrame();
+            const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
+            const uint32_t compass = scene ? FrameGetChild(scene, GP_CHILD_COMPASS) : 0;
+            uint32_t marker = compass ? Ui::Compass::CpFindAgentMarker(
+                                            FrameGetChild(compass, Ui::Compass::COMPASS_CHILD_MAP),
+                                            static_cast<uint32_t>(step.a))
+                                      : 0;
+            for (unsigned i = 0; i < step.pathLength && marker; ++i)
+                marker = FrameGetChild(marker, step.path[i]);
+            const Rect2f rect = marker ? FrameGetScreenRect(marker) : Rect2f{0, 0, 0, 0};
+            if (!marker || !FrameIsVisible(marker) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0)) {
+                *why = "the agent's marker on the compass (or its child)";
+                return false;
+            }
+            return Middle(rect, width, height, x, y, why);
         }
         case MainTourAt::CHAT: {
             const uint32_t root = UiRootFrame();

@@ -23,8 +23,13 @@
 //                           above) has passed N, however long the frames
 //   text "TEXT"             typed characters
 //   move X Y | move X% Y% | move frame PATH | move agent ID | move chat "TEXT"
+//   move marker ID          the compass's item of the marker on agent ID
+//   move marker ID/PATH     ... a child of it (PATH: child codes below it)
+//   move corner PATH        just inside the frame's top right-hand corner
+//                           (where a window's resize grip is)
 //   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
 //   click [left|right] chat "TEXT"   a user's name in the chat (below)
+//   click [left|right] marker ID | click [left|right] marker ID/PATH
 //   drag [left|right] DX DY MS    a held button moved by (DX, DY) pixels
 //   drag [left|right] frame PATH MS   ... moved to the middle of the frame
 //   wheel N                 N notches, up when positive
@@ -88,7 +93,7 @@ enum class MainTourOp : uint8_t {
 };
 
 // Where a pointer step points.
-enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT };
+enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, MARKER, CORNER };
 
 constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
 constexpr unsigned MAIN_TOUR_PATH_DEPTH = 12;

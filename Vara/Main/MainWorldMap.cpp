@@ -19,14 +19,18 @@
 #include "Vara/Main/MainChat.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
+#include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/World/Frame/WldCharHooks.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Layout/MlConst.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Squad/SquadCli.h"
+#include "Vara/World/Wvw/WvwCliContext.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 
@@ -280,6 +284,11 @@ CCompassEnv s_compassEnv;
 class CCompassItemEnv final : public Ui::Compass::ICpItemEnv {
 public:
     bool GetControlledPosition(Coord2f* at) override { return ControlledGroundPosition(at); }
+    uint32_t GetControlledAgentId() override {
+        CharClient::CContext* characters = CharClientContext();
+        const CAgent* agent = characters ? characters->GetControlledAgent() : nullptr;
+        return agent ? agent->GetAgentId() : 0;
+    }
     float GetCameraHeading() override { return s_compassEnv.GetCameraHeading(); }
     void PostChatLine(uint32_t channel, uint32_t kind, uint32_t textId) override {
         MainChatAddText(channel, kind, textId);
@@ -292,6 +301,33 @@ public:
 };
 
 CCompassItemEnv s_compassItemEnv;
+
+// The commander menu of a commander's tag: a known player whose agent no
+// longer carries a commander's tag has no open squad to join; the join
+// goes to the game server as the world-versus-world request with the
+// commander's agent.
+bool CommanderRefuses(uint32_t agentId) {
+    CharClient::CContext* characters = CharClientContext();
+    const CharClient::CCharacter* character = characters ? characters->CharacterFindFinalized(agentId) : nullptr;
+    if (!character || !character->GetPlayer())
+        return false;
+    const MarkerClient::CContext* markers = MarkerClientContext();
+    uint32_t cursor = 0;
+    while (const MarkerClient::CMarker* marker = markers ? markers->NextMarker(&cursor) : nullptr)
+        if (marker->GetAgentId() == agentId && marker->IsSquadMarker())
+            return false;
+    return true;
+}
+
+void CommanderJoin(uint32_t agentId) {
+    if (s_worldMapLine) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Vl2: the commander menu asks to join the squad of agent %u (365)", agentId);
+        s_worldMapLine(text);
+    }
+    if (WvwClient::CContext* wvw = WvwClientContext())
+        wvw->RequestWithValue(agentId);
+}
 
 void WorldMapShowAgent(uint32_t agentId, uint32_t ms) {
     if (WmmContext* model = WorldMapModelGet(); model && model->IsActive())
@@ -371,6 +407,7 @@ void MainWorldMapStart(void (*line)(const char*)) {
     Ui::WorldMap::WorldMapSetEnv(&s_worldMapEnv);
     Ui::Compass::CompassSetEnv(&s_compassEnv);
     Ui::Compass::CpItemsSetEnv(&s_compassItemEnv);
+    Ui::CmCommanderSetServices({CommanderRefuses, CommanderJoin});
     Ui::PlayerPath()->SetPositionSource(ControlledGroundPosition);
 }
 
@@ -381,6 +418,7 @@ void MainWorldMapStop() {
     Ui::WorldMap::WorldMapSetEnv(nullptr);
     Ui::Compass::CompassSetEnv(nullptr);
     Ui::Compass::CpItemsSetEnv(nullptr);
+    Ui::CmCommanderSetServices({});
     Ui::PlayerPath()->SetPositionSource(nullptr);
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, nullptr, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, nullptr, nullptr);

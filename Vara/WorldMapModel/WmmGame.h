@@ -88,6 +88,8 @@ struct WmmMarkerInfo {
     bool fixedSize = false;  // the marker's fixed-size test
     bool onCurrentMap = true;
     uint32_t taskId = 0;     // a task region's task
+    uint32_t agentId = 0;           // an agent marker's agent
+    bool squadCommander = false;    // a squad commander's tag (the commander: the agent)
 };
 
 // ---- Resource nodes ----

@@ -113,6 +113,8 @@ public:
         // The task managers keep no objective progress the map could read:
         // a task's marker shows its plain icon.
         out->taskId = 0;
+        out->agentId = marker->GetAgentId();
+        out->squadCommander = marker->IsSquadMarker();
         return true;
     }
     bool IsRestricted(uint32_t restriction) override {

@@ -51,6 +51,10 @@ constexpr uint32_t GAME_PEER_BARD_VIP_POINTS = 5000;
 constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
 constexpr uint32_t GAME_PEER_PLAYER_WAYPOINT_MARKER_ID = 43;
+// The server's id of the commander's tag it hangs on the bard.
+constexpr uint32_t GAME_PEER_COMMANDER_MARKER_ID = 44;
+// Where the bard stands (world units, east of the hero).
+constexpr float GAME_PEER_BARD_AT[2] = {120.0f, 60.0f};
 // The instance entry vote the tour's /entry-vote starts, and Rowan, the
 // party member who asks for it.
 constexpr uint32_t GAME_PEER_ENTRY_VOTE = 21, GAME_PEER_ROWAN = 9;
@@ -294,7 +298,9 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
         appearance += DIGITS[b & 15];
     }
     const std::string other = "f32:-100 f32:0 f32:" + std::to_string(MapGenGroundHeight(-100, 0));
-    const std::string bard = "f32:120 f32:60 f32:" + std::to_string(MapGenGroundHeight(120, 60));
+    const std::string bard = "f32:" + std::to_string(GAME_PEER_BARD_AT[0]) + " f32:" +
+                             std::to_string(GAME_PEER_BARD_AT[1]) + " f32:" +
+                             std::to_string(MapGenGroundHeight(GAME_PEER_BARD_AT[0], GAME_PEER_BARD_AT[1]));
     return ScriptBytes("send 313 var:1 wstr:\"" + name +
                        "\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"
                        "send 28 u16:50 u32:0 byte:0 u32:1 byte:0 byte:0 u32:805306369 byte:0 byte:0 " + hero +
@@ -1178,6 +1184,29 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("survey " + std::to_string(GAME_PEER_SURVEY) + " of definition " +
                         std::to_string(CONTENT_SET_SURVEY) + " offered (472)");
                     session.Send(MsgPeerWriter(472).Packed(GAME_PEER_SURVEY).Packed(CONTENT_SET_SURVEY).String(u"").Bytes());
+                } else if (m.Text(0) == u"/commander") {
+                    // The bard commands an open squad: the commander's tag
+                    // on the bard's agent where he stands (770, map
+                    // coordinates, floor 1).
+                    Say("the bard commands a squad: the commander's tag on agent " + std::to_string(BARD_AGENT) +
+                        " sent (770)");
+                    const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+                    session.Send(MsgPeerWriter(770)
+                                     .Packed(0)
+                                     .Packed(GAME_PEER_COMMANDER_MARKER_ID)
+                                     .Packed(CONTENT_SET_MARKER_COMMANDER)
+                                     .Byte(28)
+                                     .Byte(0)
+                                     .Packed(1)
+                                     .Packed(0xFFFFFFFFu)
+                                     .String(u"")
+                                     .Dword(bits(GAME_PEER_BARD_AT[0]))
+                                     .Dword(bits(GAME_PEER_BARD_AT[1]))
+                                     .Dword(bits(0))
+                                     .Dword(0)
+                                     .Dword(BARD_AGENT)
+                                     .Packed(0)
+                                     .Bytes());
                 } else if (m.Text(0) == u"/drop") {
                     dropAsked = true;
                 } else if (m.Text(0) == u"/credits") {
@@ -1349,6 +1378,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case 364:
                 Say("the client cancels vote " + std::to_string(m.U(0)) + " (364)");
+                break;
+            case 365:
+                Say("the client asks to join the squad of agent " + std::to_string(m.U(0)) + " (365)");
+                if (m_options.squadJoined)
+                    m_options.squadJoined(m.U(0));
                 break;
             case 226:
                 Say("the client leaves the instance (226)");

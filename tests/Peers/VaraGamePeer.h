@@ -103,6 +103,9 @@ struct GamePlayPeerOptions {
     // The player is in and the greetings went out (the run's portal then
     // whispers the player).
     std::function<void()> arrived;
+    // The player asked to join the squad of the commander of this agent
+    // (365): the portal makes the player a member of a squad again.
+    std::function<void(uint32_t agentId)> squadJoined;
 };
 
 // The game peer's schema: the character, agent and session requests, and

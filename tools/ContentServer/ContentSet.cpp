@@ -616,6 +616,11 @@ constexpr SetText SET_TEXTS[] = {
     // The loot slots' item menu, the party button, its popup and squad
     // section, and the popup notice.
     {101928, u"Preview"},
+    // The commander menu a commander's tag on the compass opens; the user
+    // menu's entry that edits a contact's note.
+    {29863, u"Join squad"},
+    {19107, u"Edit note"},
+    {690583, u"This squad is not open"},
     {46578, u"Party"},
     {48818, u"Invite"},
     {48457, u"Join"},

@@ -215,6 +215,11 @@ constexpr uint32_t CONTENT_SET_TEXT_SURVEY_TITLE = 640994, CONTENT_SET_TEXT_SURV
 // The marker of a character with something for the player (the game peer
 // hangs it on the Wolf): its bang over the head, art 128 x 128.
 constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;
+// A squad commander's tag (the game peer hangs it on the bard on the
+// player's "/commander"): the flare's icon, the commander flag (bit 24),
+// shown on every floor (bit 19).
+constexpr uint32_t CONTENT_SET_MARKER_COMMANDER = 7710;
+constexpr uint32_t CONTENT_SET_MARKER_COMMANDER_FLAGS = (1u << 24) | (1u << 19);
 // The squad's four group waypoints that a captain chooses from on the world
 // map: marker definitions under configuration rows 361, 355, 356 and 357,
 // with their names.

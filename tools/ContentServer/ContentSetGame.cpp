@@ -843,6 +843,16 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
     SetIconSlot(pack, bang + ContentSchema::RECORD_HEADER_BYTES + MD::BANG, CONTENT_SET_BANG_FILE);
     pack->SetU32(bang + ContentSchema::RECORD_HEADER_BYTES + MD::FILTER_TYPE, 0);
     pack->SetU32(bang + ContentSchema::RECORD_HEADER_BYTES + MD::NAME_TEXT, CONTENT_SET_TEXT_MARKER_BANG);
+    // The commander's tag.
+    const uint32_t commander = pack->RecordOffset(
+        pack->AddStandardRecord(Content::CONTENT_TYPE_MARKER, global, nullptr, CONTENT_SET_MARKER_COMMANDER, 0,
+                                u"Markers.Commander", nullptr, ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
+    const uint32_t tag = commander + ContentSchema::RECORD_HEADER_BYTES;
+    pack->SetU32(tag + MD::FLAGS, CONTENT_SET_MARKER_COMMANDER_FLAGS);
+    pack->SetU32(tag + MD::ICON_FILE_ID, CONTENT_SET_ICON_FLARE);
+    pack->SetU32(tag + MD::ICON_WIDTH, FloatBits(32.0f));
+    pack->SetU32(tag + MD::ICON_HEIGHT, FloatBits(32.0f));
+    pack->SetU32(tag + MD::FILTER_TYPE, 0);
     // The group waypoints, each under its configuration row.
     constexpr uint32_t ICONS[4] = {CONTENT_SET_ICON_MEND, CONTENT_SET_ICON_BOLT, CONTENT_SET_ICON_FLARE,
                                    CONTENT_SET_ICON_PELT};

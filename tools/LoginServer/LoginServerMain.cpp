@@ -600,6 +600,19 @@ int main(int argc, char** argv) {
         }
         return PortalPeerReply{PORTAL_PEER_PASS, "", 0};
     });
+    // The player leaves the squad (its role set to none; the channel goes in
+    // a header the responder does not see, and the squad is the only channel
+    // the player leaves here): the player's channels again, the party alone.
+    portal.Respond("Channel/SetRole", [&portal, &service](const std::string& body) {
+        if (body.find("<UserRole>none</UserRole>") != std::string::npos) {
+            fprintf(stderr, "vl2-login-server: the player leaves the squad\n");
+            portal.SendEvent("Presence", "UserInfo",
+                             "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
+                             "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                             "<Role>admin</Role></Channel></Channels></Event>");
+        }
+        return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
+    });
     // A party invitation names its invitee by the game's user name.
     portal.Respond("Channel/Invite", [](const std::string& body) {
         std::string invitee;
@@ -646,6 +659,16 @@ int main(int argc, char** argv) {
     // Ranger Ilse whispers the player once it is in: the portal's whisper.
     // The portal tells the player's user in its party, where Rook speaks.
     const bool guildInvitation = options.guildInvitation != 0;
+    // The player joins the commander's squad: the player's channels again,
+    // the party and the squad.
+    game.squadJoined = [&portal, &service](uint32_t agentId) {
+        fprintf(stderr, "vl2-login-server: the player joins the squad of agent %u\n", agentId);
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
+                         "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                         "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
+                         "<Role>admin</Role></Channel></Channels></Event>");
+    };
     game.arrived = [&portal, &service, &contacts, guildInvitation] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
         portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",

@@ -39,6 +39,9 @@ enum : uint32_t {
     MARKER_FLAG_OTHER_MAP = 0x40,
 };
 constexpr uint32_t MARKER_DEF_FLAGS_SHOWN_EVERYWHERE = 0x1800c;
+// A definition of a squad commander's tag: an agent marker of it names its
+// agent as the commander of an open squad.
+constexpr uint32_t MARKER_DEF_FLAG_SQUAD_COMMANDER = 1u << 24;
 
 // One row a marker definition lists for its tooltip: an icon file name
 // and a coded text (either may be null).
@@ -160,6 +163,9 @@ public:
     // Named: an agent marker whose definition has a bang image.
     bool IsNamed() const { return m_agentId && m_def && m_def->fileBang && *m_def->fileBang; }
     bool IsFlagged() const { return m_def && m_def->notify; }
+    // A squad commander's tag: an agent marker of a commander's definition
+    // (the commander is the marker's agent).
+    bool IsSquadMarker() const { return m_agentId && m_def && (m_def->flags & MARKER_DEF_FLAG_SQUAD_COMMANDER); }
 
     // Changes that the context tells its listeners of.
     void SetFlags(uint32_t bits);

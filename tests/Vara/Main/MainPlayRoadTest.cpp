@@ -512,6 +512,32 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
               std::string::npos)
         << missing << "\n" << out;
     EXPECT_NE(out.find("vl2-login-server: a party invitation for vl2cn:Orrin\n"), std::string::npos) << out;
+    // The chat window opens at its size, and its grip dragged grows it.
+    {
+        unsigned w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+        const size_t opened = out.find("Vl2: the chat window opens at ");
+        const size_t resized = out.rfind("Vl2: the chat window is now ");
+        ASSERT_NE(opened, std::string::npos) << out;
+        ASSERT_NE(resized, std::string::npos) << out;
+        ASSERT_EQ(std::sscanf(out.c_str() + opened, "Vl2: the chat window opens at %u x %u", &w0, &h0), 2);
+        ASSERT_EQ(std::sscanf(out.c_str() + resized, "Vl2: the chat window is now %u x %u", &w1, &h1), 2);
+        EXPECT_GT(w1, w0);
+        EXPECT_GT(h1, h0);
+    }
+    // Out of the squad, the bard's commander's tag on the compass opens the
+    // commander menu with its entry; the entry asks the game server to join
+    // the bard's squad, and the player is in a squad again.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the player leaves the squad\n",
+                                   "vl2-login-server: the bard commands a squad: the commander's tag on agent 52 sent "
+                                   "(770)\n",
+                                   "text=\"Join squad\"",
+                                   "Vl2: the commander menu asks to join the squad of agent 52 (365)\n",
+                                   "vl2-login-server: the client asks to join the squad of agent 52 (365)\n",
+                                   "vl2-login-server: the player joins the squad of agent 52\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The contacts key opens the contacts dialog; a name added there and
     // one blocked reach the portal, whose contact events bring their rows.
     EXPECT_NE(MainTestMissingFrom(out,
@@ -990,6 +1016,33 @@ TEST_F(MainPlayFilesTest, TheToursOptionsAreInTheLocalArchiveAndASecondRunReadsT
               std::string::npos)
         << missing << "\n" << again;
     EXPECT_EQ(again.find(said), std::string::npos) << again;
+}
+
+// The chat window's size the tour's drag left (the account's chat options)
+// is the size it opens at in the next game of the same data folder.
+TEST_F(MainPlayFilesTest, TheChatWindowOpensAtTheSizeTheToursDragLeftIt) {
+    const std::string& first = DefaultRoadOutput();
+    ASSERT_NE(first.find("\nexit 0"), std::string::npos) << first;
+    const size_t resized = first.rfind("Vl2: the chat window is now ");
+    ASSERT_NE(resized, std::string::npos) << first;
+    unsigned width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(first.c_str() + resized, "Vl2: the chat window is now %u x %u", &width, &height), 2);
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, PLAY_TOUR);
+    std::string out;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        env.Set("VL_RUN_DATA", DefaultRoadData().Path().c_str());
+        out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
+    const std::string line =
+        "Vl2: the chat window opens at " + std::to_string(width) + " x " + std::to_string(height) + "\n";
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    EXPECT_NE(out.find("\nexit 0"), std::string::npos) << out;
 }
 
 TEST_F(MainPlayFilesTest, TheToursClientLeavesThePvpServerFiltersInTheMachinesPreferences) {

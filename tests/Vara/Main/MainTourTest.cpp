@@ -38,6 +38,23 @@ TEST(MainTourTest, ADragToAFrameKeepsItsPathAndTime) {
         EXPECT_FALSE(Parse(bad, &steps, &error)) << bad;
 }
 
+// A compass marker by its agent, alone or with child codes below its item.
+TEST(MainTourTest, AMarkerPlaceTakesTheAgentThenTheChildrenBelowItsItem) {
+    TArray<MainTourStep> steps;
+    std::string error;
+    ASSERT_TRUE(Parse("click marker 52\nmove marker 52/5/0\n", &steps, &error)) << error;
+    ASSERT_EQ(steps.Count(), 2u);
+    EXPECT_EQ(steps[0].at, MainTourAt::MARKER);
+    EXPECT_EQ(steps[0].a, 52);
+    EXPECT_EQ(steps[0].pathLength, 0u);
+    EXPECT_EQ(steps[1].a, 52);
+    ASSERT_EQ(steps[1].pathLength, 2u);
+    EXPECT_EQ(steps[1].path[0], 5u);
+    EXPECT_EQ(steps[1].path[1], 0u);
+    for (const char* bad : {"click marker 0\n", "click marker /52\n", "click marker 70000\n", "move marker 52/\n"})
+        EXPECT_FALSE(Parse(bad, &steps, &error)) << bad;
+}
+
 TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     const std::string text = "# a comment line\n"
                              "wait screen char_select   # a comment after a step\n"

@@ -38,6 +38,7 @@ constexpr uint32_t NOTIFY_TARGET_CLICK = 3;
 constexpr uint32_t NOTIFY_TARGET_HOVER = 4;
 // A dialog open over the chat keeps the chat's keys to itself.
 constexpr uint32_t DIALOG_KEEPS_CHAT_KEYS = 88;
+void (*s_sizeHook)(uint32_t, uint32_t, bool) = nullptr;
 constexpr uint32_t BACKGROUND_COLOR = 0x8C000000;
 constexpr uint32_t GRIP_COLOR = 0xFFB0A080, GRIP_HOVER_COLOR = 0xFFFFE0A0;
 constexpr float GRIP_SIZE = 10;
@@ -773,7 +774,12 @@ void ChatWindow::SavePlacement() {
     chat->SetOption5(ChatWindowIsNearTop(screen.y0, size.y, screenHeight));
     if (size.x > 0 && size.y > 0) {
         const Coord2f clamped = ChatWindowClampSize(size);
-        chat->SetWindowSize(static_cast<uint32_t>(std::lround(clamped.x)), static_cast<uint32_t>(std::lround(clamped.y)));
+        const auto width = static_cast<uint32_t>(std::lround(clamped.x));
+        const auto height = static_cast<uint32_t>(std::lround(clamped.y));
+        const bool changed = width != chat->Tabs().width || height != chat->Tabs().height;
+        chat->SetWindowSize(width, height);
+        if (changed && s_sizeHook)
+            s_sizeHook(width, height, false);
     }
     FrameNotify(m_frameId, CHAT_WINDOW_NOTIFY_PLACED, 0, nullptr);
     FrameInvalidate(m_frameId);
@@ -812,8 +818,15 @@ void ChatWindow::OnMeasure(FrameMeasureRecord* record) {
     *record->nativeSize = ChatWindowClampSize(saved);
 }
 
+void ChatWindowSetSizeHook(void (*hook)(uint32_t, uint32_t, bool)) { s_sizeHook = hook; }
+
 void ChatWindow::OnArrange(FrameArrangeRecord* record) {
     const float w = record->width, h = record->height;
+    if (!m_sizeTold && w > 0 && h > 0) {
+        m_sizeTold = true;
+        if (s_sizeHook)
+            s_sizeHook(static_cast<uint32_t>(std::lround(w)), static_cast<uint32_t>(std::lround(h)), true);
+    }
     const uint32_t input = Child(CHAT_WINDOW_CHILD_INPUT);
     const Coord2f inputSize = FrameGetNativeSizeOrZero(input);
     const float inputH = std::max(inputSize.y, 20.0f);

@@ -226,9 +226,13 @@ private:
     void OnHidableFrame(uint32_t) override { ApplyFades(); }
 
     float m_backgroundOpacity = 0;
+    bool m_sizeTold = false;
 };
 
 ChatWindow* ChatWindowGet(uint32_t frameId);
+// Told the window's size when it is first laid out (opened) and whenever a
+// move or resize by the player keeps a new one (null: nobody).
+void ChatWindowSetSizeHook(void (*hook)(uint32_t width, uint32_t height, bool opened));
 
 class ChatToggleButton final : public CtlInstanceBase,
                                private ChatClient::IContextNotify,

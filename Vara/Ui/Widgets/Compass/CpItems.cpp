@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
+#include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/World/Poi/PoiCliContext.h"
@@ -134,6 +135,41 @@ void CCpItem::OnFrameMsg(uint32_t msgId, void* in, void*) {
 void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpMarker>::Proc(hdr, in, out); }
 
 void CCpMarker::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_MARKER); }
+
+uint32_t CpFindAgentMarker(uint32_t mapFrameId, uint32_t agentId) {
+    if (!mapFrameId || !agentId)
+        return 0;
+    for (uint32_t child = FrameGetRelated(mapFrameId, FRAME_REL_FIRST_CHILD, 0); child;
+         child = FrameGetRelated(mapFrameId, FRAME_REL_NEXT_CHILD, child)) {
+        if (!FrameHasClass(child, CpMarkerProc))
+            continue;
+        const WmmModel* model = static_cast<const CCpMarker*>(FrameGetInstance(child))->GetModel();
+        if (model && static_cast<const WmmMarker*>(model)->GetInfo().agentId == agentId)
+            return child;
+    }
+    return 0;
+}
+
+uint32_t CCpMarker::GetOtherCommander() const {
+    if (!m_model)
+        return 0;
+    const WmmMarkerInfo& info = static_cast<const WmmMarker*>(m_model)->GetInfo();
+    return info.squadCommander && info.agentId != ItemEnv().GetControlledAgentId() ? info.agentId : 0;
+}
+
+void CCpMarker::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    CCpItem::OnFrameMsg(msgId, in, out);
+    if (msgId != FRAME_MSG_MOUSE_UP || !in || !m_active)
+        return;
+    const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+    const uint32_t commander = mouse->button == 0 && mouse->over ? GetOtherCommander() : 0;
+    if (!commander)
+        return;
+    if (const uint32_t old = FrameGetChild(m_frameId, CP_MARKER_CHILD_COMMANDER_MENU))
+        FrameClose(old);
+    CmCommanderOpen(m_frameId, CP_MARKER_CHILD_COMMANDER_MENU, commander,
+                    Coord2f{mouse->x + CP_MARKER_MENU_OFFSET, mouse->y});
+}
 
 bool CCpMarker::IsIconShown() const {
     if (!m_active || !m_model)

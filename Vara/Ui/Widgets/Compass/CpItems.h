@@ -52,6 +52,8 @@ public:
         (void)at;
         return false;
     }
+    // The controlled character's agent (0: none).
+    virtual uint32_t GetControlledAgentId() { return 0; }
     // The camera's heading (atan2 of its forward vector, y then x).
     virtual float GetCameraHeading() { return 1.5707964f; }
     virtual void PostChatLine(uint32_t channel, uint32_t kind, uint32_t textId) { (void)channel, (void)kind, (void)textId; }
@@ -75,6 +77,9 @@ void CpItemsSetEnv(ICpItemEnv* env);
 bool CpShrineTravel(const void* poiDef, uint32_t* posted);
 
 void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The item frame of a marker on the agent among the children of the map
+// frame the items stand on (0: none).
+uint32_t CpFindAgentMarker(uint32_t mapFrameId, uint32_t agentId);
 void CpPingProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpPlayerProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out);
@@ -114,15 +119,27 @@ protected:
     bool m_active = false;
 };
 
+// A squad commander's tag of another player takes the pointer: the left
+// button's release opens the commander menu (join the commander's squad)
+// as the marker's child, beside the pointer.
+constexpr uint32_t CP_MARKER_CHILD_COMMANDER_MENU = 5;
+constexpr uint32_t CP_MARKER_MOUSE_INTERACTIVE = 0x11F;
+constexpr float CP_MARKER_MENU_OFFSET = 20;
+
 class CCpMarker final : public CCpItem {
 public:
     static constexpr FrameProc FRAME_PROC = CpMarkerProc;
     void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
     // The icon drawn now (false: none).
     bool IsIconShown() const;
+    // The commander whose tag this is, when it is not the controlled
+    // character's (0: not a tag the menu opens on).
+    uint32_t GetOtherCommander() const;
 
 protected:
     void DrawContent(void* in) override;
+    uint32_t ActiveMouseMask() const override { return GetOtherCommander() ? CP_MARKER_MOUSE_INTERACTIVE : 0; }
 };
 
 class CCpPing final : public CCpItem {

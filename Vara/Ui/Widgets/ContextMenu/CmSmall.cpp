@@ -4,6 +4,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -18,7 +19,6 @@ namespace Ui {
 namespace {
 
 CmCommanderServices s_commander;
-void (*s_preview)(const void*, uint32_t) = nullptr;
 
 // A fresh coded text of the id (the scratch buffer does not last).
 struct CmText {
@@ -222,13 +222,18 @@ public:
     }
 
 protected:
+    // The dialog manager's previews: an item definition (slot 59) or a
+    // skin (slot 57) in the item preview window. Without the window nothing
+    // opens; the choice is logged.
     void OnChosen(uint32_t entryId) override {
         if (entryId != 0)
             return;
-        if (s_preview)
-            s_preview(m_definition, m_contentType);
-        else
-            (void)DATA_CHECK_OK(false, "item menu: no preview dialog");
+        CDialogManager* dialogs = DialogManagerGet();
+        ScnDialogArgs args;
+        args.a = reinterpret_cast<uintptr_t>(m_definition);
+        const uint32_t slot = m_contentType == CM_ITEM_DEF_TYPE_ITEM ? CM_ITEM_DEF_SLOT_ITEM : CM_ITEM_DEF_SLOT_SKIN;
+        if (!dialogs || !dialogs->Open(slot, args))
+            LogPrintfA(LOG_DEBUG, "item menu: no item preview window for the definition (type %u)", m_contentType);
     }
 
 private:
@@ -237,8 +242,6 @@ private:
 };
 
 }  // namespace
-
-void CmItemDefSetPreview(void (*preview)(const void*, uint32_t)) { s_preview = preview; }
 
 void CmItemDefProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CmItemDef>::Proc(hdr, in, out); }
 

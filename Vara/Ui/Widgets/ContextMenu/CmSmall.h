@@ -76,12 +76,12 @@ uint32_t CmRangerPetOpen(uint32_t parentId, uint32_t childCode, Coord2f point);
 // ---- item definition ----
 
 constexpr uint32_t CM_ITEM_DEF_TEXT = 101928;
-// The definitions the preview takes: items and their second kind of record.
+// The definitions the preview takes: items and skins.
 constexpr uint32_t CM_ITEM_DEF_TYPE_ITEM = 25, CM_ITEM_DEF_TYPE_OTHER = 49;
+// The dialog manager's preview of each in the item preview window.
+constexpr uint32_t CM_ITEM_DEF_SLOT_ITEM = 59, CM_ITEM_DEF_SLOT_SKIN = 57;
 
 void CmItemDefProc(const FrameMsgHeader* hdr, void* in, void* out);
-// The preview of a definition of either type (null: logged).
-void CmItemDefSetPreview(void (*preview)(const void* definition, uint32_t contentType));
 // The definition's record and content type. A record of another type gets
 // no entry (the menu then shows nothing and goes).
 uint32_t CmItemDefOpen(uint32_t parentId, uint32_t childCode, Coord2f point, const void* definition,

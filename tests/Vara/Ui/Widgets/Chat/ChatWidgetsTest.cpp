@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -540,6 +541,39 @@ TEST_F(ChatWidgetTest, TheToggleTakesAClickWhileTheInactiveWindowLetsClicksThrou
     const Coord2f native = FrameGetNativeSize(window);
     EXPECT_EQ(native.x, CHAT_WINDOW_WIDTH_MAX);
     EXPECT_EQ(native.y, CHAT_WINDOW_HEIGHT_MIN);
+}
+
+// The window tells its size once as it opens, and again when a drag of
+// its grip (the top right-hand corner of a window at the bottom) keeps a
+// new one; a drag that ends where it began tells nothing.
+TEST_F(ChatWidgetTest, TheWindowTellsItsSizeAsItOpensAndWhenItsGripKeepsANewOne) {
+    static std::vector<std::array<uint32_t, 3>> told;
+    told.clear();
+    ChatWindowSetSizeHook([](uint32_t w, uint32_t h, bool opened) { told.push_back({w, h, opened ? 1u : 0u}); });
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL));
+    m_chat->SetOption0(true);
+    const uint32_t window = FrameCreate(m_parent, 0x30, 10, ChatWindowProc, nullptr);
+    FrameSetPosSize(window, Coord2f{0, 0}, FrameGetNativeSize(window));
+    Update();
+    Update();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], (std::array<uint32_t, 3>{400, 200, 1}));
+    const Rect2f r = FrameGetScreenRect(window);
+    Down(0, r.x1 - 2, r.y1 - 2);
+    MoveTo(r.x1 + 60, r.y1 + 40);
+    MoveTo(r.x1 + 118, r.y1 + 98);
+    Up(0, r.x1 + 118, r.y1 + 98);
+    Update();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], (std::array<uint32_t, 3>{520, 300, 0}));
+    EXPECT_EQ(m_chat->Tabs().width, 520u);
+    EXPECT_EQ(m_chat->Tabs().height, 300u);
+    const Rect2f grown = FrameGetScreenRect(window);
+    Down(0, grown.x1 - 2, grown.y1 - 2);
+    Up(0, grown.x1 - 2, grown.y1 - 2);
+    Update();
+    EXPECT_EQ(told.size(), 2u);
+    ChatWindowSetSizeHook(nullptr);
 }
 
 }  // namespace

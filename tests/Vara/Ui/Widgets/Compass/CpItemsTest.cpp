@@ -3,10 +3,12 @@
 // world-map model (a started agent world, a continent of one map): which
 // items get a frame, a frame switched off as its item leaves the view, the
 // icons the frames draw instead of the manager, a fully faded ping, and the
-// player's view cone that a turning compass leaves out.
+// player's view cone that a turning compass leaves out, and the commander
+// menu that another player's commander's tag opens.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -17,9 +19,11 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
+#include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
@@ -156,6 +160,7 @@ public:
     }
     bool IsKeyDown(uint32_t) override { return false; }
     float GetCameraHeading() override { return 0.0f; }
+    uint32_t GetControlledAgentId() override { return HERO; }
 
     WorldMapData map{};
     WorldMapDataFloor floor{};
@@ -351,6 +356,77 @@ TEST_F(CpItemsTest, ThePlayersViewConeIsLeftOutWhileTheCompassTurns) {
 // An item frame without its item (a server-announced item its factory
 // could not read) stays inert: switched on it neither redraws nor takes
 // input, and the miss is logged once.
+// Only another player's commander's tag takes the pointer; the left
+// button's release on it opens the commander menu as its child beside the
+// pointer (a second release replaces it), whose entry asks to join that
+// commander's squad. The player's own tag and a plain agent marker open
+// nothing, nor does the right button.
+TEST_F(CpItemsTest, AnotherPlayersCommanderTagOpensTheCommanderMenuOnTheLeftRelease) {
+    m_strings.Set(0, Ui::CM_COMMANDER_TEXT, u"Join squad");
+    static std::vector<uint32_t> joined;
+    joined.clear();
+    Ui::CmCommanderSetServices({nullptr, [](uint32_t agent) { joined.push_back(agent); }});
+    const auto tag = [](float x, float y, uint32_t agent, bool commander) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.coordType = 1;
+        info.position = {x, y, 0};
+        info.floor = 1;
+        info.agentId = agent;
+        info.squadCommander = commander;
+        return info;
+    };
+    const int handles[3] = {};
+    game.markers[&handles[0]] = tag(80, 0, WOLF, true);
+    game.markers[&handles[1]] = tag(0, 80, HERO, true);
+    game.markers[&handles[2]] = tag(-80, 0, WOLF + 1, false);
+    m_env.model->Start();
+    CCompass* compass = Open();
+    uint32_t frames[3];
+    for (int i = 0; i < 3; ++i) {
+        frames[i] = compass->GetManager()->GetItemFrame(m_env.model->FindMarker(&handles[i]));
+        ASSERT_TRUE(frames[i]) << i;
+        ASSERT_TRUE(Item<CCpMarker>(m_env.model->FindMarker(&handles[i]))->IsActive()) << i;
+    }
+    EXPECT_EQ(FrameGetMouseInput(frames[0]), CP_MARKER_MOUSE_INTERACTIVE);
+    EXPECT_EQ(FrameGetMouseInput(frames[1]), 0u);
+    EXPECT_EQ(FrameGetMouseInput(frames[2]), 0u);
+    EXPECT_EQ(CpFindAgentMarker(FrameGetChild(m_compass, COMPASS_CHILD_MAP), WOLF), frames[0]);
+
+    const Rect2f r = FrameGetScreenRect(frames[0]);
+    const Coord2f at{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    Down(2, at.x, at.y);
+    Up(2, at.x, at.y);
+    Update();
+    EXPECT_EQ(FrameGetChild(frames[0], CP_MARKER_CHILD_COMMANDER_MENU), 0u) << "the right button opens nothing";
+    Click(at.x, at.y);
+    Update();
+    const uint32_t menu = FrameGetChild(frames[0], CP_MARKER_CHILD_COMMANDER_MENU);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(Ui::CmCommanderGet(menu));
+    EXPECT_EQ(Ui::CmCommanderGet(menu)->GetCommander(), WOLF);
+    // Beside the pointer: its left edge 20 to the right of the release, or
+    // kept on the screen at its right edge.
+    Update();
+    const Rect2f m = FrameGetScreenRect(menu);
+    const float right = FrameGetScreenRect(FrameGetRootId()).x1;
+    EXPECT_NEAR(m.x0, std::min(at.x + CP_MARKER_MENU_OFFSET, right - (m.x1 - m.x0)), 1.0f);
+    EXPECT_GT(m.x1 - m.x0, 100.0f);
+    Click(at.x, at.y);
+    Update();
+    const uint32_t again = FrameGetChild(frames[0], CP_MARKER_CHILD_COMMANDER_MENU);
+    EXPECT_TRUE(again && again != menu && !FrameIsValid(menu)) << "one menu at a time";
+    Update();
+    Update();
+    const uint32_t entry = FrameGetChild(again, 0);
+    ASSERT_TRUE(entry);
+    const Rect2f e = FrameGetScreenRect(entry);
+    Click((e.x0 + e.x1) / 2, (e.y0 + e.y1) / 2);
+    Update();
+    EXPECT_EQ(joined, std::vector<uint32_t>{WOLF});
+    Ui::CmCommanderSetServices({});
+}
+
 TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
     const unsigned failures = DataCheckGetFailures();
     Ui::WorldMapManagers::WmItemCreateParam wrong{nullptr, nullptr};

@@ -331,25 +331,42 @@ TEST_F(ContextMenuTest, TheCraftingMenuOffersWhatTheRecipePassesAndReportsFromIt
     EXPECT_FALSE(FrameIsValid(menu));
 }
 
-TEST_F(ContextMenuTest, AnItemMenuForAnotherContentTypeHasNoEntryAndDoesNotOpen) {
+// The item menu's Preview asks the dialog manager for the item preview
+// window: an item definition through slot 59, a skin through slot 57, the
+// record handed over; another content type gets no entry at all.
+TEST_F(ContextMenuTest, TheItemMenusPreviewAsksForTheDefinitionsPreviewAndAnotherTypeHasNoEntry) {
     m_strings.Set(0, CM_ITEM_DEF_TEXT, u"Preview");
-    static std::vector<uint32_t> previewed;
-    previewed.clear();
-    CmItemDefSetPreview([](const void*, uint32_t type) { previewed.push_back(type); });
+    struct : IScnDialogCommand {
+        bool Open(uint32_t slot, const ScnDialogArgs& args) override {
+            asked.push_back({slot, args.a});
+            return true;
+        }
+        void CloseDialog(uint32_t) override {}
+        void ShowDialog(uint32_t, bool) override {}
+        void DestroyDialog(uint32_t) override {}
+        std::vector<std::pair<uint32_t, uint64_t>> asked;
+    } recorder;
+    CDialogManager* dialogs = DialogManagerGet();
+    dialogs->SetCommand(&recorder);
     const uint32_t record = 1;
+    const uint64_t handed = reinterpret_cast<uintptr_t>(&record);
     EXPECT_EQ(CmItemDefOpen(m_parent, 8, Coord2f{100, 500}, &record, 30), 0u);
     EXPECT_EQ(FrameGetChild(m_parent, 8), 0u);
-    const uint32_t menu = CmItemDefOpen(m_parent, 8, Coord2f{100, 500}, &record, CM_ITEM_DEF_TYPE_OTHER);
-    ASSERT_NE(menu, 0u);
-    Decode();
-    Update();
-    Update();
-    const Coord2f at = Centre(FrameGetChild(FrameGetChild(menu, CM_ITEM_CHILD_LIST), 0));
-    Click(at.x, at.y);
-    Update();
-    EXPECT_EQ(previewed, std::vector<uint32_t>{CM_ITEM_DEF_TYPE_OTHER});
-    EXPECT_FALSE(FrameIsValid(menu));
-    CmItemDefSetPreview(nullptr);
+    for (const auto& [type, slot] : {std::pair{CM_ITEM_DEF_TYPE_ITEM, CM_ITEM_DEF_SLOT_ITEM},
+                                     std::pair{CM_ITEM_DEF_TYPE_OTHER, CM_ITEM_DEF_SLOT_SKIN}}) {
+        recorder.asked.clear();
+        const uint32_t menu = CmItemDefOpen(m_parent, 8, Coord2f{100, 500}, &record, type);
+        ASSERT_NE(menu, 0u);
+        Decode();
+        Update();
+        Update();
+        const Coord2f at = Centre(FrameGetChild(FrameGetChild(menu, CM_ITEM_CHILD_LIST), 0));
+        Click(at.x, at.y);
+        Update();
+        EXPECT_EQ(recorder.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{slot, handed}})) << type;
+        EXPECT_FALSE(FrameIsValid(menu));
+    }
+    dialogs->SetCommand(nullptr);
 }
 
 TEST_F(ContextMenuTest, SubgroupEntriesFollowTheBaseConditionTheIndexAndTheFlags) {
