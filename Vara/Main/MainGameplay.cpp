@@ -81,6 +81,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
+#include "Vara/Ui/Widgets/Dialog/DlgItemUpgrade.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
@@ -1682,6 +1683,9 @@ void MainGameplayInstall() {
         // The soulbind confirmation the inventory's and the hero's item
         // slots ask for.
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{DlgItemSoulbindProc});
+        // The upgrade confirmation an upgrade component dropped on an item
+        // asks for.
+        ScnDialogKindSetPanel(DLG_ITEM_UPGRADE_SLOT, ScnDialogPanel{DlgItemUpgradeProc});
         // The conduct report the user menu's Report entry (and the mail,
         // group-finder and server lists) open.
         for (const uint32_t slot : {DLG_CONDUCT_REPORT_SLOT_PARCEL, DLG_CONDUCT_REPORT_SLOT_SERVER,
@@ -1795,6 +1799,7 @@ void MainGameplayUninstall() {
         MainDelvanesUninstall();
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(DLG_ITEM_UPGRADE_SLOT, ScnDialogPanel{});
         DlgGuildInviteShutDown();
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
