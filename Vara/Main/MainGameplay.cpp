@@ -82,6 +82,8 @@
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemUpgrade.h"
+#include "Vara/Ui/Widgets/Dialog/DlgSupport.h"
+#include "Vara/World/Qa/QaCliContext.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
@@ -1633,6 +1635,14 @@ public:
 COfferPrompts s_offerPrompts;
 bool s_offerPromptsListening = false;
 
+// The quality-assurance context's support request (the chat's support
+// commands) opens the support dialog.
+class CSupportHost final : public QaClient::IQaHost {
+public:
+    bool OpenSupportDialog() override { return Ui::DialogManagerGet()->Open(DLG_SUPPORT_SLOT); }
+};
+CSupportHost s_supportHost;
+
 namespace {
 
 // The contacts dialog's view of the controlled character: below the level
@@ -1686,6 +1696,10 @@ void MainGameplayInstall() {
         // The upgrade confirmation an upgrade component dropped on an item
         // asks for.
         ScnDialogKindSetPanel(DLG_ITEM_UPGRADE_SLOT, ScnDialogPanel{DlgItemUpgradeProc});
+        // The support dialog the game menu's Support button and the chat's
+        // support commands open.
+        ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{DlgSupportProc});
+        QaClient::QaSetHost(&s_supportHost);
         // The conduct report the user menu's Report entry (and the mail,
         // group-finder and server lists) open.
         for (const uint32_t slot : {DLG_CONDUCT_REPORT_SLOT_PARCEL, DLG_CONDUCT_REPORT_SLOT_SERVER,
@@ -1800,6 +1814,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_UPGRADE_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{});
+        QaClient::QaSetHost(nullptr);
         DlgGuildInviteShutDown();
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});
