@@ -3,6 +3,7 @@
 
 #include "Vara/World/Item/ItCliContext.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "Core/Basics/Bytes.h"
@@ -237,7 +238,10 @@ const CharClient::CInvItemDef* CContext::FindItemDef(uint32_t itemDefId) {
     inv->level = def.requiredLevel;
     // The inventory keeps a bag to the slots a bag can have.
     inv->bagSize = def.bagSlots;
-    inv->upgradeSlotMask = (1u << ItemConstGetUpgradeSlotCount(def)) - 1;
+    // An apply request names an upgrade position (a plain component) or an
+    // infusion slot (a component with slot kinds): both are the item's.
+    inv->upgradeSlotMask =
+        (1u << std::max(ItemConstGetUpgradeSlotCount(def), ItemConstGetInfusionSlotCount(def))) - 1;
     m_invDefs[itemDefId].Reset(inv);
     if (def.itemType == ConstItem::ITEM_TYPE_CONTAINER)
         ReadContainerWindow(inv, def);

@@ -669,6 +669,11 @@ TEST_F(ItCliContextTest, TheInventoryFindsTheWorldsItemsAndHandsThemBack) {
     const CharClient::CInvItemDef* def = inventoryItems->FindItemDef(TI::Def(3));
     ASSERT_NE(def, nullptr);
     EXPECT_TRUE(def->stackable);
+    // Upgrades go to the item's positions or to its infusion slots: the
+    // armour has one position and two infusion slots.
+    ASSERT_NE(inventoryItems->FindItemDef(TI::Def(0)), nullptr);
+    EXPECT_EQ(inventoryItems->FindItemDef(TI::Def(0))->upgradeSlotMask, 0x3u);
+    EXPECT_EQ(def->upgradeSlotMask, 0u);
     EXPECT_EQ(def->level, 10u);
     EXPECT_EQ(static_cast<CharClient::CInvItem*>(item)->GetDef(), def);
     inventoryItems->ReleaseItem(item);
