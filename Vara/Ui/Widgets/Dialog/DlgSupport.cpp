@@ -458,14 +458,15 @@ private:
             return;
         const uint32_t dialog = FrameGetParent(FrameGetParent(m_frameId));
         m_capturing = true;
+        s_capturer = this;
         if (!Capture(&CReportForm::Captured, this)) {
             m_capturing = false;
+            s_capturer = nullptr;
             return;
         }
         // The dialog stays out of the picture (unless the bytes came at once).
         if (m_capturing && dialog)
             FrameShow(m_dialog = dialog, false);
-        s_capturer = this;
     }
     void Detach() {
         if (s_capturer == this)
@@ -478,8 +479,9 @@ private:
     static void Captured(TArray<uint8_t>* bytes, void* user) {
         auto* form = static_cast<CReportForm*>(user);
         ASSERTMSG(bytes, "screenshotBytes");
-        // The form may have gone (or been rebuilt) while the capture ran.
-        if (!form || (s_capturer != form && !form->m_capturing))
+        // The form may have gone (or been rebuilt) while the capture ran:
+        // only the form still waiting is answered.
+        if (!form || s_capturer != form)
             return;
         form->m_capturing = false;
         s_capturer = nullptr;

@@ -232,4 +232,15 @@ TEST_F(DlgSupportTest, TheScreenshotStatusFollowsEachCapture) {
     EXPECT_TRUE(g_reports[0].screenshot.empty());
 }
 
+// A picture that comes after the dialog went reaches nothing.
+TEST_F(DlgSupportTest, APictureAfterTheDialogWentIsDropped) {
+    Open();
+    ShowForm();
+    ASSERT_NE(g_captureDone, nullptr);
+    FrameDestroy(Dialog(DLG_SUPPORT_DIALOG));
+    Settle();
+    Deliver({1});
+    EXPECT_EQ(Dialog(DLG_SUPPORT_DIALOG), 0u);
+}
+
 }  // namespace DlgSupportTestFile
