@@ -427,7 +427,18 @@ constexpr uint32_t TOOL_DATA_BYTES = 8;
 constexpr uint32_t CONTAINER_DATA_FLAGS = 0;   // u32
 constexpr uint32_t CONTAINER_DATA_CONTENTS = 4;  // slot: item record slots
 constexpr uint32_t CONTAINER_DATA_COUNT = 8;     // u32
-constexpr uint32_t CONTAINER_DATA_BYTES = 12;
+// A container's type (2: it opens in a window) and that window's record.
+constexpr uint32_t CONTAINER_DATA_TYPE = 12;     // u32
+constexpr uint32_t CONTAINER_DATA_UI = 16;       // slot: container window record
+constexpr uint32_t CONTAINER_DATA_BYTES = 20;
+// The container window record: the key item (slot: an item record, none
+// for no key), the keys one opening takes, and the file ids of the chest's
+// base and lid pictures.
+constexpr uint32_t CONTAINER_UI_KEY = 0;          // slot: item record
+constexpr uint32_t CONTAINER_UI_KEY_COUNT = 4;    // u32
+constexpr uint32_t CONTAINER_UI_BASE_IMAGE = 8;   // u32 file id
+constexpr uint32_t CONTAINER_UI_LID_IMAGE = 12;   // u32 file id
+constexpr uint32_t CONTAINER_UI_BYTES = 16;
 // Bags: the number of inventory slots they open.
 constexpr uint32_t BAG_DATA_SLOTS = 0;         // u32
 constexpr uint32_t BAG_DATA_BYTES = 4;

@@ -81,6 +81,9 @@
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
+#include "Vara/Ui/Widgets/Dialog/DlgItemUpgrade.h"
+#include "Vara/Ui/Widgets/Dialog/DlgSupport.h"
+#include "Vara/World/Qa/QaCliContext.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMapEntryPopup.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Widgets/Dialog/DlgDungeonInstanceJoin.h"
@@ -199,6 +202,9 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_OVERFLOW_NOTICE_DIALOG     ? "the overflow notice"
                : dialogId == DLG_OVERFLOW_DIALOG            ? "the overflow's items dialog"
                : dialogId == DLG_CONTAINER_UI_DIALOG        ? "the container window"
+               : dialogId == DLG_ITEM_UPGRADE_DIALOG        ? "the upgrade confirmation"
+               : dialogId == DLG_CONDUCT_REPORT_DIALOG      ? "the conduct report"
+               : dialogId == DLG_SUPPORT_DIALOG             ? "the support dialog"
                : dialogId == ER_DIALOG_DIALOG               ? "the economy restriction prompt"
                : dialogId == Ui::KEN_DIALOG_ID              ? "the kennel"
                : dialogId == Ui::KEN_RENAME_DIALOG_ID       ? "the pet rename dialog"
@@ -1765,6 +1771,14 @@ public:
 COfferPrompts s_offerPrompts;
 bool s_offerPromptsListening = false;
 
+// The quality-assurance context's support request (the chat's support
+// commands) opens the support dialog.
+class CSupportHost final : public QaClient::IQaHost {
+public:
+    bool OpenSupportDialog() override { return Ui::DialogManagerGet()->Open(DLG_SUPPORT_SLOT); }
+};
+CSupportHost s_supportHost;
+
 namespace {
 
 // The contacts dialog's view of the controlled character: below the level
@@ -1815,6 +1829,13 @@ void MainGameplayInstall() {
         // The soulbind confirmation the inventory's and the hero's item
         // slots ask for.
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{DlgItemSoulbindProc});
+        // The upgrade confirmation an upgrade component dropped on an item
+        // asks for.
+        ScnDialogKindSetPanel(DLG_ITEM_UPGRADE_SLOT, ScnDialogPanel{DlgItemUpgradeProc});
+        // The support dialog the game menu's Support button and the chat's
+        // support commands open.
+        ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{DlgSupportProc});
+        QaClient::QaSetHost(&s_supportHost);
         // The conduct report the user menu's Report entry (and the mail,
         // group-finder and server lists) open.
         for (const uint32_t slot : {DLG_CONDUCT_REPORT_SLOT_PARCEL, DLG_CONDUCT_REPORT_SLOT_SERVER,
@@ -1930,6 +1951,9 @@ void MainGameplayUninstall() {
         MainDelvanesUninstall();
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(DLG_ITEM_UPGRADE_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{});
+        QaClient::QaSetHost(nullptr);
         DlgGuildInviteShutDown();
         ScnDialogKindSetPanel(DLG_GUILD_INVITE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_DEATH_BREAKDOWN_SLOT, ScnDialogPanel{});

@@ -727,6 +727,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     // leaves the game.
     const unsigned leaves = m_leaves.load();
     bool dropAsked = false;
+    // The hero's inventory (208, 209) went: the overflow's or the chest's.
+    bool heroInventorySent = false;
     for (;;) {
         if (m_leaves.load() != leaves) {
             Say("the player left the game: the game server ends the connection");
@@ -1007,6 +1009,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                         MsgPeerWriter(204).Packed(HERO_AGENT).Packed(GAME_PEER_OVERFLOW_ITEM + slot)
                                             .Byte(0).Byte(slot).Bytes();
                         session.Send(overflow);
+                        heroInventorySent = true;
                     }
                     if (m_options.questAndMegaphone) {
                         Say("three megaphones and the active quest with guest completion sent (721, 386, 390)");
@@ -1209,6 +1212,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Bytes());
                 } else if (m.Text(0) == u"/drop") {
                     dropAsked = true;
+                } else if (m.Text(0) == u"/chest") {
+                    // The player opened the Traveller's Chest: the server
+                    // asks for its window (212: four slots, the pelt and the
+                    // megaphone guaranteed), the hero's inventory first.
+                    Say("the Traveller's Chest's window asked for (212)");
+                    std::string chest;
+                    if (!std::exchange(heroInventorySent, true))
+                        chest = MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() + MsgPeerWriter(209).Packed(HERO_AGENT).Bytes();
+                    chest += MsgPeerWriter(212).Packed(CONTENT_SET_ITEM_CHEST).Byte(4).Byte(2)
+                                 .Packed(CONTENT_SET_ITEM_PELT).Packed(CONTENT_SET_ITEM_MEGAPHONE).Bytes();
+                    session.Send(chest);
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());

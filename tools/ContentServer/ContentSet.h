@@ -84,6 +84,12 @@ constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
 // The megaphone the game peer gives the hero (a consumable of consumable
 // type 7), and its name.
 constexpr uint32_t CONTENT_SET_ITEM_MEGAPHONE = 901, CONTENT_SET_TEXT_ITEM_MEGAPHONE = 640970;
+// The chest the game peer can give the hero: a container that opens in a
+// window, one Chest Key per opening, with its chest's two pictures, its
+// two guaranteed items (the pelt and the megaphone), and the key.
+constexpr uint32_t CONTENT_SET_ITEM_CHEST = 902, CONTENT_SET_ITEM_CHEST_KEY = 903;
+constexpr uint32_t CONTENT_SET_TEXT_ITEM_CHEST = 640975, CONTENT_SET_TEXT_ITEM_CHEST_KEY = 640976;
+constexpr uint32_t CONTENT_SET_CHEST_BASE_IMAGE = 291262, CONTENT_SET_CHEST_LID_IMAGE = 291263;
 // The hero's active quest and the story a guest may follow instead, with
 // their titles.
 constexpr uint32_t CONTENT_SET_QUEST_MILL = 950, CONTENT_SET_QUEST_FENS = 951;

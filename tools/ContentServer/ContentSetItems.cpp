@@ -1,5 +1,6 @@
 // The game content's items (ContentSet.h): the trophy the game server
-// gives the player and its recipe, and the megaphone.
+// gives the player and its recipe, the megaphone, and a chest that opens
+// in a window with its key.
 
 #include "Services/File3/FileId.h"
 #include "Vara/Content/ContentSchema.h"
@@ -54,4 +55,35 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t consumable = pack->AddBytes(CONSUMABLE_DATA_BYTES);
     pack->SetU32(consumable + CONSUMABLE_DATA_KIND, 7);
     pack->SetLocalSlot(megaphone + ITEM_TYPE_DATA, consumable);
+    // The chest's key (a trophy) and the chest: a container of type 2 (it
+    // opens in a window) holding the pelt and the megaphone.
+    const uint32_t key = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                   CONTENT_SET_ITEM_CHEST_KEY, u"Items.Chest Key",
+                                                                   nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(key + ITEM_TYPE, ITEM_TYPE_TROPHY);
+    pack->SetU32(key + ITEM_RARITY, 1);
+    pack->SetU32(key + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_CHEST_KEY);
+    ContentSetIconSlot(pack, key + ITEM_ICON_FILE, CONTENT_SET_ICON_BOLT);
+    const uint32_t chest = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                     CONTENT_SET_ITEM_CHEST, u"Items.Traveller's Chest",
+                                                                     nullptr, ITEM_RECORD_BYTES));
+    constexpr uint32_t ITEM_TYPE_CONTAINER = 4, CONTAINER_TYPE_WINDOW = 2;
+    pack->SetU32(chest + ITEM_TYPE, ITEM_TYPE_CONTAINER);
+    pack->SetU32(chest + ITEM_RARITY, 3);
+    pack->SetU32(chest + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_CHEST);
+    ContentSetIconSlot(pack, chest + ITEM_ICON_FILE, CONTENT_SET_ICON_MEND);
+    const uint32_t container = pack->AddBytes(CONTAINER_DATA_BYTES);
+    const uint32_t contents = pack->AddBytes(8);
+    pack->SetLocalSlot(contents, record);
+    pack->SetLocalSlot(contents + 4, megaphone);
+    pack->SetLocalSlot(container + CONTAINER_DATA_CONTENTS, contents);
+    pack->SetU32(container + CONTAINER_DATA_COUNT, 2);
+    pack->SetU32(container + CONTAINER_DATA_TYPE, CONTAINER_TYPE_WINDOW);
+    const uint32_t window = pack->AddBytes(CONTAINER_UI_BYTES);
+    pack->SetLocalSlot(window + CONTAINER_UI_KEY, key);
+    pack->SetU32(window + CONTAINER_UI_KEY_COUNT, 1);
+    pack->SetU32(window + CONTAINER_UI_BASE_IMAGE, CONTENT_SET_CHEST_BASE_IMAGE);
+    pack->SetU32(window + CONTAINER_UI_LID_IMAGE, CONTENT_SET_CHEST_LID_IMAGE);
+    pack->SetLocalSlot(container + CONTAINER_DATA_UI, window);
+    pack->SetLocalSlot(chest + ITEM_TYPE_DATA, container);
 }

@@ -130,7 +130,7 @@ constexpr uint32_t WEAPON_RECORD_OWNED = 0x4;        // only by its owner's worl
 // Container types of a container definition.
 namespace ItemContainerType {
 constexpr uint32_t DEFAULT = 0;
-constexpr uint32_t OPEN_UI = 1;  // opened in a window of the interface
+constexpr uint32_t OPEN_UI = 2;  // opened in a window of the interface
 }  // namespace ItemContainerType
 
 // Consumable kinds that take upgrades out of an item.

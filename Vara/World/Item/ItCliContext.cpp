@@ -3,6 +3,7 @@
 
 #include "Vara/World/Item/ItCliContext.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "Core/Basics/Bytes.h"
@@ -237,9 +238,38 @@ const CharClient::CInvItemDef* CContext::FindItemDef(uint32_t itemDefId) {
     inv->level = def.requiredLevel;
     // The inventory keeps a bag to the slots a bag can have.
     inv->bagSize = def.bagSlots;
-    inv->upgradeSlotMask = (1u << ItemConstGetUpgradeSlotCount(def)) - 1;
+    // An apply request names an upgrade position (a plain component) or an
+    // infusion slot (a component with slot kinds): both are the item's.
+    inv->upgradeSlotMask =
+        (1u << std::max(ItemConstGetUpgradeSlotCount(def), ItemConstGetInfusionSlotCount(def))) - 1;
     m_invDefs[itemDefId].Reset(inv);
+    if (def.itemType == ConstItem::ITEM_TYPE_CONTAINER)
+        ReadContainerWindow(inv, def);
     return inv;
+}
+
+// A container that opens in a window, with the window's record and both of
+// the chest's pictures; anything less is a plain container (logged). The
+// key is found by its data id once the container itself is known, so a
+// container that names itself as its key ends.
+void CContext::ReadContainerWindow(CharClient::CInvItemDef* inv, const ItemConstDef& def) {
+    if (def.containerType != CharClient::ItemContainerType::OPEN_UI)
+        return;
+    if (!def.containerBaseImage || !def.containerLidImage) {
+        LogPrintfA(LOG_ERROR, "item: container %u opens in a window without its pictures", inv->id);
+        return;
+    }
+    auto* ui = MemNew<CharClient::ContainerUiDef>(WldMemCategory());
+    ui->keyCount = def.containerKeyCount;
+    ui->baseImage = def.containerBaseImage;
+    ui->lidImage = def.containerLidImage;
+    m_containerUis[inv->id].Reset(ui);
+    inv->containerType = CharClient::ItemContainerType::OPEN_UI;
+    inv->containerUi = ui;
+    if (const uint8_t* keyId = def.containerKey ? ContentArenaRange(ContentArenaOffsetOf(def.containerKey) +
+                                                                        ContentSchema::RECORD_DATA_ID, 4)
+                                                : nullptr)
+        ui->keyItemDef = FindItemDef(BytesLoadLe32(keyId));
 }
 
 CItem* CContext::GetOrCreateItem(uint32_t itemId, uint32_t itemDefId) {

@@ -202,9 +202,12 @@ public:
 
 private:
     using IdKey = CharClient::InvIdKey;
+    void ReadContainerWindow(CharClient::CInvItemDef* inv, const ItemConstDef& def);
     CItemTable m_items;
     // The inventory's view of each definition an item used.
     TDictionary<uint32_t, TMemOwner<CharClient::CInvItemDef>, IdKey> m_invDefs;
+    // The windows of the containers that open in one, by container id.
+    TDictionary<uint32_t, TMemOwner<CharClient::ContainerUiDef>, IdKey> m_containerUis;
     TDictionary<uint32_t, uint32_t, IdKey> m_dyeLookup;
     bool m_dyeLookupBuilt = false;
     uint32_t m_doubleReportId = 0;

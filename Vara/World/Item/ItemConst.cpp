@@ -197,6 +197,15 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
         // The list must lie whole in the arena; a count past it reads none.
         def->contents = list && count ? ContentArenaRange(list, count * 4) : nullptr;
         def->contentCount = def->contents ? count : 0;
+        def->containerType = kind.Word(CONTAINER_DATA_TYPE);
+        // The window's record must lie whole in the arena.
+        if (const uint32_t ui = kind.Word(CONTAINER_DATA_UI); ui && ContentArenaRange(ui, CONTAINER_UI_BYTES)) {
+            const KindData window{ui};
+            def->containerKey = window.Slot(CONTAINER_UI_KEY);
+            def->containerKeyCount = window.Word(CONTAINER_UI_KEY_COUNT);
+            def->containerBaseImage = window.Word(CONTAINER_UI_BASE_IMAGE);
+            def->containerLidImage = window.Word(CONTAINER_UI_LID_IMAGE);
+        }
         break;
     }
     case ITEM_TYPE_BAG:

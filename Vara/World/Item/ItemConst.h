@@ -132,6 +132,14 @@ struct ItemConstDef {
     // the container's list of record slots (ItemConstGetContent reads one).
     const void* contents = nullptr;
     uint32_t contentCount = 0;
+    // Containers: their type (2: it opens in a window) and, for one that
+    // opens in a window, the window's key item record (null: none), keys per
+    // opening and the chest's pictures (file ids; 0 when the record is absent).
+    uint32_t containerType = 0;
+    const void* containerKey = nullptr;
+    uint32_t containerKeyCount = 0;
+    uint32_t containerBaseImage = 0;
+    uint32_t containerLidImage = 0;
     // Bags: the inventory slots they open.
     uint32_t bagSlots = 0;
     // Upgrade components (and infusions): their stat record in the content,

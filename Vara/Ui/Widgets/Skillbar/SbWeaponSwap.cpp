@@ -173,16 +173,14 @@ void CWeaponSwap::SetCharacter(CharClient::CCharacter* character) {
         return;
     if (m_character) {
         m_character->RemoveNotify(this);
-        if (CharClient::CInventory* inventory = m_character->GetInventory())
-            inventory->UnregisterNotify(this, u"SbWeaponSwap.cpp");
+        ListenToInventory(nullptr);
         if (CharClient::CSkillbar* bar = m_character->GetSkillbar())
             bar->RemoveNotify(this);
     }
     m_character = character;
     if (m_character) {
         m_character->AddNotify(this);
-        if (CharClient::CInventory* inventory = m_character->GetInventory())
-            inventory->RegisterNotify(this, u"SbWeaponSwap.cpp");
+        ListenToInventory(m_character->GetInventory());
         if (CharClient::CSkillbar* bar = m_character->GetSkillbar()) {
             bar->AddNotify(this);
             if (bar->GetServerTimerProgress() < 1)
@@ -190,6 +188,25 @@ void CWeaponSwap::SetCharacter(CharClient::CCharacter* character) {
         }
     }
     Refresh();
+}
+
+// The inventory listened to is the one registered with: a character's
+// inventory may come after the character (its messages 208 and 209).
+void CWeaponSwap::ListenToInventory(CharClient::CInventory* inventory) {
+    if (inventory == m_inventory)
+        return;
+    if (m_inventory)
+        m_inventory->UnregisterNotify(this, u"SbWeaponSwap.cpp");
+    m_inventory = inventory;
+    if (m_inventory)
+        m_inventory->RegisterNotify(this, u"SbWeaponSwap.cpp");
+}
+
+void CWeaponSwap::OnInventoryReady(CharClient::CCharacter* character) {
+    if (character == m_character) {
+        ListenToInventory(character->GetInventory());
+        Refresh();
+    }
 }
 
 void CWeaponSwap::OnServerTimerStarted(CharClient::CCharacter*) {

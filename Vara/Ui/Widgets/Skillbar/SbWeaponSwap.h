@@ -79,11 +79,18 @@ private:
     void OnItemEquipped(CharClient::CCharacter*, uint32_t) override { Refresh(); }
     void OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t) override { Refresh(); }
     void OnActiveWeaponSetChanged(CharClient::CCharacter*, uint32_t, uint32_t) override { Refresh(); }
-    void OnInventoryDestroyed(CharClient::CCharacter*) override { SetCharacter(nullptr); }
+    void OnInventoryDestroyed(CharClient::CCharacter*) override {
+        // The inventory goes: it no longer takes a removal.
+        m_inventory = nullptr;
+        SetCharacter(nullptr);
+    }
+    void OnInventoryReady(CharClient::CCharacter* character) override;
+    void ListenToInventory(CharClient::CInventory* inventory);
     void OnServerTimerStarted(CharClient::CCharacter*) override;
     void OnSkillbarDestroyed(CharClient::CCharacter*) override { SetCharacter(nullptr); }
 
     CharClient::CCharacter* m_character = nullptr;
+    CharClient::CInventory* m_inventory = nullptr;
     bool m_updating = false;
 };
 

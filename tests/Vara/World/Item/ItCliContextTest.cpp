@@ -631,6 +631,34 @@ TEST_F(ItCliContextTest, TheDyeLookupIsBuiltOnceFromVisibleUnlocks) {
     EXPECT_EQ(Items()->GetDyeItemDef(5), nullptr);
 }
 
+// A container of type 2 with its window's record and both pictures opens
+// in a window: the inventory's view carries the window with its key; one
+// without its pictures, and a plain one, stay plain; a container that
+// names itself as its key is its own key, read once.
+TEST_F(ItCliContextTest, AContainerThatOpensInAWindowCarriesItsWindow) {
+    ItemCliInstallForInventory();
+    CharClient::IItemContext* inventoryItems = CharClient::CharCliGetItemContext();
+    const CharClient::CInvItemDef* chest = inventoryItems->FindItemDef(TI::CONTAINER_WINDOW);
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->containerType, CharClient::ItemContainerType::OPEN_UI);
+    ASSERT_NE(chest->containerUi, nullptr);
+    ASSERT_NE(chest->containerUi->keyItemDef, nullptr);
+    EXPECT_EQ(chest->containerUi->keyItemDef->id, TI::Def(16));
+    EXPECT_EQ(chest->containerUi->keyCount, 2u);
+    EXPECT_EQ(chest->containerUi->baseImage, TI::CHEST_BASE_FILE);
+    EXPECT_EQ(chest->containerUi->lidImage, TI::CHEST_LID_FILE);
+    for (uint32_t plain : {TI::CONTAINER_WINDOW_NO_ART, TI::Def(4)}) {
+        const CharClient::CInvItemDef* def = inventoryItems->FindItemDef(plain);
+        ASSERT_NE(def, nullptr) << plain;
+        EXPECT_EQ(def->containerType, CharClient::ItemContainerType::DEFAULT) << plain;
+        EXPECT_EQ(def->containerUi, nullptr) << plain;
+    }
+    const CharClient::CInvItemDef* self = inventoryItems->FindItemDef(TI::CONTAINER_WINDOW_SELF_KEY);
+    ASSERT_NE(self, nullptr);
+    ASSERT_NE(self->containerUi, nullptr);
+    EXPECT_EQ(self->containerUi->keyItemDef, self);
+}
+
 TEST_F(ItCliContextTest, TheInventoryFindsTheWorldsItemsAndHandsThemBack) {
     ItemCliInstallForInventory();
     ASSERT_EQ(CharClient::CharCliGetItemContext(), Items());
@@ -641,6 +669,11 @@ TEST_F(ItCliContextTest, TheInventoryFindsTheWorldsItemsAndHandsThemBack) {
     const CharClient::CInvItemDef* def = inventoryItems->FindItemDef(TI::Def(3));
     ASSERT_NE(def, nullptr);
     EXPECT_TRUE(def->stackable);
+    // Upgrades go to the item's positions or to its infusion slots: the
+    // armour has one position and two infusion slots.
+    ASSERT_NE(inventoryItems->FindItemDef(TI::Def(0)), nullptr);
+    EXPECT_EQ(inventoryItems->FindItemDef(TI::Def(0))->upgradeSlotMask, 0x3u);
+    EXPECT_EQ(def->upgradeSlotMask, 0u);
     EXPECT_EQ(def->level, 10u);
     EXPECT_EQ(static_cast<CharClient::CInvItem*>(item)->GetDef(), def);
     inventoryItems->ReleaseItem(item);

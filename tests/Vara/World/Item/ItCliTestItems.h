@@ -20,6 +20,10 @@ constexpr uint32_t CONTAINER_UNSTACKED = 204;  // holds a tool
 constexpr uint32_t CONTAINER_NESTED = 205;     // holds the container of type 4
 constexpr uint32_t LIST_CONSUMABLE = 303;      // lists the weapon and stat record A
 constexpr uint32_t GIZMO_UNSTACKED = 207;
+// Containers that open in a window: one whose key is the trophy (two per
+// opening), one without its pictures, one that names itself as its key.
+constexpr uint32_t CONTAINER_WINDOW = 208, CONTAINER_WINDOW_NO_ART = 209, CONTAINER_WINDOW_SELF_KEY = 210;
+constexpr uint32_t CHEST_BASE_FILE = 0x01000301, CHEST_LID_FILE = 0x01000302;
 constexpr uint32_t UPGRADE_B = 217;
 constexpr uint32_t DYE_UNLOCK = 300;
 constexpr uint32_t DYE_UNLOCK_LATER = 301;
@@ -83,6 +87,7 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         pack.SetU32(data + at + EQUIPMENT_INFUSION_FLAGS + 4, 8);
     };
     uint32_t containers[3] = {};
+    uint32_t keyedWindow = 0;
     for (uint32_t type = 0; type < 19; ++type) {
         switch (type) {
         case 0: {
@@ -138,6 +143,21 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
             pack.SetU32(containers[0] + CONTAINER_DATA_FLAGS, 1);
             containers[1] = item(CONTAINER_UNSTACKED, type, CONTAINER_DATA_BYTES);
             containers[2] = item(CONTAINER_NESTED, type, CONTAINER_DATA_BYTES);
+            for (uint32_t id : {CONTAINER_WINDOW, CONTAINER_WINDOW_NO_ART, CONTAINER_WINDOW_SELF_KEY}) {
+                const uint32_t data = item(id, type, CONTAINER_DATA_BYTES);
+                pack.SetU32(data + CONTAINER_DATA_TYPE, 2);
+                const uint32_t window = pack.AddBytes(CONTAINER_UI_BYTES);
+                pack.SetU32(window + CONTAINER_UI_KEY_COUNT, 2);
+                if (id != CONTAINER_WINDOW_NO_ART) {
+                    pack.SetU32(window + CONTAINER_UI_BASE_IMAGE, CHEST_BASE_FILE);
+                    pack.SetU32(window + CONTAINER_UI_LID_IMAGE, CHEST_LID_FILE);
+                }
+                if (id == CONTAINER_WINDOW_SELF_KEY)
+                    pack.SetLocalSlot(window + CONTAINER_UI_KEY, items[id]);
+                if (id == CONTAINER_WINDOW)
+                    keyedWindow = window;
+                pack.SetLocalSlot(data + CONTAINER_DATA_UI, window);
+            }
             break;
         case 2:
             pack.SetU32(item(Def(type), type, BAG_DATA_BYTES) + BAG_DATA_SLOTS, BAG_SLOTS);
@@ -176,6 +196,8 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
     list(containers[0], CONTAINER_DATA_CONTENTS, CONTAINER_DATA_COUNT, {items[Def(13)], items[Def(1)]});
     list(containers[1], CONTAINER_DATA_CONTENTS, CONTAINER_DATA_COUNT, {items[Def(13)]});
     list(containers[2], CONTAINER_DATA_CONTENTS, CONTAINER_DATA_COUNT, {items[Def(4)]});
+    // The windowed container's key: the trophy.
+    pack.SetLocalSlot(keyedWindow + CONTAINER_UI_KEY, items[Def(16)]);
     const uint32_t listed = item(LIST_CONSUMABLE, 3, CONSUMABLE_DATA_BYTES);
     pack.SetU32(listed + CONSUMABLE_DATA_KIND, 9);
     list(listed, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT, {items[Def(18)], stats[0]});

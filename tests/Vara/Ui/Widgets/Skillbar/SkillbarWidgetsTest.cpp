@@ -1139,7 +1139,18 @@ TEST_F(SkillbarWidgets, TheSwapButtonWaitsHiddenUntilTheCharacterHasItsInventory
     EXPECT_FALSE(FrameIsShown(button));
     EXPECT_FALSE(FrameIsEnabled(button));
     swap->Swap();
+    // The inventory that comes later (208, then 209's ready) is followed, and
+    // letting go of the character lets go of it (unbinding once asserted on
+    // an inventory the button had never listened to).
+    CharClient::CInvItemStore items;
+    CharClient::CharCliSetItemContext(&items);
+    ASSERT_NE(hero->CreateInventory(), nullptr);
+    hero->Notify(&CharClient::ICharacterNotify::OnInventoryReady);
+    FrameSendMsg(frame, SB_WEAPON_SWAP_MSG_SET_CHARACTER, nullptr, nullptr);
+    FrameSendMsg(frame, SB_WEAPON_SWAP_MSG_SET_CHARACTER, hero, nullptr);
     FrameDestroy(frame);
+    EXPECT_TRUE(hero->DestroyInventory());
+    CharClient::CharCliSetItemContext(nullptr);
 }
 
 }  // namespace
