@@ -80,6 +80,10 @@ constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
 // The megaphone the game peer gives the hero (a consumable of consumable
 // type 7), and its name.
 constexpr uint32_t CONTENT_SET_ITEM_MEGAPHONE = 901, CONTENT_SET_TEXT_ITEM_MEGAPHONE = 640970;
+// The name-change contract the game peer gives the hero (a consumable whose
+// appearance-change record names mode 4), and its name.
+constexpr uint32_t CONTENT_SET_ITEM_NAME_CHANGE = 902, CONTENT_SET_TEXT_ITEM_NAME_CHANGE = 641430;
+constexpr uint32_t CONTENT_SET_NAME_CHANGE_MODE = 4;
 // The hero's active quest and the story a guest may follow instead, with
 // their titles.
 constexpr uint32_t CONTENT_SET_QUEST_MILL = 950, CONTENT_SET_QUEST_FENS = 951;

@@ -179,28 +179,31 @@ public:
     }
 
     void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = SIZE; }
-    // The rules at the left; caption, current name, prompt and entry down
-    // the right; the buttons at the bottom right.
+    // The rules at the top left; caption, current name, prompt and entry
+    // down the right from the top; the buttons at the bottom right (frame
+    // y runs up from the bottom).
     void OnArrange(FrameArrangeRecord* record) override {
         const float w = record->width, h = record->height;
         const uint32_t rules = FrameGetChild(m_frameId, NAME_CHANGE_CHILD_RULES);
         const Coord2f r = FrameMeasureOrZero(rules, Coord2f{RULES_WIDTH, h});
-        FrameSetPosSize(rules, Coord2f{0, 0}, Coord2f{RULES_WIDTH, r.y < h ? r.y : h});
+        const float rulesHeight = r.y < h ? r.y : h;
+        FrameSetPosSize(rules, Coord2f{0, h - rulesHeight}, Coord2f{RULES_WIDTH, rulesHeight});
         const float left = RULES_WIDTH + MARGIN, width = w - left;
-        float y = 0;
+        float top = h;
         for (uint32_t code : {NAME_CHANGE_CHILD_CAPTION, NAME_CHANGE_CHILD_CURRENT, NAME_CHANGE_CHILD_PROMPT,
                               NAME_CHANGE_CHILD_ENTRY}) {
             const uint32_t child = FrameGetChild(m_frameId, code);
             const Coord2f size = FrameMeasureOrZero(child, Coord2f{width, h});
-            FrameSetPosSize(child, Coord2f{left, y}, Coord2f{code == NAME_CHANGE_CHILD_ENTRY ? width : size.x, size.y});
-            y += size.y + GAP;
+            top -= size.y;
+            FrameSetPosSize(child, Coord2f{left, top}, Coord2f{code == NAME_CHANGE_CHILD_ENTRY ? width : size.x, size.y});
+            top -= GAP;
         }
         float x = w;
         for (uint32_t code : {NAME_CHANGE_CHILD_CANCEL, NAME_CHANGE_CHILD_CONFIRM}) {
             const uint32_t child = FrameGetChild(m_frameId, code);
             const Coord2f size = FrameGetNativeSizeOrZero(child);
             x -= size.x;
-            FrameSetPosSize(child, Coord2f{x, h - size.y}, size);
+            FrameSetPosSize(child, Coord2f{x, 0}, size);
             x -= GAP;
         }
     }
