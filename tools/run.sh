@@ -229,6 +229,9 @@ fi
 # VL_RUN_OVERFLOW=1: the hero's inventory comes with two items in its
 # overflow (the overflow notice and the overflow's items dialog come up).
 [ "${VL_RUN_OVERFLOW:-0}" = 0 ] || login_args+=(--overflow 1)
+# VL_RUN_NAME_CHANGE=1: the hero holds a name-change contract (the
+# inventory's use button opens the name-change dialog).
+[ "${VL_RUN_NAME_CHANGE:-0}" = 0 ] || login_args+=(--name-change 1)
 # The game server's world clock at the player's arrival (HH:MM; 10:00
 # without): VL_RUN_WORLD_TIME=23:00 puts the player in at night.
 [ -z "${VL_RUN_WORLD_TIME:-}" ] || login_args+=(--world-time "$VL_RUN_WORLD_TIME")

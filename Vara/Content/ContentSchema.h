@@ -403,7 +403,11 @@ constexpr uint32_t CONSUMABLE_DATA_UNLOCK_TYPE = 12;  // u32 (kind 10)
 constexpr uint32_t CONSUMABLE_DATA_UNLOCKED = 16;    // slot: the record it unlocks
 constexpr uint32_t CONSUMABLE_DATA_LIST = 20;        // slot: record slots (kind 9)
 constexpr uint32_t CONSUMABLE_DATA_LIST_COUNT = 24;  // u32
-constexpr uint32_t CONSUMABLE_DATA_BYTES = 28;
+// The appearance-change record (kind 0): {u32 mode}; 0 none.
+constexpr uint32_t CONSUMABLE_DATA_APPEARANCE_CHANGE = 28;  // slot
+constexpr uint32_t APPEARANCE_CHANGE_MODE = 0;              // u32
+constexpr uint32_t APPEARANCE_CHANGE_BYTES = 4;
+constexpr uint32_t CONSUMABLE_DATA_BYTES = 32;
 // Weapons after their scaling kinds (the strength kind is the power scale).
 constexpr uint32_t WEAPON_DATA_MIN_POWER = 20;       // u32
 constexpr uint32_t WEAPON_DATA_MAX_POWER = 24;       // u32

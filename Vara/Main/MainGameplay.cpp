@@ -98,6 +98,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgGenericVote.h"
 #include "Vara/Ui/Widgets/Dialog/DlgRedirectQueue.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
+#include "Vara/Ui/Widgets/ChangeAppearance/NameChangeDialog.h"
 #include "Vara/Ui/Widgets/Dialog/DlgQuestGuestCompletion.h"
 #include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
 #include "Vara/Ui/Widgets/Dialog/DlgContainerUi.h"
@@ -187,6 +188,7 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_REDIRECT_QUEUE_DIALOG      ? "the map queue's prompt"
                : dialogId == DLG_REDIRECT_READY_DIALOG      ? "the map queue's ready dialog"
                : dialogId == DLG_MEGAPHONE_DIALOG           ? "the megaphone"
+               : dialogId == NAME_CHANGE_DIALOG_ID          ? "the appearance dialog"
                : dialogId == DLG_GUEST_COMPLETION_DIALOG    ? "the guest completion dialog"
                : dialogId == DLG_INSTANCE_PENDING_DIALOG    ? "the instance entry vote"
                : dialogId == DLG_INSTANCE_KICK_DIALOG       ? "the instance removal dialog"
@@ -1870,6 +1872,9 @@ void MainGameplayInstall() {
         // The megaphone (an item's or the account's skill 4) and the active
         // quest's guest completion.
         ScnDialogKindSetPanel(DLG_MEGAPHONE_SLOT, ScnDialogPanel{DlgMegaphoneProc});
+        // The name change of the appearance dialogs (a name-change item).
+        ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_NAME_CHANGE,
+                                        ScnDialogPanel{NameChangeDialogProc, NameChangeDialogPageOp});
         ScnDialogKindSetPanel(DLG_GUEST_COMPLETION_SLOT, ScnDialogPanel{DlgQuestGuestCompletionProc});
         CharClient::CharCliSetVipSkillDialogOpener(OpenVipSkillDialog);
         // The skills the characters' combat events name (their hits' floaters

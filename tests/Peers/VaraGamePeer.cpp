@@ -1011,6 +1011,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         session.Send(overflow);
                         heroInventorySent = true;
                     }
+                    if (m_options.nameChange) {
+                        Say("a name-change contract sent (721)");
+                        session.Send(MsgPeerWriter(721).Packed(GAME_PEER_NAME_CHANGE_ITEM)
+                                         .Packed(CONTENT_SET_ITEM_NAME_CHANGE).Byte(0).Packed(1).Byte(0).Bytes());
+                    }
                     if (m_options.questAndMegaphone) {
                         Say("three megaphones and the active quest with guest completion sent (721, 386, 390)");
                         // The hero's account has VIP time (84), for the
@@ -1241,6 +1246,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case 145:
                 Say("the client makes slot " + std::to_string(static_cast<int32_t>(m.U(0))) + " its auto slot (145)");
+                break;
+            case 103:
+                Say("the client renames the hero with item " + std::to_string(m.U(0)) + " to " + Utf8(m.Text(1)) +
+                    " (103)");
                 break;
             case 171:
                 Say("the client's megaphone line with item " + std::to_string(m.U(0)) + ": " + Utf8(m.Text(1)) + " (171)");

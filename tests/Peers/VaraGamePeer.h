@@ -88,6 +88,9 @@ struct GamePlayPeerOptions {
     // The hero's inventory comes (208, 209) with two Wolf Pelts in its
     // overflow (721, 204), which did not fit.
     bool overflow = false;
+    // The hero holds a name-change contract (721); the rename with it
+    // (103) is said as it comes.
+    bool nameChange = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this

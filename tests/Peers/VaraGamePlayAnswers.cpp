@@ -389,6 +389,8 @@ void GamePlayPeerAddChatRequests(MsgPeerSchema* schema) {
     const MsgPeerField text(PEER_STRING, 200), guid(PEER_BYTES, 16), byte(PEER_BYTE), dword(PEER_DWORD);
     (*schema)[170] = {text, guid, dword, byte};
     (*schema)[171] = {dword, text};
+    // The rename with a name-change item: {item, new name}.
+    (*schema)[103] = {MsgPeerField(PEER_PACKED), MsgPeerField(PEER_STRING, 32)};
     (*schema)[172] = {text, byte, dword, byte};
     (*schema)[173] = {text, guid, dword};
     (*schema)[176] = {MsgPeerField(PEER_STRING, 200), MsgPeerField(PEER_PACKED)};

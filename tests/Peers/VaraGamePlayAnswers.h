@@ -94,6 +94,8 @@ constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
 constexpr uint32_t GAME_PEER_OVERFLOW_ITEM = 5030;
 // The hero's megaphones, and the party's vote the game peer starts.
 constexpr uint32_t GAME_PEER_MEGAPHONE = 5009, GAME_PEER_VOTE = 70;
+// The hero's name-change contract (the name-change road).
+constexpr uint32_t GAME_PEER_NAME_CHANGE_ITEM = 5040;
 // The survey the game peer offers on the player's "/survey" (its instance).
 constexpr uint32_t GAME_PEER_SURVEY = 30;
 std::string GamePlayPeerItem();

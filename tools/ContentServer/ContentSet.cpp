@@ -426,6 +426,14 @@ constexpr SetText SET_TEXTS[] = {
     {49801, u"\n"},
     {CONTENT_SET_TEXT_ITEM_PELT, u"Wolf Pelt"},
     {CONTENT_SET_TEXT_ITEM_MEGAPHONE, u"Megaphone"},
+    // The name-change contract and its dialog.
+    {CONTENT_SET_TEXT_ITEM_NAME_CHANGE, u"Name-Change Contract"},
+    {267028, u"Change Name"},
+    {267029, u"Current name:"},
+    {267030, u"New name:"},
+    {267031, u"Rename"},
+    {252285, u"Rename this character? The contract is used up."},
+    {49922, u"OK"},
     {CONTENT_SET_TEXT_QUEST_MILL, u"The Miller's Debt"},
     {CONTENT_SET_TEXT_QUEST_FENS, u"Lights over the Fens"},
     // The marker tooltip: the waypoint marker's name, and a marker's text

@@ -90,6 +90,10 @@ constexpr uint32_t CONTENT_SET_ITEM_MEGAPHONE = 901, CONTENT_SET_TEXT_ITEM_MEGAP
 constexpr uint32_t CONTENT_SET_ITEM_CHEST = 902, CONTENT_SET_ITEM_CHEST_KEY = 903;
 constexpr uint32_t CONTENT_SET_TEXT_ITEM_CHEST = 640975, CONTENT_SET_TEXT_ITEM_CHEST_KEY = 640976;
 constexpr uint32_t CONTENT_SET_CHEST_BASE_IMAGE = 291262, CONTENT_SET_CHEST_LID_IMAGE = 291263;
+// The name-change contract the game peer gives the hero (a consumable whose
+// appearance-change record names mode 4), and its name.
+constexpr uint32_t CONTENT_SET_ITEM_NAME_CHANGE = 904, CONTENT_SET_TEXT_ITEM_NAME_CHANGE = 641430;
+constexpr uint32_t CONTENT_SET_NAME_CHANGE_MODE = 4;
 // The hero's active quest and the story a guest may follow instead, with
 // their titles.
 constexpr uint32_t CONTENT_SET_QUEST_MILL = 950, CONTENT_SET_QUEST_FENS = 951;

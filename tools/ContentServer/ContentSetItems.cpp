@@ -16,7 +16,8 @@ void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileI
 
 // The trophy the game server gives the player: a stackable item of its own
 // (item type 16) with its name and vendor value, and a recipe of discipline 2 (from rating 25) that takes
-// two of them, so the trophy is a crafting material.
+// two of them, so the trophy is a crafting material; the megaphone and the
+// name-change contract.
 void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     constexpr uint32_t ITEM_TYPE_TROPHY = 16;
@@ -86,4 +87,18 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(window + CONTAINER_UI_LID_IMAGE, CONTENT_SET_CHEST_LID_IMAGE);
     pack->SetLocalSlot(container + CONTAINER_DATA_UI, window);
     pack->SetLocalSlot(chest + ITEM_TYPE_DATA, container);
+    // The name-change contract: a consumable of kind 0 whose
+    // appearance-change record names the name change.
+    const uint32_t contract = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_ITEM, global, nullptr, 0, CONTENT_SET_ITEM_NAME_CHANGE, u"Items.Name-Change Contract",
+        nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(contract + ITEM_TYPE, 3);
+    pack->SetU32(contract + ITEM_RARITY, 1);
+    pack->SetU32(contract + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_NAME_CHANGE);
+    ContentSetIconSlot(pack, contract + ITEM_ICON_FILE, CONTENT_SET_ICON_FLARE);
+    const uint32_t contractData = pack->AddBytes(CONSUMABLE_DATA_BYTES);
+    const uint32_t change = pack->AddBytes(APPEARANCE_CHANGE_BYTES);
+    pack->SetU32(change + APPEARANCE_CHANGE_MODE, CONTENT_SET_NAME_CHANGE_MODE);
+    pack->SetLocalSlot(contractData + CONSUMABLE_DATA_APPEARANCE_CHANGE, change);
+    pack->SetLocalSlot(contract + ITEM_TYPE_DATA, contractData);
 }

@@ -44,7 +44,8 @@
 // quest offers guest completion. With --guild-invitation 1 the portal
 // invites the player's account into a second guild, Lanternwatch [LW],
 // once the player is in. With --overflow 1 the hero's inventory comes with
-// two items in its overflow. With --drop-at-move the
+// two items in its overflow. With --name-change 1 the hero holds a
+// name-change contract. With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
@@ -125,6 +126,7 @@ struct ServerOptions {
     unsigned instanceOffer = 0;
     unsigned questAndMegaphone = 0;
     unsigned overflow = 0;
+    unsigned nameChange = 0;
     unsigned guildInvitation = 0;
     unsigned dropAtMove = 0;
     unsigned groupFindingAtMove = 0;
@@ -194,6 +196,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->questAndMegaphone = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--name-change")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 1)
+                return false;
+            options->nameChange = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--overflow")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -554,7 +562,7 @@ int main(int argc, char** argv) {
                         "                        [--drop-at-move N] [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
                         "                        [--group-finding-at-move N] [--player-flag 0|1]\n"
                         "                        [--instance-offer 0|1] [--quest-and-megaphone 0|1]\n"
-                        "                        [--guild-invitation 0|1] [--overflow 0|1]\n"
+                        "                        [--guild-invitation 0|1] [--overflow 0|1] [--name-change 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -653,6 +661,7 @@ int main(int argc, char** argv) {
     game.instanceOffer = options.instanceOffer != 0;
     game.questAndMegaphone = options.questAndMegaphone != 0;
     game.overflow = options.overflow != 0;
+    game.nameChange = options.nameChange != 0;
     game.dropAtMove = options.dropAtMove;
     game.groupFindingAtMove = options.groupFindingAtMove;
     game.worldClockMs = options.worldClockMs;
@@ -771,6 +780,23 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vl2-login-server: character %s %s %s\n", oldName, done ? "renamed to" : "not renamed to",
                 newName);
         session.Send(LoginPeerReply(m.U(0), done ? 0 : LOGIN_PEER_ERROR_NO_CHARACTER));
+    });
+    // A name's availability (36, the name-change dialog's check): a name
+    // one of the account's characters has is taken, any other free.
+    constexpr uint32_t NAME_TAKEN_ERROR = 14;
+    login.SetHandler(36, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        const LoginPeerAccount account = login.AccountNow();
+        const std::u16string name = m.Text(2);
+        auto same = [&](const std::u16string& other) {
+            return StrCmpI(other.c_str(), name.c_str()) == 0;
+        };
+        bool taken = same(account.characterName);
+        for (const std::u16string& other : account.moreCharacters)
+            taken = taken || same(other);
+        char text[64];
+        StrConvertWideToUtf8(text, name.c_str(), sizeof text);
+        fprintf(stderr, "vl2-login-server: name %s of type %u %s\n", text, m.U(1), taken ? "taken" : "free");
+        session.Send(LoginPeerReply(m.U(0), taken ? NAME_TAKEN_ERROR : 0));
     });
     login.SetHandler(29, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
         // {transaction, game type, 0, map id, word A, word B, character, join

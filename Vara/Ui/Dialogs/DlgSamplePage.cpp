@@ -23,6 +23,7 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
+#include "Vara/Ui/Widgets/ChangeAppearance/ChangeAppearanceItem.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
 #include "Vara/World/Loot/LootCliContext.h"
 
@@ -173,6 +174,8 @@ public:
                 held[at].count += item->GetStackQuantity();
                 if (!m_megaphone && DlgMegaphoneIsMegaphone(item))
                     m_megaphone = item->GetId();
+                if (!m_appearance && ChangeAppearanceItemMode(item) != CHANGE_APPEARANCE_NO_MODE)
+                    m_appearance = item->GetId();
             });
             for (const Held& h : held)
                 if (h.count > mostCount || (h.count == mostCount && ItemDataId(h.def) < ItemDataId(most))) {
@@ -188,6 +191,10 @@ public:
         if (m_megaphone) {
             const TArray<char16_t> use = UiLiteral(u"Use megaphone");
             FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_USE_MEGAPHONE, CtlBtnNormalProc, const_cast<char16_t*>(use.Data()));
+        }
+        if (m_appearance) {
+            const TArray<char16_t> use = UiLiteral(u"Use contract");
+            FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_USE_APPEARANCE, CtlBtnNormalProc, const_cast<char16_t*>(use.Data()));
         }
         if (player) {
             const CharClient::CAccountBonusMgr& bonuses = player->GetAccountBonusMgr();
@@ -206,6 +213,12 @@ public:
                 (void)DlgMegaphoneOpen(item);
             return;
         }
+        if (msgId == FRAME_MSG_NOTIFY && record->childCode == DLG_SAMPLE_PAGE_USE_APPEARANCE && record->notifyId == 3) {
+            ItemClient::CContext* items = ItemClient::ItemClientContext();
+            if (ItemClient::CItem* item = items ? items->GetItem(m_appearance) : nullptr)
+                (void)ChangeAppearanceOpenForItem(item);
+            return;
+        }
         CSamplePage<INVENTORY>::OnFrameMsg(msgId, in, out);
     }
     void OnArrange(FrameArrangeRecord* record) override {
@@ -214,7 +227,8 @@ public:
         float x = MARGIN;
         const float y = record->height - MARGIN - 3 * LINE_HEIGHT - WALLET_ROW;
         for (uint32_t code : {DLG_SAMPLE_PAGE_COINS, DLG_SAMPLE_PAGE_KARMA, DLG_SAMPLE_PAGE_GEMS,
-                              DLG_SAMPLE_PAGE_ITEM_COUNT, DLG_SAMPLE_PAGE_USE_MEGAPHONE}) {
+                              DLG_SAMPLE_PAGE_ITEM_COUNT, DLG_SAMPLE_PAGE_USE_MEGAPHONE,
+                              DLG_SAMPLE_PAGE_USE_APPEARANCE}) {
             const uint32_t child = FrameGetChild(m_frameId, code);
             if (!child)
                 continue;
@@ -231,6 +245,7 @@ public:
 private:
     static constexpr float WALLET_ROW = 40;
     uint32_t m_megaphone = 0;
+    uint32_t m_appearance = 0;
 
     void Unbind() {
         if (m_wallet)

@@ -28,6 +28,8 @@ enum DlgSamplePageChild : uint32_t {
     DLG_SAMPLE_PAGE_BONUSES = 24,
     // Uses the megaphone the player holds, as its item slot would.
     DLG_SAMPLE_PAGE_USE_MEGAPHONE = 25,
+    // Its use button for an item that changes the appearance or the name.
+    DLG_SAMPLE_PAGE_USE_APPEARANCE = 26,
 };
 // The configuration entries of the wallet's currencies.
 constexpr uint32_t DLG_SAMPLE_WALLET_COIN = 101, DLG_SAMPLE_WALLET_GEMS = 109, DLG_SAMPLE_WALLET_KARMA = 113;

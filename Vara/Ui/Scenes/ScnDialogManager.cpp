@@ -597,16 +597,22 @@ bool ScnDialogManager::OpenSpecial(uint32_t slot, const ScnDialogArgs& args, boo
             CtlDialogSetContentMargins(GetDialogFrame(8), Rect2f{5, 5, 5, 5});
         return true;
     }
-    if (slot == 18) {
-        // By mode, without an item (the item's own mode is slot 19's).
-        const uint64_t mode = args.a;
+    if (slot == 18 || slot == 19) {
+        // Slot 18 by mode without an item (a); slot 19 for an item (a) with
+        // the mode its appearance-change record names (b).
+        const uint64_t item = slot == 19 ? args.a : 0;
+        const uint64_t mode = slot == 19 ? args.b : args.a;
+        if (slot == 19 && !item) {
+            LogPrintfA(LOG_ERROR, "appearance dialog: slot 19 without its item");
+            return false;
+        }
         const uint32_t which = mode == 2 || mode == 3 ? SCN_APPEARANCE_RANDOM
                                : mode == 4            ? SCN_APPEARANCE_NAME_CHANGE
                                                       : SCN_APPEARANCE_CHANGE;
         const ScnDialogPanel& chosen = s_appearancePanels[which];
-        if (!OpenKind(slot, chosen, args, nullptr))
+        if (!OpenKind(18, chosen, args, nullptr))
             return false;
-        PageOp(chosen, GetDialogFrame(4), 1, 0, mode);
+        PageOp(chosen, GetDialogFrame(4), 1, item, mode);
         return true;
     }
     if (slot == 56) {

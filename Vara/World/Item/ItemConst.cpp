@@ -189,6 +189,10 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
         def->unlockType = kind.Word(CONSUMABLE_DATA_UNLOCK_TYPE);
         def->unlocked = kind.Slot(CONSUMABLE_DATA_UNLOCKED);
         def->listFirst = FirstListEntry(kind, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT);
+        if (def->consumableType == 0)
+            if (const uint32_t change = kind.Word(CONSUMABLE_DATA_APPEARANCE_CHANGE))
+                if (const uint8_t* mode = ContentArenaRange(change + APPEARANCE_CHANGE_MODE, 4))
+                    def->appearanceChangeMode = BytesLoadLe32(mode);
         break;
     case ITEM_TYPE_CONTAINER: {
         def->kindFlags = kind.Word(CONTAINER_DATA_FLAGS);

@@ -126,6 +126,10 @@ struct ItemConstDef {
     uint32_t consumableType = 0;
     uint32_t unlockType = 0;
     uint32_t listFirst = 0;
+    // Appearance-change consumables (kind 0): the mode of their
+    // appearance-change record (0 full, 1 limited, 2 and 3 random, 4 name
+    // change); UINT32_MAX without one.
+    uint32_t appearanceChangeMode = UINT32_MAX;
     // Unlock consumables: the record they unlock, null for none.
     const void* unlocked = nullptr;
     // Containers: the contained item definitions, as the content holds them:

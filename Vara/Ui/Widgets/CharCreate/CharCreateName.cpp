@@ -9,6 +9,7 @@
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameText.h"
 #include "Engine/Text/TextApi.h"
 #include "Services/VaraLib/GmName.h"
 #include "Vara/Param/Param.h"

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 

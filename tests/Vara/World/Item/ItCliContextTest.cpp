@@ -735,6 +735,10 @@ TEST_F(ItCliContextTest, DefinitionsReadTheirKindDataAndTheRecordsTheyReach) {
     EXPECT_FALSE(ItemConstIsStackable(read(TI::CONTAINER_UNSTACKED)));
     EXPECT_TRUE(ItemConstIsListConsumable(read(TI::LIST_CONSUMABLE)));
     EXPECT_EQ(read(TI::DYE_UNLOCK).unlockType, 4u);
+    // The appearance-change mode is a kind-0 consumable's record.
+    EXPECT_EQ(read(TI::NAME_CHANGE).appearanceChangeMode, 4u);
+    EXPECT_EQ(read(TI::NAME_CHANGE_OTHER_KIND).appearanceChangeMode, UINT32_MAX);
+    EXPECT_EQ(read(TI::UNRESTRICTED).appearanceChangeMode, UINT32_MAX);
     // Containers preview what they hold, but not a container inside.
     EXPECT_TRUE(ItemConstCanPreview(read(TI::Def(4))));
     EXPECT_FALSE(ItemConstCanPreview(read(TI::CONTAINER_UNSTACKED)));

@@ -42,6 +42,9 @@ constexpr uint32_t WEAPON_NAME_TEXT = 5000;
 // unlocking stat record B), one of type 5 without its record, and a plain
 // consumable a restricted player may use (kind flags bit 1).
 constexpr uint32_t UNLOCK_BASE = 310, UNLOCK_MISSING = 321, UNRESTRICTED = 322;
+// Consumables with an appearance-change record of mode 4: one of kind 0,
+// and one of another kind (the record is a kind-0 consumable's only).
+constexpr uint32_t NAME_CHANGE = 323, NAME_CHANGE_OTHER_KIND = 324;
 constexpr uint32_t WEAPON_FILE_A = 0x01000101, WEAPON_FILE_B = 0x01000102, BACK_FILE_A = 0x01000201;
 constexpr uint32_t DYE_COLOR_TYPE = 125;
 
@@ -216,6 +219,14 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
     pack.SetU32(missing + CONSUMABLE_DATA_KIND, 10);
     pack.SetU32(missing + CONSUMABLE_DATA_UNLOCK_TYPE, 5);
     pack.SetU32(item(UNRESTRICTED, 3, CONSUMABLE_DATA_BYTES) + CONSUMABLE_DATA_FLAGS, 2);
+    for (uint32_t id : {NAME_CHANGE, NAME_CHANGE_OTHER_KIND}) {
+        const uint32_t data = item(id, 3, CONSUMABLE_DATA_BYTES);
+        const uint32_t change = pack.AddBytes(APPEARANCE_CHANGE_BYTES);
+        pack.SetU32(change + APPEARANCE_CHANGE_MODE, 4);
+        pack.SetLocalSlot(data + CONSUMABLE_DATA_APPEARANCE_CHANGE, change);
+        if (id == NAME_CHANGE_OTHER_KIND)
+            pack.SetU32(data + CONSUMABLE_DATA_KIND, 7);
+    }
     for (const auto& u : unlocks) {
         const uint32_t data = item(u.id, 3, CONSUMABLE_DATA_BYTES, u.flags);
         pack.SetU32(data + CONSUMABLE_DATA_KIND, 10);
