@@ -221,6 +221,11 @@ if [ "${#login_args[@]}" -gt 0 ] &&
   # ... and the guest completion of the hero's quest and its megaphones.
   login_args+=(--quest-and-megaphone 1)
 fi
+# The tour's new character, Tamsyn, is one the server asks to be renamed:
+# its Play opens the rename prompt, where the tour names it Tamsin.
+if [ -n "$tour" ] && { [ -z "${VL_RUN_TOUR:-}" ] || [ "$VL_RUN_TOUR" = "$root/tools/tour.txt" ]; }; then
+  login_args+=(--rename Tamsyn)
+fi
 # VL_RUN_GUILD_INVITATION=1: once the player is in, a second guild invites
 # the player's account (the guild invitation notice comes up).
 [ "${VL_RUN_GUILD_INVITATION:-0}" = 0 ] || login_args+=(--guild-invitation 1)
