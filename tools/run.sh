@@ -223,6 +223,16 @@ if [ "${#login_args[@]}" -gt 0 ] &&
   # ... and the guest completion of the hero's quest and its megaphones.
   login_args+=(--quest-and-megaphone 1)
 fi
+# VL_RUN_RENAME=NAME: the login server asks the character of that name to
+# be renamed before it is played. The tour's new character, Tamsyn, is one
+# by default: its Play opens the rename prompt, where the tour names it
+# Tamsin.
+rename_default=""
+if [ -n "$tour" ] && { [ -z "${VL_RUN_TOUR:-}" ] || [ "$VL_RUN_TOUR" = "$root/tools/tour.txt" ]; }; then
+  rename_default=Tamsyn
+fi
+rename="${VL_RUN_RENAME-$rename_default}"
+[ -z "$rename" ] || login_args+=(--rename "$rename")
 # VL_RUN_GUILD_INVITATION=1: once the player is in, a second guild invites
 # the player's account (the guild invitation notice comes up).
 [ "${VL_RUN_GUILD_INVITATION:-0}" = 0 ] || login_args+=(--guild-invitation 1)

@@ -26,6 +26,7 @@
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Login/Login.h"
+#include "Vara/Main/MainCharGuilds.h"
 #include "Vara/Main/MainCharModel.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainView.h"
@@ -202,6 +203,19 @@ public:
         return true;
     }
 
+    // The characters' guilds, as far as the guild client knows them.
+    void* FindGuild(const uint8_t (&guid)[16]) override { return m_guilds.Find(guid); }
+    void ListenToGuild(void* guild, IScnGuildListener* listener, bool listen) override {
+        m_guilds.Listen(static_cast<GuildClient::CGuild*>(guild), listener, listen);
+    }
+    bool GuildText(void* guild, TArray<char16_t>* coded) override {
+        return CMainCharGuilds::Text(static_cast<const GuildClient::CGuild*>(guild), coded);
+    }
+    void ApplyEmblem(void* model, void* guild) override {
+        CMainCharGuilds::ApplyEmblem(Cinema::CRenderer::ModelInstance(model),
+                                     static_cast<const GuildClient::CGuild*>(guild));
+    }
+
     unsigned CharacterCount() override { return NetVaraClientGetCharacterCount(); }
     void SetLine(void (*line)(const char* text)) { m_line = line; }
     // The login connection's entry as it stands.
@@ -278,6 +292,7 @@ private:
         bool looked;
     };
     TArray<Built> m_built;
+    CMainCharGuilds m_guilds;
 
     void Say(const char* text) const {
         if (m_line)

@@ -168,6 +168,13 @@ std::string LoginPeerDefaultSummary(const std::u16string& name) {
 
 namespace {
 
+uint32_t RenameReasonOf(const LoginPeerAccount& account, const std::u16string& name) {
+    for (const std::u16string& asked : account.renameAsked)
+        if (LoginPeerSameName(asked, name))
+            return LOGIN_PEER_RENAME_ASKED;
+    return 5;
+}
+
 std::string SummaryOf(const LoginPeerAccount& account, const std::u16string& name) {
     const auto stored = account.summaries.find(name);
     return stored != account.summaries.end() ? stored->second : LoginPeerDefaultSummary(name);
@@ -191,7 +198,7 @@ std::string LoginPeerCharacterRecords(uint32_t transId, const LoginPeerAccount& 
     std::string out = MsgPeerWriter(17)
                .Packed(transId)
                .Raw(account.characterId)
-               .Packed(5)
+               .Packed(RenameReasonOf(account, account.characterName))
                .Qword(6)
                .Qword(7)
                .String(account.characterName)
@@ -201,7 +208,7 @@ std::string LoginPeerCharacterRecords(uint32_t transId, const LoginPeerAccount& 
         out += MsgPeerWriter(17)
                    .Packed(transId)
                    .Raw(LoginPeerCharacterId(account, i + 1))
-                   .Packed(5)
+                   .Packed(RenameReasonOf(account, account.moreCharacters[i]))
                    .Qword(6)
                    .Qword(7)
                    .String(account.moreCharacters[i])
@@ -332,6 +339,8 @@ bool CLoginPeer::RenameCharacter(const std::u16string& oldName, const std::u16st
     if (stored != a.summaries.end())
         a.summaries.erase(stored);
     a.summaries[newName] = summary;
+    // A rename is what the server asked for.
+    std::erase_if(a.renameAsked, [&](const std::u16string& asked) { return LoginPeerSameName(asked, *found); });
     *found = newName;
     return true;
 }

@@ -41,6 +41,9 @@ struct LoginPeerAccount {
     // The stored summary of a character by name; a character without one
     // has LoginPeerDefaultSummary's.
     std::map<std::u16string, std::string> summaries;
+    // Names the server asks to be renamed before they are played: listed
+    // with rename reason 107 (any other character with 5) until renamed.
+    std::vector<std::u16string> renameAsked;
     std::string config = "config bytes";
     // The first 32-byte block of the account data: the content key.
     std::string contentKey = std::string(32, 'b');
@@ -83,6 +86,8 @@ std::string LoginPeerCharacterRecords(uint32_t transId, const LoginPeerAccount& 
 // The reply to a character selection (message 22): the account's character
 // of that name (case-insensitive) or the error of an unknown one.
 constexpr uint32_t LOGIN_PEER_ERROR_NO_CHARACTER = 24;
+// The rename reason of a character the server asks to be renamed.
+constexpr uint32_t LOGIN_PEER_RENAME_ASKED = 107;
 std::string LoginPeerSelectReply(uint32_t transId, const LoginPeerAccount& account, const std::u16string& name);
 
 // A login server on loopback: every connection runs the queued script, or

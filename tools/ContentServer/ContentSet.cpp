@@ -96,6 +96,7 @@ constexpr SetText SET_TEXTS[] = {
     {620706, u"An empty character slot"},
     {615911, u"A reserved character slot"},
     {48207, u"Type %str1% to delete this character."},
+    {90580, u"This character must be renamed before it is played. Choose a new name."},
     {49022, u"Cancel"},
     {48538, u"Next"},
     {46398, u"Skip"},

@@ -24,7 +24,9 @@
 // account login only with a token the portal handed out, and answers it with
 // the account data with the account's characters (those of --character in
 // order, or the two characters "Hero" and "Ilsa"); a selection of one of them
-// is accepted, of any other name refused.
+// is accepted, of any other name refused. With --rename NAME (repeatable)
+// the server asks the character of that name, listed or made later, to be
+// renamed before it is played (rename reason 107) until it is renamed.
 //
 // The game server (VaraGamePeer.h) listens beside them: a game-server
 // request (29) of the logged-in account is answered with its address, and
@@ -133,6 +135,7 @@ struct ServerOptions {
     unsigned refuseUploads = 0;
     uint32_t worldClockMs = GAME_PEER_WORLD_CLOCK_DAY;
     std::vector<std::u16string> characters;
+    std::vector<std::u16string> renameAsked;
 };
 
 // A character name of the command line (UTF-8), or false when it is empty or
@@ -169,6 +172,11 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (!ServerCharacterName(argv[i + 1], &name))
                 return false;
             options->characters.push_back(name);
+        } else if (!strcmp(argv[i], "--rename")) {
+            std::u16string name;
+            if (!ServerCharacterName(argv[i + 1], &name))
+                return false;
+            options->renameAsked.push_back(name);
         } else if (!strcmp(argv[i], "--world-time")) {
             if (!ServerWorldTime(argv[i + 1], &options->worldClockMs))
                 return false;
@@ -650,6 +658,7 @@ int main(int argc, char** argv) {
         // road plays, then a second character.
         login.Account().moreCharacters = {SERVER_SECOND_CHARACTER};
     }
+    login.Account().renameAsked = options.renameAsked;
     // The game server plays the character the account selected.
     GamePlayPeerOptions game;
     game.character = login.Account().characterName;

@@ -300,11 +300,12 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAu
 // passes through every screen: character select with the login server's
 // two characters, whose Create joins the creation's game (no map);
 // character create, a choice clicked on each of its steps and its Next
-// pressed, the name typed, the last Next sending the creation of Tamsin,
+// pressed, the name typed, the last Next sending the creation of Tamsyn,
 // which the game server makes on the account once; character select
 // again, where Ilsa is deleted by her name typed into the prompt (the
-// login server deletes her), and the new character is clicked in the list and played into
-// the map; the game-load scene with its progress; in the game the client's
+// login server deletes her), and the new character is clicked in the list;
+// the login server asks Tamsyn to be renamed, so Play opens the rename
+// prompt, where she is named Tamsin, and plays her into the map; the game-load scene with its progress; in the game the client's
 // cinematic, whose buttons a pointer move brings, and then the map
 // cinematic the game server starts, ended by its skip key (the map's),
 // which the client tells the server; and the gameplay scene, whose dump
@@ -338,8 +339,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                              "8 of 10: First answer chosen\n", "9 of 10: Second answer chosen\n"})
         road.push_back(std::string("Vl2: character create step ") + step);
     for (const char* line :
-         {"Vl2: the character-create scene sent the creation of Tamsin\n",
-          "Vl2: the account's list holds Tamsin (3 characters): the creation's game is left\n",
+         {"Vl2: the character-create scene sent the creation of Tamsyn\n",
+          "Vl2: the account's list holds Tamsyn (3 characters): the creation's game is left\n",
           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
           "Vl2: character Tamsin played from the character-select screen (3 of 3)\n", "Vl2: playing Tamsin\n",
           "Vl2: view char_select -> vara_load\n", "Vl2: the vara_load scene's first frame:\n",
@@ -552,8 +553,9 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     // The game server's side: the creation made once, the new character
     // played, the map cinematic started once and its end told, the skill
     // use and the movement link's reports heard.
-    for (const char* once : {"vl2-login-server: character Tamsin created, profession 2\n",
+    for (const char* once : {"vl2-login-server: character Tamsyn created, profession 2\n",
                              "vl2-login-server: character Ilsa deleted\n",
+                             "vl2-login-server: character Tamsyn renamed to Tamsin\n",
                              "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: map cinematic 31 started\n",
                              "Vl2: the game server starts map cinematic 31 (1 group)\n",

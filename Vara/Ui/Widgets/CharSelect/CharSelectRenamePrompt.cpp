@@ -181,6 +181,8 @@ void CharSelectRenamePrompt::OnFrameMsg(uint32_t msgId, void* in, void*) {
         m_focused = true;
         if (Ui::CNameCreatorEntry* entry = Entry())
             entry->Focus();
+        // The question's text has its size once it has been laid out.
+        FrameInvalidateMeasure(m_frameId);
         return;
     }
     if (msgId != FRAME_MSG_NOTIFY)
