@@ -29,13 +29,14 @@
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
+#include "bench/Vara/Ui/UiBenchChars.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
 constexpr auto KENNEL_BENCH_TREE = static_cast<FrameBenchTree>(0x4B31);
 constexpr auto KENNEL_FLOOR_TREE = static_cast<FrameBenchTree>(0x4B32);
-constexpr uint32_t KENNEL_BENCH_HERO = 40, KENNEL_BENCH_REX = 41, KENNEL_BENCH_FANG = 42;
+constexpr uint32_t KENNEL_BENCH_HERO = 50, KENNEL_BENCH_REX = 51, KENNEL_BENCH_FANG = 52;
 constexpr uint32_t KENNEL_FLOOR_IMAGES = 5, KENNEL_FLOOR_TEXTS = 24;
 
 // Two companions with portraits, walking species.
@@ -66,26 +67,16 @@ public:
 // kept for the process.
 CharClient::CKennel* KennelBenchKennel() {
     static CharClient::CKennel* kennel = []() -> CharClient::CKennel* {
-        TextStartup();
-        ContentStartup();
-        MsgStartup();
-        CharCliContextStartup();
-        CharCliMsgStartup();
-        static chartest::CAgentWorldScope agents;
-        static CTextMemorySource texts;
-        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&texts);
+        UiBenchCharacterWorld();
         static CBenchCompanions companions;
         CharClient::CharCliSetKennelContent(&companions);
         CharClient::CContext* context = CharClientContext();
-        context->PlayerCreate(1, u"Ranger", Guid{}, 1);
         chartest::CreateChar(KENNEL_BENCH_HERO, 3u << 28 | 1);
         CharClient::CCharacter* hero = context->CharacterGet(KENNEL_BENCH_HERO);
         if (!hero)
             return nullptr;
         hero->FinalizeCreate();
-        context->PlayerFind(1)->SetCharOwned(KENNEL_BENCH_HERO);
-        context->PlayerFind(1)->SetCharControlled(KENNEL_BENCH_HERO);
+        UiBenchControl(KENNEL_BENCH_HERO);
         for (uint32_t pet : {KENNEL_BENCH_REX, KENNEL_BENCH_FANG}) {
             chartest::CreateChar(pet, 2u << 28 | 55);
             CharClient::CCharacter* character = context->CharacterGet(pet);
@@ -104,7 +95,7 @@ CharClient::CKennel* KennelBenchKennel() {
         context->FlushQueuedNotifications();
         return made;
     }();
-    return kennel;
+    return kennel && UiBenchControl(KENNEL_BENCH_HERO) ? kennel : nullptr;
 }
 
 void KennelSwap(benchmark::State& state) {

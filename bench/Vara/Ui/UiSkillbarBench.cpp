@@ -38,6 +38,7 @@
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Skill/SkillImage.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
+#include "bench/Vara/Ui/UiBenchChars.h"
 
 namespace {
 
@@ -102,16 +103,8 @@ void SkillbarIconsFloor(benchmark::State& state) {
 // run's end).
 CharClient::CCharacter* SkillbarBenchHero() {
     static CharClient::CCharacter* hero = []() -> CharClient::CCharacter* {
-        TextStartup();
-        ContentStartup();
-        MsgStartup();
-        CharCliContextStartup();
-        CharCliMsgStartup();
-        static chartest::CAgentWorldScope agents;
-        // The key labels' texts: none, from an empty source.
-        static CTextMemorySource texts;
-        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&texts);
+        // The key labels' texts: none, from the world's empty source.
+        UiBenchCharacterWorld();
         static SkillContent::CArchive content;
         static std::string folder;
         char made[] = "/tmp/vl-sbbench-XXXXXX";
@@ -127,14 +120,12 @@ CharClient::CCharacter* SkillbarBenchHero() {
         if (!content.Open(folder) || !content.Load())
             return nullptr;
         CharClient::CContext* context = CharClientContext();
-        context->PlayerCreate(1, u"Hero", Guid{}, 1);
         chartest::CreateChar(SKILLBAR_BENCH_HERO, 3u << 28 | 1);
         CharClient::CCharacter* character = context->CharacterGet(SKILLBAR_BENCH_HERO);
         if (!character)
             return nullptr;
         character->FinalizeCreate();
-        context->PlayerFind(1)->SetCharOwned(SKILLBAR_BENCH_HERO);
-        context->PlayerFind(1)->SetCharControlled(SKILLBAR_BENCH_HERO);
+        UiBenchControl(SKILLBAR_BENCH_HERO);
         character->CreateCoreStats()->SetLevel(80);
         character->CreateSkillbar();
         CharClient::CSkillMgr& mgr = context->PlayerFind(1)->GetSkillMgr();
@@ -150,7 +141,7 @@ CharClient::CCharacter* SkillbarBenchHero() {
         context->FlushQueuedNotifications();
         return character;
     }();
-    return hero;
+    return hero ? UiBenchControl(SKILLBAR_BENCH_HERO) : nullptr;
 }
 
 void SkillbarRows(benchmark::State& state) {
