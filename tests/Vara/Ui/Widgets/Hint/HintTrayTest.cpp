@@ -10,8 +10,10 @@
 #include <set>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
 #include "tests/Support/TestRandom.h"
@@ -326,6 +328,31 @@ TEST_F(HintTrayTest, ATrayMadeWhileAHintIsShownShowsItAndEndsItWhenItGoes) {
     EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
     ASSERT_EQ(m_dismissals.lines.size(), 1u);
     EXPECT_EQ(m_dismissals.lines[0], (std::pair<uint32_t, uint32_t>{4, 1}));
+}
+
+TEST_F(HintTrayTest, AnImageTheArtCannotNameIsLeftOutAndTheHintStillShows) {
+    const struct {
+        uint32_t image;
+        bool shown;
+    } cases[] = {
+        {0x71C10, true},
+        {FILE_ID_MAX_ENCODABLE, true},
+        {0xFF000141, true},  // a packed name above the file ids
+        {0xFF000001, false},
+        {0xFE0100FF, false},
+    };
+    for (const auto& c : cases) {
+        HintDef hint = Hint(30);
+        hint.image = c.image;
+        const unsigned before = DataCheckGetFailures();
+        m_hints->HintShow(&hint);
+        ASSERT_TRUE(Popup()) << std::hex << c.image;
+        EXPECT_EQ(FrameGetChild(Popup(), HINT_FLOATING_IMAGE) != 0, c.shown) << std::hex << c.image;
+        EXPECT_EQ(DataCheckGetFailures() - before, c.shown ? 0u : 1u) << std::hex << c.image;
+        m_hints->DismissCurrentForced();
+        Frames(60);
+        ASSERT_FALSE(Popup());
+    }
 }
 
 }  // namespace HintTrayTests
