@@ -32,13 +32,11 @@ constexpr uint32_t NOTICE_SWAP_STYLES = 0x430;
 constexpr uint32_t SKILL_DISPLAY_INPUT = 0x100;
 constexpr uint32_t SKILL_DISPLAY_CHILD_IMAGE = 0, SKILL_DISPLAY_CHILD_TOOLTIP = 1;
 
+// Null once the character or its kennel went while the notice stayed open.
 CharClient::CKennel* NoticeKennel() {
     CharClient::CContext* chars = CharClientContext();
     CharClient::CCharacter* character = chars ? chars->GetControlledCharacter() : nullptr;
-    ASSERTMSG(character, "character");
-    CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr;
-    ASSERTMSG(kennel, "kennel");
-    return kennel;
+    return character ? character->GetKennel() : nullptr;
 }
 
 uint32_t NoticeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
