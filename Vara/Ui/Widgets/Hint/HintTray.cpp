@@ -454,8 +454,9 @@ void CHintTray::Ended(const HintDef* hint) {
     FadeOut();
 }
 
+// A hint waiting for the fade is the context's current one: it still shows
+// once the closed hint has faded.
 void CHintTray::OnClosedByPlayer(const HintDef*) {
-    m_pending = nullptr;
     if (GetPopup())
         m_endWhenFaded = true;
     FadeOut();

@@ -228,6 +228,32 @@ TEST_F(HintTrayTest, ThePlayersCloseByKeyOrClickEndsTheHintWhenTheFadeIsOver) {
     EXPECT_FLOAT_EQ(FrameGetOpacity(Popup()), 1.0f);
 }
 
+TEST_F(HintTrayTest, ClosingAHintThatFadesForTheNextStillShowsTheNextAndEndsIt) {
+    HintDef first = Hint(1), next = Hint(2, 0), later = Hint(3);
+    m_hints->HintShow(&first);
+    Frames(30);
+    // The context puts the next in its place: the first fades, the next waits.
+    m_hints->HintShow(&next);
+    ASSERT_EQ(m_hints->GetCurrentHint(), &next);
+    ASSERT_EQ(Tray()->GetPending(), &next);
+    // The player closes the fading one.
+    KeyToPopup(9);
+    Frames(60);
+    EXPECT_EQ(Tray()->GetShown(), &next);
+    ASSERT_TRUE(Popup());
+    EXPECT_EQ(PopupObject()->GetHint(), &next);
+    EXPECT_EQ(m_hints->GetCurrentHint(), &next);
+    // Closed in turn, it ends in the context, which takes the next hint again.
+    KeyToPopup(9);
+    Frames(60);
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+    EXPECT_EQ(m_dismissals.lines,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}, {2, 0}}));
+    m_hints->HintShow(&later);
+    EXPECT_EQ(m_hints->GetCurrentHint(), &later);
+    EXPECT_EQ(Tray()->GetShown(), &later);
+}
+
 TEST_F(HintTrayTest, AnOptionalHintGoesAfterAMinuteAndAnEssentialOneStays) {
     HintDef optional = Hint(1, 1), essential = Hint(2, 0);
     m_hints->HintShow(&optional);
