@@ -304,6 +304,30 @@ TEST_F(HintTrayTest, TheWorldMapOrSupportRetireTheHintAndHoldBackThoseNotMeantOv
     }
 }
 
+TEST_F(HintTrayTest, AChainThatLoopsBackWhileSupportIsOpenEndsAfterOneStep) {
+    HintDef first = Hint(1), second = Hint(2);
+    first.next = &second;
+    second.next = &first;
+    DialogManagerGet()->HoldDialog(HINT_DIALOG_SUPPORT);
+    // Neither can show: the first ends, chains to the second, which ends too.
+    m_hints->HintShow(&first);
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+    EXPECT_FALSE(Popup());
+    EXPECT_EQ(m_dismissals.lines, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}, {2, 1}}));
+    DialogManagerGet()->ReleaseDialog(HINT_DIALOG_SUPPORT);
+
+    // Shown, the chain follows the player's close as before.
+    m_dismissals.lines.clear();
+    m_hints->HintShow(&first);
+    Frames(30);
+    KeyToPopup(9);
+    Frames(60);
+    EXPECT_EQ(m_hints->GetCurrentHint(), &second);
+    Frames(30);
+    EXPECT_EQ(Tray()->GetShown(), &second);
+    EXPECT_EQ(m_dismissals.lines, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 0}}));
+}
+
 TEST_F(HintTrayTest, AnAnchoredHintPointsAtItsAnchorFollowsItAndEndsWhenItGoes) {
     constexpr uint32_t anchor = 20;
     AnchorPointSetWithFlags(anchor, Coord2f{700, 300}, ANCHOR_POINT_FLAG_USABLE);
