@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
@@ -174,8 +175,15 @@ bool CharCliReadCompanionLook(const void* companionRecord, KennelCompanionLook* 
     *out = KennelCompanionLook{};
     if (!companionRecord)
         return false;
-    for (uint32_t i = 0; i < 2; ++i)
-        out->portraits[i] = ProgressContentU32(companionRecord, CharKennelSchema::COMPANION_PORTRAIT + 4 * i);
+    for (uint32_t i = 0; i < 2; ++i) {
+        // The art reads an id as a file id up to the encodable limit and
+        // above it only as two packed name characters (each at least
+        // 0x100); anything else has no file and shows no portrait.
+        const uint32_t file = ProgressContentU32(companionRecord, CharKennelSchema::COMPANION_PORTRAIT + 4 * i);
+        if (DATA_CHECK_OK(file <= FILE_ID_MAX_ENCODABLE || (file & 0xFFFF) >= 0x100,
+                          "kennel: companion portrait file %08x", file))
+            out->portraits[i] = file;
+    }
     out->descriptionText = ProgressContentU32(companionRecord, CharKennelSchema::COMPANION_DESCRIPTION);
     const void* species =
         ProgressContentSlot(companionRecord, CharKennelSchema::COMPANION_SPECIES, CharKennelSchema::SPECIES_BYTES);

@@ -100,10 +100,16 @@ void CContext::HintDismiss(const HintDef* hint, uint32_t flag) {
     if (hint->flags & HINT_FLAG_HOLD_AUDIO)
         m_host->HoldAudioCategory(HINT_AUDIO_CATEGORY, false);
     m_notifier.Notify(&IHintContextNotify::OnHintDismissed, hint, flag);
-    if (next && chainMode == HINT_CHAIN_AT_DISMISS && HintCanShow(next))
+    // A chained hint that ends while it is being shown (a listener could not
+    // show it) chains no further from there: a chain that loops back would
+    // never end.
+    if (next && chainMode == HINT_CHAIN_AT_DISMISS && !m_chaining && HintCanShow(next)) {
+        m_chaining = true;
         HintShow(next);
-    else
+        m_chaining = false;
+    } else {
         m_next = next, m_chainMode = chainMode;
+    }
 }
 
 void CContext::Dismiss(const HintDef* hint) {

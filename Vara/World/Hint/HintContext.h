@@ -212,6 +212,7 @@ private:
     uint32_t m_slot = HINT_SLOT_NONE;
     const HintDef* m_next = nullptr;
     uint32_t m_chainMode = HINT_CHAIN_AT_DISMISS;
+    bool m_chaining = false;  // showing the hint a dismissed one chains to
     TString<char16_t> m_modeText;
     bool m_suppressed = false;
     CHintBuffSpecific* m_buffSpecific = nullptr;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
@@ -116,7 +118,11 @@ void CHintPopup::SetHint(const HintDef* hint) {
     CtlTextSetCodedText(body, hint->text ? hint->text : u"");
     FrameSetDepth(body, 3);
     m_hasContent = m_hasContent || (hint->text && hint->text[0]);
-    if (hint->image) {
+    // An image the art cannot name (past the file ids and no packed name)
+    // is left out.
+    if (hint->image &&
+        DATA_CHECK_OK(hint->image <= FILE_ID_MAX_ENCODABLE || CtlArtIsPackedName(hint->image),
+                      "hint %u: image file %08x", hint->id, hint->image)) {
         if (SimpleImage* picture = CtlInstanceCreateChild<SimpleImage>(
                 m_frameId, HT_TEXT_STYLES, m_floating ? HINT_FLOATING_IMAGE : HINT_ATTACHED_IMAGE, nullptr)) {
             const CtlArtName art = CtlArtFileName(hint->image);
@@ -448,8 +454,9 @@ void CHintTray::Ended(const HintDef* hint) {
     FadeOut();
 }
 
+// A hint waiting for the fade is the context's current one: it still shows
+// once the closed hint has faded.
 void CHintTray::OnClosedByPlayer(const HintDef*) {
-    m_pending = nullptr;
     if (GetPopup())
         m_endWhenFaded = true;
     FadeOut();

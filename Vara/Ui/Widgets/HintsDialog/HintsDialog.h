@@ -84,7 +84,11 @@ public:
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
-    void OnContextDestroyed() override { m_context = nullptr; }
+    void OnContextDestroyed() override {
+        if (m_context)
+            m_context->RemoveNotify(this);
+        m_context = nullptr;
+    }
     HintClient::CContext* m_context = nullptr;
 };
 
@@ -104,7 +108,11 @@ public:
 private:
     void OnModeChanged(uint32_t previousMode) override;
     void OnHintQueued(const HintClient::HintDef* hint) override;
-    void OnContextDestroyed() override { m_context = nullptr; }
+    void OnContextDestroyed() override {
+        if (m_context)
+            m_context->RemoveNotify(this);
+        m_context = nullptr;
+    }
     void Refresh();
     void TellSelected();
 
@@ -128,7 +136,11 @@ public:
 
 private:
     void OnModeChanged(uint32_t previousMode) override;
-    void OnContextDestroyed() override { m_context = nullptr; }
+    void OnContextDestroyed() override {
+        if (m_context)
+            m_context->RemoveNotify(this);
+        m_context = nullptr;
+    }
     void Rebuild();
     void Add(const HintClient::HintDef* hint);
     void ScrollToCurrent();
@@ -150,7 +162,11 @@ public:
 
 private:
     void OnHintQueued(const HintClient::HintDef* hint) override;
-    void OnContextDestroyed() override { m_context = nullptr; }
+    void OnContextDestroyed() override {
+        if (m_context)
+            m_context->RemoveNotify(this);
+        m_context = nullptr;
+    }
     void Refresh();
 
     HintClient::CContext* m_context = nullptr;

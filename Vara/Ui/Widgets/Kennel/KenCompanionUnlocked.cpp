@@ -32,15 +32,6 @@ constexpr uint32_t NOTICE_SWAP_STYLES = 0x430;
 constexpr uint32_t SKILL_DISPLAY_INPUT = 0x100;
 constexpr uint32_t SKILL_DISPLAY_CHILD_IMAGE = 0, SKILL_DISPLAY_CHILD_TOOLTIP = 1;
 
-CharClient::CKennel* NoticeKennel() {
-    CharClient::CContext* chars = CharClientContext();
-    CharClient::CCharacter* character = chars ? chars->GetControlledCharacter() : nullptr;
-    ASSERTMSG(character, "character");
-    CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr;
-    ASSERTMSG(kennel, "kennel");
-    return kennel;
-}
-
 uint32_t NoticeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
     const uint32_t text = FrameCreate(parent, KEN_STYLE_CHILD, code, CtlTextProc, nullptr);
     if (font >= 0)
@@ -71,6 +62,20 @@ uint32_t KenSpeciesKindText(uint32_t speciesFlags) {
     if (!(speciesFlags & CharClient::CHAR_KENNEL_SPECIES_WATER))
         return TERRESTRIAL;
     return speciesFlags & CharClient::CHAR_KENNEL_SPECIES_LAND ? AMPHIBIOUS : AQUATIC;
+}
+
+CharClient::CKennel* KenControlledKennel() {
+    CharClient::CContext* chars = CharClientContext();
+    CharClient::CCharacter* character = chars ? chars->GetControlledCharacter() : nullptr;
+    return character ? character->GetKennel() : nullptr;
+}
+
+void KenCompanionSkills(const CharClient::CKennel* kennel, const CharClient::KennelRecord& companion,
+                        const void* out[4]) {
+    for (uint32_t i = 0; i < 4; ++i)
+        out[i] = nullptr;
+    if (kennel && companion && CharClient::CharCliGetKennelContent().GetCompanionRecord(companion.id))
+        (void)kennel->GetPetSkills(companion, &out[0], &out[1], &out[2], &out[3]);
 }
 
 uint32_t KenPortraitFile(const CharClient::KennelRecord& companion, bool second) {
@@ -208,11 +213,9 @@ void CCompanionUnlockedNotice::SetCompanion(const CharClient::KennelRecord& comp
     const auto child = [&](uint32_t code) { return FrameGetChild(m_frameId, code); };
     m_companion = companion;
     const CharClient::KennelCompanionLook look = KenCompanionLook(companion);
-    CharClient::CKennel* kennel = NoticeKennel();
-    const void* skills[4] = {};
-    // A companion without a record in the content has no skills to show.
-    if (kennel && CharClient::CharCliGetKennelContent().GetCompanionRecord(companion.id))
-        (void)kennel->GetPetSkills(companion, &skills[0], &skills[1], &skills[2], &skills[3]);
+    // The kennel may have gone while the notice stayed open.
+    const void* skills[4];
+    KenCompanionSkills(KenControlledKennel(), companion, skills);
     for (uint32_t i = 0; i < 4; ++i)
         if (auto* display = static_cast<CSkillDisplay*>(FrameGetInstance(child(KEN_UNLOCKED_CHILD_SKILL_FIRST + i))))
             display->SetSkill(skills[i], nullptr);
@@ -238,9 +241,7 @@ void CCompanionUnlockedNotice::SetCompanion(const CharClient::KennelRecord& comp
 // The kennel may have gone while the notice stayed open (the character
 // left the map): the notice then only closes.
 void CCompanionUnlockedNotice::Swap() {
-    CharClient::CContext* chars = CharClientContext();
-    CharClient::CCharacter* character = chars ? chars->GetControlledCharacter() : nullptr;
-    if (CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr)
+    if (CharClient::CKennel* kennel = KenControlledKennel())
         (void)kennel->RequestPetSwapForced();
     FrameClose(m_frameId);
 }

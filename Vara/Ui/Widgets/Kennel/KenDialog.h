@@ -110,6 +110,13 @@ uint32_t KenSpeciesKindText(uint32_t speciesFlags);
 // is out, its first otherwise; the empty portrait without a companion or
 // without art.
 uint32_t KenPortraitFile(const CharClient::KennelRecord& companion, bool second);
+// The kennel of the controlled character; null without a character or once
+// its kennel went.
+CharClient::CKennel* KenControlledKennel();
+// A companion's special skill and its species weapon's three skills, each
+// null without a kennel, a companion or its record in the content.
+void KenCompanionSkills(const CharClient::CKennel* kennel, const CharClient::KennelRecord& companion,
+                        const void* out[4]);
 
 // One candidate of a slot's companion list, in the order the list shows.
 struct KenCompanionEntry {

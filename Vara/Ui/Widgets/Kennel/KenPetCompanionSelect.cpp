@@ -122,13 +122,9 @@ void CCompanionTile::Tooltip(bool shown) {
         TextEncodeStrToBuffer(&text, TILE_LINE_BREAK);
         TextEncodeStrToBuffer(&text, KenSpeciesKindText(look.speciesFlags));
         TextEncodeStrToBuffer(&text, TILE_LINE_BREAK);
-        CharClient::CContext* chars = CharClientContext();
-        CharClient::CCharacter* character = chars ? chars->GetControlledCharacter() : nullptr;
-        CharClient::CKennel* kennel = character ? character->GetKennel() : nullptr;
-        const void* special = nullptr;
-        if (kennel && CharClient::CharCliGetKennelContent().GetCompanionRecord(m_entry.companion.id))
-            (void)kennel->GetPetSkills(m_entry.companion, &special, nullptr, nullptr, nullptr);
-        if (special)
+        const void* skills[4];
+        KenCompanionSkills(KenControlledKennel(), m_entry.companion, skills);
+        if (const void* special = skills[0])
             TextEncodeStrWithParamsToBuffer(&text, TILE_SPECIAL_TEXT,
                                             {TextParam::Coded(TEXT_PARAM_CODED_FIRST, SdSkillName(special))});
         else

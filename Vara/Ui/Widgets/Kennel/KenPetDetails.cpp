@@ -115,9 +115,8 @@ void CPetDetails::Refresh() {
                         TextEncodeStr(look.hasSpecies ? KenSpeciesKindText(look.speciesFlags) : PLACEHOLDER_TEXT).words);
     // The special skill and the three weapon skills of the companion (none
     // without its record in the content).
-    const void* skills[SKILLS] = {};
-    if (kennel && companion && CharClient::CharCliGetKennelContent().GetCompanionRecord(companion.id))
-        (void)kennel->GetPetSkills(companion, &skills[0], &skills[1], &skills[2], &skills[3]);
+    const void* skills[SKILLS];
+    KenCompanionSkills(kennel, companion, skills);
     for (uint32_t i = 0; i < SKILLS; ++i)
         if (auto* display = static_cast<CSkillDisplay*>(FrameGetInstance(child(KEN_DETAILS_CHILD_SKILL_FIRST + i))))
             display->SetSkill(skills[i], m_character);

@@ -17,12 +17,6 @@ constexpr uint32_t CONFIRM_STYLES = 0x430;
 constexpr uint32_t CONFIRM_TEXT = 46659;
 constexpr Coord2f RENAME_SIZE{275, 300};
 
-CharClient::CKennel* ControlledKennel() {
-    CharClient::CContext* chars = CharClientContext();
-    CharClient::CCharacter* character = chars ? chars->GetControlledCharacter() : nullptr;
-    return character ? character->GetKennel() : nullptr;
-}
-
 }  // namespace KenRenameFile
 using namespace KenRenameFile;
 
@@ -46,7 +40,7 @@ void CPetRenameDialog::OnCreate(void* createParam) {
     const uint32_t confirm = FrameCreate(m_frameId, CONFIRM_STYLES, KEN_RENAME_CHILD_CONFIRM, CtlBtnNormalProc, label.Data());
     FrameSetMouseInput(confirm, 0x11F);
     FrameCreate(m_frameId, 0x30, KEN_RENAME_CHILD_NAME, NameCreatorProc, static_cast<INameCreatorHost*>(this));
-    CharClient::CKennel* kennel = ControlledKennel();
+    CharClient::CKennel* kennel = KenControlledKennel();
     ASSERTMSG(kennel, "kennel");
     if (CNameCreatorEntry* entry = Entry()) {
         const char16_t* name = kennel && m_equipSlot < CharClient::CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS
@@ -90,7 +84,7 @@ bool CPetRenameDialog::Submit() {
         return false;
     char16_t name[CharClient::CHAR_KENNEL_PET_NAME_CHARS];
     ReadName(name);
-    CharClient::CKennel* kennel = ControlledKennel();
+    CharClient::CKennel* kennel = KenControlledKennel();
     ASSERTMSG(kennel, "kennel");
     if (!kennel)
         return false;

@@ -244,7 +244,11 @@ public:
 
 private:
     void OnHintQueued(const HintClient::HintDef*) override;
-    void OnContextDestroyed() override { m_hints = nullptr; }
+    void OnContextDestroyed() override {
+        if (m_hints)
+            m_hints->RemoveNotify(this);
+        m_hints = nullptr;
+    }
     void DialogOpened(uint32_t kind) override;
     HintClient::CContext* m_hints = nullptr;
     bool m_dialogs = false;

@@ -3,6 +3,7 @@
 // activation and the player data's arrival (316) rebuild the bars and slot
 // 11 of the master's bar follows the active companion, and the pet skills come from the companion's palettes.
 
+#include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -133,6 +134,50 @@ TEST_F(CharCliPetSkills, ActivationRebuildsTheBarsAndSlotElevenFollowsTheActiveC
     EXPECT_EQ(skills[2], nullptr);
     EXPECT_FALSE(kennel->GetPetSkills(KennelRecord{99, 0}, &skills[0], nullptr, nullptr, nullptr));
     EXPECT_EQ(skills[0], nullptr);
+}
+
+// Companions 10 to 12 with portrait ids from the content: plain file ids,
+// the last encodable one, a packed name above the file ids, and ids that are
+// neither.
+class CharCliCompanionLook : public CharCliPetSkills {
+protected:
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            const uint32_t portraits[][2] = {{0x71C10, FILE_ID_MAX_ENCODABLE}, {0xFF000141, 0xFF000001}, {0xFE0100FF, 0}};
+            for (uint32_t i = 0; i < 3; ++i) {
+                const uint32_t companion = pack.RecordOffset(
+                    pack.AddStandardRecord(SkillContent::COMPANION_CONTENT_TYPE, global, nullptr, 0, 10 + i, nullptr,
+                                           nullptr, CharKennelSchema::COMPANION_BYTES));
+                pack.SetU32(companion + CharKennelSchema::COMPANION_PORTRAIT, portraits[i][0]);
+                pack.SetU32(companion + CharKennelSchema::COMPANION_PORTRAIT + 4, portraits[i][1]);
+                pack.SetU32(companion + CharKennelSchema::COMPANION_DESCRIPTION, 900 + i);
+            }
+        };
+        CharCliPetSkills::SetUp();
+        SkillContent::g_moreContent = nullptr;
+    }
+};
+
+TEST_F(CharCliCompanionLook, PortraitsKeepOnlyIdsTheArtCanNameAndLogTheRest) {
+    const struct {
+        uint32_t companion;
+        uint32_t portraits[2];
+        unsigned failedChecks;
+    } cases[] = {
+        {10, {0x71C10, FILE_ID_MAX_ENCODABLE}, 0},
+        {11, {0xFF000141, 0}, 1},
+        {12, {0, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        const unsigned before = DataCheckGetFailures();
+        KennelCompanionLook look;
+        ASSERT_TRUE(CharCliGetKennelContent().GetCompanionLook(c.companion, &look)) << c.companion;
+        EXPECT_EQ(look.portraits[0], c.portraits[0]) << c.companion;
+        EXPECT_EQ(look.portraits[1], c.portraits[1]) << c.companion;
+        // The rest of the look is read all the same.
+        EXPECT_EQ(look.descriptionText, 890 + c.companion) << c.companion;
+        EXPECT_EQ(DataCheckGetFailures() - before, c.failedChecks) << c.companion;
+    }
 }
 
 }  // namespace

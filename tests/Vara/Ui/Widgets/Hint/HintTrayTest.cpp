@@ -10,8 +10,10 @@
 #include <set>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
 #include "tests/Support/TestRandom.h"
@@ -226,6 +228,32 @@ TEST_F(HintTrayTest, ThePlayersCloseByKeyOrClickEndsTheHintWhenTheFadeIsOver) {
     EXPECT_FLOAT_EQ(FrameGetOpacity(Popup()), 1.0f);
 }
 
+TEST_F(HintTrayTest, ClosingAHintThatFadesForTheNextStillShowsTheNextAndEndsIt) {
+    HintDef first = Hint(1), next = Hint(2, 0), later = Hint(3);
+    m_hints->HintShow(&first);
+    Frames(30);
+    // The context puts the next in its place: the first fades, the next waits.
+    m_hints->HintShow(&next);
+    ASSERT_EQ(m_hints->GetCurrentHint(), &next);
+    ASSERT_EQ(Tray()->GetPending(), &next);
+    // The player closes the fading one.
+    KeyToPopup(9);
+    Frames(60);
+    EXPECT_EQ(Tray()->GetShown(), &next);
+    ASSERT_TRUE(Popup());
+    EXPECT_EQ(PopupObject()->GetHint(), &next);
+    EXPECT_EQ(m_hints->GetCurrentHint(), &next);
+    // Closed in turn, it ends in the context, which takes the next hint again.
+    KeyToPopup(9);
+    Frames(60);
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+    EXPECT_EQ(m_dismissals.lines,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}, {2, 0}}));
+    m_hints->HintShow(&later);
+    EXPECT_EQ(m_hints->GetCurrentHint(), &later);
+    EXPECT_EQ(Tray()->GetShown(), &later);
+}
+
 TEST_F(HintTrayTest, AnOptionalHintGoesAfterAMinuteAndAnEssentialOneStays) {
     HintDef optional = Hint(1, 1), essential = Hint(2, 0);
     m_hints->HintShow(&optional);
@@ -274,6 +302,30 @@ TEST_F(HintTrayTest, TheWorldMapOrSupportRetireTheHintAndHoldBackThoseNotMeantOv
         Frames(60);
         DialogManagerGet()->ReleaseDialog(dialog);
     }
+}
+
+TEST_F(HintTrayTest, AChainThatLoopsBackWhileSupportIsOpenEndsAfterOneStep) {
+    HintDef first = Hint(1), second = Hint(2);
+    first.next = &second;
+    second.next = &first;
+    DialogManagerGet()->HoldDialog(HINT_DIALOG_SUPPORT);
+    // Neither can show: the first ends, chains to the second, which ends too.
+    m_hints->HintShow(&first);
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
+    EXPECT_FALSE(Popup());
+    EXPECT_EQ(m_dismissals.lines, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}, {2, 1}}));
+    DialogManagerGet()->ReleaseDialog(HINT_DIALOG_SUPPORT);
+
+    // Shown, the chain follows the player's close as before.
+    m_dismissals.lines.clear();
+    m_hints->HintShow(&first);
+    Frames(30);
+    KeyToPopup(9);
+    Frames(60);
+    EXPECT_EQ(m_hints->GetCurrentHint(), &second);
+    Frames(30);
+    EXPECT_EQ(Tray()->GetShown(), &second);
+    EXPECT_EQ(m_dismissals.lines, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 0}}));
 }
 
 TEST_F(HintTrayTest, AnAnchoredHintPointsAtItsAnchorFollowsItAndEndsWhenItGoes) {
@@ -326,6 +378,31 @@ TEST_F(HintTrayTest, ATrayMadeWhileAHintIsShownShowsItAndEndsItWhenItGoes) {
     EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
     ASSERT_EQ(m_dismissals.lines.size(), 1u);
     EXPECT_EQ(m_dismissals.lines[0], (std::pair<uint32_t, uint32_t>{4, 1}));
+}
+
+TEST_F(HintTrayTest, AnImageTheArtCannotNameIsLeftOutAndTheHintStillShows) {
+    const struct {
+        uint32_t image;
+        bool shown;
+    } cases[] = {
+        {0x71C10, true},
+        {FILE_ID_MAX_ENCODABLE, true},
+        {0xFF000141, true},  // a packed name above the file ids
+        {0xFF000001, false},
+        {0xFE0100FF, false},
+    };
+    for (const auto& c : cases) {
+        HintDef hint = Hint(30);
+        hint.image = c.image;
+        const unsigned before = DataCheckGetFailures();
+        m_hints->HintShow(&hint);
+        ASSERT_TRUE(Popup()) << std::hex << c.image;
+        EXPECT_EQ(FrameGetChild(Popup(), HINT_FLOATING_IMAGE) != 0, c.shown) << std::hex << c.image;
+        EXPECT_EQ(DataCheckGetFailures() - before, c.shown ? 0u : 1u) << std::hex << c.image;
+        m_hints->DismissCurrentForced();
+        Frames(60);
+        ASSERT_FALSE(Popup());
+    }
 }
 
 }  // namespace HintTrayTests

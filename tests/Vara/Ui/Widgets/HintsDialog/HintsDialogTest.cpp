@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/HintsDialog/HintsDialog.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
 
 namespace HintsDialogTests {
@@ -114,6 +119,28 @@ TEST_F(HintsDialogTest, OpensOnTheFirstCategoryWithEachRowsChecksAndKeepsTheChoi
     EXPECT_EQ(m_hints->GetMode(), 3u);
     EXPECT_TRUE(Shown(Row(dialog, 1)->m_frameId, HINT_CATEGORY_CHILD_CHECK));
     EXPECT_FALSE(Shown(Row(dialog, 1)->m_frameId, HINT_CATEGORY_CHILD_PERCENT));
+}
+
+// Left open at a lost game: the dialog, its rows, summary and entries and the
+// hints button all leave the context's listeners when it goes first.
+TEST_F(HintsDialogTest, ADialogAndTheHintsButtonOpenWhenTheContextGoesLeaveItsListeners) {
+    auto* hints = MemNew<HintClient::CContext>(WldMemCategory());
+    PropSet(PROP_SLOT_HINT_CLIENT, hints);
+    hints->SetHost(&m_host);
+    hints->HintCreateImplementations();
+    CHintsDialog* dialog = Open();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Entries(dialog), 1u);
+    const uint32_t button = FrameCreate(m_parent, 0, 77, QlButtonHintsProc, nullptr);
+    ASSERT_TRUE(button);
+    Settle();
+    PropSet(PROP_SLOT_HINT_CLIENT, m_hints);
+    CLogCapture log;
+    MemDelete(hints);
+    for (const std::string& line : log.Take())
+        EXPECT_EQ(line.find("Leak"), std::string::npos) << line;
+    FrameDestroy(button);
+    Close();
 }
 
 TEST_F(HintsDialogTest, NewHintsComeFirstWithoutCheckOrShareAndClosingClearsThem) {

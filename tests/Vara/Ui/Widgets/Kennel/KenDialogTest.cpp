@@ -422,9 +422,14 @@ TEST_F(KenCompanionUnlockedTest, EitherButtonClosesTheNoticeAlsoOnceTheKennelWen
         Click(button);
         EXPECT_FALSE(FrameIsValid(m_notice)) << button;
     }
-    // The kennel goes while the notice is open: swapping only closes it.
+    // The kennel goes while the notice is open: a second unlock still fills
+    // it (without skills), and swapping only closes it.
     ASSERT_NE(Unlocked(COMPANION_REX), nullptr);
     ASSERT_TRUE(Feed(One(241, HERO)));
+    ASSERT_EQ(Kennel(), nullptr);
+    ASSERT_NE(Unlocked(COMPANION_OTTER), nullptr);
+    EXPECT_EQ(Text(KEN_UNLOCKED_CHILD_TITLE), u"New companion: Otter");
+    EXPECT_EQ(Text(KEN_UNLOCKED_CHILD_SPECIAL), u"?");
     Click(KEN_UNLOCKED_CHILD_SWAP);
     EXPECT_FALSE(FrameIsValid(m_notice));
 }
