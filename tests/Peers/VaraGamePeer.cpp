@@ -1244,6 +1244,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(MsgPeerWriter(820).Word(CONTENT_SET_FENS_MAP_ID).Byte(1).Bytes());
                 }
                 break;
+            case 144:
+                // The equip request: the skill goes into the slot (447).
+                Say("the client equips skill " + std::to_string(m.U(0)) + " in slot " + std::to_string(m.U(1)) +
+                    ", locale " + std::to_string(m.U(2)) + " (144); the slot follows (447)");
+                session.Send(MsgPeerWriter(447)
+                                 .Packed(m.U(0))
+                                 .Byte(static_cast<uint8_t>(m.U(1)))
+                                 .Byte(static_cast<uint8_t>(m.U(2)))
+                                 .Packed(1)
+                                 .Bytes());
+                break;
             case 145:
                 Say("the client makes slot " + std::to_string(static_cast<int32_t>(m.U(0))) + " its auto slot (145)");
                 break;

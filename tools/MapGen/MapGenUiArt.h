@@ -1113,6 +1113,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({0x30705, 64, 16, L::BUTTON});
     pieces.push_back({0x30706, 64, 16, L::SHADE});
     pieces.push_back({0x30707, 64, 16, L::BUTTON});
+    // The grid select popup's band (start, middle, end) of its narrow styles.
+    for (uint32_t id = 198414; id <= 198416; ++id)
+        pieces.push_back({id, 256, 64, L::DIALOG});
     pieces.push_back({0x30260, 64, 64, L::PET_RENAME_DISABLED});
     pieces.push_back({0x30261, 64, 64, L::PET_RENAME_HOVER});
     pieces.push_back({0x30262, 64, 64, L::PET_RENAME});

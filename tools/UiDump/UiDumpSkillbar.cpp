@@ -28,6 +28,7 @@
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSkillFlyout.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Vara/Char/CharTestAgents.h"
@@ -72,6 +73,27 @@ void Feed(CLocalCharClient& client, const std::string& messages, const char* wha
 Coord2f Middle(uint32_t frame) {
     const Rect2f r = FrameGetScreenRect(frame);
     return Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+}
+
+// The slot's flyout: each entry's skill (0 for the empty one) and looks.
+void PrintFlyout(uint32_t slotFrame) {
+    const CSkillbarSlot* slot = SkillbarSlotGet(slotFrame);
+    const CSkillFlyout* flyout = slot ? slot->GetFlyout() : nullptr;
+    GridSelect* grid = flyout ? flyout->GetGrid() : nullptr;
+    if (!grid) {
+        std::printf("no flyout\n");
+        return;
+    }
+    std::printf("the flyout of slot %u: %u entries, selected %d, %s\n", slot->GetSlot(), grid->GetEntryCount(),
+                grid->GetSelected(), grid->IsMirrored() ? "opening down" : "opening up");
+    for (uint32_t code = 0; code < grid->GetEntryCount(); ++code) {
+        const CSkillFlyoutEntry* entry = SkillFlyoutEntryGet(grid->GetEntryFrame(code));
+        const SkillImage* image = entry ? entry->GetImage() : nullptr;
+        const Rect2f r = FrameGetScreenRect(grid->GetEntryFrame(code));
+        std::printf("  entry %u: skill %u, image flags 0x%x at (%g,%g)-(%g,%g)\n", code,
+                    entry && entry->GetSkill() ? CharClient::SkillGetId(entry->GetSkill()) : 0,
+                    image ? image->GetFlags() : 0, r.x0, r.y0, r.x1, r.y1);
+    }
 }
 
 // What each slot of the utility row shows, and what the bar holds.
@@ -200,6 +222,28 @@ void UiDumpSkillbarRun() {
     Run(0.05f);
     Step("Ctrl and the right button on Bolt again: no auto slot");
     PrintBar(scene, hero);
+
+    // The choice button over slot 2 opens the flyout of the skills the slot
+    // takes; a pick of Bolt, learned, is asked of the server.
+    const uint32_t charged = UiSkillbarSceneSlot(scene, UiSkillbarScenePosition(2));
+    const uint32_t choice = FrameGetChild(charged, SKILLBAR_SLOT_CHILD_CHOICE);
+    MoveTo(Middle(choice));
+    Mouse(EVENT_MOUSE_DOWN, MOUSE_LEFT, Middle(choice));
+    Mouse(EVENT_MOUSE_UP, MOUSE_LEFT, Middle(choice));
+    Run(0.05f);
+    Step("the choice button over slot 2 pressed: the flyout of the skills the slot takes");
+    PrintFlyout(charged);
+    const CSkillFlyout* flyout = SkillbarSlotGet(charged)->GetFlyout();
+    if (GridSelect* grid = flyout ? flyout->GetGrid() : nullptr) {
+        // The pick closes the flyout with the press.
+        const Coord2f at = Middle(grid->GetEntryFrame(SkillContent::BOLT - 1));
+        MoveTo(at);
+        Mouse(EVENT_MOUSE_DOWN, MOUSE_LEFT, at);
+        Mouse(EVENT_MOUSE_UP, MOUSE_LEFT, at);
+        Run(0.05f);
+    }
+    Step("Bolt picked from the flyout: the equip asked of the server, the flyout gone");
+    PrintFlyout(charged);
 
     // The orders of the controlled character tell of a use of Bolt of a
     // second, then of its end.

@@ -1377,6 +1377,16 @@ TEST(MainPlayScenesTest, TheToursCtrlRightClicksOnFlaresSlotSetAndClearTheAutoSl
         << out;
 }
 
+// Slot 2's choice button opens its flyout; a pick of Brace, then of Flare
+// again, goes to the game server (144), whose answer puts each in the slot.
+TEST(MainPlayScenesTest, TheToursSkillChoiceOnFlaresSlotEquipsBraceThenFlareAsTheGameServerHears) {
+    const std::string& out = DefaultRoadOutput();
+    const size_t brace = out.find("vl2-login-server: the client equips skill 8 in slot 2, locale 0 (144)");
+    ASSERT_NE(brace, std::string::npos) << out;
+    EXPECT_NE(out.find("vl2-login-server: the client equips skill 3 in slot 2, locale 0 (144)", brace), std::string::npos)
+        << out;
+}
+
 // The HUD follows the game server's news as the player sees it: the hit's
 // experience heads the bar for 150, the revival's death penalty brings the
 // icon and its tint, the achievement's 400 fly in as a spark at level 2

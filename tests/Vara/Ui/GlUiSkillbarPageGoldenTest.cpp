@@ -14,6 +14,7 @@
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpSegment.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Char/CharTestAgents.h"
@@ -104,6 +105,21 @@ TEST_F(GlUiSkillbarPageGolden, TheBarAtRestThenARechargeItsTooltipAndAWarmUpBar)
     FrameSendMsg(FrameGetChild(root->GetBar()->m_frameId, Ui::SKP_BAR_SEGMENT), Ui::SKP_SEGMENT_MSG_SET_SPEED, &still,
                  nullptr);
     EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-busy"));
+}
+
+TEST_F(GlUiSkillbarPageGolden, TheChoiceButtonOverASlotOpensItsFlyoutOfSkills) {
+    Run(0.5f);
+    const uint32_t choice = FrameGetChild(UiSkillbarSceneSlot(m_scene, UiSkillbarScenePosition(2)),
+                                          Ui::SKILLBAR_SLOT_CHILD_CHOICE);
+    const Rect2f r = FrameGetScreenRect(choice);
+    const Coord2f screen = FrameGetScreenSize();
+    FrameMouseEvent down{0, 0, (r.x0 + r.x1) / 2 / screen.x, (r.y0 + r.y1) / 2 / screen.y, 1, 0};
+    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+    FrameMouseEvent up{0, 0, down.x, down.y, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+    Run(0.5f);
+    ASSERT_NE(Ui::SkillbarSlotGet(UiSkillbarSceneSlot(m_scene, UiSkillbarScenePosition(2)))->GetFlyout(), nullptr);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-flyout"));
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsAndTheNineProfessionsDispl
              "-- notice 2: coins, count 10000, icon 16976422\n-- notice 3: currency, count 1, icon 0\n"
              "-- notice 4: currency, count 3, icon 0\n== ",
              // The retro hearts at 45 of 50: two full, a half, three missing.
-             "art 33: L1 kind 2 files 198501 color FFFFFFFF (96,0)-(144,48)\n"
-             "  art 33: L0 kind 2 files 198502 color FFFFFFFF (144,0)-(192,48)",
+             "art 34: L1 kind 2 files 198501 color FFFFFFFF (96,0)-(144,48)\n"
+             "  art 34: L0 kind 2 files 198502 color FFFFFFFF (144,0)-(192,48)",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     // The pet frame goes with the stow.

@@ -38,6 +38,12 @@ TEST(UiDumpSkillbar, PrintsTheGoldenTextForTheBarPlayedByThePointerAndTheServer)
                                                                  "pressed slot -1, auto slot 3"),
               std::string::npos);
     EXPECT_NE(section("Ctrl and the right button on Bolt again").find("auto slot -1"), std::string::npos);
+    // The choice over slot 2: every skill of the content, the charged skill
+    // (6, entry 5) equipped; Bolt's pick closes it.
+    EXPECT_NE(section("the choice button over slot 2").find("the flyout of slot 2: 9 entries, selected 5, opening up\n"
+                                                            "  entry 0: skill 1, image flags 0x40"),
+              std::string::npos);
+    EXPECT_NE(section("Bolt picked from the flyout").find("no flyout"), std::string::npos);
     EXPECT_NE(section("the hero's orders use Bolt").find("the cast bar: skill 2, filling"), std::string::npos);
     EXPECT_NE(section("the use finished").find("the cast bar: skill 2, ended"), std::string::npos);
 

@@ -8,15 +8,23 @@
 #include "Core/Basics/Assert.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/CharConstRules.h"
+#include "Vara/Char/CharTraitConst.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Skillbar/SbFormat.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
@@ -32,6 +40,16 @@ constexpr uint32_t SB_SLOT_MODIFIER_SHIFT = 4;
 constexpr float SB_SLOT_SECONDS_FONT = 11;
 
 bool SB_SLOT_IsWeaponSlot(uint32_t slot) { return slot >= 5 && slot <= 9; }
+bool SB_SLOT_IsStandardSlot(uint32_t slot) { return slot <= CharClient::CHAR_SKILLBAR_SLOT_STANDARD_LAST; }
+
+// The choice button: 64 x 16 art straddling the slot's top edge.
+constexpr uint32_t SB_SLOT_CHOICE_STYLES = 0x2030;
+constexpr uint32_t SB_SLOT_CHOICE_NORMAL = 0x30705, SB_SLOT_CHOICE_HOVER = 0x30707, SB_SLOT_CHOICE_DISABLED = 0x30706;
+constexpr float SB_SLOT_CHOICE_WIDTH = 64, SB_SLOT_CHOICE_HEIGHT = 16;
+constexpr uint32_t SB_SLOT_FLYOUT_STYLES = 0x115;
+constexpr uint32_t SB_SLOT_ATTENTION_STYLE = 0x20000;
+constexpr int SB_SLOT_ATTENTION_DEPTH = 3;
+constexpr uint32_t SB_SLOT_NOTIFY_PRESSED = 3;
 
 }  // namespace
 
@@ -74,6 +92,31 @@ SbRechargeState SbGetRechargeState(const CharClient::CSkillbar& bar, uint32_t sl
     return state;
 }
 
+uint32_t SbCountChoiceCandidates(const CharClient::CCharacter& character, uint32_t slot, bool all, bool countAll,
+                                 uint32_t* owned) {
+    *owned = 0;
+    const CharClient::CPlayer* player = character.GetPlayer();
+    const CharClient::CSkillbar* bar = character.GetSkillbar();
+    const Content::CContext* content = ContentContext();
+    if (!player || !bar || !content || slot >= CharClient::CHAR_SKILLBAR_SLOTS)
+        return 0;
+    uint32_t count = 0;
+    uint32_t cursor = 0;
+    while (const void* skill = content->GetNext(Content::CONTENT_TYPE_SKILL, &cursor)) {
+        const void* palette = CharClient::SkillGetPalette(skill);
+        if (!palette)
+            continue;
+        if (!all && !CharSkillbar::FindPaletteSlotEntry(palette, slot, bar->GetOwnerQuery()))
+            continue;
+        if (!SkillFlyoutUsableInLocale(skill, character.GetLocale()))
+            continue;
+        const bool has = player->GetSkillMgr().HasSkill(skill);
+        *owned += has ? 1 : 0;
+        count += countAll || has ? 1 : 0;
+    }
+    return count;
+}
+
 SkillImage* CSkillbarSlot::GetImage() const { return SkillImageGet(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE)); }
 
 void CSkillbarSlot::Flip() {
@@ -96,6 +139,19 @@ void CSkillbarSlot::OnCreate(void* createParam) {
                                                       FRAME_STYLE_PARENT_ARRANGES,
                                        SKILLBAR_SLOT_CHILD_IMAGE, SkillImageProc, &param);
     FrameSetMouseInput(image, 0);
+    if (!FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR | SKILLBAR_SLOT_STYLE_SPIRIT_WALK_SKILLBAR)) {
+        const CtlArtName normal = CtlArtFileName(SB_SLOT_CHOICE_NORMAL), hover = CtlArtFileName(SB_SLOT_CHOICE_HOVER),
+                         disabled = CtlArtFileName(SB_SLOT_CHOICE_DISABLED);
+        CtlBtnIconSet icons{SB_SLOT_CHOICE_WIDTH, SB_SLOT_CHOICE_HEIGHT, 0, 0, SB_SLOT_CHOICE_WIDTH, SB_SLOT_CHOICE_HEIGHT,
+                            normal.chars, hover.chars, hover.chars, disabled.chars};
+        const uint32_t choice =
+            FrameCreate(m_frameId, SB_SLOT_CHOICE_STYLES, SKILLBAR_SLOT_CHILD_CHOICE, CtlBtnIconProc, &icons);
+        CtlBtnIconSetToolTipText(choice, TextEncodeStr(SKILLBAR_SLOT_TEXT_CHOICE).words);
+        FrameEnable(choice, false);
+        FrameShow(choice, false);
+        FrameSetDepth(choice, 1);
+    }
+    m_flags |= FLAG_CHOICE_DIRTY;
     for (uint32_t code : {SKILLBAR_SLOT_CHILD_SECONDS, SKILLBAR_SLOT_CHILD_AMMUNITION}) {
         const uint32_t text = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES, code, CtlTextProc, nullptr);
         CtlTextSetFont(text, code == SKILLBAR_SLOT_CHILD_SECONDS ? static_cast<int32_t>(SB_SLOT_SECONDS_FONT) : 0);
@@ -116,7 +172,10 @@ void CSkillbarSlot::Unregister() {
             bar->RemoveNotify(this);
     if (m_flags & FLAG_CHARACTER_REGD)
         m_character->RemoveNotify(this);
-    m_flags &= ~(FLAG_SKILLBAR_REGD | FLAG_CHARACTER_REGD);
+    if (m_flags & FLAG_SKILLMGR_REGD && m_skillMgr)
+        m_skillMgr->UnregisterNotify(this);
+    m_skillMgr = nullptr;
+    m_flags &= ~(FLAG_SKILLBAR_REGD | FLAG_CHARACTER_REGD | FLAG_SKILLMGR_REGD);
 }
 
 void CSkillbarSlot::SetCharacter(CharClient::CCharacter* character) {
@@ -134,7 +193,156 @@ void CSkillbarSlot::SetCharacter(CharClient::CCharacter* character) {
         m_flags |= FLAG_CHARACTER_REGD;
     if (bar && bar->AddNotify(this))
         m_flags |= FLAG_SKILLBAR_REGD;
+    if (CharClient::CPlayer* player = m_character->GetPlayer()) {
+        m_skillMgr = &player->GetSkillMgr();
+        if (m_skillMgr->RegisterNotify(this))
+            m_flags |= FLAG_SKILLMGR_REGD;
+    }
+    m_flags |= FLAG_CHOICE_DIRTY;
     Refresh();
+}
+
+CharClient::CSkillMgr* CSkillbarSlot::SkillMgr() const {
+    CharClient::CPlayer* player = m_character ? m_character->GetPlayer() : nullptr;
+    return player ? &player->GetSkillMgr() : nullptr;
+}
+
+uint32_t CSkillbarSlot::Locale() const { return m_locale == 3 && m_character ? m_character->GetLocale() : m_locale; }
+
+bool CSkillbarSlot::IsChoiceEnabled() const {
+    const uint32_t choice = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_CHOICE);
+    return choice && FrameIsEnabled(choice);
+}
+
+void CSkillbarSlot::UpdateChoice() {
+    m_flags &= ~FLAG_CHOICE_DIRTY;
+    const uint32_t choice = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_CHOICE);
+    if (!choice || !m_character || m_slot >= CharClient::CHAR_SKILLBAR_SLOTS)
+        return;
+    bool enabled = Controllable() && !(m_character->GetFlags() & SKILLBAR_SLOT_CHARACTER_FLAG_NO_CHOICE);
+    m_flags &= ~FLAG_NEW_SKILLS_AVAILABLE;
+    if (enabled && !FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_PREVIEW)) {
+        uint32_t transformation = CharClient::TRANSFORMATION_SLOT_NONE;
+        if (CharClient::CPlayer* player = m_character->GetPlayer())
+            player->GetTransformationMgr().GetActive(&transformation);
+        const CharClient::CCoreStats* stats = m_character->GetCoreStats();
+        uint32_t owned = 0;
+        enabled = SB_SLOT_IsStandardSlot(m_slot) && transformation != 0 &&
+                  SbCountChoiceCandidates(*m_character, m_slot, false, true, &owned) != 0 &&
+                  !(stats && CharIsLevelRestricted(SKILLBAR_SLOT_RESTRICTION_CHOICE,
+                                                   CharClient::CCoreStatsLevelSubject(m_character->IsPlayer(), *stats)));
+        // Slots 1-3 share their skills: the second wants two owned, the third three.
+        if (owned > 0 && (m_slot < 1 || m_slot > 3 || owned >= m_slot))
+            m_flags |= FLAG_NEW_SKILLS_AVAILABLE;
+    }
+    FrameEnable(choice, enabled);
+    FrameShow(choice, enabled);
+}
+
+void CSkillbarSlot::OpenChoice() {
+    if (!m_character || m_slot >= CharClient::CHAR_SKILLBAR_SLOTS)
+        return;
+    if (!FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY) && SB_SLOT_IsStandardSlot(m_slot)) {
+        uint32_t owned = 0;
+        if (!SbCountChoiceCandidates(*m_character, m_slot, false, false, &owned)) {
+            // Nothing owned to pick: the hero panel's skills page instead.
+            CDialogManager* dialogs = DialogManagerGet();
+            if (!dialogs)
+                return;
+            const CharClient::CCoreStats* stats = m_character->GetCoreStats();
+            const bool restricted =
+                stats && CharIsLevelRestricted(SKILLBAR_SLOT_RESTRICTION_HERO_PAGE,
+                                               CharClient::CCoreStatsLevelSubject(m_character->IsPlayer(), *stats));
+            dialogs->SetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE,
+                                    restricted ? SKILLBAR_SLOT_HERO_PAGE_RESTRICTED : SKILLBAR_SLOT_HERO_PAGE_SKILLS);
+            if (!dialogs->IsDialogOpen(SKILLBAR_SLOT_DIALOG_HERO))
+                dialogs->Toggle(SKILLBAR_SLOT_DIALOG_HERO);
+            return;
+        }
+    }
+    if (const uint32_t flyout = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_FLYOUT)) {
+        FrameDestroy(flyout);
+        m_flyoutFrame = 0;
+        return;
+    }
+    // A press outside the open flyout closes it as the button goes down;
+    // the same press's click must not open it again.
+    if (m_flyoutFrame) {
+        m_flyoutFrame = 0;
+        return;
+    }
+    FillFlyout();
+}
+
+void CSkillbarSlot::FillFlyout() {
+    CtlCreateParam param{static_cast<ISkillFlyoutNotify*>(this), 0};
+    const uint32_t frame =
+        FrameCreate(m_frameId, SB_SLOT_FLYOUT_STYLES, SKILLBAR_SLOT_CHILD_FLYOUT, SkillFlyoutProc, &param);
+    m_flyoutFrame = frame;
+    CSkillFlyout* flyout = SkillFlyoutGet(frame);
+    const CharClient::CSkillbar* bar = m_character->GetSkillbar();
+    const Content::CContext* content = ContentContext();
+    CharClient::CSkillMgr* skills = SkillMgr();
+    if (!flyout || !bar || !content || !skills)
+        return;
+    const uint32_t type = ConstCharSkillSlotIndex(m_slot);
+    if (const uint32_t title = ConstCharSkillSlotText(type))
+        flyout->SetTitle(TextEncodeStr(title).words);
+    const uint32_t locale = Locale();
+    const void* current = SB_SLOT_IsStandardSlot(m_slot) ? skills->GetStandardSlotSkillDef(m_slot, locale)
+                                                         : bar->GetSlotSkillDef(m_slot);
+    uint32_t cursor = 0;
+    while (const void* skill = content->GetNext(Content::CONTENT_TYPE_SKILL, &cursor)) {
+        const void* palette = CharClient::SkillGetPalette(skill);
+        if (!palette || !CharSkillbar::FindPaletteSlotEntry(palette, m_slot, bar->GetOwnerQuery()))
+            continue;
+        bool assigned = false;
+        for (uint32_t s = 0; s <= CharClient::CHAR_SKILLBAR_SLOT_STANDARD_LAST && !assigned; ++s)
+            assigned = skills->GetStandardSlotSkillDef(s, locale) == skill;
+        flyout->AddSkill(skill, m_character, CharClient::SkillGetId(skill), assigned, !skills->HasSkill(skill),
+                         skill == current);
+    }
+    if (!current)
+        flyout->AddSkill(nullptr, m_character, 0, 0, false, true);
+    CtlUiPlaySound(SKILLBAR_SLOT_SOUND_CHOICE_OPEN);
+}
+
+void CSkillbarSlot::OnSkillChosen(uint32_t flyoutFrameId, const void* skillDef, uint32_t value) {
+    (void)value;
+    CtlUiPlaySound(SKILLBAR_SLOT_SOUND_CHOICE_PICK);
+    CharClient::CSkillMgr* skills = SkillMgr();
+    if (skillDef && skills) {
+        if (skills->HasSkill(skillDef) || !SB_SLOT_IsStandardSlot(m_slot)) {
+            if (m_locale == 3)
+                skills->RequestEquipSkillHere(skillDef, m_slot);
+            else
+                skills->RequestEquipSkill(skillDef, m_slot, m_locale);
+        } else {
+            // An unlearned skill stays to be bought on the hero panel's
+            // skills page; the flyout stays open.
+            return;
+        }
+    }
+    FrameDestroy(flyoutFrameId);
+    m_flyoutFrame = 0;
+}
+
+void CSkillbarSlot::StepAttention(float elapsed) {
+    m_attention += elapsed;
+    if (m_attention < SKILLBAR_SLOT_ATTENTION_SECONDS)
+        return;
+    m_attention = 0;
+    const SkillImage* image = GetImage();
+    if ((!m_character || Controllable()) && m_flags & FLAG_NEW_SKILLS_AVAILABLE && image && !image->GetSkillDef() &&
+        (!m_character || m_character->IsAlive()))
+        AttentionAnimationCreate(m_frameId, SKILLBAR_SLOT_CHILD_ATTENTION, SB_SLOT_ATTENTION_STYLE, SB_SLOT_ATTENTION_DEPTH);
+}
+
+void CSkillbarSlot::OnSkillMgrDestroyed(CharClient::CSkillMgr* manager) {
+    if (manager == m_skillMgr && m_flags & FLAG_SKILLMGR_REGD)
+        manager->UnregisterNotify(this);
+    m_skillMgr = nullptr;
+    m_flags &= ~FLAG_SKILLMGR_REGD;
 }
 
 bool CSkillbarSlot::Controllable() const {
@@ -247,8 +455,13 @@ void CSkillbarSlot::OnMouseDown(const FrameMouseRecord& record) {
             }
             return;
         }
-        if (FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY | SKILLBAR_SLOT_STYLE_PREVIEW))
+        // A slot that only chooses, or an empty one that may choose, opens
+        // its choice.
+        if (FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY | SKILLBAR_SLOT_STYLE_PREVIEW) ||
+            (IsChoiceEnabled() && !bar->GetSlotSkillDef(m_slot))) {
+            OpenChoice();
             return;
+        }
         SkillbarActivateSlot(m_slot, false);
         if (const uint32_t tooltip = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_TOOLTIP))
             FrameDestroy(tooltip);
@@ -274,6 +487,18 @@ void CSkillbarSlot::OnArrange(FrameArrangeRecord* record) {
     const Rect2f square{R.x0, R.y1 - side, R.x1, R.y1};
     FrameSetPosSize(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE), Coord2f{square.x0, square.y0},
                     Coord2f{side, side});
+    // The choice button straddles the slot's top edge; the flyout opens
+    // from the square.
+    if (const uint32_t choice = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_CHOICE)) {
+        const float height = side * SB_SLOT_CHOICE_HEIGHT / SB_SLOT_CHOICE_WIDTH;
+        FrameSetPosSize(choice, Coord2f{R.x1 - side, R.y1 - 0.1f * height}, Coord2f{side, height});
+    }
+    if (const uint32_t flyout = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_FLYOUT))
+        FrameSetRect(flyout, square);
+    if (const uint32_t attention = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_ATTENTION)) {
+        const Coord2f n = FrameMeasureOrZero(attention, Coord2f{side, side});
+        FrameSetPosSize(attention, Coord2f{(square.x0 + square.x1 - n.x) / 2, (square.y0 + square.y1 - n.y) / 2}, n);
+    }
     const Coord2f centre{(square.x0 + square.x1) / 2, (square.y0 + square.y1) / 2};
     if (const uint32_t seconds = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_SECONDS)) {
         const Coord2f n = FrameMeasureOrZero(seconds, Coord2f{side, side});
@@ -297,11 +522,13 @@ void CSkillbarSlot::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         m_slot = slot < CharClient::CHAR_SKILLBAR_SLOTS && SkillImageSlotAction(slot) ? slot : CharClient::CHAR_SKILLBAR_SLOTS;
         FrameSetOpacity(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE),
                         m_slot == 12 && FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_PREVIEW) ? 0.35f : 1.0f);
+        m_flags |= FLAG_CHOICE_DIRTY;
         Refresh();
         break;
     }
     case SKILLBAR_SLOT_MSG_SET_LOCALE:
         m_locale = in ? *static_cast<const uint32_t*>(in) : 3;
+        m_flags |= FLAG_CHOICE_DIRTY;
         Refresh();
         break;
     default:
@@ -327,8 +554,24 @@ void CSkillbarSlot::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         if (CtlMsgUnsigned(in))
             OpenTooltip();
         break;
+    case FRAME_MSG_NOTIFY: {
+        const auto* notify = static_cast<const FrameNotifyRecord*>(in);
+        if (notify->childCode == SKILLBAR_SLOT_CHILD_CHOICE && notify->notifyId == SB_SLOT_NOTIFY_PRESSED)
+            OpenChoice();
+        break;
+    }
+    case FRAME_MSG_VISIBLE:
+        m_flags |= FLAG_CHOICE_DIRTY;
+        break;
     case FRAME_MSG_UPDATE:
+        if (m_flags & FLAG_CHOICE_DIRTY)
+            UpdateChoice();
+        // The flyout closed without a press of the button under way: forgotten.
+        if (m_flyoutFrame && FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_FLYOUT) != m_flyoutFrame &&
+            !CtlBtnIsPushed(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_CHOICE)))
+            m_flyoutFrame = 0;
         Refresh();
+        StepAttention(static_cast<const FrameUpdateRecord*>(in)->elapsed);
         break;
     default:
         break;
@@ -368,6 +611,7 @@ void CSkillbarSlot::OnSlotSkillChanged(CharClient::CCharacter* character, uint32
     ASSERTMSG(character == m_character, "character == m_character");
     if (character != m_character || slot != m_slot)
         return;
+    m_flags |= FLAG_CHOICE_DIRTY;
     if (!(m_flags & FLAG_FLIP_PENDING))
         Flip();
 }

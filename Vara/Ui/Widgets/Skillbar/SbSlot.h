@@ -5,7 +5,10 @@
 // remaining recharge seconds and the ammunition count. A left click uses
 // the skill through the skill-bar service (which picks the target), letting
 // go releases it; Ctrl with the right button toggles the slot as the auto
-// slot. It keeps no game state: every update reads the character again.
+// slot. The choice button above a standard slot opens the flyout of the
+// skills the slot can take (or the hero panel when the player owns none);
+// a pick asks the server to equip it. It keeps no game state: every update
+// reads the character again.
 //
 // Made with FrameCreate(SkillbarSlotProc); the creator hands the character
 // with SKILLBAR_SLOT_MSG_SET_CHARACTER and the slot with
@@ -16,7 +19,9 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Ui/Widgets/Skill/SkillImage.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSkillFlyout.h"
 
 namespace Ui {
 
@@ -50,6 +55,27 @@ constexpr uint32_t SKILLBAR_SLOT_SECONDS_SLOWER = 0xFF40FFFF;
 constexpr uint32_t SKILLBAR_SLOT_SECONDS_FASTER = 0xFF40FF40;
 // UI flag 25: recharge seconds are shown.
 constexpr uint32_t SKILLBAR_SLOT_UI_FLAG_SECONDS = 25;
+// The skill choice: the button's tooltip, the flyout's sounds, the hero
+// panel's page value (dialog value 5) when the player owns nothing to pick.
+constexpr uint32_t SKILLBAR_SLOT_TEXT_CHOICE = 48935;
+constexpr uint32_t SKILLBAR_SLOT_SOUND_CHOICE_OPEN = 94;
+constexpr uint32_t SKILLBAR_SLOT_SOUND_CHOICE_PICK = 93;
+constexpr uint32_t SKILLBAR_SLOT_DIALOG_HERO = 30;
+constexpr uint32_t SKILLBAR_SLOT_HERO_PAGE_VALUE = 5;
+constexpr int32_t SKILLBAR_SLOT_HERO_PAGE_SKILLS = 3;
+constexpr int32_t SKILLBAR_SLOT_HERO_PAGE_RESTRICTED = 2;
+constexpr uint32_t SKILLBAR_SLOT_RESTRICTION_CHOICE = 29;
+constexpr uint32_t SKILLBAR_SLOT_RESTRICTION_HERO_PAGE = 49;
+constexpr uint32_t SKILLBAR_SLOT_CHARACTER_FLAG_NO_CHOICE = 0x20;
+constexpr float SKILLBAR_SLOT_ATTENTION_SECONDS = 5;
+
+// The skills a slot's flyout offers, in content order: each skill whose
+// own palette fits the slot for the character (any palette with all) and
+// which the character may use where it is. Owned counts those the skill
+// manager holds; the answer is every candidate with countAll, else the
+// owned ones.
+uint32_t SbCountChoiceCandidates(const CharClient::CCharacter& character, uint32_t slot, bool all, bool countAll,
+                                 uint32_t* owned);
 
 // What a slot shows of its skill's recharge: the skill's own, or the
 // running order's when it ends later within its duration, or the
@@ -72,7 +98,9 @@ void SkillbarSlotProc(const FrameMsgHeader* hdr, void* in, void* out);
 class CSkillbarSlot final : public CtlInstanceBase,
                             private CharClient::ICharacterNotify,
                             private CharClient::ISkillbarNotify,
-                            private ISkillImageNotify {
+                            private CharClient::ISkillMgrNotify,
+                            private ISkillImageNotify,
+                            private ISkillFlyoutNotify {
 public:
     static constexpr FrameProc FRAME_PROC = SkillbarSlotProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
@@ -80,7 +108,10 @@ public:
     enum : uint32_t {
         FLAG_CHARACTER_REGD = 0x1,
         FLAG_SKILLBAR_REGD = 0x20,
+        FLAG_SKILLMGR_REGD = 0x40,
+        FLAG_CHOICE_DIRTY = 0x80,
         FLAG_FLIP_PENDING = 0x100,
+        FLAG_NEW_SKILLS_AVAILABLE = 0x2000,
     };
 
     // Starts the image's flip (not under the preview style).
@@ -100,6 +131,13 @@ public:
 
     // Reads the character again into the image and the texts.
     void Refresh();
+    // The choice button: enabled and shown when the slot may choose.
+    void UpdateChoice();
+    bool IsChoiceEnabled() const;
+    // The choice button's press: the flyout opens or closes, or the hero
+    // panel opens when the player owns nothing to pick.
+    void OpenChoice();
+    CSkillFlyout* GetFlyout() const { return SkillFlyoutGet(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_FLYOUT)); }
 
 private:
     void SetCharacter(CharClient::CCharacter* character);
@@ -109,16 +147,29 @@ private:
     void OpenTooltip();
     bool InRange(const void* skill) const;
     bool Controllable() const;
+    CharClient::CSkillMgr* SkillMgr() const;
+    uint32_t Locale() const;
+    void FillFlyout();
+    void StepAttention(float elapsed);
 
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
     void OnSlotSkillChanged(CharClient::CCharacter* character, uint32_t slot, const void* oldSkill) override;
     void OnSkillbarDestroyed(CharClient::CCharacter* character) override;
     void OnFlipPassedMidpoint() override { m_flags &= ~FLAG_FLIP_PENDING; }
+    void OnSkillLearned(CharClient::CSkillMgr*, const void*, uint32_t, bool, bool) override { m_flags |= FLAG_CHOICE_DIRTY; }
+    void OnSkillUnlearned(CharClient::CSkillMgr*, const void*) override { m_flags |= FLAG_CHOICE_DIRTY; }
+    void OnSkillMgrDestroyed(CharClient::CSkillMgr* manager) override;
+    void OnSkillChosen(uint32_t flyoutFrameId, const void* skillDef, uint32_t value) override;
 
     CharClient::CCharacter* m_character = nullptr;
     uint32_t m_locale = 3;
     uint32_t m_slot = CharClient::CHAR_SKILLBAR_SLOTS;
     uint32_t m_flags = 0;
+    CharClient::CSkillMgr* m_skillMgr = nullptr;
+    float m_attention = 0;
+    // The flyout last opened, until it is gone and no press of the button
+    // is under way.
+    uint32_t m_flyoutFrame = 0;
 };
 
 inline CSkillbarSlot* SkillbarSlotGet(uint32_t frameId) {

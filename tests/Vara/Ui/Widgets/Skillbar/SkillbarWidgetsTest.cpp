@@ -34,6 +34,8 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSkillFlyout.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
@@ -1151,6 +1153,163 @@ TEST_F(SkillbarWidgets, TheSwapButtonWaitsHiddenUntilTheCharacterHasItsInventory
     FrameDestroy(frame);
     EXPECT_TRUE(hero->DestroyInventory());
     CharClient::CharCliSetItemContext(nullptr);
+}
+
+// ---- the skill choice ----
+
+class SbSkillChoice : public SkillbarWidgets {
+protected:
+    void SetUp() override {
+        TestRandomStartup();  // the attention pulse's sparkles
+        SkillbarWidgets::SetUp();
+    }
+    void TearDown() override {
+        DialogManagerGet()->SetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE, 0);
+        SkillbarWidgets::TearDown();
+    }
+    CSkillbarSlot* Slot(uint32_t slot) const { return SkillbarSlotGet(SlotFrame(slot + 5)); }
+    uint32_t Choice(uint32_t slot) const { return FrameGetChild(SlotFrame(slot + 5), SKILLBAR_SLOT_CHILD_CHOICE); }
+    CSkillFlyout* Flyout(uint32_t slot) const { return Slot(slot)->GetFlyout(); }
+    // A click on the slot's choice button, where it straddles the slot's top.
+    void ClickChoice(uint32_t slot) { ClickAt(Choice(slot), 0); }
+    void ClickAt(uint32_t frame, uint32_t button) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        const float x = (r.x0 + r.x1) / 2 / 1024.0f, y = (r.y0 + r.y1) / 2 / 768.0f;
+        FrameMouseEvent down{button, 0, x, y, 1u << button, 0};
+        FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+        FrameMouseEvent up{button, 0, x, y, 0, 0};
+        FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+        Update();
+    }
+    // The flyout's entries: (skill id or 0, selected, locked).
+    struct Entry {
+        uint32_t skill;
+        bool selected, locked;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> Entries(uint32_t slot) const {
+        std::vector<Entry> entries;
+        GridSelect* grid = Flyout(slot)->GetGrid();
+        for (uint32_t code = 0; code < grid->GetEntryCount(); ++code) {
+            const CSkillFlyoutEntry* entry = SkillFlyoutEntryGet(grid->GetEntryFrame(code));
+            const uint32_t flags = entry->GetImage()->GetFlags();
+            entries.push_back({entry->GetSkill() ? CharClient::SkillGetId(entry->GetSkill()) : 0,
+                               (flags & SKILL_IMAGE_FLAG_SKILL_IS_EQUIPPED) != 0,
+                               (flags & SKILL_IMAGE_FLAG_SKILL_IS_LOCKED) != 0});
+        }
+        return entries;
+    }
+    void Unlearn(uint32_t skill) { ASSERT_TRUE(Feed(MsgPeerWriter(445).Packed(skill).Packed(1))); }
+};
+
+TEST_F(SbSkillChoice, TheChoiceButtonOpensTheFlyoutOfTheSlotsSkillsAndClosesItAgain) {
+    MakeUtilities();
+    for (uint32_t slot = 0; slot <= 4; ++slot) {
+        EXPECT_TRUE(FrameIsEnabled(Choice(slot))) << slot;
+        EXPECT_TRUE(FrameIsShown(Choice(slot))) << slot;
+    }
+    // The button straddles the slot's top edge.
+    EXPECT_GT(FrameGetScreenRect(Choice(1)).y1, FrameGetScreenRect(SlotFrame(6)).y1);
+    EXPECT_LT(FrameGetScreenRect(Choice(1)).y0, FrameGetScreenRect(SlotFrame(6)).y1);
+    g_uiSounds.clear();
+    ClickChoice(1);
+    ASSERT_NE(Flyout(1), nullptr);
+    EXPECT_EQ(g_uiSounds, std::vector<uint32_t>{SKILLBAR_SLOT_SOUND_CHOICE_OPEN});
+    // Every skill of the content fits (each palette takes any slot); Mend,
+    // the slot's, is the selected one, the unlearned ones are locked.
+    std::vector<Entry> expected;
+    for (uint32_t id = 1; id <= SkillContent::SKILLS; ++id)
+        expected.push_back({id, id == SkillContent::HEAL,
+                            id != SkillContent::HEAL && id != SkillContent::CHARGES && id != SkillContent::BOLT &&
+                                id != SkillContent::IGNORED});
+    EXPECT_EQ(Entries(1), expected);
+    GridSelect* grid = Flyout(1)->GetGrid();
+    EXPECT_EQ(grid->GetSelected(), static_cast<int32_t>(SkillContent::HEAL - 1));
+    // The flyout's title is the utility slots' (49299), and the grid opens
+    // upwards from the slot.
+    EXPECT_NE(FrameGetChild(grid->m_frameId, GRID_SELECT_CHILD_TITLE), 0u);
+    EXPECT_FALSE(grid->IsMirrored());
+    ClickChoice(1);
+    EXPECT_EQ(Flyout(1), nullptr);
+}
+
+TEST_F(SbSkillChoice, APickOfAnOwnedSkillClosesTheFlyoutAnUnownedOneKeepsItAndTheEmptyEntryAssignsNothing) {
+    MakeUtilities();
+    // Slot 0 holds nothing: a click on the slot itself opens its choice,
+    // whose last entry is the empty one, selected.
+    PressSlot(5, 0, 0);
+    Update();
+    ASSERT_NE(Flyout(0), nullptr);
+    std::vector<Entry> entries = Entries(0);
+    ASSERT_EQ(entries.size(), SkillContent::SKILLS + 1);
+    EXPECT_EQ(entries.back(), (Entry{0, true, false}));
+    GridSelect* grid = Flyout(0)->GetGrid();
+    const auto entryFrame = [&grid](uint32_t skill) { return grid->GetEntryFrame(skill ? skill - 1 : SkillContent::SKILLS); };
+    // A right click chooses nothing; a left click on Strike, not learned,
+    // leaves it to the hero panel and keeps the flyout.
+    g_uiSounds.clear();
+    ClickAt(entryFrame(SkillContent::STRIKE), 2);
+    ASSERT_NE(Flyout(0), nullptr);
+    EXPECT_TRUE(g_uiSounds.empty());
+    ClickAt(entryFrame(SkillContent::STRIKE), 0);
+    ASSERT_NE(Flyout(0), nullptr);
+    EXPECT_EQ(g_uiSounds, std::vector<uint32_t>{SKILLBAR_SLOT_SOUND_CHOICE_PICK});
+    ClickAt(entryFrame(0), 0);
+    EXPECT_EQ(Flyout(0), nullptr);
+    EXPECT_EQ(bar->GetSlotSkillDef(0), nullptr);
+    // Bolt, learned: asked of the server (which answers with the slot), and
+    // the flyout goes.
+    ClickChoice(0);
+    ASSERT_NE(Flyout(0), nullptr);
+    grid = Flyout(0)->GetGrid();
+    ClickAt(entryFrame(SkillContent::BOLT), 0);
+    EXPECT_EQ(Flyout(0), nullptr);
+}
+
+TEST_F(SbSkillChoice, AnEmptySlotPulsesWhenOwnedSkillsCouldFillItTheSharedSlotsNeedingOneEachBefore) {
+    MakeUtilities();
+    // Owned skills -> which of slots 0 to 4 may be filled anew: the second
+    // and third utility slots want two and three.
+    const struct {
+        uint32_t unlearn;
+        uint32_t owned;
+        std::vector<bool> flags;
+    } steps[] = {
+        {0, 4, {true, true, true, true, true}},
+        {SkillContent::IGNORED, 3, {true, true, true, true, true}},
+        {SkillContent::BOLT, 2, {true, true, true, false, true}},
+        {SkillContent::CHARGES, 1, {true, true, false, false, true}},
+    };
+    for (const auto& step : steps) {
+        if (step.unlearn)
+            Unlearn(step.unlearn);
+        for (uint32_t slot = 0; slot <= 4; ++slot)
+            FrameSendMsg(SlotFrame(slot + 5), SKILLBAR_SLOT_MSG_SET_SLOT, &slot, nullptr);
+        Update();
+        for (uint32_t slot = 0; slot <= 4; ++slot)
+            EXPECT_EQ((Slot(slot)->GetFlags() & CSkillbarSlot::FLAG_NEW_SKILLS_AVAILABLE) != 0, step.flags[slot])
+                << step.owned << " owned, slot " << slot;
+    }
+    // Every 5 seconds the empty slot 0 pulses; the filled ones do not.
+    Step(5);
+    EXPECT_NE(FrameGetChild(SlotFrame(5), SKILLBAR_SLOT_CHILD_ATTENTION), 0u);
+    EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_ATTENTION), 0u);
+}
+
+TEST_F(SbSkillChoice, WithNothingOwnedToPickTheChoiceOpensTheHeroPanelsSkillsPageInstead) {
+    MakeUtilities();
+    for (uint32_t skill : {SkillContent::HEAL, SkillContent::CHARGES, SkillContent::BOLT, SkillContent::IGNORED})
+        Unlearn(skill);
+    Update();
+    // The content still offers skills to learn: the button stays.
+    ASSERT_TRUE(FrameIsEnabled(Choice(1)));
+    ClickChoice(1);
+    EXPECT_EQ(Flyout(1), nullptr);
+    EXPECT_EQ(DialogManagerGet()->GetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE), SKILLBAR_SLOT_HERO_PAGE_SKILLS);
+    // A downed bar's slots have no button.
+    const uint32_t downed = FrameCreate(m_parent, SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR, 30, SkillbarSlotProc, nullptr);
+    EXPECT_EQ(FrameGetChild(downed, SKILLBAR_SLOT_CHILD_CHOICE), 0u);
+    FrameDestroy(downed);
 }
 
 }  // namespace
