@@ -16,7 +16,7 @@ namespace Ui {
 namespace KenDialogFile {
 
 constexpr uint32_t CHOOSE_STYLES = 0x2030;
-constexpr uint32_t LIST_STYLES = 0x15 | 0x100;
+constexpr uint32_t PORTRAIT_LIST_STYLES = 0x15 | 0x100;
 constexpr uint32_t CHOOSE_NORMAL = 0x30705, CHOOSE_HOVER = 0x30707, CHOOSE_DISABLED = 0x30706;
 constexpr uint32_t CHOOSE_TOOLTIP = 102478;
 constexpr uint32_t TITLE_TEXT = 47992;
@@ -240,7 +240,7 @@ void CPetPortraitButton::OpenList() {
     CharClient::CKennel* kennel = m_kennel;
     if (!kennel)
         return;
-    auto* list = CtlInstanceCreateChild<CCompanionList>(m_frameId, LIST_STYLES, KEN_PORTRAIT_CHILD_LIST, this);
+    auto* list = CtlInstanceCreateChild<CCompanionList>(m_frameId, PORTRAIT_LIST_STYLES, KEN_PORTRAIT_CHILD_LIST, this);
     if (!list)
         return;
     TArray<CharClient::KennelRecord> companions;

@@ -24,7 +24,7 @@ constexpr uint32_t LOCKED_COLOR = 0xFF464646, IN_USE_COLOR = 0xFFA0A0A0, UNLOCKE
 
 constexpr uint32_t TILE_LINE_BREAK = 49801, TILE_SPECIAL_TEXT = 143103, TILE_NO_SPECIAL = 49789;
 
-SimpleImage* Image(uint32_t tile, uint32_t code) {
+SimpleImage* TileImage(uint32_t tile, uint32_t code) {
     return static_cast<SimpleImage*>(FrameGetInstance(FrameGetChild(tile, code)));
 }
 
@@ -81,7 +81,7 @@ void CCompanionTile::OnCreate(void*) {
 
 void CCompanionTile::Set(const KenCompanionEntry& entry) {
     m_entry = entry;
-    if (SimpleImage* image = Image(m_frameId, KEN_TILE_CHILD_IMAGE)) {
+    if (SimpleImage* image = TileImage(m_frameId, KEN_TILE_CHILD_IMAGE)) {
         // In use: the companion's second portrait (or, without art, the
         // empty portrait in grey).
         const uint32_t file = KenPortraitFile(entry.companion, entry.inUse);

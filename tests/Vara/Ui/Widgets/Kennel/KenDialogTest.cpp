@@ -26,7 +26,7 @@ using CharClient::KennelRecord;
 
 namespace {
 
-constexpr uint32_t HERO = 40, REX = 51, FANG = 52;
+constexpr uint32_t KENNEL_HERO = 40, REX = 51, FANG = 52;
 constexpr uint32_t COMPANION_REX = 1, COMPANION_FANG = 2, COMPANION_OTTER = 3, COMPANION_MOLE = 4,
                    COMPANION_STRAY = 5;
 constexpr uint32_t SPECIES_WOLF = 700, SPECIES_DRAKE = 701, SPECIES_OTTER = 702;
@@ -86,13 +86,13 @@ protected:
                                        {49789, u""}})
             m_strings.Set(0, id, text);
         CharClient::CharCliSetKennelContent(&m_companions);
-        hero = JoinLocalPlayer(1, HERO);
+        hero = JoinLocalPlayer(1, KENNEL_HERO);
         ASSERT_NE(hero, nullptr);
         // The kennel: Rex, Fang and the otter unlocked (bits 1 to 3), not the mole.
-        ASSERT_TRUE(Feed(MsgPeerWriter(239).Packed(HERO).Byte(3).Byte(0).Byte(1).Packed(0xE).Bytes()));
+        ASSERT_TRUE(Feed(MsgPeerWriter(239).Packed(KENNEL_HERO).Byte(3).Byte(0).Byte(1).Packed(0xE).Bytes()));
         ASSERT_NE(Kennel(), nullptr);
         for (uint32_t pet : {REX, FANG}) {
-            Monster(pet)->SetMaster(HERO, Guid{}, 0, 0);
+            Monster(pet)->SetMaster(KENNEL_HERO, Guid{}, 0, 0);
             ASSERT_TRUE(Feed(One(136, pet)));
         }
         Slot(0, u"Rex", COMPANION_REX);
@@ -106,10 +106,10 @@ protected:
     }
     CharClient::CKennel* Kennel() const { return hero->GetKennel(); }
     void Slot(uint8_t slot, const std::u16string& name, uint32_t companion) {
-        ASSERT_TRUE(Feed(MsgPeerWriter(245).Packed(HERO).Byte(slot).String(name).Packed(companion).Packed(0).Bytes()));
+        ASSERT_TRUE(Feed(MsgPeerWriter(245).Packed(KENNEL_HERO).Byte(slot).String(name).Packed(companion).Packed(0).Bytes()));
     }
     void Activate(uint8_t slot, uint32_t pet) {
-        ASSERT_TRUE(Feed(MsgPeerWriter(244).Packed(HERO).Byte(slot).Packed(pet).Bytes()));
+        ASSERT_TRUE(Feed(MsgPeerWriter(244).Packed(KENNEL_HERO).Byte(slot).Packed(pet).Bytes()));
     }
     CKennelDialog* Open() {
         m_dialog = CtlDialogCreate(m_parent, 0x1204, 5, 0, KenDialogProc, nullptr);
@@ -177,7 +177,7 @@ TEST_F(KenDialogTest, PortraitsAndDetailsFollowTheKennelAndASwapByTheServerShows
     EXPECT_EQ(dialog->GetDetails(), 0u);
 
     // The kennel goes: the dialog closes with it.
-    ASSERT_TRUE(Feed(One(241, HERO)));
+    ASSERT_TRUE(Feed(One(241, KENNEL_HERO)));
     Update();
     EXPECT_FALSE(FrameIsValid(m_dialog));
 }
@@ -425,7 +425,7 @@ TEST_F(KenCompanionUnlockedTest, EitherButtonClosesTheNoticeAlsoOnceTheKennelWen
     // The kennel goes while the notice is open: a second unlock still fills
     // it (without skills), and swapping only closes it.
     ASSERT_NE(Unlocked(COMPANION_REX), nullptr);
-    ASSERT_TRUE(Feed(One(241, HERO)));
+    ASSERT_TRUE(Feed(One(241, KENNEL_HERO)));
     ASSERT_EQ(Kennel(), nullptr);
     ASSERT_NE(Unlocked(COMPANION_OTTER), nullptr);
     EXPECT_EQ(Text(KEN_UNLOCKED_CHILD_TITLE), u"New companion: Otter");
