@@ -32,16 +32,6 @@ constexpr uint32_t NOTICE_SWAP_STYLES = 0x430;
 constexpr uint32_t SKILL_DISPLAY_INPUT = 0x100;
 constexpr uint32_t SKILL_DISPLAY_CHILD_IMAGE = 0, SKILL_DISPLAY_CHILD_TOOLTIP = 1;
 
-uint32_t UnlockedNoticeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
-    const uint32_t text = FrameCreate(parent, KEN_STYLE_CHILD, code, CtlTextProc, nullptr);
-    if (font >= 0)
-        CtlTextSetFont(text, font);
-    if (textId)
-        CtlTextSetCodedText(text, TextEncodeStr(textId).words);
-    FrameSetMouseInput(text, 0);
-    return text;
-}
-
 void NoticePlace(uint32_t frame, uint32_t flags, Rect2f* area) {
     if (frame)
         FrameSetMargins(frame, flags, area, nullptr);
@@ -175,7 +165,7 @@ void CCompanionUnlockedNotice::OnCreate(void*) {
         CtlDialogSetBackgroundMask(dialog, 2);
         CtlDialogSetBackgroundMask2(dialog, 1);
     }
-    UnlockedNoticeText(m_frameId, KEN_UNLOCKED_CHILD_TITLE, 11, NOTICE_PLACEHOLDER_TEXT);
+    KenMakeText(m_frameId, KEN_UNLOCKED_CHILD_TITLE, 11, NOTICE_PLACEHOLDER_TEXT);
     if (auto* divider =
             CtlInstanceCreateChild<SimpleImage>(m_frameId, KEN_STYLE_CHILD, KEN_UNLOCKED_CHILD_DIVIDER, nullptr))
         divider->SetImage(CtlArtFileName(NOTICE_DIVIDER_FILE).chars, Coord2f{1024, 16}, Rect2f{0, 5, 1024, 11});
@@ -183,10 +173,10 @@ void CCompanionUnlockedNotice::OnCreate(void*) {
         portrait->SetImage(CtlArtFileName(NOTICE_DIVIDER_FILE).chars, NOTICE_PORTRAIT_ART, NOTICE_PORTRAIT_RECT);
     for (uint32_t i = 0; i < 4; ++i)
         FrameCreate(m_frameId, KEN_STYLE_CHILD, KEN_UNLOCKED_CHILD_SKILL_FIRST + i, KenSkillDisplayProc, nullptr);
-    UnlockedNoticeText(m_frameId, KEN_UNLOCKED_CHILD_KIND, 4, 0);
-    UnlockedNoticeText(m_frameId, KEN_UNLOCKED_CHILD_SPECIAL, 4, 0);
-    UnlockedNoticeText(m_frameId, KEN_UNLOCKED_CHILD_DESCRIPTION, 5, 0);
-    const uint32_t question = UnlockedNoticeText(m_frameId, KEN_UNLOCKED_CHILD_QUESTION, -1, NOTICE_QUESTION_TEXT);
+    KenMakeText(m_frameId, KEN_UNLOCKED_CHILD_KIND, 4, 0);
+    KenMakeText(m_frameId, KEN_UNLOCKED_CHILD_SPECIAL, 4, 0);
+    KenMakeText(m_frameId, KEN_UNLOCKED_CHILD_DESCRIPTION, 5, 0);
+    const uint32_t question = KenMakeText(m_frameId, KEN_UNLOCKED_CHILD_QUESTION, -1, NOTICE_QUESTION_TEXT);
     CtlTextSetDrawFlags(question, 2);
     TArray<char16_t> label;
     TextSetBufferStr(&label, NOTICE_SWAP_TEXT);

@@ -117,6 +117,9 @@ CharClient::CKennel* KenControlledKennel();
 // null without a kennel, a companion or its record in the content.
 void KenCompanionSkills(const CharClient::CKennel* kennel, const CharClient::KennelRecord& companion,
                         const void* out[4]);
+// A text child of the kennel's panels that takes no pointer: in that font
+// (none below 0) and showing that text (none for 0).
+uint32_t KenMakeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId);
 
 // One candidate of a slot's companion list, in the order the list shows.
 struct KenCompanionEntry {

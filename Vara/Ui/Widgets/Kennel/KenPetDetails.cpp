@@ -27,16 +27,6 @@ constexpr float LINE_HEIGHT = 17, NAME_HEIGHT = 24;
 constexpr uint32_t SKILLS = 4;
 constexpr float SKILL_SIZE = 40, SKILL_GAP = 18;
 
-uint32_t MakeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
-    const uint32_t text = FrameCreate(parent, KEN_STYLE_CHILD, code, CtlTextProc, nullptr);
-    if (font >= 0)
-        CtlTextSetFont(text, font);
-    if (textId)
-        CtlTextSetCodedText(text, TextEncodeStr(textId).words);
-    FrameSetMouseInput(text, 0);
-    return text;
-}
-
 void SetNumberText(uint32_t frame, uint32_t textId, uint32_t value) {
     TArray<char16_t> line;
     TextSetBufferStrWithParams(&line, textId, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, value)});
@@ -46,6 +36,16 @@ void SetNumberText(uint32_t frame, uint32_t textId, uint32_t value) {
 }  // namespace KenDetailsFile
 using namespace KenDetailsFile;
 
+uint32_t KenMakeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
+    const uint32_t text = FrameCreate(parent, KEN_STYLE_CHILD, code, CtlTextProc, nullptr);
+    if (font >= 0)
+        CtlTextSetFont(text, font);
+    if (textId)
+        CtlTextSetCodedText(text, TextEncodeStr(textId).words);
+    FrameSetMouseInput(text, 0);
+    return text;
+}
+
 void KenPetDetailsProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CPetDetails>::Proc(hdr, in, out); }
 
 void CPetDetails::OnCreate(void* createParam) {
@@ -53,7 +53,7 @@ void CPetDetails::OnCreate(void* createParam) {
     ASSERTMSG(m_character, "m_character");
     if (m_character)
         m_character->AddNotify(static_cast<CharClient::ICharacterNotify*>(this));
-    MakeText(m_frameId, KEN_DETAILS_CHILD_NAME, 4, 0);
+    KenMakeText(m_frameId, KEN_DETAILS_CHILD_NAME, 4, 0);
     if (auto* divider = CtlInstanceCreateChild<SimpleImage>(m_frameId, KEN_STYLE_CHILD, KEN_DETAILS_CHILD_DIVIDER, nullptr))
         divider->SetImage(CtlArtFileName(DIVIDER_FILE).chars, Coord2f{1024, 16}, Rect2f{0, 5, 1024, 11});
     const CtlArtName normal = CtlArtFileName(0x30262), hover = CtlArtFileName(0x30261), pushed = CtlArtFileName(0x30263),
@@ -61,15 +61,15 @@ void CPetDetails::OnCreate(void* createParam) {
     CtlBtnIconSet icons{64, 64, 20, 17, 45, 55, normal.chars, hover.chars, pushed.chars, disabled.chars};
     const uint32_t rename = FrameCreate(m_frameId, KEN_STYLE_CHILD, KEN_DETAILS_CHILD_RENAME, CtlBtnIconProc, &icons);
     CtlBtnIconSetToolTipText(rename, TextEncodeStr(RENAME_TOOLTIP).words);
-    MakeText(m_frameId, KEN_DETAILS_CHILD_HEADING, 4, HEADING_TEXT);
+    KenMakeText(m_frameId, KEN_DETAILS_CHILD_HEADING, 4, HEADING_TEXT);
     for (uint32_t attribute = 1; attribute <= ATTRIBUTES; ++attribute) {
-        MakeText(m_frameId, KEN_DETAILS_CHILD_ATTRIBUTE_FIRST + 2 * (attribute - 1), -1, ATTRIBUTE_NAMES[attribute - 1]);
-        MakeText(m_frameId, KEN_DETAILS_CHILD_ATTRIBUTE_FIRST + 2 * (attribute - 1) + 1, -1, 0);
+        KenMakeText(m_frameId, KEN_DETAILS_CHILD_ATTRIBUTE_FIRST + 2 * (attribute - 1), -1, ATTRIBUTE_NAMES[attribute - 1]);
+        KenMakeText(m_frameId, KEN_DETAILS_CHILD_ATTRIBUTE_FIRST + 2 * (attribute - 1) + 1, -1, 0);
     }
     if (auto* portrait = CtlInstanceCreateChild<SimpleImage>(m_frameId, KEN_STYLE_CHILD, KEN_DETAILS_CHILD_PORTRAIT, nullptr))
         portrait->SetImage(CtlArtFileName(KEN_PORTRAIT_EMPTY).chars, Coord2f{256, 256}, Rect2f{70, 74, 188, 194});
     for (uint32_t code : {KEN_DETAILS_CHILD_KIND, KEN_DETAILS_CHILD_LEVEL, KEN_DETAILS_CHILD_SECTOR})
-        MakeText(m_frameId, code, -1, PLACEHOLDER_TEXT);
+        KenMakeText(m_frameId, code, -1, PLACEHOLDER_TEXT);
     for (uint32_t i = 0; i < SKILLS; ++i)
         if (auto* display = CtlInstanceCreateChild<CSkillDisplay>(m_frameId, KEN_STYLE_CHILD,
                                                                   KEN_DETAILS_CHILD_SKILL_FIRST + i, nullptr))
