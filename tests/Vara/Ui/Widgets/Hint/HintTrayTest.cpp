@@ -326,6 +326,12 @@ TEST_F(HintTrayTest, AChainThatLoopsBackWhileSupportIsOpenEndsAfterOneStep) {
     Frames(30);
     EXPECT_EQ(Tray()->GetShown(), &second);
     EXPECT_EQ(m_dismissals.lines, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 0}}));
+    // The two hints live on this test's stack: the chain ends here, before
+    // the tray goes (its going ends the second, which chains to the first).
+    first.next = nullptr;
+    FrameDestroyIfValid(m_tray);
+    m_hints->DismissCurrentForced();
+    EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
 }
 
 TEST_F(HintTrayTest, AnAnchoredHintPointsAtItsAnchorFollowsItAndEndsWhenItGoes) {
