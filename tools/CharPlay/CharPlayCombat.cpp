@@ -2,6 +2,7 @@
 
 #include "tools/CharPlay/CharPlayCombat.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -24,8 +25,9 @@ __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
 }
 
 // The script's time: the record's events age by the steps' milliseconds.
-uint32_t s_now = 1000;
-uint32_t Now() { return s_now; }
+// The platform's clock reads it from its own threads too (the timer's).
+std::atomic<uint32_t> s_now{1000};
+uint32_t Now() { return s_now.load(std::memory_order_relaxed); }
 
 uint32_t IdOf(const CAgent* agent) { return agent ? agent->GetAgentId() : 0; }
 
