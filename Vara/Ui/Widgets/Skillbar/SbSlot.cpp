@@ -178,9 +178,15 @@ void CSkillbarSlot::Unregister() {
     m_flags &= ~(FLAG_SKILLBAR_REGD | FLAG_CHARACTER_REGD | FLAG_SKILLMGR_REGD);
 }
 
+void CSkillbarSlot::CloseFlyout() {
+    FrameDestroyIfValid(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_FLYOUT));
+    m_flyoutFrame = 0;
+}
+
 void CSkillbarSlot::SetCharacter(CharClient::CCharacter* character) {
     if (character == m_character)
         return;
+    CloseFlyout();
     Unregister();
     m_character = character;
     if (!m_character) {
@@ -520,6 +526,7 @@ void CSkillbarSlot::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         const uint32_t slot = in ? *static_cast<const uint32_t*>(in) : CharClient::CHAR_SKILLBAR_SLOTS;
         ASSERTMSG(slot < CharClient::CHAR_SKILLBAR_SLOTS && SkillImageSlotAction(slot), "slot");
         m_slot = slot < CharClient::CHAR_SKILLBAR_SLOTS && SkillImageSlotAction(slot) ? slot : CharClient::CHAR_SKILLBAR_SLOTS;
+        CloseFlyout();
         FrameSetOpacity(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE),
                         m_slot == 12 && FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_PREVIEW) ? 0.35f : 1.0f);
         m_flags |= FLAG_CHOICE_DIRTY;
@@ -528,6 +535,7 @@ void CSkillbarSlot::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     }
     case SKILLBAR_SLOT_MSG_SET_LOCALE:
         m_locale = in ? *static_cast<const uint32_t*>(in) : 3;
+        CloseFlyout();
         m_flags |= FLAG_CHOICE_DIRTY;
         Refresh();
         break;
@@ -602,6 +610,7 @@ void CSkillbarSlot::OnCharacterDestroyed(CharClient::CCharacter* character) {
     ASSERTMSG(character == m_character, "character == m_character");
     if (character != m_character)
         return;
+    CloseFlyout();
     Unregister();
     m_character = nullptr;
 }

@@ -150,6 +150,9 @@ private:
     CharClient::CSkillMgr* SkillMgr() const;
     uint32_t Locale() const;
     void FillFlyout();
+    // Closes an open flyout: its entries name this slot's character, slot
+    // and locale as they were when it opened.
+    void CloseFlyout();
     void StepAttention(float elapsed);
 
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;

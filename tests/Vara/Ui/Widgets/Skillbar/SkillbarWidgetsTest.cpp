@@ -1231,6 +1231,18 @@ TEST_F(SbSkillChoice, TheChoiceButtonOpensTheFlyoutOfTheSlotsSkillsAndClosesItAg
     EXPECT_FALSE(grid->IsMirrored());
     ClickChoice(1);
     EXPECT_EQ(Flyout(1), nullptr);
+    // An open flyout's entries name the slot's character, slot and locale:
+    // the character going, or another locale, closes it.
+    ClickChoice(1);
+    ASSERT_NE(Flyout(1), nullptr);
+    FrameSendMsg(SlotFrame(6), SKILLBAR_SLOT_MSG_SET_CHARACTER, nullptr, nullptr);
+    EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_FLYOUT), 0u);
+    FrameSendMsg(SlotFrame(6), SKILLBAR_SLOT_MSG_SET_CHARACTER, hero, nullptr);
+    Update();
+    ClickChoice(1);
+    ASSERT_NE(Flyout(1), nullptr);
+    FrameSendMsg(SlotFrame(6), SKILLBAR_SLOT_MSG_SET_LOCALE, nullptr, nullptr);
+    EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_FLYOUT), 0u);
 }
 
 TEST_F(SbSkillChoice, APickOfAnOwnedSkillClosesTheFlyoutAnUnownedOneKeepsItAndTheEmptyEntryAssignsNothing) {
