@@ -141,17 +141,19 @@ const char16_t* LanguageCode() {
 }
 uint32_t UserType() { return s_hooks.userType ? s_hooks.userType() : NetVaraClientAccountGetUserType(); }
 
-void Submit(const QaClient::BugReportTexts& texts, const TArray<uint8_t>& screenshot) {
+// False when the report has nowhere to go.
+bool Submit(const QaClient::BugReportTexts& texts, const TArray<uint8_t>& screenshot) {
     if (s_hooks.submit) {
         s_hooks.submit(texts, screenshot);
-        return;
+        return true;
     }
     QaClient::CContext* qa = QaClientContext();
     if (!qa) {
         LogPrintfA(LOG_ERROR, "support: no quality-assurance context for the report");
-        return;
+        return false;
     }
     qa->SubmitBugReport(texts, screenshot.Data(), screenshot.Count());
+    return true;
 }
 
 struct CaptureRelay {
@@ -527,12 +529,15 @@ private:
         Printf(&subject, u"[%s:%s:%s] %s%s%s", top.name, top.subs[sub - 1].name, LanguageCode(),
                blocking ? u"[Blocking] " : u"", exploit ? u"[Exploit] " : u"", summary.Data());
         Printf(&billing, u"Billing Info: %s", DlgSupportUserTypeName(UserType()));
+        // A report with nowhere to go leaves the form as it was: the player
+        // is not told it went.
+        if (!Submit(QaClient::BugReportTexts{subject.Data(), description.Data(), u"", billing.Data()}, m_screenshot))
+            return;
         for (const uint32_t code : {DLG_SUPPORT_FORM_SUMMARY, DLG_SUPPORT_FORM_DESCRIPTION, DLG_SUPPORT_FORM_CATEGORY,
                                     DLG_SUPPORT_FORM_SUBCATEGORY, DLG_SUPPORT_FORM_SUBMIT})
             if (const uint32_t child = Child(code))
                 FrameEnable(child, false);
         m_submitted = true;
-        Submit(QaClient::BugReportTexts{subject.Data(), description.Data(), u"", billing.Data()}, m_screenshot);
         TArray<char16_t> notice;
         TextSetBufferStr(&notice, DLG_SUPPORT_TEXT_SUBMITTED);
         if (const uint32_t popup = Ui::PopupNoticeCreate(m_frameId, DLG_SUPPORT_FORM_NOTICE, 1, notice.Data()))

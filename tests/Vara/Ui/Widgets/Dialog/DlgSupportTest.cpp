@@ -50,6 +50,11 @@ protected:
         g_reports.clear(), g_urls.clear();
         g_inPlay = true;
         g_captureDone = nullptr, g_captureUser = nullptr, g_captures = 0;
+        DlgSupportSetHooks(Hooks());
+        ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{DlgSupportProc});
+        Play();
+    }
+    static DlgSupportHooks Hooks() {
         DlgSupportHooks hooks{};
         hooks.submit = [](const QaClient::BugReportTexts& t, const TArray<uint8_t>& shot) {
             g_reports.push_back({Narrow(t.subject), Narrow(t.description), Narrow(t.text3), Narrow(t.text4),
@@ -67,9 +72,7 @@ protected:
         hooks.inGameplay = [] { return g_inPlay; };
         hooks.userType = [] { return 2u; };
         hooks.languageCode = [] { return u"en"; };
-        DlgSupportSetHooks(hooks);
-        ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{DlgSupportProc});
-        Play();
+        return hooks;
     }
     void TearDown() override {
         FrameDestroyIfValid(Dialog(DLG_SUPPORT_DIALOG));
@@ -162,6 +165,25 @@ TEST_F(DlgSupportTest, SubmitWaitsForACompleteForm) {
     EXPECT_TRUE(SubmitOn());
     Choose(DLG_SUPPORT_FORM_CATEGORY, 5);  // the sub-category starts over
     EXPECT_FALSE(SubmitOn());
+}
+
+// A report with nowhere to go (no quality-assurance context in this
+// program) is not said to have gone: no notice, and the form stays as the
+// player left it.
+TEST_F(DlgSupportTest, AReportWithNowhereToGoLeavesTheFormAndClaimsNothing) {
+    DlgSupportHooks hooks = Hooks();
+    hooks.submit = nullptr;
+    DlgSupportSetHooks(hooks);
+    ASSERT_EQ(QaClientContext(), nullptr);
+    Open();
+    ShowForm();
+    Fill();
+    ASSERT_TRUE(SubmitOn());
+    FrameNotify(Form(DLG_SUPPORT_FORM_SUBMIT), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Settle();
+    EXPECT_EQ(Form(DLG_SUPPORT_FORM_NOTICE), 0u);
+    EXPECT_TRUE(SubmitOn());
+    EXPECT_TRUE(FrameIsEnabled(Form(DLG_SUPPORT_FORM_SUMMARY)));
 }
 
 // The report's subject tags the category, sub-category and language, then
