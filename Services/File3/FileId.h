@@ -9,6 +9,9 @@
 constexpr uint32_t FILE_ID_UNUSED = 0;
 // The largest id whose two characters fit: both 0xFFFF.
 constexpr uint32_t FILE_ID_MAX_ENCODABLE = 0xFE010000;
+// Whether an art id names a file: a file id up to the encodable limit, or
+// above it two packed name characters (each at least 0x100).
+constexpr bool FileIdArtNameable(uint32_t id) { return id <= FILE_ID_MAX_ENCODABLE || (id & 0xFFFF) >= 0x100; }
 // Characters of an encoded name with its terminator, at most.
 constexpr unsigned FILE_ID_PATH_CHARS = 4;
 

@@ -176,12 +176,9 @@ bool CharCliReadCompanionLook(const void* companionRecord, KennelCompanionLook* 
     if (!companionRecord)
         return false;
     for (uint32_t i = 0; i < 2; ++i) {
-        // The art reads an id as a file id up to the encodable limit and
-        // above it only as two packed name characters (each at least
-        // 0x100); anything else has no file and shows no portrait.
+        // An id the art cannot name has no file and shows no portrait.
         const uint32_t file = ProgressContentU32(companionRecord, CharKennelSchema::COMPANION_PORTRAIT + 4 * i);
-        if (DATA_CHECK_OK(file <= FILE_ID_MAX_ENCODABLE || (file & 0xFFFF) >= 0x100,
-                          "kennel: companion portrait file %08x", file))
+        if (DATA_CHECK_OK(FileIdArtNameable(file), "kennel: companion portrait file %08x", file))
             out->portraits[i] = file;
     }
     out->descriptionText = ProgressContentU32(companionRecord, CharKennelSchema::COMPANION_DESCRIPTION);

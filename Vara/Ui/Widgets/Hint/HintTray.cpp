@@ -121,8 +121,7 @@ void CHintPopup::SetHint(const HintDef* hint) {
     // An image the art cannot name (past the file ids and no packed name)
     // is left out.
     if (hint->image &&
-        DATA_CHECK_OK(hint->image <= FILE_ID_MAX_ENCODABLE || CtlArtIsPackedName(hint->image),
-                      "hint %u: image file %08x", hint->id, hint->image)) {
+        DATA_CHECK_OK(FileIdArtNameable(hint->image), "hint %u: image file %08x", hint->id, hint->image)) {
         if (SimpleImage* picture = CtlInstanceCreateChild<SimpleImage>(
                 m_frameId, HT_TEXT_STYLES, m_floating ? HINT_FLOATING_IMAGE : HINT_ATTACHED_IMAGE, nullptr)) {
             const CtlArtName art = CtlArtFileName(hint->image);
