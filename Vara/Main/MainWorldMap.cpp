@@ -298,6 +298,30 @@ public:
             s_worldMapLine("Vl2: the compass asks to travel to a waypoint (no travel request yet)");
         return false;
     }
+    // The squad's leading member, as the character of the player whose
+    // portal user it is.
+    uint32_t GetSquadCommander() override {
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        const PortalClient::CUser* leader = portal ? portal->GetLeaderMember(portal->GetClientSquad()) : nullptr;
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CPlayer* player = leader && characters ? characters->PlayerFindByUserId(leader->GetUserId()) : nullptr;
+        if (!player)
+            return 0;
+        unsigned cursor = 0;
+        while (const CharClient::CCharacter* character = characters->CharacterIterate(&cursor))
+            if (character->GetPlayer() == player)
+                return character->GetAgentId();
+        return 0;
+    }
+    void WatchSquad(PortalClient::ISquadNotify* listener, bool on) override {
+        PortalClient::CContext* portal = PortalClientContextGet();
+        if (!portal)
+            return;
+        if (on)
+            portal->RegisterSquadNotify(listener);
+        else
+            (void)portal->UnregisterSquadNotify(listener);
+    }
 };
 
 CCompassItemEnv s_compassItemEnv;

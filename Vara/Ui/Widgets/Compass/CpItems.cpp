@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
@@ -13,6 +14,7 @@
 #include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
@@ -134,7 +136,50 @@ void CCpItem::OnFrameMsg(uint32_t msgId, void* in, void*) {
 
 void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpMarker>::Proc(hdr, in, out); }
 
-void CCpMarker::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_MARKER); }
+void CCpMarker::OnCreate(void* createParam) {
+    if (!Take(createParam, WORLD_MAP_MODEL_TYPE_MARKER) || !GetCommander())
+        return;
+    ItemEnv().WatchSquad(this, true);
+    m_watching = true;
+    FollowSquad();
+}
+
+void CCpMarker::OnDestroy() {
+    Hover(false);
+    if (m_watching)
+        ItemEnv().WatchSquad(this, false);
+    m_watching = false;
+}
+
+uint32_t CCpMarker::GetCommander() const {
+    if (!m_model)
+        return 0;
+    const WmmMarkerInfo& info = static_cast<const WmmMarker*>(m_model)->GetInfo();
+    return info.squadCommander ? info.agentId : 0;
+}
+
+void CCpMarker::FollowSquad() {
+    if (const uint32_t commander = GetCommander())
+        static_cast<WmmMarker*>(m_model)->SetStateBit(CP_MARKER_STATE_OTHER_SQUAD,
+                                                      commander != ItemEnv().GetSquadCommander());
+}
+
+void CCpMarker::Hover(bool on) {
+    const uint32_t commander = GetCommander();
+    if (on == m_lit || !commander || (on && commander != ItemEnv().GetSquadCommander()))
+        return;
+    m_lit = on;
+    WmmContext* model = m_renderManager ? m_renderManager->GetAttachedModel() : nullptr;
+    if (!model) {
+        WmmContext::HighlightMarker(static_cast<WmmMarker*>(m_model), on);
+        return;
+    }
+    for (WmmModel* item : model->GetTable(WORLD_MAP_MODEL_TYPE_MARKER)) {
+        const WmmMarkerInfo& info = static_cast<const WmmMarker*>(item)->GetInfo();
+        if (info.squadCommander && info.agentId == commander)
+            WmmContext::HighlightMarker(static_cast<WmmMarker*>(item), on);
+    }
+}
 
 uint32_t CpFindAgentMarker(uint32_t mapFrameId, uint32_t agentId) {
     if (!mapFrameId || !agentId)
@@ -159,6 +204,8 @@ uint32_t CCpMarker::GetOtherCommander() const {
 
 void CCpMarker::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     CCpItem::OnFrameMsg(msgId, in, out);
+    if (msgId == FRAME_MSG_MOUSE_OVER)
+        Hover(CtlMsgUnsigned(in) != 0 && m_active);
     if (msgId != FRAME_MSG_MOUSE_UP || !in || !m_active)
         return;
     const auto* mouse = static_cast<const FrameMouseRecord*>(in);

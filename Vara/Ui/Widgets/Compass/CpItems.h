@@ -17,6 +17,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 
 class WmmMarker;
@@ -62,6 +63,10 @@ public:
         (void)poiDef;
         return false;
     }
+    // The agent of the commander of the squad the player is in (0: none).
+    virtual uint32_t GetSquadCommander() { return 0; }
+    // Hears the squad's joins and leaves from now on (on) or no longer.
+    virtual void WatchSquad(PortalClient::ISquadNotify* listener, bool on) { (void)listener, (void)on; }
 
 protected:
     ~ICpItemEnv() = default;
@@ -125,21 +130,45 @@ protected:
 constexpr uint32_t CP_MARKER_CHILD_COMMANDER_MENU = 5;
 constexpr uint32_t CP_MARKER_MOUSE_INTERACTIVE = 0x11F;
 constexpr float CP_MARKER_MENU_OFFSET = 20;
+// A commander's tag follows the player's squad: the tag of a commander
+// whose squad the player is not in carries this state bit in the world
+// map's model, the tag of the player's own commander does not, and every
+// join or leave of the squad sets it again. The pointer over the player's
+// own commander's tag highlights every tag of that commander until it
+// leaves.
+constexpr uint32_t CP_MARKER_STATE_OTHER_SQUAD = 0x1;
 
-class CCpMarker final : public CCpItem {
+class CCpMarker final : public CCpItem, public PortalClient::ISquadNotify {
 public:
     static constexpr FrameProc FRAME_PROC = CpMarkerProc;
     void OnCreate(void* createParam) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    void OnDestroy() override;
     // The icon drawn now (false: none).
     bool IsIconShown() const;
     // The commander whose tag this is, when it is not the controlled
     // character's (0: not a tag the menu opens on).
     uint32_t GetOtherCommander() const;
+    // The commander whose tag this is (0: not a commander's tag).
+    uint32_t GetCommander() const;
+
+    // ISquadNotify: the player's squad gained or lost someone.
+    void OnClientJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { FollowSquad(); }
+    void OnClientLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { FollowSquad(); }
+    void OnUserJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { FollowSquad(); }
+    void OnUserLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { FollowSquad(); }
 
 protected:
     void DrawContent(void* in) override;
     uint32_t ActiveMouseMask() const override { return GetOtherCommander() ? CP_MARKER_MOUSE_INTERACTIVE : 0; }
+
+private:
+    // Sets the tag's other-squad bit from the player's commander now.
+    void FollowSquad();
+    // The pointer entered (on) or left the tag.
+    void Hover(bool on);
+    bool m_watching = false;
+    bool m_lit = false;
 };
 
 class CCpPing final : public CCpItem {

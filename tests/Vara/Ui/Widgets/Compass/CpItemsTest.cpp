@@ -161,7 +161,22 @@ public:
     bool IsKeyDown(uint32_t) override { return false; }
     float GetCameraHeading() override { return 0.0f; }
     uint32_t GetControlledAgentId() override { return HERO; }
+    uint32_t GetSquadCommander() override { return commander; }
+    void WatchSquad(PortalClient::ISquadNotify* listener, bool on) override {
+        if (on)
+            squadWatchers.push_back(listener);
+        else
+            std::erase(squadWatchers, listener);
+    }
+    // The squad changed: every watcher hears it, as the portal tells them.
+    void SquadChanged(uint32_t newCommander) {
+        commander = newCommander;
+        for (PortalClient::ISquadNotify* watcher : std::vector(squadWatchers))
+            watcher->OnClientJoined(nullptr, nullptr, 0);
+    }
 
+    uint32_t commander = 0;
+    std::vector<PortalClient::ISquadNotify*> squadWatchers;
     WorldMapData map{};
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
@@ -425,6 +440,75 @@ TEST_F(CpItemsTest, AnotherPlayersCommanderTagOpensTheCommanderMenuOnTheLeftRele
     Update();
     EXPECT_EQ(joined, std::vector<uint32_t>{WOLF});
     Ui::CmCommanderSetServices({});
+}
+
+// A commander's tag follows the player's squad: the tags of a commander
+// whose squad the player is not in carry the other-squad bit, those of
+// the player's own commander lose it as the player joins and gain it
+// again as the squad changes. The pointer over the own commander's tag
+// highlights every tag of that commander, and only until it leaves; over
+// another commander's tag it highlights nothing. Tags stop listening as
+// their frames go.
+TEST_F(CpItemsTest, CommanderTagsFollowThePlayersSquadAndTheOwnCommandersTagsLightTogether) {
+    const auto tag = [](float x, float y, uint32_t agent) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.coordType = 1;
+        info.position = {x, y, 0};
+        info.floor = 1;
+        info.agentId = agent;
+        info.squadCommander = true;
+        return info;
+    };
+    const int handles[4] = {};
+    game.markers[&handles[0]] = tag(80, 0, WOLF);
+    game.markers[&handles[1]] = tag(0, -80, WOLF);
+    game.markers[&handles[2]] = tag(-80, 0, WOLF + 1);
+    game.markers[&handles[3]] = tag(0, 80, WOLF + 2);
+    game.markers[&handles[3]].squadCommander = false;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    WmmMarker* markers[4];
+    uint32_t frames[4];
+    for (int i = 0; i < 4; ++i) {
+        markers[i] = m_env.model->FindMarker(&handles[i]);
+        ASSERT_TRUE(markers[i]) << i;
+        frames[i] = compass->GetManager()->GetItemFrame(markers[i]);
+        ASSERT_TRUE(frames[i]) << i;
+    }
+    const auto bits = [&](uint32_t bit) {
+        std::vector<bool> out;
+        for (const WmmMarker* marker : markers)
+            out.push_back((marker->GetState() & bit) != 0);
+        return out;
+    };
+    EXPECT_EQ(m_env.squadWatchers.size(), 3u) << "only commanders' tags listen";
+    EXPECT_EQ(bits(CP_MARKER_STATE_OTHER_SQUAD), (std::vector<bool>{true, true, true, false}));
+    m_env.SquadChanged(WOLF);
+    EXPECT_EQ(bits(CP_MARKER_STATE_OTHER_SQUAD), (std::vector<bool>{false, false, true, false}));
+
+    const auto centre = [](uint32_t frame) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        return Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    };
+    const Coord2f own = centre(frames[0]), other = centre(frames[2]);
+    MoveTo(own.x, own.y);
+    Update();
+    EXPECT_EQ(bits(WMM_MARKER_STATE_HIGHLIGHT), (std::vector<bool>{true, true, false, false}));
+    MoveTo(100, 600);
+    Update();
+    EXPECT_EQ(bits(WMM_MARKER_STATE_HIGHLIGHT), (std::vector<bool>{false, false, false, false}));
+    MoveTo(other.x, other.y);
+    Update();
+    EXPECT_EQ(bits(WMM_MARKER_STATE_HIGHLIGHT), (std::vector<bool>{false, false, false, false}));
+
+    // The player leaves the squad: the own commander's tags are others' again.
+    m_env.SquadChanged(0);
+    EXPECT_EQ(bits(CP_MARKER_STATE_OTHER_SQUAD), (std::vector<bool>{true, true, true, false}));
+    FrameDestroy(m_compass);
+    m_compass = 0;
+    FrameUpdate(0, 0, 0);
+    EXPECT_TRUE(m_env.squadWatchers.empty());
 }
 
 TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
