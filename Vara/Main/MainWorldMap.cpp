@@ -298,6 +298,12 @@ public:
             s_worldMapLine("Vl2: the compass asks to travel to a waypoint (no travel request yet)");
         return false;
     }
+    const char16_t* GetPlayerName(uint32_t agentId) override {
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* character = characters ? characters->CharacterFindFinalized(agentId) : nullptr;
+        const CharClient::CPlayer* player = character ? character->GetPlayer() : nullptr;
+        return player ? player->GetName() : nullptr;
+    }
     // The squad's leading member, as the character of the player whose
     // portal user it is.
     uint32_t GetSquadCommander() override {

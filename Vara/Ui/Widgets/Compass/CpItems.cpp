@@ -7,7 +7,10 @@
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
@@ -73,7 +76,9 @@ void CpItemsSetEnv(ICpItemEnv* env) { s_itemEnv = env; }
 FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
     switch (model->GetModelType()) {
     case WORLD_MAP_MODEL_TYPE_AGENT:
-        return static_cast<const WmmAgent*>(model)->IsControlled() ? CpPlayerProc : nullptr;
+        if (static_cast<const WmmAgent*>(model)->IsControlled())
+            return CpPlayerProc;
+        return ItemEnv().GetPlayerName(static_cast<const WmmAgent*>(model)->GetAgentId()) ? CpAgentProc : nullptr;
     case WORLD_MAP_MODEL_TYPE_MARKER: return CpMarkerProc;
     case WORLD_MAP_MODEL_TYPE_PING: return CpPingProc;
     case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return CpResShrineProc;
@@ -285,6 +290,29 @@ void CCpPlayer::DrawContent(void* in) {
     const float angle = -ItemEnv().GetCameraHeading() - 1.5707964f;
     AddItemIcon(m_frameId, ITEM_CONE_LAYER, {c.x - h, c.y - h, c.x + h, c.y + h}, 0xFFFFFFFF, CP_VIEW_CONE_ART,
             {CP_VIEW_CONE_SIZE, CP_VIEW_CONE_SIZE}, angle);
+}
+
+// ---- other players ----
+
+void CpAgentProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpAgent>::Proc(hdr, in, out); }
+
+void CCpAgent::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_AGENT); }
+
+void CCpAgent::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    CCpItem::OnFrameMsg(msgId, in, out);
+    if (msgId != FRAME_MSG_MOUSE_OVER)
+        return;
+    if (const uint32_t old = FrameGetChild(m_frameId, CP_AGENT_CHILD_TOOLTIP))
+        FrameDestroy(old);
+    if (!CtlMsgUnsigned(in) || !m_active || !m_model)
+        return;
+    // The name comes from the server: shown only as a literal it can be.
+    const char16_t* name = ItemEnv().GetPlayerName(static_cast<const WmmAgent*>(m_model)->GetAgentId());
+    if (!name || !*name || !TextValidateLiteral(name))
+        return;
+    const TextCoded text =
+        TextEncodeStrWithParams(UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{name})});
+    CtlTooltipCreateText(m_frameId, CP_AGENT_CHILD_TOOLTIP, CtlTooltipText{text.words, 0});
 }
 
 // ---- resurrection shrines ----

@@ -63,6 +63,12 @@ public:
         (void)poiDef;
         return false;
     }
+    // The name of the player whose character the agent is (null: not a
+    // player's character, or not known).
+    virtual const char16_t* GetPlayerName(uint32_t agentId) {
+        (void)agentId;
+        return nullptr;
+    }
     // The agent of the commander of the squad the player is in (0: none).
     virtual uint32_t GetSquadCommander() { return 0; }
     // Hears the squad's joins and leaves from now on (on) or no longer.
@@ -87,10 +93,12 @@ void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out);
 uint32_t CpFindAgentMarker(uint32_t mapFrameId, uint32_t agentId);
 void CpPingProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpPlayerProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpAgentProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out);
 
-// The compass's choice: the local player, markers, pings and shrines get
-// a frame; markers and pings draw their own icons. An item whose create
+// The compass's choice: the local player, other players' characters,
+// markers, pings and shrines get a frame; markers and pings draw their own
+// icons. An item whose create
 // parameter does not name a model of its kind stays inert (logged once).
 class CCpItemFactory final : public WorldMapManagers::IWmItemFactory {
 public:
@@ -190,6 +198,21 @@ public:
 
 protected:
     void DrawContent(void* in) override;
+};
+
+// Another player's character: the pointer over it shows the player's name
+// as a tooltip (the item's child) until it leaves; it draws nothing.
+constexpr uint32_t CP_AGENT_CHILD_TOOLTIP = 3;
+constexpr uint32_t CP_AGENT_MOUSE_MASK = 0x100;
+
+class CCpAgent final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpAgentProc;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+protected:
+    uint32_t ActiveMouseMask() const override { return CP_AGENT_MOUSE_MASK; }
 };
 
 class CCpResShrine final : public CCpItem {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
@@ -162,6 +164,10 @@ public:
     float GetCameraHeading() override { return 0.0f; }
     uint32_t GetControlledAgentId() override { return HERO; }
     uint32_t GetSquadCommander() override { return commander; }
+    const char16_t* GetPlayerName(uint32_t agentId) override {
+        const auto found = playerNames.find(agentId);
+        return found == playerNames.end() ? nullptr : found->second;
+    }
     void WatchSquad(PortalClient::ISquadNotify* listener, bool on) override {
         if (on)
             squadWatchers.push_back(listener);
@@ -177,6 +183,7 @@ public:
 
     uint32_t commander = 0;
     std::vector<PortalClient::ISquadNotify*> squadWatchers;
+    std::map<uint32_t, const char16_t*> playerNames;
     WorldMapData map{};
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
@@ -299,6 +306,44 @@ TEST_F(CpItemsTest, TheHeroAndPingsGetFramesOtherCharactersNone) {
     m_env.model->RemoveItem(const_cast<WmmModel*>(ping));
     FrameUpdate(0, 0, 0);
     EXPECT_FALSE(FrameIsValid(pingFrame));
+}
+
+// Another player's character gets a frame that draws nothing; the pointer
+// over it shows the player's name until it leaves. A name that cannot be
+// shown as it came shows nothing.
+TEST_F(CpItemsTest, AnotherPlayersCharacterNamesItsPlayerUnderThePointer) {
+    constexpr uint32_t ROOK = WOLF + 1, ODD = WOLF + 2;
+    game.characters[ROOK] = {{-200, 0, 0}, {0, false, 0}, false};
+    game.characters[ODD] = {{0, -200, 0}, {0, false, 0}, false};
+    m_env.playerNames = {{ROOK, u"Rook"}, {ODD, u"Odd\x01"}};
+    m_strings.Set(0, UI_TEXT_LITERAL_LINE, u"%str1%");
+    m_env.model->Start();
+    for (uint32_t agent : {WOLF, ROOK, ODD})
+        m_env.model->ShowAgentTemporarily(agent, 60000);
+    CCompass* compass = Open();
+    CWmRenderManager* manager = compass->GetManager();
+    EXPECT_EQ(manager->GetItemFrame(m_env.model->FindAgentItem(WOLF)), 0u) << "not a player's";
+    const uint32_t rook = manager->GetItemFrame(m_env.model->FindAgentItem(ROOK));
+    const uint32_t odd = manager->GetItemFrame(m_env.model->FindAgentItem(ODD));
+    ASSERT_TRUE(rook && odd);
+    ASSERT_TRUE(Item<CCpAgent>(m_env.model->FindAgentItem(ROOK))->IsActive());
+    EXPECT_EQ(FrameGetMouseInput(rook), CP_AGENT_MOUSE_MASK);
+    EXPECT_TRUE(Drawn(rook).empty());
+    const auto centre = [](uint32_t frame) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        return Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    };
+    const Coord2f at = centre(rook);
+    MoveTo(at.x, at.y);
+    Update();
+    EXPECT_TRUE(FrameGetChild(rook, CP_AGENT_CHILD_TOOLTIP));
+    MoveTo(100, 600);
+    Update();
+    EXPECT_EQ(FrameGetChild(rook, CP_AGENT_CHILD_TOOLTIP), 0u);
+    const Coord2f odd_at = centre(odd);
+    MoveTo(odd_at.x, odd_at.y);
+    Update();
+    EXPECT_EQ(FrameGetChild(odd, CP_AGENT_CHILD_TOOLTIP), 0u);
 }
 
 TEST_F(CpItemsTest, AnItemOutOfViewIsSwitchedOffAndStopsRedrawingAndTakingInput) {
