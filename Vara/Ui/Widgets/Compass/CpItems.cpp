@@ -12,6 +12,7 @@
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
@@ -70,6 +71,12 @@ uint32_t CpPingAlpha(float fade) {
 }
 
 void CpItemsSetEnv(ICpItemEnv* env) { s_itemEnv = env; }
+
+const void* ICpItemEnv::FindPoiDef(uint32_t poiId) {
+    const PointOfInterestClient::CContext* pois = PoiClientContext();
+    const PointOfInterestClient::CPointOfInterest* poi = pois ? pois->FindPointOfInterest(poiId) : nullptr;
+    return poi ? poi->GetDef() : nullptr;
+}
 
 // ---- the factory ----
 
@@ -328,12 +335,24 @@ const void* CCpResShrine::GetPoiDef() const {
         return nullptr;
     // The shrine's handle is its point's data id.
     const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(static_cast<const WmmResShrine*>(m_model)->GetShrine()));
-    const PointOfInterestClient::CContext* pois = PoiClientContext();
-    const PointOfInterestClient::CPointOfInterest* poi = pois ? pois->FindPointOfInterest(id) : nullptr;
-    return poi ? poi->GetDef() : nullptr;
+    return ItemEnv().FindPoiDef(id);
 }
 
-bool CCpResShrine::DoubleClick(uint32_t* posted) { return CpShrineTravel(GetPoiDef(), posted); }
+bool CCpResShrine::DoubleClick(uint32_t* posted) {
+    if (!CpShrineTravel(GetPoiDef(), posted))
+        return false;
+    if (CDialogManager* dialogs = DialogManagerGet(); dialogs && dialogs->IsDialogOpen(CP_SHRINE_WAYPOINT_DIALOG))
+        dialogs->CloseDialog(CP_SHRINE_WAYPOINT_DIALOG);
+    return true;
+}
+
+bool CCpResShrine::OpenWaypoint() {
+    const void* poiDef = GetPoiDef();
+    CDialogManager* dialogs = DialogManagerGet();
+    if (!poiDef || !dialogs || dialogs->IsDialogOpen(CP_SHRINE_WAYPOINT_DIALOG))
+        return false;
+    return dialogs->Open(CP_SHRINE_WAYPOINT_SLOT, ScnDialogArgs{.a = reinterpret_cast<uintptr_t>(poiDef)});
+}
 
 bool CpShrineTravel(const void* poiDef, uint32_t* posted) {
     *posted = 0;
@@ -354,11 +373,29 @@ bool CpShrineTravel(const void* poiDef, uint32_t* posted) {
 }
 
 void CCpResShrine::OnFrameMsg(uint32_t msgId, void* in, void*) {
-    if (msgId == FRAME_MSG_MOUSE_DOWN && in && m_active) {
-        const auto* mouse = static_cast<const FrameMouseRecord*>(in);
-        uint32_t posted = 0;
-        if (mouse->button == 0 && mouse->doubleClick)
+    const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+    switch (msgId) {
+    case FRAME_MSG_MOUSE_DOWN:
+        if (!mouse || !m_active || mouse->button != 0)
+            break;
+        m_held = true;
+        if (mouse->doubleClick) {
+            FrameKillTimer(m_frameId, CP_SHRINE_TIMER_CLICK);
+            uint32_t posted = 0;
             DoubleClick(&posted);
+        } else {
+            FrameSetTimer(m_frameId, CP_SHRINE_TIMER_CLICK, CP_SHRINE_CLICK_SECONDS);
+        }
+        break;
+    case FRAME_MSG_MOUSE_UP:
+        if (mouse && mouse->button == 0)
+            m_held = false;
+        break;
+    case FRAME_MSG_TIMER:
+        if (in && static_cast<const FrameTimerRecord*>(in)->id == CP_SHRINE_TIMER_CLICK && !m_held && m_active)
+            OpenWaypoint();
+        break;
+    default: break;
     }
 }
 

@@ -69,6 +69,9 @@ public:
         (void)agentId;
         return nullptr;
     }
+    // The definition of the point of interest of that data id (null: none
+    // known); by default the point-of-interest context's.
+    virtual const void* FindPoiDef(uint32_t poiId);
     // The agent of the commander of the squad the player is in (0: none).
     virtual uint32_t GetSquadCommander() { return 0; }
     // Hears the squad's joins and leaves from now on (on) or no longer.
@@ -215,19 +218,34 @@ protected:
     uint32_t ActiveMouseMask() const override { return CP_AGENT_MOUSE_MASK; }
 };
 
+// A left press on a shrine that is not a double-click asks, 0.2 s later
+// when the button is up by then, for the waypoint travel confirmation of
+// the shrine's point (unless it shows already); a double-click asks for
+// the travel at once instead.
+constexpr uint32_t CP_SHRINE_TIMER_CLICK = 0;
+constexpr float CP_SHRINE_CLICK_SECONDS = 0.2f;
+constexpr uint32_t CP_SHRINE_WAYPOINT_SLOT = 107, CP_SHRINE_WAYPOINT_DIALOG = 87;
+
 class CCpResShrine final : public CCpItem {
 public:
     static constexpr FrameProc FRAME_PROC = CpResShrineProc;
     static constexpr uint32_t MOUSE_MASK = 0x1;
     void OnCreate(void* createParam) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
-    // A double-click: CpShrineTravel to the shrine's point.
+    // A double-click: CpShrineTravel to the shrine's point; the travel
+    // confirmation goes when travel was asked.
     bool DoubleClick(uint32_t* posted);
+    // The single click's delay ran out: the travel confirmation of the
+    // shrine's point (false: not asked).
+    bool OpenWaypoint();
     // The shrine's point of interest's definition (null: unknown).
     const void* GetPoiDef() const;
 
 protected:
     uint32_t ActiveMouseMask() const override { return MOUSE_MASK; }
+
+private:
+    bool m_held = false;
 };
 
 }  // namespace Ui::Compass

@@ -19,6 +19,7 @@
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
@@ -164,6 +165,11 @@ public:
     float GetCameraHeading() override { return 0.0f; }
     uint32_t GetControlledAgentId() override { return HERO; }
     uint32_t GetSquadCommander() override { return commander; }
+    const void* FindPoiDef(uint32_t) override { return poiDef; }
+    bool TravelTo(const void* def) override {
+        travels.push_back(def);
+        return true;
+    }
     const char16_t* GetPlayerName(uint32_t agentId) override {
         const auto found = playerNames.find(agentId);
         return found == playerNames.end() ? nullptr : found->second;
@@ -184,6 +190,8 @@ public:
     uint32_t commander = 0;
     std::vector<PortalClient::ISquadNotify*> squadWatchers;
     std::map<uint32_t, const char16_t*> playerNames;
+    const void* poiDef = nullptr;
+    std::vector<const void*> travels;
     WorldMapData map{};
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
@@ -376,6 +384,73 @@ TEST_F(CpItemsTest, AnItemOutOfViewIsSwitchedOffAndStopsRedrawingAndTakingInput)
     EXPECT_EQ(FrameGetMouseInput(shrineFrame), 0u);
     FrameRender();
     EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u);
+}
+
+// A click on a shrine asks for its point's travel confirmation 0.2 s
+// later, unless the button is still down by then or the confirmation
+// shows already; a double-click travels at once (no confirmation asked)
+// and closes a confirmation that shows.
+TEST_F(CpItemsTest, AShrinesClickAsksForItsTravelConfirmationAndADoubleClickTravels) {
+    struct : IScnDialogCommand {
+        bool Open(uint32_t slot, const ScnDialogArgs& args) override {
+            asked.push_back({slot, args.a});
+            return true;
+        }
+        void CloseDialog(uint32_t dialogId) override { closed.push_back(dialogId); }
+        void ShowDialog(uint32_t, bool) override {}
+        void DestroyDialog(uint32_t) override {}
+        std::vector<std::pair<uint32_t, uint64_t>> asked;
+        std::vector<uint32_t> closed;
+    } dialogs;
+    Ui::DialogManagerGet()->SetCommand(&dialogs);
+    CTravelEnv travel;
+    Ui::TtMapSetEnv(&travel);
+    const int handle = 0, point = 0;
+    m_env.poiDef = &point;
+    WmmShrineInfo shrineInfo;
+    shrineInfo.floor = 1;
+    shrineInfo.hasRecord = true;
+    shrineInfo.position = {40, 0, 0};
+    shrineInfo.map = game.currentMapInfo;
+    game.shrines[&handle] = shrineInfo;
+    game.currentMap = game.currentMapInfo.mapId;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    const uint32_t frame = compass->GetManager()->GetItemFrame(m_env.model->FindShrine(&handle));
+    ASSERT_TRUE(frame);
+    const Rect2f r = FrameGetScreenRect(frame);
+    const Coord2f at{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    const std::vector<std::pair<uint32_t, uint64_t>> confirmation{
+        {CP_SHRINE_WAYPOINT_SLOT, reinterpret_cast<uintptr_t>(&point)}};
+
+    Click(at.x, at.y);
+    Run(0.1f);
+    EXPECT_TRUE(dialogs.asked.empty()) << "not before 0.2 s";
+    Run(0.2f);
+    EXPECT_EQ(dialogs.asked, confirmation);
+    dialogs.asked.clear();
+    // Held past the delay: a press, not a click.
+    Down(0, at.x, at.y);
+    Run(0.4f);
+    Up(0, at.x, at.y);
+    Run(0.4f);
+    EXPECT_TRUE(dialogs.asked.empty());
+    // The confirmation shows already.
+    Ui::DialogManagerGet()->HoldDialog(CP_SHRINE_WAYPOINT_DIALOG);
+    Click(at.x, at.y);
+    Run(0.4f);
+    EXPECT_TRUE(dialogs.asked.empty());
+    // A double-click travels and closes it.
+    Click(at.x, at.y);
+    Mouse(EVENT_MOUSE_DOWN, 0, at.x, at.y, 1);
+    Mouse(EVENT_MOUSE_UP, 0, at.x, at.y);
+    Run(0.4f);
+    EXPECT_EQ(m_env.travels, std::vector<const void*>{&point});
+    EXPECT_EQ(dialogs.closed, std::vector<uint32_t>{CP_SHRINE_WAYPOINT_DIALOG});
+    Ui::DialogManagerGet()->ReleaseDialog(CP_SHRINE_WAYPOINT_DIALOG);
+    EXPECT_TRUE(dialogs.asked.empty());
+    Ui::DialogManagerGet()->SetCommand(nullptr);
+    Ui::TtMapSetEnv(nullptr);
 }
 
 TEST_F(CpItemsTest, AFullyFadedPingDrawsNothingThoughItsFrameStays) {
