@@ -10,6 +10,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
@@ -18,6 +19,7 @@
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Main/MainChat.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
@@ -31,6 +33,10 @@
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Squad/SquadCli.h"
 #include "Vara/World/Wvw/WvwCliContext.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 
@@ -293,10 +299,58 @@ public:
     void PostChatLine(uint32_t channel, uint32_t kind, uint32_t textId) override {
         MainChatAddText(channel, kind, textId);
     }
-    bool TravelTo(const void*) override {
-        if (s_worldMapLine)
-            s_worldMapLine("Vl2: the compass asks to travel to a waypoint (no travel request yet)");
-        return false;
+    // The travel request for the point; a guild hall's point on another
+    // map takes the guild the player represents.
+    bool TravelTo(const void* poiDef) override {
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+        if (!character || !poiDef)
+            return false;
+        const uint32_t poiId = PointOfInterestClient::PoiDefGetDataId(poiDef);
+        const uint32_t mapId = PointOfInterestClient::PoiDefGetMapId(poiDef);
+        const bool hall = (MissionMapDefGetFlags(PointOfInterestClient::PoiDefGetMapDef(poiDef)) & DLG_WAYPOINT_MAP_FLAG_HALL) &&
+                          (!MissionClientContext() || mapId != MissionClientContext()->GetMapId());
+        const GuildClient::CContext* guilds = GuildClientContext();
+        const GuildClient::CGuild* guild = hall && guilds ? guilds->GetLocalCheckedGuild() : nullptr;
+        if (s_worldMapLine) {
+            char text[120];
+            std::snprintf(text, sizeof text, "Vl2: the compass asks to travel to point of interest %u%s", poiId,
+                          guild ? " in the guild's hall" : "");
+            s_worldMapLine(text);
+        }
+        if (hall)
+            return guild && CharClient::CharRequestPointOfInterestValue(*character, poiId, guild->GetGroupId());
+        return CharClient::CharRequestPointOfInterest(*character, poiId);
+    }
+    const char16_t* GetPlayerName(uint32_t agentId) override {
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* character = characters ? characters->CharacterFindFinalized(agentId) : nullptr;
+        const CharClient::CPlayer* player = character ? character->GetPlayer() : nullptr;
+        return player ? player->GetName() : nullptr;
+    }
+    // The squad's leading member, as the character of the player whose
+    // portal user it is.
+    uint32_t GetSquadCommander() override {
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        const PortalClient::CUser* leader = portal ? portal->GetLeaderMember(portal->GetClientSquad()) : nullptr;
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CPlayer* player = leader && characters ? characters->PlayerFindByUserId(leader->GetUserId()) : nullptr;
+        if (!player)
+            return 0;
+        unsigned cursor = 0;
+        while (const CharClient::CCharacter* character = characters->CharacterIterate(&cursor))
+            if (character->GetPlayer() == player)
+                return character->GetAgentId();
+        return 0;
+    }
+    void WatchSquad(PortalClient::ISquadNotify* listener, bool on) override {
+        PortalClient::CContext* portal = PortalClientContextGet();
+        if (!portal)
+            return;
+        if (on)
+            portal->RegisterSquadNotify(listener);
+        else
+            (void)portal->UnregisterSquadNotify(listener);
     }
 };
 

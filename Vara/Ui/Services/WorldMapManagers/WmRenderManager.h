@@ -168,6 +168,8 @@ public:
     // Draws this model's items now (null: none); the manager follows the
     // items the model adds and removes until it is cleared.
     void AttachModel(WmmContext* model);
+    // The model attached now (null: none).
+    WmmContext* GetAttachedModel() const { return m_model; }
     // Item frames from now on: one child of the parent frame (the frame the
     // manager draws into) per model item the factory gives a proc, placed
     // over the item as last drawn, told WM_ITEM_MSG_ACTIVE as it comes into

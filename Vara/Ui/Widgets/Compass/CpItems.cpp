@@ -5,14 +5,20 @@
 #include <cmath>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
@@ -66,12 +72,20 @@ uint32_t CpPingAlpha(float fade) {
 
 void CpItemsSetEnv(ICpItemEnv* env) { s_itemEnv = env; }
 
+const void* ICpItemEnv::FindPoiDef(uint32_t poiId) {
+    const PointOfInterestClient::CContext* pois = PoiClientContext();
+    const PointOfInterestClient::CPointOfInterest* poi = pois ? pois->FindPointOfInterest(poiId) : nullptr;
+    return poi ? poi->GetDef() : nullptr;
+}
+
 // ---- the factory ----
 
 FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
     switch (model->GetModelType()) {
     case WORLD_MAP_MODEL_TYPE_AGENT:
-        return static_cast<const WmmAgent*>(model)->IsControlled() ? CpPlayerProc : nullptr;
+        if (static_cast<const WmmAgent*>(model)->IsControlled())
+            return CpPlayerProc;
+        return ItemEnv().GetPlayerName(static_cast<const WmmAgent*>(model)->GetAgentId()) ? CpAgentProc : nullptr;
     case WORLD_MAP_MODEL_TYPE_MARKER: return CpMarkerProc;
     case WORLD_MAP_MODEL_TYPE_PING: return CpPingProc;
     case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return CpResShrineProc;
@@ -134,7 +148,50 @@ void CCpItem::OnFrameMsg(uint32_t msgId, void* in, void*) {
 
 void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpMarker>::Proc(hdr, in, out); }
 
-void CCpMarker::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_MARKER); }
+void CCpMarker::OnCreate(void* createParam) {
+    if (!Take(createParam, WORLD_MAP_MODEL_TYPE_MARKER) || !GetCommander())
+        return;
+    ItemEnv().WatchSquad(this, true);
+    m_watching = true;
+    FollowSquad();
+}
+
+void CCpMarker::OnDestroy() {
+    Hover(false);
+    if (m_watching)
+        ItemEnv().WatchSquad(this, false);
+    m_watching = false;
+}
+
+uint32_t CCpMarker::GetCommander() const {
+    if (!m_model)
+        return 0;
+    const WmmMarkerInfo& info = static_cast<const WmmMarker*>(m_model)->GetInfo();
+    return info.squadCommander ? info.agentId : 0;
+}
+
+void CCpMarker::FollowSquad() {
+    if (const uint32_t commander = GetCommander())
+        static_cast<WmmMarker*>(m_model)->SetStateBit(CP_MARKER_STATE_OTHER_SQUAD,
+                                                      commander != ItemEnv().GetSquadCommander());
+}
+
+void CCpMarker::Hover(bool on) {
+    const uint32_t commander = GetCommander();
+    if (on == m_lit || !commander || (on && commander != ItemEnv().GetSquadCommander()))
+        return;
+    m_lit = on;
+    WmmContext* model = m_renderManager ? m_renderManager->GetAttachedModel() : nullptr;
+    if (!model) {
+        WmmContext::HighlightMarker(static_cast<WmmMarker*>(m_model), on);
+        return;
+    }
+    for (WmmModel* item : model->GetTable(WORLD_MAP_MODEL_TYPE_MARKER)) {
+        const WmmMarkerInfo& info = static_cast<const WmmMarker*>(item)->GetInfo();
+        if (info.squadCommander && info.agentId == commander)
+            WmmContext::HighlightMarker(static_cast<WmmMarker*>(item), on);
+    }
+}
 
 uint32_t CpFindAgentMarker(uint32_t mapFrameId, uint32_t agentId) {
     if (!mapFrameId || !agentId)
@@ -159,6 +216,8 @@ uint32_t CCpMarker::GetOtherCommander() const {
 
 void CCpMarker::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     CCpItem::OnFrameMsg(msgId, in, out);
+    if (msgId == FRAME_MSG_MOUSE_OVER)
+        Hover(CtlMsgUnsigned(in) != 0 && m_active);
     if (msgId != FRAME_MSG_MOUSE_UP || !in || !m_active)
         return;
     const auto* mouse = static_cast<const FrameMouseRecord*>(in);
@@ -240,6 +299,29 @@ void CCpPlayer::DrawContent(void* in) {
             {CP_VIEW_CONE_SIZE, CP_VIEW_CONE_SIZE}, angle);
 }
 
+// ---- other players ----
+
+void CpAgentProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpAgent>::Proc(hdr, in, out); }
+
+void CCpAgent::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_AGENT); }
+
+void CCpAgent::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    CCpItem::OnFrameMsg(msgId, in, out);
+    if (msgId != FRAME_MSG_MOUSE_OVER)
+        return;
+    if (const uint32_t old = FrameGetChild(m_frameId, CP_AGENT_CHILD_TOOLTIP))
+        FrameDestroy(old);
+    if (!CtlMsgUnsigned(in) || !m_active || !m_model)
+        return;
+    // The name comes from the server: shown only as a literal it can be.
+    const char16_t* name = ItemEnv().GetPlayerName(static_cast<const WmmAgent*>(m_model)->GetAgentId());
+    if (!name || !*name || !TextValidateLiteral(name))
+        return;
+    const TextCoded text =
+        TextEncodeStrWithParams(UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{name})});
+    CtlTooltipCreateText(m_frameId, CP_AGENT_CHILD_TOOLTIP, CtlTooltipText{text.words, 0});
+}
+
 // ---- resurrection shrines ----
 
 void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -253,12 +335,24 @@ const void* CCpResShrine::GetPoiDef() const {
         return nullptr;
     // The shrine's handle is its point's data id.
     const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(static_cast<const WmmResShrine*>(m_model)->GetShrine()));
-    const PointOfInterestClient::CContext* pois = PoiClientContext();
-    const PointOfInterestClient::CPointOfInterest* poi = pois ? pois->FindPointOfInterest(id) : nullptr;
-    return poi ? poi->GetDef() : nullptr;
+    return ItemEnv().FindPoiDef(id);
 }
 
-bool CCpResShrine::DoubleClick(uint32_t* posted) { return CpShrineTravel(GetPoiDef(), posted); }
+bool CCpResShrine::DoubleClick(uint32_t* posted) {
+    if (!CpShrineTravel(GetPoiDef(), posted))
+        return false;
+    if (CDialogManager* dialogs = DialogManagerGet(); dialogs && dialogs->IsDialogOpen(CP_SHRINE_WAYPOINT_DIALOG))
+        dialogs->CloseDialog(CP_SHRINE_WAYPOINT_DIALOG);
+    return true;
+}
+
+bool CCpResShrine::OpenWaypoint() {
+    const void* poiDef = GetPoiDef();
+    CDialogManager* dialogs = DialogManagerGet();
+    if (!poiDef || !dialogs || dialogs->IsDialogOpen(CP_SHRINE_WAYPOINT_DIALOG))
+        return false;
+    return dialogs->Open(CP_SHRINE_WAYPOINT_SLOT, ScnDialogArgs{.a = reinterpret_cast<uintptr_t>(poiDef)});
+}
 
 bool CpShrineTravel(const void* poiDef, uint32_t* posted) {
     *posted = 0;
@@ -279,11 +373,29 @@ bool CpShrineTravel(const void* poiDef, uint32_t* posted) {
 }
 
 void CCpResShrine::OnFrameMsg(uint32_t msgId, void* in, void*) {
-    if (msgId == FRAME_MSG_MOUSE_DOWN && in && m_active) {
-        const auto* mouse = static_cast<const FrameMouseRecord*>(in);
-        uint32_t posted = 0;
-        if (mouse->button == 0 && mouse->doubleClick)
+    const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+    switch (msgId) {
+    case FRAME_MSG_MOUSE_DOWN:
+        if (!mouse || !m_active || mouse->button != 0)
+            break;
+        m_held = true;
+        if (mouse->doubleClick) {
+            FrameKillTimer(m_frameId, CP_SHRINE_TIMER_CLICK);
+            uint32_t posted = 0;
             DoubleClick(&posted);
+        } else {
+            FrameSetTimer(m_frameId, CP_SHRINE_TIMER_CLICK, CP_SHRINE_CLICK_SECONDS);
+        }
+        break;
+    case FRAME_MSG_MOUSE_UP:
+        if (mouse && mouse->button == 0)
+            m_held = false;
+        break;
+    case FRAME_MSG_TIMER:
+        if (in && static_cast<const FrameTimerRecord*>(in)->id == CP_SHRINE_TIMER_CLICK && !m_held && m_active)
+            OpenWaypoint();
+        break;
+    default: break;
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 
 class WmmMarker;
@@ -62,6 +63,19 @@ public:
         (void)poiDef;
         return false;
     }
+    // The name of the player whose character the agent is (null: not a
+    // player's character, or not known).
+    virtual const char16_t* GetPlayerName(uint32_t agentId) {
+        (void)agentId;
+        return nullptr;
+    }
+    // The definition of the point of interest of that data id (null: none
+    // known); by default the point-of-interest context's.
+    virtual const void* FindPoiDef(uint32_t poiId);
+    // The agent of the commander of the squad the player is in (0: none).
+    virtual uint32_t GetSquadCommander() { return 0; }
+    // Hears the squad's joins and leaves from now on (on) or no longer.
+    virtual void WatchSquad(PortalClient::ISquadNotify* listener, bool on) { (void)listener, (void)on; }
 
 protected:
     ~ICpItemEnv() = default;
@@ -82,10 +96,12 @@ void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out);
 uint32_t CpFindAgentMarker(uint32_t mapFrameId, uint32_t agentId);
 void CpPingProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpPlayerProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpAgentProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out);
 
-// The compass's choice: the local player, markers, pings and shrines get
-// a frame; markers and pings draw their own icons. An item whose create
+// The compass's choice: the local player, other players' characters,
+// markers, pings and shrines get a frame; markers and pings draw their own
+// icons. An item whose create
 // parameter does not name a model of its kind stays inert (logged once).
 class CCpItemFactory final : public WorldMapManagers::IWmItemFactory {
 public:
@@ -125,21 +141,45 @@ protected:
 constexpr uint32_t CP_MARKER_CHILD_COMMANDER_MENU = 5;
 constexpr uint32_t CP_MARKER_MOUSE_INTERACTIVE = 0x11F;
 constexpr float CP_MARKER_MENU_OFFSET = 20;
+// A commander's tag follows the player's squad: the tag of a commander
+// whose squad the player is not in carries this state bit in the world
+// map's model, the tag of the player's own commander does not, and every
+// join or leave of the squad sets it again. The pointer over the player's
+// own commander's tag highlights every tag of that commander until it
+// leaves.
+constexpr uint32_t CP_MARKER_STATE_OTHER_SQUAD = 0x1;
 
-class CCpMarker final : public CCpItem {
+class CCpMarker final : public CCpItem, public PortalClient::ISquadNotify {
 public:
     static constexpr FrameProc FRAME_PROC = CpMarkerProc;
     void OnCreate(void* createParam) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    void OnDestroy() override;
     // The icon drawn now (false: none).
     bool IsIconShown() const;
     // The commander whose tag this is, when it is not the controlled
     // character's (0: not a tag the menu opens on).
     uint32_t GetOtherCommander() const;
+    // The commander whose tag this is (0: not a commander's tag).
+    uint32_t GetCommander() const;
+
+    // ISquadNotify: the player's squad gained or lost someone.
+    void OnClientJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { FollowSquad(); }
+    void OnClientLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { FollowSquad(); }
+    void OnUserJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { FollowSquad(); }
+    void OnUserLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { FollowSquad(); }
 
 protected:
     void DrawContent(void* in) override;
     uint32_t ActiveMouseMask() const override { return GetOtherCommander() ? CP_MARKER_MOUSE_INTERACTIVE : 0; }
+
+private:
+    // Sets the tag's other-squad bit from the player's commander now.
+    void FollowSquad();
+    // The pointer entered (on) or left the tag.
+    void Hover(bool on);
+    bool m_watching = false;
+    bool m_lit = false;
 };
 
 class CCpPing final : public CCpItem {
@@ -163,19 +203,49 @@ protected:
     void DrawContent(void* in) override;
 };
 
+// Another player's character: the pointer over it shows the player's name
+// as a tooltip (the item's child) until it leaves; it draws nothing.
+constexpr uint32_t CP_AGENT_CHILD_TOOLTIP = 3;
+constexpr uint32_t CP_AGENT_MOUSE_MASK = 0x100;
+
+class CCpAgent final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpAgentProc;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+protected:
+    uint32_t ActiveMouseMask() const override { return CP_AGENT_MOUSE_MASK; }
+};
+
+// A left press on a shrine that is not a double-click asks, 0.2 s later
+// when the button is up by then, for the waypoint travel confirmation of
+// the shrine's point (unless it shows already); a double-click asks for
+// the travel at once instead.
+constexpr uint32_t CP_SHRINE_TIMER_CLICK = 0;
+constexpr float CP_SHRINE_CLICK_SECONDS = 0.2f;
+constexpr uint32_t CP_SHRINE_WAYPOINT_SLOT = 107, CP_SHRINE_WAYPOINT_DIALOG = 87;
+
 class CCpResShrine final : public CCpItem {
 public:
     static constexpr FrameProc FRAME_PROC = CpResShrineProc;
     static constexpr uint32_t MOUSE_MASK = 0x1;
     void OnCreate(void* createParam) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
-    // A double-click: CpShrineTravel to the shrine's point.
+    // A double-click: CpShrineTravel to the shrine's point; the travel
+    // confirmation goes when travel was asked.
     bool DoubleClick(uint32_t* posted);
+    // The single click's delay ran out: the travel confirmation of the
+    // shrine's point (false: not asked).
+    bool OpenWaypoint();
     // The shrine's point of interest's definition (null: unknown).
     const void* GetPoiDef() const;
 
 protected:
     uint32_t ActiveMouseMask() const override { return MOUSE_MASK; }
+
+private:
+    bool m_held = false;
 };
 
 }  // namespace Ui::Compass

@@ -8,7 +8,6 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlInstance.h"
-#include "Engine/Controls/CtlLayout.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldGuild.h"
@@ -21,7 +20,8 @@ constexpr uint32_t EDIT_STYLES = 0xE030, BUTTON_STYLES = 0x30;
 constexpr uint32_t BUTTON_MOUSE_INPUT = 0x11F;
 constexpr Coord2f EDIT_SIZE{400, 300};
 constexpr float GAP = 5;
-constexpr uint32_t DOWN_FULL = 0x130, DOWN_CENTRED = 0x112, TOP = 0x10;
+// Top, centred across; the box also takes its height off the rest.
+constexpr uint32_t EDIT_PLACEMENT = 0x112, BUTTON_PLACEMENT = 0x12;
 
 class CGuildMotd final : public CCtlController {
 public:
@@ -50,12 +50,26 @@ public:
         }
     }
 
-    void BuildLayout(CtlWidgetLayout* layout) override {
-        layout->BeginColumn(0);
-        layout->AddFrameSized(DLG_GUILD_MOTD_CHILD_EDIT, DOWN_FULL, EDIT_SIZE, CTL_DIMS_FIXED);
-        layout->AddSpace(GAP, TOP);
-        layout->AddFrame(DLG_GUILD_MOTD_CHILD_SAVE, DOWN_CENTRED);
-        layout->End();
+    // The box at its fixed size, centred at the top; the button centred
+    // 5 below it at its own size. A button wider than the box widens the
+    // editor, not the box.
+    void OnArrange(FrameArrangeRecord* record) override {
+        Rect2f r = record->content;
+        if (const uint32_t edit = Edit()) {
+            FrameMarginsParams params{FrameMarginsParams::INPUT_WIDTH_FIXED | FrameMarginsParams::INPUT_HEIGHT_FIXED,
+                                      EDIT_SIZE.x, EDIT_SIZE.y};
+            FrameSetMargins(edit, EDIT_PLACEMENT, &r, &params);
+        } else {
+            r.y1 -= EDIT_SIZE.y;
+        }
+        FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &r, GAP);
+        if (const uint32_t save = FrameGetChild(m_frameId, DLG_GUILD_MOTD_CHILD_SAVE))
+            FrameSetMargins(save, BUTTON_PLACEMENT, &r, nullptr);
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        const uint32_t save = FrameGetChild(m_frameId, DLG_GUILD_MOTD_CHILD_SAVE);
+        const Coord2f button = save ? FrameGetNativeSize(save) : Coord2f{0, 0};
+        *record->nativeSize = Coord2f{std::max(button.x, EDIT_SIZE.x), EDIT_SIZE.y + button.y + GAP};
     }
 
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
@@ -161,7 +164,34 @@ public:
     bool IsKeyDown(uint32_t) override { return false; }
     float GetCameraHeading() override { return 0.0f; }
     uint32_t GetControlledAgentId() override { return HERO; }
+    uint32_t GetSquadCommander() override { return commander; }
+    const void* FindPoiDef(uint32_t) override { return poiDef; }
+    bool TravelTo(const void* def) override {
+        travels.push_back(def);
+        return true;
+    }
+    const char16_t* GetPlayerName(uint32_t agentId) override {
+        const auto found = playerNames.find(agentId);
+        return found == playerNames.end() ? nullptr : found->second;
+    }
+    void WatchSquad(PortalClient::ISquadNotify* listener, bool on) override {
+        if (on)
+            squadWatchers.push_back(listener);
+        else
+            std::erase(squadWatchers, listener);
+    }
+    // The squad changed: every watcher hears it, as the portal tells them.
+    void SquadChanged(uint32_t newCommander) {
+        commander = newCommander;
+        for (PortalClient::ISquadNotify* watcher : std::vector(squadWatchers))
+            watcher->OnClientJoined(nullptr, nullptr, 0);
+    }
 
+    uint32_t commander = 0;
+    std::vector<PortalClient::ISquadNotify*> squadWatchers;
+    std::map<uint32_t, const char16_t*> playerNames;
+    const void* poiDef = nullptr;
+    std::vector<const void*> travels;
     WorldMapData map{};
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
@@ -286,6 +316,44 @@ TEST_F(CpItemsTest, TheHeroAndPingsGetFramesOtherCharactersNone) {
     EXPECT_FALSE(FrameIsValid(pingFrame));
 }
 
+// Another player's character gets a frame that draws nothing; the pointer
+// over it shows the player's name until it leaves. A name that cannot be
+// shown as it came shows nothing.
+TEST_F(CpItemsTest, AnotherPlayersCharacterNamesItsPlayerUnderThePointer) {
+    constexpr uint32_t ROOK = WOLF + 1, ODD = WOLF + 2;
+    game.characters[ROOK] = {{-200, 0, 0}, {0, false, 0}, false};
+    game.characters[ODD] = {{0, -200, 0}, {0, false, 0}, false};
+    m_env.playerNames = {{ROOK, u"Rook"}, {ODD, u"Odd\x01"}};
+    m_strings.Set(0, UI_TEXT_LITERAL_LINE, u"%str1%");
+    m_env.model->Start();
+    for (uint32_t agent : {WOLF, ROOK, ODD})
+        m_env.model->ShowAgentTemporarily(agent, 60000);
+    CCompass* compass = Open();
+    CWmRenderManager* manager = compass->GetManager();
+    EXPECT_EQ(manager->GetItemFrame(m_env.model->FindAgentItem(WOLF)), 0u) << "not a player's";
+    const uint32_t rook = manager->GetItemFrame(m_env.model->FindAgentItem(ROOK));
+    const uint32_t odd = manager->GetItemFrame(m_env.model->FindAgentItem(ODD));
+    ASSERT_TRUE(rook && odd);
+    ASSERT_TRUE(Item<CCpAgent>(m_env.model->FindAgentItem(ROOK))->IsActive());
+    EXPECT_EQ(FrameGetMouseInput(rook), CP_AGENT_MOUSE_MASK);
+    EXPECT_TRUE(Drawn(rook).empty());
+    const auto centre = [](uint32_t frame) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        return Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    };
+    const Coord2f at = centre(rook);
+    MoveTo(at.x, at.y);
+    Update();
+    EXPECT_TRUE(FrameGetChild(rook, CP_AGENT_CHILD_TOOLTIP));
+    MoveTo(100, 600);
+    Update();
+    EXPECT_EQ(FrameGetChild(rook, CP_AGENT_CHILD_TOOLTIP), 0u);
+    const Coord2f odd_at = centre(odd);
+    MoveTo(odd_at.x, odd_at.y);
+    Update();
+    EXPECT_EQ(FrameGetChild(odd, CP_AGENT_CHILD_TOOLTIP), 0u);
+}
+
 TEST_F(CpItemsTest, AnItemOutOfViewIsSwitchedOffAndStopsRedrawingAndTakingInput) {
     const int handle = 0;
     WmmShrineInfo shrineInfo;
@@ -316,6 +384,73 @@ TEST_F(CpItemsTest, AnItemOutOfViewIsSwitchedOffAndStopsRedrawingAndTakingInput)
     EXPECT_EQ(FrameGetMouseInput(shrineFrame), 0u);
     FrameRender();
     EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u);
+}
+
+// A click on a shrine asks for its point's travel confirmation 0.2 s
+// later, unless the button is still down by then or the confirmation
+// shows already; a double-click travels at once (no confirmation asked)
+// and closes a confirmation that shows.
+TEST_F(CpItemsTest, AShrinesClickAsksForItsTravelConfirmationAndADoubleClickTravels) {
+    struct : IScnDialogCommand {
+        bool Open(uint32_t slot, const ScnDialogArgs& args) override {
+            asked.push_back({slot, args.a});
+            return true;
+        }
+        void CloseDialog(uint32_t dialogId) override { closed.push_back(dialogId); }
+        void ShowDialog(uint32_t, bool) override {}
+        void DestroyDialog(uint32_t) override {}
+        std::vector<std::pair<uint32_t, uint64_t>> asked;
+        std::vector<uint32_t> closed;
+    } dialogs;
+    Ui::DialogManagerGet()->SetCommand(&dialogs);
+    CTravelEnv travel;
+    Ui::TtMapSetEnv(&travel);
+    const int handle = 0, point = 0;
+    m_env.poiDef = &point;
+    WmmShrineInfo shrineInfo;
+    shrineInfo.floor = 1;
+    shrineInfo.hasRecord = true;
+    shrineInfo.position = {40, 0, 0};
+    shrineInfo.map = game.currentMapInfo;
+    game.shrines[&handle] = shrineInfo;
+    game.currentMap = game.currentMapInfo.mapId;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    const uint32_t frame = compass->GetManager()->GetItemFrame(m_env.model->FindShrine(&handle));
+    ASSERT_TRUE(frame);
+    const Rect2f r = FrameGetScreenRect(frame);
+    const Coord2f at{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    const std::vector<std::pair<uint32_t, uint64_t>> confirmation{
+        {CP_SHRINE_WAYPOINT_SLOT, reinterpret_cast<uintptr_t>(&point)}};
+
+    Click(at.x, at.y);
+    Run(0.1f);
+    EXPECT_TRUE(dialogs.asked.empty()) << "not before 0.2 s";
+    Run(0.2f);
+    EXPECT_EQ(dialogs.asked, confirmation);
+    dialogs.asked.clear();
+    // Held past the delay: a press, not a click.
+    Down(0, at.x, at.y);
+    Run(0.4f);
+    Up(0, at.x, at.y);
+    Run(0.4f);
+    EXPECT_TRUE(dialogs.asked.empty());
+    // The confirmation shows already.
+    Ui::DialogManagerGet()->HoldDialog(CP_SHRINE_WAYPOINT_DIALOG);
+    Click(at.x, at.y);
+    Run(0.4f);
+    EXPECT_TRUE(dialogs.asked.empty());
+    // A double-click travels and closes it.
+    Click(at.x, at.y);
+    Mouse(EVENT_MOUSE_DOWN, 0, at.x, at.y, 1);
+    Mouse(EVENT_MOUSE_UP, 0, at.x, at.y);
+    Run(0.4f);
+    EXPECT_EQ(m_env.travels, std::vector<const void*>{&point});
+    EXPECT_EQ(dialogs.closed, std::vector<uint32_t>{CP_SHRINE_WAYPOINT_DIALOG});
+    Ui::DialogManagerGet()->ReleaseDialog(CP_SHRINE_WAYPOINT_DIALOG);
+    EXPECT_TRUE(dialogs.asked.empty());
+    Ui::DialogManagerGet()->SetCommand(nullptr);
+    Ui::TtMapSetEnv(nullptr);
 }
 
 TEST_F(CpItemsTest, AFullyFadedPingDrawsNothingThoughItsFrameStays) {
@@ -425,6 +560,75 @@ TEST_F(CpItemsTest, AnotherPlayersCommanderTagOpensTheCommanderMenuOnTheLeftRele
     Update();
     EXPECT_EQ(joined, std::vector<uint32_t>{WOLF});
     Ui::CmCommanderSetServices({});
+}
+
+// A commander's tag follows the player's squad: the tags of a commander
+// whose squad the player is not in carry the other-squad bit, those of
+// the player's own commander lose it as the player joins and gain it
+// again as the squad changes. The pointer over the own commander's tag
+// highlights every tag of that commander, and only until it leaves; over
+// another commander's tag it highlights nothing. Tags stop listening as
+// their frames go.
+TEST_F(CpItemsTest, CommanderTagsFollowThePlayersSquadAndTheOwnCommandersTagsLightTogether) {
+    const auto tag = [](float x, float y, uint32_t agent) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.coordType = 1;
+        info.position = {x, y, 0};
+        info.floor = 1;
+        info.agentId = agent;
+        info.squadCommander = true;
+        return info;
+    };
+    const int handles[4] = {};
+    game.markers[&handles[0]] = tag(80, 0, WOLF);
+    game.markers[&handles[1]] = tag(0, -80, WOLF);
+    game.markers[&handles[2]] = tag(-80, 0, WOLF + 1);
+    game.markers[&handles[3]] = tag(0, 80, WOLF + 2);
+    game.markers[&handles[3]].squadCommander = false;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    WmmMarker* markers[4];
+    uint32_t frames[4];
+    for (int i = 0; i < 4; ++i) {
+        markers[i] = m_env.model->FindMarker(&handles[i]);
+        ASSERT_TRUE(markers[i]) << i;
+        frames[i] = compass->GetManager()->GetItemFrame(markers[i]);
+        ASSERT_TRUE(frames[i]) << i;
+    }
+    const auto bits = [&](uint32_t bit) {
+        std::vector<bool> out;
+        for (const WmmMarker* marker : markers)
+            out.push_back((marker->GetState() & bit) != 0);
+        return out;
+    };
+    EXPECT_EQ(m_env.squadWatchers.size(), 3u) << "only commanders' tags listen";
+    EXPECT_EQ(bits(CP_MARKER_STATE_OTHER_SQUAD), (std::vector<bool>{true, true, true, false}));
+    m_env.SquadChanged(WOLF);
+    EXPECT_EQ(bits(CP_MARKER_STATE_OTHER_SQUAD), (std::vector<bool>{false, false, true, false}));
+
+    const auto centre = [](uint32_t frame) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        return Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    };
+    const Coord2f own = centre(frames[0]), other = centre(frames[2]);
+    MoveTo(own.x, own.y);
+    Update();
+    EXPECT_EQ(bits(WMM_MARKER_STATE_HIGHLIGHT), (std::vector<bool>{true, true, false, false}));
+    MoveTo(100, 600);
+    Update();
+    EXPECT_EQ(bits(WMM_MARKER_STATE_HIGHLIGHT), (std::vector<bool>{false, false, false, false}));
+    MoveTo(other.x, other.y);
+    Update();
+    EXPECT_EQ(bits(WMM_MARKER_STATE_HIGHLIGHT), (std::vector<bool>{false, false, false, false}));
+
+    // The player leaves the squad: the own commander's tags are others' again.
+    m_env.SquadChanged(0);
+    EXPECT_EQ(bits(CP_MARKER_STATE_OTHER_SQUAD), (std::vector<bool>{true, true, true, false}));
+    FrameDestroy(m_compass);
+    m_compass = 0;
+    FrameUpdate(0, 0, 0);
+    EXPECT_TRUE(m_env.squadWatchers.empty());
 }
 
 TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {

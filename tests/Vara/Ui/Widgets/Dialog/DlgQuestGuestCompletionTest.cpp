@@ -118,4 +118,48 @@ TEST_F(DlgQuestGuestCompletionTest, TheGuildMessageSaveWaitsForTextAndWithoutAGu
     EXPECT_FALSE(FrameIsValid(dialog) && !FrameIsDestroying(dialog));
 }
 
+// A stand-in for the save button, of the width the case gives and 30 high.
+float g_buttonWidth = 0;
+void MotdButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_MEASURE) {
+        *static_cast<FrameMeasureRecord*>(in)->nativeSize = Coord2f{g_buttonWidth, 30};
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+// The editor is at least as wide as its 400-wide box and as wide as its
+// button; the box stays 400 x 300 and centred at the top, the button
+// centred 5 below it.
+TEST_F(DlgQuestGuestCompletionTest, TheGuildMessageEditorFitsItsBoxAndItsButton) {
+    const struct {
+        float button, width;
+    } cases[] = {{300, 400}, {450, 450}};
+    for (const auto& c : cases) {
+        g_buttonWidth = c.button;
+        const uint32_t page = FrameCreate(m_parent, 0x30, 7, DlgGuildMotdProc, nullptr);
+        ASSERT_TRUE(page);
+        FrameDestroy(FrameGetChild(page, DLG_GUILD_MOTD_CHILD_SAVE));
+        Settle();
+        ASSERT_TRUE(FrameCreate(page, 0x30, DLG_GUILD_MOTD_CHILD_SAVE, MotdButtonProc, nullptr));
+        FrameInvalidateMeasure(page);
+        const Coord2f size = FrameMeasure(page, Coord2f{2000, 2000});
+        EXPECT_EQ(size.x, c.width) << c.button;
+        EXPECT_EQ(size.y, 335.0f) << c.button;
+        FrameSetPosSize(page, Coord2f{100, 100}, size);
+        Settle();
+        const Rect2f box = FrameGetRect(FrameGetChild(page, DLG_GUILD_MOTD_CHILD_EDIT));
+        const Rect2f button = FrameGetRect(FrameGetChild(page, DLG_GUILD_MOTD_CHILD_SAVE));
+        EXPECT_EQ(box.x1 - box.x0, 400.0f) << c.button;
+        EXPECT_EQ(box.y1 - box.y0, 300.0f) << c.button;
+        EXPECT_EQ(box.x0, (c.width - 400) / 2) << c.button;
+        EXPECT_EQ(box.y1, size.y) << c.button;
+        EXPECT_EQ(size.y - button.y1, 305.0f) << c.button;
+        EXPECT_EQ(button.x1 - button.x0, c.button) << c.button;
+        EXPECT_EQ(button.x0, (c.width - c.button) / 2) << c.button;
+        FrameDestroy(page);
+        Settle();
+    }
+}
+
 }  // namespace DlgQuestGuestCompletionTestFile
