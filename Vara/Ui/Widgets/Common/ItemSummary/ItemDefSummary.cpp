@@ -18,11 +18,11 @@ namespace Ui {
 
 namespace {
 
-ItemDefSummaryUseTest s_useTest = nullptr;
-bool s_loggedNoUnlock = false;
+ItemDefSummaryUseTest s_summaryUseTest = nullptr;
+bool s_summaryLoggedNoUnlock = false;
 
 // The first value of a record (after its header), 0 when unreadable.
-uint32_t FirstValue(const void* record) {
+uint32_t SummaryUnlockValue(const void* record) {
     const uint8_t* field =
         record ? ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::RECORD_HEADER_BYTES, 4) : nullptr;
     return field ? BytesLoadLe32(field) : 0;
@@ -31,8 +31,8 @@ uint32_t FirstValue(const void* record) {
 }  // namespace
 
 void ItemDefSummarySetUseTest(ItemDefSummaryUseTest test) {
-    s_useTest = test;
-    s_loggedNoUnlock = false;
+    s_summaryUseTest = test;
+    s_summaryLoggedNoUnlock = false;
 }
 
 bool ItemDefSummaryOffersMenu(const void* itemDef) {
@@ -43,17 +43,17 @@ bool ItemDefSummaryOffersMenu(const void* itemDef) {
     if (def.itemType == ConstItem::ITEM_TYPE_CONSUMABLE && def.consumableType == ITEM_DEF_SUMMARY_CONSUMABLE_TRANSMUTATION) {
         // The record comes from the content: one it lacks offers nothing.
         if (!def.unlocked) {
-            if (!s_loggedNoUnlock)
+            if (!s_summaryLoggedNoUnlock)
                 LogPrintfA(LOG_ERROR, "item summary: a transmutation item without its unlock record: no menu");
-            s_loggedNoUnlock = true;
+            s_summaryLoggedNoUnlock = true;
             return false;
         }
-        unlockId = FirstValue(def.unlocked);
+        unlockId = SummaryUnlockValue(def.unlocked);
         if (!unlockId)
             return false;
     }
-    if (s_useTest)
-        return s_useTest(itemDef, unlockId);
+    if (s_summaryUseTest)
+        return s_summaryUseTest(itemDef, unlockId);
     CharClient::CContext* chars = CharClientContext();
     if (!chars || !chars->GetControlledCharacter())
         return false;

@@ -25,46 +25,46 @@ constexpr uint32_t METER_TEXT_DRAW_FLAGS = 16;
 constexpr int32_t METER_FONTS[METER_SIZES] = {3, 5, 5};
 constexpr int32_t METER_FONT_INLINE = 11;
 
-constexpr Rect2f WHOLE{0, 0, 0, 0};
-constexpr MeterIconLook Icon(uint32_t file, float side, Rect2f rect = WHOLE) {
+constexpr Rect2f METER_WHOLE{0, 0, 0, 0};
+constexpr MeterIconLook MeterIcon(uint32_t file, float side, Rect2f rect = METER_WHOLE) {
     return MeterIconLook{file, Coord2f{side, side}, rect};
 }
-constexpr Rect2f R(float x0, float y0, float x1, float y1) { return Rect2f{x0, y0, x1, y1}; }
+constexpr Rect2f MeterRect(float x0, float y0, float x1, float y1) { return Rect2f{x0, y0, x1, y1}; }
 
 constexpr MeterTypeLook METER_TYPE_TABLE[METER_TYPES] = {
-    {233229, {Icon(196298, 16), Icon(130120, 16), Icon(130120, 32)}, 0xFF46DC4A},
-    {0, {Icon(0, 16), Icon(0, 32), Icon(0, 64)}, 0},
-    {46357, {Icon(197920, 16), Icon(197918, 32, R(4, 4, 28, 28)), Icon(197919, 128, R(16, 16, 112, 112))}, 0xFF5FA2FF},
-    {333456, {Icon(197923, 16), Icon(197921, 32, R(4, 4, 28, 28)), Icon(197922, 128, R(16, 16, 112, 112))},
+    {233229, {MeterIcon(196298, 16), MeterIcon(130120, 16), MeterIcon(130120, 32)}, 0xFF46DC4A},
+    {0, {MeterIcon(0, 16), MeterIcon(0, 32), MeterIcon(0, 64)}, 0},
+    {46357, {MeterIcon(197920, 16), MeterIcon(197918, 32, MeterRect(4, 4, 28, 28)), MeterIcon(197919, 128, MeterRect(16, 16, 112, 112))}, 0xFF5FA2FF},
+    {333456, {MeterIcon(197923, 16), MeterIcon(197921, 32, MeterRect(4, 4, 28, 28)), MeterIcon(197922, 128, MeterRect(16, 16, 112, 112))},
      0xFFFFFFFF},
-    {173623, {Icon(196291, 64), Icon(196291, 64), Icon(196291, 64)}, 0xFFFFFFFF},
-    {46240, {Icon(196288, 16), Icon(196288, 16), Icon(196288, 64)}, 0xFFEB4DD2},
-    {333316, {Icon(197925, 32), Icon(197925, 32), Icon(197924, 128, R(16, 16, 112, 112))}, 0xFFFFFFFF},
-    {333314, {Icon(197928, 16), Icon(197926, 32), Icon(197927, 128, R(16, 16, 112, 112))}, 0xFFFFFFFF},
+    {173623, {MeterIcon(196291, 64), MeterIcon(196291, 64), MeterIcon(196291, 64)}, 0xFFFFFFFF},
+    {46240, {MeterIcon(196288, 16), MeterIcon(196288, 16), MeterIcon(196288, 64)}, 0xFFEB4DD2},
+    {333316, {MeterIcon(197925, 32), MeterIcon(197925, 32), MeterIcon(197924, 128, MeterRect(16, 16, 112, 112))}, 0xFFFFFFFF},
+    {333314, {MeterIcon(197928, 16), MeterIcon(197926, 32), MeterIcon(197927, 128, MeterRect(16, 16, 112, 112))}, 0xFFFFFFFF},
     {577460,
-     {Icon(198442, 128, R(32, 25, 96, 102)), Icon(198442, 128, R(32, 25, 96, 102)), Icon(198442, 128, R(32, 25, 96, 102))},
+     {MeterIcon(198442, 128, MeterRect(32, 25, 96, 102)), MeterIcon(198442, 128, MeterRect(32, 25, 96, 102)), MeterIcon(198442, 128, MeterRect(32, 25, 96, 102))},
      0xFFFFFFFF},
-    {333317, {Icon(197931, 16), Icon(197931, 16), Icon(197930, 128, R(16, 16, 112, 112))}, 0xFFFFFFFF},
-    {49670, {Icon(198443, 64, R(8, 8, 56, 56)), Icon(198443, 64, R(8, 8, 56, 56)), Icon(198443, 64, R(8, 8, 56, 56))},
+    {333317, {MeterIcon(197931, 16), MeterIcon(197931, 16), MeterIcon(197930, 128, MeterRect(16, 16, 112, 112))}, 0xFFFFFFFF},
+    {49670, {MeterIcon(198443, 64, MeterRect(8, 8, 56, 56)), MeterIcon(198443, 64, MeterRect(8, 8, 56, 56)), MeterIcon(198443, 64, MeterRect(8, 8, 56, 56))},
      0xFFFFFFFF},
-    {237457, {Icon(196300, 32, R(5, 5, 25, 25)), Icon(196300, 32, R(10, 10, 20, 20)), Icon(196299, 64, R(4, 4, 60, 60))},
+    {237457, {MeterIcon(196300, 32, MeterRect(5, 5, 25, 25)), MeterIcon(196300, 32, MeterRect(10, 10, 20, 20)), MeterIcon(196299, 64, MeterRect(4, 4, 60, 60))},
      0xFFFFFFFF},
-    {47597, {Icon(610088, 16), Icon(196285, 64), Icon(196285, 64)}, 0xFFFFFFFF},
-    {633330, {Icon(781256, 32, R(0, 0, 16, 16)), Icon(781256, 32), Icon(781256, 32, R(0, 0, 64, 64))}, 0xFFFFFFFF},
-    {631909, {Icon(781255, 32), Icon(781255, 32), Icon(781255, 32)}, 0xFFFFFFFF},
-    {0, {Icon(0, 32, R(4, 4, 28, 28)), Icon(0, 32, R(4, 4, 28, 28)), Icon(0, 64)}, 0xFFFFFFFF},
+    {47597, {MeterIcon(610088, 16), MeterIcon(196285, 64), MeterIcon(196285, 64)}, 0xFFFFFFFF},
+    {633330, {MeterIcon(781256, 32, MeterRect(0, 0, 16, 16)), MeterIcon(781256, 32), MeterIcon(781256, 32, MeterRect(0, 0, 64, 64))}, 0xFFFFFFFF},
+    {631909, {MeterIcon(781255, 32), MeterIcon(781255, 32), MeterIcon(781255, 32)}, 0xFFFFFFFF},
+    {0, {MeterIcon(0, 32, MeterRect(4, 4, 28, 28)), MeterIcon(0, 32, MeterRect(4, 4, 28, 28)), MeterIcon(0, 64)}, 0xFFFFFFFF},
 };
 
-bool Set(const TArray<char16_t>& text) { return text.Count() > 1 && text[0]; }
+bool MeterTextSet(const TArray<char16_t>& text) { return text.Count() > 1 && text[0]; }
 
 // Each kind of missing record is reported once per run.
-void LogMissingOnce(bool* logged, const char* what) {
+void MeterLogMissingOnce(bool* logged, const char* what) {
     if (*logged)
         return;
     *logged = true;
     LogPrintfA(LOG_ERROR, "meter: %s: the amount shows without icon or name", what);
 }
-bool s_loggedCurrency = false, s_loggedFavor = false;
+bool s_meterLoggedCurrency = false, s_meterLoggedFavor = false;
 
 }  // namespace
 
@@ -84,7 +84,7 @@ const Guid METER_FAVOR_ITEM_GUID = [] {
     return g;
 }();
 
-void MeterForgetLogged() { s_loggedCurrency = s_loggedFavor = false; }
+void MeterForgetLogged() { s_meterLoggedCurrency = s_meterLoggedFavor = false; }
 
 const MeterTypeLook& MeterGetTypeLook(uint32_t type) { return METER_TYPE_TABLE[type < METER_TYPES ? type : 0]; }
 
@@ -106,7 +106,7 @@ void Meter::ResolveFavor() {
     const void* collection = content ? content->FindByGuid(METER_FAVOR_COLLECTION_GUID) : nullptr;
     const void* item = content ? content->FindByGuid(METER_FAVOR_ITEM_GUID) : nullptr;
     if (!collection || !item) {
-        LogMissingOnce(&s_loggedFavor, "the favor collection or its item is not in the content");
+        MeterLogMissingOnce(&s_meterLoggedFavor, "the favor collection or its item is not in the content");
         return;
     }
     m_favorItem = item;
@@ -130,7 +130,7 @@ void Meter::SetMeter(uint32_t meterType, uint32_t meterSize, uint32_t amount, ui
             m_hasCurrency = true;
             CtlCopyText(&m_currencyName, currency->name);
         } else {
-            LogMissingOnce(&s_loggedCurrency, "a currency the content lacks");
+            MeterLogMissingOnce(&s_meterLoggedCurrency, "a currency the content lacks");
         }
     } else if (m_type == METER_TYPE_FAVOR) {
         ResolveFavor();
@@ -172,12 +172,12 @@ void Meter::SetAmount(uint32_t amount, uint32_t max) {
 }
 
 const char16_t* Meter::TooltipText() const {
-    if (Set(m_tooltip))
+    if (MeterTextSet(m_tooltip))
         return m_tooltip.Data();
     // A currency's or the favor item's name.
     if (m_type == METER_TYPE_CURRENCY || m_type == METER_TYPE_FAVOR)
-        return Set(m_currencyName) ? m_currencyName.Data() : nullptr;
-    return Set(m_typeTooltip) ? m_typeTooltip.Data() : nullptr;
+        return MeterTextSet(m_currencyName) ? m_currencyName.Data() : nullptr;
+    return MeterTextSet(m_typeTooltip) ? m_typeTooltip.Data() : nullptr;
 }
 
 uint32_t Meter::IconFile() const {
