@@ -58,6 +58,7 @@ enum class MapGenUiLook : uint8_t {
     SKILL_FLARE,   // each on a dark framed square
     ITEM_PELT,
     SORT_ARROW,    // a list header's sort arrow: a light triangle pointing up
+    PAGE_ARROW,    // a paged row's arrow: a light triangle pointing right in the right half
     COMPASS_CONE,  // the compass's view cone: a soft light wedge from the middle upward
     DISC,          // the pie's light round face, shaded toward its rim
     DISC_MASK,     // opaque inside the circle the square holds
@@ -476,6 +477,12 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
                 return 0x00000000;
             const float a = 0.6f * (1.0f - r) * std::fmin(1.0f, (up - side) * 12.0f);
             return MapGenArgb(1.0f, 0.96f, 0.8f, a);
+        }
+        case MapGenUiLook::PAGE_ARROW: {
+            // Over the texels 30 to 60 across; the left arrow is it turned half round.
+            const float h = (u - 0.47f) / 0.47f;
+            const bool in = h > 0.2f && h < 0.8f && std::fabs(v - 0.5f) < (0.8f - h) * 0.5f;
+            return in ? MapGenArgb(0.95f, 0.88f, 0.66f) : 0x00000000;
         }
         case MapGenUiLook::SORT_ARROW: {
             const bool in = v > 0.2f && v < 0.8f && std::fabs(dx) < (v - 0.2f) * 0.75f;
@@ -1129,6 +1136,13 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id : {501735u, 196286u, 130120u})
         pieces.push_back({id, 32, 32, L::ICON});
     pieces.push_back({196298, 16, 16, L::ICON});
+    // The typed meters' gem and relic icons, the tab row's underline and
+    // the paged row's arrows (normal and hover).
+    pieces.push_back({197918, 32, 32, L::ICON});
+    pieces.push_back({610088, 16, 16, L::ICON});
+    pieces.push_back({559909, 256, 4, L::LINE});
+    pieces.push_back({197206, 64, 64, L::PAGE_ARROW});
+    pieces.push_back({197207, 64, 64, L::PAGE_ARROW});
     for (uint32_t packed = 17102964; packed <= 17102967; ++packed)
         pieces.push_back({MapGenUiPacked(packed), 32, 32, L::ICON});
     // The reward tooltip's dividers, across and down, and the title badge's

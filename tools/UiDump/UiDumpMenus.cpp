@@ -20,7 +20,7 @@ using namespace uidump;
 
 namespace {
 
-struct TabsListener final : Ui::ITabsNotify {
+struct TabsListener final : Ui::ITabButtonNotify {
     void OnTabClicked(uint32_t childCode) override { std::printf("tabs: tab %u clicked\n", childCode); }
 };
 

@@ -26,7 +26,7 @@ const char16_t* Coded(TArray<char16_t>* buffer, uint32_t id) { return TextSetBuf
 
 }  // namespace
 
-UiMenusScene UiMenusSceneBuild(ITabsNotify* tabs) {
+UiMenusScene UiMenusSceneBuild(ITabButtonNotify* tabs) {
     UiMenusScene s;
     s.page = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
     FrameSetRect(s.page, Rect2f{0, 0, 480, 320});

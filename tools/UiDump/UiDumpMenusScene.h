@@ -18,5 +18,5 @@ struct UiMenusScene {
 };
 
 // Makes the page under the root; the tabs report to the listener (or none).
-UiMenusScene UiMenusSceneBuild(Ui::ITabsNotify* tabs);
+UiMenusScene UiMenusSceneBuild(Ui::ITabButtonNotify* tabs);
 void UiMenusSceneDestroy(UiMenusScene* scene);

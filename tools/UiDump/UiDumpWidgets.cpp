@@ -12,7 +12,9 @@
 // amount set back to its maximum), the vault panel's Deposit and Withdraw
 // clicked with amounts typed (what the panel tells its owner printed), the
 // spark in flight and landed, a number counting, and a rotator dragged
-// and let go to coast. Last the account page (UiDumpWidgetsAccount.cpp).
+// and let go to coast. Then the account page (UiDumpWidgetsAccount.cpp),
+// and last the rows page (UiDumpWidgetsRowsScene.h): tabs clicked, the
+// paged row's arrows clicked, the typed meters hovered.
 
 #include "tools/UiDump/UiDumpWidgets.h"
 
@@ -24,6 +26,7 @@
 #include "Core/Common/Random.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Engine/Controls/CtlMsg.h"
@@ -35,6 +38,7 @@
 #include "Vara/Ui/Widgets/Common/Meter/CountingNumber.h"
 #include "tools/UiDump/UiDumpCommonWidgetsScene.h"
 #include "tools/UiDump/UiDumpShared.h"
+#include "tools/UiDump/UiDumpWidgetsRowsScene.h"
 #include "tools/UiDump/UiDumpWidgetsScene.h"
 
 using namespace uidump;
@@ -264,6 +268,80 @@ void MetersAndSparksPage() {
     PropContextDestroy(props);
 }
 
+struct RowsListener final : Ui::ITabsNotify, Ui::IHorizontalListNotify {
+    void OnTabSelected(int32_t index) override { std::printf("tabs: tab %d selected\n", index); }
+    void OnScrolled(Ui::HorizontalList* list, uint32_t firstCode, int32_t step) override {
+        std::printf("row: first column %u (item %u) after a step of %d\n", list->GetFirst(), firstCode, step);
+    }
+};
+
+// The fades run on this page's own clock, which moves with its frames.
+uint32_t s_rowsNowMs = 0;
+void Settle(float seconds) {
+    for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
+        s_rowsNowMs += 50;
+        FrameUpdate(0.05f, 0, 0);
+    }
+}
+
+// The rows page (UiDumpWidgetsRowsScene.h): the tabs clicked (another tab,
+// then the selected one again), the row paged right to its end and back,
+// and the meters' tooltips.
+void RowsPage() {
+    TextStartup();
+    PropContext* props = PropContextCreate(0);
+    PropContextSet(props);
+    static CTextTable texts;
+    static std::vector<TextEntry> entries;
+    for (size_t i = 0; i < UI_WIDGETS_ROWS_TEXT_COUNT; ++i)
+        entries.push_back(TextEntry{UI_WIDGETS_ROWS_TEXTS[i].id, UI_WIDGETS_ROWS_TEXTS[i].text});
+    texts.Publish(entries.data(), entries.size());
+    s_rowsNowMs = 1000;
+    FrameSetTweenClock([] { return s_rowsNowMs; });
+    RowsListener listener;
+    UiWidgetsRowsScene scene;
+    UiWidgetsRowsSceneBuild(&scene, &listener, &listener);
+    TextAdvance(1);
+    Settle(0.5f);
+    Step("the rows page: three tabs, a paged row of five, typed meters");
+    PrintArt(scene.page);
+    for (Ui::Meter* meter : {scene.karma, scene.gems, scene.laurels, scene.currency, scene.unknown})
+        std::printf("meter %u: icon %u, colour %08X, %s\n", FrameGetChildCode(meter->m_frameId), meter->IconFile(),
+                    meter->GetColor(), meter->TooltipText() ? "a tooltip" : "no tooltip");
+
+    ClickCentre(scene.tabs->GetTab(1));
+    Settle(0.3f);
+    ClickCentre(scene.tabs->GetTab(1));
+    Settle(0.3f);
+    Step("the second tab clicked, then clicked again (no notice)");
+
+    const uint32_t right = FrameGetChild(scene.list->m_frameId, Ui::HLIST_CHILD_RIGHT);
+    for (int i = 0; i < 3; ++i) {
+        ClickCentre(right);
+        Settle(0.5f);
+    }
+    std::printf("row: right arrow %s\n", FrameIsEnabled(right) ? "enabled" : "disabled");
+    Step("the right arrow clicked three times: the window at its end");
+    ClickCentre(FrameGetChild(scene.list->m_frameId, Ui::HLIST_CHILD_LEFT));
+    Settle(0.5f);
+    Step("the left arrow clicked");
+
+    const Rect2f karma = FrameGetScreenRect(scene.karma->m_frameId);
+    Mouse(EVENT_MOUSE_MOVE, Coord2f{(karma.x0 + karma.x1) / 2, (karma.y0 + karma.y1) / 2}, 0);
+    Settle(0.1f);
+    TextAdvance(1);
+    Step("the karma meter hovered: its name as the tooltip");
+    const Rect2f unknown = FrameGetScreenRect(scene.unknown->m_frameId);
+    Mouse(EVENT_MOUSE_MOVE, Coord2f{(unknown.x0 + unknown.x1) / 2, (unknown.y0 + unknown.y1) / 2}, 0);
+    Settle(0.1f);
+    Step("the unknown currency hovered: no tooltip");
+    UiWidgetsRowsSceneDestroy(&scene);
+    FrameSetTweenClock(nullptr);
+    TextFrameEnd();
+    PropContextSet(nullptr);
+    PropContextDestroy(props);
+}
+
 }  // namespace
 
 void UiDumpWidgetsRun() {
@@ -286,4 +364,5 @@ void UiDumpWidgetsRun() {
     DragPage();
     MetersAndSparksPage();
     UiDumpWidgetsAccountPage();
+    RowsPage();
 }

@@ -7,8 +7,8 @@
 // Along the top: the gem meter at 0 (the portal reports gems), karma 1,250,
 // one Wolf Pelt and the bonus summary (+15% and +3%). Along the bottom, the
 // coins-only tier's tooltip (the Laurel Chest, 50 silver) and the full
-// tier's: the Laurel Chest, the title "Harbour Master", 250, 3 and 1 g 50 s
-// between their dividers, the account bonuses and five tokens in two
+// tier's: the Laurel Chest, the title "Harbour Master", 250 karma and 3
+// gems beside their 32-unit icons and 1 g 50 s between their dividers, the account bonuses and five tokens in two
 // columns with "& " standing for the two more; the granted first token and
 // the unlocked third are not listed.
 

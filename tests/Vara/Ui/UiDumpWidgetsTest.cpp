@@ -51,6 +51,16 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              "text=\"Mini Crab\"",
              "text=\"Mini Newt\"",
              "text=\"& \"",
+             // The rows page: one notice per tab click that changes the
+             // tab, the row paged to its end (the third click moves
+             // nothing) and back, a currency the content lacks shown bare.
+             "tabs: tab 0 selected\n",
+             "tabs: tab 1 selected\n== the second tab clicked",
+             "row: first column 1 (item 101) after a step of 1\nrow: first column 2 (item 102) after a step of 1\n"
+             "row: right arrow disabled",
+             "row: first column 1 (item 101) after a step of -1",
+             "meter 6: icon 196286, colour FF40C8F0, a tooltip",
+             "meter 7: icon 0, colour FFFFFFFF, no tooltip",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     const size_t firstClick = out.find("slot 8: clicked");

@@ -19,8 +19,7 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Common/ItemSummary/ItemDefSummary.h"
-#include "Vara/Ui/Widgets/Common/Meter/IconMeter.h"
-#include "Vara/Ui/Widgets/Common/Meter/IconValueMeter.h"
+#include "Vara/Ui/Widgets/Common/Meter/Meter.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/Ui/Widgets/Common/Meter/RecordNameBadge.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
@@ -203,22 +202,25 @@ void AchievementPointRewardTooltip::Show(const AchievementPointReward* reward, u
         before = true;
     }
     // The amounts from the left: each after a divider when something stands
-    // before it.
+    // before it; meter types 0 and 2 at size 1, then the coins.
     const struct {
         uint32_t amount, code, divider;
-        FrameProc proc;
-        uint32_t style;
-    } amounts[3] = {{reward->meter0Amount, AP_REWARD_CHILD_METER0, AP_REWARD_CHILD_DIVIDER_METER0,
-                     CurrencyIconMeterProc, 0x30},
-                    {reward->meter2Amount, AP_REWARD_CHILD_METER2, AP_REWARD_CHILD_DIVIDER_METER2, IconMeterProc, 0x30},
-                    {reward->coins, AP_REWARD_CHILD_COINS, AP_REWARD_CHILD_DIVIDER_COINS, MoneyMeterProc, 0x2230}};
+        uint32_t meterType;  // METER_TYPES: the money meter
+    } amounts[3] = {{reward->meter0Amount, AP_REWARD_CHILD_METER0, AP_REWARD_CHILD_DIVIDER_METER0, 0},
+                    {reward->meter2Amount, AP_REWARD_CHILD_METER2, AP_REWARD_CHILD_DIVIDER_METER2, 2},
+                    {reward->coins, AP_REWARD_CHILD_COINS, AP_REWARD_CHILD_DIVIDER_COINS, METER_TYPES}};
     for (const auto& a : amounts) {
         if (!a.amount)
             continue;
         if (before)
             Divider(id, a.divider, false);
-        const uint32_t meter = FrameCreate(id, a.style, a.code, a.proc, nullptr);
-        FrameSendMsg(meter, MONEY_METER_MSG_SET_AMOUNT, reinterpret_cast<void*>(uintptr_t{a.amount}), nullptr);
+        if (a.meterType < METER_TYPES) {
+            if (Meter* meter = CtlInstanceCreateChild<Meter>(id, 0x30, a.code, nullptr))
+                meter->SetMeter(a.meterType, 1, a.amount, 0, nullptr);
+        } else {
+            const uint32_t meter = FrameCreate(id, 0x2230, a.code, MoneyMeterProc, nullptr);
+            FrameSendMsg(meter, MONEY_METER_MSG_SET_AMOUNT, reinterpret_cast<void*>(uintptr_t{a.amount}), nullptr);
+        }
         before = true;
     }
     Divider(id, AP_REWARD_CHILD_DIVIDER_AMOUNTS, true);

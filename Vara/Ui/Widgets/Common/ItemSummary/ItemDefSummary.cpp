@@ -2,12 +2,63 @@
 
 #include "Vara/Ui/Widgets/Common/ItemSummary/ItemDefSummary.h"
 
+#include "Core/Basics/Bytes.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Controls/CtlText.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemInt.h"
 
 namespace Ui {
+
+namespace {
+
+ItemDefSummaryUseTest s_summaryUseTest = nullptr;
+bool s_summaryLoggedNoUnlock = false;
+
+// The first value of a record (after its header), 0 when unreadable.
+uint32_t SummaryUnlockValue(const void* record) {
+    const uint8_t* field =
+        record ? ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::RECORD_HEADER_BYTES, 4) : nullptr;
+    return field ? BytesLoadLe32(field) : 0;
+}
+
+}  // namespace
+
+void ItemDefSummarySetUseTest(ItemDefSummaryUseTest test) {
+    s_summaryUseTest = test;
+    s_summaryLoggedNoUnlock = false;
+}
+
+bool ItemDefSummaryOffersMenu(const void* itemDef) {
+    ItemConstDef def;
+    if (!itemDef || !ItemConstReadDef(itemDef, &def))
+        return false;
+    uint32_t unlockId = 0;
+    if (def.itemType == ConstItem::ITEM_TYPE_CONSUMABLE && def.consumableType == ITEM_DEF_SUMMARY_CONSUMABLE_TRANSMUTATION) {
+        // The record comes from the content: one it lacks offers nothing.
+        if (!def.unlocked) {
+            if (!s_summaryLoggedNoUnlock)
+                LogPrintfA(LOG_ERROR, "item summary: a transmutation item without its unlock record: no menu");
+            s_summaryLoggedNoUnlock = true;
+            return false;
+        }
+        unlockId = SummaryUnlockValue(def.unlocked);
+        if (!unlockId)
+            return false;
+    }
+    if (s_summaryUseTest)
+        return s_summaryUseTest(itemDef, unlockId);
+    CharClient::CContext* chars = CharClientContext();
+    if (!chars || !chars->GetControlledCharacter())
+        return false;
+    return unlockId != 0 || ItemConstCanPreview(def);
+}
 
 void ItemDefSummaryProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<ItemDefSummary>::Proc(hdr, in, out);
@@ -88,6 +139,9 @@ void ItemDefSummary::OnPress(const FrameMouseRecord& record) {
             UiChatLinkSendItem(1, itemDef, nullptr, nullptr, nullptr);
         if (const uint32_t menu = FrameGetChild(m_frameId, ITEM_DEF_SUMMARY_CHILD_MENU))
             FrameDestroy(menu);
+    } else if (record.button == 2 && ItemDefSummaryOffersMenu(itemDef)) {
+        CmItemDefOpen(m_frameId, ITEM_DEF_SUMMARY_CHILD_MENU, Coord2f{record.x, record.y},
+                      itemDef, CM_ITEM_DEF_TYPE_ITEM);
     }
     FrameNotify(m_frameId, ITEM_DEF_SUMMARY_NOTIFY_CLICKED, 0, nullptr);
 }

@@ -232,7 +232,7 @@ void TabButton::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         m_pressed = false;
         Tween(&m_press, 0, TAB_PRESS_SECONDS);
         if (mouse && mouse->over && m_notifyTarget)
-            static_cast<ITabsNotify*>(m_notifyTarget)->OnTabClicked(FrameGetChildCode(m_frameId));
+            static_cast<ITabButtonNotify*>(m_notifyTarget)->OnTabClicked(FrameGetChildCode(m_frameId));
         return;
     }
     case FRAME_MSG_UPDATE:

@@ -2,10 +2,10 @@
 // One tab of a tabs widget: an icon, a text or content of the caller's own
 // on a background that tells selected, unselected and disabled tabs apart,
 // with hover and press feedback, a sound when pressed and a tooltip. A
-// click tells the tabs widget (its ITabsNotify, the first word of the
+// click tells the tabs widget (its ITabButtonNotify, the first word of the
 // create parameter), which selects the tab.
 //
-//   CtlCreateParam param{static_cast<ITabsNotify*>(tabs), 0};
+//   CtlCreateParam param{static_cast<ITabButtonNotify*>(tabs), 0};
 //   const uint32_t tab = FrameCreate(tabs, 0x130 | options, index + 1, TabButtonProc, &param);
 //   TabButtonGet(tab)->SetColor(&color);
 //   TabButtonGet(tab)->SetText(Coord2f{0, 30}, tooltipTextId);
@@ -38,12 +38,12 @@ enum TabButtonChild : uint32_t {
 };
 
 // The tabs widget, as its tabs call it.
-class ITabsNotify {
+class ITabButtonNotify {
 public:
     virtual void OnTabClicked(uint32_t childCode) = 0;
 
 protected:
-    ~ITabsNotify() = default;
+    ~ITabButtonNotify() = default;
 };
 
 class ITabButton {

@@ -129,7 +129,7 @@ TEST_F(SmallWidgetsTest, TheTextItemShowsOnlyAsTheDropListsSelection) {
     EXPECT_EQ(Plain(FrameGetChild(shown, 0)), u"Guild");
 }
 
-struct TabsRecorder final : ITabsNotify {
+struct TabsRecorder final : ITabButtonNotify {
     void OnTabClicked(uint32_t code) override { clicked.push_back(code); }
     std::vector<uint32_t> clicked;
 };
@@ -137,7 +137,7 @@ struct TabsRecorder final : ITabsNotify {
 class TabButtonTest : public SmallWidgetsTest {
 protected:
     uint32_t Tab(uint32_t code, uint32_t styles, float x = 200) {
-        CtlCreateParam param{static_cast<ITabsNotify*>(&m_tabs), 0};
+        CtlCreateParam param{static_cast<ITabButtonNotify*>(&m_tabs), 0};
         const uint32_t tab = FrameCreate(m_row, 0x130 | styles, code, TabButtonProc, &param);
         const uint32_t color = 0xFFE0C080;
         TabButtonGet(tab)->SetColor(&color);
