@@ -146,8 +146,8 @@ void CLauncher::PlayStep() {
     }
     LoginClient::CContext* login = LoginClientGet();
     if (!login->IsAgreementAccepted()) {
-        // Hidden flag 10: scripted runs accept for the player.
-        if (!ParamGetFlag(10)) {
+        // The command line's scripted login accepts for the player.
+        if (!ParamIsScriptedLogin()) {
             TString<char16_t> text;
             if (g_launcherServices.agreementText)
                 g_launcherServices.agreementText(g_launcherServices.getLanguage ? g_launcherServices.getLanguage() : 0,

@@ -169,7 +169,7 @@ public:
     void LoginWithToken(const char16_t* name, uint32_t tokenVersion, const void* sealed, unsigned sealedBytes,
                         uint32_t flags);
     void CancelLogin();
-    // Logs in with the command line's account options (hidden flag 10 only);
+    // Logs in with the command line's account options (scripted login only);
     // whether a login was started or the flag 11 answer.
     bool AutoLogin();
     void Logout();

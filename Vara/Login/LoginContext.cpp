@@ -23,8 +23,7 @@ namespace {
 constinit LoginServices s_services{};
 CContext* s_context = nullptr;
 
-// Hidden command-line flags: the scripted login road and its answer.
-constexpr uint32_t PARAM_FLAG_SCRIPTED_LOGIN = 10;
+// The hidden command-line flag that answers the scripted login at once.
 constexpr uint32_t PARAM_FLAG_SCRIPTED_ANSWER = 11;
 constexpr uint16_t ERROR_AUTH_STATE = 30;
 constexpr uint16_t ERROR_BAD_PASSWORD = 11;
@@ -98,7 +97,7 @@ void CContext::CancelLogin() {
 }
 
 bool CContext::AutoLogin() {
-    if (!ParamGetFlag(PARAM_FLAG_SCRIPTED_LOGIN))
+    if (!ParamIsScriptedLogin())
         return false;
     if (ParamGetFlag(PARAM_FLAG_SCRIPTED_ANSWER))
         return true;
@@ -326,7 +325,7 @@ bool CContext::OnNetEvent(uint32_t subType, const void* data, uint32_t bytes) {
         m_flags |= FLAG_SERVER;
         return true;
     case LOGIN_EVENT_GAME_LOST:
-        if (ParamGetFlag(PARAM_FLAG_SCRIPTED_LOGIN) && (!s_services.viewAllowsLogout || s_services.viewAllowsLogout()))
+        if (ParamIsScriptedLogin() && (!s_services.viewAllowsLogout || s_services.viewAllowsLogout()))
             OnLogoutComplete();
         return true;
     case LOGIN_EVENT_PASSWORD_AGE: {

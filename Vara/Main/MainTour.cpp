@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
@@ -32,6 +33,7 @@
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
+#include "Vara/Ui/Widgets/Contacts/CntList.h"
 #include "Vara/View/ViewContext.h"
 
 namespace {
@@ -173,6 +175,18 @@ bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
         step->at = MainTourAt::AGENT;
         return Number(w.word[first + 1], 1, 0xFFFF, &step->a);
     }
+    if (!StrCmp(w.word[first], "contact")) {
+        // NAME, or NAME/PATH: child codes under the contact's row.
+        step->at = MainTourAt::CONTACT;
+        const char* word = w.word[first + 1];
+        const char* slash = std::strchr(word, '/');
+        const unsigned length = slash ? static_cast<unsigned>(slash - word) : StrLen(word);
+        if (!length || length >= MAIN_TOUR_TEXT_CHARS)
+            return false;
+        StrCopy(step->text, word, length + 1);
+        step->pathLength = 0;
+        return !slash || (slash[1] != '/' && FramePath(slash + 1, step));
+    }
     if (!StrCmp(w.word[first], "marker")) {
         // ID, or ID/PATH: child codes under the marker's item frame.
         step->at = MainTourAt::MARKER;
@@ -298,7 +312,8 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         return quotedText(MainTourOp::SAY);
     if (!StrCmp(verb, "move")) {
         step->op = MainTourOp::MOVE;
-        *error = "move X Y, move frame PATH, move corner PATH, move agent ID, move marker ID or move chat \"TEXT\"";
+        *error = "move X Y, move frame PATH, move corner PATH, move agent ID, move marker ID, move contact NAME or move chat "
+                 "\"TEXT\"";
         return PointerPlace(w, 1, step);
     }
     if (!StrCmp(verb, "click")) {
@@ -454,6 +469,19 @@ private:
         return step.c > 0 ? place > static_cast<float>(step.a) : place < static_cast<float>(step.a);
     }
 
+    // The first shown contact list under the frame (depth first), or 0.
+    static uint32_t ShownContactList(uint32_t frame) {
+        if (!frame || !FrameIsVisible(frame))
+            return 0;
+        if (FrameHasClass(frame, Ui::CntListProc))
+            return frame;
+        for (uint32_t child = FrameGetRelated(frame, FRAME_REL_FIRST_CHILD, 0); child;
+             child = FrameGetRelated(frame, FRAME_REL_NEXT_CHILD, child))
+            if (const uint32_t list = ShownContactList(child))
+                return list;
+        return 0;
+    }
+
     // The window's size in pixels, as the input layer knows it.
     static void WindowSize(float* width, float* height) {
         uint32_t w = 0, h = 0;
@@ -552,6 +580,23 @@ private:
                 return false;
             }
             return Middle(rect, width, height, x, y, why);
+        }
+        case MainTourAt::CONTACT: {
+            const uint32_t root = UiRootFrame();
+            const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
+            char16_t name[MAIN_TOUR_TEXT_CHARS];
+            StrConvertUtf8ToWide(name, step.text, MAIN_TOUR_TEXT_CHARS);
+            uint32_t frame = Ui::CntListFindRowBackground(ShownContactList(scene), name);
+            for (unsigned i = 0; i < step.pathLength && frame; ++i)
+                frame = FrameGetChild(frame, step.path[i]);
+            const Rect2f rect = frame ? FrameGetScreenRect(frame) : Rect2f{0, 0, 0, 0};
+            if (!frame || !FrameIsVisible(frame) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0)) {
+                StrPrintf(m_why, sizeof m_why, "the row of contact %s in a shown contact list (or its child)",
+                          step.text);
+                *why = m_why;
+                return false;
+            }
+            return Middle(HitCell(frame, rect), width, height, x, y, why);
         }
         case MainTourAt::CHAT: {
             const uint32_t root = UiRootFrame();

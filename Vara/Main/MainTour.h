@@ -25,11 +25,16 @@
 //   move X Y | move X% Y% | move frame PATH | move agent ID | move chat "TEXT"
 //   move marker ID          the compass's item of the marker on agent ID
 //   move marker ID/PATH     ... a child of it (PATH: child codes below it)
+//   move contact NAME       the row of the shown contact list whose user's
+//                           name holds NAME (no spaces; case ignored)
+//   move contact NAME/PATH  ... a child of the row (PATH: child codes below
+//                           it; 0/28 the user menu's note entry)
 //   move corner PATH        just inside the frame's top right-hand corner
 //                           (where a window's resize grip is)
 //   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
 //   click [left|right] chat "TEXT"   a user's name in the chat (below)
 //   click [left|right] marker ID | click [left|right] marker ID/PATH
+//   click [left|right] contact NAME | click [left|right] contact NAME/PATH
 //   drag [left|right] DX DY MS    a held button moved by (DX, DY) pixels
 //   drag [left|right] frame PATH MS   ... moved to the middle of the frame
 //   wheel N                 N notches, up when positive
@@ -93,7 +98,7 @@ enum class MainTourOp : uint8_t {
 };
 
 // Where a pointer step points.
-enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, MARKER, CORNER };
+enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, MARKER, CORNER, CONTACT };
 
 constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
 constexpr unsigned MAIN_TOUR_PATH_DEPTH = 12;

@@ -157,6 +157,11 @@ bool ParamIsPasswordProtected();
 // runs once the client is ready (and fails without a password). True when a
 // password was read.
 bool ParamReadPasswordFile();
+// Whether the command line's account login runs once the client is ready
+// (an account name with a password file). Flag 10, which the parse always
+// clears, stays as it is.
+bool ParamIsScriptedLogin();
+void ParamSetScriptedLogin(bool on);
 
 // A message box titled "Command-line warning" with one button "Okay".
 void ParamShowWarning(const char16_t* text);

@@ -19,8 +19,6 @@
 namespace {
 
 constexpr char16_t PASSWORD_FILE_SETTING[] = u"VL_ACCOUNT_PASSWORD_FILE";
-// The hidden flag of the command line's scripted login.
-constexpr uint32_t PARAM_FLAG_SCRIPTED_LOGIN = 10;
 
 constexpr unsigned PASSWORD_SLOT_BYTES = PARAM_STRING_CHARS * sizeof(char16_t);
 // The password as the command line spells it (quotes and backslashes
@@ -43,6 +41,9 @@ struct ProtectState {
 };
 
 constinit ProtectState s_password = {false, false, NO_POSITION, {}, {}, {}};
+// The command line's account login runs once the client is ready. It is no
+// parameter slot: the unnamed flags keep the values the parse leaves them.
+constinit bool s_scriptedLogin = false;
 
 bool ParamMakeKey() {
     if (!s_password.keyMade) {
@@ -192,6 +193,7 @@ void ParamUnprotectPassword(bool restoreCommandLine) {
 bool ParamIsPasswordProtected() { return s_password.isProtected; }
 
 void ParamResetPassword() {
+    s_scriptedLogin = false;
     s_password.isProtected = false;
     s_password.position = NO_POSITION;
     MemClear(s_password.raw, sizeof s_password.raw);
@@ -243,6 +245,10 @@ bool ParamReadPasswordFile() {
     // once the client is ready (without the launcher page), and fails
     // without a password rather than silently not running.
     if (!ParamIsStringEmpty(PARAM_STRING_EMAIL))
-        ParamSetFlag(PARAM_FLAG_SCRIPTED_LOGIN, 1);
+        s_scriptedLogin = true;
     return stored;
 }
+
+bool ParamIsScriptedLogin() { return s_scriptedLogin; }
+
+void ParamSetScriptedLogin(bool on) { s_scriptedLogin = on; }

@@ -301,6 +301,21 @@ TEST_F(LauncherPage, PlayNeedsTheConnectionAndTheAcceptedAgreement) {
     EXPECT_TRUE(m_launcher->PollPlay());
 }
 
+// The command line's scripted login accepts the agreement for the player
+// (without marketing); the unnamed flag 10 alone does not.
+TEST_F(LauncherPage, TheScriptedLoginAcceptsTheAgreementForThePlayer) {
+    ParamSetFlag(10, 1);
+    ASSERT_TRUE(Page("play"));
+    EXPECT_NE(m_view.Last("showEula"), nullptr);
+    EXPECT_FALSE(m_launcher->PollPlay());
+    ParamSetFlag(10, 0);
+    ParamSetScriptedLogin(true);
+    ASSERT_TRUE(Page("play"));
+    ParamSetScriptedLogin(false);
+    EXPECT_TRUE(m_launcher->PollPlay());
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"accept 3", "marketing no"}));
+}
+
 TEST_F(LauncherPage, CloseMakesTheNextProgressReportAnswerFalse) {
     EXPECT_TRUE(m_launcher->SetProgress(1024, 10.0, 3, 4));
     EXPECT_NE(m_view.Last("setProgress"), nullptr);

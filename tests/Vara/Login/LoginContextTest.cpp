@@ -290,13 +290,17 @@ TEST_F(LoginContext, ALostLoginReportsItsReasonAndEndsALoginOrALogout) {
     EXPECT_FALSE(m_context.IsServerFlagClear());
 }
 
-TEST_F(LoginContext, TheCommandLineLoginNeedsTheHiddenFlag) {
+TEST_F(LoginContext, TheCommandLineLoginNeedsTheScriptedLogin) {
     ParamReset();
     ParamSetString(PARAM_STRING_EMAIL, u"bob@example.org");
     ParamSetString(PARAM_STRING_PASSWORD, u"secret");
     EXPECT_FALSE(m_context.AutoLogin());
-    EXPECT_TRUE(m_conn.calls.empty());
+    // The unnamed flag 10 is another mode's, not the login's.
     ParamSetFlag(10, 1);
+    EXPECT_FALSE(m_context.AutoLogin());
+    EXPECT_TRUE(m_conn.calls.empty());
+    ParamSetFlag(10, 0);
+    ParamSetScriptedLogin(true);
     EXPECT_TRUE(m_context.AutoLogin());
     EXPECT_EQ(m_conn.calls, (std::vector<std::string>{"login bob@example.org secret 0"}));
     EXPECT_TRUE(ParamIsPasswordProtected());

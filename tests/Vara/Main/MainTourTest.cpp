@@ -55,6 +55,24 @@ TEST(MainTourTest, AMarkerPlaceTakesTheAgentThenTheChildrenBelowItsItem) {
         EXPECT_FALSE(Parse(bad, &steps, &error)) << bad;
 }
 
+TEST(MainTourTest, AContactPlaceTakesTheNameThenTheChildrenBelowItsRow) {
+    TArray<MainTourStep> steps;
+    std::string error;
+    ASSERT_TRUE(Parse("click right contact Ilse\nclick contact Ilse.4821/0/28\n", &steps, &error)) << error;
+    ASSERT_EQ(steps.Count(), 2u);
+    EXPECT_EQ(steps[0].at, MainTourAt::CONTACT);
+    EXPECT_EQ(steps[0].button, INPUT_BUTTON_RIGHT);
+    EXPECT_STREQ(steps[0].text, "Ilse");
+    EXPECT_EQ(steps[0].pathLength, 0u);
+    EXPECT_STREQ(steps[1].text, "Ilse.4821");
+    ASSERT_EQ(steps[1].pathLength, 2u);
+    EXPECT_EQ(steps[1].path[0], 0u);
+    EXPECT_EQ(steps[1].path[1], 28u);
+    for (const char* bad : {"click contact /0\n", "click contact Ilse/\n", "click contact Ilse//0\n",
+                            "click contact Ilse/x\n", "click contact\n"})
+        EXPECT_FALSE(Parse(bad, &steps, &error)) << bad;
+}
+
 TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     const std::string text = "# a comment line\n"
                              "wait screen char_select   # a comment after a step\n"

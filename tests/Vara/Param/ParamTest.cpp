@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestTempFolder.h"
 #include "tests/Support/TestText.h"
 #include "tests/Vara/Param/ParamTestFixture.h"
 
@@ -206,6 +209,41 @@ TEST_F(ParamParse, WithoutAPasswordProtectionDoesNothing) {
     ParamProtectPassword();
     EXPECT_FALSE(ParamIsPasswordProtected());
     EXPECT_EQ(CommandLine(), u"Vl2 -password");
+}
+
+// The password file turns the command line's account login on; the unnamed
+// flag 10, which other modules read for a mode of their own, stays cleared.
+TEST_F(ParamParse, APasswordFileWithAnAccountNameRunsTheScriptedLoginWithoutSettingFlag10) {
+    const CTestTempFolder folder;
+    const std::string path = folder.Path() + "/password";
+    {
+        std::ofstream out(path);
+        out << "hunter22\nrest";
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const struct {
+        const char16_t* commandLine;
+        bool scripted;
+        bool read;
+    } cases[] = {
+        {u"Vl2 -email bob@example.org", true, true},
+        {u"Vl2", false, true},
+        {u"Vl2 -email bob@example.org -password given", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TestNarrow(c.commandLine));
+        ParamReset();
+        CTestEnvironment env;
+        env.Set("VL_ACCOUNT_PASSWORD_FILE", path.c_str());
+        Parse(c.commandLine);
+        EXPECT_EQ(ParamReadPasswordFile(), c.read);
+        EXPECT_EQ(ParamIsScriptedLogin(), c.scripted);
+        EXPECT_EQ(ParamGetFlag(10), 0u);
+        if (c.read) {
+            ParamUnprotectPassword(false);
+            EXPECT_EQ(String(PARAM_STRING_PASSWORD), u"hunter22");
+        }
+    }
 }
 
 TEST_F(ParamParse, TheDownloadRateWordWarnsOnceWhenUnknown) {

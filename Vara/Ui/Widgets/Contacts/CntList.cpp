@@ -271,6 +271,25 @@ void CntListBeginEditNote(uint32_t list, const Guid& targetId) {
         controller->BeginEditNote(targetId);
 }
 
+uint32_t CntListFindRowBackground(uint32_t list, const char16_t* name) {
+    const CCntList* controller = CntListOf(list);
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const CtlGridView* grid = controller ? CtlGridViewGet(FrameGetChild(list, CNT_LIST_CHILD_GRID)) : nullptr;
+    if (!grid || !portal || !name || !*name)
+        return 0;
+    TArray<CContact*> contacts;
+    portal->GetContacts(&contacts);
+    for (const CContact* contact : contacts) {
+        const CUser* user = contact->GetTarget();
+        if (!user || !user->GetName() || !StrStrI(user->GetName(), name))
+            continue;
+        const uint32_t row = controller->FindRow(contact->GetTargetId());
+        if (row != CTL_GRID_VIEW_NO_ROW)
+            return grid->GetRowBackground(row);
+    }
+    return 0;
+}
+
 void CntListRowDoubleClick(uint32_t rowBackground) {
     CCntList* list;
     Guid target;
