@@ -88,6 +88,8 @@ endif()
 # The client program.
 add_executable(Vl2 ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 target_link_libraries(Vl2 PRIVATE vara_main)
+# The page kit ships beside the program.
+add_dependencies(Vl2 vl2-webkit)
 # A graphics back end the program does not have is refused at start, never
 # replaced by another.
 if(TARGET core_tests)

@@ -128,25 +128,6 @@ bool Allowed(const System* system, const char* url) {
     return false;
 }
 
-// The escaped form of a text inside a JSON string literal.
-std::string Quote(const char* text) {
-    std::string out = "\"";
-    for (const char* at = text; *at; ++at) {
-        unsigned char c = static_cast<unsigned char>(*at);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 // Blocks every load, then lets coui:// and the allowed hosts through.
 std::string FilterRules(const System* system) {
     std::string rules = R"([{"trigger":{"url-filter":".*"},"action":{"type":"block"}},)"
@@ -389,8 +370,6 @@ void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer da
     if (view->listener.onError)
         view->listener.onError(view->listener.user, TW_KIT_ERROR_PROCESS_CRASHED, "the web process ended");
 }
-
-void OnConsole(WebKitWebView*, gpointer, gpointer) {}
 
 bool LoadUrl(TwKitView* view, const char* url) {
     if (!Allowed(view->system, url)) {
