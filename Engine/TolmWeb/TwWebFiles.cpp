@@ -68,6 +68,15 @@ void TwCohFileHandler::RemoveFileReader(unsigned index) {
     reader->Release();
 }
 
+void TwCohFileHandler::RemoveFileReader(IWebFileReader* reader) {
+    for (unsigned i = 0; i < m_readers.Count(); ++i) {
+        if (m_readers[i] == reader) {
+            RemoveFileReader(i);
+            return;
+        }
+    }
+}
+
 void TwCohFileHandler::Update() {
     for (unsigned i = 0; i < m_readers.Count(); ++i)
         m_readers[i]->Update();

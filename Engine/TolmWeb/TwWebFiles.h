@@ -49,6 +49,8 @@ public:
 
     void AddFileReader(IWebFileReader* reader);
     void RemoveFileReader(unsigned index);
+    // The reader's place, if it was added (else nothing).
+    void RemoveFileReader(IWebFileReader* reader);
     unsigned ReaderCount() const { return m_readers.Count(); }
     void Update();
 
