@@ -1043,6 +1043,16 @@ vl_library(vara_world
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/World/Move/MvCliUpdate.cpp PROPERTIES COMPILE_OPTIONS
                             -fno-tree-slp-vectorize)
 target_link_libraries(vl2-charplay PRIVATE vara_world)
+
+# The game's web contexts: the one page-kit context the launcher, the game's
+# web views and the web UI share, with its cache record and folder.
+vl_library(vara_web
+  ROOTS Vara/WebBrowser
+  DEPS eng_web vara_game svc_asset
+  TEST_DEPS ZLIB::ZLIB)
+if(TARGET vara_web_tests)
+  add_dependencies(vara_web_tests vl2-webkit)
+endif()
 if(TARGET vara_world_tests)
   add_dependencies(vara_world_tests vl2-charplay)
   # The guild's content tables read the guild records vl2-datagen writes.
