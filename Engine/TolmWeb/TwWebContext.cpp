@@ -1,11 +1,9 @@
 #include "Engine/TolmWeb/TwWebContext.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/TolmWeb/TwKitLoad.h"
 #include "Engine/TolmWeb/TwWebJson.h"
@@ -137,17 +135,21 @@ public:
             m_prologue = settings.prologue;
         const std::string user = std::string(settings.outputDir ? settings.outputDir : ".") + "/user";
         const std::string cache = user + "/Cache";
-        std::error_code error;
-        std::filesystem::create_directories(user, error);
-        chmod(user.c_str(), 0700);
-        if (settings.clearCache)
-            std::filesystem::remove_all(cache, error);
         // Without a cache the kit still needs a folder of its own: an empty
         // one inside the user folder, emptied again at each start.
         const std::string kitCache = settings.clearCache ? user + "/NoCache" : cache;
-        if (settings.clearCache)
-            std::filesystem::remove_all(kitCache, error);
-        std::filesystem::create_directories(kitCache, error);
+        TString<char16_t> wide;
+        wide.AssignUtf8(user.c_str());
+        FileCreatePrivateDirectoryTree(wide.Str());
+        if (settings.clearCache) {
+            for (const std::string& folder : {cache, kitCache}) {
+                wide.AssignUtf8(folder.c_str());
+                if (FileIsDirectory(wide.Str()))
+                    FileRemoveDirectoryTree(wide.Str());
+            }
+        }
+        wide.AssignUtf8(kitCache.c_str());
+        FileCreatePrivateDirectoryTree(wide.Str());
 
         TwKitSettings kitSettings{};
         kitSettings.dataFolder = user.c_str();

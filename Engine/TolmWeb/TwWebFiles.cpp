@@ -163,7 +163,7 @@ struct TwAssetLoadRequest final : ILoadNotify {
 TwAssetLoader::~TwAssetLoader() { ASSERT(m_finished.Count() == 0); }
 
 void TwAssetLoader::Load(const char16_t* name, IWebLoadHandler* handler, unsigned priority) {
-    ASSERTMSG(!m_destroyed, "!m_destroyed");
+    ASSERTMSG(!m_destroyed.load(std::memory_order_acquire), "!m_destroyed");
     TRef<IWebLoadHandler> keep(handler);
     uint64_t size = 0;
     if (!AssetHasBackend() || !AssetGetInfo(name, &size, nullptr) || size > TW_ASSET_LOAD_MAX_BYTES) {
@@ -179,7 +179,7 @@ void TwAssetLoader::Load(const char16_t* name, IWebLoadHandler* handler, unsigne
 
 void TwAssetLoader::Finished(TwAssetLoadRequest* request) {
     CCriticalSectionScope scope(m_lock);
-    if (m_destroyed) {
+    if (m_destroyed.load(std::memory_order_acquire)) {
         delete request;
         return;
     }
@@ -206,12 +206,12 @@ void TwAssetLoader::Answer() {
 }
 
 void TwAssetLoader::Update() {
-    ASSERTMSG(!m_destroyed, "!m_destroyed");
+    ASSERTMSG(!m_destroyed.load(std::memory_order_acquire), "!m_destroyed");
     Answer();
 }
 
 void TwAssetLoader::Destroy() {
-    const bool alreadyDestroyed = m_destroyed.exchange(true);
+    const bool alreadyDestroyed = m_destroyed.exchange(true, std::memory_order_acq_rel);
     ASSERTMSG(!alreadyDestroyed, "!alreadyDestroyed");
     Answer();
 }

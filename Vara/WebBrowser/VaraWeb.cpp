@@ -1,14 +1,12 @@
 #include "Vara/WebBrowser/VaraWeb.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Services/Asset/Asset.h"
 #include "Services/Crypt/CptCbc.h"
@@ -86,8 +84,10 @@ VaraWebCacheRecord CacheRecord(const std::string& root) {
     if (valid && record.build == static_cast<uint16_t>(s_build) && VaraWebIsCacheFolderName(record.name))
         return record;
     if (valid && VaraWebIsCacheFolderName(record.name)) {
-        std::error_code error;
-        std::filesystem::remove_all(root + "/" + Utf8(record.name), error);
+        TString<char16_t> old;
+        old.AssignUtf8((root + "/" + Utf8(record.name)).c_str());
+        if (FileIsDirectory(old.Str()))
+            FileRemoveDirectoryTree(old.Str());
     } else if (valid) {
         LogPrintf(LOG_ERROR, u"WebBrowser: the cache record names '%s'; it is left alone", record.name);
     }
@@ -108,9 +108,9 @@ IWebContext* CreateShared() {
     }
     const VaraWebCacheRecord record = CacheRecord(root.Str());
     const std::string folder = std::string(root.Str()) + "/" + Utf8(record.name);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    chmod(folder.c_str(), 0700);
+    TString<char16_t> wide;
+    wide.AssignUtf8(folder.c_str());
+    FileCreatePrivateDirectoryTree(wide.Str());
 
     TArray<char> prologue;
     if (!ReadWhole(VARA_WEB_PROLOGUE_FILE, &prologue, 16u << 20))
@@ -159,7 +159,9 @@ bool VaraWebCacheRoot(TString<char>* out) {
     if (!EnvGetStandardFolder(ENV_FOLDER_CACHE, ENV_MAX_PATH, cache))
         return false;
     const std::string root = Utf8(cache) + "/Vorlane 2";
-    if (mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
+    TString<char16_t> wide;
+    wide.AssignUtf8(root.c_str());
+    if (FileCreatePrivateDirectoryTree(wide.Str()) != FILE_CREATE_DIR_OK)
         return false;
     out->Assign(root.c_str());
     return true;
