@@ -225,6 +225,8 @@ TwKitSystem* Initialize(const TwKitSettings* settings) {
     system->settings = *settings;
     for (unsigned i = 0; i < settings->allowedHostCount; ++i)
         system->hosts.emplace_back(settings->allowedHosts[i]);
+    // Callbacks come through the calling thread's main context, which
+    // Update iterates; every later call comes from the same thread.
     system->loop = g_main_context_ref_thread_default();
 
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(

@@ -182,3 +182,35 @@ TEST_F(TwWebContextTest, StubAndDisabledBackendsAndTheCacheAndLogRules) {
     EXPECT_NE(lines[0].find("WebKit Error: " + std::string(511, 'x')), std::string::npos);
     EXPECT_EQ(lines[0].find(std::string(512, 'x')), std::string::npos);
 }
+
+// The game runs its web layer on the client thread, not the program's
+// first. The engine stays on the thread that first used it, so the check
+// runs in a process of its own.
+TEST_F(TwWebContextTest, AContextWorksOnAThreadOfItsOwn) {
+    const std::string out = m_root + "/thread";
+    EXPECT_EXIT(
+        {
+            std::string hello;
+            std::thread client([&] {
+                WebSettings settings;
+                settings.outputDir = out.c_str();
+                IWebContext* context = WebContextCreate(settings);
+                if (!context || context->GetBackend() != WEB_BACKEND_COHERENT)
+                    return;
+                context->AddFileReader(TRef<IWebFileReader>(new CPageReader(PAGE)).Get());
+                CRecorder recorder;
+                WebBrowserSettings view;
+                view.width = 16;
+                view.height = 16;
+                view.url = "coui://ctx/page.html";
+                view.notify = &recorder;
+                context->CreateBrowser(view);
+                if (Pump(context, [&] { return !recorder.types.empty(); }))
+                    hello = recorder.types[0];
+                WebContextDestroy(context);
+            });
+            client.join();
+            std::_Exit(hello == "hello" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
