@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/TolmWeb/TwKitLoad.h"
@@ -12,8 +13,15 @@ namespace {
 
 // ---- The stub ----
 
+void NoProperty(void*, const char16_t*, TwWebValue*) {}
+void NoEvent(void*, const char16_t*, TwWebArray*) {}
+void NoUnset(void*, const char16_t*) {}
+constexpr TwWebBackend NO_BACKEND = {nullptr, NoProperty, NoEvent, NoUnset};
+
 class CStubBrowser final : public IWebBrowser {
 public:
+    TwWebBinder* GetBinder() override { return &m_binder; }
+    TwModuleHandler* GetModules() override { return &m_modules; }
     bool LoadUrl(const char*) override { return false; }
     void Reload() override {}
     void Resize(unsigned, unsigned) override {}
@@ -22,6 +30,10 @@ public:
     void SendMessage(const TwWebValue*) override {}
     bool CopySurface(uint8_t*, unsigned, unsigned, unsigned) override { return false; }
     void KillProcess() override {}
+
+private:
+    TwWebBinder m_binder{NO_BACKEND, nullptr};
+    TwModuleHandler m_modules{NO_BACKEND};
 };
 
 class CStubContext final : public IWebContext {
@@ -62,11 +74,34 @@ private:
 
 class CKitContext;
 
+class CKitBrowser;
+
+// One page call's promise: answered to the page at most once, and never
+// after its view went.
+class CPagePromise final : public IWebPromise {
+public:
+    CPagePromise(CKitBrowser* browser, double id) : m_browser(browser), m_id(id) {}
+    void Resolve(TwWebValue* value) override { Settle(true, value); }
+    void Reject(TwWebValue* value) override { Settle(false, value); }
+    void Orphan() { m_browser = nullptr; }
+
+private:
+    ~CPagePromise() override;
+    void Settle(bool success, TwWebValue* value);
+    CKitBrowser* m_browser;
+    double m_id;
+};
+
 class CKitBrowser final : public IWebBrowser {
 public:
-    CKitBrowser(CKitContext* context, const TwKitOps* kit, IWebBrowserNotify* notify)
-        : m_context(context), m_kit(kit), m_notify(notify) {}
-    ~CKitBrowser() { m_kit->DestroyView(m_view); }
+    CKitBrowser(const TwKitOps* kit, IWebBrowserNotify* notify)
+        : m_kit(kit), m_notify(notify), m_binder(Backend(), nullptr), m_modules(Backend()) {}
+    ~CKitBrowser() {
+        m_modules.UnloadAll();
+        for (CPagePromise* promise : m_promises)
+            promise->Orphan();
+        m_kit->DestroyView(m_view);
+    }
     void Open(TwKitSystem* system, const WebBrowserSettings& settings, const std::string& prologue) {
         TwKitViewListener listener{};
         listener.user = this;
@@ -78,11 +113,13 @@ public:
                 LogPrintfA(LOG_ERROR, "Web: a page message of %u bytes was refused", static_cast<unsigned>(length));
                 return;
             }
-            if (self->m_notify)
-                self->m_notify->OnWebMessage(self, message.Get());
+            self->OnMessage(message.Get());
         };
         listener.onLoad = [](void* user, int state, const char*) {
             auto* self = static_cast<CKitBrowser*>(user);
+            // A new page: the old page's imports end with it.
+            if (state == 0)
+                self->m_modules.UnloadAll();
             if (self->m_notify)
                 self->m_notify->OnWebLoad(self, state == 1);
         };
@@ -119,13 +156,107 @@ public:
         return m_kit->CopySurface(m_view, pixels, stride, width, height);
     }
     void KillProcess() override { m_kit->KillProcess(m_view); }
+    TwWebBinder* GetBinder() override { return &m_binder; }
+    TwModuleHandler* GetModules() override { return &m_modules; }
+
+    void Track(CPagePromise* promise) { m_promises.Add(promise); }
+    void Forget(CPagePromise* promise) {
+        for (unsigned i = 0; i < m_promises.Count(); ++i) {
+            if (m_promises[i] == promise) {
+                m_promises[i] = m_promises[m_promises.Count() - 1];
+                m_promises.SetCount(m_promises.Count() - 1);
+                return;
+            }
+        }
+    }
+    void Answer(double id, bool success, TwWebValue* value) {
+        TRef<TwWebObject> message = TwWebNewObject();
+        message->SetString(u"type", u"internal_promise");
+        message->SetDouble(u"id", id);
+        message->SetBool(u"success", success);
+        message->Set(u"value", value ? TRef<TwWebValue>(value) : TwWebNewNull());
+        SendMessage(TwWebNewObjectValue(message.Get()).Get());
+    }
 
 private:
-    CKitContext* m_context;
+    TwWebBackend Backend() {
+        TwWebBackend backend;
+        backend.user = this;
+        backend.setProperty = [](void* user, const char16_t* name, TwWebValue* value) {
+            TRef<TwWebObject> message = TwWebNewObject();
+            message->SetString(u"type", u"internal_setProperty");
+            message->SetString(u"name", name);
+            message->Set(u"value", TRef<TwWebValue>(value));
+            static_cast<CKitBrowser*>(user)->SendMessage(TwWebNewObjectValue(message.Get()).Get());
+        };
+        backend.unsetProperty = [](void* user, const char16_t* name) {
+            TRef<TwWebObject> message = TwWebNewObject();
+            message->SetString(u"type", u"internal_unsetProperty");
+            message->SetString(u"name", name);
+            static_cast<CKitBrowser*>(user)->SendMessage(TwWebNewObjectValue(message.Get()).Get());
+        };
+        backend.triggerEvent = [](void* user, const char16_t* name, TwWebArray* args) {
+            TRef<TwWebObject> message = TwWebNewObject();
+            message->SetString(u"type", u"event");
+            message->SetString(u"name", name);
+            message->SetArray(u"args", args);
+            static_cast<CKitBrowser*>(user)->SendMessage(TwWebNewObjectValue(message.Get()).Get());
+        };
+        return backend;
+    }
+
+    // "internal_call" {name, id, args}: the page's own binder, a module, or
+    // the protocol's own names. Anything else goes to the owner.
+    void OnMessage(TwWebValue* message) {
+        TRef<TwWebObject> object = message->IsObject() ? message->GetObject() : TRef<TwWebObject>();
+        const char16_t* type = nullptr;
+        const char16_t* name = nullptr;
+        double id = 0;
+        if (!object || !object->GetStringPtr(u"type", &type) || StrCmp(type, u"internal_call") != 0) {
+            if (m_notify)
+                m_notify->OnWebMessage(this, message);
+            return;
+        }
+        if (!object->GetStringPtr(u"name", &name) || !object->GetDouble(u"id", &id))
+            return;
+        TRef<TwWebArray> args;
+        if (!object->GetArray(u"args", &args))
+            args = TwWebNewArray();
+        auto* call = new CPagePromise(this, id);
+        Track(call);
+        TRef<IWebPromise> promise(call);
+        if (StrCmp(name, u"internal_import") == 0) {
+            m_modules.Import(args.Get(), promise.Get());
+        } else if (StrCmp(name, u"internal_getSupports") == 0) {
+            TRef<TwWebObject> supports = TwWebNewObject();
+            m_binder.ExportFunctions(supports.Get());
+            promise->Resolve(TwWebNewObjectValue(supports.Get()).Get());
+        } else if (!m_modules.Call(name, args.Get(), promise.Get())) {
+            m_binder.Invoke(name, args.Get(), promise.Get());
+        }
+    }
+
     const TwKitOps* m_kit;
     IWebBrowserNotify* m_notify;
     TwKitView* m_view = nullptr;
+    TwWebBinder m_binder;
+    TwModuleHandler m_modules;
+    TArray<CPagePromise*> m_promises;
 };
+
+CPagePromise::~CPagePromise() {
+    if (m_browser)
+        m_browser->Forget(this);
+}
+
+void CPagePromise::Settle(bool success, TwWebValue* value) {
+    CKitBrowser* browser = m_browser;
+    if (!browser)
+        return;
+    browser->Forget(this);
+    m_browser = nullptr;
+    browser->Answer(m_id, success, value);
+}
 
 class CKitContext final : public IWebContext {
 public:
@@ -188,7 +319,7 @@ public:
         std::string prologue = m_prologue;
         if (settings.prologue)
             prologue += settings.prologue;
-        auto* browser = new CKitBrowser(this, m_kit, settings.notify);
+        auto* browser = new CKitBrowser(m_kit, settings.notify);
         m_browsers.Add(browser);
         browser->Open(m_system, settings, prologue);
         return browser;

@@ -13,6 +13,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/TolmWeb/TwKit.h"
+#include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebFiles.h"
 #include "Engine/TolmWeb/TwWebObjects.h"
 
@@ -47,7 +48,8 @@ class IWebBrowser;
 // What a view tells its owner, during the context's update.
 class IWebBrowserNotify {
 public:
-    // A page message: the decoded tree of a well-formed one.
+    // A page message other than a page call: the decoded tree of a
+    // well-formed one.
     virtual void OnWebMessage(IWebBrowser*, TwWebValue*) {}
     virtual void OnWebLoad(IWebBrowser*, bool finished) { (void)finished; }
     // Codes 0 to 11 (10: the web process ended).
@@ -81,6 +83,11 @@ public:
     virtual bool CopySurface(uint8_t* pixels, unsigned stride, unsigned width, unsigned height) = 0;
     // Ends the web process (a crash for tests).
     virtual void KillProcess() = 0;
+    // Page calls without "::" reach the view's own binder; calls of
+    // imported modules go through the module handler. A page's modules are
+    // unbound when the next page starts to load.
+    virtual TwWebBinder* GetBinder() = 0;
+    virtual TwModuleHandler* GetModules() = 0;
 
 protected:
     ~IWebBrowser() = default;

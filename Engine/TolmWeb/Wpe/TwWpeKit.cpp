@@ -45,6 +45,7 @@ constexpr const char SHIM[] = R"JS((function () {
       var args = Array.prototype.slice.call(arguments, 1);
       (listeners[name] || []).slice().forEach(function (fn) { fn.apply(null, args); });
     },
+    properties: {},
     _post: post
   };
   Object.defineProperty(window, 'engine', { value: engine, writable: false, configurable: false });
@@ -57,6 +58,10 @@ constexpr const char SHIM[] = R"JS((function () {
       if (!entry) return;
       delete pending[message.id];
       if (message.success) entry.resolve(message.value); else entry.reject(message.value);
+    } else if (message.type === 'internal_setProperty') {
+      engine.properties[message.name] = message.value;
+    } else if (message.type === 'internal_unsetProperty') {
+      delete engine.properties[message.name];
     } else if (message.type === 'event' && Array.isArray(message.args)) {
       engine.trigger.apply(null, [String(message.name)].concat(message.args));
     }

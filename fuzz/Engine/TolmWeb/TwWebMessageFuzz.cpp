@@ -1,13 +1,54 @@
 // Page messages as a page may send them: any bytes through the decoder.
-// What it accepts must write back as JSON that decodes to the same tree and
-// writes the same text again, and the receiver script around it must be
+// What it accepts must write back as JSON that decodes to an equal tree (an
+// object's entries in any order), and the receiver script around it must be
 // one string literal whose quotes are all escaped.
 
 #include <cstdlib>
 #include <cstring>
 
+#include "Core/Basics/Str.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "fuzz/FuzzSeeds.h"
+
+namespace {
+
+bool Equal(const TwWebValue* a, const TwWebValue* b) {
+    if (a->GetType() != b->GetType())
+        return false;
+    switch (a->GetType()) {
+    case TW_WEB_BOOL:
+        return a->GetBool() == b->GetBool();
+    case TW_WEB_NUMBER:
+        // -0 and 0 both write as themselves; NaN and infinities cannot come from JSON.
+        return a->GetDouble() == b->GetDouble();
+    case TW_WEB_STRING:
+        return StrCmp(a->GetStringPtr(), b->GetStringPtr()) == 0;
+    case TW_WEB_ARRAY: {
+        TRef<TwWebArray> x = a->GetArray(), y = b->GetArray();
+        if (x->Count() != y->Count())
+            return false;
+        for (unsigned i = 0; i < x->Count(); ++i)
+            if (!Equal(x->Data()[i], y->Data()[i]))
+                return false;
+        return true;
+    }
+    case TW_WEB_OBJECT: {
+        TRef<TwWebObject> x = a->GetObject(), y = b->GetObject();
+        if (x->Count() != y->Count())
+            return false;
+        for (auto item : *x) {
+            TRef<TwWebValue> other;
+            if (!y->Get(item.key, &other) || !Equal(item.value.Get(), other.Get()))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
@@ -27,9 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TRef<TwWebValue> again;
     if (!TwWebDecodeMessage(first.Str(), first.Length(), &again))
         std::abort();
-    TString<char> second;
-    TwWebWriteJson(again.Get(), &second);
-    if (!(first == second))
+    if (!Equal(value.Get(), again.Get()))
         std::abort();
 
     TString<char> script;

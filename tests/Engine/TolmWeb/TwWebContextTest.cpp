@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Basics/Str.h"
+#include "Engine/TolmWeb/TwWebJson.h"
 #include "Engine/TolmWeb/TwWebUtil.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatform.h"
@@ -213,4 +215,144 @@ TEST_F(TwWebContextTest, AContextWorksOnAThreadOfItsOwn) {
             std::_Exit(hello == "hello" ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// A script module as the game's are: binds on import, keeps its binder.
+class CTestModule final : public IWebModule {
+public:
+    void Bind(TwWebBinder* binder) override {
+        ++binds;
+        this->binder = binder;
+        binder->BindPromise(u"echo", [](void*, TwWebArray* args, IWebPromise* promise) {
+            TRef<TwWebValue> first;
+            promise->Resolve(args->Count() ? args->Get(0).Get() : nullptr);
+        }, nullptr);
+        binder->BindPromise(u"later", [](void* user, TwWebArray*, IWebPromise* promise) {
+            static_cast<CTestModule*>(user)->held = promise;
+        }, this, 3);
+        binder->SetProperty(u"level", TwWebNewNumber(3).Get());
+    }
+    void Unbind(TwWebBinder*) override {
+        ++unbinds;
+        binder = nullptr;
+    }
+    int binds = 0, unbinds = 0;
+    TwWebBinder* binder = nullptr;
+    TRef<IWebPromise> held;
+};
+
+const char CALLS_PAGE[] = R"(<!doctype html><body><script>
+var settle = function (p) { return p.then(function (v) { return {ok: true, v: v}; },
+                                          function (e) { return {ok: false, v: e}; }); };
+engine.on('vl2/test::changed', function (x) { engine._post({type: 'heard', x: x}); });
+(async function () {
+  var r = {};
+  r.before = await settle(engine.call('vl2/test::echo', 1));
+  r.unknownModule = await settle(engine.call('vl2/nothing::echo'));
+  r.import1 = await settle(engine.call('internal_import', ['vl2/test', 'web/none']));
+  r.import2 = await settle(engine.call('internal_import', ['vl2/test']));
+  r.echo = await settle(engine.call('vl2/test::echo', {a: [1, 'x', null, true, {b: -2.5}]}));
+  r.missing = await settle(engine.call('vl2/test::missing'));
+  r.own = await settle(engine.call('ping'));
+  r.ownMissing = await settle(engine.call('nothing'));
+  r.supports = await settle(engine.call('internal_getSupports'));
+  r.level = engine.properties['vl2/test::level'];
+  engine.call('vl2/test::later');
+  engine._post({type: 'results', r: r});
+})();
+</script></body>)";
+
+class CResults final : public IWebBrowserNotify {
+public:
+    void OnWebMessage(IWebBrowser*, TwWebValue* message) override {
+        TRef<TwWebObject> object = message->GetObject();
+        const char16_t* type = nullptr;
+        object->GetStringPtr(u"type", &type);
+        if (StrCmp(type, u"results") == 0)
+            object->GetObject(u"r", &results);
+        else if (StrCmp(type, u"heard") == 0)
+            object->GetInt(u"x", &heard);
+    }
+    TRef<TwWebObject> results;
+    int32_t heard = 0;
+};
+
+std::string JsonOf(TwWebObject* object, const char16_t* key) {
+    TRef<TwWebValue> value;
+    if (!object->Get(key, &value))
+        return "missing";
+    TString<char> out;
+    TwWebWriteJson(value.Get(), &out);
+    return out.Str();
+}
+
+}  // namespace
+
+TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromises) {
+    WebSettings settings;
+    const std::string out = m_root + "/calls";
+    settings.outputDir = out.c_str();
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    context->AddFileReader(TRef<IWebFileReader>(new CPageReader(CALLS_PAGE)).Get());
+    CResults results;
+    WebBrowserSettings view;
+    view.width = 16;
+    view.height = 16;
+    view.url = "coui://ctx/page.html";
+    view.notify = &results;
+    IWebBrowser* browser = context->CreateBrowser(view);
+    TRef<CTestModule> module(new CTestModule);
+    browser->GetModules()->RegisterModule(u"vl2/test", module.Get());
+    int pings = 0;
+    browser->GetBinder()->BindCallback(u"ping", [](void* user, TwWebArray*) { ++*static_cast<int*>(user); }, &pings);
+
+    ASSERT_TRUE(Pump(context, [&] { return bool(results.results); }));
+    TwWebObject* r = results.results.Get();
+    const struct {
+        const char16_t* key;
+        const char* json;
+    } expected[] = {
+        {u"before", R"({"ok":false,"v":"Module not yet loaded"})"},
+        {u"unknownModule", R"({"ok":false,"v":"Invalid function name"})"},
+        {u"echo", R"({"ok":true,"v":{"a":[1,"x",null,true,{"b":-2.5}]}})"},
+        {u"missing", R"({"ok":false,"v":"Invalid binding name: missing"})"},
+        {u"own", R"({"ok":true,"v":null})"},
+        {u"ownMissing", R"({"ok":false,"v":"Invalid binding name: nothing"})"},
+        {u"supports", R"({"ok":true,"v":{"ping":1}})"},
+        {u"level", "3"},
+    };
+    for (const auto& e : expected) {
+        std::string got = JsonOf(r, e.key);
+        EXPECT_EQ(got, e.json) << std::string(e.key, e.key + StrLen(e.key));
+    }
+    // The two imports bind once and answer alike; the unknown name is null.
+    for (const char16_t* key : {u"import1", u"import2"}) {
+        const std::string got = JsonOf(r, key);
+        EXPECT_NE(got.find(R"("functions":{)"), std::string::npos) << got;
+        EXPECT_NE(got.find(R"("vl2/test::echo":1)"), std::string::npos) << got;
+        EXPECT_NE(got.find(R"("vl2/test::later":3)"), std::string::npos) << got;
+        EXPECT_NE(got.find(R"("properties":{"vl2/test::level":3})"), std::string::npos) << got;
+    }
+    EXPECT_EQ(JsonOf(r, u"import1").substr(JsonOf(r, u"import1").size() - 7), ",null]}");
+    EXPECT_EQ(module->binds, 1);
+    EXPECT_EQ(pings, 1);
+
+    // Events reach the page's listeners under the module's name.
+    ASSERT_NE(module->binder, nullptr);
+    TRef<TwWebArray> args = TwWebNewArray();
+    args->InsertInt(5, TW_WEB_END);
+    module->binder->TriggerEvent(u"changed", args.Get());
+    ASSERT_TRUE(Pump(context, [&] { return results.heard == 5; }));
+
+    // A promise settled after its view went sends nothing and breaks nothing.
+    ASSERT_TRUE(Pump(context, [&] { return bool(module->held); }));
+    context->DestroyBrowser(browser);
+    EXPECT_EQ(module->unbinds, 1);
+    module->held->Resolve(TwWebNewNumber(1).Get());
+    module->held.Reset();
+    context->Update();
+    WebContextDestroy(context);
 }
