@@ -95,7 +95,11 @@ private:
             return false;
         std::memcpy(buffer, start, length);
         buffer[length] = 0;
-        *out = TwWebNewNumber(std::strtod(buffer, nullptr));
+        // A number past the double's range has no value to hand on.
+        const double number = std::strtod(buffer, nullptr);
+        if (!std::isfinite(number))
+            return false;
+        *out = TwWebNewNumber(number);
         return bool(*out);
     }
     bool Digits() {

@@ -16,7 +16,8 @@ constexpr unsigned TW_WEB_MESSAGE_MAX_DEPTH = 64;
 bool TwWebDecodeMessage(const char* text, size_t length, TRef<TwWebValue>* out);
 
 // The value as JSON, appended to *out. Numbers that JSON cannot hold
-// (NaN, infinities) are written as null.
+// (NaN, infinities) are written as null; the decoder refuses numbers past
+// the double's range.
 void TwWebWriteJson(const TwWebValue* value, TString<char>* out);
 // The text as a script string literal with its quotes, appended to *out.
 void TwWebWriteLiteral(const char* text, TString<char>* out);

@@ -180,7 +180,7 @@ TEST_F(TwWebConvert, MessagesRoundTripThroughTheirTextForm) {
 TEST_F(TwWebConvert, MalformedOrOversizedMessagesAreRefused) {
     const std::string refused[] = {
         "", " ", "{", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{1:2}", "01", "1.", ".5", "-", "1e", "+1", "tru",
-        "nul", "\"open", "\"bad \\x escape\"", "\"\\u12G4\"", "\"tab\there\"", "1 2", "[1] x", "NaN",
+        "nul", "\"open", "\"bad \\x escape\"", "\"\\u12G4\"", "\"tab\there\"", "1 2", "[1] x", "NaN", "1e400", "[-1e309]",
         "\"\xc0\xaf\"",          // overlong
         "\"\xed\xa0\x80\"",      // an encoded surrogate
         "\"\xf4\x90\x80\x80\"",  // past U+10FFFF
