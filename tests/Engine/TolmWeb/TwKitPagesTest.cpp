@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -296,4 +297,31 @@ setTimeout(function () { location.href = peer + '/navigate'; }, 50);
         EXPECT_TRUE(s_kit->LoadUrl(m_view, allowed)) << allowed;
     PumpFor(100);
     EXPECT_FALSE(Find(u"ran"));
+}
+
+// The game's input reaches the page: a click at a point and keys as keysyms.
+TEST_F(TwKitPages, ClicksAndKeysReachThePage) {
+    Serve(R"(<!doctype html><body style="margin:0"><script>
+document.addEventListener('mousedown', function (e) { engine._post({type: 'down', x: e.clientX, y: e.clientY, b: e.button}); });
+document.addEventListener('click', function (e) { engine._post({type: 'click', x: e.clientX, y: e.clientY}); });
+document.addEventListener('keydown', function (e) { engine._post({type: 'key', key: e.key}); });
+engine._post({type: 'ready'});
+</script></body>)");
+    Open("coui://test/page.html");
+    ASSERT_TRUE(PumpUntil([&] { return m_messages.loaded && Find(u"ready"); }));
+    PumpUntil([&] { return m_messages.draws > 0; }, 2000);
+    for (int kind : {TW_KIT_MOUSE_MOVE, TW_KIT_MOUSE_DOWN, TW_KIT_MOUSE_UP})
+        s_kit->MouseEvent(m_view, std::array<TwKitMouse, 1>{TwKitMouse{kind, 1, 12, 20, 0, 0}}.data());
+    for (int kind : {TW_KIT_KEY_DOWN, TW_KIT_KEY_UP})
+        s_kit->KeyEvent(m_view, std::array<TwKitKey, 1>{TwKitKey{kind, 0x71 /* XKB_KEY_q */, 0}}.data());
+    ASSERT_TRUE(PumpUntil([&] { return Find(u"click") && Find(u"key"); }));
+    int32_t x = 0, y = 0, button = -1;
+    EXPECT_TRUE(Find(u"down")->GetInt(u"x", &x) && Find(u"down")->GetInt(u"y", &y));
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 20);
+    EXPECT_TRUE(Find(u"down")->GetInt(u"b", &button));
+    EXPECT_EQ(button, 0) << "the left button";
+    const char16_t* key = nullptr;
+    EXPECT_TRUE(Find(u"key")->GetStringPtr(u"key", &key));
+    EXPECT_EQ(std::u16string(key ? key : u""), u"q");
 }

@@ -153,3 +153,48 @@ TEST_F(TwWebFiles, TheLoaderAnswersWholeFilesAndFailsMissingOnesAtOnce) {
     Drain();
     EXPECT_NE(late->result, "fail");
 }
+
+namespace {
+
+// A back end that claims sizes it does not deliver.
+uint64_t s_claimed;
+uint32_t s_delivered;
+bool ClaimInfo(const char16_t*, uint64_t* size, bool* present) {
+    *size = s_claimed;
+    *present = true;
+    return true;
+}
+void ShortLoad(const char16_t*, uint32_t, uint32_t, void*, ILoadNotify* notify, CLoadHandle**, unsigned,
+               FileDataCallback decode, void* user) {
+    std::vector<uint8_t> bytes(s_delivered, 'x');
+    decode(bytes.data(), s_delivered, 0, s_delivered, FILE_DATA_FIRST | FILE_DATA_LAST, user);
+    notify->OnLoaded(nullptr, s_delivered);
+}
+
+}  // namespace
+
+TEST_F(TwWebFiles, AShortReadFailsAndAnOversizedFileIsNeverAllocated) {
+    AssetClearBackend();
+    AssetSetBackend(ClaimInfo, ShortLoad, nullptr, nullptr, nullptr);
+    TRef<TwAssetLoader> loader(new TwAssetLoader);
+    s_claimed = 100;
+    s_delivered = 60;
+    TRef<CLoaded> shortRead(new CLoaded);
+    loader->Load(u"short", shortRead.Get(), LOAD_PRIORITY_NORMAL);
+    loader->Update();
+    EXPECT_EQ(shortRead->result, "fail");
+
+    s_claimed = TW_ASSET_LOAD_MAX_BYTES + 1;
+    TRef<CLoaded> huge(new CLoaded);
+    loader->Load(u"huge", huge.Get(), LOAD_PRIORITY_NORMAL);
+    EXPECT_EQ(huge->result, "fail") << "refused before any allocation";
+
+    // More bytes than the size stated are refused too.
+    s_claimed = 10;
+    s_delivered = 20;
+    TRef<CLoaded> over(new CLoaded);
+    loader->Load(u"over", over.Get(), LOAD_PRIORITY_NORMAL);
+    loader->Update();
+    EXPECT_EQ(over->result, "fail");
+    loader->Destroy();
+}
