@@ -48,10 +48,11 @@ private:
         case '[':
             return Array(out, depth + 1);
         case '"': {
-            TString<char16_t> text;
-            if (!String(&text))
+            // One scratch text for every string: the value keeps its own copy.
+            m_scratch.Clear();
+            if (!String(&m_scratch))
                 return false;
-            *out = TwWebNewString(text.Count() ? text.Str() : u"");
+            *out = TwWebNewString(m_scratch.Count() ? m_scratch.Str() : u"");
             return bool(*out);
         }
         case 't':
@@ -70,6 +71,23 @@ private:
 
     bool Number(TRef<TwWebValue>* out) {
         const char* start = m_at;
+        // Plain integers of up to 15 digits are exact without strtod.
+        {
+            const char* at = m_at;
+            const bool negative = at < m_end && *at == '-';
+            at += negative;
+            int64_t whole = 0;
+            const char* digits = at;
+            while (at < m_end && *at >= '0' && *at <= '9' && at - digits < 16)
+                whole = whole * 10 + (*at++ - '0');
+            const size_t count = static_cast<size_t>(at - digits);
+            const bool more = at < m_end && (*at == '.' || *at == 'e' || *at == 'E' || (*at >= '0' && *at <= '9'));
+            if (count && count <= 15 && !more && !(count > 1 && *digits == '0')) {
+                m_at = at;
+                *out = TwWebNewNumber(negative ? -static_cast<double>(whole) : static_cast<double>(whole));
+                return bool(*out);
+            }
+        }
         Take('-');
         if (Take('0')) {
         } else if (m_at < m_end && *m_at >= '1' && *m_at <= '9') {
@@ -181,6 +199,20 @@ private:
             }
             if (static_cast<uint8_t>(c) < 0x20)
                 return false;
+            if (static_cast<uint8_t>(c) < 0x80 && c != '\\') {
+                // A run of plain ASCII goes in at once.
+                char16_t run[64];
+                unsigned count = 0;
+                while (m_at < m_end && count < 64) {
+                    const auto next = static_cast<uint8_t>(*m_at);
+                    if (next >= 0x80 || next < 0x20 || next == '"' || next == '\\')
+                        break;
+                    run[count++] = next;
+                    ++m_at;
+                }
+                out->AppendCount(run, count);
+                continue;
+            }
             if (c != '\\') {
                 if (!Utf8(out))
                     return false;
@@ -240,16 +272,26 @@ private:
         if (!Take('}')) {
             do {
                 Space();
-                TString<char16_t> key;
-                if (!String(&key))
+                m_key.Clear();
+                if (!String(&m_key))
                     return false;
                 Space();
                 if (!Take(':'))
                     return false;
                 TRef<TwWebValue> element;
-                if (!Value(&element, depth))
-                    return false;
-                object->Set(key.Count() ? key.Str() : u"", std::move(element));
+                Space();
+                if (m_at < m_end && (*m_at == '{' || *m_at == '[')) {
+                    // A nested container reads keys of its own: this one is kept aside.
+                    TString<char16_t> key(std::move(m_key));
+                    m_key = TString<char16_t>();
+                    if (!Value(&element, depth))
+                        return false;
+                    object->Set(key.Count() ? key.Str() : u"", std::move(element));
+                } else {
+                    if (!Value(&element, depth))
+                        return false;
+                    object->Set(m_key.Count() ? m_key.Str() : u"", std::move(element));
+                }
                 Space();
             } while (Take(','));
             if (!Take('}'))
@@ -261,6 +303,8 @@ private:
 
     const char* m_at;
     const char* m_end;
+    TString<char16_t> m_scratch;
+    TString<char16_t> m_key;
 };
 
 void WriteString(const char16_t* text, TString<char>* out) {

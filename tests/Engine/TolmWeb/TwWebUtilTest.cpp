@@ -160,6 +160,23 @@ TEST_F(TwWebConvert, MessagesRoundTripThroughTheirTextForm) {
         ASSERT_TRUE(again) << Json(value.Get());
         EXPECT_EQ(Json(again.Get()), Json(value.Get()));
     }
+    // Keys of nested objects and of the objects around them stay apart.
+    TRef<TwWebValue> nested = Decode(R"({"a":{"b":1},"c":[{"d":2}],"e":"f","g":-0,"h":123456789012345678})");
+    ASSERT_TRUE(nested);
+    TRef<TwWebObject> top = nested->GetObject(), a;
+    ASSERT_TRUE(top->GetObject(u"a", &a));
+    EXPECT_TRUE(a->Contains(u"b"));
+    TRef<TwWebArray> c;
+    ASSERT_TRUE(top->GetArray(u"c", &c));
+    TRef<TwWebObject> d;
+    ASSERT_TRUE(c->GetObject(0, &d));
+    EXPECT_TRUE(d->Contains(u"d"));
+    EXPECT_TRUE(top->Contains(u"e"));
+    double g = 1, h = 0;
+    ASSERT_TRUE(top->GetDouble(u"g", &g));
+    EXPECT_TRUE(std::signbit(g));
+    ASSERT_TRUE(top->GetDouble(u"h", &h));
+    EXPECT_EQ(h, 123456789012345678.0);
     TRef<TwWebValue> emoji = Decode("\"\\ud83d\\ude00\"");
     ASSERT_TRUE(emoji);
     EXPECT_EQ(std::u16string(emoji->GetStringPtr()), u"\U0001F600");
