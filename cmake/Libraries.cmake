@@ -897,13 +897,31 @@ if(TARGET vara_composite_tests)
   target_compile_definitions(vara_composite_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
-# The web layer's script values: the trees of reference-counted values that
-# pass between game code and script pages. RapidJSON's value trees are the
-# benchmark's baseline.
+# The web layer: the script values that pass between game code and pages,
+# their conversions and text form, coui:// files and the loader of the page
+# kit. RapidJSON's value trees are the benchmark's baseline.
 vl_library(eng_web
-  ROOTS Engine/TolmWeb
-  DEPS core
+  FLAT Engine/TolmWeb
+  DEPS svc_general svc_asset
+  # The views' tests load pages from a test archive.
+  TEST_DEPS ZLIB::ZLIB PkgConfig::PNG
   BENCH_DEPS VlPeer::RapidJSON)
+# The page kit over WPE WebKit: a module of its own beside the program, the
+# only target that sees GLib, libwpe or WebKit. The program loads it at run
+# time and runs the stub without it. Never unloaded: the engine's GLib types
+# outlive any unload.
+pkg_check_modules(WPEKIT REQUIRED IMPORTED_TARGET wpe-webkit-1.1 wpebackend-fdo-1.0 wayland-server)
+vl_claim(Engine/TolmWeb/Wpe)
+add_library(vl2-webkit MODULE Engine/TolmWeb/Wpe/TwWpeKit.cpp)
+set_target_properties(vl2-webkit PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+                      CXX_VISIBILITY_PRESET hidden)
+target_include_directories(vl2-webkit PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(vl2-webkit PRIVATE PkgConfig::WPEKIT)
+target_link_options(vl2-webkit PRIVATE -Wl,-z,nodelete)
+if(TARGET eng_web_tests)
+  add_dependencies(eng_web_tests vl2-webkit)
+  target_compile_definitions(eng_web_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
@@ -1026,6 +1044,16 @@ vl_library(vara_world
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/World/Move/MvCliUpdate.cpp PROPERTIES COMPILE_OPTIONS
                             -fno-tree-slp-vectorize)
 target_link_libraries(vl2-charplay PRIVATE vara_world)
+
+# The game's web contexts: the one page-kit context the launcher, the game's
+# web views and the web UI share, with its cache record and folder.
+vl_library(vara_web
+  ROOTS Vara/WebBrowser
+  DEPS eng_web vara_game svc_asset
+  TEST_DEPS ZLIB::ZLIB)
+if(TARGET vara_web_tests)
+  add_dependencies(vara_web_tests vl2-webkit)
+endif()
 if(TARGET vara_world_tests)
   add_dependencies(vara_world_tests vl2-charplay)
   # The guild's content tables read the guild records vl2-datagen writes.

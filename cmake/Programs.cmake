@@ -5,7 +5,7 @@ file(GLOB_RECURSE VARA_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Vara/M
 list(REMOVE_ITEM VARA_MAIN_SOURCES ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 add_library(vara_main STATIC ${VARA_MAIN_SOURCES})
 vl_unity(vara_main)
-target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_model_fx eng_install vara_login vara_portal vara_charcli vara_world vara_social vara_lfg vara_view vara_audio vara_effect vara_ui vara_emblem vara_worldmap vara_cinematic)
+target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_model_fx eng_install vara_login vara_portal vara_charcli vara_world vara_social vara_lfg vara_view vara_audio vara_effect vara_ui vara_emblem vara_worldmap vara_cinematic vara_web)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
@@ -88,6 +88,8 @@ endif()
 # The client program.
 add_executable(Vl2 ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 target_link_libraries(Vl2 PRIVATE vara_main)
+# The page kit ships beside the program.
+add_dependencies(Vl2 vl2-webkit)
 # A graphics back end the program does not have is refused at start, never
 # replaced by another.
 if(TARGET core_tests)

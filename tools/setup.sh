@@ -79,6 +79,9 @@ PACKAGES=(
   libicu-dev
   # FFTW: only the baseline of the water's wave transforms benchmark
   libfftw3-dev
+  # the HTML page kit: WPE WebKit and its FDO backend, drawing pages off
+  # screen into shared memory (no display needed)
+  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev
   # GNU time: the run command's summary of the client's time, disk writes
   # and peak memory
   time

@@ -46,6 +46,13 @@ protected:
 bool DllDeployLoad(const char16_t* archiveName, const char16_t* fileName, const char16_t* folderName,
                    CDeployedDll** dllRef);
 
+// Loads a library that ships beside the program (in the folder of the
+// running executable) by that full path, never through the system's search.
+// Null when it is missing or does not load (logged: callers
+// fall back to what they do without it). The record is shared and counted
+// like a deployed one; nothing is copied or deleted.
+CDeployedDll* DllLoadFromProgramFolder(const char16_t* fileName);
+
 // The exit check: a record still deployed is the assertion "Dll leaked: %S";
 // the list is then emptied.
 void DllShutdown();

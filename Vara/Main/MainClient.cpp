@@ -43,6 +43,7 @@
 #include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Pref/Pref.h"
 #include "Vara/World/Mission/MsCliRejoin.h"
+#include "Vara/WebBrowser/VaraWeb.h"
 
 namespace {
 
@@ -414,6 +415,7 @@ void ClientMain() {
         return ClientEndLaunch();
     }
     PrefSetServices({BuildId(), NetVaraClientGetConfig, NetVaraClientUploadConfig});
+    VaraWebSetBuild(BuildId());
     ClientReadPrefExportLimit();
     ClientStartLayers();
     LaunchPageStartup();

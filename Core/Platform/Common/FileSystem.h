@@ -71,6 +71,9 @@ enum FileCreateDirectoryResult {
 int FileCreateDirectory(const char16_t* path, bool reportExisting);
 // Every missing folder along the path.
 int FileCreateDirectoryTree(const char16_t* path, bool reportExisting);
+// Every missing folder along the path made so that only this user may use
+// it (0700), and the last one made private when it existed already.
+int FileCreatePrivateDirectoryTree(const char16_t* path);
 
 // An empty folder that is not a symbolic link.
 bool FileRemoveDirectory(const char16_t* path);

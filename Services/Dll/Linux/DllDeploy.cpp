@@ -79,7 +79,8 @@ void Unlink(Record* record) {
 }
 
 void RemoveCopy(const Record* record) {
-    if (unlink(record->file) == 0)
+    // A library loaded in place has no copy.
+    if (record->file[0] && unlink(record->file) == 0)
         rmdir(record->folder);
 }
 
@@ -188,6 +189,42 @@ bool DllDeployLoad(const char16_t* archiveName, const char16_t* fileName, const 
     s_records = record.Get();
     *dllRef = record.Release();
     return true;
+}
+
+CDeployedDll* DllLoadFromProgramFolder(const char16_t* fileName) {
+    ASSERT(fileName);
+    char16_t program[ENV_MAX_PATH], path[ENV_MAX_PATH];
+    if (!EnvGetModuleFileName(ENV_MAX_PATH, program))
+        return nullptr;
+    char16_t* slash = nullptr;
+    for (char16_t* at = program; *at; ++at) {
+        if (*at == u'/')
+            slash = at;
+    }
+    if (!slash)
+        return nullptr;
+    *slash = 0;
+    StrPrintf(path, ENV_MAX_PATH, u"%s/%s", program, fileName);
+
+    CCriticalSectionScope scope(s_lock);
+    if (Record* shared = Find(path)) {
+        shared->refCount.AddRef();
+        return shared;
+    }
+    char utf8[ENV_MAX_PATH];
+    ToUtf8(path, utf8, sizeof utf8);
+    void* module = dlopen(utf8, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        LogPrintfA(LOG_ERROR, "DllLoadFromProgramFolder: %s", dlerror());
+        return nullptr;
+    }
+    TMemOwner<Record> record(MemNew<Record>(MemCategoryGetServices()));
+    StrCopy(record->path, path, ENV_MAX_PATH);
+    record->module = module;
+    record->refCount.Reset(1);
+    record->next = s_records;
+    s_records = record.Get();
+    return record.Release();
 }
 
 void DllShutdown() {

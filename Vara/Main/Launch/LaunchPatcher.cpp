@@ -29,6 +29,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/Pref.h"
+#include "Vara/WebBrowser/VaraWeb.h"
 
 namespace {
 
@@ -140,6 +141,10 @@ CVaraPatcher::~CVaraPatcher() {
 
 void CVaraPatcher::ReleasePage() {
     DaSplashDestroy();
+    if (m_webContext) {
+        VaraWebContextRelease(VARA_WEB_CONTEXT_LAUNCHER);
+        m_webContext = false;
+    }
     if (m_launcher) {
         if (const auto release = MainGetLayerHooks().launcherRelease)
             release(m_launcher);
@@ -152,6 +157,10 @@ void CVaraPatcher::Start() {
     if (m_withPage) {
         const MainLayerHooks& layers = MainGetLayerHooks();
         m_launcher = layers.launcherCreate ? static_cast<CLauncher*>(layers.launcherCreate()) : nullptr;
+        // The launcher's web context: the page itself keeps its native
+        // window, the context is made for the game's pages that follow.
+        VaraWebContextCreate(VARA_WEB_CONTEXT_LAUNCHER);
+        m_webContext = true;
         if (!m_launcher || !DaSplashCreate()) {
             ReleasePage();
             LogPrintf(LOG_ERROR, u"No launcher page could be created.");
@@ -511,6 +520,7 @@ void LaunchTick() {
     if (!s_varaPatcher)
         return;
     s_varaPatcher->Tick();
+    VaraWebUpdate();
     if (s_varaPatcher->IsFinished()) {
         MemDelete(s_varaPatcher);
         s_varaPatcher = nullptr;

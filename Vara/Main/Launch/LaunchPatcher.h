@@ -77,6 +77,8 @@ private:
     bool m_connectionIssues = false;
     // The launcher page is shown: a display exists and it was not declined.
     bool m_withPage = false;
+    // Holds the launcher's web context while the page is up.
+    bool m_webContext = false;
     bool m_corruptionDetected = false;
     bool m_verifyRepairs = false;
     bool m_unreachable = false;

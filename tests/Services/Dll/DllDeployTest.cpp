@@ -124,6 +124,27 @@ TEST_F(DllDeploy, PlainNamesLoadThroughTheSystemSearch) {
     EXPECT_FALSE(DllDeployLoad(u"libnothing-here.so", u"x.so", u"deploy-test", &dll));
 }
 
+// The test module is built beside the test program.
+TEST_F(DllDeploy, ALibraryBesideTheProgramLoadsByItsPathOnly) {
+    const std::string file = std::filesystem::path(VL_TEST_MODULE).filename().string();
+    const std::u16string name(file.begin(), file.end());
+    CDeployedDll* first = DllLoadFromProgramFolder(name.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CallAnswer(first), 42);
+    CDeployedDll* second = DllLoadFromProgramFolder(name.c_str());
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first->GetRefCount(), 2u);
+    second->Release();
+    first->Release();
+    EXPECT_TRUE(std::filesystem::exists(VL_TEST_MODULE)) << "nothing beside the program is deleted";
+
+    // Never the system's search, and a missing library is said once.
+    CLogCapture log;
+    EXPECT_EQ(DllLoadFromProgramFolder(u"libz.so.1"), nullptr);
+    EXPECT_EQ(DllLoadFromProgramFolder(u"libnothing-here.so"), nullptr);
+    EXPECT_EQ(CLogCapture::Take().size(), 2u);
+}
+
 TEST_F(DllDeploy, LeakedRecordsAreReportedAtShutdown) {
     EXPECT_ASSERTION(
         {

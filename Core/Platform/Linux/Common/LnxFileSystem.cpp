@@ -366,6 +366,16 @@ int FileCreateDirectoryTree(const char16_t* path, bool reportExisting) {
     return LnxCreateDirectoryTree(system.text, FOLDER_MODE, reportExisting);
 }
 
+int FileCreatePrivateDirectoryTree(const char16_t* path) {
+    const SystemPath system(path);
+    if (!system.ok)
+        return FILE_CREATE_DIR_FAILED;
+    const int result = LnxCreateDirectoryTree(system.text, 0700, false);
+    if (result == FILE_CREATE_DIR_OK && chmod(system.text, 0700) != 0)
+        return CreateResult(errno, system.text, false);
+    return result;
+}
+
 bool FileRemoveDirectory(const char16_t* path) {
     const SystemPath system(path);
     struct stat st;

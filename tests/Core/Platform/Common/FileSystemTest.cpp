@@ -82,6 +82,15 @@ TEST_F(FileSystemTest, CreateDirectoryTreeReportsWhatItFound) {
     EXPECT_EQ(FileCreateDirectory(At("a/file").c_str(), false), FILE_CREATE_DIR_FILE_EXISTS);
     EXPECT_EQ(FileCreateDirectory(At("missing/d").c_str(), false), FILE_CREATE_DIR_FAILED);
     EXPECT_EQ(FileCreateDirectory(u"", false), FILE_CREATE_DIR_FAILED);
+
+    // A private tree: each new folder 0700, an existing last one made so.
+    EXPECT_EQ(FileCreatePrivateDirectoryTree(At("p/q").c_str()), FILE_CREATE_DIR_OK);
+    for (const char* folder : {"p", "p/q"})
+        EXPECT_EQ(fs::status(Path(folder)).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+    fs::permissions(Path("a/d"), fs::perms::all);
+    EXPECT_EQ(FileCreatePrivateDirectoryTree(At("a/d").c_str()), FILE_CREATE_DIR_OK);
+    EXPECT_EQ(fs::status(Path("a/d")).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(FileCreatePrivateDirectoryTree(At("a/file").c_str()), FILE_CREATE_DIR_FILE_EXISTS);
 }
 
 TEST_F(FileSystemTest, AttributesSizesAndTimes) {

@@ -1,0 +1,217 @@
+#include "Engine/TolmWeb/TwWebFiles.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "Core/Basics/Str.h"
+
+#include "Services/Asset/Asset.h"
+
+// ---- The file handler ----
+
+class TwCohFileHandler::CResponse final : public IWebLoadHandler {
+public:
+    CResponse(TwCohFileHandler* owner, const TwKitOps* kit, TwKitFileRequest* request)
+        : m_owner(owner), m_kit(kit), m_request(request) {}
+    void OnData(const void* data, uint32_t size) override {
+        if (TwKitFileRequest* request = Take())
+            m_kit->FileRespond(request, data, size, nullptr);
+    }
+    void OnFailed() override {
+        if (TwKitFileRequest* request = Take())
+            m_kit->FileFail(request);
+    }
+    void Orphan() { m_owner = nullptr; }
+
+private:
+    // The kit's request goes once; a handler still there forgets this response.
+    TwKitFileRequest* Take() {
+        TwKitFileRequest* request = m_request;
+        m_request = nullptr;
+        if (m_owner && request) {
+            TwCohFileHandler* owner = m_owner;
+            m_owner = nullptr;
+            owner->Forget(this);
+        }
+        return request;
+    }
+    TwCohFileHandler* m_owner;
+    const TwKitOps* m_kit;
+    TwKitFileRequest* m_request;
+};
+
+TwCohFileHandler::~TwCohFileHandler() {
+    for (CResponse* response : m_pending) {
+        response->Orphan();
+        response->Release();
+    }
+    m_pending.Clear();
+    for (IWebFileReader* reader : m_readers)
+        reader->Release();
+    m_readers.Clear();
+}
+
+void TwCohFileHandler::AddFileReader(IWebFileReader* reader) {
+    ASSERT(reader);
+    reader->AddRef();
+    m_readers.Add(reader);
+}
+
+void TwCohFileHandler::RemoveFileReader(unsigned index) {
+    ASSERTMSG(index < m_readers.Count(), "index < m_readers.Count()");
+    if (index >= m_readers.Count())
+        return;
+    IWebFileReader* reader = m_readers[index];
+    m_readers[index] = m_readers[m_readers.Count() - 1];
+    m_readers.SetCount(m_readers.Count() - 1);
+    reader->Release();
+}
+
+void TwCohFileHandler::RemoveFileReader(IWebFileReader* reader) {
+    for (unsigned i = 0; i < m_readers.Count(); ++i) {
+        if (m_readers[i] == reader) {
+            RemoveFileReader(i);
+            return;
+        }
+    }
+}
+
+void TwCohFileHandler::Update() {
+    for (unsigned i = 0; i < m_readers.Count(); ++i)
+        m_readers[i]->Update();
+}
+
+IWebFileReader* TwCohFileHandler::Find(const char16_t* address) const {
+    if (StrLen(address) < 7)
+        return nullptr;
+    for (IWebFileReader* reader : m_readers) {
+        if (reader->CanRead(address + 7))
+            return reader;
+    }
+    return nullptr;
+}
+
+void TwCohFileHandler::Read(const char* address, TwKitFileRequest* request) {
+    ASSERTMSG(request, "response != NULL");
+    TString<char16_t> wide;
+    wide.AssignUtf8(address ? address : "");
+    IWebFileReader* reader = wide.Count() ? Find(wide.Str()) : nullptr;
+    if (!reader) {
+        m_kit->FileFail(request);
+        return;
+    }
+    auto* response = new CResponse(this, m_kit, request);
+    response->AddRef();  // the pending set's
+    m_pending.Add(response);
+    TRef<IWebFileReader> keep(reader);
+    reader->Read(wide.Str(), response);
+}
+
+bool TwCohFileHandler::Write(const char16_t* address, const void* data, uint32_t size) {
+    IWebFileReader* reader = Find(address);
+    return reader && reader->Write(address, data, size);
+}
+
+void TwCohFileHandler::Forget(CResponse* response) {
+    for (unsigned i = 0; i < m_pending.Count(); ++i) {
+        if (m_pending[i] == response) {
+            m_pending[i] = m_pending[m_pending.Count() - 1];
+            m_pending.SetCount(m_pending.Count() - 1);
+            response->Release();
+            return;
+        }
+    }
+    ASSERTMSG(false, "m_pending.Contains(response)");
+}
+
+// ---- The asset loader ----
+
+struct TwAssetLoadRequest final : ILoadNotify {
+    TRef<TwAssetLoader> loader;
+    TRef<IWebLoadHandler> handler;
+    uint8_t* buffer = nullptr;
+    uint32_t received = 0;
+    uint32_t expected = 0;
+    bool broken = false;
+
+    ~TwAssetLoadRequest() { std::free(buffer); }
+
+    // Asset worker threads.
+    static unsigned Chunk(const void* data, uint32_t size, uint32_t offset, uint32_t, unsigned, void* user) {
+        auto* request = static_cast<TwAssetLoadRequest*>(user);
+        if (!data || !size)
+            return 0;
+        if (!request->buffer) {
+            request->buffer = static_cast<uint8_t*>(std::malloc(request->expected ? request->expected : 1));
+            if (!request->buffer) {
+                request->broken = true;
+                return 3;
+            }
+        }
+        if (uint64_t{offset} + size > request->expected) {
+            request->broken = true;
+            return 3;
+        }
+        std::memcpy(request->buffer + offset, data, size);
+        request->received += size;
+        return 0;
+    }
+    void OnLoaded(void*, uint32_t) override { loader->Finished(this); }
+};
+
+TwAssetLoader::~TwAssetLoader() { ASSERT(m_finished.Count() == 0); }
+
+void TwAssetLoader::Load(const char16_t* name, IWebLoadHandler* handler, unsigned priority) {
+    ASSERTMSG(!m_destroyed.load(std::memory_order_acquire), "!m_destroyed");
+    TRef<IWebLoadHandler> keep(handler);
+    uint64_t size = 0;
+    if (!AssetHasBackend() || !AssetGetInfo(name, &size, nullptr) || size > TW_ASSET_LOAD_MAX_BYTES) {
+        handler->OnFailed();
+        return;
+    }
+    auto* request = new TwAssetLoadRequest;
+    request->loader = this;
+    request->handler = handler;
+    request->expected = static_cast<uint32_t>(size);
+    AssetLoadDecoded(name, &TwAssetLoadRequest::Chunk, request, request, nullptr, priority);
+}
+
+void TwAssetLoader::Finished(TwAssetLoadRequest* request) {
+    CCriticalSectionScope scope(m_lock);
+    if (m_destroyed.load(std::memory_order_acquire)) {
+        delete request;
+        return;
+    }
+    ASSERTMSG(GetRefCount() > 1, "GetRefCount() > 1");
+    m_finished.Add(request);
+}
+
+void TwAssetLoader::Answer() {
+    TArray<TwAssetLoadRequest*> finished;
+    {
+        CCriticalSectionScope scope(m_lock);
+        finished = std::move(m_finished);
+        m_finished = TArray<TwAssetLoadRequest*>(64);
+    }
+    // Answered outside the lock: a handler may start another load.
+    for (TwAssetLoadRequest* request : finished) {
+        if (!request->broken && request->received == request->expected)
+            request->handler->OnData(request->buffer ? request->buffer : reinterpret_cast<const uint8_t*>(""),
+                                     request->received);
+        else
+            request->handler->OnFailed();
+        delete request;
+    }
+}
+
+void TwAssetLoader::Update() {
+    ASSERTMSG(!m_destroyed.load(std::memory_order_acquire), "!m_destroyed");
+    Answer();
+}
+
+void TwAssetLoader::Destroy() {
+    const bool alreadyDestroyed = m_destroyed.exchange(true, std::memory_order_acq_rel);
+    ASSERTMSG(!alreadyDestroyed, "!alreadyDestroyed");
+    Answer();
+}

@@ -1,0 +1,358 @@
+// Web contexts over the page kit and the stub: views made and destroyed
+// (also from their own callbacks), page messages and their limits, a web
+// process that ends and a reload, the cache folder, and the kit's log.
+
+#include "Engine/TolmWeb/TwWebContext.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/Basics/Str.h"
+#include "Engine/TolmWeb/TwWebJson.h"
+#include "Engine/TolmWeb/TwWebUtil.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPlatform.h"
+
+namespace {
+
+// Serves one page from memory, at once.
+class CPageReader final : public IWebFileReader {
+public:
+    explicit CPageReader(std::string html) : m_html(std::move(html)) {}
+    bool CanRead(const char16_t* address) override { return std::u16string(address) == u"ctx/page.html"; }
+    void Read(const char16_t*, IWebLoadHandler* response) override {
+        response->OnData(m_html.data(), static_cast<uint32_t>(m_html.size()));
+    }
+
+private:
+    std::string m_html;
+};
+
+class CRecorder final : public IWebBrowserNotify, public IWebBrowserContextNotify {
+public:
+    void OnWebMessage(IWebBrowser* browser, TwWebValue* message) override {
+        TString<char> type;
+        TRef<TwWebObject> object = message->IsObject() ? message->GetObject() : TRef<TwWebObject>();
+        const char16_t* kind = nullptr;
+        if (object && object->GetStringPtr(u"type", &kind))
+            type.AssignToUtf8(kind);
+        types.push_back(type.Count() ? type.Str() : "?");
+        if (destroyOn == types.back()) {
+            context->DestroyBrowser(browser);
+            destroyed = true;
+        }
+    }
+    void OnWebError(IWebBrowser*, int code, const char*) override { errors.push_back(code); }
+    void OnWebContextReady() override { ++ready; }
+
+    IWebContext* context = nullptr;
+    std::string destroyOn;
+    bool destroyed = false;
+    std::vector<std::string> types;
+    std::vector<int> errors;
+    int ready = 0;
+};
+
+const char PAGE[] = R"(<!doctype html><body><script>
+var handler = window.webkit.messageHandlers.vl2;
+handler.postMessage('{');
+handler.postMessage(new Array(70).join('[') + new Array(70).join(']'));
+engine._post({type: 'hello'});
+setTimeout(function () { engine._post({type: 'later'}); }, 100);
+</script></body>)";
+
+class TwWebContextTest : public TestPlatformFixture {
+protected:
+    template <class F>
+    bool Pump(IWebContext* context, F condition, int limitMs = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            context->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(TwWebContextTest, AKitContextRunsViewsAndSurvivesItsWebProcess) {
+    CLogCapture log;
+    WebSettings settings;
+    const std::string out = m_root + "/web";
+    settings.outputDir = out.c_str();
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    ASSERT_TRUE(context->IsReady());
+    EXPECT_TRUE(std::filesystem::is_directory(out + "/user/Cache"));
+    CRecorder recorder;
+    recorder.context = context;
+    context->RegisterNotify(&recorder);
+    context->RegisterNotify(&recorder);
+    EXPECT_EQ(recorder.ready, 1);
+    context->AddFileReader(TRef<IWebFileReader>(new CPageReader(PAGE)).Get());
+
+    WebBrowserSettings view;
+    view.width = 32;
+    view.height = 32;
+    view.url = "coui://ctx/page.html";
+    view.notify = &recorder;
+    IWebBrowser* browser = context->CreateBrowser(view);
+    ASSERT_TRUE(Pump(context, [&] { return recorder.types.size() >= 2; }));
+    // The malformed and the too deep messages never reach the owner.
+    EXPECT_EQ(recorder.types[0], "hello");
+    EXPECT_EQ(recorder.types[1], "later");
+    int refusals = 0;
+    for (const std::string& line : CLogCapture::Take())
+        refusals += line.find("page message") != std::string::npos;
+    EXPECT_EQ(refusals, 2);
+
+    // The web process ends: the owner hears error 10, the game goes on,
+    // and a reload brings the page back.
+    browser->KillProcess();
+    ASSERT_TRUE(Pump(context, [&] { return !recorder.errors.empty(); }));
+    EXPECT_EQ(recorder.errors[0], TW_KIT_ERROR_PROCESS_CRASHED);
+    recorder.types.clear();
+    browser->Reload();
+    ASSERT_TRUE(Pump(context, [&] { return !recorder.types.empty(); }));
+    EXPECT_EQ(recorder.types[0], "hello");
+
+    // Destroyed from its own callback: it goes after the kit's update, and
+    // hears nothing more.
+    recorder.types.clear();
+    recorder.destroyOn = "hello";
+    browser->Reload();
+    ASSERT_TRUE(Pump(context, [&] { return recorder.destroyed; }));
+    Pump(context, [] { return false; }, 300);
+    EXPECT_EQ(recorder.types, std::vector<std::string>{"hello"});
+
+    context->UnregisterNotify(&recorder);
+    WebContextDestroy(context);
+}
+
+TEST_F(TwWebContextTest, StubAndDisabledBackendsAndTheCacheAndLogRules) {
+    CLogCapture log;
+    WebSettings settings;
+    settings.backend = WEB_BACKEND_COHERENT_GT;
+    EXPECT_EQ(WebContextCreate(settings), nullptr);
+    EXPECT_NE(CLogCapture::Take(), std::vector<std::string>{});
+
+    settings.backend = WEB_BACKEND_STUB;
+    IWebContext* stub = WebContextCreate(settings);
+    ASSERT_NE(stub, nullptr);
+    EXPECT_EQ(stub->GetBackend(), WEB_BACKEND_STUB);
+    EXPECT_FALSE(stub->IsReady());
+    TRef<IWebFileReader> reader(new CPageReader(""));
+    stub->AddFileReader(reader.Get());
+    EXPECT_EQ(reader->GetRefCount(), 1u);
+    IWebBrowser* inert = stub->CreateBrowser(WebBrowserSettings{});
+    uint8_t pixel[4];
+    EXPECT_FALSE(inert->LoadUrl("coui://x"));
+    EXPECT_FALSE(inert->CopySurface(pixel, 4, 1, 1));
+    stub->DestroyBrowser(inert);
+    WebContextDestroy(stub);
+    WebVersion version{1, 2, 3, 4};
+    EXPECT_FALSE(WebGetVersion(WEB_BACKEND_STUB, &version));
+    EXPECT_EQ(version.major + version.minor + version.build + version.revision, 0);
+
+    // With the cache turned off, an old cache goes and the kit runs without.
+    const std::string out = m_root + "/nocache";
+    std::filesystem::create_directories(out + "/user/Cache/old");
+    settings.backend = WEB_BACKEND_COHERENT;
+    settings.outputDir = out.c_str();
+    settings.clearCache = true;
+    IWebContext* context = WebContextCreate(settings);
+    EXPECT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    EXPECT_FALSE(std::filesystem::exists(out + "/user/Cache"));
+    WebContextDestroy(context);
+
+    // Unknown severities are errors rather than assertions; long lines are cut.
+    CLogCapture::Take();
+    TwWebKitLog(9, std::string(600, 'x').c_str());
+    TwWebKitLog(3, "quiet");
+    std::vector<std::string> lines = CLogCapture::Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Error:", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("WebKit Error: " + std::string(511, 'x')), std::string::npos);
+    EXPECT_EQ(lines[0].find(std::string(512, 'x')), std::string::npos);
+}
+
+// The game runs its web layer on the client thread, not the program's
+// first. The engine stays on the thread that first used it, so the check
+// runs in a process of its own.
+TEST_F(TwWebContextTest, AContextWorksOnAThreadOfItsOwn) {
+    const std::string out = m_root + "/thread";
+    EXPECT_EXIT(
+        {
+            std::string hello;
+            std::thread client([&] {
+                WebSettings settings;
+                settings.outputDir = out.c_str();
+                IWebContext* context = WebContextCreate(settings);
+                if (!context || context->GetBackend() != WEB_BACKEND_COHERENT)
+                    return;
+                context->AddFileReader(TRef<IWebFileReader>(new CPageReader(PAGE)).Get());
+                CRecorder recorder;
+                WebBrowserSettings view;
+                view.width = 16;
+                view.height = 16;
+                view.url = "coui://ctx/page.html";
+                view.notify = &recorder;
+                context->CreateBrowser(view);
+                if (Pump(context, [&] { return !recorder.types.empty(); }))
+                    hello = recorder.types[0];
+                WebContextDestroy(context);
+            });
+            client.join();
+            std::_Exit(hello == "hello" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// A script module as the game's are: binds on import, keeps its binder.
+class CTestModule final : public IWebModule {
+public:
+    void Bind(TwWebBinder* binder) override {
+        ++binds;
+        this->binder = binder;
+        binder->BindPromise(u"echo", [](void*, TwWebArray* args, IWebPromise* promise) {
+            TRef<TwWebValue> first;
+            promise->Resolve(args->Count() ? args->Get(0).Get() : nullptr);
+        }, nullptr);
+        binder->BindPromise(u"later", [](void* user, TwWebArray*, IWebPromise* promise) {
+            static_cast<CTestModule*>(user)->held = promise;
+        }, this, 3);
+        binder->SetProperty(u"level", TwWebNewNumber(3).Get());
+    }
+    void Unbind(TwWebBinder*) override {
+        ++unbinds;
+        binder = nullptr;
+    }
+    int binds = 0, unbinds = 0;
+    TwWebBinder* binder = nullptr;
+    TRef<IWebPromise> held;
+};
+
+const char CALLS_PAGE[] = R"(<!doctype html><body><script>
+var settle = function (p) { return p.then(function (v) { return {ok: true, v: v}; },
+                                          function (e) { return {ok: false, v: e}; }); };
+engine.on('vl2/test::changed', function (x) { engine._post({type: 'heard', x: x}); });
+(async function () {
+  var r = {};
+  r.before = await settle(engine.call('vl2/test::echo', 1));
+  r.unknownModule = await settle(engine.call('vl2/nothing::echo'));
+  r.import1 = await settle(engine.call('internal_import', ['vl2/test', 'web/none']));
+  r.import2 = await settle(engine.call('internal_import', ['vl2/test']));
+  r.echo = await settle(engine.call('vl2/test::echo', {a: [1, 'x', null, true, {b: -2.5}]}));
+  r.missing = await settle(engine.call('vl2/test::missing'));
+  r.own = await settle(engine.call('ping'));
+  r.ownMissing = await settle(engine.call('nothing'));
+  r.supports = await settle(engine.call('internal_getSupports'));
+  r.level = engine.properties['vl2/test::level'];
+  engine.call('vl2/test::later');
+  engine._post({type: 'results', r: r});
+})();
+</script></body>)";
+
+class CResults final : public IWebBrowserNotify {
+public:
+    void OnWebMessage(IWebBrowser*, TwWebValue* message) override {
+        TRef<TwWebObject> object = message->GetObject();
+        const char16_t* type = nullptr;
+        object->GetStringPtr(u"type", &type);
+        if (StrCmp(type, u"results") == 0)
+            object->GetObject(u"r", &results);
+        else if (StrCmp(type, u"heard") == 0)
+            object->GetInt(u"x", &heard);
+    }
+    TRef<TwWebObject> results;
+    int32_t heard = 0;
+};
+
+std::string JsonOf(TwWebObject* object, const char16_t* key) {
+    TRef<TwWebValue> value;
+    if (!object->Get(key, &value))
+        return "missing";
+    TString<char> out;
+    TwWebWriteJson(value.Get(), &out);
+    return out.Str();
+}
+
+}  // namespace
+
+TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromises) {
+    WebSettings settings;
+    const std::string out = m_root + "/calls";
+    settings.outputDir = out.c_str();
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    context->AddFileReader(TRef<IWebFileReader>(new CPageReader(CALLS_PAGE)).Get());
+    CResults results;
+    WebBrowserSettings view;
+    view.width = 16;
+    view.height = 16;
+    view.url = "coui://ctx/page.html";
+    view.notify = &results;
+    IWebBrowser* browser = context->CreateBrowser(view);
+    TRef<CTestModule> module(new CTestModule);
+    browser->GetModules()->RegisterModule(u"vl2/test", module.Get());
+    int pings = 0;
+    browser->GetBinder()->BindCallback(u"ping", [](void* user, TwWebArray*) { ++*static_cast<int*>(user); }, &pings);
+
+    ASSERT_TRUE(Pump(context, [&] { return bool(results.results); }));
+    TwWebObject* r = results.results.Get();
+    const struct {
+        const char16_t* key;
+        const char* json;
+    } expected[] = {
+        {u"before", R"({"ok":false,"v":"Module not yet loaded"})"},
+        {u"unknownModule", R"({"ok":false,"v":"Invalid function name"})"},
+        {u"echo", R"({"ok":true,"v":{"a":[1,"x",null,true,{"b":-2.5}]}})"},
+        {u"missing", R"({"ok":false,"v":"Invalid binding name: missing"})"},
+        {u"own", R"({"ok":true,"v":null})"},
+        {u"ownMissing", R"({"ok":false,"v":"Invalid binding name: nothing"})"},
+        {u"supports", R"({"ok":true,"v":{"ping":1}})"},
+        {u"level", "3"},
+    };
+    for (const auto& e : expected) {
+        std::string got = JsonOf(r, e.key);
+        EXPECT_EQ(got, e.json) << std::string(e.key, e.key + StrLen(e.key));
+    }
+    // The two imports bind once and answer alike; the unknown name is null.
+    for (const char16_t* key : {u"import1", u"import2"}) {
+        const std::string got = JsonOf(r, key);
+        EXPECT_NE(got.find(R"("functions":{)"), std::string::npos) << got;
+        EXPECT_NE(got.find(R"("vl2/test::echo":1)"), std::string::npos) << got;
+        EXPECT_NE(got.find(R"("vl2/test::later":3)"), std::string::npos) << got;
+        EXPECT_NE(got.find(R"("properties":{"vl2/test::level":3})"), std::string::npos) << got;
+    }
+    EXPECT_EQ(JsonOf(r, u"import1").substr(JsonOf(r, u"import1").size() - 7), ",null]}");
+    EXPECT_EQ(module->binds, 1);
+    EXPECT_EQ(pings, 1);
+
+    // Events reach the page's listeners under the module's name.
+    ASSERT_NE(module->binder, nullptr);
+    TRef<TwWebArray> args = TwWebNewArray();
+    args->InsertInt(5, TW_WEB_END);
+    module->binder->TriggerEvent(u"changed", args.Get());
+    ASSERT_TRUE(Pump(context, [&] { return results.heard == 5; }));
+
+    // A promise settled after its view went sends nothing and breaks nothing.
+    ASSERT_TRUE(Pump(context, [&] { return bool(module->held); }));
+    context->DestroyBrowser(browser);
+    EXPECT_EQ(module->unbinds, 1);
+    module->held->Resolve(TwWebNewNumber(1).Get());
+    module->held.Reset();
+    context->Update();
+    WebContextDestroy(context);
+}
