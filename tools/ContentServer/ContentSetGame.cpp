@@ -302,6 +302,14 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
         pack->SetU32(block + CombatSchema::BUFF_STACKING, buff.stacking);
         pack->SetLocalSlot(record + SKILL_BUFF, block);
     }
+    for (uint32_t b = 0; b < 3; ++b) {
+        Guid guid{};
+        GuidFromStr(CONTENT_SET_SMITE_GUIDS[b], &guid);
+        static constexpr const char16_t* NAMES[3] = {u"Skills.Smiting", u"Skills.Self Smiting",
+                                                     u"Skills.Self Spear Of Justice"};
+        pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, ns, &guid, 0, CONTENT_SET_SKILL_SMITE_FIRST + b, NAMES[b],
+                                nullptr, SKILL_RECORD_BYTES);
+    }
     // The configuration entries that name them, for their combat text.
     const struct {
         uint32_t entry, skill;

@@ -37,6 +37,10 @@
 #include "Vara/Ui/Widgets/Skillbar/SbSkillFlyout.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
+#include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
@@ -1322,6 +1326,157 @@ TEST_F(SbSkillChoice, WithNothingOwnedToPickTheChoiceOpensTheHeroPanelsSkillsPag
     const uint32_t downed = FrameCreate(m_parent, SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR, 30, SkillbarSlotProc, nullptr);
     EXPECT_EQ(FrameGetChild(downed, SKILLBAR_SLOT_CHILD_CHOICE), 0u);
     FrameDestroy(downed);
+}
+
+
+// ---- the guardian's smite meter ----
+
+constexpr const char* SMITE_GUIDS[SB_SMITE_BUFFS] = {"C293CFA7-0497-469F-A855-CE85E2DBE018",
+                                                     "5910F7D1-AB1D-418E-9A02-5D2D73B074FC",
+                                                     "254C5C29-B390-4035-A24B-10E1A323A3BF"};
+
+// Each character gets a buff manager, as the combat context gives them.
+class CSmiteCombat final : public CombatClient::ICombatContext {
+public:
+    CombatClient::CombatHandle* RegisterCombatant(CombatClient::ICombatant* c) override {
+        return c ? MemNew<CombatClient::CBuffManager>(MemCategoryGetCharClient(), c) : nullptr;
+    }
+    void ReleaseCombatant(CombatClient::CombatHandle* handle) override {
+        MemDelete(static_cast<CombatClient::CBuffManager*>(handle));
+    }
+    bool GetHandleState(const CombatClient::CombatHandle*, uint32_t) const override { return false; }
+};
+
+// The hero, with its buff manager, over content that holds the three buffs
+// the meter watches.
+class SbSmiteMeter : public HudRootOverHero {
+protected:
+    void SetUp() override {
+        m_previousCombat = CombatClient::CombatGetContext();
+        CombatClient::CombatSetContext(&m_combat);
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            for (uint32_t b = 0; b < SB_SMITE_BUFFS; ++b) {
+                Guid guid{};
+                GuidFromStr(SMITE_GUIDS[b], &guid);
+                pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &guid, 0, 60 + b, nullptr, nullptr,
+                                       ContentSchema::SKILL_RECORD_BYTES);
+            }
+        };
+        HudRootOverHero::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        SbGuardianSmiteFindBuffs(m_records);
+        m_buffs = CombatClient::CombatGetBuffManager(hero->GetCombatant());
+    }
+    void TearDown() override {
+        HudRootOverHero::TearDown();
+        CombatClient::CombatSetContext(m_previousCombat);
+    }
+    void Buff(unsigned which, bool on) {
+        ASSERT_NE(m_buffs, nullptr);
+        if (on)
+            m_buffs->AddBuff(SB_HERO, m_records[which], CombatClient::BuffRecord{}, 900 + which, 10000, 0, 1);
+        else
+            m_buffs->RemoveBuff(900 + which);
+    }
+    // The hero's profession meter at value of maximum.
+    void Meter(uint32_t value, uint32_t maximum) {
+        if (!hero->GetProfession()) {
+            ASSERT_TRUE(hero->SetProfession(
+                MemNew<CharClient::CProfession>(MemCategoryGetCharClient(), CharClient::PROF_KIND_A, nullptr, 0u)));
+        }
+        hero->GetProfession()->SetInts(maximum, value);
+    }
+    float Target() const { return SbGuardianSmiteTarget(hero, m_records); }
+
+    const void* m_records[SB_SMITE_BUFFS] = {};
+    CombatClient::CBuffManager* m_buffs = nullptr;
+    CSmiteCombat m_combat;
+    CombatClient::ICombatContext* m_previousCombat = nullptr;
+};
+
+TEST_F(SbSmiteMeter, TheTargetIsFullWithSmitingAndFollowsAGuardiansMeterUnderASelfBuff) {
+    for (const void* record : m_records)
+        ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(SbGuardianSmiteTarget(nullptr, m_records), SbSmite::REST);
+    Profession(1);
+    Meter(5, 10);
+    EXPECT_FLOAT_EQ(Target(), SbSmite::REST);  // no buff
+    const struct {
+        unsigned buff;
+        uint32_t profession, value, maximum;
+        float want;
+    } cases[] = {
+        {SB_SMITE_BUFF_SELF_SMITING, 1, 5, 10, -0.535f}, {SB_SMITE_BUFF_SELF_SPEAR, 1, 5, 10, -0.535f},
+        {SB_SMITE_BUFF_SELF_SMITING, 1, 10, 10, 0.0f},   {SB_SMITE_BUFF_SELF_SMITING, 1, 0, 10, SbSmite::REST},
+        {SB_SMITE_BUFF_SELF_SMITING, 1, 0, 0, 0.0f},  // no maximum: full, not 0 / 0
+        {SB_SMITE_BUFF_SELF_SMITING, 4, 5, 10, SbSmite::REST},  // not a guardian
+        {SB_SMITE_BUFF_SMITING, 4, 5, 10, 0.0f},                // smiting fills any profession's
+    };
+    for (const auto& c : cases) {
+        Profession(c.profession);
+        Meter(c.value, c.maximum);
+        Buff(c.buff, true);
+        EXPECT_NEAR(Target(), c.want, 1e-6f) << c.buff << " " << c.profession << " " << c.value << "/" << c.maximum;
+        Buff(c.buff, false);
+    }
+    // Content without the records: the meter sees no buff (and asserts nothing).
+    const void* none[SB_SMITE_BUFFS] = {};
+    Buff(SB_SMITE_BUFF_SMITING, true);
+    EXPECT_FLOAT_EQ(SbGuardianSmiteTarget(hero, none), SbSmite::REST);
+}
+
+TEST_F(SbSmiteMeter, LosingSmitingLeavesAGhostThatRisesAwayWhileTheFillRestartsBelow) {
+    // The weapon row makes the meter as its child 0 and hands it the hero.
+    Make();
+    const uint32_t weapons = FrameGetChild(m_hud, HUD_CHILD_WEAPONS);
+    const uint32_t frame = FrameGetChild(weapons, SKILLBAR_ROOT_CHILD_SMITE);
+    ASSERT_NE(frame, 0u);
+    EXPECT_EQ(FrameGetChild(FrameGetChild(m_hud, HUD_CHILD_UTILITIES), SKILLBAR_ROOT_CHILD_SMITE), 0u);
+    auto* meter = static_cast<CSmiteMeter*>(FrameGetInstance(frame));
+    ASSERT_EQ(meter->GetCharacter(), hero);
+    // At rest nothing is drawn.
+    Update();
+    EXPECT_TRUE(Pieces(frame).empty());
+    Buff(SB_SMITE_BUFF_SMITING, true);
+    for (int i = 0; i < 60; ++i)
+        meter->Advance(0.05f);
+    EXPECT_NEAR(meter->GetLevel().value, 0.0f, 1e-3f);
+    FrameInvalidate(frame);
+    Update();
+    auto pieces = Pieces(frame);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].kind, SbSmite::MATERIAL_KIND);
+    EXPECT_EQ(pieces[0].files[1], SbSmite::FILE_LEVEL);
+    // The fill is square: 1.25 of the row's width across and up.
+    const Rect2f r = FrameGetRect(frame);
+    EXPECT_NEAR(pieces[0].rect.x1 - pieces[0].rect.x0, 1.25f * (r.x1 - r.x0), 0.5f);
+    EXPECT_NEAR(pieces[0].rect.y1 - pieces[0].rect.y0, pieces[0].rect.x1 - pieces[0].rect.x0, 0.5f);
+    Buff(SB_SMITE_BUFF_SMITING, false);
+    meter->Advance(0.05f);
+    ASSERT_EQ(meter->GetGhosts().Count(), 1u);
+    EXPECT_EQ(meter->GetGhosts()[0].target, SbSmite::GHOST_TARGET);
+    EXPECT_EQ(meter->GetLevel().value, SbSmite::REST);
+    EXPECT_EQ(meter->GetLevel().target, SbSmite::REST);
+    FrameInvalidate(frame);
+    Update();
+    EXPECT_EQ(Pieces(frame).size(), 1u);  // the ghost alone
+    // The ghost goes once it reaches 0.74 on its way to 0.75.
+    float last = meter->GetGhosts()[0].value;
+    int steps = 0;
+    while (meter->GetGhosts().Count() && steps < 1000) {
+        last = meter->GetGhosts()[0].value;
+        meter->Advance(0.05f);
+        ++steps;
+    }
+    EXPECT_EQ(meter->GetGhosts().Count(), 0u);
+    EXPECT_LT(last, SbSmite::GHOST_GONE);
+    EXPECT_GT(steps, 20);
+    FrameInvalidate(frame);
+    Update();
+    EXPECT_TRUE(Pieces(frame).empty());
+    // A new character (or none) reaches the meter through the row.
+    FrameSendMsg(weapons, SKILLBAR_ROOT_MSG_SET_CHARACTER, nullptr, nullptr);
+    EXPECT_EQ(meter->GetCharacter(), nullptr);
 }
 
 }  // namespace
