@@ -128,6 +128,10 @@ constexpr uint32_t CONTENT_SET_SKILL_MIGHT = 5, CONTENT_SET_SKILL_BLEEDING = 6, 
 constexpr uint32_t CONTENT_SET_SKILL_BURNING = 9, CONTENT_SET_SKILL_POISON = 10, CONTENT_SET_SKILL_CHILL = 11,
                    CONTENT_SET_SKILL_CRIPPLE = 12, CONTENT_SET_SKILL_WEAKNESS = 13,
                    CONTENT_SET_SKILL_VULNERABILITY = 14;
+// Bleeding's one modifier: its damage a tick (a flat statistic that ticks
+// each second), and that statistic's name and line in the language pack.
+constexpr float CONTENT_SET_BLEEDING_TICK_DAMAGE = 22.0f;
+constexpr uint32_t CONTENT_SET_BLEEDING_EVAL_TYPE = 53, CONTENT_SET_TEXT_BLEEDING_DAMAGE = 171560;
 // The guardian's three smite buffs, found by their Guids (their records
 // carry no buff block: the game peer never applies them).
 constexpr uint32_t CONTENT_SET_SKILL_SMITE_FIRST = 15;

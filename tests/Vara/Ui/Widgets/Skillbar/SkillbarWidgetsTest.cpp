@@ -39,6 +39,11 @@
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
 #include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtSchema.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
+#include "Vara/Ui/Widgets/Unlock/Unlock.h"
+#include "Vara/World/Frame/WldChat.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
@@ -1354,7 +1359,9 @@ protected:
     void SetUp() override {
         m_previousCombat = CombatClient::CombatGetContext();
         CombatClient::CombatSetContext(&m_combat);
-        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+        // A fixture built on this one may add content of its own instead.
+        if (!SkillContent::g_moreContent)
+            SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
             for (uint32_t b = 0; b < SB_SMITE_BUFFS; ++b) {
                 Guid guid{};
                 GuidFromStr(SMITE_GUIDS[b], &guid);
@@ -1477,6 +1484,200 @@ TEST_F(SbSmiteMeter, LosingSmitingLeavesAGhostThatRisesAwayWhileTheFillRestartsB
     // A new character (or none) reaches the meter through the row.
     FrameSendMsg(weapons, SKILLBAR_ROOT_MSG_SET_CHARACTER, nullptr, nullptr);
     EXPECT_EQ(meter->GetCharacter(), nullptr);
+}
+
+
+// ---- buff modifiers worked out for the hero ----
+
+constexpr uint32_t SB_FURY = 70, SB_WRATH = 71;  // stacking 1 and 0
+
+// The hero with two buffs of the same modifiers: 3 and 2 Power, 10 on type
+// 61, 50 on type 90 with the stop flag, then 7 on type 62, which the walk
+// never reaches.
+class SbBuffModifiers : public SbSmiteMeter {
+protected:
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            namespace CS = CombatSchema;
+            const struct {
+                uint32_t evalType, flags;
+                float base;
+            } MODIFIERS[] = {{1, 0, 3}, {1, 0, 2}, {61, 0, 10}, {90, CS::MODIFIER_FLAG_STOP, 50}, {62, 0, 7}};
+            for (uint32_t id : {SB_FURY, SB_WRATH}) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    Content::CONTENT_TYPE_SKILL, global, nullptr, 0, id, nullptr, nullptr,
+                    ContentSchema::SKILL_RECORD_BYTES));
+                const uint32_t block = pack.AddBytes(CS::BUFF_BYTES);
+                pack.SetU32(block + CS::BUFF_STACKING, id == SB_FURY ? 1 : 0);
+                const uint32_t entries = pack.AddBytes(5 * CS::MODIFIER_BYTES);
+                for (uint32_t i = 0; i < 5; ++i) {
+                    const uint32_t at = entries + i * CS::MODIFIER_BYTES;
+                    pack.SetU32(at + CS::MODIFIER_FORMULA, 4);  // the base alone
+                    pack.SetU32(at + CS::MODIFIER_BASE, std::bit_cast<uint32_t>(MODIFIERS[i].base));
+                    pack.SetU32(at + CS::MODIFIER_EVAL_TYPE, MODIFIERS[i].evalType);
+                    pack.SetU32(at + CS::MODIFIER_FLAGS, MODIFIERS[i].flags);
+                }
+                pack.SetLocalSlot(block + CS::BUFF_MODIFIERS, entries);
+                pack.SetU32(block + CS::BUFF_MODIFIER_COUNT, 5);
+                pack.SetLocalSlot(record + CS::SKILL_BUFF, block);
+            }
+        };
+        SbSmiteMeter::SetUp();
+        for (const auto& [id, text] : std::initializer_list<std::pair<uint32_t, const char16_t*>>{
+                 {71083, u"+%num1% %str1%"}, {82509, u"+%num1%p %str1%"}, {216712, u"Power"}, {187872, u"Flame"},
+                 {187888, u"Haste"}, {49779, u" / "}, {49789, u""}})
+            m_strings.Set(0, id, text);
+    }
+    const void* Skill(uint32_t id) const { return ContentContext()->FindByDataId(Content::CONTENT_TYPE_SKILL, id); }
+    void Apply(uint32_t id, uint32_t buffId) {
+        ASSERT_NE(m_buffs, nullptr);
+        m_buffs->AddBuff(SB_HERO, Skill(id), CombatClient::BuffRecord{}, buffId, 10000, 0, 1);
+    }
+    // The text as a text control shows it.
+    std::u16string Decoded(TextCoded coded) {
+        const uint32_t frame = FrameCreate(m_parent, 0, 60, CtlTextProc, nullptr);
+        CtlTextSetCodedText(frame, coded.words);
+        Decode();
+        TArray<char16_t> text;
+        CtlTextGetDecodedText(frame, &text);
+        FrameDestroy(frame);
+        return std::u16string(text.Data(), text.Count() && !text[text.Count() - 1] ? text.Count() - 1 : text.Count());
+    }
+};
+
+TEST_F(SbBuffModifiers, ABuffFactShowsALinePerStatisticTimesItsStacksUpToTheStopFlag) {
+    ASSERT_NE(Skill(SB_FURY), nullptr);
+    Profession(3);
+    CSdSourceRef source(new CSdCharacter(hero));
+    SdFactView fact;
+    fact.dataType = 2;
+    fact.cells[0] = {SD_CELL_INTEGER, 2};
+    fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_FURY))};
+    // One line a statistic, each count-scaled under stacking 1 (two stacks):
+    // Power 3 + 2, type 61, then type 90, whose stop flag ends the walk.
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+10 Power / +20p Flame / +100p Haste");
+    // Stacking 0 multiplies only the ticking statistics.
+    fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_WRATH))};
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+5 Power / +10p Flame / +50p Haste");
+}
+
+TEST_F(SbBuffModifiers, TheSumCountsAStackingBuffPerEntryAndAnotherOncePerBuff) {
+    CSdSourceRef source(new CSdCharacter(hero));
+    uint32_t count = 7;
+    EXPECT_EQ(SdSumBuffModifiers(1, nullptr, source.Get(), &count), 0.0f);
+    EXPECT_EQ(count, 0u);
+    Apply(SB_FURY, 801);
+    Apply(SB_FURY, 802);
+    EXPECT_EQ(SdSumBuffModifiers(1, nullptr, source.Get(), &count), 10.0f);  // 3 + 2, twice
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(SdSumBuffModifiers(62, nullptr, source.Get(), &count), 0.0f);  // past the stop
+    EXPECT_EQ(count, 0u);
+    Apply(SB_WRATH, 803);
+    Apply(SB_WRATH, 804);
+    EXPECT_EQ(SdSumBuffModifiers(90, nullptr, source.Get(), &count), 150.0f);  // Fury twice, Wrath once
+    EXPECT_EQ(count, 3u);
+    // A source without a character has no buffs.
+    CSdSourceRef plain(new CSdSource);
+    EXPECT_EQ(SdSumBuffModifiers(90, nullptr, plain.Get(), &count), 0.0f);
+    EXPECT_EQ(count, 0u);
+}
+
+
+// ---- the unlock notice ----
+
+constexpr uint32_t SB_MARKED = 5, SB_UNMARKED = 6;  // data ids of a marked record and one without its marker
+
+class CUnlockChat final : public IWldChat {
+public:
+    void AddCoded(uint32_t channel, uint32_t kind, TextCoded coded, const char16_t*) override {
+        lines.push_back({channel, kind, WordsOf(coded)});
+    }
+    std::vector<std::tuple<uint32_t, uint32_t, std::u16string>> lines;
+};
+
+class SbUnlockNotice : public SkillbarWidgets {
+protected:
+    void SetUp() override {
+        TestRandomStartup();  // the burst's spin
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            pack.SetStandardTypeInfo(UNLOCK_CONTENT_TYPE_MARKED);
+            for (uint32_t id : {SB_MARKED, SB_UNMARKED}) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    UNLOCK_CONTENT_TYPE_MARKED, global, nullptr, 0, id, nullptr, nullptr,
+                    UNLOCK_MARKED_MARKER + UNLOCK_MARKER_BYTES));
+                if (id != SB_MARKED)
+                    continue;
+                const uint32_t marker = pack.AddBytes(UNLOCK_MARKER_BYTES);
+                pack.SetTextSlot(marker + UNLOCK_MARKER_ICON, CtlArtFileName(0x30501).chars);
+                pack.SetLocalSlot(record + UNLOCK_MARKED_MARKER, marker);
+            }
+        };
+        SkillbarWidgets::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        WldSetChat(&m_chat);
+    }
+    void TearDown() override {
+        WldSetChat(nullptr);
+        UnlockSetPortalHooks({});
+        SkillbarWidgets::TearDown();
+    }
+    const void* Record(uint32_t id) const { return ContentContext()->FindByDataId(UNLOCK_CONTENT_TYPE_MARKED, id); }
+    CUnlockNotice* Make(const void* content) {
+        m_notice = FrameCreate(m_parent, 0, 44, UnlockProc, nullptr);
+        auto* notice = static_cast<CUnlockNotice*>(FrameGetInstance(m_notice));
+        notice->SetContent(content);
+        FrameSetPosSize(m_notice, Coord2f{300, 300}, Coord2f{400, 200});
+        Update();
+        return notice;
+    }
+    bool Has(uint32_t code) const { return FrameGetChild(m_notice, code) != 0; }
+    CUnlockChat m_chat;
+    uint32_t m_notice = 0;
+    static inline std::vector<const void*> s_ran;
+    static inline bool s_blocked = false;
+};
+
+TEST_F(SbUnlockNotice, NoContentUnlockGetsTheNoticeAndAMarkedRecordShowsItsIconAndTexts) {
+    ASSERT_NE(Record(SB_MARKED), nullptr);
+    EXPECT_FALSE(UnlockNoticeWanted(Record(SB_MARKED)));
+    EXPECT_FALSE(UnlockNoticeWanted(SkillContent::Skill(SkillContent::BOLT)));
+    CUnlockNotice* notice = Make(Record(SB_MARKED));
+    EXPECT_TRUE(DialogManagerGet()->IsDialogOpen(UNLOCK_DIALOG));  // held while it lives
+    for (uint32_t code : {UNLOCK_CHILD_TITLE, UNLOCK_CHILD_ICON, UNLOCK_CHILD_ATTENTION, UNLOCK_CHILD_BODY,
+                          UNLOCK_CHILD_ACCEPT, UNLOCK_CHILD_CLOSE})
+        EXPECT_TRUE(Has(code)) << code;
+    EXPECT_EQ(FrameGetSize(FrameGetChild(m_notice, UNLOCK_CHILD_ICON)).x, 64.0f);
+    // A record of another type, or one without its marker: only the buttons.
+    for (const void* other : {SkillContent::Skill(SkillContent::BOLT), Record(SB_UNMARKED)}) {
+        notice->SetContent(other);
+        EXPECT_FALSE(Has(UNLOCK_CHILD_TITLE) || Has(UNLOCK_CHILD_ICON) || Has(UNLOCK_CHILD_BODY));
+        EXPECT_TRUE(Has(UNLOCK_CHILD_ACCEPT) && Has(UNLOCK_CHILD_CLOSE));
+    }
+    FrameDestroy(m_notice);
+    Update();
+    EXPECT_FALSE(DialogManagerGet()->IsDialogOpen(UNLOCK_DIALOG));
+}
+
+TEST_F(SbUnlockNotice, TheFirstButtonRunsTheUnlockThroughThePortalOrSaysItIsBlocked) {
+    UnlockSetPortalHooks({[] { return s_blocked; }, [](const void* c) { s_ran.push_back(c); }});
+    s_ran.clear();
+    s_blocked = true;
+    Make(Record(SB_MARKED))->Accept();
+    ASSERT_EQ(m_chat.lines.size(), 1u);
+    EXPECT_EQ(std::get<0>(m_chat.lines[0]), WLD_CHAT_CHANNEL_SYSTEM);
+    EXPECT_EQ(std::get<1>(m_chat.lines[0]), 8u);
+    EXPECT_EQ(std::get<2>(m_chat.lines[0]), WordsOf(TextEncodeStr(UNLOCK_TEXT_BLOCKED)));
+    EXPECT_TRUE(s_ran.empty());
+    FrameDestroyIfValid(m_notice);
+    s_blocked = false;
+    Make(Record(SB_MARKED))->Accept();
+    EXPECT_EQ(s_ran, std::vector<const void*>{Record(SB_MARKED)});
+    EXPECT_EQ(m_chat.lines.size(), 1u);
+    FrameDestroyIfValid(m_notice);
+    // A record of another type: the first button only closes.
+    Make(SkillContent::Skill(SkillContent::BOLT))->Accept();
+    EXPECT_EQ(s_ran.size(), 1u);
+    FrameDestroyIfValid(m_notice);
 }
 
 }  // namespace
