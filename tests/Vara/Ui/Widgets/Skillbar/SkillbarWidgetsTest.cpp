@@ -42,6 +42,9 @@
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
 #include "Vara/Ui/Widgets/Unlock/Unlock.h"
+#include "Vara/Const/ConstTable.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -1678,6 +1681,91 @@ TEST_F(SbUnlockNotice, TheFirstButtonRunsTheUnlockThroughThePortalOrSaysItIsBloc
     Make(SkillContent::Skill(SkillContent::BOLT))->Accept();
     EXPECT_EQ(s_ran.size(), 1u);
     FrameDestroyIfValid(m_notice);
+}
+
+
+// ---- the creature and gadget sources ----
+
+constexpr uint32_t SB_BEAST = 1, SB_MINION = 2, SB_GADGET_TYPE = 201, SB_TURRET = 1, SB_DUD = 2;
+
+class SbSummonSources : public SkillbarWidgets {
+protected:
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            namespace KS = CharClient::CharKennelSchema;
+            pack.SetStandardTypeInfo(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE);
+            for (uint32_t id : {SB_BEAST, SB_MINION}) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, global, nullptr, 0, id, nullptr, nullptr,
+                    KS::SPECIES_BYTES));
+                pack.SetU32(record + KS::SPECIES_FLAGS, id == SB_MINION ? 1u << 26 : CharClient::CHAR_KENNEL_SPECIES_LAND);
+            }
+            pack.SetStandardTypeInfo(SB_GADGET_TYPE);
+            for (uint32_t id : {SB_TURRET, SB_DUD}) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    SB_GADGET_TYPE, global, nullptr, 0, id, nullptr, nullptr, CSdGadget::POWER_SCALE + 4));
+                pack.SetU32(record + CSdGadget::POWER_SCALE, std::bit_cast<uint32_t>(id == SB_TURRET ? 2.0f : 0.0f));
+            }
+        };
+        SkillbarWidgets::SetUp();
+        SkillContent::g_moreContent = nullptr;
+    }
+    // The Wolf as an owner: attribute 1 at 480, attribute 5 at 77.
+    CharClient::CCharacter* Owner() {
+        CharClient::CCharacter* wolf = Monster(SB_WOLF);
+        EXPECT_NE(wolf, nullptr);
+        EXPECT_TRUE(Feed(One(136, SB_WOLF)));  // finalized: it tells its listeners when it goes
+        CharClient::CCoreStats* stats = wolf->CreateCoreStats();
+        EXPECT_TRUE(stats && stats->SetAttributeValue(1, 480) && stats->SetAttributeValue(5, 77));
+        return wolf;
+    }
+    const void* Find(uint32_t type, uint32_t id) const { return ContentContext()->FindByDataId(type, id); }
+};
+
+TEST_F(SbSummonSources, ACreatureReadsTheTableAtItsLevelOrItsOwnersAttributesAndAGadgetItsScaledPower) {
+    const void* beast = Find(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, SB_BEAST);
+    const void* minion = Find(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, SB_MINION);
+    ASSERT_TRUE(beast && minion);
+    CharClient::CCharacter* owner = Owner();
+    const struct {
+        const void* species;
+        bool owned;
+        uint32_t level, wantLevel, want1, want5;
+    } cases[] = {
+        {beast, true, 0, 0, static_cast<uint32_t>(ConstGetMonsterAttribute(0)), 0},
+        {beast, true, 80, 80, static_cast<uint32_t>(ConstGetMonsterAttribute(80)), 0},
+        {beast, false, 250, 100, static_cast<uint32_t>(ConstGetMonsterAttribute(100)), 0},  // clamped
+        {minion, true, 80, 80, 480, 77},                                                 // its owner's
+        {minion, false, 80, 80, static_cast<uint32_t>(ConstGetMonsterAttribute(80)), 0}, // no owner: the table
+    };
+    for (const auto& c : cases) {
+        CSdSourceRef source(new CSdSpecies(c.species, c.owned ? owner : nullptr, c.level));
+        EXPECT_EQ(source->GetLevel(), c.wantLevel);
+        EXPECT_EQ(source->GetAttribute(1), c.want1) << c.level;
+        // The table gives attributes 1 to 4 alike; the owner has no attribute 4.
+        EXPECT_EQ(source->GetAttribute(4), c.want5 ? 0u : c.want1) << c.level;
+        EXPECT_EQ(source->GetAttribute(5), c.want5) << c.level;
+        EXPECT_EQ(source->GetProfession(), CSdSpecies::PROFESSION);
+        EXPECT_EQ(source->GetSpeciesDef(), c.species);
+    }
+    CSdSourceRef turret(new CSdGadget(Find(SB_GADGET_TYPE, SB_TURRET), 300));
+    EXPECT_TRUE(turret->IsGadget());
+    EXPECT_EQ(turret->GetLevel(), 100u);
+    EXPECT_EQ(turret->GetAttribute(1), static_cast<uint32_t>(std::lround(2.0 * ConstGetGadgetPower(100))));
+    EXPECT_EQ(turret->GetAttribute(2), 0u);
+    // A power scale of 0 still gives attribute 1 as 1.
+    CSdSourceRef dud(new CSdGadget(Find(SB_GADGET_TYPE, SB_DUD), 10));
+    EXPECT_EQ(dud->GetAttribute(1), 1u);
+}
+
+TEST_F(SbSummonSources, ACreatureWhoseOwnerWentAwayReadsTheTable) {
+    const void* minion = Find(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, SB_MINION);
+    auto* species = new CSdSpecies(minion, Owner(), 30);
+    CSdSourceRef source(species);
+    EXPECT_EQ(source->GetAttribute(1), 480u);
+    chartest::Remove(SB_WOLF);
+    EXPECT_EQ(species->GetOwner(), nullptr);
+    EXPECT_EQ(source->GetAttribute(1), static_cast<uint32_t>(ConstGetMonsterAttribute(30)));
 }
 
 }  // namespace
