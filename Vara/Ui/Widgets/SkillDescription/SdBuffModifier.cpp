@@ -135,9 +135,13 @@ uint32_t SdBuffModifierGetIcon(uint32_t evalType, uint32_t profession, bool larg
 
 uint32_t SdBuffModifierGetNameText(uint32_t evalType, uint32_t profession) { return SD_BM_Name(evalType, profession); }
 
+// A value from content may be any float: past the rounding's range it shows
+// as the largest whole number that range holds, and one that is no number
+// as 0.
 uint32_t SdBuffModifierMagnitude(float value) {
+    constexpr float LARGEST = 0x003FFFFF;
     const float m = std::fabs(value);
-    return std::isfinite(m) ? MathCeilToUnsigned(std::min(m, 4294967040.0f)) : 0;
+    return std::isfinite(m) ? MathCeilToUnsigned(std::min(m, LARGEST)) : 0;
 }
 
 TextCoded SdBuffModifierGetLineText(uint32_t evalType, uint32_t profession, float value) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Engine/Controls/CtlText.h"
@@ -59,6 +60,10 @@ TEST_F(SdBuffModifierText, LinesShortAndTooltipTextsTakeTheSignTheClassAndTheRou
         // Types the tables do not know never stop a description.
         {49, 0, 3.0f, u"+3p ?", u"+3p", u"? up 3p"},
         {200, 0, -1.0f, u"-1p ?", u"-1p", u"? down 1p"},
+        // Values past the rounding's range, or no number at all.
+        {1, 0, 1e30f, u"+4,194,303 Power", u"+4,194,303", u"Power up 4,194,303"},
+        {1, 0, -INFINITY, u"-0 Power", u"-0", u"Power down 0"},
+        {1, 0, NAN, u"+0 Power", u"+0", u"Power up 0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Of(SdBuffModifierGetLineText(c.evalType, c.profession, c.value)), c.line) << c.evalType;
