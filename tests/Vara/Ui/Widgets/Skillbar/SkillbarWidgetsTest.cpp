@@ -46,6 +46,7 @@
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
@@ -1318,6 +1319,55 @@ TEST_F(SbSkillChoice, AnEmptySlotPulsesWhenOwnedSkillsCouldFillItTheSharedSlotsN
     Step(5);
     EXPECT_NE(FrameGetChild(SlotFrame(5), SKILLBAR_SLOT_CHILD_ATTENTION), 0u);
     EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_ATTENTION), 0u);
+}
+
+// Account flag 47: an unowned pick is equipped, and with nothing owned the
+// hero panel opens on its first page; profession state 5 takes the standard
+// slots' choice away.
+TEST_F(SbSkillChoice, AccountFlag47EquipsAnyPickAndProfessionState5OffersNoChoice) {
+    // The account of the test's own in the calling thread's account slot.
+    AccountClient::CContext own;
+    void*& slot = PropContextGetSafe()->slots[PROP_SLOT_ACCOUNT_CLIENT];
+    void* const saved = slot;
+    slot = &own;
+    struct Restore {
+        void*& slot;
+        void* saved;
+        ~Restore() { slot = saved; }
+    } restore{slot, saved};
+    AccountClient::CContext* account = AccountClientContext();
+    ASSERT_EQ(account, &own);
+    const AccountClient::ConfigFlagBit bit = AccountClient::ConfigFlagPosition(SKILLBAR_SLOT_ACCOUNT_FLAG_ANY_SKILL);
+    uint32_t words[AccountClient::CONFIG_WORDS] = {};
+    words[bit.word] = bit.mask;
+    account->StoreConfigWords(words, AccountClient::CONFIG_WORDS);
+    ASSERT_TRUE(AccountCliTestConfigFlag(SKILLBAR_SLOT_ACCOUNT_FLAG_ANY_SKILL));
+    MakeUtilities();
+    // Strike, not learned, is equipped: the flyout goes as for an owned pick.
+    ClickChoice(1);
+    ASSERT_NE(Flyout(1), nullptr);
+    ClickAt(Flyout(1)->GetGrid()->GetEntryFrame(SkillContent::STRIKE - 1), 0);
+    EXPECT_EQ(Flyout(1), nullptr);
+    for (uint32_t skill : {SkillContent::HEAL, SkillContent::CHARGES, SkillContent::BOLT, SkillContent::IGNORED})
+        Unlearn(skill);
+    Update();
+    ClickChoice(1);
+    EXPECT_EQ(Flyout(1), nullptr);
+    EXPECT_EQ(DialogManagerGet()->GetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE), SKILLBAR_SLOT_HERO_PAGE_ANY_SKILL);
+    EXPECT_EQ(DialogManagerGet()->GetDialogValue(SKILLBAR_SLOT_HERO_SUBPAGE_VALUE), 0);
+    const uint32_t cleared[AccountClient::CONFIG_WORDS] = {};
+    account->StoreConfigWords(cleared, AccountClient::CONFIG_WORDS);
+
+    ASSERT_TRUE(hero->GetProfession() || hero->SetProfession(MemNew<CharClient::CProfession>(
+                                             MemCategoryGetCharClient(), CharClient::PROF_KIND_A, nullptr, 0u)));
+    Equip(SkillContent::HEAL, 1);
+    Update();
+    ASSERT_TRUE(FrameIsEnabled(Choice(1)));
+    ASSERT_TRUE(hero->GetProfession()->SetState(SKILLBAR_SLOT_PROFESSION_STATE_NO_CHOICE));
+    for (uint32_t slot = 0; slot <= 4; ++slot)
+        FrameSendMsg(SlotFrame(slot + 5), SKILLBAR_SLOT_MSG_SET_SLOT, &slot, nullptr);
+    Update();
+    EXPECT_FALSE(FrameIsEnabled(Choice(1)));
 }
 
 TEST_F(SbSkillChoice, WithNothingOwnedToPickTheChoiceOpensTheHeroPanelsSkillsPageInstead) {
