@@ -301,6 +301,24 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
         pack->SetU32(block + CombatSchema::BUFF_CATEGORY, buff.category);
         pack->SetU32(block + CombatSchema::BUFF_STACKING, buff.stacking);
         pack->SetLocalSlot(record + SKILL_BUFF, block);
+        if (buff.id == CONTENT_SET_SKILL_BLEEDING) {
+            // Its damage a tick, which Bolt's description shows for its
+            // three seconds.
+            const uint32_t modifier = pack->AddBytes(CombatSchema::MODIFIER_BYTES);
+            pack->SetU32(modifier + CombatSchema::MODIFIER_FORMULA, 4);  // the base alone
+            pack->SetU32(modifier + CombatSchema::MODIFIER_BASE, FloatBits(CONTENT_SET_BLEEDING_TICK_DAMAGE));
+            pack->SetU32(modifier + CombatSchema::MODIFIER_EVAL_TYPE, CONTENT_SET_BLEEDING_EVAL_TYPE);
+            pack->SetLocalSlot(block + CombatSchema::BUFF_MODIFIERS, modifier);
+            pack->SetU32(block + CombatSchema::BUFF_MODIFIER_COUNT, 1);
+        }
+    }
+    for (uint32_t b = 0; b < 3; ++b) {
+        Guid guid{};
+        GuidFromStr(CONTENT_SET_SMITE_GUIDS[b], &guid);
+        static constexpr const char16_t* NAMES[3] = {u"Skills.Smiting", u"Skills.Self Smiting",
+                                                     u"Skills.Self Spear Of Justice"};
+        pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, ns, &guid, 0, CONTENT_SET_SKILL_SMITE_FIRST + b, NAMES[b],
+                                nullptr, SKILL_RECORD_BYTES);
     }
     // The configuration entries that name them, for their combat text.
     const struct {

@@ -1093,6 +1093,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id = 0x304A0; id <= 0x304A5; ++id)
         pieces.push_back({id, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x30704, 256, 32, L::INDICATOR});
+    // The guardian's smite meter: its fill, the level's edge and the
+    // scrolling texture.
+    pieces.push_back({0x30701, 512, 512, L::SKILL_GLOW});
+    pieces.push_back({0x30702, 128, 128, L::WIPE_ACROSS});
+    pieces.push_back({0x30703, 256, 256, L::RING});
     // The cast bar's segment: its groove, its fills and the flash's glow.
     pieces.push_back({0x30731, 256, 32, L::BAR_BACK});
     pieces.push_back({0x30733, 256, 32, L::BAR_FILL});
