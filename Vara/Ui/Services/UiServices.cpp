@@ -3,6 +3,7 @@
 #include "Vara/Ui/Services/UiServices.h"
 
 #include "Core/Basics/Assert.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Services/CombatTracker/DamageLog.h"
@@ -50,6 +51,12 @@ void UiServicesDialogRegister(IUiDialogMgrNotify* notify, bool add) {
 
 void UiServicesPlay(unsigned service, bool start) {
     switch (service) {
+        case UI_SERVICE_ACHIEVEMENTS:
+            if (start)
+                AchievementUiManager()->EnterVara();
+            else
+                AchievementUiManager()->LeaveVara();
+            break;
         case UI_SERVICE_ANIMATION:
             if (start)
                 AnimControllerGet()->Bind();
@@ -104,7 +111,9 @@ void UiServicesPlay(unsigned service, bool start) {
 }
 
 void UiServicesAdvance(unsigned service, float seconds, float value) {
-    if (service == UI_SERVICE_ANIMATION)
+    if (service == UI_SERVICE_ACHIEVEMENTS)
+        AchievementUiManager()->Advance();
+    else if (service == UI_SERVICE_ANIMATION)
         AnimControllerGet()->Advance(seconds, value);
     else if (service == UI_SERVICE_PORTRAITS)
         PortraitManagerGet()->Advance(seconds);
