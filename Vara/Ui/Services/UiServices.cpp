@@ -9,6 +9,7 @@
 #include "Vara/Ui/Services/CombatTracker/DamageLog.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/DyeManager/DmManager.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Ui/Services/MaterialIndex/MaterialIndex.h"
 #include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
@@ -91,6 +92,12 @@ void UiServicesPlay(unsigned service, bool start) {
                 DialogManagerGet()->EnterVara();
             else
                 DialogManagerGet()->LeaveVara();
+            break;
+        case UI_SERVICE_DYE_MANAGER:
+            if (start && !DyeManagerGet()->IsInitialized())
+                DyeManagerGet()->Initialize();
+            else if (!start && DyeManagerGet()->IsInitialized())
+                DyeManagerGet()->Shutdown();
             break;
         // The agent floaters' policy follows the map and the player's mode
         // from the other services' start on.

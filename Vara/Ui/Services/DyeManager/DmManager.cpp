@@ -1,0 +1,191 @@
+#include "Vara/Ui/Services/DyeManager/DmManager.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Ui/Services/DyeManager/DmInt.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+
+namespace Ui {
+namespace {
+
+CDyeManager s_dyeManager;
+
+CharClient::CDyeMgr* ControlledDyes() {
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    return player ? &player->GetDyeMgr() : nullptr;
+}
+
+}  // namespace
+
+CDyeManager* DyeManagerGet() { return &s_dyeManager; }
+
+unsigned CDyeManager::GetUnlockedDyes(const void** out, unsigned max) const {
+    const CharClient::CDyeMgr* dyes = m_dyeMgr ? m_dyeMgr : ControlledDyes();
+    if (!dyes)
+        return 0;
+    const uint32_t defaultId = DmIntGetDefaultDyeId();
+    unsigned count = 0;
+    for (uint32_t id = dyes->FirstUnlockedDye(); id && count < max; id = dyes->NextUnlockedDye(id)) {
+        const void* dye = DyeFind(id);
+        if (dye && id != defaultId)
+            out[count++] = dye;
+    }
+    return count;
+}
+
+bool CDyeManager::IsDyeUnlocked(const void* dye) const {
+    const CharClient::CDyeMgr* dyes = m_dyeMgr ? m_dyeMgr : ControlledDyes();
+    if (!DATA_CHECK_OK(dye, "dye") || !DATA_CHECK_OK(dyes, "player"))
+        return false;
+    return dyes->IsDyeUnlocked(DyeGetId(dye));
+}
+
+bool CDyeManager::IsDyeNew(const void* dye) const {
+    ASSERTMSG(dye, "dye");
+    return m_newDyes.Test(DyeGetId(dye));
+}
+
+void CDyeManager::ClearDyeNew(const void* dye) {
+    ASSERTMSG(dye, "dye");
+    m_newDyes.Clear(DyeGetId(dye));
+}
+
+// ---- The session ----
+
+void CDyeManager::Activate() {
+    if (!m_composite || IsActive())
+        return;
+    CharClient::CContext* characters = CharClientContext();
+    if (!DATA_CHECK_OK(characters && characters->GetControlledCharacter(), "character"))
+        return;
+    m_flags |= FLAG_ACTIVE;
+    m_notify.Notify(&IDyeManagerNotify::OnActivated);
+}
+
+void CDyeManager::Deactivate() {
+    if (!IsActive())
+        return;
+    ClearEraseMode();
+    SetViewFlagB(false);
+    m_flags &= ~FLAG_ACTIVE;
+    m_notify.Notify(&IDyeManagerNotify::OnDeactivated);
+}
+
+void CDyeManager::SetPreviewComposite(void* composite) {
+    if (composite == m_composite)
+        return;
+    if (!composite && IsActive())
+        Deactivate();
+    m_composite = composite;
+}
+
+// ---- Modes ----
+
+void CDyeManager::SetEraseMode() {
+    if (IsEraseMode())
+        return;
+    m_flags = (m_flags & ~FLAG_VIEW_B) | FLAG_ERASE_MODE;
+    m_notify.Notify(&IDyeManagerNotify::OnEraseModeSet);
+}
+
+void CDyeManager::ClearEraseMode() {
+    if (!IsEraseMode())
+        return;
+    m_flags &= ~FLAG_ERASE_MODE;
+    m_notify.Notify(&IDyeManagerNotify::OnEraseModeCleared);
+}
+
+void CDyeManager::SetCurrentDye(const void* dye) {
+    ClearEraseMode();
+    SetViewFlagB(false);
+    const void* old = m_currentDye;
+    m_currentDye = dye;
+    m_notify.Notify(&IDyeManagerNotify::OnCurrentDyeChanged, dye, old);
+}
+
+// Flag B and the erase mode exclude each other; setting B drops the erase
+// mode without telling of it.
+void CDyeManager::SetViewFlagB(bool on) {
+    if (on == IsViewFlagB())
+        return;
+    if (on)
+        m_flags = (m_flags & ~FLAG_ERASE_MODE) | FLAG_VIEW_B;
+    else
+        m_flags &= ~FLAG_VIEW_B;
+    m_notify.Notify(&IDyeManagerNotify::OnViewFlagBChanged, on);
+}
+
+void CDyeManager::SetDyeListMode(uint32_t mode) {
+    if (mode == m_listMode)
+        return;
+    m_listMode = mode;
+    m_notify.Notify(&IDyeManagerNotify::OnDyeListModeChanged, mode);
+}
+
+void CDyeManager::BroadcastPageEvent(uint32_t value) { m_notify.Notify(&IDyeManagerNotify::OnPageEvent, value); }
+void CDyeManager::BroadcastPairEvent(uint32_t a, uint32_t b) { m_notify.Notify(&IDyeManagerNotify::OnPairEvent, a, b); }
+void CDyeManager::BroadcastValueEvent(uint32_t value) { m_notify.Notify(&IDyeManagerNotify::OnValueEvent, value); }
+
+// ---- Life ----
+
+void CDyeManager::Initialize() {
+    if (!DATA_CHECK_OK(!IsInitialized(), "!m_flags.TestBit(FLAG_INITIALIZED)"))
+        return;
+    const void* first = nullptr;
+    m_dyeMgr = ControlledDyes();
+    m_currentDye = GetUnlockedDyes(&first, 1) ? first : DmIntGetDefaultDye();
+    m_flags |= FLAG_INITIALIZED;
+    if (m_dyeMgr) {
+        m_dyeMgr->RegisterNotify(this);
+        m_flags |= FLAG_DYES_REGD;
+    }
+}
+
+void CDyeManager::Shutdown() {
+    if (!DATA_CHECK_OK(IsInitialized(), "m_flags.TestBit(FLAG_INITIALIZED)"))
+        return;
+    Deactivate();
+    m_favorites.Shutdown();
+    if (m_flags & FLAG_DYES_REGD) {
+        m_dyeMgr->UnregisterNotify(this);
+        m_flags &= ~FLAG_DYES_REGD;
+    }
+    m_dyeMgr = nullptr;
+    m_notify.Notify(&IDyeManagerNotify::OnDyeManagerShutdown);
+    ASSERTMSG(m_notify.IsEmpty(), "m_notify.IsEmpty()");
+    m_flags &= ~FLAG_INITIALIZED;
+}
+
+// The server's dye ids are marked only when the content has the dye: an id
+// past the content's dyes would grow the marks to any size.
+void CDyeManager::OnDyeUnlocked(uint32_t dyeId) {
+    const void* dye = DyeFind(dyeId);
+    if (!DATA_CHECK_OK(dye, "dye %u unlocked that the content lacks", dyeId))
+        return;
+    m_newDyes.Set(dyeId);
+    m_notify.Notify(&IDyeManagerNotify::OnDyeUnlocked, dye);
+}
+
+void CDyeManager::OnDyeRemoved(uint32_t dyeId) { m_notify.Notify(&IDyeManagerNotify::OnDyeUnlockChanged, dyeId); }
+
+void CDyeManager::OnDyeMgrDestroyed(CharClient::CDyeMgr* manager) {
+    if (manager != m_dyeMgr)
+        return;
+    if (m_flags & FLAG_DYES_REGD)
+        m_dyeMgr->UnregisterNotify(this);
+    m_flags &= ~FLAG_DYES_REGD;
+    m_dyeMgr = nullptr;
+    Deactivate();
+}
+
+void CDyeManager::AddNotify(IDyeManagerNotify* notify) {
+    if (!m_notify.IsRegistered(notify))
+        m_notify.Add(notify);
+}
+
+void CDyeManager::RemoveNotify(IDyeManagerNotify* notify) { m_notify.Remove(notify); }
+
+}  // namespace Ui

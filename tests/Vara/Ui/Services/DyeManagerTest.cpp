@@ -1,0 +1,269 @@
+// The dye manager over the controlled player's dye collection and a small
+// content of dyes: the current dye at entry, the modes, the marks of new
+// dyes, the favourites kept in the UI context and the session's composite;
+// the dye helpers' slot tables and swatches.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/DyeManager/DmInt.h"
+#include "Vara/Ui/Services/DyeManager/DmManager.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/World/Config/CfgTable.h"
+#include "tests/Support/TestLines.h"
+#include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+
+namespace {
+
+class CDyeLines final : public Ui::IDyeManagerNotify, public Ui::IDyeFavoritesNotify, public CTestLines {
+public:
+    void OnActivated() override { lines.push_back("activated"); }
+    void OnDeactivated() override { lines.push_back("deactivated"); }
+    void OnDyeUnlockChanged(uint32_t id) override { lines.push_back("unlock changed " + std::to_string(id)); }
+    void OnDyeUnlocked(const void* dye) override { lines.push_back("unlocked " + Id(dye)); }
+    void OnEraseModeSet() override { lines.push_back("erase set"); }
+    void OnEraseModeCleared() override { lines.push_back("erase cleared"); }
+    void OnCurrentDyeChanged(const void* dye, const void* old) override {
+        lines.push_back("current " + Id(dye) + " " + Id(old));
+    }
+    void OnViewFlagBChanged(bool on) override { lines.push_back(on ? "b on" : "b off"); }
+    void OnDyeListModeChanged(uint32_t mode) override { lines.push_back("list mode " + std::to_string(mode)); }
+    // Panels leave with the manager.
+    void OnDyeManagerShutdown() override {
+        lines.push_back("shutdown");
+        Ui::DyeManagerGet()->RemoveNotify(this);
+    }
+    void OnFavoriteAdded(const void* dye) override { lines.push_back("favorite " + Id(dye)); }
+    void OnFavoriteRemoved(const void* dye) override { lines.push_back("unfavorite " + Id(dye)); }
+    void OnFavoritesShutdown() override {
+        lines.push_back("favorites shutdown");
+        Ui::DyeManagerGet()->GetFavorites().RemoveNotify(this);
+    }
+
+private:
+    static std::string Id(const void* dye) { return std::to_string(Ui::DyeGetId(dye)); }
+};
+
+// Dye 1 is the default dye (configuration entry 146); dyes 2-12 besides; no 7.
+constexpr uint32_t DEFAULT_DYE = 1, LAST_DYE = 12, MISSING_DYE = 7;
+const uint8_t PALETTE_RGB[3] = {200, 100, 50};
+
+class DyeManager : public CharCliContentTest {
+protected:
+    void SetUp() override {
+        static const bool configured = (CfgTableStartup(), true);
+        (void)configured;
+        CharCliContentTest::SetUp();
+        UiReset();
+        Ui::UiHooks hooks = {};
+        hooks.setDirty = [](EPrefLocation, unsigned) {};
+        Ui::UiSetHooks(hooks);
+        m_content.pack.SetStandardTypeInfo(Ui::DYE_CONTENT_TYPE);
+        m_content.pack.SetStandardTypeInfo(Content::CONTENT_TYPE_DYE_COLOR);
+        for (uint32_t id = 1; id <= LAST_DYE; ++id) {
+            if (id == MISSING_DYE)
+                continue;
+            const Guid guid = CfgTableRowGuid(Ui::DM_CONFIG_DEFAULT_DYE);
+            m_content.Record(Ui::DYE_CONTENT_TYPE, id, ContentSchema::DYE_RECORD_BYTES,
+                             id == DEFAULT_DYE ? &guid : nullptr);
+        }
+        if (WithPalette()) {
+            Guid guid;
+            ASSERT_TRUE(GuidFromStr("DC5AE3F8-0D44-4202-9751-2C55D97F9FEF", &guid));
+            const uint32_t palette = m_content.Record(Content::CONTENT_TYPE_DYE_COLOR, 900,
+                                                      ContentSchema::DYE_RECORD_BYTES, &guid);
+            m_content.pack.SetU32(palette + ContentSchema::DYE_BASE_RGB,
+                                  PALETTE_RGB[0] | PALETTE_RGB[1] << 8 | PALETTE_RGB[2] << 16);
+        }
+        ASSERT_TRUE(LoadContent());
+        JoinLocalPlayer(1, 40);
+        dyes = &Context()->GetControlledPlayer()->GetDyeMgr();
+        manager = Ui::DyeManagerGet();
+    }
+    void TearDown() override {
+        if (manager->IsInitialized())
+            manager->Shutdown();
+        manager->SetPreviewComposite(nullptr);
+        manager->ClearAllNew();
+        CharCliContentTest::TearDown();
+    }
+    virtual bool WithPalette() const { return true; }
+    void Start() {
+        manager->Initialize();
+        manager->AddNotify(&m_lines);
+        manager->GetFavorites().AddNotify(&m_lines);
+    }
+    static const void* Dye(uint32_t id) { return Ui::DyeFind(id); }
+
+    CharClient::CDyeMgr* dyes = nullptr;
+    Ui::CDyeManager* manager = nullptr;
+    CDyeLines m_lines;
+};
+
+class DyeManagerNoPalette : public DyeManager {
+protected:
+    bool WithPalette() const override { return false; }
+};
+
+}  // namespace
+
+TEST_F(DyeManager, TheCurrentDyeStartsAsTheFirstUnlockedOneOrTheDefault) {
+    Start();
+    ASSERT_NE(Dye(DEFAULT_DYE), nullptr);
+    EXPECT_EQ(manager->GetCurrentDye(), Dye(DEFAULT_DYE));  // nothing unlocked
+    manager->Shutdown();
+
+    // The default dye is never listed as unlocked.
+    ASSERT_TRUE(dyes->UnlockDye(DEFAULT_DYE));
+    ASSERT_TRUE(dyes->UnlockDye(5));
+    ASSERT_TRUE(dyes->UnlockDye(3));
+    Start();
+    EXPECT_EQ(manager->GetCurrentDye(), Dye(3));
+    const void* out[8];
+    ASSERT_EQ(manager->GetUnlockedDyes(out, 8), 2u);
+    EXPECT_EQ(out[0], Dye(3));
+    EXPECT_EQ(out[1], Dye(5));
+    EXPECT_EQ(manager->GetUnlockedDyes(out, 1), 1u);
+    EXPECT_TRUE(manager->IsDyeUnlocked(Dye(5)));
+    EXPECT_FALSE(manager->IsDyeUnlocked(Dye(4)));
+}
+
+TEST_F(DyeManager, TheModesExcludeEachOtherAndSettingTheDyeAlwaysTells) {
+    Start();
+    manager->SetEraseMode();
+    manager->SetEraseMode();
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"erase set"});
+    // Flag B drops the erase mode without telling of it.
+    manager->SetViewFlagB(true);
+    EXPECT_FALSE(manager->IsEraseMode());
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"b on"});
+    manager->SetEraseMode();
+    EXPECT_FALSE(manager->IsViewFlagB());
+    m_lines.Take();
+    // The same dye again still clears the modes and tells.
+    manager->SetCurrentDye(Dye(DEFAULT_DYE));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"erase cleared", "current 1 1"}));
+    manager->SetViewFlagB(true);
+    manager->SetCurrentDye(Dye(4));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"b on", "b off", "current 4 1"}));
+    manager->SetDyeListMode(2);  // the mode it starts in
+    manager->SetDyeListMode(1);
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"list mode 1"});
+}
+
+TEST_F(DyeManager, UnlocksMarkNewDyesOnlyForDyesTheContentHas) {
+    Start();
+    ASSERT_TRUE(dyes->UnlockDye(4));
+    EXPECT_TRUE(manager->IsDyeNew(Dye(4)));
+    EXPECT_FALSE(manager->IsDyeNew(Dye(5)));
+    // An id the collection takes but the content has no dye for marks
+    // nothing (the marks would grow to whatever id the server sends).
+    const unsigned checks = DataCheckGetFailures();
+    ASSERT_TRUE(dyes->UnlockDye(MISSING_DYE));
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+    dyes->RemoveDye(4);
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unlocked 4", "unlock changed 4"}));
+    manager->ClearDyeNew(Dye(4));
+    EXPECT_FALSE(manager->IsDyeNew(Dye(4)));
+    ASSERT_TRUE(dyes->UnlockDye(6));
+    manager->ClearAllNew();
+    EXPECT_FALSE(manager->IsDyeNew(Dye(6)));
+}
+
+TEST_F(DyeManager, ANinthFavouriteDropsTheOldestAndTheListFollowsTheCharacter) {
+    Ui::CDyeFavorites& favorites = manager->GetFavorites();
+    Start();
+    EXPECT_TRUE(favorites.HasNoFavorites());
+    for (uint32_t id = 2; id <= 6; ++id)
+        favorites.AddFavorite(Dye(id));
+    for (uint32_t id = 8; id <= 10; ++id)
+        favorites.AddFavorite(Dye(id));
+    m_lines.Take();
+    favorites.AddFavorite(Dye(11));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unfavorite 2", "favorite 11"}));
+    EXPECT_EQ(UiContextGet()->GetDyeFavorite(0), 11u);
+    EXPECT_EQ(UiContextGet()->GetDyeFavorite(7), 3u);
+
+    // Removing one that is no favourite tells nothing; toggling goes both ways.
+    favorites.RemoveFavorite(Dye(2));
+    EXPECT_TRUE(m_lines.Take().empty());
+    EXPECT_FALSE(favorites.ToggleFavorite(Dye(5)));
+    EXPECT_TRUE(favorites.ToggleFavorite(Dye(5)));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unfavorite 5", "favorite 5"}));
+    // An id without a dye record is skipped when read.
+    UiContextGet()->SetDyeFavorite(1, MISSING_DYE);
+    const void* out[8];
+    const unsigned count = favorites.GetFavoriteDyes(out, 8);
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(out[0], Dye(5));
+    EXPECT_EQ(out[1], Dye(10));
+    EXPECT_FALSE(favorites.IsFavorite(Dye(MISSING_DYE)));
+}
+
+TEST_F(DyeManager, TheSessionNeedsAPreviewCompositeAndEndsWhenItIsDetached) {
+    Start();
+    int composite = 0, other = 0;
+    manager->Activate();
+    EXPECT_FALSE(manager->IsActive());
+    manager->SetPreviewComposite(&composite);
+    manager->Activate();
+    manager->Activate();
+    manager->SetEraseMode();
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"activated", "erase set"}));
+    // Another composite keeps the session; detaching ends it, modes first.
+    manager->SetPreviewComposite(&other);
+    EXPECT_TRUE(manager->IsActive());
+    manager->SetPreviewComposite(nullptr);
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"erase cleared", "deactivated"}));
+    EXPECT_FALSE(manager->IsActive());
+
+    // Leaving the game ends the session and the favourites' listeners go.
+    manager->SetPreviewComposite(&composite);
+    manager->Activate();
+    manager->Shutdown();
+    EXPECT_EQ(m_lines.Take(),
+              (std::vector<std::string>{"activated", "deactivated", "favorites shutdown", "shutdown"}));
+    // Unlocks after leaving reach nobody.
+    ASSERT_TRUE(dyes->UnlockDye(4));
+    EXPECT_FALSE(manager->IsDyeNew(Dye(4)));
+}
+
+TEST_F(DyeManager, SlotTablesAndSwatches) {
+    const struct {
+        uint32_t dyeable, equip;
+    } slots[] = {{0, 5}, {1, 7}, {2, 2}, {5, 3}, {6, 17}, {9, 18}, {11, 45}, {16, 43}, {17, 60}, {18, 60}, {19, 60}};
+    for (const auto& s : slots) {
+        EXPECT_EQ(Ui::DyeDyeableSlotToEquipSlot(s.dyeable), s.equip) << s.dyeable;
+        if (s.equip != Ui::CHAR_EQUIP_SLOTS) {
+            EXPECT_EQ(Ui::DyeEquipSlotToDyeableSlot(s.equip), s.dyeable);
+            EXPECT_TRUE(Ui::DyeIsEquipSlotDyeable(s.equip));
+        }
+    }
+    for (uint32_t equip : {0u, 1u, 8u, 19u, 59u})
+        EXPECT_FALSE(Ui::DyeIsEquipSlotDyeable(equip)) << equip;
+    const unsigned checks = DataCheckGetFailures();
+    EXPECT_EQ(Ui::DyeMaterialFromChannelMode(0), 1u);
+    EXPECT_EQ(Ui::DyeMaterialFromChannelMode(2), 3u);
+    EXPECT_EQ(Ui::DyeMaterialFromChannelMode(3), 3u);
+    EXPECT_EQ(Ui::DyeColorSlotToChannel(3), 3u);
+    EXPECT_EQ(Ui::DyeColorSlotToChannel(4), 0u);
+    EXPECT_EQ(DataCheckGetFailures(), checks + 2);
+    EXPECT_EQ(Ui::DyeGetFlagImage(0x4), Ui::DYE_FLAG_IMAGE_SET);
+    EXPECT_EQ(Ui::DyeGetFlagImage(0x3), Ui::DYE_FLAG_IMAGE_CLEAR);
+    EXPECT_EQ(Ui::DyeGetFlagGroup(0x6), 3u);
+
+    // A dye without a shift of its own shows the palette's base colour.
+    EXPECT_EQ(Ui::DyeGetSwatchColor(Dye(2)), 0xFFC86432u);
+    EXPECT_EQ(Ui::DyeGetSwatchColor(nullptr), Ui::DYE_SWATCH_GREY);
+}
+
+TEST_F(DyeManagerNoPalette, AMissingPaletteGivesAGreySwatch) {
+    const unsigned checks = DataCheckGetFailures();
+    EXPECT_EQ(Ui::DyeGetSwatchColor(Dye(2)), Ui::DYE_SWATCH_GREY);
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+}
