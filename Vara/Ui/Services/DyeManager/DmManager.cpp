@@ -3,7 +3,12 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliKinds.h"
 #include "Vara/Ui/Services/DyeManager/DmInt.h"
 #include "Vara/Ui/Services/DyeManager/DyeManager.h"
 
@@ -11,6 +16,56 @@ namespace Ui {
 namespace {
 
 CDyeManager s_dyeManager;
+
+// The controlled character's inventory, its items' dyes and skins and its
+// wardrobe's outfit.
+class CControlledSource final : public IDyeLayoutSource {
+public:
+    CharClient::CInventory* GetInventory() override {
+        CharClient::CCharacter* character = Character();
+        return character ? character->GetInventory() : nullptr;
+    }
+    bool GetItemDyes(CharClient::CInvItem* item, uint32_t (&dyes)[DYE_COLOR_SLOTS]) override {
+        ItemClient::CItemArmor* armor = Armor(item);
+        for (uint32_t color = 0; color < DYE_COLOR_SLOTS; ++color)
+            dyes[color] = armor ? armor->GetDye(color) : 0;
+        return armor != nullptr;
+    }
+    // A skin that is not an armour skin has no dyes of its own to keep.
+    uint32_t GetSkinDye(CharClient::CInvItem* item, uint32_t colorSlot) override {
+        ItemClient::CItemArmor* armor = Armor(item);
+        const void* skin = armor ? armor->GetSkinDef() : nullptr;
+        CharClient::WardrobeSkinDef def{};
+        if (!skin || colorSlot >= DYE_COLOR_SLOTS ||
+            !CharClient::CharWardrobeContent().FindSkin(CharClient::ProgressContentId(skin), &def) || !def.armor)
+            return 0;
+        return def.defaultDyes[colorSlot];
+    }
+    bool GetOutfitDyes(uint32_t (&dyes)[DYE_COLOR_SLOTS]) override {
+        CharClient::CCharacter* character = Character();
+        CharClient::CWardrobeMgr* wardrobe = character ? &character->GetWardrobeMgr() : nullptr;
+        if (!wardrobe || !wardrobe->GetEquippedOutfit())
+            return false;
+        wardrobe->GetOutfitDyes(dyes);
+        return true;
+    }
+    bool RequestOutfitDyes(const uint32_t (&dyes)[DYE_COLOR_SLOTS]) override {
+        CharClient::CCharacter* character = Character();
+        return character && character->GetWardrobeMgr().SetOutfitDyes(dyes);
+    }
+
+private:
+    static CharClient::CCharacter* Character() {
+        CharClient::CContext* characters = CharClientContext();
+        return characters ? characters->GetControlledCharacter() : nullptr;
+    }
+    static ItemClient::CItemArmor* Armor(CharClient::CInvItem* item) {
+        ItemClient::CContext* items = ItemClient::ItemClientContext();
+        ItemClient::CItem* world = item && items ? items->GetItem(item->GetId()) : nullptr;
+        return world ? world->GetItemArmor() : nullptr;
+    }
+};
+CControlledSource s_controlledSource;
 
 CharClient::CDyeMgr* ControlledDyes() {
     CharClient::CContext* characters = CharClientContext();
@@ -61,6 +116,7 @@ void CDyeManager::Activate() {
     CharClient::CContext* characters = CharClientContext();
     if (!DATA_CHECK_OK(characters && characters->GetControlledCharacter(), "character"))
         return;
+    m_layout.StartSession(m_source ? m_source : &s_controlledSource);
     m_flags |= FLAG_ACTIVE;
     m_notify.Notify(&IDyeManagerNotify::OnActivated);
 }
@@ -70,6 +126,7 @@ void CDyeManager::Deactivate() {
         return;
     ClearEraseMode();
     SetViewFlagB(false);
+    m_layout.EndSession();
     m_flags &= ~FLAG_ACTIVE;
     m_notify.Notify(&IDyeManagerNotify::OnDeactivated);
 }
@@ -79,6 +136,8 @@ void CDyeManager::SetPreviewComposite(void* composite) {
         return;
     if (!composite && IsActive())
         Deactivate();
+    if (m_composite && IsActive())
+        m_layout.Revert();
     m_composite = composite;
 }
 
@@ -134,6 +193,7 @@ void CDyeManager::BroadcastValueEvent(uint32_t value) { m_notify.Notify(&IDyeMan
 void CDyeManager::Initialize() {
     if (!DATA_CHECK_OK(!IsInitialized(), "!m_flags.TestBit(FLAG_INITIALIZED)"))
         return;
+    m_layout.Reset();
     const void* first = nullptr;
     m_dyeMgr = ControlledDyes();
     m_currentDye = GetUnlockedDyes(&first, 1) ? first : DmIntGetDefaultDye();
@@ -149,6 +209,7 @@ void CDyeManager::Shutdown() {
         return;
     Deactivate();
     m_favorites.Shutdown();
+    m_layout.Shutdown();
     if (m_flags & FLAG_DYES_REGD) {
         m_dyeMgr->UnregisterNotify(this);
         m_flags &= ~FLAG_DYES_REGD;
@@ -179,6 +240,25 @@ void CDyeManager::OnDyeMgrDestroyed(CharClient::CDyeMgr* manager) {
     m_flags &= ~FLAG_DYES_REGD;
     m_dyeMgr = nullptr;
     Deactivate();
+}
+
+void CDyeManager::ApplyArmorIfChanged() {
+    if (m_composite && m_layout.HasArmorChanges())
+        m_layout.ApplyArmor();
+}
+
+void CDyeManager::ApplyOutfitIfChanged() {
+    if (m_composite && m_layout.IsOutfitChanged())
+        m_layout.ApplyOutfit();
+}
+
+void CDyeManager::RevertIfChanged() {
+    if (m_composite && m_layout.HasAnyChanges())
+        m_layout.Revert();
+}
+
+void CDyeManager::NotifyEquipSlot(uint32_t equipSlot, bool read) {
+    m_notify.Notify(read ? &IDyeManagerNotify::OnEquipSlotDyesRead : &IDyeManagerNotify::OnEquipSlotCleared, equipSlot);
 }
 
 void CDyeManager::AddNotify(IDyeManagerNotify* notify) {

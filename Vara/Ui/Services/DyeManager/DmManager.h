@@ -14,6 +14,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Ui/Services/DyeManager/DmFavorites.h"
+#include "Vara/Ui/Services/DyeManager/DmLayout.h"
 
 namespace Ui {
 
@@ -54,6 +55,8 @@ public:
 
     CDyeFavorites& GetFavorites() { return m_favorites; }
     const CDyeFavorites& GetFavorites() const { return m_favorites; }
+    CDyeLayout& GetLayout() { return m_layout; }
+    const CDyeLayout& GetLayout() const { return m_layout; }
     // The player's unlocked dyes in the collection's order, the default dye left out.
     unsigned GetUnlockedDyes(const void** out, unsigned max) const;
     const void* GetCurrentDye() const { return m_currentDye; }
@@ -85,6 +88,16 @@ public:
     void BroadcastPairEvent(uint32_t a, uint32_t b);
     void BroadcastValueEvent(uint32_t value);
     void SetPageValue(uint32_t value) { m_pageValue = value; }
+    void SetLayoutMode(uint32_t mode) { m_layout.SetMode(mode); }
+    // With a composite attached and changes of that part, the layout's apply or revert.
+    void ApplyArmorIfChanged();
+    void ApplyOutfitIfChanged();
+    void RevertIfChanged();
+    // Where the session reads the character (the controlled character's
+    // inventory, items and wardrobe when none is set).
+    void SetLayoutSource(IDyeLayoutSource* source) { m_source = source; }
+    // The layout's word that an equipment slot's dyes were read or cleared.
+    void NotifyEquipSlot(uint32_t equipSlot, bool read);
     // The enter-game and leave-game steps.
     void Initialize();
     void Shutdown();
@@ -99,6 +112,8 @@ private:
     void OnDyeMgrDestroyed(CharClient::CDyeMgr* manager) override;
 
     CDyeFavorites m_favorites;
+    CDyeLayout m_layout;
+    IDyeLayoutSource* m_source = nullptr;
     TTagList<IDyeManagerNotify> m_notify;
     uint32_t m_flags = 0;
     const void* m_currentDye = nullptr;
