@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "tests/Support/TestLines.h"
+#include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 
 namespace {
@@ -266,4 +269,159 @@ TEST_F(DyeManagerNoPalette, AMissingPaletteGivesAGreySwatch) {
     const unsigned checks = DataCheckGetFailures();
     EXPECT_EQ(Ui::DyeGetSwatchColor(Dye(2)), Ui::DYE_SWATCH_GREY);
     EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+}
+
+namespace {
+
+// A character's equipment in a real inventory whose requests are packed to
+// their wire bytes; the items' dyes and their skins' own dyes as the item
+// context and the wardrobe would report them.
+class CLayoutSource final : public Ui::IDyeLayoutSource {
+public:
+    CLayoutSource() : inventory(&owner, &store, &sender) { owner.inventory = &inventory; }
+    CharClient::CInventory* GetInventory() override { return &inventory; }
+    bool GetItemDyes(CharClient::CInvItem* item, uint32_t (&out)[Ui::DYE_COLOR_SLOTS]) override {
+        auto found = dyes.find(item->GetId());
+        if (found == dyes.end())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), out);
+        return true;
+    }
+    uint32_t GetSkinDye(CharClient::CInvItem* item, uint32_t colorSlot) override {
+        auto found = skinDyes.find(item->GetId());
+        return found == skinDyes.end() ? 0 : found->second[colorSlot];
+    }
+    bool GetOutfitDyes(uint32_t (&)[Ui::DYE_COLOR_SLOTS]) override { return false; }
+    bool RequestOutfitDyes(const uint32_t (&)[Ui::DYE_COLOR_SLOTS]) override { return false; }
+    // An armour piece with its dyes in an equipment slot.
+    CharClient::CInvItem* Equip(uint32_t itemId, uint32_t equipSlot, std::array<uint32_t, 4> itemDyes) {
+        if (!store.FindItemDef(ARMOR_DEF))
+            store.AddDef(ARMOR_DEF, CharClient::ItemType::ARMOR);
+        CharClient::CInvItem* item = store.CreateItem(itemId, ARMOR_DEF, 1);
+        dyes[itemId] = itemDyes;
+        EXPECT_TRUE(inventory.AddToEquipment(item, equipSlot));
+        return item;
+    }
+    static constexpr uint32_t ARMOR_DEF = 41;
+    CharClient::CFakeOwner owner;
+    CharClient::CInvItemStore store;
+    CharClient::CPackingSender sender;
+    CharClient::CInventory inventory;
+    std::map<uint32_t, std::array<uint32_t, 4>> dyes, skinDyes;
+};
+
+class DyeLayout : public DyeManager {
+protected:
+    void SetUp() override {
+        DyeManager::SetUp();
+        for (uint32_t id : {2u, 3u, 4u})
+            ASSERT_TRUE(dyes->UnlockDye(id));
+        manager->SetLayoutSource(&source);
+        Start();
+        manager->SetPreviewComposite(&composite);
+    }
+    void TearDown() override {
+        manager->SetPreviewComposite(nullptr);
+        manager->SetLayoutSource(nullptr);
+        DyeManager::TearDown();
+    }
+    Ui::CDyeLayout& Layout() { return manager->GetLayout(); }
+    std::vector<uint32_t> Dyes(uint32_t slot) {
+        std::vector<uint32_t> out;
+        for (uint32_t color = 0; color < 4; ++color)
+            out.push_back(Layout().GetDye(slot, color));
+        return out;
+    }
+
+    CLayoutSource source;
+    int composite = 0;
+};
+
+}  // namespace
+
+TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsDefault) {
+    source.Equip(0x20, 5, {2, 2, 2, 2});  // dyeable slot 0
+    source.Equip(0x21, 3, {2, 2, 2, 2});  // slot 5
+    source.Equip(0x22, 17, {4, 4, 4, 4}); // slot 6: no request of its own
+    source.skinDyes[0x20] = {3, 0, 0, 0};
+    manager->Activate();
+    EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
+    EXPECT_EQ(Dyes(1), (std::vector<uint32_t>{0, 0, 0, 0}));  // nothing equipped
+
+    manager->SetCurrentDye(Dye(3));
+    Layout().Paint(0, 0);  // the skin's own dye: sent as the default dye
+    Layout().Paint(0, 1);
+    Layout().Paint(6, 0);
+    Layout().Paint(1, 0);  // no piece there
+    manager->SetCurrentDye(Dye(9));  // not unlocked: falls back at apply
+    Layout().Paint(5, 2);
+    EXPECT_EQ(Dyes(5), (std::vector<uint32_t>{2, 2, 9, 2}));
+    EXPECT_TRUE(Layout().HasArmorChanges());
+    manager->ApplyArmorIfChanged();
+
+    // Four dye ids, then the item, each one byte on the wire.
+    EXPECT_EQ(source.sender.sent, (std::vector<std::vector<uint8_t>>{{55, 0, DEFAULT_DYE, 3, 2, 2, 0x20}}));
+    EXPECT_EQ(Dyes(5), (std::vector<uint32_t>{2, 2, 2, 2}));
+    EXPECT_EQ(Dyes(6), (std::vector<uint32_t>{3, 4, 4, 4}));
+    EXPECT_FALSE(Layout().HasArmorChanges());
+    for (uint32_t slot = 0; slot < Ui::CHAR_DYEABLE_SLOT_OUTFIT; ++slot)
+        for (uint32_t color = 0; color < 4; ++color)
+            EXPECT_EQ(Layout().GetDye(slot, color), Layout().GetAppliedDye(slot, color)) << slot << " " << color;
+    // Nothing changed: nothing sent.
+    manager->ApplyArmorIfChanged();
+    EXPECT_EQ(source.sender.sent.size(), 1u);
+}
+
+TEST_F(DyeLayout, APreviewChangesNothingUntilPaintedAndEndsWithItsPiece) {
+    source.Equip(0x20, 5, {2, 2, 2, 2});
+    CharClient::CInvItem* boots = source.Equip(0x23, 7, {4, 4, 4, 4});  // dyeable slot 1
+    manager->Activate();
+    manager->SetCurrentDye(Dye(3));
+    Layout().PreviewPaint(0, 1);
+    EXPECT_EQ(Layout().GetDye(0, 1), 3u);
+    EXPECT_EQ(Layout().GetPreviewDye(0, 1), 2u);
+    EXPECT_FALSE(Layout().HasArmorChanges());  // compared with the dye it held
+    Layout().EndPreview(0, 1);
+    EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
+    EXPECT_FALSE(Layout().IsPreviewing());
+
+    // The outfit is not reached while the armour is dyed.
+    Layout().PreviewPaint(Ui::CHAR_DYEABLE_SLOT_OUTFIT, 0);
+    EXPECT_FALSE(Layout().IsPreviewing());
+
+    // Taking off the previewed piece ends the preview and its dyes.
+    std::vector<uint32_t> cleared;
+    struct CSlots final : Ui::IDyeManagerNotify {
+        std::vector<uint32_t>* out;
+        void OnEquipSlotCleared(uint32_t slot) override { out->push_back(slot); }
+    } slots;
+    slots.out = &cleared;
+    manager->AddNotify(&slots);
+    Layout().PreviewPaint(1, 3);
+    ASSERT_TRUE(Layout().IsPreviewing());
+    ASSERT_TRUE(source.inventory.RemoveFromEquipment(boots));
+    EXPECT_FALSE(Layout().IsPreviewing());
+    EXPECT_EQ(Dyes(1), (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(cleared, std::vector<uint32_t>{7});
+    manager->RemoveNotify(&slots);
+}
+
+TEST_F(DyeLayout, RevertAndTheCompositeEndTheEdits) {
+    source.Equip(0x20, 5, {2, 2, 2, 2});
+    manager->Activate();
+    manager->SetCurrentDye(Dye(4));
+    Layout().Paint(0, 2);
+    // Another composite reverts the edits and keeps the session.
+    int other = 0;
+    manager->SetPreviewComposite(&other);
+    EXPECT_TRUE(manager->IsActive());
+    EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
+    Layout().Paint(0, 2);
+    manager->RevertIfChanged();
+    EXPECT_FALSE(Layout().HasAnyChanges());
+    // Without a session painting does nothing.
+    manager->SetPreviewComposite(nullptr);
+    Layout().Paint(0, 2);
+    EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
+    EXPECT_TRUE(source.sender.sent.empty());
 }
