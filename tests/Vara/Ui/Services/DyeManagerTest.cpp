@@ -12,9 +12,11 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
 #include "Vara/Ui/Services/DyeManager/DmInt.h"
 #include "Vara/Ui/Services/DyeManager/DmManager.h"
 #include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Vara/Ui/Services/UiServices.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "tests/Support/TestLines.h"
@@ -424,4 +426,19 @@ TEST_F(DyeLayout, RevertAndTheCompositeEndTheEdits) {
     Layout().Paint(0, 2);
     EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
     EXPECT_TRUE(source.sender.sent.empty());
+}
+
+TEST_F(DyeManager, ThePlayStepsStartAndStopTheAchievementAndDyeManagers) {
+    Ui::CAchievementUiManager* achievements = Ui::AchievementUiManager();
+    Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, true);
+    Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, true);
+    EXPECT_TRUE(achievements->IsInVara());
+    EXPECT_TRUE(manager->IsInitialized());
+    ASSERT_TRUE(dyes->UnlockDye(4));
+    EXPECT_TRUE(manager->IsDyeNew(Dye(4)));
+    Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, false);
+    Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, false);
+    EXPECT_FALSE(achievements->IsInVara());
+    EXPECT_FALSE(manager->IsInitialized());
+    achievements->ForgetSearchIndex();
 }
