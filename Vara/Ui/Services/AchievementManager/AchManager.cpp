@@ -43,7 +43,7 @@ constexpr struct {
 // The group whose categories the landing page lists.
 constexpr char DEFAULT_GROUP_GUID[] = "647D3B02-2302-41F0-88A3-6D88BB6F55CF";
 
-CAchievementUiManager s_manager;
+CAchievementUiManager s_achievementUiManager;
 
 const void* AchievementRecord(uint32_t id) {
     const Content::CContext* content = ContentContext();
@@ -58,7 +58,7 @@ const char16_t* AchRecordName(const void* record) {
     return name ? ContentArenaText(BytesLoadLe32(name)) : nullptr;
 }
 
-void AchNameDecoded(void* record, const char16_t* text) { s_manager.OnSearchNameDecoded(record, text); }
+void AchNameDecoded(void* record, const char16_t* text) { s_achievementUiManager.OnSearchNameDecoded(record, text); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ void AchSortNames(AchNameKey* keys, unsigned count) {
     });
 }
 
-CAchievementUiManager* AchievementUiManager() { return &s_manager; }
+CAchievementUiManager* AchievementUiManager() { return &s_achievementUiManager; }
 
 CAchievementUiManager::CAchievementUiManager() = default;
 

@@ -65,15 +65,15 @@ private:
     ITextSource* m_inner;
 };
 
-constexpr uint32_t VALUE = 60, GROUP = 70, CATEGORY = 10;
-constexpr uint32_t NAMED = 24;             // achievements 1-24 carry names
-constexpr uint32_t HIDDEN = 30;            // asks for progress and has none
-constexpr uint32_t COMPLETABLE = 40;       // no name; one tier at 10
-const std::u16string NAMES[] = {u"Zephyr", u"alpha", u"Alpha", u"\uFF21 wide", u"\U0001F600 face", u"Alp"};
+constexpr uint32_t ACH_TEST_VALUE = 60, ACH_TEST_GROUP = 70, ACH_TEST_CATEGORY = 10;
+constexpr uint32_t ACH_TEST_NAMED = 24;             // achievements 1-24 carry names
+constexpr uint32_t ACH_TEST_HIDDEN = 30;            // asks for progress and has none
+constexpr uint32_t ACH_TEST_COMPLETABLE = 40;       // no name; one tier at 10
+const std::u16string ACH_TEST_NAMES[] = {u"Zephyr", u"alpha", u"Alpha", u"\uFF21 wide", u"\U0001F600 face", u"Alp"};
 
 std::u16string NameOf(uint32_t id) {
-    if (id <= std::size(NAMES))
-        return NAMES[id - 1];
+    if (id <= std::size(ACH_TEST_NAMES))
+        return ACH_TEST_NAMES[id - 1];
     return u"Deed " + std::u16string(1, static_cast<char16_t>(u'a' + (id * 7) % 26));
 }
 
@@ -88,20 +88,20 @@ protected:
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
         TextSetSource(&m_source);
         m_strings.Set(0, UI_TEXT_LITERAL_LINE, u"%str1%");
-        const uint32_t value = Progress(VALUE, Content::PROGRESS_DATA_TYPE_COUNTER, 1u << 8, 10);
-        const uint32_t group = m_content.Record(2, GROUP, AS::GROUP_BYTES);
+        const uint32_t value = Progress(ACH_TEST_VALUE, Content::PROGRESS_DATA_TYPE_COUNTER, 1u << 8, 10);
+        const uint32_t group = m_content.Record(2, ACH_TEST_GROUP, AS::GROUP_BYTES);
         std::vector<uint32_t> members;
-        for (uint32_t id = 1; id <= NAMED; ++id) {
+        for (uint32_t id = 1; id <= ACH_TEST_NAMED; ++id) {
             const std::u16string name = NameOf(id);
             members.push_back(m_content.Record(Content::CONTENT_TYPE_ACHIEVEMENT, id, AS::RECORD_BYTES, nullptr,
                                                name.c_str()));
         }
         const uint32_t hidden =
-            m_content.Record(Content::CONTENT_TYPE_ACHIEVEMENT, HIDDEN, AS::RECORD_BYTES, nullptr, u"Secret");
+            m_content.Record(Content::CONTENT_TYPE_ACHIEVEMENT, ACH_TEST_HIDDEN, AS::RECORD_BYTES, nullptr, u"Secret");
         m_content.pack.SetU32(hidden + AS::FLAGS, AS::FLAG_UNTOUCHED_CHECK);
         members.push_back(hidden);
-        members.push_back(m_content.AddAchievement({.id = COMPLETABLE, .progress = value, .tiers = {{10, 1, 5}}}));
-        const uint32_t category = m_content.Record(AS::CONTENT_TYPE_CATEGORY, CATEGORY, AS::CATEGORY_BYTES);
+        members.push_back(m_content.AddAchievement({.id = ACH_TEST_COMPLETABLE, .progress = value, .tiers = {{10, 1, 5}}}));
+        const uint32_t category = m_content.Record(AS::CONTENT_TYPE_CATEGORY, ACH_TEST_CATEGORY, AS::CATEGORY_BYTES);
         m_content.pack.SetLocalSlot(category + AS::CATEGORY_GROUP, group);
         const uint32_t slots = m_content.pack.AddBytes(4 * static_cast<uint32_t>(members.size()));
         for (uint32_t i = 0; i < members.size(); ++i)
@@ -180,23 +180,23 @@ TEST_F(AchManager, TheWatchListDropsItsOldestForATwentyFirstAndIgnoresUnknownIds
 }
 
 TEST_F(AchManager, EnteringPrunesUnknownAndHiddenWatchesAndCompletionUnwatches) {
-    const uint32_t stored[] = {3, 777, HIDDEN, COMPLETABLE, 4};
+    const uint32_t stored[] = {3, 777, ACH_TEST_HIDDEN, ACH_TEST_COMPLETABLE, 4};
     for (unsigned i = 0; i < std::size(stored); ++i)
         UiContextGet()->SetTrackedAchievement(i, stored[i]);
     manager->EnterVara();
     TArray<uint32_t> list;
     manager->GetWatchList(&list);
-    EXPECT_EQ(std::vector<uint32_t>(list.begin(), list.end()), (std::vector<uint32_t>{3, COMPLETABLE, 4}));
+    EXPECT_EQ(std::vector<uint32_t>(list.begin(), list.end()), (std::vector<uint32_t>{3, ACH_TEST_COMPLETABLE, 4}));
     EXPECT_TRUE(m_lines.Take().empty());  // pruning tells nobody
 
     // Progress short of the tier keeps the watch; reaching it ends it.
-    ASSERT_TRUE(FeedCounts(VALUE, {9}));
-    ASSERT_TRUE(Feed(MsgPeerWriter(98).Packed(COMPLETABLE)));
-    EXPECT_TRUE(manager->IsWatched(COMPLETABLE));
-    ASSERT_TRUE(FeedCounts(VALUE, {10}));
-    ASSERT_TRUE(Feed(MsgPeerWriter(98).Packed(COMPLETABLE)));
-    EXPECT_FALSE(manager->IsWatched(COMPLETABLE));
-    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"unwatch " + std::to_string(COMPLETABLE)});
+    ASSERT_TRUE(FeedCounts(ACH_TEST_VALUE, {9}));
+    ASSERT_TRUE(Feed(MsgPeerWriter(98).Packed(ACH_TEST_COMPLETABLE)));
+    EXPECT_TRUE(manager->IsWatched(ACH_TEST_COMPLETABLE));
+    ASSERT_TRUE(FeedCounts(ACH_TEST_VALUE, {10}));
+    ASSERT_TRUE(Feed(MsgPeerWriter(98).Packed(ACH_TEST_COMPLETABLE)));
+    EXPECT_FALSE(manager->IsWatched(ACH_TEST_COMPLETABLE));
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"unwatch " + std::to_string(ACH_TEST_COMPLETABLE)});
 }
 
 TEST_F(AchManager, SortOrdersStoreAndTellOnlyThePageThatShowsThem) {
@@ -208,10 +208,10 @@ TEST_F(AchManager, SortOrdersStoreAndTellOnlyThePageThatShowsThem) {
         bool told;
         uint32_t achievementOrder, watchListOrder;
     } const steps[] = {
-        {false, CATEGORY, 2, true, 2, 0},
-        {false, CATEGORY, 2, false, 2, 0},                          // unchanged
-        {false, CATEGORY, 3, false, 2, 0},                          // refused
-        {true, CATEGORY, 3, false, 2, 3},                           // stored silently
+        {false, ACH_TEST_CATEGORY, 2, true, 2, 0},
+        {false, ACH_TEST_CATEGORY, 2, false, 2, 0},                          // unchanged
+        {false, ACH_TEST_CATEGORY, 3, false, 2, 0},                          // refused
+        {true, ACH_TEST_CATEGORY, 3, false, 2, 3},                           // stored silently
         {true, Ui::ACHIEVEMENT_CATEGORY_WATCH_LIST, 1, true, 2, 1},
         {false, Ui::ACHIEVEMENT_CATEGORY_WATCH_LIST, 4, false, 4, 1},  // stored silently
     };
@@ -233,11 +233,11 @@ TEST_F(AchManager, SortOrdersStoreAndTellOnlyThePageThatShowsThem) {
 
 TEST_F(AchManager, SelectionsSendTheirEventFirstAndThenWhatChanged) {
     manager->EnterVara();
-    manager->SelectMetaMember(CATEGORY, 5, 6);
+    manager->SelectMetaMember(ACH_TEST_CATEGORY, 5, 6);
     EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"member selected 10 5 6", "category 10 0",
                                                         "achievement 6 0", "meta 5 0"}));
     // The same selection again changes nothing, but is still announced.
-    manager->SelectMetaMember(CATEGORY, 5, 6);
+    manager->SelectMetaMember(ACH_TEST_CATEGORY, 5, 6);
     EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"member selected 10 5 6"});
     // Selecting an achievement drops the meta achievement; by id the
     // category comes from the achievement manager.
@@ -253,7 +253,7 @@ TEST_F(AchManager, SelectionsSendTheirEventFirstAndThenWhatChanged) {
 
     for (int32_t id : {0, -1, -2, -3})
         EXPECT_TRUE(Ui::CAchievementUiManager::IsSpecialCategory(id)) << id;
-    for (int32_t id : {1, -4, static_cast<int32_t>(CATEGORY)})
+    for (int32_t id : {1, -4, static_cast<int32_t>(ACH_TEST_CATEGORY)})
         EXPECT_FALSE(Ui::CAchievementUiManager::IsSpecialCategory(id)) << id;
     EXPECT_EQ(Ui::CAchievementUiManager::GetSpecialCategoryNameText(-3), 260302u);
     EXPECT_EQ(Ui::CAchievementUiManager::GetSpecialCategoryIcon(-2), 0x0104F867u);
@@ -273,9 +273,9 @@ TEST_F(AchManager, TheNameIndexOrdersBySixteenBitUnitsWithUnnamedLast) {
     // The expected order: the names sorted as 16-bit units (the face's
     // surrogate pair comes before the wide letter), then the unnamed one.
     std::vector<std::pair<std::u16string, uint32_t>> named;
-    for (uint32_t id = 1; id <= NAMED; ++id)
+    for (uint32_t id = 1; id <= ACH_TEST_NAMED; ++id)
         named.push_back({NameOf(id), id});
-    named.push_back({u"Secret", HIDDEN});
+    named.push_back({u"Secret", ACH_TEST_HIDDEN});
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < named.size(); ++i) {
         const uint32_t id = named[i].second;
@@ -286,8 +286,8 @@ TEST_F(AchManager, TheNameIndexOrdersBySixteenBitUnitsWithUnnamedLast) {
         }
     }
     EXPECT_LT(manager->GetAchievementNameOrder(5), manager->GetAchievementNameOrder(4));
-    EXPECT_EQ(manager->GetAchievementSearchName(COMPLETABLE), nullptr);
-    EXPECT_EQ(manager->GetAchievementNameOrder(COMPLETABLE), static_cast<int32_t>(named.size()));
+    EXPECT_EQ(manager->GetAchievementSearchName(ACH_TEST_COMPLETABLE), nullptr);
+    EXPECT_EQ(manager->GetAchievementNameOrder(ACH_TEST_COMPLETABLE), static_cast<int32_t>(named.size()));
     EXPECT_EQ(manager->GetAchievementNameOrder(999), -1);
 
     // Leaving keeps the index; entering again does not rebuild it.
@@ -326,14 +326,14 @@ TEST_F(AchManager, ALanguageChangeDuringTheBuildStartsAgainAndTellsOnce) {
 TEST_F(AchManager, VisibilityFollowsTheFlagsAndWithoutAPlayerAnswersNone) {
     manager->EnterVara();
     const Content::CContext* content = ContentContext();
-    const void* hidden = content->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, HIDDEN);
+    const void* hidden = content->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, ACH_TEST_HIDDEN);
     const void* plain = content->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, 1);
-    const void* category = content->FindByDataId(AS::CONTENT_TYPE_CATEGORY, CATEGORY);
+    const void* category = content->FindByDataId(AS::CONTENT_TYPE_CATEGORY, ACH_TEST_CATEGORY);
     EXPECT_TRUE(manager->IsAchievementHidden(hidden, nullptr));
     EXPECT_FALSE(manager->IsAchievementHidden(plain, nullptr));
     EXPECT_FALSE(manager->IsCategoryHidden(category));
     EXPECT_FALSE(manager->IsCategoryHiddenUntilProgress(category));
-    manager->SelectCategoryOnly(CATEGORY);
+    manager->SelectCategoryOnly(ACH_TEST_CATEGORY);
     EXPECT_NE(manager->GetCurrentCategoryGroup(), nullptr);
     manager->SelectCategoryOnly(Ui::ACHIEVEMENT_CATEGORY_WATCH_LIST);
     EXPECT_EQ(manager->GetCurrentCategoryGroup(), nullptr);

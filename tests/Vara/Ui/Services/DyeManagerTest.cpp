@@ -55,8 +55,8 @@ private:
 };
 
 // Dye 1 is the default dye (configuration entry 146); dyes 2-12 besides; no 7.
-constexpr uint32_t DEFAULT_DYE = 1, LAST_DYE = 12, MISSING_DYE = 7;
-const uint8_t PALETTE_RGB[3] = {200, 100, 50};
+constexpr uint32_t DYE_TEST_DEFAULT = 1, DYE_TEST_LAST = 12, DYE_TEST_MISSING = 7;
+const uint8_t DYE_TEST_PALETTE_RGB[3] = {200, 100, 50};
 
 class DyeManager : public CharCliContentTest {
 protected:
@@ -70,12 +70,12 @@ protected:
         Ui::UiSetHooks(hooks);
         m_content.pack.SetStandardTypeInfo(Ui::DYE_CONTENT_TYPE);
         m_content.pack.SetStandardTypeInfo(Content::CONTENT_TYPE_DYE_COLOR);
-        for (uint32_t id = 1; id <= LAST_DYE; ++id) {
-            if (id == MISSING_DYE)
+        for (uint32_t id = 1; id <= DYE_TEST_LAST; ++id) {
+            if (id == DYE_TEST_MISSING)
                 continue;
             const Guid guid = CfgTableRowGuid(Ui::DM_CONFIG_DEFAULT_DYE);
             m_content.Record(Ui::DYE_CONTENT_TYPE, id, ContentSchema::DYE_RECORD_BYTES,
-                             id == DEFAULT_DYE ? &guid : nullptr);
+                             id == DYE_TEST_DEFAULT ? &guid : nullptr);
         }
         if (WithPalette()) {
             Guid guid;
@@ -83,7 +83,7 @@ protected:
             const uint32_t palette = m_content.Record(Content::CONTENT_TYPE_DYE_COLOR, 900,
                                                       ContentSchema::DYE_RECORD_BYTES, &guid);
             m_content.pack.SetU32(palette + ContentSchema::DYE_BASE_RGB,
-                                  PALETTE_RGB[0] | PALETTE_RGB[1] << 8 | PALETTE_RGB[2] << 16);
+                                  DYE_TEST_PALETTE_RGB[0] | DYE_TEST_PALETTE_RGB[1] << 8 | DYE_TEST_PALETTE_RGB[2] << 16);
         }
         ASSERT_TRUE(LoadContent());
         JoinLocalPlayer(1, 40);
@@ -119,12 +119,12 @@ protected:
 
 TEST_F(DyeManager, TheCurrentDyeStartsAsTheFirstUnlockedOneOrTheDefault) {
     Start();
-    ASSERT_NE(Dye(DEFAULT_DYE), nullptr);
-    EXPECT_EQ(manager->GetCurrentDye(), Dye(DEFAULT_DYE));  // nothing unlocked
+    ASSERT_NE(Dye(DYE_TEST_DEFAULT), nullptr);
+    EXPECT_EQ(manager->GetCurrentDye(), Dye(DYE_TEST_DEFAULT));  // nothing unlocked
     manager->Shutdown();
 
     // The default dye is never listed as unlocked.
-    ASSERT_TRUE(dyes->UnlockDye(DEFAULT_DYE));
+    ASSERT_TRUE(dyes->UnlockDye(DYE_TEST_DEFAULT));
     ASSERT_TRUE(dyes->UnlockDye(5));
     ASSERT_TRUE(dyes->UnlockDye(3));
     Start();
@@ -151,7 +151,7 @@ TEST_F(DyeManager, TheModesExcludeEachOtherAndSettingTheDyeAlwaysTells) {
     EXPECT_FALSE(manager->IsViewFlagB());
     m_lines.Take();
     // The same dye again still clears the modes and tells.
-    manager->SetCurrentDye(Dye(DEFAULT_DYE));
+    manager->SetCurrentDye(Dye(DYE_TEST_DEFAULT));
     EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"erase cleared", "current 1 1"}));
     manager->SetViewFlagB(true);
     manager->SetCurrentDye(Dye(4));
@@ -169,7 +169,7 @@ TEST_F(DyeManager, UnlocksMarkNewDyesOnlyForDyesTheContentHas) {
     // An id the collection takes but the content has no dye for marks
     // nothing (the marks would grow to whatever id the server sends).
     const unsigned checks = DataCheckGetFailures();
-    ASSERT_TRUE(dyes->UnlockDye(MISSING_DYE));
+    ASSERT_TRUE(dyes->UnlockDye(DYE_TEST_MISSING));
     EXPECT_EQ(DataCheckGetFailures(), checks + 1);
     dyes->RemoveDye(4);
     EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unlocked 4", "unlock changed 4"}));
@@ -201,13 +201,13 @@ TEST_F(DyeManager, ANinthFavouriteDropsTheOldestAndTheListFollowsTheCharacter) {
     EXPECT_TRUE(favorites.ToggleFavorite(Dye(5)));
     EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unfavorite 5", "favorite 5"}));
     // An id without a dye record is skipped when read.
-    UiContextGet()->SetDyeFavorite(1, MISSING_DYE);
+    UiContextGet()->SetDyeFavorite(1, DYE_TEST_MISSING);
     const void* out[8];
     const unsigned count = favorites.GetFavoriteDyes(out, 8);
     EXPECT_EQ(count, 7u);
     EXPECT_EQ(out[0], Dye(5));
     EXPECT_EQ(out[1], Dye(10));
-    EXPECT_FALSE(favorites.IsFavorite(Dye(MISSING_DYE)));
+    EXPECT_FALSE(favorites.IsFavorite(Dye(DYE_TEST_MISSING)));
 }
 
 TEST_F(DyeManager, TheSessionNeedsAPreviewCompositeAndEndsWhenItIsDetached) {
@@ -362,7 +362,7 @@ TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsD
     manager->ApplyArmorIfChanged();
 
     // Four dye ids, then the item, each one byte on the wire.
-    EXPECT_EQ(source.sender.sent, (std::vector<std::vector<uint8_t>>{{55, 0, DEFAULT_DYE, 3, 2, 2, 0x20}}));
+    EXPECT_EQ(source.sender.sent, (std::vector<std::vector<uint8_t>>{{55, 0, DYE_TEST_DEFAULT, 3, 2, 2, 0x20}}));
     EXPECT_EQ(Dyes(5), (std::vector<uint32_t>{2, 2, 2, 2}));
     EXPECT_EQ(Dyes(6), (std::vector<uint32_t>{3, 4, 4, 4}));
     EXPECT_FALSE(Layout().HasArmorChanges());
