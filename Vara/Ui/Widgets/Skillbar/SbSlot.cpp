@@ -10,6 +10,7 @@
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsg.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
