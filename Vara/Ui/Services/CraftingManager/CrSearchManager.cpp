@@ -32,15 +32,35 @@ const void* OutputItem(const void* recipeDef) {
 
 char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
-bool Contains(const char16_t* name, const std::u16string& word) {
+// Whether the folded word occurs in the name, ignoring ASCII letter case.
+bool ContainsFolded(const char16_t* name, const std::u16string& word) {
+    if (word.empty())
+        return true;
+    const char16_t first = word[0];
     for (const char16_t* start = name; *start; ++start) {
-        size_t i = 0;
-        while (i < word.size() && start[i] && Fold(start[i]) == Fold(word[i]))
+        if (Fold(*start) != first)
+            continue;
+        size_t i = 1;
+        while (i < word.size() && start[i] && Fold(start[i]) == word[i])
             ++i;
         if (i == word.size())
             return true;
     }
-    return word.empty();
+    return false;
+}
+
+std::u16string Folded(const std::u16string& word) {
+    std::u16string folded(word);
+    for (char16_t& c : folded)
+        c = Fold(c);
+    return folded;
+}
+
+bool HasFoldedWords(const char16_t* name, const std::vector<std::u16string>& words) {
+    for (const std::u16string& word : words)
+        if (!ContainsFolded(name, word))
+            return false;
+    return true;
 }
 
 // The controlled player's answers.
@@ -121,7 +141,7 @@ std::vector<std::u16string> CraftingSearchWords(const char16_t* text) {
 
 bool CraftingNameHasWords(const char16_t* name, const std::vector<std::u16string>& words) {
     for (const std::u16string& word : words)
-        if (!Contains(name, word))
+        if (!ContainsFolded(name, Folded(word)))
             return false;
     return true;
 }
@@ -159,7 +179,7 @@ bool CCraftingSearchManager::IsRecipeShown(const void* recipeDef, uint32_t disci
 bool CCraftingSearchManager::IsRecipeShown(const CraftingRecipeFacts& recipe, uint32_t discipline) const {
     if (!m_searchText.empty()) {
         const std::u16string* name = m_names.Get(recipe.id);
-        if (!name || !CraftingNameHasWords(name->c_str(), m_words))
+        if (!name || !HasFoldedWords(name->c_str(), m_words))
             return false;
     }
     if (!(m_filterMask & CraftingFilterTypeBit(recipe.outputType)))
@@ -224,6 +244,8 @@ void CCraftingSearchManager::ClearFilterBits(uint32_t bits) {
 void CCraftingSearchManager::SetSearchText(const char16_t* text) {
     m_searchText = text ? text : u"";
     m_words = CraftingSearchWords(m_searchText.c_str());
+    for (std::u16string& word : m_words)
+        word = Folded(word);
     m_notify.Notify(&ICraftingSearchManagerNotify::OnSearchChanged);
 }
 
@@ -231,12 +253,18 @@ void CCraftingSearchManager::SetRecipeSearchName(const void* recipeDef, const ch
     ASSERTMSG(recipeDef, "recipeDef");
     if (!recipeDef)
         return;
-    const uint32_t id = RecordWord(recipeDef, RECORD_DATA_ID);
+    CraftingRecipeFacts recipe;
+    recipe.record = recipeDef;
+    recipe.id = RecordWord(recipeDef, RECORD_DATA_ID);
+    SetRecipeSearchName(recipe, name);
+}
+
+void CCraftingSearchManager::SetRecipeSearchName(const CraftingRecipeFacts& recipe, const char16_t* name) {
     if (name && *name)
-        m_names.Add(id, std::u16string(name));
+        m_names.Add(recipe.id, std::u16string(name));
     else
-        m_names.Remove(id);
-    m_notify.Notify(&ICraftingSearchManagerNotify::OnRecipeNameChanged, recipeDef);
+        m_names.Remove(recipe.id);
+    m_notify.Notify(&ICraftingSearchManagerNotify::OnRecipeNameChanged, recipe.record);
 }
 
 void CCraftingSearchManager::AddNotify(ICraftingSearchManagerNotify* notify) {

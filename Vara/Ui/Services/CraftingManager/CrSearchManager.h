@@ -96,6 +96,7 @@ public:
     void SetFilterBits(uint32_t bits);
     void SetSearchText(const char16_t* text);
     void SetRecipeSearchName(const void* recipeDef, const char16_t* name);
+    void SetRecipeSearchName(const CraftingRecipeFacts& recipe, const char16_t* name);
     void ClearFilterBits(uint32_t bits);
     void AddNotify(ICraftingSearchManagerNotify* notify);
     void RemoveNotify(ICraftingSearchManagerNotify* notify);
@@ -104,7 +105,7 @@ public:
 private:
     TArray<uint32_t> m_values;
     std::u16string m_searchText;
-    std::vector<std::u16string> m_words;  // the search text's words, split once
+    std::vector<std::u16string> m_words;  // the search text's words, split and folded once
     TDictionary<uint32_t, std::u16string> m_names;
     uint32_t m_filterMask = CRAFT_FILTER_RESET;
     TTagList<ICraftingSearchManagerNotify> m_notify;
