@@ -65,6 +65,8 @@ public:
     const void* GetQuestStoryline(const void* quest) override { return Slot(quest, QS::QUEST_STORYLINE); }
     const void* GetQuestChapter(const void* quest) override { return Slot(quest, QD::QUEST_CHAPTER); }
     uint32_t GetQuestLevel(const void* quest) override { return Word(quest, QS::QUEST_LEVEL); }
+    uint32_t GetStorylineImage(const void* storyline) override { return Word(storyline, QD::STORYLINE_IMAGE); }
+    uint32_t GetQuestImage(const void* quest) override { return Word(quest, QD::QUEST_IMAGE); }
     uint32_t GetSuccessorCount(const void* quest) override { return ListCount(quest, QD::QUEST_CHILD_COUNT); }
     const void* GetSuccessor(const void* quest, uint32_t index) override {
         return ListSlot(quest, QD::QUEST_CHILDREN, QD::QUEST_CHILD_COUNT, index);

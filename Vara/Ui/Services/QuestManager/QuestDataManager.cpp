@@ -142,6 +142,45 @@ const void* CQuestDataManager::GetStorylineCurrentQuest(const void* storyline) c
     return storyline ? s_progress->GetStorylineCurrentQuest(storyline) : nullptr;
 }
 
+uint32_t CQuestDataManager::GetQuestImage(const void* quest) const {
+    return quest ? Content()->GetQuestImage(quest) : 0;
+}
+
+uint32_t CQuestDataManager::GetStorylineImage(const void* storyline) const {
+    ASSERTMSG(storyline, "storylineDef");
+    if (!storyline)
+        return 0;
+    IQuestDataContent* content = Content();
+    if (const uint32_t own = content->GetStorylineImage(storyline))
+        return own;
+    if (const uint32_t current = GetQuestImage(GetStorylineCurrentQuest(storyline)))
+        return current;
+    const int32_t index = FindStorylineIndex(storyline);
+    if (index >= 0 && !m_storylines[index].unlockedQuests.empty())
+        if (const uint32_t last = GetQuestImage(m_storylines[index].unlockedQuests.back()))
+            return last;
+    return GetQuestImage(content->GetStartingQuest(storyline));
+}
+
+void CQuestDataManager::CollectStorylineImages(const void* storyline, std::vector<uint32_t>* out) const {
+    ASSERTMSG(out, "outList");
+    if (!out || !storyline)
+        return;
+    auto add = [out](uint32_t image) {
+        if (image && std::find(out->begin(), out->end(), image) == out->end())
+            out->push_back(image);
+    };
+    IQuestDataContent* content = Content();
+    add(content->GetStorylineImage(storyline));
+    const int32_t index = FindStorylineIndex(storyline);
+    if (index >= 0 && !m_storylines[index].unlockedQuests.empty()) {
+        for (const void* quest : m_storylines[index].unlockedQuests)
+            add(GetQuestImage(quest));
+    } else {
+        add(GetQuestImage(content->GetStartingQuest(storyline)));
+    }
+}
+
 const void* CQuestDataManager::GetStoryCurrentStoryline(const void* story) const {
     for (const Entry& entry : m_storylines)
         if (Content()->GetStory(entry.storyline) == story && GetStorylineCurrentQuest(entry.storyline))

@@ -55,6 +55,9 @@ public:
     virtual const void* GetQuestStoryline(const void* quest) = 0;
     virtual const void* GetQuestChapter(const void* quest) = 0;
     virtual uint32_t GetQuestLevel(const void* quest) = 0;
+    // Image file ids (0: none).
+    virtual uint32_t GetStorylineImage(const void* storyline) = 0;
+    virtual uint32_t GetQuestImage(const void* quest) = 0;
     virtual uint32_t GetSuccessorCount(const void* quest) = 0;
     virtual const void* GetSuccessor(const void* quest, uint32_t index) = 0;
 
@@ -114,6 +117,13 @@ public:
     const void* GetActiveQuest() const;
     int32_t GetActiveQuestPage() const;
     const void* GetStorylineCurrentQuest(const void* storyline) const;
+    // Images: a quest's own; a storyline's own, else that of its current
+    // quest, its last unlocked quest or its starting quest; the storyline's
+    // own followed by those of its unlocked quests (or the starting quest),
+    // each once.
+    uint32_t GetQuestImage(const void* quest) const;
+    uint32_t GetStorylineImage(const void* storyline) const;
+    void CollectStorylineImages(const void* storyline, std::vector<uint32_t>* out) const;
     const void* GetStoryCurrentStoryline(const void* story) const;
     const void* GetStoryNextStoryline(const void* story, bool* skipped) const;
     bool IsStoryStarted(const void* story) const;

@@ -23,6 +23,7 @@ struct Quest {
     Chapter* chapter = nullptr;
     std::vector<Quest*> next;
     uint32_t level = 0;
+    uint32_t image = 0;
 };
 struct Storyline {
     Story* story = nullptr;
@@ -31,6 +32,7 @@ struct Storyline {
     Storyline* link = nullptr;
     std::vector<Chapter*> chapters;
     int progress = 0;
+    uint32_t image = 0;
 };
 
 class CWorld final : public Ui::IQuestDataContent, public Ui::IQuestDataProgress {
@@ -82,6 +84,8 @@ public:
     const void* GetQuestStoryline(const void* q) override { return Q(q)->storyline; }
     const void* GetQuestChapter(const void* q) override { return Q(q)->chapter; }
     uint32_t GetQuestLevel(const void* q) override { return Q(q)->level; }
+    uint32_t GetStorylineImage(const void* s) override { return S(s)->image; }
+    uint32_t GetQuestImage(const void* q) override { return Q(q)->image; }
     uint32_t GetSuccessorCount(const void* q) override { return static_cast<uint32_t>(Q(q)->next.size()); }
     const void* GetSuccessor(const void* q, uint32_t i) override {
         return i < Q(q)->next.size() ? Q(q)->next[i] : nullptr;

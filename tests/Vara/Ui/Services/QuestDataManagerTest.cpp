@@ -264,4 +264,28 @@ TEST_F(QuestDataManager, TheActiveQuestMovesTheJournalAndWithNoMarksOnlyItsAndTh
     EXPECT_EQ(journal->GetCurrentPage(), 3);
 }
 
+TEST_F(QuestDataManager, AStorylinesImageIsItsOwnElseItsCurrentLastOrStartingQuests) {
+    ThreeStorylines();
+    a[0]->image = 501;
+    a[1]->image = 502;
+    a[2]->image = 502;  // shown once
+    lines[1]->start->image = 601;
+    c[1]->image = 701;
+    journal->Build();
+    EXPECT_EQ(journal->GetStorylineImage(lines[0]), 502u);  // its last unlocked quest
+    EXPECT_EQ(journal->GetStorylineImage(lines[1]), 601u);  // nothing unlocked: the start
+    EXPECT_EQ(journal->GetStorylineImage(lines[2]), 701u);  // the current quest
+    lines[2]->image = 800;
+    EXPECT_EQ(journal->GetStorylineImage(lines[2]), 800u);
+    std::vector<uint32_t> images;
+    journal->CollectStorylineImages(lines[0], &images);
+    EXPECT_EQ(images, (std::vector<uint32_t>{501, 502}));
+    images.clear();
+    journal->CollectStorylineImages(lines[2], &images);
+    EXPECT_EQ(images, (std::vector<uint32_t>{800, 701}));
+    images.clear();
+    journal->CollectStorylineImages(lines[1], &images);
+    EXPECT_EQ(images, (std::vector<uint32_t>{601}));
+}
+
 }  // namespace
