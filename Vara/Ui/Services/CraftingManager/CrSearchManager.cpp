@@ -102,7 +102,7 @@ private:
 
 CControlledPlayer s_controlled;
 ICraftingSearchPlayer* s_player = &s_controlled;
-CCraftingSearchManager s_manager;
+CCraftingSearchManager s_craftingSearch;
 
 }  // namespace
 
@@ -160,7 +160,7 @@ CraftingRecipeFacts CraftingRecipeFactsOf(const void* recipeDef) {
 
 void CraftingSearchSetPlayer(ICraftingSearchPlayer* player) { s_player = player ? player : &s_controlled; }
 
-CCraftingSearchManager* CraftingSearchManagerGet() { return &s_manager; }
+CCraftingSearchManager* CraftingSearchManagerGet() { return &s_craftingSearch; }
 
 CCraftingSearchManager::~CCraftingSearchManager() { m_names.Clear(); }
 

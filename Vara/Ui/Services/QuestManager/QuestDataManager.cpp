@@ -101,7 +101,7 @@ CPlayerProgress s_playerProgress;
 CQuestMgrBridge s_bridge;
 IQuestDataProgress* s_progress = &s_playerProgress;
 IQuestDataContent* s_content = nullptr;
-CQuestDataManager s_manager;
+CQuestDataManager s_questData;
 
 IQuestDataContent* Content() { return s_content ? s_content : QmContentRecords(); }
 
@@ -110,7 +110,7 @@ IQuestDataContent* Content() { return s_content ? s_content : QmContentRecords()
 void QuestDataSetContent(IQuestDataContent* content) { s_content = content; }
 void QuestDataSetProgress(IQuestDataProgress* progress) { s_progress = progress ? progress : &s_playerProgress; }
 
-CQuestDataManager* QuestDataManagerGet() { return &s_manager; }
+CQuestDataManager* QuestDataManagerGet() { return &s_questData; }
 
 const void* CQuestDataManager::GetActiveQuest() const { return m_built ? m_activeQuest : s_progress->GetActiveQuest(); }
 
