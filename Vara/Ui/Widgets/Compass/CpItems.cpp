@@ -191,15 +191,20 @@ void CCpMarker::Hover(bool on) {
         return;
     m_lit = on;
     WmmContext* model = m_renderManager ? m_renderManager->GetAttachedModel() : nullptr;
+    unsigned lit = 0;
     if (!model) {
         WmmContext::HighlightMarker(static_cast<WmmMarker*>(m_model), on);
-        return;
+        lit = 1;
+    } else {
+        for (WmmModel* item : model->GetTable(WORLD_MAP_MODEL_TYPE_MARKER)) {
+            const WmmMarkerInfo& info = static_cast<const WmmMarker*>(item)->GetInfo();
+            if (info.squadCommander && info.agentId == commander) {
+                WmmContext::HighlightMarker(static_cast<WmmMarker*>(item), on);
+                ++lit;
+            }
+        }
     }
-    for (WmmModel* item : model->GetTable(WORLD_MAP_MODEL_TYPE_MARKER)) {
-        const WmmMarkerInfo& info = static_cast<const WmmMarker*>(item)->GetInfo();
-        if (info.squadCommander && info.agentId == commander)
-            WmmContext::HighlightMarker(static_cast<WmmMarker*>(item), on);
-    }
+    ItemEnv().CommanderTagsLit(commander, lit, on);
 }
 
 uint32_t CpFindAgentMarker(uint32_t mapFrameId, uint32_t agentId) {

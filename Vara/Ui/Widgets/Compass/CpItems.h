@@ -77,6 +77,9 @@ public:
     virtual uint32_t GetSquadCommander() { return 0; }
     // Hears the squad's joins and leaves from now on (on) or no longer.
     virtual void WatchSquad(PortalClient::ISquadNotify* listener, bool on) { (void)listener, (void)on; }
+    // The pointer lit the tags of the player's own commander (on), or they
+    // went dark again: how many.
+    virtual void CommanderTagsLit(uint32_t commander, unsigned tags, bool on) { (void)commander, (void)tags, (void)on; }
     // The name of the gadget of that agent (empty: none known); by default
     // the gadget context's.
     virtual TextCoded GetGadgetName(uint32_t agentId);
