@@ -55,6 +55,9 @@ struct TwKitSettings {
     // FileRespond and FileFail.
     void (*onFileRead)(void* user, const char* address, TwKitFileRequest* request);
     void (*onLog)(void* user, int severity, const char* text);
+    // The kit's own buffers (drawn surfaces): one block of the size made or
+    // freed. Any thread.
+    void (*onMemory)(void* user, size_t bytes, bool freed);
 };
 
 struct TwKitViewListener {

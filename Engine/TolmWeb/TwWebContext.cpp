@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/TolmWeb/TwKitLoad.h"
 #include "Engine/TolmWeb/TwWebJson.h"
+#include "Engine/TolmWeb/TwWebPerf.h"
 
 namespace {
 
@@ -292,6 +293,13 @@ public:
             static_cast<CKitContext*>(user)->m_files.Read(address, request);
         };
         kitSettings.onLog = [](void*, int severity, const char* text) { TwWebKitLog(severity, text); };
+        kitSettings.onMemory = [](void* user, size_t bytes, bool freed) {
+            TwWebPerf& perf = static_cast<CKitContext*>(user)->m_perf;
+            if (freed)
+                perf.CountFree(bytes);
+            else
+                perf.CountAlloc(bytes);
+        };
         m_system = kit->Initialize(&kitSettings);
     }
     ~CKitContext() override {
@@ -307,7 +315,10 @@ public:
     void Update() override {
         m_files.Update();
         m_inUpdate = true;
+        m_perf.AdvanceStart();
         m_kit->Update(m_system);
+        m_perf.AdvanceEnd();
+        m_perf.Update();
         m_inUpdate = false;
         TArray<IWebBrowser*> deferred = std::move(m_deferred);
         m_deferred = TArray<IWebBrowser*>();
@@ -321,6 +332,7 @@ public:
             prologue += settings.prologue;
         auto* browser = new CKitBrowser(m_kit, settings.notify);
         m_browsers.Add(browser);
+        browser->GetModules()->RegisterModule(TwWebPerf::NAME, &m_perf);
         browser->Open(m_system, settings, prologue);
         return browser;
     }
@@ -371,6 +383,8 @@ public:
 private:
     const TwKitOps* m_kit;
     TwKitSystem* m_system = nullptr;
+    // Before the views: they hold it while they live.
+    TwWebPerf m_perf;
     TwCohFileHandler m_files;
     std::string m_prologue;
     TArray<CKitBrowser*> m_browsers;

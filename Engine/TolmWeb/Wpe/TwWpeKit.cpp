@@ -285,6 +285,16 @@ void Shutdown(TwKitSystem* handle) {
 }
 
 // ---- Views ----
+// A surface's buffer is the kit memory the game is told of.
+void CountSurface(System* system, Surface& surface, size_t bytes) {
+    auto onMemory = system->settings.onMemory;
+    if (onMemory && !surface.pixels.empty())
+        onMemory(system->settings.user, surface.pixels.size(), true);
+    std::vector<uint8_t>().swap(surface.pixels);
+    surface.pixels.resize(bytes);
+    if (onMemory && bytes)
+        onMemory(system->settings.user, bytes, false);
+}
 
 void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
     TwKitView* view = static_cast<TwKitView*>(data);
@@ -304,7 +314,9 @@ void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
         surface.width = static_cast<unsigned>(width);
         surface.height = static_cast<unsigned>(height);
         surface.stride = surface.width * 4;
-        surface.pixels.resize(static_cast<size_t>(surface.stride) * surface.height);
+        const size_t bytes = static_cast<size_t>(surface.stride) * surface.height;
+        if (bytes != surface.pixels.size())
+            CountSurface(view->system, surface, bytes);
         for (unsigned y = 0; y < surface.height; ++y) {
             uint8_t* row = surface.pixels.data() + static_cast<size_t>(y) * surface.stride;
             std::memcpy(row, source + static_cast<size_t>(y) * stride, surface.stride);
@@ -450,6 +462,7 @@ void DestroyView(TwKitView* view) {
     webkit_user_content_manager_unregister_script_message_handler(view->content, "vl2");
     g_object_unref(view->web);
     g_object_unref(view->content);
+    CountSurface(view->system, view->surface, 0);
     delete view;
 }
 

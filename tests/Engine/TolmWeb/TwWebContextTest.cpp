@@ -251,7 +251,10 @@ engine.on('vl2/test::changed', function (x) { engine._post({type: 'heard', x: x}
   var r = {};
   r.before = await settle(engine.call('vl2/test::echo', 1));
   r.unknownModule = await settle(engine.call('vl2/nothing::echo'));
-  r.import1 = await settle(engine.call('internal_import', ['vl2/test', 'web/none']));
+  r.import1 = await settle(engine.call('internal_import', ['vl2/test', 'web/perf', 'web/none']));
+  engine.on('web/perf::advance', function (d) {
+    engine._post({type: 'perf', d: d, m: engine.properties['web/perf::memory']});
+  });
   r.import2 = await settle(engine.call('internal_import', ['vl2/test']));
   r.echo = await settle(engine.call('vl2/test::echo', {a: [1, 'x', null, true, {b: -2.5}]}));
   r.missing = await settle(engine.call('vl2/test::missing'));
@@ -274,8 +277,17 @@ public:
             object->GetObject(u"r", &results);
         else if (StrCmp(type, u"heard") == 0)
             object->GetInt(u"x", &heard);
+        else if (StrCmp(type, u"perf") == 0) {
+            object->GetDouble(u"d", &advance);
+            TRef<TwWebObject> memory;
+            if (object->GetObject(u"m", &memory)) {
+                memory->GetDouble(u"currentBytes", &currentBytes);
+                memory->GetDouble(u"maxBytes", &maxBytes);
+            }
+        }
     }
     TRef<TwWebObject> results;
+    double advance = -1, currentBytes = -1, maxBytes = -1;
     int32_t heard = 0;
 };
 
@@ -336,7 +348,7 @@ TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromi
         EXPECT_NE(got.find(R"("vl2/test::later":3)"), std::string::npos) << got;
         EXPECT_NE(got.find(R"("properties":{"vl2/test::level":3})"), std::string::npos) << got;
     }
-    EXPECT_EQ(JsonOf(r, u"import1").substr(JsonOf(r, u"import1").size() - 7), ",null]}");
+    EXPECT_NE(JsonOf(r, u"import1").find(R"(,{"functions":{},"properties":{}},null]})"), std::string::npos);
     EXPECT_EQ(module->binds, 1);
     EXPECT_EQ(pings, 1);
 
@@ -346,6 +358,12 @@ TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromi
     args->InsertInt(5, TW_WEB_END);
     module->binder->TriggerEvent(u"changed", args.Get());
     ASSERT_TRUE(Pump(context, [&] { return results.heard == 5; }));
+
+    // "web/perf": each kit update's duration, and the kit's memory (the
+    // drawn 16 x 16 surface at least) as a property refreshed before it.
+    ASSERT_TRUE(Pump(context, [&] { return results.currentBytes >= 16 * 16 * 4; }));
+    EXPECT_GT(results.advance, 0);
+    EXPECT_GE(results.maxBytes, results.currentBytes);
 
     // A promise settled after its view went sends nothing and breaks nothing.
     ASSERT_TRUE(Pump(context, [&] { return bool(module->held); }));
