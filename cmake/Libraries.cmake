@@ -902,7 +902,7 @@ endif()
 # kit. RapidJSON's value trees are the benchmark's baseline.
 vl_library(eng_web
   FLAT Engine/TolmWeb
-  DEPS svc_general svc_asset
+  DEPS svc_general svc_asset eng_gr
   # The views' tests load pages from a test archive.
   TEST_DEPS ZLIB::ZLIB PkgConfig::PNG
   BENCH_DEPS VlPeer::RapidJSON)

@@ -6,6 +6,12 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/TolmWeb/TwKitLoad.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Engine/TolmWeb/TwWebPerf.h"
@@ -31,6 +37,7 @@ public:
     void SendMessage(const TwWebValue*) override {}
     bool CopySurface(uint8_t*, unsigned, unsigned, unsigned) override { return false; }
     void KillProcess() override {}
+    GrTexture* GetTexture() override { return nullptr; }
 
 private:
     TwWebBinder m_binder{NO_BACKEND, nullptr};
@@ -102,6 +109,7 @@ public:
         for (CPagePromise* promise : m_promises)
             promise->Orphan();
         m_kit->DestroyView(m_view);
+        ReleaseTexture();
     }
     void Open(TwKitSystem* system, const WebBrowserSettings& settings, const std::string& prologue) {
         TwKitViewListener listener{};
@@ -137,15 +145,29 @@ public:
         };
         listener.onDraw = [](void* user, unsigned, unsigned) {
             auto* self = static_cast<CKitBrowser*>(user);
+            self->DrawIntoTexture();
             if (self->m_notify)
                 self->m_notify->OnWebDraw(self);
         };
+        m_width = settings.width;
+        m_height = settings.height;
         m_view = m_kit->CreateView(system, settings.width, settings.height, settings.url, prologue.c_str(), &listener);
+        MakeTexture();
     }
 
     bool LoadUrl(const char* url) override { return m_kit->LoadUrl(m_view, url); }
     void Reload() override { m_kit->Reload(m_view); }
-    void Resize(unsigned width, unsigned height) override { m_kit->Resize(m_view, width, height); }
+    void Resize(unsigned width, unsigned height) override {
+        if (width == m_width && height == m_height)
+            return;
+        m_kit->Resize(m_view, width, height);
+        // A view made at a zero side gets its texture when it is made again.
+        const bool hadTexture = m_width && m_height;
+        m_width = width;
+        m_height = height;
+        if (hadTexture)
+            MakeTexture();
+    }
     void MouseEvent(const TwKitMouse& mouse) override { m_kit->MouseEvent(m_view, &mouse); }
     void KeyEvent(const TwKitKey& key) override { m_kit->KeyEvent(m_view, &key); }
     void SendMessage(const TwWebValue* message) override {
@@ -157,6 +179,7 @@ public:
         return m_kit->CopySurface(m_view, pixels, stride, width, height);
     }
     void KillProcess() override { m_kit->KillProcess(m_view); }
+    GrTexture* GetTexture() override { return m_texture; }
     TwWebBinder* GetBinder() override { return &m_binder; }
     TwModuleHandler* GetModules() override { return &m_modules; }
 
@@ -180,6 +203,30 @@ public:
     }
 
 private:
+    void ReleaseTexture() {
+        if (m_texture)
+            m_texture->Release();
+        m_texture = nullptr;
+    }
+    void MakeTexture() {
+        ReleaseTexture();
+        if (m_width && m_height && GrDeviceIsAvailable())
+            m_texture = GrTex2dCreate(GR_FORMAT_ARGB_8888, Coord2u{m_width, m_height}, 1,
+                                      GR_TEXTURE_DISABLE_MIP_MAPPING, MemCategoryGetUI(), 0);
+    }
+    // The kit's surface, within the texture's own size and row pitch.
+    void DrawIntoTexture() {
+        CDxTexture* device = m_texture ? GrTextureGetDeviceTexture(m_texture) : nullptr;
+        int32_t pitch = 0;
+        uint32_t format = 0;
+        auto* texels = device ? static_cast<uint8_t*>(DdiTextureLock(device, 0, &pitch, &format)) : nullptr;
+        if (!texels)
+            return;
+        if (pitch >= static_cast<int32_t>(m_width * 4))
+            m_kit->CopySurface(m_view, texels, static_cast<unsigned>(pitch), m_width, m_height);
+        DdiTextureUnlock(device, 0, 0, nullptr);
+    }
+
     TwWebBackend Backend() {
         TwWebBackend backend;
         backend.user = this;
@@ -240,6 +287,8 @@ private:
     const TwKitOps* m_kit;
     IWebBrowserNotify* m_notify;
     TwKitView* m_view = nullptr;
+    GrTexture* m_texture = nullptr;
+    unsigned m_width = 0, m_height = 0;
     TwWebBinder m_binder;
     TwModuleHandler m_modules;
     TArray<CPagePromise*> m_promises;

@@ -44,6 +44,7 @@ struct WebSettings {
 };
 
 class IWebBrowser;
+class GrTexture;
 
 // What a view tells its owner, during the context's update.
 class IWebBrowserNotify {
@@ -83,6 +84,10 @@ public:
     virtual bool CopySurface(uint8_t* pixels, unsigned stride, unsigned width, unsigned height) = 0;
     // Ends the web process (a crash for tests).
     virtual void KillProcess() = 0;
+    // The drawn page as an ARGB 8888 texture of the view's size, refreshed at
+    // each draw; null without a graphics device, at a zero side, or while no
+    // view exists. The view keeps the reference.
+    virtual GrTexture* GetTexture() = 0;
     // Page calls without "::" reach the view's own binder; calls of
     // imported modules go through the module handler. A page's modules are
     // unbound when the next page starts to load.
