@@ -64,8 +64,42 @@ constexpr const char SHIM[] = R"JS((function () {
       delete engine.properties[message.name];
     } else if (message.type === 'event' && Array.isArray(message.args)) {
       engine.trigger.apply(null, [String(message.name)].concat(message.args));
+    } else if (message.type === 'internal_mouseQuery') {
+      var at = document.elementFromPoint(Number(message.x), Number(message.y));
+      post({ type: 'internal_mouseOver',
+             empty: !at || at === document.documentElement || at === document.body });
     }
   }});
+  // Console lines go to the game's log with the caller's file and line.
+  ['log', 'info', 'warn', 'error', 'debug'].forEach(function (level) {
+    var original = console[level];
+    console[level] = function () {
+      var text = Array.prototype.map.call(arguments, String).join(' ');
+      var caller = String(new Error().stack || '').split('\n')[1] || '';
+      var where = /@?([^@]*):(\d+):\d+$/.exec(caller);
+      post({ type: 'internal_console', text: text, source: where ? where[1] : String(location.href),
+             line: where ? Number(where[2]) : 0 });
+      if (original) original.apply(console, arguments);
+    };
+  });
+  // Focus of editable elements, and the cursor under the mouse.
+  var editable = function (node) {
+    if (!node || node.nodeType !== 1) return false;
+    if (node.isContentEditable || node.tagName === 'TEXTAREA') return true;
+    return node.tagName === 'INPUT' &&
+      !/^(button|checkbox|color|file|hidden|image|radio|range|reset|submit)$/i.test(node.type);
+  };
+  document.addEventListener('focusin', function (e) {
+    if (editable(e.target)) post({ type: 'internal_focus', focused: true });
+  }, true);
+  document.addEventListener('focusout', function (e) {
+    if (editable(e.target)) post({ type: 'internal_focus', focused: false });
+  }, true);
+  var cursor = 'auto';
+  document.addEventListener('mousemove', function (e) {
+    var now = e.target && e.target.nodeType === 1 ? getComputedStyle(e.target).cursor : 'auto';
+    if (now !== cursor) { cursor = now; post({ type: 'internal_cursor', cursor: now }); }
+  }, true);
 })();
 )JS";
 

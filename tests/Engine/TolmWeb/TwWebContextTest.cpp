@@ -115,13 +115,27 @@ TEST_F(TwWebContextTest, AKitContextRunsViewsAndSurvivesItsWebProcess) {
         refusals += line.find("page message") != std::string::npos;
     EXPECT_EQ(refusals, 2);
 
-    // The web process ends: the owner hears error 10, the game goes on,
-    // and a reload brings the page back.
+    // The web process ends: the owner hears error 10, the kit view goes
+    // and the game goes on. An address given before a new view exists is
+    // kept (the last one wins) and loads in the view it makes.
     browser->KillProcess();
     ASSERT_TRUE(Pump(context, [&] { return !recorder.errors.empty(); }));
     EXPECT_EQ(recorder.errors[0], TW_KIT_ERROR_PROCESS_CRASHED);
+    context->Update();
+    EXPECT_FALSE(browser->HasView());
     recorder.types.clear();
-    browser->Reload();
+    EXPECT_TRUE(browser->LoadUrl("coui://ctx/missing.html"));
+    EXPECT_TRUE(browser->LoadUrl("coui://ctx/page.html"));
+    ASSERT_TRUE(Pump(context, [&] { return !recorder.types.empty(); }));
+    EXPECT_EQ(recorder.types[0], "hello");
+    EXPECT_TRUE(browser->HasView());
+    EXPECT_STREQ(browser->GetUrl(), "coui://ctx/page.html");
+
+    // RestoreView brings the last page back after another crash.
+    browser->KillProcess();
+    ASSERT_TRUE(Pump(context, [&] { return recorder.errors.size() == 2 && !browser->HasView(); }));
+    recorder.types.clear();
+    browser->RestoreView();
     ASSERT_TRUE(Pump(context, [&] { return !recorder.types.empty(); }));
     EXPECT_EQ(recorder.types[0], "hello");
 
@@ -372,5 +386,82 @@ TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromi
     module->held->Resolve(TwWebNewNumber(1).Get());
     module->held.Reset();
     context->Update();
+    WebContextDestroy(context);
+}
+
+namespace {
+
+const char SHIM_PAGE[] = R"(<!doctype html><html style='background:transparent'><body style='margin:0'>
+<div style='width:16px;height:32px;background:rgba(255,0,0,0.5);cursor:pointer'></div>
+<input id='field' style='position:absolute;left:20px;top:24px;width:8px;height:6px'>
+<script>
+console.log('hello', 7);
+var field = document.getElementById('field');
+field.focus();
+setTimeout(function () { field.blur(); }, 50);
+</script></body></html>)";
+
+class CShimRecorder final : public IWebBrowserNotify {
+public:
+    void OnWebFocus(IWebBrowser*, bool focused) override { focus.push_back(focused); }
+    void OnWebCursor(IWebBrowser*, unsigned cursor) override { cursors.push_back(cursor); }
+    void OnWebLoad(IWebBrowser*, bool finished) override { loaded |= finished; }
+    std::vector<bool> focus;
+    std::vector<unsigned> cursors;
+    bool loaded = false;
+};
+
+}  // namespace
+
+TEST_F(TwWebContextTest, ThePageReportsConsoleLinesFocusCursorsAndWhatLiesUnderTheMouse) {
+    CLogCapture log;
+    WebSettings settings;
+    const std::string out = m_root + "/shim";
+    settings.outputDir = out.c_str();
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    context->AddFileReader(TRef<IWebFileReader>(new CPageReader(SHIM_PAGE)).Get());
+    CShimRecorder recorder;
+    WebBrowserSettings view;
+    view.width = 32;
+    view.height = 32;
+    view.url = "coui://ctx/page.html";
+    view.notify = &recorder;
+    IWebBrowser* browser = context->CreateBrowser(view);
+
+    ASSERT_TRUE(Pump(context, [&] { return recorder.loaded && recorder.focus.size() == 2; }));
+    EXPECT_EQ(recorder.focus, (std::vector<bool>{true, false}));
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged |= line.find("Web Message (page.html:") != std::string::npos &&
+                  line.find("): hello 7") != std::string::npos && line.find("(page.html:0)") == std::string::npos;
+    EXPECT_TRUE(logged);
+
+    // Over the half-transparent box: a hand, and content under the mouse;
+    // beside it only the page's background.
+    browser->SetMouseQueryEnabled(true);
+    auto moveTo = [&](int x, int y) {
+        TwKitMouse mouse{};
+        mouse.kind = TW_KIT_MOUSE_MOVE;
+        mouse.x = x;
+        mouse.y = y;
+        browser->MouseEvent(mouse);
+    };
+    moveTo(4, 4);
+    ASSERT_TRUE(Pump(context, [&] { return !recorder.cursors.empty(); }));
+    EXPECT_EQ(recorder.cursors.back(), WEB_CURSOR_HAND);
+    Pump(context, [] { return false; }, 200);
+    EXPECT_FALSE(browser->IsMouseOverEmpty());
+    moveTo(28, 4);
+    ASSERT_TRUE(Pump(context, [&] { return browser->IsMouseOverEmpty(); }));
+    EXPECT_EQ(recorder.cursors.back(), WEB_CURSOR_ARROW);
+    browser->SetMouseQueryEnabled(false);
+    EXPECT_FALSE(browser->IsMouseOverEmpty());
+
+    EXPECT_EQ(WebCursorFromCss(u"text"), WEB_CURSOR_IBEAM);
+    EXPECT_EQ(WebCursorFromCss(u"grab"), WEB_CURSOR_MOVE);
+    EXPECT_EQ(WebCursorFromCss(u"progress"), WEB_CURSOR_WAIT);
+    EXPECT_EQ(WebCursorFromCss(u"crosshair"), WEB_CURSOR_ARROW);
+    context->DestroyBrowser(browser);
     WebContextDestroy(context);
 }
