@@ -921,6 +921,8 @@ target_link_options(vl2-webkit PRIVATE -Wl,-z,nodelete)
 if(TARGET eng_web_tests)
   add_dependencies(eng_web_tests vl2-webkit)
   target_compile_definitions(eng_web_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Pages allowed a loopback origin reach the tests' HTTP server.
+  target_sources(eng_web_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 endif()
 
 # The game client's network client: the login and game server connections,

@@ -46,7 +46,8 @@ struct TwKitSettings {
     // Folders of the kit's own data (cookies, local storage) and its cache.
     const char* dataFolder;
     const char* cacheFolder;
-    // Hosts whose https addresses pages may reach besides coui://.
+    // Hosts whose https addresses pages may reach besides coui://; an entry
+    // with a scheme ("http://127.0.0.1:8080") allows that origin alone.
     const char* const* allowedHosts;
     unsigned allowedHostCount;
 

@@ -36,7 +36,8 @@ struct WebSettings {
     const char* outputDir = nullptr;
     // Put before every view's own prologue.
     const char* prologue = nullptr;
-    // Hosts whose https addresses pages may reach (besides coui://).
+    // Hosts whose https addresses pages may reach (besides coui://); an
+    // entry with a scheme ("http://127.0.0.1:8080") allows that origin alone.
     const char* const* allowedHosts = nullptr;
     unsigned allowedHostCount = 0;
     // Deletes the cache folder and runs without a cache.

@@ -148,17 +148,29 @@ void Log(System* system, int severity, const char* format, const char* text) {
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // coui:// everywhere; https only under the allowed hosts (exact host, then
-// the end, a port or a path). about:blank is the empty page.
+// the end, a port or a path), or under an allowed origin given whole
+// ("scheme://host[:port]", then the end or a path). about:blank is the
+// empty page.
+bool IsOrigin(const std::string& allowed) { return allowed.find("://") != std::string::npos; }
 bool Allowed(const System* system, const char* url) {
     if (!url)
         return false;
     if (StartsWith(url, "coui://") || std::strcmp(url, "about:blank") == 0)
         return true;
+    for (const std::string& allowed : system->hosts) {
+        if (!IsOrigin(allowed))
+            continue;
+        if (std::strncmp(url, allowed.c_str(), allowed.size()) != 0)
+            continue;
+        char next = url[allowed.size()];
+        if (next == 0 || next == '/' || next == '?' || next == '#')
+            return true;
+    }
     if (!StartsWith(url, "https://"))
         return false;
     const char* host = url + 8;
     for (const std::string& allowed : system->hosts) {
-        if (std::strncmp(host, allowed.c_str(), allowed.size()) != 0)
+        if (IsOrigin(allowed) || std::strncmp(host, allowed.c_str(), allowed.size()) != 0)
             continue;
         char next = host[allowed.size()];
         if (next == 0 || next == '/' || next == ':' || next == '?' || next == '#')
@@ -166,19 +178,19 @@ bool Allowed(const System* system, const char* url) {
     }
     return false;
 }
-
 // Blocks every load, then lets coui:// and the allowed hosts through.
 std::string FilterRules(const System* system) {
     std::string rules = R"([{"trigger":{"url-filter":".*"},"action":{"type":"block"}},)"
                         R"({"trigger":{"url-filter":"^coui:"},"action":{"type":"ignore-previous-rules"}})";
     for (const std::string& host : system->hosts) {
-        std::string pattern = "^https://";
+        const bool origin = IsOrigin(host);
+        std::string pattern = origin ? "^" : "^https://";
         for (char c : host) {
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
                 pattern += "\\\\";
             pattern += c;
         }
-        pattern += "[:/?#]";
+        pattern += origin ? "[/?#]" : "[:/?#]";
         rules += R"(,{"trigger":{"url-filter":")" + pattern + R"("},"action":{"type":"ignore-previous-rules"}})";
     }
     return rules + "]";

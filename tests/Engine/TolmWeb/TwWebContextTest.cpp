@@ -15,6 +15,7 @@
 #include "Core/Basics/Str.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Engine/TolmWeb/TwWebUtil.h"
+#include "tests/Peers/HttpPeer.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatform.h"
 
@@ -462,6 +463,59 @@ TEST_F(TwWebContextTest, ThePageReportsConsoleLinesFocusCursorsAndWhatLiesUnderT
     EXPECT_EQ(WebCursorFromCss(u"grab"), WEB_CURSOR_MOVE);
     EXPECT_EQ(WebCursorFromCss(u"progress"), WEB_CURSOR_WAIT);
     EXPECT_EQ(WebCursorFromCss(u"crosshair"), WEB_CURSOR_ARROW);
+    context->DestroyBrowser(browser);
+    WebContextDestroy(context);
+}
+
+// An origin the settings allow is reached by a page's image, fetch, XHR and
+// navigation; another server on the loopback still hears nothing.
+TEST_F(TwWebContextTest, AnAllowedOriginIsReachedAndNoOtherServer) {
+    CHttpPeer allowedPeer, otherPeer;
+    ASSERT_TRUE(allowedPeer.Valid() && otherPeer.Valid());
+    HttpPeerRoute text;
+    text.body = "served";
+    text.headers = {"Access-Control-Allow-Origin: *", "Content-Type: text/plain"};
+    for (const char* path : {"/fetch", "/xhr", "/image.png", "/navigate"})
+        allowedPeer.SetRoute(path, text);
+    const std::string allowed = "http://" + allowedPeer.HostPort();
+    const std::string other = "http://" + otherPeer.HostPort();
+    const char* hosts[] = {allowed.c_str()};
+    WebSettings settings;
+    const std::string out = m_root + "/allowed";
+    settings.outputDir = out.c_str();
+    settings.allowedHosts = hosts;
+    settings.allowedHostCount = 1;
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    context->AddFileReader(TRef<IWebFileReader>(new CPageReader(R"(<!doctype html><body><script>
+var allowed = ')" + allowed + R"(', other = ')" + other + R"(';
+new Image().src = allowed + '/image.png';
+new Image().src = other + '/image.png';
+fetch(other + '/fetch').catch(function () {});
+var xhr = new XMLHttpRequest(); xhr.open('GET', allowed + '/xhr'); xhr.send();
+fetch(allowed + '/fetch').then(function (r) { return r.text(); }).then(function (body) {
+  engine._post({type: 'fetched', body: body});
+  setTimeout(function () { location.href = allowed + '/navigate'; }, 50);
+}, function (e) { engine._post({type: 'refused'}); });
+</script></body>)")).Get());
+    CRecorder recorder;
+    WebBrowserSettings view;
+    view.width = 8;
+    view.height = 8;
+    view.url = "coui://ctx/page.html";
+    view.notify = &recorder;
+    IWebBrowser* browser = context->CreateBrowser(view);
+    auto asked = [&](const char* path) {
+        for (const std::string& head : allowedPeer.Heads())
+            if (head.find(std::string("GET ") + path + " ") == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Pump(context, [&] { return asked("/fetch") && asked("/xhr") && asked("/image.png") && asked("/navigate"); }));
+    EXPECT_EQ(recorder.types.at(0), "fetched");
+    Pump(context, [] { return false; }, 200);
+    EXPECT_EQ(otherPeer.Requests(), 0u);
+    EXPECT_EQ(otherPeer.Connections(), 0u);
     context->DestroyBrowser(browser);
     WebContextDestroy(context);
 }
