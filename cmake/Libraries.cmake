@@ -924,6 +924,10 @@ if(TARGET eng_web_tests)
   # Pages allowed a loopback origin reach the tests' HTTP server.
   target_sources(eng_web_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 endif()
+# The view benchmarks run pages through the kit beside them.
+if(TARGET eng_web_bench)
+  add_dependencies(eng_web_bench vl2-webkit)
+endif()
 
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
