@@ -66,7 +66,8 @@ void TwWebPerf::CountFree(size_t bytes) {
 }
 
 TwWebPerf::Memory TwWebPerf::GetMemory() const {
-    return Memory{m_currentCount.load(), m_currentBytes.load(), m_maxCount.load(), m_maxBytes.load()};
+    return Memory{m_currentCount.load(std::memory_order_relaxed), m_currentBytes.load(std::memory_order_relaxed),
+                  m_maxCount.load(std::memory_order_relaxed), m_maxBytes.load(std::memory_order_relaxed)};
 }
 
 void TwWebPerf::Update() {
