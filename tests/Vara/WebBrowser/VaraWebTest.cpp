@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <chrono>
+#include <cstring>
 
 #include "tests/Services/Asset/AssetTestArchives.h"
 #include "tools/DataGen/DataGenWeb.h"
@@ -176,6 +177,15 @@ TEST_F(VaraWebTest, TheGeneratedPrologueGivesPagesTheirSupport) {
         const std::u16string path = AssetTestPath(file.id);
         ASSERT_TRUE(AssetWrite(path.c_str(), static_cast<uint32_t>(file.bytes.size()), file.bytes.data()));
     }
+    // Archive writes land later, from the archive's own writer.
+    const std::u16string written = AssetTestPath(VARA_WEB_PROLOGUE_FILE);
+    uint64_t size = 0;
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!AssetGetInfo(written.c_str(), &size, nullptr) && std::chrono::steady_clock::now() < landed) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(size, std::strlen(DATAGEN_WEB_PROLOGUE));
     IWebContext* context = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
     ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
     TRef<CSupportPage> page(new CSupportPage);
