@@ -40,6 +40,7 @@
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/DataGen/DataGenRewards.h"
+#include "tools/DataGen/DataGenWeb.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenCharArt.h"
 
@@ -957,6 +958,9 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
         extra->push_back({ContentCommonFileId(file), 0,
                           std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count())});
     }
+    // The web views' page support files (the prologue).
+    for (const DataGenWebFile& file : DataGenWebFiles())
+        extra->push_back({file.id, 0, std::string(file.bytes.begin(), file.bytes.end())});
     return AgreementFile(extra) && EmoteTableFile(extra) && CompositeDataFile(extra);
 }
 
