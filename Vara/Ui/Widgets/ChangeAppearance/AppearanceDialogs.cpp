@@ -90,7 +90,7 @@ void SetToggle(uint32_t button, const uint32_t (&art)[2], uint32_t tipId) {
     if (!button)
         return;
     const CtlArtName normal = CtlArtFileName(art[0]), hover = CtlArtFileName(art[1]);
-    CtlBtnIconSetIcons(button, CtlBtnIconSet{ICON_SIZE, ICON_SIZE, 0, 0, 1, 1, normal.chars, hover.chars, nullptr,
+    CtlBtnIconSetIcons(button, CtlBtnIconSet{ICON_SIZE, ICON_SIZE, 0, 0, ICON_SIZE, ICON_SIZE, normal.chars, hover.chars, nullptr,
                                               nullptr});
     CtlBtnIconSetToolTipText(button, Text(tipId).Data());
 }
