@@ -1294,10 +1294,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 // the ticket up.
                 Say("the client uses random-appearance item " + std::to_string(m.U(0)) +
                     " (45); the hero's rolled look (149) and the item used up (221)");
-                session.Send(MsgPeerWriter(149)
-                                 .Packed(HERO_AGENT)
-                                 .Raw(std::string(45, static_cast<char>(GAME_PEER_ROLLED_LOOK)))
-                                 .Bytes() +
+                session.Send(MsgPeerWriter(149).Packed(HERO_AGENT).Raw(GamePeerRolledLook()).Bytes() +
                              MsgPeerWriter(221).Packed(HERO_AGENT).Packed(m.U(0)).Bytes());
                 break;
             case 171:

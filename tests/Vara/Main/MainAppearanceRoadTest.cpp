@@ -31,7 +31,7 @@ TEST(MainAppearanceRoadTest, TheNameChangeTourChecksATakenAndAFreeNameAndRenames
                                    "Vl2: the appearance dialog opens\n", "name Hero of type 0 taken",
                                    "name Rowan of type 0 free",
                                    "vl2-login-server: the client renames the hero with item 5040 to Rowan (103)\n",
-                                   "Vl2: the appearance dialog closes\n", "exit 0"},
+                                   "Vl2: the appearance dialog closes\n", "Vl2: the tour closes the game\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
@@ -47,8 +47,11 @@ TEST(MainAppearanceRoadTest, TheAppearanceTourSendsTheEditedLookWithTheKitAndRol
             out,
             {"vl2-login-server: an appearance kit and a random-appearance ticket sent to the hero's bags (721, 202)\n",
              "Vl2: the appearance dialog opens\n",
+             // Bytes 0 to 27, then the height (its step follows the window's
+             // size, checked below), then the rest.
              "vl2-login-server: the client uses appearance kit 5041 with the look "
-             "000000000000000000000000010000010000000000000000000000020a00000000000000000000000000000000 (44)\n",
+             "00000000000000000000000001000001000000000000000000000002",
+             "00000000000000000000000000000000 (44)\n",
              "Vl2: the appearance dialog closes\n", "Vl2: the appearance dialog opens\n",
              "vl2-login-server: the client uses random-appearance item 5042 (45); the hero's rolled look (149) and "
              "the item used up (221)\n",
@@ -56,6 +59,10 @@ TEST(MainAppearanceRoadTest, TheAppearanceTourSendsTheEditedLookWithTheKitAndRol
             &missing),
         std::string::npos)
         << missing << "\n" << out;
+    const std::string kit = "with the look ";
+    const size_t look = out.find(kit);
+    ASSERT_NE(look, std::string::npos);
+    EXPECT_NE(out.substr(look + kit.size() + 2 * 28, 2), "00") << "the dragged height";
 }
 
 }  // namespace MainAppearanceRoadTestFile

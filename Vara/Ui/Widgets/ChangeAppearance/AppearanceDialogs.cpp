@@ -133,7 +133,8 @@ const CharClient::CInvItemDef* DefOf(const ItemClient::CItem* item) {
 // definition, and the item and inventory listeners.
 class CAppearanceDialogBase : public CCtlController,
                               protected ItemClient::IItemNotify,
-                              protected CharClient::IInventoryNotify {
+                              protected CharClient::IInventoryNotify,
+                              protected CharClient::ICoreStatsNotify {
 public:
     uint32_t Doll() const { return FrameGetChild(m_frameId, m_dollCode); }
     CaPaperDoll* DollInstance() const { return CaPaperDollGet(Doll()); }
@@ -145,12 +146,25 @@ protected:
         ASSERTMSG(m_character, "m_character");
         if (CharClient::CInventory* inventory = Inventory())
             inventory->RegisterNotify(static_cast<CharClient::IInventoryNotify*>(this), m_listenerName);
+        // The core stats tell when the character goes (before its
+        // inventory): the dialog lets go of both then.
+        if ((m_stats = m_character ? m_character->GetCoreStats() : nullptr))
+            m_stats->RegisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
     }
     void Stop() {
         Unbind();
         if (CharClient::CInventory* inventory = Inventory())
             inventory->UnregisterNotify(static_cast<CharClient::IInventoryNotify*>(this), m_listenerName);
+        if (m_stats)
+            m_stats->UnregisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
+        m_stats = nullptr;
         m_character = nullptr;
+    }
+    // The character's core stats go with the character (its pointer to them
+    // is already cleared).
+    void OnCoreStatsUnreport(CharClient::CCharacter* character) override {
+        ASSERTMSG(character == m_character, "character == m_character");
+        Stop();
     }
     CharClient::CInventory* Inventory() const { return m_character ? m_character->GetInventory() : nullptr; }
     void Unbind() {
@@ -195,6 +209,7 @@ protected:
     ItemClient::CItem* m_item = nullptr;
     const CharClient::CInvItemDef* m_def = nullptr;
     const char16_t* m_listenerName = u"";
+    CharClient::CCoreStats* m_stats = nullptr;
     uint32_t m_dollCode = 0;
 };
 
@@ -431,15 +446,13 @@ private:
 
 // ---- the random dialog ----
 
-class CRandomAppearanceDialog final : public CAppearanceDialogBase, private CharClient::ICoreStatsNotify {
+class CRandomAppearanceDialog final : public CAppearanceDialogBase {
 public:
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
     void OnCreate(void*) override {
         m_dollCode = RANDOM_APPEARANCE_CHILD_DOLL;
         Start(u"RandomAppearance");
-        if (CharClient::CCoreStats* stats = m_character ? m_character->GetCoreStats() : nullptr)
-            stats->RegisterNotify(this);
         SetDialogFrame(m_frameId, 18, 1, Rect2f{10, 25, 10, 15});
         if (const uint32_t doll = FrameCreate(m_frameId, 0, RANDOM_APPEARANCE_CHILD_DOLL, CaPaperDollProc, nullptr))
             FrameSetDepth(doll, 1);
@@ -450,11 +463,7 @@ public:
         CreateButton(m_frameId, RANDOM_APPEARANCE_CHILD_CONFIRM, RANDOM_TEXT_CONFIRM);
         CreateButton(m_frameId, RANDOM_APPEARANCE_CHILD_STORE, RANDOM_TEXT_STORE);
     }
-    void OnDestroy() override {
-        if (CharClient::CCoreStats* stats = m_character ? m_character->GetCoreStats() : nullptr)
-            stats->UnregisterNotify(this);
-        Stop();
-    }
+    void OnDestroy() override { Stop(); }
 
     void Open(ItemClient::CItem* item, uint32_t kind) {
         Bind(item);
@@ -556,12 +565,6 @@ private:
     void OnAppearanceChanged(CharClient::CCharacter* character, const uint8_t*) override {
         ASSERTMSG(character == m_character, "character == m_character");
         m_changed = true;
-    }
-    void OnCoreStatsUnreport(CharClient::CCharacter* character) override {
-        ASSERTMSG(character == m_character, "character == m_character");
-        if (CharClient::CCoreStats* stats = m_character ? m_character->GetCoreStats() : nullptr)
-            stats->UnregisterNotify(this);
-        Stop();
     }
 
     uint32_t m_kind = APPEARANCE_KIND_RANDOM;

@@ -182,4 +182,19 @@ TEST_F(AppearanceDialogsTest, TheRandomDialogUsesTheItemAndItsDollTakesTheRolled
     EXPECT_NE(Page(APPEARANCE_DIALOG_ID), 0u) << "the dialog stays for further rolls";
 }
 
+// The hero's core stats going (the character leaving, as at the game's
+// end) while either dialog is open: the dialog lets go of them and of the
+// inventory, and closes later without touching them.
+TEST_F(AppearanceDialogsTest, TheCharactersCoreStatsGoingWhileADialogIsOpenLeaveItNothingToTouch) {
+    for (uint32_t kind : {0u, 2u}) {
+        ASSERT_NE(OpenForItem(kind), 0u) << kind;
+        ASSERT_TRUE(Feed(MsgPeerWriter(148).Packed(HERO).Bytes())) << kind;
+        EXPECT_EQ(m_hero->GetCoreStats(), nullptr);
+        Tick();
+        FrameClose(Dialog(APPEARANCE_DIALOG_ID));
+        EXPECT_TRUE(Closed(APPEARANCE_DIALOG_ID)) << kind;
+        ASSERT_TRUE(Feed(Look('\x01')));
+    }
+}
+
 }  // namespace AppearanceDialogsTestFile
