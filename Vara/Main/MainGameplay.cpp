@@ -99,6 +99,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgGenericVote.h"
 #include "Vara/Ui/Widgets/Dialog/DlgRedirectQueue.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
+#include "Vara/Ui/Widgets/ChangeAppearance/AppearanceDialogs.h"
 #include "Vara/Ui/Widgets/ChangeAppearance/NameChangeDialog.h"
 #include "Vara/Ui/Widgets/Dialog/DlgQuestGuestCompletion.h"
 #include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
@@ -1873,7 +1874,12 @@ void MainGameplayInstall() {
         // The megaphone (an item's or the account's skill 4) and the active
         // quest's guest completion.
         ScnDialogKindSetPanel(DLG_MEGAPHONE_SLOT, ScnDialogPanel{DlgMegaphoneProc});
-        // The name change of the appearance dialogs (a name-change item).
+        // The appearance dialogs by the kit's kind: the appearance change,
+        // the random appearance and the name change.
+        ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_CHANGE,
+                                        ScnDialogPanel{ChangeAppearanceDialogProc, ChangeAppearanceDialogPageOp});
+        ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_RANDOM,
+                                        ScnDialogPanel{RandomAppearanceDialogProc, RandomAppearanceDialogPageOp});
         ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_NAME_CHANGE,
                                         ScnDialogPanel{NameChangeDialogProc, NameChangeDialogPageOp});
         ScnDialogKindSetPanel(DLG_GUEST_COMPLETION_SLOT, ScnDialogPanel{DlgQuestGuestCompletionProc});

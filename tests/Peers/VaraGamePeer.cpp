@@ -1016,6 +1016,22 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         session.Send(MsgPeerWriter(721).Packed(GAME_PEER_NAME_CHANGE_ITEM)
                                          .Packed(CONTENT_SET_ITEM_NAME_CHANGE).Byte(0).Packed(1).Byte(0).Bytes());
                     }
+                    if (m_options.appearanceKits) {
+                        Say("an appearance kit and a random-appearance ticket sent to the hero's bags (721, 202)");
+                        std::string kits;
+                        if (!std::exchange(heroInventorySent, true))
+                            kits = MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() +
+                                   MsgPeerWriter(209).Packed(HERO_AGENT).Bytes();
+                        const uint32_t items[2][2] = {{GAME_PEER_APPEARANCE_KIT_ITEM, CONTENT_SET_ITEM_APPEARANCE_KIT},
+                                                      {GAME_PEER_RANDOM_APPEARANCE_ITEM,
+                                                       CONTENT_SET_ITEM_RANDOM_APPEARANCE}};
+                        for (uint32_t slot = 0; slot < 2; ++slot)
+                            kits += MsgPeerWriter(721).Packed(items[slot][0]).Packed(items[slot][1]).Byte(0).Packed(1)
+                                        .Byte(0).Bytes() +
+                                    MsgPeerWriter(202).Packed(HERO_AGENT).Packed(items[slot][0]).Byte(1)
+                                        .Packed(slot).Bytes();
+                        session.Send(kits);
+                    }
                     if (m_options.questAndMegaphone) {
                         Say("three megaphones and the active quest with guest completion sent (721, 386, 390)");
                         // The hero's account has VIP time (84), for the
@@ -1261,6 +1277,25 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case 103:
                 Say("the client renames the hero with item " + std::to_string(m.U(0)) + " to " + Utf8(m.Text(1)) +
                     " (103)");
+                break;
+            case 44: {
+                const std::string look = m.Bytes(1);
+                std::string hex;
+                for (unsigned char c : look) {
+                    static const char digits[] = "0123456789abcdef";
+                    hex += digits[c >> 4];
+                    hex += digits[c & 15];
+                }
+                Say("the client uses appearance kit " + std::to_string(m.U(0)) + " with the look " + hex + " (44)");
+                break;
+            }
+            case 45:
+                // The server rolls the look, shows it on the hero and uses
+                // the ticket up.
+                Say("the client uses random-appearance item " + std::to_string(m.U(0)) +
+                    " (45); the hero's rolled look (149) and the item used up (221)");
+                session.Send(MsgPeerWriter(149).Packed(HERO_AGENT).Raw(GamePeerRolledLook()).Bytes() +
+                             MsgPeerWriter(221).Packed(HERO_AGENT).Packed(m.U(0)).Bytes());
                 break;
             case 171:
                 Say("the client's megaphone line with item " + std::to_string(m.U(0)) + ": " + Utf8(m.Text(1)) + " (171)");

@@ -91,6 +91,11 @@ struct GamePlayPeerOptions {
     // The hero holds a name-change contract (721); the rename with it
     // (103) is said as it comes.
     bool nameChange = false;
+    // The hero holds an appearance kit and a random-appearance ticket in
+    // its bags (721, 202); the kit's use (44) is said with its look, the
+    // ticket's (45) rolls a new look for the hero (149) and uses the
+    // ticket up (221).
+    bool appearanceKits = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this

@@ -391,6 +391,10 @@ void GamePlayPeerAddChatRequests(MsgPeerSchema* schema) {
     (*schema)[171] = {dword, text};
     // The rename with a name-change item: {item, new name}.
     (*schema)[103] = {MsgPeerField(PEER_PACKED), MsgPeerField(PEER_STRING, 32)};
+    // The use of an appearance kit {item, the 45 appearance bytes} and of a
+    // random-appearance item {item}.
+    (*schema)[44] = {MsgPeerField(PEER_PACKED), MsgPeerField(PEER_BYTES, 45)};
+    (*schema)[45] = {MsgPeerField(PEER_PACKED)};
     (*schema)[172] = {text, byte, dword, byte};
     (*schema)[173] = {text, guid, dword};
     (*schema)[176] = {MsgPeerField(PEER_STRING, 200), MsgPeerField(PEER_PACKED)};

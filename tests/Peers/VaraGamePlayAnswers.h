@@ -98,6 +98,16 @@ constexpr uint32_t GAME_PEER_OVERFLOW_ITEM = 5030;
 constexpr uint32_t GAME_PEER_MEGAPHONE = 5009, GAME_PEER_VOTE = 70;
 // The hero's name-change contract (the name-change road).
 constexpr uint32_t GAME_PEER_NAME_CHANGE_ITEM = 5040;
+// The hero's appearance kit and random-appearance ticket (the appearance
+// road), and the look the server rolls for the ticket.
+constexpr uint32_t GAME_PEER_APPEARANCE_KIT_ITEM = 5041, GAME_PEER_RANDOM_APPEARANCE_ITEM = 5042;
+// (every byte 3, a male: sex byte 29 is 0).
+constexpr uint8_t GAME_PEER_ROLLED_LOOK = 3;
+inline std::string GamePeerRolledLook() {
+    std::string look(45, static_cast<char>(GAME_PEER_ROLLED_LOOK));
+    look[29] = 0;
+    return look;
+}
 // The survey the game peer offers on the player's "/survey" (its instance).
 constexpr uint32_t GAME_PEER_SURVEY = 30;
 std::string GamePlayPeerItem();

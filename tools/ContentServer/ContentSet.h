@@ -94,6 +94,11 @@ constexpr uint32_t CONTENT_SET_CHEST_BASE_IMAGE = 291262, CONTENT_SET_CHEST_LID_
 // appearance-change record names mode 4), and its name.
 constexpr uint32_t CONTENT_SET_ITEM_NAME_CHANGE = 904, CONTENT_SET_TEXT_ITEM_NAME_CHANGE = 641430;
 constexpr uint32_t CONTENT_SET_NAME_CHANGE_MODE = 4;
+// The appearance kit (a full change, mode 0) and the random-appearance
+// ticket (mode 2) the game peer gives the hero on the appearance road.
+constexpr uint32_t CONTENT_SET_ITEM_APPEARANCE_KIT = 905, CONTENT_SET_ITEM_RANDOM_APPEARANCE = 906;
+constexpr uint32_t CONTENT_SET_TEXT_ITEM_APPEARANCE_KIT = 641431, CONTENT_SET_TEXT_ITEM_RANDOM_APPEARANCE = 641432;
+constexpr uint32_t CONTENT_SET_APPEARANCE_KIT_MODE = 0, CONTENT_SET_RANDOM_APPEARANCE_MODE = 2;
 // The hero's active quest and the story a guest may follow instead, with
 // their titles.
 constexpr uint32_t CONTENT_SET_QUEST_MILL = 950, CONTENT_SET_QUEST_FENS = 951;

@@ -16,8 +16,8 @@ void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileI
 
 // The trophy the game server gives the player: a stackable item of its own
 // (item type 16) with its name and vendor value, and a recipe of discipline 2 (from rating 25) that takes
-// two of them, so the trophy is a crafting material; the megaphone and the
-// name-change contract.
+// two of them, so the trophy is a crafting material; the megaphone, the
+// name-change contract, the appearance kit and the random-appearance ticket.
 void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     constexpr uint32_t ITEM_TYPE_TROPHY = 16;
@@ -101,4 +101,26 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(change + APPEARANCE_CHANGE_MODE, CONTENT_SET_NAME_CHANGE_MODE);
     pack->SetLocalSlot(contractData + CONSUMABLE_DATA_APPEARANCE_CHANGE, change);
     pack->SetLocalSlot(contract + ITEM_TYPE_DATA, contractData);
+    // The appearance kit and the random-appearance ticket: consumables
+    // like the contract, of their own modes.
+    const struct {
+        uint32_t id, text, mode;
+        const char16_t* name;
+    } kits[] = {{CONTENT_SET_ITEM_APPEARANCE_KIT, CONTENT_SET_TEXT_ITEM_APPEARANCE_KIT, CONTENT_SET_APPEARANCE_KIT_MODE,
+                 u"Items.Appearance Kit"},
+                {CONTENT_SET_ITEM_RANDOM_APPEARANCE, CONTENT_SET_TEXT_ITEM_RANDOM_APPEARANCE,
+                 CONTENT_SET_RANDOM_APPEARANCE_MODE, u"Items.Random Appearance Ticket"}};
+    for (const auto& kit : kits) {
+        const uint32_t item = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                         kit.id, kit.name, nullptr, ITEM_RECORD_BYTES));
+        pack->SetU32(item + ITEM_TYPE, 3);
+        pack->SetU32(item + ITEM_RARITY, 1);
+        pack->SetU32(item + ITEM_NAME_TEXT, kit.text);
+        ContentSetIconSlot(pack, item + ITEM_ICON_FILE, CONTENT_SET_ICON_FLARE);
+        const uint32_t data = pack->AddBytes(CONSUMABLE_DATA_BYTES);
+        const uint32_t record = pack->AddBytes(APPEARANCE_CHANGE_BYTES);
+        pack->SetU32(record + APPEARANCE_CHANGE_MODE, kit.mode);
+        pack->SetLocalSlot(data + CONSUMABLE_DATA_APPEARANCE_CHANGE, record);
+        pack->SetLocalSlot(item + ITEM_TYPE_DATA, data);
+    }
 }

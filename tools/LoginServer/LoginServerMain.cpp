@@ -47,7 +47,8 @@
 // invites the player's account into a second guild, Lanternwatch [LW],
 // once the player is in. With --overflow 1 the hero's inventory comes with
 // two items in its overflow. With --name-change 1 the hero holds a
-// name-change contract. With --drop-at-move the
+// name-change contract; with --appearance-kits 1 an appearance kit and a
+// random-appearance ticket. With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
@@ -129,6 +130,7 @@ struct ServerOptions {
     unsigned questAndMegaphone = 0;
     unsigned overflow = 0;
     unsigned nameChange = 0;
+    unsigned appearanceKits = 0;
     unsigned guildInvitation = 0;
     unsigned dropAtMove = 0;
     unsigned groupFindingAtMove = 0;
@@ -210,6 +212,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->nameChange = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--appearance-kits")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 1)
+                return false;
+            options->appearanceKits = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--overflow")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -571,6 +579,7 @@ int main(int argc, char** argv) {
                         "                        [--group-finding-at-move N] [--player-flag 0|1]\n"
                         "                        [--instance-offer 0|1] [--quest-and-megaphone 0|1]\n"
                         "                        [--guild-invitation 0|1] [--overflow 0|1] [--name-change 0|1]\n"
+                        "                        [--appearance-kits 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -687,6 +696,7 @@ int main(int argc, char** argv) {
     game.questAndMegaphone = options.questAndMegaphone != 0;
     game.overflow = options.overflow != 0;
     game.nameChange = options.nameChange != 0;
+    game.appearanceKits = options.appearanceKits != 0;
     game.dropAtMove = options.dropAtMove;
     game.groupFindingAtMove = options.groupFindingAtMove;
     game.worldClockMs = options.worldClockMs;

@@ -84,7 +84,7 @@ void CCoreStats::RequestAppearanceChange(const CInvItem* item, const uint8_t (&a
         m_sender->SendRecord(&record, sizeof record);
 }
 
-void CCoreStats::CancelAppearanceChange(const CInvItem* item) {
+void CCoreStats::UseRandomAppearanceItem(const CInvItem* item) {
     ASSERT(item);
     const InvReq45 record{45, item->GetId()};
     if (m_sender)

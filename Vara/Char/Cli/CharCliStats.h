@@ -104,10 +104,10 @@ public:
     void RegisterNotify(ICoreStatsNotify* notify);
     void UnregisterNotify(ICoreStatsNotify* notify);
 
-    // Asks the server for a new appearance, paid for with the item; or
-    // cancels the change.
+    // Uses an appearance kit with the new appearance (request 44), or a
+    // random-appearance item, whose look the server rolls (request 45).
     void RequestAppearanceChange(const CInvItem* item, const uint8_t (&appearance)[CHAR_APPEARANCES]);
-    void CancelAppearanceChange(const CInvItem* item);
+    void UseRandomAppearanceItem(const CInvItem* item);
 
     // ---- Setters of the server's messages; false: refused, nothing changed ----
     void SetAppearanceData(const uint8_t (&appearance)[CHAR_APPEARANCES]);

@@ -174,8 +174,11 @@ public:
                 held[at].count += item->GetStackQuantity();
                 if (!m_megaphone && DlgMegaphoneIsMegaphone(item))
                     m_megaphone = item->GetId();
-                if (!m_appearance && ChangeAppearanceItemMode(item) != CHANGE_APPEARANCE_NO_MODE)
-                    m_appearance = item->GetId();
+                if (const uint32_t mode = ChangeAppearanceItemMode(item); mode != CHANGE_APPEARANCE_NO_MODE) {
+                    uint32_t& held = m_appearance[AppearanceButton(mode) - DLG_SAMPLE_PAGE_USE_APPEARANCE];
+                    if (!held)
+                        held = item->GetId();
+                }
             });
             for (const Held& h : held)
                 if (h.count > mostCount || (h.count == mostCount && ItemDataId(h.def) < ItemDataId(most))) {
@@ -192,9 +195,13 @@ public:
             const TArray<char16_t> use = UiLiteral(u"Use megaphone");
             FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_USE_MEGAPHONE, CtlBtnNormalProc, const_cast<char16_t*>(use.Data()));
         }
-        if (m_appearance) {
-            const TArray<char16_t> use = UiLiteral(u"Use contract");
-            FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_USE_APPEARANCE, CtlBtnNormalProc, const_cast<char16_t*>(use.Data()));
+        static const char16_t* const USE_LABELS[APPEARANCE_BUTTONS] = {u"Use contract", u"Use kit", u"Use ticket"};
+        for (uint32_t k = 0; k < APPEARANCE_BUTTONS; ++k) {
+            if (!m_appearance[k])
+                continue;
+            const TArray<char16_t> use = UiLiteral(USE_LABELS[k]);
+            FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_USE_APPEARANCE + k, CtlBtnNormalProc,
+                        const_cast<char16_t*>(use.Data()));
         }
         if (player) {
             const CharClient::CAccountBonusMgr& bonuses = player->GetAccountBonusMgr();
@@ -213,9 +220,11 @@ public:
                 (void)DlgMegaphoneOpen(item);
             return;
         }
-        if (msgId == FRAME_MSG_NOTIFY && record->childCode == DLG_SAMPLE_PAGE_USE_APPEARANCE && record->notifyId == 3) {
+        if (msgId == FRAME_MSG_NOTIFY && record->childCode >= DLG_SAMPLE_PAGE_USE_APPEARANCE &&
+            record->childCode < DLG_SAMPLE_PAGE_USE_APPEARANCE + APPEARANCE_BUTTONS && record->notifyId == 3) {
             ItemClient::CContext* items = ItemClient::ItemClientContext();
-            if (ItemClient::CItem* item = items ? items->GetItem(m_appearance) : nullptr)
+            const uint32_t held = m_appearance[record->childCode - DLG_SAMPLE_PAGE_USE_APPEARANCE];
+            if (ItemClient::CItem* item = items ? items->GetItem(held) : nullptr)
                 (void)ChangeAppearanceOpenForItem(item);
             return;
         }
@@ -228,7 +237,8 @@ public:
         const float y = record->height - MARGIN - 3 * LINE_HEIGHT - WALLET_ROW;
         for (uint32_t code : {DLG_SAMPLE_PAGE_COINS, DLG_SAMPLE_PAGE_KARMA, DLG_SAMPLE_PAGE_GEMS,
                               DLG_SAMPLE_PAGE_ITEM_COUNT, DLG_SAMPLE_PAGE_USE_MEGAPHONE,
-                              DLG_SAMPLE_PAGE_USE_APPEARANCE}) {
+                              DLG_SAMPLE_PAGE_USE_APPEARANCE, DLG_SAMPLE_PAGE_USE_APPEARANCE_KIT,
+                              DLG_SAMPLE_PAGE_USE_RANDOM_APPEARANCE}) {
             const uint32_t child = FrameGetChild(m_frameId, code);
             if (!child)
                 continue;
@@ -245,7 +255,15 @@ public:
 private:
     static constexpr float WALLET_ROW = 40;
     uint32_t m_megaphone = 0;
-    uint32_t m_appearance = 0;
+    // The appearance items' use buttons: the name change, the appearance
+    // change and the random appearance.
+    static constexpr uint32_t APPEARANCE_BUTTONS = 3;
+    static uint32_t AppearanceButton(uint32_t mode) {
+        return mode == 4                ? DLG_SAMPLE_PAGE_USE_APPEARANCE
+               : mode == 2 || mode == 3 ? DLG_SAMPLE_PAGE_USE_RANDOM_APPEARANCE
+                                        : DLG_SAMPLE_PAGE_USE_APPEARANCE_KIT;
+    }
+    uint32_t m_appearance[APPEARANCE_BUTTONS] = {};
 
     void Unbind() {
         if (m_wallet)

@@ -28,8 +28,11 @@ enum DlgSamplePageChild : uint32_t {
     DLG_SAMPLE_PAGE_BONUSES = 24,
     // Uses the megaphone the player holds, as its item slot would.
     DLG_SAMPLE_PAGE_USE_MEGAPHONE = 25,
-    // Its use button for an item that changes the appearance or the name.
+    // Its use buttons for the items that change the name, the appearance
+    // and the random appearance (one each, the first held of the kind).
     DLG_SAMPLE_PAGE_USE_APPEARANCE = 26,
+    DLG_SAMPLE_PAGE_USE_APPEARANCE_KIT = 27,
+    DLG_SAMPLE_PAGE_USE_RANDOM_APPEARANCE = 28,
 };
 // The configuration entries of the wallet's currencies.
 constexpr uint32_t DLG_SAMPLE_WALLET_COIN = 101, DLG_SAMPLE_WALLET_GEMS = 109, DLG_SAMPLE_WALLET_KARMA = 113;

@@ -544,7 +544,7 @@ TEST(CharCliCoreStats, AppearanceRequests) {
     appearance[0] = 9;
     appearance[44] = 0xFE;
     stats.RequestAppearanceChange(kit, appearance);
-    stats.CancelAppearanceChange(kit);
+    stats.UseRandomAppearanceItem(kit);
     ASSERT_EQ(sender.sent.size(), 2u);
     // u16 id, var item, then the 45 bytes as they are.
     std::vector<uint8_t> expected = {44, 0, 0x81, 0x01, 9};
