@@ -74,6 +74,10 @@ float SkillGetUpkeep(const void* skill) {
     return upkeep == upkeep ? upkeep : 0.0f;  // a NaN from content pays nothing
 }
 uint32_t SkillGetMaxCharges(const void* skill) { return AbilityField32(skill, ContentSchema::ABILITY_MAX_CHARGES); }
+uint64_t SkillGetRechargeMs(const void* skill) {
+    const uint8_t* ability = SkillAbility(skill);
+    return ability ? BytesLoadLe64(ability + ContentSchema::ABILITY_RECHARGE) : 0;
+}
 bool SkillHasAbility(const void* skill) { return SkillAbility(skill) != nullptr; }
 
 float SkillGetRange(const void* skill) {
