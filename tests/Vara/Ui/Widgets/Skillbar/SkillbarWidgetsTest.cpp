@@ -40,6 +40,7 @@
 #include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtSchema.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
 #include "Vara/Ui/Widgets/Unlock/Unlock.h"
@@ -1257,6 +1258,62 @@ TEST_F(SbSkillChoice, TheChoiceButtonOpensTheFlyoutOfTheSlotsSkillsAndClosesItAg
     ASSERT_NE(Flyout(1), nullptr);
     FrameSendMsg(SlotFrame(6), SKILLBAR_SLOT_MSG_SET_LOCALE, nullptr, nullptr);
     EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_FLYOUT), 0u);
+}
+
+TEST_F(SbSkillChoice, AFlyoutClosesWhenItsCharacterGoesDownDiesOrComesBack) {
+    MakeUtilities();
+    const uint8_t downed[12] = {38}, dead[12] = {37}, alive[2] = {58, 1};
+    for (const auto& [event, bytes] : std::initializer_list<std::pair<const uint8_t*, uint32_t>>{
+             {downed, 12}, {dead, 12}, {alive, 2}}) {
+        if (!Flyout(1))
+            ClickChoice(1);
+        ASSERT_NE(Flyout(1), nullptr) << unsigned(event[0]);
+        chartest::PostEvent(SB_HERO, 0x10, event, bytes);
+        EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_FLYOUT), 0u) << unsigned(event[0]);
+        Update();
+    }
+}
+
+TEST_F(SbSkillChoice, SlotsPublishTheirAnchorsWhileShownAndSlotOneItsChoiceButtons) {
+    AnchorPointReset();
+    MakeUtilities();
+    Update();
+    const Rect2f slot = FrameGetScreenRect(SlotFrame(6)), button = FrameGetScreenRect(Choice(1));
+    const uint32_t G = SbSlotAnchorId(1);
+    EXPECT_EQ(G, uint32_t('G'));
+    EXPECT_EQ(AnchorPointGetFlags(G), ANCHOR_POINT_FLAG_USABLE);
+    const Coord2f point = AnchorPointGetPoint(G);
+    EXPECT_FLOAT_EQ(point.x, (slot.x0 + slot.x1) / 2);
+    EXPECT_FLOAT_EQ(point.y, slot.y1);
+    EXPECT_EQ(AnchorPointGetFlags(SB_SLOT_ANCHOR_CHOICE), ANCHOR_POINT_FLAG_USABLE);
+    EXPECT_NEAR(AnchorPointGetPoint(SB_SLOT_ANCHOR_CHOICE).x, button.x0, 0.01f);
+    EXPECT_NEAR(AnchorPointGetPoint(SB_SLOT_ANCHOR_CHOICE).y, button.y0, 0.01f);
+    EXPECT_NEAR(AnchorPointGetRect(SB_SLOT_ANCHOR_CHOICE).x1, button.x1, 0.01f);
+    const Rect2f image = FrameGetScreenRect(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_IMAGE));
+    EXPECT_NEAR(AnchorPointGetRect(G).x0, image.x0, 0.01f);
+    EXPECT_NEAR(AnchorPointGetRect(G).y1, image.y1, 0.01f);
+    EXPECT_EQ(AnchorPointGetFlags(SbSlotAnchorId(4)), ANCHOR_POINT_FLAG_USABLE);  // 'K'
+    // Hidden, then gone: no longer usable.
+    FrameShow(SlotFrame(6), false);
+    EXPECT_EQ(AnchorPointGetFlags(G), 0u);
+    EXPECT_EQ(AnchorPointGetFlags(SB_SLOT_ANCHOR_CHOICE), 0u);
+    FrameShow(SlotFrame(6), true);
+    EXPECT_EQ(AnchorPointGetFlags(G), ANCHOR_POINT_FLAG_USABLE);
+    const uint32_t lone = FrameCreate(m_parent, 0, 70, SkillbarSlotProc, nullptr);
+    const uint32_t four = 4;
+    FrameSendMsg(lone, SKILLBAR_SLOT_MSG_SET_SLOT, const_cast<uint32_t*>(&four), nullptr);
+    EXPECT_EQ(AnchorPointGetFlags(uint32_t('K')), ANCHOR_POINT_FLAG_USABLE);
+    FrameDestroy(lone);
+    EXPECT_EQ(AnchorPointGetFlags(uint32_t('K')), 0u);
+    // Under the no-anchor style a slot writes none.
+    const uint32_t quiet = FrameCreate(m_parent, SKILLBAR_SLOT_STYLE_NO_ANCHOR, 71, SkillbarSlotProc, nullptr);
+    FrameSendMsg(quiet, SKILLBAR_SLOT_MSG_SET_SLOT, const_cast<uint32_t*>(&four), nullptr);
+    EXPECT_EQ(AnchorPointGetFlags(uint32_t('K')), 0u);
+    FrameDestroy(quiet);
+    // Slot 11's id would be the screen centre's and slot 17 has none.
+    EXPECT_EQ(SbSlotAnchorId(11), ANCHOR_POINTS);
+    EXPECT_EQ(SbSlotAnchorId(17), ANCHOR_POINTS);
+    EXPECT_EQ(SbSlotAnchorId(18), uint32_t('/'));
 }
 
 TEST_F(SbSkillChoice, APickOfAnOwnedSkillClosesTheFlyoutAnUnownedOneKeepsItAndTheEmptyEntryAssignsNothing) {
