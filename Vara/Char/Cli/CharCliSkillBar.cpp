@@ -106,8 +106,7 @@ float GroundFloat(const uint8_t* block, uint32_t offset) {
 bool SkillGetGround(const void* skill, SkillGround* out) {
     if (!skill || !(SkillGetFlags(skill) & SkillFlag::GROUND_TARGETED))
         return false;
-    // Only a ground-targeted skill's ability block is long enough to hold
-    // the ground slot.
+    // Only a ground-targeted skill's ability block names a ground block.
     const uint8_t* ability =
         ContentArenaRange(SkillField32(skill, ContentSchema::SKILL_ABILITY), ContentSchema::ABILITY_GROUND_BYTES);
     const uint32_t slot = ability ? BytesLoadLe32(ability + ContentSchema::ABILITY_GROUND) : 0;
