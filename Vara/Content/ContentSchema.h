@@ -516,13 +516,14 @@ constexpr uint32_t ABILITY_FLAGS = 16;             // u32
 constexpr uint32_t ABILITY_ENDURANCE_COST = 20;    // u32, percent of the endurance
 constexpr uint32_t ABILITY_UPKEEP = 24;            // float, profession energy a second while it runs
 constexpr uint32_t ABILITY_RESOURCE_COST = 28;     // u32, of the profession's resource
-constexpr uint32_t ABILITY_BYTES = 32;
-// A ground-targeted skill (skill flag 0x1000) has its area after that: the
-// ability block then ends in a slot to its ground block. Blocks of other
-// skills stay 32 bytes, and files written before the ground block read as
-// they did.
+// A ground-targeted skill (skill flag 0x1000) has its area in a ground
+// block named by the slot at 32; other skills leave it 0. Bytes 36 to 39
+// are 0, so that the recharge, a 64-bit count of milliseconds, keeps the
+// block's 8-byte layout.
 constexpr uint32_t ABILITY_GROUND = 32;            // slot: ground block (0 none)
-constexpr uint32_t ABILITY_GROUND_BYTES = 36;      // an ability block with its ground slot
+constexpr uint32_t ABILITY_RECHARGE = 40;          // u64 ms, 0: no recharge
+constexpr uint32_t ABILITY_BYTES = 48;
+constexpr uint32_t ABILITY_GROUND_BYTES = ABILITY_BYTES;
 // The ground block: the area and how it is aimed.
 constexpr uint32_t GROUND_RADIUS = 0;              // float, 10 when not above 0
 constexpr uint32_t GROUND_DECAL_TEXTURES = 4;      // two file slots (0: the default decal)

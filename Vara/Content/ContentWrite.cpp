@@ -158,6 +158,11 @@ void CContentPackBuilder::SetU32(uint32_t offset, uint32_t value) {
     BytesStoreLe32(m_image.content.Data() + offset, value);
 }
 
+void CContentPackBuilder::SetU64(uint32_t offset, uint64_t value) {
+    ASSERT(offset + 8 <= m_image.content.Count());
+    BytesStoreLe64(m_image.content.Data() + offset, value);
+}
+
 void CContentPackBuilder::SetGuid(uint32_t offset, const Guid& guid) {
     ASSERT(offset + sizeof guid <= m_image.content.Count());
     std::memcpy(m_image.content.Data() + offset, &guid, sizeof guid);

@@ -71,6 +71,7 @@ public:
     uint32_t AddBytes(uint32_t bytes);
 
     void SetU32(uint32_t offset, uint32_t value);
+    void SetU64(uint32_t offset, uint64_t value);
     void SetGuid(uint32_t offset, const Guid& guid);
     // Slots that loading turns into arena offsets.
     void SetLocalSlot(uint32_t slot, uint32_t targetOffset);

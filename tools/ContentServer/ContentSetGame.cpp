@@ -59,12 +59,14 @@ struct GameSkill {
     // The effects of its missiles: in flight and where they hit (0 none).
     uint32_t projectileEffect = 0;
     uint32_t impactEffect = 0;
+    uint64_t rechargeMs = 0;
 };
 constexpr GameSkill GAME_SKILLS[] = {
     {CONTENT_SET_SKILL_MEND, u"Skills.Mend", 0.0f, 0.0f, CONTENT_SET_ICON_MEND},
     {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f, 0.0f, CONTENT_SET_ICON_BOLT, DATAGEN_EFFECT_SPARK,
-     DATAGEN_EFFECT_BURST},
-    {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f, CONTENT_SET_FLARE_RADIUS, CONTENT_SET_ICON_FLARE},
+     DATAGEN_EFFECT_BURST, 8000},
+    {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f, CONTENT_SET_FLARE_RADIUS, CONTENT_SET_ICON_FLARE, 0, 0,
+     20000},
     {CONTENT_SET_SKILL_WARRIOR_BURST, u"Skills.Brace", 130.0f, 0.0f, CONTENT_SET_ICON_BOLT},
 };
 
@@ -423,8 +425,9 @@ void FillSkills(CContentPackBuilder* pack) {
         const bool ground = skill.groundRadius > 0;
         pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND | (ground ? SKILL_FLAG_GROUND_TARGETED : 0));
         SetIconSlot(pack, record + SKILL_ICON_FILE, skill.iconFile);
-        const uint32_t ability = pack->AddBytes(ground ? ABILITY_GROUND_BYTES : ABILITY_BYTES);
+        const uint32_t ability = pack->AddBytes(ABILITY_BYTES);
         pack->SetU32(ability + ABILITY_RANGE, FloatBits(skill.range));
+        pack->SetU64(ability + ABILITY_RECHARGE, skill.rechargeMs);
         pack->SetLocalSlot(record + SKILL_ABILITY, ability);
         if (ground) {
             // Anywhere within its range, on the default decal, no preview.

@@ -1098,6 +1098,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({0x30701, 512, 512, L::SKILL_GLOW});
     pieces.push_back({0x30702, 128, 128, L::WIPE_ACROSS});
     pieces.push_back({0x30703, 256, 256, L::RING});
+    // The skill description's cost icons: cast time, endurance, the two
+    // profession resources, recharge, the elite/heal/utility mark and the
+    // profession cost.
+    for (uint32_t id : {0x30535u, 0x30536u, 0x30537u, 0x30538u, 0x30549u, 0x8FFBDu})
+        pieces.push_back({id, 32, 32, L::DISC});
     // The cast bar's segment: its groove, its fills and the flash's glow.
     pieces.push_back({0x30731, 256, 32, L::BAR_BACK});
     pieces.push_back({0x30733, 256, 32, L::BAR_FILL});

@@ -74,6 +74,10 @@ float SkillGetUpkeep(const void* skill) {
     return upkeep == upkeep ? upkeep : 0.0f;  // a NaN from content pays nothing
 }
 uint32_t SkillGetMaxCharges(const void* skill) { return AbilityField32(skill, ContentSchema::ABILITY_MAX_CHARGES); }
+uint64_t SkillGetRechargeMs(const void* skill) {
+    const uint8_t* ability = SkillAbility(skill);
+    return ability ? BytesLoadLe64(ability + ContentSchema::ABILITY_RECHARGE) : 0;
+}
 bool SkillHasAbility(const void* skill) { return SkillAbility(skill) != nullptr; }
 
 float SkillGetRange(const void* skill) {
@@ -102,8 +106,7 @@ float GroundFloat(const uint8_t* block, uint32_t offset) {
 bool SkillGetGround(const void* skill, SkillGround* out) {
     if (!skill || !(SkillGetFlags(skill) & SkillFlag::GROUND_TARGETED))
         return false;
-    // Only a ground-targeted skill's ability block is long enough to hold
-    // the ground slot.
+    // Only a ground-targeted skill's ability block names a ground block.
     const uint8_t* ability =
         ContentArenaRange(SkillField32(skill, ContentSchema::SKILL_ABILITY), ContentSchema::ABILITY_GROUND_BYTES);
     const uint32_t slot = ability ? BytesLoadLe32(ability + ContentSchema::ABILITY_GROUND) : 0;

@@ -110,6 +110,8 @@ uint32_t SkillGetEnduranceCost(const void* skill);
 uint32_t SkillGetResourceCost(const void* skill);
 float SkillGetUpkeep(const void* skill);
 uint32_t SkillGetMaxCharges(const void* skill);
+// The recharge the content gives the skill, in milliseconds (0 none).
+uint64_t SkillGetRechargeMs(const void* skill);
 bool SkillHasAbility(const void* skill);
 // The skill's own palette, or null.
 const void* SkillGetPalette(const void* skill);

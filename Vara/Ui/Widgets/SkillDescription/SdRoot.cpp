@@ -10,13 +10,14 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
 
 namespace Ui {
 
 namespace {
 
 constexpr int32_t SD_ROOT_NAME_FONT = 21, SD_ROOT_TEXT_FONT = 22;
-constexpr float SD_ROOT_NAME_GAP = 8;
+constexpr float SD_ROOT_NAME_GAP = 8, SD_ROOT_COST_GAP = 10;
 
 uint32_t SdRootMakeText(uint32_t parent, uint32_t code, int32_t font) {
     const uint32_t text = FrameCreate(parent, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES, code,
@@ -27,6 +28,10 @@ uint32_t SdRootMakeText(uint32_t parent, uint32_t code, int32_t font) {
 }
 
 Coord2f SdRootMeasure(uint32_t frame, float width) { return FrameMeasureOrZero(frame, Coord2f{width, 10000}); }
+
+Coord2f SdRootCostSize(uint32_t cost, float width) {
+    return cost ? FrameMeasureOrZero(cost, Coord2f{width, 1000}) : Coord2f{0, 0};
+}
 
 }  // namespace
 
@@ -61,6 +66,8 @@ std::vector<SdFactView> SdRootShownFacts(const void* skill) {
 void SdRoot::OnCreate(void* createParam) {
     (void)createParam;
     FrameSetMouseInput(m_frameId, 0);
+    CtlInstanceCreateChild<SdCost>(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
+                                   SD_ROOT_CHILD_COST, nullptr);
     SdRootMakeText(m_frameId, SD_ROOT_CHILD_NAME, SD_ROOT_NAME_FONT);
     SdRootMakeText(m_frameId, SD_ROOT_CHILD_DESCRIPTION, SD_ROOT_TEXT_FONT);
 }
@@ -79,6 +86,8 @@ void SdRoot::SetSkill(const void* skillDef, CharClient::CCharacter* character, u
         m_source = CSdSourceRef(new CSdCharacter(character));
     m_skillDef = skillDef;
     m_skillbarSlot = skillbarSlot;
+    if (SdCost* cost = SdCostGet(FrameGetChild(m_frameId, SD_ROOT_CHILD_COST)))
+        cost->Set(skillDef, m_source.Get(), skillbarSlot);
     CtlTextSetCodedText(FrameGetChild(m_frameId, SD_ROOT_CHILD_NAME), SdSkillName(skillDef).words);
     const uint32_t text = SdSkillDescriptionText(skillDef);
     const uint32_t description = FrameGetChild(m_frameId, SD_ROOT_CHILD_DESCRIPTION);
@@ -105,7 +114,14 @@ void SdRoot::OnMeasure(FrameMeasureRecord* record) {
         size.x = std::max(size.x, n.x);
         size.y += before + n.y;
     };
-    add(FrameGetChild(m_frameId, SD_ROOT_CHILD_NAME), 0);
+    {
+        // The header row: the cost bar, then the name.
+        const Coord2f cost = SdRootCostSize(FrameGetChild(m_frameId, SD_ROOT_CHILD_COST), width);
+        const float gap = cost.x > 0 ? SD_ROOT_COST_GAP : 0;
+        const uint32_t name = FrameGetChild(m_frameId, SD_ROOT_CHILD_NAME);
+        const Coord2f n = name ? SdRootMeasure(name, std::max(0.0f, width - cost.x - gap)) : Coord2f{0, 0};
+        size = Coord2f{cost.x + gap + n.x, std::max(cost.y, n.y)};
+    }
     add(FrameGetChild(m_frameId, SD_ROOT_CHILD_DESCRIPTION), SD_ROOT_NAME_GAP);
     for (uint32_t code = SD_ROOT_CHILD_FACT_FIRST; code < m_nextFactChildCode; ++code)
         add(FrameGetChild(m_frameId, code), code == SD_ROOT_CHILD_FACT_FIRST ? SD_ROOT_FACT_INSET : 0);
@@ -123,7 +139,20 @@ void SdRoot::OnArrange(FrameArrangeRecord* record) {
         top -= before + n.y;
         FrameSetPosSize(frame, Coord2f{R.x0, top}, Coord2f{width, n.y});
     };
-    place(FrameGetChild(m_frameId, SD_ROOT_CHILD_NAME), 0);
+    {
+        const uint32_t costFrame = FrameGetChild(m_frameId, SD_ROOT_CHILD_COST);
+        const Coord2f cost = SdRootCostSize(costFrame, width);
+        const float gap = cost.x > 0 ? SD_ROOT_COST_GAP : 0;
+        const uint32_t name = FrameGetChild(m_frameId, SD_ROOT_CHILD_NAME);
+        const float nameWidth = std::max(0.0f, width - cost.x - gap);
+        const Coord2f n = name ? SdRootMeasure(name, nameWidth) : Coord2f{0, 0};
+        const float rowHeight = std::max(cost.y, n.y);
+        top -= rowHeight;
+        if (costFrame)
+            FrameSetPosSize(costFrame, Coord2f{R.x0, top + (rowHeight - cost.y) / 2}, cost);
+        if (name)
+            FrameSetPosSize(name, Coord2f{R.x0 + cost.x + gap, top + (rowHeight - n.y) / 2}, Coord2f{nameWidth, n.y});
+    }
     place(FrameGetChild(m_frameId, SD_ROOT_CHILD_DESCRIPTION), SD_ROOT_NAME_GAP);
     for (uint32_t code = SD_ROOT_CHILD_FACT_FIRST; code < m_nextFactChildCode; ++code)
         place(FrameGetChild(m_frameId, code), code == SD_ROOT_CHILD_FACT_FIRST ? SD_ROOT_FACT_INSET : 0);

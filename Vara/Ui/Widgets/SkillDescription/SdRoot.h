@@ -21,6 +21,7 @@ namespace Ui {
 void SdRootProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 constexpr uint32_t SD_ROOT_STYLE_HEADER_ONLY = 0x200;
+constexpr uint32_t SD_ROOT_CHILD_COST = 0;
 constexpr uint32_t SD_ROOT_CHILD_FACT_FIRST = 1;
 constexpr uint32_t SD_ROOT_CHILD_NAME = 1003;
 constexpr uint32_t SD_ROOT_CHILD_DESCRIPTION = 1004;

@@ -23,6 +23,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
@@ -165,7 +166,54 @@ void CSkillbarSlot::OnCreate(void* createParam) {
     }
 }
 
-void CSkillbarSlot::OnDestroy() { Unregister(); }
+void CSkillbarSlot::OnDestroy() {
+    SetAnchorsUsable(false);
+    Unregister();
+}
+
+uint32_t SbSlotAnchorId(uint32_t slot) {
+    // Slot 11's id would be '_', the screen centre's, which no widget may
+    // write; slot 17 has none.
+    static constexpr char IDS[CharClient::CHAR_SKILLBAR_SLOTS + 1] = "FGIJKABCDEM\\*+,-.\\/";
+    if (slot >= CharClient::CHAR_SKILLBAR_SLOTS || IDS[slot] == '\\')
+        return ANCHOR_POINTS;
+    return static_cast<uint32_t>(IDS[slot]);
+}
+
+void CSkillbarSlot::SetAnchorsUsable(bool usable) {
+    if (FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_NO_ANCHOR))
+        return;
+    if (const uint32_t id = SbSlotAnchorId(m_slot); id < ANCHOR_POINTS)
+        AnchorPointSetFlags(id, usable ? ANCHOR_POINT_FLAG_USABLE : 0);
+    if (m_slot == 1)
+        AnchorPointSetFlags(SB_SLOT_ANCHOR_CHOICE, usable ? ANCHOR_POINT_FLAG_USABLE : 0);
+}
+
+void CSkillbarSlot::PlaceAnchors() {
+    if (FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_NO_ANCHOR))
+        return;
+    const uint32_t id = SbSlotAnchorId(m_slot);
+    if (id >= ANCHOR_POINTS)
+        return;
+    // The children's rectangles as this slot places them (their screen
+    // rectangles follow only at the next pass).
+    const Coord2f size = FrameGetSize(m_frameId);
+    AnchorPointSetFromFrame(m_frameId, id, Coord2f{size.x / 2, size.y});
+    if (const uint32_t image = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE))
+        AnchorPointSetRectFromFrame(m_frameId, id, FrameGetRect(image));
+    if (m_slot == 1)
+        if (const uint32_t choice = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_CHOICE)) {
+            // The button's lower-left corner, in the slot's own units.
+            const Rect2f button = FrameGetRect(choice);
+            AnchorPointSetFromFrame(m_frameId, SB_SLOT_ANCHOR_CHOICE, Coord2f{button.x0, button.y0});
+            AnchorPointSetRectFromFrame(m_frameId, SB_SLOT_ANCHOR_CHOICE, button);
+        }
+}
+
+void CSkillbarSlot::OnLifeStateChanged() {
+    m_flags |= FLAG_CHOICE_DIRTY;
+    CloseFlyout();
+}
 
 void CSkillbarSlot::Unregister() {
     if (!m_character)
@@ -527,6 +575,7 @@ void CSkillbarSlot::OnArrange(FrameArrangeRecord* record) {
         const Coord2f n = FrameMeasureOrZero(ammunition, Coord2f{side, side});
         FrameSetPosSize(ammunition, Coord2f{square.x1 - 4 - n.x, square.y1 - n.y}, n);
     }
+    PlaceAnchors();
 }
 
 void CSkillbarSlot::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -540,6 +589,7 @@ void CSkillbarSlot::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         ASSERTMSG(slot < CharClient::CHAR_SKILLBAR_SLOTS && SkillImageSlotAction(slot), "slot");
         m_slot = slot < CharClient::CHAR_SKILLBAR_SLOTS && SkillImageSlotAction(slot) ? slot : CharClient::CHAR_SKILLBAR_SLOTS;
         CloseFlyout();
+        SetAnchorsUsable(true);
         FrameSetOpacity(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE),
                         m_slot == 12 && FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_PREVIEW) ? 0.35f : 1.0f);
         m_flags |= FLAG_CHOICE_DIRTY;
@@ -583,6 +633,10 @@ void CSkillbarSlot::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     }
     case FRAME_MSG_VISIBLE:
         m_flags |= FLAG_CHOICE_DIRTY;
+        SetAnchorsUsable(CtlMsgUnsigned(in) != 0);
+        break;
+    case FRAME_MSG_MOVED:
+        PlaceAnchors();
         break;
     case FRAME_MSG_UPDATE:
         if (m_flags & FLAG_CHOICE_DIRTY)

@@ -97,6 +97,11 @@ struct SbRechargeState {
     uint32_t ammunition = 0;
 };
 SbRechargeState SbGetRechargeState(const CharClient::CSkillbar& bar, uint32_t slot, const void* skill);
+// The anchor id of a slot's element for hints (ANCHOR_POINTS for none):
+// each slot's own, and SB_SLOT_ANCHOR_CHOICE for slot 1's choice button.
+constexpr uint32_t SB_SLOT_ANCHOR_CHOICE = 'H';
+uint32_t SbSlotAnchorId(uint32_t slot);
+
 // 1 - remaining / total; a zero total (a server's empty record) reads as ready.
 float SbRatio(uint32_t remaining, uint32_t total);
 
@@ -161,8 +166,17 @@ private:
     // and locale as they were when it opened.
     void CloseFlyout();
     void StepAttention(float elapsed);
+    // The anchors hints point at: the slot's own and, for slot 1, its
+    // choice button's. None under SKILLBAR_SLOT_STYLE_NO_ANCHOR.
+    void SetAnchorsUsable(bool usable);
+    void PlaceAnchors();
+    // The character died, went down or came back: what it may choose changes.
+    void OnLifeStateChanged();
 
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+    void OnDied(CharClient::CCharacter*, uint32_t) override { OnLifeStateChanged(); }
+    void OnDowned(CharClient::CCharacter*, uint32_t) override { OnLifeStateChanged(); }
+    void OnRevived(CharClient::CCharacter*, uint32_t, uint8_t) override { OnLifeStateChanged(); }
     void OnSlotSkillChanged(CharClient::CCharacter* character, uint32_t slot, const void* oldSkill) override;
     void OnSkillbarDestroyed(CharClient::CCharacter* character) override;
     void OnFlipPassedMidpoint() override { m_flags &= ~FLAG_FLIP_PENDING; }

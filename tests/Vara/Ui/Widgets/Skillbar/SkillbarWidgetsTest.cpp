@@ -40,6 +40,8 @@
 #include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtSchema.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
 #include "Vara/Ui/Widgets/Unlock/Unlock.h"
 #include "Vara/Const/ConstTable.h"
@@ -1258,6 +1260,62 @@ TEST_F(SbSkillChoice, TheChoiceButtonOpensTheFlyoutOfTheSlotsSkillsAndClosesItAg
     EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_FLYOUT), 0u);
 }
 
+TEST_F(SbSkillChoice, AFlyoutClosesWhenItsCharacterGoesDownDiesOrComesBack) {
+    MakeUtilities();
+    const uint8_t downed[12] = {38}, dead[12] = {37}, alive[2] = {58, 1};
+    for (const auto& [event, bytes] : std::initializer_list<std::pair<const uint8_t*, uint32_t>>{
+             {downed, 12}, {dead, 12}, {alive, 2}}) {
+        if (!Flyout(1))
+            ClickChoice(1);
+        ASSERT_NE(Flyout(1), nullptr) << unsigned(event[0]);
+        chartest::PostEvent(SB_HERO, 0x10, event, bytes);
+        EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_FLYOUT), 0u) << unsigned(event[0]);
+        Update();
+    }
+}
+
+TEST_F(SbSkillChoice, SlotsPublishTheirAnchorsWhileShownAndSlotOneItsChoiceButtons) {
+    AnchorPointReset();
+    MakeUtilities();
+    Update();
+    const Rect2f slot = FrameGetScreenRect(SlotFrame(6)), button = FrameGetScreenRect(Choice(1));
+    const uint32_t G = SbSlotAnchorId(1);
+    EXPECT_EQ(G, uint32_t('G'));
+    EXPECT_EQ(AnchorPointGetFlags(G), ANCHOR_POINT_FLAG_USABLE);
+    const Coord2f point = AnchorPointGetPoint(G);
+    EXPECT_FLOAT_EQ(point.x, (slot.x0 + slot.x1) / 2);
+    EXPECT_FLOAT_EQ(point.y, slot.y1);
+    EXPECT_EQ(AnchorPointGetFlags(SB_SLOT_ANCHOR_CHOICE), ANCHOR_POINT_FLAG_USABLE);
+    EXPECT_NEAR(AnchorPointGetPoint(SB_SLOT_ANCHOR_CHOICE).x, button.x0, 0.01f);
+    EXPECT_NEAR(AnchorPointGetPoint(SB_SLOT_ANCHOR_CHOICE).y, button.y0, 0.01f);
+    EXPECT_NEAR(AnchorPointGetRect(SB_SLOT_ANCHOR_CHOICE).x1, button.x1, 0.01f);
+    const Rect2f image = FrameGetScreenRect(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_IMAGE));
+    EXPECT_NEAR(AnchorPointGetRect(G).x0, image.x0, 0.01f);
+    EXPECT_NEAR(AnchorPointGetRect(G).y1, image.y1, 0.01f);
+    EXPECT_EQ(AnchorPointGetFlags(SbSlotAnchorId(4)), ANCHOR_POINT_FLAG_USABLE);  // 'K'
+    // Hidden, then gone: no longer usable.
+    FrameShow(SlotFrame(6), false);
+    EXPECT_EQ(AnchorPointGetFlags(G), 0u);
+    EXPECT_EQ(AnchorPointGetFlags(SB_SLOT_ANCHOR_CHOICE), 0u);
+    FrameShow(SlotFrame(6), true);
+    EXPECT_EQ(AnchorPointGetFlags(G), ANCHOR_POINT_FLAG_USABLE);
+    const uint32_t lone = FrameCreate(m_parent, 0, 70, SkillbarSlotProc, nullptr);
+    const uint32_t four = 4;
+    FrameSendMsg(lone, SKILLBAR_SLOT_MSG_SET_SLOT, const_cast<uint32_t*>(&four), nullptr);
+    EXPECT_EQ(AnchorPointGetFlags(uint32_t('K')), ANCHOR_POINT_FLAG_USABLE);
+    FrameDestroy(lone);
+    EXPECT_EQ(AnchorPointGetFlags(uint32_t('K')), 0u);
+    // Under the no-anchor style a slot writes none.
+    const uint32_t quiet = FrameCreate(m_parent, SKILLBAR_SLOT_STYLE_NO_ANCHOR, 71, SkillbarSlotProc, nullptr);
+    FrameSendMsg(quiet, SKILLBAR_SLOT_MSG_SET_SLOT, const_cast<uint32_t*>(&four), nullptr);
+    EXPECT_EQ(AnchorPointGetFlags(uint32_t('K')), 0u);
+    FrameDestroy(quiet);
+    // Slot 11's id would be the screen centre's and slot 17 has none.
+    EXPECT_EQ(SbSlotAnchorId(11), ANCHOR_POINTS);
+    EXPECT_EQ(SbSlotAnchorId(17), ANCHOR_POINTS);
+    EXPECT_EQ(SbSlotAnchorId(18), uint32_t('/'));
+}
+
 TEST_F(SbSkillChoice, APickOfAnOwnedSkillClosesTheFlyoutAnUnownedOneKeepsItAndTheEmptyEntryAssignsNothing) {
     MakeUtilities();
     // Slot 0 holds nothing: a click on the slot itself opens its choice,
@@ -1633,6 +1691,144 @@ TEST_F(SbBuffModifiers, TheSumCountsAStackingBuffPerEntryAndAnotherOncePerBuff) 
     CSdSourceRef plain(new CSdSource);
     EXPECT_EQ(SdSumBuffModifiers(90, nullptr, plain.Get(), &count), 0.0f);
     EXPECT_EQ(count, 0u);
+}
+
+
+// ---- the cost bar ----
+
+// A skill with a 20 s recharge, taking half the endurance and 7 of its
+// user's resource, and buffs of one modifier each: 80 and -50 on the
+// recharge limited to it, 80 limited to another skill, and 25 and -100 on
+// the profession recharge.
+constexpr uint32_t SB_SLOW = 80, SB_OTHER = 81, SB_HASTE = 82, SB_DRAG = 83, SB_ELSEWHERE = 84, SB_PROF = 85,
+                   SB_PROF_ALL = 86;
+
+class SbCostBar : public SbSmiteMeter {
+protected:
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            namespace CS = CombatSchema;
+            uint32_t skills[2] = {};
+            for (uint32_t i = 0; i < 2; ++i) {
+                skills[i] = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, nullptr, 0,
+                                                                     SB_SLOW + i, nullptr, nullptr,
+                                                                     ContentSchema::SKILL_RECORD_BYTES));
+                const uint32_t ability = pack.AddBytes(ContentSchema::ABILITY_BYTES);
+                pack.SetU64(ability + ContentSchema::ABILITY_RECHARGE, i == 0 ? 20000 : 0);
+                pack.SetU32(ability + ContentSchema::ABILITY_ENDURANCE_COST, i == 0 ? 50 : 0);
+                pack.SetU32(ability + ContentSchema::ABILITY_RESOURCE_COST, i == 0 ? 7 : 0);
+                pack.SetLocalSlot(skills[i] + ContentSchema::SKILL_ABILITY, ability);
+            }
+            const struct {
+                uint32_t id, evalType;
+                float base;
+                int filter;  // index into skills, -1 none
+            } BUFFS[] = {{SB_HASTE, 90, 80, 0}, {SB_DRAG, 90, -50, 0}, {SB_ELSEWHERE, 90, 80, 1},
+                         {SB_PROF, 88, 25, -1}, {SB_PROF_ALL, 88, -100, -1}};
+            for (const auto& b : BUFFS) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    Content::CONTENT_TYPE_SKILL, global, nullptr, 0, b.id, nullptr, nullptr,
+                    ContentSchema::SKILL_RECORD_BYTES));
+                const uint32_t block = pack.AddBytes(CS::BUFF_BYTES);
+                pack.SetU32(block + CS::BUFF_STACKING, 1);
+                const uint32_t at = pack.AddBytes(CS::MODIFIER_BYTES);
+                pack.SetU32(at + CS::MODIFIER_FORMULA, 4);  // the base alone
+                pack.SetU32(at + CS::MODIFIER_BASE, std::bit_cast<uint32_t>(b.base));
+                pack.SetU32(at + CS::MODIFIER_EVAL_TYPE, b.evalType);
+                if (b.filter >= 0)
+                    pack.SetLocalSlot(at + CS::MODIFIER_SKILL_FILTER, skills[b.filter]);
+                pack.SetLocalSlot(block + CS::BUFF_MODIFIERS, at);
+                pack.SetU32(block + CS::BUFF_MODIFIER_COUNT, 1);
+                pack.SetLocalSlot(record + CS::SKILL_BUFF, block);
+            }
+        };
+        SbSmiteMeter::SetUp();
+    }
+    const void* Skill(uint32_t id) const { return ContentContext()->FindByDataId(Content::CONTENT_TYPE_SKILL, id); }
+    void Apply(uint32_t id, uint32_t buffId) {
+        ASSERT_NE(m_buffs, nullptr);
+        m_buffs->AddBuff(SB_HERO, Skill(id), CombatClient::BuffRecord{}, buffId, 10000, 0, 1);
+    }
+    static bool Shown(uint32_t bar, uint32_t code) { return FrameIsShown(FrameGetChild(bar, code)); }
+};
+
+TEST_F(SbCostBar, TheRechargeFactorSumsTheSkillsModifiersAndDividesInProfessionSlots) {
+    const void* slow = Skill(SB_SLOW);
+    ASSERT_NE(slow, nullptr);
+    EXPECT_EQ(CharClient::SkillGetRechargeMs(slow), 20000u);
+    const struct {
+        std::vector<uint32_t> buffs;
+        uint32_t slot;
+        float factor;
+    } CASES[] = {
+        {{}, 0, 1.0f},
+        {{SB_ELSEWHERE}, 0, 1.0f},               // limited to another skill
+        {{SB_HASTE}, 0, 0.8f},                   // 20 s shows 16 s
+        {{SB_HASTE, SB_HASTE}, 0, 0.6f},         // two of them
+        {{SB_HASTE, SB_DRAG}, 0, 0.0f},          // below 0: none
+        {{SB_PROF}, 0, 1.0f},                    // the profession sum only counts in slots 12 to 16
+        {{SB_HASTE, SB_PROF}, 12, 0.8f / 1.25f},
+        {{SB_PROF}, 16, 1.0f / 1.25f},
+        {{SB_PROF}, 17, 1.0f},
+        {{SB_PROF_ALL}, 12, 0.0f},               // -100: no quotient, no recharge
+    };
+    uint32_t id = 700;
+    for (const auto& c : CASES) {
+        const uint32_t first = id + 1;
+        for (uint32_t buff : c.buffs)
+            Apply(buff, ++id);
+        CSdSourceRef source(new CSdCharacter(hero));
+        EXPECT_NEAR(SdGetRechargeFactor(c.slot, slow, source.Get()), c.factor, 1e-6f)
+            << c.buffs.size() << " buffs, slot " << c.slot;
+        for (uint32_t b = first; b <= id; ++b)
+            m_buffs->RemoveBuff(b);
+    }
+}
+
+TEST_F(SbCostBar, TheBarShowsOnlyTheCostsTheSkillHasForItsUser) {
+    SdRoot* root = CtlInstanceCreateChild<SdRoot>(m_parent, 0, 61, nullptr);
+    ASSERT_NE(root, nullptr);
+    const uint32_t rootFrame = FrameGetChild(m_parent, 61);
+    const uint32_t bar = FrameGetChild(rootFrame, SD_ROOT_CHILD_COST);
+    ASSERT_NE(SdCostGet(bar), nullptr);
+    // No costs at all: every entry hidden, the bar 0 wide.
+    root->SetSkill(Skill(SB_OTHER), hero, 0);
+    for (uint32_t code = 0; code < SD_COST_ENTRIES; ++code)
+        EXPECT_FALSE(Shown(bar, code)) << code;
+    EXPECT_EQ(FrameMeasureOrZero(bar, Coord2f{300, 100}).x, 0.0f);
+    // The recharge shows; the endurance needs a pool; the resource only
+    // the professions that have one.
+    Profession(3);
+    root->SetSkill(Skill(SB_SLOW), hero, 0);
+    EXPECT_TRUE(Shown(bar, SD_COST_RECHARGE));
+    EXPECT_FALSE(Shown(bar, SD_COST_ENDURANCE));
+    EXPECT_FALSE(Shown(bar, SD_COST_RESOURCE));
+    const float oneEntry = FrameMeasureOrZero(bar, Coord2f{300, 100}).x;
+    EXPECT_GT(oneEntry, 0.0f);
+    // The same skill for the same user changes nothing, not even in another slot.
+    if (!hero->GetEndurance()) {
+        ASSERT_NE(hero->CreateEndurance(100, 100, 100), nullptr);
+    }
+    Profession(5);
+    root->SetSkill(Skill(SB_SLOW), hero, 12);
+    EXPECT_FALSE(Shown(bar, SD_COST_ENDURANCE));
+    root->SetSkill(Skill(SB_OTHER), hero, 0);
+    root->SetSkill(Skill(SB_SLOW), hero, 0);
+    EXPECT_TRUE(Shown(bar, SD_COST_ENDURANCE));
+    EXPECT_TRUE(Shown(bar, SD_COST_RESOURCE));
+    // Entries lie left to right 8 apart, and the bar is as wide as they are.
+    const float width = FrameMeasureOrZero(bar, Coord2f{300, 100}).x;
+    float sum = 0;
+    for (uint32_t code : {SD_COST_ENDURANCE, SD_COST_RESOURCE, SD_COST_RECHARGE})
+        sum += FrameMeasureOrZero(FrameGetChild(bar, code), Coord2f{300, 100}).x;
+    EXPECT_FLOAT_EQ(width, sum + 2 * SD_COST_GAP);
+    // A buff that takes the recharge to 0 hides it.
+    Apply(SB_HASTE, 711);
+    Apply(SB_DRAG, 712);
+    root->SetSkill(Skill(SB_OTHER), hero, 0);
+    root->SetSkill(Skill(SB_SLOW), hero, 0);
+    EXPECT_FALSE(Shown(bar, SD_COST_RECHARGE));
+    FrameDestroy(rootFrame);
 }
 
 
