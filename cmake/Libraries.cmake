@@ -902,7 +902,7 @@ endif()
 # kit. RapidJSON's value trees are the benchmark's baseline.
 vl_library(eng_web
   FLAT Engine/TolmWeb
-  DEPS svc_general svc_asset
+  DEPS svc_general svc_asset eng_gr
   # The views' tests load pages from a test archive.
   TEST_DEPS ZLIB::ZLIB PkgConfig::PNG
   BENCH_DEPS VlPeer::RapidJSON)
@@ -921,6 +921,12 @@ target_link_options(vl2-webkit PRIVATE -Wl,-z,nodelete)
 if(TARGET eng_web_tests)
   add_dependencies(eng_web_tests vl2-webkit)
   target_compile_definitions(eng_web_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Pages allowed a loopback origin reach the tests' HTTP server.
+  target_sources(eng_web_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
+endif()
+# The view benchmarks run pages through the kit beside them.
+if(TARGET eng_web_bench)
+  add_dependencies(eng_web_bench vl2-webkit)
 endif()
 
 # The game client's network client: the login and game server connections,

@@ -46,7 +46,8 @@ struct TwKitSettings {
     // Folders of the kit's own data (cookies, local storage) and its cache.
     const char* dataFolder;
     const char* cacheFolder;
-    // Hosts whose https addresses pages may reach besides coui://.
+    // Hosts whose https addresses pages may reach besides coui://; an entry
+    // with a scheme ("http://127.0.0.1:8080") allows that origin alone.
     const char* const* allowedHosts;
     unsigned allowedHostCount;
 
@@ -55,6 +56,9 @@ struct TwKitSettings {
     // FileRespond and FileFail.
     void (*onFileRead)(void* user, const char* address, TwKitFileRequest* request);
     void (*onLog)(void* user, int severity, const char* text);
+    // The kit's own buffers (drawn surfaces): one block of the size made or
+    // freed. Any thread.
+    void (*onMemory)(void* user, size_t bytes, bool freed);
 };
 
 struct TwKitViewListener {

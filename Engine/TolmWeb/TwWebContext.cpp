@@ -6,8 +6,15 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/TolmWeb/TwKitLoad.h"
 #include "Engine/TolmWeb/TwWebJson.h"
+#include "Engine/TolmWeb/TwWebPerf.h"
 
 namespace {
 
@@ -23,13 +30,19 @@ public:
     TwWebBinder* GetBinder() override { return &m_binder; }
     TwModuleHandler* GetModules() override { return &m_modules; }
     bool LoadUrl(const char*) override { return false; }
+    const char* GetUrl() override { return ""; }
     void Reload() override {}
+    bool HasView() override { return false; }
+    void RestoreView() override {}
+    void SetMouseQueryEnabled(bool) override {}
+    bool IsMouseOverEmpty() override { return false; }
     void Resize(unsigned, unsigned) override {}
     void MouseEvent(const TwKitMouse&) override {}
     void KeyEvent(const TwKitKey&) override {}
     void SendMessage(const TwWebValue*) override {}
     bool CopySurface(uint8_t*, unsigned, unsigned, unsigned) override { return false; }
     void KillProcess() override {}
+    GrTexture* GetTexture() override { return nullptr; }
 
 private:
     TwWebBinder m_binder{NO_BACKEND, nullptr};
@@ -101,11 +114,16 @@ public:
         for (CPagePromise* promise : m_promises)
             promise->Orphan();
         m_kit->DestroyView(m_view);
+        ReleaseTexture();
     }
     void Open(TwKitSystem* system, const WebBrowserSettings& settings, const std::string& prologue) {
-        TwKitViewListener listener{};
-        listener.user = this;
-        listener.onMessage = [](void* user, const char* json, size_t length) {
+        m_system = system;
+        m_prologue = prologue;
+        m_url = settings.url ? settings.url : "";
+        m_width = settings.width;
+        m_height = settings.height;
+        m_listener.user = this;
+        m_listener.onMessage = [](void* user, const char* json, size_t length) {
             auto* self = static_cast<CKitBrowser*>(user);
             TRef<TwWebValue> message;
             // Page messages are outside input: a malformed or oversized one goes.
@@ -115,47 +133,120 @@ public:
             }
             self->OnMessage(message.Get());
         };
-        listener.onLoad = [](void* user, int state, const char*) {
+        m_listener.onLoad = [](void* user, int state, const char* url) {
             auto* self = static_cast<CKitBrowser*>(user);
-            // A new page: the old page's imports end with it.
-            if (state == 0)
+            // A new page: the old page's imports end with it, and it will
+            // not answer a query of the old one.
+            if (state == 0) {
                 self->m_modules.UnloadAll();
+                self->m_queryPending = false;
+            }
+            if (url && *url)
+                self->m_url = url;
             if (self->m_notify)
                 self->m_notify->OnWebLoad(self, state == 1);
         };
-        listener.onError = [](void* user, int code, const char* text) {
+        m_listener.onError = [](void* user, int code, const char* text) {
             auto* self = static_cast<CKitBrowser*>(user);
             if (code < 0 || code > TW_KIT_ERROR_MAX) {
                 LogPrintfA(LOG_ERROR, "Web: view error %d: %s", code, text ? text : "");
                 return;
             }
-            if (code != TW_KIT_ERROR_NONE)
+            if (code == TW_KIT_ERROR_PROCESS_CRASHED) {
+                // The kit view goes after the kit's update, not inside its call.
+                LogPrintfA(LOG_ERROR, "Browser view crashed");
+                self->m_dropView = true;
+            } else if (code != TW_KIT_ERROR_NONE) {
                 LogPrintfA(LOG_ERROR, "Web: view error %d: %s", code, text ? text : "");
+            }
             if (self->m_notify)
                 self->m_notify->OnWebError(self, code, text ? text : "");
         };
-        listener.onDraw = [](void* user, unsigned, unsigned) {
+        m_listener.onDraw = [](void* user, unsigned, unsigned) {
             auto* self = static_cast<CKitBrowser*>(user);
+            self->DrawIntoTexture();
             if (self->m_notify)
                 self->m_notify->OnWebDraw(self);
         };
-        m_view = m_kit->CreateView(system, settings.width, settings.height, settings.url, prologue.c_str(), &listener);
+        RequestView();
     }
 
-    bool LoadUrl(const char* url) override { return m_kit->LoadUrl(m_view, url); }
-    void Reload() override { m_kit->Reload(m_view); }
-    void Resize(unsigned width, unsigned height) override { m_kit->Resize(m_view, width, height); }
-    void MouseEvent(const TwKitMouse& mouse) override { m_kit->MouseEvent(m_view, &mouse); }
-    void KeyEvent(const TwKitKey& key) override { m_kit->KeyEvent(m_view, &key); }
+    // After each kit update: a crashed kit view goes, a requested one is
+    // made, and the next mouse query starts.
+    void Advance() {
+        if (m_dropView)
+            DropView();
+        if (m_restore && !m_view) {
+            m_restore = false;
+            RequestView();
+        }
+        if (m_queryEnabled && m_view && !m_queryPending && m_mouseX >= 0 && m_mouseY >= 0 &&
+            static_cast<unsigned>(m_mouseX) < m_width && static_cast<unsigned>(m_mouseY) < m_height) {
+            m_queryPending = true;
+            TRef<TwWebObject> query = TwWebNewObject();
+            query->SetString(u"type", u"internal_mouseQuery");
+            query->SetInt(u"x", m_mouseX);
+            query->SetInt(u"y", m_mouseY);
+            SendMessage(TwWebNewObjectValue(query.Get()).Get());
+        }
+    }
+
+    bool LoadUrl(const char* url) override {
+        if (HasView())
+            return m_kit->LoadUrl(m_view, url);
+        m_url = url ? url : "";
+        m_restore = true;
+        return true;
+    }
+    const char* GetUrl() override { return m_url.c_str(); }
+    void Reload() override {
+        if (HasView())
+            m_kit->Reload(m_view);
+    }
+    bool HasView() override { return m_view && !m_dropView; }
+    void RestoreView() override {
+        if (!HasView())
+            m_restore = true;
+    }
+    void SetMouseQueryEnabled(bool enabled) override { m_queryEnabled = enabled; }
+    bool IsMouseOverEmpty() override { return m_queryEnabled && m_mouseOverEmpty; }
+    void Resize(unsigned width, unsigned height) override {
+        if (width == m_width && height == m_height)
+            return;
+        if (m_view)
+            m_kit->Resize(m_view, width, height);
+        // A view made at a zero side gets its texture when it is made again.
+        const bool hadTexture = m_width && m_height;
+        m_width = width;
+        m_height = height;
+        if (hadTexture && m_view)
+            MakeTexture();
+    }
+    void MouseEvent(const TwKitMouse& mouse) override {
+        m_mouseX = mouse.x;
+        m_mouseY = mouse.y;
+        if (HasView())
+            m_kit->MouseEvent(m_view, &mouse);
+    }
+    void KeyEvent(const TwKitKey& key) override {
+        if (HasView())
+            m_kit->KeyEvent(m_view, &key);
+    }
     void SendMessage(const TwWebValue* message) override {
+        if (!HasView())
+            return;
         TString<char> script;
         TwWebWriteReceive(message, &script);
         m_kit->RunScript(m_view, script.Str());
     }
     bool CopySurface(uint8_t* pixels, unsigned stride, unsigned width, unsigned height) override {
-        return m_kit->CopySurface(m_view, pixels, stride, width, height);
+        return HasView() && m_kit->CopySurface(m_view, pixels, stride, width, height);
     }
-    void KillProcess() override { m_kit->KillProcess(m_view); }
+    void KillProcess() override {
+        if (HasView())
+            m_kit->KillProcess(m_view);
+    }
+    GrTexture* GetTexture() override { return m_texture; }
     TwWebBinder* GetBinder() override { return &m_binder; }
     TwModuleHandler* GetModules() override { return &m_modules; }
 
@@ -179,6 +270,44 @@ public:
     }
 
 private:
+    void RequestView() {
+        m_view = m_kit->CreateView(m_system, m_width, m_height, m_url.empty() ? nullptr : m_url.c_str(),
+                                   m_prologue.c_str(), &m_listener);
+        MakeTexture();
+    }
+    void DropView() {
+        m_dropView = false;
+        m_queryPending = false;
+        m_modules.UnloadAll();
+        m_kit->DestroyView(m_view);
+        m_view = nullptr;
+        ReleaseTexture();
+    }
+
+    void ReleaseTexture() {
+        if (m_texture)
+            m_texture->Release();
+        m_texture = nullptr;
+    }
+    void MakeTexture() {
+        ReleaseTexture();
+        if (m_width && m_height && GrDeviceIsAvailable())
+            m_texture = GrTex2dCreate(GR_FORMAT_ARGB_8888, Coord2u{m_width, m_height}, 1,
+                                      GR_TEXTURE_DISABLE_MIP_MAPPING, MemCategoryGetUI(), 0);
+    }
+    // The kit's surface, within the texture's own size and row pitch.
+    void DrawIntoTexture() {
+        CDxTexture* device = m_texture ? GrTextureGetDeviceTexture(m_texture) : nullptr;
+        int32_t pitch = 0;
+        uint32_t format = 0;
+        auto* texels = device ? static_cast<uint8_t*>(DdiTextureLock(device, 0, &pitch, &format)) : nullptr;
+        if (!texels)
+            return;
+        if (pitch >= static_cast<int32_t>(m_width * 4))
+            m_kit->CopySurface(m_view, texels, static_cast<unsigned>(pitch), m_width, m_height);
+        DdiTextureUnlock(device, 0, 0, nullptr);
+    }
+
     TwWebBackend Backend() {
         TwWebBackend backend;
         backend.user = this;
@@ -212,7 +341,9 @@ private:
         const char16_t* type = nullptr;
         const char16_t* name = nullptr;
         double id = 0;
-        if (!object || !object->GetStringPtr(u"type", &type) || StrCmp(type, u"internal_call") != 0) {
+        if (object && object->GetStringPtr(u"type", &type) && OnShimMessage(type, object.Get()))
+            return;
+        if (!object || !type || StrCmp(type, u"internal_call") != 0) {
             if (m_notify)
                 m_notify->OnWebMessage(this, message);
             return;
@@ -236,9 +367,57 @@ private:
         }
     }
 
+    // The shim's own reports: console lines, focus, cursor and the answer
+    // of a mouse query. False for any other message.
+    bool OnShimMessage(const char16_t* type, TwWebObject* object) {
+        const char16_t* text = nullptr;
+        bool flag = false;
+        if (StrCmp(type, u"internal_console") == 0) {
+            const char16_t* source = u"";
+            int32_t line = 0;
+            object->GetStringPtr(u"source", &source);
+            object->GetInt(u"line", &line);
+            object->GetStringPtr(u"text", &text);
+            // The file name part of the source address.
+            const char16_t* name = source;
+            for (const char16_t* at = source; *at; ++at)
+                if (*at == u'/')
+                    name = at + 1;
+            TString<char> nameText, lineText;
+            nameText.AssignToUtf8(name);
+            lineText.AssignToUtf8(text ? text : u"");
+            LogPrintfA(LOG_DEBUG, "Web Message (%s:%d): %s", nameText.Str(), static_cast<int>(line), lineText.Str());
+        } else if (StrCmp(type, u"internal_focus") == 0) {
+            if (!object->GetBool(u"focused", &flag) || flag == m_focused)
+                return true;
+            m_focused = flag;
+            if (m_notify)
+                m_notify->OnWebFocus(this, flag);
+        } else if (StrCmp(type, u"internal_cursor") == 0) {
+            if (object->GetStringPtr(u"cursor", &text) && m_notify)
+                m_notify->OnWebCursor(this, WebCursorFromCss(text));
+        } else if (StrCmp(type, u"internal_mouseOver") == 0) {
+            if (!m_queryPending)
+                return true;
+            m_queryPending = false;
+            m_mouseOverEmpty = object->GetBool(u"empty", &flag) && flag;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     const TwKitOps* m_kit;
     IWebBrowserNotify* m_notify;
+    TwKitSystem* m_system = nullptr;
+    TwKitViewListener m_listener{};
+    std::string m_url, m_prologue;
+    int32_t m_mouseX = -1, m_mouseY = -1;
+    bool m_dropView = false, m_restore = false, m_focused = false;
+    bool m_queryEnabled = false, m_queryPending = false, m_mouseOverEmpty = false;
     TwKitView* m_view = nullptr;
+    GrTexture* m_texture = nullptr;
+    unsigned m_width = 0, m_height = 0;
     TwWebBinder m_binder;
     TwModuleHandler m_modules;
     TArray<CPagePromise*> m_promises;
@@ -292,6 +471,13 @@ public:
             static_cast<CKitContext*>(user)->m_files.Read(address, request);
         };
         kitSettings.onLog = [](void*, int severity, const char* text) { TwWebKitLog(severity, text); };
+        kitSettings.onMemory = [](void* user, size_t bytes, bool freed) {
+            TwWebPerf& perf = static_cast<CKitContext*>(user)->m_perf;
+            if (freed)
+                perf.CountFree(bytes);
+            else
+                perf.CountAlloc(bytes);
+        };
         m_system = kit->Initialize(&kitSettings);
     }
     ~CKitContext() override {
@@ -307,8 +493,13 @@ public:
     void Update() override {
         m_files.Update();
         m_inUpdate = true;
+        m_perf.AdvanceStart();
         m_kit->Update(m_system);
+        m_perf.AdvanceEnd();
+        m_perf.Update();
         m_inUpdate = false;
+        for (unsigned i = 0; i < m_browsers.Count(); ++i)
+            m_browsers[i]->Advance();
         TArray<IWebBrowser*> deferred = std::move(m_deferred);
         m_deferred = TArray<IWebBrowser*>();
         for (IWebBrowser* browser : deferred)
@@ -321,6 +512,7 @@ public:
             prologue += settings.prologue;
         auto* browser = new CKitBrowser(m_kit, settings.notify);
         m_browsers.Add(browser);
+        browser->GetModules()->RegisterModule(TwWebPerf::NAME, &m_perf);
         browser->Open(m_system, settings, prologue);
         return browser;
     }
@@ -371,6 +563,8 @@ public:
 private:
     const TwKitOps* m_kit;
     TwKitSystem* m_system = nullptr;
+    // Before the views: they hold it while they live.
+    TwWebPerf m_perf;
     TwCohFileHandler m_files;
     std::string m_prologue;
     TArray<CKitBrowser*> m_browsers;
@@ -390,6 +584,19 @@ void TwWebKitLog(int severity, const char* text) {
     std::strncpy(line, text ? text : "", sizeof line - 1);
     line[sizeof line - 1] = 0;
     LogPrintfA(severity >= 4 ? LOG_ERROR : LOG_DEBUG, "WebKit %s: %s", NAMES[severity], line);
+}
+
+unsigned WebCursorFromCss(const char16_t* name) {
+    static const struct {
+        const char16_t* css;
+        unsigned cursor;
+    } CURSORS[] = {{u"pointer", WEB_CURSOR_HAND},  {u"text", WEB_CURSOR_IBEAM},     {u"vertical-text", WEB_CURSOR_IBEAM},
+                   {u"move", WEB_CURSOR_MOVE},     {u"all-scroll", WEB_CURSOR_MOVE}, {u"grab", WEB_CURSOR_MOVE},
+                   {u"grabbing", WEB_CURSOR_MOVE}, {u"wait", WEB_CURSOR_WAIT},       {u"progress", WEB_CURSOR_WAIT}};
+    for (const auto& entry : CURSORS)
+        if (name && StrCmp(name, entry.css) == 0)
+            return entry.cursor;
+    return WEB_CURSOR_ARROW;
 }
 
 bool WebGetVersion(uint32_t backend, WebVersion* version) {

@@ -36,7 +36,8 @@ struct WebSettings {
     const char* outputDir = nullptr;
     // Put before every view's own prologue.
     const char* prologue = nullptr;
-    // Hosts whose https addresses pages may reach (besides coui://).
+    // Hosts whose https addresses pages may reach (besides coui://); an
+    // entry with a scheme ("http://127.0.0.1:8080") allows that origin alone.
     const char* const* allowedHosts = nullptr;
     unsigned allowedHostCount = 0;
     // Deletes the cache folder and runs without a cache.
@@ -44,6 +45,19 @@ struct WebSettings {
 };
 
 class IWebBrowser;
+class GrTexture;
+
+// The cursors a page asks for: its CSS cursor under the mouse.
+enum WebCursor : unsigned {
+    WEB_CURSOR_ARROW = 0,  // every other cursor
+    WEB_CURSOR_HAND = 1,   // pointer
+    WEB_CURSOR_IBEAM = 2,  // text, vertical-text
+    WEB_CURSOR_MOVE = 3,   // move, all-scroll, grab, grabbing
+    WEB_CURSOR_WAIT = 4,   // wait, progress
+    WEB_CURSORS_COUNT = 5,
+};
+// The kind of a CSS cursor name (arrow for unknown ones).
+unsigned WebCursorFromCss(const char16_t* name);
 
 // What a view tells its owner, during the context's update.
 class IWebBrowserNotify {
@@ -58,6 +72,10 @@ public:
         (void)text;
     }
     virtual void OnWebDraw(IWebBrowser*) {}
+    // An editable element of the page took (true) or lost the focus.
+    virtual void OnWebFocus(IWebBrowser*, bool focused) { (void)focused; }
+    // The page's cursor under the mouse changed (a WebCursor).
+    virtual void OnWebCursor(IWebBrowser*, unsigned cursor) { (void)cursor; }
 
 protected:
     ~IWebBrowserNotify() = default;
@@ -72,8 +90,25 @@ struct WebBrowserSettings {
 
 class IWebBrowser {
 public:
+    // Without a kit view (after its web process ended) the address is kept
+    // and loads in the view that RestoreView or this call makes at the
+    // context's next update; a later call before that replaces it. False
+    // for an address the kit refuses.
     virtual bool LoadUrl(const char* url) = 0;
+    // The page's address as last navigated to.
+    virtual const char* GetUrl() = 0;
     virtual void Reload() = 0;
+    // Whether the kit view exists: a view whose web process ended loses it
+    // (the owner hears error 10) until RestoreView makes a new one, at the
+    // context's next update, on the last address.
+    virtual bool HasView() = 0;
+    virtual void RestoreView() = 0;
+    // While enabled, each update asks the page what lies under the last
+    // mouse position (within the view); IsMouseOverEmpty is true when the
+    // last answer found only the page's own background, and false while
+    // disabled.
+    virtual void SetMouseQueryEnabled(bool enabled) = 0;
+    virtual bool IsMouseOverEmpty() = 0;
     virtual void Resize(unsigned width, unsigned height) = 0;
     virtual void MouseEvent(const TwKitMouse& mouse) = 0;
     virtual void KeyEvent(const TwKitKey& key) = 0;
@@ -83,6 +118,10 @@ public:
     virtual bool CopySurface(uint8_t* pixels, unsigned stride, unsigned width, unsigned height) = 0;
     // Ends the web process (a crash for tests).
     virtual void KillProcess() = 0;
+    // The drawn page as an ARGB 8888 texture of the view's size, refreshed at
+    // each draw; null without a graphics device, at a zero side, or while no
+    // view exists. The view keeps the reference.
+    virtual GrTexture* GetTexture() = 0;
     // Page calls without "::" reach the view's own binder; calls of
     // imported modules go through the module handler. A page's modules are
     // unbound when the next page starts to load.

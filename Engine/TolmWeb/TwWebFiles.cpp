@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Services/Crypt/CptCbc.h"
+#include "Services/Crypt/CptProtect.h"
 
 #include "Services/Asset/Asset.h"
 
@@ -214,4 +217,49 @@ void TwAssetLoader::Destroy() {
     const bool alreadyDestroyed = m_destroyed.exchange(true, std::memory_order_acq_rel);
     ASSERTMSG(!alreadyDestroyed, "!alreadyDestroyed");
     Answer();
+}
+
+// ---- The cookie reader ----
+
+namespace {
+
+// Opens the sealed cookie file before the kit sees it.
+class CUnsealing final : public IWebLoadHandler {
+public:
+    explicit CUnsealing(IWebLoadHandler* response) : m_response(response) {}
+    void OnData(const void* data, uint32_t size) override {
+        TArray<uint8_t> plain;
+        if (!CryptUnprotectBytes(data, size, &plain)) {
+            LogPrintfA(LOG_ERROR, "WebBrowser: the cookie file does not open; the pages start without cookies");
+            m_response->OnFailed();
+            return;
+        }
+        m_response->OnData(plain.Count() ? plain.Data() : reinterpret_cast<const uint8_t*>(""), plain.Count());
+        CryptWipe(plain.Data(), plain.Count());
+    }
+    void OnFailed() override { m_response->OnFailed(); }
+
+private:
+    TRef<IWebLoadHandler> m_response;
+};
+
+}  // namespace
+
+TwCohCookieReader::TwCohCookieReader(const char16_t* cookieFile) : m_file(cookieFile), m_loader(new TwAssetLoader) {}
+
+TwCohCookieReader::~TwCohCookieReader() { m_loader->Destroy(); }
+
+void TwCohCookieReader::Update() { m_loader->Update(); }
+
+bool TwCohCookieReader::CanRead(const char16_t* address) { return address && StrCmp(address, u"cookies.dat") == 0; }
+
+void TwCohCookieReader::Read(const char16_t*, IWebLoadHandler* response) {
+    m_loader->Load(m_file.Str(), TRef<IWebLoadHandler>(new CUnsealing(response)).Get(), 2);
+}
+
+bool TwCohCookieReader::Write(const char16_t*, const void* data, uint32_t size) {
+    TArray<uint8_t> sealed;
+    if (!CryptProtectBytes(data, size, &sealed))
+        return false;
+    return AssetWrite(m_file.Str(), sealed.Count(), sealed.Data());
 }

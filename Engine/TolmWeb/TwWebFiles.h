@@ -96,3 +96,23 @@ private:
     CCriticalSection m_lock;
     std::atomic<bool> m_destroyed{false};
 };
+
+// "coui://cookies.dat" (that address exactly): the kit's cookies, kept in
+// an archive file sealed with the user's data-protection key, so that
+// session secrets never lie on disk in the clear. A stored file that does
+// not open (damaged, or sealed under another user's key) fails the read.
+class TwCohCookieReader final : public IWebFileReader {
+public:
+    // The archive path of the cookie file.
+    explicit TwCohCookieReader(const char16_t* cookieFile);
+    void Update() override;
+    bool CanRead(const char16_t* address) override;
+    void Read(const char16_t* address, IWebLoadHandler* response) override;
+    // Seals the bytes and writes them; false when either fails.
+    bool Write(const char16_t* address, const void* data, uint32_t size) override;
+
+private:
+    ~TwCohCookieReader() override;
+    TString<char16_t> m_file;
+    TRef<TwAssetLoader> m_loader;
+};

@@ -76,6 +76,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
+#include "Vara/Ui/Widgets/Unlock/Unlock.h"
 #include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
@@ -1921,7 +1922,12 @@ void MainGameplayInstall() {
             return static_cast<uint64_t>(
                 reinterpret_cast<uintptr_t>(characters ? characters->GetControlledCharacter() : nullptr));
         };
+        // A content unlock asks whether it gets the unlock notice (dialog 82).
+        dialogHooks.hasUnlockNotice = [](uint64_t content) {
+            return Ui::UnlockNoticeWanted(reinterpret_cast<const void*>(static_cast<uintptr_t>(content)));
+        };
         ScnDialogSetHooks(dialogHooks);
+        ScnDialogKindSetPanel(Ui::UNLOCK_OPEN_SLOT, Ui::UnlockPanel());
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{Ui::KenDialogProc});
         ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{Ui::KenPetRenameProc});
         // The notice of a companion the server unlocked (dialog 7).
@@ -1984,6 +1990,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::KEN_UNLOCKED_OPEN_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::UNLOCK_OPEN_SLOT, ScnDialogPanel{});
         ScnDialogSetHooks({});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});

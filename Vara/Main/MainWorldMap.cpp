@@ -343,6 +343,14 @@ public:
                 return character->GetAgentId();
         return 0;
     }
+    void CommanderTagsLit(uint32_t commander, unsigned tags, bool on) override {
+        if (!s_worldMapLine)
+            return;
+        char text[120];
+        std::snprintf(text, sizeof text, "Vl2: the compass %s the %u tag(s) of the player's commander, agent %u",
+                      on ? "lights" : "dims", tags, commander);
+        s_worldMapLine(text);
+    }
     void WatchSquad(PortalClient::ISquadNotify* listener, bool on) override {
         PortalClient::CContext* portal = PortalClientContextGet();
         if (!portal)

@@ -36,6 +36,8 @@ constexpr uint8_t GAME_PEER_PVP_STATE_FIRST = 3, GAME_PEER_PVP_STATE_LATER = 1;
 // The guild the player represents (message 322 for player 1); the account
 // service's portal tells its group, the player its leader.
 inline constexpr const char* GAME_PEER_GUILD_ID = "4E696768-7400-5761-7463-680000000108";
+// The portal user of the bard's player (player 2 of the game server).
+inline constexpr const char* GAME_PEER_BARD_USER_ID = "B2B2B2B2-B2B2-B2B2-B2B2-B2B2B2B2B2B2";
 inline constexpr const char* GAME_PEER_GUILD_MOTD = "Raid at the mill at nine";
 std::string GamePlayPeerPlayerGuild(uint32_t playerId);
 // The guild's name and tag, its emblem, keyed values and a result (messages

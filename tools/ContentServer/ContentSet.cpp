@@ -416,6 +416,11 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_SKILL_FLARE, u"Flare"},
     {CONTENT_SET_TEXT_SKILL_FLARE_TEXT, u"Set the ground ablaze."},
     {CONTENT_SET_TEXT_SKILL_BLEEDING, u"Bleeding"},
+    // A buff fact's modifier lines: a flat gain, a flat loss, and the
+    // statistic Bleeding changes.
+    {71083, u"%num1% %str1%"},
+    {71081, u"-%num1% %str1%"},
+    {CONTENT_SET_TEXT_BLEEDING_DAMAGE, u"bleeding damage"},
     // The item tooltip: an item's name in its rarity colour (alone, with
     // its stack count), a nameless item, the trophy's type line, the line
     // break between sections, and the pelt's name.

@@ -128,6 +128,16 @@ constexpr uint32_t CONTENT_SET_SKILL_MIGHT = 5, CONTENT_SET_SKILL_BLEEDING = 6, 
 constexpr uint32_t CONTENT_SET_SKILL_BURNING = 9, CONTENT_SET_SKILL_POISON = 10, CONTENT_SET_SKILL_CHILL = 11,
                    CONTENT_SET_SKILL_CRIPPLE = 12, CONTENT_SET_SKILL_WEAKNESS = 13,
                    CONTENT_SET_SKILL_VULNERABILITY = 14;
+// Bleeding's one modifier: its damage a tick (a flat statistic that ticks
+// each second), and that statistic's name and line in the language pack.
+constexpr float CONTENT_SET_BLEEDING_TICK_DAMAGE = 22.0f;
+constexpr uint32_t CONTENT_SET_BLEEDING_EVAL_TYPE = 53, CONTENT_SET_TEXT_BLEEDING_DAMAGE = 171560;
+// The guardian's three smite buffs, found by their Guids (their records
+// carry no buff block: the game peer never applies them).
+constexpr uint32_t CONTENT_SET_SKILL_SMITE_FIRST = 15;
+constexpr const char* CONTENT_SET_SMITE_GUIDS[3] = {"C293CFA7-0497-469F-A855-CE85E2DBE018",
+                                                    "5910F7D1-AB1D-418E-9A02-5D2D73B074FC",
+                                                    "254C5C29-B390-4035-A24B-10E1A323A3BF"};
 // The configuration entries that name the boons and conditions whose
 // combat text has an icon of its own: Might (79) and Regeneration (16);
 // Bleeding (76), and the others in the order above (75, 77, 78, 81, 82, 84).

@@ -40,6 +40,7 @@
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/DataGen/DataGenRewards.h"
+#include "tools/DataGen/DataGenWeb.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenCharArt.h"
 
@@ -301,6 +302,24 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
         pack->SetU32(block + CombatSchema::BUFF_CATEGORY, buff.category);
         pack->SetU32(block + CombatSchema::BUFF_STACKING, buff.stacking);
         pack->SetLocalSlot(record + SKILL_BUFF, block);
+        if (buff.id == CONTENT_SET_SKILL_BLEEDING) {
+            // Its damage a tick, which Bolt's description shows for its
+            // three seconds.
+            const uint32_t modifier = pack->AddBytes(CombatSchema::MODIFIER_BYTES);
+            pack->SetU32(modifier + CombatSchema::MODIFIER_FORMULA, 4);  // the base alone
+            pack->SetU32(modifier + CombatSchema::MODIFIER_BASE, FloatBits(CONTENT_SET_BLEEDING_TICK_DAMAGE));
+            pack->SetU32(modifier + CombatSchema::MODIFIER_EVAL_TYPE, CONTENT_SET_BLEEDING_EVAL_TYPE);
+            pack->SetLocalSlot(block + CombatSchema::BUFF_MODIFIERS, modifier);
+            pack->SetU32(block + CombatSchema::BUFF_MODIFIER_COUNT, 1);
+        }
+    }
+    for (uint32_t b = 0; b < 3; ++b) {
+        Guid guid{};
+        GuidFromStr(CONTENT_SET_SMITE_GUIDS[b], &guid);
+        static constexpr const char16_t* NAMES[3] = {u"Skills.Smiting", u"Skills.Self Smiting",
+                                                     u"Skills.Self Spear Of Justice"};
+        pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, ns, &guid, 0, CONTENT_SET_SKILL_SMITE_FIRST + b, NAMES[b],
+                                nullptr, SKILL_RECORD_BYTES);
     }
     // The configuration entries that name them, for their combat text.
     const struct {
@@ -939,6 +958,9 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
         extra->push_back({ContentCommonFileId(file), 0,
                           std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count())});
     }
+    // The web views' page support files (the prologue).
+    for (const DataGenWebFile& file : DataGenWebFiles())
+        extra->push_back({file.id, 0, std::string(file.bytes.begin(), file.bytes.end())});
     return AgreementFile(extra) && EmoteTableFile(extra) && CompositeDataFile(extra);
 }
 

@@ -45,6 +45,8 @@ void DataGenFillStarterSet(CContentPackBuilder* pack);
 constexpr unsigned DATAGEN_SWATCHES = 8;
 void DataGenFillCreateConfigs(CContentPackBuilder* pack, bool palettes, uint32_t* swatches, uint32_t (*records)[2]);
 int DataGenComposite(const char* folder);
+// The page support files of the web views (DataGenWeb.h).
+int DataGenWeb(const char* folder);
 // The dynamic camera definitions of the content's first pack.
 void DataGenFillCameras(CContentPackBuilder* pack);
 // The team colour records of the content's first pack.

@@ -21,6 +21,7 @@ constexpr DataGenCommand COMMANDS[] = {
     {"content", "the 32 content packs (two enciphered) and the map metadata", DataGenContent},
     {"content-mangled", "the content packs with mangled record names", DataGenContentMangled},
     {"composite", "the composite data file of the playable models", DataGenComposite},
+    {"web", "the page support files of the web views (the prologue)", DataGenWeb},
 };
 
 int Usage() {

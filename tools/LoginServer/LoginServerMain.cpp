@@ -592,6 +592,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     CAccountService service(options.account, std::move(password));
+    // Whether the player is a member of the bard's squad (joined through
+    // the commander menu) rather than leading his own.
+    std::atomic<bool> inBardsSquad{false};
     CPortalPeer portal;
     portal.Answer("Auth/GetHostname", PORTAL_PEER_BODY,
                   std::string("<Reply><Hostname>") + SERVER_PORTAL_HOST + "</Hostname><Local/></Reply>");
@@ -619,8 +622,21 @@ int main(int argc, char** argv) {
     // The player leaves the squad (its role set to none; the channel goes in
     // a header the responder does not see, and the squad is the only channel
     // the player leaves here): the player's channels again, the party alone.
-    portal.Respond("Channel/SetRole", [&portal, &service](const std::string& body) {
-        if (body.find("<UserRole>none</UserRole>") != std::string::npos) {
+    portal.Respond("Channel/SetRole", [&portal, &service, &inBardsSquad](const std::string& body) {
+        if (body.find("<UserRole>none</UserRole>") != std::string::npos && inBardsSquad) {
+            // Out of the bard's squad the player leads his own again, alone.
+            inBardsSquad = false;
+            fprintf(stderr, "vl2-login-server: the player leaves the bard's squad and leads his own again\n");
+            const std::string user = ServerGuidText(service.User());
+            portal.SendEvent("Channel", "ChannelInfo",
+                             "<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type><NewBeginning/>"
+                             "<Members><User><UserId>" + user + "</UserId><Role>admin</Role></User></Members></Event>");
+            portal.SendEvent("Presence", "UserInfo",
+                             "<Event><UserId>" + user + "</UserId><Status>online</Status>"
+                             "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                             "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
+                             "<Role>admin</Role></Channel></Channels></Event>");
+        } else if (body.find("<UserRole>none</UserRole>") != std::string::npos) {
             fprintf(stderr, "vl2-login-server: the player leaves the squad\n");
             portal.SendEvent("Presence", "UserInfo",
                              "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
@@ -677,15 +693,23 @@ int main(int argc, char** argv) {
     // Ranger Ilse whispers the player once it is in: the portal's whisper.
     // The portal tells the player's user in its party, where Rook speaks.
     const bool guildInvitation = options.guildInvitation != 0;
-    // The player joins the commander's squad: the player's channels again,
-    // the party and the squad.
-    game.squadJoined = [&portal, &service](uint32_t agentId) {
+    // The player joins the commander's squad: the squad led by the bard's
+    // user (its admin, listed first) with the player a member, then the
+    // player's channels again, the party and the squad.
+    game.squadJoined = [&portal, &service, &inBardsSquad](uint32_t agentId) {
         fprintf(stderr, "vl2-login-server: the player joins the squad of agent %u\n", agentId);
+        inBardsSquad = true;
+        const std::string user = ServerGuidText(service.User());
+        portal.SendEvent("Channel", "ChannelInfo",
+                         "<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type><NewBeginning/><Members>"
+                         "<User><UserId>" + std::string(GAME_PEER_BARD_USER_ID) + "</UserId><UserName>Bard</UserName>"
+                         "<Role>admin</Role></User><User><UserId>" + user + "</UserId><Role>member</Role></User>"
+                         "</Members></Event>");
         portal.SendEvent("Presence", "UserInfo",
-                         "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
+                         "<Event><UserId>" + user + "</UserId><Status>online</Status>"
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
                          "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
-                         "<Role>admin</Role></Channel></Channels></Event>");
+                         "<Role>member</Role></Channel></Channels></Event>");
     };
     game.arrived = [&portal, &service, &contacts, guildInvitation] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");

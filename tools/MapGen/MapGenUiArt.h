@@ -1093,6 +1093,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id = 0x304A0; id <= 0x304A5; ++id)
         pieces.push_back({id, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x30704, 256, 32, L::INDICATOR});
+    // The guardian's smite meter: its fill, the level's edge and the
+    // scrolling texture.
+    pieces.push_back({0x30701, 512, 512, L::SKILL_GLOW});
+    pieces.push_back({0x30702, 128, 128, L::WIPE_ACROSS});
+    pieces.push_back({0x30703, 256, 256, L::RING});
     // The cast bar's segment: its groove, its fills and the flash's glow.
     pieces.push_back({0x30731, 256, 32, L::BAR_BACK});
     pieces.push_back({0x30733, 256, 32, L::BAR_FILL});
@@ -1136,10 +1141,10 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id : {501735u, 196286u, 130120u})
         pieces.push_back({id, 32, 32, L::ICON});
     pieces.push_back({196298, 16, 16, L::ICON});
-    // The typed meters' gem and relic icons, the tab row's underline and
+    // The typed meters' gem icon (their small icon 610088 is the experience
+    // bar's emblem, written with the HUD's art), the tab row's underline and
     // the paged row's arrows (normal and hover).
     pieces.push_back({197918, 32, 32, L::ICON});
-    pieces.push_back({610088, 16, 16, L::ICON});
     pieces.push_back({559909, 256, 4, L::LINE});
     pieces.push_back({197206, 64, 64, L::PAGE_ARROW});
     pieces.push_back({197207, 64, 64, L::PAGE_ARROW});

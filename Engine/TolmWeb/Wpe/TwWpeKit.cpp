@@ -64,8 +64,42 @@ constexpr const char SHIM[] = R"JS((function () {
       delete engine.properties[message.name];
     } else if (message.type === 'event' && Array.isArray(message.args)) {
       engine.trigger.apply(null, [String(message.name)].concat(message.args));
+    } else if (message.type === 'internal_mouseQuery') {
+      var at = document.elementFromPoint(Number(message.x), Number(message.y));
+      post({ type: 'internal_mouseOver',
+             empty: !at || at === document.documentElement || at === document.body });
     }
   }});
+  // Console lines go to the game's log with the caller's file and line.
+  ['log', 'info', 'warn', 'error', 'debug'].forEach(function (level) {
+    var original = console[level];
+    console[level] = function () {
+      var text = Array.prototype.map.call(arguments, String).join(' ');
+      var caller = String(new Error().stack || '').split('\n')[1] || '';
+      var where = /@?([^@]*):(\d+):\d+$/.exec(caller);
+      post({ type: 'internal_console', text: text, source: where ? where[1] : String(location.href),
+             line: where ? Number(where[2]) : 0 });
+      if (original) original.apply(console, arguments);
+    };
+  });
+  // Focus of editable elements, and the cursor under the mouse.
+  var editable = function (node) {
+    if (!node || node.nodeType !== 1) return false;
+    if (node.isContentEditable || node.tagName === 'TEXTAREA') return true;
+    return node.tagName === 'INPUT' &&
+      !/^(button|checkbox|color|file|hidden|image|radio|range|reset|submit)$/i.test(node.type);
+  };
+  document.addEventListener('focusin', function (e) {
+    if (editable(e.target)) post({ type: 'internal_focus', focused: true });
+  }, true);
+  document.addEventListener('focusout', function (e) {
+    if (editable(e.target)) post({ type: 'internal_focus', focused: false });
+  }, true);
+  var cursor = 'auto';
+  document.addEventListener('mousemove', function (e) {
+    var now = e.target && e.target.nodeType === 1 ? getComputedStyle(e.target).cursor : 'auto';
+    if (now !== cursor) { cursor = now; post({ type: 'internal_cursor', cursor: now }); }
+  }, true);
 })();
 )JS";
 
@@ -114,17 +148,29 @@ void Log(System* system, int severity, const char* format, const char* text) {
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // coui:// everywhere; https only under the allowed hosts (exact host, then
-// the end, a port or a path). about:blank is the empty page.
+// the end, a port or a path), or under an allowed origin given whole
+// ("scheme://host[:port]", then the end or a path). about:blank is the
+// empty page.
+bool IsOrigin(const std::string& allowed) { return allowed.find("://") != std::string::npos; }
 bool Allowed(const System* system, const char* url) {
     if (!url)
         return false;
     if (StartsWith(url, "coui://") || std::strcmp(url, "about:blank") == 0)
         return true;
+    for (const std::string& allowed : system->hosts) {
+        if (!IsOrigin(allowed))
+            continue;
+        if (std::strncmp(url, allowed.c_str(), allowed.size()) != 0)
+            continue;
+        char next = url[allowed.size()];
+        if (next == 0 || next == '/' || next == '?' || next == '#')
+            return true;
+    }
     if (!StartsWith(url, "https://"))
         return false;
     const char* host = url + 8;
     for (const std::string& allowed : system->hosts) {
-        if (std::strncmp(host, allowed.c_str(), allowed.size()) != 0)
+        if (IsOrigin(allowed) || std::strncmp(host, allowed.c_str(), allowed.size()) != 0)
             continue;
         char next = host[allowed.size()];
         if (next == 0 || next == '/' || next == ':' || next == '?' || next == '#')
@@ -132,19 +178,19 @@ bool Allowed(const System* system, const char* url) {
     }
     return false;
 }
-
 // Blocks every load, then lets coui:// and the allowed hosts through.
 std::string FilterRules(const System* system) {
     std::string rules = R"([{"trigger":{"url-filter":".*"},"action":{"type":"block"}},)"
                         R"({"trigger":{"url-filter":"^coui:"},"action":{"type":"ignore-previous-rules"}})";
     for (const std::string& host : system->hosts) {
-        std::string pattern = "^https://";
+        const bool origin = IsOrigin(host);
+        std::string pattern = origin ? "^" : "^https://";
         for (char c : host) {
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
                 pattern += "\\\\";
             pattern += c;
         }
-        pattern += "[:/?#]";
+        pattern += origin ? "[/?#]" : "[:/?#]";
         rules += R"(,{"trigger":{"url-filter":")" + pattern + R"("},"action":{"type":"ignore-previous-rules"}})";
     }
     return rules + "]";
@@ -285,6 +331,16 @@ void Shutdown(TwKitSystem* handle) {
 }
 
 // ---- Views ----
+// A surface's buffer is the kit memory the game is told of.
+void CountSurface(System* system, Surface& surface, size_t bytes) {
+    auto onMemory = system->settings.onMemory;
+    if (onMemory && !surface.pixels.empty())
+        onMemory(system->settings.user, surface.pixels.size(), true);
+    std::vector<uint8_t>().swap(surface.pixels);
+    surface.pixels.resize(bytes);
+    if (onMemory && bytes)
+        onMemory(system->settings.user, bytes, false);
+}
 
 void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
     TwKitView* view = static_cast<TwKitView*>(data);
@@ -304,7 +360,9 @@ void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
         surface.width = static_cast<unsigned>(width);
         surface.height = static_cast<unsigned>(height);
         surface.stride = surface.width * 4;
-        surface.pixels.resize(static_cast<size_t>(surface.stride) * surface.height);
+        const size_t bytes = static_cast<size_t>(surface.stride) * surface.height;
+        if (bytes != surface.pixels.size())
+            CountSurface(view->system, surface, bytes);
         for (unsigned y = 0; y < surface.height; ++y) {
             uint8_t* row = surface.pixels.data() + static_cast<size_t>(y) * surface.stride;
             std::memcpy(row, source + static_cast<size_t>(y) * stride, surface.stride);
@@ -450,6 +508,7 @@ void DestroyView(TwKitView* view) {
     webkit_user_content_manager_unregister_script_message_handler(view->content, "vl2");
     g_object_unref(view->web);
     g_object_unref(view->content);
+    CountSurface(view->system, view->surface, 0);
     delete view;
 }
 

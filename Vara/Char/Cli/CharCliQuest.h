@@ -39,7 +39,10 @@ constexpr uint32_t QUEST_GOALS = QUEST_STORYLINE + 4;                      // sl
 constexpr uint32_t QUEST_GOAL_COUNT = QUEST_GOALS + 4;                     // u32
 constexpr uint32_t QUEST_REWARDS = QUEST_GOAL_COUNT + 4;                   // slot: reward entries
 constexpr uint32_t QUEST_REWARD_COUNT = QUEST_REWARDS + 4;                 // u32
-constexpr uint32_t QUEST_BYTES = QUEST_REWARD_COUNT + 4;
+// What the story journal reads: the chapter the quest belongs to and its image.
+constexpr uint32_t QUEST_CHAPTER = QUEST_REWARD_COUNT + 4;                 // slot: chapter record
+constexpr uint32_t QUEST_IMAGE = QUEST_CHAPTER + 4;                        // u32 file id, 0 none
+constexpr uint32_t QUEST_BYTES = QUEST_IMAGE + 4;
 // A goal entry.
 constexpr uint32_t GOAL_ID = 0;            // u32
 constexpr uint32_t GOAL_MAP = 4;           // u32 map id
@@ -71,7 +74,15 @@ constexpr uint32_t STORYLINE_RACE = STORYLINE_MIN_LEVEL + 4;                  //
 constexpr uint32_t STORYLINE_PREREQ = STORYLINE_RACE + 4;                     // slot: progress record
 constexpr uint32_t STORYLINE_COMPLETION = STORYLINE_PREREQ + 4;               // slot: progress record
 constexpr uint32_t STORYLINE_GROUP = STORYLINE_COMPLETION + 4;                // slot: storyline group
-constexpr uint32_t STORYLINE_BYTES = STORYLINE_GROUP + 4;
+// What the story journal reads: the storyline that follows this one, the
+// order within its group, its chapters (slots of chapter records) and its
+// image.
+constexpr uint32_t STORYLINE_LINK = STORYLINE_GROUP + 4;             // slot: storyline
+constexpr uint32_t STORYLINE_ORDER = STORYLINE_LINK + 4;             // u32
+constexpr uint32_t STORYLINE_CHAPTERS = STORYLINE_ORDER + 4;         // slot: chapter slots
+constexpr uint32_t STORYLINE_CHAPTER_COUNT = STORYLINE_CHAPTERS + 4; // u32
+constexpr uint32_t STORYLINE_IMAGE = STORYLINE_CHAPTER_COUNT + 4;    // u32 file id, 0 none
+constexpr uint32_t STORYLINE_BYTES = STORYLINE_IMAGE + 4;
 constexpr uint32_t STORYLINE_FLAG_MARKERS = 0x1;
 constexpr uint32_t STORYLINE_RACE_ANY = 5;
 // A storyline group: its flags; bit 0 picks the first of the finishing hints.

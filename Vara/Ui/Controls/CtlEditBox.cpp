@@ -16,12 +16,14 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameText.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlGameBase.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/Ui/Controls/CtlGameScroll.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlVideoText.h"
 #include "Vara/Ui/Services/Common/Common.h"
 
@@ -215,7 +217,7 @@ bool DrawHook(const FrameMsgHeader* hdr, void* in, void* out) {
         ASSERTMSG(out, "param");
         auto* procs = static_cast<CtlEditChildProcs*>(out);
         procs->candidates = CtlGameImeCandProc;
-        procs->reading = CtlGameImeWindowProc;
+        procs->reading = CtlEditBoxImeCandWindowProc;
         procs->scrollBar = CtlGameScrollProc;
         return true;
     }
@@ -302,10 +304,29 @@ void CtlGameImeCandProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-void CtlGameImeWindowProc(const FrameMsgHeader* hdr, void* in, void* out) {
+// A skin over the engine's window: the dark backdrop replaces the engine's
+// plain background (fill kind 0); the strings and the selected string's
+// highlight (kind 1) stay the engine's.
+void CtlEditBoxImeCandWindowProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY: CtlAnswerBaseWithParam(in, CtlImeReadingProc); return;
-    case FRAME_MSG_CONTENT: DarkBackground(hdr->frameId, static_cast<const FrameContentRecord*>(in)); break;
+    case FRAME_MSG_CONTENT_FILL:
+        if (static_cast<const FrameContentFillRecord*>(in)->kind == 0)
+            return;
+        break;
+    case FRAME_MSG_CONTENT: {
+        CtlArtBeginContent(hdr->frameId);
+        CMaterialCache* cache = MaterialCacheGet();
+        GrMaterial* material = cache->IsInitialized() ? cache->GetSolidMaterial(CTL_EDIT_BOX_DARK, 2) : nullptr;
+        FrameContentParams params;
+        params.SetLayer(0);
+        params.SetMaterialDefault(material);
+        params.SetModelRect(static_cast<const FrameContentRecord*>(in)->rect);
+        CtlArtAddMaterialQuad(hdr->frameId, &params, 2, 0, material);
+        if (material)
+            material->Release();
+        break;
+    }
     case FRAME_MSG_DESTROY: CtlArtForget(hdr->frameId); break;
     default: break;
     }

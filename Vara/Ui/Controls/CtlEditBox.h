@@ -46,7 +46,9 @@ void CtlEditBoxTextWindowProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CtlEditBoxPopupProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The game's input-method windows.
 void CtlGameImeCandProc(const FrameMsgHeader* hdr, void* in, void* out);
-void CtlGameImeWindowProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The reading window (the edit's child 2): the engine's window on the dark
+// backdrop of the box's windows.
+void CtlEditBoxImeCandWindowProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CtlImeCandNextProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CtlImeCandPrevProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CtlImeCandItemProc(const FrameMsgHeader* hdr, void* in, void* out);

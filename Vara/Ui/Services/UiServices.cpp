@@ -3,11 +3,13 @@
 #include "Vara/Ui/Services/UiServices.h"
 
 #include "Core/Basics/Assert.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Services/CombatTracker/DamageLog.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/DyeManager/DmManager.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Ui/Services/MaterialIndex/MaterialIndex.h"
 #include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
@@ -50,6 +52,12 @@ void UiServicesDialogRegister(IUiDialogMgrNotify* notify, bool add) {
 
 void UiServicesPlay(unsigned service, bool start) {
     switch (service) {
+        case UI_SERVICE_ACHIEVEMENTS:
+            if (start)
+                AchievementUiManager()->EnterVara();
+            else
+                AchievementUiManager()->LeaveVara();
+            break;
         case UI_SERVICE_ANIMATION:
             if (start)
                 AnimControllerGet()->Bind();
@@ -85,6 +93,12 @@ void UiServicesPlay(unsigned service, bool start) {
             else
                 DialogManagerGet()->LeaveVara();
             break;
+        case UI_SERVICE_DYE_MANAGER:
+            if (start && !DyeManagerGet()->IsInitialized())
+                DyeManagerGet()->Initialize();
+            else if (!start && DyeManagerGet()->IsInitialized())
+                DyeManagerGet()->Shutdown();
+            break;
         // The agent floaters' policy follows the map and the player's mode
         // from the other services' start on.
         case UI_SERVICE_AGENT_STATUS:
@@ -104,7 +118,9 @@ void UiServicesPlay(unsigned service, bool start) {
 }
 
 void UiServicesAdvance(unsigned service, float seconds, float value) {
-    if (service == UI_SERVICE_ANIMATION)
+    if (service == UI_SERVICE_ACHIEVEMENTS)
+        AchievementUiManager()->Advance();
+    else if (service == UI_SERVICE_ANIMATION)
         AnimControllerGet()->Advance(seconds, value);
     else if (service == UI_SERVICE_PORTRAITS)
         PortraitManagerGet()->Advance(seconds);

@@ -114,6 +114,10 @@ bool CmbtSkillGetModifier(const void* skillDef, unsigned index, BuffModifier* mo
     modifier->base = FloatAt(entry, CombatSchema::MODIFIER_BASE);
     modifier->coefficient1 = FloatAt(entry, CombatSchema::MODIFIER_COEFF1);
     modifier->coefficient2 = FloatAt(entry, CombatSchema::MODIFIER_COEFF2);
+    modifier->evalType = CharClient::ProgressContentU32(entry, CombatSchema::MODIFIER_EVAL_TYPE);
+    modifier->flags = CharClient::ProgressContentU32(entry, CombatSchema::MODIFIER_FLAGS);
+    modifier->skillFilter = CharClient::ProgressContentSlot(entry, CombatSchema::MODIFIER_SKILL_FILTER,
+                                                                ContentSchema::SKILL_RECORD_BYTES);
     return true;
 }
 

@@ -26,6 +26,11 @@ constexpr uint32_t MODIFIER_FORMULA = 0;  // u32 formula type (0 to 13)
 constexpr uint32_t MODIFIER_BASE = 4;     // float
 constexpr uint32_t MODIFIER_COEFF1 = 8;   // float
 constexpr uint32_t MODIFIER_COEFF2 = 12;  // float
-constexpr uint32_t MODIFIER_BYTES = 16;
+constexpr uint32_t MODIFIER_EVAL_TYPE = 16;    // u32 the statistic it changes (0 to 104)
+constexpr uint32_t MODIFIER_FLAGS = 20;        // u32
+constexpr uint32_t MODIFIER_SKILL_FILTER = 24; // slot: the skill it is limited to (0 none)
+constexpr uint32_t MODIFIER_BYTES = 28;
+// A modifier with this flag is its buff's last one that counts.
+constexpr uint32_t MODIFIER_FLAG_STOP = 0x1;
 
 }  // namespace CombatSchema

@@ -21,6 +21,11 @@ struct BuffModifier {
     float base = 0.0f;
     float coefficient1 = 0.0f;
     float coefficient2 = 0.0f;
+    // What the descriptions read: the statistic, the flags (CmbtSchema
+    // MODIFIER_FLAG_*) and the skill the modifier is limited to (null none).
+    uint32_t evalType = 0;
+    uint32_t flags = 0;
+    const void* skillFilter = nullptr;
 };
 
 // What a formula reads of a buff, in the order the formulas number them

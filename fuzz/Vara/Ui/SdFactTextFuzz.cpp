@@ -1,97 +1,96 @@
-// Skill fact lines over random fact entries: any data type, cells of any
-// content type and value (skill cells naming any arena offset, two real
-// skills among them), for sources of any level and attributes, brief or
-// not. Content never stops a description: every entry gives a line that
-// validates, and nothing stops the program.
+// Skill fact lines and buff modifier texts over fields made from arbitrary
+// bytes (what the content holds): every line is a valid coded string, and
+// the modifier tables answer for any evaluation type and profession
+// without stopping.
 //
-// Input: entries of FACT_BYTES, each followed by 8 bytes: the source's
-// level and its attributes' value.
+// Input: records of 40 bytes: the fact's data type, its flags, its label
+// text (two bytes), six cells of a type byte and four value bytes, then an
+// evaluation type, a profession, a value (four bytes), the source's power
+// and level bytes and a choice byte (brief, source kind, icon record).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "Core/Basics/Bytes.h"
-#include "Vara/Content/ContentArena.h"
-#include "Vara/Content/ContentSchema.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdBuffModifier.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdSource.h"
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
 namespace {
 
-using namespace ContentSchema;
+constexpr size_t RECORD = 40;
+constexpr uint32_t CELL_TYPES[] = {Ui::SD_CELL_SKILL,        Ui::SD_CELL_ATTRIBUTE, Ui::SD_CELL_INTEGER,
+                                   Ui::SD_CELL_INTEGER_PAIR, Ui::SD_CELL_NUMBER,    Ui::SD_CELL_DURATION,
+                                   0,                        352};
 
-constexpr size_t STEP = FACT_BYTES + 8;
-uint32_t s_skills[2];
+void CheckText(TextCoded coded) {
+    if (!coded.IsEmpty() && !TextValidateCoded(coded.words))
+        __builtin_trap();
+}
 
-class CFuzzSource final : public Ui::CSdSource {
+class CFixedSource final : public Ui::CSdSource {
 public:
-    CFuzzSource(uint32_t level, uint32_t attributes) : m_level(level), m_attributes(attributes) {}
-    uint32_t GetAttribute(uint32_t attribute) const override { return attribute ? m_attributes : 0; }
+    CFixedSource(uint32_t power, uint32_t level) : m_power(power), m_level(level) {}
+    uint32_t GetAttribute(uint32_t attribute) const override { return attribute * m_power; }
     uint32_t GetLevel() const override { return m_level; }
+    uint32_t GetProfession() const override { return m_level % 12; }
 
 private:
-    uint32_t m_level, m_attributes;
+    uint32_t m_power, m_level;
 };
-
-FuzzBytes Entry(uint32_t dataType, std::initializer_list<std::pair<uint32_t, uint64_t>> cells, uint32_t level) {
-    FuzzBytes out(STEP, 0);
-    BytesStoreLe32(out.data() + FACT_DATA_TYPE, dataType);
-    BytesStoreLe32(out.data() + FACT_LABEL_TEXT, 900);
-    uint32_t i = 0;
-    for (const auto& [type, value] : cells) {
-        uint8_t* cell = out.data() + FACT_CELLS + i++ * FACT_CELL_BYTES;
-        BytesStoreLe32(cell, type);
-        BytesStoreLe32(cell + 4, static_cast<uint32_t>(value));
-        BytesStoreLe32(cell + 8, static_cast<uint32_t>(value >> 32));
-    }
-    BytesStoreLe32(out.data() + FACT_BYTES, level);
-    BytesStoreLe32(out.data() + FACT_BYTES + 4, 1000);
-    return out;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    UiFuzzStartup();
-    if (!ContentArenaStartup())
-        std::abort();
-    // Two skills with descriptions, the second a buff.
-    for (uint32_t i = 0; i < 2; ++i) {
-        s_skills[i] = ContentArenaAlloc(SKILL_RECORD_BYTES);
-        const uint32_t description = ContentArenaAlloc(DESCRIPTION_BYTES);
-        BytesStoreLe32(ContentArenaRange(description + DESCRIPTION_NAME_TEXT, 4), 901 + i);
-        BytesStoreLe32(ContentArenaRange(s_skills[i] + SKILL_DESCRIPTION, 4), description);
-    }
-    BytesStoreLe32(ContentArenaRange(s_skills[1] + SKILL_BUFF, 4), ContentArenaAlloc(16));
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
-        FuzzBytes seed;
-        for (const FuzzBytes& e : {Entry(11, {{338, 200}, {341, 0x3FC00000}, {338, 3}}, 10),
-                                   Entry(2, {{338, 2}, {47, s_skills[1]}, {348, 59900}}, 1),
-                                   Entry(17, {{338, 1}, {47, s_skills[1]}, {47, s_skills[0]}, {348, 120000}}, 80),
-                                   Entry(0, {{338, 5}, {336, 1}, {341, 0x7F7FFFFF}, {341, 0x42C80000}}, 0xFFFFFFFF),
-                                   Entry(12, {{348, ~0ull}}, 3), Entry(18, {{47, s_skills[0]}, {47, 12345}}, 2),
-                                   Entry(16, {}, 1), Entry(200, {}, 1)})
-            seed.insert(seed.end(), e.begin(), e.end());
-        seeds.Add(seed);
+        // A damage fact of three hits, then a buff fact with a duration.
+        seeds.Add(FuzzBytes{11, 0, 0x84, 0x03, 2, 40, 0, 0, 0, 4, 0, 0, 0x80, 0x3F, 2, 3, 0, 0, 0,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 0, 0, 0x40, 0xC0, 200, 80, 0x03, 0});
+        seeds.Add(FuzzBytes{2, 1, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0xB8, 0x0B, 0, 0,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 61, 8, 0x66, 0x66, 0x06, 0xC0, 9, 100, 0x05, 0});
     });
+    UiFuzzStartup();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    for (size_t at = 0; at + STEP <= size; at += STEP) {
+    for (size_t at = 0; at + RECORD <= size; at += RECORD) {
+        CFuzzReader in(data + at, RECORD);
         Ui::SdFactView fact;
-        Ui::SdFactRead(data + at, &fact);
-        Ui::CSdSourceRef source(new CFuzzSource(BytesLoadLe32(data + at + FACT_BYTES),
-                                                BytesLoadLe32(data + at + FACT_BYTES + 4)));
-        for (bool brief : {false, true}) {
-            const TextCoded line = Ui::SdFactGetText(fact, brief, nullptr, source.Get());
-            if (!line.words || !TextValidateCoded(line.words))
-                __builtin_trap();
+        fact.dataType = in.Byte();
+        fact.flags = in.Byte();
+        fact.labelText = in.Byte() | uint32_t{in.Byte()} << 8;
+        for (Ui::SdFactCell& cell : fact.cells) {
+            cell.type = CELL_TYPES[in.Byte() & 7];
+            cell.bits = in.Word();
         }
-        (void)Ui::SdFactGetBuffDuration(fact);
+        const uint32_t evalType = in.Byte();
+        const uint32_t profession = in.Byte() % 13;
+        const float value = in.Float();
+        const uint32_t power = in.Byte(), level = in.Byte();
+        const uint8_t choice = in.Byte();
+
+        Ui::CSdSourceRef source(choice & 2 ? static_cast<Ui::CSdSource*>(new CFixedSource(power, level))
+                                           : new Ui::CSdSource);
+        CheckText(Ui::SdFactGetText(fact, choice & 1, nullptr, source.Get()));
+        CheckText(Ui::SdFactGetLabel(fact, nullptr, source.Get()));
+
+        const CtlArtName own = CtlArtFileName(0x40000 + power);
+        const Ui::SdBuffModifierIcons icons{choice >> 2 & 1u, choice & 8 ? own.chars : nullptr, nullptr};
+        (void)Ui::SdBuffModifierFormatClass(evalType);
+        (void)Ui::SdBuffModifierIsCountScaled(evalType);
+        (void)Ui::SdBuffModifierGetIcon(evalType, profession, choice & 16, choice & 32 ? &icons : nullptr);
+        if (Ui::SdBuffModifierGetNameText(evalType, profession) >= TEXT_MAX_TEXT_STRS)
+            __builtin_trap();
+        CheckText(Ui::SdBuffModifierGetLineText(evalType, profession, value));
+        CheckText(Ui::SdBuffModifierGetShortText(evalType, value));
+        CheckText(Ui::SdBuffModifierGetTooltipText(evalType, profession, value));
+        TextFrameEnd();
     }
-    TextFrameEnd();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "Core/Basics/Str.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Engine/TolmWeb/TwWebUtil.h"
+#include "tests/Peers/HttpPeer.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatform.h"
 
@@ -115,13 +116,27 @@ TEST_F(TwWebContextTest, AKitContextRunsViewsAndSurvivesItsWebProcess) {
         refusals += line.find("page message") != std::string::npos;
     EXPECT_EQ(refusals, 2);
 
-    // The web process ends: the owner hears error 10, the game goes on,
-    // and a reload brings the page back.
+    // The web process ends: the owner hears error 10, the kit view goes
+    // and the game goes on. An address given before a new view exists is
+    // kept (the last one wins) and loads in the view it makes.
     browser->KillProcess();
     ASSERT_TRUE(Pump(context, [&] { return !recorder.errors.empty(); }));
     EXPECT_EQ(recorder.errors[0], TW_KIT_ERROR_PROCESS_CRASHED);
+    context->Update();
+    EXPECT_FALSE(browser->HasView());
     recorder.types.clear();
-    browser->Reload();
+    EXPECT_TRUE(browser->LoadUrl("coui://ctx/missing.html"));
+    EXPECT_TRUE(browser->LoadUrl("coui://ctx/page.html"));
+    ASSERT_TRUE(Pump(context, [&] { return !recorder.types.empty(); }));
+    EXPECT_EQ(recorder.types[0], "hello");
+    EXPECT_TRUE(browser->HasView());
+    EXPECT_STREQ(browser->GetUrl(), "coui://ctx/page.html");
+
+    // RestoreView brings the last page back after another crash.
+    browser->KillProcess();
+    ASSERT_TRUE(Pump(context, [&] { return recorder.errors.size() == 2 && !browser->HasView(); }));
+    recorder.types.clear();
+    browser->RestoreView();
     ASSERT_TRUE(Pump(context, [&] { return !recorder.types.empty(); }));
     EXPECT_EQ(recorder.types[0], "hello");
 
@@ -251,7 +266,10 @@ engine.on('vl2/test::changed', function (x) { engine._post({type: 'heard', x: x}
   var r = {};
   r.before = await settle(engine.call('vl2/test::echo', 1));
   r.unknownModule = await settle(engine.call('vl2/nothing::echo'));
-  r.import1 = await settle(engine.call('internal_import', ['vl2/test', 'web/none']));
+  r.import1 = await settle(engine.call('internal_import', ['vl2/test', 'web/perf', 'web/none']));
+  engine.on('web/perf::advance', function (d) {
+    engine._post({type: 'perf', d: d, m: engine.properties['web/perf::memory']});
+  });
   r.import2 = await settle(engine.call('internal_import', ['vl2/test']));
   r.echo = await settle(engine.call('vl2/test::echo', {a: [1, 'x', null, true, {b: -2.5}]}));
   r.missing = await settle(engine.call('vl2/test::missing'));
@@ -274,8 +292,17 @@ public:
             object->GetObject(u"r", &results);
         else if (StrCmp(type, u"heard") == 0)
             object->GetInt(u"x", &heard);
+        else if (StrCmp(type, u"perf") == 0) {
+            object->GetDouble(u"d", &advance);
+            TRef<TwWebObject> memory;
+            if (object->GetObject(u"m", &memory)) {
+                memory->GetDouble(u"currentBytes", &currentBytes);
+                memory->GetDouble(u"maxBytes", &maxBytes);
+            }
+        }
     }
     TRef<TwWebObject> results;
+    double advance = -1, currentBytes = -1, maxBytes = -1;
     int32_t heard = 0;
 };
 
@@ -336,7 +363,7 @@ TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromi
         EXPECT_NE(got.find(R"("vl2/test::later":3)"), std::string::npos) << got;
         EXPECT_NE(got.find(R"("properties":{"vl2/test::level":3})"), std::string::npos) << got;
     }
-    EXPECT_EQ(JsonOf(r, u"import1").substr(JsonOf(r, u"import1").size() - 7), ",null]}");
+    EXPECT_NE(JsonOf(r, u"import1").find(R"(,{"functions":{},"properties":{}},null]})"), std::string::npos);
     EXPECT_EQ(module->binds, 1);
     EXPECT_EQ(pings, 1);
 
@@ -347,6 +374,12 @@ TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromi
     module->binder->TriggerEvent(u"changed", args.Get());
     ASSERT_TRUE(Pump(context, [&] { return results.heard == 5; }));
 
+    // "web/perf": each kit update's duration, and the kit's memory (the
+    // drawn 16 x 16 surface at least) as a property refreshed before it.
+    ASSERT_TRUE(Pump(context, [&] { return results.currentBytes >= 16 * 16 * 4; }));
+    EXPECT_GT(results.advance, 0);
+    EXPECT_GE(results.maxBytes, results.currentBytes);
+
     // A promise settled after its view went sends nothing and breaks nothing.
     ASSERT_TRUE(Pump(context, [&] { return bool(module->held); }));
     context->DestroyBrowser(browser);
@@ -354,5 +387,135 @@ TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromi
     module->held->Resolve(TwWebNewNumber(1).Get());
     module->held.Reset();
     context->Update();
+    WebContextDestroy(context);
+}
+
+namespace {
+
+const char SHIM_PAGE[] = R"(<!doctype html><html style='background:transparent'><body style='margin:0'>
+<div style='width:16px;height:32px;background:rgba(255,0,0,0.5);cursor:pointer'></div>
+<input id='field' style='position:absolute;left:20px;top:24px;width:8px;height:6px'>
+<script>
+console.log('hello', 7);
+var field = document.getElementById('field');
+field.focus();
+setTimeout(function () { field.blur(); }, 50);
+</script></body></html>)";
+
+class CShimRecorder final : public IWebBrowserNotify {
+public:
+    void OnWebFocus(IWebBrowser*, bool focused) override { focus.push_back(focused); }
+    void OnWebCursor(IWebBrowser*, unsigned cursor) override { cursors.push_back(cursor); }
+    void OnWebLoad(IWebBrowser*, bool finished) override { loaded |= finished; }
+    std::vector<bool> focus;
+    std::vector<unsigned> cursors;
+    bool loaded = false;
+};
+
+}  // namespace
+
+TEST_F(TwWebContextTest, ThePageReportsConsoleLinesFocusCursorsAndWhatLiesUnderTheMouse) {
+    CLogCapture log;
+    WebSettings settings;
+    const std::string out = m_root + "/shim";
+    settings.outputDir = out.c_str();
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    context->AddFileReader(TRef<IWebFileReader>(new CPageReader(SHIM_PAGE)).Get());
+    CShimRecorder recorder;
+    WebBrowserSettings view;
+    view.width = 32;
+    view.height = 32;
+    view.url = "coui://ctx/page.html";
+    view.notify = &recorder;
+    IWebBrowser* browser = context->CreateBrowser(view);
+
+    ASSERT_TRUE(Pump(context, [&] { return recorder.loaded && recorder.focus.size() == 2; }));
+    EXPECT_EQ(recorder.focus, (std::vector<bool>{true, false}));
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged |= line.find("Web Message (page.html:") != std::string::npos &&
+                  line.find("): hello 7") != std::string::npos && line.find("(page.html:0)") == std::string::npos;
+    EXPECT_TRUE(logged);
+
+    // Over the half-transparent box: a hand, and content under the mouse;
+    // beside it only the page's background.
+    browser->SetMouseQueryEnabled(true);
+    auto moveTo = [&](int x, int y) {
+        TwKitMouse mouse{};
+        mouse.kind = TW_KIT_MOUSE_MOVE;
+        mouse.x = x;
+        mouse.y = y;
+        browser->MouseEvent(mouse);
+    };
+    moveTo(4, 4);
+    ASSERT_TRUE(Pump(context, [&] { return !recorder.cursors.empty(); }));
+    EXPECT_EQ(recorder.cursors.back(), WEB_CURSOR_HAND);
+    Pump(context, [] { return false; }, 200);
+    EXPECT_FALSE(browser->IsMouseOverEmpty());
+    moveTo(28, 4);
+    ASSERT_TRUE(Pump(context, [&] { return browser->IsMouseOverEmpty(); }));
+    EXPECT_EQ(recorder.cursors.back(), WEB_CURSOR_ARROW);
+    browser->SetMouseQueryEnabled(false);
+    EXPECT_FALSE(browser->IsMouseOverEmpty());
+
+    EXPECT_EQ(WebCursorFromCss(u"text"), WEB_CURSOR_IBEAM);
+    EXPECT_EQ(WebCursorFromCss(u"grab"), WEB_CURSOR_MOVE);
+    EXPECT_EQ(WebCursorFromCss(u"progress"), WEB_CURSOR_WAIT);
+    EXPECT_EQ(WebCursorFromCss(u"crosshair"), WEB_CURSOR_ARROW);
+    context->DestroyBrowser(browser);
+    WebContextDestroy(context);
+}
+
+// An origin the settings allow is reached by a page's image, fetch, XHR and
+// navigation; another server on the loopback still hears nothing.
+TEST_F(TwWebContextTest, AnAllowedOriginIsReachedAndNoOtherServer) {
+    CHttpPeer allowedPeer, otherPeer;
+    ASSERT_TRUE(allowedPeer.Valid() && otherPeer.Valid());
+    HttpPeerRoute text;
+    text.body = "served";
+    text.headers = {"Access-Control-Allow-Origin: *", "Content-Type: text/plain"};
+    for (const char* path : {"/fetch", "/xhr", "/image.png", "/navigate"})
+        allowedPeer.SetRoute(path, text);
+    const std::string allowed = "http://" + allowedPeer.HostPort();
+    const std::string other = "http://" + otherPeer.HostPort();
+    const char* hosts[] = {allowed.c_str()};
+    WebSettings settings;
+    const std::string out = m_root + "/allowed";
+    settings.outputDir = out.c_str();
+    settings.allowedHosts = hosts;
+    settings.allowedHostCount = 1;
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    context->AddFileReader(TRef<IWebFileReader>(new CPageReader(R"(<!doctype html><body><script>
+var allowed = ')" + allowed + R"(', other = ')" + other + R"(';
+new Image().src = allowed + '/image.png';
+new Image().src = other + '/image.png';
+fetch(other + '/fetch').catch(function () {});
+var xhr = new XMLHttpRequest(); xhr.open('GET', allowed + '/xhr'); xhr.send();
+fetch(allowed + '/fetch').then(function (r) { return r.text(); }).then(function (body) {
+  engine._post({type: 'fetched', body: body});
+  setTimeout(function () { location.href = allowed + '/navigate'; }, 50);
+}, function (e) { engine._post({type: 'refused'}); });
+</script></body>)")).Get());
+    CRecorder recorder;
+    WebBrowserSettings view;
+    view.width = 8;
+    view.height = 8;
+    view.url = "coui://ctx/page.html";
+    view.notify = &recorder;
+    IWebBrowser* browser = context->CreateBrowser(view);
+    auto asked = [&](const char* path) {
+        for (const std::string& head : allowedPeer.Heads())
+            if (head.find(std::string("GET ") + path + " ") == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Pump(context, [&] { return asked("/fetch") && asked("/xhr") && asked("/image.png") && asked("/navigate"); }));
+    EXPECT_EQ(recorder.types.at(0), "fetched");
+    Pump(context, [] { return false; }, 200);
+    EXPECT_EQ(otherPeer.Requests(), 0u);
+    EXPECT_EQ(otherPeer.Connections(), 0u);
+    context->DestroyBrowser(browser);
     WebContextDestroy(context);
 }

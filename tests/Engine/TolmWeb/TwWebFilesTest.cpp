@@ -198,3 +198,57 @@ TEST_F(TwWebFiles, AShortReadFailsAndAnOversizedFileIsNeverAllocated) {
     EXPECT_EQ(over->result, "fail");
     loader->Destroy();
 }
+
+// The kit's cookies are sealed on disk and open again for the same user; a
+// file that is not sealed under the user's key is never handed to the kit.
+TEST_F(TwWebFiles, CookiesAreSealedOnDiskAndOnlyTheirOwnAddressReadsThem) {
+    Build(0, 0);
+    const std::u16string file = AssetTestPath(18);
+    TRef<TwCohCookieReader> cookies(new TwCohCookieReader(file.c_str()));
+    for (const char16_t* other : {u"Cookies.dat", u"cookies.dat2", u"x/cookies.dat", u""})
+        EXPECT_FALSE(cookies->CanRead(other));
+    ASSERT_TRUE(cookies->CanRead(u"cookies.dat"));
+
+    // What lands in the archive, once its writer has written it.
+    auto stored = [&](size_t* size) {
+        uint64_t bytes = 0;
+        for (int i = 0; i < 2000 && !AssetGetInfo(file.c_str(), &bytes, nullptr); ++i)
+            Drain();
+        *size = static_cast<size_t>(bytes);
+        std::string out(*size, '\0');
+        TRef<TwAssetLoader> loader(new TwAssetLoader);
+        TRef<CLoaded> raw(new CLoaded);
+        loader->Load(file.c_str(), raw.Get(), LOAD_PRIORITY_NORMAL);
+        Settle(loader.Get(), raw.Get());
+        return raw->result;
+    };
+    auto read = [&] {
+        TRef<CLoaded> loaded(new CLoaded);
+        cookies->Read(u"cookies.dat", loaded.Get());
+        for (int i = 0; i < 2000 && loaded->result == "none"; ++i) {
+            Drain();
+            cookies->Update();
+        }
+        return loaded->result;
+    };
+
+    const std::string secret = "sid=0123456789abcdef; path=/";
+    ASSERT_TRUE(cookies->Write(u"cookies.dat", secret.data(), static_cast<uint32_t>(secret.size())));
+    size_t size = 0;
+    const std::string onDisk = stored(&size);
+    EXPECT_EQ(size, secret.size() + 41) << "version, nonce and tag around the sealed bytes";
+    EXPECT_EQ(onDisk.find("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(read(), secret);
+
+    // A file in the clear (or damaged) fails, and so does a missing one.
+    ASSERT_TRUE(AssetWrite(file.c_str(), static_cast<uint32_t>(secret.size()), secret.data()));
+    for (int i = 0; i < 2000 && stored(&size) != secret; ++i) {
+    }
+    EXPECT_EQ(read(), "fail");
+    ASSERT_TRUE(AssetDelete(file.c_str()));
+    Drain();
+    TRef<TwCohCookieReader> none(new TwCohCookieReader(AssetTestPath(19).c_str()));
+    TRef<CLoaded> missing(new CLoaded);
+    none->Read(u"cookies.dat", missing.Get());
+    EXPECT_EQ(missing->result, "fail");
+}

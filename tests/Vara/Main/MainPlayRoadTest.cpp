@@ -529,7 +529,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     }
     // Out of the squad, the bard's commander's tag on the compass opens the
     // commander menu with its entry; the entry asks the game server to join
-    // the bard's squad, and the player is in a squad again.
+    // the bard's squad, and the player is its member: the pointer over the
+    // tag of his commander lights it, and out of it he leads his own again.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"vl2-login-server: the player leaves the squad\n",
                                    "vl2-login-server: the bard commands a squad: the commander's tag on agent 52 sent "
@@ -537,7 +538,10 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                    "text=\"Join squad\"",
                                    "Vl2: the commander menu asks to join the squad of agent 52 (365)\n",
                                    "vl2-login-server: the client asks to join the squad of agent 52 (365)\n",
-                                   "vl2-login-server: the player joins the squad of agent 52\n"},
+                                   "vl2-login-server: the player joins the squad of agent 52\n",
+                                   "Vl2: the compass lights the 1 tag(s) of the player's commander, agent 52\n",
+                                   "Vl2: the compass dims the 1 tag(s) of the player's commander, agent 52\n",
+                                   "vl2-login-server: the player leaves the bard's squad and leads his own again\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;

@@ -10,8 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <chrono>
+#include <cstring>
 
 #include "tests/Services/Asset/AssetTestArchives.h"
+#include "tools/DataGen/DataGenWeb.h"
 
 namespace {
 
@@ -140,4 +144,65 @@ TEST_F(VaraWebTest, ARecordThatNamesAnotherFolderNeverDeletesIt) {
     EXPECT_FALSE(VaraWebReadCacheRecord(&record, 531, &renewed));
     record.magicTail = 0;
     EXPECT_FALSE(VaraWebReadCacheRecord(&record, sizeof record, &renewed));
+}
+
+namespace {
+
+class CSupportPage final : public IWebFileReader, public IWebBrowserNotify {
+public:
+    bool CanRead(const char16_t* address) override { return std::u16string(address) == u"vara/page.html"; }
+    void Read(const char16_t*, IWebLoadHandler* response) override {
+        static const char HTML[] = R"(<!doctype html><body><script>
+engine.whenReady.then(function () { return engine.import('web/perf', 'web/none'); }).then(function (found) {
+  engine._post({type: 'support', perf: found[0] !== null, none: found[1] === null});
+});
+</script></body>)";
+        response->OnData(HTML, sizeof HTML - 1);
+    }
+    void OnWebMessage(IWebBrowser*, TwWebValue* message) override {
+        TRef<TwWebObject> object = message->GetObject();
+        bool perf = false, none = false;
+        if (object->GetBool(u"perf", &perf) && object->GetBool(u"none", &none))
+            answer = perf && none ? "both" : "wrong";
+    }
+    std::string answer;
+};
+
+}  // namespace
+
+// The generated page support (the prologue in file 605677) runs in every
+// page of the game's context.
+TEST_F(VaraWebTest, TheGeneratedPrologueGivesPagesTheirSupport) {
+    for (const DataGenWebFile& file : DataGenWebFiles()) {
+        const std::u16string path = AssetTestPath(file.id);
+        ASSERT_TRUE(AssetWrite(path.c_str(), static_cast<uint32_t>(file.bytes.size()), file.bytes.data()));
+    }
+    // Archive writes land later, from the archive's own writer.
+    const std::u16string written = AssetTestPath(VARA_WEB_PROLOGUE_FILE);
+    uint64_t size = 0;
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!AssetGetInfo(written.c_str(), &size, nullptr) && std::chrono::steady_clock::now() < landed) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(size, std::strlen(DATAGEN_WEB_PROLOGUE));
+    IWebContext* context = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    TRef<CSupportPage> page(new CSupportPage);
+    context->AddFileReader(page.Get());
+    WebBrowserSettings view;
+    view.width = 8;
+    view.height = 8;
+    view.url = "coui://vara/page.html";
+    view.notify = page.Get();
+    IWebBrowser* browser = context->CreateBrowser(view);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (page->answer.empty() && std::chrono::steady_clock::now() < end) {
+        VaraWebUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(page->answer, "both");
+    context->DestroyBrowser(browser);
+    context->RemoveFileReader(page.Get());
+    VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
 }

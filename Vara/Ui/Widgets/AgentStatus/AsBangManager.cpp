@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 
 namespace Ui::AgentStatus {

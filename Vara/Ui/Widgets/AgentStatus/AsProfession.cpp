@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Controls/CtlSpring.h"

@@ -15,6 +15,8 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
+#include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Gadget/GdCliGadget.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
@@ -78,6 +80,12 @@ const void* ICpItemEnv::FindPoiDef(uint32_t poiId) {
     return poi ? poi->GetDef() : nullptr;
 }
 
+TextCoded ICpItemEnv::GetGadgetName(uint32_t agentId) {
+    const GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext();
+    const GadgetClient::CGadget* gadget = gadgets ? gadgets->GetGadget(agentId) : nullptr;
+    return gadget ? gadget->GetNameText() : TextCoded();
+}
+
 // ---- the factory ----
 
 FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
@@ -89,6 +97,7 @@ FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
     case WORLD_MAP_MODEL_TYPE_MARKER: return CpMarkerProc;
     case WORLD_MAP_MODEL_TYPE_PING: return CpPingProc;
     case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return CpResShrineProc;
+    case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: return CpResourceNodeProc;
     default: return nullptr;
     }
 }
@@ -182,15 +191,20 @@ void CCpMarker::Hover(bool on) {
         return;
     m_lit = on;
     WmmContext* model = m_renderManager ? m_renderManager->GetAttachedModel() : nullptr;
+    unsigned lit = 0;
     if (!model) {
         WmmContext::HighlightMarker(static_cast<WmmMarker*>(m_model), on);
-        return;
+        lit = 1;
+    } else {
+        for (WmmModel* item : model->GetTable(WORLD_MAP_MODEL_TYPE_MARKER)) {
+            const WmmMarkerInfo& info = static_cast<const WmmMarker*>(item)->GetInfo();
+            if (info.squadCommander && info.agentId == commander) {
+                WmmContext::HighlightMarker(static_cast<WmmMarker*>(item), on);
+                ++lit;
+            }
+        }
     }
-    for (WmmModel* item : model->GetTable(WORLD_MAP_MODEL_TYPE_MARKER)) {
-        const WmmMarkerInfo& info = static_cast<const WmmMarker*>(item)->GetInfo();
-        if (info.squadCommander && info.agentId == commander)
-            WmmContext::HighlightMarker(static_cast<WmmMarker*>(item), on);
-    }
+    ItemEnv().CommanderTagsLit(commander, lit, on);
 }
 
 uint32_t CpFindAgentMarker(uint32_t mapFrameId, uint32_t agentId) {
@@ -397,6 +411,40 @@ void CCpResShrine::OnFrameMsg(uint32_t msgId, void* in, void*) {
         break;
     default: break;
     }
+}
+
+// ---- resource nodes ----
+
+void CpResourceNodeProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CCpResourceNode>::Proc(hdr, in, out);
+}
+
+void CCpResourceNode::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_RESOURCE_NODE); }
+
+uint32_t CCpResourceNode::ActiveMouseMask() const {
+    return m_model && static_cast<const WmmResourceNode*>(m_model)->IsActive() ? CP_NODE_MOUSE_MASK : 0;
+}
+
+void CCpResourceNode::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    CCpItem::OnFrameMsg(msgId, in, out);
+    if (msgId == FRAME_MSG_UPDATE && m_active) {
+        // The node became gatherable or stopped being so.
+        const uint32_t mask = ActiveMouseMask();
+        if (FrameGetMouseInput(m_frameId) != mask)
+            FrameSetMouseInput(m_frameId, mask);
+    }
+    if (msgId != FRAME_MSG_MOUSE_OVER)
+        return;
+    if (const uint32_t old = FrameGetChild(m_frameId, CP_NODE_CHILD_TOOLTIP))
+        FrameDestroy(old);
+    if (!CtlMsgUnsigned(in) || !m_active || !ActiveMouseMask())
+        return;
+    // The node's handle is its gadget's agent id.
+    const auto agentId =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(static_cast<const WmmResourceNode*>(m_model)->GetNode()));
+    const TextCoded name = ItemEnv().GetGadgetName(agentId);
+    if (!name.IsEmpty())
+        CtlTooltipCreateText(m_frameId, CP_NODE_CHILD_TOOLTIP, CtlTooltipText{name.words, 0});
 }
 
 }  // namespace Ui::Compass

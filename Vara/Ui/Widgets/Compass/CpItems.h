@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Engine/Text/TextFormat.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
@@ -76,6 +77,12 @@ public:
     virtual uint32_t GetSquadCommander() { return 0; }
     // Hears the squad's joins and leaves from now on (on) or no longer.
     virtual void WatchSquad(PortalClient::ISquadNotify* listener, bool on) { (void)listener, (void)on; }
+    // The pointer lit the tags of the player's own commander (on), or they
+    // went dark again: how many.
+    virtual void CommanderTagsLit(uint32_t commander, unsigned tags, bool on) { (void)commander, (void)tags, (void)on; }
+    // The name of the gadget of that agent (empty: none known); by default
+    // the gadget context's.
+    virtual TextCoded GetGadgetName(uint32_t agentId);
 
 protected:
     ~ICpItemEnv() = default;
@@ -98,9 +105,10 @@ void CpPingProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpPlayerProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpAgentProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpResourceNodeProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // The compass's choice: the local player, other players' characters,
-// markers, pings and shrines get a frame; markers and pings draw their own
+// markers, pings, shrines and resource nodes get a frame; markers and pings draw their own
 // icons. An item whose create
 // parameter does not name a model of its kind stays inert (logged once).
 class CCpItemFactory final : public WorldMapManagers::IWmItemFactory {
@@ -246,6 +254,23 @@ protected:
 
 private:
     bool m_held = false;
+};
+
+// A resource node takes the pointer only while it can be gathered (it
+// follows the node as that changes); the pointer over it shows the node's
+// gadget's name as a tooltip (the item's child) until it leaves. The map
+// draws its icon.
+constexpr uint32_t CP_NODE_CHILD_TOOLTIP = 3;
+constexpr uint32_t CP_NODE_MOUSE_MASK = 0x100;
+
+class CCpResourceNode final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpResourceNodeProc;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+protected:
+    uint32_t ActiveMouseMask() const override;
 };
 
 }  // namespace Ui::Compass

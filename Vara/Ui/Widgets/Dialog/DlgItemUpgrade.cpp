@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"

@@ -15,6 +15,7 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Services/Common/Common.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
 
 namespace Ui {
 
@@ -107,10 +108,22 @@ TextCoded SdBuffLabel(const SdFactView& fact) {
         111558, {TextParam::Coded(SD_K1, name), TextParam::Coded(SD_K2, ConstTimeFormatDuration(whole, -1, true))});
 }
 
-// A buff fact's value: its buff's description text, else none.
-TextCoded SdBuffValue(const SdFactView& fact) {
+// A buff fact's value: in brief its buff's description text; else a line
+// for each statistic the buff's modifiers change, worked out for the
+// source with the fact's stacks and duration; the description text when
+// the buff changes none; else none.
+TextCoded SdBuffValue(const SdFactView& fact, bool brief, CSdSource* source) {
     const void* buff = SdBuffOf(fact.cells[1]);
     const uint32_t text = buff ? SdSkillDescriptionText(buff) : 0;
+    if (brief && text)
+        return TextEncodeStr(text);
+    if (buff) {
+        const int32_t stacks = SdCellInt(fact.cells[0]);
+        const TextCoded lines = SdBuffModifierLines(buff, source, stacks > 0 ? static_cast<uint32_t>(stacks) : 0,
+                                                    SdFactGetBuffDuration(fact));
+        if (!lines.IsEmpty())
+            return lines;
+    }
     return text ? TextEncodeStr(text) : TextEncodeStr(SD_TEXT_EMPTY);
 }
 
@@ -252,7 +265,6 @@ TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource
 
 TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDef, CSdSource* source) {
     (void)skillDef;
-    (void)brief;
     const SdFactCell* c = fact.cells;
     switch (fact.dataType) {
     case 0: {
@@ -269,7 +281,7 @@ TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDe
         return SdSigned(49628, 49624, SdCellInt(c[0]));
     case 2:
     case 17:
-        return SdBuffValue(fact);
+        return SdBuffValue(fact, brief, source);
     case 3:
         return SdLiteral(u"");
     case 4:

@@ -7,6 +7,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 
 namespace Ui {
@@ -81,6 +82,11 @@ void CSkillbarRoot::OnCreate(void* createParam) {
     m_first = weapons || !utilities ? 0 : 5;
     m_end = utilities || !weapons ? 10 : 5;
     FrameSetMouseInput(m_frameId, 0x11F);
+    if (weapons && !utilities) {
+        const uint32_t smite = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
+                                           SKILLBAR_ROOT_CHILD_SMITE, SbGuardianSmiteProc, nullptr);
+        FrameSetDepth(smite, 0);
+    }
     for (uint32_t p = m_first; p < m_end; ++p) {
         // The selection hint raised when a slot's choice opens.
         static const uint32_t HINT_UTILITY = 7, HINT_NONE = 10;
@@ -137,6 +143,8 @@ void CSkillbarRoot::SetCharacter(CharClient::CCharacter* character) {
     for (uint32_t p = m_first; p < m_end; ++p)
         FrameSendMsg(FrameGetChild(m_frameId, SKILLBAR_ROOT_FIRST_SLOT_CHILD + p), SKILLBAR_SLOT_MSG_SET_CHARACTER,
                      m_character, nullptr);
+    if (const uint32_t smite = FrameGetChild(m_frameId, SKILLBAR_ROOT_CHILD_SMITE))
+        static_cast<CSmiteMeter*>(FrameGetInstance(smite))->SetCharacter(m_character);
     if (const uint32_t special = FrameGetChild(m_frameId, SKILLBAR_ROOT_CHILD_SPECIAL)) {
         FrameSendMsg(special, SKILLBAR_SLOT_MSG_SET_CHARACTER, m_character, nullptr);
         const CharClient::CSkillbar* bar = m_character ? m_character->GetSkillbar() : nullptr;

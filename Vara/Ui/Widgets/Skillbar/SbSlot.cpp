@@ -10,6 +10,7 @@
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsg.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
@@ -17,6 +18,7 @@
 #include "Vara/Char/CharTraitConst.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
@@ -28,6 +30,7 @@
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Skillbar/SbFormat.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/AgentSelection/AsContext.h"
 
 namespace Ui {
@@ -225,7 +228,11 @@ void CSkillbarSlot::UpdateChoice() {
     const uint32_t choice = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_CHOICE);
     if (!choice || !m_character || m_slot >= CharClient::CHAR_SKILLBAR_SLOTS)
         return;
-    bool enabled = Controllable() && !(m_character->GetFlags() & SKILLBAR_SLOT_CHARACTER_FLAG_NO_CHOICE);
+    const CharClient::CProfession* profession = m_character->GetProfession();
+    const bool professionLocked = SB_SLOT_IsStandardSlot(m_slot) && profession &&
+                                  profession->GetState() == SKILLBAR_SLOT_PROFESSION_STATE_NO_CHOICE;
+    bool enabled = Controllable() && !professionLocked &&
+                   !(m_character->GetFlags() & SKILLBAR_SLOT_CHARACTER_FLAG_NO_CHOICE);
     m_flags &= ~FLAG_NEW_SKILLS_AVAILABLE;
     if (enabled && !FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_PREVIEW)) {
         uint32_t transformation = CharClient::TRANSFORMATION_SLOT_NONE;
@@ -255,12 +262,17 @@ void CSkillbarSlot::OpenChoice() {
             CDialogManager* dialogs = DialogManagerGet();
             if (!dialogs)
                 return;
-            const CharClient::CCoreStats* stats = m_character->GetCoreStats();
-            const bool restricted =
-                stats && CharIsLevelRestricted(SKILLBAR_SLOT_RESTRICTION_HERO_PAGE,
-                                               CharClient::CCoreStatsLevelSubject(m_character->IsPlayer(), *stats));
-            dialogs->SetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE,
-                                    restricted ? SKILLBAR_SLOT_HERO_PAGE_RESTRICTED : SKILLBAR_SLOT_HERO_PAGE_SKILLS);
+            if (AccountCliTestConfigFlag(SKILLBAR_SLOT_ACCOUNT_FLAG_ANY_SKILL)) {
+                dialogs->SetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE, SKILLBAR_SLOT_HERO_PAGE_ANY_SKILL);
+                dialogs->SetDialogValue(SKILLBAR_SLOT_HERO_SUBPAGE_VALUE, 0);
+            } else {
+                const CharClient::CCoreStats* stats = m_character->GetCoreStats();
+                const bool restricted =
+                    stats && CharIsLevelRestricted(SKILLBAR_SLOT_RESTRICTION_HERO_PAGE,
+                                                   CharClient::CCoreStatsLevelSubject(m_character->IsPlayer(), *stats));
+                dialogs->SetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE,
+                                        restricted ? SKILLBAR_SLOT_HERO_PAGE_RESTRICTED : SKILLBAR_SLOT_HERO_PAGE_SKILLS);
+            }
             if (!dialogs->IsDialogOpen(SKILLBAR_SLOT_DIALOG_HERO))
                 dialogs->Toggle(SKILLBAR_SLOT_DIALOG_HERO);
             return;
@@ -318,7 +330,8 @@ void CSkillbarSlot::OnSkillChosen(uint32_t flyoutFrameId, const void* skillDef, 
     CtlUiPlaySound(SKILLBAR_SLOT_SOUND_CHOICE_PICK);
     CharClient::CSkillMgr* skills = SkillMgr();
     if (skillDef && skills) {
-        if (skills->HasSkill(skillDef) || !SB_SLOT_IsStandardSlot(m_slot)) {
+        if (skills->HasSkill(skillDef) || !SB_SLOT_IsStandardSlot(m_slot) ||
+            AccountCliTestConfigFlag(SKILLBAR_SLOT_ACCOUNT_FLAG_ANY_SKILL)) {
             if (m_locale == 3)
                 skills->RequestEquipSkillHere(skillDef, m_slot);
             else

@@ -67,6 +67,13 @@ constexpr int32_t SKILLBAR_SLOT_HERO_PAGE_RESTRICTED = 2;
 constexpr uint32_t SKILLBAR_SLOT_RESTRICTION_CHOICE = 29;
 constexpr uint32_t SKILLBAR_SLOT_RESTRICTION_HERO_PAGE = 49;
 constexpr uint32_t SKILLBAR_SLOT_CHARACTER_FLAG_NO_CHOICE = 0x20;
+// Under this account configuration flag every skill may be equipped, and
+// the hero panel opens on its first page (value 5 = 1, value 7 = 0).
+constexpr uint32_t SKILLBAR_SLOT_ACCOUNT_FLAG_ANY_SKILL = 47;
+constexpr uint32_t SKILLBAR_SLOT_HERO_SUBPAGE_VALUE = 7;
+constexpr int32_t SKILLBAR_SLOT_HERO_PAGE_ANY_SKILL = 1;
+// In this profession state the standard slots offer no choice.
+constexpr uint32_t SKILLBAR_SLOT_PROFESSION_STATE_NO_CHOICE = 5;
 constexpr float SKILLBAR_SLOT_ATTENTION_SECONDS = 5;
 
 // The skills a slot's flyout offers, in content order: each skill whose

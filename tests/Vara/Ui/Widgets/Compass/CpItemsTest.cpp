@@ -16,6 +16,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
@@ -174,6 +175,10 @@ public:
         const auto found = playerNames.find(agentId);
         return found == playerNames.end() ? nullptr : found->second;
     }
+    TextCoded GetGadgetName(uint32_t agentId) override {
+        const auto found = gadgetNames.find(agentId);
+        return found == gadgetNames.end() ? TextCoded() : TextEncodeStr(found->second);
+    }
     void WatchSquad(PortalClient::ISquadNotify* listener, bool on) override {
         if (on)
             squadWatchers.push_back(listener);
@@ -190,6 +195,7 @@ public:
     uint32_t commander = 0;
     std::vector<PortalClient::ISquadNotify*> squadWatchers;
     std::map<uint32_t, const char16_t*> playerNames;
+    std::map<uint32_t, uint32_t> gadgetNames;  // agent: name text
     const void* poiDef = nullptr;
     std::vector<const void*> travels;
     WorldMapData map{};
@@ -352,6 +358,51 @@ TEST_F(CpItemsTest, AnotherPlayersCharacterNamesItsPlayerUnderThePointer) {
     MoveTo(odd_at.x, odd_at.y);
     Update();
     EXPECT_EQ(FrameGetChild(odd, CP_AGENT_CHILD_TOOLTIP), 0u);
+}
+
+// A resource node takes the pointer only while it can be gathered, and
+// follows the node as that changes; the pointer over it names its gadget.
+// The map draws the node's icon, not the item.
+TEST_F(CpItemsTest, AResourceNodeTakesThePointerWhileGatherableAndNamesItsGadget) {
+    constexpr uint32_t ORE = 40;
+    const void* handle = reinterpret_cast<const void*>(uintptr_t(ORE));
+    WmmResourceNodeInfo info;
+    info.position = {0, 80, 0};
+    info.gadgetActive = true;
+    game.nodes[handle] = info;
+    constexpr uint32_t ORE_NAME = 4100;
+    m_strings.Set(0, ORE_NAME, u"Copper Vein");
+    m_env.gadgetNames[ORE] = ORE_NAME;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    const WmmModel* node = m_env.model->FindResourceNode(handle);
+    ASSERT_TRUE(node);
+    CCpResourceNode* item = Item<CCpResourceNode>(node);
+    ASSERT_TRUE(item && item->IsActive());
+    const uint32_t frame = compass->GetManager()->GetItemFrame(node);
+    EXPECT_EQ(FrameGetMouseInput(frame), CP_NODE_MOUSE_MASK);
+    FrameRender();
+    EXPECT_TRUE(Drawn(frame).empty());
+    const Rect2f r = FrameGetScreenRect(frame);
+    MoveTo((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    Update();
+    EXPECT_TRUE(FrameGetChild(frame, CP_NODE_CHILD_TOOLTIP));
+    MoveTo(100, 600);
+    Update();
+    EXPECT_EQ(FrameGetChild(frame, CP_NODE_CHILD_TOOLTIP), 0u);
+    // Gathered out: no pointer, no name.
+    game.nodes[handle].gadgetActive = false;
+    m_env.model->OnResourceNodeChanged(handle);
+    Run(0.1f);
+    EXPECT_EQ(FrameGetMouseInput(frame), 0u);
+    MoveTo((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    Update();
+    EXPECT_EQ(FrameGetChild(frame, CP_NODE_CHILD_TOOLTIP), 0u);
+    // Back: the pointer again.
+    game.nodes[handle].gadgetActive = true;
+    m_env.model->OnResourceNodeChanged(handle);
+    Run(0.1f);
+    EXPECT_EQ(FrameGetMouseInput(frame), CP_NODE_MOUSE_MASK);
 }
 
 TEST_F(CpItemsTest, AnItemOutOfViewIsSwitchedOffAndStopsRedrawingAndTakingInput) {

@@ -37,6 +37,19 @@
 #include "Vara/Ui/Widgets/Skillbar/SbSkillFlyout.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
+#include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtSchema.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
+#include "Vara/Ui/Widgets/Unlock/Unlock.h"
+#include "Vara/Const/ConstTable.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Account/AcctContext.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
@@ -1308,6 +1321,55 @@ TEST_F(SbSkillChoice, AnEmptySlotPulsesWhenOwnedSkillsCouldFillItTheSharedSlotsN
     EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_ATTENTION), 0u);
 }
 
+// Account flag 47: an unowned pick is equipped, and with nothing owned the
+// hero panel opens on its first page; profession state 5 takes the standard
+// slots' choice away.
+TEST_F(SbSkillChoice, AccountFlag47EquipsAnyPickAndProfessionState5OffersNoChoice) {
+    // The account of the test's own in the calling thread's account slot.
+    AccountClient::CContext own;
+    void*& slot = PropContextGetSafe()->slots[PROP_SLOT_ACCOUNT_CLIENT];
+    void* const saved = slot;
+    slot = &own;
+    struct Restore {
+        void*& slot;
+        void* saved;
+        ~Restore() { slot = saved; }
+    } restore{slot, saved};
+    AccountClient::CContext* account = AccountClientContext();
+    ASSERT_EQ(account, &own);
+    const AccountClient::ConfigFlagBit bit = AccountClient::ConfigFlagPosition(SKILLBAR_SLOT_ACCOUNT_FLAG_ANY_SKILL);
+    uint32_t words[AccountClient::CONFIG_WORDS] = {};
+    words[bit.word] = bit.mask;
+    account->StoreConfigWords(words, AccountClient::CONFIG_WORDS);
+    ASSERT_TRUE(AccountCliTestConfigFlag(SKILLBAR_SLOT_ACCOUNT_FLAG_ANY_SKILL));
+    MakeUtilities();
+    // Strike, not learned, is equipped: the flyout goes as for an owned pick.
+    ClickChoice(1);
+    ASSERT_NE(Flyout(1), nullptr);
+    ClickAt(Flyout(1)->GetGrid()->GetEntryFrame(SkillContent::STRIKE - 1), 0);
+    EXPECT_EQ(Flyout(1), nullptr);
+    for (uint32_t skill : {SkillContent::HEAL, SkillContent::CHARGES, SkillContent::BOLT, SkillContent::IGNORED})
+        Unlearn(skill);
+    Update();
+    ClickChoice(1);
+    EXPECT_EQ(Flyout(1), nullptr);
+    EXPECT_EQ(DialogManagerGet()->GetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE), SKILLBAR_SLOT_HERO_PAGE_ANY_SKILL);
+    EXPECT_EQ(DialogManagerGet()->GetDialogValue(SKILLBAR_SLOT_HERO_SUBPAGE_VALUE), 0);
+    const uint32_t cleared[AccountClient::CONFIG_WORDS] = {};
+    account->StoreConfigWords(cleared, AccountClient::CONFIG_WORDS);
+
+    ASSERT_TRUE(hero->GetProfession() || hero->SetProfession(MemNew<CharClient::CProfession>(
+                                             MemCategoryGetCharClient(), CharClient::PROF_KIND_A, nullptr, 0u)));
+    Equip(SkillContent::HEAL, 1);
+    Update();
+    ASSERT_TRUE(FrameIsEnabled(Choice(1)));
+    ASSERT_TRUE(hero->GetProfession()->SetState(SKILLBAR_SLOT_PROFESSION_STATE_NO_CHOICE));
+    for (uint32_t slot = 0; slot <= 4; ++slot)
+        FrameSendMsg(SlotFrame(slot + 5), SKILLBAR_SLOT_MSG_SET_SLOT, &slot, nullptr);
+    Update();
+    EXPECT_FALSE(FrameIsEnabled(Choice(1)));
+}
+
 TEST_F(SbSkillChoice, WithNothingOwnedToPickTheChoiceOpensTheHeroPanelsSkillsPageInstead) {
     MakeUtilities();
     for (uint32_t skill : {SkillContent::HEAL, SkillContent::CHARGES, SkillContent::BOLT, SkillContent::IGNORED})
@@ -1322,6 +1384,438 @@ TEST_F(SbSkillChoice, WithNothingOwnedToPickTheChoiceOpensTheHeroPanelsSkillsPag
     const uint32_t downed = FrameCreate(m_parent, SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR, 30, SkillbarSlotProc, nullptr);
     EXPECT_EQ(FrameGetChild(downed, SKILLBAR_SLOT_CHILD_CHOICE), 0u);
     FrameDestroy(downed);
+}
+
+
+// ---- the guardian's smite meter ----
+
+constexpr const char* SMITE_GUIDS[SB_SMITE_BUFFS] = {"C293CFA7-0497-469F-A855-CE85E2DBE018",
+                                                     "5910F7D1-AB1D-418E-9A02-5D2D73B074FC",
+                                                     "254C5C29-B390-4035-A24B-10E1A323A3BF"};
+
+// Each character gets a buff manager, as the combat context gives them.
+class CSmiteCombat final : public CombatClient::ICombatContext {
+public:
+    CombatClient::CombatHandle* RegisterCombatant(CombatClient::ICombatant* c) override {
+        return c ? MemNew<CombatClient::CBuffManager>(MemCategoryGetCharClient(), c) : nullptr;
+    }
+    void ReleaseCombatant(CombatClient::CombatHandle* handle) override {
+        MemDelete(static_cast<CombatClient::CBuffManager*>(handle));
+    }
+    bool GetHandleState(const CombatClient::CombatHandle*, uint32_t) const override { return false; }
+};
+
+// The hero, with its buff manager, over content that holds the three buffs
+// the meter watches.
+class SbSmiteMeter : public HudRootOverHero {
+protected:
+    void SetUp() override {
+        m_previousCombat = CombatClient::CombatGetContext();
+        CombatClient::CombatSetContext(&m_combat);
+        // A fixture built on this one may add content of its own instead.
+        if (!SkillContent::g_moreContent)
+            SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            for (uint32_t b = 0; b < SB_SMITE_BUFFS; ++b) {
+                Guid guid{};
+                GuidFromStr(SMITE_GUIDS[b], &guid);
+                pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &guid, 0, 60 + b, nullptr, nullptr,
+                                       ContentSchema::SKILL_RECORD_BYTES);
+            }
+        };
+        HudRootOverHero::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        SbGuardianSmiteFindBuffs(m_records);
+        m_buffs = CombatClient::CombatGetBuffManager(hero->GetCombatant());
+    }
+    void TearDown() override {
+        HudRootOverHero::TearDown();
+        CombatClient::CombatSetContext(m_previousCombat);
+    }
+    void Buff(unsigned which, bool on) {
+        ASSERT_NE(m_buffs, nullptr);
+        if (on)
+            m_buffs->AddBuff(SB_HERO, m_records[which], CombatClient::BuffRecord{}, 900 + which, 10000, 0, 1);
+        else
+            m_buffs->RemoveBuff(900 + which);
+    }
+    // The hero's profession meter at value of maximum.
+    void Meter(uint32_t value, uint32_t maximum) {
+        if (!hero->GetProfession()) {
+            ASSERT_TRUE(hero->SetProfession(
+                MemNew<CharClient::CProfession>(MemCategoryGetCharClient(), CharClient::PROF_KIND_A, nullptr, 0u)));
+        }
+        hero->GetProfession()->SetInts(maximum, value);
+    }
+    float Target() const { return SbGuardianSmiteTarget(hero, m_records); }
+
+    const void* m_records[SB_SMITE_BUFFS] = {};
+    CombatClient::CBuffManager* m_buffs = nullptr;
+    CSmiteCombat m_combat;
+    CombatClient::ICombatContext* m_previousCombat = nullptr;
+};
+
+TEST_F(SbSmiteMeter, TheTargetIsFullWithSmitingAndFollowsAGuardiansMeterUnderASelfBuff) {
+    for (const void* record : m_records)
+        ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(SbGuardianSmiteTarget(nullptr, m_records), SbSmite::REST);
+    Profession(1);
+    Meter(5, 10);
+    EXPECT_FLOAT_EQ(Target(), SbSmite::REST);  // no buff
+    const struct {
+        unsigned buff;
+        uint32_t profession, value, maximum;
+        float want;
+    } cases[] = {
+        {SB_SMITE_BUFF_SELF_SMITING, 1, 5, 10, -0.535f}, {SB_SMITE_BUFF_SELF_SPEAR, 1, 5, 10, -0.535f},
+        {SB_SMITE_BUFF_SELF_SMITING, 1, 10, 10, 0.0f},   {SB_SMITE_BUFF_SELF_SMITING, 1, 0, 10, SbSmite::REST},
+        {SB_SMITE_BUFF_SELF_SMITING, 1, 0, 0, 0.0f},  // no maximum: full, not 0 / 0
+        {SB_SMITE_BUFF_SELF_SMITING, 4, 5, 10, SbSmite::REST},  // not a guardian
+        {SB_SMITE_BUFF_SMITING, 4, 5, 10, 0.0f},                // smiting fills any profession's
+    };
+    for (const auto& c : cases) {
+        Profession(c.profession);
+        Meter(c.value, c.maximum);
+        Buff(c.buff, true);
+        EXPECT_NEAR(Target(), c.want, 1e-6f) << c.buff << " " << c.profession << " " << c.value << "/" << c.maximum;
+        Buff(c.buff, false);
+    }
+    // Content without the records: the meter sees no buff (and asserts nothing).
+    const void* none[SB_SMITE_BUFFS] = {};
+    Buff(SB_SMITE_BUFF_SMITING, true);
+    EXPECT_FLOAT_EQ(SbGuardianSmiteTarget(hero, none), SbSmite::REST);
+}
+
+TEST_F(SbSmiteMeter, LosingSmitingLeavesAGhostThatRisesAwayWhileTheFillRestartsBelow) {
+    // The weapon row makes the meter as its child 0 and hands it the hero.
+    Make();
+    const uint32_t weapons = FrameGetChild(m_hud, HUD_CHILD_WEAPONS);
+    const uint32_t frame = FrameGetChild(weapons, SKILLBAR_ROOT_CHILD_SMITE);
+    ASSERT_NE(frame, 0u);
+    EXPECT_EQ(FrameGetChild(FrameGetChild(m_hud, HUD_CHILD_UTILITIES), SKILLBAR_ROOT_CHILD_SMITE), 0u);
+    auto* meter = static_cast<CSmiteMeter*>(FrameGetInstance(frame));
+    ASSERT_EQ(meter->GetCharacter(), hero);
+    // At rest nothing is drawn.
+    Update();
+    EXPECT_TRUE(Pieces(frame).empty());
+    Buff(SB_SMITE_BUFF_SMITING, true);
+    for (int i = 0; i < 60; ++i)
+        meter->Advance(0.05f);
+    EXPECT_NEAR(meter->GetLevel().value, 0.0f, 1e-3f);
+    FrameInvalidate(frame);
+    Update();
+    auto pieces = Pieces(frame);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].kind, SbSmite::MATERIAL_KIND);
+    EXPECT_EQ(pieces[0].files[1], SbSmite::FILE_LEVEL);
+    // The fill is square: 1.25 of the row's width across and up.
+    const Rect2f r = FrameGetRect(frame);
+    EXPECT_NEAR(pieces[0].rect.x1 - pieces[0].rect.x0, 1.25f * (r.x1 - r.x0), 0.5f);
+    EXPECT_NEAR(pieces[0].rect.y1 - pieces[0].rect.y0, pieces[0].rect.x1 - pieces[0].rect.x0, 0.5f);
+    Buff(SB_SMITE_BUFF_SMITING, false);
+    meter->Advance(0.05f);
+    ASSERT_EQ(meter->GetGhosts().Count(), 1u);
+    EXPECT_EQ(meter->GetGhosts()[0].target, SbSmite::GHOST_TARGET);
+    EXPECT_EQ(meter->GetLevel().value, SbSmite::REST);
+    EXPECT_EQ(meter->GetLevel().target, SbSmite::REST);
+    FrameInvalidate(frame);
+    Update();
+    EXPECT_EQ(Pieces(frame).size(), 1u);  // the ghost alone
+    // The ghost goes once it reaches 0.74 on its way to 0.75.
+    float last = meter->GetGhosts()[0].value;
+    int steps = 0;
+    while (meter->GetGhosts().Count() && steps < 1000) {
+        last = meter->GetGhosts()[0].value;
+        meter->Advance(0.05f);
+        ++steps;
+    }
+    EXPECT_EQ(meter->GetGhosts().Count(), 0u);
+    EXPECT_LT(last, SbSmite::GHOST_GONE);
+    EXPECT_GT(steps, 20);
+    FrameInvalidate(frame);
+    Update();
+    EXPECT_TRUE(Pieces(frame).empty());
+    // A new character (or none) reaches the meter through the row.
+    FrameSendMsg(weapons, SKILLBAR_ROOT_MSG_SET_CHARACTER, nullptr, nullptr);
+    EXPECT_EQ(meter->GetCharacter(), nullptr);
+}
+
+
+// ---- buff modifiers worked out for the hero ----
+
+constexpr uint32_t SB_FURY = 70, SB_WRATH = 71;  // stacking 1 and 0
+
+// The hero with two buffs of the same modifiers: 3 and 2 Power, 10 on type
+// 61, 50 on type 90 with the stop flag, then 7 on type 62, which the walk
+// never reaches.
+class SbBuffModifiers : public SbSmiteMeter {
+protected:
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            namespace CS = CombatSchema;
+            const struct {
+                uint32_t evalType, flags;
+                float base;
+            } MODIFIERS[] = {{1, 0, 3}, {1, 0, 2}, {61, 0, 10}, {90, CS::MODIFIER_FLAG_STOP, 50}, {62, 0, 7}};
+            for (uint32_t id : {SB_FURY, SB_WRATH}) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    Content::CONTENT_TYPE_SKILL, global, nullptr, 0, id, nullptr, nullptr,
+                    ContentSchema::SKILL_RECORD_BYTES));
+                const uint32_t block = pack.AddBytes(CS::BUFF_BYTES);
+                pack.SetU32(block + CS::BUFF_STACKING, id == SB_FURY ? 1 : 0);
+                const uint32_t entries = pack.AddBytes(5 * CS::MODIFIER_BYTES);
+                for (uint32_t i = 0; i < 5; ++i) {
+                    const uint32_t at = entries + i * CS::MODIFIER_BYTES;
+                    pack.SetU32(at + CS::MODIFIER_FORMULA, 4);  // the base alone
+                    pack.SetU32(at + CS::MODIFIER_BASE, std::bit_cast<uint32_t>(MODIFIERS[i].base));
+                    pack.SetU32(at + CS::MODIFIER_EVAL_TYPE, MODIFIERS[i].evalType);
+                    pack.SetU32(at + CS::MODIFIER_FLAGS, MODIFIERS[i].flags);
+                }
+                pack.SetLocalSlot(block + CS::BUFF_MODIFIERS, entries);
+                pack.SetU32(block + CS::BUFF_MODIFIER_COUNT, 5);
+                pack.SetLocalSlot(record + CS::SKILL_BUFF, block);
+            }
+        };
+        SbSmiteMeter::SetUp();
+        for (const auto& [id, text] : std::initializer_list<std::pair<uint32_t, const char16_t*>>{
+                 {71083, u"+%num1% %str1%"}, {82509, u"+%num1%p %str1%"}, {216712, u"Power"}, {187872, u"Flame"},
+                 {187888, u"Haste"}, {49779, u" / "}, {49789, u""}})
+            m_strings.Set(0, id, text);
+    }
+    const void* Skill(uint32_t id) const { return ContentContext()->FindByDataId(Content::CONTENT_TYPE_SKILL, id); }
+    void Apply(uint32_t id, uint32_t buffId) {
+        ASSERT_NE(m_buffs, nullptr);
+        m_buffs->AddBuff(SB_HERO, Skill(id), CombatClient::BuffRecord{}, buffId, 10000, 0, 1);
+    }
+    // The text as a text control shows it.
+    std::u16string Decoded(TextCoded coded) {
+        const uint32_t frame = FrameCreate(m_parent, 0, 60, CtlTextProc, nullptr);
+        CtlTextSetCodedText(frame, coded.words);
+        Decode();
+        TArray<char16_t> text;
+        CtlTextGetDecodedText(frame, &text);
+        FrameDestroy(frame);
+        return std::u16string(text.Data(), text.Count() && !text[text.Count() - 1] ? text.Count() - 1 : text.Count());
+    }
+};
+
+TEST_F(SbBuffModifiers, ABuffFactShowsALinePerStatisticTimesItsStacksUpToTheStopFlag) {
+    ASSERT_NE(Skill(SB_FURY), nullptr);
+    Profession(3);
+    CSdSourceRef source(new CSdCharacter(hero));
+    SdFactView fact;
+    fact.dataType = 2;
+    fact.cells[0] = {SD_CELL_INTEGER, 2};
+    fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_FURY))};
+    // One line a statistic, each count-scaled under stacking 1 (two stacks):
+    // Power 3 + 2, type 61, then type 90, whose stop flag ends the walk.
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+10 Power / +20p Flame / +100p Haste");
+    // Stacking 0 multiplies only the ticking statistics.
+    fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_WRATH))};
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+5 Power / +10p Flame / +50p Haste");
+}
+
+TEST_F(SbBuffModifiers, TheSumCountsAStackingBuffPerEntryAndAnotherOncePerBuff) {
+    CSdSourceRef source(new CSdCharacter(hero));
+    uint32_t count = 7;
+    EXPECT_EQ(SdSumBuffModifiers(1, nullptr, source.Get(), &count), 0.0f);
+    EXPECT_EQ(count, 0u);
+    Apply(SB_FURY, 801);
+    Apply(SB_FURY, 802);
+    EXPECT_EQ(SdSumBuffModifiers(1, nullptr, source.Get(), &count), 10.0f);  // 3 + 2, twice
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(SdSumBuffModifiers(62, nullptr, source.Get(), &count), 0.0f);  // past the stop
+    EXPECT_EQ(count, 0u);
+    Apply(SB_WRATH, 803);
+    Apply(SB_WRATH, 804);
+    EXPECT_EQ(SdSumBuffModifiers(90, nullptr, source.Get(), &count), 150.0f);  // Fury twice, Wrath once
+    EXPECT_EQ(count, 3u);
+    // A source without a character has no buffs.
+    CSdSourceRef plain(new CSdSource);
+    EXPECT_EQ(SdSumBuffModifiers(90, nullptr, plain.Get(), &count), 0.0f);
+    EXPECT_EQ(count, 0u);
+}
+
+
+// ---- the unlock notice ----
+
+constexpr uint32_t SB_MARKED = 5, SB_UNMARKED = 6;  // data ids of a marked record and one without its marker
+
+class CUnlockChat final : public IWldChat {
+public:
+    void AddCoded(uint32_t channel, uint32_t kind, TextCoded coded, const char16_t*) override {
+        lines.push_back({channel, kind, WordsOf(coded)});
+    }
+    std::vector<std::tuple<uint32_t, uint32_t, std::u16string>> lines;
+};
+
+class SbUnlockNotice : public SkillbarWidgets {
+protected:
+    void SetUp() override {
+        TestRandomStartup();  // the burst's spin
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            pack.SetStandardTypeInfo(UNLOCK_CONTENT_TYPE_MARKED);
+            for (uint32_t id : {SB_MARKED, SB_UNMARKED}) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    UNLOCK_CONTENT_TYPE_MARKED, global, nullptr, 0, id, nullptr, nullptr,
+                    UNLOCK_MARKED_MARKER + UNLOCK_MARKER_BYTES));
+                if (id != SB_MARKED)
+                    continue;
+                const uint32_t marker = pack.AddBytes(UNLOCK_MARKER_BYTES);
+                pack.SetTextSlot(marker + UNLOCK_MARKER_ICON, CtlArtFileName(0x30501).chars);
+                pack.SetLocalSlot(record + UNLOCK_MARKED_MARKER, marker);
+            }
+        };
+        SkillbarWidgets::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        WldSetChat(&m_chat);
+    }
+    void TearDown() override {
+        WldSetChat(nullptr);
+        UnlockSetPortalHooks({});
+        SkillbarWidgets::TearDown();
+    }
+    const void* Record(uint32_t id) const { return ContentContext()->FindByDataId(UNLOCK_CONTENT_TYPE_MARKED, id); }
+    CUnlockNotice* Make(const void* content) {
+        m_notice = FrameCreate(m_parent, 0, 44, UnlockProc, nullptr);
+        auto* notice = static_cast<CUnlockNotice*>(FrameGetInstance(m_notice));
+        notice->SetContent(content);
+        FrameSetPosSize(m_notice, Coord2f{300, 300}, Coord2f{400, 200});
+        Update();
+        return notice;
+    }
+    bool Has(uint32_t code) const { return FrameGetChild(m_notice, code) != 0; }
+    CUnlockChat m_chat;
+    uint32_t m_notice = 0;
+    static inline std::vector<const void*> s_ran;
+    static inline bool s_blocked = false;
+};
+
+TEST_F(SbUnlockNotice, NoContentUnlockGetsTheNoticeAndAMarkedRecordShowsItsIconAndTexts) {
+    ASSERT_NE(Record(SB_MARKED), nullptr);
+    EXPECT_FALSE(UnlockNoticeWanted(Record(SB_MARKED)));
+    EXPECT_FALSE(UnlockNoticeWanted(SkillContent::Skill(SkillContent::BOLT)));
+    CUnlockNotice* notice = Make(Record(SB_MARKED));
+    EXPECT_TRUE(DialogManagerGet()->IsDialogOpen(UNLOCK_DIALOG));  // held while it lives
+    for (uint32_t code : {UNLOCK_CHILD_TITLE, UNLOCK_CHILD_ICON, UNLOCK_CHILD_ATTENTION, UNLOCK_CHILD_BODY,
+                          UNLOCK_CHILD_ACCEPT, UNLOCK_CHILD_CLOSE})
+        EXPECT_TRUE(Has(code)) << code;
+    EXPECT_EQ(FrameGetSize(FrameGetChild(m_notice, UNLOCK_CHILD_ICON)).x, 64.0f);
+    // A record of another type, or one without its marker: only the buttons.
+    for (const void* other : {SkillContent::Skill(SkillContent::BOLT), Record(SB_UNMARKED)}) {
+        notice->SetContent(other);
+        EXPECT_FALSE(Has(UNLOCK_CHILD_TITLE) || Has(UNLOCK_CHILD_ICON) || Has(UNLOCK_CHILD_BODY));
+        EXPECT_TRUE(Has(UNLOCK_CHILD_ACCEPT) && Has(UNLOCK_CHILD_CLOSE));
+    }
+    FrameDestroy(m_notice);
+    Update();
+    EXPECT_FALSE(DialogManagerGet()->IsDialogOpen(UNLOCK_DIALOG));
+}
+
+TEST_F(SbUnlockNotice, TheFirstButtonRunsTheUnlockThroughThePortalOrSaysItIsBlocked) {
+    UnlockSetPortalHooks({[] { return s_blocked; }, [](const void* c) { s_ran.push_back(c); }});
+    s_ran.clear();
+    s_blocked = true;
+    Make(Record(SB_MARKED))->Accept();
+    ASSERT_EQ(m_chat.lines.size(), 1u);
+    EXPECT_EQ(std::get<0>(m_chat.lines[0]), WLD_CHAT_CHANNEL_SYSTEM);
+    EXPECT_EQ(std::get<1>(m_chat.lines[0]), 8u);
+    EXPECT_EQ(std::get<2>(m_chat.lines[0]), WordsOf(TextEncodeStr(UNLOCK_TEXT_BLOCKED)));
+    EXPECT_TRUE(s_ran.empty());
+    FrameDestroyIfValid(m_notice);
+    s_blocked = false;
+    Make(Record(SB_MARKED))->Accept();
+    EXPECT_EQ(s_ran, std::vector<const void*>{Record(SB_MARKED)});
+    EXPECT_EQ(m_chat.lines.size(), 1u);
+    FrameDestroyIfValid(m_notice);
+    // A record of another type: the first button only closes.
+    Make(SkillContent::Skill(SkillContent::BOLT))->Accept();
+    EXPECT_EQ(s_ran.size(), 1u);
+    FrameDestroyIfValid(m_notice);
+}
+
+
+// ---- the creature and gadget sources ----
+
+constexpr uint32_t SB_BEAST = 1, SB_MINION = 2, SB_GADGET_TYPE = 201, SB_TURRET = 1, SB_DUD = 2;
+
+class SbSummonSources : public SkillbarWidgets {
+protected:
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            namespace KS = CharClient::CharKennelSchema;
+            pack.SetStandardTypeInfo(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE);
+            for (uint32_t id : {SB_BEAST, SB_MINION}) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, global, nullptr, 0, id, nullptr, nullptr,
+                    KS::SPECIES_BYTES));
+                pack.SetU32(record + KS::SPECIES_FLAGS, id == SB_MINION ? 1u << 26 : CharClient::CHAR_KENNEL_SPECIES_LAND);
+            }
+            pack.SetStandardTypeInfo(SB_GADGET_TYPE);
+            for (uint32_t id : {SB_TURRET, SB_DUD}) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    SB_GADGET_TYPE, global, nullptr, 0, id, nullptr, nullptr, CSdGadget::POWER_SCALE + 4));
+                pack.SetU32(record + CSdGadget::POWER_SCALE, std::bit_cast<uint32_t>(id == SB_TURRET ? 2.0f : 0.0f));
+            }
+        };
+        SkillbarWidgets::SetUp();
+        SkillContent::g_moreContent = nullptr;
+    }
+    // The Wolf as an owner: attribute 1 at 480, attribute 5 at 77.
+    CharClient::CCharacter* Owner() {
+        CharClient::CCharacter* wolf = Monster(SB_WOLF);
+        EXPECT_NE(wolf, nullptr);
+        EXPECT_TRUE(Feed(One(136, SB_WOLF)));  // finalized: it tells its listeners when it goes
+        CharClient::CCoreStats* stats = wolf->CreateCoreStats();
+        EXPECT_TRUE(stats && stats->SetAttributeValue(1, 480) && stats->SetAttributeValue(5, 77));
+        return wolf;
+    }
+    const void* Find(uint32_t type, uint32_t id) const { return ContentContext()->FindByDataId(type, id); }
+};
+
+TEST_F(SbSummonSources, ACreatureReadsTheTableAtItsLevelOrItsOwnersAttributesAndAGadgetItsScaledPower) {
+    const void* beast = Find(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, SB_BEAST);
+    const void* minion = Find(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, SB_MINION);
+    ASSERT_TRUE(beast && minion);
+    CharClient::CCharacter* owner = Owner();
+    const struct {
+        const void* species;
+        bool owned;
+        uint32_t level, wantLevel, want1, want5;
+    } cases[] = {
+        {beast, true, 0, 0, static_cast<uint32_t>(ConstGetMonsterAttribute(0)), 0},
+        {beast, true, 80, 80, static_cast<uint32_t>(ConstGetMonsterAttribute(80)), 0},
+        {beast, false, 250, 100, static_cast<uint32_t>(ConstGetMonsterAttribute(100)), 0},  // clamped
+        {minion, true, 80, 80, 480, 77},                                                 // its owner's
+        {minion, false, 80, 80, static_cast<uint32_t>(ConstGetMonsterAttribute(80)), 0}, // no owner: the table
+    };
+    for (const auto& c : cases) {
+        CSdSourceRef source(new CSdSpecies(c.species, c.owned ? owner : nullptr, c.level));
+        EXPECT_EQ(source->GetLevel(), c.wantLevel);
+        EXPECT_EQ(source->GetAttribute(1), c.want1) << c.level;
+        // The table gives attributes 1 to 4 alike; the owner has no attribute 4.
+        EXPECT_EQ(source->GetAttribute(4), c.want5 ? 0u : c.want1) << c.level;
+        EXPECT_EQ(source->GetAttribute(5), c.want5) << c.level;
+        EXPECT_EQ(source->GetProfession(), CSdSpecies::PROFESSION);
+        EXPECT_EQ(source->GetSpeciesDef(), c.species);
+    }
+    CSdSourceRef turret(new CSdGadget(Find(SB_GADGET_TYPE, SB_TURRET), 300));
+    EXPECT_TRUE(turret->IsGadget());
+    EXPECT_EQ(turret->GetLevel(), 100u);
+    EXPECT_EQ(turret->GetAttribute(1), static_cast<uint32_t>(std::lround(2.0 * ConstGetGadgetPower(100))));
+    EXPECT_EQ(turret->GetAttribute(2), 0u);
+    // A power scale of 0 still gives attribute 1 as 1.
+    CSdSourceRef dud(new CSdGadget(Find(SB_GADGET_TYPE, SB_DUD), 10));
+    EXPECT_EQ(dud->GetAttribute(1), 1u);
+}
+
+TEST_F(SbSummonSources, ACreatureWhoseOwnerWentAwayReadsTheTable) {
+    const void* minion = Find(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, SB_MINION);
+    auto* species = new CSdSpecies(minion, Owner(), 30);
+    CSdSourceRef source(species);
+    EXPECT_EQ(source->GetAttribute(1), 480u);
+    chartest::Remove(SB_WOLF);
+    EXPECT_EQ(species->GetOwner(), nullptr);
+    EXPECT_EQ(source->GetAttribute(1), static_cast<uint32_t>(ConstGetMonsterAttribute(30)));
 }
 
 }  // namespace

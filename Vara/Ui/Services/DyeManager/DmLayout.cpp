@@ -1,0 +1,284 @@
+#include "Vara/Ui/Services/DyeManager/DmLayout.h"
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Ui/Services/DyeManager/DmInt.h"
+#include "Vara/Ui/Services/DyeManager/DmManager.h"
+
+namespace Ui {
+namespace {
+
+constexpr uint32_t ARMOR_SLOTS = 6;  // dyeable slots 0-5, the six armour pieces
+
+}  // namespace
+
+// ---- Reading ----
+
+uint32_t CDyeLayout::SlotKind(uint32_t dyeableSlot) {
+    return dyeableSlot == CHAR_DYEABLE_SLOT_OUTFIT ? 1 : dyeableSlot == CHAR_DYEABLE_SLOT_WARDROBE_SKIN ? 2 : 0;
+}
+
+CharClient::CInvItem* CDyeLayout::SlotItem(uint32_t dyeableSlot) const {
+    const uint32_t equipSlot = DyeDyeableSlotToEquipSlot(dyeableSlot);
+    return m_inventory && equipSlot < CHAR_EQUIP_SLOTS ? m_inventory->GetEquippedItem(equipSlot) : nullptr;
+}
+
+// The skin's own dye; the default dye for the outfit and without a skin.
+uint32_t CDyeLayout::SkinDye(uint32_t dyeableSlot, uint32_t colorSlot) const {
+    CharClient::CInvItem* item = SlotItem(dyeableSlot);
+    const uint32_t own = item && m_source ? m_source->GetSkinDye(item, colorSlot) : 0;
+    return own ? own : DmIntGetDefaultDyeId();
+}
+
+uint32_t CDyeLayout::Brush(uint32_t dyeableSlot, uint32_t colorSlot) const {
+    const CDyeManager* manager = DyeManagerGet();
+    if (manager->IsEraseMode())
+        return SlotKind(dyeableSlot) == 0 ? SkinDye(dyeableSlot, colorSlot) : DmIntGetDefaultDyeId();
+    return DyeGetId(manager->GetCurrentDye());
+}
+
+uint32_t CDyeLayout::GetDye(uint32_t dyeableSlot, uint32_t colorSlot) const {
+    ASSERTMSG(dyeableSlot < CHAR_DYEABLE_SLOTS, "dyeableSlot < CHAR_DYEABLE_SLOTS");
+    ASSERTMSG(colorSlot < DYE_COLOR_SLOTS, "colorSlot < ConstItem::COLOR_SLOTS");
+    return m_working[dyeableSlot][colorSlot];
+}
+
+uint32_t CDyeLayout::GetAppliedDye(uint32_t dyeableSlot, uint32_t colorSlot) const {
+    ASSERTMSG(dyeableSlot < CHAR_DYEABLE_SLOTS, "dyeableSlot < CHAR_DYEABLE_SLOTS");
+    ASSERTMSG(colorSlot < DYE_COLOR_SLOTS, "colorSlot < ConstItem::COLOR_SLOTS");
+    return m_applied[dyeableSlot][colorSlot];
+}
+
+uint32_t CDyeLayout::GetPreviewDye(uint32_t dyeableSlot, uint32_t colorSlot) const {
+    return dyeableSlot == m_previewSlot && colorSlot == m_previewColor ? m_previewDye : 0;
+}
+
+bool CDyeLayout::SlotDiffers(uint32_t dyeableSlot) const {
+    return std::memcmp(m_working[dyeableSlot], m_applied[dyeableSlot], sizeof m_working[dyeableSlot]) != 0;
+}
+
+// A previewed position compares with the dye it held before the preview.
+bool CDyeLayout::IsSlotChanged(uint32_t dyeableSlot) const {
+    ASSERTMSG(dyeableSlot < CHAR_DYEABLE_SLOTS, "dyeableSlot < CHAR_DYEABLE_SLOTS");
+    for (uint32_t color = 0; color < DYE_COLOR_SLOTS; ++color) {
+        const uint32_t working =
+            dyeableSlot == m_previewSlot && color == m_previewColor ? m_previewDye : m_working[dyeableSlot][color];
+        if (working != m_applied[dyeableSlot][color])
+            return true;
+    }
+    return false;
+}
+
+bool CDyeLayout::HasArmorChanges() const {
+    for (uint32_t slot = 0; slot < CHAR_DYEABLE_SLOT_OUTFIT; ++slot)
+        if (IsSlotChanged(slot))
+            return true;
+    return false;
+}
+
+bool CDyeLayout::IsOutfitChanged() const {
+    uint32_t dyes[DYE_COLOR_SLOTS];
+    return m_source && m_source->GetOutfitDyes(dyes) && IsSlotChanged(CHAR_DYEABLE_SLOT_OUTFIT);
+}
+
+// ---- Editing ----
+
+void CDyeLayout::Paint(uint32_t dyeableSlot, uint32_t colorSlot) {
+    if (!DyeManagerGet()->IsActive() || m_locked || SlotKind(dyeableSlot) != m_mode || colorSlot >= DYE_COLOR_SLOTS)
+        return;
+    if (dyeableSlot < CHAR_DYEABLE_SLOT_OUTFIT && !SlotItem(dyeableSlot))
+        return;
+    if (dyeableSlot == m_previewSlot)
+        m_previewSlot = NO_SLOT, m_previewColor = NO_COLOR, m_previewDye = 0;
+    m_working[dyeableSlot][colorSlot] = Brush(dyeableSlot, colorSlot);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+}
+
+void CDyeLayout::PreviewPaint(uint32_t dyeableSlot, uint32_t colorSlot) {
+    if (!DyeManagerGet()->IsActive() || m_locked || dyeableSlot >= CHAR_DYEABLE_SLOTS ||
+        SlotKind(dyeableSlot) != m_mode || colorSlot >= DYE_COLOR_SLOTS)
+        return;
+    if (dyeableSlot < CHAR_DYEABLE_SLOT_OUTFIT && !SlotItem(dyeableSlot))
+        return;
+    if (IsPreviewing())
+        EndPreview(m_previewSlot, m_previewColor);
+    m_previewDye = m_working[dyeableSlot][colorSlot];
+    m_working[dyeableSlot][colorSlot] = Brush(dyeableSlot, colorSlot);
+    m_previewSlot = dyeableSlot;
+    m_previewColor = colorSlot;
+}
+
+void CDyeLayout::EndPreview(uint32_t dyeableSlot, uint32_t colorSlot) {
+    if (m_locked || dyeableSlot != m_previewSlot || colorSlot != m_previewColor)
+        return;
+    m_working[dyeableSlot][colorSlot] = m_previewDye;
+    m_previewSlot = NO_SLOT, m_previewColor = NO_COLOR, m_previewDye = 0;
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+}
+
+void CDyeLayout::SetLocked(bool on) {
+    m_locked = on;
+    m_notify.Notify(on ? &IDyeLayoutNotify::OnLayoutLocked : &IDyeLayoutNotify::OnLayoutUnlocked);
+}
+
+// ---- Apply and revert ----
+
+// A dye the player does not own, chosen in this session, goes back to the
+// one the server has; the default dye and the skin's own dye are free.
+void CDyeLayout::RefreshWorking() {
+    const CDyeManager* manager = DyeManagerGet();
+    const uint32_t defaultDye = DmIntGetDefaultDyeId();
+    for (uint32_t slot = 0; slot <= CHAR_DYEABLE_SLOT_OUTFIT; ++slot) {
+        if (slot < CHAR_DYEABLE_SLOT_OUTFIT && !SlotItem(slot))
+            continue;
+        for (uint32_t color = 0; color < DYE_COLOR_SLOTS; ++color) {
+            uint32_t& working = m_working[slot][color];
+            if (working == m_applied[slot][color] || !working || working == defaultDye ||
+                (slot < CHAR_DYEABLE_SLOT_OUTFIT && working == SkinDye(slot, color)))
+                continue;
+            const void* dye = DyeFind(working);
+            if (!dye || !manager->IsDyeUnlocked(dye))
+                working = m_applied[slot][color];
+        }
+    }
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+}
+
+void CDyeLayout::ApplyArmor() {
+    if (!m_inventory || !DATA_CHECK_OK(m_source, "inventory"))
+        return;
+    if (IsPreviewing())
+        EndPreview(m_previewSlot, m_previewColor);
+    RefreshWorking();
+    const uint32_t defaultDye = DmIntGetDefaultDyeId();
+    for (uint32_t slot = 0; slot < ARMOR_SLOTS; ++slot) {
+        CharClient::CInvItem* item = SlotItem(slot);
+        uint32_t own[DYE_COLOR_SLOTS];
+        if (!item || !m_source->GetItemDyes(item, own) || !SlotDiffers(slot))
+            continue;
+        uint32_t dyes[DYE_COLOR_SLOTS];
+        for (uint32_t color = 0; color < DYE_COLOR_SLOTS; ++color) {
+            const uint32_t dye = m_working[slot][color];
+            dyes[color] = dye == SkinDye(slot, color) ? defaultDye : dye;
+        }
+        m_inventory->RequestApplyDyes(dyes, item);
+    }
+    std::memcpy(m_applied, m_working, sizeof m_applied[0] * CHAR_DYEABLE_SLOT_OUTFIT);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutApplied);
+}
+
+void CDyeLayout::ApplyOutfit() {
+    uint32_t current[DYE_COLOR_SLOTS];
+    if (!m_source || !m_source->GetOutfitDyes(current))
+        return;
+    RefreshWorking();
+    if (SlotDiffers(CHAR_DYEABLE_SLOT_OUTFIT))
+        m_source->RequestOutfitDyes(m_working[CHAR_DYEABLE_SLOT_OUTFIT]);
+    std::memcpy(m_applied[CHAR_DYEABLE_SLOT_OUTFIT], m_working[CHAR_DYEABLE_SLOT_OUTFIT],
+                sizeof m_applied[CHAR_DYEABLE_SLOT_OUTFIT]);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutApplied);
+}
+
+void CDyeLayout::Revert() {
+    m_previewSlot = NO_SLOT, m_previewColor = NO_COLOR, m_previewDye = 0;
+    std::memcpy(m_working, m_applied, sizeof m_working);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutReverted);
+}
+
+// ---- The equipment ----
+
+void CDyeLayout::ClearSlot(uint32_t dyeableSlot) {
+    std::memset(m_working[dyeableSlot], 0, sizeof m_working[dyeableSlot]);
+    std::memset(m_applied[dyeableSlot], 0, sizeof m_applied[dyeableSlot]);
+    if (dyeableSlot == m_previewSlot)
+        m_previewSlot = NO_SLOT, m_previewColor = NO_COLOR, m_previewDye = 0;
+}
+
+// The server's dyes of the slot; the working copy follows unless the panel
+// changed it.
+void CDyeLayout::ReadSlot(uint32_t dyeableSlot) {
+    uint32_t dyes[DYE_COLOR_SLOTS] = {};
+    const bool known = dyeableSlot == CHAR_DYEABLE_SLOT_OUTFIT
+                           ? m_source && m_source->GetOutfitDyes(dyes)
+                           : SlotItem(dyeableSlot) && m_source && m_source->GetItemDyes(SlotItem(dyeableSlot), dyes);
+    if (!known) {
+        ClearSlot(dyeableSlot);
+        return;
+    }
+    const bool changed = IsSlotChanged(dyeableSlot);
+    std::memcpy(m_applied[dyeableSlot], dyes, sizeof dyes);
+    if (!changed)
+        std::memcpy(m_working[dyeableSlot], dyes, sizeof dyes);
+}
+
+void CDyeLayout::OnItemEquipped(CharClient::CCharacter*, uint32_t equipSlot) {
+    const uint32_t slot = DyeEquipSlotToDyeableSlot(equipSlot);
+    if (slot >= CHAR_DYEABLE_SLOT_OUTFIT)
+        return;
+    ReadSlot(slot);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+    DyeManagerGet()->NotifyEquipSlot(equipSlot, true);
+}
+
+// An unequipped piece takes its dyes and any preview on it along.
+void CDyeLayout::OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t equipSlot) {
+    const uint32_t slot = DyeEquipSlotToDyeableSlot(equipSlot);
+    if (slot >= CHAR_DYEABLE_SLOT_OUTFIT)
+        return;
+    ClearSlot(slot);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+    DyeManagerGet()->NotifyEquipSlot(equipSlot, false);
+}
+
+void CDyeLayout::OnInventoryDestroyed(CharClient::CCharacter*) {
+    m_inventory = nullptr;
+    DyeManagerGet()->Deactivate();
+}
+
+// ---- Life ----
+
+void CDyeLayout::Reset() {
+    std::memset(m_working, 0, sizeof m_working);
+    std::memset(m_applied, 0, sizeof m_applied);
+    m_locked = false;
+    m_previewSlot = NO_SLOT, m_previewColor = NO_COLOR, m_previewDye = 0;
+    m_mode = 0;
+    m_source = nullptr;
+    m_inventory = nullptr;
+}
+
+void CDyeLayout::StartSession(IDyeLayoutSource* source) {
+    ASSERTMSG(!m_inventory, "!m_flags.TestBit(FLAG_INVENTORY_REGD)");
+    m_source = source;
+    m_inventory = source ? source->GetInventory() : nullptr;
+    if (m_inventory)
+        m_inventory->RegisterNotify(this, u"DyeLayout");
+    for (uint32_t slot = 0; slot <= CHAR_DYEABLE_SLOT_OUTFIT; ++slot)
+        ReadSlot(slot);
+    ClearSlot(CHAR_DYEABLE_SLOT_WARDROBE_SKIN);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+}
+
+void CDyeLayout::EndSession() {
+    if (m_inventory)
+        m_inventory->UnregisterNotify(this, u"DyeLayout");
+    m_inventory = nullptr;
+    m_source = nullptr;
+}
+
+void CDyeLayout::Shutdown() {
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutShutdown);
+    ASSERTMSG(m_notify.IsEmpty(), "m_notify.IsEmpty()");
+    EndSession();
+}
+
+void CDyeLayout::AddNotify(IDyeLayoutNotify* notify) {
+    if (!m_notify.IsRegistered(notify))
+        m_notify.Add(notify);
+}
+
+void CDyeLayout::RemoveNotify(IDyeLayoutNotify* notify) { m_notify.Remove(notify); }
+
+}  // namespace Ui

@@ -1,0 +1,444 @@
+// The dye manager over the controlled player's dye collection and a small
+// content of dyes: the current dye at entry, the modes, the marks of new
+// dyes, the favourites kept in the UI context and the session's composite;
+// the dye helpers' slot tables and swatches.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
+#include "Vara/Ui/Services/DyeManager/DmInt.h"
+#include "Vara/Ui/Services/DyeManager/DmManager.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Vara/Ui/Services/UiServices.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/World/Config/CfgTable.h"
+#include "tests/Support/TestLines.h"
+#include "tests/Vara/Char/Cli/CharCliInvFixture.h"
+#include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+
+namespace {
+
+class CDyeLines final : public Ui::IDyeManagerNotify, public Ui::IDyeFavoritesNotify, public CTestLines {
+public:
+    void OnActivated() override { lines.push_back("activated"); }
+    void OnDeactivated() override { lines.push_back("deactivated"); }
+    void OnDyeUnlockChanged(uint32_t id) override { lines.push_back("unlock changed " + std::to_string(id)); }
+    void OnDyeUnlocked(const void* dye) override { lines.push_back("unlocked " + Id(dye)); }
+    void OnEraseModeSet() override { lines.push_back("erase set"); }
+    void OnEraseModeCleared() override { lines.push_back("erase cleared"); }
+    void OnCurrentDyeChanged(const void* dye, const void* old) override {
+        lines.push_back("current " + Id(dye) + " " + Id(old));
+    }
+    void OnViewFlagBChanged(bool on) override { lines.push_back(on ? "b on" : "b off"); }
+    void OnDyeListModeChanged(uint32_t mode) override { lines.push_back("list mode " + std::to_string(mode)); }
+    // Panels leave with the manager.
+    void OnDyeManagerShutdown() override {
+        lines.push_back("shutdown");
+        Ui::DyeManagerGet()->RemoveNotify(this);
+    }
+    void OnFavoriteAdded(const void* dye) override { lines.push_back("favorite " + Id(dye)); }
+    void OnFavoriteRemoved(const void* dye) override { lines.push_back("unfavorite " + Id(dye)); }
+    void OnFavoritesShutdown() override {
+        lines.push_back("favorites shutdown");
+        Ui::DyeManagerGet()->GetFavorites().RemoveNotify(this);
+    }
+
+private:
+    static std::string Id(const void* dye) { return std::to_string(Ui::DyeGetId(dye)); }
+};
+
+// Dye 1 is the default dye (configuration entry 146); dyes 2-12 besides; no 7.
+constexpr uint32_t DYE_TEST_DEFAULT = 1, DYE_TEST_LAST = 12, DYE_TEST_MISSING = 7;
+const uint8_t DYE_TEST_PALETTE_RGB[3] = {200, 100, 50};
+
+class DyeManager : public CharCliContentTest {
+protected:
+    void SetUp() override {
+        static const bool configured = (CfgTableStartup(), true);
+        (void)configured;
+        CharCliContentTest::SetUp();
+        UiReset();
+        Ui::UiHooks hooks = {};
+        hooks.setDirty = [](EPrefLocation, unsigned) {};
+        Ui::UiSetHooks(hooks);
+        m_content.pack.SetStandardTypeInfo(Ui::DYE_CONTENT_TYPE);
+        m_content.pack.SetStandardTypeInfo(Content::CONTENT_TYPE_DYE_COLOR);
+        for (uint32_t id = 1; id <= DYE_TEST_LAST; ++id) {
+            if (id == DYE_TEST_MISSING)
+                continue;
+            const Guid guid = CfgTableRowGuid(Ui::DM_CONFIG_DEFAULT_DYE);
+            m_content.Record(Ui::DYE_CONTENT_TYPE, id, ContentSchema::DYE_RECORD_BYTES,
+                             id == DYE_TEST_DEFAULT ? &guid : nullptr);
+        }
+        if (WithPalette()) {
+            Guid guid;
+            ASSERT_TRUE(GuidFromStr("DC5AE3F8-0D44-4202-9751-2C55D97F9FEF", &guid));
+            const uint32_t palette = m_content.Record(Content::CONTENT_TYPE_DYE_COLOR, 900,
+                                                      ContentSchema::DYE_RECORD_BYTES, &guid);
+            m_content.pack.SetU32(palette + ContentSchema::DYE_BASE_RGB,
+                                  DYE_TEST_PALETTE_RGB[0] | DYE_TEST_PALETTE_RGB[1] << 8 | DYE_TEST_PALETTE_RGB[2] << 16);
+        }
+        ASSERT_TRUE(LoadContent());
+        JoinLocalPlayer(1, 40);
+        dyes = &Context()->GetControlledPlayer()->GetDyeMgr();
+        manager = Ui::DyeManagerGet();
+    }
+    void TearDown() override {
+        if (manager->IsInitialized())
+            manager->Shutdown();
+        manager->SetPreviewComposite(nullptr);
+        manager->ClearAllNew();
+        CharCliContentTest::TearDown();
+    }
+    virtual bool WithPalette() const { return true; }
+    void Start() {
+        manager->Initialize();
+        manager->AddNotify(&m_lines);
+        manager->GetFavorites().AddNotify(&m_lines);
+    }
+    static const void* Dye(uint32_t id) { return Ui::DyeFind(id); }
+
+    CharClient::CDyeMgr* dyes = nullptr;
+    Ui::CDyeManager* manager = nullptr;
+    CDyeLines m_lines;
+};
+
+class DyeManagerNoPalette : public DyeManager {
+protected:
+    bool WithPalette() const override { return false; }
+};
+
+}  // namespace
+
+TEST_F(DyeManager, TheCurrentDyeStartsAsTheFirstUnlockedOneOrTheDefault) {
+    Start();
+    ASSERT_NE(Dye(DYE_TEST_DEFAULT), nullptr);
+    EXPECT_EQ(manager->GetCurrentDye(), Dye(DYE_TEST_DEFAULT));  // nothing unlocked
+    manager->Shutdown();
+
+    // The default dye is never listed as unlocked.
+    ASSERT_TRUE(dyes->UnlockDye(DYE_TEST_DEFAULT));
+    ASSERT_TRUE(dyes->UnlockDye(5));
+    ASSERT_TRUE(dyes->UnlockDye(3));
+    Start();
+    EXPECT_EQ(manager->GetCurrentDye(), Dye(3));
+    const void* out[8];
+    ASSERT_EQ(manager->GetUnlockedDyes(out, 8), 2u);
+    EXPECT_EQ(out[0], Dye(3));
+    EXPECT_EQ(out[1], Dye(5));
+    EXPECT_EQ(manager->GetUnlockedDyes(out, 1), 1u);
+    EXPECT_TRUE(manager->IsDyeUnlocked(Dye(5)));
+    EXPECT_FALSE(manager->IsDyeUnlocked(Dye(4)));
+}
+
+TEST_F(DyeManager, TheModesExcludeEachOtherAndSettingTheDyeAlwaysTells) {
+    Start();
+    manager->SetEraseMode();
+    manager->SetEraseMode();
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"erase set"});
+    // Flag B drops the erase mode without telling of it.
+    manager->SetViewFlagB(true);
+    EXPECT_FALSE(manager->IsEraseMode());
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"b on"});
+    manager->SetEraseMode();
+    EXPECT_FALSE(manager->IsViewFlagB());
+    m_lines.Take();
+    // The same dye again still clears the modes and tells.
+    manager->SetCurrentDye(Dye(DYE_TEST_DEFAULT));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"erase cleared", "current 1 1"}));
+    manager->SetViewFlagB(true);
+    manager->SetCurrentDye(Dye(4));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"b on", "b off", "current 4 1"}));
+    manager->SetDyeListMode(2);  // the mode it starts in
+    manager->SetDyeListMode(1);
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"list mode 1"});
+}
+
+TEST_F(DyeManager, UnlocksMarkNewDyesOnlyForDyesTheContentHas) {
+    Start();
+    ASSERT_TRUE(dyes->UnlockDye(4));
+    EXPECT_TRUE(manager->IsDyeNew(Dye(4)));
+    EXPECT_FALSE(manager->IsDyeNew(Dye(5)));
+    // An id the collection takes but the content has no dye for marks
+    // nothing (the marks would grow to whatever id the server sends).
+    const unsigned checks = DataCheckGetFailures();
+    ASSERT_TRUE(dyes->UnlockDye(DYE_TEST_MISSING));
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+    dyes->RemoveDye(4);
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unlocked 4", "unlock changed 4"}));
+    manager->ClearDyeNew(Dye(4));
+    EXPECT_FALSE(manager->IsDyeNew(Dye(4)));
+    ASSERT_TRUE(dyes->UnlockDye(6));
+    manager->ClearAllNew();
+    EXPECT_FALSE(manager->IsDyeNew(Dye(6)));
+}
+
+TEST_F(DyeManager, ANinthFavouriteDropsTheOldestAndTheListFollowsTheCharacter) {
+    Ui::CDyeFavorites& favorites = manager->GetFavorites();
+    Start();
+    EXPECT_TRUE(favorites.HasNoFavorites());
+    for (uint32_t id = 2; id <= 6; ++id)
+        favorites.AddFavorite(Dye(id));
+    for (uint32_t id = 8; id <= 10; ++id)
+        favorites.AddFavorite(Dye(id));
+    m_lines.Take();
+    favorites.AddFavorite(Dye(11));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unfavorite 2", "favorite 11"}));
+    EXPECT_EQ(UiContextGet()->GetDyeFavorite(0), 11u);
+    EXPECT_EQ(UiContextGet()->GetDyeFavorite(7), 3u);
+
+    // Removing one that is no favourite tells nothing; toggling goes both ways.
+    favorites.RemoveFavorite(Dye(2));
+    EXPECT_TRUE(m_lines.Take().empty());
+    EXPECT_FALSE(favorites.ToggleFavorite(Dye(5)));
+    EXPECT_TRUE(favorites.ToggleFavorite(Dye(5)));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unfavorite 5", "favorite 5"}));
+    // An id without a dye record is skipped when read.
+    UiContextGet()->SetDyeFavorite(1, DYE_TEST_MISSING);
+    const void* out[8];
+    const unsigned count = favorites.GetFavoriteDyes(out, 8);
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(out[0], Dye(5));
+    EXPECT_EQ(out[1], Dye(10));
+    EXPECT_FALSE(favorites.IsFavorite(Dye(DYE_TEST_MISSING)));
+}
+
+TEST_F(DyeManager, TheSessionNeedsAPreviewCompositeAndEndsWhenItIsDetached) {
+    Start();
+    int composite = 0, other = 0;
+    manager->Activate();
+    EXPECT_FALSE(manager->IsActive());
+    manager->SetPreviewComposite(&composite);
+    manager->Activate();
+    manager->Activate();
+    manager->SetEraseMode();
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"activated", "erase set"}));
+    // Another composite keeps the session; detaching ends it, modes first.
+    manager->SetPreviewComposite(&other);
+    EXPECT_TRUE(manager->IsActive());
+    manager->SetPreviewComposite(nullptr);
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"erase cleared", "deactivated"}));
+    EXPECT_FALSE(manager->IsActive());
+
+    // Leaving the game ends the session and the favourites' listeners go.
+    manager->SetPreviewComposite(&composite);
+    manager->Activate();
+    manager->Shutdown();
+    EXPECT_EQ(m_lines.Take(),
+              (std::vector<std::string>{"activated", "deactivated", "favorites shutdown", "shutdown"}));
+    // Unlocks after leaving reach nobody.
+    ASSERT_TRUE(dyes->UnlockDye(4));
+    EXPECT_FALSE(manager->IsDyeNew(Dye(4)));
+}
+
+TEST_F(DyeManager, SlotTablesAndSwatches) {
+    const struct {
+        uint32_t dyeable, equip;
+    } slots[] = {{0, 5}, {1, 7}, {2, 2}, {5, 3}, {6, 17}, {9, 18}, {11, 45}, {16, 43}, {17, 60}, {18, 60}, {19, 60}};
+    for (const auto& s : slots) {
+        EXPECT_EQ(Ui::DyeDyeableSlotToEquipSlot(s.dyeable), s.equip) << s.dyeable;
+        if (s.equip != Ui::CHAR_EQUIP_SLOTS) {
+            EXPECT_EQ(Ui::DyeEquipSlotToDyeableSlot(s.equip), s.dyeable);
+            EXPECT_TRUE(Ui::DyeIsEquipSlotDyeable(s.equip));
+        }
+    }
+    for (uint32_t equip : {0u, 1u, 8u, 19u, 59u})
+        EXPECT_FALSE(Ui::DyeIsEquipSlotDyeable(equip)) << equip;
+    const unsigned checks = DataCheckGetFailures();
+    EXPECT_EQ(Ui::DyeMaterialFromChannelMode(0), 1u);
+    EXPECT_EQ(Ui::DyeMaterialFromChannelMode(2), 3u);
+    EXPECT_EQ(Ui::DyeMaterialFromChannelMode(3), 3u);
+    EXPECT_EQ(Ui::DyeColorSlotToChannel(3), 3u);
+    EXPECT_EQ(Ui::DyeColorSlotToChannel(4), 0u);
+    EXPECT_EQ(DataCheckGetFailures(), checks + 2);
+    EXPECT_EQ(Ui::DyeGetFlagImage(0x4), Ui::DYE_FLAG_IMAGE_SET);
+    EXPECT_EQ(Ui::DyeGetFlagImage(0x3), Ui::DYE_FLAG_IMAGE_CLEAR);
+    EXPECT_EQ(Ui::DyeGetFlagGroup(0x6), 3u);
+
+    // A dye without a shift of its own shows the palette's base colour.
+    EXPECT_EQ(Ui::DyeGetSwatchColor(Dye(2)), 0xFFC86432u);
+    EXPECT_EQ(Ui::DyeGetSwatchColor(nullptr), Ui::DYE_SWATCH_GREY);
+}
+
+TEST_F(DyeManagerNoPalette, AMissingPaletteGivesAGreySwatch) {
+    const unsigned checks = DataCheckGetFailures();
+    EXPECT_EQ(Ui::DyeGetSwatchColor(Dye(2)), Ui::DYE_SWATCH_GREY);
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+}
+
+namespace {
+
+// A character's equipment in a real inventory whose requests are packed to
+// their wire bytes; the items' dyes and their skins' own dyes as the item
+// context and the wardrobe would report them.
+class CLayoutSource final : public Ui::IDyeLayoutSource {
+public:
+    CLayoutSource() : inventory(&owner, &store, &sender) { owner.inventory = &inventory; }
+    CharClient::CInventory* GetInventory() override { return &inventory; }
+    bool GetItemDyes(CharClient::CInvItem* item, uint32_t (&out)[Ui::DYE_COLOR_SLOTS]) override {
+        auto found = dyes.find(item->GetId());
+        if (found == dyes.end())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), out);
+        return true;
+    }
+    uint32_t GetSkinDye(CharClient::CInvItem* item, uint32_t colorSlot) override {
+        auto found = skinDyes.find(item->GetId());
+        return found == skinDyes.end() ? 0 : found->second[colorSlot];
+    }
+    bool GetOutfitDyes(uint32_t (&)[Ui::DYE_COLOR_SLOTS]) override { return false; }
+    bool RequestOutfitDyes(const uint32_t (&)[Ui::DYE_COLOR_SLOTS]) override { return false; }
+    // An armour piece with its dyes in an equipment slot.
+    CharClient::CInvItem* Equip(uint32_t itemId, uint32_t equipSlot, std::array<uint32_t, 4> itemDyes) {
+        if (!store.FindItemDef(ARMOR_DEF))
+            store.AddDef(ARMOR_DEF, CharClient::ItemType::ARMOR);
+        CharClient::CInvItem* item = store.CreateItem(itemId, ARMOR_DEF, 1);
+        dyes[itemId] = itemDyes;
+        EXPECT_TRUE(inventory.AddToEquipment(item, equipSlot));
+        return item;
+    }
+    static constexpr uint32_t ARMOR_DEF = 41;
+    CharClient::CFakeOwner owner;
+    CharClient::CInvItemStore store;
+    CharClient::CPackingSender sender;
+    CharClient::CInventory inventory;
+    std::map<uint32_t, std::array<uint32_t, 4>> dyes, skinDyes;
+};
+
+class DyeLayout : public DyeManager {
+protected:
+    void SetUp() override {
+        DyeManager::SetUp();
+        for (uint32_t id : {2u, 3u, 4u})
+            ASSERT_TRUE(dyes->UnlockDye(id));
+        manager->SetLayoutSource(&source);
+        Start();
+        manager->SetPreviewComposite(&composite);
+    }
+    void TearDown() override {
+        manager->SetPreviewComposite(nullptr);
+        manager->SetLayoutSource(nullptr);
+        DyeManager::TearDown();
+    }
+    Ui::CDyeLayout& Layout() { return manager->GetLayout(); }
+    std::vector<uint32_t> Dyes(uint32_t slot) {
+        std::vector<uint32_t> out;
+        for (uint32_t color = 0; color < 4; ++color)
+            out.push_back(Layout().GetDye(slot, color));
+        return out;
+    }
+
+    CLayoutSource source;
+    int composite = 0;
+};
+
+}  // namespace
+
+TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsDefault) {
+    source.Equip(0x20, 5, {2, 2, 2, 2});  // dyeable slot 0
+    source.Equip(0x21, 3, {2, 2, 2, 2});  // slot 5
+    source.Equip(0x22, 17, {4, 4, 4, 4}); // slot 6: no request of its own
+    source.skinDyes[0x20] = {3, 0, 0, 0};
+    manager->Activate();
+    EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
+    EXPECT_EQ(Dyes(1), (std::vector<uint32_t>{0, 0, 0, 0}));  // nothing equipped
+
+    manager->SetCurrentDye(Dye(3));
+    Layout().Paint(0, 0);  // the skin's own dye: sent as the default dye
+    Layout().Paint(0, 1);
+    Layout().Paint(6, 0);
+    Layout().Paint(1, 0);  // no piece there
+    manager->SetCurrentDye(Dye(9));  // not unlocked: falls back at apply
+    Layout().Paint(5, 2);
+    EXPECT_EQ(Dyes(5), (std::vector<uint32_t>{2, 2, 9, 2}));
+    EXPECT_TRUE(Layout().HasArmorChanges());
+    manager->ApplyArmorIfChanged();
+
+    // Four dye ids, then the item, each one byte on the wire.
+    EXPECT_EQ(source.sender.sent, (std::vector<std::vector<uint8_t>>{{55, 0, DYE_TEST_DEFAULT, 3, 2, 2, 0x20}}));
+    EXPECT_EQ(Dyes(5), (std::vector<uint32_t>{2, 2, 2, 2}));
+    EXPECT_EQ(Dyes(6), (std::vector<uint32_t>{3, 4, 4, 4}));
+    EXPECT_FALSE(Layout().HasArmorChanges());
+    for (uint32_t slot = 0; slot < Ui::CHAR_DYEABLE_SLOT_OUTFIT; ++slot)
+        for (uint32_t color = 0; color < 4; ++color)
+            EXPECT_EQ(Layout().GetDye(slot, color), Layout().GetAppliedDye(slot, color)) << slot << " " << color;
+    // Nothing changed: nothing sent.
+    manager->ApplyArmorIfChanged();
+    EXPECT_EQ(source.sender.sent.size(), 1u);
+}
+
+TEST_F(DyeLayout, APreviewChangesNothingUntilPaintedAndEndsWithItsPiece) {
+    source.Equip(0x20, 5, {2, 2, 2, 2});
+    CharClient::CInvItem* boots = source.Equip(0x23, 7, {4, 4, 4, 4});  // dyeable slot 1
+    manager->Activate();
+    manager->SetCurrentDye(Dye(3));
+    Layout().PreviewPaint(0, 1);
+    EXPECT_EQ(Layout().GetDye(0, 1), 3u);
+    EXPECT_EQ(Layout().GetPreviewDye(0, 1), 2u);
+    EXPECT_FALSE(Layout().HasArmorChanges());  // compared with the dye it held
+    Layout().EndPreview(0, 1);
+    EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
+    EXPECT_FALSE(Layout().IsPreviewing());
+
+    // The outfit is not reached while the armour is dyed.
+    Layout().PreviewPaint(Ui::CHAR_DYEABLE_SLOT_OUTFIT, 0);
+    EXPECT_FALSE(Layout().IsPreviewing());
+
+    // Taking off the previewed piece ends the preview and its dyes.
+    std::vector<uint32_t> cleared;
+    struct CSlots final : Ui::IDyeManagerNotify {
+        std::vector<uint32_t>* out;
+        void OnEquipSlotCleared(uint32_t slot) override { out->push_back(slot); }
+    } slots;
+    slots.out = &cleared;
+    manager->AddNotify(&slots);
+    Layout().PreviewPaint(1, 3);
+    ASSERT_TRUE(Layout().IsPreviewing());
+    ASSERT_TRUE(source.inventory.RemoveFromEquipment(boots));
+    EXPECT_FALSE(Layout().IsPreviewing());
+    EXPECT_EQ(Dyes(1), (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(cleared, std::vector<uint32_t>{7});
+    manager->RemoveNotify(&slots);
+}
+
+TEST_F(DyeLayout, RevertAndTheCompositeEndTheEdits) {
+    source.Equip(0x20, 5, {2, 2, 2, 2});
+    manager->Activate();
+    manager->SetCurrentDye(Dye(4));
+    Layout().Paint(0, 2);
+    // Another composite reverts the edits and keeps the session.
+    int other = 0;
+    manager->SetPreviewComposite(&other);
+    EXPECT_TRUE(manager->IsActive());
+    EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
+    Layout().Paint(0, 2);
+    manager->RevertIfChanged();
+    EXPECT_FALSE(Layout().HasAnyChanges());
+    // Without a session painting does nothing.
+    manager->SetPreviewComposite(nullptr);
+    Layout().Paint(0, 2);
+    EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
+    EXPECT_TRUE(source.sender.sent.empty());
+}
+
+TEST_F(DyeManager, ThePlayStepsStartAndStopTheAchievementAndDyeManagers) {
+    Ui::CAchievementUiManager* achievements = Ui::AchievementUiManager();
+    Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, true);
+    Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, true);
+    EXPECT_TRUE(achievements->IsInVara());
+    EXPECT_TRUE(manager->IsInitialized());
+    ASSERT_TRUE(dyes->UnlockDye(4));
+    EXPECT_TRUE(manager->IsDyeNew(Dye(4)));
+    Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, false);
+    Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, false);
+    EXPECT_FALSE(achievements->IsInVara());
+    EXPECT_FALSE(manager->IsInitialized());
+    achievements->ForgetSearchIndex();
+}
