@@ -464,14 +464,27 @@ bool CContext::IncomingParcelHeader(uint32_t parcelId, uint32_t coins, uint32_t 
 bool CContext::IncomingTemplateParcel(uint32_t parcelId, uint32_t templateId, uint32_t coins, uint32_t extra,
                                       uint32_t flags, uint32_t value) {
     const void* templateDef = templateId ? ContentContext()->GetDef28(templateId) : nullptr;
-    if (!templateDef)
+    if (!templateDef) {
+        // The letter is not built; pieces of it that came first would hold
+        // the building slot for good and refuse every later letter.
+        DiscardIncoming(parcelId);
         return true;
+    }
     CParcel* parcel = FindParcel(parcelId) ? nullptr : BeginParcel(parcelId);
     if (!parcel)
         return false;
     parcel->SetTemplate(templateDef, coins, extra, flags, value);
     Append();
     return true;
+}
+
+void CContext::DiscardIncoming(uint32_t parcelId) {
+    if (!m_incoming || m_incoming->GetId() != parcelId)
+        return;
+    for (unsigned i = 0; i < m_incoming->GetItemCount(); ++i)
+        m_items.Remove(m_incoming->GetItemId(i));
+    MemDelete(m_incoming);
+    m_incoming = nullptr;
 }
 
 void CContext::ParcelRemoved(uint32_t parcelId) {

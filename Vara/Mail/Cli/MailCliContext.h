@@ -347,6 +347,7 @@ private:
     // when another parcel is being built or the id is 0.
     CParcel* BeginParcel(uint32_t parcelId);
     void Append();
+    void DiscardIncoming(uint32_t parcelId);
     void DropAll();
 
     TArray<CParcel*> m_parcels{64};

@@ -17,6 +17,7 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlObject.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
@@ -193,6 +194,9 @@ private:
     }
     void RefreshTarget() {
         const char16_t* name = m_target == DLG_CONDUCT_TARGET_USER ? UserName(m_id, m_portal) : nullptr;
+        if (m_target == DLG_CONDUCT_TARGET_PARCEL)
+            if (const MailClient::CParcel* parcel = HeldParcel())
+                name = parcel->GetSenderRaw();
         TArray<char16_t> literal = UiLiteral(name ? name : u""), line;
         TextSetBufferStrWithParams(&line, DLG_CONDUCT_REPORT_TEXT_TARGET,
                                    {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{literal.Data()})});
@@ -227,8 +231,13 @@ private:
                 (void)SendServer(reason, m_id);
             break;
         case DLG_CONDUCT_TARGET_PARCEL:
-            if (m_parcel)
+            if (m_parcel) {
                 (void)SendParcel(reason, m_parcel);
+                // A letter the mailbox still holds is marked as reported;
+                // one already gone is reported all the same.
+                if (MailClient::CParcel* parcel = HeldParcel())
+                    parcel->Delete();
+            }
             break;
         case DLG_CONDUCT_TARGET_USER:
             // The player's own account is refused by the request itself.
@@ -245,6 +254,11 @@ private:
         if (const uint32_t button = FrameGetChild(m_frameId, DLG_CONDUCT_REPORT_SEND))
             FrameEnable(button, false);
         FrameClose(m_frameId);
+    }
+
+    MailClient::CParcel* HeldParcel() const {
+        const MailClient::CContext* mail = m_parcel ? MailClientContext() : nullptr;
+        return mail ? mail->FindParcel(m_parcel) : nullptr;
     }
 
     void OnUserUpdateEnd(uint32_t, PortalClient::CUser* user) override { UserKnown(user); }

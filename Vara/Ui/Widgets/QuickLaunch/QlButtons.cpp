@@ -3,6 +3,7 @@
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Text/TextApi.h"
@@ -192,6 +193,12 @@ void CQlButtonCommerce::OnDestroy() {
     m_mail = nullptr;
 }
 
+// The mailbox goes: every listener leaves while it is told.
+void CQlButtonCommerce::OnMailReset() {
+    if (MailClient::CContext* mail = std::exchange(m_mail, nullptr))
+        mail->RemoveNotify(this);
+}
+
 void CQlButtonCommerce::Update() {
     const bool setting37 = NetVaraClientGetAccountSetting(QL_ACCOUNT_SETTING_COMMERCE) != 0;
     const bool item = m_mail && m_mail->GetPickupItemCount() != 0;
@@ -309,6 +316,11 @@ void CQlButtonMail::OnDestroy() {
             dialogs->RemoveNotify(this);
     m_mail = nullptr;
     m_dialogs = false;
+}
+
+void CQlButtonMail::OnMailReset() {
+    if (MailClient::CContext* mail = std::exchange(m_mail, nullptr))
+        mail->RemoveNotify(this);
 }
 
 void CQlButtonMail::Update() {

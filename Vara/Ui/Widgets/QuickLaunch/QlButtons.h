@@ -165,7 +165,7 @@ public:
 private:
     bool AnchorFollowsEnable() const override { return false; }
     void OnPickupChanged() override { Update(); }
-    void OnMailReset() override { m_mail = nullptr; }
+    void OnMailReset() override;
     MailClient::CContext* m_mail = nullptr;
 };
 
@@ -217,7 +217,7 @@ private:
     void OnParcelRemoved(MailClient::CParcel*, unsigned) override { Update(); }
     void OnParcelRead(MailClient::CParcel*) override { Update(); }
     void OnParcelDeleted(MailClient::CParcel*) override { Update(); }
-    void OnMailReset() override { m_mail = nullptr; }
+    void OnMailReset() override;
     void DialogOpened(uint32_t kind) override;
     MailClient::CContext* m_mail = nullptr;
     bool m_dialogs = false;

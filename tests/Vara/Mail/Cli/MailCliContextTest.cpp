@@ -184,6 +184,19 @@ TEST_F(MailCliContextTest, TemplateLettersDoNotFillTheMailboxAndAMissingTemplate
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(TemplateParcel(1, 4444, 5))); }), 0u);
     EXPECT_EQ(State(), " box0 records0");
     EXPECT_TRUE(m_recorder.Take().empty());
+    // Its pieces that came first go with it: nothing could complete that
+    // parcel, and while it was being built every later letter was refused.
+    EXPECT_EQ(DropsDuring([&] {
+                  ASSERT_TRUE(Feed(Item(6, 60, 400, 1) + Body(6, u"lost") + TemplateParcel(6, 4444, 5)));
+              }),
+              0u);
+    EXPECT_EQ(State(), " box0 records0");
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Header(7, 0, 0, u"A", u"a") + PickupItem(60, 400, 1))); }), 0u);
+    EXPECT_EQ(State(), "[7 c0 e0 f0] box0 60x1 records1");
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"added 7", "pickup"}));
+    Mail()->Reset();
+    Mail()->AddNotify(&m_recorder);
+    m_recorder.Take();
 
     ASSERT_TRUE(Feed(TemplateParcel(1, TEMPLATE, 5, 7, 0x2000) + TemplateParcel(2, PLAIN_TEMPLATE) +
                      TemplateParcel(3, TEMPLATE)));

@@ -1,13 +1,15 @@
 // The conduct report as the dialog manager opens it: the reasons each kind
 // of target is offered, the reason sent with the report, the Report button
 // that waits for a reason, the name of a reported user, the chat line and
-// the close, and a second request while one report is open.
+// the close, a second request while one report is open, and the reported
+// letter's sender and its mark.
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Engine/Controls/CtlDropList.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
@@ -167,6 +169,49 @@ TEST_F(DlgConductReportTest, ASecondRequestKeepsTheOpenReportsTarget) {
     Press(FrameGetChild(page, DLG_CONDUCT_REPORT_SEND));
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0], "channel 2 " + channel.substr(0, sizeof(ScnConductReport::channel) - 1));
+}
+
+// With the game's mailbox: the line names the letter's sender, and a sent
+// report marks the letter (the mailbox tells its listeners); a letter the
+// mailbox no longer holds is reported all the same.
+class DlgConductReportMailTest : public DlgConductReportTest, private MailClient::IContextNotify {
+protected:
+    void SetUp() override {
+        static const bool registered = (CMailContextSlot::Register(), true);
+        (void)registered;
+        DlgConductReportTest::SetUp();
+        MailClientContext()->AddNotify(this);
+    }
+    void TearDown() override {
+        MailClientContext()->Reset();
+        DlgConductReportTest::TearDown();
+    }
+    void OnMailReset() override { MailClientContext()->RemoveNotify(this); }
+    void OnParcelDeleted(MailClient::CParcel* parcel) override { m_deleted.push_back(parcel->GetId()); }
+    std::vector<uint32_t> m_deleted;
+};
+
+TEST_F(DlgConductReportMailTest, TheLineNamesTheLettersSenderAndTheSentReportMarksIt) {
+    MailClient::CContext* mail = MailClientContext();
+    ASSERT_TRUE(mail && mail->IncomingParcelHeader(77, 0, 0, 0, u"Brannoc", u"Cheap gold"));
+    uint32_t page = OpenReport(DLG_CONDUCT_REPORT_SLOT_PARCEL, {77});
+    ASSERT_NE(page, 0u);
+    EXPECT_NE(Decoded(FrameGetChild(page, DLG_CONDUCT_REPORT_TARGET)).find("Brannoc"), std::string::npos)
+        << Decoded(FrameGetChild(page, DLG_CONDUCT_REPORT_TARGET));
+    Choose(page, 3);
+    Press(FrameGetChild(page, DLG_CONDUCT_REPORT_SEND));
+    EXPECT_EQ(g_sent, std::vector<std::string>{"parcel 3 77"});
+    EXPECT_EQ(m_deleted, std::vector<uint32_t>{77});
+    EXPECT_TRUE(mail->FindParcel(77)->GetFlags() & MailClient::PARCEL_FLAG_DELETED);
+    Settle();
+
+    g_sent.clear();
+    page = OpenReport(DLG_CONDUCT_REPORT_SLOT_PARCEL, {78});
+    ASSERT_NE(page, 0u);
+    Choose(page, 3);
+    Press(FrameGetChild(page, DLG_CONDUCT_REPORT_SEND));
+    EXPECT_EQ(g_sent, std::vector<std::string>{"parcel 3 78"});
+    EXPECT_EQ(m_deleted, std::vector<uint32_t>{77});
 }
 
 }  // namespace DlgConductReportTestFile

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Vara/Content/Content.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
+#include "Vara/World/Config/CfgTable.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
@@ -235,6 +238,41 @@ TEST_F(QlTrayFrameTest, TheWvwButtonLosesItsBindingAndTakesItsDisabledArtWhileDi
     wvw->SetPendingMap(38);
     tray->UpdateOpacity();
     EXPECT_FLOAT_EQ(FrameGetOpacity(button), 1.0f);
+}
+
+// The tray of a game, with the game's mailbox.
+class QlTrayMailTest : public QlTrayFrameTest {
+protected:
+    void SetUp() override {
+        // The mail button reads its cap from the configuration table, over
+        // an empty content database.
+        static const bool registered = (CMailContextSlot::Register(), ContentStartup(), CfgTableStartup(), true);
+        (void)registered;
+        QlTrayFrameTest::SetUp();
+    }
+    void TearDown() override {
+        if (MailClient::CContext* mail = MailClientContext())
+            mail->Reset();
+        QlTrayFrameTest::TearDown();
+    }
+};
+
+TEST_F(QlTrayMailTest, TheMailAndCommerceButtonsLeaveTheMailboxWhenItGoes) {
+    MailClient::CContext* mail = MailClientContext();
+    ASSERT_TRUE(mail);
+    ASSERT_TRUE(Make());
+    auto* button = static_cast<CQlButtonMail*>(FrameGetInstance(FrameGetChild(m_tray, QL_CHILD_MAIL)));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(mail->IncomingParcelHeader(1, 0, 0, 0, u"Ilsa", u"Hi"));
+    EXPECT_EQ(button->GetState().unread, 1u) << "the button follows the mailbox";
+    // The mailbox asserts (and the process ends) when a listener stays
+    // registered after it was told that the mailbox goes.
+    mail->Reset();
+    // The tray goes after the mailbox: nothing of it is told of a next letter.
+    FrameDestroyIfValid(m_tray);
+    m_tray = 0;
+    ASSERT_TRUE(mail->IncomingParcelHeader(2, 0, 0, 0, u"Ilsa", u"Again"));
+    mail->Reset();
 }
 
 TEST(QlHeroRules, TheBadgeAndTheTraitPointsFlag) {
