@@ -1133,6 +1133,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The grid select popup's band (start, middle, end) of its narrow styles.
     for (uint32_t id = 198414; id <= 198416; ++id)
         pieces.push_back({id, 256, 64, L::DIALOG});
+    // The appearance toggles of character creation and the appearance
+    // dialogs: outfit preview, lighting and close-up, each normal and hover.
+    for (uint32_t id = 197058; id <= 197070; ++id)
+        if (id != 197062)
+            pieces.push_back({id, 32, 32, L::ICON});
     pieces.push_back({0x30260, 64, 64, L::PET_RENAME_DISABLED});
     pieces.push_back({0x30261, 64, 64, L::PET_RENAME_HOVER});
     pieces.push_back({0x30262, 64, 64, L::PET_RENAME});

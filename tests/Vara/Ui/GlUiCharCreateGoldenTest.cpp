@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, GlUiCharCreateGolden,
                                            StageCase{"sex", CharCreateSexProc, SCN_CHAR_CREATE_STEP_SEX},
                                            StageCase{"profession", CharCreateProfessionProc,
                                                      SCN_CHAR_CREATE_STEP_PROFESSION},
+                                           StageCase{"appearance", CharCreateAppearanceProc,
+                                                     SCN_CHAR_CREATE_STEP_APPEARANCE},
                                            StageCase{"biography", CharCreateMadLibProc, SCN_CHAR_CREATE_STEP_BIOGRAPHY},
                                            StageCase{"name", CharCreateNameProc, SCN_CHAR_CREATE_STEP_NAME}),
                          [](const ::testing::TestParamInfo<StageCase>& info) { return std::string(info.param.name); });

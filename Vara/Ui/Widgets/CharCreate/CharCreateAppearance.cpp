@@ -29,7 +29,8 @@ void SetArt(uint32_t button, const uint32_t (&art)[2]) {
     if (!button)
         return;
     const CtlArtName normal = CtlArtFileName(art[0]), hover = CtlArtFileName(art[1]);
-    const CtlBtnIconSet icons{TOGGLE_ICON_SIZE, TOGGLE_ICON_SIZE, 0, 0, 1, 1, normal.chars, hover.chars, nullptr, nullptr};
+    const CtlBtnIconSet icons{TOGGLE_ICON_SIZE, TOGGLE_ICON_SIZE, 0, 0, TOGGLE_ICON_SIZE, TOGGLE_ICON_SIZE,
+                              normal.chars, hover.chars, nullptr, nullptr};
     CtlBtnIconSetIcons(button, icons);
 }
 
