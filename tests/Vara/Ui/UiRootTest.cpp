@@ -197,7 +197,7 @@ TEST_F(UiRootTest, TheInputBindingsEventsReachTheIconButtonsWhileTheInterfaceIsU
         {34, 0, 0, 0, {INPUT_BIND_KEY, 1, 0}, {}},
         {31, 0, 0, 0, {INPUT_BIND_KEY, 2, 0}, {}},
     };
-    CContext* bindings = InputBindingContext();
+    InputBinding::CContext* bindings = InputBindingContext();
     bindings->ReloadActions(defs, std::size(defs));
     // The buttons stand outside the root frame: they outlive the interface.
     const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 7, CtlTestParentProc, nullptr);
@@ -474,7 +474,7 @@ TEST_F(UiRootTest, TheRootAnswersItsKeyBindingActionsAndHandsTheKeyboardOver) {
         {102, 0, 0, 0, {INPUT_BIND_KEY, 3, 0}, {}}, {106, 0, 0, 0, {INPUT_BIND_KEY, 4, 0}, {}},
         {108, 0, 0, 0, {INPUT_BIND_KEY, 5, 0}, {}}, {50, 0, 0, 0, {INPUT_BIND_KEY, 6, 0}, {}},
     };
-    CContext* bindings = InputBindingContext();
+    InputBinding::CContext* bindings = InputBindingContext();
     bindings->ReloadActions(defs, std::size(defs));
     ui->VaraInitialize();
     Take();
@@ -487,16 +487,16 @@ TEST_F(UiRootTest, TheRootAnswersItsKeyBindingActionsAndHandsTheKeyboardOver) {
     // A frame that takes the keyboard keeps the keys from acting until it lets go.
     const uint32_t edit = FrameCreate(UiRootFrame(), 0, 30, FrameDefaultProc, nullptr);
     FrameSetFocus(edit);
-    EXPECT_EQ(bindings->State(), CContext::STATE_DISABLED);
+    EXPECT_EQ(bindings->State(), InputBinding::CContext::STATE_DISABLED);
     bindings->OnKeyDown(1, false);
     bindings->OnKeyUp(1);
     EXPECT_TRUE(Take().empty());
     FrameKillFocus(edit);
-    EXPECT_EQ(bindings->State(), CContext::STATE_ACTIVE);
+    EXPECT_EQ(bindings->State(), InputBinding::CContext::STATE_ACTIVE);
     // A rebinding under way keeps recording when a frame takes the keyboard.
     bindings->RecordBegin(68, 0);
     FrameSetFocus(edit);
-    EXPECT_EQ(bindings->State(), CContext::STATE_RECORD);
+    EXPECT_EQ(bindings->State(), InputBinding::CContext::STATE_RECORD);
     bindings->RecordCancel();
     FrameKillFocus(edit);
     ui->VaraShutdown();

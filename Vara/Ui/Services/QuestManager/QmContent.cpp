@@ -16,7 +16,7 @@ namespace {
 namespace QD = QuestDataSchema;
 namespace QS = CharQuestSchema;
 
-uint32_t Word(const void* record, uint32_t offset) {
+uint32_t QmWord(const void* record, uint32_t offset) {
     return record ? CharClient::ProgressContentU32(record, offset) : 0;
 }
 const void* Slot(const void* record, uint32_t offset) {
@@ -24,14 +24,14 @@ const void* Slot(const void* record, uint32_t offset) {
 }
 // Entry i of a list of record slots.
 const void* ListSlot(const void* record, uint32_t slotOffset, uint32_t countOffset, uint32_t index) {
-    const uint32_t count = Word(record, countOffset);
+    const uint32_t count = QmWord(record, countOffset);
     if (index >= count || count > QD::LIST_MAX)
         return nullptr;
-    const uint8_t* slots = ContentArenaRange(Word(record, slotOffset), count * 4);
+    const uint8_t* slots = ContentArenaRange(QmWord(record, slotOffset), count * 4);
     return slots ? ContentArenaRange(BytesLoadLe32(slots + index * 4), ContentSchema::RECORD_HEADER_BYTES) : nullptr;
 }
 uint32_t ListCount(const void* record, uint32_t countOffset) {
-    const uint32_t count = Word(record, countOffset);
+    const uint32_t count = QmWord(record, countOffset);
     DATA_CHECK(count <= QD::LIST_MAX, 0, "story journal: a list of %u records", count);
     return count;
 }
@@ -46,15 +46,15 @@ public:
         return index < m_storylines.Count() ? m_storylines[index] : nullptr;
     }
     const void* GetStory(const void* storyline) override { return Slot(storyline, QS::STORYLINE_GROUP); }
-    uint32_t GetStoryKey(const void* story) override { return Word(story, ContentSchema::RECORD_DATA_ID); }
+    uint32_t GetStoryKey(const void* story) override { return QmWord(story, ContentSchema::RECORD_DATA_ID); }
     uint32_t GetStoryFlags(const void* story) override {
-        return Word(story, QS::STORYLINE_GROUP_FLAGS) & QD::STORY_FLAG_FLAGGED ? 1 : 0;
+        return QmWord(story, QS::STORYLINE_GROUP_FLAGS) & QD::STORY_FLAG_FLAGGED ? 1 : 0;
     }
-    uint32_t GetFilter(const void* storyline) override { return Word(storyline, QS::STORYLINE_RACE); }
-    uint32_t GetLevel(const void* storyline) override { return Word(storyline, QS::STORYLINE_MIN_LEVEL); }
+    uint32_t GetFilter(const void* storyline) override { return QmWord(storyline, QS::STORYLINE_RACE); }
+    uint32_t GetLevel(const void* storyline) override { return QmWord(storyline, QS::STORYLINE_MIN_LEVEL); }
     const void* GetStartingQuest(const void* storyline) override { return Slot(storyline, QD::STORYLINE_FIRST_QUEST); }
     const void* GetLinkedStoryline(const void* storyline) override { return Slot(storyline, QD::STORYLINE_LINK); }
-    uint32_t GetOrder(const void* storyline) override { return Word(storyline, QD::STORYLINE_ORDER); }
+    uint32_t GetOrder(const void* storyline) override { return QmWord(storyline, QD::STORYLINE_ORDER); }
     const void* GetProgress(const void* storyline) override { return Slot(storyline, QS::STORYLINE_COMPLETION); }
     uint32_t GetChapterCount(const void* storyline) override {
         return ListCount(storyline, QD::STORYLINE_CHAPTER_COUNT);
@@ -64,9 +64,9 @@ public:
     }
     const void* GetQuestStoryline(const void* quest) override { return Slot(quest, QS::QUEST_STORYLINE); }
     const void* GetQuestChapter(const void* quest) override { return Slot(quest, QD::QUEST_CHAPTER); }
-    uint32_t GetQuestLevel(const void* quest) override { return Word(quest, QS::QUEST_LEVEL); }
-    uint32_t GetStorylineImage(const void* storyline) override { return Word(storyline, QD::STORYLINE_IMAGE); }
-    uint32_t GetQuestImage(const void* quest) override { return Word(quest, QD::QUEST_IMAGE); }
+    uint32_t GetQuestLevel(const void* quest) override { return QmWord(quest, QS::QUEST_LEVEL); }
+    uint32_t GetStorylineImage(const void* storyline) override { return QmWord(storyline, QD::STORYLINE_IMAGE); }
+    uint32_t GetQuestImage(const void* quest) override { return QmWord(quest, QD::QUEST_IMAGE); }
     uint32_t GetSuccessorCount(const void* quest) override { return ListCount(quest, QD::QUEST_CHILD_COUNT); }
     const void* GetSuccessor(const void* quest, uint32_t index) override {
         return ListSlot(quest, QD::QUEST_CHILDREN, QD::QUEST_CHILD_COUNT, index);

@@ -24,7 +24,7 @@ namespace Ui {
 namespace {
 
 constexpr Coord2f UNLOCK_SIZE{400, 200};
-constexpr float UNLOCK_ICON = 64, UNLOCK_ICON_ART = 128, UNLOCK_GAP = 10, UNLOCK_ICON_GAP = 30;
+constexpr float UNLOCK_ICON = 64, UNLOCK_NOTICE_ICON_ART = 128, UNLOCK_GAP = 10, UNLOCK_ICON_GAP = 30;
 constexpr uint32_t UNLOCK_CHILD_STYLES = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
 constexpr uint32_t UNLOCK_CHAT_KIND = 8;
 
@@ -105,7 +105,7 @@ void CUnlockNotice::SetContent(const void* contentDef) {
     UNLOCK_Text(m_frameId, UNLOCK_CHILD_TITLE, UNLOCK_TEXT_TITLE, 19);
     if (auto* icon = CtlInstanceCreateChild<SimpleImage>(m_frameId, UNLOCK_CHILD_STYLES, UNLOCK_CHILD_ICON, nullptr)) {
         const char16_t* file = ContentArenaText(ContentLoadSlot<char16_t>(marker, UNLOCK_MARKER_ICON).Offset());
-        icon->SetImageWhole(file, Coord2f{UNLOCK_ICON_ART, UNLOCK_ICON_ART});
+        icon->SetImageWhole(file, Coord2f{UNLOCK_NOTICE_ICON_ART, UNLOCK_NOTICE_ICON_ART});
     }
     UNLOCK_Text(m_frameId, UNLOCK_CHILD_BODY, UNLOCK_TEXT_BODY, 3);
     AttentionAnimationCreate(m_frameId, UNLOCK_CHILD_ATTENTION, ATTENTION_STYLE_PERSISTENT | ATTENTION_STYLE_SIZE_128,

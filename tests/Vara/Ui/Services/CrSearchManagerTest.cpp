@@ -14,8 +14,8 @@
 
 namespace {
 
-using namespace Content;
 using namespace ContentSchema;
+using Content::CONTENT_TYPE_ITEM;
 using namespace Ui;
 
 constexpr uint32_t RECIPE_KIND = 43;
@@ -34,7 +34,7 @@ struct CPlayerSide final : ICraftingSearchPlayer {
     uint32_t GetOutputHeld(const void* recipeDef) override { return held[recipeDef]; }
 };
 
-struct CListener final : ICraftingSearchManagerNotify {
+struct CSearchListener final : ICraftingSearchManagerNotify {
     std::vector<std::string> calls;
     void OnSearchChanged() override { calls.push_back("search"); }
     void OnValuesChanged() override { calls.push_back("values"); }
@@ -92,7 +92,7 @@ protected:
     using Ids = std::vector<uint32_t>;
 
     CPlayerSide m_player;
-    CListener m_listener;
+    CSearchListener m_listener;
     CCraftingSearchManager* m_search = nullptr;
 };
 
