@@ -86,7 +86,8 @@ bool CDyeLayout::IsOutfitChanged() const {
 // ---- Editing ----
 
 void CDyeLayout::Paint(uint32_t dyeableSlot, uint32_t colorSlot) {
-    if (!DyeManagerGet()->IsActive() || m_locked || SlotKind(dyeableSlot) != m_mode || colorSlot >= DYE_COLOR_SLOTS)
+    if (!DyeManagerGet()->IsActive() || m_locked || dyeableSlot >= CHAR_DYEABLE_SLOTS ||
+        SlotKind(dyeableSlot) != m_mode || colorSlot >= DYE_COLOR_SLOTS)
         return;
     if (dyeableSlot < CHAR_DYEABLE_SLOT_OUTFIT && !SlotItem(dyeableSlot))
         return;

@@ -412,6 +412,10 @@ TEST_F(DyeLayout, RevertAndTheCompositeEndTheEdits) {
     source.Equip(0x20, 5, {2, 2, 2, 2});
     manager->Activate();
     manager->SetCurrentDye(Dye(4));
+    // A slot past the dyeable ones is refused, not written past the tables.
+    Layout().Paint(Ui::CHAR_DYEABLE_SLOTS, 0);
+    EXPECT_FALSE(Layout().HasAnyChanges());
+    EXPECT_EQ(Layout().GetAppliedDye(0, 0), 2u);
     Layout().Paint(0, 2);
     // Another composite reverts the edits and keeps the session.
     int other = 0;
