@@ -1597,6 +1597,33 @@ TEST_F(SbSmiteMeter, LosingSmitingLeavesAGhostThatRisesAwayWhileTheFillRestartsB
     EXPECT_EQ(meter->GetCharacter(), nullptr);
 }
 
+// A guardian's meter falling a little on every update leaves ghosts only
+// while the fill is in view, and never more than the meter holds.
+TEST_F(SbSmiteMeter, AMeterFallingOnEveryUpdateKeepsItsGhostsBounded) {
+    Make();
+    const uint32_t frame = FrameGetChild(FrameGetChild(m_hud, HUD_CHILD_WEAPONS), SKILLBAR_ROOT_CHILD_SMITE);
+    ASSERT_NE(frame, 0u);
+    auto* meter = static_cast<CSmiteMeter*>(FrameGetInstance(frame));
+    Profession(1);
+    Meter(59, 60);
+    Buff(SB_SMITE_BUFF_SELF_SMITING, true);
+    for (int i = 0; i < 60; ++i)
+        meter->Advance(0.05f);
+    ASSERT_GT(meter->GetLevel().value, SbSmite::DRAWN_ABOVE);
+    unsigned most = 0;
+    for (uint32_t value = 58; value > 0; --value) {
+        Meter(value, 60);
+        meter->Advance(0.05f);
+        most = std::max(most, meter->GetGhosts().Count());
+    }
+    EXPECT_GE(most, 1u);
+    EXPECT_LE(most, SbSmite::GHOSTS_MAX);
+    FrameInvalidate(frame);
+    Update();
+    EXPECT_LE(Pieces(frame).size(), SbSmite::GHOSTS_MAX + 1);
+    Buff(SB_SMITE_BUFF_SELF_SMITING, false);
+}
+
 
 // ---- buff modifiers worked out for the hero ----
 
