@@ -194,9 +194,12 @@ TEST_F(DyeManager, ANinthFavouriteDropsTheOldestAndTheListFollowsTheCharacter) {
     EXPECT_EQ(UiContextGet()->GetDyeFavorite(0), 11u);
     EXPECT_EQ(UiContextGet()->GetDyeFavorite(7), 3u);
 
-    // Removing one that is no favourite tells nothing; toggling goes both ways.
+    // Removing one that is no favourite tells nothing, nor does adding one
+    // again; toggling goes both ways.
     favorites.RemoveFavorite(Dye(2));
+    favorites.AddFavorite(Dye(4));
     EXPECT_TRUE(m_lines.Take().empty());
+    EXPECT_EQ(UiContextGet()->GetDyeFavorite(7), 3u);
     EXPECT_FALSE(favorites.ToggleFavorite(Dye(5)));
     EXPECT_TRUE(favorites.ToggleFavorite(Dye(5)));
     EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unfavorite 5", "favorite 5"}));
