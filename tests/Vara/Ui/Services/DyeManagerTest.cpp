@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -296,8 +297,18 @@ public:
         auto found = skinDyes.find(item->GetId());
         return found == skinDyes.end() ? 0 : found->second[colorSlot];
     }
-    bool GetOutfitDyes(uint32_t (&)[Ui::DYE_COLOR_SLOTS]) override { return false; }
-    bool RequestOutfitDyes(const uint32_t (&)[Ui::DYE_COLOR_SLOTS]) override { return false; }
+    bool GetOutfitDyes(uint32_t (&out)[Ui::DYE_COLOR_SLOTS]) override {
+        if (!outfit)
+            return false;
+        std::copy(outfit->begin(), outfit->end(), out);
+        return true;
+    }
+    bool RequestOutfitDyes(const uint32_t (&requested)[Ui::DYE_COLOR_SLOTS]) override {
+        if (outfitRefused)
+            return false;
+        outfitSent.push_back({requested[0], requested[1], requested[2], requested[3]});
+        return true;
+    }
     // An armour piece with its dyes in an equipment slot.
     CharClient::CInvItem* Equip(uint32_t itemId, uint32_t equipSlot, std::array<uint32_t, 4> itemDyes) {
         if (!store.FindItemDef(ARMOR_DEF))
@@ -313,6 +324,9 @@ public:
     CharClient::CPackingSender sender;
     CharClient::CInventory inventory;
     std::map<uint32_t, std::array<uint32_t, 4>> dyes, skinDyes;
+    std::optional<std::array<uint32_t, 4>> outfit;  // the current outfit's dyes
+    bool outfitRefused = false;
+    std::vector<std::array<uint32_t, 4>> outfitSent;
 };
 
 class DyeLayout : public DyeManager {
@@ -375,6 +389,38 @@ TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsD
     // Nothing changed: nothing sent.
     manager->ApplyArmorIfChanged();
     EXPECT_EQ(source.sender.sent.size(), 1u);
+}
+
+// Dyes that did not go out stay a change: a piece with no dyes to send, and
+// an outfit whose request is refused until it is accepted.
+TEST_F(DyeLayout, ApplyingKeepsTheEditsItCouldNotSendAsChanges) {
+    source.Equip(0x20, 5, {2, 2, 2, 2});  // dyeable slot 0
+    source.Equip(0x21, 3, {2, 2, 2, 2});  // slot 5
+    source.outfit = {{2, 2, 2, 2}};
+    source.outfitRefused = true;
+    manager->Activate();
+    source.dyes.erase(0x21);  // the piece in slot 5 has nothing to dye now
+    manager->SetCurrentDye(Dye(3));
+    Layout().Paint(0, 1);
+    Layout().Paint(5, 1);
+    manager->ApplyArmorIfChanged();
+    EXPECT_EQ(source.sender.sent, (std::vector<std::vector<uint8_t>>{{55, 0, 2, 3, 2, 2, 0x20}}));
+    EXPECT_EQ(Layout().GetAppliedDye(0, 1), 3u);
+    EXPECT_EQ(Layout().GetAppliedDye(5, 1), 2u);
+    EXPECT_TRUE(Layout().IsSlotChanged(5));
+    EXPECT_TRUE(Layout().HasArmorChanges());
+
+    Layout().SetMode(1);
+    Layout().Paint(Ui::CHAR_DYEABLE_SLOT_OUTFIT, 2);
+    ASSERT_TRUE(Layout().IsOutfitChanged());
+    manager->ApplyOutfitIfChanged();
+    EXPECT_TRUE(Layout().IsOutfitChanged());
+    EXPECT_EQ(Layout().GetAppliedDye(Ui::CHAR_DYEABLE_SLOT_OUTFIT, 2), 2u);
+    source.outfitRefused = false;
+    manager->ApplyOutfitIfChanged();
+    EXPECT_FALSE(Layout().IsOutfitChanged());
+    EXPECT_EQ(source.outfitSent, (std::vector<std::array<uint32_t, 4>>{{2, 2, 3, 2}}));
+    Layout().SetMode(0);
 }
 
 TEST_F(DyeLayout, APreviewChangesNothingUntilPaintedAndEndsWithItsPiece) {
