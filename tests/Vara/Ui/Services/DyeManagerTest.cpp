@@ -179,6 +179,14 @@ TEST_F(DyeManager, UnlocksMarkNewDyesOnlyForDyesTheContentHas) {
     ASSERT_TRUE(dyes->UnlockDye(6));
     manager->ClearAllNew();
     EXPECT_FALSE(manager->IsDyeNew(Dye(6)));
+    // The marks and the erase mode are the play's: the next one starts without.
+    ASSERT_TRUE(dyes->UnlockDye(8));
+    manager->SetEraseMode();
+    ASSERT_TRUE(manager->IsDyeNew(Dye(8)));
+    manager->Shutdown();
+    Start();
+    EXPECT_FALSE(manager->IsDyeNew(Dye(8)));
+    EXPECT_FALSE(manager->IsEraseMode());
 }
 
 TEST_F(DyeManager, ANinthFavouriteDropsTheOldestAndTheListFollowsTheCharacter) {
