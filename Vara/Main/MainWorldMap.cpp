@@ -477,6 +477,9 @@ void MainWorldMapStop() {
     WmmContext* model = WorldMapModelGet();
     if (!model)
         return;
+    // Clear the model first, while the envs its item frames registered with
+    // are still in place: the frames unregister from them as they go.
+    model->Shutdown();
     Ui::WorldMap::WorldMapSetEnv(nullptr);
     Ui::Compass::CompassSetEnv(nullptr);
     Ui::Compass::CpItemsSetEnv(nullptr);
@@ -487,7 +490,6 @@ void MainWorldMapStop() {
     CharClient::CharCliSetShowAgentSink(nullptr);
     if (CharClient::CContext* characters = CharClientContext())
         characters->RemoveNotify(&s_worldMapMessages);
-    model->Shutdown();
     model->RemoveListener(&s_worldMapLines);
     WorldMapModelDestroy();
     s_worldMapLine = nullptr;

@@ -320,7 +320,8 @@ void CtlEditBoxImeCandWindowProc(const FrameMsgHeader* hdr, void* in, void* out)
         GrMaterial* material = cache->IsInitialized() ? cache->GetSolidMaterial(CTL_EDIT_BOX_DARK, 2) : nullptr;
         FrameContentParams params;
         params.SetLayer(0);
-        params.SetMaterialDefault(material);
+        if (material)
+            params.SetMaterialDefault(material);
         params.SetModelRect(static_cast<const FrameContentRecord*>(in)->rect);
         CtlArtAddMaterialQuad(hdr->frameId, &params, 2, 0, material);
         if (material)

@@ -288,9 +288,13 @@ private:
         if (wallet == m_wallet)
             ShowWallet();
     }
+    // The player (and its wallet) goes before the page when the game is left
+    // or quit with the inventory open: the page stops listening then.
     void OnCurrencyMgrDestroyed(CharClient::CCurrencyMgr* wallet) override {
         if (wallet == m_wallet)
-            m_wallet = nullptr;
+            Unbind();
+        else
+            wallet->UnregisterNotify(this);
         ShowWallet();
     }
 

@@ -159,12 +159,7 @@ void CAchievementUiManager::SetSlot(unsigned index, uint32_t id) {
         ui->SetTrackedAchievement(index, id);
 }
 
-// Moves the later slots one place forward and empties the last.
-void CAchievementUiManager::RemoveSlot(unsigned index) {
-    for (unsigned i = index; i + 1 < ACH_WATCH_SLOTS; ++i)
-        SetSlot(i, Slot(i + 1));
-    SetSlot(ACH_WATCH_SLOTS - 1, 0);
-}
+UiSlotList CAchievementUiManager::WatchSlots() { return UiSlotList{Slot, SetSlot, ACH_WATCH_SLOTS}; }
 
 void CAchievementUiManager::GetWatchList(TArray<uint32_t>* results) const {
     ASSERTMSG(results, "results");
@@ -452,22 +447,15 @@ void CAchievementUiManager::SetWatchListSortOrder(uint32_t order) {
 
 void CAchievementUiManager::SetWatched(uint32_t achievementId, bool watched) {
     if (watched) {
-        if (!AchievementRecord(achievementId))
-            return;
-        const uint32_t dropped = Slot(ACH_WATCH_SLOTS - 1);
-        for (unsigned i = ACH_WATCH_SLOTS - 1; i > 0; --i)
-            SetSlot(i, Slot(i - 1));
+        uint32_t dropped = 0;
+        if (!AchievementRecord(achievementId) || !WatchSlots().PushFront(achievementId, &dropped))
+            return;  // unknown, or watched already
         if (dropped)
             m_notify.Notify(&IAchievementUiManagerNotify::OnWatchChanged, dropped, false);
-        SetSlot(0, achievementId);
         m_notify.Notify(&IAchievementUiManagerNotify::OnWatchChanged, achievementId, true);
         return;
     }
-    for (unsigned i = 0; i < ACH_WATCH_SLOTS; ++i)
-        if (Slot(i) == achievementId) {
-            RemoveSlot(i);
-            break;
-        }
+    WatchSlots().Remove(achievementId);
     m_notify.Notify(&IAchievementUiManagerNotify::OnWatchChanged, achievementId, false);
 }
 
@@ -484,7 +472,7 @@ void CAchievementUiManager::PruneWatchList() {
             return;
         const void* record = AchievementRecord(id);
         if (!record || IsAchievementHidden(record, nullptr))
-            RemoveSlot(i);
+            WatchSlots().RemoveAt(i);
         else
             ++i;
     }

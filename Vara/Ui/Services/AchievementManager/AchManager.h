@@ -22,6 +22,7 @@
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/UiSlotList.h"
 
 namespace Ui {
 
@@ -154,7 +155,7 @@ private:
     void Select(SelectEvent event, int32_t category, uint32_t achievement, uint32_t meta);
     static uint32_t Slot(unsigned index);
     static void SetSlot(unsigned index, uint32_t id);
-    static void RemoveSlot(unsigned index);
+    static UiSlotList WatchSlots();
 
     TDictionary<uint32_t, NameEntry> m_names{8};
     uint32_t m_achievement = ACHIEVEMENT_INVALID_ACHIEVEMENT;

@@ -66,9 +66,10 @@ bool HasFoldedWords(const char16_t* name, const std::vector<std::u16string>& wor
 // The controlled player's answers.
 class CControlledPlayer final : public ICraftingSearchPlayer {
 public:
+    // No player, character or inventory (between plays) and a recipe without
+    // an output item are states and data, not misuse: each answers zero.
     uint32_t GetDisciplineRating(uint32_t discipline) override {
         CharClient::CPlayer* player = Player();
-        ASSERTMSG(player, "player");
         return player ? player->GetCraftingMgr().GetDisciplineRating(discipline) : 0;
     }
     int32_t GetRecipeExperience(const void* recipeDef, uint32_t rating, uint32_t discipline) override {
@@ -76,17 +77,13 @@ public:
     }
     uint32_t GetCraftableCount(uint32_t recipeId) override {
         CharClient::CPlayer* player = Player();
-        ASSERTMSG(player, "player");
         return player ? player->GetCraftingMgr().GetCraftableCount(recipeId) : 0;
     }
     uint32_t GetOutputHeld(const void* recipeDef) override {
         CharClient::CContext* context = CharClientContext();
         CharClient::CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
-        ASSERTMSG(character, "character");
         CharClient::CInventory* inventory = character ? character->GetInventory() : nullptr;
-        ASSERTMSG(inventory, "inventory");
         const void* output = OutputItem(recipeDef);
-        ASSERTMSG(output, "outputItem");
         CharClient::IItemContext* items = CharClient::CharCliGetItemContext();
         const CharClient::CInvItemDef* def =
             inventory && output && items ? items->FindItemDef(RecordWord(output, RECORD_DATA_ID)) : nullptr;
@@ -152,7 +149,6 @@ CraftingRecipeFacts CraftingRecipeFactsOf(const void* recipeDef) {
     facts.id = RecordWord(recipeDef, RECORD_DATA_ID);
     facts.minRating = recipeDef ? ConstCharCraftingRequiredRating(recipeDef) : 0;
     const void* output = OutputItem(recipeDef);
-    ASSERTMSG(output, "itemDef");
     // A recipe without an output item shows in no type.
     facts.outputType = output ? RecordWord(output, ITEM_TYPE) : UINT32_MAX;
     return facts;

@@ -3,6 +3,7 @@
 #include "Core/Basics/Assert.h"
 #include "Vara/Ui/Services/DyeManager/DyeManager.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/UiSlotList.h"
 
 namespace Ui {
 namespace {
@@ -19,30 +20,23 @@ void SetFavoriteSlot(unsigned index, uint32_t id) {
         ui->SetDyeFavorite(index, id);
 }
 
+constexpr UiSlotList FAVORITES{FavoriteSlot, SetFavoriteSlot, DYE_FAVORITE_SLOTS};
+
 }  // namespace
 
 void CDyeFavorites::AddFavorite(const void* dye) {
     ASSERTMSG(dye, "dye");
-    const uint32_t dropped = FavoriteSlot(DYE_FAVORITE_SLOTS - 1);
-    for (unsigned i = DYE_FAVORITE_SLOTS - 1; i > 0; --i)
-        SetFavoriteSlot(i, FavoriteSlot(i - 1));
+    uint32_t dropped = 0;
+    if (!FAVORITES.PushFront(DyeGetId(dye), &dropped))
+        return;  // a favourite already
     if (const void* old = DyeFind(dropped))
         m_notify.Notify(&IDyeFavoritesNotify::OnFavoriteRemoved, old);
-    SetFavoriteSlot(0, DyeGetId(dye));
     m_notify.Notify(&IDyeFavoritesNotify::OnFavoriteAdded, dye);
 }
 
 void CDyeFavorites::RemoveFavorite(const void* dye) {
-    const uint32_t id = DyeGetId(dye);
-    for (unsigned i = 0; id && i < DYE_FAVORITE_SLOTS; ++i) {
-        if (FavoriteSlot(i) != id)
-            continue;
-        for (unsigned j = i; j + 1 < DYE_FAVORITE_SLOTS; ++j)
-            SetFavoriteSlot(j, FavoriteSlot(j + 1));
-        SetFavoriteSlot(DYE_FAVORITE_SLOTS - 1, 0);
+    if (FAVORITES.Remove(DyeGetId(dye)))
         m_notify.Notify(&IDyeFavoritesNotify::OnFavoriteRemoved, dye);
-        return;
-    }
 }
 
 bool CDyeFavorites::ToggleFavorite(const void* dye) {

@@ -86,7 +86,8 @@ bool CDyeLayout::IsOutfitChanged() const {
 // ---- Editing ----
 
 void CDyeLayout::Paint(uint32_t dyeableSlot, uint32_t colorSlot) {
-    if (!DyeManagerGet()->IsActive() || m_locked || SlotKind(dyeableSlot) != m_mode || colorSlot >= DYE_COLOR_SLOTS)
+    if (!DyeManagerGet()->IsActive() || m_locked || dyeableSlot >= CHAR_DYEABLE_SLOTS ||
+        SlotKind(dyeableSlot) != m_mode || colorSlot >= DYE_COLOR_SLOTS)
         return;
     if (dyeableSlot < CHAR_DYEABLE_SLOT_OUTFIT && !SlotItem(dyeableSlot))
         return;
@@ -153,19 +154,28 @@ void CDyeLayout::ApplyArmor() {
         EndPreview(m_previewSlot, m_previewColor);
     RefreshWorking();
     const uint32_t defaultDye = DmIntGetDefaultDyeId();
+    // A piece whose dyes were not sent (it has none to dye, or the request
+    // was refused) keeps its edit as a change.
+    bool unsent[ARMOR_SLOTS] = {};
     for (uint32_t slot = 0; slot < ARMOR_SLOTS; ++slot) {
+        if (!SlotDiffers(slot))
+            continue;
         CharClient::CInvItem* item = SlotItem(slot);
         uint32_t own[DYE_COLOR_SLOTS];
-        if (!item || !m_source->GetItemDyes(item, own) || !SlotDiffers(slot))
+        if (!item || !m_source->GetItemDyes(item, own)) {
+            unsent[slot] = true;
             continue;
+        }
         uint32_t dyes[DYE_COLOR_SLOTS];
         for (uint32_t color = 0; color < DYE_COLOR_SLOTS; ++color) {
             const uint32_t dye = m_working[slot][color];
             dyes[color] = dye == SkinDye(slot, color) ? defaultDye : dye;
         }
-        m_inventory->RequestApplyDyes(dyes, item);
+        unsent[slot] = !m_inventory->RequestApplyDyes(dyes, item);
     }
-    std::memcpy(m_applied, m_working, sizeof m_applied[0] * CHAR_DYEABLE_SLOT_OUTFIT);
+    for (uint32_t slot = 0; slot < CHAR_DYEABLE_SLOT_OUTFIT; ++slot)
+        if (slot >= ARMOR_SLOTS || !unsent[slot])
+            std::memcpy(m_applied[slot], m_working[slot], sizeof m_applied[slot]);
     m_notify.Notify(&IDyeLayoutNotify::OnLayoutApplied);
 }
 
@@ -174,8 +184,8 @@ void CDyeLayout::ApplyOutfit() {
     if (!m_source || !m_source->GetOutfitDyes(current))
         return;
     RefreshWorking();
-    if (SlotDiffers(CHAR_DYEABLE_SLOT_OUTFIT))
-        m_source->RequestOutfitDyes(m_working[CHAR_DYEABLE_SLOT_OUTFIT]);
+    if (SlotDiffers(CHAR_DYEABLE_SLOT_OUTFIT) && !m_source->RequestOutfitDyes(m_working[CHAR_DYEABLE_SLOT_OUTFIT]))
+        return;  // not sent: the outfit keeps its edit
     std::memcpy(m_applied[CHAR_DYEABLE_SLOT_OUTFIT], m_working[CHAR_DYEABLE_SLOT_OUTFIT],
                 sizeof m_applied[CHAR_DYEABLE_SLOT_OUTFIT]);
     m_notify.Notify(&IDyeLayoutNotify::OnLayoutApplied);

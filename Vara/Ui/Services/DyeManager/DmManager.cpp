@@ -215,6 +215,10 @@ void CDyeManager::Shutdown() {
         m_flags &= ~FLAG_DYES_REGD;
     }
     m_dyeMgr = nullptr;
+    // The new-dye marks and the modes belong to this play: the next player
+    // or character starts without them.
+    m_newDyes = TBitArray();
+    m_flags &= ~(FLAG_ERASE_MODE | FLAG_VIEW_B);
     m_notify.Notify(&IDyeManagerNotify::OnDyeManagerShutdown);
     ASSERTMSG(m_notify.IsEmpty(), "m_notify.IsEmpty()");
     m_flags &= ~FLAG_INITIALIZED;

@@ -160,16 +160,16 @@ void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance
 void CCpMarker::OnCreate(void* createParam) {
     if (!Take(createParam, WORLD_MAP_MODEL_TYPE_MARKER) || !GetCommander())
         return;
-    ItemEnv().WatchSquad(this, true);
-    m_watching = true;
+    m_watchEnv = &ItemEnv();
+    m_watchEnv->WatchSquad(this, true);
     FollowSquad();
 }
 
 void CCpMarker::OnDestroy() {
     Hover(false);
-    if (m_watching)
-        ItemEnv().WatchSquad(this, false);
-    m_watching = false;
+    if (m_watchEnv)
+        m_watchEnv->WatchSquad(this, false);
+    m_watchEnv = nullptr;
 }
 
 uint32_t CCpMarker::GetCommander() const {

@@ -186,7 +186,9 @@ private:
     void FollowSquad();
     // The pointer entered (on) or left the tag.
     void Hover(bool on);
-    bool m_watching = false;
+    // The env the tag registered with: it unregisters there even after the
+    // env has been swapped or cleared.
+    ICpItemEnv* m_watchEnv = nullptr;
     bool m_lit = false;
 };
 

@@ -193,7 +193,7 @@ void SdBuffModifier::RefreshIcon() {
     const bool compact = m_displayMode == SD_BUFF_MODIFIER_COMPACT;
     if (compact) {
         const uint32_t file = m_evalType < SD_BUFF_MODIFIER_EVAL_TYPES
-                                  ? SdBuffModifierGetIcon(m_evalType, m_profession, false, m_icons)
+                                  ? SdBuffModifierGetIcon(m_evalType, m_profession, false, Icons())
                                   : 0;
         const CtlArtName art = CtlArtFileName(file);
         icon->SetImage(file ? art.chars : nullptr, Coord2f{SD_BM_ICON_ART, SD_BM_ICON_ART}, Rect2f{4, 4, 28, 28});
@@ -224,7 +224,7 @@ void SdBuffModifier::RefreshTooltip() {
     const uint32_t content = tooltip ? CtlTooltipGetContentFrame(tooltip) : 0;
     if (auto* inner = content ? static_cast<SdBuffModifier*>(FrameGetInstance(content)) : nullptr) {
         inner->SetDisplayMode(SD_BUFF_MODIFIER_TOOLTIP);
-        inner->SetData(m_evalType, m_value, m_profession, m_icons);
+        inner->SetData(m_evalType, m_value, m_profession, Icons());
     }
 }
 
@@ -239,16 +239,37 @@ void SdBuffModifier::SetDisplayMode(uint32_t mode) {
     FrameInvalidateArrange(m_frameId);
 }
 
+bool SdBuffModifier::HoldsIcons(const SdBuffModifierIcons* icons) const {
+    if (!icons || !m_hasIcons)
+        return !icons && !m_hasIcons;
+    const auto same = [](const char16_t* given, const char16_t* held, const std::u16string& copy) {
+        return given ? held && copy == given : !held;
+    };
+    return icons->flags == m_icons.flags && same(icons->large, m_icons.large, m_iconLarge) &&
+           same(icons->small, m_icons.small, m_iconSmall);
+}
+
+void SdBuffModifier::KeepIcons(const SdBuffModifierIcons* icons) {
+    m_hasIcons = icons != nullptr;
+    m_iconLarge = icons && icons->large ? icons->large : u"";
+    m_iconSmall = icons && icons->small ? icons->small : u"";
+    m_icons.flags = icons ? icons->flags : 0;
+    m_icons.large = icons && icons->large ? m_iconLarge.c_str() : nullptr;
+    m_icons.small = icons && icons->small ? m_iconSmall.c_str() : nullptr;
+}
+
 void SdBuffModifier::SetData(uint32_t evalType, float value, uint32_t profession, const SdBuffModifierIcons* icons) {
-    if (evalType == m_evalType && value == m_value && profession == m_profession)
+    const bool sameIcons = HoldsIcons(icons);
+    if (evalType == m_evalType && value == m_value && profession == m_profession && sameIcons)
         return;
-    const bool onlyValue = evalType == m_evalType && profession == m_profession;
+    const bool onlyValue = evalType == m_evalType && profession == m_profession && value != m_value;
     if (onlyValue && !FrameGetChild(m_frameId, SD_BUFF_MODIFIER_CHILD_ATTENTION))
         AttentionAnimationCreate(m_frameId, SD_BUFF_MODIFIER_CHILD_ATTENTION, ATTENTION_STYLE_PLAIN, 0);
     m_evalType = evalType;
     m_value = value;
     m_profession = profession;
-    m_icons = icons;
+    if (!sameIcons)
+        KeepIcons(icons);
     RefreshIcon();
     RefreshText();
     RefreshTooltip();

@@ -12,6 +12,7 @@
 // owner calls SetData. Client context thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Text/TextFormat.h"
@@ -74,10 +75,17 @@ private:
     void RefreshText();
     void RefreshTooltip();
     void RefreshMouse();
+    // The widget keeps its own copy of the caller's icon record (null: none),
+    // so a record the caller replaces or frees is never read again.
+    bool HoldsIcons(const SdBuffModifierIcons* icons) const;
+    void KeepIcons(const SdBuffModifierIcons* icons);
+    const SdBuffModifierIcons* Icons() const { return m_hasIcons ? &m_icons : nullptr; }
 
     uint32_t m_displayMode = SD_BUFF_MODIFIER_TOOLTIP;
     uint32_t m_evalType = SD_BUFF_MODIFIER_EVAL_TYPES;
-    const SdBuffModifierIcons* m_icons = nullptr;
+    bool m_hasIcons = false;
+    SdBuffModifierIcons m_icons;
+    std::u16string m_iconLarge, m_iconSmall;
     float m_value = 0;
     uint32_t m_profession = SD_BUFF_MODIFIER_NO_PROFESSION;
 };

@@ -128,14 +128,19 @@ TextCoded SdFactAppendModifierLine(TextCoded text, const CombatClient::BuffModif
 
 TextCoded SdBuffModifierLines(const void* buffSkill, const CSdSource* source, uint32_t stacks, float duration) {
     CombatClient::BuffRecord buff;
-    const std::vector<CombatClient::BuffModifier> all =
+    std::vector<CombatClient::BuffModifier> all =
         CombatClient::CmbtSkillGetBuff(buffSkill, &buff) ? SD_EVAL_Modifiers(buffSkill)
                                                          : std::vector<CombatClient::BuffModifier>{};
+    // The modifiers that count end with the first one that has the stop flag.
+    const auto stop = std::find_if(all.begin(), all.end(), [](const CombatClient::BuffModifier& m) {
+        return (m.flags & CombatSchema::MODIFIER_FLAG_STOP) != 0;
+    });
+    if (stop != all.end())
+        all.erase(stop + 1, all.end());
     std::vector<bool> used(all.size(), false);
     TextCoded text = TextEncodeStr(SD_EVAL_TEXT_EMPTY);
     unsigned lines = 0;
-    bool stopped = false;
-    for (size_t i = 0; i < all.size() && !stopped; ++i) {
+    for (size_t i = 0; i < all.size(); ++i) {
         if (used[i])
             continue;
         // The modifiers of the same statistic and skill filter make one line.
@@ -145,10 +150,6 @@ TextCoded SdBuffModifierLines(const void* buffSkill, const CSdSource* source, ui
                 continue;
             group.push_back(all[j]);
             used[j] = true;
-            if (all[j].flags & CombatSchema::MODIFIER_FLAG_STOP) {
-                stopped = true;
-                break;
-            }
         }
         text = SdFactAppendModifierLine(text, group.data(), static_cast<unsigned>(group.size()), source, stacks,
                                         buff.stacking, duration, lines > 0, 0);

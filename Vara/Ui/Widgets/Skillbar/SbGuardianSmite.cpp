@@ -95,7 +95,7 @@ float SbGuardianSmiteTarget(const CharClient::CCharacter* character, const void*
 
 void CSmiteMeter::OnCreate(void* createParam) {
     (void)createParam;
-    m_ghosts = TArray<Spring>(16);
+    m_ghosts = TArray<Spring>(GHOSTS_MAX);
     SbGuardianSmiteFindBuffs(m_buffs);
     FrameSetMouseInput(m_frameId, 0);
 }
@@ -113,10 +113,16 @@ void CSmiteMeter::Advance(float dt) {
     const float target = SbGuardianSmiteTarget(m_character, m_buffs);
     if (target < m_level.target) {
         // The fill that was drops away as a ghost; the new one starts below.
-        Spring ghost = m_level;
-        ghost.target = GHOST_TARGET;
-        ghost.smoothTime = GHOST_SMOOTH;
-        m_ghosts.Add(ghost);
+        // A fill still out of view leaves none, and the oldest ghost makes
+        // room once the meter holds its most.
+        if (m_level.value > DRAWN_ABOVE) {
+            if (m_ghosts.Count() >= GHOSTS_MAX)
+                m_ghosts.RemoveAt(0);
+            Spring ghost = m_level;
+            ghost.target = GHOST_TARGET;
+            ghost.smoothTime = GHOST_SMOOTH;
+            m_ghosts.Add(ghost);
+        }
         m_level = Spring{SMOOTH, REST, REST, 0};
     }
     m_level.target = target;
@@ -126,8 +132,7 @@ void CSmiteMeter::Advance(float dt) {
         SMITE_Step(&ghost, dt);
     for (unsigned i = 0; i < m_ghosts.Count();) {
         if (m_ghosts[i].value >= GHOST_GONE) {
-            m_ghosts[i] = m_ghosts[m_ghosts.Count() - 1];
-            m_ghosts.Pop();
+            m_ghosts.RemoveAt(i);  // keeps the ghosts oldest first
         } else {
             ++i;
         }

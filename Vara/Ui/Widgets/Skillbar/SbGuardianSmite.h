@@ -25,6 +25,7 @@ constexpr float DRAWN_ABOVE = -0.649f;  // the level is drawn above this
 constexpr float RISE = 0.23f;           // the meter's share of the level
 constexpr float SMOOTH = 0.2f;
 constexpr float GHOST_TARGET = 0.75f, GHOST_GONE = 0.74f, GHOST_SMOOTH = 1.5f;
+constexpr unsigned GHOSTS_MAX = 16;  // the ghosts rising at once, at most
 constexpr float SCROLL_U = 0.0048f, SCROLL_V = 0.15f;  // a second
 constexpr uint32_t FILE_FLAME = 0x30701, FILE_LEVEL = 0x30702, FILE_SCROLL = 0x30703;
 constexpr uint32_t MATERIAL_KIND = 38;

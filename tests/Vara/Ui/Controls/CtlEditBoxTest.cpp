@@ -169,43 +169,50 @@ TEST_F(CtlEditBoxTest, AnInputMethodsCandidatesOpenInTheGamesListWithPageButtons
     EXPECT_EQ(Pieces(list)[0].color, CTL_EDIT_BOX_DARK);
 }
 
+// Without the material cache (or with its dark material failed) the
+// backdrop is still recorded, only without a model.
 TEST_F(CtlEditBoxTest, TheReadingWindowIsTheEnginesOnOneDarkBackdropPerRebuild) {
-    MaterialCacheGet()->Initialize();
-    const uint32_t box = Make(CTL_EDIT_STYLE_ENABLE_IME);
-    const uint32_t edit = CtlEditBoxGetEdit(box);
-    FrameSetFocus(edit);
-    // As the input layer posts it: a column of three strings with the
-    // second selected.
-    const uint32_t words[4] = {0, 3, 1, 0};
-    const std::u16string strings(u"x\0y\0z\0", 6);
-    std::vector<uint8_t> posted(sizeof words + strings.size() * 2);
-    std::memcpy(posted.data(), words, sizeof words);
-    std::memcpy(posted.data() + sizeof words, strings.data(), strings.size() * 2);
-    FrameDispatchInput(EVENT_IME_READING, posted.data(), static_cast<uint32_t>(posted.size()));
-    Update();
-    Update();
-    const uint32_t window = FrameGetChild(edit, CTL_EDIT_CHILD_IME_READING);
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(FrameHasClass(window, CtlEditBoxImeCandWindowProc));
-    EXPECT_TRUE(FrameHasClass(window, CtlImeReadingProc));
-    EXPECT_EQ(CtlImeReadingGetCount(window), 3u);
-    for (int rebuild = 0; rebuild < 2; ++rebuild) {
-        // The engine's plain background (fill kind 0, at the rebuild and in
-        // its content) is swallowed: layer 0 holds only the backdrop; the
-        // selected string's highlight (kind 1) is the engine's.
-        GrModel* const* models = nullptr;
-        EXPECT_EQ(FrameGetContentModels(window, 0, &models), 1u) << rebuild;
-        EXPECT_EQ(FrameGetContentModels(window, 4, &models), 1u) << rebuild;
-        const std::vector<CtlArtPiece> pieces = Pieces(window);
-        ASSERT_EQ(pieces.size(), 1u) << rebuild;
-        EXPECT_EQ(pieces[0].layer, 0u);
-        EXPECT_EQ(pieces[0].kind, 2u);
-        FrameInvalidate(window);
+    for (const bool cache : {true, false}) {
+        SCOPED_TRACE(cache ? "with the material cache" : "without the material cache");
+        if (cache)
+            MaterialCacheGet()->Initialize();
+        const uint32_t box = Make(CTL_EDIT_STYLE_ENABLE_IME);
+        const uint32_t edit = CtlEditBoxGetEdit(box);
+        FrameSetFocus(edit);
+        // As the input layer posts it: a column of three strings with the
+        // second selected.
+        const uint32_t words[4] = {0, 3, 1, 0};
+        const std::u16string strings(u"x\0y\0z\0", 6);
+        std::vector<uint8_t> posted(sizeof words + strings.size() * 2);
+        std::memcpy(posted.data(), words, sizeof words);
+        std::memcpy(posted.data() + sizeof words, strings.data(), strings.size() * 2);
+        FrameDispatchInput(EVENT_IME_READING, posted.data(), static_cast<uint32_t>(posted.size()));
         Update();
+        Update();
+        const uint32_t window = FrameGetChild(edit, CTL_EDIT_CHILD_IME_READING);
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(FrameHasClass(window, CtlEditBoxImeCandWindowProc));
+        EXPECT_TRUE(FrameHasClass(window, CtlImeReadingProc));
+        EXPECT_EQ(CtlImeReadingGetCount(window), 3u);
+        for (int rebuild = 0; rebuild < 2; ++rebuild) {
+            // The engine's plain background (fill kind 0, at the rebuild and in
+            // its content) is swallowed: layer 0 holds only the backdrop; the
+            // selected string's highlight (kind 1) is the engine's.
+            GrModel* const* models = nullptr;
+            EXPECT_EQ(FrameGetContentModels(window, 0, &models), cache ? 1u : 0u) << rebuild;
+            EXPECT_EQ(FrameGetContentModels(window, 4, &models), 1u) << rebuild;
+            const std::vector<CtlArtPiece> pieces = Pieces(window);
+            ASSERT_EQ(pieces.size(), 1u) << rebuild;
+            EXPECT_EQ(pieces[0].layer, 0u);
+            EXPECT_EQ(pieces[0].kind, 2u);
+            FrameInvalidate(window);
+            Update();
+        }
+        FrameDestroy(box);
+        Update();
+        if (cache)
+            MaterialCacheGet()->Shutdown();
     }
-    FrameDestroy(box);
-    Update();
-    MaterialCacheGet()->Shutdown();
 }
 
 }  // namespace

@@ -102,4 +102,19 @@ TEST_F(InventoryWallet, TheWalletRowShowsTheWalletAndFollowsIt) {
     ASSERT_TRUE(Feed(Pair(166, COIN, 1)));
 }
 
+// Leaving or quitting the game with the inventory open: the player and its
+// wallet go first, the page lets go of the wallet and shows none, and goes
+// later.
+TEST_F(InventoryWallet, ThePageLetsGoOfAWalletThatGoesBeforeIt) {
+    ASSERT_TRUE(Feed(Pair(166, COIN, 180)));
+    const uint32_t page = FrameCreate(m_parent, 0, 5, DlgSampleInventoryProc, nullptr);
+    FrameSetPosSize(page, Coord2f{10, 10}, Coord2f{360, 240});
+    Update();
+    ASSERT_EQ(Child<Ui::MoneyMeter>(page, DLG_SAMPLE_PAGE_COINS)->GetAmount(), 180u);
+    Context()->RemoveAll();
+    EXPECT_EQ(Child<Ui::MoneyMeter>(page, DLG_SAMPLE_PAGE_COINS)->GetAmount(), 0u);
+    FrameDestroy(page);
+    Update();
+}
+
 }  // namespace

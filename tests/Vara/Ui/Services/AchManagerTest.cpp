@@ -177,6 +177,16 @@ TEST_F(AchManager, TheWatchListDropsItsOldestForATwentyFirstAndIgnoresUnknownIds
     manager->GetWatchList(&list);
     EXPECT_EQ(list.Count(), 19u);  // 888 is skipped
     EXPECT_TRUE(manager->IsWatched(888));
+
+    // Watching a watched id again changes nothing, and one unwatch ends it,
+    // even in a stored list that holds it twice.
+    manager->SetWatched(6, true);
+    EXPECT_TRUE(m_lines.Take().empty());
+    EXPECT_EQ(Slot(0), 5u);
+    EXPECT_EQ(Slot(19), 17u);
+    manager->SetWatched(5, false);
+    EXPECT_FALSE(manager->IsWatched(5));
+    EXPECT_EQ(Slot(0), 888u);
 }
 
 TEST_F(AchManager, EnteringPrunesUnknownAndHiddenWatchesAndCompletionUnwatches) {

@@ -19,6 +19,7 @@ using Content::CONTENT_TYPE_ITEM;
 using namespace Ui;
 
 constexpr uint32_t RECIPE_KIND = 43;
+constexpr uint32_t NO_OUTPUT = 9;
 
 struct CPlayerSide final : ICraftingSearchPlayer {
     std::map<uint32_t, uint32_t> ratings, craftable;
@@ -66,6 +67,8 @@ protected:
             pack.SetLocalSlot(recipe + RECIPE_OUTPUT, item);
             pack.SetU32(recipe + RECIPE_RATING, RECIPES[i].rating);
         }
+        // A damaged recipe: no output item.
+        pack.AddStandardRecord(RECIPE_KIND, 0, nullptr, 0, NO_OUTPUT, nullptr, nullptr, RECIPE_RECORD_BYTES);
         WritePacks({&pack});
         ASSERT_TRUE(Load());
         CraftingSearchSetPlayer(&m_player);
@@ -221,4 +224,20 @@ TEST_F(CrSearchManager, ListenersHearEachChangeOnce) {
     m_search->RemoveNotify(&m_listener);
     m_search->PushValue(1);
     EXPECT_EQ(m_listener.calls.size(), 10u);
+}
+
+// A recipe without an output item shows in no type, and with no player in
+// the game every restricting bit hides, both without failing.
+TEST_F(CrSearchManager, ARecipeWithoutAnOutputOrAGameWithoutAPlayerOnlyHides) {
+    ASSERT_TRUE(Recipe(NO_OUTPUT));
+    EXPECT_EQ(CraftingRecipeFactsOf(Recipe(NO_OUTPUT)).outputType, UINT32_MAX);
+    EXPECT_FALSE(m_search->IsRecipeShown(Recipe(NO_OUTPUT), 0));
+    m_search->SetFilterBits(0xFFFFFFF8);
+    EXPECT_FALSE(m_search->IsRecipeShown(Recipe(NO_OUTPUT), 0));
+    CraftingSearchSetPlayer(nullptr);  // the controlled player's answers: there is none
+    for (const uint32_t bit : {CRAFT_FILTER_EXPERIENCE, CRAFT_FILTER_MATERIALS, CRAFT_FILTER_OUTPUT_HELD}) {
+        m_search->ResetFilters();
+        m_search->SetFilterBits(bit);
+        EXPECT_EQ(Shown(2), Ids{}) << bit;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,14 @@ TEST_F(DyeManager, UnlocksMarkNewDyesOnlyForDyesTheContentHas) {
     ASSERT_TRUE(dyes->UnlockDye(6));
     manager->ClearAllNew();
     EXPECT_FALSE(manager->IsDyeNew(Dye(6)));
+    // The marks and the erase mode are the play's: the next one starts without.
+    ASSERT_TRUE(dyes->UnlockDye(8));
+    manager->SetEraseMode();
+    ASSERT_TRUE(manager->IsDyeNew(Dye(8)));
+    manager->Shutdown();
+    Start();
+    EXPECT_FALSE(manager->IsDyeNew(Dye(8)));
+    EXPECT_FALSE(manager->IsEraseMode());
 }
 
 TEST_F(DyeManager, ANinthFavouriteDropsTheOldestAndTheListFollowsTheCharacter) {
@@ -194,9 +203,12 @@ TEST_F(DyeManager, ANinthFavouriteDropsTheOldestAndTheListFollowsTheCharacter) {
     EXPECT_EQ(UiContextGet()->GetDyeFavorite(0), 11u);
     EXPECT_EQ(UiContextGet()->GetDyeFavorite(7), 3u);
 
-    // Removing one that is no favourite tells nothing; toggling goes both ways.
+    // Removing one that is no favourite tells nothing, nor does adding one
+    // again; toggling goes both ways.
     favorites.RemoveFavorite(Dye(2));
+    favorites.AddFavorite(Dye(4));
     EXPECT_TRUE(m_lines.Take().empty());
+    EXPECT_EQ(UiContextGet()->GetDyeFavorite(7), 3u);
     EXPECT_FALSE(favorites.ToggleFavorite(Dye(5)));
     EXPECT_TRUE(favorites.ToggleFavorite(Dye(5)));
     EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"unfavorite 5", "favorite 5"}));
@@ -293,8 +305,18 @@ public:
         auto found = skinDyes.find(item->GetId());
         return found == skinDyes.end() ? 0 : found->second[colorSlot];
     }
-    bool GetOutfitDyes(uint32_t (&)[Ui::DYE_COLOR_SLOTS]) override { return false; }
-    bool RequestOutfitDyes(const uint32_t (&)[Ui::DYE_COLOR_SLOTS]) override { return false; }
+    bool GetOutfitDyes(uint32_t (&out)[Ui::DYE_COLOR_SLOTS]) override {
+        if (!outfit)
+            return false;
+        std::copy(outfit->begin(), outfit->end(), out);
+        return true;
+    }
+    bool RequestOutfitDyes(const uint32_t (&requested)[Ui::DYE_COLOR_SLOTS]) override {
+        if (outfitRefused)
+            return false;
+        outfitSent.push_back({requested[0], requested[1], requested[2], requested[3]});
+        return true;
+    }
     // An armour piece with its dyes in an equipment slot.
     CharClient::CInvItem* Equip(uint32_t itemId, uint32_t equipSlot, std::array<uint32_t, 4> itemDyes) {
         if (!store.FindItemDef(ARMOR_DEF))
@@ -310,6 +332,9 @@ public:
     CharClient::CPackingSender sender;
     CharClient::CInventory inventory;
     std::map<uint32_t, std::array<uint32_t, 4>> dyes, skinDyes;
+    std::optional<std::array<uint32_t, 4>> outfit;  // the current outfit's dyes
+    bool outfitRefused = false;
+    std::vector<std::array<uint32_t, 4>> outfitSent;
 };
 
 class DyeLayout : public DyeManager {
@@ -374,6 +399,38 @@ TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsD
     EXPECT_EQ(source.sender.sent.size(), 1u);
 }
 
+// Dyes that did not go out stay a change: a piece with no dyes to send, and
+// an outfit whose request is refused until it is accepted.
+TEST_F(DyeLayout, ApplyingKeepsTheEditsItCouldNotSendAsChanges) {
+    source.Equip(0x20, 5, {2, 2, 2, 2});  // dyeable slot 0
+    source.Equip(0x21, 3, {2, 2, 2, 2});  // slot 5
+    source.outfit = {{2, 2, 2, 2}};
+    source.outfitRefused = true;
+    manager->Activate();
+    source.dyes.erase(0x21);  // the piece in slot 5 has nothing to dye now
+    manager->SetCurrentDye(Dye(3));
+    Layout().Paint(0, 1);
+    Layout().Paint(5, 1);
+    manager->ApplyArmorIfChanged();
+    EXPECT_EQ(source.sender.sent, (std::vector<std::vector<uint8_t>>{{55, 0, 2, 3, 2, 2, 0x20}}));
+    EXPECT_EQ(Layout().GetAppliedDye(0, 1), 3u);
+    EXPECT_EQ(Layout().GetAppliedDye(5, 1), 2u);
+    EXPECT_TRUE(Layout().IsSlotChanged(5));
+    EXPECT_TRUE(Layout().HasArmorChanges());
+
+    Layout().SetMode(1);
+    Layout().Paint(Ui::CHAR_DYEABLE_SLOT_OUTFIT, 2);
+    ASSERT_TRUE(Layout().IsOutfitChanged());
+    manager->ApplyOutfitIfChanged();
+    EXPECT_TRUE(Layout().IsOutfitChanged());
+    EXPECT_EQ(Layout().GetAppliedDye(Ui::CHAR_DYEABLE_SLOT_OUTFIT, 2), 2u);
+    source.outfitRefused = false;
+    manager->ApplyOutfitIfChanged();
+    EXPECT_FALSE(Layout().IsOutfitChanged());
+    EXPECT_EQ(source.outfitSent, (std::vector<std::array<uint32_t, 4>>{{2, 2, 3, 2}}));
+    Layout().SetMode(0);
+}
+
 TEST_F(DyeLayout, APreviewChangesNothingUntilPaintedAndEndsWithItsPiece) {
     source.Equip(0x20, 5, {2, 2, 2, 2});
     CharClient::CInvItem* boots = source.Equip(0x23, 7, {4, 4, 4, 4});  // dyeable slot 1
@@ -412,6 +469,10 @@ TEST_F(DyeLayout, RevertAndTheCompositeEndTheEdits) {
     source.Equip(0x20, 5, {2, 2, 2, 2});
     manager->Activate();
     manager->SetCurrentDye(Dye(4));
+    // A slot past the dyeable ones is refused, not written past the tables.
+    Layout().Paint(Ui::CHAR_DYEABLE_SLOTS, 0);
+    EXPECT_FALSE(Layout().HasAnyChanges());
+    EXPECT_EQ(Layout().GetAppliedDye(0, 0), 2u);
     Layout().Paint(0, 2);
     // Another composite reverts the edits and keeps the session.
     int other = 0;

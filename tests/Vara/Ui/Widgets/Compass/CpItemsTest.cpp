@@ -676,6 +676,9 @@ TEST_F(CpItemsTest, CommanderTagsFollowThePlayersSquadAndTheOwnCommandersTagsLig
     // The player leaves the squad: the own commander's tags are others' again.
     m_env.SquadChanged(0);
     EXPECT_EQ(bits(CP_MARKER_STATE_OTHER_SQUAD), (std::vector<bool>{true, true, true, false}));
+    // The env is cleared before the frames go (the world stops at quit): the
+    // tags still unregister from the env they registered with.
+    CpItemsSetEnv(nullptr);
     FrameDestroy(m_compass);
     m_compass = 0;
     FrameUpdate(0, 0, 0);

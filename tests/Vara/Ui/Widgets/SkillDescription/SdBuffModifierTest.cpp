@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdBuffModifier.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Support/TestRandom.h"
@@ -176,6 +177,32 @@ TEST_F(SdBuffModifierWidget, OnlyAValueChangeIsHighlightedAndOnceWhileTheHighlig
     // Type 105 (none) shows the missing-name text.
     widget->SetData(SD_BUFF_MODIFIER_EVAL_TYPES, 1.0f, 8, nullptr);
     EXPECT_EQ(Text(), u"?");
+}
+
+// The widget reads its own copy of an icon record: a new record with the
+// same numbers still changes the icon, and the caller may then change or
+// drop its record.
+TEST_F(SdBuffModifierWidget, ANewIconRecordIsTakenAndKeptByValue) {
+    SdBuffModifier* widget = Make(SD_BUFF_MODIFIER_COMPACT);
+    const auto icon = [&] {
+        const auto* image =
+            static_cast<const SimpleImage*>(FrameGetInstance(FrameGetChild(m_frame, SD_BUFF_MODIFIER_CHILD_ICON)));
+        return image && image->GetTexture() ? std::u16string(image->GetTexture()) : std::u16string();
+    };
+    const std::u16string first = CtlArtFileName(0x40001).chars, second = CtlArtFileName(0x40002).chars;
+    const SdBuffModifierIcons a{1, nullptr, first.c_str()};
+    widget->SetData(60, 5.0f, 2, &a);
+    EXPECT_EQ(icon(), first);
+    std::u16string name = second;
+    SdBuffModifierIcons b{1, nullptr, name.c_str()};
+    widget->SetData(60, 5.0f, 2, &b);
+    EXPECT_EQ(icon(), second);
+    EXPECT_EQ(FrameGetChild(m_frame, SD_BUFF_MODIFIER_CHILD_ATTENTION), 0u);  // the value did not change
+    name.assign(name.size(), u'x');
+    b.flags = 0;
+    widget->SetDisplayMode(SD_BUFF_MODIFIER_TOOLTIP);
+    widget->SetDisplayMode(SD_BUFF_MODIFIER_COMPACT);
+    EXPECT_EQ(icon(), second);
 }
 
 }  // namespace

@@ -1597,10 +1597,39 @@ TEST_F(SbSmiteMeter, LosingSmitingLeavesAGhostThatRisesAwayWhileTheFillRestartsB
     EXPECT_EQ(meter->GetCharacter(), nullptr);
 }
 
+// A guardian's meter falling a little on every update leaves ghosts only
+// while the fill is in view, and never more than the meter holds.
+TEST_F(SbSmiteMeter, AMeterFallingOnEveryUpdateKeepsItsGhostsBounded) {
+    Make();
+    const uint32_t frame = FrameGetChild(FrameGetChild(m_hud, HUD_CHILD_WEAPONS), SKILLBAR_ROOT_CHILD_SMITE);
+    ASSERT_NE(frame, 0u);
+    auto* meter = static_cast<CSmiteMeter*>(FrameGetInstance(frame));
+    Profession(1);
+    Meter(59, 60);
+    Buff(SB_SMITE_BUFF_SELF_SMITING, true);
+    for (int i = 0; i < 60; ++i)
+        meter->Advance(0.05f);
+    ASSERT_GT(meter->GetLevel().value, SbSmite::DRAWN_ABOVE);
+    unsigned most = 0;
+    for (uint32_t value = 58; value > 0; --value) {
+        Meter(value, 60);
+        meter->Advance(0.05f);
+        most = std::max(most, meter->GetGhosts().Count());
+    }
+    EXPECT_GE(most, 1u);
+    EXPECT_LE(most, SbSmite::GHOSTS_MAX);
+    FrameInvalidate(frame);
+    Update();
+    EXPECT_LE(Pieces(frame).size(), SbSmite::GHOSTS_MAX + 1);
+    Buff(SB_SMITE_BUFF_SELF_SMITING, false);
+}
+
 
 // ---- buff modifiers worked out for the hero ----
 
 constexpr uint32_t SB_FURY = 70, SB_WRATH = 71;  // stacking 1 and 0
+// Stacking 0, with the stop flag between two Power modifiers and on the last.
+constexpr uint32_t SB_STOP_BETWEEN = 72, SB_STOP_LAST = 73;
 
 // The hero with two buffs of the same modifiers: 3 and 2 Power, 10 on type
 // 61, 50 on type 90 with the stop flag, then 7 on type 62, which the walk
@@ -1610,26 +1639,38 @@ protected:
     void SetUp() override {
         SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
             namespace CS = CombatSchema;
-            const struct {
+            struct Modifier {
                 uint32_t evalType, flags;
                 float base;
-            } MODIFIERS[] = {{1, 0, 3}, {1, 0, 2}, {61, 0, 10}, {90, CS::MODIFIER_FLAG_STOP, 50}, {62, 0, 7}};
-            for (uint32_t id : {SB_FURY, SB_WRATH}) {
+            };
+            const std::vector<Modifier> MODIFIERS = {
+                {1, 0, 3}, {1, 0, 2}, {61, 0, 10}, {90, CS::MODIFIER_FLAG_STOP, 50}, {62, 0, 7}};
+            const std::vector<Modifier> STOP_BETWEEN = {{1, 0, 3}, {61, CS::MODIFIER_FLAG_STOP, 50}, {1, 0, 2}};
+            const std::vector<Modifier> STOP_LAST = {{1, 0, 3}, {61, 0, 10}, {1, CS::MODIFIER_FLAG_STOP, 2}};
+            const struct {
+                uint32_t id, stacking;
+                const std::vector<Modifier>& modifiers;
+            } BUFFS[] = {{SB_FURY, 1, MODIFIERS},
+                         {SB_WRATH, 0, MODIFIERS},
+                         {SB_STOP_BETWEEN, 0, STOP_BETWEEN},
+                         {SB_STOP_LAST, 0, STOP_LAST}};
+            for (const auto& buff : BUFFS) {
                 const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
-                    Content::CONTENT_TYPE_SKILL, global, nullptr, 0, id, nullptr, nullptr,
+                    Content::CONTENT_TYPE_SKILL, global, nullptr, 0, buff.id, nullptr, nullptr,
                     ContentSchema::SKILL_RECORD_BYTES));
                 const uint32_t block = pack.AddBytes(CS::BUFF_BYTES);
-                pack.SetU32(block + CS::BUFF_STACKING, id == SB_FURY ? 1 : 0);
-                const uint32_t entries = pack.AddBytes(5 * CS::MODIFIER_BYTES);
-                for (uint32_t i = 0; i < 5; ++i) {
+                pack.SetU32(block + CS::BUFF_STACKING, buff.stacking);
+                const uint32_t count = static_cast<uint32_t>(buff.modifiers.size());
+                const uint32_t entries = pack.AddBytes(count * CS::MODIFIER_BYTES);
+                for (uint32_t i = 0; i < count; ++i) {
                     const uint32_t at = entries + i * CS::MODIFIER_BYTES;
                     pack.SetU32(at + CS::MODIFIER_FORMULA, 4);  // the base alone
-                    pack.SetU32(at + CS::MODIFIER_BASE, std::bit_cast<uint32_t>(MODIFIERS[i].base));
-                    pack.SetU32(at + CS::MODIFIER_EVAL_TYPE, MODIFIERS[i].evalType);
-                    pack.SetU32(at + CS::MODIFIER_FLAGS, MODIFIERS[i].flags);
+                    pack.SetU32(at + CS::MODIFIER_BASE, std::bit_cast<uint32_t>(buff.modifiers[i].base));
+                    pack.SetU32(at + CS::MODIFIER_EVAL_TYPE, buff.modifiers[i].evalType);
+                    pack.SetU32(at + CS::MODIFIER_FLAGS, buff.modifiers[i].flags);
                 }
                 pack.SetLocalSlot(block + CS::BUFF_MODIFIERS, entries);
-                pack.SetU32(block + CS::BUFF_MODIFIER_COUNT, 5);
+                pack.SetU32(block + CS::BUFF_MODIFIER_COUNT, count);
                 pack.SetLocalSlot(record + CS::SKILL_BUFF, block);
             }
         };
@@ -1670,6 +1711,12 @@ TEST_F(SbBuffModifiers, ABuffFactShowsALinePerStatisticTimesItsStacksUpToTheStop
     // Stacking 0 multiplies only the ticking statistics.
     fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_WRATH))};
     EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+5 Power / +10p Flame / +50p Haste");
+    // The stop ends the list where it stands: a Power after it is not added,
+    // and a Flame before it is still shown.
+    fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_STOP_BETWEEN))};
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+3 Power / +50p Flame");
+    fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_STOP_LAST))};
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+5 Power / +10p Flame");
 }
 
 TEST_F(SbBuffModifiers, TheSumCountsAStackingBuffPerEntryAndAnotherOncePerBuff) {
