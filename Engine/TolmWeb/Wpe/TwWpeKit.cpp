@@ -148,7 +148,7 @@ void Log(System* system, int severity, const char* format, const char* text) {
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // coui:// everywhere; https only under the allowed hosts (exact host, then
-// the end, a port or a path), or under an allowed origin given whole
+// the end, a numeric port or a path), or under an allowed origin given whole
 // ("scheme://host[:port]", then the end or a path). about:blank is the
 // empty page.
 bool IsOrigin(const std::string& allowed) { return allowed.find("://") != std::string::npos; }
@@ -172,8 +172,18 @@ bool Allowed(const System* system, const char* url) {
     for (const std::string& allowed : system->hosts) {
         if (IsOrigin(allowed) || std::strncmp(host, allowed.c_str(), allowed.size()) != 0)
             continue;
-        char next = host[allowed.size()];
-        if (next == 0 || next == '/' || next == ':' || next == '?' || next == '#')
+        const char* next = host + allowed.size();
+        // A ':' is a port only when digits follow up to the path: in
+        // "store.invalid:x@evil.example" it parts the user from the password
+        // and the host is the one after the '@'.
+        if (*next == ':') {
+            const char* port = ++next;
+            while (*next >= '0' && *next <= '9')
+                ++next;
+            if (next == port)
+                continue;
+        }
+        if (*next == 0 || *next == '/' || *next == '?' || *next == '#')
             return true;
     }
     return false;
@@ -190,7 +200,7 @@ std::string FilterRules(const System* system) {
                 pattern += "\\\\";
             pattern += c;
         }
-        pattern += origin ? "[/?#]" : "[:/?#]";
+        pattern += origin ? "[/?#]" : "(:[0-9]+)?[/?#]";
         rules += R"(,{"trigger":{"url-filter":")" + pattern + R"("},"action":{"type":"ignore-previous-rules"}})";
     }
     return rules + "]";

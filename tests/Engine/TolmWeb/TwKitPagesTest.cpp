@@ -291,7 +291,9 @@ setTimeout(function () { location.href = peer + '/navigate'; }, 50);
     close(server);
 
     for (const char* refused : {"file:///etc/passwd", "javascript:engine._post({type:'ran'})", "http://store.invalid/",
-                                "https://store.invalid.example/", "https://evil.example/?store.invalid", "data:text/html,x"})
+                                "https://store.invalid.example/", "https://evil.example/?store.invalid", "data:text/html,x",
+                                "https://store.invalid:x@evil.example/", "https://store.invalid:1@evil.example/",
+                                "https://store.invalid:@evil.example/"})
         EXPECT_FALSE(s_kit->LoadUrl(m_view, refused)) << refused;
     for (const char* allowed : {"coui://test/page.html", "https://store.invalid/shop", "https://store.invalid:8443/"})
         EXPECT_TRUE(s_kit->LoadUrl(m_view, allowed)) << allowed;
