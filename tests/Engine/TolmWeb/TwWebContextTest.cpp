@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
+#include "Engine/TolmWeb/TwKit.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Engine/TolmWeb/TwWebUtil.h"
 #include "tests/Peers/HttpPeer.h"
@@ -193,11 +194,16 @@ TEST_F(TwWebContextTest, StubAndDisabledBackendsAndTheCacheAndLogRules) {
     CLogCapture::Take();
     TwWebKitLog(9, std::string(600, 'x').c_str());
     TwWebKitLog(3, "quiet");
+    // The kit's own errors and assertions keep their names.
+    TwWebKitLog(TW_KIT_LOG_ERROR, "failed");
+    TwWebKitLog(TW_KIT_LOG_ASSERT, "asserted");
     std::vector<std::string> lines = CLogCapture::Take();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("Error:", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("WebKit Error: " + std::string(511, 'x')), std::string::npos);
     EXPECT_EQ(lines[0].find(std::string(512, 'x')), std::string::npos);
+    EXPECT_NE(lines[2].find("WebKit Error: failed"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("WebKit AssertFailure: asserted"), std::string::npos) << lines[3];
 }
 
 // The game runs its web layer on the client thread, not the program's
