@@ -128,6 +128,10 @@ struct TwKitView {
     WebKitUserContentManager* content = nullptr;
     Surface surface;
     unsigned width = 0, height = 0;
+    // Set by DestroyView. The web view can outlive it (a script still
+    // running holds it) and go on committing frames; the backend frees the
+    // view when the web view goes.
+    bool gone = false;
 };
 
 struct TwKitFileRequest {
@@ -354,6 +358,11 @@ void CountSurface(System* system, Surface& surface, size_t bytes) {
 
 void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
     TwKitView* view = static_cast<TwKitView*>(data);
+    if (view->gone) {
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(view->exportable, buffer);
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(view->exportable);
+        return;
+    }
     wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
     // The sizes come from the web process: the copy keeps to the buffer's
     // own stride and height.
@@ -471,9 +480,15 @@ TwKitView* CreateView(TwKitSystem* handle, unsigned width, unsigned height, cons
     wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(view->exportable);
     wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible | wpe_view_activity_state_focused |
                                                      wpe_view_activity_state_in_window);
+    // The backend goes when the web view is finalized, and the view with it.
     WebKitWebViewBackend* viewBackend = webkit_web_view_backend_new(
-        backend, [](gpointer data) { wpe_view_backend_exportable_fdo_destroy(static_cast<wpe_view_backend_exportable_fdo*>(data)); },
-        view->exportable);
+        backend,
+        [](gpointer data) {
+            TwKitView* owned = static_cast<TwKitView*>(data);
+            wpe_view_backend_exportable_fdo_destroy(owned->exportable);
+            delete owned;
+        },
+        view);
 
     view->content = webkit_user_content_manager_new();
     webkit_user_content_manager_add_filter(view->content, system->filter);
@@ -516,10 +531,14 @@ void DestroyView(TwKitView* view) {
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_signal_handlers_disconnect_by_data(view->content, view);
     webkit_user_content_manager_unregister_script_message_handler(view->content, "vl2");
-    g_object_unref(view->web);
-    g_object_unref(view->content);
+    view->listener = {};
+    view->gone = true;
     CountSurface(view->system, view->surface, 0);
-    delete view;
+    WebKitUserContentManager* content = view->content;
+    view->content = nullptr;
+    // Often the last reference: the backend's notify then frees the view.
+    g_object_unref(view->web);
+    g_object_unref(content);
 }
 
 void Reload(TwKitView* view) { webkit_web_view_reload(view->web); }

@@ -327,3 +327,23 @@ engine._post({type: 'ready'});
     EXPECT_TRUE(Find(u"key")->GetStringPtr(u"key", &key));
     EXPECT_EQ(std::u16string(key ? key : u""), u"q");
 }
+
+// A view destroyed while a script of the game still runs in the page: the
+// web view lives until the answer, and the frames it commits until then
+// reach the game no more.
+TEST_F(TwKitPages, AViewDestroyedWhileAScriptRunsDrawsNoMore) {
+    Serve(R"(<!doctype html><body style="margin:0"><div id="box" style="width:8px;height:8px;background:#f00"></div>
+<script>
+var n = 0;
+(function tick() { document.getElementById('box').style.width = (8 + (++n % 40)) + 'px'; requestAnimationFrame(tick); })();
+</script></body>)");
+    Open("coui://test/page.html");
+    ASSERT_TRUE(PumpUntil([&] { return m_messages.draws > 3; }));
+    for (int i = 0; i < 8; ++i)
+        s_kit->RunScript(m_view, "var until = Date.now() + 30; while (Date.now() < until) {}");
+    s_kit->DestroyView(m_view);
+    m_view = nullptr;
+    const unsigned draws = m_messages.draws;
+    PumpFor(800);
+    EXPECT_EQ(m_messages.draws, draws);
+}
