@@ -12,6 +12,8 @@
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -365,10 +367,11 @@ void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
     }
     wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
     // The sizes come from the web process: the copy keeps to the buffer's
-    // own stride and height.
-    int32_t width = wl_shm_buffer_get_width(shm);
-    int32_t height = wl_shm_buffer_get_height(shm);
-    int32_t stride = wl_shm_buffer_get_stride(shm);
+    // own stride and height, and to the view's size (a buffer drawn before
+    // a resize may be larger for a frame; none is ever copied larger).
+    const int64_t width = wl_shm_buffer_get_width(shm);
+    const int64_t height = wl_shm_buffer_get_height(shm);
+    const int64_t stride = wl_shm_buffer_get_stride(shm);
     uint32_t format = wl_shm_buffer_get_format(shm);
     bool usable = width > 0 && height > 0 && stride >= width * 4 &&
                   (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888);
@@ -376,8 +379,8 @@ void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
         wl_shm_buffer_begin_access(shm);
         const uint8_t* source = static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm));
         Surface& surface = view->surface;
-        surface.width = static_cast<unsigned>(width);
-        surface.height = static_cast<unsigned>(height);
+        surface.width = static_cast<unsigned>(std::min<int64_t>(width, view->width));
+        surface.height = static_cast<unsigned>(std::min<int64_t>(height, view->height));
         surface.stride = surface.width * 4;
         const size_t bytes = static_cast<size_t>(surface.stride) * surface.height;
         if (bytes != surface.pixels.size())
