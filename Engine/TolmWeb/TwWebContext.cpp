@@ -481,6 +481,8 @@ public:
         m_system = kit->Initialize(&kitSettings);
     }
     ~CKitContext() override {
+        // The reads the kit waits for end before it shuts down and unloads.
+        m_files.Close();
         for (CKitBrowser* browser : m_browsers)
             delete browser;
         m_browsers.Clear();

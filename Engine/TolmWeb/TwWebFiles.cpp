@@ -25,7 +25,12 @@ public:
         if (TwKitFileRequest* request = Take())
             m_kit->FileFail(request);
     }
-    void Orphan() { m_owner = nullptr; }
+    // The handler goes: the kit's request is handed back, and a later
+    // answer does nothing.
+    TwKitFileRequest* Orphan() {
+        m_owner = nullptr;
+        return std::exchange(m_request, nullptr);
+    }
 
 private:
     // The kit's request goes once; a handler still there forgets this response.
@@ -44,15 +49,22 @@ private:
     TwKitFileRequest* m_request;
 };
 
-TwCohFileHandler::~TwCohFileHandler() {
-    for (CResponse* response : m_pending) {
-        response->Orphan();
+TwCohFileHandler::~TwCohFileHandler() { Close(); }
+
+void TwCohFileHandler::Close() {
+    // The reads still pending fail first, so a reader that answers as it
+    // goes answers no one.
+    TArray<CResponse*> pending = std::move(m_pending);
+    m_pending = TArray<CResponse*>();
+    for (CResponse* response : pending) {
+        if (TwKitFileRequest* request = response->Orphan())
+            m_kit->FileFail(request);
         response->Release();
     }
-    m_pending.Clear();
-    for (IWebFileReader* reader : m_readers)
+    TArray<IWebFileReader*> readers = std::move(m_readers);
+    m_readers = TArray<IWebFileReader*>(64);
+    for (IWebFileReader* reader : readers)
         reader->Release();
-    m_readers.Clear();
 }
 
 void TwCohFileHandler::AddFileReader(IWebFileReader* reader) {

@@ -43,6 +43,7 @@ public:
 class TwCohFileHandler {
 public:
     explicit TwCohFileHandler(const TwKitOps* kit) : m_kit(kit) {}
+    // Closes.
     ~TwCohFileHandler();
     TwCohFileHandler(const TwCohFileHandler&) = delete;
     TwCohFileHandler& operator=(const TwCohFileHandler&) = delete;
@@ -60,6 +61,9 @@ public:
     bool Write(const char16_t* address, const void* data, uint32_t size);
     // Reads handed to a reader and not yet answered.
     unsigned PendingCount() const { return m_pending.Count(); }
+    // Fails the pending reads through the kit and drops the readers, while
+    // the kit is still there; later answers to those reads go nowhere.
+    void Close();
 
 private:
     class CResponse;

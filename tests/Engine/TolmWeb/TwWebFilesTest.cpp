@@ -121,14 +121,15 @@ TEST_F(TwWebFiles, TheFirstReaderThatTakesAnAddressAnswersItInALaterFrame) {
         EXPECT_EQ(first->written, "saved");
         EXPECT_FALSE(files.Write(u"coui://nobody", "x", 1));
 
-        // The handler goes with a read still pending: the late answer
-        // reaches the kit without touching the handler.
+        // The handler goes with a read still pending: the read fails then,
+        // while the kit is there, and the late answer goes nowhere.
         files.Read("coui://ui/page.html", NewRequest());
         files.RemoveFileReader(1);
         EXPECT_EQ(files.ReaderCount(), 1u);
     }
+    EXPECT_EQ(m_answers.data.size(), 6u);
+    EXPECT_EQ(m_answers.data.back(), "fail");
     first->Update();
-    EXPECT_EQ(m_answers.data.back(), "first");
     EXPECT_EQ(m_answers.data.size(), 6u);
 }
 
