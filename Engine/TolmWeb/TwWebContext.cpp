@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/FileSystem.h"
@@ -499,9 +500,11 @@ public:
         m_kit->Update(m_system);
         m_perf.AdvanceEnd();
         m_perf.Update();
-        m_inUpdate = false;
+        // A view made again here can report at once: an owner that destroys
+        // its browser then has it destroyed after the loop.
         for (unsigned i = 0; i < m_browsers.Count(); ++i)
             m_browsers[i]->Advance();
+        m_inUpdate = false;
         TArray<IWebBrowser*> deferred = std::move(m_deferred);
         m_deferred = TArray<IWebBrowser*>();
         for (IWebBrowser* browser : deferred)
@@ -515,7 +518,11 @@ public:
         auto* browser = new CKitBrowser(m_kit, settings.notify);
         m_browsers.Add(browser);
         browser->GetModules()->RegisterModule(TwWebPerf::NAME, &m_perf);
+        // A refused address is reported from inside Open: the owner's
+        // destroy then waits for the next update.
+        const bool inUpdate = std::exchange(m_inUpdate, true);
         browser->Open(m_system, settings, prologue);
+        m_inUpdate = inUpdate;
         return browser;
     }
     void DestroyBrowser(IWebBrowser* browser) override {

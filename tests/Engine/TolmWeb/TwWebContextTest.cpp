@@ -49,11 +49,18 @@ public:
             destroyed = true;
         }
     }
-    void OnWebError(IWebBrowser*, int code, const char*) override { errors.push_back(code); }
+    void OnWebError(IWebBrowser* browser, int code, const char*) override {
+        errors.push_back(code);
+        if (destroyOnError) {
+            context->DestroyBrowser(browser);
+            destroyed = true;
+        }
+    }
     void OnWebContextReady() override { ++ready; }
 
     IWebContext* context = nullptr;
     std::string destroyOn;
+    bool destroyOnError = false;
     bool destroyed = false;
     std::vector<std::string> types;
     std::vector<int> errors;
@@ -149,6 +156,19 @@ TEST_F(TwWebContextTest, AKitContextRunsViewsAndSurvivesItsWebProcess) {
     ASSERT_TRUE(Pump(context, [&] { return recorder.destroyed; }));
     Pump(context, [] { return false; }, 300);
     EXPECT_EQ(recorder.types, std::vector<std::string>{"hello"});
+
+    // A refused address is heard inside CreateBrowser; an owner that
+    // destroys the browser there has it go at the next update.
+    CRecorder refusing;
+    refusing.context = context;
+    refusing.destroyOnError = true;
+    view.url = "file:///etc/passwd";
+    view.notify = &refusing;
+    IWebBrowser* refused = context->CreateBrowser(view);
+    EXPECT_EQ(refusing.errors, std::vector<int>{TW_KIT_ERROR_REFUSED});
+    EXPECT_TRUE(refusing.destroyed);
+    EXPECT_TRUE(refused->HasView()) << "still there until the update";
+    context->Update();
 
     context->UnregisterNotify(&recorder);
     WebContextDestroy(context);
