@@ -112,8 +112,7 @@ public:
         : m_kit(kit), m_notify(notify), m_binder(Backend(), nullptr), m_modules(Backend()) {}
     ~CKitBrowser() {
         m_modules.UnloadAll();
-        for (CPagePromise* promise : m_promises)
-            promise->Orphan();
+        OrphanPromises();
         m_kit->DestroyView(m_view);
         ReleaseTexture();
     }
@@ -138,8 +137,11 @@ public:
             auto* self = static_cast<CKitBrowser*>(user);
             // A new page: the old page's imports end with it, and it will
             // not answer a query of the old one.
+            // Its calls count from 1 again: an answer to the old page's
+            // calls would settle one of the new page's.
             if (state == 0) {
                 self->m_modules.UnloadAll();
+                self->OrphanPromises();
                 self->m_queryPending = false;
             }
             if (url && *url)
@@ -271,6 +273,12 @@ public:
     }
 
 private:
+    // The page they were made for is gone: their answers go nowhere.
+    void OrphanPromises() {
+        for (CPagePromise* promise : m_promises)
+            promise->Orphan();
+        m_promises.Clear();
+    }
     void RequestView() {
         m_view = m_kit->CreateView(m_system, m_width, m_height, m_url.empty() ? nullptr : m_url.c_str(),
                                    m_prologue.c_str(), &m_listener);
@@ -280,6 +288,7 @@ private:
         m_dropView = false;
         m_queryPending = false;
         m_modules.UnloadAll();
+        OrphanPromises();
         m_kit->DestroyView(m_view);
         m_view = nullptr;
         ReleaseTexture();

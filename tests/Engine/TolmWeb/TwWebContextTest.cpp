@@ -418,6 +418,59 @@ TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromi
 
 namespace {
 
+const char HOLD_PAGE[] = R"(<!doctype html><body><script>
+engine.call('hold').then(function (v) { engine._post({type: 'got', v: v}); });
+</script></body>)";
+
+// Keeps every call's promise; hears what the page's calls settled to.
+class CHolder final : public IWebBrowserNotify {
+public:
+    void OnWebMessage(IWebBrowser*, TwWebValue* message) override {
+        TRef<TwWebObject> object = message->GetObject();
+        const char16_t* value = nullptr;
+        if (object && object->GetStringPtr(u"v", &value))
+            got.emplace_back(value);
+    }
+    std::vector<TRef<IWebPromise>> held;
+    std::vector<std::u16string> got;
+};
+
+}  // namespace
+
+// A page's calls are numbered from 1 in each document: an answer to a call
+// of the page before a reload goes nowhere, not to the new page's call.
+TEST_F(TwWebContextTest, AnAnswerToThePageBeforeAReloadSettlesNothingOfTheNewPage) {
+    WebSettings settings;
+    const std::string out = m_root + "/hold";
+    settings.outputDir = out.c_str();
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    context->AddFileReader(TRef<IWebFileReader>(new CPageReader(HOLD_PAGE)).Get());
+    CHolder holder;
+    WebBrowserSettings view;
+    view.width = 16;
+    view.height = 16;
+    view.url = "coui://ctx/page.html";
+    view.notify = &holder;
+    IWebBrowser* browser = context->CreateBrowser(view);
+    browser->GetBinder()->BindPromise(u"hold", [](void* user, TwWebArray*, IWebPromise* promise) {
+        static_cast<CHolder*>(user)->held.emplace_back(promise);
+    }, &holder);
+    ASSERT_TRUE(Pump(context, [&] { return holder.held.size() == 1; }));
+    browser->Reload();
+    ASSERT_TRUE(Pump(context, [&] { return holder.held.size() == 2; }));
+    holder.held[0]->Resolve(TwWebNewString(u"old").Get());
+    Pump(context, [] { return false; }, 300);
+    EXPECT_TRUE(holder.got.empty());
+    holder.held[1]->Resolve(TwWebNewString(u"new").Get());
+    ASSERT_TRUE(Pump(context, [&] { return !holder.got.empty(); }));
+    EXPECT_EQ(holder.got, std::vector<std::u16string>{u"new"});
+    holder.held.clear();
+    WebContextDestroy(context);
+}
+
+namespace {
+
 const char SHIM_PAGE[] = R"(<!doctype html><html style='background:transparent'><body style='margin:0'>
 <div style='width:16px;height:32px;background:rgba(255,0,0,0.5);cursor:pointer'></div>
 <input id='field' style='position:absolute;left:20px;top:24px;width:8px;height:6px'>
