@@ -22,14 +22,14 @@ struct TwKitSystem;
 struct TwKitView;
 struct TwKitFileRequest;
 
-// Log severities 0 (trace) to 5 (assertion).
+// Log severities 0 (trace) to 5 (error); 4 is a failed assertion.
 enum TwKitSeverity : int {
     TW_KIT_LOG_TRACE = 0,
     TW_KIT_LOG_DEBUG = 1,
     TW_KIT_LOG_INFO = 2,
     TW_KIT_LOG_WARNING = 3,
-    TW_KIT_LOG_ERROR = 4,
-    TW_KIT_LOG_ASSERT = 5,
+    TW_KIT_LOG_ASSERT = 4,
+    TW_KIT_LOG_ERROR = 5,
 };
 
 // View error codes 0 to 11.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/FileSystem.h"
@@ -111,8 +112,7 @@ public:
         : m_kit(kit), m_notify(notify), m_binder(Backend(), nullptr), m_modules(Backend()) {}
     ~CKitBrowser() {
         m_modules.UnloadAll();
-        for (CPagePromise* promise : m_promises)
-            promise->Orphan();
+        OrphanPromises();
         m_kit->DestroyView(m_view);
         ReleaseTexture();
     }
@@ -137,8 +137,11 @@ public:
             auto* self = static_cast<CKitBrowser*>(user);
             // A new page: the old page's imports end with it, and it will
             // not answer a query of the old one.
+            // Its calls count from 1 again: an answer to the old page's
+            // calls would settle one of the new page's.
             if (state == 0) {
                 self->m_modules.UnloadAll();
+                self->OrphanPromises();
                 self->m_queryPending = false;
             }
             if (url && *url)
@@ -270,6 +273,12 @@ public:
     }
 
 private:
+    // The page they were made for is gone: their answers go nowhere.
+    void OrphanPromises() {
+        for (CPagePromise* promise : m_promises)
+            promise->Orphan();
+        m_promises.Clear();
+    }
     void RequestView() {
         m_view = m_kit->CreateView(m_system, m_width, m_height, m_url.empty() ? nullptr : m_url.c_str(),
                                    m_prologue.c_str(), &m_listener);
@@ -279,6 +288,7 @@ private:
         m_dropView = false;
         m_queryPending = false;
         m_modules.UnloadAll();
+        OrphanPromises();
         m_kit->DestroyView(m_view);
         m_view = nullptr;
         ReleaseTexture();
@@ -481,6 +491,8 @@ public:
         m_system = kit->Initialize(&kitSettings);
     }
     ~CKitContext() override {
+        // The reads the kit waits for end before it shuts down and unloads.
+        m_files.Close();
         for (CKitBrowser* browser : m_browsers)
             delete browser;
         m_browsers.Clear();
@@ -497,9 +509,11 @@ public:
         m_kit->Update(m_system);
         m_perf.AdvanceEnd();
         m_perf.Update();
-        m_inUpdate = false;
+        // A view made again here can report at once: an owner that destroys
+        // its browser then has it destroyed after the loop.
         for (unsigned i = 0; i < m_browsers.Count(); ++i)
             m_browsers[i]->Advance();
+        m_inUpdate = false;
         TArray<IWebBrowser*> deferred = std::move(m_deferred);
         m_deferred = TArray<IWebBrowser*>();
         for (IWebBrowser* browser : deferred)
@@ -513,7 +527,11 @@ public:
         auto* browser = new CKitBrowser(m_kit, settings.notify);
         m_browsers.Add(browser);
         browser->GetModules()->RegisterModule(TwWebPerf::NAME, &m_perf);
+        // A refused address is reported from inside Open: the owner's
+        // destroy then waits for the next update.
+        const bool inUpdate = std::exchange(m_inUpdate, true);
         browser->Open(m_system, settings, prologue);
+        m_inUpdate = inUpdate;
         return browser;
     }
     void DestroyBrowser(IWebBrowser* browser) override {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
@@ -25,7 +26,12 @@ public:
         if (TwKitFileRequest* request = Take())
             m_kit->FileFail(request);
     }
-    void Orphan() { m_owner = nullptr; }
+    // The handler goes: the kit's request is handed back, and a later
+    // answer does nothing.
+    TwKitFileRequest* Orphan() {
+        m_owner = nullptr;
+        return std::exchange(m_request, nullptr);
+    }
 
 private:
     // The kit's request goes once; a handler still there forgets this response.
@@ -44,15 +50,22 @@ private:
     TwKitFileRequest* m_request;
 };
 
-TwCohFileHandler::~TwCohFileHandler() {
-    for (CResponse* response : m_pending) {
-        response->Orphan();
+TwCohFileHandler::~TwCohFileHandler() { Close(); }
+
+void TwCohFileHandler::Close() {
+    // The reads still pending fail first, so a reader that answers as it
+    // goes answers no one.
+    TArray<CResponse*> pending = std::move(m_pending);
+    m_pending = TArray<CResponse*>();
+    for (CResponse* response : pending) {
+        if (TwKitFileRequest* request = response->Orphan())
+            m_kit->FileFail(request);
         response->Release();
     }
-    m_pending.Clear();
-    for (IWebFileReader* reader : m_readers)
+    TArray<IWebFileReader*> readers = std::move(m_readers);
+    m_readers = TArray<IWebFileReader*>(64);
+    for (IWebFileReader* reader : readers)
         reader->Release();
-    m_readers.Clear();
 }
 
 void TwCohFileHandler::AddFileReader(IWebFileReader* reader) {
@@ -130,8 +143,32 @@ void TwCohFileHandler::Forget(CResponse* response) {
 
 // ---- The asset loader ----
 
+struct TwAssetLoadRequest;
+
+struct TwAssetLoadState {
+    CCriticalSection lock;
+    bool destroyed = false;
+    TArray<TwAssetLoadRequest*> running;
+    TArray<TwAssetLoadRequest*> finished{64};
+};
+
+namespace {
+
+void RemoveRequest(TArray<TwAssetLoadRequest*>& list, TwAssetLoadRequest* request) {
+    for (unsigned i = 0; i < list.Count(); ++i) {
+        if (list[i] == request) {
+            list[i] = list[list.Count() - 1];
+            list.SetCount(list.Count() - 1);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 struct TwAssetLoadRequest final : ILoadNotify {
-    TRef<TwAssetLoader> loader;
+    std::shared_ptr<TwAssetLoadState> state;
+    // Client thread only; taken away when the loader goes first.
     TRef<IWebLoadHandler> handler;
     uint8_t* buffer = nullptr;
     uint32_t received = 0;
@@ -160,42 +197,55 @@ struct TwAssetLoadRequest final : ILoadNotify {
         request->received += size;
         return 0;
     }
-    void OnLoaded(void*, uint32_t) override { loader->Finished(this); }
+    // Any thread. Decided under the lock, freed after it.
+    void OnLoaded(void*, uint32_t) override {
+        bool dropped = false;
+        {
+            CCriticalSectionScope scope(state->lock);
+            RemoveRequest(state->running, this);
+            dropped = state->destroyed;
+            if (!dropped)
+                state->finished.Add(this);
+        }
+        if (dropped)
+            delete this;
+    }
 };
 
-TwAssetLoader::~TwAssetLoader() { ASSERT(m_finished.Count() == 0); }
+TwAssetLoader::~TwAssetLoader() {
+    if (!m_destroyed)
+        Destroy();
+}
 
 void TwAssetLoader::Load(const char16_t* name, IWebLoadHandler* handler, unsigned priority) {
-    ASSERTMSG(!m_destroyed.load(std::memory_order_acquire), "!m_destroyed");
+    ASSERTMSG(!m_destroyed, "!m_destroyed");
     TRef<IWebLoadHandler> keep(handler);
     uint64_t size = 0;
     if (!AssetHasBackend() || !AssetGetInfo(name, &size, nullptr) || size > TW_ASSET_LOAD_MAX_BYTES) {
         handler->OnFailed();
         return;
     }
+    if (!m_state)
+        m_state = std::make_shared<TwAssetLoadState>();
     auto* request = new TwAssetLoadRequest;
-    request->loader = this;
+    request->state = m_state;
     request->handler = handler;
     request->expected = static_cast<uint32_t>(size);
+    {
+        CCriticalSectionScope scope(m_state->lock);
+        m_state->running.Add(request);
+    }
     AssetLoadDecoded(name, &TwAssetLoadRequest::Chunk, request, request, nullptr, priority);
 }
 
-void TwAssetLoader::Finished(TwAssetLoadRequest* request) {
-    CCriticalSectionScope scope(m_lock);
-    if (m_destroyed.load(std::memory_order_acquire)) {
-        delete request;
-        return;
-    }
-    ASSERTMSG(GetRefCount() > 1, "GetRefCount() > 1");
-    m_finished.Add(request);
-}
-
 void TwAssetLoader::Answer() {
+    if (!m_state)
+        return;
     TArray<TwAssetLoadRequest*> finished;
     {
-        CCriticalSectionScope scope(m_lock);
-        finished = std::move(m_finished);
-        m_finished = TArray<TwAssetLoadRequest*>(64);
+        CCriticalSectionScope scope(m_state->lock);
+        finished = std::move(m_state->finished);
+        m_state->finished = TArray<TwAssetLoadRequest*>(64);
     }
     // Answered outside the lock: a handler may start another load.
     for (TwAssetLoadRequest* request : finished) {
@@ -209,13 +259,22 @@ void TwAssetLoader::Answer() {
 }
 
 void TwAssetLoader::Update() {
-    ASSERTMSG(!m_destroyed.load(std::memory_order_acquire), "!m_destroyed");
+    ASSERTMSG(!m_destroyed, "!m_destroyed");
     Answer();
 }
 
 void TwAssetLoader::Destroy() {
-    const bool alreadyDestroyed = m_destroyed.exchange(true, std::memory_order_acq_rel);
-    ASSERTMSG(!alreadyDestroyed, "!alreadyDestroyed");
+    ASSERTMSG(!m_destroyed, "!alreadyDestroyed");
+    m_destroyed = true;
+    // The loads still under way finish unanswered; their handlers are let
+    // go here, on the client thread, not by the asset thread that ends them.
+    std::vector<TRef<IWebLoadHandler>> handlers;
+    if (m_state) {
+        CCriticalSectionScope scope(m_state->lock);
+        m_state->destroyed = true;
+        for (TwAssetLoadRequest* request : m_state->running)
+            handlers.push_back(std::move(request->handler));
+    }
     Answer();
 }
 

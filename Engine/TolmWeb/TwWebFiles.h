@@ -5,8 +5,8 @@
 // response it is given. TwAssetLoader is the readers' way to fetch archive
 // files without holding up a frame.
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Sync.h"
@@ -43,6 +43,7 @@ public:
 class TwCohFileHandler {
 public:
     explicit TwCohFileHandler(const TwKitOps* kit) : m_kit(kit) {}
+    // Closes.
     ~TwCohFileHandler();
     TwCohFileHandler(const TwCohFileHandler&) = delete;
     TwCohFileHandler& operator=(const TwCohFileHandler&) = delete;
@@ -60,6 +61,9 @@ public:
     bool Write(const char16_t* address, const void* data, uint32_t size);
     // Reads handed to a reader and not yet answered.
     unsigned PendingCount() const { return m_pending.Count(); }
+    // Fails the pending reads through the kit and drops the readers, while
+    // the kit is still there; later answers to those reads go nowhere.
+    void Close();
 
 private:
     class CResponse;
@@ -87,14 +91,13 @@ public:
     void Load(const char16_t* name, IWebLoadHandler* handler, unsigned priority);
 
 private:
-    friend struct TwAssetLoadRequest;
     ~TwAssetLoader() override;
-    void Finished(struct TwAssetLoadRequest* request);
     void Answer();
 
-    TArray<struct TwAssetLoadRequest*> m_finished{64};
-    CCriticalSection m_lock;
-    std::atomic<bool> m_destroyed{false};
+    // Shared with the loads under way, which may outlive the loader: the
+    // asset threads touch only this, never the loader or a handler.
+    std::shared_ptr<struct TwAssetLoadState> m_state;
+    bool m_destroyed = false;
 };
 
 // "coui://cookies.dat" (that address exactly): the kit's cookies, kept in

@@ -510,6 +510,17 @@ private:
         return true;
     }
 
+    // The frame reached from start along the step's path, when it is
+    // visible and has a size; else 0.
+    static uint32_t ChildAlongPath(uint32_t frame, const MainTourStep& step, Rect2f* rect) {
+        for (unsigned i = 0; i < step.pathLength && frame; ++i)
+            frame = FrameGetChild(frame, step.path[i]);
+        *rect = frame ? FrameGetScreenRect(frame) : Rect2f{0, 0, 0, 0};
+        if (!frame || !FrameIsVisible(frame) || !(rect->x1 > rect->x0) || !(rect->y1 > rect->y0))
+            return 0;
+        return frame;
+    }
+
     // The part of a frame's rect a click on it goes to: the whole rect when
     // its middle takes the pointer, else the first cell of an 8 x 8 grid
     // over it (from the top left) whose middle does (a button that takes
@@ -568,14 +579,12 @@ private:
             const uint32_t root = UiRootFrame();
             const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
             const uint32_t compass = scene ? FrameGetChild(scene, GP_CHILD_COMPASS) : 0;
-            uint32_t marker = compass ? Ui::Compass::CpFindAgentMarker(
-                                            FrameGetChild(compass, Ui::Compass::COMPASS_CHILD_MAP),
-                                            static_cast<uint32_t>(step.a))
-                                      : 0;
-            for (unsigned i = 0; i < step.pathLength && marker; ++i)
-                marker = FrameGetChild(marker, step.path[i]);
-            const Rect2f rect = marker ? FrameGetScreenRect(marker) : Rect2f{0, 0, 0, 0};
-            if (!marker || !FrameIsVisible(marker) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0)) {
+            const uint32_t marker = compass ? Ui::Compass::CpFindAgentMarker(
+                                                  FrameGetChild(compass, Ui::Compass::COMPASS_CHILD_MAP),
+                                                  static_cast<uint32_t>(step.a))
+                                            : 0;
+            Rect2f rect;
+            if (!ChildAlongPath(marker, step, &rect)) {
                 *why = "the agent's marker on the compass (or its child)";
                 return false;
             }
@@ -586,11 +595,10 @@ private:
             const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
             char16_t name[MAIN_TOUR_TEXT_CHARS];
             StrConvertUtf8ToWide(name, step.text, MAIN_TOUR_TEXT_CHARS);
-            uint32_t frame = Ui::CntListFindRowBackground(ShownContactList(scene), name);
-            for (unsigned i = 0; i < step.pathLength && frame; ++i)
-                frame = FrameGetChild(frame, step.path[i]);
-            const Rect2f rect = frame ? FrameGetScreenRect(frame) : Rect2f{0, 0, 0, 0};
-            if (!frame || !FrameIsVisible(frame) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0)) {
+            Rect2f rect;
+            const uint32_t frame =
+                ChildAlongPath(Ui::CntListFindRowBackground(ShownContactList(scene), name), step, &rect);
+            if (!frame) {
                 StrPrintf(m_why, sizeof m_why, "the row of contact %s in a shown contact list (or its child)",
                           step.text);
                 *why = m_why;

@@ -12,6 +12,8 @@
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -128,6 +130,10 @@ struct TwKitView {
     WebKitUserContentManager* content = nullptr;
     Surface surface;
     unsigned width = 0, height = 0;
+    // Set by DestroyView. The web view can outlive it (a script still
+    // running holds it) and go on committing frames; the backend frees the
+    // view when the web view goes.
+    bool gone = false;
 };
 
 struct TwKitFileRequest {
@@ -148,7 +154,7 @@ void Log(System* system, int severity, const char* format, const char* text) {
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // coui:// everywhere; https only under the allowed hosts (exact host, then
-// the end, a port or a path), or under an allowed origin given whole
+// the end, a numeric port or a path), or under an allowed origin given whole
 // ("scheme://host[:port]", then the end or a path). about:blank is the
 // empty page.
 bool IsOrigin(const std::string& allowed) { return allowed.find("://") != std::string::npos; }
@@ -172,8 +178,18 @@ bool Allowed(const System* system, const char* url) {
     for (const std::string& allowed : system->hosts) {
         if (IsOrigin(allowed) || std::strncmp(host, allowed.c_str(), allowed.size()) != 0)
             continue;
-        char next = host[allowed.size()];
-        if (next == 0 || next == '/' || next == ':' || next == '?' || next == '#')
+        const char* next = host + allowed.size();
+        // A ':' is a port only when digits follow up to the path: in
+        // "store.invalid:x@evil.example" it parts the user from the password
+        // and the host is the one after the '@'.
+        if (*next == ':') {
+            const char* port = ++next;
+            while (*next >= '0' && *next <= '9')
+                ++next;
+            if (next == port)
+                continue;
+        }
+        if (*next == 0 || *next == '/' || *next == '?' || *next == '#')
             return true;
     }
     return false;
@@ -190,7 +206,7 @@ std::string FilterRules(const System* system) {
                 pattern += "\\\\";
             pattern += c;
         }
-        pattern += origin ? "[/?#]" : "[:/?#]";
+        pattern += origin ? "[/?#]" : "(:[0-9]+)?[/?#]";
         rules += R"(,{"trigger":{"url-filter":")" + pattern + R"("},"action":{"type":"ignore-previous-rules"}})";
     }
     return rules + "]";
@@ -344,12 +360,18 @@ void CountSurface(System* system, Surface& surface, size_t bytes) {
 
 void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
     TwKitView* view = static_cast<TwKitView*>(data);
+    if (view->gone) {
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(view->exportable, buffer);
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(view->exportable);
+        return;
+    }
     wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
     // The sizes come from the web process: the copy keeps to the buffer's
-    // own stride and height.
-    int32_t width = wl_shm_buffer_get_width(shm);
-    int32_t height = wl_shm_buffer_get_height(shm);
-    int32_t stride = wl_shm_buffer_get_stride(shm);
+    // own stride and height, and to the view's size (a buffer drawn before
+    // a resize may be larger for a frame; none is ever copied larger).
+    const int64_t width = wl_shm_buffer_get_width(shm);
+    const int64_t height = wl_shm_buffer_get_height(shm);
+    const int64_t stride = wl_shm_buffer_get_stride(shm);
     uint32_t format = wl_shm_buffer_get_format(shm);
     bool usable = width > 0 && height > 0 && stride >= width * 4 &&
                   (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888);
@@ -357,8 +379,8 @@ void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
         wl_shm_buffer_begin_access(shm);
         const uint8_t* source = static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm));
         Surface& surface = view->surface;
-        surface.width = static_cast<unsigned>(width);
-        surface.height = static_cast<unsigned>(height);
+        surface.width = static_cast<unsigned>(std::min<int64_t>(width, view->width));
+        surface.height = static_cast<unsigned>(std::min<int64_t>(height, view->height));
         surface.stride = surface.width * 4;
         const size_t bytes = static_cast<size_t>(surface.stride) * surface.height;
         if (bytes != surface.pixels.size())
@@ -461,9 +483,15 @@ TwKitView* CreateView(TwKitSystem* handle, unsigned width, unsigned height, cons
     wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(view->exportable);
     wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible | wpe_view_activity_state_focused |
                                                      wpe_view_activity_state_in_window);
+    // The backend goes when the web view is finalized, and the view with it.
     WebKitWebViewBackend* viewBackend = webkit_web_view_backend_new(
-        backend, [](gpointer data) { wpe_view_backend_exportable_fdo_destroy(static_cast<wpe_view_backend_exportable_fdo*>(data)); },
-        view->exportable);
+        backend,
+        [](gpointer data) {
+            TwKitView* owned = static_cast<TwKitView*>(data);
+            wpe_view_backend_exportable_fdo_destroy(owned->exportable);
+            delete owned;
+        },
+        view);
 
     view->content = webkit_user_content_manager_new();
     webkit_user_content_manager_add_filter(view->content, system->filter);
@@ -506,10 +534,14 @@ void DestroyView(TwKitView* view) {
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_signal_handlers_disconnect_by_data(view->content, view);
     webkit_user_content_manager_unregister_script_message_handler(view->content, "vl2");
-    g_object_unref(view->web);
-    g_object_unref(view->content);
+    view->listener = {};
+    view->gone = true;
     CountSurface(view->system, view->surface, 0);
-    delete view;
+    WebKitUserContentManager* content = view->content;
+    view->content = nullptr;
+    // Often the last reference: the backend's notify then frees the view.
+    g_object_unref(view->web);
+    g_object_unref(content);
 }
 
 void Reload(TwKitView* view) { webkit_web_view_reload(view->web); }

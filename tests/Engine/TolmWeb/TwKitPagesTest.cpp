@@ -291,7 +291,9 @@ setTimeout(function () { location.href = peer + '/navigate'; }, 50);
     close(server);
 
     for (const char* refused : {"file:///etc/passwd", "javascript:engine._post({type:'ran'})", "http://store.invalid/",
-                                "https://store.invalid.example/", "https://evil.example/?store.invalid", "data:text/html,x"})
+                                "https://store.invalid.example/", "https://evil.example/?store.invalid", "data:text/html,x",
+                                "https://store.invalid:x@evil.example/", "https://store.invalid:1@evil.example/",
+                                "https://store.invalid:@evil.example/"})
         EXPECT_FALSE(s_kit->LoadUrl(m_view, refused)) << refused;
     for (const char* allowed : {"coui://test/page.html", "https://store.invalid/shop", "https://store.invalid:8443/"})
         EXPECT_TRUE(s_kit->LoadUrl(m_view, allowed)) << allowed;
@@ -324,4 +326,24 @@ engine._post({type: 'ready'});
     const char16_t* key = nullptr;
     EXPECT_TRUE(Find(u"key")->GetStringPtr(u"key", &key));
     EXPECT_EQ(std::u16string(key ? key : u""), u"q");
+}
+
+// A view destroyed while a script of the game still runs in the page: the
+// web view lives until the answer, and the frames it commits until then
+// reach the game no more.
+TEST_F(TwKitPages, AViewDestroyedWhileAScriptRunsDrawsNoMore) {
+    Serve(R"(<!doctype html><body style="margin:0"><div id="box" style="width:8px;height:8px;background:#f00"></div>
+<script>
+var n = 0;
+(function tick() { document.getElementById('box').style.width = (8 + (++n % 40)) + 'px'; requestAnimationFrame(tick); })();
+</script></body>)");
+    Open("coui://test/page.html");
+    ASSERT_TRUE(PumpUntil([&] { return m_messages.draws > 3; }));
+    for (int i = 0; i < 8; ++i)
+        s_kit->RunScript(m_view, "var until = Date.now() + 30; while (Date.now() < until) {}");
+    s_kit->DestroyView(m_view);
+    m_view = nullptr;
+    const unsigned draws = m_messages.draws;
+    PumpFor(800);
+    EXPECT_EQ(m_messages.draws, draws);
 }

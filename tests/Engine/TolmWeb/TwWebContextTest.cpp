@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
+#include "Engine/TolmWeb/TwKit.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Engine/TolmWeb/TwWebUtil.h"
 #include "tests/Peers/HttpPeer.h"
@@ -48,11 +49,18 @@ public:
             destroyed = true;
         }
     }
-    void OnWebError(IWebBrowser*, int code, const char*) override { errors.push_back(code); }
+    void OnWebError(IWebBrowser* browser, int code, const char*) override {
+        errors.push_back(code);
+        if (destroyOnError) {
+            context->DestroyBrowser(browser);
+            destroyed = true;
+        }
+    }
     void OnWebContextReady() override { ++ready; }
 
     IWebContext* context = nullptr;
     std::string destroyOn;
+    bool destroyOnError = false;
     bool destroyed = false;
     std::vector<std::string> types;
     std::vector<int> errors;
@@ -149,6 +157,19 @@ TEST_F(TwWebContextTest, AKitContextRunsViewsAndSurvivesItsWebProcess) {
     Pump(context, [] { return false; }, 300);
     EXPECT_EQ(recorder.types, std::vector<std::string>{"hello"});
 
+    // A refused address is heard inside CreateBrowser; an owner that
+    // destroys the browser there has it go at the next update.
+    CRecorder refusing;
+    refusing.context = context;
+    refusing.destroyOnError = true;
+    view.url = "file:///etc/passwd";
+    view.notify = &refusing;
+    IWebBrowser* refused = context->CreateBrowser(view);
+    EXPECT_EQ(refusing.errors, std::vector<int>{TW_KIT_ERROR_REFUSED});
+    EXPECT_TRUE(refusing.destroyed);
+    EXPECT_TRUE(refused->HasView()) << "still there until the update";
+    context->Update();
+
     context->UnregisterNotify(&recorder);
     WebContextDestroy(context);
 }
@@ -193,11 +214,16 @@ TEST_F(TwWebContextTest, StubAndDisabledBackendsAndTheCacheAndLogRules) {
     CLogCapture::Take();
     TwWebKitLog(9, std::string(600, 'x').c_str());
     TwWebKitLog(3, "quiet");
+    // The kit's own errors and assertions keep their names.
+    TwWebKitLog(TW_KIT_LOG_ERROR, "failed");
+    TwWebKitLog(TW_KIT_LOG_ASSERT, "asserted");
     std::vector<std::string> lines = CLogCapture::Take();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("Error:", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("WebKit Error: " + std::string(511, 'x')), std::string::npos);
     EXPECT_EQ(lines[0].find(std::string(512, 'x')), std::string::npos);
+    EXPECT_NE(lines[2].find("WebKit Error: failed"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("WebKit AssertFailure: asserted"), std::string::npos) << lines[3];
 }
 
 // The game runs its web layer on the client thread, not the program's
@@ -387,6 +413,59 @@ TEST_F(TwWebContextTest, PagesCallTheViewsBindingsAndImportedModulesThroughPromi
     module->held->Resolve(TwWebNewNumber(1).Get());
     module->held.Reset();
     context->Update();
+    WebContextDestroy(context);
+}
+
+namespace {
+
+const char HOLD_PAGE[] = R"(<!doctype html><body><script>
+engine.call('hold').then(function (v) { engine._post({type: 'got', v: v}); });
+</script></body>)";
+
+// Keeps every call's promise; hears what the page's calls settled to.
+class CHolder final : public IWebBrowserNotify {
+public:
+    void OnWebMessage(IWebBrowser*, TwWebValue* message) override {
+        TRef<TwWebObject> object = message->GetObject();
+        const char16_t* value = nullptr;
+        if (object && object->GetStringPtr(u"v", &value))
+            got.emplace_back(value);
+    }
+    std::vector<TRef<IWebPromise>> held;
+    std::vector<std::u16string> got;
+};
+
+}  // namespace
+
+// A page's calls are numbered from 1 in each document: an answer to a call
+// of the page before a reload goes nowhere, not to the new page's call.
+TEST_F(TwWebContextTest, AnAnswerToThePageBeforeAReloadSettlesNothingOfTheNewPage) {
+    WebSettings settings;
+    const std::string out = m_root + "/hold";
+    settings.outputDir = out.c_str();
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    context->AddFileReader(TRef<IWebFileReader>(new CPageReader(HOLD_PAGE)).Get());
+    CHolder holder;
+    WebBrowserSettings view;
+    view.width = 16;
+    view.height = 16;
+    view.url = "coui://ctx/page.html";
+    view.notify = &holder;
+    IWebBrowser* browser = context->CreateBrowser(view);
+    browser->GetBinder()->BindPromise(u"hold", [](void* user, TwWebArray*, IWebPromise* promise) {
+        static_cast<CHolder*>(user)->held.emplace_back(promise);
+    }, &holder);
+    ASSERT_TRUE(Pump(context, [&] { return holder.held.size() == 1; }));
+    browser->Reload();
+    ASSERT_TRUE(Pump(context, [&] { return holder.held.size() == 2; }));
+    holder.held[0]->Resolve(TwWebNewString(u"old").Get());
+    Pump(context, [] { return false; }, 300);
+    EXPECT_TRUE(holder.got.empty());
+    holder.held[1]->Resolve(TwWebNewString(u"new").Get());
+    ASSERT_TRUE(Pump(context, [&] { return !holder.got.empty(); }));
+    EXPECT_EQ(holder.got, std::vector<std::u16string>{u"new"});
+    holder.held.clear();
     WebContextDestroy(context);
 }
 

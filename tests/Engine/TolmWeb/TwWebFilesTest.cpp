@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/Services/Asset/AssetTestArchives.h"
@@ -121,14 +122,15 @@ TEST_F(TwWebFiles, TheFirstReaderThatTakesAnAddressAnswersItInALaterFrame) {
         EXPECT_EQ(first->written, "saved");
         EXPECT_FALSE(files.Write(u"coui://nobody", "x", 1));
 
-        // The handler goes with a read still pending: the late answer
-        // reaches the kit without touching the handler.
+        // The handler goes with a read still pending: the read fails then,
+        // while the kit is there, and the late answer goes nowhere.
         files.Read("coui://ui/page.html", NewRequest());
         files.RemoveFileReader(1);
         EXPECT_EQ(files.ReaderCount(), 1u);
     }
+    EXPECT_EQ(m_answers.data.size(), 6u);
+    EXPECT_EQ(m_answers.data.back(), "fail");
     first->Update();
-    EXPECT_EQ(m_answers.data.back(), "first");
     EXPECT_EQ(m_answers.data.size(), 6u);
 }
 
@@ -197,6 +199,40 @@ TEST_F(TwWebFiles, AShortReadFailsAndAnOversizedFileIsNeverAllocated) {
     loader->Update();
     EXPECT_EQ(over->result, "fail");
     loader->Destroy();
+}
+
+namespace {
+
+// A back end whose loads end when the test says, on a thread of its own.
+ILoadNotify* s_held;
+void HeldLoad(const char16_t*, uint32_t, uint32_t, void*, ILoadNotify* notify, CLoadHandle**, unsigned,
+              FileDataCallback decode, void* user) {
+    decode("0123456789", 10, 0, 10, FILE_DATA_FIRST | FILE_DATA_LAST, user);
+    s_held = notify;
+}
+
+}  // namespace
+
+// The loader's last owner lets it go while a load is under way: the asset
+// thread that ends the load later touches neither the loader nor the
+// handler, which went back to the client thread at once.
+TEST_F(TwWebFiles, ALoadEndingAfterItsLoaderWentTouchesNothingOfTheClient) {
+    AssetClearBackend();
+    AssetSetBackend(ClaimInfo, HeldLoad, nullptr, nullptr, nullptr);
+    s_claimed = 10;
+    TRef<CLoaded> handler(new CLoaded);
+    {
+        TRef<TwAssetLoader> loader(new TwAssetLoader);
+        loader->Load(u"held", handler.Get(), LOAD_PRIORITY_NORMAL);
+        ASSERT_TRUE(s_held);
+        EXPECT_EQ(handler->GetRefCount(), 2u);
+        loader->Destroy();
+    }
+    EXPECT_EQ(handler->GetRefCount(), 1u) << "the handler is let go on the client thread";
+    std::thread([] { s_held->OnLoaded(nullptr, 10); }).join();
+    s_held = nullptr;
+    EXPECT_EQ(handler->result, "none");
+    EXPECT_EQ(handler->GetRefCount(), 1u);
 }
 
 // The kit's cookies are sealed on disk and open again for the same user; a

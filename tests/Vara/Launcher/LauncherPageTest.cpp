@@ -151,6 +151,8 @@ protected:
         LauncherSetServices({});
         LoginRememberEraseToken();
         LoginRememberSetName(u"");
+        // A test that stops early leaves no flag or scripted login behind.
+        ParamReset();
         s_world = nullptr;
         TestDataHome::TearDown();
     }
@@ -311,7 +313,6 @@ TEST_F(LauncherPage, TheScriptedLoginAcceptsTheAgreementForThePlayer) {
     ParamSetFlag(10, 0);
     ParamSetScriptedLogin(true);
     ASSERT_TRUE(Page("play"));
-    ParamSetScriptedLogin(false);
     EXPECT_TRUE(m_launcher->PollPlay());
     EXPECT_EQ(m_world.calls, (std::vector<std::string>{"accept 3", "marketing no"}));
 }

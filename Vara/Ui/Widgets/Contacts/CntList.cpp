@@ -283,9 +283,11 @@ uint32_t CntListFindRowBackground(uint32_t list, const char16_t* name) {
         const CUser* user = contact->GetTarget();
         if (!user || !user->GetName() || !StrStrI(user->GetName(), name))
             continue;
+        // A row the list's text filter hid is passed over for a later one.
         const uint32_t row = controller->FindRow(contact->GetTargetId());
-        if (row != CTL_GRID_VIEW_NO_ROW)
-            return grid->GetRowBackground(row);
+        const uint32_t background = row != CTL_GRID_VIEW_NO_ROW ? grid->GetRowBackground(row) : 0;
+        if (background && FrameIsVisible(background))
+            return background;
     }
     return 0;
 }

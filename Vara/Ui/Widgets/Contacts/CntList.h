@@ -42,8 +42,8 @@ uint32_t CntListGetFilter(uint32_t list);
 uint32_t CntListFindRow(uint32_t list, const Guid& targetId);
 // Starts editing the note of that contact in its row's name cell.
 void CntListBeginEditNote(uint32_t list, const Guid& targetId);
-// The row background of the first listed contact whose user's name holds
-// the text (ASCII case ignored); 0 when none is listed.
+// The row background of the first shown contact whose user's name holds
+// the text (ASCII case ignored); 0 when none is shown.
 uint32_t CntListFindRowBackground(uint32_t list, const char16_t* name);
 // The row gestures as the background hears them: a double click, and a
 // right-button release at the point (row coordinates).

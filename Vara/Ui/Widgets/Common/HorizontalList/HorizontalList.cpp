@@ -311,6 +311,10 @@ void HorizontalList::SetStep(int32_t columns) {
 }
 
 void HorizontalList::SetViewCount(uint32_t columns) {
+    // The view keeps its window for a count of 0; the list keeps its own.
+    ASSERTMSG(columns > 0, "m_viewCount > 0");
+    if (!columns)
+        return;
     m_viewCount = columns;
     Update();
 }

@@ -129,6 +129,8 @@ void Meter::SetMeter(uint32_t meterType, uint32_t meterSize, uint32_t amount, ui
             m_currency = *currency;
             m_hasCurrency = true;
             CtlCopyText(&m_currencyName, currency->name);
+            // The caller's text is borrowed: the meter keeps its own copy.
+            m_currency.name = nullptr;
         } else {
             MeterLogMissingOnce(&s_meterLoggedCurrency, "a currency the content lacks");
         }

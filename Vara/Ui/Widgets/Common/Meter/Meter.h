@@ -93,6 +93,7 @@ private:
 
     uint32_t m_size = 0, m_type = 0;
     uint32_t m_color = 0;
+    // Its icon and colour; the name lives in m_currencyName.
     MeterCurrency m_currency{};
     bool m_hasCurrency = false;
     const void* m_favorItem = nullptr;

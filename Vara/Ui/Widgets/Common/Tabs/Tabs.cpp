@@ -38,6 +38,10 @@ void Tabs::OnCreate(void* createParam) {
 }
 
 TabButton* Tabs::NewTab() {
+    // Tab n has child code n: the codes stop below the right underline's.
+    ASSERTMSG(m_numTabs + 1 < TABS_CHILD_UNDERLINE_RIGHT, "m_numTabs < TABS_CHILD_UNDERLINE_RIGHT - 1");
+    if (m_numTabs + 1 >= TABS_CHILD_UNDERLINE_RIGHT)
+        return nullptr;
     ++m_numTabs;
     uint32_t styles = TABS_BUTTON_STYLES | (FrameTestStyles(m_frameId, TABS_STYLE_BUTTON_MASK));
     if (FrameTestStyles(m_frameId, TABS_STYLE_TIP_ALWAYS))
@@ -97,8 +101,9 @@ void Tabs::SelectFirst() {
 void Tabs::SetColor(const uint32_t* color) {
     m_color = *color;
     for (uint32_t code : {TABS_CHILD_UNDERLINE_LEFT, TABS_CHILD_UNDERLINE_RIGHT}) {
-        if (auto* line = static_cast<SimpleImage*>(FrameGetInstance(FrameGetChild(m_frameId, code))))
-            line->SetColor(m_color);
+        const uint32_t child = FrameGetChild(m_frameId, code);
+        if (child && FrameHasClass(child, SimpleImageProc))
+            SimpleImageGet(child)->SetColor(m_color);
     }
     for (uint32_t i = 0; i < m_numTabs; ++i) {
         if (TabButton* tab = TabButtonGet(GetTab(i)))

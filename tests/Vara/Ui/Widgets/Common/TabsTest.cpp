@@ -132,6 +132,18 @@ TEST_F(TabsTest, ADisabledTabTakesNoClickAndCallerErrorsAssert) {
     CtlCreateParam param{static_cast<ITabsNotify*>(&m_owner), 0};
     Tabs* empty = TabsGet(FrameCreate(m_parent, 0x100, 31, TabsProc, &param));
     EXPECT_ASSERTION(empty->SelectFirst(), "m_numTabs > 0");
+
+    // Tab codes end below the right underline's: a row takes 101 tabs, and
+    // the underline stays the underline.
+    for (uint32_t i = 0; i < 101; ++i)
+        EXPECT_NE(empty->AddTabText(Coord2f{4, 30}, 7101), 0u) << i;
+    EXPECT_ASSERTION(empty->AddTabText(Coord2f{4, 30}, 7101), "m_numTabs < TABS_CHILD_UNDERLINE_RIGHT - 1");
+    EXPECT_EQ(empty->GetTabCount(), 101u);
+    const uint32_t color = 0xff336699;
+    empty->SetColor(&color);
+    const uint32_t right = FrameGetChild(empty->m_frameId, TABS_CHILD_UNDERLINE_RIGHT);
+    ASSERT_TRUE(FrameHasClass(right, SimpleImageProc));
+    EXPECT_EQ(SimpleImageGet(right)->GetColor(), color);
 }
 
 }  // namespace
