@@ -18,13 +18,17 @@ class TwCohFileHandler::CResponse final : public IWebLoadHandler {
 public:
     CResponse(TwCohFileHandler* owner, const TwKitOps* kit, TwKitFileRequest* request)
         : m_owner(owner), m_kit(kit), m_request(request) {}
+    // Taking the request may let go of this response's last reference (a
+    // reader that answers inside Read), so the kit is read before it.
     void OnData(const void* data, uint32_t size) override {
+        const TwKitOps* kit = m_kit;
         if (TwKitFileRequest* request = Take())
-            m_kit->FileRespond(request, data, size, nullptr);
+            kit->FileRespond(request, data, size, nullptr);
     }
     void OnFailed() override {
+        const TwKitOps* kit = m_kit;
         if (TwKitFileRequest* request = Take())
-            m_kit->FileFail(request);
+            kit->FileFail(request);
     }
     // The handler goes: the kit's request is handed back, and a later
     // answer does nothing.
