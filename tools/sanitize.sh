@@ -43,7 +43,7 @@ built=$(date +%s)
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
 # SDL accelerates a window's surface through the GL library, which it loads
 # and unloads again: what that library keeps is then reported from a module
 # that is gone, which no suppression can name. The windows draw into X's own
