@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -423,8 +424,9 @@ TEST_F(DlgInstancePendingTest, TheLevelIsRedOnlyAboveTheCharactersLevel) {
 // The vote's remaining time is read each frame: a vote already run out
 // closes the dialog at its first update.
 TEST_F(DlgInstancePendingTest, ARunOutVoteClosesAtTheFirstUpdate) {
-    static uint32_t now = 100000;
-    TimeSetOverride([] { return now; }, nullptr);
+    // The platform's pool threads read the clock too.
+    static std::atomic<uint32_t> now = 100000;
+    TimeSetOverride([] { return now.load(); }, nullptr);
     const uint32_t voters[] = {ANN, ME};
     ASSERT_TRUE(m_votes.OnVoteStarted(m_nextVote, 5, ANN, voters, 2));
     now += 20000;  // past its 15 s
