@@ -35,11 +35,6 @@ constexpr int32_t STATUS_FONT = 11;
 constexpr float ICON_SIZE = 32, GAP = 8;
 constexpr Coord2f CHANGE_SIZE{964, 700}, RANDOM_SIZE{510, 670};
 constexpr float CHANGE_EDITOR_WIDTH = 54 + 300;
-// The toggles' art: off and on, each normal and hovered.
-constexpr uint32_t EQUIPMENT_ART[2][2] = {{197058, 197059}, {197060, 197061}};
-constexpr uint32_t LIGHTING_ART[2][2] = {{197063, 197064}, {197065, 197066}};
-constexpr uint32_t CLOSE_UP_ART[2][2] = {{197067, 197068}, {197069, 197070}};
-constexpr uint32_t LIGHTING_TIP = 179697;
 // The inventory locations the kit is looked for in (bags and shared slots).
 constexpr uint32_t KIT_LOCATIONS = 0x408;
 
@@ -228,7 +223,7 @@ public:
         if (const uint32_t doll = FrameCreate(m_frameId, 0, CHANGE_APPEARANCE_CHILD_DOLL, CaPaperDollProc, nullptr))
             FrameSetDepth(doll, 1);
         CreateToggle(m_frameId, CHANGE_APPEARANCE_CHILD_EQUIPMENT);
-        SetToggle(CreateToggle(m_frameId, CHANGE_APPEARANCE_CHILD_LIGHTING), LIGHTING_ART[1], LIGHTING_TIP);
+        SetToggle(CreateToggle(m_frameId, CHANGE_APPEARANCE_CHILD_LIGHTING), CHAR_APPEARANCE_LIGHTING_ART[1], CHAR_APPEARANCE_LIGHTING_TIP);
         CreateToggle(m_frameId, CHANGE_APPEARANCE_CHILD_CLOSE_UP);
         CreateButton(m_frameId, CHANGE_APPEARANCE_CHILD_CANCEL, APPEARANCE_TEXT_CANCEL);
         if (const uint32_t confirm = CreateButton(m_frameId, CHANGE_APPEARANCE_CHILD_CONFIRM, APPEARANCE_TEXT_OK)) {
@@ -397,7 +392,7 @@ private:
     }
     void SetDyePreview(bool on) override {
         m_equipment = on;
-        SetToggle(FrameGetChild(m_frameId, CHANGE_APPEARANCE_CHILD_EQUIPMENT), EQUIPMENT_ART[on ? 1 : 0],
+        SetToggle(FrameGetChild(m_frameId, CHANGE_APPEARANCE_CHILD_EQUIPMENT), CHAR_APPEARANCE_OUTFIT_ART[on ? 1 : 0],
                   on ? APPEARANCE_TEXT_EQUIPMENT_ON : APPEARANCE_TEXT_EQUIPMENT_OFF);
         if (CaPaperDoll* doll = DollInstance())
             doll->SetEquipmentShown(on, m_mode != CHAR_APPEARANCE_MODE_CHANGE_LIMITED);
@@ -407,8 +402,8 @@ private:
     }
     void ResetPreviewOption(uint32_t value) override {
         m_bright = value != 0;
-        SetToggle(FrameGetChild(m_frameId, CHANGE_APPEARANCE_CHILD_LIGHTING), LIGHTING_ART[m_bright ? 1 : 0],
-                  LIGHTING_TIP);
+        SetToggle(FrameGetChild(m_frameId, CHANGE_APPEARANCE_CHILD_LIGHTING), CHAR_APPEARANCE_LIGHTING_ART[m_bright ? 1 : 0],
+                  CHAR_APPEARANCE_LIGHTING_TIP);
         if (CaPaperDoll* doll = DollInstance())
             doll->SetDimLighting(!m_bright);
     }
@@ -430,7 +425,7 @@ private:
             editor->SetCloseUp(on);
         if (CaPaperDoll* doll = DollInstance())
             doll->SetCloseUp(on);
-        SetToggle(FrameGetChild(m_frameId, CHANGE_APPEARANCE_CHILD_CLOSE_UP), CLOSE_UP_ART[on ? 1 : 0],
+        SetToggle(FrameGetChild(m_frameId, CHANGE_APPEARANCE_CHILD_CLOSE_UP), CHAR_APPEARANCE_CLOSE_UP_ART[on ? 1 : 0],
                   on ? APPEARANCE_TEXT_CLOSE_UP_ON : APPEARANCE_TEXT_CLOSE_UP_OFF);
     }
     void Refresh() override {

@@ -34,6 +34,13 @@ constexpr uint32_t CHAR_APPEARANCE_INDEX_HEIGHT = 28;
 constexpr uint32_t CHAR_APPEARANCE_INDEX_SEX = 29;
 constexpr uint32_t CHAR_APPEARANCE_NO_SECOND = 45;
 constexpr uint32_t CHAR_APPEARANCE_HEIGHT_ADJUSTMENT = 24;
+// The preview toggles beside an editor (character creation and the
+// appearance dialogs): the outfit preview, the lighting and the close-up,
+// each off and on, each normal and hovered; the lighting's tooltip.
+constexpr uint32_t CHAR_APPEARANCE_OUTFIT_ART[2][2] = {{197058, 197059}, {197060, 197061}};
+constexpr uint32_t CHAR_APPEARANCE_LIGHTING_ART[2][2] = {{197063, 197064}, {197065, 197066}};
+constexpr uint32_t CHAR_APPEARANCE_CLOSE_UP_ART[2][2] = {{197067, 197068}, {197069, 197070}};
+constexpr uint32_t CHAR_APPEARANCE_LIGHTING_TIP = 179697;
 
 // Children of the editor, of a group panel and of the settings panel.
 constexpr uint32_t CHAR_APPEARANCE_CHILD_SETTINGS = 0;

@@ -15,13 +15,9 @@ namespace {
 
 constexpr uint32_t NOTIFY_CLICKED = 3;
 constexpr float TOGGLE_ICON_SIZE = 32;
-// Art and tooltips: the outfit preview off and on, the lighting by its
-// option (0, other), the close-up off and on.
-constexpr uint32_t OUTFIT_ART[2][2] = {{197058, 197059}, {197060, 197061}};
+// Tooltips: the outfit preview off and on, the close-up off and on (the
+// toggles' art and the lighting's tip are the editor's).
 constexpr uint32_t OUTFIT_TIPS[2] = {49457, 48352};
-constexpr uint32_t LIGHTING_ART[2][2] = {{197063, 197064}, {197065, 197066}};
-constexpr uint32_t LIGHTING_TIP = 179697;
-constexpr uint32_t CLOSE_UP_ART[2][2] = {{197067, 197068}, {197069, 197070}};
 constexpr uint32_t CLOSE_UP_TIPS[2] = {179558, 179609};
 constexpr uint32_t CLOSE_UP_FIRST_TIP = 48409;
 
@@ -52,13 +48,13 @@ public:
             editor->Init(CHAR_APPEARANCE_MODE_CREATE);
         }
         const uint32_t outfit = Button(CHAR_CREATE_APPEARANCE_CHILD_OUTFIT, 1);
-        SetArt(outfit, OUTFIT_ART[0]);
+        SetArt(outfit, CHAR_APPEARANCE_OUTFIT_ART[0]);
         SetTip(outfit, OUTFIT_TIPS[1]);
         const uint32_t lighting = Button(CHAR_CREATE_APPEARANCE_CHILD_LIGHTING, 2);
-        SetArt(lighting, LIGHTING_ART[1]);
-        SetTip(lighting, LIGHTING_TIP);
+        SetArt(lighting, CHAR_APPEARANCE_LIGHTING_ART[1]);
+        SetTip(lighting, CHAR_APPEARANCE_LIGHTING_TIP);
         const uint32_t closeUp = Button(CHAR_CREATE_APPEARANCE_CHILD_CLOSE_UP, 2);
-        SetArt(closeUp, CLOSE_UP_ART[0]);
+        SetArt(closeUp, CHAR_APPEARANCE_CLOSE_UP_ART[0]);
         SetTip(closeUp, CLOSE_UP_FIRST_TIP);
     }
     void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{record->maxWidth, record->maxHeight}; }
@@ -154,7 +150,7 @@ private:
         if (m_host)
             m_host->SetModelSwitchA(on ? 1 : 0);
         const uint32_t button = FrameGetChild(m_frameId, CHAR_CREATE_APPEARANCE_CHILD_OUTFIT);
-        SetArt(button, OUTFIT_ART[on ? 1 : 0]);
+        SetArt(button, CHAR_APPEARANCE_OUTFIT_ART[on ? 1 : 0]);
         SetTip(button, OUTFIT_TIPS[on ? 1 : 0]);
     }
     void EnableDyePreviewToggle(bool on) override {
@@ -165,7 +161,7 @@ private:
         m_lighting = value;
         if (m_host)
             m_host->SetDaylight(value != 0);
-        SetArt(FrameGetChild(m_frameId, CHAR_CREATE_APPEARANCE_CHILD_LIGHTING), LIGHTING_ART[value ? 1 : 0]);
+        SetArt(FrameGetChild(m_frameId, CHAR_CREATE_APPEARANCE_CHILD_LIGHTING), CHAR_APPEARANCE_LIGHTING_ART[value ? 1 : 0]);
     }
     void SetDyeMode(bool on) override {
         if (m_host)
@@ -189,7 +185,7 @@ private:
         if (CCharAppearance* editor = Editor())
             editor->SetCloseUp(on);
         const uint32_t button = FrameGetChild(m_frameId, CHAR_CREATE_APPEARANCE_CHILD_CLOSE_UP);
-        SetArt(button, CLOSE_UP_ART[on ? 1 : 0]);
+        SetArt(button, CHAR_APPEARANCE_CLOSE_UP_ART[on ? 1 : 0]);
         SetTip(button, CLOSE_UP_TIPS[on ? 1 : 0]);
     }
     void Refresh() override {
