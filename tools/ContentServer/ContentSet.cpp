@@ -238,6 +238,7 @@ constexpr SetText SET_TEXTS[] = {
     {19105, u"Remove Friend"},
     {47850, u"Block"},
     {17983, u"Unblock"},
+    {348563, u"Report Player"},
     // The pet menu's entry.
     {46311, u"Kennel"},
     // The conversation window: its title, an answer's category, its
