@@ -358,6 +358,8 @@ void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text)
 
 void MainFramesScreenshotNext(const char* name) { StrCopy(s_nextShot, name ? name : "", SHOT_NAME_CHARS); }
 
+bool MainFramesScreenshotPending() { return s_nextShot[0] != 0; }
+
 void MainFramesScreenshotAsked(void (*line)(const char* text)) {
     if (!s_nextShot[0])
         return;

@@ -116,6 +116,8 @@ bool MainFramesScreenshotWanted();
 // frame's present (before the device ends the frame), which says where (or
 // why not) through `line`. A second ask before the frame replaces the first.
 void MainFramesScreenshotNext(const char* name);
+// Whether a screenshot asked for with MainFramesScreenshotNext waits for its frame.
+bool MainFramesScreenshotPending();
 void MainFramesScreenshotAsked(void (*line)(const char* text));
 // Writes the screenshot of the device's frame when VL_RUN_SCREENSHOT asks
 // for one, and says where (or why not) through `line`.

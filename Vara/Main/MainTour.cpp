@@ -709,8 +709,14 @@ private:
             }
             return true;
         case MainTourOp::SHOT:
-            MainFramesScreenshotNext(step.text);
-            return true;
+            // The step holds until the frame that writes the picture has ended,
+            // so that a quit right after it does not lose it.
+            if (m_phase == 0) {
+                MainFramesScreenshotNext(step.text);
+                ++m_phase;
+                return false;
+            }
+            return !MainFramesScreenshotPending() || (TimedOut(step, "the screenshot's frame"), false);
         }
         return true;
     }

@@ -2698,9 +2698,11 @@ TEST(MainPlayRoadTest, TheWorldFrameShowsTheTargetFramesOfTheWolfAndTheBoss) {
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/road.png";
     const std::string tour = folder.Path() + "/targets.txt";
+    // The last shot comes right before the quit: the shot holds the tour
+    // until its frame is written.
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\n"
                             "wait ms 1500\nclick agent 51\nwait ms 1000\nshot wolf\nwait frames 3\n"
-                            "click agent 73\nwait ms 1000\nshot boss\nwait frames 3\nquit\n");
+                            "click agent 73\nwait ms 1000\nshot boss\nquit\n");
     const PlayRun run = RunPlay(play, {},
                                 {"gl",
                                  {},
