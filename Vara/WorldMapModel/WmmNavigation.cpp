@@ -173,10 +173,9 @@ void WmmNavigation::RouteFromScratch() {
             ClearRoute();
             return;
         }
-        const Link* first = m_route[0];
-        const float a = DistanceSq(first->GetNode1()->GetPosition(), m_destination);
-        const float b = DistanceSq(first->GetNode2()->GetPosition(), m_destination);
-        m_destinationNavNode = a < b ? first->GetNode1() : first->GetNode2();
+        // The end the chain reaches: the search's node nearest the
+        // destination, which the first link's other end may lie nearer to.
+        m_destinationNavNode = at;
     } else {
         m_destinationNavNode = m_startNavNode;
     }
