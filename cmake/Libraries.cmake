@@ -1103,6 +1103,10 @@ vl_library(vara_agentview
 vl_library(vara_worldmap
   ROOTS Vara/WorldMapModel
   DEPS vara_world vara_agentview vara_charcli eng_fx eng_text)
+# The world-map models' GL golden reads its PNG from the source tree.
+if(TARGET vara_worldmap_tests)
+  target_compile_definitions(vara_worldmap_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # The views: the client's top-level state machine over the game contexts'
 # slots (the view ids and their screens, the per-frame advance in its fixed

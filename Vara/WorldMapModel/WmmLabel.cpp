@@ -234,7 +234,8 @@ void WmmLabel::BuildLines(const char16_t* text) {
     for (IWmmRenderer* renderer : pending)
         for (WmmLabelLine* child : m_objects)
             child->ShowOnRenderer(renderer);
-    RefreshLevelColor();
+    if (m_desc.type == WORLD_MAP_LABEL_TYPE_MAP)
+        RefreshLevelColor();
 }
 
 void WmmLabel::LayoutObjects(const IWmmRenderer* renderer) {

@@ -25,6 +25,16 @@ struct WmmVertex {
     float u, v;
 };
 
+// One copy of a quad drawn at its own place: the position in the renderer's
+// map units, the turn (radians), the scale of the quad's rectangle and the
+// colour (0xAARRGGBB) it is drawn in.
+struct WmmInstance {
+    float x, y;
+    float rotation;
+    float scale;
+    uint32_t color;
+};
+
 class CWmmQuad {
 public:
     // A w × h quad centred on the item, colour 0xAARRGGBB.
@@ -34,6 +44,9 @@ public:
     bool IsMesh() const { return m_mesh; }
     TArray<WmmVertex>& GetVertices() { return m_vertices; }
     TArray<uint16_t>& GetIndices() { return m_indices; }
+    // Copies of the quad (empty: the quad once, on its item).
+    TArray<WmmInstance>& GetInstances() { return m_instances; }
+    const TArray<WmmInstance>& GetInstances() const { return m_instances; }
     void AddRef() { ++m_refs; }
     void Release();
     uint32_t GetTextureFileId() const { return m_textureFileId; }
@@ -74,6 +87,7 @@ private:
     bool m_visible = true;
     TArray<WmmVertex> m_vertices;
     TArray<uint16_t> m_indices;
+    TArray<WmmInstance> m_instances;
 };
 
 // What a renderer holds and sorts.
@@ -110,6 +124,8 @@ public:
     virtual void ResortItem(IWmmRenderable* item, uint32_t sortKey) = 0;
     // A continent position in the renderer's map units.
     virtual Coord2f FromContinent(const Coord2f& point) const { return point; }
+    // A position of the current map in the renderer's map units.
+    virtual Coord2f FromMap(const Coord2f& point) const { return point; }
 
 protected:
     ~IWmmRenderer() = default;

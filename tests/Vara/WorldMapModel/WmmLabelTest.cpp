@@ -170,6 +170,31 @@ TEST_F(WmmLabelTest, HidingAPendingRendererCancelsOnlyWhenItWasTheLast) {
     EXPECT_TRUE(game.decodes.empty());
 }
 
+TEST_F(WmmLabelTest, FloorRegionAndSectorNamesBuildTheirLinesInTheirColours) {
+    const struct {
+        int32_t type;
+        uint32_t color;
+    } cases[] = {
+        {WORLD_MAP_LABEL_TYPE_CONTINENT_FLOOR, 0xFFE0C170u},
+        {WORLD_MAP_LABEL_TYPE_REGION, 0xFFE0C170u},
+        {WORLD_MAP_LABEL_TYPE_SECTOR, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        WmmLabelDesc desc = MapDesc(500, 1, 5, true);
+        desc.type = c.type;
+        FakeRenderer panel;
+        WmmLabel label(&game, desc);
+        label.AddRenderer(&panel, 2, 0.0f);
+        label.ShowOnRenderer(&panel);
+        ASSERT_TRUE(game.Finish(u"Upper<br>Reach"));
+        ASSERT_EQ(label.GetLineCount(), 2u);
+        EXPECT_EQ(label.GetLine(1)->GetLabelColor(), c.color);  // no level line outside map names
+        EXPECT_EQ(panel.items.size(), 2u);
+        label.RemoveRenderer(&panel);
+    }
+}
+
 TEST_F(WmmLabelTest, APointOfInterestIsAnIconOnEveryFloorWithAnArrowPerRenderer) {
     WmmLabelDesc desc{};
     desc.type = WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST;
