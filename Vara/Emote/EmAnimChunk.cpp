@@ -114,7 +114,8 @@ void PackEmoteAnimationsFilterV2(void*, const void* oldData, void* newData, CTem
 }
 
 bool EmoteAnimChunkUpgrade(IPackFile* packFile) {
-    if (!packFile || !packFile->CanFilter(1, &EMOTE_ANIM_FILTER))
-        return false;
-    return packFile->Filter(1, &EMOTE_ANIM_FILTER, nullptr);
+    // A chunk newer than the table is logged ("The executable version is
+    // behind the data version") and deleted by the filter, so that the
+    // load fails with that reason.
+    return packFile && packFile->Filter(1, &EMOTE_ANIM_FILTER, nullptr);
 }

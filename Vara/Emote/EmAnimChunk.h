@@ -80,5 +80,6 @@ extern const PackFilter EMOTE_ANIM_FILTER;
 void PackEmoteAnimationsFilterV2(void* context, const void* oldData, void* newData, CTempHeap* heap);
 
 // Brings the pack file's "anim" chunk to layout 2; true when it converted
-// one. False also when the chunk is newer than the program or missing.
+// one. False also when the chunk is missing, or newer than the program or
+// damaged: such a chunk is logged and taken out of the pack file.
 bool EmoteAnimChunkUpgrade(IPackFile* packFile);

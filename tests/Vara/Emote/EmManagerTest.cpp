@@ -94,6 +94,62 @@ TEST_F(EmoteManagerTest, AnEarlierTableIsUpgradedWithItsDurationsAsIntroAndLoop)
     EXPECT_EQ(record->OutroDuration, 0u);
 }
 
+// The oldest layout has no loop: the table reads with its duration as the
+// intro and nothing for loop and outro. Only an older chunk is converted.
+TEST_F(EmoteManagerTest, TheFirstLayoutUpgradesAndOnlyAnOlderChunkIsConverted) {
+    const Model wolf(2002);
+    PackEmoteTimingV0 timings[] = {{wolf.name, 0.5f, 0.125f, 700}};
+    PackEmoteAnimationV0 animations[] = {{Key(4, 2), 1, timings}};
+    const PackEmoteAnimationsV0 table = {1, animations};
+    const TArray<uint8_t> first = Pack(EMOTE_ANIM_CHUNK, 0, PACK_EMOTE_ANIMATIONS_V0, &table);
+    ASSERT_TRUE(EmoteManagerLoadImage(first.Data(), first.Count()));
+    const PackEmoteTimingV2* record = EmoteManagerGet()->FindModelRecord(4, 2, 2002);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(record->BlendIn, 0.5f);
+    EXPECT_FLOAT_EQ(record->BlendOut, 0.125f);
+    EXPECT_EQ(record->IntroDuration, 700u);
+    EXPECT_EQ(record->LoopDuration, 0u);
+    EXPECT_EQ(record->OutroDuration, 0u);
+
+    PackEmoteTimingV2 current[] = {{wolf.name, 0.1f, 0.1f, 1, 2, 3}};
+    PackEmoteAnimationV2 currentAnimations[] = {{Key(4, 2), 1, current}};
+    const PackEmoteAnimationsV2 currentTable = {1, currentAnimations};
+    const TArray<uint8_t> latest = Pack(EMOTE_ANIM_CHUNK, 2, PACK_EMOTE_ANIMATIONS_V2, &currentTable);
+    const TArray<uint8_t> none = Pack(0, 0, nullptr, nullptr);
+    const struct {
+        const TArray<uint8_t>* bytes;
+        bool converted;
+    } cases[] = {{&first, true}, {&latest, false}, {&none, false}};
+    for (const auto& c : cases) {
+        IPackFile* pack = PackFileCreate(0, c.bytes->Count(), c.bytes->Data());
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(EmoteAnimChunkUpgrade(pack), c.converted);
+        if (c.bytes != &none) {
+            EXPECT_EQ(pack->GetChunkVersion(EMOTE_ANIM_CHUNK), 2);
+        }
+        pack->Release();
+    }
+    EXPECT_FALSE(EmoteAnimChunkUpgrade(nullptr));
+}
+
+// A table written by a newer program fails the load, saying why.
+TEST_F(EmoteManagerTest, ATableNewerThanTheProgramFailsTheLoadWithTheReason) {
+    const Model wolf(2003);
+    PackEmoteTimingV2 timing[] = {{wolf.name, 0.1f, 0.1f, 1, 2, 3}};
+    PackEmoteAnimationV2 animations[] = {{Key(1, 1), 1, timing}};
+    const PackEmoteAnimationsV2 table = {1, animations};
+    const TArray<uint8_t> bytes = Pack(EMOTE_ANIM_CHUNK, 3, PACK_EMOTE_ANIMATIONS_V2, &table);
+    EXPECT_FALSE(EmoteManagerLoadImage(bytes.Data(), bytes.Count()));
+    EXPECT_EQ(EmoteManagerGet()->FindModelRecord(1, 1, 2003), nullptr);
+    bool behind = false;
+    const std::vector<std::string> log = CLogCapture::Take();
+    for (const std::string& line : log)
+        behind |= line.find("The executable version is behind the data version. Rebuild the executable.") !=
+                  std::string::npos;
+    EXPECT_TRUE(behind);
+    EXPECT_EQ(FailedLoads(log), 1u);
+}
+
 TEST_F(EmoteManagerTest, TablesTheLookupsCannotSearchAreRefusedEachAttemptLogged) {
     const Model wolf(3001);
     PackEmoteTimingV2 timing[] = {{wolf.name, 0.1f, 0.1f, 1, 1, 1}};

@@ -298,6 +298,53 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAu
     EXPECT_GE(events, 2u) << "the list's two selections by a click";
 }
 
+// The tour's creation reaches the game server as the creation context made
+// it: the preview dressed as the creation screens open, then 280 byte for
+// byte. Name "Tamsyn" (16-bit characters, ended); 48 appearance bytes with
+// the appearance step's bytes 7 = 3, 16 = 1, 17 = 0, race 3 (Vessk) at 27
+// and sex 1 at 29 (the build has no preset looks, so the rest stay 0);
+// profession 2 (Warrior), level 1, flags 0; the five answers the biography
+// steps chose, ascending; 24 colour ids, all the armour's own (0).
+TEST(MainPlayScenesTest, TheToursCreationReachesTheGameServerByteForByte) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: joined the game server\n", "Vl2: the creation preview wears ",
+                                   "Vl2: view char_create_load -> char_create\n",
+                                   "Vl2: character create step 1 of 10: Vessk chosen\n",
+                                   "Vl2: the character-create scene sent the creation of Tamsyn\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+
+    auto hex = [](const std::vector<uint8_t>& bytes) {
+        std::string text;
+        char digits[3];
+        for (uint8_t b : bytes) {
+            std::snprintf(digits, sizeof digits, "%02x", b);
+            text += digits;
+        }
+        return text;
+    };
+    std::vector<uint8_t> request = {0x18, 0x01};
+    for (char c : std::string("Tamsyn"))
+        request.insert(request.end(), {static_cast<uint8_t>(c), 0});
+    request.insert(request.end(), {0, 0});
+    std::vector<uint8_t> appearance(48, 0);
+    appearance[7] = 3;
+    appearance[16] = 1;
+    appearance[27] = 3;
+    appearance[29] = 1;
+    request.insert(request.end(), appearance.begin(), appearance.end());
+    request.insert(request.end(), {2, 1, 0, 5, 0, 4, 8, 9, 13});
+    request.insert(request.end(), 24, 0);
+    const std::string line = "vl2-login-server: the game server got 280 (" + std::to_string(request.size()) +
+                             " bytes): " + hex(request) + "\n";
+    const size_t at = out.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("the game server got 280 (", at + line.size()), std::string::npos) << "one request\n" << out;
+}
+
 // The run command's tour (tools/tour.txt, played as a player's input)
 // passes through every screen: character select with the login server's
 // two characters, whose Create joins the creation's game (no map);
