@@ -360,7 +360,7 @@ const EmblemPart* CEmblemContext::FindPart(PartIndex* index, const void* def, in
         const uint8_t* list = ContentArenaRange(ContentArenaOffsetOf(def) + EMBLEM_PARTS_ENTRIES, 8);
         const uint32_t count = list ? BytesLoadLe32(list + 4) : 0;
         const uint8_t* entries =
-            count < 0x10000 ? ContentArenaRange(BytesLoadLe32(list), count * EMBLEM_PART_BYTES) : nullptr;
+            list && count < 0x10000 ? ContentArenaRange(BytesLoadLe32(list), count * EMBLEM_PART_BYTES) : nullptr;
         DATA_CHECK_OK(entries || !count, "emblem parts: %u entries unusable", count);
         index->names.SetCount(entries ? count * EMBLEM_PART_TEXTURES : 0);
         for (uint32_t i = 0; entries && i < count; ++i) {
@@ -406,7 +406,7 @@ const EmblemColor* CEmblemContext::FindColor(int32_t id) {
         const uint8_t* list = palette ? ContentArenaRange(ContentArenaOffsetOf(palette) + DYE_SET_COLORS, 8) : nullptr;
         const uint32_t count = list ? BytesLoadLe32(list + 4) : 0;
         const uint8_t* entries =
-            count < 0x10000 ? ContentArenaRange(BytesLoadLe32(list), count * COLOR_ENTRY_BYTES) : nullptr;
+            list && count < 0x10000 ? ContentArenaRange(BytesLoadLe32(list), count * COLOR_ENTRY_BYTES) : nullptr;
         for (uint32_t i = 0; entries && i < count; ++i) {
             const void* dye = ContentArenaRange(BytesLoadLe32(entries + i * COLOR_ENTRY_BYTES + COLOR_ENTRY_DYE),
                                                 DYE_RECORD_BYTES);

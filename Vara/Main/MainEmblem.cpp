@@ -101,17 +101,25 @@ CGuildEmblemWatch s_emblemWatch;
 
 void ViewAdvanceEmblem(void*, const View::ViewStepArgs& args) { EmblemContextGet()->Advance(args.ms); }
 
+// Leaving the game lets go of every emblem texture, build and loader.
+void EmblemLife(void*, View::ViewLifecycle op) {
+    if (op == View::LIFE_GAME_LEFT)
+        EmblemContextGet()->Clear();
+}
+
 }  // namespace
 
 void MainEmblemStart() {
     EmblemSetGuildSource(&s_guildEmblems);
     View::ViewSetStepSlot(View::STEP_EMBLEM, ViewAdvanceEmblem, nullptr);
+    View::ViewSetContextSlot(View::CTX_EMBLEM, EmblemLife, nullptr);
     s_emblemRunning = true;
 }
 
 void MainEmblemStop() {
     s_emblemRunning = false;
     View::ViewSetStepSlot(View::STEP_EMBLEM, nullptr, nullptr);
+    View::ViewSetContextSlot(View::CTX_EMBLEM, nullptr, nullptr);
     const EmblemApplyCounts applied = EmblemApplyCountsGet();
     ConsoleLine(CONSOLE_OUT, "Vl2: emblems: %u models given their guild's emblem, %u the default", applied.guild,
                 applied.fallback);

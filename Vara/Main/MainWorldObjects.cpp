@@ -4,6 +4,9 @@
 
 #include "Vara/Main/MainWorldObjects.h"
 
+#include <cstring>
+
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -48,10 +51,21 @@ float AgentScale(const CAgent* agent) {
     return keyframed && keyframed->GetScale() > 0.0f ? keyframed->GetScale() : 1.0f;
 }
 
-// A gadget as its view reads it.
-class CGadgetSource final : public IAvGadgetSource {
+bool IsZeroGuid(const Guid& guid) {
+    static constexpr Guid ZERO = {};
+    return std::memcmp(&guid, &ZERO, sizeof guid) == 0;
+}
+
+// A gadget as its view reads it. The gadget's emblem is its owner guild's:
+// the source hears the gadget's owner change and tells the view, whose
+// model then takes that guild's emblem.
+class CGadgetSource final : public IAvGadgetSource, private GadgetClient::IGadgetNotify {
 public:
-    explicit CGadgetSource(GadgetClient::CGadget* gadget) : m_gadget(gadget) {}
+    explicit CGadgetSource(GadgetClient::CGadget* gadget) : m_gadget(gadget) { gadget->RegisterNotify(this); }
+    ~CGadgetSource() {
+        if (m_gadget)
+            m_gadget->UnregisterNotify(this);
+    }
     GadgetClient::CGadget* Gadget() const { return m_gadget; }
     // The gadget goes: its view is told, then nothing reaches the gadget.
     void Forget() {
@@ -59,7 +73,15 @@ public:
             m_notify = nullptr;
             notify->OnGadgetDestroyed();
         }
+        if (m_gadget)
+            m_gadget->UnregisterNotify(this);
         m_gadget = nullptr;
+    }
+    // A gadget that came with its owner guild: the view takes its emblem
+    // as if the owner had just changed.
+    void TakeKnownOwner() {
+        if (m_gadget && !IsZeroGuid(m_gadget->GetOwnerGuild()))
+            OnOwnerGuildChanged(&m_gadget->GetOwnerGuild());
     }
 
     IAgent* GetAgent() override { return m_gadget ? m_gadget->GetAgent()->GetOuter() : nullptr; }
@@ -92,8 +114,36 @@ public:
         if (m_notify == notify)
             m_notify = nullptr;
     }
+    // At once when the model has loaded, else once its geometry is in
+    // (a zero owner: the default emblem).
+    void ApplyEmblem(IAvModel* model) override {
+        if (!model || !m_gadget)
+            return;
+        const Guid& guild = m_gadget->GetOwnerGuild();
+        model->ApplyEmblem(guild);
+        if (IsZeroGuid(guild))
+            return;
+        char id[40];
+        GuidToStr(guild, id, sizeof id);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the gadget of agent %u takes the emblem of its guild %s", m_gadget->GetAgentId(),
+                    id);
+    }
 
 private:
+    // ---- GadgetClient::IGadgetNotify ----
+    void OnOwnerGuildChanged(const Guid*) override {
+        if (m_notify)
+            m_notify->OnEmblemChanged();
+    }
+    // The gadget client deletes a gadget without removing it first when
+    // its context goes.
+    void OnGadgetDestroyed(GadgetClient::CGadget* gadget) override {
+        if (gadget != m_gadget)
+            return;
+        m_gadget->UnregisterNotify(this);
+        m_gadget = nullptr;
+    }
+
     GadgetClient::CGadget* m_gadget;
     IAvGadgetNotify* m_notify = nullptr;
 };
@@ -133,14 +183,37 @@ public:
     }
     const char16_t* GetModelFile() override { return s_itemModel.text; }
     bool WantsWorldEffect() override { return true; }
-    void RegisterNotify(IAvItemNotify*) override {}
-    void UnregisterNotify(IAvItemNotify*) override {}
+    // At once when the model has loaded, else once its geometry is in.
+    void ApplyEmblemWhenLoaded(const Guid& guild, IAvModel* model) override {
+        if (!model)
+            return;
+        model->ApplyEmblem(guild);
+        if (IsZeroGuid(guild))
+            return;
+        char id[40];
+        GuidToStr(guild, id, sizeof id);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the item of agent %u takes the emblem of guild %s", m_agentId, id);
+    }
+    void RegisterNotify(IAvItemNotify* notify) override { m_notify = notify; }
+    void UnregisterNotify(IAvItemNotify* notify) override {
+        if (m_notify == notify)
+            m_notify = nullptr;
+    }
     // The item agent deletes itself right after this notice.
     void OnItemAgentRemoved() override { m_agent = nullptr; }
+    // The guild whose emblem the item shows.
+    void OnItemAgentOwner(const ItMsgGuid* owner) override {
+        if (!m_notify)
+            return;
+        Guid guild;
+        std::memcpy(&guild, owner->bytes, sizeof guild);
+        m_notify->OnItemEmblem(guild);
+    }
 
 private:
     ItemClient::CItemAgent* m_agent;
     const uint32_t m_agentId = m_agent->GetAgent()->GetAgentId();
+    IAvItemNotify* m_notify = nullptr;
 };
 
 // One object and its view; the view may already be gone when the views
@@ -173,6 +246,8 @@ public:
         object.view = AvGadgetCreate(object.gadget);
         ConsoleLine(CONSOLE_OUT, "Vl2: the gadget of agent %u (type %u) has its view", object.agentId,
                     gadget->GetType());
+        if (object.view)
+            object.gadget->TakeKnownOwner();
     }
     void OnGadgetRemoved(GadgetClient::CGadget* gadget) override { Remove(gadget->GetAgentId()); }
     void OnAttackTargetAdded(GadgetClient::CAttackTarget* target) override {

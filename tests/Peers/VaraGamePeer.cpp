@@ -1053,6 +1053,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerGuildMessages());
                     Say("the hero's emblem guild sent");
                     session.Send(GamePlayPeerPlayerEmblemGuild(1));
+                    // The container is the hero's guild's: it wears its emblem.
+                    Say("the container's owner guild sent (617)");
+                    session.Send(GamePlayPeerObjectOwner(617, GAME_PEER_CONTAINER_AGENT));
                     Say("the bard's guild and title sent");
                     session.Send(GamePlayPeerBardGuildAndTitle());
                     Say("an evaluation trace of one condition block sent");
@@ -1100,6 +1103,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     emblemChanged = true;
                     Say("the guild's emblem changed to a gold shield (652)");
                     session.Send(GamePlayPeerGuildEmblem(2, 3, 1));
+                    // The pelt lying in the world by now is the guild's too.
+                    Say("the pelt's owner guild sent (709)");
+                    session.Send(GamePlayPeerObjectOwner(709, GAME_PEER_GROUND_ITEM_AGENT));
                 }
                 // The miller hears the first greeting and talks with the player.
                 if (!conversed) {

@@ -52,6 +52,12 @@ std::string GamePlayPeerPlayerEmblemGuild(uint32_t playerId) {
     return MsgPeerWriter(318).Packed(playerId).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild)).Bytes();
 }
 
+std::string GamePlayPeerObjectOwner(uint16_t message, uint32_t agentId) {
+    Guid guild = {};
+    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+    return MsgPeerWriter(message).Packed(agentId).Raw(std::string(reinterpret_cast<const char*>(&guild), sizeof guild)).Bytes();
+}
+
 std::string GamePlayPeerGuildEmblem(uint16_t shield, uint16_t starFace, uint16_t starRim) {
     // Message 652: the guild, background 1, foreground 1, the three
     // colours, no mirroring.

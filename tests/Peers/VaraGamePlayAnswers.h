@@ -48,6 +48,8 @@ std::string GamePlayPeerGuildMessages();
 std::string GamePlayPeerGuildEmblem(uint16_t shield, uint16_t starFace, uint16_t starRim);
 // The guild the player's character shows the emblem of (318), the game's guild.
 std::string GamePlayPeerPlayerEmblemGuild(uint32_t playerId);
+// The game's guild as a world object's owner: a gadget's (617) or an item agent's (709).
+std::string GamePlayPeerObjectOwner(uint16_t message, uint32_t agentId);
 
 // The player's (player 1, agent 50) skill bar: created, both skills learned
 // and placed in their slots.

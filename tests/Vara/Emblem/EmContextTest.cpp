@@ -333,6 +333,44 @@ TEST_F(EmblemModels, AModelStillLoadingGetsItsEmblemOnceItsGeometryIsInAndTheLoa
     model->Release();
 }
 
+// Leaving the game clears the context: the cache lets go of its textures
+// (their other holders keep them), a build in flight is dropped untold, a
+// loader leaves its model, and the purge countdown starts anew.
+TEST_F(EmblemModels, ClearLetsGoOfTheCacheTheBuildsAndTheLoaders) {
+    CEmblemContext* context = EmblemContextGet();
+    GrTexture* held = context->GetEmblemTexture(&m_background, &m_foreground, m_colors, 0, nullptr);
+    ASSERT_TRUE(Finish());
+    context->Advance(1000);
+    CTexAssets::s_hold = true;
+    Notify notify;
+    GrTexture* building = context->GetEmblemTexture(&m_background, nullptr, m_colors, 0, &notify);
+    IModel* model = Model();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(EmblemLoaderCreate(Guid{}, model), nullptr);
+    ASSERT_EQ(context->PendingCount(), 1u);
+    const uint32_t heldRefs = held->GetRefCount();
+    context->Clear();
+    EXPECT_EQ(context->CachedCount(), 0u);
+    EXPECT_EQ(context->PendingCount(), 0u);
+    EXPECT_EQ(context->LoaderCount(), 0u);
+    EXPECT_EQ(context->PurgeCountdown(), EMBLEM_PURGE_MS);
+    EXPECT_EQ(held->GetRefCount(), heldRefs - 1);
+    // The model loads with no loader left on it: no emblem, nobody told.
+    CTexAssets::s_hold = false;
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        ModelUpdate(8, 0.0f, 0.0f);
+        context->Advance(16);
+        return model->IsLoaded();
+    }));
+    EXPECT_EQ(Slot(model), nullptr);
+    EXPECT_TRUE(notify.textures.empty());
+    held->Release();
+    building->Release();
+    model->Release();
+}
+
 // A loader holds no reference: a model let go before it loads goes, and
 // takes its loader with it.
 TEST_F(EmblemModels, AModelLetGoBeforeItLoadsEndsItsLoader) {

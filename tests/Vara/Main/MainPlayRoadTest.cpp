@@ -1313,6 +1313,28 @@ TEST(MainPlayScenesTest, TheGuildsEmblemChangeDuringTheTourReachesItsCharactersV
     EXPECT_NE(out.find("'s emblem changed: 2 characters' views show it\n"), std::string::npos) << out;
 }
 
+// The game server names the hero's guild as the owner of the container (a
+// gadget, 617) and later of the pelt on the ground (an item agent, 709):
+// each view's model takes that guild's emblem.
+TEST(MainPlayScenesTest, TheContainerAndThePeltOfTheHerosGuildTakeItsEmblem) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the container's owner guild sent (617)\n",
+                           "Vl2: the gadget of agent 70 takes the emblem of its guild "
+                           "4E696768-7400-5761-7463-680000000108\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the pelt's owner guild sent (709)\n",
+                           "Vl2: the item of agent 76 takes the emblem of guild "
+                           "4E696768-7400-5761-7463-680000000108\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
 // The hero plays a Ranger whose pet is out beside it as the map loads: the
 // map is played all the same, and the pet bar commands the pet, whose
 // attack and mode the game server hears (the attack names the target when
