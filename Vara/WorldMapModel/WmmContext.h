@@ -191,6 +191,22 @@ private:
     uint64_t m_pingSerial = 0;
 };
 
+// What the map rule reads of a map of the continent layout: its map type,
+// game mode (the PvP type; 0 is an activity), definition flags, and how it
+// stands to the current map.
+struct WmmMapFacts {
+    uint32_t mapType = 0;
+    uint32_t gameMode = 0;
+    uint32_t flags = 0;
+    bool current = false;
+    bool currentFlag0 = false;       // the current map's flag bit 0
+    bool sameNameAsCurrent = false;  // the current map's name
+};
+// Whether the world map shows the map (its labels, sectors and points).
+// Auto-redirect and character-creation maps (types 0 and 1) and types the
+// game does not know (13, and past 18) are left out, each logged once.
+bool WmmMapIsShown(const WmmMapFacts& map);
+
 // The client's model (null before WorldMapModelCreate and after
 // WorldMapModelDestroy).
 WmmContext* WorldMapModelGet();

@@ -271,15 +271,25 @@ public:
                     const void* layoutMap =
                         MapLayoutClient::MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES);
                     const void* mapDef = layoutMap ? MapLayoutClient::MapLayoutMapGetMapDef(layoutMap) : nullptr;
-                    const uint32_t nameTextId =
-                        mapDef ? CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT) : 0;
-                    if (!nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS)
+                    if (!mapDef || !WmmMapIsShown(Facts(continent, layoutMap, mapDef)))
                         continue;
+                    const uint32_t nameTextId = CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT);
+                    const uint32_t mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+                    // An instance map without flag bit 0 is shown on itself
+                    // without a name of its own.
+                    const bool mapLabel =
+                        !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_TYPE) ==
+                              MissionMap::MAP_TYPE_INSTANCE &&
+                          !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_FLAGS) & 1));
+                    if (!mapLabel || !nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS) {
+                        AddPointLabels(layoutMap, mapId, floorId, out);
+                        continue;
+                    }
                     WmmLabelDesc desc{};
                     desc.type = WORLD_MAP_LABEL_TYPE_MAP;
                     desc.nameTextId = nameTextId;
                     desc.floor = floorId;
-                    desc.map.mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+                    desc.map.mapId = mapId;
                     desc.map.flags = CharClient::ProgressContentU32(mapDef, CS::MAP_FLAGS);
                     desc.discovered = sectors && AnySectorRevealed(sectors, layoutMap);
                     float rect[4];
@@ -294,6 +304,49 @@ public:
                 }
             }
         }
+    }
+    // The layout map of the current map on the continent, or null.
+    static const void* CurrentLayoutMap(const void* continent, uint32_t currentMapId) {
+        const unsigned floors = MapLayoutClient::MapLayoutListCount(continent, MS::CONTINENT_FLOOR_COUNT);
+        for (unsigned f = 0; f < floors; ++f) {
+            const void* floor =
+                MapLayoutClient::MapLayoutListRecord(continent, MS::CONTINENT_FLOORS, f, MS::FLOOR_BYTES);
+            const unsigned regions = floor ? MapLayoutClient::MapLayoutListCount(floor, MS::FLOOR_REGION_COUNT) : 0;
+            for (unsigned r = 0; r < regions; ++r) {
+                const void* region =
+                    MapLayoutClient::MapLayoutListRecord(floor, MS::FLOOR_REGIONS, r, MS::REGION_BYTES);
+                const unsigned maps = region ? MapLayoutClient::MapLayoutListCount(region, MS::REGION_MAP_COUNT) : 0;
+                for (unsigned m = 0; m < maps; ++m) {
+                    const void* layoutMap =
+                        MapLayoutClient::MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES);
+                    const void* mapDef = layoutMap ? MapLayoutClient::MapLayoutMapGetMapDef(layoutMap) : nullptr;
+                    if (mapDef &&
+                        CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID) == currentMapId)
+                        return layoutMap;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // What the map rule reads of a layout map: names compare by the
+    // layout's name text.
+    static WmmMapFacts Facts(const void* continent, const void* layoutMap, const void* mapDef) {
+        const MissionClient::CContext* mission = MissionClientContext();
+        const uint32_t currentId = mission ? mission->GetMapId() : 0;
+        const void* currentDef = MapDefOf(currentId);
+        WmmMapFacts facts;
+        facts.mapType = CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_TYPE);
+        facts.gameMode = CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_PVP_TYPE);
+        facts.flags = CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_FLAGS);
+        facts.current = currentId && CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID) == currentId;
+        facts.currentFlag0 = currentDef && (CharClient::ProgressContentU32(currentDef, MissionMap::MAP_DEF_FLAGS) & 1);
+        if (facts.mapType == MissionMap::MAP_TYPE_INSTANCE && facts.currentFlag0) {
+            const void* currentLayout = facts.current ? layoutMap : CurrentLayoutMap(continent, currentId);
+            const uint32_t name = CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT);
+            facts.sameNameAsCurrent =
+                currentLayout && name && CharClient::ProgressContentU32(currentLayout, MS::MAP_NAME_TEXT) == name;
+        }
+        return facts;
     }
     // A continent coordinate a label's unsigned position can hold (false for NaN).
     static bool FitsLabelCoordinate(float v) { return v >= 0 && v < 4294967040.0f; }
