@@ -564,6 +564,8 @@ void WmmContext::OnMarkerAdded(const void* marker) {
     WmmMarkerInfo info;
     if (!IsActive() || !marker || FindMarker(marker) || !m_game->GetMarker(marker, &info) || !info.hasDef)
         return;
+    if (info.eventKey && !m_game->IsEventActive(info.eventKey))
+        return;
     if (info.coordType > WORLD_MAP_COORD_MAP) {
         LogPrintfA(LOG_ERROR, "world map: a marker of coordinate type %u: no item", info.coordType);
         return;
@@ -572,6 +574,24 @@ void WmmContext::OnMarkerAdded(const void* marker) {
         AddModel(MemNew<WmmMarkerTaskRegion>(MemCategoryGetWorldMap(), m_game, marker, info));
     else
         AddModel(MemNew<WmmMarker>(MemCategoryGetWorldMap(), m_game, marker, info));
+}
+
+void WmmContext::OnEventChanged(uint32_t eventKey) {
+    if (!IsActive() || !eventKey)
+        return;
+    if (m_game->IsEventActive(eventKey)) {
+        TArray<const void*> handles;
+        m_game->GetMarkers(&handles);
+        WmmMarkerInfo info;
+        for (const void* marker : handles)
+            if (m_game->GetMarker(marker, &info) && info.eventKey == eventKey)
+                OnMarkerAdded(marker);
+        return;
+    }
+    TArray<WmmModel*>& markers = m_tables[WORLD_MAP_MODEL_TYPE_MARKER];
+    for (unsigned i = markers.Count(); i-- > 0;)
+        if (static_cast<WmmMarker*>(markers[i])->GetInfo().eventKey == eventKey)
+            RemoveAt(WORLD_MAP_MODEL_TYPE_MARKER, i);
 }
 
 void WmmContext::OnMarkerRemoved(const void* marker) {

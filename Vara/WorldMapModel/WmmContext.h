@@ -135,8 +135,12 @@ public:
 
     // ---- Markers, resource nodes, shrines, tracked players ----
     // A marker without definition or of a coordinate type past 1 gets no
-    // item; a second add of the same marker is ignored.
+    // item, nor one of a world event that is not running; a second add of
+    // the same marker is ignored.
     void OnMarkerAdded(const void* marker);
+    // A world event came, changed or went: running, its markers get their
+    // items; else they lose them.
+    void OnEventChanged(uint32_t eventKey);
     void OnMarkerRemoved(const void* marker);
     void OnMarkerFloorChanged(const void* marker, int32_t oldFloor);
     void OnMarkerFlagsChanged(const void* marker);

@@ -19,6 +19,7 @@
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
 #include "Vara/World/Loot/LootCliContext.h"
@@ -74,7 +75,8 @@ class CWmmGameLink final : public IWmmGame,
                            private MarkerClient::IMarkerNotify,
                            private GadgetClient::IContextNotify,
                            private LootClient::IContextNotify,
-                           private PointOfInterestClient::IPointOfInterestNotify {
+                           private PointOfInterestClient::IPointOfInterestNotify,
+                           private EventClient::IEventBroadcastNotify {
 public:
     // ---- Markers ----
     void GetMarkers(TArray<const void*>* out) override {
@@ -115,7 +117,13 @@ public:
         out->taskId = 0;
         out->agentId = marker->GetAgentId();
         out->squadCommander = marker->IsSquadMarker();
+        out->eventKey = marker->GetEventId();
         return true;
+    }
+    bool IsEventActive(uint32_t eventKey) override {
+        const EventClient::CContext* events = EventClientContext();
+        const EventClient::CEvent* event = events && eventKey ? events->FindEvent(eventKey) : nullptr;
+        return event && event->IsActive();
     }
     bool IsRestricted(uint32_t restriction) override {
         return CharClient::CharClientControlledLevelRestricted(restriction);
@@ -480,6 +488,7 @@ public:
     void Listen(WmmContext* model, bool on) override {
         m_model = on ? model : nullptr;
         ListenItems(on);
+        ListenEvents(on);
         AgentView::CContext* views = AgentView::AgentViewContextGet();
         CharClient::CContext* characters = CharClientContext();
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
@@ -618,6 +627,31 @@ private:
             m_wvw = nullptr, m_claimables = nullptr;
         }
     }
+    // World events: their markers show while they run.
+    void ListenEvents(bool on) {
+        EventClient::CContext* events = EventClientContext();
+        if (on && events && !m_events) {
+            events->RegisterNotify(this);
+            m_events = events;
+        } else if (!on && m_events) {
+            m_events->UnregisterNotify(this);
+            m_events = nullptr;
+        }
+    }
+    void EventChanged(uint32_t key) {
+        if (m_model)
+            m_model->OnEventChanged(key);
+    }
+    void OnEventAdded(uint32_t key) override { EventChanged(key); }
+    void OnEventActivated(uint32_t key) override { EventChanged(key); }
+    void OnEventChanged(uint32_t key) override { EventChanged(key); }
+    void OnEventEnded(uint32_t key, uint8_t) override { EventChanged(key); }
+    // The context empties and its listeners leave.
+    void OnEventsReset() override {
+        if (m_events)
+            m_events->UnregisterNotify(this);
+        m_events = nullptr;
+    }
     void OnObjectiveEvent(const void* objectiveDef, uint32_t map) override {
         if (m_model)
             m_model->OnWvwOwnerChanged(objectiveDef, map);
@@ -663,6 +697,7 @@ private:
     uint32_t m_markerResets = 0;
     WvwClient::CContext* m_wvw = nullptr;
     ClaimableClient::CContext* m_claimables = nullptr;
+    EventClient::CContext* m_events = nullptr;
 };
 
 CWmmGameLink* s_link = nullptr;

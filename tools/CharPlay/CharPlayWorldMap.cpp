@@ -8,6 +8,7 @@
 #include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
+#include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayPrint.h"
@@ -33,6 +34,14 @@ void Describe(const WmmModel* model, char* out, size_t size) {
         case WORLD_MAP_MODEL_TYPE_AGENT:
             std::snprintf(out, size, "%s %u", kind, static_cast<const WmmAgent*>(model)->GetAgentId());
             return;
+        case WORLD_MAP_MODEL_TYPE_MARKER: {
+            const uint32_t key = static_cast<const WmmMarker*>(model)->GetInfo().eventKey;
+            if (key)
+                std::snprintf(out, size, "%s of event %u", kind, key);
+            else
+                std::snprintf(out, size, "%s", kind);
+            return;
+        }
         case WORLD_MAP_MODEL_TYPE_STROKE: {
             const auto* stroke = static_cast<const WmmStroke*>(model);
             std::snprintf(out, size, "%s %u of player %u", kind, unsigned{stroke->GetStrokeId()},
