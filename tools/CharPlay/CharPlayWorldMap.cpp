@@ -6,8 +6,10 @@
 #include <cstdio>
 
 #include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
+#include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 #include "tools/CharPlay/CharPlayAgent.h"
@@ -42,6 +44,9 @@ void Describe(const WmmModel* model, char* out, size_t size) {
                 std::snprintf(out, size, "%s", kind);
             return;
         }
+        case WORLD_MAP_MODEL_TYPE_LABEL:
+            std::snprintf(out, size, "%s of text %u", kind, static_cast<const WmmLabel*>(model)->GetNameTextId());
+            return;
         case WORLD_MAP_MODEL_TYPE_STROKE: {
             const auto* stroke = static_cast<const WmmStroke*>(model);
             std::snprintf(out, size, "%s %u of player %u", kind, unsigned{stroke->GetStrokeId()},
@@ -89,6 +94,10 @@ bool CharPlayWorldMapCall(const std::string& name, const std::vector<uint32_t>& 
             model->AddListener(&s_printer);
             Ui::WorldMapCanvasListenToServer(true);
         }
+        // The map is entered first: the layout follows the controlled
+        // character from then on.
+        if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
+            layout->OnMapEnter();
         model->Start();
         Print("frame %u: the model is %s with %u items", s_frame, model->IsActive() ? "active" : "inactive",
               model->GetModelCount());
