@@ -87,43 +87,6 @@ private:
 
 CWorldMapLines s_worldMapLines;
 
-// Other players' pings (one: map coordinates; several: continent
-// coordinates) and strokes (continent coordinates) on the hero's floor,
-// shown through the map's canvas.
-class CWorldMapMessages final : public CharClient::IContextNotify {
-public:
-    void OnMapPoints(const CharClient::MapPoint* points, unsigned count, uint32_t, bool single) override {
-        if (!count || !points)
-            return;
-        Ui::CWorldMapCanvas* canvas = Ui::WorldMapCanvas();
-        if (single) {
-            canvas->AddRemotePing({points[0].x, points[0].y}, Floor());
-            return;
-        }
-        TArray<Coord2f> at;
-        for (unsigned i = 0; i < count; ++i)
-            at.Add({points[i].x, points[i].y});
-        canvas->AddRemotePings(at.Data(), at.Count(), Floor());
-    }
-    void OnMapPointsEx(uint32_t playerId, uint32_t strokeId, const CharClient::MapPoint* points, unsigned count,
-                       uint32_t) override {
-        if (!count || !points)
-            return;
-        TArray<Coord2f> at;
-        for (unsigned i = 0; i < count; ++i)
-            at.Add({points[i].x, points[i].y});
-        Ui::WorldMapCanvas()->AddRemoteStroke(playerId, static_cast<uint8_t>(strokeId), at.Data(), at.Count(), Floor());
-    }
-
-private:
-    static uint32_t Floor() {
-        const MapLayoutClient::CContext* layout = MapLayoutClientContext();
-        return static_cast<uint32_t>(layout ? layout->GetFloor() : MapLayoutClient::FLOOR_NONE);
-    }
-};
-
-CWorldMapMessages s_worldMapMessages;
-
 // The controlled character's position in the world.
 bool ControlledPosition(Coord3f* out) {
     CharClient::CContext* characters = CharClientContext();
@@ -391,11 +354,6 @@ void CommanderJoin(uint32_t agentId) {
         wvw->RequestWithValue(agentId);
 }
 
-void WorldMapShowAgent(uint32_t agentId, uint32_t ms) {
-    if (WmmContext* model = WorldMapModelGet(); model && model->IsActive())
-        model->ShowAgentTemporarily(agentId, ms);
-}
-
 // What the map panels will draw of the continent the world is on.
 void WorldMapPrintContinent() {
     using namespace Ui::WorldMapManagers;
@@ -461,9 +419,7 @@ void MainWorldMapStart(void (*line)(const char*)) {
     s_worldMapLine = line;
     WorldMapModelCreate();
     WorldMapModelGet()->AddListener(&s_worldMapLines);
-    if (CharClient::CContext* characters = CharClientContext())
-        characters->AddNotify(&s_worldMapMessages);
-    CharClient::CharCliSetShowAgentSink(WorldMapShowAgent);
+    Ui::WorldMapCanvasListenToServer(true);
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, WorldMapStep, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, WorldMapLife, nullptr);
     Ui::WorldMap::WorldMapSetEnv(&s_worldMapEnv);
@@ -487,9 +443,7 @@ void MainWorldMapStop() {
     Ui::PlayerPath()->SetPositionSource(nullptr);
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, nullptr, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, nullptr, nullptr);
-    CharClient::CharCliSetShowAgentSink(nullptr);
-    if (CharClient::CContext* characters = CharClientContext())
-        characters->RemoveNotify(&s_worldMapMessages);
+    Ui::WorldMapCanvasListenToServer(false);
     model->RemoveListener(&s_worldMapLines);
     WorldMapModelDestroy();
     s_worldMapLine = nullptr;

@@ -25,6 +25,45 @@ constexpr float TRAIL_STEP_SQ = 16384.0f;
 
 }  // namespace
 
+bool WmmMapIsShown(const WmmMapFacts& map) {
+    switch (map.mapType) {
+        case 2:
+            return map.gameMode != 0;
+        case 3:
+        case 6:
+        case 7:
+        case 8:
+            return false;
+        case 4:
+            if (!(map.flags & 1))
+                return map.current;
+            return map.currentFlag0 && map.sameNameAsCurrent;
+        case 5:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            return true;
+        default: {
+            // Content the layout should not hold: once per type (all types
+            // past 31 share one line).
+            static uint32_t s_logged = 0;
+            const uint32_t bit = map.mapType < 31 ? 1u << map.mapType : 1u << 31;
+            if (!(s_logged & bit)) {
+                s_logged |= bit;
+                LogPrintfA(LOG_ERROR, "world map: the continent layout holds a map of type %u: left out",
+                           map.mapType);
+            }
+            return false;
+        }
+    }
+}
+
 WmmContext::WmmContext(IWmmGame* game) : m_game(game) {
     for (TArray<WmmModel*>& table : m_tables)
         table.SetChunk(64);
@@ -525,6 +564,8 @@ void WmmContext::OnMarkerAdded(const void* marker) {
     WmmMarkerInfo info;
     if (!IsActive() || !marker || FindMarker(marker) || !m_game->GetMarker(marker, &info) || !info.hasDef)
         return;
+    if (info.eventKey && !m_game->IsEventActive(info.eventKey))
+        return;
     if (info.coordType > WORLD_MAP_COORD_MAP) {
         LogPrintfA(LOG_ERROR, "world map: a marker of coordinate type %u: no item", info.coordType);
         return;
@@ -533,6 +574,24 @@ void WmmContext::OnMarkerAdded(const void* marker) {
         AddModel(MemNew<WmmMarkerTaskRegion>(MemCategoryGetWorldMap(), m_game, marker, info));
     else
         AddModel(MemNew<WmmMarker>(MemCategoryGetWorldMap(), m_game, marker, info));
+}
+
+void WmmContext::OnEventChanged(uint32_t eventKey) {
+    if (!IsActive() || !eventKey)
+        return;
+    if (m_game->IsEventActive(eventKey)) {
+        TArray<const void*> handles;
+        m_game->GetMarkers(&handles);
+        WmmMarkerInfo info;
+        for (const void* marker : handles)
+            if (m_game->GetMarker(marker, &info) && info.eventKey == eventKey)
+                OnMarkerAdded(marker);
+        return;
+    }
+    TArray<WmmModel*>& markers = m_tables[WORLD_MAP_MODEL_TYPE_MARKER];
+    for (unsigned i = markers.Count(); i-- > 0;)
+        if (static_cast<WmmMarker*>(markers[i])->GetInfo().eventKey == eventKey)
+            RemoveAt(WORLD_MAP_MODEL_TYPE_MARKER, i);
 }
 
 void WmmContext::OnMarkerRemoved(const void* marker) {

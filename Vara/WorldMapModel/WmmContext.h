@@ -135,8 +135,12 @@ public:
 
     // ---- Markers, resource nodes, shrines, tracked players ----
     // A marker without definition or of a coordinate type past 1 gets no
-    // item; a second add of the same marker is ignored.
+    // item, nor one of a world event that is not running; a second add of
+    // the same marker is ignored.
     void OnMarkerAdded(const void* marker);
+    // A world event came, changed or went: running, its markers get their
+    // items; else they lose them.
+    void OnEventChanged(uint32_t eventKey);
     void OnMarkerRemoved(const void* marker);
     void OnMarkerFloorChanged(const void* marker, int32_t oldFloor);
     void OnMarkerFlagsChanged(const void* marker);
@@ -190,6 +194,22 @@ private:
     uint32_t m_trailRing = 0;
     uint64_t m_pingSerial = 0;
 };
+
+// What the map rule reads of a map of the continent layout: its map type,
+// game mode (the PvP type; 0 is an activity), definition flags, and how it
+// stands to the current map.
+struct WmmMapFacts {
+    uint32_t mapType = 0;
+    uint32_t gameMode = 0;
+    uint32_t flags = 0;
+    bool current = false;
+    bool currentFlag0 = false;       // the current map's flag bit 0
+    bool sameNameAsCurrent = false;  // the current map's name
+};
+// Whether the world map shows the map (its labels, sectors and points).
+// Auto-redirect and character-creation maps (types 0 and 1) and types the
+// game does not know (13, and past 18) are left out, each logged once.
+bool WmmMapIsShown(const WmmMapFacts& map);
 
 // The client's model (null before WorldMapModelCreate and after
 // WorldMapModelDestroy).

@@ -90,6 +90,7 @@ struct WmmMarkerInfo {
     uint32_t taskId = 0;     // a task region's task
     uint32_t agentId = 0;           // an agent marker's agent
     bool squadCommander = false;    // a squad commander's tag (the commander: the agent)
+    uint32_t eventKey = 0;          // an event marker's world event (0: none)
 };
 
 // ---- Resource nodes ----
@@ -232,6 +233,9 @@ public:
     virtual bool TakeMarkerReset() { return false; }
     // False once the marker is gone.
     virtual bool GetMarker(const void* marker, WmmMarkerInfo* out) { return (void)marker, (void)out, false; }
+    // Whether the world event is running (an event the context does not
+    // hold is not).
+    virtual bool IsEventActive(uint32_t eventKey) { return (void)eventKey, false; }
     // The controlled character is restricted by the character restriction
     // (false without one).
     virtual bool IsRestricted(uint32_t restriction) { return (void)restriction, false; }

@@ -19,6 +19,7 @@
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
 #include "Vara/World/Loot/LootCliContext.h"
@@ -74,7 +75,8 @@ class CWmmGameLink final : public IWmmGame,
                            private MarkerClient::IMarkerNotify,
                            private GadgetClient::IContextNotify,
                            private LootClient::IContextNotify,
-                           private PointOfInterestClient::IPointOfInterestNotify {
+                           private PointOfInterestClient::IPointOfInterestNotify,
+                           private EventClient::IEventBroadcastNotify {
 public:
     // ---- Markers ----
     void GetMarkers(TArray<const void*>* out) override {
@@ -115,7 +117,13 @@ public:
         out->taskId = 0;
         out->agentId = marker->GetAgentId();
         out->squadCommander = marker->IsSquadMarker();
+        out->eventKey = marker->GetEventId();
         return true;
+    }
+    bool IsEventActive(uint32_t eventKey) override {
+        const EventClient::CContext* events = EventClientContext();
+        const EventClient::CEvent* event = events && eventKey ? events->FindEvent(eventKey) : nullptr;
+        return event && event->IsActive();
     }
     bool IsRestricted(uint32_t restriction) override {
         return CharClient::CharClientControlledLevelRestricted(restriction);
@@ -271,15 +279,25 @@ public:
                     const void* layoutMap =
                         MapLayoutClient::MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES);
                     const void* mapDef = layoutMap ? MapLayoutClient::MapLayoutMapGetMapDef(layoutMap) : nullptr;
-                    const uint32_t nameTextId =
-                        mapDef ? CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT) : 0;
-                    if (!nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS)
+                    if (!mapDef || !WmmMapIsShown(Facts(continent, layoutMap, mapDef)))
                         continue;
+                    const uint32_t nameTextId = CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT);
+                    const uint32_t mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+                    // An instance map without flag bit 0 is shown on itself
+                    // without a name of its own.
+                    const bool mapLabel =
+                        !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_TYPE) ==
+                              MissionMap::MAP_TYPE_INSTANCE &&
+                          !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_FLAGS) & 1));
+                    if (!mapLabel || !nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS) {
+                        AddPointLabels(layoutMap, mapId, floorId, out);
+                        continue;
+                    }
                     WmmLabelDesc desc{};
                     desc.type = WORLD_MAP_LABEL_TYPE_MAP;
                     desc.nameTextId = nameTextId;
                     desc.floor = floorId;
-                    desc.map.mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+                    desc.map.mapId = mapId;
                     desc.map.flags = CharClient::ProgressContentU32(mapDef, CS::MAP_FLAGS);
                     desc.discovered = sectors && AnySectorRevealed(sectors, layoutMap);
                     float rect[4];
@@ -294,6 +312,49 @@ public:
                 }
             }
         }
+    }
+    // The layout map of the current map on the continent, or null.
+    static const void* CurrentLayoutMap(const void* continent, uint32_t currentMapId) {
+        const unsigned floors = MapLayoutClient::MapLayoutListCount(continent, MS::CONTINENT_FLOOR_COUNT);
+        for (unsigned f = 0; f < floors; ++f) {
+            const void* floor =
+                MapLayoutClient::MapLayoutListRecord(continent, MS::CONTINENT_FLOORS, f, MS::FLOOR_BYTES);
+            const unsigned regions = floor ? MapLayoutClient::MapLayoutListCount(floor, MS::FLOOR_REGION_COUNT) : 0;
+            for (unsigned r = 0; r < regions; ++r) {
+                const void* region =
+                    MapLayoutClient::MapLayoutListRecord(floor, MS::FLOOR_REGIONS, r, MS::REGION_BYTES);
+                const unsigned maps = region ? MapLayoutClient::MapLayoutListCount(region, MS::REGION_MAP_COUNT) : 0;
+                for (unsigned m = 0; m < maps; ++m) {
+                    const void* layoutMap =
+                        MapLayoutClient::MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES);
+                    const void* mapDef = layoutMap ? MapLayoutClient::MapLayoutMapGetMapDef(layoutMap) : nullptr;
+                    if (mapDef &&
+                        CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID) == currentMapId)
+                        return layoutMap;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // What the map rule reads of a layout map: names compare by the
+    // layout's name text.
+    static WmmMapFacts Facts(const void* continent, const void* layoutMap, const void* mapDef) {
+        const MissionClient::CContext* mission = MissionClientContext();
+        const uint32_t currentId = mission ? mission->GetMapId() : 0;
+        const void* currentDef = MapDefOf(currentId);
+        WmmMapFacts facts;
+        facts.mapType = CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_TYPE);
+        facts.gameMode = CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_PVP_TYPE);
+        facts.flags = CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_FLAGS);
+        facts.current = currentId && CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID) == currentId;
+        facts.currentFlag0 = currentDef && (CharClient::ProgressContentU32(currentDef, MissionMap::MAP_DEF_FLAGS) & 1);
+        if (facts.mapType == MissionMap::MAP_TYPE_INSTANCE && facts.currentFlag0) {
+            const void* currentLayout = facts.current ? layoutMap : CurrentLayoutMap(continent, currentId);
+            const uint32_t name = CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT);
+            facts.sameNameAsCurrent =
+                currentLayout && name && CharClient::ProgressContentU32(currentLayout, MS::MAP_NAME_TEXT) == name;
+        }
+        return facts;
     }
     // A continent coordinate a label's unsigned position can hold (false for NaN).
     static bool FitsLabelCoordinate(float v) { return v >= 0 && v < 4294967040.0f; }
@@ -427,6 +488,7 @@ public:
     void Listen(WmmContext* model, bool on) override {
         m_model = on ? model : nullptr;
         ListenItems(on);
+        ListenEvents(on);
         AgentView::CContext* views = AgentView::AgentViewContextGet();
         CharClient::CContext* characters = CharClientContext();
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
@@ -565,6 +627,31 @@ private:
             m_wvw = nullptr, m_claimables = nullptr;
         }
     }
+    // World events: their markers show while they run.
+    void ListenEvents(bool on) {
+        EventClient::CContext* events = EventClientContext();
+        if (on && events && !m_events) {
+            events->RegisterNotify(this);
+            m_events = events;
+        } else if (!on && m_events) {
+            m_events->UnregisterNotify(this);
+            m_events = nullptr;
+        }
+    }
+    void EventChanged(uint32_t key) {
+        if (m_model)
+            m_model->OnEventChanged(key);
+    }
+    void OnEventAdded(uint32_t key) override { EventChanged(key); }
+    void OnEventActivated(uint32_t key) override { EventChanged(key); }
+    void OnEventChanged(uint32_t key) override { EventChanged(key); }
+    void OnEventEnded(uint32_t key, uint8_t) override { EventChanged(key); }
+    // The context empties and its listeners leave.
+    void OnEventsReset() override {
+        if (m_events)
+            m_events->UnregisterNotify(this);
+        m_events = nullptr;
+    }
     void OnObjectiveEvent(const void* objectiveDef, uint32_t map) override {
         if (m_model)
             m_model->OnWvwOwnerChanged(objectiveDef, map);
@@ -610,6 +697,7 @@ private:
     uint32_t m_markerResets = 0;
     WvwClient::CContext* m_wvw = nullptr;
     ClaimableClient::CContext* m_claimables = nullptr;
+    EventClient::CContext* m_events = nullptr;
 };
 
 CWmmGameLink* s_link = nullptr;

@@ -65,6 +65,7 @@
 #include "tools/CharPlay/CharPlayAccount.h"
 #include "tools/CharPlay/CharPlayPex.h"
 #include "tools/CharPlay/CharPlayPvp.h"
+#include "tools/CharPlay/CharPlayWorldMap.h"
 #include "tools/CharPlay/CharPlayWvw.h"
 #include "tools/CharPlay/CharPlayAlerts.h"
 #include "tools/CharPlay/CharPlayInstance.h"
@@ -479,6 +480,7 @@ public:
             CharPlayCreateStop();
             CharPlayDialogsStop();
             CharPlayCombatStop();
+            CharPlayWorldMapStop();
             CharPlayAgentStop();
             CharPlayTravelDetach();
             CharPlayMoveStop();
@@ -807,6 +809,8 @@ private:
         if (bool held = true; CharPlayCinematicCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayCreateCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayWorldMapCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

@@ -135,7 +135,7 @@ void SetFloats(CContentPackBuilder* pack, uint32_t offset, const float* values, 
     }
 }
 
-// Maps 20 (default floor 1) and 21 (default floor 2) on one continent,
+// Maps 20 (default floor 1), 21 (default floor 2), 23 and 24 on one continent,
 // sectors 3 and 5, and waypoints 7 and 8 on map 20.
 bool WriteContent() {
     char folder[] = "/tmp/vl-charplay-travel-XXXXXX";
@@ -273,29 +273,34 @@ bool WriteContent() {
         pack.SetU32(def + MissionMap::MAP_DEF_FLAGS, 1u << 25);
         crypt = def;
     }
-    const uint32_t maps[2][2] = {{20, 1}, {21, 2}};
-    uint32_t layoutMaps[2];
-    uint32_t mapEntries[2];
-    for (unsigned m = 0; m < 2; ++m) {
+    // Besides: map 23, a kind the world map never shows (type 3), and map
+    // 24, an auto-redirect map (type 0) the layout should not hold. Each
+    // layout map is named (text 1000 + its id).
+    constexpr unsigned MAPS = 4;
+    const uint32_t maps[MAPS][3] = {{20, 1, 5}, {21, 2, 5}, {23, 1, 3}, {24, 1, 0}};
+    uint32_t layoutMaps[MAPS];
+    uint32_t mapEntries[MAPS];
+    for (unsigned m = 0; m < MAPS; ++m) {
         Guid guid = {};
         std::memcpy(&guid, &maps[m][0], 4);
         mapEntries[m] = pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, ns, &guid, 0, maps[m][0], u"Maps.Map", nullptr,
                                                MS::MAP_DEF_BYTES);
         const uint32_t def = pack.RecordOffset(mapEntries[m]);
-        pack.SetU32(def + MissionMap::MAP_DEF_TYPE, 5);
+        pack.SetU32(def + MissionMap::MAP_DEF_TYPE, maps[m][2]);
         pack.SetU32(def + MS::MAP_DEF_DEFAULT_FLOOR, maps[m][1]);
         layoutMaps[m] = pack.AddBytes(MS::LAYOUT_MAP_BYTES);
         pack.SetLocalSlot(layoutMaps[m] + MS::MAP_DEF, def);
+        pack.SetU32(layoutMaps[m] + MS::MAP_NAME_TEXT, 1000 + maps[m][0]);
         const float rects[8] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f, 4000.0f + 500.0f * m, 3000.0f,
                                 4500.0f + 500.0f * m, 3500.0f};
         SetFloats(&pack, layoutMaps[m] + MS::MAP_RECT, rects, 8);
     }
-    const uint32_t mapSlots = pack.AddBytes(8);
-    pack.SetLocalSlot(mapSlots, layoutMaps[0]);
-    pack.SetLocalSlot(mapSlots + 4, layoutMaps[1]);
+    const uint32_t mapSlots = pack.AddBytes(4 * MAPS);
+    for (unsigned m = 0; m < MAPS; ++m)
+        pack.SetLocalSlot(mapSlots + 4 * m, layoutMaps[m]);
     const uint32_t region = pack.AddBytes(MS::REGION_BYTES);
     pack.SetLocalSlot(region + MS::REGION_MAPS, mapSlots);
-    pack.SetU32(region + MS::REGION_MAP_COUNT, 2);
+    pack.SetU32(region + MS::REGION_MAP_COUNT, MAPS);
     const uint32_t regionSlots = pack.AddBytes(4);
     pack.SetLocalSlot(regionSlots, region);
     uint32_t floorSlots = pack.AddBytes(8);

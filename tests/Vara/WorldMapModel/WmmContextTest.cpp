@@ -343,3 +343,49 @@ TEST_F(WmmContextTest, CamerasComeWithAMatchViewAndGoWithTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map rule, by map type, with the instance map's two ways.
+TEST(WmmMapRuleTest, WhichMapsOfTheContinentLayoutTheMapShows) {
+    struct Case {
+        WmmMapFacts map;
+        bool shown;
+    };
+    auto of = [](uint32_t type, uint32_t mode = 5, uint32_t flags = 0, bool current = false, bool currentFlag0 = false,
+                 bool sameName = false) {
+        WmmMapFacts facts;
+        facts.mapType = type, facts.gameMode = mode, facts.flags = flags;
+        facts.current = current, facts.currentFlag0 = currentFlag0, facts.sameNameAsCurrent = sameName;
+        return facts;
+    };
+    const Case cases[] = {
+        {of(2), true},
+        {of(2, 0), false},  // an activity
+        {of(3), false},
+        {of(6), false},
+        {of(7), false},
+        {of(8), false},
+        {of(4), false},                          // an instance without flag 0: only on itself
+        {of(4, 5, 0, true), true},
+        {of(4, 5, 1, false, true, true), true},  // flag 0: the current map's name and flag
+        {of(4, 5, 1, false, true, false), false},
+        {of(4, 5, 1, false, false, true), false},
+        {of(5), true},
+        {of(9), true},
+        {of(12), true},
+        {of(14), true},
+        {of(18), true},
+        // Content the layout should not hold is left out, not fatal.
+        {of(0), false},
+        {of(1), false},
+        {of(13), false},
+        {of(19), false},
+        {of(0xFFFFFFFFu), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WmmMapIsShown(c.map), c.shown)
+            << "type " << c.map.mapType << " mode " << c.map.gameMode << " flags " << c.map.flags;
+}
+
+}  // namespace

@@ -133,6 +133,7 @@ public:
         auto it = markers.find(handle);
         return it != markers.end() ? (*out = it->second, true) : false;
     }
+    bool IsEventActive(uint32_t eventKey) override { return activeEvents.count(eventKey) != 0; }
     bool IsRestricted(uint32_t restriction) override { return restrictions.count(restriction) != 0; }
     bool GetTaskProgress(uint32_t taskId, float* out) override {
         auto it = taskProgress.find(taskId);
@@ -167,6 +168,7 @@ public:
     std::map<const void*, WmmMarkerInfo> markers;
     bool markerReset = false;
     std::set<uint32_t> restrictions;
+    std::set<uint32_t> activeEvents;
     std::map<uint32_t, float> taskProgress;
     std::map<const void*, WmmResourceNodeInfo> nodes;
     std::map<const void*, WmmShrineInfo> shrines;

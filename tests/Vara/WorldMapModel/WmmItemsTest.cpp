@@ -224,6 +224,36 @@ TEST_F(WmmItemsTest, MarkersWithoutDefinitionOrOfAnUnknownCoordinateTypeGetNoIte
     EXPECT_NE(model->FindMarker(&handles[4]), nullptr);
 }
 
+// A world event's markers show while it runs: none before, each once when it
+// starts (a second start adds nothing), and they go when it ends; markers of
+// other events and plain ones stay.
+TEST_F(WmmItemsTest, AWorldEventsMarkersShowOnlyWhileItRuns) {
+    model->Start();
+    WmmMarkerInfo of7 = Marker(), of8 = Marker();
+    of7.eventKey = 7, of8.eventKey = 8;
+    game.activeEvents = {8};
+    EXPECT_EQ(AddMarker(&handles[0], of7), nullptr);
+    game.markers[&handles[1]] = of7;
+    AddMarker(&handles[2], of8);
+    AddMarker(&handles[3], Marker());
+    journal.lines.clear();
+
+    game.activeEvents.insert(7);
+    model->OnEventChanged(7);
+    model->OnEventChanged(7);
+    EXPECT_EQ(journal.Joined(), "+marker +marker");
+    EXPECT_NE(model->FindMarker(&handles[0]), nullptr);
+    EXPECT_NE(model->FindMarker(&handles[1]), nullptr);
+
+    journal.lines.clear();
+    game.activeEvents.erase(7);
+    model->OnEventChanged(7);
+    EXPECT_EQ(journal.Joined(), "-marker -marker");
+    EXPECT_EQ(model->FindMarker(&handles[0]), nullptr);
+    EXPECT_NE(model->FindMarker(&handles[2]), nullptr);
+    EXPECT_NE(model->FindMarker(&handles[3]), nullptr);
+}
+
 TEST_F(WmmItemsTest, ATaskRegionFillsWithItsProgress) {
     model->Start();
     WmmMarkerInfo info = Marker();

@@ -4,6 +4,7 @@
 
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 
@@ -35,7 +36,62 @@ void DropFront(TArray<Coord2f>* points, unsigned count) {
 
 CWorldMapCanvas s_canvas;
 
+// Other players' pings (one: map coordinates; several: continent
+// coordinates) and strokes (continent coordinates) on the hero's floor.
+class CServerMapPoints final : public CharClient::IContextNotify {
+public:
+    void OnMapPoints(const CharClient::MapPoint* points, unsigned count, uint32_t, bool single) override {
+        if (!count || !points)
+            return;
+        if (single) {
+            s_canvas.AddRemotePing({points[0].x, points[0].y}, Floor());
+            return;
+        }
+        TArray<Coord2f> at;
+        for (unsigned i = 0; i < count; ++i)
+            at.Add({points[i].x, points[i].y});
+        s_canvas.AddRemotePings(at.Data(), at.Count(), Floor());
+    }
+    void OnMapPointsEx(uint32_t playerId, uint32_t strokeId, const CharClient::MapPoint* points, unsigned count,
+                       uint32_t) override {
+        if (!count || !points)
+            return;
+        TArray<Coord2f> at;
+        for (unsigned i = 0; i < count; ++i)
+            at.Add({points[i].x, points[i].y});
+        s_canvas.AddRemoteStroke(playerId, static_cast<uint8_t>(strokeId), at.Data(), at.Count(), Floor());
+    }
+
+private:
+    static uint32_t Floor() {
+        const MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        return static_cast<uint32_t>(layout ? layout->GetFloor() : MapLayoutClient::FLOOR_NONE);
+    }
+};
+
+CServerMapPoints s_serverMapPoints;
+CharClient::CContext* s_serverListened = nullptr;
+
+void ShowAgent(uint32_t agentId, uint32_t ms) {
+    if (WmmContext* model = WorldMapModelGet(); model && model->IsActive())
+        model->ShowAgentTemporarily(agentId, ms);
+}
+
 }  // namespace
+
+void WorldMapCanvasListenToServer(bool on) {
+    if (on && !s_serverListened) {
+        s_serverListened = CharClientContext();
+        if (s_serverListened)
+            s_serverListened->AddNotify(&s_serverMapPoints);
+        CharClient::CharCliSetShowAgentSink(ShowAgent);
+    } else if (!on) {
+        CharClient::CharCliSetShowAgentSink(nullptr);
+        if (s_serverListened)
+            s_serverListened->RemoveNotify(&s_serverMapPoints);
+        s_serverListened = nullptr;
+    }
+}
 
 WorldMapCanvasSender WorldMapCanvasCharacterSender() {
     WorldMapCanvasSender sender;

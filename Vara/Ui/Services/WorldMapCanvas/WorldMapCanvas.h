@@ -98,4 +98,11 @@ private:
 
 CWorldMapCanvas* WorldMapCanvas();
 
+// What the game server reports for the map: other players' pings and
+// strokes (the character context's map points) reach the canvas on the
+// current floor, and the agent it shows for a time (message 257) reaches the
+// client's model while it is active. On after the character context exists,
+// off before it goes.
+void WorldMapCanvasListenToServer(bool on);
+
 }  // namespace Ui

@@ -1,0 +1,148 @@
+// vl2-charplay's world-map steps.
+
+#include "tools/CharPlay/CharPlayWorldMap.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
+#include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmContext.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
+#include "Vara/WorldMapModel/WmmMarker.h"
+#include "Vara/WorldMapModel/WmmStroke.h"
+#include "tools/CharPlay/CharPlayAgent.h"
+#include "tools/CharPlay/CharPlayPrint.h"
+
+namespace {
+
+// One frame of the model is one step of the agent world.
+constexpr float FRAME_SECONDS = 0.04f;
+
+__attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CharPlayVPrint("worldmap", format, args);
+    va_end(args);
+}
+
+unsigned s_frame = 0;
+
+// What an item is, for the transcript: its kind and what names it.
+void Describe(const WmmModel* model, char* out, size_t size) {
+    const char* kind = WmmModelTypeName(model->GetModelType());
+    switch (model->GetModelType()) {
+        case WORLD_MAP_MODEL_TYPE_AGENT:
+            std::snprintf(out, size, "%s %u", kind, static_cast<const WmmAgent*>(model)->GetAgentId());
+            return;
+        case WORLD_MAP_MODEL_TYPE_MARKER: {
+            const uint32_t key = static_cast<const WmmMarker*>(model)->GetInfo().eventKey;
+            if (key)
+                std::snprintf(out, size, "%s of event %u", kind, key);
+            else
+                std::snprintf(out, size, "%s", kind);
+            return;
+        }
+        case WORLD_MAP_MODEL_TYPE_LABEL:
+            std::snprintf(out, size, "%s of text %u", kind, static_cast<const WmmLabel*>(model)->GetNameTextId());
+            return;
+        case WORLD_MAP_MODEL_TYPE_STROKE: {
+            const auto* stroke = static_cast<const WmmStroke*>(model);
+            std::snprintf(out, size, "%s %u of player %u", kind, unsigned{stroke->GetStrokeId()},
+                          stroke->GetPlayerId());
+            return;
+        }
+        case WORLD_MAP_MODEL_TYPE_PING:
+        case WORLD_MAP_MODEL_TYPE_TRAIL: {
+            const Coord2f at = model->GetPosition();
+            std::snprintf(out, size, "%s at (%.0f, %.0f)", kind, static_cast<double>(at.x), static_cast<double>(at.y));
+            return;
+        }
+        default:
+            std::snprintf(out, size, "%s", kind);
+    }
+}
+
+class CWorldMapPrinter final : public IWorldMapModelContextNotify {
+public:
+    void OnModelAdded(WmmModel* model) override { Line("adds", model); }
+    void OnModelRemoved(WmmModel* model) override { Line("removes", model); }
+    void OnModelsCleared() override { Print("frame %u: clears %u items", s_frame, WorldMapModelGet()->GetModelCount()); }
+
+private:
+    static void Line(const char* what, const WmmModel* model) {
+        char text[96];
+        Describe(model, text, sizeof text);
+        Print("frame %u: %s the %s (%u items)", s_frame, what, text, WorldMapModelGet()->GetModelCount());
+    }
+};
+
+CWorldMapPrinter s_printer;
+
+}  // namespace
+
+bool CharPlayWorldMapCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    WmmContext* model = WorldMapModelGet();
+    *ok = true;
+    if (name == "worldmap-start" && n.empty()) {
+        // As the client does: the model exists with the game, hears the
+        // server, and starts once the world is entered.
+        if (!model) {
+            WorldMapModelCreate();
+            model = WorldMapModelGet();
+            model->AddListener(&s_printer);
+            Ui::WorldMapCanvasListenToServer(true);
+        }
+        // The map is entered first: the layout follows the controlled
+        // character from then on.
+        if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
+            layout->OnMapEnter();
+        model->Start();
+        Print("frame %u: the model is %s with %u items", s_frame, model->IsActive() ? "active" : "inactive",
+              model->GetModelCount());
+    } else if (name == "worldmap-frames" && n.size() == 1) {
+        // Frames of the world and the model: timers fire in the world's
+        // step, the model and the canvas advance after it.
+        for (uint32_t i = 0; i < n[0] && *ok; ++i) {
+            ++s_frame;
+            bool stepped = true;
+            CharPlayAgentCall("agent-step", {1}, &stepped);
+            *ok = stepped;
+            if (model) {
+                model->Advance(FRAME_SECONDS);
+                Ui::WorldMapCanvas()->Advance(FRAME_SECONDS);
+            }
+        }
+    } else if (name == "worldmap-status" && n.empty()) {
+        *ok = model != nullptr;
+        if (!model)
+            return true;
+        unsigned counts[WORLD_MAP_MODEL_TYPES] = {};
+        unsigned index = 0;
+        while (const WmmModel* item = model->EnumModels(&index))
+            ++counts[item->GetModelType()];
+        std::string line;
+        for (int32_t type = 0; type < WORLD_MAP_MODEL_TYPES; ++type)
+            if (counts[type])
+                line += " " + std::to_string(counts[type]) + " " + WmmModelTypeName(type);
+        Print("frame %u: %u items:%s", s_frame, model->GetModelCount(), line.empty() ? " none" : line.c_str());
+    } else if (name == "worldmap-stop" && n.empty()) {
+        *ok = model != nullptr;
+        if (model)
+            model->Shutdown();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CharPlayWorldMapStop() {
+    WmmContext* model = WorldMapModelGet();
+    if (!model)
+        return;
+    model->Shutdown();
+    Ui::WorldMapCanvasListenToServer(false);
+    model->RemoveListener(&s_printer);
+    WorldMapModelDestroy();
+}
