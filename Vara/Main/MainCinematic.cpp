@@ -379,6 +379,12 @@ void MainCinematicLife(void*, View::ViewLifecycle op) {
         case View::LIFE_ENTER_GAME:
             context->ResumePending();
             break;
+        // The view came into the game by the way back from a cinematic: one
+        // that waited out the game load plays now, whether it still waits
+        // or not.
+        case View::LIFE_CINEMATIC_END:
+            context->ForceStart();
+            break;
         case View::LIFE_GAME_LEFT:
             context->StopAll();
             break;

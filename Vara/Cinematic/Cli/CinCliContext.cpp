@@ -5,6 +5,7 @@
 #include "Vara/Cinematic/Cli/CinCliMsg.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -121,9 +122,11 @@ void CContext::Preload(uint32_t definitionId, uint8_t playFlags) {
     const bool limited = (playFlags & PLAY_FLAG_LIMITED) != 0;
     const uint32_t type = limited ? CONTENT_TYPE_LIMITED_CINEMATIC : CONTENT_TYPE_CINEMATIC;
     const Definition* definition = m_host.findDefinition ? m_host.findDefinition(type, definitionId) : nullptr;
+    // An id the content does not know comes from the server: the preload is
+    // dropped with a data check, as an unknown play is.
     if (!definition || !definition->fileName || !*definition->fileName) {
-        LogPrintf(LOG_ERROR, u"Cinematic: no %s definition %u to preload", limited ? "limited cinematic" : "cinematic",
-                  definitionId);
+        DataCheckFailed(__FILE__, __LINE__, "cinematic preload dropped: no %s definition %u",
+                        limited ? "limited cinematic" : "cinematic", definitionId);
         return;
     }
     for (const CCinematic* known : m_preloaded)

@@ -42,6 +42,9 @@ constexpr int DEPTH_PERF = 300013;
 constexpr float EDGE = 15;
 constexpr float FADE_SHOWN = 0.01f;
 constexpr uint32_t NOTIFY_PRESSED = 3;
+// The skip key: Escape, whatever the modifiers, while the skip button is
+// there; before the focused button takes it.
+constexpr uint32_t KEY_SKIP = 9;
 
 uint32_t MakeButton(uint32_t parent, uint32_t styles, uint32_t code, uint32_t textId) {
     TArray<char16_t> label;
@@ -78,6 +81,7 @@ public:
                 MakeButton(m_frameId, STYLES_BUTTON, SCN_CINEMA_CHILD_TOP, TEXT_TOP_BUTTON);
             MakeButton(m_frameId, STYLES_BUTTON, SCN_CINEMA_CHILD_CORNER,
                        m_cinematic->CornerEndsSequence() ? TEXT_CORNER_ENDS_SEQUENCE : TEXT_CORNER_SKIPS);
+            FrameRegisterKeyCode(m_frameId, KEY_SKIP, FRAME_KEY_PRIORITY | FRAME_KEY_ANY_MODIFIERS);
         }
         m_speed = 1;
         m_value = m_target = m_velocity = m_idle = 0;
@@ -105,6 +109,7 @@ public:
                 m_cinematic->Advance();
             break;
         case FRAME_MSG_NOTIFY: OnNotify(*static_cast<const FrameNotifyRecord*>(in)); break;
+        case FRAME_MSG_KEYCODE_DOWN: OnKeyDown(*static_cast<const FrameKeyRecord*>(in)); break;
         default: break;
         }
     }
@@ -174,6 +179,12 @@ private:
         case SCN_CINEMA_CHILD_CORNER: m_cinematic->PressCorner(); break;
         default: break;
         }
+    }
+
+    // The skip key does what the skip button does; a held key skips once.
+    void OnKeyDown(const FrameKeyRecord& key) {
+        if (key.code == KEY_SKIP && !key.repeat && m_cinematic && FrameGetChild(m_frameId, SCN_CINEMA_CHILD_CORNER))
+            m_cinematic->PressCorner();
     }
 
     void Forget() {

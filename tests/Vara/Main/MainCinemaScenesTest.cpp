@@ -1,8 +1,9 @@
 // The client's cinematics through a real view context: a cinematic begun in
 // the game loads on the story's loading view, the playing view follows once
 // it plays and the game comes back at its end; one that cannot be loaded
-// takes the same way back at once. The "cinema" parameter names a file id
-// or a file.
+// takes the same way back at once; one that waited out the game load plays
+// once the view comes back by a cinematic's way. The "cinema" parameter
+// names a file id or a file.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Cinematic/Cli/CinCliCinematic.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainCinematic.h"
@@ -112,6 +114,43 @@ TEST_F(MainCinemaScenesTest, ACinematicThatCannotBeLoadedTakesTheViewBackAtOnce)
     EXPECT_TRUE(Printed("Vl2: the cinematic could not be loaded"));
     view.Advance(100);
     EXPECT_EQ(view.GetView(), View::VIEW_GAMEPLAY);
+    EXPECT_TRUE(Printed("Vl2: the cinematic ended"));
+}
+
+// A cinematic the server starts during the game load waits, even once its
+// scene is in; when the view comes into the game by the way back from a
+// cinematic (no enter-game step), the cinematic context is told and the
+// cinematic plays on the story's views.
+TEST_F(MainCinemaScenesTest, ACinematicThatWaitedOutTheGameLoadPlaysWhenTheViewComesBackFromACinematic) {
+    CTestTempFolder folder;
+    const std::string path = folder.Path() + "/story.cin";
+    {
+        CinTest::SceneBuilder b;
+        b.Sequence(0x10, 0.5f);
+        const std::vector<uint8_t> bytes = b.Write();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::u16string wide(path.begin(), path.end());
+    View::CContext& view = Make();
+    view.SetView(View::VIEW_VARA_LOAD);
+    MainCinemaScenesStart(nullptr, Line);
+    ASSERT_TRUE(m_cinematics->PlayFile(wide.c_str(), 0, 0.0f, 0, false, false));
+    const CinematicClient::CCinematic* playing = m_cinematics->GetPlayingCinematic();
+    ASSERT_NE(playing, nullptr);
+    const auto ready = [playing] { return (playing->GetFlags() & CinematicClient::CCinematic::FLAG_READY) != 0; };
+    for (unsigned i = 0; i < 100 && !ready(); ++i)
+        AdvanceUntil(view, View::VIEWS, 1);
+    ASSERT_TRUE(ready());
+    EXPECT_NE(playing->GetFlags() & CinematicClient::CCinematic::FLAG_PENDING, 0u);
+    EXPECT_EQ(view.GetView(), View::VIEW_VARA_LOAD);
+
+    view.SetView(View::VIEW_GAMEPLAY);
+    MainCinematicLife(nullptr, View::LIFE_CINEMATIC_END);
+    EXPECT_EQ(playing->GetFlags() & CinematicClient::CCinematic::FLAG_PENDING, 0u);
+    EXPECT_EQ(view.GetView(), View::VIEW_VARA_CINEMA_STORY_LOAD);
+    ASSERT_TRUE(AdvanceUntil(view, View::VIEW_VARA_CINEMA_STORY, 100));
+    ASSERT_TRUE(AdvanceUntil(view, View::VIEW_GAMEPLAY, 20));
     EXPECT_TRUE(Printed("Vl2: the cinematic ended"));
 }
 

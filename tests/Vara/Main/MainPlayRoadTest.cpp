@@ -1199,8 +1199,8 @@ TEST_F(MainPlayFilesTest, TheToursClientLeavesThePvpServerFiltersInTheMachinesPr
 
 // The game server starts the road's cinematic (521, content 31) as the
 // player is let in: it waits out the game load, plays as the client's own
-// (which then does not play), and the tour's click on its skip button ends
-// it: the server hears 174 with the skipped flag, once.
+// (which then does not play), and the tour's skip key (Escape) ends it: the
+// server hears 174 with the skipped flag, once.
 TEST(MainPlayScenesTest, TheGameServersCinematicPlaysAsTheRoadsAndItsSkipIsReported) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;

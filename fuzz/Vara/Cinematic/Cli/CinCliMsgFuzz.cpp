@@ -16,6 +16,9 @@
 #include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
 #include "Services/Msg/MsgPack.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "Vara/Cinematic/Cli/CinCliMsg.h"
@@ -130,9 +133,14 @@ void Run(const uint8_t* data, size_t size) {
         const uint8_t* body = data + at + 2;
         at += 2 + length;
         if ((selector & 3) == 3) {
-            uint32_t id = 0;
-            std::memcpy(&id, body, std::min<size_t>(length, 4));
-            CinematicClientContext()->Preload(id, length > 4 ? body[4] : 0);
+            // The preload comes with the character messages: their handler
+            // hands it to the cinematic context.
+            CharMsgSrv337 preload = {337, 0, 0};
+            std::memcpy(&preload.a, body, std::min<size_t>(length, 4));
+            preload.b = length > 4 ? body[4] : 0;
+            const MsgHandler handler = CharCliMsgGetHandler(337);
+            if (!handler || !handler(nullptr, &preload))
+                std::abort();
         } else {
             const uint16_t id = IDS[selector & 3];
             std::memcpy(packed, &id, 2);
@@ -184,6 +192,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MsgStartup();
     CinematicClientSetHost(CinMsgFuzz::MakeHost());
     CinematicClientStartup();
+    CharCliMsgStartup();
+    CharClient::CharCliSetPreloadCinematicSink(
+        [](uint32_t definitionId, uint8_t playFlags) { CinematicClientContext()->Preload(definitionId, playFlags); });
     std::atexit(MsgChannelDestroyAll);
     // The contexts (content's and the cinematic's) once their slots are in.
     WldFuzz::PropContextForProcess();

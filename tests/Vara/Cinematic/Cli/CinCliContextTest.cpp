@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
@@ -187,7 +188,10 @@ TEST_F(CinCliContextTest, APreloadedSceneIsReusedAndLeavesTheListASecondPreloadI
     Context().Preload(12, 0);
     Context().Preload(12, 0);
     Context().Preload(27, PLAY_FLAG_LIMITED);
-    Context().Preload(99, 0);  // no such definition: logged, nothing kept
+    const unsigned checks = DataCheckGetFailures();
+    Context().Preload(99, 0);  // no such definition: a data check, nothing kept
+    Context().Preload(12, PLAY_FLAG_LIMITED);  // a cinematic's id is no dialogue scene's
+    EXPECT_EQ(DataCheckGetFailures(), checks + 2);
     EXPECT_EQ(Context().GetPreloadCount(), 2u);
     EXPECT_TRUE(g.loads.empty());  // a preload makes no scene yet
     Context().PlayFile(u"twelve.cin", 0, 0, 0, false, false);

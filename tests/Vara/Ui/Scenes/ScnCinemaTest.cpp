@@ -8,6 +8,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
@@ -174,6 +175,45 @@ TEST_F(ScnCinemaTest, PressesReachTheCinematicAndItsListenerSlotsMoveTheContinue
     Send(scene, FRAME_MSG_MOUSE_DOWN, &mouse);
     EXPECT_TRUE(g_heard.empty());
     FrameDestroy(scene);
+}
+
+// Escape skips as the skip button does, through the frame layer's key
+// routing; a repeat of a held key skips no more, and a scene without its
+// skip button takes no key.
+TEST_F(ScnCinemaTest, TheSkipKeyPressesTheSkipButtonWhileTheSceneShowsIt) {
+    auto key = [](unsigned eventId, uint32_t code, uint32_t modifiers, uint32_t repeat) {
+        FrameKeyRecord record{code, repeat, 0, modifiers};
+        FrameDispatchInput(eventId, &record, sizeof(record));
+    };
+    const struct {
+        const char16_t* string111;
+        bool hides;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {nullptr, false, {"corner", "corner"}},
+        {nullptr, true, {}},
+        {u"1", false, {}},
+    };
+    for (const auto& c : cases) {
+        g_heard.clear();
+        g_string111 = c.string111;
+        g_cinematic.hides = c.hides;
+        const uint32_t scene = Make();
+        key(EVENT_KEY_DOWN, 9, 0, 0);
+        key(EVENT_KEY_DOWN, 9, 0, 1);  // held: the repeat
+        key(EVENT_KEY_UP, 9, 0, 0);
+        key(EVENT_KEY_DOWN, 9, 0x2, 0);  // with Ctrl held
+        key(EVENT_KEY_UP, 9, 0x2, 0);
+        key(EVENT_KEY_DOWN, 32, 0, 0);  // another key (F1)
+        key(EVENT_KEY_UP, 32, 0, 0);
+        EXPECT_EQ(g_heard, c.heard) << (c.string111 ? "string 111" : c.hides ? "hidden" : "shown");
+        FrameDestroy(scene);
+    }
+    // A destroyed scene keeps no registration.
+    g_heard.clear();
+    key(EVENT_KEY_DOWN, 9, 0, 0);
+    key(EVENT_KEY_UP, 9, 0, 0);
+    EXPECT_TRUE(g_heard.empty());
 }
 
 
