@@ -259,9 +259,12 @@ void CWebUiWidgetView::Toggle() {
 
 void CWebUiWidgetView::Show() {
     ASSERTMSG(m_parentFrameId == 0, "m_parentFrameId == 0");
-    IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI);
+    // Without a host the web UI does not run (and has no web context).
     IWebUiHost* host = m_addOn->Host();
-    if (!context || !host)
+    if (!host)
+        return;
+    IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI);
+    if (!context)
         return;
     if (!context->IsReady()) {
         if (!m_waiting) {

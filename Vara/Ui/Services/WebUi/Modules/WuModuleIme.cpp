@@ -213,12 +213,21 @@ void WuModuleIme::SendRect() {
     InputImeSetTextRect(l, t, r, b);
 }
 
+void WebUiImeSelection(uint32_t length, const WebUiRange& range, int32_t* caret, uint32_t* start, uint32_t* end) {
+    const int32_t n = static_cast<int32_t>(length);
+    const int32_t a = std::clamp(range.min, 0, n);
+    const int32_t b = std::clamp(range.max, 0, n);
+    *caret = b;
+    *start = static_cast<uint32_t>(std::min(a, b));
+    *end = static_cast<uint32_t>(std::max(a, b));
+}
+
 void WuModuleIme::SendSelection() {
     ASSERTMSG(m_text.Count() > 0, "m_text.Count() > 0");
-    const int32_t length = static_cast<int32_t>(m_text.Length());
-    const int32_t a = std::clamp(m_selection.min, 0, length);
-    const int32_t b = std::clamp(m_selection.max, 0, length);
-    InputImeSetSelection(b, static_cast<uint32_t>(std::min(a, b)), static_cast<uint32_t>(std::max(a, b)));
+    int32_t caret = 0;
+    uint32_t start = 0, end = 0;
+    WebUiImeSelection(m_text.Length(), m_selection, &caret, &start, &end);
+    InputImeSetSelection(caret, start, end);
 }
 
 void WuModuleIme::SendText() { InputImeSetText(m_text.Str(), m_text.Length()); }

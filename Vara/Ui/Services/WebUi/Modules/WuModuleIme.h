@@ -31,6 +31,11 @@ struct WebUiImeComposition {
     const char16_t* text;
 };
 
+// The selection the input service gets for a page's range over a text of
+// that length: both ends clamped into it, in order, the caret at the
+// page's max.
+void WebUiImeSelection(uint32_t length, const WebUiRange& range, int32_t* caret, uint32_t* start, uint32_t* end);
+
 class WuModuleIme final : public IWebModule {
 public:
     enum : uint32_t { FLAG_ENABLED = 1, FLAG_ACTIVE = 2, FLAG_COMPOSING = 4, FLAG_MODE = 8 };
