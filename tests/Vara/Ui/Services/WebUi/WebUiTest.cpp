@@ -542,10 +542,11 @@ TEST(WebUiModuleTest, TheViewModulePublishesItsFrameAndChecksItsArguments) {
     CViewHost dialogHost;
     dialogHost.inDialog = true;
     TRef<WuModuleView> inDialog(new WuModuleView(&dialogHost));
+    TwWebBinder dialogBinder(recorder.Backend(), u"vl2/ui/view");
     recorder.log.clear();
-    inDialog->Bind(&binder);
+    inDialog->Bind(&dialogBinder);
     EXPECT_EQ(recorder.log.rfind("set vl2/ui/view::dialogTab;", 0), 0u);
-    inDialog->Unbind(&binder);
+    inDialog->Unbind(&dialogBinder);
 }
 
 TEST(WebUiModuleTest, TheInputMethodFollowsThePageAndTheFocus) {
