@@ -1231,6 +1231,8 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
 # Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
+  # The web UI's page test draws the shipped add-ons' pages with the kit.
+  add_dependencies(vara_ui_tests vl2-webkit)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
                                        ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp
                                        ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsAccountScene.cpp)
