@@ -97,7 +97,9 @@ public:
         m_browser = context->CreateBrowser(settings);
         if (!m_browser)
             return;
-        m_browser->SetMouseQueryEnabled(true);
+        // The page answers what lies under the pointer once it has loaded
+        // (OnWebLoad): a question put to a page still loading goes unanswered.
+        m_browser->SetMouseQueryEnabled(false);
         m_ime = new WuModuleIme(this);
         m_ime->AddRef();
         m_view = new WuModuleView(this);
@@ -177,6 +179,7 @@ public:
         if (code == 10)
             browser->RestoreView();
     }
+    void OnWebLoad(IWebBrowser* browser, bool finished) override { browser->SetMouseQueryEnabled(finished); }
     void OnWebDraw(IWebBrowser*) override { FrameInvalidate(m_frameId); }
     void OnWebFocus(IWebBrowser*, bool focused) override {
         if (focused) {
@@ -305,11 +308,10 @@ private:
     void Mouse(int kind, const FrameMouseRecord* record) {
         if (!m_browser || !record)
             return;
-        if (kind == TW_KIT_MOUSE_DOWN || kind == TW_KIT_MOUSE_UP) {
-            ASSERTMSG(record->button != BUTTON_UNDEFINED, "msg.button != BUTTON_UNDEFINED");
-            if (record->button == BUTTON_UNDEFINED || record->button >= 32)
-                return;
-        }
+        // A press or release of no known button is outside input: ignored.
+        if ((kind == TW_KIT_MOUSE_DOWN || kind == TW_KIT_MOUSE_UP) &&
+            (record->button == BUTTON_UNDEFINED || record->button >= FRAME_MOUSE_BUTTONS))
+            return;
         if (kind == TW_KIT_MOUSE_DOWN) {
             if (m_flags & FLAG_INPUT_FOCUS)
                 FrameSetFocus(m_frameId);

@@ -11,11 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Services/WebUi/WuAddOn.h"
+#include "Vara/Ui/Services/WebUi/WuFrame.h"
 #include "Vara/Ui/Services/WebUi/WuContext.h"
 #include "Vara/Ui/Services/WebUi/WuPath.h"
 #include "Vara/Ui/Services/WebUi/WuView.h"
 #include "Vara/WebBrowser/VaraWeb.h"
+#include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
 #include "tools/DataGen/DataGenWeb.h"
 
@@ -113,4 +116,48 @@ TEST_F(WebUiPageTest, TheShippedAddOnsLoadAndTheirPagesDraw) {
     web->DestroyBrowser(browser);
     web->RemoveFileReader(reader.Get());
     VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+}
+
+// The play widget's page: a panel on its left half, nothing on its right.
+// Over the panel the web frame takes the mouse; over the empty half the
+// click goes through to the frames below.
+TEST_F(WebUiPageTest, AClickOnTheWidgetsEmptyHalfFallsThrough) {
+    FrameTestLoadFonts();
+    FrameStartForClient(1024, 768);
+    IWebContext* web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_NE(web, nullptr);
+    TRef<CWebUiReader> reader(new CWebUiReader);
+    web->AddFileReader(reader.Get());
+    WebUiFrameParams params(u"ui_Hud", nullptr, u"coui://file/605681.html", 360, 64);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 11, WebUiFrameProc, &params);
+    ASSERT_NE(frame, 0u);
+    FrameSetRect(frame, Rect2f{100, 100, 460, 164});
+    FrameUpdate(0, 0, 0);
+    IWebBrowser* browser = WebUiFrameGetBrowser(frame);
+    ASSERT_NE(browser, nullptr);
+    // The pointer is over the frame before its page has loaded.
+    browser->MouseEvent(TwKitMouse{TW_KIT_MOUSE_MOVE, 0, 300, 30, 0, 0});
+    VaraWebUpdate();
+    // The page answers what lies under the pointer at the next updates.
+    auto settle = [&](int x, bool empty) {
+        browser->MouseEvent(TwKitMouse{TW_KIT_MOUSE_MOVE, 0, x, 30, 0, 0});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (browser->IsMouseOverEmpty() != empty && std::chrono::steady_clock::now() < end) {
+            VaraWebUpdate();
+            FrameUpdate(0.01f, 0, 0);
+            browser->MouseEvent(TwKitMouse{TW_KIT_MOUSE_MOVE, 0, x, 30, 0, 0});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return browser->IsMouseOverEmpty() == empty;
+    };
+    Frame* f = FrameFromId(frame);
+    ASSERT_TRUE(settle(300, true));
+    EXPECT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), 0u);
+    ASSERT_TRUE(settle(60, false));
+    EXPECT_EQ(FramePlaceAskHit(f, Coord2f{160, 130}), 1u);
+    FrameDestroy(frame);
+    FrameUpdate(0, 0, 0);
+    web->RemoveFileReader(reader.Get());
+    VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+    FrameShutdown();
 }
