@@ -1199,7 +1199,7 @@ endforeach()
 # wipes and saved layouts, the game's buttons, tooltips, status icons,
 # message boxes and prompts (Vara/Ui/Controls), and the scene dialog
 # manager that hosts a scene's dialogs (Vara/Ui/Scenes).
-vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema vara_social eng_web vara_gfx vara_audio vara_worldmap
+vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema vara_social eng_web vara_web vara_gfx vara_audio vara_worldmap
   # The guild error's test plays the portal on the loopback portal peer,
   # which reads the requests with pugixml.
   TEST_DEPS pugixml::pugixml
@@ -1235,6 +1235,8 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
 # Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
+  # The web UI's page test draws the shipped add-ons' pages with the kit.
+  add_dependencies(vara_ui_tests vl2-webkit)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
                                        ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp
                                        ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsAccountScene.cpp)

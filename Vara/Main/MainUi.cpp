@@ -210,6 +210,7 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.setInterfaceSize = FrameSetInterfaceSize;
     hooks.noUi = UiNoUi;
     hooks.currentView = UiCurrentView;
+    hooks.webUi = [] { return true; };
     hooks.serviceRun = Ui::UiServicesRun;
     hooks.servicePlay = ServicePlay;
     hooks.serviceAdvance = Ui::UiServicesAdvance;

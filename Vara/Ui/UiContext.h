@@ -106,6 +106,10 @@ struct UiHooks {
     void (*createMessageBoxArt)();
     // The current view (VIEWS when none).
     uint32_t (*currentView)();
+    // Whether the web UI runs under the root frame: its add-ons load when
+    // the root is made and its pages draw (the game; tools and most tests
+    // leave it off).
+    bool (*webUi)();
     // The taskbar flash and the game audio's event (the root frame's scene swap).
     void (*flashWindow)();
     void (*audioEvent)(uint32_t event);

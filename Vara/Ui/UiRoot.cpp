@@ -29,10 +29,12 @@
 #include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
+#include "Vara/Ui/Services/WebUi/WuContext.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
 #include "Vara/Ui/Widgets/Common/FlyTo/FlyTo.h"
 #include "Vara/View/ViewTypes.h"
+#include "Vara/WebBrowser/VaraWeb.h"
 #include "Vara/World/Input/IbContext.h"
 
 namespace {
@@ -356,6 +358,7 @@ public:
 
     void OnCreate(void*) override {
         s_root = this;
+        m_webHost.root = this;
         m_bindings.root = this;
         m_dialogs.root = this;
         InputBinding::InputBindingContext()->AddNotify(&m_bindings);
@@ -372,9 +375,15 @@ public:
                                                 ScnPersistentProc, nullptr);
         if (persistent)
             FrameSetDepth(persistent, 1);
+        m_webUi = hooks.webUi && hooks.webUi();
+        if (m_webUi)
+            Ui::WebUiContextGet()->Initialize(&m_webHost);
     }
 
     void OnDestroy() override {
+        if (m_webUi)
+            Ui::WebUiContextGet()->Shutdown();
+        m_webUi = false;
         ReleaseGraphs();
         if (s_profileTimer)
             EvtRemoveTimer(&SaveProfile, 0);
@@ -395,9 +404,18 @@ public:
         case FRAME_MSG_UPDATE:
             if (in)  // the sparks in flight move once a frame
                 Ui::FlyToManagerGet()->Advance(static_cast<const FrameUpdateRecord*>(in)->elapsed);
+            if (m_webUi)  // the pages' loads, answers and drawing
+                VaraWebUpdate();
             break;
         default: break;
         }
+    }
+
+    // The web UI lays its widgets out over the whole root.
+    void OnArrange(FrameArrangeRecord* record) override {
+        m_layout.Arrange(record->content);
+        if (m_webUi)
+            Ui::WebUiContextGet()->SetArea(Ui::WebUiRect{0, 0, record->width, record->height});
     }
 
     // The dialog manager asks for the options dialog by its kind.
@@ -428,6 +446,9 @@ public:
             break;
         case View::VARA_MSG_VIEW_CHANGED:
             SwapScene(static_cast<const View::ViewChangedMsg*>(in)->newView);
+            // The web UI's widgets show in the scenes they name.
+            if (m_webUi)
+                Ui::WebUiContextGet()->UpdateWidgets();
             break;
         case MSG_CONNECTION_LOST:
             ShowConnectionLost();
@@ -468,8 +489,16 @@ private:
         CUiRoot* root = nullptr;
         void OnDialogRequested(uint32_t kind) override { root->OnDialogRequested(kind); }
     };
+    // The web UI's widgets are children of the root, at codes it hands out.
+    struct CWebHost final : Ui::IWebUiHost {
+        CUiRoot* root = nullptr;
+        uint32_t GetParentFrame() override { return root->m_frameId; }
+        uint32_t AllocFrameCode() override { return UiRootNextWebViewCode(); }
+    };
     CBindings m_bindings;
     CDialogs m_dialogs;
+    CWebHost m_webHost;
+    bool m_webUi = false;
     bool m_staff = false;
     bool m_gameLost = false;  // child 7 is a lost game's prompt
 

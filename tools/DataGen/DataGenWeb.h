@@ -1,6 +1,7 @@
 #pragma once
 // The page support files of the game's web views, as archive files: the
-// prologue every page runs at document start after the kit's own shim.
+// prologue every page runs at document start after the kit's own shim, and
+// the web UI's shipped add-ons with their pages.
 // vl2-datagen writes them into an archive folder; the run command's content
 // server serves them with the build.
 
@@ -36,7 +37,87 @@ struct DataGenWebFile {
     std::vector<uint8_t> bytes;
 };
 
+// The web UI's shipped add-ons: the list (file 590439) names each add-on's
+// description by file id; the descriptions name their pages by file id.
+inline constexpr uint32_t DATAGEN_WEB_ADDONS_FILE = 590439;
+inline constexpr uint32_t DATAGEN_WEB_HUD_ADDON = 605680, DATAGEN_WEB_HUD_PAGE = 605681;
+inline constexpr uint32_t DATAGEN_WEB_GUILD_ADDON = 605682, DATAGEN_WEB_ASSEMBLY_PAGE = 605683,
+                          DATAGEN_WEB_UPGRADES_PAGE = 605684;
+
+inline constexpr char DATAGEN_WEB_ADDONS[] = R"JSON({"addons": {"ui_Hud": 605680, "ui_GuildHall": 605682}})JSON";
+
+inline constexpr char DATAGEN_WEB_HUD_ADDON_JSON[] = R"JSON({"views": [
+  {"type": "widget", "main": 605681, "width": 360, "height": 64, "top": 80, "scenes": ["gameplay"]}
+]})JSON";
+
+// The play widget: a panel on its left half, nothing on its right half, so
+// that a click there reaches the world below.
+inline constexpr char DATAGEN_WEB_HUD_HTML[] = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><style>
+html, body { margin: 0; background: transparent; overflow: hidden; font: 14px sans-serif; }
+#panel { position: absolute; left: 0; top: 0; width: 180px; height: 64px; box-sizing: border-box;
+         background: rgba(16, 24, 40, 0.85); border: 2px solid #c8a050; border-radius: 6px; color: #f0e6c8; }
+#title { margin: 8px 10px 2px; font-weight: bold; }
+#size { margin: 0 10px; color: #a8c8f0; }
+</style></head><body>
+<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div></div>
+<script>
+engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then(function () {
+  var show = function () {
+    var w = engine.property('vl2/ui/view', 'width'), h = engine.property('vl2/ui/view', 'height');
+    document.getElementById('size').textContent = 'view ' + Math.round(w) + ' x ' + Math.round(h);
+  };
+  engine.on('vl2/ui/view::changed', show);
+  show();
+});
+</script></body></html>
+)HTML";
+
+inline constexpr char DATAGEN_WEB_GUILD_ADDON_JSON[] = R"JSON({"views": [
+  {"type": "dialog", "id": "Assembly", "main": 605683, "width": 480, "height": 320, "title": "Assembly",
+   "minSize": {"x": 5, "y": 5}, "tabs": [{"name": "Upgrades"}, {"name": "Members"}]},
+  {"type": "embedded", "id": "Upgrades", "main": 605684, "width": 240, "height": 120}
+]})JSON";
+
+inline constexpr char DATAGEN_WEB_ASSEMBLY_HTML[] = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><style>
+html, body { margin: 0; height: 100%; background: #1c2430; color: #f0e6c8; font: 15px sans-serif; }
+h1 { margin: 0; padding: 12px 16px; font-size: 20px; background: #2c3a50; }
+.row { margin: 10px 16px; padding: 8px; background: #263244; border-left: 4px solid #c8a050; }
+</style></head><body>
+<h1>Guild Hall Assembly</h1>
+<div class="row">Workshop: level 2</div>
+<div class="row">Tavern: level 1</div>
+<div class="row" id="tab">Tab 0</div>
+<script>
+engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then(function () {
+  var show = function () {
+    var tab = engine.property('vl2/ui/view', 'dialogTab');
+    document.getElementById('tab').textContent = 'Tab ' + (tab === undefined ? '-' : tab);
+  };
+  engine.on('vl2/ui/view::tabChanged', show);
+  show();
+});
+</script></body></html>
+)HTML";
+
+inline constexpr char DATAGEN_WEB_UPGRADES_HTML[] = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><style>
+html, body { margin: 0; height: 100%; background: #20302a; color: #d8f0d0; font: 14px sans-serif; }
+p { margin: 0; padding: 10px; }
+</style></head><body><p>Upgrades in progress: 1</p></body></html>
+)HTML";
+
 inline std::vector<DataGenWebFile> DataGenWebFiles() {
-    const auto* text = reinterpret_cast<const uint8_t*>(DATAGEN_WEB_PROLOGUE);
-    return {{VARA_WEB_PROLOGUE_FILE, std::vector<uint8_t>(text, text + std::strlen(DATAGEN_WEB_PROLOGUE))}};
+    auto bytes = [](const char* text) {
+        const auto* data = reinterpret_cast<const uint8_t*>(text);
+        return std::vector<uint8_t>(data, data + std::strlen(text));
+    };
+    return {{VARA_WEB_PROLOGUE_FILE, bytes(DATAGEN_WEB_PROLOGUE)},
+            {DATAGEN_WEB_ADDONS_FILE, bytes(DATAGEN_WEB_ADDONS)},
+            {DATAGEN_WEB_HUD_ADDON, bytes(DATAGEN_WEB_HUD_ADDON_JSON)},
+            {DATAGEN_WEB_HUD_PAGE, bytes(DATAGEN_WEB_HUD_HTML)},
+            {DATAGEN_WEB_GUILD_ADDON, bytes(DATAGEN_WEB_GUILD_ADDON_JSON)},
+            {DATAGEN_WEB_ASSEMBLY_PAGE, bytes(DATAGEN_WEB_ASSEMBLY_HTML)},
+            {DATAGEN_WEB_UPGRADES_PAGE, bytes(DATAGEN_WEB_UPGRADES_HTML)}};
 }

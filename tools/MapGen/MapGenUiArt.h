@@ -1025,6 +1025,8 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The Delvane dialog's tab icons: the leaderboard, the scale list.
     for (uint32_t packed : {0x0103097Bu, 0x0103097Fu})
         pieces.push_back({MapGenUiPacked(packed), 64, 64, L::ICON});
+    // The web dialogs' built-in tab icon, for a tab whose add-on names none.
+    pieces.push_back({198057, 64, 64, L::ICON});
     // The icons the game content's skills and item name.
     pieces.push_back({CONTENT_SET_ICON_MEND, 64, 64, L::SKILL_MEND});
     pieces.push_back({CONTENT_SET_ICON_BOLT, 64, 64, L::SKILL_BOLT});

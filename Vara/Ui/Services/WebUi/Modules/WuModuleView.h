@@ -1,0 +1,66 @@
+#pragma once
+// "vl2/ui/view": tells a page about the frame it lives in (its size, the
+// UI scale, the tab of the dialog around it) and lets it act on that frame
+// (close it, set the dialog's title bar, drag targets and drags).
+
+#include <cstdint>
+
+#include "Core/Basics/String.h"
+#include "Engine/TolmWeb/TwWebBinder.h"
+#include "Vara/Ui/Services/WebUi/WuInt.h"
+
+namespace Ui {
+
+struct WebUiDragTarget {
+    TRef<TwWebValue> id;
+    WebUiRect rect;
+    uint32_t effect;
+};
+
+class IWebUiViewHost {
+public:
+    virtual void SetDragTargets(const TArray<WebUiDragTarget>& targets) = 0;
+    // False when the payload cannot be read.
+    virtual bool BeginDrag(uint32_t code, TwWebValue* data) = 0;
+    // The selected tab of the dialog around the frame; false outside one.
+    virtual bool GetDialogTab(uint32_t* tab) = 0;
+    virtual void Close() = 0;
+    virtual void SetTitleBar(const char16_t* title, const char16_t* iconFile) = 0;
+    virtual void CancelDrag() = 0;
+
+protected:
+    ~IWebUiViewHost() = default;
+};
+
+class WuModuleView final : public IWebModule {
+public:
+    explicit WuModuleView(IWebUiViewHost* host);
+    void Bind(TwWebBinder* binder) override;
+    void Unbind(TwWebBinder* binder) override;
+
+    // The frame's size in UI units (each arrange): published once.
+    void SetSize(float width, float height);
+    void OnTabChanged(uint32_t tab);
+    void OnScaleChanged() { Publish(); }
+    bool IsBound() const { return m_binder != nullptr; }
+
+private:
+    ~WuModuleView() override = default;
+    void Publish();
+    static void DoSetDragTargets(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoDragBegin(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoDragCancel(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoClose(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoSetTitleBar(void* user, TwWebArray* args, IWebPromise* promise);
+
+    TwWebBinder* m_binder = nullptr;
+    IWebUiViewHost* m_host;
+    float m_width = 0, m_height = 0;
+};
+
+// The argument checks every page function shares: "Invalid parameter count.
+// Expected %u, got %u." (rejected, false).
+bool WebUiCheckArgCount(TwWebArray* args, unsigned expected, IWebPromise* promise);
+void WebUiRejectParam(IWebPromise* promise, unsigned index, const char16_t* error);
+
+}  // namespace Ui

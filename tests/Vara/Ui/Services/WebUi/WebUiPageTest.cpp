@@ -1,0 +1,163 @@
+// The web UI over the page kit, with the generated build's add-ons in a test
+// archive: the archive's list loads the shipped add-ons, and the add-on
+// reader serves the Assembly dialog's page by its file address to a real
+// page, which draws.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Ui/Services/WebUi/WuAddOn.h"
+#include "Vara/Ui/Services/WebUi/WuFrame.h"
+#include "Vara/Ui/Services/WebUi/WuContext.h"
+#include "Vara/Ui/Services/WebUi/WuPath.h"
+#include "Vara/Ui/Services/WebUi/WuView.h"
+#include "Vara/WebBrowser/VaraWeb.h"
+#include "tests/Engine/Frame/FrameFontSupport.h"
+#include "tests/Services/Asset/AssetTestArchives.h"
+#include "tools/DataGen/DataGenWeb.h"
+
+using namespace Ui;
+
+namespace {
+
+class CPageWatch final : public IWebBrowserNotify {
+public:
+    void OnWebDraw(IWebBrowser*) override { ++draws; }
+    void OnWebLoad(IWebBrowser*, bool finished) override { loaded = loaded || finished; }
+    int draws = 0;
+    bool loaded = false;
+};
+
+class WebUiPageTest : public AssetTestArchives {
+protected:
+    void SetUp() override {
+        AssetTestArchives::SetUp();
+        setenv("XDG_CACHE_HOME", (m_root + "/cache").c_str(), 1);
+        std::filesystem::create_directories(m_root + "/cache");
+        Build(0, 0);
+        for (const DataGenWebFile& file : DataGenWebFiles()) {
+            const std::u16string path = AssetTestPath(file.id);
+            ASSERT_TRUE(AssetWrite(path.c_str(), static_cast<uint32_t>(file.bytes.size()), file.bytes.data()));
+        }
+        // Archive writes land later, from the archive's own writer.
+        const std::u16string last = AssetTestPath(DATAGEN_WEB_UPGRADES_PAGE);
+        uint64_t size = 0;
+        const auto landed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!AssetGetInfo(last.c_str(), &size, nullptr) && std::chrono::steady_clock::now() < landed) {
+            Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_GT(size, 0u);
+    }
+    void TearDown() override {
+        // A folder that lists nothing: the shipped add-ons go with the archive.
+        WebUiContextGet()->SetAddOnsDirectory(u"/nonexistent-addons");
+        WebUiContextGet()->ReloadAddOns();
+        WebUiContextGet()->SetAddOnsDirectory(nullptr);
+        AssetTestArchives::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(WebUiPageTest, TheShippedAddOnsLoadAndTheirPagesDraw) {
+    CWebUiContext* context = WebUiContextGet();
+    context->ReloadAddOns();
+    ASSERT_EQ(context->AddOnCount(), 2u);
+    CWebUiAddOn* hud = context->FindAddOn(u"ui_Hud");
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->ViewCount(), 1u);
+    EXPECT_EQ(hud->ViewAt(0)->GetType(), WEB_UI_VIEW_WIDGET);
+    IWebUiView* assembly = context->FindView(WebUiViewKey(u"UI_GUILDHALL", u"assembly"));
+    ASSERT_NE(assembly, nullptr);
+    EXPECT_TRUE(context->HasView(WebUiViewKey(u"ui_GuildHall", u"Upgrades")));
+    TString<char16_t> url;
+    assembly->GetPath().GetUrl(&url);
+    TString<char> address;
+    address.AssignToUtf8(url.Str());
+    EXPECT_STREQ(address.Str(), "coui://file/605683.html");
+
+    IWebContext* web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_NE(web, nullptr);
+    ASSERT_EQ(web->GetBackend(), WEB_BACKEND_COHERENT);
+    TRef<CWebUiReader> reader(new CWebUiReader);
+    web->AddFileReader(reader.Get());
+    CPageWatch watch;
+    WebBrowserSettings settings;
+    settings.width = 480;
+    settings.height = 320;
+    settings.url = address.Str();
+    settings.notify = &watch;
+    IWebBrowser* browser = web->CreateBrowser(settings);
+    ASSERT_NE(browser, nullptr);
+    // The title band (#2c3a50) on top, the body (#1c2430) below; the
+    // surface is BGRA.
+    std::vector<uint8_t> pixels(480 * 320 * 4);
+    auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * 480 + x) * 4]; };
+    bool drawn = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!drawn && std::chrono::steady_clock::now() < end) {
+        VaraWebUpdate();
+        if (watch.loaded && watch.draws && browser->CopySurface(pixels.data(), 480 * 4, 480, 320))
+            drawn = at(5, 5)[0] == 0x50 && at(5, 5)[1] == 0x3a && at(5, 5)[2] == 0x2c;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(drawn);
+    const uint8_t* body = at(5, 310);
+    EXPECT_EQ(body[0], 0x30);
+    EXPECT_EQ(body[1], 0x24);
+    EXPECT_EQ(body[2], 0x1c);
+    web->DestroyBrowser(browser);
+    web->RemoveFileReader(reader.Get());
+    VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+}
+
+// The play widget's page: a panel on its left half, nothing on its right.
+// Over the panel the web frame takes the mouse; over the empty half the
+// click goes through to the frames below.
+TEST_F(WebUiPageTest, AClickOnTheWidgetsEmptyHalfFallsThrough) {
+    FrameTestLoadFonts();
+    FrameStartForClient(1024, 768);
+    IWebContext* web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_NE(web, nullptr);
+    TRef<CWebUiReader> reader(new CWebUiReader);
+    web->AddFileReader(reader.Get());
+    WebUiFrameParams params(u"ui_Hud", nullptr, u"coui://file/605681.html", 360, 64);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 11, WebUiFrameProc, &params);
+    ASSERT_NE(frame, 0u);
+    FrameSetRect(frame, Rect2f{100, 100, 460, 164});
+    FrameUpdate(0, 0, 0);
+    IWebBrowser* browser = WebUiFrameGetBrowser(frame);
+    ASSERT_NE(browser, nullptr);
+    // The pointer is over the frame before its page has loaded.
+    browser->MouseEvent(TwKitMouse{TW_KIT_MOUSE_MOVE, 0, 300, 30, 0, 0});
+    VaraWebUpdate();
+    // The page answers what lies under the pointer at the next updates.
+    auto settle = [&](int x, bool empty) {
+        browser->MouseEvent(TwKitMouse{TW_KIT_MOUSE_MOVE, 0, x, 30, 0, 0});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (browser->IsMouseOverEmpty() != empty && std::chrono::steady_clock::now() < end) {
+            VaraWebUpdate();
+            FrameUpdate(0.01f, 0, 0);
+            browser->MouseEvent(TwKitMouse{TW_KIT_MOUSE_MOVE, 0, x, 30, 0, 0});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return browser->IsMouseOverEmpty() == empty;
+    };
+    Frame* f = FrameFromId(frame);
+    ASSERT_TRUE(settle(300, true));
+    EXPECT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), 0u);
+    ASSERT_TRUE(settle(60, false));
+    EXPECT_EQ(FramePlaceAskHit(f, Coord2f{160, 130}), 1u);
+    FrameDestroy(frame);
+    FrameUpdate(0, 0, 0);
+    web->RemoveFileReader(reader.Get());
+    VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+    FrameShutdown();
+}
