@@ -42,6 +42,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Composite/Data/CpsData.h"
+#include "Vara/Composite/Data/CpsTex.h"
 #include "Vara/Composite/CpsInt.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
@@ -647,6 +648,11 @@ void CViewLines::EndFrames() {
     m_frames.Summary(GrPerfGetCounter(GR_COUNTER_TEXTURE_MEMORY, GR_PERIOD_LAST_FRAME),
                      GrPerfGetCounter(PLAY_COUNTER_BUFFER_BYTES, GR_PERIOD_LAST_FRAME), line, sizeof line);
     ConsoleLine(CONSOLE_OUT, "%s", line);
+    // The composites' scratch textures are lent while a character paints
+    // and come back to the pool when it is done.
+    ConsoleLine(CONSOLE_OUT, "Vl2: composite textures: %u scratch sets out, the pool holds %u in %u pools (%.1f MiB)",
+                CompositeScratchSetCount(), CompositePoolTextureCount(), CompositePoolCount(),
+                static_cast<double>(CompositePoolTextureBytes()) / (1024.0 * 1024.0));
     char pace[192];
     if (m_summaryPace.Describe(pace, sizeof pace))
         ConsoleLine(CONSOLE_OUT, "Vl2: the summary's frames: %s", pace);

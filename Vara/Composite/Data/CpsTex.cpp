@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Pool/GrTexturePool.h"
 #include "Services/Asset/Asset.h"
 #include "Services/File3/FileId.h"
@@ -174,6 +175,15 @@ unsigned CompositePoolTextureCount() {
             count += entry.pool->Count();
     }
     return count;
+}
+
+uint64_t CompositePoolTextureBytes() {
+    uint64_t bytes = 0;
+    if (s_pools) {
+        for (const PoolEntry& entry : *s_pools)
+            bytes += entry.pool->Count() * ImgCalcChainSize(entry.format, entry.dims, entry.levels);
+    }
+    return bytes;
 }
 
 void CompositePoolShutdown() {

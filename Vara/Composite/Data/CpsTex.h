@@ -44,6 +44,9 @@ GrTexture* CompositePoolAcquire(uint32_t format, Coord2u dims, unsigned levels, 
 // Pool objects made so far and textures they hold (diagnostics and tests).
 unsigned CompositePoolCount();
 unsigned CompositePoolTextureCount();
+// Bytes of every pooled texture's full description (its whole level chain),
+// lent or free.
+uint64_t CompositePoolTextureBytes();
 // Releases every pool; textures still held elsewhere live on.
 void CompositePoolShutdown();
 // A final colour (type 0) or normal (type 6) texture: full chain, on the device.

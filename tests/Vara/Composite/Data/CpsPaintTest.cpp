@@ -269,6 +269,9 @@ TEST_F(CompositePaint, ThePoolLendsNineTexturesOfADescriptionAndTakesThemBack) {
         texture->Release();
     other->Release();
     EXPECT_EQ(CompositePoolTextureCount(), COMPOSITE_POOL_LIMIT + 2);
+    // Every one is a 512 x 512 texture of 16-byte 4 x 4 blocks, its levels
+    // down to one block: 262144 + 65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 bytes.
+    EXPECT_EQ(CompositePoolTextureBytes(), uint64_t{COMPOSITE_POOL_LIMIT + 2} * 349520u);
     EXPECT_EQ(CompositeTexFormat(COMPOSITE_TEX_BASE), static_cast<uint32_t>(GR_FORMAT_DXT5));
     EXPECT_EQ(CompositeTexFormat(COMPOSITE_TEX_DYE1 + 3), static_cast<uint32_t>(GR_FORMAT_DXTA));
 }
