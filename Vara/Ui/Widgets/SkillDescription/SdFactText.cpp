@@ -9,6 +9,7 @@
 #include "Core/Basics/Bytes.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharSkillScript.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Const/ConstTime.h"
@@ -152,6 +153,21 @@ bool SdFactRead(const uint8_t* entry, SdFactView* out) {
         out->cells[i].bits = BytesLoadLe32(cell + 4) | static_cast<uint64_t>(BytesLoadLe32(cell + 8)) << 32;
     }
     return true;
+}
+
+void SdFactResolveScriptParams(SdFactView* fact, const void* skillDef) {
+    for (SdFactCell& cell : fact->cells) {
+        if (cell.type != CONTENT_VALUE_SCRIPT_PARAM)
+            continue;
+        ContentValueCell reference = ContentValueInit(cell.type);
+        BytesStoreLe32(reference.payload, static_cast<uint32_t>(cell.bits));
+        BytesStoreLe32(reference.payload + 4, static_cast<uint32_t>(cell.bits >> 32));
+        const ContentValueCell* value = SkillResolveScriptParam(&reference, skillDef);
+        if (value == &reference)
+            continue;
+        cell.type = value->type;
+        cell.bits = BytesLoadLe32(value->payload) | static_cast<uint64_t>(BytesLoadLe32(value->payload + 4)) << 32;
+    }
 }
 
 int32_t SdCellInt(const SdFactCell& cell) {

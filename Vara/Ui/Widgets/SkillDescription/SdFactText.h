@@ -43,6 +43,9 @@ constexpr uint32_t SD_FACT_DATA_TYPE_LAST = 18;
 
 // Reads the entry (FACT_BYTES at entry); false for a null entry.
 bool SdFactRead(const uint8_t* entry, SdFactView* out);
+// Cells that name a parameter of the skill's script take that parameter's
+// value; a reference nothing answers stays as it is (and reads as none).
+void SdFactResolveScriptParams(SdFactView* fact, const void* skillDef);
 
 // Cell readers: the value when the cell has that type, else 0 (-1 for an
 // attribute; an integer pair answers its second integer).

@@ -39,6 +39,7 @@
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
 #include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliCommon.h"
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
@@ -1630,6 +1631,9 @@ TEST_F(SbSmiteMeter, AMeterFallingOnEveryUpdateKeepsItsGhostsBounded) {
 constexpr uint32_t SB_FURY = 70, SB_WRATH = 71;  // stacking 1 and 0
 // Stacking 0, with the stop flag between two Power modifiers and on the last.
 constexpr uint32_t SB_STOP_BETWEEN = 72, SB_STOP_LAST = 73;
+// Category 2, with modifiers of game modes and one that needs a category-0
+// buff on the hero.
+constexpr uint32_t SB_GATED = 74;
 
 // The hero with two buffs of the same modifiers: 3 and 2 Power, 10 on type
 // 61, 50 on type 90 with the stop flag, then 7 on type 62, which the walk
@@ -1642,24 +1646,33 @@ protected:
             struct Modifier {
                 uint32_t evalType, flags;
                 float base;
+                uint32_t context = 0;
             };
             const std::vector<Modifier> MODIFIERS = {
                 {1, 0, 3}, {1, 0, 2}, {61, 0, 10}, {90, CS::MODIFIER_FLAG_STOP, 50}, {62, 0, 7}};
             const std::vector<Modifier> STOP_BETWEEN = {{1, 0, 3}, {61, CS::MODIFIER_FLAG_STOP, 50}, {1, 0, 2}};
             const std::vector<Modifier> STOP_LAST = {{1, 0, 3}, {61, 0, 10}, {1, CS::MODIFIER_FLAG_STOP, 2}};
+            // Power in every mode and in a mode the rules do not know (9),
+            // Flame only on competitive maps (2) and only off them (1), Haste
+            // with a category-0 buff.
+            const std::vector<Modifier> GATED = {
+                {1, 0, 3}, {61, 0, 10, 2}, {61, 0, 20, 1}, {90, COMBAT_REQUIRE_CATEGORY_0, 50}, {1, 0, 4, 9}};
             const struct {
                 uint32_t id, stacking;
                 const std::vector<Modifier>& modifiers;
+                uint32_t category = 0;
             } BUFFS[] = {{SB_FURY, 1, MODIFIERS},
                          {SB_WRATH, 0, MODIFIERS},
                          {SB_STOP_BETWEEN, 0, STOP_BETWEEN},
-                         {SB_STOP_LAST, 0, STOP_LAST}};
+                         {SB_STOP_LAST, 0, STOP_LAST},
+                         {SB_GATED, 0, GATED, 2}};
             for (const auto& buff : BUFFS) {
                 const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
                     Content::CONTENT_TYPE_SKILL, global, nullptr, 0, buff.id, nullptr, nullptr,
                     ContentSchema::SKILL_RECORD_BYTES));
                 const uint32_t block = pack.AddBytes(CS::BUFF_BYTES);
                 pack.SetU32(block + CS::BUFF_STACKING, buff.stacking);
+                pack.SetU32(block + CS::BUFF_CATEGORY, buff.category);
                 const uint32_t count = static_cast<uint32_t>(buff.modifiers.size());
                 const uint32_t entries = pack.AddBytes(count * CS::MODIFIER_BYTES);
                 for (uint32_t i = 0; i < count; ++i) {
@@ -1668,6 +1681,7 @@ protected:
                     pack.SetU32(at + CS::MODIFIER_BASE, std::bit_cast<uint32_t>(buff.modifiers[i].base));
                     pack.SetU32(at + CS::MODIFIER_EVAL_TYPE, buff.modifiers[i].evalType);
                     pack.SetU32(at + CS::MODIFIER_FLAGS, buff.modifiers[i].flags);
+                    pack.SetU32(at + CS::MODIFIER_CONTEXT, buff.modifiers[i].context);
                 }
                 pack.SetLocalSlot(block + CS::BUFF_MODIFIERS, entries);
                 pack.SetU32(block + CS::BUFF_MODIFIER_COUNT, count);
@@ -1717,6 +1731,23 @@ TEST_F(SbBuffModifiers, ABuffFactShowsALinePerStatisticTimesItsStacksUpToTheStop
     EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+3 Power / +50p Flame");
     fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_STOP_LAST))};
     EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+5 Power / +10p Flame");
+}
+
+TEST_F(SbBuffModifiers, ABuffFactShowsTheModifiersOfTheGameModeAndThoseWhoseBuffsTheHeroHas) {
+    Profession(3);
+    CSdSourceRef source(new CSdCharacter(hero));
+    SdFactView fact;
+    fact.dataType = 2;
+    fact.cells[0] = {SD_CELL_INTEGER, 1};
+    fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_GATED))};
+    // Off competitive maps (the test has no map): Flame's 20, not its 10;
+    // Haste waits for a category-0 buff on the hero.
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+7 Power / +20p Flame");
+    Apply(SB_FURY, 811);
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+7 Power / +20p Flame / +50p Haste");
+    // A source without a character has no buffs to meet the need.
+    CSdSourceRef plain(new CSdSource);
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, plain.Get())), u"+7 Power / +20p Flame");
 }
 
 TEST_F(SbBuffModifiers, TheSumCountsAStackingBuffPerEntryAndAnotherOncePerBuff) {
