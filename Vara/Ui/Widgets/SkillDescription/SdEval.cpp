@@ -93,7 +93,8 @@ float SdSumBuffModifiers(uint32_t evalType, const void* filterSkill, const CSdSo
                 continue;
             seen.push_back(entry->skillDef);
             for (const CombatClient::BuffModifier& m : SD_EVAL_Modifiers(entry->skillDef)) {
-                if (m.evalType == evalType && (!m.skillFilter || m.skillFilter == filterSkill)) {
+                if (m.evalType == evalType && (!m.skillFilter || m.skillFilter == filterSkill) &&
+                    CombatBuffRequirementMet(buffs, m.flags, &buff.category)) {
                     sum += context.Evaluate(m);
                     ++count;
                 }

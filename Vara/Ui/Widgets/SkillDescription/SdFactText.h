@@ -66,7 +66,8 @@ TextCoded SdFormatQuarters(float value);
 TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource* source);
 TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDef, CSdSource* source);
 TextCoded SdFactGetText(const SdFactView& fact, bool brief, const void* skillDef, CSdSource* source);
-// A buff fact's duration in seconds (types 2 and 17).
-float SdFactGetBuffDuration(const SdFactView& fact);
+// A buff fact's duration in seconds (types 2 and 17), as the source's
+// duration attributes and buffs lengthen it.
+float SdFactGetBuffDuration(const SdFactView& fact, const CSdSource* source);
 
 }  // namespace Ui
