@@ -118,6 +118,7 @@ bool CmbtSkillGetModifier(const void* skillDef, unsigned index, BuffModifier* mo
     modifier->flags = CharClient::ProgressContentU32(entry, CombatSchema::MODIFIER_FLAGS);
     modifier->skillFilter = CharClient::ProgressContentSlot(entry, CombatSchema::MODIFIER_SKILL_FILTER,
                                                                 ContentSchema::SKILL_RECORD_BYTES);
+    modifier->context = CharClient::ProgressContentU32(entry, CombatSchema::MODIFIER_CONTEXT);
     return true;
 }
 

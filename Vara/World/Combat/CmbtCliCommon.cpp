@@ -23,10 +23,16 @@ constexpr uint32_t CMBT_CONFIG_POINTS_69 = 69;
 constexpr uint32_t CMBT_LEVEL_MAX = 80;
 constexpr uint32_t CMBT_MAP_FLAG_CONTEXT_5 = 1u << 11;
 
+// A program part that runs without the configuration table (a tool, a
+// window shown before start-up built it) reads every value as 0.
 float CmbtConfigNumber(uint32_t config) {
+    if (!CfgTableIsBuilt())
+        return 0.0f;
     return ContentValueGetNumber(*CfgTableGetValue(config, Content::CONTENT_TYPE_NUMBER));
 }
 int32_t CmbtConfigInteger(uint32_t config) {
+    if (!CfgTableIsBuilt())
+        return 0;
     const int32_t value = ContentValueGetInteger(*CfgTableGetValue(config, Content::CONTENT_TYPE_INTEGER));
     if (value < 0) {
         LogPrintfA(LOG_ERROR, "Combat configuration %u is negative (%i): read as 0", config, value);

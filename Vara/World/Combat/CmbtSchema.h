@@ -29,8 +29,11 @@ constexpr uint32_t MODIFIER_COEFF2 = 12;  // float
 constexpr uint32_t MODIFIER_EVAL_TYPE = 16;    // u32 the statistic it changes (0 to 104)
 constexpr uint32_t MODIFIER_FLAGS = 20;        // u32
 constexpr uint32_t MODIFIER_SKILL_FILTER = 24; // slot: the skill it is limited to (0 none)
-constexpr uint32_t MODIFIER_BYTES = 28;
+constexpr uint32_t MODIFIER_CONTEXT = 28;      // u32 the game mode it applies in (CombatContextApplies; 0 always)
+constexpr uint32_t MODIFIER_BYTES = 32;
 // A modifier with this flag is its buff's last one that counts.
 constexpr uint32_t MODIFIER_FLAG_STOP = 0x1;
+// Bits 1 and 2 of the flags are the buffs the modifier needs on its
+// combatant (COMBAT_REQUIRE_CATEGORY_0 and _2, CombatBuffRequirementMet).
 
 }  // namespace CombatSchema

@@ -22,10 +22,12 @@ struct BuffModifier {
     float coefficient1 = 0.0f;
     float coefficient2 = 0.0f;
     // What the descriptions read: the statistic, the flags (CmbtSchema
-    // MODIFIER_FLAG_*) and the skill the modifier is limited to (null none).
+    // MODIFIER_FLAG_*), the skill the modifier is limited to (null none)
+    // and the game mode it applies in (0 every one).
     uint32_t evalType = 0;
     uint32_t flags = 0;
     const void* skillFilter = nullptr;
+    uint32_t context = 0;
 };
 
 // What a formula reads of a buff, in the order the formulas number them

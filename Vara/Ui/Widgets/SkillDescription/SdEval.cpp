@@ -9,6 +9,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdBuffModifier.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliCommon.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Combat/CombatGeometry.h"
@@ -52,6 +53,14 @@ bool SD_EVAL_StacksMultiply(uint32_t stackingKind, uint32_t evalType) {
     return false;
 }
 
+// Whether the modifier counts now. A context the combat rules do not know
+// counts, as their test answers for it, without tripping its assertion.
+bool SD_EVAL_Applies(const CombatClient::BuffModifier& m, const CombatClient::CBuffManager* buffs, uint32_t buffKind) {
+    if (m.context < COMBAT_CONTEXTS && !CombatContextApplies(m.context))
+        return false;
+    return CombatBuffRequirementMet(buffs, m.flags, &buffKind);
+}
+
 }  // namespace
 
 CSdEvalContext::CSdEvalContext(const CSdSource* source, uint32_t level)
@@ -84,7 +93,8 @@ float SdSumBuffModifiers(uint32_t evalType, const void* filterSkill, const CSdSo
                 continue;
             seen.push_back(entry->skillDef);
             for (const CombatClient::BuffModifier& m : SD_EVAL_Modifiers(entry->skillDef)) {
-                if (m.evalType == evalType && (!m.skillFilter || m.skillFilter == filterSkill)) {
+                if (m.evalType == evalType && (!m.skillFilter || m.skillFilter == filterSkill) &&
+                    CombatBuffRequirementMet(buffs, m.flags, &buff.category)) {
                     sum += context.Evaluate(m);
                     ++count;
                 }
@@ -137,6 +147,12 @@ TextCoded SdBuffModifierLines(const void* buffSkill, const CSdSource* source, ui
     });
     if (stop != all.end())
         all.erase(stop + 1, all.end());
+    // A modifier shows only where it would count: in the current game mode
+    // and with the buffs it needs on the source's character.
+    CharClient::CCharacter* character = source ? source->GetCharacter() : nullptr;
+    const CombatClient::CBuffManager* buffs =
+        character ? CombatClient::CombatGetBuffManager(character->GetCombatant()) : nullptr;
+    std::erase_if(all, [&](const CombatClient::BuffModifier& m) { return !SD_EVAL_Applies(m, buffs, buff.category); });
     std::vector<bool> used(all.size(), false);
     TextCoded text = TextEncodeStr(SD_EVAL_TEXT_EMPTY);
     unsigned lines = 0;

@@ -9,6 +9,7 @@
 #include "Core/Basics/Bytes.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharSkillScript.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Const/ConstTime.h"
@@ -16,6 +17,8 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Services/Common/Common.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliCommon.h"
 
 namespace Ui {
 
@@ -27,6 +30,9 @@ constexpr uint32_t SD_TEXT_NUMBER = 49780;
 constexpr uint32_t SD_TEXT_NEGATIVE = 49784;
 constexpr uint32_t SD_TEXT_LABEL_VALUE = 47494;
 constexpr uint32_t SD_TEXT_NO_NAME = 49800;
+
+// The buff categories whose durations the source's attributes lengthen.
+constexpr uint32_t SD_BUFF_CATEGORY_FIRST = 0, SD_BUFF_CATEGORY_SECOND = 2;
 
 constexpr uint32_t SD_K1 = TEXT_PARAM_CODED_FIRST, SD_K2 = TEXT_PARAM_CODED_FIRST + 1, SD_N1 = TEXT_PARAM_NUMBER_FIRST;
 
@@ -90,7 +96,7 @@ TextCoded SdDamageValue(const SdFactView& fact, CSdSource* source) {
     return TextEncodeStrWithParams(47760, {TextParam::Number(SD_N1, static_cast<uint32_t>(total))});
 }
 
-TextCoded SdBuffLabel(const SdFactView& fact) {
+TextCoded SdBuffLabel(const SdFactView& fact, const CSdSource* source) {
     TextCoded name;
     if (SdContentTextId(fact.labelText))
         name = TextEncodeStr(fact.labelText);
@@ -98,7 +104,7 @@ TextCoded SdBuffLabel(const SdFactView& fact) {
         name = SdSkillName(buff);
     else
         name = TextEncodeStr(SD_TEXT_NO_NAME);
-    const float d = SdFactGetBuffDuration(fact);
+    const float d = SdFactGetBuffDuration(fact, source);
     if (d <= 0)
         return TextEncodeStrWithParams(49627, {TextParam::Coded(SD_K1, name)});
     if (d < 60)
@@ -120,7 +126,7 @@ TextCoded SdBuffValue(const SdFactView& fact, bool brief, CSdSource* source) {
     if (buff) {
         const int32_t stacks = SdCellInt(fact.cells[0]);
         const TextCoded lines = SdBuffModifierLines(buff, source, stacks > 0 ? static_cast<uint32_t>(stacks) : 0,
-                                                    SdFactGetBuffDuration(fact));
+                                                    SdFactGetBuffDuration(fact, source));
         if (!lines.IsEmpty())
             return lines;
     }
@@ -152,6 +158,21 @@ bool SdFactRead(const uint8_t* entry, SdFactView* out) {
         out->cells[i].bits = BytesLoadLe32(cell + 4) | static_cast<uint64_t>(BytesLoadLe32(cell + 8)) << 32;
     }
     return true;
+}
+
+void SdFactResolveScriptParams(SdFactView* fact, const void* skillDef) {
+    for (SdFactCell& cell : fact->cells) {
+        if (cell.type != CONTENT_VALUE_SCRIPT_PARAM)
+            continue;
+        ContentValueCell reference = ContentValueInit(cell.type);
+        BytesStoreLe32(reference.payload, static_cast<uint32_t>(cell.bits));
+        BytesStoreLe32(reference.payload + 4, static_cast<uint32_t>(cell.bits >> 32));
+        const ContentValueCell* value = SkillResolveScriptParam(&reference, skillDef);
+        if (value == &reference)
+            continue;
+        cell.type = value->type;
+        cell.bits = BytesLoadLe32(value->payload) | static_cast<uint64_t>(BytesLoadLe32(value->payload + 4)) << 32;
+    }
 }
 
 int32_t SdCellInt(const SdFactCell& cell) {
@@ -215,9 +236,23 @@ TextCoded SdFormatQuarters(float value) {
     return text;
 }
 
-float SdFactGetBuffDuration(const SdFactView& fact) {
+float SdFactGetBuffDuration(const SdFactView& fact, const CSdSource* source) {
     const uint64_t ms = SdCellMs(fact.cells[fact.dataType == 17 ? 3 : 2]);
-    return static_cast<float>(ms) / 1000.0f;
+    // The source's attributes and buffs lengthen the buffs of the two
+    // categories that have a duration attribute: 8 and its buffs' type 23
+    // for category 0, 9 and type 24 for category 2.
+    float factor = 1.0f;
+    const void* buff = SdBuffOf(fact.cells[1]);
+    CombatClient::BuffRecord record;
+    if (buff && source && CombatClient::CmbtSkillGetBuff(buff, &record) &&
+        (record.category == SD_BUFF_CATEGORY_FIRST || record.category == SD_BUFF_CATEGORY_SECOND)) {
+        const bool first = record.category == SD_BUFF_CATEGORY_FIRST;
+        const uint32_t points = source->GetAttribute(first ? 8 : 9);
+        const float percent = first ? CombatPointsToPercent62(points, source->GetLevel())
+                                    : CombatPointsToPercent63(points, source->GetLevel());
+        factor = 1.0f + percent * 0.01f + SdSumBuffModifiers(first ? 23 : 24, buff, source, nullptr) / 100.0f;
+    }
+    return static_cast<float>(ms) * factor / 1000.0f;
 }
 
 TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource* source) {
@@ -232,7 +267,7 @@ TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource
         return TextEncodeStrWithParams(49625, {TextParam::Coded(SD_K1, SdAttributeName(SdCellAttribute(fact.cells[1])))});
     case 2:
     case 17:
-        return SdBuffLabel(fact);
+        return SdBuffLabel(fact, source);
     case 3: {
         const void* buff = SdCellSkill(fact.cells[0]);
         if (!SdContentTextId(fact.labelText))

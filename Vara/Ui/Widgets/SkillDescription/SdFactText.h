@@ -43,6 +43,9 @@ constexpr uint32_t SD_FACT_DATA_TYPE_LAST = 18;
 
 // Reads the entry (FACT_BYTES at entry); false for a null entry.
 bool SdFactRead(const uint8_t* entry, SdFactView* out);
+// Cells that name a parameter of the skill's script take that parameter's
+// value; a reference nothing answers stays as it is (and reads as none).
+void SdFactResolveScriptParams(SdFactView* fact, const void* skillDef);
 
 // Cell readers: the value when the cell has that type, else 0 (-1 for an
 // attribute; an integer pair answers its second integer).
@@ -63,7 +66,8 @@ TextCoded SdFormatQuarters(float value);
 TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource* source);
 TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDef, CSdSource* source);
 TextCoded SdFactGetText(const SdFactView& fact, bool brief, const void* skillDef, CSdSource* source);
-// A buff fact's duration in seconds (types 2 and 17).
-float SdFactGetBuffDuration(const SdFactView& fact);
+// A buff fact's duration in seconds (types 2 and 17), as the source's
+// duration attributes and buffs lengthen it.
+float SdFactGetBuffDuration(const SdFactView& fact, const CSdSource* source);
 
 }  // namespace Ui

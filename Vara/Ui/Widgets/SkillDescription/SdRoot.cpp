@@ -50,6 +50,7 @@ std::vector<SdFactView> SdRootShownFacts(const void* skill) {
     for (uint32_t i = 0; i < count; ++i) {
         SdFactView fact;
         SdFactRead(entries + i * FACT_BYTES, &fact);
+        SdFactResolveScriptParams(&fact, skill);
         if (skipNext) {
             skipNext = false;
             continue;

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "Vara/Char/CharSkillScript.h"
 #include "Vara/Const/ConstTable.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdSource.h"
 #include "tests/Engine/Text/TextTestSupport.h"
@@ -149,6 +151,76 @@ TEST_F(SdFactTextTest, CellsOfAnotherTypeReadAsNothing) {
     EXPECT_EQ(SdCellAttribute(SdInt(3)), -1);
     EXPECT_EQ(SdCellInt({SD_CELL_INTEGER_PAIR, 7ull << 32 | 2}), 7);
     EXPECT_EQ(SdCellNumber({SD_CELL_NUMBER, 0x7FC00000}), 0.0f);  // a NaN reads as 0
+}
+
+// A skill whose script has a range parameter: a reference cell carries the
+// parameter's key in its low word and the index of its name in the high one.
+class CSdRangeScript final : public ISkillScriptSource {
+public:
+    CSdRangeScript() {
+        uint32_t bits;
+        const float range = 599.2f;
+        std::memcpy(&bits, &range, sizeof bits);
+        m_value = ContentValueInit(SD_CELL_NUMBER);
+        std::memcpy(m_value.payload, &bits, sizeof bits);
+        m_params[0] = {u"Range", 5, &m_value};
+    }
+    bool GetParams(const void* skillDef, const SkillScriptParam** params, uint32_t* count) override {
+        if (skillDef != &s_skill)
+            return false;
+        *params = m_params;
+        *count = 1;
+        return true;
+    }
+    bool ReadReference(const ContentValueCell& cell, const char16_t** name, uint32_t* key) override {
+        uint32_t words[2];
+        std::memcpy(words, cell.payload, sizeof words);
+        static const char16_t* const NAMES[] = {u"range", u"Reach"};
+        if (words[1] >= 2)
+            return false;
+        *key = words[0];
+        *name = NAMES[words[1]];
+        return true;
+    }
+    static inline const int s_skill = 0;
+
+private:
+    ContentValueCell m_value;
+    SkillScriptParam m_params[1];
+};
+
+TEST_F(SdFactTextTest, ACellNamingAScriptParameterShowsTheParametersValue) {
+    CSdRangeScript script;
+    SkillSetScriptSource(&script);
+    const auto reference = [](uint32_t key, uint32_t name) {
+        return SdFactCell{CONTENT_VALUE_SCRIPT_PARAM, static_cast<uint64_t>(name) << 32 | key};
+    };
+    const struct {
+        SdFactCell cell;
+        const void* skill;
+        bool resolves;
+    } cases[] = {
+        {reference(5, 0), &CSdRangeScript::s_skill, true},   // the name without regard to case
+        {reference(6, 0), &CSdRangeScript::s_skill, false},  // another key: nothing answers
+        {reference(5, 1), &CSdRangeScript::s_skill, false},  // another name
+        {reference(5, 0), nullptr, false},                   // no skill, no script
+    };
+    for (const auto& c : cases) {
+        SdFactView range = SdFact(4, SD_LABEL);
+        range.cells[0] = c.cell;
+        range.cells[1] = SdInt(3);
+        SdFactResolveScriptParams(&range, c.skill);
+        EXPECT_EQ(range.cells[1].type, SD_CELL_INTEGER);  // a plain cell is left alone
+        if (c.resolves) {
+            EXPECT_EQ(Line(range), "Might: 600");
+        } else {
+            // The reference stays as it was and reads as no number.
+            EXPECT_EQ(range.cells[0].type, CONTENT_VALUE_SCRIPT_PARAM);
+            EXPECT_EQ(range.cells[0].bits, c.cell.bits);
+            EXPECT_EQ(SdCellNumber(range.cells[0]), 0.0f);
+        }
+    }
+    SkillSetScriptSource(nullptr);
 }
 
 }  // namespace

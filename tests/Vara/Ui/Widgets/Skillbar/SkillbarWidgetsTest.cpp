@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <bit>
 #include <string>
 #include <tuple>
@@ -39,6 +41,7 @@
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
 #include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliCommon.h"
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
@@ -1630,6 +1633,12 @@ TEST_F(SbSmiteMeter, AMeterFallingOnEveryUpdateKeepsItsGhostsBounded) {
 constexpr uint32_t SB_FURY = 70, SB_WRATH = 71;  // stacking 1 and 0
 // Stacking 0, with the stop flag between two Power modifiers and on the last.
 constexpr uint32_t SB_STOP_BETWEEN = 72, SB_STOP_LAST = 73;
+// Category 2, with modifiers of game modes and one that needs a category-0
+// buff on the hero.
+constexpr uint32_t SB_GATED = 74;
+// A category-0 buff, and a buff that lengthens it by half (type 23 limited
+// to it).
+constexpr uint32_t SB_BOON = 75, SB_LASTING = 76;
 
 // The hero with two buffs of the same modifiers: 3 and 2 Power, 10 on type
 // 61, 50 on type 90 with the stop flag, then 7 on type 62, which the walk
@@ -1642,24 +1651,40 @@ protected:
             struct Modifier {
                 uint32_t evalType, flags;
                 float base;
+                uint32_t context = 0;
+                uint32_t filter = 0;  // the buff's id the modifier is limited to
             };
             const std::vector<Modifier> MODIFIERS = {
                 {1, 0, 3}, {1, 0, 2}, {61, 0, 10}, {90, CS::MODIFIER_FLAG_STOP, 50}, {62, 0, 7}};
             const std::vector<Modifier> STOP_BETWEEN = {{1, 0, 3}, {61, CS::MODIFIER_FLAG_STOP, 50}, {1, 0, 2}};
             const std::vector<Modifier> STOP_LAST = {{1, 0, 3}, {61, 0, 10}, {1, CS::MODIFIER_FLAG_STOP, 2}};
+            // Power in every mode and in a mode the rules do not know (9),
+            // Flame only on competitive maps (2) and only off them (1), Haste
+            // with a category-0 buff.
+            const std::vector<Modifier> GATED = {
+                {1, 0, 3}, {61, 0, 10, 2}, {61, 0, 20, 1}, {90, COMBAT_REQUIRE_CATEGORY_0, 50}, {1, 0, 4, 9}};
+            const std::vector<Modifier> BOON = {{1, 0, 3}};
+            const std::vector<Modifier> LASTING = {{23, 0, 50, 0, SB_BOON}};
             const struct {
                 uint32_t id, stacking;
                 const std::vector<Modifier>& modifiers;
+                uint32_t category = 0;
             } BUFFS[] = {{SB_FURY, 1, MODIFIERS},
                          {SB_WRATH, 0, MODIFIERS},
                          {SB_STOP_BETWEEN, 0, STOP_BETWEEN},
-                         {SB_STOP_LAST, 0, STOP_LAST}};
+                         {SB_STOP_LAST, 0, STOP_LAST},
+                         {SB_GATED, 0, GATED, 2},
+                         {SB_BOON, 0, BOON},
+                         {SB_LASTING, 0, LASTING}};
+            std::map<uint32_t, uint32_t> records;
             for (const auto& buff : BUFFS) {
                 const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
                     Content::CONTENT_TYPE_SKILL, global, nullptr, 0, buff.id, nullptr, nullptr,
                     ContentSchema::SKILL_RECORD_BYTES));
+                records[buff.id] = record;
                 const uint32_t block = pack.AddBytes(CS::BUFF_BYTES);
                 pack.SetU32(block + CS::BUFF_STACKING, buff.stacking);
+                pack.SetU32(block + CS::BUFF_CATEGORY, buff.category);
                 const uint32_t count = static_cast<uint32_t>(buff.modifiers.size());
                 const uint32_t entries = pack.AddBytes(count * CS::MODIFIER_BYTES);
                 for (uint32_t i = 0; i < count; ++i) {
@@ -1668,6 +1693,9 @@ protected:
                     pack.SetU32(at + CS::MODIFIER_BASE, std::bit_cast<uint32_t>(buff.modifiers[i].base));
                     pack.SetU32(at + CS::MODIFIER_EVAL_TYPE, buff.modifiers[i].evalType);
                     pack.SetU32(at + CS::MODIFIER_FLAGS, buff.modifiers[i].flags);
+                    pack.SetU32(at + CS::MODIFIER_CONTEXT, buff.modifiers[i].context);
+                    if (buff.modifiers[i].filter)
+                        pack.SetLocalSlot(at + CS::MODIFIER_SKILL_FILTER, records.at(buff.modifiers[i].filter));
                 }
                 pack.SetLocalSlot(block + CS::BUFF_MODIFIERS, entries);
                 pack.SetU32(block + CS::BUFF_MODIFIER_COUNT, count);
@@ -1684,6 +1712,13 @@ protected:
     void Apply(uint32_t id, uint32_t buffId) {
         ASSERT_NE(m_buffs, nullptr);
         m_buffs->AddBuff(SB_HERO, Skill(id), CombatClient::BuffRecord{}, buffId, 10000, 0, 1);
+    }
+    // The buff under its own record (its category), as the server's buffs come.
+    void ApplyAsRecorded(uint32_t id, uint32_t buffId) {
+        ASSERT_NE(m_buffs, nullptr);
+        CombatClient::BuffRecord record;
+        ASSERT_TRUE(CombatClient::CmbtSkillGetBuff(Skill(id), &record));
+        m_buffs->AddBuff(SB_HERO, Skill(id), record, buffId, 10000, 0, 1);
     }
     // The text as a text control shows it.
     std::u16string Decoded(TextCoded coded) {
@@ -1717,6 +1752,50 @@ TEST_F(SbBuffModifiers, ABuffFactShowsALinePerStatisticTimesItsStacksUpToTheStop
     EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+3 Power / +50p Flame");
     fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_STOP_LAST))};
     EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+5 Power / +10p Flame");
+}
+
+TEST_F(SbBuffModifiers, ABuffFactShowsTheModifiersOfTheGameModeAndThoseWhoseBuffsTheHeroHas) {
+    Profession(3);
+    CSdSourceRef source(new CSdCharacter(hero));
+    SdFactView fact;
+    fact.dataType = 2;
+    fact.cells[0] = {SD_CELL_INTEGER, 1};
+    fact.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_GATED))};
+    // Off competitive maps (the test has no map): Flame's 20, not its 10;
+    // Haste waits for a category-0 buff on the hero.
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+7 Power / +20p Flame");
+    Apply(SB_FURY, 811);
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, source.Get())), u"+7 Power / +20p Flame / +50p Haste");
+    // A source without a character has no buffs to meet the need.
+    CSdSourceRef plain(new CSdSource);
+    EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, plain.Get())), u"+7 Power / +20p Flame");
+}
+
+TEST_F(SbBuffModifiers, TheSumTakesAModifierOnlyWithTheBuffsItNeeds) {
+    CSdSourceRef source(new CSdCharacter(hero));
+    uint32_t count = 7;
+    ApplyAsRecorded(SB_GATED, 821);  // category 2: Haste needs a category-0 buff beside it
+    EXPECT_EQ(SdSumBuffModifiers(90, nullptr, source.Get(), &count), 0.0f);
+    EXPECT_EQ(count, 0u);
+    ApplyAsRecorded(SB_FURY, 822);  // category 0, with a Haste of its own
+    EXPECT_EQ(SdSumBuffModifiers(90, nullptr, source.Get(), &count), 100.0f);
+    EXPECT_EQ(count, 2u);
+}
+
+TEST_F(SbBuffModifiers, ABuffLastsLongerByTheModifiersOfItsCategoryLimitedToIt) {
+    CSdSourceRef source(new CSdCharacter(hero));
+    SdFactView boon;
+    boon.dataType = 2;
+    boon.cells[0] = {SD_CELL_INTEGER, 1};
+    boon.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_BOON))};
+    boon.cells[2] = {SD_CELL_DURATION, 4000};
+    SdFactView other = boon;  // category 2: type 23 is not its duration
+    other.cells[1] = {SD_CELL_SKILL, ContentArenaOffsetOf(Skill(SB_GATED))};
+    EXPECT_EQ(SdFactGetBuffDuration(boon, source.Get()), 4.0f);
+    ApplyAsRecorded(SB_LASTING, 831);
+    EXPECT_EQ(SdFactGetBuffDuration(boon, source.Get()), 6.0f);
+    EXPECT_EQ(SdFactGetBuffDuration(other, source.Get()), 4.0f);
+    EXPECT_EQ(SdFactGetBuffDuration(boon, nullptr), 4.0f);  // no source, no lengthening
 }
 
 TEST_F(SbBuffModifiers, TheSumCountsAStackingBuffPerEntryAndAnotherOncePerBuff) {
