@@ -47,7 +47,7 @@ inline constexpr uint32_t DATAGEN_WEB_GUILD_ADDON = 605682, DATAGEN_WEB_ASSEMBLY
 inline constexpr char DATAGEN_WEB_ADDONS[] = R"JSON({"addons": {"ui_Hud": 605680, "ui_GuildHall": 605682}})JSON";
 
 inline constexpr char DATAGEN_WEB_HUD_ADDON_JSON[] = R"JSON({"views": [
-  {"type": "widget", "main": 605681, "width": 360, "height": 64, "top": 80, "scenes": ["gameplay"]}
+  {"type": "widget", "main": 605681, "width": 360, "height": 64, "right": 8, "top": 48, "scenes": ["gameplay"]}
 ]})JSON";
 
 // The play widget: a panel on its left half, nothing on its right half, so
