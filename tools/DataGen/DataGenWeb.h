@@ -47,11 +47,13 @@ inline constexpr uint32_t DATAGEN_WEB_GUILD_ADDON = 605682, DATAGEN_WEB_ASSEMBLY
 inline constexpr char DATAGEN_WEB_ADDONS[] = R"JSON({"addons": {"ui_Hud": 605680, "ui_GuildHall": 605682}})JSON";
 
 inline constexpr char DATAGEN_WEB_HUD_ADDON_JSON[] = R"JSON({"views": [
-  {"type": "widget", "main": 605681, "width": 360, "height": 64, "right": 8, "top": 48, "scenes": ["gameplay"]}
+  {"type": "widget", "main": 605681, "width": 180, "height": 64, "right": 8, "top": 8, "scenes": ["gameplay"]}
 ]})JSON";
 
-// The play widget: a panel on its left half, nothing on its right half, so
-// that a click there reaches the world below.
+// The play widget: a 180-wide panel at the page's left, nothing beside it,
+// so that on a wider view a click there reaches the world below. The game
+// shows it 180 wide in the screen's top right corner, clear of the target
+// frame and of the agents a player clicks.
 inline constexpr char DATAGEN_WEB_HUD_HTML[] = R"HTML(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><style>
 html, body { margin: 0; background: transparent; overflow: hidden; font: 14px sans-serif; }
