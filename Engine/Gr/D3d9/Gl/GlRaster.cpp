@@ -816,7 +816,16 @@ void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface*
         GlObjectData* dest = SurfaceTexture(to);
         if (!source->name || !dest->name)
             return;
-        dest->stencil = GlObjectData::STENCIL_DRAWN;
+        // A copy over the whole target of a stencil that holds one value
+        // leaves that value (the world's depth texture copied into the
+        // device's depth buffer every frame); any other may leave several.
+        if (source->format && dest->format && source->format->stencil && dest->format->stencil && destWhole &&
+            source->stencil == GlObjectData::STENCIL_ONE_VALUE) {
+            dest->stencil = GlObjectData::STENCIL_ONE_VALUE;
+            dest->stencilValue = source->stencilValue;
+        } else {
+            dest->stencil = GlObjectData::STENCIL_DRAWN;
+        }
         const GLbitfield replaced = PendingClearOn(dest, to);
         if (CopyTexels(from, source, a, to, dest, b)) {
             // Every texel of the cleared target is the copy's now.

@@ -641,6 +641,56 @@ TEST_P(GlDevice, ADepthClearKeepsWhatEachKindOfStencilDrawLeft) {
     }
 }
 
+// A depth texture copied whole into the device's depth buffer brings its
+// stencil, one value or several, and the buffer's next depth clears keep it.
+TEST_P(GlDevice, ADepthCopyBringsItsStencilThroughLaterDepthClears) {
+    IDirect3DSurface9* raw = nullptr;
+    ASSERT_EQ(m_device->GetDepthStencilSurface(&raw), D3D_OK);
+    TRef<IDirect3DSurface9> device = TRef<IDirect3DSurface9>::Adopt(raw);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(64, 32, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_INTZ, D3DPOOL_DEFAULT, &texture), D3D_OK);
+    TRef<IDirect3DTexture9> held = TRef<IDirect3DTexture9>::Adopt(texture);
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> copy = TRef<IDirect3DSurface9>::Adopt(raw);
+    RhwVertex full[6], left[6];
+    Quad(-0.5f, -0.5f, 63.5f, 31.5f, 0xFFFFFFFF, full);
+    Quad(-0.5f, -0.5f, 31.5f, 31.5f, 0xFFFFFFFF, left);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZFUNC, 8), D3D_OK);  // always
+    const auto set = [&](D3DRENDERSTATETYPE state, uint32_t value) {
+        EXPECT_EQ(m_device->SetRenderState(state, value), D3D_OK);
+    };
+    const auto shown = [&](uint32_t ref) {
+        EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+        set(D3DRS_STENCILENABLE, 1);
+        set(D3DRS_STENCILFUNC, 3);  // equal
+        set(D3DRS_STENCILPASS, 1);  // keep
+        set(D3DRS_STENCILREF, ref);
+        DrawRhw(full, 2);
+        set(D3DRS_STENCILENABLE, 0);
+        const std::vector<uint32_t> pixels = ReadBack();
+        return std::string(Rgb(pixels[16 * 64 + 8]) ? "L" : "") + (Rgb(pixels[16 * 64 + 56]) ? "R" : "");
+    };
+    // The device's buffer holds 2; the texture 5, then 7 over its left half.
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 2), D3D_OK);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(copy.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 5), D3D_OK);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(device.Get()), D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(copy.Get(), nullptr, device.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(shown(5), "LR");
+    EXPECT_EQ(shown(5), "LR");
+    ASSERT_EQ(m_device->SetDepthStencilSurface(copy.Get()), D3D_OK);
+    set(D3DRS_STENCILENABLE, 1);
+    set(D3DRS_STENCILFUNC, 8);  // always
+    set(D3DRS_STENCILPASS, 3);  // replace
+    set(D3DRS_STENCILREF, 7);
+    DrawRhw(left, 2);
+    set(D3DRS_STENCILENABLE, 0);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(device.Get()), D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(copy.Get(), nullptr, device.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(shown(7), "L");
+    EXPECT_EQ(shown(5), "R");
+}
+
 // A depth surface without a stencil (D24X8, held packed with 8 spare bits)
 // clears its depth whole and through a rectangle, and tests draws against it.
 TEST_P(GlDevice, ADepthSurfaceWithoutAStencilClearsAndTestsItsDepth) {
