@@ -34,6 +34,20 @@ struct GlFormat {
 
 // Null for a format the GL layer cannot hold.
 const GlFormat* GlFindFormat(D3DFORMAT format);
+
+// A depth format GL holds as packed depth and stencil though the Direct3D
+// format has no stencil (D24X8): the 8 bits beside the depth are read by
+// nothing, so they are attached with the depth and set with it by a clear.
+// A depth-only clear of a packed word keeps the other 8 bits, a read and a
+// write of every pixel on a software rasteriser; the whole word is a fill.
+inline bool GlFormatHasSpareStencil(const GlFormat& format) {
+    return format.depth && !format.stencil && format.internal == GL_DEPTH24_STENCIL8;
+}
+
+// Whether the format's storage is attached at GL's depth-stencil point.
+inline bool GlFormatAttachesStencil(const GlFormat& format) {
+    return format.stencil || GlFormatHasSpareStencil(format);
+}
 // Converts rows of host pixels to what GL takes (format->convert != None).
 void GlConvertRow(const GlFormat& format, const uint8_t* from, uint8_t* to, uint32_t pixels);
 // Decodes one 4 x 4 block of DXT1-5 into B, G, R, A bytes, row by row.

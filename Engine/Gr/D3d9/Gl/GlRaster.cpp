@@ -455,7 +455,7 @@ bool CGlRaster::AttachSurface(GLenum fboTarget, GLenum attachment, CNullSurface*
     }
     const GLenum faceTarget = FaceTarget(data, surface->m_face);
     const GLint level = static_cast<GLint>(surface->m_level);
-    if (attachment == GL_DEPTH_ATTACHMENT && data->format->stencil) {
+    if (attachment == GL_DEPTH_ATTACHMENT && GlFormatAttachesStencil(*data->format)) {
         gl.FramebufferTexture2D(fboTarget, GL_DEPTH_STENCIL_ATTACHMENT, faceTarget, data->name, level);
     } else if (attachment == GL_DEPTH_ATTACHMENT) {
         gl.FramebufferTexture2D(fboTarget, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
@@ -648,13 +648,16 @@ void CGlRaster::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint
         // of a packed depth-stencil buffer (on a software rasteriser twice a
         // character-select frame, the most of any fill); one that sets both
         // is a plain fill. Where the stencil holds one value over the whole
-        // surface (set by a whole clear and never drawn with since, or never
-        // set at all: undefined, 0 then), a whole depth clear sets it to that
-        // value again: the same bytes, the cheaper fill.
+        // surface (set by a whole clear and written by no draw since, or
+        // never set at all: undefined, 0 then), a whole depth clear sets it
+        // to that value again: the same bytes, the cheaper fill. A depth
+        // format without a stencil always clears the whole word.
         CNullSurface* depthSurface = dynamic_cast<CNullSurface*>(m_device->DepthStencil());
         GlObjectData* depth = depthSurface && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
                                   ? SurfaceTexture(depthSurface)
                                   : nullptr;
+        if (depth && depth->format && GlFormatHasSpareStencil(*depth->format) && (mask & GL_DEPTH_BUFFER_BIT))
+            mask |= GL_STENCIL_BUFFER_BIT;
         if (depth && (!depth->format || !depth->format->stencil))
             depth = nullptr;
         // Whole: the clear's rectangle and the colour target (GL clears no
@@ -704,7 +707,7 @@ void CGlRaster::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint
                 pending.depthName = depthData->name;
                 pending.depthTarget = FaceTarget(depthData, depthSurface->m_face);
                 pending.depthLevel = static_cast<GLint>(depthSurface->m_level);
-                pending.depthStencil = depthData->format->stencil;
+                pending.depthStencil = GlFormatAttachesStencil(*depthData->format);
             }
             pending.width = target->Image().width;
             pending.height = target->Image().height;
@@ -813,7 +816,16 @@ void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface*
         GlObjectData* dest = SurfaceTexture(to);
         if (!source->name || !dest->name)
             return;
-        dest->stencil = GlObjectData::STENCIL_DRAWN;
+        // A copy over the whole target of a stencil that holds one value
+        // leaves that value (the world's depth texture copied into the
+        // device's depth buffer every frame); any other may leave several.
+        if (source->format && dest->format && source->format->stencil && dest->format->stencil && destWhole &&
+            source->stencil == GlObjectData::STENCIL_ONE_VALUE) {
+            dest->stencil = GlObjectData::STENCIL_ONE_VALUE;
+            dest->stencilValue = source->stencilValue;
+        } else {
+            dest->stencil = GlObjectData::STENCIL_DRAWN;
+        }
         const GLbitfield replaced = PendingClearOn(dest, to);
         if (CopyTexels(from, source, a, to, dest, b)) {
             // Every texel of the cleared target is the copy's now.

@@ -67,6 +67,20 @@ GLenum StencilOp(uint32_t d3d) {
     return d3d < 9 ? OPS[d3d] : GL_KEEP;
 }
 
+// Whether a draw can change the stencil: the test on, some bits writable and
+// an operation other than keep on a side the draw has. A draw that only
+// tests the stencil leaves it as it was (one value over the surface stays
+// that value, so a later depth clear can still fill the whole word).
+bool DrawWritesStencil(const uint32_t* rs) {
+    if (!rs[D3DRS_STENCILENABLE] || !(rs[D3DRS_STENCILWRITEMASK] & 0xFF))
+        return false;
+    const auto changes = [](uint32_t op) { return StencilOp(op) != GL_KEEP; };
+    if (changes(rs[D3DRS_STENCILFAIL]) || changes(rs[D3DRS_STENCILZFAIL]) || changes(rs[D3DRS_STENCILPASS]))
+        return true;
+    return rs[D3DRS_TWOSIDEDSTENCILMODE] && (changes(rs[D3DRS_CCW_STENCILFAIL]) ||
+                                             changes(rs[D3DRS_CCW_STENCILZFAIL]) || changes(rs[D3DRS_CCW_STENCILPASS]));
+}
+
 GLenum Address(uint32_t d3d) {
     switch (d3d) {
     case 2: return GL_MIRRORED_REPEAT;
@@ -929,7 +943,7 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
     if (!BindTargets())
         return D3D_OK;
     ApplyStates();
-    if (state.renderStates[D3DRS_STENCILENABLE]) {
+    if (DrawWritesStencil(state.renderStates)) {
         if (CNullSurface* depth = dynamic_cast<CNullSurface*>(m_device->DepthStencil()))
             SurfaceTexture(depth)->stencil = GlObjectData::STENCIL_DRAWN;
     }

@@ -581,6 +581,159 @@ TEST_P(GlDevice, ADepthClearKeepsTheStencil) {
     EXPECT_EQ(shown(2), "L");
 }
 
+// Whether a stencil draw wrote the stencil decides how the next whole depth
+// clear goes; either way the stencil comes through it. Each case starts from
+// 5 over all and draws the left half with reference 7 (the quad is
+// clockwise: its back is drawn by turning it round).
+TEST_P(GlDevice, ADepthClearKeepsWhatEachKindOfStencilDrawLeft) {
+    RhwVertex full[6], left[6], leftBack[6];
+    Quad(-0.5f, -0.5f, 63.5f, 31.5f, 0xFFFFFFFF, full);
+    Quad(-0.5f, -0.5f, 31.5f, 31.5f, 0xFFFFFFFF, left);
+    for (int i = 0; i < 6; ++i)
+        leftBack[i] = left[5 - i];
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZFUNC, 8), D3D_OK);  // always
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);  // none
+    const auto set = [&](D3DRENDERSTATETYPE state, uint32_t value) {
+        EXPECT_EQ(m_device->SetRenderState(state, value), D3D_OK);
+    };
+    const auto shown = [&](uint32_t ref) {
+        EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+        set(D3DRS_STENCILENABLE, 1);
+        set(D3DRS_TWOSIDEDSTENCILMODE, 0);
+        set(D3DRS_STENCILWRITEMASK, 0xFF);
+        set(D3DRS_STENCILFUNC, 3);  // equal
+        set(D3DRS_STENCILPASS, 1);  // keep
+        set(D3DRS_STENCILREF, ref);
+        DrawRhw(full, 2);
+        set(D3DRS_STENCILENABLE, 0);
+        const std::vector<uint32_t> pixels = ReadBack();
+        return std::string(Rgb(pixels[16 * 64 + 8]) ? "L" : "") + (Rgb(pixels[16 * 64 + 56]) ? "R" : "");
+    };
+    struct Case {
+        const char* what;
+        uint32_t func, pass, writeMask;
+        bool twoSided, back;
+        const char* at7;
+        const char* at5;
+    };
+    const Case cases[] = {
+        {"a test that keeps", 3, 1, 0xFF, false, false, "", "LR"},
+        {"a replace", 8, 3, 0xFF, false, false, "L", "R"},
+        {"a replace through no writable bit", 8, 3, 0x00, false, false, "", "LR"},
+        {"a replace of the back faces only", 8, 1, 0xFF, true, true, "L", "R"},
+        {"a front-face replace where only the back is drawn", 8, 3, 0xFF, true, false, "", "LR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 5), D3D_OK);
+        set(D3DRS_STENCILENABLE, 1);
+        set(D3DRS_STENCILFUNC, c.func);
+        set(D3DRS_STENCILPASS, c.pass);
+        set(D3DRS_STENCILWRITEMASK, c.writeMask);
+        set(D3DRS_STENCILREF, 7);
+        set(D3DRS_TWOSIDEDSTENCILMODE, c.twoSided ? 1 : 0);
+        set(D3DRS_CCW_STENCILFUNC, 8);
+        set(D3DRS_CCW_STENCILPASS, c.back ? 3 : 1);
+        DrawRhw(c.twoSided ? leftBack : left, 2);
+        set(D3DRS_STENCILENABLE, 0);
+        EXPECT_EQ(shown(7), c.at7);
+        EXPECT_EQ(shown(5), c.at5);
+    }
+}
+
+// A depth texture copied whole into the device's depth buffer brings its
+// stencil, one value or several, and the buffer's next depth clears keep it.
+TEST_P(GlDevice, ADepthCopyBringsItsStencilThroughLaterDepthClears) {
+    IDirect3DSurface9* raw = nullptr;
+    ASSERT_EQ(m_device->GetDepthStencilSurface(&raw), D3D_OK);
+    TRef<IDirect3DSurface9> device = TRef<IDirect3DSurface9>::Adopt(raw);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(64, 32, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_INTZ, D3DPOOL_DEFAULT, &texture), D3D_OK);
+    TRef<IDirect3DTexture9> held = TRef<IDirect3DTexture9>::Adopt(texture);
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> copy = TRef<IDirect3DSurface9>::Adopt(raw);
+    RhwVertex full[6], left[6];
+    Quad(-0.5f, -0.5f, 63.5f, 31.5f, 0xFFFFFFFF, full);
+    Quad(-0.5f, -0.5f, 31.5f, 31.5f, 0xFFFFFFFF, left);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZFUNC, 8), D3D_OK);  // always
+    const auto set = [&](D3DRENDERSTATETYPE state, uint32_t value) {
+        EXPECT_EQ(m_device->SetRenderState(state, value), D3D_OK);
+    };
+    const auto shown = [&](uint32_t ref) {
+        EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+        set(D3DRS_STENCILENABLE, 1);
+        set(D3DRS_STENCILFUNC, 3);  // equal
+        set(D3DRS_STENCILPASS, 1);  // keep
+        set(D3DRS_STENCILREF, ref);
+        DrawRhw(full, 2);
+        set(D3DRS_STENCILENABLE, 0);
+        const std::vector<uint32_t> pixels = ReadBack();
+        return std::string(Rgb(pixels[16 * 64 + 8]) ? "L" : "") + (Rgb(pixels[16 * 64 + 56]) ? "R" : "");
+    };
+    // The device's buffer holds 2; the texture 5, then 7 over its left half.
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 2), D3D_OK);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(copy.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 5), D3D_OK);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(device.Get()), D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(copy.Get(), nullptr, device.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(shown(5), "LR");
+    EXPECT_EQ(shown(5), "LR");
+    ASSERT_EQ(m_device->SetDepthStencilSurface(copy.Get()), D3D_OK);
+    set(D3DRS_STENCILENABLE, 1);
+    set(D3DRS_STENCILFUNC, 8);  // always
+    set(D3DRS_STENCILPASS, 3);  // replace
+    set(D3DRS_STENCILREF, 7);
+    DrawRhw(left, 2);
+    set(D3DRS_STENCILENABLE, 0);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(device.Get()), D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(copy.Get(), nullptr, device.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(shown(7), "L");
+    EXPECT_EQ(shown(5), "R");
+}
+
+// A depth surface without a stencil (D24X8, held packed with 8 spare bits)
+// clears its depth whole and through a rectangle, and tests draws against it.
+TEST_P(GlDevice, ADepthSurfaceWithoutAStencilClearsAndTestsItsDepth) {
+    IDirect3DSurface9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(64, 32, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> depth = TRef<IDirect3DSurface9>::Adopt(raw);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(depth.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZWRITEENABLE, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZFUNC, 2), D3D_OK);  // less
+    RhwVertex near[6], far[6];
+    Quad(-0.5f, -0.5f, 63.5f, 31.5f, 0xFFFF0000, near, 0.25f);
+    Quad(-0.5f, -0.5f, 63.5f, 31.5f, 0xFF0000FF, far, 0.75f);
+    // Which quad shows in the left and the right half after the clears.
+    const auto shows = [&] {
+        EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        DrawRhw(far, 2);
+        DrawRhw(near, 2);
+        const std::vector<uint32_t> pixels = ReadBack();
+        const auto name = [](uint32_t pixel) {
+            return Rgb(pixel) == 0xFF0000u ? "near" : Rgb(pixel) == 0x0000FFu ? "far" : "none";
+        };
+        return std::string(name(pixels[16 * 64 + 8])) + "," + name(pixels[16 * 64 + 56]);
+    };
+    // Where both pass the far one is covered by the near one.
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(shows(), "near,near");
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+    EXPECT_EQ(shows(), "near,near");
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.1f, 0), D3D_OK);
+    EXPECT_EQ(shows(), "none,none");
+    const D3DRECT right = {32, 0, 64, 32};
+    ASSERT_EQ(m_device->Clear(1, &right, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+    EXPECT_EQ(shows(), "none,near");
+    // Writing depth: the near quad drawn first hides the far one after it.
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZWRITEENABLE, 1), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    DrawRhw(near, 2);
+    DrawRhw(far, 2);
+    EXPECT_EQ(Rgb(ReadBack()[16 * 64 + 8]), 0xFF0000u);
+}
+
 TEST_P(GlDevice, ResetResizesTheBackBuffer) {
     D3DPRESENT_PARAMETERS params = Windowed(40, 24);
     ASSERT_EQ(m_device->Reset(&params), D3D_OK);
