@@ -1,5 +1,6 @@
 // The mail window's compose page and its five attachment slots.
 
+#include <algorithm>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -182,45 +183,53 @@ public:
             m_mail->RemoveNotify(this);
         m_mail = nullptr;
     }
-    void BuildLayout(CtlWidgetLayout* layout) override {
-        layout->BeginColumn(0x60);
-        layout->BeginRow(0x121);
-        layout->AddFrame(CMP_CHILD_SEND, 0x89);
-        layout->AddSpace(0, 8);
-        layout->AddFrame(CMP_CHILD_CLEAR, 0x89);
-        layout->AddSpace(10, 8);
-        layout->AddFrameSized(CMP_CHILD_CARRIER, 0x22, Coord2f{CMP_CARRIER_WIDTH, 0});
-        layout->End();
-        layout->BeginRow(0x130);
-        layout->BeginColumn(0x94);
-        layout->AddSpace(4, 0x10);
-        layout->AddFrame(CMP_CHILD_RECIPIENT_LABEL, 0x118);
-        layout->AddSpace(11, 0x10);
-        layout->AddFrame(CMP_CHILD_SUBJECT_LABEL, 0x118);
-        layout->End();
-        layout->AddSpace(6, 4);
-        layout->BeginColumn(0xB0);
-        layout->AddFrame(CMP_CHILD_RECIPIENT, 0x130);
-        layout->AddSpace(6, 0x10);
-        layout->AddFrame(CMP_CHILD_SUBJECT, 0x130);
-        layout->End();
-        layout->End();
-        layout->AddFrame(CMP_CHILD_DIVIDER_TOP, 0x130);
-        layout->AddSpace(6, 1);
-        layout->BeginColumn(0x121);
-        layout->BeginRow(0x103);
+    void OnMeasure(FrameMeasureRecord* record) override {
+        *record->nativeSize = Coord2f{record->maxWidth, record->maxHeight};
+    }
+    // From the bottom: the send row (the carrier list on the left, Send
+    // and Clear on the right), the coins, the five slots and a divider;
+    // from the top: the recipient and the subject beside their labels and a
+    // divider; the body takes what is left.
+    void OnArrange(FrameArrangeRecord* record) override {
+        const float w = record->width, h = record->height;
+        auto size = [this, w](uint32_t code) { return FrameMeasureOrZero(FrameGetChild(m_frameId, code), Coord2f{w, 0}); };
+        auto place = [this](uint32_t code, float x, float y, float width, float height) {
+            MailPlace(FrameGetChild(m_frameId, code), x, y, width, height);
+        };
+        const Coord2f send = size(CMP_CHILD_SEND), clear = size(CMP_CHILD_CLEAR), carrier = size(CMP_CHILD_CARRIER);
+        float bottom = 0;
+        const float row = std::max({send.y, clear.y, carrier.y});
+        place(CMP_CHILD_SEND, w - send.x, bottom, send.x, send.y);
+        place(CMP_CHILD_CLEAR, w - send.x - clear.x, bottom, clear.x, clear.y);
+        place(CMP_CHILD_CARRIER, 0, bottom + (row - carrier.y) / 2, std::min(CMP_CARRIER_WIDTH, w - send.x - clear.x - 10),
+              carrier.y);
+        bottom += row + 6;
+        const Coord2f coins = size(CMP_CHILD_COINS);
+        place(CMP_CHILD_COINS, 0, bottom, coins.x, coins.y);
+        bottom += coins.y + 6;
+        float x = 0;
         for (uint32_t code = CMP_CHILD_SLOT_FIRST; code <= CMP_CHILD_SLOT_LAST; ++code) {
-            layout->AddFrame(code, 0x85);
-            layout->AddSpace(8, 4);
+            place(code, x, bottom, CMP_SLOT_SIDE, CMP_SLOT_SIDE);
+            x += CMP_SLOT_SIDE + 8;
         }
-        layout->End();
-        layout->BeginRow(0x103);
-        layout->AddFrame(CMP_CHILD_COINS, 0x85);
-        layout->End();
-        layout->End();
-        layout->AddFrame(CMP_CHILD_DIVIDER_BOTTOM, 0x121);
-        layout->AddFrame(CMP_CHILD_BODY, 0x60);
-        layout->End();
+        bottom += CMP_SLOT_SIDE + 6;
+        place(CMP_CHILD_DIVIDER_BOTTOM, 0, bottom, w, 2);
+        bottom += 8;
+        const Coord2f toLabel = size(CMP_CHILD_RECIPIENT_LABEL), subjectLabel = size(CMP_CHILD_SUBJECT_LABEL);
+        const float labels = std::max(toLabel.x, subjectLabel.x) + 6;
+        const Coord2f to = FrameMeasureOrZero(FrameGetChild(m_frameId, CMP_CHILD_RECIPIENT), Coord2f{w - labels, 0});
+        const Coord2f subject = FrameMeasureOrZero(FrameGetChild(m_frameId, CMP_CHILD_SUBJECT), Coord2f{w - labels, 0});
+        float top = h - to.y;
+        place(CMP_CHILD_RECIPIENT, labels, top, w - labels, to.y);
+        place(CMP_CHILD_RECIPIENT_LABEL, labels - 6 - toLabel.x, top + (to.y - toLabel.y) / 2, toLabel.x, toLabel.y);
+        top -= 6 + subject.y;
+        place(CMP_CHILD_SUBJECT, labels, top, w - labels, subject.y);
+        place(CMP_CHILD_SUBJECT_LABEL, labels - 6 - subjectLabel.x, top + (subject.y - subjectLabel.y) / 2,
+              subjectLabel.x, subjectLabel.y);
+        top -= 8;
+        place(CMP_CHILD_DIVIDER_TOP, 0, top, w, 2);
+        top -= 6;
+        place(CMP_CHILD_BODY, 0, bottom, w, top - bottom);
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId != FRAME_MSG_NOTIFY)

@@ -235,7 +235,7 @@ TArray<char16_t> MailAnswerLine(uint32_t textId, uint32_t answer) {
 }
 
 uint32_t MailCreateText(uint32_t parent, uint32_t style, uint32_t code, const char16_t* coded) {
-    const uint32_t text = FrameCreate(parent, style, code, CtlDialogTextProc, nullptr);
+    const uint32_t text = FrameCreate(parent, style, code, CtlTextProc, nullptr);
     if (!text)
         return 0;
     FrameSetMouseInput(text, 0);

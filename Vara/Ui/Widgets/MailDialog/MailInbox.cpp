@@ -47,7 +47,7 @@ public:
             m_mail->AddNotify(this);
         const bool plain = m_parcel && m_parcel->GetTemplate();
         const uint32_t sender = FrameCreate(m_frameId, 0x10, IN_ENTRY_CHILD_SENDER,
-                                            plain ? CtlDialogTextProc : CtlTextDataLinkProc, nullptr);
+                                            plain ? CtlTextProc : CtlTextDataLinkProc, nullptr);
         FrameSetDepth(sender, 1);
         FrameSetMouseInput(sender, 0);
         MailCreateImage(m_frameId, 0, IN_ENTRY_CHILD_IMAGE, 0x30585, IN_ENTRY_IMAGE, IN_ENTRY_IMAGE);

@@ -291,7 +291,7 @@ private:
         // the players'.
         FrameDestroyIfValid(FrameGetChild(m_frameId, RD_CHILD_SENDER));
         FrameDestroyIfValid(FrameGetChild(m_frameId, RD_CHILD_BODY));
-        const FrameProc textProc = parcel && !parcel->GetTemplate() ? CtlTextDataLinkProc : CtlDialogTextProc;
+        const FrameProc textProc = parcel && !parcel->GetTemplate() ? CtlTextDataLinkProc : CtlTextProc;
         if (const uint32_t sender = FrameCreate(m_frameId, 0x1830, RD_CHILD_SENDER, textProc, nullptr)) {
             FrameSetMouseInput(sender, 0);
             MailSetText(sender, parcel ? parcel->GetSenderText().words : u"");
