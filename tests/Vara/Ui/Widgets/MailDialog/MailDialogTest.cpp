@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
+#include "Vara/Ui/Widgets/Common/EditMeter/IconEditMeter.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/MailDialog/MailDialog.h"
 #include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
@@ -245,6 +246,23 @@ TEST_F(MailDialogTest, NewMailAndReplyOpenTheComposePage) {
     EXPECT_TRUE(MailDialogComposeTo(u"Brannoc"));
     CtlEditGetText(Child(page, {MAIL_CHILD_COMPOSE, CMP_CHILD_RECIPIENT}), 80, recipient);
     EXPECT_EQ(std::u16string(recipient), u"Brannoc");
+}
+
+// The coin entry takes at most the weekly cap of limited coins, or its own
+// maximum without a cap.
+TEST_F(MailDialogTest, TheCoinEntryStopsAtTheWeeklyCapOfLimitedCoins) {
+    for (const uint32_t cap : {500u, 0u}) {
+        SCOPED_TRACE(cap);
+        g_cap = cap;
+        const uint32_t page = Open();
+        ASSERT_NE(page, 0u);
+        const auto* coins = static_cast<const MoneyEditMeter*>(
+            FrameGetInstance(Child(page, {MAIL_CHILD_COMPOSE, CMP_CHILD_COINS})));
+        ASSERT_NE(coins, nullptr);
+        EXPECT_EQ(coins->GetMax(), cap ? cap : CMP_COINS_DEFAULT_MAX);
+        EXPECT_TRUE(DialogManagerGet()->Toggle(MAIL_DIALOG_ID));
+        EXPECT_TRUE(Closed(MAIL_DIALOG_ID));
+    }
 }
 
 // The answers' texts: the compose page's table ends in the text for answers
