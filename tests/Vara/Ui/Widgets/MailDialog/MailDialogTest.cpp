@@ -265,6 +265,23 @@ TEST_F(MailDialogTest, TheCoinEntryStopsAtTheWeeklyCapOfLimitedCoins) {
     }
 }
 
+// A letter that could not leave (no game connection here) gets no answer:
+// Send is usable again at once and a notice says the letter did not go.
+TEST_F(MailDialogTest, ALetterThatDidNotLeaveLeavesSendUsable) {
+    const uint32_t page = Open();
+    ASSERT_NE(page, 0u);
+    Press(Child(page, {MAIL_CHILD_NEW}));
+    const uint32_t compose = Child(page, {MAIL_CHILD_COMPOSE});
+    CtlEditSetText(FrameGetChild(compose, CMP_CHILD_RECIPIENT), u"Ilsa");
+    ASSERT_TRUE(Enabled(FrameGetChild(compose, CMP_CHILD_SEND)));
+    Press(FrameGetChild(compose, CMP_CHILD_SEND));
+    EXPECT_TRUE(Enabled(FrameGetChild(compose, CMP_CHILD_SEND)));
+    EXPECT_NE(FrameGetChild(compose, CMP_CHILD_NOTICE), 0u);
+    char16_t recipient[80] = {};
+    CtlEditGetText(FrameGetChild(compose, CMP_CHILD_RECIPIENT), 80, recipient);
+    EXPECT_EQ(std::u16string(recipient), u"Ilsa");  // the form is kept
+}
+
 // The answers' texts: the compose page's table ends in the text for answers
 // past it, the read page shows none for success.
 TEST(MailAnswerTextTest, EachAnswerHasItsText) {
