@@ -786,6 +786,7 @@ constexpr SetText SET_TEXTS[] = {
     {313688, u"Raven"},
     {313694, u"More carriers..."},
     {47698, u"Your letter is on its way."},
+    {19110, u"Send Mail"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).
