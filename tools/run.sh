@@ -222,6 +222,8 @@ if [ "${#login_args[@]}" -gt 0 ] &&
   login_args+=(--instance-offer 1)
   # ... and the guest completion of the hero's quest and its megaphones.
   login_args+=(--quest-and-megaphone 1)
+  # ... and a letter in the hero's mailbox, which the tour reads and answers.
+  login_args+=(--mail 1)
 fi
 # VL_RUN_RENAME=NAME: the login server asks the character of that name to
 # be renamed before it is played. The tour's new character, Tamsyn, is one

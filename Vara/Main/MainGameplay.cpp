@@ -76,6 +76,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
+#include "Vara/Ui/Widgets/MailDialog/MailDialog.h"
 #include "Vara/Ui/Widgets/Unlock/Unlock.h"
 #include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
@@ -1945,6 +1946,8 @@ void MainGameplayInstall() {
         contacts.groupFindingPanel = DlgSampleGroupFindingProc;
         Ui::CntDialogSetHooks(contacts);
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{Ui::CntDialogProc, Ui::CntDialogPageOp});
+        // The mail window (dialog 56), which the tray's mail button toggles.
+        ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{Ui::MailDialogProc, Ui::MailDialogPageOp});
         Ui::DialogManagerGet()->AddNotify(&s_dialogLog);
     }
     // The agent views follow the scene's selection.
@@ -1967,6 +1970,7 @@ void MainGameplayUninstall() {
         MainWorldRenderSetDecalDraw(nullptr);
         MainDelvanesUninstall();
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_UPGRADE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{});

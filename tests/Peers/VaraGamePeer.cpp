@@ -245,6 +245,16 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         // line), then the survey's end (instance, two times, closing byte).
         s[154] = {packed, byte, byte, MsgPeerField(PEER_STRING, 255)};
         s[153] = {packed, packed, packed, byte};
+        // The mail requests: a letter read or deleted, its actions, its
+        // items taken, and a letter written (attachments, text, header).
+        s[259] = s[261] = {packed};
+        for (uint16_t id : {260, 262, 263, 264, 265})
+            s[id] = {packed, packed};
+        s[266] = {packed, packed, packed};
+        s[269] = {packed, MsgPeerField(PEER_ARRAY8, 5, {packed, byte})};
+        s[270] = {MsgPeerField(PEER_STRING, 513)};
+        s[271] = {MsgPeerField(PEER_STRING, 73), MsgPeerField(PEER_STRING, 33), packed, MsgPeerField(PEER_WORD),
+                  packed, byte};
         return s;
     }();
     return schema;
@@ -729,6 +739,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool dropAsked = false;
     // The hero's inventory (208, 209) went: the overflow's or the chest's.
     bool heroInventorySent = false;
+    uint32_t letterTransaction = 0;
     for (;;) {
         if (m_leaves.load() != leaves) {
             Say("the player left the game: the game server ends the connection");
@@ -1010,6 +1021,20 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                             .Byte(0).Byte(slot).Bytes();
                         session.Send(overflow);
                         heroInventorySent = true;
+                    }
+                    if (m_options.mail) {
+                        Say("a letter from Ilsa with two Wolf Pelts and 50 coins sent (746, 747, 749)");
+                        std::string letter;
+                        if (!std::exchange(heroInventorySent, true))
+                            letter = MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() +
+                                     MsgPeerWriter(209).Packed(HERO_AGENT).Bytes();
+                        letter += MsgPeerWriter(746).Packed(GAME_PEER_LETTER).Packed(GAME_PEER_LETTER_ITEM)
+                                      .Packed(GAME_PEER_ITEM_DEF).Packed(3).Word(2).Bytes() +
+                                  MsgPeerWriter(747).Packed(GAME_PEER_LETTER)
+                                      .String(u"Two pelts from the wolf by the mill, and coin for the road.").Bytes() +
+                                  MsgPeerWriter(749).Packed(GAME_PEER_LETTER).Packed(50).Packed(0)
+                                      .Packed(GAME_PEER_LETTER_SENT).String(u"Ilsa").String(u"Wolf pelts").Bytes();
+                        session.Send(letter);
                     }
                     if (m_options.nameChange) {
                         Say("a name-change contract sent (721)");
@@ -1453,6 +1478,39 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case 364:
                 Say("the client cancels vote " + std::to_string(m.U(0)) + " (364)");
+                break;
+            case 261:
+                Say("the client reads letter " + std::to_string(m.U(0)) + " (261)");
+                break;
+            case 266:
+                Say("the client takes item " + std::to_string(m.U(1)) + " of letter " + std::to_string(m.U(0)) +
+                    " (266, transaction " + std::to_string(m.U(2)) + "): taken (753)");
+                session.Send(MsgPeerWriter(753).Packed(m.U(0)).Packed(m.U(1)).Bytes());
+                break;
+            case 260:
+                Say("the client takes the coins of letter " + std::to_string(m.U(0)) + " (260, transaction " +
+                    std::to_string(m.U(1)) + "): taken (752)");
+                session.Send(MsgPeerWriter(752).Packed(m.U(0)).Packed(50).Bytes());
+                break;
+            case 262:
+            case 263:
+                Say("the client " + std::string(m.id == 262 ? "returns" : "deletes") + " letter " +
+                    std::to_string(m.U(0)) + " (" + std::to_string(m.id) + "): removed (750)");
+                session.Send(MsgPeerWriter(750).Packed(m.U(0)).Bytes());
+                break;
+            case 269:
+                letterTransaction = m.U(0);
+                Say("the client writes a letter (269, transaction " + std::to_string(m.U(0)) + ", " +
+                    std::to_string(m.fields.size() > 1 ? m.fields[1].items.size() : 0) + " attachments)");
+                break;
+            case 270:
+                Say("its text (270): " + Utf8(m.Text(0)));
+                break;
+            case 271:
+                Say("its header (271): to " + Utf8(m.Text(0)) + ", \"" + Utf8(m.Text(1)) +
+                    "\", " + std::to_string(m.U(2)) + " coins, reply to letter " + std::to_string(m.U(4)) +
+                    ": sent (755)");
+                session.Send(MsgPeerWriter(755).Packed(letterTransaction).Byte(0).Packed(0).Bytes());
                 break;
             case 365:
                 Say("the client asks to join the squad of agent " + std::to_string(m.U(0)) + " (365)");

@@ -96,6 +96,14 @@ struct GamePlayPeerOptions {
     // ticket's (45) rolls a new look for the hero (149) and uses the
     // ticket up (221).
     bool appearanceKits = false;
+    // A letter from Ilsa waits in the hero's mailbox once the player is in
+    // (746, 747, 749: a stack of two Wolf Pelts and 50 coins), with the
+    // hero's bags (208, 209) for the letters the player writes. The mail
+    // requests are said as they come: read (261), an item taken (266,
+    // answered 753), the coins taken (260, answered 752), a return (262)
+    // or delete (263; both answered 750), and a letter written (269-271,
+    // answered 755 with success).
+    bool mail = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this

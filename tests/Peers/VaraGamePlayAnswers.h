@@ -96,6 +96,10 @@ std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId);
 constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
 // The first of the two items the overflow road puts in the hero's overflow.
 constexpr uint32_t GAME_PEER_OVERFLOW_ITEM = 5030;
+// The letter of the mail road: its parcel, its item (two Wolf Pelts) and
+// its sent time (seconds since 2001), and the time the server's clock
+// stands at.
+constexpr uint32_t GAME_PEER_LETTER = 7, GAME_PEER_LETTER_ITEM = 5060, GAME_PEER_LETTER_SENT = 820000000;
 // The hero's megaphones, and the party's vote the game peer starts.
 constexpr uint32_t GAME_PEER_MEGAPHONE = 5009, GAME_PEER_VOTE = 70;
 // The hero's name-change contract (the name-change road).

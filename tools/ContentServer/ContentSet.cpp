@@ -768,6 +768,25 @@ constexpr SetText SET_TEXTS[] = {
     {406437, u"Competitive"},
     {439129, u"Trading Company"},
     {477602, u"Beta"},
+    // The mail window: its title and pages, the buttons of a letter and
+    // of the one being written, and the sent notice.
+    {48625, u"Mail"},
+    {47763, u"New mail"},
+    {48685, u"Inbox"},
+    {46678, u"%num1% / %num2% letters"},
+    {48043, u"Delete"},
+    {47442, u"Reply"},
+    {49212, u"Return"},
+    {46368, u"Take all"},
+    {47825, u"Clear"},
+    {46611, u"Send"},
+    {49222, u"To:"},
+    {46443, u"Subject:"},
+    {49389, u"Write your letter here"},
+    {313688, u"Raven"},
+    {313694, u"More carriers..."},
+    {47698, u"Your letter is on its way."},
+    {19110, u"Send Mail"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).

@@ -43,7 +43,9 @@
 // --instance-offer 1 it offers an instance of two entries once the player is
 // in (678, 677, 679) and says the client's join (225). With
 // --quest-and-megaphone 1 the hero holds three megaphones and its active
-// quest offers guest completion. With --guild-invitation 1 the portal
+// quest offers guest completion. With --mail 1 a letter with two Wolf
+// Pelts and 50 coins waits in the hero's mailbox, and the server answers
+// the mail requests. With --guild-invitation 1 the portal
 // invites the player's account into a second guild, Lanternwatch [LW],
 // once the player is in. With --overflow 1 the hero's inventory comes with
 // two items in its overflow. With --name-change 1 the hero holds a
@@ -128,6 +130,7 @@ struct ServerOptions {
     unsigned playerFlag = 0;
     unsigned instanceOffer = 0;
     unsigned questAndMegaphone = 0;
+    unsigned mail = 0;
     unsigned overflow = 0;
     unsigned nameChange = 0;
     unsigned appearanceKits = 0;
@@ -206,6 +209,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->questAndMegaphone = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--mail")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 1)
+                return false;
+            options->mail = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--name-change")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -579,7 +588,7 @@ int main(int argc, char** argv) {
                         "                        [--group-finding-at-move N] [--player-flag 0|1]\n"
                         "                        [--instance-offer 0|1] [--quest-and-megaphone 0|1]\n"
                         "                        [--guild-invitation 0|1] [--overflow 0|1] [--name-change 0|1]\n"
-                        "                        [--appearance-kits 0|1]\n"
+                        "                        [--appearance-kits 0|1] [--mail 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -694,6 +703,7 @@ int main(int argc, char** argv) {
     game.playerFlag = options.playerFlag != 0;
     game.instanceOffer = options.instanceOffer != 0;
     game.questAndMegaphone = options.questAndMegaphone != 0;
+    game.mail = options.mail != 0;
     game.overflow = options.overflow != 0;
     game.nameChange = options.nameChange != 0;
     game.appearanceKits = options.appearanceKits != 0;

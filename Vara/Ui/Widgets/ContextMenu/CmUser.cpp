@@ -18,6 +18,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
+#include "Vara/Ui/Widgets/MailDialog/MailDialog.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -138,6 +139,7 @@ CmUserFacts CmUserGatherFacts(const Guid& userId, const PortalClient::CUser* rec
     f.userPlayerPresent = userPlayer != nullptr;
     f.localPlayer = characters && characters->GetControlledPlayer();
     f.reportDialog = ScnDialogKindHasPanel(DLG_CONDUCT_REPORT_SLOT_USER);
+    f.mailDialog = ScnDialogKindHasPanel(Ui::MAIL_DIALOG_SLOT);
 
     const PortalClient::PlUserGameData* game = record ? &record->GetGameData() : nullptr;
     const PortalClient::PlUserGameData* clientGame = client ? &client->GetGameData() : nullptr;
@@ -320,6 +322,13 @@ bool CmUser::Act(uint32_t entryId, const CmUserFacts& facts, const PortalClient:
         chat->FindOrCreateWhisper(m_userId, name, ChatClient::CContext::WHISPER_FLAG_TARGET |
                                                       ChatClient::CContext::WHISPER_FLAG_FOCUS);
         return true;
+    }
+    case 1: {
+        // A letter to the user: the portal record's name, else the name of
+        // the user's player.
+        const CharClient::CPlayer* player = portal && record ? portal->GetUserPlayer(record) : nullptr;
+        const char16_t* name = record && record->GetName()[0] ? record->GetName() : player ? player->GetName() : nullptr;
+        return Ui::MailDialogComposeTo(name);
     }
     case 2:
         return MissionCliSendUserRequest293(m_userId);

@@ -19,6 +19,7 @@
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmUser.h"
+#include "Vara/Ui/Widgets/MailDialog/MailDialog.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace {
@@ -259,6 +260,16 @@ TEST_F(CmUserTest, TheReportEntryFollowsTheConductReportsPanel) {
     const CmUserFacts facts = CmUserGatherFacts(TestUserId(ROOK_ID), nullptr);
     ScnDialogKindClearPanels();
     EXPECT_TRUE(facts.reportDialog);
+}
+
+// So is the Mail entry while the mail window is registered.
+TEST_F(CmUserTest, TheMailEntryFollowsTheMailWindowsPanel) {
+    ScnDialogKindClearPanels();
+    EXPECT_FALSE(CmUserGatherFacts(TestUserId(ROOK_ID), nullptr).mailDialog);
+    ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{Ui::MailDialogProc, Ui::MailDialogPageOp});
+    const CmUserFacts facts = CmUserGatherFacts(TestUserId(ROOK_ID), nullptr);
+    ScnDialogKindClearPanels();
+    EXPECT_TRUE(facts.mailDialog);
 }
 
 }  // namespace
