@@ -3,13 +3,17 @@
 // their activation; a list naming a layer the content lacks applies the
 // others; shows and hides fade and skip props already so; a show during a
 // fade-out; the layer colliders; the fade groups' steps and pooling; and
-// the continuous blends' weights and a model that arrives late.
+// the continuous blends' weights and a model that arrives late; the layer
+// records of the content written and read back, a damaged one refused.
 
+#include <bit>
 #include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/World/MapLayer/MlyContent.h"
 #include "Vara/World/MapLayer/MlyContext.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
@@ -331,6 +335,94 @@ TEST_F(MapLayerTest, BlendWeightsAreTheClampedRatioAndALateModelStartsWhenItArri
         EXPECT_EQ(m_map.stopped, stoppedBefore + 1);
         EXPECT_EQ(Layers()->Effects()->ActiveGroupCount(), 1u);
     }
+}
+
+// Layer 1: a show, a continuous blend of (3 + 0.5) / 7 and an audio switch;
+// layer 2 claims more effects than a layer may have.
+class MapLayerContentTest : public WorldContextTest {
+protected:
+    void TearDown() override {
+        MapLayerContentClear();
+        WorldContextTest::TearDown();
+    }
+    void WriteContent() {
+        namespace MS = MapLayerSchema;
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(MS::CONTENT_TYPE_MAP_LAYER);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        const uint32_t layer = pack.RecordOffset(
+            pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr, 0, 1, nullptr, nullptr, MS::LAYER_BYTES));
+        auto blueprint = [&](uint32_t type, uint32_t a, uint32_t b) {
+            const uint32_t at = pack.AddBytes(MS::BLUEPRINT_BYTES);
+            pack.SetU32(at, type);
+            pack.SetU32(at + 4, a);
+            pack.SetU32(at + 8, b);
+            return at;
+        };
+        const uint32_t three = blueprint(2, 3, 0), half = blueprint(3, std::bit_cast<uint32_t>(0.5f), 0);
+        const uint32_t sum = blueprint(0, 0, 0);
+        pack.SetLocalSlot(sum + 4, three);
+        pack.SetLocalSlot(sum + 8, half);
+        const uint32_t seven = blueprint(2, 7, 0);
+        const uint32_t entry = pack.AddBytes(MS::BLEND_ENTRY_BYTES);
+        pack.SetU64(entry, 55);
+        pack.SetLocalSlot(entry + 8, seven);
+        pack.SetLocalSlot(entry + 12, sum);
+        const uint32_t blend = pack.AddBytes(MS::BLEND_BYTES);
+        pack.SetLocalSlot(blend, entry);
+        pack.SetU32(blend + 4, 1);
+        const uint32_t effects = pack.AddBytes(2 * MS::PROP_EFFECT_BYTES);
+        pack.SetU32(effects, MAP_LAYER_EFFECT_SHOW);
+        pack.SetU32(effects + 4, TAG_GATE);
+        pack.SetU32(effects + 16, MAP_LAYER_EFFECT_ANIM_CONTINUOUS_BLEND);
+        pack.SetU32(effects + 20, TAG_WHEEL);
+        pack.SetLocalSlot(effects + 24, blend);
+        const uint32_t audio = pack.AddBytes(MS::AUDIO_EFFECT_BYTES);
+        pack.SetU32(audio, TAG_BANNER);
+        pack.SetU32(audio + 4, MAP_LAYER_AUDIO_EFFECT_DISABLE);
+        pack.SetLocalSlot(layer + MS::LAYER_PROP_EFFECTS, effects);
+        pack.SetU32(layer + MS::LAYER_PROP_EFFECT_COUNT, 2);
+        pack.SetLocalSlot(layer + MS::LAYER_AUDIO_EFFECTS, audio);
+        pack.SetU32(layer + MS::LAYER_AUDIO_EFFECT_COUNT, 1);
+        const uint32_t damaged = pack.RecordOffset(
+            pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr, 0, 2, nullptr, nullptr, MS::LAYER_BYTES));
+        pack.SetU32(damaged + MS::LAYER_PROP_EFFECT_COUNT, 100000);
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+    }
+};
+
+TEST_F(MapLayerContentTest, ALayerRecordIsReadWithItsBlendAndADamagedOneIsRefused) {
+    WriteContent();
+    const Layer* layer = MapLayerContentFind(1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(MapLayerContentFind(1), layer);  // read once
+    ASSERT_EQ(layer->propCount, 2u);
+    EXPECT_EQ(layer->props[0].type, MAP_LAYER_EFFECT_SHOW);
+    EXPECT_EQ(layer->props[0].tag, TAG_GATE);
+    const BlendDefinition* blend = layer->props[1].blend;
+    ASSERT_NE(blend, nullptr);
+    ASSERT_EQ(blend->count, 1u);
+    EXPECT_EQ(blend->entries[0].animation, 55u);
+    MapLayerCommon::CEvaluatorOverrides overrides;
+    MapLayerCommon::CEvaluator* b = MapLayerCommon::MapLayerCreateEvaluator(blend->entries[0].blend, &overrides, nullptr);
+    MapLayerCommon::CEvaluator* n = MapLayerCommon::MapLayerCreateEvaluator(blend->entries[0].normal, &overrides, nullptr);
+    EXPECT_FLOAT_EQ(b->Evaluate(), 3.5f);
+    EXPECT_FLOAT_EQ(n->Evaluate(), 7.0f);
+    MapLayerCommon::MapLayerDestroyEvaluator(b);
+    MapLayerCommon::MapLayerDestroyEvaluator(n);
+    ASSERT_EQ(layer->audioCount, 1u);
+    EXPECT_EQ(layer->audio[0].tag, TAG_BANNER);
+    EXPECT_EQ(layer->audio[0].type, MAP_LAYER_AUDIO_EFFECT_DISABLE);
+
+    EXPECT_EQ(MapLayerContentFind(2), nullptr);
+    EXPECT_TRUE([&] {
+        for (const std::string& line : m_log.Take())
+            if (line.find("map layer 2: effects") != std::string::npos)
+                return true;
+        return false;
+    }());
+    EXPECT_EQ(MapLayerContentFind(3), nullptr);
 }
 
 }  // namespace
