@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "Engine/Map/MapThunk.h"
 #include "Vara/World/DynamicProp/DpContext.h"
 #include "Vara/World/MapLayer/MlyContext.h"
 #include "fuzz/Vara/World/WldFuzzFamily.h"
@@ -131,6 +132,8 @@ void AddId(uint16_t id) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The thread's map thunk goes with its property context (made by the family).
+    MapThunkStartup();
     WldFuzz::StartFamily(&s_family, 573, 583);
     AddId(199);
     AddId(765);
