@@ -39,7 +39,9 @@ public:
         Print("prop %u: model file %u in the world", r.GetId(), r.GetDesc().modelFileId);
         return const_cast<DynamicProp::CRecord*>(&r);
     }
-    void ReleaseModel(void* m) override { Print("prop %u: model gone", static_cast<DynamicProp::CRecord*>(m)->GetId()); }
+    void ReleaseModel(void* m) override {
+        Print("prop %u: model gone", static_cast<DynamicProp::CRecord*>(m)->GetId());
+    }
     void UpdateModelView(void*, const Coord3f&) override {}
     void SetModelHighlight(void*, bool) override {}
     void SetHighlightParams(const float*, const float*) override {}

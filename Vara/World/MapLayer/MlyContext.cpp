@@ -249,7 +249,9 @@ namespace {
 
 using MapLayerClient::Layer;
 
-const Layer* FindLayer(uint32_t layerId) { return MapLayerClient::s_finder ? MapLayerClient::s_finder(layerId) : nullptr; }
+const Layer* FindLayer(uint32_t layerId) {
+    return MapLayerClient::s_finder ? MapLayerClient::s_finder(layerId) : nullptr;
+}
 
 void RecvLayer765(const void* record) {
     const auto* msg = static_cast<const MapLayerMsg765*>(record);
@@ -258,7 +260,9 @@ void RecvLayer765(const void* record) {
         return;
     const Layer* layer = FindLayer(msg->layerId);
     MapLayerClient::Say("map layer 765: layer %u%s", msg->layerId,
-                        !layer ? " is not in the content" : context->IsLoaded() ? "" : ", waits for the map");
+                        !layer                ? " is not in the content"
+                        : context->IsLoaded() ? ""
+                                              : ", waits for the map");
     if (!WLD_MSG_CHECK(layer, msg->msgId, "mapLayer"))
         return;
     context->ActivateLayer(layer, 0);
@@ -275,7 +279,9 @@ void RecvLayer766(const void* record) {
         const MapLayerMsgEntry& entry = msg->entries[i];
         const Layer* layer = FindLayer(entry.layerId);
         MapLayerClient::Say("map layer 766: layer %u, running %u ms%s", entry.layerId, entry.elapsedMs,
-                            !layer ? ", is not in the content" : context->IsLoaded() ? "" : ", waits for the map");
+                            !layer                ? ", is not in the content"
+                            : context->IsLoaded() ? ""
+                                                  : ", waits for the map");
         // A layer the content does not have is dropped; the others apply.
         if (!WLD_MSG_CHECK(layer, msg->msgId, "mapLayer"))
             continue;

@@ -109,10 +109,10 @@ public:
             const BlendEntry& entry = blend.entries[i];
             Pair* pair = MemNew<Pair>(MemCategoryGetVara());
             pair->group = this;
-            pair->blendEvaluator = MapLayerCommon::MapLayerCreateEvaluator(entry.blend, &m_manager->Overrides(),
-                                                                         m_manager->GuildHall());
-            pair->normalEvaluator = MapLayerCommon::MapLayerCreateEvaluator(entry.normal, &m_manager->Overrides(),
-                                                                          m_manager->GuildHall());
+            pair->blendEvaluator =
+                MapLayerCommon::MapLayerCreateEvaluator(entry.blend, &m_manager->Overrides(), m_manager->GuildHall());
+            pair->normalEvaluator =
+                MapLayerCommon::MapLayerCreateEvaluator(entry.normal, &m_manager->Overrides(), m_manager->GuildHall());
             // A missing blueprint counts as the constant 0.
             if (!pair->blendEvaluator)
                 pair->blendEvaluator = MapLayerCommon::MapLayerCreateEvaluator(&ZERO, nullptr, nullptr);
@@ -170,7 +170,8 @@ public:
             if (!prop)
                 continue;
             PropRecord& record = entry.value;
-            ASSERTMSG(record.controllers.Count() == count, "propRecord.animControllers.Count() == m_animBlendEvaluators.Count()");
+            ASSERTMSG(record.controllers.Count() == count,
+                      "propRecord.animControllers.Count() == m_animBlendEvaluators.Count()");
             if (!world->PropHasModel(prop)) {
                 if (record.started)
                     ReleaseAll(record);
@@ -178,7 +179,8 @@ public:
             }
             bool complete = record.started;
             for (unsigned i = 0; complete && i < count; ++i)
-                complete = record.controllers[i] && world->SetControllerWeight(record.controllers[i], m_animations[i].weight);
+                complete =
+                    record.controllers[i] && world->SetControllerWeight(record.controllers[i], m_animations[i].weight);
             if (complete)
                 continue;
             ReleaseAll(record);

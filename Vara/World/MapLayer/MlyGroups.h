@@ -35,8 +35,8 @@ public:
     virtual void SetPropFade(void* prop, float alpha) = 0;
     // Starts every request in one operation; controllers[i] for request i
     // (null where the model gave none).
-    virtual void StartPropAnimations(void* prop, const uint64_t* tokens, const uint32_t* variants,
-                                     const float* weights, unsigned count, void** controllers) = 0;
+    virtual void StartPropAnimations(void* prop, const uint64_t* tokens, const uint32_t* variants, const float* weights,
+                                     unsigned count, void** controllers) = 0;
     // False once the controller is gone (the reference is empty).
     virtual bool SetControllerWeight(void* controller, float weight) = 0;
     virtual void StopController(void* controller, float blendOutSeconds) = 0;
@@ -99,8 +99,12 @@ private:
     TArray<CGroup*> m_animGroups{64};
     TDictionary<uint64_t, unsigned> m_fadeGroupOfProp{8};
     TDictionary<uint64_t, unsigned> m_blendGroupOfProp{8};
-    TDictionary<uint64_t, unsigned>& GroupOfProp(uint32_t type) { return type ? m_blendGroupOfProp : m_fadeGroupOfProp; }
-    const TDictionary<uint64_t, unsigned>& GroupOfProp(uint32_t type) const { return type ? m_blendGroupOfProp : m_fadeGroupOfProp; }
+    TDictionary<uint64_t, unsigned>& GroupOfProp(uint32_t type) {
+        return type ? m_blendGroupOfProp : m_fadeGroupOfProp;
+    }
+    const TDictionary<uint64_t, unsigned>& GroupOfProp(uint32_t type) const {
+        return type ? m_blendGroupOfProp : m_fadeGroupOfProp;
+    }
     MapLayerCommon::CEvaluatorOverrides m_overrides;
 };
 

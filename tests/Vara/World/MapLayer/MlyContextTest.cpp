@@ -174,7 +174,8 @@ TEST_F(MapLayerTest, LayersWaitForTheMapOnceEachAndKeepThePhaseOfTheirActivation
 
     // Loaded: at once; running longer than the client's clock starts at 1.
     ASSERT_TRUE(Feed(Msg766({{4, 9000}, {4, 1000}})));
-    EXPECT_EQ(m_map.props[1].anims, (std::vector<std::string>{"play 77 from 1000", "play 77 from 1", "play 77 from 4000"}));
+    EXPECT_EQ(m_map.props[1].anims,
+              (std::vector<std::string>{"play 77 from 1000", "play 77 from 1", "play 77 from 4000"}));
     // A second load report changes nothing; a reset makes layers wait again.
     Loaded();
     Layers()->Reset();
@@ -350,8 +351,8 @@ protected:
         CContentPackBuilder pack(0);
         pack.SetStandardTypeInfo(MS::CONTENT_TYPE_MAP_LAYER);
         const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
-        const uint32_t layer = pack.RecordOffset(
-            pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr, 0, 1, nullptr, nullptr, MS::LAYER_BYTES));
+        const uint32_t layer = pack.RecordOffset(pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr, 0,
+                                                                        1, nullptr, nullptr, MS::LAYER_BYTES));
         auto blueprint = [&](uint32_t type, uint32_t a, uint32_t b) {
             const uint32_t at = pack.AddBytes(MS::BLUEPRINT_BYTES);
             pack.SetU32(at, type);
@@ -384,8 +385,8 @@ protected:
         pack.SetU32(layer + MS::LAYER_PROP_EFFECT_COUNT, 2);
         pack.SetLocalSlot(layer + MS::LAYER_AUDIO_EFFECTS, audio);
         pack.SetU32(layer + MS::LAYER_AUDIO_EFFECT_COUNT, 1);
-        const uint32_t damaged = pack.RecordOffset(
-            pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr, 0, 2, nullptr, nullptr, MS::LAYER_BYTES));
+        const uint32_t damaged = pack.RecordOffset(pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr,
+                                                                          0, 2, nullptr, nullptr, MS::LAYER_BYTES));
         pack.SetU32(damaged + MS::LAYER_PROP_EFFECT_COUNT, 100000);
         WritePacks({&pack});
         ASSERT_TRUE(Load());
@@ -405,8 +406,10 @@ TEST_F(MapLayerContentTest, ALayerRecordIsReadWithItsBlendAndADamagedOneIsRefuse
     ASSERT_EQ(blend->count, 1u);
     EXPECT_EQ(blend->entries[0].animation, 55u);
     MapLayerCommon::CEvaluatorOverrides overrides;
-    MapLayerCommon::CEvaluator* b = MapLayerCommon::MapLayerCreateEvaluator(blend->entries[0].blend, &overrides, nullptr);
-    MapLayerCommon::CEvaluator* n = MapLayerCommon::MapLayerCreateEvaluator(blend->entries[0].normal, &overrides, nullptr);
+    MapLayerCommon::CEvaluator* b =
+        MapLayerCommon::MapLayerCreateEvaluator(blend->entries[0].blend, &overrides, nullptr);
+    MapLayerCommon::CEvaluator* n =
+        MapLayerCommon::MapLayerCreateEvaluator(blend->entries[0].normal, &overrides, nullptr);
     EXPECT_FLOAT_EQ(b->Evaluate(), 3.5f);
     EXPECT_FLOAT_EQ(n->Evaluate(), 7.0f);
     MapLayerCommon::MapLayerDestroyEvaluator(b);
