@@ -91,6 +91,7 @@
 #include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/Main/MainDynamicProps.h"
+#include "Vara/Main/MainMapLayers.h"
 #include "Vara/World/MapEffect/MapEffectCli.h"
 #include "Vara/World/MapLabel/MapLabelTable.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -811,8 +812,10 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
 void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
     if (event == IMapLoaderHost::EVENT_READY)
         MainSoundMapReady();
-    if (event == IMapLoaderHost::EVENT_AGENTS_DONE)
+    if (event == IMapLoaderHost::EVENT_AGENTS_DONE) {
         MainDynamicPropsMapLoaded();
+        MainMapLayersMapLoaded();
+    }
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
     MainPortalLoaderMapLoaded(mapId);
@@ -1072,6 +1075,7 @@ void PlayStart(View::CContext* view) {
     MapEffectsSetReceivedSink(MapLine);
     MapLabelSetReceivedSink(MapLine);
     MainDynamicPropsStart(MapLine);
+    MainMapLayersStart(MapLine);
     MainPlayWatchStart(PlayLine);
     MainCompetitiveWatchStart(PlayLine);
     // The world view draws through the graphics device the view's frame
@@ -1129,6 +1133,7 @@ void PlayLeaveWorld() {
         votes->Reset();
     // The server's props go with the map's collision scene.
     MainDynamicPropsReset();
+    MainMapLayersReset();
     // Composites kept for characters shown again soon go with the game.
     PreloadClear();
     s_play->LeaveScene();
@@ -1153,6 +1158,7 @@ void PlayStop(View::CContext* view) {
     MapEffectsSetReceivedSink(nullptr);
     MapLabelSetReceivedSink(nullptr);
     MainDynamicPropsStop();
+    MainMapLayersStop();
     MainPlayWatchStop();
     MainCompetitiveWatchStop();
     view->SetMapLoader(nullptr);

@@ -196,6 +196,13 @@ std::string MapEffectMessages() {
                .Dword(std::bit_cast<uint32_t>(-250.0f)).Byte(2).Packed(3).Packed(4).Byte(1).Packed(5).Bytes();
 }
 
+// The map layers (module 29) of the content's layers 1 and 2, and an id
+// the content has no layer for: before the map loads they wait for it.
+std::string MapLayersBeforeMap() {
+    return MsgPeerWriter(765).Packed(1).Bytes() +
+           MsgPeerWriter(766).Byte(2).Packed(2).Packed(1500).Packed(900).Packed(0).Bytes();
+}
+
 std::string Utf8(const std::u16string& text) {
     std::string out;
     for (char16_t c : text)
@@ -618,6 +625,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     session.Send(MapEffectMessages());
     Say("dynamic props 101 and 102 sent before the map loads, 102 taken back");
     session.Send(DynamicPropsBeforeMap());
+    Say("map layers 1, 2 and 900 sent before the map loads");
+    session.Send(MapLayersBeforeMap());
     MsgPeerMessage m;
     // The world between the client's messages: the other agent wanders
     // around where it stands (east, north, west, south, a walk each), and
@@ -1094,6 +1103,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(MapEffectMessages());
                     Say("dynamic prop 103 sent on the loaded map");
                     session.Send(DynamicProp(103, PEER_ROCK_MODEL, -2800, -2700));
+                    Say("map layer 1 sent on the loaded map");
+                    session.Send(MsgPeerWriter(765).Packed(1).Bytes());
                     if (m_options.arrived)
                         m_options.arrived();
                     Say("the world clock at " + std::to_string(m_options.worldClockMs) + " ms sent");

@@ -50,6 +50,7 @@
 #include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
+#include "tools/CharPlay/CharPlayMap.h"
 #include "tools/CharPlay/CharPlayEffects.h"
 #include "tools/CharPlay/CharPlayMissile.h"
 #include "tools/CharPlay/CharPlayObjectives.h"
@@ -400,6 +401,7 @@ public:
         CharPlayMailStartup();
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
+        CharPlayMapStartup();
         CharPlayMissileStartup();
         CharPlayObjectivesStartup();
         CharPlayEffectsStartup();
@@ -501,6 +503,7 @@ public:
             CharPlayGuildStop();
             CharPlayPortalDisconnect();
             CharPlayGadgetStop();
+            CharPlayMapStop();
             CharPlayMissileStop();
             CharPlayObjectivesStop();
             CharPlayEffectsStop();
@@ -785,6 +788,8 @@ private:
         if (bool held = true; CharPlayChatCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayMapCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMissileCall(name, n, &held))
             return held;

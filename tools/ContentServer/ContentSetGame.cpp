@@ -32,6 +32,7 @@
 #include "Vara/World/Instance/InsConst.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Layout/MlSchema.h"
+#include "Vara/World/MapLayer/MlyContent.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Pvp/PvpConst.h"
 #include "tools/DataGen/DataGen.h"
@@ -117,6 +118,7 @@ void FillNotifications(CContentPackBuilder* pack, uint32_t global);
 void FillAnnouncements(CContentPackBuilder* pack, uint32_t global);
 void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
+void FillMapLayers(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
 void FillCreateConfigs(CContentPackBuilder* pack);
@@ -481,6 +483,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillEmotes(pack, global);
     FillAccount(pack, global);
     FillSectors(pack, global);
+    FillMapLayers(pack, global);
     FillCompanions(pack, global);
     FillAchievements(pack, global);
     // The achievement-point reward tiers and what they grant.
@@ -643,6 +646,38 @@ void FillQuests(CContentPackBuilder* pack, uint32_t global) {
 }
 
 // The instruments players of the world take up: the bard's lute.
+// The map layers the game peer activates (data ids 1 and 2): the first
+// hides the props of tag 1; the second shows them again and turns the
+// props of tag 2 with the mill's animation.
+void FillMapLayers(CContentPackBuilder* pack, uint32_t global) {
+    namespace MS = MapLayerSchema;
+    constexpr uint32_t TAG_GATE = 1, TAG_WHEEL = 2;
+    constexpr uint64_t TURN_ANIMATION = 0x4D696C6C;
+    pack->SetStandardTypeInfo(MS::CONTENT_TYPE_MAP_LAYER);
+    const struct {
+        uint32_t id;
+        std::initializer_list<std::tuple<uint32_t, uint32_t, uint64_t>> effects;
+    } layers[] = {{1, {{MapLayerClient::MAP_LAYER_EFFECT_HIDE, TAG_GATE, 0}}},
+                  {2,
+                   {{MapLayerClient::MAP_LAYER_EFFECT_SHOW, TAG_GATE, 0},
+                    {MapLayerClient::MAP_LAYER_EFFECT_ANIMATE, TAG_WHEEL, TURN_ANIMATION}}}};
+    for (const auto& layer : layers) {
+        const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+            MS::CONTENT_TYPE_MAP_LAYER, global, nullptr, 0, layer.id, nullptr, nullptr, MS::LAYER_BYTES));
+        const uint32_t count = static_cast<uint32_t>(layer.effects.size());
+        const uint32_t effects = pack->AddBytes(count * MS::PROP_EFFECT_BYTES);
+        uint32_t at = effects;
+        for (const auto& [type, tag, data] : layer.effects) {
+            pack->SetU32(at, type);
+            pack->SetU32(at + 4, tag);
+            pack->SetU64(at + 8, data);
+            at += MS::PROP_EFFECT_BYTES;
+        }
+        pack->SetLocalSlot(record + MS::LAYER_PROP_EFFECTS, effects);
+        pack->SetU32(record + MS::LAYER_PROP_EFFECT_COUNT, count);
+    }
+}
+
 void FillInstruments(CContentPackBuilder* pack, uint32_t global) {
     constexpr uint32_t CONTENT_TYPE_INSTRUMENT = 90;
     pack->SetStandardTypeInfo(CONTENT_TYPE_INSTRUMENT);

@@ -38,6 +38,7 @@
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/MapEffect/MapEffectCli.h"
 #include "Vara/World/MapLabel/MapLabelTable.h"
+#include "Vara/World/MapLayer/MlyContext.h"
 #include "Vara/World/MoveEvent/MoveEventSlot.h"
 #include "Vara/World/Leaderboard/LbCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
@@ -112,6 +113,7 @@ void WldContextsStartup() {
     MlCliContextStartup();
     MapEffectsCliContextStartup();
     MapLabelCliContextStartup();
+    MapLayerCliContextStartup();
     MoveEventSlotStartup();
     MsCliContextStartup();
     MvCliContextStartup();
@@ -161,6 +163,7 @@ void WldMsgsStartup() {
     MkrCliMsgStartup();
     MapEffectsCliMsgStartup();
     MapLabelCliMsgStartup();
+    MapLayerCliMsgStartup();
     MsCliMsgStartup();
     MslCliMsgStartup();
     ObjCliMsgStartup();

@@ -843,6 +843,23 @@ TEST(MainPlayScenesTest, TheGameServersDynamicPropsWaitForTheMapAndEnterItWithTh
     EXPECT_EQ(out.find("m_model: dynamic prop"), std::string::npos) << out;
 }
 
+// The game server's map layers wait for the map: the content's layers 1
+// and 2 (the second running 1.5 s) each once, an id the content has no
+// layer for dropped, and both applied when the map is loaded, in order.
+TEST(MainPlayScenesTest, TheGameServersMapLayersWaitForTheMapAndApplyOnceItIsLoaded) {
+    const std::string& out = DefaultRoadOutput();
+    size_t at = 0;
+    for (const char* line : {"Vl2: map layer 765: layer 1, waits for the map\n",
+                             "Vl2: map layer 766: layer 2, running 1500 ms, waits for the map\n",
+                             "Vl2: map layer 766: layer 900, running 0 ms, is not in the content\n",
+                             "Vl2: map layer 1: tag 1 hides ", "Vl2: map layer 2: tag 1 shows ",
+                             "Vl2: map layer 2: tag 2 animates ", "Vl2: the map is loaded: 2 map layers applied\n"}) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << out;
+        at = found;
+    }
+}
+
 // The world's objects of the run command's play: the game server's
 // container and turret (gadgets, keyframed agents of module 1), the
 // turret's attack target and the pelt on the ground (an item agent) are

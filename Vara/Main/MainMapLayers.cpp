@@ -1,0 +1,133 @@
+// The map layers' map in Vl2.
+
+#include "Vara/Main/MainMapLayers.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Map/MapThunk.h"
+#include "Engine/Map/Prop/PropContext.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
+#include "Vara/View/ViewSlots.h"
+#include "Vara/World/MapLayer/MlyContent.h"
+#include "Vara/World/MapLayer/MlyContext.h"
+#include "Vara/World/Tag/TagCliContext.h"
+
+namespace {
+
+void (*s_layerLine)(const char* text) = nullptr;
+
+// The fade value's mode on the model and its children.
+constexpr int32_t PROP_FADE_MODE = 1;
+// The model layer the blends play on.
+constexpr uint32_t BLEND_ANIM_LAYER = 0;
+
+class CLayerMap final : public MapLayerClient::IMapLayerWorld {
+public:
+    void* FindMapProp(uint64_t propId) override {
+        auto* props = dynamic_cast<MapPropContext*>(MapThunkGetProps());
+        return props ? props->FindProp(propId) : nullptr;
+    }
+    bool IsPropVisible(void* prop) override { return P(prop)->IsVisible(); }
+    void SetPropVisible(void* prop, bool visible) override { P(prop)->SetVisible(visible); }
+    void PlayPropAnimation(void* prop, uint64_t token, uint32_t startMs) override {
+        P(prop)->SetAnimationEx(token, startMs);
+    }
+    bool PropHasModel(void* prop) override { return P(prop)->GetModel() != nullptr; }
+    void SetPropFade(void* prop, float alpha) override {
+        if (IModel* model = static_cast<IModel*>(P(prop)->GetModel()))
+            model->SetAlpha(alpha, PROP_FADE_MODE, true);
+    }
+    // The model's animations start at their first weights; the prop stands
+    // for their controllers.
+    void StartPropAnimations(void* prop, const uint64_t* tokens, const uint32_t* variants, const float*,
+                             unsigned count, void** controllers) override {
+        IModel* model = static_cast<IModel*>(P(prop)->GetModel());
+        TArray<ModelAnimPlayDesc> requests{8};
+        for (unsigned i = 0; i < count; ++i) {
+            ModelAnimPlayDesc& request = requests.New();
+            request = {};
+            request.token = tokens[i];
+            request.fadeOthers = variants[i];
+            request.speed = 1.0f;
+            request.duration = -1.0f;
+            controllers[i] = prop;
+        }
+        if (model && count)
+            model->PlayAnimations(BLEND_ANIM_LAYER, count, requests.Data(), static_cast<IModelAnimControl**>(nullptr));
+    }
+    bool SetControllerWeight(void*, float) override { return true; }
+    void StopController(void* controller, float seconds) override {
+        if (IModel* model = static_cast<IModel*>(P(controller)->GetModel()))
+            model->FadeOutLayer(BLEND_ANIM_LAYER, seconds);
+    }
+    void ReleaseController(void*) override {}
+    void GetTaggedProps(uint32_t tag, TArray<uint64_t>* out) override {
+        out->Clear();
+        if (TagClient::CContext* tags = TagClientContext())
+            tags->GetCommonPropIds(tag, out);
+    }
+    // The map's props carry no collision of their own on the scene.
+    void* CreateLayerCollider(uint64_t, uint64_t) override { return nullptr; }
+    void DestroyLayerCollider(void*) override {}
+    bool ColliderInScene(void*) override { return false; }
+    void ColliderEnterScene(void*) override {}
+    bool ColliderLeaveScene(void*) override { return false; }
+    void SetColliderAnimation(void*, uint64_t) override {}
+    void SwitchTaggedSounds(uint32_t, bool) override {}
+    uint32_t NowMs() override { return TimeGetMs(); }
+
+private:
+    static PrProp* P(void* prop) { return static_cast<PrProp*>(prop); }
+};
+
+CLayerMap* s_layerMap = nullptr;
+
+void LayersStep(void*, const View::ViewStepArgs& args) {
+    if (MapLayerClient::CContext* layers = MapLayerClientContext())
+        layers->Advance(args.a);
+}
+
+}  // namespace
+
+void MainMapLayersStart(void (*line)(const char* text)) {
+    s_layerLine = line;
+    if (!s_layerMap)
+        s_layerMap = MemNew<CLayerMap>(MemCategoryGetVara());
+    MapLayerClient::CContext::SetWorld(s_layerMap);
+    MapLayerClient::MapLayerSetFinder(&MapLayerContentFind);
+    MapLayerClient::MapLayerSetLineSink(line);
+    View::ViewSetStepSlot(View::STEP_MAP_LAYER, LayersStep, nullptr);
+}
+
+void MainMapLayersMapLoaded() {
+    MapLayerClient::CContext* layers = MapLayerClientContext();
+    if (!layers || layers->IsLoaded())
+        return;
+    const unsigned waiting = layers->PendingCount();
+    layers->OnMapLoaded();
+    if (s_layerLine) {
+        char text[96];
+        StrPrintf(text, sizeof text, "the map is loaded: %u map layer%s applied", waiting, waiting == 1 ? "" : "s");
+        s_layerLine(text);
+    }
+}
+
+void MainMapLayersReset() {
+    if (MapLayerClient::CContext* layers = MapLayerClientContext())
+        layers->Reset();
+}
+
+void MainMapLayersStop() {
+    MainMapLayersReset();
+    View::ViewSetStepSlot(View::STEP_MAP_LAYER, nullptr, nullptr);
+    MapLayerClient::MapLayerSetLineSink(nullptr);
+    MapLayerClient::MapLayerSetFinder(nullptr);
+    MapLayerClient::CContext::SetWorld(nullptr);
+    MapLayerContentClear();
+    MemDelete(s_layerMap);
+    s_layerMap = nullptr;
+    s_layerLine = nullptr;
+}

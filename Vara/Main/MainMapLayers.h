@@ -1,0 +1,14 @@
+#pragma once
+// The map the game server's map layers change in Vl2: the map props of the
+// loaded map found by id, shown, hidden, faded and animated on their
+// models; the props that answer to a tag from the tag context; the layer
+// records from the content.
+
+// Installs the map, the content's layers and the layers' frame step; the
+// layers' lines go to the sink.
+void MainMapLayersStart(void (*line)(const char* text));
+// The map is loaded: the waiting layers apply.
+void MainMapLayersMapLoaded();
+// The play leaves the world: layers wait again.
+void MainMapLayersReset();
+void MainMapLayersStop();
