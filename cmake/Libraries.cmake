@@ -1200,6 +1200,7 @@ endforeach()
 # message boxes and prompts (Vara/Ui/Controls), and the scene dialog
 # manager that hosts a scene's dialogs (Vara/Ui/Scenes).
 vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema vara_social eng_web vara_gfx vara_audio vara_worldmap
+  vara_lfg
   # The guild error's test plays the portal on the loopback portal peer,
   # which reads the requests with pugixml.
   TEST_DEPS pugixml::pugixml
