@@ -55,6 +55,7 @@
 #include "tools/UiDump/UiDumpSkillbar.h"
 #include "tools/UiDump/UiDumpChat.h"
 #include "tools/UiDump/UiDumpContacts.h"
+#include "tools/UiDump/UiDumpLfg.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
 #include "tools/UiDump/UiDumpDelvanes.h"
@@ -248,6 +249,8 @@ int main(int argc, char** argv) {
         UiDumpConversationRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--contacts"))
         UiDumpContactsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--lfg"))
+        UiDumpLfgRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--hud"))
         UiDumpHudRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--alerts"))

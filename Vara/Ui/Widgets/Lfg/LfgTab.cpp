@@ -46,6 +46,10 @@ const char16_t* CategoryName(uint32_t category) {
     }
 }
 
+// The sections' header bands: the dark strip of the tab strips, a band
+// that fades while hovered.
+constexpr CtlArtFileRecord LFG_SECTION_ART{16975640, 0}, LFG_SECTION_HOVER_ART{16975636, 0};
+
 void SetLiteral(uint32_t text, const char16_t* literal) {
     TArray<char16_t> coded;
     UiLiteral(&coded, literal);
@@ -209,6 +213,9 @@ public:
             params.contentStyles = LFG_CHILD_STYLES;
             params.contentProc = CtlFrameListProc;
             params.title = title.Data();
+            params.backgroundArt = &LFG_SECTION_ART;
+            params.hoveredArt = &LFG_SECTION_HOVER_ART;
+            params.arrowSize = Coord2f{0, 0};  // the band itself is the toggle
             const uint32_t section = CtlFrameListAddItem(list, LFG_CHILD_STYLES, category, CtlCollapsibleProc, &params);
             const uint32_t rows = CtlCollapsibleGetContentFrame(section);
             uint32_t code = 0;
