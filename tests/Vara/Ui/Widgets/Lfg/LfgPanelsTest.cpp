@@ -26,6 +26,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/Lfg/LfgPanels.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/Lfg/Cli/LfgTestSupport.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -437,6 +438,37 @@ TEST_F(LfgPanelsTest, TheDialogAdvertisesAndThirdQuickAdvertLocksTheButtons) {
     Run(5.1f);
     EXPECT_FALSE(LfgPlayerListIsLocked(list));
     EXPECT_TRUE(FrameIsEnabled(advertise));
+}
+
+// Content without reasons (the table missing): the tab says it has none,
+// lists nothing and asks for a choice; a choice of none changes nothing.
+class LfgPanelsNoContentTest : public UiCtlTest {
+protected:
+    static void SetUpTestSuite() {
+        WorldContextTest::StartWorldContexts();
+        ContentTestStartup();
+        static const bool registered = (CLfgContextSlot::Register(), true);
+        (void)registered;
+    }
+};
+
+TEST_F(LfgPanelsNoContentTest, ATabWithoutReasonsSaysSoAndListsNothing) {
+    CLogCapture log;
+    const uint32_t tab = FrameCreate(m_parent, 0, 0, LookingForGroupProc, nullptr);
+    ASSERT_NE(tab, 0u);
+    FrameSetPosSize(tab, Coord2f{0, 0}, Coord2f{900, 500});
+    FrameUpdate(0.05f, 0, 0);
+    bool said = false;
+    for (const std::string& line : CLogCapture::Take())
+        said = said || line.find("group finding: no reasons to list") != std::string::npos;
+    EXPECT_TRUE(said);
+    const uint32_t list = FrameGetChild(tab, LFG_TAB_CHILD_LISTINGS);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(list, LFG_LIST_CHILD_CHOOSE)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, LFG_LIST_CHILD_ADVERTISE))) << "nothing to advertise for";
+    LookingForGroupSelectReasonIfAllowed(tab, nullptr);
+    EXPECT_EQ(LfgClientContext()->GetSearchReason(), nullptr);
+    EXPECT_EQ(LfgPlayerListShownRows(list), 0u);
+    FrameDestroy(tab);
 }
 
 }  // namespace lfg_panels_test
