@@ -1,8 +1,10 @@
 // The group-finding road as a player drives it (tools/run.sh with
 // tools/tour-lfg.txt): the game server offers group finding, the contacts
 // dialog's group-finding tab lists the content's reason in its category,
-// choosing it searches, and the advertisement dialog's text posts the
-// player's party: the game server hears 231 under that reason.
+// choosing it searches, the portal's index lists two parties in their
+// order, the first row's action asks the portal to join it, and the
+// advertisement dialog's text posts the player's party: the game server
+// hears 231 under that reason.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,11 @@ TEST(MainGroupFindingRoadTest, TheTabChoosesTheReasonAndAdvertisesThePartyToTheG
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"vl2-login-server: group finding offered for map 10 at the hero's move 1\n",
-                                   "lfg: the reason chosen",
+                                   "vl2-login-server: a group-finding search: two parties listed\n",
+                                   "lfg: the reason chosen", "text=\"LF healer for the patrol\"",
+                                   "text=\"Two more for the quay\"",
+                                   "vl2-login-server: the player asks to join a listed party (Channel/JoinExisting)\n",
+                                   "lfg: joined",
                                    "vl2-login-server: the player's group is advertised for group finding under "
                                    "reason 0 (231)\n",
                                    // The tab after advertising: its list, then its reasons.
