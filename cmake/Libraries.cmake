@@ -698,6 +698,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpTray.cpp tools/UiDump/UiDu
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpKennel.cpp tools/UiDump/UiDumpKennelScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWidgetsRowsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMail.cpp tools/UiDump/UiDumpMailScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpLfg.cpp tools/UiDump/UiDumpLfgScene.cpp)
 # The HUD form's characters come from the game peer's messages over a local
 # game connection.
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)
@@ -1201,6 +1202,7 @@ endforeach()
 # message boxes and prompts (Vara/Ui/Controls), and the scene dialog
 # manager that hosts a scene's dialogs (Vara/Ui/Scenes).
 vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema vara_social eng_web vara_web vara_gfx vara_audio vara_worldmap
+  vara_lfg
   # The guild error's test plays the portal on the loopback portal peer,
   # which reads the requests with pugixml.
   TEST_DEPS pugixml::pugixml
@@ -1261,6 +1263,7 @@ if(TARGET vara_ui_tests)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_TRAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-tray.txt")
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpOptionsScene.cpp)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpLfgScene.cpp)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_MENUS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-menus.txt"
                              VL_UI_DUMP_CONVERSATION_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-conversation.txt"

@@ -116,6 +116,7 @@
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Contacts/CntDialog.h"
+#include "Vara/Ui/Widgets/Lfg/LfgPanels.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
 #include "Vara/Ui/Widgets/MapInfo/MiAnchor.h"
 #include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
@@ -1796,6 +1797,37 @@ bool ContactsGroupFindingAllowed() {
            characters->GetControlledPlayer() && !ContactsLevelRestricted();
 }
 
+// The looking-for-group panels' questions: the controlled character's
+// level (the portal model does not carry the party members' levels), and
+// the squad's leader as the portal model holds it.
+uint32_t LfgGroupLevel() {
+    const PortalClient::CContext* portal = PortalClientContextGet();
+    const CharClient::CContext* characters = CharClientContext();
+    const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+    const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+    if (!portal || !portal->GetClientUser() || !stats)
+        return 0;
+    return stats->GetLevel();
+}
+const PortalClient::CUser* LfgSquadLeader(bool* inSquad) {
+    const PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CChannel* squad = portal ? portal->GetClientChannel(PORTAL_CHANNEL_TYPE_SQUAD2) : nullptr;
+    *inSquad = squad != nullptr;
+    return squad ? portal->GetLeaderMember(squad) : nullptr;
+}
+bool LfgSquadLedByOther() {
+    bool inSquad = false;
+    const PortalClient::CUser* leader = LfgSquadLeader(&inSquad);
+    const PortalClient::CContext* portal = PortalClientContextGet();
+    return inSquad && leader && portal && leader != portal->GetClientUser();
+}
+bool LfgMayInviteToSquad() {
+    bool inSquad = false;
+    const PortalClient::CUser* leader = LfgSquadLeader(&inSquad);
+    const PortalClient::CContext* portal = PortalClientContextGet();
+    return inSquad && leader && portal && leader == portal->GetClientUser();
+}
+
 // The account's VIP skills that open a dialog of the interface: the
 // megaphone (4) without an item; the teleport to a friend (1) has no dialog
 // in this client yet.
@@ -1939,12 +1971,20 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{Ui::KenPetRenameProc});
         // The notice of a companion the server unlocked (dialog 7).
         ScnDialogKindSetPanel(Ui::KEN_UNLOCKED_OPEN_SLOT, ScnDialogPanel{Ui::KenCompanionUnlockedProc});
-        // The contacts dialog, whose group-finding tab hosts the stand-in page.
+        // The contacts dialog, whose group-finding tab hosts the
+        // looking-for-group panels; the dialog's value (the reason the game
+        // server offers) chooses that reason.
         Ui::CntDialogHooks contacts;
         contacts.levelRestricted = ContactsLevelRestricted;
         contacts.groupFindingAllowed = ContactsGroupFindingAllowed;
-        contacts.groupFindingPanel = DlgSampleGroupFindingProc;
+        contacts.groupFindingPanel = Ui::LookingForGroupProc;
+        contacts.groupFindingValue = Ui::LookingForGroupValue;
         Ui::CntDialogSetHooks(contacts);
+        Ui::LfgPanelServices lfgPanels;
+        lfgPanels.groupLevel = LfgGroupLevel;
+        lfgPanels.squadLedByOther = LfgSquadLedByOther;
+        lfgPanels.mayInviteToSquad = LfgMayInviteToSquad;
+        Ui::LfgPanelSetServices(lfgPanels);
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{Ui::CntDialogProc, Ui::CntDialogPageOp});
         // The mail window (dialog 56), which the tray's mail button toggles.
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{Ui::MailDialogProc, Ui::MailDialogPageOp});
@@ -2004,6 +2044,7 @@ void MainGameplayUninstall() {
         ScnDialogSetHooks({});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});
+        Ui::LfgPanelSetServices({});
         CharClient::CharCliSetVipSkillDialogOpener(nullptr);
         CharClient::CharCliSetContentResolver(nullptr);
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);

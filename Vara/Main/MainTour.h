@@ -101,7 +101,7 @@ enum class MainTourOp : uint8_t {
 enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, MARKER, CORNER, CONTACT };
 
 constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
-constexpr unsigned MAIN_TOUR_PATH_DEPTH = 12;
+constexpr unsigned MAIN_TOUR_PATH_DEPTH = 16;
 
 struct MainTourStep {
     MainTourOp op = MainTourOp::SAY;

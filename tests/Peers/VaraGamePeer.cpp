@@ -771,8 +771,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         stepWorld();
         if (!received[m.id]++)
             Say("received " + GamePlayPeerMessageName(m.id));
+        // The group-finding requests of the player's own group.
+        if (m.id == 231)
+            Say("the player's group is advertised for group finding under reason " + std::to_string(m.U(1)) +
+                " (231)");
+        else if (m.id == 232)
+            Say("the player's group advertisement under reason " + std::to_string(m.U(1)) + " is withdrawn (232)");
         // The requests of the hero's pet commands, each said as read.
-        if (m.id == 80)
+        else if (m.id == 80)
             Say("a pet swap (forced " + std::to_string(m.U(0)) + ")");
         else if (m.id == 81)
             Say("the pet command " + std::to_string(m.U(0)) + " at agent " + std::to_string(m.U(1)));

@@ -676,6 +676,39 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vl2-login-server: a party invitation for %s\n", invitee.empty() ? "nobody" : invitee.c_str());
         return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
     });
+    // With group finding offered, the index lists two parties for the
+    // reason a search asks about (a request with parts starts a search, one
+    // without ends it): a stranger's and a friend's, both with room.
+    if (options.groupFindingAtMove)
+        portal.Respond("Index/SetWatch", [&portal](const std::string& body) {
+            if (body.find("<Parts/>") != std::string::npos) {
+                fprintf(stderr, "vl2-login-server: the group-finding search ends\n");
+                return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
+            }
+            fprintf(stderr, "vl2-login-server: a group-finding search: two parties listed\n");
+            auto channel = [](const char* name, const char* guid, const char* text, const char* members, int count) {
+                return std::string("<Channel><Name>") + name + "</Name><AppData><LFG-ON>0</LFG-ON><DSC>" + guid +
+                       ";" + text + "</DSC><LNG>1</LNG><MI>" + members + "</MI><CrCnt>" + std::to_string(count) +
+                       "</CrCnt><MxCnt>5</MxCnt></AppData></Channel>";
+            };
+            portal.SendEvent("Index", "IndexInfo",
+                             "<Reply><Query>0</Query><NewBeginning/><Objects>" +
+                                 channel("party-12", "0000C012-0000-0000-0000-000000000000", "LF healer for the patrol",
+                                         "0000E030-0000-0000-0000-000000000030;Tamsin;1;"
+                                         "0000E031-0000-0000-0000-000000000031;Odo;2;",
+                                         2) +
+                                 channel("party-21", "0000C021-0000-0000-0000-000000000000", "Two more for the quay",
+                                         "0000E040-0000-0000-0000-000000000040;Brannoc;1;", 1) +
+                                 "</Objects></Reply>");
+            return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
+        });
+    // A group-finding join asks the portal for the listed party by one of
+    // its members.
+    if (options.groupFindingAtMove)
+        portal.Respond("Channel/JoinExisting", [](const std::string&) {
+            fprintf(stderr, "vl2-login-server: the player asks to join a listed party (Channel/JoinExisting)\n");
+            return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
+        });
     PortalPeerAnswerStore(&portal);
     PortalPeerAnswerLadder(&portal);
 

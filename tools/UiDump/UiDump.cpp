@@ -56,6 +56,7 @@
 #include "tools/UiDump/UiDumpChat.h"
 #include "tools/UiDump/UiDumpContacts.h"
 #include "tools/UiDump/UiDumpMail.h"
+#include "tools/UiDump/UiDumpLfg.h"
 #include "tools/UiDump/UiDumpConversation.h"
 #include "tools/UiDump/UiDumpMenus.h"
 #include "tools/UiDump/UiDumpDelvanes.h"
@@ -251,6 +252,8 @@ int main(int argc, char** argv) {
         UiDumpContactsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--mail"))
         UiDumpMailRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--lfg"))
+        UiDumpLfgRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--hud"))
         UiDumpHudRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--alerts"))

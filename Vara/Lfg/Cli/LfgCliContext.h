@@ -131,6 +131,9 @@ struct LfgPortal {
     uint32_t (*homeWorld)();
 };
 void LfgSetPortal(const LfgPortal& portal);
+// The player's party or squad of that portal channel type, through the
+// installed portal; false when the player has none.
+bool LfgOwnGroup(uint32_t channelType, LfgOwnChannel* out);
 // Where the transaction that ends a query goes, so that its failure reaches
 // the player (the interface's error service; null: nowhere).
 using LfgTransactionWatch = void (*)(uint32_t transactionId);

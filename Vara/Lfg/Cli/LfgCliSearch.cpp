@@ -66,6 +66,11 @@ MsgFieldDef* const* LfgRequestDefs(unsigned* count) {
 }
 
 void LfgSetPortal(const LfgPortal& portal) { s_portal = portal; }
+
+bool LfgOwnGroup(uint32_t channelType, LfgOwnChannel* out) {
+    *out = {};
+    return s_portal.ownChannel && s_portal.ownChannel(channelType, out);
+}
 void LfgSetTransactionWatch(LfgTransactionWatch watch) { s_watch = watch; }
 
 // ---- The portal model's notifications ----

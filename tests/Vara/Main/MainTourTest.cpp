@@ -208,7 +208,7 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"key Escape until menu\n", "line 1: key NAME, key down NAME or key up NAME"},
         {"click frame /\n", "line 1: "},
         {"click frame //4\n", "line 1: "},
-        {"click frame /1/2/3/4/5/6/7/8/9/10/11/12/13\n", "line 1: "},  // deeper than a path goes
+        {"click frame /1/2/3/4/5/6/7/8/9/10/11/12/13/14/15/16/17\n", "line 1: "},  // deeper than a path goes
         {"click right chat\n", "line 1: click [left|right] X Y"},
         {"click right chat \"\"\n", "line 1: click [left|right] X Y"},
         {"move chat \"Ilse.4821\" now\n", "line 1: move X Y"},

@@ -1,0 +1,48 @@
+#pragma once
+// Between the looking-for-group panels: what the tab offers its two
+// columns, and the helpers they share.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Vara/Ui/Widgets/Lfg/LfgPanels.h"
+
+namespace Ui {
+
+// The tab, as its columns see it.
+class ILfgTab {
+public:
+    // The enabled reasons, in table order.
+    virtual const TArray<const LfgReason*>& Reasons() const = 0;
+    // True when the choice took effect now, false when the limiter put it
+    // off (the list then shows the reason pending).
+    virtual bool SelectReason(const LfgReason* reason, bool forced) = 0;
+    // The advertise button's limiter; the toggle itself always goes ahead.
+    virtual bool AdvertiseToggled(bool wantAdvertised) = 0;
+
+protected:
+    ~ILfgTab() = default;
+};
+
+constexpr uint32_t LFG_CHILD_STYLES = 0x30;
+constexpr uint32_t LFG_VIEW_STYLES = 0x52030;
+
+// A reason row re-reads the group's state.
+constexpr uint32_t LFG_FILTER_ENTRY_MSG_REFRESH = 77;
+// A listing row takes its listing again (in: const CLfgGroupData*).
+constexpr uint32_t LFG_ENTRY_MSG_UPDATE = 77;
+
+const LfgPanelServices& LfgServices();
+uint32_t LfgGroupLevel();
+uint32_t LfgReasonMinLevel(const LfgReason* reason);
+uint32_t LfgReasonCategory(const LfgReason* reason);
+uint32_t LfgReasonDescription(const LfgReason* reason);
+bool LfgReasonAllowed(const LfgReason* reason);
+void LfgSetLiteral(uint32_t text, const char16_t* literal);
+// The reason's name with its parameters (a literal without a name).
+void LfgSetReasonName(uint32_t text, const LfgReason* reason);
+
+void LfgPlayerListSetReason(uint32_t playerList, const LfgReason* reason);
+void LfgPlayerListSetLocked(uint32_t playerList, bool locked);
+
+}  // namespace Ui

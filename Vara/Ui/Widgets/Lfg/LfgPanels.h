@@ -1,0 +1,181 @@
+#pragma once
+// The looking-for-group tab of the contacts dialog: the reasons a group can
+// be found for, grouped by category on the left (LfgFilterList), and the
+// groups that advertise the chosen reason on the right (LfgPlayerList), one
+// row each (LfgPlayerListEntry), where the player also advertises the own
+// party or squad (LfgPostDialog), withdraws it, or asks to join a listing.
+// The tab (LookingForGroup) hands the player's choice of reason to the
+// group-finding context and to the list, and rate-limits the clicks: every
+// state of the search lives in the group-finding context.
+//
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Basics/String.h"
+#include "Engine/Frame/Frame.h"
+#include "Vara/Lfg/Cli/LfgCliGroupData.h"
+
+namespace Ui {
+
+using LfgReason = LfgClient::LfgReasonRecord;
+
+enum LfgTabChild : uint32_t {
+    LFG_TAB_CHILD_FILTERS = 0,
+    LFG_TAB_CHILD_LISTINGS = 1,
+};
+enum LfgTabTimer : uint32_t {
+    LFG_TAB_TIMER_SELECT = 0,
+    LFG_TAB_TIMER_ADVERTISE = 1,
+};
+enum LfgFilterListChild : uint32_t {
+    LFG_FILTER_CHILD_VIEW = 3,  // a scroll view whose page lists one section per category
+};
+enum LfgFilterEntryChild : uint32_t {
+    LFG_FILTER_ENTRY_CHILD_NAME = 0,
+    LFG_FILTER_ENTRY_CHILD_TOOLTIP = 3,
+};
+enum LfgPlayerListChild : uint32_t {
+    LFG_LIST_CHILD_VIEW = 0,  // a scroll view whose page lists the rows
+    LFG_LIST_CHILD_REFRESH = 1,
+    LFG_LIST_CHILD_HEADING = 2,
+    LFG_LIST_CHILD_NONE_FOUND = 3,
+    LFG_LIST_CHILD_CHOOSE = 4,
+    LFG_LIST_CHILD_ADVERTISE = 5,
+    LFG_LIST_CHILD_WITHDRAW = 6,
+    LFG_LIST_CHILD_EDIT = 7,
+    LFG_LIST_CHILD_POST = 8,  // the advertisement dialog while open
+    LFG_LIST_CHILD_SEARCH = 10,
+};
+enum LfgPlayerListTimer : uint32_t {
+    LFG_LIST_TIMER_COOLDOWN = 0,
+    LFG_LIST_TIMER_REVEAL = 1,
+};
+enum LfgEntryChild : uint32_t {
+    LFG_ENTRY_CHILD_TEXT = 0,
+    LFG_ENTRY_CHILD_JOIN = 1,
+    LFG_ENTRY_CHILD_INVITE = 2,
+    LFG_ENTRY_CHILD_OWN = 3,
+    LFG_ENTRY_CHILD_MENU = 4,
+    LFG_ENTRY_CHILD_COUNT = 5,
+    LFG_ENTRY_CHILD_TOOLTIP = 6,
+};
+enum LfgPostChild : uint32_t {
+    LFG_POST_CHILD_CONFIRM = 0,
+    LFG_POST_CHILD_REASON = 2,
+    LFG_POST_CHILD_TEXT = 3,
+    LFG_POST_CHILD_REFUSAL = 7,
+};
+
+// Each counted click adds its cost to a penalty that falls by one a second
+// and is kept within 0 and 20 before the cost is added; above 10 the click
+// waits (the penalty less 10) seconds.
+constexpr float LFG_LIMIT_MAX = 20, LFG_LIMIT_THRESHOLD = 10;
+constexpr float LFG_SELECT_COST = 2.5f, LFG_ADVERTISE_COST = 5.0f;
+struct LfgLimiter {
+    float penalty = 0;
+    uint32_t lastMs = 0;
+    // The penalty after a click of the cost at the time (milliseconds).
+    float Add(float cost, uint32_t nowMs);
+};
+
+constexpr uint32_t LFG_SEARCH_CHARS = 25;
+constexpr uint32_t LFG_POST_CHARS = 93;
+// The group level of a player without a portal user.
+constexpr uint32_t LFG_GROUP_LEVEL_NO_USER = 80;
+// A new position of the list is revealed this often.
+constexpr float LFG_REVEAL_SECONDS = 0.1f;
+// The row's menu entry that reports the listing.
+constexpr uint32_t LFG_ENTRY_MENU_REPORT = 0;
+
+// What a row lets the player do with a listing.
+enum LfgJoinStatus : uint32_t {
+    LFG_JOIN_MAY = 0,          // ask to join
+    LFG_JOIN_INVITE = 1,       // invite the listed party into the own squad
+    LFG_JOIN_TOO_LARGE = 2,    // the own group does not fit the free places
+    LFG_JOIN_UNUSABLE = 3,     // disabled, or no reason, closed or full: fades out and goes
+    LFG_JOIN_ON_INSTANCE = 4,  // a member of the own group is on an instance map
+    LFG_JOIN_COOLDOWN = 5,     // the context's join back-off runs
+    LFG_JOIN_OWN = 6,          // the player's own group
+};
+struct LfgJoinFacts {
+    bool disabled = false;
+    bool valid = false;  // a reason, open, and room left
+    bool own = false;
+    uint32_t cooldownMs = 0;
+    bool hasGroup = false;  // the player's group of the listing's kind
+    uint32_t groupMembers = 0;
+    bool memberOnInstance = false;
+    uint32_t capacity = 0;  // the listing's, else its reason's group size
+    uint32_t listingMembers = 0;
+    bool invites = false;  // a party listing the player may invite into the own squad
+};
+uint32_t LfgJoinStatusOf(const LfgJoinFacts& facts);
+
+// Whether the player's group state fits the reason the advertisement is
+// posted for; null when it does, else the words that say why not.
+struct LfgPostFacts {
+    bool partyReason = true;
+    bool inParty = false, partyFull = false;
+    bool inSquad = false, squadFull = false, squadLedByOther = false;
+    uint32_t reasonGroupSize = 0, squadCapacity = 0;
+};
+const char16_t* LfgPostRefusal(const LfgPostFacts& facts);
+
+// What the panels ask of the game besides the group-finding context; each
+// member left null takes the portal model's answer (none without it).
+struct LfgPanelServices {
+    // The group level (the own level, lowered to the lowest level of the
+    // party's members); 0 for a player without a portal user.
+    uint32_t (*groupLevel)() = nullptr;
+    // A member of the player's group of that channel type is on an
+    // instance map.
+    bool (*memberOnInstance)(uint32_t channelType) = nullptr;
+    // The player is in a squad that another player leads.
+    bool (*squadLedByOther)() = nullptr;
+    // The player leads the squad, or the squad role may invite.
+    bool (*mayInviteToSquad)() = nullptr;
+};
+void LfgPanelSetServices(const LfgPanelServices& services);
+
+// The member kinds of a listing's row (by the member's relation).
+enum LfgMemberKind : uint32_t {
+    LFG_MEMBER_PLAIN = 0,
+    LFG_MEMBER_GUILD = 2,
+    LFG_MEMBER_SELF = 3,
+    LFG_MEMBER_FRIEND = 4,
+};
+uint32_t LfgMemberKindColor(uint32_t kind);
+
+void LookingForGroupProc(const FrameMsgHeader* hdr, void* in, void* out);
+void LfgFilterListProc(const FrameMsgHeader* hdr, void* in, void* out);
+void LfgFilterListEntryProc(const FrameMsgHeader* hdr, void* in, void* out);
+void LfgPlayerListProc(const FrameMsgHeader* hdr, void* in, void* out);
+void LfgPlayerListEntryProc(const FrameMsgHeader* hdr, void* in, void* out);
+void LfgPostDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// The host's way in: the reason is chosen at once when the group level
+// reaches its minimum level (the contacts dialog hands the value of its
+// second operation: the reason record).
+void LookingForGroupSelectReasonIfAllowed(uint32_t tab, const LfgReason* reason);
+void LookingForGroupValue(uint32_t tab, uint64_t value);
+
+// The tab's state (tests and tools).
+const LfgReason* LookingForGroupPendingReason(uint32_t tab);
+float LookingForGroupSelectPenalty(uint32_t tab);
+// The reason rows of the filter list: the frame of the reason's row, and
+// its marks.
+uint32_t LfgFilterListFindRow(uint32_t filterList, const LfgReason* reason);
+bool LfgFilterEntryIsSelected(uint32_t row);
+bool LfgFilterEntryIsPending(uint32_t row);
+bool LfgFilterEntryIsAllowed(uint32_t row);
+// The rows of the player list: the row at a position, the shown rows, a
+// row's status and listing name.
+uint32_t LfgPlayerListRow(uint32_t playerList, uint32_t position);
+uint32_t LfgPlayerListShownRows(uint32_t playerList);
+bool LfgPlayerListIsLocked(uint32_t playerList);
+uint32_t LfgPlayerListEntryStatus(uint32_t row);
+TString<char16_t> LfgPlayerListEntryName(uint32_t row);
+float LfgPlayerListEntryOpacityTarget(uint32_t row);
+
+}  // namespace Ui

@@ -1,0 +1,459 @@
+// The looking-for-group tab, its click limiters and the reason list.
+
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Lfg/LfgInt.h"
+
+#include "Core/Basics/Bytes.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlView.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Ui/Controls/CtlCollapsible.h"
+#include "Vara/Ui/Controls/CtlGameScroll.h"
+
+namespace Ui {
+
+namespace {
+
+constinit LfgPanelServices s_services{};
+
+constexpr float LFG_TAB_LEFT_SHIFT = 27, LFG_TAB_TOP_GAP = 5, LFG_TAB_COLUMN_GAP = 20;
+constexpr float LFG_FILTER_TOP_GAP = 15, LFG_FILTER_ROW_HEIGHT = 30, LFG_FILTER_ROW_OPACITY_LOCKED = 0.5f;
+
+// The reason record's fields beyond those the context reads.
+constexpr uint32_t LFG_REASON_CATEGORY = LfgClient::LFG_REASON_KIND;
+constexpr uint32_t LFG_REASON_DESCRIPTION_TEXT = ContentSchema::RECORD_HEADER_BYTES + 8;
+
+uint32_t ReasonWord(const LfgReason* reason, uint32_t offset) {
+    const uint8_t* field = reason ? ContentArenaRange(ContentArenaOffsetOf(reason) + offset, 4) : nullptr;
+    return field ? BytesLoadLe32(field) : 0;
+}
+
+// The categories' names: the content holds no category table, so the
+// sections are named by the category's id.
+const char16_t* CategoryName(uint32_t category) {
+    switch (category) {
+    case 0: return u"Open world";
+    case LfgClient::LFG_REASON_KIND_SCALED_DUNGEON: return u"Dungeons";
+    case 2: return u"Raids";
+    case LfgClient::LFG_REASON_KIND_WVW: return u"World versus World";
+    default: return u"Other activities";
+    }
+}
+
+// The sections' header bands: the dark strip of the tab strips, a band
+// that fades while hovered.
+constexpr CtlArtFileRecord LFG_SECTION_ART{16975640, 0}, LFG_SECTION_HOVER_ART{16975636, 0};
+
+void SetLiteral(uint32_t text, const char16_t* literal) {
+    TArray<char16_t> coded;
+    UiLiteral(&coded, literal);
+    CtlTextSetCodedText(text, coded.Data());
+}
+
+}  // namespace
+
+// ---- shared ----
+
+float LfgLimiter::Add(float cost, uint32_t nowMs) {
+    const float elapsed = static_cast<float>(nowMs - lastMs) / 1000.0f;
+    float value = penalty - elapsed;
+    value = value < 0 ? 0 : value > LFG_LIMIT_MAX ? LFG_LIMIT_MAX : value;
+    lastMs = nowMs;
+    penalty = value + cost;
+    return penalty;
+}
+
+void LfgPanelSetServices(const LfgPanelServices& services) { s_services = services; }
+
+const LfgPanelServices& LfgServices() { return s_services; }
+
+uint32_t LfgGroupLevel() {
+    if (s_services.groupLevel) {
+        const uint32_t level = s_services.groupLevel();
+        return level ? level : LFG_GROUP_LEVEL_NO_USER;
+    }
+    return LFG_GROUP_LEVEL_NO_USER;
+}
+
+uint32_t LfgReasonMinLevel(const LfgReason* reason) { return ReasonWord(reason, LfgClient::LFG_REASON_MIN_LEVEL); }
+uint32_t LfgReasonCategory(const LfgReason* reason) { return ReasonWord(reason, LFG_REASON_CATEGORY); }
+uint32_t LfgReasonDescription(const LfgReason* reason) { return ReasonWord(reason, LFG_REASON_DESCRIPTION_TEXT); }
+bool LfgReasonAllowed(const LfgReason* reason) { return reason && LfgGroupLevel() >= LfgReasonMinLevel(reason); }
+
+void LfgSetLiteral(uint32_t text, const char16_t* literal) { SetLiteral(text, literal); }
+
+void LfgSetReasonName(uint32_t text, const LfgReason* reason) {
+    const LfgClient::CContext* lfg = LfgClientContext();
+    const TextCoded name = lfg && reason ? lfg->GetReasonText(reason) : TextCoded{};
+    if (name.IsEmpty())
+        SetLiteral(text, reason ? u"Unnamed activity" : u"No activity chosen");
+    else
+        CtlTextSetCodedText(text, name.words);
+}
+
+// ---- the reason list ----
+
+namespace {
+
+class CLfgFilterList;
+
+struct LfgFilterRowParam {
+    CLfgFilterList* list;
+    const LfgReason* reason;
+};
+
+class CLfgFilterEntry final : public CCtlController {
+public:
+    void OnCreate(void* param) override {
+        const auto* row = static_cast<const LfgFilterRowParam*>(param);
+        m_list = row ? row->list : nullptr;
+        m_reason = row ? row->reason : nullptr;
+        const uint32_t name = FrameCreate(m_frameId, 0x10, LFG_FILTER_ENTRY_CHILD_NAME, CtlTextProc, nullptr);
+        LfgSetReasonName(name, m_reason);
+        FrameSetMouseInput(m_frameId, FRAME_MOUSE_BUTTON0 | FRAME_MOUSE_HOVER);
+        Refresh();
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        *record->nativeSize = Coord2f{record->maxWidth, LFG_FILTER_ROW_HEIGHT};
+    }
+    // The group-type icon's place on the left, the name after it.
+    void OnArrange(FrameArrangeRecord* record) override {
+        const float left = 26;
+        FrameSetPosSize(FrameGetChild(m_frameId, LFG_FILTER_ENTRY_CHILD_NAME), Coord2f{left, 0},
+                        Coord2f{record->width > left ? record->width - left : 0, record->height});
+    }
+    void OnMsgEx(const FrameMsgHeader* hdr, void*, void*) override {
+        if (hdr->msgId == LFG_FILTER_ENTRY_MSG_REFRESH)
+            Refresh();
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override;
+
+    void SetMarks(bool selected, bool pending) {
+        m_selected = selected;
+        m_pending = pending;
+        Refresh();
+    }
+    // A reason above the group's level is shown faded and takes no click.
+    void Refresh() {
+        m_allowed = LfgReasonAllowed(m_reason);
+        const LfgClient::CContext* lfg = LfgClientContext();
+        m_advertised = lfg && m_reason && lfg->GetOwnReason() == m_reason;
+        const uint32_t name = FrameGetChild(m_frameId, LFG_FILTER_ENTRY_CHILD_NAME);
+        CtlTextSetColor(name, !m_allowed ? 0xFF808080u : m_selected ? 0xFFFFE08Au : m_pending ? 0xFFB0B0FFu : 0xFFFFFFFFu);
+        FrameEnable(m_frameId, m_allowed);
+    }
+
+    const LfgReason* m_reason = nullptr;
+    CLfgFilterList* m_list = nullptr;
+    bool m_selected = false, m_pending = false, m_allowed = true, m_advertised = false;
+};
+
+class CLfgFilterList final : public CCtlController, private LfgClient::ILfgContextNotify {
+public:
+    void OnCreate(void* param) override {
+        m_tab = static_cast<ILfgTab*>(param);
+        const uint32_t view = FrameCreate(m_frameId, LFG_VIEW_STYLES, LFG_FILTER_CHILD_VIEW, CtlGameScrollViewProc, nullptr);
+        CtlViewSetPageContent(view, LFG_CHILD_STYLES, CtlFrameListProc, nullptr);
+        Fill();
+        if ((m_lfg = LfgClientContext())) {
+            m_lfg->AddNotify(this);
+            if (const LfgReason* advertised = m_lfg->GetOwnReason())
+                RowClicked(advertised, true);
+        }
+    }
+    void OnDestroy() override {
+        if (m_lfg)
+            m_lfg->RemoveNotify(this);
+        m_lfg = nullptr;
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        const float height = record->height > LFG_FILTER_TOP_GAP ? record->height - LFG_FILTER_TOP_GAP : 0;
+        FrameSetPosSize(FrameGetChild(m_frameId, LFG_FILTER_CHILD_VIEW), Coord2f{0, 0}, Coord2f{record->width, height});
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        // A section's header opened or closed it: the view follows.
+        if (msgId == FRAME_MSG_NOTIFY && static_cast<const FrameNotifyRecord*>(in)->notifyId == CTL_COLLAPSIBLE_NOTIFY_STATE)
+            FrameInvalidateArrange(m_frameId);
+    }
+
+    // One section per category, in the order of the categories' ids; each
+    // holds its reasons in table order and starts closed.
+    void Fill() {
+        const uint32_t list = Page();
+        CtlFrameListClear(list);
+        m_rows.Clear();
+        const TArray<const LfgReason*>* reasons = m_tab ? &m_tab->Reasons() : nullptr;
+        if (!reasons || !reasons->Count()) {
+            LogPrintfA(LOG_ERROR, "group finding: no reasons to list");
+            return;
+        }
+        TArray<uint32_t> categories;
+        for (const LfgReason* reason : *reasons) {
+            const uint32_t category = LfgReasonCategory(reason);
+            bool seen = false;
+            for (uint32_t known : categories)
+                seen = seen || known == category;
+            if (!seen)
+                categories.Add(category);
+        }
+        for (unsigned i = 1; i < categories.Count(); ++i)
+            for (unsigned j = i; j > 0 && categories[j - 1] > categories[j]; --j)
+                std::swap(categories[j - 1], categories[j]);
+        for (uint32_t category : categories) {
+            TArray<char16_t> title;
+            UiLiteral(&title, CategoryName(category));
+            CtlCollapsibleParams params;
+            CtlCollapsibleParamInit(&params);
+            params.contentStyles = LFG_CHILD_STYLES;
+            params.contentProc = CtlFrameListProc;
+            params.title = title.Data();
+            params.backgroundArt = &LFG_SECTION_ART;
+            params.hoveredArt = &LFG_SECTION_HOVER_ART;
+            params.arrowSize = Coord2f{0, 0};  // the band itself is the toggle
+            const uint32_t section = CtlFrameListAddItem(list, LFG_CHILD_STYLES, category, CtlCollapsibleProc, &params);
+            const uint32_t rows = CtlCollapsibleGetContentFrame(section);
+            uint32_t code = 0;
+            for (const LfgReason* reason : *reasons) {
+                if (LfgReasonCategory(reason) != category)
+                    continue;
+                LfgFilterRowParam row{this, reason};
+                m_rows.Add(RowFrame{section, CtlFrameListAddItem(rows, LFG_CHILD_STYLES, code++, LfgFilterListEntryProc, &row)});
+            }
+            CtlCollapsibleSetExpanded(section, false, false);
+        }
+    }
+
+    // The row's click (forced: the tab's deferred choice, or the host's).
+    void RowClicked(const LfgReason* reason, bool forced) {
+        if (reason && m_tab && m_tab->SelectReason(reason, forced))
+            Mark(reason, false);
+    }
+    void ShowPending(const LfgReason* reason) { Mark(reason, true); }
+
+    // Every row of the reason is marked, and its section opened.
+    void Mark(const LfgReason* reason, bool pending) {
+        ForEachRow([&](uint32_t section, CLfgFilterEntry* row) {
+            const bool match = row->m_reason == reason;
+            row->SetMarks(match && !pending, match && pending);
+            if (match)
+                CtlCollapsibleSetExpanded(section, true, false);
+        });
+    }
+    void RefreshRows() {
+        ForEachRow([](uint32_t, CLfgFilterEntry* row) { row->Refresh(); });
+    }
+    uint32_t FindRow(const LfgReason* reason) {
+        uint32_t found = 0;
+        ForEachRow([&](uint32_t, CLfgFilterEntry* row) {
+            if (!found && row->m_reason == reason)
+                found = row->m_frameId;
+        });
+        return found;
+    }
+
+private:
+    uint32_t Page() const { return CtlViewGetPageFrame(FrameGetChild(m_frameId, LFG_FILTER_CHILD_VIEW)); }
+
+    // The rows as Fill made them, with their sections (frames that went
+    // are skipped).
+    template <class F>
+    void ForEachRow(F&& f) {
+        for (const RowFrame& entry : m_rows)
+            if (FrameHasClass(entry.row, LfgFilterListEntryProc))
+                f(entry.section, static_cast<CLfgFilterEntry*>(FrameGetInstance(entry.row)));
+    }
+
+    void OnListingsChanged() override {}
+    // The advertised reason changed: it becomes the chosen one.
+    void OnOwnReasonChanged() override {
+        if (const LfgReason* advertised = m_lfg ? m_lfg->GetOwnReason() : nullptr)
+            RowClicked(advertised, true);
+        RefreshRows();
+    }
+
+    struct RowFrame {
+        uint32_t section, row;
+    };
+    ILfgTab* m_tab = nullptr;
+    LfgClient::CContext* m_lfg = nullptr;
+    TArray<RowFrame> m_rows;
+};
+
+void CLfgFilterEntry::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId != FRAME_MSG_MOUSE_UP)
+        return;
+    const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+    if (mouse && mouse->button != 0)
+        return;
+    // A click on the chosen row does nothing; one above the level neither.
+    if (!m_selected && m_allowed && m_list)
+        m_list->RowClicked(m_reason, false);
+    Refresh();
+}
+
+CLfgFilterList* FilterListOf(uint32_t frame) {
+    return frame && FrameHasClass(frame, LfgFilterListProc) ? static_cast<CLfgFilterList*>(FrameGetInstance(frame))
+                                                            : nullptr;
+}
+const CLfgFilterEntry* FilterEntryOf(uint32_t frame) {
+    return frame && FrameHasClass(frame, LfgFilterListEntryProc)
+               ? static_cast<const CLfgFilterEntry*>(FrameGetInstance(frame))
+               : nullptr;
+}
+
+// ---- the tab ----
+
+class CLookingForGroup final : public CCtlController, private ILfgTab {
+public:
+    void OnCreate(void*) override {
+        if (!m_reasons.Count())
+            for (unsigned i = 0;; ++i) {
+                const LfgReason* reason = LfgClient::LfgConstGetReasonByIndex(i);
+                if (!reason)
+                    break;
+                if (LfgClient::LfgConstGetReasonIndex(reason) >= 0)
+                    m_reasons.Add(reason);
+            }
+        FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_TAB_CHILD_LISTINGS, LfgPlayerListProc, static_cast<ILfgTab*>(this));
+        FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_TAB_CHILD_FILTERS, LfgFilterListProc, static_cast<ILfgTab*>(this));
+    }
+    // Leaving the tab ends the search; the own advertisement stays.
+    void OnDestroy() override {
+        if (LfgClient::CContext* lfg = LfgClientContext())
+            lfg->ClearSearch();
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        *record->nativeSize = Coord2f{record->maxWidth, record->maxHeight};
+    }
+    // Two columns of half the width each, below a 5-unit gap; the area
+    // reaches 27 units further left than the page gives.
+    void OnArrange(FrameArrangeRecord* record) override {
+        const float right = record->width;
+        const float left = -LFG_TAB_LEFT_SHIFT;
+        const float width = right * 0.5f - 10 > 1 ? right * 0.5f - 10 : 1;
+        const float height = record->height - LFG_TAB_TOP_GAP - 10 > 1 ? record->height - LFG_TAB_TOP_GAP - 10 : 1;
+        const float bottom = record->height - LFG_TAB_TOP_GAP - height;
+        FrameSetPosSize(FrameGetChild(m_frameId, LFG_TAB_CHILD_FILTERS), Coord2f{left, bottom}, Coord2f{width, height});
+        FrameSetPosSize(FrameGetChild(m_frameId, LFG_TAB_CHILD_LISTINGS),
+                        Coord2f{left + width + LFG_TAB_COLUMN_GAP, bottom}, Coord2f{width, height});
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId == FRAME_MSG_CLOSE) {
+            if (LfgClient::CContext* lfg = LfgClientContext())
+                lfg->ClearSearch();
+            return;
+        }
+        if (msgId != FRAME_MSG_TIMER)
+            return;
+        const auto* timer = static_cast<const FrameTimerRecord*>(in);
+        if (timer->id == LFG_TAB_TIMER_SELECT) {
+            if (CLfgFilterList* filters = FilterListOf(FrameGetChild(m_frameId, LFG_TAB_CHILD_FILTERS)))
+                filters->RowClicked(m_pending, true);
+        } else if (timer->id == LFG_TAB_TIMER_ADVERTISE) {
+            LfgPlayerListSetLocked(FrameGetChild(m_frameId, LFG_TAB_CHILD_LISTINGS), false);
+        } else {
+            LogPrintfA(LOG_ERROR, "group finding: timer %u of the tab", timer->id);
+        }
+    }
+
+    void SelectReasonIfAllowed(const LfgReason* reason) {
+        if (!reason || !LfgReasonAllowed(reason))
+            return;
+        if (CLfgFilterList* filters = FilterListOf(FrameGetChild(m_frameId, LFG_TAB_CHILD_FILTERS)))
+            filters->RowClicked(reason, true);
+    }
+    const LfgReason* Pending() const { return m_pending; }
+    float SelectPenalty() const { return m_select.penalty; }
+
+private:
+    const TArray<const LfgReason*>& Reasons() const override { return m_reasons; }
+
+    bool SelectReason(const LfgReason* reason, bool forced) override {
+        if (!forced && m_select.Add(LFG_SELECT_COST, TimeGetMs()) > LFG_LIMIT_THRESHOLD) {
+            m_pending = reason;
+            FrameKillTimer(m_frameId, LFG_TAB_TIMER_SELECT);
+            FrameSetTimer(m_frameId, LFG_TAB_TIMER_SELECT, m_select.penalty - LFG_LIMIT_THRESHOLD);
+            if (CLfgFilterList* filters = FilterListOf(FrameGetChild(m_frameId, LFG_TAB_CHILD_FILTERS)))
+                filters->ShowPending(reason);
+            return false;
+        }
+        if (reason)
+            if (LfgClient::CContext* lfg = LfgClientContext())
+                lfg->SetSearchReason(reason);
+        LfgPlayerListSetReason(FrameGetChild(m_frameId, LFG_TAB_CHILD_LISTINGS), reason);
+        m_pending = nullptr;
+        return true;
+    }
+
+    bool AdvertiseToggled(bool wantAdvertised) override {
+        const LfgClient::CContext* lfg = LfgClientContext();
+        const bool advertising = lfg && lfg->GetOwnReason();
+        if (wantAdvertised == advertising)
+            return true;
+        FrameKillTimer(m_frameId, LFG_TAB_TIMER_ADVERTISE);
+        if (m_advertise.Add(LFG_ADVERTISE_COST, TimeGetMs()) > LFG_LIMIT_THRESHOLD) {
+            FrameSetTimer(m_frameId, LFG_TAB_TIMER_ADVERTISE, m_advertise.penalty - LFG_LIMIT_THRESHOLD);
+            LfgPlayerListSetLocked(FrameGetChild(m_frameId, LFG_TAB_CHILD_LISTINGS), true);
+        }
+        return true;
+    }
+
+    TArray<const LfgReason*> m_reasons;
+    LfgLimiter m_select, m_advertise;
+    const LfgReason* m_pending = nullptr;
+};
+
+CLookingForGroup* TabOf(uint32_t frame) {
+    return frame && FrameHasClass(frame, LookingForGroupProc) ? static_cast<CLookingForGroup*>(FrameGetInstance(frame))
+                                                              : nullptr;
+}
+
+}  // namespace
+
+void LookingForGroupProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CLookingForGroup>::Proc(hdr, in, out);
+}
+void LfgFilterListProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CLfgFilterList>::Proc(hdr, in, out); }
+void LfgFilterListEntryProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CLfgFilterEntry>::Proc(hdr, in, out);
+}
+
+void LookingForGroupSelectReasonIfAllowed(uint32_t tab, const LfgReason* reason) {
+    if (CLookingForGroup* page = TabOf(tab))
+        page->SelectReasonIfAllowed(reason);
+}
+void LookingForGroupValue(uint32_t tab, uint64_t value) {
+    LookingForGroupSelectReasonIfAllowed(tab, reinterpret_cast<const LfgReason*>(static_cast<uintptr_t>(value)));
+}
+const LfgReason* LookingForGroupPendingReason(uint32_t tab) {
+    const CLookingForGroup* page = TabOf(tab);
+    return page ? page->Pending() : nullptr;
+}
+float LookingForGroupSelectPenalty(uint32_t tab) {
+    const CLookingForGroup* page = TabOf(tab);
+    return page ? page->SelectPenalty() : 0;
+}
+uint32_t LfgFilterListFindRow(uint32_t filterList, const LfgReason* reason) {
+    CLfgFilterList* list = FilterListOf(filterList);
+    return list ? list->FindRow(reason) : 0;
+}
+bool LfgFilterEntryIsSelected(uint32_t row) {
+    const CLfgFilterEntry* entry = FilterEntryOf(row);
+    return entry && entry->m_selected;
+}
+bool LfgFilterEntryIsPending(uint32_t row) {
+    const CLfgFilterEntry* entry = FilterEntryOf(row);
+    return entry && entry->m_pending;
+}
+bool LfgFilterEntryIsAllowed(uint32_t row) {
+    const CLfgFilterEntry* entry = FilterEntryOf(row);
+    return entry && entry->m_allowed;
+}
+
+}  // namespace Ui

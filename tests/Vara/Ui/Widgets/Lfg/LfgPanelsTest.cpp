@@ -1,0 +1,474 @@
+// The looking-for-group tab: the click limiter and the join and post rules
+// (tables); on the group-finding context over a content pack of reasons and
+// a portal that records its requests, the reason list's choice (deferred
+// by the limiter, refused below the group level), the listings revealed one
+// position at a time with the own group first, joining with its back-off,
+// the row's report menu, advertising through the dialog, and closing the tab.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
+#include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
+#include "Vara/Ui/Widgets/Lfg/LfgPanels.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Vara/Lfg/Cli/LfgTestSupport.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+#include "tests/Vara/World/Frame/WldTestSupport.h"
+
+namespace lfg_panels_test {
+
+using namespace Ui;
+using namespace LfgTest;
+
+TEST(LfgLimiterTest, FourQuickClicksGoTheFifthWaitsAndThePenaltyDecays) {
+    LfgLimiter limiter;
+    uint32_t now = 100000;
+    limiter.lastMs = now;
+    for (float want : {2.5f, 5.0f, 7.5f, 10.0f})
+        EXPECT_FLOAT_EQ(limiter.Add(LFG_SELECT_COST, now), want);
+    EXPECT_FLOAT_EQ(limiter.Add(LFG_SELECT_COST, now), 12.5f) << "above 10: waits 2.5 s";
+    // 20 s without clicks: back at 0 before the cost.
+    now += 20000;
+    EXPECT_FLOAT_EQ(limiter.Add(LFG_SELECT_COST, now), 2.5f);
+    // Clamped to 20 before the cost: the peak is 22.5, and the advertise
+    // lock lasts at most 15 s.
+    for (int i = 0; i < 12; ++i)
+        (void)limiter.Add(LFG_SELECT_COST, now);
+    EXPECT_FLOAT_EQ(limiter.penalty, 22.5f);
+    LfgLimiter advertise;
+    advertise.lastMs = now;
+    for (int i = 0; i < 6; ++i)
+        (void)advertise.Add(LFG_ADVERTISE_COST, now);
+    EXPECT_FLOAT_EQ(advertise.penalty, 25.0f);
+    EXPECT_FLOAT_EQ(advertise.Add(LFG_ADVERTISE_COST, now) - LFG_LIMIT_THRESHOLD, 15.0f);
+}
+
+TEST(LfgRulesTest, JoinStatusFollowsTheListingTheGroupAndTheBackOff) {
+    struct Case {
+        LfgJoinFacts facts;
+        uint32_t want;
+        const char* what;
+    };
+    auto base = [] {
+        LfgJoinFacts f;
+        f.valid = true;
+        f.capacity = 5;
+        f.listingMembers = 2;
+        return f;
+    };
+    std::vector<Case> cases;
+    cases.push_back({base(), LFG_JOIN_MAY, "a stranger's open party"});
+    {
+        LfgJoinFacts f = base();
+        f.disabled = true;
+        cases.push_back({f, LFG_JOIN_UNUSABLE, "the row disabled"});
+        f = base();
+        f.valid = false;
+        f.own = true;
+        cases.push_back({f, LFG_JOIN_UNUSABLE, "closed or full beats the own group"});
+        f = base();
+        f.own = true;
+        f.cooldownMs = 5000;
+        cases.push_back({f, LFG_JOIN_OWN, "the own group stays the own group"});
+        f = base();
+        f.cooldownMs = 1;
+        cases.push_back({f, LFG_JOIN_COOLDOWN, "the back-off runs"});
+        f = base();
+        f.hasGroup = true;
+        f.groupMembers = 3;
+        f.listingMembers = 3;
+        cases.push_back({f, LFG_JOIN_TOO_LARGE, "a party of 3 and 2 free places"});
+        f.groupMembers = 2;
+        cases.push_back({f, LFG_JOIN_MAY, "a party of 2 fits"});
+        f.memberOnInstance = true;
+        cases.push_back({f, LFG_JOIN_ON_INSTANCE, "a member on an instance"});
+        f = base();
+        f.listingMembers = 7;  // more than the capacity: no free places
+        f.hasGroup = true;
+        f.groupMembers = 1;
+        cases.push_back({f, LFG_JOIN_TOO_LARGE, "no free places"});
+        f = base();
+        f.invites = true;
+        cases.push_back({f, LFG_JOIN_INVITE, "the squad may take the party"});
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(LfgJoinStatusOf(c.facts), c.want) << c.what;
+}
+
+TEST(LfgRulesTest, ThePostCheckRefusesAGroupThatDoesNotFitTheReason) {
+    struct Case {
+        LfgPostFacts facts;
+        bool allowed;
+        const char* what;
+    };
+    auto party = [](bool inParty, bool full, bool inSquad) {
+        LfgPostFacts f;
+        f.partyReason = true;
+        f.inParty = inParty, f.partyFull = full, f.inSquad = inSquad;
+        return f;
+    };
+    auto squad = [](bool inSquad, bool full, bool ledByOther, uint32_t size, uint32_t capacity, bool inParty) {
+        LfgPostFacts f;
+        f.partyReason = false;
+        f.inSquad = inSquad, f.squadFull = full, f.squadLedByOther = ledByOther;
+        f.reasonGroupSize = size, f.squadCapacity = capacity, f.inParty = inParty;
+        return f;
+    };
+    const Case cases[] = {
+        {party(true, true, false), false, "party full"},
+        {party(false, false, true), false, "no party but a squad"},
+        {party(true, false, true), true, "a party with room"},
+        {party(false, false, false), true, "alone"},
+        {squad(true, true, false, 50, 50, false), false, "squad full"},
+        {squad(true, false, true, 50, 50, false), false, "another player leads it"},
+        {squad(true, false, false, 50, 50, false), true, "led by the player, the reason's size reaches its capacity"},
+        {squad(true, false, false, 10, 50, false), false, "a squad larger than the reason's"},
+        {squad(false, false, false, 10, 0, true), false, "a party, no squad"},
+        {squad(false, false, false, 10, 0, false), true, "alone"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LfgPostRefusal(c.facts) == nullptr, c.allowed) << c.what;
+}
+
+TEST(LfgRulesTest, MemberKindsHaveTheirColours) {
+    EXPECT_EQ(LfgMemberKindColor(LFG_MEMBER_GUILD), 0xFFEED135u);
+    EXPECT_EQ(LfgMemberKindColor(LFG_MEMBER_SELF), 0xFF35EE35u);
+    EXPECT_EQ(LfgMemberKindColor(LFG_MEMBER_FRIEND), 0xFF55B5FFu);
+    EXPECT_EQ(LfgMemberKindColor(1), 0xFFFFFFFFu);
+}
+
+// A dialog command that records what the panels open.
+struct CRecordedDialogs final : public IScnDialogCommand {
+    bool Open(uint32_t slot, const ScnDialogArgs& args) override {
+        opened.push_back(std::to_string(slot) + " " +
+                         (args.record ? std::string(static_cast<const char*>(args.record)) : std::string()));
+        return true;
+    }
+    void CloseDialog(uint32_t) override {}
+    void ShowDialog(uint32_t, bool) override {}
+    void DestroyDialog(uint32_t) override {}
+    std::vector<std::string> opened;
+};
+
+// Reasons: 0 a party reason of category 1 (minimum level 0), 1 a party
+// reason of category 1 at level 30, 2 a squad reason of category 3.
+class LfgPanelsTest : public UiCtlTest {
+protected:
+    static void SetUpTestSuite() {
+        WorldContextTest::StartWorldContexts();
+        // The content context's slot before the fixture's property context.
+        ContentTestStartup();
+        static const bool registered = (CLfgContextSlot::Register(), true);
+        (void)registered;
+    }
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        FileStartup();
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 2;
+        JmStartup(&setup);
+        unsigned error = 0;
+        const std::u16string path = TestWide(m_root + "/LfgPanels.dat");
+        m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
+                                    nullptr, nullptr, 1);
+        ASSERT_NE(m_archive, nullptr) << error;
+        FileSetDefaultArchive(m_archive);
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(CONTENT_TYPE_LFG_REASON);
+        const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        struct Row {
+            uint32_t category, minLevel, groupType;
+        };
+        for (const Row& r : {Row{1, 0, 0}, Row{1, 30, 0}, Row{3, 0, 1}}) {
+            const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(CONTENT_TYPE_LFG_REASON, ns, nullptr, 0, 0,
+                                                                         u"Reason", nullptr, LFG_REASON_RECORD_BYTES));
+            pack.SetU32(at + LFG_REASON_ENABLED, 1);
+            pack.SetU32(at + LFG_REASON_KIND, r.category);
+            pack.SetU32(at + LFG_REASON_MIN_LEVEL, r.minLevel);
+            pack.SetU32(at + LFG_REASON_GROUP_TYPE, r.groupType);
+            pack.SetU32(at + LFG_REASON_VALUE, 11);
+        }
+        TArray<uint8_t> bytes;
+        ASSERT_TRUE(pack.Write(&bytes, 0, nullptr));
+        m_archive->Write(7000, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+        m_archive->Flush();
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(7000, 0, name);
+        const char16_t* names[] = {name};
+        ASSERT_TRUE(ContentContext()->LoadCommonFrom(1, names, 0, nullptr));
+        s_calls.clear();
+        s_hasParty = s_hasSquad = false;
+        s_partyMembers = 1;
+        s_now = 1000000;
+        TimeSetOverride([] { return s_now.load(); }, nullptr);
+        FrameSetTweenClock([] { return s_now.load(); });
+        LfgSetPortal(FAKE_PORTAL);
+        LfgSetServices({&Relation, &LocalUser, &OwnGroupName, [] { return 1002u; }});
+        s_level = 20;
+        LfgPanelServices services;
+        services.groupLevel = [] { return s_level; };
+        LfgPanelSetServices(services);
+        DialogManagerGet()->SetCommand(&m_dialogs);
+        m_lfg = LfgClientContext();
+        m_tab = FrameCreate(m_parent, 0, 0, LookingForGroupProc, nullptr);
+        FrameSetPosSize(m_tab, Coord2f{0, 0}, Coord2f{900, 500});
+        FrameUpdate(0, 0, 0);
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_tab);
+        DialogManagerGet()->SetCommand(nullptr);
+        m_lfg->ClearSearch();
+        m_lfg->ResetListings();
+        LfgPanelSetServices({});
+        LfgSetPortal({});
+        LfgSetServices({});
+        TimeSetOverride(nullptr, nullptr);
+        FrameSetTweenClock(nullptr);
+        ContentReleaseCommon();
+        FileSetDefaultArchive(nullptr);
+        m_archive->Release();
+        JmShutdown();
+        UiCtlTest::TearDown();
+    }
+
+    uint32_t Filters() const { return FrameGetChild(m_tab, LFG_TAB_CHILD_FILTERS); }
+    uint32_t Listings() const { return FrameGetChild(m_tab, LFG_TAB_CHILD_LISTINGS); }
+    uint32_t ReasonRow(unsigned index) const {
+        return LfgFilterListFindRow(Filters(), LfgConstGetReasonByIndex(index));
+    }
+    void ClickRow(uint32_t row) {
+        FrameMouseRecord record{0, 0, 5, 5, 1, 0, 0};
+        FrameMsgSend(FrameFromId(row), FRAME_MSG_MOUSE_UP, &record, nullptr);
+    }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += 0.05f) {
+            s_now += 50;
+            m_lfg->Advance(0.05f);
+            FrameUpdate(0.05f, 0, 0);
+        }
+    }
+    // An index entry of the party reason's query.
+    void Index(const char16_t* name, std::vector<uint32_t> members, const char16_t* description) {
+        PlListingEntry entry{};
+        entry.name = name;
+        entry.lfgOn = 0;
+        entry.description = description;
+        entry.worldId = 1002;
+        entry.currentCount = static_cast<uint32_t>(members.size());
+        PortalClient::ChannelListed listed{};
+        listed.query = u"0";
+        listed.entry = &entry;
+        for (size_t i = 0; i < members.size() && i < 4; ++i) {
+            listed.members[i].id = Id(members[i]);
+            listed.members[i].number = 1;
+        }
+        m_lfg->OnIndexEntry(listed);
+    }
+    std::vector<std::string> RowNames() const {
+        std::vector<std::string> names;
+        for (uint32_t p = 1; p <= LfgClient::LFG_PAGE_SLOTS; ++p)
+            if (const uint32_t row = LfgPlayerListRow(Listings(), p))
+                names.push_back(LfgTest::Narrow(LfgPlayerListEntryName(row).Str()));
+        return names;
+    }
+
+    static inline uint32_t s_level = 20;
+    IFileSystem* m_archive = nullptr;
+    CRecordedDialogs m_dialogs;
+    LfgClient::CContext* m_lfg = nullptr;
+    uint32_t m_tab = 0;
+};
+
+TEST_F(LfgPanelsTest, AClickChoosesTheReasonAndTheFifthQuickOneWaitsForTheLimiter) {
+    ASSERT_NE(ReasonRow(0), 0u);
+    ASSERT_NE(ReasonRow(2), 0u) << "the squad reason in a section of its own";
+    EXPECT_TRUE(LfgFilterEntryIsAllowed(ReasonRow(0)));
+    EXPECT_FALSE(LfgFilterEntryIsAllowed(ReasonRow(1))) << "level 30 above the group's 20";
+    ClickRow(ReasonRow(1));
+    EXPECT_TRUE(s_calls.empty()) << "a reason above the level takes no click";
+    ClickRow(ReasonRow(0));
+    EXPECT_TRUE(LfgFilterEntryIsSelected(ReasonRow(0)));
+    EXPECT_EQ(m_lfg->GetSearchReason(), LfgConstGetReasonByIndex(0));
+    ClickRow(ReasonRow(0));  // the selected row: nothing
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"start 0 1002 11"}));
+    ClickRow(ReasonRow(2));
+    ClickRow(ReasonRow(0));
+    ClickRow(ReasonRow(2));  // 10: still at once
+    EXPECT_FLOAT_EQ(LookingForGroupSelectPenalty(m_tab), 10.0f);
+    EXPECT_TRUE(LfgFilterEntryIsSelected(ReasonRow(2)));
+    ClickRow(ReasonRow(0));  // 12.5: deferred by 2.5 s
+    EXPECT_TRUE(LfgFilterEntryIsPending(ReasonRow(0)));
+    EXPECT_EQ(LookingForGroupPendingReason(m_tab), LfgConstGetReasonByIndex(0));
+    EXPECT_EQ(m_lfg->GetSearchReason(), LfgConstGetReasonByIndex(2)) << "the search waits too";
+    Run(2.6f);
+    EXPECT_TRUE(LfgFilterEntryIsSelected(ReasonRow(0))) << "the deferral ended: selected";
+    EXPECT_EQ(LookingForGroupPendingReason(m_tab), nullptr);
+    EXPECT_EQ(m_lfg->GetSearchReason(), LfgConstGetReasonByIndex(0));
+    // The host's choice (the server's offer) is forced, but not above the level.
+    LookingForGroupSelectReasonIfAllowed(m_tab, LfgConstGetReasonByIndex(1));
+    EXPECT_EQ(m_lfg->GetSearchReason(), LfgConstGetReasonByIndex(0));
+    LookingForGroupValue(m_tab, reinterpret_cast<uintptr_t>(LfgConstGetReasonByIndex(2)));
+    EXPECT_EQ(m_lfg->GetSearchReason(), LfgConstGetReasonByIndex(2));
+    m_lfg->OnQueryStarted(u"2");
+    // Closing the tab ends the search.
+    s_calls.clear();
+    FrameDestroy(m_tab);
+    m_tab = 0;
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"stop 2"}));
+}
+
+TEST_F(LfgPanelsTest, ListingsAppearOnePositionAtATimeAndAJoinStartsTheBackOff) {
+    s_hasParty = true;  // the player's party, listed under the reason
+    ClickRow(ReasonRow(0));
+    m_lfg->OnQueryStarted(u"0");
+    Index(u"stranger", {7, 8}, u"00000000-0000-0000-0000-000000000001;LF tank");
+    Index(u"friends", {100, 101}, u"00000000-0000-0000-0000-000000000002;LF dps");
+    Index(s_partyName, {900}, u"00000000-0000-0000-0000-000000000003;Ours");
+    Index(u"blocked", {50, 9}, u"00000000-0000-0000-0000-000000000004;");
+    Run(0.55f);  // the context's first wait
+    EXPECT_LE(RowNames().size(), 1u) << "revealed one at a time";
+    Run(0.5f);
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{LfgTest::Narrow(s_partyName), "friends", "stranger"}))
+        << "the own group first, then friends; the blocked user's listing left out";
+    const uint32_t own = LfgPlayerListRow(Listings(), 1);
+    const uint32_t friends = LfgPlayerListRow(Listings(), 2);
+    EXPECT_EQ(LfgPlayerListEntryStatus(own), uint32_t{LFG_JOIN_OWN});
+    EXPECT_EQ(LfgPlayerListEntryStatus(friends), uint32_t{LFG_JOIN_MAY});
+    // The search box filters by the description.
+    const uint32_t search = FrameGetChild(Listings(), LFG_LIST_CHILD_SEARCH);
+    CtlEditSetText(search, u"tank");
+    FrameNotify(search, CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
+    Run(0.5f);
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"stranger"}));
+    CtlEditSetText(search, u"");
+    FrameNotify(search, CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
+    Run(0.5f);
+    ASSERT_EQ(RowNames().size(), 3u);
+    // After five requests a join (the sixth) starts the back-off: every
+    // other row waits it out, the own group stays the own group.
+    for (int i = 0; i < 5; ++i)
+        m_lfg->NoteRequest();
+    s_calls.clear();
+    FrameNotify(FrameGetChild(LfgPlayerListRow(Listings(), 2), LFG_ENTRY_CHILD_JOIN), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    ASSERT_FALSE(s_calls.empty());
+    for (const std::string& call : s_calls)
+        EXPECT_EQ(call.rfind("with 4 ", 0), 0u) << "a party request with the listing's member: " << call;
+    ASSERT_GT(m_lfg->GetRequestWaitMs(), 0u);
+    const uint32_t waiting = LfgPlayerListRow(Listings(), 3);
+    EXPECT_EQ(LfgPlayerListEntryStatus(waiting), uint32_t{LFG_JOIN_COOLDOWN});
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(waiting, LFG_ENTRY_CHILD_JOIN)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(waiting, LFG_ENTRY_CHILD_JOIN)));
+    EXPECT_EQ(LfgPlayerListEntryStatus(own), uint32_t{LFG_JOIN_OWN});
+    // A disabled row fades out and its listing goes.
+    const uint32_t stranger = LfgPlayerListRow(Listings(), 3);
+    FrameEnable(stranger, false);
+    EXPECT_EQ(LfgPlayerListEntryStatus(stranger), uint32_t{LFG_JOIN_UNUSABLE});
+    EXPECT_FLOAT_EQ(LfgPlayerListEntryOpacityTarget(stranger), 0.0f);
+    Run(3.2f);
+    EXPECT_EQ(m_lfg->FindListing(u"stranger"), nullptr);
+}
+
+TEST_F(LfgPanelsTest, TheRowsMenuReportsTheListingByItsChannel) {
+    ClickRow(ReasonRow(0));
+    m_lfg->OnQueryStarted(u"0");
+    Index(u"party-07", {7}, u"00000000-0000-0000-0000-000000000001;Rude");
+    Run(1.2f);
+    const uint32_t row = LfgPlayerListRow(Listings(), 1);
+    ASSERT_NE(row, 0u);
+    FrameMouseRecord right{2, 0, 10, 10, 1, 0, 0};
+    FrameMsgSend(FrameFromId(row), FRAME_MSG_MOUSE_DOWN, &right, nullptr);
+    const uint32_t menu = FrameGetChild(row, LFG_ENTRY_CHILD_MENU);
+    ASSERT_NE(menu, 0u);
+    FrameNotify(menu, CONTEXT_MENU_NOTIFY_CHOSEN, LFG_ENTRY_MENU_REPORT, nullptr);
+    EXPECT_EQ(m_dialogs.opened, (std::vector<std::string>{std::to_string(DLG_CONDUCT_REPORT_SLOT_CHANNEL) + " party-07"}));
+}
+
+TEST_F(LfgPanelsTest, TheDialogAdvertisesAndThirdQuickAdvertLocksTheButtons) {
+    ClickRow(ReasonRow(0));
+    const uint32_t list = Listings();
+    const uint32_t advertise = FrameGetChild(list, LFG_LIST_CHILD_ADVERTISE);
+    ASSERT_TRUE(FrameIsShown(advertise));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, LFG_LIST_CHILD_WITHDRAW)));
+    FrameNotify(advertise, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    const uint32_t dialog = FrameGetChild(list, LFG_LIST_CHILD_POST);
+    ASSERT_NE(dialog, 0u);
+    const uint32_t page = CtlDialogGetPageFrame(dialog);
+    CtlEditSetText(FrameGetChild(page, LFG_POST_CHILD_TEXT), u"LF healer");
+    s_calls.clear();
+    FrameNotify(FrameGetChild(page, LFG_POST_CHILD_CONFIRM), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"create 4"})) << "no party: one is asked for";
+    EXPECT_EQ(FrameGetChild(list, LFG_LIST_CHILD_POST), 0u) << "the dialog closed";
+    // A full party is told why it cannot post, and the button is disabled.
+    s_hasParty = true;
+    s_partyMembers = 5;
+    FrameNotify(advertise, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    const uint32_t again = CtlDialogGetPageFrame(FrameGetChild(list, LFG_LIST_CHILD_POST));
+    FrameNotify(FrameGetChild(again, LFG_POST_CHILD_CONFIRM), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(again, LFG_POST_CHILD_REFUSAL)));
+    EXPECT_NE(FrameGetChild(list, LFG_LIST_CHILD_POST), 0u) << "stays open";
+    // The own party listed three times in quick succession (withdrawn in
+    // between, which costs nothing): locked for 5 s.
+    s_partyMembers = 1;
+    FrameDestroyIfValid(FrameGetChild(list, LFG_LIST_CHILD_POST));
+    Run(20);  // the first advert's cost decays
+    for (int i = 0; i < 3; ++i) {
+        FrameNotify(advertise, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+        const uint32_t p = CtlDialogGetPageFrame(FrameGetChild(list, LFG_LIST_CHILD_POST));
+        FrameNotify(FrameGetChild(p, LFG_POST_CHILD_CONFIRM), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    }
+    EXPECT_TRUE(LfgPlayerListIsLocked(list));
+    EXPECT_FALSE(FrameIsEnabled(advertise));
+    Run(5.1f);
+    EXPECT_FALSE(LfgPlayerListIsLocked(list));
+    EXPECT_TRUE(FrameIsEnabled(advertise));
+}
+
+// Content without reasons (the table missing): the tab says it has none,
+// lists nothing and asks for a choice; a choice of none changes nothing.
+class LfgPanelsNoContentTest : public UiCtlTest {
+protected:
+    static void SetUpTestSuite() {
+        WorldContextTest::StartWorldContexts();
+        ContentTestStartup();
+        static const bool registered = (CLfgContextSlot::Register(), true);
+        (void)registered;
+    }
+};
+
+TEST_F(LfgPanelsNoContentTest, ATabWithoutReasonsSaysSoAndListsNothing) {
+    CLogCapture log;
+    const uint32_t tab = FrameCreate(m_parent, 0, 0, LookingForGroupProc, nullptr);
+    ASSERT_NE(tab, 0u);
+    FrameSetPosSize(tab, Coord2f{0, 0}, Coord2f{900, 500});
+    FrameUpdate(0.05f, 0, 0);
+    bool said = false;
+    for (const std::string& line : CLogCapture::Take())
+        said = said || line.find("group finding: no reasons to list") != std::string::npos;
+    EXPECT_TRUE(said);
+    const uint32_t list = FrameGetChild(tab, LFG_TAB_CHILD_LISTINGS);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(list, LFG_LIST_CHILD_CHOOSE)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, LFG_LIST_CHILD_ADVERTISE))) << "nothing to advertise for";
+    LookingForGroupSelectReasonIfAllowed(tab, nullptr);
+    EXPECT_EQ(LfgClientContext()->GetSearchReason(), nullptr);
+    EXPECT_EQ(LfgPlayerListShownRows(list), 0u);
+    FrameDestroy(tab);
+}
+
+}  // namespace lfg_panels_test
