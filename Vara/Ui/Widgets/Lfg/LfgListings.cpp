@@ -375,7 +375,7 @@ private:
     float m_slide = 0, m_opacity = 1;
 };
 
-const CLfgPlayerListEntry* EntryOf(uint32_t frame) {
+const CLfgPlayerListEntry* ListingEntryOf(uint32_t frame) {
     return frame && FrameHasClass(frame, LfgPlayerListEntryProc)
                ? static_cast<const CLfgPlayerListEntry*>(FrameGetInstance(frame))
                : nullptr;
@@ -813,15 +813,15 @@ bool LfgPlayerListIsLocked(uint32_t playerList) {
     return list && list->Locked();
 }
 uint32_t LfgPlayerListEntryStatus(uint32_t row) {
-    const CLfgPlayerListEntry* entry = EntryOf(row);
+    const CLfgPlayerListEntry* entry = ListingEntryOf(row);
     return entry ? entry->Status() : LFG_JOIN_UNUSABLE;
 }
 TString<char16_t> LfgPlayerListEntryName(uint32_t row) {
-    const CLfgPlayerListEntry* entry = EntryOf(row);
+    const CLfgPlayerListEntry* entry = ListingEntryOf(row);
     return entry ? entry->Listing().GetGroupName() : TString<char16_t>{};
 }
 float LfgPlayerListEntryOpacityTarget(uint32_t row) {
-    const CLfgPlayerListEntry* entry = EntryOf(row);
+    const CLfgPlayerListEntry* entry = ListingEntryOf(row);
     return entry ? entry->OpacityTarget() : 0;
 }
 
