@@ -53,12 +53,10 @@ bool SD_EVAL_StacksMultiply(uint32_t stackingKind, uint32_t evalType) {
     return false;
 }
 
-// Whether the modifier counts now. A context the combat rules do not know
-// counts, as their test answers for it, without tripping its assertion.
+// Whether the modifier counts now, for its own statistic and skill: in the
+// current game mode and with the buffs it needs.
 bool SD_EVAL_Applies(const CombatClient::BuffModifier& m, const CombatClient::CBuffManager* buffs, uint32_t buffKind) {
-    if (m.context < COMBAT_CONTEXTS && !CombatContextApplies(m.context))
-        return false;
-    return CombatBuffRequirementMet(buffs, m.flags, &buffKind);
+    return CombatModifierCounts(buffs, m, buffKind, m.evalType, m.skillFilter);
 }
 
 }  // namespace
@@ -93,8 +91,7 @@ float SdSumBuffModifiers(uint32_t evalType, const void* filterSkill, const CSdSo
                 continue;
             seen.push_back(entry->skillDef);
             for (const CombatClient::BuffModifier& m : SD_EVAL_Modifiers(entry->skillDef)) {
-                if (m.evalType == evalType && (!m.skillFilter || m.skillFilter == filterSkill) &&
-                    CombatBuffRequirementMet(buffs, m.flags, &buff.category)) {
+                if (CombatModifierCounts(buffs, m, buff.category, evalType, filterSkill)) {
                     sum += context.Evaluate(m);
                     ++count;
                 }
