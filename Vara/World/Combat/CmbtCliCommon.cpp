@@ -25,6 +25,8 @@ constexpr uint32_t CMBT_CONFIG_PERCENT_BASE = 68;
 constexpr uint32_t CMBT_CONFIG_POINTS_69 = 69;
 constexpr uint32_t CMBT_LEVEL_MAX = 80;
 constexpr uint32_t CMBT_MAP_FLAG_CONTEXT_5 = 1u << 11;
+// A buff's modifiers read at most this many (content beyond is not read).
+constexpr unsigned CMBT_MAX_MODIFIERS = 64;
 
 // A program part that runs without the configuration table (a tool, a
 // window shown before start-up built it) reads every value as 0.
@@ -210,31 +212,43 @@ bool CombatModifierCounts(const CombatClient::CBuffManager* combatant, const Com
     return CombatBuffRequirementMet(combatant, row.flags, &buffKind);
 }
 
-float CombatSumModifiers(const CombatClient::CBuffManager* combatant, uint32_t stat, const void* filter,
-                         bool skipBase) {
+void CombatForEachCountingModifier(
+    const CombatClient::CBuffManager* combatant, uint32_t stat, const void* filter, bool eachIntensityStack,
+    const std::function<void(const CombatClient::BuffData& buff, const CombatClient::BuffModifier& row)>& visit) {
     if (!combatant)
-        return 0.0f;
-    float sum = skipBase ? 0.0f : combatant->SumValues(static_cast<int32_t>(stat));
+        return;
     std::vector<const void*> seen;
     unsigned cursor = 0;
     while (const CombatClient::BuffData* entry = combatant->NextVisibleBuff(&cursor)) {
         CombatClient::BuffRecord buff;
         if (!CombatClient::CmbtSkillGetBuff(entry->skillDef, &buff))
             continue;
-        if (std::find(seen.begin(), seen.end(), entry->skillDef) != seen.end())
+        const bool once = !eachIntensityStack || buff.stacking != 1;
+        if (once && std::find(seen.begin(), seen.end(), entry->skillDef) != seen.end())
             continue;
         seen.push_back(entry->skillDef);
-        const unsigned count = CombatClient::CmbtSkillGetModifierCount(entry->skillDef);
+        const unsigned count = std::min(CombatClient::CmbtSkillGetModifierCount(entry->skillDef), CMBT_MAX_MODIFIERS);
         for (unsigned i = 0; i < count; ++i) {
             CombatClient::BuffModifier row;
             if (!CombatClient::CmbtSkillGetModifier(entry->skillDef, i, &row))
                 break;
             if (CombatModifierCounts(combatant, row, buff.category, stat, filter))
-                sum += combatant->EvaluateBuffModifier(row, entry->buffId);
+                visit(*entry, row);
             if (row.flags & CombatSchema::MODIFIER_FLAG_STOP)
                 break;
         }
     }
+}
+
+float CombatSumModifiers(const CombatClient::CBuffManager* combatant, uint32_t stat, const void* filter,
+                         bool skipBase) {
+    if (!combatant)
+        return 0.0f;
+    float sum = skipBase ? 0.0f : combatant->SumValues(static_cast<int32_t>(stat));
+    CombatForEachCountingModifier(combatant, stat, filter, false,
+                                  [&](const CombatClient::BuffData& buff, const CombatClient::BuffModifier& row) {
+                                      sum += combatant->EvaluateBuffModifier(row, buff.buffId);
+                                  });
     return sum;
 }
 

@@ -13,9 +13,11 @@
 // or a stack count) makes the answer 0: the values come from content.
 
 #include <cstdint>
+#include <functional>
 
 namespace CombatClient {
 class CBuffManager;
+struct BuffData;
 struct BuffModifier;
 }
 
@@ -93,11 +95,17 @@ bool CombatBuffRequirementMetCounts(uint32_t requirementFlags, uint32_t buffKind
 // content's rows carry no required traits: none are asked for.
 bool CombatModifierCounts(const CombatClient::CBuffManager* combatant, const CombatClient::BuffModifier& row,
                           uint32_t buffKind, uint32_t stat, const void* filter);
+// Hands each row that counts (CombatModifierCounts) of the combatant's
+// buffs to visit, with the buff it came from: each buff skill once however
+// many times it was applied (with eachIntensityStack, a skill of stacking
+// kind 1 once for each application); a row with the stop flag is its buff's
+// last. Nothing without a combatant.
+void CombatForEachCountingModifier(
+    const CombatClient::CBuffManager* combatant, uint32_t stat, const void* filter, bool eachIntensityStack,
+    const std::function<void(const CombatClient::BuffData& buff, const CombatClient::BuffModifier& row)>& visit);
 // The combatant's value of the statistic: the server's values for it (left
-// out with skipBase) plus the value of every row that counts
-// (CombatModifierCounts) of the combatant's buffs, each buff skill once however
-// many times it was applied; a row with the stop flag is its buff's last.
-// None without a combatant.
+// out with skipBase) plus the value of every row that counts, each buff
+// skill once (above). None without a combatant.
 float CombatSumModifiers(const CombatClient::CBuffManager* combatant, uint32_t stat, const void* filter,
                          bool skipBase);
 

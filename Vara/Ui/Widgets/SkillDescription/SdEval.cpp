@@ -79,26 +79,14 @@ float SdSumBuffModifiers(uint32_t evalType, const void* filterSkill, const CSdSo
     const CombatClient::CBuffManager* buffs =
         character ? CombatClient::CombatGetBuffManager(character->GetCombatant()) : nullptr;
     if (buffs) {
+        // The rows the combat rules count, valued for the source; a buff that
+        // stacks in intensity counts for each of its applications.
         const CSdEvalContext context(source, source->GetLevel());
-        std::vector<const void*> seen;
-        unsigned cursor = 0;
-        while (const CombatClient::BuffData* entry = buffs->NextVisibleBuff(&cursor)) {
-            CombatClient::BuffRecord buff;
-            if (!CombatClient::CmbtSkillGetBuff(entry->skillDef, &buff))
-                continue;
-            const bool once = buff.stacking != 1;
-            if (once && std::find(seen.begin(), seen.end(), entry->skillDef) != seen.end())
-                continue;
-            seen.push_back(entry->skillDef);
-            for (const CombatClient::BuffModifier& m : SD_EVAL_Modifiers(entry->skillDef)) {
-                if (CombatModifierCounts(buffs, m, buff.category, evalType, filterSkill)) {
-                    sum += context.Evaluate(m);
-                    ++count;
-                }
-                if (m.flags & CombatSchema::MODIFIER_FLAG_STOP)
-                    break;
-            }
-        }
+        CombatForEachCountingModifier(buffs, evalType, filterSkill, true,
+                                      [&](const CombatClient::BuffData&, const CombatClient::BuffModifier& m) {
+                                          sum += context.Evaluate(m);
+                                          ++count;
+                                      });
     }
     if (outCount)
         *outCount = count;
