@@ -2,7 +2,9 @@
 
 #include "Vara/World/Combat/CmbtCliCommon.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
@@ -10,6 +12,7 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentValue.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Mission/MsCliMap.h"
 
@@ -22,6 +25,8 @@ constexpr uint32_t CMBT_CONFIG_PERCENT_BASE = 68;
 constexpr uint32_t CMBT_CONFIG_POINTS_69 = 69;
 constexpr uint32_t CMBT_LEVEL_MAX = 80;
 constexpr uint32_t CMBT_MAP_FLAG_CONTEXT_5 = 1u << 11;
+// A buff's modifiers read at most this many (content beyond is not read).
+constexpr unsigned CMBT_MAX_MODIFIERS = 64;
 
 // A program part that runs without the configuration table (a tool, a
 // window shown before start-up built it) reads every value as 0.
@@ -196,6 +201,55 @@ bool CombatBuffRequirementMet(const CombatClient::CBuffManager* combatant, uint3
         return false;
     return CombatBuffRequirementMetCounts(requirementFlags, *buffKind, combatant->CountSkillsOfCategory(0),
                                           combatant->CountSkillsOfCategory(2));
+}
+
+bool CombatModifierCounts(const CombatClient::CBuffManager* combatant, const CombatClient::BuffModifier& row,
+                          uint32_t buffKind, uint32_t stat, const void* filter) {
+    if (row.evalType != stat || (row.skillFilter && row.skillFilter != filter))
+        return false;
+    if (row.context < COMBAT_CONTEXTS && !CombatContextApplies(row.context))
+        return false;
+    return CombatBuffRequirementMet(combatant, row.flags, &buffKind);
+}
+
+void CombatForEachCountingModifier(
+    const CombatClient::CBuffManager* combatant, uint32_t stat, const void* filter, bool eachIntensityStack,
+    const std::function<void(const CombatClient::BuffData& buff, const CombatClient::BuffModifier& row)>& visit) {
+    if (!combatant)
+        return;
+    std::vector<const void*> seen;
+    unsigned cursor = 0;
+    while (const CombatClient::BuffData* entry = combatant->NextVisibleBuff(&cursor)) {
+        CombatClient::BuffRecord buff;
+        if (!CombatClient::CmbtSkillGetBuff(entry->skillDef, &buff))
+            continue;
+        const bool once = !eachIntensityStack || buff.stacking != 1;
+        if (once && std::find(seen.begin(), seen.end(), entry->skillDef) != seen.end())
+            continue;
+        seen.push_back(entry->skillDef);
+        const unsigned count = std::min(CombatClient::CmbtSkillGetModifierCount(entry->skillDef), CMBT_MAX_MODIFIERS);
+        for (unsigned i = 0; i < count; ++i) {
+            CombatClient::BuffModifier row;
+            if (!CombatClient::CmbtSkillGetModifier(entry->skillDef, i, &row))
+                break;
+            if (CombatModifierCounts(combatant, row, buff.category, stat, filter))
+                visit(*entry, row);
+            if (row.flags & CombatSchema::MODIFIER_FLAG_STOP)
+                break;
+        }
+    }
+}
+
+float CombatSumModifiers(const CombatClient::CBuffManager* combatant, uint32_t stat, const void* filter,
+                         bool skipBase) {
+    if (!combatant)
+        return 0.0f;
+    float sum = skipBase ? 0.0f : combatant->SumValues(static_cast<int32_t>(stat));
+    CombatForEachCountingModifier(combatant, stat, filter, false,
+                                  [&](const CombatClient::BuffData& buff, const CombatClient::BuffModifier& row) {
+                                      sum += combatant->EvaluateBuffModifier(row, buff.buffId);
+                                  });
+    return sum;
 }
 
 uint32_t CombatEffectCategory(uint32_t type) {

@@ -13,9 +13,12 @@
 // or a stack count) makes the answer 0: the values come from content.
 
 #include <cstdint>
+#include <functional>
 
 namespace CombatClient {
 class CBuffManager;
+struct BuffData;
+struct BuffModifier;
 }
 
 struct CombatFormulaConfig {
@@ -83,6 +86,28 @@ bool CombatBuffRequirementMet(const CombatClient::CBuffManager* combatant, uint3
 // Counts the rule reads, for callers that have them from elsewhere.
 bool CombatBuffRequirementMetCounts(uint32_t requirementFlags, uint32_t buffKind, uint32_t category0Count,
                                     uint32_t category2Count);
+
+// Whether one modifier row of a buff of the kind (its category) counts for
+// the statistic and the filter (a skill; null for none): its statistic is
+// the one asked for, it names no skill or the filter's, its context applies
+// on the current map (a context the rules do not know counts, as their
+// test answers for it), and the combatant meets its buff requirement. The
+// content's rows carry no required traits: none are asked for.
+bool CombatModifierCounts(const CombatClient::CBuffManager* combatant, const CombatClient::BuffModifier& row,
+                          uint32_t buffKind, uint32_t stat, const void* filter);
+// Hands each row that counts (CombatModifierCounts) of the combatant's
+// buffs to visit, with the buff it came from: each buff skill once however
+// many times it was applied (with eachIntensityStack, a skill of stacking
+// kind 1 once for each application); a row with the stop flag is its buff's
+// last. Nothing without a combatant.
+void CombatForEachCountingModifier(
+    const CombatClient::CBuffManager* combatant, uint32_t stat, const void* filter, bool eachIntensityStack,
+    const std::function<void(const CombatClient::BuffData& buff, const CombatClient::BuffModifier& row)>& visit);
+// The combatant's value of the statistic: the server's values for it (left
+// out with skipBase) plus the value of every row that counts, each buff
+// skill once (above). None without a combatant.
+float CombatSumModifiers(const CombatClient::CBuffManager* combatant, uint32_t stat, const void* filter,
+                         bool skipBase);
 
 // The effect category of an effect type (21 for the types that have none).
 uint32_t CombatEffectCategory(uint32_t type);

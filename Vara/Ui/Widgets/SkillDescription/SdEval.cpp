@@ -53,12 +53,10 @@ bool SD_EVAL_StacksMultiply(uint32_t stackingKind, uint32_t evalType) {
     return false;
 }
 
-// Whether the modifier counts now. A context the combat rules do not know
-// counts, as their test answers for it, without tripping its assertion.
+// Whether the modifier counts now, for its own statistic and skill: in the
+// current game mode and with the buffs it needs.
 bool SD_EVAL_Applies(const CombatClient::BuffModifier& m, const CombatClient::CBuffManager* buffs, uint32_t buffKind) {
-    if (m.context < COMBAT_CONTEXTS && !CombatContextApplies(m.context))
-        return false;
-    return CombatBuffRequirementMet(buffs, m.flags, &buffKind);
+    return CombatModifierCounts(buffs, m, buffKind, m.evalType, m.skillFilter);
 }
 
 }  // namespace
@@ -81,27 +79,14 @@ float SdSumBuffModifiers(uint32_t evalType, const void* filterSkill, const CSdSo
     const CombatClient::CBuffManager* buffs =
         character ? CombatClient::CombatGetBuffManager(character->GetCombatant()) : nullptr;
     if (buffs) {
+        // The rows the combat rules count, valued for the source; a buff that
+        // stacks in intensity counts for each of its applications.
         const CSdEvalContext context(source, source->GetLevel());
-        std::vector<const void*> seen;
-        unsigned cursor = 0;
-        while (const CombatClient::BuffData* entry = buffs->NextVisibleBuff(&cursor)) {
-            CombatClient::BuffRecord buff;
-            if (!CombatClient::CmbtSkillGetBuff(entry->skillDef, &buff))
-                continue;
-            const bool once = buff.stacking != 1;
-            if (once && std::find(seen.begin(), seen.end(), entry->skillDef) != seen.end())
-                continue;
-            seen.push_back(entry->skillDef);
-            for (const CombatClient::BuffModifier& m : SD_EVAL_Modifiers(entry->skillDef)) {
-                if (m.evalType == evalType && (!m.skillFilter || m.skillFilter == filterSkill) &&
-                    CombatBuffRequirementMet(buffs, m.flags, &buff.category)) {
-                    sum += context.Evaluate(m);
-                    ++count;
-                }
-                if (m.flags & CombatSchema::MODIFIER_FLAG_STOP)
-                    break;
-            }
-        }
+        CombatForEachCountingModifier(buffs, evalType, filterSkill, true,
+                                      [&](const CombatClient::BuffData&, const CombatClient::BuffModifier& m) {
+                                          sum += context.Evaluate(m);
+                                          ++count;
+                                      });
     }
     if (outCount)
         *outCount = count;

@@ -15,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Content/Content.h"
 #include "Vara/World/Combat/CmbtCliBreakBar.h"
+#include "Vara/World/Combat/CmbtCliCommon.h"
 #include "Vara/World/Combat/CmbtCliMsg.h"
 #include "tests/Support/FakeClock.h"
 #include "tests/Vara/World/Combat/CmbtTestSupport.h"
@@ -35,6 +36,11 @@ constexpr uint32_t NO_BUFF = 106;
 constexpr uint32_t CONDITION_21 = 107;
 constexpr uint32_t SCALED = 108;
 constexpr uint32_t HIDDEN_SELF_ONLY = 109;  // hide-on-hostile and self-only
+constexpr uint32_t SUMMED = 110;            // rows of statistic 90 that count and do not
+// A row of the statistic with the value alone (formula 4), its flags and context.
+constexpr BuffModifier Row(float value, uint32_t stat = 90, uint32_t flags = 0, uint32_t context = 0) {
+    return {4, value, 0.0f, 0.0f, stat, flags, nullptr, context};
+}
 // A character key of the monster kind (the top four bits).
 constexpr uint32_t CHAR_KEY_MONSTER = 2u << 28;
 
@@ -56,6 +62,10 @@ protected:
                              {CONDITION_21, true, 0, 21, CMBT_BUFF_CATEGORY_CONDITION},
                              {SCALED, true, 0, CMBT_STATUS_KEY_NONE, 0, {{0, 1.0f, 2.0f, 0.0f}, {8, 0.5f, 3.0f, 0.0f}}},
                              {HIDDEN_SELF_ONLY, true, CMBT_BUFF_FLAG_HIDE_ON_HOSTILE | CMBT_BUFF_FLAG_SELF_ONLY},
+                             {SUMMED, true, 0, CMBT_STATUS_KEY_NONE, 0,
+                              {Row(1.0f), Row(2.0f, 91), Row(4.0f, 90, 0, 2),
+                               Row(8.0f, 90, COMBAT_REQUIRE_CATEGORY_0), Row(16.0f, 90, CombatSchema::MODIFIER_FLAG_STOP),
+                               Row(32.0f)}},
                          });
         WritePacks({&pack});
         ASSERT_TRUE(Load());
@@ -301,6 +311,47 @@ TEST_F(CmbtCliContextTest, ModifiersReadTheBuffAndItsCombatants) {
     EXPECT_FLOAT_EQ(Buffs()->EvaluateModifier(bySourceStat7, source.get(), m_gadget.get(), 0), 16.0f);
     Gadgets().erase(70);
     EXPECT_FLOAT_EQ(Buffs()->EvaluateBuffModifier(bySourceLevel, 1), 0.0f);
+}
+
+TEST_F(CmbtCliContextTest, AModifierRowCountsForItsStatisticSkillContextAndBuffRequirement) {
+    const int skillA = 0, skillB = 0;
+    const struct {
+        BuffModifier row;
+        uint32_t stat;
+        const void* filter;
+        bool counts;
+    } cases[] = {
+        {Row(1.0f), 90, nullptr, true},
+        {Row(1.0f), 90, &skillA, true},  // a row that names no skill counts for every one
+        {Row(1.0f, 91), 90, nullptr, false},
+        {{4, 1.0f, 0.0f, 0.0f, 90, 0, &skillA, 0}, 90, &skillA, true},
+        {{4, 1.0f, 0.0f, 0.0f, 90, 0, &skillA, 0}, 90, &skillB, false},
+        {{4, 1.0f, 0.0f, 0.0f, 90, 0, &skillA, 0}, 90, nullptr, false},
+        {Row(1.0f, 90, 0, 1), 90, nullptr, true},   // off competitive maps: the test has no map
+        {Row(1.0f, 90, 0, 2), 90, nullptr, false},  // on them
+        {Row(1.0f, 90, 0, 40), 90, nullptr, true},  // a context the rules do not know
+        {Row(1.0f, 90, COMBAT_REQUIRE_CATEGORY_0), 90, nullptr, false},  // a lone category-0 buff
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(CombatModifierCounts(Buffs(), cases[i].row, 0, cases[i].stat, cases[i].filter), cases[i].counts)
+            << "case " << i;
+}
+
+TEST_F(CmbtCliContextTest, TheModifierSumTakesTheServersValueAndEachBuffSkillsRowsOnce) {
+    EXPECT_EQ(CombatSumModifiers(nullptr, 90, nullptr, false), 0.0f);
+    EXPECT_EQ(CombatSumModifiers(Buffs(), 90, nullptr, false), 0.0f);
+    ASSERT_TRUE(Feed(Values(GADGET, 1, {{90, 100.0f}, {91, 7.0f}})));
+    EXPECT_EQ(CombatSumModifiers(Buffs(), 90, nullptr, false), 100.0f);
+    // Applied twice, counted once: 1 and the stop row's 16; not the other
+    // statistic's, the competitive one's, the one that needs a second
+    // category-0 buff, nor the one past the stop.
+    ASSERT_TRUE(Feed(Add(GADGET, SUMMED, 1) + Add(GADGET, SUMMED, 2)));
+    EXPECT_EQ(CombatSumModifiers(Buffs(), 90, nullptr, false), 117.0f);
+    EXPECT_EQ(CombatSumModifiers(Buffs(), 90, nullptr, true), 17.0f);
+    EXPECT_EQ(CombatSumModifiers(Buffs(), 91, nullptr, false), 9.0f);
+    // Another category-0 buff meets the requirement.
+    ASSERT_TRUE(Feed(Add(GADGET, PLAIN, 3)));
+    EXPECT_EQ(CombatSumModifiers(Buffs(), 90, nullptr, true), 25.0f);
 }
 
 TEST_F(CmbtCliContextTest, TheManagerLetsGoOfAGoneCombatantAndFreesItsBuffsSilently) {

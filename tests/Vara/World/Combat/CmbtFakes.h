@@ -63,6 +63,7 @@ inline void AddSkills(CContentPackBuilder* pack, const std::vector<SkillSpec>& s
                 pack->SetU32(at + CombatSchema::MODIFIER_COEFF2, std::bit_cast<uint32_t>(m.coefficient2));
                 pack->SetU32(at + CombatSchema::MODIFIER_EVAL_TYPE, m.evalType);
                 pack->SetU32(at + CombatSchema::MODIFIER_FLAGS, m.flags);
+                pack->SetU32(at + CombatSchema::MODIFIER_CONTEXT, m.context);
             }
             pack->SetLocalSlot(block + CombatSchema::BUFF_MODIFIERS, entries);
             pack->SetU32(block + CombatSchema::BUFF_MODIFIER_COUNT, count);

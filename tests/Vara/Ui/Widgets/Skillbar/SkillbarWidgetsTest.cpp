@@ -1771,12 +1771,16 @@ TEST_F(SbBuffModifiers, ABuffFactShowsTheModifiersOfTheGameModeAndThoseWhoseBuff
     EXPECT_EQ(Decoded(SdFactGetValue(fact, false, nullptr, plain.Get())), u"+7 Power / +20p Flame");
 }
 
-TEST_F(SbBuffModifiers, TheSumTakesAModifierOnlyWithTheBuffsItNeeds) {
+TEST_F(SbBuffModifiers, TheSumTakesAModifierOnlyInItsGameModeAndWithTheBuffsItNeeds) {
     CSdSourceRef source(new CSdCharacter(hero));
     uint32_t count = 7;
     ApplyAsRecorded(SB_GATED, 821);  // category 2: Haste needs a category-0 buff beside it
     EXPECT_EQ(SdSumBuffModifiers(90, nullptr, source.Get(), &count), 0.0f);
     EXPECT_EQ(count, 0u);
+    // Flame counts only in the game mode it applies in: off competitive maps
+    // (the test has no map) its 20, not its 10.
+    EXPECT_EQ(SdSumBuffModifiers(61, nullptr, source.Get(), &count), 20.0f);
+    EXPECT_EQ(count, 1u);
     ApplyAsRecorded(SB_FURY, 822);  // category 0, with a Haste of its own
     EXPECT_EQ(SdSumBuffModifiers(90, nullptr, source.Get(), &count), 100.0f);
     EXPECT_EQ(count, 2u);
