@@ -99,6 +99,21 @@ public:
     void OnWebContextReady() override { WebUiContextGet()->UpdateWidgets(); }
 };
 CReadyListener s_readyListener;
+// The one listener serves every waiting widget: it stays registered while
+// any of them waits.
+unsigned s_waitingWidgets = 0;
+
+void WaitForReady(IWebContext* context) {
+    if (s_waitingWidgets++ == 0)
+        context->RegisterNotify(&s_readyListener);
+}
+
+void StopWaitingForReady() {
+    ASSERTMSG(s_waitingWidgets, "s_waitingWidgets");
+    if (--s_waitingWidgets == 0)
+        if (IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI))
+            context->UnregisterNotify(&s_readyListener);
+}
 
 // The UI root tells the web UI of every scene change (UiRoot.cpp); the
 // scene is the interface's current view.
@@ -176,8 +191,7 @@ CWebUiWidgetView::~CWebUiWidgetView() {
     if (m_parentFrameId)
         Hide();
     if (m_waiting) {
-        if (IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI))
-            context->UnregisterNotify(&s_readyListener);
+        StopWaitingForReady();
         m_waiting = false;
     }
 }
@@ -269,13 +283,13 @@ void CWebUiWidgetView::Show() {
         return;
     if (!context->IsReady()) {
         if (!m_waiting) {
-            context->RegisterNotify(&s_readyListener);
+            WaitForReady(context);
             m_waiting = true;
         }
         return;
     }
     if (m_waiting) {
-        context->UnregisterNotify(&s_readyListener);
+        StopWaitingForReady();
         m_waiting = false;
     }
     const uint32_t parent = host->GetParentFrame();
@@ -300,8 +314,7 @@ void CWebUiWidgetView::Hide() {
     m_parentFrameId = 0;
     m_frameCode = 0xFFFFFFFFu;
     if (m_waiting) {
-        if (IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI))
-            context->UnregisterNotify(&s_readyListener);
+        StopWaitingForReady();
         m_waiting = false;
     }
 }

@@ -568,6 +568,14 @@ TEST(WebUiModuleTest, TheViewModulePublishesItsFrameAndChecksItsArguments) {
             << icon;
         EXPECT_EQ(host.icon, "untouched") << icon;
     }
+    // Once its frame has gone, the page's calls still settle but reach no host.
+    module->Detach();
+    EXPECT_EQ(Call(&binder, u"close", "[]"), "ok");
+    EXPECT_EQ(Call(&binder, u"setTitleBar", R"(["Hall", 5])"), "ok");
+    EXPECT_EQ(Call(&binder, u"setDragTargets", R"([[]])"), "ok");
+    EXPECT_EQ(host.closed, 1u);
+    EXPECT_EQ(host.icon, "untouched");
+    EXPECT_EQ(host.count, 2u);
     module->Unbind(&binder);
 
     CViewHost dialogHost;
@@ -609,6 +617,15 @@ TEST(WebUiModuleTest, TheInputMethodFollowsThePageAndTheFocus) {
               "Invalid parameter at index #0: Invalid value; expected {min,max} object");
     EXPECT_EQ(Call(&binder, u"setText", "[3]"), "Invalid parameter at index #0: Expected string type");
     EXPECT_EQ(Call(&binder, u"setRect", "[]"), "Invalid parameter count. Expected 1, got 0.");
+    // Detached from its frame while on, it lets the input method go, and the
+    // page can no longer turn it on.
+    EXPECT_EQ(Call(&binder, u"enable", "[]"), "ok");
+    g_imeCommands.clear();
+    ime->Detach();
+    EXPECT_EQ(Call(&binder, u"enable", "[]"), "ok");
+    EXPECT_EQ(Call(&binder, u"setRect", "[[1, 2, 3, 4]]"), "ok");
+    ime->Activate();
+    EXPECT_EQ(g_imeCommands, (std::vector<uint32_t>{0}));
     ime->Unbind(&binder);
     CtlImeSetRequestHook(nullptr);
 
