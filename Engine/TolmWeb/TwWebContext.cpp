@@ -44,6 +44,7 @@ public:
     bool CopySurface(uint8_t*, unsigned, unsigned, unsigned) override { return false; }
     void KillProcess() override {}
     GrTexture* GetTexture() override { return nullptr; }
+    void SetNotify(IWebBrowserNotify*) override {}
 
 private:
     TwWebBinder m_binder{NO_BACKEND, nullptr};
@@ -116,6 +117,7 @@ public:
         m_kit->DestroyView(m_view);
         ReleaseTexture();
     }
+    void SetNotify(IWebBrowserNotify* notify) override { m_notify = notify; }
     void Open(TwKitSystem* system, const WebBrowserSettings& settings, const std::string& prologue) {
         m_system = system;
         m_prologue = prologue;

@@ -127,6 +127,10 @@ public:
     // unbound when the next page starts to load.
     virtual TwWebBinder* GetBinder() = 0;
     virtual TwModuleHandler* GetModules() = 0;
+    // Replaces the owner's notify; null silences the browser. An owner that
+    // goes away while the browser lives on (a destroy asked for during the
+    // context's update takes effect after it) clears it first.
+    virtual void SetNotify(IWebBrowserNotify* notify) = 0;
 
 protected:
     ~IWebBrowser() = default;

@@ -263,6 +263,44 @@ public:
         if (!continent)
             return;
         const SectorClient::CContext* sectors = SectorClientContext();
+        VisitLayoutMaps(continent, [&](int32_t floorId, const void* layoutMap, const void* mapDef) {
+            if (!WmmMapIsShown(Facts(continent, layoutMap, mapDef)))
+                return false;
+            const uint32_t nameTextId = CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT);
+            const uint32_t mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+            // An instance map without flag bit 0 is shown on itself without a
+            // name of its own.
+            const bool mapLabel =
+                !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_TYPE) == MissionMap::MAP_TYPE_INSTANCE &&
+                  !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_FLAGS) & 1));
+            if (!mapLabel || !nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS) {
+                AddPointLabels(layoutMap, mapId, floorId, out);
+                return false;
+            }
+            WmmLabelDesc desc{};
+            desc.type = WORLD_MAP_LABEL_TYPE_MAP;
+            desc.nameTextId = nameTextId;
+            desc.floor = floorId;
+            desc.map.mapId = mapId;
+            desc.map.flags = CharClient::ProgressContentU32(mapDef, CS::MAP_FLAGS);
+            desc.discovered = sectors && AnySectorRevealed(sectors, layoutMap);
+            float rect[4];
+            std::memcpy(rect, static_cast<const uint8_t*>(layoutMap) + MS::MAP_CONTINENT_RECT, sizeof rect);
+            if (rect[2] > rect[0] && rect[3] > rect[1] && FitsLabelCoordinate(rect[0]) &&
+                FitsLabelCoordinate(rect[1]) && FitsLabelCoordinate(rect[2]) && FitsLabelCoordinate(rect[3])) {
+                desc.x = static_cast<uint32_t>((rect[0] + rect[2]) * 0.5f);
+                desc.y = static_cast<uint32_t>((rect[1] + rect[3]) * 0.5f);
+            }
+            out->Add(desc);
+            AddPointLabels(layoutMap, desc.map.mapId, floorId, out);
+            return false;
+        });
+    }
+    // Each layout map of the continent that has a map definition, floor by
+    // floor and region by region, with its floor's id, until the visitor
+    // returns true; that map, or null when the walk ran to its end.
+    template <class Visit>
+    static const void* VisitLayoutMaps(const void* continent, Visit&& visit) {
         const unsigned floors = MapLayoutClient::MapLayoutListCount(continent, MS::CONTINENT_FLOOR_COUNT);
         for (unsigned f = 0; f < floors; ++f) {
             const void* floor =
@@ -279,62 +317,18 @@ public:
                     const void* layoutMap =
                         MapLayoutClient::MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES);
                     const void* mapDef = layoutMap ? MapLayoutClient::MapLayoutMapGetMapDef(layoutMap) : nullptr;
-                    if (!mapDef || !WmmMapIsShown(Facts(continent, layoutMap, mapDef)))
-                        continue;
-                    const uint32_t nameTextId = CharClient::ProgressContentU32(layoutMap, MS::MAP_NAME_TEXT);
-                    const uint32_t mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
-                    // An instance map without flag bit 0 is shown on itself
-                    // without a name of its own.
-                    const bool mapLabel =
-                        !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_TYPE) ==
-                              MissionMap::MAP_TYPE_INSTANCE &&
-                          !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_FLAGS) & 1));
-                    if (!mapLabel || !nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS) {
-                        AddPointLabels(layoutMap, mapId, floorId, out);
-                        continue;
-                    }
-                    WmmLabelDesc desc{};
-                    desc.type = WORLD_MAP_LABEL_TYPE_MAP;
-                    desc.nameTextId = nameTextId;
-                    desc.floor = floorId;
-                    desc.map.mapId = mapId;
-                    desc.map.flags = CharClient::ProgressContentU32(mapDef, CS::MAP_FLAGS);
-                    desc.discovered = sectors && AnySectorRevealed(sectors, layoutMap);
-                    float rect[4];
-                    std::memcpy(rect, static_cast<const uint8_t*>(layoutMap) + MS::MAP_CONTINENT_RECT, sizeof rect);
-                    if (rect[2] > rect[0] && rect[3] > rect[1] && FitsLabelCoordinate(rect[0]) &&
-                        FitsLabelCoordinate(rect[1]) && FitsLabelCoordinate(rect[2]) && FitsLabelCoordinate(rect[3])) {
-                        desc.x = static_cast<uint32_t>((rect[0] + rect[2]) * 0.5f);
-                        desc.y = static_cast<uint32_t>((rect[1] + rect[3]) * 0.5f);
-                    }
-                    out->Add(desc);
-                    AddPointLabels(layoutMap, desc.map.mapId, floorId, out);
-                }
-            }
-        }
-    }
-    // The layout map of the current map on the continent, or null.
-    static const void* CurrentLayoutMap(const void* continent, uint32_t currentMapId) {
-        const unsigned floors = MapLayoutClient::MapLayoutListCount(continent, MS::CONTINENT_FLOOR_COUNT);
-        for (unsigned f = 0; f < floors; ++f) {
-            const void* floor =
-                MapLayoutClient::MapLayoutListRecord(continent, MS::CONTINENT_FLOORS, f, MS::FLOOR_BYTES);
-            const unsigned regions = floor ? MapLayoutClient::MapLayoutListCount(floor, MS::FLOOR_REGION_COUNT) : 0;
-            for (unsigned r = 0; r < regions; ++r) {
-                const void* region =
-                    MapLayoutClient::MapLayoutListRecord(floor, MS::FLOOR_REGIONS, r, MS::REGION_BYTES);
-                const unsigned maps = region ? MapLayoutClient::MapLayoutListCount(region, MS::REGION_MAP_COUNT) : 0;
-                for (unsigned m = 0; m < maps; ++m) {
-                    const void* layoutMap =
-                        MapLayoutClient::MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES);
-                    const void* mapDef = layoutMap ? MapLayoutClient::MapLayoutMapGetMapDef(layoutMap) : nullptr;
-                    if (mapDef &&
-                        CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID) == currentMapId)
+                    if (mapDef && visit(floorId, layoutMap, mapDef))
                         return layoutMap;
                 }
             }
         }
         return nullptr;
+    }
+    // The layout map of the current map on the continent, or null.
+    static const void* CurrentLayoutMap(const void* continent, uint32_t currentMapId) {
+        return VisitLayoutMaps(continent, [currentMapId](int32_t, const void*, const void* mapDef) {
+            return CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID) == currentMapId;
+        });
     }
     // What the map rule reads of a layout map: names compare by the
     // layout's name text.

@@ -83,14 +83,6 @@ public:
     TArray<TString<char16_t>> folders;
 };
 
-const char16_t* AddOnFolderName(const char16_t* path) {
-    const char16_t* name = path;
-    for (const char16_t* p = path; *p; ++p)
-        if (*p == u'/' || *p == u'\\')
-            name = p + 1;
-    return name;
-}
-
 }  // namespace
 
 // ---- keys ----
@@ -225,13 +217,13 @@ void CWebUiContext::LoadFromArchive() {
 
 void CWebUiContext::LoadFromDirectory() {
     const char16_t* directory = GetAddOnsDirectory();
-    char16_t spec[WEB_UI_PATH_CHARS];
-    PathJoin(spec, directory, u"*", WEB_UI_PATH_CHARS);
+    char16_t pattern[WEB_UI_PATH_CHARS];
+    PathJoin(pattern, directory, u"*", WEB_UI_PATH_CHARS);
     CAddOnFolders found;
-    FileFindFiles(spec, FILE_FIND_FOLDERS, &found);
+    FileFindFiles(pattern, FILE_FIND_FOLDERS, &found);
     TArray<WebUiAddOnRecord> records;
     for (const TString<char16_t>& folder : found.folders) {
-        const char16_t* name = AddOnFolderName(folder.Str());
+        const char16_t* name = PathGetFileNamePtr(folder.Str());
         if (!name[0])
             continue;
         char16_t description[WEB_UI_PATH_CHARS];

@@ -110,7 +110,15 @@ public:
     }
 
     void OnDestroy() override {
+        // A page may close its own frame from inside the web context's update,
+        // which ends the browser (and the modules it holds) only once the
+        // update is over: nothing it delivers until then may reach this frame.
+        if (m_ime)
+            m_ime->Detach();
+        if (m_view)
+            m_view->Detach();
         if (m_browser) {
+            m_browser->SetNotify(nullptr);
             if (IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI))
                 context->DestroyBrowser(m_browser);
             m_browser = nullptr;

@@ -22,7 +22,7 @@ constexpr const char16_t* DRAG_CODES[WEB_UI_DRAG_CODES] = {
 
 bool RectNumber(const TwWebObject* object, const char16_t* key, float* out) {
     TRef<TwWebValue> value;
-    if (!object->Get(key, &value) || !value->IsNumber())
+    if (!object->Get(key, &value) || !value->IsNumber() || !WebUiCoordValid(value->GetDouble()))
         return false;
     *out = static_cast<float>(value->GetDouble());
     return true;
@@ -55,6 +55,15 @@ void AppendQueryEncoded(const char16_t* text, TString<char16_t>* out) {
 }
 
 }  // namespace
+
+bool WebUiCoordValid(double d) { return d >= -WEB_UI_COORD_MAX && d <= WEB_UI_COORD_MAX; }
+
+bool WebUiReadId(double d, uint32_t* out) {
+    if (!(d >= 1 && d <= 4294967295.0) || d != std::floor(d))
+        return false;
+    *out = static_cast<uint32_t>(d);
+    return true;
+}
 
 bool WebUiReadRect(const TwWebValue* value, WebUiRect* out) {
     if (!value)
@@ -91,7 +100,7 @@ bool WebUiReadRect(const TwWebValue* value, WebUiRect* out) {
     float v[4] = {};
     for (unsigned i = 0; i < n; ++i) {
         double d = 0;
-        if (!array->GetDouble(i, &d))
+        if (!array->GetDouble(i, &d) || !WebUiCoordValid(d))
             return false;
         v[i] = static_cast<float>(d);
     }

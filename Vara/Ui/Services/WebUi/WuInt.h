@@ -23,6 +23,13 @@ struct WebUiRange {
 // {"x0","y0","x1","y1"}, {"left","bottom","right","top"},
 // {"x","y","width","height"}, or an array of one to four numbers (one: all
 // four; two: x, y; three: top, x, bottom; four: top, right, bottom, left).
+// A page's coordinates and sizes are finite and within +-WEB_UI_COORD_MAX:
+// any other number is refused, so that no later scale or integer
+// conversion meets an infinity or a value it cannot hold.
+inline constexpr double WEB_UI_COORD_MAX = 1e7;
+bool WebUiCoordValid(double d);
+// A whole number from 1 to 2^32 - 1 (a file or icon id); false otherwise.
+bool WebUiReadId(double d, uint32_t* out);
 bool WebUiReadRect(const TwWebValue* value, WebUiRect* out);
 bool WebUiReadRange(const TwWebValue* value, WebUiRange* out, TString<char16_t>* error);
 bool WebUiReadPoint(const TwWebValue* value, float* x, float* y, TString<char16_t>* error);

@@ -16,8 +16,6 @@ bool WuStartsWith(const char16_t* text, const char16_t* prefix) {
     return true;
 }
 
-bool WuIsSeparator(char16_t ch) { return ch == u'/' || ch == u'\\'; }
-
 }  // namespace
 
 void CWebUiPath::SetFromUrl(const char16_t* text) {
@@ -57,7 +55,7 @@ void CWebUiPath::SetExtension(const char16_t* ext) {
     unsigned length = StrLen(m_path);
     unsigned nameStart = 0;
     for (unsigned i = 0; i < length; ++i)
-        if (WuIsSeparator(m_path[i]))
+        if (PathIsSlash(m_path[i]))
             nameStart = i + 1;
     for (unsigned i = length; i > nameStart; --i)
         if (m_path[i - 1] == u'.') {
@@ -140,14 +138,14 @@ bool WebUiResolveUnder(const char16_t* directory, const char16_t* relative, TStr
     if (!directory || !directory[0] || !relative || !relative[0])
         return false;
     // An absolute relative part would name a file anywhere.
-    if (WuIsSeparator(relative[0]))
+    if (PathIsSlash(relative[0]))
         return false;
     // The segments kept after the directory, '/'-separated.
     TArray<TString<char16_t>> kept;
     const char16_t* p = relative;
     while (*p) {
         const char16_t* start = p;
-        while (*p && !WuIsSeparator(*p))
+        while (*p && !PathIsSlash(*p))
             ++p;
         const unsigned n = static_cast<unsigned>(p - start);
         if (*p)
@@ -167,7 +165,7 @@ bool WebUiResolveUnder(const char16_t* directory, const char16_t* relative, TStr
     if (!kept.Count())
         return false;
     out->Assign(directory);
-    if (!WuIsSeparator(out->Str()[out->Length() - 1]))
+    if (!PathIsSlash(out->Str()[out->Length() - 1]))
         out->AppendChar(u'/');
     for (unsigned i = 0; i < kept.Count(); ++i) {
         if (i)

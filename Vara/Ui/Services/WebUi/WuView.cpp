@@ -1,6 +1,7 @@
 #include "Vara/Ui/Services/WebUi/WuView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
@@ -34,7 +35,7 @@ bool ViewReadUnsigned(const TwWebObject* config, const char16_t* key, uint32_t* 
     if (!config->Get(key, &value) || !value->IsNumber())
         return false;
     const double d = value->GetDouble();
-    if (d < 0 || d > 4294967295.0 || d != static_cast<double>(static_cast<uint64_t>(d)))
+    if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d))
         return false;
     *out = static_cast<uint32_t>(d);
     return true;
@@ -42,7 +43,7 @@ bool ViewReadUnsigned(const TwWebObject* config, const char16_t* key, uint32_t* 
 
 bool ViewReadFloat(const TwWebObject* config, const char16_t* key, float* out) {
     TRef<TwWebValue> value;
-    if (!config->Get(key, &value) || !value->IsNumber())
+    if (!config->Get(key, &value) || !value->IsNumber() || !WebUiCoordValid(value->GetDouble()))
         return false;
     *out = static_cast<float>(value->GetDouble());
     return true;
@@ -59,10 +60,10 @@ bool ViewReadPath(const TwWebValue* value, CWebUiPath* out) {
         return true;
     }
     if (value->IsNumber()) {
-        const double d = value->GetDouble();
-        if (d < 1 || d > 4294967295.0 || d != static_cast<double>(static_cast<uint64_t>(d)))
+        uint32_t id = 0;
+        if (!WebUiReadId(value->GetDouble(), &id))
             return false;
-        out->SetFileId(static_cast<uint32_t>(d));
+        out->SetFileId(id);
         return true;
     }
     return false;
@@ -98,6 +99,21 @@ public:
     void OnWebContextReady() override { WebUiContextGet()->UpdateWidgets(); }
 };
 CReadyListener s_readyListener;
+// The one listener serves every waiting widget: it stays registered while
+// any of them waits.
+unsigned s_waitingWidgets = 0;
+
+void WaitForReady(IWebContext* context) {
+    if (s_waitingWidgets++ == 0)
+        context->RegisterNotify(&s_readyListener);
+}
+
+void StopWaitingForReady() {
+    ASSERTMSG(s_waitingWidgets, "s_waitingWidgets");
+    if (--s_waitingWidgets == 0)
+        if (IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI))
+            context->UnregisterNotify(&s_readyListener);
+}
 
 // The UI root tells the web UI of every scene change (UiRoot.cpp); the
 // scene is the interface's current view.
@@ -175,8 +191,7 @@ CWebUiWidgetView::~CWebUiWidgetView() {
     if (m_parentFrameId)
         Hide();
     if (m_waiting) {
-        if (IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI))
-            context->UnregisterNotify(&s_readyListener);
+        StopWaitingForReady();
         m_waiting = false;
     }
 }
@@ -268,13 +283,13 @@ void CWebUiWidgetView::Show() {
         return;
     if (!context->IsReady()) {
         if (!m_waiting) {
-            context->RegisterNotify(&s_readyListener);
+            WaitForReady(context);
             m_waiting = true;
         }
         return;
     }
     if (m_waiting) {
-        context->UnregisterNotify(&s_readyListener);
+        StopWaitingForReady();
         m_waiting = false;
     }
     const uint32_t parent = host->GetParentFrame();
@@ -299,8 +314,7 @@ void CWebUiWidgetView::Hide() {
     m_parentFrameId = 0;
     m_frameCode = 0xFFFFFFFFu;
     if (m_waiting) {
-        if (IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI))
-            context->UnregisterNotify(&s_readyListener);
+        StopWaitingForReady();
         m_waiting = false;
     }
 }
@@ -437,8 +451,9 @@ void CWebUiDialogView::Open(const WebUiParams& params) {
     m_desc.path = m_path;
     m_desc.params = params;
     const uint32_t styles = m_desc.resizable ? DIALOG_STYLES_RESIZABLE : DIALOG_STYLES;
-    uint32_t page = 0;
-    if (ScnDialogManager* manager = ScnDialogManagerGetCommand()) {
+    uint32_t page = 0, window = 0;
+    ScnDialogManager* manager = ScnDialogManagerGetCommand();
+    if (manager) {
         m_dialogId = manager->CreateDynamicDialog(ScnDynamicDialog{styles, WebUiDialogProc, &m_desc});
         page = m_dialogId ? manager->GetDynamicDialogPage(m_dialogId) : 0;
     } else if (IWebUiHost* host = m_addOn->Host()) {
@@ -449,12 +464,23 @@ void CWebUiDialogView::Open(const WebUiParams& params) {
                                    : 0;
         m_dialogId = frame ? code : 0;
         page = frame ? CtlDialogGetPageFrame(frame) : 0;
+        window = frame;
     }
     if (!m_dialogId)
         return;
     m_dialog = WebUiDialogGet(page);
-    if (m_dialog)
-        m_dialog->RegisterNotify(this);
+    if (!m_dialog) {
+        // Without its page the view could never be closed, nor hear that its
+        // dialog went: it is not opened at all.
+        LogPrintf(LOG_ERROR, u"WebUi: the dialog of view \"%s\" has no page", GetId() ? GetId() : u"");
+        if (manager)
+            manager->DestroyDynamicDialog(m_dialogId);
+        else
+            FrameDestroyIfValid(window);
+        m_dialogId = 0;
+        return;
+    }
+    m_dialog->RegisterNotify(this);
     m_addOn->NotifyViewOpened(this);
 }
 

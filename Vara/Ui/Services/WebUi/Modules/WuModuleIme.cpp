@@ -84,7 +84,14 @@ void WuModuleIme::Unbind(TwWebBinder*) {
     Deactivate();
 }
 
+void WuModuleIme::Detach() {
+    Deactivate();
+    m_host = nullptr;
+}
+
 void WuModuleIme::Enable() {
+    if (!m_host)
+        return;
     m_flags |= FLAG_ENABLED;
     if (m_flags & FLAG_ACTIVE) {
         Ime(CTL_IME_REQ_CANCEL);
@@ -100,7 +107,7 @@ void WuModuleIme::Disable() {
 }
 
 void WuModuleIme::Activate() {
-    if (!(m_flags & FLAG_ENABLED))
+    if (!m_host || !(m_flags & FLAG_ENABLED))
         return;
     if (!(m_flags & FLAG_ACTIVE)) {
         m_flags |= FLAG_ACTIVE;
@@ -125,17 +132,23 @@ void WuModuleIme::Deactivate() {
 }
 
 void WuModuleIme::SetRect(const WebUiRect& rect) {
+    if (!m_host)
+        return;
     m_rect = rect;
     SendRect();
     m_host->RepositionCandidates();
 }
 
 void WuModuleIme::SetSelection(const WebUiRange& range) {
+    if (!m_host)
+        return;
     m_selection = range;
     SendSelection();
 }
 
 void WuModuleIme::SetText(const char16_t* text) {
+    if (!m_host)
+        return;
     m_text.Assign(text);
     SendText();
     SendSelection();
@@ -187,6 +200,8 @@ void WuModuleIme::OnComposition(const WebUiImeComposition& record) {
 }
 
 void WuModuleIme::OnLayout(float originX, float originY, float scaleX, float scaleY) {
+    if (!m_host)
+        return;
     m_originX = originX;
     m_originY = originY;
     m_scaleX = scaleX;
@@ -201,10 +216,19 @@ void WuModuleIme::OnMouseDown() {
 }
 
 void WuModuleIme::ScreenRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const {
-    *left = static_cast<int32_t>((m_rect.x0 + m_originX) * m_scaleX);
-    *top = static_cast<int32_t>((m_rect.y1 + m_originY) * m_scaleY);
-    *right = static_cast<int32_t>((m_rect.x1 + m_originX) * m_scaleX);
-    *bottom = static_cast<int32_t>((m_rect.y0 + m_originY) * m_scaleY);
+    // Clamped before the conversion: a float outside int32's range has no
+    // integer value.
+    auto pixel = [](double v) {
+        if (!(v > -2147483520.0))
+            return INT32_MIN;
+        if (!(v < 2147483520.0))
+            return INT32_MAX;
+        return static_cast<int32_t>(v);
+    };
+    *left = pixel((double(m_rect.x0) + m_originX) * m_scaleX);
+    *top = pixel((double(m_rect.y1) + m_originY) * m_scaleY);
+    *right = pixel((double(m_rect.x1) + m_originX) * m_scaleX);
+    *bottom = pixel((double(m_rect.y0) + m_originY) * m_scaleY);
 }
 
 void WuModuleIme::SendRect() {

@@ -55,6 +55,10 @@ public:
     void ScreenRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
 
     uint32_t Flags() const { return m_flags; }
+    // The host is going away while the page may still call in (the browser
+    // holding the module ends later): the input method is let go, and from
+    // now on neither the page nor the frame changes anything.
+    void Detach();
 
     // The page's functions.
     void Enable();

@@ -31,7 +31,7 @@ WuModuleView::WuModuleView(IWebUiViewHost* host) : m_host(host) { ASSERTMSG(host
 void WuModuleView::Bind(TwWebBinder* binder) {
     m_binder = binder;
     uint32_t tab = 0;
-    if (m_host->GetDialogTab(&tab))
+    if (m_host && m_host->GetDialogTab(&tab))
         binder->SetProperty(u"dialogTab", TwWebNewNumber(tab).Get());
     Publish();
     binder->BindPromise(u"setDragTargets", DoSetDragTargets, this);
@@ -93,7 +93,8 @@ void WuModuleView::DoSetDragTargets(void* user, TwWebArray* args, IWebPromise* p
         target.effect = object->GetStringPtr(u"effect", &name) ? WebUiDropEffectFromName(name) : WEB_UI_DROP_EFFECTS;
         targets.Add(std::move(target));
     }
-    ViewSelf(user)->m_host->SetDragTargets(targets);
+    if (IWebUiViewHost* host = ViewSelf(user)->m_host)
+        host->SetDragTargets(targets);
     promise->Resolve(nullptr);
 }
 
@@ -117,14 +118,16 @@ void WuModuleView::DoDragBegin(void* user, TwWebArray* args, IWebPromise* promis
         WebUiRejectParam(promise, 0, u"data value expected");
         return;
     }
-    ViewSelf(user)->m_host->BeginDrag(code, data.Get());
+    if (IWebUiViewHost* host = ViewSelf(user)->m_host)
+        host->BeginDrag(code, data.Get());
     promise->Resolve(nullptr);
 }
 
 void WuModuleView::DoDragCancel(void* user, TwWebArray* args, IWebPromise* promise) {
     if (!WebUiCheckArgCount(args, 0, promise))
         return;
-    ViewSelf(user)->m_host->CancelDrag();
+    if (IWebUiViewHost* host = ViewSelf(user)->m_host)
+        host->CancelDrag();
     promise->Resolve(nullptr);
 }
 
@@ -133,7 +136,8 @@ void WuModuleView::DoClose(void* user, TwWebArray* args, IWebPromise* promise) {
         return;
     // Settled first: closing may take the page, and its binder, away.
     promise->Resolve(nullptr);
-    ViewSelf(user)->m_host->Close();
+    if (IWebUiViewHost* host = ViewSelf(user)->m_host)
+        host->Close();
 }
 
 void WuModuleView::DoSetTitleBar(void* user, TwWebArray* args, IWebPromise* promise) {
@@ -146,15 +150,17 @@ void WuModuleView::DoSetTitleBar(void* user, TwWebArray* args, IWebPromise* prom
     }
     const TRef<TwWebValue> icon = args->Get(1);
     TString<char16_t> iconFile;
+    uint32_t iconId = 0;
     if (icon && icon->IsString()) {
         icon->GetString(&iconFile);
-    } else if (icon && icon->IsNumber() && icon->GetDouble() >= 0) {
-        iconFile.Printf(u"%u", static_cast<uint32_t>(icon->GetDouble()));
+    } else if (icon && icon->IsNumber() && (icon->GetDouble() == 0 || WebUiReadId(icon->GetDouble(), &iconId))) {
+        iconFile.Printf(u"%u", iconId);
     } else {
         WebUiRejectParam(promise, 1, u"Unexpected type; expected string or number");
         return;
     }
-    ViewSelf(user)->m_host->SetTitleBar(title.Count() ? title.Str() : u"", iconFile.Str());
+    if (IWebUiViewHost* host = ViewSelf(user)->m_host)
+        host->SetTitleBar(title.Count() ? title.Str() : u"", iconFile.Str());
     promise->Resolve(nullptr);
 }
 

@@ -43,6 +43,10 @@ public:
     void OnTabChanged(uint32_t tab);
     void OnScaleChanged() { Publish(); }
     bool IsBound() const { return m_binder != nullptr; }
+    // The host is going away while the page may still call in (the browser
+    // holding the module ends later): from now on the page's calls change
+    // nothing.
+    void Detach() { m_host = nullptr; }
 
 private:
     ~WuModuleView() override = default;

@@ -161,3 +161,57 @@ TEST_F(WebUiPageTest, AClickOnTheWidgetsEmptyHalfFallsThrough) {
     VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
     FrameShutdown();
 }
+
+// A widget whose page closes it and, in the same breath, calls into the view
+// module again and repaints: what the kit still delivers for the page after
+// the close must not reach the frame that is gone.
+TEST_F(WebUiPageTest, AWidgetThatClosesItselfHearsNothingAfterwards) {
+    constexpr uint32_t PAGE = 605690;
+    constexpr char HTML[] = R"HTML(<!DOCTYPE html><html><body style="background: #203040">
+<script>
+engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then(function () {
+  engine.call('vl2/ui/view::close');
+  engine.call('vl2/ui/view::setTitleBar', 'closed', 7);
+  engine.call('vl2/ui/view::setDragTargets', [{id: 1, rect: [0, 0, 10, 10]}]);
+  document.body.style.background = '#c04020';
+});
+</script></body></html>)HTML";
+    const std::u16string path = AssetTestPath(PAGE);
+    ASSERT_TRUE(AssetWrite(path.c_str(), static_cast<uint32_t>(std::strlen(HTML)), HTML));
+    uint64_t size = 0;
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!AssetGetInfo(path.c_str(), &size, nullptr) && std::chrono::steady_clock::now() < landed) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(size, 0u);
+
+    FrameTestLoadFonts();
+    FrameStartForClient(1024, 768);
+    IWebContext* web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_NE(web, nullptr);
+    TRef<CWebUiReader> reader(new CWebUiReader);
+    web->AddFileReader(reader.Get());
+    WebUiFrameParams params(u"ui_Hud", nullptr, u"coui://file/605690.html", 200, 80);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 11, WebUiFrameProc, &params);
+    ASSERT_NE(frame, 0u);
+    FrameSetRect(frame, Rect2f{100, 100, 300, 180});
+    FrameUpdate(0, 0, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (FrameIsValid(frame) && std::chrono::steady_clock::now() < end) {
+        VaraWebUpdate();
+        FrameUpdate(0.01f, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(FrameIsValid(frame));
+    // The browser ends after the update that closed it; later updates find
+    // nothing of it.
+    for (int i = 0; i < 20; ++i) {
+        VaraWebUpdate();
+        FrameUpdate(0.01f, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    web->RemoveFileReader(reader.Get());
+    VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+    FrameShutdown();
+}

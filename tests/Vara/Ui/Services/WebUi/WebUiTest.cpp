@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -394,6 +395,13 @@ TEST(WebUiValueTest, RectanglesRangesAndPointsReadFromPages) {
         {R"([1, "2"])", false, {}},
         {R"({"x": 1})", false, {}},
         {"7", false, {}},
+        // Numbers no coordinate can be: past the float range, or too far out
+        // for any later scale and integer conversion.
+        {"[1e7, -1e7]", true, {1e7f, -1e7f, 1e7f, -1e7f}},
+        {"[1e20]", false, {}},
+        {"[1, -1e20]", false, {}},
+        {R"({"x": 1, "y": 2, "width": 3e38, "height": 4})", false, {}},
+        {R"({"x0": -1e20, "y0": 2, "x1": 3, "y1": 4})", false, {}},
     };
     for (const Case& c : cases) {
         WebUiRect r;
@@ -405,6 +413,19 @@ TEST(WebUiValueTest, RectanglesRangesAndPointsReadFromPages) {
         EXPECT_FLOAT_EQ(r.y0, c.rect.y0) << c.json;
         EXPECT_FLOAT_EQ(r.x1, c.rect.x1) << c.json;
         EXPECT_FLOAT_EQ(r.y1, c.rect.y1) << c.json;
+    }
+    // What the JSON text cannot carry a value can still hold.
+    for (const double bad : {HUGE_VAL, -HUGE_VAL, double(NAN), 1e20}) {
+        const TRef<TwWebArray> array = TwWebNewArray();
+        array->InsertDouble(1, 0);
+        array->InsertDouble(bad, 1);
+        WebUiRect r;
+        EXPECT_FALSE(WebUiReadRect(TwWebNewArrayValue(array.Get()).Get(), &r)) << bad;
+        const TRef<TwWebObject> object = TwWebNewObject();
+        object->Set(u"x", TwWebNewNumber(bad));
+        object->Set(u"y", TwWebNewNumber(2));
+        float x = 0, y = 0;
+        EXPECT_FALSE(WebUiReadPoint(TwWebNewObjectValue(object.Get()).Get(), &x, &y, nullptr)) << bad;
     }
     WebUiRange range;
     TString<char16_t> error;
@@ -489,8 +510,9 @@ struct CViewHost final : IWebUiViewHost {
         return inDialog;
     }
     void Close() override { ++closed; }
-    void SetTitleBar(const char16_t*, const char16_t*) override {}
+    void SetTitleBar(const char16_t*, const char16_t* iconFile) override { icon = U8(iconFile); }
     void CancelDrag() override {}
+    std::string icon;
     bool inDialog = false;
     unsigned count = 0, closed = 0;
     uint32_t code = 0;
@@ -537,6 +559,23 @@ TEST(WebUiModuleTest, TheViewModulePublishesItsFrameAndChecksItsArguments) {
     EXPECT_EQ(Call(&binder, u"setDragTargets", R"([5])"), "Invalid parameter at index #0: Invalid type; expected an array");
     EXPECT_EQ(Call(&binder, u"setTitleBar", R"(["Hall", true])"),
               "Invalid parameter at index #1: Unexpected type; expected string or number");
+    EXPECT_EQ(Call(&binder, u"setTitleBar", R"(["Hall", 4294967295])"), "ok");
+    EXPECT_EQ(host.icon, "4294967295");
+    for (const char* icon : {"1e20", "-1e20", "4294967296", "2.5"}) {
+        host.icon = "untouched";
+        EXPECT_EQ(Call(&binder, u"setTitleBar", (std::string(R"(["Hall", )") + icon + "]").c_str()),
+                  "Invalid parameter at index #1: Unexpected type; expected string or number")
+            << icon;
+        EXPECT_EQ(host.icon, "untouched") << icon;
+    }
+    // Once its frame has gone, the page's calls still settle but reach no host.
+    module->Detach();
+    EXPECT_EQ(Call(&binder, u"close", "[]"), "ok");
+    EXPECT_EQ(Call(&binder, u"setTitleBar", R"(["Hall", 5])"), "ok");
+    EXPECT_EQ(Call(&binder, u"setDragTargets", R"([[]])"), "ok");
+    EXPECT_EQ(host.closed, 1u);
+    EXPECT_EQ(host.icon, "untouched");
+    EXPECT_EQ(host.count, 2u);
     module->Unbind(&binder);
 
     CViewHost dialogHost;
@@ -578,6 +617,15 @@ TEST(WebUiModuleTest, TheInputMethodFollowsThePageAndTheFocus) {
               "Invalid parameter at index #0: Invalid value; expected {min,max} object");
     EXPECT_EQ(Call(&binder, u"setText", "[3]"), "Invalid parameter at index #0: Expected string type");
     EXPECT_EQ(Call(&binder, u"setRect", "[]"), "Invalid parameter count. Expected 1, got 0.");
+    // Detached from its frame while on, it lets the input method go, and the
+    // page can no longer turn it on.
+    EXPECT_EQ(Call(&binder, u"enable", "[]"), "ok");
+    g_imeCommands.clear();
+    ime->Detach();
+    EXPECT_EQ(Call(&binder, u"enable", "[]"), "ok");
+    EXPECT_EQ(Call(&binder, u"setRect", "[[1, 2, 3, 4]]"), "ok");
+    ime->Activate();
+    EXPECT_EQ(g_imeCommands, (std::vector<uint32_t>{0}));
     ime->Unbind(&binder);
     CtlImeSetRequestHook(nullptr);
 
