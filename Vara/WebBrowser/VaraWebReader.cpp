@@ -222,6 +222,9 @@ void CVaraReader::ReadPicture(const char16_t* file, IWebLoadHandler* response) {
 
 void CVaraReader::Read(const char16_t* address, IWebLoadHandler* response) {
     TRef<IWebLoadHandler> keep(response);
+    // The file handler hands over the whole address.
+    if (address && StrCmp(address, u"coui://", 7) == 0)
+        address += 7;
     ResourcePath path;
     if (!ResourceParsePath(address, &path)) {
         response->OnFailed();

@@ -74,7 +74,9 @@ class CVaraReader final : public IWebFileReader {
 public:
     CVaraReader();
     void Update() override;
+    // The address after "coui://".
     bool CanRead(const char16_t* address) override;
+    // The whole address ("coui://item/12").
     void Read(const char16_t* address, IWebLoadHandler* response) override;
     // Emblem reads not yet finished.
     unsigned PendingEmblems() const { return m_emblems.Count(); }

@@ -171,7 +171,8 @@ protected:
     TRef<CAnswer> Read(const std::u16string& address) {
         TRef<CAnswer> answer(new CAnswer);
         EXPECT_TRUE(m_reader->CanRead(address.c_str()));
-        m_reader->Read(address.c_str(), answer.Get());
+        // The file handler reads with the whole address.
+        m_reader->Read((u"coui://" + address).c_str(), answer.Get());
         for (int i = 0; i < 200 && !answer->answers; ++i) {
             Drain();
             m_reader->Update();
