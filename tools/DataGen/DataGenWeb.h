@@ -47,11 +47,13 @@ inline constexpr uint32_t DATAGEN_WEB_GUILD_ADDON = 605682, DATAGEN_WEB_ASSEMBLY
 inline constexpr char DATAGEN_WEB_ADDONS[] = R"JSON({"addons": {"ui_Hud": 605680, "ui_GuildHall": 605682}})JSON";
 
 inline constexpr char DATAGEN_WEB_HUD_ADDON_JSON[] = R"JSON({"views": [
-  {"type": "widget", "main": 605681, "width": 360, "height": 64, "top": 80, "scenes": ["gameplay"]}
+  {"type": "widget", "main": 605681, "width": 180, "height": 64, "right": 8, "top": 8, "scenes": ["gameplay"]}
 ]})JSON";
 
-// The play widget: a panel on its left half, nothing on its right half, so
-// that a click there reaches the world below.
+// The play widget: a 180-wide panel at the page's left, nothing beside it,
+// so that on a wider view a click there reaches the world below. The game
+// shows it 180 wide in the screen's top right corner, clear of the target
+// frame and of the agents a player clicks.
 inline constexpr char DATAGEN_WEB_HUD_HTML[] = R"HTML(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><style>
 html, body { margin: 0; background: transparent; overflow: hidden; font: 14px sans-serif; }
@@ -59,21 +61,16 @@ html, body { margin: 0; background: transparent; overflow: hidden; font: 14px sa
          background: rgba(16, 24, 40, 0.85); border: 2px solid #c8a050; border-radius: 6px; color: #f0e6c8; }
 #title { margin: 8px 10px 2px; font-weight: bold; }
 #size { margin: 0 10px; color: #a8c8f0; }
-#pelt { position: absolute; right: 10px; top: 14px; width: 32px; height: 32px; border: 1px solid #c8a050; }
 </style></head><body>
-<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div><img id="pelt" src="coui://item/900"></div>
+<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div></div>
 <script>
-engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/tooltip'); }).then(function () {
+engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then(function () {
   var show = function () {
     var w = engine.property('vl2/ui/view', 'width'), h = engine.property('vl2/ui/view', 'height');
     document.getElementById('size').textContent = 'view ' + Math.round(w) + ' x ' + Math.round(h);
   };
   engine.on('vl2/ui/view::changed', show);
   show();
-  // The item's picture comes from the game; over it, the game's own tooltip.
-  var pelt = document.getElementById('pelt');
-  pelt.addEventListener('mouseenter', function () { engine.call('vl2/ui/tooltip::showText', 'Wolf Pelt'); });
-  pelt.addEventListener('mouseleave', function () { engine.call('vl2/ui/tooltip::hide'); });
 });
 </script></body></html>
 )HTML";
