@@ -1057,7 +1057,7 @@ target_link_libraries(vl2-charplay PRIVATE vara_world)
 # web views and the web UI share, with its cache record and folder.
 vl_library(vara_web
   ROOTS Vara/WebBrowser
-  DEPS eng_web vara_game svc_asset
+  DEPS eng_web vara_game svc_asset svc_portal
   TEST_DEPS ZLIB::ZLIB)
 if(TARGET vara_web_tests)
   add_dependencies(vara_web_tests vl2-webkit)

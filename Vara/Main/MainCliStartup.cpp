@@ -94,6 +94,7 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
+#include "Vara/WebBrowser/VaraWebUtil.h"
 #include "Vara/World/Frame/WldStartup.h"
 
 namespace {
@@ -112,6 +113,8 @@ void MainNetStartup() {
     // login's retries ask the portal for a new game token.
     settings.hooks.portalLogout = LoginPortalLogout;
     settings.hooks.portalRelogin = LoginPortalRelogin;
+    // Store pages' service addresses name the datacenter the login chose.
+    settings.hooks.uiSetDatacenter = VaraWeb::WebUtilSetDatacenter;
     NetVaraClientConfigure(settings);
     NetVaraClientStartup();
     // The portal model's party and squad messages join the game channel,

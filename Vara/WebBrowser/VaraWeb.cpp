@@ -12,6 +12,7 @@
 #include "Services/Crypt/CptCbc.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Param/Param.h"
+#include "Vara/WebBrowser/VaraWebReader.h"
 
 namespace {
 
@@ -123,7 +124,11 @@ IWebContext* CreateShared() {
     settings.outputDir = folder.c_str();
     settings.prologue = prologue.Data();
     settings.clearCache = ParamGetFlag(PARAM_FLAG_WEBDISABLECACHE);
-    return WebContextCreate(settings);
+    IWebContext* context = WebContextCreate(settings);
+    // Game pictures by address (coui://ttex/, item/, guild/) for every page.
+    if (context)
+        context->AddFileReader(new VaraWeb::CVaraReader);
+    return context;
 }
 
 }  // namespace

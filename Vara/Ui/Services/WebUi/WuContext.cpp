@@ -11,11 +11,25 @@
 #include "Vara/Ui/Services/WebUi/WuAddOn.h"
 #include "Vara/Ui/Services/WebUi/WuPath.h"
 #include "Vara/Ui/Services/WebUi/WuView.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentTypes.h"
 #include "Vara/WebBrowser/VaraWeb.h"
+#include "Vara/WebBrowser/VaraWebReader.h"
+#include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
 
 namespace {
+
+// The icon file of an item definition, for pages' coui://item/{id}.
+const char16_t* ItemIconFile(uint32_t itemId) {
+    const Content::CContext* content = ContentContext();
+    const void* record = content ? content->FindByDataId(Content::CONTENT_TYPE_ITEM, itemId) : nullptr;
+    ItemConstDef def;
+    if (!record || !ItemConstReadDef(record, &def))
+        return nullptr;
+    return ItemConstGetIconFile(def);
+}
 
 constexpr uint32_t ADDON_UNUSABLE = 6;
 constexpr uint32_t ADDON_FILE_MISSING = 2;
@@ -147,6 +161,7 @@ CWebUiContext::~CWebUiContext() {
 
 void CWebUiContext::Initialize(IWebUiHost* host) {
     m_host = host;
+    VaraWeb::ResourceSetItemIconSource(&ItemIconFile);
     IWebContext* webContext = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
     ASSERTMSG(webContext, "webContext != NULL");
     m_holdsWebContext = webContext != nullptr;

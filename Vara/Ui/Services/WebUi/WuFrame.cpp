@@ -9,9 +9,14 @@
 #include "Engine/Gr/GrTex.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
+#include "Core/Platform/Common/Log.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleView.h"
 #include "Vara/Ui/Services/WebUi/WuView.h"
+#include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/WebBrowser/VaraWeb.h"
 
 namespace Ui {
@@ -22,6 +27,8 @@ constexpr uint32_t WEB_FRAME_MOUSE_INPUT = 0x31F;
 constexpr uint32_t PAGE_MATERIAL_VARIANT = 1;  // the image variant: texture times the model's colour
 constexpr uint32_t FLAG_INPUT_FOCUS = 1, FLAG_REBUILD = 2, FLAG_ARRANGING = 4;
 constexpr uint32_t BUTTON_UNDEFINED = 0xFFFFFFFFu;
+// The page's native tooltip, a child of the frame.
+constexpr uint32_t WEB_FRAME_CHILD_TOOLTIP = 1;
 
 // Page pixels of a frame-local point (y upward in the frame, downward on
 // the page).
@@ -68,7 +75,8 @@ WebUiFrameParams::WebUiFrameParams(const char16_t* addOnName, const char16_t* id
 class CWebUiFrame final : public CCtlController,
                           public IWebBrowserNotify,
                           public IWebUiImeHost,
-                          public IWebUiViewHost {
+                          public IWebUiViewHost,
+                          public IWebUiTooltipHost {
 public:
     void OnCreate(void* createParam) override {
         const auto* params = static_cast<const WebUiFrameParams*>(createParam);
@@ -104,6 +112,8 @@ public:
         m_ime->AddRef();
         m_view = new WuModuleView(this);
         m_view->AddRef();
+        m_tooltip = new WuModuleTooltip(this);
+        m_tooltip->AddRef();
         BindModules();
         FrameSetMouseInput(m_frameId, WEB_FRAME_MOUSE_INPUT);
         m_nativeSize = Coord2f{static_cast<float>(width), static_cast<float>(height)};
@@ -128,8 +138,11 @@ public:
             m_ime->Release();
         if (m_view)
             m_view->Release();
+        if (m_tooltip)
+            m_tooltip->Release();
         m_ime = nullptr;
         m_view = nullptr;
+        m_tooltip = nullptr;
     }
 
     void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = m_nativeSize; }
@@ -236,6 +249,39 @@ public:
     }
     void CancelDrag() override { FrameCancelDrag(); }
 
+    // ---- the page's native tooltips ----
+    void ShowTooltipView(const char16_t* addOn, IWebUiView* view) override {
+        HideTooltip();
+        WebUiFrameParams params(addOn, view);
+        CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, WebUiFrameProc, &params});
+    }
+    void ShowTooltipText(const char16_t* coded) override {
+        HideTooltip();
+        CtlTooltipCreateText(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipText{coded, 0});
+    }
+    void ShowTooltipItem(const Guid& item, uint32_t flags) override {
+        HideTooltip();
+        const Content::CContext* content = ContentContext();
+        const void* def = content ? content->FindByGuid(item) : nullptr;
+        if (!def)
+            return;
+        ItemToolTipCreateParams params;
+        params.Init(nullptr, def);
+        params.flags = flags;
+        CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, TtItemProc, &params});
+        params.Release();
+    }
+    void ShowTooltipGuildSchematic(uint32_t schematic, uint32_t) override {
+        HideTooltip();
+        // The guild hall's schematics are not part of the content this
+        // client reads yet.
+        LogPrintfA(LOG_DEBUG, "WebUi: no tooltip for guild schematic %u", schematic);
+    }
+    void HideTooltip() override {
+        if (const uint32_t old = FrameGetChild(m_frameId, WEB_FRAME_CHILD_TOOLTIP))
+            FrameDestroy(old);
+    }
+
     IWebBrowser* m_browser = nullptr;
     WuModuleView* m_view = nullptr;
 
@@ -246,6 +292,7 @@ private:
             return;
         modules->RegisterModule(u"vl2/ui/ime", m_ime);
         modules->RegisterModule(u"vl2/ui/view", m_view);
+        modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
     }
 
     void ReleaseMaterial() {
@@ -356,6 +403,7 @@ private:
     }
 
     WuModuleIme* m_ime = nullptr;
+    WuModuleTooltip* m_tooltip = nullptr;
     GrTexture* m_texture = nullptr;
     GrMaterial* m_material = nullptr;
     uint32_t m_flags = 0;

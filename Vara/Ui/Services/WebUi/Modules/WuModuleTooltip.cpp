@@ -1,0 +1,105 @@
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
+
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleView.h"
+#include "Vara/Ui/Services/WebUi/WuContext.h"
+#include "Vara/Ui/Services/WebUi/WuInt.h"
+#include "Vara/Ui/UiConst.h"
+
+namespace Ui {
+
+namespace {
+
+IWebUiTooltipHost* HostOf(void* user) { return static_cast<IWebUiTooltipHost*>(user); }
+
+}  // namespace
+
+WuModuleTooltip::WuModuleTooltip(IWebUiTooltipHost* host) : m_host(host) { ASSERTMSG(host, "notify != NULL"); }
+
+void WuModuleTooltip::Bind(TwWebBinder* binder) {
+    ASSERTMSG(m_host, "m_notify != NULL");
+    binder->BindPromise(u"showView", DoShowView, m_host);
+    binder->BindPromise(u"showText", DoShowText, m_host);
+    binder->BindPromise(u"showItem", DoShowItem, m_host);
+    binder->BindPromise(u"showGuildSchematic", DoShowGuildSchematic, m_host);
+    binder->BindPromise(u"hide", DoHide, m_host);
+}
+
+void WuModuleTooltip::DoShowView(void* user, TwWebArray* args, IWebPromise* promise) {
+    if (!WebUiCheckArgCount(args, 2, promise))
+        return;
+    TString<char16_t> addOn, viewId, error;
+    for (unsigned i = 0; i < 2; ++i) {
+        if (!WebUiReadString(args->Get(i).Get(), i ? &viewId : &addOn, &error)) {
+            WebUiRejectParam(promise, i, error.Str());
+            return;
+        }
+    }
+    const WebUiViewKey key(addOn.Count() ? addOn.Str() : u"", viewId.Count() ? viewId.Str() : u"");
+    IWebUiView* view = WebUiContextGet()->FindView(key);
+    if (view)
+        HostOf(user)->ShowTooltipView(key.AddOn(), view);
+    promise->Resolve(nullptr);
+}
+
+void WuModuleTooltip::DoShowText(void* user, TwWebArray* args, IWebPromise* promise) {
+    if (!WebUiCheckArgCount(args, 1, promise))
+        return;
+    TString<char16_t> text, error;
+    if (!WebUiReadString(args->Get(0).Get(), &text, &error)) {
+        WebUiRejectParam(promise, 0, error.Str());
+        return;
+    }
+    if (text.Length()) {
+        // The page's text is shown as it stands, never read as text codes.
+        const TextCoded coded = TextEncodeStrWithParams(
+            UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text.Str()})});
+        HostOf(user)->ShowTooltipText(coded.words);
+    }
+    promise->Resolve(nullptr);
+}
+
+void WuModuleTooltip::DoShowItem(void* user, TwWebArray* args, IWebPromise* promise) {
+    if (!WebUiCheckArgCount(args, 1, promise))
+        return;
+    const TRef<TwWebValue> value = args->Get(0);
+    Guid item{};
+    if (value && !value->IsNull()) {
+        TString<char16_t> text;
+        if (!value->IsString() || !(value->GetString(&text), text.Count()) || !GuidFromStr(text.Str(), &item)) {
+            WebUiRejectParam(promise, 0, u"Could not parse guid");
+            return;
+        }
+    }
+    HostOf(user)->ShowTooltipItem(item, 0);
+    promise->Resolve(nullptr);
+}
+
+void WuModuleTooltip::DoShowGuildSchematic(void* user, TwWebArray* args, IWebPromise* promise) {
+    if (!WebUiCheckArgCount(args, 1, promise))
+        return;
+    const TRef<TwWebValue> value = args->Get(0);
+    if (!value || !value->IsNumber()) {
+        WebUiRejectParam(promise, 0, u"Invalid type; expected number");
+        return;
+    }
+    const double id = value->GetDouble();
+    if (!(id >= 0 && id <= 4294967295.0) || std::floor(id) != id) {
+        WebUiRejectParam(promise, 0, u"Invalid type; expected integer");
+        return;
+    }
+    HostOf(user)->ShowTooltipGuildSchematic(static_cast<uint32_t>(id), WEB_UI_SCHEMATIC_TOOLTIP_FLAGS);
+    promise->Resolve(nullptr);
+}
+
+void WuModuleTooltip::DoHide(void* user, TwWebArray* args, IWebPromise* promise) {
+    if (!WebUiCheckArgCount(args, 0, promise))
+        return;
+    HostOf(user)->HideTooltip();
+    promise->Resolve(nullptr);
+}
+
+}  // namespace Ui
