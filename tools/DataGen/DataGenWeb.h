@@ -61,16 +61,21 @@ html, body { margin: 0; background: transparent; overflow: hidden; font: 14px sa
          background: rgba(16, 24, 40, 0.85); border: 2px solid #c8a050; border-radius: 6px; color: #f0e6c8; }
 #title { margin: 8px 10px 2px; font-weight: bold; }
 #size { margin: 0 10px; color: #a8c8f0; }
+#pelt { position: absolute; right: 10px; top: 14px; width: 32px; height: 32px; border: 1px solid #c8a050; }
 </style></head><body>
-<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div></div>
+<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div><img id="pelt" src="coui://item/900"></div>
 <script>
-engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then(function () {
+engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/tooltip'); }).then(function () {
   var show = function () {
     var w = engine.property('vl2/ui/view', 'width'), h = engine.property('vl2/ui/view', 'height');
     document.getElementById('size').textContent = 'view ' + Math.round(w) + ' x ' + Math.round(h);
   };
   engine.on('vl2/ui/view::changed', show);
   show();
+  // The item's picture comes from the game; over it, the game's own tooltip.
+  var pelt = document.getElementById('pelt');
+  pelt.addEventListener('mouseenter', function () { engine.call('vl2/ui/tooltip::showText', 'Wolf Pelt'); });
+  pelt.addEventListener('mouseleave', function () { engine.call('vl2/ui/tooltip::hide'); });
 });
 </script></body></html>
 )HTML";
