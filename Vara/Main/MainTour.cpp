@@ -382,6 +382,8 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
 constexpr uint32_t TOUR_WAIT_MOST_MS = 60000;
 // Frames a key's press has to show what it did before it is pressed again.
 constexpr uint32_t TOUR_KEY_AGAIN_FRAMES = 10;
+// Frames a click's pointer follows a place that moves before it presses.
+constexpr uint32_t TOUR_FOLLOW_MOST_FRAMES = 60;
 // A drag moves the pointer in steps of about a frame at 60 frames a second.
 constexpr uint32_t TOUR_DRAG_STEP_MS = 16;
 
@@ -828,11 +830,16 @@ private:
             return step.op == MainTourOp::MOVE;
         }
         if (m_phase == 1) {
-            // A chat line that arrived since moves the name up: the pointer
-            // follows it, and presses once it stayed for a frame.
+            // A chat line that arrived since moves the name up, and a panel
+            // that slides in moves its frames: the pointer follows the
+            // place, and presses once it stayed for a frame (or once the
+            // step is 60 frames old, when it keeps moving).
             int32_t x = m_x, y = m_y;
             const char* why = "";
-            if (step.at == MainTourAt::CHAT && Place(step, &x, &y, &why) && (x != m_x || y != m_y)) {
+            const bool follows =
+                step.at == MainTourAt::CHAT || step.at == MainTourAt::FRAME || step.at == MainTourAt::CORNER;
+            if (follows && m_frame - m_stepFrame < TOUR_FOLLOW_MOST_FRAMES && Place(step, &x, &y, &why) &&
+                (x != m_x || y != m_y)) {
                 PointerTo(x, y);
                 return false;
             }
