@@ -200,7 +200,31 @@ void CGuild::OnGuidAppData(uint32_t key, const Guid& index, const char* value) {
     DataCheckFailed(__FILE__, __LINE__, "guild app data key %u with a Guid index ignored", key);
 }
 
-void CGuild::OnAppDataComplete() { m_flags |= FLAG_APP_DATA_COMPLETE; }
+void CGuild::OnAppDataComplete() {
+    m_flags |= FLAG_APP_DATA_COMPLETE;
+    m_teams.Announce();
+}
+
+Guid CGuild::GetLocalUserId() const {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    return portal ? portal->GetClientUserId() : Guid{};
+}
+
+void CGuild::GetPartyUserIds(TArray<Guid>* out) const {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CChannel* party = portal ? portal->GetClientParty() : nullptr;
+    if (!party)
+        return;
+    for (unsigned i = 0; i < party->MemberCount(); ++i) {
+        if (const PortalClient::CUser* user = party->MemberAt(i).user)
+            out->Add(user->GetUserId());
+    }
+}
+
+void CGuild::AddTeamLine(TextCoded text) {
+    if (s_chat)
+        s_chat->AddTeamLine(text);
+}
 
 void CGuild::SetHub(uint32_t index, const char* value) {
     unsigned at = 0;

@@ -18,6 +18,9 @@ enum EGuildRequest : uint16_t {
     GUILD_REQUEST_ROLE = 211,
     GUILD_REQUEST_ROLE_PERMISSION = 212,
     GUILD_REQUEST_MOTD = 213,
+    GUILD_REQUEST_TEAM_CREATE = 214,
+    GUILD_REQUEST_TEAM_DELETE = 215,
+    GUILD_REQUEST_TEAM_ROLE = 216,
 };
 
 constexpr unsigned GUILD_ROLE_NAME_CHARS = 16;
@@ -27,11 +30,13 @@ struct GuildRequest {
     Guid groupId = {};
     uint32_t requestId = 0;
     uint8_t icon = 0;    // 211
-    uint8_t enable = 0;  // 212
+    uint8_t enable = 0;  // 212; 214 the team type; 216 the role
     uint32_t permissionIndex = 0;  // 212
     uint32_t slot = 0;             // 202 to 204: the mission slot (at most 255)
+    uint32_t teamNumber = 0;       // 215, 216
+    Guid userId = {};              // 216
     // 199: name, tag, three rank names; 211: role name, key; 212: role name;
-    // 213: the text.
+    // 213: the text; 214: the team name.
     const char16_t* texts[5] = {};
 };
 

@@ -94,9 +94,12 @@ constinit MsgFieldDef s_req211[] = {MsgId(211), G, P, B, Text(GUILD_ROLE_NAME_CH
                                     MsgEnd()};
 constinit MsgFieldDef s_req212[] = {MsgId(212), G, P, B, P, Text(GUILD_ROLE_NAME_CHARS), MsgEnd()};
 constinit MsgFieldDef s_req213[] = {MsgId(213), G, P, Text(GLD_MSG_MOTD_CHARS), MsgEnd()};
+constinit MsgFieldDef s_req214[] = {MsgId(214), G, Text(GUILD_TEAM_NAME_CHARS), B, MsgEnd()};
+constinit MsgFieldDef s_req215[] = {MsgId(215), G, P, MsgEnd()};
+constinit MsgFieldDef s_req216[] = {MsgId(216), G, B, G, P, MsgEnd()};
 MsgFieldDef* const GUILD_REQUESTS[] = {s_req186, s_req187, s_req188, s_req189, s_req190, s_req191,
                                         s_req192, s_req193, s_req199, s_req201, s_req202, s_req203, s_req204,
-                                        s_req211, s_req212, s_req213};
+                                        s_req211, s_req212, s_req213, s_req214, s_req215, s_req216};
 
 // The guild (and the user) of a record laid out as the message packs it:
 // read at any address, never bound to a reference there.
@@ -403,13 +406,14 @@ void RecvGuildFlag(const void* record) {
         context->SetGuildFlag(GuildOf(msg), msg->value != 0);
 }
 
-// Guild teams are not kept on this client yet.
+// The team's name until the team names itself.
 void RecvTeamText(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv669*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !context->FindGuild(GuildOf(msg)))
+    CGuild* guild = context ? context->FindGuild(GuildOf(msg)) : nullptr;
+    if (!context || !WLD_MSG_CHECK(guild, msg->msgId, "guild") || !WLD_MSG_CHECK(msg->team != 0, msg->msgId, "team"))
         return;
-    WLD_MSG_CHECK(false, msg->msgId, "teams");
+    guild->GetTeams().SetFallbackName(msg->team, msg->text);
 }
 
 void RecvBoostStarted(const void* record) {
@@ -530,6 +534,16 @@ bool GldCliMsgSendRequest(const GuildClient::GuildRequest& request) {
         if (!Fits(texts[0], GLD_MSG_MOTD_CHARS, request.id, "message of the day"))
             return false;
         return MissionCliSend(GldMsgCli213{request.id, request.groupId, request.requestId, texts[0]});
+    case GUILD_REQUEST_TEAM_CREATE:
+        DATA_CHECK(request.texts[0], false, "guild request 214 not sent: no name");
+        if (!Fits(texts[0], GUILD_TEAM_NAME_CHARS, request.id, "team name") || !Narrow8(request.enable, request.id))
+            return false;
+        return MissionCliSend(GldMsgCli214{request.id, request.groupId, texts[0], request.enable});
+    case GUILD_REQUEST_TEAM_DELETE:
+        return MissionCliSend(GldMsgCli215{request.id, request.groupId, request.teamNumber});
+    case GUILD_REQUEST_TEAM_ROLE:
+        return MissionCliSend(
+            GldMsgCli216{request.id, request.groupId, request.enable, request.userId, request.teamNumber});
     default:
         DATA_CHECK(false, false, "guild request %u is not one the client sends", request.id);
     }

@@ -13,7 +13,8 @@
 //
 // Requests: 186-193 the bank session's deposits, withdrawals, note, split,
 // move and end; 199 create, 201 represent, 211 role name, 212 role permission,
-// 213 message of the day (GldRequests.h fills them).
+// 213 message of the day, 214-216 team create, delete and role
+// (GldRequests.h fills them).
 
 #include <cstdint>
 
@@ -326,6 +327,24 @@ struct GldMsgCli213 {
     Guid guild;
     uint32_t requestId;
     const char16_t* motd;
+};
+struct GldMsgCli214 {
+    uint16_t msgId;
+    Guid guild;
+    const char16_t* name;
+    uint8_t type;
+};
+struct GldMsgCli215 {
+    uint16_t msgId;
+    Guid guild;
+    uint32_t team;
+};
+struct GldMsgCli216 {
+    uint16_t msgId;
+    Guid guild;
+    uint8_t role;
+    Guid user;
+    uint32_t team;
 };
 #pragma pack(pop)
 
