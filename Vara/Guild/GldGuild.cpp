@@ -192,7 +192,39 @@ void CGuild::OnIndexedAppData(uint32_t key, uint32_t index, const char* value) {
 }
 
 void CGuild::OnRangeAppData(uint32_t key, uint32_t first, uint32_t second, const char* value) {
+    if (key == ESCROW_KEY_PARTIAL || key == ESCROW_KEY_FULL) {
+        m_escrow.OnContribution(key, first, second, value);
+        return;
+    }
     m_collection.OnRangeAppData(key, first, second, value);
+}
+
+bool CGuild::GetUpgradeCost(uint32_t upgradeId, uint64_t* coins, const TArray<EscrowItemCost>** items) const {
+    const IGuildContent* content = GldGetContent();
+    const UpgradeDef* def = content ? content->FindUpgrade(upgradeId) : nullptr;
+    if (!def)
+        return false;
+    *coins = def->coinCost;
+    *items = &def->itemCosts;
+    return true;
+}
+
+// The upgrades queued for the guild that pay from the common pool, last
+// queued first.
+void CGuild::CollectCommonUpgrades(TArray<uint32_t>* out) const {
+    const IGuildContent* content = GldGetContent();
+    if (!content)
+        return;
+    for (unsigned i = m_upgrades.GetQueueCount(); i-- > 0;) {
+        const uint32_t id = m_upgrades.QueueAt(i)->upgradeId;
+        if (const UpgradeDef* def = content->FindUpgrade(id); def && def->commonPool)
+            out->Add(id);
+    }
+}
+
+bool CGuild::GetManufactureHeld(uint32_t recordId, uint32_t* held) const {
+    const IGuildContent* content = GldGetContent();
+    return content && content->GetManufactureHeld(recordId, held);
 }
 
 void CGuild::OnGuidAppData(uint32_t key, const Guid& index, const char* value) {

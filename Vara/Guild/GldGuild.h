@@ -14,6 +14,7 @@
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Guild/GldCollection.h"
+#include "Vara/Guild/GldEscrow.h"
 #include "Vara/Guild/GldHistory.h"
 #include "Vara/Guild/GldMissions.h"
 #include "Vara/Guild/GldProgress.h"
@@ -68,7 +69,7 @@ struct HubEntry {
     Guid instance;
 };
 
-class CGuild final : public IGuildInternal, private IRosterOwner, private ITeamHost {
+class CGuild final : public IGuildInternal, private IRosterOwner, private ITeamHost, private IEscrowCosts {
 public:
     CGuild(IGuildHost* host, const Guid& groupId);
     ~CGuild();
@@ -139,6 +140,8 @@ public:
     CItemCollection& GetItemCollection() { return m_collection; }
     CMissionMgr& GetMissions() { return m_missions; }
     CProgress& GetProgress() { return m_progress; }
+    CEscrow& GetEscrow() { return m_escrow; }
+    const CEscrow& GetEscrow() const { return m_escrow; }
     CTeams& GetTeams() { return m_teams; }
     const CTeams& GetTeams() const { return m_teams; }
     const CProgress& GetProgress() const { return m_progress; }
@@ -171,6 +174,11 @@ private:
     static constexpr uint32_t FLAG_GHG_SEEN = 0x20;
 
     CRole* GetLocalRole() const override { return GetLocalMember(); }
+
+    // ---- IEscrowCosts: the content's upgrades and manufacture records ----
+    bool GetUpgradeCost(uint32_t upgradeId, uint64_t* coins, const TArray<EscrowItemCost>** items) const override;
+    void CollectCommonUpgrades(TArray<uint32_t>* out) const override;
+    bool GetManufactureHeld(uint32_t recordId, uint32_t* held) const override;
 
     // ---- ITeamHost ----
     const Guid& GetTeamGroupId() const override { return m_groupId; }
@@ -218,7 +226,9 @@ private:
     CItemCollection m_collection{this};
     CMissionMgr m_missions{this};
     CProgress m_progress{this};
-    // Last: its teams go (and are reported) while the listeners remain.
+    // Last: its teams and escrow go (and are reported) while the listeners
+    // remain.
+    CEscrow m_escrow{this, &m_groupId};
     CTeams m_teams{this, this};
 };
 

@@ -21,6 +21,7 @@ enum EGuildRequest : uint16_t {
     GUILD_REQUEST_TEAM_CREATE = 214,
     GUILD_REQUEST_TEAM_DELETE = 215,
     GUILD_REQUEST_TEAM_ROLE = 216,
+    GUILD_REQUEST_ESCROW_CONTRIBUTE = 219,
 };
 
 constexpr unsigned GUILD_ROLE_NAME_CHARS = 16;
@@ -30,9 +31,10 @@ struct GuildRequest {
     Guid groupId = {};
     uint32_t requestId = 0;
     uint8_t icon = 0;    // 211
-    uint8_t enable = 0;  // 212; 214 the team type; 216 the role
+    uint8_t enable = 0;  // 212; 214 the team type; 216 the role; 219 the item's location
     uint32_t permissionIndex = 0;  // 212
-    uint32_t slot = 0;             // 202 to 204: the mission slot (at most 255)
+    uint32_t slot = 0;             // 202 to 204: the mission slot (at most 255); 219 the item's slot
+    uint32_t count = 0;            // 219 (at most 65,535)
     uint32_t teamNumber = 0;       // 215, 216
     Guid userId = {};              // 216
     // 199: name, tag, three rank names; 211: role name, key; 212: role name;

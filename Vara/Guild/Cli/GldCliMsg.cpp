@@ -97,9 +97,10 @@ constinit MsgFieldDef s_req213[] = {MsgId(213), G, P, Text(GLD_MSG_MOTD_CHARS), 
 constinit MsgFieldDef s_req214[] = {MsgId(214), G, Text(GUILD_TEAM_NAME_CHARS), B, MsgEnd()};
 constinit MsgFieldDef s_req215[] = {MsgId(215), G, P, MsgEnd()};
 constinit MsgFieldDef s_req216[] = {MsgId(216), G, B, G, P, MsgEnd()};
+constinit MsgFieldDef s_req219[] = {MsgId(219), G, B, B, W, MsgEnd()};
 MsgFieldDef* const GUILD_REQUESTS[] = {s_req186, s_req187, s_req188, s_req189, s_req190, s_req191,
                                         s_req192, s_req193, s_req199, s_req201, s_req202, s_req203, s_req204,
-                                        s_req211, s_req212, s_req213, s_req214, s_req215, s_req216};
+                                        s_req211, s_req212, s_req213, s_req214, s_req215, s_req216, s_req219};
 
 // The guild (and the user) of a record laid out as the message packs it:
 // read at any address, never bound to a reference there.
@@ -410,10 +411,10 @@ void RecvGuildFlag(const void* record) {
 void RecvTeamText(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv669*>(record);
     CContext* context = Context(msg->msgId);
-    CGuild* guild = context ? context->FindGuild(GuildOf(msg)) : nullptr;
-    if (!context || !WLD_MSG_CHECK(guild, msg->msgId, "guild") || !WLD_MSG_CHECK(msg->team != 0, msg->msgId, "team"))
+    if (!context || !WLD_MSG_CHECK(context->FindGuild(GuildOf(msg)), msg->msgId, "guild") ||
+        !WLD_MSG_CHECK(msg->team != 0, msg->msgId, "team"))
         return;
-    guild->GetTeams().SetFallbackName(msg->team, msg->text);
+    context->SetTeamFallbackName(GuildOf(msg), msg->team, msg->text);
 }
 
 void RecvBoostStarted(const void* record) {
@@ -539,6 +540,13 @@ bool GldCliMsgSendRequest(const GuildClient::GuildRequest& request) {
         if (!Fits(texts[0], GUILD_TEAM_NAME_CHARS, request.id, "team name") || !Narrow8(request.enable, request.id))
             return false;
         return MissionCliSend(GldMsgCli214{request.id, request.groupId, texts[0], request.enable});
+    case GUILD_REQUEST_ESCROW_CONTRIBUTE:
+        DATA_CHECK(request.count <= UINT16_MAX, false, "guild request 219 not sent: %u does not fit 16 bits",
+                   request.count);
+        if (!Narrow8(request.slot, request.id))
+            return false;
+        return MissionCliSend(GldMsgCli219{request.id, request.groupId, request.enable,
+                                           static_cast<uint8_t>(request.slot), static_cast<uint16_t>(request.count)});
     case GUILD_REQUEST_TEAM_DELETE:
         return MissionCliSend(GldMsgCli215{request.id, request.groupId, request.teamNumber});
     case GUILD_REQUEST_TEAM_ROLE:

@@ -13,7 +13,8 @@
 //
 // Requests: 186-193 the bank session's deposits, withdrawals, note, split,
 // move and end; 199 create, 201 represent, 211 role name, 212 role permission,
-// 213 message of the day, 214-216 team create, delete and role
+// 213 message of the day, 214-216 team create, delete and role,
+// 219 an escrow contribution
 // (GldRequests.h fills them).
 
 #include <cstdint>
@@ -338,6 +339,13 @@ struct GldMsgCli215 {
     uint16_t msgId;
     Guid guild;
     uint32_t team;
+};
+struct GldMsgCli219 {
+    uint16_t msgId;
+    Guid guild;
+    uint8_t location;
+    uint8_t slot;
+    uint16_t count;
 };
 struct GldMsgCli216 {
     uint16_t msgId;

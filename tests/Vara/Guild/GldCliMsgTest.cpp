@@ -329,6 +329,10 @@ const MsgPeerSchema& GuildPeerSchema() {
         s[211] = {id, var, byte, rank, rank};
         s[212] = {id, var, byte, var, rank};
         s[213] = {id, var, {PEER_STRING, 1001}};
+        s[214] = {id, {PEER_STRING, 33}, byte};
+        s[215] = {id, var};
+        s[216] = {id, byte, id, var};
+        s[219] = {id, byte, byte, MsgPeerField(PEER_WORD)};
         return s;
     }();
     return schema;
@@ -419,6 +423,50 @@ TEST_F(GldCliRequestTest, EachRequestGoesOutLaidOutAndOneTooLongForItsFieldDoesN
     EXPECT_EQ(lines[3], "212 guild3 6 1 29 'Scouts'");
     EXPECT_EQ(lines[4].substr(0, 20), "213 guild3 7 'xxxxxx");
     EXPECT_EQ(lines[4].size(), std::string("213 guild3 7 ''").size() + 1000);
+}
+
+TEST_F(GldCliRequestTest, TeamAndEscrowRequestsGoOutLaidOutAndOverlongOnesDoNot) {
+    using GuildClient::GuildRequest;
+    std::vector<bool> sent;
+    const std::vector<MsgPeerMessage> messages = SentTo(m_worldGame, [&] {
+        GuildRequest create;
+        create.id = GuildClient::GUILD_REQUEST_TEAM_CREATE;
+        create.groupId = GuildId(3);
+        create.enable = 1;
+        create.texts[0] = u"Night Raiders";
+        sent.push_back(GldCliMsgSendRequest(create));
+        const std::u16string longName(33, u'n');
+        create.texts[0] = longName.c_str();
+        sent.push_back(GldCliMsgSendRequest(create));
+        GuildRequest remove;
+        remove.id = GuildClient::GUILD_REQUEST_TEAM_DELETE;
+        remove.groupId = GuildId(3);
+        remove.teamNumber = 7;
+        sent.push_back(GldCliMsgSendRequest(remove));
+        GuildRequest role;
+        role.id = GuildClient::GUILD_REQUEST_TEAM_ROLE;
+        role.groupId = GuildId(3);
+        role.userId = GuildId(9);
+        role.enable = 0;
+        role.teamNumber = 7;
+        sent.push_back(GldCliMsgSendRequest(role));
+        GuildRequest give;
+        give.id = GuildClient::GUILD_REQUEST_ESCROW_CONTRIBUTE;
+        give.groupId = GuildId(3);
+        give.enable = 3;
+        give.slot = 12;
+        give.count = 65535;
+        sent.push_back(GldCliMsgSendRequest(give));
+        give.count = 65536;
+        sent.push_back(GldCliMsgSendRequest(give));
+    });
+    EXPECT_EQ(sent, (std::vector<bool>{true, false, true, true, true, false}));
+    std::vector<std::string> lines;
+    for (const MsgPeerMessage& message : messages)
+        if (message.id >= 186 && message.id <= 219)
+            lines.push_back(Texts(message));
+    EXPECT_EQ(lines, (std::vector<std::string>{"214 guild3 'Night Raiders' 1", "215 guild3 7", "216 guild3 0 guild9 7",
+                                               "219 guild3 3 12 65535"}));
 }
 
 TEST_F(GldCliRequestTest, TheBankRequestsGoOutLaidOut) {

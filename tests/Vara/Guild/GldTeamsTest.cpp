@@ -12,7 +12,7 @@
 #include "Vara/Guild/GldRequests.h"
 #include "Vara/Guild/GldTeams.h"
 
-namespace {
+namespace gld_teams_test {
 
 using GuildClient::CTeam;
 using GuildClient::CTeamMember;
@@ -267,4 +267,4 @@ TEST_F(GldTeamsTest, RequestsCarryTheGroupAndOnlyThisContainersTeamsAreDeleted) 
     EXPECT_EQ(std::memcmp(&s_sent[0].groupId, &m_host.group, sizeof(Guid)), 0);
 }
 
-}  // namespace
+}  // namespace gld_teams_test
