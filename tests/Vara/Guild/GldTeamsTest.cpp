@@ -223,12 +223,13 @@ TEST_F(GldTeamsTest, RemovalsOfUnknownMembersAreIgnoredAndATeamGoesWithItsTypeNa
     EXPECT_EQ(m_host.Take().size(), 2u);
 }
 
-TEST_F(GldTeamsTest, TheFallbackNameStandsInUntilTheTeamNamesItself) {
-    m_teams.SetFallbackName(7, u"Seventh");
+TEST_F(GldTeamsTest, TheFallbackNameStandsInUntilTheTeamNamesItselfAndNamesLoseControlCharacters) {
+    // Control characters would break the notices' texts: they are dropped.
+    m_teams.SetFallbackName(7, u"Sev\x01" u"enth");
     CTeam* team = m_teams.FindTeam(7);
     ASSERT_TRUE(team);
     EXPECT_EQ(std::u16string(team->GetShownName()), u"Seventh");
-    m_teams.OnTeamDataSet("Team7", Entry(GUILD_TEAM_KEY_NAME, "Own"));
+    m_teams.OnTeamDataSet("Team7", Entry(GUILD_TEAM_KEY_NAME, "O\x02wn"));
     EXPECT_EQ(std::u16string(team->GetShownName()), u"Own");
     std::u16string longText(200, u'x');
     m_teams.SetFallbackName(7, longText.c_str());
