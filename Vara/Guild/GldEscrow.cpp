@@ -107,6 +107,28 @@ void CEscrow::CollectResources(const EscrowId& pool, TArray<EscrowId>* resources
 }
 
 uint64_t CEscrow::GetRequiredAmount(const EscrowId& pool, const EscrowId& resource) const {
+    // The common pool's need of one resource is the sum over its upgrades,
+    // without the merged list.
+    if (pool.type == ESCROW_POOL_TYPE_UPGRADE_COMMON && m_costs &&
+        (resource.type == ESCROW_RESOURCE_TYPE_COINS || resource.type == ESCROW_RESOURCE_TYPE_ITEM)) {
+        TArray<uint32_t> upgrades;
+        m_costs->CollectCommonUpgrades(&upgrades);
+        uint64_t sum = 0;
+        for (uint32_t upgradeId : upgrades) {
+            uint64_t coins = 0;
+            const TArray<EscrowItemCost>* items = nullptr;
+            if (!m_costs->GetUpgradeCost(upgradeId, &coins, &items))
+                continue;
+            if (resource.type == ESCROW_RESOURCE_TYPE_COINS) {
+                sum = SaturatedAdd(sum, coins);
+            } else if (items) {
+                for (const EscrowItemCost& cost : *items)
+                    if (cost.itemId == resource.id)
+                        sum = SaturatedAdd(sum, cost.count);
+            }
+        }
+        return sum;
+    }
     TArray<EscrowId> resources;
     TArray<uint64_t> required;
     CollectResources(pool, &resources, &required);
