@@ -231,20 +231,6 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         s[293] = s[294] = s[307] = {guid};
         s[309] = {packed, guid, MsgPeerField(PEER_STRING, 72)};
         s[324] = {guid, byte};
-        // The instance join: group, entry, two values, a byte, a guild, a
-        // byte, a key and a value.
-        s[CLI_INSTANCE_JOIN] = {byte, MsgPeerField(PEER_WORD), packed, packed, byte, guid, byte, guid, packed};
-        s[CLI_HUB_ADJUST] = {packed, byte, guid, packed};
-        // Leaving the map instance now (the redirect dialog's first button),
-        // and the instance's exit to the last public map (227).
-        s[305] = {};
-        // The map queue's prompt answered.
-        s[297] = {byte};
-        s[227] = {};
-        // A survey's answers: one per question (instance, question, rating,
-        // line), then the survey's end (instance, two times, closing byte).
-        s[154] = {packed, byte, byte, MsgPeerField(PEER_STRING, 255)};
-        s[153] = {packed, packed, packed, byte};
         // The guild's requests: the bank session (186-193), upgrades,
         // emblem and queue, creation, represent, missions, roles, the
         // message of the day, teams and escrow (194-219).
@@ -275,6 +261,20 @@ const MsgPeerSchema& GamePlayPeerSchema() {
             s[217] = {guid, packed, byte, MsgPeerField(PEER_ARRAY8, 33, {word})};
             s[219] = {guid, byte, byte, word};
         }
+        // The instance join: group, entry, two values, a byte, a guild, a
+        // byte, a key and a value.
+        s[CLI_INSTANCE_JOIN] = {byte, MsgPeerField(PEER_WORD), packed, packed, byte, guid, byte, guid, packed};
+        s[CLI_HUB_ADJUST] = {packed, byte, guid, packed};
+        // Leaving the map instance now (the redirect dialog's first button),
+        // and the instance's exit to the last public map (227).
+        s[305] = {};
+        // The map queue's prompt answered.
+        s[297] = {byte};
+        s[227] = {};
+        // A survey's answers: one per question (instance, question, rating,
+        // line), then the survey's end (instance, two times, closing byte).
+        s[154] = {packed, byte, byte, MsgPeerField(PEER_STRING, 255)};
+        s[153] = {packed, packed, packed, byte};
         return s;
     }();
     return schema;
