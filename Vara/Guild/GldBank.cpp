@@ -53,11 +53,18 @@ CBankSession::Bag* CBankSession::FindBag(uint32_t bag) const {
     return low < m_bags.Count() && m_bags[low]->index == bag ? m_bags[low] : nullptr;
 }
 
+int CBankSession::Bag::Find(uint32_t slot) const {
+    if (slot < 256)
+        return slotAt[slot];
+    for (unsigned i = 0; i < items.Count(); ++i)
+        if (items[i].slot == slot)
+            return int(i);
+    return -1;
+}
+
 const CBankSession::Bag::Item* CBankSession::FindItem(const Bag* bag, uint32_t slot) {
-    for (const Bag::Item& item : bag->items)
-        if (item.slot == slot)
-            return &item;
-    return nullptr;
+    const int at = bag->Find(slot);
+    return at < 0 ? nullptr : &bag->items[unsigned(at)];
 }
 
 bool CBankSession::EnumBags(unsigned* cursor, uint32_t* outBag) const {
@@ -462,19 +469,25 @@ bool CBankSession::SetItem(uint32_t bag, uint32_t slot, uint32_t itemId, uint32_
     DATA_CHECK(!itemId == !quantity, false, "bank item %u with quantity %u", itemId, quantity);
     Bag* found = FindBag(bag);
     DATA_CHECK(found, false, "bank item for bag %u not held", bag);
-    for (unsigned i = 0; i < found->items.Count(); ++i) {
-        Bag::Item& item = found->items[i];
-        if (item.slot != slot)
-            continue;
-        if (itemId)
-            item = {slot, itemId, quantity};
-        else
-            found->items.RemoveAt(i);
+    if (const int at = found->Find(slot); at >= 0) {
+        if (itemId) {
+            found->items[unsigned(at)] = {slot, itemId, quantity};
+        } else {
+            // The later items move up a place; their slots follow.
+            found->items.RemoveAt(unsigned(at));
+            if (slot < 256)
+                found->slotAt[slot] = -1;
+            for (unsigned i = unsigned(at); i < found->items.Count(); ++i)
+                if (found->items[i].slot < 256)
+                    found->slotAt[found->items[i].slot] = int16_t(i);
+        }
         Notify(&IBankSessionNotify::OnBagItemChanged, bag, slot);
         return true;
     }
     if (!itemId)
         return true;  // an empty slot cleared: nothing to tell
+    if (slot < 256)
+        found->slotAt[slot] = int16_t(found->items.Count());
     found->items.Add({slot, itemId, quantity});
     Notify(&IBankSessionNotify::OnBagItemChanged, bag, slot);
     return true;

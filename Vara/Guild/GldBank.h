@@ -7,7 +7,9 @@
 // deposit, withdrawal, split, move or note is checked here and sent as a
 // request, and the server's answer comes back as a change.
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
@@ -236,6 +238,11 @@ private:
             uint32_t quantity;
         };
         TArray<Item> items{8};  // occupied slots, in arrival order
+        // The place in items of each byte-sized slot, -1 when empty (a
+        // larger slot is looked for in items).
+        int16_t slotAt[256];
+        Bag() { std::fill(std::begin(slotAt), std::end(slotAt), int16_t(-1)); }
+        int Find(uint32_t slot) const;
         TString<char16_t> note;
         char16_t name[BANK_BAG_NAME_CHARS] = {};
         uint32_t flags = 0;

@@ -28,6 +28,12 @@ constexpr uint32_t GUILD_UPGRADE_TYPE_GUILD_HALL = 11;
 constexpr uint32_t GUILD_UPGRADE_TYPE_UNLOCKS = 12;
 constexpr uint32_t UPGRADE_BOOST_FLAG_SECOND_CURRENCY = 0x1;
 
+// An item an upgrade costs, and how many of it.
+struct EscrowItemCost {
+    uint32_t itemId;
+    uint32_t count;
+};
+
 struct UpgradeDef {
     uint32_t id = 0;
     uint32_t type = 0;
@@ -37,6 +43,11 @@ struct UpgradeDef {
     TArray<uint32_t> prerequisites;  // the upgrade ids needed first
     uint32_t category = 0;           // of an upgrade of type 4
     uint32_t itemId = 0;             // of a tech item (type 9)
+    // What the upgrade costs: coins and items, paid into the escrow; an
+    // upgrade that shares the common pool pays from there.
+    uint64_t coinCost = 0;
+    TArray<EscrowItemCost> itemCosts;
+    bool commonPool = false;
     // An upgrade that provides a bank bag carries its data.
     bool hasBankBag = false;
     BankBagDef bankBag;
@@ -97,6 +108,12 @@ public:
     virtual const UpgradeDef* UpgradeAt(unsigned index) const {
         (void)index;
         return nullptr;
+    }
+    // How many of a manufacture record's product the guild holds; false
+    // when the record or its product is unknown.
+    virtual bool GetManufactureHeld(uint32_t recordId, uint32_t* held) const {
+        (void)recordId, (void)held;
+        return false;
     }
     // The progress record of an id, or null.
     virtual const ProgressDef* FindProgress(uint32_t id) const {

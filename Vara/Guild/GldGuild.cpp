@@ -192,7 +192,39 @@ void CGuild::OnIndexedAppData(uint32_t key, uint32_t index, const char* value) {
 }
 
 void CGuild::OnRangeAppData(uint32_t key, uint32_t first, uint32_t second, const char* value) {
+    if (key == ESCROW_KEY_PARTIAL || key == ESCROW_KEY_FULL) {
+        m_escrow.OnContribution(key, first, second, value);
+        return;
+    }
     m_collection.OnRangeAppData(key, first, second, value);
+}
+
+bool CGuild::GetUpgradeCost(uint32_t upgradeId, uint64_t* coins, const TArray<EscrowItemCost>** items) const {
+    const IGuildContent* content = GldGetContent();
+    const UpgradeDef* def = content ? content->FindUpgrade(upgradeId) : nullptr;
+    if (!def)
+        return false;
+    *coins = def->coinCost;
+    *items = &def->itemCosts;
+    return true;
+}
+
+// The upgrades queued for the guild that pay from the common pool, last
+// queued first.
+void CGuild::CollectCommonUpgrades(TArray<uint32_t>* out) const {
+    const IGuildContent* content = GldGetContent();
+    if (!content)
+        return;
+    for (unsigned i = m_upgrades.GetQueueCount(); i-- > 0;) {
+        const uint32_t id = m_upgrades.QueueAt(i)->upgradeId;
+        if (const UpgradeDef* def = content->FindUpgrade(id); def && def->commonPool)
+            out->Add(id);
+    }
+}
+
+bool CGuild::GetManufactureHeld(uint32_t recordId, uint32_t* held) const {
+    const IGuildContent* content = GldGetContent();
+    return content && content->GetManufactureHeld(recordId, held);
 }
 
 void CGuild::OnGuidAppData(uint32_t key, const Guid& index, const char* value) {
@@ -200,7 +232,31 @@ void CGuild::OnGuidAppData(uint32_t key, const Guid& index, const char* value) {
     DataCheckFailed(__FILE__, __LINE__, "guild app data key %u with a Guid index ignored", key);
 }
 
-void CGuild::OnAppDataComplete() { m_flags |= FLAG_APP_DATA_COMPLETE; }
+void CGuild::OnAppDataComplete() {
+    m_flags |= FLAG_APP_DATA_COMPLETE;
+    m_teams.Announce();
+}
+
+Guid CGuild::GetLocalUserId() const {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    return portal ? portal->GetClientUserId() : Guid{};
+}
+
+void CGuild::GetPartyUserIds(TArray<Guid>* out) const {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CChannel* party = portal ? portal->GetClientParty() : nullptr;
+    if (!party)
+        return;
+    for (unsigned i = 0; i < party->MemberCount(); ++i) {
+        if (const PortalClient::CUser* user = party->MemberAt(i).user)
+            out->Add(user->GetUserId());
+    }
+}
+
+void CGuild::AddTeamLine(TextCoded text) {
+    if (s_chat)
+        s_chat->AddTeamLine(text);
+}
 
 void CGuild::SetHub(uint32_t index, const char* value) {
     unsigned at = 0;

@@ -14,12 +14,14 @@
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Guild/GldCollection.h"
+#include "Vara/Guild/GldEscrow.h"
 #include "Vara/Guild/GldHistory.h"
 #include "Vara/Guild/GldMissions.h"
 #include "Vara/Guild/GldProgress.h"
 #include "Vara/Guild/GldNotify.h"
 #include "Vara/Guild/GldRoster.h"
 #include "Vara/Guild/GldStore.h"
+#include "Vara/Guild/GldTeams.h"
 #include "Vara/Guild/GldUpgrades.h"
 #include "Vara/Guild/GldValues.h"
 
@@ -54,6 +56,8 @@ public:
     virtual void AddSystemLine(TextCoded text) = 0;
     // A text in the guild's own channel.
     virtual void AddGuildLine(const Guid& groupId, TextCoded text) = 0;
+    // A team notice for the player (channel 15, kind 11).
+    virtual void AddTeamLine(TextCoded text) { (void)text; }
 
 protected:
     ~IGuildChat() = default;
@@ -65,7 +69,7 @@ struct HubEntry {
     Guid instance;
 };
 
-class CGuild final : public IGuildInternal, private IRosterOwner {
+class CGuild final : public IGuildInternal, private IRosterOwner, private ITeamHost, private IEscrowCosts {
 public:
     CGuild(IGuildHost* host, const Guid& groupId);
     ~CGuild();
@@ -136,6 +140,10 @@ public:
     CItemCollection& GetItemCollection() { return m_collection; }
     CMissionMgr& GetMissions() { return m_missions; }
     CProgress& GetProgress() { return m_progress; }
+    CEscrow& GetEscrow() { return m_escrow; }
+    const CEscrow& GetEscrow() const { return m_escrow; }
+    CTeams& GetTeams() { return m_teams; }
+    const CTeams& GetTeams() const { return m_teams; }
     const CProgress& GetProgress() const { return m_progress; }
     int64_t GetEventTime() const { return m_host->GetEventTime(); }
     const CMissionMgr& GetMissions() const { return m_missions; }
@@ -166,6 +174,31 @@ private:
     static constexpr uint32_t FLAG_GHG_SEEN = 0x20;
 
     CRole* GetLocalRole() const override { return GetLocalMember(); }
+
+    // ---- IEscrowCosts: the content's upgrades and manufacture records ----
+    bool GetUpgradeCost(uint32_t upgradeId, uint64_t* coins, const TArray<EscrowItemCost>** items) const override;
+    void CollectCommonUpgrades(TArray<uint32_t>* out) const override;
+    bool GetManufactureHeld(uint32_t recordId, uint32_t* held) const override;
+
+    // ---- ITeamHost ----
+    const Guid& GetTeamGroupId() const override { return m_groupId; }
+    Guid GetLocalUserId() const override;
+    void GetPartyUserIds(TArray<Guid>* out) const override;
+    bool HasTeamPermission(uint32_t permission) const override { return HasPermission(permission); }
+    const char16_t* GetTeamGuildName() const override { return GetName(); }
+    uint32_t NextTeamRequestId() override { return m_host->NextRequestId(); }
+    void OnTeamAdded(CTeam* team) override { Notify(&IGuildNotify::OnTeamAdded, team); }
+    void OnTeamRemoved(CTeam* team) override { Notify(&IGuildNotify::OnTeamRemoved, team); }
+    void OnTeamMemberAdded(CTeam* team, const CTeamMember* member) override {
+        Notify(&IGuildNotify::OnTeamMemberAdded, team, member);
+    }
+    void OnTeamMemberRemoved(CTeam* team, const CTeamMember* member) override {
+        Notify(&IGuildNotify::OnTeamMemberRemoved, team, member);
+    }
+    void OnTeamMemberRoleChanged(CTeam* team, const CTeamMember* member) override {
+        Notify(&IGuildNotify::OnTeamMemberRoleChanged, team, member);
+    }
+    void AddTeamLine(TextCoded text) override;
     void SetHub(uint32_t index, const char* value);
     bool GuildHallComplete() const;
     void CompleteGuildHall();
@@ -193,6 +226,10 @@ private:
     CItemCollection m_collection{this};
     CMissionMgr m_missions{this};
     CProgress m_progress{this};
+    // Last: its teams and escrow go (and are reported) while the listeners
+    // remain.
+    CEscrow m_escrow{this, &m_groupId};
+    CTeams m_teams{this, this};
 };
 
 }  // namespace GuildClient

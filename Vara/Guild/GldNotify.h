@@ -11,6 +11,8 @@ namespace GuildClient {
 
 class CGuild;
 class CHistoryEvent;
+class CTeam;
+class CTeamMember;
 struct ProgressDef;
 struct QueuedUpgrade;
 struct TechEntry;
@@ -81,6 +83,19 @@ struct IGuildNotify {
     }
     virtual void OnMissionTargetsSet(CGuild* guild, uint32_t category, uint32_t second) {
         (void)guild, (void)category, (void)second;
+    }
+    // The teams: a team added or removed, a member added or removed, and an
+    // announced member's role changed.
+    virtual void OnTeamAdded(CGuild* guild, CTeam* team) { (void)guild, (void)team; }
+    virtual void OnTeamRemoved(CGuild* guild, CTeam* team) { (void)guild, (void)team; }
+    virtual void OnTeamMemberAdded(CGuild* guild, CTeam* team, const CTeamMember* member) {
+        (void)guild, (void)team, (void)member;
+    }
+    virtual void OnTeamMemberRemoved(CGuild* guild, CTeam* team, const CTeamMember* member) {
+        (void)guild, (void)team, (void)member;
+    }
+    virtual void OnTeamMemberRoleChanged(CGuild* guild, CTeam* team, const CTeamMember* member) {
+        (void)guild, (void)team, (void)member;
     }
 
 protected:

@@ -961,6 +961,15 @@ public:
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BANK_SESSION, kind, 0, 0, nullptr});
     }
 
+    // ---- the guild's teams (the team panels read them) ----
+    void OnTeamNamed(GuildClient::CGuild* guild, GuildClient::CTeam* team) override {
+        TString<char> name, guildName;
+        name.AssignToUtf8(team->GetShownName());
+        guildName.AssignToUtf8(guild->GetName());
+        ConsoleLine(CONSOLE_OUT, "Vl2: guild team %u of %s is called \"%s\" (teams %u, members %u)", team->GetNumber(),
+                    guildName.Str(), name.Str(), guild->GetTeams().TeamCount(), team->MemberCount());
+    }
+
     // ---- the guild missions on offer (the missions panel reads them) ----
     void OnMissionSlotsComplete(const GuildClient::MissionSlotLists& lists) override {
         unsigned slots = 0, targets = 0;

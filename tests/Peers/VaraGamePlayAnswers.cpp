@@ -77,7 +77,8 @@ std::string GamePlayPeerGuildEmblem(uint16_t shield, uint16_t starFace, uint16_t
 std::string GamePlayPeerGuildMessages() {
     // The guild module's own messages: the guild's name and tag (650), two
     // keyed values (660) and a result of code 1 (653), which the client shows
-    // as a system line; the vault; the missions on offer (665).
+    // as a system line; the vault; the missions on offer (665); a team's
+    // stand-in name (669).
     Guid guild = {};
     GuidFromStr(GAME_PEER_GUILD_ID, &guild);
     const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
@@ -101,7 +102,9 @@ std::string GamePlayPeerGuildMessages() {
            // generation that the missions and the collection count in.
            MsgPeerWriter(664).Raw(id).Qword(0x01DB5A0000000000ull).Byte(2).Byte(0).Byte(2).Byte(0).Byte(0).Bytes() +
            MsgPeerWriter(665).Qword(0x01DB5A0000000000ull).Byte(2).Byte(2).Byte(1).Packed(1).Byte(2).Packed(10)
-               .Packed(11).Byte(0).Bytes();
+               .Packed(11).Byte(0).Bytes() +
+           // The name the guild's team 3 goes by until it names itself.
+           MsgPeerWriter(669).Raw(id).Packed(3).String(u"Night Watch Reds").Bytes();
 }
 
 std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId) {

@@ -137,6 +137,10 @@ void CContext::AddGuildLine(const Guid& groupId, TextCoded text) {
     AddMessage(channel, CHAT_DISPLAY_TYPE_GUILD, text, nullptr, Guid{}, -1, 0);
 }
 
+void CContext::AddTeamLine(TextCoded text) {
+    AddMessage(CHAT_CHANNEL_GOD, CHAT_DISPLAY_TYPE_GUILD, text, nullptr, Guid{}, -1, 0);
+}
+
 void CContext::Reset() {
     while (m_whispers.Count())
         DestroyWhisper(m_whispers.Count() - 1);

@@ -560,6 +560,7 @@ public:
 
     void AddSystemLine(TextCoded text) override;
     void AddGuildLine(const Guid& groupId, TextCoded text) override;
+    void AddTeamLine(TextCoded text) override;
 
 private:
     friend class CPortalFollower;

@@ -209,6 +209,7 @@ void CContext::Initialize() {
     m_portalCli = portal;
     m_portalCli->RegisterContextNotify(this);
     m_portalCli->RegisterGroupNotify(this);
+    m_portalCli->RegisterChannelNotify(&m_teamChannels);
 }
 
 void CContext::Shutdown() {
@@ -220,6 +221,7 @@ void CContext::Shutdown() {
     if (m_portalCli) {
         m_portalCli->UnregisterContextNotify(this);
         m_portalCli->UnregisterGroupNotify(this);
+        m_portalCli->UnregisterChannelNotify(&m_teamChannels);
         m_portalCli = nullptr;
         GadgetClient::GadgetSetNameHost(nullptr);
     }
@@ -270,10 +272,71 @@ void CContext::OnContextDestroying() {
     if (portal) {
         portal->UnregisterContextNotify(this);
         portal->UnregisterGroupNotify(this);
+        portal->UnregisterChannelNotify(&m_teamChannels);
     }
     for (auto& entry : m_guilds)
         MemDelete(entry.value);
     m_guilds.Clear();
+}
+
+bool CContext::SetTeamFallbackName(const Guid& groupId, uint32_t team, const char16_t* text) {
+    CGuild* guild = FindGuild(groupId);
+    if (!guild || team == 0)
+        return false;
+    guild->GetTeams().SetFallbackName(team, text);
+    m_listeners.Notify(&GuildClient::IContextNotify::OnTeamNamed, guild, guild->GetTeams().FindTeam(team));
+    return true;
+}
+
+// ---- Team channels ----
+
+CTeams* CContext::CTeamChannels::TeamsOf(const PortalClient::CChannel* channel, TString<char>* name) const {
+    CGuild* guild = channel ? m_owner->FindGuild(channel->GetGroupId()) : nullptr;
+    if (!guild || !channel->GetName())
+        return nullptr;
+    name->AssignToUtf8(channel->GetName());
+    return &guild->GetTeams();
+}
+
+void CContext::CTeamChannels::OnAppDataChanged(PortalClient::CChannel* channel, const CRadEntry& entry) {
+    TString<char> name;
+    if (CTeams* teams = TeamsOf(channel, &name))
+        teams->OnTeamDataSet(name.Str(), entry);
+}
+
+void CContext::CTeamChannels::OnAppDataRemoved(PortalClient::CChannel* channel, const CRadEntry& entry) {
+    TString<char> name;
+    if (CTeams* teams = TeamsOf(channel, &name))
+        teams->OnTeamDataRemoved(name.Str(), entry);
+}
+
+void CContext::CTeamChannels::OnMemberAppDataChanged(PortalClient::CChannel* channel, PortalClient::CUser* user,
+                                                     const CRadEntry& entry) {
+    TString<char> name;
+    if (CTeams* teams = user ? TeamsOf(channel, &name) : nullptr)
+        teams->OnMemberDataSet(name.Str(), user->GetUserId(), entry);
+}
+
+void CContext::CTeamChannels::OnMemberAppDataRemoved(PortalClient::CChannel* channel, PortalClient::CUser* user,
+                                                     const CRadEntry& entry) {
+    TString<char> name;
+    if (CTeams* teams = user ? TeamsOf(channel, &name) : nullptr)
+        teams->OnMemberDataRemoved(name.Str(), user->GetUserId(), entry);
+}
+
+// A channel's update is over: what it brought is told once the guild's own
+// data is complete.
+void CContext::CTeamChannels::OnChannelUpdateEnd(PortalClient::CChannel* channel) {
+    CGuild* guild = channel ? m_owner->FindGuild(channel->GetGroupId()) : nullptr;
+    if (guild && guild->IsAppDataComplete())
+        guild->GetTeams().Announce();
+}
+
+void CContext::OnMemberLeft(PortalClient::CGroup* group, PortalClient::CUser* user, const char16_t* oldRole) {
+    (void)oldRole;
+    CGuild* guild = group && user ? FindGuild(group->GetGroupId()) : nullptr;
+    if (guild)
+        guild->GetTeams().OnUserLeftGroup(user->GetUserId());
 }
 
 // ---- Guilds ----
@@ -739,5 +802,6 @@ bool GuildClient::ConstGuildSameUpgradeForUnlocks(uint32_t a, uint32_t b) {
 void GldCliContextStartup() {
     GuildClient::CGuildContextSlot::Register();
     Guild::GldFormatStartup();
+    GuildTeamStartup();
     GldClaimableAccessStartup();
 }

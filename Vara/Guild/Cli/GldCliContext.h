@@ -49,6 +49,8 @@ struct IContextNotify {
     virtual void OnBankSessionReady(CBankSession* session) { (void)session; }
     // The last mission category's slots are complete.
     virtual void OnMissionSlotsComplete(const MissionSlotLists& slots) { (void)slots; }
+    // Message 669 named a team of the guild (the team is made when new).
+    virtual void OnTeamNamed(CGuild* guild, CTeam* team) { (void)guild, (void)team; }
     // The player's account was invited into the guild's group.
     virtual void OnGuildInvited(CGuild* guild) { (void)guild; }
 
@@ -127,6 +129,8 @@ public:
     void RemoveKeyedValue(const Guid& groupId, uint32_t key);
     void SetUnlockBits(const Guid& groupId, const uint32_t* wordsA, unsigned countA, const uint32_t* wordsB,
                        unsigned countB);
+    // The stand-in name of a team of a guild the context has; false otherwise.
+    bool SetTeamFallbackName(const Guid& groupId, uint32_t team, const char16_t* text);
     // Only for a guild the context has; false otherwise.
     bool ReportResult(const Guid& groupId, uint32_t code);
     bool BeginUpgradeQueueUpdate(const Guid& groupId);
@@ -199,6 +203,7 @@ public:
     void OnGroupDeleted(PortalClient::CGroup* group) override;
     void OnGroupUpdateEnd(PortalClient::CGroup* group) override;
     void OnMemberInvited(PortalClient::CGroup* group, PortalClient::CUser* user) override;
+    void OnMemberLeft(PortalClient::CGroup* group, PortalClient::CUser* user, const char16_t* oldRole) override;
     void OnGroupReset(PortalClient::CGroup* group, uint32_t mask) override;
     void OnRoleAdded(PortalClient::CGroup* group, CPlRole* role) override;
     void OnRoleRemoved(PortalClient::CGroup* group, CPlRole* role) override;
@@ -249,6 +254,26 @@ private:
     bool GetInventoryItem(uint32_t slot, bool* outTransferable) const override;
 
     CGuild* GuildOfGroupEvent(PortalClient::CGroup* group, bool create);
+
+    // The team channels' values go to their guild's teams.
+    class CTeamChannels final : public PortalClient::IChannelNotify {
+    public:
+        explicit CTeamChannels(CContext* owner) : m_owner(owner) {}
+        void OnAppDataChanged(PortalClient::CChannel* channel, const CRadEntry& entry) override;
+        void OnAppDataRemoved(PortalClient::CChannel* channel, const CRadEntry& entry) override;
+        void OnMemberAppDataChanged(PortalClient::CChannel* channel, PortalClient::CUser* user,
+                                    const CRadEntry& entry) override;
+        void OnMemberAppDataRemoved(PortalClient::CChannel* channel, PortalClient::CUser* user,
+                                    const CRadEntry& entry) override;
+        void OnChannelUpdateEnd(PortalClient::CChannel* channel) override;
+
+    private:
+        // The teams of the channel's guild and the channel's name; null for
+        // a channel of no guild the context has.
+        CTeams* TeamsOf(const PortalClient::CChannel* channel, TString<char>* name) const;
+        CContext* m_owner;
+    };
+    CTeamChannels m_teamChannels{this};
     void BuildPermissionTable();
     void BuildUpgradeTables(const IGuildContent* content);
     void CheckCreation(unsigned index);

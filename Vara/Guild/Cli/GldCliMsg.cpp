@@ -84,6 +84,19 @@ constinit MsgFieldDef s_req190[] = {MsgId(190), P, P, P, P, B, P, B, MsgEnd()};
 constinit MsgFieldDef s_req191[] = {MsgId(191), P, P, P, B, P, B, MsgEnd()};
 constinit MsgFieldDef s_req192[] = {MsgId(192), P, P, B, MsgEnd()};
 constinit MsgFieldDef s_req193[] = {MsgId(193), P, P, P, B, B, B, MsgEnd()};
+constinit MsgFieldDef s_req194[] = {MsgId(194), G, P, W, MsgEnd()};
+constinit MsgFieldDef s_req195[] = {MsgId(195), G, MsgEnd()};
+constinit MsgFieldDef s_req196[] = {MsgId(196), G, P, B, MsgEnd()};
+constinit MsgFieldDef s_req197[] = {MsgId(197), G, B, MsgEnd()};
+constinit MsgFieldDef s_req205[] = {MsgId(205), G, P, W, B, MsgEnd()};
+constinit MsgFieldDef s_req206[] = {MsgId(206), G, P, W, B, MsgEnd()};
+constinit MsgFieldDef s_req207[] = {MsgId(207), G, W, W, MsgField(MP_ARRAY_FIXED, 3, s_elemWord), B, MsgEnd()};
+constinit MsgFieldDef s_req208[] = {MsgId(208), G, P, W, MsgEnd()};
+constinit MsgFieldDef s_req209[] = {MsgId(209), G, P, W, MsgEnd()};
+constinit MsgFieldDef s_req210[] = {MsgId(210), MsgEnd()};
+constinit MsgFieldDef s_req217[] = {MsgId(217), G, P, B, MsgField(MP_ARRAY_VAR_SMALL, GUILD_QUEUE_ENTRIES_MAX, s_elemWord),
+                                    MsgEnd()};
+constinit MsgFieldDef s_req218[] = {MsgId(218), G, MsgEnd()};
 constinit MsgFieldDef s_req199[] = {MsgId(199), P, Text(GLD_MSG_CREATE_NAME_CHARS), Text(GLD_MSG_CREATE_TAG_CHARS),
                                     MsgField(MP_ARRAY_FIXED, 3, s_elemRankName), MsgEnd()};
 constinit MsgFieldDef s_req201[] = {MsgId(201), G, MsgEnd()};
@@ -94,9 +107,14 @@ constinit MsgFieldDef s_req211[] = {MsgId(211), G, P, B, Text(GUILD_ROLE_NAME_CH
                                     MsgEnd()};
 constinit MsgFieldDef s_req212[] = {MsgId(212), G, P, B, P, Text(GUILD_ROLE_NAME_CHARS), MsgEnd()};
 constinit MsgFieldDef s_req213[] = {MsgId(213), G, P, Text(GLD_MSG_MOTD_CHARS), MsgEnd()};
-MsgFieldDef* const GUILD_REQUESTS[] = {s_req186, s_req187, s_req188, s_req189, s_req190, s_req191,
-                                        s_req192, s_req193, s_req199, s_req201, s_req202, s_req203, s_req204,
-                                        s_req211, s_req212, s_req213};
+constinit MsgFieldDef s_req214[] = {MsgId(214), G, Text(GUILD_TEAM_NAME_CHARS), B, MsgEnd()};
+constinit MsgFieldDef s_req215[] = {MsgId(215), G, P, MsgEnd()};
+constinit MsgFieldDef s_req216[] = {MsgId(216), G, B, G, P, MsgEnd()};
+constinit MsgFieldDef s_req219[] = {MsgId(219), G, B, B, W, MsgEnd()};
+MsgFieldDef* const GUILD_REQUESTS[] = {
+    s_req186, s_req187, s_req188, s_req189, s_req190, s_req191, s_req192, s_req193, s_req194, s_req195, s_req196,
+    s_req197, s_req199, s_req201, s_req202, s_req203, s_req204, s_req205, s_req206, s_req207, s_req208, s_req209,
+    s_req210, s_req211, s_req212, s_req213, s_req214, s_req215, s_req216, s_req217, s_req218, s_req219};
 
 // The guild (and the user) of a record laid out as the message packs it:
 // read at any address, never bound to a reference there.
@@ -403,13 +421,14 @@ void RecvGuildFlag(const void* record) {
         context->SetGuildFlag(GuildOf(msg), msg->value != 0);
 }
 
-// Guild teams are not kept on this client yet.
+// The team's name until the team names itself.
 void RecvTeamText(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv669*>(record);
     CContext* context = Context(msg->msgId);
-    if (!context || !context->FindGuild(GuildOf(msg)))
+    if (!context || !WLD_MSG_CHECK(context->FindGuild(GuildOf(msg)), msg->msgId, "guild") ||
+        !WLD_MSG_CHECK(msg->team != 0, msg->msgId, "team"))
         return;
-    WLD_MSG_CHECK(false, msg->msgId, "teams");
+    context->SetTeamFallbackName(GuildOf(msg), msg->team, msg->text);
 }
 
 void RecvBoostStarted(const void* record) {
@@ -485,6 +504,11 @@ bool Narrow8(uint32_t value, uint16_t id) {
     return true;
 }
 
+bool Narrow16(uint32_t value, uint16_t id) {
+    DATA_CHECK(value <= UINT16_MAX, false, "guild request %u not sent: %u does not fit 16 bits", id, value);
+    return true;
+}
+
 }  // namespace GuildClient::MsgTable
 
 bool GldCliMsgSendRequest(const GuildClient::GuildRequest& request) {
@@ -530,6 +554,80 @@ bool GldCliMsgSendRequest(const GuildClient::GuildRequest& request) {
         if (!Fits(texts[0], GLD_MSG_MOTD_CHARS, request.id, "message of the day"))
             return false;
         return MissionCliSend(GldMsgCli213{request.id, request.groupId, request.requestId, texts[0]});
+    case GUILD_REQUEST_TEAM_CREATE:
+        DATA_CHECK(request.texts[0], false, "guild request 214 not sent: no name");
+        if (!Fits(texts[0], GUILD_TEAM_NAME_CHARS, request.id, "team name") || !Narrow8(request.enable, request.id))
+            return false;
+        return MissionCliSend(GldMsgCli214{request.id, request.groupId, texts[0], request.enable});
+    case GUILD_REQUEST_ACTIVATE_TECH_ITEM:
+    case GUILD_REQUEST_CRAFT_UPGRADE:
+    case GUILD_REQUEST_BUY_UPGRADE:
+        if (!Narrow16(request.value, request.id))
+            return false;
+        return MissionCliSend(GldMsgCliGuildIdValue16{request.id, request.groupId, request.requestId,
+                                                      static_cast<uint16_t>(request.value)});
+    case GUILD_REQUEST_195:
+    case GUILD_REQUEST_218:
+        return MissionCliSend(GldMsgCliGuildOnly{request.id, request.groupId});
+    case GUILD_REQUEST_BOOST_UPGRADE:
+        if (!Narrow8(request.value, request.id))
+            return false;
+        return MissionCliSend(
+            GldMsgCli196{request.id, request.groupId, request.requestId, static_cast<uint8_t>(request.value)});
+    case GUILD_REQUEST_197:
+        if (!Narrow8(request.value, request.id))
+            return false;
+        return MissionCliSend(GldMsgCli197{request.id, request.groupId, static_cast<uint8_t>(request.value)});
+    case GUILD_REQUEST_205:
+    case GUILD_REQUEST_206:
+        if (!Narrow16(request.value, request.id) || !Narrow8(request.small, request.id))
+            return false;
+        return MissionCliSend(GldMsgCliDestination{request.id, request.groupId, request.destination,
+                                                   static_cast<uint16_t>(request.value),
+                                                   static_cast<uint8_t>(request.small)});
+    case GUILD_REQUEST_EMBLEM: {
+        for (uint32_t part : request.emblem) {
+            if (!Narrow16(part, request.id))
+                return false;
+        }
+        if (!Narrow8(request.emblem[5], request.id))
+            return false;
+        const GldMsgCliColour colours[3] = {{static_cast<uint16_t>(request.emblem[2])},
+                                            {static_cast<uint16_t>(request.emblem[3])},
+                                            {static_cast<uint16_t>(request.emblem[4])}};
+        return MissionCliSend(GldMsgCli207{request.id, request.groupId, static_cast<uint16_t>(request.emblem[0]),
+                                           static_cast<uint16_t>(request.emblem[1]), colours,
+                                           static_cast<uint8_t>(request.emblem[5])});
+    }
+    case GUILD_REQUEST_210:
+        return MissionCliSend(GldMsgCli210{request.id});
+    case GUILD_REQUEST_UPGRADE_QUEUE: {
+        DATA_CHECK(request.entryCount <= GUILD_QUEUE_ENTRIES_MAX && (request.entries || !request.entryCount), false,
+                   "guild request 217 not sent: %u queue entries", request.entryCount);
+        if (!Narrow8(request.enable, request.id))
+            return false;
+        GldMsgCliQueueEntry entries[GUILD_QUEUE_ENTRIES_MAX];
+        for (unsigned i = 0; i < request.entryCount; ++i) {
+            const GuildQueueEntry& entry = request.entries[i];
+            if (!Narrow8(entry.queueIndex, request.id) || !Narrow8(entry.queueId, request.id))
+                return false;
+            entries[i].entry = static_cast<uint16_t>(entry.queueIndex << 8 | entry.queueId);
+        }
+        return MissionCliSend(GldMsgCli217{request.id, request.groupId, request.requestId, request.enable,
+                                           static_cast<uint8_t>(request.entryCount), entries});
+    }
+    case GUILD_REQUEST_ESCROW_CONTRIBUTE:
+        DATA_CHECK(request.count <= UINT16_MAX, false, "guild request 219 not sent: %u does not fit 16 bits",
+                   request.count);
+        if (!Narrow8(request.slot, request.id))
+            return false;
+        return MissionCliSend(GldMsgCli219{request.id, request.groupId, request.enable,
+                                           static_cast<uint8_t>(request.slot), static_cast<uint16_t>(request.count)});
+    case GUILD_REQUEST_TEAM_DELETE:
+        return MissionCliSend(GldMsgCli215{request.id, request.groupId, request.teamNumber});
+    case GUILD_REQUEST_TEAM_ROLE:
+        return MissionCliSend(
+            GldMsgCli216{request.id, request.groupId, request.enable, request.userId, request.teamNumber});
     default:
         DATA_CHECK(false, false, "guild request %u is not one the client sends", request.id);
     }

@@ -13,7 +13,10 @@
 //
 // Requests: 186-193 the bank session's deposits, withdrawals, note, split,
 // move and end; 199 create, 201 represent, 211 role name, 212 role permission,
-// 213 message of the day (GldRequests.h fills them).
+// 213 message of the day, 194-197, 205-210, 217 and 218 the upgrades,
+// emblem and queue, 214-216 team create, delete and role,
+// 219 an escrow contribution
+// (GldRequests.h fills them).
 
 #include <cstdint>
 
@@ -326,6 +329,84 @@ struct GldMsgCli213 {
     Guid guild;
     uint32_t requestId;
     const char16_t* motd;
+};
+struct GldMsgCli214 {
+    uint16_t msgId;
+    Guid guild;
+    const char16_t* name;
+    uint8_t type;
+};
+struct GldMsgCli215 {
+    uint16_t msgId;
+    Guid guild;
+    uint32_t team;
+};
+struct GldMsgCliGuildIdValue16 {  // 194, 208, 209
+    uint16_t msgId;
+    Guid guild;
+    uint32_t requestId;
+    uint16_t value;
+};
+struct GldMsgCliGuildOnly {  // 195, 218
+    uint16_t msgId;
+    Guid guild;
+};
+struct GldMsgCli196 {
+    uint16_t msgId;
+    Guid guild;
+    uint32_t requestId;
+    uint8_t queueItem;
+};
+struct GldMsgCli197 {
+    uint16_t msgId;
+    Guid guild;
+    uint8_t value;
+};
+struct GldMsgCliDestination {  // 205, 206
+    uint16_t msgId;
+    Guid guild;
+    uint32_t destination;
+    uint16_t value;
+    uint8_t small;
+};
+struct GldMsgCliColour {
+    uint16_t colour;
+};
+struct GldMsgCli207 {
+    uint16_t msgId;
+    Guid guild;
+    uint16_t background;
+    uint16_t foreground;
+    const GldMsgCliColour* colours;  // three
+    uint8_t flags;
+};
+struct GldMsgCli210 {
+    uint16_t msgId;
+};
+struct GldMsgCliQueueEntry {
+    uint16_t entry;
+};
+struct GldMsgCli217 {
+    uint16_t msgId;
+    Guid guild;
+    uint32_t requestId;
+    uint8_t flag;
+    uint8_t entryCount;
+    const GldMsgCliQueueEntry* entries;
+};
+struct GldMsgCli219 {
+    uint16_t msgId;
+    Guid guild;
+    uint8_t location;
+    uint8_t slot;
+    uint16_t count;
+};
+struct GldMsgCli216 {
+    uint16_t msgId;
+    Guid guild;
+    uint8_t role;
+    Guid user;
+    uint32_t team;
 };
 #pragma pack(pop)
 

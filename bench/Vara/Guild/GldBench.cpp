@@ -11,7 +11,15 @@
 //   must do besides, written plainly: the list's type and scope read, each
 //   event's text length, age and change id, and the wire bytes (head, count,
 //   each event's two words and text with its terminator) written through a
-//   pointer. Its bytes are checked equal to the packer's before the run.
+//   pointer. Its bytes are checked equal to the packer's before the run;
+// - SlotMessages: 2,000 item-slot messages (8 bags of 250 slots, every
+//   other round a new quantity) into a finalized bank session with two
+//   listeners, against a std::unordered_map of the slots that calls two
+//   listeners the same way (floor: the session must find the bag and the
+//   slot and tell both);
+// - CommonPoolNeed: the common pool's need of an item over 200 upgrades
+//   (each with coins and three items), against a precomputed sum (floor:
+//   the escrow sums the upgrades' costs on every question).
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +30,8 @@
 #include <vector>
 
 #include "Services/RapidXml/XParser.h"
+#include "Vara/Guild/GldBank.h"
+#include "Vara/Guild/GldEscrow.h"
 #include "Vara/Guild/GldFormat.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Guild/GldStore.h"
@@ -326,8 +336,145 @@ void PackEventsForced_Peer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100);
 }
 
+// ---- Slot messages ----
+constexpr unsigned SLOT_BAGS = 8;
+constexpr unsigned SLOTS_PER_BAG = 250;
+
+class CBankHost final : public GuildClient::IBankHost {
+public:
+    bool HasPermission(uint32_t) const override { return true; }
+    bool HasControlledPlayer() const override { return true; }
+    bool GetWalletCoins(uint64_t* coins) const override { return *coins = 0, true; }
+    bool AccountAcceptsCoins(uint64_t, uint32_t*) const override { return true; }
+    bool GetInventoryItem(uint32_t, bool*) const override { return false; }
+};
+
+struct CSlotCounter final : GuildClient::IBankSessionNotify {
+    void OnBagItemChanged(GuildClient::CBankSession*, uint32_t bag, uint32_t slot) override { sum += bag + slot; }
+    uint64_t sum = 0;
+};
+
+void SlotMessages_Vl(benchmark::State& state) {
+    BenchPlatformStartup();
+    CBankHost host;
+    GuildClient::BankBagDef def;
+    def.maxCoins = 1000000;
+    GuildClient::CBankSession session(&host, GROUP, false);
+    for (uint32_t bag = 1; bag <= SLOT_BAGS; ++bag)
+        session.AddBag(bag, &def, u"", 0);
+    session.Finalize(0);
+    CSlotCounter a, b;
+    session.RegisterNotify(&a);
+    session.RegisterNotify(&b);
+    uint32_t round = 0;
+    for (auto _ : state) {
+        const uint32_t quantity = 1 + (++round & 1);
+        for (uint32_t bag = 1; bag <= SLOT_BAGS; ++bag)
+            for (uint32_t slot = 0; slot < SLOTS_PER_BAG; ++slot)
+                session.SetItem(bag, slot, 500 + slot, quantity);
+        benchmark::DoNotOptimize(a.sum + b.sum);
+    }
+    session.Destroy();
+    state.SetItemsProcessed(state.iterations() * SLOT_BAGS * SLOTS_PER_BAG);
+}
+
+struct PlainSlotListener {
+    virtual ~PlainSlotListener() = default;
+    virtual void Changed(uint32_t bag, uint32_t slot) { sum += bag + slot; }
+    uint64_t sum = 0;
+};
+
+void SlotMessages_Peer(benchmark::State& state) {
+    std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> slots;
+    PlainSlotListener a, b;
+    std::vector<PlainSlotListener*> listeners = {&a, &b};
+    uint32_t round = 0;
+    for (auto _ : state) {
+        const uint32_t quantity = 1 + (++round & 1);
+        for (uint32_t bag = 1; bag <= SLOT_BAGS; ++bag)
+            for (uint32_t slot = 0; slot < SLOTS_PER_BAG; ++slot) {
+                auto& entry = slots[uint64_t(bag) << 32 | slot];
+                if (entry.first == 500 + slot && entry.second == quantity)
+                    continue;
+                entry = {500 + slot, quantity};
+                for (PlainSlotListener* listener : listeners)
+                    listener->Changed(bag, slot);
+            }
+        benchmark::DoNotOptimize(a.sum + b.sum);
+    }
+    state.SetItemsProcessed(state.iterations() * SLOT_BAGS * SLOTS_PER_BAG);
+}
+
+// ---- The common pool's need ----
+constexpr unsigned POOL_UPGRADES = 200;
+
+class CPoolCosts final : public GuildClient::IEscrowCosts {
+public:
+    CPoolCosts() {
+        for (uint32_t i = 0; i < POOL_UPGRADES; ++i) {
+            m_items[i].Add({4100 + i % 7, 3});
+            m_items[i].Add({4200 + i % 5, 2});
+            m_items[i].Add({4300, 1});
+        }
+    }
+    bool GetUpgradeCost(uint32_t id, uint64_t* coins, const TArray<GuildClient::EscrowItemCost>** items) const override {
+        if (id >= POOL_UPGRADES)
+            return false;
+        *coins = 100 + id;
+        *items = &m_items[id];
+        return true;
+    }
+    void CollectCommonUpgrades(TArray<uint32_t>* out) const override {
+        for (uint32_t i = POOL_UPGRADES; i-- > 0;)
+            out->Add(i);
+    }
+    bool GetManufactureHeld(uint32_t, uint32_t*) const override { return false; }
+
+private:
+    TArray<GuildClient::EscrowItemCost> m_items[POOL_UPGRADES];
+};
+
+void CommonPoolNeed_Vl(benchmark::State& state) {
+    BenchPlatformStartup();
+    CPoolCosts costs;
+    GuildClient::CEscrow escrow(&costs, &GROUP);
+    escrow.OnContribution(GuildClient::ESCROW_KEY_FULL, GuildClient::ESCROW_POOL_TYPE_UPGRADE_COMMON,
+                          (4300u << 4) | GuildClient::ESCROW_RESOURCE_TYPE_ITEM, "50");
+    if (escrow.GetItemNeed(4300) != POOL_UPGRADES - 50) {
+        state.SkipWithError("the pool's need is not the upgrades' sum");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(escrow.GetItemNeed(4300));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void CommonPoolNeed_Peer(benchmark::State& state) {
+    CPoolCosts costs;
+    std::unordered_map<uint32_t, uint64_t> sums;
+    TArray<uint32_t> upgrades;
+    costs.CollectCommonUpgrades(&upgrades);
+    for (uint32_t id : upgrades) {
+        uint64_t coins = 0;
+        const TArray<GuildClient::EscrowItemCost>* items = nullptr;
+        costs.GetUpgradeCost(id, &coins, &items);
+        for (const GuildClient::EscrowItemCost& cost : *items)
+            sums[cost.itemId] += cost.count;
+    }
+    const uint64_t contributed = 50;
+    for (auto _ : state) {
+        const uint64_t required = sums[4300];
+        benchmark::DoNotOptimize(required > contributed ? required - contributed : 0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(SlotMessages_Vl)->Name("Guild/SlotMessagesFloor/Vl");
+BENCHMARK(SlotMessages_Peer)->Name("Guild/SlotMessagesFloor/Peer");
+BENCHMARK(CommonPoolNeed_Vl)->Name("Guild/CommonPoolNeedFloor/Vl");
+BENCHMARK(CommonPoolNeed_Peer)->Name("Guild/CommonPoolNeedFloor/Peer");
 BENCHMARK(StoreEntry_Vl)->Name("Guild/StoreEntryFloor/Vl");
 BENCHMARK(StoreEntry_Peer)->Name("Guild/StoreEntryFloor/Peer");
 BENCHMARK(BulkMerge_Vl)->Name("Guild/BulkMerge/Vl");

@@ -2,7 +2,8 @@
 // dispatcher, over a few guilds and bank sessions: the dispatcher takes
 // every one, an open session's bags, items and log answer within their
 // bounds (each item slot holds an item with a quantity, at most 255 slots
-// a bag, events below the type limit), and a session that ends leaves none.
+// a bag, events below the type limit), a team named by 669 has a number,
+// and a session that ends leaves none.
 
 #include <cstdlib>
 
@@ -41,6 +42,15 @@ CContent s_content;
 
 void Check() {
     GuildClient::CContext* context = GuildClientContext();
+    TArray<GuildClient::CGuild*> guilds;
+    context->CollectGuilds(&guilds);
+    for (GuildClient::CGuild* guild : guilds) {
+        TArray<GuildClient::CTeam*> teams;
+        guild->GetTeams().CollectTeams(&teams);
+        for (const GuildClient::CTeam* team : teams)
+            if (!team->GetNumber() || StrLen(team->GetFallbackName()) > GuildClient::GUILD_TEAM_FALLBACK_NAME_CHARS)
+                std::abort();
+    }
     GuildClient::CBankSession* session = context->GetOpenBankSession();
     if (!session)
         return;
@@ -111,8 +121,10 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     const FuzzBytes name = Step(f.Selector(650), CBody().Guild(1).String(u"Night Watch").String(u"NW"));
     const FuzzBytes keyed = Step(f.Selector(660), CBody().Guild(1).Byte(1).Byte(1).Packed(4).Packed(40));
     const FuzzBytes boost = Step(f.Selector(670), CBody().Guild(1).Word(1).Packed(60));
+    const FuzzBytes team = Step(f.Selector(669), CBody().Guild(1).Packed(3).String(u"Reds"));
     seeds.Add(WldFuzz::Concat({open, bag, bag2, coins, item, note, event, done, clear, item, end}));
     seeds.Add(WldFuzz::Concat({name, keyed, boost, open, open, done, bag, end, end}));
+    seeds.Add(WldFuzz::Concat({name, team, team, keyed}));
 }
 
 }  // namespace

@@ -329,6 +329,19 @@ const MsgPeerSchema& GuildPeerSchema() {
         s[211] = {id, var, byte, rank, rank};
         s[212] = {id, var, byte, var, rank};
         s[213] = {id, var, {PEER_STRING, 1001}};
+        s[214] = {id, {PEER_STRING, 33}, byte};
+        s[215] = {id, var};
+        s[216] = {id, byte, id, var};
+        s[219] = {id, byte, byte, MsgPeerField(PEER_WORD)};
+        const MsgPeerField word(PEER_WORD);
+        s[194] = s[208] = s[209] = {id, var, word};
+        s[195] = s[218] = {id};
+        s[196] = {id, var, byte};
+        s[197] = {id, byte};
+        s[205] = s[206] = {id, var, word, byte};
+        s[207] = {id, word, word, word, word, word, byte};
+        s[210] = {};
+        s[217] = {id, var, byte, {PEER_ARRAY8, 33, {word}}};
         return s;
     }();
     return schema;
@@ -349,6 +362,9 @@ std::string Texts(const MsgPeerMessage& message) {
             out += " guild" + std::to_string(static_cast<uint8_t>(field.bytes[0]));
         else
             out += " " + std::to_string(field.number);
+        for (const std::vector<MsgPeerValue>& item : field.items)
+            for (const MsgPeerValue& value : item)
+                out += " [" + std::to_string(value.number) + "]";
     }
     return out;
 }
@@ -419,6 +435,107 @@ TEST_F(GldCliRequestTest, EachRequestGoesOutLaidOutAndOneTooLongForItsFieldDoesN
     EXPECT_EQ(lines[3], "212 guild3 6 1 29 'Scouts'");
     EXPECT_EQ(lines[4].substr(0, 20), "213 guild3 7 'xxxxxx");
     EXPECT_EQ(lines[4].size(), std::string("213 guild3 7 ''").size() + 1000);
+}
+
+TEST_F(GldCliRequestTest, TeamAndEscrowRequestsGoOutLaidOutAndOverlongOnesDoNot) {
+    using GuildClient::GuildRequest;
+    std::vector<bool> sent;
+    const std::vector<MsgPeerMessage> messages = SentTo(m_worldGame, [&] {
+        GuildRequest create;
+        create.id = GuildClient::GUILD_REQUEST_TEAM_CREATE;
+        create.groupId = GuildId(3);
+        create.enable = 1;
+        create.texts[0] = u"Night Raiders";
+        sent.push_back(GldCliMsgSendRequest(create));
+        const std::u16string longName(33, u'n');
+        create.texts[0] = longName.c_str();
+        sent.push_back(GldCliMsgSendRequest(create));
+        GuildRequest remove;
+        remove.id = GuildClient::GUILD_REQUEST_TEAM_DELETE;
+        remove.groupId = GuildId(3);
+        remove.teamNumber = 7;
+        sent.push_back(GldCliMsgSendRequest(remove));
+        GuildRequest role;
+        role.id = GuildClient::GUILD_REQUEST_TEAM_ROLE;
+        role.groupId = GuildId(3);
+        role.userId = GuildId(9);
+        role.enable = 0;
+        role.teamNumber = 7;
+        sent.push_back(GldCliMsgSendRequest(role));
+        GuildRequest give;
+        give.id = GuildClient::GUILD_REQUEST_ESCROW_CONTRIBUTE;
+        give.groupId = GuildId(3);
+        give.enable = 3;
+        give.slot = 12;
+        give.count = 65535;
+        sent.push_back(GldCliMsgSendRequest(give));
+        give.count = 65536;
+        sent.push_back(GldCliMsgSendRequest(give));
+    });
+    EXPECT_EQ(sent, (std::vector<bool>{true, false, true, true, true, false}));
+    std::vector<std::string> lines;
+    for (const MsgPeerMessage& message : messages)
+        if (message.id >= 186 && message.id <= 219)
+            lines.push_back(Texts(message));
+    EXPECT_EQ(lines, (std::vector<std::string>{"214 guild3 'Night Raiders' 1", "215 guild3 7", "216 guild3 0 guild9 7",
+                                               "219 guild3 3 12 65535"}));
+}
+
+TEST_F(GldCliRequestTest, UpgradeEmblemAndQueueRequestsGoOutLaidOutAndValuesPastTheirFieldsDoNot) {
+    using GuildClient::GuildRequest;
+    const auto make = [](uint16_t id, uint32_t value) {
+        GuildRequest request;
+        request.id = id;
+        request.groupId = GuildId(3);
+        request.requestId = 5;
+        request.value = value;
+        return request;
+    };
+    const GuildClient::GuildQueueEntry entries[2] = {{0, 7}, {1, 9}};
+    const GuildClient::GuildQueueEntry badEntry[1] = {{256, 1}};
+    std::vector<bool> sent;
+    const std::vector<MsgPeerMessage> messages = SentTo(m_worldGame, [&] {
+        const struct {
+            GuildRequest request;
+            bool sent;
+        } cases[] = {
+            {make(194, 70), true},     {make(194, 65536), false}, {make(195, 0), true},   {make(196, 12), true},
+            {make(196, 256), false},   {make(197, 1), true},      {make(208, 61), true},  {make(209, 9), true},
+            {make(210, 0), true},      {make(218, 0), true},
+        };
+        for (const auto& c : cases)
+            sent.push_back(GldCliMsgSendRequest(c.request) == c.sent);
+        GuildRequest destination = make(205, 300);
+        destination.destination = 77;
+        destination.small = 2;
+        sent.push_back(GldCliMsgSendRequest(destination));
+        destination.id = 206;
+        destination.small = 256;
+        sent.push_back(!GldCliMsgSendRequest(destination));
+        GuildRequest emblem = make(207, 0);
+        const uint32_t parts[6] = {4, 11, 1, 2, 3, 1};
+        std::copy(parts, parts + 6, emblem.emblem);
+        sent.push_back(GldCliMsgSendRequest(emblem));
+        GuildRequest queue = make(217, 0);
+        queue.enable = 1;
+        queue.entries = entries;
+        queue.entryCount = 2;
+        sent.push_back(GldCliMsgSendRequest(queue));
+        queue.entries = badEntry;
+        queue.entryCount = 1;
+        sent.push_back(!GldCliMsgSendRequest(queue));
+        queue.entryCount = 34;
+        sent.push_back(!GldCliMsgSendRequest(queue));
+    });
+    EXPECT_EQ(sent, std::vector<bool>(sent.size(), true));
+    std::vector<std::string> lines;
+    for (const MsgPeerMessage& message : messages)
+        if (message.id >= 186 && message.id <= 219)
+            lines.push_back(Texts(message));
+    EXPECT_EQ(lines, (std::vector<std::string>{"194 guild3 5 70", "195 guild3", "196 guild3 5 12", "197 guild3 1",
+                                               "208 guild3 5 61", "209 guild3 5 9", "210", "218 guild3",
+                                               "205 guild3 77 300 2", "207 guild3 4 11 1 2 3 1",
+                                               "217 guild3 5 1 2 [7] [265]"}));
 }
 
 TEST_F(GldCliRequestTest, TheBankRequestsGoOutLaidOut) {

@@ -694,10 +694,13 @@ TEST(MainPlayGameTest, TheGuildsServerMessagesShowTheirResultAndOpenTheVault) {
     // The content's settings give three mission categories; the peer offers
     // one mission at two targets in the last.
     const char* missions = "Vl2: guild missions: 1 on offer in 3 categories (2 targets)\n";
+    // Team 3 is known by its stand-in name before the portal names it.
+    const char* team = "Vl2: guild team 3 of Night Watch is called \"Night Watch Reds\" (teams 1, members 0)\n";
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out, {sent, vault, "exit 0"}, &missing)) << missing << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out, {sent, result, "exit 0"}, &missing)) << missing << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out, {sent, missions, "exit 0"}, &missing)) << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out, {sent, team, "exit 0"}, &missing)) << missing << "\n" << out;
     const size_t joins = GameLineCount(out, sent);
     EXPECT_GE(joins, 1u);
     EXPECT_EQ(GameLineCount(out, vault), joins) << out;
