@@ -7,6 +7,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
+#include "Vara/Guild/GldValues.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
@@ -25,20 +26,6 @@ constexpr uint32_t TEXT_TEAM_ROLE_CHANGED = 630102;
 // Team keys 1001-3002 are the team's; member keys 1001-2001 a member's.
 bool IsTeamKey(uint32_t key) { return key >= 1001 && key <= 3002; }
 bool IsMemberKey(uint32_t key) { return key >= 1001 && key <= 2001; }
-
-// Names come from the portal and the game server; characters that plain
-// text may not hold (controls below the line feed) are dropped so that the
-// name can be shown and quoted.
-void DropControlChars(TString<char16_t>* text) {
-    if (TextValidateLiteral(text->Str()))
-        return;
-    std::u16string kept;
-    for (const char16_t* c = text->Str(); c && *c; ++c) {
-        if (*c >= STRING_CHAR_FIRST)
-            kept += *c;
-    }
-    text->Assign(kept.c_str());
-}
 
 bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool IsZeroGuid(const Guid& id) { return SameGuid(id, Guid{}); }
@@ -284,7 +271,7 @@ void CTeams::OnTeamDataSet(const char* channelName, const CRadEntry& entry) {
     }
     team->m_data.OnSet(entry);
     if (entry.keyId == GUILD_TEAM_KEY_NAME)
-        DropControlChars(&team->m_data.name);
+        Guild::GldDropControlChars(&team->m_data.name);
     if (entry.keyId == GUILD_TEAM_KEY_TYPE && !team->m_fms && team->m_data.type == TEAM_TYPE_DELVANE)
         team->m_fms = MemNew<GuildTeamFmsList>(WldMemCategory());
 }
@@ -367,7 +354,7 @@ void CTeams::SetFallbackName(uint32_t number, const char16_t* text) {
     DATA_CHECK(number != 0, , "guild team: no team 0");
     CTeam* team = FindOrCreateTeam(number);
     team->m_fallback.Assign(text ? text : u"", 0, GUILD_TEAM_FALLBACK_NAME_CHARS);
-    DropControlChars(&team->m_fallback);
+    Guild::GldDropControlChars(&team->m_fallback);
 }
 
 }  // namespace GuildClient

@@ -2,9 +2,11 @@
 #include "Vara/Guild/GldValues.h"
 
 #include <cstring>
+#include <string>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
+#include "Engine/Text/TextApi.h"
 #include "Services/Base64/Base64.h"
 
 namespace Guild {
@@ -118,6 +120,18 @@ void GldParseMotd(const char* value, MotdRecord* out) {
     DATA_CHECK_VOID(reader.ok, "guild message of the day '%.60s' does not read", value);
     out->author = author;
     AssignWide(&out->text, reader.at, MOTD_TEXT_MAX);
+    GldDropControlChars(&out->text);
+}
+
+void GldDropControlChars(TString<char16_t>* text) {
+    if (TextValidateLiteral(text->Str()))
+        return;
+    std::u16string kept;
+    for (const char16_t* c = text->Str(); c && *c; ++c) {
+        if (*c >= STRING_CHAR_FIRST)
+            kept += *c;
+    }
+    text->Assign(kept.c_str());
 }
 
 EMergeState GldMergeStateFromName(const char* name) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldContent.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -249,6 +250,10 @@ void RecvUpgradeDialog(const void* record) {
 // ---- The guild ----
 void RecvNameAndTag(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv650*>(record);
+    // The name and tag are shown and quoted as plain text.
+    if (!WLD_MSG_CHECK((!msg->name || TextValidateLiteral(msg->name)) && (!msg->tag || TextValidateLiteral(msg->tag)),
+                       msg->msgId, "name"))
+        return;
     if (CContext* context = Context(msg->msgId))
         context->SetGuildNameAndTag(GuildOf(msg), msg->name ? msg->name : u"", msg->tag ? msg->tag : u"");
 }

@@ -153,6 +153,8 @@ TEST_F(GldCliMsgTest, WhatTheGuildCannotTakeIsDroppedAndTheConnectionStays) {
         {"keyed values of an unknown guild", KeyedValues(2, true, {{1, 1}}), 0},
         {"a removed key of an unknown guild", MsgPeerWriter(661).Raw(Raw(unknown)).Packed(1), 0},
         {"unlock bits of an unknown guild", MsgPeerWriter(654).Raw(Raw(unknown)).Byte(0).Byte(0), 0},
+        {"a name with a control character", NameAndTag(1, u"Night\x01Watch", u"NW"), 1},
+        {"a tag with a control character", NameAndTag(1, u"Night Watch", u"N\x02W"), 1},
     };
     for (const auto& c : cases) {
         bool fed = false;
@@ -164,6 +166,7 @@ TEST_F(GldCliMsgTest, WhatTheGuildCannotTakeIsDroppedAndTheConnectionStays) {
     ASSERT_NE(guild, nullptr);
     EXPECT_EQ(guild->GetUpgrades().ActiveBoostCount(), 0u);
     EXPECT_EQ(guild->GetUpgrades().GetQueueCount(), 0u);
+    EXPECT_EQ(std::u16string(guild->GetTag()), u"NW");
 }
 
 class CSlotsComplete final : public GuildClient::IContextNotify {

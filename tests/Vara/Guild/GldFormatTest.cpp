@@ -239,6 +239,9 @@ TEST(GldValuesTest, RecordsReadTheirFieldsAndMalformedOnesStayAtTheirDefaults) {
     EXPECT_TRUE(motd.text.IsEmpty());
     GldParseMotd(("1;" + gldtest::IdText(5) + ";" + std::string(1200, 'y')).c_str(), &motd);
     EXPECT_EQ(motd.text.Length(), MOTD_TEXT_MAX);
+    // Controls the plain text may not hold leave the message, the rest stays.
+    GldParseMotd(("1;" + gldtest::IdText(5) + ";Raid\x01 at\x09 nine").c_str(), &motd);
+    EXPECT_EQ(gldtest::Narrow(motd.text.Str()), "Raid at nine");
     GldParseMotd("2;x", &motd);
     EXPECT_TRUE(motd.text.IsEmpty());
     EXPECT_STREQ(motd.raw.Str(), "2;x");
