@@ -1,5 +1,5 @@
 // The world-map items' render models drawn with OpenGL under an orthographic
-// camera over an 800 × 600 piece of the continent and read back (a PNG
+// camera over an 800 × 600 stretch of the continent and read back (a PNG
 // golden at 2/255 a channel; VL_UPDATE_GOLDENS=1 writes it again): the
 // instance boundary's band, opaque at the polygon and gone at its circle; a
 // stroke's ribbon, bright in the middle and grey at the edges, older points
