@@ -94,7 +94,7 @@ float SdSumBuffModifiers(uint32_t evalType, const void* filterSkill, const CSdSo
             seen.push_back(entry->skillDef);
             for (const CombatClient::BuffModifier& m : SD_EVAL_Modifiers(entry->skillDef)) {
                 if (m.evalType == evalType && (!m.skillFilter || m.skillFilter == filterSkill) &&
-                    CombatBuffRequirementMet(buffs, m.flags, &buff.category)) {
+                    SD_EVAL_Applies(m, buffs, buff.category)) {
                     sum += context.Evaluate(m);
                     ++count;
                 }
