@@ -424,6 +424,13 @@ const EmblemColor* CEmblemContext::FindColor(int32_t id) {
 
 void CEmblemContext::AddLoader(CEmblemLoader* loader) { m_loaders.Add(loader); }
 
+CEmblemLoader* CEmblemContext::FindLoader(const IModel* model) const {
+    for (CEmblemLoader* loader : m_loaders)
+        if (loader->GetModel() == model)
+            return loader;
+    return nullptr;
+}
+
 void CEmblemContext::FinishLoader(CEmblemLoader* loader) {
     unsigned index = static_cast<unsigned>(-1);
     for (unsigned i = 0; i < m_loaders.Count(); ++i)

@@ -134,6 +134,8 @@ public:
     // Loaders (Vara/Emblem/EmLoader.cpp).
     void AddLoader(CEmblemLoader* loader);
     void FinishLoader(CEmblemLoader* loader);
+    // The unfinished loader waiting for the model, or null.
+    CEmblemLoader* FindLoader(const IModel* model) const;
     // Finished loaders have left their models: freeing them is safe anywhere.
     void FreeFinishedLoaders();
 

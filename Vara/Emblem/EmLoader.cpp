@@ -45,6 +45,13 @@ CEmblemLoader* EmblemLoaderCreate(const Guid& guild, IModel* model) {
         EmblemApplyToModel(guild, model, nullptr);
         return nullptr;
     }
+    // A model already waited for keeps its one loader, which takes the newer
+    // guild: a second loader would be told first and be overwritten by the
+    // older guild's emblem.
+    if (CEmblemLoader* waiting = EmblemContextGet()->FindLoader(model)) {
+        waiting->SetGuild(guild);
+        return waiting;
+    }
     CEmblemLoader* loader = MemNew<CEmblemLoader>(MemCategoryGetCompositeTex(), guild, model);
     EmblemContextGet()->AddLoader(loader);
     return loader;

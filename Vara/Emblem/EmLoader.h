@@ -15,6 +15,9 @@ public:
 
     // The model waited for; null once the loader has finished.
     IModel* GetModel() const { return m_model; }
+    // The guild whose emblem the model gets; a newer request replaces it.
+    const Guid& GetGuild() const { return m_guild; }
+    void SetGuild(const Guid& guild) { m_guild = guild; }
 
 private:
     void OnModelLoaded(IModel* model) override;

@@ -199,6 +199,12 @@ public:
         if (m_notify == notify)
             m_notify = nullptr;
     }
+    // An owner the agent was told before the view was made: the view takes
+    // its emblem as if the owner had just come.
+    void TakeKnownOwner() {
+        if (const ItMsgGuid* owner = m_agent ? m_agent->GetOwner() : nullptr)
+            OnItemAgentOwner(owner);
+    }
     // The item agent deletes itself right after this notice.
     void OnItemAgentRemoved() override { m_agent = nullptr; }
     // The guild whose emblem the item shows.
@@ -282,6 +288,8 @@ public:
         object.view = AvItemCreate(object.item);
         ConsoleLine(CONSOLE_OUT, "Vl2: the item of agent %u (item %u) lies in the world with its view",
                     object.agentId, item->GetId());
+        if (object.view)
+            object.item->TakeKnownOwner();
     }
 
     // The gadgets and targets the client knows already.

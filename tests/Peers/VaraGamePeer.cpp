@@ -1014,6 +1014,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerBossMessages());
                     Say("a pelt on the ground sent");
                     session.Send(GamePlayPeerGroundItemMessages());
+                    // The pelt is the hero's guild's from the start.
+                    Say("the pelt's owner guild sent (709)");
+                    session.Send(GamePlayPeerObjectOwner(709, GAME_PEER_GROUND_ITEM_AGENT));
                     Say("Wolf stunned by the hero");
                     session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
                     // The Wolf's break bar, whole; three stacks of Bleeding
@@ -1175,9 +1178,6 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     emblemChanged = true;
                     Say("the guild's emblem changed to a gold shield (652)");
                     session.Send(GamePlayPeerGuildEmblem(2, 3, 1));
-                    // The pelt lying in the world by now is the guild's too.
-                    Say("the pelt's owner guild sent (709)");
-                    session.Send(GamePlayPeerObjectOwner(709, GAME_PEER_GROUND_ITEM_AGENT));
                 }
                 // The miller hears the first greeting and talks with the player.
                 if (!conversed) {

@@ -301,6 +301,7 @@ void CCinematic::Begin() {
     ASSERTMSG(!(m_flags & FLAG_PENDING), "!(m_flags & FLAG_PENDING)");
     if (m_ended || (m_flags & FLAG_PENDING))
         return;
+    m_flags |= FLAG_BEGUN;
     const Host& host = m_context->GetHost();
     if (host.enterView)
         host.enterView(m_definition);

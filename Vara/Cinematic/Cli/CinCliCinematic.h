@@ -59,6 +59,7 @@ public:
     static constexpr uint32_t FLAG_ALTERNATE_SKIP = 0x200;
     static constexpr uint32_t FLAG_STORY = 0x400;
     static constexpr uint32_t FLAG_SECONDARY_TEXT = 0x800;
+    static constexpr uint32_t FLAG_BEGUN = 0x1000;  // Begin has run
 
     CCinematic(CContext* context, const Definition* definition, const char16_t* fileName, bool performance,
                uint32_t playFlags);
@@ -89,6 +90,7 @@ public:
     void Begin();
     void End(bool skipped);
     void ClearPending() { m_flags &= ~FLAG_PENDING; }
+    bool HasBegun() const { return (m_flags & FLAG_BEGUN) != 0; }
     // The dialogue scene's lines start on top of the scene; a start
     // without a definition is logged and the scene plays on.
     void StartLimited(const LimitedDefinition* definition, uint8_t startLine);

@@ -76,7 +76,9 @@ void CContext::ResumePending() {
 }
 
 void CContext::ForceStart() {
-    if (!m_playing)
+    // One already begun plays on: beginning it again would enter its views
+    // and restart its scene.
+    if (!m_playing || m_playing->HasBegun())
         return;
     m_playing->ClearPending();
     m_playing->Begin();

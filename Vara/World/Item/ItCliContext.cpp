@@ -68,7 +68,11 @@ void CItemAgent::RegisterNotify(IItemAgentNotify* notify) {
 
 void CItemAgent::UnregisterNotify(IItemAgentNotify* notify) { m_notifier.Remove(notify); }
 
-void CItemAgent::OnOwner(const ItMsgGuid& owner) { m_notifier.Notify(&IItemAgentNotify::OnItemAgentOwner, &owner); }
+void CItemAgent::OnOwner(const ItMsgGuid& owner) {
+    m_owner = owner;
+    m_hasOwner = true;
+    m_notifier.Notify(&IItemAgentNotify::OnItemAgentOwner, &owner);
+}
 
 void CItemAgent::OnDetached() {
     m_notifier.Notify(&IItemAgentNotify::OnItemAgentRemoved);
@@ -214,6 +218,15 @@ CItemAgent* CContext::GetItemAgent(uint32_t agentId) const {
         return nullptr;
     const CItem* item = GetItem(agent->GetOwnerValue());
     return item ? item->GetItemAgent() : nullptr;
+}
+
+CItemAgent* CContext::FindItemAgent(uint32_t agentId) const {
+    if (CItemAgent* bound = GetItemAgent(agentId))
+        return bound;
+    const CAgent* agent = agentId ? AgentGet(agentId) : nullptr;
+    if (!agent || agent->GetType() != AGENT_TYPE_ITEM)
+        return nullptr;
+    return dynamic_cast<CItemAgent*>(agent->GetNotify());
 }
 
 

@@ -79,8 +79,11 @@ public:
     // Registering twice is harmless.
     void RegisterNotify(IItemAgentNotify* notify);
     void UnregisterNotify(IItemAgentNotify* notify);
-    // Message 709: the owner's Guid.
+    // Message 709 (or the agent's data): the owner's Guid, kept for a view
+    // made after it came.
     void OnOwner(const ItMsgGuid& owner);
+    // The last owner told, null before any.
+    const ItMsgGuid* GetOwner() const { return m_hasOwner ? &m_owner : nullptr; }
 
     void OnDetached() override;
     void OnEvent(uint32_t flags, const AgentBehavior& behavior) override;
@@ -89,6 +92,8 @@ private:
     CAgent* m_agent;
     CItem* m_item;
     float m_lifetime;
+    ItMsgGuid m_owner = {};
+    bool m_hasOwner = false;
     TWorldListeners<IItemAgentNotify> m_notifier;
 };
 
@@ -151,6 +156,8 @@ public:
     bool CanStack(const CItem* source, const CItem* dest) const;
     // The item agent of the agent, when its item lies in the world.
     CItemAgent* GetItemAgent(uint32_t agentId) const;
+    // The item agent of the agent, also before it has bound its item.
+    CItemAgent* FindItemAgent(uint32_t agentId) const;
     // Null for id 0 and ids without an item.
     CItem* GetItem(uint32_t itemId) const { return itemId ? m_items.Find(itemId) : nullptr; }
     unsigned GetItemCount() const { return m_items.Count(); }

@@ -85,7 +85,8 @@ void RecvFullState(const void* record) {
 void RecvAgentOwner(const void* record) {
     const auto& msg = *static_cast<const ItMsgSrv709*>(record);
     ItemClient::CContext* context = ItemClientContext();
-    CItemAgent* agent = context && msg.agentId ? context->GetItemAgent(msg.agentId) : nullptr;
+    // The owner may come before the agent binds its item: the agent keeps it.
+    CItemAgent* agent = context && msg.agentId ? context->FindItemAgent(msg.agentId) : nullptr;
     if (!WLD_MSG_CHECK(agent, msg.msgId, "itemAgent"))
         return;
     agent->OnOwner(msg.owner);

@@ -333,6 +333,32 @@ TEST_F(EmblemModels, AModelStillLoadingGetsItsEmblemOnceItsGeometryIsInAndTheLoa
     model->Release();
 }
 
+// Two requests while the model loads: the model keeps one loader, which
+// puts the newer guild's emblem on it, once.
+TEST_F(EmblemModels, TheNewerGuildAskedForALoadingModelWins) {
+    CTexAssets::s_hold = true;
+    IModel* model = Model();
+    ASSERT_NE(model, nullptr);
+    const Guid older = {41, 0, 0, {}}, newer = {42, 0, 0, {}};
+    CEmblemLoader* loader = EmblemLoaderCreate(older, model);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(EmblemLoaderCreate(newer, model), loader);
+    EXPECT_EQ(EmblemContextGet()->LoaderCount(), 1u);
+    EXPECT_EQ(loader->GetGuild().data1, newer.data1);
+    const EmblemApplyCounts before = EmblemApplyCountsGet();
+    CTexAssets::s_hold = false;
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return model->IsLoaded();
+    }));
+    const EmblemApplyCounts after = EmblemApplyCountsGet();
+    EXPECT_EQ(after.guild + after.fallback, before.guild + before.fallback + 1);
+    EXPECT_NE(Slot(model), nullptr);
+    model->Release();
+}
+
 // Leaving the game clears the context: the cache lets go of its textures
 // (their other holders keep them), a build in flight is dropped untold, a
 // loader leaves its model, and the purge countdown starts anew.

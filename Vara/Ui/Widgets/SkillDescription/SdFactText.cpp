@@ -2,6 +2,7 @@
 
 #include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -250,7 +251,9 @@ float SdFactGetBuffDuration(const SdFactView& fact, const CSdSource* source) {
         const uint32_t points = source->GetAttribute(first ? 8 : 9);
         const float percent = first ? CombatPointsToPercent62(points, source->GetLevel())
                                     : CombatPointsToPercent63(points, source->GetLevel());
-        factor = 1.0f + percent * 0.01f + SdSumBuffModifiers(first ? 23 : 24, buff, source, nullptr) / 100.0f;
+        // Shortening past nothing leaves no time, never a negative one.
+        factor = std::max(0.0f, 1.0f + percent * 0.01f +
+                                    SdSumBuffModifiers(first ? 23 : 24, buff, source, nullptr) / 100.0f);
     }
     return static_cast<float>(ms) * factor / 1000.0f;
 }

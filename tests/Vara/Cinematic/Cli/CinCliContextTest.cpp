@@ -177,6 +177,28 @@ TEST_F(CinCliContextTest, UnderTheGameLoadViewTheCinematicWaitsEvenWhenReadyUnti
     EXPECT_NE(std::find(g.calls.begin(), g.calls.end(), "release"), g.calls.end());
 }
 
+// A forced start begins a cinematic that still waits, even under the game
+// load view, and leaves one that has begun playing as it is.
+TEST_F(CinCliContextTest, AForcedStartBeginsAWaitingCinematicOnlyOnce) {
+    g.gameLoad = true;
+    Context().PlayFile(u"road.cin", 0, 0, 0, true, false);
+    Frame(0);
+    Frame(0);
+    CCinematic* playing = Context().GetPlayingCinematic();
+    ASSERT_NE(playing, nullptr);
+    ASSERT_TRUE(playing->GetFlags() & CCinematic::FLAG_READY);
+    Context().ForceStart();
+    EXPECT_FALSE(playing->GetFlags() & CCinematic::FLAG_PENDING);
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"hold", "enter", "play", "snapshot 11"}));
+    Frame(0);
+    ASSERT_EQ(playing->GetScene()->GetState(), Cinema::SCENE_STATE_PLAYING);
+    Context().ForceStart();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"hold", "enter", "play", "snapshot 11"}));
+    EXPECT_EQ(playing->GetScene()->GetState(), Cinema::SCENE_STATE_PLAYING);
+    RunOut();
+    EXPECT_EQ(g.ended, (std::vector<int>{0}));
+}
+
 TEST_F(CinCliContextTest, ADamagedSceneEndsAtItsStartNotSkipped) {
     EXPECT_FALSE(Context().PlayFile(u"bad.cin", 0, 0, 0, true, false));
     EXPECT_EQ(Context().GetPlayingCinematic(), nullptr);

@@ -554,6 +554,32 @@ TEST_F(ItCliContextTest, ItemsAreKeptByIdWhateverItsSize) {
     EXPECT_FALSE(Items()->CanStack(Items()->GetItem(3), Items()->GetItem(4)));
 }
 
+// An owner that comes before the agent binds its item, or before anyone
+// listens, is kept on the agent for the view made later; a newer one
+// replaces it.
+TEST_F(ItCliContextTest, AnItemAgentKeepsAnOwnerToldBeforeItIsBound) {
+    Make(18, 9);
+    ASSERT_NE(chartest::CreateKeyframed(40, AGENT_TYPE_ITEM, 9), nullptr);
+    EXPECT_EQ(Items()->GetItemAgent(40), nullptr);  // not bound yet
+    MsgPeerWriter owner(709);
+    owner.Packed(40);
+    for (int i = 0; i < 16; ++i)
+        owner.Byte(static_cast<uint8_t>(i + 1));
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(owner)); }), 0u);
+    ASSERT_TRUE(PostItemEvent(40, ITEM_AGENT_EVENT_BOUND));
+    CItemAgent* itemAgent = Items()->GetItemAgent(40);
+    ASSERT_NE(itemAgent, nullptr);
+    ASSERT_NE(itemAgent->GetOwner(), nullptr);
+    EXPECT_EQ(itemAgent->GetOwner()->bytes[0], 1);
+    EXPECT_EQ(itemAgent->GetOwner()->bytes[15], 16);
+    uint8_t data[ITEM_AGENT_DATA_BYTES] = {0, 5};
+    ASSERT_TRUE(PostItemEvent(40, ITEM_AGENT_EVENT_DATA, data, sizeof data));
+    EXPECT_EQ(itemAgent->GetOwner()->bytes[0], 5);
+    EXPECT_EQ(itemAgent->GetOwner()->bytes[15], 0);
+    ASSERT_TRUE(chartest::Remove(40));
+    chartest::Collect();
+}
+
 TEST_F(ItCliContextTest, AnItemAgentBindsItsItemReportsItsOwnerAndLeaves) {
     CItem* item = Make(18, 9);
     CAgent* agent = chartest::CreateKeyframed(40, AGENT_TYPE_ITEM, 9);

@@ -1636,9 +1636,9 @@ constexpr uint32_t SB_STOP_BETWEEN = 72, SB_STOP_LAST = 73;
 // Category 2, with modifiers of game modes and one that needs a category-0
 // buff on the hero.
 constexpr uint32_t SB_GATED = 74;
-// A category-0 buff, and a buff that lengthens it by half (type 23 limited
-// to it).
-constexpr uint32_t SB_BOON = 75, SB_LASTING = 76;
+// A category-0 buff, a buff that lengthens it by half (type 23 limited
+// to it), and one that would shorten it past nothing.
+constexpr uint32_t SB_BOON = 75, SB_LASTING = 76, SB_WANING = 77;
 
 // The hero with two buffs of the same modifiers: 3 and 2 Power, 10 on type
 // 61, 50 on type 90 with the stop flag, then 7 on type 62, which the walk
@@ -1665,6 +1665,7 @@ protected:
                 {1, 0, 3}, {61, 0, 10, 2}, {61, 0, 20, 1}, {90, COMBAT_REQUIRE_CATEGORY_0, 50}, {1, 0, 4, 9}};
             const std::vector<Modifier> BOON = {{1, 0, 3}};
             const std::vector<Modifier> LASTING = {{23, 0, 50, 0, SB_BOON}};
+            const std::vector<Modifier> WANING = {{23, 0, -300, 0, SB_BOON}};
             const struct {
                 uint32_t id, stacking;
                 const std::vector<Modifier>& modifiers;
@@ -1675,7 +1676,8 @@ protected:
                          {SB_STOP_LAST, 0, STOP_LAST},
                          {SB_GATED, 0, GATED, 2},
                          {SB_BOON, 0, BOON},
-                         {SB_LASTING, 0, LASTING}};
+                         {SB_LASTING, 0, LASTING},
+                         {SB_WANING, 0, WANING}};
             std::map<uint32_t, uint32_t> records;
             for (const auto& buff : BUFFS) {
                 const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
@@ -1800,6 +1802,10 @@ TEST_F(SbBuffModifiers, ABuffLastsLongerByTheModifiersOfItsCategoryLimitedToIt) 
     EXPECT_EQ(SdFactGetBuffDuration(boon, source.Get()), 6.0f);
     EXPECT_EQ(SdFactGetBuffDuration(other, source.Get()), 4.0f);
     EXPECT_EQ(SdFactGetBuffDuration(boon, nullptr), 4.0f);  // no source, no lengthening
+    // Shortened by more than its whole length, the buff lasts nothing, not
+    // a negative time.
+    ApplyAsRecorded(SB_WANING, 832);
+    EXPECT_EQ(SdFactGetBuffDuration(boon, source.Get()), 0.0f);
 }
 
 TEST_F(SbBuffModifiers, TheSumCountsAStackingBuffPerEntryAndAnotherOncePerBuff) {
