@@ -134,17 +134,17 @@ class MapLayerTest : public WorldContextTest {
 protected:
     void SetUp() override {
         WorldContextTest::SetUp();
-        CContext::SetWorld(&m_map);
+        MapLayerClient::CContext::SetWorld(&m_map);
         MapLayerSetFinder(&FindTestLayer);
     }
     void TearDown() override {
         Layers()->Reset();
         MapLayerSetFinder(nullptr);
-        CContext::SetWorld(nullptr);
+        MapLayerClient::CContext::SetWorld(nullptr);
         m_log.Take();
         WorldContextTest::TearDown();
     }
-    static CContext* Layers() { return MapLayerClientContext(); }
+    static MapLayerClient::CContext* Layers() { return MapLayerClientContext(); }
     bool Logged(const char* text) {
         bool found = false;
         for (const std::string& line : m_log.Take())

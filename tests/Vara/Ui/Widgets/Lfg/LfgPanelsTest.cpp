@@ -216,9 +216,9 @@ protected:
         s_calls.clear();
         s_hasParty = s_hasSquad = false;
         s_partyMembers = 1;
-        s_now = 1000000;
-        TimeSetOverride([] { return s_now.load(); }, nullptr);
-        FrameSetTweenClock([] { return s_now.load(); });
+        LfgTest::s_now = 1000000;
+        TimeSetOverride([] { return LfgTest::s_now.load(); }, nullptr);
+        FrameSetTweenClock([] { return LfgTest::s_now.load(); });
         LfgSetPortal(FAKE_PORTAL);
         LfgSetServices({&Relation, &LocalUser, &OwnGroupName, [] { return 1002u; }});
         s_level = 20;
@@ -259,7 +259,7 @@ protected:
     }
     void Run(float seconds) {
         for (float t = 0; t < seconds; t += 0.05f) {
-            s_now += 50;
+            LfgTest::s_now += 50;
             m_lfg->Advance(0.05f);
             FrameUpdate(0.05f, 0, 0);
         }
