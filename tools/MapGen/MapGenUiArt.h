@@ -30,6 +30,13 @@ enum class MapGenUiLook : uint8_t {
     OUTLINE,       // a line two texels thick along the strip's middle, the same all along (it tiles)
     DIALOG,        // a dark, blue-grey stone ground, faintly translucent
     DIALOG_SOLID,  // the same stone, opaque (the loot window's, over the chat)
+    // The mail window's ground, a base laid without edge masks: one texel
+    // per unit from 30 units left of the window and 24 above its ground,
+    // so the stone covers the 760 x 600 window and fades out past its
+    // right and bottom edges as the masks fade the others'.
+    DIALOG_MAIL,
+    LETTER,        // a pale sheet of paper with faint ruled lines (the mail's read page)
+    LETTER_ICON,   // a light envelope with its flap on a dark framed square
     MASK,          // a band that fades from opaque to clear across its height
     DIALOG_MASK,   // a dialog edge's band: opaque over its first three eighths, clear over its last, the fade between
     EDGE_MASK,     // the same upside down: opaque along its bottom row
@@ -292,6 +299,31 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::DIALOG_SOLID: {
             const float g = 0.13f + 0.08f * grain;
             return MapGenArgb(g * 0.85f, g * 0.95f, g * 1.2f, look == MapGenUiLook::DIALOG ? 0.94f : 1.0f);
+        }
+        case MapGenUiLook::DIALOG_MAIL: {
+            // The window's right edge at 30 + 760 units, its bottom at 24 + 600.
+            const float x = u * 1024, y = v * 1024;
+            const float fade = std::clamp((30 + 760 + 16 - x) / 32, 0.0f, 1.0f) *
+                               std::clamp((24 + 600 + 16 - y) / 32, 0.0f, 1.0f);
+            const float g = 0.13f + 0.08f * grain;
+            return MapGenArgb(g * 0.85f, g * 0.95f, g * 1.2f, 0.94f * fade);
+        }
+        case MapGenUiLook::LETTER: {
+            const float g = 0.86f + 0.06f * grain - 0.10f * (1 - std::fmin(1.0f, edge * 12));
+            const bool ruled = v > 0.2f && std::fmod(v * 512, 32) < 1.5f;
+            const float l = ruled ? g - 0.12f : g;
+            return MapGenArgb(l, l * 0.95f, l * 0.82f);
+        }
+        case MapGenUiLook::LETTER_ICON: {
+            if (edge < 0.06f)
+                return MapGenArgb(0.55f, 0.45f, 0.25f);
+            const bool paper = u > 0.16f && u < 0.84f && v > 0.28f && v < 0.72f;
+            if (!paper)
+                return MapGenArgb(0.12f, 0.12f, 0.14f);
+            // The flap: a V from the top corners down to the middle.
+            const float flap = 0.28f + (0.5f - std::fabs(u - 0.5f)) * 0.6f;
+            const bool line = std::fabs(v - flap) < 0.03f;
+            return line ? MapGenArgb(0.45f, 0.38f, 0.28f) : MapGenArgb(0.92f, 0.88f, 0.78f);
         }
         case MapGenUiLook::MASK:
             return MapGenArgb(1, 1, 1, 1 - v);
@@ -829,6 +861,8 @@ inline std::vector<uint8_t> MapGenUiTexture(const MapGenUiPiece& piece, uint32_t
 
 // The loot window's background (the dialog table's base type 22).
 constexpr uint32_t MAPGEN_UI_LOOT_BACKGROUND = 197276;
+// The mail window's (base type 23).
+constexpr uint32_t MAPGEN_UI_MAIL_BACKGROUND = 197277;
 
 // Every piece: the ids the controls and tables name.
 inline std::vector<MapGenUiPiece> MapGenUiPieces() {
@@ -1009,7 +1043,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
                         197274u, 197275u, 197276u, 197277u, 197278u, 197279u, 197280u, 197281u, 197282u, 876717u,
                         197283u, 197285u, 197286u, 197254u, 197293u, 197287u, 589790u, 197288u, 197294u, 197295u,
                         197296u, 197297u})
-        pieces.push_back({id, 256, 256, id == MAPGEN_UI_LOOT_BACKGROUND ? L::DIALOG_SOLID : L::DIALOG});
+        pieces.push_back({id, id == MAPGEN_UI_MAIL_BACKGROUND ? uint16_t{512} : uint16_t{256},
+                          id == MAPGEN_UI_MAIL_BACKGROUND ? uint16_t{512} : uint16_t{256},
+                          id == MAPGEN_UI_LOOT_BACKGROUND   ? L::DIALOG_SOLID
+                          : id == MAPGEN_UI_MAIL_BACKGROUND ? L::DIALOG_MAIL
+                                                            : L::DIALOG});
     for (uint32_t id : {197247u, 197248u, 197249u, 197250u, 197251u, 197253u})
         pieces.push_back({id, 128, 16, L::DIALOG_MASK});
     for (uint32_t id : {197255u, 197256u, 589791u})
@@ -1326,6 +1364,18 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({MapGenUiPacked(first + 2), 32, 32, L::BUTTON_HOVER});
         pieces.push_back({MapGenUiPacked(first + 3), 32, 32, L::BUTTON_PRESS});
     }
+    // The mail window: the read page's sheet, the letters' icons (read and
+    // unread), the icons of game mails by their kind, the special and game
+    // senders' icons, the report button's three states and the carrier
+    // banner's emblem.
+    pieces.push_back({0x3062B, 512, 512, L::LETTER});
+    for (uint32_t id : {0x30584u, 0x30585u, 0x4B180u, 0x4B181u})
+        pieces.push_back({id, 32, 32, L::LETTER_ICON});
+    for (uint32_t id : {0x4F380u, 0x1FB3Eu, 0xA9659u, 0x71BB3u, 0x81BF3u})
+        pieces.push_back({id, 32, 32, L::ICON});
+    pieces.push_back({0x3026C, 32, 32, L::ICON});
+    pieces.push_back({0x3026D, 32, 32, L::BUTTON_HOVER});
+    pieces.push_back({0x3026E, 32, 32, L::BUTTON_PRESS});
     MapGenUiHudPieces(&pieces);
     MapGenUiTrayPieces(&pieces);
     MapGenUiMapPieces(&pieces);

@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
@@ -14,12 +15,14 @@
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Common/SimpleTime/SimpleTime.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/MailDialog/MailInt.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
+#include "Vara/World/Item/ItCliItem.h"
 
 namespace Ui {
 
@@ -31,6 +34,8 @@ constexpr uint32_t RD_REPORT_ART[3] = {0x3026C, 0x3026D, 0x3026E};
 constexpr uint32_t RD_FLAG_NO_REPLY = 0x20, RD_FLAG_NO_RETURN = 0x40, RD_FLAG_NOT_REPORTABLE = 0x100;
 constexpr uint32_t RD_FLAGS_GAME = 0x0E, RD_FLAGS_SPECIAL = 0x2600;
 constexpr uint32_t RD_BANNER_FILE = 0x71B82;
+// A slot's children: the slot art (0), its count (1) and the item's icon.
+constexpr uint32_t RD_SLOT_CHILD_ICON = 2;
 
 // One attached item: its count over the item's record.
 class CRdItemSlot final : public CtlInstanceBase {
@@ -38,18 +43,30 @@ public:
     void OnCreate(void*) override {
         MailCreateImage(m_frameId, 0x108, 0, 0x3062C, RD_SLOT_SIDE, RD_SLOT_SIDE);
         MailCreateText(m_frameId, 0x10, 1, nullptr);
+        if (ItemDefImage* icon = CtlInstanceCreateChild<ItemDefImage>(m_frameId, 0x108, RD_SLOT_CHILD_ICON, nullptr))
+            FrameShow(icon->m_frameId, false);
     }
     void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{RD_SLOT_SIDE, RD_SLOT_SIDE}; }
     void OnArrange(FrameArrangeRecord* record) override {
         MailPlace(FrameGetChild(m_frameId, 0), 0, 0, record->width, record->height);
+        MailPlace(FrameGetChild(m_frameId, RD_SLOT_CHILD_ICON), 0, 0, record->width, record->height);
         const uint32_t text = FrameGetChild(m_frameId, 1);
         const Coord2f size = FrameMeasureOrZero(text, Coord2f{record->width, record->height});
         MailPlace(text, record->width - size.x - 2, 2, size.x, size.y);
     }
-    void SetItem(uint32_t itemId, uint32_t count) {
+    // The item's icon comes from its record; an item whose record is not
+    // known keeps the bare slot and its own count.
+    void SetItem(uint32_t itemId, uint32_t contentId, uint32_t count) {
         m_itemId = itemId;
+        // Outside the game (no content loaded) no record is known.
+        const void* def = itemId && ContentContext() ? ItemClient::ItemCliFindItemDef(contentId) : nullptr;
+        if (ItemDefImage* icon = IconOf()) {
+            icon->SetDef(def, nullptr);
+            icon->SetCount(def ? count : 0);
+            FrameShow(icon->m_frameId, def != nullptr);
+        }
         TArray<char16_t> line;
-        if (itemId && count > 1) {
+        if (itemId && !def && count > 1) {
             char16_t digits[12];
             unsigned n = 0;
             char16_t rev[12];
@@ -67,6 +84,11 @@ public:
     uint32_t GetItemId() const { return m_itemId; }
 
 private:
+    ItemDefImage* IconOf() const {
+        const uint32_t frame = FrameGetChild(m_frameId, RD_SLOT_CHILD_ICON);
+        return frame && FrameHasClass(frame, ItemDefImageProc) ? static_cast<ItemDefImage*>(FrameGetInstance(frame))
+                                                               : nullptr;
+    }
     uint32_t m_itemId = 0;
 };
 
@@ -319,11 +341,11 @@ private:
             CRdItemSlot* slot = RdSlotOf(FrameGetChild(m_frameId, code));
             if (!slot)
                 continue;
-            slot->SetItem(0, 0);
+            slot->SetItem(0, 0, 0);
             const unsigned index = code - RD_CHILD_SLOT_FIRST;
             if (index < items) {
                 const MailClient::MailItem* item = parcel->GetItem(index);
-                slot->SetItem(parcel->GetItemId(index), item ? item->count : 1);
+                slot->SetItem(parcel->GetItemId(index), item ? item->contentId : 0, item ? item->count : 1);
             }
             FrameShow(slot->m_frameId, items > 0);
         }
