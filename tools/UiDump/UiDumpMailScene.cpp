@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr UiMailText TEXTS[] = {
+constexpr UiMailText MAIL_TEXTS[] = {
     {Ui::MAIL_TEXT_TITLE, u"Mail"},
     {Ui::MAIL_TEXT_NEW, u"New mail"},
     {Ui::IN_TEXT_TITLE, u"Inbox"},
@@ -40,8 +40,8 @@ constexpr UiMailText TEXTS[] = {
 }  // namespace
 
 const UiMailText* UiMailSceneTexts(unsigned* count) {
-    *count = sizeof TEXTS / sizeof TEXTS[0];
-    return TEXTS;
+    *count = sizeof MAIL_TEXTS / sizeof MAIL_TEXTS[0];
+    return MAIL_TEXTS;
 }
 
 void UiMailSceneLetters() {
