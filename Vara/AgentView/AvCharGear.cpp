@@ -100,6 +100,16 @@ const AvItemDef* CAvCharGear::GetOffHandWeapon() {
     return item ? item->def : nullptr;
 }
 
+void CAvCharGear::OnItemEquipped(AvItem* item) {
+    if (m_view)
+        m_view->GetModelComponent().OnItemEquipped(item);
+}
+
+void CAvCharGear::OnItemRemoved(AvItem* item) {
+    if (m_view)
+        m_view->GetModelComponent().OnItemRemoved(item);
+}
+
 IAvModel* CAvCharGear::GetViewModel() { return m_view ? m_view->GetModelComponent().GetShownModel() : m_facts.model; }
 
 uint32_t CAvCharGear::GetAudioMode() {

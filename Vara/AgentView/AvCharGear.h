@@ -110,8 +110,9 @@ public:
     bool AllTransformationItemsActive() override { return false; }
     bool IsOutfitEquipped() override { return false; }
     const AvItemDef* GetOutfitSkin(uint32_t) override { return nullptr; }
-    void OnItemEquipped(AvItem*) override {}
-    void OnItemRemoved(AvItem*) override {}
+    // Armour reaches the view's composite.
+    void OnItemEquipped(AvItem* item) override;
+    void OnItemRemoved(AvItem* item) override;
     void OnSkinApplied(const AvItemDef*) override {}
     void OnSkinRemoved(const AvItemDef*) override {}
     void AddArmorEffect(AvItem* item) override { m_effects.AddArmorEffect(item); }

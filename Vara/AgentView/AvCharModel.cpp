@@ -325,8 +325,48 @@ void CAvCharModel::BuildComposite() {
     // One component painted a frame: the world goes on while the character
     // is assembled.
     m_composite = CompositeCreate(appearance, COMPOSITE_CREATE_ONE_PER_UPDATE, Token64());
-    if (m_composite)
-        m_composite->AddListener(this);
+    if (!m_composite)
+        return;
+    m_composite->AddListener(this);
+    WearEquipment();
+}
+
+void CAvCharModel::WearEquipment() {
+    const AvGearFacts& facts = m_owner->GetGear().Facts();
+    for (const AvItem* item : facts.slots)
+        if (item && item->visibleAppearance)
+            OnItemEquipped(item);
+}
+
+void CAvCharModel::OnItemEquipped(const AvItem* item) {
+    const AvItemDef* skin = item ? AvItemSkin(item) : nullptr;
+    if (!m_composite || !skin || skin->itemType != AV_ITEM_TYPE_ARMOR || !skin->compositePiece.IsValid() ||
+        m_composite->HasVariant())
+        return;
+    CompositeChannelColors colors;
+    for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+        colors.channel[c] = item->dyes[c];
+    const bool wornBefore = Wears(skin->compositePiece);
+    m_composite->SetComponent(skin->compositePiece, colors);
+    if (m_owner->GetCharacter()->IsControlled() && !wornBefore && Wears(skin->compositePiece))
+        ConsoleLine(CONSOLE_OUT, "Vl2: the hero's composite wears armour piece %016llx (types 0x%04x to paint)",
+                    static_cast<unsigned long long>(skin->compositePiece.Bits()), m_composite->GetTexInvalid());
+}
+
+bool CAvCharModel::Wears(Token64 piece) const {
+    Token64 tokens[COMPOSITE_COMPONENT_TYPES];
+    m_composite->GetComponentTokens(tokens);
+    for (const Token64& token : tokens)
+        if (token.IsValid() && token == piece)
+            return true;
+    return false;
+}
+
+void CAvCharModel::OnItemRemoved(const AvItem* item) {
+    const AvItemDef* skin = item ? AvItemSkin(item) : nullptr;
+    if (!m_composite || !skin || !skin->compositePiece.IsValid() || m_composite->HasVariant())
+        return;
+    m_composite->RemoveComponent(skin->compositePiece);
 }
 
 void CAvCharModel::ReleaseComposite() {

@@ -44,6 +44,8 @@ void AvFadeStep(AvFade* fade, float dt);
 // Detail level of a model at the squared distance from the camera.
 uint32_t AvCharModelDetailLevel(float distanceSq, uint32_t mapQualityPref);
 
+struct AvItem;
+
 class CAvCharModel final : public ICompositeNotify {
 public:
     explicit CAvCharModel(CAvCharacter* owner);
@@ -100,6 +102,11 @@ public:
         ReleaseComposite();
         BuildComposite();
     }
+    // Armour put on or taken off (the equipment component's word): the
+    // composite wears its piece with the item's dyes, or takes it off; only
+    // what changed is repainted.
+    void OnItemEquipped(const AvItem* item);
+    void OnItemRemoved(const AvItem* item);
     void OnTexturesPainted() override;
     // The composite's carried models ride on its main model; the view holds
     // the reference each comes with until the composite takes it back.
@@ -139,6 +146,11 @@ private:
     // Builds the player's composite once its appearance is known.
     void BuildComposite();
     void ReleaseComposite();
+    // Puts on the armour the character holds now (a composite built after
+    // its equipment came).
+    void WearEquipment();
+    // Whether the composite has the piece in one of its slots.
+    bool Wears(Token64 piece) const;
     void WearCompositeWhenStanding(const SectionPoint& at, float dt);
     // Once the hero wears its composite and every carried model is loaded
     // and linked to it, says so on the console.

@@ -152,6 +152,11 @@ const char16_t* CAvCharacter::GetSpeciesModelFile() const { return m_character->
 void CAvCharacter::OnEquipmentChanged(uint32_t slot, AvItem* item) {
     if (slot >= AV_EQUIP_SLOTS)
         return;
+    // What the slot held goes first (its record stays alive until the next
+    // change): its armour leaves the composite, its models the character.
+    AvItem* previous = m_gear.Facts().slots[slot];
+    if (previous && previous != item)
+        m_gear.Equipment().OnUnequipped(previous, slot);
     m_gear.Facts().slots[slot] = item;
     m_gear.Equipment().OnEquipmentChanged(slot);
 }

@@ -9,6 +9,7 @@
 #include "Vara/AgentView/AvConst.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvGadgetPort.h"
+#include "Vara/Composite/Data/CpsColor.h"
 #include "Services/Token/Token.h"
 
 namespace AgentView {
@@ -79,6 +80,9 @@ struct AvItemDef {
     const AvWeaponEffectEntry* weaponEffects = nullptr;
     uint32_t weaponEffectCount = 0;
     Token64 soundToken;
+    // Armour that a composited character wears: the composite piece its
+    // skin shows (invalid: none).
+    Token64 compositePiece;
 };
 
 // An item that the character holds.
@@ -88,6 +92,9 @@ struct AvItem {
     uint32_t locationType = 2;  // 2: equipment
     // The skin shown instead of the item's own (an appearance override's).
     const AvItemDef* skinOverride = nullptr;
+    // The colours of the piece's four dye channels (neutral: undyed).
+    CompositeColor dyes[4] = {COMPOSITE_COLOR_NEUTRAL, COMPOSITE_COLOR_NEUTRAL, COMPOSITE_COLOR_NEUTRAL,
+                              COMPOSITE_COLOR_NEUTRAL};
 };
 
 // The skin an item shows: its override when it has one, else its own.

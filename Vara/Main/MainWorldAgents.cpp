@@ -35,9 +35,11 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Emote/EmManager.h"
 #include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainWorldObjects.h"
+#include "Vara/Services/ItemDef.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/WorldView/WvContext.h"
 
@@ -185,8 +187,39 @@ public:
     const char16_t* GetSpeciesModelFile(uint32_t speciesId) override {
         return speciesId == MAIN_AGENTS_SPECIES_ID ? s_speciesModelName.text : nullptr;
     }
+    // Armour whose default skin names a composite piece (its type data asks
+    // for a preview): what the composited characters wear. Other items the
+    // views do not show yet.
+    const AvItemDef* GetItemDef(const CharClient::CInvItemDef* def) override {
+        if (!def || !def->record)
+            return nullptr;
+        const auto found = m_items.find(def->record);
+        if (found != m_items.end())
+            return found->second.compositePiece.IsValid() ? &found->second : nullptr;
+        AvItemDef& item = m_items[def->record];
+        item.id = def->id;
+        item.itemType = AV_ITEM_TYPE_ARMOR;
+        item.compositePiece = ArmorPiece(def->record);
+        return item.compositePiece.IsValid() ? &item : nullptr;
+    }
 
 private:
+    static Token64 ArmorPiece(const void* record) {
+        using namespace ContentSchema;
+        const uint8_t* fixed = ContentArenaRange(ContentArenaOffsetOf(record), ITEM_RECORD_BYTES);
+        if (!fixed || BytesLoadLe32(fixed + ITEM_TYPE) != 0)
+            return Token64();
+        const void* skin = ItemDefGetDefaultSkin(record, nullptr);
+        const uint8_t* skinFixed = skin ? ContentArenaRange(ContentArenaOffsetOf(skin), SKIN_RECORD_BYTES) : nullptr;
+        const uint8_t* skinData =
+            skinFixed ? ContentArenaRange(BytesLoadLe32(skinFixed + SKIN_TYPE_DATA), ARMOR_DATA_PREVIEW + 4) : nullptr;
+        const uint8_t* token = skinData && BytesLoadLe32(skinData + ARMOR_DATA_PREVIEW) != 0
+                                   ? ContentArenaRange(ContentArenaOffsetOf(skin) + SKIN_COMPOSITE_TOKEN, 8)
+                                   : nullptr;
+        return token ? Token64(BytesLoadLe32(token) | uint64_t{BytesLoadLe32(token + 4)} << 32) : Token64();
+    }
+    // Node-based too; an item without a piece is remembered as none.
+    std::unordered_map<const void*, AvItemDef> m_items;
     static constexpr uint32_t MAX_SKILL_EFFECTS = 20;
     struct Skill {
         AvCharSkillDef def;

@@ -22,6 +22,7 @@
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
+#include "tools/DataGen/DataGenStarter.h"
 #include "Vara/Main/MainCharArt.h"
 
 namespace {
@@ -1046,6 +1047,20 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(MsgPeerWriter(338).Packed(HERO_AGENT).Packed(5).Packed(3).Bytes());
                     session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
+                    // The hero wears the starter set's chest (its composite piece),
+                    // in the session's first inventory.
+                    if (!std::exchange(heroInventorySent, true)) {
+                        Say("the hero's inventory and its starter chest equipped in slot " +
+                            std::to_string(DATAGEN_STARTER_CHEST_SLOT) + " sent (208, 209, 713, 214)");
+                        session.Send(MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() +
+                                     MsgPeerWriter(209).Packed(HERO_AGENT).Bytes() +
+                                     MsgPeerWriter(713).Packed(GAME_PEER_STARTER_CHEST_ITEM)
+                                         .Packed(DATAGEN_STARTER_CHEST_ITEM).Byte(0).Packed(0)
+                                         .Word(0).Word(0).Word(0).Word(0).Packed(0).Packed(0).Packed(0)
+                                         .Byte(0).Byte(0).Bytes() +
+                                     MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
+                                         .Byte(static_cast<uint8_t>(DATAGEN_STARTER_CHEST_SLOT)).Bytes());
+                    }
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
                     // The account's bonuses, which the inventory shows, and
@@ -1060,8 +1075,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     }
                     if (m_options.overflow) {
                         Say("the hero's inventory with two items in its overflow sent (208, 209, 721, 204)");
-                        std::string overflow = MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() +
-                                               MsgPeerWriter(209).Packed(HERO_AGENT).Bytes();
+                        std::string overflow;
+                        if (!std::exchange(heroInventorySent, true))
+                            overflow = MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() +
+                                       MsgPeerWriter(209).Packed(HERO_AGENT).Bytes();
                         for (uint8_t slot = 0; slot < 2; ++slot)
                             overflow += MsgPeerWriter(721).Packed(GAME_PEER_OVERFLOW_ITEM + slot)
                                             .Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes() +

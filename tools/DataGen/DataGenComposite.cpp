@@ -5,7 +5,8 @@
 //   lists       three faces, three hair styles, three beards (not Thornel), two ears,
 //               two skin patterns
 //   components  the four body skins (numbers 0 to 15), faces, hair styles, beards, ears and a chest piece
-//               "chesta" dyed in two channels; all paint from blit rect set 0
+//               "chesta" dyed in two channels, also under the starter chest's "starterchest"; all paint
+//               from blit rect set 0
 //   atlas       set 0 "Body": 1024 x 1024, region r (0 to 15) the 256 x 256 cell r of a
 //               4 x 4 grid, region 16 a 16 x 16 corner
 //   variants    "guard" per model (face a, hair b, the chest piece; root bone scale 0)
@@ -291,8 +292,10 @@ void Build(CCompositeDataBuilder& builder) {
             }
             image.animOverrides.Add(
                 PackCompositeAnimOverrideV18{Token64(MAIN_CHAR_PACK_ROLE).Bits(), MAIN_CHAR_PACK_SKELETON_ID});
+            // The starter chest (the starter set's armour) is the same piece.
             if (race == 0)
-                AddComponent(builder, image, Token64("chesta").Bits(), GEN_KIND_CHEST, 8);
+                for (const char* chest : {"chesta", "starterchest"})
+                    AddComponent(builder, image, Token64(chest).Bits(), GEN_KIND_CHEST, 8);
             PackCompositeSkinPatternV18 pattern = {};
             pattern.chest = pattern.face = GEN_PATTERN_ID;
             image.skinPatterns.Add(pattern);

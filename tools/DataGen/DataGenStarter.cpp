@@ -4,8 +4,8 @@
 //   skin tones   "Vl2.Common.Color.Skin Tone N" (N 1-6): light to dark, small shifts of the
 //                skin, in the dye set "Vl2.Common.Color.Dye Set Starter" (6 restricted)
 //   starter set  "Vl2.Common.Configuration.Level 0 <Race> <Profession> Starter <Slot>": a chest,
-//                legs and feet armour item (no data id) whose skins name the composite parts
-//                "starterchest", "starterlegs", "starterfeet"
+//                legs and feet armour item (data ids 907 to 909) whose skins name the composite
+//                parts "starterchest", "starterlegs", "starterfeet"
 
 #include "Core/Basics/Str.h"
 #include "Services/Token/Token.h"
@@ -16,6 +16,7 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenStarter.h"
 
 namespace {
 
@@ -29,8 +30,11 @@ struct StarterPiece {
     uint32_t armorType;
     uint32_t equipSlot;
     const char* part;
+    uint32_t dataId;
 };
-constexpr StarterPiece STARTER_PIECES[] = {{0, 2, "starterchest"}, {1, 6, "starterlegs"}, {5, 3, "starterfeet"}};
+constexpr StarterPiece STARTER_PIECES[] = {{0, DATAGEN_STARTER_CHEST_SLOT, "starterchest", DATAGEN_STARTER_CHEST_ITEM},
+                                           {1, 6, "starterlegs", DATAGEN_STARTER_LEGS_ITEM},
+                                           {5, 3, "starterfeet", DATAGEN_STARTER_FEET_ITEM}};
 
 void AddStarterSet(CContentPackBuilder* pack) {
     using namespace ContentSchema;
@@ -49,7 +53,7 @@ void AddStarterSet(CContentPackBuilder* pack) {
         char16_t name[96];
         StrPrintf(name, 96, u"Vl2.Common.Starter.%s", ConstCharEquipSlotName(piece.equipSlot));
         const uint32_t item = pack->RecordOffset(
-            pack->AddStandardRecord(CONTENT_TYPE_ITEM, 0, nullptr, 0, 0, name, nullptr, ITEM_RECORD_BYTES));
+            pack->AddStandardRecord(CONTENT_TYPE_ITEM, 0, nullptr, 0, piece.dataId, name, nullptr, ITEM_RECORD_BYTES));
         const uint32_t itemData = pack->AddBytes(ARMOR_DATA_PREVIEW + 4);
         pack->SetLocalSlot(itemData + ITEM_DATA_SKIN, skin);
         pack->SetU32(itemData + ARMOR_DATA_TYPE, piece.armorType);

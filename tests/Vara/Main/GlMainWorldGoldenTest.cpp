@@ -868,6 +868,66 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
     CompositeShutdown();
 }
 
+// Hero puts on the starter chest, dyed in its two channels, and takes it
+// off again. Each change repaints the composite's textures and regroups its
+// meshes; the view keeps wearing it.
+TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaintsTheShirt) {
+    ASSERT_NO_FATAL_FAILURE(AddCompositeArt());
+    const float heroX = -104.7f, heroY = 257.3f, chest = MapGenGroundHeight(heroX, heroY) - 110;
+    const WvCameraPose front = {{heroX + 200, heroY, chest}, {heroX, heroY, chest}, {0, 0, -1}, 0.87266463f};
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters(heroX, heroY, front));
+    Composite(Look(1, 1, 1, 9), 147, front);
+    AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(50));
+    ASSERT_TRUE(view);
+    CompositePlayer* composite = view->GetModelComponent().GetComposite();
+    ASSERT_TRUE(composite);
+    // Frames until the composite has painted what changed, and a few more.
+    const auto repainted = [&](unsigned paintedBefore) -> void {
+        for (int i = 0; i < 4000 && !(composite->GetPaintCount() != paintedBefore && composite->IsReady()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_assets.Finish();
+            ModelUpdate(8, 0.0f, 0.0f);
+            CompositeAdvance();
+            Frame(front, 0.0f);
+        }
+        EXPECT_TRUE(composite->IsReady() && composite->GetPaintCount() != paintedBefore);
+        for (int i = 0; i < 30; ++i)
+            Frame(front, 0.0f);
+        EXPECT_TRUE(WearsComposite());
+    };
+
+    AgentView::AvItemDef chestDef;
+    chestDef.id = 907;
+    chestDef.compositePiece = Token64("starterchest");
+    AgentView::AvItem chestItem;
+    chestItem.def = &chestDef;
+    chestItem.dyes[0] = CompositeColor{0.0f, 1.0f, 0.0f, 1.6f, 1.0f};
+    chestItem.dyes[1] = CompositeColor{0.0f, 1.0f, 2.0f, 1.6f, 1.0f};
+    unsigned painted = composite->GetPaintCount();
+    view->OnEquipmentChanged(2, &chestItem);
+    Token64 tokens[COMPOSITE_COMPONENT_TYPES];
+    composite->GetComponentTokens(tokens);
+    EXPECT_TRUE(tokens[8] == Token64("starterchest")) << "the chest piece's slot";
+    EXPECT_NE(composite->GetTexInvalid(), 0u) << "a repaint is due";
+    repainted(painted);
+    EXPECT_EQ(composite->GetTexInvalid(), 0u);
+
+    // The same piece with the same dyes again changes nothing.
+    painted = composite->GetPaintCount();
+    view->OnEquipmentChanged(2, &chestItem);
+    EXPECT_EQ(composite->GetTexInvalid(), 0u);
+
+    // Taken off: the shirt under it is painted again.
+    view->OnEquipmentChanged(2, nullptr);
+    composite->GetComponentTokens(tokens);
+    EXPECT_FALSE(tokens[8].IsValid()) << "the chest piece's slot";
+    EXPECT_NE(composite->GetTexInvalid(), 0u) << "a repaint is due";
+    repainted(painted);
+    ASSERT_TRUE(chartest::Remove(51));
+    ASSERT_TRUE(chartest::Remove(50));
+    CompositeShutdown();
+}
+
 // Hero's guild emblem on the pack on his back: the emblem context builds it
 // from vl2-datagen's parts (the shield under the star, their own colours),
 // the character's model is given it on its "emblem" slot, and the pack the

@@ -839,10 +839,10 @@ TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpSt
                         &missing))
         << missing << "\n" << play.service;
     EXPECT_TRUE(GameLinesInOrder(play.out,
-                        {"Vl2: in the world: 2 items, 0 PvP states, PvP game state 3\n",
+                        {"Vl2: in the world: 3 items, 0 PvP states, PvP game state 3\n",
                          "Vl2: the game is left: 0 items, 0 PvP states, PvP game state 0\n",
                          "Vl2: reconnect: Hero plays again\n", "Vl2: view char_select -> vara_load\n",
-                         "Vl2: in the world: 2 items, 0 PvP states, PvP game state 1\n",
+                         "Vl2: in the world: 3 items, 0 PvP states, PvP game state 1\n",
                          "Vl2: the tour closes the game\n"},
                         &missing))
         << missing << "\n" << play.out;
