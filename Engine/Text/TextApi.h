@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Text/TextFormat.h"
 
@@ -68,6 +69,9 @@ TextCoded TextAppendCodedToBuffer(TArray<char16_t>* buffer, TextCoded coded);
 bool TextValidateCoded(const char16_t* codedString);
 // False when a character before the terminator is below STRING_CHAR_FIRST.
 bool TextValidateLiteral(const char16_t* literalString);
+// Drops the characters plain text may not hold (those below
+// STRING_CHAR_FIRST), so that text from outside can be encoded as a literal.
+void TextDropControlChars(TString<char16_t>* text);
 
 // ---- Limits and the scratch pool ----
 

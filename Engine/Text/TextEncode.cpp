@@ -1,6 +1,8 @@
 // Writing coded strings: the encoder and the encoding and appending
 // functions over scratch buffers and callers' arrays.
 
+#include <string>
+
 #include "Core/Basics/Assert.h"
 #include "Engine/Text/TextParser.h"
 
@@ -257,4 +259,15 @@ bool TextValidateLiteral(const char16_t* literalString) {
             return false;
     }
     return true;
+}
+
+void TextDropControlChars(TString<char16_t>* text) {
+    if (!text->Str() || TextValidateLiteral(text->Str()))
+        return;
+    std::u16string kept;
+    for (const char16_t* c = text->Str(); *c; ++c) {
+        if (*c >= STRING_CHAR_FIRST)
+            kept += *c;
+    }
+    text->Assign(kept.c_str());
 }

@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Guild/GldRequests.h"
+#include "Vara/Services/VaraServices.h"
 
 namespace GuildClient {
 
@@ -54,9 +55,8 @@ const char16_t* CTeam::GetShownName() const {
 
 TextCoded CTeam::GetName(TArray<char16_t>* buffer) const {
     const char16_t* name = GetShownName();
-    char16_t quoted[GUILD_TEAM_FALLBACK_NAME_CHARS + 24];
-    StrPrintf(quoted, sizeof quoted / sizeof *quoted, u"<quote=%u>%s", StrLen(name), name);
-    return TextSetBufferStrWithParams(buffer, TEXT_TEAM_NAME, {TextParam::Literal(7, TextLiteral(quoted))});
+    buffer->Clear();
+    return TextAppendCodedToBuffer(buffer, VaraServicesQuoteText(name));
 }
 
 TextCoded CTeam::GetDisplayName(TArray<char16_t>* buffer) const {
@@ -271,7 +271,7 @@ void CTeams::OnTeamDataSet(const char* channelName, const CRadEntry& entry) {
     }
     team->m_data.OnSet(entry);
     if (entry.keyId == GUILD_TEAM_KEY_NAME)
-        Guild::GldDropControlChars(&team->m_data.name);
+        TextDropControlChars(&team->m_data.name);
     if (entry.keyId == GUILD_TEAM_KEY_TYPE && !team->m_fms && team->m_data.type == TEAM_TYPE_DELVANE)
         team->m_fms = MemNew<GuildTeamFmsList>(WldMemCategory());
 }
@@ -354,7 +354,7 @@ void CTeams::SetFallbackName(uint32_t number, const char16_t* text) {
     DATA_CHECK(number != 0, , "guild team: no team 0");
     CTeam* team = FindOrCreateTeam(number);
     team->m_fallback.Assign(text ? text : u"", 0, GUILD_TEAM_FALLBACK_NAME_CHARS);
-    Guild::GldDropControlChars(&team->m_fallback);
+    TextDropControlChars(&team->m_fallback);
 }
 
 }  // namespace GuildClient

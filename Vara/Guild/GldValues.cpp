@@ -120,18 +120,7 @@ void GldParseMotd(const char* value, MotdRecord* out) {
     DATA_CHECK_VOID(reader.ok, "guild message of the day '%.60s' does not read", value);
     out->author = author;
     AssignWide(&out->text, reader.at, MOTD_TEXT_MAX);
-    GldDropControlChars(&out->text);
-}
-
-void GldDropControlChars(TString<char16_t>* text) {
-    if (TextValidateLiteral(text->Str()))
-        return;
-    std::u16string kept;
-    for (const char16_t* c = text->Str(); c && *c; ++c) {
-        if (*c >= STRING_CHAR_FIRST)
-            kept += *c;
-    }
-    text->Assign(kept.c_str());
+    TextDropControlChars(&out->text);
 }
 
 EMergeState GldMergeStateFromName(const char* name) {

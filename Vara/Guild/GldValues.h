@@ -25,10 +25,6 @@ struct MotdRecord {
     TString<char> raw;
 };
 void GldParseMotd(const char* value, MotdRecord* out);
-// Names and texts from the portal and the game server lose the characters
-// plain text may not hold (controls below the line feed), so that they can
-// be shown and quoted.
-void GldDropControlChars(TString<char16_t>* text);
 
 // Merge states and their names.
 enum EMergeState : uint32_t {

@@ -1,6 +1,9 @@
 // Writing coded strings: the word layout, the value encoding, parameters,
 // concatenation, validation and the scratch pool.
 
+#include <string>
+#include <utility>
+
 #include "tests/Engine/Text/TextTestSupport.h"
 
 namespace {
@@ -127,6 +130,17 @@ TEST_F(TextEncode, LiteralValidationRejectsControlCharactersButLineFeeds) {
     EXPECT_TRUE(TextValidateLiteral(u"two\nlines"));
     EXPECT_FALSE(TextValidateLiteral(u"a\tb"));
     EXPECT_FALSE(TextValidateLiteral(u"\x0003"));
+}
+
+TEST_F(TextEncode, DroppingControlCharactersKeepsLineFeedsAndEverythingAbove) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"", u""}, {u"two\nlines", u"two\nlines"}, {u"a\tb\x0001" u"c", u"abc"}, {u"\x0003\x0007", u""}};
+    for (const auto& [in, out] : cases) {
+        TString<char16_t> text(in);
+        TextDropControlChars(&text);
+        EXPECT_EQ(std::u16string(text.Str() ? text.Str() : u""), std::u16string(out));
+        EXPECT_TRUE(TextValidateLiteral(text.Str() ? text.Str() : u""));
+    }
 }
 
 TEST_F(TextEncode, TheFrameEndKeepsSixteenFreeBuffersAndReusesThem) {

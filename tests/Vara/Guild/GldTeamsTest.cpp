@@ -236,6 +236,19 @@ TEST_F(GldTeamsTest, TheFallbackNameStandsInUntilTheTeamNamesItselfAndNamesLoseC
     EXPECT_EQ(std::u16string(team->GetFallbackName()).size(), GuildClient::GUILD_TEAM_FALLBACK_NAME_CHARS);
 }
 
+TEST_F(GldTeamsTest, ALongTeamNameIsQuotedWhole) {
+    // The name the team gives itself has no fixed bound: the quote holds all
+    // of it and claims no more than it holds.
+    const std::string name(300, 'n');
+    m_teams.OnTeamDataSet("Team7", Entry(GUILD_TEAM_KEY_NAME, name.c_str()));
+    CTeam* team = m_teams.FindTeam(7);
+    ASSERT_TRUE(team);
+    TArray<char16_t> buffer;
+    const std::u16string words(team->GetName(&buffer).words);
+    EXPECT_NE(words.find(u"<quote=300>" + std::u16string(300, u'n')), std::u16string::npos);
+    EXPECT_TRUE(TextValidateCoded(words.c_str()));
+}
+
 TEST_F(GldTeamsTest, RequestsCarryTheGroupAndOnlyThisContainersTeamsAreDeleted) {
     Team("Team3", "Red");
     m_teams.Announce();

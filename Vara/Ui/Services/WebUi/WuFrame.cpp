@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
@@ -11,6 +12,8 @@
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
@@ -263,7 +266,9 @@ public:
         HideTooltip();
         const Content::CContext* content = ContentContext();
         const void* def = content ? content->FindByGuid(item) : nullptr;
-        if (!def)
+        // The page names the record: only an item has an item tooltip.
+        if (!def || BytesLoadLe32(static_cast<const uint8_t*>(def) + ContentSchema::RECORD_TYPE) !=
+                        Content::CONTENT_TYPE_ITEM)
             return;
         ItemToolTipCreateParams params;
         params.Init(nullptr, def);

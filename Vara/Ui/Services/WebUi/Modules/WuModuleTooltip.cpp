@@ -53,8 +53,10 @@ void WuModuleTooltip::DoShowText(void* user, TwWebArray* args, IWebPromise* prom
         WebUiRejectParam(promise, 0, error.Str());
         return;
     }
+    // The page's text is shown as it stands, never read as text codes; the
+    // characters plain text may not hold are dropped first.
+    TextDropControlChars(&text);
     if (text.Length()) {
-        // The page's text is shown as it stands, never read as text codes.
         const TextCoded coded = TextEncodeStrWithParams(
             UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text.Str()})});
         HostOf(user)->ShowTooltipText(coded.words);

@@ -95,6 +95,9 @@ TEST_F(WebUiTooltipTest, PageCallsReachTheFrameOrAreRefused) {
         {u"showText", R"(["Guild hall"])", "ok", "text;"},
         // An empty text shows nothing and still resolves.
         {u"showText", R"([""])", "ok", ""},
+        // Characters plain text may not hold are dropped, never encoded.
+        {u"showText", R"(["Guild\u0003 hall\t"])", "ok", "text;"},
+        {u"showText", R"(["\u0001\u0007"])", "ok", ""},
         {u"showText", R"([5])", "Invalid parameter at index #0: Expected string type", ""},
         {u"showItem", R"(["6f9619ff-8b86-d011-b42d-00c04fc964ff"])", "ok",
          "item 6F9619FF-8B86-D011-B42D-00C04FC964FF 0;"},
@@ -113,5 +116,5 @@ TEST_F(WebUiTooltipTest, PageCallsReachTheFrameOrAreRefused) {
         EXPECT_EQ(Call(c.name, c.args), c.answer) << web_ui_tooltip_test::U8(c.name) << " " << c.args;
         EXPECT_EQ(m_host.log, c.log) << web_ui_tooltip_test::U8(c.name) << " " << c.args;
     }
-    EXPECT_EQ(m_host.texts, 1);
+    EXPECT_EQ(m_host.texts, 2);
 }
