@@ -9,6 +9,7 @@
 void MainMapLayersStart(void (*line)(const char* text));
 // The map is loaded: the waiting layers apply.
 void MainMapLayersMapLoaded();
-// The play leaves the world: layers wait again.
+// The map goes (a new map's load begins, or the play leaves the world):
+// every group lets go of its props, and layers wait again.
 void MainMapLayersReset();
 void MainMapLayersStop();

@@ -1361,6 +1361,9 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
     }
     if (s_play)
         s_play->mapId = mapId;
+    // The map in the world goes with the load: its layers' groups, fades
+    // and blends go first, and the next map's layers wait for it.
+    MainMapLayersReset();
     view->BeginMapLoad(mapId);
 }
 

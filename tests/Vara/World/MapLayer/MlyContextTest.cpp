@@ -338,6 +338,57 @@ TEST_F(MapLayerTest, BlendWeightsAreTheClampedRatioAndALateModelStartsWhenItArri
     }
 }
 
+// A map change: map A's fade and blend stop at the reset, the props they
+// held are never touched again (blending the same prop id on map B starts
+// afresh), and B's layers wait for B and apply once it is loaded.
+TEST_F(MapLayerTest, ANewMapLetsGoOfTheOldMapsGroupsAndItsLayersWaitForIt) {
+    const EvaluatorBlueprint one{MAP_LAYER_EVALUATOR_NUMBER, nullptr, nullptr, 0, 1};
+    const BlendEntry entry{55, &one, &one};
+    const BlendDefinition blend{&entry, 1};
+    const PropEffect effect{MAP_LAYER_EFFECT_ANIM_CONTINUOUS_BLEND, TAG_WHEEL, 0, &blend};
+    const Layer blendWheel{9, &effect, 1, nullptr, 0};
+
+    m_map.Add(1, TAG_GATE);
+    m_map.Add(8, TAG_WHEEL);
+    Loaded();
+    ASSERT_TRUE(Feed(Msg765(1)));  // the gate starts fading out
+    Layers()->ActivateLayer(&blendWheel, 0);
+    Layers()->Advance(0.1f);
+    ASSERT_EQ(m_map.started, 1u);
+    ASSERT_GT(Layers()->Effects()->ActiveGroupCount(), 0u);
+
+    // Map B's load begins: the groups go while A's props still stand.
+    Layers()->Reset();
+    EXPECT_EQ(Layers()->Effects()->ActiveGroupCount(), 0u);
+    EXPECT_FALSE(Layers()->IsLoaded());
+    // A's props leave the map but stay readable, so a touch would show.
+    const std::map<uint64_t, TestProp> mapA = std::move(m_map.props);
+    m_map.props.clear();
+    m_map.tags.clear();
+    const unsigned stopped = m_map.stopped;
+
+    m_map.Add(8, TAG_WHEEL);
+    m_map.Add(20, TAG_GATE);
+    ASSERT_TRUE(Feed(Msg765(1)));
+    Layers()->ActivateLayer(&blendWheel, 0);
+    EXPECT_EQ(Layers()->PendingCount(), 2u);
+    Layers()->Advance(1.0f);
+    EXPECT_TRUE(m_map.props[20].visible);
+    EXPECT_TRUE(m_map.props[8].anims.empty());
+
+    Loaded();
+    Layers()->Advance(1.0f);
+    EXPECT_FALSE(m_map.props[20].visible);
+    EXPECT_EQ(m_map.props[8].anims, std::vector<std::string>{"blend 55"});
+    EXPECT_EQ(m_map.stopped, stopped);  // nothing of A's blend is stopped again
+    const TestProp& gateA = mapA.at(1);
+    const TestProp& wheelA = mapA.at(8);
+    const float gateFade = gateA.fade;
+    Layers()->Advance(1.0f);
+    EXPECT_EQ(gateA.fade, gateFade);
+    EXPECT_EQ(wheelA.anims, std::vector<std::string>{"blend 55"});
+}
+
 // Layer 1: a show, a continuous blend of (3 + 0.5) / 7 and an audio switch;
 // layer 2 claims more effects than a layer may have.
 class MapLayerContentTest : public WorldContextTest {
