@@ -30,30 +30,9 @@ std::u16string PathOf(uint32_t fileId) {
     return path;
 }
 
-class CWhole final : public ILoadNotify {
-public:
-    void OnLoaded(void* data, uint32_t) override { ok = data != nullptr; }
-    bool ok = false;
-};
-
 // A whole archive file read now; false when it is missing or unreadable.
 bool ReadWhole(uint32_t fileId, TArray<char>* bytes, uint64_t maxBytes) {
-    bytes->Clear();
-    if (!AssetHasBackend())
-        return false;
-    const std::u16string path = PathOf(fileId);
-    uint64_t size = 0;
-    const char16_t* name = AssetKnownName(path.c_str(), &size);
-    if (!name || !size || size > maxBytes)
-        return false;
-    bytes->SetCount(static_cast<unsigned>(size));
-    CWhole result;
-    CLoadHandle* handle = nullptr;
-    AssetLoad(name, bytes->Count(), bytes->Data(), &result, &handle, LOAD_PRIORITY_IMMEDIATE, nullptr, nullptr);
-    AssetLoadFinish(name, &result, &handle);
-    if (handle)
-        handle->Release();
-    return result.ok;
+    return VaraWebReadArchiveFile(PathOf(fileId).c_str(), bytes, maxBytes);
 }
 
 VaraWebCacheRecord NewRecord() {
@@ -132,6 +111,32 @@ IWebContext* CreateShared() {
 }
 
 }  // namespace
+
+namespace {
+class CWhole final : public ILoadNotify {
+public:
+    void OnLoaded(void* data, uint32_t) override { ok = data != nullptr; }
+    bool ok = false;
+};
+}  // namespace
+
+bool VaraWebReadArchiveFile(const char16_t* path, TArray<char>* bytes, uint64_t maxBytes) {
+    bytes->Clear();
+    if (!AssetHasBackend())
+        return false;
+    uint64_t size = 0;
+    const char16_t* name = AssetKnownName(path, &size);
+    if (!name || !size || size > maxBytes)
+        return false;
+    bytes->SetCount(static_cast<unsigned>(size));
+    CWhole result;
+    CLoadHandle* handle = nullptr;
+    AssetLoad(name, bytes->Count(), bytes->Data(), &result, &handle, LOAD_PRIORITY_IMMEDIATE, nullptr, nullptr);
+    AssetLoadFinish(name, &result, &handle);
+    if (handle)
+        handle->Release();
+    return result.ok;
+}
 
 void VaraWebSetBuild(uint32_t build) { s_build = build; }
 

@@ -42,6 +42,9 @@ void VaraWebContextRelease(unsigned context);
 IWebContext* VaraWebContextGet(unsigned context);
 // Once a frame: updates the shared context, when there is one.
 void VaraWebUpdate();
+// A whole archive file read now by its archive path; false when it is
+// missing, larger than maxBytes or unreadable.
+bool VaraWebReadArchiveFile(const char16_t* path, TArray<char>* bytes, uint64_t maxBytes);
 
 // The record in the bytes of file 12: false for one too short or without
 // both magic values.

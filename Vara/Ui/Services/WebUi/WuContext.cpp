@@ -36,29 +36,9 @@ constexpr uint32_t ADDON_FILE_MISSING = 2;
 // Descriptions and lists are small; a larger file is not one.
 constexpr uint64_t ADDON_FILE_MAX_BYTES = 1u << 20;
 
-class CAddOnWhole final : public ILoadNotify {
-public:
-    void OnLoaded(void* data, uint32_t) override { ok = data != nullptr; }
-    bool ok = false;
-};
-
 // An archive file by name, whole; false when missing, too large or unreadable.
 bool ReadAddOnArchive(const char16_t* path, TArray<char>* bytes) {
-    bytes->Clear();
-    if (!AssetHasBackend())
-        return false;
-    uint64_t size = 0;
-    const char16_t* name = AssetKnownName(path, &size);
-    if (!name || !size || size > ADDON_FILE_MAX_BYTES)
-        return false;
-    bytes->SetCount(static_cast<unsigned>(size));
-    CAddOnWhole result;
-    CLoadHandle* handle = nullptr;
-    AssetLoad(name, bytes->Count(), bytes->Data(), &result, &handle, LOAD_PRIORITY_IMMEDIATE, nullptr, nullptr);
-    AssetLoadFinish(name, &result, &handle);
-    if (handle)
-        handle->Release();
-    return result.ok;
+    return VaraWebReadArchiveFile(path, bytes, ADDON_FILE_MAX_BYTES);
 }
 
 bool ReadAddOnDisk(const char16_t* path, TArray<char>* bytes) {
