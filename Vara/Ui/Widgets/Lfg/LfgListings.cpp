@@ -33,17 +33,12 @@ constexpr float LFG_ROW_HEIGHT = 60, LFG_ROW_MIN_WIDTH = 100, LFG_ACTION_WIDTH =
 constexpr float LFG_COUNT_WIDTH = 60, LFG_LINE_HEIGHT = 28, LFG_BUTTON_WIDTH = 150, LFG_GAP = 5;
 constexpr float LFG_SLIDE_UNITS = 250, LFG_SLIDE_SECONDS = 0.5f;
 
-TArray<char16_t> PlainLiteral(const char16_t* text) {
-    TArray<char16_t> coded;
-    UiLiteral(&coded, text);
-    return coded;
-}
 void SetButtonText(uint32_t button, const char16_t* text) {
-    const TArray<char16_t> coded = PlainLiteral(text);
+    const TArray<char16_t> coded = UiLiteral(text);
     CtlBtnSetText(button, TextCoded(coded.Data()));
 }
 void SetButtonTip(uint32_t button, const char16_t* text) {
-    const TArray<char16_t> coded = PlainLiteral(text ? text : u"");
+    const TArray<char16_t> coded = UiLiteral(text ? text : u"");
     CtlBtnNormalSetToolTipTexts(button, text ? coded.Data() : nullptr, nullptr);
 }
 
@@ -207,7 +202,7 @@ public:
             if (!mouse || mouse->button != 2 || m_status == LFG_JOIN_OWN)
                 return;
             const uint32_t menu = ContextMenuCreate(m_frameId, LFG_ENTRY_CHILD_MENU);
-            const TArray<char16_t> report = PlainLiteral(u"Report this listing");
+            const TArray<char16_t> report = UiLiteral(u"Report this listing");
             ContextMenuAddEntry(menu, LFG_ENTRY_MENU_REPORT, report.Data(), 0);
             ContextMenuPlaceAt(menu, Coord2f{mouse->x, mouse->y});
             return;
@@ -435,7 +430,7 @@ public:
         SetButtonText(confirm, advertising ? u"Update" : u"Advertise");
         if (const uint32_t dialog = Dialog()) {
             CtlDialogSetContentMargins(dialog, Rect2f{5, 5, 5, 5});
-            const TArray<char16_t> title = PlainLiteral(advertising ? u"Edit your advertisement" : u"Advertise your group");
+            const TArray<char16_t> title = UiLiteral(advertising ? u"Edit your advertisement" : u"Advertise your group");
             CtlDialogSetTitle(dialog, TextCoded(title.Data()));
             CtlDialogSetBackgroundBase(dialog, 3);
         }
