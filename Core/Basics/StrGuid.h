@@ -2,6 +2,7 @@
 // GUIDs and their text, and the colour bytes of four floats (StrGuid.cpp).
 
 #include <cstdint>
+#include <cstring>
 
 struct Guid {
     uint32_t data1;
@@ -10,6 +11,9 @@ struct Guid {
     uint8_t data4[8];
 };
 static_assert(sizeof(Guid) == 16);
+
+inline bool GuidEqual(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool GuidIsZero(const Guid& id) { return GuidEqual(id, Guid{}); }
 
 // "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X"
 int GuidToStr(const Guid& guid, char* buf, unsigned chars);

@@ -69,11 +69,6 @@ struct HitEffect {
 };
 TArray<HitEffect> s_hitEffects;
 
-bool IsZeroGuid(const Guid& guid) {
-    static constexpr Guid zero{};
-    return std::memcmp(&guid, &zero, sizeof guid) == 0;
-}
-
 bool IsInvalidPoint(const SectionPoint& p) {
     return p.x == kInf && p.y == kInf && p.z == kInf && p.section == 0;
 }
@@ -800,7 +795,7 @@ void CAvGadget::PlaySkillEffects(const AvSkillDef* skill, uint32_t slot, uint32_
             if (entries[i].slot == slot)
                 PlaySkillEffectEntry(&entries[i], slot, sourceAgentId);
     }
-    if (!IsZeroGuid(impact) && sourceAgentId && sourceAgentId == AvControlledAgentId())
+    if (!GuidIsZero(impact) && sourceAgentId && sourceAgentId == AvControlledAgentId())
         PlayImpactEffect(impact);
 }
 

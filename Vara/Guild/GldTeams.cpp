@@ -28,9 +28,6 @@ constexpr uint32_t TEXT_TEAM_ROLE_CHANGED = 630102;
 bool IsTeamKey(uint32_t key) { return key >= 1001 && key <= 3002; }
 bool IsMemberKey(uint32_t key) { return key >= 1001 && key <= 2001; }
 
-bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool IsZeroGuid(const Guid& id) { return SameGuid(id, Guid{}); }
-
 }  // namespace
 
 // ---- CTeamMember ----
@@ -76,7 +73,7 @@ GuildTeamId CTeam::GetTeamId() const { return {m_container->Host()->GetTeamGroup
 
 int CTeam::FindMemberIndex(const Guid& userId) const {
     for (unsigned i = 0; i < m_members.Count(); ++i) {
-        if (SameGuid(m_members[i]->m_userId, userId))
+        if (GuidEqual(m_members[i]->m_userId, userId))
             return int(i);
     }
     return -1;
@@ -105,7 +102,7 @@ bool CTeam::HasEnoughPartyMembers(const Guid* excluded) const {
     m_container->Host()->GetPartyUserIds(&party);
     unsigned present = 0;
     for (const Guid& user : party) {
-        if (excluded && SameGuid(user, *excluded))
+        if (excluded && GuidEqual(user, *excluded))
             continue;
         if (FindMemberIndex(user) >= 0)
             ++present;
@@ -115,7 +112,7 @@ bool CTeam::HasEnoughPartyMembers(const Guid* excluded) const {
 }
 
 bool CTeam::SetMemberRole(const Guid& userId, uint32_t role) {
-    DATA_CHECK(!IsZeroGuid(userId) && role <= TEAM_ROLES, false, "guild team %u: no role %u for that user",
+    DATA_CHECK(!GuidIsZero(userId) && role <= TEAM_ROLES, false, "guild team %u: no role %u for that user",
                m_number, role);
     SetRole(FindOrAddMember(userId), role);
     GuildRequest request;
@@ -160,7 +157,7 @@ void CTeam::RemoveMemberAt(unsigned index) {
 
 bool CTeam::IsLocalUser(const Guid& userId) const {
     const Guid self = m_container->Host()->GetLocalUserId();
-    return !IsZeroGuid(self) && SameGuid(self, userId);
+    return !GuidIsZero(self) && GuidEqual(self, userId);
 }
 
 void CTeam::PostNotice(uint32_t textId) const {
@@ -251,7 +248,7 @@ void CTeams::RemoveTeam(uint32_t number) {
     if (!team)
         return;
     // The local player leaves with the team.
-    if (team->FindMemberIndex(m_host->GetLocalUserId()) >= 0 && !IsZeroGuid(m_host->GetLocalUserId()))
+    if (team->FindMemberIndex(m_host->GetLocalUserId()) >= 0 && !GuidIsZero(m_host->GetLocalUserId()))
         team->PostNotice(TEXT_TEAM_LEFT);
     m_teams.Remove(number);
     if (!(team->m_flags & CTeam::FLAG_NEW))
@@ -297,7 +294,7 @@ void CTeams::OnTeamDataRemoved(const char* channelName, const CRadEntry& entry) 
 
 void CTeams::OnMemberDataSet(const char* channelName, const Guid& userId, const CRadEntry& entry) {
     uint32_t number;
-    if (!IsMemberKey(entry.keyId) || !TeamNumber(channelName, &number) || IsZeroGuid(userId))
+    if (!IsMemberKey(entry.keyId) || !TeamNumber(channelName, &number) || GuidIsZero(userId))
         return;
     CTeam* team = FindOrCreateTeam(number);
     team->m_flags |= CTeam::FLAG_MEMBERS_UPDATED;

@@ -51,11 +51,6 @@ float AgentScale(const CAgent* agent) {
     return keyframed && keyframed->GetScale() > 0.0f ? keyframed->GetScale() : 1.0f;
 }
 
-bool IsZeroGuid(const Guid& guid) {
-    static constexpr Guid ZERO = {};
-    return std::memcmp(&guid, &ZERO, sizeof guid) == 0;
-}
-
 // A gadget as its view reads it. The gadget's emblem is its owner guild's:
 // the source hears the gadget's owner change and tells the view, whose
 // model then takes that guild's emblem.
@@ -80,7 +75,7 @@ public:
     // A gadget that came with its owner guild: the view takes its emblem
     // as if the owner had just changed.
     void TakeKnownOwner() {
-        if (m_gadget && !IsZeroGuid(m_gadget->GetOwnerGuild()))
+        if (m_gadget && !GuidIsZero(m_gadget->GetOwnerGuild()))
             OnOwnerGuildChanged(&m_gadget->GetOwnerGuild());
     }
 
@@ -121,7 +116,7 @@ public:
             return;
         const Guid& guild = m_gadget->GetOwnerGuild();
         model->ApplyEmblem(guild);
-        if (IsZeroGuid(guild))
+        if (GuidIsZero(guild))
             return;
         char id[40];
         GuidToStr(guild, id, sizeof id);
@@ -188,7 +183,7 @@ public:
         if (!model)
             return;
         model->ApplyEmblem(guild);
-        if (IsZeroGuid(guild))
+        if (GuidIsZero(guild))
             return;
         char id[40];
         GuidToStr(guild, id, sizeof id);

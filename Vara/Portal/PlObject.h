@@ -18,9 +18,6 @@
 
 class IPortalObject;
 
-inline bool PlGuidEqual(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-inline bool PlGuidIsZero(const Guid& id) { return PlGuidEqual(id, Guid{}); }
-
 class CRefLink {
 public:
     CRefLink() = default;

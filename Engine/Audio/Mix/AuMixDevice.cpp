@@ -20,7 +20,6 @@ namespace {
 constexpr char REVERB_UNIT_NAME[] = "SFX Reverb";
 
 bool IsZero(const Guid& guid) { return MemIsZero(&guid, sizeof guid); }
-bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Kit names are narrow: characters above 127 become '?'.
 void NarrowName(char* out, unsigned outChars, const char16_t* name) {
@@ -259,7 +258,7 @@ Guid CAuMixDevice::GetDriver() {
 }
 
 void CAuMixDevice::SetDriver(const Guid& guid) {
-    if (SameGuid(guid, AUDIO_GUID_KEEP_DRIVER))
+    if (GuidEqual(guid, AUDIO_GUID_KEEP_DRIVER))
         return;
     // Once the output runs, its driver cannot change (the device is reset).
     if (m_output)
@@ -269,7 +268,7 @@ void CAuMixDevice::SetDriver(const Guid& guid) {
         const int kit = KitIndexOf(m_driverValidity, i);
         if (kit < 0)
             continue;
-        if (SameGuid(m_drivers[kit].guid, guid) || (i == 0 && IsZero(guid)))
+        if (GuidEqual(m_drivers[kit].guid, guid) || (i == 0 && IsZero(guid)))
             m_driver = kit;
     }
 }
@@ -311,7 +310,7 @@ bool CAuMixDevice::Initialize(const Guid& driverGuid, int quality, bool enablePr
     }
     const int choice = AuOutputGetChoice();
     if (choice == AU_OUTPUT_AUTO && m_driver >= 0) {
-        const bool useDefault = IsZero(driverGuid) || SameGuid(driverGuid, AUDIO_GUID_KEEP_DRIVER);
+        const bool useDefault = IsZero(driverGuid) || GuidEqual(driverGuid, AUDIO_GUID_KEEP_DRIVER);
         m_output =
             MemNew<CAuSdlOutput>(MemCategoryGetAudioFMOD(), useDefault ? nullptr : m_drivers[m_driver].name.Str());
         if (!m_output->Start(this)) {

@@ -70,13 +70,6 @@ T Read(const uint8_t* bytes) {
 
 CPlayer* ControlledPlayer() { return CharClientContext()->GetControlledPlayer(); }
 
-bool IsZeroGuid(const Guid& guid) {
-    static const Guid zero = {};
-    return std::memcmp(&guid, &zero, sizeof guid) == 0;
-}
-
-bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 }  // namespace
 
 void CharCliSetChallengeQuery(CharChallengeQuery query) { s_challengeQuery = query; }
@@ -357,7 +350,7 @@ struct CCharacter::CManagerLinks final : ITaskMgrNotify, ISkillMgrNotify, IConte
 
     // Skill manager: a challenge changed, or the manager going away.
     void OnChallengeChanged(const Guid& challenge, const void*) override {
-        if (SameGuid(challenge, character->m_skillChallengeBit))
+        if (GuidEqual(challenge, character->m_skillChallengeBit))
             character->UpdateSkillChallengeMarker();
     }
     void OnSkillMgrDestroyed(CSkillMgr* manager) override {
@@ -370,7 +363,7 @@ struct CCharacter::CManagerLinks final : ITaskMgrNotify, ISkillMgrNotify, IConte
     void OnControlledPlayerChanged(CPlayer*) override {
         if (character->m_renownSubRegionId)
             character->RegisterWithTaskMgr();
-        if (!IsZeroGuid(character->m_skillChallengeBit))
+        if (!GuidIsZero(character->m_skillChallengeBit))
             character->RegisterWithSkillMgr();
         character->UpdateRenownMarker();
         character->UpdateSkillChallengeMarker();
@@ -459,7 +452,7 @@ void CCharacter::UpdateRenownMarker() {
 
 void CCharacter::UpdateSkillChallengeMarker() {
     CPlayer* player = ControlledPlayer();
-    if (IsZeroGuid(m_skillChallengeBit) || !player)
+    if (GuidIsZero(m_skillChallengeBit) || !player)
         return;
     const bool done = s_challengeQuery && s_challengeQuery(*player, m_skillChallengeBit);
     if (done)
@@ -488,8 +481,8 @@ bool CCharacter::SetRenownSubRegion(uint32_t subRegionId) {
 }
 
 bool CCharacter::SetSkillChallenge(const Guid& bit) {
-    DATA_CHECK(!IsZeroGuid(bit), false, "character %u: skill challenge 0", m_agentId);
-    DATA_CHECK(IsZeroGuid(m_skillChallengeBit) || SameGuid(m_skillChallengeBit, bit), false,
+    DATA_CHECK(!GuidIsZero(bit), false, "character %u: skill challenge 0", m_agentId);
+    DATA_CHECK(GuidIsZero(m_skillChallengeBit) || GuidEqual(m_skillChallengeBit, bit), false,
                "character %u: second skill challenge", m_agentId);
     m_skillChallengeBit = bit;
     RegisterWithSkillMgr();

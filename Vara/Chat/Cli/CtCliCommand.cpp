@@ -456,7 +456,7 @@ bool TargetUser(uint32_t targetId, Guid* user) {
     if (!player)
         return false;
     *user = *player->GetPortalUserId();
-    return !PlGuidIsZero(*user);
+    return !GuidIsZero(*user);
 }
 
 // Party and squad requests: by the name given, else for the target's player.

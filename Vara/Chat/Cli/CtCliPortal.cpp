@@ -287,7 +287,7 @@ void CContext::OnPortalChannelRemoved(PortalClient::CChannel* portal) {
 // ---- Guild channels ----
 
 bool CContext::GuildSlotIsStale(const Guid& guild) const {
-    if (PlGuidIsZero(guild) || !m_portal)
+    if (GuidIsZero(guild) || !m_portal)
         return true;
     const PortalClient::CGroup* group = m_portal->FindGroup(guild);
     const PortalClient::CUser* client = m_portal->GetClientUser();
@@ -299,7 +299,7 @@ bool CContext::GuildSlotIsStale(const Guid& guild) const {
 
 uint32_t CContext::GetGuildChannelOfGuild(const Guid& guild) const {
     for (unsigned i = 0; i < 5; ++i) {
-        if (PlGuidEqual(m_guilds[i], guild))
+        if (GuidEqual(m_guilds[i], guild))
             return CHAT_CHANNEL_G1 + i;
     }
     return CHAT_CHANNEL_GUILD;
@@ -309,11 +309,11 @@ void CContext::MapGuildChannel(PortalClient::CChannel* portal) {
     if (!portal || portal->GetType() != PORTAL_CHANNEL_TYPE_GUILD || !m_portalReady || !m_started)
         return;
     const Guid& guild = portal->GetGroupId();
-    if (PlGuidIsZero(guild))
+    if (GuidIsZero(guild))
         return;
     int slot = -1;
     for (unsigned i = 0; i < 5 && slot < 0; ++i) {
-        if (PlGuidEqual(m_guilds[i], guild))
+        if (GuidEqual(m_guilds[i], guild))
             slot = static_cast<int>(i);
     }
     for (unsigned i = 0; i < 5 && slot < 0; ++i) {
@@ -353,16 +353,16 @@ bool CContext::SetGuildChannel(const Guid& guild, uint32_t channel) {
     const Guid old = slot;
     slot = guild;
     m_pref.MarkDirty();
-    if (auto* object = static_cast<CChannelPortal*>(m_channels[channel]); object && !PlGuidIsZero(old)) {
+    if (auto* object = static_cast<CChannelPortal*>(m_channels[channel]); object && !GuidIsZero(old)) {
         m_channels[channel] = nullptr;
         DestroyChannel(object);
         UpdateRepresentedGuild();
     }
-    if (!PlGuidIsZero(guild) && m_portal) {
+    if (!GuidIsZero(guild) && m_portal) {
         if (const PortalClient::CUser* client = m_portal->GetClientUser()) {
             for (unsigned i = 0; i < client->ChannelCount(); ++i) {
                 PortalClient::CChannel* portal = client->ChannelAt(i).channel;
-                if (portal->GetType() == PORTAL_CHANNEL_TYPE_GUILD && PlGuidEqual(portal->GetGroupId(), guild)) {
+                if (portal->GetType() == PORTAL_CHANNEL_TYPE_GUILD && GuidEqual(portal->GetGroupId(), guild)) {
                     UnmapGuildChannel(portal);
                     MapGuildChannel(portal);
                 }
@@ -382,7 +382,7 @@ void CContext::PortalReady() {
     if (!m_portal || !m_portal->GetClientUser() || !m_started)
         return;
     for (Guid& guild : m_guilds) {
-        if (!PlGuidIsZero(guild) && GuildSlotIsStale(guild)) {
+        if (!GuidIsZero(guild) && GuildSlotIsStale(guild)) {
             guild = Guid{};
             m_pref.MarkDirty();
         }
@@ -413,10 +413,10 @@ void CContext::OnPortalGuildMembership(PortalClient::CChannel* portal, const Gui
 void CContext::UpdateRepresentedGuild() {
     Guid represented = {};
     int32_t channel = -1;
-    if (Guilds()->GetRepresentedGuild(&represented) && !PlGuidIsZero(represented)) {
+    if (Guilds()->GetRepresentedGuild(&represented) && !GuidIsZero(represented)) {
         for (uint32_t i = CHAT_CHANNEL_G1; i <= CHAT_CHANNEL_G5 && channel < 0; ++i) {
             const auto* object = static_cast<const CChannelPortal*>(m_channels[i]);
-            if (object && PlGuidEqual(object->GetPortalChannel()->GetGroupId(), represented))
+            if (object && GuidEqual(object->GetPortalChannel()->GetGroupId(), represented))
                 channel = static_cast<int32_t>(i);
         }
     }
@@ -455,12 +455,12 @@ void CContext::OnPortalChannelMessage(PortalClient::CChannel* portal, const Guid
             return;
     }
     uint32_t flags = 0;
-    if (IsSquad(type) && leader && PlGuidEqual(leader->GetUserId(), sender))
+    if (IsSquad(type) && leader && GuidEqual(leader->GetUserId(), sender))
         flags |= LINKED_NAME_LEADER;
     const char16_t* name = characterName && *characterName ? characterName : senderName;
     const TextCoded coded = Literal(text);
     const auto linked = [&](TextCoded line) {
-        if (!name || !*name || PlGuidIsZero(sender))
+        if (!name || !*name || GuidIsZero(sender))
             return line;
         const TextCoded withName = EncodeLinkedUser(name, sender, line, flags);
         return withName.IsEmpty() ? line : withName;
@@ -495,7 +495,7 @@ void CContext::OnPortalNotice(const Guid& sender, const char16_t* senderName, ui
         // A user the player blocks or ignores is not heard.
         if (const PortalClient::CContact* contact = m_portal->FindContact(sender); contact && contact->GetState() <= 1)
             return;
-        if (PlGuidIsZero(sender) || !TextValidateLiteral(wide(body->Value(), &text)) || !text[0])
+        if (GuidIsZero(sender) || !TextValidateLiteral(wide(body->Value(), &text)) || !text[0])
             return;
         AddMessage(CHAT_CHANNEL_MAP, CHAT_DISPLAY_TYPE_PORTAL_MAP, Literal(text.Data()), senderName, sender, -1, 0);
     } else if (kind == NOTICE_FIELDS) {
@@ -629,7 +629,7 @@ bool CContext::WhisperToName(const char16_t* name, const char16_t* text) {
 }
 
 bool CContext::StartWhisperToUser(const Guid& user) {
-    if (!m_started || PlGuidIsZero(user))
+    if (!m_started || GuidIsZero(user))
         return false;
     if (CChannelWhisper* channel = FindWhisper(user)) {
         if (m_tabSet.Selected())
@@ -745,7 +745,7 @@ private:
     bool IsPlayer(const Guid& member) const {
         PortalClient::CContext* portal = m_chat->GetPortal();
         const PortalClient::CUser* user = portal ? portal->GetClientUser() : nullptr;
-        return user && PlGuidEqual(user->GetUserId(), member);
+        return user && GuidEqual(user->GetUserId(), member);
     }
 
     CContext* m_chat;

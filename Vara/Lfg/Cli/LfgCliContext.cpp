@@ -138,11 +138,11 @@ uint32_t LfgQueryWorld(const LfgReasonRecord* reason, uint32_t homeWorld) {
     if (LfgConstGetReasonKind(reason) != LFG_REASON_KIND_WVW || !battles)
         return homeWorld;
     const Guid home = WvwConstGetWorldGuid(homeWorld);
-    if (PlGuidIsZero(home))
+    if (GuidIsZero(home))
         return homeWorld;
     Guid merged{};
     battles->ResolveWorld(&merged, WvwConstMergePlaylistGuid(), home);
-    const void* record = PlGuidIsZero(merged) ? nullptr
+    const void* record = GuidIsZero(merged) ? nullptr
                                               : CharClient::ProgressContentFindByGuid(merged, WVW_CONTENT_TYPE_WORLD);
     const uint32_t world = record ? CharClient::ProgressContentU32(record, WvwSchema::WORLD_ID) : 0;
     return world ? world : homeWorld;
@@ -177,7 +177,7 @@ static bool IsGuildMate(const PortalClient::CUser* user, bool checkOwnGuild) {
     const char16_t* role = user->GetGroupRole(group);
     if (!role || !PortalConstIsMemberRoleText(role, StrLen(role) + 1))
         return false;
-    return !checkOwnGuild || PlGuidEqual(user->GetGameData().guild, group->GetGroupId());
+    return !checkOwnGuild || GuidEqual(user->GetGameData().guild, group->GetGroupId());
 }
 
 int PortalRelation(const Guid& member) {
@@ -294,7 +294,7 @@ uint32_t ModelLeave(uint32_t channelType) {
     if (channelType != PORTAL_CHANNEL_TYPE_PARTY)
         return portal->LeaveSquad();
     const Guid self = portal->GetClientUserId();
-    return PlGuidIsZero(self) ? 0 : portal->RemoveFromParty(self);
+    return GuidIsZero(self) ? 0 : portal->RemoveFromParty(self);
 }
 
 uint32_t ModelHomeWorld() { return NetVaraClientAccountGetHomeShardId(); }

@@ -615,7 +615,7 @@ void CContext::JoinListing(const CLfgGroupData& listing) {
         } else {
             for (unsigned i = 0; i < LFG_GROUP_RELATION_ENTRIES; ++i) {
                 const Guid& member = listing.GetMemberId(i);
-                if (!PlGuidIsZero(member)) {
+                if (!GuidIsZero(member)) {
                     if (s_portal.requestWithUser)
                         (void)s_portal.requestWithUser(type, member);
                     break;
@@ -625,7 +625,7 @@ void CContext::JoinListing(const CLfgGroupData& listing) {
     } else if (hasParty) {
         for (unsigned i = 0; i < LFG_GROUP_RELATION_ENTRIES; ++i) {
             const Guid& member = listing.GetMemberId(i);
-            if (!PlGuidIsZero(member) && s_portal.requestWithUser)
+            if (!GuidIsZero(member) && s_portal.requestWithUser)
                 (void)s_portal.requestWithUser(PORTAL_CHANNEL_TYPE_PARTY, member);
         }
     } else if (s_portal.joinByName) {

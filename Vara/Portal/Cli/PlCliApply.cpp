@@ -320,7 +320,7 @@ void CContext::ApplyVote(CChannel* channel, CUser* member, const PlVote* vote) {
 void CContext::ApplyContact(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvUserContact*>(event.record);
     CUser* target = FindOrCreateUser(PlField(record.contactId), PlField(record.contactName));
-    if (!PlGuidEqual(PlField(record.userId), GetClientUserId()))
+    if (!GuidEqual(PlField(record.userId), GetClientUserId()))
         return;  // contacts of other users are not the client's
     CContact* contact = FindContact(PlField(record.contactId));
     if (!record.relation) {
@@ -335,7 +335,7 @@ void CContext::ApplyContact(const PlEventUnpacked& event) {
     }
     const uint32_t state = PlUtilContactStateFromFlags(record.relation);
     if (contact) {
-        if (!PlGuidEqual(contact->m_ownerId, PlField(record.userId))) {
+        if (!GuidEqual(contact->m_ownerId, PlField(record.userId))) {
             char stored[40], owner[40], targetText[40];
             GuidToStr(contact->m_ownerId, stored, 40);
             GuidToStr(PlField(record.userId), owner, 40);
@@ -366,7 +366,7 @@ void CContext::ApplyUserGroup(const PlEventUnpacked& event) {
     const char16_t* role = record.role ? record.role : u"";
     if (!group) {
         const unsigned length = StrLen(role) + 1;
-        if (length <= 1 || StrCmp(role, u"none") == 0 || PlGuidIsZero(PlField(record.groupId)))
+        if (length <= 1 || StrCmp(role, u"none") == 0 || GuidIsZero(PlField(record.groupId)))
             return;
         group = CreateGroup(PlField(record.groupId), PlField(record.groupName) ? PlField(record.groupName) : u"",
                             PlUtilFromNet(static_cast<ENetPortalGroupType>(record.groupType)));
@@ -418,7 +418,7 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
             member.stale = true;
         }
     }
-    if (!PlGuidIsZero(PlField(record.groupId))) {
+    if (!GuidIsZero(PlField(record.groupId))) {
         channel->m_groupId = PlField(record.groupId);
         m_channelNotify.Notify(&IChannelNotify::OnChannelGroup, channel, PlField(record.groupId));
     }
@@ -479,7 +479,7 @@ void CContext::ApplyChannelEnd(const PlEventUnpacked& event) {
 
 void CContext::ApplyGroup(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvGroup*>(event.record);
-    DATA_CHECK_VOID(!PlGuidIsZero(event.groupId), "portal group update without a group id ignored");
+    DATA_CHECK_VOID(!GuidIsZero(event.groupId), "portal group update without a group id ignored");
     CGroup* group = FindGroup(event.groupId);
     if (!group)
         group = CreateGroup(event.groupId, record.groupName ? record.groupName : u"",

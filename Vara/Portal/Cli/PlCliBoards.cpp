@@ -29,7 +29,7 @@ uint32_t CLeaderboard::GetValue(const Guid& key) const {
 
 const CRadData* CLeaderboard::EntryAppData(const Guid& leaderId, uint32_t subId) const {
     for (const EntryData& entry : m_entryData) {
-        if (PlGuidEqual(entry.leaderId, leaderId) && entry.subId == subId)
+        if (GuidEqual(entry.leaderId, leaderId) && entry.subId == subId)
             return entry.data;
     }
     return nullptr;
@@ -45,7 +45,7 @@ CRadData* CLeaderboard::FindOrCreateEntryAppData(const Guid& leaderId, uint32_t 
 
 void CLeaderboard::DropEntryAppData(const Guid& leaderId) {
     for (unsigned i = m_entryData.Count(); i-- > 0;) {
-        if (PlGuidEqual(m_entryData[i].leaderId, leaderId)) {
+        if (GuidEqual(m_entryData[i].leaderId, leaderId)) {
             MemDelete(m_entryData[i].data);
             m_entryData.RemoveAt(i);
         }

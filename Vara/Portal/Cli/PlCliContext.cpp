@@ -88,7 +88,7 @@ CChannel* CContext::FindChannel(const char16_t* name) const {
 }
 
 CGroup* CContext::FindGroup(const Guid& groupId) const {
-    if (PlGuidIsZero(groupId))
+    if (GuidIsZero(groupId))
         return nullptr;
     CGroup* const* group = m_groups.Get(groupId);
     return group ? *group : nullptr;
@@ -108,7 +108,7 @@ CLeader* CContext::FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType ty
     if (name && *name) {
         if (type == PORTAL_LEADER_TYPE_USER)
             FindOrCreateUser(leaderId, name);
-        else if (!FindGroup(leaderId) && !PlGuidIsZero(leaderId))
+        else if (!FindGroup(leaderId) && !GuidIsZero(leaderId))
             CreateGroup(leaderId, name, PORTAL_GROUP_TYPE_GUILD);
     }
     if (CLeader* leader = FindLeader(leaderId))
@@ -116,7 +116,7 @@ CLeader* CContext::FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType ty
     auto* leader = MemNew<CLeader>(MemCategoryGetUncategorized(), this, leaderId, type);
     m_leaders.Add(leaderId, leader);
     const Guid clientId = GetClientUserId();
-    if (!m_clientLeader.IsValid() && !PlGuidIsZero(clientId) && PlGuidEqual(clientId, leaderId)) {
+    if (!m_clientLeader.IsValid() && !GuidIsZero(clientId) && GuidEqual(clientId, leaderId)) {
         m_clientLeader.Set(leader);
         leader->Watch(true);
     }
@@ -178,7 +178,7 @@ CGemVault* CContext::CreateGemVault(const Guid& userId) {
     auto* vault = MemNew<CGemVault>(MemCategoryGetUncategorized(), this, userId);
     m_gemVaults.Add(userId, vault);
     const Guid clientId = GetClientUserId();
-    if (!m_clientGemVault.IsValid() && !PlGuidIsZero(clientId) && PlGuidEqual(clientId, userId)) {
+    if (!m_clientGemVault.IsValid() && !GuidIsZero(clientId) && GuidEqual(clientId, userId)) {
         m_clientGemVault.Set(vault);
         vault->Watch(true);
     }
@@ -234,7 +234,7 @@ CUser* CContext::FindOrCreateUser(const Guid& userId, const char16_t* name) {
         m_users.Add(userId, user);
         if (!m_clientUser.IsValid()) {
             const Guid clientId = GetClientUserId();
-            if (!PlGuidIsZero(clientId) && std::memcmp(&clientId, &userId, sizeof userId) == 0) {
+            if (!GuidIsZero(clientId) && std::memcmp(&clientId, &userId, sizeof userId) == 0) {
                 m_clientUser.Set(user);
                 user->AddWatch(CLIENT_USER_WATCH);
             }
@@ -403,7 +403,7 @@ void CContext::Reset() {
 
 CUser* CContext::ResolveClientObjects() {
     const Guid clientId = GetClientUserId();
-    if (PlGuidIsZero(clientId))
+    if (GuidIsZero(clientId))
         return GetClientUser();
     if (!m_clientUser.IsValid()) {
         if (CUser* user = FindUser(clientId)) {

@@ -98,11 +98,11 @@ void CContext::ApplyChannelLfg(CChannel* channel, const PlEvChannel& record) {
     if ((present & PL_LFG_WID) && SetWord(&lfg.worldId, record.worldId))
         changes |= LFG_CHANGE_WORLD;
     const Guid changeId = record.changeId;
-    if ((present & PL_LFG_CHG) && !PlGuidIsZero(changeId) && !PlGuidEqual(changeId, lfg.mode)) {
+    if ((present & PL_LFG_CHG) && !GuidIsZero(changeId) && !GuidEqual(changeId, lfg.mode)) {
         lfg.mode = changeId;
         changes |= LFG_CHANGE_MODE;
     }
-    if ((present & PL_LFG_SI) && record.si && !PlGuidEqual(*record.si, lfg.words)) {
+    if ((present & PL_LFG_SI) && record.si && !GuidEqual(*record.si, lfg.words)) {
         lfg.words = *record.si;
         changes |= LFG_CHANGE_WORDS;
     }

@@ -63,7 +63,7 @@ uint32_t CContext::CreateParty() {
 uint32_t CContext::InviteToPartyByName(const char16_t* userName) { return InviteToParty(userName, Guid{}); }
 
 uint32_t CContext::InviteToPartyById(const Guid& userId) {
-    ASSERTMSG(!PlGuidIsZero(userId), "!userId.IsZero()");
+    ASSERTMSG(!GuidIsZero(userId), "!userId.IsZero()");
     return InviteToParty(nullptr, userId);
 }
 
@@ -71,7 +71,7 @@ uint32_t CContext::InviteToParty(const char16_t* userName, const Guid& userId) {
     const uint32_t transactionId = m_ids.Next();
     CChannel* party = GetClientParty();
     if (party) {
-        const CUser* target = PlGuidIsZero(userId) ? nullptr : FindUser(userId);
+        const CUser* target = GuidIsZero(userId) ? nullptr : FindUser(userId);
         if (target) {
             const EPortalChannelRole role = target->GetChannelRole(party);
             if (PortalConstIsMember(role) || role == PORTAL_CHANNEL_ROLE_INVITED)
@@ -146,7 +146,7 @@ uint32_t CContext::JoinPartyOfUserById(const Guid& userId) {
 }
 
 uint32_t CContext::RemoveFromParty(const Guid& userId) {
-    ASSERTMSG(!PlGuidIsZero(userId), "!userId.IsZero()");
+    ASSERTMSG(!GuidIsZero(userId), "!userId.IsZero()");
     CChannel* party = GetClientParty();
     if (!party)
         return 0;
@@ -162,7 +162,7 @@ uint32_t CContext::LeaveSquad() {
 }
 
 uint32_t CContext::RemoveFromSquad(const Guid& userId) {
-    ASSERTMSG(!PlGuidIsZero(userId), "!userId.IsZero()");
+    ASSERTMSG(!GuidIsZero(userId), "!userId.IsZero()");
     CChannel* squad = GetClientSquad();
     if (!squad)
         return 0;
@@ -236,8 +236,8 @@ uint32_t CContext::SetContactNote(const Guid& targetId, const char16_t* note) {
 }
 
 uint32_t CContext::InviteToGroup(const Guid& groupId, const Guid& userId, const char16_t* userName) {
-    ASSERTMSG((userName && *userName) || !PlGuidIsZero(userId), "(userName && *userName) || !userId.IsZero()");
-    ASSERTMSG(!PlGuidIsZero(groupId), "!groupId.IsZero()");
+    ASSERTMSG((userName && *userName) || !GuidIsZero(userId), "(userName && *userName) || !userId.IsZero()");
+    ASSERTMSG(!GuidIsZero(groupId), "!groupId.IsZero()");
     CGroup* group = FindGroup(groupId);
     const CUser* client = GetClientUser();
     // Panels call this for groups they show; a group or client that went meanwhile sends nothing.
@@ -270,7 +270,7 @@ bool CContext::PartyReply(uint32_t transactionId, uint16_t result) {
         const PortalChannelRef ref = m_pendingJoin;
         m_pendingJoinId = 0;
         m_pendingJoin = PortalChannelRef();
-        if (result == PL_RESULT_NEEDS_INVITE && !PlGuidIsZero(ref.id)) {
+        if (result == PL_RESULT_NEEDS_INVITE && !GuidIsZero(ref.id)) {
             InviteToPartyById(ref.id);
             return true;
         }

@@ -52,7 +52,7 @@ bool ControlledPlayerGuild(Guid* groupId) {
     if (!player)
         return false;
     *groupId = *player->GetThirdId();
-    return !PlGuidIsZero(*groupId);
+    return !GuidIsZero(*groupId);
 }
 
 }  // namespace

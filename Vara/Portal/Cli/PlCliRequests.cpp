@@ -145,8 +145,8 @@ uint32_t CContext::WatchUserByName(const char16_t* name, uint32_t flags) {
 }
 
 uint32_t CContext::WatchGroupById(const Guid& groupId, uint32_t flags) {
-    ASSERTMSG(!PlGuidIsZero(groupId), "!groupId.IsZero()");
-    if (PlGuidIsZero(groupId))
+    ASSERTMSG(!GuidIsZero(groupId), "!groupId.IsZero()");
+    if (GuidIsZero(groupId))
         return 0;
     return m_transactionMgr.LookupGroup(nullptr, groupId, flags);
 }
@@ -160,14 +160,14 @@ uint32_t CContext::InviteToGuildByName(const char16_t* userName) {
     Guid guild = {};
     // Panels offer the invite only to a player in a guild; one that left it
     // meanwhile sends nothing.
-    if (!m_hooks.currentGuild || !m_hooks.currentGuild(&guild) || PlGuidIsZero(guild) || !userName || !*userName)
+    if (!m_hooks.currentGuild || !m_hooks.currentGuild(&guild) || GuidIsZero(guild) || !userName || !*userName)
         return 0;
     return InviteToGroup(guild, Guid{}, userName);
 }
 
 uint32_t CContext::InviteToGuildById(const Guid& userId) {
     Guid guild = {};
-    if (!m_hooks.currentGuild || !m_hooks.currentGuild(&guild) || PlGuidIsZero(guild) || PlGuidIsZero(userId))
+    if (!m_hooks.currentGuild || !m_hooks.currentGuild(&guild) || GuidIsZero(guild) || GuidIsZero(userId))
         return 0;
     return InviteToGroup(guild, userId, nullptr);
 }

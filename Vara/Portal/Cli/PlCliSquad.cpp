@@ -160,7 +160,7 @@ uint32_t CContext::SetChannelRoleFlags(const CChannel* channel, EPortalChannelRo
 
 uint32_t CContext::SetChannelMemberRole(const CChannel* channel, const Guid& userId, EPortalChannelRole role) {
     // The portal names the user by id: without one there is no request.
-    if (!channel || !m_hooks.requests || PlGuidIsZero(userId))
+    if (!channel || !m_hooks.requests || GuidIsZero(userId))
         return 0;
     const uint32_t transactionId = m_ids.Next();
     m_hooks.requests->ChannelSetRole(transactionId, channel->GetName(), userId, role);
@@ -169,7 +169,7 @@ uint32_t CContext::SetChannelMemberRole(const CChannel* channel, const Guid& use
 
 uint32_t CContext::InviteToChannelForced(const CChannel* channel, const Guid& userId) {
     const CUser* client = GetClientUser();
-    if (!channel || !client || !m_hooks.requests || PlGuidIsZero(userId))
+    if (!channel || !client || !m_hooks.requests || GuidIsZero(userId))
         return 0;
     PortalChannelRef ref;
     StrCopy(ref.channel, channel->GetName(), PL_CHANNEL_NAME_CHARS);

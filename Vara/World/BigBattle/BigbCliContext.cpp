@@ -17,8 +17,6 @@ namespace BigBattle {
 
 namespace {
 
-bool BigbGuidEqual(const Guid& a, const Guid& b) { return THashKey<Guid>::Equal(a, b); }
-
 void BigbPrintLine(const char16_t* text) { WldChatAddLiteral(WLD_CHAT_CHANNEL_SYSTEM, 0, text); }
 
 }  // namespace
@@ -30,7 +28,7 @@ bool CMergeSet::Add(const Guid& world, const Guid& target) {
 
 bool CMergeSet::HasTarget(const Guid& target) const {
     bool found = false;
-    ForEach([&](const Guid&, const Guid& value) { found = found || BigbGuidEqual(value, target); });
+    ForEach([&](const Guid&, const Guid& value) { found = found || GuidEqual(value, target); });
     return found;
 }
 

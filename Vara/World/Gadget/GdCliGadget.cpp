@@ -38,11 +38,6 @@ bool GdDataSize(uint32_t agentId, uint8_t code, uint32_t bytes, uint32_t need) {
     return DATA_CHECK_OK(bytes == need, "gadget %u: agent data %u of %u bytes, not %u", agentId, code, bytes, need);
 }
 
-bool GdGuidIsZero(const Guid& guid) {
-    const Guid zero{};
-    return std::memcmp(&guid, &zero, sizeof guid) == 0;
-}
-
 class CNoNames final : public IGadgetNameHost {};
 CNoNames s_noNames;
 IGadgetNameHost* s_names = &s_noNames;
@@ -313,7 +308,7 @@ TextCoded CGadget::GetDisplayName() const {
                 return shortText;
             params[count++] = TextParam::Coded(12 + team, name);
         }
-    } else if ((m_flags & GADGET_FLAG_NAME_FROM_GUILD) && !GdGuidIsZero(m_ownerGuild)) {
+    } else if ((m_flags & GADGET_FLAG_NAME_FROM_GUILD) && !GuidIsZero(m_ownerGuild)) {
         TextCoded first, second;
         if (!s_names->GetGuildTexts(m_ownerGuild, &first, &second) || !first.words || !second.words)
             return shortText;

@@ -23,12 +23,6 @@ class CNoWorld final : public IInstanceWorld {};
 CNoWorld s_noWorld;
 IInstanceWorld* s_world = &s_noWorld;
 
-bool GuidIsZero(const Guid& guid) {
-    static const Guid zero = {};
-    return std::memcmp(&guid, &zero, sizeof guid) == 0;
-}
-bool GuidEquals(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 uint32_t CurrentMapId() {
     MissionClient::CContext* mission = MissionClientContext();
     return mission ? mission->GetMapId() : 0;
@@ -345,7 +339,7 @@ void CContext::InsWatchOwnerGuid() {
 }
 
 void CContext::OnPortalGuild(const Guid& guild) {
-    if (m_pendingOwnerRequest == 0xFFFFFFFF || !GuidEquals(guild, m_pendingOwner))
+    if (m_pendingOwnerRequest == 0xFFFFFFFF || !GuidEqual(guild, m_pendingOwner))
         return;
     m_pendingOwnerRequest = 0xFFFFFFFF;
     m_pendingOwner = {};
@@ -360,7 +354,7 @@ void CContext::OnPartyMemberGuild(uint32_t memberKind, const Guid& guild) {
 
 void CContext::InsTrackGuild(const Guid& guild) {
     for (const Guid& held : m_trackedGuilds)
-        if (GuidEquals(held, guild))
+        if (GuidEqual(held, guild))
             return;
     m_trackedGuilds.Add(guild);
     s_world->TrackGuild(guild);
@@ -368,7 +362,7 @@ void CContext::InsTrackGuild(const Guid& guild) {
 
 void CContext::InsUntrackGuild(const Guid& guild) {
     for (unsigned i = 0; i < m_trackedGuilds.Count(); ++i)
-        if (GuidEquals(m_trackedGuilds[i], guild)) {
+        if (GuidEqual(m_trackedGuilds[i], guild)) {
             const Guid copy = m_trackedGuilds[i];
             m_trackedGuilds.RemoveAt(i);
             s_world->UntrackGuild(copy);

@@ -97,7 +97,7 @@ void CLeaderboard::Request(uint32_t reason, uint32_t include, const Guid* groupK
             }
         }
     } else if (ladderType == 1 || ladderType == 3) {
-        if (groupKey && !PlGuidIsZero(*groupKey)) {
+        if (groupKey && !GuidIsZero(*groupKey)) {
             m_focus = *groupKey;
             m_focusSubId = subId;
             request.SetFocus(*groupKey, subId, PH_LEADER_GROUP, LB_FOCUS_TOP, LB_FOCUS_BEFORE, LB_FOCUS_AFTER);
@@ -114,7 +114,7 @@ void CLeaderboard::OnLeaderboardUpdateEnd(uint32_t tag, PortalClient::CLeaderboa
     if (!m_transaction || tag != m_transaction || !board)
         return;
     // Only this definition's board answers its request; another is the portal's fault.
-    if (!DATA_CHECK_OK(PlGuidEqual(board->GetBoardId(), m_defGuid),
+    if (!DATA_CHECK_OK(GuidEqual(board->GetBoardId(), m_defGuid),
                        "leaderboard: the answer names another board than its definition; ignored"))
         return;
     m_transaction = 0;

@@ -116,8 +116,6 @@ bool CPlayer::SetTeam(CPvpTeam* team) {
 
 namespace {
 
-bool GuidEqual(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 template <class T>
 unsigned IndexOf(const TArray<T*>& list, const T* item) {
     unsigned index = 0;

@@ -24,11 +24,6 @@ namespace PvpExternalClient {
 
 namespace {
 
-bool PexGuidIsZero(const Guid& id) {
-    static constexpr Guid zero{};
-    return std::memcmp(&id, &zero, sizeof id) == 0;
-}
-
 bool PexMapAllowsMatchEntry() {
     // A map of type 7 without a PvP type never enters a match's game.
     const void* def = MissionCliGetMapDef();
@@ -108,7 +103,7 @@ void PexSetHooks(const PexHooks& hooks) {
 
 const PexHooks& PexGetHooks() { return PexHooksStore(); }
 
-bool StatsKey::IsGuildTeam() const { return !PexGuidIsZero(id) && number != 0; }
+bool StatsKey::IsGuildTeam() const { return !GuidIsZero(id) && number != 0; }
 
 // ---- Tolms ----
 

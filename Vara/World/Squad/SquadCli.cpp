@@ -36,8 +36,6 @@ constexpr uint32_t ACCOUNT_FLAG_SQUADS = 32;
 constexpr uint32_t CONFIG_LEECH_PERCENT = 582;
 constexpr uint32_t CONTENT_TYPE_INTEGER = 338;
 
-bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // A notice on a chat channel, with a name as its first coded parameter when
 // one is given (characters a literal may not hold shown as spaces).
 void SquadNotice(uint32_t channel, uint32_t textId, const char16_t* name = nullptr) {
@@ -151,7 +149,7 @@ PortalClient::CChannel* CContext::GetSquadChannel() const { return m_channel; }
 
 const MemberState* CContext::FindState(const Guid& user) const {
     for (const Member& member : m_members)
-        if (SameGuid(member.user, user))
+        if (GuidEqual(member.user, user))
             return &member.state;
     return nullptr;
 }
@@ -164,7 +162,7 @@ MemberState& CContext::GetMemberState(const Guid& user) {
 }
 
 void CContext::EraseState(const Guid& user) {
-    std::erase_if(m_members, [&](const Member& m) { return SameGuid(m.user, user); });
+    std::erase_if(m_members, [&](const Member& m) { return GuidEqual(m.user, user); });
 }
 
 std::vector<uint32_t> CContext::GetSubgroups() const {
@@ -219,7 +217,7 @@ bool CContext::TakeOutOfSubgroup(const Guid& user, uint32_t subgroup) {
     auto it = m_subgroups.find(subgroup);
     if (it == m_subgroups.end())
         return false;
-    auto member = std::find_if(it->second.begin(), it->second.end(), [&](const Guid& g) { return SameGuid(g, user); });
+    auto member = std::find_if(it->second.begin(), it->second.end(), [&](const Guid& g) { return GuidEqual(g, user); });
     if (member == it->second.end())
         return false;
     it->second.erase(member);
@@ -235,7 +233,7 @@ bool CContext::TakeOutOfSubgroup(const Guid& user, uint32_t subgroup) {
 bool CContext::TakeOutOfAnySubgroup(const Guid& user) {
     for (const auto& [number, members] : m_subgroups)
         for (const Guid& g : members)
-            if (SameGuid(g, user))
+            if (GuidEqual(g, user))
                 return TakeOutOfSubgroup(user, number);
     return false;
 }
@@ -243,7 +241,7 @@ bool CContext::TakeOutOfAnySubgroup(const Guid& user) {
 // ---- Ready checks ----
 
 bool CContext::IsLocalUser(const Guid& user) const {
-    return m_portal && SameGuid(user, m_portal->GetClientUserId());
+    return m_portal && GuidEqual(user, m_portal->GetClientUserId());
 }
 
 const char16_t* CContext::MemberName(const PortalClient::CUser* user) const {
@@ -541,7 +539,7 @@ void CContext::BringInPending() {
             continue;
         // Each user once: a refused request is not sent again and again, nor
         // one whose answer has not come yet.
-        if (std::any_of(m_asked.begin(), m_asked.end(), [&](const Guid& g) { return SameGuid(g, user); }))
+        if (std::any_of(m_asked.begin(), m_asked.end(), [&](const Guid& g) { return GuidEqual(g, user); }))
             continue;
         m_asked.push_back(user);
         if (role == PORTAL_CHANNEL_ROLE_SUGGESTED) {
@@ -744,7 +742,7 @@ void CContext::OnUserLeft(PortalClient::CChannel* channel, PortalClient::CUser* 
         // The leader left: told to everyone but the leader's own player.
         const CharClient::CContext* characters = CharClientContext();
         const CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
-        if (player && !SameGuid(*player->GetPortalUserId(), user->GetUserId()))
+        if (player && !GuidEqual(*player->GetPortalUserId(), user->GetUserId()))
             SquadNotice(SQUAD_CHANNEL_PARTY_NOTICE, SQUAD_TEXT_LEADER_LEFT);
     }
 }
@@ -766,7 +764,7 @@ void CContext::OnRoleChanged(PortalClient::CChannel* channel, PortalClient::CUse
                     MemberName(user));
         m_ui.Notify(&ISquadUiNotify::LieutenantsChanged);
     }
-    if (m_portal && SameGuid(user->GetUserId(), m_portal->GetClientUserId()))
+    if (m_portal && GuidEqual(user->GetUserId(), m_portal->GetClientUserId()))
         SquadSendFlag(0);
 }
 

@@ -76,11 +76,6 @@ bool GuidLess::operator()(const Guid& a, const Guid& b) const {
     return std::lexicographical_compare(x, x + 4, y, y + 4);
 }
 
-bool GuidIsZero(const Guid& id) {
-    static constexpr Guid ZERO = {};
-    return std::memcmp(&id, &ZERO, sizeof id) == 0;
-}
-
 const ListEntry* CServer::FindListEntry(uint32_t list, const Guid& id) const {
     if (list >= TOURN_LISTS)
         return nullptr;

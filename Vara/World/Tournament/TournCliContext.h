@@ -29,7 +29,6 @@ namespace TournamentClient {
 struct GuidLess {
     bool operator()(const Guid& a, const Guid& b) const;
 };
-bool GuidIsZero(const Guid& id);
 
 struct ListEntry {
     Guid id;

@@ -344,13 +344,13 @@ TEST_F(PortalModelTest, ThreeStageLoginEndsInThePortalLoginResult) {
     NetPortalLoginResult result = {};
     ASSERT_TRUE(Pump([&] { return LoginEvent(NET_EVENT_PORTAL_LOGIN, &result); }));
     EXPECT_EQ(result.error.line, 2065);
-    EXPECT_TRUE(PlGuidEqual(result.portalUser, ToGuid(CLIENT_ID)));
+    EXPECT_TRUE(GuidEqual(result.portalUser, ToGuid(CLIENT_ID)));
     const Guid expectedToken = ToGuid(token);
     EXPECT_EQ(std::memcmp(result.gameToken, &expectedToken, 16), 0);
     EXPECT_EQ(result.datacenter, 7u);
     EXPECT_EQ(Narrow(result.loginName), "ann@example.test");
     EXPECT_STREQ(result.serverHost, "portal.test");
-    EXPECT_TRUE(PlGuidEqual(PlGlueGetPortalUserId(), ToGuid(CLIENT_ID)));
+    EXPECT_TRUE(GuidEqual(PlGlueGetPortalUserId(), ToGuid(CLIENT_ID)));
     std::string body;
     ASSERT_TRUE(m_peer.WaitFor("RequestVaraToken", nullptr, &body));
     EXPECT_NE(body.find("second"), std::string::npos);

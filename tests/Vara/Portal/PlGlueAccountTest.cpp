@@ -92,7 +92,7 @@ protected:
         hooks.homeWorldId = [] { return 3005u; };
         hooks.currentGuild = [](Guid* guild) {
             *guild = s_self->m_guild;
-            return !PlGuidIsZero(s_self->m_guild);
+            return !GuidIsZero(s_self->m_guild);
         };
         m_model = std::make_unique<CContext>(hooks);
         m_model->RegisterContextNotify(&m_replies);
@@ -365,14 +365,14 @@ TEST_F(PortalAccountTest, TokenAndIntegratedLoginsEndLikeThePasswordLogin) {
     std::string body;
     ASSERT_TRUE(m_peer.WaitFor("StartSsoLogin", nullptr, &body));
     EXPECT_NE(body.find("<PasswordToken>AQID+g==</PasswordToken>"), std::string::npos) << body;
-    EXPECT_TRUE(PlGuidEqual(PlGlueGetPortalUserId(), PlTestGuid(ACCOUNT_CLIENT_ID)));
+    EXPECT_TRUE(GuidEqual(PlGlueGetPortalUserId(), PlTestGuid(ACCOUNT_CLIENT_ID)));
     EXPECT_EQ(std::u16string(NetVaraClientGetPortalLoginName()), u"ann@example.test");
 
     // The portal's logout clears the account's portal user and login name.
     m_peer.Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
     NetVaraClientPortalLogout();
     ASSERT_TRUE(m_peer.WaitFor("LogoutMyClient", nullptr));
-    ASSERT_TRUE(Pump([&] { return PlGuidIsZero(PlGlueGetPortalUserId()); }));
+    ASSERT_TRUE(Pump([&] { return GuidIsZero(PlGlueGetPortalUserId()); }));
     EXPECT_EQ(std::u16string(NetVaraClientGetPortalLoginName()), u"");
 
     // This system has no integrated login: the login ends with the portal
@@ -408,9 +408,9 @@ TEST_F(PortalAccountTest, ALinkedSessionAnswersWithItsIdOrTheFailure) {
     }
     EXPECT_EQ(answer[0].error.error, 0);
     EXPECT_EQ(answer[0].error.line, PL_GLUE_DONE_SESSION);
-    EXPECT_TRUE(PlGuidEqual(answer[0].id, PlTestGuid(session)));
+    EXPECT_TRUE(GuidEqual(answer[0].id, PlTestGuid(session)));
     EXPECT_EQ(answer[1].error.error, 9);
-    EXPECT_TRUE(PlGuidIsZero(answer[1].id));
+    EXPECT_TRUE(GuidIsZero(answer[1].id));
 }
 
 // A text sent to a session comes back to its channel's listeners with how

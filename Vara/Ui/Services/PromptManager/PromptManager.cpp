@@ -38,7 +38,7 @@ bool PromptAsk(bool (*source)()) { return source && source(); }
 
 }  // namespace
 
-bool PromptUserRef::HasUserId() const { return !PlGuidIsZero(id); }
+bool PromptUserRef::HasUserId() const { return !GuidIsZero(id); }
 
 CPromptManager* PromptManagerGet() { return &s_prompts; }
 

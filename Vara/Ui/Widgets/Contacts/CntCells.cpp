@@ -64,7 +64,7 @@ protected:
             if (auto* gridRow = static_cast<CtlGridViewRow*>(FrameGetInstance(row)); gridRow && gridRow->IsSortable())
                 gridRow->Resort();
     }
-    bool Mine(const CUser* user) const { return user && PlGuidEqual(user->GetUserId(), m_target); }
+    bool Mine(const CUser* user) const { return user && GuidEqual(user->GetUserId(), m_target); }
 
     // The portal's news of the watched user and of the contact.
     void OnUserUpdateEnd(uint32_t, CUser* user) override { News(user); }
@@ -75,7 +75,7 @@ protected:
     void OnUserMembershipsPruned(CUser* user) override { News(user); }
     void OnUserDestroying(CUser* user) override { News(user); }
     void OnContactChanged(CContact* contact) override {
-        if (contact && PlGuidEqual(contact->GetTargetId(), m_target))
+        if (contact && GuidEqual(contact->GetTargetId(), m_target))
             Refresh();
     }
     void News(const CUser* user) {

@@ -91,7 +91,7 @@ public:
     uint32_t FindRow(const Guid& target) const {
         const CtlGridView* grid = CtlGridViewGet(Grid());
         for (const CntRowKey& key : m_rows)
-            if (PlGuidEqual(key.target, target))
+            if (GuidEqual(key.target, target))
                 return grid && grid->HasRow(key.row) ? key.row : CTL_GRID_VIEW_NO_ROW;
         return CTL_GRID_VIEW_NO_ROW;
     }
@@ -139,7 +139,7 @@ private:
 
     uint32_t RowCode(const Guid& target) {
         for (const CntRowKey& key : m_rows)
-            if (PlGuidEqual(key.target, target))
+            if (GuidEqual(key.target, target))
                 return key.row;
         m_rows.Add(CntRowKey{target, m_nextRow});
         return m_nextRow++;

@@ -128,7 +128,7 @@ CmUserFacts CmUserGatherFacts(const Guid& userId, const PortalClient::CUser* rec
     PortalClient::CContext* portal = PortalClientContextGet();
     const PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr;
     const Guid clientId = portal ? portal->GetClientUserId() : Guid{};
-    f.self = !PlGuidIsZero(clientId) && PlGuidEqual(clientId, userId);
+    f.self = !GuidIsZero(clientId) && GuidEqual(clientId, userId);
 
     const View::CContext* view = ViewContextGet();
     f.inWorld = view && view->GetView() == View::VIEW_GAMEPLAY;
@@ -204,7 +204,7 @@ CmUserFacts CmUserGatherFacts(const Guid& userId, const PortalClient::CUser* rec
         f.join2 = sameKind && homeRegion && mapId != 0 && game->xM == mapId && world != MissionCliGetShardId() &&
                   ((world & (1u << 30)) || (world & (1u << 28)));
     }
-    f.tournament = game && !PlGuidIsZero(game->xTRN);
+    f.tournament = game && !GuidIsZero(game->xTRN);
     return f;
 }
 
@@ -222,7 +222,7 @@ CmUser::~CmUser() {
 }
 
 void CmUser::SetUser(const Guid& userId) {
-    ASSERTMSG(!PlGuidIsZero(userId), "!userId.IsZero()");
+    ASSERTMSG(!GuidIsZero(userId), "!userId.IsZero()");
     m_userId = userId;
     UpdateEntries(nullptr);
 }
@@ -282,13 +282,13 @@ void CmUser::OnUserUpdateEnd(uint32_t tag, PortalClient::CUser* user) {
 void CmUser::OnUserNews(PortalClient::CUser* user) {
     // Only news of this menu's own user: another user's record must not
     // become the one block, report or the party actions reach.
-    if (!user || !PlGuidEqual(user->GetUserId(), m_userId) || FrameIsDestroying(m_frameId))
+    if (!user || !GuidEqual(user->GetUserId(), m_userId) || FrameIsDestroying(m_frameId))
         return;
     UpdateEntries(user);
 }
 
 void CmUser::OnContactNews(PortalClient::CContact* contact) {
-    if (contact && PlGuidEqual(contact->GetTargetId(), m_userId) && !FrameIsDestroying(m_frameId))
+    if (contact && GuidEqual(contact->GetTargetId(), m_userId) && !FrameIsDestroying(m_frameId))
         UpdateEntries(nullptr);
 }
 

@@ -227,7 +227,7 @@ private:
         const auto reason = static_cast<uint8_t>(DLG_CONDUCT_REASONS[m_row].reasonId);
         switch (m_target) {
         case DLG_CONDUCT_TARGET_SERVER:
-            if (!PlGuidIsZero(m_id))
+            if (!GuidIsZero(m_id))
                 (void)SendServer(reason, m_id);
             break;
         case DLG_CONDUCT_TARGET_PARCEL:
@@ -241,7 +241,7 @@ private:
             break;
         case DLG_CONDUCT_TARGET_USER:
             // The player's own account is refused by the request itself.
-            if (!PlGuidIsZero(m_id))
+            if (!GuidIsZero(m_id))
                 (void)SendUser(reason, m_id);
             break;
         case DLG_CONDUCT_TARGET_CHANNEL:
@@ -265,7 +265,7 @@ private:
     void OnUserCreated(PortalClient::CUser* user) override { UserKnown(user); }
     void OnUserNameChanged(PortalClient::CUser* user) override { UserKnown(user); }
     void UserKnown(PortalClient::CUser* user) {
-        if (user && m_target == DLG_CONDUCT_TARGET_USER && PlGuidEqual(user->GetUserId(), m_id) &&
+        if (user && m_target == DLG_CONDUCT_TARGET_USER && GuidEqual(user->GetUserId(), m_id) &&
             !FrameIsDestroying(m_frameId))
             RefreshTarget();
     }

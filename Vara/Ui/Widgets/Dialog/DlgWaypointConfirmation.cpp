@@ -171,8 +171,6 @@ TArray<char16_t> Copy(const char16_t* coded) {
     return copy;
 }
 
-bool SameGuid(const Guid& a, const Guid& b) { return !std::memcmp(&a, &b, sizeof a); }
-
 class CWaypointConfirmation final : public CCtlController {
 public:
     void OnCreate(void*) override { m_hand.Bind(m_frameId); }
@@ -236,7 +234,7 @@ public:
                     m_guildChoices.Add(guilds[i].id);
                 }
                 for (unsigned i = 0; i < guilds.Count(); ++i)
-                    if (hasRepresented && SameGuid(guilds[i].id, represented))
+                    if (hasRepresented && GuidEqual(guilds[i].id, represented))
                         CtlDropListSetSelection(list, static_cast<int32_t>(i));
             }
         }

@@ -62,7 +62,7 @@ QlPartyPopupLook QlPartyPopupDecide(const QlPartyFacts& facts) {
 
 bool QlPartyResolveTarget(const char16_t* typed, const QlPartyFacts& facts, PromptUserRef* target) {
     *target = PromptUserRef{};
-    if ((!typed || !typed[0]) && !PlGuidIsZero(facts.targetAccount)) {
+    if ((!typed || !typed[0]) && !GuidIsZero(facts.targetAccount)) {
         target->id = facts.targetAccount;
     } else if (typed && typed[0]) {
         char16_t name[QL_POPUP_NAME_CHARS + 1] = {};

@@ -102,7 +102,7 @@ uint32_t QlSquadSizeRequest(const QlSquadFacts& facts, int32_t entry) {
 }
 
 Guid QlSquadIconGuid(const Guid& named) {
-    if (!PlGuidIsZero(named))
+    if (!GuidIsZero(named))
         return named;
     Guid icon{};
     GuidFromStr(QL_SQUAD_DEFAULT_ICON, &icon);

@@ -36,8 +36,6 @@ using ChatClient::CLine;
 
 constexpr char CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
 
-bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 std::string Id(unsigned n) {
     char text[40];
     std::snprintf(text, sizeof text, "%08X-0000-0000-0000-%012X", n, n);
@@ -233,8 +231,8 @@ TEST_F(ChatPortalTest, FiveGuildsTakeTheGuildChannelsAStaleStoredGuildIsReusedAn
     }
     SendClient(channels, groups);
     ASSERT_TRUE(Pump([&] { return m_chat.IsPortalReady(); }));
-    EXPECT_TRUE(SameGuid(m_chat.GetGuildOfChannel(CHAT_CHANNEL_G1), Guid{}));
-    EXPECT_TRUE(SameGuid(m_chat.GetGuildOfChannel(CHAT_CHANNEL_G2), PlTestGuid(Id(102).c_str())));
+    EXPECT_TRUE(GuidEqual(m_chat.GetGuildOfChannel(CHAT_CHANNEL_G1), Guid{}));
+    EXPECT_TRUE(GuidEqual(m_chat.GetGuildOfChannel(CHAT_CHANNEL_G2), PlTestGuid(Id(102).c_str())));
     for (unsigned n = 101; n <= 106; ++n)
         SendGuildChannel(n);
     ASSERT_TRUE(Guilds(5));
@@ -270,7 +268,7 @@ TEST_F(ChatPortalTest, TheRepresentedGuildsChannelIsSeventeenOnlyWhileAGuildChan
     CChannel* represented = m_chat.GetChannel(CHAT_CHANNEL_GUILD);
     ASSERT_NE(represented, nullptr);
     EXPECT_EQ(m_heard.events, (std::vector<std::string>{"changed 17", "guild changed 17"}));
-    EXPECT_TRUE(SameGuid(m_chat.GetGuildOfChannel(CHAT_CHANNEL_GUILD), PlTestGuid(Id(102).c_str())));
+    EXPECT_TRUE(GuidEqual(m_chat.GetGuildOfChannel(CHAT_CHANNEL_GUILD), PlTestGuid(Id(102).c_str())));
     Talk("guild102", 7001, "Rook", "for the watch");
     ASSERT_TRUE(Pump([&] { return represented->GetLineCount() == 1; }));
     EXPECT_EQ(m_chat.GetChannel(CHAT_CHANNEL_G2)->GetLine(0).displayType, uint32_t{CHAT_DISPLAY_TYPE_GUILD});

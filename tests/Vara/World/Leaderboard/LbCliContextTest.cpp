@@ -181,12 +181,12 @@ TEST_F(LbCliContextTest, EachBoardTypeAsksForItsWindowWithTheFourParts) {
     EXPECT_NE(s_ladder.sent[3].target.find(GuidText(OTHER)), std::string::npos) << s_ladder.sent[3].target;
     Guid focus = {};
     group->GetFocus(&focus);
-    EXPECT_TRUE(PlGuidEqual(focus, MakeGuid(77)));
+    EXPECT_TRUE(GuidEqual(focus, MakeGuid(77)));
     EXPECT_EQ(group->GetFocusSubId(), 4u);
     personal->GetFocus(&focus);
     EXPECT_STREQ([&] { static char t[40]; GuidToStr(focus, t, sizeof t); return t; }(), LB_USER);
     other->GetFocus(&focus);
-    EXPECT_TRUE(PlGuidIsZero(focus));
+    EXPECT_TRUE(GuidIsZero(focus));
     EXPECT_EQ(Context()->BoardCount(), 3u);
 }
 

@@ -100,7 +100,7 @@ TEST_F(LbCliPeerTest, AGroupBoardIsFetchedFromThePortalAndOnlyTheNewestQueryIsHe
         golden << file.rdbuf();
         EXPECT_EQ(text.str(), golden.str());
         ASSERT_TRUE(board.GetLadderBoard());
-        EXPECT_TRUE(PlGuidEqual(board.GetLadderBoard()->GetBoardId(), board.GetDefGuid()));
+        EXPECT_TRUE(GuidEqual(board.GetLadderBoard()->GetBoardId(), board.GetDefGuid()));
     }
     // The client board let its board go: the model may sweep it.
     PortalClientContextGet()->Sweep();

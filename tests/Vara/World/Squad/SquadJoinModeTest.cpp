@@ -77,7 +77,7 @@ protected:
         m_peer.Answer("Auth/RequestVaraToken", PORTAL_PEER_BODY,
                       "<Reply><Token>7E7E7E7E-0000-4000-8000-0000000000AA</Token></Reply>");
         NetVaraClientPortalLogin(u"lead@example.test", u"correct horse", 1, 7, nullptr);
-        ASSERT_TRUE(Pump([] { return PlGuidEqual(PlGlueGetPortalUserId(), PlTestGuid(LEADER)); }));
+        ASSERT_TRUE(Pump([] { return GuidEqual(PlGlueGetPortalUserId(), PlTestGuid(LEADER)); }));
         m_portal = PortalClientContextGet();
         ASSERT_NE(m_portal, nullptr);
         m_portal->RegisterContextNotify(&m_replies);
@@ -102,7 +102,7 @@ protected:
         // Logged out, so that the next test logs in afresh.
         m_peer.Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
         NetVaraClientPortalLogout();
-        EXPECT_TRUE(Pump([] { return PlGuidIsZero(PlGlueGetPortalUserId()); }));
+        EXPECT_TRUE(Pump([] { return GuidIsZero(PlGlueGetPortalUserId()); }));
         m_squad.ShutDown();
         if (m_portal)
             m_portal->UnregisterContextNotify(&m_replies);

@@ -89,7 +89,7 @@ TEST(QlPartyRules, ARequestNamesTheTypedUserOrTheSelectedPlayer) {
     PromptUserRef target;
     // An empty field names the selected player by account.
     ASSERT_TRUE(QlPartyResolveTarget(u"", selected, &target));
-    EXPECT_TRUE(PlGuidEqual(target.id, selected.targetAccount));
+    EXPECT_TRUE(GuidEqual(target.id, selected.targetAccount));
     EXPECT_EQ(target.name[0], 0);
     // A typed name wins over the selection and is qualified: a game name
     // takes the game's namespace, an account name (with a dot) a colon.
@@ -168,10 +168,10 @@ TEST(QlSquadRules, TheSizeListAndTheIconFollowTheMapAndTheSquad) {
     // A squad that names no icon takes the default one.
     Guid expected{};
     ASSERT_TRUE(GuidFromStr(QL_SQUAD_DEFAULT_ICON, &expected));
-    EXPECT_TRUE(PlGuidEqual(QlSquadIconGuid(Guid{}), expected));
+    EXPECT_TRUE(GuidEqual(QlSquadIconGuid(Guid{}), expected));
     Guid named{};
     named.data1 = 7;
-    EXPECT_TRUE(PlGuidEqual(QlSquadIconGuid(named), named));
+    EXPECT_TRUE(GuidEqual(QlSquadIconGuid(named), named));
 }
 
 class QlSquadIconTest : public UiCtlTest {
