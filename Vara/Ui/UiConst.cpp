@@ -100,3 +100,9 @@ TArray<char16_t> UiLiteral(const char16_t* text) {
     UiLiteral(&coded, text);
     return coded;
 }
+
+TArray<char16_t> UiText(uint32_t textId) {
+    TArray<char16_t> coded;
+    TextSetBufferStr(&coded, textId);
+    return coded;
+}

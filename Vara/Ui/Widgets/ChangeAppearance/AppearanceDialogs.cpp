@@ -55,14 +55,8 @@ void UseRandom(CharClient::CCharacter* character, ItemClient::CItem* item) {
         stats->UseRandomAppearanceItem(item);
 }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 uint32_t CreateButton(uint32_t parent, uint32_t code, uint32_t textId) {
-    const TArray<char16_t> label = Text(textId);
+    const TArray<char16_t> label = UiText(textId);
     const uint32_t button =
         FrameCreate(parent, BUTTON_STYLES, code, CtlBtnNormalProc, const_cast<char16_t*>(label.Data()));
     if (button) {
@@ -87,7 +81,7 @@ void SetToggle(uint32_t button, const uint32_t (&art)[2], uint32_t tipId) {
     const CtlArtName normal = CtlArtFileName(art[0]), hover = CtlArtFileName(art[1]);
     CtlBtnIconSetIcons(button, CtlBtnIconSet{ICON_SIZE, ICON_SIZE, 0, 0, ICON_SIZE, ICON_SIZE, normal.chars, hover.chars, nullptr,
                                               nullptr});
-    CtlBtnIconSetToolTipText(button, Text(tipId).Data());
+    CtlBtnIconSetToolTipText(button, UiText(tipId).Data());
 }
 
 // The question of a Confirm: the text with the item's name as its parameter.
@@ -228,7 +222,7 @@ public:
         CreateButton(m_frameId, CHANGE_APPEARANCE_CHILD_CANCEL, APPEARANCE_TEXT_CANCEL);
         if (const uint32_t confirm = CreateButton(m_frameId, CHANGE_APPEARANCE_CHILD_CONFIRM, APPEARANCE_TEXT_OK)) {
             FrameEnable(confirm, false);
-            CtlBtnNormalSetToolTipText(confirm, Text(APPEARANCE_TEXT_CONFIRM_TIP).Data());
+            CtlBtnNormalSetToolTipText(confirm, UiText(APPEARANCE_TEXT_CONFIRM_TIP).Data());
         }
         if (const uint32_t store = CreateButton(m_frameId, CHANGE_APPEARANCE_CHILD_STORE, APPEARANCE_TEXT_STORE))
             FrameShow(store, false);
@@ -348,7 +342,7 @@ private:
             return;
         const TArray<char16_t> question = Question(APPEARANCE_TEXT_QUESTION, m_item);
         CtlMessageBoxCreate3(m_frameId, BOX_STYLES, CHANGE_APPEARANCE_CHILD_BOX, question.Data(),
-                             Text(APPEARANCE_TEXT_OK).Data(), Text(APPEARANCE_TEXT_CANCEL).Data());
+                             UiText(APPEARANCE_TEXT_OK).Data(), UiText(APPEARANCE_TEXT_CANCEL).Data());
     }
     void Send() {
         if (m_item) {
@@ -522,7 +516,7 @@ public:
             } else if (!FrameGetChild(m_frameId, RANDOM_APPEARANCE_CHILD_BOX)) {
                 const TArray<char16_t> question = Question(RANDOM_TEXT_QUESTION, m_item);
                 CtlMessageBoxCreate3(m_frameId, BOX_STYLES, RANDOM_APPEARANCE_CHILD_BOX, question.Data(),
-                                     Text(APPEARANCE_TEXT_OK).Data(), Text(APPEARANCE_TEXT_CANCEL).Data());
+                                     UiText(APPEARANCE_TEXT_OK).Data(), UiText(APPEARANCE_TEXT_CANCEL).Data());
             }
         } else if (record->childCode == RANDOM_APPEARANCE_CHILD_STORE) {
             record->handled = 1;

@@ -53,12 +53,6 @@ bool RenameWithItem(uint32_t itemId, const char16_t* name) {
     return s_senders.renameWithItem ? s_senders.renameWithItem(itemId, name) : CharRequestRenameItem(itemId, name);
 }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 uint32_t CreateText(uint32_t parent, uint32_t code, const char16_t* coded) {
     const uint32_t text = FrameCreate(parent, TEXT_STYLES, code, CtlDialogTextProc, nullptr);
     if (!text)
@@ -70,7 +64,7 @@ uint32_t CreateText(uint32_t parent, uint32_t code, const char16_t* coded) {
 }
 
 uint32_t CreateButton(uint32_t parent, uint32_t code, uint32_t textId) {
-    const TArray<char16_t> label = Text(textId);
+    const TArray<char16_t> label = UiText(textId);
     const uint32_t button =
         FrameCreate(parent, BUTTON_STYLES, code, CtlBtnNormalProc, const_cast<char16_t*>(label.Data()));
     if (button)
@@ -122,14 +116,14 @@ public:
             rules->SetNameMode(ParamGetFlag(PARAM_FLAG_YOTD) ? NAME_MODE_CHS : NAME_MODE_ENGLISH);
             rules->Refresh();
         }
-        CreateText(m_frameId, NAME_CHANGE_CHILD_CAPTION, Text(NAME_CHANGE_TEXT_CAPTION).Data());
+        CreateText(m_frameId, NAME_CHANGE_CHILD_CAPTION, UiText(NAME_CHANGE_TEXT_CAPTION).Data());
         TArray<char16_t> current;
         const char16_t* name = m_character ? m_character->GetName() : nullptr;
         TextSetBufferStrWithParams(&current, UI_TEXT_LITERAL_LINE,
                                    {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{name ? name : u""})});
         if (const uint32_t text = CreateText(m_frameId, NAME_CHANGE_CHILD_CURRENT, current.Data()))
             CtlTextSetColor(text, CURRENT_NAME_COLOR);
-        CreateText(m_frameId, NAME_CHANGE_CHILD_PROMPT, Text(NAME_CHANGE_TEXT_PROMPT).Data());
+        CreateText(m_frameId, NAME_CHANGE_CHILD_PROMPT, UiText(NAME_CHANGE_TEXT_PROMPT).Data());
         FrameCreate(m_frameId, 0x30, NAME_CHANGE_CHILD_ENTRY, Ui::NameCreatorEntryProc,
                     static_cast<Ui::INameCreatorEntryHost*>(this));
         if (const uint32_t confirm = CreateButton(m_frameId, NAME_CHANGE_CHILD_CONFIRM, NAME_CHANGE_TEXT_CONFIRM))
@@ -277,8 +271,8 @@ private:
     void AskConfirm() {
         if (!CanConfirm() || FrameGetChild(m_frameId, NAME_CHANGE_CHILD_BOX))
             return;
-        CtlMessageBoxCreate3(m_frameId, BOX_STYLES, NAME_CHANGE_CHILD_BOX, Text(NAME_CHANGE_TEXT_QUESTION).Data(),
-                             Text(NAME_CHANGE_TEXT_OK).Data(), Text(NAME_CHANGE_TEXT_CANCEL).Data());
+        CtlMessageBoxCreate3(m_frameId, BOX_STYLES, NAME_CHANGE_CHILD_BOX, UiText(NAME_CHANGE_TEXT_QUESTION).Data(),
+                             UiText(NAME_CHANGE_TEXT_OK).Data(), UiText(NAME_CHANGE_TEXT_CANCEL).Data());
     }
     void Rename() {
         if (m_item) {

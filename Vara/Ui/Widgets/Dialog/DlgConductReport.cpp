@@ -93,12 +93,6 @@ const char16_t* UserName(const Guid& id, PortalClient::CContext* portal) {
     return user ? user->GetName() : nullptr;
 }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 class CConductReport final : public CCtlController, private PortalClient::IContextNotify {
 public:
     ~CConductReport() override { Forget(); }
@@ -131,7 +125,7 @@ public:
             for (uint32_t row = 0; row < DLG_CONDUCT_REPORT_REASONS_COUNT; ++row) {
                 if (!(DLG_CONDUCT_REASONS[row].targetMask & m_target))
                     continue;
-                const TArray<char16_t> label = Text(DLG_CONDUCT_REASONS[row].label);
+                const TArray<char16_t> label = UiText(DLG_CONDUCT_REASONS[row].label);
                 CtlDropListAddText(list, static_cast<int32_t>(row + 1), TextCoded{label.Data()});
             }
         }
@@ -140,10 +134,10 @@ public:
             FrameSetMouseInput(explanation, 0);
         if (const uint32_t warning = FrameCreate(m_frameId, STYLES, DLG_CONDUCT_REPORT_WARNING, CtlTextProc, nullptr)) {
             FrameSetMouseInput(warning, 0);
-            CtlTextSetCodedText(warning, Text(DLG_CONDUCT_REPORT_TEXT_WARNING).Data());
+            CtlTextSetCodedText(warning, UiText(DLG_CONDUCT_REPORT_TEXT_WARNING).Data());
             CtlTextSetColor(warning, DLG_CONDUCT_REPORT_WARNING_COLOR);
         }
-        const TArray<char16_t> send = Text(DLG_CONDUCT_REPORT_TEXT_SEND);
+        const TArray<char16_t> send = UiText(DLG_CONDUCT_REPORT_TEXT_SEND);
         if (const uint32_t button =
                 FrameCreate(m_frameId, STYLES, DLG_CONDUCT_REPORT_SEND, CtlBtnNormalProc, const_cast<char16_t*>(send.Data()))) {
             FrameSetMouseInput(button, BUTTON_MOUSE_INPUT);
@@ -212,7 +206,7 @@ private:
                     : -1;
         if (const uint32_t explanation = FrameGetChild(m_frameId, DLG_CONDUCT_REPORT_EXPLANATION)) {
             if (m_row >= 0)
-                CtlTextSetCodedText(explanation, Text(DLG_CONDUCT_REASONS[m_row].explanation).Data());
+                CtlTextSetCodedText(explanation, UiText(DLG_CONDUCT_REASONS[m_row].explanation).Data());
             else
                 CtlTextSetCodedText(explanation, UiLiteral(u"").Data());
         }
@@ -250,7 +244,7 @@ private:
             break;
         default: break;
         }
-        ChatLine(Text(DLG_CONDUCT_REPORT_TEXT_SENT).Data());
+        ChatLine(UiText(DLG_CONDUCT_REPORT_TEXT_SENT).Data());
         if (const uint32_t button = FrameGetChild(m_frameId, DLG_CONDUCT_REPORT_SEND))
             FrameEnable(button, false);
         FrameClose(m_frameId);

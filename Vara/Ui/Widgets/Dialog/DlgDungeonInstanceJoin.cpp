@@ -20,6 +20,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceJoin.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Instance/InsConst.h"
@@ -77,11 +78,6 @@ void FindGroup(uint32_t category) {
     Ui::DialogManagerGet()->Open(SLOT_CONTACTS, args);
 }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
 TArray<char16_t> NumberText(uint32_t id, uint32_t number) {
     TArray<char16_t> coded;
     TextSetBufferStrWithParams(&coded, id, {TextParam::Number(NUMBER_1, number)});
@@ -137,7 +133,7 @@ public:
     // codes; the group-finding button comes and goes with the restriction).
     void Rebuild() {
         const InsEntryDef& first = m_infinite.id ? m_infinite : (m_repeatable.id ? m_repeatable : m_story);
-        TArray<char16_t> name = Text(MapName(first.targetMap));
+        TArray<char16_t> name = UiText(MapName(first.targetMap));
         if (m_key[0] || m_key[1] || m_key[2] || m_key[3]) {
             TArray<char16_t> keyed;
             TextSetBufferStrWithParams(&keyed, DLG_DUNGEON_JOIN_TEXT_KEYED_TITLE, {TextParam::Coded(CODED_1, TextCoded{name.Data()})});
@@ -146,13 +142,13 @@ public:
         AddText(DLG_DUNGEON_JOIN_TITLE, name, TITLE_FONT);
         AddText(DLG_DUNGEON_JOIN_RECOMMENDATION,
                 NumberText(DLG_DUNGEON_JOIN_TEXT_RECOMMENDATION, DLG_DUNGEON_JOIN_PARTY_SIZE), RECOMMENDATION_FONT);
-        AddText(DLG_DUNGEON_JOIN_FLAVOUR, Text(first.description), FLAVOUR_FONT);
+        AddText(DLG_DUNGEON_JOIN_FLAVOUR, UiText(first.description), FLAVOUR_FONT);
         if (m_infinite.id) {
             AddText(DLG_DUNGEON_JOIN_LEVEL, NumberText(DLG_DUNGEON_JOIN_TEXT_LEVEL, m_level), 0);
             AddText(DLG_DUNGEON_JOIN_ACCOUNT_VALUE, NumberText(DLG_DUNGEON_JOIN_TEXT_ACCOUNT_VALUE, AccountValue()), 0);
             if (m_extra)
                 AddText(DLG_DUNGEON_JOIN_EXTRA_VALUE, NumberText(0, m_extra), 0);
-            AddButton(DLG_DUNGEON_JOIN_INFINITE, Text(DLG_DUNGEON_JOIN_TEXT_INFINITE));
+            AddButton(DLG_DUNGEON_JOIN_INFINITE, UiText(DLG_DUNGEON_JOIN_TEXT_INFINITE));
         }
         // The mode buttons show the instance map's id.
         if (m_story.id)
@@ -160,9 +156,9 @@ public:
                       NumberText(m_repeatable.id ? DLG_DUNGEON_JOIN_TEXT_STORY_TOO : DLG_DUNGEON_JOIN_TEXT_STORY, m_story.targetMap));
         if (m_repeatable.id)
             AddButton(DLG_DUNGEON_JOIN_REPEATABLE, NumberText(DLG_DUNGEON_JOIN_TEXT_REPEATABLE, m_repeatable.targetMap));
-        AddButton(DLG_DUNGEON_JOIN_CLOSE, Text(DLG_DUNGEON_JOIN_TEXT_CLOSE));
+        AddButton(DLG_DUNGEON_JOIN_CLOSE, UiText(DLG_DUNGEON_JOIN_TEXT_CLOSE));
         if (m_category && !LevelRestricted())
-            AddButton(DLG_DUNGEON_JOIN_FIND_GROUP, Text(DLG_DUNGEON_JOIN_TEXT_FIND_GROUP));
+            AddButton(DLG_DUNGEON_JOIN_FIND_GROUP, UiText(DLG_DUNGEON_JOIN_TEXT_FIND_GROUP));
         else
             FrameDestroyIfValid(FrameGetChild(m_frameId, DLG_DUNGEON_JOIN_FIND_GROUP));
         BuildLayout(&m_layout);

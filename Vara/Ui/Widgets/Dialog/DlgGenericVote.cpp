@@ -49,12 +49,6 @@ uint32_t (*s_localPlayer)() = nullptr;
 // The local player, whose answers the vote sends.
 uint32_t LocalPlayerId() { return s_localPlayer ? s_localPlayer() : MissionCliGetPlayerId(); }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 uint32_t CreateText(uint32_t parent, uint32_t code, const char16_t* coded, int32_t font) {
     const uint32_t text = FrameCreate(parent, STYLES, code, CtlDialogTextProc, nullptr);
     if (!text)
@@ -266,7 +260,7 @@ public:
 
 private:
     void CreateButton(uint32_t code, uint32_t textId) {
-        const TArray<char16_t> text = Text(textId);
+        const TArray<char16_t> text = UiText(textId);
         const uint32_t button =
             FrameCreate(m_frameId, STYLES, code, CtlBtnNormalProc, const_cast<char16_t*>(text.Data()));
         if (button)
@@ -321,7 +315,7 @@ public:
             FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
             m_subscribed = true;
         }
-        CreateText(m_frameId, DLG_GENERIC_VOTE_CHILD_HEADER, Text(ConstVoteGetTitleTextId(type)).Data(), HEADER_FONT);
+        CreateText(m_frameId, DLG_GENERIC_VOTE_CHILD_HEADER, UiText(ConstVoteGetTitleTextId(type)).Data(), HEADER_FONT);
         if (auto* divider = CreateImage(m_frameId, DLG_GENERIC_VOTE_CHILD_DIVIDER, STYLES)) {
             char16_t file[FILE_ID_PATH_CHARS];
             FileConvertIdToPath(DLG_GENERIC_VOTE_ART_DIVIDER, 0, file);

@@ -75,12 +75,6 @@ bool Join(int group, uint32_t entryId, uint32_t value, uint8_t byte, const Guid&
 bool Same(const Guid& a, const Guid& b) { return !std::memcmp(&a, &b, sizeof a); }
 bool Zero(const Guid& key) { return Same(key, Guid{}); }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 // One hall the player may pick.
 struct Choice {
     TArray<char16_t> text;  // coded
@@ -139,7 +133,7 @@ public:
                 Choice& choice = AddChoice(*e);
                 InstanceClient::InsEntryDef def;
                 (void)InstanceClient::InsFindEntryDef(e->entryIndex, &def);
-                TArray<char16_t> guild, map = Text(MapName(def.targetMap)), item;
+                TArray<char16_t> guild, map = UiText(MapName(def.targetMap)), item;
                 GuildName(e->guid, &guild);
                 if (!guild.Count())
                     guild = UiLiteral(u"");
@@ -153,7 +147,7 @@ public:
             }
             if (drop)
                 CtlDropListSetSelection(drop, selection + 1);
-            AddLabel(Text(DLG_GUILD_HALL_JOIN_TEXT_LIST), false);
+            AddLabel(UiText(DLG_GUILD_HALL_JOIN_TEXT_LIST), false);
         } else {
             const InstanceJoinableEntry* e =
                 firstKeyed ? firstKeyed : (offer.entries.Count() ? &offer.entries[0] : nullptr);
@@ -260,7 +254,7 @@ private:
         CtlTextSetCodedText(label, coded.Data());
     }
     void AddButton(uint32_t code, uint32_t textId) {
-        const TArray<char16_t> text = Text(textId);
+        const TArray<char16_t> text = UiText(textId);
         if (const uint32_t button = FrameCreate(m_frameId, STYLES, code, CtlBtnNormalProc, const_cast<char16_t*>(text.Data())))
             FrameSetMouseInput(button, BUTTON_MOUSE_INPUT);
     }

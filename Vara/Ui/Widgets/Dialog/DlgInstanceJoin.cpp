@@ -66,12 +66,6 @@ bool Join(int group, uint32_t entryId, uint32_t entryValue, uint8_t entryByte) {
            instance->JoinWithValues(group, static_cast<uint16_t>(entryId), entryValue, entryByte);
 }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 uint32_t CreateButton(uint32_t parent, uint32_t code, const char16_t* coded) {
     const uint32_t button = FrameCreate(parent, BUTTON_STYLES, code, CtlBtnNormalProc, const_cast<char16_t*>(coded));
     if (button)
@@ -159,8 +153,8 @@ public:
             AddRow(DLG_INSTANCE_JOIN_CHILD_FIRST_ROW, PLAIN_ROW_STYLES, entry, false);
             m_nextRow = DLG_INSTANCE_JOIN_CHILD_FIRST_ROW + 1;
             m_single = {entry.entryIndex, entry.value, entry.byteA};
-            CreateButton(m_frameId, DLG_INSTANCE_JOIN_CHILD_ACCEPT, Text(DLG_INSTANCE_JOIN_TEXT_ACCEPT).Data());
-            CreateButton(m_frameId, DLG_INSTANCE_JOIN_CHILD_DECLINE, Text(DLG_INSTANCE_JOIN_TEXT_DECLINE).Data());
+            CreateButton(m_frameId, DLG_INSTANCE_JOIN_CHILD_ACCEPT, UiText(DLG_INSTANCE_JOIN_TEXT_ACCEPT).Data());
+            CreateButton(m_frameId, DLG_INSTANCE_JOIN_CHILD_DECLINE, UiText(DLG_INSTANCE_JOIN_TEXT_DECLINE).Data());
         } else if (count > 1) {
             // The player's current story step leads; the rest keep the
             // offer's order. The server may put two entries on the current
@@ -180,12 +174,12 @@ public:
                     ++next;
             }
             m_nextRow = next;
-            CreateButton(m_frameId, DLG_INSTANCE_JOIN_CHILD_CLOSE, Text(DLG_INSTANCE_JOIN_TEXT_CLOSE).Data());
+            CreateButton(m_frameId, DLG_INSTANCE_JOIN_CHILD_CLOSE, UiText(DLG_INSTANCE_JOIN_TEXT_CLOSE).Data());
             const uint32_t header = FrameCreate(m_frameId, BUTTON_STYLES, DLG_INSTANCE_JOIN_CHILD_HEADER, CtlTextProc, nullptr);
             if (header) {
                 FrameSetMouseInput(header, 0);
                 CtlTextSetFont(header, HEADER_FONT);
-                CtlTextSetCodedText(header, Text(DLG_INSTANCE_JOIN_TEXT_HEADER).Data());
+                CtlTextSetCodedText(header, UiText(DLG_INSTANCE_JOIN_TEXT_HEADER).Data());
             }
         }
         Listen(m_frameId, group);

@@ -17,6 +17,7 @@
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -29,12 +30,6 @@ constexpr uint32_t BUTTON_MOUSE_INPUT = 0x11F;
 constexpr float GAP = 5;
 
 DlgInstanceKickSources s_sources;
-
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
 
 // A text that names the return map.
 TArray<char16_t> TextWithReturnMap(uint32_t id) {
@@ -159,21 +154,21 @@ private:
         for (uint32_t code = DLG_INSTANCE_KICK_CHILD_CLOSE; code <= DLG_INSTANCE_KICK_CHILD_TEXT; ++code)
             FrameDestroyIfValid(FrameGetChild(m_frameId, code));
         if (exitPending)
-            CreateButton(DLG_INSTANCE_KICK_CHILD_TRAVEL, Text(DLG_INSTANCE_KICK_TEXT_TRAVEL));
+            CreateButton(DLG_INSTANCE_KICK_CHILD_TRAVEL, UiText(DLG_INSTANCE_KICK_TEXT_TRAVEL));
         TArray<char16_t> returnText;
         if (MapFlag11()) {
-            returnText = m_instance && m_instance->GetCustomInstanceState() ? Text(DLG_INSTANCE_KICK_TEXT_RETURN_CUSTOM)
+            returnText = m_instance && m_instance->GetCustomInstanceState() ? UiText(DLG_INSTANCE_KICK_TEXT_RETURN_CUSTOM)
                                                               : TextWithReturnMap(DLG_INSTANCE_KICK_TEXT_RETURN_TO);
         } else {
             returnText = exitPending ? TextWithReturnMap(DLG_INSTANCE_KICK_TEXT_RETURN_TO)
-                                     : Text(DLG_INSTANCE_KICK_TEXT_RETURN);
+                                     : UiText(DLG_INSTANCE_KICK_TEXT_RETURN);
         }
         CreateButton(DLG_INSTANCE_KICK_CHILD_RETURN, returnText);
         if (!exitPending && noticed)
-            CreateButton(DLG_INSTANCE_KICK_CHILD_CLOSE, Text(DLG_INSTANCE_KICK_TEXT_CLOSE));
+            CreateButton(DLG_INSTANCE_KICK_CHILD_CLOSE, UiText(DLG_INSTANCE_KICK_TEXT_CLOSE));
         if (const uint32_t text = FrameCreate(m_frameId, STYLES, DLG_INSTANCE_KICK_CHILD_TEXT, CtlDialogTextProc, nullptr)) {
             FrameSetMouseInput(text, 0);
-            CtlTextSetCodedText(text, exitPending ? Text(DLG_INSTANCE_KICK_TEXT_EXIT_PENDING).Data()
+            CtlTextSetCodedText(text, exitPending ? UiText(DLG_INSTANCE_KICK_TEXT_EXIT_PENDING).Data()
                                                   : TextWithReturnMap(DLG_INSTANCE_KICK_TEXT_NOTICE).Data());
         }
         FrameInvalidateMeasure(m_frameId);

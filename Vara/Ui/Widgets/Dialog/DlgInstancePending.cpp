@@ -64,12 +64,6 @@ CPlayer* FindPlayer(uint32_t playerId) {
     return characters && playerId ? characters->PlayerFind(playerId) : nullptr;
 }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 uint32_t CreateText(uint32_t parent, uint32_t code, int32_t font, const char16_t* coded) {
     const uint32_t text = FrameCreate(parent, STYLES, code, CtlDialogTextProc, nullptr);
     if (text) {
@@ -385,7 +379,7 @@ private:
     }
 
     void CreateButton(uint32_t code, uint32_t textId) {
-        const TArray<char16_t> coded = Text(textId);
+        const TArray<char16_t> coded = UiText(textId);
         if (const uint32_t button = FrameCreate(m_frameId, STYLES, code, CtlBtnNormalProc, const_cast<char16_t*>(coded.Data())))
             FrameSetMouseInput(button, BUTTON_MOUSE_INPUT);
     }

@@ -59,12 +59,6 @@ bool Join(int group, uint32_t entryId) {
     return instance && entryId <= UINT16_MAX && instance->Join(group, static_cast<uint16_t>(entryId));
 }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 uint32_t CreateText(uint32_t parent, uint32_t code, int32_t font, const char16_t* coded) {
     const uint32_t text = FrameCreate(parent, STYLES, code, CtlTextProc, nullptr);
     if (text) {
@@ -237,7 +231,7 @@ void CRow::OnFrameMsg(uint32_t msgId, void* in, void*) {
             m_pressed = false;
             FrameDestroyIfValid(FrameGetChild(m_frameId, ROW_TOOLTIP));
         } else if (const uint32_t text = Tooltip(); text && !FrameGetChild(m_frameId, ROW_TOOLTIP)) {
-            const TArray<char16_t> coded = Text(text);
+            const TArray<char16_t> coded = UiText(text);
             CtlTooltipCreateText(m_frameId, ROW_TOOLTIP, CtlTooltipText{coded.Data(), 0});
         }
         break;
@@ -274,7 +268,7 @@ public:
         }
         if (auto* page = CtlInstanceCreateChild<CPage>(m_frameId, STYLES, DLG_MINSTANCE_JOIN_CHILD_PAGE, nullptr))
             page->SetOffer(offer, offer.instanceEntryGroupIndex);
-        const TArray<char16_t> close = Text(DLG_MINSTANCE_JOIN_TEXT_CLOSE);
+        const TArray<char16_t> close = UiText(DLG_MINSTANCE_JOIN_TEXT_CLOSE);
         if (const uint32_t button = FrameCreate(m_frameId, STYLES, DLG_MINSTANCE_JOIN_CHILD_CLOSE, CtlBtnNormalProc,
                                                 const_cast<char16_t*>(close.Data())))
             FrameSetMouseInput(button, BUTTON_MOUSE_INPUT);

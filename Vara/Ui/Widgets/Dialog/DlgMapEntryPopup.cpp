@@ -25,6 +25,7 @@
 #include "Vara/Ui/Controls/CtlPrompt.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -145,12 +146,6 @@ bool AccountFlag(uint32_t flag) {
     return s_sources.accountFlag ? s_sources.accountFlag(flag) : AccountCliTestConfigFlag(flag);
 }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 void OpenHero(int32_t tab) {
     Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
     dialogs->SetDialogValue(Ui::DIALOG_VALUE_HERO_TAB, tab);
@@ -171,7 +166,7 @@ public:
     void OnCreate(void*) override {
         if (const uint32_t text = FrameCreate(m_frameId, 0x30, DLG_MAP_ENTRY_CHILD, CtlDialogTextProc, nullptr)) {
             FrameSetMouseInput(text, 0);
-            CtlTextSetCodedText(text, Text(DLG_MAP_ENTRY_POPUP_TEXT).Data());
+            CtlTextSetCodedText(text, UiText(DLG_MAP_ENTRY_POPUP_TEXT).Data());
         }
     }
     void OnMeasure(FrameMeasureRecord* record) override {
@@ -198,17 +193,17 @@ public:
             TArray<char16_t> name, text;
             TextSetBufferStr(&name, MapNameText());
             TextSetBufferStrWithParams(&text, TEXT_MAP_NAME, {TextParam::Coded(MAP_NAME_PARAM, TextCoded{name.Data()})});
-            CtlMessageBoxCreate(m_frameId, 0, DLG_MAP_ENTRY_CHILD, text.Data(), Text(TEXT_OK).Data());
+            CtlMessageBoxCreate(m_frameId, 0, DLG_MAP_ENTRY_CHILD, text.Data(), UiText(TEXT_OK).Data());
             break;
         }
         case DLG_MAP_ENTRY_MAIL: {
             uint32_t textId = 0;
             (void)MailText(&textId);
-            CtlMessageBoxCreate(m_frameId, 0, DLG_MAP_ENTRY_CHILD, Text(textId).Data(), Text(TEXT_MAIL_BUTTON).Data());
+            CtlMessageBoxCreate(m_frameId, 0, DLG_MAP_ENTRY_CHILD, UiText(textId).Data(), UiText(TEXT_MAIL_BUTTON).Data());
             break;
         }
         case DLG_MAP_ENTRY_LOCATION_6:
-            CtlMessageBoxCreate(m_frameId, 0, DLG_MAP_ENTRY_CHILD, Text(TEXT_LOCATION_6).Data(), Text(TEXT_OK).Data());
+            CtlMessageBoxCreate(m_frameId, 0, DLG_MAP_ENTRY_CHILD, UiText(TEXT_LOCATION_6).Data(), UiText(TEXT_OK).Data());
             break;
         case DLG_MAP_ENTRY_PROMPT_FLAG_0:
         case DLG_MAP_ENTRY_PROMPT_FLAG_1: {
@@ -216,10 +211,10 @@ public:
             CtlPrompt* prompt = CtlPromptCreate(m_frameId, DLG_MAP_ENTRY_CHILD, this);
             if (!prompt)
                 break;
-            prompt->SetText(Text(first ? TEXT_PROMPT_0 : TEXT_PROMPT_1).Data());
-            prompt->SetTitle(Text(first ? TITLE_PROMPT_0 : TITLE_PROMPT_1).Data());
+            prompt->SetText(UiText(first ? TEXT_PROMPT_0 : TEXT_PROMPT_1).Data());
+            prompt->SetTitle(UiText(first ? TITLE_PROMPT_0 : TITLE_PROMPT_1).Data());
             prompt->SetStyle(PROMPT_STYLE);
-            prompt->AddButton(Text(first ? BUTTON_PROMPT_0 : BUTTON_PROMPT_1).Data(), PROMPT_BUTTON, true);
+            prompt->AddButton(UiText(first ? BUTTON_PROMPT_0 : BUTTON_PROMPT_1).Data(), PROMPT_BUTTON, true);
             if (first) {
                 FrameEnable(prompt->GetButtonFrame(PROMPT_BUTTON), false);
                 FrameSetTimer(m_frameId, DLG_MAP_ENTRY_TIMER_ENABLE, DLG_MAP_ENTRY_PROMPT_DELAY_SECONDS);

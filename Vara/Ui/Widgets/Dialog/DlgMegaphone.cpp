@@ -17,6 +17,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/World/Item/ItCliItem.h"
 #include "Vara/World/Item/ItemConst.h"
 
@@ -35,12 +36,6 @@ constexpr uint32_t DOWN_CENTRED = 0x112, UP_CENTRED = 0x103, FILL = 0x60, TOP = 
 // The blocked bit: a cool-down runs, or this dialog sent its line.
 constexpr uint32_t FLAG_BLOCKED = 0x1;
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 uint32_t CreateText(uint32_t parent, uint32_t code, uint32_t textId) {
     const uint32_t text = FrameCreate(parent, TEXT_STYLES, code, CtlDialogTextProc, nullptr);
     if (!text)
@@ -48,7 +43,7 @@ uint32_t CreateText(uint32_t parent, uint32_t code, uint32_t textId) {
     FrameSetMouseInput(text, 0);
     CtlTextSetFont(text, FONT);
     if (textId)
-        CtlTextSetCodedText(text, Text(textId).Data());
+        CtlTextSetCodedText(text, UiText(textId).Data());
     return text;
 }
 
@@ -86,7 +81,7 @@ public:
         m_subscribed = true;
         CreateText(m_frameId, DLG_MEGAPHONE_CHILD_CAPTION, DLG_MEGAPHONE_TEXT_CAPTION);
         if (const uint32_t edit = FrameCreate(m_frameId, EDIT_STYLES, DLG_MEGAPHONE_CHILD_EDIT, CtlEditBoxProc, nullptr)) {
-            m_hint = Text(DLG_MEGAPHONE_TEXT_HINT);
+            m_hint = UiText(DLG_MEGAPHONE_TEXT_HINT);
             CtlEditSendValue(edit, CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(m_hint.Data()));
             CtlEditSendValue(edit, CTL_EDIT_MSG_SET_MAX_CHARS, DLG_MEGAPHONE_CHARS);
             FrameSetFocus(edit);
@@ -94,7 +89,7 @@ public:
             // up: the box takes it again on the first frame it shows.
             m_focusPending = true;
         }
-        const TArray<char16_t> send = Text(DLG_MEGAPHONE_TEXT_SEND);
+        const TArray<char16_t> send = UiText(DLG_MEGAPHONE_TEXT_SEND);
         if (const uint32_t button = FrameCreate(m_frameId, BUTTON_STYLES, DLG_MEGAPHONE_CHILD_SEND, CtlBtnNormalProc,
                                                 const_cast<char16_t*>(send.Data()))) {
             FrameSetMouseInput(button, BUTTON_MOUSE_INPUT);
@@ -191,7 +186,7 @@ private:
             return;  // this dialog's line went: it stays blocked
         m_flags = blocked ? (m_flags | FLAG_BLOCKED) : (m_flags & ~FLAG_BLOCKED);
         if (const uint32_t send = Send())
-            CtlBtnSetText(send, TextCoded{Text(blocked ? DLG_MEGAPHONE_TEXT_WAIT : DLG_MEGAPHONE_TEXT_SEND).Data()});
+            CtlBtnSetText(send, TextCoded{UiText(blocked ? DLG_MEGAPHONE_TEXT_WAIT : DLG_MEGAPHONE_TEXT_SEND).Data()});
         EnableSend();
     }
 
@@ -212,7 +207,7 @@ private:
         m_flags |= FLAG_BLOCKED;
         if (const uint32_t send = Send()) {
             FrameEnable(send, false);
-            CtlBtnSetText(send, TextCoded{Text(DLG_MEGAPHONE_TEXT_WAIT).Data()});
+            CtlBtnSetText(send, TextCoded{UiText(DLG_MEGAPHONE_TEXT_WAIT).Data()});
         }
         // The cool-down the line started ends the block.
         m_cooling = false;
@@ -235,7 +230,7 @@ private:
         if (!m_chat || !m_chat->SendMegaphone(m_item ? m_item->GetId() : 0, text.Data())) {
             LogPrintfA(LOG_ERROR, "megaphone: the line was not sent; the dialog keeps it");
             if (caption)
-                CtlTextSetCodedText(caption, Text(DLG_MEGAPHONE_TEXT_NOT_SENT).Data());
+                CtlTextSetCodedText(caption, UiText(DLG_MEGAPHONE_TEXT_NOT_SENT).Data());
             EnableSend();
             return;
         }
@@ -244,7 +239,7 @@ private:
         FrameEnable(Edit(), false);
         FrameEnable(Send(), false);
         if (caption)
-            CtlTextSetCodedText(caption, Text(DLG_MEGAPHONE_TEXT_SENT).Data());
+            CtlTextSetCodedText(caption, UiText(DLG_MEGAPHONE_TEXT_SENT).Data());
         FrameClose(m_frameId);
     }
 

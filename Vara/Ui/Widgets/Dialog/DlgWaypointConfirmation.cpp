@@ -156,12 +156,6 @@ bool TravelToHall(uint32_t poiId, const Guid& guild) {
     return character && CharClient::CharRequestPointOfInterestValue(*character, poiId, guild);
 }
 
-TArray<char16_t> Text(uint32_t id) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, id);
-    return coded;
-}
-
 TArray<char16_t> Copy(const char16_t* coded) {
     TArray<char16_t> copy;
     if (coded && *coded)
@@ -222,7 +216,7 @@ public:
                                            {TextParam::Coded(PARAM_NAME, TextCoded{name.Data()}),
                                             TextParam::Coded(PARAM_GUILD, TextCoded{names[0].Data()})});
             } else if (!guilds.Count()) {
-                CreateText(DLG_WAYPOINT_CHILD_NO_HALL, Text(DLG_WAYPOINT_TEXT_NO_HALL).Data(), DLG_WAYPOINT_NO_HALL_COLOR);
+                CreateText(DLG_WAYPOINT_CHILD_NO_HALL, UiText(DLG_WAYPOINT_TEXT_NO_HALL).Data(), DLG_WAYPOINT_NO_HALL_COLOR);
                 canTravel = false;
             } else {
                 halls = true;
@@ -254,13 +248,13 @@ public:
             FrameSetMouseInput(meter, 0);
         }
         if (warning)
-            CreateText(DLG_WAYPOINT_CHILD_WARNING, Text(warning).Data(), DLG_WAYPOINT_WARNING_COLOR);
+            CreateText(DLG_WAYPOINT_CHILD_WARNING, UiText(warning).Data(), DLG_WAYPOINT_WARNING_COLOR);
 
         FrameCreate(m_frameId, STYLES, DLG_WAYPOINT_CHILD_CANCEL, CtlBtnNormalProc,
-                    const_cast<char16_t*>(Text(DLG_WAYPOINT_TEXT_CANCEL).Data()));
+                    const_cast<char16_t*>(UiText(DLG_WAYPOINT_TEXT_CANCEL).Data()));
         if (canTravel) {
             const uint32_t travel = FrameCreate(m_frameId, STYLES, DLG_WAYPOINT_CHILD_TRAVEL, CtlBtnNormalProc,
-                                                const_cast<char16_t*>(Text(DLG_WAYPOINT_TEXT_TRAVEL).Data()));
+                                                const_cast<char16_t*>(UiText(DLG_WAYPOINT_TEXT_TRAVEL).Data()));
             // With several halls nothing travels before one is chosen.
             FrameEnable(travel, Coins() >= m_cost && (!halls || GetSelection() != -1));
         }
