@@ -436,7 +436,12 @@ void Conversation::Update(float dt) {
     }
     // 8: the countdown.
     if (m_conversation && m_conversation->GetTimerTotal()) {
-        m_conversation->AdvanceTimer(static_cast<uint32_t>(dt * 1000));
+        // Whole milliseconds per frame; what a frame's truncation leaves is
+        // kept for the next, so the countdown keeps the clock's pace.
+        m_timerCarryMs += dt * 1000.0f;
+        const uint32_t elapsedMs = m_timerCarryMs > 0 ? static_cast<uint32_t>(m_timerCarryMs) : 0;
+        m_timerCarryMs -= static_cast<float>(elapsedMs);
+        m_conversation->AdvanceTimer(elapsedMs);
         if (Child(CONVERSATION_CHILD_TIMER) && !m_fillStopped && m_timerReference > 0) {
             float fill = static_cast<float>(m_conversation->GetTimerLeft()) / static_cast<float>(m_timerReference);
             ConvSend(Child(CONVERSATION_CHILD_TIMER), CONV_TIMER_MSG_FILL, &fill, nullptr);

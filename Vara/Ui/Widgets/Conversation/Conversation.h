@@ -111,6 +111,8 @@ private:
     float m_timerDelay = 0;
     bool m_fillStopped = false;
     uint32_t m_timerReference = 0;
+    // The part of a millisecond the countdown has not yet taken from the frames.
+    float m_timerCarryMs = 0;
     bool m_ended = false;
     bool m_placeAnswer = false;
     Coord2f m_clickedAnswer{0, 0};

@@ -174,6 +174,18 @@ TEST_F(ConversationTest, ALineMakesItsPanelsItsListAfterTheDelayAndItsTimerOnlyW
     }
 }
 
+TEST_F(ConversationTest, TheCountdownKeepsTheClocksPaceAtFrameTimesOfFractionalMilliseconds) {
+    CConversation* c = Make();
+    Open(c);
+    Page(c, 1, Line{5000}, {{1, u"Yes"}});
+    const uint32_t before = c->GetTimerLeft();
+    for (int frame = 0; frame < 60; ++frame)
+        Step(1.0f / 60.0f);  // 16.67 ms a frame: whole milliseconds alone would lose 40
+    const uint32_t taken = before - c->GetTimerLeft();
+    EXPECT_GE(taken, 999u);
+    EXPECT_LE(taken, 1000u);
+}
+
 TEST_F(ConversationTest, TheFirstLineWipesInAndALaterLineReusesTheWindowAtOnceWithItsNewAnswers) {
     CConversation* c = Make();
     Open(c);
