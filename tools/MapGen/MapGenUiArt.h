@@ -1246,6 +1246,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({197753, 256, 32, L::BAR_BACK});
     pieces.push_back({197754, 256, 32, L::BAR_FILL});
     pieces.push_back({197755, 256, 32, L::WHITE});
+    // A boss's health bar: its wider groove and fill.
+    pieces.push_back({197801, 512, 64, L::BAR_BACK});
+    pieces.push_back({197800, 512, 64, L::BAR_FILL});
     for (uint32_t id : {196362u, 197859u, 908407u, 197857u, 197858u, 456228u, 197860u, 197856u, 456229u})
         pieces.push_back({id, 128, 128, L::SELECT_ARROW});
     for (uint32_t id : {197862u, 197861u, 197855u, 197854u})
