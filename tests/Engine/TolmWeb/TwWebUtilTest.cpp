@@ -227,6 +227,26 @@ TEST_F(TwWebConvert, NumbersReadAsStrtodReadsThem) {
     }
 }
 
+// Long texts of every kind of unit keep each one, wherever a pair of units
+// or an escape falls in the text.
+TEST_F(TwWebConvert, LongStringsKeepEveryUnit) {
+    for (size_t lead = 0; lead < 300; lead += 7) {
+        std::string text = "\"" + std::string(lead, 'a');
+        std::u16string expected(lead, u'a');
+        for (int i = 0; i < 40; ++i) {
+            text += "\xf0\x9f\x98\x80\\n\xc3\xa9\\u0041b";
+            expected += u"\U0001F600\n\u00e9Ab";
+        }
+        text += "\"";
+        TRef<TwWebValue> value = Decode(text);
+        ASSERT_TRUE(value) << lead;
+        EXPECT_EQ(std::u16string(value->GetStringPtr()), expected) << lead;
+        TRef<TwWebValue> keyed = Decode("{" + text + ":1}");
+        ASSERT_TRUE(keyed) << lead;
+        EXPECT_TRUE(keyed->GetObject()->Contains(expected.c_str())) << lead;
+    }
+}
+
 TEST_F(TwWebConvert, MalformedOrOversizedMessagesAreRefused) {
     const std::string refused[] = {
         "", " ", "{", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{1:2}", "01", "1.", ".5", "-", "1e", "+1", "tru",
