@@ -71,8 +71,12 @@ private:
 
     bool Number(TRef<TwWebValue>* out) {
         const char* start = m_at;
-        // Plain integers of up to 15 digits are exact without strtod.
+        // Up to 15 digits, with or without a fraction and without an
+        // exponent, are exact as a whole number; one division by an exact
+        // power of ten then rounds as strtod does.
         {
+            static constexpr double POWERS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             const char* at = m_at;
             const bool negative = at < m_end && *at == '-';
             at += negative;
@@ -80,11 +84,21 @@ private:
             const char* digits = at;
             while (at < m_end && *at >= '0' && *at <= '9' && at - digits < 16)
                 whole = whole * 10 + (*at++ - '0');
-            const size_t count = static_cast<size_t>(at - digits);
+            const size_t integral = static_cast<size_t>(at - digits);
+            size_t count = integral, places = 0;
+            if (integral && integral <= 15 && at + 1 < m_end && *at == '.' && at[1] >= '0' && at[1] <= '9') {
+                const char* fraction = ++at;
+                while (at < m_end && *at >= '0' && *at <= '9' && count < 16) {
+                    whole = whole * 10 + (*at++ - '0');
+                    ++count;
+                }
+                places = static_cast<size_t>(at - fraction);
+            }
             const bool more = at < m_end && (*at == '.' || *at == 'e' || *at == 'E' || (*at >= '0' && *at <= '9'));
-            if (count && count <= 15 && !more && !(count > 1 && *digits == '0')) {
+            if (integral && count <= 15 && !more && !(integral > 1 && *digits == '0')) {
                 m_at = at;
-                *out = TwWebNewNumber(negative ? -static_cast<double>(whole) : static_cast<double>(whole));
+                const double magnitude = static_cast<double>(whole) / POWERS[places];
+                *out = TwWebNewNumber(negative ? -magnitude : magnitude);
                 return bool(*out);
             }
         }
@@ -272,26 +286,19 @@ private:
         if (!Take('}')) {
             do {
                 Space();
-                m_key.Clear();
-                if (!String(&m_key))
+                // Each depth has a key text of its own: a nested object's
+                // keys leave this one alone.
+                TString<char16_t>& key = m_keys[depth];
+                key.Clear();
+                if (!String(&key))
                     return false;
                 Space();
                 if (!Take(':'))
                     return false;
                 TRef<TwWebValue> element;
-                Space();
-                if (m_at < m_end && (*m_at == '{' || *m_at == '[')) {
-                    // A nested container reads keys of its own: this one is kept aside.
-                    TString<char16_t> key(std::move(m_key));
-                    m_key = TString<char16_t>();
-                    if (!Value(&element, depth))
-                        return false;
-                    object->Set(key.Count() ? key.Str() : u"", std::move(element));
-                } else {
-                    if (!Value(&element, depth))
-                        return false;
-                    object->Set(m_key.Count() ? m_key.Str() : u"", std::move(element));
-                }
+                if (!Value(&element, depth))
+                    return false;
+                object->Set(key.Count() ? key.Str() : u"", std::move(element));
                 Space();
             } while (Take(','));
             if (!Take('}'))
@@ -304,7 +311,7 @@ private:
     const char* m_at;
     const char* m_end;
     TString<char16_t> m_scratch;
-    TString<char16_t> m_key;
+    TString<char16_t> m_keys[TW_WEB_MESSAGE_MAX_DEPTH + 1];
 };
 
 void WriteString(const char16_t* text, TString<char>* out) {

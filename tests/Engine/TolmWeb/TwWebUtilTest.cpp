@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "tests/Support/TestDataHome.h"
@@ -192,6 +196,55 @@ TEST_F(TwWebConvert, MessagesRoundTripThroughTheirTextForm) {
     TwWebWriteReceive(TwWebNewString(u"\");alert(1);//</script>\u2028\u2029\x01").Get(), &script);
     EXPECT_STREQ(script.Str(),
                  R"(vl2Receive("\"\\\");alert(1);//\x3c/script>\u2028\u2029\\u0001\"");)");
+}
+
+// Every number a page sends reads as strtod reads its text: short decimals
+// (which skip strtod) round as it does, to the last bit and the sign.
+TEST_F(TwWebConvert, NumbersReadAsStrtodReadsThem) {
+    std::vector<std::string> texts = {"0",         "-0",        "-0.0",         "0.1",           "0.3",
+                                      "1.25",      "-2.5",      "0.000001",     "123456789.0125", "999999999999999",
+                                      "99999999999999.9",       "0.999999999999999", "1234567890123456",
+                                      "0.1234567890123456",     "9007199254740993",  "1.5e3", "-7E-2", "2.50"};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 2000; ++i) {
+        const unsigned digits = 1 + static_cast<unsigned>(random() % 17);
+        std::string text = std::to_string(random() % 1000000000000000000ull).substr(0, digits);
+        const size_t point = static_cast<size_t>(random() % text.size());
+        if (point)
+            text.insert(point, ".");
+        if (random() & 1)
+            text.insert(0, "-");
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        if ((text[0] == '0' || text.compare(0, 2, "-0") == 0) && text.size() > 1 + (text[0] == '-') &&
+            text[1 + (text[0] == '-')] != '.')
+            continue;  // a leading zero before more digits is no JSON number
+        TRef<TwWebValue> value = Decode(text);
+        ASSERT_TRUE(value) << text;
+        const double expected = std::strtod(text.c_str(), nullptr), got = value->GetDouble();
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << text << ": " << got << " against " << expected;
+    }
+}
+
+// Long texts of every kind of unit keep each one, wherever a pair of units
+// or an escape falls in the text.
+TEST_F(TwWebConvert, LongStringsKeepEveryUnit) {
+    for (size_t lead = 0; lead < 300; lead += 7) {
+        std::string text = "\"" + std::string(lead, 'a');
+        std::u16string expected(lead, u'a');
+        for (int i = 0; i < 40; ++i) {
+            text += "\xf0\x9f\x98\x80\\n\xc3\xa9\\u0041b";
+            expected += u"\U0001F600\n\u00e9Ab";
+        }
+        text += "\"";
+        TRef<TwWebValue> value = Decode(text);
+        ASSERT_TRUE(value) << lead;
+        EXPECT_EQ(std::u16string(value->GetStringPtr()), expected) << lead;
+        TRef<TwWebValue> keyed = Decode("{" + text + ":1}");
+        ASSERT_TRUE(keyed) << lead;
+        EXPECT_TRUE(keyed->GetObject()->Contains(expected.c_str())) << lead;
+    }
 }
 
 TEST_F(TwWebConvert, MalformedOrOversizedMessagesAreRefused) {
