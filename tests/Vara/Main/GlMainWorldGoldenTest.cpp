@@ -870,7 +870,12 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
 
 // Hero puts on the starter chest, dyed in its two channels, and takes it
 // off again. Each change repaints the composite's textures and regroups its
-// meshes; the view keeps wearing it.
+// meshes; the view keeps wearing it, and the frame keeps drawing it.
+//   gl-world-composite-chest.png: Hero from the front as in
+//   gl-world-composite-a.png, the blue shirt under the chest piece: a pale
+//   grey-green breast and sleeves with grey shoulder plates, the face,
+//   trousers and boots as before.
+// Taken off, the frame is the one before it went on.
 TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaintsTheShirt) {
     ASSERT_NO_FATAL_FAILURE(AddCompositeArt());
     const float heroX = -104.7f, heroY = 257.3f, chest = MapGenGroundHeight(heroX, heroY) - 110;
@@ -881,6 +886,12 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
     ASSERT_TRUE(view);
     CompositePlayer* composite = view->GetModelComponent().GetComposite();
     ASSERT_TRUE(composite);
+    // The view fades into the model it changed into as the seconds of the
+    // player's frames pass (frames of no time leave it at the start of the
+    // fade: the model updates nothing then).
+    for (int i = 0; i < 90; ++i)
+        Frame(front);
+    const TestImage shirt = FrameGlReadBack(WIDTH, HEIGHT);
     // Frames until the composite has painted what changed, and a few more.
     const auto repainted = [&](unsigned paintedBefore) -> void {
         for (int i = 0; i < 4000 && !(composite->GetPaintCount() != paintedBefore && composite->IsReady()); ++i) {
@@ -911,6 +922,9 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
     EXPECT_NE(composite->GetTexInvalid(), 0u) << "a repaint is due";
     repainted(painted);
     EXPECT_EQ(composite->GetTexInvalid(), 0u);
+    EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(WIDTH, HEIGHT),
+                                  std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-chest.png",
+                                  2, 0.002, "/tmp/vl-gl-world-composite-chest-seen.png"));
 
     // The same piece with the same dyes again changes nothing.
     painted = composite->GetPaintCount();
@@ -923,6 +937,15 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
     EXPECT_FALSE(tokens[8].IsValid()) << "the chest piece's slot";
     EXPECT_NE(composite->GetTexInvalid(), 0u) << "a repaint is due";
     repainted(painted);
+    const TestImage undressed = FrameGlReadBack(WIDTH, HEIGHT);
+    unsigned differ = 0;
+    for (uint32_t y = 0; y < HEIGHT; ++y)
+        for (uint32_t x = 0; x < WIDTH; ++x)
+            differ += ChannelDistance(shirt.At(static_cast<int>(x), static_cast<int>(y)),
+                                      undressed.At(static_cast<int>(x), static_cast<int>(y))) > 8;
+    // The idle's pose has moved on a little since; a hero gone would be
+    // a tenth of the frame.
+    EXPECT_LT(differ, WIDTH * HEIGHT / 100) << "the shirt again";
     ASSERT_TRUE(chartest::Remove(51));
     ASSERT_TRUE(chartest::Remove(50));
     CompositeShutdown();
