@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/MathCommon.h"
@@ -344,13 +345,18 @@ void CAvCharModel::OnItemEquipped(const AvItem* item) {
         m_composite->HasVariant())
         return;
     CompositeChannelColors colors;
-    for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+    unsigned dyed = 0;
+    for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c) {
         colors.channel[c] = item->dyes[c];
+        dyed += std::memcmp(&item->dyes[c], &COMPOSITE_COLOR_NEUTRAL, sizeof(CompositeColor)) != 0;
+    }
     const bool wornBefore = Wears(skin->compositePiece);
     m_composite->SetComponent(skin->compositePiece, colors);
     if (m_owner->GetCharacter()->IsControlled() && !wornBefore && Wears(skin->compositePiece))
-        ConsoleLine(CONSOLE_OUT, "Vl2: the hero's composite wears armour piece %016llx (types 0x%04x to paint)",
-                    static_cast<unsigned long long>(skin->compositePiece.Bits()), m_composite->GetTexInvalid());
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: the hero's composite wears armour piece %016llx, %u of its channels dyed (types 0x%04x "
+                    "to paint)",
+                    static_cast<unsigned long long>(skin->compositePiece.Bits()), dyed, m_composite->GetTexInvalid());
 }
 
 bool CAvCharModel::Wears(Token64 piece) const {
@@ -360,6 +366,20 @@ bool CAvCharModel::Wears(Token64 piece) const {
         if (token.IsValid() && token == piece)
             return true;
     return false;
+}
+
+void CAvCharModel::OnItemColorsChanged(const AvItem* item) {
+    const AvItemDef* skin = item ? AvItemSkin(item) : nullptr;
+    if (!m_composite || !skin || !skin->compositePiece.IsValid() || m_composite->HasVariant() ||
+        !Wears(skin->compositePiece))
+        return;
+    CompositeChannelColors colors;
+    for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+        colors.channel[c] = item->dyes[c];
+    m_composite->SetComponentColors(skin->compositePiece, colors);
+    if (m_owner->GetCharacter()->IsControlled())
+        ConsoleLine(CONSOLE_OUT, "Vl2: the hero's armour piece %016llx takes its new dyes (types 0x%04x to paint)",
+                    static_cast<unsigned long long>(skin->compositePiece.Bits()), m_composite->GetTexInvalid());
 }
 
 void CAvCharModel::OnItemRemoved(const AvItem* item) {

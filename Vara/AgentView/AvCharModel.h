@@ -107,6 +107,9 @@ public:
     // what changed is repainted.
     void OnItemEquipped(const AvItem* item);
     void OnItemRemoved(const AvItem* item);
+    // A worn item's dyes changed: its piece is repainted in them, its
+    // meshes stay.
+    void OnItemColorsChanged(const AvItem* item);
     void OnTexturesPainted() override;
     // The composite's carried models ride on its main model; the view holds
     // the reference each comes with until the composite takes it back.

@@ -875,7 +875,8 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
 //   gl-world-composite-a.png, the blue shirt under the chest piece: a pale
 //   grey-green breast and sleeves with grey shoulder plates, the face,
 //   trousers and boots as before.
-// Taken off, the frame is the one before it went on.
+// Then its dyes change, and it is taken off: the frame is the one before it
+// went on.
 TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaintsTheShirt) {
     ASSERT_NO_FATAL_FAILURE(AddCompositeArt());
     const float heroX = -104.7f, heroY = 257.3f, chest = MapGenGroundHeight(heroX, heroY) - 110;
@@ -925,6 +926,27 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
     EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(WIDTH, HEIGHT),
                                   std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-chest.png",
                                   2, 0.002, "/tmp/vl-gl-world-composite-chest-seen.png"));
+
+    // Dyed anew in the shifts of vl2-datagen's crimson and moss dyes: only
+    // the piece's textures are painted again, the meshes stay
+    // (gl-world-composite-dyed.png: the same frame, the pale breast and
+    // sleeves a warm mid brown, the shoulder plates browner).
+    IModel* model = composite->GetModel();
+    ASSERT_TRUE(model);
+    TArray<GrModel*> before, after;
+    model->CollectRenderModels(&before, false);
+    chestItem.dyes[0] = CompositeColor{-0.125f, 1.0625f, 0.0f, 1.8f, 0.875f};
+    chestItem.dyes[1] = CompositeColor{-0.1875f, 1.0f, 1.745f, 1.33f, 0.86f};
+    painted = composite->GetPaintCount();
+    view->OnEquipmentColorsChanged(2, &chestItem);
+    EXPECT_EQ(composite->GetTexInvalid(), 0x101u) << "the chest piece's type and the skin under it, as it went on";
+    repainted(painted);
+    model->CollectRenderModels(&after, false);
+    model->Release();
+    EXPECT_TRUE(before.Count() == 1 && after.Count() == 1 && before[0] == after[0]) << "the same meshes";
+    EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(WIDTH, HEIGHT),
+                                  std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-dyed.png",
+                                  2, 0.002, "/tmp/vl-gl-world-composite-dyed-seen.png"));
 
     // The same piece with the same dyes again changes nothing.
     painted = composite->GetPaintCount();
