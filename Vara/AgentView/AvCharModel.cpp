@@ -15,6 +15,7 @@
 #include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvUtil.h"
 #include "Vara/Char/CharAppearance.h"
+#include "Vara/GraphicSettings/Gs.h"
 
 namespace AgentView {
 
@@ -297,6 +298,14 @@ void CAvCharModel::AdvanceSwap(float dt) {
         OnModelLoaded(m_loading.Get());
 }
 
+uint32_t AvCharCompositeFlags(bool controlled) {
+    // One component a frame: the world goes on while the character is
+    // assembled.
+    const GraphicSettings::CContext* settings = GsContextGet();
+    const bool full = controlled || !settings || settings->GetFlag(GraphicSettings::FLAG_HIGH_RES_CHARACTER);
+    return COMPOSITE_CREATE_ONE_PER_UPDATE | (full ? 0u : COMPOSITE_CREATE_LOW_RESOLUTION);
+}
+
 void CAvCharModel::BuildComposite() {
     IAvCharSource* character = m_owner->GetCharacter();
     if (m_composite || !character->IsPlayer())
@@ -323,9 +332,7 @@ void CAvCharModel::BuildComposite() {
     appearance.patternColor = model.patternColor;
     appearance.skinColor = model.skinColor;
     // A race the composite data cannot assemble keeps its base model.
-    // One component painted a frame: the world goes on while the character
-    // is assembled.
-    m_composite = CompositeCreate(appearance, COMPOSITE_CREATE_ONE_PER_UPDATE, Token64());
+    m_composite = CompositeCreate(appearance, AvCharCompositeFlags(character->IsControlled()), Token64());
     if (!m_composite)
         return;
     m_composite->AddListener(this);
