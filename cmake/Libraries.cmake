@@ -1096,7 +1096,7 @@ endif()
 # state machine, its motion and its animation slots (Vara/Animation).
 vl_library(vara_agentview
   ROOTS Vara/AgentView Vara/Animation
-  DEPS eng_agent eng_model eng_scene eng_audio vara_content vara_charcli vara_emblem)
+  DEPS eng_agent eng_model eng_scene eng_audio vara_content vara_charcli vara_emblem vara_gfx)
 
 # The world-map model: the items the world map, the minimap and the map
 # panels show (character arrows, pings, the trail, strokes, camera points,

@@ -270,6 +270,7 @@ void CAvClientCharSource::FillSlot(CAvCharacter* view, uint32_t equipSlot) {
     AvItem& record = m_items[next][equipSlot];
     record = AvItem{};
     record.def = def;
+    s_content->GetItemDyes(item, record.dyes);
     view->OnEquipmentChanged(equipSlot, &record);
 }
 
@@ -509,6 +510,25 @@ void CAvClientCharSource::OnItemUnequipped(CCharacter* character, CharClient::CI
     if (!view || equipSlot >= AV_EQUIP_SLOTS)
         return;
     view->OnEquipmentChanged(equipSlot, nullptr);
+}
+
+void CAvClientCharSource::OnItemColorsChanged(CCharacter* character, uint32_t itemId) {
+    CAvCharacter* view = View(character);
+    if (!view || !m_inventory)
+        return;
+    for (uint32_t slot = 0; slot < AV_EQUIP_SLOTS; ++slot) {
+        const CharClient::CInvItem* item = m_inventory->GetEquippedItem(slot);
+        if (!item || item->GetId() != itemId)
+            continue;
+        // The worn record takes the new colours in place: the item is the
+        // same, only its dyes changed.
+        AvItem& record = m_items[m_lastItem[slot]][slot];
+        if (!record.def)
+            return;
+        s_content->GetItemDyes(item, record.dyes);
+        view->OnEquipmentColorsChanged(slot, &record);
+        return;
+    }
 }
 
 void CAvClientCharSource::OnActiveWeaponSetChanged(CCharacter* character, uint32_t oldMainSlot, uint32_t oldOffSlot) {

@@ -47,6 +47,9 @@ public:
         (void)def;
         return nullptr;
     }
+    // The colours of an armour item's four dye channels (what it does not
+    // name stays as given: neutral, undyed).
+    virtual void GetItemDyes(const CharClient::CInvItem* item, CompositeColor dyes[4]) { (void)item, (void)dyes; }
     // The skill record of a hit (null: none).
     virtual const AvCharSkillDef* GetSkillDef(const void* skillRecord) {
         (void)skillRecord;
@@ -171,6 +174,7 @@ public:
     // ---- CharClient::IInventoryNotify ----
     void OnItemEquipped(CharClient::CCharacter* character, uint32_t equipSlot) override;
     void OnItemUnequipped(CharClient::CCharacter* character, CharClient::CInvItem* item, uint32_t equipSlot) override;
+    void OnItemColorsChanged(CharClient::CCharacter* character, uint32_t itemId) override;
     void OnActiveWeaponSetChanged(CharClient::CCharacter* character, uint32_t oldMainSlot, uint32_t oldOffSlot) override;
     void OnInventoryDestroyed(CharClient::CCharacter* character) override;
 

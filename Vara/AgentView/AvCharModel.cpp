@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/MathCommon.h"
@@ -14,6 +15,7 @@
 #include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvUtil.h"
 #include "Vara/Char/CharAppearance.h"
+#include "Vara/GraphicSettings/Gs.h"
 
 namespace AgentView {
 
@@ -296,6 +298,14 @@ void CAvCharModel::AdvanceSwap(float dt) {
         OnModelLoaded(m_loading.Get());
 }
 
+uint32_t AvCharCompositeFlags(bool controlled) {
+    // One component a frame: the world goes on while the character is
+    // assembled.
+    const GraphicSettings::CContext* settings = GsContextGet();
+    const bool full = controlled || !settings || settings->GetFlag(GraphicSettings::FLAG_HIGH_RES_CHARACTER);
+    return COMPOSITE_CREATE_ONE_PER_UPDATE | (full ? 0u : COMPOSITE_CREATE_LOW_RESOLUTION);
+}
+
 void CAvCharModel::BuildComposite() {
     IAvCharSource* character = m_owner->GetCharacter();
     if (m_composite || !character->IsPlayer())
@@ -322,9 +332,7 @@ void CAvCharModel::BuildComposite() {
     appearance.patternColor = model.patternColor;
     appearance.skinColor = model.skinColor;
     // A race the composite data cannot assemble keeps its base model.
-    // One component painted a frame: the world goes on while the character
-    // is assembled.
-    m_composite = CompositeCreate(appearance, COMPOSITE_CREATE_ONE_PER_UPDATE, Token64());
+    m_composite = CompositeCreate(appearance, AvCharCompositeFlags(character->IsControlled()), Token64());
     if (!m_composite)
         return;
     m_composite->AddListener(this);
@@ -344,13 +352,18 @@ void CAvCharModel::OnItemEquipped(const AvItem* item) {
         m_composite->HasVariant())
         return;
     CompositeChannelColors colors;
-    for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+    unsigned dyed = 0;
+    for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c) {
         colors.channel[c] = item->dyes[c];
+        dyed += std::memcmp(&item->dyes[c], &COMPOSITE_COLOR_NEUTRAL, sizeof(CompositeColor)) != 0;
+    }
     const bool wornBefore = Wears(skin->compositePiece);
     m_composite->SetComponent(skin->compositePiece, colors);
     if (m_owner->GetCharacter()->IsControlled() && !wornBefore && Wears(skin->compositePiece))
-        ConsoleLine(CONSOLE_OUT, "Vl2: the hero's composite wears armour piece %016llx (types 0x%04x to paint)",
-                    static_cast<unsigned long long>(skin->compositePiece.Bits()), m_composite->GetTexInvalid());
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: the hero's composite wears armour piece %016llx, %u of its channels dyed (types 0x%04x "
+                    "to paint)",
+                    static_cast<unsigned long long>(skin->compositePiece.Bits()), dyed, m_composite->GetTexInvalid());
 }
 
 bool CAvCharModel::Wears(Token64 piece) const {
@@ -360,6 +373,20 @@ bool CAvCharModel::Wears(Token64 piece) const {
         if (token.IsValid() && token == piece)
             return true;
     return false;
+}
+
+void CAvCharModel::OnItemColorsChanged(const AvItem* item) {
+    const AvItemDef* skin = item ? AvItemSkin(item) : nullptr;
+    if (!m_composite || !skin || !skin->compositePiece.IsValid() || m_composite->HasVariant() ||
+        !Wears(skin->compositePiece))
+        return;
+    CompositeChannelColors colors;
+    for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+        colors.channel[c] = item->dyes[c];
+    m_composite->SetComponentColors(skin->compositePiece, colors);
+    if (m_owner->GetCharacter()->IsControlled())
+        ConsoleLine(CONSOLE_OUT, "Vl2: the hero's armour piece %016llx takes its new dyes (types 0x%04x to paint)",
+                    static_cast<unsigned long long>(skin->compositePiece.Bits()), m_composite->GetTexInvalid());
 }
 
 void CAvCharModel::OnItemRemoved(const AvItem* item) {

@@ -43,6 +43,11 @@ struct AvFade {
 void AvFadeStep(AvFade* fade, float dt);
 // Detail level of a model at the squared distance from the camera.
 uint32_t AvCharModelDetailLevel(float distanceSq, uint32_t mapQualityPref);
+// Creation flags of a player character's composite: one component painted a
+// frame; half resolution for the characters the player does not control
+// unless the graphics settings ask for high-resolution character textures
+// (without settings: full).
+uint32_t AvCharCompositeFlags(bool controlled);
 
 struct AvItem;
 
@@ -107,6 +112,9 @@ public:
     // what changed is repainted.
     void OnItemEquipped(const AvItem* item);
     void OnItemRemoved(const AvItem* item);
+    // A worn item's dyes changed: its piece is repainted in them, its
+    // meshes stay.
+    void OnItemColorsChanged(const AvItem* item);
     void OnTexturesPainted() override;
     // The composite's carried models ride on its main model; the view holds
     // the reference each comes with until the composite takes it back.

@@ -161,6 +161,12 @@ void CAvCharacter::OnEquipmentChanged(uint32_t slot, AvItem* item) {
     m_gear.Equipment().OnEquipmentChanged(slot);
 }
 
+void CAvCharacter::OnEquipmentColorsChanged(uint32_t slot, const AvItem* item) {
+    if (slot >= AV_EQUIP_SLOTS || !item || m_gear.Facts().slots[slot] != item || !item->visibleAppearance)
+        return;
+    m_model.OnItemColorsChanged(item);
+}
+
 void CAvCharacter::OnWeaponSlotsChanged(uint32_t mainHandSlot, uint32_t offHandSlot) {
     AvGearFacts& facts = m_gear.Facts();
     facts.mainHandSlot = mainHandSlot < AV_EQUIP_SLOTS ? mainHandSlot : AV_EQUIP_SLOTS;

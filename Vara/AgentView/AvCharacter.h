@@ -81,6 +81,8 @@ public:
     // The character's equipment, buffs and hits, as its client reports
     // them: each reaches the components in the view's order.
     void OnEquipmentChanged(uint32_t slot, AvItem* item);
+    // The item the slot holds has new dyes (its record holds them).
+    void OnEquipmentColorsChanged(uint32_t slot, const AvItem* item);
     void OnWeaponSlotsChanged(uint32_t mainHandSlot, uint32_t offHandSlot);
     void OnWeaponsDrawnChanged(bool drawn);
     void OnBuffAdded(const AvBuff& buff);

@@ -142,6 +142,7 @@ CompositePlayer::~CompositePlayer() {
     if (m_extraTexture)
         m_extraTexture->Release();
     m_extraTexture = nullptr;
+    CompositeTextureSetRelease(&m_prefetch);
     CompositeScratchRelease(&m_scratchColor, &m_scratchNormal);
     m_flags &= ~COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO;
     ReleaseModel();
@@ -742,10 +743,23 @@ unsigned CompositePlayer::Paint() {
         args.showOverlap = showOverlap;
         args.lowResolution = m_flags & COMPOSITE_CREATE_LOW_RESOLUTION;
         args.skinPatternIndex = m_renderCopy.skinPattern;
+        // Low-resolution sources load in the background first: the frame
+        // does not wait for their files.
+        if (m_prefetchType != type || m_prefetch.data != slot.data) {
+            CompositeTextureSetRelease(&m_prefetch);
+            m_prefetch.data = slot.data;
+            m_prefetchType = type;
+        }
+        if (CompositePrefetchSources(&m_prefetch, args))
+            return COMPOSITE_UPDATE_WAITING;
         CompositeTextureSet set;
         set.data = slot.data;
         const PackCompositeFileDataV18 record = *slot.data;
-        if (!CompositePaintComponent(&set, args, m_scratchColor, m_scratchNormal))
+        const bool painted = CompositePaintComponent(&set, args, m_scratchColor, m_scratchNormal);
+        CompositeTextureSetRelease(&m_prefetch);
+        m_prefetch.data = nullptr;
+        m_prefetchType = COMPOSITE_COMPONENT_TYPES;
+        if (!painted)
             return COMPOSITE_UPDATE_STOPPED;
         m_scratchPainted |= (record.textureBase ? 1u : 0u) | (record.textureNormal ? 2u : 0u);
         if (onePer) {

@@ -244,6 +244,10 @@ private:
     uint32_t m_hideMask = 0;
     unsigned m_updateState = COMPOSITE_STATE_CREATED;
     unsigned m_paintProgress = 0;
+    // At low resolution: the sources of the next component to paint, loading
+    // in the background (its type; the set holds them until it is painted).
+    CompositeTextureSet m_prefetch;
+    unsigned m_prefetchType = COMPOSITE_COMPONENT_TYPES;
     unsigned m_paintCount = 0;
     uint32_t m_scratchPainted = 0;  // bit 0 colour, bit 1 normal
     bool m_finishStarted = false;

@@ -204,6 +204,14 @@ std::string MapLayersBeforeMap() {
            MsgPeerWriter(766).Byte(2).Packed(2).Packed(1500).Packed(900).Packed(0).Bytes();
 }
 
+// The hero's starter chest as the game server describes it (713), dyed
+// cobalt and ochre.
+std::string StarterChest() {
+    return MsgPeerWriter(713).Packed(GAME_PEER_STARTER_CHEST_ITEM).Packed(DATAGEN_STARTER_CHEST_ITEM).Byte(0).Packed(0)
+        .Word(DATAGEN_DYE_COBALT).Word(DATAGEN_DYE_OCHRE).Word(0).Word(0).Packed(0).Packed(0).Packed(0)
+        .Byte(0).Byte(0).Bytes();
+}
+
 std::string Utf8(const std::u16string& text) {
     std::string out;
     for (char16_t c : text)
@@ -779,6 +787,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool dropAsked = false;
     // The hero's inventory (208, 209) went: the overflow's or the chest's.
     bool heroInventorySent = false;
+    // The starter chest is on the hero (sent and not taken off).
+    bool chestWorn = false;
     uint32_t letterTransaction = 0;
     for (;;) {
         if (m_leaves.load() != leaves) {
@@ -1048,16 +1058,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     // The hero wears the starter set's chest (its composite piece),
-                    // in the session's first inventory.
+                    // dyed cobalt and ochre, in the session's first inventory.
                     if (!std::exchange(heroInventorySent, true)) {
-                        Say("the hero's inventory and its starter chest equipped in slot " +
+                        Say("the hero's inventory and its starter chest, dyed cobalt and ochre, equipped in slot " +
                             std::to_string(DATAGEN_STARTER_CHEST_SLOT) + " sent (208, 209, 713, 214)");
+                        chestWorn = true;
                         session.Send(MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() +
                                      MsgPeerWriter(209).Packed(HERO_AGENT).Bytes() +
-                                     MsgPeerWriter(713).Packed(GAME_PEER_STARTER_CHEST_ITEM)
-                                         .Packed(DATAGEN_STARTER_CHEST_ITEM).Byte(0).Packed(0)
-                                         .Word(0).Word(0).Word(0).Word(0).Packed(0).Packed(0).Packed(0)
-                                         .Byte(0).Byte(0).Bytes() +
+                                     StarterChest() +
                                      MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
                                          .Byte(static_cast<uint8_t>(DATAGEN_STARTER_CHEST_SLOT)).Bytes());
                     }
@@ -1339,6 +1347,23 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     chest += MsgPeerWriter(212).Packed(CONTENT_SET_ITEM_CHEST).Byte(4).Byte(2)
                                  .Packed(CONTENT_SET_ITEM_PELT).Packed(CONTENT_SET_ITEM_MEGAPHONE).Bytes();
                     session.Send(chest);
+                } else if (m.Text(0) == u"/undress" && chestWorn) {
+                    // The armour changes mid-game: the chest comes off (236),
+                    // goes on again (214), and is dyed anew (707).
+                    Say("the hero's starter chest taken off (236)");
+                    chestWorn = false;
+                    session.Send(MsgPeerWriter(236).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM).Bytes());
+                } else if (m.Text(0) == u"/dress" && heroInventorySent && !chestWorn) {
+                    // The chest taken off left the client: it comes again.
+                    Say("the hero's starter chest sent again and equipped in slot " +
+                        std::to_string(DATAGEN_STARTER_CHEST_SLOT) + " (713, 214)");
+                    chestWorn = true;
+                    session.Send(StarterChest() + MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
+                                     .Byte(static_cast<uint8_t>(DATAGEN_STARTER_CHEST_SLOT)).Bytes());
+                } else if (m.Text(0) == u"/dye" && chestWorn) {
+                    Say("the hero's starter chest dyed crimson and moss (707)");
+                    session.Send(MsgPeerWriter(707).Packed(GAME_PEER_STARTER_CHEST_ITEM)
+                                     .Word(DATAGEN_DYE_CRIMSON).Word(DATAGEN_DYE_MOSS).Word(0).Word(0).Bytes());
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());

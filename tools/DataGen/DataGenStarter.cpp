@@ -6,6 +6,8 @@
 //   starter set  "Vl2.Common.Configuration.Level 0 <Race> <Profession> Starter <Slot>": a chest,
 //                legs and feet armour item (data ids 907 to 909) whose skins name the composite
 //                parts "starterchest", "starterlegs", "starterfeet"
+//   armour dyes  "Vl2.Common.Color.Dye Crimson", "... Moss", "... Cobalt", "... Ochre" (data ids
+//                31 to 34): the colours an armour item's dye channels name
 
 #include "Core/Basics/Str.h"
 #include "Services/Token/Token.h"
@@ -74,6 +76,24 @@ void AddStarterSet(CContentPackBuilder* pack) {
     }
 }
 
+// The dyes armour is coloured in, found by their data ids: one material's
+// shift each (brightness, contrast, hue in degrees, saturation and
+// lightness as bytes; 128 keeps), and the colour a swatch shows.
+void AddArmorDyes(CContentPackBuilder* pack) {
+    struct Dye {
+        const char16_t* name;
+        uint32_t dataId;
+        uint8_t shift[5];
+        uint8_t shown[3];
+    };
+    constexpr Dye DYES[] = {{u"Vl2.Common.Color.Dye Crimson", DATAGEN_DYE_CRIMSON, {112, 136, 0, 230, 112}, {150, 30, 30}},
+                            {u"Vl2.Common.Color.Dye Moss", DATAGEN_DYE_MOSS, {104, 128, 100, 170, 110}, {70, 110, 40}},
+                            {u"Vl2.Common.Color.Dye Cobalt", DATAGEN_DYE_COBALT, {100, 136, 220, 220, 110}, {30, 60, 150}},
+                            {u"Vl2.Common.Color.Dye Ochre", DATAGEN_DYE_OCHRE, {128, 128, 40, 200, 128}, {190, 140, 40}}};
+    for (const Dye& dye : DYES)
+        pack->AddDyeColor(0, nullptr, dye.name, dye.shown, dye.shift, 1, dye.dataId);
+}
+
 }  // namespace
 
 void DataGenFillSkinTones(CContentPackBuilder* pack) {
@@ -106,5 +126,7 @@ void DataGenFillSkinTones(CContentPackBuilder* pack) {
 void DataGenFillStarterSet(CContentPackBuilder* pack) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_ITEM);
     pack->SetStandardTypeInfo(CONTENT_TYPE_CONFIGURATION);
+    pack->SetStandardTypeInfo(CONTENT_TYPE_DYE_COLOR);
     AddStarterSet(pack);
+    AddArmorDyes(pack);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The starter armour's items: data ids of the chest, legs and feet pieces
-// (the game peer equips the chest on the hero).
+// (the game peer equips the chest on the hero) and the dyes armour takes.
 
 #include <cstdint>
 
 constexpr uint32_t DATAGEN_STARTER_CHEST_ITEM = 907, DATAGEN_STARTER_LEGS_ITEM = 908, DATAGEN_STARTER_FEET_ITEM = 909;
 // The starter chest's equipment slot.
 constexpr uint32_t DATAGEN_STARTER_CHEST_SLOT = 2;
+// The armour dyes "Vl2.Common.Color.Dye <Name>" by data id: crimson, moss,
+// cobalt and ochre (an item's dye channels name them; 0 is undyed).
+constexpr uint32_t DATAGEN_DYE_CRIMSON = 31, DATAGEN_DYE_MOSS = 32, DATAGEN_DYE_COBALT = 33, DATAGEN_DYE_OCHRE = 34;

@@ -597,6 +597,7 @@ void CInventory::OnItemNotify(CInvItem* item, uint32_t position, uint32_t a, uin
     case 2: Notify(&IInventoryNotify::OnItemDataChanged, a, b, c); break;
     case 7: Notify(&IInventoryNotify::OnItemStatusChanged, a, b); break;
     case 8: Notify(&IInventoryNotify::OnItemSkinChanged, a); break;
+    case INV_ITEM_NOTIFY_COLORS: Notify(&IInventoryNotify::OnItemColorsChanged, a); break;
     // The inventory lets go of an item before the item goes away.
     case 9: ASSERTMSG(false, ""); break;
     case 10: Notify(&IInventoryNotify::OnItemAttributeChanged, a, b, c); break;

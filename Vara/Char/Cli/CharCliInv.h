@@ -77,6 +77,8 @@ public:
     virtual void OnItemStateChanged(CCharacter*, uint32_t) {}
     virtual void OnItemDataChanged(CCharacter*, uint32_t, uint32_t, uint32_t) {}
     virtual void OnItemSkinChanged(CCharacter*, uint32_t) {}
+    // An item's dyes changed (its id).
+    virtual void OnItemColorsChanged(CCharacter*, uint32_t) {}
     virtual void OnItemDefReceived(CCharacter*, const CInvItemDef*) {}
     virtual void OnItemsSwapped(CCharacter*, uint32_t sourceType, uint32_t sourceSlot, uint32_t destType,
                                 uint32_t destSlot) {

@@ -143,6 +143,9 @@ constexpr uint32_t UPGRADE_REMOVAL = 12;
 // item's notification numbers that the inventory forwards.
 class CInvItem;
 
+// The position of an item's new dyes (a: the item's id).
+constexpr uint32_t INV_ITEM_NOTIFY_COLORS = 13;
+
 class IItemNotify {
 public:
     virtual void OnItemNotify(CInvItem* item, uint32_t position, uint32_t a, uint32_t b, uint32_t c) = 0;

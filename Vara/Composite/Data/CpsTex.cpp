@@ -4,11 +4,13 @@
 #include "Vara/Composite/Data/CpsTex.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
@@ -87,7 +89,11 @@ uint32_t RoundUp4(uint32_t v) { return v > 0xFFFFFFF0u ? 0xFFFFFFFCu : (v + 3u) 
 // shrinks the level below from it when the file has none). That load waits,
 // so that a file of another format or size is found before anything paints
 // from it: the block composite takes only its own formats.
-GrTexture* LoadSource(uint32_t fileId, unsigned textureType, Coord2u dims, bool lowResolution) {
+// A low-resolution source asked for in the background (CompositePrefetchSources)
+// is the same file: the paint's own load then finds it loaded and waits for
+// nothing.
+GrTexture* LoadSource(uint32_t fileId, unsigned textureType, Coord2u dims, bool lowResolution,
+                      unsigned lowPriority = LOAD_PRIORITY_IMMEDIATE) {
     char16_t path[FILE_ID_PATH_CHARS + 16] = {};
     FileConvertIdToPath(fileId, 0, path);
     const uint32_t format = CompositeTexFormat(textureType);
@@ -96,9 +102,37 @@ GrTexture* LoadSource(uint32_t fileId, unsigned textureType, Coord2u dims, bool 
                                    LOAD_PRIORITY_NORMAL};
         return GrTex2dCreateFromFileEx(path, SOURCE_FLAGS, args);
     }
-    const GrTex2dFileArgs args{MemCategoryGetCompositeTex(), GR_FORMATS, {0, 0}, 1, COMPOSITE_ALLOC_TAG,
-                               LOAD_PRIORITY_IMMEDIATE};
+    const GrTex2dFileArgs args{MemCategoryGetCompositeTex(), GR_FORMATS, {0, 0}, 1, COMPOSITE_ALLOC_TAG, lowPriority};
     return GrTex2dCreateFromFileEx(path, SOURCE_FLAGS_LOW & ~GR_TEXTURE_PRESIZED, args);
+}
+
+// The source files of a component: its seven texture types, and the skin
+// pattern's file of the body and head skins (0: none).
+struct SourceFiles {
+    uint32_t textures[COMPOSITE_TEXTURE_TYPES];
+    uint32_t pattern;
+};
+SourceFiles SourceFilesOf(const PackCompositeFileDataV18& record, const CompositePaintArgs& args) {
+    SourceFiles files = {{record.textureBase, record.maskCut, record.maskDye[0], record.maskDye[1], record.maskDye[2],
+                          record.maskDye[3], record.textureNormal},
+                         0};
+    if (const PackCompositeSkinPatternV18* pattern = CompositeGetSkinPattern(args.skinPatternIndex, args.race)) {
+        const PackCompositeSkinPatternV18 patterns = *pattern;
+        switch (args.type) {
+        case 0: files.pattern = patterns.chest; break;
+        case 1: files.pattern = patterns.feet; break;
+        case 2: files.pattern = patterns.hands; break;
+        case 3: files.pattern = patterns.legs; break;
+        case 5: files.pattern = patterns.face; break;
+        case 7: files.pattern = patterns.ears; break;
+        default: break;
+        }
+    }
+    return files;
+}
+
+bool SourceLoading(GrTexture* texture) {
+    return texture && !GrTextureIsReady(texture) && !GrTex2dHasFailed(texture);
 }
 
 // A low-resolution source that loaded at another format or size paints nothing.
@@ -267,6 +301,28 @@ void CompositeTextureSetRelease(CompositeTextureSet* set) {
     }
 }
 
+bool CompositePrefetchSources(CompositeTextureSet* set, const CompositePaintArgs& args) {
+    const PackCompositeFileDataV18* data = set->data;
+    const PackCompositeBlitRectSetV18* rects = data ? CompositeGetBlitRectSet(data->blitRectIndex) : nullptr;
+    if (!args.lowResolution || !rects)
+        return false;
+    const PackCompositeFileDataV18 record = *data;
+    const bool asked = set->pattern != nullptr || std::any_of(std::begin(set->textures), std::end(set->textures),
+                                                              [](GrTexture* t) { return t != nullptr; });
+    if (!asked) {
+        // A source that cannot be made is the paint's to report.
+        const SourceFiles files = SourceFilesOf(record, args);
+        const Coord2u dims = CompositeAtlasSize(*rects, true);
+        if (files.pattern)
+            set->pattern = LoadSource(files.pattern, COMPOSITE_TEX_CUT, dims, true, LOAD_PRIORITY_NORMAL);
+        for (unsigned t = 0; t < COMPOSITE_TEXTURE_TYPES; ++t)
+            if (files.textures[t])
+                set->textures[t] = LoadSource(files.textures[t], t, dims, true, LOAD_PRIORITY_NORMAL);
+    }
+    return SourceLoading(set->pattern) ||
+           std::any_of(std::begin(set->textures), std::end(set->textures), [](GrTexture* t) { return SourceLoading(t); });
+}
+
 bool CompositePaintComponent(CompositeTextureSet* set, const CompositePaintArgs& args, GrTexture* scratchColor,
                              GrTexture* scratchNormal) {
     const PackCompositeFileDataV18* data = set->data;
@@ -280,19 +336,8 @@ bool CompositePaintComponent(CompositeTextureSet* set, const CompositePaintArgs&
     const bool low = args.lowResolution;
 
     // The skin pattern of the body and head skins.
-    uint32_t patternFile = 0;
-    if (const PackCompositeSkinPatternV18* pattern = CompositeGetSkinPattern(args.skinPatternIndex, args.race)) {
-        const PackCompositeSkinPatternV18 files = *pattern;
-        switch (type) {
-        case 0: patternFile = files.chest; break;
-        case 1: patternFile = files.feet; break;
-        case 2: patternFile = files.hands; break;
-        case 3: patternFile = files.legs; break;
-        case 5: patternFile = files.face; break;
-        case 7: patternFile = files.ears; break;
-        default: break;
-        }
-    }
+    const SourceFiles sources = SourceFilesOf(record, args);
+    const uint32_t patternFile = sources.pattern;
     CompositeColor colors[COMPOSITE_COLOR_CHANNELS];
     for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
         colors[c] = args.colors[c];
@@ -301,9 +346,7 @@ bool CompositePaintComponent(CompositeTextureSet* set, const CompositePaintArgs&
 
     // The sources, at the set's size.
     const Coord2u dims = CompositeAtlasSize(*rects, low);
-    const uint32_t files[COMPOSITE_TEXTURE_TYPES] = {record.textureBase, record.maskCut,   record.maskDye[0],
-                                                     record.maskDye[1],  record.maskDye[2], record.maskDye[3],
-                                                     record.textureNormal};
+    const uint32_t* files = sources.textures;
     CompositeTextureSetRelease(set);
     bool failed = false;
     if (patternFile) {

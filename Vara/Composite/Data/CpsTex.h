@@ -91,6 +91,13 @@ struct CompositePaintArgs {
     unsigned skinPatternIndex;
 };
 
+// At low resolution a component's sources load in the background before it
+// is painted (the paint must see each loaded to check its format and size):
+// the first call asks for them into the set, which holds them; true while any
+// is still on its way. False at once at full resolution, whose paint waits
+// for its sources by itself.
+bool CompositePrefetchSources(CompositeTextureSet* set, const CompositePaintArgs& args);
+
 // Paints the set's component into the scratch textures (the deferred
 // composites and blits of the texture layer). False when it could not start:
 // no data record, a blit rect set the data lacks or refuses, or a source

@@ -220,8 +220,11 @@ void CItemArmor::OnColorsMsg(const ItMsgSrv707& msg) {
         changed |= m_dyes[i] != msg.dyes[i];
         m_dyes[i] = msg.dyes[i];
     }
-    if (changed)
-        Notify(&IItemNotify::OnItemColorsChanged);
+    if (!changed)
+        return;
+    Notify(&IItemNotify::OnItemColorsChanged);
+    // The inventory tells its listeners: a worn item's colours show.
+    RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, GetId());
 }
 
 bool CItemSkinned::ApplySkinnedState(const ItMsgFullState& state, uint32_t skinId, const ItMsgUpgrades& upgrades) {

@@ -1,5 +1,6 @@
 // The character model: builds, the level-of-detail proxy, the swap of a
 // loaded model and the per-frame fade and detail level.
+#include "Vara/GraphicSettings/Gs.h"
 #include "tests/Vara/AgentView/AvFixture.h"
 
 using namespace AgentView;
@@ -164,6 +165,24 @@ TEST_F(AvCharModelTest, DetailLevelsFollowTheCameraDistance) {
     EXPECT_EQ(Shown(1)->detail, 7u);
     EXPECT_EQ(Shown(2)->detail, 6u);
     EXPECT_EQ(Shown(3)->detail, 0u);
+}
+
+// Players' composites: the controlled character at full resolution, the
+// others at half unless the graphics settings ask for high-resolution
+// character textures; one component painted a frame either way.
+TEST(AvCharCompositeFlags, OnlyOtherCharactersWithoutTheHighResolutionSettingPaintAtHalf) {
+    EXPECT_EQ(AvCharCompositeFlags(false), COMPOSITE_CREATE_ONE_PER_UPDATE) << "no settings";
+    GsReset();
+    struct Case {
+        bool highRes, controlled, low;
+    };
+    for (const Case& c : {Case{false, false, true}, Case{false, true, false}, Case{true, false, false},
+                          Case{true, true, false}}) {
+        GsContextGet()->SetFlag(GraphicSettings::FLAG_HIGH_RES_CHARACTER, c.highRes);
+        EXPECT_EQ(AvCharCompositeFlags(c.controlled),
+                  COMPOSITE_CREATE_ONE_PER_UPDATE | (c.low ? COMPOSITE_CREATE_LOW_RESOLUTION : 0u))
+            << "high resolution " << c.highRes << ", controlled " << c.controlled;
+    }
 }
 
 TEST_F(AvCharModelTest, TheFadeInSnapsToOneAtPointNineNineFive) {

@@ -203,6 +203,30 @@ TEST_F(CompositeCharacter, AnAppearanceBuildsItsSlotsAndPaintsThroughTheStates) 
     EXPECT_EQ(CompositeScheduledCount(), 0u);
 }
 
+// At low resolution the sources load in the background, as at full: the
+// frames go on while their files come (none is read on the frame), and the
+// character is painted at half size once they are in.
+TEST_F(CompositeCharacter, LowResolutionSourcesLoadInTheBackgroundAndPaintAtHalfSize) {
+    CompositePlayer* composite = CompositeCreate(Appearance(), COMPOSITE_CREATE_LOW_RESOLUTION, ROLE);
+    ASSERT_NE(composite, nullptr);
+    CTexAssets::s_hold = true;  // files come when delivered; a load that must not wait is read at once
+    for (int i = 0; i < 5; ++i) {
+        GrTex2dAdvance();
+        CompositeAdvance();
+    }
+    EXPECT_FALSE(composite->IsReady()) << "painted before its files came";
+    EXPECT_GT(GrTex2dGetPendingLoadCount(), 0u) << "the sources wait for their files";
+    EXPECT_EQ(composite->GetPaintCount(), 0u);
+    Frames();
+    EXPECT_TRUE(composite->IsReady());
+    EXPECT_NE(composite->GetPaintCount(), 0u);
+    uint32_t dims[2] = {};
+    ASSERT_TRUE(composite->GetColorTexture() && GrTextureGetDims(composite->GetColorTexture(), dims));
+    EXPECT_EQ(dims[0], 512u);
+    EXPECT_EQ(dims[1], 512u);
+    composite->Release();
+}
+
 TEST_F(CompositeCharacter, ChangesScheduleByState) {
     CompositePlayer* composite = CompositeCreate(Appearance(), 0, ROLE);
     ASSERT_NE(composite, nullptr);

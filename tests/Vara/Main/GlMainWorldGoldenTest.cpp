@@ -870,7 +870,13 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
 
 // Hero puts on the starter chest, dyed in its two channels, and takes it
 // off again. Each change repaints the composite's textures and regroups its
-// meshes; the view keeps wearing it.
+// meshes; the view keeps wearing it, and the frame keeps drawing it.
+//   gl-world-composite-chest.png: Hero from the front as in
+//   gl-world-composite-a.png, the blue shirt under the chest piece: a pale
+//   grey-green breast and sleeves with grey shoulder plates, the face,
+//   trousers and boots as before.
+// Then its dyes change, and it is taken off: the frame is the one before it
+// went on.
 TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaintsTheShirt) {
     ASSERT_NO_FATAL_FAILURE(AddCompositeArt());
     const float heroX = -104.7f, heroY = 257.3f, chest = MapGenGroundHeight(heroX, heroY) - 110;
@@ -881,6 +887,12 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
     ASSERT_TRUE(view);
     CompositePlayer* composite = view->GetModelComponent().GetComposite();
     ASSERT_TRUE(composite);
+    // The view fades into the model it changed into as the seconds of the
+    // player's frames pass (frames of no time leave it at the start of the
+    // fade: the model updates nothing then).
+    for (int i = 0; i < 90; ++i)
+        Frame(front);
+    const TestImage shirt = FrameGlReadBack(WIDTH, HEIGHT);
     // Frames until the composite has painted what changed, and a few more.
     const auto repainted = [&](unsigned paintedBefore) -> void {
         for (int i = 0; i < 4000 && !(composite->GetPaintCount() != paintedBefore && composite->IsReady()); ++i) {
@@ -911,6 +923,30 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
     EXPECT_NE(composite->GetTexInvalid(), 0u) << "a repaint is due";
     repainted(painted);
     EXPECT_EQ(composite->GetTexInvalid(), 0u);
+    EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(WIDTH, HEIGHT),
+                                  std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-chest.png",
+                                  2, 0.002, "/tmp/vl-gl-world-composite-chest-seen.png"));
+
+    // Dyed anew in the shifts of vl2-datagen's crimson and moss dyes: only
+    // the piece's textures are painted again, the meshes stay
+    // (gl-world-composite-dyed.png: the same frame, the pale breast and
+    // sleeves a warm mid brown, the shoulder plates browner).
+    IModel* model = composite->GetModel();
+    ASSERT_TRUE(model);
+    TArray<GrModel*> before, after;
+    model->CollectRenderModels(&before, false);
+    chestItem.dyes[0] = CompositeColor{-0.125f, 1.0625f, 0.0f, 1.8f, 0.875f};
+    chestItem.dyes[1] = CompositeColor{-0.1875f, 1.0f, 1.745f, 1.33f, 0.86f};
+    painted = composite->GetPaintCount();
+    view->OnEquipmentColorsChanged(2, &chestItem);
+    EXPECT_EQ(composite->GetTexInvalid(), 0x101u) << "the chest piece's type and the skin under it, as it went on";
+    repainted(painted);
+    model->CollectRenderModels(&after, false);
+    model->Release();
+    EXPECT_TRUE(before.Count() == 1 && after.Count() == 1 && before[0] == after[0]) << "the same meshes";
+    EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(WIDTH, HEIGHT),
+                                  std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-dyed.png",
+                                  2, 0.002, "/tmp/vl-gl-world-composite-dyed-seen.png"));
 
     // The same piece with the same dyes again changes nothing.
     painted = composite->GetPaintCount();
@@ -923,6 +959,15 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
     EXPECT_FALSE(tokens[8].IsValid()) << "the chest piece's slot";
     EXPECT_NE(composite->GetTexInvalid(), 0u) << "a repaint is due";
     repainted(painted);
+    const TestImage undressed = FrameGlReadBack(WIDTH, HEIGHT);
+    unsigned differ = 0;
+    for (uint32_t y = 0; y < HEIGHT; ++y)
+        for (uint32_t x = 0; x < WIDTH; ++x)
+            differ += ChannelDistance(shirt.At(static_cast<int>(x), static_cast<int>(y)),
+                                      undressed.At(static_cast<int>(x), static_cast<int>(y))) > 8;
+    // The idle's pose has moved on a little since; a hero gone would be
+    // a tenth of the frame.
+    EXPECT_LT(differ, WIDTH * HEIGHT / 100) << "the shirt again";
     ASSERT_TRUE(chartest::Remove(51));
     ASSERT_TRUE(chartest::Remove(50));
     CompositeShutdown();

@@ -1352,6 +1352,29 @@ TEST(MainPlayScenesTest, TheContainerAndThePeltOfTheHerosGuildTakeItsEmblem) {
         << missing << "\n" << out;
 }
 
+// The hero comes in wearing the starter chest in two dyes of the content
+// (713's dye ids), and the game server changes his armour mid-game: the
+// chest comes off and his shirt is painted again, goes on again, and is
+// dyed anew, which repaints the piece alone.
+TEST(MainPlayScenesTest, TheHerosChestComesOffGoesOnAndIsDyedAnewMidGame) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the hero's inventory and its starter chest, dyed cobalt and ochre",
+                                   "Vl2: the hero's composite wears armour piece 0a4ca81c8b490693, 2 of its channels dyed",
+                                   "vl2-login-server: the hero's starter chest taken off (236)\n",
+                                   "Vl2: the hero is composited: painted in frame ",
+                                   "vl2-login-server: the hero's starter chest sent again and equipped in slot 2 (713, 214)\n",
+                                   "Vl2: the hero's composite wears armour piece 0a4ca81c8b490693, 2 of its channels dyed",
+                                   "Vl2: the hero is composited: painted in frame ",
+                                   "vl2-login-server: the hero's starter chest dyed crimson and moss (707)\n",
+                                   "Vl2: the hero's armour piece 0a4ca81c8b490693 takes its new dyes",
+                                   "Vl2: the hero is composited: painted in frame "},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
 // The hero plays a Ranger whose pet is out beside it as the map loads: the
 // map is played all the same, and the pet bar commands the pet, whose
 // attack and mode the game server hears (the attack names the target when
