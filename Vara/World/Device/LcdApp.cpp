@@ -135,6 +135,8 @@ void LcdConnection::Open(LcdOutput* output) {
     output->m_shouldOpen = true;
     output->m_openSink = m_sink;
     s_ops->SetAsLcdForeground(device, output->m_foreground);
+    // A display attached again shows the page it showed.
+    SendFrame(output, TimeGetMs());
 }
 
 void LcdConnection::Close(LcdOutput* output) {
