@@ -66,7 +66,7 @@ struct BuiltinFont {
         const Glyph* glyph = Find(c);
         if (c == u' ' || !glyph)
             return static_cast<int>(em) * 5 / 18;
-        return glyph->width + 2;
+        return glyph->width + 1;
     }
 };
 
@@ -207,7 +207,11 @@ void LcdDc::DrawCoverage(const uint8_t* coverage, int w, int h, int x, int y, ui
     for (int dy = area.top; dy < area.bottom; ++dy)
         for (int dx = area.left; dx < area.right; ++dx) {
             const uint8_t weight = coverage[static_cast<size_t>(dy - y - originY) * w + (dx - x - originX)];
-            if (weight)
+            // Small monochrome text keeps its thin strokes: a pixel a third
+            // covered is lit.
+            if (!surface->IsColor())
+                Put(surface, dx, dy, bgra, weight > 84 ? 255 : 0);
+            else if (weight)
                 Put(surface, dx, dy, bgra, weight);
         }
 }
