@@ -1,5 +1,6 @@
 #include "Vara/World/Device/LcdApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -319,7 +320,8 @@ int LcdApp::AddNewPage() {
     LcdOutput* output = Selected();
     if (!output)
         return 0;
-    auto page = std::make_unique<LcdPage>(TimeGetMs() | 1);
+    // A start tick of 0 would mean a page that never started.
+    auto page = std::make_unique<LcdPage>(std::max<uint32_t>(TimeGetMs(), 1));
     page->SetSize(output->Surface().Width(), output->Surface().Height());
     output->Pages().push_back(std::move(page));
     return static_cast<int>(output->Pages().size());
