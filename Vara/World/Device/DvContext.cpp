@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
@@ -57,6 +58,12 @@ void DvContext::Invalidate(uint32_t bits) { m_device->Invalidate(bits); }
 
 void DvContext::Decode(unsigned slot, TextCoded coded) {
     TextDecodeCancel(&SlotDecoded, &m_slotRequests[slot]);
+    // Before the strings are there the text waits for them.
+    if (!TextGetSource()) {
+        m_pendingSlots[slot].assign(coded.words, StrLen(coded.words) + 1);
+        return;
+    }
+    m_pendingSlots[slot].clear();
     TextDecodeAsync(coded, &SlotDecoded, &m_slotRequests[slot]);
 }
 
@@ -100,7 +107,7 @@ void DvContext::CancelChat(uint32_t keyLow, uint32_t keyHigh) {
 }
 
 void DvContext::OnChatLine(uint32_t channelKind, uint32_t keyLow, uint32_t keyHigh, TextCoded line) {
-    if (channelKind < 2 || channelKind > 11 || line.IsEmpty())
+    if (channelKind < 2 || channelKind > 11 || line.IsEmpty() || !TextGetSource())
         return;
     DvChatLine entry;
     entry.keyLow = keyLow;
@@ -193,7 +200,7 @@ void DvContext::UpdateWvw() {
         scores[team] = m_world->TeamScore(s_teams[team]);
         changed = changed || scores[team] != m_scores[team];
     }
-    if (!changed)
+    if (!changed || !TextGetSource())
         return;
     for (unsigned team = 0; team < WVW_TEAMS; ++team) {
         m_scores[team] = scores[team];
@@ -218,6 +225,12 @@ void DvContext::ReleaseLocks() {
 
 void DvContext::Advance(uint32_t elapsedMs) {
     ASSERT(m_fileLocks.empty());
+    if (TextGetSource())
+        for (unsigned slot = 0; slot < TEXT_RESOLVE_TYPES; ++slot)
+            if (!m_pendingSlots[slot].empty()) {
+                const std::u16string words = m_pendingSlots[slot];
+                Decode(slot, TextCoded(words.c_str()));
+            }
     const bool controlled = m_world->HasControlledCharacter();
     if (m_hasCharacter && !controlled) {
         m_device->OnCharacterLost();

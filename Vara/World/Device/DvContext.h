@@ -149,6 +149,7 @@ private:
     std::unique_ptr<LgDevice> m_device;
     std::u16string m_texts[TEXT_RESOLVE_TYPES];
     SlotRequest m_slotRequests[TEXT_RESOLVE_TYPES];
+    std::u16string m_pendingSlots[TEXT_RESOLVE_TYPES];  // coded words waiting for the strings
     std::u16string m_teamTexts[WVW_TEAMS];
     SlotRequest m_teamRequests[WVW_TEAMS];
     int64_t m_scores[WVW_TEAMS] = {-1, -1, -1};

@@ -67,6 +67,22 @@ TEST_F(DvDeviceTest, WithoutADisplayManagerTheDeviceStaysIdle) {
     EXPECT_FALSE(LcdIsBound());
 }
 
+TEST_F(DvDeviceTest, TextsMadeBeforeTheStringsAreThereWaitForThem) {
+    TextSetSource(nullptr);  // the view starts before the strings load
+    DvContext* context = Create();
+    m_world.character = true;
+    m_world.wvw = true;
+    DvContextAdvance(16);
+    Chat(context, 5, 1, u"too early");
+    EXPECT_EQ(context->Slot(1), u"");
+    TextSetSource(&m_strings.Source());
+    Frame(3);
+    EXPECT_EQ(context->Slot(1), u"World");
+    EXPECT_EQ(context->Slot(7), u"Level 12 Warden");
+    EXPECT_EQ(Narrow(context->GetWvwTimerText()), "Next tally: 03:05");
+    EXPECT_EQ(Narrow(context->GetTeamScoreText(0)), "Bluewater Reach: 420");
+}
+
 TEST_F(DvDeviceTest, NothingIsDrawnBeforeEveryImageAndEachImageIsLockedOncePerFrame) {
     m_world.missing[21] = 1;
     DvContext* context = Create();
