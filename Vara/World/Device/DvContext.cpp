@@ -153,6 +153,8 @@ void DvContext::QueueMapName() {
 void DvContext::RegisterCharacter() {
     m_device->OnCharacterAvailable();
     m_hasCharacter = true;
+    m_level = m_world->CharacterLevel();
+    m_health = m_world->Health();
     QueueCharacterType();
     QueueMapName();
 }
@@ -237,6 +239,19 @@ void DvContext::Advance(uint32_t elapsedMs) {
         m_hasCharacter = false;
     } else if (!m_hasCharacter && controlled) {
         RegisterCharacter();
+    }
+    if (m_hasCharacter) {
+        // The character's level and health, as the character reports them.
+        const uint32_t level = m_world->CharacterLevel();
+        if (level != m_level) {
+            m_level = level;
+            OnLevelChanged();
+        }
+        const float health = m_world->Health();
+        if (health != m_health) {
+            m_health = health;
+            OnHealthChanged();
+        }
     }
     if (m_hasCharacter && IsInWvw())
         UpdateWvw();

@@ -143,6 +143,8 @@ private:
 
     IDvWorld* m_world;
     bool m_hasCharacter = false;
+    uint32_t m_level = 0;
+    float m_health = 0.0f;
     std::vector<DvChatLine> m_chat;
     int m_minutes = -1;
     int m_seconds = -1;
