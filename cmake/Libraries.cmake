@@ -1071,6 +1071,13 @@ if(TARGET vara_world_tests)
                                                       VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/World/Golden")
 endif()
+# The lighting tests' library: two lighting devices and a third plugged in
+# later, loaded from the path the tests give.
+if(TARGET vara_world_tests)
+  add_library(vl_fake_hwl MODULE tests/Vara/World/HwLighting/FakeHwlLibrary.c)
+  add_dependencies(vara_world_tests vl_fake_hwl)
+  target_compile_definitions(vara_world_tests PRIVATE VL_FAKE_HWL="$<TARGET_FILE:vl_fake_hwl>")
+endif()
 
 # The player's social contexts over the world's game connection: link codes
 # written and read back (Vara/DataLink), the chat channels' constants

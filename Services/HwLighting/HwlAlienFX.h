@@ -48,6 +48,11 @@ struct HwlFunctions {
 // platform's own loader.
 using HwlLibraryLoader = bool (*)(HwlFunctions* functions);
 void HwlSetLibraryLoader(HwlLibraryLoader loader);
+// Fills the table from the shared library at path, which the caller names
+// itself (a build-time path; the layer never takes one from settings or the
+// environment). False, with nothing kept loaded, when the library or one of
+// its functions is missing.
+bool HwlLoadLibraryFunctions(const char* path, HwlFunctions* functions);
 
 class CHwlAlienFX {
 public:

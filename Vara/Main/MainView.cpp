@@ -92,6 +92,7 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/Main/MainDynamicProps.h"
 #include "Vara/Main/MainMapLayers.h"
+#include "Vara/Main/MainPeripherals.h"
 #include "Vara/World/MapEffect/MapEffectCli.h"
 #include "Vara/World/MapLabel/MapLabelTable.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -815,6 +816,7 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
     if (event == IMapLoaderHost::EVENT_AGENTS_DONE) {
         MainDynamicPropsMapLoaded();
         MainMapLayersMapLoaded();
+        MainPeripheralsMapLoaded();
     }
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
@@ -1076,6 +1078,8 @@ void PlayStart(View::CContext* view) {
     MapLabelSetReceivedSink(MapLine);
     MainDynamicPropsStart(MapLine);
     MainMapLayersStart(MapLine);
+    // The keyboard display and the lighting follow the character from here.
+    MainPeripheralsStart(PlayLine);
     MainPlayWatchStart(PlayLine);
     MainCompetitiveWatchStart(PlayLine);
     // The world view draws through the graphics device the view's frame
@@ -1134,6 +1138,7 @@ void PlayLeaveWorld() {
     // The server's props go with the map's collision scene.
     MainDynamicPropsReset();
     MainMapLayersReset();
+    MainPeripheralsMapLeft();
     // Composites kept for characters shown again soon go with the game.
     PreloadClear();
     s_play->LeaveScene();
@@ -1159,6 +1164,7 @@ void PlayStop(View::CContext* view) {
     MapLabelSetReceivedSink(nullptr);
     MainDynamicPropsStop();
     MainMapLayersStop();
+    MainPeripheralsStop();
     MainPlayWatchStop();
     MainCompetitiveWatchStop();
     view->SetMapLoader(nullptr);
@@ -1364,6 +1370,7 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
     // The map in the world goes with the load: its layers' groups, fades
     // and blends go first, and the next map's layers wait for it.
     MainMapLayersReset();
+    MainPeripheralsMapLeft();
     view->BeginMapLoad(mapId);
 }
 

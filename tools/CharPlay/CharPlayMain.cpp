@@ -68,6 +68,7 @@
 #include "tools/CharPlay/CharPlayPvp.h"
 #include "tools/CharPlay/CharPlayWorldMap.h"
 #include "tools/CharPlay/CharPlayWvw.h"
+#include "tools/CharPlay/CharPlayDevice.h"
 #include "tools/CharPlay/CharPlayAlerts.h"
 #include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayChat.h"
@@ -496,6 +497,7 @@ public:
             CharPlayEventsStop();
             CharPlayCollectionsStop();
             CharPlayPexStop();
+            CharPlayDeviceStop();
             CharPlayWvwStop();
             CharPlayLfgStop();
             CharPlayChatStop();
@@ -766,6 +768,8 @@ private:
         if (bool held = true; CharPlayPexCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayWvwCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayDeviceCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayAlertsCall(name, n, &held))
             return held;

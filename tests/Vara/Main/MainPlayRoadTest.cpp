@@ -1633,6 +1633,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     EXPECT_NE(MainTestMissingFrom(out,
                           {"Vl2: drawing on the null graphics device (1920x1080)\n",
                            "Vl2: the content's map table names 1 map\n",
+                           // Linux has neither a keyboard display manager nor a lighting library.
+                           "Vl2: the keyboard display and the hardware lighting are absent\n",
                            "Vl2: the game's texts are in English\n",
                            "Vl2: character Tamsin played from the character-select screen (3 of 3)\n",
                            "Vl2: playing Tamsin\n", "Vl2: travelling to map 10\n",
