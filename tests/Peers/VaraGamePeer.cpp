@@ -1339,6 +1339,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     chest += MsgPeerWriter(212).Packed(CONTENT_SET_ITEM_CHEST).Byte(4).Byte(2)
                                  .Packed(CONTENT_SET_ITEM_PELT).Packed(CONTENT_SET_ITEM_MEGAPHONE).Bytes();
                     session.Send(chest);
+                } else if (m.Text(0) == u"/letter" && m_options.mail) {
+                    // A new letter from the harbourmaster, and the letter
+                    // notice that tells the player of it.
+                    Say("a new letter from Harbourmaster Oren sent (747, 749), and the letter notice (510)");
+                    session.Send(MsgPeerWriter(747).Packed(GAME_PEER_LETTER + 1)
+                                     .String(u"The caravan has docked. Come to the quay.").Bytes() +
+                                 MsgPeerWriter(749).Packed(GAME_PEER_LETTER + 1).Packed(0).Packed(0)
+                                     .Packed(GAME_PEER_LETTER_SENT + 60).String(u"Harbourmaster Oren")
+                                     .String(u"The caravan").Bytes() +
+                                 MsgPeerWriter(510).Bytes());
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());
