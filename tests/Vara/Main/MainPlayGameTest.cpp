@@ -519,9 +519,9 @@ TEST(MainPlayGameTest, TheCreditsTheServerNamesRoll) {
         << missing << "\n" << out;
 }
 
-// The player's "/letter" after the mail window closed: the server sends a
-// second letter and the letter notice, and the client finds the notice's
-// record in the content and shows it.
+// The player's "/letter" near the play's end: the server sends a second
+// letter and the letter notice, and the client finds the notice's record in
+// the content and shows it.
 TEST(MainPlayGameTest, TheLetterNoticeShowsTheContentsMailNotice) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
