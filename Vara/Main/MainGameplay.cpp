@@ -997,6 +997,14 @@ public:
         const MailClient::CContext* mail = MailClientContext();
         return mail && mail->HasUnopenedParcel();
     }
+    // The mail notice's text is the body of the content's notice record.
+    bool MailRecord(GpMailRecord* record) override {
+        if (!MailCliNoticeText(&m_mailNotice))
+            return false;
+        record->type = MailClient::CONTENT_TYPE_MAIL_TEMPLATE;
+        record->text = m_mailNotice.Data();
+        return true;
+    }
 
     // ---- each frame: ground targeting's world ----
     void OnAdvance(float, float seconds, float) override {
@@ -1382,6 +1390,12 @@ public:
         m_watched.Forget(this, character);
         AgentSelection::AgentSelectionContext()->OnCharacterRemoved(character->GetAgentId());
     }
+    // The game server's letter notice: the scene shows the mail notice.
+    void OnShowLetter() override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the mail notice is raised (%s)",
+                    MailCliNoticeRecord() ? "its record found" : "the content has no record for it");
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_MAIL_NOTICE, 0, 0, 0, nullptr});
+    }
     void OnCreditsReceived(uint32_t creditsId) override {
         ConsoleLine(CONSOLE_OUT, "Vl2: the credits %u roll", creditsId);
         GameplaySceneEvent(GameplayEvent{GP_EVENT_CREDITS, creditsId, 0, 0, nullptr});
@@ -1685,6 +1699,8 @@ private:
     float m_floaterDumpSeconds = 0;
     std::string m_hudSaid;
     std::string m_floaterDump;
+    // The shown mail notice's coded text.
+    TArray<char16_t> m_mailNotice;
     uint32_t m_moveButtons = 0;
     Coord2f m_cursor{0, 0};
     bool m_hasCursor = false;

@@ -349,6 +349,23 @@ struct PlEvBoardEnd {  // 67
 // unless all three parts are there and the id and the profession parse.
 bool PlParseLfgLeader(const char* text, Guid* id, uint32_t* profession, const char** name);
 
+// A listed channel's group-finding values as the group-finding module reads
+// them from the channel's app data: the member counts (0xFFFFFFFF when the
+// app data gives none of the game's scope) and the leader (a zero id when
+// its value names none). What it does not give, the model reads itself.
+constexpr uint32_t PL_LFG_COUNT_NONE = 0xFFFFFFFF;
+struct PlLfgChannelData {
+    uint32_t currentCount = PL_LFG_COUNT_NONE;
+    uint32_t maximumCount = PL_LFG_COUNT_NONE;
+    Guid leaderId{};
+    uint32_t leaderProfession = 0;
+    char leaderName[3 * 64 + 1] = {};  // UTF-8
+};
+// The group-finding module's reader of a channel node; false leaves the
+// model's own reading. Without a reader the model reads the keys itself.
+using PlLfgChannelReader = bool (*)(const IXmlNode* channel, PlLfgChannelData* out);
+void PlSetLfgChannelReader(PlLfgChannelReader reader);
+
 struct PlListingEntry {
     const char16_t* name;
     uint32_t lfgOn;

@@ -5,6 +5,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Services/RapidXml/XParser.h"
+#include "Vara/Portal/PlObject.h"
 
 using namespace PlPack;
 
@@ -30,6 +31,8 @@ Guid GuidValue(const IXmlNode* appData, const char* key) {
     return id;
 }
 
+PlLfgChannelReader s_lfgReader = nullptr;
+
 void ReadEntry(CTempHeap* heap, const IXmlNode* channel, const IXmlNode* appData, PlListingEntry* out) {
     out->name = WideChild(heap, channel, "Name", LISTING_NAME_MAX);
     out->lfgOn = StrToUnsigned(Value(appData, "LFG-ON"), nullptr, 10);
@@ -47,9 +50,25 @@ void ReadEntry(CTempHeap* heap, const IXmlNode* channel, const IXmlNode* appData
     if (!PlParseLfgLeader(Value(appData, "Ldr"), &out->leaderId, &out->leaderValue, &leaderName))
         out->leaderId = GuidValue(appData, "Ldr");
     out->leaderText = Wide(heap, leaderName, LISTING_LEADER_TEXT_MAX);
+    // The group-finding module's reading of its own keys (those of the
+    // game's scope) wins; what it does not read keeps the reading above.
+    PlLfgChannelData lfg;
+    if (!s_lfgReader || !s_lfgReader(channel, &lfg))
+        return;
+    if (lfg.currentCount != PL_LFG_COUNT_NONE)
+        out->currentCount = lfg.currentCount;
+    if (lfg.maximumCount != PL_LFG_COUNT_NONE)
+        out->maximumCount = lfg.maximumCount;
+    if (!PlGuidIsZero(lfg.leaderId)) {
+        out->leaderId = lfg.leaderId;
+        out->leaderValue = lfg.leaderProfession;
+        out->leaderText = Wide(heap, lfg.leaderName, LISTING_LEADER_TEXT_MAX);
+    }
 }
 
 }  // namespace
+
+void PlSetLfgChannelReader(PlLfgChannelReader reader) { s_lfgReader = reader; }
 
 bool PlParseLfgLeader(const char* text, Guid* id, uint32_t* profession, const char** name) {
     const char* comma = text ? StrChr(text, ',') : nullptr;

@@ -1364,6 +1364,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the hero's starter chest dyed crimson and moss (707)");
                     session.Send(MsgPeerWriter(707).Packed(GAME_PEER_STARTER_CHEST_ITEM)
                                      .Word(DATAGEN_DYE_CRIMSON).Word(DATAGEN_DYE_MOSS).Word(0).Word(0).Bytes());
+                } else if (m.Text(0) == u"/letter" && m_options.mail) {
+                    // A new letter from the harbourmaster, and the letter
+                    // notice that tells the player of it.
+                    Say("a new letter from Harbourmaster Oren sent (747, 749), and the letter notice (510)");
+                    session.Send(MsgPeerWriter(747).Packed(GAME_PEER_LETTER + 1)
+                                     .String(u"The caravan has docked. Come to the quay.").Bytes() +
+                                 MsgPeerWriter(749).Packed(GAME_PEER_LETTER + 1).Packed(0).Packed(0)
+                                     .Packed(GAME_PEER_LETTER_SENT + 60).String(u"Harbourmaster Oren")
+                                     .String(u"The caravan").Bytes() +
+                                 MsgPeerWriter(510).Bytes());
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());

@@ -102,7 +102,8 @@ struct GamePlayPeerOptions {
     // requests are said as they come: read (261), an item taken (266,
     // answered 753), the coins taken (260, answered 752), a return (262)
     // or delete (263; both answered 750), and a letter written (269-271,
-    // answered 755 with success).
+    // answered 755 with success). The player's "/letter" brings a second
+    // letter (747, 749) and the letter notice (510).
     bool mail = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;

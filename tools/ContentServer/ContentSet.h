@@ -218,6 +218,11 @@ constexpr uint32_t CONTENT_SET_TEXT_POI_QUARRY = 640954;
 constexpr uint32_t CONTENT_SET_CREDITS = 9201;
 constexpr uint32_t CONTENT_SET_TEXT_CREDITS_TITLE = 640990, CONTENT_SET_TEXT_CREDITS_MAKERS = 640991,
                    CONTENT_SET_TEXT_CREDITS_THANKS = 640992;
+// The mail notice (a mail template, type 28, by data id, under the fixed
+// Guid the client looks for): the game peer raises it with a new letter.
+constexpr uint32_t CONTENT_SET_MAIL_NOTICE = 9202;
+constexpr uint32_t CONTENT_SET_TEXT_MAIL_NOTICE_SENDER = 641440, CONTENT_SET_TEXT_MAIL_NOTICE_SUBJECT = 641441,
+                   CONTENT_SET_TEXT_MAIL_NOTICE_BODY = 641442;
 // The harbour's recurring notification (type 44, by data id): version 0
 // until the game peer raises it through the value "Notification-" and its
 // Guid; its icon and hover art and its tooltip.

@@ -24,6 +24,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Emote/EmManager.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Combat/CmbtSchema.h"
@@ -114,6 +115,7 @@ uint32_t FloatBits(float value) {
 
 void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillCredits(CContentPackBuilder* pack, uint32_t global);
+void FillMailNotice(CContentPackBuilder* pack, uint32_t global);
 void FillNotifications(CContentPackBuilder* pack, uint32_t global);
 void FillAnnouncements(CContentPackBuilder* pack, uint32_t global);
 void FillSurveys(CContentPackBuilder* pack, uint32_t global);
@@ -474,6 +476,7 @@ void FillSkills(CContentPackBuilder* pack) {
     ContentSetFillItems(pack, global);
     FillQuests(pack, global);
     FillCredits(pack, global);
+    FillMailNotice(pack, global);
     FillNotifications(pack, global);
     FillAnnouncements(pack, global);
     FillSurveys(pack, global);
@@ -568,6 +571,21 @@ void FillCredits(CContentPackBuilder* pack, uint32_t global) {
     }
     pack->SetLocalSlot(record + CR::CREDITS_ENTRIES, list);
     pack->SetU32(record + CR::CREDITS_ENTRY_COUNT, 4);
+}
+
+// The mail notice: a plain template under the notice's Guid.
+void FillMailNotice(CContentPackBuilder* pack, uint32_t global) {
+    using namespace MailClient;
+    pack->SetStandardTypeInfo(CONTENT_TYPE_MAIL_TEMPLATE);
+    Guid guid = {};
+    std::memcpy(&guid, MAIL_NOTICE_GUID_WORDS, sizeof guid);
+    const uint32_t record =
+        pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_MAIL_TEMPLATE, global, &guid, 0, CONTENT_SET_MAIL_NOTICE,
+                                                   u"Mail.Notice", nullptr, MAIL_TEMPLATE_BYTES));
+    pack->SetU32(record + MAIL_TEMPLATE_FLAGS, TEMPLATE_FLAG_PLAIN);
+    pack->SetU32(record + MAIL_TEMPLATE_SENDER_TEXT, CONTENT_SET_TEXT_MAIL_NOTICE_SENDER);
+    pack->SetU32(record + MAIL_TEMPLATE_SUBJECT_TEXT, CONTENT_SET_TEXT_MAIL_NOTICE_SUBJECT);
+    pack->SetU32(record + MAIL_TEMPLATE_TEXT, CONTENT_SET_TEXT_MAIL_NOTICE_BODY);
 }
 
 // The harbour's recurring notification, at version 0: not due until the

@@ -120,4 +120,17 @@ void LfgAppDataRead(LfgAppData* data, const IXmlNode* channelNode) {
         data->m_entries.ApplyAppData(channelNode);
 }
 
+bool LfgAppDataReadListing(const IXmlNode* channelNode, PlLfgChannelData* out) {
+    if (!channelNode || !out)
+        return false;
+    LfgAppData data;
+    LfgAppDataRead(&data, channelNode);
+    out->currentCount = data.memberCount;
+    out->maximumCount = data.memberLimit;
+    out->leaderId = data.leaderId;
+    out->leaderProfession = static_cast<uint32_t>(data.leaderProfession);
+    StrConvertWideToUtf8(out->leaderName, data.leaderName, sizeof out->leaderName);
+    return true;
+}
+
 }  // namespace LfgClient

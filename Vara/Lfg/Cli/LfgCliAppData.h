@@ -14,6 +14,7 @@
 #include "Services/RapidAppData/RapidAppData.h"
 
 class IXmlNode;
+struct PlLfgChannelData;
 
 namespace LfgClient {
 
@@ -60,5 +61,10 @@ private:
 // Applies the channel node's app data (its "AppData" child, or the node
 // itself) to the record.
 void LfgAppDataRead(LfgAppData* data, const IXmlNode* channelNode);
+
+// The portal model's reader of a listed channel's member counts and leader
+// (LfgCliStartup installs it): the record read from the node; a key the
+// node does not give in the game's scope is left to the model.
+bool LfgAppDataReadListing(const IXmlNode* channelNode, PlLfgChannelData* out);
 
 }  // namespace LfgClient

@@ -12,6 +12,7 @@
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldGuild.h"
+#include "Vara/Lfg/Cli/LfgCliAppData.h"
 #include "Vara/Lfg/Cli/LfgCliGroupData.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -373,5 +374,8 @@ void LfgCliStartup() {
     CLfgContextSlot::Register();
     LfgClient::LfgSetServices(LfgClient::LfgPortalServices());
     LfgClient::LfgSetPortal(LfgClient::LfgPortalModel());
+    // The portal model reads the listed channels' counts and leaders
+    // through the group-finding app data.
+    PlSetLfgChannelReader(LfgClient::LfgAppDataReadListing);
     LfgClient::RegisterMessages();
 }

@@ -590,3 +590,34 @@ void MailCliStartup() {
     CMailContextSlot::Register();
     MailCliMsgStartup();
 }
+
+const void* MailCliNoticeRecord() {
+    const Content::CContext* content = ContentContext();
+    if (!content)
+        return nullptr;
+    Guid guid = {};
+    static_assert(sizeof guid == sizeof MailClient::MAIL_NOTICE_GUID_WORDS);
+    std::memcpy(&guid, MailClient::MAIL_NOTICE_GUID_WORDS, sizeof guid);
+    const void* record = content->FindByGuid(guid);
+    if (!record)
+        return nullptr;
+    const uint32_t type = CharClient::CharCliContentWord(record, ContentSchema::RECORD_TYPE);
+    return DATA_CHECK_OK(type == MailClient::CONTENT_TYPE_MAIL_TEMPLATE, "mail: the notice record has type %u", type)
+               ? record
+               : nullptr;
+}
+
+bool MailCliNoticeText(TArray<char16_t>* coded) {
+    const void* record = MailCliNoticeRecord();
+    const uint32_t textId = record ? MailClient::TemplateWord(record, MailClient::MAIL_TEMPLATE_TEXT) : 0;
+    if (!textId)
+        return false;
+    const TextCoded text = MailClient::TemplateText(textId);
+    unsigned words = 0;
+    while (text.words && text.words[words])
+        ++words;
+    coded->Assign(text.words, words);
+    const char16_t end = TERM_FINAL;
+    coded->Append(&end, 1);
+    return words != 0;
+}

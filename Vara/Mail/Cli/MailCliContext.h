@@ -79,6 +79,11 @@ constexpr uint32_t MAIL_TEMPLATE_TEXT = ContentSchema::RECORD_HEADER_BYTES + 12;
 constexpr uint32_t MAIL_TEMPLATE_BYTES = ContentSchema::RECORD_HEADER_BYTES + 16;
 constexpr uint32_t TEMPLATE_FLAG_PLAIN = 0x8;
 
+// The mail notice the game server raises (the character context's letter
+// notification) is the mail template record under this fixed Guid: the
+// notice shows its body text.
+constexpr uint32_t MAIL_NOTICE_GUID_WORDS[4] = {0x6d1a2c40, 0x4e0b93f7, 0xa25c1e88, 0x3bd70f16};
+
 // The texts of the mailbox.
 constexpr uint32_t TEXT_MAIL_LITERAL = 49804;         // parameter 1: a literal
 constexpr uint32_t TEXT_MAIL_NONE = 49800;
@@ -367,5 +372,11 @@ constexpr unsigned PROP_SLOT_MAIL_CLIENT = 47;
 using CMailContextSlot = TWorldContextSlot<MailClient::CContext, PROP_SLOT_MAIL_CLIENT>;
 
 inline MailClient::CContext* MailClientContext() { return CMailContextSlot::Get(); }
+// The mail notice's record in the loaded content: null when the content has
+// none under the notice's Guid, or a record of another type there.
+const void* MailCliNoticeRecord();
+// The coded body text of that record (the player's and race's names filled
+// in as in a template letter); false without the record or without a text.
+bool MailCliNoticeText(TArray<char16_t>* coded);
 // The context's slot and the module's messages (MailCliMsg.h).
 void MailCliStartup();

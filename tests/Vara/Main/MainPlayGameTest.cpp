@@ -519,6 +519,22 @@ TEST(MainPlayGameTest, TheCreditsTheServerNamesRoll) {
         << missing << "\n" << out;
 }
 
+// The player's "/letter" near the play's end: the server sends a second
+// letter and the letter notice, and the client finds the notice's record in
+// the content and shows it.
+TEST(MainPlayGameTest, TheLetterNoticeShowsTheContentsMailNotice) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(
+        out,
+        {"vl2-login-server: a new letter from Harbourmaster Oren sent (747, 749), and the letter notice (510)\n",
+         "Vl2: mail: parcel " + std::to_string(GAME_PEER_LETTER + 1) +
+             " from \"Harbourmaster Oren\", \"The caravan\": 0 coins, 0 items\n",
+         "Vl2: the mail notice is raised (its record found)\n"},
+        &missing))
+        << missing << "\n" << out;
+}
+
 // The player's "/survey": the game server offers its survey, the form takes
 // a rating, a typed line and another rating, and Submit sends one answer a
 // question and then the survey's end. The options' performance overlay row

@@ -36,7 +36,7 @@ TEST(UiDumpLfg, PrintsTheGoldenTextForTheGroupFindingTab) {
     EXPECT_NE(tab.find("text=\"World versus World\""), std::string::npos);
     EXPECT_NE(out.find("portal: search reason 0 world 1002 value 11"), std::string::npos);
     EXPECT_NE(step("the advertise button's dialog").find("text=\"Advertise\""), std::string::npos);
-    EXPECT_NE(step("a right click on the stranger's row").find("text=\"Report this listing\""), std::string::npos);
+    EXPECT_NE(step("a right click on the stranger's row").find("text=\"Report Player\""), std::string::npos);
     EXPECT_NE(out.find("portal: end search 0"), std::string::npos) << "closing the tab ends the search";
 
     std::ifstream golden(VL_SOURCE_DIR "/tests/Vara/Ui/Golden/ui-dump-lfg.txt");

@@ -12,6 +12,7 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
@@ -33,13 +34,15 @@ constexpr float LFG_ROW_HEIGHT = 60, LFG_ROW_MIN_WIDTH = 100, LFG_ACTION_WIDTH =
 constexpr float LFG_COUNT_WIDTH = 60, LFG_LINE_HEIGHT = 28, LFG_BUTTON_WIDTH = 150, LFG_GAP = 5;
 constexpr float LFG_SLIDE_UNITS = 250, LFG_SLIDE_SECONDS = 0.5f;
 
-void SetButtonText(uint32_t button, const char16_t* text) {
-    const TArray<char16_t> coded = UiLiteral(text);
+void SetButtonText(uint32_t button, uint32_t textId) {
+    TArray<char16_t> coded;
+    TextSetBufferStr(&coded, textId);
     CtlBtnSetText(button, TextCoded(coded.Data()));
 }
-void SetButtonTip(uint32_t button, const char16_t* text) {
-    const TArray<char16_t> coded = UiLiteral(text ? text : u"");
-    CtlBtnNormalSetToolTipTexts(button, text ? coded.Data() : nullptr, nullptr);
+void SetButtonTip(uint32_t button, uint32_t textId) {
+    TArray<char16_t> coded;
+    TextSetBufferStr(&coded, textId);
+    CtlBtnNormalSetToolTipTexts(button, coded.Data(), nullptr);
 }
 
 bool SameText(const char16_t* a, const char16_t* b) { return StrCmp(a ? a : u"", b ? b : u"") == 0; }
@@ -84,26 +87,26 @@ uint32_t LfgJoinStatusOf(const LfgJoinFacts& facts) {
     return facts.invites ? LFG_JOIN_INVITE : LFG_JOIN_MAY;
 }
 
-const char16_t* LfgPostRefusal(const LfgPostFacts& f) {
+uint32_t LfgPostRefusal(const LfgPostFacts& f) {
     if (f.partyReason) {
         if (f.inParty && f.partyFull)
-            return u"Your party is full.";
+            return LFG_TEXT_PARTY_FULL;
         if (!f.inParty && f.inSquad)
-            return u"Leave your squad to look for a party.";
-        return nullptr;
+            return LFG_TEXT_LEAVE_SQUAD;
+        return 0;
     }
     if (f.inSquad) {
         if (f.squadFull)
-            return u"Your squad is full.";
+            return LFG_TEXT_SQUAD_FULL;
         if (f.squadLedByOther)
-            return u"Only the squad's leader can advertise it.";
+            return LFG_TEXT_NOT_SQUAD_LEADER;
         if (f.reasonGroupSize >= f.squadCapacity)
-            return nullptr;
-        return u"Your squad is too small for this activity.";
+            return 0;
+        return LFG_TEXT_SQUAD_TOO_SMALL;
     }
     if (f.inParty)
-        return u"Leave your party to look for a squad.";
-    return nullptr;
+        return LFG_TEXT_LEAVE_PARTY;
+    return 0;
 }
 
 uint32_t LfgMemberKindColor(uint32_t kind) {
@@ -150,10 +153,10 @@ public:
         const uint32_t text = FrameCreate(m_frameId, 0x1830, LFG_ENTRY_CHILD_TEXT, CtlTextProc, nullptr);
         CtlTextSetFont(text, 3);
         const uint32_t own = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_ENTRY_CHILD_OWN, CtlTextProc, nullptr);
-        LfgSetLiteral(own, u"Your group");
+        LfgSetText(own, LFG_TEXT_OWN_GROUP);
         FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_ENTRY_CHILD_JOIN, CtlBtnNormalProc, nullptr);
         const uint32_t invite = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_ENTRY_CHILD_INVITE, CtlBtnNormalProc, nullptr);
-        SetButtonText(invite, u"Invite");
+        SetButtonText(invite, LFG_TEXT_INVITE);
         FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_ENTRY_CHILD_COUNT, CtlTextProc, nullptr);
         FrameSetMouseInput(m_frameId, FRAME_MOUSE_BUTTON2 | FRAME_MOUSE_HOVER);
         SlideIn();
@@ -202,7 +205,8 @@ public:
             if (!mouse || mouse->button != 2 || m_status == LFG_JOIN_OWN)
                 return;
             const uint32_t menu = ContextMenuCreate(m_frameId, LFG_ENTRY_CHILD_MENU);
-            const TArray<char16_t> report = UiLiteral(u"Report this listing");
+            TArray<char16_t> report;
+            TextSetBufferStr(&report, LFG_TEXT_REPORT);
             ContextMenuAddEntry(menu, LFG_ENTRY_MENU_REPORT, report.Data(), 0);
             ContextMenuPlaceAt(menu, Coord2f{mouse->x, mouse->y});
             return;
@@ -305,13 +309,13 @@ private:
         LfgClient::LfgOwnChannel own;
         const bool grouped = (LfgClient::LfgOwnGroup(PORTAL_CHANNEL_TYPE_PARTY, &own) && own.memberCount > 1) ||
                              (LfgClient::LfgOwnGroup(PORTAL_CHANNEL_TYPE_SQUAD2, &own) && own.memberCount > 1);
-        SetButtonText(join, grouped ? u"Join with group" : u"Join");
-        const char16_t* tip = m_status == LFG_JOIN_ON_INSTANCE ? u"A member of your group is in an instance."
-                              : m_status == LFG_JOIN_COOLDOWN  ? u"Please wait before asking again."
-                              : m_status == LFG_JOIN_INVITE || m_status == LFG_JOIN_TOO_LARGE ||
-                                      m_status == LFG_JOIN_UNUSABLE
-                                  ? u"This group cannot take you."
-                                  : u"Ask to join this group.";
+        SetButtonText(join, grouped ? LFG_TEXT_JOIN_WITH_GROUP : LFG_TEXT_JOIN);
+        const uint32_t tip = m_status == LFG_JOIN_ON_INSTANCE ? LFG_TIP_ON_INSTANCE
+                             : m_status == LFG_JOIN_COOLDOWN  ? LFG_TIP_COOLDOWN
+                             : m_status == LFG_JOIN_INVITE || m_status == LFG_JOIN_TOO_LARGE ||
+                                     m_status == LFG_JOIN_UNUSABLE
+                                 ? LFG_TIP_CANNOT_JOIN
+                                 : LFG_TEXT_JOIN;
         SetButtonTip(join, tip);
         // The action shown: the label for the own group, the invite for a
         // party the squad can take, the join button otherwise; none in a
@@ -417,7 +421,7 @@ public:
         const bool advertising = lfg && lfg->GetOwnReason();
         const uint32_t edit = FrameCreate(m_frameId, 0x2E030, LFG_POST_CHILD_TEXT, CtlEditBoxProc, nullptr);
         CtlEditSendValue(edit, CTL_EDIT_MSG_SET_MAX_CHARS, LFG_POST_CHARS);
-        UiLiteral(&m_hint, u"Describe your group");
+        TextSetBufferStr(&m_hint, LFG_TEXT_POST_HINT);
         CtlEditSendValue(edit, CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(m_hint.Data()));
         m_copy = lfg ? lfg->GetOwnDescription() : u"";
         CtlEditSetText(edit, m_copy.Str());
@@ -427,10 +431,11 @@ public:
         CtlTextSetColor(refusal, 0xFFFF6060);
         FrameShow(refusal, false);
         const uint32_t confirm = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_POST_CHILD_CONFIRM, CtlBtnNormalProc, nullptr);
-        SetButtonText(confirm, advertising ? u"Update" : u"Advertise");
+        SetButtonText(confirm, advertising ? LFG_TEXT_UPDATE : LFG_TEXT_ADVERTISE);
         if (const uint32_t dialog = Dialog()) {
             CtlDialogSetContentMargins(dialog, Rect2f{5, 5, 5, 5});
-            const TArray<char16_t> title = UiLiteral(advertising ? u"Edit your advertisement" : u"Advertise your group");
+            TArray<char16_t> title;
+            TextSetBufferStr(&title, advertising ? LFG_TEXT_POST_TITLE_ADVERTISING : LFG_TEXT_ADVERTISE);
             CtlDialogSetTitle(dialog, TextCoded(title.Data()));
             CtlDialogSetBackgroundBase(dialog, 3);
         }
@@ -471,9 +476,9 @@ public:
         if (!SameText(text, m_copy.Str()) || !lfg || !SameText(m_copy.Str(), lfg->GetOwnDescription()) || !advertising)
             if (m_post)
                 m_post->SetDescription(text);
-        if (const char16_t* refusal = LfgPostRefusal(PostFacts(m_reason))) {
+        if (const uint32_t refusal = LfgPostRefusal(PostFacts(m_reason))) {
             const uint32_t line = FrameGetChild(m_frameId, LFG_POST_CHILD_REFUSAL);
-            LfgSetLiteral(line, refusal);
+            LfgSetText(line, refusal);
             FrameShow(line, true);
             return;
         }
@@ -505,22 +510,22 @@ public:
         CtlTextSetFont(heading, 0);
         LfgSetReasonName(heading, nullptr);
         SetButtonText(FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_LIST_CHILD_REFRESH, CtlBtnNormalProc, nullptr),
-                      u"Refresh");
+                      LFG_TEXT_REFRESH);
         const uint32_t search = FrameCreate(m_frameId, 0x2030, LFG_LIST_CHILD_SEARCH, CtlEditBoxProc, nullptr);
         CtlEditSendValue(search, CTL_EDIT_MSG_SET_MAX_CHARS, LFG_SEARCH_CHARS);
-        UiLiteral(&m_hint, u"Search");
+        TextSetBufferStr(&m_hint, LFG_TEXT_SEARCH_HINT);
         CtlEditSendValue(search, CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(m_hint.Data()));
         SetButtonText(FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_LIST_CHILD_ADVERTISE, CtlBtnNormalProc, nullptr),
-                      u"Advertise");
+                      LFG_TEXT_ADVERTISE);
         SetButtonText(FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_LIST_CHILD_EDIT, CtlBtnNormalProc, nullptr),
-                      u"Edit advertisement");
+                      LFG_TEXT_EDIT);
         SetButtonText(FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_LIST_CHILD_WITHDRAW, CtlBtnNormalProc, nullptr),
-                      u"Withdraw");
+                      LFG_TEXT_WITHDRAW);
         const uint32_t none = FrameCreate(m_frameId, 0x10, LFG_LIST_CHILD_NONE_FOUND, CtlTextProc, nullptr);
-        LfgSetLiteral(none, u"No group advertises this activity.");
+        LfgSetText(none, LFG_TEXT_NO_LISTING);
         FrameShow(none, false);
         const uint32_t choose = FrameCreate(m_frameId, 0x10, LFG_LIST_CHILD_CHOOSE, CtlTextProc, nullptr);
-        LfgSetLiteral(choose, u"Choose an activity on the left.");
+        LfgSetText(choose, LFG_TEXT_CHOOSE_REASON);
         FrameShow(choose, false);
         const uint32_t view = FrameCreate(m_frameId, LFG_VIEW_STYLES, LFG_LIST_CHILD_VIEW, CtlGameScrollViewProc, nullptr);
         CtlViewSetPageContent(view, LFG_CHILD_STYLES, CtlFrameListProc, nullptr);
@@ -702,7 +707,7 @@ private:
         if (full) {
             FrameShow(advertise, true);
             FrameEnable(advertise, false);
-            SetButtonTip(advertise, u"Your group is full.");
+            SetButtonTip(advertise, LFG_TIP_FULL);
             return;
         }
         if (SquadLedByOther())
@@ -710,13 +715,13 @@ private:
         if (!m_lfg->GetOwnReason()) {
             FrameShow(advertise, true);
             FrameEnable(advertise, !m_locked);
-            SetButtonTip(advertise, u"Advertise your group for this activity.");
+            SetButtonTip(advertise, LFG_TIP_ADVERTISE);
         } else {
             FrameShow(edit, true);
             FrameShow(withdraw, true);
             FrameEnable(edit, !m_locked);
             FrameEnable(withdraw, true);
-            SetButtonTip(edit, u"Change the text of your advertisement.");
+            SetButtonTip(edit, LFG_TIP_EDIT);
         }
     }
 

@@ -113,14 +113,19 @@ struct LfgJoinFacts {
 uint32_t LfgJoinStatusOf(const LfgJoinFacts& facts);
 
 // Whether the player's group state fits the reason the advertisement is
-// posted for; null when it does, else the words that say why not.
+// posted for.
 struct LfgPostFacts {
     bool partyReason = true;
     bool inParty = false, partyFull = false;
     bool inSquad = false, squadFull = false, squadLedByOther = false;
     uint32_t reasonGroupSize = 0, squadCapacity = 0;
 };
-const char16_t* LfgPostRefusal(const LfgPostFacts& facts);
+// Why the group may not advertise for the reason: the text of the refusal.
+constexpr uint32_t LFG_TEXT_PARTY_FULL = 694872, LFG_TEXT_LEAVE_SQUAD = 694711, LFG_TEXT_SQUAD_FULL = 696003,
+                   LFG_TEXT_NOT_SQUAD_LEADER = 693482, LFG_TEXT_SQUAD_TOO_SMALL = 694358,
+                   LFG_TEXT_LEAVE_PARTY = 695875;
+// The text id of the line that refuses the advertisement, or 0 when it may go.
+uint32_t LfgPostRefusal(const LfgPostFacts& facts);
 
 // What the panels ask of the game besides the group-finding context; each
 // member left null takes the portal model's answer (none without it).

@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -88,11 +89,17 @@ bool LfgReasonAllowed(const LfgReason* reason) { return reason && LfgGroupLevel(
 
 void LfgSetLiteral(uint32_t text, const char16_t* literal) { SetLiteral(text, literal); }
 
+void LfgSetText(uint32_t text, uint32_t textId) {
+    TArray<char16_t> coded;
+    TextSetBufferStr(&coded, textId);
+    CtlTextSetCodedText(text, coded.Data());
+}
+
 void LfgSetReasonName(uint32_t text, const LfgReason* reason) {
     const LfgClient::CContext* lfg = LfgClientContext();
     const TextCoded name = lfg && reason ? lfg->GetReasonText(reason) : TextCoded{};
     if (name.IsEmpty())
-        SetLiteral(text, reason ? u"Unnamed activity" : u"No activity chosen");
+        LfgSetText(text, LFG_TEXT_NO_REASON);
     else
         CtlTextSetCodedText(text, name.words);
 }

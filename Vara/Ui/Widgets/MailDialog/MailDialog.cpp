@@ -4,11 +4,13 @@
 #include "Vara/Ui/Widgets/MailDialog/MailDialog.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
@@ -34,7 +36,16 @@ constexpr float MAIL_INSET = 15, MAIL_INBOX_WIDTH = 300;
 constexpr uint32_t MAIL_BACKGROUND_FILE = 0x3062B;
 constexpr uint32_t MAIL_PAGE_STYLES = 0x110, MAIL_NEW_STYLES = 0x10;
 
-class CMailDialog final : public CCtlController, private IMailCompose, private IMailInboxNotify, private IMailReadNotify {
+// The pages are built again once the mailbox has been emptied for a new
+// game: they leave the mailbox when it resets, and it takes no listener
+// until its reset is over.
+constexpr uint32_t MAIL_TIMER_REBUILD = 0;
+
+class CMailDialog final : public CCtlController,
+                          private IMailCompose,
+                          private IMailInboxNotify,
+                          private IMailReadNotify,
+                          private MailClient::IContextNotify {
 public:
     void OnCreate(void*) override {
         DialogManagerGet()->HoldDialog(MAIL_DIALOG_ID);
@@ -54,21 +65,16 @@ public:
             background->SetImage(art.chars, Coord2f{512, 512}, Rect2f{47, 0, 462, 512});
             FrameSetMouseInput(background->m_frameId, 0);
         }
-        CtlCreateParam compose{static_cast<IMailCompose*>(this), 0};
-        FrameCreate(m_frameId, MAIL_PAGE_STYLES | FRAME_STYLE_INSTANCE_PRESET, MAIL_CHILD_COMPOSE, CmpPageProc, &compose);
-        CtlCreateParam inbox{static_cast<IMailInboxNotify*>(this), 0};
-        FrameCreate(m_frameId, MAIL_PAGE_STYLES | FRAME_STYLE_INSTANCE_PRESET, MAIL_CHILD_INBOX, InPageProc, &inbox);
-        CtlCreateParam read{static_cast<IMailReadNotify*>(this), 0};
-        FrameCreate(m_frameId, MAIL_PAGE_STYLES | FRAME_STYLE_INSTANCE_PRESET, MAIL_CHILD_READ, RdPageProc, &read);
-        SetPageState(MAIL_PAGE_NONE);
-        if (IMailInbox* page = InPageGet(FrameGetChild(m_frameId, MAIL_CHILD_INBOX)))
-            page->SelectFirst();
+        CreatePages();
         MailCreateButton(m_frameId, MAIL_NEW_STYLES, MAIL_CHILD_NEW, MAIL_TEXT_NEW);
         MailTriggerHint(MAIL_HINT_OPENED);
         if (const uint32_t dialog = Dialog())
             CtlDialogSetLayoutSlot(dialog, MAIL_DIALOG_LAYOUT_SLOT);
     }
     void OnDestroy() override {
+        if (MailClient::CContext* mail = std::exchange(m_mail, nullptr))
+            mail->RemoveNotify(this);
+        FrameKillTimer(m_frameId, MAIL_TIMER_REBUILD);
         if (m_held)
             DialogManagerGet()->ReleaseDialog(MAIL_DIALOG_ID);
         m_held = false;
@@ -99,6 +105,12 @@ public:
         m_layout.Arrange(Rect2f{c.x0 + MAIL_INSET, c.y0 + MAIL_INSET, c.x1 - MAIL_INSET, c.y1 - MAIL_INSET});
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId == FRAME_MSG_TIMER) {
+            const auto* timer = static_cast<const FrameTimerRecord*>(in);
+            if (timer && timer->id == MAIL_TIMER_REBUILD)
+                RebuildPages();
+            return;
+        }
         if (msgId != FRAME_MSG_NOTIFY)
             return;
         const auto* record = static_cast<const FrameNotifyRecord*>(in);
@@ -127,6 +139,35 @@ private:
     }
     IMailCompose* Compose() const { return CmpPageGet(FrameGetChild(m_frameId, MAIL_CHILD_COMPOSE)); }
 
+    // The three pages over the mailbox, the inbox's newest letter shown.
+    void CreatePages() {
+        if ((m_mail = MailClientContext()))
+            m_mail->AddNotify(this);
+        CtlCreateParam compose{static_cast<IMailCompose*>(this), 0};
+        FrameCreate(m_frameId, MAIL_PAGE_STYLES | FRAME_STYLE_INSTANCE_PRESET, MAIL_CHILD_COMPOSE, CmpPageProc, &compose);
+        CtlCreateParam inbox{static_cast<IMailInboxNotify*>(this), 0};
+        FrameCreate(m_frameId, MAIL_PAGE_STYLES | FRAME_STYLE_INSTANCE_PRESET, MAIL_CHILD_INBOX, InPageProc, &inbox);
+        CtlCreateParam read{static_cast<IMailReadNotify*>(this), 0};
+        FrameCreate(m_frameId, MAIL_PAGE_STYLES | FRAME_STYLE_INSTANCE_PRESET, MAIL_CHILD_READ, RdPageProc, &read);
+        m_state = MAIL_PAGE_INITIAL;
+        SetPageState(MAIL_PAGE_NONE);
+        if (IMailInbox* page = InPageGet(FrameGetChild(m_frameId, MAIL_CHILD_INBOX)))
+            page->SelectFirst();
+    }
+    void RebuildPages() {
+        for (const uint32_t code : {MAIL_CHILD_COMPOSE, MAIL_CHILD_INBOX, MAIL_CHILD_READ})
+            FrameDestroyIfValid(FrameGetChild(m_frameId, code));
+        CreatePages();
+        FrameInvalidateArrange(m_frameId);
+    }
+    // The pages let go of the old letters themselves.
+    void OnMailReset() override {
+        if (MailClient::CContext* mail = std::exchange(m_mail, nullptr))
+            mail->RemoveNotify(this);
+        FrameKillTimer(m_frameId, MAIL_TIMER_REBUILD);
+        FrameSetTimer(m_frameId, MAIL_TIMER_REBUILD, 0);
+    }
+
     void ShowParcel(MailClient::CParcel* parcel) override {
         SetPageState(MAIL_PAGE_READING);
         if (IMailRead* read = RdPageGet(FrameGetChild(m_frameId, MAIL_CHILD_READ)))
@@ -152,6 +193,7 @@ private:
 
     uint32_t m_state = MAIL_PAGE_INITIAL;
     bool m_held = false;
+    MailClient::CContext* m_mail = nullptr;
 };
 
 CMailDialog* MailDialogOf(uint32_t page) {

@@ -133,13 +133,16 @@ void ApplyToPortal(void*, uint32_t kind, const void* arg, uint32_t argBytes, con
         portal->OnPortalNetEvent(kind, payload.Data(), payload.Count());
 }
 
-// The bytes as step 10 reads them, as the app data of one listed channel.
+// The bytes as step 10 reads them, as the app data of one listed channel;
+// the group-finding app data (the game's scope) reads a limit and a leader
+// from them too.
 void PortalIndexEntry(CContext* lfg, const std::string& bytes) {
     if (bytes.size() < 2)
         return;
     const std::string rest = bytes.substr(2);
     const size_t split = rest.find('\0');
     const std::string description = XmlText(rest.substr(0, split));
+    const std::string limit = XmlText(rest.substr(0, std::min<size_t>(split, 12)));
     const std::string members = split == std::string::npos ? "" : XmlText(rest.substr(split + 1));
     const uint8_t reason = static_cast<uint8_t>(bytes[0]);
     std::string xml = "<Reply><Query>0</Query><Objects><Channel><Name>c" +
@@ -147,7 +150,8 @@ void PortalIndexEntry(CContext* lfg, const std::string& bytes) {
                       "</Name><AppData><LFG-ON>" + std::to_string(reason % 4 == 3 ? reason * 1000u : reason % 4) +
                       "</LFG-ON><DSC>" + description + "</DSC><MI>" + members + "</MI><CrCnt>" +
                       std::to_string(static_cast<uint8_t>(bytes[1])) + "</CrCnt><MxCnt>" + std::to_string(reason >> 2) +
-                      "</MxCnt></AppData></Channel></Objects></Reply>";
+                      "</MxCnt><MxCnt scope='vl2cn'>" + limit + "</MxCnt><Ldr scope='vl2cn'>" +
+                      members + "</Ldr></AppData></Channel></Objects></Reply>";
     XParser parser(1 << 16, 1 << 16);
     CTempHeap heap(1 << 16);
     TArray<uint8_t> buffer;

@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "Services/Msg/MsgPack.h"
+#include "Services/RapidXml/XParser.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/Portal/PlEvent.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {
@@ -81,6 +87,56 @@ TEST(LfgAppData, TheLeadersThreePartsAreTakenTogetherAndItsRemovalZeroesOnlyTheI
     log.Take();
     data.SetKey(99, "1");
     EXPECT_FALSE(log.Take().empty());
+}
+
+
+// The portal model's channel listing reads the counts and the leader through
+// the group-finding app data once it is installed (as the module's start-up
+// does): the counts of the game's scope as C reads them; a count of no
+// scope and a leader value of the id alone keep the model's own reading,
+// which without the reader is decimal.
+namespace ListingRead {
+
+std::vector<std::string> g_rows;
+
+void Row(void*, uint32_t kind, const void*, uint32_t, const uint8_t* bytes, uint32_t count) {
+    if (kind != PL_EVENT_CHANNEL_LISTING)
+        return;
+    TArray<uint8_t> unpacked;
+    const auto* listing = static_cast<const PlEvChannelListing*>(
+        MsgUnpackFromBuffer(&unpacked, PlEventGetDef(kind), count, bytes));
+    ASSERT_TRUE(listing);
+    for (unsigned i = 0; i < listing->count; ++i) {
+        const PlListingEntry& e = listing->entries[i];
+        char line[200];
+        std::snprintf(line, sizeof line, "%u/%u leader %u %u", e.currentCount, e.maximumCount, e.leaderId.data1,
+                      e.leaderValue);
+        g_rows.push_back(line);
+    }
+}
+
+}  // namespace ListingRead
+
+TEST(LfgAppData, TheListedChannelsCountsAndLeaderAreReadThroughTheAppData) {
+    std::string xml = "<Reply><Query>party</Query><Objects>"
+                      "<Channel><Name>a</Name><AppData><CrCnt scope='vl2cn'>0x3</CrCnt><MxCnt scope='vl2cn'>010</MxCnt>"
+                      "<Ldr scope='vl2cn'>00000007-0000-0000-0000-000000000000,4,Wren</Ldr></AppData></Channel>"
+                      "<Channel><Name>b</Name><AppData><CrCnt>2</CrCnt>"
+                      "<Ldr scope='vl2cn'>00000008-0000-0000-0000-000000000000</Ldr></AppData></Channel>"
+                      "</Objects></Reply>";
+    const auto read = [&xml] {
+        std::string text = xml;
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        CTempHeap heap(1 << 16);
+        ListingRead::g_rows.clear();
+        PlEventPackChannelListing(parser.Parse(text.data()), &buffer, &heap, 0, &ListingRead::Row, nullptr);
+        return ListingRead::g_rows;
+    };
+    EXPECT_EQ(read(), (std::vector<std::string>{"0/10 leader 7 4", "2/0 leader 8 0"})) << "the model's own reading";
+    PlSetLfgChannelReader(LfgAppDataReadListing);
+    EXPECT_EQ(read(), (std::vector<std::string>{"3/8 leader 7 4", "2/0 leader 8 0"}));
+    PlSetLfgChannelReader(nullptr);
 }
 
 }  // namespace

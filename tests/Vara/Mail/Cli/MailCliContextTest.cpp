@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Text/TextApi.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Mail/Cli/MailCliMsg.h"
 #include "tests/Vara/Mail/Cli/MailTestSupport.h"
@@ -178,6 +179,18 @@ TEST_F(MailCliContextTest, RemovalTakesTheParcelAndItsItemsAndIgnoresIdsNotHeld)
     // The item's id is free again.
     ASSERT_TRUE(Feed(PickupItem(20, 400, 1)));
     EXPECT_EQ(Mail()->GetPickupItemCount(), 1u);
+}
+
+// The mail notice shows the body of the template under the notice's Guid;
+// without a player its text takes no names.
+TEST_F(MailCliContextTest, TheMailNoticeIsTheTemplateUnderTheNoticesGuid) {
+    const void* record = MailCliNoticeRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record, ContentContext()->GetDef28(MailTest::NOTICE_TEMPLATE));
+    TArray<char16_t> text;
+    ASSERT_TRUE(MailCliNoticeText(&text));
+    const TextCoded expected = TextEncodeStr(703);
+    EXPECT_EQ(std::u16string(text.Data()), std::u16string(expected.words));
 }
 
 TEST_F(MailCliContextTest, TemplateLettersDoNotFillTheMailboxAndAMissingTemplateChangesNothing) {

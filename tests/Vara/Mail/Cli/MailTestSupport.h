@@ -4,6 +4,7 @@
 // writers of the mail server messages.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace MailTest {
 
 constexpr uint32_t TEMPLATE = 5;        // not plain: subject text 700, body 701, sender 702
 constexpr uint32_t PLAIN_TEMPLATE = 6;  // counts as plain
+constexpr uint32_t NOTICE_TEMPLATE = 7;  // the mail notice's record
 constexpr uint32_t STORE_TYPE = 12;
 inline Guid StoreGuid() { return Guid{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}}; }
 
@@ -34,6 +36,13 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
     };
     mailTemplate(TEMPLATE, 0);
     mailTemplate(PLAIN_TEMPLATE, TEMPLATE_FLAG_PLAIN);
+    // The mail notice: a template under the notice's Guid, body text 703.
+    Guid notice{};
+    std::memcpy(&notice, MAIL_NOTICE_GUID_WORDS, sizeof notice);
+    const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(CONTENT_TYPE_MAIL_TEMPLATE, ns, &notice, 0, NOTICE_TEMPLATE,
+                                                                 u"Mail.Notice", nullptr, MAIL_TEMPLATE_BYTES));
+    pack.SetU32(at + MAIL_TEMPLATE_FLAGS, TEMPLATE_FLAG_PLAIN);
+    pack.SetU32(at + MAIL_TEMPLATE_TEXT, 703);
     const Guid store = StoreGuid();
     (void)pack.AddStandardRecord(STORE_TYPE, ns, &store, 0, 90, u"Gem Upgrade", nullptr);
 }

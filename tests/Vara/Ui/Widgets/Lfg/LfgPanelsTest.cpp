@@ -114,7 +114,7 @@ TEST(LfgRulesTest, JoinStatusFollowsTheListingTheGroupAndTheBackOff) {
 TEST(LfgRulesTest, ThePostCheckRefusesAGroupThatDoesNotFitTheReason) {
     struct Case {
         LfgPostFacts facts;
-        bool allowed;
+        uint32_t refusal;  // 0: allowed
         const char* what;
     };
     auto party = [](bool inParty, bool full, bool inSquad) {
@@ -131,19 +131,19 @@ TEST(LfgRulesTest, ThePostCheckRefusesAGroupThatDoesNotFitTheReason) {
         return f;
     };
     const Case cases[] = {
-        {party(true, true, false), false, "party full"},
-        {party(false, false, true), false, "no party but a squad"},
-        {party(true, false, true), true, "a party with room"},
-        {party(false, false, false), true, "alone"},
-        {squad(true, true, false, 50, 50, false), false, "squad full"},
-        {squad(true, false, true, 50, 50, false), false, "another player leads it"},
-        {squad(true, false, false, 50, 50, false), true, "led by the player, the reason's size reaches its capacity"},
-        {squad(true, false, false, 10, 50, false), false, "a squad larger than the reason's"},
-        {squad(false, false, false, 10, 0, true), false, "a party, no squad"},
-        {squad(false, false, false, 10, 0, false), true, "alone"},
+        {party(true, true, false), LFG_TEXT_PARTY_FULL, "party full"},
+        {party(false, false, true), LFG_TEXT_LEAVE_SQUAD, "no party but a squad"},
+        {party(true, false, true), 0, "a party with room"},
+        {party(false, false, false), 0, "alone"},
+        {squad(true, true, false, 50, 50, false), LFG_TEXT_SQUAD_FULL, "squad full"},
+        {squad(true, false, true, 50, 50, false), LFG_TEXT_NOT_SQUAD_LEADER, "another player leads it"},
+        {squad(true, false, false, 50, 50, false), 0, "led by the player, the reason's size reaches its capacity"},
+        {squad(true, false, false, 10, 50, false), LFG_TEXT_SQUAD_TOO_SMALL, "a squad larger than the reason's"},
+        {squad(false, false, false, 10, 0, true), LFG_TEXT_LEAVE_PARTY, "a party, no squad"},
+        {squad(false, false, false, 10, 0, false), 0, "alone"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LfgPostRefusal(c.facts) == nullptr, c.allowed) << c.what;
+        EXPECT_EQ(LfgPostRefusal(c.facts), c.refusal) << c.what;
 }
 
 TEST(LfgRulesTest, MemberKindsHaveTheirColours) {

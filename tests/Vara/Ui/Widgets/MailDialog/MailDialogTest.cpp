@@ -282,6 +282,36 @@ TEST_F(MailDialogTest, ALetterThatDidNotLeaveLeavesSendUsable) {
     EXPECT_EQ(std::u16string(recipient), u"Ilsa");  // the form is kept
 }
 
+// A mailbox emptied for the next game leaves an open window working: it
+// shows the next game's letters, reads them and sends again.
+TEST_F(MailDialogTest, AnOpenWindowFollowsTheMailboxAcrossAReset) {
+    Letter(1, 100);
+    const uint32_t page = Open();
+    ASSERT_NE(page, 0u);
+    ASSERT_EQ(Order(page), (std::vector<uint32_t>{1}));
+    Mail()->Reset();
+    Step(0);
+    EXPECT_EQ(Order(page), (std::vector<uint32_t>{})) << "the old letter is gone";
+    EXPECT_EQ(MailDialogGetPageState(page), MAIL_PAGE_NONE);
+
+    Letter(2, 200, 0, {}, 0, u"Ilsa");
+    Step(0);
+    EXPECT_EQ(Order(page), (std::vector<uint32_t>{2}));
+    Select(page, 2);
+    EXPECT_EQ(MailDialogGetPageState(page), MAIL_PAGE_READING);
+    EXPECT_EQ(Shows(Read(page, RD_CHILD_SUBJECT)), "Hello");
+    for (int i = 0; i < 40; ++i)  // two seconds shown
+        Tick();
+    EXPECT_TRUE(Mail()->FindParcel(2)->IsRead());
+
+    // Sending is answered again (here: no connection, so the notice).
+    Press(Child(page, {MAIL_CHILD_NEW}));
+    const uint32_t compose = Child(page, {MAIL_CHILD_COMPOSE});
+    CtlEditSetText(FrameGetChild(compose, CMP_CHILD_RECIPIENT), u"Ilsa");
+    Press(FrameGetChild(compose, CMP_CHILD_SEND));
+    EXPECT_NE(FrameGetChild(compose, CMP_CHILD_NOTICE), 0u);
+}
+
 // The answers' texts: the compose page's table ends in the text for answers
 // past it, the read page shows none for success.
 TEST(MailAnswerTextTest, EachAnswerHasItsText) {
