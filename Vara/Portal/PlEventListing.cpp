@@ -59,7 +59,7 @@ void ReadEntry(CTempHeap* heap, const IXmlNode* channel, const IXmlNode* appData
         out->currentCount = lfg.currentCount;
     if (lfg.maximumCount != PL_LFG_COUNT_NONE)
         out->maximumCount = lfg.maximumCount;
-    if (!PlGuidIsZero(lfg.leaderId)) {
+    if (!GuidIsZero(lfg.leaderId)) {
         out->leaderId = lfg.leaderId;
         out->leaderValue = lfg.leaderProfession;
         out->leaderText = Wide(heap, lfg.leaderName, LISTING_LEADER_TEXT_MAX);
