@@ -18,7 +18,10 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleView.h"
+#include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/Ui/Services/WebUi/WuView.h"
+#include "Vara/Ui/UiConst.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/WebBrowser/VaraWeb.h"
 
@@ -79,7 +82,8 @@ class CWebUiFrame final : public CCtlController,
                           public IWebBrowserNotify,
                           public IWebUiImeHost,
                           public IWebUiViewHost,
-                          public IWebUiTooltipHost {
+                          public IWebUiTooltipHost,
+                          public VaraWeb::IBrowserHost {
 public:
     void OnCreate(void* createParam) override {
         const auto* params = static_cast<const WebUiFrameParams*>(createParam);
@@ -118,6 +122,9 @@ public:
         m_tooltip = new WuModuleTooltip(this);
         m_tooltip->AddRef();
         BindModules();
+        // The game's own page functions (stats, item records, tooltips).
+        m_bindings = new VaraWeb::CBrowserBindings(m_browser);
+        m_bindings->SetHost(this);
         FrameSetMouseInput(m_frameId, WEB_FRAME_MOUSE_INPUT);
         m_nativeSize = Coord2f{static_cast<float>(width), static_cast<float>(height)};
     }
@@ -130,6 +137,9 @@ public:
             m_ime->Detach();
         if (m_view)
             m_view->Detach();
+        // The bindings go before their view.
+        delete m_bindings;
+        m_bindings = nullptr;
         if (m_browser) {
             m_browser->SetNotify(nullptr);
             if (IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI))
@@ -168,6 +178,10 @@ public:
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override {
         (void)out;
         switch (msgId) {
+        case FRAME_MSG_UPDATE:
+            if (m_bindings)
+                m_bindings->Update();
+            break;
         case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)); break;
         case FRAME_MSG_HIT_TEST: HitTest(static_cast<FrameHitTestRecord*>(in)); break;
         case FRAME_MSG_MOUSE_DOWN: Mouse(TW_KIT_MOUSE_DOWN, static_cast<const FrameMouseRecord*>(in)); break;
@@ -203,7 +217,11 @@ public:
         if (code == 10)
             browser->RestoreView();
     }
-    void OnWebLoad(IWebBrowser* browser, bool finished) override { browser->SetMouseQueryEnabled(finished); }
+    void OnWebLoad(IWebBrowser* browser, bool finished) override {
+        browser->SetMouseQueryEnabled(finished);
+        if (!finished && m_bindings)
+            m_bindings->OnPageRequest();
+    }
     void OnWebDraw(IWebBrowser*) override { FrameInvalidate(m_frameId); }
     void OnWebFocus(IWebBrowser*, bool focused) override {
         if (focused) {
@@ -287,8 +305,54 @@ public:
             FrameDestroy(old);
     }
 
+    // ---- the game's page functions ----
+    void ShowItemContextMenu(IWebBrowser*, int32_t itemId, float, float) override {
+        LogPrintfA(LOG_DEBUG, "WebUi: no item context menu for item %d", itemId);
+    }
+    void HideItemContextMenu(IWebBrowser*) override {}
+    void ShowItemTooltip(IWebBrowser*, int32_t itemId, const char16_t*, const char16_t*) override {
+        HideTooltip();
+        const Content::CContext* content = ContentContext();
+        const void* def =
+            content && itemId > 0 ? content->FindByDataId(Content::CONTENT_TYPE_ITEM, static_cast<uint32_t>(itemId))
+                                  : nullptr;
+        if (!def)
+            return;
+        ItemToolTipCreateParams params;
+        params.Init(nullptr, def);
+        CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, TtItemProc, &params});
+        params.Release();
+    }
+    void HideItemTooltip(IWebBrowser*) override { HideTooltip(); }
+    void ShowTextTooltip(IWebBrowser*, const char16_t* text) override {
+        // Shown as it stands, never read as text codes.
+        TString<char16_t> plain(text ? text : u"");
+        TextDropControlChars(&plain);
+        if (!plain.Length())
+            return HideTooltip();
+        const TextCoded coded = TextEncodeStrWithParams(
+            UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{plain.Str()})});
+        ShowTooltipText(coded.words);
+    }
+    void HideTextTooltip(IWebBrowser*) override { HideTooltip(); }
+    void ShowNetErrorBasic(IWebBrowser*, uint16_t error, uint16_t product, uint16_t module, uint16_t line) override {
+        LogPrintfA(LOG_ERROR, "WebUi: page network error %u (%u, %u, %u)", error, product, module, line);
+    }
+    // The character preview, outfits, store tabs and text keys belong to
+    // the store's own view; a web UI frame has none of them.
+    void HideCharacterPreview(IWebBrowser*) override {}
+    void ShowCharacterPreview(IWebBrowser*, float, float, float, float) override {}
+    void SetPreviewItem(IWebBrowser*, uint32_t) override {}
+    void ClearPreviewItems(IWebBrowser*) override {}
+    void SetPreviewOutfit(IWebBrowser*, unsigned) override {}
+    void ClearPreviewOutfit(IWebBrowser*) override {}
+    void ChangeTab(IWebBrowser*, unsigned) override {}
+    void SetLoading(IWebBrowser*, bool) override {}
+    void SetTextKey(IWebBrowser*, uint32_t, uint64_t) override {}
+
     IWebBrowser* m_browser = nullptr;
     WuModuleView* m_view = nullptr;
+    VaraWeb::CBrowserBindings* m_bindings = nullptr;
 
 private:
     void BindModules() {
