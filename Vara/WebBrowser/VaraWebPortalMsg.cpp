@@ -5,6 +5,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebObjects.h"
+#include "Services/InetMsg/InetHeader.h"
 #include "Services/InetMsg/InetMsg.h"
 #include "Services/InetMsg/InetMsgOut.h"
 
@@ -36,6 +37,21 @@ bool IsHeaderName(const char16_t* text) {
         if (*c <= u' ' || *c >= 0x7F || *c == u':')
             return false;
     return true;
+}
+
+// The headers that frame the message or name its sender are the client's
+// own: a page that set them could cut the message short, answer for
+// another transaction or speak for someone else.
+bool IsClientHeader(const char16_t* name) {
+    TString<char> ascii;
+    ascii.AssignToAscii(name);
+    const InetHeaderDef* def = InetHeaderDefFind(ascii.Count() ? ascii.Str() : "");
+    for (const InetHeaderDef* own :
+         {&INET_CONTENT_LENGTH, &INET_SUBJECT, &INET_CONTENT_RANGE, &INET_TRANSFER_ENCODING, &INET_REPLY_TO, &INET_VIA,
+          &INET_FROM, &INET_X_FROM_VARA, &INET_X_FROM_RIGHTS, &INET_X_FROM_ADDR, &INET_X_FROM_SCOPES})
+        if (def == own)
+            return true;
+    return false;
 }
 
 // A header value may not end its line or the message's head, nor hold a
@@ -90,7 +106,7 @@ bool StsRequestBuild(const TwWebObject* request, CInetMsgOut* msg, uint32_t* fla
         for (const auto item : *headers) {
             if (!item.value || !item.value->IsString())
                 continue;
-            if (!IsHeaderName(item.key) || !IsHeaderValue(item.value.Get())) {
+            if (!IsHeaderName(item.key) || IsClientHeader(item.key) || !IsHeaderValue(item.value.Get())) {
                 *error = "StsRequest with an invalid header";
                 return false;
             }
@@ -128,7 +144,7 @@ bool StsRequestBuild(const TwWebObject* request, CInetMsgOut* msg, uint32_t* fla
     return true;
 }
 
-CPortalMsg::CPortalMsg(IWebPromise* promise) : m_promise(promise) {
+CPortalMsg::CPortalMsg(IWebPromise* promise, uint32_t flags) : m_flags(flags), m_promise(promise) {
     ASSERTMSG(promise, "promise != NULL");
     if (m_promise)
         m_promise->AddRef();
@@ -191,10 +207,9 @@ void CPortalMsg::OnReply(const char* body, uint32_t bodyBytes, uint32_t status) 
     m_state.fetch_or(FLAG_SUCCEEDED | FLAG_COMPLETE);
 }
 
-void CPortalMsg::Send(CInetMsgOut* msg, uint32_t flags) {
-    m_flags = flags;
+void CPortalMsg::Send(CInetMsgOut* msg) {
     // The transaction holds its own reference until it ends.
-    PortalCliSendTransactionEx(msg, flags, this, &CPortalMsg::OnReplyMessage);
+    PortalCliSendTransactionEx(msg, m_flags, this, &CPortalMsg::OnReplyMessage);
 }
 
 TRef<TwWebValue> CPortalMsg::BuildAnswer() {

@@ -8,7 +8,8 @@
 //
 // The request goes out on the player's own session, so what a page may put
 // in it is checked first: the command and protocol must be plain names,
-// header names and values may hold no CR, LF or NUL, and the body stays
+// header names and values may hold no CR, LF or NUL, the headers that frame
+// the message or name its sender stay the client's, and the body stays
 // below the portal's message limit.
 
 #include <atomic>
@@ -47,8 +48,8 @@ public:
     enum : uint32_t { FLAG_CANCELLED = 1, FLAG_COMPLETE = 2, FLAG_SUCCEEDED = 4 };
 
     // One reference, the owner's; the promise is held until Complete or
-    // the last release.
-    explicit CPortalMsg(IWebPromise* promise);
+    // the last release. flags: the request's (STS_REQUEST_FLAGS_*).
+    CPortalMsg(IWebPromise* promise, uint32_t flags);
 
     void AddRef() override;
     void Release() override;
@@ -62,8 +63,8 @@ public:
     // A reply: its UTF-8 body and status code.
     void OnReply(const char* body, uint32_t bodyBytes, uint32_t status);
 
-    // Takes a reference for the portal client and sends.
-    void Send(CInetMsgOut* msg, uint32_t flags);
+    // The portal client holds its own reference while it has the request.
+    void Send(CInetMsgOut* msg);
     bool IsComplete() const { return (m_state.load() & FLAG_COMPLETE) != 0; }
     bool IsCancelled() const { return (m_state.load() & FLAG_CANCELLED) != 0; }
     bool Succeeded() const { return (m_state.load() & FLAG_SUCCEEDED) != 0; }

@@ -10,6 +10,8 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Error/Linux/ErrLinux.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebContext.h"
@@ -227,7 +229,9 @@ CBrowserBindings::CBrowserBindings(IWebBrowser* browser, const BrowserBindingsSo
     if (!m_sources.openUrl)
         m_sources.openUrl = &UrlOpenA;
     Bind();
-    m_session = WebSessionCreate();
+    // The session follows the network's events: only on a thread that has
+    // an event context.
+    m_session = PropContextGet() && EvtContextGet() ? WebSessionCreate() : nullptr;
     if (m_session) {
         m_session->AddNotify(this);
         std::memcpy(m_sessionId, m_session->GetId(), WEB_SESSION_ID_BYTES);
@@ -587,9 +591,9 @@ void CBrowserBindings::DoStsRequest(void* user, TwWebArray* args, IWebPromise* p
         promise->RejectText(text.Str());
         return;
     }
-    auto* portal = new CPortalMsg(promise);
+    auto* portal = new CPortalMsg(promise, flags);
     self->m_portal.Add(portal);
-    portal->Send(&msg, flags);
+    portal->Send(&msg);
 }
 
 void CBrowserBindings::DoBuyFeature(void* user, TwWebArray* args) {
