@@ -483,6 +483,14 @@ void CBrowserBindings::OnCurrencyMgrDestroyed(CharClient::CCurrencyMgr* currency
     }
 }
 
+void CBrowserBindings::OnInventoryDestroyed(CharClient::CCharacter*) {
+    if (!m_inventory)
+        return;
+    m_inventory->UnregisterNotify(this, u"VaraWeb");
+    m_inventory = nullptr;
+    SendStats(STATS_INVENTORY | STATS_EQUIPMENT);
+}
+
 void CBrowserBindings::OnItemAdded(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t, uint32_t, uint32_t) {
     SendStats(STATS_INVENTORY);
 }

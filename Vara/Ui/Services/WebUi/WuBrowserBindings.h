@@ -143,6 +143,8 @@ private:
     void OnItemEquipped(CharClient::CCharacter*, uint32_t) override { SendStats(STATS_EQUIPMENT); }
     void OnBagChanged(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t) override { SendStats(STATS_EQUIPMENT); }
     void OnBagSlotCountChanged(CharClient::CCharacter*, uint32_t, uint32_t) override { SendStats(STATS_EQUIPMENT); }
+    // The inventory goes: it is forgotten (the page sees it empty).
+    void OnInventoryDestroyed(CharClient::CCharacter*) override;
     void OnInventoryAcknowledged(CharClient::CCharacter*) override {
         SendStats(STATS_EQUIPMENT);
         SendStats(STATS_INVENTORY);

@@ -21,6 +21,7 @@
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/WebBrowser/VaraWebPortalMsg.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
 #include "tests/Vara/Ui/Widgets/Common/WidgetTestSupport.h"
 
@@ -140,6 +141,7 @@ public:
 };
 
 CharClient::CCurrencyMgr* g_currency = nullptr;
+CharClient::CInventory* g_inventory = nullptr;
 std::vector<std::string> g_opened;
 
 class WebUiBindingsTest : public WidgetContentTest {
@@ -147,6 +149,7 @@ protected:
     void SetUp() override {
         WidgetContentTest::SetUp();
         g_currency = nullptr;
+        g_inventory = nullptr;
         g_opened.clear();
         // Coins, gems and karma are currencies 1, 4 and 2.
         m_config.values[STATS_CURRENCY_COINS] = ContentValueInitInteger(1);
@@ -160,7 +163,7 @@ protected:
     void Make() {
         BrowserBindingsSources sources;
         sources.currencyMgr = [] { return g_currency; };
-        sources.inventory = []() -> CharClient::CInventory* { return nullptr; };
+        sources.inventory = [] { return g_inventory; };
         sources.openUrl = [](const char* url) {
             g_opened.emplace_back(url);
             return true;
@@ -215,6 +218,63 @@ TEST_F(WebUiBindingsTest, StatsAreEmptyUntilAttachedAndAChangeSendsOnlyItsGroup)
     m_browser.events.clear();
     wallet.SetCurrencyAmount(1, 1);
     EXPECT_TRUE(m_browser.events.empty());
+}
+
+TEST_F(WebUiBindingsTest, InventoryGroupsFollowTheCharactersInventoryUntilItGoes) {
+    using namespace CharClient;
+    CFakeOwner owner;
+    CInvItemStore store;
+    CPackingSender sender;
+    store.AddDef(1, ItemType::BAG)->bagSize = 20;
+    store.AddDef(2, ItemType::WEAPON);
+    CInvItemDef* ore = store.AddDef(3, ItemType::CONSUMABLE);
+    ore->stackable = true;
+    auto inventory = std::make_unique<CInventory>(&owner, &store, &sender);
+    owner.inventory = inventory.get();
+    ASSERT_TRUE(inventory->SetBag(0, store.CreateItem(900, 1)));
+    g_inventory = inventory.get();
+    Make();
+
+    // A bag's change sends equipment and bags; an item's, the inventory.
+    ASSERT_TRUE(inventory->SetBag(1, store.CreateItem(901, 1)));
+    ASSERT_TRUE(inventory->AddToInventory(store.CreateItem(10, 3, 7), 21, 0));
+    ASSERT_EQ(m_browser.events.size(), 2u);
+    EXPECT_EQ(m_browser.events[0].rfind("stats [{\"equipment\":", 0) == 0 ||
+                  m_browser.events[0].rfind("stats [{\"bags\":", 0) == 0,
+              true)
+        << m_browser.events[0];
+    EXPECT_EQ(m_browser.events[1].rfind("stats [{\"inventory\":[{", 0), 0u) << m_browser.events[1];
+    const std::string stats = m_browser.Call(u"GetStats", "[]");
+    for (const char* part : {"\"itemId\":10", "\"dataId\":3", "\"count\":7", "\"slot\":21"})
+        EXPECT_NE(stats.find(part), std::string::npos) << part << " in " << stats;
+    const TRef<TwWebValue> all = Parse(stats.substr(3));
+    TRef<TwWebArray> bags;
+    ASSERT_TRUE(all->GetObject()->GetArray(u"bags", &bags));
+    ASSERT_EQ(bags->Count(), inventory->GetBagSlotCount());
+    TRef<TwWebObject> second, third;
+    ASSERT_TRUE(bags->GetObject(1, &second));
+    ASSERT_TRUE(bags->GetObject(2, &third));
+    int32_t size = 0;
+    EXPECT_TRUE(second->GetInt(u"size", &size));
+    EXPECT_EQ(size, 20);
+    EXPECT_EQ(third->Count(), 0u);  // an empty bag slot
+
+    // The whole inventory acknowledged: equipment and bags first, then the items.
+    m_browser.events.clear();
+    inventory->SendInventoryAck();
+    ASSERT_EQ(m_browser.events.size(), 2u);
+    EXPECT_EQ(m_browser.events[1].rfind("stats [{\"inventory\":", 0), 0u);
+    EXPECT_EQ(m_browser.events[0].find("\"inventory\""), std::string::npos);
+
+    // The character's inventory goes first: the page sees it empty, and the
+    // inventory has no listener left behind.
+    m_browser.events.clear();
+    g_inventory = nullptr;
+    owner.inventory = nullptr;
+    inventory.reset();
+    ASSERT_EQ(m_browser.events.size(), 1u);
+    EXPECT_NE(m_browser.events[0].find("\"inventory\":[]"), std::string::npos) << m_browser.events[0];
+    m_bindings->Update();
 }
 
 TEST_F(WebUiBindingsTest, ItemQueriesAnswerKnownItemsOnceTheirTextsArrive) {
