@@ -171,7 +171,7 @@ void CPortalMsg::OnResult(const StsError& error) {
 void CPortalMsg::OnReplyMessage(IPortalCliResultNotify* result, CInetMsg* msg, const IXmlNode*) {
     auto* self = static_cast<CPortalMsg*>(result);
     const uint8_t* bytes = msg ? msg->GetBodyBytes() : nullptr;
-    self->OnReply(reinterpret_cast<const char*>(bytes), bytes ? msg->GetBodyLength() : 0,
+    self->OnReplyBody(reinterpret_cast<const char*>(bytes), bytes ? msg->GetBodyLength() : 0,
                   msg ? msg->GetStatusCode() : 0);
 }
 
@@ -193,7 +193,7 @@ void CPortalMsg::OnStatus(uint16_t code, uint16_t product, uint16_t module, uint
     m_state.fetch_or(FLAG_COMPLETE);
 }
 
-void CPortalMsg::OnReply(const char* body, uint32_t bodyBytes, uint32_t status) {
+void CPortalMsg::OnReplyBody(const char* body, uint32_t bodyBytes, uint32_t status) {
     if (IsCancelled())
         return;
     {

@@ -61,7 +61,7 @@ public:
     // A status record as the portal reports it.
     void OnStatus(uint16_t code, uint16_t product, uint16_t module, uint16_t line);
     // A reply: its UTF-8 body and status code.
-    void OnReply(const char* body, uint32_t bodyBytes, uint32_t status);
+    void OnReplyBody(const char* body, uint32_t bodyBytes, uint32_t status);
 
     // The portal client holds its own reference while it has the request.
     void Send(CInetMsgOut* msg);

@@ -16,6 +16,7 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleView.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
@@ -83,7 +84,8 @@ class CWebUiFrame final : public CCtlController,
                           public IWebUiImeHost,
                           public IWebUiViewHost,
                           public IWebUiTooltipHost,
-                          public VaraWeb::IBrowserHost {
+                          public VaraWeb::IBrowserHost,
+                          public IWebUiPartyHost {
 public:
     void OnCreate(void* createParam) override {
         const auto* params = static_cast<const WebUiFrameParams*>(createParam);
@@ -121,6 +123,8 @@ public:
         m_view->AddRef();
         m_tooltip = new WuModuleTooltip(this);
         m_tooltip->AddRef();
+        m_party = new WuModuleParty(this);
+        m_party->AddRef();
         BindModules();
         // The game's own page functions (stats, item records, tooltips).
         m_bindings = new VaraWeb::CBrowserBindings(m_browser);
@@ -153,6 +157,9 @@ public:
             m_view->Release();
         if (m_tooltip)
             m_tooltip->Release();
+        if (m_party)
+            m_party->Release();
+        m_party = nullptr;
         m_ime = nullptr;
         m_view = nullptr;
         m_tooltip = nullptr;
@@ -350,9 +357,20 @@ public:
     void SetLoading(IWebBrowser*, bool) override {}
     void SetTextKey(IWebBrowser*, uint32_t, uint64_t) override {}
 
+    // ---- the party module's member tooltip and menu ----
+    void ShowMemberContextMenu(const Guid&) override { LogPrintfA(LOG_DEBUG, "WebUi: no party member menu"); }
+    void HideMemberTooltip() override { HideTooltip(); }
+    void ShowMemberTooltip(const Guid& user) override {
+        PortalClient::CContext* portal = PortalClientContextGet();
+        const PortalClient::CUser* member = portal ? portal->FindUser(user) : nullptr;
+        if (member && member->GetDisplayName())
+            ShowTextTooltip(m_browser, member->GetDisplayName());
+    }
+
     IWebBrowser* m_browser = nullptr;
     WuModuleView* m_view = nullptr;
     VaraWeb::CBrowserBindings* m_bindings = nullptr;
+    WuModuleParty* m_party = nullptr;
 
 private:
     void BindModules() {
@@ -362,6 +380,7 @@ private:
         modules->RegisterModule(u"vl2/ui/ime", m_ime);
         modules->RegisterModule(u"vl2/ui/view", m_view);
         modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
+        modules->RegisterModule(u"vl2/party", m_party);
     }
 
     void ReleaseMaterial() {

@@ -448,14 +448,14 @@ TEST(WebUiPortalMsg, StatusAndRepliesSettleThePromiseByTheRequestsFlags) {
         auto* msg = new CPortalMsg(promise.Get(), c.flags);
         msg->OnStatus(c.status, 3, 12, 9);
         if (c.reply)
-            msg->OnReply("<Reply>\xc3\xa9</Reply>\n", 18, 200);
+            msg->OnReplyBody("<Reply>\xc3\xa9</Reply>\n", 18, 200);
         if (msg->IsComplete())
             msg->Complete();
         else
             msg->Cancel();
         EXPECT_EQ(promise->answer, c.answer) << c.flags << " " << c.status;
         // A cancelled request ignores what still comes.
-        msg->OnReply("<Late/>\n", 8, 200);
+        msg->OnReplyBody("<Late/>\n", 8, 200);
         msg->Release();
     }
 }
