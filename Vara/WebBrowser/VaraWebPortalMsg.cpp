@@ -156,10 +156,10 @@ CPortalMsg::~CPortalMsg() {
         m_promise->Release();
 }
 
-void CPortalMsg::AddRef() { m_refs.fetch_add(1); }
+void CPortalMsg::AddRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }
 
 void CPortalMsg::Release() {
-    if (m_refs.fetch_sub(1) == 1)
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 
@@ -189,8 +189,8 @@ void CPortalMsg::OnStatus(uint16_t code, uint16_t product, uint16_t module, uint
         m_error[3] = line;
     }
     if (code == 0)
-        m_state.fetch_or(FLAG_SUCCEEDED);
-    m_state.fetch_or(FLAG_COMPLETE);
+        m_state.fetch_or(FLAG_SUCCEEDED, std::memory_order_release);
+    m_state.fetch_or(FLAG_COMPLETE, std::memory_order_release);
 }
 
 void CPortalMsg::OnReplyBody(const char* body, uint32_t bodyBytes, uint32_t status) {
@@ -204,7 +204,7 @@ void CPortalMsg::OnReplyBody(const char* body, uint32_t bodyBytes, uint32_t stat
         m_body.AssignUtf8(text.Count() ? text.Str() : "");
         m_status = status;
     }
-    m_state.fetch_or(FLAG_SUCCEEDED | FLAG_COMPLETE);
+    m_state.fetch_or(FLAG_SUCCEEDED | FLAG_COMPLETE, std::memory_order_release);
 }
 
 void CPortalMsg::Send(CInetMsgOut* msg) {

@@ -65,11 +65,11 @@ public:
 
     // The portal client holds its own reference while it has the request.
     void Send(CInetMsgOut* msg);
-    bool IsComplete() const { return (m_state.load() & FLAG_COMPLETE) != 0; }
-    bool IsCancelled() const { return (m_state.load() & FLAG_CANCELLED) != 0; }
-    bool Succeeded() const { return (m_state.load() & FLAG_SUCCEEDED) != 0; }
+    bool IsComplete() const { return (m_state.load(std::memory_order_acquire) & FLAG_COMPLETE) != 0; }
+    bool IsCancelled() const { return (m_state.load(std::memory_order_acquire) & FLAG_CANCELLED) != 0; }
+    bool Succeeded() const { return (m_state.load(std::memory_order_acquire) & FLAG_SUCCEEDED) != 0; }
     // Late callbacks are ignored; the promise is never settled.
-    void Cancel() { m_state.fetch_or(FLAG_CANCELLED); }
+    void Cancel() { m_state.fetch_or(FLAG_CANCELLED, std::memory_order_release); }
     // Client context thread: resolves (succeeded) or rejects the promise
     // with the answer object.
     void Complete();

@@ -89,6 +89,8 @@ engine.whenReady.then(function () {
     var pelt = items['900'];
     console.log('hud item 900: ' + (pelt ? pelt.name + ', type ' + pelt.itemType : 'unknown'));
   });
+  engine.import('vl2/party').then(function () { return engine.call('vl2/party::getMembers'); }).then(
+    function (members) { console.log('hud party: ' + members.length + ' members'); });
   engine.call('StsRequest', { command: 'GetBalance', protocol: 'Wallet' }).then(
     function () { console.log('hud portal request: sent'); },
     function (e) { console.log('hud portal request: ' + e); });
