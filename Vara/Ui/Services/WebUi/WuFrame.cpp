@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Input/Input.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Core/Platform/Common/Log.h"
@@ -36,6 +37,9 @@ constexpr uint32_t FLAG_INPUT_FOCUS = 1, FLAG_REBUILD = 2, FLAG_ARRANGING = 4;
 constexpr uint32_t BUTTON_UNDEFINED = 0xFFFFFFFFu;
 // The page's native tooltip, a child of the frame.
 constexpr uint32_t WEB_FRAME_CHILD_TOOLTIP = 1;
+// Key codes of the keys the input layer does not name.
+constexpr uint32_t WEB_FRAME_KEY_END = 23, WEB_FRAME_KEY_HOME = 24, WEB_FRAME_KEY_PAGE_DOWN = 26,
+                   WEB_FRAME_KEY_PAGE_UP = 27;
 
 // Page pixels of a frame-local point (y upward in the frame, downward on
 // the page).
@@ -50,6 +54,30 @@ int PageKitButton(uint32_t button) {
     case 2: return 3;
     default: return static_cast<int>(button) + 1;
     }
+}
+
+// The page's keysym of a key that types no character (arrows, Delete,
+// Home, End, the page keys); 0 for the others, which reach the page as
+// characters (or stay the game's, as Escape does).
+uint32_t PageKeyCodeKeysym(uint32_t code) {
+    switch (code) {
+    case INPUT_KEY_LEFT: return 0xFF51;
+    case INPUT_KEY_UP: return 0xFF52;
+    case INPUT_KEY_RIGHT: return 0xFF53;
+    case INPUT_KEY_DOWN: return 0xFF54;
+    case INPUT_KEY_DELETE: return 0xFFFF;
+    case WEB_FRAME_KEY_HOME: return 0xFF50;
+    case WEB_FRAME_KEY_END: return 0xFF57;
+    case WEB_FRAME_KEY_PAGE_UP: return 0xFF55;
+    case WEB_FRAME_KEY_PAGE_DOWN: return 0xFF56;
+    default: return 0;
+    }
+}
+
+// The frame's modifiers (0x1 Alt, 0x2 Ctrl, 0x4 Shift) as the kit's
+// (control 0x1, shift 0x2, alt 0x4).
+uint32_t PageKeyModifiers(uint32_t modifiers) {
+    return (modifiers & 0x2 ? 0x1u : 0u) | (modifiers & 0x4 ? 0x2u : 0u) | (modifiers & 0x1 ? 0x4u : 0u);
 }
 
 uint32_t PageKeysym(char16_t ch) {
@@ -196,6 +224,8 @@ public:
         case FRAME_MSG_MOUSE_MOVE: Mouse(TW_KIT_MOUSE_MOVE, static_cast<const FrameMouseRecord*>(in)); break;
         case FRAME_MSG_MOUSE_WHEEL: Mouse(TW_KIT_MOUSE_WHEEL, static_cast<const FrameMouseRecord*>(in)); break;
         case FRAME_MSG_CHAR: Char(static_cast<const FrameKeyRecord*>(in)); break;
+        case FRAME_MSG_KEYCODE_DOWN: KeyCode(static_cast<const FrameKeyRecord*>(in), true); break;
+        case FRAME_MSG_KEYCODE_UP: KeyCode(static_cast<const FrameKeyRecord*>(in), false); break;
         case FRAME_MSG_FOCUS: Focus(in != nullptr); break;
         case FRAME_MSG_IME_STATUS:
             if (in && m_ime) {
@@ -478,6 +508,14 @@ private:
         const uint32_t keysym = PageKeysym(static_cast<char16_t>(key->code & 0xFFFF));
         m_browser->KeyEvent(TwKitKey{TW_KIT_KEY_DOWN, keysym, 0});
         m_browser->KeyEvent(TwKitKey{TW_KIT_KEY_UP, keysym, 0});
+    }
+
+    void KeyCode(const FrameKeyRecord* key, bool down) {
+        if (!m_browser || !key)
+            return;
+        if (const uint32_t keysym = PageKeyCodeKeysym(key->code))
+            m_browser->KeyEvent(
+                TwKitKey{down ? TW_KIT_KEY_DOWN : TW_KIT_KEY_UP, keysym, PageKeyModifiers(key->modifiers)});
     }
 
     // The input method goes before the page hears of a lost focus.
