@@ -28,6 +28,7 @@
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemInt.h"
 #include "Vara/WebBrowser/VaraWebPortalMsg.h"
+#include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Item/ItemConst.h"
 
 namespace VaraWeb {
@@ -236,10 +237,19 @@ CBrowserBindings::CBrowserBindings(IWebBrowser* browser, const BrowserBindingsSo
         m_session->AddNotify(this);
         std::memcpy(m_sessionId, m_session->GetId(), WEB_SESSION_ID_BYTES);
     }
+    // Sale answers and pickup changes reach the bindings in every view.
+    if (PropContextGet() && (m_mail = MailClientContext()))
+        m_mail->AddNotify(this);
     Attach(m_sources.currencyMgr(), m_sources.inventory());
 }
 
 CBrowserBindings::~CBrowserBindings() {
+    if (m_mail)
+        m_mail->RemoveNotify(this);
+    m_mail = nullptr;
+    for (const Sale& sale : m_sales)
+        sale.promise->Release();
+    m_sales.Clear();
     if (m_currencyMgr)
         m_currencyMgr->UnregisterNotify(this);
     if (m_inventory)
@@ -266,6 +276,7 @@ void CBrowserBindings::Bind() {
     binder->BindPromise(u"GetBillingUrls", DoGetBillingUrls, this);
     binder->BindPromise(u"GetBuildInfo", DoGetBuildInfo, this);
     binder->BindPromise(u"QueryItemInfo", DoQueryItemInfo, this, 2);
+    binder->BindPromise(u"SellItem", DoSellItem, this, 2);
     binder->BindPromise(u"GetTimeFromRequest", DoGetTimeFromRequest, this);
     binder->BindPromise(u"HasBrowserCrashed", DoHasBrowserCrashed, this);
     binder->BindPromise(u"GetStats", DoGetStats, this);
@@ -288,6 +299,7 @@ void CBrowserBindings::Bind() {
     binder->BindCallback(u"SetLoading", DoSetLoading, this);
     binder->BindCallback(u"SetTextEncryptionKey", DoSetTextEncryptionKey, this);
     binder->BindPromise(u"StsRequest", DoStsRequest, this, 2);
+    binder->BindPromise(u"SellItemWithOffers", DoSellItemWithOffers, this);
 }
 
 void CBrowserBindings::Attach(CharClient::CCurrencyMgr* currency, CharClient::CInventory* inventory) {
@@ -428,9 +440,19 @@ void CBrowserBindings::BuildStats(TwWebObject* out, uint32_t mask) {
         out->SetString(u"sessionId", text);
     }
     if (mask & STATS_PICKUP_COINS)
-        out->SetDouble(u"pickupCoins", 0);
+        out->SetDouble(u"pickupCoins", m_mail ? m_mail->GetPickupCoins() : 0);
     if (mask & STATS_PICKUP_ITEMS) {
         TRef<TwWebArray> pickup = TwWebNewArray();
+        for (unsigned i = 0; m_mail && i < m_mail->GetPickupItemCount(); ++i) {
+            const MailClient::MailItem* item = m_mail->GetPickupItem(i);
+            if (!item)
+                continue;
+            TRef<TwWebObject> record = TwWebNewObject();
+            record->SetDouble(u"itemId", item->itemId);
+            record->SetDouble(u"upgradeId", 0);
+            record->SetDouble(u"count", item->count);
+            pickup->InsertObject(record.Get(), TW_WEB_END);
+        }
         out->SetArray(u"pickupItems", pickup.Get());
     }
     if (mask & STATS_MARKET_FEE)
@@ -602,6 +624,138 @@ void CBrowserBindings::DoStsRequest(void* user, TwWebArray* args, IWebPromise* p
     auto* portal = new CPortalMsg(promise, flags);
     self->m_portal.Add(portal);
     portal->Send(&msg);
+}
+
+namespace {
+
+void RejectResponse(IWebPromise* promise, const char16_t* response) {
+    TRef<TwWebObject> answer = TwWebNewObject();
+    answer->SetString(u"response", response);
+    const TRef<TwWebValue> value = TwWebNewObjectValue(answer.Get());
+    promise->Reject(value.Get());
+}
+
+}  // namespace
+
+void CBrowserBindings::Sell(int32_t itemId, const MailClient::SellOffer* offers, unsigned count, bool single,
+                            IWebPromise* promise) {
+    ItemClient::CContext* items = ItemClient::ItemClientContext();
+    const ItemClient::CItem* item =
+        items && itemId > 0 ? items->GetItem(static_cast<uint32_t>(itemId)) : nullptr;
+    uint32_t transactionId = 0;
+    bool sent = false;
+    if (item && m_mail && offers)
+        sent = single ? m_mail->SellItem(item, offers[0].count, offers[0].unitPrice, &transactionId)
+                      : m_mail->SellItemOffers(item, offers, count, &transactionId);
+    if (!sent || !transactionId) {
+        TString<char16_t> message(u"Failed to sell item: ");
+        TString<char16_t> name;
+        name.AssignAscii(MailClient::MailConstResponseName(5));
+        message.Append(name.Count() ? name.Str() : u"");
+        ReportError(message.Str());
+        RejectResponse(promise, u"unable.to.sell");
+        return;
+    }
+    for (unsigned i = 0; i < m_sales.Count(); ++i) {
+        if (m_sales[i].transactionId == transactionId) {
+            m_sales[i].promise->Release();
+            m_sales.RemoveAt(i);
+            break;
+        }
+    }
+    promise->AddRef();
+    m_sales.Add(Sale{transactionId, promise});
+}
+
+void CBrowserBindings::DoSellItem(void* user, TwWebArray* args, IWebPromise* promise) {
+    TRef<TwWebObject> request;
+    int32_t id = 0, price = 0, count = 0;
+    if (!args || !args->GetObject(0, &request) || !request->GetInt(u"id", &id) || !request->GetInt(u"price", &price) ||
+        !request->GetInt(u"count", &count)) {
+        RejectResponse(promise, u"invalid.request");
+        return;
+    }
+    // One offer: the mail context's own checks of count and price apply.
+    MailClient::SellOffer offer;
+    offer.count = count > 0 ? static_cast<uint32_t>(count) : 0;
+    offer.unitPrice = price > 0 ? static_cast<uint32_t>(price) : 0;
+    Self(user)->Sell(id, &offer, 1, true, promise);
+}
+
+void CBrowserBindings::DoSellItemWithOffers(void* user, TwWebArray* args, IWebPromise* promise) {
+    const unsigned given = args ? args->Count() : 0;
+    if (given != 2) {
+        char16_t text[64];
+        StrPrintf(text, 64, u"Invalid parameter count. Expected %u, got %u.", 2u, given);
+        promise->RejectText(text);
+        return;
+    }
+    int32_t id = 0;
+    if (!args->GetInt(0, &id)) {
+        promise->RejectText(u"Invalid parameter at index #0: Invalid type; expected integer");
+        return;
+    }
+    TRef<TwWebArray> list;
+    if (!args->GetArray(1, &list)) {
+        promise->RejectText(u"Invalid parameter at index #1: Invalid type; expected an array");
+        return;
+    }
+    TArray<MailClient::SellOffer> offers;
+    for (unsigned i = 0; i < list->Count(); ++i) {
+        TRef<TwWebObject> entry;
+        int32_t price = 0, count = 0;
+        if (!list->GetObject(i, &entry)) {
+            promise->RejectText(u"Invalid parameter at index #1: Invalid type; expected object");
+            return;
+        }
+        if (!entry->GetInt(u"price", &price) || !entry->GetInt(u"count", &count) || price <= 0 || count <= 0) {
+            promise->RejectText(u"Invalid parameter at index #1: Invalid properties; expected [word count, int price]");
+            return;
+        }
+        if (static_cast<uint32_t>(count) > SELL_OFFER_MAX_COUNT) {
+            char16_t text[96];
+            StrPrintf(text, 96, u"Invalid parameter at index #1: Invalid count; count cannot be > %d",
+                      static_cast<int>(SELL_OFFER_MAX_COUNT));
+            promise->RejectText(text);
+            return;
+        }
+        MailClient::SellOffer offer;
+        offer.count = static_cast<uint32_t>(count);
+        offer.unitPrice = static_cast<uint32_t>(price);
+        offers.Add(offer);
+    }
+    Self(user)->Sell(id, offers.Count() ? offers.Data() : nullptr, offers.Count(), false, promise);
+}
+
+void CBrowserBindings::OnMailResponse(uint32_t transactionId, uint32_t response, uint32_t sequenceId) {
+    for (unsigned i = 0; i < m_sales.Count(); ++i) {
+        if (m_sales[i].transactionId != transactionId)
+            continue;
+        IWebPromise* promise = m_sales[i].promise;
+        m_sales.RemoveAt(i);
+        TRef<TwWebObject> answer = TwWebNewObject();
+        if (response) {
+            TString<char16_t> name;
+            name.AssignAscii(MailClient::MailConstResponseName(response));
+            answer->SetString(u"response", name.Count() ? name.Str() : u"");
+        }
+        answer->SetDouble(u"sequenceId", sequenceId);
+        answer->SetDouble(u"transactionId", transactionId);
+        const TRef<TwWebValue> value = TwWebNewObjectValue(answer.Get());
+        if (response)
+            promise->Reject(value.Get());
+        else
+            promise->Resolve(value.Get());
+        promise->Release();
+        return;
+    }
+}
+
+void CBrowserBindings::OnMailReset() {
+    // Every listener leaves a reset mail context.
+    if (m_mail)
+        m_mail->RemoveNotify(this);
+    m_mail = nullptr;
 }
 
 void CBrowserBindings::DoBuyFeature(void* user, TwWebArray* args) {

@@ -17,6 +17,7 @@
 #include "Core/Collections/Array.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/WebBrowser/VaraWebUtil.h"
 
 class IWebBrowser;
@@ -99,6 +100,7 @@ struct BrowserBindingsSources {
 
 class CBrowserBindings final : public CharClient::ICurrencyMgrNotify,
                                public CharClient::IInventoryNotify,
+                               public MailClient::IContextNotify,
                                public IWebSessionNotifyVara {
 public:
     CBrowserBindings(IWebBrowser* browser, const BrowserBindingsSources& sources = {});
@@ -124,6 +126,17 @@ public:
     bool IsAttached() const { return m_currencyMgr || m_inventory; }
     unsigned PendingPortalRequests() const { return m_portal.Count(); }
     unsigned PendingItemQueries() const { return m_queries.Count(); }
+    unsigned PendingSales() const { return m_sales.Count(); }
+
+    // MailClient::IContextNotify: a sale's answer settles its promise;
+    // response 0 resolves {sequenceId, transactionId}, any other rejects
+    // with the response's name. An answer without a pending sale is ignored.
+    void OnMailResponse(uint32_t transactionId, uint32_t response, uint32_t sequenceId) override;
+    void OnPickupChanged() override {
+        SendStats(STATS_PICKUP_COINS);
+        SendStats(STATS_PICKUP_ITEMS);
+    }
+    void OnMailReset() override;
 
     // IWebSessionNotifyVara
     void OnWebSessionId(const uint8_t* id) override { OnSessionId(id); }
@@ -163,6 +176,10 @@ private:
     static void DoHasBrowserCrashed(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoGetStats(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoStsRequest(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoSellItem(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoSellItemWithOffers(void* user, TwWebArray* args, IWebPromise* promise);
+    // Keeps the promise under the sale's transaction, or reports the failure.
+    void Sell(int32_t itemId, const MailClient::SellOffer* offers, unsigned count, bool single, IWebPromise* promise);
     static void DoBuyFeature(void* user, TwWebArray* args);
     static void DoShowItemContextMenu(void* user, TwWebArray* args);
     static void DoHideItemContextMenu(void* user, TwWebArray* args);
@@ -191,6 +208,12 @@ private:
     CWebSession* m_session = nullptr;
     TArray<CPortalMsg*> m_portal;
     TArray<CItemQuery*> m_queries;
+    struct Sale {
+        uint32_t transactionId;
+        IWebPromise* promise;
+    };
+    TArray<Sale> m_sales;
+    MailClient::CContext* m_mail = nullptr;
     // The highest count of each feature seen (index: feature id).
     uint32_t m_features[STATS_FEATURE_IDS + 1] = {};
     uint32_t m_requestMs = 0;

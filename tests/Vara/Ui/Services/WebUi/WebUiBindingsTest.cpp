@@ -374,6 +374,39 @@ TEST_F(WebUiBindingsTest, PageEventsReachTheHostOrAreRefused) {
     EXPECT_NE(urls.find("\"upgrade\":\"https://"), std::string::npos) << urls;
 }
 
+TEST_F(WebUiBindingsTest, SalesThatCannotGoOutAreRefusedWithTheirReason) {
+    Make();
+    struct Case {
+        const char16_t* name;
+        const char* args;
+        const char* answer;
+    } cases[] = {
+        {u"SellItem", "[{\"id\":41,\"price\":5}]", "no {\"response\":\"invalid.request\"}"},
+        {u"SellItem", "[{\"id\":41,\"price\":5,\"count\":\"2\"}]", "no {\"response\":\"invalid.request\"}"},
+        {u"SellItem", "[{\"id\":77,\"price\":5,\"count\":2}]", "no {\"response\":\"unable.to.sell\"}"},
+        {u"SellItemWithOffers", "[5]", "no \"Invalid parameter count. Expected 2, got 1.\""},
+        {u"SellItemWithOffers", "[5,3]", "no \"Invalid parameter at index #1: Invalid type; expected an array\""},
+        {u"SellItemWithOffers", "[5,[7]]", "no \"Invalid parameter at index #1: Invalid type; expected object\""},
+        {u"SellItemWithOffers", "[5,[{\"price\":1}]]",
+         "no \"Invalid parameter at index #1: Invalid properties; expected [word count, int price]\""},
+        {u"SellItemWithOffers", "[5,[{\"price\":1,\"count\":65536}]]",
+         "no \"Invalid parameter at index #1: Invalid count; count cannot be > 65535\""},
+        {u"SellItemWithOffers", "[5,[{\"price\":1,\"count\":65535}]]", "no {\"response\":\"unable.to.sell\"}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_browser.Call(c.name, c.args), c.answer) << c.args;
+    // The page hears why, once per sale that could not go out.
+    std::vector<std::string> errors;
+    for (const std::string& event : m_browser.events)
+        if (event.rfind("error ", 0) == 0)
+            errors.push_back(event);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("error [\"Failed to sell item: ", 0), 0u) << errors[0];
+    // An answer for no pending sale changes nothing.
+    m_bindings->OnMailResponse(12, 0, 3);
+    EXPECT_EQ(m_bindings->PendingSales(), 0u);
+}
+
 TEST_F(WebUiBindingsTest, PortalRequestsAreBuiltOnlyFromWhatIsSafeToSend) {
     struct Case {
         const char* request;
