@@ -1213,7 +1213,8 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema v
   # The guild error's test plays the portal on the loopback portal peer,
   # which reads the requests with pugixml.
   TEST_DEPS pugixml::pugixml
-  BENCH_DEPS PkgConfig::ICU
+  # The bindings' GetStats is measured against RapidJSON building the same tree.
+  BENCH_DEPS PkgConfig::ICU VlPeer::RapidJSON
   SEPARATE Vara/Ui/Controls/CtlGameHooks.cpp Vara/Ui/Controls/CtlTextDataLink.cpp
   Vara/Ui/Controls/CtlModel.cpp Vara/Ui/Scenes/ScnCharSelect.cpp Vara/Ui/Scenes/ScnCharCreate.cpp
   Vara/Ui/Scenes/ScnCharCreateDoll.cpp Vara/Ui/Services/AnimController/AcController.cpp

@@ -300,6 +300,9 @@ if [ -z "$play" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 else
   export VL_ACCOUNT_PASSWORD_FILE="$password_file"
 fi
+# VL_RUN_LOG=1: the client also writes its log, the pages' console lines
+# among it, to Vl2.log in its data folder (kept with VL_RUN_DATA).
+[ "${VL_RUN_LOG:-0}" = 0 ] || ui+=(-log)
 # The game draws with OpenGL on a display and on the null device without
 # one.
 gfx=gl

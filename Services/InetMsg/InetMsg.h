@@ -184,6 +184,9 @@ public:
     // ---- Body ----
     // The body's bytes; null once a document or an error exists.
     const uint8_t* GetBody() const;
+    // The body's bytes as received, also once its document was parsed
+    // (the parser works on a copy); null without a body.
+    const uint8_t* GetBodyBytes() const { return m_view; }
     uint32_t GetBodyLength() const { return m_viewLength; }
     // Replaces the body with a copy of the bytes and drops the document.
     void SetBody(const void* bytes, uint32_t length);

@@ -196,6 +196,45 @@ void WebUtilBuildServiceUrl(TString<char>* address, unsigned token) {
     address->Append(s_domain);
 }
 
+namespace {
+
+// The host of an https address ("" for another scheme); the host is what
+// lies between "//" (after a user part) and the next '/', '?', '#' or ':'.
+void HttpsHost(const char* url, TString<char>* host) {
+    host->Assign("");
+    constexpr char SCHEME[] = "https://";
+    if (!url || StrCmpI(url, SCHEME, sizeof SCHEME - 1) != 0)
+        return;
+    const char* start = url + sizeof SCHEME - 1;
+    const char* end = start;
+    while (*end && *end != '/' && *end != '?' && *end != '#' && *end != '\\')
+        ++end;
+    for (const char* at = start; at < end; ++at)
+        if (*at == '@')
+            start = at + 1;
+    const char* colon = start;
+    while (colon < end && *colon != ':')
+        ++colon;
+    host->Append(start, 0, static_cast<unsigned>(colon - start));
+}
+
+}  // namespace
+
+bool WebUtilIsStoreAddress(const char* url) {
+    TString<char> host;
+    HttpsHost(url, &host);
+    if (!host.Length())
+        return false;
+    for (unsigned token = 0; token < WEB_DOMAIN_TOKENS; ++token) {
+        TString<char> service, serviceHost;
+        WebUtilBuildServiceUrl(&service, token);
+        HttpsHost(service.Str(), &serviceHost);
+        if (serviceHost.Length() == host.Length() && StrCmpI(serviceHost.Str(), host.Str()) == 0)
+            return true;
+    }
+    return false;
+}
+
 void WebUtilAppendPath(TString<char>* address, const char* path) {
     if (!path)
         return;

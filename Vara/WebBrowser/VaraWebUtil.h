@@ -91,6 +91,10 @@ enum WebDomainToken : unsigned {
 // https://{token}-{datacenter}-live.{domain} (without the datacenter part
 // for datacenter 0 or one without a code).
 void WebUtilBuildServiceUrl(TString<char>* address, unsigned token);
+// Whether a page address belongs to one of the store's web services: an
+// https address whose host (after any user part, before any port) is one
+// of WebUtilBuildServiceUrl's, compared without regard to ASCII case.
+bool WebUtilIsStoreAddress(const char* url);
 // Appends the path with exactly one "/" between the two.
 void WebUtilAppendPath(TString<char>* address, const char* path);
 // Appends the text's UTF-8 bytes.

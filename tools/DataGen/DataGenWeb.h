@@ -77,6 +77,24 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/
   pelt.addEventListener('mouseenter', function () { engine.call('vl2/ui/tooltip::showText', 'Wolf Pelt'); });
   pelt.addEventListener('mouseleave', function () { engine.call('vl2/ui/tooltip::hide'); });
 });
+// The game's own page functions: the account's stats and their changes, the
+// pelt's item record. A portal request is the store pages' alone.
+engine.whenReady.then(function () {
+  var line = function (s) {
+    return 'coins ' + s.coins + ' level ' + s.earnedLevel + ' bags ' + (s.bags ? s.bags.length : '-');
+  };
+  engine.call('GetStats').then(function (s) { console.log('hud stats: ' + line(s)); });
+  engine.on('stats', function (s) { if ('coins' in s) console.log('hud stats changed: ' + line(s)); });
+  engine.call('QueryItemInfo', { items: [900] }).then(function (items) {
+    var pelt = items['900'];
+    console.log('hud item 900: ' + (pelt ? pelt.name + ', type ' + pelt.itemType : 'unknown'));
+  });
+  engine.import('vl2/party').then(function () { return engine.call('vl2/party::getMembers'); }).then(
+    function (members) { console.log('hud party: ' + members.length + ' members'); });
+  engine.call('StsRequest', { command: 'GetBalance', protocol: 'Wallet' }).then(
+    function () { console.log('hud portal request: sent'); },
+    function (e) { console.log('hud portal request: ' + e); });
+});
 </script></body></html>
 )HTML";
 

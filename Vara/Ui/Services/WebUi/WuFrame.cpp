@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Input/Input.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Core/Platform/Common/Log.h"
@@ -16,9 +17,13 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleView.h"
+#include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/Ui/Services/WebUi/WuView.h"
+#include "Vara/Ui/UiConst.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/WebBrowser/VaraWeb.h"
 
@@ -32,6 +37,9 @@ constexpr uint32_t FLAG_INPUT_FOCUS = 1, FLAG_REBUILD = 2, FLAG_ARRANGING = 4;
 constexpr uint32_t BUTTON_UNDEFINED = 0xFFFFFFFFu;
 // The page's native tooltip, a child of the frame.
 constexpr uint32_t WEB_FRAME_CHILD_TOOLTIP = 1;
+// Key codes of the keys the input layer does not name.
+constexpr uint32_t WEB_FRAME_KEY_END = 23, WEB_FRAME_KEY_HOME = 24, WEB_FRAME_KEY_PAGE_DOWN = 26,
+                   WEB_FRAME_KEY_PAGE_UP = 27;
 
 // Page pixels of a frame-local point (y upward in the frame, downward on
 // the page).
@@ -46,6 +54,30 @@ int PageKitButton(uint32_t button) {
     case 2: return 3;
     default: return static_cast<int>(button) + 1;
     }
+}
+
+// The page's keysym of a key that types no character (arrows, Delete,
+// Home, End, the page keys); 0 for the others, which reach the page as
+// characters (or stay the game's, as Escape does).
+uint32_t PageKeyCodeKeysym(uint32_t code) {
+    switch (code) {
+    case INPUT_KEY_LEFT: return 0xFF51;
+    case INPUT_KEY_UP: return 0xFF52;
+    case INPUT_KEY_RIGHT: return 0xFF53;
+    case INPUT_KEY_DOWN: return 0xFF54;
+    case INPUT_KEY_DELETE: return 0xFFFF;
+    case WEB_FRAME_KEY_HOME: return 0xFF50;
+    case WEB_FRAME_KEY_END: return 0xFF57;
+    case WEB_FRAME_KEY_PAGE_UP: return 0xFF55;
+    case WEB_FRAME_KEY_PAGE_DOWN: return 0xFF56;
+    default: return 0;
+    }
+}
+
+// The frame's modifiers (0x1 Alt, 0x2 Ctrl, 0x4 Shift) as the kit's
+// (control 0x1, shift 0x2, alt 0x4).
+uint32_t PageKeyModifiers(uint32_t modifiers) {
+    return (modifiers & 0x2 ? 0x1u : 0u) | (modifiers & 0x4 ? 0x2u : 0u) | (modifiers & 0x1 ? 0x4u : 0u);
 }
 
 uint32_t PageKeysym(char16_t ch) {
@@ -79,7 +111,9 @@ class CWebUiFrame final : public CCtlController,
                           public IWebBrowserNotify,
                           public IWebUiImeHost,
                           public IWebUiViewHost,
-                          public IWebUiTooltipHost {
+                          public IWebUiTooltipHost,
+                          public VaraWeb::IBrowserHost,
+                          public IWebUiPartyHost {
 public:
     void OnCreate(void* createParam) override {
         const auto* params = static_cast<const WebUiFrameParams*>(createParam);
@@ -117,7 +151,12 @@ public:
         m_view->AddRef();
         m_tooltip = new WuModuleTooltip(this);
         m_tooltip->AddRef();
+        m_party = new WuModuleParty(this);
+        m_party->AddRef();
         BindModules();
+        // The game's own page functions (stats, item records, tooltips).
+        m_bindings = new VaraWeb::CBrowserBindings(m_browser);
+        m_bindings->SetHost(this);
         FrameSetMouseInput(m_frameId, WEB_FRAME_MOUSE_INPUT);
         m_nativeSize = Coord2f{static_cast<float>(width), static_cast<float>(height)};
     }
@@ -130,6 +169,9 @@ public:
             m_ime->Detach();
         if (m_view)
             m_view->Detach();
+        // The bindings go before their view.
+        delete m_bindings;
+        m_bindings = nullptr;
         if (m_browser) {
             m_browser->SetNotify(nullptr);
             if (IWebContext* context = VaraWebContextGet(VARA_WEB_CONTEXT_UI))
@@ -143,6 +185,9 @@ public:
             m_view->Release();
         if (m_tooltip)
             m_tooltip->Release();
+        if (m_party)
+            m_party->Release();
+        m_party = nullptr;
         m_ime = nullptr;
         m_view = nullptr;
         m_tooltip = nullptr;
@@ -168,6 +213,10 @@ public:
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override {
         (void)out;
         switch (msgId) {
+        case FRAME_MSG_UPDATE:
+            if (m_bindings)
+                m_bindings->Update();
+            break;
         case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)); break;
         case FRAME_MSG_HIT_TEST: HitTest(static_cast<FrameHitTestRecord*>(in)); break;
         case FRAME_MSG_MOUSE_DOWN: Mouse(TW_KIT_MOUSE_DOWN, static_cast<const FrameMouseRecord*>(in)); break;
@@ -175,6 +224,8 @@ public:
         case FRAME_MSG_MOUSE_MOVE: Mouse(TW_KIT_MOUSE_MOVE, static_cast<const FrameMouseRecord*>(in)); break;
         case FRAME_MSG_MOUSE_WHEEL: Mouse(TW_KIT_MOUSE_WHEEL, static_cast<const FrameMouseRecord*>(in)); break;
         case FRAME_MSG_CHAR: Char(static_cast<const FrameKeyRecord*>(in)); break;
+        case FRAME_MSG_KEYCODE_DOWN: KeyCode(static_cast<const FrameKeyRecord*>(in), true); break;
+        case FRAME_MSG_KEYCODE_UP: KeyCode(static_cast<const FrameKeyRecord*>(in), false); break;
         case FRAME_MSG_FOCUS: Focus(in != nullptr); break;
         case FRAME_MSG_IME_STATUS:
             if (in && m_ime) {
@@ -203,7 +254,11 @@ public:
         if (code == 10)
             browser->RestoreView();
     }
-    void OnWebLoad(IWebBrowser* browser, bool finished) override { browser->SetMouseQueryEnabled(finished); }
+    void OnWebLoad(IWebBrowser* browser, bool finished) override {
+        browser->SetMouseQueryEnabled(finished);
+        if (!finished && m_bindings)
+            m_bindings->OnPageRequest();
+    }
     void OnWebDraw(IWebBrowser*) override { FrameInvalidate(m_frameId); }
     void OnWebFocus(IWebBrowser*, bool focused) override {
         if (focused) {
@@ -287,8 +342,65 @@ public:
             FrameDestroy(old);
     }
 
+    // ---- the game's page functions ----
+    void ShowItemContextMenu(IWebBrowser*, int32_t itemId, float, float) override {
+        LogPrintfA(LOG_DEBUG, "WebUi: no item context menu for item %d", itemId);
+    }
+    void HideItemContextMenu(IWebBrowser*) override {}
+    void ShowItemTooltip(IWebBrowser*, int32_t itemId, const char16_t*, const char16_t*) override {
+        HideTooltip();
+        const Content::CContext* content = ContentContext();
+        const void* def =
+            content && itemId > 0 ? content->FindByDataId(Content::CONTENT_TYPE_ITEM, static_cast<uint32_t>(itemId))
+                                  : nullptr;
+        if (!def)
+            return;
+        ItemToolTipCreateParams params;
+        params.Init(nullptr, def);
+        CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, TtItemProc, &params});
+        params.Release();
+    }
+    void HideItemTooltip(IWebBrowser*) override { HideTooltip(); }
+    void ShowTextTooltip(IWebBrowser*, const char16_t* text) override {
+        // Shown as it stands, never read as text codes.
+        TString<char16_t> plain(text ? text : u"");
+        TextDropControlChars(&plain);
+        if (!plain.Length())
+            return HideTooltip();
+        const TextCoded coded = TextEncodeStrWithParams(
+            UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{plain.Str()})});
+        ShowTooltipText(coded.words);
+    }
+    void HideTextTooltip(IWebBrowser*) override { HideTooltip(); }
+    void ShowNetErrorBasic(IWebBrowser*, uint16_t error, uint16_t product, uint16_t module, uint16_t line) override {
+        LogPrintfA(LOG_ERROR, "WebUi: page network error %u (%u, %u, %u)", error, product, module, line);
+    }
+    // The character preview, outfits, store tabs and text keys belong to
+    // the store's own view; a web UI frame has none of them.
+    void HideCharacterPreview(IWebBrowser*) override {}
+    void ShowCharacterPreview(IWebBrowser*, float, float, float, float) override {}
+    void SetPreviewItem(IWebBrowser*, uint32_t) override {}
+    void ClearPreviewItems(IWebBrowser*) override {}
+    void SetPreviewOutfit(IWebBrowser*, unsigned) override {}
+    void ClearPreviewOutfit(IWebBrowser*) override {}
+    void ChangeTab(IWebBrowser*, unsigned) override {}
+    void SetLoading(IWebBrowser*, bool) override {}
+    void SetTextKey(IWebBrowser*, uint32_t, uint64_t) override {}
+
+    // ---- the party module's member tooltip and menu ----
+    void ShowMemberContextMenu(const Guid&) override { LogPrintfA(LOG_DEBUG, "WebUi: no party member menu"); }
+    void HideMemberTooltip() override { HideTooltip(); }
+    void ShowMemberTooltip(const Guid& user) override {
+        PortalClient::CContext* portal = PortalClientContextGet();
+        const PortalClient::CUser* member = portal ? portal->FindUser(user) : nullptr;
+        if (member && member->GetDisplayName())
+            ShowTextTooltip(m_browser, member->GetDisplayName());
+    }
+
     IWebBrowser* m_browser = nullptr;
     WuModuleView* m_view = nullptr;
+    VaraWeb::CBrowserBindings* m_bindings = nullptr;
+    WuModuleParty* m_party = nullptr;
 
 private:
     void BindModules() {
@@ -298,6 +410,7 @@ private:
         modules->RegisterModule(u"vl2/ui/ime", m_ime);
         modules->RegisterModule(u"vl2/ui/view", m_view);
         modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
+        modules->RegisterModule(u"vl2/party", m_party);
     }
 
     void ReleaseMaterial() {
@@ -395,6 +508,14 @@ private:
         const uint32_t keysym = PageKeysym(static_cast<char16_t>(key->code & 0xFFFF));
         m_browser->KeyEvent(TwKitKey{TW_KIT_KEY_DOWN, keysym, 0});
         m_browser->KeyEvent(TwKitKey{TW_KIT_KEY_UP, keysym, 0});
+    }
+
+    void KeyCode(const FrameKeyRecord* key, bool down) {
+        if (!m_browser || !key)
+            return;
+        if (const uint32_t keysym = PageKeyCodeKeysym(key->code))
+            m_browser->KeyEvent(
+                TwKitKey{down ? TW_KIT_KEY_DOWN : TW_KIT_KEY_UP, keysym, PageKeyModifiers(key->modifiers)});
     }
 
     // The input method goes before the page hears of a lost focus.

@@ -8,6 +8,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/UiConst.h"

@@ -15,6 +15,7 @@
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Input/Input.h"
 #include "Vara/Ui/Services/WebUi/WuAddOn.h"
 #include "Vara/Ui/Services/WebUi/WuFrame.h"
 #include "Vara/Ui/Services/WebUi/WuContext.h"
@@ -206,6 +207,68 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then
     EXPECT_FALSE(FrameIsValid(frame));
     // The browser ends after the update that closed it; later updates find
     // nothing of it.
+    for (int i = 0; i < 20; ++i) {
+        VaraWebUpdate();
+        FrameUpdate(0.01f, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    web->RemoveFileReader(reader.Get());
+    VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+    FrameShutdown();
+}
+
+// Keys that type no character reach the page as keys, with their
+// modifiers: the page closes its frame once it has seen Left, then
+// Shift+Delete.
+TEST_F(WebUiPageTest, KeysThatTypeNoCharacterReachThePage) {
+    constexpr uint32_t PAGE = 605691;
+    constexpr char HTML[] = R"HTML(<!DOCTYPE html><html><body>
+<script>
+var seen = [];
+engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then(function () {
+  document.addEventListener('keydown', function (e) {
+    seen.push(e.key + (e.shiftKey ? '+shift' : ''));
+    if (seen.slice(-2).join() === 'ArrowLeft,Delete+shift') engine.call('vl2/ui/view::close');
+  });
+});
+</script></body></html>)HTML";
+    const std::u16string path = AssetTestPath(PAGE);
+    ASSERT_TRUE(AssetWrite(path.c_str(), static_cast<uint32_t>(std::strlen(HTML)), HTML));
+    uint64_t size = 0;
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!AssetGetInfo(path.c_str(), &size, nullptr) && std::chrono::steady_clock::now() < landed) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(size, 0u);
+
+    FrameTestLoadFonts();
+    FrameStartForClient(1024, 768);
+    IWebContext* web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_NE(web, nullptr);
+    TRef<CWebUiReader> reader(new CWebUiReader);
+    web->AddFileReader(reader.Get());
+    WebUiFrameParams params(u"ui_Hud", nullptr, u"coui://file/605691.html", 200, 80);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 11, WebUiFrameProc, &params);
+    ASSERT_NE(frame, 0u);
+    FrameSetRect(frame, Rect2f{100, 100, 300, 180});
+    FrameUpdate(0, 0, 0);
+    // Until the page listens, keys are lost: the pair goes again and again.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int round = 0;
+    while (FrameIsValid(frame) && std::chrono::steady_clock::now() < end) {
+        if (++round % 20 == 0) {
+            FrameKeyRecord left{INPUT_KEY_LEFT, 0, 0, 0}, del{INPUT_KEY_DELETE, 0, 0, 0x4};
+            FrameMsgSend(FrameFromId(frame), FRAME_MSG_KEYCODE_DOWN, &left, nullptr);
+            FrameMsgSend(FrameFromId(frame), FRAME_MSG_KEYCODE_UP, &left, nullptr);
+            FrameMsgSend(FrameFromId(frame), FRAME_MSG_KEYCODE_DOWN, &del, nullptr);
+            FrameMsgSend(FrameFromId(frame), FRAME_MSG_KEYCODE_UP, &del, nullptr);
+        }
+        VaraWebUpdate();
+        FrameUpdate(0.01f, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(FrameIsValid(frame));
     for (int i = 0; i < 20; ++i) {
         VaraWebUpdate();
         FrameUpdate(0.01f, 0, 0);
