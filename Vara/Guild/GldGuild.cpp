@@ -41,7 +41,7 @@ bool UpgradeKnown(uint32_t upgradeId) {
 void GldSetChat(IGuildChat* chat) { s_chat = chat; }
 
 CGuild::CGuild(IGuildHost* host, const Guid& groupId) : m_host(host), m_groupId(groupId) {
-    ASSERTMSG(!PhGuidIsZero(groupId), "!groupId.IsZero()");
+    ASSERTMSG(!GuidIsZero(groupId), "!groupId.IsZero()");
     m_roster.Initialize();
 }
 
@@ -299,7 +299,7 @@ bool CGuild::IsGuildHallMap(uint32_t mapId) const {
     if (IsGuildHallInstanceMap(mapId))
         return true;
     const Guid* hub = FindHub(mapId);
-    return hub && !PhGuidIsZero(*hub);
+    return hub && !GuidIsZero(*hub);
 }
 
 bool CGuild::GuildHallComplete() const {
@@ -311,7 +311,7 @@ bool CGuild::GuildHallComplete() const {
                "guild hall upgrade %u is no guild hall", m_guildHall);
     for (uint32_t map : hall->unlockMaps) {
         const Guid* hub = FindHub(map);
-        if (!hub || PhGuidIsZero(*hub))
+        if (!hub || GuidIsZero(*hub))
             return false;
     }
     return true;

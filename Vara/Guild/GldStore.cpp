@@ -83,7 +83,7 @@ const char* CAppDataStore::FindPlainValue(const Guid& groupId, uint8_t key, uint
 }
 
 bool CAppDataStore::StoreEntry(const Guid& groupId, const uint8_t* bytes, uint32_t count) {
-    DATA_CHECK(!PhGuidIsZero(groupId), false, "guild app data for the zero group");
+    DATA_CHECK(!GuidIsZero(groupId), false, "guild app data for the zero group");
     AppDataEntry entry;
     if (!GldUnpackAppDataEntry(bytes, count, &m_unpackBuffer, &entry))
         return false;
@@ -135,7 +135,7 @@ void CAppDataStore::Deliver(GuildClient::IGuildInternal* guild, EAppDataEntryTyp
 }
 
 void CAppDataStore::BeginRefresh(const Guid& groupId) {
-    DATA_CHECK_VOID(!PhGuidIsZero(groupId), "guild app data of the zero group");
+    DATA_CHECK_VOID(!GuidIsZero(groupId), "guild app data of the zero group");
     GroupRecord* record = FindRecord(groupId);
     if (!record)
         return;
@@ -180,7 +180,7 @@ void CAppDataStore::DeliverAll(GuildClient::IGuildInternal* guild) {
 }
 
 void CAppDataStore::RemoveGroup(const Guid& groupId) {
-    DATA_CHECK_VOID(!PhGuidIsZero(groupId), "guild app data of the zero group");
+    DATA_CHECK_VOID(!GuidIsZero(groupId), "guild app data of the zero group");
     GroupRecord* record = FindRecord(groupId);
     if (!record)
         return;

@@ -287,7 +287,7 @@ void PlPackUserAppData(uint32_t changeId, const IXmlNode* appData, TArray<uint8_
         // A zero GUID counts as an entry the table does not know.
         if (entry && entry->fieldType == FIELD_GUID && *text) {
             Guid id = {};
-            if (GuidFromStr(text, &id) && PhGuidIsZero(id))
+            if (GuidFromStr(text, &id) && GuidIsZero(id))
                 entry = nullptr;
         }
         if (entry) {

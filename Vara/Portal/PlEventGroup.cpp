@@ -127,7 +127,7 @@ void PackGroupRoles(const IXmlNode* body, uint32_t type, const Guid& groupId, TA
 
 void PackGroupMemberAppData(CTempHeap* heap, const IXmlNode* body, const Guid& groupId, TArray<uint8_t>* msgBuffer,
                             PlEventSink sink, void* user) {
-    if (PhGuidIsZero(groupId))
+    if (GuidIsZero(groupId))
         return;
     for (const IXmlNode* member : XmlChildRange(XmlChild(body, "Members"), "User")) {
         const IXmlNode* appData = XmlChild(member, "AppData");

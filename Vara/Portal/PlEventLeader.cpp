@@ -30,7 +30,7 @@ bool BoardId(const IXmlNode* board, Guid* out) {
         return false;
     const char* colon = StrChr(text, ':');
     Guid id = {};
-    if (!colon || !GuidFromStr(colon + 1, &id) || PhGuidIsZero(id))
+    if (!colon || !GuidFromStr(colon + 1, &id) || GuidIsZero(id))
         return false;
     *out = id;
     return true;

@@ -347,7 +347,7 @@ CGuild* CContext::FindGuild(const Guid& groupId) const {
 }
 
 CGuild* CContext::FindOrCreateGuild(const Guid& groupId) {
-    DATA_CHECK(!PhGuidIsZero(groupId), nullptr, "a guild of the zero group");
+    DATA_CHECK(!GuidIsZero(groupId), nullptr, "a guild of the zero group");
     if (CGuild* guild = FindGuild(groupId))
         return guild;
     CGuild* guild = MemNew<CGuild>(WldMemCategory(), static_cast<IGuildHost*>(this), groupId);
@@ -377,7 +377,7 @@ bool CContext::RemoveGuild(const Guid& groupId) {
 
 CGuild* CContext::GetLocalCheckedGuild() const {
     Guid groupId = {};
-    if (!s_representedGuild(&groupId) || PhGuidIsZero(groupId))
+    if (!s_representedGuild(&groupId) || GuidIsZero(groupId))
         return nullptr;
     CGuild* guild = FindGuild(groupId);
     PortalClient::CContext* portal = PortalClientContextGet();
@@ -388,7 +388,7 @@ CGuild* CContext::GetLocalCheckedGuild() const {
 }
 
 CGuild* CContext::GetPlayerGuild(const CharClient::CPlayer* player) const {
-    if (!player || PhGuidIsZero(*player->GetSecondId()))
+    if (!player || GuidIsZero(*player->GetSecondId()))
         return nullptr;
     return FindGuild(*player->GetSecondId());
 }
@@ -426,7 +426,7 @@ bool CContext::IsGuildHallOfMine(uint32_t mapId) const {
 }
 
 bool CContext::GetGuildTexts(const Guid& guildId, TextCoded* first, TextCoded* second) {
-    const CGuild* guild = PhGuidIsZero(guildId) ? nullptr : FindGuild(guildId);
+    const CGuild* guild = GuidIsZero(guildId) ? nullptr : FindGuild(guildId);
     if (!guild || !first || !second)
         return false;
     *first = guild->GetNameText(&m_nameText);

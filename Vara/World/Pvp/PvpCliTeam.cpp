@@ -147,7 +147,7 @@ TextCoded CTeam::GetNameText(TArray<char16_t>* buffer) const {
         const CPlayer* player = GetPlayer(i);
         Guid guild;
         std::memcpy(&guild, player->guild, sizeof guild);
-        if (PhGuidIsZero(guild))
+        if (GuidIsZero(guild))
             continue;
         unsigned at = 0;
         while (at < seen.Count() && std::memcmp(&seen[at], &guild, sizeof guild) != 0)

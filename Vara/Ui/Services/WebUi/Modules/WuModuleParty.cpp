@@ -97,14 +97,14 @@ void WuModuleParty::Unbind(TwWebBinder* binder) {
 
 int WuModuleParty::FindSlot(const Guid& user) const {
     for (unsigned i = 0; i < WEB_UI_PARTY_SLOTS; ++i)
-        if (m_used[i] && PlGuidEqual(m_slots[i], user))
+        if (m_used[i] && GuidEqual(m_slots[i], user))
             return static_cast<int>(i);
     return -1;
 }
 
 int WuModuleParty::FindUserRequest(const Guid& user) const {
     for (unsigned i = 0; i < m_userRequests.Count(); ++i)
-        if (PlGuidEqual(m_userRequests[i], user))
+        if (GuidEqual(m_userRequests[i], user))
             return static_cast<int>(i);
     return -1;
 }
@@ -371,7 +371,7 @@ void WuModuleParty::DoInvite(void* user, TwWebArray* args, IWebPromise* promise)
 void WuModuleParty::DoKick(void* user, TwWebArray* args, IWebPromise* promise) {
     PortalClient::CContext* portal = Self(user)->Portal();
     Guid id{};
-    if (!portal || !ReadGuid(args, 0, &id) || PlGuidIsZero(id)) {
+    if (!portal || !ReadGuid(args, 0, &id) || GuidIsZero(id)) {
         promise->RejectText(u"invalid user");
         return;
     }
@@ -381,7 +381,7 @@ void WuModuleParty::DoKick(void* user, TwWebArray* args, IWebPromise* promise) {
 
 void WuModuleParty::DoLeave(void* user, TwWebArray*, IWebPromise* promise) {
     PortalClient::CContext* portal = Self(user)->Portal();
-    if (!portal || !portal->GetClientParty() || PlGuidIsZero(portal->GetClientUserId())) {
+    if (!portal || !portal->GetClientParty() || GuidIsZero(portal->GetClientUserId())) {
         promise->RejectText(u"client not in a party");
         return;
     }
