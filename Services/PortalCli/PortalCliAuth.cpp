@@ -318,7 +318,7 @@ public:
             }
             if (haveTls)
                 PortalCliResume();
-            else if (!PhGuidIsZero(m_userId) && !PhGuidIsZero(m_resumeToken))
+            else if (!GuidIsZero(m_userId) && !GuidIsZero(m_resumeToken))
                 PortalCliResumeWithToken(m_userId, m_resumeToken);
             else
                 PortalCliNotifyLoginFailed(PortalAuthShort(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__)));
@@ -466,7 +466,7 @@ private:
         m_ntlm = nullptr;
     }
 
-    bool HaveResumeToken() const { return !PhGuidIsZero(m_userId) && !PhGuidIsZero(m_resumeToken); }
+    bool HaveResumeToken() const { return !GuidIsZero(m_userId) && !GuidIsZero(m_resumeToken); }
 
     // A TLS resume the portal answered with an error tries the resume token
     // once, on the same link.
@@ -1101,7 +1101,7 @@ void PortalCliResume() {
     }
     if (sealed.Count())
         PortalAuthStartResume(&sealed, userId, resumeToken);
-    else if (!PhGuidIsZero(userId) && !PhGuidIsZero(resumeToken))
+    else if (!GuidIsZero(userId) && !GuidIsZero(resumeToken))
         PortalAuthStartResume(nullptr, userId, resumeToken);
     else
         PortalCliNotifyLoginFailed(PortalAuthShort(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__)));

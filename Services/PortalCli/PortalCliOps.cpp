@@ -126,7 +126,7 @@ void PortalCliGroupGetInfo(const PortalCliGroupRefW& group, uint32_t parts, IPor
 
 void PortalCliGroupInvite(const Guid& groupId, const Guid& userId, const char16_t* userName, uint32_t groupType,
                           const char16_t* password, const char16_t* text, IPortalCliResultNotify* result) {
-    ASSERTMSG(!PhGuidIsZero(groupId), "!m_groupId.IsZero()");
+    ASSERTMSG(!GuidIsZero(groupId), "!m_groupId.IsZero()");
     TString<char> passwordText, textText;
     PortalUtf8(&passwordText, password, PORTAL_GROUP_PASSWORD_CHARS);
     PortalUtf8(&textText, text, PORTAL_TEXT_CHARS);
@@ -143,7 +143,7 @@ void PortalCliGroupInvite(const Guid& groupId, const Guid& userId, const char16_
 
 void PortalCliGroupSetRoleData(const Guid& groupId, const char16_t* roleName, const char16_t* newRoleName,
                                uint32_t rank, uint32_t flags, IPortalCliResultNotify* result) {
-    ASSERTMSG(!PhGuidIsZero(groupId), "!m_groupId.IsZero()");
+    ASSERTMSG(!GuidIsZero(groupId), "!m_groupId.IsZero()");
     TString<char> role, newRole;
     PortalUtf8(&role, roleName, PORTAL_ROLE_CHARS);
     PortalUtf8(&newRole, newRoleName, PORTAL_ROLE_CHARS);
@@ -154,8 +154,8 @@ void PortalCliGroupSetRoleData(const Guid& groupId, const char16_t* roleName, co
 
 void PortalCliGroupSetRole(const Guid& groupId, const Guid& userId, const char16_t* roleName,
                            IPortalCliResultNotify* result) {
-    ASSERTMSG(!PhGuidIsZero(groupId), "!m_groupId.IsZero()");
-    ASSERTMSG(!PhGuidIsZero(userId), "!m_portalUserId.IsZero()");
+    ASSERTMSG(!GuidIsZero(groupId), "!m_groupId.IsZero()");
+    ASSERTMSG(!GuidIsZero(userId), "!m_portalUserId.IsZero()");
     TString<char> role;
     PortalUtf8(&role, roleName, PORTAL_ROLE_CHARS);
     CInetMsgOut msg;
@@ -165,7 +165,7 @@ void PortalCliGroupSetRole(const Guid& groupId, const Guid& userId, const char16
 
 void PortalCliGroupSetWatch(uint32_t groupType, const Guid& groupId, uint32_t parts, unsigned count,
                             const PhGroupWatch* watches, IPortalCliResultNotify* result) {
-    ASSERTMSG(!PhGuidIsZero(groupId), "!m_groupId.IsZero()");
+    ASSERTMSG(!GuidIsZero(groupId), "!m_groupId.IsZero()");
     CInetMsgOut msg;
     PhGroupBuildSetWatch(&msg, groupType, groupId, parts, watches, count);
     PortalCliSendForm(&msg, PORTAL_CLI_REPLY_ONE, result, PORTAL_REPLY_BODY, nullptr);

@@ -95,7 +95,7 @@ private:
             SearchWithLimits(body);
             return;
         case PORTAL_REPLY_SEARCH:
-            m_result->OnReplyStore(msg, body, PhGuidIsZero(m_search.item) ? int32_t(m_search.category) : -1,
+            m_result->OnReplyStore(msg, body, GuidIsZero(m_search.item) ? int32_t(m_search.category) : -1,
                                    m_limits.Data(), m_limits.Count());
             return;
         case PORTAL_REPLY_PURCHASE:
@@ -146,7 +146,7 @@ private:
             next->m_limits.Add(entry);
         }
         CInetMsgOut msg;
-        if (PhGuidIsZero(m_search.item))
+        if (GuidIsZero(m_search.item))
             PhItemSearchBuildByCategory(&msg, m_search.category);
         else
             PhItemSearchBuildByItem(&msg, m_search.item);
@@ -232,9 +232,9 @@ void PortalCliGateWriteUserTarget(CInetMsgOut* msg, const char* text, const Guid
     PhCommonGuidText(id, idText, sizeof idText);
     if (text && text[0])
         StrPrintf(target, sizeof target, "$%s", text);
-    else if (!PhGuidIsZero(id) && name && name[0])
+    else if (!GuidIsZero(id) && name && name[0])
         StrPrintf(target, sizeof target, "$%s;%s", idText, name);
-    else if (!PhGuidIsZero(id))
+    else if (!GuidIsZero(id))
         StrPrintf(target, sizeof target, "$%s", idText);
     else if (name && name[0])
         StrPrintf(target, sizeof target, "@%s", name);
@@ -257,7 +257,7 @@ void PortalCliGetUserInfo(const Guid& userId, const char* userName, IPortalCliRe
                           PortalCliReplyProc handler) {
     CInetMsgOut msg;
     PhAuthSetRequestPath(&msg, PH_AUTH_GET_USER_INFO);
-    if (!PhGuidIsZero(userId) || (userName && userName[0]))
+    if (!GuidIsZero(userId) || (userName && userName[0]))
         PortalCliGateWriteUserTarget(&msg, nullptr, userId, userName, nullptr);
     PhCommonBeginRequest(&msg);
     PhCommonEndRequest(&msg);

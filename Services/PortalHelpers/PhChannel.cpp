@@ -101,7 +101,7 @@ void PhChannelBuildSetRoleData(CInetMsgOut* msg, const PhChannelRef& channel, ui
 
 void PhChannelBuildSetRole(CInetMsgOut* msg, const PhChannelRef& channel, const Guid& userId, uint32_t role,
                            const char* text) {
-    ASSERTMSG(!PhGuidIsZero(userId), "!portalUserId.IsZero()");
+    ASSERTMSG(!GuidIsZero(userId), "!portalUserId.IsZero()");
     PhChannelSetRequestPath(msg, PH_CHANNEL_SET_ROLE);
     PhCommonWriteChannelTarget(msg, channel);
     PhCommonBeginRequest(msg);

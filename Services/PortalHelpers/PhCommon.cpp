@@ -133,14 +133,9 @@ void PhAppendGuid(char* out, unsigned outBytes, const Guid& id) {
 
 }  // namespace
 
-bool PhGuidIsZero(const Guid& id) {
-    static constexpr Guid ZERO = {};
-    return memcmp(&id, &ZERO, sizeof id) == 0;
-}
-
-bool PhUserRef::IsValid() const { return name[0] != 0 || !PhGuidIsZero(id); }
+bool PhUserRef::IsValid() const { return name[0] != 0 || !GuidIsZero(id); }
 void PhUserRef::SetName(const char16_t* wide) { PhWideToUtf8(name, sizeof name, wide, PH_WIDE_USER_NAME_CHARS); }
-bool PhGroupRef::IsValid() const { return name[0] != 0 || !PhGuidIsZero(id); }
+bool PhGroupRef::IsValid() const { return name[0] != 0 || !GuidIsZero(id); }
 void PhGroupRef::SetName(const char16_t* wide) {
     PhWideToUtf8(name, sizeof name, wide, PH_WIDE_GROUP_NAME_CHARS);
 }
@@ -214,7 +209,7 @@ void PhCommonMakeUserRef(const PhUserRef& ref, char* out, unsigned outBytes) {
     ASSERTMSG(ref.IsValid(), "userRef.IsValid()");
     char id[40];
     PhAppendGuid(id, sizeof id, ref.id);
-    if (!PhGuidIsZero(ref.id))
+    if (!GuidIsZero(ref.id))
         StrPrintf(out, outBytes, ref.name[0] ? "$%s;%s" : "$%s", id, ref.name);
     else
         StrPrintf(out, outBytes, "@%s", ref.name);
@@ -316,12 +311,12 @@ void PhWriteWideText(CInetMsgOut* msg, const char* name, const char16_t* value) 
 }
 
 void PhWriteGuidOpt(CInetMsgOut* msg, const char* name, const Guid& value) {
-    if (!PhGuidIsZero(value))
+    if (!GuidIsZero(value))
         PhWriteGuid(msg, name, value);
 }
 
 void PhWriteGuid(CInetMsgOut* msg, const char* name, const Guid& value) {
-    ASSERTMSG(!PhGuidIsZero(value), "!value.IsZero()");
+    ASSERTMSG(!GuidIsZero(value), "!value.IsZero()");
     char text[40];
     PhAppendGuid(text, sizeof text, value);
     msg->Element(name, text);

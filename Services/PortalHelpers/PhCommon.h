@@ -121,8 +121,6 @@ struct PhChannelRef {
     void SetName(const char16_t* wide);
 };
 
-bool PhGuidIsZero(const Guid& id);
-
 void PhCommonStartup();
 
 // ---- Tables and path ----

@@ -69,7 +69,7 @@ void CLadderRequest::WriteTarget() {
     target[at++] = ':';
     PhCommonGuidText(m_boardId, target + at, 40);
     at += 36;
-    if (!PhGuidIsZero(m_secondId)) {
+    if (!GuidIsZero(m_secondId)) {
         target[at++] = ':';
         PhCommonGuidText(m_secondId, target + at, 40);
         at += 36;

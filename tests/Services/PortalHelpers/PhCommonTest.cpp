@@ -175,8 +175,8 @@ TEST_F(PhCommon, Readers) {
     XParser parser2;
     const IXmlNode* bare = parser2.Parse(empty);
     EXPECT_EQ(PhReadDataCenter(bare), 0u);
-    EXPECT_TRUE(PhGuidIsZero(PhReadUserId(bare)));
-    EXPECT_TRUE(PhGuidIsZero(PhReadUserId(nullptr)));
+    EXPECT_TRUE(GuidIsZero(PhReadUserId(bare)));
+    EXPECT_TRUE(GuidIsZero(PhReadUserId(nullptr)));
     EXPECT_EQ(std::u16string(PhReadUserName(bare, &pool)), u"");
 
     uint8_t flags8 = 0x80;

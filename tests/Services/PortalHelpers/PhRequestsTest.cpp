@@ -402,7 +402,7 @@ TEST_F(PhRequests, StorePricesAndNewItems) {
     ASSERT_EQ(read.Count(), 2u);
     EXPECT_EQ(read[0].count, 4u);
     EXPECT_EQ(read[0].limitId.data1, 0xAu);
-    EXPECT_TRUE(PhGuidIsZero(read[1].limitId));
+    EXPECT_TRUE(GuidIsZero(read[1].limitId));
 }
 
 }  // namespace
