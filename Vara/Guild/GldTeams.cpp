@@ -240,6 +240,10 @@ CTeam* CTeams::FindOrCreateTeam(uint32_t number) {
         return team;
     CTeam* team = MemNew<CTeam>(WldMemCategory(), this, number, m_host->NextTeamRequestId());
     m_teams.Add(number, team);
+    if (TString<char16_t>* pending = m_pendingNames.Get(number)) {
+        team->m_fallback = std::move(*pending);
+        m_pendingNames.Remove(number);
+    }
     return team;
 }
 
@@ -349,9 +353,17 @@ void CTeams::Announce() {
 
 void CTeams::SetFallbackName(uint32_t number, const char16_t* text) {
     DATA_CHECK(number != 0, , "guild team: no team 0");
-    CTeam* team = FindOrCreateTeam(number);
-    team->m_fallback.Assign(text ? text : u"", 0, GUILD_TEAM_FALLBACK_NAME_CHARS);
-    TextDropControlChars(&team->m_fallback);
+    TString<char16_t> name;
+    name.Assign(text ? text : u"", 0, GUILD_TEAM_FALLBACK_NAME_CHARS);
+    TextDropControlChars(&name);
+    if (CTeam* team = FindTeam(number)) {
+        team->m_fallback = std::move(name);
+        return;
+    }
+    // Kept apart until the portal's team data makes the team.
+    DATA_CHECK(m_pendingNames.Get(number) || m_pendingNames.Count() < GUILD_TEAM_PENDING_NAMES, ,
+               "guild team: no room for the name of team %u", number);
+    m_pendingNames[number] = std::move(name);
 }
 
 }  // namespace GuildClient

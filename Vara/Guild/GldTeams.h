@@ -26,6 +26,8 @@ class CTeams;
 
 // Longest fallback name message 669 may set.
 constexpr unsigned GUILD_TEAM_FALLBACK_NAME_CHARS = 120;
+// Most fallback names kept for teams the portal has not shown yet.
+constexpr unsigned GUILD_TEAM_PENDING_NAMES = 64;
 // Longest team name request 214 carries.
 constexpr unsigned GUILD_TEAM_NAME_CHARS = 32;
 // The guild permission that manages every team.
@@ -162,8 +164,10 @@ public:
     void OnUserLeftGroup(const Guid& userId);
     // The guild's app data is complete: new teams and members are announced.
     void Announce();
-    // Message 669: the team's name until it has its own.
+    // Message 669: the team's name until it has its own. A team the portal
+    // has not shown yet is not made up: it takes the name when it appears.
     void SetFallbackName(uint32_t number, const char16_t* text);
+    unsigned PendingFallbackCount() const { return m_pendingNames.Count(); }
 
     ITeamHost* Host() const { return m_host; }
     CGuild* GetGuild() const { return m_guild; }
@@ -177,6 +181,7 @@ private:
     ITeamHost* m_host;
     CGuild* m_guild;
     TDictionary<uint32_t, CTeam*> m_teams{8};
+    TDictionary<uint32_t, TString<char16_t>> m_pendingNames{4};
 };
 
 }  // namespace GuildClient

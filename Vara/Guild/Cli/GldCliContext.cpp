@@ -30,6 +30,7 @@ constexpr uint32_t RANK_PARAM_BITS = 2;
 const IGuildContent* s_content = nullptr;
 // The content database's records, once a context has read them.
 const IGuildContent* s_databaseContent = nullptr;
+uint32_t s_contentGeneration = 0;
 GuildRequestSender s_sender = nullptr;
 uint32_t (*s_clientBuild)() = nullptr;
 
@@ -51,7 +52,11 @@ bool (*s_representedGuild)(Guid*) = &ControlledPlayerGuild;
 
 }  // namespace
 
-void GldSetContent(const IGuildContent* content) { s_content = content; }
+void GldSetContent(const IGuildContent* content) {
+    s_content = content;
+    ++s_contentGeneration;
+}
+uint32_t GldContentGeneration() { return s_contentGeneration; }
 const IGuildContent* GldGetContent() { return s_content ? s_content : s_databaseContent; }
 void GldSetRequestSender(GuildRequestSender sender) { s_sender = sender; }
 bool GldSendRequest(const GuildRequest& request) { return s_sender && s_sender(request); }
@@ -69,8 +74,10 @@ CContext::CContext() {
 
 CContext::~CContext() {
     Shutdown();
-    if (s_databaseContent == &m_contentTables)
+    if (s_databaseContent == &m_contentTables) {
         s_databaseContent = nullptr;
+        ++s_contentGeneration;
+    }
 }
 
 void CContext::AddNotify(GuildClient::IContextNotify* listener) {
@@ -87,6 +94,7 @@ void CContext::BuildPermissionTable() {
     // are read when the game is first joined with content loaded.
     if (!s_content && !m_contentTables.IsLoaded() && m_contentTables.Load()) {
         s_databaseContent = &m_contentTables;
+        ++s_contentGeneration;
         LogPrintf(LOG_DEBUG, u"guild content: %u permissions, %u upgrades", m_contentTables.PermissionCount(),
                   m_contentTables.UpgradeCount());
     }

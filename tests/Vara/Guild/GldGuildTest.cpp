@@ -504,6 +504,30 @@ TEST_F(GldGuildTest, UpgradesFollowInfluenceTechLevelsAndTheQueue) {
     EXPECT_TRUE(guild->GetEmblem().HasEmblem());
 }
 
+TEST_F(GldGuildTest, TheCommonPoolsNeedFollowsTheUpgradeQueue) {
+    // Upgrades 7 and 8 pay from the common pool: 12 and 8 ore.
+    m_content.m_upgrades[7].commonPool = true;
+    m_content.m_upgrades[7].itemCosts.Add({4100, 12});
+    m_content.m_upgrades[8].commonPool = true;
+    m_content.m_upgrades[8].itemCosts.Add({4100, 8});
+    StandardGuild();
+    CGuild* guild = Listen();
+    GuildClient::CUpgrades& upgrades = guild->GetUpgrades();
+    const auto queue = [&](std::vector<uint32_t> upgradeIds) {
+        upgrades.BeginQueueUpdate();
+        for (uint32_t i = 0; i < upgradeIds.size(); ++i)
+            upgrades.UpdateQueueItem(i, i, upgradeIds[i], 0, 1000);
+        upgrades.EndQueueUpdate();
+        return guild->GetEscrow().GetItemNeed(4100);
+    };
+    EXPECT_EQ(guild->GetEscrow().GetItemNeed(4100), 0u) << "nothing queued";
+    EXPECT_EQ(queue({7}), 12u);
+    EXPECT_EQ(queue({7, 8}), 20u);
+    EXPECT_EQ(queue({8, 8}), 16u) << "the same upgrade twice costs twice";
+    EXPECT_EQ(queue({}), 0u) << "an emptied queue";
+    EXPECT_EQ(queue({9, 8}), 8u) << "an upgrade of its own pool adds nothing";
+}
+
 TEST_F(GldGuildTest, ABoostOfZeroSecondsRunsOneMillisecond) {
     chartest::AgentsStart();
     StandardGuild();
