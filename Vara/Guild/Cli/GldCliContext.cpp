@@ -217,7 +217,6 @@ void CContext::Initialize() {
     m_portalCli = portal;
     m_portalCli->RegisterContextNotify(this);
     m_portalCli->RegisterGroupNotify(this);
-    m_portalCli->RegisterChannelNotify(&m_teamChannels);
 }
 
 void CContext::Shutdown() {
@@ -229,7 +228,6 @@ void CContext::Shutdown() {
     if (m_portalCli) {
         m_portalCli->UnregisterContextNotify(this);
         m_portalCli->UnregisterGroupNotify(this);
-        m_portalCli->UnregisterChannelNotify(&m_teamChannels);
         m_portalCli = nullptr;
         GadgetClient::GadgetSetNameHost(nullptr);
     }
@@ -280,7 +278,6 @@ void CContext::OnContextDestroying() {
     if (portal) {
         portal->UnregisterContextNotify(this);
         portal->UnregisterGroupNotify(this);
-        portal->UnregisterChannelNotify(&m_teamChannels);
     }
     for (auto& entry : m_guilds)
         MemDelete(entry.value);
@@ -296,48 +293,30 @@ bool CContext::SetTeamFallbackName(const Guid& groupId, uint32_t team, const cha
     return true;
 }
 
-// ---- Team channels ----
+// ---- Teams ----
 
-CTeams* CContext::CTeamChannels::TeamsOf(const PortalClient::CChannel* channel, TString<char>* name) const {
-    CGuild* guild = channel ? m_owner->FindGuild(channel->GetGroupId()) : nullptr;
-    if (!guild || !channel->GetName())
-        return nullptr;
-    name->AssignToUtf8(channel->GetName());
-    return &guild->GetTeams();
+// Each team's values are the guild group's app data in the team's scope,
+// "Team" and its number; the teams ignore every other scope and key.
+void CContext::OnAppDataChanged(PortalClient::CGroup* group, const CRadEntry& entry) {
+    if (CGuild* guild = GuildOfGroupEvent(group, false))
+        guild->GetTeams().OnTeamDataSet(entry.scope.Str(), entry);
 }
 
-void CContext::CTeamChannels::OnAppDataChanged(PortalClient::CChannel* channel, const CRadEntry& entry) {
-    TString<char> name;
-    if (CTeams* teams = TeamsOf(channel, &name))
-        teams->OnTeamDataSet(name.Str(), entry);
+void CContext::OnAppDataRemoved(PortalClient::CGroup* group, const CRadEntry& entry) {
+    if (CGuild* guild = GuildOfGroupEvent(group, false))
+        guild->GetTeams().OnTeamDataRemoved(entry.scope.Str(), entry);
 }
 
-void CContext::CTeamChannels::OnAppDataRemoved(PortalClient::CChannel* channel, const CRadEntry& entry) {
-    TString<char> name;
-    if (CTeams* teams = TeamsOf(channel, &name))
-        teams->OnTeamDataRemoved(name.Str(), entry);
+void CContext::OnMemberAppDataChanged(PortalClient::CGroup* group, PortalClient::CUser* user,
+                                      const CRadEntry& entry) {
+    if (CGuild* guild = user ? GuildOfGroupEvent(group, false) : nullptr)
+        guild->GetTeams().OnMemberDataSet(entry.scope.Str(), user->GetUserId(), entry);
 }
 
-void CContext::CTeamChannels::OnMemberAppDataChanged(PortalClient::CChannel* channel, PortalClient::CUser* user,
-                                                     const CRadEntry& entry) {
-    TString<char> name;
-    if (CTeams* teams = user ? TeamsOf(channel, &name) : nullptr)
-        teams->OnMemberDataSet(name.Str(), user->GetUserId(), entry);
-}
-
-void CContext::CTeamChannels::OnMemberAppDataRemoved(PortalClient::CChannel* channel, PortalClient::CUser* user,
-                                                     const CRadEntry& entry) {
-    TString<char> name;
-    if (CTeams* teams = user ? TeamsOf(channel, &name) : nullptr)
-        teams->OnMemberDataRemoved(name.Str(), user->GetUserId(), entry);
-}
-
-// A channel's update is over: what it brought is told once the guild's own
-// data is complete.
-void CContext::CTeamChannels::OnChannelUpdateEnd(PortalClient::CChannel* channel) {
-    CGuild* guild = channel ? m_owner->FindGuild(channel->GetGroupId()) : nullptr;
-    if (guild && guild->IsAppDataComplete())
-        guild->GetTeams().Announce();
+void CContext::OnMemberAppDataRemoved(PortalClient::CGroup* group, PortalClient::CUser* user,
+                                      const CRadEntry& entry) {
+    if (CGuild* guild = user ? GuildOfGroupEvent(group, false) : nullptr)
+        guild->GetTeams().OnMemberDataRemoved(entry.scope.Str(), user->GetUserId(), entry);
 }
 
 void CContext::OnMemberLeft(PortalClient::CGroup* group, PortalClient::CUser* user, const char16_t* oldRole) {
@@ -756,6 +735,10 @@ void CContext::OnGroupReset(PortalClient::CGroup* group, uint32_t mask) {
 }
 
 void CContext::OnGroupUpdateEnd(PortalClient::CGroup* group) {
+    // What the update brought to the teams is told once the guild's own
+    // data is complete.
+    if (CGuild* guild = GuildOfGroupEvent(group, false); guild && guild->IsAppDataComplete())
+        guild->GetTeams().Announce();
     if (!group || group->GetType() != PORTAL_GROUP_TYPE_GUILD || !m_refreshing.Remove(group->GetGroupId()))
         return;
     m_store.EndRefresh(group->GetGroupId());

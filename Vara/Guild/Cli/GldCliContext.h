@@ -207,6 +207,11 @@ public:
     void OnGroupReset(PortalClient::CGroup* group, uint32_t mask) override;
     void OnRoleAdded(PortalClient::CGroup* group, CPlRole* role) override;
     void OnRoleRemoved(PortalClient::CGroup* group, CPlRole* role) override;
+    // The teams' values: group app data scoped "Team<number>".
+    void OnAppDataChanged(PortalClient::CGroup* group, const CRadEntry& entry) override;
+    void OnAppDataRemoved(PortalClient::CGroup* group, const CRadEntry& entry) override;
+    void OnMemberAppDataChanged(PortalClient::CGroup* group, PortalClient::CUser* user, const CRadEntry& entry) override;
+    void OnMemberAppDataRemoved(PortalClient::CGroup* group, PortalClient::CUser* user, const CRadEntry& entry) override;
     // ---- PortalClient::IContextNotify ----
     void OnRoleAppData(CPlRole* role, const uint8_t* keyData, uint32_t bytes) override;
     void OnContextDestroying() override;
@@ -255,25 +260,6 @@ private:
 
     CGuild* GuildOfGroupEvent(PortalClient::CGroup* group, bool create);
 
-    // The team channels' values go to their guild's teams.
-    class CTeamChannels final : public PortalClient::IChannelNotify {
-    public:
-        explicit CTeamChannels(CContext* owner) : m_owner(owner) {}
-        void OnAppDataChanged(PortalClient::CChannel* channel, const CRadEntry& entry) override;
-        void OnAppDataRemoved(PortalClient::CChannel* channel, const CRadEntry& entry) override;
-        void OnMemberAppDataChanged(PortalClient::CChannel* channel, PortalClient::CUser* user,
-                                    const CRadEntry& entry) override;
-        void OnMemberAppDataRemoved(PortalClient::CChannel* channel, PortalClient::CUser* user,
-                                    const CRadEntry& entry) override;
-        void OnChannelUpdateEnd(PortalClient::CChannel* channel) override;
-
-    private:
-        // The teams of the channel's guild and the channel's name; null for
-        // a channel of no guild the context has.
-        CTeams* TeamsOf(const PortalClient::CChannel* channel, TString<char>* name) const;
-        CContext* m_owner;
-    };
-    CTeamChannels m_teamChannels{this};
     void BuildPermissionTable();
     void BuildUpgradeTables(const IGuildContent* content);
     void CheckCreation(unsigned index);

@@ -528,6 +528,37 @@ TEST_F(GldGuildTest, TheCommonPoolsNeedFollowsTheUpgradeQueue) {
     EXPECT_EQ(queue({9, 8}), 8u) << "an upgrade of its own pool adds nothing";
 }
 
+TEST_F(GldGuildTest, TeamsComeFromTheGroupsAppDataInEachTeamsScope) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    // Team 3's values and the player's role in it; a team key in a scope
+    // that names no team makes no team.
+    const std::string me = "<User><UserId>" + IdText(CLIENT_USER) + "</UserId><UserName>Me</UserName><UserRole>leader"
+                           "</UserRole><AppData><TeamRole scope='vl2cn.Team3'>Captain</TeamRole></AppData></User>";
+    Group("<AppData><TeamType scope='vl2cn.Team3'>Delvane</TeamType><TeamName scope='vl2cn.Team3'>Reds</TeamName>"
+          "<TeamState scope='vl2cn.Team3'>Active</TeamState>"
+          "<TeamName scope='vl2cn.Teams'>Nobody</TeamName></AppData><Members>" + me + "</Members>");
+    GuildClient::CTeams& teams = guild->GetTeams();
+    ASSERT_EQ(teams.TeamCount(), 1u);
+    const GuildClient::CTeam* team = teams.FindTeam(3);
+    ASSERT_TRUE(team);
+    EXPECT_EQ(Narrow(team->GetShownName()), "Reds");
+    EXPECT_EQ(team->GetType(), TEAM_TYPE_DELVANE);
+    ASSERT_EQ(team->MemberCount(), 1u);
+    EXPECT_EQ(team->MemberAt(0)->GetRole(), 0u);
+    EXPECT_TRUE(team->MemberAt(0)->IsAnnounced()) << "the update's end tells the guild's listeners";
+    // A stand-in name sent before the portal's data waits for its team.
+    m_guilds->SetTeamFallbackName(IdOf(GUILD), 4, u"Blues");
+    EXPECT_EQ(teams.TeamCount(), 1u);
+    Group("<AppData><TeamType scope='vl2cn.Team4'>Pvp</TeamType></AppData>");
+    ASSERT_TRUE(teams.FindTeam(4));
+    EXPECT_EQ(Narrow(teams.FindTeam(4)->GetShownName()), "Blues");
+    // Taking back a team's name removes the team.
+    Group("<AppData><TeamName scope='vl2cn.Team3'/></AppData>");
+    EXPECT_FALSE(teams.FindTeam(3));
+}
+
 TEST_F(GldGuildTest, ABoostOfZeroSecondsRunsOneMillisecond) {
     chartest::AgentsStart();
     StandardGuild();
