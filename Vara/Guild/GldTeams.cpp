@@ -242,6 +242,7 @@ CTeam* CTeams::FindOrCreateTeam(uint32_t number) {
     m_teams.Add(number, team);
     if (TString<char16_t>* pending = m_pendingNames.Get(number)) {
         team->m_fallback = std::move(*pending);
+        team->m_flags |= CTeam::FLAG_TOOK_FALLBACK;
         m_pendingNames.Remove(number);
     }
     return team;
@@ -351,19 +352,32 @@ void CTeams::Announce() {
     }
 }
 
-void CTeams::SetFallbackName(uint32_t number, const char16_t* text) {
-    DATA_CHECK(number != 0, , "guild team: no team 0");
+void CTeams::TakeNewlyNamed(TArray<CTeam*>* out) {
+    TArray<CTeam*> teams;
+    CollectTeams(&teams);
+    for (CTeam* team : teams) {
+        if (team->m_flags & CTeam::FLAG_TOOK_FALLBACK) {
+            team->m_flags &= ~CTeam::FLAG_TOOK_FALLBACK;
+            out->Add(team);
+        }
+    }
+}
+
+const char16_t* CTeams::SetFallbackName(uint32_t number, const char16_t* text) {
+    DATA_CHECK(number != 0, nullptr, "guild team: no team 0");
     TString<char16_t> name;
     name.Assign(text ? text : u"", 0, GUILD_TEAM_FALLBACK_NAME_CHARS);
     TextDropControlChars(&name);
     if (CTeam* team = FindTeam(number)) {
         team->m_fallback = std::move(name);
-        return;
+        return team->m_fallback.Str();
     }
     // Kept apart until the portal's team data makes the team.
-    DATA_CHECK(m_pendingNames.Get(number) || m_pendingNames.Count() < GUILD_TEAM_PENDING_NAMES, ,
+    DATA_CHECK(m_pendingNames.Get(number) || m_pendingNames.Count() < GUILD_TEAM_PENDING_NAMES, nullptr,
                "guild team: no room for the name of team %u", number);
-    m_pendingNames[number] = std::move(name);
+    TString<char16_t>& pending = m_pendingNames[number];
+    pending = std::move(name);
+    return pending.Str();
 }
 
 }  // namespace GuildClient

@@ -119,6 +119,8 @@ private:
     static constexpr uint32_t FLAG_NEW = 0x1;
     static constexpr uint32_t FLAG_MEMBERS_UPDATED = 0x2;
     static constexpr uint32_t FLAG_ANNOUNCED = 0x4;
+    // Took a stand-in name that waited for it; not yet told.
+    static constexpr uint32_t FLAG_TOOK_FALLBACK = 0x8;
 
     int FindMemberIndex(const Guid& userId) const;
     CTeamMember* FindOrAddMember(const Guid& userId);
@@ -166,8 +168,11 @@ public:
     void Announce();
     // Message 669: the team's name until it has its own. A team the portal
     // has not shown yet is not made up: it takes the name when it appears.
-    void SetFallbackName(uint32_t number, const char16_t* text);
+    // The name as kept; null when it was dropped.
+    const char16_t* SetFallbackName(uint32_t number, const char16_t* text);
     unsigned PendingFallbackCount() const { return m_pendingNames.Count(); }
+    // The teams that took a waiting stand-in name since the last call.
+    void TakeNewlyNamed(TArray<CTeam*>* out);
 
     ITeamHost* Host() const { return m_host; }
     CGuild* GetGuild() const { return m_guild; }

@@ -288,8 +288,10 @@ bool CContext::SetTeamFallbackName(const Guid& groupId, uint32_t team, const cha
     CGuild* guild = FindGuild(groupId);
     if (!guild || team == 0)
         return false;
-    guild->GetTeams().SetFallbackName(team, text);
-    m_listeners.Notify(&GuildClient::IContextNotify::OnTeamNamed, guild, guild->GetTeams().FindTeam(team));
+    const char16_t* kept = guild->GetTeams().SetFallbackName(team, text);
+    if (!kept)
+        return false;
+    m_listeners.Notify(&GuildClient::IContextNotify::OnTeamNamed, guild, team, kept, guild->GetTeams().FindTeam(team));
     return true;
 }
 
@@ -737,11 +739,19 @@ void CContext::OnGroupReset(PortalClient::CGroup* group, uint32_t mask) {
 void CContext::OnGroupUpdateEnd(PortalClient::CGroup* group) {
     // What the update brought to the teams is told once the guild's own
     // data is complete.
-    if (CGuild* guild = GuildOfGroupEvent(group, false); guild && guild->IsAppDataComplete())
+    CGuild* guild = GuildOfGroupEvent(group, false);
+    if (guild && guild->IsAppDataComplete())
         guild->GetTeams().Announce();
-    if (!group || group->GetType() != PORTAL_GROUP_TYPE_GUILD || !m_refreshing.Remove(group->GetGroupId()))
-        return;
-    m_store.EndRefresh(group->GetGroupId());
+    if (group && group->GetType() == PORTAL_GROUP_TYPE_GUILD && m_refreshing.Remove(group->GetGroupId()))
+        m_store.EndRefresh(group->GetGroupId());
+    // A stand-in name that waited for its team is told with the team.
+    if ((guild = GuildOfGroupEvent(group, false)) != nullptr) {
+        TArray<CTeam*> named;
+        guild->GetTeams().TakeNewlyNamed(&named);
+        for (CTeam* team : named)
+            m_listeners.Notify(&GuildClient::IContextNotify::OnTeamNamed, guild, team->GetNumber(),
+                               team->GetFallbackName(), team);
+    }
 }
 
 void CContext::OnMemberInvited(PortalClient::CGroup* group, PortalClient::CUser* user) {

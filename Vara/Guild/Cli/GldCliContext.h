@@ -49,8 +49,11 @@ struct IContextNotify {
     virtual void OnBankSessionReady(CBankSession* session) { (void)session; }
     // The last mission category's slots are complete.
     virtual void OnMissionSlotsComplete(const MissionSlotLists& slots) { (void)slots; }
-    // Message 669 named a team of the guild (the team is made when new).
-    virtual void OnTeamNamed(CGuild* guild, CTeam* team) { (void)guild, (void)team; }
+    // Message 669 gave team number of the guild a stand-in name; the team is
+    // null until the portal's data shows it, and then takes the name.
+    virtual void OnTeamNamed(CGuild* guild, uint32_t number, const char16_t* name, CTeam* team) {
+        (void)guild, (void)number, (void)name, (void)team;
+    }
     // The player's account was invited into the guild's group.
     virtual void OnGuildInvited(CGuild* guild) { (void)guild; }
 

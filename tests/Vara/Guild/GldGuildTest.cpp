@@ -95,6 +95,9 @@ public:
     // The context's.
     void OnGuildAdded(CGuild*) override { Line("guild added"); }
     void OnGuildsChanged() override { Line("guilds changed"); }
+    void OnTeamNamed(CGuild*, uint32_t number, const char16_t* name, GuildClient::CTeam* team) override {
+        Line("team " + std::to_string(number) + " named " + Narrow(name) + (team ? "" : " (not shown)"));
+    }
     // The chat's.
     void AddSystemLine(TextCoded text) override { Line("system " + Narrow(text.words)); }
     void AddGuildLine(const Guid&, TextCoded text) override { Line("guild chat " + Narrow(text.words)); }
@@ -549,11 +552,15 @@ TEST_F(GldGuildTest, TeamsComeFromTheGroupsAppDataInEachTeamsScope) {
     EXPECT_EQ(team->MemberAt(0)->GetRole(), 0u);
     EXPECT_TRUE(team->MemberAt(0)->IsAnnounced()) << "the update's end tells the guild's listeners";
     // A stand-in name sent before the portal's data waits for its team.
+    m_heard.Take();
     m_guilds->SetTeamFallbackName(IdOf(GUILD), 4, u"Blues");
     EXPECT_EQ(teams.TeamCount(), 1u);
     Group("<AppData><TeamType scope='vl2cn.Team4'>Pvp</TeamType></AppData>");
     ASSERT_TRUE(teams.FindTeam(4));
     EXPECT_EQ(Narrow(teams.FindTeam(4)->GetShownName()), "Blues");
+    Group("<AppData><TeamState scope='vl2cn.Team4'>Active</TeamState></AppData>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"team 4 named Blues (not shown)", "team 4 named Blues"}))
+        << "told once when named and once when the team appears";
     // Taking back a team's name removes the team.
     Group("<AppData><TeamName scope='vl2cn.Team3'/></AppData>");
     EXPECT_FALSE(teams.FindTeam(3));
