@@ -14,7 +14,10 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/World/Item/ItCliItem.h"
 #include "Vara/Guild/GldConst.h"
 #include "Vara/Guild/GldFormat.h"
 #include "Vara/Guild/GldRequests.h"
@@ -558,10 +561,50 @@ uint32_t CContext::NextRequestId() { return m_requestCounter++; }
 // ---- The bank session ----
 
 namespace {
-BankPlayerSide s_bankSide;
+
+// The configuration entry that names the wallet's coins.
+constexpr uint32_t BANK_WALLET_COIN_CONFIG = 101;
+
+// The program's side: the controlled player's wallet and the controlled
+// character's bags.
+bool ProgramWalletCoins(uint64_t* outCoins) {
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    if (!player)
+        return false;
+    *outCoins = player->GetCurrencyMgr().GetConfiguredCurrencyAmount(BANK_WALLET_COIN_CONFIG);
+    return true;
+}
+
+bool ProgramInventoryItem(uint32_t slot, bool* outTransferable) {
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CCharacter* character = characters ? characters->GetControlledPlayerCharacter() : nullptr;
+    CharClient::CInventory* inventory = character ? character->GetInventory() : nullptr;
+    const CharClient::CInvItem* item = inventory ? inventory->GetItem(BANK_LOCATION_INVENTORY, slot) : nullptr;
+    if (!item)
+        return false;
+    // The item module's items answer their own transfer check; a bare
+    // inventory item moves unless it is bound.
+    const auto* full = dynamic_cast<const ItemClient::CItem*>(item);
+    *outTransferable = full ? full->IsItemTransferable(0) : item->GetBinding() == 0;
+    return true;
+}
+
+BankPlayerSide ProgramSide() {
+    BankPlayerSide side;
+    side.walletCoins = &ProgramWalletCoins;
+    side.inventoryItem = &ProgramInventoryItem;
+    return side;
+}
+
+BankPlayerSide s_bankSide = ProgramSide();
+
 }  // namespace
 
-void GldSetBankPlayerSide(const BankPlayerSide& side) { s_bankSide = side; }
+void GldSetBankPlayerSide(const BankPlayerSide& side) {
+    const bool none = !side.hasControlledPlayer && !side.walletCoins && !side.accountAccepts && !side.inventoryItem;
+    s_bankSide = none ? ProgramSide() : side;
+}
 
 CBankSession* CContext::OpenBankSession(bool whitelisted) {
     DATA_CHECK(!m_bankSession, nullptr, "a second bank session opened; the open one stays");

@@ -306,8 +306,10 @@ using CGuildContextSlot = TWorldContextSlot<CContext, PROP_SLOT_GUILD_CLIENT>;
 void GldSetRepresentedGuildSource(bool (*source)(Guid* groupId));
 
 // The player's side of the bank: the wallet, the account's limit and the
-// inventory (the program or a test binds them). Without one the player has
-// no wallet and no inventory item; rights always come from the guild.
+// inventory. The program's side reads the controlled player's wallet coins
+// and the controlled character's bags (a test binds its own; an empty side
+// brings the program's back). A part left empty in a bound side means no
+// wallet or no inventory item; rights always come from the guild.
 struct BankPlayerSide {
     bool (*hasControlledPlayer)() = nullptr;
     bool (*walletCoins)(uint64_t* outCoins) = nullptr;
