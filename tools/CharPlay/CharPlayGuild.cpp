@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/Cli/GldCliMsg.h"
 #include "Vara/Guild/GldBank.h"
 #include "Vara/Guild/GldRequests.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -149,6 +150,17 @@ public:
         Print("guild '%s' going", CharPlayNarrow(guild->GetName()).c_str());
         guild->RemoveNotify(this);
     }
+    void OnTeamAdded(CGuild*, CTeam* team) override {
+        Print("team %u added: '%s', type %u, state %u", team->GetNumber(), CharPlayNarrow(team->GetShownName()).c_str(),
+              team->GetType(), team->GetState());
+    }
+    void OnTeamMemberAdded(CGuild*, CTeam* team, const CTeamMember* member) override {
+        Print("team %u member added with role %u", team->GetNumber(), member->GetRole());
+    }
+    void OnTeamMemberRoleChanged(CGuild*, CTeam* team, const CTeamMember* member) override {
+        Print("team %u member role now %u", team->GetNumber(), member->GetRole());
+    }
+    void AddTeamLine(TextCoded) override { Print("chat: team notice"); }
     void AddSystemLine(TextCoded) override { Print("chat: system line"); }
     void AddGuildLine(const Guid&, TextCoded) override { Print("chat: message of the day in guild chat"); }
 
@@ -204,10 +216,44 @@ bool BankInventoryItem(uint32_t slot, bool* transferable) { return *transferable
 
 void PrintBankResult(const char* what, bool sent) { Print("%s: %s", what, sent ? "sent" : "refused"); }
 
+void Group(const std::string& body);
+
+// The guild's teams: a team requested, its values from the portal (in the
+// team's scope of the guild group's app data), the player joining, a role.
+bool TeamCall(CGuild* guild, const std::string& name, const std::vector<uint32_t>& n) {
+    const uint32_t number = n.empty() ? 0 : n[0];
+    const std::string scope = "scope='vl2cn.Team" + std::to_string(number) + "'";
+    CTeams& teams = guild->GetTeams();
+    if (name == "guild-team-create") {
+        Print("create team: %s", teams.CreateTeam(u"Reds", TEAM_TYPE_PVP) ? "sent" : "refused");
+    } else if (name == "guild-team-data") {
+        Group("<AppData><TeamType " + scope + ">Pvp</TeamType><TeamName " + scope + ">Reds</TeamName><TeamState " +
+              scope + ">Active</TeamState></AppData>");
+    } else if (name == "guild-team-join") {
+        Group(std::string("<Members><User><UserId>") + PLAYER_ID + "</UserId><UserName>Hero</UserName><UserRole>leader"
+              "</UserRole><AppData><TeamRole " + scope + ">Member</TeamRole></AppData></User></Members>");
+    } else if (name == "guild-team-captain") {
+        Print("set captain: %s", teams.FindTeam(number) && teams.FindTeam(number)->SetMemberRole(CharPlayGuid(PLAYER_ID), 0)
+                                     ? "sent" : "refused");
+    } else if (name == "guild-team-show") {
+        const CTeam* team = teams.FindTeam(number);
+        if (!team)
+            Print("team %u: none (teams %u)", number, teams.TeamCount());
+        else
+            Print("team %u: '%s', members %u, captain %s, manage %s", number, CharPlayNarrow(team->GetShownName()).c_str(),
+                  team->MemberCount(), team->HasCaptain() ? "yes" : "no", team->CanManage() ? "yes" : "no");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool BankCall(const std::string& name, const std::vector<uint32_t>& n) {
     CContext* guilds = GuildClientContext();
     if (name == "guild-bank-watch") {
         if (!s_bank.m_watching && guilds) {
+            // The guild's requests go to the game server too.
+            GldSetRequestSender(&GldCliMsgSendRequest);
             guilds->AddNotify(&s_bank);
             BankPlayerSide side;
             side.hasControlledPlayer = &BankHasPlayer;
@@ -350,6 +396,10 @@ bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, 
         return true;
     }
     CGuild* guild = TheGuild();
+    if (name.rfind("guild-team", 0) == 0) {
+        *ok = guild && TeamCall(guild, name, n);
+        return true;
+    }
     if (name == "guild-group") {
         Group("<NewBeginning/>" + Ranks() + "<Members><User><UserId>" + PLAYER_ID +
               "</UserId><UserName>Hero</UserName><UserRole>leader</UserRole></User></Members>" + AppData(true));
