@@ -144,5 +144,7 @@ protected:
 
 void GldSetContent(const IGuildContent* content);
 const IGuildContent* GldGetContent();
+// Changes whenever the content behind GldGetContent changes.
+uint32_t GldContentGeneration();
 
 }  // namespace GuildClient

@@ -106,28 +106,29 @@ void CEscrow::CollectResources(const EscrowId& pool, TArray<EscrowId>* resources
     }
 }
 
+const CEscrow::CommonNeeds& CEscrow::GetCommonNeeds() const {
+    uint64_t stamp = 0;
+    const bool stamped = m_costs && m_costs->GetCostStamp(&stamp);
+    if (stamped && m_common.kept && m_common.stamp == stamp)
+        return m_common;
+    m_common.resources.Clear();
+    m_common.required.Clear();
+    m_common.byResource.Clear();
+    CollectResources(COMMON_POOL, &m_common.resources, &m_common.required);
+    for (unsigned i = 0; i < m_common.resources.Count(); ++i)
+        m_common.byResource.Add(m_common.resources[i], m_common.required[i]);
+    m_common.kept = stamped;
+    m_common.stamp = stamp;
+    return m_common;
+}
+
 uint64_t CEscrow::GetRequiredAmount(const EscrowId& pool, const EscrowId& resource) const {
-    // The common pool's need of one resource is the sum over its upgrades,
-    // without the merged list.
-    if (pool.type == ESCROW_POOL_TYPE_UPGRADE_COMMON && m_costs &&
-        (resource.type == ESCROW_RESOURCE_TYPE_COINS || resource.type == ESCROW_RESOURCE_TYPE_ITEM)) {
-        TArray<uint32_t> upgrades;
-        m_costs->CollectCommonUpgrades(&upgrades);
-        uint64_t sum = 0;
-        for (uint32_t upgradeId : upgrades) {
-            uint64_t coins = 0;
-            const TArray<EscrowItemCost>* items = nullptr;
-            if (!m_costs->GetUpgradeCost(upgradeId, &coins, &items))
-                continue;
-            if (resource.type == ESCROW_RESOURCE_TYPE_COINS) {
-                sum = SaturatedAdd(sum, coins);
-            } else if (items) {
-                for (const EscrowItemCost& cost : *items)
-                    if (cost.itemId == resource.id)
-                        sum = SaturatedAdd(sum, cost.count);
-            }
-        }
-        return sum;
+    if (pool == COMMON_POOL) {
+        // The pool's coins are one resource whatever currency asks.
+        const EscrowId key = resource.type == ESCROW_RESOURCE_TYPE_COINS ? EscrowId{ESCROW_RESOURCE_TYPE_COINS, 0}
+                                                                         : resource;
+        const uint64_t* sum = GetCommonNeeds().byResource.Get(key);
+        return sum ? *sum : 0;
     }
     TArray<EscrowId> resources;
     TArray<uint64_t> required;
@@ -159,14 +160,13 @@ uint32_t CEscrow::GetItemNeed(uint32_t itemDefId) const {
 }
 
 bool CEscrow::EnumNeededItems(unsigned* index, uint32_t* itemDefId, uint64_t* contributed, uint64_t* required) const {
-    TArray<EscrowId> resources;
-    TArray<uint64_t> amounts;
-    CollectResources(COMMON_POOL, &resources, &amounts);
+    const TArray<EscrowId>& resources = GetCommonNeeds().resources;
     for (; *index < resources.Count(); ++*index) {
         if (resources[*index].type != ESCROW_RESOURCE_TYPE_ITEM)
             continue;
-        *itemDefId = resources[*index].id;
-        GetContributed(COMMON_POOL, resources[*index], contributed, required);
+        const EscrowId resource = resources[*index];
+        *itemDefId = resource.id;
+        GetContributed(COMMON_POOL, resource, contributed, required);
         ++*index;
         return true;
     }
@@ -190,11 +190,8 @@ bool CEscrow::EnumManufacturePools(unsigned* index, uint32_t* recordId, uint64_t
 }
 
 void CEscrow::OnContribution(uint32_t key, uint32_t poolCode, uint32_t resourceCode, const char* value) {
-    if (key == ESCROW_KEY_FULL) {
-        m_flags |= FLAG_FULL_RECORD;
-    } else if (key != ESCROW_KEY_PARTIAL || (m_flags & FLAG_FULL_RECORD)) {
+    if (key != ESCROW_KEY_FULL && (key != ESCROW_KEY_PARTIAL || (m_flags & FLAG_FULL_RECORD)))
         return;
-    }
     const auto decode = [key](uint32_t code) {
         return key == ESCROW_KEY_FULL ? EscrowId{code & 0xF, code >> 4} : EscrowId{code >> 24, code & 0xFFFFFF};
     };
@@ -202,10 +199,22 @@ void CEscrow::OnContribution(uint32_t key, uint32_t poolCode, uint32_t resourceC
     const EscrowId resource = decode(resourceCode);
     if (pool.type >= ESCROW_POOL_TYPES || resource.type >= ESCROW_RESOURCE_TYPES)
         return;
-    if (value && *value) {
+    const bool given = value && *value;
+    uint64_t amount = 0;
+    if (given) {
         const char* end = nullptr;
-        const uint64_t amount = StrToUnsigned64(value, &end, 10);
+        amount = StrToUnsigned64(value, &end, 10);
         DATA_CHECK(end && *end == '\0', , "escrow: contribution '%s' is no number", value);
+    }
+    if (key == ESCROW_KEY_FULL && !(m_flags & FLAG_FULL_RECORD)) {
+        // Taking back from a full record that never came changes nothing.
+        if (!given)
+            return;
+        // The full record replaces what the partial one said.
+        m_pools.Clear();
+        m_flags |= FLAG_FULL_RECORD;
+    }
+    if (given) {
         m_pools[pool].Add(resource, amount);
     } else if (Amounts* amounts = m_pools.Get(pool)) {
         // An empty value takes back that resource only; the pool's other
@@ -213,6 +222,9 @@ void CEscrow::OnContribution(uint32_t key, uint32_t poolCode, uint32_t resourceC
         amounts->Remove(resource);
         if (!amounts->Count())
             m_pools.Remove(pool);
+        // Once the full record is all taken back, partial updates count again.
+        if (key == ESCROW_KEY_FULL && !m_pools.Count())
+            m_flags &= ~FLAG_FULL_RECORD;
     }
     m_listeners.Notify(&IEscrowNotify::OnContributionsChanged);
 }

@@ -62,6 +62,13 @@ public:
     // How many of a manufacture record's product the guild holds; false
     // when the record or its product is unknown.
     virtual bool GetManufactureHeld(uint32_t recordId, uint32_t* held) const = 0;
+    // A number that changes whenever an upgrade's cost or the common
+    // upgrades change, so that the common pool's sums can be kept between
+    // questions; false when there is none (every question sums anew).
+    virtual bool GetCostStamp(uint64_t* stamp) const {
+        (void)stamp;
+        return false;
+    }
 
 protected:
     ~IEscrowCosts() = default;
@@ -148,6 +155,16 @@ private:
     uint32_t StagedOfDef(uint32_t defId) const;
     void RemoveAt(unsigned index, bool notify);
     void CollectResources(const EscrowId& pool, TArray<EscrowId>* resources, TArray<uint64_t>* required) const;
+    // The common pool's merged resources and their sums, kept while the
+    // costs' stamp stays.
+    struct CommonNeeds {
+        bool kept = false;
+        uint64_t stamp = 0;
+        TArray<EscrowId> resources;
+        TArray<uint64_t> required;
+        TDictionary<EscrowId, uint64_t, EscrowIdKey> byResource{16};
+    };
+    const CommonNeeds& GetCommonNeeds() const;
 
     const IEscrowCosts* m_costs;
     const Guid* m_groupId;
@@ -155,6 +172,7 @@ private:
     TArray<StagedItem> m_staged{32};
     TDictionary<EscrowId, Amounts, EscrowIdKey> m_pools{8};
     uint32_t m_flags = 0;
+    mutable CommonNeeds m_common;
 };
 
 }  // namespace GuildClient

@@ -222,6 +222,12 @@ void CGuild::CollectCommonUpgrades(TArray<uint32_t>* out) const {
     }
 }
 
+// The costs follow the content's records and the guild's upgrade queue.
+bool CGuild::GetCostStamp(uint64_t* stamp) const {
+    *stamp = uint64_t{m_upgrades.QueueStamp()} << 32 | GldContentGeneration();
+    return true;
+}
+
 bool CGuild::GetManufactureHeld(uint32_t recordId, uint32_t* held) const {
     const IGuildContent* content = GldGetContent();
     return content && content->GetManufactureHeld(recordId, held);

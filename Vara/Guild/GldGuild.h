@@ -179,6 +179,7 @@ private:
     bool GetUpgradeCost(uint32_t upgradeId, uint64_t* coins, const TArray<EscrowItemCost>** items) const override;
     void CollectCommonUpgrades(TArray<uint32_t>* out) const override;
     bool GetManufactureHeld(uint32_t recordId, uint32_t* held) const override;
+    bool GetCostStamp(uint64_t* stamp) const override;
 
     // ---- ITeamHost ----
     const Guid& GetTeamGroupId() const override { return m_groupId; }

@@ -240,6 +240,11 @@ CTeam* CTeams::FindOrCreateTeam(uint32_t number) {
         return team;
     CTeam* team = MemNew<CTeam>(WldMemCategory(), this, number, m_host->NextTeamRequestId());
     m_teams.Add(number, team);
+    if (TString<char16_t>* pending = m_pendingNames.Get(number)) {
+        team->m_fallback = std::move(*pending);
+        team->m_flags |= CTeam::FLAG_TOOK_FALLBACK;
+        m_pendingNames.Remove(number);
+    }
     return team;
 }
 
@@ -347,11 +352,32 @@ void CTeams::Announce() {
     }
 }
 
-void CTeams::SetFallbackName(uint32_t number, const char16_t* text) {
-    DATA_CHECK(number != 0, , "guild team: no team 0");
-    CTeam* team = FindOrCreateTeam(number);
-    team->m_fallback.Assign(text ? text : u"", 0, GUILD_TEAM_FALLBACK_NAME_CHARS);
-    TextDropControlChars(&team->m_fallback);
+void CTeams::TakeNewlyNamed(TArray<CTeam*>* out) {
+    TArray<CTeam*> teams;
+    CollectTeams(&teams);
+    for (CTeam* team : teams) {
+        if (team->m_flags & CTeam::FLAG_TOOK_FALLBACK) {
+            team->m_flags &= ~CTeam::FLAG_TOOK_FALLBACK;
+            out->Add(team);
+        }
+    }
+}
+
+const char16_t* CTeams::SetFallbackName(uint32_t number, const char16_t* text) {
+    DATA_CHECK(number != 0, nullptr, "guild team: no team 0");
+    TString<char16_t> name;
+    name.Assign(text ? text : u"", 0, GUILD_TEAM_FALLBACK_NAME_CHARS);
+    TextDropControlChars(&name);
+    if (CTeam* team = FindTeam(number)) {
+        team->m_fallback = std::move(name);
+        return team->m_fallback.Str();
+    }
+    // Kept apart until the portal's team data makes the team.
+    DATA_CHECK(m_pendingNames.Get(number) || m_pendingNames.Count() < GUILD_TEAM_PENDING_NAMES, nullptr,
+               "guild team: no room for the name of team %u", number);
+    TString<char16_t>& pending = m_pendingNames[number];
+    pending = std::move(name);
+    return pending.Str();
 }
 
 }  // namespace GuildClient

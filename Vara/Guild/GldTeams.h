@@ -26,6 +26,8 @@ class CTeams;
 
 // Longest fallback name message 669 may set.
 constexpr unsigned GUILD_TEAM_FALLBACK_NAME_CHARS = 120;
+// Most fallback names kept for teams the portal has not shown yet.
+constexpr unsigned GUILD_TEAM_PENDING_NAMES = 64;
 // Longest team name request 214 carries.
 constexpr unsigned GUILD_TEAM_NAME_CHARS = 32;
 // The guild permission that manages every team.
@@ -117,6 +119,8 @@ private:
     static constexpr uint32_t FLAG_NEW = 0x1;
     static constexpr uint32_t FLAG_MEMBERS_UPDATED = 0x2;
     static constexpr uint32_t FLAG_ANNOUNCED = 0x4;
+    // Took a stand-in name that waited for it; not yet told.
+    static constexpr uint32_t FLAG_TOOK_FALLBACK = 0x8;
 
     int FindMemberIndex(const Guid& userId) const;
     CTeamMember* FindOrAddMember(const Guid& userId);
@@ -162,8 +166,13 @@ public:
     void OnUserLeftGroup(const Guid& userId);
     // The guild's app data is complete: new teams and members are announced.
     void Announce();
-    // Message 669: the team's name until it has its own.
-    void SetFallbackName(uint32_t number, const char16_t* text);
+    // Message 669: the team's name until it has its own. A team the portal
+    // has not shown yet is not made up: it takes the name when it appears.
+    // The name as kept; null when it was dropped.
+    const char16_t* SetFallbackName(uint32_t number, const char16_t* text);
+    unsigned PendingFallbackCount() const { return m_pendingNames.Count(); }
+    // The teams that took a waiting stand-in name since the last call.
+    void TakeNewlyNamed(TArray<CTeam*>* out);
 
     ITeamHost* Host() const { return m_host; }
     CGuild* GetGuild() const { return m_guild; }
@@ -177,6 +186,7 @@ private:
     ITeamHost* m_host;
     CGuild* m_guild;
     TDictionary<uint32_t, CTeam*> m_teams{8};
+    TDictionary<uint32_t, TString<char16_t>> m_pendingNames{4};
 };
 
 }  // namespace GuildClient

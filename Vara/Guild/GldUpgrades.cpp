@@ -227,6 +227,7 @@ void CUpgrades::UpdateQueueItem(uint32_t uniqueId, uint32_t position, uint32_t u
         if (queued->uniqueId == uniqueId)
             item = queued;
     const bool added = item == nullptr;
+    ++m_queueStamp;
     if (added) {
         item = MemNew<QueuedUpgrade>(WldMemCategory());
         item->uniqueId = uniqueId;
@@ -257,6 +258,7 @@ void CUpgrades::EndQueueUpdate() {
         m_queue.SetCount(m_queue.Count() - 1);
     }
     m_updatedQueueItems = 0;
+    ++m_queueStamp;
     std::stable_sort(m_queue.Data(), m_queue.Data() + m_queue.Count(),
                      [](const QueuedUpgrade* a, const QueuedUpgrade* b) { return a->position < b->position; });
     for (QueuedUpgrade* item : taken) {

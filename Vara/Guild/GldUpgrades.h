@@ -126,6 +126,8 @@ public:
     void EndQueueUpdate();
     unsigned GetQueueCount() const { return m_queue.Count(); }
     const QueuedUpgrade* QueueAt(unsigned index) const { return m_queue[index]; }
+    // Changes whenever the queue gains, loses or changes an upgrade.
+    uint32_t QueueStamp() const { return m_queueStamp; }
     const QueuedUpgrade* FindQueuedUpgrade(uint32_t uniqueId) const;
 
     void SetValues(const uint32_t values[3]);
@@ -147,6 +149,7 @@ private:
     CGuild* m_guild;
     uint64_t m_updatedQueueItems = 0;
     bool m_orderChanged = false;
+    uint32_t m_queueStamp = 0;
     TDictionary<uint32_t, CBoost*> m_boosts{8};
     uint32_t m_values[3] = {};
     int64_t m_influence = 0;

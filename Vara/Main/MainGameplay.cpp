@@ -962,12 +962,22 @@ public:
     }
 
     // ---- the guild's teams (the team panels read them) ----
-    void OnTeamNamed(GuildClient::CGuild* guild, GuildClient::CTeam* team) override {
+    void OnTeamNamed(GuildClient::CGuild* guild, uint32_t number, const char16_t* standIn,
+                     GuildClient::CTeam* team) override {
         TString<char> name, guildName;
-        name.AssignToUtf8(team->GetShownName());
         guildName.AssignToUtf8(guild->GetName());
-        ConsoleLine(CONSOLE_OUT, "Vl2: guild team %u of %s is called \"%s\" (teams %u, members %u)", team->GetNumber(),
-                    guildName.Str(), name.Str(), guild->GetTeams().TeamCount(), team->MemberCount());
+        if (!team) {
+            name.AssignToUtf8(standIn);
+            ConsoleLine(CONSOLE_OUT, "Vl2: guild team %u of %s will be called \"%s\" once the portal shows it", number,
+                        guildName.Str(), name.Str());
+            return;
+        }
+        name.AssignToUtf8(team->GetShownName());
+        unsigned captains = 0;
+        for (unsigned i = 0; i < team->MemberCount(); ++i)
+            captains += team->MemberAt(i)->GetRole() == TEAM_ROLE_CAPTAIN ? 1 : 0;
+        ConsoleLine(CONSOLE_OUT, "Vl2: guild team %u of %s is called \"%s\" (teams %u, members %u, captains %u)",
+                    number, guildName.Str(), name.Str(), guild->GetTeams().TeamCount(), team->MemberCount(), captains);
     }
 
     // ---- the guild missions on offer (the missions panel reads them) ----

@@ -245,6 +245,8 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         MsgPeerSchema s = GamePeerSchema();
         // The chat's requests: guild, megaphone, channel and whisper lines, commands.
         GamePlayPeerAddChatRequests(&s);
+        // The guild's requests: the bank session's and the others.
+        GamePlayPeerAddGuildRequests(&s);
         const MsgPeerField var(PEER_PACKED), byte(PEER_BYTE), word(PEER_WORD), f32(PEER_DWORD);
         const MsgPeerField vec2(PEER_BYTES, 8);
         // The agent reports of module 1: head (agent, tick, flags), behaviour

@@ -250,33 +250,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         // The guild's requests: the bank session (186-193), upgrades,
         // emblem and queue, creation, represent, missions, roles, the
         // message of the day, teams and escrow (194-219).
-        {
-            const MsgPeerField word(PEER_WORD), rank(PEER_STRING, 17);
-            s[186] = {byte, packed, packed};
-            s[187] = {byte, byte, packed, byte};
-            s[188] = {};
-            s[189] = {packed, MsgPeerField(PEER_STRING, 76)};
-            s[190] = {packed, packed, packed, packed, byte, packed, byte};
-            s[191] = {packed, packed, packed, byte, packed, byte};
-            s[192] = {packed, packed, byte};
-            s[193] = {packed, packed, packed, byte, byte, byte};
-            s[194] = s[208] = s[209] = {guid, packed, word};
-            s[195] = s[201] = s[218] = {guid};
-            s[196] = {guid, packed, byte};
-            s[197] = s[202] = s[203] = s[204] = {guid, byte};
-            s[199] = {packed, MsgPeerField(PEER_STRING, 33), MsgPeerField(PEER_STRING, 7), rank, rank, rank};
-            s[205] = s[206] = {guid, packed, word, byte};
-            s[207] = {guid, word, word, word, word, word, byte};
-            s[210] = {};
-            s[211] = {guid, packed, byte, rank, rank};
-            s[212] = {guid, packed, byte, packed, rank};
-            s[213] = {guid, packed, MsgPeerField(PEER_STRING, 1001)};
-            s[214] = {guid, MsgPeerField(PEER_STRING, 33), byte};
-            s[215] = {guid, packed};
-            s[216] = {guid, byte, guid, packed};
-            s[217] = {guid, packed, byte, MsgPeerField(PEER_ARRAY8, 33, {word})};
-            s[219] = {guid, byte, byte, word};
-        }
+        GamePlayPeerAddGuildRequests(&s);
         // The instance join: group, entry, two values, a byte, a guild, a
         // byte, a key and a value.
         s[CLI_INSTANCE_JOIN] = {byte, MsgPeerField(PEER_WORD), packed, packed, byte, guid, byte, guid, packed};

@@ -160,6 +160,8 @@ std::string GamePlayPeerChatLine(uint8_t channel, uint8_t displayType, const std
 // The chat messages the client sends: guild (170), megaphone (171), channel
 // (172) and whisper (173) lines, a command (176) and its follow-up (179).
 void GamePlayPeerAddChatRequests(MsgPeerSchema* schema);
+// The guild's requests (186-219) as the client lays them out.
+void GamePlayPeerAddGuildRequests(MsgPeerSchema* schema);
 // The loot requests (233 to 238) added to a schema.
 void GamePlayPeerAddLootRequests(MsgPeerSchema* schema);
 // Bram the Miller's conversation with the player (id 7), three lines: a

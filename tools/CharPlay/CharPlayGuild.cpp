@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/Cli/GldCliMsg.h"
+#include "Vara/Guild/GldBank.h"
 #include "Vara/Guild/GldRequests.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlRole.h"
@@ -43,6 +45,10 @@ public:
         m_hall.type = GUILD_UPGRADE_TYPE_GUILD_HALL;
         m_hall.unlockMaps.Add(1200);
         m_hall.unlockMaps.Add(1201);
+        // Upgrade 80 gives a vault bag of at most 5,000 coins.
+        m_vault.id = 80;
+        m_vault.hasBankBag = true;
+        m_vault.bankBag.maxCoins = 5000;
         m_tech.id = 60;
         m_tech.worth = 10;
         // Collection 4 takes items 1 and 2.
@@ -59,7 +65,7 @@ public:
         return bit < 46 && (bit < GUILD_PERMISSIONS || bit == 45) ? &m_permissions[bit] : nullptr;
     }
     const UpgradeDef* FindUpgrade(uint32_t id) const override {
-        return id == 500 ? &m_hall : id >= 60 && id < 80 ? &m_tech : nullptr;
+        return id == 500 ? &m_hall : id == 80 ? &m_vault : id >= 60 && id < 80 ? &m_tech : nullptr;
     }
 
     const CollectionDef* FindCollection(uint32_t id) const override { return id == 4 ? &m_collection : nullptr; }
@@ -69,6 +75,7 @@ private:
     PermissionDef m_permissions[46];
     UpgradeDef m_hall;
     UpgradeDef m_tech;
+    UpgradeDef m_vault;
     CollectionDef m_collection;
     GuildSettings m_settings{3, 6};
     int m_items[2] = {};
@@ -143,6 +150,17 @@ public:
         Print("guild '%s' going", CharPlayNarrow(guild->GetName()).c_str());
         guild->RemoveNotify(this);
     }
+    void OnTeamAdded(CGuild*, CTeam* team) override {
+        Print("team %u added: '%s', type %u, state %u", team->GetNumber(), CharPlayNarrow(team->GetShownName()).c_str(),
+              team->GetType(), team->GetState());
+    }
+    void OnTeamMemberAdded(CGuild*, CTeam* team, const CTeamMember* member) override {
+        Print("team %u member added with role %u", team->GetNumber(), member->GetRole());
+    }
+    void OnTeamMemberRoleChanged(CGuild*, CTeam* team, const CTeamMember* member) override {
+        Print("team %u member role now %u", team->GetNumber(), member->GetRole());
+    }
+    void AddTeamLine(TextCoded) override { Print("chat: team notice"); }
     void AddSystemLine(TextCoded) override { Print("chat: system line"); }
     void AddGuildLine(const Guid&, TextCoded) override { Print("chat: message of the day in guild chat"); }
 
@@ -151,6 +169,135 @@ public:
 
 CGuildContent s_content;
 CPrinter s_printer;
+
+// The bank session: what it tells once complete, and the player's side (a
+// wallet of 1,500 coins; bag slot 2 holds a tradable item).
+class CBankPrinter final : public IContextNotify, public IBankSessionNotify {
+public:
+    void OnBankSessionReady(CBankSession* session) override {
+        unsigned cursor = 0, bags = 0;
+        for (uint32_t bag; session->EnumBags(&cursor, &bag); ++bags) {
+            unsigned slots = 0;
+            for (uint32_t slot; session->EnumBagItems(&slots, bag, &slot);)
+                Print("bank bag %u slot %u: item %u x%u", bag, slot, session->GetItemId(bag, slot),
+                      session->GetItemQuantity(bag, slot));
+            Print("bank bag %u '%s': %llu coins, note '%s'", bag, CharPlayNarrow(session->GetBagCustomName(bag)).c_str(),
+                  static_cast<unsigned long long>(session->GetBagCoins(bag)),
+                  CharPlayNarrow(session->GetBagNote(bag)).c_str());
+        }
+        Print("bank open: %s, %u bags, %u log events", session->GetSessionKind() == BANK_SESSION_VAULT ? "vault" : "refund store",
+              bags, session->EventCount());
+        session->RegisterNotify(this);
+    }
+    void OnBagCoinsChanged(CBankSession* session, uint32_t bag) override {
+        Print("bank bag %u: %llu coins", bag, static_cast<unsigned long long>(session->GetBagCoins(bag)));
+    }
+    void OnBagItemChanged(CBankSession* session, uint32_t bag, uint32_t slot) override {
+        Print("bank bag %u slot %u: item %u x%u", bag, slot, session->GetItemId(bag, slot),
+              session->GetItemQuantity(bag, slot));
+    }
+    void OnBagNoteChanged(CBankSession* session, uint32_t bag) override {
+        Print("bank bag %u note '%s'", bag, CharPlayNarrow(session->GetBagNote(bag)).c_str());
+    }
+    void OnEventAdded(CBankSession*, const BankEvent* event) override {
+        Print("bank log event %u of type %u", event->eventId, event->type);
+    }
+    void OnSessionDestroyed(CBankSession* session) override {
+        Print("bank session ends");
+        session->UnregisterNotify(this);
+    }
+    bool m_watching = false;
+};
+CBankPrinter s_bank;
+
+bool BankWallet(uint64_t* coins) { return *coins = 1500, true; }
+bool BankHasPlayer() { return true; }
+bool BankInventoryItem(uint32_t slot, bool* transferable) { return *transferable = true, slot == 2; }
+
+void PrintBankResult(const char* what, bool sent) { Print("%s: %s", what, sent ? "sent" : "refused"); }
+
+void Group(const std::string& body);
+
+// The guild's teams: a team requested, its values from the portal (in the
+// team's scope of the guild group's app data), the player joining, a role.
+bool TeamCall(CGuild* guild, const std::string& name, const std::vector<uint32_t>& n) {
+    const uint32_t number = n.empty() ? 0 : n[0];
+    const std::string scope = "scope='vl2cn.Team" + std::to_string(number) + "'";
+    CTeams& teams = guild->GetTeams();
+    if (name == "guild-team-create") {
+        Print("create team: %s", teams.CreateTeam(u"Reds", TEAM_TYPE_PVP) ? "sent" : "refused");
+    } else if (name == "guild-team-data") {
+        Group("<AppData><TeamType " + scope + ">Pvp</TeamType><TeamName " + scope + ">Reds</TeamName><TeamState " +
+              scope + ">Active</TeamState></AppData>");
+    } else if (name == "guild-team-join") {
+        Group(std::string("<Members><User><UserId>") + PLAYER_ID + "</UserId><UserName>Hero</UserName><UserRole>leader"
+              "</UserRole><AppData><TeamRole " + scope + ">Member</TeamRole></AppData></User></Members>");
+    } else if (name == "guild-team-captain") {
+        Print("set captain: %s", teams.FindTeam(number) && teams.FindTeam(number)->SetMemberRole(CharPlayGuid(PLAYER_ID), 0)
+                                     ? "sent" : "refused");
+    } else if (name == "guild-team-show") {
+        const CTeam* team = teams.FindTeam(number);
+        if (!team)
+            Print("team %u: none (teams %u)", number, teams.TeamCount());
+        else
+            Print("team %u: '%s', members %u, captain %s, manage %s", number, CharPlayNarrow(team->GetShownName()).c_str(),
+                  team->MemberCount(), team->HasCaptain() ? "yes" : "no", team->CanManage() ? "yes" : "no");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool BankCall(const std::string& name, const std::vector<uint32_t>& n) {
+    CContext* guilds = GuildClientContext();
+    if (name == "guild-bank-watch") {
+        if (!s_bank.m_watching && guilds) {
+            // The guild's requests go to the game server too.
+            GldSetRequestSender(&GldCliMsgSendRequest);
+            guilds->AddNotify(&s_bank);
+            BankPlayerSide side;
+            side.hasControlledPlayer = &BankHasPlayer;
+            side.walletCoins = &BankWallet;
+            side.inventoryItem = &BankInventoryItem;
+            GldSetBankPlayerSide(side);
+            s_bank.m_watching = true;
+        }
+        return true;
+    }
+    CBankSession* session = guilds ? guilds->GetBankSession() : nullptr;
+    if (!session)
+        return false;
+    const auto at = [&n](unsigned i) { return i < n.size() ? n[i] : 0u; };
+    if (name == "guild-bank-deposit-coins") {
+        Print("deposit %u coins to bag %u: result %u", at(0), at(1), session->GetDepositCoinsResult(4, at(0), at(1)));
+        PrintBankResult("deposit", session->DepositCoins(4, at(0), at(1)));
+    } else if (name == "guild-bank-deposit-item") {
+        PrintBankResult("deposit item", session->DepositItem(3, at(0), at(1), at(2)));
+    } else if (name == "guild-bank-withdraw-coins") {
+        Print("withdraw %u coins from bag %u: result %u", at(1), at(0), session->GetWithdrawCoinsResult(at(0), at(1), 4));
+        PrintBankResult("withdraw", session->WithdrawCoins(at(0), at(1), 4));
+    } else if (name == "guild-bank-withdraw-item") {
+        const uint32_t bag = at(0), slot = at(1);
+        PrintBankResult("withdraw item", session->WithdrawItem(session->GetItemId(bag, slot),
+                                                               session->GetItemQuantity(bag, slot), bag, slot, 3, at(2)));
+    } else if (name == "guild-bank-split") {
+        const uint32_t bag = at(1), slot = at(2);
+        PrintBankResult("split", session->SplitItems(at(0), session->GetItemId(bag, slot),
+                                                     session->GetItemQuantity(bag, slot), bag, slot, at(3), at(4)));
+    } else if (name == "guild-bank-swap") {
+        const uint32_t bag = at(0), slot = at(1);
+        PrintBankResult("swap", session->SwapItems(session->GetItemId(bag, slot), session->GetItemQuantity(bag, slot),
+                                                   bag, slot, at(2), at(3)));
+    } else if (name == "guild-bank-note") {
+        PrintBankResult("note", session->SetBagNote(at(0), u"Ore for the hall"));
+        PrintBankResult("empty note", session->SetBagNote(at(0), u""));
+    } else if (name == "guild-bank-end") {
+        PrintBankResult("end", session->EndSession());
+    } else {
+        return false;
+    }
+    return true;
+}
 
 // A group event of the portal for the guild group.
 void Group(const std::string& body) {
@@ -244,7 +391,15 @@ bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, 
         return false;
     *ok = true;
     Watch();
+    if (name.rfind("guild-bank", 0) == 0) {
+        *ok = BankCall(name, n);
+        return true;
+    }
     CGuild* guild = TheGuild();
+    if (name.rfind("guild-team", 0) == 0) {
+        *ok = guild && TeamCall(guild, name, n);
+        return true;
+    }
     if (name == "guild-group") {
         Group("<NewBeginning/>" + Ranks() + "<Members><User><UserId>" + PLAYER_ID +
               "</UserId><UserName>Hero</UserName><UserRole>leader</UserRole></User></Members>" + AppData(true));
@@ -291,6 +446,11 @@ void CharPlayGuildStop() {
     if (!s_printer.m_watching || !guilds)
         return;
     guilds->RemoveNotify(&s_printer);
+    if (s_bank.m_watching) {
+        guilds->RemoveNotify(&s_bank);
+        GldSetBankPlayerSide({});
+        s_bank.m_watching = false;
+    }
     guilds->Shutdown();
     GldSetContent(nullptr);
     GldSetRequestSender(nullptr);

@@ -775,7 +775,8 @@ int main(int argc, char** argv) {
         // The player's guild: its ranks, the player its leader, its tag,
         // message of the day, 25 Timber in its collection of materials and a
         // running mission (type 2, slot 1, at target 10) and 3 of the day's
-        // raids, published now.
+        // raids, published now. Its team 3 (PvP, active, without a name of
+        // its own) has the player as its captain.
         fprintf(stderr, "vl2-login-server: the guild Night Watch sent\n");
         const std::string user = ServerGuidText(service.User());
         portal.SendEvent("Group", "GroupInfo",
@@ -783,7 +784,9 @@ int main(int argc, char** argv) {
                          "</GroupName><Type>vl2:Guild</Type><NewBeginning/><Rules><Roles><Role><Name>leader</Name>"
                          "<Rank>1</Rank><Flags><Admin/><Design/><Join/></Flags></Role><Role><Name>member</Name>"
                          "<Rank>2</Rank></Role></Roles></Rules><Members><User><UserId>" + user + "</UserId>"
-                         "<UserName>Hero</UserName><UserRole>leader</UserRole></User></Members><AppData>"
+                         "<UserName>Hero</UserName><UserRole>leader</UserRole><AppData><TeamRole scope='vl2cn.Team3'>"
+                         "Captain</TeamRole></AppData></User></Members><AppData>"
+                         "<TeamType scope='vl2cn.Team3'>Pvp</TeamType><TeamState scope='vl2cn.Team3'>Active</TeamState>"
                          "<tag scope='vl2cn'>1;NW</tag><motd scope='vl2cn'>1;" + user + ";" +
                          GAME_PEER_GUILD_MOTD + "</motd><collection_item_300-4100 scope='vl2cn.65535'>v1,25,0,0,0,0"
                          "</collection_item_300-4100><mission_2 scope='vl2cn.65535'>v6,2,0,4000000000,0,1,0,,,1,10"

@@ -14,7 +14,10 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/World/Item/ItCliItem.h"
 #include "Vara/Guild/GldConst.h"
 #include "Vara/Guild/GldFormat.h"
 #include "Vara/Guild/GldRequests.h"
@@ -30,6 +33,7 @@ constexpr uint32_t RANK_PARAM_BITS = 2;
 const IGuildContent* s_content = nullptr;
 // The content database's records, once a context has read them.
 const IGuildContent* s_databaseContent = nullptr;
+uint32_t s_contentGeneration = 0;
 GuildRequestSender s_sender = nullptr;
 uint32_t (*s_clientBuild)() = nullptr;
 
@@ -51,7 +55,11 @@ bool (*s_representedGuild)(Guid*) = &ControlledPlayerGuild;
 
 }  // namespace
 
-void GldSetContent(const IGuildContent* content) { s_content = content; }
+void GldSetContent(const IGuildContent* content) {
+    s_content = content;
+    ++s_contentGeneration;
+}
+uint32_t GldContentGeneration() { return s_contentGeneration; }
 const IGuildContent* GldGetContent() { return s_content ? s_content : s_databaseContent; }
 void GldSetRequestSender(GuildRequestSender sender) { s_sender = sender; }
 bool GldSendRequest(const GuildRequest& request) { return s_sender && s_sender(request); }
@@ -69,8 +77,10 @@ CContext::CContext() {
 
 CContext::~CContext() {
     Shutdown();
-    if (s_databaseContent == &m_contentTables)
+    if (s_databaseContent == &m_contentTables) {
         s_databaseContent = nullptr;
+        ++s_contentGeneration;
+    }
 }
 
 void CContext::AddNotify(GuildClient::IContextNotify* listener) {
@@ -87,6 +97,7 @@ void CContext::BuildPermissionTable() {
     // are read when the game is first joined with content loaded.
     if (!s_content && !m_contentTables.IsLoaded() && m_contentTables.Load()) {
         s_databaseContent = &m_contentTables;
+        ++s_contentGeneration;
         LogPrintf(LOG_DEBUG, u"guild content: %u permissions, %u upgrades", m_contentTables.PermissionCount(),
                   m_contentTables.UpgradeCount());
     }
@@ -209,7 +220,6 @@ void CContext::Initialize() {
     m_portalCli = portal;
     m_portalCli->RegisterContextNotify(this);
     m_portalCli->RegisterGroupNotify(this);
-    m_portalCli->RegisterChannelNotify(&m_teamChannels);
 }
 
 void CContext::Shutdown() {
@@ -221,7 +231,6 @@ void CContext::Shutdown() {
     if (m_portalCli) {
         m_portalCli->UnregisterContextNotify(this);
         m_portalCli->UnregisterGroupNotify(this);
-        m_portalCli->UnregisterChannelNotify(&m_teamChannels);
         m_portalCli = nullptr;
         GadgetClient::GadgetSetNameHost(nullptr);
     }
@@ -272,7 +281,6 @@ void CContext::OnContextDestroying() {
     if (portal) {
         portal->UnregisterContextNotify(this);
         portal->UnregisterGroupNotify(this);
-        portal->UnregisterChannelNotify(&m_teamChannels);
     }
     for (auto& entry : m_guilds)
         MemDelete(entry.value);
@@ -283,53 +291,37 @@ bool CContext::SetTeamFallbackName(const Guid& groupId, uint32_t team, const cha
     CGuild* guild = FindGuild(groupId);
     if (!guild || team == 0)
         return false;
-    guild->GetTeams().SetFallbackName(team, text);
-    m_listeners.Notify(&GuildClient::IContextNotify::OnTeamNamed, guild, guild->GetTeams().FindTeam(team));
+    const char16_t* kept = guild->GetTeams().SetFallbackName(team, text);
+    if (!kept)
+        return false;
+    m_listeners.Notify(&GuildClient::IContextNotify::OnTeamNamed, guild, team, kept, guild->GetTeams().FindTeam(team));
     return true;
 }
 
-// ---- Team channels ----
+// ---- Teams ----
 
-CTeams* CContext::CTeamChannels::TeamsOf(const PortalClient::CChannel* channel, TString<char>* name) const {
-    CGuild* guild = channel ? m_owner->FindGuild(channel->GetGroupId()) : nullptr;
-    if (!guild || !channel->GetName())
-        return nullptr;
-    name->AssignToUtf8(channel->GetName());
-    return &guild->GetTeams();
+// Each team's values are the guild group's app data in the team's scope,
+// "Team" and its number; the teams ignore every other scope and key.
+void CContext::OnAppDataChanged(PortalClient::CGroup* group, const CRadEntry& entry) {
+    if (CGuild* guild = GuildOfGroupEvent(group, false))
+        guild->GetTeams().OnTeamDataSet(entry.scope.Str(), entry);
 }
 
-void CContext::CTeamChannels::OnAppDataChanged(PortalClient::CChannel* channel, const CRadEntry& entry) {
-    TString<char> name;
-    if (CTeams* teams = TeamsOf(channel, &name))
-        teams->OnTeamDataSet(name.Str(), entry);
+void CContext::OnAppDataRemoved(PortalClient::CGroup* group, const CRadEntry& entry) {
+    if (CGuild* guild = GuildOfGroupEvent(group, false))
+        guild->GetTeams().OnTeamDataRemoved(entry.scope.Str(), entry);
 }
 
-void CContext::CTeamChannels::OnAppDataRemoved(PortalClient::CChannel* channel, const CRadEntry& entry) {
-    TString<char> name;
-    if (CTeams* teams = TeamsOf(channel, &name))
-        teams->OnTeamDataRemoved(name.Str(), entry);
+void CContext::OnMemberAppDataChanged(PortalClient::CGroup* group, PortalClient::CUser* user,
+                                      const CRadEntry& entry) {
+    if (CGuild* guild = user ? GuildOfGroupEvent(group, false) : nullptr)
+        guild->GetTeams().OnMemberDataSet(entry.scope.Str(), user->GetUserId(), entry);
 }
 
-void CContext::CTeamChannels::OnMemberAppDataChanged(PortalClient::CChannel* channel, PortalClient::CUser* user,
-                                                     const CRadEntry& entry) {
-    TString<char> name;
-    if (CTeams* teams = user ? TeamsOf(channel, &name) : nullptr)
-        teams->OnMemberDataSet(name.Str(), user->GetUserId(), entry);
-}
-
-void CContext::CTeamChannels::OnMemberAppDataRemoved(PortalClient::CChannel* channel, PortalClient::CUser* user,
-                                                     const CRadEntry& entry) {
-    TString<char> name;
-    if (CTeams* teams = user ? TeamsOf(channel, &name) : nullptr)
-        teams->OnMemberDataRemoved(name.Str(), user->GetUserId(), entry);
-}
-
-// A channel's update is over: what it brought is told once the guild's own
-// data is complete.
-void CContext::CTeamChannels::OnChannelUpdateEnd(PortalClient::CChannel* channel) {
-    CGuild* guild = channel ? m_owner->FindGuild(channel->GetGroupId()) : nullptr;
-    if (guild && guild->IsAppDataComplete())
-        guild->GetTeams().Announce();
+void CContext::OnMemberAppDataRemoved(PortalClient::CGroup* group, PortalClient::CUser* user,
+                                      const CRadEntry& entry) {
+    if (CGuild* guild = user ? GuildOfGroupEvent(group, false) : nullptr)
+        guild->GetTeams().OnMemberDataRemoved(entry.scope.Str(), user->GetUserId(), entry);
 }
 
 void CContext::OnMemberLeft(PortalClient::CGroup* group, PortalClient::CUser* user, const char16_t* oldRole) {
@@ -569,10 +561,50 @@ uint32_t CContext::NextRequestId() { return m_requestCounter++; }
 // ---- The bank session ----
 
 namespace {
-BankPlayerSide s_bankSide;
+
+// The configuration entry that names the wallet's coins.
+constexpr uint32_t BANK_WALLET_COIN_CONFIG = 101;
+
+// The program's side: the controlled player's wallet and the controlled
+// character's bags.
+bool ProgramWalletCoins(uint64_t* outCoins) {
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    if (!player)
+        return false;
+    *outCoins = player->GetCurrencyMgr().GetConfiguredCurrencyAmount(BANK_WALLET_COIN_CONFIG);
+    return true;
+}
+
+bool ProgramInventoryItem(uint32_t slot, bool* outTransferable) {
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CCharacter* character = characters ? characters->GetControlledPlayerCharacter() : nullptr;
+    CharClient::CInventory* inventory = character ? character->GetInventory() : nullptr;
+    const CharClient::CInvItem* item = inventory ? inventory->GetItem(BANK_LOCATION_INVENTORY, slot) : nullptr;
+    if (!item)
+        return false;
+    // The item module's items answer their own transfer check; a bare
+    // inventory item moves unless it is bound.
+    const auto* full = dynamic_cast<const ItemClient::CItem*>(item);
+    *outTransferable = full ? full->IsItemTransferable(0) : item->GetBinding() == 0;
+    return true;
+}
+
+BankPlayerSide ProgramSide() {
+    BankPlayerSide side;
+    side.walletCoins = &ProgramWalletCoins;
+    side.inventoryItem = &ProgramInventoryItem;
+    return side;
+}
+
+BankPlayerSide s_bankSide = ProgramSide();
+
 }  // namespace
 
-void GldSetBankPlayerSide(const BankPlayerSide& side) { s_bankSide = side; }
+void GldSetBankPlayerSide(const BankPlayerSide& side) {
+    const bool none = !side.hasControlledPlayer && !side.walletCoins && !side.accountAccepts && !side.inventoryItem;
+    s_bankSide = none ? ProgramSide() : side;
+}
 
 CBankSession* CContext::OpenBankSession(bool whitelisted) {
     DATA_CHECK(!m_bankSession, nullptr, "a second bank session opened; the open one stays");
@@ -748,9 +780,21 @@ void CContext::OnGroupReset(PortalClient::CGroup* group, uint32_t mask) {
 }
 
 void CContext::OnGroupUpdateEnd(PortalClient::CGroup* group) {
-    if (!group || group->GetType() != PORTAL_GROUP_TYPE_GUILD || !m_refreshing.Remove(group->GetGroupId()))
-        return;
-    m_store.EndRefresh(group->GetGroupId());
+    // What the update brought to the teams is told once the guild's own
+    // data is complete.
+    CGuild* guild = GuildOfGroupEvent(group, false);
+    if (guild && guild->IsAppDataComplete())
+        guild->GetTeams().Announce();
+    if (group && group->GetType() == PORTAL_GROUP_TYPE_GUILD && m_refreshing.Remove(group->GetGroupId()))
+        m_store.EndRefresh(group->GetGroupId());
+    // A stand-in name that waited for its team is told with the team.
+    if ((guild = GuildOfGroupEvent(group, false)) != nullptr) {
+        TArray<CTeam*> named;
+        guild->GetTeams().TakeNewlyNamed(&named);
+        for (CTeam* team : named)
+            m_listeners.Notify(&GuildClient::IContextNotify::OnTeamNamed, guild, team->GetNumber(),
+                               team->GetFallbackName(), team);
+    }
 }
 
 void CContext::OnMemberInvited(PortalClient::CGroup* group, PortalClient::CUser* user) {

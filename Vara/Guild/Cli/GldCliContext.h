@@ -49,8 +49,11 @@ struct IContextNotify {
     virtual void OnBankSessionReady(CBankSession* session) { (void)session; }
     // The last mission category's slots are complete.
     virtual void OnMissionSlotsComplete(const MissionSlotLists& slots) { (void)slots; }
-    // Message 669 named a team of the guild (the team is made when new).
-    virtual void OnTeamNamed(CGuild* guild, CTeam* team) { (void)guild, (void)team; }
+    // Message 669 gave team number of the guild a stand-in name; the team is
+    // null until the portal's data shows it, and then takes the name.
+    virtual void OnTeamNamed(CGuild* guild, uint32_t number, const char16_t* name, CTeam* team) {
+        (void)guild, (void)number, (void)name, (void)team;
+    }
     // The player's account was invited into the guild's group.
     virtual void OnGuildInvited(CGuild* guild) { (void)guild; }
 
@@ -207,6 +210,11 @@ public:
     void OnGroupReset(PortalClient::CGroup* group, uint32_t mask) override;
     void OnRoleAdded(PortalClient::CGroup* group, CPlRole* role) override;
     void OnRoleRemoved(PortalClient::CGroup* group, CPlRole* role) override;
+    // The teams' values: group app data scoped "Team<number>".
+    void OnAppDataChanged(PortalClient::CGroup* group, const CRadEntry& entry) override;
+    void OnAppDataRemoved(PortalClient::CGroup* group, const CRadEntry& entry) override;
+    void OnMemberAppDataChanged(PortalClient::CGroup* group, PortalClient::CUser* user, const CRadEntry& entry) override;
+    void OnMemberAppDataRemoved(PortalClient::CGroup* group, PortalClient::CUser* user, const CRadEntry& entry) override;
     // ---- PortalClient::IContextNotify ----
     void OnRoleAppData(CPlRole* role, const uint8_t* keyData, uint32_t bytes) override;
     void OnContextDestroying() override;
@@ -255,25 +263,6 @@ private:
 
     CGuild* GuildOfGroupEvent(PortalClient::CGroup* group, bool create);
 
-    // The team channels' values go to their guild's teams.
-    class CTeamChannels final : public PortalClient::IChannelNotify {
-    public:
-        explicit CTeamChannels(CContext* owner) : m_owner(owner) {}
-        void OnAppDataChanged(PortalClient::CChannel* channel, const CRadEntry& entry) override;
-        void OnAppDataRemoved(PortalClient::CChannel* channel, const CRadEntry& entry) override;
-        void OnMemberAppDataChanged(PortalClient::CChannel* channel, PortalClient::CUser* user,
-                                    const CRadEntry& entry) override;
-        void OnMemberAppDataRemoved(PortalClient::CChannel* channel, PortalClient::CUser* user,
-                                    const CRadEntry& entry) override;
-        void OnChannelUpdateEnd(PortalClient::CChannel* channel) override;
-
-    private:
-        // The teams of the channel's guild and the channel's name; null for
-        // a channel of no guild the context has.
-        CTeams* TeamsOf(const PortalClient::CChannel* channel, TString<char>* name) const;
-        CContext* m_owner;
-    };
-    CTeamChannels m_teamChannels{this};
     void BuildPermissionTable();
     void BuildUpgradeTables(const IGuildContent* content);
     void CheckCreation(unsigned index);
@@ -317,8 +306,10 @@ using CGuildContextSlot = TWorldContextSlot<CContext, PROP_SLOT_GUILD_CLIENT>;
 void GldSetRepresentedGuildSource(bool (*source)(Guid* groupId));
 
 // The player's side of the bank: the wallet, the account's limit and the
-// inventory (the program or a test binds them). Without one the player has
-// no wallet and no inventory item; rights always come from the guild.
+// inventory. The program's side reads the controlled player's wallet coins
+// and the controlled character's bags (a test binds its own; an empty side
+// brings the program's back). A part left empty in a bound side means no
+// wallet or no inventory item; rights always come from the guild.
 struct BankPlayerSide {
     bool (*hasControlledPlayer)() = nullptr;
     bool (*walletCoins)(uint64_t* outCoins) = nullptr;

@@ -429,6 +429,11 @@ public:
             out->Add(i);
     }
     bool GetManufactureHeld(uint32_t, uint32_t*) const override { return false; }
+    // The costs never change here, as between two queue updates of a guild.
+    bool GetCostStamp(uint64_t* stamp) const override {
+        *stamp = 1;
+        return true;
+    }
 
 private:
     TArray<GuildClient::EscrowItemCost> m_items[POOL_UPGRADES];

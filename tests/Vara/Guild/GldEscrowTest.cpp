@@ -60,6 +60,12 @@ public:
         *held = found->second;
         return true;
     }
+    // Bumped by a test that changes the costs after a question.
+    bool GetCostStamp(uint64_t* out) const override {
+        *out = stamp;
+        return true;
+    }
+    uint64_t stamp = 0;
     std::map<uint32_t, std::pair<uint64_t, TArray<EscrowItemCost>>> upgrades;
     std::vector<uint32_t> common;
     std::map<uint32_t, uint32_t> products;
@@ -208,6 +214,32 @@ TEST_F(GldEscrowTest, ContributionsFromBothRecordsAndTheirFaults) {
     m_escrow.GetContributed({ESCROW_POOL_TYPE_UPGRADE_COMMON, 0}, {ESCROW_RESOURCE_TYPE_COINS, 0}, &contributed,
                             &coins);
     EXPECT_EQ(coins, 100u);
+}
+
+TEST_F(GldEscrowTest, TheFullRecordReplacesThePartialOneUntilItIsAllTakenBack) {
+    const uint32_t partialCommon = Partial(ESCROW_POOL_TYPE_UPGRADE_COMMON, 0);
+    const uint32_t fullCommon = Full(ESCROW_POOL_TYPE_UPGRADE_COMMON, 0);
+    const auto partial = [&](uint32_t item, const char* value) {
+        m_escrow.OnContribution(ESCROW_KEY_PARTIAL, partialCommon, Partial(ESCROW_RESOURCE_TYPE_ITEM, item), value);
+    };
+    const auto full = [&](uint32_t item, const char* value) {
+        m_escrow.OnContribution(ESCROW_KEY_FULL, fullCommon, Full(ESCROW_RESOURCE_TYPE_ITEM, item), value);
+    };
+    const auto needs = [&] { return std::make_pair(m_escrow.GetItemNeed(ORE), m_escrow.GetItemNeed(HIDE)); };
+    partial(ORE, "15");
+    partial(HIDE, "1");
+    full(HIDE, "");
+    EXPECT_EQ(needs(), std::make_pair(5u, 4u)) << "taking back from no full record changes nothing";
+    // The first full entry drops what the partial record said.
+    full(ORE, "10");
+    EXPECT_EQ(needs(), std::make_pair(10u, 5u));
+    partial(ORE, "19");
+    EXPECT_EQ(needs(), std::make_pair(10u, 5u));
+    // With the full record all taken back, partial updates count again.
+    full(ORE, "");
+    partial(ORE, "18");
+    EXPECT_EQ(needs(), std::make_pair(2u, 5u));
+    EXPECT_EQ(m_heard.Take().size(), 5u);
 }
 
 TEST_F(GldEscrowTest, AManufacturePoolNeedsRecipesUpTo250Held) {

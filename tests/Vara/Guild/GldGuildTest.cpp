@@ -95,6 +95,9 @@ public:
     // The context's.
     void OnGuildAdded(CGuild*) override { Line("guild added"); }
     void OnGuildsChanged() override { Line("guilds changed"); }
+    void OnTeamNamed(CGuild*, uint32_t number, const char16_t* name, GuildClient::CTeam* team) override {
+        Line("team " + std::to_string(number) + " named " + Narrow(name) + (team ? "" : " (not shown)"));
+    }
     // The chat's.
     void AddSystemLine(TextCoded text) override { Line("system " + Narrow(text.words)); }
     void AddGuildLine(const Guid&, TextCoded text) override { Line("guild chat " + Narrow(text.words)); }
@@ -502,6 +505,65 @@ TEST_F(GldGuildTest, UpgradesFollowInfluenceTechLevelsAndTheQueue) {
     AppData("<emblem scope='vl2cn'>5,6,7,8,9,3</emblem>");
     EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"emblem 5 3"}));
     EXPECT_TRUE(guild->GetEmblem().HasEmblem());
+}
+
+TEST_F(GldGuildTest, TheCommonPoolsNeedFollowsTheUpgradeQueue) {
+    // Upgrades 7 and 8 pay from the common pool: 12 and 8 ore.
+    m_content.m_upgrades[7].commonPool = true;
+    m_content.m_upgrades[7].itemCosts.Add({4100, 12});
+    m_content.m_upgrades[8].commonPool = true;
+    m_content.m_upgrades[8].itemCosts.Add({4100, 8});
+    StandardGuild();
+    CGuild* guild = Listen();
+    GuildClient::CUpgrades& upgrades = guild->GetUpgrades();
+    const auto queue = [&](std::vector<uint32_t> upgradeIds) {
+        upgrades.BeginQueueUpdate();
+        for (uint32_t i = 0; i < upgradeIds.size(); ++i)
+            upgrades.UpdateQueueItem(i, i, upgradeIds[i], 0, 1000);
+        upgrades.EndQueueUpdate();
+        return guild->GetEscrow().GetItemNeed(4100);
+    };
+    EXPECT_EQ(guild->GetEscrow().GetItemNeed(4100), 0u) << "nothing queued";
+    EXPECT_EQ(queue({7}), 12u);
+    EXPECT_EQ(queue({7, 8}), 20u);
+    EXPECT_EQ(queue({8, 8}), 16u) << "the same upgrade twice costs twice";
+    EXPECT_EQ(queue({}), 0u) << "an emptied queue";
+    EXPECT_EQ(queue({9, 8}), 8u) << "an upgrade of its own pool adds nothing";
+}
+
+TEST_F(GldGuildTest, TeamsComeFromTheGroupsAppDataInEachTeamsScope) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    // Team 3's values and the player's role in it; a team key in a scope
+    // that names no team makes no team.
+    const std::string me = "<User><UserId>" + IdText(CLIENT_USER) + "</UserId><UserName>Me</UserName><UserRole>leader"
+                           "</UserRole><AppData><TeamRole scope='vl2cn.Team3'>Captain</TeamRole></AppData></User>";
+    Group("<AppData><TeamType scope='vl2cn.Team3'>Delvane</TeamType><TeamName scope='vl2cn.Team3'>Reds</TeamName>"
+          "<TeamState scope='vl2cn.Team3'>Active</TeamState>"
+          "<TeamName scope='vl2cn.Teams'>Nobody</TeamName></AppData><Members>" + me + "</Members>");
+    GuildClient::CTeams& teams = guild->GetTeams();
+    ASSERT_EQ(teams.TeamCount(), 1u);
+    const GuildClient::CTeam* team = teams.FindTeam(3);
+    ASSERT_TRUE(team);
+    EXPECT_EQ(Narrow(team->GetShownName()), "Reds");
+    EXPECT_EQ(team->GetType(), TEAM_TYPE_DELVANE);
+    ASSERT_EQ(team->MemberCount(), 1u);
+    EXPECT_EQ(team->MemberAt(0)->GetRole(), 0u);
+    EXPECT_TRUE(team->MemberAt(0)->IsAnnounced()) << "the update's end tells the guild's listeners";
+    // A stand-in name sent before the portal's data waits for its team.
+    m_heard.Take();
+    m_guilds->SetTeamFallbackName(IdOf(GUILD), 4, u"Blues");
+    EXPECT_EQ(teams.TeamCount(), 1u);
+    Group("<AppData><TeamType scope='vl2cn.Team4'>Pvp</TeamType></AppData>");
+    ASSERT_TRUE(teams.FindTeam(4));
+    EXPECT_EQ(Narrow(teams.FindTeam(4)->GetShownName()), "Blues");
+    Group("<AppData><TeamState scope='vl2cn.Team4'>Active</TeamState></AppData>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"team 4 named Blues (not shown)", "team 4 named Blues"}))
+        << "told once when named and once when the team appears";
+    // Taking back a team's name removes the team.
+    Group("<AppData><TeamName scope='vl2cn.Team3'/></AppData>");
+    EXPECT_FALSE(teams.FindTeam(3));
 }
 
 TEST_F(GldGuildTest, ABoostOfZeroSecondsRunsOneMillisecond) {

@@ -224,16 +224,29 @@ TEST_F(GldTeamsTest, RemovalsOfUnknownMembersAreIgnoredAndATeamGoesWithItsTypeNa
 }
 
 TEST_F(GldTeamsTest, TheFallbackNameStandsInUntilTheTeamNamesItselfAndNamesLoseControlCharacters) {
-    // Control characters would break the notices' texts: they are dropped.
+    // A name for a team the portal has not shown makes no team and tells no
+    // listener; the team takes it when its data arrives. Control characters
+    // would break the notices' texts: they are dropped.
     m_teams.SetFallbackName(7, u"Sev\x01" u"enth");
+    m_teams.Announce();
+    EXPECT_EQ(m_teams.TeamCount(), 0u);
+    EXPECT_TRUE(m_host.Take().empty());
+    m_teams.OnTeamDataSet("Team7", Entry(GUILD_TEAM_KEY_TYPE, "Pvp"));
     CTeam* team = m_teams.FindTeam(7);
     ASSERT_TRUE(team);
     EXPECT_EQ(std::u16string(team->GetShownName()), u"Seventh");
+    EXPECT_EQ(m_teams.PendingFallbackCount(), 0u);
     m_teams.OnTeamDataSet("Team7", Entry(GUILD_TEAM_KEY_NAME, "O\x02wn"));
     EXPECT_EQ(std::u16string(team->GetShownName()), u"Own");
     std::u16string longText(200, u'x');
     m_teams.SetFallbackName(7, longText.c_str());
     EXPECT_EQ(std::u16string(team->GetFallbackName()).size(), GuildClient::GUILD_TEAM_FALLBACK_NAME_CHARS);
+
+    // Names for teams never shown are bounded.
+    for (uint32_t number = 100; number < 100 + 2 * GuildClient::GUILD_TEAM_PENDING_NAMES; ++number)
+        m_teams.SetFallbackName(number, u"Ghost");
+    EXPECT_EQ(m_teams.PendingFallbackCount(), GuildClient::GUILD_TEAM_PENDING_NAMES);
+    EXPECT_EQ(m_teams.TeamCount(), 1u);
 }
 
 TEST_F(GldTeamsTest, ALongTeamNameIsQuotedWhole) {

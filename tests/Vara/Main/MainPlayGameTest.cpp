@@ -710,13 +710,19 @@ TEST(MainPlayGameTest, TheGuildsServerMessagesShowTheirResultAndOpenTheVault) {
     // The content's settings give three mission categories; the peer offers
     // one mission at two targets in the last.
     const char* missions = "Vl2: guild missions: 1 on offer in 3 categories (2 targets)\n";
-    // Team 3 is known by its stand-in name before the portal names it.
-    const char* team = "Vl2: guild team 3 of Night Watch is called \"Night Watch Reds\" (teams 1, members 0)\n";
+    // The game server names team 3 before the portal shows it; the team
+    // takes the name when the portal's guild data brings it, with the
+    // player as its captain.
+    const char* named = "Vl2: guild team 3 of Night Watch will be called \"Night Watch Reds\" once the portal shows it\n";
+    const char* portal = "vl2-login-server: the guild Night Watch sent\n";
+    const char* team =
+        "Vl2: guild team 3 of Night Watch is called \"Night Watch Reds\" (teams 1, members 1, captains 1)\n";
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out, {sent, vault, "exit 0"}, &missing)) << missing << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out, {sent, result, "exit 0"}, &missing)) << missing << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out, {sent, missions, "exit 0"}, &missing)) << missing << "\n" << out;
-    EXPECT_TRUE(GameLinesInOrder(out, {sent, team, "exit 0"}, &missing)) << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out, {sent, named, team, "exit 0"}, &missing)) << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out, {portal, team, "exit 0"}, &missing)) << missing << "\n" << out;
     const size_t joins = GameLineCount(out, sent);
     EXPECT_GE(joins, 1u);
     EXPECT_EQ(GameLineCount(out, vault), joins) << out;

@@ -16,4 +16,11 @@ TEST_F(GuildPlayTool, TheGuildScriptPrintsTheGuildsNotificationsChecksAndRequest
     PlayRunAgainstGolden("guild.txt", "guild.txt", {"  guild: ", "  log: ", "call "});
 }
 
+// The guild vault: the server's bank messages fill and complete the session,
+// the player's deposits, note, split, swap, withdrawals and end reach the
+// game server byte for byte, refused ones stay unsent.
+TEST_F(GuildPlayTool, TheGuildBankScriptFillsTheVaultAndSendsThePlayersRequests) {
+    PlayRunAgainstGolden("guildbank.txt", "guildbank.txt", {"  guild: ", "  log: ", "call ", "expect "});
+}
+
 }  // namespace
