@@ -297,13 +297,34 @@ void CAvCharModel::AdvanceSwap(float dt) {
 }
 
 void CAvCharModel::BuildComposite() {
-    IAvCharSource* character = m_owner->GetCharacter();
-    if (m_composite || !character->IsPlayer())
+    if (m_composite)
         return;
+    m_composite = CreateComposite();
+    if (!m_composite)
+        return;
+    m_composite->AddListener(this);
+    WearEquipment();
+}
+
+CompositePlayer* CAvCharModel::CreateCompositeCopy() const {
+    CompositePlayer* composite = CreateComposite();
+    if (!composite)
+        return nullptr;
+    const AvGearFacts& facts = m_owner->GetGear().Facts();
+    for (const AvItem* item : facts.slots)
+        if (item && item->visibleAppearance)
+            WearPiece(composite, item);
+    return composite;
+}
+
+CompositePlayer* CAvCharModel::CreateComposite() const {
+    IAvCharSource* character = m_owner->GetCharacter();
+    if (!character->IsPlayer())
+        return nullptr;
     const uint8_t* bytes = character->GetAppearanceData();
     CharModelAppearance model;
     if (!bytes || !ConstCharAppearanceToModel(bytes, &model))
-        return;
+        return nullptr;
     CompositeAppearance appearance;
     appearance.race = model.raceToken;
     appearance.beardIndex = model.beardIndex;
@@ -324,11 +345,7 @@ void CAvCharModel::BuildComposite() {
     // A race the composite data cannot assemble keeps its base model.
     // One component painted a frame: the world goes on while the character
     // is assembled.
-    m_composite = CompositeCreate(appearance, COMPOSITE_CREATE_ONE_PER_UPDATE, Token64());
-    if (!m_composite)
-        return;
-    m_composite->AddListener(this);
-    WearEquipment();
+    return CompositeCreate(appearance, COMPOSITE_CREATE_ONE_PER_UPDATE, Token64());
 }
 
 void CAvCharModel::WearEquipment() {
@@ -338,16 +355,23 @@ void CAvCharModel::WearEquipment() {
             OnItemEquipped(item);
 }
 
-void CAvCharModel::OnItemEquipped(const AvItem* item) {
+bool CAvCharModel::WearPiece(CompositePlayer* composite, const AvItem* item) {
     const AvItemDef* skin = item ? AvItemSkin(item) : nullptr;
-    if (!m_composite || !skin || skin->itemType != AV_ITEM_TYPE_ARMOR || !skin->compositePiece.IsValid() ||
-        m_composite->HasVariant())
-        return;
+    if (!composite || !skin || skin->itemType != AV_ITEM_TYPE_ARMOR || !skin->compositePiece.IsValid() ||
+        composite->HasVariant())
+        return false;
     CompositeChannelColors colors;
     for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
         colors.channel[c] = item->dyes[c];
-    const bool wornBefore = Wears(skin->compositePiece);
-    m_composite->SetComponent(skin->compositePiece, colors);
+    composite->SetComponent(skin->compositePiece, colors);
+    return true;
+}
+
+void CAvCharModel::OnItemEquipped(const AvItem* item) {
+    const AvItemDef* skin = item ? AvItemSkin(item) : nullptr;
+    const bool wornBefore = m_composite && skin && Wears(skin->compositePiece);
+    if (!WearPiece(m_composite, item))
+        return;
     if (m_owner->GetCharacter()->IsControlled() && !wornBefore && Wears(skin->compositePiece))
         ConsoleLine(CONSOLE_OUT, "Vl2: the hero's composite wears armour piece %016llx (types 0x%04x to paint)",
                     static_cast<unsigned long long>(skin->compositePiece.Bits()), m_composite->GetTexInvalid());
