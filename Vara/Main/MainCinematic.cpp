@@ -31,6 +31,7 @@
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "Vara/Cinematic/Cli/CinCliRecords.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Emblem/EmContext.h"
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Main/MainCharModel.h"
 #include "Vara/Main/MainWorldAgents.h"
@@ -225,13 +226,17 @@ bool PlayerLook(const CinematicClient::LcCharacter& player, MainCharLook* look) 
 
 // A player role's composited character: a composite of its own in the
 // character's appearance and armour, as the character's view composites
-// it (null: the character has no view or no composite appearance).
-CompositePlayer* PlayerComposite(const CinematicClient::LcCharacter& player) {
+// it, and the guild whose emblem the view shows (null: the character has
+// no view or no composite appearance).
+CompositePlayer* PlayerComposite(const CinematicClient::LcCharacter& player, Guid* emblemGuild) {
     const CharClient::CContext* chars = CharClientContext();
     const CharClient::CCharacter* character = chars ? chars->CharacterFindFinalized(player.agentId) : nullptr;
     const CAgent* agent = character ? character->GetAgent() : nullptr;
     AgentView::CAvCharacter* view = agent ? AgentView::AvCharacterFromAgent(agent->GetOuter()) : nullptr;
-    return view ? view->GetModelComponent().CreateCompositeCopy() : nullptr;
+    if (!view)
+        return nullptr;
+    *emblemGuild = view->GetModelComponent().GetEmblemGuild();
+    return view->GetModelComponent().CreateCompositeCopy();
 }
 
 bool MakeRoleModel(const CinematicClient::LcRole& role, const CinematicClient::LcCharacter* player, void** out) {
@@ -250,7 +255,8 @@ bool MakeRoleModel(const CinematicClient::LcRole& role, const CinematicClient::L
         return true;
     // A player wears its composited character; one without it the base
     // model in the look of its summary.
-    CompositePlayer* composite = player ? PlayerComposite(*player) : nullptr;
+    Guid emblemGuild = {};
+    CompositePlayer* composite = player ? PlayerComposite(*player, &emblemGuild) : nullptr;
     IModel* composed = composite ? composite->GetModel() : nullptr;
     if (composite && !composed) {
         composite->Release();
@@ -266,6 +272,10 @@ bool MakeRoleModel(const CinematicClient::LcRole& role, const CinematicClient::L
         return true;
     }
     RoleModel made = {handle, renderer, {}, false, false, composite, nullptr, 0.0f, false};
+    // The copy shows the emblem of the guild the character plays for, as
+    // the character does (all zero: the default emblem).
+    if (composite)
+        EmblemLoaderCreate(emblemGuild, model);
     if (player && !composite)
         made.hasLook = PlayerLook(*player, &made.look);
     if (made.hasLook)
