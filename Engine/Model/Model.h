@@ -332,6 +332,9 @@ public:
     virtual void SetAimIKBlend(float blend) = 0;
     virtual void SetAimTarget(const Coord3f& anchor, const Coord3f& target) = 0;
     virtual void SetAimTargetPoint(const Coord3f& point) = 0;
+    // The direction the model faces in its own space, which aiming limits
+    // its turns around (-y unless set; a zero axis keeps the one before).
+    virtual void SetAimForward(const Coord3f& axis) = 0;
     // The extra tokens of the heaviest target's definition; zeros without targets.
     virtual void GetStrongestAimTarget(uint32_t* count, const uint64_t** tokens) const = 0;
     virtual float GetIKRootHeight() const = 0;

@@ -185,9 +185,10 @@ struct AimFrame {
     Coord3f F, U, flatForward, flatSide;
 };
 
-AimFrame AimMakeFrame(const CModel* model) {
+AimFrame AimMakeFrame(const CModel* model, const Coord3f& forward) {
     AimFrame frame;
-    frame.F = IkNormalized(IkTransformColumn(model, 1) * -1.0f);
+    frame.F = IkNormalized(IkTransformColumn(model, 0) * forward.x + IkTransformColumn(model, 1) * forward.y +
+                           IkTransformColumn(model, 2) * forward.z);
     frame.U = IkNormalized(IkTransformColumn(model, 2) * -1.0f);
     frame.flatForward = IkNormalized(frame.F - frame.U * MathDot(frame.F, frame.U));
     frame.flatSide = MathCross(frame.flatForward, frame.U);
@@ -268,7 +269,7 @@ float AimSolve(CModel* model, ModelAimIkData* aim, ModelAimTarget* target, float
             return w;
     }
     const Coord3f f = IkBonePosition(model, target->forwardTo) - IkBonePosition(model, target->forwardFrom);
-    const AimFrame frame = AimMakeFrame(model);
+    const AimFrame frame = AimMakeFrame(model, aim->forward);
     const Coord3f& F = frame.F;
     const Coord3f P = target->pivot >= 0 ? IkBonePosition(model, target->pivot)
                                          : Coord3f{model->m_transform[3], model->m_transform[7], model->m_transform[11]};
@@ -693,6 +694,11 @@ void CModel::SetAimTarget(const Coord3f& anchor, const Coord3f& target) {
 }
 
 void CModel::SetAimTargetPoint(const Coord3f& point) { SetAimTarget(point, point); }
+
+void CModel::SetAimForward(const Coord3f& axis) {
+    if (IkLengthSq(axis) > 0.0f)
+        ModelIkEnsureAim(this)->forward = IkNormalized(axis);
+}
 
 void CModel::GetStrongestAimTarget(uint32_t* count, const uint64_t** tokens) const {
     *count = 0;

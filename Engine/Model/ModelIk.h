@@ -67,6 +67,9 @@ struct ModelAimIkData {
     ModelAimTarget defaultTarget;
     float lookWeight = 0.0f;
     int32_t lookBones[2] = {-1, -1};
+    // The way the model faces in its own space; the aim's limits and fade
+    // are measured from it.
+    Coord3f forward{0, -1, 0};
 };
 
 // ---- Foot IK ----------------------------------------------------------------------------

@@ -248,6 +248,7 @@ public:
     void SetAimIKBlend(float blend) override;
     void SetAimTarget(const Coord3f& anchor, const Coord3f& target) override;
     void SetAimTargetPoint(const Coord3f& point) override;
+    void SetAimForward(const Coord3f& axis) override;
     void GetStrongestAimTarget(uint32_t* count, const uint64_t** tokens) const override;
     float GetIKRootHeight() const override;
     void EnableLook(bool enable) override;

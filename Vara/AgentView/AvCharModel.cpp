@@ -307,13 +307,34 @@ uint32_t AvCharCompositeFlags(bool controlled) {
 }
 
 void CAvCharModel::BuildComposite() {
-    IAvCharSource* character = m_owner->GetCharacter();
-    if (m_composite || !character->IsPlayer())
+    if (m_composite)
         return;
+    m_composite = CreateComposite();
+    if (!m_composite)
+        return;
+    m_composite->AddListener(this);
+    WearEquipment();
+}
+
+CompositePlayer* CAvCharModel::CreateCompositeCopy() const {
+    CompositePlayer* composite = CreateComposite();
+    if (!composite)
+        return nullptr;
+    const AvGearFacts& facts = m_owner->GetGear().Facts();
+    for (const AvItem* item : facts.slots)
+        if (item && item->visibleAppearance)
+            WearPiece(composite, item);
+    return composite;
+}
+
+CompositePlayer* CAvCharModel::CreateComposite() const {
+    IAvCharSource* character = m_owner->GetCharacter();
+    if (!character->IsPlayer())
+        return nullptr;
     const uint8_t* bytes = character->GetAppearanceData();
     CharModelAppearance model;
     if (!bytes || !ConstCharAppearanceToModel(bytes, &model))
-        return;
+        return nullptr;
     CompositeAppearance appearance;
     appearance.race = model.raceToken;
     appearance.beardIndex = model.beardIndex;
@@ -332,11 +353,7 @@ void CAvCharModel::BuildComposite() {
     appearance.patternColor = model.patternColor;
     appearance.skinColor = model.skinColor;
     // A race the composite data cannot assemble keeps its base model.
-    m_composite = CompositeCreate(appearance, AvCharCompositeFlags(character->IsControlled()), Token64());
-    if (!m_composite)
-        return;
-    m_composite->AddListener(this);
-    WearEquipment();
+    return CompositeCreate(appearance, AvCharCompositeFlags(character->IsControlled()), Token64());
 }
 
 void CAvCharModel::WearEquipment() {
@@ -346,19 +363,29 @@ void CAvCharModel::WearEquipment() {
             OnItemEquipped(item);
 }
 
-void CAvCharModel::OnItemEquipped(const AvItem* item) {
+bool CAvCharModel::WearPiece(CompositePlayer* composite, const AvItem* item, unsigned* dyed) {
     const AvItemDef* skin = item ? AvItemSkin(item) : nullptr;
-    if (!m_composite || !skin || skin->itemType != AV_ITEM_TYPE_ARMOR || !skin->compositePiece.IsValid() ||
-        m_composite->HasVariant())
-        return;
+    if (!composite || !skin || skin->itemType != AV_ITEM_TYPE_ARMOR || !skin->compositePiece.IsValid() ||
+        composite->HasVariant())
+        return false;
     CompositeChannelColors colors;
-    unsigned dyed = 0;
+    unsigned channels = 0;
     for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c) {
         colors.channel[c] = item->dyes[c];
-        dyed += std::memcmp(&item->dyes[c], &COMPOSITE_COLOR_NEUTRAL, sizeof(CompositeColor)) != 0;
+        channels += std::memcmp(&item->dyes[c], &COMPOSITE_COLOR_NEUTRAL, sizeof(CompositeColor)) != 0;
     }
-    const bool wornBefore = Wears(skin->compositePiece);
-    m_composite->SetComponent(skin->compositePiece, colors);
+    composite->SetComponent(skin->compositePiece, colors);
+    if (dyed)
+        *dyed = channels;
+    return true;
+}
+
+void CAvCharModel::OnItemEquipped(const AvItem* item) {
+    const AvItemDef* skin = item ? AvItemSkin(item) : nullptr;
+    const bool wornBefore = m_composite && skin && Wears(skin->compositePiece);
+    unsigned dyed = 0;
+    if (!WearPiece(m_composite, item, &dyed))
+        return;
     if (m_owner->GetCharacter()->IsControlled() && !wornBefore && Wears(skin->compositePiece))
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: the hero's composite wears armour piece %016llx, %u of its channels dyed (types 0x%04x "

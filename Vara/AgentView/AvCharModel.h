@@ -102,6 +102,11 @@ public:
     // The player's composite (null for creatures, races the composite data
     // cannot assemble, or before the appearance is known).
     CompositePlayer* GetComposite() const { return m_composite; }
+    // A composite of its own in the character's appearance, wearing the
+    // armour the character wears (a scene's copy of the character), with a
+    // reference for the caller; null for a character that has no
+    // composite appearance.
+    CompositePlayer* CreateCompositeCopy() const;
     // The appearance is known or changed: the composite is built anew.
     void RebuildComposite() {
         ReleaseComposite();
@@ -157,6 +162,11 @@ private:
     // Puts on the armour the character holds now (a composite built after
     // its equipment came).
     void WearEquipment();
+    // The composite the character's appearance makes (null: none).
+    CompositePlayer* CreateComposite() const;
+    // The item's armour piece put on the composite with its dyes; false
+    // when the item has none for it.
+    static bool WearPiece(CompositePlayer* composite, const AvItem* item, unsigned* dyed = nullptr);
     // Whether the composite has the piece in one of its slots.
     bool Wears(Token64 piece) const;
     void WearCompositeWhenStanding(const SectionPoint& at, float dt);

@@ -83,6 +83,8 @@ constexpr float MAIN_CHAR_BEAST_HEIGHT = 80.0f;
 
 // The root bone of the player characters' skeleton.
 constexpr const char* MAIN_CHAR_ROOT_BONE = "Char:Root";
+// The way the characters face in their own space (+x).
+constexpr float MAIN_CHAR_FORWARD[3] = {1, 0, 0};
 
 // The animations of every character model, looping: standing, walking and
 // running. Their move speeds are the speeds they are made for.

@@ -2,15 +2,21 @@
 
 #include "Vara/Main/MainCinematic.h"
 
+#include <cmath>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgAgent.h"
 #include "Engine/Cinema/Content/CinContentRender.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Services/File3/FileId.h"
 #include "Vara/AgentView/AvCharClient.h"
+#include "Vara/AgentView/AvCharacter.h"
+#include "Vara/AgentView/AvCharModel.h"
+#include "Vara/Composite/CpsComposite.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
@@ -25,6 +31,8 @@
 #include "Vara/Cinematic/Cli/CinCliLimited.h"
 #include "Vara/Cinematic/Cli/CinCliRecords.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Emblem/EmContext.h"
+#include "Vara/Main/MainCharArt.h"
 #include "Vara/Main/MainCharModel.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Net/NetCli.h"
@@ -171,8 +179,9 @@ void MoodMusic(const char16_t* entry, bool add) {
 }
 
 // A dialogue scene's role models, made in the cinema renderer its scene
-// draws through: the player character's model copied (the content's base
-// model in the look of the character's summary, playing the idle), a
+// draws through: the player character's copy (its composited character,
+// or without one the content's base model in the look of the character's
+// summary, playing the idle), a
 // species' model (the model file the agent views show the species in), or
 // the stand-in (the base model as it is).
 struct RoleModel {
@@ -180,8 +189,22 @@ struct RoleModel {
     Cinema::CRenderer* renderer;
     MainCharLook look;
     bool hasLook, looked;
+    // The composited character a player role wears (held while it plays).
+    CompositePlayer* composite;
+    // The role the look-at turns this one's head to, how long it has, and
+    // whether the turn was reported.
+    void* lookingAt;
+    float lookSeconds;
+    bool turnReported;
 };
 TArray<RoleModel> s_roleModels;
+
+RoleModel* FindRoleModel(void* handle) {
+    for (RoleModel& made : s_roleModels)
+        if (made.handle == handle)
+            return &made;
+    return nullptr;
+}
 
 Cinema::CRenderer* CinemaRenderer() {
     View::CContext* view = ViewContextGet();
@@ -201,6 +224,21 @@ bool PlayerLook(const CinematicClient::LcCharacter& player, MainCharLook* look) 
     return false;
 }
 
+// A player role's composited character: a composite of its own in the
+// character's appearance and armour, as the character's view composites
+// it, and the guild whose emblem the view shows (null: the character has
+// no view or no composite appearance).
+CompositePlayer* PlayerComposite(const CinematicClient::LcCharacter& player, Guid* emblemGuild) {
+    const CharClient::CContext* chars = CharClientContext();
+    const CharClient::CCharacter* character = chars ? chars->CharacterFindFinalized(player.agentId) : nullptr;
+    const CAgent* agent = character ? character->GetAgent() : nullptr;
+    AgentView::CAvCharacter* view = agent ? AgentView::AvCharacterFromAgent(agent->GetOuter()) : nullptr;
+    if (!view)
+        return nullptr;
+    *emblemGuild = view->GetModelComponent().GetEmblemGuild();
+    return view->GetModelComponent().CreateCompositeCopy();
+}
+
 bool MakeRoleModel(const CinematicClient::LcRole& role, const CinematicClient::LcCharacter* player, void** out) {
     *out = nullptr;
     Cinema::CRenderer* renderer = CinemaRenderer();
@@ -215,15 +253,30 @@ bool MakeRoleModel(const CinematicClient::LcRole& role, const CinematicClient::L
         FileConvertIdToPath(MAIN_AGENTS_BASE_MODEL_FILE_ID, 0, name);
     if (role.kind == CinematicClient::LC_ROLE_PLAYER && !player)
         return true;
-    void* handle = file ? renderer->ModelLoad(file, 0, 0) : nullptr;
+    // A player wears its composited character; one without it the base
+    // model in the look of its summary.
+    Guid emblemGuild = {};
+    CompositePlayer* composite = player ? PlayerComposite(*player, &emblemGuild) : nullptr;
+    IModel* composed = composite ? composite->GetModel() : nullptr;
+    if (composite && !composed) {
+        composite->Release();
+        composite = nullptr;
+    }
+    void* handle = composed ? renderer->ModelAdopt(composed) : file ? renderer->ModelLoad(file, 0, 0) : nullptr;
     IModel* model = handle ? Cinema::CRenderer::ModelInstance(handle) : nullptr;
     if (!model) {
         if (handle)
             renderer->ModelRelease(handle);
+        if (composite)
+            composite->Release();
         return true;
     }
-    RoleModel made = {handle, renderer, {}, false, false};
-    if (player)
+    RoleModel made = {handle, renderer, {}, false, false, composite, nullptr, 0.0f, false};
+    // The copy shows the emblem of the guild the character plays for, as
+    // the character does (all zero: the default emblem).
+    if (composite)
+        EmblemLoaderCreate(emblemGuild, model);
+    if (player && !composite)
         made.hasLook = PlayerLook(*player, &made.look);
     if (made.hasLook)
         MainCharApplyLook(model, made.look);
@@ -234,24 +287,68 @@ bool MakeRoleModel(const CinematicClient::LcRole& role, const CinematicClient::L
     char who[80];
     StrConvertWideToUtf8(who, player ? player->name : u"", sizeof who);
     ConsoleLine(CONSOLE_OUT, "Vl2: dialogue role %d: %s%s%s", role.roleId,
-                player ? "a copy of the model of " : species ? "the model of its species" : "the stand-in model", who,
-                made.hasLook ? " in the look of its summary" : "");
+                composite ? "the composited character of "
+                : player  ? "a copy of the model of "
+                : species ? "the model of its species"
+                          : "the stand-in model",
+                who, made.hasLook ? " in the look of its summary" : "");
     return true;
 }
 
 bool RoleModelLoaded(void* handle) {
     IModel* model = Cinema::CRenderer::ModelInstance(handle);
+    const RoleModel* made = FindRoleModel(handle);
+    if (made && made->composite && !made->composite->IsReady())
+        return false;
     return !model || model->IsReady(0);
 }
 
+// A model's head in the world (its root without a head bone); false
+// without either.
+bool HeadPoint(const IModel* model, Coord3f* out) {
+    int32_t bone = model->GetBoneIndexByToken(Token64("head").Bits());
+    if (bone < 0)
+        bone = model->GetBoneIndexByToken(Token64("root").Bits());
+    return bone >= 0 && model->GetWorldBonePosition(bone, out);
+}
+
+// How far the head faces from where the body faces, in degrees about the
+// vertical, positive toward the point; false without a head bone.
+bool HeadTurnToward(const IModel* model, const Coord3f& point, float* degrees) {
+    const int32_t bone = model->GetBoneIndexByToken(Token64("head").Bits());
+    Matrix43 head, body;
+    if (bone < 0 || !model->GetWorldBoneMatrix(bone, &head))
+        return false;
+    model->GetTransform(&body);
+    const float headAngle = std::atan2(head.m[1][0], head.m[0][0]);
+    const float bodyAngle = std::atan2(body.m[1][0], body.m[0][0]);
+    const float toward = std::atan2(point.y - head.m[1][3], point.x - head.m[0][3]);
+    float turn = std::remainder(headAngle - bodyAngle, 6.2831853f);
+    if (std::remainder(toward - bodyAngle, 6.2831853f) < 0)
+        turn = -turn;
+    *degrees = turn * 57.29578f;
+    return true;
+}
+
 // Once a frame: a copy's look goes on again once its materials are in
-// (they load once the scene shows the model).
-void AdvanceRoleModels() {
+// (they load once the scene shows the model); a role whose look-at has
+// turned it to the other actor for a second says how far its head turned.
+void AdvanceRoleModels(float seconds) {
     for (RoleModel& made : s_roleModels) {
         IModel* model = made.hasLook && !made.looked ? Cinema::CRenderer::ModelInstance(made.handle) : nullptr;
         if (model && MainCharLookLoaded(model)) {
             MainCharApplyLook(model, made.look);
             made.looked = true;
+        }
+        if (!made.lookingAt || made.turnReported || (made.lookSeconds += seconds) < 1.0f)
+            continue;
+        const IModel* self = Cinema::CRenderer::ModelInstance(made.handle);
+        const IModel* other = Cinema::CRenderer::ModelInstance(made.lookingAt);
+        Coord3f point;
+        float degrees;
+        if (self && other && HeadPoint(other, &point) && HeadTurnToward(self, point, &degrees)) {
+            made.turnReported = true;
+            ConsoleLine(CONSOLE_OUT, "Vl2: dialogue head turned %.0f degrees toward the other actor", degrees);
         }
     }
 }
@@ -260,6 +357,8 @@ void ReleaseRoleModel(void* handle) {
     for (unsigned i = 0; i < s_roleModels.Count(); ++i)
         if (s_roleModels[i].handle == handle) {
             s_roleModels[i].renderer->ModelRelease(handle);
+            if (CompositePlayer* composite = s_roleModels[i].composite)
+                composite->Release();
             s_roleModels.RemoveAt(i);
             return;
         }
@@ -293,21 +392,15 @@ void PlayRoleAnimation(void* handle, uint64_t animation, uint32_t channel, float
         ConsoleLine(CONSOLE_OUT, "Vl2: dialogue %s %s on channel %u", what, name, channel);
 }
 
-// A model's head in the world (its root without a head bone); false
-// without either.
-bool HeadPoint(const IModel* model, Coord3f* out) {
-    int32_t bone = model->GetBoneIndexByToken(Token64("head").Bits());
-    if (bone < 0)
-        bone = model->GetBoneIndexByToken(Token64("root").Bits());
-    return bone >= 0 && model->GetWorldBonePosition(bone, out);
-}
-
 // A role's look-at: the dialogue's chain, aimed between the model's own
-// head (ahead) and the other model's by the weight.
+// head (ahead) and the other model's by the weight. The characters face
+// +x in their own space, and the chain's turns are limited around it.
 void LookAt(void* handle, void* otherHandle, float weight, float eyeWeight) {
     IModel* model = Cinema::CRenderer::ModelInstance(handle);
     if (!model)
         return;
+    model->SetAimIKAllowed(true);
+    model->SetAimForward({MAIN_CHAR_FORWARD[0], MAIN_CHAR_FORWARD[1], MAIN_CHAR_FORWARD[2]});
     const uint64_t chain = Token64(CinematicClient::LC_LOOK_AT_CHAIN).Bits();
     if (model->GetDefaultAimIK() != chain)
         model->SetDefaultAimIK(chain);
@@ -321,6 +414,12 @@ void LookAt(void* handle, void* otherHandle, float weight, float eyeWeight) {
         aim = base;
     model->SetAimTargetPoint({base.x + (aim.x - base.x) * weight, base.y + (aim.y - base.y) * weight,
                               base.z + (aim.z - base.z) * weight});
+    if (RoleModel* made = FindRoleModel(handle)) {
+        void* lookingAt = !ahead && weight > 0 ? otherHandle : nullptr;
+        if (lookingAt != made->lookingAt)
+            made->lookSeconds = 0.0f;
+        made->lookingAt = lookingAt;
+    }
     ConsoleLine(CONSOLE_OUT, "Vl2: dialogue look-at %s", ahead ? "ahead" : "toward the other actor");
 }
 
@@ -367,7 +466,7 @@ void MainCinematicStartup() {
 void MainCinematicStep(void*, const View::ViewStepArgs& args) {
     if (CinematicClient::CContext* context = CinematicClientContext())
         context->Advance(args.a);
-    AdvanceRoleModels();
+    AdvanceRoleModels(args.a);
 }
 
 void MainCinematicLife(void*, View::ViewLifecycle op) {

@@ -292,6 +292,8 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 // character into the map; the view enters gameplay when its map is ready,
 // which may come after the server's word.
 constinit bool s_gameplayAllowed = false;
+// The server let the player in by the way back from a cinematic.
+constinit bool s_gameplayAfterCinematic = false;
 void ViewMissionMapLoaded() {}
 
 // The loading screen's screenshot for VL_RUN_SCREENSHOT: asked for once the
@@ -720,6 +722,11 @@ void CViewLines::OnAdvance(float, float, float) {
         !s_loadShot.pending && !s_loadShot.now) {
         s_gameplayAllowed = false;
         view->EnterGameplay();
+    }
+    // The way back from a cinematic: from a map-loading view whose map is in.
+    if (s_gameplayAfterCinematic && state == View::STATE_READY && view && View::ViewIsMapLoading(view->GetView())) {
+        s_gameplayAfterCinematic = false;
+        view->EnterGameplayAfterCinematic();
     }
     if (m_loadFailed || !view || !View::ViewIsMapLoading(view->GetView()) ||
         (state != View::STATE_SERVER_WAIT_ERROR && state != View::STATE_MAP_DOWNLOAD_ERROR &&
@@ -1398,4 +1405,9 @@ bool MainViewLoadMap(const char16_t* fileName, const float (&position)[3], float
 void MainViewEnterGameplay() {
     if (s_viewRunning)
         s_gameplayAllowed = true;
+}
+
+void MainViewEnterGameplayAfterCinematic() {
+    if (s_viewRunning)
+        s_gameplayAfterCinematic = true;
 }

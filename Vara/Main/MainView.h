@@ -43,3 +43,5 @@ void MainViewOnGameLeft(uint32_t reason);
 bool MainViewLoadMap(const char16_t* fileName, const float (&position)[3], float heading, uint32_t word0,
                      uint32_t word1);
 void MainViewEnterGameplay();
+// The same by the way back from a cinematic (message 797).
+void MainViewEnterGameplayAfterCinematic();

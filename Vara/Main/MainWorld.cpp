@@ -104,7 +104,7 @@ IMsManifestHelper* WorldCreateManifestHelper(const char16_t* name) {
 
 constexpr MsJoinHooks WORLD_JOIN_HOOKS = {
     WorldOnJoinResult, WorldOnConnectStart, nullptr, WorldOnGameLeft, nullptr, nullptr, WorldLoadMap,
-    WorldCreateManifestHelper, MainViewEnterGameplay,
+    WorldCreateManifestHelper, MainViewEnterGameplay, MainViewEnterGameplayAfterCinematic,
 };
 
 }  // namespace

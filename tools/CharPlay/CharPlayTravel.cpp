@@ -123,9 +123,8 @@ void LoadMap(const char16_t*, const void* mapDef, const float (&position)[3], fl
          static_cast<double>(position[0]), static_cast<double>(position[1]), static_cast<double>(position[2]));
     MissionCliMapLoaded(false);
 }
-constexpr MsJoinHooks TRAVEL_HOOKS = {OnJoinResult, OnConnectStart, nullptr, OnGameLeft,
-                                      nullptr,      nullptr,        LoadMap, nullptr,
-                                      nullptr};
+constexpr MsJoinHooks TRAVEL_HOOKS = {OnJoinResult, OnConnectStart, nullptr, OnGameLeft, nullptr,
+                                      nullptr,      LoadMap,        nullptr, nullptr,    nullptr};
 
 void SetFloats(CContentPackBuilder* pack, uint32_t offset, const float* values, unsigned count) {
     for (unsigned i = 0; i < count; ++i) {

@@ -539,23 +539,31 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
 
 // ---- The humanoid -------------------------------------------------------------------
 
+// The spine and the neck carry the chest and the head (a look turns the
+// three), the eyes sit in the head (the look-at's eye and sight, +x ahead
+// of them, and the left and right eye, which the eyes' boxes hang on); the
+// clips leave them at rest.
 enum MapGenHumanBone : unsigned {
-    HB_ROOT, HB_PELVIS, HB_CHEST, HB_HEAD,
+    HB_ROOT, HB_PELVIS, HB_SPINE, HB_CHEST, HB_NECK, HB_HEAD,
     HB_UPPER_ARM_L, HB_FOREARM_L, HB_HAND_L, HB_UPPER_ARM_R, HB_FOREARM_R, HB_HAND_R,
     HB_THIGH_L, HB_SHIN_L, HB_FOOT_L, HB_THIGH_R, HB_SHIN_R, HB_FOOT_R,
+    HB_EYE, HB_SIGHT, HB_EYE_L, HB_EYE_R,
     HB_COUNT,
 };
 
 inline std::vector<MapGenBone> MapGenHumanBones() {
     return {
         {MAIN_CHAR_ROOT_BONE, -1, {0, 0, 0}},          {"Char:Pelvis", HB_ROOT, {0, 0, -92}},
-        {"Char:Chest", HB_PELVIS, {0, 0, -122}}, {"Char:Head", HB_CHEST, {0, 0, -150}},
+        {"Char:spine02", HB_PELVIS, {0, 0, -108}},     {"Char:Chest", HB_SPINE, {0, 0, -122}},
+        {"Char:neck01", HB_CHEST, {0, 0, -146}},       {"Char:Head", HB_NECK, {0, 0, -150}},
         {"Char:UpperArm_L", HB_CHEST, {0, 20, -145}}, {"Char:Forearm_L", HB_UPPER_ARM_L, {0, 21, -117}},
         {"Char:Hand_L", HB_FOREARM_L, {0, 21, -93}},  {"Char:UpperArm_R", HB_CHEST, {0, -20, -145}},
         {"Char:Forearm_R", HB_UPPER_ARM_R, {0, -21, -117}}, {"Char:Hand_R", HB_FOREARM_R, {0, -21, -93}},
         {"Char:Thigh_L", HB_PELVIS, {0, 9, -90}},     {"Char:Shin_L", HB_THIGH_L, {0, 9, -48}},
         {"Char:Foot_L", HB_SHIN_L, {0, 9, -8}},       {"Char:Thigh_R", HB_PELVIS, {0, -9, -90}},
         {"Char:Shin_R", HB_THIGH_R, {0, -9, -48}},    {"Char:Foot_R", HB_SHIN_R, {0, -9, -8}},
+        {"Char:IKEye", HB_HEAD, {10, 0, -165}},        {"Char:IKSight", HB_HEAD, {40, 0, -165}},
+        {"Char:eyel", HB_HEAD, {10.2f, 3.5f, -165.25f}}, {"Char:eyer", HB_HEAD, {10.2f, -3.5f, -165.25f}},
     };
 }
 
@@ -585,7 +593,7 @@ inline MapGenCharMesh MapGenHumanMesh() {
     m.Ellipsoid(MAIN_CHAR_SLOT_HAIR, HB_HEAD, hairAt, hairR, plain, 8, 10, 7, 3);
     for (const float side : {1.0f, -1.0f}) {
         const float lo[3] = {9.6f, 3.5f * side - 1.3f, -166.5f}, hi[3] = {10.8f, 3.5f * side + 1.3f, -164};
-        m.Box(MAIN_CHAR_SLOT_SKIN, HB_HEAD, lo, hi, eye);
+        m.Box(MAIN_CHAR_SLOT_SKIN, side > 0 ? HB_EYE_L : HB_EYE_R, lo, hi, eye);
     }
     const float noseLo[3] = {10, -1, -162.5f}, noseHi[3] = {12.2f, 1, -159};
     m.Box(MAIN_CHAR_SLOT_SKIN, HB_HEAD, noseLo, noseHi, plain);
@@ -735,7 +743,7 @@ inline MapGenCharMesh MapGenHumanPartMesh(MainCharPart part) {
         m.Ellipsoid(S, HB_HEAD, headAt, headR, plain);
         for (const float side : {1.0f, -1.0f}) {
             const float lo[3] = {9.6f, 3.5f * side - 1.3f, -166.5f}, hi[3] = {10.8f, 3.5f * side + 1.3f, -164};
-            m.Box(S, HB_HEAD, lo, hi, eye);
+            m.Box(S, side > 0 ? HB_EYE_L : HB_EYE_R, lo, hi, eye);
         }
         const float noseLo[3] = {10, -1, -162.5f}, noseHi[3] = {12.2f, 1, -159};
         m.Box(S, HB_HEAD, noseLo, noseHi, plain);

@@ -61,6 +61,9 @@ public:
     static IModel* ModelInstance(void* model);
     // Models.
     void* ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loadFlags) override;
+    // A model the caller made (a composited character) becomes one of this
+    // renderer's, taking over the caller's reference; null for null.
+    void* ModelAdopt(IModel* model);
     bool ModelIsReady(void* model) override;
     void ModelRelease(void* model) override;
     void ModelJoinScene(void* model, void* hostScene) override;

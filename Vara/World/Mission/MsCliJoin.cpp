@@ -367,6 +367,12 @@ void MissionCliEnterGameplay() {
         s_joinHooks.enterGameplay();
 }
 
+void MissionCliEnterGameplayAfterCinematic() {
+    (void)MissionCliSend278();
+    if (s_joinHooks.enterGameplayAfterCinematic)
+        s_joinHooks.enterGameplayAfterCinematic();
+}
+
 void MissionCliPendingRedirect(uint32_t mapId, uint32_t flags, uint32_t value, uint8_t extra) {
     CContext* context = JoinContext();
     MsJoinState& join = context->Join();

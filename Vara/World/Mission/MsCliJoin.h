@@ -119,6 +119,8 @@ struct MsJoinHooks {
     // Message 784: the server lets the player into the world once the
     // view's map loader is ready.
     void (*enterGameplay)();
+    // Message 797: the same by the way back from a cinematic.
+    void (*enterGameplayAfterCinematic)();
 };
 void MissionCliSetJoinHooks(const MsJoinHooks* hooks);
 // A helper preparing the manifest of the map's definition (owned by the
@@ -155,6 +157,9 @@ void MissionCliMapLoaded(bool flag);
 // Message 784: the view enters gameplay (the hook decides whether its map
 // is ready).
 void MissionCliEnterGameplay();
+// Message 797: answered with 278, then the view enters gameplay by the way
+// back from a cinematic.
+void MissionCliEnterGameplayAfterCinematic();
 // The name of the map file a load without a map file name takes (file id 250381).
 constexpr char16_t MS_DEFAULT_MAP_FILE_NAME[] = {0xD60C, 0x0103, 0};
 

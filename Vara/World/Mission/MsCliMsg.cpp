@@ -211,6 +211,7 @@ void RecvIgnored(const void*) {}
 void RecvInstanceMode(const void*) { MissionCliEnterInstanceMode(); }
 
 void RecvEnterGameplay(const void*) { MissionCliEnterGameplay(); }
+void RecvEnterGameplayAfterCinematic(const void*) { MissionCliEnterGameplayAfterCinematic(); }
 
 void RecvMapLoad(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv807*>(record);
@@ -335,7 +336,7 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {794, s_def794, 0, &RecvValuesDone},
     {795, s_def795, sizeof(MsMsgSrv795), &RecvCharacter},
     {796, s_def796, 0, &RecvNoLanguageReport},
-    {797, s_def797, 0, &RecvNotYet},
+    {797, s_def797, 0, &RecvEnterGameplayAfterCinematic},
     {798, s_def798, 0, &RecvNotYet},
     {799, s_def799, sizeof(MsMsgSrv799), &RecvDeadline},
     {800, s_def800, 0, &RecvInstanceMode},

@@ -99,6 +99,7 @@ MsgFieldDef* const* MissionCliRequestDefs(unsigned* count) {
     return REQUESTS;
 }
 
+bool MissionCliSend278() { return SendEmpty(278); }
 bool MissionCliSend279() { return SendEmpty(279); }
 bool MissionCliSend290() { return SendEmpty(290); }
 bool MissionCliSend291() { return SendEmpty(291); }

@@ -18,7 +18,8 @@ bool MissionCliSend(const R& record) {
     return MissionCliSendRecord(sizeof record, &record);
 }
 
-// Empty requests of the view and the PvP code.
+// Empty requests of the view and the PvP code; 278 answers 797.
+bool MissionCliSend278();
 bool MissionCliSend279();
 bool MissionCliSend290();
 bool MissionCliSend291();

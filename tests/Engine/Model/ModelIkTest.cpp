@@ -284,6 +284,45 @@ TEST_F(ModelIkTest, AimIsClampedToItsSideAndElevationLimitsKeepingItsSide) {
     }
 }
 
+// The side limit is measured from the forward the model says it faces:
+// turned 30 degrees from -y, a target 100 degrees round is reached, one at
+// 150 stops at 30 + 75; the default forward (-y) stops the first at 75.
+TEST_F(ModelIkTest, AimLimitsAreMeasuredFromTheForwardTheModelSays) {
+    Load();
+    const uint64_t rifle = Token64("rifle").Bits();
+    AddRifle(rifle);
+    m_model->SetAimIKAllowed(true);
+    m_model->SetAimIKOverride(rifle);
+    const Coord3f shoulder = World(IKB_SHOULDER);
+    // A direction `degrees` round from -y towards +x.
+    auto round = [](float degrees) {
+        const float a = degrees * 3.14159265f / 180.0f;
+        return Coord3f{std::sin(a), -std::cos(a), 0};
+    };
+    struct Case {
+        Coord3f forward;  // zero: left as it is
+        float target;     // degrees round
+        float gun;        // degrees round afterwards
+    };
+    const float limit = 1.3091017f * 180.0f / 3.14159265f;
+    const Case cases[] = {
+        {Coord3f{0, 0, 0}, 100.0f, limit},           // the default forward
+        {round(30.0f), 100.0f, 100.0f},              // inside the limit from 30
+        {Coord3f{0, 0, 0}, 150.0f, 30.0f + limit},   // the forward is kept
+        {round(30.0f) * 2.0f, -60.0f, 30.0f - limit}, // any length, the other side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        m_model->SetAimForward(c.forward);
+        m_model->SetAimIKBlend(0.0f);
+        m_model->m_ikc->aim->targets[0]->direction = {0, -1, 0};
+        m_model->SetAimTargetPoint(shoulder + round(c.target) * 50.0f);
+        Frame(0.1f);
+        const Coord3f d = IkNormalized(World(IKB_GUN) - World(IKB_SHOULDER));
+        EXPECT_NEAR(std::atan2(d.x, -d.y) * 180.0f / 3.14159265f, c.gun, 0.5f);
+    }
+}
+
 TEST_F(ModelIkTest, StoredDirectionJumpsWithoutBlendAndTurnsAtItsRateWithIt) {
     Load();
     const uint64_t rifle = Token64("rifle").Bits();

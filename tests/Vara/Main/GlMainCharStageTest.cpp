@@ -427,8 +427,9 @@ TEST_F(GlMainCharStage, AModelWithABoneIndexPastItsSkeletonDropsTheMeshAndIsLogg
     LogUnregisterCallback(collect);
     s_errors = nullptr;
     unsigned cause = 0, drop = 0;
+    const std::string past = "a vertex names a bone past the mesh's " + std::to_string(bones.size()) + " bindings";
     for (const std::string& line : errors) {
-        cause += line.find("a vertex names a bone past the mesh's 16 bindings") != std::string::npos;
+        cause += line.find(past) != std::string::npos;
         drop += line.find("mesh 0 dropped") != std::string::npos;
     }
     EXPECT_EQ(cause, 1u);

@@ -948,6 +948,31 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
                                   std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-dyed.png",
                                   2, 0.002, "/tmp/vl-gl-world-composite-dyed-seen.png"));
 
+    // A scene's copy of Hero (a dialogue's role) is a composite of its own
+    // in his look, with a model of its own, wearing the chest in its dyes.
+    CompositePlayer* copy = view->GetModelComponent().CreateCompositeCopy();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, composite);
+    EXPECT_TRUE(copy->GetRaceToken() == composite->GetRaceToken());
+    Token64 copied[COMPOSITE_COMPONENT_TYPES];
+    copy->GetComponentTokens(copied);
+    for (unsigned type = 0; type < COMPOSITE_COMPONENT_TYPES; ++type)
+        EXPECT_TRUE(copied[type] == tokens[type]) << "type " << type;
+    for (unsigned channel = 0; channel < 2; ++channel) {
+        const CompositeColor a = copy->GetChannelColor(Token64("starterchest"), channel);
+        const CompositeColor b = composite->GetChannelColor(Token64("starterchest"), channel);
+        EXPECT_TRUE(a.hue == b.hue && a.saturation == b.saturation && a.brightness == b.brightness)
+            << "channel " << channel;
+    }
+    IModel* copyModel = copy->GetModel();
+    IModel* heroModel = composite->GetModel();
+    EXPECT_TRUE(copyModel && copyModel != heroModel);
+    if (copyModel)
+        copyModel->Release();
+    if (heroModel)
+        heroModel->Release();
+    copy->Release();
+
     // The same piece with the same dyes again changes nothing.
     painted = composite->GetPaintCount();
     view->OnEquipmentChanged(2, &chestItem);

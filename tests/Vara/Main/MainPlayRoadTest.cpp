@@ -1244,8 +1244,8 @@ TEST(MainPlayScenesTest, TheGameServersCinematicPlaysAsTheRoadsAndItsSkipIsRepor
 
 // Once the map cinematic has ended the game server starts its dialogue
 // scene (523, content 27): the cinema screen plays vl2-cinegen's scene with
-// its roles' models (the guide's species, a copy of the hero's, the
-// warden's stand-in), the entering actors take their live poses (the idle
+// its roles' models (the guide's species, the hero composited as in the
+// world, the warden's stand-in), the entering actors take their live poses (the idle
 // from a random point of it), the three lines come with the guide a Vessk
 // hero gets (Bram), the warden (who waves a second into her line) and the
 // hero, the voiced ones with their voices and the first and last with
@@ -1257,7 +1257,7 @@ TEST(MainPlayScenesTest, TheGameServersDialogueScenePlaysItsLinesWithTheirVoices
                                   {"vl2-login-server: dialogue scene 27 started (523)\n",
                                    "Vl2: the cinematic loads from file 286874\n",
                                    "Vl2: dialogue role 2: the model of its species\n",
-                                   "Vl2: dialogue role 0: a copy of the model of Tamsin in the look of its summary\n",
+                                   "Vl2: dialogue role 0: the composited character of Tamsin\n",
                                    "Vl2: dialogue role 3: the stand-in model\n",
                                    "Vl2: dialogue mood music Music.Mood.Calm on\n",
                                    "Vl2: dialogue pose idle on channel 1 from ",
@@ -1281,6 +1281,21 @@ TEST(MainPlayScenesTest, TheGameServersDialogueScenePlaysItsLinesWithTheirVoices
               std::string::npos)
         << missing << "\n" << out;
     EXPECT_EQ(out.find("Vl2: dialogue line Ranger Ilse"), std::string::npos);
+}
+
+// The hero's look-at in the dialogue scene turns its head to the guide
+// beside it: the two stand side by side facing the camera, so the head
+// (through the spine and the neck) turns well away from where the body
+// faces, toward the guide, and not past it.
+TEST(MainPlayScenesTest, TheDialoguesLookAtTurnsTheHerosHeadTowardTheOtherActor) {
+    const std::string& out = DefaultRoadOutput();
+    const size_t at = out.find("Vl2: dialogue head turned ");
+    ASSERT_NE(at, std::string::npos) << out;
+    float degrees = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "Vl2: dialogue head turned %f degrees toward the other actor", &degrees),
+              1);
+    EXPECT_GT(degrees, 20.0f);
+    EXPECT_LT(degrees, 90.0f);
 }
 
 // The game server's miller hears the tour's greeting and talks with the

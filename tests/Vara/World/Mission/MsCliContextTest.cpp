@@ -411,8 +411,7 @@ TEST_F(MsCliContextTest, TheMapQueueAddsActivatesCountsDownAndRemovesEntries) {
 }
 
 TEST_F(MsCliContextTest, MessagesOfTheJoinFlowAreDroppedWithALineUntilItLands) {
-    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(809).Bytes() + MsgPeerWriter(797).Bytes())); }),
-              2u);
+    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(809).Bytes())); }), 1u);
     EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(IntValue("", 1))); }), 1u);  // an empty key names nothing
     EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(806).Byte(1))); }), 0u);
 }

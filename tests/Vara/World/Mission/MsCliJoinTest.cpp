@@ -82,6 +82,7 @@ constexpr MsJoinHooks JOIN_HOOKS = {
         return s_manifests.back().get();
     },
     [] { JoinSeen("enter gameplay"); },
+    [] { JoinSeen("enter gameplay after a cinematic"); },
 };
 
 NetAddress JoinAddress(uint16_t port) {
@@ -338,6 +339,9 @@ TEST_F(MsCliJoinTest, AMapLoadStartsTheLoaderWithTheSpawnAndKeepsItsParameters) 
     // The server lets the player in: the view decides whether its map is ready.
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(784).Bytes())); }), 0u);
     EXPECT_EQ(s_seen.back(), "enter gameplay");
+    // Or lets it in by the way back from a cinematic.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(797).Bytes())); }), 0u);
+    EXPECT_EQ(s_seen.back(), "enter gameplay after a cinematic");
 }
 
 class CRedirectRecorder : public MissionClient::IMissionClientNotify {

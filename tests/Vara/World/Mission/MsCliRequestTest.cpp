@@ -23,7 +23,7 @@ const MsgPeerSchema& MissionPeerSchema() {
     static const MsgPeerSchema schema = [] {
         MsgPeerSchema s = GamePeerSchema();
         const MsgPeerField byte(PEER_BYTE), word(PEER_WORD);
-        for (uint16_t id : {279, 282, 284, 290, 291, 296, 299, 301, 303, 304, 305})
+        for (uint16_t id : {278, 279, 282, 284, 290, 291, 296, 299, 301, 303, 304, 305})
             s[id] = {};
         s[295] = {byte};
         s[297] = {byte};
@@ -75,9 +75,11 @@ TEST_F(MsCliRequestTest, EachSenderPutsItsRecordOnTheWireAndQueueAnswersClearThe
         EXPECT_TRUE(MissionCliSendMapLoaded(true));
         EXPECT_TRUE(MissionCliSendMapLoaded(false));
         EXPECT_TRUE(MissionCliSend305());
+        // The way into gameplay after a cinematic is answered.
+        MissionCliEnterGameplayAfterCinematic();
     });
     const std::vector<std::string> expected = {"279", "302 48879", "295 1", "297 2", "298 1",
-                                               "296", "284",       "282",   "305"};
+                                               "296", "284",       "282",   "305",   "278"};
     EXPECT_EQ(sent, expected);
     // Without an active entry 298 has nothing to answer.
     context->QueueRemove(7);
