@@ -10,6 +10,7 @@
 #include "Engine/Map/Prop/PropContext.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
+#include "Vara/Main/MainWorldHooks.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/World/MapLayer/MlyContent.h"
 #include "Vara/World/MapLayer/MlyContext.h"
@@ -36,15 +37,16 @@ public:
         P(prop)->SetAnimationEx(token, startMs);
     }
     bool PropHasModel(void* prop) override { return P(prop)->GetModel() != nullptr; }
+    // Every model instance of the prop (an instance prop has one a copy).
     void SetPropFade(void* prop, float alpha) override {
-        if (IModel* model = static_cast<IModel*>(P(prop)->GetModel()))
+        for (unsigned copy = 0; IModel* model = MainWorldPropModel(P(prop)->GetModel(), copy); ++copy)
             model->SetAlpha(alpha, PROP_FADE_MODE, true);
     }
     // The model's animations start at their first weights; the prop stands
     // for their controllers.
     void StartPropAnimations(void* prop, const uint64_t* tokens, const uint32_t* variants, const float*,
                              unsigned count, void** controllers) override {
-        IModel* model = static_cast<IModel*>(P(prop)->GetModel());
+        IModel* model = MainWorldPropModel(P(prop)->GetModel(), 0);
         TArray<ModelAnimPlayDesc> requests{8};
         for (unsigned i = 0; i < count; ++i) {
             ModelAnimPlayDesc& request = requests.New();
@@ -60,7 +62,7 @@ public:
     }
     bool SetControllerWeight(void*, float) override { return true; }
     void StopController(void* controller, float seconds) override {
-        if (IModel* model = static_cast<IModel*>(P(controller)->GetModel()))
+        if (IModel* model = MainWorldPropModel(P(controller)->GetModel(), 0))
             model->FadeOutLayer(BLEND_ANIM_LAYER, seconds);
     }
     void ReleaseController(void*) override {}
@@ -85,6 +87,74 @@ private:
 
 CLayerMap* s_layerMap = nullptr;
 
+// The loaded map's prop tags, read from its prop module.
+class CMapPropTagsView final : public TagClient::IMapPropTags {
+public:
+    explicit CMapPropTagsView(MapPropContext* props) : m_props(props) {}
+    unsigned GetKeyCount() override { return m_props->GetTagKeyCount(); }
+    uint32_t GetKey(unsigned index) override { return m_props->GetTagKey(index).key; }
+    unsigned GetTagGuidCount(uint32_t key) override {
+        const MapPropContext::TagKey* found = Find(key);
+        return found ? found->guidCount : 0;
+    }
+    Guid GetTagGuid(uint32_t key, unsigned index) override {
+        const MapPropContext::TagKey* found = Find(key);
+        return found && index < found->guidCount ? m_props->GetTagGuid(found->firstGuid + index) : Guid{};
+    }
+    unsigned GetPropIdCount(uint32_t key) override {
+        const MapPropContext::TagKey* found = Find(key);
+        return found ? found->idCount : 0;
+    }
+    uint64_t GetPropId(uint32_t key, unsigned index) override {
+        const MapPropContext::TagKey* found = Find(key);
+        return found && index < found->idCount ? m_props->GetTaggedPropId(found->firstId + index) : 0;
+    }
+    MapPropContext* GetProps() const { return m_props; }
+
+private:
+    const MapPropContext::TagKey* Find(uint32_t key) const {
+        for (unsigned i = 0; i < m_props->GetTagKeyCount(); ++i)
+            if (m_props->GetTagKey(i).key == key)
+                return &m_props->GetTagKey(i);
+        return nullptr;
+    }
+    MapPropContext* m_props;
+};
+
+CMapPropTagsView* s_propTags = nullptr;
+
+void UninstallPropTags() {
+    TagClient::TagCliSetMapPropTags(nullptr);
+    if (TagClient::CContext* tags = TagClientContext())
+        tags->Reset();
+    MemDelete(s_propTags);
+    s_propTags = nullptr;
+}
+
+// The map's prop tags for the tag context, before the layers look for their props.
+void InstallPropTags() {
+    auto* props = dynamic_cast<MapPropContext*>(MapThunkGetProps());
+    if (s_propTags && s_propTags->GetProps() == props)
+        return;
+    UninstallPropTags();
+    TagClient::CContext* tags = TagClientContext();
+    if (!props || !tags)
+        return;
+    s_propTags = MemNew<CMapPropTagsView>(MemCategoryGetVara(), props);
+    TagClient::TagCliSetMapPropTags(s_propTags);
+    tags->BuildCommonPropIds();
+    if (s_layerLine) {
+        unsigned tagged = 0;
+        for (unsigned i = 0; i < props->GetTagKeyCount(); ++i)
+            tagged += props->GetTagKey(i).idCount;
+        const unsigned keys = tags->GetCommonPropKeyCount();
+        char text[96];
+        StrPrintf(text, sizeof text, "the map's props: %u tag key%s, %u props tagged", keys, keys == 1 ? "" : "s",
+                  tagged);
+        s_layerLine(text);
+    }
+}
+
 void LayersStep(void*, const View::ViewStepArgs& args) {
     if (MapLayerClient::CContext* layers = MapLayerClientContext())
         layers->Advance(args.a);
@@ -106,6 +176,7 @@ void MainMapLayersMapLoaded() {
     MapLayerClient::CContext* layers = MapLayerClientContext();
     if (!layers || layers->IsLoaded())
         return;
+    InstallPropTags();
     const unsigned waiting = layers->PendingCount();
     layers->OnMapLoaded();
     if (s_layerLine) {
@@ -118,6 +189,7 @@ void MainMapLayersMapLoaded() {
 void MainMapLayersReset() {
     if (MapLayerClient::CContext* layers = MapLayerClientContext())
         layers->Reset();
+    UninstallPropTags();
 }
 
 void MainMapLayersStop() {

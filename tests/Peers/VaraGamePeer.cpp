@@ -683,6 +683,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool fought = false;
     bool emblemChanged = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
+    int64_t layerShowAt = 0, layerHideAt = 0;  // the later map layers' times
     bool rallied = false;
     bool emoted = false;
     bool alertsSent = false;
@@ -743,6 +744,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             if (wanderLeg == 1)
                 Say("Wolf wanders");
             session.Send(AgentWalk(OTHER_AGENT, tick, way[0], way[1], GAME_PEER_WANDER_SPEED, GAME_PEER_WANDER_WALK_MS));
+        }
+        if (layerShowAt && now >= layerShowAt) {
+            layerShowAt = 0;
+            layerHideAt = now + m_options.mapLayersLaterMs;
+            Say("map layer 2 sent on the loaded map: the gate shows");
+            session.Send(MsgPeerWriter(765).Packed(2).Bytes());
+        }
+        if (layerHideAt && now >= layerHideAt) {
+            layerHideAt = 0;
+            Say("map layer 1 sent on the loaded map: the gate hides");
+            session.Send(MsgPeerWriter(765).Packed(1).Bytes());
         }
         if (emoteAt && now >= emoteAt) {
             // The hero waves once the player sees the world.
@@ -966,6 +978,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     break;
                 populated = true;
                 nextWander = NowMs() + GAME_PEER_WANDER_MS;
+                if (m_options.mapLayersLaterMs)
+                    layerShowAt = NowMs() + m_options.mapLayersLaterMs;
                 {
                     std::u16string character;
                     uint32_t profession = 0;

@@ -43,6 +43,8 @@
 #include "tools/DataGen/DataGenRewards.h"
 #include "tools/DataGen/DataGenWeb.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
+#include "tools/MapGen/MapGenPropTags.h"
+#include "Vara/World/Tag/TagCliContext.h"
 #include "tools/MapGen/MapGenCharArt.h"
 
 namespace {
@@ -651,8 +653,15 @@ void FillQuests(CContentPackBuilder* pack, uint32_t global) {
 // props of tag 2 with the mill's animation.
 void FillMapLayers(CContentPackBuilder* pack, uint32_t global) {
     namespace MS = MapLayerSchema;
-    constexpr uint32_t TAG_GATE = 1, TAG_WHEEL = 2;
+    constexpr uint32_t TAG_GATE = MAPGEN_TAG_GATE, TAG_WHEEL = MAPGEN_TAG_WHEEL;
     constexpr uint64_t TURN_ANIMATION = 0x4D696C6C;
+    // The tag records the map's prop keys name.
+    pack->SetStandardTypeInfo(TagSchema::CONTENT_TYPE_TAG);
+    for (const auto& [guid, value] : {std::pair{MAPGEN_TAG_GATE_GUID, TAG_GATE}, std::pair{MAPGEN_TAG_WHEEL_GUID, TAG_WHEEL}}) {
+        const uint32_t tag = pack->RecordOffset(pack->AddStandardRecord(TagSchema::CONTENT_TYPE_TAG, global, &guid, 0, 0,
+                                                                        nullptr, nullptr, TagSchema::TAG_BYTES));
+        pack->SetU32(tag + TagSchema::TAG_VALUE, value);
+    }
     pack->SetStandardTypeInfo(MS::CONTENT_TYPE_MAP_LAYER);
     const struct {
         uint32_t id;

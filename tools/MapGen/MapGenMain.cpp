@@ -49,6 +49,7 @@
 #include "tools/MapGen/MapGenLookup.h"
 #include "tools/MapGen/MapGenObjects.h"
 #include "tools/MapGen/MapGenPropArt.h"
+#include "tools/MapGen/MapGenPropTags.h"
 #include "tools/MapGen/MapGenRiverArt.h"
 #include "tools/MapGen/MapGenTerrainArt.h"
 #include "tools/MapGen/MapGenUiArt.h"
@@ -166,6 +167,22 @@ void WritePropChunk(CMapWriter* writer) {
     chunk.propInstanceArray = &fence;
     chunk.nextBroadId = id;
     writer->WriteProps(chunk);
+
+    // The props' tags: the trees are the gate the map layers hide and
+    // show, the mill the wheel they turn.
+    std::vector<uint64_t> gate;
+    for (const MapGenSolidProp& solid : MapGenSolidProps())
+        if (solid.model == s_treeModel.text)
+            gate.push_back(solid.guid);
+    uint64_t wheel[] = {MAPGEN_MILL_GUID};
+    PackMapPropTagGuidV0 gateTag, wheelTag;
+    std::memcpy(gateTag.guid, &MAPGEN_TAG_GATE_GUID, sizeof gateTag.guid);
+    std::memcpy(wheelTag.guid, &MAPGEN_TAG_WHEEL_GUID, sizeof wheelTag.guid);
+    PackMapPropTagKeyV0 keys[] = {
+        {MAPGEN_PROP_KEY_GATE, 1, &gateTag, static_cast<uint32_t>(gate.size()), gate.data()},
+        {MAPGEN_PROP_KEY_WHEEL, 1, &wheelTag, 1, wheel},
+    };
+    writer->WritePropTags({2, keys});
 }
 
 // The height of terrain vertex (column c, row r).

@@ -852,8 +852,37 @@ TEST(MainPlayScenesTest, TheGameServersMapLayersWaitForTheMapAndApplyOnceItIsLoa
     for (const char* line : {"Vl2: map layer 765: layer 1, waits for the map\n",
                              "Vl2: map layer 766: layer 2, running 1500 ms, waits for the map\n",
                              "Vl2: map layer 766: layer 900, running 0 ms, is not in the content\n",
-                             "Vl2: map layer 1: tag 1 hides ", "Vl2: map layer 2: tag 1 shows ",
-                             "Vl2: map layer 2: tag 2 animates ", "Vl2: the map is loaded: 2 map layers applied\n"}) {
+                             "Vl2: the map's props: 2 tag keys, 4 props tagged\n",
+                             "Vl2: map layer 1: tag 1 hides 3 of 3 props\n", "Vl2: map layer 2: tag 1 shows 0 of 3 props\n",
+                             "Vl2: map layer 2: tag 2 animates 1 props from ",
+                             "Vl2: the map is loaded: 2 map layers applied\n"}) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << out;
+        at = found;
+    }
+}
+
+// The map's tagged props on the player's road: the gate's three trees,
+// hidden by the layers that waited for the map (a show in the hide's fade
+// changes nothing), come back with the game server's layer 2 on the loaded
+// map and go again with its layer 1; the wheel's mill turns with layer 2.
+TEST(MainPlayScenesTest, TheGameServersLaterMapLayersShowAndHideTheMapsTaggedProps) {
+    CRunScriptEnvironment env;
+    env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+    env.Set("VL_RUN_CINEMATIC", "0");
+    env.Set("VL_RUN_MAP_LAYERS_LATER", "4000");  // both within the tour's 18 s in the world
+    env.Set("VL_RUN_TOUR", (std::string(VL_SOURCE_DIR) + "/tools/tour-map-layers.txt").c_str());
+    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    size_t at = 0;
+    for (const char* line : {"Vl2: the map's props: 2 tag keys, 4 props tagged\n",
+                             "Vl2: map layer 1: tag 1 hides 3 of 3 props\n",
+                             "Vl2: map layer 2: tag 1 shows 0 of 3 props\n",
+                             "Vl2: the map is loaded: 2 map layers applied\n",
+                             "vl2-login-server: map layer 2 sent on the loaded map: the gate shows\n",
+                             "Vl2: map layer 2: tag 1 shows 3 of 3 props\n", "Vl2: map layer 2: tag 2 animates 1 props from ",
+                             "vl2-login-server: map layer 1 sent on the loaded map: the gate hides\n",
+                             "Vl2: map layer 1: tag 1 hides 3 of 3 props\n", "Vl2: the tour closes the game\n",
+                             "exit 0"}) {
         const size_t found = out.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << out;
         at = found;
