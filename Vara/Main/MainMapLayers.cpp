@@ -2,10 +2,15 @@
 
 #include "Vara/Main/MainMapLayers.h"
 
+#include <cstdio>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Map/Collide/CoKeyframed.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Map/Prop/PropContext.h"
 #include "Engine/Model/Model.h"
@@ -25,7 +30,16 @@ constexpr int32_t PROP_FADE_MODE = 1;
 // The model layer the blends play on.
 constexpr uint32_t BLEND_ANIM_LAYER = 0;
 
-class CLayerMap final : public MapLayerClient::IMapLayerWorld {
+// A map prop's collision carried by a layer: every collision part of the
+// prop, taken out of the map's static collision while the collider lives.
+struct LayerCollider {
+    uint64_t propId = 0;
+    CColliderKeyframed* parts[MAP_COLLIDE_PROP_PARTS_MAX] = {};
+    unsigned count = 0;
+    bool inScene = false;
+};
+
+class CLayerMap final : public MapLayerClient::IMapLayerWorld, private IColliderNotify {
 public:
     void* FindMapProp(uint64_t propId) override {
         auto* props = dynamic_cast<MapPropContext*>(MapThunkGetProps());
@@ -71,17 +85,65 @@ public:
         if (TagClient::CContext* tags = TagClientContext())
             tags->GetCommonPropIds(tag, out);
     }
-    // The map's props carry no collision of their own on the scene.
-    void* CreateLayerCollider(uint64_t, uint64_t) override { return nullptr; }
-    void DestroyLayerCollider(void*) override {}
-    bool ColliderInScene(void*) override { return false; }
-    void ColliderEnterScene(void*) override {}
-    bool ColliderLeaveScene(void*) override { return false; }
+    // The prop's collision parts (its key, then its key and a part step
+    // each) leave the map's static collision for the layer's collider,
+    // which starts out of the scene; they return with the collider.
+    void* CreateLayerCollider(uint64_t propId, uint64_t) override {
+        auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+        if (!scene || !scene->FindProp(propId))
+            return nullptr;
+        auto* collider = MemNew<LayerCollider>(MemCategoryGetVara());
+        collider->propId = propId;
+        for (unsigned part = 0; part < MAP_COLLIDE_PROP_PARTS_MAX; ++part) {
+            const uint64_t key = propId + MAP_COLLIDE_PROP_PART_STEP * part;
+            if (!scene->FindProp(key))
+                break;
+            if (CColliderKeyframed* body = CColliderKeyframed::CreateFromProp(scene, key, 0, this))
+                collider->parts[collider->count++] = body;
+        }
+        SayCollision(*collider, "is the layers', out of the scene");
+        return collider;
+    }
+    void DestroyLayerCollider(void* handle) override {
+        auto* collider = static_cast<LayerCollider*>(handle);
+        for (unsigned i = 0; i < collider->count; ++i)
+            collider->parts[i]->Release();
+        MemDelete(collider);
+    }
+    bool ColliderInScene(void* handle) override { return static_cast<LayerCollider*>(handle)->inScene; }
+    void ColliderEnterScene(void* handle) override {
+        auto* collider = static_cast<LayerCollider*>(handle);
+        for (unsigned i = 0; i < collider->count; ++i)
+            if (!collider->parts[i]->IsInScene())
+                collider->parts[i]->EnterScene();
+        collider->inScene = true;
+        SayCollision(*collider, "enters the scene");
+    }
+    bool ColliderLeaveScene(void* handle) override {
+        auto* collider = static_cast<LayerCollider*>(handle);
+        for (unsigned i = 0; i < collider->count; ++i)
+            if (collider->parts[i]->IsInScene())
+                collider->parts[i]->LeaveScene();
+        collider->inScene = false;
+        SayCollision(*collider, "leaves the scene");
+        return true;
+    }
+    // The map's collision has one state a prop: the collider keeps it.
     void SetColliderAnimation(void*, uint64_t) override {}
     void SwitchTaggedSounds(uint32_t, bool) override {}
     uint32_t NowMs() override { return TimeGetMs(); }
 
 private:
+    void OnColliderNotify(const ColliderNotifyRecord&) override {}
+    static void SayCollision(const LayerCollider& collider, const char* what) {
+        if (!s_layerLine)
+            return;
+        char text[128];
+        std::snprintf(text, sizeof text, "map prop %llu's collision (%u part%s) %s",
+                  static_cast<unsigned long long>(collider.propId), collider.count, collider.count == 1 ? "" : "s",
+                  what);
+        s_layerLine(text);
+    }
     static PrProp* P(void* prop) { return static_cast<PrProp*>(prop); }
 };
 

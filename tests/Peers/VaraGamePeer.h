@@ -86,8 +86,8 @@ struct GamePlayPeerOptions {
     // said as they come.
     bool questAndMegaphone = false;
     // Non-zero: this many ms after the client's map is loaded the map
-    // layer 2 comes (765: the gate's props, hidden as the map loaded, show
-    // and the wheel turns), and as long again later layer 1 (765: they hide).
+    // layer 1 comes (765: the gate's props, standing as the map loaded,
+    // hide), and as long again later layer 2 (765: they show again).
     uint32_t mapLayersLaterMs = 0;
     // The hero's inventory comes (208, 209) with two Wolf Pelts in its
     // overflow (721, 204), which did not fit.

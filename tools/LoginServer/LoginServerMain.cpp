@@ -44,8 +44,8 @@
 // in (678, 677, 679) and says the client's join (225). With
 // --quest-and-megaphone 1 the hero holds three megaphones and its active
 // quest offers guest completion. With --map-layers-later MS the game
-// server shows the gate's props MS ms after the map loads (765, layer 2)
-// and hides them MS ms later (layer 1). With --mail 1 a letter with two Wolf
+// server hides the gate's props MS ms after the map loads (765, layer 1)
+// and shows them again MS ms later (layer 2). With --mail 1 a letter with two Wolf
 // Pelts and 50 coins waits in the hero's mailbox, and the server answers
 // the mail requests. With --guild-invitation 1 the portal
 // invites the player's account into a second guild, Lanternwatch [LW],
