@@ -278,6 +278,44 @@ TEST_F(MapLayerTest, HidingPropsThatFadeInMovesThemAndTheEmptiedGroupIsReused) {
     EXPECT_EQ(Layers()->Effects()->ActiveGroupCount(), 1u);
 }
 
+// Props of two fading groups, named out of order, once twice and with a 0
+// among them, move into one new group together; the two emptied groups go
+// back to the pool, and a later fade of some takes them out of it again.
+TEST_F(MapLayerTest, PropsOfSeveralGroupsMoveTogetherAndEachKeepsItsFade) {
+    for (uint64_t id = 1; id <= 3; ++id)
+        m_map.Add(id, TAG_GATE, false);
+    for (uint64_t id = 4; id <= 5; ++id)
+        m_map.Add(id, TAG_BANNER, false);
+    Loaded();
+    ASSERT_TRUE(Feed(Msg765(2)));
+    ASSERT_TRUE(Feed(Msg765(3)));
+    CPropEffectManager* effects = Layers()->Effects();
+    const int gateGroup = effects->FindPropGroup(ANIM_EFFECT_FADE, 1);
+    ASSERT_NE(effects->FindPropGroup(ANIM_EFFECT_FADE, 4), gateGroup);
+    ASSERT_EQ(effects->ActiveGroupCount(), 2u);
+
+    const uint64_t hide[] = {5, 2, 0, 4, 2, 1, 3};
+    effects->FadeOut(hide, 7);
+    const int hidden = effects->FindPropGroup(ANIM_EFFECT_FADE, 1);
+    EXPECT_EQ(effects->ActiveGroupCount(), 1u);
+    for (uint64_t id = 1; id <= 5; ++id)
+        EXPECT_EQ(effects->FindPropGroup(ANIM_EFFECT_FADE, id), hidden) << id;
+    Layers()->Advance(FADE_SECONDS);
+    for (uint64_t id = 1; id <= 5; ++id) {
+        EXPECT_FALSE(m_map.props[id].visible) << id;
+        EXPECT_EQ(m_map.props[id].fade, 0.0f) << id;
+    }
+
+    const uint64_t back[] = {3, 1};
+    effects->FadeIn(back, 2);
+    EXPECT_EQ(effects->FindPropGroup(ANIM_EFFECT_FADE, 1), gateGroup);  // the pooled group
+    EXPECT_EQ(effects->FindPropGroup(ANIM_EFFECT_FADE, 2), hidden);
+    Layers()->Advance(FADE_SECONDS);
+    for (const auto& [id, fade] : {std::pair{1u, 1.0f}, {2u, 0.0f}, {3u, 1.0f}, {4u, 0.0f}, {5u, 0.0f}})
+        EXPECT_EQ(m_map.props[id].fade, fade) << id;
+    EXPECT_EQ(effects->GroupCount(), 3u);
+}
+
 TEST_F(MapLayerTest, AnimatedPropsGetAColliderOfTheLayersAndTokenZeroMakesNone) {
     m_map.Add(1, TAG_WHEEL);
     m_map.Add(4, TAG_GATE);
