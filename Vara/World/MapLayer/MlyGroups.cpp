@@ -354,31 +354,40 @@ void CPropEffectManager::AssignProps(unsigned groupId, uint32_t type, const uint
     // The props move together: sorted once, each group they leave loses
     // them in one pass, and the new group takes them in one merge.
     TArray<uint64_t> moving{32};
+    moving.SetCountForOverwrite(count);
+    unsigned named = 0;
     for (unsigned i = 0; i < count; ++i)
         if (ids[i])
-            moving.Add(ids[i]);
-    std::sort(moving.begin(), moving.end());
+            moving[named++] = ids[i];
+    moving.SetCount(named);
+    if (!std::is_sorted(moving.begin(), moving.end()))
+        std::sort(moving.begin(), moving.end());
     moving.SetCount(static_cast<unsigned>(std::unique(moving.begin(), moving.end()) - moving.begin()));
     struct Leaving {
         unsigned group;
         uint64_t id;
     };
     TArray<Leaving> leaving{32};
+    leaving.SetCountForOverwrite(moving.Count());
+    unsigned left = 0;
     for (const uint64_t id : moving) {
         if (unsigned* found = groupOf.Get(id)) {
             CGroup* old = m_animGroups[*found];
             ASSERTMSG(old->IsActive(), "m_animGroups[*foundGroupId]->IsActive()");
             ASSERTMSG(old->GetGroupEffectType() == type, "m_animGroups[*foundGroupId]->GetGroupEffectType() == type");
-            leaving.Add({*found, id});
+            leaving[left++] = {*found, id};
             *found = groupId;
         } else {
             groupOf.Add(id, groupId);
         }
     }
+    leaving.SetCount(left);
     // By group, each group's ids still ascending.
-    std::stable_sort(leaving.begin(), leaving.end(),
-                     [](const Leaving& a, const Leaving& b) { return a.group < b.group; });
+    const auto byGroup = [](const Leaving& a, const Leaving& b) { return a.group < b.group; };
+    if (!std::is_sorted(leaving.begin(), leaving.end(), byGroup))
+        std::stable_sort(leaving.begin(), leaving.end(), byGroup);
     TArray<uint64_t> run{32};
+    run.SetAlloc(leaving.Count());
     for (unsigned first = 0; first < leaving.Count();) {
         const unsigned group = leaving[first].group;
         run.Clear();
