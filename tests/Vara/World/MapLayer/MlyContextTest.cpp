@@ -477,6 +477,23 @@ protected:
         const uint32_t damaged = pack.RecordOffset(pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr,
                                                                           0, 2, nullptr, nullptr, MS::LAYER_BYTES));
         pack.SetU32(damaged + MS::LAYER_PROP_EFFECT_COUNT, 100000);
+        // Layer 3 blends by a sum whose two parts are the sum itself.
+        const uint32_t looped = pack.RecordOffset(pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr,
+                                                                         0, 3, nullptr, nullptr, MS::LAYER_BYTES));
+        const uint32_t self = blueprint(0, 0, 0);
+        pack.SetLocalSlot(self + 4, self);
+        pack.SetLocalSlot(self + 8, self);
+        const uint32_t loopEntry = pack.AddBytes(MS::BLEND_ENTRY_BYTES);
+        pack.SetLocalSlot(loopEntry + 8, seven);
+        pack.SetLocalSlot(loopEntry + 12, self);
+        const uint32_t loopBlend = pack.AddBytes(MS::BLEND_BYTES);
+        pack.SetLocalSlot(loopBlend, loopEntry);
+        pack.SetU32(loopBlend + 4, 1);
+        const uint32_t loopEffect = pack.AddBytes(MS::PROP_EFFECT_BYTES);
+        pack.SetU32(loopEffect, MAP_LAYER_EFFECT_ANIM_CONTINUOUS_BLEND);
+        pack.SetLocalSlot(loopEffect + 8, loopBlend);
+        pack.SetLocalSlot(looped + MS::LAYER_PROP_EFFECTS, loopEffect);
+        pack.SetU32(looped + MS::LAYER_PROP_EFFECT_COUNT, 1);
         WritePacks({&pack});
         ASSERT_TRUE(Load());
     }
@@ -514,7 +531,31 @@ TEST_F(MapLayerContentTest, ALayerRecordIsReadWithItsBlendAndADamagedOneIsRefuse
                 return true;
         return false;
     }());
-    EXPECT_EQ(MapLayerContentFind(3), nullptr);
+    EXPECT_EQ(MapLayerContentFind(4), nullptr);
+}
+
+// A blueprint that names itself as both its parts would be read as a tree
+// that doubles each level: the record reads a bounded number of blueprints,
+// the rest count as 0, and the blend's weight comes out as 0.
+TEST_F(MapLayerContentTest, ABlueprintSharingItsPartsIsReadUpToTheBoundAndCountsAsZero) {
+    WriteContent();
+    const Layer* layer = MapLayerContentFind(3);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->propCount, 1u);
+    const BlendDefinition* blend = layer->props[0].blend;
+    ASSERT_NE(blend, nullptr);
+    ASSERT_EQ(blend->count, 1u);
+    EXPECT_TRUE([&] {
+        for (const std::string& line : m_log.Take())
+            if (line.find("more than 1024 evaluator blueprints") != std::string::npos)
+                return true;
+        return false;
+    }());
+    MapLayerCommon::CEvaluatorOverrides overrides;
+    MapLayerCommon::CEvaluator* b =
+        MapLayerCommon::MapLayerCreateEvaluator(blend->entries[0].blend, &overrides, nullptr);
+    EXPECT_FLOAT_EQ(b->Evaluate(), 0.0f);
+    MapLayerCommon::MapLayerDestroyEvaluator(b);
 }
 
 }  // namespace
