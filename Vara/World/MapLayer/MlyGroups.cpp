@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 
@@ -149,15 +150,12 @@ public:
             const BlendEntry& entry = blend.entries[i];
             Pair* pair = MemNew<Pair>(MemCategoryGetVara());
             pair->group = this;
-            pair->blendEvaluator =
-                MapLayerCommon::MapLayerCreateEvaluator(entry.blend, &m_manager->Overrides(), m_manager->GuildHall());
-            pair->normalEvaluator =
-                MapLayerCommon::MapLayerCreateEvaluator(entry.normal, &m_manager->Overrides(), m_manager->GuildHall());
-            // A missing blueprint counts as the constant 0.
-            if (!pair->blendEvaluator)
-                pair->blendEvaluator = MapLayerCommon::MapLayerCreateEvaluator(&ZERO, nullptr, nullptr);
-            if (!pair->normalEvaluator)
-                pair->normalEvaluator = MapLayerCommon::MapLayerCreateEvaluator(&ZERO, nullptr, nullptr);
+            // A blueprint the content lacks (or refused) counts as the constant 0.
+            DATA_CHECK_OK(entry.blend && entry.normal, "animBlend entry %u: a blueprint is missing", i);
+            pair->blendEvaluator = MapLayerCommon::MapLayerCreateEvaluator(
+                entry.blend ? entry.blend : &ZERO, &m_manager->Overrides(), m_manager->GuildHall());
+            pair->normalEvaluator = MapLayerCommon::MapLayerCreateEvaluator(
+                entry.normal ? entry.normal : &ZERO, &m_manager->Overrides(), m_manager->GuildHall());
             ASSERTMSG(pair->blendEvaluator && pair->normalEvaluator, "m_blendEvaluator");
             pair->blendEvaluator->Register(pair);
             if (pair->normalEvaluator != pair->blendEvaluator)
@@ -197,7 +195,9 @@ public:
             pair->dirty = false;
             const float b = pair->blendEvaluator->Evaluate();
             const float n = pair->normalEvaluator->Evaluate();
-            pair->weight = n != 0 ? std::min(std::max(b / n, 0.0f), 1.0f) : 0.0f;
+            // A ratio that is no number (blueprints of NaN or infinities) weighs 0.
+            const float ratio = n != 0 ? b / n : 0.0f;
+            pair->weight = ratio > 0 ? std::min(ratio, 1.0f) : 0.0f;
             m_animations[i].weight = pair->weight;
         }
         IMapProps* world = m_manager->Props();

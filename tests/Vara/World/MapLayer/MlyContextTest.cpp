@@ -342,8 +342,10 @@ TEST_F(MapLayerTest, AnimatedPropsGetAColliderOfTheLayersAndTokenZeroMakesNone) 
 TEST_F(MapLayerTest, BlendWeightsAreTheClampedRatioAndALateModelStartsWhenItArrives) {
     struct Case {
         float blend, normal, weight;
+        bool noBlend = false;  // the content has no blend blueprint: 0
     };
-    for (const Case& c : {Case{1, 0, 0}, Case{3, 2, 1}, Case{-1, 2, 0}, Case{1, 4, 0.25f}}) {
+    for (const Case& c : {Case{1, 0, 0}, Case{3, 2, 1}, Case{-1, 2, 0}, Case{1, 4, 0.25f}, Case{1, 4, 0, true},
+                         Case{std::nanf(""), 2, 0}, Case{INFINITY, INFINITY, 0}}) {
         SCOPED_TRACE(c.blend / (c.normal ? c.normal : 1));
         m_map.props.clear();
         m_map.tags.clear();
@@ -354,7 +356,7 @@ TEST_F(MapLayerTest, BlendWeightsAreTheClampedRatioAndALateModelStartsWhenItArri
         Loaded();
         const EvaluatorBlueprint b{MAP_LAYER_EVALUATOR_NUMBER, nullptr, nullptr, 0, c.blend};
         const EvaluatorBlueprint n{MAP_LAYER_EVALUATOR_NUMBER, nullptr, nullptr, 0, c.normal};
-        const BlendEntry entry{55, &n, &b};
+        const BlendEntry entry{55, &n, c.noBlend ? nullptr : &b};
         const BlendDefinition blend{&entry, 1};
         const PropEffect effect{MAP_LAYER_EFFECT_ANIM_CONTINUOUS_BLEND, TAG_WHEEL, 0, &blend};
         const Layer layer{9, &effect, 1, nullptr, 0};
