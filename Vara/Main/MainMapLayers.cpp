@@ -2,12 +2,15 @@
 
 #include "Vara/Main/MainMapLayers.h"
 
+#include <bit>
 #include <cstdio>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
@@ -18,6 +21,7 @@
 #include "Vara/Main/MainWorldHooks.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/World/MapLayer/MlyContent.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/World/MapLayer/MlyContext.h"
 #include "Vara/World/Tag/TagCliContext.h"
 
@@ -130,7 +134,34 @@ public:
     }
     // The map's collision has one state a prop: the collider keeps it.
     void SetColliderAnimation(void*, uint64_t) override {}
-    void SwitchTaggedSounds(uint32_t, bool) override {}
+    // Each sound location of the tag names the map's sound source (its data
+    // id) that lies at its point; Vl2's map is one tile, whose audio holds
+    // every source of the map.
+    void SwitchTaggedSounds(uint32_t tag, bool on) override {
+        TagClient::CContext* tags = TagClientContext();
+        auto* audio = dynamic_cast<MapAudioManager*>(MapThunkGetAudio());
+        unsigned cursor = 0;
+        while (const void* record =
+                   tags ? tags->FindNextTagged(TagSchema::CONTENT_TYPE_TAGGED_A, tag, &cursor) : nullptr) {
+            const uint32_t kind = CharClient::ProgressContentU32(record, TagSchema::TAGGED_A_LOCATION_KIND);
+            if (!DATA_CHECK_OK(kind == TagSchema::TAGGED_A_LOCATION_POINT,
+                               "No valid case for switch variable 'locationType' (%u)", kind))
+                continue;
+            float at[3];
+            for (uint32_t i = 0; i < 3; ++i)
+                at[i] = std::bit_cast<float>(CharClient::ProgressContentU32(record, TagSchema::TAGGED_A_LOCATION + 4 * i));
+            const uint32_t id = CharClient::ProgressContentU32(record, ContentSchema::RECORD_DATA_ID);
+            const bool there = audio && audio->FindRegion(id);
+            if (there)
+                audio->EnableRegion(id, on);
+            if (s_layerLine) {
+                char text[128];
+                std::snprintf(text, sizeof text, "the map's sound source %u at (%.0f, %.0f) %s", id, at[0], at[1],
+                              !there ? "is not on the map" : on ? "sounds" : "is silent");
+                s_layerLine(text);
+            }
+        }
+    }
     uint32_t NowMs() override { return TimeGetMs(); }
 
 private:
@@ -204,6 +235,8 @@ void InstallPropTags() {
         return;
     s_propTags = MemNew<CMapPropTagsView>(MemCategoryGetVara(), props);
     TagClient::TagCliSetMapPropTags(s_propTags);
+    // The content's tagged records (the sound locations the layers switch).
+    tags->BuildTaggedContent();
     tags->BuildCommonPropIds();
     if (s_layerLine) {
         unsigned tagged = 0;

@@ -847,7 +847,8 @@ TEST(MainPlayScenesTest, TheGameServersDynamicPropsWaitForTheMapAndEnterItWithTh
 // (running 1.5 s) once though it comes twice, an id the content has no
 // layer for dropped, and the layer applied when the map is loaded: the
 // gate's trees stand (a show of visible props changes nothing) and keep
-// the map's collision, the wheel's mill turns on a collider of the layers.
+// the map's collision, the wheel's mill turns on a collider of the layers,
+// and the stream's tagged sound location switches the map's region 3 on.
 TEST(MainPlayScenesTest, TheGameServersMapLayersWaitForTheMapAndApplyOnceItIsLoaded) {
     const std::string& out = DefaultRoadOutput();
     size_t at = 0;
@@ -859,6 +860,8 @@ TEST(MainPlayScenesTest, TheGameServersMapLayersWaitForTheMapAndApplyOnceItIsLoa
                              "Vl2: map prop 28928's collision (1 part) is the layers', out of the scene\n",
                              "Vl2: map prop 28928's collision (1 part) enters the scene\n",
                              "Vl2: map layer 2: tag 2 animates 1 props from ",
+                             "Vl2: the map's sound source 3 at (-737, 2335) sounds\n",
+                             "Vl2: map layer 2: tag 3 sounds on\n",
                              "Vl2: the map is loaded: 1 map layer applied\n"}) {
         const size_t found = out.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << out;
@@ -871,7 +874,8 @@ TEST(MainPlayScenesTest, TheGameServersMapLayersWaitForTheMapAndApplyOnceItIsLoa
 // standing as the map loaded, go with the game server's layer 1 on the
 // loaded map, their collision (trunk and crown, five parts each) out of
 // the scene at once, and come back with its layer 2, their collision with
-// them.
+// them; the stream's sound source falls silent with the gate and sounds
+// again with it.
 TEST(MainPlayScenesTest, TheGameServersLaterMapLayersHideAndShowTheMapsTaggedPropsAndTheirCollision) {
     CRunScriptEnvironment env;
     env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
@@ -888,9 +892,13 @@ TEST(MainPlayScenesTest, TheGameServersLaterMapLayersHideAndShowTheMapsTaggedPro
                              "(5 parts) is the layers', out of the scene\n",
                              "(5 parts) is the layers', out of the scene\n",
                              "Vl2: map layer 1: tag 1 hides 3 of 3 props\n",
+                             "Vl2: the map's sound source 3 at (-737, 2335) is silent\n",
+                             "Vl2: map layer 1: tag 3 sounds off\n",
                              "vl2-login-server: map layer 2 sent on the loaded map: the gate shows\n",
                              "(5 parts) enters the scene\n", "(5 parts) enters the scene\n",
                              "(5 parts) enters the scene\n", "Vl2: map layer 2: tag 1 shows 3 of 3 props\n",
+                             "Vl2: the map's sound source 3 at (-737, 2335) sounds\n",
+                             "Vl2: map layer 2: tag 3 sounds on\n",
                              "Vl2: the tour closes the game\n", "exit 0"}) {
         const size_t found = out.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << out;
