@@ -241,6 +241,10 @@ rename="${VL_RUN_RENAME-$rename_default}"
 # VL_RUN_OVERFLOW=1: the hero's inventory comes with two items in its
 # overflow (the overflow notice and the overflow's items dialog come up).
 [ "${VL_RUN_OVERFLOW:-0}" = 0 ] || login_args+=(--overflow 1)
+# VL_RUN_MAP_LAYERS_LATER=MS: the game server hides the gate's props (the
+# trees at the walk's start, standing as the map loads) MS ms after the map
+# loads and shows them again MS ms later, through its map layers.
+[ -z "${VL_RUN_MAP_LAYERS_LATER:-}" ] || login_args+=(--map-layers-later "$VL_RUN_MAP_LAYERS_LATER")
 # VL_RUN_NAME_CHANGE=1: the hero holds a name-change contract (the
 # inventory's use button opens the name-change dialog).
 [ "${VL_RUN_NAME_CHANGE:-0}" = 0 ] || login_args+=(--name-change 1)

@@ -1374,8 +1374,11 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
     }
     if (s_play)
         s_play->mapId = mapId;
-    // The map in the world goes with the load: its layers' groups, fades
-    // and blends go first, and the next map's layers wait for it.
+    // The map in the world goes with the load: the server's props (their
+    // models and colliders on the old map's scene) and the layers' groups,
+    // fades and blends go first, and the next map's props and layers wait
+    // for it.
+    MainDynamicPropsReset();
     MainMapLayersReset();
     MainPeripheralsMapLeft();
     view->BeginMapLoad(mapId);

@@ -202,6 +202,17 @@ void* PropCreate(const MapPropModelDesc& desc) {
     return prop;
 }
 
+}  // namespace
+
+IModel* MainWorldPropModel(void* handle, unsigned copy) {
+    const PropHandle* prop = static_cast<const PropHandle*>(handle);
+    if (!prop || prop->kind != HANDLE_PROP || copy >= prop->copies.Count())
+        return nullptr;
+    return prop->copies[copy];
+}
+
+namespace {
+
 void PropShow(PropHandle* prop) {
     for (IModel* copy : prop->copies)
         copy->SetVisible(prop->shown && !prop->hidden);

@@ -5,6 +5,7 @@
 // ground cover's instanced cards, and the props' models from their files.
 
 struct MapHooks;
+class IModel;
 
 // Fills the kinds' slots of the table (the others as they are).
 void MainWorldHooksFill(MapHooks* hooks);
@@ -13,3 +14,7 @@ unsigned MainWorldHooksLiveModels();
 // Lets go of what the hooks lend the map's modules (after the map has gone,
 // before the graphics layer stops).
 void MainWorldHooksRelease();
+// A prop's model handle (what PrProp::GetModel holds): its model instance
+// `copy` (one per copy of an instance prop), null past the last or for a
+// handle of another kind.
+IModel* MainWorldPropModel(void* handle, unsigned copy);

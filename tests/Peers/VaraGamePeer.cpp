@@ -197,11 +197,14 @@ std::string MapEffectMessages() {
                .Dword(std::bit_cast<uint32_t>(-250.0f)).Byte(2).Packed(3).Packed(4).Byte(1).Packed(5).Bytes();
 }
 
-// The map layers (module 29) of the content's layers 1 and 2, and an id
-// the content has no layer for: before the map loads they wait for it.
+// The map layers (module 29) before the map loads: the content's layer 2
+// (the gate stands, the wheel turns) with the time it has been running, an
+// id the content has no layer for, and layer 2 again. Layer 2 waits once
+// for the map, so the walk starts with the gate's trees standing; the
+// gate's layer 1 comes later (--map-layers-later).
 std::string MapLayersBeforeMap() {
-    return MsgPeerWriter(765).Packed(1).Bytes() +
-           MsgPeerWriter(766).Byte(2).Packed(2).Packed(1500).Packed(900).Packed(0).Bytes();
+    return MsgPeerWriter(766).Byte(2).Packed(2).Packed(1500).Packed(900).Packed(0).Bytes() +
+           MsgPeerWriter(765).Packed(2).Bytes();
 }
 
 // The hero's starter chest as the game server describes it (713), dyed
@@ -638,7 +641,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     session.Send(MapEffectMessages());
     Say("dynamic props 101 and 102 sent before the map loads, 102 taken back");
     session.Send(DynamicPropsBeforeMap());
-    Say("map layers 1, 2 and 900 sent before the map loads");
+    Say("map layers 2, 900 and 2 again sent before the map loads");
     session.Send(MapLayersBeforeMap());
     MsgPeerMessage m;
     // The world between the client's messages: the other agent wanders
@@ -665,6 +668,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool fought = false;
     bool emblemChanged = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
+    int64_t layerShowAt = 0, layerHideAt = 0;  // the later map layers' times
     bool rallied = false;
     bool emoted = false;
     bool alertsSent = false;
@@ -725,6 +729,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             if (wanderLeg == 1)
                 Say("Wolf wanders");
             session.Send(AgentWalk(OTHER_AGENT, tick, way[0], way[1], GAME_PEER_WANDER_SPEED, GAME_PEER_WANDER_WALK_MS));
+        }
+        if (layerHideAt && now >= layerHideAt) {
+            layerHideAt = 0;
+            layerShowAt = now + m_options.mapLayersLaterMs;
+            Say("map layer 1 sent on the loaded map: the gate hides");
+            session.Send(MsgPeerWriter(765).Packed(1).Bytes());
+        }
+        if (layerShowAt && now >= layerShowAt) {
+            layerShowAt = 0;
+            Say("map layer 2 sent on the loaded map: the gate shows");
+            session.Send(MsgPeerWriter(765).Packed(2).Bytes());
         }
         if (emoteAt && now >= emoteAt) {
             // The hero waves once the player sees the world.
@@ -950,6 +965,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     break;
                 populated = true;
                 nextWander = NowMs() + GAME_PEER_WANDER_MS;
+                if (m_options.mapLayersLaterMs)
+                    layerHideAt = NowMs() + m_options.mapLayersLaterMs;
                 {
                     std::u16string character;
                     uint32_t profession = 0;
@@ -1141,8 +1158,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(MapEffectMessages());
                     Say("dynamic prop 103 sent on the loaded map");
                     session.Send(DynamicProp(103, PEER_ROCK_MODEL, -2800, -2700));
-                    Say("map layer 1 sent on the loaded map");
-                    session.Send(MsgPeerWriter(765).Packed(1).Bytes());
+                    // Layer 2 again as the player arrives: waiting once for
+                    // the map, or on the loaded map a show of standing
+                    // props that changes nothing.
+                    Say("map layer 2 sent as the player arrives");
+                    session.Send(MsgPeerWriter(765).Packed(2).Bytes());
                     if (m_options.arrived)
                         m_options.arrived();
                     Say("the world clock at " + std::to_string(m_options.worldClockMs) + " ms sent");

@@ -85,6 +85,10 @@ struct GamePlayPeerOptions {
     // 390); the megaphone's line (171) and the guest's answer (132) are
     // said as they come.
     bool questAndMegaphone = false;
+    // Non-zero: this many ms after the client's map is loaded the map
+    // layer 1 comes (765: the gate's props, standing as the map loaded,
+    // hide), and as long again later layer 2 (765: they show again).
+    uint32_t mapLayersLaterMs = 0;
     // The hero's inventory comes (208, 209) with two Wolf Pelts in its
     // overflow (721, 204), which did not fit.
     bool overflow = false;

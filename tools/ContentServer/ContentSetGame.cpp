@@ -5,6 +5,7 @@
 
 #include "tools/ContentServer/ContentSet.h"
 
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
@@ -44,6 +45,8 @@
 #include "tools/DataGen/DataGenRewards.h"
 #include "tools/DataGen/DataGenWeb.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
+#include "tools/MapGen/MapGenPropTags.h"
+#include "Vara/World/Tag/TagCliContext.h"
 #include "tools/MapGen/MapGenCharArt.h"
 
 namespace {
@@ -669,16 +672,41 @@ void FillQuests(CContentPackBuilder* pack, uint32_t global) {
 // props of tag 2 with the mill's animation.
 void FillMapLayers(CContentPackBuilder* pack, uint32_t global) {
     namespace MS = MapLayerSchema;
-    constexpr uint32_t TAG_GATE = 1, TAG_WHEEL = 2;
+    constexpr uint32_t TAG_GATE = MAPGEN_TAG_GATE, TAG_WHEEL = MAPGEN_TAG_WHEEL;
     constexpr uint64_t TURN_ANIMATION = 0x4D696C6C;
+    // The tag records the map's prop keys name.
+    pack->SetStandardTypeInfo(TagSchema::CONTENT_TYPE_TAG);
+    for (const auto& [guid, value] : {std::pair{MAPGEN_TAG_GATE_GUID, TAG_GATE}, std::pair{MAPGEN_TAG_WHEEL_GUID, TAG_WHEEL}}) {
+        const uint32_t tag = pack->RecordOffset(pack->AddStandardRecord(TagSchema::CONTENT_TYPE_TAG, global, &guid, 0, 0,
+                                                                        nullptr, nullptr, TagSchema::TAG_BYTES));
+        pack->SetU32(tag + TagSchema::TAG_VALUE, value);
+    }
+    // The stream's sound location (type 86): the map's audio region 3 where
+    // it lies, with the stream's tag.
+    pack->SetStandardTypeInfo(TagSchema::CONTENT_TYPE_TAGGED_A);
+    const uint32_t stream = pack->RecordOffset(pack->AddStandardRecord(TagSchema::CONTENT_TYPE_TAGGED_A, global,
+                                                                       nullptr, 0, MAPGEN_STREAM_REGION, nullptr,
+                                                                       nullptr, TagSchema::TAGGED_A_BYTES));
+    const uint32_t streamTags = pack->AddBytes(4);
+    pack->SetU32(streamTags, MAPGEN_TAG_STREAM);
+    pack->SetLocalSlot(stream + TagSchema::TAGGED_A_TAGS, streamTags);
+    pack->SetU32(stream + TagSchema::TAGGED_A_TAG_COUNT, 1);
+    pack->SetU32(stream + TagSchema::TAGGED_A_LOCATION_KIND, TagSchema::TAGGED_A_LOCATION_POINT);
+    const float streamAt[3] = {MAPGEN_STREAM_AT[0], MAPGEN_STREAM_AT[1], MAPGEN_STREAM_AT[2]};
+    for (uint32_t i = 0; i < 3; ++i)
+        pack->SetU32(stream + TagSchema::TAGGED_A_LOCATION + 4 * i, std::bit_cast<uint32_t>(streamAt[i]));
     pack->SetStandardTypeInfo(MS::CONTENT_TYPE_MAP_LAYER);
+    // Layer 1 hides the gate and silences the stream; layer 2 shows the
+    // gate, turns the wheel and lets the stream sound again.
     const struct {
         uint32_t id;
         std::initializer_list<std::tuple<uint32_t, uint32_t, uint64_t>> effects;
-    } layers[] = {{1, {{MapLayerClient::MAP_LAYER_EFFECT_HIDE, TAG_GATE, 0}}},
+        uint32_t streamSound;
+    } layers[] = {{1, {{MapLayerClient::MAP_LAYER_EFFECT_HIDE, TAG_GATE, 0}}, MapLayerClient::MAP_LAYER_AUDIO_EFFECT_DISABLE},
                   {2,
                    {{MapLayerClient::MAP_LAYER_EFFECT_SHOW, TAG_GATE, 0},
-                    {MapLayerClient::MAP_LAYER_EFFECT_ANIMATE, TAG_WHEEL, TURN_ANIMATION}}}};
+                    {MapLayerClient::MAP_LAYER_EFFECT_ANIMATE, TAG_WHEEL, TURN_ANIMATION}},
+                   MapLayerClient::MAP_LAYER_AUDIO_EFFECT_ENABLE}};
     for (const auto& layer : layers) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             MS::CONTENT_TYPE_MAP_LAYER, global, nullptr, 0, layer.id, nullptr, nullptr, MS::LAYER_BYTES));
@@ -693,6 +721,11 @@ void FillMapLayers(CContentPackBuilder* pack, uint32_t global) {
         }
         pack->SetLocalSlot(record + MS::LAYER_PROP_EFFECTS, effects);
         pack->SetU32(record + MS::LAYER_PROP_EFFECT_COUNT, count);
+        const uint32_t audio = pack->AddBytes(MS::AUDIO_EFFECT_BYTES);
+        pack->SetU32(audio, MAPGEN_TAG_STREAM);
+        pack->SetU32(audio + 4, layer.streamSound);
+        pack->SetLocalSlot(record + MS::LAYER_AUDIO_EFFECTS, audio);
+        pack->SetU32(record + MS::LAYER_AUDIO_EFFECT_COUNT, 1);
     }
 }
 

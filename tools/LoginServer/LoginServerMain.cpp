@@ -43,7 +43,9 @@
 // --instance-offer 1 it offers an instance of two entries once the player is
 // in (678, 677, 679) and says the client's join (225). With
 // --quest-and-megaphone 1 the hero holds three megaphones and its active
-// quest offers guest completion. With --mail 1 a letter with two Wolf
+// quest offers guest completion. With --map-layers-later MS the game
+// server hides the gate's props MS ms after the map loads (765, layer 1)
+// and shows them again MS ms later (layer 2). With --mail 1 a letter with two Wolf
 // Pelts and 50 coins waits in the hero's mailbox, and the server answers
 // the mail requests. With --guild-invitation 1 the portal
 // invites the player's account into a second guild, Lanternwatch [LW],
@@ -130,6 +132,7 @@ struct ServerOptions {
     unsigned playerFlag = 0;
     unsigned instanceOffer = 0;
     unsigned questAndMegaphone = 0;
+    unsigned mapLayersLaterMs = 0;
     unsigned mail = 0;
     unsigned overflow = 0;
     unsigned nameChange = 0;
@@ -209,6 +212,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->questAndMegaphone = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--map-layers-later")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 600000)
+                return false;
+            options->mapLayersLaterMs = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--mail")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -587,6 +596,7 @@ int main(int argc, char** argv) {
                         "                        [--drop-at-move N] [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
                         "                        [--group-finding-at-move N] [--player-flag 0|1]\n"
                         "                        [--instance-offer 0|1] [--quest-and-megaphone 0|1]\n"
+                        "                        [--map-layers-later MS]\n"
                         "                        [--guild-invitation 0|1] [--overflow 0|1] [--name-change 0|1]\n"
                         "                        [--appearance-kits 0|1] [--mail 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
@@ -736,6 +746,7 @@ int main(int argc, char** argv) {
     game.playerFlag = options.playerFlag != 0;
     game.instanceOffer = options.instanceOffer != 0;
     game.questAndMegaphone = options.questAndMegaphone != 0;
+    game.mapLayersLaterMs = options.mapLayersLaterMs;
     game.mail = options.mail != 0;
     game.overflow = options.overflow != 0;
     game.nameChange = options.nameChange != 0;

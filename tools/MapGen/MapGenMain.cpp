@@ -49,6 +49,7 @@
 #include "tools/MapGen/MapGenLookup.h"
 #include "tools/MapGen/MapGenObjects.h"
 #include "tools/MapGen/MapGenPropArt.h"
+#include "tools/MapGen/MapGenPropTags.h"
 #include "tools/MapGen/MapGenRiverArt.h"
 #include "tools/MapGen/MapGenTerrainArt.h"
 #include "tools/MapGen/MapGenUiArt.h"
@@ -129,8 +130,6 @@ std::vector<MapGenSolidProp> MapGenSolidProps() {
     return props;
 }
 constexpr uint64_t MAPGEN_MILL_GUID = 0x7100;
-// Added to a tree's key, once for each block of its crown's collision.
-constexpr uint64_t MAPGEN_CROWN_KEY = 0x1000;
 constexpr float MAPGEN_MILL_AT[2] = {-1200, 1200};
 
 void WritePropChunk(CMapWriter* writer) {
@@ -166,6 +165,22 @@ void WritePropChunk(CMapWriter* writer) {
     chunk.propInstanceArray = &fence;
     chunk.nextBroadId = id;
     writer->WriteProps(chunk);
+
+    // The props' tags: the trees are the gate the map layers hide and
+    // show, the mill the wheel they turn.
+    std::vector<uint64_t> gate;
+    for (const MapGenSolidProp& solid : MapGenSolidProps())
+        if (solid.model == s_treeModel.text)
+            gate.push_back(solid.guid);
+    uint64_t wheel[] = {MAPGEN_MILL_GUID};
+    PackMapPropTagGuidV0 gateTag, wheelTag;
+    std::memcpy(gateTag.guid, &MAPGEN_TAG_GATE_GUID, sizeof gateTag.guid);
+    std::memcpy(wheelTag.guid, &MAPGEN_TAG_WHEEL_GUID, sizeof wheelTag.guid);
+    PackMapPropTagKeyV0 keys[] = {
+        {MAPGEN_PROP_KEY_GATE, 1, &gateTag, static_cast<uint32_t>(gate.size()), gate.data()},
+        {MAPGEN_PROP_KEY_WHEEL, 1, &wheelTag, 1, wheel},
+    };
+    writer->WritePropTags({2, keys});
 }
 
 // The height of terrain vertex (column c, row r).
@@ -394,10 +409,11 @@ bool WriteMap(const std::string& dir, unsigned project) {
         const float ground = MapGenGroundHeight(solid.x, solid.y);
         collideProps.push_back({solid.guid, 0, solid.scale, {solid.x, solid.y, ground}, {0, 0, 0}, solid.shape});
         // The crown's blocks are props of their own keys (the scene refuses a
-        // repeated one).
+        // repeated one): the tree's key and a part step each, so that a map
+        // layer hiding the tree takes all of its collision.
         if (solid.model == s_treeModel.text)
             for (uint32_t i = 0; i < 4; ++i)
-                collideProps.push_back({solid.guid + MAPGEN_CROWN_KEY * (i + 1), 0, solid.scale,
+                collideProps.push_back({solid.guid + MAP_COLLIDE_PROP_PART_STEP * (i + 1), 0, solid.scale,
                                         {solid.x, solid.y, ground}, {0, 0, i % 2 ? 0.7853982f : 0.0f},
                                         i < 2 ? MAPGEN_SOLID_CROWN : MAPGEN_SOLID_CROWN_TOP});
     }

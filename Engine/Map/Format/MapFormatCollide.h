@@ -164,6 +164,12 @@ struct PackMapCollideModelObsV14 {
     float translate[3];
     uint32_t geometryIndex;
 };
+// A map prop whose collision is more than one shape keeps the further
+// shapes as collision props of its own key plus a multiple of this step
+// (key + step, key + 2 step, ...; at most MAP_COLLIDE_PROP_PARTS_MAX in
+// all), so that what takes the prop's collision can find every part.
+constexpr uint64_t MAP_COLLIDE_PROP_PART_STEP = 0x1000;
+constexpr unsigned MAP_COLLIDE_PROP_PARTS_MAX = 8;
 struct PackMapCollideModelPropV14 {
     uint64_t token;
     uint64_t sequence;

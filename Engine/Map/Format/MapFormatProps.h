@@ -480,3 +480,47 @@ PACK_SCHEMA_CHECK(PackMapPropObjMetaV21, PACK_MAP_PROP_OBJ_META_V21);
 PACK_SCHEMA_CHECK(PackMapPropObjToolV21, PACK_MAP_PROP_OBJ_TOOL_V21);
 PACK_SCHEMA_CHECK(PackMapPropObjVolumeV21, PACK_MAP_PROP_OBJ_VOLUME_V21);
 PACK_SCHEMA_CHECK(PackMapPropV21, PACK_MAP_PROP_V21);
+
+// The props' tags ('ptag'): per prop key the GUIDs of the tag records its
+// props answer to and the ids of those props. The map-layer and guild-hall
+// code ask for the props of a tag through them.
+inline constexpr uint32_t MAP_CHUNK_PTAG = PackFourCC("ptag");
+inline constexpr unsigned MAP_PTAG_VERSION = 0;
+// Keys, GUIDs per key and ids per key past these are not read.
+inline constexpr uint32_t MAP_PTAG_KEYS_MAX = 0x10000;
+inline constexpr uint32_t MAP_PTAG_LIST_MAX = 0x10000;
+
+#pragma pack(push, 1)
+struct PackMapPropTagGuidV0 {
+    uint8_t guid[16];
+};
+struct PackMapPropTagKeyV0 {
+    uint32_t key;
+    uint32_t tagGuidCount;
+    PackMapPropTagGuidV0* tagGuids;
+    uint32_t propIdCount;
+    uint64_t* propIds;
+};
+struct PackMapPropTagsV0 {
+    uint32_t keyCount;
+    PackMapPropTagKeyV0* keys;
+};
+#pragma pack(pop)
+
+inline constexpr PackFieldDef PACK_MAP_PROP_TAG_GUID_V0[] = {
+    PackField(PACK_FIELD_GUID, "guid"),
+    PackFieldEnd("PackMapPropTagGuidV0", 16),
+};
+inline constexpr PackFieldDef PACK_MAP_PROP_TAG_KEY_V0[] = {
+    PackField(PACK_FIELD_DWORD, "key"),
+    PackFieldRef(PACK_FIELD_ARRAY, "tagGuids", PACK_MAP_PROP_TAG_GUID_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "propIds", PACK_SCHEMA_QWORD),
+    PackFieldEnd("PackMapPropTagKeyV0", 20),
+};
+inline constexpr PackFieldDef PACK_MAP_PROP_TAGS_V0[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "keys", PACK_MAP_PROP_TAG_KEY_V0),
+    PackFieldEnd("PackMapPropTagsV0", 8),
+};
+PACK_SCHEMA_CHECK(PackMapPropTagGuidV0, PACK_MAP_PROP_TAG_GUID_V0);
+PACK_SCHEMA_CHECK(PackMapPropTagKeyV0, PACK_MAP_PROP_TAG_KEY_V0);
+PACK_SCHEMA_CHECK(PackMapPropTagsV0, PACK_MAP_PROP_TAGS_V0);

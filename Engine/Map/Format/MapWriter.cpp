@@ -53,6 +53,10 @@ void CMapWriter::WriteProps(const PackMapPropV21& props) {
     WriteChunk(MAP_CHUNK_PRP2, MAP_PRP2_VERSION, PACK_MAP_PROP_V21, &props);
 }
 
+void CMapWriter::WritePropTags(const PackMapPropTagsV0& tags) {
+    WriteChunk(MAP_CHUNK_PTAG, MAP_PTAG_VERSION, PACK_MAP_PROP_TAGS_V0, &tags);
+}
+
 void CMapWriter::WriteSurfaces(const MapSurfaces& surfaces) {
     WriteChunk(MAP_CHUNK_SURF, MAP_SURF_VERSION, MAP_SURFACES_V2, &surfaces);
 }

@@ -42,6 +42,7 @@ public:
     void WriteShadow(const PackMapShadow& shadow);
     void WriteShadowExt(const PackMapShadowExt& shadowExt);
     void WriteProps(const PackMapPropV21& props);
+    void WritePropTags(const PackMapPropTagsV0& tags);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 

@@ -658,11 +658,44 @@ bool MapPropContext::Import(IPackFile* pack) {
     return true;
 }
 
+bool MapPropContext::ImportTags(IPackFile* pack) {
+    m_tagKeys.Clear();
+    m_tagGuids.Clear();
+    m_taggedIds.Clear();
+    const auto* chunk = pack ? static_cast<const PackMapPropTagsV0*>(
+                                   MapLockChunk(pack, MAP_CHUNK_PTAG, MAP_PTAG_VERSION, sizeof(PackMapPropTagsV0)))
+                             : nullptr;
+    if (!chunk)
+        return false;
+    const uint32_t keys = std::min(chunk->keyCount, MAP_PTAG_KEYS_MAX);
+    if (keys < chunk->keyCount)
+        LogPrintfA(LOG_ERROR, "ptag: %u tag keys, the first %u read", chunk->keyCount, keys);
+    for (uint32_t k = 0; k < keys; ++k) {
+        PackMapPropTagKeyV0 src;
+        std::memcpy(&src, &chunk->keys[k], sizeof(src));
+        if (src.tagGuidCount > MAP_PTAG_LIST_MAX || src.propIdCount > MAP_PTAG_LIST_MAX ||
+            (src.tagGuidCount && !src.tagGuids) || (src.propIdCount && !src.propIds)) {
+            LogPrintfA(LOG_ERROR, "ptag: tag key %u dropped (%u tags, %u props)", src.key, src.tagGuidCount,
+                      src.propIdCount);
+            continue;
+        }
+        TagKey& key = m_tagKeys.New();
+        key = {src.key, m_tagGuids.Count(), src.tagGuidCount, m_taggedIds.Count(), src.propIdCount};
+        for (uint32_t g = 0; g < src.tagGuidCount; ++g)
+            std::memcpy(&m_tagGuids.New(), src.tagGuids[g].guid, sizeof(Guid));
+        for (uint32_t i = 0; i < src.propIdCount; ++i)
+            std::memcpy(&m_taggedIds.New(), &src.propIds[i], sizeof(uint64_t));
+    }
+    pack->UnlockChunk(MAP_CHUNK_PTAG);
+    return true;
+}
+
 IMapModule* PropModuleCreate(CMap* map, const MapModuleLoadArgs& args, IPackFile* pack) {
     (void)args;
     auto* context = MemNew<MapPropContext>(MemCategoryGetProps(), map);
     // A map without props (or whose chunk cannot be read) loads with none.
     if (!context->Import(pack))
         context->CreateEmptyBroadphase();
+    context->ImportTags(pack);
     return context;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Engine/Map/Audio/MapAudioManager.h"
@@ -109,6 +110,21 @@ public:
     void ToggleMode200();
     void ReloadAll();
 
+    // The props' tags of the map's 'ptag' chunk: per key the GUIDs of its
+    // tag records and its prop ids, in the chunk's order.
+    struct TagKey {
+        uint32_t key;
+        uint32_t firstGuid, guidCount;
+        uint32_t firstId, idCount;
+    };
+    unsigned GetTagKeyCount() const { return m_tagKeys.Count(); }
+    const TagKey& GetTagKey(unsigned index) const { return m_tagKeys[index]; }
+    const Guid& GetTagGuid(uint32_t at) const { return m_tagGuids[at]; }
+    uint64_t GetTaggedPropId(uint32_t at) const { return m_taggedIds[at]; }
+    // Reads the chunk (false without one); a key past the limits is dropped
+    // with a log line.
+    bool ImportTags(IPackFile* pack);
+
     // The mode byte the flags give props.
     unsigned ComputePropMode() const;
     // A model for a prop (the model system's), its level of detail chosen
@@ -169,6 +185,9 @@ private:
     TArray<PrProp*> m_props;
     TDictionary<uint64_t, uint64_t, THashKeyFast<uint64_t>> m_instanceByOrigGuid;
     TArray<PrProp*> m_unpackedProps;
+    TArray<TagKey> m_tagKeys;
+    TArray<Guid> m_tagGuids;
+    TArray<uint64_t> m_taggedIds;
     TDictionary<uint32_t, PoolList*> m_freeTable;
     float m_maxRadius = MAX_RADIUS;
     Coord3f m_lastFocus = {11.11f, 11.11f, 11.11f};

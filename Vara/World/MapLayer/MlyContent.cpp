@@ -33,6 +33,7 @@ struct CMapLayerRead {
     std::deque<BlendDefinition> blends;
     std::deque<std::vector<BlendEntry>> entries;
     std::deque<EvaluatorBlueprint> blueprints;
+    bool blueprintsRefused = false;
 };
 
 std::map<uint32_t, std::unique_ptr<CMapLayerRead>> s_layers;
@@ -43,6 +44,12 @@ const EvaluatorBlueprint* ReadBlueprint(CMapLayerRead* read, uint32_t slot, unsi
     const uint8_t* at = LayerSlotRange(slot, MLS::BLUEPRINT_BYTES);
     if (!at)
         return nullptr;
+    if (read->blueprints.size() >= MLS::BLUEPRINTS_MAX) {
+        if (!read->blueprintsRefused)
+            DATA_CHECK_OK(false, "map layer: more than %u evaluator blueprints", MLS::BLUEPRINTS_MAX);
+        read->blueprintsRefused = true;
+        return nullptr;
+    }
     EvaluatorBlueprint& out = read->blueprints.emplace_back();
     out = {BytesLoadLe32(at), nullptr, nullptr, 0, 0};
     // Past the evaluators' depth the tree is refused there anyway: not read further.

@@ -35,6 +35,10 @@ constexpr uint32_t BLEND_ENTRY_BYTES = 16;
 constexpr uint32_t BLUEPRINT_BYTES = 12;
 // More is content damage: refused (logged).
 constexpr uint32_t EFFECTS_MAX = 256;
+// The blueprints one record may read in all (a slot named twice is read
+// twice, so blueprints that share their parts would multiply level by
+// level); the ones past it are refused (logged) and count as 0.
+constexpr uint32_t BLUEPRINTS_MAX = 1024;
 }  // namespace MapLayerSchema
 
 // The layer of the record with this data id; null when the content has none

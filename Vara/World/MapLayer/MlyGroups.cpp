@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 
@@ -18,6 +19,15 @@ public:
     virtual ~CGroup() = default;
     virtual void AddProp(uint64_t propId) = 0;
     virtual void RemoveProp(uint64_t propId) = 0;
+    // Many props at once, their ids ascending and none twice.
+    virtual void AddProps(const uint64_t* ids, unsigned count) {
+        for (unsigned i = 0; i < count; ++i)
+            AddProp(ids[i]);
+    }
+    virtual void RemoveProps(const uint64_t* ids, unsigned count) {
+        for (unsigned i = 0; i < count; ++i)
+            RemoveProp(ids[i]);
+    }
     virtual void Advance(float elapsedSeconds) = 0;
     virtual uint32_t GetGroupEffectType() const = 0;
     virtual bool IsEmpty() const = 0;
@@ -59,6 +69,37 @@ public:
         const unsigned at = Place(propId);
         ASSERTMSG(at < m_props.Count() && m_props[at] == propId, "m_props.Find(propId)");
         m_props.RemoveAt(at);
+    }
+    // The sorted ids merge into the sorted props in one pass from the back.
+    void AddProps(const uint64_t* ids, unsigned count) override {
+        unsigned kept = m_props.Count(), added = count, to = kept + count;
+        m_props.SetCount(to);
+        while (added) {
+            if (kept && m_props[kept - 1] > ids[added - 1]) {
+                m_props[--to] = m_props[--kept];
+                continue;
+            }
+            ASSERTMSG(!kept || m_props[kept - 1] != ids[added - 1], "m_props.Find(propId) == NULL");
+            m_props[--to] = ids[--added];
+        }
+    }
+    // The props not named stay, in order, in one pass.
+    void RemoveProps(const uint64_t* ids, unsigned count) override {
+        unsigned to = 0, next = 0;
+        for (unsigned from = 0; from < m_props.Count(); ++from) {
+            const uint64_t id = m_props[from];
+            while (next < count && ids[next] < id) {
+                ASSERTMSG(false, "m_props.Find(propId)");
+                ++next;
+            }
+            if (next < count && ids[next] == id) {
+                ++next;
+                continue;
+            }
+            m_props[to++] = id;
+        }
+        ASSERTMSG(next == count, "m_props.Find(propId)");
+        m_props.SetCount(to);
     }
     uint32_t GetGroupEffectType() const override { return ANIM_EFFECT_FADE; }
     bool IsEmpty() const override { return m_props.Count() == 0; }
@@ -109,15 +150,12 @@ public:
             const BlendEntry& entry = blend.entries[i];
             Pair* pair = MemNew<Pair>(MemCategoryGetVara());
             pair->group = this;
-            pair->blendEvaluator =
-                MapLayerCommon::MapLayerCreateEvaluator(entry.blend, &m_manager->Overrides(), m_manager->GuildHall());
-            pair->normalEvaluator =
-                MapLayerCommon::MapLayerCreateEvaluator(entry.normal, &m_manager->Overrides(), m_manager->GuildHall());
-            // A missing blueprint counts as the constant 0.
-            if (!pair->blendEvaluator)
-                pair->blendEvaluator = MapLayerCommon::MapLayerCreateEvaluator(&ZERO, nullptr, nullptr);
-            if (!pair->normalEvaluator)
-                pair->normalEvaluator = MapLayerCommon::MapLayerCreateEvaluator(&ZERO, nullptr, nullptr);
+            // A blueprint the content lacks (or refused) counts as the constant 0.
+            DATA_CHECK_OK(entry.blend && entry.normal, "animBlend entry %u: a blueprint is missing", i);
+            pair->blendEvaluator = MapLayerCommon::MapLayerCreateEvaluator(
+                entry.blend ? entry.blend : &ZERO, &m_manager->Overrides(), m_manager->GuildHall());
+            pair->normalEvaluator = MapLayerCommon::MapLayerCreateEvaluator(
+                entry.normal ? entry.normal : &ZERO, &m_manager->Overrides(), m_manager->GuildHall());
             ASSERTMSG(pair->blendEvaluator && pair->normalEvaluator, "m_blendEvaluator");
             pair->blendEvaluator->Register(pair);
             if (pair->normalEvaluator != pair->blendEvaluator)
@@ -157,7 +195,9 @@ public:
             pair->dirty = false;
             const float b = pair->blendEvaluator->Evaluate();
             const float n = pair->normalEvaluator->Evaluate();
-            pair->weight = n != 0 ? std::min(std::max(b / n, 0.0f), 1.0f) : 0.0f;
+            // A ratio that is no number (blueprints of NaN or infinities) weighs 0.
+            const float ratio = n != 0 ? b / n : 0.0f;
+            pair->weight = ratio > 0 ? std::min(ratio, 1.0f) : 0.0f;
             m_animations[i].weight = pair->weight;
         }
         IMapProps* world = m_manager->Props();
@@ -311,23 +351,56 @@ void CPropEffectManager::AssignProps(unsigned groupId, uint32_t type, const uint
     CGroup* newGroup = m_animGroups[groupId];
     ASSERTMSG(newGroup->IsActive(), "newGroup->IsActive()");
     TDictionary<uint64_t, unsigned>& groupOf = GroupOfProp(type);
-    for (unsigned i = 0; i < count; ++i) {
-        const uint64_t id = ids[i];
-        if (!id)
-            continue;
+    // The props move together: sorted once, each group they leave loses
+    // them in one pass, and the new group takes them in one merge.
+    TArray<uint64_t> moving{32};
+    moving.SetCountForOverwrite(count);
+    unsigned named = 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (ids[i])
+            moving[named++] = ids[i];
+    moving.SetCount(named);
+    if (!std::is_sorted(moving.begin(), moving.end()))
+        std::sort(moving.begin(), moving.end());
+    moving.SetCount(static_cast<unsigned>(std::unique(moving.begin(), moving.end()) - moving.begin()));
+    struct Leaving {
+        unsigned group;
+        uint64_t id;
+    };
+    TArray<Leaving> leaving{32};
+    leaving.SetCountForOverwrite(moving.Count());
+    unsigned left = 0;
+    for (const uint64_t id : moving) {
         if (unsigned* found = groupOf.Get(id)) {
             CGroup* old = m_animGroups[*found];
             ASSERTMSG(old->IsActive(), "m_animGroups[*foundGroupId]->IsActive()");
             ASSERTMSG(old->GetGroupEffectType() == type, "m_animGroups[*foundGroupId]->GetGroupEffectType() == type");
-            old->RemoveProp(id);
-            if (old->IsEmpty() && old != newGroup)
-                old->Deactivate();
+            leaving[left++] = {*found, id};
             *found = groupId;
         } else {
             groupOf.Add(id, groupId);
         }
-        newGroup->AddProp(id);
     }
+    leaving.SetCount(left);
+    // By group, each group's ids still ascending.
+    const auto byGroup = [](const Leaving& a, const Leaving& b) { return a.group < b.group; };
+    if (!std::is_sorted(leaving.begin(), leaving.end(), byGroup))
+        std::stable_sort(leaving.begin(), leaving.end(), byGroup);
+    TArray<uint64_t> run{32};
+    run.SetAlloc(leaving.Count());
+    for (unsigned first = 0; first < leaving.Count();) {
+        const unsigned group = leaving[first].group;
+        run.Clear();
+        unsigned end = first;
+        for (; end < leaving.Count() && leaving[end].group == group; ++end)
+            run.Add(leaving[end].id);
+        CGroup* old = m_animGroups[group];
+        old->RemoveProps(run.Data(), run.Count());
+        if (old->IsEmpty() && old != newGroup)
+            old->Deactivate();
+        first = end;
+    }
+    newGroup->AddProps(moving.Data(), moving.Count());
 }
 
 void CPropEffectManager::Fade(const uint64_t* ids, unsigned count, uint32_t direction) {

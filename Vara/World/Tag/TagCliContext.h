@@ -30,7 +30,12 @@ constexpr uint32_t CONTENT_TYPE_TAG = 132;
 // The counted 32-bit tags of each tagged type, in a field of its own.
 constexpr uint32_t TAGGED_A_TAGS = ContentSchema::RECORD_HEADER_BYTES;  // slot
 constexpr uint32_t TAGGED_A_TAG_COUNT = TAGGED_A_TAGS + 4;             // u32
-constexpr uint32_t TAGGED_A_BYTES = TAGGED_A_TAG_COUNT + 4;
+// A sound location (type 86): its data id names the map's sound source,
+// its location kind (0: a point) and the point (3 × f32) where it lies.
+constexpr uint32_t TAGGED_A_LOCATION_KIND = TAGGED_A_TAG_COUNT + 4;  // u32
+constexpr uint32_t TAGGED_A_LOCATION = TAGGED_A_LOCATION_KIND + 4;  // 3 × f32
+constexpr uint32_t TAGGED_A_LOCATION_POINT = 0;
+constexpr uint32_t TAGGED_A_BYTES = TAGGED_A_LOCATION + 12;
 constexpr uint32_t TAGGED_B_TAGS = ContentSchema::RECORD_HEADER_BYTES + 8;  // slot
 constexpr uint32_t TAGGED_B_TAG_COUNT = TAGGED_B_TAGS + 4;                 // u32
 constexpr uint32_t TAGGED_B_BYTES = TAGGED_B_TAG_COUNT + 4;

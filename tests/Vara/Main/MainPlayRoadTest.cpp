@@ -843,20 +843,66 @@ TEST(MainPlayScenesTest, TheGameServersDynamicPropsWaitForTheMapAndEnterItWithTh
     EXPECT_EQ(out.find("m_model: dynamic prop"), std::string::npos) << out;
 }
 
-// The game server's map layers wait for the map: the content's layers 1
-// and 2 (the second running 1.5 s) each once, an id the content has no
-// layer for dropped, and both applied when the map is loaded, in order.
+// The game server's map layers wait for the map: the content's layer 2
+// (running 1.5 s) once though it comes twice, an id the content has no
+// layer for dropped, and the layer applied when the map is loaded: the
+// gate's trees stand (a show of visible props changes nothing) and keep
+// the map's collision, the wheel's mill turns on a collider of the layers,
+// and the stream's tagged sound location switches the map's region 3 on.
 TEST(MainPlayScenesTest, TheGameServersMapLayersWaitForTheMapAndApplyOnceItIsLoaded) {
     const std::string& out = DefaultRoadOutput();
     size_t at = 0;
-    for (const char* line : {"Vl2: map layer 765: layer 1, waits for the map\n",
-                             "Vl2: map layer 766: layer 2, running 1500 ms, waits for the map\n",
+    for (const char* line : {"Vl2: map layer 766: layer 2, running 1500 ms, waits for the map\n",
                              "Vl2: map layer 766: layer 900, running 0 ms, is not in the content\n",
-                             "Vl2: map layer 1: tag 1 hides ", "Vl2: map layer 2: tag 1 shows ",
-                             "Vl2: map layer 2: tag 2 animates ", "Vl2: the map is loaded: 2 map layers applied\n"}) {
+                             "Vl2: map layer 765: layer 2, waits for the map\n",
+                             "Vl2: the map's props: 2 tag keys, 4 props tagged\n",
+                             "Vl2: map layer 2: tag 1 shows 0 of 3 props\n",
+                             "Vl2: map prop 28928's collision (1 part) is the layers', out of the scene\n",
+                             "Vl2: map prop 28928's collision (1 part) enters the scene\n",
+                             "Vl2: map layer 2: tag 2 animates 1 props from ",
+                             "Vl2: the map's sound source 3 at (-737, 2335) sounds\n",
+                             "Vl2: map layer 2: tag 3 sounds on\n",
+                             "Vl2: the map is loaded: 1 map layer applied\n"}) {
         const size_t found = out.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << out;
         at = found;
+    }
+    EXPECT_EQ(out.find("Vl2: map layer 1: "), std::string::npos) << out;
+}
+
+// The map's tagged props on the player's road: the gate's three trees,
+// standing as the map loaded, go with the game server's layer 1 on the
+// loaded map, their collision (trunk and crown, five parts each) out of
+// the scene at once, and come back with its layer 2, their collision with
+// them; the stream's sound source falls silent with the gate and sounds
+// again with it.
+TEST(MainPlayScenesTest, TheGameServersLaterMapLayersHideAndShowTheMapsTaggedPropsAndTheirCollision) {
+    CRunScriptEnvironment env;
+    env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+    env.Set("VL_RUN_CINEMATIC", "0");
+    env.Set("VL_RUN_MAP_LAYERS_LATER", "4000");  // both within the tour's 18 s in the world
+    env.Set("VL_RUN_TOUR", (std::string(VL_SOURCE_DIR) + "/tools/tour-map-layers.txt").c_str());
+    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    size_t at = 0;
+    for (const char* line : {"Vl2: the map's props: 2 tag keys, 4 props tagged\n",
+                             "Vl2: map layer 2: tag 1 shows 0 of 3 props\n",
+                             "Vl2: the map is loaded: 1 map layer applied\n",
+                             "vl2-login-server: map layer 1 sent on the loaded map: the gate hides\n",
+                             "(5 parts) is the layers', out of the scene\n",
+                             "(5 parts) is the layers', out of the scene\n",
+                             "(5 parts) is the layers', out of the scene\n",
+                             "Vl2: map layer 1: tag 1 hides 3 of 3 props\n",
+                             "Vl2: the map's sound source 3 at (-737, 2335) is silent\n",
+                             "Vl2: map layer 1: tag 3 sounds off\n",
+                             "vl2-login-server: map layer 2 sent on the loaded map: the gate shows\n",
+                             "(5 parts) enters the scene\n", "(5 parts) enters the scene\n",
+                             "(5 parts) enters the scene\n", "Vl2: map layer 2: tag 1 shows 3 of 3 props\n",
+                             "Vl2: the map's sound source 3 at (-737, 2335) sounds\n",
+                             "Vl2: map layer 2: tag 3 sounds on\n",
+                             "Vl2: the tour closes the game\n", "exit 0"}) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << out;
+        at = found + 1;
     }
 }
 

@@ -779,5 +779,47 @@ TEST_F(PropTest, TheSequenceDumpNamesEachVisiblePropsAnimationAndItsModelsSequen
     EXPECT_EQ(std::count(text, text + bytes, '\n'), 3);
 }
 
+// The props' tags come back as written, key by key in the chunk's order; a
+// key whose list is past the limit is dropped, the others kept; a map
+// without the chunk has none.
+TEST_F(PropTest, ThePropTagsChunkReadsBackAndDropsAKeyPastTheLimit) {
+    PackMapPropTagGuidV0 gate = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
+    PackMapPropTagGuidV0 wheel = {{0xA0}};
+    uint64_t gateIds[] = {0x7459, 0x745A, 0x745B}, wheelIds[] = {0x7100};
+    std::vector<PackMapPropTagGuidV0> tooMany(MAP_PTAG_LIST_MAX + 1, wheel);
+    PackMapPropTagKeyV0 keys[] = {
+        {1, 1, &gate, 3, gateIds},
+        {7, static_cast<uint32_t>(tooMany.size()), tooMany.data(), 1, wheelIds},
+        {2, 1, &wheel, 1, wheelIds},
+    };
+    CMapWriter writer(1, 0);
+    WriteParams(&writer);
+    writer.WritePropTags({3, keys});
+    IPackFile* pack = maptest::OpenTestPack(Bytes(&writer));
+    ASSERT_NE(pack, nullptr);
+    EXPECT_TRUE(m_context->ImportTags(pack));
+    pack->Release();
+    ASSERT_EQ(m_context->GetTagKeyCount(), 2u);
+    const MapPropContext::TagKey& first = m_context->GetTagKey(0);
+    EXPECT_EQ(first.key, 1u);
+    ASSERT_EQ(first.guidCount, 1u);
+    EXPECT_EQ(std::memcmp(&m_context->GetTagGuid(first.firstGuid), gate.guid, 16), 0);
+    ASSERT_EQ(first.idCount, 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(m_context->GetTaggedPropId(first.firstId + i), gateIds[i]);
+    const MapPropContext::TagKey& second = m_context->GetTagKey(1);
+    EXPECT_EQ(second.key, 2u);
+    ASSERT_EQ(second.idCount, 1u);
+    EXPECT_EQ(m_context->GetTaggedPropId(second.firstId), 0x7100u);
+    EXPECT_EQ(m_context->GetTagGuid(second.firstGuid).data1, 0xA0u);
+
+    CMapWriter plain(1, 0);
+    WriteParams(&plain);
+    pack = maptest::OpenTestPack(Bytes(&plain));
+    EXPECT_FALSE(m_context->ImportTags(pack));
+    pack->Release();
+    EXPECT_EQ(m_context->GetTagKeyCount(), 0u);
+}
+
 }  // namespace
 }  // namespace propmoduletest

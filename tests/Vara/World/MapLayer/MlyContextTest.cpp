@@ -278,6 +278,44 @@ TEST_F(MapLayerTest, HidingPropsThatFadeInMovesThemAndTheEmptiedGroupIsReused) {
     EXPECT_EQ(Layers()->Effects()->ActiveGroupCount(), 1u);
 }
 
+// Props of two fading groups, named out of order, once twice and with a 0
+// among them, move into one new group together; the two emptied groups go
+// back to the pool, and a later fade of some takes them out of it again.
+TEST_F(MapLayerTest, PropsOfSeveralGroupsMoveTogetherAndEachKeepsItsFade) {
+    for (uint64_t id = 1; id <= 3; ++id)
+        m_map.Add(id, TAG_GATE, false);
+    for (uint64_t id = 4; id <= 5; ++id)
+        m_map.Add(id, TAG_BANNER, false);
+    Loaded();
+    ASSERT_TRUE(Feed(Msg765(2)));
+    ASSERT_TRUE(Feed(Msg765(3)));
+    CPropEffectManager* effects = Layers()->Effects();
+    const int gateGroup = effects->FindPropGroup(ANIM_EFFECT_FADE, 1);
+    ASSERT_NE(effects->FindPropGroup(ANIM_EFFECT_FADE, 4), gateGroup);
+    ASSERT_EQ(effects->ActiveGroupCount(), 2u);
+
+    const uint64_t hide[] = {5, 2, 0, 4, 2, 1, 3};
+    effects->FadeOut(hide, 7);
+    const int hidden = effects->FindPropGroup(ANIM_EFFECT_FADE, 1);
+    EXPECT_EQ(effects->ActiveGroupCount(), 1u);
+    for (uint64_t id = 1; id <= 5; ++id)
+        EXPECT_EQ(effects->FindPropGroup(ANIM_EFFECT_FADE, id), hidden) << id;
+    Layers()->Advance(FADE_SECONDS);
+    for (uint64_t id = 1; id <= 5; ++id) {
+        EXPECT_FALSE(m_map.props[id].visible) << id;
+        EXPECT_EQ(m_map.props[id].fade, 0.0f) << id;
+    }
+
+    const uint64_t back[] = {3, 1};
+    effects->FadeIn(back, 2);
+    EXPECT_EQ(effects->FindPropGroup(ANIM_EFFECT_FADE, 1), gateGroup);  // the pooled group
+    EXPECT_EQ(effects->FindPropGroup(ANIM_EFFECT_FADE, 2), hidden);
+    Layers()->Advance(FADE_SECONDS);
+    for (const auto& [id, fade] : {std::pair{1u, 1.0f}, {2u, 0.0f}, {3u, 1.0f}, {4u, 0.0f}, {5u, 0.0f}})
+        EXPECT_EQ(m_map.props[id].fade, fade) << id;
+    EXPECT_EQ(effects->GroupCount(), 3u);
+}
+
 TEST_F(MapLayerTest, AnimatedPropsGetAColliderOfTheLayersAndTokenZeroMakesNone) {
     m_map.Add(1, TAG_WHEEL);
     m_map.Add(4, TAG_GATE);
@@ -304,8 +342,10 @@ TEST_F(MapLayerTest, AnimatedPropsGetAColliderOfTheLayersAndTokenZeroMakesNone) 
 TEST_F(MapLayerTest, BlendWeightsAreTheClampedRatioAndALateModelStartsWhenItArrives) {
     struct Case {
         float blend, normal, weight;
+        bool noBlend = false;  // the content has no blend blueprint: 0
     };
-    for (const Case& c : {Case{1, 0, 0}, Case{3, 2, 1}, Case{-1, 2, 0}, Case{1, 4, 0.25f}}) {
+    for (const Case& c : {Case{1, 0, 0}, Case{3, 2, 1}, Case{-1, 2, 0}, Case{1, 4, 0.25f}, Case{1, 4, 0, true},
+                         Case{std::nanf(""), 2, 0}, Case{INFINITY, INFINITY, 0}}) {
         SCOPED_TRACE(c.blend / (c.normal ? c.normal : 1));
         m_map.props.clear();
         m_map.tags.clear();
@@ -316,7 +356,7 @@ TEST_F(MapLayerTest, BlendWeightsAreTheClampedRatioAndALateModelStartsWhenItArri
         Loaded();
         const EvaluatorBlueprint b{MAP_LAYER_EVALUATOR_NUMBER, nullptr, nullptr, 0, c.blend};
         const EvaluatorBlueprint n{MAP_LAYER_EVALUATOR_NUMBER, nullptr, nullptr, 0, c.normal};
-        const BlendEntry entry{55, &n, &b};
+        const BlendEntry entry{55, &n, c.noBlend ? nullptr : &b};
         const BlendDefinition blend{&entry, 1};
         const PropEffect effect{MAP_LAYER_EFFECT_ANIM_CONTINUOUS_BLEND, TAG_WHEEL, 0, &blend};
         const Layer layer{9, &effect, 1, nullptr, 0};
@@ -439,6 +479,23 @@ protected:
         const uint32_t damaged = pack.RecordOffset(pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr,
                                                                           0, 2, nullptr, nullptr, MS::LAYER_BYTES));
         pack.SetU32(damaged + MS::LAYER_PROP_EFFECT_COUNT, 100000);
+        // Layer 3 blends by a sum whose two parts are the sum itself.
+        const uint32_t looped = pack.RecordOffset(pack.AddStandardRecord(MS::CONTENT_TYPE_MAP_LAYER, global, nullptr,
+                                                                         0, 3, nullptr, nullptr, MS::LAYER_BYTES));
+        const uint32_t self = blueprint(0, 0, 0);
+        pack.SetLocalSlot(self + 4, self);
+        pack.SetLocalSlot(self + 8, self);
+        const uint32_t loopEntry = pack.AddBytes(MS::BLEND_ENTRY_BYTES);
+        pack.SetLocalSlot(loopEntry + 8, seven);
+        pack.SetLocalSlot(loopEntry + 12, self);
+        const uint32_t loopBlend = pack.AddBytes(MS::BLEND_BYTES);
+        pack.SetLocalSlot(loopBlend, loopEntry);
+        pack.SetU32(loopBlend + 4, 1);
+        const uint32_t loopEffect = pack.AddBytes(MS::PROP_EFFECT_BYTES);
+        pack.SetU32(loopEffect, MAP_LAYER_EFFECT_ANIM_CONTINUOUS_BLEND);
+        pack.SetLocalSlot(loopEffect + 8, loopBlend);
+        pack.SetLocalSlot(looped + MS::LAYER_PROP_EFFECTS, loopEffect);
+        pack.SetU32(looped + MS::LAYER_PROP_EFFECT_COUNT, 1);
         WritePacks({&pack});
         ASSERT_TRUE(Load());
     }
@@ -476,7 +533,31 @@ TEST_F(MapLayerContentTest, ALayerRecordIsReadWithItsBlendAndADamagedOneIsRefuse
                 return true;
         return false;
     }());
-    EXPECT_EQ(MapLayerContentFind(3), nullptr);
+    EXPECT_EQ(MapLayerContentFind(4), nullptr);
+}
+
+// A blueprint that names itself as both its parts would be read as a tree
+// that doubles each level: the record reads a bounded number of blueprints,
+// the rest count as 0, and the blend's weight comes out as 0.
+TEST_F(MapLayerContentTest, ABlueprintSharingItsPartsIsReadUpToTheBoundAndCountsAsZero) {
+    WriteContent();
+    const Layer* layer = MapLayerContentFind(3);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->propCount, 1u);
+    const BlendDefinition* blend = layer->props[0].blend;
+    ASSERT_NE(blend, nullptr);
+    ASSERT_EQ(blend->count, 1u);
+    EXPECT_TRUE([&] {
+        for (const std::string& line : m_log.Take())
+            if (line.find("more than 1024 evaluator blueprints") != std::string::npos)
+                return true;
+        return false;
+    }());
+    MapLayerCommon::CEvaluatorOverrides overrides;
+    MapLayerCommon::CEvaluator* b =
+        MapLayerCommon::MapLayerCreateEvaluator(blend->entries[0].blend, &overrides, nullptr);
+    EXPECT_FLOAT_EQ(b->Evaluate(), 0.0f);
+    MapLayerCommon::MapLayerDestroyEvaluator(b);
 }
 
 }  // namespace
