@@ -32,6 +32,7 @@
 #include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmNavigation.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
@@ -266,6 +267,59 @@ TEST_F(WmItemsTest, ANewSortKeyReordersTheDrawnItemsAfterTheyWereDrawnOnce) {
     ASSERT_TRUE(miller);
     miller->SetRendererSortKey(renderer, 50);
     EXPECT_GT(order(wolfDot), order(millerDot));
+}
+
+// A route as the map's renderer sees it: a map-sized item whose centre lies
+// far off, its quad the chevron with three instances placed through the
+// renderer's own map units (map x 0, 128 and 256 on its line y = 0), the
+// first transparent, the second half faded, the last opaque.
+class CRouteItem final : public WmmModel {
+public:
+    CRouteItem() : WmmModel(WORLD_MAP_MODEL_TYPE_NAVIGATION, 0) {}
+    WmmCoordMode GetCoordMode() const override { return WORLD_MAP_COORD_MAP; }
+    Coord2f GetPosition() const override { return {12000, 12000}; }
+    Coord2f GetSize(const IWmmRenderer*) const override { return {1536, 1536}; }
+
+protected:
+    CWmmQuad* CreateRendererModel(IWmmRenderer* renderer) override {
+        CWmmQuad* quad = CWmmQuad::Create(WMM_NAVIGATION_CHEVRON_FILE, 64, 64);
+        const uint32_t colors[] = {0x00FFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu};
+        for (unsigned i = 0; i < 3; ++i) {
+            const Coord2f at = renderer->FromMap({128.0f * float(i), 0.0f});
+            quad->GetInstances().Add({at.x, at.y, -1.5707964f, 1.0f, colors[i]});
+        }
+        return quad;
+    }
+};
+
+TEST_F(WmItemsTest, ARoutesChevronsAreDrawnOnceEachWhereTheyLieWithTheirFade) {
+    m_env.model->Start();
+    m_env.model->AddItem(MemNew<CRouteItem>(MemCategoryGetWorldMap()));
+    Open();
+    FrameRender();
+    uint32_t count = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(m_map, &count);
+    std::vector<const CtlArtPiece*> chevrons;
+    const CtlArtPiece* hero = nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (pieces[i].files[0] == WMM_NAVIGATION_CHEVRON_FILE)
+            chevrons.push_back(&pieces[i]);
+        if (pieces[i].files[0] == WMM_TEXTURE_AGENT_CONTROLLED)
+            hero = &pieces[i];
+    }
+    // Shown though its centre lies out of view; the transparent one is not drawn.
+    ASSERT_EQ(chevrons.size(), 2u) << "one quad per visible chevron, not one for the route";
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(chevrons[0]->color >> 24, 0x80u);
+    EXPECT_EQ(chevrons[1]->color >> 24, 0xFFu);
+    // Map x 128 is 32 continent units east of the hero's map origin, 256 is
+    // 64: half a chevron's width and a whole one (64 units) at any zoom.
+    const float width = chevrons[0]->rect.x1 - chevrons[0]->rect.x0;
+    ASSERT_GT(width, 1.0f);
+    const float heroX = (hero->rect.x0 + hero->rect.x1) / 2, heroY = (hero->rect.y0 + hero->rect.y1) / 2;
+    EXPECT_NEAR((chevrons[0]->rect.x0 + chevrons[0]->rect.x1) / 2 - heroX, width / 2, 0.5f);
+    EXPECT_NEAR((chevrons[1]->rect.x0 + chevrons[1]->rect.x1) / 2 - heroX, width, 0.5f);
+    EXPECT_NEAR((chevrons[1]->rect.y0 + chevrons[1]->rect.y1) / 2, heroY, 0.5f);
 }
 
 TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
