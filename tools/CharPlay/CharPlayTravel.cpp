@@ -315,13 +315,25 @@ bool WriteContent() {
         pack.RecordOffset(pack.AddRecord(MS::CONTENT_TYPE_CONTINENT, MS::CONTINENT_BYTES, ns));
     pack.SetLocalSlot(continent + MS::CONTINENT_FLOORS, floorSlots);
     pack.SetU32(continent + MS::CONTINENT_FLOOR_COUNT, 2);
+    // The sectors lie on map 20, named by texts 1100 + their ids; its
+    // layout map lists them in that order.
     const std::pair<uint32_t, const char16_t*> sectors[] = {{3, u"Harbour"}, {5, u"Old Town"}};
-    for (const auto& [id, name] : sectors) {
+    const uint32_t sectorSlots = pack.AddBytes(4 * 2);
+    for (unsigned s = 0; s < 2; ++s) {
+        const auto& [id, name] = sectors[s];
         Guid guid = {};
         std::memcpy(&guid, &id, 4);
         reinterpret_cast<uint8_t*>(&guid)[15] = 0x46;
-        pack.AddStandardRecord(CONTENT_TYPE_SECTOR, ns, &guid, 0, id, name, nullptr);
+        const uint32_t sector = pack.RecordOffset(
+            pack.AddStandardRecord(CONTENT_TYPE_SECTOR, ns, &guid, 0, id, name, nullptr, SectorClient::SECTOR_DEF_BYTES));
+        pack.SetU32(sector + SectorClient::SECTOR_DEF_NAME_TEXT, 1100 + id);
+        pack.SetU32(sector + SectorClient::SECTOR_DEF_MAP_ID, 20);
+        const uint32_t entry = pack.AddBytes(CharMapLayoutSchema::SECTOR_BYTES);
+        pack.SetLocalSlot(entry + CharMapLayoutSchema::SECTOR_RECORD, sector);
+        pack.SetLocalSlot(sectorSlots + 4 * s, entry);
     }
+    pack.SetLocalSlot(layoutMaps[0] + CharMapLayoutSchema::MAP_SECTORS, sectorSlots);
+    pack.SetU32(layoutMaps[0] + CharMapLayoutSchema::MAP_SECTOR_COUNT, 2);
     // Waypoints (resurrection shrines) 7 and 8 on map 20.
     pack.SetStandardTypeInfo(PoiSchema::CONTENT_TYPE_POI);
     for (uint32_t id : {7u, 8u}) {

@@ -44,9 +44,15 @@ void Describe(const WmmModel* model, char* out, size_t size) {
                 std::snprintf(out, size, "%s", kind);
             return;
         }
-        case WORLD_MAP_MODEL_TYPE_LABEL:
-            std::snprintf(out, size, "%s of text %u", kind, static_cast<const WmmLabel*>(model)->GetNameTextId());
+        case WORLD_MAP_MODEL_TYPE_LABEL: {
+            static const char* const LABEL_KINDS[WORLD_MAP_LABEL_TYPES] = {"floor", "map", "point", "region",
+                                                                          "sector"};
+            const auto* label = static_cast<const WmmLabel*>(model);
+            const int32_t type = label->GetLabelType();
+            std::snprintf(out, size, "%s %s of text %u", type >= 0 && type < WORLD_MAP_LABEL_TYPES ? LABEL_KINDS[type] : "?",
+                          kind, label->GetNameTextId());
             return;
+        }
         case WORLD_MAP_MODEL_TYPE_STROKE: {
             const auto* stroke = static_cast<const WmmStroke*>(model);
             std::snprintf(out, size, "%s %u of player %u", kind, unsigned{stroke->GetStrokeId()},
