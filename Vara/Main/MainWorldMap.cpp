@@ -438,7 +438,8 @@ void WorldMapStep(void*, const View::ViewStepArgs& args) {
 }
 
 // The view enters the world once its map is loaded: the transient items of
-// the map before go, the model starts; leaving the game shuts it down.
+// the map before go, the map layout enters the map, the model starts;
+// leaving the game shuts it down.
 void WorldMapLife(void*, View::ViewLifecycle op) {
     WmmContext* model = WorldMapModelGet();
     if (!model)
@@ -446,6 +447,10 @@ void WorldMapLife(void*, View::ViewLifecycle op) {
     // Its timers run on the agent world's clock.
     if (op == View::LIFE_ENTER_GAME && AgentWorldGet()) {
         model->ClearNavigationAndCameras();
+        // The map layout takes the new map's navigation graph (routes follow
+        // it) once the old map's routes are gone.
+        if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
+            layout->OnMapEnter();
         model->Start();
         WorldMapPrintContinent();
     } else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_STOP) {

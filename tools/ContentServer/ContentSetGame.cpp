@@ -153,12 +153,12 @@ void FillSectors(CContentPackBuilder* pack, uint32_t global) {
 void SetFloatsAt(CContentPackBuilder* pack, uint32_t offset, std::initializer_list<float> values);
 
 // The played map's navigation graph, which a route to a waypoint follows:
-// a grid of nodes 1024 units apart over the map (its own units, centred on
+// a grid of nodes 512 units apart over the map (its own units, centred on
 // its origin), each linked both ways to its neighbours east and north.
 void FillNavigation(CContentPackBuilder* pack, uint32_t global) {
     namespace MS = MapLayoutSchema;
-    constexpr int SIDE = 7;
-    constexpr float STEP = 1024.0f, FIRST = -3072.0f;
+    constexpr int SIDE = 13;
+    constexpr float STEP = 512.0f, FIRST = -3072.0f;
     pack->SetStandardTypeInfo(MS::CONTENT_TYPE_NAV_NODE);
     pack->SetStandardTypeInfo(MS::CONTENT_TYPE_NAV_LINK);
     uint32_t nodes[SIDE][SIDE];

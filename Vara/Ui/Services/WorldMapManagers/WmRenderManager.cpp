@@ -714,7 +714,7 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
             const uint32_t color = (alpha << 24) | (quad->GetColor() & 0xFFFFFF);
             if (!alpha)
                 continue;
-            if (!quad->IsMesh() && quad->GetInstances().Count()) {
+            if (!quad->IsMesh() && (quad->IsInstanced() || quad->GetInstances().Count())) {
                 quads += DrawInstances(frameId, *quad, alpha, toFrame, kx, ky, rect, turn);
                 continue;
             }

@@ -283,6 +283,7 @@ public:
 protected:
     CWmmQuad* CreateRendererModel(IWmmRenderer* renderer) override {
         CWmmQuad* quad = CWmmQuad::Create(WMM_NAVIGATION_CHEVRON_FILE, 64, 64);
+        quad->SetInstanced(true);
         const uint32_t colors[] = {0x00FFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu};
         for (unsigned i = 0; i < 3; ++i) {
             const Coord2f at = renderer->FromMap({128.0f * float(i), 0.0f});
@@ -320,6 +321,12 @@ TEST_F(WmItemsTest, ARoutesChevronsAreDrawnOnceEachWhereTheyLieWithTheirFade) {
     EXPECT_NEAR((chevrons[0]->rect.x0 + chevrons[0]->rect.x1) / 2 - heroX, width / 2, 0.5f);
     EXPECT_NEAR((chevrons[1]->rect.x0 + chevrons[1]->rect.x1) / 2 - heroX, width, 0.5f);
     EXPECT_NEAR((chevrons[1]->rect.y0 + chevrons[1]->rect.y1) / 2, heroY, 0.5f);
+
+    // A route without chevrons (no way found) draws nothing, not its quad.
+    WmmModel* route = m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_NAVIGATION)[0];
+    route->GetRendererModel(route->GetRenderer(0))->GetInstances().Clear();
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_EQ(DrawnFiles().count(WMM_NAVIGATION_CHEVRON_FILE), 0u);
 }
 
 TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
