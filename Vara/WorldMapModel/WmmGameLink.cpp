@@ -355,10 +355,10 @@ public:
     // A continent coordinate a label's unsigned position can hold (false for NaN).
     static bool FitsLabelCoordinate(float v) { return v >= 0 && v < 4294967040.0f; }
     // A label for each discovered sector of the map that has a name. The
-    // layout places no sector: the map's sectors are written one above the
-    // other down the middle of its continent rectangle, each in its share
-    // of the map's height, in the layout's order (a sector keeps its place
-    // as the others are discovered).
+    // layout places no sector: the map's sectors are written one under the
+    // other down the middle of the half of its continent rectangle below the
+    // map's own name, each in its share of that height, in the layout's
+    // order (a sector keeps its place as the others are discovered).
     static void AddSectorLabels(const SectorClient::CContext* sectors, const void* layoutMap, const void* mapDef,
                                 int32_t floorId, TArray<WmmLabelDesc>* out) {
         const unsigned count = sectors ? MapLayoutClient::MapLayoutListCount(layoutMap, CS::MAP_SECTOR_COUNT) : 0;
@@ -381,7 +381,8 @@ public:
             desc.map.mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
             desc.map.flags = CharClient::ProgressContentU32(mapDef, CS::MAP_FLAGS);
             const float x = (rect[0] + rect[2]) * 0.5f;
-            const float y = rect[1] + (rect[3] - rect[1]) * static_cast<float>(s + 1) / static_cast<float>(count + 1);
+            const float middle = (rect[1] + rect[3]) * 0.5f;
+            const float y = middle + (rect[3] - middle) * static_cast<float>(s + 1) / static_cast<float>(count + 1);
             if (rect[2] > rect[0] && rect[3] > rect[1] && FitsLabelCoordinate(x) && FitsLabelCoordinate(y)) {
                 desc.x = static_cast<uint32_t>(x);
                 desc.y = static_cast<uint32_t>(y);

@@ -118,8 +118,8 @@ protected:
         for (unsigned i = 0; i < 5; ++i) {
             const Coord2f at = renderer->FromMap({128.0f * float(i + 1), 128.0f * float(i + 1)});
             const Coord2f next = renderer->FromMap({128.0f * float(i + 2), 128.0f * float(i + 2)});
-            const float rotation = std::atan2(next.y - at.y, next.x - at.x) - 1.5707964f;
-            quad->GetInstances().Add({at.x, at.y, rotation, 1.0f, (alphas[i] << 24) | 0xFFFFFFu});
+            const float heading = std::atan2(next.y - at.y, next.x - at.x) - 1.5707964f;
+            quad->GetInstances().Add({at.x, at.y, -heading, 1.0f, (alphas[i] << 24) | 0xFFFFFFu});
         }
         return quad;
     }

@@ -90,9 +90,9 @@ bool AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t c
 
 // The copies of an instanced quad (a route's chevrons): each at its
 // position in the manager's units (the continent's), its quad's size times
-// its scale in those units, turned by its angle (counted on the continent,
-// y southward, as the items' are) and tinted by its colour under the quad's
-// opacity; the number drawn.
+// its scale in those units, turned by its turn (counter-clockwise as drawn:
+// the negated angle of its way on the continent, whose y runs southward)
+// and tinted by its colour under the quad's opacity; the number drawn.
 template <class ToFrame>
 unsigned DrawInstances(uint32_t frameId, const CWmmQuad& quad, uint32_t alpha, const ToFrame& toFrame, float kx,
                        float ky, const Rect2f& rect, const Turn& turn) {
@@ -119,7 +119,7 @@ unsigned DrawInstances(uint32_t frameId, const CWmmQuad& quad, uint32_t alpha, c
         params.SetSnapToPixels(0);
         params.materialDims = {std::max(1.0f, w), std::max(1.0f, h)};
         params.SetModelRect({p.x - w * 0.5f, p.y - h * 0.5f, p.x + w * 0.5f, p.y + h * 0.5f});
-        const float angle = -instance.rotation + turn.angle;
+        const float angle = instance.rotation + turn.angle;
         if (angle != 0.0f && std::isfinite(angle))
             params.SetRotation(angle);
         CtlArtAddQuad(frameId, &params, ITEM_ART_KIND, &file, 1);

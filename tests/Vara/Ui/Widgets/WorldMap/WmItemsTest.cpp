@@ -287,7 +287,7 @@ protected:
         const uint32_t colors[] = {0x00FFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu};
         for (unsigned i = 0; i < 3; ++i) {
             const Coord2f at = renderer->FromMap({128.0f * float(i), 0.0f});
-            quad->GetInstances().Add({at.x, at.y, -1.5707964f, 1.0f, colors[i]});
+            quad->GetInstances().Add({at.x, at.y, 1.5707964f, 1.0f, colors[i]});  // heading east
         }
         return quad;
     }
