@@ -517,6 +517,7 @@ TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) 
     m_strings.Set(0, 700, u"Saltmarsh");
     m_strings.Set(0, 701, u"Lighthouse");
     m_strings.Set(0, 702, u"Quarry");
+    m_strings.Set(0, 703, u"Coast Quay");
     auto desc = [](int32_t type, uint32_t text, uint32_t x, uint32_t y, uint32_t mapId) {
         WmmLabelDesc d{};
         d.type = type;
@@ -529,13 +530,15 @@ TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) 
     };
     game.labels = {desc(WORLD_MAP_LABEL_TYPE_MAP, 700, 8960, 8900, 10),
                    desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 701, 9000, 8960, 10),
-                   desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 702, 8900, 9000, 41)};
+                   desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 702, 8900, 9000, 41),
+                   desc(WORLD_MAP_LABEL_TYPE_SECTOR, 703, 8960, 9040, 10)};
     game.labels[1].poiId = 55;
     game.currentMap = 10;
     m_env.model->Start();
     CWorldMap* map = Open();
-    while (game.Finish(u"Saltmarsh"))
-        ;
+    game.Finish(u"Saltmarsh");
+    game.Finish(u"Coast Quay");
+    FrameUpdate(0.05f, 0, 0);
     FrameUpdate(0.05f, 0, 0);
     CWmRenderManager* manager = map->GetManager();
     const WmmLabel* name = m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_MAP, 700);
@@ -550,6 +553,11 @@ TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) 
     TArray<char16_t> text;
     CtlTextGetPlainText(FrameGetChild(nameFrame, WM_MAP_LABEL_CHILD_TEXT), &text);
     EXPECT_EQ(std::u16string(text.Data()), u"Saltmarsh");
+    // A discovered sector's name is written too, in white, without a tooltip.
+    const uint32_t sectorFrame = map->GetLabelFrame(m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_SECTOR, 703));
+    ASSERT_TRUE(sectorFrame);
+    CtlTextGetPlainText(FrameGetChild(sectorFrame, WM_MAP_LABEL_CHILD_TEXT), &text);
+    EXPECT_EQ(std::u16string(text.Data()), u"Coast Quay");
     // The point's frame is its icon's square about its view position (frame y upward).
     const Coord2f at = manager->ContinentToScreen({9000, 8960});
     const Rect2f rect = FrameGetScreenRect(hereFrame);
