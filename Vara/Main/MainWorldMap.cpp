@@ -438,8 +438,9 @@ void WorldMapStep(void*, const View::ViewStepArgs& args) {
 }
 
 // The view enters the world once its map is loaded: the transient items of
-// the map before go, the map layout enters the map, the model starts;
-// leaving the game shuts it down.
+// the map before go, the map layout enters the map, the model starts (or,
+// running, takes the new map's labels and instance edge); leaving the game
+// shuts it down.
 void WorldMapLife(void*, View::ViewLifecycle op) {
     WmmContext* model = WorldMapModelGet();
     if (!model)
@@ -451,6 +452,12 @@ void WorldMapLife(void*, View::ViewLifecycle op) {
         // it) once the old map's routes are gone.
         if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
             layout->OnMapEnter();
+        // A map entered while the model runs (a travel that kept the game
+        // connection) may lie on another continent, or be another instance.
+        if (model->IsActive()) {
+            model->RebuildLabels();
+            model->RebuildInstanceBoundary();
+        }
         model->Start();
         WorldMapPrintContinent();
     } else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_STOP) {
