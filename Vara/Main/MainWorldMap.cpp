@@ -438,9 +438,9 @@ void WorldMapStep(void*, const View::ViewStepArgs& args) {
 }
 
 // The view enters the world once its map is loaded: the transient items of
-// the map before go, the map layout enters the map, the model starts (or,
+// the map before go, the map layout builds the map's graph, the model starts (or,
 // running, takes the new map's labels and instance edge); leaving the game
-// shuts it down.
+// shuts it down and lets the graph go.
 void WorldMapLife(void*, View::ViewLifecycle op) {
     WmmContext* model = WorldMapModelGet();
     if (!model)
@@ -451,7 +451,7 @@ void WorldMapLife(void*, View::ViewLifecycle op) {
         // The map layout takes the new map's navigation graph (routes follow
         // it) once the old map's routes are gone.
         if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
-            layout->OnMapEnter();
+            layout->BuildNavigation();
         // A map entered while the model runs (a travel that kept the game
         // connection) may lie on another continent, or be another instance.
         if (model->IsActive()) {
@@ -462,6 +462,9 @@ void WorldMapLife(void*, View::ViewLifecycle op) {
         WorldMapPrintContinent();
     } else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_STOP) {
         model->Shutdown();
+        // With the routes gone, the map's graph goes too.
+        if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
+            layout->ClearNavigation();
         Ui::WorldMapCanvas()->Reset();
     }
 }
@@ -489,8 +492,11 @@ void MainWorldMapStop() {
     if (!model)
         return;
     // Clear the model first, while the envs its item frames registered with
-    // are still in place: the frames unregister from them as they go.
+    // are still in place: the frames unregister from them as they go; then
+    // the map's graph that its routes followed.
     model->Shutdown();
+    if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
+        layout->ClearNavigation();
     Ui::WorldMap::WorldMapSetEnv(nullptr);
     Ui::Compass::CompassSetEnv(nullptr);
     Ui::Compass::CpItemsSetEnv(nullptr);
