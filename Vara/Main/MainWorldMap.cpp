@@ -39,6 +39,7 @@
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
+#include "Vara/WorldMapModel/WmmNavigation.h"
 
 namespace {
 
@@ -52,8 +53,12 @@ void WorldMapLine(const char* format, const char* kind, unsigned count) {
     s_worldMapLine(text);
 }
 
+// The route to the player's own waypoint, while the model holds it.
+WmmNavigation* s_waypointRoute = nullptr;
+
 // Prints the items as they come and go; trail dots are counted instead (one
-// a second while the hero walks).
+// a second while the hero walks). It forgets the waypoint's route when the
+// model lets it go.
 class CWorldMapLines final : public IWorldMapModelContextNotify {
 public:
     void OnModelAdded(WmmModel* model) override {
@@ -64,11 +69,14 @@ public:
         WorldMapLine("Vl2: the world map adds the %s (%u items)", WmmModelTypeName(model->GetModelType()), Count());
     }
     void OnModelRemoved(WmmModel* model) override {
+        if (model == s_waypointRoute)
+            s_waypointRoute = nullptr;
         if (model->GetModelType() != WORLD_MAP_MODEL_TYPE_TRAIL)
             WorldMapLine("Vl2: the world map removes the %s (%u items)", WmmModelTypeName(model->GetModelType()),
                          Count());
     }
     void OnModelsCleared() override {
+        s_waypointRoute = nullptr;
         char text[160];
         std::snprintf(text, sizeof text, "Vl2: the world map clears %u items; the trail took %u dots", Count(),
                       m_trailDots);
@@ -98,6 +106,37 @@ bool ControlledPosition(Coord3f* out) {
     outer->GetPosition(p);
     *out = {p[0], p[1], p[2]};
     return true;
+}
+
+// The player's own waypoint (set on the compass or the map) is the route's
+// destination: the route is made the first time, led anew each time after;
+// a waypoint off the current map takes it away.
+void RouteToWaypoint(Coord2f continent) {
+    WmmContext* model = WorldMapModelGet();
+    const MissionClient::CContext* mission = MissionClientContext();
+    if (!model || !model->IsActive() || !mission)
+        return;
+    Coord2f onMap;
+    Coord3f hero{0.0f, 0.0f, 0.0f};
+    if (!MapLayoutContinentToMap(&onMap, continent, mission->GetMapId()) || !std::isfinite(onMap.x) ||
+        !std::isfinite(onMap.y)) {
+        if (s_waypointRoute)
+            model->DestroyNavigation(s_waypointRoute);
+        return;
+    }
+    // The destination on the hero's height: the waypoint is a ground position.
+    ControlledPosition(&hero);
+    const Coord3f destination{onMap.x, onMap.y, hero.z};
+    if (s_waypointRoute)
+        s_waypointRoute->SetDestination(destination);
+    else
+        s_waypointRoute = model->CreateNavigation(destination);
+    if (s_worldMapLine) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Vl2: the world map leads a route to the waypoint at %.0f, %.0f (%u links)",
+                      double(onMap.x), double(onMap.y), s_waypointRoute ? s_waypointRoute->GetRoute().Count() : 0u);
+        s_worldMapLine(text);
+    }
 }
 
 // Its ground position, for its path and the map's player marker.
@@ -191,8 +230,12 @@ public:
     WmmContext* GetModel() override { return WorldMapModelGet(); }
     void SetWaypoint(Coord2f continent, uint32_t type) override {
         CharClient::CContext* characters = CharClientContext();
-        if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr)
-            player->SetWaypoint(continent.x, continent.y, type);
+        CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+        if (!player)
+            return;
+        player->SetWaypoint(continent.x, continent.y, type);
+        if (type == 0)
+            RouteToWaypoint(continent);
     }
     int32_t GetPlayerFloor() override {
         const MapLayoutClient::CContext* layout = MapLayoutClientContext();
@@ -395,7 +438,9 @@ void WorldMapStep(void*, const View::ViewStepArgs& args) {
 }
 
 // The view enters the world once its map is loaded: the transient items of
-// the map before go, the model starts; leaving the game shuts it down.
+// the map before go, the map layout builds the map's graph, the model starts (or,
+// running, takes the new map's labels and instance edge); leaving the game
+// shuts it down and lets the graph go.
 void WorldMapLife(void*, View::ViewLifecycle op) {
     WmmContext* model = WorldMapModelGet();
     if (!model)
@@ -403,10 +448,23 @@ void WorldMapLife(void*, View::ViewLifecycle op) {
     // Its timers run on the agent world's clock.
     if (op == View::LIFE_ENTER_GAME && AgentWorldGet()) {
         model->ClearNavigationAndCameras();
+        // The map layout takes the new map's navigation graph (routes follow
+        // it) once the old map's routes are gone.
+        if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
+            layout->BuildNavigation();
+        // A map entered while the model runs (a travel that kept the game
+        // connection) may lie on another continent, or be another instance.
+        if (model->IsActive()) {
+            model->RebuildLabels();
+            model->RebuildInstanceBoundary();
+        }
         model->Start();
         WorldMapPrintContinent();
     } else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_STOP) {
         model->Shutdown();
+        // With the routes gone, the map's graph goes too.
+        if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
+            layout->ClearNavigation();
         Ui::WorldMapCanvas()->Reset();
     }
 }
@@ -434,8 +492,11 @@ void MainWorldMapStop() {
     if (!model)
         return;
     // Clear the model first, while the envs its item frames registered with
-    // are still in place: the frames unregister from them as they go.
+    // are still in place: the frames unregister from them as they go; then
+    // the map's graph that its routes followed.
     model->Shutdown();
+    if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
+        layout->ClearNavigation();
     Ui::WorldMap::WorldMapSetEnv(nullptr);
     Ui::Compass::CompassSetEnv(nullptr);
     Ui::Compass::CpItemsSetEnv(nullptr);

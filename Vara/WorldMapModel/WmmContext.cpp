@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmBoundary.h"
+#include "Vara/WorldMapModel/WmmNavigation.h"
 #include "Vara/WorldMapModel/WmmGame.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
 #include "Vara/WorldMapModel/WmmLabel.h"
@@ -150,6 +151,24 @@ void WmmContext::AdvanceSlice(int32_t type) {
     const unsigned term = first + size < count ? first + size : count;
     for (unsigned i = first; i < term; ++i)
         table[i]->Advance(0.0f);
+}
+
+WmmNavigation* WmmContext::CreateNavigation(const Coord3f& destination, IWmmNavigationGraph* graph) {
+    WmmNavigation* route =
+        MemNew<WmmNavigation>(MemCategoryGetWorldMap(), m_game, graph ? graph : WmmNavigationGraphGet(), destination);
+    AddModel(route);
+    return route;
+}
+
+bool WmmContext::DestroyNavigation(WmmNavigation* route) {
+    const TArray<WmmModel*>& routes = m_tables[WORLD_MAP_MODEL_TYPE_NAVIGATION];
+    for (unsigned i = 0; i < routes.Count(); ++i)
+        if (routes[i] == route) {
+            RemoveAt(WORLD_MAP_MODEL_TYPE_NAVIGATION, i);
+            return true;
+        }
+    LogPrintfA(LOG_ERROR, "world map: no such route to destroy");
+    return false;
 }
 
 void WmmContext::ClearNavigationAndCameras() {
@@ -297,6 +316,14 @@ void WmmContext::OnControlledCharacterChanged(uint32_t previousAgentId) {
     // becomes the controlled character's arrow.
     RemoveAgentItem(controlled);
     AddAgentIfShown(controlled);
+    // Routes follow the new character (or wait for one).
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_NAVIGATION]) {
+        WmmNavigation* route = static_cast<WmmNavigation*>(model);
+        if (controlled)
+            route->OnControlledCharacterChanged();
+        else
+            route->OnControlledCharacterGone();
+    }
     for (WmmLabel* label : m_labels)
         if (label->GetLabelType() == WORLD_MAP_LABEL_TYPE_MAP)
             label->RefreshLevelColor();
@@ -307,27 +334,52 @@ void WmmContext::OnControlledCharacterChanged(uint32_t previousAgentId) {
 void WmmContext::AddLabels() {
     TArray<WmmLabelDesc> descs;
     m_game->GetLabels(&descs);
-    for (const WmmLabelDesc& desc : descs) {
-        if (desc.type < 0 || desc.type >= WORLD_MAP_LABEL_TYPES)
-            continue;
-        WmmLabel* same = nullptr;
-        for (WmmLabel* label : m_labels)
-            if (label->GetLabelType() == desc.type && label->GetNameTextId() == desc.nameTextId) {
-                same = label;
-                break;
-            }
-        if (same) {
-            same->AddFloor(desc.floor);
-            continue;
-        }
-        WmmLabel* label = MemNew<WmmLabel>(MemCategoryGetWorldMap(), m_game, desc);
-        // A point of interest the layout places takes its place at once.
-        if (desc.type == WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST && !label->IsPositionSet() &&
-            !(desc.x == 0xFFFFFFFFu && desc.y == 0xFFFFFFFFu))
-            label->SetPosition({static_cast<float>(desc.x), static_cast<float>(desc.y)});
-        m_labels.Add(label);
-        AddModel(label);
+    for (const WmmLabelDesc& desc : descs)
+        AddLabel(desc);
+}
+
+void WmmContext::AddLabel(const WmmLabelDesc& desc) {
+    if (desc.type < 0 || desc.type >= WORLD_MAP_LABEL_TYPES)
+        return;
+    if (WmmLabel* same = FindLabel(desc.type, desc.nameTextId)) {
+        same->AddFloor(desc.floor);
+        return;
     }
+    WmmLabel* label = MemNew<WmmLabel>(MemCategoryGetWorldMap(), m_game, desc);
+    // A point of interest or a sector the layout places takes its place at once.
+    if ((desc.type == WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST || desc.type == WORLD_MAP_LABEL_TYPE_SECTOR) &&
+        !label->IsPositionSet() && !(desc.x == 0xFFFFFFFFu && desc.y == 0xFFFFFFFFu))
+        label->SetPosition({static_cast<float>(desc.x), static_cast<float>(desc.y)});
+    m_labels.Add(label);
+    AddModel(label);
+}
+
+void WmmContext::RebuildLabels() {
+    if (!IsActive())
+        return;
+    TArray<WmmModel*>& table = m_tables[WORLD_MAP_MODEL_TYPE_LABEL];
+    for (unsigned i = table.Count(); i-- > 0;)
+        RemoveAt(WORLD_MAP_MODEL_TYPE_LABEL, i);
+    AddLabels();
+}
+
+void WmmContext::RefreshSectorLabels() {
+    if (!IsActive())
+        return;
+    TArray<WmmLabelDesc> descs;
+    m_game->GetLabels(&descs);
+    const auto discovered = [&descs](uint32_t nameTextId) {
+        for (const WmmLabelDesc& desc : descs)
+            if (desc.type == WORLD_MAP_LABEL_TYPE_SECTOR && desc.nameTextId == nameTextId)
+                return true;
+        return false;
+    };
+    for (unsigned i = m_labels.Count(); i-- > 0;)
+        if (m_labels[i]->GetLabelType() == WORLD_MAP_LABEL_TYPE_SECTOR && !discovered(m_labels[i]->GetNameTextId()))
+            RemoveModel(m_labels[i]);
+    for (const WmmLabelDesc& desc : descs)
+        if (desc.type == WORLD_MAP_LABEL_TYPE_SECTOR)
+            AddLabel(desc);
 }
 
 void WmmContext::AddWvwObjectives() {

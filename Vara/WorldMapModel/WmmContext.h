@@ -27,7 +27,10 @@ class WmmAgent;
 class WmmCamera;
 class WmmHighlight;
 class WmmLabel;
+struct WmmLabelDesc;
 class WmmMarker;
+class WmmNavigation;
+class IWmmNavigationGraph;
 class WmmPing;
 class WmmResourceNode;
 class WmmResShrine;
@@ -90,6 +93,15 @@ public:
     // Highlights a marker item on the map, or clears its highlight.
     static void HighlightMarker(WmmMarker* marker, bool on);
 
+    // ---- Routes ----
+    // A route from the controlled character to the destination (a position
+    // of the current map) over the graph (null: the thread's map layout),
+    // in the route table until DestroyNavigation or the next map load.
+    WmmNavigation* CreateNavigation(const Coord3f& destination, IWmmNavigationGraph* graph = nullptr);
+    // Removes and destroys the route; false (logged) for one the model does
+    // not hold.
+    bool DestroyNavigation(WmmNavigation* route);
+
     // ---- Items ----
     // Items of the kinds other modules create (markers, labels, routes):
     // the context takes the item and destroys it on removal.
@@ -129,6 +141,13 @@ public:
     void OnWvwOwnerChanged(const void* objectiveDef, uint32_t wvwMap);
     // A claimable changed: every objective's badges are chosen again.
     void OnWvwClaimablesChanged();
+
+    // The labels of the current continent again (nothing while inactive):
+    // every label goes, then the content's come anew.
+    void RebuildLabels();
+    // The sectors discovered changed: labels of sectors no longer
+    // discovered go, those of newly discovered sectors of shown maps come.
+    void RefreshSectorLabels();
 
     // The trail tick (the timer calls it; tests may too).
     void TrailTick();
@@ -178,6 +197,7 @@ private:
     void AddAgentIfShown(uint32_t agentId);
     void AddCameras();
     void AddLabels();
+    void AddLabel(const WmmLabelDesc& desc);
     void AddWvwObjectives();
     void AddGatheringAndMarkers();
     void AdvanceSlice(int32_t type);

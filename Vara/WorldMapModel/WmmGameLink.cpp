@@ -275,6 +275,7 @@ public:
                   !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_FLAGS) & 1));
             if (!mapLabel || !nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS) {
                 AddPointLabels(layoutMap, mapId, floorId, out);
+                AddSectorLabels(sectors, layoutMap, mapDef, floorId, out);
                 return false;
             }
             WmmLabelDesc desc{};
@@ -293,6 +294,7 @@ public:
             }
             out->Add(desc);
             AddPointLabels(layoutMap, desc.map.mapId, floorId, out);
+            AddSectorLabels(sectors, layoutMap, mapDef, floorId, out);
             return false;
         });
     }
@@ -352,6 +354,42 @@ public:
     }
     // A continent coordinate a label's unsigned position can hold (false for NaN).
     static bool FitsLabelCoordinate(float v) { return v >= 0 && v < 4294967040.0f; }
+    // A label for each discovered sector of the map that has a name. The
+    // layout places no sector: the map's sectors are written one under the
+    // other down the middle of the half of its continent rectangle below the
+    // map's own name, each in its share of that height, in the layout's
+    // order (a sector keeps its place as the others are discovered).
+    static void AddSectorLabels(const SectorClient::CContext* sectors, const void* layoutMap, const void* mapDef,
+                                int32_t floorId, TArray<WmmLabelDesc>* out) {
+        const unsigned count = sectors ? MapLayoutClient::MapLayoutListCount(layoutMap, CS::MAP_SECTOR_COUNT) : 0;
+        float rect[4];
+        std::memcpy(rect, static_cast<const uint8_t*>(layoutMap) + MS::MAP_CONTINENT_RECT, sizeof rect);
+        for (unsigned s = 0; s < count; ++s) {
+            const void* sector = MapLayoutClient::MapLayoutListRecord(layoutMap, CS::MAP_SECTORS, s, CS::SECTOR_BYTES);
+            const void* record =
+                sector ? CharClient::ProgressContentSlot(sector, CS::SECTOR_RECORD, SectorClient::SECTOR_DEF_BYTES)
+                       : nullptr;
+            if (!record || !sectors->IsRevealed(CharClient::ProgressContentU32(record, ContentSchema::RECORD_DATA_ID)))
+                continue;
+            const uint32_t nameTextId = CharClient::ProgressContentU32(record, SectorClient::SECTOR_DEF_NAME_TEXT);
+            if (!nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS)
+                continue;
+            WmmLabelDesc desc{};
+            desc.type = WORLD_MAP_LABEL_TYPE_SECTOR;
+            desc.nameTextId = nameTextId;
+            desc.floor = floorId;
+            desc.map.mapId = CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID);
+            desc.map.flags = CharClient::ProgressContentU32(mapDef, CS::MAP_FLAGS);
+            const float x = (rect[0] + rect[2]) * 0.5f;
+            const float middle = (rect[1] + rect[3]) * 0.5f;
+            const float y = middle + (rect[3] - middle) * static_cast<float>(s + 1) / static_cast<float>(count + 1);
+            if (rect[2] > rect[0] && rect[3] > rect[1] && FitsLabelCoordinate(x) && FitsLabelCoordinate(y)) {
+                desc.x = static_cast<uint32_t>(x);
+                desc.y = static_cast<uint32_t>(y);
+            }
+            out->Add(desc);
+        }
+    }
     static void AddPointLabels(const void* layoutMap, uint32_t mapId, int32_t floorId, TArray<WmmLabelDesc>* out) {
         const Content::CContext* content = ContentContext();
         const unsigned points = content ? MapLayoutClient::MapLayoutListCount(layoutMap, MS::MAP_POI_COUNT) : 0;
@@ -487,6 +525,12 @@ public:
         CharClient::CContext* characters = CharClientContext();
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
         ListenWvw(on);
+        SectorClient::CContext* sectors = SectorClientContext();
+        if (sectors && on && !m_sectorsHeard)
+            sectors->AddListener(&m_sectorListener);
+        else if (sectors && !on && m_sectorsHeard)
+            sectors->RemoveListener(&m_sectorListener);
+        m_sectorsHeard = sectors && on;
         if (on) {
             if (views)
                 views->AddNotify(this);
@@ -688,6 +732,25 @@ private:
     }
 
     WmmContext* m_model = nullptr;
+    // The sector context's news: a discovery, or a new discovered set,
+    // brings the sector labels up to date.
+    struct CSectorListener final : SectorClient::ISectorNotify {
+        CWmmGameLink* link;
+        explicit CSectorListener(CWmmGameLink* owner) : link(owner) {}
+        void OnRevealedChanged() override { Refresh(); }
+        void OnSectorRevealed(const void*, bool) override { Refresh(); }
+        void OnContextDestroyed() override {
+            if (SectorClient::CContext* sectors = SectorClientContext())
+                sectors->RemoveListener(this);
+            link->m_sectorsHeard = false;
+        }
+        void Refresh() const {
+            if (link->m_model)
+                link->m_model->RefreshSectorLabels();
+        }
+    };
+    CSectorListener m_sectorListener{this};
+    bool m_sectorsHeard = false;
     uint32_t m_markerResets = 0;
     WvwClient::CContext* m_wvw = nullptr;
     ClaimableClient::CContext* m_claimables = nullptr;

@@ -669,6 +669,8 @@ void WmmNavigation::OnRendererAdded(IWmmRenderer* renderer, uint32_t, float) {
 CWmmQuad* WmmNavigation::CreateRendererModel(IWmmRenderer* renderer) {
     CWmmQuad* quad = CWmmQuad::Create(WMM_NAVIGATION_CHEVRON_FILE, CHEVRON_SIZE, CHEVRON_SIZE);
     quad->SetMaterialMode(WMM_NAVIGATION_CHEVRON_MATERIAL);
+    // Drawn only as the chevrons: a route without any shows nothing.
+    quad->SetInstanced(true);
     BuildInstances(renderer, &quad->GetInstances());
     return quad;
 }

@@ -44,8 +44,11 @@ public:
     bool IsMesh() const { return m_mesh; }
     TArray<WmmVertex>& GetVertices() { return m_vertices; }
     TArray<uint16_t>& GetIndices() { return m_indices; }
-    // Copies of the quad (empty: the quad once, on its item).
+    // Copies of the quad (empty: the quad once, on its item, unless the
+    // quad is drawn only as its copies: then nothing).
     TArray<WmmInstance>& GetInstances() { return m_instances; }
+    bool IsInstanced() const { return m_instanced; }
+    void SetInstanced(bool instanced) { m_instanced = instanced; }
     const TArray<WmmInstance>& GetInstances() const { return m_instances; }
     void AddRef() { ++m_refs; }
     void Release();
@@ -85,6 +88,7 @@ private:
     uint32_t m_maskFileId = 0;
     float m_shaderValue = 0.0f;
     bool m_visible = true;
+    bool m_instanced = false;
     TArray<WmmVertex> m_vertices;
     TArray<uint16_t> m_indices;
     TArray<WmmInstance> m_instances;

@@ -1701,6 +1701,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 if (moves == 1) {
                     Say("the hero enters sector 1");
                     session.Send(MsgPeerWriter(952).Packed(1).Bytes());
+                    // Its first visit discovers it: the world map writes its name.
+                    Say("the hero discovers sector 1");
+                    session.Send(MsgPeerWriter(954).Byte(1).Packed(1).Bytes());
                     // The quay's notice, as a server record (304, no key).
                     Say("the game server posts the quay's notice");
                     session.Send(MsgPeerWriter(304).Packed(1).Packed(0).String(u"The tide is in").Packed(0).Qword(0).Bytes());

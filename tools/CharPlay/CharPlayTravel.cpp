@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "Core/Basics/Bytes.h"
 #include "Vara/Content/Content.h"
@@ -314,12 +315,42 @@ bool WriteContent() {
         pack.RecordOffset(pack.AddRecord(MS::CONTENT_TYPE_CONTINENT, MS::CONTINENT_BYTES, ns));
     pack.SetLocalSlot(continent + MS::CONTINENT_FLOORS, floorSlots);
     pack.SetU32(continent + MS::CONTINENT_FLOOR_COUNT, 2);
+    // The sectors lie on map 20, named by texts 1100 + their ids; its
+    // layout map lists them in that order.
     const std::pair<uint32_t, const char16_t*> sectors[] = {{3, u"Harbour"}, {5, u"Old Town"}};
-    for (const auto& [id, name] : sectors) {
+    const uint32_t sectorSlots = pack.AddBytes(4 * 2);
+    for (unsigned s = 0; s < 2; ++s) {
+        const auto& [id, name] = sectors[s];
         Guid guid = {};
         std::memcpy(&guid, &id, 4);
         reinterpret_cast<uint8_t*>(&guid)[15] = 0x46;
-        pack.AddStandardRecord(CONTENT_TYPE_SECTOR, ns, &guid, 0, id, name, nullptr);
+        const uint32_t sector = pack.RecordOffset(
+            pack.AddStandardRecord(CONTENT_TYPE_SECTOR, ns, &guid, 0, id, name, nullptr, SectorClient::SECTOR_DEF_BYTES));
+        pack.SetU32(sector + SectorClient::SECTOR_DEF_NAME_TEXT, 1100 + id);
+        pack.SetU32(sector + SectorClient::SECTOR_DEF_MAP_ID, 20);
+        const uint32_t entry = pack.AddBytes(CharMapLayoutSchema::SECTOR_BYTES);
+        pack.SetLocalSlot(entry + CharMapLayoutSchema::SECTOR_RECORD, sector);
+        pack.SetLocalSlot(sectorSlots + 4 * s, entry);
+    }
+    pack.SetLocalSlot(layoutMaps[0] + CharMapLayoutSchema::MAP_SECTORS, sectorSlots);
+    pack.SetU32(layoutMaps[0] + CharMapLayoutSchema::MAP_SECTOR_COUNT, 2);
+    // Map 20's navigation graph: nodes 1 to 4 along y = 0, 400 apart from
+    // the origin east, and node 5 400 north of node 2; the links 1-2, 2-3,
+    // 3-4 and 2-5 go both ways.
+    pack.SetStandardTypeInfo(MS::CONTENT_TYPE_NAV_NODE);
+    pack.SetStandardTypeInfo(MS::CONTENT_TYPE_NAV_LINK);
+    const float nodeAt[5][2] = {{0, 0}, {400, 0}, {800, 0}, {1200, 0}, {400, 400}};
+    uint32_t nodes[5];
+    for (uint32_t i = 0; i < 5; ++i) {
+        nodes[i] = pack.RecordOffset(pack.AddRecord(MS::CONTENT_TYPE_NAV_NODE, MS::NODE_BYTES, ns));
+        pack.SetU32(nodes[i] + MS::NODE_ID, i + 1);
+        const float position[3] = {nodeAt[i][0], nodeAt[i][1], 0.0f};
+        SetFloats(&pack, nodes[i] + MS::NODE_POSITION, position, 3);
+    }
+    for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{1, 4}}) {
+        const uint32_t link = pack.RecordOffset(pack.AddRecord(MS::CONTENT_TYPE_NAV_LINK, MS::LINK_BYTES, ns));
+        pack.SetLocalSlot(link + MS::LINK_NODE_1, nodes[a]);
+        pack.SetLocalSlot(link + MS::LINK_NODE_2, nodes[b]);
     }
     // Waypoints (resurrection shrines) 7 and 8 on map 20.
     pack.SetStandardTypeInfo(PoiSchema::CONTENT_TYPE_POI);

@@ -11,6 +11,8 @@
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
+#include "Vara/WorldMapModel/WmmNavigation.h"
+#include "Vara/World/Layout/MlCliNavigation.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayPrint.h"
@@ -44,9 +46,15 @@ void Describe(const WmmModel* model, char* out, size_t size) {
                 std::snprintf(out, size, "%s", kind);
             return;
         }
-        case WORLD_MAP_MODEL_TYPE_LABEL:
-            std::snprintf(out, size, "%s of text %u", kind, static_cast<const WmmLabel*>(model)->GetNameTextId());
+        case WORLD_MAP_MODEL_TYPE_LABEL: {
+            static const char* const LABEL_KINDS[WORLD_MAP_LABEL_TYPES] = {"floor", "map", "point", "region",
+                                                                          "sector"};
+            const auto* label = static_cast<const WmmLabel*>(model);
+            const int32_t type = label->GetLabelType();
+            std::snprintf(out, size, "%s %s of text %u", type >= 0 && type < WORLD_MAP_LABEL_TYPES ? LABEL_KINDS[type] : "?",
+                          kind, label->GetNameTextId());
             return;
+        }
         case WORLD_MAP_MODEL_TYPE_STROKE: {
             const auto* stroke = static_cast<const WmmStroke*>(model);
             std::snprintf(out, size, "%s %u of player %u", kind, unsigned{stroke->GetStrokeId()},
@@ -64,11 +72,67 @@ void Describe(const WmmModel* model, char* out, size_t size) {
     }
 }
 
+// What a map panel would be to the script's route: a renderer at zoom
+// level 0 whose map units are the map's own.
+class CRouteRenderer final : public IWmmRenderer {
+public:
+    float GetZoom() const override { return 0.0f; }
+    float GetIconScale() const override { return 1.0f; }
+    WmmFloorState GetFloorState() const override { return {1, 1, 1, 1.0f}; }
+    void AddItem(IWmmRenderable*, uint32_t) override {}
+    void RemoveItem(IWmmRenderable*) override {}
+    void ResortItem(IWmmRenderable*, uint32_t) override {}
+};
+
+CRouteRenderer s_routeRenderer;
+WmmNavigation* s_route = nullptr;
+// What the route was at the last frame, to print it when it changes.
+std::string s_routeShown;
+
+// The route's links by their ends' node ids (destination end first), its
+// full searches, the length its splices added and its chevrons.
+std::string DescribeRoute(const WmmNavigation& route) {
+    std::string links;
+    for (const MapLayoutClient::CNavigationLink* link : route.GetRoute())
+        links += (links.empty() ? "" : " ") + std::to_string(link->GetNode1()->GetId()) + "-" +
+                 std::to_string(link->GetNode2()->GetId());
+    char text[160];
+    std::snprintf(text, sizeof text, "links %s, %u full search%s, %.0f spliced, %u chevrons",
+                  links.empty() ? "none" : links.c_str(), route.GetFullSearchCount(),
+                  route.GetFullSearchCount() == 1 ? "" : "es", static_cast<double>(route.GetSpliceCost()),
+                  route.GetChevrons().Count());
+    return text;
+}
+
+void PrintRouteIfChanged() {
+    if (!s_route)
+        return;
+    const std::string now = DescribeRoute(*s_route);
+    if (now != s_routeShown)
+        Print("frame %u: the route: %s", s_frame, now.c_str());
+    s_routeShown = now;
+}
+
 class CWorldMapPrinter final : public IWorldMapModelContextNotify {
 public:
     void OnModelAdded(WmmModel* model) override { Line("adds", model); }
-    void OnModelRemoved(WmmModel* model) override { Line("removes", model); }
-    void OnModelsCleared() override { Print("frame %u: clears %u items", s_frame, WorldMapModelGet()->GetModelCount()); }
+    void OnModelRemoved(WmmModel* model) override {
+        Line("removes", model);
+        if (model == s_route)
+            ForgetRoute();
+    }
+    void OnModelsCleared() override {
+        Print("frame %u: clears %u items", s_frame, WorldMapModelGet()->GetModelCount());
+        ForgetRoute();
+    }
+    static void ForgetRoute() {
+        if (!s_route)
+            return;
+        s_route->HideOnRenderer(&s_routeRenderer);
+        s_route->RemoveRenderer(&s_routeRenderer);
+        s_route = nullptr;
+        s_routeShown.clear();
+    }
 
 private:
     static void Line(const char* what, const WmmModel* model) {
@@ -112,6 +176,7 @@ bool CharPlayWorldMapCall(const std::string& name, const std::vector<uint32_t>& 
             if (model) {
                 model->Advance(FRAME_SECONDS);
                 Ui::WorldMapCanvas()->Advance(FRAME_SECONDS);
+                PrintRouteIfChanged();
             }
         }
     } else if (name == "worldmap-status" && n.empty()) {
@@ -127,6 +192,18 @@ bool CharPlayWorldMapCall(const std::string& name, const std::vector<uint32_t>& 
             if (counts[type])
                 line += " " + std::to_string(counts[type]) + " " + WmmModelTypeName(type);
         Print("frame %u: %u items:%s", s_frame, model->GetModelCount(), line.empty() ? " none" : line.c_str());
+    } else if (name == "worldmap-route" && n.size() == 2 && model && !s_route) {
+        // As the compass leads the player to a waypoint: a route to the map
+        // position (x, y), shown on a map panel.
+        s_route = model->CreateNavigation({static_cast<float>(static_cast<int32_t>(n[0])),
+                                           static_cast<float>(static_cast<int32_t>(n[1])), 0.0f});
+        s_route->AddRenderer(&s_routeRenderer, 0, 0.0f);
+        s_route->ShowOnRenderer(&s_routeRenderer);
+        PrintRouteIfChanged();
+    } else if (name == "worldmap-route-end" && n.empty() && model && s_route) {
+        WmmNavigation* route = s_route;
+        CWorldMapPrinter::ForgetRoute();
+        *ok = model->DestroyNavigation(route);
     } else if (name == "worldmap-stop" && n.empty()) {
         *ok = model != nullptr;
         if (model)

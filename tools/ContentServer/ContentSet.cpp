@@ -491,6 +491,7 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_LABEL_HEIGHTS, u"Greyhold Heights"},
     {CONTENT_SET_TEXT_POI_LIGHTHOUSE, u"Tidewatch Lighthouse"},
     {CONTENT_SET_TEXT_POI_QUARRY, u"Old Quarry"},
+    {CONTENT_SET_TEXT_SECTOR_QUAY, u"Coast Quay"},
     {CONTENT_SET_TEXT_SURVEY_TITLE, u"Tell us about the meadow"},
     {CONTENT_SET_TEXT_SURVEY_FIGHT, u"How did the fight with the wolf feel?"},
     {CONTENT_SET_TEXT_SURVEY_WISH, u"What should the meadow have more of?"},

@@ -213,6 +213,9 @@ constexpr uint32_t CONTENT_SET_POI_LIGHTHOUSE = 9101;
 constexpr uint32_t CONTENT_SET_POI_QUARRY = 9102;
 constexpr uint32_t CONTENT_SET_TEXT_POI_LIGHTHOUSE = 640953;
 constexpr uint32_t CONTENT_SET_TEXT_POI_QUARRY = 640954;
+// The name the world map writes over the played map's sector once it is
+// discovered.
+constexpr uint32_t CONTENT_SET_TEXT_SECTOR_QUAY = 640955;
 // The game's credits (type 138, by data id), which the game peer names on
 // the player's "/credits": a title, two headings and their name lists.
 constexpr uint32_t CONTENT_SET_CREDITS = 9201;

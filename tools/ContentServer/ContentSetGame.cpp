@@ -128,16 +128,65 @@ void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
 void FillCreateConfigs(CContentPackBuilder* pack);
 
-// The played map's sector (content type 46): its name text id (none: the
-// record's name is shown) and the map it lies on.
+// The played map's layout map on the continent (FillContinent writes it),
+// which lists the map's sectors.
+uint32_t s_coastLayoutMap = 0;
+
+// The played map's sector (content type 46): its name text id (the world
+// map's label; the record's name is what the HUD shows) and the map it lies
+// on; the played map's layout map lists it.
 constexpr uint32_t CONTENT_TYPE_SECTOR = 46;
+constexpr uint32_t SECTOR_NAME_TEXT = ContentSchema::RECORD_HEADER_BYTES;
 constexpr uint32_t SECTOR_MAP_ID = ContentSchema::RECORD_HEADER_BYTES + 4;
 constexpr uint32_t SECTOR_BYTES = SECTOR_MAP_ID + 4;
 void FillSectors(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_SECTOR);
     const uint32_t sector = pack->RecordOffset(pack->AddStandardRecord(
         CONTENT_TYPE_SECTOR, global, nullptr, 0, CONTENT_SET_SECTOR_QUAY, u"Coast Quay", nullptr, SECTOR_BYTES));
+    pack->SetU32(sector + SECTOR_NAME_TEXT, CONTENT_SET_TEXT_SECTOR_QUAY);
     pack->SetU32(sector + SECTOR_MAP_ID, CONTENT_SET_PLAY_MAP_ID);
+    if (!s_coastLayoutMap)
+        return;
+    const uint32_t entry = pack->AddBytes(CharMapLayoutSchema::SECTOR_BYTES);
+    pack->SetLocalSlot(entry + CharMapLayoutSchema::SECTOR_RECORD, sector);
+    const uint32_t slots = pack->AddBytes(4);
+    pack->SetLocalSlot(slots, entry);
+    pack->SetLocalSlot(s_coastLayoutMap + CharMapLayoutSchema::MAP_SECTORS, slots);
+    pack->SetU32(s_coastLayoutMap + CharMapLayoutSchema::MAP_SECTOR_COUNT, 1);
+}
+
+void SetFloatsAt(CContentPackBuilder* pack, uint32_t offset, std::initializer_list<float> values);
+
+// The played map's navigation graph, which a route to a waypoint follows:
+// a grid of nodes 512 units apart over the map (its own units, centred on
+// its origin), each linked both ways to its neighbours east and north.
+void FillNavigation(CContentPackBuilder* pack, uint32_t global) {
+    namespace MS = MapLayoutSchema;
+    constexpr int SIDE = 13;
+    constexpr float STEP = 512.0f, FIRST = -3072.0f;
+    pack->SetStandardTypeInfo(MS::CONTENT_TYPE_NAV_NODE);
+    pack->SetStandardTypeInfo(MS::CONTENT_TYPE_NAV_LINK);
+    uint32_t nodes[SIDE][SIDE];
+    for (int row = 0; row < SIDE; ++row)
+        for (int column = 0; column < SIDE; ++column) {
+            const uint32_t node =
+                pack->RecordOffset(pack->AddRecord(MS::CONTENT_TYPE_NAV_NODE, MS::NODE_BYTES, global));
+            pack->SetU32(node + MS::NODE_ID, static_cast<uint32_t>(1 + row * SIDE + column));
+            SetFloatsAt(pack, node + MS::NODE_POSITION, {FIRST + STEP * column, FIRST + STEP * row, 0.0f});
+            nodes[row][column] = node;
+        }
+    const auto link = [&](uint32_t a, uint32_t b) {
+        const uint32_t record = pack->RecordOffset(pack->AddRecord(MS::CONTENT_TYPE_NAV_LINK, MS::LINK_BYTES, global));
+        pack->SetLocalSlot(record + MS::LINK_NODE_1, a);
+        pack->SetLocalSlot(record + MS::LINK_NODE_2, b);
+    };
+    for (int row = 0; row < SIDE; ++row)
+        for (int column = 0; column < SIDE; ++column) {
+            if (column + 1 < SIDE)
+                link(nodes[row][column], nodes[row][column + 1]);
+            if (row + 1 < SIDE)
+                link(nodes[row][column], nodes[row + 1][column]);
+        }
 }
 // The kennel's companions: the common header, an empty palette (the pets'
 // skills are not generated), the species, the two portraits and the
@@ -842,8 +891,10 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
         SetFloatsAt(pack, layoutMap + MS::MAP_CONTINENT_RECT,
                     {maps[m].continent[0], maps[m].continent[1], maps[m].continent[2], maps[m].continent[3]});
         pack->SetU32(layoutMap + MS::MAP_NAME_TEXT, maps[m].nameText);
-        if (m == 0)
+        if (m == 0) {
             AddLandmarks(pack, global, layoutMap, maps[m].def);
+            s_coastLayoutMap = layoutMap;
+        }
         pack->SetLocalSlot(slots + 4 * m, layoutMap);
     }
     const uint32_t region = pack->AddBytes(MS::REGION_BYTES);
@@ -926,6 +977,7 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
     pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
     FillContinent(pack, global, map);
+    FillNavigation(pack, global);
     if (s_playMapMarked)
         AddMarkedRegion(pack, global, map);
 }

@@ -231,6 +231,8 @@ enum class MapGenUiLook : uint8_t {
     MAP_FILTER,
     MAP_FILTER_HOVER,
     MAP_FILTER_PUSHED,
+    MAP_CHEVRON,
+    MAP_BAND,
 };
 
 struct MapGenUiPiece {

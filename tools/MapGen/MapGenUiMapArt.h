@@ -7,7 +7,10 @@
 // interest's gilt diamond, the floor arrows, the camera points, the
 // gathering nodes (ore grey-blue, wood brown, plants green), the shrines
 // (light blue), the marker filter's toggle (a funnel on a plate), the
-// zoom bar's tick and the progress panels' icons. Included by
+// zoom bar's tick, the progress panels' icons, a route's chevron (white,
+// its tip down the image: the route turns it along its way; the map tints
+// it) and the instance edge's band (a light weave the band repeats every 32
+// map units, white where it is opaque). Included by
 // MapGenUiArt.h, whose looks from MAP_HERO on
 // it draws.
 
@@ -102,6 +105,27 @@ inline uint32_t MapGenUiMapTexel(MapGenUiLook look, float u, float v, const CMap
                 return MapGenArgb(0, 0, 0, 0);
             return e > 0.42f ? MapGenArgb(0.1f, 0.08f, 0.05f) : MapGenArgb(0.92f, 0.85f, 0.62f);
         }
+        case L::MAP_CHEVRON: {
+            // A bold "V" opening up, its tip at (0, 0.55), arms 0.22 thick,
+            // in a soft dark rim so that it reads on light land and on sea.
+            const float ax = std::fabs(x);
+            const float along = y - (0.55f - ax * 1.1f);  // 0 on the V's lower edge, + below it
+            const float inside = -along;                  // + above the lower edge
+            if (ax > 0.72f || y < -0.6f || y > 0.62f)
+                return MapGenArgb(0, 0, 0, 0);
+            const float arm = inside > 0.0f && inside < 0.42f ? soft(std::fmin(inside, 0.42f - inside), 0.05f) : 0.0f;
+            const float rim = inside > -0.08f && inside < 0.5f ? 0.55f : 0.0f;
+            if (arm > 0.0f)
+                return MapGenArgb(1, 1, 1, std::fmax(arm, rim));
+            return MapGenArgb(0.05f, 0.05f, 0.08f, rim);
+        }
+        case L::MAP_BAND: {
+            // Diagonal light threads over a pale ground; the band's vertex
+            // colours fade it to nothing outward.
+            const float thread = std::fabs(std::sin((u + v) * 3.14159265f * 4.0f));
+            const float light = (0.78f + 0.2f * thread) * grain;
+            return MapGenArgb(light, light * 0.97f, light * 0.9f, 0.85f);
+        }
         default: return MapGenArgb(1, 0, 1);
     }
 }
@@ -120,6 +144,9 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     for (uint32_t packed : {16976894u, 16976895u, 16976896u, 17474500u, 17474499u})
         pieces->push_back({MapGenUiPacked(packed), 16, 16, L::MAP_FLOOR_ARROW});
     pieces->push_back({198663, 32, 32, L::MAP_CAMERA});
+    // A route's chevron and the instance edge's band.
+    pieces->push_back({MapGenUiPacked(16976883), 64, 64, L::MAP_CHEVRON});
+    pieces->push_back({MapGenUiPacked(16976861), 64, 64, L::MAP_BAND});
     // The gathering nodes (ore, wood, plants) and the resurrection shrines.
     pieces->push_back({198614, 32, 32, L::MAP_NODE_ORE});
     pieces->push_back({198615, 32, 32, L::MAP_NODE_WOOD});

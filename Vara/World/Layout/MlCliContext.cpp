@@ -130,6 +130,10 @@ void CContext::OnMapEnter() {
         characters->AddNotify(&m_characterListener);
         m_characterContext = characters;
     }
+    BuildNavigation();
+}
+
+void CContext::BuildNavigation() {
     m_navigation.BuildFromContent();
     m_pathFinder.Reset(m_navigation.GetNodeCount());
 }

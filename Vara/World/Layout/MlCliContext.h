@@ -114,6 +114,9 @@ public:
     // The game world starts: follows the character context and builds the
     // navigation graph from the map's content.
     void OnMapEnter();
+    // Builds the navigation graph from the map's content alone (OnMapEnter
+    // does it too).
+    void BuildNavigation();
     void ClearNavigation();
     // Returns the context to empty.
     void OnMapLeave();

@@ -5,13 +5,17 @@
 // pointing north-east, a hostile and a friendly character's dots, a ping
 // and its pulse, a stroke), the marker filter's toggle at the top-left
 // corner and the zoom bar at the right edge, its tick of level 0 the
-// largest. And the labels: a map's name over the land, the tooltip of the
+// largest. A route's chevrons marching north-east from the hero, the first
+// clear, the second and the last half faded. And the labels: a map's name over the land, the tooltip of the
 // point of interest under the pointer with its distance, and the group
 // waypoint popup of an Alt-click.
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
@@ -29,6 +33,7 @@
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/WorldMapModel/WmmLabel.h"
+#include "Vara/WorldMapModel/WmmNavigation.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
@@ -93,6 +98,31 @@ public:
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
     WmmContext* model = nullptr;
+};
+
+// A route's five chevrons as a route lays them for a renderer: 32 of the
+// renderer's units apart from the hero north-east (map steps of 128), each
+// turned along its way, the first clear, the second and last half faded.
+class CChevronRow final : public WmmModel {
+public:
+    CChevronRow() : WmmModel(WORLD_MAP_MODEL_TYPE_NAVIGATION, 0) {}
+    WmmCoordMode GetCoordMode() const override { return WORLD_MAP_COORD_MAP; }
+    Coord2f GetPosition() const override { return {0, 0}; }
+    Coord2f GetSize(const IWmmRenderer*) const override { return {1536, 1536}; }
+
+protected:
+    CWmmQuad* CreateRendererModel(IWmmRenderer* renderer) override {
+        CWmmQuad* quad = CWmmQuad::Create(WMM_NAVIGATION_CHEVRON_FILE, 64, 64);
+        quad->SetInstanced(true);
+        const uint32_t alphas[5] = {0x00, 0x80, 0xFF, 0xFF, 0x80};
+        for (unsigned i = 0; i < 5; ++i) {
+            const Coord2f at = renderer->FromMap({128.0f * float(i + 1), 128.0f * float(i + 1)});
+            const Coord2f next = renderer->FromMap({128.0f * float(i + 2), 128.0f * float(i + 2)});
+            const float heading = std::atan2(next.y - at.y, next.x - at.x) - 1.5707964f;
+            quad->GetInstances().Add({at.x, at.y, -heading, 1.0f, (alphas[i] << 24) | 0xFFFFFFu});
+        }
+        return quad;
+    }
 };
 
 // The ping's pulse follows its age on the millisecond clock: the picture
@@ -161,6 +191,22 @@ TEST_F(GlUiWorldMapGolden, TheOpenMapWithItsItemsAndZoomBar) {
     GlUiGeneratedArt::Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map"));
+}
+
+TEST_F(GlUiWorldMapGolden, ARoutesChevronsMarchFromTheHero) {
+    m_game.controlled = 1;
+    m_game.facing = {0.7071f, 0.7071f};  // north-east
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    WmmContext* model = m_env.model;
+    model->Start();
+    model->AddItem(MemNew<CChevronRow>(MemCategoryGetWorldMap()));
+    m_map = FrameCreate(FrameGetRootId(), 0, 46, WorldMapProc, nullptr);
+    FrameSetPosSize(m_map, {0, 0}, {float(WIDTH), float(HEIGHT)});
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-route"));
 }
 
 // The progress panels over the open map: the bar over the maps at the top

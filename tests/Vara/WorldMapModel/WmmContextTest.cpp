@@ -6,6 +6,8 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
+#include "Vara/WorldMapModel/WmmNavigation.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
@@ -210,6 +212,82 @@ TEST_F(WmmContextTest, AControlledCharacterChangeSwapsTheArrow) {
     EXPECT_TRUE(model->FindAgentItem(20)->IsControlled());
     model->OnControlledCharacterChanged(20);
     EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_AGENT), 1u);
+}
+
+// A graph without a way anywhere: routes made over it stay empty.
+class CNoWay final : public IWmmNavigationGraph {
+public:
+    bool FindRoute(const Coord3f&, const Coord3f&, TArray<const Link*>*, const Node**) override { return false; }
+    const Link* FindNearestLink(const Coord3f&) override { return nullptr; }
+    bool GetCurrentMapRect(float out[4]) override {
+        out[0] = -100, out[1] = -100, out[2] = 100, out[3] = 100;
+        return true;
+    }
+};
+
+TEST_F(WmmContextTest, RoutesAreMadeAndDestroyedByTheirCallerFollowTheCharacterAndGoWithTheMap) {
+    AddHero();
+    game.characters[20] = {{0, 0, 0}, {0, true, 3}, true};
+    model->Start();
+    CNoWay graph;
+    WmmNavigation* route = model->CreateNavigation({50, 0, 0}, &graph);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_NAVIGATION), 1u);
+    EXPECT_EQ(route->GetControlledAgentId(), HERO);
+    // The character context's news reaches the route.
+    game.controlled = 20;
+    model->OnControlledCharacterChanged(HERO);
+    EXPECT_EQ(route->GetControlledAgentId(), 20u);
+    game.controlled = 0;
+    model->OnControlledCharacterChanged(20);
+    EXPECT_EQ(route->GetControlledAgentId(), 0u);
+
+    journal.lines.clear();
+    EXPECT_TRUE(model->DestroyNavigation(route));
+    EXPECT_FALSE(model->DestroyNavigation(route)) << "a route destroyed once is not the model's any more";
+    EXPECT_EQ(journal.Joined(), "-navigation");
+    // A map load takes the routes left.
+    model->CreateNavigation({1, 2, 0}, &graph);
+    model->CreateNavigation({3, 4, 0}, &graph);
+    model->ClearNavigationAndCameras();
+    EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_NAVIGATION), 0u);
+}
+
+TEST_F(WmmContextTest, SectorLabelsFollowTheDiscoveredSectorsInTheirPlacesAndARebuildKeepsOneOfEach) {
+    AddHero();
+    WmmLabelDesc map{WORLD_MAP_LABEL_TYPE_MAP, 1020};
+    map.x = 500, map.y = 500;
+    WmmLabelDesc quay{WORLD_MAP_LABEL_TYPE_SECTOR, 1103};
+    quay.x = 500, quay.y = 300;
+    WmmLabelDesc town{WORLD_MAP_LABEL_TYPE_SECTOR, 1105};
+    town.x = 500, town.y = 700;
+    game.labels = {map, quay};
+    model->Start();
+    ASSERT_NE(model->FindLabel(WORLD_MAP_LABEL_TYPE_SECTOR, 1103), nullptr);
+    EXPECT_TRUE(model->FindLabel(WORLD_MAP_LABEL_TYPE_SECTOR, 1103)->IsPositionSet()) << "placed where the layout says";
+    EXPECT_EQ(model->FindLabel(WORLD_MAP_LABEL_TYPE_SECTOR, 1105), nullptr);
+
+    // Discovered: the town comes; the quay no longer: it goes; the map's stays.
+    game.labels = {map, quay, town};
+    journal.lines.clear();
+    model->RefreshSectorLabels();
+    EXPECT_EQ(journal.Joined(), "+label");
+    EXPECT_NE(model->FindLabel(WORLD_MAP_LABEL_TYPE_SECTOR, 1105), nullptr);
+    game.labels = {map, town};
+    model->RefreshSectorLabels();
+    EXPECT_EQ(model->FindLabel(WORLD_MAP_LABEL_TYPE_SECTOR, 1103), nullptr);
+    EXPECT_NE(model->FindLabel(WORLD_MAP_LABEL_TYPE_MAP, 1020), nullptr);
+    EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_LABEL), 2u);
+
+    // A rebuild: every label goes and the content's come once each.
+    journal.lines.clear();
+    model->RebuildLabels();
+    EXPECT_EQ(journal.Joined(), "-label -label +label +label");
+    EXPECT_EQ(model->GetLabels().Count(), 2u);
+    model->Shutdown();
+    model->RebuildLabels();
+    model->RefreshSectorLabels();
+    EXPECT_EQ(model->GetModelCount(), 0u) << "an inactive model makes no labels";
 }
 
 TEST_F(WmmContextTest, AnAgentShownForATimeKeepsOneTimerAndGoesWhenItRunsOut) {

@@ -88,6 +88,46 @@ bool AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t c
     return true;
 }
 
+// The copies of an instanced quad (a route's chevrons): each at its
+// position in the manager's units (the continent's), its quad's size times
+// its scale in those units, turned by its turn (counter-clockwise as drawn:
+// the negated angle of its way on the continent, whose y runs southward)
+// and tinted by its colour under the quad's opacity; the number drawn.
+template <class ToFrame>
+unsigned DrawInstances(uint32_t frameId, const CWmmQuad& quad, uint32_t alpha, const ToFrame& toFrame, float kx,
+                       float ky, const Rect2f& rect, const Turn& turn) {
+    const uint32_t file = quad.GetTextureFileId();
+    unsigned drawn = 0;
+    for (const WmmInstance& instance : quad.GetInstances()) {
+        const uint32_t a = ((instance.color >> 24) * alpha + 127) / 255;
+        if (!a || !std::isfinite(instance.x) || !std::isfinite(instance.y) || !(instance.scale > 0.0f))
+            continue;
+        Coord2f p = toFrame(instance.x, instance.y);
+        const float w = quad.GetWidth() * instance.scale * kx, h = quad.GetHeight() * instance.scale * ky;
+        const float reach = std::sqrt(w * w + h * h) * 0.5f;
+        if (!(w > 0.0f) || !(h > 0.0f) ||
+            !HasArea(Intersect({p.x - reach, p.y - reach, p.x + reach, p.y + reach}, rect)))
+            continue;
+        if (turn.angle != 0.0f) {
+            const float c = std::cos(turn.angle), sn = std::sin(turn.angle);
+            const float mx = p.x - turn.centre.x, my = p.y - turn.centre.y;
+            p = {turn.centre.x + mx * c - my * sn, turn.centre.y + mx * sn + my * c};
+        }
+        FrameContentParams params;
+        params.SetLayer(CWmRenderManager::ITEM_LAYER);
+        params.SetColor((a << 24) | (instance.color & 0xFFFFFF));
+        params.SetSnapToPixels(0);
+        params.materialDims = {std::max(1.0f, w), std::max(1.0f, h)};
+        params.SetModelRect({p.x - w * 0.5f, p.y - h * 0.5f, p.x + w * 0.5f, p.y + h * 0.5f});
+        const float angle = instance.rotation + turn.angle;
+        if (angle != 0.0f && std::isfinite(angle))
+            params.SetRotation(angle);
+        CtlArtAddQuad(frameId, &params, ITEM_ART_KIND, &file, 1);
+        ++drawn;
+    }
+    return drawn;
+}
+
 }  // namespace
 
 CWmRenderManager::~CWmRenderManager() { AttachModel(nullptr); }
@@ -307,6 +347,13 @@ void CWmRenderManager::ResortItem(IWmmRenderable* item, uint32_t sortKey) {
         }
 }
 
+Coord2f CWmRenderManager::FromMap(const Coord2f& point) const {
+    Coord2f out;
+    if (m_source && m_source->MapToContinent(point, m_source->GetCurrentMapId(), &out))
+        return out;
+    return point;
+}
+
 bool CWmRenderManager::ItemContinentPosition(const IWmmRenderable* item, Coord2f* out) const {
     const Coord2f at = item->GetPosition();
     if (!std::isfinite(at.x) || !std::isfinite(at.y))
@@ -353,9 +400,11 @@ void CWmRenderManager::UpdateObjects() {
     const uint32_t hidden = m_source ? m_source->GetHiddenCategories() : 0;
     for (Object& object : m_objects) {
         // An item without bounds (a stroke, drawn along its own points)
-        // shows wherever the view is.
+        // shows wherever the view is, as does a route, whose chevrons lie
+        // anywhere on its map.
         const Coord2f extent = object.model->GetSize(this);
-        const bool unbounded = !(extent.x < FLT_MAX) || !(extent.y < FLT_MAX);
+        const bool unbounded = !(extent.x < FLT_MAX) || !(extent.y < FLT_MAX) ||
+                               object.model->GetModelType() == WORLD_MAP_MODEL_TYPE_NAVIGATION;
         Coord2f at;
         bool visible = size.x && size.y && (unbounded || ItemContinentPosition(object.model, &at));
         if (visible && !unbounded) {
@@ -659,12 +708,17 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
                 continue;
             CWmmQuad* quad = drawn.item->GetRendererModel(this);
             Coord2f at{0, 0};
-            if (!quad || !quad->IsVisible() || !quad->GetOpacity() ||
-                (!quad->IsMesh() && !ItemContinentPosition(drawn.item, &at)))
+            if (!quad || !quad->IsVisible() || !quad->GetOpacity())
                 continue;
             const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
             const uint32_t color = (alpha << 24) | (quad->GetColor() & 0xFFFFFF);
             if (!alpha)
+                continue;
+            if (!quad->IsMesh() && (quad->IsInstanced() || quad->GetInstances().Count())) {
+                quads += DrawInstances(frameId, *quad, alpha, toFrame, kx, ky, rect, turn);
+                continue;
+            }
+            if (!quad->IsMesh() && !ItemContinentPosition(drawn.item, &at))
                 continue;
             if (quad->IsMesh()) {
                 // A ribbon: one turned quad from each centre point to the next.

@@ -9,7 +9,9 @@
 // the full map) draws the model's items with their art, each item's icon
 // made for this manager as for any renderer of the model, shown while it
 // lies in view; without one it draws the source's flat items and the
-// player's marker.
+// player's marker. A quad with instances (a route's chevrons) is drawn once
+// per instance, at the instance's continent position, turned, scaled and
+// tinted as the instance says.
 //
 //   CWmRenderManager manager(&source);
 //   manager.Init(playerAt, 3.0f, size);     // far out
@@ -224,6 +226,9 @@ private:
     float GetZoom() const override { return m_bounds.GetCurrentLevel(); }
     float GetIconScale() const override { return 1.0f; }
     WmmFloorState GetFloorState() const override { return {m_floor, m_floor, m_floor, 1.0f}; }
+    // The manager's map units are the continent's: a position of the
+    // current map is taken where the source places it.
+    Coord2f FromMap(const Coord2f& point) const override;
     void AddItem(IWmmRenderable* item, uint32_t sortKey) override;
     void RemoveItem(IWmmRenderable* item) override;
     void ResortItem(IWmmRenderable* item, uint32_t sortKey) override;

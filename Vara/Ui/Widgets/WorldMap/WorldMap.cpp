@@ -307,7 +307,8 @@ void CWorldMap::UpdateLabelFrames() {
         const auto* label = static_cast<const WmmLabel*>(model);
         const int32_t type = label->GetLabelType();
         const bool poi = type == WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST;
-        if (!poi && type != WORLD_MAP_LABEL_TYPE_MAP)
+        const bool sector = type == WORLD_MAP_LABEL_TYPE_SECTOR;
+        if (!poi && !sector && type != WORLD_MAP_LABEL_TYPE_MAP)
             continue;
         // A point of interest covers its icon; a map's name its lines (none
         // before its text is decoded).
@@ -351,7 +352,9 @@ void CWorldMap::UpdateLabelFrames() {
                         text.Add(line->GetText()[c]);
                 }
                 text.Add(0);
-                WmMapLabelItem item{desc.nameTextId, desc.map.mapId, label->GetLine(0)->GetLabelColor(), text.Data()};
+                // A sector's name is written without the map's tooltip.
+                WmMapLabelItem item{sector ? 0u : desc.nameTextId, desc.map.mapId, label->GetLine(0)->GetLabelColor(),
+                                    text.Data()};
                 frame = FrameCreate(items, 0, m_nextItemCode++, WmMapLabelProc, &item);
             }
             if (!frame)

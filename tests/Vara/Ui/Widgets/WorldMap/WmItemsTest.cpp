@@ -32,6 +32,7 @@
 #include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmNavigation.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
@@ -268,6 +269,66 @@ TEST_F(WmItemsTest, ANewSortKeyReordersTheDrawnItemsAfterTheyWereDrawnOnce) {
     EXPECT_GT(order(wolfDot), order(millerDot));
 }
 
+// A route as the map's renderer sees it: a map-sized item whose centre lies
+// far off, its quad the chevron with three instances placed through the
+// renderer's own map units (map x 0, 128 and 256 on its line y = 0), the
+// first transparent, the second half faded, the last opaque.
+class CRouteItem final : public WmmModel {
+public:
+    CRouteItem() : WmmModel(WORLD_MAP_MODEL_TYPE_NAVIGATION, 0) {}
+    WmmCoordMode GetCoordMode() const override { return WORLD_MAP_COORD_MAP; }
+    Coord2f GetPosition() const override { return {12000, 12000}; }
+    Coord2f GetSize(const IWmmRenderer*) const override { return {1536, 1536}; }
+
+protected:
+    CWmmQuad* CreateRendererModel(IWmmRenderer* renderer) override {
+        CWmmQuad* quad = CWmmQuad::Create(WMM_NAVIGATION_CHEVRON_FILE, 64, 64);
+        quad->SetInstanced(true);
+        const uint32_t colors[] = {0x00FFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu};
+        for (unsigned i = 0; i < 3; ++i) {
+            const Coord2f at = renderer->FromMap({128.0f * float(i), 0.0f});
+            quad->GetInstances().Add({at.x, at.y, 1.5707964f, 1.0f, colors[i]});  // heading east
+        }
+        return quad;
+    }
+};
+
+TEST_F(WmItemsTest, ARoutesChevronsAreDrawnOnceEachWhereTheyLieWithTheirFade) {
+    m_env.model->Start();
+    m_env.model->AddItem(MemNew<CRouteItem>(MemCategoryGetWorldMap()));
+    Open();
+    FrameRender();
+    uint32_t count = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(m_map, &count);
+    std::vector<const CtlArtPiece*> chevrons;
+    const CtlArtPiece* hero = nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (pieces[i].files[0] == WMM_NAVIGATION_CHEVRON_FILE)
+            chevrons.push_back(&pieces[i]);
+        if (pieces[i].files[0] == WMM_TEXTURE_AGENT_CONTROLLED)
+            hero = &pieces[i];
+    }
+    // Shown though its centre lies out of view; the transparent one is not drawn.
+    ASSERT_EQ(chevrons.size(), 2u) << "one quad per visible chevron, not one for the route";
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(chevrons[0]->color >> 24, 0x80u);
+    EXPECT_EQ(chevrons[1]->color >> 24, 0xFFu);
+    // Map x 128 is 32 continent units east of the hero's map origin, 256 is
+    // 64: half a chevron's width and a whole one (64 units) at any zoom.
+    const float width = chevrons[0]->rect.x1 - chevrons[0]->rect.x0;
+    ASSERT_GT(width, 1.0f);
+    const float heroX = (hero->rect.x0 + hero->rect.x1) / 2, heroY = (hero->rect.y0 + hero->rect.y1) / 2;
+    EXPECT_NEAR((chevrons[0]->rect.x0 + chevrons[0]->rect.x1) / 2 - heroX, width / 2, 0.5f);
+    EXPECT_NEAR((chevrons[1]->rect.x0 + chevrons[1]->rect.x1) / 2 - heroX, width, 0.5f);
+    EXPECT_NEAR((chevrons[1]->rect.y0 + chevrons[1]->rect.y1) / 2, heroY, 0.5f);
+
+    // A route without chevrons (no way found) draws nothing, not its quad.
+    WmmModel* route = m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_NAVIGATION)[0];
+    route->GetRendererModel(route->GetRenderer(0))->GetInstances().Clear();
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_EQ(DrawnFiles().count(WMM_NAVIGATION_CHEVRON_FILE), 0u);
+}
+
 TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
     m_env.model->Start();
     m_env.model->AddPing({0, 0}, WORLD_MAP_COORD_MAP, 1);
@@ -456,6 +517,7 @@ TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) 
     m_strings.Set(0, 700, u"Saltmarsh");
     m_strings.Set(0, 701, u"Lighthouse");
     m_strings.Set(0, 702, u"Quarry");
+    m_strings.Set(0, 703, u"Coast Quay");
     auto desc = [](int32_t type, uint32_t text, uint32_t x, uint32_t y, uint32_t mapId) {
         WmmLabelDesc d{};
         d.type = type;
@@ -468,13 +530,15 @@ TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) 
     };
     game.labels = {desc(WORLD_MAP_LABEL_TYPE_MAP, 700, 8960, 8900, 10),
                    desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 701, 9000, 8960, 10),
-                   desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 702, 8900, 9000, 41)};
+                   desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 702, 8900, 9000, 41),
+                   desc(WORLD_MAP_LABEL_TYPE_SECTOR, 703, 8960, 9040, 10)};
     game.labels[1].poiId = 55;
     game.currentMap = 10;
     m_env.model->Start();
     CWorldMap* map = Open();
-    while (game.Finish(u"Saltmarsh"))
-        ;
+    game.Finish(u"Saltmarsh");
+    game.Finish(u"Coast Quay");
+    FrameUpdate(0.05f, 0, 0);
     FrameUpdate(0.05f, 0, 0);
     CWmRenderManager* manager = map->GetManager();
     const WmmLabel* name = m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_MAP, 700);
@@ -489,6 +553,11 @@ TEST_F(WmItemsTest, ShownLabelsGetFramesWhosePointsOfInterestOpenTheirTooltips) 
     TArray<char16_t> text;
     CtlTextGetPlainText(FrameGetChild(nameFrame, WM_MAP_LABEL_CHILD_TEXT), &text);
     EXPECT_EQ(std::u16string(text.Data()), u"Saltmarsh");
+    // A discovered sector's name is written too, in white, without a tooltip.
+    const uint32_t sectorFrame = map->GetLabelFrame(m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_SECTOR, 703));
+    ASSERT_TRUE(sectorFrame);
+    CtlTextGetPlainText(FrameGetChild(sectorFrame, WM_MAP_LABEL_CHILD_TEXT), &text);
+    EXPECT_EQ(std::u16string(text.Data()), u"Coast Quay");
     // The point's frame is its icon's square about its view position (frame y upward).
     const Coord2f at = manager->ContinentToScreen({9000, 8960});
     const Rect2f rect = FrameGetScreenRect(hereFrame);
