@@ -116,6 +116,12 @@ constexpr SetText SET_TEXTS[] = {
     // The guild's message of the day in guild chat.
     {GuildClient::GUILD_TEXT_MOTD_LINE, u"%str1% [%str2%]: %str3%"},
     {GuildClient::GUILD_TEXT_RESULT_DONE, u"The guild has made the change."},
+    // A guild team's name as its own, and the notices of the player's teams
+    // (the team's name, then the guild's).
+    {242629, u"%str1% %str2%"},
+    {629390, u"You have joined %str1% of %str2%."},
+    {628762, u"You have left %str1% of %str2%."},
+    {630102, u"Your role in %str1% of %str2% has changed."},
     // The rating types of the PvP service's queues.
     {PVP_TEXT_QUEUE_UNRANKED, u"Unranked arena"},
     {PVP_TEXT_QUEUE_RANKED, u"Ranked arena"},
