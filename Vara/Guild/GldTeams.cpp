@@ -172,7 +172,9 @@ void CTeam::PostNotice(uint32_t textId) const {
 
 // ---- CTeams ----
 
-CTeams::~CTeams() {
+CTeams::~CTeams() { Clear(); }
+
+void CTeams::Clear() {
     TArray<uint32_t> numbers;
     for (auto& entry : m_teams)
         numbers.Add(entry.key);

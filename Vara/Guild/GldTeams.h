@@ -143,6 +143,9 @@ class CTeams {
 public:
     CTeams(ITeamHost* host, CGuild* guild) : m_host(host), m_guild(guild) {}
     ~CTeams();
+    // Every team goes without the player's notices: the portal's session
+    // ended, so no team was left.
+    void Clear();
     CTeams(const CTeams&) = delete;
     CTeams& operator=(const CTeams&) = delete;
 

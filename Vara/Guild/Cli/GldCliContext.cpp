@@ -767,6 +767,13 @@ void CContext::OnEventList(PortalClient::CGroup* group, const uint8_t* bytes, ui
 
 void CContext::OnGroupCreated(PortalClient::CGroup* group) { GuildOfGroupEvent(group, true); }
 
+// The portal's session ends: its groups go next, their members first. The
+// player left no team, so the teams go before them, without notices.
+void CContext::OnReset() {
+    for (auto& entry : m_guilds)
+        entry.value->GetTeams().Clear();
+}
+
 void CContext::OnGroupDeleted(PortalClient::CGroup* group) {
     if (group && group->GetType() == PORTAL_GROUP_TYPE_GUILD)
         RemoveGuild(group->GetGroupId());

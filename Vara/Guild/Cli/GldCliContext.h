@@ -203,6 +203,8 @@ public:
     void OnAppDataKeyData(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) override;
     void OnEventList(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) override;
     void OnGroupCreated(PortalClient::CGroup* group) override;
+    // ---- PortalClient::IContextNotify ----
+    void OnReset() override;
     void OnGroupDeleted(PortalClient::CGroup* group) override;
     void OnGroupUpdateEnd(PortalClient::CGroup* group) override;
     void OnMemberInvited(PortalClient::CGroup* group, PortalClient::CUser* user) override;

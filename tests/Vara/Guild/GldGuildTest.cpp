@@ -101,6 +101,7 @@ public:
     // The chat's.
     void AddSystemLine(TextCoded text) override { Line("system " + Narrow(text.words)); }
     void AddGuildLine(const Guid&, TextCoded text) override { Line("guild chat " + Narrow(text.words)); }
+    void AddTeamLine(TextCoded) override { Line("team notice"); }
 
     std::vector<std::string> Take() {
         std::vector<std::string> out;
@@ -529,6 +530,24 @@ TEST_F(GldGuildTest, TheCommonPoolsNeedFollowsTheUpgradeQueue) {
     EXPECT_EQ(queue({8, 8}), 16u) << "the same upgrade twice costs twice";
     EXPECT_EQ(queue({}), 0u) << "an emptied queue";
     EXPECT_EQ(queue({9, 8}), 8u) << "an upgrade of its own pool adds nothing";
+}
+
+// The portal's session ends: the guild group and its members go, but the
+// player left no team, so no team notice is posted.
+TEST_F(GldGuildTest, APortalResetTakesTheTeamsWithoutTheLeavingNotice) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    Group("<AppData><TeamType scope='vl2cn.Team3'>Pvp</TeamType><TeamState scope='vl2cn.Team3'>Active</TeamState>"
+          "</AppData><Members><User><UserId>" + IdText(CLIENT_USER) + "</UserId><UserName>Me</UserName><UserRole>"
+          "leader</UserRole><AppData><TeamRole scope='vl2cn.Team3'>Captain</TeamRole></AppData></User></Members>");
+    ASSERT_EQ(guild->GetTeams().TeamCount(), 1u);
+    ASSERT_TRUE(guild->GetTeams().FindTeam(3)->MemberAt(0)->IsAnnounced());
+    m_heard.Take();
+    m_portal->Reset();
+    const std::vector<std::string> heard = m_heard.Take();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "team notice"), 0) << "heard: " << heard.size() << " lines";
+    EXPECT_FALSE(Guild());
 }
 
 TEST_F(GldGuildTest, TeamsComeFromTheGroupsAppDataInEachTeamsScope) {
