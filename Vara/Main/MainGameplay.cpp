@@ -21,6 +21,8 @@
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/CinScene.h"
 #include "Engine/Decal/DecalManager.h"
 #include "Engine/Decal/DecalService.h"
 #include "Engine/Frame/Frame.h"
@@ -72,6 +74,7 @@
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Move/MvCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
@@ -689,6 +692,98 @@ private:
     CharClient::CAdventureMgr* m_adventures = nullptr;
 };
 
+// The courier's delivery the scene plays for a parcel: a scene of its own
+// in the cinema context, loaded from vl2-cinegen's file of the sequence's
+// id. The scene hears of its load and its end and asks it to play; a mail
+// change while the delivery lives is the parcel being taken (the player
+// opened it), and the delivery plays on to its end rather than being cut.
+class CMainParcelCinematic final : public IGpCinematic, private Cinema::ISceneNotify {
+public:
+    CMainParcelCinematic(uint32_t sequence, IGpCinematicNotify* notify) : m_notify(notify) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the parcel sequence loads from file %u", sequence);
+        // It plays over the world: the view's cinema renderer draws its
+        // bars and its line while the game goes on.
+        View::CContext* view = ViewContextGet();
+        if (view && view->GetView() == View::VIEW_GAMEPLAY) {
+            view->BeginCinematic(View::VIEW_SCENE_IN_WORLD);
+            m_inWorld = true;
+        }
+        m_scene = Cinema::CinemaContextGet()->LoadScene(ScnCinemaFilePath(sequence).text, this);
+        if (!m_scene || m_scene->GetState() == Cinema::SCENE_STATE_FAILED)
+            ConsoleLine(CONSOLE_OUT, "Vl2: the parcel sequence could not be loaded");
+    }
+    ~CMainParcelCinematic() override {
+        EndInWorld();
+        Cinema::CScene* scene = std::exchange(m_scene, nullptr);
+        if (!scene)
+            return;
+        // Once the context has gone, only this reference is left.
+        if (Cinema::CinemaContextGet()->IsInitialized())
+            scene->Stop();
+        scene->Release();
+    }
+
+    bool Loaded() override { return m_scene && m_scene->GetState() >= Cinema::SCENE_STATE_READY; }
+    bool Playing() override { return m_scene && m_scene->IsPlaying(); }
+    // A delivery that could not load is over too.
+    bool Finished() override {
+        return m_finished || !m_scene || m_scene->GetState() == Cinema::SCENE_STATE_FINISHED ||
+               m_scene->GetState() == Cinema::SCENE_STATE_FAILED;
+    }
+    void Play() override {
+        if (!m_scene)
+            return;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the parcel sequence plays");
+        m_scene->Play(0);
+    }
+    void Stop() override {
+        if (m_scene && m_scene->IsPlaying())
+            m_scene->Stop();
+    }
+    // The delivery takes the change while it has yet to end; each parcel
+    // is told once.
+    bool TakeMail(uint64_t value) override {
+        if (Finished())
+            return false;
+        if (value != m_taken) {
+            m_taken = value;
+            ConsoleLine(CONSOLE_OUT, "Vl2: the parcel sequence takes parcel %llu",
+                        static_cast<unsigned long long>(value));
+        }
+        return true;
+    }
+
+private:
+    void OnReady(Cinema::CScene*) override { m_notify->OnCinematicChanged(); }
+    void OnFinished(Cinema::CScene*) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the parcel sequence finished");
+        m_finished = true;
+        EndInWorld();
+        m_notify->OnCinematicChanged();
+    }
+    void OnLoadFailed(Cinema::CScene*) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the parcel sequence could not be loaded");
+        EndInWorld();
+        m_notify->OnCinematicChanged();
+    }
+
+    // The view's renderer is let go while the world is still the view.
+    void EndInWorld() {
+        if (!std::exchange(m_inWorld, false))
+            return;
+        View::CContext* view = ViewContextGet();
+        if (view && view->GetView() == View::VIEW_GAMEPLAY)
+            view->EndCinematic();
+    }
+
+    IGpCinematicNotify* m_notify;
+    Cinema::CScene* m_scene = nullptr;
+    uint64_t m_taken = 0;
+    bool m_finished = false;
+    bool m_inWorld = false;
+};
+static_assert(GP_PARCEL_SEQUENCE == SCN_CINEMA_FILE_PARCEL, "vl2-cinegen writes the parcel sequence's file");
+
 class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::IContextNotify,
                                 public CharClient::ICharacterNotify,
@@ -1003,6 +1098,17 @@ public:
         Ui::CompassManager()->SetMaxSizeBottom({bottomWidth, maxHeight});
         Ui::CompassManager()->SetMaxSizeTop({topWidth, maxHeight});
     }
+    // The parcel delivery plays through the cinema context, when it runs.
+    IGpCinematic* CreateCinematic(uint32_t sequence, IGpCinematicNotify* notify) override {
+        if (!notify || !Cinema::CinemaContextGet()->IsInitialized())
+            return nullptr;
+        return new CMainParcelCinematic(sequence, notify);
+    }
+    void DeleteCinematic(IGpCinematic* cinematic) override {
+        if (cinematic)
+            ConsoleLine(CONSOLE_OUT, "Vl2: the parcel sequence is let go");
+        delete cinematic;
+    }
     bool MailHasUnopenedParcel() override {
         const MailClient::CContext* mail = MailClientContext();
         return mail && mail->HasUnopenedParcel();
@@ -1233,11 +1339,19 @@ public:
             return;
         Watch(static_cast<uint32_t>(object), on);
     }
-    // Query 0 is whether the character lives; the others have no answer in
-    // the character context yet.
+    // Query 0 is whether the character lives; a downed or dead character is
+    // busy, and a living one may watch the parcel's delivery. The others
+    // have no answer in the character context yet.
     bool CharacterState(uint64_t id, uint32_t query) override {
         const CCharacter* character = Character(id);
-        return character && query == 0 && character->IsAlive();
+        if (!character)
+            return false;
+        switch (query) {
+        case GP_STATE_ALIVE:
+        case GP_STATE_MAY_WATCH: return character->IsAlive();
+        case GP_STATE_BUSY: return character->IsDowned() || character->IsDead();
+        default: return false;
+        }
     }
 
     // Binding 121 leaves gameplay for the editor's view.

@@ -1368,6 +1368,15 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Packed(GAME_PEER_LETTER_SENT + 60).String(u"Harbourmaster Oren")
                                      .String(u"The caravan").Bytes() +
                                  MsgPeerWriter(510).Bytes());
+                } else if (m.Text(0) == u"/parcel" && m_options.mail) {
+                    // A parcel from the quartermaster (letter flag 0x80): its
+                    // arrival plays the courier's delivery.
+                    Say("a parcel from Quartermaster Brann sent (747, 749, flags 0x80)");
+                    session.Send(MsgPeerWriter(747).Packed(GAME_PEER_LETTER + 2)
+                                     .String(u"Your new boots, as ordered. Mind the mud.").Bytes() +
+                                 MsgPeerWriter(749).Packed(GAME_PEER_LETTER + 2).Packed(0).Packed(0x80)
+                                     .Packed(GAME_PEER_LETTER_SENT + 120).String(u"Quartermaster Brann")
+                                     .String(u"Your parcel").Bytes());
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());

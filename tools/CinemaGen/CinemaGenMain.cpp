@@ -49,6 +49,9 @@ using namespace Cinema;
 // its first text (and that text's voice) to the name "CinText01"; played
 // without the content, the scene's own entry shows.
 const uint64_t CINEGEN_TEXT = Token64("CinText01").Bits();
+// The parcel delivery's line, and how long the delivery lasts.
+const uint64_t CINEGEN_PARCEL_TEXT = Token64("ParcelText").Bits();
+constexpr float CINEGEN_PARCEL_SECONDS = 4;
 // Track types: the text line's trigger, its place (x, y) and size (w, h);
 // the framing's letterbox mode.
 constexpr uint8_t TRACK_TEXT_LINE = 40;
@@ -483,5 +486,16 @@ int main(int argc, char** argv) {
         sequences.push_back(Sequence(DATAGEN_DIALOGUE_LINE_SEQUENCES[i], DATAGEN_DIALOGUE_LINE_SECONDS, &lines[i]));
     }
     ok = ok && WriteScene(content, DATAGEN_DIALOGUE_FILE, "dialogue scene", sequences, hostTexts, 8);
+    // The courier's delivery of a parcel: letterbox bars, the courier's
+    // line under the top bar and a chime, for a few seconds over
+    // the world (no camera of its own: the player's stays).
+    SequenceParts parcel;
+    Framing(&parcel, 0xD4, 1);
+    HostText(&parcel, 0xD5, CINEGEN_PARCEL_TEXT, 0.5f, 0.22f, 2.0f, 0);
+    Sound(&parcel, 0xD7, MAPGEN_CINEMA_CHIME);
+    CinTextEntryData parcelEntry = {u"A courier hands you a parcel.", 0};
+    CinTextResourceData parcelText = {CINEGEN_PARCEL_TEXT, 0, 0, 1, &parcelEntry};
+    ok = ok && WriteScene(content, SCN_CINEMA_FILE_PARCEL, "parcel delivery",
+                          {Sequence(SCN_CINEMA_SEQ_PARCEL, CINEGEN_PARCEL_SECONDS, &parcel)}, &parcelText, 1);
     return ok ? 0 : 1;
 }

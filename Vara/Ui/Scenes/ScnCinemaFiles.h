@@ -19,12 +19,15 @@ constexpr uint32_t SCN_CINEMA_FILE_CREATE_PROFESSION[SCN_CINEMA_PROFESSION_SLOTS
 constexpr uint32_t SCN_CINEMA_FILE_CREATE_PROFESSION_8_FESTIVAL = 0x30101;
 // The client's own cinematic.
 constexpr uint32_t SCN_CINEMA_FILE_CINEMATIC = 286872;
+// The courier's delivery the game plays when a parcel arrives.
+constexpr uint32_t SCN_CINEMA_FILE_PARCEL = 0x10239D6;
 
 // The sequences' names in their files.
 constexpr uint64_t SCN_CINEMA_SEQ_CHAR_SELECT = 0x5E1EC7;
 constexpr uint64_t SCN_CINEMA_SEQ_CREATE_BASE = 0xBA5E;
 constexpr uint64_t SCN_CINEMA_SEQ_CREATE_PROFESSION = 0x9F0F;
 constexpr uint64_t SCN_CINEMA_SEQ_CINEMATIC = 0xC1E0;
+constexpr uint64_t SCN_CINEMA_SEQ_PARCEL = 0x9A2CE1;
 
 // The actors the sequences stage, by name code (a model content's character
 // token): the select background's character of each race slot (the tokens

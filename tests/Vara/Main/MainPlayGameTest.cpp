@@ -535,6 +535,29 @@ TEST(MainPlayGameTest, TheLetterNoticeShowsTheContentsMailNotice) {
         << missing << "\n" << out;
 }
 
+// The player's "/parcel" after the letter notice: a parcel (flag 0x80)
+// plays the courier's delivery from vl2-cinegen's file over the world once
+// the hero may watch; opening it in the mail window is a mail change the
+// delivery takes, and it plays on to its end and is let go.
+TEST(MainPlayGameTest, AParcelPlaysTheCouriersDeliveryWhichTakesTheOpenedParcel) {
+    const std::string& out = ScriptedGamePlay();
+    const std::string parcel = std::to_string(GAME_PEER_LETTER + 2);
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(
+        out,
+        {"vl2-login-server: a parcel from Quartermaster Brann sent (747, 749, flags 0x80)\n",
+         "Vl2: mail: parcel " + parcel + " from \"Quartermaster Brann\", \"Your parcel\": 0 coins, 0 items\n",
+         "Vl2: the parcel sequence loads from file 16923094\n", "Vl2: the parcel sequence plays\n",
+         "Vl2: the parcel sequence takes parcel " + parcel + "\n", "Vl2: the parcel sequence finished\n",
+         "Vl2: the parcel sequence is let go\n"},
+        &missing))
+        << missing << "\n" << out;
+    EXPECT_NE(out.find("vl2-login-server: the client reads letter " + parcel + " (261)\n"), std::string::npos);
+    // It plays once, and loads from its file.
+    EXPECT_EQ(out.find("Vl2: the parcel sequence plays\n"), out.rfind("Vl2: the parcel sequence plays\n"));
+    EXPECT_EQ(out.find("Vl2: the parcel sequence could not be loaded"), std::string::npos);
+}
+
 // The player's "/survey": the game server offers its survey, the form takes
 // a rating, a typed line and another rating, and Submit sends one answer a
 // question and then the survey's end. The options' performance overlay row

@@ -26,7 +26,10 @@ TEST(UiDumpLfg, PrintsTheGoldenTextForTheGroupFindingTab) {
     // The own party first, then the friends', the guild mate's, the stranger's.
     const size_t own = tab.find("text=\"Our party: all welcome\"");
     const size_t friends = tab.find("text=\"Friends run, two more\"");
-    const size_t guild = tab.find("text=\"(no description)\"");
+    // The guild mate's row has no advertisement text: its line is empty,
+    // and its own label follows the friends' row's.
+    const size_t guild = tab.find("text=\"Your group\"", tab.find("text=\"Your group\"", friends) + 1);
+    EXPECT_EQ(tab.find("(no description)"), std::string::npos);
     const size_t stranger = tab.find("text=\"LF healer for the patrol\"");
     ASSERT_NE(stranger, std::string::npos) << tab;
     EXPECT_LT(own, friends);

@@ -263,7 +263,9 @@ private:
             OwnGroup(PORTAL_CHANNEL_TYPE_SQUAD2, nullptr, &own, &capacity))
             m_invites = capacity >= own.memberCount + m_listing.GetMemberCount();
         TArray<char16_t> text;
-        UiLiteral(&text, m_listing.GetDescription().IsEmpty() ? u"(no description)" : m_listing.GetDescription().Str());
+        // The advertisement as its group wrote it; one without a text
+        // leaves the line empty.
+        UiLiteral(&text, m_listing.GetDescription().Str());
         CtlTextSetCodedText(FrameGetChild(m_frameId, LFG_ENTRY_CHILD_TEXT), text.Data());
         const uint32_t count = FrameGetChild(m_frameId, LFG_ENTRY_CHILD_COUNT);
         FrameShow(count, !IsPartyReason(reason));
