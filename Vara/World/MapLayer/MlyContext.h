@@ -85,7 +85,7 @@ public:
 
 private:
     IMapLayerWorld** m_world;
-    TDictionary<uint64_t, void*, THashKeyFast<uint64_t>> m_colliders{8};
+    TDictionary<uint64_t, void*> m_colliders{8};
 };
 
 class CContext {

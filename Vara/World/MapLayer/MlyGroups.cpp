@@ -314,7 +314,7 @@ private:
 
     TArray<Animation> m_animations{4};
     TArray<Pair*> m_pairs{4};
-    TDictionary<uint64_t, PropRecord, THashKeyFast<uint64_t>> m_props{8};
+    TDictionary<uint64_t, PropRecord> m_props{8};
 };
 
 }  // namespace

@@ -100,7 +100,7 @@ private:
     IMapProps* m_propsWorld;
     MapLayerCommon::IGuildHallValues* m_guildHall;
     TArray<CGroup*> m_animGroups{64};
-    // Prop ids stay in memory: they hash by one multiply.
+    // Looked up only, never walked: prop ids hash by one multiply.
     using GroupOfPropMap = TDictionary<uint64_t, unsigned, THashKeyFast<uint64_t>>;
     GroupOfPropMap m_fadeGroupOfProp{8};
     GroupOfPropMap m_blendGroupOfProp{8};
