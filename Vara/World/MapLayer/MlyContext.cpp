@@ -21,6 +21,7 @@ MapLayerLineSink s_sink = nullptr;
 // The map props of a world that may not be there.
 class CWorldProps final : public IMapProps {
 public:
+    IMapProps* Target() override { return s_world; }
     void* FindMapProp(uint64_t id) override { return s_world ? s_world->FindMapProp(id) : nullptr; }
     bool IsPropVisible(void* p) override { return s_world->IsPropVisible(p); }
     void SetPropVisible(void* p, bool v) override { s_world->SetPropVisible(p, v); }
@@ -134,6 +135,7 @@ void CContext::Advance(float elapsedSeconds) { m_effects.Advance(elapsedSeconds)
 
 void CContext::Reset() {
     m_pending.Free();
+    m_ids.Free();
     m_collision.Reset();
     m_effects.Reset();
     m_flags &= ~FLAG_LOADED;
@@ -170,7 +172,7 @@ void CContext::ApplyLayerPropEffects(const Layer& layer, uint32_t start) {
     IMapLayerWorld* world = s_world;
     if (!world)
         return;
-    TArray<uint64_t> ids{32};
+    TArray<uint64_t>& ids = m_ids;
     for (unsigned e = 0; e < layer.propCount; ++e) {
         const PropEffect& effect = layer.props[e];
         switch (effect.type) {
@@ -227,6 +229,7 @@ void CContext::ApplyLayerPropEffects(const Layer& layer, uint32_t start) {
             break;
         }
     }
+    ids.Clear();
 }
 
 void CContext::ApplyLayerAudioEffects(const Layer& layer) {

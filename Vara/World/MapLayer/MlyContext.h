@@ -122,6 +122,8 @@ private:
     CPropCollisionManager m_collision;
     CPropEffectManager m_effects;
     TArray<Pending> m_pending{32};
+    // The tagged props of the effect being applied, kept from one to the next.
+    TArray<uint64_t> m_ids{32};
     uint32_t m_flags = 0;
 };
 

@@ -72,6 +72,11 @@ public:
     }
     // The sorted ids merge into the sorted props in one pass from the back.
     void AddProps(const uint64_t* ids, unsigned count) override {
+        if (m_props.Count() == 0) {
+            m_props.SetCountForOverwrite(count);
+            std::copy(ids, ids + count, m_props.begin());
+            return;
+        }
         unsigned kept = m_props.Count(), added = count, to = kept + count;
         m_props.SetCount(to);
         while (added) {
@@ -85,6 +90,11 @@ public:
     }
     // The props not named stay, in order, in one pass.
     void RemoveProps(const uint64_t* ids, unsigned count) override {
+        // Often every prop leaves at once.
+        if (count == m_props.Count() && std::equal(ids, ids + count, m_props.begin())) {
+            m_props.Clear();
+            return;
+        }
         unsigned to = 0, next = 0;
         for (unsigned from = 0; from < m_props.Count(); ++from) {
             const uint64_t id = m_props[from];
@@ -110,12 +120,15 @@ public:
         m_remaining = std::max(m_remaining - dt, 0.0f);
         const float f = 2.0f * m_remaining;
         const float alpha = m_direction == 0 ? 1.0f - f : f;
-        IMapProps* world = m_manager->Props();
+        IMapProps* world = m_manager->Props()->Target();
+        if (!world)
+            return;
+        const bool hide = m_direction == 1 && m_remaining == 0;
         for (const uint64_t id : m_props) {
             void* prop = world->FindMapProp(id);
             if (!prop)
                 continue;
-            if (m_direction == 1 && m_remaining == 0)
+            if (hide)
                 world->SetPropVisible(prop, false);
             world->SetPropFade(prop, alpha);
         }
@@ -350,10 +363,10 @@ unsigned CPropEffectManager::FindOrCreateGroup(uint32_t type) {
 void CPropEffectManager::AssignProps(unsigned groupId, uint32_t type, const uint64_t* ids, unsigned count) {
     CGroup* newGroup = m_animGroups[groupId];
     ASSERTMSG(newGroup->IsActive(), "newGroup->IsActive()");
-    TDictionary<uint64_t, unsigned>& groupOf = GroupOfProp(type);
+    GroupOfPropMap& groupOf = GroupOfProp(type);
     // The props move together: sorted once, each group they leave loses
     // them in one pass, and the new group takes them in one merge.
-    TArray<uint64_t> moving{32};
+    TArray<uint64_t>& moving = m_moving;
     moving.SetCountForOverwrite(count);
     unsigned named = 0;
     for (unsigned i = 0; i < count; ++i)
@@ -363,44 +376,43 @@ void CPropEffectManager::AssignProps(unsigned groupId, uint32_t type, const uint
     if (!std::is_sorted(moving.begin(), moving.end()))
         std::sort(moving.begin(), moving.end());
     moving.SetCount(static_cast<unsigned>(std::unique(moving.begin(), moving.end()) - moving.begin()));
-    struct Leaving {
-        unsigned group;
-        uint64_t id;
-    };
-    TArray<Leaving> leaving{32};
+    TArray<Leaving>& leaving = m_leaving;
     leaving.SetCountForOverwrite(moving.Count());
     unsigned left = 0;
     for (const uint64_t id : moving) {
-        if (unsigned* found = groupOf.Get(id)) {
-            CGroup* old = m_animGroups[*found];
-            ASSERTMSG(old->IsActive(), "m_animGroups[*foundGroupId]->IsActive()");
-            ASSERTMSG(old->GetGroupEffectType() == type, "m_animGroups[*foundGroupId]->GetGroupEffectType() == type");
-            leaving[left++] = {*found, id};
-            *found = groupId;
-        } else {
-            groupOf.Add(id, groupId);
-        }
+        bool existed = false;
+        unsigned& group = groupOf.At(groupOf.FindOrAdd(id, &existed)).value;
+        if (existed)
+            leaving[left++] = {group, id};
+        group = groupId;
     }
     leaving.SetCount(left);
     // By group, each group's ids still ascending.
     const auto byGroup = [](const Leaving& a, const Leaving& b) { return a.group < b.group; };
     if (!std::is_sorted(leaving.begin(), leaving.end(), byGroup))
         std::stable_sort(leaving.begin(), leaving.end(), byGroup);
-    TArray<uint64_t> run{32};
-    run.SetAlloc(leaving.Count());
-    for (unsigned first = 0; first < leaving.Count();) {
+    // Each group's run of ids, side by side.
+    TArray<uint64_t>& runs = m_runs;
+    runs.SetCountForOverwrite(left);
+    for (unsigned i = 0; i < left; ++i)
+        runs[i] = leaving[i].id;
+    for (unsigned first = 0; first < left;) {
         const unsigned group = leaving[first].group;
-        run.Clear();
-        unsigned end = first;
-        for (; end < leaving.Count() && leaving[end].group == group; ++end)
-            run.Add(leaving[end].id);
         CGroup* old = m_animGroups[group];
-        old->RemoveProps(run.Data(), run.Count());
+        ASSERTMSG(old->IsActive(), "m_animGroups[*foundGroupId]->IsActive()");
+        ASSERTMSG(old->GetGroupEffectType() == type, "m_animGroups[*foundGroupId]->GetGroupEffectType() == type");
+        unsigned end = first + 1;
+        while (end < left && leaving[end].group == group)
+            ++end;
+        old->RemoveProps(runs.Data() + first, end - first);
         if (old->IsEmpty() && old != newGroup)
             old->Deactivate();
         first = end;
     }
+    leaving.Clear();
+    runs.Clear();
     newGroup->AddProps(moving.Data(), moving.Count());
+    moving.Clear();
 }
 
 void CPropEffectManager::Fade(const uint64_t* ids, unsigned count, uint32_t direction) {
@@ -426,7 +438,7 @@ void CPropEffectManager::StartBlend(const uint64_t* ids, unsigned count, const B
 }
 
 void CPropEffectManager::RemovePropsFromGroups(uint32_t type, const uint64_t* ids, unsigned count) {
-    TDictionary<uint64_t, unsigned>& groupOf = GroupOfProp(type);
+    GroupOfPropMap& groupOf = GroupOfProp(type);
     for (unsigned i = 0; i < count; ++i) {
         const unsigned* groupId = groupOf.Get(ids[i]);
         if (!groupId)
@@ -457,6 +469,9 @@ void CPropEffectManager::Reset() {
     for (CGroup* group : m_animGroups)
         MemDelete(group);
     m_animGroups.Free();
+    m_moving.Free();
+    m_leaving.Free();
+    m_runs.Free();
 }
 
 }  // namespace MapLayerClient

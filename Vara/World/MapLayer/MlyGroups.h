@@ -24,6 +24,9 @@ namespace MapLayerClient {
 class IMapProps {
 public:
     virtual ~IMapProps() = default;
+    // The props that answer the calls below: these, or the ones these pass
+    // the calls on to (null: none). A group looping over its props asks once.
+    virtual IMapProps* Target() { return this; }
     // Null when no loaded map module has the prop.
     virtual void* FindMapProp(uint64_t propId) = 0;
     virtual bool IsPropVisible(void* prop) = 0;
@@ -97,14 +100,20 @@ private:
     IMapProps* m_propsWorld;
     MapLayerCommon::IGuildHallValues* m_guildHall;
     TArray<CGroup*> m_animGroups{64};
-    TDictionary<uint64_t, unsigned> m_fadeGroupOfProp{8};
-    TDictionary<uint64_t, unsigned> m_blendGroupOfProp{8};
-    TDictionary<uint64_t, unsigned>& GroupOfProp(uint32_t type) {
-        return type ? m_blendGroupOfProp : m_fadeGroupOfProp;
-    }
-    const TDictionary<uint64_t, unsigned>& GroupOfProp(uint32_t type) const {
-        return type ? m_blendGroupOfProp : m_fadeGroupOfProp;
-    }
+    // Looked up only, never walked: prop ids hash by one multiply.
+    using GroupOfPropMap = TDictionary<uint64_t, unsigned, THashKeyFast<uint64_t>>;
+    GroupOfPropMap m_fadeGroupOfProp{8};
+    GroupOfPropMap m_blendGroupOfProp{8};
+    GroupOfPropMap& GroupOfProp(uint32_t type) { return type ? m_blendGroupOfProp : m_fadeGroupOfProp; }
+    const GroupOfPropMap& GroupOfProp(uint32_t type) const { return type ? m_blendGroupOfProp : m_fadeGroupOfProp; }
+    // The scratch of AssignProps, kept from one call to the next.
+    struct Leaving {
+        unsigned group;
+        uint64_t id;
+    };
+    TArray<uint64_t> m_moving{32};
+    TArray<Leaving> m_leaving{32};
+    TArray<uint64_t> m_runs{32};
     MapLayerCommon::CEvaluatorOverrides m_overrides;
 };
 
