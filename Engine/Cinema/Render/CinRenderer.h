@@ -61,6 +61,9 @@ public:
     static IModel* ModelInstance(void* model);
     // Models.
     void* ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loadFlags) override;
+    // A model made elsewhere (a composited character's) as one of this
+    // renderer's, with a reference of its own; released like a loaded one.
+    void* ModelAdopt(IModel* model);
     bool ModelIsReady(void* model) override;
     void ModelRelease(void* model) override;
     void ModelJoinScene(void* model, void* hostScene) override;

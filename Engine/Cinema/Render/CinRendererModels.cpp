@@ -49,6 +49,15 @@ void* CRenderer::ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loa
     return handle;
 }
 
+void* CRenderer::ModelAdopt(IModel* model) {
+    if (!model)
+        return nullptr;
+    model->AddRef();
+    RenderModel* handle = MemNew<RenderModel>(MemCategoryGetCinema(), RenderModel{model, true, 1.0f});
+    m_models.Add(handle);
+    return handle;
+}
+
 IModel* CRenderer::ModelInstance(void* model) { return model ? Handle(model)->model : nullptr; }
 
 bool CRenderer::ModelIsReady(void* model) { return !model || Handle(model)->model->IsReady(0); }
