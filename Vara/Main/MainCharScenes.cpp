@@ -164,6 +164,11 @@ public:
                 model->Release();
             if (handle) {
                 m_built.Add({handle, renderer, ready, false, look, true, composite});
+                char shown[SCN_CHAR_NAME_CHARS * 3], text[160];
+                StrConvertWideToUtf8(shown, found.name, sizeof shown);
+                StrPrintf(text, sizeof text, "Vl2: the character-select screen stands %s as a composited character",
+                          shown);
+                Say(text);
                 return handle;
             }
             composite->Release();

@@ -1651,6 +1651,10 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The selected character stands on the select screen as its composited
+    // character, built from its summary.
+    EXPECT_NE(out.find("Vl2: the character-select screen stands Hero as a composited character\n"), std::string::npos)
+        << out;
     // The game pad's left stick walks the character as the keys do.
     EXPECT_NE(MainTestMissingFrom(out,
                           {"Vl2: the tour walks with the game pad's left stick\n", "Vl2: the character moves from (",
