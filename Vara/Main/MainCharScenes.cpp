@@ -164,11 +164,7 @@ public:
                 model->Release();
             if (handle) {
                 m_built.Add({handle, renderer, ready, false, look, true, composite});
-                char shown[SCN_CHAR_NAME_CHARS * 3], text[160];
-                StrConvertWideToUtf8(shown, found.name, sizeof shown);
-                StrPrintf(text, sizeof text, "Vl2: the character-select screen stands %s as a composited character",
-                          shown);
-                Say(text);
+                StrCopy(m_built[m_built.Count() - 1].name, found.name, SCN_CHAR_NAME_CHARS);
                 return handle;
             }
             composite->Release();
@@ -209,6 +205,13 @@ public:
             if (built.told || !model->IsReady(0) || (built.composite && !built.composite->IsReady()))
                 continue;
             built.told = true;
+            if (built.composite) {
+                char shown[SCN_CHAR_NAME_CHARS * 3], text[160];
+                StrConvertWideToUtf8(shown, built.name, sizeof shown);
+                StrPrintf(text, sizeof text, "Vl2: the character-select screen stands %s as a composited character",
+                          shown);
+                Say(text);
+            }
             if (built.ready)
                 built.ready->OnCharacterModelReady(built.handle);
         }
@@ -311,6 +314,7 @@ private:
         bool looked;
         // The composited character behind the model (null: the base model).
         CompositePlayer* composite;
+        char16_t name[SCN_CHAR_NAME_CHARS] = {};
     };
     TArray<Built> m_built;
     CMainCharGuilds m_guilds;

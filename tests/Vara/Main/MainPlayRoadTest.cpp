@@ -3067,7 +3067,12 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
 // the play goes on all the same.
 TEST(MainPlayScenesTest, TheCharacterSelectScreenPlaysItsBackgroundSequenceAndGoesOnWithoutIt) {
     const std::string plays = "Vl2: the character-select background sequence plays (file 630159)\n";
-    const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", {}, {{"VL_RUN_DUMP", "1"}}});
+    // The screen stays up a while: the sequence's file comes in beside the
+    // character's composite parts.
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, std::string("wait screen char_select\nwait ms 1500\n") + (PLAY_TOUR + 24));
+    const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", {}, {{"VL_RUN_DUMP", "1"}, {"VL_RUN_TOUR", tour}}});
     EXPECT_EQ(run.code, 0) << run.out;
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(run.out,
