@@ -206,6 +206,7 @@ bool ReadString(TwWebArray* args, unsigned index, TString<char16_t>* out) {
 
 void AddItemRecord(TwWebArray* out, const CharClient::CInvItem* item, uint32_t slot) {
     TRef<TwWebObject> record = TwWebNewObject();
+    record->Reserve(6);
     const CharClient::CInvItemDef* def = item->GetDef();
     record->SetDouble(u"itemId", item->GetId());
     record->SetDouble(u"dataId", def ? def->id : 0);
