@@ -1298,6 +1298,17 @@ if(TARGET vara_ui_tests)
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
+# vl2-webplay plays a store page's calls into the browser bindings over the
+# loopback portal peer and prints what the page gets; the web UI tests
+# compare its transcript.
+add_executable(vl2-webplay tools/WebPlay/WebPlay.cpp)
+target_link_libraries(vl2-webplay PRIVATE vara_ui test_support pugixml::pugixml)
+if(TARGET vara_ui_tests)
+  add_dependencies(vara_ui_tests vl2-webplay)
+  target_compile_definitions(vara_ui_tests PRIVATE VL_WEBPLAY="$<TARGET_FILE:vl2-webplay>"
+                                                   VL_WEBPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/WebPlay")
+endif()
+
 # vl2-cinegen writes the cinema files of the screens before play (the
 # character-select and character-create sequences and a cinematic with its
 # video) into a folder's content/, named by file id as the content server

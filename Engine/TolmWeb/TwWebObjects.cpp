@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/SpareList.h"
@@ -281,6 +282,47 @@ void TwWebArray::Clear() {
 
 // ---- Objects ----
 
+namespace {
+
+// Slot blocks by size class, each with a header naming its class (or
+// SLOTS_FROM_HEAP); the header keeps the slots 16-byte aligned.
+constexpr size_t SLOT_HEADER = 16;
+constexpr uint32_t SLOTS_FROM_HEAP = 0xFFFFFFFFu;
+constexpr size_t SLOT_CLASS_BYTES[] = {256, 512, 1024, 2048};
+constinit CSpareList s_slotBlocks[] = {
+    {"TwWebObjectSlots", SLOT_HEADER + 256},
+    {"TwWebObjectSlots", SLOT_HEADER + 512},
+    {"TwWebObjectSlots", SLOT_HEADER + 1024},
+    {"TwWebObjectSlots", SLOT_HEADER + 2048},
+};
+
+}  // namespace
+
+void* TwWebKeyTraits::AllocSlots(size_t bytes) {
+    uint32_t sizeClass = SLOTS_FROM_HEAP;
+    for (uint32_t i = 0; i < std::size(SLOT_CLASS_BYTES); ++i) {
+        if (bytes <= SLOT_CLASS_BYTES[i]) {
+            sizeClass = i;
+            break;
+        }
+    }
+    void* block = sizeClass == SLOTS_FROM_HEAP ? MemAlloc(1, SLOT_HEADER + bytes, 0, false, __FILE__, __LINE__, MemCategoryGetDictionary())
+                                               : s_slotBlocks[sizeClass].Alloc();
+    *static_cast<uint32_t*>(block) = sizeClass;
+    return static_cast<uint8_t*>(block) + SLOT_HEADER;
+}
+
+void TwWebKeyTraits::FreeSlots(void* slots) {
+    if (!slots)
+        return;
+    void* block = static_cast<uint8_t*>(slots) - SLOT_HEADER;
+    const uint32_t sizeClass = *static_cast<uint32_t*>(block);
+    if (sizeClass == SLOTS_FROM_HEAP)
+        MemFree(block, __FILE__, __LINE__);
+    else
+        s_slotBlocks[sizeClass].Free(block);
+}
+
 void TwWebObject::Release() {
     if (Drop())
         s_objects.Delete(this);
@@ -300,11 +342,28 @@ void TwWebObject::Clear() {
             if (entry.value)
                 entry.value->Release();
             entry.value = nullptr;
-            MemFree(const_cast<char16_t*>(entry.key), __FILE__, __LINE__);
+            FreeKey(entry.key);
             entry.key = nullptr;
         }
     }
     m_table.Clear();
+    m_keyStoreUsed = 0;
+}
+
+const char16_t* TwWebObject::CopyKey(const char16_t* key) {
+    const size_t length = StrLen(key) + 1;
+    if (length > KEY_STORE_CHARS - m_keyStoreUsed)
+        return StrDup(key);
+    char16_t* copy = m_keyStore + m_keyStoreUsed;
+    std::memcpy(copy, key, length * sizeof(char16_t));
+    m_keyStoreUsed += static_cast<unsigned>(length);
+    return copy;
+}
+
+void TwWebObject::FreeKey(const char16_t* key) {
+    if (key >= m_keyStore && key < m_keyStore + KEY_STORE_CHARS)
+        return;
+    MemFree(const_cast<char16_t*>(key), __FILE__, __LINE__);
 }
 
 bool TwWebObject::Contains(const char16_t* key) const { return key && m_table.Lookup(key) != nullptr; }
@@ -369,7 +428,7 @@ void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
     bool existed = false;
     const unsigned index = m_table.FindOrAdd(key, &existed);
     if (!existed)
-        m_table.At(index).key = StrDup(key);
+        m_table.At(index).key = CopyKey(key);
     TwWebValue*& slot = m_table.At(index).value;
     TwWebValue* old = slot;
     slot = value.Detach();
@@ -384,7 +443,7 @@ bool TwWebObject::Remove(const char16_t* key) {
     TwWebValue* value = entry->value;
     const char16_t* owned = entry->key;
     m_table.Remove(key);
-    MemFree(const_cast<char16_t*>(owned), __FILE__, __LINE__);
+    FreeKey(owned);
     if (value)
         value->Release();
     return true;

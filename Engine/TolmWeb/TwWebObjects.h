@@ -136,10 +136,19 @@ private:
     TArray<TwWebValue*> m_values;
 };
 
+// Object tables hash and compare names as text; their slot arrays come from
+// recycled blocks of a few sizes (objects are made and dropped by the
+// hundred for one page call), larger ones from the memory API.
+struct TwWebKeyTraits : THashKey<const char16_t*> {
+    static void* AllocSlots(size_t bytes);
+    static void FreeSlots(void* slots);
+};
+
 class TwWebObject final : public TwWebRefCounted {
 public:
-    // Keys are copies the object owns; lookups hash the caller's text as it is.
-    using Table = TDictionary<const char16_t*, TwWebValue*>;
+    // Keys are copies the object owns (short ones in its own key store, the
+    // rest on the heap); lookups hash the caller's text as it is.
+    using Table = TDictionary<const char16_t*, TwWebValue*, TwWebKeyTraits>;
 
     void Release() override;
 
@@ -167,6 +176,8 @@ public:
     void SetNull(const char16_t* key) { Set(key, TwWebNewNull()); }
     bool Remove(const char16_t* key);
     unsigned Count() const { return m_table.Count(); }
+    // Room for count keys without the table growing on the way.
+    void Reserve(unsigned count) { m_table.Reserve(count); }
     // Empties the table; the slot array stays.
     void Clear();
 
@@ -197,6 +208,13 @@ private:
     ~TwWebObject() override;
 
     static constexpr unsigned OBJECT_CAPACITY = 8;
+    static constexpr unsigned KEY_STORE_CHARS = 96;
+
+    const char16_t* CopyKey(const char16_t* key);
+    void FreeKey(const char16_t* key);
 
     Table m_table;
+    // Key copies laid end to end; a removed key's room comes back on Clear.
+    unsigned m_keyStoreUsed = 0;
+    char16_t m_keyStore[KEY_STORE_CHARS];
 };

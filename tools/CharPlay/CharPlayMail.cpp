@@ -4,10 +4,15 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "Engine/TolmWeb/TwWebBinder.h"
+#include "Engine/TolmWeb/TwWebContext.h"
+#include "Engine/TolmWeb/TwWebJson.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Mail/Cli/MailCliMsg.h"
+#include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
@@ -86,6 +91,56 @@ void PrintMailbox() {
           mail->IsMailboxFull() ? " (full)" : "", mail->GetPickupItemCount());
 }
 
+// A store page over a view without a page: its sales go through the
+// browser bindings to the mailbox, and their answers settle its promises.
+class CStorePage final : public IWebBrowser {
+public:
+    CStorePage() {
+        TwWebBackend backend;
+        backend.setProperty = [](void*, const char16_t*, TwWebValue*) {};
+        backend.triggerEvent = [](void*, const char16_t*, TwWebArray*) {};
+        backend.unsetProperty = [](void*, const char16_t*) {};
+        m_binder = std::make_unique<TwWebBinder>(backend, u"");
+    }
+    bool LoadUrl(const char*) override { return true; }
+    const char* GetUrl() override { return "https://dodorero-live.vorlane.example/v1/en/store.html"; }
+    void Reload() override {}
+    bool HasView() override { return true; }
+    void RestoreView() override {}
+    void SetMouseQueryEnabled(bool) override {}
+    bool IsMouseOverEmpty() override { return false; }
+    void Resize(unsigned, unsigned) override {}
+    void MouseEvent(const TwKitMouse&) override {}
+    void KeyEvent(const TwKitKey&) override {}
+    void SendMessage(const TwWebValue*) override {}
+    bool CopySurface(uint8_t*, unsigned, unsigned, unsigned) override { return false; }
+    void KillProcess() override {}
+    GrTexture* GetTexture() override { return nullptr; }
+    TwWebBinder* GetBinder() override { return m_binder.get(); }
+    TwModuleHandler* GetModules() override { return nullptr; }
+    void SetNotify(IWebBrowserNotify*) override {}
+
+private:
+    std::unique_ptr<TwWebBinder> m_binder;
+};
+
+struct CPagePromise final : IWebPromise {
+    void Resolve(TwWebValue* value) override { Settle("resolved", value); }
+    void Reject(TwWebValue* value) override { Settle("rejected", value); }
+    void Settle(const char* how, TwWebValue* value) {
+        TString<char> json;
+        TwWebWriteJson(value, &json);
+        Print("page sale of item %u %s %s", itemId, how, json.Count() ? json.Str() : "");
+    }
+    uint32_t itemId = 0;
+};
+
+struct CPage {
+    CStorePage view;
+    std::unique_ptr<VaraWeb::CBrowserBindings> bindings = std::make_unique<VaraWeb::CBrowserBindings>(&view);
+};
+std::unique_ptr<CPage> s_page;
+
 }  // namespace
 
 void CharPlayMailStartup() { CMailContextSlot::Register(); }
@@ -149,6 +204,18 @@ bool CharPlayMailCall(const std::string& name, const std::vector<uint32_t>& n, b
         uint32_t trans = 0;
         const bool sent = mail->SellItemOffers(ItemOf(n[0]), offers, count, &trans);
         Print("list item %u with %u offers: %s, transaction %u", n[0], count, sent ? "sent" : "not sent", trans);
+    } else if (name == "page-sell" && n.size() == 3) {
+        // The store page's SellItem {id, count, price}.
+        if (!s_page)
+            s_page = std::make_unique<CPage>();
+        const std::string json = "[{\"id\":" + std::to_string(n[0]) + ",\"count\":" + std::to_string(n[1]) +
+                                 ",\"price\":" + std::to_string(n[2]) + "}]";
+        TRef<TwWebValue> args;
+        TwWebDecodeMessage(json.data(), json.size(), &args);
+        TRef<CPagePromise> promise(new CPagePromise);
+        promise->itemId = n[0];
+        Print("page sells item %u, %u at %u", n[0], n[1], n[2]);
+        s_page->view.GetBinder()->Invoke(u"SellItem", args->GetArray().Get(), promise.Get());
     } else if (name == "mail-pickup" && n.empty()) {
         *ok = mail->PickupAll();
     } else {
@@ -158,6 +225,7 @@ bool CharPlayMailCall(const std::string& name, const std::vector<uint32_t>& n, b
 }
 
 void CharPlayMailStop() {
+    s_page.reset();
     if (!s_printer.m_watching)
         return;
     MailClientContext()->RemoveNotify(&s_printer);

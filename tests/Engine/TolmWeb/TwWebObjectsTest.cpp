@@ -183,3 +183,47 @@ TEST_F(TwWeb, PayloadGettersOfAnotherKindAndAnOverReleaseAreAssertions) {
 }
 
 }  // namespace
+
+// Keys are the object's own copies whether short or long, through removals,
+// replacements, growth past any slot block size and an object's reuse.
+TEST_F(TwWeb, KeysAreOwnedCopiesThroughRemovalGrowthAndReuse) {
+    const std::u16string longKey(200, u'x');
+    for (int round = 0; round < 2; ++round) {
+        TRef<TwWebObject> object = TwWebNewObject();
+        ASSERT_EQ(object->Count(), 0u);  // a reused object starts empty
+        std::u16string buffer;
+        for (int i = 0; i < 300; ++i) {
+            buffer = (i % 50 == 7 ? longKey : u"key") + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                     std::u16string(1, static_cast<char16_t>(u'a' + i / 26));
+            object->SetInt(buffer.c_str(), i);
+            if (i == 5) {
+                object->Reserve(64);
+                EXPECT_TRUE(object->Remove(u"keyAa"));
+                object->SetInt(u"keyAa", -1);
+                object->SetInt(u"keyBa", -2);  // replaced: the key stays
+            }
+        }
+        buffer.assign(buffer.size(), u'?');  // the caller's text is not the key
+        EXPECT_EQ(object->Count(), 300u);
+        int32_t value = 0;
+        EXPECT_TRUE(object->GetInt(u"keyAa", &value));
+        EXPECT_EQ(value, -1);
+        EXPECT_TRUE(object->GetInt(u"keyBa", &value));
+        EXPECT_EQ(value, -2);
+        const std::u16string last = u"keyN" + std::u16string(1, u'a' + 299 / 26);
+        EXPECT_TRUE(object->GetInt(last.c_str(), &value));
+        EXPECT_EQ(value, 299);
+        const std::u16string longOne = longKey + u"Ha";  // i = 7
+        EXPECT_TRUE(object->GetInt(longOne.c_str(), &value));
+        EXPECT_EQ(value, 7);
+        unsigned visited = 0;
+        for (const auto& item : *object) {
+            TRef<TwWebValue> found;
+            EXPECT_TRUE(object->Get(item.key, &found));
+            ++visited;
+        }
+        EXPECT_EQ(visited, 300u);
+        EXPECT_TRUE(object->Remove(longOne.c_str()));
+        EXPECT_FALSE(object->Contains(longOne.c_str()));
+    }
+}

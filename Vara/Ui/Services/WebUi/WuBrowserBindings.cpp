@@ -12,6 +12,7 @@
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Core/Common/Prop.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebContext.h"
@@ -19,6 +20,7 @@
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/Url/Url.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -206,6 +208,7 @@ bool ReadString(TwWebArray* args, unsigned index, TString<char16_t>* out) {
 
 void AddItemRecord(TwWebArray* out, const CharClient::CInvItem* item, uint32_t slot) {
     TRef<TwWebObject> record = TwWebNewObject();
+    record->Reserve(6);
     const CharClient::CInvItemDef* def = item->GetDef();
     record->SetDouble(u"itemId", item->GetId());
     record->SetDouble(u"dataId", def ? def->id : 0);
@@ -298,6 +301,8 @@ void CBrowserBindings::Bind() {
     binder->BindCallback(u"ChangeTab", DoChangeTab, this);
     binder->BindCallback(u"SetLoading", DoSetLoading, this);
     binder->BindCallback(u"SetTextEncryptionKey", DoSetTextEncryptionKey, this);
+    binder->BindCallback(u"ChatPost", DoChatPost, this);
+    binder->BindCallback(u"ChatSend", DoChatSend, this);
     binder->BindPromise(u"StsRequest", DoStsRequest, this, 2);
     binder->BindPromise(u"SellItemWithOffers", DoSellItemWithOffers, this);
 }
@@ -804,6 +809,32 @@ void CBrowserBindings::DoShowTextTooltip(void* user, TwWebArray* args) {
         return Self(user)->InvalidParameters("ShowTextTooltip");
     if (IBrowserHost* host = Self(user)->m_host)
         host->ShowTextTooltip(Self(user)->m_browser, text.Count() ? text.Str() : u"");
+}
+
+void CBrowserBindings::DoChatPost(void* user, TwWebArray* args) {
+    TString<char16_t> text;
+    if (!ReadString(args, 0, &text))
+        return Self(user)->InvalidParameters("ChatPost");
+    bool coded = false;
+    if (args->Count() > 1 && !args->GetBool(1, &coded))
+        return Self(user)->InvalidParameters("ChatPost");
+    ChatClient::CContext* chat = ChatClientContext();
+    if (!chat)
+        return;
+    const char16_t* chars = text.Count() ? text.Str() : u"";
+    // A plain text goes in as a literal, never read as a coded string.
+    chat->AddText(CHAT_CHANNEL_FEEDBACK,
+                  coded ? TextCoded(chars)
+                        : TextEncodeStrWithParams(PAGE_CHAT_POST_TEXT,
+                                                  {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(chars))}));
+}
+
+void CBrowserBindings::DoChatSend(void* user, TwWebArray* args) {
+    TString<char16_t> text;
+    if (!ReadString(args, 0, &text))
+        return Self(user)->InvalidParameters("ChatSend");
+    if (ChatClient::CContext* chat = ChatClientContext())
+        chat->Send(CHAT_CHANNEL_LOCAL, text.Count() ? text.Str() : u"");
 }
 
 void CBrowserBindings::DoHideTextTooltip(void* user, TwWebArray*) {

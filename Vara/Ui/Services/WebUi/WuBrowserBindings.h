@@ -61,6 +61,9 @@ constexpr uint32_t STATS_CURRENCY_KARMA = 113;
 constexpr unsigned ITEM_QUERY_MAX_ITEMS = 500;
 // Offers of one sale at most count this many items each.
 constexpr uint32_t SELL_OFFER_MAX_COUNT = 65535;
+// ChatPost shows a page's plain text in the feedback channel as the
+// literal of this line text.
+constexpr uint32_t PAGE_CHAT_POST_TEXT = 49787;
 
 // What the owner of the browser view carries out. Every operation gets the
 // view first.
@@ -197,6 +200,8 @@ private:
     static void DoCharacterClearPreviewOutfit(void* user, TwWebArray* args);
     static void DoChangeTab(void* user, TwWebArray* args);
     static void DoSetLoading(void* user, TwWebArray* args);
+    static void DoChatPost(void* user, TwWebArray* args);
+    static void DoChatSend(void* user, TwWebArray* args);
     static void DoSetTextEncryptionKey(void* user, TwWebArray* args);
     void InvalidParameters(const char* function);
 

@@ -17,6 +17,8 @@
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/PortalCli/PortalCli.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Content/ContentConfig.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/WebBrowser/VaraWebPortalMsg.h"
@@ -147,6 +149,9 @@ std::vector<std::string> g_opened;
 class WebUiBindingsTest : public WidgetContentTest {
 protected:
     void SetUp() override {
+        // The chat context is one of the property context's, registered before it.
+        static const bool registered = (ChatCliRegisterContext(), true);
+        (void)registered;
         WidgetContentTest::SetUp();
         g_currency = nullptr;
         g_inventory = nullptr;
@@ -372,6 +377,38 @@ TEST_F(WebUiBindingsTest, PageEventsReachTheHostOrAreRefused) {
     const std::string urls = m_browser.Call(u"GetBillingUrls", "[]");
     EXPECT_NE(urls.find("v1/{language}/codeRedemption.html?"), std::string::npos) << urls;
     EXPECT_NE(urls.find("\"upgrade\":\"https://"), std::string::npos) << urls;
+}
+
+// A page's line in the feedback channel: its plain text as the literal of
+// the line text (markup in it stays text), or, when the page says so, its
+// own coded text; wrong arguments post nothing.
+TEST_F(WebUiBindingsTest, ChatPostWrapsPlainTextAndPostsCodedTextAsItIs) {
+    ChatClient::CContext* chat = ChatClientContext();
+    ASSERT_NE(chat, nullptr);
+    chat->Start();
+    Make();
+    const std::u16string plain = u"Bought <c=#f00>10</c> gems";
+    const std::u16string wrapped = TextEncodeStrWithParams(
+        PAGE_CHAT_POST_TEXT, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(plain.c_str()))}).words;
+    const std::u16string coded = TextEncodeStr(49780).words;
+    std::string codedJson = "[\"";
+    for (char16_t c : coded) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+        codedJson += escape;
+    }
+    codedJson += "\",true]";
+    EXPECT_EQ(m_browser.Call(u"ChatPost", "[\"Bought <c=#f00>10</c> gems\"]"), "ok null");
+    EXPECT_EQ(m_browser.Call(u"ChatPost", codedJson), "ok null");
+    for (const char* wrong : {"[]", "[5]", "[\"x\",\"yes\"]"})
+        EXPECT_EQ(m_browser.Call(u"ChatPost", wrong), "ok null");
+    const ChatClient::CChannel* feedback = chat->GetChannel(CHAT_CHANNEL_FEEDBACK);
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_EQ(feedback->GetLineCount(), 2u);
+    EXPECT_EQ(std::u16string(feedback->GetLine(0).text.Str()), wrapped);
+    EXPECT_EQ(std::u16string(feedback->GetLine(1).text.Str()), coded);
+    m_bindings.reset();
+    chat->Stop();
 }
 
 TEST_F(WebUiBindingsTest, SalesThatCannotGoOutAreRefusedWithTheirReason) {

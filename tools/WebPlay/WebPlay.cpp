@@ -1,0 +1,270 @@
+// vl2-webplay: plays a store page's calls into the game's browser bindings
+// and prints what the page gets back. The view is a binder without a page
+// (its events are printed), its owner a host that prints what it is asked
+// to show, the character a small inventory of two bags, and the portal a
+// loopback portal peer that answers the store's requests.
+//
+// Script lines (blank lines and lines starting with '#' are skipped):
+//   answer PROTOCOL/COMMAND BODY   the peer answers the request with BODY
+//   refuse PROTOCOL/COMMAND CODE   the peer answers with error CODE
+//   call NAME [ARGS...]            the page calls NAME with the JSON array
+//   event NAME [ARGS...]           the page raises NAME (no answer)
+// A call prints "NAME -> ok VALUE" or "NAME -> no VALUE" once the bindings
+// settle it in their update, or "NAME -> pending" after five seconds.
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Engine/TolmWeb/TwWebBinder.h"
+#include "Engine/TolmWeb/TwWebContext.h"
+#include "Engine/TolmWeb/TwWebJson.h"
+#include "Engine/TolmWeb/TwWebObjects.h"
+#include "Services/PortalCli/PortalCli.h"
+#include "Services/StsLib/StsMain.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
+#include "Vara/Char/Cli/CharCliInvOwner.h"
+#include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
+#include "tests/Peers/PortalPeer.h"
+#include "tests/Support/TestPlatformStartup.h"
+
+namespace {
+
+using namespace CharClient;
+
+std::string Json(const TwWebValue* value) {
+    TString<char> out;
+    TwWebWriteJson(value, &out);
+    return out.Count() ? out.Str() : "";
+}
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+struct CPromise final : IWebPromise {
+    void Resolve(TwWebValue* value) override { answer = "ok " + Json(value); }
+    void Reject(TwWebValue* value) override { answer = "no " + Json(value); }
+    std::string answer;
+};
+
+class CBrowser final : public IWebBrowser {
+public:
+    CBrowser() {
+        TwWebBackend backend;
+        backend.setProperty = [](void*, const char16_t*, TwWebValue*) {};
+        backend.triggerEvent = [](void*, const char16_t* name, TwWebArray* args) {
+            TRef<TwWebValue> value = TwWebNewArrayValue(args);
+            std::printf("page event %s %s\n", Narrow(name).c_str(), Json(value.Get()).c_str());
+        };
+        backend.unsetProperty = [](void*, const char16_t*) {};
+        m_binder = std::make_unique<TwWebBinder>(backend, u"");
+    }
+    bool LoadUrl(const char* url) override {
+        m_url = url;
+        return true;
+    }
+    const char* GetUrl() override { return m_url.c_str(); }
+    void Reload() override {}
+    bool HasView() override { return true; }
+    void RestoreView() override {}
+    void SetMouseQueryEnabled(bool) override {}
+    bool IsMouseOverEmpty() override { return false; }
+    void Resize(unsigned, unsigned) override {}
+    void MouseEvent(const TwKitMouse&) override {}
+    void KeyEvent(const TwKitKey&) override {}
+    void SendMessage(const TwWebValue*) override {}
+    bool CopySurface(uint8_t*, unsigned, unsigned, unsigned) override { return false; }
+    void KillProcess() override {}
+    GrTexture* GetTexture() override { return nullptr; }
+    TwWebBinder* GetBinder() override { return m_binder.get(); }
+    TwModuleHandler* GetModules() override { return nullptr; }
+    void SetNotify(IWebBrowserNotify*) override {}
+
+private:
+    std::unique_ptr<TwWebBinder> m_binder;
+    std::string m_url;
+};
+
+struct CHost final : VaraWeb::IBrowserHost {
+    static void Say(const std::string& line) { std::printf("host %s\n", line.c_str()); }
+    void ShowItemContextMenu(IWebBrowser*, int32_t id, float x, float y) override {
+        Say("item menu " + std::to_string(id) + " at " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    }
+    void HideItemContextMenu(IWebBrowser*) override { Say("hide item menu"); }
+    void ShowItemTooltip(IWebBrowser*, int32_t id, const char16_t*, const char16_t*) override {
+        Say("item tooltip " + std::to_string(id));
+    }
+    void HideItemTooltip(IWebBrowser*) override { Say("hide item tooltip"); }
+    void ShowTextTooltip(IWebBrowser*, const char16_t* text) override { Say("text tooltip " + Narrow(text)); }
+    void HideTextTooltip(IWebBrowser*) override { Say("hide text tooltip"); }
+    void ShowNetErrorBasic(IWebBrowser*, uint16_t a, uint16_t b, uint16_t c, uint16_t d) override {
+        Say("error " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d));
+    }
+    void HideCharacterPreview(IWebBrowser*) override { Say("hide preview"); }
+    void ShowCharacterPreview(IWebBrowser*, float l, float t, float r, float b) override {
+        Say("preview " + std::to_string(int(l)) + " " + std::to_string(int(t)) + " " + std::to_string(int(r)) + " " +
+            std::to_string(int(b)));
+    }
+    void SetPreviewItem(IWebBrowser*, uint32_t id) override { Say("preview item " + std::to_string(id)); }
+    void ClearPreviewItems(IWebBrowser*) override { Say("clear preview items"); }
+    void SetPreviewOutfit(IWebBrowser*, unsigned outfit) override { Say("outfit " + std::to_string(outfit)); }
+    void ClearPreviewOutfit(IWebBrowser*) override { Say("clear outfit"); }
+    void ChangeTab(IWebBrowser*, unsigned tab) override { Say("tab " + std::to_string(tab)); }
+    void SetLoading(IWebBrowser*, bool flag) override { Say(flag ? "loading" : "loaded"); }
+    void SetTextKey(IWebBrowser*, uint32_t id, uint64_t) override { Say("text key " + std::to_string(id)); }
+};
+
+class COwner final : public IComponentOwner {
+public:
+    CCharacter* GetOwnerCharacter() override { return nullptr; }
+    bool IsPlayer() const override { return true; }
+    bool IsMonster() const override { return false; }
+    bool IsFinalized() const override { return true; }
+    const CComponentConfig& GetConfig() const override { return m_config; }
+    uint32_t GetTimeMs() const override { return 0; }
+    uint32_t GetAgentWorldTimeMs() const override { return 0; }
+    CInventory* GetInventory() override { return inventory; }
+    CInventory* inventory = nullptr;
+
+private:
+    CComponentConfig m_config;
+};
+
+class CSender final : public IRequestSender {
+public:
+    void SendRecord(const void*, uint32_t) override {}
+};
+
+// Two bags of four slots: a stack of ore and a pelt.
+struct CCharacterItems {
+    CCharacterItems() {
+        store.AddDef(1, ItemType::BAG)->bagSize = 4;
+        store.AddDef(2, ItemType::CONSUMABLE)->stackable = true;
+        store.AddDef(3, ItemType::TRINKET);
+        inventory = std::make_unique<CInventory>(&owner, &store, &sender);
+        owner.inventory = inventory.get();
+        inventory->SetBagSlotCount(2);
+        inventory->SetBag(0, store.CreateItem(9000, 1));
+        inventory->SetBag(1, store.CreateItem(9001, 1));
+        inventory->AddToInventory(store.CreateItem(100, 2, 25), 0, 1);
+        inventory->AddToInventory(store.CreateItem(101, 3, 1), 5, 1);
+    }
+    COwner owner;
+    CInvItemStore store;
+    CSender sender;
+    std::unique_ptr<CInventory> inventory;
+};
+
+CCharacterItems* g_items = nullptr;
+
+template <class F>
+bool WaitUntil(F condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vl2-webplay SCRIPT\n");
+        return 2;
+    }
+    std::ifstream script(argv[1]);
+    if (!script) {
+        std::fprintf(stderr, "vl2-webplay: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    TestPlatformStartup();
+    CPortalPeer peer;
+    StsAppStartConsole(u"vl2-webplay");
+    const std::string address = "127.0.0.1:" + std::to_string(peer.Port());
+    PortalCliInitialize(111, address.c_str(), PORTAL_CLI_DEFAULT_PORT, false, "portal.test");
+    if (!WaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1; })) {
+        std::printf("the portal client did not connect to the portal peer\n");
+        return 1;
+    }
+    int status = 0;
+    {
+        CCharacterItems items;
+        g_items = &items;
+        CBrowser browser;
+        browser.LoadUrl("https://dodorero-live.vorlane.example/v1/en/store.html");
+        CHost host;
+        VaraWeb::BrowserBindingsSources sources;
+        sources.currencyMgr = []() -> CCurrencyMgr* { return nullptr; };
+        sources.inventory = [] { return g_items->inventory.get(); };
+        sources.openUrl = [](const char* url) {
+            std::printf("host open %s\n", url);
+            return true;
+        };
+        auto bindings = std::make_unique<VaraWeb::CBrowserBindings>(&browser, sources);
+        bindings->SetHost(&host);
+        bindings->Update();
+
+        std::string line;
+        while (std::getline(script, line)) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream words(line);
+            std::string verb, name;
+            words >> verb >> name;
+            std::string rest;
+            std::getline(words >> std::ws, rest);
+            if (verb == "answer" || verb == "refuse") {
+                if (verb == "answer")
+                    peer.Answer(name, PORTAL_PEER_BODY, rest);
+                else
+                    peer.Answer(name, PORTAL_PEER_ERROR, "", std::atoi(rest.c_str()));
+                continue;
+            }
+            if (verb != "call" && verb != "event") {
+                std::printf("unknown step: %s\n", line.c_str());
+                status = 1;
+                break;
+            }
+            TRef<TwWebValue> args;
+            const std::string text = rest.empty() ? "[]" : rest;
+            if (!TwWebDecodeMessage(text.data(), text.size(), &args) || !args || !args->IsArray()) {
+                std::printf("%s: the arguments are not a JSON array\n", name.c_str());
+                status = 1;
+                continue;
+            }
+            const std::u16string function = Wide(name);
+            std::printf("page %s %s %s\n", verb.c_str(), name.c_str(), text.c_str());
+            TRef<CPromise> promise(new CPromise);
+            if (verb == "event") {
+                browser.GetBinder()->Invoke(function.c_str(), args->GetArray().Get(), promise.Get());
+                bindings->Update();
+                continue;
+            }
+            browser.GetBinder()->Invoke(function.c_str(), args->GetArray().Get(), promise.Get());
+            WaitUntil([&] {
+                bindings->Update();
+                return !promise->answer.empty();
+            });
+            std::printf("%s -> %s\n", name.c_str(), promise->answer.empty() ? "pending" : promise->answer.c_str());
+        }
+        bindings.reset();
+        g_items = nullptr;
+    }
+    StsAppShutdown();
+    return status;
+}
