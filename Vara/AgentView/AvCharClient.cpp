@@ -525,6 +525,9 @@ void CAvClientCharSource::OnItemColorsChanged(CCharacter* character, uint32_t it
         AvItem& record = m_items[m_lastItem[slot]][slot];
         if (!record.def)
             return;
+        // A channel the item no longer dyes goes back to neutral.
+        for (CompositeColor& dye : record.dyes)
+            dye = COMPOSITE_COLOR_NEUTRAL;
         s_content->GetItemDyes(item, record.dyes);
         view->OnEquipmentColorsChanged(slot, &record);
         return;

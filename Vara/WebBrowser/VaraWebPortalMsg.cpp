@@ -11,6 +11,8 @@
 
 namespace VaraWeb {
 
+static_assert(STS_REQUEST_HEAD_LIMIT < INET_OUT_HEAD_LIMIT, "the client's own headers need room in the head");
+
 namespace {
 
 // A command or protocol: letters, digits, '_', '-' and '.', nothing that
@@ -99,15 +101,26 @@ bool StsRequestBuild(const TwWebObject* request, CInetMsgOut* msg, uint32_t* fla
             *flags = STS_REQUEST_FLAGS_MANY;
     }
 
-    // Headers are checked whole before any is written.
+    // Headers are checked whole before any is written. The head counts as
+    // it is written: "command protocol\r\n", then "name:value\r\n" each.
     TRef<TwWebObject> headers;
     request->GetObject(u"headers", &headers);
+    uint64_t headBytes = commandText.Length() + protocolText.Length() + 3;
     if (headers) {
+        unsigned count = 0;
         for (const auto item : *headers) {
             if (!item.value || !item.value->IsString())
                 continue;
             if (!IsHeaderName(item.key) || IsClientHeader(item.key) || !IsHeaderValue(item.value.Get())) {
                 *error = "StsRequest with an invalid header";
+                return false;
+            }
+            TString<char> name, value;
+            ToUtf8(item.key, &name);
+            ToUtf8(item.value->GetStringPtr(), &value);
+            headBytes += name.Length() + value.Length() + 3;
+            if (++count > STS_REQUEST_HEADERS_MAX || headBytes > STS_REQUEST_HEAD_LIMIT) {
+                *error = "StsRequest headers too large";
                 return false;
             }
         }
@@ -154,6 +167,13 @@ CPortalMsg::~CPortalMsg() {
     ASSERTMSG(IsComplete() || IsCancelled(), "IsComplete() || IsCancelled()");
     if (m_promise)
         m_promise->Release();
+}
+
+void CPortalMsg::Abandon() {
+    Cancel();
+    if (m_promise)
+        m_promise->Release();
+    m_promise = nullptr;
 }
 
 void CPortalMsg::AddRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }

@@ -9,8 +9,8 @@
 // The request goes out on the player's own session, so what a page may put
 // in it is checked first: the command and protocol must be plain names,
 // header names and values may hold no CR, LF or NUL, the headers that frame
-// the message or name its sender stay the client's, and the body stays
-// below the portal's message limit.
+// the message or name its sender stay the client's, and the head and the
+// body stay below the portal's message limits.
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +37,11 @@ constexpr uint32_t STS_REQUEST_FLAGS_MANY = 272;     // "Many"
 constexpr uint32_t STS_REQUEST_BODY_LIMIT = 65536 - 1024;
 // Command and protocol names are at most this long.
 constexpr unsigned STS_REQUEST_NAME_CHARS = 64;
+// The most headers a page may add, and the most bytes its start line and
+// headers may take (the portal reads no larger head; the rest is left for
+// the client's own headers).
+constexpr unsigned STS_REQUEST_HEADERS_MAX = 64;
+constexpr uint32_t STS_REQUEST_HEAD_LIMIT = 32768 - 1024;
 
 // Writes the page's request object into msg (start line, headers, body;
 // the head is ended). False with a reason for the page when the request is
@@ -70,6 +75,9 @@ public:
     bool Succeeded() const { return (m_state.load(std::memory_order_acquire) & FLAG_SUCCEEDED) != 0; }
     // Late callbacks are ignored; the promise is never settled.
     void Cancel() { m_state.fetch_or(FLAG_CANCELLED, std::memory_order_release); }
+    // Owner thread: cancels and lets go of the promise here, so that a
+    // transaction still in flight never releases it on its own thread.
+    void Abandon();
     // Client context thread: resolves (succeeded) or rejects the promise
     // with the answer object.
     void Complete();

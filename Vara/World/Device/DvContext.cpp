@@ -46,9 +46,10 @@ DvContext::~DvContext() {
     m_device.reset();
     for (auto& request : m_chatRequests)
         TextDecodeCancel(&ChatDecoded, request.get());
+    // A slot that already holds text may be decoded again (a level change,
+    // the timer): every slot's request is cancelled.
     for (unsigned i = 0; i < TEXT_RESOLVE_TYPES; ++i)
-        if (m_texts[i].empty())
-            TextDecodeCancel(&SlotDecoded, &m_slotRequests[i]);
+        TextDecodeCancel(&SlotDecoded, &m_slotRequests[i]);
     for (unsigned i = 0; i < WVW_TEAMS; ++i)
         TextDecodeCancel(&TeamDecoded, &m_teamRequests[i]);
     ReleaseLocks();

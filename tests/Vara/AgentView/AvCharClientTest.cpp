@@ -86,7 +86,16 @@ public:
         const auto found = skills.find(skillRecord);
         return found != skills.end() ? &found->second : nullptr;
     }
+    // Like the game's content: a channel without a dye is left as it is.
+    void GetItemDyes(const CharClient::CInvItem* item, CompositeColor out[4]) override {
+        const auto found = dyes.find(item->GetId());
+        if (found == dyes.end())
+            return;
+        for (const auto& [channel, color] : found->second)
+            out[channel] = color;
+    }
     std::map<uint32_t, AvItemDef> items;
+    std::map<uint32_t, std::map<unsigned, CompositeColor>> dyes;
     std::map<const void*, AvCharSkillDef> skills;
     std::map<const void*, AvBuff> buffs;
 };
@@ -391,6 +400,41 @@ TEST_F(AvCharClientTest, EquipmentWeaponSetsAndBuffsComeThroughTheContentRecords
     EXPECT_EQ(view->GetGear().Facts().buffs[0].skillId, 77u);
     hero->GetCombatant()->ForwardBuffEvent(6, data);
     EXPECT_TRUE(view->GetGear().Facts().buffs.empty());
+}
+
+// A worn item's new dyes replace the old ones in the view's record: a
+// channel whose dye was taken off goes back to neutral.
+TEST_F(AvCharClientTest, AWornItemsRemovedDyeGoesBackToNeutral) {
+    CCharacter* hero = JoinLocalPlayer(1, 40);
+    CharClient::CInventory* inventory = hero->CreateInventory();
+    ASSERT_NE(inventory, nullptr);
+    hero->Notify(&CharClient::ICharacterNotify::OnInventoryReady);
+    CAvCharacter* view = View(40);
+    ASSERT_NE(view, nullptr);
+
+    m_store.AddDef(510, CharClient::ItemType::ARMOR);
+    AvItemDef coat;
+    coat.id = 510;
+    m_content.items[510] = coat;
+    const CompositeColor red = {0.1f, 1.2f, 0.5f, 0.8f, 1.1f};
+    const CompositeColor blue = {-0.2f, 0.9f, 2.0f, 1.3f, 0.7f};
+    m_content.dyes[3] = {{0, red}, {2, blue}};
+    CharClient::CInvItem* item = m_store.CreateItem(3, 510);
+    ASSERT_TRUE(inventory->AddToEquipment(item, 4));
+    const AvItem* worn = view->GetGear().Facts().slots[4];
+    ASSERT_NE(worn, nullptr);
+    EXPECT_EQ(worn->dyes[2].hue, blue.hue);
+
+    m_content.dyes[3] = {{0, blue}};
+    item->RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, 3);
+    ASSERT_EQ(view->GetGear().Facts().slots[4], worn);
+    EXPECT_EQ(worn->dyes[0].hue, blue.hue);
+    for (unsigned channel : {1u, 2u, 3u}) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(worn->dyes[channel].brightness, COMPOSITE_COLOR_NEUTRAL.brightness);
+        EXPECT_EQ(worn->dyes[channel].hue, COMPOSITE_COLOR_NEUTRAL.hue);
+        EXPECT_EQ(worn->dyes[channel].saturation, COMPOSITE_COLOR_NEUTRAL.saturation);
+    }
 }
 
 // The controlled character's skill bar answers the view's skill-bar

@@ -35,6 +35,59 @@
 
 namespace VaraWeb {
 
+// ---- Page functions ----
+
+// A page function of the bindings. The browser's binder holds it and may
+// outlive the bindings (a browser destroyed from inside the web update goes
+// only after it): a call that comes once the bindings are gone reaches
+// nothing.
+class CBoundCall final : public IWebBinding {
+public:
+    CBoundCall(TwWebBinder::PromiseFn promise, TwWebBinder::CallbackFn callback, void* user)
+        : m_promise(promise), m_callback(callback), m_user(user) {}
+    void Invoke(TwWebArray* args, IWebPromise* promise) override {
+        if (!m_user) {
+            promise->RejectText(u"The view is closing");
+        } else if (m_promise) {
+            m_promise(m_user, args, promise);
+        } else {
+            m_callback(m_user, args);
+            promise->Resolve(nullptr);
+        }
+    }
+    void Detach() { m_user = nullptr; }
+
+private:
+    TwWebBinder::PromiseFn m_promise;
+    TwWebBinder::CallbackFn m_callback;
+    void* m_user;
+};
+
+namespace {
+
+// Binds on the browser's binder and keeps each function to detach it later.
+class CCallBinder {
+public:
+    CCallBinder(TwWebBinder* binder, TArray<CBoundCall*>* calls) : m_binder(binder), m_calls(calls) {}
+    void BindPromise(const char16_t* name, TwWebBinder::PromiseFn function, void* user, int32_t version = 1) {
+        Add(name, new CBoundCall(function, nullptr, user), version);
+    }
+    void BindCallback(const char16_t* name, TwWebBinder::CallbackFn function, void* user, int32_t version = 1) {
+        Add(name, new CBoundCall(nullptr, function, user), version);
+    }
+
+private:
+    void Add(const char16_t* name, CBoundCall* call, int32_t version) {
+        call->AddRef();
+        m_binder->Bind(name, call, version);
+        m_calls->Add(call);
+    }
+    TwWebBinder* m_binder;
+    TArray<CBoundCall*>* m_calls;
+};
+
+}  // namespace
+
 // ---- Item queries ----
 
 constexpr unsigned ITEM_QUERY_STRINGS = 5;
@@ -247,6 +300,12 @@ CBrowserBindings::CBrowserBindings(IWebBrowser* browser, const BrowserBindingsSo
 }
 
 CBrowserBindings::~CBrowserBindings() {
+    // The page's later calls reach nothing.
+    for (CBoundCall* call : m_calls) {
+        call->Detach();
+        call->Release();
+    }
+    m_calls.Clear();
     if (m_mail)
         m_mail->RemoveNotify(this);
     m_mail = nullptr;
@@ -263,9 +322,10 @@ CBrowserBindings::~CBrowserBindings() {
         m_session->RemoveNotify(this);
         WebSessionDestroy(m_session);
     }
-    // Pending portal requests are cancelled, never settled.
+    // Pending portal requests are cancelled, never settled; their promises
+    // are let go here, on the page's thread.
     for (CPortalMsg* msg : m_portal) {
-        msg->Cancel();
+        msg->Abandon();
         msg->Release();
     }
     for (CItemQuery* query : m_queries)
@@ -273,9 +333,11 @@ CBrowserBindings::~CBrowserBindings() {
 }
 
 void CBrowserBindings::Bind() {
-    TwWebBinder* binder = m_browser->GetBinder();
-    if (!binder)
+    TwWebBinder* webBinder = m_browser->GetBinder();
+    if (!webBinder)
         return;
+    CCallBinder calls(webBinder, &m_calls);
+    CCallBinder* binder = &calls;
     binder->BindPromise(u"GetBillingUrls", DoGetBillingUrls, this);
     binder->BindPromise(u"GetBuildInfo", DoGetBuildInfo, this);
     binder->BindPromise(u"QueryItemInfo", DoQueryItemInfo, this, 2);
@@ -346,6 +408,9 @@ void CBrowserBindings::Update() {
         }
     }
     Attach(m_sources.currencyMgr(), m_sources.inventory());
+    // After a reset the bindings join the mail context again.
+    if (!m_mail && PropContextGet() && (m_mail = MailClientContext()))
+        m_mail->AddNotify(this);
 }
 
 void CBrowserBindings::OnSessionId(const uint8_t* id) {
@@ -705,6 +770,15 @@ void CBrowserBindings::DoSellItemWithOffers(void* user, TwWebArray* args, IWebPr
         promise->RejectText(u"Invalid parameter at index #1: Invalid type; expected an array");
         return;
     }
+    // The mail context sends no more offers than this: a longer list is
+    // refused before it is read.
+    if (list->Count() > MailClient::SELL_OFFERS_MAX) {
+        char16_t text[96];
+        StrPrintf(text, 96, u"Invalid parameter at index #1: Too many offers; expected at most %u",
+                  MailClient::SELL_OFFERS_MAX);
+        promise->RejectText(text);
+        return;
+    }
     TArray<MailClient::SellOffer> offers;
     for (unsigned i = 0; i < list->Count(); ++i) {
         TRef<TwWebObject> entry;
@@ -757,10 +831,17 @@ void CBrowserBindings::OnMailResponse(uint32_t transactionId, uint32_t response,
 }
 
 void CBrowserBindings::OnMailReset() {
-    // Every listener leaves a reset mail context.
+    // Every listener leaves a reset mail context; Update joins the next one.
     if (m_mail)
         m_mail->RemoveNotify(this);
     m_mail = nullptr;
+    // The reset context answers none of the sales it had.
+    const TArray<Sale> sales = m_sales;
+    m_sales.Clear();
+    for (const Sale& sale : sales) {
+        RejectResponse(sale.promise, u"unable.to.sell");
+        sale.promise->Release();
+    }
 }
 
 void CBrowserBindings::DoBuyFeature(void* user, TwWebArray* args) {

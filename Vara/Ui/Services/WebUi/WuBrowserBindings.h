@@ -29,6 +29,7 @@ namespace VaraWeb {
 
 class CPortalMsg;
 class CItemQuery;
+class CBoundCall;
 
 // Stats groups.
 enum : uint32_t {
@@ -213,6 +214,9 @@ private:
     CWebSession* m_session = nullptr;
     TArray<CPortalMsg*> m_portal;
     TArray<CItemQuery*> m_queries;
+    // The page functions on the browser's binder, which may outlive the
+    // bindings (one reference each).
+    TArray<CBoundCall*> m_calls;
     struct Sale {
         uint32_t transactionId;
         IWebPromise* promise;

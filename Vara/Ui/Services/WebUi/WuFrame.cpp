@@ -169,7 +169,12 @@ public:
             m_ime->Detach();
         if (m_view)
             m_view->Detach();
-        // The bindings go before their view.
+        if (m_tooltip)
+            m_tooltip->Detach();
+        if (m_party)
+            m_party->Detach();
+        // The bindings go before their view; the page's calls that come
+        // until its browser ends reach nothing.
         delete m_bindings;
         m_bindings = nullptr;
         if (m_browser) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "tests/Vara/World/Device/DvTestSupport.h"
 
@@ -81,6 +83,47 @@ TEST_F(DvDeviceTest, TextsMadeBeforeTheStringsAreThereWaitForThem) {
     EXPECT_EQ(context->Slot(7), u"Level 12 Warden");
     EXPECT_EQ(Narrow(context->GetWvwTimerText()), "Next tally: 03:05");
     EXPECT_EQ(Narrow(context->GetTeamScoreText(0)), "Bluewater Reach: 420");
+}
+
+// A slot that already shows text is decoded again on a level change; the
+// context that goes while the strings are still on their way withdraws that
+// decode too.
+TEST_F(DvDeviceTest, ADecodeOfAShownSlotEndsWithTheContext) {
+    // Holds every string asked for until Release: the decodes stay pending.
+    struct HoldingSource final : ITextSource {
+        explicit HoldingSource(ITextSource* inner) : inner(inner) {}
+        void Request(unsigned language, uint32_t id, TextDecodeRequest* request) override {
+            held.push_back({language, id, request});
+        }
+        void Advance(uint32_t elapsedMs) override { inner->Advance(elapsedMs); }
+        bool IsLanguage(unsigned language) override { return inner->IsLanguage(language); }
+        // Records asked for by the records that arrive are served too.
+        void Release() {
+            while (!held.empty()) {
+                const auto now = std::move(held);
+                held.clear();
+                for (const auto& [language, id, request] : now)
+                    inner->Request(language, id, request);
+                TextAdvance(1);
+            }
+        }
+        ITextSource* inner;
+        std::vector<std::tuple<unsigned, uint32_t, TextDecodeRequest*>> held;
+    } holding(&m_strings.Source());
+    DvContext* context = Create();
+    m_world.character = true;
+    Frame(3);
+    ASSERT_EQ(context->Slot(7), u"Level 12 Warden");
+    ASSERT_EQ(TextDecodeGetActiveCount(), 0u);
+    TextSetSource(&holding);
+    m_world.level = 13;
+    context->OnLevelChanged();
+    ASSERT_FALSE(holding.held.empty());
+    DvContextDestroy();
+    // The strings arrive after the context went: nothing reaches it.
+    holding.Release();
+    EXPECT_EQ(TextDecodeGetActiveCount(), 0u);
+    TextSetSource(&m_strings.Source());
 }
 
 TEST_F(DvDeviceTest, NothingIsDrawnBeforeEveryImageAndEachImageIsLockedOncePerFrame) {

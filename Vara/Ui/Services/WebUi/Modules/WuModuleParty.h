@@ -37,6 +37,8 @@ public:
     void Unbind(TwWebBinder* binder) override;
 
     unsigned MemberCount() const;
+    // The host goes (the page may still call until its browser ends).
+    void Detach() { m_host = nullptr; }
 
 private:
     ~WuModuleParty() override;

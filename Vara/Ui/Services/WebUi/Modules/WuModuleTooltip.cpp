@@ -11,21 +11,15 @@
 
 namespace Ui {
 
-namespace {
-
-IWebUiTooltipHost* HostOf(void* user) { return static_cast<IWebUiTooltipHost*>(user); }
-
-}  // namespace
-
 WuModuleTooltip::WuModuleTooltip(IWebUiTooltipHost* host) : m_host(host) { ASSERTMSG(host, "notify != NULL"); }
 
 void WuModuleTooltip::Bind(TwWebBinder* binder) {
     ASSERTMSG(m_host, "m_notify != NULL");
-    binder->BindPromise(u"showView", DoShowView, m_host);
-    binder->BindPromise(u"showText", DoShowText, m_host);
-    binder->BindPromise(u"showItem", DoShowItem, m_host);
-    binder->BindPromise(u"showGuildSchematic", DoShowGuildSchematic, m_host);
-    binder->BindPromise(u"hide", DoHide, m_host);
+    binder->BindPromise(u"showView", DoShowView, this);
+    binder->BindPromise(u"showText", DoShowText, this);
+    binder->BindPromise(u"showItem", DoShowItem, this);
+    binder->BindPromise(u"showGuildSchematic", DoShowGuildSchematic, this);
+    binder->BindPromise(u"hide", DoHide, this);
 }
 
 void WuModuleTooltip::DoShowView(void* user, TwWebArray* args, IWebPromise* promise) {
@@ -40,8 +34,9 @@ void WuModuleTooltip::DoShowView(void* user, TwWebArray* args, IWebPromise* prom
     }
     const WebUiViewKey key(addOn.Count() ? addOn.Str() : u"", viewId.Count() ? viewId.Str() : u"");
     IWebUiView* view = WebUiContextGet()->FindView(key);
-    if (view)
-        HostOf(user)->ShowTooltipView(key.AddOn(), view);
+    IWebUiTooltipHost* host = HostOf(user);
+    if (view && host)
+        host->ShowTooltipView(key.AddOn(), view);
     promise->Resolve(nullptr);
 }
 
@@ -59,7 +54,8 @@ void WuModuleTooltip::DoShowText(void* user, TwWebArray* args, IWebPromise* prom
     if (text.Length()) {
         const TextCoded coded = TextEncodeStrWithParams(
             UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text.Str()})});
-        HostOf(user)->ShowTooltipText(coded.words);
+        if (IWebUiTooltipHost* host = HostOf(user))
+            host->ShowTooltipText(coded.words);
     }
     promise->Resolve(nullptr);
 }
@@ -76,7 +72,8 @@ void WuModuleTooltip::DoShowItem(void* user, TwWebArray* args, IWebPromise* prom
             return;
         }
     }
-    HostOf(user)->ShowTooltipItem(item, 0);
+    if (IWebUiTooltipHost* host = HostOf(user))
+        host->ShowTooltipItem(item, 0);
     promise->Resolve(nullptr);
 }
 
@@ -93,14 +90,16 @@ void WuModuleTooltip::DoShowGuildSchematic(void* user, TwWebArray* args, IWebPro
         WebUiRejectParam(promise, 0, u"Invalid type; expected integer");
         return;
     }
-    HostOf(user)->ShowTooltipGuildSchematic(static_cast<uint32_t>(id), WEB_UI_SCHEMATIC_TOOLTIP_FLAGS);
+    if (IWebUiTooltipHost* host = HostOf(user))
+        host->ShowTooltipGuildSchematic(static_cast<uint32_t>(id), WEB_UI_SCHEMATIC_TOOLTIP_FLAGS);
     promise->Resolve(nullptr);
 }
 
 void WuModuleTooltip::DoHide(void* user, TwWebArray* args, IWebPromise* promise) {
     if (!WebUiCheckArgCount(args, 0, promise))
         return;
-    HostOf(user)->HideTooltip();
+    if (IWebUiTooltipHost* host = HostOf(user))
+        host->HideTooltip();
     promise->Resolve(nullptr);
 }
 

@@ -33,9 +33,12 @@ public:
     explicit WuModuleTooltip(IWebUiTooltipHost* host);
     void Bind(TwWebBinder* binder) override;
     void Unbind(TwWebBinder*) override {}
+    // The host goes (the page may still call until its browser ends).
+    void Detach() { m_host = nullptr; }
 
 private:
     ~WuModuleTooltip() override = default;
+    static IWebUiTooltipHost* HostOf(void* user) { return static_cast<WuModuleTooltip*>(user)->m_host; }
     static void DoShowView(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoShowText(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoShowItem(void* user, TwWebArray* args, IWebPromise* promise);

@@ -411,6 +411,17 @@ TEST_F(WebUiBindingsTest, ChatPostWrapsPlainTextAndPostsCodedTextAsItIs) {
     chat->Stop();
 }
 
+// The browser may outlive its bindings (its end waits for the web update):
+// the page's calls until then reach nothing of them.
+TEST_F(WebUiBindingsTest, CallsAfterTheBindingsWentReachNothing) {
+    Make();
+    EXPECT_EQ(m_browser.Call(u"GetStats", "[]").rfind("ok ", 0), 0u);
+    m_bindings.reset();
+    for (const char16_t* name : {u"GetStats", u"StsRequest", u"HideItemTooltip", u"SellItemWithOffers"})
+        EXPECT_EQ(m_browser.Call(name, "[]"), "no \"The view is closing\"");
+    EXPECT_EQ(m_host.log, "");
+}
+
 TEST_F(WebUiBindingsTest, SalesThatCannotGoOutAreRefusedWithTheirReason) {
     Make();
     struct Case {
@@ -432,6 +443,12 @@ TEST_F(WebUiBindingsTest, SalesThatCannotGoOutAreRefusedWithTheirReason) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_browser.Call(c.name, c.args), c.answer) << c.args;
+    // An offer list longer than the mail server takes is refused before it is read.
+    std::string offers = "[5,[";
+    for (unsigned i = 0; i <= MailClient::SELL_OFFERS_MAX; ++i)
+        offers += std::string(i ? "," : "") + "{\"price\":1,\"count\":1}";
+    EXPECT_EQ(m_browser.Call(u"SellItemWithOffers", offers + "]]"),
+              "no \"Invalid parameter at index #1: Too many offers; expected at most 255\"");
     // The page hears why, once per sale that could not go out.
     std::vector<std::string> errors;
     for (const std::string& event : m_browser.events)
@@ -442,6 +459,40 @@ TEST_F(WebUiBindingsTest, SalesThatCannotGoOutAreRefusedWithTheirReason) {
     // An answer for no pending sale changes nothing.
     m_bindings->OnMailResponse(12, 0, 3);
     EXPECT_EQ(m_bindings->PendingSales(), 0u);
+}
+
+// With the game's mailbox: after the mailbox resets, the bindings join it
+// again on their next update and the page follows its pickup box as before.
+class WebUiBindingsMailTest : public WebUiBindingsTest {
+protected:
+    void SetUp() override {
+        static const bool registered = (CMailContextSlot::Register(), true);
+        (void)registered;
+        WebUiBindingsTest::SetUp();
+    }
+    void TearDown() override {
+        m_bindings.reset();
+        if (MailClient::CContext* mail = MailClientContext())
+            mail->Reset();
+        WebUiBindingsTest::TearDown();
+    }
+};
+
+TEST_F(WebUiBindingsMailTest, TheBindingsFollowTheMailboxAgainAfterItResets) {
+    Make();
+    MailClient::CContext* mail = MailClientContext();
+    ASSERT_NE(mail, nullptr);
+    mail->PickupCoins(25);
+    ASSERT_FALSE(m_browser.events.empty());
+    EXPECT_NE(m_browser.events.front().find("\"pickupCoins\":25"), std::string::npos) << m_browser.events.front();
+
+    mail->Reset();
+    m_bindings->Update();
+    m_browser.events.clear();
+    mail->PickupCoins(40);
+    ASSERT_FALSE(m_browser.events.empty());
+    EXPECT_NE(m_browser.events.front().find("\"pickupCoins\":40"), std::string::npos) << m_browser.events.front();
+    EXPECT_EQ(m_browser.Call(u"GetStats", "[]").find("\"pickupCoins\":40") != std::string::npos, true);
 }
 
 TEST_F(WebUiBindingsTest, PortalRequestsAreBuiltOnlyFromWhatIsSafeToSend) {
@@ -484,6 +535,38 @@ TEST_F(WebUiBindingsTest, PortalRequestsAreBuiltOnlyFromWhatIsSafeToSend) {
         EXPECT_EQ(StsRequestBuild(Parse(request)->GetObject().Get(), &msg, &flags, &error),
                   size < STS_REQUEST_BODY_LIMIT)
             << size;
+    }
+
+    // So is a head with more headers, or more header bytes, than the portal reads.
+    const auto headers = [](unsigned count, size_t valueBytes) {
+        std::string list;
+        for (unsigned i = 0; i < count; ++i)
+            list += (i ? ",\"h" : "\"h") + std::to_string(i) + "\":\"" + std::string(valueBytes, 'v') + "\"";
+        return "{\"command\":\"Get\",\"protocol\":\"Store\",\"headers\":{" + list + "}}";
+    };
+    const struct {
+        unsigned count;
+        size_t valueBytes;
+        bool built;
+    } heads[] = {
+        {STS_REQUEST_HEADERS_MAX, 8, true},
+        {STS_REQUEST_HEADERS_MAX + 1, 8, false},
+        {1, STS_REQUEST_HEAD_LIMIT - 64, true},
+        {1, STS_REQUEST_HEAD_LIMIT, false},
+        {STS_REQUEST_HEADERS_MAX, STS_REQUEST_HEAD_LIMIT / STS_REQUEST_HEADERS_MAX, false},
+    };
+    for (const auto& head : heads) {
+        CInetMsgOut msg;
+        uint32_t flags = 0;
+        const char* error = nullptr;
+        const bool built = StsRequestBuild(Parse(headers(head.count, head.valueBytes))->GetObject().Get(), &msg, &flags, &error);
+        EXPECT_EQ(built, head.built) << head.count << " x " << head.valueBytes;
+        if (built) {
+            bool near = false;
+            EXPECT_TRUE(msg.CheckSize(&near)) << head.count << " x " << head.valueBytes;
+        } else {
+            EXPECT_STREQ(error, "StsRequest headers too large");
+        }
     }
 
     // Only the store's own pages send requests on the player's session.
@@ -587,11 +670,15 @@ TEST_F(WebUiPortalRequestTest, RequestsGoOutOnThePortalLinkAndTheirAnswersSettle
     EXPECT_EQ(request.headers.count("z"), 0u);  // not a string: left out
 
     // Bindings that go first leave a pending request unsettled, and its
-    // late end reaches nothing.
+    // late end reaches nothing. They let go of its promise themselves: the
+    // transaction still in flight never holds it.
     const TRef<CPromise> slow = Send("{\"command\":\"Slow\",\"protocol\":\"Store\"}");
     ASSERT_TRUE(m_peer.WaitFor("Slow", &request));
     EXPECT_EQ(m_bindings->PendingPortalRequests(), 1u);
+    EXPECT_EQ(slow->GetRefCount(), 2u);
     m_bindings.reset();
+    EXPECT_EQ(slow->GetRefCount(), 1u);
+    EXPECT_EQ(PortalCliGetStat(PORTAL_CLI_STAT_TRANSACTIONS), 1u);
     m_peer.Drop();
     EXPECT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_TRANSACTIONS) == 0; }));
     EXPECT_EQ(slow->answer, "");

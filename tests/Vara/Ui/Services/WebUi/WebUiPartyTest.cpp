@@ -231,6 +231,12 @@ TEST_F(WebUiPartyTest, APageSeesAtMostFourMembersAndTheirComingsAndGoings) {
         EXPECT_EQ(Call(c.name, c.args), c.answer) << c.args;
     EXPECT_EQ(m_host.log, "tooltip;");
     EXPECT_EQ(g_requests.sent, (std::vector<std::string>{"role " + UserId(3) + " 0"}));
+    // Once its frame has gone, the page's calls reach no frame.
+    m_module->Detach();
+    EXPECT_EQ(Call(u"showTooltip", "[\"" + UserId(1) + "\"]"), "ok null");
+    EXPECT_EQ(Call(u"showContextMenu", "[\"" + UserId(1) + "\"]"), "ok null");
+    EXPECT_EQ(Call(u"hideTooltip", "[]"), "ok null");
+    EXPECT_EQ(m_host.log, "tooltip;");
 
     // Unbound with four members: each leaves the page.
     m_events.clear();

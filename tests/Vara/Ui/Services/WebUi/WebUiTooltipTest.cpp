@@ -117,4 +117,12 @@ TEST_F(WebUiTooltipTest, PageCallsReachTheFrameOrAreRefused) {
         EXPECT_EQ(m_host.log, c.log) << web_ui_tooltip_test::U8(c.name) << " " << c.args;
     }
     EXPECT_EQ(m_host.texts, 2);
+
+    // Once its frame has gone, the page's calls still settle but reach no frame.
+    m_module->Detach();
+    m_host.log.clear();
+    for (const auto& [name, args] : {std::pair{u"showText", R"(["Guild hall"])"}, std::pair{u"hide", "[]"},
+                                     std::pair{u"showItem", R"([null])"}, std::pair{u"showGuildSchematic", "[42]"}})
+        EXPECT_EQ(Call(name, args), "ok") << args;
+    EXPECT_EQ(m_host.log, "");
 }
