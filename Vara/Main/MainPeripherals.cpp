@@ -53,6 +53,16 @@ bool AgentGroundPosition(CAgent* agent, float xy[2]) {
 // The skills' content type of the configuration's revive skills.
 constexpr uint32_t CONTENT_TYPE_SKILL = 47;
 constexpr uint32_t CONFIG_REVIVE_SKILLS[2] = {555, 556};
+constexpr uint32_t CONFIG_CONDITIONS[2] = {80, 83};
+
+bool IsConfigured(const void* skill, const uint32_t (&configs)[2]) {
+    if (!skill)
+        return false;
+    for (uint32_t config : configs)
+        if (CfgTableGetRecord(config, CONTENT_TYPE_SKILL) == skill)
+            return true;
+    return false;
+}
 
 // What the lighting reads of the game.
 class CLightingWorld final : public HwLighting::IHwlWorld, public HwLighting::IHwlCharacterRules {
@@ -80,14 +90,8 @@ public:
     }
     // The emote records of this content name no lighting effect.
     unsigned EmoteEffect(uint32_t) override { return 0; }
-    bool IsReviveSkill(const void* skill) override {
-        if (!skill)
-            return false;
-        for (uint32_t config : CONFIG_REVIVE_SKILLS)
-            if (CfgTableGetRecord(config, CONTENT_TYPE_SKILL) == skill)
-                return true;
-        return false;
-    }
+    bool IsReviveSkill(const void* skill) override { return IsConfigured(skill, CONFIG_REVIVE_SKILLS); }
+    bool IsConfiguredCondition(const void* skill) override { return IsConfigured(skill, CONFIG_CONDITIONS); }
     bool AgentPosition(uint32_t agentId, float xy[2]) override { return AgentGroundPosition(AgentGet(agentId), xy); }
 };
 

@@ -1,5 +1,8 @@
 #include "Vara/World/HwLighting/HwlCharacterEvents.h"
 
+#include <algorithm>
+
+#include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/HwLighting/HwlEffectManager.h"
 
 namespace HwLighting {
@@ -14,6 +17,9 @@ void CHwlCharacterEvents::Follow(CharClient::CCharacter* character) {
     if (!character)
         return;
     character->AddNotify(this);
+    m_combatant = character->GetCombatant();
+    if (m_combatant)
+        m_combatant->AddCombatantNotify(this);
     OnHealthCreated(character);
     OnCoreStatsReady(character);
 }
@@ -25,10 +31,14 @@ void CHwlCharacterEvents::Unregister() {
         m_health->UnregisterNotify(this);
     if (m_stats)
         m_stats->UnregisterNotify(this);
+    if (m_combatant)
+        m_combatant->RemoveCombatantNotify(this);
     m_character->RemoveNotify(this);
+    m_combatant = nullptr;
     m_health = nullptr;
     m_stats = nullptr;
     m_character = nullptr;
+    m_conditions.clear();
     m_emoteEffect = 0;
 }
 
@@ -130,6 +140,61 @@ void CHwlCharacterEvents::OnHealthChange(CharClient::CCharacter* character, floa
     const bool hasSource = sourceAgentId && m_rules->AgentPosition(sourceAgentId, source);
     HwlEffectManagerOnHealthChanged(m_health->GetHealth(), m_health->GetMaxHealth(), healthDelta, decayingDelta,
                                     value != 0, hasSource ? source : nullptr);
+}
+
+namespace {
+
+constexpr uint32_t BUFF_CATEGORY_CONFIGURED = 1;
+
+uint32_t CategoryOf(const CombatClient::BuffData& buff) {
+    if (buff.manager)
+        if (const CombatClient::CBuffInstance* instance = buff.manager->GetBuff(buff.buffId))
+            return instance->GetBuff().category;
+    CombatClient::BuffRecord record;
+    return buff.skillDef && CombatClient::CmbtSkillGetBuff(buff.skillDef, &record) ? record.category : 0;
+}
+
+}  // namespace
+
+bool CHwlCharacterEvents::Qualifies(const CombatClient::BuffData& buff) {
+    const uint32_t category = CategoryOf(buff);
+    return category == CombatClient::CMBT_BUFF_CATEGORY_CONDITION ||
+           (category == BUFF_CATEGORY_CONFIGURED && m_rules->IsConfiguredCondition(buff.skillDef));
+}
+
+void CHwlCharacterEvents::OnBuffAdded(CombatClient::ICombatant* combatant, const CombatClient::BuffData& buff) {
+    if (!m_character || combatant != m_combatant)
+        return;
+    const bool qualifies = Qualifies(buff);
+    if (qualifies)
+        m_conditions.push_back(buff.buffId);
+    HwlEffectManagerOnConditionApplied(qualifies);
+}
+
+void CHwlCharacterEvents::OnBuffRemoved(CombatClient::ICombatant* combatant, const CombatClient::BuffData& buff) {
+    if (!m_character || combatant != m_combatant)
+        return;
+    const auto heard = std::find(m_conditions.begin(), m_conditions.end(), buff.buffId);
+    const bool known = heard != m_conditions.end();
+    if (known)
+        m_conditions.erase(heard);
+    if (!known && !Qualifies(buff))
+        return;
+    bool others = false;
+    unsigned cursor = 0;
+    while (const CombatClient::BuffData* other = buff.manager ? buff.manager->NextVisibleBuff(&cursor) : nullptr)
+        if (other->buffId != buff.buffId && Qualifies(*other)) {
+            others = true;
+            break;
+        }
+    HwlEffectManagerOnConditionRemoved(true, others);
+}
+
+void CHwlCharacterEvents::OnCombatantDestroyed(CombatClient::ICombatant* combatant) {
+    if (!m_combatant || combatant != m_combatant)
+        return;
+    m_combatant->RemoveCombatantNotify(this);
+    m_combatant = nullptr;
 }
 
 }  // namespace HwLighting

@@ -1,12 +1,14 @@
 #pragma once
 // The controlled character's events that light the machine: it follows the
 // controlled character and hands its deaths, downs and revivals, emotes,
-// revivals by other agents, level ups and health changes to the lighting
-// effect manager. It registers with nothing while the manager is absent.
+// revivals by other agents, level ups, conditions and health changes to the
+// lighting effect manager. It registers with nothing while the manager is absent.
 
 #include <cstdint>
+#include <vector>
 
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 
@@ -20,6 +22,9 @@ public:
     // Whether a skill record is one of the two revive skills of the
     // configuration (entries 555 and 556).
     virtual bool IsReviveSkill(const void* skill) = 0;
+    // Whether a skill record is one of the two conditions of the
+    // configuration (entries 80 and 83).
+    virtual bool IsConfiguredCondition(const void* skill) = 0;
     // The ground position of an agent; false when it has none.
     virtual bool AgentPosition(uint32_t agentId, float xy[2]) = 0;
 
@@ -29,7 +34,8 @@ protected:
 
 class CHwlCharacterEvents final : private CharClient::ICharacterNotify,
                                   private CharClient::IHealthNotify,
-                                  private CharClient::ICoreStatsNotify {
+                                  private CharClient::ICoreStatsNotify,
+                                  private CombatClient::ICombatantNotify {
 public:
     explicit CHwlCharacterEvents(IHwlCharacterRules* rules) : m_rules(rules) {}
     ~CHwlCharacterEvents() { Follow(nullptr); }
@@ -67,11 +73,21 @@ private:
     // The core stats.
     void OnLevelChanged(CharClient::CCharacter*, uint32_t previous) override;
     void OnCoreStatsUnreport(CharClient::CCharacter*) override;
+    // The character's buffs: a condition, or one of the configuration's
+    // buffs, lights the machine until the last such goes.
+    bool Qualifies(const CombatClient::BuffData& buff);
+    void OnBuffAdded(CombatClient::ICombatant*, const CombatClient::BuffData& buff) override;
+    void OnBuffRemoved(CombatClient::ICombatant*, const CombatClient::BuffData& buff) override;
+    void OnCombatantDestroyed(CombatClient::ICombatant*) override;
 
     IHwlCharacterRules* m_rules;
     CharClient::CCharacter* m_character = nullptr;
     CharClient::CHealth* m_health = nullptr;
     CharClient::CCoreStats* m_stats = nullptr;
+    CombatClient::ICombatant* m_combatant = nullptr;
+    // The ids of the qualifying buffs heard of: a buff that goes is no
+    // longer its manager's.
+    std::vector<uint32_t> m_conditions;
     unsigned m_emoteEffect = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/HwLighting/HwlEffectManager.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -26,6 +27,9 @@ namespace {
 bool LoadFake(HwlFunctions* functions) { return HwlLoadLibraryFunctions(VL_FAKE_HWL, functions); }
 
 const int s_reviveSkill = 0, s_otherSkill = 0;
+// Skill records of no content: zeros.
+alignas(8) const uint8_t s_skills[3][256] = {};
+const void* const s_configured = s_skills[1];
 constexpr uint32_t HERO = 50, HEALER = 51, FOE = 52;
 
 // The character stands at the origin; the camera looks along +y. Emote 7
@@ -42,6 +46,7 @@ struct FakeGame final : IHwlWorld, IHwlCharacterRules {
     }
     unsigned EmoteEffect(uint32_t emoteId) override { return emoteId == 7 ? HWL_EFFECT_DANCE : 0; }
     bool IsReviveSkill(const void* skill) override { return skill == &s_reviveSkill; }
+    bool IsConfiguredCondition(const void* skill) override { return skill == s_configured; }
     bool AgentPosition(uint32_t agentId, float xy[2]) override {
         if (agentId != FOE)
             return false;
@@ -144,6 +149,23 @@ TEST_F(HwlCharacterEventsTest, TheCharactersNotificationsStartAndStopTheEffects)
     EXPECT_EQ(started([&] { m_hero->GetHealth()->ApplyHealthChange(-10, 0, 0, 0, HEALER, 0); }),
               (V{HWL_EFFECT_CENTRAL_DAMAGE, HWL_EFFECT_LOW_HEALTH}));
     EXPECT_EQ(settled([&] { m_hero->GetHealth()->ApplyHealthChange(700, 0, 0, 0, 0, 0); }), V{});
+
+    // Conditions: on while one is on; a buff of category 1 only when the
+    // configuration names it.
+    {
+        CombatClient::CBuffManager buffs(m_hero->GetCombatant());
+        CombatClient::BuffRecord condition, configured, boon;
+        condition.category = CombatClient::CMBT_BUFF_CATEGORY_CONDITION;
+        configured.category = boon.category = 1;
+        EXPECT_EQ(started([&] { buffs.AddBuff(FOE, s_skills[2], boon, 1, 5000, 0, 1); }), V{});
+        EXPECT_EQ(started([&] { buffs.AddBuff(FOE, s_skills[0], condition, 2, 5000, 0, 1); }),
+                  V{HWL_EFFECT_CONDITION});
+        EXPECT_EQ(started([&] { buffs.AddBuff(FOE, s_skills[1], configured, 3, 5000, 0, 1); }),
+                  V{HWL_EFFECT_CONDITION});
+        EXPECT_EQ(settled([&] { buffs.RemoveBuff(2); }), V{HWL_EFFECT_CONDITION});
+        EXPECT_EQ(settled([&] { buffs.RemoveBuff(1); }), V{HWL_EFFECT_CONDITION});
+        EXPECT_EQ(settled([&] { buffs.RemoveBuff(3); }), V{});
+    }
 
     // A level up.
     EXPECT_EQ(started([&] { m_hero->GetCoreStats()->SetLevel(2); }), V{HWL_EFFECT_LEVEL_UP});
