@@ -93,7 +93,8 @@ public:
         const std::pair<uint32_t, const char16_t*> texts[] = {
             {57214, u"%str1%"},         {49800, u"this map"},      {57215, u"World"},
             {57216, u"Points of Interest"}, {577460, u"Skill Points"}, {181477, u"Tasks"},
-            {297273, u"Vistas"},        {317956, u"Waypoints"},    {318218, u"Level %num1%"},
+            {297273, u"Vistas"},        {317956, u"Waypoints"},    {318218, u"Level %num1% %str1%"},
+            {48914, u"Warden"},         {1020, u"Harbour Reach"},
             {318212, u"Critical Chance"}, {318213, u"Defense"},   {318214, u"Health"},
             {318215, u"Power"},         {318447, u"World vs. World is not available on this map"},
             {318217, u"Next tally: %str1%"}, {49787, u"%str1%"},  {49780, u" %num1%"}};

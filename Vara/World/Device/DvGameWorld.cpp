@@ -2,10 +2,20 @@
 
 #include <cstring>
 
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/Cli/CharCliTask.h"
+#include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Wvw/WvwCliContext.h"
 
 namespace Device {
@@ -22,7 +32,68 @@ CharClient::CCoreStats* CoreStats() {
     return character ? character->GetCoreStats() : nullptr;
 }
 
+// The point-of-interest types of value kinds 0, 3 and 4 (points of
+// interest, vistas, waypoints).
+constexpr uint32_t POI_TYPE_OF_VALUE[5] = {0, 0, 0, 3, 1};
+
+const void* MapDefOfLayout(const void* layout) {
+    namespace ML = CharMapLayoutSchema;
+    return CharClient::ProgressContentSlot(layout, ML::MAP_DEF, ML::MAP_DEF_BYTES);
+}
+
+// Tasks (value kind 2) or skill challenges (1) of one layout map.
+void CountOnLayout(CharClient::CPlayer* player, const void* layout, uint32_t value, uint32_t* done,
+                   uint32_t* total) {
+    uint32_t d = 0, t = 0;
+    if (value == 2)
+        player->GetTaskMgr().CountTasks(layout, &d, &t);
+    else
+        player->GetSkillMgr().CountChallenges(layout, &d, &t);
+    *done += d;
+    *total += t;
+}
+
 }  // namespace
+
+TextCoded DvGameWorld::ProfessionName() {
+    CharClient::CCoreStats* stats = CoreStats();
+    if (!stats)
+        return TextCoded();
+    const uint32_t profession = stats->GetProfession();
+    const uint32_t text = ConstCharProfessionText(profession, CharProfessionGetDef(profession));
+    return text ? TextEncodeStr(text) : TextCoded();
+}
+
+TextCoded DvGameWorld::MapName() {
+    const void* mapDef = MissionCliGetMapDef();
+    MapLayoutClient::CContext* layout = MapLayoutClientContext();
+    return mapDef && layout ? layout->GetMapName(mapDef) : TextCoded();
+}
+
+void DvGameWorld::Completion(uint32_t completion, uint32_t value, uint32_t* done, uint32_t* total) {
+    *done = *total = 0;
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CCharacter* character = Controlled();
+    if (!character || value > 4 || completion > 1)
+        return;
+    const void* mapDef = completion == 0 ? MissionCliGetMapDef() : nullptr;
+    if (completion == 0 && !mapDef)
+        return;
+    if (value == 0 || value == 3 || value == 4) {
+        // Without a map the context counts every map's.
+        if (PointOfInterestClient::CContext* pois = PoiClientContext())
+            pois->CountRevealed(POI_TYPE_OF_VALUE[value], mapDef, done, total);
+        return;
+    }
+    CharClient::CPlayer* player = character->GetPlayer();
+    if (!player)
+        return;
+    const CharClient::CContentLookups& lookups = characters->GetLookups();
+    unsigned cursor = 0;
+    while (const void* layout = lookups.IterateLayoutMaps(&cursor))
+        if (completion == 1 || MapDefOfLayout(layout) == mapDef)
+            CountOnLayout(player, layout, value, done, total);
+}
 
 bool DvGameWorld::HasControlledCharacter() { return Controlled() != nullptr; }
 

@@ -19,13 +19,15 @@ public:
     bool HasControlledCharacter() override;
     const char16_t* CharacterName() override;
     uint32_t CharacterLevel() override;
-    TextCoded ProfessionName() override { return TextCoded(); }
+    TextCoded ProfessionName() override;
     uint32_t CharacterForm() override { return 2; }
-    TextCoded MapName() override { return TextCoded(); }
+    TextCoded MapName() override;
     uint32_t Attribute(unsigned index) override;
     float Health() override;
-    // The client keeps no per-map completion counts: none are reported.
-    void Completion(uint32_t, uint32_t, uint32_t* done, uint32_t* total) override { *done = *total = 0; }
+    // The current map's (kind 0) or every map's (kind 1) counts of the
+    // controlled character: points of interest, skill challenges, tasks,
+    // vistas and waypoints (value kinds 0 to 4); zeros without a character.
+    void Completion(uint32_t completion, uint32_t value, uint32_t* done, uint32_t* total) override;
     bool IsMapLoaded() override { return m_mapLoaded; }
     bool IsOnWvwMap() override;
     uint32_t WvwCountdownMs() override;
