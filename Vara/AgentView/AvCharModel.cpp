@@ -336,22 +336,7 @@ CompositePlayer* CAvCharModel::CreateComposite() const {
     if (!bytes || !ConstCharAppearanceToModel(bytes, &model))
         return nullptr;
     CompositeAppearance appearance;
-    appearance.race = model.raceToken;
-    appearance.beardIndex = model.beardIndex;
-    appearance.beardNumber = model.beardNumber;
-    appearance.earsIndex = model.earsIndex;
-    appearance.earsNumber = model.earsNumber;
-    appearance.faceIndex = model.faceIndex;
-    appearance.faceNumber = model.faceNumber;
-    appearance.hairIndex = model.hairIndex;
-    appearance.hairNumber = model.hairNumber;
-    appearance.skinPatternIndex = model.skinPatternIndex;
-    appearance.bodySkinNumber = model.bodySkinNumber;
-    appearance.eyeColor = model.eyeColor;
-    appearance.hairColor1 = model.hairColor;
-    appearance.hairColor2 = model.hairColor2;
-    appearance.patternColor = model.patternColor;
-    appearance.skinColor = model.skinColor;
+    ConstCharModelToComposite(model, &appearance);
     // A race the composite data cannot assemble keeps its base model.
     return CompositeCreate(appearance, AvCharCompositeFlags(character->IsControlled()), Token64());
 }

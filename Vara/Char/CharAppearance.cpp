@@ -16,6 +16,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharCreation.h"
+#include "Vara/Composite/CpsComposite.h"
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
@@ -359,6 +360,25 @@ const void* ConstCharCreateConfig(uint32_t race, uint32_t sex) {
 
 void ConstCharApplyOptionGroup(const void* optionGroup, const uint8_t* appearance, CharModelAppearance* model) {
     ApplyGroup(static_cast<const uint8_t*>(optionGroup), appearance, model, 0);
+}
+
+void ConstCharModelToComposite(const CharModelAppearance& model, CompositeAppearance* out) {
+    out->race = model.raceToken;
+    out->beardIndex = model.beardIndex;
+    out->beardNumber = model.beardNumber;
+    out->earsIndex = model.earsIndex;
+    out->earsNumber = model.earsNumber;
+    out->faceIndex = model.faceIndex;
+    out->faceNumber = model.faceNumber;
+    out->hairIndex = model.hairIndex;
+    out->hairNumber = model.hairNumber;
+    out->skinPatternIndex = model.skinPatternIndex;
+    out->bodySkinNumber = model.bodySkinNumber;
+    out->eyeColor = model.eyeColor;
+    out->hairColor1 = model.hairColor;
+    out->hairColor2 = model.hairColor2;
+    out->patternColor = model.patternColor;
+    out->skinColor = model.skinColor;
 }
 
 bool ConstCharAppearanceToModel(const uint8_t* appearance, CharModelAppearance* model) {

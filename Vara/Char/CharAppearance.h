@@ -11,6 +11,8 @@
 #include "Services/Token/Token.h"
 #include "Vara/Composite/Data/CpsColor.h"
 
+struct CompositeAppearance;
+
 constexpr uint32_t CHAR_APPEARANCE_BYTES = 45;
 constexpr uint32_t CHAR_RACE_THORNEL = 4;
 
@@ -69,6 +71,9 @@ const void* ConstCharCreateConfig(uint32_t race, uint32_t sex);
 // Fills the model appearance from at least CHAR_APPEARANCE_BYTES bytes; false
 // (the model left as it was filled so far) for a race or sex out of range.
 bool ConstCharAppearanceToModel(const uint8_t* appearance, CharModelAppearance* model);
+// The composite's appearance of a model appearance: race, head parts,
+// body skin and colours.
+void ConstCharModelToComposite(const CharModelAppearance& model, CompositeAppearance* out);
 // Every slider of the option group and of its child groups, applied.
 void ConstCharApplyOptionGroup(const void* optionGroup, const uint8_t* appearance, CharModelAppearance* model);
 // The colour of a colour-picker index, as blue, green, red bytes.

@@ -112,22 +112,7 @@ CompositePlayer* CharSelectCreateModel(void* scene, const CharListEntry& entry, 
     if (!ConstCharAppearanceToModel(summary.Appearance(), &model))
         return nullptr;
     CompositeAppearance appearance;
-    appearance.race = model.raceToken;
-    appearance.beardIndex = model.beardIndex;
-    appearance.beardNumber = model.beardNumber;
-    appearance.earsIndex = model.earsIndex;
-    appearance.earsNumber = model.earsNumber;
-    appearance.faceIndex = model.faceIndex;
-    appearance.faceNumber = model.faceNumber;
-    appearance.hairIndex = model.hairIndex;
-    appearance.hairNumber = model.hairNumber;
-    appearance.skinPatternIndex = model.skinPatternIndex;
-    appearance.bodySkinNumber = model.bodySkinNumber;
-    appearance.eyeColor = model.eyeColor;
-    appearance.hairColor1 = model.hairColor;
-    appearance.hairColor2 = model.hairColor2;
-    appearance.patternColor = model.patternColor;
-    appearance.skinColor = model.skinColor;
+    ConstCharModelToComposite(model, &appearance);
     CompositePlayer* composite =
         CompositeCreate(appearance, COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL, Token64());
     if (!composite)
