@@ -371,6 +371,9 @@ const char16_t* CTeams::SetFallbackName(uint32_t number, const char16_t* text) {
     name.Assign(text ? text : u"", 0, GUILD_TEAM_FALLBACK_NAME_CHARS);
     TextDropControlChars(&name);
     if (CTeam* team = FindTeam(number)) {
+        // The caller tells this name now: a waiting one it replaces is not
+        // told again.
+        team->m_flags &= ~CTeam::FLAG_TOOK_FALLBACK;
         team->m_fallback = std::move(name);
         return team->m_fallback.Str();
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Core/Basics/Str.h"
+#include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
@@ -94,13 +95,14 @@ public:
     // which starts out of the scene; they return with the collider.
     void* CreateLayerCollider(uint64_t propId, uint64_t) override {
         auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
-        if (!scene || !scene->FindProp(propId))
+        const CCollideEntity* base = scene ? scene->FindProp(propId) : nullptr;
+        if (!base)
             return nullptr;
         auto* collider = MemNew<LayerCollider>(MemCategoryGetVara());
         collider->propId = propId;
         for (unsigned part = 0; part < MAP_COLLIDE_PROP_PARTS_MAX; ++part) {
             const uint64_t key = propId + MAP_COLLIDE_PROP_PART_STEP * part;
-            if (!scene->FindProp(key))
+            if (part && !MainMapLayerIsPropPart(*base, scene->FindProp(key)))
                 break;
             if (CColliderKeyframed* body = CColliderKeyframed::CreateFromProp(scene, key, 0, this))
                 collider->parts[collider->count++] = body;
@@ -183,7 +185,14 @@ CLayerMap* s_layerMap = nullptr;
 // The loaded map's prop tags, read from its prop module.
 class CMapPropTagsView final : public TagClient::IMapPropTags {
 public:
-    explicit CMapPropTagsView(MapPropContext* props) : m_props(props) {}
+    // The keys are looked up by the tag context for every key and tag at
+    // load and for every tag at a layer switch: indexed once (the first of
+    // a repeated key stands for it).
+    explicit CMapPropTagsView(MapPropContext* props) : m_props(props) {
+        for (unsigned i = 0; i < props->GetTagKeyCount(); ++i)
+            if (!m_index.Get(props->GetTagKey(i).key))
+                m_index.Add(props->GetTagKey(i).key, i);
+    }
     unsigned GetKeyCount() override { return m_props->GetTagKeyCount(); }
     uint32_t GetKey(unsigned index) override { return m_props->GetTagKey(index).key; }
     unsigned GetTagGuidCount(uint32_t key) override {
@@ -206,12 +215,11 @@ public:
 
 private:
     const MapPropContext::TagKey* Find(uint32_t key) const {
-        for (unsigned i = 0; i < m_props->GetTagKeyCount(); ++i)
-            if (m_props->GetTagKey(i).key == key)
-                return &m_props->GetTagKey(i);
-        return nullptr;
+        const unsigned* index = m_index.Get(key);
+        return index ? &m_props->GetTagKey(*index) : nullptr;
     }
     MapPropContext* m_props;
+    TDictionary<uint32_t, unsigned> m_index;
 };
 
 CMapPropTagsView* s_propTags = nullptr;
@@ -256,6 +264,13 @@ void LayersStep(void*, const View::ViewStepArgs& args) {
 }
 
 }  // namespace
+
+// A further part stands where its prop stands, at its size (it may be
+// turned); a prop a part step away anywhere else is a prop of its own.
+bool MainMapLayerIsPropPart(const CCollideEntity& prop, const CCollideEntity* part) {
+    return part && part->position.x == prop.position.x && part->position.y == prop.position.y &&
+           part->position.z == prop.position.z && part->scale == prop.scale;
+}
 
 void MainMapLayersStart(void (*line)(const char* text)) {
     s_layerLine = line;

@@ -13,3 +13,8 @@ void MainMapLayersMapLoaded();
 // every group lets go of its props, and layers wait again.
 void MainMapLayersReset();
 void MainMapLayersStop();
+
+struct CCollideEntity;
+// Whether the scene's prop a part step past a map prop's key is a further
+// collision part of that prop.
+bool MainMapLayerIsPropPart(const CCollideEntity& prop, const CCollideEntity* part);

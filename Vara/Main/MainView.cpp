@@ -294,6 +294,11 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 constinit bool s_gameplayAllowed = false;
 // The server let the player in by the way back from a cinematic.
 constinit bool s_gameplayAfterCinematic = false;
+// Neither word outlives the map it was given for, nor the view.
+void ForgetGameplayWords() {
+    s_gameplayAllowed = false;
+    s_gameplayAfterCinematic = false;
+}
 void ViewMissionMapLoaded() {}
 
 // The loading screen's screenshot for VL_RUN_SCREENSHOT: asked for once the
@@ -1223,6 +1228,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     MainSoundStop();
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, nullptr, nullptr);
     EvtUnregisterHandler(EVENT_QUIT, ViewOnQuit);
+    ForgetGameplayWords();
     s_viewRunning = false;
 }
 
@@ -1374,6 +1380,7 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
     }
     if (s_play)
         s_play->mapId = mapId;
+    ForgetGameplayWords();
     // The map in the world goes with the load: the server's props (their
     // models and colliders on the old map's scene) and the layers' groups,
     // fades and blends go first, and the next map's props and layers wait
@@ -1410,7 +1417,16 @@ void MainViewEnterGameplay() {
         s_gameplayAllowed = true;
 }
 
+// The way back from a cinematic leads into the map being loaded; one that
+// comes in any other view has no load to end and is dropped.
 void MainViewEnterGameplayAfterCinematic() {
-    if (s_viewRunning)
-        s_gameplayAfterCinematic = true;
+    View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr;
+    if (!view)
+        return;
+    if (!View::ViewIsMapLoading(view->GetView())) {
+        LogPrintfA(LOG_ERROR, "View: gameplay after a cinematic with no map loading (view %u): dropped",
+                   view->GetView());
+        return;
+    }
+    s_gameplayAfterCinematic = true;
 }

@@ -18,7 +18,8 @@ constexpr uint32_t CONTENT_TYPE_LADDER_SEASON = 292;
 // The configuration entries that name currencies, in the order of their
 // shortcuts; the second is the portal wallet's, whose amount the portal
 // reports and character messages never change.
-constexpr uint32_t CURRENCY_CONFIG_ENTRIES[5] = {101, 109, 110, 113, 114};
+constexpr uint32_t CURRENCY_CONFIG_COIN = 101;  // the character's coins
+constexpr uint32_t CURRENCY_CONFIG_ENTRIES[5] = {CURRENCY_CONFIG_COIN, 109, 110, 113, 114};
 constexpr uint32_t CURRENCY_CONFIG_PORTAL_WALLET = 109;
 
 class ICurrencyMgrNotify {

@@ -15,6 +15,7 @@
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/World/Item/ItCliItem.h"
@@ -563,7 +564,7 @@ uint32_t CContext::NextRequestId() { return m_requestCounter++; }
 namespace {
 
 // The configuration entry that names the wallet's coins.
-constexpr uint32_t BANK_WALLET_COIN_CONFIG = 101;
+constexpr uint32_t BANK_WALLET_COIN_CONFIG = CharClient::CURRENCY_CONFIG_COIN;
 
 // The program's side: the controlled player's wallet and the controlled
 // character's bags.
@@ -794,8 +795,10 @@ void CContext::OnGroupUpdateEnd(PortalClient::CGroup* group) {
         guild->GetTeams().Announce();
     if (group && group->GetType() == PORTAL_GROUP_TYPE_GUILD && m_refreshing.Remove(group->GetGroupId()))
         m_store.EndRefresh(group->GetGroupId());
-    // A stand-in name that waited for its team is told with the team.
-    if ((guild = GuildOfGroupEvent(group, false)) != nullptr) {
+    // A stand-in name that waited for its team is told with the team, once
+    // the team is announced.
+    guild = GuildOfGroupEvent(group, false);
+    if (guild && guild->IsAppDataComplete()) {
         TArray<CTeam*> named;
         guild->GetTeams().TakeNewlyNamed(&named);
         for (CTeam* team : named)

@@ -585,6 +585,44 @@ TEST_F(GldGuildTest, TeamsComeFromTheGroupsAppDataInEachTeamsScope) {
     EXPECT_FALSE(teams.FindTeam(3));
 }
 
+// A stand-in name that waited for its team is told once, with the team's
+// announcement; one given to the team as it is announced (a listener asks
+// the game server's name then) replaces it and is told alone.
+TEST_F(GldGuildTest, AWaitingStandInNameIsToldOnceWithItsTeam) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    struct CRenamer : GuildClient::IGuildNotify {
+        GuildClient::CContext* guilds = nullptr;
+        Guid group{};
+        void OnTeamAdded(CGuild*, GuildClient::CTeam* team) override {
+            if (team->GetNumber() == 5)
+                guilds->SetTeamFallbackName(group, 5, u"Golds");
+        }
+    } renamer;
+    renamer.guilds = m_guilds;
+    renamer.group = IdOf(GUILD);
+    guild->AddNotify(&renamer);
+    m_guilds->SetTeamFallbackName(IdOf(GUILD), 4, u"Blues");
+    m_guilds->SetTeamFallbackName(IdOf(GUILD), 5, u"Greens");
+    m_heard.Take();
+    Group("<AppData><TeamType scope='vl2cn.Team4'>Pvp</TeamType><TeamType scope='vl2cn.Team5'>Pvp</TeamType>"
+          "</AppData>");
+    guild->RemoveNotify(&renamer);
+    ASSERT_TRUE(guild->GetTeams().FindTeam(5));
+    EXPECT_EQ(Narrow(guild->GetTeams().FindTeam(5)->GetShownName()), "Golds");
+    std::vector<std::string> named;
+    for (const std::string& line : m_heard.Take())
+        if (line.starts_with("team ") && line.find(" named ") != std::string::npos)
+            named.push_back(line);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"team 4 named Blues", "team 5 named Golds"}));
+    // A later update names nobody again.
+    Group("<AppData><TeamState scope='vl2cn.Team4'>Active</TeamState></AppData>");
+    for (const std::string& line : m_heard.Take())
+        EXPECT_EQ(line.find(" named "), std::string::npos) << line;
+}
+
 TEST_F(GldGuildTest, ABoostOfZeroSecondsRunsOneMillisecond) {
     chartest::AgentsStart();
     StandardGuild();

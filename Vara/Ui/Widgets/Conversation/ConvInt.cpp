@@ -21,7 +21,7 @@ constexpr uint32_t ICON_FILES[CONV_ICONS] = {197455, 197453, 197457, 197463, 197
                                              197464, 197476, 197477, 197452, 197456, 197459, 197460, 197461, 197462,
                                              197468, 197469, 197471, 197472, 197475, 197478, 197479, 197481, 776707};
 // The wallet's coin and karma: the currencies of these configuration entries.
-constexpr uint32_t CURRENCY_CONFIG_COIN = 101, CURRENCY_CONFIG_KARMA = 113;
+constexpr uint32_t CURRENCY_CONFIG_COIN = CharClient::CURRENCY_CONFIG_COIN, CURRENCY_CONFIG_KARMA = 113;
 
 std::atomic<uint32_t> s_refused{0};
 

@@ -37,7 +37,7 @@ constexpr uint32_t COST_STYLES = 0x230;
 // text (%str1%), and the second (%str2%, the hall's guild).
 constexpr uint32_t PARAM_NAME = TEXT_PARAM_CODED_FIRST, PARAM_GUILD = TEXT_PARAM_CODED_FIRST + 1;
 // The wallet's coin entry of the currency configuration.
-constexpr uint32_t CURRENCY_CONFIG_COIN = 101;
+constexpr uint32_t CURRENCY_CONFIG_COIN = CharClient::CURRENCY_CONFIG_COIN;
 // The frame message that shows or hides the world map: it goes.
 constexpr uint32_t MSG_WORLD_MAP = 0x1000001B;
 

@@ -21,7 +21,7 @@ namespace Ui {
 namespace {
 
 constexpr uint32_t IN_COUNT_IMAGE_FILE = 0x30584;
-constexpr uint32_t IN_COIN_CONFIG = 101;
+constexpr uint32_t IN_COIN_CONFIG = CharClient::CURRENCY_CONFIG_COIN;
 constexpr float IN_ENTRY_INSET_X = 5, IN_ENTRY_INSET_Y = 3, IN_ENTRY_IMAGE = 32;
 constexpr float IN_COINS_HEIGHT = 20;
 

@@ -31,7 +31,7 @@ constexpr int32_t MK_FONT_TEXT = 22;
 constexpr uint32_t MK_TEXT_LITERAL = 49787;
 constexpr uint32_t MK_CHARACTER_FLAG_REFUSED = 0x20;
 // The currency configuration entry of the coins (the waypoint dialog's).
-constexpr uint32_t MK_CURRENCY_CONFIG_COIN = 101;
+constexpr uint32_t MK_CURRENCY_CONFIG_COIN = CharClient::CURRENCY_CONFIG_COIN;
 
 // A character that may not travel now: its flag 0x20 set while it is not
 // dead.
