@@ -23,6 +23,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Common/EditMeter/IconEditMeter.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemImage.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/MailDialog/MailInt.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
 #include "Vara/World/Item/ItCliContext.h"
@@ -153,7 +154,7 @@ public:
         MailCreateImage(m_frameId, 0x10, CMP_CHILD_DIVIDER_TOP, 0, 300, 2);
         MailCreateImage(m_frameId, 0x10, CMP_CHILD_DIVIDER_BOTTOM, 0, 300, 2);
         if (const uint32_t body = FrameCreate(m_frameId, CMP_BODY_STYLES, CMP_CHILD_BODY, CtlEditBoxProc, nullptr)) {
-            m_bodyHint = MailText(CMP_TEXT_BODY_HINT);
+            m_bodyHint = UiText(CMP_TEXT_BODY_HINT);
             CtlEditSendValue(body, CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(m_bodyHint.Data()));
             CtlEditSendValue(body, CTL_EDIT_MSG_SET_MAX_CHARS, MailClient::COMPOSE_TEXT_CHARS);
         }
@@ -168,8 +169,8 @@ public:
             CtlCreateParam slot{this, 0};
             FrameCreate(m_frameId, CMP_SLOT_STYLES, code, CmpItemSlotProc, &slot);
         }
-        MailCreateText(m_frameId, 0x10, CMP_CHILD_RECIPIENT_LABEL, MailText(CMP_TEXT_RECIPIENT).Data());
-        MailCreateText(m_frameId, 0x10, CMP_CHILD_SUBJECT_LABEL, MailText(CMP_TEXT_SUBJECT).Data());
+        MailCreateText(m_frameId, 0x10, CMP_CHILD_RECIPIENT_LABEL, UiText(CMP_TEXT_RECIPIENT).Data());
+        MailCreateText(m_frameId, 0x10, CMP_CHILD_SUBJECT_LABEL, UiText(CMP_TEXT_SUBJECT).Data());
         if (const uint32_t carriers = FrameCreate(m_frameId, 0x10, CMP_CHILD_CARRIER, CtlDropListStdProc, nullptr)) {
             // The default carrier, then the choice that opens the hero
             // dialog's carrier tab.
@@ -304,7 +305,7 @@ private:
                                                        : ParamGetFlag(MAIL_PARAM_FLAG_SEND_DISABLED) != 0;
         FrameEnable(send, !disabled);
         if (disabled)
-            CtlBtnNormalSetToolTipText(send, MailText(CMP_TEXT_SEND_DISABLED).Data());
+            CtlBtnNormalSetToolTipText(send, UiText(CMP_TEXT_SEND_DISABLED).Data());
         else
             CtlBtnNormalSetToolTipText(send, nullptr);
     }

@@ -19,6 +19,7 @@
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/MailDialog/MailInt.h"
 
 namespace Ui {
@@ -261,12 +262,6 @@ void MailTriggerHint(uint32_t hint) {
 
 void MailPlayErrorSound() { CtlUiPlaySound(MAIL_SOUND_ERROR); }
 
-TArray<char16_t> MailText(uint32_t textId) {
-    TArray<char16_t> coded;
-    TextSetBufferStr(&coded, textId);
-    return coded;
-}
-
 TArray<char16_t> MailAnswerLine(uint32_t textId, uint32_t answer) {
     TArray<char16_t> coded;
     if (answer == 21 || answer == 22)
@@ -287,7 +282,7 @@ uint32_t MailCreateText(uint32_t parent, uint32_t style, uint32_t code, const ch
 }
 
 uint32_t MailCreateButton(uint32_t parent, uint32_t style, uint32_t code, uint32_t textId) {
-    const TArray<char16_t> label = MailText(textId);
+    const TArray<char16_t> label = UiText(textId);
     return FrameCreate(parent, style, code, CtlBtnNormalProc, const_cast<char16_t*>(label.Data()));
 }
 

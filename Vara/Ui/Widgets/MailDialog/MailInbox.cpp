@@ -346,7 +346,7 @@ public:
             m_currency = &player->GetCurrencyMgr();
             m_currency->RegisterNotify(this);
         }
-        MailCreateText(m_frameId, 0x10, IN_CHILD_TITLE, MailText(IN_TEXT_TITLE).Data());
+        MailCreateText(m_frameId, 0x10, IN_CHILD_TITLE, UiText(IN_TEXT_TITLE).Data());
         FrameCreate(m_frameId, 0x10, IN_CHILD_COUNT, InMailCountProc, nullptr);
         CtlCreateParam list{m_notifyTarget, 0};
         FrameCreate(m_frameId, 0x42000 | FRAME_STYLE_INSTANCE_PRESET, IN_CHILD_LIST, InEntryListProc, &list);

@@ -69,7 +69,6 @@ void MailTriggerHint(uint32_t hint);
 void MailPlayErrorSound();
 // A coded text of the id, with the cap as number 1 for the cap answers.
 TArray<char16_t> MailAnswerLine(uint32_t textId, uint32_t answer);
-TArray<char16_t> MailText(uint32_t textId);
 uint32_t MailCreateText(uint32_t parent, uint32_t style, uint32_t code, const char16_t* coded);
 uint32_t MailCreateButton(uint32_t parent, uint32_t style, uint32_t code, uint32_t textId);
 // A SimpleImage child showing the art file (0: a plain divider quad).

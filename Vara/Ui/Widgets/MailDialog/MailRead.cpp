@@ -131,7 +131,7 @@ public:
         const CtlBtnIconSet icons{RD_REPORT_SIDE, RD_REPORT_SIDE, 0, 0, RD_REPORT_SIDE, RD_REPORT_SIDE,
                                   arts[0].chars,  arts[1].chars,  arts[2].chars, nullptr};
         if (const uint32_t report = FrameCreate(m_frameId, 0, RD_CHILD_REPORT, CtlBtnIconProc, const_cast<CtlBtnIconSet*>(&icons)))
-            CtlBtnIconSetToolTipText(report, MailText(RD_TEXT_REPORT).Data());
+            CtlBtnIconSetToolTipText(report, UiText(RD_TEXT_REPORT).Data());
         Refresh();
     }
     void OnDestroy() override {
@@ -292,7 +292,7 @@ private:
         const uint32_t flags = parcel ? parcel->GetFlags() : 0;
         const uint32_t templateFlags = MailTemplateFlags(parcel);
         CtlTextSetCodedText(FrameGetChild(m_frameId, RD_CHILD_SUBJECT),
-                            parcel ? parcel->GetSubjectText().words : MailText(RD_TEXT_NO_SUBJECT).Data());
+                            parcel ? parcel->GetSubjectText().words : UiText(RD_TEXT_NO_SUBJECT).Data());
         // The header image of special and game letters, the banner of
         // player letters.
         FrameDestroyIfValid(FrameGetChild(m_frameId, RD_CHILD_HEADER_IMAGE));
@@ -302,7 +302,7 @@ private:
             if ((flags & RD_FLAGS_SPECIAL) || (templateFlags & 0x40) || game) {
                 if (SimpleImage* image = SimpleImageGet(
                         MailCreateImage(m_frameId, 0, RD_CHILD_HEADER_IMAGE, game ? 0x302B8 : 0x71BB3, 32, 32))) {
-                    image->SetTooltip(MailText(RD_TEXT_HEADER_IMAGE).Data());
+                    image->SetTooltip(UiText(RD_TEXT_HEADER_IMAGE).Data());
                 }
             } else if (parcel->GetSenderRaw()[0] && !(flags & 0x100E)) {
                 MailCreateImage(m_frameId, 0, RD_CHILD_BANNER, RD_BANNER_FILE, 512, 128);
