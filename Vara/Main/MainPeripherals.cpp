@@ -106,10 +106,12 @@ struct DeviceState {
 
 DeviceState* s_state = nullptr;
 
-// The chat's lines reach the context once the chat runs.
+// The chat's lines reach the context once the chat runs. Without a display
+// (the manager refused the binding for good) the context has nothing to
+// draw for, and the frames leave it alone.
 void DeviceStep(void*, const View::ViewStepArgs& args) {
     Device::DvContext* context = Device::DvContextGet();
-    if (!context || !s_state)
+    if (!context || !s_state || !context->Device()->HasApp())
         return;
     if (!s_state->chatListening)
         if (ChatClient::CContext* chat = ChatClientContext()) {
