@@ -50,6 +50,11 @@ protected:
             *bytes = data;
         return VaraWebReadCacheRecord(data.data(), static_cast<uint32_t>(data.size()), record);
     }
+    // A write is compressed on a worker before the archive stores it, so the
+    // record read back waits until the write that was asked for has landed.
+    bool StoredOf(uint16_t build, VaraWebCacheRecord* record, std::vector<uint8_t>* bytes = nullptr) {
+        return TestWaitUntil([&] { return Stored(record, bytes) && record->build == build; });
+    }
     std::string Name(const VaraWebCacheRecord& record) const {
         std::string out;
         for (const char16_t* at = record.name; *at; ++at)
@@ -78,7 +83,7 @@ TEST_F(VaraWebTest, TheCacheRecordKeepsItsFolderForABuildAndRenewsItForTheNext) 
     Start();
     VaraWebCacheRecord first{};
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(Stored(&first, &bytes));
+    ASSERT_TRUE(StoredOf(7, &first, &bytes));
     ASSERT_EQ(bytes.size(), 532u);
     EXPECT_EQ(first.build, 7);
     EXPECT_TRUE(VaraWebIsCacheFolderName(first.name)) << Name(first);
@@ -109,7 +114,7 @@ TEST_F(VaraWebTest, TheCacheRecordKeepsItsFolderForABuildAndRenewsItForTheNext) 
     VaraWebSetBuild(8);
     Start();
     VaraWebCacheRecord third{};
-    ASSERT_TRUE(Stored(&third));
+    ASSERT_TRUE(StoredOf(8, &third));
     EXPECT_EQ(third.build, 8);
     EXPECT_NE(Name(third), Name(first));
     EXPECT_FALSE(std::filesystem::exists(folder));
@@ -129,10 +134,11 @@ TEST_F(VaraWebTest, ARecordThatNamesAnotherFolderNeverDeletesIt) {
         record.name[i] = static_cast<char16_t>(name[i]);
     const std::u16string path = AssetTestPath(VARA_WEB_CACHE_RECORD_FILE);
     ASSERT_TRUE(AssetWrite(path.c_str(), sizeof record, &record));
+    VaraWebCacheRecord renewed{};
+    ASSERT_TRUE(StoredOf(3, &renewed));
     Start();
     EXPECT_TRUE(std::filesystem::exists(victim + "/file"));
-    VaraWebCacheRecord renewed{};
-    ASSERT_TRUE(Stored(&renewed));
+    ASSERT_TRUE(StoredOf(7, &renewed));
     EXPECT_TRUE(VaraWebIsCacheFolderName(renewed.name));
 
     for (const char16_t* bad : {u"vl2cache-{0123ABCD-0000-0000-0000-00000000FFE}", u"vl2cache-{../../../../../etc}",
