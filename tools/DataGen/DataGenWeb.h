@@ -74,7 +74,9 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/
   show();
   // The item's picture comes from the game; over it, the game's own tooltip.
   var pelt = document.getElementById('pelt');
-  pelt.addEventListener('mouseenter', function () { engine.call('vl2/ui/tooltip::showText', 'Wolf Pelt'); });
+  pelt.addEventListener('mouseenter', function () {
+    engine.call('vl2/ui/tooltip::showText', 'Wolf Pelt').then(function () { console.log('hud pelt: the game shows its tooltip'); });
+  });
   pelt.addEventListener('mouseleave', function () { engine.call('vl2/ui/tooltip::hide'); });
 });
 // The game's own page functions: the account's stats and their changes, the
