@@ -124,8 +124,10 @@ void UiDumpWebRun() {
     TextStartup();
     PropContext* props = PropContextCreate(0);
     PropContextSet(props);
+    // The literal line the dialog's title is coded with, as the content has it.
+    static const TextEntry entries[] = {{49787, u"%str1%"}};
     static CTextTable texts;
-    texts.Publish(nullptr, 0);
+    texts.Publish(entries, 1);
     for (const DataGenWebFile& file : DataGenWebFiles())
         s_files[IdPath(file.id)] = file.bytes;
     AssetClearBackend();

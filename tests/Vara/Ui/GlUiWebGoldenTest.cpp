@@ -75,6 +75,8 @@ protected:
         // The generated build's web files, served by file id as the archive serves them.
         for (const DataGenWebFile& file : DataGenWebFiles())
             CTexAssets::s_files[GrTestIdPath(file.id)] = file.bytes;
+        // The literal line the dialog's title is coded with, as the content has it.
+        m_strings.Set(0, 49787, u"%str1%");
         WebUiContextGet()->Initialize(&m_host);
     }
     void StopArtUi() override {
