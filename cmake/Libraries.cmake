@@ -696,6 +696,8 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDelvanes.cpp tools/UiDump/
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpChat.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpTray.cpp tools/UiDump/UiDumpTrayScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpKennel.cpp tools/UiDump/UiDumpKennelScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWeb.cpp)
+add_dependencies(vl2-ui-dump vl2-webkit)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWidgetsRowsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMail.cpp tools/UiDump/UiDumpMailScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpLfg.cpp tools/UiDump/UiDumpLfgScene.cpp)
@@ -1268,6 +1270,8 @@ if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpMailScene.cpp)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_KENNEL_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-kennel.txt")
+  target_compile_definitions(vara_ui_tests PRIVATE
+                             VL_UI_DUMP_WEB_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-web.txt")
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_TRAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-tray.txt")
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpOptionsScene.cpp)

@@ -135,6 +135,16 @@ struct CPagePromise final : IWebPromise {
     uint32_t itemId = 0;
 };
 
+struct CTabPromise final : IWebPromise {
+    void Resolve(TwWebValue* value) override {
+        TString<char> json;
+        TwWebWriteJson(value, &json);
+        answer = json.Count() ? json.Str() : "null";
+    }
+    void Reject(TwWebValue*) override { answer = "refused"; }
+    std::string answer = "unanswered";
+};
+
 struct CPage {
     CStorePage view;
     std::unique_ptr<VaraWeb::CBrowserBindings> bindings = std::make_unique<VaraWeb::CBrowserBindings>(&view);
@@ -216,6 +226,17 @@ bool CharPlayMailCall(const std::string& name, const std::vector<uint32_t>& n, b
         promise->itemId = n[0];
         Print("page sells item %u, %u at %u", n[0], n[1], n[2]);
         s_page->view.GetBinder()->Invoke(u"SellItem", args->GetArray().Get(), promise.Get());
+    } else if (name == "page-pickup" && n.empty()) {
+        // The store page's own check, then its PickupAllItems.
+        if (!s_page)
+            s_page = std::make_unique<CPage>();
+        TRef<TwWebValue> args;
+        TwWebDecodeMessage("[]", 2, &args);
+        TRef<CTabPromise> open(new CTabPromise);
+        s_page->view.GetBinder()->Invoke(u"IsRudiruvUzezActive", args->GetArray().Get(), open.Get());
+        TRef<CTabPromise> pickup(new CTabPromise);
+        s_page->view.GetBinder()->Invoke(u"PickupAllItems", args->GetArray().Get(), pickup.Get());
+        Print("page store tab %s; the page picks everything up", open->answer.c_str());
     } else if (name == "mail-pickup" && n.empty()) {
         *ok = mail->PickupAll();
     } else {

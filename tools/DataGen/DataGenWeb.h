@@ -74,7 +74,9 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/
   show();
   // The item's picture comes from the game; over it, the game's own tooltip.
   var pelt = document.getElementById('pelt');
-  pelt.addEventListener('mouseenter', function () { engine.call('vl2/ui/tooltip::showText', 'Wolf Pelt'); });
+  pelt.addEventListener('mouseenter', function () {
+    engine.call('vl2/ui/tooltip::showText', 'Wolf Pelt').then(function () { console.log('hud pelt: the game shows its tooltip'); });
+  });
   pelt.addEventListener('mouseleave', function () { engine.call('vl2/ui/tooltip::hide'); });
 });
 // The game's own page functions: the account's stats and their changes, the
@@ -91,6 +93,14 @@ engine.whenReady.then(function () {
   });
   engine.import('vl2/party').then(function () { return engine.call('vl2/party::getMembers'); }).then(
     function (members) { console.log('hud party: ' + members.length + ' members'); });
+  engine.call('CharacterGetParty').then(function (party) {
+    console.log('hud character party: ' + (party.name || 'none') + ', ' + party.members.length + ' members');
+  });
+  engine.call('AccountGetContacts').then(function (c) { console.log('hud contacts: ' + c.length); });
+  engine.call('AccountGetGuilds').then(function (g) {
+    console.log('hud guilds: ' + g.map(function (guild) { return guild.name + ' (' + guild.members.length + ')'; }).join(', '));
+  });
+  engine.call('IsRudiruvUzezActive').then(function (on) { console.log('hud store tab: ' + (on ? 'open' : 'closed')); });
   engine.call('StsRequest', { command: 'GetBalance', protocol: 'Wallet' }).then(
     function () { console.log('hud portal request: sent'); },
     function (e) { console.log('hud portal request: ' + e); });

@@ -996,6 +996,8 @@ public:
     uint32_t SetContactNote(const Guid& targetId, const char16_t* note);
     // The client's contacts, in the table's order.
     void GetContacts(TArray<CContact*>* out) const;
+    // The groups the model holds, in the table's order.
+    void GetGroups(TArray<CGroup*>* out) const;
     // Needs the group and a member or invited role of the client in it (else 0).
     uint32_t InviteToGroup(const Guid& groupId, const Guid& userId, const char16_t* userName);
     // The role requests of the group role entries.

@@ -205,6 +205,12 @@ void CContext::GetContacts(TArray<CContact*>* out) const {
         out->Add(contact);
 }
 
+void CContext::GetGroups(TArray<CGroup*>* out) const {
+    out->Clear();
+    for (CGroup* group : Values(m_groups))
+        out->Add(group);
+}
+
 Guid CContext::GetClientUserId() const { return m_hooks.clientUserId ? m_hooks.clientUserId() : Guid{}; }
 
 CChannel* CContext::GetClientParty() const {

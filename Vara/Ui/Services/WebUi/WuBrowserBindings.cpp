@@ -27,10 +27,15 @@
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Language/LanguageApi.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PortalConst.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemInt.h"
 #include "Vara/WebBrowser/VaraWebPortalMsg.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliItem.h"
 #include "Vara/World/Item/ItemConst.h"
 
 namespace VaraWeb {
@@ -344,6 +349,10 @@ void CBrowserBindings::Bind() {
     binder->BindPromise(u"SellItem", DoSellItem, this, 2);
     binder->BindPromise(u"GetTimeFromRequest", DoGetTimeFromRequest, this);
     binder->BindPromise(u"HasBrowserCrashed", DoHasBrowserCrashed, this);
+    binder->BindPromise(u"IsRudiruvUzezActive", DoIsRudiruvUzezActive, this);
+    binder->BindPromise(u"AccountGetContacts", DoAccountGetContacts, this);
+    binder->BindPromise(u"AccountGetGuilds", DoAccountGetGuilds, this);
+    binder->BindPromise(u"CharacterGetParty", DoCharacterGetParty, this);
     binder->BindPromise(u"GetStats", DoGetStats, this);
     binder->BindCallback(u"BuyFeature", DoBuyFeature, this);
     binder->BindCallback(u"ShowItemContextMenu", DoShowItemContextMenu, this);
@@ -363,8 +372,11 @@ void CBrowserBindings::Bind() {
     binder->BindCallback(u"ChangeTab", DoChangeTab, this);
     binder->BindCallback(u"SetLoading", DoSetLoading, this);
     binder->BindCallback(u"SetTextEncryptionKey", DoSetTextEncryptionKey, this);
+    binder->BindCallback(u"PickupAllItems", DoPickupAllItems, this);
     binder->BindCallback(u"ChatPost", DoChatPost, this);
     binder->BindCallback(u"ChatSend", DoChatSend, this);
+    binder->BindCallback(u"ChatItemSend", DoChatItemSend, this);
+    binder->BindCallback(u"ChatItemInsert", DoChatItemInsert, this);
     binder->BindPromise(u"StsRequest", DoStsRequest, this, 2);
     binder->BindPromise(u"SellItemWithOffers", DoSellItemWithOffers, this);
 }
@@ -1024,6 +1036,165 @@ void CBrowserBindings::DoSetTextEncryptionKey(void* user, TwWebArray* args) {
         return Self(user)->InvalidParameters("SetTextEncryptionKey");
     if (IBrowserHost* host = Self(user)->m_host)
         host->SetTextKey(Self(user)->m_browser, static_cast<uint32_t>(id), key);
+}
+
+bool CBrowserBindings::IsStoreTabActive() const {
+    // Only while a player is attached: its wallet is the attached player's.
+    if (!m_currencyMgr)
+        return false;
+    const AccountClient::CContext* account = AccountClientContext();
+    return account && account->FindFeature(PAGE_ACCOUNT_FEATURE_STORE_TAB) != nullptr;
+}
+
+void CBrowserBindings::DoIsRudiruvUzezActive(void* user, TwWebArray*, IWebPromise* promise) {
+    const TRef<TwWebValue> value = TwWebNewBool(Self(user)->IsStoreTabActive());
+    promise->Resolve(value.Get());
+}
+
+namespace {
+
+void SetGuid(TwWebObject* out, const char16_t* key, const Guid& id) {
+    char16_t text[40];
+    GuidToStr(id, text, 40);
+    out->SetString(key, text);
+}
+
+void SetText(TwWebObject* out, const char16_t* key, const char16_t* text) { out->SetString(key, text ? text : u""); }
+
+void ResolveArray(IWebPromise* promise, TwWebArray* array) {
+    const TRef<TwWebValue> value = TwWebNewArrayValue(array);
+    promise->Resolve(value.Get());
+}
+
+}  // namespace
+
+void CBrowserBindings::DoAccountGetContacts(void*, TwWebArray*, IWebPromise* promise) {
+    TRef<TwWebArray> list = TwWebNewArray();
+    if (const PortalClient::CContext* portal = PortalClientContextGet()) {
+        TArray<PortalClient::CContact*> contacts;
+        portal->GetContacts(&contacts);
+        for (const PortalClient::CContact* contact : contacts) {
+            const PortalClient::CUser* target = contact->GetTarget();
+            if (!target)
+                continue;
+            TRef<TwWebObject> entry = TwWebNewObject();
+            SetGuid(entry.Get(), u"id", target->GetUserId());
+            SetText(entry.Get(), u"name", target->GetName());
+            entry->SetDouble(u"relation", contact->GetState());
+            list->InsertObject(entry.Get(), TW_WEB_END);
+        }
+    }
+    ResolveArray(promise, list.Get());
+}
+
+void CBrowserBindings::DoAccountGetGuilds(void*, TwWebArray*, IWebPromise* promise) {
+    TRef<TwWebArray> list = TwWebNewArray();
+    if (const PortalClient::CContext* portal = PortalClientContextGet()) {
+        TArray<PortalClient::CGroup*> groups;
+        portal->GetGroups(&groups);
+        for (const PortalClient::CGroup* group : groups) {
+            if (group->GetType() != PORTAL_GROUP_TYPE_GUILD)
+                continue;
+            TRef<TwWebArray> members = TwWebNewArray();
+            for (unsigned i = 0; i < group->MemberCount(); ++i) {
+                const PortalClient::CUser* member = group->MemberAt(i).user;
+                if (!member)
+                    continue;
+                // The rank of the member's role in this guild; 0 without one.
+                const char16_t* roleName = member->GetGroupRole(group);
+                const CPlRole* role = roleName && *roleName ? group->FindRole(roleName) : nullptr;
+                TRef<TwWebObject> entry = TwWebNewObject();
+                SetGuid(entry.Get(), u"id", member->GetUserId());
+                SetText(entry.Get(), u"name", member->GetName());
+                entry->SetDouble(u"rank", role ? role->GetRank() : 0);
+                members->InsertObject(entry.Get(), TW_WEB_END);
+            }
+            TRef<TwWebObject> guild = TwWebNewObject();
+            SetText(guild.Get(), u"name", group->GetName());
+            guild->SetArray(u"members", members.Get());
+            list->InsertObject(guild.Get(), TW_WEB_END);
+        }
+    }
+    ResolveArray(promise, list.Get());
+}
+
+void CBrowserBindings::DoCharacterGetParty(void*, TwWebArray*, IWebPromise* promise) {
+    TRef<TwWebObject> party = TwWebNewObject();
+    TRef<TwWebArray> members = TwWebNewArray();
+    // The client's own party channel: an invitation to another party's
+    // channel is no party of the player's.
+    const PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CChannel* channel = portal ? portal->GetClientParty() : nullptr;
+    if (channel && channel->GetType() != PORTAL_CHANNEL_TYPE_PARTY)
+        channel = nullptr;
+    SetText(party.Get(), u"name", channel ? channel->GetName() : u"");
+    for (unsigned i = 0; channel && i < channel->MemberCount(); ++i) {
+        const PortalClient::CUser* member = channel->MemberAt(i).user;
+        if (!member)
+            continue;
+        TRef<TwWebObject> entry = TwWebNewObject();
+        SetGuid(entry.Get(), u"id", member->GetUserId());
+        SetText(entry.Get(), u"name", member->GetName());
+        entry->SetDouble(u"role", member->GetChannelRole(channel));
+        members->InsertObject(entry.Get(), TW_WEB_END);
+    }
+    party->SetArray(u"members", members.Get());
+    const TRef<TwWebValue> value = TwWebNewObjectValue(party.Get());
+    promise->Resolve(value.Get());
+}
+
+void CBrowserBindings::DoPickupAllItems(void* user, TwWebArray*) {
+    CBrowserBindings* self = Self(user);
+    if (!self->IsStoreTabActive() || !self->m_mail)
+        return;
+    if (!self->m_mail->PickupAll())
+        LogPrintfA(LOG_ERROR, "VaraWeb: the pickup request did not go out");
+}
+
+namespace {
+
+// Count, item id and the optional skin and upgrade ids of a page's item
+// link; each id is looked up as its content record (unknown: none).
+struct PageItemLink {
+    uint32_t count = 0;
+    const void* item = nullptr;
+    const void* skin = nullptr;
+    const void* upgrade = nullptr;
+};
+
+bool ReadItemLink(TwWebArray* args, PageItemLink* out) {
+    int32_t values[4] = {};
+    if (!ReadInt(args, 0, &values[0]) || !ReadInt(args, 1, &values[1]))
+        return false;
+    for (unsigned i = 2; i < 4; ++i)
+        if (args->Count() > i && !ReadInt(args, i, &values[i]))
+            return false;
+    // The item context's own lookups; without content there is nothing to link.
+    const bool content = ContentContext() != nullptr;
+    const auto id = [](int32_t value) { return value > 0 ? static_cast<uint32_t>(value) : 0u; };
+    out->count = id(values[0]);
+    out->item = content && id(values[1]) ? ItemClient::ItemCliFindItemDef(id(values[1])) : nullptr;
+    out->skin = content && id(values[2]) ? ItemClient::ItemCliFindSkin(id(values[2])) : nullptr;
+    out->upgrade = content && id(values[3]) ? ItemClient::ItemCliFindItemDef(id(values[3])) : nullptr;
+    return true;
+}
+
+}  // namespace
+
+void CBrowserBindings::DoChatItemSend(void* user, TwWebArray* args) {
+    PageItemLink link;
+    if (!ReadItemLink(args, &link))
+        return Self(user)->InvalidParameters("ChatItemSend");
+    // The link goes into the chat input line, for the player to send.
+    Ui::UiChatLinkInsertItem(link.count, link.item, link.skin, link.upgrade, nullptr);
+}
+
+void CBrowserBindings::DoChatItemInsert(void* user, TwWebArray* args) {
+    PageItemLink link;
+    if (!ReadItemLink(args, &link))
+        return Self(user)->InvalidParameters("ChatItemInsert");
+    // The link goes to the chat's active send target.
+    Ui::UiChatLinkSendItem(link.count, link.item, link.skin, link.upgrade, nullptr);
 }
 
 }  // namespace VaraWeb

@@ -65,6 +65,9 @@ constexpr uint32_t SELL_OFFER_MAX_COUNT = 65535;
 // ChatPost shows a page's plain text in the feedback channel as the
 // literal of this line text.
 constexpr uint32_t PAGE_CHAT_POST_TEXT = 49787;
+// The account feature that opens the store's third tab and lets a page take
+// everything waiting in the pickup box.
+constexpr uint32_t PAGE_ACCOUNT_FEATURE_STORE_TAB = 13;
 
 // What the owner of the browser view carries out. Every operation gets the
 // view first.
@@ -178,6 +181,10 @@ private:
     static void DoQueryItemInfo(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoGetTimeFromRequest(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoHasBrowserCrashed(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoIsRudiruvUzezActive(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoAccountGetContacts(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoAccountGetGuilds(void* user, TwWebArray* args, IWebPromise* promise);
+    static void DoCharacterGetParty(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoGetStats(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoStsRequest(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoSellItem(void* user, TwWebArray* args, IWebPromise* promise);
@@ -204,6 +211,11 @@ private:
     static void DoChatPost(void* user, TwWebArray* args);
     static void DoChatSend(void* user, TwWebArray* args);
     static void DoSetTextEncryptionKey(void* user, TwWebArray* args);
+    static void DoPickupAllItems(void* user, TwWebArray* args);
+    static void DoChatItemSend(void* user, TwWebArray* args);
+    static void DoChatItemInsert(void* user, TwWebArray* args);
+    // The attached player's account has the store's third tab.
+    bool IsStoreTabActive() const;
     void InvalidParameters(const char* function);
 
     IWebBrowser* m_browser;

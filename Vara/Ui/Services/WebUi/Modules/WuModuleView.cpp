@@ -28,8 +28,18 @@ void WebUiRejectParam(IWebPromise* promise, unsigned index, const char16_t* erro
 
 WuModuleView::WuModuleView(IWebUiViewHost* host) : m_host(host) { ASSERTMSG(host, "notify != NULL"); }
 
+WuModuleView::~WuModuleView() { StopFollowingScale(); }
+
+void WuModuleView::StopFollowingScale() {
+    if (m_ui)
+        m_ui->RemoveNotify(this);
+    m_ui = nullptr;
+}
+
 void WuModuleView::Bind(TwWebBinder* binder) {
     m_binder = binder;
+    if (!m_ui && (m_ui = UiContextGet()))
+        m_ui->AddNotify(this);
     uint32_t tab = 0;
     if (m_host && m_host->GetDialogTab(&tab))
         binder->SetProperty(u"dialogTab", TwWebNewNumber(tab).Get());
@@ -41,7 +51,10 @@ void WuModuleView::Bind(TwWebBinder* binder) {
     binder->BindPromise(u"setTitleBar", DoSetTitleBar, this);
 }
 
-void WuModuleView::Unbind(TwWebBinder*) { m_binder = nullptr; }
+void WuModuleView::Unbind(TwWebBinder*) {
+    StopFollowingScale();
+    m_binder = nullptr;
+}
 
 void WuModuleView::SetSize(float width, float height) {
     m_width = width;

@@ -8,6 +8,7 @@
 #include "Core/Basics/String.h"
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Vara/Ui/Services/WebUi/WuInt.h"
+#include "Vara/Ui/UiContext.h"
 
 namespace Ui {
 
@@ -32,7 +33,8 @@ protected:
     ~IWebUiViewHost() = default;
 };
 
-class WuModuleView final : public IWebModule {
+// While bound it follows the UI context: a new UI scale is published at once.
+class WuModuleView final : public IWebModule, private IUiManagerNotify {
 public:
     explicit WuModuleView(IWebUiViewHost* host);
     void Bind(TwWebBinder* binder) override;
@@ -49,8 +51,11 @@ public:
     void Detach() { m_host = nullptr; }
 
 private:
-    ~WuModuleView() override = default;
+    ~WuModuleView() override;
     void Publish();
+    // IUiManagerNotify
+    void OnUiScaleSet() override { Publish(); }
+    void StopFollowingScale();
     static void DoSetDragTargets(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoDragBegin(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoDragCancel(void* user, TwWebArray* args, IWebPromise* promise);
@@ -60,6 +65,8 @@ private:
     TwWebBinder* m_binder = nullptr;
     IWebUiViewHost* m_host;
     float m_width = 0, m_height = 0;
+    // The UI context told of scale changes while bound.
+    Ui::CContext* m_ui = nullptr;
 };
 
 // The argument checks every page function shares: "Invalid parameter count.

@@ -17,6 +17,15 @@
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/PortalCli/PortalCli.h"
+#include "Services/RapidXml/XParser.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/DataLink/DlApi.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/PlGlue.h"
+#include "Vara/Portal/Portal.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Content/ContentConfig.h"
@@ -150,7 +159,7 @@ class WebUiBindingsTest : public WidgetContentTest {
 protected:
     void SetUp() override {
         // The chat context is one of the property context's, registered before it.
-        static const bool registered = (ChatCliRegisterContext(), true);
+        static const bool registered = (ChatCliRegisterContext(), AcctCliContextStartup(), true);
         (void)registered;
         WidgetContentTest::SetUp();
         g_currency = nullptr;
@@ -682,4 +691,208 @@ TEST_F(WebUiPortalRequestTest, RequestsGoOutOnThePortalLinkAndTheirAnswersSettle
     m_peer.Drop();
     EXPECT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_TRANSACTIONS) == 0; }));
     EXPECT_EQ(slow->answer, "");
+}
+
+// The account's store tab: only with a player attached and the account's
+// feature; without both the page's pickup asks nothing of the mailbox.
+TEST_F(WebUiBindingsTest, TheStoreTabNeedsAnAttachedPlayerAndTheAccountsFeature) {
+    Make();
+    CharClient::CCurrencyMgr wallet;
+    struct Step {
+        bool attached;
+        bool feature;
+        const char* answer;
+    } steps[] = {
+        {false, false, "ok false"},
+        {false, true, "ok false"},
+        {true, false, "ok false"},
+        {true, true, "ok true"},
+    };
+    for (const Step& step : steps) {
+        g_currency = step.attached ? &wallet : nullptr;
+        m_bindings->Update();
+        AccountCliSetFeature(PAGE_ACCOUNT_FEATURE_STORE_TAB, step.feature ? 1 : 0, 0);
+        EXPECT_EQ(m_browser.Call(u"IsRudiruvUzezActive", "[]"), step.answer) << step.attached << step.feature;
+        // No mailbox here and no game connection: the pickup does nothing, whatever the state.
+        EXPECT_EQ(m_browser.Call(u"PickupAllItems", "[]"), "ok null");
+    }
+    AccountCliSetFeature(PAGE_ACCOUNT_FEATURE_STORE_TAB, 0, 0);
+    g_currency = nullptr;
+    m_bindings->Update();
+}
+
+namespace web_ui_bindings_test {
+
+struct CLinkTarget final : Ui::IUiChatLinkTarget {
+    void InsertLinkCode(const char16_t* code, unsigned) override { log += "insert " + Narrow(code) + ";"; }
+    bool HasSendTarget() override { return true; }
+    void SendLinkText(const char16_t* text) override { log += "send " + Narrow(text) + ";"; }
+    static std::string Narrow(const char16_t* text) {
+        std::string out;
+        for (; *text; ++text)
+            out += static_cast<char>(*text);
+        return out;
+    }
+    std::string log;
+};
+
+std::string ItemCode(uint32_t count, uint32_t item, uint32_t skin, uint32_t upgrade) {
+    DataLinkText code;
+    EXPECT_TRUE(DataLinkEncodeItem(&code, count, item, skin, upgrade, 0));
+    return CLinkTarget::Narrow(code.Data());
+}
+
+}  // namespace web_ui_bindings_test
+
+// A page's item links: the item (and its upgrade) as content records, an
+// unknown upgrade or skin left out; no item, no count or unreadable
+// arguments link nothing.
+TEST_F(WebUiBindingsTest, ItemLinksGoToTheChatInputOrTheSendTarget) {
+    Make();
+    CLinkTarget target;
+    Ui::UiChatLinkSetTarget(&target);
+    struct Case {
+        const char16_t* name;
+        const char* args;
+        std::string log;
+    } cases[] = {
+        {u"ChatItemSend", "[2,41]", "insert " + ItemCode(2, 41, 0, 0) + ";"},
+        {u"ChatItemSend", "[1,41,0,50]", "insert " + ItemCode(1, 41, 0, 50) + ";"},
+        {u"ChatItemInsert", "[3,41,777,9999]", "send [&" + ItemCode(3, 41, 0, 0) + "];"},
+        {u"ChatItemSend", "[1,9999]", ""},
+        {u"ChatItemSend", "[0,41]", ""},
+        {u"ChatItemSend", "[1]", ""},
+        {u"ChatItemInsert", "[\"2\",41]", ""},
+        {u"ChatItemInsert", "[2,41,\"skin\"]", ""},
+    };
+    for (const Case& c : cases) {
+        target.log.clear();
+        EXPECT_EQ(m_browser.Call(c.name, c.args), "ok null") << c.args;
+        EXPECT_EQ(target.log, c.log) << c.args;
+    }
+    Ui::UiChatLinkSetTarget(nullptr);
+}
+
+namespace web_ui_bindings_test {
+
+constexpr char PAGE_CLIENT_ID[] = "C0000000-0000-0000-0000-0000000000A1";
+constexpr char PAGE_GUILD_ID[] = "B0000000-0000-0000-0000-000000009000";
+std::string PagePortalId(unsigned n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "A0000000-0000-0000-0000-%012u", n);
+    return text;
+}
+const char PAGE_PARTY[] = "<Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>";
+
+// A page's list of people as "name id number" lines (the number under the
+// key given), in the list's order.
+std::string People(const TwWebArray* list, const char16_t* number) {
+    std::string out;
+    for (unsigned i = 0; list && i < list->Count(); ++i) {
+        TRef<TwWebObject> entry;
+        TString<char16_t> name, id;
+        int32_t value = -1;
+        if (!list->GetObject(i, &entry) || !entry->GetString(u"name", &name) || !entry->GetString(u"id", &id) ||
+            !entry->GetInt(number, &value))
+            return "bad entry";
+        out += Json(TwWebNewString(name.Str()).Get()) + " " + Json(TwWebNewString(id.Str()).Get()) + " " +
+               std::to_string(value) + ";";
+    }
+    return out;
+}
+
+// The portal model of this thread, fed the portal's own events.
+class WebUiBindingsPortalTest : public WebUiBindingsTest {
+protected:
+    void SetUp() override {
+        PortalModelStartup();
+        PortalClientContextStartup();
+        PortalClient::ContextHooks hooks;
+        hooks.clientUserId = [] {
+            Guid id{};
+            GuidFromStr(PAGE_CLIENT_ID, &id);
+            return id;
+        };
+        PortalClientSetContextHooks(hooks);
+        WebUiBindingsTest::SetUp();
+        m_portal = PortalClientContextGet();
+        ASSERT_NE(m_portal, nullptr);
+    }
+    void TearDown() override {
+        WebUiBindingsTest::TearDown();
+        PortalClientSetContextHooks(PortalClientGetGlueHooks());
+    }
+    void User(const std::string& id, const std::string& name, const std::string& more) {
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        std::string xml = "<Event><UserId>" + id + "</UserId><UserName>" + name +
+                          "</UserName><Status>online</Status><NewBeginning/>" + more + "</Event>";
+        PlEventPackUser(parser.Parse(xml.data()), &buffer, 0, 0, &Apply, m_portal);
+    }
+    void Group(std::string xml) {
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        CTempHeap heap(1 << 16);
+        PlEventPackGroup(parser.Parse(xml.data()), &buffer, &heap, 0, &Apply, m_portal);
+    }
+    static void Apply(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
+                      uint32_t count) {
+        TArray<uint8_t> payload;
+        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+        static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+    }
+    PortalClient::CContext* m_portal = nullptr;
+};
+
+}  // namespace web_ui_bindings_test
+
+TEST_F(WebUiBindingsPortalTest, ContactsGuildsAndThePartyComeFromThePortalModel) {
+    Make();
+    // Nothing known yet: empty answers.
+    EXPECT_EQ(m_browser.Call(u"AccountGetContacts", "[]"), "ok []");
+    EXPECT_EQ(m_browser.Call(u"AccountGetGuilds", "[]"), "ok []");
+    const std::string none = m_browser.Call(u"CharacterGetParty", "[]");
+    EXPECT_TRUE(none == "ok {\"name\":\"\",\"members\":[]}" || none == "ok {\"members\":[],\"name\":\"\"}") << none;
+
+    User(PAGE_CLIENT_ID, "Hero.1000",
+         std::string(PAGE_PARTY) + "admin</Role></Channel></Channels><Contacts><User><UserId>" + PagePortalId(7001) +
+             "</UserId><UserName>Rook</UserName><Relation><Follow/></Relation></User></Contacts>");
+    User(PagePortalId(1), "Wren.2000", std::string(PAGE_PARTY) + "member</Role></Channel></Channels>");
+    m_portal->ResolveClientObjects();
+    ASSERT_NE(m_portal->GetClientParty(), nullptr);
+    const std::string client = std::string("\"Hero.1000\" \"") + PAGE_CLIENT_ID + "\" ";
+    const std::string wren = "\"Wren.2000\" \"" + PagePortalId(1) + "\" ";
+
+    // A followed contact (relation 5).
+    std::string answer = m_browser.Call(u"AccountGetContacts", "[]");
+    ASSERT_EQ(answer.rfind("ok ", 0), 0u) << answer;
+    EXPECT_EQ(People(Parse(answer.substr(3))->GetArray().Get(), u"relation"),
+              "\"Rook\" \"" + PagePortalId(7001) + "\" 5;");
+
+    // The party channel's name and its members with their roles (admin 5, member 4).
+    answer = m_browser.Call(u"CharacterGetParty", "[]");
+    ASSERT_EQ(answer.rfind("ok ", 0), 0u) << answer;
+    TRef<TwWebObject> party = Parse(answer.substr(3))->GetObject();
+    TString<char16_t> name;
+    TRef<TwWebArray> members;
+    ASSERT_TRUE(party->GetString(u"name", &name) && party->GetArray(u"members", &members)) << answer;
+    EXPECT_EQ(std::u16string(name.Str()), u"vl2cn:party");
+    const std::string people = People(members.Get(), u"role");
+    EXPECT_TRUE(people == client + "5;" + wren + "4;" || people == wren + "4;" + client + "5;") << people;
+
+    // A guild with ranked roles: a member whose role the rules do not name ranks 0.
+    Group(std::string("<Event><GroupId>") + PAGE_GUILD_ID + "</GroupId><Type>vl2:Guild</Type><GroupName>Night Watch"
+          "</GroupName><NewBeginning/><Rules><Roles><Role><Name>leader</Name><Rank>1</Rank></Role><Role><Name>"
+          "member</Name><Rank>5</Rank></Role></Roles></Rules><Members><User><UserId>" + PAGE_CLIENT_ID +
+          "</UserId><UserRole>leader</UserRole></User><User><UserId>" + PagePortalId(1) +
+          "</UserId><UserRole>member</UserRole></User><User><UserId>" + PagePortalId(2) +
+          "</UserId><UserRole>recruit</UserRole></User></Members></Event>");
+    answer = m_browser.Call(u"AccountGetGuilds", "[]");
+    ASSERT_EQ(answer.rfind("ok ", 0), 0u) << answer;
+    const TRef<TwWebArray> guilds = Parse(answer.substr(3))->GetArray();
+    ASSERT_EQ(guilds->Count(), 1u) << answer;
+    TRef<TwWebObject> guild;
+    ASSERT_TRUE(guilds->GetObject(0, &guild) && guild->GetString(u"name", &name) && guild->GetArray(u"members", &members));
+    EXPECT_EQ(std::u16string(name.Str()), u"Night Watch");
+    EXPECT_EQ(People(members.Get(), u"rank"), client + "1;" + wren + "5;\"...\" \"" + PagePortalId(2) + "\" 0;");
 }

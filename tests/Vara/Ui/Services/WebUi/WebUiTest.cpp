@@ -588,6 +588,36 @@ TEST(WebUiModuleTest, TheViewModulePublishesItsFrameAndChecksItsArguments) {
     inDialog->Unbind(&dialogBinder);
 }
 
+// A new UI scale reaches a bound page at once, and an unbound one never.
+TEST(WebUiModuleTest, TheViewModuleFollowsTheUiScaleWhileBound) {
+    UiReset();
+    Ui::UiHooks hooks{};
+    hooks.setDirty = [](EPrefLocation, unsigned) {};
+    Ui::UiSetHooks(hooks);
+    CRecorder recorder;
+    CViewHost host;
+    TRef<WuModuleView> module(new WuModuleView(&host));
+    TwWebBinder binder(recorder.Backend(), u"vl2/ui/view");
+    module->Bind(&binder);
+    recorder.log.clear();
+    UiContextGet()->SetUiScale(2);
+    EXPECT_EQ(recorder.log,
+              "set vl2/ui/view::scale;set vl2/ui/view::width;set vl2/ui/view::height;event vl2/ui/view::changed;");
+    module->Unbind(&binder);
+    recorder.log.clear();
+    UiContextGet()->SetUiScale(1);
+    EXPECT_EQ(recorder.log, "");
+    // Bound to another page, it follows again; going away bound, it leaves the context.
+    TwWebBinder again(recorder.Backend(), u"vl2/ui/view");
+    module->Bind(&again);
+    recorder.log.clear();
+    UiContextGet()->SetUiScale(3);
+    EXPECT_NE(recorder.log.find("event vl2/ui/view::changed;"), std::string::npos);
+    module.Reset();
+    UiContextGet()->SetUiScale(2);
+    UiReset();
+}
+
 TEST(WebUiModuleTest, TheInputMethodFollowsThePageAndTheFocus) {
     CtlImeSetRequestHook([](uint32_t request, uint32_t, uintptr_t) { g_imeCommands.push_back(request); });
     CRecorder recorder;
