@@ -232,7 +232,7 @@ bool UiLfgSceneBuild(UiLfgScene* scene) {
     lfg->OnQueryStarted(u"0");
     Index(PARTY, {{900, 2, u"Tamsyn"}}, u"00000000-0000-0000-0000-000000000003;Our party: all welcome",
           LANGUAGE_INVALID);
-    Index(u"party-12", {{7, 1, u"Orla"}, {8, 0, u"Bram"}, {9, 5, u""}},
+    Index(u"party-12", {{7, 1, u"Orla"}, {8, 7, u"Bram"}, {9, 5, u""}},
           u"00000000-0000-0000-0000-000000000001;LF healer for the patrol", 0);
     Index(u"party-21", {{100, 3, u"Wren"}, {101, 6, u"Edda"}},
           u"00000000-0000-0000-0000-000000000002;Friends run, two more", 3);

@@ -40,7 +40,7 @@ namespace {
 constexpr uint32_t LFG_POST_DIALOG_STYLES = 0x1286;
 constexpr float LFG_ROW_HEIGHT = 60, LFG_ROW_MIN_WIDTH = 100, LFG_ACTION_WIDTH = 120, LFG_ACTION_HEIGHT = 30;
 constexpr float LFG_COUNT_WIDTH = 60, LFG_LINE_HEIGHT = 28, LFG_BUTTON_WIDTH = 150, LFG_GAP = 5;
-constexpr float LFG_SLIDE_UNITS = 250, LFG_SLIDE_SECONDS = 0.5f;
+constexpr float LFG_SLIDE_UNITS = 250, LFG_SLIDE_SECONDS = 0.5f, LFG_TEXT_LINE = 30;
 
 void SetButtonText(uint32_t button, uint32_t textId) {
     TArray<char16_t> coded;
@@ -324,9 +324,11 @@ public:
         FrameSetPosSize(FrameGetChild(m_frameId, LFG_ENTRY_CHILD_COUNT),
                         Coord2f{right - 6 - LFG_ACTION_WIDTH - LFG_COUNT_WIDTH, actionY},
                         Coord2f{LFG_COUNT_WIDTH, LFG_ACTION_HEIGHT});
+        // The text's line above the members' icons (drawn 30 to 48 units
+        // down the row).
         const float rest = record->width - 126 - LFG_COUNT_WIDTH;
-        FrameSetPosSize(FrameGetChild(m_frameId, LFG_ENTRY_CHILD_TEXT), Coord2f{x + 6, actionY},
-                        Coord2f{rest > LFG_ROW_MIN_WIDTH ? rest : LFG_ROW_MIN_WIDTH, LFG_ACTION_HEIGHT});
+        FrameSetPosSize(FrameGetChild(m_frameId, LFG_ENTRY_CHILD_TEXT), Coord2f{x + 6, record->height - LFG_TEXT_LINE},
+                        Coord2f{rest > LFG_ROW_MIN_WIDTH ? rest : LFG_ROW_MIN_WIDTH, LFG_TEXT_LINE});
     }
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) override {
         if (hdr->msgId != LFG_ENTRY_MSG_UPDATE || !in)
@@ -344,7 +346,8 @@ public:
             Present();
             return;
         case FRAME_MSG_MOUSE_OVER:
-            m_hovered = in && static_cast<const FrameMouseRecord*>(in)->over;
+            // The frame system's flag: non-null while the pointer is over the row.
+            m_hovered = in != nullptr;
             Present();
             ShowTooltip();
             return;

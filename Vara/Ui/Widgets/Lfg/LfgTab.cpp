@@ -441,7 +441,7 @@ void CLfgFilterEntry::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId == FRAME_MSG_MOUSE_OVER) {
         // The tooltip is made anew each time the pointer comes over the row.
         FrameDestroyIfValid(FrameGetChild(m_frameId, LFG_FILTER_ENTRY_CHILD_TOOLTIP));
-        if (in && static_cast<const FrameMouseRecord*>(in)->over && m_reason)
+        if (in && m_reason)
             CtlTooltipCreate(m_frameId, LFG_FILTER_ENTRY_CHILD_TOOLTIP,
                              CtlTooltipContent{0, LfgFilterListEntryTooltipProc, const_cast<LfgReason*>(m_reason)});
         return;

@@ -327,9 +327,10 @@ protected:
         CtlTextGetPlainText(text, &plain);
         return plain.Count() ? LfgTest::Narrow(plain.Data()) : std::string();
     }
+    // The frame system's pointer message: a non-null flag over, null off.
     void Hover(uint32_t frame, bool over) {
-        FrameMouseRecord record{0, 0, 5, 5, over ? 1u : 0u, 0, 0};
-        FrameMsgSend(FrameFromId(frame), FRAME_MSG_MOUSE_OVER, &record, nullptr);
+        FrameMsgSend(FrameFromId(frame), FRAME_MSG_MOUSE_OVER, over ? reinterpret_cast<void*>(uintptr_t{1}) : nullptr,
+                     nullptr);
     }
     // The content frame of the frame's tooltip child.
     static uint32_t TipContent(uint32_t frame, uint32_t code) {
