@@ -935,4 +935,16 @@ constexpr uint32_t DEF_HOVER_ICON = RECORD_HEADER_BYTES + 12;  // u32 file id
 constexpr uint32_t DEF_TOOLTIP = RECORD_HEADER_BYTES + 16;  // u32 text id
 constexpr uint32_t DEF_BYTES = RECORD_HEADER_BYTES + 20;
 }  // namespace NotificationRecord
+// A group-finding category (type 207, walked in the content's order, which
+// is the order the categories are shown in): its id (the reasons' category
+// word), its icon's file id (32 x 32 art), its name's and its tooltip's text
+// ids (0: none).
+namespace LfgCategoryRecord {
+constexpr uint32_t CONTENT_TYPE_LFG_CATEGORY = 207;
+constexpr uint32_t CATEGORY_ID = RECORD_HEADER_BYTES;              // u32
+constexpr uint32_t CATEGORY_ICON = RECORD_HEADER_BYTES + 4;        // u32 file id
+constexpr uint32_t CATEGORY_NAME_TEXT = RECORD_HEADER_BYTES + 8;   // u32 text id
+constexpr uint32_t CATEGORY_TOOLTIP_TEXT = RECORD_HEADER_BYTES + 12;  // u32 text id
+constexpr uint32_t CATEGORY_BYTES = RECORD_HEADER_BYTES + 16;
+}  // namespace LfgCategoryRecord
 }  // namespace ContentSchema

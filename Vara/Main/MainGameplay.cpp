@@ -1964,6 +1964,11 @@ const PortalClient::CUser* LfgSquadLeader(bool* inSquad) {
     *inSquad = squad != nullptr;
     return squad ? portal->GetLeaderMember(squad) : nullptr;
 }
+const char16_t* LfgPlayerName() {
+    const CharClient::CContext* characters = CharClientContext();
+    const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+    return character ? character->GetName() : nullptr;
+}
 bool LfgSquadLedByOther() {
     bool inSquad = false;
     const PortalClient::CUser* leader = LfgSquadLeader(&inSquad);
@@ -2133,6 +2138,7 @@ void MainGameplayInstall() {
         lfgPanels.groupLevel = LfgGroupLevel;
         lfgPanels.squadLedByOther = LfgSquadLedByOther;
         lfgPanels.mayInviteToSquad = LfgMayInviteToSquad;
+        lfgPanels.playerName = LfgPlayerName;
         Ui::LfgPanelSetServices(lfgPanels);
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{Ui::CntDialogProc, Ui::CntDialogPageOp});
         // The mail window (dialog 56), which the tray's mail button toggles.

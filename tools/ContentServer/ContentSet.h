@@ -226,6 +226,11 @@ constexpr uint32_t CONTENT_SET_TEXT_CREDITS_TITLE = 640990, CONTENT_SET_TEXT_CRE
 constexpr uint32_t CONTENT_SET_MAIL_NOTICE = 9202;
 constexpr uint32_t CONTENT_SET_TEXT_MAIL_NOTICE_SENDER = 641440, CONTENT_SET_TEXT_MAIL_NOTICE_SUBJECT = 641441,
                    CONTENT_SET_TEXT_MAIL_NOTICE_BODY = 641442;
+// The group-finding category of the coast's reason: its name, its tooltip
+// and its icon; the reason's description.
+constexpr uint32_t CONTENT_SET_TEXT_LFG_OPEN_WORLD = 641450, CONTENT_SET_TEXT_LFG_OPEN_WORLD_TIP = 641451,
+                   CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION = 641452;
+constexpr uint32_t CONTENT_SET_ICON_LFG_OPEN_WORLD = 0x2FEE7;
 // The harbour's recurring notification (type 44, by data id): version 0
 // until the game peer raises it through the value "Notification-" and its
 // Guid; its icon and hover art and its tooltip.

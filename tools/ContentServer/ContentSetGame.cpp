@@ -976,6 +976,16 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(covered, map);
     pack->SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
     pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
+    pack->SetU32(reason + LfgClient::LFG_REASON_DESCRIPTION_TEXT, CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION);
+    // Its category (0), the one the group-finding tab shows.
+    namespace LC = ContentSchema::LfgCategoryRecord;
+    pack->SetStandardTypeInfo(LC::CONTENT_TYPE_LFG_CATEGORY);
+    const uint32_t category = pack->RecordOffset(pack->AddStandardRecord(
+        LC::CONTENT_TYPE_LFG_CATEGORY, global, nullptr, 0, 0, u"Lfg.OpenWorld", nullptr, LC::CATEGORY_BYTES));
+    pack->SetU32(category + LC::CATEGORY_ID, 0);
+    pack->SetU32(category + LC::CATEGORY_ICON, CONTENT_SET_ICON_LFG_OPEN_WORLD);
+    pack->SetU32(category + LC::CATEGORY_NAME_TEXT, CONTENT_SET_TEXT_LFG_OPEN_WORLD);
+    pack->SetU32(category + LC::CATEGORY_TOOLTIP_TEXT, CONTENT_SET_TEXT_LFG_OPEN_WORLD_TIP);
     FillContinent(pack, global, map);
     FillNavigation(pack, global);
     if (s_playMapMarked)

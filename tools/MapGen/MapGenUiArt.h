@@ -233,6 +233,16 @@ enum class MapGenUiLook : uint8_t {
     MAP_FILTER_PUSHED,
     MAP_CHEVRON,
     MAP_BAND,
+    // The group-finding tab's (MapGenUiLfgArt.h), kept last.
+    LFG_GROUP_PARTY,
+    LFG_GROUP_SQUAD,
+    LFG_GROUP_SMALL_SQUAD,
+    LFG_NO_PROFESSION,
+    LFG_LANGUAGE_0,
+    LFG_LANGUAGE_2,
+    LFG_LANGUAGE_3,
+    LFG_LANGUAGE_4,
+    LFG_CATEGORY_OPEN_WORLD,
 };
 
 struct MapGenUiPiece {
@@ -247,6 +257,7 @@ constexpr uint32_t MapGenUiPacked(uint32_t packed) { return (packed & 0xFFFF) + 
 #include "tools/MapGen/MapGenUiHudArt.h"
 #include "tools/MapGen/MapGenUiTrayArt.h"
 #include "tools/MapGen/MapGenUiMapArt.h"
+#include "tools/MapGen/MapGenUiLfgArt.h"
 
 // The texel of a look at (u, v) in [0, 1], v down; 0xAARRGGBB.
 inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
@@ -254,6 +265,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
     const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
     const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
     const float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
+    if (look >= MapGenUiLook::LFG_GROUP_PARTY)
+        return MapGenUiLfgTexel(look, u, v, noise);
     if (look >= MapGenUiLook::MAP_HERO)
         return MapGenUiMapTexel(look, u, v, noise);
     if (look >= MapGenUiLook::TRAY_ICON_0)
@@ -1384,6 +1397,7 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     MapGenUiHudPieces(&pieces);
     MapGenUiTrayPieces(&pieces);
     MapGenUiMapPieces(&pieces);
+    MapGenUiLfgPieces(&pieces);
     return pieces;
 }
 

@@ -2,7 +2,8 @@
 // it prints the frame tree and the draw list, then the requests the
 // stand-in portal got: the tab with the first reason chosen and its four
 // listings revealed (the own party first), the advertisement dialog, and
-// the report menu of the stranger's row.
+// the report menu of the stranger's row, and the tooltips of that row and
+// of a reason above the group's level.
 
 #include "tools/UiDump/UiDumpLfg.h"
 
@@ -17,6 +18,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
+#include "Vara/Ui/Widgets/Lfg/LfgPanels.h"
 #include "tools/UiDump/UiDumpLfgScene.h"
 #include "tools/UiDump/UiDumpShared.h"
 
@@ -81,6 +83,14 @@ void UiDumpLfgRun() {
         UiLfgSceneOpenRowMenu(scene, 4);
         Settle(0.1f);
         Step("a right click on the stranger's row: its report menu");
+        FrameDestroyIfValid(FrameGetChild(Ui::LfgPlayerListRow(FrameGetChild(scene.tab, 1), 4), 4));
+        UiLfgSceneHoverRow(scene, 4);
+        Settle(0.2f);
+        Step("the pointer over the stranger's row: its members' tooltip (the advertisement, a line per member with "
+             "the profession's icon, the one without a name, and the language)");
+        UiLfgSceneHoverReason(scene, 1);
+        Settle(0.2f);
+        Step("the pointer over The old mine: its description, and the player named as below its level");
         UiLfgSceneDestroy(&scene);
         PrintRequests();
     }

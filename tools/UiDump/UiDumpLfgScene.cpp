@@ -4,6 +4,7 @@
 #include "tools/UiDump/UiDumpLfgScene.h"
 
 #include "Core/Basics/StrGuid.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
@@ -17,6 +18,10 @@ namespace {
 using namespace LfgClient;
 
 constexpr uint32_t NAME_COAST = 704001, NAME_MINE = 704002, NAME_KEEP = 704003;
+constexpr uint32_t TEXT_DUNGEONS = 704010, TEXT_WVW = 704011, TEXT_COAST_DESCRIPTION = 704012,
+                   TEXT_MINE_DESCRIPTION = 704013;
+// The categories' icons: the tray's crossed blades and its tower.
+constexpr uint32_t ICON_DUNGEONS = 0x306C8, ICON_WVW = 0x306C9;
 const char16_t* const PARTY = u"00000000-0000-0000-0000-0000000000aa";
 
 std::vector<std::string> s_requests;
@@ -83,22 +88,31 @@ bool OwnGroupName(uint32_t kind, const char16_t** name) {
     return *name != nullptr;
 }
 
-void Index(const char16_t* name, std::initializer_list<uint32_t> members, const char16_t* description) {
+// A member: its user number, profession and name.
+struct Member {
+    uint32_t id, profession;
+    const char16_t* name;
+};
+
+void Index(const char16_t* name, std::initializer_list<Member> members, const char16_t* description,
+           int32_t language) {
     PlListingEntry entry{};
     entry.name = name;
     entry.lfgOn = 0;
     entry.description = description;
+    entry.language = static_cast<uint32_t>(language);
     entry.worldId = 1002;
     entry.currentCount = static_cast<uint32_t>(members.size());
     PortalClient::ChannelListed listed{};
     listed.query = u"0";
     listed.entry = &entry;
     unsigned i = 0;
-    for (uint32_t member : members) {
+    for (const Member& member : members) {
         if (i >= 4)
             break;
-        listed.members[i].id = Id(member);
-        listed.members[i].number = 1;
+        listed.members[i].id = Id(member.id);
+        listed.members[i].number = member.profession;
+        listed.members[i].name = member.name;
         ++i;
     }
     LfgClientContext()->OnIndexEntry(listed);
@@ -140,6 +154,18 @@ const UiLfgText UI_LFG_TEXTS[] = {
     {695875, u"Leave your party to look for a squad."},
     {49789, u""},
     {348563, u"Report Player"},
+    {49804, u"%str1%"},
+    {49800, u"(unnamed)"},
+    {TEXT_DUNGEONS, u"Dungeons"},
+    {TEXT_WVW, u"World versus World"},
+    {TEXT_COAST_DESCRIPTION, u"Patrol the coast road with a party."},
+    {TEXT_MINE_DESCRIPTION, u"Clear the old mine of its wolves."},
+    {271090, u"Your group's level is too low:"},
+    {704482, u"You cannot choose this activity now."},
+    {300376, u"English"},
+    {300375, u"French"},
+    {300372, u"German"},
+    {300371, u"Spanish"},
 };
 const size_t UI_LFG_TEXT_COUNT = sizeof UI_LFG_TEXTS / sizeof UI_LFG_TEXTS[0];
 
@@ -148,10 +174,11 @@ const size_t UI_LFG_TEXT_COUNT = sizeof UI_LFG_TEXTS / sizeof UI_LFG_TEXTS[0];
 void UiLfgFillContent(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_LFG_REASON);
     struct Row {
-        uint32_t category, name, minLevel, groupType;
+        uint32_t category, name, minLevel, groupType, description;
     };
-    for (const Row& r : {Row{LFG_REASON_KIND_SCALED_DUNGEON, NAME_COAST, 0, 0},
-                         Row{LFG_REASON_KIND_SCALED_DUNGEON, NAME_MINE, 30, 0}, Row{LFG_REASON_KIND_WVW, NAME_KEEP, 0, 1}}) {
+    for (const Row& r : {Row{LFG_REASON_KIND_SCALED_DUNGEON, NAME_COAST, 0, 0, TEXT_COAST_DESCRIPTION},
+                         Row{LFG_REASON_KIND_SCALED_DUNGEON, NAME_MINE, 30, 0, TEXT_MINE_DESCRIPTION},
+                         Row{LFG_REASON_KIND_WVW, NAME_KEEP, 0, 1, 0}}) {
         const uint32_t at = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_LFG_REASON, global, nullptr, 0, 0,
                                                                        u"Reason", nullptr, LFG_REASON_RECORD_BYTES));
         pack->SetU32(at + LFG_REASON_ENABLED, 1);
@@ -160,6 +187,21 @@ void UiLfgFillContent(CContentPackBuilder* pack, uint32_t global) {
         pack->SetU32(at + LFG_REASON_MIN_LEVEL, r.minLevel);
         pack->SetU32(at + LFG_REASON_GROUP_TYPE, r.groupType);
         pack->SetU32(at + LFG_REASON_VALUE, 11);
+        pack->SetU32(at + LFG_REASON_DESCRIPTION_TEXT, r.description);
+    }
+    // The categories in the order the tab shows them.
+    namespace LC = ContentSchema::LfgCategoryRecord;
+    pack->SetStandardTypeInfo(LC::CONTENT_TYPE_LFG_CATEGORY);
+    struct Category {
+        uint32_t id, icon, name;
+    };
+    for (const Category& c : {Category{LFG_REASON_KIND_SCALED_DUNGEON, ICON_DUNGEONS, TEXT_DUNGEONS},
+                              Category{LFG_REASON_KIND_WVW, ICON_WVW, TEXT_WVW}}) {
+        const uint32_t at = pack->RecordOffset(pack->AddStandardRecord(LC::CONTENT_TYPE_LFG_CATEGORY, global, nullptr, 0,
+                                                                       0, u"Category", nullptr, LC::CATEGORY_BYTES));
+        pack->SetU32(at + LC::CATEGORY_ID, c.id);
+        pack->SetU32(at + LC::CATEGORY_ICON, c.icon);
+        pack->SetU32(at + LC::CATEGORY_NAME_TEXT, c.name);
     }
 }
 
@@ -177,6 +219,7 @@ bool UiLfgSceneBuild(UiLfgScene* scene) {
     LfgSetServices({&Relation, &LocalUser, &OwnGroupName, [] { return 1002u; }});
     Ui::LfgPanelServices services;
     services.groupLevel = [] { return 20u; };
+    services.playerName = [] { return u"Tamsyn"; };
     Ui::LfgPanelSetServices(services);
     scene->dialog =
         CtlDialogCreate(FrameGetRootId(), CTL_DIALOG_STYLE_TITLE | CTL_DIALOG_STYLE_CLOSE, 41, 0, Ui::LookingForGroupProc, nullptr);
@@ -187,10 +230,13 @@ bool UiLfgSceneBuild(UiLfgScene* scene) {
     scene->tab = CtlDialogGetPageFrame(scene->dialog);
     Ui::LookingForGroupSelectReasonIfAllowed(scene->tab, LfgConstGetReasonByIndex(0));
     lfg->OnQueryStarted(u"0");
-    Index(PARTY, {900}, u"00000000-0000-0000-0000-000000000003;Our party: all welcome");
-    Index(u"party-12", {7, 8, 9}, u"00000000-0000-0000-0000-000000000001;LF healer for the patrol");
-    Index(u"party-21", {100, 101}, u"00000000-0000-0000-0000-000000000002;Friends run, two more");
-    Index(u"party-30", {200}, u"00000000-0000-0000-0000-000000000004;");
+    Index(PARTY, {{900, 2, u"Tamsyn"}}, u"00000000-0000-0000-0000-000000000003;Our party: all welcome",
+          LANGUAGE_INVALID);
+    Index(u"party-12", {{7, 1, u"Orla"}, {8, 7, u"Bram"}, {9, 5, u""}},
+          u"00000000-0000-0000-0000-000000000001;LF healer for the patrol", 0);
+    Index(u"party-21", {{100, 3, u"Wren"}, {101, 6, u"Edda"}},
+          u"00000000-0000-0000-0000-000000000002;Friends run, two more", 3);
+    Index(u"party-30", {{200, 4, u"Corin"}}, u"00000000-0000-0000-0000-000000000004;", 2);
     return true;
 }
 
@@ -210,6 +256,32 @@ void UiLfgSceneOpenRowMenu(const UiLfgScene& scene, uint32_t position) {
         return;
     FrameMouseRecord right{2, 0, 40, 30, 1, 0, 0};
     FrameMsgSend(FrameFromId(row), FRAME_MSG_MOUSE_DOWN, &right, nullptr);
+}
+
+namespace {
+
+// The pointer moves to the middle of the frame.
+void PointAt(uint32_t frame) {
+    if (!frame)
+        return;
+    const Rect2f root = FrameGetScreenRect(FrameGetRootId());
+    const Rect2f r = FrameGetScreenRect(frame);
+    const float w = root.x1 - root.x0, h = root.y1 - root.y0;
+    if (!(w > 0) || !(h > 0))
+        return;
+    FrameMouseEvent e{0, 0, ((r.x0 + r.x1) / 2 - root.x0) / w, ((r.y0 + r.y1) / 2 - root.y0) / h, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &e, sizeof(e));
+}
+
+}  // namespace
+
+void UiLfgSceneHoverRow(const UiLfgScene& scene, uint32_t position) {
+    PointAt(Ui::LfgPlayerListRow(FrameGetChild(scene.tab, Ui::LFG_TAB_CHILD_LISTINGS), position));
+}
+
+void UiLfgSceneHoverReason(const UiLfgScene& scene, unsigned reasonIndex) {
+    PointAt(Ui::LfgFilterListFindRow(FrameGetChild(scene.tab, Ui::LFG_TAB_CHILD_FILTERS),
+                                     LfgConstGetReasonByIndex(reasonIndex)));
 }
 
 void UiLfgSceneDestroy(UiLfgScene* scene) {

@@ -40,6 +40,10 @@ void UiLfgSceneAdvance(float seconds);
 void UiLfgSceneOpenPost(const UiLfgScene& scene);
 // The report menu of the row at the position.
 void UiLfgSceneOpenRowMenu(const UiLfgScene& scene, uint32_t position);
+// The pointer over the row at the position, or over the reason's row of
+// the list on the left: the row's tooltip (after the caller's updates).
+void UiLfgSceneHoverRow(const UiLfgScene& scene, uint32_t position);
+void UiLfgSceneHoverReason(const UiLfgScene& scene, unsigned reasonIndex);
 void UiLfgSceneDestroy(UiLfgScene* scene);
 // The requests the stand-in portal got.
 const std::vector<std::string>& UiLfgSceneRequests();

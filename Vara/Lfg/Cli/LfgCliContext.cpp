@@ -130,6 +130,42 @@ int LfgConstGetReasonIndex(const LfgReasonRecord* reason) {
     return -1;
 }
 
+const void* LfgConstGetCategoryByIndex(unsigned index) {
+    Content::CContext* content = ContentContext();
+    if (!content || index >= content->Count(ContentSchema::LfgCategoryRecord::CONTENT_TYPE_LFG_CATEGORY))
+        return nullptr;
+    uint32_t cursor = 0;
+    const void* record = nullptr;
+    for (unsigned i = 0; i <= index; ++i)
+        record = content->GetNext(ContentSchema::LfgCategoryRecord::CONTENT_TYPE_LFG_CATEGORY, &cursor);
+    return record;
+}
+
+const void* LfgConstGetCategory(uint32_t categoryId) {
+    Content::CContext* content = ContentContext();
+    if (!content)
+        return nullptr;
+    uint32_t cursor = 0;
+    for (const void* record;
+         (record = content->GetNext(ContentSchema::LfgCategoryRecord::CONTENT_TYPE_LFG_CATEGORY, &cursor)) != nullptr;)
+        if (Word(record, ContentSchema::LfgCategoryRecord::CATEGORY_ID) == categoryId)
+            return record;
+    return nullptr;
+}
+
+uint32_t LfgConstGetCategoryId(const void* category) {
+    return category ? Word(category, ContentSchema::LfgCategoryRecord::CATEGORY_ID) : 0;
+}
+uint32_t LfgConstGetCategoryIcon(const void* category) {
+    return category ? Word(category, ContentSchema::LfgCategoryRecord::CATEGORY_ICON) : 0;
+}
+uint32_t LfgConstGetCategoryNameText(const void* category) {
+    return category ? Word(category, ContentSchema::LfgCategoryRecord::CATEGORY_NAME_TEXT) : 0;
+}
+uint32_t LfgConstGetCategoryTooltipText(const void* category) {
+    return category ? Word(category, ContentSchema::LfgCategoryRecord::CATEGORY_TOOLTIP_TEXT) : 0;
+}
+
 uint32_t LfgConstGetGroupType(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_GROUP_TYPE) : 0; }
 uint32_t LfgConstGetReasonValue(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_VALUE) : 0; }
 uint32_t LfgConstGetReasonKind(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_KIND) : 0; }

@@ -30,6 +30,7 @@ namespace LfgClient {
 constexpr uint32_t CONTENT_TYPE_LFG_REASON = 206;
 constexpr uint32_t LFG_REASON_KIND = ContentSchema::RECORD_HEADER_BYTES;            // 1 scaled dungeon, 3 WvW
 constexpr uint32_t LFG_REASON_NAME_TEXT = ContentSchema::RECORD_HEADER_BYTES + 4;   // text id
+constexpr uint32_t LFG_REASON_DESCRIPTION_TEXT = ContentSchema::RECORD_HEADER_BYTES + 8;  // text id
 constexpr uint32_t LFG_REASON_VALUE = ContentSchema::RECORD_HEADER_BYTES + 20;      // the portal query's value
 constexpr uint32_t LFG_REASON_ENABLED = ContentSchema::RECORD_HEADER_BYTES + 28;
 constexpr uint32_t LFG_REASON_CONTENT = ContentSchema::RECORD_HEADER_BYTES + 32;    // slot: record slots
@@ -65,6 +66,15 @@ uint32_t LfgConstGetGroupMaxSize(const LfgReasonRecord* reason);
 // The last enabled scaled-dungeon reason whose minimum level is at most the
 // level less 5; null when none.
 const LfgReasonRecord* LfgConstFindScaledDungeonReason(uint32_t level);
+
+// The category table (content type 207): the categories in the order they
+// are shown, and the category of an id (null when the content has none).
+const void* LfgConstGetCategoryByIndex(unsigned index);
+const void* LfgConstGetCategory(uint32_t categoryId);
+uint32_t LfgConstGetCategoryId(const void* category);
+uint32_t LfgConstGetCategoryIcon(const void* category);
+uint32_t LfgConstGetCategoryNameText(const void* category);
+uint32_t LfgConstGetCategoryTooltipText(const void* category);
 
 // A world's coded name (the world record of content type 294 whose data id
 // is the world id, its name text after the header): text 49780 with the id

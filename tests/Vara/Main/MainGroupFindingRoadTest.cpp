@@ -2,9 +2,10 @@
 // tools/tour-lfg.txt): the game server offers group finding, the contacts
 // dialog's group-finding tab lists the content's reason in its category,
 // choosing it searches, the portal's index lists two parties in their
-// order, the first row's action asks the portal to join it, and the
-// advertisement dialog's text posts the player's party: the game server
-// hears 231 under that reason.
+// order, the pointer over the first row and over the reason shows their
+// tooltips, the first row's action asks the portal to join it, and the advertisement dialog's
+// text posts the player's party: the game server hears 231 under that
+// reason.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@ TEST(MainGroupFindingRoadTest, TheTabChoosesTheReasonAndAdvertisesThePartyToTheG
                                    "vl2-login-server: a group-finding search: two parties listed\n",
                                    "lfg: the reason chosen", "text=\"LF healer for the patrol\"",
                                    "text=\"Two more for the quay\"",
+                                   // The pointer over the first row, then over the reason:
+                                   // the reason's tooltip holds its description.
+                                   "lfg: a row's tooltip", "text=\"Patrol the coast road with a party.\"",
                                    "vl2-login-server: the player asks to join a listed party (Channel/JoinExisting)\n",
                                    "lfg: joined",
                                    "vl2-login-server: the player's group is advertised for group finding under "

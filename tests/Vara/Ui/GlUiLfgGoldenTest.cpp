@@ -9,6 +9,13 @@
 // heading "Coast patrol", the search box and "Refresh", the four rows (the
 // own party's with "Your group", then three with "Join"), and "Advertise"
 // along the bottom. The second picture adds the advertisement dialog.
+// Each row shows its members' profession icons tinted by their kind (a
+// gap where a slot is empty) and its language's flag; the sections' bands
+// carry their category's icon. The third picture has the pointer over the
+// stranger's row: its tooltip lists the advertisement, the three members
+// with their icons (Bram's the grey "?") and "English". The fourth has it
+// over "The old mine": its description, the level's line in red and
+// "Tamsyn".
 
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Content/Content.h"
@@ -73,6 +80,18 @@ TEST_F(GlUiLfgGolden, TheReasonsTheListingsAndTheAdvertisementDialog) {
     Run(0.5f);
     GlUiGeneratedArt::Settle();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-lfg-post"));
+}
+
+TEST_F(GlUiLfgGolden, TheRowsMemberTooltipAndTheReasonsTooltip) {
+    Run(2.0f);
+    UiLfgSceneHoverRow(m_scene, 4);
+    Run(0.5f);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-lfg-member-tip"));
+    UiLfgSceneHoverReason(m_scene, 1);
+    Run(0.5f);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-lfg-reason-tip"));
 }
 
 }  // namespace gl_lfg_golden

@@ -1,8 +1,9 @@
 // vl2-ui-dump --lfg prints the looking-for-group tab's steps exactly as the
 // golden text has it; the lines that show the tab at work are checked on
 // their own too, so that a golden taken again cannot quietly accept a list
-// out of order, a reason above the level that takes clicks, or a row
-// without its report menu.
+// out of order, a reason above the level that takes clicks, a row
+// without its report menu, or tooltips that lost their members or the
+// level's line.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,20 @@ TEST(UiDumpLfg, PrintsTheGoldenTextForTheGroupFindingTab) {
     EXPECT_NE(out.find("portal: search reason 0 world 1002 value 11"), std::string::npos);
     EXPECT_NE(step("the advertise button's dialog").find("text=\"Advertise\""), std::string::npos);
     EXPECT_NE(step("a right click on the stranger's row").find("text=\"Report Player\""), std::string::npos);
+    // The stranger's members in their slots, the one without a name, and
+    // the advertisement's language.
+    const std::string members = step("the pointer over the stranger's row");
+    const size_t orla = members.find("text=\"Orla\"");
+    const size_t bram = members.find("text=\"Bram\"");
+    const size_t unnamed = members.find("text=\"(unnamed)\"");
+    ASSERT_NE(unnamed, std::string::npos) << members;
+    EXPECT_LT(orla, bram);
+    EXPECT_LT(bram, unnamed);
+    EXPECT_NE(members.find("text=\"English\""), std::string::npos);
+    const std::string reason = step("the pointer over The old mine");
+    EXPECT_NE(reason.find("text=\"Clear the old mine of its wolves.\""), std::string::npos) << reason;
+    EXPECT_NE(reason.find("text=\"Your group's level is too low:\""), std::string::npos);
+    EXPECT_NE(reason.find("text=\"Tamsyn\""), std::string::npos);
     EXPECT_NE(out.find("portal: end search 0"), std::string::npos) << "closing the tab ends the search";
 
     std::ifstream golden(VL_SOURCE_DIR "/tests/Vara/Ui/Golden/ui-dump-lfg.txt");

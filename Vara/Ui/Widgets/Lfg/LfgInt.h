@@ -55,6 +55,10 @@ void LfgSetText(uint32_t text, uint32_t textId);
 // The reason's name with its parameters (a literal without a name).
 void LfgSetReasonName(uint32_t text, const LfgReason* reason);
 
+// An icon from the texels of its art of the size, tinted.
+void LfgDrawIcon(uint32_t frame, uint32_t layer, const Rect2f& model, const Rect2f& texels, Coord2f dims,
+                 uint32_t color, uint32_t file);
+
 void LfgPlayerListSetReason(uint32_t playerList, const LfgReason* reason);
 void LfgPlayerListSetLocked(uint32_t playerList, bool locked);
 

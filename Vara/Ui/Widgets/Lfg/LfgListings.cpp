@@ -2,9 +2,13 @@
 // states and menu, and the advertisement dialog.
 
 #include "Vara/Ui/UiConst.h"
+
+#include <algorithm>
+#include <cstring>
 #include "Vara/Ui/Widgets/Lfg/LfgInt.h"
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -12,13 +16,17 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Portal/PortalConst.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlArtImage.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Controls/CtlGameScroll.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
@@ -32,7 +40,7 @@ namespace {
 constexpr uint32_t LFG_POST_DIALOG_STYLES = 0x1286;
 constexpr float LFG_ROW_HEIGHT = 60, LFG_ROW_MIN_WIDTH = 100, LFG_ACTION_WIDTH = 120, LFG_ACTION_HEIGHT = 30;
 constexpr float LFG_COUNT_WIDTH = 60, LFG_LINE_HEIGHT = 28, LFG_BUTTON_WIDTH = 150, LFG_GAP = 5;
-constexpr float LFG_SLIDE_UNITS = 250, LFG_SLIDE_SECONDS = 0.5f;
+constexpr float LFG_SLIDE_UNITS = 250, LFG_SLIDE_SECONDS = 0.5f, LFG_TEXT_LINE = 30;
 
 void SetButtonText(uint32_t button, uint32_t textId) {
     TArray<char16_t> coded;
@@ -129,6 +137,145 @@ uint32_t MemberKind(const CLfgGroupData& listing, unsigned slot) {
     }
 }
 
+bool IsEmptyKey(const Guid& id) { return GuidIsZero(id); }
+
+// The icons a listing shows, slot by slot: the party's members (an empty
+// slot leaves its place), or the squad's leader alone.
+struct MemberIcon {
+    unsigned slot;
+    uint32_t file, color;
+};
+unsigned ListingIcons(const CLfgGroupData& listing, MemberIcon (&out)[LfgClient::LFG_GROUP_MAX_SIZE]) {
+    unsigned count = 0;
+    if (IsPartyReason(listing.GetReason())) {
+        const unsigned members = listing.GetMemberCount() < LfgClient::LFG_GROUP_MAX_SIZE ? listing.GetMemberCount()
+                                                                                          : LfgClient::LFG_GROUP_MAX_SIZE;
+        for (unsigned slot = 0; slot < members; ++slot)
+            if (!IsEmptyKey(listing.GetMemberId(slot)))
+                out[count++] = {slot, LfgProfessionIcon(listing.GetMemberWord(slot)),
+                                LfgMemberKindColor(MemberKind(listing, slot))};
+    } else {
+        Guid leader{};
+        std::memcpy(&leader, listing.GetSecondTag(), sizeof leader);
+        if (!GuidIsZero(leader))
+            out[count++] = {0, LfgProfessionIcon(static_cast<uint32_t>(listing.GetLeaderProfession())),
+                            LfgMemberKindColor(LFG_MEMBER_PLAIN)};
+    }
+    return count;
+}
+
+// ---- a row's member tooltip ----
+
+constexpr float LFG_MEMBER_TIP_WIDTH = 180, LFG_MEMBER_ICON = 18;
+constexpr uint32_t LFG_TEXT_NO_LEADER_NAME = 49800;
+
+class CLfgPlayerListEntryTooltip final : public CCtlController {
+public:
+    void OnCreate(void* param) override {
+        if (param)
+            m_listing = *static_cast<const CLfgGroupData*>(param);
+        const uint32_t text = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_MEMBER_TIP_CHILD_TEXT, CtlTextProc, nullptr);
+        CtlTextSetFont(text, 3);
+        LfgSetLiteral(text, m_listing.GetDescription().Str());
+        FrameShow(text, !m_listing.GetDescription().IsEmpty());
+        for (uint32_t slot = 0; slot < LfgClient::LFG_GROUP_MAX_SIZE; ++slot) {
+            FrameShow(FrameCreate(m_frameId, 0x20, LFG_MEMBER_TIP_CHILD_NAME + slot, CtlTextProc, nullptr), false);
+            const uint32_t icon = FrameCreate(m_frameId, 0x20, LFG_MEMBER_TIP_CHILD_ICON + slot, CtlArtImageProc, nullptr);
+            if (CtlArtImage* image = CtlArtImageGet(icon)) {
+                image->SetSize(Coord2f{32, 32});
+                image->SetImageRect(Rect2f{4, 4, 28, 28});
+            }
+            FrameShow(icon, false);
+        }
+        if (IsPartyReason(m_listing.GetReason())) {
+            MemberIcon icons[LfgClient::LFG_GROUP_MAX_SIZE];
+            const unsigned count = ListingIcons(m_listing, icons);
+            for (unsigned i = 0; i < count; ++i) {
+                const TString<char16_t>& name = m_listing.GetMemberName(icons[i].slot);
+                SetMember(icons[i].slot, name.IsEmpty() ? nullptr : name.Str(), icons[i].file, icons[i].color);
+            }
+        } else {
+            Guid leader{};
+            std::memcpy(&leader, m_listing.GetSecondTag(), sizeof leader);
+            if (GuidIsZero(leader)) {
+                const uint32_t name = FrameGetChild(m_frameId, LFG_MEMBER_TIP_CHILD_NAME);
+                LfgSetLiteral(name, u"No Squad Leader");
+                FrameShow(name, true);
+            } else {
+                const TString<char16_t>& name = m_listing.GetSecondText();
+                SetMember(0, name.IsEmpty() ? nullptr : name.Str(),
+                          LfgProfessionIcon(static_cast<uint32_t>(m_listing.GetLeaderProfession())), 0xFFFFFFFF);
+            }
+        }
+        const int32_t language = static_cast<int32_t>(m_listing.GetListingWord());
+        if (language != LfgClient::LANGUAGE_INVALID) {
+            const uint32_t line = FrameCreate(m_frameId, 0x20, LFG_MEMBER_TIP_CHILD_LANGUAGE, CtlTextProc, nullptr);
+            LfgSetText(line, LfgLanguageText(language));
+        }
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        *record->nativeSize = Coord2f{LFG_MEMBER_TIP_WIDTH, Lay(0, false)};
+    }
+    void OnArrange(FrameArrangeRecord* record) override { (void)Lay(record->height, true); }
+
+private:
+    void SetMember(unsigned slot, const char16_t* name, uint32_t icon, uint32_t color) {
+        const uint32_t text = FrameGetChild(m_frameId, LFG_MEMBER_TIP_CHILD_NAME + slot);
+        if (name) {
+            LfgSetLiteral(text, name);
+        } else {
+            LfgSetText(text, LFG_TEXT_NO_LEADER_NAME);
+        }
+        CtlTextSetColor(text, color);
+        FrameShow(text, true);
+        const uint32_t image = FrameGetChild(m_frameId, LFG_MEMBER_TIP_CHILD_ICON + slot);
+        if (CtlArtImage* art = CtlArtImageGet(image)) {
+            art->SetFile(icon);
+            art->SetColor(color);
+        }
+        FrameShow(image, icon != 0);
+    }
+    // From the top down: the advertisement between two 5-unit gaps, a line
+    // per member (icon, gap, name) each after 3 units, the language after
+    // 3 more, and 3 units at the end. Without placing: the height.
+    float Lay(float height, bool place) {
+        float top = height;
+        const auto line = [&](uint32_t child, float x, float gap, float width) {
+            const float h = FrameMeasure(child, Coord2f{width, 1000}).y;
+            top -= gap;
+            if (place)
+                FrameSetPosSize(child, Coord2f{x, top - h}, Coord2f{width, h});
+            top -= h;
+        };
+        if (const uint32_t text = FrameGetChild(m_frameId, LFG_MEMBER_TIP_CHILD_TEXT); text && FrameIsShown(text)) {
+            line(text, 0, 5, LFG_MEMBER_TIP_WIDTH);
+            top -= 5;
+        }
+        for (uint32_t slot = 0; slot < LfgClient::LFG_GROUP_MAX_SIZE; ++slot) {
+            const uint32_t name = FrameGetChild(m_frameId, LFG_MEMBER_TIP_CHILD_NAME + slot);
+            if (!name || !FrameIsShown(name))
+                continue;
+            const uint32_t icon = FrameGetChild(m_frameId, LFG_MEMBER_TIP_CHILD_ICON + slot);
+            const bool hasIcon = icon && FrameIsShown(icon);
+            const float x = hasIcon ? LFG_MEMBER_ICON + 5 : 0;
+            const float h = std::max(LFG_MEMBER_ICON, FrameMeasure(name, Coord2f{LFG_MEMBER_TIP_WIDTH - x, 1000}).y);
+            top -= 3;
+            if (place) {
+                if (hasIcon)
+                    FrameSetPosSize(icon, Coord2f{0, top - (h + LFG_MEMBER_ICON) / 2}, Coord2f{LFG_MEMBER_ICON, LFG_MEMBER_ICON});
+                FrameSetPosSize(name, Coord2f{x, top - h}, Coord2f{LFG_MEMBER_TIP_WIDTH - x, h});
+            }
+            top -= h;
+        }
+        if (const uint32_t language = FrameGetChild(m_frameId, LFG_MEMBER_TIP_CHILD_LANGUAGE))
+            line(language, 0, 3, LFG_MEMBER_TIP_WIDTH);
+        top -= 3;
+        return height - top;
+    }
+
+    CLfgGroupData m_listing;
+};
+
 // ---- a row ----
 
 class IListOwner {
@@ -177,9 +324,11 @@ public:
         FrameSetPosSize(FrameGetChild(m_frameId, LFG_ENTRY_CHILD_COUNT),
                         Coord2f{right - 6 - LFG_ACTION_WIDTH - LFG_COUNT_WIDTH, actionY},
                         Coord2f{LFG_COUNT_WIDTH, LFG_ACTION_HEIGHT});
+        // The text's line above the members' icons (drawn 30 to 48 units
+        // down the row).
         const float rest = record->width - 126 - LFG_COUNT_WIDTH;
-        FrameSetPosSize(FrameGetChild(m_frameId, LFG_ENTRY_CHILD_TEXT), Coord2f{x + 6, actionY},
-                        Coord2f{rest > LFG_ROW_MIN_WIDTH ? rest : LFG_ROW_MIN_WIDTH, LFG_ACTION_HEIGHT});
+        FrameSetPosSize(FrameGetChild(m_frameId, LFG_ENTRY_CHILD_TEXT), Coord2f{x + 6, record->height - LFG_TEXT_LINE},
+                        Coord2f{rest > LFG_ROW_MIN_WIDTH ? rest : LFG_ROW_MIN_WIDTH, LFG_TEXT_LINE});
     }
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) override {
         if (hdr->msgId != LFG_ENTRY_MSG_UPDATE || !in)
@@ -197,8 +346,13 @@ public:
             Present();
             return;
         case FRAME_MSG_MOUSE_OVER:
-            m_hovered = in && static_cast<const FrameMouseRecord*>(in)->over;
+            // The frame system's flag: non-null while the pointer is over the row.
+            m_hovered = in != nullptr;
             Present();
+            ShowTooltip();
+            return;
+        case FRAME_MSG_CONTENT:
+            DrawIcons(static_cast<const FrameContentRecord*>(in)->rect);
             return;
         case FRAME_MSG_MOUSE_DOWN: {
             const auto* mouse = static_cast<const FrameMouseRecord*>(in);
@@ -234,8 +388,59 @@ public:
     uint32_t Status() const { return m_status; }
     const CLfgGroupData& Listing() const { return m_listing; }
     float OpacityTarget() const { return FrameTweenGetTarget(&m_opacity); }
+    uint32_t Icons(uint32_t* files, uint32_t max) const {
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < m_drawn.Count() && count < max; ++i)
+            files[count++] = m_drawn[i];
+        return count;
+    }
 
 private:
+    // The members' profession icons in their slots' places, tinted by
+    // their kind, then the language's after the icons drawn.
+    void DrawIcons(const Rect2f& rect) {
+        CtlArtBeginContent(m_frameId);
+        m_drawn.Clear();
+        MemberIcon icons[LfgClient::LFG_GROUP_MAX_SIZE];
+        const unsigned count = ListingIcons(m_listing, icons);
+        const float left = rect.x0 + m_slide;
+        for (unsigned i = 0; i < count; ++i) {
+            const float x = left + 7 + 20.0f * static_cast<float>(icons[i].slot);
+            LfgDrawIcon(m_frameId, 1, Rect2f{x, rect.y0 + 30, x + 18, rect.y0 + 48}, Rect2f{4, 4, 28, 28},
+                        Coord2f{32, 32}, icons[i].color, icons[i].file);
+            m_drawn.Add(icons[i].file);
+        }
+        if (const uint32_t language = LfgLanguageIcon(static_cast<int32_t>(m_listing.GetListingWord()))) {
+            const float x = left + 12 + 20.0f * static_cast<float>(count + 1);
+            LfgDrawIcon(m_frameId, 1, Rect2f{x, rect.y0 + 30, x + 16, rect.y0 + 46}, Rect2f{0, 0, 16, 16},
+                        Coord2f{16, 16}, 0xFFFFFFFF, language);
+            m_drawn.Add(language);
+        }
+    }
+    // While the pointer is over the row: the members for a listing the
+    // player may join or owns, else why it cannot be joined.
+    void ShowTooltip() {
+        FrameDestroyIfValid(FrameGetChild(m_frameId, LFG_ENTRY_CHILD_TOOLTIP));
+        m_tipStatus = m_status;
+        if (!m_hovered)
+            return;
+        if (m_status == LFG_JOIN_MAY || m_status == LFG_JOIN_OWN) {
+            CtlTooltipCreate(m_frameId, LFG_ENTRY_CHILD_TOOLTIP,
+                             CtlTooltipContent{0, LfgPlayerListEntryTooltipProc, &m_listing});
+            return;
+        }
+        const TArray<char16_t> tip = StatusTip();
+        CtlTooltipCreateText(m_frameId, LFG_ENTRY_CHILD_TOOLTIP, CtlTooltipText{tip.Data(), 0});
+    }
+    // The text that explains a status the player cannot join in.
+    TArray<char16_t> StatusTip() const {
+        TArray<char16_t> coded;
+        TextSetBufferStr(&coded, m_status == LFG_JOIN_ON_INSTANCE ? LFG_TIP_ON_INSTANCE
+                                 : m_status == LFG_JOIN_COOLDOWN  ? LFG_TIP_COOLDOWN
+                                                                  : LFG_TIP_CANNOT_JOIN);
+        return coded;
+    }
+
     uint32_t ActionChild() const {
         return FrameGetChild(m_frameId, m_status == LFG_JOIN_OWN      ? LFG_ENTRY_CHILD_OWN
                                         : m_status == LFG_JOIN_INVITE ? LFG_ENTRY_CHILD_INVITE
@@ -344,6 +549,8 @@ private:
             perUnit = 3;
             done = &Faded;
         }
+        if (m_hovered && m_status != m_tipStatus)
+            ShowTooltip();
         FrameTweenStop(&m_opacity);
         const float change = target > m_opacity ? target - m_opacity : m_opacity - target;
         FrameTweenStart(m_frameId, &m_opacity, change * perUnit, target, FRAME_TWEEN_EASE_OUT_QUAD,
@@ -371,7 +578,8 @@ private:
 
     IListOwner* m_owner = nullptr;
     CLfgGroupData m_listing;
-    uint32_t m_status = LFG_JOIN_UNUSABLE;
+    uint32_t m_status = LFG_JOIN_UNUSABLE, m_tipStatus = LFG_JOIN_UNUSABLE;
+    TArray<uint32_t> m_drawn;
     bool m_disabled = false, m_hovered = false, m_own = false, m_invites = false;
     float m_slide = 0, m_opacity = 1;
 };
@@ -793,6 +1001,9 @@ void LfgPlayerListEntryProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CLfgPlayerListEntry>::Proc(hdr, in, out);
 }
 void LfgPostDialogProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CLfgPostDialog>::Proc(hdr, in, out); }
+void LfgPlayerListEntryTooltipProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CLfgPlayerListEntryTooltip>::Proc(hdr, in, out);
+}
 
 void LfgPlayerListSetReason(uint32_t playerList, const LfgReason* reason) {
     if (CLfgPlayerList* list = PlayerListOf(playerList))
@@ -825,6 +1036,10 @@ TString<char16_t> LfgPlayerListEntryName(uint32_t row) {
 float LfgPlayerListEntryOpacityTarget(uint32_t row) {
     const CLfgPlayerListEntry* entry = ListingEntryOf(row);
     return entry ? entry->OpacityTarget() : 0;
+}
+uint32_t LfgPlayerListEntryIcons(uint32_t row, uint32_t* files, uint32_t max) {
+    const CLfgPlayerListEntry* entry = ListingEntryOf(row);
+    return entry ? entry->Icons(files, max) : 0;
 }
 
 }  // namespace Ui

@@ -34,6 +34,14 @@ enum LfgFilterListChild : uint32_t {
 enum LfgFilterEntryChild : uint32_t {
     LFG_FILTER_ENTRY_CHILD_NAME = 0,
     LFG_FILTER_ENTRY_CHILD_TOOLTIP = 3,
+    LFG_FILTER_ENTRY_CHILD_GROUP_ICON = 5,
+};
+// The reason row's tooltip: the description, the members below the
+// reason's level.
+enum LfgFilterTipChild : uint32_t {
+    LFG_FILTER_TIP_CHILD_TEXT = 0,
+    LFG_FILTER_TIP_CHILD_LEVEL = 2,
+    LFG_FILTER_TIP_CHILD_NAMES = 3,
 };
 enum LfgPlayerListChild : uint32_t {
     LFG_LIST_CHILD_VIEW = 0,  // a scroll view whose page lists the rows
@@ -59,6 +67,14 @@ enum LfgEntryChild : uint32_t {
     LFG_ENTRY_CHILD_MENU = 4,
     LFG_ENTRY_CHILD_COUNT = 5,
     LFG_ENTRY_CHILD_TOOLTIP = 6,
+};
+// A listing row's member tooltip: the advertisement, a name per member
+// slot (1 to 5) with its profession icon (7 to 11), the language.
+enum LfgMemberTipChild : uint32_t {
+    LFG_MEMBER_TIP_CHILD_TEXT = 0,
+    LFG_MEMBER_TIP_CHILD_NAME = 1,
+    LFG_MEMBER_TIP_CHILD_ICON = 7,
+    LFG_MEMBER_TIP_CHILD_LANGUAGE = 13,
 };
 enum LfgPostChild : uint32_t {
     LFG_POST_CHILD_CONFIRM = 0,
@@ -140,6 +156,9 @@ struct LfgPanelServices {
     bool (*squadLedByOther)() = nullptr;
     // The player leads the squad, or the squad role may invite.
     bool (*mayInviteToSquad)() = nullptr;
+    // The player's character's name (the member a reason's tooltip names
+    // when the group's level is too low), or null.
+    const char16_t* (*playerName)() = nullptr;
 };
 void LfgPanelSetServices(const LfgPanelServices& services);
 
@@ -152,12 +171,28 @@ enum LfgMemberKind : uint32_t {
 };
 uint32_t LfgMemberKindColor(uint32_t kind);
 
+// The art of the panels: a reason's group-type icon (16 x 16), a member's
+// profession icon (32 x 32, drawn from texels 4 to 28), a listing's
+// language icon (16 x 16; 0: none) and the language's name text, and the
+// mark of the advertised reason.
+uint32_t LfgGroupTypeIcon(uint32_t groupType);
+uint32_t LfgProfessionIcon(uint32_t profession);
+uint32_t LfgLanguageIcon(int32_t language);
+uint32_t LfgLanguageText(int32_t language);
+constexpr uint32_t LFG_ART_NO_PROFESSION = 0x55388;
+constexpr uint32_t LFG_ART_ADVERTISED = 0x30333;
+constexpr uint32_t LFG_ART_TOOLTIP_BORDER = 0x3022F;
+
 void LookingForGroupProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgFilterListProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgFilterListEntryProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgPlayerListProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgPlayerListEntryProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgPostDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
+// Tooltip contents: the reason's (create param: the reason record) and a
+// listing's members (create param: const CLfgGroupData*).
+void LfgFilterListEntryTooltipProc(const FrameMsgHeader* hdr, void* in, void* out);
+void LfgPlayerListEntryTooltipProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // The host's way in: the reason is chosen at once when the group level
 // reaches its minimum level (the contacts dialog hands the value of its
@@ -182,5 +217,8 @@ bool LfgPlayerListIsLocked(uint32_t playerList);
 uint32_t LfgPlayerListEntryStatus(uint32_t row);
 TString<char16_t> LfgPlayerListEntryName(uint32_t row);
 float LfgPlayerListEntryOpacityTarget(uint32_t row);
+// The icons a listing row drew at its last content build, left to right
+// (profession icons, then the language's).
+uint32_t LfgPlayerListEntryIcons(uint32_t row, uint32_t* files, uint32_t max);
 
 }  // namespace Ui

@@ -1,6 +1,8 @@
 // The looking-for-group tab, its click limiters and the reason list.
 
 #include "Vara/Ui/UiConst.h"
+
+#include <vector>
 #include "Vara/Ui/Widgets/Lfg/LfgInt.h"
 
 #include "Core/Basics/Bytes.h"
@@ -10,12 +12,17 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlArtImage.h"
 #include "Vara/Ui/Controls/CtlCollapsible.h"
 #include "Vara/Ui/Controls/CtlGameScroll.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/Common/Common.h"
 
 namespace Ui {
 
@@ -28,24 +35,15 @@ constexpr float LFG_FILTER_TOP_GAP = 15, LFG_FILTER_ROW_HEIGHT = 30, LFG_FILTER_
 
 // The reason record's fields beyond those the context reads.
 constexpr uint32_t LFG_REASON_CATEGORY = LfgClient::LFG_REASON_KIND;
-constexpr uint32_t LFG_REASON_DESCRIPTION_TEXT = ContentSchema::RECORD_HEADER_BYTES + 8;
+constexpr uint32_t LFG_REASON_DESCRIPTION_TEXT = LfgClient::LFG_REASON_DESCRIPTION_TEXT;
 
 uint32_t ReasonWord(const LfgReason* reason, uint32_t offset) {
     const uint8_t* field = reason ? ContentArenaRange(ContentArenaOffsetOf(reason) + offset, 4) : nullptr;
     return field ? BytesLoadLe32(field) : 0;
 }
 
-// The categories' names: the content holds no category table, so the
-// sections are named by the category's id.
-const char16_t* CategoryName(uint32_t category) {
-    switch (category) {
-    case 0: return u"Open world";
-    case LfgClient::LFG_REASON_KIND_SCALED_DUNGEON: return u"Dungeons";
-    case 2: return u"Raids";
-    case LfgClient::LFG_REASON_KIND_WVW: return u"World versus World";
-    default: return u"Other activities";
-    }
-}
+constexpr float LFG_CATEGORY_ICON = 32, LFG_GROUP_ICON = 16, LFG_FILTER_TIP_WIDTH = 220;
+constexpr uint32_t LFG_TEXT_DESCRIPTION_DISABLED = 704482, LFG_TEXT_LEVEL_TOO_LOW = 271090;
 
 // The sections' header bands: the dark strip of the tab strips, a band
 // that fades while hovered.
@@ -57,7 +55,49 @@ void SetLiteral(uint32_t text, const char16_t* literal) {
     CtlTextSetCodedText(text, coded.Data());
 }
 
+struct LfgLanguage {
+    int32_t code;
+    uint32_t icon, text;
+};
+constexpr LfgLanguage LFG_LANGUAGES[] = {
+    {LfgClient::LANGUAGE_INVALID, 0, 300373}, {0, 0x71BC3, 300376}, {2, 0x71BC5, 300375},
+    {3, 0x71BC2, 300372},                     {4, 0x71BC4, 300371},
+};
+
 }  // namespace
+
+uint32_t LfgGroupTypeIcon(uint32_t groupType) {
+    return groupType == 1 ? 0xBEC08 : groupType == 2 ? 0xD60B0 : 0xBEC0B;
+}
+uint32_t LfgProfessionIcon(uint32_t profession) {
+    static constexpr uint32_t FILES[] = {130098, 130106, 130096, 130102, 130104, 130094, 130100, 197935, 587605};
+    return profession >= 1 && profession <= 9 ? FILES[profession - 1] : LFG_ART_NO_PROFESSION;
+}
+uint32_t LfgLanguageIcon(int32_t language) {
+    for (const LfgLanguage& entry : LFG_LANGUAGES)
+        if (entry.code == language)
+            return entry.icon;
+    return 0;
+}
+uint32_t LfgLanguageText(int32_t language) {
+    for (const LfgLanguage& entry : LFG_LANGUAGES)
+        if (entry.code == language)
+            return entry.text;
+    return LFG_TEXT_NO_REASON;
+}
+
+void LfgDrawIcon(uint32_t frame, uint32_t layer, const Rect2f& model, const Rect2f& texels, Coord2f dims,
+                 uint32_t color, uint32_t file) {
+    if (!file || !(model.x1 > model.x0) || !(model.y1 > model.y0))
+        return;
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetModelRect(model);
+    params.SetColor(color);
+    params.SetTextureRects(Rect2f{texels.x0 / dims.x, texels.y0 / dims.y, texels.x1 / dims.x, texels.y1 / dims.y});
+    params.materialDims = dims;
+    CtlArtAddQuad(frame, &params, 2, &file, 1);
+}
 
 // ---- shared ----
 
@@ -123,6 +163,12 @@ public:
         m_reason = row ? row->reason : nullptr;
         const uint32_t name = FrameCreate(m_frameId, 0x10, LFG_FILTER_ENTRY_CHILD_NAME, CtlTextProc, nullptr);
         LfgSetReasonName(name, m_reason);
+        const uint32_t icon = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_FILTER_ENTRY_CHILD_GROUP_ICON, CtlArtImageProc,
+                                          nullptr);
+        if (CtlArtImage* image = CtlArtImageGet(icon)) {
+            image->SetSize(Coord2f{LFG_GROUP_ICON, LFG_GROUP_ICON});
+            image->SetFile(LfgGroupTypeIcon(LfgClient::LfgConstGetGroupType(m_reason)));
+        }
         FrameSetMouseInput(m_frameId, FRAME_MOUSE_BUTTON0 | FRAME_MOUSE_HOVER);
         Refresh();
     }
@@ -132,6 +178,8 @@ public:
     // The group-type icon's place on the left, the name after it.
     void OnArrange(FrameArrangeRecord* record) override {
         const float left = 26;
+        FrameSetPosSize(FrameGetChild(m_frameId, LFG_FILTER_ENTRY_CHILD_GROUP_ICON),
+                        Coord2f{5, (record->height - LFG_GROUP_ICON) / 2}, Coord2f{LFG_GROUP_ICON, LFG_GROUP_ICON});
         FrameSetPosSize(FrameGetChild(m_frameId, LFG_FILTER_ENTRY_CHILD_NAME), Coord2f{left, 0},
                         Coord2f{record->width > left ? record->width - left : 0, record->height});
     }
@@ -154,6 +202,7 @@ public:
         const uint32_t name = FrameGetChild(m_frameId, LFG_FILTER_ENTRY_CHILD_NAME);
         CtlTextSetColor(name, !m_allowed ? 0xFF808080u : m_selected ? 0xFFFFE08Au : m_pending ? 0xFFB0B0FFu : 0xFFFFFFFFu);
         FrameEnable(m_frameId, m_allowed);
+        FrameInvalidate(m_frameId);
     }
 
     const LfgReason* m_reason = nullptr;
@@ -200,26 +249,53 @@ public:
             LogPrintfA(LOG_ERROR, "group finding: no reasons to list");
             return;
         }
+        // The content's categories in their order, each with a reason;
+        // then, in the order of their ids, those the table does not hold.
         TArray<uint32_t> categories;
-        for (const LfgReason* reason : *reasons) {
-            const uint32_t category = LfgReasonCategory(reason);
-            bool seen = false;
-            for (uint32_t known : categories)
-                seen = seen || known == category;
-            if (!seen)
+        const auto hasReason = [&](uint32_t category) {
+            for (const LfgReason* reason : *reasons)
+                if (LfgReasonCategory(reason) == category)
+                    return true;
+            return false;
+        };
+        const auto known = [&](uint32_t category) {
+            for (uint32_t listed : categories)
+                if (listed == category)
+                    return true;
+            return false;
+        };
+        for (unsigned i = 0;; ++i) {
+            const void* record = LfgClient::LfgConstGetCategoryByIndex(i);
+            if (!record)
+                break;
+            const uint32_t category = LfgClient::LfgConstGetCategoryId(record);
+            if (hasReason(category) && !known(category))
                 categories.Add(category);
         }
-        for (unsigned i = 1; i < categories.Count(); ++i)
-            for (unsigned j = i; j > 0 && categories[j - 1] > categories[j]; --j)
+        const unsigned listed = categories.Count();
+        for (const LfgReason* reason : *reasons)
+            if (!known(LfgReasonCategory(reason)))
+                categories.Add(LfgReasonCategory(reason));
+        for (unsigned i = listed + 1; i < categories.Count(); ++i)
+            for (unsigned j = i; j > listed && categories[j - 1] > categories[j]; --j)
                 std::swap(categories[j - 1], categories[j]);
+        m_icons.clear();
+        m_icons.reserve(categories.Count());
         for (uint32_t category : categories) {
+            // The section's band: the category's icon and name.
+            const void* record = LfgClient::LfgConstGetCategory(category);
             TArray<char16_t> title;
-            UiLiteral(&title, CategoryName(category));
+            TextSetBufferStr(&title, record ? LfgClient::LfgConstGetCategoryNameText(record) : LFG_TEXT_NO_REASON);
             CtlCollapsibleParams params;
             CtlCollapsibleParamInit(&params);
             params.contentStyles = LFG_CHILD_STYLES;
             params.contentProc = CtlFrameListProc;
             params.title = title.Data();
+            if (const uint32_t icon = LfgClient::LfgConstGetCategoryIcon(record)) {
+                m_icons.push_back(CtlArtFileRecord{icon, 0});
+                params.iconArt = &m_icons.back();
+                params.iconSize = Coord2f{LFG_CATEGORY_ICON, LFG_CATEGORY_ICON};
+            }
             params.backgroundArt = &LFG_SECTION_ART;
             params.hoveredArt = &LFG_SECTION_HOVER_ART;
             params.arrowSize = Coord2f{0, 0};  // the band itself is the toggle
@@ -290,9 +366,86 @@ private:
     ILfgTab* m_tab = nullptr;
     LfgClient::CContext* m_lfg = nullptr;
     TArray<RowFrame> m_rows;
+    // The sections' icons (reserved before the sections point at them).
+    std::vector<CtlArtFileRecord> m_icons;
+};
+
+// The reason's tooltip: its description; below the reason's level, the
+// members who are too low.
+class CLfgFilterEntryTooltip final : public CCtlController {
+public:
+    void OnCreate(void* param) override {
+        m_reason = static_cast<const LfgReason*>(param);
+        const uint32_t text = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_FILTER_TIP_CHILD_TEXT, CtlTextProc, nullptr);
+        CtlTextSetFont(text, 3);
+        const uint32_t description = FrameIsEnabled(m_frameId) ? LfgReasonDescription(m_reason) : LFG_TEXT_DESCRIPTION_DISABLED;
+        const LfgClient::CContext* lfg = LfgClientContext();
+        TArray<char16_t> coded;
+        TextSetBufferStr(&coded, description);
+        if (lfg) {
+            const TextCoded formatted = lfg->FormatReasonParams(TextCoded(coded.Data()));
+            CtlTextSetCodedText(text, formatted.IsEmpty() ? coded.Data() : formatted.words);
+        } else {
+            CtlTextSetCodedText(text, coded.Data());
+        }
+        if (LfgGroupLevel() < LfgReasonMinLevel(m_reason)) {
+            const uint32_t level = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_FILTER_TIP_CHILD_LEVEL, CtlTextProc, nullptr);
+            LfgSetText(level, LFG_TEXT_LEVEL_TOO_LOW);
+            CtlTextSetColor(level, 0xFFFF6060);
+            const uint32_t names = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_FILTER_TIP_CHILD_NAMES, CtlTextProc, nullptr);
+            const char16_t* own = LfgServices().playerName ? LfgServices().playerName() : nullptr;
+            SetLiteral(names, own ? own : u"");
+        }
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        float height = PictureHeight();
+        for (uint32_t code : {LFG_FILTER_TIP_CHILD_TEXT, LFG_FILTER_TIP_CHILD_LEVEL, LFG_FILTER_TIP_CHILD_NAMES})
+            if (const uint32_t child = FrameGetChild(m_frameId, code))
+                height += (code == LFG_FILTER_TIP_CHILD_TEXT ? 0 : 5) +
+                          FrameMeasure(child, Coord2f{LFG_FILTER_TIP_WIDTH, 1000}).y;
+        *record->nativeSize = Coord2f{LFG_FILTER_TIP_WIDTH, height};
+    }
+    // From the top down: the description, then the level's line and the
+    // names, each after a 5-unit gap.
+    void OnArrange(FrameArrangeRecord* record) override {
+        float top = record->height - PictureHeight();
+        for (uint32_t code : {LFG_FILTER_TIP_CHILD_TEXT, LFG_FILTER_TIP_CHILD_LEVEL, LFG_FILTER_TIP_CHILD_NAMES}) {
+            const uint32_t child = FrameGetChild(m_frameId, code);
+            if (!child)
+                continue;
+            if (code != LFG_FILTER_TIP_CHILD_TEXT)
+                top -= 5;
+            const float h = FrameMeasure(child, Coord2f{LFG_FILTER_TIP_WIDTH, 1000}).y;
+            FrameSetPosSize(child, Coord2f{0, top - h}, Coord2f{LFG_FILTER_TIP_WIDTH, h});
+            top -= h;
+        }
+    }
+
+private:
+    // The reasons carry no picture in this content.
+    float PictureHeight() const { return 0; }
+
+    const LfgReason* m_reason = nullptr;
 };
 
 void CLfgFilterEntry::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_CONTENT) {
+        // The reason the own group advertises carries a mark on the right.
+        CtlArtBeginContent(m_frameId);
+        const Rect2f& rect = static_cast<const FrameContentRecord*>(in)->rect;
+        if (m_advertised)
+            LfgDrawIcon(m_frameId, 1, Rect2f{rect.x1 - 27.78f, rect.y0 + 2, rect.x1 - 2.78f, rect.y0 + 27},
+                        Rect2f{4, 4, 28, 28}, Coord2f{32, 32}, 0xFFFFFFFF, LFG_ART_ADVERTISED);
+        return;
+    }
+    if (msgId == FRAME_MSG_MOUSE_OVER) {
+        // The tooltip is made anew each time the pointer comes over the row.
+        FrameDestroyIfValid(FrameGetChild(m_frameId, LFG_FILTER_ENTRY_CHILD_TOOLTIP));
+        if (in && m_reason)
+            CtlTooltipCreate(m_frameId, LFG_FILTER_ENTRY_CHILD_TOOLTIP,
+                             CtlTooltipContent{0, LfgFilterListEntryTooltipProc, const_cast<LfgReason*>(m_reason)});
+        return;
+    }
     if (msgId != FRAME_MSG_MOUSE_UP)
         return;
     const auto* mouse = static_cast<const FrameMouseRecord*>(in);
@@ -429,6 +582,9 @@ void LookingForGroupProc(const FrameMsgHeader* hdr, void* in, void* out) {
 void LfgFilterListProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CLfgFilterList>::Proc(hdr, in, out); }
 void LfgFilterListEntryProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CLfgFilterEntry>::Proc(hdr, in, out);
+}
+void LfgFilterListEntryTooltipProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CLfgFilterEntryTooltip>::Proc(hdr, in, out);
 }
 
 void LookingForGroupSelectReasonIfAllowed(uint32_t tab, const LfgReason* reason) {

@@ -20,7 +20,15 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlArtImage.h"
+#include "Vara/Ui/Controls/CtlCollapsible.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
@@ -167,7 +175,9 @@ struct CRecordedDialogs final : public IScnDialogCommand {
 };
 
 // Reasons: 0 a party reason of category 1 (minimum level 0), 1 a party
-// reason of category 1 at level 30, 2 a squad reason of category 3.
+// reason of category 1 at level 30, 2 a squad reason of category 3, 3 a
+// party reason of category 7. The category table shows 3 before 1, holds a
+// category 9 without reasons, and none for 7.
 class LfgPanelsTest : public UiCtlTest {
 protected:
     static void SetUpTestSuite() {
@@ -196,7 +206,7 @@ protected:
         struct Row {
             uint32_t category, minLevel, groupType;
         };
-        for (const Row& r : {Row{1, 0, 0}, Row{1, 30, 0}, Row{3, 0, 1}}) {
+        for (const Row& r : {Row{1, 0, 0}, Row{1, 30, 0}, Row{3, 0, 1}, Row{7, 0, 0}}) {
             const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(CONTENT_TYPE_LFG_REASON, ns, nullptr, 0, 0,
                                                                          u"Reason", nullptr, LFG_REASON_RECORD_BYTES));
             pack.SetU32(at + LFG_REASON_ENABLED, 1);
@@ -204,7 +214,25 @@ protected:
             pack.SetU32(at + LFG_REASON_MIN_LEVEL, r.minLevel);
             pack.SetU32(at + LFG_REASON_GROUP_TYPE, r.groupType);
             pack.SetU32(at + LFG_REASON_VALUE, 11);
+            pack.SetU32(at + LFG_REASON_DESCRIPTION_TEXT, r.minLevel ? TEXT_HIGH_DESCRIPTION : 0);
         }
+        namespace LC = ContentSchema::LfgCategoryRecord;
+        pack.SetStandardTypeInfo(LC::CONTENT_TYPE_LFG_CATEGORY);
+        for (const uint32_t* c : {CATEGORY_SQUADS, CATEGORY_PARTIES, CATEGORY_EMPTY}) {
+            const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(LC::CONTENT_TYPE_LFG_CATEGORY, ns, nullptr, 0,
+                                                                         0, u"Category", nullptr, LC::CATEGORY_BYTES));
+            pack.SetU32(at + LC::CATEGORY_ID, c[0]);
+            pack.SetU32(at + LC::CATEGORY_ICON, c[1]);
+            pack.SetU32(at + LC::CATEGORY_NAME_TEXT, c[2]);
+        }
+        m_strings.Set(0, TEXT_HIGH_DESCRIPTION, u"Deep in the mine");
+        m_strings.Set(0, CATEGORY_SQUADS[2], u"Squads");
+        m_strings.Set(0, CATEGORY_PARTIES[2], u"Parties");
+        m_strings.Set(0, 49789, u"");
+        m_strings.Set(0, 49804, u"%str1%");
+        m_strings.Set(0, 49787, u"%str1%");
+        m_strings.Set(0, 49800, u"(unnamed)");
+        m_strings.Set(0, 300372, u"German");
         TArray<uint8_t> bytes;
         ASSERT_TRUE(pack.Write(&bytes, 0, nullptr));
         m_archive->Write(7000, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
@@ -224,6 +252,7 @@ protected:
         s_level = 20;
         LfgPanelServices services;
         services.groupLevel = [] { return s_level; };
+        services.playerName = [] { return u"Tamsyn"; };
         LfgPanelSetServices(services);
         DialogManagerGet()->SetCommand(&m_dialogs);
         m_lfg = LfgClientContext();
@@ -264,20 +293,23 @@ protected:
             FrameUpdate(0.05f, 0, 0);
         }
     }
-    // An index entry of the party reason's query.
-    void Index(const char16_t* name, std::vector<uint32_t> members, const char16_t* description) {
+    // An index entry of the party reason's query (or another's), its
+    // members with profession 1 (or their own).
+    void Index(const char16_t* name, std::vector<uint32_t> members, const char16_t* description,
+               std::vector<uint32_t> professions = {}, uint32_t language = 0, const char16_t* query = u"0") {
         PlListingEntry entry{};
         entry.name = name;
-        entry.lfgOn = 0;
+        entry.lfgOn = static_cast<uint32_t>(query[0] - u'0');  // the query names its reason's index
         entry.description = description;
+        entry.language = language;
         entry.worldId = 1002;
         entry.currentCount = static_cast<uint32_t>(members.size());
         PortalClient::ChannelListed listed{};
-        listed.query = u"0";
+        listed.query = query;
         listed.entry = &entry;
         for (size_t i = 0; i < members.size() && i < 4; ++i) {
-            listed.members[i].id = Id(members[i]);
-            listed.members[i].number = 1;
+            listed.members[i].id = members[i] ? Id(members[i]) : Guid{};
+            listed.members[i].number = i < professions.size() ? professions[i] : 1;
         }
         m_lfg->OnIndexEntry(listed);
     }
@@ -289,6 +321,37 @@ protected:
         return names;
     }
 
+    uint32_t Page() const { return CtlViewGetPageFrame(FrameGetChild(Filters(), LFG_FILTER_CHILD_VIEW)); }
+    std::string Plain(uint32_t text) const {
+        TArray<char16_t> plain;
+        CtlTextGetPlainText(text, &plain);
+        return plain.Count() ? LfgTest::Narrow(plain.Data()) : std::string();
+    }
+    // The frame system's pointer message: a non-null flag over, null off.
+    void Hover(uint32_t frame, bool over) {
+        FrameMsgSend(FrameFromId(frame), FRAME_MSG_MOUSE_OVER, over ? reinterpret_cast<void*>(uintptr_t{1}) : nullptr,
+                     nullptr);
+    }
+    // The content frame of the frame's tooltip child.
+    static uint32_t TipContent(uint32_t frame, uint32_t code) {
+        const uint32_t tip = FrameGetChild(frame, code);
+        return tip ? CtlTooltipGetContentFrame(tip) : 0;
+    }
+    // The row's icons as its content build draws them: file and left edge.
+    std::vector<std::pair<uint32_t, float>> DrawnIcons(uint32_t row) {
+        FrameContentRecord content{Coord2f{400, 60}, Rect2f{0, 0, 400, 60}, 0, 0};
+        FrameMsgSend(FrameFromId(row), FRAME_MSG_CONTENT, &content, nullptr);
+        uint32_t count = 0;
+        const CtlArtPiece* pieces = CtlArtGetPieces(row, &count);
+        std::vector<std::pair<uint32_t, float>> icons;
+        for (uint32_t i = 0; i < count; ++i)
+            icons.emplace_back(pieces[i].files[0], pieces[i].rect.x0);
+        return icons;
+    }
+
+    static constexpr uint32_t TEXT_HIGH_DESCRIPTION = 705900;
+    static constexpr uint32_t CATEGORY_SQUADS[3] = {3, 0x1111, 705901}, CATEGORY_PARTIES[3] = {1, 0x2222, 705902},
+                              CATEGORY_EMPTY[3] = {9, 0x3333, 705903};
     static inline uint32_t s_level = 20;
     IFileSystem* m_archive = nullptr;
     CRecordedDialogs m_dialogs;
@@ -438,6 +501,99 @@ TEST_F(LfgPanelsTest, TheDialogAdvertisesAndThirdQuickAdvertLocksTheButtons) {
     Run(5.1f);
     EXPECT_FALSE(LfgPlayerListIsLocked(list));
     EXPECT_TRUE(FrameIsEnabled(advertise));
+}
+
+TEST_F(LfgPanelsTest, SectionsFollowTheCategoryTableWithItsNamesAndThenTheUnlistedCategories) {
+    const uint32_t page = Page();
+    std::vector<uint32_t> order;
+    uint32_t frame = 0, code = 0;
+    CtlFrameListGetRelatedItem(page, CTL_FRAME_LIST_FIRST, 0, &frame, &code);
+    while (frame) {
+        order.push_back(code);
+        const uint32_t at = code;
+        CtlFrameListGetRelatedItem(page, CTL_FRAME_LIST_AFTER, at, &frame, &code);
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{3, 1, 7})) << "the table's order; 9 has no reason, 7 no record";
+    const auto title = [&](uint32_t category) {
+        TArray<char16_t> coded;
+        CtlCollapsibleGetHeaderText(CtlFrameListGetItemFrameId(page, category), &coded);
+        return std::u16string(coded.Count() ? coded.Data() : u"");
+    };
+    EXPECT_EQ(title(3), u"Squads");
+    EXPECT_EQ(title(1), u"Parties");
+    EXPECT_EQ(title(7), u"") << "a category the table lacks has no name";
+    EXPECT_EQ(LfgConstGetCategoryIcon(LfgConstGetCategory(1)), CATEGORY_PARTIES[1]);
+    EXPECT_EQ(LfgConstGetCategory(7), nullptr);
+}
+
+TEST_F(LfgPanelsTest, AReasonsTooltipDescribesItAndNamesThePlayerBelowItsLevel) {
+    const uint32_t high = ReasonRow(1);
+    Hover(high, true);
+    const uint32_t tip = TipContent(high, LFG_FILTER_ENTRY_CHILD_TOOLTIP);
+    ASSERT_NE(tip, 0u);
+    EXPECT_EQ(Plain(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_TEXT)), "Deep in the mine");
+    EXPECT_NE(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_LEVEL), 0u) << "level 20 is below 30";
+    EXPECT_EQ(Plain(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_NAMES)), "Tamsyn");
+    Hover(high, false);
+    EXPECT_EQ(FrameGetChild(high, LFG_FILTER_ENTRY_CHILD_TOOLTIP), 0u) << "gone with the pointer";
+    Hover(ReasonRow(0), true);
+    const uint32_t open = TipContent(ReasonRow(0), LFG_FILTER_ENTRY_CHILD_TOOLTIP);
+    ASSERT_NE(open, 0u);
+    EXPECT_EQ(FrameGetChild(open, LFG_FILTER_TIP_CHILD_LEVEL), 0u);
+    EXPECT_EQ(FrameGetChild(open, LFG_FILTER_TIP_CHILD_NAMES), 0u);
+    // The rows' group-type icons: a party's, a squad's.
+    EXPECT_EQ(CtlArtImageGet(FrameGetChild(ReasonRow(0), LFG_FILTER_ENTRY_CHILD_GROUP_ICON))->GetFile(),
+              LfgGroupTypeIcon(0));
+    EXPECT_EQ(CtlArtImageGet(FrameGetChild(ReasonRow(2), LFG_FILTER_ENTRY_CHILD_GROUP_ICON))->GetFile(), 0xBEC08u);
+}
+
+TEST_F(LfgPanelsTest, ARowDrawsItsMembersInTheirSlotsAndItsLanguageAfterTheIconsDrawn) {
+    ClickRow(ReasonRow(0));
+    m_lfg->OnQueryStarted(u"0");
+    // Three members, the second slot without a key; German.
+    Index(u"party-07", {7, 0, 9}, u"00000000-0000-0000-0000-000000000001;LF tank", {2, 4, 5}, 3);
+    Run(1.2f);
+    const uint32_t row = LfgPlayerListRow(Listings(), 1);
+    ASSERT_NE(row, 0u);
+    const std::vector<std::pair<uint32_t, float>> icons = DrawnIcons(row);
+    ASSERT_EQ(icons.size(), 3u);
+    EXPECT_EQ(icons[0], std::make_pair(LfgProfessionIcon(2), 7.0f));
+    EXPECT_EQ(icons[1], std::make_pair(LfgProfessionIcon(5), 47.0f)) << "the third slot's place";
+    EXPECT_EQ(icons[2], std::make_pair(0x71BC2u, 72.0f)) << "after two icons drawn, not three slots";
+    // The pointer over it: the members' tooltip, a line per filled slot.
+    Hover(row, true);
+    const uint32_t tip = TipContent(row, LFG_ENTRY_CHILD_TOOLTIP);
+    ASSERT_NE(tip, 0u);
+    EXPECT_EQ(Plain(FrameGetChild(tip, LFG_MEMBER_TIP_CHILD_TEXT)), "LF tank");
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(tip, LFG_MEMBER_TIP_CHILD_NAME)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(tip, LFG_MEMBER_TIP_CHILD_NAME + 1)));
+    EXPECT_EQ(Plain(FrameGetChild(tip, LFG_MEMBER_TIP_CHILD_NAME + 2)), "(unnamed)");
+    EXPECT_EQ(CtlArtImageGet(FrameGetChild(tip, LFG_MEMBER_TIP_CHILD_ICON))->GetFile(), LfgProfessionIcon(2));
+    EXPECT_EQ(Plain(FrameGetChild(tip, LFG_MEMBER_TIP_CHILD_LANGUAGE)), "German");
+    // While the join back-off runs the row explains why instead.
+    for (int i = 0; i < 6; ++i)
+        m_lfg->NoteRequest();
+    Run(0.1f);
+    Hover(row, true);
+    EXPECT_EQ(LfgPlayerListEntryStatus(row), uint32_t{LFG_JOIN_COOLDOWN});
+    const uint32_t why = FrameGetChild(row, LFG_ENTRY_CHILD_TOOLTIP);
+    ASSERT_NE(why, 0u);
+    EXPECT_FALSE(FrameHasClass(CtlTooltipGetContentFrame(why), LfgPlayerListEntryTooltipProc));
+}
+
+TEST_F(LfgPanelsTest, ASquadListingWithoutALeaderSaysSoInItsTooltip) {
+    ClickRow(ReasonRow(2));
+    m_lfg->OnQueryStarted(u"2");
+    Index(u"squad-01", {7}, u"00000000-0000-0000-0000-000000000001;Keep run", {}, 0xFFFFFFFFu, u"2");
+    Run(1.2f);
+    const uint32_t row = LfgPlayerListRow(Listings(), 1);
+    ASSERT_NE(row, 0u);
+    EXPECT_EQ(DrawnIcons(row).size(), 0u) << "no leader, no icon; no language";
+    Hover(row, true);
+    const uint32_t tip = TipContent(row, LFG_ENTRY_CHILD_TOOLTIP);
+    ASSERT_NE(tip, 0u);
+    EXPECT_EQ(Plain(FrameGetChild(tip, LFG_MEMBER_TIP_CHILD_NAME)), "No Squad Leader");
+    EXPECT_EQ(FrameGetChild(tip, LFG_MEMBER_TIP_CHILD_LANGUAGE), 0u);
 }
 
 // Content without reasons (the table missing): the tab says it has none,
