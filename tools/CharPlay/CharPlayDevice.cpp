@@ -232,6 +232,20 @@ void PrintTexts() {
         Print("chat line %u: %s", lines[i].keyLow, Narrow(lines[i].text.c_str()).c_str());
 }
 
+// The completion of the map and of the world, as the pages read it.
+void PrintCompletion() {
+    DvContext* context = DvContextGet();
+    for (uint32_t completion : {DV_COMPLETION_MAP, DV_COMPLETION_WORLD}) {
+        std::string counts;
+        for (uint32_t value = 0; value < VALUE_TYPES; ++value)
+            counts += (value ? ", " : "") + Narrow(context->GetValueName(value)) + " " +
+                      std::to_string(context->GetCompletionDone(completion, value)) + "/" +
+                      std::to_string(context->GetCompletionTotal(completion, value));
+        Print("%s: %.0f%%; %s", Narrow(context->GetCompletionName(completion)).c_str(),
+              static_cast<double>(context->GetCompletionFraction(completion) * 100.0f), counts.c_str());
+    }
+}
+
 }  // namespace
 
 bool CharPlayDeviceCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
@@ -272,6 +286,8 @@ bool CharPlayDeviceCall(const std::string& name, const std::vector<uint32_t>& n,
         WriteFrames(n[0]);
     } else if (name == "device-texts" && n.empty()) {
         PrintTexts();
+    } else if (name == "device-completion" && n.empty()) {
+        PrintCompletion();
     } else {
         *ok = false;
     }

@@ -48,6 +48,7 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayCollections.h"
+#include "tools/CharPlay/CharPlayContent.h"
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
 #include "tools/CharPlay/CharPlayMap.h"
@@ -529,6 +530,7 @@ public:
         CharPlayAccountRelease();
         CharPlayWvwRelease();
         CharPlayTravelStop();
+        CharPlayContentRelease();
     }
 
     bool Play(const std::vector<VaraCharStep>& steps, CPeerDriver& driver) {

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "Core/Basics/Bytes.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
@@ -31,7 +33,7 @@
 #include "Vara/World/Mission/MsCliRequest.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
-#include "tests/Vara/Content/ContentTestArchive.h"
+#include "tools/CharPlay/CharPlayContent.h"
 
 namespace {
 
@@ -110,8 +112,7 @@ public:
 CMissionPrinter s_mission;
 CSectorPrinter s_sectors;
 CLayoutPrinter s_layout;
-CTestContentArchive s_archive;
-std::string s_folder;
+bool s_contentWritten = false;
 bool s_attached = false;
 
 void OnJoinResult(uint32_t error) { Line("mission: connect result %u", error); }
@@ -138,12 +139,7 @@ void SetFloats(CContentPackBuilder* pack, uint32_t offset, const float* values, 
 // Maps 20 (default floor 1), 21 (default floor 2), 23 and 24 on one continent,
 // sectors 3 and 5, and waypoints 7 and 8 on map 20.
 bool WriteContent() {
-    char folder[] = "/tmp/vl-charplay-travel-XXXXXX";
-    if (!mkdtemp(folder))
-        return false;
-    s_folder = folder;
-    if (!s_archive.Open(s_folder + "/Travel.dat"))
-        return false;
+    s_contentWritten = true;
     CContentPackBuilder pack(0);
     pack.SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
     pack.SetStandardTypeInfo(CONTENT_TYPE_SECTOR);
@@ -275,7 +271,7 @@ bool WriteContent() {
     }
     // Besides: map 23, a kind the world map never shows (type 3), and map
     // 24, an auto-redirect map (type 0) the layout should not hold. Each
-    // layout map is named (text 1000 + its id).
+    // map and its layout map are named (text 1000 + its id).
     constexpr unsigned MAPS = 4;
     const uint32_t maps[MAPS][3] = {{20, 1, 5}, {21, 2, 5}, {23, 1, 3}, {24, 1, 0}};
     uint32_t layoutMaps[MAPS];
@@ -288,6 +284,7 @@ bool WriteContent() {
         const uint32_t def = pack.RecordOffset(mapEntries[m]);
         pack.SetU32(def + MissionMap::MAP_DEF_TYPE, maps[m][2]);
         pack.SetU32(def + MS::MAP_DEF_DEFAULT_FLOOR, maps[m][1]);
+        pack.SetU32(def + MS::MAP_DEF_NAME_TEXT, 1000 + maps[m][0]);
         layoutMaps[m] = pack.AddBytes(MS::LAYOUT_MAP_BYTES);
         pack.SetLocalSlot(layoutMaps[m] + MS::MAP_DEF, def);
         pack.SetU32(layoutMaps[m] + MS::MAP_NAME_TEXT, 1000 + maps[m][0]);
@@ -352,8 +349,15 @@ bool WriteContent() {
         pack.SetLocalSlot(link + MS::LINK_NODE_1, nodes[a]);
         pack.SetLocalSlot(link + MS::LINK_NODE_2, nodes[b]);
     }
-    // Waypoints (resurrection shrines) 7 and 8 on map 20.
+    // Waypoints (resurrection shrines) 7 and 8 on map 20, which counts
+    // them towards its completion: its layout map lists them.
     pack.SetStandardTypeInfo(PoiSchema::CONTENT_TYPE_POI);
+    const uint32_t mapPois = pack.AddBytes(2 * MS::POI_BYTES);
+    pack.SetU32(mapPois + MS::POI_ID, 7);
+    pack.SetU32(mapPois + MS::POI_BYTES + MS::POI_ID, 8);
+    pack.SetLocalSlot(layoutMaps[0] + MS::MAP_POIS, mapPois);
+    pack.SetU32(layoutMaps[0] + MS::MAP_POI_COUNT, 2);
+    pack.SetU32(pack.RecordOffset(mapEntries[0]) + MissionMap::MAP_DEF_FLAGS, PoiSchema::MAP_FLAG_COMPLETION);
     for (uint32_t id : {7u, 8u}) {
         Guid guid = {};
         std::memcpy(&guid, &id, 4);
@@ -379,7 +383,7 @@ bool WriteContent() {
             pack.SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
         }
     }
-    return s_archive.Write(TRAVEL_FILE_ID, pack) && s_archive.Load(TRAVEL_FILE_ID);
+    return CharPlayContentAdd(TRAVEL_FILE_ID, pack);
 }
 
 void Where() {
@@ -442,10 +446,15 @@ bool CharPlayTravelCall(const std::string& name, const std::vector<uint32_t>& n,
     } else if (name == "where" && n.empty()) {
         Where();
     } else if (name == "enter-world" && n.empty()) {
-        // The view when the game world starts: the layout follows the controlled character.
+        // The view when the game world starts: the layout follows the
+        // controlled character; a script without one has a stand-in, which
+        // a character controlled later would not replace.
         MapLayoutClientContext()->OnMapEnter();
         static int s_character = 0;
-        MapLayoutClientContext()->OnControlledCharacterChanged(nullptr, &s_character);
+        CharClient::CContext* characters = CharClientContext();
+        CharClient::CCharacter* controlled = characters ? characters->GetControlledCharacter() : nullptr;
+        MapLayoutClientContext()->OnControlledCharacterChanged(nullptr, controlled ? static_cast<const void*>(controlled)
+                                                                                   : &s_character);
     } else if (name == "answer-redirect" && n.size() == 1) {
         *ok = MissionCliAnswerRedirect(static_cast<uint8_t>(n[0]));
     } else if (name == "queue-answer" && n.size() == 1) {
@@ -463,9 +472,6 @@ bool CharPlayTravelCall(const std::string& name, const std::vector<uint32_t>& n,
 }
 
 void CharPlayTravelStop() {
-    if (s_folder.empty())
-        return;  // no travel content was made
-    s_archive.Close();
-    std::filesystem::remove_all(s_folder);
-    s_folder.clear();
+    // The shared content archive is released by the tool's stop.
+    s_contentWritten = false;
 }

@@ -17,7 +17,7 @@
 #include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Wvw/WvwCliContext.h"
-#include "tests/Vara/Content/ContentTestArchive.h"
+#include "tools/CharPlay/CharPlayContent.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -93,8 +93,6 @@ CWvwPrinter s_printer;
 // and 20, one section of one row and one column; map 10; guild upgrade 40.
 constexpr uint32_t WVW_CONTENT_FILE_ID = 7320;
 constexpr uint32_t WVW_CLAIMABLE = 5, WVW_MAP = 10;
-CTestContentArchive s_archive;
-std::string s_folder;
 
 Guid WorldGuid(uint32_t id) {
     Guid guid = {};
@@ -105,12 +103,6 @@ Guid WorldGuid(uint32_t id) {
 bool WriteWvwContent() {
     namespace WS = WvwSchema;
     namespace CS = ClaimableSchema;
-    char folder[] = "/tmp/vl-charplay-wvw-XXXXXX";
-    if (!mkdtemp(folder))
-        return false;
-    s_folder = folder;
-    if (!s_archive.Open(s_folder + "/Wvw.dat"))
-        return false;
     CContentPackBuilder pack(0);
     for (uint32_t type : {30u, 62u, WS::CONTENT_TYPE_OBJECTIVE, WVW_CONTENT_TYPE_WORLD, CS::CONTENT_TYPE_CLAIMABLE,
                           CS::CONTENT_TYPE_GUILD_UPGRADE})
@@ -158,7 +150,7 @@ bool WriteWvwContent() {
     const uint32_t upgrade = pack.RecordOffset(pack.AddStandardRecord(CS::CONTENT_TYPE_GUILD_UPGRADE, 0, &upgradeGuid,
                                                                       0, 40, nullptr, nullptr, CS::UPGRADE_BYTES));
     pack.SetU32(upgrade + CS::UPGRADE_KIND, CS::UPGRADE_KIND_CLAIM);
-    return s_archive.Write(WVW_CONTENT_FILE_ID, pack) && s_archive.Load(WVW_CONTENT_FILE_ID);
+    return CharPlayContentAdd(WVW_CONTENT_FILE_ID, pack);
 }
 
 ClaimableClient::CClaimableGuild* Claim() {
@@ -284,11 +276,4 @@ void CharPlayWvwStop() {
     s_printer.m_watching = false;
 }
 
-void CharPlayWvwRelease() {
-    if (s_folder.empty())
-        return;
-    s_archive.Close();
-    unlink((s_folder + "/Wvw.dat").c_str());
-    rmdir(s_folder.c_str());
-    s_folder.clear();
-}
+void CharPlayWvwRelease() {}

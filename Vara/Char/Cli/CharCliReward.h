@@ -190,6 +190,16 @@ constexpr uint32_t REWARD_ART_PRIMARY = 0;      // u32 file id
 constexpr uint32_t REWARD_ART_SECONDARY = 4;    // u32 file id
 constexpr uint32_t REWARD_ART_BYTES = 8;
 constexpr uint32_t REWARD_DEF_SUB_TYPE_TRAINING_POINT = 4;
+// Sub-object type 1 is a bonus list: entries of {record, value}, the record
+// an item definition that names the bonus, the value a float (a WvW score
+// tier's reward reads the first entry).
+constexpr uint32_t REWARD_DEF_SUB_TYPE_BONUS_LIST = 1;
+constexpr uint32_t BONUS_LIST_ENTRIES = 0;  // slot: entries
+constexpr uint32_t BONUS_LIST_COUNT = 4;    // u32
+constexpr uint32_t BONUS_LIST_BYTES = 8;
+constexpr uint32_t BONUS_ENTRY_RECORD = 0;  // slot: item definition
+constexpr uint32_t BONUS_ENTRY_VALUE = 4;   // f32
+constexpr uint32_t BONUS_ENTRY_BYTES = 8;
 constexpr uint32_t REWARD_DEF_SUB_TYPE_ART = 5;
 // The chest of every kind without art of its own.
 constexpr uint32_t CHEST_ART_DEFAULT_PRIMARY = 198385, CHEST_ART_DEFAULT_SECONDARY = 198386;

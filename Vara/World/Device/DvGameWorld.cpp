@@ -1,5 +1,6 @@
 #include "Vara/World/Device/DvGameWorld.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Engine/Text/TextApi.h"
@@ -10,9 +11,11 @@
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliTask.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiCliContext.h"
@@ -51,6 +54,29 @@ void CountOnLayout(CharClient::CPlayer* player, const void* layout, uint32_t val
         player->GetSkillMgr().CountChallenges(layout, &d, &t);
     *done += d;
     *total += t;
+}
+
+// The bonus of a score tier: the first entry of its reward's bonus list,
+// its value and its item's name. Another reward form, an empty list or an
+// entry without an item leave no bonus.
+void TierBonus(const void* tier, float* bonus, TextCoded* name) {
+    namespace RS = CharClient::CharRewardSchema;
+    const void* reward = CharClient::ProgressContentSlot(tier, WvwSchema::TIER_REWARD, RS::REWARD_DEF_BYTES);
+    if (!reward || CharClient::ProgressContentU32(reward, RS::REWARD_DEF_SUB_TYPE) != RS::REWARD_DEF_SUB_TYPE_BONUS_LIST)
+        return;
+    const void* list = CharClient::ProgressContentSlot(reward, RS::REWARD_DEF_SUB_OBJECT, RS::BONUS_LIST_BYTES);
+    if (CharClient::ProgressContentCount(list, RS::BONUS_LIST_COUNT) == 0)
+        return;
+    const void* entry = CharClient::ProgressContentElement(list, RS::BONUS_LIST_ENTRIES, 0, RS::BONUS_ENTRY_BYTES);
+    const void* item = CharClient::ProgressContentSlot(entry, RS::BONUS_ENTRY_RECORD, ContentSchema::ITEM_NAME_TEXT + 4);
+    if (!item)
+        return;
+    const uint32_t bits = CharClient::ProgressContentU32(entry, RS::BONUS_ENTRY_VALUE);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    // The line shows the value as an unsigned number.
+    *bonus = std::isfinite(value) && value > 0.0f ? value : 0.0f;
+    *name = ContentItemName(item, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -138,7 +164,11 @@ bool DvGameWorld::ScoreTier(uint32_t* start, uint32_t* end, float* bonus, TextCo
     *bonus = 0.0f;
     *name = TextCoded();
     *start = *end = 0;
-    return wvw && wvw->GetScoreTier(wvw->GetClientTeam(), start, end) != nullptr;
+    const void* tier = wvw ? wvw->GetScoreTier(wvw->GetClientTeam(), start, end) : nullptr;
+    if (!tier)
+        return false;
+    TierBonus(tier, bonus, name);
+    return true;
 }
 
 uint32_t DvGameWorld::CharacterWvwTeam() {

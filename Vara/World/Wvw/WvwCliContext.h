@@ -44,7 +44,9 @@ constexpr uint32_t DEF_BYTES = 312;
 constexpr uint32_t TEAM_ENTRY_TEAM = 0;    // u32
 constexpr uint32_t TEAM_ENTRY_RECORD = 4;  // slot
 constexpr uint32_t TEAM_ENTRY_BYTES = 8;
-// A score tier: its last 8 bytes are its duration in milliseconds.
+// A score tier: its reward (a reward definition, type 277, of a bonus
+// list; 0 none), 4 bytes kept 0, then its duration in milliseconds.
+constexpr uint32_t TIER_REWARD = 0;       // slot: reward definition
 constexpr uint32_t TIER_DURATION_MS = 8;  // u64
 constexpr uint32_t TIER_BYTES = 16;
 // An objective type record: its type and its points per tick.

@@ -291,6 +291,25 @@ TEST_F(DvDeviceTest, AScoreChangeRebuildsEveryTeamWithAWorld) {
     EXPECT_EQ(Narrow(context->GetWvwTimerText()), "Next tally: 03:05");
 }
 
+TEST_F(DvDeviceTest, TheBonusLineRoundsTheTiersValueAndNeedsItsName) {
+    struct Case {
+        bool named;
+        float value;
+        const char* line;
+    };
+    for (const Case& c : {Case{true, 2.5f, "Next bonus: 3 Gatherer"}, Case{true, 0.0f, "Next bonus: 0 Gatherer"},
+                          Case{false, 2.5f, ""}}) {
+        m_world.character = true;
+        m_world.wvw = true;
+        m_world.hasBonus = c.named;
+        m_world.bonusValue = c.value;
+        DvContext* context = Create();
+        Frame(3);
+        EXPECT_EQ(Narrow(context->GetWvwBonusText()), c.line) << c.value;
+        DvContextDestroy();
+    }
+}
+
 TEST_F(DvDeviceTest, TheConnectionFollowsTheDevicesAndTheButtons) {
     Create();
     m_world.character = true;

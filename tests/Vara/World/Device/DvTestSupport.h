@@ -120,6 +120,7 @@ struct FakeWorld final : IDvWorld {
     uint32_t tierStart = 150, tierEnd = 600;
     int tierToken = 1;
     bool hasBonus = true;
+    float bonusValue = 4.6f;
     uint32_t done[2][VALUE_TYPES] = {{3, 2, 11, 1, 4}, {120, 40, 300, 22, 80}};
     uint32_t totals[2][VALUE_TYPES] = {{8, 4, 15, 2, 9}, {400, 100, 900, 60, 200}};
     std::map<unsigned, int> missing;  // images not loaded yet
@@ -152,7 +153,7 @@ struct FakeWorld final : IDvWorld {
     bool ScoreTier(uint32_t* start, uint32_t* end, float* bonus, TextCoded* name) override {
         *start = tierStart;
         *end = tierEnd;
-        *bonus = 4.6f;
+        *bonus = bonusValue;
         *name = hasBonus ? TextEncodeStr(920) : TextCoded();
         return true;
     }

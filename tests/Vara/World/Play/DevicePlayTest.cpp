@@ -1,7 +1,8 @@
 // vl2-charplay's keyboard display script against the loopback game peer: the
-// controlled character's level (147, 152), the match messages 1006-1021 and
-// a match chat line reach the device context, whose pages the tool's display
-// manager receives; the transcript and every frame against goldens.
+// controlled character's level (147, 152), the match messages 1006-1021, a
+// match chat line and the map the character stands on with its waypoints
+// (881) reach the device context, whose pages the tool's display manager
+// receives; the transcript and every frame against goldens.
 
 #include <cstdlib>
 #include <string>
@@ -15,12 +16,12 @@ namespace {
 
 class DevicePlayTool : public TestDataHome {};
 
-TEST_F(DevicePlayTool, TheCharactersLevelTheMatchAndItsChatReachTheDisplaysPages) {
+TEST_F(DevicePlayTool, TheCharactersLevelTheMatchItsChatAndTheMapReachTheDisplaysPages) {
     CTestTempFolder frames;
     setenv("VL_CHARPLAY_DEVICE_OUT", frames.Path().c_str(), 1);
     PlayRunAgainstGolden("device.txt", "device.txt", {"  device: "});
     unsetenv("VL_CHARPLAY_DEVICE_OUT");
-    for (int frame = 1; frame <= 5; ++frame)
+    for (int frame = 1; frame <= 6; ++frame)
         for (const char* kind : {"mono", "color"}) {
             const std::string name = "device-" + std::to_string(frame) + "-" + kind + ".png";
             SCOPED_TRACE(name);

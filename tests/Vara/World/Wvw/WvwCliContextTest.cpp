@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Wvw/WvwCliContext.h"
+#include "Vara/Char/Cli/CharCliReward.h"
+#include "Vara/World/Device/DvGameWorld.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
@@ -98,11 +101,7 @@ protected:
         }
         const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(62, ns, nullptr, 0, 0, nullptr, nullptr, WS::DEF_BYTES));
         pack.SetU32(def + WS::DEF_PULSE_MS, PulseMs());
-        const uint32_t tiers = pack.AddBytes(2 * WS::TIER_BYTES);
-        pack.SetU32(tiers + WS::TIER_DURATION_MS, 60000);
-        pack.SetU32(tiers + WS::TIER_BYTES + WS::TIER_DURATION_MS, 120000);
-        pack.SetLocalSlot(def + WS::DEF_TIERS, tiers);
-        pack.SetU32(def + WS::DEF_TIER_COUNT, 2);
+        AddTiers(&pack, ns, def);
         const uint32_t typeRecords = pack.AddBytes(WS::TYPE_RECORD_BYTES);
         pack.SetU32(typeRecords + WS::TYPE_RECORD_TYPE, 3);
         pack.SetU32(typeRecords + WS::TYPE_RECORD_POINTS_PER_TICK, 3);
@@ -159,6 +158,14 @@ protected:
         WldSetChat(nullptr);
         GcAccountSetWorlds(0, true);
         WorldContextTest::TearDown();
+    }
+    virtual void AddTiers(CContentPackBuilder* pack, uint32_t ns, uint32_t def) {
+        (void)ns;
+        const uint32_t tiers = pack->AddBytes(2 * WS::TIER_BYTES);
+        pack->SetU32(tiers + WS::TIER_DURATION_MS, 60000);
+        pack->SetU32(tiers + WS::TIER_BYTES + WS::TIER_DURATION_MS, 120000);
+        pack->SetLocalSlot(def + WS::DEF_TIERS, tiers);
+        pack->SetU32(def + WS::DEF_TIER_COUNT, 2);
     }
     virtual uint32_t PulseMs() const { return 60000; }
     virtual bool WithBattleMap() const { return false; }
@@ -403,6 +410,69 @@ TEST_F(WvwScoreTierTest, TiersSpanTheirDurationAtTheTotalRate) {
         EXPECT_EQ(Context()->GetScoreTier(1, &start, &end) != nullptr, c.found) << c.score;
         EXPECT_EQ(start, c.start) << c.score;
         EXPECT_EQ(end, c.end) << c.score;
+    }
+}
+
+// Four tiers of one point each (60 s at 3 points a pulse of 60 s): without
+// a reward, with a reward of another form, with an empty bonus list and
+// with a bonus of 2.5 on an item named by text 7000.
+class WvwTierBonusTest : public WvwCliContextTest {
+protected:
+    bool WithBattleMap() const override { return true; }
+    void AddTiers(CContentPackBuilder* pack, uint32_t ns, uint32_t def) override {
+        namespace RS = CharClient::CharRewardSchema;
+        pack->SetStandardTypeInfo(Content::CONTENT_TYPE_REWARD);
+        pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+        const uint32_t item = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, ns, nullptr, 0, 3,
+                                                                         nullptr, nullptr, ContentSchema::ITEM_NAME_TEXT + 4));
+        pack->SetU32(item + ContentSchema::ITEM_NAME_TEXT, 7000);
+        const uint32_t tiers = pack->AddBytes(4 * WS::TIER_BYTES);
+        for (uint32_t t = 0; t < 4; ++t) {
+            pack->SetU32(tiers + t * WS::TIER_BYTES + WS::TIER_DURATION_MS, 60000);
+            if (t == 0)
+                continue;
+            const uint32_t reward = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_REWARD, ns, nullptr, 0,
+                                                                               t, nullptr, nullptr, RS::REWARD_DEF_BYTES));
+            pack->SetU32(reward + RS::REWARD_DEF_SUB_TYPE, t == 1 ? 2 : RS::REWARD_DEF_SUB_TYPE_BONUS_LIST);
+            const uint32_t list = pack->AddBytes(RS::BONUS_LIST_BYTES);
+            pack->SetLocalSlot(reward + RS::REWARD_DEF_SUB_OBJECT, list);
+            const uint32_t entries = pack->AddBytes(2 * RS::BONUS_ENTRY_BYTES);
+            pack->SetLocalSlot(list + RS::BONUS_LIST_ENTRIES, entries);
+            pack->SetLocalSlot(entries + RS::BONUS_ENTRY_RECORD, item);
+            const float value = 2.5f;
+            uint32_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            pack->SetU32(entries + RS::BONUS_ENTRY_VALUE, bits);
+            pack->SetU32(list + RS::BONUS_LIST_COUNT, t == 2 ? 0 : 2);
+            pack->SetLocalSlot(tiers + t * WS::TIER_BYTES + WS::TIER_REWARD, reward);
+        }
+        pack->SetLocalSlot(def + WS::DEF_TIERS, tiers);
+        pack->SetU32(def + WS::DEF_TIER_COUNT, 4);
+    }
+};
+
+// The device's bonus line reads the tier the player's team is in.
+TEST_F(WvwTierBonusTest, OnlyABonusListGivesTheTierItsBonus) {
+    Context()->Initialize();
+    GcAccountSetWorlds(2001, true);
+    ASSERT_TRUE(Feed(Teams(9, 1001, 2001, 2002)));
+    ASSERT_EQ(Context()->GetClientTeam(), 2u);
+    struct Case {
+        uint32_t score;
+        bool tier;
+        float bonus;
+        bool named;
+    };
+    Device::DvGameWorld world;
+    for (const Case& c : {Case{0, true, 0, false}, Case{1, true, 0, false}, Case{2, true, 0, false},
+                          Case{3, true, 2.5f, true}, Case{4, false, 0, false}}) {
+        ASSERT_TRUE(Feed(MsgPeerWriter(1017).Byte(2).Dword(c.score)));
+        uint32_t start = 0, end = 0;
+        float bonus = -1;
+        TextCoded name = TextEncodeStr(1);
+        EXPECT_EQ(world.ScoreTier(&start, &end, &bonus, &name), c.tier) << c.score;
+        EXPECT_EQ(bonus, c.bonus) << c.score;
+        EXPECT_EQ(CWvwChat::TextOf(name), CWvwChat::TextOf(c.named ? TextEncodeStr(7000) : TextCoded())) << c.score;
     }
 }
 
