@@ -511,7 +511,7 @@ void GetStatsForced(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(GetStatsOwn);
-BENCHMARK(GetStatsRapidjson);
+BENCHMARK(GetStatsOwn)->Name("WebUi/GetStats/Vl");
+BENCHMARK(GetStatsRapidjson)->Name("WebUi/GetStats/Peer");
 BENCHMARK(GetStatsOwn)->Name("WebUi/GetStatsForced/Vl");
 BENCHMARK(GetStatsForced)->Name("WebUi/GetStatsForced/Peer");
