@@ -892,9 +892,7 @@ public:
     }
 
     // ---- the action camera ----
-    // Inline: returned through the stack, the two words of the set were
-    // stored apart and read back as one, a stall on every update.
-    [[gnu::always_inline]] Snapshot BuildBlockers() const {
+    Snapshot BuildBlockers() const {
         uint64_t open[2];
         Game().OpenDialogs(open);
         // Dialogs 35, 50, 57 and 58 never block.
