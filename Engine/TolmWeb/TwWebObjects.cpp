@@ -424,6 +424,17 @@ bool TwWebObject::GetKeys(TRef<TwWebArray>* out) const {
     return true;
 }
 
+// A new entry's key becomes the object's copy; the value takes the slot.
+[[gnu::always_inline]] inline void TwWebObject::Put(unsigned index, bool existed, const char16_t* key, size_t length, TRef<TwWebValue> value) {
+    if (!existed)
+        m_table.At(index).key = CopyKey(key, length);
+    TwWebValue*& slot = m_table.At(index).value;
+    TwWebValue* old = slot;
+    slot = value.Detach();
+    if (old)
+        old->Release();
+}
+
 void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
     ASSERT(key);
     if (!key)
@@ -437,17 +448,6 @@ void TwWebObject::Set(const TwWebKey& key, TRef<TwWebValue> value) {
     bool existed = false;
     const unsigned index = m_table.FindOrAddHashed(key.text, key.hash, &existed);
     Put(index, existed, key.text, key.length, std::move(value));
-}
-
-// A new entry's key becomes the object's copy; the value takes the slot.
-void TwWebObject::Put(unsigned index, bool existed, const char16_t* key, size_t length, TRef<TwWebValue> value) {
-    if (!existed)
-        m_table.At(index).key = CopyKey(key, length);
-    TwWebValue*& slot = m_table.At(index).value;
-    TwWebValue* old = slot;
-    slot = value.Detach();
-    if (old)
-        old->Release();
 }
 
 bool TwWebObject::Remove(const char16_t* key) {
