@@ -12,12 +12,12 @@ inline constexpr uint32_t STR_HASH_MIX[16] = {
 namespace StrHashDetail {
 
 // Narrow characters enter sign-extended, wide ones zero-extended.
-inline uint32_t Unit(char c) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))); }
-inline uint32_t Unit(char16_t c) { return c; }
+constexpr uint32_t Unit(char c) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))); }
+constexpr uint32_t Unit(char16_t c) { return c; }
 
 // At most count characters, up to a zero; FOLD: a-z count as A-Z.
 template <bool FOLD, class C>
-inline uint32_t Hash(const C* s, unsigned count) {
+constexpr uint32_t Hash(const C* s, unsigned count) {
     uint32_t h = 0xE2C15C9D;
     uint32_t acc = 0x2170A28A;
     uint32_t result = 0x325D1EAE;

@@ -73,6 +73,11 @@ public:
     unsigned FindOrAdd(const Key& key, bool* existed = nullptr) { return FindOrAddKey(key, existed); }
     // The same; a newly claimed entry takes the key over (an existing one keeps its own).
     unsigned FindOrAdd(Key&& key, bool* existed = nullptr) { return FindOrAddKey(std::move(key), existed); }
+    // The same for a caller that hashed the key ahead (at build time, say):
+    // keyHash must be what the traits' Hash gives for the key.
+    unsigned FindOrAddHashed(const Key& key, uint32_t keyHash, bool* existed = nullptr) {
+        return FindOrAddAt(key, keyHash ? keyHash : HASH_ZERO_REPLACEMENT, existed);
+    }
 
     bool Remove(const Key& key) {
         if (!m_table || !m_count)
@@ -123,6 +128,13 @@ public:
     void Clear() {
         if (!m_table)
             return;
+        if constexpr (std::is_trivially_destructible_v<TEntry>) {
+            // Nothing to destroy: every hash is cleared, used or not, without a test.
+            for (unsigned i = 0; i < m_capacity; ++i)
+                m_table[i].hash = 0;
+            m_count = 0;
+            return;
+        }
         for (unsigned i = 0; i < m_capacity; ++i) {
             if (m_table[i].hash) {
                 m_table[i].Entry()->~TEntry();
@@ -174,8 +186,12 @@ public:
 private:
     template <class K>
     unsigned FindOrAddKey(K&& key, bool* existed) {
-        Prepare();
         const uint32_t hash = HashOf(key);
+        return FindOrAddAt(std::forward<K>(key), hash, existed);
+    }
+    template <class K>
+    unsigned FindOrAddAt(K&& key, uint32_t hash, bool* existed) {
+        Prepare();
         unsigned i = Probe(hash, key);
         if (m_table[i].hash) {
             if (existed)

@@ -334,10 +334,13 @@ TwWebObject::~TwWebObject() {
 }
 
 void TwWebObject::Clear() {
-    if (!m_table.Count())
+    // The used slots only: the walk ends at the last entry.
+    unsigned left = m_table.Count();
+    if (!left)
         return;
-    for (unsigned i = 0; i < m_table.Capacity(); ++i) {
+    for (unsigned i = 0; left; ++i) {
         if (m_table.HashAt(i)) {
+            --left;
             auto& entry = m_table.At(i);
             if (entry.value)
                 entry.value->Release();
@@ -350,8 +353,8 @@ void TwWebObject::Clear() {
     m_keyStoreUsed = 0;
 }
 
-const char16_t* TwWebObject::CopyKey(const char16_t* key) {
-    const size_t length = StrLen(key) + 1;
+const char16_t* TwWebObject::CopyKey(const char16_t* key, size_t length) {
+    ++length;  // with the terminator
     if (length > KEY_STORE_CHARS - m_keyStoreUsed)
         return StrDup(key);
     char16_t* copy = m_keyStore + m_keyStoreUsed;
@@ -421,19 +424,30 @@ bool TwWebObject::GetKeys(TRef<TwWebArray>* out) const {
     return true;
 }
 
+// A new entry's key becomes the object's copy; the value takes the slot.
+[[gnu::always_inline]] inline void TwWebObject::Put(unsigned index, bool existed, const char16_t* key, size_t length, TRef<TwWebValue> value) {
+    if (!existed)
+        m_table.At(index).key = CopyKey(key, length);
+    TwWebValue*& slot = m_table.At(index).value;
+    TwWebValue* old = slot;
+    slot = value.Detach();
+    if (old)
+        old->Release();
+}
+
 void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
     ASSERT(key);
     if (!key)
         return;
     bool existed = false;
     const unsigned index = m_table.FindOrAdd(key, &existed);
-    if (!existed)
-        m_table.At(index).key = CopyKey(key);
-    TwWebValue*& slot = m_table.At(index).value;
-    TwWebValue* old = slot;
-    slot = value.Detach();
-    if (old)
-        old->Release();
+    Put(index, existed, key, existed ? 0 : StrLen(key), std::move(value));
+}
+
+void TwWebObject::Set(const TwWebKey& key, TRef<TwWebValue> value) {
+    bool existed = false;
+    const unsigned index = m_table.FindOrAddHashed(key.text, key.hash, &existed);
+    Put(index, existed, key.text, key.length, std::move(value));
 }
 
 bool TwWebObject::Remove(const char16_t* key) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/StrHashInline.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
@@ -144,6 +145,27 @@ struct TwWebKeyTraits : THashKey<const char16_t*> {
     static void FreeSlots(void* slots);
 };
 
+// A name written in the program, measured and hashed as it is built:
+// `object->SetDouble(TwWebKey(u"count"), 3)`. It names the same entry as
+// the plain text; the call only skips hashing and measuring it each time.
+struct TwWebKey {
+    template <unsigned N>
+    consteval TwWebKey(const char16_t (&name)[N])  // NOLINT: made from literals in place
+        : text(name), length(Length(name)), hash(StrHashDetail::Hash<false>(name, static_cast<unsigned>(-1))) {}
+    const char16_t* text;
+    unsigned length;  // characters before the terminator
+    uint32_t hash;    // as StrHash gives it
+
+private:
+    template <unsigned N>
+    static consteval unsigned Length(const char16_t (&name)[N]) {
+        unsigned n = 0;
+        while (n < N && name[n])
+            ++n;
+        return n;
+    }
+};
+
 class TwWebObject final : public TwWebRefCounted {
 public:
     // Keys are copies the object owns (short ones in its own key store, the
@@ -174,6 +196,9 @@ public:
     void SetArray(const char16_t* key, TwWebArray* array) { Set(key, TwWebNewArrayValue(array)); }
     void SetObject(const char16_t* key, TwWebObject* object) { Set(key, TwWebNewObjectValue(object)); }
     void SetNull(const char16_t* key) { Set(key, TwWebNewNull()); }
+    void Set(const TwWebKey& key, TRef<TwWebValue> value);
+    void SetDouble(const TwWebKey& key, double value) { Set(key, TwWebNewNumber(value)); }
+    void SetObject(const TwWebKey& key, TwWebObject* object) { Set(key, TwWebNewObjectValue(object)); }
     bool Remove(const char16_t* key);
     unsigned Count() const { return m_table.Count(); }
     // Room for count keys without the table growing on the way.
@@ -210,7 +235,9 @@ private:
     static constexpr unsigned OBJECT_CAPACITY = 8;
     static constexpr unsigned KEY_STORE_CHARS = 96;
 
-    const char16_t* CopyKey(const char16_t* key);
+    const char16_t* CopyKey(const char16_t* key) { return CopyKey(key, StrLen(key)); }
+    const char16_t* CopyKey(const char16_t* key, size_t length);
+    void Put(unsigned index, bool existed, const char16_t* key, size_t length, TRef<TwWebValue> value);
     void FreeKey(const char16_t* key);
 
     Table m_table;

@@ -41,7 +41,7 @@ CBankSession::~CBankSession() {
 
 // ---- Reads ----
 
-CBankSession::Bag* CBankSession::FindBag(uint32_t bag) const {
+CBankSession::Bag* CBankSession::SearchBag(uint32_t bag) const {
     unsigned low = 0, high = m_bags.Count();
     while (low < high) {
         const unsigned mid = (low + high) / 2;
@@ -50,12 +50,13 @@ CBankSession::Bag* CBankSession::FindBag(uint32_t bag) const {
         else
             high = mid;
     }
-    return low < m_bags.Count() && m_bags[low]->index == bag ? m_bags[low] : nullptr;
+    if (low >= m_bags.Count() || m_bags[low]->index != bag)
+        return nullptr;
+    m_lastBag = m_bags[low];
+    return m_lastBag;
 }
 
-int CBankSession::Bag::Find(uint32_t slot) const {
-    if (slot < 256)
-        return slotAt[slot];
+int CBankSession::Bag::FindLarge(uint32_t slot) const {
     for (unsigned i = 0; i < items.Count(); ++i)
         if (items[i].slot == slot)
             return int(i);
@@ -453,6 +454,8 @@ bool CBankSession::RemoveBag(uint32_t bag) {
     for (unsigned i = 0; i < m_display.Count(); ++i)
         if (m_display[i] == found)
             m_display.RemoveAt(i);
+    if (m_lastBag == found)
+        m_lastBag = nullptr;
     MemDelete(found);
     return true;
 }

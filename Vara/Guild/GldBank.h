@@ -242,12 +242,16 @@ private:
         // larger slot is looked for in items).
         int16_t slotAt[256];
         Bag() { std::fill(std::begin(slotAt), std::end(slotAt), int16_t(-1)); }
-        int Find(uint32_t slot) const;
+        int Find(uint32_t slot) const { return slot < 256 ? slotAt[slot] : FindLarge(slot); }
+        int FindLarge(uint32_t slot) const;
         TString<char16_t> note;
         char16_t name[BANK_BAG_NAME_CHARS] = {};
         uint32_t flags = 0;
     };
-    Bag* FindBag(uint32_t bag) const;
+    Bag* FindBag(uint32_t bag) const {
+        return m_lastBag && m_lastBag->index == bag ? m_lastBag : SearchBag(bag);
+    }
+    Bag* SearchBag(uint32_t bag) const;
     static const Bag::Item* FindItem(const Bag* bag, uint32_t slot);
     bool Rule(const Bag* bag, EBankPermission first, EBankPermission second) const;
     bool ItemDepositRule(const Bag* bag) const;
@@ -267,6 +271,8 @@ private:
     bool m_finalized = false;
     uint32_t m_kind = 0;
     TArray<Bag*> m_bags{8};     // by bag index
+    // The bag found last: the server sends a bag's slots one after another.
+    mutable Bag* m_lastBag = nullptr;
     TArray<Bag*> m_display{8};  // display order
     TArray<BankEvent*> m_events{16};
     TArray<IBankSessionNotify*> m_listeners{4};

@@ -34,6 +34,13 @@ constexpr EscrowId COMMON_POOL{ESCROW_POOL_TYPE_UPGRADE_COMMON, 0};
 
 uint64_t SaturatedAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
+// Contributions past the need leave nothing to stage.
+uint32_t NeedLeft(uint64_t contributed, uint64_t required) {
+    if (contributed >= required)
+        return 0;
+    return uint32_t(std::min<uint64_t>(required - contributed, UINT32_MAX));
+}
+
 }  // namespace
 
 void GldSetEscrowItemAccess(const EscrowItemAccess* access) { s_access = access ? access : &s_programAccess; }
@@ -114,6 +121,7 @@ const CEscrow::CommonNeeds& CEscrow::GetCommonNeeds() const {
     m_common.resources.Clear();
     m_common.required.Clear();
     m_common.byResource.Clear();
+    m_common.itemNeedKept = false;
     CollectResources(COMMON_POOL, &m_common.resources, &m_common.required);
     for (unsigned i = 0; i < m_common.resources.Count(); ++i)
         m_common.byResource.Add(m_common.resources[i], m_common.required[i]);
@@ -151,12 +159,37 @@ void CEscrow::GetContributed(const EscrowId& pool, const EscrowId& resource, uin
 }
 
 uint32_t CEscrow::GetItemNeed(uint32_t itemDefId) const {
+    // Asked for every item the player looks at: while neither the costs nor
+    // the contributions changed, one look-up answers.
+    uint64_t stamp = 0;
+    if (m_common.itemNeedKept && m_costs->GetCostStamp(&stamp) && stamp == m_common.stamp) {
+        const uint32_t* need = m_common.itemNeed.Get(itemDefId);
+        return need ? *need : 0;
+    }
+    const CommonNeeds& common = GetCommonNeeds();
+    if (!common.kept)
+        return ItemNeedOf(itemDefId);
+    if (!common.itemNeedKept) {
+        const Amounts* amounts = m_pools.Get(COMMON_POOL);
+        m_common.itemNeed.Clear();
+        for (unsigned i = 0; i < common.resources.Count(); ++i) {
+            const EscrowId& resource = common.resources[i];
+            if (resource.type != ESCROW_RESOURCE_TYPE_ITEM)
+                continue;
+            const uint64_t* contributed = amounts ? amounts->Get(resource) : nullptr;
+            if (const uint32_t need = NeedLeft(contributed ? *contributed : 0, common.required[i]))
+                m_common.itemNeed.Add(resource.id, need);
+        }
+        m_common.itemNeedKept = true;
+    }
+    const uint32_t* need = common.itemNeed.Get(itemDefId);
+    return need ? *need : 0;
+}
+
+uint32_t CEscrow::ItemNeedOf(uint32_t itemDefId) const {
     uint64_t contributed, required;
     GetContributed(COMMON_POOL, {ESCROW_RESOURCE_TYPE_ITEM, itemDefId}, &contributed, &required);
-    // Contributions past the need leave nothing to stage.
-    if (contributed >= required)
-        return 0;
-    return uint32_t(std::min<uint64_t>(required - contributed, UINT32_MAX));
+    return NeedLeft(contributed, required);
 }
 
 bool CEscrow::EnumNeededItems(unsigned* index, uint32_t* itemDefId, uint64_t* contributed, uint64_t* required) const {
@@ -214,6 +247,7 @@ void CEscrow::OnContribution(uint32_t key, uint32_t poolCode, uint32_t resourceC
         m_pools.Clear();
         m_flags |= FLAG_FULL_RECORD;
     }
+    m_common.itemNeedKept = false;
     if (given) {
         m_pools[pool].Add(resource, amount);
     } else if (Amounts* amounts = m_pools.Get(pool)) {

@@ -163,8 +163,13 @@ private:
         TArray<EscrowId> resources;
         TArray<uint64_t> required;
         TDictionary<EscrowId, uint64_t, EscrowIdKey> byResource{16};
+        // What each item still needs after the contributions, while both the
+        // sums and the contributions stay; items needing nothing are absent.
+        bool itemNeedKept = false;
+        TDictionary<uint32_t, uint32_t, THashKeyFast<uint32_t>> itemNeed{16};
     };
     const CommonNeeds& GetCommonNeeds() const;
+    uint32_t ItemNeedOf(uint32_t itemDefId) const;
 
     const IEscrowCosts* m_costs;
     const Guid* m_groupId;

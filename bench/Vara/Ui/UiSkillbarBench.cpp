@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextSource.h"
@@ -94,6 +95,60 @@ void SkillbarIconsFloor(benchmark::State& state) {
             image->SetColor(color);
         FrameUpdate(0.016f, 0, 0);
         benchmark::DoNotOptimize(color);
+    }
+}
+
+// The forced pair: the same 19 frames, each redrawn every update with only
+// the three quads a recharging icon must show, as a plain frame draws them:
+// its icon over the icon mask (the empty icon here, no skill being set),
+// the sweep over its order texture at the frame's ratio, and its border,
+// with the icon's art files and material kinds.
+uint32_t s_forcedIcons[SKILLBAR_BENCH_ICONS];
+float s_forcedRatio = 0;
+
+void ForcedIconProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId != FRAME_MSG_CONTENT) {
+        FrameDefaultProc(hdr, in, out);
+        return;
+    }
+    constexpr Coord2f ART_DIMS{128, 128};
+    const Rect2f& rect = static_cast<const FrameContentRecord*>(in)->rect;
+    CtlArtBeginContent(hdr->frameId);
+    FrameContentParams icon;
+    icon.SetLayer(0);
+    icon.SetModelRect(rect);
+    icon.materialDims = ART_DIMS;
+    icon.SetInnerRect(Rect2f{0.5f, 0, 0, 0});
+    const uint32_t iconFiles[2] = {Ui::SkillImageArt::EMPTY_ICON, Ui::SkillImageArt::ICON_MASK};
+    CtlArtAddQuad(hdr->frameId, &icon, 37, iconFiles, 2);
+    FrameContentParams sweep;
+    sweep.SetLayer(1);
+    sweep.SetModelRect(rect);
+    sweep.materialDims = ART_DIMS;
+    sweep.SetColor(0xFFFFFFFF);
+    sweep.SetInnerRect(Rect2f{1, s_forcedRatio, 0, 0});
+    const uint32_t sweepFiles[2] = {Ui::SkillImageArt::SWEEP, Ui::SkillImageArt::SWEEP_ORDER};
+    CtlArtAddQuad(hdr->frameId, &sweep, 10, sweepFiles, 2);
+    CtlArtAddFiles(hdr->frameId, 2, rect, 0xFFFFFFFF, 2, {Ui::SkillImageArt::BORDER[0]}, ART_DIMS);
+}
+
+void SkillbarIconsForced(benchmark::State& state) {
+    FrameBenchDevice();
+    if (FrameBenchUseTree(static_cast<FrameBenchTree>(0x5346))) {
+        const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
+        FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
+        for (uint32_t i = 0; i < SKILLBAR_BENCH_ICONS; ++i) {
+            s_forcedIcons[i] = FrameCreate(parent, 0, i, ForcedIconProc, nullptr);
+            FrameSetPosSize(s_forcedIcons[i], Coord2f{10 + 52.0f * i, 10}, Coord2f{52, 52});
+        }
+        FrameUpdate(0, 0, 0);
+    }
+    for (auto _ : state) {
+        s_forcedRatio = s_forcedRatio >= 1 ? 0 : s_forcedRatio + 0.01f;
+        for (uint32_t icon : s_forcedIcons)
+            FrameInvalidate(icon);
+        FrameUpdate(0.016f, 0, 0);
+        benchmark::DoNotOptimize(s_forcedRatio);
     }
 }
 
@@ -203,3 +258,5 @@ BENCHMARK(SkillbarRows)->Name("Ui/SkillbarRows/Vl")->Unit(benchmark::kMicrosecon
 BENCHMARK(SkillbarRowsFloor)->Name("Ui/SkillbarRows/Peer")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SkillbarIcons)->Name("Ui/SkillbarIcons/Vl")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SkillbarIconsFloor)->Name("Ui/SkillbarIcons/Peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SkillbarIcons)->Name("Ui/SkillbarIconsForced/Vl")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SkillbarIconsForced)->Name("Ui/SkillbarIconsForced/Peer")->Unit(benchmark::kMicrosecond);

@@ -10,7 +10,9 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "Core/Basics/Str.h"
 #include "tests/Support/TestAssertion.h"
 
 namespace {
@@ -226,4 +228,51 @@ TEST_F(TwWeb, KeysAreOwnedCopiesThroughRemovalGrowthAndReuse) {
         EXPECT_TRUE(object->Remove(longOne.c_str()));
         EXPECT_FALSE(object->Contains(longOne.c_str()));
     }
+}
+
+// A name hashed as the program is built names the same entry as its text:
+// set either way, each is found, replaced and visited in the same table
+// order, short or past the object's own key room.
+TEST_F(TwWeb, BuiltNamesAreTheSameEntriesAsTheirTexts) {
+#define TW_WEB_TEST_NAMES(X)                                                                             \
+    X(u"") X(u"a") X(u"count") X(u"location") X(u"\u00e9t\u00e9") X(u"itemId") X(u"dataId") X(u"users") \
+        X(u"a name long enough that it does not fit in the room the object keeps for its keys, not at all, not even nearly")
+    static constexpr TwWebKey BUILT[] = {
+#define TW_WEB_TEST_BUILT(name) TwWebKey(name),
+        TW_WEB_TEST_NAMES(TW_WEB_TEST_BUILT)};
+    static const char16_t* const TEXTS[] = {
+#define TW_WEB_TEST_TEXT(name) name,
+        TW_WEB_TEST_NAMES(TW_WEB_TEST_TEXT)};
+#undef TW_WEB_TEST_TEXT
+#undef TW_WEB_TEST_BUILT
+#undef TW_WEB_TEST_NAMES
+    for (unsigned i = 0; i < std::size(BUILT); ++i) {
+        EXPECT_EQ(BUILT[i].hash, StrHash(TEXTS[i])) << i;
+        EXPECT_EQ(BUILT[i].length, StrLen(TEXTS[i])) << i;
+    }
+    TRef<TwWebObject> built = TwWebNewObject(), plain = TwWebNewObject();
+    for (unsigned i = 0; i < std::size(BUILT); ++i) {
+        built->SetDouble(BUILT[i], i);
+        plain->SetDouble(TEXTS[i], i);
+    }
+    // Replaced across the two forms: the entry keeps its place.
+    built->SetDouble(TEXTS[2], 20);
+    plain->SetDouble(BUILT[2], 20);
+    std::vector<std::u16string> builtOrder, plainOrder;
+    for (const auto& item : *built)
+        builtOrder.push_back(item.key);
+    for (const auto& item : *plain)
+        plainOrder.push_back(item.key);
+    EXPECT_EQ(builtOrder, plainOrder);
+    EXPECT_EQ(built->Count(), std::size(BUILT));
+    for (unsigned i = 0; i < std::size(BUILT); ++i) {
+        double value = -1;
+        EXPECT_TRUE(built->GetDouble(TEXTS[i], &value)) << i;
+        EXPECT_EQ(value, i == 2 ? 20 : i);
+    }
+    built->Clear();
+    EXPECT_EQ(built->Count(), 0u);
+    EXPECT_FALSE(built->Contains(u"count"));
+    built->SetObject(BUILT[1], plain.Get());
+    EXPECT_TRUE(built->Contains(u"a"));
 }

@@ -246,6 +246,25 @@ TEST_F(GldBankTest, OnlyAFinishedSessionTellsItsListenersOnceForEachChange) {
     EXPECT_FALSE(m_session.UnregisterNotify(&log));
 }
 
+// A removed bag is no longer found, even right after its slots were set,
+// and a bag added again under its index starts empty.
+TEST_F(GldBankTest, ARemovedBagIsGoneAndComesBackEmpty) {
+    ASSERT_TRUE(m_session.AddBag(1, &m_bag, u"", 0));
+    ASSERT_TRUE(m_session.AddBag(2, &m_bag, u"", 0));
+    ASSERT_TRUE(m_session.SetItem(2, 0, 500, 1));
+    ASSERT_TRUE(m_session.SetItem(1, 5, 501, 2));
+    ASSERT_TRUE(m_session.RemoveBag(1));
+    EXPECT_FALSE(m_session.HasBag(1));
+    EXPECT_FALSE(m_session.SetItem(1, 5, 501, 3));
+    EXPECT_EQ(m_session.GetItemQuantity(1, 5), 0u);
+    EXPECT_EQ(m_session.GetItemQuantity(2, 0), 1u);
+    ASSERT_TRUE(m_session.AddBag(1, &m_bag, u"", 0));
+    EXPECT_EQ(m_session.GetItemId(1, 5), 0u);
+    ASSERT_TRUE(m_session.SetItem(1, 5, 502, 4));
+    EXPECT_EQ(m_session.GetItemQuantity(1, 5), 4u);
+    EXPECT_FALSE(m_session.RemoveBag(3));
+}
+
 TEST_F(GldBankTest, ANoteGoesOutWithOneToSeventyFiveCharacters) {
     ASSERT_TRUE(m_session.AddBag(1, &m_bag, u"", 0));
     m_session.Finalize(BANK_SESSION_VAULT);

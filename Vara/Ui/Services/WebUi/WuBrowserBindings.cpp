@@ -185,7 +185,7 @@ private:
         for (const Entry* entry : m_entries) {
             TRef<TwWebObject> record = TwWebNewObject();
             const ItemConstDef& def = entry->def;
-            record->SetDouble(u"dataId", entry->dataId);
+            record->SetDouble(TwWebKey(u"dataId"), entry->dataId);
             record->SetDouble(u"rarity", def.rarity);
             record->SetDouble(u"itemType", def.itemType);
             record->SetDouble(u"level", def.itemLevel);
@@ -268,12 +268,12 @@ void AddItemRecord(TwWebArray* out, const CharClient::CInvItem* item, uint32_t s
     TRef<TwWebObject> record = TwWebNewObject();
     record->Reserve(6);
     const CharClient::CInvItemDef* def = item->GetDef();
-    record->SetDouble(u"itemId", item->GetId());
-    record->SetDouble(u"dataId", def ? def->id : 0);
-    record->SetDouble(u"users", item->GetUsesLeft() ? item->GetUsesLeft() : 1);
-    record->SetDouble(u"count", item->GetQuantity());
-    record->SetDouble(u"slot", slot);
-    record->SetDouble(u"location", item->GetLocationType());
+    record->SetDouble(TwWebKey(u"itemId"), item->GetId());
+    record->SetDouble(TwWebKey(u"dataId"), def ? def->id : 0);
+    record->SetDouble(TwWebKey(u"users"), item->GetUsesLeft() ? item->GetUsesLeft() : 1);
+    record->SetDouble(TwWebKey(u"count"), item->GetQuantity());
+    record->SetDouble(TwWebKey(u"slot"), slot);
+    record->SetDouble(TwWebKey(u"location"), item->GetLocationType());
     out->InsertObject(record.Get(), TW_WEB_END);
 }
 
@@ -451,10 +451,16 @@ void CBrowserBindings::BuildFeatures(TwWebObject* out) {
     TRef<TwWebObject> features = TwWebNewObject();
     for (uint32_t id = 1; id <= STATS_FEATURE_IDS; ++id) {
         TRef<TwWebObject> feature = TwWebNewObject();
-        feature->SetDouble(u"current", m_features[id]);
-        feature->SetDouble(u"maximum", 0);
+        feature->SetDouble(TwWebKey(u"current"), m_features[id]);
+        feature->SetDouble(TwWebKey(u"maximum"), 0);
+        // The id in decimal.
         char16_t key[8];
-        StrPrintf(key, 8, u"%u", id);
+        unsigned digits = 0;
+        for (uint32_t v = id; v; v /= 10)
+            ++digits;
+        key[digits] = 0;
+        for (uint32_t v = id, at = digits; at-- > 0; v /= 10)
+            key[at] = static_cast<char16_t>(u'0' + v % 10);
         features->SetObject(key, feature.Get());
     }
     out->SetObject(u"features", features.Get());
@@ -493,8 +499,8 @@ void CBrowserBindings::BuildStats(TwWebObject* out, uint32_t mask) {
             for (uint32_t bag = 0; bag < m_inventory->GetBagSlotCount(); ++bag) {
                 TRef<TwWebObject> record = TwWebNewObject();
                 if (const CharClient::CInvItem* item = m_inventory->GetBag(bag)) {
-                    record->SetDouble(u"size", m_inventory->GetBagSize(bag));
-                    record->SetDouble(u"dataId", item->GetDef() ? item->GetDef()->id : 0);
+                    record->SetDouble(TwWebKey(u"size"), m_inventory->GetBagSize(bag));
+                    record->SetDouble(TwWebKey(u"dataId"), item->GetDef() ? item->GetDef()->id : 0);
                 }
                 bags->InsertObject(record.Get(), TW_WEB_END);
             }
@@ -530,9 +536,9 @@ void CBrowserBindings::BuildStats(TwWebObject* out, uint32_t mask) {
             if (!item)
                 continue;
             TRef<TwWebObject> record = TwWebNewObject();
-            record->SetDouble(u"itemId", item->itemId);
+            record->SetDouble(TwWebKey(u"itemId"), item->itemId);
             record->SetDouble(u"upgradeId", 0);
-            record->SetDouble(u"count", item->count);
+            record->SetDouble(TwWebKey(u"count"), item->count);
             pickup->InsertObject(record.Get(), TW_WEB_END);
         }
         out->SetArray(u"pickupItems", pickup.Get());

@@ -272,6 +272,14 @@ TEST_F(WebUiBindingsTest, InventoryGroupsFollowTheCharactersInventoryUntilItGoes
     EXPECT_TRUE(second->GetInt(u"size", &size));
     EXPECT_EQ(size, 20);
     EXPECT_EQ(third->Count(), 0u);  // an empty bag slot
+    // Every feature under its id in decimal.
+    TRef<TwWebObject> features;
+    ASSERT_TRUE(all->GetObject()->GetObject(u"features", &features));
+    EXPECT_EQ(features->Count(), STATS_FEATURE_IDS);
+    for (const char16_t* id : {u"1", u"9", u"10", u"42", u"55"})
+        EXPECT_TRUE(features->Contains(id)) << static_cast<int>(id[0]);
+    EXPECT_FALSE(features->Contains(u"0"));
+    EXPECT_FALSE(features->Contains(u"56"));
 
     // The whole inventory acknowledged: equipment and bags first, then the items.
     m_browser.events.clear();
