@@ -35,6 +35,9 @@ constexpr uint32_t QUAD_FVF = 0x101;
 struct QuadVertex {
     float x, y, z, u, v;
 };
+// A mesh vertex: position, colour and one texture-coordinate pair.
+constexpr uint32_t MESH_FVF = GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD_SET;
+static_assert(sizeof(FrameContentMeshVertex) == 24);
 // The pooled quad: position and four copies of its texture coordinates, one
 // for each texture transform of the content's parameters, so that a
 // material may lay each of its textures by a transform of its own.
@@ -583,6 +586,32 @@ void FrameAddContentUserModel(uint32_t frameId, const FrameContentModelParams& p
     params.model->AddRef();
     AddModels(frame, 1, &params.model, CONTENT_ENTRY_EXACT, params.alpha, params.layer,
               params.clearDepth ? CONTENT_ENTRY_FLAG_CLEAR_DEPTH : 0);
+}
+
+void FrameAddContentMesh(uint32_t frameId, uint32_t layer, GrMaterial* material, const FrameContentMeshVertex* vertices,
+                         uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
+    ASSERTMSG(frameId, "frameId");
+    Frame* frame = FrameFromId(frameId);
+    ASSERTMSG(layer < FRAME_CONTENT_LAYERS, "layer < FRAME_CONTENT_LAYERS");
+    ASSERTMSG(material, "material");
+    if (!vertexCount || !indexCount || indexCount % 3 || vertexCount > 0x10000)
+        return;
+    for (uint32_t i = 0; i < indexCount; ++i)
+        if (indices[i] >= vertexCount)
+            return;
+    GrGeoSet* geoset = GrGeoCreate(vertexCount, MESH_FVF, vertices, indexCount, indices, MemCategoryGetUI(), 0);
+    if (!geoset)
+        return;
+    GrIdObject* geometry = GrGeoAsIdObject(geoset);
+    GrModel* model = GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr);
+    GrGeoRelease(geoset);  // the model holds it
+    if (!model)
+        return;
+    GrModelSetDebugToken(model, FRAME_CONTENT_MODEL_TAG, 0);
+    GrModelSetLayer(model, FRAME_CONTENT_MODEL_LAYER);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModelResetTransform(model, 0);
+    AddModels(frame, 1, &model, CONTENT_ENTRY_EXACT, 255, layer, 0);
 }
 
 void FrameAddContentQuad(uint32_t frameId, const Rect2f& rect, GrMaterial* material, Coord2f textureSize,

@@ -118,6 +118,18 @@ void FrameAddContentBorderArt(uint32_t frameId, const Rect2f& rect, const char16
                               uint32_t layer);
 uint32_t FrameGetBorderArtCount();
 void FrameAddContentUserModel(uint32_t frameId, const FrameContentModelParams& params);
+// A mesh of triangles in frame-local units (y upward), each vertex with its
+// own colour (0xAARRGGBB) and texture coordinates, drawn in the material
+// (one whose colour is the vertex colour, such as the built-in variant
+// GR_MAT_VARIANT_VERTEX_BLENDED). Nothing without vertices or indices, or
+// when an index names no vertex.
+struct FrameContentMeshVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+void FrameAddContentMesh(uint32_t frameId, uint32_t layer, GrMaterial* material, const FrameContentMeshVertex* vertices,
+                         uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
 // A flat rectangle of one colour (nothing for an empty rectangle or without
 // a device to make the white material on).
 void FrameAddContentSolid(uint32_t frameId, const Rect2f& rect, uint32_t color, uint32_t layer);

@@ -63,12 +63,15 @@ GrMaterial* GrMaterialCreate(uint32_t bytes, const void* data, uint32_t textureC
                              uint32_t flags, uint32_t sortOrder);
 
 // A material of one texture from the built-in file (texture times vertex
-// colour); the variant bits 0-2 of GrMaterialCreateFromTexture choose among
-// five files (bits 1 and 2 together first, then bit 2, bit 1, bit 0, none).
+// colour); the variant bits 0-3 of GrMaterialCreateFromTexture choose among
+// six files (bit 3 first, then bits 1 and 2 together, bit 2, bit 1, bit 0, none).
 // Variant bit 0 is the image variant: texture times the model's colour,
 // blended by alpha, for geometry without vertex colours (text models,
-// interface images). The others draw texture times vertex colour. Resolved
-// at once; one reference for the caller.
+// interface images). The others draw texture times vertex colour; variant
+// bit 3 (which wins over the others) blends that by the vertex alpha, for
+// meshes that fade across their own triangles. Resolved at once; one
+// reference for the caller.
+constexpr uint32_t GR_MAT_VARIANT_VERTEX_BLENDED = 0x8;
 GrMaterial* GrMaterialCreateBuiltin(GrTexture* texture, uint32_t flags, uint32_t sortOrder);
 GrMaterial* GrMaterialCreateFromTexture(GrTexture* texture, uint32_t variant, uint32_t flags, uint32_t sortOrder);
 // The same; the white texture that stands in for a null texture is made in

@@ -1,4 +1,4 @@
-// The built-in material files: one for GrMaterialCreateBuiltin and five
+// The built-in material files: one for GrMaterialCreateBuiltin and six
 // variants for GrMaterialCreateFromTexture, each a single-texture effect,
 // and the device benchmark's eight-texture material.
 // Most draw texture 0 times the vertex colour. The image variant (bit 0,
@@ -62,9 +62,10 @@ struct MaterialV10 {
 };
 #pragma pack(pop)
 
-// Where the effect's colour comes from: the vertex colour, or the model's
-// own colour (the per-draw material colour) with alpha blending.
-enum class BuiltinColor : uint8_t { VERTEX, MODEL_BLENDED };
+// Where the effect's colour comes from: the vertex colour, the model's own
+// colour (the per-draw material colour) with alpha blending, or the vertex
+// colour with alpha blending.
+enum class BuiltinColor : uint8_t { VERTEX, MODEL_BLENDED, VERTEX_BLENDED };
 
 struct BuiltinFile {
     uint8_t sortOrder;
@@ -72,10 +73,11 @@ struct BuiltinFile {
     BuiltinColor color;
 };
 // GrMaterialCreateBuiltin's file, then the variants of GrMaterialCreateFromTexture:
-// none of bits 0-2, bit 0, bit 1, bit 2, bits 1 and 2.
+// none of bits 0-3, bit 0, bit 1, bit 2, bits 1 and 2, bit 3.
 constexpr BuiltinFile BUILTIN_FILES[GR_MAT_BUILTIN_FILES] = {
     {1, 0x40, BuiltinColor::VERTEX},  {8, 0x940, BuiltinColor::VERTEX}, {8, 0x940, BuiltinColor::MODEL_BLENDED},
     {8, 0x942, BuiltinColor::VERTEX}, {8, 0x950, BuiltinColor::VERTEX}, {8, 0x952, BuiltinColor::VERTEX},
+    {8, 0x940, BuiltinColor::VERTEX_BLENDED},
 };
 // Texture-generation sources of the colour output.
 constexpr uint32_t TEXGEN_MODEL_COLOR = 16;
@@ -104,6 +106,7 @@ void WriteBuiltin(const BuiltinFile& file, TArray<uint8_t>* image) {
     uint32_t blendStates[5] = {1u << RS_SRCBLEND | 1u << RS_DESTBLEND | 1u << RS_ALPHABLENDENABLE, 0, BLEND_SRCALPHA,
                                BLEND_INVSRCALPHA, 1};
     const bool model = file.color == BuiltinColor::MODEL_BLENDED;
+    const bool blended = model || file.color == BuiltinColor::VERTEX_BLENDED;
     uint32_t samplerState[1] = {0};
     uint32_t samplerIndex[1] = {0};
     SamplerV10 samplers[1] = {{0, {1, samplerState}}};
@@ -113,7 +116,7 @@ void WriteBuiltin(const BuiltinFile& file, TArray<uint8_t>* image) {
     const TmatDx9Shader shader = {GR_MAT_BUILTIN_TABLE[GR_MAT_BUILTIN_MATERIAL_TEXTURE_PS].count,
                                   const_cast<uint32_t*>(GR_MAT_BUILTIN_TABLE[GR_MAT_BUILTIN_MATERIAL_TEXTURE_PS].words),
                                   0, nullptr, 0, nullptr, 3};
-    const Words states = model ? Words{5, blendStates} : Words{2, noStates};
+    const Words states = blended ? Words{5, blendStates} : Words{2, noStates};
     EffectV10 effect = {DX9_EFFECT_DEFAULT, states, {1, samplerIndex}, 0, 1, {2, texGen}, {0, nullptr}, 0, 0};
     EffectV10* effects[1] = {&effect};
     PassV10 pass = {1, effects};
@@ -238,7 +241,9 @@ GrMaterial* GrMaterialCreateFromTextureInCategory(GrTexture* texture, uint32_t v
     }
     ASSERTMSG(texture, "texture");
     uint32_t file = 1;
-    if ((variant & 0x6) == 0x6)
+    if (variant & GR_MAT_VARIANT_VERTEX_BLENDED)
+        file = 6;
+    else if ((variant & 0x6) == 0x6)
         file = 5;
     else if (variant & 0x4)
         file = 4;

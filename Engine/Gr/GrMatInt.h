@@ -187,7 +187,7 @@ extern const uint64_t GR_MAT_LEGACY_EFFECT_TOKENS[GR_MAT_LEGACY_EFFECT_SLOTS];
 void GrMatNameLegacyEffects(void* const* oldSlots, void** slots, uint32_t* count);
 
 // The built-in material files, written at start-up.
-constexpr uint32_t GR_MAT_BUILTIN_FILES = 6;
+constexpr uint32_t GR_MAT_BUILTIN_FILES = 7;
 void GrMaterialBuiltinsCreate();
 void GrMaterialBuiltinsDestroy();
 const TArray<uint8_t>& GrMaterialBuiltinImage(uint32_t index);

@@ -22,6 +22,7 @@
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
+#include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Poi/PoiCliContext.h"
@@ -517,10 +518,23 @@ public:
         out->playersGuild = claiming && claiming == mine;
         return true;
     }
+    // ---- The instance's boundary ----
+    void GetInstanceBoundary(TArray<Coord2f>* out) override {
+        if (const InstanceClient::CContext* instance = InstanceClientContext())
+            instance->GetBoundary(out);
+    }
+
     void Listen(WmmContext* model, bool on) override {
         m_model = on ? model : nullptr;
         ListenItems(on);
         ListenEvents(on);
+        if (InstanceClient::CContext* instance = InstanceClientContext(); instance && on != m_instanceHeard) {
+            if (on)
+                instance->AddListener(&m_instanceListener);
+            else
+                instance->RemoveListener(&m_instanceListener);
+            m_instanceHeard = on;
+        }
         AgentView::CContext* views = AgentView::AgentViewContextGet();
         CharClient::CContext* characters = CharClientContext();
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
@@ -750,6 +764,18 @@ private:
         }
     };
     CSectorListener m_sectorListener{this};
+    // The instance's information names its boundary: the model draws the
+    // new one.
+    struct CInstanceListener final : InstanceClient::IContextNotify {
+        CWmmGameLink* link;
+        explicit CInstanceListener(CWmmGameLink* owner) : link(owner) {}
+        void OnInstanceInfo() override {
+            if (link->m_model)
+                link->m_model->RebuildInstanceBoundary();
+        }
+    };
+    CInstanceListener m_instanceListener{this};
+    bool m_instanceHeard = false;
     bool m_sectorsHeard = false;
     uint32_t m_markerResets = 0;
     WvwClient::CContext* m_wvw = nullptr;

@@ -386,6 +386,20 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
 
 namespace {
 
+// The instance information the entry vote leads into: no flags or owner,
+// and the instance's boundary, a hexagon 300 continent units about the
+// played map's middle (the continent's 8960, 8960), each corner's x and y
+// in whole continent units.
+std::string GamePeerInstanceBoundary() {
+    static constexpr uint32_t CORNERS[6][2] = {{8660, 8787}, {8960, 8614}, {9260, 8787},
+                                               {9260, 9133}, {8960, 9306}, {8660, 9133}};
+    MsgPeerWriter writer(701);
+    writer.Byte(0).Byte(6);
+    for (const auto& corner : CORNERS)
+        writer.Dword(corner[0]).Dword(corner[1]);
+    return writer.Raw(std::string(16, '\0')).Bytes();
+}
+
 // An instance offer at the map's middle, without key or level, and its
 // entries.
 struct GamePlayPeerOfferEntry {
@@ -1568,10 +1582,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 // Rowan accepts too and the vote passes; the hero stands at
                 // the instance's boundary.
                 if (m.U(0) == GAME_PEER_ENTRY_VOTE) {
-                    Say("Rowan accepts, the vote passes (1003, 1004); the hero reaches the instance's boundary (675)");
+                    Say("Rowan accepts, the vote passes (1003, 1004); the instance's boundary is named (701) and the "
+                        "hero reaches it (675)");
                     session.Send(MsgPeerWriter(1003).Packed(GAME_PEER_ENTRY_VOTE).Packed(GAME_PEER_ROWAN).Packed(0).Bytes() +
                                  MsgPeerWriter(1004).Packed(GAME_PEER_ENTRY_VOTE).Packed(1).Bytes() +
-                                 MsgPeerWriter(675).Bytes());
+                                 GamePeerInstanceBoundary() + MsgPeerWriter(675).Bytes());
                 } else if (m.U(0) == GAME_PEER_VOTE) {
                     // The party's vote ends with the hero's answer.
                     Say("the party's vote ends (1004)");

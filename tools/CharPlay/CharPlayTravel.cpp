@@ -332,19 +332,19 @@ bool WriteContent() {
     pack.SetLocalSlot(layoutMaps[0] + CharMapLayoutSchema::MAP_SECTORS, sectorSlots);
     pack.SetU32(layoutMaps[0] + CharMapLayoutSchema::MAP_SECTOR_COUNT, 2);
     // Map 20's navigation graph: nodes 1 to 4 along y = 0, 400 apart from
-    // the origin east, and node 5 400 north of node 2; the links 1-2, 2-3,
-    // 3-4 and 2-5 go both ways.
+    // the origin east, node 5 400 north of node 2 and node 6 400 north of
+    // node 3; the links 1-2, 2-3, 3-4, 2-5 and 3-6 go both ways.
     pack.SetStandardTypeInfo(MS::CONTENT_TYPE_NAV_NODE);
     pack.SetStandardTypeInfo(MS::CONTENT_TYPE_NAV_LINK);
-    const float nodeAt[5][2] = {{0, 0}, {400, 0}, {800, 0}, {1200, 0}, {400, 400}};
-    uint32_t nodes[5];
-    for (uint32_t i = 0; i < 5; ++i) {
+    const float nodeAt[6][2] = {{0, 0}, {400, 0}, {800, 0}, {1200, 0}, {400, 400}, {800, 400}};
+    uint32_t nodes[6];
+    for (uint32_t i = 0; i < 6; ++i) {
         nodes[i] = pack.RecordOffset(pack.AddRecord(MS::CONTENT_TYPE_NAV_NODE, MS::NODE_BYTES, ns));
         pack.SetU32(nodes[i] + MS::NODE_ID, i + 1);
         const float position[3] = {nodeAt[i][0], nodeAt[i][1], 0.0f};
         SetFloats(&pack, nodes[i] + MS::NODE_POSITION, position, 3);
     }
-    for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{1, 4}}) {
+    for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{1, 4}, std::pair{2, 5}}) {
         const uint32_t link = pack.RecordOffset(pack.AddRecord(MS::CONTENT_TYPE_NAV_LINK, MS::LINK_BYTES, ns));
         pack.SetLocalSlot(link + MS::LINK_NODE_1, nodes[a]);
         pack.SetLocalSlot(link + MS::LINK_NODE_2, nodes[b]);

@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 
@@ -37,6 +38,48 @@ GrMaterial* Placeholder() {
             });
     }
     return s_placeholder;
+}
+
+// The meshes' materials by art file: texture times vertex colour, blended
+// by its alpha. Kept while the interface runs; they go with the device.
+struct MeshMaterial {
+    uint32_t file;
+    GrMaterial* material;
+};
+TArray<MeshMaterial> s_meshMaterials;
+bool s_meshExitRegistered = false;
+
+void ReleaseMeshMaterials() {
+    for (const MeshMaterial& entry : s_meshMaterials)
+        if (entry.material)
+            entry.material->Release();
+    s_meshMaterials.Clear();
+}
+
+GrMaterial* MeshMaterialOf(uint32_t file) {
+    CMaterialCache* cache = MaterialCacheGet();
+    if (!cache->IsInitialized()) {
+        ReleaseMeshMaterials();
+        return nullptr;
+    }
+    for (const MeshMaterial& entry : s_meshMaterials)
+        if (entry.file == file)
+            return entry.material;
+    const CtlArtName name = CtlArtFileName(file);
+    GrTexture* texture = cache->GetFileTexture(name.chars);
+    GrMaterial* material =
+        texture ? GrMaterialCreateFromTexture(texture, GR_MAT_VARIANT_VERTEX_BLENDED, 0, 0) : nullptr;
+    if (texture)
+        texture->Release();
+    s_meshMaterials.Add({file, material});
+    if (!s_meshExitRegistered) {
+        s_meshExitRegistered = true;
+        StartupRegisterExit([] {
+            ReleaseMeshMaterials();
+            s_meshExitRegistered = false;
+        });
+    }
+    return material;
 }
 
 }  // namespace
@@ -110,6 +153,25 @@ void CtlArtAddMaterialQuad(uint32_t frameId, FrameContentParams* params, uint32_
         params->materialDims = Coord2f{4, 4};
     FrameAddContentModel(frameId, *params);
     params->material = nullptr;
+}
+
+void CtlArtAddMesh(uint32_t frameId, uint32_t layer, uint32_t file, const FrameContentMeshVertex* vertices,
+                   uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
+    if (!vertexCount || !indexCount)
+        return;
+    Rect2f bounds{vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+    for (uint32_t i = 1; i < vertexCount; ++i) {
+        bounds.x0 = vertices[i].x < bounds.x0 ? vertices[i].x : bounds.x0;
+        bounds.y0 = vertices[i].y < bounds.y0 ? vertices[i].y : bounds.y0;
+        bounds.x1 = vertices[i].x > bounds.x1 ? vertices[i].x : bounds.x1;
+        bounds.y1 = vertices[i].y > bounds.y1 ? vertices[i].y : bounds.y1;
+    }
+    TArray<CtlArtPiece>* pieces = Find(frameId);
+    if (!pieces)
+        pieces = &s_frames.Insert(frameId).value;
+    pieces->Add(CtlArtPiece{layer, 0, {file}, 0xFFFFFFFFu, bounds});
+    if (GrMaterial* material = MeshMaterialOf(file))
+        FrameAddContentMesh(frameId, layer, material, vertices, vertexCount, indices, indexCount);
 }
 
 void CtlArtRecordPiece(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color) {

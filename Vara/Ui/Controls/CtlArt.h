@@ -50,6 +50,11 @@ void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, 
 // own); the file is what the frame's record names.
 void CtlArtAddMaterialQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, uint32_t file,
                            GrMaterial* material);
+// A mesh of triangles over the file's art (frame-local units, y upward),
+// each vertex in its own colour and alpha, recorded as one piece over the
+// vertices' bounds. The art is drawn only while the interface runs.
+void CtlArtAddMesh(uint32_t frameId, uint32_t layer, uint32_t file, const FrameContentMeshVertex* vertices,
+                   uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
 // Records a piece the frame drew another way (a text run) without adding
 // a quad: what tools and tests read of it.
 void CtlArtRecordPiece(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color);

@@ -116,6 +116,9 @@ void CContext::InsCheckJoinPrompt() {
 
 void CContext::OnMapLeft() {
     FreeManager();
+    // The instance information was the map's: a boundary left behind would
+    // stand on the next map.
+    m_mapPoints.Clear();
     m_entrance.Reset();
     m_flags &= ~(FLAG_4 | FLAG_7);
     ClearJoinable(&m_instanceJoinable);
@@ -281,6 +284,14 @@ bool CContext::IsInfiniteDungeonValueBDifferent() const {
     bool marked = false;
     const uint32_t reference = s_world->GetInfiniteDungeonReference(&marked);
     return marked || reference != GetInfiniteDungeon()->valueB;
+}
+
+void CContext::GetBoundary(TArray<Coord2f>* out) const {
+    out->Clear();
+    if (m_mapPoints.Count() < 3)
+        return;
+    for (const MapPoint& point : m_mapPoints)
+        out->Add({static_cast<float>(point.a), static_cast<float>(point.b)});
 }
 
 // ---- Server messages ----

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/MathTypes.h"
 #include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -210,6 +211,10 @@ public:
     uint32_t GetInfiniteDungeonE() const;
     const TArray<MapPoint>& GetMapPoints() const { return m_mapPoints; }
     bool HasMapPoints() const { return m_mapPoints.Count() != 0; }
+    // The instance's boundary: its map points in order, each a corner's
+    // continent x and y in whole units. Nothing under three points (no
+    // area to bound); the points go when the map is left.
+    void GetBoundary(TArray<Coord2f>* out) const;
     const InstanceJoinable* GetServerJoinable() const;
     const InstanceJoinable* GetPartyJoinable() const;
     const Guid& GetOwnerGuid() const { return m_owner; }

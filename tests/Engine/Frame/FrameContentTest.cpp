@@ -301,6 +301,34 @@ TEST(FrameTextureRect, FlipsTheTAxis) {
     EXPECT_FLOAT_EQ(m.m[1][1] * 1 + m.m[1][3], 0.5f);
 }
 
+// A mesh is one model of its own geometry in its layer; a mesh with an
+// index past its vertices, or a partial triangle, adds nothing.
+TEST_F(FrameContentTest, MeshesOfColouredVerticesAreOneModelAndMalformedOnesNone) {
+    const uint32_t f = MakeAt(0, 0, 0, 100, 100);
+    const FrameContentMeshVertex vertices[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
+                                                {50, 0, 0, 0x00FFFFFF, 1, 0},
+                                                {0, 50, 0, 0x80FFFFFF, 0, 1},
+                                                {50, 50, 0, 0x00FFFFFF, 1, 1}};
+    const uint16_t good[6] = {0, 1, 2, 2, 1, 3};
+    const uint16_t past[3] = {0, 1, 4};
+    m_hook = [&](const FrameMsgHeader* hdr, void*, void*, int cls) {
+        if (hdr->msgId == FRAME_MSG_CONTENT && cls == 0 && hdr->frameId == f) {
+            FrameAddContentMesh(f, 3, m_material, vertices, 4, good, 6);
+            FrameAddContentMesh(f, 5, m_material, vertices, 4, past, 3);
+            FrameAddContentMesh(f, 6, m_material, vertices, 4, good, 5);
+        }
+        return false;
+    };
+    Settle();
+    EXPECT_EQ(ModelCount(f, 3), 1u);
+    EXPECT_EQ(ModelCount(f, 5), 0u);
+    EXPECT_EQ(ModelCount(f, 6), 0u);
+    FrameInvalidate(f);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_EQ(ModelCount(f, 3), 1u) << "made again with the frame's content";
+    EXPECT_EQ(FrameGetPooledQuadCount(), 0u);
+}
+
 }  // namespace
 
 namespace {

@@ -6,7 +6,8 @@
 // and its pulse, a stroke), the marker filter's toggle at the top-left
 // corner and the zoom bar at the right edge, its tick of level 0 the
 // largest. A route's chevrons marching north-east from the hero, the first
-// clear, the second and the last half faded. And the labels: a map's name over the land, the tooltip of the
+// clear, the second and the last half faded. An instance's boundary band
+// about the hero, fading outward. And the labels: a map's name over the land, the tooltip of the
 // point of interest under the pointer with its distance, and the group
 // waypoint popup of an Alt-click.
 
@@ -207,6 +208,26 @@ TEST_F(GlUiWorldMapGolden, ARoutesChevronsMarchFromTheHero) {
     GlUiGeneratedArt::Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-route"));
+}
+
+// The instance's boundary around the hero: a hexagon of the instance
+// information's corners, its band's art opaque along the edge and fading
+// out toward its circle, nothing drawn inside.
+TEST_F(GlUiWorldMapGolden, TheInstancesBoundaryBandFadesOutwardFromItsEdge) {
+    m_game.controlled = 1;
+    m_game.facing = {0.7071f, 0.7071f};
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    m_game.boundary = {{8900, 8925}, {8960, 8890}, {9020, 8925}, {9020, 8995}, {8960, 9030}, {8900, 8995}};
+    WmmContext* model = m_env.model;
+    model->Start();
+    model->RebuildInstanceBoundary();
+    m_map = FrameCreate(FrameGetRootId(), 0, 46, WorldMapProc, nullptr);
+    FrameSetPosSize(m_map, {0, 0}, {float(WIDTH), float(HEIGHT)});
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-boundary"));
 }
 
 // The progress panels over the open map: the bar over the maps at the top

@@ -88,6 +88,54 @@ bool AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t c
     return true;
 }
 
+// A mesh of triangles (an instance's boundary band) in its texture, its
+// vertices around the item's position in the manager's units, each in its
+// own colour with its alpha under the quad's opacity, turned with the view;
+// 1 when drawn. A mesh whose indices name no vertex, or with a vertex off
+// the float range, is not drawn.
+template <class ToFrame>
+unsigned DrawMesh(uint32_t frameId, CWmmQuad& quad, Coord2f at, uint32_t alpha, const ToFrame& toFrame,
+                  const Rect2f& rect, const Turn& turn) {
+    const TArray<WmmVertex>& v = quad.GetVertices();
+    const TArray<uint16_t>& indices = quad.GetIndices();
+    if (!v.Count() || !indices.Count() || indices.Count() % 3 || !std::isfinite(at.x) || !std::isfinite(at.y))
+        return 0;
+    const float c = std::cos(turn.angle), s = std::sin(turn.angle);
+    TArray<FrameContentMeshVertex> mesh;
+    mesh.SetCount(v.Count());
+    Rect2f bounds{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (unsigned i = 0; i < v.Count(); ++i) {
+        Coord2f p = toFrame(at.x + v[i].x, at.y + v[i].y);
+        if (turn.angle != 0.0f) {
+            const float mx = p.x - turn.centre.x, my = p.y - turn.centre.y;
+            p = {turn.centre.x + mx * c - my * s, turn.centre.y + mx * s + my * c};
+        }
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return 0;
+        bounds = {std::min(bounds.x0, p.x), std::min(bounds.y0, p.y), std::max(bounds.x1, p.x),
+                  std::max(bounds.y1, p.y)};
+        const uint32_t a = ((v[i].color >> 24) * alpha + 127) / 255;
+        mesh[i] = {p.x, p.y, 0.0f, (a << 24) | (v[i].color & 0xFFFFFF), v[i].u, v[i].v};
+    }
+    // Every triangle counter-clockwise as drawn (y upward), as the frames'
+    // own quads are: the other side is not drawn.
+    TArray<uint16_t> order;
+    order.SetCount(indices.Count());
+    for (unsigned t = 0; t < indices.Count(); t += 3) {
+        const uint16_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
+        if (i0 >= v.Count() || i1 >= v.Count() || i2 >= v.Count())
+            return 0;
+        const FrameContentMeshVertex &a = mesh[i0], &b = mesh[i1], &d = mesh[i2];
+        const bool clockwise = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x) < 0.0f;
+        order[t] = i0, order[t + 1] = clockwise ? i2 : i1, order[t + 2] = clockwise ? i1 : i2;
+    }
+    if (!HasArea(Intersect(bounds, rect)))
+        return 0;
+    CtlArtAddMesh(frameId, CWmRenderManager::ITEM_LAYER, quad.GetTextureFileId(), mesh.Data(), mesh.Count(),
+                  order.Data(), order.Count());
+    return 1;
+}
+
 // The copies of an instanced quad (a route's chevrons): each at its
 // position in the manager's units (the continent's), its quad's size times
 // its scale in those units, turned by its turn (counter-clockwise as drawn:
@@ -720,10 +768,14 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
             }
             if (!quad->IsMesh() && !ItemContinentPosition(drawn.item, &at))
                 continue;
+            if (quad->IsMesh() && quad->GetTextureFileId() != RIBBON_TEXTURE) {
+                quads += DrawMesh(frameId, *quad, drawn.item->GetPosition(), alpha, toFrame, rect, turn);
+                continue;
+            }
             if (quad->IsMesh()) {
                 // A ribbon: one turned quad from each centre point to the next.
                 const TArray<WmmVertex>& v = quad->GetVertices();
-                if (quad->GetTextureFileId() != RIBBON_TEXTURE || v.Count() % 3)
+                if (v.Count() % 3)
                     continue;
                 for (unsigned i = 3; i + 2 < v.Count(); i += 3) {
                     const Coord2f a = toFrame(v[i - 2].x, v[i - 2].y), b = toFrame(v[i + 1].x, v[i + 1].y);

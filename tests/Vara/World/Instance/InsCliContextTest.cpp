@@ -281,6 +281,32 @@ TEST_F(InsCliContextTest, TheOwnersGuildIsTrackedOnceOrAskedForAndUntrackedWhenT
     EXPECT_EQ(m_world.Take(), (std::vector<std::string>{"track 7"}));
 }
 
+// The information's map points are the boundary's corners in whole
+// continent units, in order; two points bound nothing, and leaving the map
+// takes them.
+TEST_F(InsCliContextTest, TheMapPointsAreTheBoundarysCornersUntilTheMapIsLeft) {
+    EnterInstance(MAP_INSTANCE, {});
+    ASSERT_TRUE(Feed(Info(0, {{8660, 8787}, {8960, 8614}, {4000000000u, 9133}}, {})));
+    TArray<Coord2f> corners;
+    Context()->GetBoundary(&corners);
+    ASSERT_EQ(corners.Count(), 3u);
+    EXPECT_EQ(corners[0].x, 8660.0f);
+    EXPECT_EQ(corners[0].y, 8787.0f);
+    EXPECT_EQ(corners[2].x, 4000000000.0f);
+    EXPECT_EQ(corners[2].y, 9133.0f);
+
+    ASSERT_TRUE(Feed(Info(0, {{1, 2}, {3, 4}}, {})));
+    Context()->GetBoundary(&corners);
+    EXPECT_EQ(corners.Count(), 0u);
+    EXPECT_TRUE(Context()->HasMapPoints());
+
+    ASSERT_TRUE(Feed(Info(0, {{1, 2}, {3, 4}, {5, 6}}, {})));
+    Context()->OnMapLeft();
+    Context()->GetBoundary(&corners);
+    EXPECT_EQ(corners.Count(), 0u);
+    EXPECT_FALSE(Context()->HasMapPoints());
+}
+
 }  // namespace
 }  // namespace InsTest
 

@@ -4,8 +4,10 @@
 // client controls it, the agent the server shows for 5 s (257), another
 // player's ping (260) and stroke (259) reaching the model as in the game,
 // a marker, an event's marker while the event runs, the labels of
-// sectors as they are discovered and lost, a route over the map's graph
-// losing a link at each node the hero passes, the trail's dots while
+// sectors as they are discovered and lost, the instance's boundary as its
+// information names it, a route over the map's graph losing a link at the
+// node the hero passes and splicing one in where the hero turns off it
+// (no new search), the trail's dots while
 // the hero walks, and each item's expiry at its frame, against the golden
 // transcript.
 

@@ -32,6 +32,7 @@
 #include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmBoundary.h"
 #include "Vara/WorldMapModel/WmmNavigation.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
@@ -327,6 +328,40 @@ TEST_F(WmItemsTest, ARoutesChevronsAreDrawnOnceEachWhereTheyLieWithTheirFade) {
     route->GetRendererModel(route->GetRenderer(0))->GetInstances().Clear();
     FrameUpdate(0.05f, 0, 0);
     EXPECT_EQ(DrawnFiles().count(WMM_NAVIGATION_CHEVRON_FILE), 0u);
+}
+
+// The instance's boundary is one mesh of its band's art around the
+// polygon's centre, reaching past the polygon on every side; without a
+// polygon there is none.
+TEST_F(WmItemsTest, TheInstanceBoundaryIsOneMeshOfItsBandAroundThePolygon) {
+    game.boundary = {{8940, 8940}, {8980, 8940}, {8980, 8980}, {8940, 8980}};
+    m_env.model->Start();
+    m_env.model->RebuildInstanceBoundary();
+    Open();
+    FrameRender();
+    uint32_t count = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(m_map, &count);
+    std::vector<const CtlArtPiece*> bands, heroes;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (pieces[i].files[0] == WMM_BOUNDARY_MATERIAL)
+            bands.push_back(&pieces[i]);
+        if (pieces[i].files[0] == WMM_TEXTURE_AGENT_CONTROLLED)
+            heroes.push_back(&pieces[i]);
+    }
+    ASSERT_EQ(bands.size(), 1u);
+    ASSERT_EQ(heroes.size(), 1u);
+    // The hero stands at (8960, 8960), the square's centre.
+    const Rect2f band = bands[0]->rect, hero = heroes[0]->rect;
+    const float heroX = (hero.x0 + hero.x1) / 2, heroY = (hero.y0 + hero.y1) / 2;
+    EXPECT_NEAR((band.x0 + band.x1) / 2, heroX, 1.0f);
+    EXPECT_NEAR((band.y0 + band.y1) / 2, heroY, 1.0f);
+    EXPECT_GT(band.x1 - band.x0, 10 * (hero.x1 - hero.x0)) << "the band reaches 500 units past the polygon";
+    EXPECT_EQ(bands[0]->layer, CWmRenderManager::ITEM_LAYER);
+
+    game.boundary = {{8940, 8940}, {8980, 8940}};
+    m_env.model->RebuildInstanceBoundary();
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_EQ(DrawnFiles().count(WMM_BOUNDARY_MATERIAL), 0u);
 }
 
 TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
