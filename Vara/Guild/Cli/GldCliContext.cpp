@@ -747,6 +747,12 @@ bool CContext::SendRepresent(const CGuild* guild) {
     return GldSendRequest(request);
 }
 
+bool CContext::SendRequest210() {
+    GuildRequest request;
+    request.id = GUILD_REQUEST_210;
+    return GldSendRequest(request);
+}
+
 bool CContext::Represent(const CGuild* guild) {
     if (!guild)
         return SendRepresent(nullptr);

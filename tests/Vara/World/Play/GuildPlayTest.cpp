@@ -13,7 +13,7 @@ namespace {
 class GuildPlayTool : public TestDataHome {};
 
 TEST_F(GuildPlayTool, TheGuildScriptPrintsTheGuildsNotificationsChecksAndRequests) {
-    PlayRunAgainstGolden("guild.txt", "guild.txt", {"  guild: ", "  log: ", "call "});
+    PlayRunAgainstGolden("guild.txt", "guild.txt", {"  guild: ", "  log: ", "call ", "send ", "expect "});
 }
 
 // The guild vault: the server's bank messages fill and complete the session,
