@@ -10,6 +10,7 @@
 #include "Vara/Guild/GldRequests.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Item/ItCliContext.h"
 #include "Vara/Portal/PlRole.h"
 #include "tools/CharPlay/CharPlayPortal.h"
 #include "tools/CharPlay/CharPlayPrint.h"
@@ -50,6 +51,10 @@ public:
         m_vault.id = 80;
         m_vault.hasBankBag = true;
         m_vault.bankBag.maxCoins = 5000;
+        // Upgrade 90 pays from the common pool: 20 of item 400.
+        m_pooled.id = 90;
+        m_pooled.commonPool = true;
+        m_pooled.itemCosts.Add({400, 20});
         m_tech.id = 60;
         m_tech.worth = 10;
         // Collection 4 takes items 1 and 2.
@@ -66,7 +71,7 @@ public:
         return bit < 46 && (bit < GUILD_PERMISSIONS || bit == 45) ? &m_permissions[bit] : nullptr;
     }
     const UpgradeDef* FindUpgrade(uint32_t id) const override {
-        return id == 500 ? &m_hall : id == 80 ? &m_vault : id >= 60 && id < 80 ? &m_tech : nullptr;
+        return id == 500 ? &m_hall : id == 80 ? &m_vault : id == 90 ? &m_pooled : id >= 60 && id < 80 ? &m_tech : nullptr;
     }
 
     const CollectionDef* FindCollection(uint32_t id) const override { return id == 4 ? &m_collection : nullptr; }
@@ -85,6 +90,7 @@ private:
     UpgradeDef m_hall;
     UpgradeDef m_tech;
     UpgradeDef m_vault;
+    UpgradeDef m_pooled;
     CollectionDef m_collection;
     GuildSettings m_settings{3, 6};
     ProgressDef m_daily{7, 0, 10};  // counts within the day, target 10
@@ -285,6 +291,44 @@ public:
     bool m_watching = false;
 };
 CBankPrinter s_bank;
+
+// The items the player stages for the guild's pools.
+class CEscrowPrinter final : public IEscrowNotify {
+public:
+    void OnItemStaged(ItemClient::CItem* item, uint32_t count) override {
+        Print("item %u staged: %u", item->GetId(), count);
+    }
+    void OnItemUnstaged(ItemClient::CItem* item, uint32_t count) override {
+        Print("item %u unstaged (%u)", item->GetId(), count);
+    }
+    void OnStagedCleared() override { Print("staged items cleared"); }
+    void OnStagedCountChanged(const StagedItem* entry, uint32_t previous, uint32_t now) override {
+        Print("item %u staged: %u -> %u", entry->item->GetId(), previous, now);
+    }
+    CGuild* m_guild = nullptr;
+};
+CEscrowPrinter s_escrow;
+
+// Stages items of the inventory (item id and count pairs), or submits them.
+bool EscrowCall(CGuild* guild, const std::string& name, const std::vector<uint32_t>& n) {
+    CEscrow& escrow = guild->GetEscrow();
+    if (s_escrow.m_guild != guild) {
+        escrow.RegisterNotify(&s_escrow);
+        s_escrow.m_guild = guild;
+    }
+    if (name == "guild-escrow-stage") {
+        Print("common pool needs %u of item 400", escrow.GetItemNeed(400));
+        for (size_t i = 0; i + 1 < n.size(); i += 2) {
+            ItemClient::CItem* item = ItemClient::ItemClientContext()->GetItem(n[i]);
+            Print("stage %u of item %u: %s", n[i + 1], n[i], item && escrow.StageItem(item, n[i + 1]) ? "staged" : "nothing");
+        }
+    } else if (name == "guild-escrow-submit") {
+        Print("submitted %u", escrow.SubmitStaged());
+    } else {
+        return false;
+    }
+    return true;
+}
 
 bool BankWallet(uint64_t* coins) { return *coins = 1500, true; }
 bool BankHasPlayer() { return true; }
@@ -542,6 +586,10 @@ bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, 
         return true;
     }
     CGuild* guild = TheGuild();
+    if (name.rfind("guild-escrow", 0) == 0) {
+        *ok = guild && EscrowCall(guild, name, n);
+        return true;
+    }
     if (name.rfind("guild-team", 0) == 0) {
         *ok = guild && TeamCall(guild, name, n);
         return true;
@@ -579,6 +627,8 @@ bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, 
         ShowGuild(guild);
     } else if (name == "guild-send-requests" && guild) {
         SendRequests(guild);
+    } else if (name == "guild-mission-start" && guild && !n.empty()) {
+        Print("start mission in slot %u: %s", n[0], guild->GetMissions().StartMission(n[0]) ? "sent" : "not sent");
     } else if (name == "guild-mission-data" && guild) {
         // Mission 3 in slot 2 at targets 11 and 12 (its target 1 done), the
         // cooldown of slot 1 and a reward stamp of slot 0; progress 7 counts
@@ -607,6 +657,11 @@ void CharPlayGuildStop() {
     if (!s_printer.m_watching || !guilds)
         return;
     guilds->RemoveNotify(&s_printer);
+    if (s_escrow.m_guild) {
+        if (CGuild* guild = TheGuild(); guild == s_escrow.m_guild)
+            guild->GetEscrow().UnregisterNotify(&s_escrow);
+        s_escrow.m_guild = nullptr;
+    }
     if (s_bank.m_watching) {
         guilds->RemoveNotify(&s_bank);
         GldSetBankPlayerSide({});
