@@ -47,6 +47,11 @@ bool RadTextMatches(const TString<char>& held, const char* wanted) {
     return !held.IsEmpty() && std::strcmp(held.Str(), wanted) == 0;
 }
 
+// An update names one entry: no sub key or scope is the entry without one.
+bool RadTextEquals(const TString<char>& held, const char* wanted) {
+    return wanted && *wanted ? !held.IsEmpty() && std::strcmp(held.Str(), wanted) == 0 : held.IsEmpty();
+}
+
 }  // namespace
 
 CRadEntry* CRadData::Find(uint32_t keyId, const char* subKey, const char* scope) {
@@ -62,9 +67,26 @@ CRadEntry* CRadData::Find(uint32_t keyId, const char* subKey, const char* scope)
     return nullptr;
 }
 
+CRadEntry* CRadData::FindExact(uint32_t keyId, const char* subKey, const char* scope) {
+    const unsigned end = UpperBound(keyId);
+    unsigned i = end;
+    while (i > 0 && m_entries[i - 1]->keyId == keyId)
+        --i;
+    for (; i < end; ++i) {
+        CRadEntry* entry = m_entries[i];
+        if (RadTextEquals(entry->subKey, subKey) && RadTextEquals(entry->scope, scope))
+            return entry;
+    }
+    return nullptr;
+}
+
 CRadEntry* CRadData::FindOrCreate(uint32_t keyId, const char* subKey, const char* scope) {
     if (CRadEntry* entry = Find(keyId, subKey, scope))
         return entry;
+    return Create(keyId, subKey, scope);
+}
+
+CRadEntry* CRadData::Create(uint32_t keyId, const char* subKey, const char* scope) {
     CRadEntry* entry = MemNew<CRadEntry>(MemCategoryGetServices());
     entry->keyId = keyId;
     if (subKey)
@@ -97,11 +119,15 @@ void CRadData::ApplyUpdate(const RadUpdate& update) {
             return;
         subKey = underscore + 1;
     }
+    // An update without scope or sub key is the entry without them: a
+    // team's scoped value or a suffixed entry keeps its own.
     if (update.value) {
-        CRadEntry* entry = FindOrCreate(keyId, subKey, update.scope);
+        CRadEntry* entry = FindExact(keyId, subKey, update.scope);
+        if (!entry)
+            entry = Create(keyId, subKey, update.scope);
         entry->value.Assign(update.value);
         entry->flags = (entry->flags & ~RAD_ENTRY_FLAG_REMOVED) | RAD_ENTRY_FLAG_CHANGED;
-    } else if (CRadEntry* entry = Find(keyId, subKey, update.scope)) {
+    } else if (CRadEntry* entry = FindExact(keyId, subKey, update.scope)) {
         entry->flags |= RAD_ENTRY_FLAG_REMOVED;
     }
 }

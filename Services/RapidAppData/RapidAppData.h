@@ -119,6 +119,9 @@ public:
 
 private:
     unsigned UpperBound(uint32_t keyId) const;
+    // The entry with exactly this sub key and scope (null or empty: none).
+    CRadEntry* FindExact(uint32_t keyId, const char* subKey, const char* scope);
+    CRadEntry* Create(uint32_t keyId, const char* subKey, const char* scope);
 
     const CRadKeyDefs* m_keyDefs;
     TArray<CRadEntry*> m_entries{64};

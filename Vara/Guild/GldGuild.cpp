@@ -473,6 +473,74 @@ bool CGuild::SetMotd(const char16_t* text) {
     return GldSendRequest(request);
 }
 
+bool CGuild::SendRequest195() {
+    GuildRequest request;
+    request.id = GUILD_REQUEST_195;
+    request.groupId = m_groupId;
+    return GldSendRequest(request);
+}
+
+bool CGuild::SendRequest197(uint32_t value) {
+    GuildRequest request;
+    request.id = GUILD_REQUEST_197;
+    request.groupId = m_groupId;
+    request.value = value;
+    return GldSendRequest(request);
+}
+
+bool CGuild::SendEmblem(uint32_t background, uint32_t foreground, const uint32_t colours[3], uint32_t flags) {
+    DATA_CHECK(colours, false, "guild emblem not sent: no colours");
+    GuildRequest request;
+    request.id = GUILD_REQUEST_EMBLEM;
+    request.groupId = m_groupId;
+    const uint32_t parts[6] = {background, foreground, colours[0], colours[1], colours[2], flags};
+    std::memcpy(request.emblem, parts, sizeof parts);
+    return GldSendRequest(request);
+}
+
+namespace {
+
+bool SendDestination(uint16_t id, const Guid& groupId, uint32_t destinationId, uint32_t byteValue,
+                     uint32_t wordValue) {
+    GuildRequest request;
+    request.id = id;
+    request.groupId = groupId;
+    request.destination = destinationId;
+    request.value = wordValue;
+    request.small = byteValue;
+    return GldSendRequest(request);
+}
+
+}  // namespace
+
+bool CGuild::SendRequest205(uint32_t destinationId, uint32_t byteValue, uint32_t wordValue) {
+    return SendDestination(GUILD_REQUEST_205, m_groupId, destinationId, byteValue, wordValue);
+}
+
+bool CGuild::SendRequest206(uint32_t destinationId, uint32_t byteValue, uint32_t wordValue) {
+    return SendDestination(GUILD_REQUEST_206, m_groupId, destinationId, byteValue, wordValue);
+}
+
+bool CGuild::SendUpgradeQueue(const GuildQueueEntry* entries, unsigned count, bool flag) {
+    DATA_CHECK(count == m_upgrades.GetQueueCount() && (entries || !count), false,
+               "upgrade queue not sent: %u entries for a queue of %u", count, m_upgrades.GetQueueCount());
+    GuildRequest request;
+    request.id = GUILD_REQUEST_UPGRADE_QUEUE;
+    request.groupId = m_groupId;
+    request.requestId = m_host->NextRequestId();
+    request.enable = flag ? 1 : 0;
+    request.entries = entries;
+    request.entryCount = count;
+    return GldSendRequest(request);
+}
+
+bool CGuild::SendRequest218() {
+    GuildRequest request;
+    request.id = GUILD_REQUEST_218;
+    request.groupId = m_groupId;
+    return GldSendRequest(request);
+}
+
 void CGuild::ShowMotd(bool force) {
     if (m_motd.text.IsEmpty() || !m_host->IsLocalCheckedGuild(this))
         return;

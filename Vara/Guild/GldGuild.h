@@ -19,6 +19,7 @@
 #include "Vara/Guild/GldMissions.h"
 #include "Vara/Guild/GldProgress.h"
 #include "Vara/Guild/GldNotify.h"
+#include "Vara/Guild/GldRequests.h"
 #include "Vara/Guild/GldRoster.h"
 #include "Vara/Guild/GldStore.h"
 #include "Vara/Guild/GldTeams.h"
@@ -152,6 +153,16 @@ public:
 
     // ---- Requests (false when not allowed or not sent) ----
     bool SetMotd(const char16_t* text);
+    bool SendRequest195();
+    bool SendRequest197(uint32_t value);
+    bool SendEmblem(uint32_t background, uint32_t foreground, const uint32_t colours[3], uint32_t flags);
+    // The destination object's id with a byte and a 16-bit value.
+    bool SendRequest205(uint32_t destinationId, uint32_t byteValue, uint32_t wordValue);
+    bool SendRequest206(uint32_t destinationId, uint32_t byteValue, uint32_t wordValue);
+    // The upgrade queue in a member's new order: one entry for every queued
+    // upgrade, its place and its queue id.
+    bool SendUpgradeQueue(const GuildQueueEntry* entries, unsigned count, bool flag);
+    bool SendRequest218();
     // Shows the message of the day in the guild's chat once (again when forced).
     void ShowMotd(bool force);
 

@@ -8,7 +8,9 @@
 #include "Vara/Guild/Cli/GldCliMsg.h"
 #include "Vara/Guild/GldBank.h"
 #include "Vara/Guild/GldRequests.h"
+#include "Core/Platform/Common/Time.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Item/ItCliContext.h"
 #include "Vara/Portal/PlRole.h"
 #include "tools/CharPlay/CharPlayPortal.h"
 #include "tools/CharPlay/CharPlayPrint.h"
@@ -49,6 +51,10 @@ public:
         m_vault.id = 80;
         m_vault.hasBankBag = true;
         m_vault.bankBag.maxCoins = 5000;
+        // Upgrade 90 pays from the common pool: 20 of item 400.
+        m_pooled.id = 90;
+        m_pooled.commonPool = true;
+        m_pooled.itemCosts.Add({400, 20});
         m_tech.id = 60;
         m_tech.worth = 10;
         // Collection 4 takes items 1 and 2.
@@ -65,10 +71,18 @@ public:
         return bit < 46 && (bit < GUILD_PERMISSIONS || bit == 45) ? &m_permissions[bit] : nullptr;
     }
     const UpgradeDef* FindUpgrade(uint32_t id) const override {
-        return id == 500 ? &m_hall : id == 80 ? &m_vault : id >= 60 && id < 80 ? &m_tech : nullptr;
+        return id == 500 ? &m_hall : id == 80 ? &m_vault : id == 90 ? &m_pooled : id >= 60 && id < 80 ? &m_tech : nullptr;
     }
 
     const CollectionDef* FindCollection(uint32_t id) const override { return id == 4 ? &m_collection : nullptr; }
+    const ProgressDef* FindProgress(uint32_t id) const override { return id == 7 ? &m_daily : nullptr; }
+    // Mission operation 7 and targets 10 to 19.
+    bool FindMissionOp(uint32_t id, Guid* outGuid) const override {
+        return id == 7 && (*outGuid = CharPlayGuid("00000007-0000-0000-0000-0000000000A7"), true);
+    }
+    bool FindMissionTarget(uint32_t id, Guid* outGuid) const override {
+        return id >= 10 && id < 20 && (*outGuid = CharPlayGuid("00000010-0000-0000-0000-0000000000B0"), true);
+    }
     const GuildSettings* GetSettings() const override { return &m_settings; }
 
 private:
@@ -76,8 +90,10 @@ private:
     UpgradeDef m_hall;
     UpgradeDef m_tech;
     UpgradeDef m_vault;
+    UpgradeDef m_pooled;
     CollectionDef m_collection;
     GuildSettings m_settings{3, 6};
+    ProgressDef m_daily{7, 0, 10};  // counts within the day, target 10
     int m_items[2] = {};
 };
 
@@ -92,7 +108,7 @@ bool PrintRequest(const GuildRequest& request) {
             texts += " '" + CharPlayNarrow(text) + "'";
     Print("request %u icon %u enable %u index %u%s", unsigned{request.id}, unsigned{request.icon},
           unsigned{request.enable}, request.permissionIndex, texts.c_str());
-    return true;
+    return GldCliMsgSendRequest(request);
 }
 
 class CPrinter final : public IGuildNotify, public GuildClient::IContextNotify, public IGuildChat {
@@ -160,6 +176,72 @@ public:
     void OnTeamMemberRoleChanged(CGuild*, CTeam* team, const CTeamMember* member) override {
         Print("team %u member role now %u", team->GetNumber(), member->GetRole());
     }
+    void OnNameChanged(CGuild* guild) override { Print("name '%s'", CharPlayNarrow(guild->GetName()).c_str()); }
+    void OnResult(CGuild*, uint32_t code) override { Print("result %u", code); }
+    void OnUnlockBitsChanged(CGuild* guild) override {
+        Print("unlock bits: A 3 %s, A 4 %s, B 32 %s", guild->TestUnlockBitA(3) ? "set" : "clear",
+              guild->TestUnlockBitA(4) ? "set" : "clear", guild->TestUnlockBitB(32) ? "set" : "clear");
+    }
+    void OnKeyedValueSet(CGuild*, uint32_t key) override { Print("keyed value %u set", key); }
+    void OnKeyedValueRemoving(CGuild*, uint32_t key) override { Print("keyed value %u removing", key); }
+    void OnFlag668Changed(CGuild*, bool value) override { Print("guild flag %s", value ? "on" : "off"); }
+    void OnQueueItemAdded(CGuild*, const QueuedUpgrade* item) override {
+        Print("queue item %u added: upgrade %u at %u, timer %s", item->uniqueId, item->upgradeId, item->position,
+              item->timerRunning ? "running" : "stopped");
+    }
+    void OnQueueItemRemoved(CGuild*, const QueuedUpgrade* item) override { Print("queue item %u removed", item->uniqueId); }
+    void OnQueueItemUpdated(CGuild*, const QueuedUpgrade* item) override {
+        Print("queue item %u updated: upgrade %u at %u", item->uniqueId, item->upgradeId, item->position);
+    }
+    void OnQueueOrderChanged(CGuild* guild) override {
+        Print("queue order changed: %u queued", guild->GetUpgrades().GetQueueCount());
+    }
+    void OnBoostStarted(CGuild*, uint32_t upgradeId) override { Print("boost of %u started", upgradeId); }
+    void OnBoostEnded(CGuild*, uint32_t upgradeId) override { Print("boost of %u ended", upgradeId); }
+    void OnMissionSet(CGuild* guild, uint32_t type) override {
+        const MissionRecord* mission = guild->GetMissions().GetMission(type);
+        Print("mission of type %u in slot %d, %u targets", type, guild->GetMissions().GetMissionSlot(type),
+              mission ? mission->targets.Count() : 0u);
+    }
+    void OnMissionRemoved(CGuild*, uint32_t type, uint32_t oldSlot) override {
+        Print("mission of type %u gone from slot %u", type, oldSlot);
+    }
+    void OnMissionTypeTimeSet(CGuild*, uint32_t type, int64_t time) override {
+        Print("mission type %u ends %s", type, time > 0 ? "later" : "never");
+    }
+    void OnMissionCooldownSet(CGuild*, uint32_t slot, uint32_t value) override {
+        Print("mission slot %u cooldown %u", slot, value);
+    }
+    void OnMissionRewardSet(CGuild*, uint32_t slot, const char* text) override {
+        Print("mission slot %u reward '%s'", slot, text ? text : "");
+    }
+    void OnMissionProgressChanged(CGuild* guild, uint32_t type, uint32_t target) override {
+        Print("mission type %u target %u: %s", type, target,
+              guild->GetMissions().HasProgressFlag(type, target) ? "done" : "open");
+    }
+    void OnMissionTargetsSet(CGuild* guild, uint32_t category, uint32_t second) override {
+        Print("mission targets: category %u, second %u, %u slots", category, second,
+              guild->GetMissions().GetTargetsArray().Count());
+    }
+    void OnProgressChanged(CGuild*, const ProgressDef* def, int64_t oldValue, int64_t newValue) override {
+        Print("progress %u: %lld -> %lld", def ? def->id : 0u, static_cast<long long>(oldValue),
+              static_cast<long long>(newValue));
+    }
+    void OnProgressTargetReached(CGuild*, const ProgressDef* def, int64_t, int64_t) override {
+        Print("progress %u reached its target", def ? def->id : 0u);
+    }
+    // The context's.
+    void OnResetTimeSet(uint32_t seconds) override { Print("reset time %u", seconds); }
+    void OnEventTimeSet(int64_t) override { Print("event time set"); }
+    void OnMissionSlotsComplete(const MissionSlotLists& lists) override {
+        for (unsigned category = 0; category < lists.Count(); ++category)
+            for (const MissionSlot& slot : lists[category])
+                Print("missions on offer in category %u: %u targets, flag %u", category, slot.targetIds.Count(),
+                      unsigned{slot.flag});
+    }
+    void OnTeamNamed(CGuild*, uint32_t number, const char16_t* name, CTeam* team) override {
+        Print("team %u to be called '%s'%s", number, CharPlayNarrow(name).c_str(), team ? "" : " (not shown yet)");
+    }
     void AddTeamLine(TextCoded) override { Print("chat: team notice"); }
     void AddSystemLine(TextCoded) override { Print("chat: system line"); }
     void AddGuildLine(const Guid&, TextCoded) override { Print("chat: message of the day in guild chat"); }
@@ -209,6 +291,44 @@ public:
     bool m_watching = false;
 };
 CBankPrinter s_bank;
+
+// The items the player stages for the guild's pools.
+class CEscrowPrinter final : public IEscrowNotify {
+public:
+    void OnItemStaged(ItemClient::CItem* item, uint32_t count) override {
+        Print("item %u staged: %u", item->GetId(), count);
+    }
+    void OnItemUnstaged(ItemClient::CItem* item, uint32_t count) override {
+        Print("item %u unstaged (%u)", item->GetId(), count);
+    }
+    void OnStagedCleared() override { Print("staged items cleared"); }
+    void OnStagedCountChanged(const StagedItem* entry, uint32_t previous, uint32_t now) override {
+        Print("item %u staged: %u -> %u", entry->item->GetId(), previous, now);
+    }
+    CGuild* m_guild = nullptr;
+};
+CEscrowPrinter s_escrow;
+
+// Stages items of the inventory (item id and count pairs), or submits them.
+bool EscrowCall(CGuild* guild, const std::string& name, const std::vector<uint32_t>& n) {
+    CEscrow& escrow = guild->GetEscrow();
+    if (s_escrow.m_guild != guild) {
+        escrow.RegisterNotify(&s_escrow);
+        s_escrow.m_guild = guild;
+    }
+    if (name == "guild-escrow-stage") {
+        Print("common pool needs %u of item 400", escrow.GetItemNeed(400));
+        for (size_t i = 0; i + 1 < n.size(); i += 2) {
+            ItemClient::CItem* item = ItemClient::ItemClientContext()->GetItem(n[i]);
+            Print("stage %u of item %u: %s", n[i + 1], n[i], item && escrow.StageItem(item, n[i + 1]) ? "staged" : "nothing");
+        }
+    } else if (name == "guild-escrow-submit") {
+        Print("submitted %u", escrow.SubmitStaged());
+    } else {
+        return false;
+    }
+    return true;
+}
 
 bool BankWallet(uint64_t* coins) { return *coins = 1500, true; }
 bool BankHasPlayer() { return true; }
@@ -308,7 +428,7 @@ void Group(const std::string& body) {
 std::string Ranks() {
     return "<Rules><Roles>"
            "<Role><Name>leader</Name><Rank>1</Rank><Flags><Admin/><Design/><Join/></Flags><AppData>"
-           "<permissions scope='vl2cn'>CAABAAAg</permissions><icon scope='vl2cn'>7</icon></AppData></Role>"
+           "<permissions scope='vl2cn'>CAARAAAg</permissions><icon scope='vl2cn'>7</icon></AppData></Role>"
            "<Role><Name>officer</Name><Rank>2</Rank><Flags><Design/></Flags></Role>"
            "<Role><Name>member</Name><Rank>2</Rank></Role>"
            "<Role><Name>recruit</Name><Rank>5</Rank></Role></Roles></Rules>";
@@ -367,6 +487,76 @@ void Watch() {
     guilds->Initialize();
 }
 
+// What the game server's guild messages left: the guild's values, the
+// cooldown, the threshold and the mission manager's state.
+void ShowGuild(CGuild* guild) {
+    CContext* guilds = GuildClientContext();
+    const CUpgrades& upgrades = guild->GetUpgrades();
+    Print("values %u %u %u, queued %u, boosts %u", upgrades.GetValue(0), upgrades.GetValue(1), upgrades.GetValue(2),
+          upgrades.GetQueueCount(), upgrades.ActiveBoostCount());
+    unsigned cursor = 0;
+    for (uint32_t key, value; guild->EnumKeyedValues(&cursor, &key, &value);)
+        Print("keyed value %u = %u", key, value);
+    Print("cooldown %s, threshold %u, merge state reached %s, guild flag %s",
+          guilds->GetCooldownRemaining(guild->GetGroupId()) > 0 ? "running" : "over", guilds->GetThresholdValue(),
+          guild->MergeStateReached() ? "yes" : "no", guild->GetFlag668() ? "on" : "off");
+    const CMissionMgr& missions = guild->GetMissions();
+    Print("missions active %u, category %u, slot access %u", missions.CountActiveMissions(),
+          missions.GetCurrentCategory(), missions.GetTargetsArray().Count());
+}
+
+// The table's layout of a request the guild's checked senders fill (the
+// tech item, the boost, the crafted and the bought upgrade).
+void SendRaw(uint16_t id, uint32_t value) {
+    GuildRequest request;
+    request.id = id;
+    request.groupId = GroupGuid();
+    request.requestId = 40 + id;
+    request.value = value;
+    PrintRequest(request);
+}
+
+void SendRequests(CGuild* guild) {
+    CContext* guilds = GuildClientContext();
+    const auto sent = [](const char* what, bool ok) { Print("%s: %s", what, ok ? "sent" : "not sent"); };
+    SendRaw(GUILD_REQUEST_ACTIVATE_TECH_ITEM, 61);
+    sent("195", guild->SendRequest195());
+    SendRaw(GUILD_REQUEST_BOOST_UPGRADE, 4);
+    sent("197", guild->SendRequest197(5));
+    sent("197 of 256", guild->SendRequest197(256));
+    const uint32_t colours[3] = {1, 2, 3};
+    sent("emblem", guild->SendEmblem(2, 4, colours, 1));
+    // A new guild with its three rank names (the context takes them from
+    // the game's texts, which this tool has none of).
+    GuildRequest create;
+    create.id = GUILD_REQUEST_CREATE;
+    create.requestId = 60;
+    const char16_t* texts[5] = {u"Dawn Watch", u"DW", u"Leader", u"Officer", u"Member"};
+    std::memcpy(create.texts, texts, sizeof texts);
+    PrintRequest(create);
+    sent("represent", guilds->SendRepresent(guild));
+    CMissionMgr& missions = guild->GetMissions();
+    sent("start mission in slot 1", missions.StartMission(1));
+    sent("start mission in slot 6", missions.StartMission(6));
+    sent("stop mission in slot 2", missions.StopMission(2));
+    sent("select slot 0", missions.SelectSlot(0));
+    sent("select slot 1", missions.SelectSlot(1));
+    sent("205", guild->SendRequest205(4000, 7, 300));
+    sent("206", guild->SendRequest206(4001, 8, 301));
+    sent("210", guilds->SendRequest210());
+    SendRaw(GUILD_REQUEST_CRAFT_UPGRADE, 62);
+    SendRaw(GUILD_REQUEST_BUY_UPGRADE, 63);
+    // The queue in the member's new order: the second item first.
+    const CUpgrades& upgrades = guild->GetUpgrades();
+    GuildQueueEntry entries[GUILD_QUEUE_ENTRIES_MAX + 1] = {};
+    const unsigned queued = upgrades.GetQueueCount();
+    for (unsigned i = 0; i < queued && i < GUILD_QUEUE_ENTRIES_MAX; ++i)
+        entries[i] = {i, upgrades.QueueAt(queued - 1 - i)->uniqueId};
+    sent("upgrade queue", guild->SendUpgradeQueue(entries, queued, true));
+    sent("upgrade queue of 34", guild->SendUpgradeQueue(entries, GUILD_QUEUE_ENTRIES_MAX + 1, true));
+    sent("218", guild->SendRequest218());
+}
+
 void PrintCan(CGuild* guild) {
     for (uint32_t permission : {0u, 3u, 4u, 5u, 16u, 18u, 19u, 28u, 45u})
         Print("can %u: %s", permission, guild->HasPermission(permission) ? "yes" : "no");
@@ -396,6 +586,10 @@ bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, 
         return true;
     }
     CGuild* guild = TheGuild();
+    if (name.rfind("guild-escrow", 0) == 0) {
+        *ok = guild && EscrowCall(guild, name, n);
+        return true;
+    }
     if (name.rfind("guild-team", 0) == 0) {
         *ok = guild && TeamCall(guild, name, n);
         return true;
@@ -429,6 +623,23 @@ bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, 
         guild->ShowMotd(false);
         guild->ReportResult(0);
         guild->ReportResult(2);
+    } else if (name == "guild-show" && guild) {
+        ShowGuild(guild);
+    } else if (name == "guild-send-requests" && guild) {
+        SendRequests(guild);
+    } else if (name == "guild-mission-start" && guild && !n.empty()) {
+        Print("start mission in slot %u: %s", n[0], guild->GetMissions().StartMission(n[0]) ? "sent" : "not sent");
+    } else if (name == "guild-mission-data" && guild) {
+        // Mission 3 in slot 2 at targets 11 and 12 (its target 1 done), the
+        // cooldown of slot 1 and a reward stamp of slot 0; progress 7 counts
+        // within the day and reaches its target of 10.
+        const std::string shard = "scope='vl2cn.65535'";
+        Group(std::string("<AppData><mission_3 ") + shard + ">v6,3,100,4000000000,77,2,9," + GROUP_ID + ",,2,11,12"
+              "</mission_3><mission_prog_301 " + shard + ">1</mission_prog_301>"
+              "<mission_slot_cooldown_1 scope='vl2cn'>v1,10</mission_slot_cooldown_1>"
+              "<mission_reward_0 " + shard + ">v1,99</mission_reward_0>"
+              "<prg_day_pub scope='vl2cn'>" + std::to_string(TimeGetSecondsSince2001Utc()) + "</prg_day_pub>"
+              "<prg_value_pub_7 scope='vl2cn'>10</prg_value_pub_7></AppData>");
     } else if (name == "guild-remove") {
         if (PortalClient::CContext* portal = PortalClientContextGet())
             portal->Reset();
@@ -446,6 +657,11 @@ void CharPlayGuildStop() {
     if (!s_printer.m_watching || !guilds)
         return;
     guilds->RemoveNotify(&s_printer);
+    if (s_escrow.m_guild) {
+        if (CGuild* guild = TheGuild(); guild == s_escrow.m_guild)
+            guild->GetEscrow().UnregisterNotify(&s_escrow);
+        s_escrow.m_guild = nullptr;
+    }
     if (s_bank.m_watching) {
         guilds->RemoveNotify(&s_bank);
         GldSetBankPlayerSide({});

@@ -13,6 +13,8 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
+#include "Vara/Char/CharAccountRules.h"
+#include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
@@ -577,6 +579,26 @@ bool ProgramWalletCoins(uint64_t* outCoins) {
     return true;
 }
 
+// Coins taken from the vault count toward the account's weekly limit of
+// limited coins: the whole amount must fit under it. The reason word is what
+// fits: 0 nothing, 1 a part.
+bool ProgramAccountAccepts(uint64_t coins, uint32_t* reason) {
+    CharClient::CContext* characters = CharClientContext();
+    const CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    if (!player)
+        return false;
+    const CharClient::CAccountMgr& account = player->GetAccountMgr();
+    if (coins > UINT32_MAX) {
+        *reason = CHAR_COIN_FIT_SOME;
+        return false;
+    }
+    CharCoinFit fit = CHAR_COIN_FIT_ALL;
+    const bool fits = CharAccountFitsAll(account.GetCoinsThisWeek(), account.GetCommerceWeeklyLimitLive(),
+                                         static_cast<uint32_t>(coins), &fit);
+    *reason = fit;
+    return fits;
+}
+
 bool ProgramInventoryItem(uint32_t slot, bool* outTransferable) {
     CharClient::CContext* characters = CharClientContext();
     CharClient::CCharacter* character = characters ? characters->GetControlledPlayerCharacter() : nullptr;
@@ -594,6 +616,7 @@ bool ProgramInventoryItem(uint32_t slot, bool* outTransferable) {
 BankPlayerSide ProgramSide() {
     BankPlayerSide side;
     side.walletCoins = &ProgramWalletCoins;
+    side.accountAccepts = &ProgramAccountAccepts;
     side.inventoryItem = &ProgramInventoryItem;
     return side;
 }
@@ -721,6 +744,12 @@ bool CContext::SendRepresent(const CGuild* guild) {
     request.id = GUILD_REQUEST_REPRESENT;
     if (guild)
         request.groupId = guild->GetGroupId();
+    return GldSendRequest(request);
+}
+
+bool CContext::SendRequest210() {
+    GuildRequest request;
+    request.id = GUILD_REQUEST_210;
     return GldSendRequest(request);
 }
 

@@ -178,6 +178,7 @@ public:
     uint32_t RequestCreateGuild(const char16_t* name, const char16_t* tag);
     unsigned PendingCreationCount() const { return m_creations.Count(); }
     bool SendRepresent(const CGuild* guild);
+    bool SendRequest210();
     // The player stands for the guild (null: for none): sent only when the
     // account is a member of the guild's group. An invitation is not taken
     // up here: the portal has no request that accepts one (false, logged).

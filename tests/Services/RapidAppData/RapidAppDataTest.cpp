@@ -79,6 +79,27 @@ TEST_F(RapidAppData, ScopesSubKeysAndOrder) {
     EXPECT_EQ(m_data.Count(), 3u);
 }
 
+// An entry without scope or sub key is its own entry: it neither takes over
+// a scoped or suffixed one that came first nor removes it.
+TEST_F(RapidAppData, AnUnscopedUpdateLeavesTheScopedEntriesAlone) {
+    Apply("<AppData><Name scope='vl2cn.Team3'>Reds</Name><Vote_abc scope='vl2cn'>4</Vote_abc></AppData>");
+    Apply("<AppData><Name scope='vl2cn'>Guild</Name><Vote scope='vl2cn'>1</Vote></AppData>");
+    ASSERT_EQ(m_data.Count(), 4u);
+    EXPECT_EQ(m_data.Find(1, nullptr, "Team3")->value, "Reds");
+    EXPECT_EQ(m_data.Find(2, "abc", nullptr)->value, "4");
+    EXPECT_EQ(m_data.FindFirst(1)->value, "Reds");
+    EXPECT_EQ(m_data.At(1).value, "Guild");
+    EXPECT_EQ(m_data.At(3).value, "1");
+
+    // Removing the unscoped ones leaves the scoped and suffixed values.
+    m_recorder.log.clear();
+    Apply("<AppData><Name scope='vl2cn'/><Vote scope='vl2cn'/></AppData>");
+    EXPECT_EQ(m_recorder.log, (std::vector<std::string>{"-1//=Guild", "-2//=1"}));
+    ASSERT_EQ(m_data.Count(), 2u);
+    EXPECT_EQ(m_data.Find(1, nullptr, "Team3")->value, "Reds");
+    EXPECT_EQ(m_data.Find(2, "abc", nullptr)->value, "4");
+}
+
 TEST_F(RapidAppData, FullReplacement) {
     Apply("<AppData><Vote scope='vl2cn'>1</Vote><Map scope='vl2cn'>2</Map></AppData>");
     m_recorder.log.clear();

@@ -11,8 +11,12 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliCurrency.h"
+#include "Vara/Char/Cli/CharCliMission.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Guild/GldBank.h"
 #include "Vara/Guild/GldConst.h"
 #include "Vara/Portal/PlRole.h"
 #include "tests/Support/LogCapture.h"
@@ -924,6 +928,57 @@ TEST_F(GldGuildTest, CollectionValuesBelongToTheirGenerationAndWaitForTheFirstKe
     EXPECT_EQ(items.GetGenerationValue(300, 4100), 0u);
     AppData(CollectionItem(300, 4101, "v1,3,200,9,0,0"));
     EXPECT_EQ(items.GetGenerationValue(300, 4101), 9u);
+}
+
+// The server's weekly limit of limited coins, as the mission client names it.
+class CWeeklyLimit final : public CharClient::IMissionClient {
+public:
+    void AddNotify(CharClient::IMissionClientNotify*) override {}
+    void RemoveNotify(CharClient::IMissionClientNotify*) override {}
+    bool GetNamedValue(const char* name, uint32_t* value) const override {
+        if (std::string(name) != "CommerceMaxLimitedCoinsPerWeek")
+            return false;
+        *value = limit;
+        return true;
+    }
+    uint32_t limit = 0;
+};
+
+// Coins taken from the vault go to the controlled player's wallet and count
+// toward the account's weekly limit: the account manager answers whether all
+// of them fit (8 when none would, 9 when only some would).
+TEST_F(GldGuildTest, AVaultWithdrawalAsksTheAccountsWeeklyLimit) {
+    GuildClient::GldSetBankPlayerSide({});
+    CWeeklyLimit limit;
+    CharClient::CharCliSetMissionClient(&limit);
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_TRUE(characters);
+    CharClient::CPlayer* player = characters->PlayerCreate(1, u"Me", Guid{}, 0);
+    characters->SetControlledPlayer(player);
+    const uint32_t coin = CharClient::CCurrencyMgr::GetConfiguredCurrency(CharClient::CURRENCY_CONFIG_COIN);
+    player->GetCurrencyMgr().SetCurrencyAmount(coin, 500);
+    player->GetAccountMgr().SetCoinsThisWeek(900);
+
+    GuildClient::BankBagDef bag;
+    GuildClient::CBankSession* session = m_guilds->OpenBankSession(true);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->AddBag(1, &bag, u"Ore", 0));
+    session->SetBagCoins(1, 5000);
+    m_guilds->FinalizeBankSession(0);
+    struct Case {
+        uint32_t limit;
+        uint64_t coins;
+        uint32_t result;
+    };
+    for (const Case& c : {Case{0, 3000, GuildClient::BANK_WITHDRAW_OK}, Case{1000, 100, GuildClient::BANK_WITHDRAW_OK},
+                          Case{1000, 101, GuildClient::BANK_WITHDRAW_ACCOUNT_LIMIT},
+                          Case{900, 1, GuildClient::BANK_WITHDRAW_ACCOUNT_REFUSED}}) {
+        limit.limit = c.limit;
+        EXPECT_EQ(session->GetWithdrawCoinsResult(1, c.coins, 4), c.result) << c.limit << " " << c.coins;
+    }
+    m_guilds->CloseBankSession();
+    CharClient::CharCliSetMissionClient(nullptr);
+    characters->PlayerRemove(player);
 }
 
 TEST(GldConstTest, ResultTextsRankIconsAndBoostPrices) {

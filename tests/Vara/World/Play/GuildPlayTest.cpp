@@ -13,12 +13,13 @@ namespace {
 class GuildPlayTool : public TestDataHome {};
 
 TEST_F(GuildPlayTool, TheGuildScriptPrintsTheGuildsNotificationsChecksAndRequests) {
-    PlayRunAgainstGolden("guild.txt", "guild.txt", {"  guild: ", "  log: ", "call "});
+    PlayRunAgainstGolden("guild.txt", "guild.txt", {"  guild: ", "  log: ", "call ", "send ", "expect "});
 }
 
 // The guild vault: the server's bank messages fill and complete the session,
 // the player's deposits, note, split, swap, withdrawals and end reach the
-// game server byte for byte, refused ones stay unsent.
+// game server byte for byte, refused ones stay unsent; a team, the items
+// staged for the common pool (219) and a mission started (202) follow.
 TEST_F(GuildPlayTool, TheGuildBankScriptFillsTheVaultAndSendsThePlayersRequests) {
     PlayRunAgainstGolden("guildbank.txt", "guildbank.txt", {"  guild: ", "  log: ", "call ", "expect "});
 }
