@@ -2,6 +2,7 @@
 
 #include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
@@ -9,15 +10,44 @@
 #include "Vara/Char/CharCreation.h"
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
+#include "Vara/World/Item/ItemConst.h"
 
 namespace {
 
-// The content holds the dyes (by data id); its skins are an item's and have
-// no id of their own to be found by, so a summary's skins dress nothing yet.
+// Skin flags the wardrobe keeps out of sight: such a skin is not worn here
+// either.
+constexpr uint32_t SKIN_FLAGS_HIDDEN = 0x04 | 0x40;
+
+uint32_t ArenaWord(uint32_t offset) {
+    const uint8_t* word = offset ? ContentArenaRange(offset, 4) : nullptr;
+    return word ? BytesLoadLe32(word) : 0;
+}
+
+// The content holds the skins and the dyes by data id. A skin is laid out as
+// an item: its flags, its item type and the type's data; an armour skin
+// whose data asks for a preview names its composite piece after the record.
 class CContentDressSource final : public ICharSelectDressSource {
 public:
-    bool FindSkin(uint32_t, CharSelectSkin*) override { return false; }
+    bool FindSkin(uint32_t skinId, CharSelectSkin* out) override {
+        using namespace ContentSchema;
+        const Content::CContext* content = ContentContext();
+        const void* record = skinId && content ? content->GetSkinDef(skinId) : nullptr;
+        const uint32_t at = record ? ContentArenaOffsetOf(record) : 0;
+        if (!at || !ContentArenaRange(at, SKIN_RECORD_BYTES))
+            return false;
+        *out = CharSelectSkin{};
+        out->hidden = (ArenaWord(at + ITEM_FLAGS) & SKIN_FLAGS_HIDDEN) != 0;
+        const uint32_t data = ArenaWord(at + SKIN_TYPE_DATA);
+        out->hasArmor = ArenaWord(at + SKIN_TYPE) == ConstItem::ITEM_TYPE_ARMOR && data &&
+                        ContentArenaRange(data, ARMOR_DATA_PREVIEW + 4);
+        if (out->hasArmor && ArenaWord(data + ARMOR_DATA_PREVIEW) && ContentArenaRange(at + SKIN_COMPOSITE_TOKEN, 8))
+            out->piece = Token64(ArenaWord(at + SKIN_COMPOSITE_TOKEN) |
+                                 uint64_t{ArenaWord(at + SKIN_COMPOSITE_TOKEN + 4)} << 32);
+        return true;
+    }
     bool FindDye(uint16_t dyeId, uint32_t material, CompositeColor* out) override {
         const Content::CContext* content = ContentContext();
         const void* record = dyeId && content ? content->FindByDataId(Content::CONTENT_TYPE_DYE_COLOR, dyeId) : nullptr;

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenStarter.h"
 
 namespace {
 
@@ -148,6 +152,64 @@ TEST(CharSelectModelTest, ASkinWithoutAPieceCarriesOnlyItsEffectModel) {
     ASSERT_EQ(CharSelectPlanEquipment(Outfit({10}, dyes), RACE, &source, pieces), 1u);
     EXPECT_FALSE(pieces[0].piece.IsValid());
     EXPECT_STREQ(reinterpret_cast<const char*>(pieces[0].effectModelFile), reinterpret_cast<const char*>(u"effect.mdl"));
+}
+
+// The content's own source, over the starter set vl2-datagen writes and two
+// skins of the test's: a skin is found by its id, with the composite piece
+// its armour names; hidden flags hide it; a weapon's skin has no armour part;
+// an item's id finds no skin. Dyes are found by their data ids.
+class CharSelectContentSourceTest : public ContentArchiveTest {};
+
+TEST_F(CharSelectContentSourceTest, SkinsAndDyesAreFoundByTheirIds) {
+    using namespace ContentSchema;
+    CContentPackBuilder pack{0};
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    DataGenFillStarterSet(&pack);
+    const auto skin = [&](uint32_t id, uint32_t type, uint32_t flags) {
+        const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(49, 0, nullptr, 0, id, nullptr, nullptr,
+                                                                     SKIN_PREVIEW_RECORD_BYTES));
+        const uint32_t data = pack.AddBytes(ARMOR_DATA_PREVIEW + 4);
+        pack.SetU32(data + ARMOR_DATA_PREVIEW, 1);
+        pack.SetU32(at + SKIN_TYPE, type);
+        pack.SetLocalSlot(at + SKIN_TYPE_DATA, data);
+        pack.SetU32(at + ITEM_FLAGS, flags);
+        pack.SetU64(at + SKIN_COMPOSITE_TOKEN, Token64("hood").Bits());
+    };
+    skin(70, 0, 0x40);
+    skin(71, 18, 0);
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+
+    struct Case {
+        uint32_t id;
+        bool found, hidden, armour;
+        const char* piece;
+    };
+    const Case cases[] = {
+        {DATAGEN_STARTER_CHEST_SKIN, true, false, true, "starterchest"},
+        {DATAGEN_STARTER_LEGS_SKIN, true, false, true, "starterlegs"},
+        {DATAGEN_STARTER_FEET_SKIN, true, false, true, "starterfeet"},
+        {70, true, true, true, "hood"},
+        {71, true, false, false, nullptr},
+        {DATAGEN_STARTER_CHEST_ITEM, false, false, false, nullptr},
+        {0, false, false, false, nullptr},
+    };
+    ICharSelectDressSource* source = CharSelectContentDressSource();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CharSelectSkin found;
+        ASSERT_EQ(source->FindSkin(c.id, &found), c.found);
+        if (!c.found)
+            continue;
+        EXPECT_EQ(found.hidden, c.hidden);
+        EXPECT_EQ(found.hasArmor, c.armour);
+        EXPECT_EQ(found.piece, c.piece ? Token64(c.piece) : Token64());
+        EXPECT_EQ(found.effectKind, 0u);
+    }
+    CompositeColor colour = COMPOSITE_COLOR_NEUTRAL;
+    ASSERT_TRUE(source->FindDye(DATAGEN_DYE_COBALT, 1, &colour));
+    EXPECT_NE(colour.hue, COMPOSITE_COLOR_NEUTRAL.hue);
+    EXPECT_FALSE(source->FindDye(99, 1, &colour));
 }
 
 // An entry whose summary does not decode builds no character.
