@@ -1268,6 +1268,8 @@ if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpKennelScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsRowsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpMailScene.cpp)
+  # The character-select dressing finds the starter skins vl2-datagen writes.
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp)
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_KENNEL_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-kennel.txt")
   target_compile_definitions(vara_ui_tests PRIVATE

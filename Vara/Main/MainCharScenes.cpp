@@ -43,6 +43,7 @@
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/CharCreate/CharCreate.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -142,26 +143,38 @@ public:
     void SetDaylightConstant(bool day) override { ::SetDaylightConstant(day); }
     void PlaySound(uint32_t sound) override { CtlUiPlaySound(sound); }
     void SetAudioParameter(float value) override { Au::AuVaraContextGet()->SetCharacterSelectParameter(value); }
-    // The selected character's model, built from its summary in the cinema
-    // renderer the sequence draws through (the base model with the look the
-    // summary gives it, playing its idle); its readiness is told from the
-    // frames (AdvanceModels). None without a summary that decodes, or
-    // without the cinema renderer.
+    // The selected character's model: its composited character (built,
+    // dressed and playing its idle from the summary), put in the cinema
+    // renderer the sequence draws through. A race the composite data cannot
+    // assemble stands as the base model with the look the summary gives it.
+    // Its readiness is told from the frames (AdvanceModels). None without a
+    // summary that decodes, or without the cinema renderer.
     void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* ready) override {
         CharSelectSummary summary;
         Cinema::CRenderer* renderer = Renderer();
-        const bool found = FindSummary(entry.name, &summary);
-        if (!renderer || !found)
+        NetCharacterSummary found;
+        if (!renderer || !FindEntry(entry.name, &found) || !Decode(found, &summary))
             return nullptr;
+        MainCharLook look;
+        MainCharLookFromSummary(summary, &look);
+        if (CompositePlayer* composite = CharSelectCreateModel(nullptr, found, true)) {
+            IModel* model = composite->GetModel();
+            // The renderer's handle takes over the model's reference.
+            void* handle = model ? renderer->ModelAdopt(model) : nullptr;
+            if (handle) {
+                m_built.Add({handle, renderer, ready, false, look, true, composite});
+                StrCopy(m_built[m_built.Count() - 1].name, found.name, SCN_CHAR_NAME_CHARS);
+                return handle;
+            }
+            composite->Release();
+        }
         void* handle = LoadCharacterModel(renderer);
         IModel* model = Cinema::CRenderer::ModelInstance(handle);
         if (!model)
             return nullptr;
-        MainCharLook look;
-        MainCharLookFromSummary(summary, &look);
         MainCharApplyLook(model, look);
         MainCharPlayIdle(model);
-        m_built.Add({handle, renderer, ready, false, look, false});
+        m_built.Add({handle, renderer, ready, false, look, false, nullptr});
         return handle;
     }
     // A model the sequence staged leaves it first.
@@ -171,6 +184,8 @@ public:
         for (unsigned i = 0; i < m_built.Count(); ++i)
             if (m_built[i].handle == model) {
                 m_built[i].renderer->ModelRelease(model);
+                if (m_built[i].composite)
+                    m_built[i].composite->Release();
                 m_built.RemoveAt(i);
                 return;
             }
@@ -186,9 +201,16 @@ public:
                 MainCharApplyLook(model, built.look);
                 built.looked = true;
             }
-            if (built.told || !model->IsReady(0))
+            if (built.told || !model->IsReady(0) || (built.composite && !built.composite->IsReady()))
                 continue;
             built.told = true;
+            if (built.composite) {
+                char shown[SCN_CHAR_NAME_CHARS * 3], text[160];
+                StrConvertWideToUtf8(shown, built.name, sizeof shown);
+                StrPrintf(text, sizeof text, "Vl2: the character-select screen stands %s as a composited character",
+                          shown);
+                Say(text);
+            }
             if (built.ready)
                 built.ready->OnCharacterModelReady(built.handle);
         }
@@ -274,12 +296,11 @@ private:
     static bool Decode(const NetCharacterSummary& entry, CharSelectSummary* out) {
         return CharSelectDecodeSummary(entry, out);
     }
-    static bool FindSummary(const char16_t* name, CharSelectSummary* out) {
-        NetCharacterSummary summary;
+    static bool FindEntry(const char16_t* name, NetCharacterSummary* out) {
         const unsigned count = NetVaraClientGetCharacterCount();
         for (unsigned i = 0; i < count; ++i)
-            if (NetVaraClientGetCharacter(i, &summary) && !StrCmpI(summary.name, name))
-                return Decode(summary, out);
+            if (NetVaraClientGetCharacter(i, out) && !StrCmpI(out->name, name))
+                return true;
         return false;
     }
 
@@ -290,6 +311,9 @@ private:
         bool told;
         MainCharLook look;
         bool looked;
+        // The composited character behind the model (null: the base model).
+        CompositePlayer* composite;
+        char16_t name[SCN_CHAR_NAME_CHARS] = {};
     };
     TArray<Built> m_built;
     CMainCharGuilds m_guilds;

@@ -5,6 +5,7 @@
 
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 #include "tests/Peers/VaraAccountConfig.h"
+#include "tools/DataGen/DataGenStarter.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ std::string LoginPeerSummary(const std::string& appearance, uint32_t profession,
     std::memcpy(fields.appearance, appearance.data(), std::min(appearance.size(), sizeof(fields.appearance)));
     for (uint32_t& skin : fields.skinIds)
         skin = 0xFFFFFFFFu;
-    std::memcpy(fields.dyeIds[2], chestDyes, sizeof(chestDyes));
+    fields.skinIds[DATAGEN_STARTER_CHEST_SLOT] = DATAGEN_STARTER_CHEST_SKIN;
+    std::memcpy(fields.dyeIds[DATAGEN_STARTER_CHEST_SLOT], chestDyes, sizeof(chestDyes));
     CharSelectSummary summary;
     CharSummaryWrite(fields, &summary);
     return std::string(reinterpret_cast<const char*>(summary.bytes), sizeof(summary.bytes));

@@ -59,7 +59,8 @@ std::string LoginPeerErrorFields(uint32_t error, uint32_t module = 1, uint32_t l
 constexpr uint16_t LOGIN_PEER_MAP_ID = 10;
 // A character's stored summary (version 11, 159 bytes) from its appearance
 // bytes (45 or more: race at 27, sex at 29) and profession, on the
-// generated map, level 1, its chest piece dyed with the four dyes.
+// generated map, level 1, wearing the starter chest (the skin vl2-datagen
+// gives it; the game peer equips its item in play) dyed with the four dyes.
 std::string LoginPeerSummary(const std::string& appearance, uint32_t profession, const uint16_t (&chestDyes)[4]);
 // The appearance bytes (45) and profession the login peer gives a character
 // of that name when its account does not name them.

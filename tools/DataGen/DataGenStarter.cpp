@@ -4,7 +4,8 @@
 //   skin tones   "Vl2.Common.Color.Skin Tone N" (N 1-6): light to dark, small shifts of the
 //                skin, in the dye set "Vl2.Common.Color.Dye Set Starter" (6 restricted)
 //   starter set  "Vl2.Common.Configuration.Level 0 <Race> <Profession> Starter <Slot>": a chest,
-//                legs and feet armour item (data ids 907 to 909) whose skins name the composite
+//                legs and feet armour item (data ids 907 to 909) whose skins (skin records
+//                "Vl2.Common.Starter.Skin.<Slot>", data ids 1907 to 1909) name the composite
 //                parts "starterchest", "starterlegs", "starterfeet"
 //   armour dyes  "Vl2.Common.Color.Dye Crimson", "... Moss", "... Cobalt", "... Ochre" (data ids
 //                31 to 34): the colours an armour item's dye channels name
@@ -24,6 +25,9 @@ namespace {
 
 using namespace Content;
 
+// Skins, found by data id (the content's skin definitions).
+constexpr uint32_t CONTENT_TYPE_SKIN = 49;
+
 constexpr const char16_t* STARTER_RACES[CHAR_RACES] = {u"Pellik", u"Grovak", u"Marren", u"Vessk", u"Thornel"};
 
 // The armour every new character starts in: its type, equipment slot and
@@ -33,16 +37,22 @@ struct StarterPiece {
     uint32_t equipSlot;
     const char* part;
     uint32_t dataId;
+    uint32_t skinId;
 };
-constexpr StarterPiece STARTER_PIECES[] = {{0, DATAGEN_STARTER_CHEST_SLOT, "starterchest", DATAGEN_STARTER_CHEST_ITEM},
-                                           {1, 6, "starterlegs", DATAGEN_STARTER_LEGS_ITEM},
-                                           {5, 3, "starterfeet", DATAGEN_STARTER_FEET_ITEM}};
+constexpr StarterPiece STARTER_PIECES[] = {
+    {0, DATAGEN_STARTER_CHEST_SLOT, "starterchest", DATAGEN_STARTER_CHEST_ITEM, DATAGEN_STARTER_CHEST_SKIN},
+    {1, 6, "starterlegs", DATAGEN_STARTER_LEGS_ITEM, DATAGEN_STARTER_LEGS_SKIN},
+    {5, 3, "starterfeet", DATAGEN_STARTER_FEET_ITEM, DATAGEN_STARTER_FEET_SKIN}};
 
 void AddStarterSet(CContentPackBuilder* pack) {
     using namespace ContentSchema;
     for (const StarterPiece& piece : STARTER_PIECES) {
-        // The skin: armour asking for a preview, with its part's token.
-        const uint32_t skin = pack->AddBytes(SKIN_PREVIEW_RECORD_BYTES);
+        // The skin, found by its data id: armour asking for a preview, with
+        // its part's token.
+        char16_t name[96];
+        StrPrintf(name, 96, u"Vl2.Common.Starter.Skin.%s", ConstCharEquipSlotName(piece.equipSlot));
+        const uint32_t skin = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_SKIN, 0, nullptr, 0, piece.skinId,
+                                                                         name, nullptr, SKIN_PREVIEW_RECORD_BYTES));
         const uint32_t skinData = pack->AddBytes(ARMOR_DATA_PREVIEW + 4);
         pack->SetU32(skinData + ARMOR_DATA_TYPE, piece.armorType);
         pack->SetU32(skinData + ARMOR_DATA_PREVIEW, 1);
@@ -52,7 +62,6 @@ void AddStarterSet(CContentPackBuilder* pack) {
         pack->SetU32(skin + SKIN_COMPOSITE_TOKEN, static_cast<uint32_t>(token));
         pack->SetU32(skin + SKIN_COMPOSITE_TOKEN + 4, static_cast<uint32_t>(token >> 32));
 
-        char16_t name[96];
         StrPrintf(name, 96, u"Vl2.Common.Starter.%s", ConstCharEquipSlotName(piece.equipSlot));
         const uint32_t item = pack->RecordOffset(
             pack->AddStandardRecord(CONTENT_TYPE_ITEM, 0, nullptr, 0, piece.dataId, name, nullptr, ITEM_RECORD_BYTES));
@@ -125,6 +134,7 @@ void DataGenFillSkinTones(CContentPackBuilder* pack) {
 
 void DataGenFillStarterSet(CContentPackBuilder* pack) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_ITEM);
+    pack->SetStandardTypeInfo(CONTENT_TYPE_SKIN);
     pack->SetStandardTypeInfo(CONTENT_TYPE_CONFIGURATION);
     pack->SetStandardTypeInfo(CONTENT_TYPE_DYE_COLOR);
     AddStarterSet(pack);

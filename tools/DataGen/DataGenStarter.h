@@ -1,10 +1,14 @@
 #pragma once
 // The starter armour's items: data ids of the chest, legs and feet pieces
-// (the game peer equips the chest on the hero) and the dyes armour takes.
+// (the game peer equips the chest on the hero) and of their skins, and the
+// dyes armour takes.
 
 #include <cstdint>
 
 constexpr uint32_t DATAGEN_STARTER_CHEST_ITEM = 907, DATAGEN_STARTER_LEGS_ITEM = 908, DATAGEN_STARTER_FEET_ITEM = 909;
+// Their skins' data ids ("Vl2.Common.Starter.Skin.<Slot>"), what a character
+// summary's outfit entries name.
+constexpr uint32_t DATAGEN_STARTER_CHEST_SKIN = 1907, DATAGEN_STARTER_LEGS_SKIN = 1908, DATAGEN_STARTER_FEET_SKIN = 1909;
 // The starter chest's equipment slot.
 constexpr uint32_t DATAGEN_STARTER_CHEST_SLOT = 2;
 // The armour dyes "Vl2.Common.Color.Dye <Name>" by data id: crimson, moss,

@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/AppDynaset/GrAppDynaset.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrDebugFont.h"
 #include "Engine/Gr/GrMat.h"
@@ -296,7 +297,13 @@ void GrDebug2d::Render() {
     if (m_extraModels.Count())
         GrModelsCaptureFrustum(m_extraModels.Count(), m_extraModels.Data());
     GrDeviceSetViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
-    GrDeviceRenderModelList(1, &m_model, nullptr, 0x2000000);
+    // The overlay paints in the order it was given: its filled shapes, then
+    // its text over them (its lines sort later by their material). Sorted by
+    // state, a sort group orders by material and texture-set ids; those come
+    // back most recently freed first, so after a screen that freed many (the
+    // character select's composite) the text's could sort below the panel
+    // behind it, and the panel was drawn over the text.
+    GrDeviceRenderModelList(1, &m_model, nullptr, 0x2000000 | GR_PASS_NO_SORT);
     if (m_extraModels.Count())
         GrDeviceRenderModelList(m_extraModels.Count(), m_extraModels.Data(), nullptr, 0x2000000);
     GrDeviceSetViewport(0, 0, 1, 1);

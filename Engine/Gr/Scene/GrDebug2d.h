@@ -3,7 +3,8 @@
 // screen pixels, drawn over the frame in one call. Per frame: Begin, the
 // adds, Render (which drops the frame's model and vertex sets; Begin
 // asserts they are gone). Callers give y downwards from the top; lines,
-// rectangles and text land at (x, height - y), pie charts as given.
+// rectangles and text land at (x, height - y), pie charts as given. Text is
+// drawn over the frame's filled shapes, and lines over both.
 //
 // Text draws with a 10-pixel monospaced face (characters 32 to 126 in a
 // 256 x 128 atlas); "^" and a hexadecimal digit switch to an entry of the

@@ -52,6 +52,11 @@
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tools/MapGen/MapGenCharArt.h"
+#include "tools/ContentServer/ContentSet.h"
+#include "Vara/Composite/CpsComposite.h"
+#include "Vara/Composite/CpsInt.h"
+#include "Vara/Composite/Data/CpsData.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 
 namespace {
 
@@ -276,6 +281,60 @@ TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageInTheLookOfItsSummary) 
     EXPECT_GE(m_renderer->GetCounts().models, 2u) << "the stage and Hero";
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_MAIN_GOLDENS) + "/gl-char-stage.png", 2, 0.002,
                                   "/tmp/vl-gl-char-stage-seen.png"));
+}
+
+// The golden, 160 x 120: the stage of gl-char-stage.png, and on it Hero as
+// the select screen builds him from the login server's entry: his
+// composited character facing the camera in its idle, painted from the
+// composite data's parts (grey skin and dark hair, a blue shirt, brown
+// trousers and dark boots).
+TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageAsHisCompositedCharacter) {
+    // The game's files as the content server serves them (the composite
+    // data, its parts' models and textures); the stage's own stay.
+    std::vector<ContentSetFile> served;
+    ASSERT_TRUE(ContentSetGameFiles(&served));
+    for (const ContentSetFile& file : served) {
+        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
+            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
+        }
+        if (!m_content->count(NameOf(file.baseId)))
+            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+    }
+    const std::string stored = LoginPeerDefaultSummary(u"Hero");
+    CharListEntry entry{};
+    StrCopy(entry.name, u"Hero", NET_CHARACTER_NAME_CHARS);
+    std::memcpy(entry.data, stored.data(), stored.size());
+    entry.dataBytes = static_cast<uint32_t>(stored.size());
+    CharSelectSummary summary;
+    ASSERT_TRUE(CharSelectDecodeSummary(entry, &summary));
+    CompositePlayer* composite = CharSelectCreateModel(nullptr, entry, true);
+    ASSERT_NE(composite, nullptr);
+    IModel* model = composite->GetModel();
+    ASSERT_NE(model, nullptr);
+    m_staging.actor = SCN_CINEMA_ACTOR_SELECT_RACE[summary.Race()];
+    m_staging.character = m_renderer->ModelAdopt(model);  // the handle takes over the model's reference
+    MainWorldLightUseBaked();
+    const auto file = m_content->find(NameOf(SCN_CINEMA_FILE_CHAR_SELECT));
+    ASSERT_NE(file, m_content->end());
+    m_scene = Cinema::CinemaContextGet()->LoadSceneFromImage(file->second.data(),
+                                                             static_cast<uint32_t>(file->second.size()), &m_staging);
+    ASSERT_NE(m_scene, nullptr);
+    for (int i = 0; i < 4000 && (m_scene->GetState() != Cinema::SCENE_STATE_READY || !composite->IsReady()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CompositeAdvance();
+        Frame(0);
+    }
+    ASSERT_EQ(m_scene->GetState(), Cinema::SCENE_STATE_READY);
+    ASSERT_TRUE(composite->IsReady());
+    m_scene->Play(0);
+    const TestImage frame = Shot(20, 40);
+    EXPECT_GE(m_renderer->GetCounts().models, 2u) << "the stage and Hero";
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_MAIN_GOLDENS) + "/gl-char-stage-composite.png", 2, 0.002,
+                                  "/tmp/vl-gl-char-stage-composite-seen.png"));
+    Unstage();
+    composite->Release();
+    CompositePoolShutdown();
+    CompositeDataUnload();
 }
 
 // The select screen keeps its stage between frames: the picture is the

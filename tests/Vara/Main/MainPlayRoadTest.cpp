@@ -1712,6 +1712,10 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The selected character stands on the select screen as its composited
+    // character, built from its summary.
+    EXPECT_NE(out.find("Vl2: the character-select screen stands Hero as a composited character\n"), std::string::npos)
+        << out;
     // The game pad's left stick walks the character as the keys do.
     EXPECT_NE(MainTestMissingFrom(out,
                           {"Vl2: the tour walks with the game pad's left stick\n", "Vl2: the character moves from (",
@@ -3124,7 +3128,12 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
 // the play goes on all the same.
 TEST(MainPlayScenesTest, TheCharacterSelectScreenPlaysItsBackgroundSequenceAndGoesOnWithoutIt) {
     const std::string plays = "Vl2: the character-select background sequence plays (file 630159)\n";
-    const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", {}, {{"VL_RUN_DUMP", "1"}}});
+    // The screen stays up a while: the sequence's file comes in beside the
+    // character's composite parts.
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, std::string("wait screen char_select\nwait ms 1500\n") + (PLAY_TOUR + 24));
+    const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", {}, {{"VL_RUN_DUMP", "1"}, {"VL_RUN_TOUR", tour}}});
     EXPECT_EQ(run.code, 0) << run.out;
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(run.out,
