@@ -24,6 +24,7 @@
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/DataGen/DataGenStarter.h"
 #include "Vara/Main/MainCharArt.h"
+#include "Vara/Main/MainWorldAgents.h"
 
 namespace {
 
@@ -303,6 +304,28 @@ std::string GamePlayPeerHeroPet() {
                        "send 245 var:50 byte:0 wstr:\"Rex\" var:" + std::to_string(CONTENT_SET_COMPANION_REX) + " var:0\n"
                        "send 245 var:50 byte:1 wstr:\"Fang\" var:" + std::to_string(CONTENT_SET_COMPANION_FANG) + " var:0\n"
                        "send 244 var:50 byte:0 var:53\n");
+}
+
+// Two guards (agents 54 and 55, creatures of the guards' species 56) on the
+// ground either side of the point, who enter the world at full health.
+std::string GamePlayPeerGuards(float x, float y) {
+    std::string script;
+    const float offsets[2][2] = {{-70.0f, 90.0f}, {70.0f, 90.0f}};
+    for (unsigned i = 0; i < 2; ++i) {
+        const float gx = x + offsets[i][0], gy = y + offsets[i][1];
+        const std::string at = "f32:" + std::to_string(gx) + " f32:" + std::to_string(gy) + " f32:" +
+                               std::to_string(MapGenGroundHeight(gx, gy));
+        const std::string id = std::to_string(54 + i);
+        script += "send 28 u16:" + id + " u32:0 byte:0 u32:" + std::to_string(5 + i) +
+                  " byte:0 byte:0 u32:" + std::to_string(0x20000000u | MAIN_AGENTS_GUARD_SPECIES_ID) +
+                  " byte:0 byte:0 " + at + " u32:0 u16:0 u16:0 f32:300 f32:3 f32:" + std::to_string(MAIN_CHAR_HEIGHT) +
+                  " f32:16\n"
+                  "send 37 u16:" + id + " u32:0 byte:0 byte:12 byte:0 " + at + " u32:0 u16:0 u16:0\n"
+                  "send 273 var:" + id + " wstr:\"Guard\" byte:1 opt:0 opt:0\n"
+                  "send 136 var:" + id + "\n"
+                  "send 187 var:" + id + " byte:0 f32:800 f32:800 f32:0 f32:0 f32:0 f32:0 f32:0\n";
+    }
+    return ScriptBytes(script);
 }
 
 }  // namespace
@@ -1354,6 +1377,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     chestWorn = true;
                     session.Send(StarterChest() + MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
                                      .Byte(static_cast<uint8_t>(DATAGEN_STARTER_CHEST_SLOT)).Bytes());
+                } else if (m.Text(0) == u"/guards") {
+                    // Two guards of one look come up ahead of the hero.
+                    Say("two guards of the guards' species (56) sent beside the hero (28, 37)");
+                    session.Send(GamePlayPeerGuards(heroAt[0], heroAt[1]));
                 } else if (m.Text(0) == u"/dye" && chestWorn) {
                     Say("the hero's starter chest dyed crimson and moss (707)");
                     session.Send(MsgPeerWriter(707).Packed(GAME_PEER_STARTER_CHEST_ITEM)
