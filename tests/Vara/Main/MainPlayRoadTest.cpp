@@ -1444,7 +1444,7 @@ TEST(MainPlayScenesTest, TwoGuardsOfOneLookWearOnePairPaintedOnceAtHalfResolutio
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
-                                  {"vl2-login-server: two guards of the guards' species (56) sent beside the hero (28, 37)\n",
+                                  {"vl2-login-server: two guards of the guards' species (56) sent ahead of the hero (28, 37)\n",
                                    "Vl2: two characters of appearance variant 00000000004906a7 share one painted pair "
                                    "(512 x 512, half resolution)\n",
                                    "Vl2: a character of an appearance variant is composited: its pair painted in frame "},
