@@ -328,13 +328,13 @@ void CAvCharModel::ReportSharedVariant() const {
         return;
     const unsigned users = CompositeVariantUsers(CompositeVariantKeyMake(
         race, variant, flags & COMPOSITE_CREATE_LOW_RESOLUTION, flags & COMPOSITE_CREATE_NO_HEAD_PIECES));
+    const bool low = flags & COMPOSITE_CREATE_LOW_RESOLUTION;
     if (users == 2)
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: two characters of appearance variant %016llx share one painted pair (%u x %u, %s "
                     "resolution)",
-                    static_cast<unsigned long long>(variant.Bits()), CompositeTexSize(flags & COMPOSITE_CREATE_LOW_RESOLUTION),
-                    CompositeTexSize(flags & COMPOSITE_CREATE_LOW_RESOLUTION),
-                    (flags & COMPOSITE_CREATE_LOW_RESOLUTION) ? "half" : "full");
+                    static_cast<unsigned long long>(variant.Bits()), CompositeTexSize(low), CompositeTexSize(low),
+                    low ? "half" : "full");
 }
 
 CompositePlayer* CAvCharModel::CreateCompositeCopy() const {
@@ -464,7 +464,8 @@ void CAvCharModel::OnTexturesPainted() {
     if (character->IsControlled())
         ConsoleLine(CONSOLE_OUT, "Vl2: the hero is composited: painted in frame %u", CompositeAdvanceCount());
     else if (m_composite && m_composite->HasVariant())
-        ConsoleLine(CONSOLE_OUT, "Vl2: a character of an appearance variant is composited: its pair painted in frame %u",
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: a character of an appearance variant is composited: its pair painted in frame %u",
                     CompositeAdvanceCount());
     // The first time the composite is complete the character changes into
     // it (at its next standing frame: a change mid-stride would cut its
