@@ -517,7 +517,10 @@ void CGrTexFile::Finish() {
         const unsigned reducedChain = ImgCalcFormatLevelCount(format, reduced);
         const unsigned keep = levels - drop < reducedChain ? levels - drop : reducedChain;
         if (drop) {
-            m_bits = ImgMemSetLevels(m_bits, format, reduced, keep);
+            // Dropping the top keeps every lower level where it is: the
+            // memory keeps its whole chain below the dropped levels, of
+            // which the first keep hold the image.
+            m_bits = ImgMemSetLevels(m_bits, format, reduced, ImgMemCountLevels(m_bits) - drop);
             dims = reduced;
             levels = keep;
         }

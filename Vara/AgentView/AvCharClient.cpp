@@ -232,6 +232,10 @@ const char16_t* CAvClientCharSource::GetSpeciesModelFile() {
     return m_character->IsMonster() ? s_content->GetSpeciesModelFile(m_character->GetSpeciesId()) : nullptr;
 }
 
+bool CAvClientCharSource::GetSpeciesComposite(Token64* race, Token64* variant) {
+    return m_character->IsMonster() && s_content->GetSpeciesComposite(m_character->GetSpeciesId(), race, variant);
+}
+
 CAvCharacter* CAvClientCharSource::View(const CCharacter* character) const {
     ASSERTMSG(character == m_character, "character == m_character");
     CAgent* agent = m_character->GetAgent();

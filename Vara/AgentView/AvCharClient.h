@@ -80,6 +80,11 @@ public:
         (void)speciesId;
         return nullptr;
     }
+    // The appearance variant a species is composited from (false: none).
+    virtual bool GetSpeciesComposite(uint32_t speciesId, Token64* race, Token64* variant) {
+        (void)speciesId, (void)race, (void)variant;
+        return false;
+    }
 
 protected:
     ~IAvCharContent() = default;
@@ -132,6 +137,7 @@ public:
     uint32_t GetProfession() override;
     float GetScale() override;
     const char16_t* GetSpeciesModelFile() override;
+    bool GetSpeciesComposite(Token64* race, Token64* variant) override;
     uint32_t GetLifeState() override { return m_character->GetLifeState(); }
     uint32_t GetLocale() override { return m_character->GetLocale(); }
     uint32_t GetOwnerAgentId() override { return m_character->GetMasterAgentId(); }

@@ -29,6 +29,9 @@ struct AvCharFacts {
     uint32_t race = 0, sex = 0, profession = 0;
     float scale = 1.0f;
     const char16_t* speciesModelFile = nullptr;
+    // A species composite: the appearance variant's race and token (zero:
+    // none).
+    Token64 speciesCompositeRace, speciesCompositeVariant;
     Guid emblemGuild = {};
     uint32_t ownerAgentId = 0;
 };
@@ -61,6 +64,11 @@ public:
     uint32_t GetProfession() override { return m_facts.profession; }
     float GetScale() override { return m_facts.scale; }
     const char16_t* GetSpeciesModelFile() override { return m_facts.speciesModelFile; }
+    bool GetSpeciesComposite(Token64* race, Token64* variant) override {
+        *race = m_facts.speciesCompositeRace;
+        *variant = m_facts.speciesCompositeVariant;
+        return race->IsValid() && variant->IsValid();
+    }
     Guid GetEmblemGuild() override { return m_facts.emblemGuild; }
     uint32_t GetOwnerAgentId() override { return m_facts.ownerAgentId; }
 

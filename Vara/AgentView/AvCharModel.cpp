@@ -313,7 +313,28 @@ void CAvCharModel::BuildComposite() {
     if (!m_composite)
         return;
     m_composite->AddListener(this);
+    if (m_composite->HasVariant()) {
+        ReportSharedVariant();
+        return;
+    }
     WearEquipment();
+}
+
+void CAvCharModel::ReportSharedVariant() const {
+    // Said once for each pair: when its second wearer comes.
+    const uint32_t flags = m_composite->GetFlags();
+    Token64 race, variant;
+    if (!m_owner->GetCharacter()->GetSpeciesComposite(&race, &variant))
+        return;
+    const unsigned users = CompositeVariantUsers(CompositeVariantKeyMake(
+        race, variant, flags & COMPOSITE_CREATE_LOW_RESOLUTION, flags & COMPOSITE_CREATE_NO_HEAD_PIECES));
+    const bool low = flags & COMPOSITE_CREATE_LOW_RESOLUTION;
+    if (users == 2)
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: two characters of appearance variant %016llx share one painted pair (%u x %u, %s "
+                    "resolution)",
+                    static_cast<unsigned long long>(variant.Bits()), CompositeTexSize(low), CompositeTexSize(low),
+                    low ? "half" : "full");
 }
 
 CompositePlayer* CAvCharModel::CreateCompositeCopy() const {
@@ -329,6 +350,12 @@ CompositePlayer* CAvCharModel::CreateCompositeCopy() const {
 
 CompositePlayer* CAvCharModel::CreateComposite() const {
     IAvCharSource* character = m_owner->GetCharacter();
+    // A creature of a species that looks like one of the composite data's
+    // appearance variants: every creature of that variant (and resolution)
+    // wears the one painted pair.
+    Token64 race, variant;
+    if (!character->IsPlayer() && character->GetSpeciesComposite(&race, &variant))
+        return CompositeCreateVariant(AvCharCompositeFlags(character->IsControlled()), race, variant, Token64());
     if (!character->IsPlayer())
         return nullptr;
     const uint8_t* bytes = character->GetAppearanceData();
@@ -436,6 +463,10 @@ void CAvCharModel::OnTexturesPainted() {
     IAvCharSource* character = m_owner->GetCharacter();
     if (character->IsControlled())
         ConsoleLine(CONSOLE_OUT, "Vl2: the hero is composited: painted in frame %u", CompositeAdvanceCount());
+    else if (m_composite && m_composite->HasVariant())
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: a character of an appearance variant is composited: its pair painted in frame %u",
+                    CompositeAdvanceCount());
     // The first time the composite is complete the character changes into
     // it (at its next standing frame: a change mid-stride would cut its
     // walk and its steps); later repaints land on the model it already wears.
@@ -468,7 +499,10 @@ void CAvCharModel::WearCompositeWhenStanding(const SectionPoint& at, float dt) {
                        m_lastAt.z == at.z;
     m_lastAt = at;
     m_standingTime = still ? m_standingTime + dt : 0.0f;
-    if (!m_compositeWaiting || m_standingTime < 0.25f || !m_composite || !m_composite->IsReady())
+    // A variant's second wearer is ready without painting: it is told of no
+    // paint, and changes into its composite once that is ready.
+    const bool waiting = m_compositeWaiting || (!m_wearsComposite && m_composite && m_composite->HasVariant());
+    if (!waiting || m_standingTime < 0.25f || !m_composite || !m_composite->IsReady())
         return;
     m_compositeWaiting = false;
     m_wearsComposite = true;

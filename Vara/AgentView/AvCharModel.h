@@ -173,6 +173,8 @@ private:
     // Once the hero wears its composite and every carried model is loaded
     // and linked to it, says so on the console.
     void ReportCarriedModels();
+    // Says when a second character wears a variant composite's pair.
+    void ReportSharedVariant() const;
     void ApplyEmblem();
 
     CAvCharacter* m_owner;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Core/Basics/StrGuid.h"
+#include "Services/Token/Token.h"
 
 class CAgentChar;
 class IAgent;
@@ -56,6 +57,13 @@ public:
     virtual float GetScale() = 0;
     // The species model file of a creature (null: not a creature).
     virtual const char16_t* GetSpeciesModelFile() = 0;
+    // A creature whose species looks like one of the composite data's
+    // appearance variants: the variant's race and token (false: the species
+    // model file is its look).
+    virtual bool GetSpeciesComposite(Token64* race, Token64* variant) {
+        (void)race, (void)variant;
+        return false;
+    }
     // The life state (0 alive, 1 dead, 2 downed) and the locale of the
     // character's state (0 land, 1 under water, 2 the other in-water one).
     virtual uint32_t GetLifeState() { return 0; }

@@ -261,8 +261,11 @@ void CompositePlayer::InitFromVariant(Token64 raceToken, Token64 variant) {
             head[7] = Token64(race.ears[0]);
     }
     Initialise(colors);
+    // The body skins (number 0) unless the variant names its own.
+    SetBodySkins(0);
     for (unsigned type = 0; type < COMPOSITE_COMPONENT_TYPES; ++type)
-        SetSlot(type, head[type]);
+        if (type >= 4 || head[type].IsValid())
+            SetSlot(type, head[type]);
     // Like variants share one painted pair: the first paints it.
     const uint32_t size = CompositeTexSize(m_flags & COMPOSITE_CREATE_LOW_RESOLUTION);
     GrTexture* color = CompositeCreateFinalTexture(COMPOSITE_TEX_BASE, size);
@@ -271,12 +274,12 @@ void CompositePlayer::InitFromVariant(Token64 raceToken, Token64 variant) {
     const CompositeVariantKey key = CompositeVariantKeyMake(raceToken, variant, m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
                                                             m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES);
     if (CompositeVariantJoin(key, this, &color, &normal)) {
+        // The pair is painted (or being painted) by the first: this one
+        // paints nothing, but its model still takes the variant's meshes.
         own[0]->Release();
         own[1]->Release();
         m_componentTexInvalid = 0;
-        m_flags &= ~COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
         m_updateState = COMPOSITE_STATE_DONE;
-        Unschedule();
     } else {
         m_flags |= COMPOSITE_PLAYER_PAINTS_SHARED;
     }
@@ -295,10 +298,9 @@ void CompositePlayer::InitFromVariant(Token64 raceToken, Token64 variant) {
             ApplyRegions(m_model, regions);
         }
     }
-    if (m_updateState != COMPOSITE_STATE_DONE) {
+    if (m_updateState != COMPOSITE_STATE_DONE)
         m_updateState = COMPOSITE_STATE_IDLE;
-        Reschedule();
-    }
+    Reschedule();
 }
 
 // --- Scheduling ----------------------------------------------------------------------
@@ -535,6 +537,8 @@ void CompositePlayer::RegroupGeometry() {
         TArray<uint32_t> meshes;
     };
     TArray<Group> groups;
+    // A variant that wears a pair another painted paints nothing itself.
+    const bool paints = !m_variant.IsValid() || (m_flags & COMPOSITE_PLAYER_PAINTS_SHARED);
     for (unsigned type : PAINT_ORDER) {
         const PackCompositeFileDataV18* data = records[type];
         if (!data || !(m_visibility & (1u << type)))
@@ -549,7 +553,7 @@ void CompositePlayer::RegroupGeometry() {
         const uint32_t base = data->meshBase, overlap = data->meshOverlap;
         if (CompositeShowBase(type, m_hideMask) && base) {
             groups[g].meshes.Add(base);
-            if (!(role == m_animRole))
+            if (!(role == m_animRole) && paints)
                 m_componentTexInvalid |= 1u << type;
         }
         if (CompositeShowOverlap(type, m_hideMask) && overlap)

@@ -35,6 +35,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Char/CharAppearance.h"
 #include "Vara/Char/CharCreation.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Emote/EmManager.h"
@@ -187,7 +188,16 @@ public:
         return true;
     }
     const char16_t* GetSpeciesModelFile(uint32_t speciesId) override {
+        if (speciesId == MAIN_AGENTS_GUARD_SPECIES_ID)
+            return s_baseModelName.text;
         return speciesId == MAIN_AGENTS_SPECIES_ID ? s_speciesModelName.text : nullptr;
+    }
+    bool GetSpeciesComposite(uint32_t speciesId, Token64* race, Token64* variant) override {
+        if (speciesId != MAIN_AGENTS_GUARD_SPECIES_ID)
+            return false;
+        *race = ConstCharModelToken(0, 0);
+        *variant = Token64("guard");
+        return true;
     }
     // An armour item's dye channels name dye colours by data id: the
     // shift of their cloth material; no dye (0) or an id the content does

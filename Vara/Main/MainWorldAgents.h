@@ -21,6 +21,9 @@ class GrScene;
 constexpr uint32_t MAIN_AGENTS_BASE_MODEL_FILE_ID = 286870;
 constexpr uint32_t MAIN_AGENTS_SPECIES_MODEL_FILE_ID = 286871;
 constexpr uint32_t MAIN_AGENTS_SPECIES_ID = 55;
+// The guards' species: the composite data's "guard" appearance variant of
+// the first race's male model, on the players' base model until composited.
+constexpr uint32_t MAIN_AGENTS_GUARD_SPECIES_ID = 56;
 
 // Starts the model runtime (unless it runs already), installs the views'
 // model maker over the scene, their hooks and content answers, and connects

@@ -24,6 +24,7 @@
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/DataGen/DataGenStarter.h"
 #include "Vara/Main/MainCharArt.h"
+#include "Vara/Main/MainWorldAgents.h"
 
 namespace {
 
@@ -303,6 +304,29 @@ std::string GamePlayPeerHeroPet() {
                        "send 245 var:50 byte:0 wstr:\"Rex\" var:" + std::to_string(CONTENT_SET_COMPANION_REX) + " var:0\n"
                        "send 245 var:50 byte:1 wstr:\"Fang\" var:" + std::to_string(CONTENT_SET_COMPANION_FANG) + " var:0\n"
                        "send 244 var:50 byte:0 var:53\n");
+}
+
+// Two guards (agents 54 and 55, creatures of the guards' species 56) on the
+// ground 150 units ahead of the point along the way (a unit vector), side
+// by side, who enter the world at full health.
+std::string GamePlayPeerGuards(float x, float y, const float way[2]) {
+    std::string script;
+    for (unsigned i = 0; i < 2; ++i) {
+        const float side = i ? 45.0f : -45.0f;
+        const float gx = x + way[0] * 150.0f - way[1] * side, gy = y + way[1] * 150.0f + way[0] * side;
+        const std::string at = "f32:" + std::to_string(gx) + " f32:" + std::to_string(gy) + " f32:" +
+                               std::to_string(MapGenGroundHeight(gx, gy));
+        const std::string id = std::to_string(54 + i);
+        script += "send 28 u16:" + id + " u32:0 byte:0 u32:" + std::to_string(5 + i) +
+                  " byte:0 byte:0 u32:" + std::to_string(0x20000000u | MAIN_AGENTS_GUARD_SPECIES_ID) +
+                  " byte:0 byte:0 " + at + " u32:0 u16:0 u16:0 f32:300 f32:3 f32:" + std::to_string(MAIN_CHAR_HEIGHT) +
+                  " f32:16\n"
+                  "send 37 u16:" + id + " u32:0 byte:0 byte:12 byte:0 " + at + " u32:0 u16:0 u16:0\n"
+                  "send 273 var:" + id + " wstr:\"Guard\" byte:1 opt:0 opt:0\n"
+                  "send 136 var:" + id + "\n"
+                  "send 187 var:" + id + " byte:0 f32:800 f32:800 f32:0 f32:0 f32:0 f32:0 f32:0\n";
+    }
+    return ScriptBytes(script);
 }
 
 }  // namespace
@@ -678,6 +702,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             at[i] = wolfFrom[i] + (wolfWay ? wolfWay[i] * walked : 0.0f);
     };
     float heroAt[2] = {0.0f, 0.0f};
+    float heroWay[2] = {1.0f, 0.0f};
     uint32_t heroExperience = 0;
     bool fought = false;
     bool emblemChanged = false;
@@ -1368,6 +1393,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     chestWorn = true;
                     session.Send(StarterChest() + MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
                                      .Byte(static_cast<uint8_t>(DATAGEN_STARTER_CHEST_SLOT)).Bytes());
+                } else if (m.Text(0) == u"/guards") {
+                    // Two guards of one look come up ahead of the hero.
+                    Say("two guards of the guards' species (56) sent ahead of the hero (28, 37)");
+                    session.Send(GamePlayPeerGuards(heroAt[0], heroAt[1], heroWay));
                 } else if (m.Text(0) == u"/dye" && chestWorn) {
                     Say("the hero's starter chest dyed crimson and moss (707)");
                     session.Send(MsgPeerWriter(707).Packed(GAME_PEER_STARTER_CHEST_ITEM)
@@ -1710,8 +1739,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 // 32nd of the game's units).
                 if (m.id == CLI_AGENT_MOVE && m.fields.size() > 5 && !m.fields[5].items.empty() &&
                     m.fields[5].items[0].size() >= 2)
+                {
+                    const float was[2] = {heroAt[0], heroAt[1]};
                     for (int i = 0; i < 2; ++i)
                         heroAt[i] = std::bit_cast<float>(static_cast<uint32_t>(m.fields[5].items[0][i].number)) * 32.0f;
+                    // The way the hero last walked.
+                    const float dx = heroAt[0] - was[0], dy = heroAt[1] - was[1], length = std::sqrt(dx * dx + dy * dy);
+                    if (length > 1.0f) {
+                        heroWay[0] = dx / length;
+                        heroWay[1] = dy / length;
+                    }
+                }
                 finishCast(true);
                 if (gameJoin == 1 && m_options.dropAtMove && moves == m_options.dropAtMove) {
                     Say("the game server drops the connection at the hero's move " + std::to_string(moves));

@@ -253,7 +253,9 @@ PackCompositeFileDataV18& AddComponent(CCompositeDataBuilder& builder, Composite
 
 void Build(CCompositeDataBuilder& builder) {
     builder.BlitRectSets().Add(Atlas());
-    CompositeBoneScaleImage root = Scale("height", 1.0f, "root", 1.05f);
+    // A bone-scale set's scale is an offset from 1 (the model scales the bone
+    // by weight x scale + 1): the guards stand a twentieth taller.
+    CompositeBoneScaleImage root = Scale("height", 1.0f, "root", 0.05f);
     root.morphWeights.Add(PackCompositeMorphWeightV18{Token64("smile").Bits(), 0.5f});
     builder.BoneScales().Add(root);
     for (uint32_t race = 0; race < 5; ++race) {

@@ -180,6 +180,32 @@ TEST_F(GrTexTest, QualityDropsTopLevelsAndAChangeReloads) {
     EXPECT_EQ(CTexAssets::s_started, loads + 1);
 }
 
+// A file of one level loaded without its top level (the low-resolution key)
+// holds the level below, made from the file's: a plain colour stays that
+// colour at half the size.
+TEST_F(GrTexTest, AOneLevelFileLoadedWithoutItsTopHoldsTheLevelMadeBelowIt) {
+    constexpr uint32_t PLAIN = 0xFF336699u;
+    ImgBits bits = ImgMemAllocEx(GR_FORMAT_ARGB_8888, {64, 64}, 1, MemCategoryGetGrImg(), 1, true);
+    uint32_t* texels = reinterpret_cast<uint32_t*>(bits[0]);
+    for (uint32_t i = 0; i < 64 * 64; ++i)
+        texels[i] = PLAIN;
+    TArray<uint8_t> file;
+    ASSERT_TRUE(ImgDdsWrite(bits, GR_FORMAT_ARGB_8888, 64, 64, 1, &file, TARGET_PLATFORM_WIN32, 0));
+    ImgMemFree(bits);
+    CTexAssets::s_files[u"art/plain.dds"] = std::vector<uint8_t>(file.begin(), file.end());
+    constexpr uint32_t FLAGS = GR_TEXTURE_LOW_RES_KEY | GR_TEXTURE_FULL_RESOLUTION | GR_TEXTURE_DISABLE_MIP_MAPPING |
+                               GR_TEXTURE_BLIT_SOURCE;
+    GrTexture* texture = FromFile(u"art/plain.dds", FLAGS, LOAD_PRIORITY_IMMEDIATE);
+    ASSERT_TRUE(GrTextureIsReady(texture));
+    ASSERT_EQ(Dims(texture).x, 32u);
+    ASSERT_TRUE(Data(texture)->GetBits());
+    const uint32_t* top = reinterpret_cast<const uint32_t*>(Data(texture)->GetBits()[0]);
+    unsigned other = 0;
+    for (uint32_t i = 0; i < 32 * 32; ++i)
+        other += top[i] != PLAIN;
+    EXPECT_EQ(other, 0u);
+}
+
 TEST_F(GrTexTest, LoadBuffersThrottleDeviceTexturesOnly) {
     GrTex2dSetLoadBufferLimit(2);
     CTexAssets::s_hold = true;

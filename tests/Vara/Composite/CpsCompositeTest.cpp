@@ -288,8 +288,9 @@ TEST_F(CompositeCharacter, VariantsShareOnePairAndFlag40DropsHeadPieces) {
 
     CompositePlayer* user = CompositeCreateVariant(0, RACE, GUARD, ROLE);
     ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user->GetUpdateState(), COMPOSITE_STATE_DONE);  // done at once
-    EXPECT_FALSE(user->IsScheduled());
+    // Nothing to paint: only its own model's meshes are still to group.
+    EXPECT_EQ(user->GetTexInvalid(), 0u);
+    EXPECT_EQ(user->GetUpdateState(), COMPOSITE_STATE_GEOMETRY);
     EXPECT_EQ(user->GetColorTexture(), painter->GetColorTexture());
     EXPECT_EQ(painter->GetRefCount(), 2u);  // kept alive for the user
 
@@ -303,6 +304,9 @@ TEST_F(CompositeCharacter, VariantsShareOnePairAndFlag40DropsHeadPieces) {
 
     Frames();
     EXPECT_EQ(painter->GetUpdateState(), COMPOSITE_STATE_DONE);
+    EXPECT_EQ(user->GetUpdateState(), COMPOSITE_STATE_DONE);
+    EXPECT_NE(painter->GetPaintCount(), 0u);
+    EXPECT_EQ(user->GetPaintCount(), 0u) << "the pair is painted once";
     EXPECT_EQ(painter->GetRefCount(), 1u);
     painter->Release();
     EXPECT_EQ(CompositeVariantUsers(CompositeVariantKeyMake(RACE, GUARD, false, false)), 1u);
@@ -499,6 +503,38 @@ void DeliverAllBut(const std::u16string& path) {
     }
     CTexAssets::DeliverAll();
     CTexAssets::s_held.insert(CTexAssets::s_held.end(), kept.begin(), kept.end());
+}
+
+// The second character of a variant wears the variant's meshes on its own
+// model with the pair the first painted, without painting.
+TEST_F(CompositeModel, ASecondVariantCharacterWearsTheVariantsMeshesWithThePairTheFirstPainted) {
+    CompositePlayer* painter = CompositeCreateVariant(0, RACE, GUARD, ROLE);
+    ASSERT_NE(painter, nullptr);
+    CompositePlayer* user = CompositeCreateVariant(0, RACE, GUARD, ROLE);
+    ASSERT_NE(user, nullptr);
+    ModelListener listener;
+    user->AddListener(&listener);
+    // A variant is done once its pair is painted; its model may load after.
+    EXPECT_TRUE(TestWaitUntil([&] {
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        ModelUpdate(8, 0.0f, 0.0f);
+        CompositeAdvance();
+        return painter->IsReady() && user->IsReady();
+    }));
+    EXPECT_GT(Vertices(painter), 0u);
+    EXPECT_EQ(Vertices(user), Vertices(painter));
+    EXPECT_EQ(user->GetColorTexture(), painter->GetColorTexture());
+    IModel* model = user->GetModel();
+    EXPECT_EQ(reinterpret_cast<GrTexture*>(model->GetBlitTexture(COMPOSITE_BLIT_COLOR.Bits())),
+              painter->GetColorTexture());
+    model->Release();
+    EXPECT_EQ(user->GetPaintCount(), 0u);
+    EXPECT_EQ(listener.painted, 0u);
+    user->RemoveListener(&listener);
+    user->Release();
+    painter->Release();
+    EXPECT_EQ(CompositeVariantCount(), 0u);
 }
 
 // The painter of a shared pair goes while another still wears the pair and

@@ -73,6 +73,7 @@
 #include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Main/MainPostProc.h"
+#include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldArt.h"
@@ -250,9 +251,10 @@ protected:
                          MapGenHumanPartFile(static_cast<MainCharPart>(part)));
         m_assets.Add(CtlName(MAIN_CHAR_PACK_MESH_ID), MapGenPackFile(true));
     }
-    // Hero's view wears its composite's model, loaded.
-    static bool WearsComposite() {
-        AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(50));
+    // Hero's (or another character's) view wears its composite's model,
+    // loaded.
+    static bool WearsComposite(uint32_t agentId = 50) {
+        AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(agentId));
         CompositePlayer* composite = view ? view->GetModelComponent().GetComposite() : nullptr;
         const auto* shown =
             view ? dynamic_cast<AgentView::CAvEngineModel*>(view->GetModelComponent().GetShownModel()) : nullptr;
@@ -801,6 +803,71 @@ TEST_F(GlMainWorldAgentsGolden, AMaterialFileEffectDrawsHeroInTheFilesMaterialAn
     }
     EXPECT_EQ(left, 0) << "Hero's own materials are back";
     effects.Clear();
+}
+
+// Two guards of the guards' species, whose look is the composite data's
+// "guard" variant, while high-resolution character textures are off: the
+// first paints the variant's pair at half resolution, the second wears that
+// pair as it is and paints nothing; both wear the variant's meshes.
+//   gl-world-composite-guards.png: the two guards from the front, 200 units
+//   east of them at their chests' height: the same face and hair, the chest
+//   piece in its two dyes over the shirt, a little softer than Hero's at full
+//   resolution.
+TEST_F(GlMainWorldAgentsGolden, TwoGuardsOfOneVariantWearOnePairPaintedAtHalfResolution) {
+    ASSERT_NO_FATAL_FAILURE(AddCompositeArt());
+    GsReset();
+    GsContextGet()->SetFlag(GraphicSettings::FLAG_HIGH_RES_CHARACTER, false);
+    const float x = -104.7f, y = 257.3f, chest = MapGenGroundHeight(x, y) - 110;
+    const WvCameraPose front = {{x + 200, y, chest}, {x, y, chest}, {0, 0, -1}, 0.87266463f};
+    // Hero stands behind the camera.
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters(x + 600, y, front));
+    const uint32_t guards[2] = {54, 55};
+    for (unsigned i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_characters.Stand(chartest::World(), guards[i], CHAR_KEY_MONSTER | MAIN_AGENTS_GUARD_SPECIES_ID, x,
+                                       y + (i ? 45.0f : -45.0f)));
+        ASSERT_TRUE(Feed(One(136, guards[i])));
+    }
+    const auto composite = [](uint32_t id) {
+        return AgentView::AvCharacterFromAgent(AgentGetOuter(id))->GetModelComponent().GetComposite();
+    };
+    for (int i = 0; i < 4000 && !(composite(54) && composite(54)->IsReady() && composite(55) &&
+                                  composite(55)->IsReady());
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_assets.Finish();
+        ModelUpdate(8, 0.0f, 0.0f);
+        CompositeAdvance();
+        Frame(front, 0.0f);
+    }
+    // Standing, they change into their composites, which fade in.
+    for (int i = 0; i < 120; ++i)
+        Frame(front);
+    ASSERT_TRUE(WearsComposite(54) && WearsComposite(55));
+    CompositePlayer* painter = AgentView::AvCharacterFromAgent(AgentGetOuter(54))->GetModelComponent().GetComposite();
+    CompositePlayer* wearer = AgentView::AvCharacterFromAgent(AgentGetOuter(55))->GetModelComponent().GetComposite();
+    ASSERT_TRUE(painter && wearer);
+    EXPECT_TRUE(painter->HasVariant() && wearer->HasVariant());
+    EXPECT_TRUE(painter->GetFlags() & COMPOSITE_CREATE_LOW_RESOLUTION);
+    EXPECT_EQ(wearer->GetColorTexture(), painter->GetColorTexture()) << "one pair";
+    EXPECT_EQ(wearer->GetNormalTexture(), painter->GetNormalTexture());
+    uint32_t dims[2] = {};
+    ASSERT_TRUE(GrTextureGetDims(painter->GetColorTexture(), dims));
+    EXPECT_EQ(dims[0], CompositeTexSize(true)) << "half resolution";
+    EXPECT_NE(painter->GetPaintCount(), 0u);
+    EXPECT_EQ(wearer->GetPaintCount(), 0u) << "painted once";
+    for (int i = 0; i < 30; ++i)
+        Frame(front, 0.0f);
+    EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(WIDTH, HEIGHT),
+                                  std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-guards.png", 2,
+                                  0.002, "/tmp/vl-gl-world-composite-guards-seen.png"));
+    // The views release their composites before the data goes.
+    for (uint32_t id : guards)
+        ASSERT_TRUE(chartest::Remove(id));
+    ASSERT_TRUE(chartest::Remove(51));
+    ASSERT_TRUE(chartest::Remove(50));
+    EXPECT_EQ(CompositeVariantCount(), 0u);
+    GsContextGet()->SetFlag(GraphicSettings::FLAG_HIGH_RES_CHARACTER, true);
+    CompositeShutdown();
 }
 
 // Composited heroes: Hero's core stats bring two looks of the same race,

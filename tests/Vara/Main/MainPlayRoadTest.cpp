@@ -1436,6 +1436,23 @@ TEST(MainPlayScenesTest, TheHerosChestComesOffGoesOnAndIsDyedAnewMidGame) {
         << missing << "\n" << out;
 }
 
+// Two guards come up beside the hero mid-game, creatures of the species that
+// looks like the composite data's "guard" variant: the first paints the
+// variant's pair at half resolution (the high-resolution character textures
+// are off), and the second wears that pair as it is.
+TEST(MainPlayScenesTest, TwoGuardsOfOneLookWearOnePairPaintedOnceAtHalfResolution) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: two guards of the guards' species (56) sent ahead of the hero (28, 37)\n",
+                                   "Vl2: two characters of appearance variant 00000000004906a7 share one painted pair "
+                                   "(512 x 512, half resolution)\n",
+                                   "Vl2: a character of an appearance variant is composited: its pair painted in frame "},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
 // The hero plays a Ranger whose pet is out beside it as the map loads: the
 // map is played all the same, and the pet bar commands the pet, whose
 // attack and mode the game server hears (the attack names the target when

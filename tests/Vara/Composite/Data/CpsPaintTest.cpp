@@ -3,6 +3,7 @@
 // goldens (exact: the block composite runs on the CPU), the regions a hair
 // copies, low resolution, and what stops a paint.
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -219,6 +220,33 @@ TEST_F(CompositePaint, LowResolutionPaintsHalvedRegionsIntoHalfSizedTextures) {
             EXPECT_FALSE(CellPainted(color, region)) << region;
         }
     }
+}
+
+// At half resolution a region holds what it holds at full resolution, at half
+// the size: the mean colour of the chest skin's cell is the same.
+TEST_F(CompositePaint, AHalfResolutionRegionHoldsTheFullResolutionColours) {
+    Load();
+    const auto cellMean = [](const TestImage& image, unsigned region) {
+        const int cell = image.width / 4;
+        const int x0 = static_cast<int>(region % 4) * cell, y0 = static_cast<int>(region / 4) * cell;
+        std::array<double, 3> sum = {};
+        for (int y = y0; y < y0 + cell; ++y)
+            for (int x = x0; x < x0 + cell; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += image.At(x, y)[c];
+        for (double& v : sum)
+            v /= double(cell) * cell;
+        return sum;
+    };
+    std::array<double, 3> means[2];
+    for (const bool low : {false, true}) {
+        Scratch(low);
+        ASSERT_TRUE(Paint("skinbc", 0, low));
+        Settle();
+        means[low] = cellMean(Decoded(m_color), 12);
+    }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(means[1][c], means[0][c], 6.0) << "channel " << c;
 }
 
 TEST_F(CompositePaint, WhatStopsAPaint) {
