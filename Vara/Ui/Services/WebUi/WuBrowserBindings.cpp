@@ -1098,8 +1098,11 @@ void CBrowserBindings::DoAccountGetGuilds(void*, TwWebArray*, IWebPromise* promi
     if (const PortalClient::CContext* portal = PortalClientContextGet()) {
         TArray<PortalClient::CGroup*> groups;
         portal->GetGroups(&groups);
+        // The model also keeps guilds the player only saw (a leaderboard's
+        // ranked guilds, as empty groups): the page gets the account's own.
+        const PortalClient::CUser* self = portal->GetClientUser();
         for (const PortalClient::CGroup* group : groups) {
-            if (group->GetType() != PORTAL_GROUP_TYPE_GUILD)
+            if (group->GetType() != PORTAL_GROUP_TYPE_GUILD || !self || group->FindMember(self) < 0)
                 continue;
             TRef<TwWebArray> members = TwWebNewArray();
             for (unsigned i = 0; i < group->MemberCount(); ++i) {

@@ -895,6 +895,10 @@ TEST_F(WebUiBindingsPortalTest, ContactsGuildsAndThePartyComeFromThePortalModel)
           "</UserId><UserRole>leader</UserRole></User><User><UserId>" + PagePortalId(1) +
           "</UserId><UserRole>member</UserRole></User><User><UserId>" + PagePortalId(2) +
           "</UserId><UserRole>recruit</UserRole></User></Members></Event>");
+    // A guild the player only saw, as a leaderboard keeps it: not the account's.
+    Group(std::string("<Event><GroupId>B0000000-0000-0000-0000-000000009001</GroupId><Type>vl2:Guild</Type>"
+                      "<GroupName>Ember Court</GroupName><NewBeginning/><Members><User><UserId>") +
+          PagePortalId(1) + "</UserId></User></Members></Event>");
     answer = m_browser.Call(u"AccountGetGuilds", "[]");
     ASSERT_EQ(answer.rfind("ok ", 0), 0u) << answer;
     const TRef<TwWebArray> guilds = Parse(answer.substr(3))->GetArray();
