@@ -357,9 +357,12 @@ constexpr uint32_t MOVE_CURVE_BYTES = 40;
 constexpr uint32_t MOVE_CONSTANT_BYTES = 8;
 // Instance entry definitions (type 143): their fields reach byte 52.
 constexpr uint32_t INSTANCE_ENTRY_RECORD_BYTES = 52;
+// Group-finding categories (type 207): four words past the header.
+constexpr uint32_t LFG_CATEGORY_RECORD_BYTES = RECORD_HEADER_BYTES + 16;
 constexpr uint32_t ContentFixedRecordBytes(uint32_t type) {
     return type == 25    ? ITEM_RECORD_BYTES
            : type == 143 ? INSTANCE_ENTRY_RECORD_BYTES
+           : type == 207 ? LFG_CATEGORY_RECORD_BYTES
            : type == 15  ? EMOTE_RECORD_BYTES
            : type == 247 ? MOVE_SETTINGS_RECORD_BYTES
            : type == 246 ? MOVE_MODIFIER_RECORD_BYTES
@@ -945,6 +948,6 @@ constexpr uint32_t CATEGORY_ID = RECORD_HEADER_BYTES;              // u32
 constexpr uint32_t CATEGORY_ICON = RECORD_HEADER_BYTES + 4;        // u32 file id
 constexpr uint32_t CATEGORY_NAME_TEXT = RECORD_HEADER_BYTES + 8;   // u32 text id
 constexpr uint32_t CATEGORY_TOOLTIP_TEXT = RECORD_HEADER_BYTES + 12;  // u32 text id
-constexpr uint32_t CATEGORY_BYTES = RECORD_HEADER_BYTES + 16;
+constexpr uint32_t CATEGORY_BYTES = LFG_CATEGORY_RECORD_BYTES;
 }  // namespace LfgCategoryRecord
 }  // namespace ContentSchema

@@ -153,6 +153,10 @@ const void* LfgConstGetCategory(uint32_t categoryId) {
     return nullptr;
 }
 
+// A short category record must read zeros past its end, not the next record.
+static_assert(ContentSchema::ContentFixedRecordBytes(ContentSchema::LfgCategoryRecord::CONTENT_TYPE_LFG_CATEGORY) ==
+              ContentSchema::LfgCategoryRecord::CATEGORY_BYTES);
+
 uint32_t LfgConstGetCategoryId(const void* category) {
     return category ? Word(category, ContentSchema::LfgCategoryRecord::CATEGORY_ID) : 0;
 }
