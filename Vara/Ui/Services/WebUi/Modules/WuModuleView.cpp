@@ -31,8 +31,10 @@ WuModuleView::WuModuleView(IWebUiViewHost* host) : m_host(host) { ASSERTMSG(host
 WuModuleView::~WuModuleView() { StopFollowingScale(); }
 
 void WuModuleView::StopFollowingScale() {
-    if (m_ui)
-        m_ui->RemoveNotify(this);
+    // The context it joined may have gone first (a reset, the exit's
+    // teardown): the living one is told, which forgets a stranger quietly.
+    if (Ui::CContext* ui = m_ui ? UiContextGet() : nullptr)
+        ui->RemoveNotify(this);
     m_ui = nullptr;
 }
 

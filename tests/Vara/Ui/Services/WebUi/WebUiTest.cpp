@@ -615,6 +615,13 @@ TEST(WebUiModuleTest, TheViewModuleFollowsTheUiScaleWhileBound) {
     EXPECT_NE(recorder.log.find("event vl2/ui/view::changed;"), std::string::npos);
     module.Reset();
     UiContextGet()->SetUiScale(2);
+    // The interface's context reset under a bound module: the module going
+    // later leaves the freed context alone (address sanitizer: no use after free).
+    TRef<WuModuleView> late(new WuModuleView(&host));
+    TwWebBinder third(recorder.Backend(), u"vl2/ui/view");
+    late->Bind(&third);
+    UiReset();
+    late.Reset();
     UiReset();
 }
 
