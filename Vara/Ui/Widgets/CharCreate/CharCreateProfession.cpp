@@ -147,14 +147,12 @@ public:
 private:
     IProfessionGridNotify* Stage() const { return static_cast<IProfessionGridNotify*>(m_notifyTarget); }
     void OnProfessionClicked(uint32_t profession, bool doubleClick) override {
+        // The chosen one clicked again goes to the stage as well: a double
+        // click moves on, a single one keeps the choice.
         const uint32_t current = Profession();
-        if (profession == current) {
-            if (doubleClick && Stage())
-                Stage()->OnProfessionClicked(profession, true);
-            return;
-        }
-        if (CProfessionButton* old = ButtonOf(m_frameId, current))
-            old->SetSelected(false);
+        if (profession != current)
+            if (CProfessionButton* old = ButtonOf(m_frameId, current))
+                old->SetSelected(false);
         if (Stage())
             Stage()->OnProfessionClicked(profession, doubleClick);
     }
@@ -247,6 +245,11 @@ private:
     uint32_t Code() const { return FrameGetChildCode(m_frameId); }
     void OnProfessionClicked(uint32_t profession, bool doubleClick) override {
         if (profession == Profession()) {
+            // A new creation starts on a random profession, so the one a
+            // player clicks may be chosen already: the choice still counts
+            // as made (and is told), though nothing changes.
+            if (!doubleClick)
+                CharCreateTellChoice(Code(), ConstCharProfessionName(profession));
             if (doubleClick && m_host)
                 m_host->Advance(Code());
             return;

@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Services/Token/Token.h"
+#include "Vara/Char/CharConst.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Widgets/CharCreate/CharCreate.h"
@@ -286,8 +287,14 @@ TEST_F(CharCreateStageTest, AnotherProfessionHandsTheBackdropOverAndTheChosenOne
     const uint32_t grid = Child(Make(CharCreateProfessionProc, 2), {CHAR_CREATE_PROFESSION_CHILD_GRID});
     m_host.calls.clear();
     m_host.time = 7;
+    static std::vector<std::string> told;
+    told.clear();
+    CharCreateSetChoiceSink([](uint32_t step, const char* choice) { told.push_back(std::to_string(step) + " " + choice); });
+    // The profession a new creation started on is chosen already: a click
+    // changes nothing but still counts as the player's choice.
     Click(FrameGetChild(grid, 3));
     EXPECT_TRUE(m_host.calls.empty()) << m_host.calls.front();
+    EXPECT_EQ(told, std::vector<std::string>{std::string("2 ") + ConstCharProfessionName(3)});
     Click(FrameGetChild(grid, 3), true);
     EXPECT_EQ(m_host.calls, std::vector<std::string>{"advance 2"});
     m_host.calls.clear();
@@ -295,6 +302,8 @@ TEST_F(CharCreateStageTest, AnotherProfessionHandsTheBackdropOverAndTheChosenOne
     EXPECT_EQ(m_creation->GetProfession(), 8u);
     EXPECT_EQ(m_host.calls,
               (std::vector<std::string>{"End", "refresh 45", "pet", "seek 7", "Begin", "Next", "advance 2"}));
+    EXPECT_EQ(told.size(), 2u);
+    CharCreateSetChoiceSink(nullptr);
 }
 
 // Five answers make two rows, the fifth shifted by one and a half buttons;
