@@ -76,6 +76,29 @@ void MainInsWorldRemove() {
     MainInsWorldFile::s_installed = false;
 }
 
+void MainInsWorldMapEntered() {
+    InstanceClient::CContext* instance = MainInsWorldFile::s_installed ? InstanceClientContext() : nullptr;
+    if (!instance)
+        return;
+    // A load the view starts again without leaving the map first enters it
+    // once.
+    if (instance->GetFlags() & InstanceClient::CContext::INSTANCE_CLIENT_BIT_PORTAL_REGISTERED)
+        return;
+    instance->OnMapEntered();
+}
+
+void MainInsWorldMapLeft() {
+    InstanceClient::CContext* instance = MainInsWorldFile::s_installed ? InstanceClientContext() : nullptr;
+    if (!instance)
+        return;
+    if (instance->HasMapPoints())
+        ConsoleLine(CONSOLE_OUT, "Vl2: the map is left: the instance's boundary of %u points goes with it",
+                    instance->GetMapPoints().Count());
+    instance->OnMapLeft();
+    MainInsWorldFile::s_toldGroup = InstanceClient::JOINABLE_NONE;
+    MainInsWorldFile::s_toldAhead = false;
+}
+
 void MainInsWorldStep() {
     if (!MainInsWorldFile::s_installed)
         return;

@@ -829,6 +829,7 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
         MainDynamicPropsMapLoaded();
         MainMapLayersMapLoaded();
         MainPeripheralsMapLoaded();
+        MainInsWorldMapEntered();
     }
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
@@ -1151,6 +1152,7 @@ void PlayLeaveWorld() {
     MainDynamicPropsReset();
     MainMapLayersReset();
     MainPeripheralsMapLeft();
+    MainInsWorldMapLeft();
     // Composites kept for characters shown again soon go with the game.
     PreloadClear();
     s_play->LeaveScene();
@@ -1388,6 +1390,7 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
     MainDynamicPropsReset();
     MainMapLayersReset();
     MainPeripheralsMapLeft();
+    MainInsWorldMapLeft();
     view->BeginMapLoad(mapId);
 }
 

@@ -111,6 +111,10 @@ ICombatant* CombatantOf(uint32_t agentId) {
 void CharPlayInstanceStartup() {
     InsCliContextStartup();
     CmbtCliContextStartup();
+    // The context hears the game's messages from the start, as the client's
+    // play has it: its world answers for the controlled character whether or
+    // not a script watches the context.
+    InstanceClient::InstanceClientSetWorld(&s_world);
 }
 
 bool CharPlayInstanceCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
@@ -119,7 +123,6 @@ bool CharPlayInstanceCall(const std::string& name, const std::vector<uint32_t>& 
     if (name == "instance-watch" && n.empty()) {
         *ok = instance != nullptr;
         if (*ok && !s_instance.m_watching) {
-            InstanceClient::InstanceClientSetWorld(&s_world);
             instance->AddListener(&s_instance);
             s_instance.m_watching = true;
         }
@@ -149,10 +152,11 @@ void CharPlayInstanceStop() {
             combatant->RemoveCombatantNotify(&s_combat);
         s_combat.m_agentId = 0;
     }
+    if (InstanceClient::CContext* instance = InstanceClientContext())
+        instance->OnMapLeft();
     if (s_instance.m_watching) {
-        InstanceClientContext()->OnMapLeft();
         InstanceClientContext()->RemoveListener(&s_instance);
-        InstanceClient::InstanceClientSetWorld(nullptr);
         s_instance.m_watching = false;
     }
+    InstanceClient::InstanceClientSetWorld(nullptr);
 }

@@ -304,7 +304,9 @@ TEST(MainPlayGameTest, TheInstancesVoteBoundaryRemovalAndClosingReachTheServer) 
          "Vl2: the instance entry vote closes\n", "vl2-login-server: the instance's removal notice sent (676)\n",
          "Vl2: the instance removal dialog opens\n", "Vl2: the instance boundary notice closes\n",
          "vl2-login-server: received 227\n", "Vl2: the instance closing notice opens\n",
-         "Vl2: the instance removal dialog closes\n"},
+         "Vl2: the instance removal dialog closes\n",
+         // The boundary was the map's: leaving the map takes it.
+         "Vl2: the map is left: the instance's boundary of 6 points goes with it\n"},
         &missing))
         << missing << "\n" << out;
     EXPECT_EQ(out.find("the client joins group 6"), std::string::npos) << "a closed copy joins nothing";

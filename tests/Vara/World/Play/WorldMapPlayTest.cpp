@@ -19,7 +19,7 @@ namespace {
 class WorldMapPlayTool : public TestDataHome {};
 
 TEST_F(WorldMapPlayTool, LabelsArrowsShownAgentsPingsStrokesMarkersAndTheTrailComeAndGoAtTheirFramesAsTheGoldenTranscript) {
-    PlayRunAgainstGolden("worldmap.txt", "worldmap.txt", {"  worldmap: ", "  log: world map: "});
+    PlayRunAgainstGolden("worldmap.txt", "worldmap.txt", {"  worldmap: ", "  log: world map: ", "  log: Data check failed: instance"});
 }
 
 }  // namespace
