@@ -4,10 +4,12 @@
 // instance boundary's band, opaque at the polygon and gone at its circle; a
 // stroke's ribbon, bright in the middle and grey at the edges, older points
 // fainter; a route's five chevrons, the first invisible and the last fading
-// in; and a two-line label's lines stacked under its place. The art files are
-// not part of the test: the band takes one tint for its texture, a chevron is
-// drawn as a chevron shape in its quad, and a label line as the box of its
-// measured text in the line's colour.
+// in; a two-line label's lines stacked under its place; and a ping 0.6 s old
+// with its pulse ring grown to 0.6 of its size and partly faded. The art
+// files are not part of the test: the band takes one tint for its texture, a
+// chevron is drawn as a chevron shape in its quad, a label line as the box of
+// its measured text in the line's colour, the ping as a disc and its pulse as
+// a ring.
 
 #include <cmath>
 #include <string>
@@ -16,9 +18,11 @@
 #include "Vara/WorldMapModel/WmmBoundary.h"
 #include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmNavigation.h"
+#include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Engine/Gr/Gl/GlTestProgram.h"
+#include "tests/Support/FakeClock.h"
 #include "tests/Support/TestImage.h"
 #include "tests/Vara/World/Layout/MlTestSupport.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
@@ -44,7 +48,8 @@ void main() {
 }
 )";
 
-// shape 0: the colour as it is; 1: a chevron pointing along +v of the quad.
+// shape 0: the colour as it is; 1: a chevron pointing along +v of the quad;
+// 2: a ring at the quad's edge; 3: a disc filling it.
 const char* const FRAGMENT = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
@@ -55,6 +60,9 @@ void main() {
     if (shape == 1) {
         float side = abs(vUv.x - 0.5);
         a = (side < 0.4 && abs(vUv.y - (0.75 - side)) < 0.12) ? 1.0 : 0.0;
+    } else if (shape >= 2) {
+        float r = length(vUv - vec2(0.5));
+        a = (r < 0.5 && (shape == 3 || r > 0.38)) ? 1.0 : 0.0;
     }
     outColor = vec4(vColor.rgb, vColor.a * a);
 }
@@ -187,7 +195,14 @@ private:
     GLuint m_program = 0, m_framebuffer = 0, m_colour = 0, m_vao = 0, m_buffer = 0;
 };
 
-TEST_F(GlWmmModelsGolden, TheBandTheRibbonTheChevronsAndATwoLineLabel) {
+// A quad model's colour with its own opacity applied to the alpha.
+uint32_t QuadColor(const CWmmQuad* quad) {
+    const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
+    return alpha << 24 | (quad->GetColor() & 0xFFFFFFu);
+}
+
+TEST_F(GlWmmModelsGolden, TheBandTheRibbonTheChevronsATwoLineLabelAndAPingsPulse) {
+    CFakeClock clock(5000);
     wmmtest::FakeGame game;
     wmmtest::FakeRenderer panel;
     panel.iconScale = 4.0f;
@@ -254,10 +269,29 @@ TEST_F(GlWmmModelsGolden, TheBandTheRibbonTheChevronsAndATwoLineLabel) {
     }
     Draw(boxes, 0);
 
+    // A ping at the top right, 0.6 s old: its pulse ring at 0.6 of its size.
+    WmmPing ping({640, 140}, WORLD_MAP_COORD_MAP, 1, 2, 0);
+    ping.AddRenderer(&panel, 5, 0.0f);
+    ping.ShowOnRenderer(&panel);
+    CFakeClock::SetMs(5600);
+    ping.Advance(0.6f);
+    const CWmmQuad* pulse = ping.GetPulseModel(&panel);
+    const CWmmQuad* dot = ping.GetRendererModel(&panel);
+    ASSERT_TRUE(pulse && dot);
+    ASSERT_NEAR(ping.GetPulseScale(&panel), 0.6f, 1e-5f);
+    std::vector<Vertex> ring, disc;
+    const float grown = ping.GetPulseScale(&panel);
+    AddQuad(&ring, ping.GetPosition(), pulse->GetWidth() * grown, pulse->GetHeight() * grown, 0.0f, QuadColor(pulse));
+    AddQuad(&disc, ping.GetPosition(), dot->GetWidth(), dot->GetHeight(), 0.0f, QuadColor(dot));
+    Draw(ring, 2);
+    Draw(disc, 3);
+
     ASSERT_EQ(gl->GetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(TestMatchesGolden(ReadFrame(), std::string(VL_SOURCE_DIR) + "/tests/Vara/WorldMapModel/Golden/gl-wmm-models.png",
                                   2, 0.0, "/tmp/vl-gl-wmm-models-seen.png"));
 
+    ping.HideOnRenderer(&panel);
+    ping.RemoveRenderer(&panel);
     label.HideOnRenderer(&panel);
     label.RemoveRenderer(&panel);
     route.HideOnRenderer(&panel);

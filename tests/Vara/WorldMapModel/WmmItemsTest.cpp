@@ -552,6 +552,10 @@ TEST_F(WmmItemsTest, StartMakesTheItemsOfTheMarkersNodesShrinesAndTrackedPlayers
     game.tracked[&handles[3]] = Member({});
     model->Start();
     EXPECT_EQ(journal.Joined(), "+marker +resource +shrine +tracked");
+    // The server telling of a known point of interest again adds no second shrine.
+    model->OnShrineAdded(&handles[2]);
+    EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_RES_SHRINE), 1u);
+    EXPECT_EQ(journal.Joined(), "+marker +resource +shrine +tracked");
     model->Shutdown();
     EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_MARKER), 0u);
 }

@@ -1,6 +1,8 @@
 #include "Vara/WorldMapModel/WmmModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Vara/WorldMapModel/WmmBoundary.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
@@ -204,6 +206,26 @@ TEST(WmmInstanceBoundary, ASquareGivesTwelveVerticesAndThirtySixIndicesWithTheBa
         boundary.RemoveRenderer(&first);
         boundary.RemoveRenderer(&second);
     }
+}
+
+// Past the cap the points are dropped, so every index stays within 16 bits.
+TEST(WmmInstanceBoundary, PointsPastTheCapAreDroppedSoTheIndicesFit) {
+    std::vector<Coord2f> ring(WMM_BOUNDARY_POINTS_MAX + 40);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const float a = 6.2831853f * float(i) / float(ring.size());
+        ring[i] = {5000.0f * std::cos(a), 5000.0f * std::sin(a)};
+    }
+    WmmInstanceBoundary boundary(ring.data(), static_cast<unsigned>(ring.size()));
+    FakeRenderer renderer;
+    boundary.AddRenderer(&renderer, 0, 0.0f);
+    boundary.ShowOnRenderer(&renderer);
+    EXPECT_EQ(boundary.GetVertices().Count(), 3u * WMM_BOUNDARY_POINTS_MAX);
+    uint16_t highest = 0;
+    for (uint16_t index : boundary.GetIndices())
+        highest = std::max(highest, index);
+    EXPECT_EQ(highest + 1u, boundary.GetVertices().Count());
+    boundary.HideOnRenderer(&renderer);
+    boundary.RemoveRenderer(&renderer);
 }
 
 TEST(WmmInstanceBoundary, UnderThreePointsNothingIsDrawn) {
