@@ -54,30 +54,26 @@ bool RadTextEquals(const TString<char>& held, const char* wanted) {
 
 }  // namespace
 
-CRadEntry* CRadData::Find(uint32_t keyId, const char* subKey, const char* scope) {
+CRadEntry* CRadData::FindBy(uint32_t keyId, const char* subKey, const char* scope,
+                            bool (*match)(const TString<char>&, const char*)) {
     const unsigned end = UpperBound(keyId);
     unsigned i = end;
     while (i > 0 && m_entries[i - 1]->keyId == keyId)
         --i;
     for (; i < end; ++i) {
         CRadEntry* entry = m_entries[i];
-        if (RadTextMatches(entry->subKey, subKey) && RadTextMatches(entry->scope, scope))
+        if (match(entry->subKey, subKey) && match(entry->scope, scope))
             return entry;
     }
     return nullptr;
 }
 
+CRadEntry* CRadData::Find(uint32_t keyId, const char* subKey, const char* scope) {
+    return FindBy(keyId, subKey, scope, RadTextMatches);
+}
+
 CRadEntry* CRadData::FindExact(uint32_t keyId, const char* subKey, const char* scope) {
-    const unsigned end = UpperBound(keyId);
-    unsigned i = end;
-    while (i > 0 && m_entries[i - 1]->keyId == keyId)
-        --i;
-    for (; i < end; ++i) {
-        CRadEntry* entry = m_entries[i];
-        if (RadTextEquals(entry->subKey, subKey) && RadTextEquals(entry->scope, scope))
-            return entry;
-    }
-    return nullptr;
+    return FindBy(keyId, subKey, scope, RadTextEquals);
 }
 
 CRadEntry* CRadData::FindOrCreate(uint32_t keyId, const char* subKey, const char* scope) {

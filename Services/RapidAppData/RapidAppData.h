@@ -121,6 +121,9 @@ private:
     unsigned UpperBound(uint32_t keyId) const;
     // The entry with exactly this sub key and scope (null or empty: none).
     CRadEntry* FindExact(uint32_t keyId, const char* subKey, const char* scope);
+    // The first entry of the key whose sub key and scope the rule accepts.
+    CRadEntry* FindBy(uint32_t keyId, const char* subKey, const char* scope,
+                      bool (*match)(const TString<char>&, const char*));
     CRadEntry* Create(uint32_t keyId, const char* subKey, const char* scope);
 
     const CRadKeyDefs* m_keyDefs;
