@@ -414,6 +414,23 @@ GrMaterial* SolidMaterial() {
     return s_solidMaterial;
 }
 
+// A content model of one geometry set and one material, in the frame's own
+// space; the set goes to the model (released here either way). Null when
+// the set or the model could not be made.
+GrModel* GeoSetModel(GrGeoSet* geoset, GrMaterial* material) {
+    GrIdObject* geometry = geoset ? GrGeoAsIdObject(geoset) : nullptr;
+    GrModel* model = geometry ? GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr) : nullptr;
+    if (geoset)
+        GrGeoRelease(geoset);
+    if (!model)
+        return nullptr;
+    GrModelSetDebugToken(model, FRAME_CONTENT_MODEL_TAG, 0);
+    GrModelSetLayer(model, FRAME_CONTENT_MODEL_LAYER);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModelResetTransform(model, 0);
+    return model;
+}
+
 // A one-pixel ring around (0, 0, w, h): eight vertices, eight triangles.
 void AddDebugOutline(Frame* frame, float w, float h) {
     if (!SolidMaterial())
@@ -424,18 +441,10 @@ void AddDebugOutline(Frame* frame, float w, float h) {
                                     {0, h, 0, 0, 1},       {ix, iy, 0, 0, 0},         {w - ix, iy, 0, 1, 0},
                                     {w - ix, h - iy, 0, 1, 1}, {ix, h - iy, 0, 0, 1}};
     static constexpr uint16_t indices[24] = {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
-    GrGeoSet* geoset = GrGeoCreate(8, QUAD_FVF, vertices, 24, indices, MemCategoryGetUI(), 0);
-    if (!geoset)
-        return;
-    GrIdObject* geometry = GrGeoAsIdObject(geoset);
-    GrModel* model = GrModelCreate(1, &geometry, &s_solidMaterial, 1, nullptr, nullptr, 0, nullptr);
-    GrGeoRelease(geoset);
+    GrModel* model =
+        GeoSetModel(GrGeoCreate(8, QUAD_FVF, vertices, 24, indices, MemCategoryGetUI(), 0), s_solidMaterial);
     if (!model)
         return;
-    GrModelSetDebugToken(model, FRAME_CONTENT_MODEL_TAG, 0);
-    GrModelSetLayer(model, FRAME_CONTENT_MODEL_LAYER);
-    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
-    GrModelResetTransform(model, 0);
     const bool parentArranges = frame->styles & FRAME_STYLE_PARENT_ARRANGES;
     const bool parentMeasures = frame->styles & FRAME_STYLE_PARENT_MEASURES;
     const bool hovered = frame->state & FRAME_STATE_MOUSE_FOCUS;
@@ -599,18 +608,10 @@ void FrameAddContentMesh(uint32_t frameId, uint32_t layer, GrMaterial* material,
     for (uint32_t i = 0; i < indexCount; ++i)
         if (indices[i] >= vertexCount)
             return;
-    GrGeoSet* geoset = GrGeoCreate(vertexCount, MESH_FVF, vertices, indexCount, indices, MemCategoryGetUI(), 0);
-    if (!geoset)
-        return;
-    GrIdObject* geometry = GrGeoAsIdObject(geoset);
-    GrModel* model = GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr);
-    GrGeoRelease(geoset);  // the model holds it
+    GrModel* model = GeoSetModel(
+        GrGeoCreate(vertexCount, MESH_FVF, vertices, indexCount, indices, MemCategoryGetUI(), 0), material);
     if (!model)
         return;
-    GrModelSetDebugToken(model, FRAME_CONTENT_MODEL_TAG, 0);
-    GrModelSetLayer(model, FRAME_CONTENT_MODEL_LAYER);
-    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
-    GrModelResetTransform(model, 0);
     AddModels(frame, 1, &model, CONTENT_ENTRY_EXACT, 255, layer, 0);
 }
 
@@ -664,18 +665,10 @@ void FrameAddContentBorderArt(uint32_t frameId, const Rect2f& rect, const char16
         texture ? GrMaterialCreateFromTexture(texture, CONTENT_IMAGE_MODE, BORDER_ART_MATERIAL_FLAGS, 0) : nullptr;
     if (!material)
         return;
-    GrGeoSet* geoset = GrGeoCreate(16, QUAD_FVF, vertices, 54, indices, MemCategoryGetUI(), 0);
-    GrIdObject* geometry = geoset ? GrGeoAsIdObject(geoset) : nullptr;
-    GrModel* model = geometry ? GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr) : nullptr;
-    if (geoset)
-        GrGeoRelease(geoset);
+    GrModel* model = GeoSetModel(GrGeoCreate(16, QUAD_FVF, vertices, 54, indices, MemCategoryGetUI(), 0), material);
     material->Release();
     if (!model)
         return;
-    GrModelSetDebugToken(model, FRAME_CONTENT_MODEL_TAG, 0);
-    GrModelSetLayer(model, FRAME_CONTENT_MODEL_LAYER);
-    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
-    GrModelResetTransform(model, 0);
     AddModels(frame, 1, &model, CONTENT_ENTRY_SNAPPED, 255, layer, 0);
 }
 
