@@ -223,6 +223,7 @@ public:
         FrameCreate(m_frameId, 0x10, LFG_FILTER_HEADER_CHILD_NAME, CtlTextProc, nullptr);
         FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER);
     }
+    void OnDestroy() override { CtlArtForget(m_frameId); }
     void OnMeasure(FrameMeasureRecord* record) override {
         *record->nativeSize = Coord2f{record->maxWidth, std::min(record->maxHeight, CTL_COLLAPSIBLE_HEADER_HEIGHT)};
     }
@@ -517,6 +518,15 @@ public:
             FrameSetPosSize(child, Coord2f{0, top - h}, Coord2f{LFG_FILTER_TIP_WIDTH, h});
             top -= h;
         }
+    }
+
+    void OnDestroy() override { CtlArtForget(m_frameId); }
+    // The standard dark border along the four edges.
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_CONTENT)
+            return;
+        CtlArtBeginContent(m_frameId);
+        UiCommonAddTiledBorder(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, 0xFF000000, 1);
     }
 
 private:

@@ -620,6 +620,14 @@ TEST_F(LfgPanelsTest, AReasonsTooltipDescribesItAndNamesThePlayerBelowItsLevel) 
     EXPECT_EQ(Plain(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_TEXT)), "Deep in the mine");
     EXPECT_NE(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_LEVEL), 0u) << "level 20 is below 30";
     EXPECT_EQ(Plain(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_NAMES)), "Tamsyn");
+    // Its border: the dark strip along the four edges.
+    FrameContentRecord content{Coord2f{220, 80}, Rect2f{0, 0, 220, 80}, 0, 0};
+    FrameMsgSend(FrameFromId(tip), FRAME_MSG_CONTENT, &content, nullptr);
+    uint32_t count = 0, edges = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(tip, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        edges += pieces[i].files[0] == LFG_ART_TOOLTIP_BORDER && pieces[i].color == 0xFF000000;
+    EXPECT_EQ(edges, 4u);
     Hover(high, false);
     EXPECT_EQ(FrameGetChild(high, LFG_FILTER_ENTRY_CHILD_TOOLTIP), 0u) << "gone with the pointer";
     Hover(ReasonRow(0), true);
