@@ -532,6 +532,7 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_LFG_OPEN_WORLD, u"Open world"},
     {CONTENT_SET_TEXT_LFG_OPEN_WORLD_TIP, u"Groups out on the maps"},
     {CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION, u"Patrol the coast road with a party."},
+    {CONTENT_SET_TEXT_LFG_COAST_NAME, u"Coast patrol"},
     {271090, u"Your group's level is too low:"},
     {704482, u"You cannot choose this activity now."},
     {300373, u"Any language"},

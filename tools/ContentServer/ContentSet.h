@@ -227,9 +227,9 @@ constexpr uint32_t CONTENT_SET_MAIL_NOTICE = 9202;
 constexpr uint32_t CONTENT_SET_TEXT_MAIL_NOTICE_SENDER = 641440, CONTENT_SET_TEXT_MAIL_NOTICE_SUBJECT = 641441,
                    CONTENT_SET_TEXT_MAIL_NOTICE_BODY = 641442;
 // The group-finding category of the coast's reason: its name, its tooltip
-// and its icon; the reason's description.
+// and its icon; the reason's description and name.
 constexpr uint32_t CONTENT_SET_TEXT_LFG_OPEN_WORLD = 641450, CONTENT_SET_TEXT_LFG_OPEN_WORLD_TIP = 641451,
-                   CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION = 641452;
+                   CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION = 641452, CONTENT_SET_TEXT_LFG_COAST_NAME = 641453;
 constexpr uint32_t CONTENT_SET_ICON_LFG_OPEN_WORLD = 0x2FEE7;
 // The harbour's recurring notification (type 44, by data id): version 0
 // until the game peer raises it through the value "Notification-" and its

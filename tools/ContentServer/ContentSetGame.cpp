@@ -976,6 +976,7 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(covered, map);
     pack->SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
     pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
+    pack->SetU32(reason + LfgClient::LFG_REASON_NAME_TEXT, CONTENT_SET_TEXT_LFG_COAST_NAME);
     pack->SetU32(reason + LfgClient::LFG_REASON_DESCRIPTION_TEXT, CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION);
     // Its category (0), the one the group-finding tab shows.
     namespace LC = ContentSchema::LfgCategoryRecord;

@@ -17,6 +17,7 @@
 #include "Engine/Text/Text.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 #include "Vara/Ui/Widgets/Lfg/LfgPanels.h"
 #include "tools/UiDump/UiDumpLfgScene.h"
@@ -91,6 +92,12 @@ void UiDumpLfgRun() {
         UiLfgSceneHoverReason(scene, 1);
         Settle(0.2f);
         Step("the pointer over The old mine: its description, and the player named as below its level");
+        UiLfgSceneHoverCategory(scene, LfgClient::LFG_REASON_KIND_SCALED_DUNGEON);
+        Settle(0.2f);
+        Step("the pointer over the Dungeons band: the category's tooltip");
+        UiLfgSceneClickCategory(scene, LfgClient::LFG_REASON_KIND_SCALED_DUNGEON);
+        Settle(0.5f);
+        Step("a click on the Dungeons band: the section closed over the chosen Coast patrol, its band marked");
         UiLfgSceneDestroy(&scene);
         PrintRequests();
     }

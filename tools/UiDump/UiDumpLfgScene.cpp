@@ -19,7 +19,7 @@ using namespace LfgClient;
 
 constexpr uint32_t NAME_COAST = 704001, NAME_MINE = 704002, NAME_KEEP = 704003;
 constexpr uint32_t TEXT_DUNGEONS = 704010, TEXT_WVW = 704011, TEXT_COAST_DESCRIPTION = 704012,
-                   TEXT_MINE_DESCRIPTION = 704013;
+                   TEXT_MINE_DESCRIPTION = 704013, TEXT_DUNGEONS_TOOLTIP = 704014;
 // The categories' icons: the tray's crossed blades and its tower.
 constexpr uint32_t ICON_DUNGEONS = 0x306C8, ICON_WVW = 0x306C9;
 const char16_t* const PARTY = u"00000000-0000-0000-0000-0000000000aa";
@@ -158,6 +158,7 @@ const UiLfgText UI_LFG_TEXTS[] = {
     {49800, u"(unnamed)"},
     {TEXT_DUNGEONS, u"Dungeons"},
     {TEXT_WVW, u"World versus World"},
+    {TEXT_DUNGEONS_TOOLTIP, u"Instanced adventures for a party of five."},
     {TEXT_COAST_DESCRIPTION, u"Patrol the coast road with a party."},
     {TEXT_MINE_DESCRIPTION, u"Clear the old mine of its wolves."},
     {271090, u"Your group's level is too low:"},
@@ -193,15 +194,17 @@ void UiLfgFillContent(CContentPackBuilder* pack, uint32_t global) {
     namespace LC = ContentSchema::LfgCategoryRecord;
     pack->SetStandardTypeInfo(LC::CONTENT_TYPE_LFG_CATEGORY);
     struct Category {
-        uint32_t id, icon, name;
+        uint32_t id, icon, name, tooltip;
     };
-    for (const Category& c : {Category{LFG_REASON_KIND_SCALED_DUNGEON, ICON_DUNGEONS, TEXT_DUNGEONS},
-                              Category{LFG_REASON_KIND_WVW, ICON_WVW, TEXT_WVW}}) {
+    for (const Category& c :
+         {Category{LFG_REASON_KIND_SCALED_DUNGEON, ICON_DUNGEONS, TEXT_DUNGEONS, TEXT_DUNGEONS_TOOLTIP},
+          Category{LFG_REASON_KIND_WVW, ICON_WVW, TEXT_WVW, 0}}) {
         const uint32_t at = pack->RecordOffset(pack->AddStandardRecord(LC::CONTENT_TYPE_LFG_CATEGORY, global, nullptr, 0,
                                                                        0, u"Category", nullptr, LC::CATEGORY_BYTES));
         pack->SetU32(at + LC::CATEGORY_ID, c.id);
         pack->SetU32(at + LC::CATEGORY_ICON, c.icon);
         pack->SetU32(at + LC::CATEGORY_NAME_TEXT, c.name);
+        pack->SetU32(at + LC::CATEGORY_TOOLTIP_TEXT, c.tooltip);
     }
 }
 
@@ -282,6 +285,24 @@ void UiLfgSceneHoverRow(const UiLfgScene& scene, uint32_t position) {
 void UiLfgSceneHoverReason(const UiLfgScene& scene, unsigned reasonIndex) {
     PointAt(Ui::LfgFilterListFindRow(FrameGetChild(scene.tab, Ui::LFG_TAB_CHILD_FILTERS),
                                      LfgConstGetReasonByIndex(reasonIndex)));
+}
+
+void UiLfgSceneHoverCategory(const UiLfgScene& scene, uint32_t category) {
+    PointAt(Ui::LfgFilterListSectionHeader(FrameGetChild(scene.tab, Ui::LFG_TAB_CHILD_FILTERS), category));
+}
+
+void UiLfgSceneClickCategory(const UiLfgScene& scene, uint32_t category) {
+    const uint32_t band = Ui::LfgFilterListSectionHeader(FrameGetChild(scene.tab, Ui::LFG_TAB_CHILD_FILTERS), category);
+    if (!band)
+        return;
+    PointAt(band);
+    FrameMouseEvent down = FrameMouseLastEvent();
+    down.button = 0;
+    down.buttons = 1;
+    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+    FrameMouseEvent up = down;
+    up.buttons = 0;
+    FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
 }
 
 void UiLfgSceneDestroy(UiLfgScene* scene) {

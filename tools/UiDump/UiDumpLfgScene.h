@@ -44,6 +44,10 @@ void UiLfgSceneOpenRowMenu(const UiLfgScene& scene, uint32_t position);
 // the list on the left: the row's tooltip (after the caller's updates).
 void UiLfgSceneHoverRow(const UiLfgScene& scene, uint32_t position);
 void UiLfgSceneHoverReason(const UiLfgScene& scene, unsigned reasonIndex);
+// The pointer over the band of the category's section (its tooltip), and
+// a click on it (the section opens or closes).
+void UiLfgSceneHoverCategory(const UiLfgScene& scene, uint32_t category);
+void UiLfgSceneClickCategory(const UiLfgScene& scene, uint32_t category);
 void UiLfgSceneDestroy(UiLfgScene* scene);
 // The requests the stand-in portal got.
 const std::vector<std::string>& UiLfgSceneRequests();

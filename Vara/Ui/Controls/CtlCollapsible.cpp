@@ -185,7 +185,9 @@ private:
     void Draw(const Rect2f& rect) {
         CtlArtBeginContent(m_frameId);
         const Rect2f r{rect.x0 + m_offset.x, rect.y0 + m_offset.y, rect.x1 + m_offset.x, rect.y1 + m_offset.y};
-        const bool hovered = FrameHasMouseFocus(m_frameId) && !m_pressed;
+        // The pointer over a custom content that takes hover is over the header.
+        const uint32_t custom = FrameGetChild(m_frameId, HEADER_CHILD_CUSTOM);
+        const bool hovered = (FrameHasMouseFocus(m_frameId) || (custom && FrameHasMouseFocus(custom))) && !m_pressed;
         const CtlArtFileRecord* art = hovered ? (m_hovered ? m_hovered : &DEFAULT_HOVERED)
                                               : (m_background ? m_background : &DEFAULT_BACKGROUND);
         const Rect2f tex{0, 0, 414.0f / 512, 1};

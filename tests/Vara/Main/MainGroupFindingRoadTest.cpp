@@ -34,6 +34,7 @@ TEST(MainGroupFindingRoadTest, TheTabChoosesTheReasonAndAdvertisesThePartyToTheG
                                    // The pointer over the first row, then over the reason:
                                    // the reason's tooltip holds its description.
                                    "lfg: a row's tooltip", "text=\"Patrol the coast road with a party.\"",
+                                   "lfg: the category's tooltip",
                                    "vl2-login-server: the player asks to join a listed party (Channel/JoinExisting)\n",
                                    "lfg: joined",
                                    "vl2-login-server: the player's group is advertised for group finding under "

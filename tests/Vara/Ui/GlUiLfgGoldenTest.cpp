@@ -20,6 +20,7 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -92,6 +93,21 @@ TEST_F(GlUiLfgGolden, TheRowsMemberTooltipAndTheReasonsTooltip) {
     Run(0.5f);
     GlUiGeneratedArt::Settle();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-lfg-reason-tip"));
+}
+
+// The pointer over the chosen reason's category band: its tooltip; a click
+// on the band closes the section, and the band carries the chosen mark.
+TEST_F(GlUiLfgGolden, TheCategorysTooltipAndTheMarkOfAClosedSection) {
+    Run(2.0f);
+    UiLfgSceneHoverCategory(m_scene, LfgClient::LFG_REASON_KIND_SCALED_DUNGEON);
+    Run(0.5f);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-lfg-category-tip"));
+    UiLfgSceneClickCategory(m_scene, LfgClient::LFG_REASON_KIND_SCALED_DUNGEON);
+    UiLfgSceneHoverCategory(m_scene, LfgClient::LFG_REASON_KIND_WVW);
+    Run(0.5f);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-lfg-category-closed"));
 }
 
 }  // namespace gl_lfg_golden

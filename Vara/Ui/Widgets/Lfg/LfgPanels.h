@@ -31,6 +31,13 @@ enum LfgTabTimer : uint32_t {
 enum LfgFilterListChild : uint32_t {
     LFG_FILTER_CHILD_VIEW = 3,  // a scroll view whose page lists one section per category
 };
+// A section's band (the collapsible's header content): the category's
+// icon and name, and its tooltip while the pointer is over it.
+enum LfgFilterHeaderChild : uint32_t {
+    LFG_FILTER_HEADER_CHILD_ICON = 0,
+    LFG_FILTER_HEADER_CHILD_NAME = 1,
+    LFG_FILTER_HEADER_CHILD_TOOLTIP = 2,
+};
 enum LfgFilterEntryChild : uint32_t {
     LFG_FILTER_ENTRY_CHILD_NAME = 0,
     LFG_FILTER_ENTRY_CHILD_TOOLTIP = 3,
@@ -186,6 +193,7 @@ constexpr uint32_t LFG_ART_TOOLTIP_BORDER = 0x3022F;
 void LookingForGroupProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgFilterListProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgFilterListEntryProc(const FrameMsgHeader* hdr, void* in, void* out);
+void LfgFilterListHeaderProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgPlayerListProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgPlayerListEntryProc(const FrameMsgHeader* hdr, void* in, void* out);
 void LfgPostDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
@@ -209,6 +217,11 @@ uint32_t LfgFilterListFindRow(uint32_t filterList, const LfgReason* reason);
 bool LfgFilterEntryIsSelected(uint32_t row);
 bool LfgFilterEntryIsPending(uint32_t row);
 bool LfgFilterEntryIsAllowed(uint32_t row);
+// A section's band (the header content of the category's section): whether
+// the section holds the chosen reason, and whether it is open.
+uint32_t LfgFilterListSectionHeader(uint32_t filterList, uint32_t category);
+bool LfgFilterHeaderHoldsSelection(uint32_t header);
+bool LfgFilterHeaderIsOpen(uint32_t header);
 // The rows of the player list: the row at a position, the shown rows, a
 // row's status and listing name.
 uint32_t LfgPlayerListRow(uint32_t playerList, uint32_t position);

@@ -2,7 +2,7 @@
 
 #include "Vara/Ui/UiConst.h"
 
-#include <vector>
+#include <algorithm>
 #include "Vara/Ui/Widgets/Lfg/LfgInt.h"
 
 #include "Core/Basics/Bytes.h"
@@ -210,6 +210,87 @@ public:
     bool m_selected = false, m_pending = false, m_allowed = true, m_advertised = false;
 };
 
+// A section's band: the category's icon and name, its tooltip while the
+// pointer is over it, and a mark while the section is closed over the
+// chosen reason. The collapsible's header around it takes the clicks.
+class CLfgFilterHeader final : public CCtlController {
+public:
+    void OnCreate(void*) override {
+        const uint32_t icon = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_FILTER_HEADER_CHILD_ICON, CtlArtImageProc,
+                                          nullptr);
+        if (CtlArtImage* image = CtlArtImageGet(icon))
+            image->SetSize(Coord2f{LFG_CATEGORY_ICON, LFG_CATEGORY_ICON});
+        FrameCreate(m_frameId, 0x10, LFG_FILTER_HEADER_CHILD_NAME, CtlTextProc, nullptr);
+        FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER);
+    }
+    void OnDestroy() override { CtlArtForget(m_frameId); }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        *record->nativeSize = Coord2f{record->maxWidth, std::min(record->maxHeight, CTL_COLLAPSIBLE_HEADER_HEIGHT)};
+    }
+    // The icon on the left, the name after it.
+    void OnArrange(FrameArrangeRecord* record) override {
+        FrameSetPosSize(FrameGetChild(m_frameId, LFG_FILTER_HEADER_CHILD_ICON),
+                        Coord2f{0, (record->height - LFG_CATEGORY_ICON) / 2},
+                        Coord2f{LFG_CATEGORY_ICON, LFG_CATEGORY_ICON});
+        const float left = LFG_CATEGORY_ICON + 5, width = record->width > left ? record->width - left : 0;
+        const uint32_t name = FrameGetChild(m_frameId, LFG_FILTER_HEADER_CHILD_NAME);
+        const float height = std::min(FrameMeasure(name, Coord2f{width, record->height}).y, record->height);
+        FrameSetPosSize(name, Coord2f{left, (record->height - height) / 2}, Coord2f{width, height});
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId == FRAME_MSG_CONTENT) {
+            CtlArtBeginContent(m_frameId);
+            const Rect2f& rect = static_cast<const FrameContentRecord*>(in)->rect;
+            if (m_holdsSelection && !m_open)
+                LfgDrawIcon(m_frameId, 1, Rect2f{rect.x1 - 27.78f, rect.y0 + 2, rect.x1 - 2.78f, rect.y0 + 27},
+                            Rect2f{4, 4, 28, 28}, Coord2f{32, 32}, 0xFFFFFFFF, LFG_ART_ADVERTISED);
+            return;
+        }
+        if (msgId != FRAME_MSG_MOUSE_OVER)
+            return;
+        FrameDestroyIfValid(FrameGetChild(m_frameId, LFG_FILTER_HEADER_CHILD_TOOLTIP));
+        if (in && m_tooltip.Count() > 1)
+            CtlTooltipCreateText(m_frameId, LFG_FILTER_HEADER_CHILD_TOOLTIP, CtlTooltipText{m_tooltip.Data(), 0});
+        // The band behind lights up while the pointer is over its content.
+        FrameInvalidate(FrameGetParent(m_frameId));
+    }
+
+    // The category's record (null: a category the content lacks, shown
+    // without a name, an icon or a tooltip).
+    void SetCategory(const void* record) {
+        if (CtlArtImage* image = CtlArtImageGet(FrameGetChild(m_frameId, LFG_FILTER_HEADER_CHILD_ICON)))
+            image->SetFile(LfgClient::LfgConstGetCategoryIcon(record));
+        LfgSetText(FrameGetChild(m_frameId, LFG_FILTER_HEADER_CHILD_NAME),
+                   record ? LfgClient::LfgConstGetCategoryNameText(record) : LFG_TEXT_NO_REASON);
+        m_tooltip.Clear();
+        if (const uint32_t tip = LfgClient::LfgConstGetCategoryTooltipText(record))
+            TextSetBufferStr(&m_tooltip, tip);
+        FrameInvalidate(m_frameId);
+    }
+    void SetHoldsSelection(bool holds) {
+        m_holdsSelection = holds;
+        FrameInvalidate(m_frameId);
+    }
+    void SetOpen(bool open) {
+        m_open = open;
+        FrameInvalidate(m_frameId);
+    }
+
+    bool m_holdsSelection = false, m_open = false;
+
+private:
+    TArray<char16_t> m_tooltip;  // coded, with its terminator; empty: none
+};
+
+CLfgFilterHeader* FilterHeaderOf(uint32_t frame) {
+    return frame && FrameHasClass(frame, LfgFilterListHeaderProc)
+               ? static_cast<CLfgFilterHeader*>(FrameGetInstance(frame))
+               : nullptr;
+}
+CLfgFilterHeader* SectionHeader(uint32_t section) {
+    return FilterHeaderOf(section ? CtlCollapsibleGetHeaderContent(section) : 0);
+}
+
 class CLfgFilterList final : public CCtlController, private LfgClient::ILfgContextNotify {
 public:
     void OnCreate(void* param) override {
@@ -233,9 +314,20 @@ public:
         FrameSetPosSize(FrameGetChild(m_frameId, LFG_FILTER_CHILD_VIEW), Coord2f{0, 0}, Coord2f{record->width, height});
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
-        // A section's header opened or closed it: the view follows.
-        if (msgId == FRAME_MSG_NOTIFY && static_cast<const FrameNotifyRecord*>(in)->notifyId == CTL_COLLAPSIBLE_NOTIFY_STATE)
-            FrameInvalidateArrange(m_frameId);
+        // A section's header opened or closed it (the sections' list passes
+        // its items' notifications on wrapped): the section's band learns
+        // its state, the view follows.
+        if (msgId != FRAME_MSG_NOTIFY)
+            return;
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (record->notifyId == CTL_FRAME_LIST_NOTIFY_ITEM && record->data)
+            record = static_cast<const FrameNotifyRecord*>(record->data);
+        if (record->notifyId != CTL_COLLAPSIBLE_NOTIFY_STATE)
+            return;
+        const uint32_t section = record->frameId;
+        if (CLfgFilterHeader* header = FrameIsValid(section) ? SectionHeader(section) : nullptr)
+            header->SetOpen(CtlCollapsibleGetHeaderState(section));
+        FrameInvalidateArrange(m_frameId);
     }
 
     // One section per category, in the order of the categories' ids; each
@@ -279,27 +371,21 @@ public:
         for (unsigned i = listed + 1; i < categories.Count(); ++i)
             for (unsigned j = i; j > listed && categories[j - 1] > categories[j]; --j)
                 std::swap(categories[j - 1], categories[j]);
-        m_icons.clear();
-        m_icons.reserve(categories.Count());
+        m_sections.Clear();
         for (uint32_t category : categories) {
-            // The section's band: the category's icon and name.
-            const void* record = LfgClient::LfgConstGetCategory(category);
-            TArray<char16_t> title;
-            TextSetBufferStr(&title, record ? LfgClient::LfgConstGetCategoryNameText(record) : LFG_TEXT_NO_REASON);
             CtlCollapsibleParams params;
             CtlCollapsibleParamInit(&params);
             params.contentStyles = LFG_CHILD_STYLES;
             params.contentProc = CtlFrameListProc;
-            params.title = title.Data();
-            if (const uint32_t icon = LfgClient::LfgConstGetCategoryIcon(record)) {
-                m_icons.push_back(CtlArtFileRecord{icon, 0});
-                params.iconArt = &m_icons.back();
-                params.iconSize = Coord2f{LFG_CATEGORY_ICON, LFG_CATEGORY_ICON};
-            }
+            params.headerProc = LfgFilterListHeaderProc;
             params.backgroundArt = &LFG_SECTION_ART;
             params.hoveredArt = &LFG_SECTION_HOVER_ART;
             params.arrowSize = Coord2f{0, 0};  // the band itself is the toggle
             const uint32_t section = CtlFrameListAddItem(list, LFG_CHILD_STYLES, category, CtlCollapsibleProc, &params);
+            m_sections.Add(section);
+            CLfgFilterHeader* header = SectionHeader(section);
+            if (header)
+                header->SetCategory(LfgClient::LfgConstGetCategory(category));
             const uint32_t rows = CtlCollapsibleGetContentFrame(section);
             uint32_t code = 0;
             for (const LfgReason* reason : *reasons) {
@@ -309,6 +395,8 @@ public:
                 m_rows.Add(RowFrame{section, CtlFrameListAddItem(rows, LFG_CHILD_STYLES, code++, LfgFilterListEntryProc, &row)});
             }
             CtlCollapsibleSetExpanded(section, false, false);
+            if (header)
+                header->SetOpen(false);
         }
     }
 
@@ -319,15 +407,27 @@ public:
     }
     void ShowPending(const LfgReason* reason) { Mark(reason, true); }
 
-    // Every row of the reason is marked, and its section opened.
+    // Every row of the reason is marked, and its section opened; the
+    // section's band remembers it holds the reason, the others forget.
     void Mark(const LfgReason* reason, bool pending) {
+        TArray<uint32_t> holding;
         ForEachRow([&](uint32_t section, CLfgFilterEntry* row) {
             const bool match = row->m_reason == reason;
             row->SetMarks(match && !pending, match && pending);
-            if (match)
+            if (match) {
+                holding.Add(section);
                 CtlCollapsibleSetExpanded(section, true, false);
+            }
         });
+        for (uint32_t section : m_sections) {
+            bool holds = false;
+            for (uint32_t held : holding)
+                holds = holds || held == section;
+            if (CLfgFilterHeader* header = FrameIsValid(section) ? SectionHeader(section) : nullptr)
+                header->SetHoldsSelection(holds);
+        }
     }
+    uint32_t FindSection(uint32_t category) const { return CtlFrameListGetItemFrameId(Page(), category); }
     void RefreshRows() {
         ForEachRow([](uint32_t, CLfgFilterEntry* row) { row->Refresh(); });
     }
@@ -366,8 +466,7 @@ private:
     ILfgTab* m_tab = nullptr;
     LfgClient::CContext* m_lfg = nullptr;
     TArray<RowFrame> m_rows;
-    // The sections' icons (reserved before the sections point at them).
-    std::vector<CtlArtFileRecord> m_icons;
+    TArray<uint32_t> m_sections;
 };
 
 // The reason's tooltip: its description; below the reason's level, the
@@ -419,6 +518,15 @@ public:
             FrameSetPosSize(child, Coord2f{0, top - h}, Coord2f{LFG_FILTER_TIP_WIDTH, h});
             top -= h;
         }
+    }
+
+    void OnDestroy() override { CtlArtForget(m_frameId); }
+    // The standard dark border along the four edges.
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_CONTENT)
+            return;
+        CtlArtBeginContent(m_frameId);
+        UiCommonAddTiledBorder(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, 0xFF000000, 1);
     }
 
 private:
@@ -583,6 +691,9 @@ void LfgFilterListProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlIns
 void LfgFilterListEntryProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CLfgFilterEntry>::Proc(hdr, in, out);
 }
+void LfgFilterListHeaderProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CLfgFilterHeader>::Proc(hdr, in, out);
+}
 void LfgFilterListEntryTooltipProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CLfgFilterEntryTooltip>::Proc(hdr, in, out);
 }
@@ -617,6 +728,19 @@ bool LfgFilterEntryIsPending(uint32_t row) {
 bool LfgFilterEntryIsAllowed(uint32_t row) {
     const CLfgFilterEntry* entry = FilterEntryOf(row);
     return entry && entry->m_allowed;
+}
+uint32_t LfgFilterListSectionHeader(uint32_t filterList, uint32_t category) {
+    CLfgFilterList* list = FilterListOf(filterList);
+    const uint32_t section = list ? list->FindSection(category) : 0;
+    return section ? CtlCollapsibleGetHeaderContent(section) : 0;
+}
+bool LfgFilterHeaderHoldsSelection(uint32_t header) {
+    const CLfgFilterHeader* band = FilterHeaderOf(header);
+    return band && band->m_holdsSelection;
+}
+bool LfgFilterHeaderIsOpen(uint32_t header) {
+    const CLfgFilterHeader* band = FilterHeaderOf(header);
+    return band && band->m_open;
 }
 
 }  // namespace Ui

@@ -97,4 +97,36 @@ TEST_F(CtlCollapsibleTest, AnEmptyOneWithStyle0x200DisappearsAndALockedOneIgnore
     EXPECT_FLOAT_EQ(content.y1, 200 - 32 - 10);
 }
 
+// A custom header content that takes only hover: the pointer over it still
+// lights the header, and a click on it reaches the header.
+TEST_F(CtlCollapsibleTest, AHoverOnlyCustomHeaderContentKeepsTheHeaderLitAndPassesClicks) {
+    const uint32_t c = CtlCollapsibleCreateWithProc(m_parent, 0, 3, 0, CtlTestItemProc, reinterpret_cast<void*>(100),
+                                                    CtlTestItemProc);
+    FrameSetPosSize(c, Coord2f{100, 100}, Coord2f{300, 200});
+    const uint32_t custom = CtlCollapsibleGetHeaderContent(c);
+    ASSERT_NE(custom, 0u);
+    FrameSetMouseInput(custom, FRAME_MOUSE_HOVER);
+    FrameSetUserData(custom, reinterpret_cast<void*>(uintptr_t{20}));  // 30 x 20
+    FrameInvalidateArrange(c);
+    Update();
+    const Rect2f at = FrameGetScreenRect(custom);
+    const float x = (at.x0 + at.x1) / 2, y = (at.y0 + at.y1) / 2;
+    const uint32_t header = FrameGetChild(c, CTL_COLLAPSIBLE_CHILD_HEADER);
+    const auto background = [&] {
+        FrameContentRecord content{Coord2f{300, 32}, Rect2f{0, 0, 300, 32}, 0, 0};
+        FrameMsgSend(FrameFromId(header), FRAME_MSG_CONTENT, &content, nullptr);
+        uint32_t count = 0;
+        const CtlArtPiece* pieces = CtlArtGetPieces(header, &count);
+        return count ? pieces[0].files[0] : 0u;
+    };
+    EXPECT_EQ(background(), 0x0109A792u);
+    MoveTo(x, y);
+    Update();
+    ASSERT_TRUE(FrameHasMouseFocus(custom)) << at.x0 << "," << at.y0 << " " << at.x1 << "," << at.y1;
+    EXPECT_EQ(background(), 0x0109A791u) << "the hovered band";
+    Click(x, y);
+    Update();
+    EXPECT_FALSE(CtlCollapsibleGetHeaderState(c));
+}
+
 }  // namespace

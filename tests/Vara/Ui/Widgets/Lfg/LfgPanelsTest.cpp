@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,10 +225,12 @@ protected:
             pack.SetU32(at + LC::CATEGORY_ID, c[0]);
             pack.SetU32(at + LC::CATEGORY_ICON, c[1]);
             pack.SetU32(at + LC::CATEGORY_NAME_TEXT, c[2]);
+            pack.SetU32(at + LC::CATEGORY_TOOLTIP_TEXT, c[3]);
         }
         m_strings.Set(0, TEXT_HIGH_DESCRIPTION, u"Deep in the mine");
         m_strings.Set(0, CATEGORY_SQUADS[2], u"Squads");
         m_strings.Set(0, CATEGORY_PARTIES[2], u"Parties");
+        m_strings.Set(0, CATEGORY_PARTIES[3], u"Up to five players");
         m_strings.Set(0, 49789, u"");
         m_strings.Set(0, 49804, u"%str1%");
         m_strings.Set(0, 49787, u"%str1%");
@@ -350,8 +353,10 @@ protected:
     }
 
     static constexpr uint32_t TEXT_HIGH_DESCRIPTION = 705900;
-    static constexpr uint32_t CATEGORY_SQUADS[3] = {3, 0x1111, 705901}, CATEGORY_PARTIES[3] = {1, 0x2222, 705902},
-                              CATEGORY_EMPTY[3] = {9, 0x3333, 705903};
+    // Id, icon, name text, tooltip text (the squads have none).
+    static constexpr uint32_t CATEGORY_SQUADS[4] = {3, 0x1111, 705901, 0},
+                              CATEGORY_PARTIES[4] = {1, 0x2222, 705902, 705904},
+                              CATEGORY_EMPTY[4] = {9, 0x3333, 705903, 0};
     static inline uint32_t s_level = 20;
     IFileSystem* m_archive = nullptr;
     CRecordedDialogs m_dialogs;
@@ -515,15 +520,96 @@ TEST_F(LfgPanelsTest, SectionsFollowTheCategoryTableWithItsNamesAndThenTheUnlist
     }
     EXPECT_EQ(order, (std::vector<uint32_t>{3, 1, 7})) << "the table's order; 9 has no reason, 7 no record";
     const auto title = [&](uint32_t category) {
-        TArray<char16_t> coded;
-        CtlCollapsibleGetHeaderText(CtlFrameListGetItemFrameId(page, category), &coded);
-        return std::u16string(coded.Count() ? coded.Data() : u"");
+        return Plain(FrameGetChild(LfgFilterListSectionHeader(Filters(), category), LFG_FILTER_HEADER_CHILD_NAME));
     };
-    EXPECT_EQ(title(3), u"Squads");
-    EXPECT_EQ(title(1), u"Parties");
-    EXPECT_EQ(title(7), u"") << "a category the table lacks has no name";
+    EXPECT_EQ(title(3), "Squads");
+    EXPECT_EQ(title(1), "Parties");
+    EXPECT_EQ(title(7), "") << "a category the table lacks has no name";
+    EXPECT_EQ(CtlArtImageGet(FrameGetChild(LfgFilterListSectionHeader(Filters(), 1), LFG_FILTER_HEADER_CHILD_ICON))
+                  ->GetFile(),
+              CATEGORY_PARTIES[1]);
     EXPECT_EQ(LfgConstGetCategoryIcon(LfgConstGetCategory(1)), CATEGORY_PARTIES[1]);
     EXPECT_EQ(LfgConstGetCategory(7), nullptr);
+}
+
+TEST_F(LfgPanelsTest, ASectionsBandShowsItsCategorysTooltip) {
+    struct Case {
+        uint32_t category;
+        const char* tooltip;  // null: none
+    };
+    for (const Case& c : {Case{1, "Up to five players"}, Case{3, nullptr}, Case{7, nullptr}}) {
+        SCOPED_TRACE(c.category);
+        const uint32_t band = LfgFilterListSectionHeader(Filters(), c.category);
+        ASSERT_NE(band, 0u);
+        Hover(band, true);
+        const uint32_t tip = TipContent(band, LFG_FILTER_HEADER_CHILD_TOOLTIP);
+        if (!c.tooltip) {
+            EXPECT_EQ(tip, 0u) << "a category without a tooltip text shows none";
+            continue;
+        }
+        ASSERT_NE(tip, 0u);
+        TArray<char16_t> plain;
+        CtlTextGetPlainText(tip, &plain);
+        EXPECT_EQ(LfgTest::Narrow(plain.Count() ? plain.Data() : u""), c.tooltip);
+        Hover(band, false);
+        EXPECT_EQ(FrameGetChild(band, LFG_FILTER_HEADER_CHILD_TOOLTIP), 0u) << "gone with the pointer";
+    }
+}
+
+// A closed section over the chosen reason carries the mark on its band;
+// an open one, or one the choice left, does not.
+TEST_F(LfgPanelsTest, AClosedSectionHoldingTheChosenReasonIsMarked) {
+    const uint32_t parties = LfgFilterListSectionHeader(Filters(), 1), squads = LfgFilterListSectionHeader(Filters(), 3);
+    ASSERT_NE(parties, 0u);
+    ASSERT_NE(squads, 0u);
+    const auto marked = [](uint32_t band) {
+        FrameContentRecord content{Coord2f{300, 32}, Rect2f{0, 0, 300, 32}, 0, 0};
+        FrameMsgSend(FrameFromId(band), FRAME_MSG_CONTENT, &content, nullptr);
+        uint32_t count = 0;
+        const CtlArtPiece* pieces = CtlArtGetPieces(band, &count);
+        for (uint32_t i = 0; i < count; ++i)
+            if (pieces[i].files[0] == LFG_ART_ADVERTISED)
+                return pieces[i].rect.x0 > 270 && pieces[i].rect.x1 < 300;
+        return false;
+    };
+    // The section's own header (the collapsible's child) takes the click.
+    const auto toggle = [](uint32_t band) {
+        const uint32_t header = FrameGetParent(band);
+        FrameMouseRecord record{0, 0, 5, 5, 1, 0, 0};
+        FrameMsgSend(FrameFromId(header), FRAME_MSG_MOUSE_DOWN, &record, nullptr);
+        FrameMsgSend(FrameFromId(header), FRAME_MSG_MOUSE_UP, &record, nullptr);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool partiesHolds, partiesOpen, partiesMarked, squadsHolds, squadsOpen, squadsMarked;
+    };
+    const Step steps[] = {
+        {"at the start", [] {}, false, false, false, false, false, false},
+        {"a party reason chosen", [&] { ClickRow(ReasonRow(0)); }, true, true, false, false, false, false},
+        {"its section closed", [&] { toggle(parties); }, true, false, true, false, false, false},
+        {"the squads opened by hand", [&] { toggle(squads); }, true, false, true, false, true, false},
+        {"a squad reason chosen", [&] { ClickRow(ReasonRow(2)); }, false, false, false, true, true, false},
+        {"the squads closed", [&] { toggle(squads); }, false, false, false, true, false, true},
+        // Two more at once, the third waits for the limiter: the party
+        // reason is pending, and its section holds it.
+        {"the party reason pending",
+         [&] {
+             for (unsigned reason : {0, 2, 0})
+                 ClickRow(ReasonRow(reason));
+         },
+         true, true, false, false, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(LfgFilterHeaderHoldsSelection(parties), step.partiesHolds);
+        EXPECT_EQ(LfgFilterHeaderIsOpen(parties), step.partiesOpen);
+        EXPECT_EQ(marked(parties), step.partiesMarked);
+        EXPECT_EQ(LfgFilterHeaderHoldsSelection(squads), step.squadsHolds);
+        EXPECT_EQ(LfgFilterHeaderIsOpen(squads), step.squadsOpen);
+        EXPECT_EQ(marked(squads), step.squadsMarked);
+    }
 }
 
 TEST_F(LfgPanelsTest, AReasonsTooltipDescribesItAndNamesThePlayerBelowItsLevel) {
@@ -534,6 +620,14 @@ TEST_F(LfgPanelsTest, AReasonsTooltipDescribesItAndNamesThePlayerBelowItsLevel) 
     EXPECT_EQ(Plain(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_TEXT)), "Deep in the mine");
     EXPECT_NE(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_LEVEL), 0u) << "level 20 is below 30";
     EXPECT_EQ(Plain(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_NAMES)), "Tamsyn");
+    // Its border: the dark strip along the four edges.
+    FrameContentRecord content{Coord2f{220, 80}, Rect2f{0, 0, 220, 80}, 0, 0};
+    FrameMsgSend(FrameFromId(tip), FRAME_MSG_CONTENT, &content, nullptr);
+    uint32_t count = 0, edges = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(tip, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        edges += pieces[i].files[0] == LFG_ART_TOOLTIP_BORDER && pieces[i].color == 0xFF000000;
+    EXPECT_EQ(edges, 4u);
     Hover(high, false);
     EXPECT_EQ(FrameGetChild(high, LFG_FILTER_ENTRY_CHILD_TOOLTIP), 0u) << "gone with the pointer";
     Hover(ReasonRow(0), true);
