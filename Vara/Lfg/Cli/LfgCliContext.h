@@ -32,6 +32,7 @@ constexpr uint32_t LFG_REASON_KIND = ContentSchema::RECORD_HEADER_BYTES;        
 constexpr uint32_t LFG_REASON_NAME_TEXT = ContentSchema::RECORD_HEADER_BYTES + 4;   // text id
 constexpr uint32_t LFG_REASON_DESCRIPTION_TEXT = ContentSchema::RECORD_HEADER_BYTES + 8;  // text id
 constexpr uint32_t LFG_REASON_VALUE = ContentSchema::RECORD_HEADER_BYTES + 20;      // the portal query's value
+constexpr uint32_t LFG_REASON_REQUIRED_RANK = ContentSchema::RECORD_HEADER_BYTES + 24;  // ranked categories
 constexpr uint32_t LFG_REASON_ENABLED = ContentSchema::RECORD_HEADER_BYTES + 28;
 constexpr uint32_t LFG_REASON_CONTENT = ContentSchema::RECORD_HEADER_BYTES + 32;    // slot: record slots
 constexpr uint32_t LFG_REASON_CONTENT_COUNT = ContentSchema::RECORD_HEADER_BYTES + 36;
