@@ -31,6 +31,7 @@ constexpr uint32_t CONTENT_TYPE_LFG_REASON = 206;
 constexpr uint32_t LFG_REASON_KIND = ContentSchema::RECORD_HEADER_BYTES;            // 1 scaled dungeon, 3 WvW
 constexpr uint32_t LFG_REASON_NAME_TEXT = ContentSchema::RECORD_HEADER_BYTES + 4;   // text id
 constexpr uint32_t LFG_REASON_DESCRIPTION_TEXT = ContentSchema::RECORD_HEADER_BYTES + 8;  // text id
+constexpr uint32_t LFG_REASON_PICTURE = ContentSchema::RECORD_HEADER_BYTES + 12;  // text slot: the picture's file name
 constexpr uint32_t LFG_REASON_VALUE = ContentSchema::RECORD_HEADER_BYTES + 20;      // the portal query's value
 constexpr uint32_t LFG_REASON_REQUIRED_RANK = ContentSchema::RECORD_HEADER_BYTES + 24;  // ranked categories
 constexpr uint32_t LFG_REASON_ENABLED = ContentSchema::RECORD_HEADER_BYTES + 28;

@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -22,6 +23,7 @@
 #include "Vara/Ui/Controls/CtlCollapsible.h"
 #include "Vara/Ui/Controls/CtlGameScroll.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "Vara/Ui/Services/Common/Common.h"
 
 namespace Ui {
@@ -43,6 +45,7 @@ uint32_t ReasonWord(const LfgReason* reason, uint32_t offset) {
 }
 
 constexpr float LFG_CATEGORY_ICON = 32, LFG_GROUP_ICON = 16, LFG_FILTER_TIP_WIDTH = 220;
+constexpr float LFG_FILTER_TIP_PICTURE_HEIGHT = 110, LFG_FILTER_TIP_PICTURE_SPACE = 120;
 constexpr uint32_t LFG_TEXT_DESCRIPTION_DISABLED = 704482, LFG_TEXT_LEVEL_TOO_LOW = 271090;
 
 // The sections' header bands: the dark strip of the tab strips, a band
@@ -125,6 +128,10 @@ uint32_t LfgGroupLevel() {
 uint32_t LfgReasonMinLevel(const LfgReason* reason) { return ReasonWord(reason, LfgClient::LFG_REASON_MIN_LEVEL); }
 uint32_t LfgReasonCategory(const LfgReason* reason) { return ReasonWord(reason, LFG_REASON_CATEGORY); }
 uint32_t LfgReasonDescription(const LfgReason* reason) { return ReasonWord(reason, LFG_REASON_DESCRIPTION_TEXT); }
+uint32_t LfgReasonPicture(const LfgReason* reason) {
+    const char16_t* name = reason ? ItemConstRecordText(reason, LfgClient::LFG_REASON_PICTURE) : nullptr;
+    return name && name[0] ? FileConvertPathToId(name, nullptr) : 0;
+}
 namespace {
 
 uint32_t LfgReasonRequiredRank(const LfgReason* reason) {
@@ -464,6 +471,20 @@ public:
         }
         AddRankLines();
     }
+    // The reason's picture (256 x 128 art) at the top, at 220 x 110 (the
+    // content's y runs up).
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_CONTENT)
+            return;
+        CtlArtBeginContent(m_frameId);
+        const uint32_t picture = LfgReasonPicture(m_reason);
+        if (!picture)
+            return;
+        const Rect2f& rect = static_cast<const FrameContentRecord*>(in)->rect;
+        LfgDrawIcon(m_frameId, 1,
+                    Rect2f{rect.x0, rect.y1 - LFG_FILTER_TIP_PICTURE_HEIGHT, rect.x0 + LFG_FILTER_TIP_WIDTH, rect.y1},
+                    Rect2f{0, 0, 256, 128}, Coord2f{256, 128}, 0xFFFFFFFF, picture);
+    }
     void OnMeasure(FrameMeasureRecord* record) override {
         float height = PictureHeight();
         for (uint32_t code : TIP_ROWS)
@@ -495,8 +516,8 @@ private:
     static float Gap(uint32_t code) {
         return code == LFG_FILTER_TIP_CHILD_TEXT || code == LFG_FILTER_TIP_CHILD_SECOND_RANKS ? 0 : 5;
     }
-    // The reasons carry no picture in this content.
-    float PictureHeight() const { return 0; }
+    // The reason's picture takes the top of the tooltip.
+    float PictureHeight() const { return LfgReasonPicture(m_reason) ? LFG_FILTER_TIP_PICTURE_SPACE : 0; }
 
     static void AddRankLine(TArray<char16_t>* text, uint32_t textId, const LfgMemberProgress& member, int64_t value) {
         const TextParam params[] = {
