@@ -1969,6 +1969,31 @@ const char16_t* LfgPlayerName() {
     const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
     return character ? character->GetName() : nullptr;
 }
+// A portal value the user has not sent yet reads as the lowest rank.
+Ui::LfgMemberProgress LfgProgressOf(const PortalClient::CUser* user, const char16_t* name) {
+    Ui::LfgMemberProgress member;
+    member.name = name;
+    if (user) {
+        const auto& game = user->GetGameData();
+        member.first = game.xP[0] == INT32_MAX ? 1 : game.xP[0];
+        member.second = game.xP[1] == INT32_MAX ? 0 : game.xP[1];
+    }
+    return member;
+}
+unsigned LfgPartyProgress(Ui::LfgMemberProgress* out, unsigned max) {
+    const PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CChannel* party = portal ? portal->GetClientChannel(PORTAL_CHANNEL_TYPE_PARTY) : nullptr;
+    unsigned count = 0;
+    for (unsigned i = 0; party && i < party->MemberCount() && count < max; ++i)
+        if (const PortalClient::CUser* user = party->MemberAt(i).user)
+            out[count++] = LfgProgressOf(user, user->GetDisplayName());
+    return count;
+}
+Ui::LfgMemberProgress LfgOwnProgress() {
+    const PortalClient::CContext* portal = PortalClientContextGet();
+    return LfgProgressOf(portal ? portal->GetClientUser() : nullptr, LfgPlayerName());
+}
+bool LfgAccountFlag(uint32_t flag) { return AccountCliTestConfigFlag(flag); }
 bool LfgSquadLedByOther() {
     bool inSquad = false;
     const PortalClient::CUser* leader = LfgSquadLeader(&inSquad);
@@ -2139,6 +2164,9 @@ void MainGameplayInstall() {
         lfgPanels.squadLedByOther = LfgSquadLedByOther;
         lfgPanels.mayInviteToSquad = LfgMayInviteToSquad;
         lfgPanels.playerName = LfgPlayerName;
+        lfgPanels.partyProgress = LfgPartyProgress;
+        lfgPanels.ownProgress = LfgOwnProgress;
+        lfgPanels.accountFlag = LfgAccountFlag;
         Ui::LfgPanelSetServices(lfgPanels);
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{Ui::CntDialogProc, Ui::CntDialogPageOp});
         // The mail window (dialog 56), which the tray's mail button toggles.

@@ -231,6 +231,8 @@ constexpr uint32_t CONTENT_SET_TEXT_MAIL_NOTICE_SENDER = 641440, CONTENT_SET_TEX
 constexpr uint32_t CONTENT_SET_TEXT_LFG_OPEN_WORLD = 641450, CONTENT_SET_TEXT_LFG_OPEN_WORLD_TIP = 641451,
                    CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION = 641452, CONTENT_SET_TEXT_LFG_COAST_NAME = 641453;
 constexpr uint32_t CONTENT_SET_ICON_LFG_OPEN_WORLD = 0x2FEE7;
+// The coast reason's picture (256 x 128), atop its tooltip.
+constexpr uint32_t CONTENT_SET_PICTURE_LFG_COAST = 0x2FEE8;
 // The harbour's recurring notification (type 44, by data id): version 0
 // until the game peer raises it through the value "Notification-" and its
 // Guid; its icon and hover art and its tooltip.

@@ -978,6 +978,7 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
     pack->SetU32(reason + LfgClient::LFG_REASON_NAME_TEXT, CONTENT_SET_TEXT_LFG_COAST_NAME);
     pack->SetU32(reason + LfgClient::LFG_REASON_DESCRIPTION_TEXT, CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION);
+    SetIconSlot(pack, reason + LfgClient::LFG_REASON_PICTURE, CONTENT_SET_PICTURE_LFG_COAST);
     // Its category (0), the one the group-finding tab shows.
     namespace LC = ContentSchema::LfgCategoryRecord;
     pack->SetStandardTypeInfo(LC::CONTENT_TYPE_LFG_CATEGORY);

@@ -243,6 +243,7 @@ enum class MapGenUiLook : uint8_t {
     LFG_LANGUAGE_3,
     LFG_LANGUAGE_4,
     LFG_CATEGORY_OPEN_WORLD,
+    LFG_REASON_COAST,
 };
 
 struct MapGenUiPiece {

@@ -5,7 +5,9 @@
 // a profession (a grey disc with a light "?", drawn from texels 4 to 28 of
 // 32), the listings' language marks (16 texels: a flag of three bands in
 // the language's colours) and the open world category's icon (32 texels:
-// a green hill under a pale sky in a gilt ring). Included by
+// a green hill under a pale sky in a gilt ring) and the coast reason's
+// picture (256 x 128: a road along a beach between green cliffs and the
+// sea, under an evening sky). Included by
 // MapGenUiArt.h, whose looks from LFG_GROUP_PARTY on it draws.
 
 #include <cmath>
@@ -90,6 +92,28 @@ inline uint32_t MapGenUiLfgTexel(MapGenUiLook look, float u, float v, const CMap
             return MapGenArgb(1.0f, 0.9f, 0.55f);
         return MapGenArgb(0.55f * grain, 0.72f * grain, 0.9f * grain);
     }
+    case L::LFG_REASON_COAST: {
+        // v runs down the picture: sky, the sea's horizon, the beach, the
+        // road, the cliffs' foot on the left.
+        const float horizon = 0.42f, shore = 0.58f + 0.06f * std::sin(u * 9.0f) + 0.03f * std::sin(u * 23.0f);
+        const float cliff = 0.35f - 0.25f * v + 0.05f * noise.Fractal(u * 2, v * 2, 4, 3);
+        if (u < cliff && v > 0.2f)
+            return MapGenArgb(0.22f * grain, 0.42f * grain, 0.2f * grain);
+        if (v < horizon) {
+            const float t = v / horizon;
+            if (disc(u * 2, v, 1.45f, 0.28f, 0.07f))
+                return MapGenArgb(1.0f, 0.85f, 0.55f);
+            return MapGenArgb(0.95f - 0.4f * t, 0.65f - 0.1f * t, 0.45f + 0.35f * t);
+        }
+        if (v < shore) {
+            const float wave = 0.9f + 0.1f * std::sin(u * 60.0f + v * 40.0f);
+            return MapGenArgb(0.12f * wave, 0.35f * wave, 0.55f * wave * grain);
+        }
+        const float road = 0.8f + 0.04f * std::sin(u * 6.0f);
+        if (std::fabs(v - road) < 0.05f)
+            return MapGenArgb(0.5f * grain, 0.42f * grain, 0.32f * grain);
+        return MapGenArgb(0.86f * grain, 0.76f * grain, 0.55f * grain);
+    }
     default: return 0x00000000;
     }
 }
@@ -107,4 +131,5 @@ inline void MapGenUiLfgPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({0x71BC2, 16, 16, L::LFG_LANGUAGE_3});
     pieces->push_back({0x71BC4, 16, 16, L::LFG_LANGUAGE_4});
     pieces->push_back({CONTENT_SET_ICON_LFG_OPEN_WORLD, 32, 32, L::LFG_CATEGORY_OPEN_WORLD});
+    pieces->push_back({CONTENT_SET_PICTURE_LFG_COAST, 256, 128, L::LFG_REASON_COAST});
 }

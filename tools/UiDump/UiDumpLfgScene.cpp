@@ -12,6 +12,8 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Lfg/LfgPanels.h"
+#include "Services/File3/FileId.h"
+#include "tools/ContentServer/ContentSet.h"
 
 namespace {
 
@@ -163,6 +165,9 @@ const UiLfgText UI_LFG_TEXTS[] = {
     {TEXT_MINE_DESCRIPTION, u"Clear the old mine of its wolves."},
     {271090, u"Your group's level is too low:"},
     {704482, u"You cannot choose this activity now."},
+    {Ui::LFG_TEXT_RANK_HEADING, u"Rank needed for this activity:"},
+    {Ui::LFG_TEXT_RANK_SHORT, u"%str1%: rank %num1% (too low)"},
+    {Ui::LFG_TEXT_RANK_MET, u"%str1%: rank %num1%"},
     {300376, u"English"},
     {300375, u"French"},
     {300372, u"German"},
@@ -175,11 +180,12 @@ const size_t UI_LFG_TEXT_COUNT = sizeof UI_LFG_TEXTS / sizeof UI_LFG_TEXTS[0];
 void UiLfgFillContent(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_LFG_REASON);
     struct Row {
-        uint32_t category, name, minLevel, groupType, description;
+        uint32_t category, name, minLevel, groupType, description, rank, picture;
     };
-    for (const Row& r : {Row{LFG_REASON_KIND_SCALED_DUNGEON, NAME_COAST, 0, 0, TEXT_COAST_DESCRIPTION},
-                         Row{LFG_REASON_KIND_SCALED_DUNGEON, NAME_MINE, 30, 0, TEXT_MINE_DESCRIPTION},
-                         Row{LFG_REASON_KIND_WVW, NAME_KEEP, 0, 1, 0}}) {
+    for (const Row& r :
+         {Row{LFG_REASON_KIND_SCALED_DUNGEON, NAME_COAST, 0, 0, TEXT_COAST_DESCRIPTION, 3, CONTENT_SET_PICTURE_LFG_COAST},
+          Row{LFG_REASON_KIND_SCALED_DUNGEON, NAME_MINE, 30, 0, TEXT_MINE_DESCRIPTION, 0, 0},
+          Row{LFG_REASON_KIND_WVW, NAME_KEEP, 0, 1, 0, 0, 0}}) {
         const uint32_t at = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_LFG_REASON, global, nullptr, 0, 0,
                                                                        u"Reason", nullptr, LFG_REASON_RECORD_BYTES));
         pack->SetU32(at + LFG_REASON_ENABLED, 1);
@@ -189,6 +195,12 @@ void UiLfgFillContent(CContentPackBuilder* pack, uint32_t global) {
         pack->SetU32(at + LFG_REASON_GROUP_TYPE, r.groupType);
         pack->SetU32(at + LFG_REASON_VALUE, 11);
         pack->SetU32(at + LFG_REASON_DESCRIPTION_TEXT, r.description);
+        pack->SetU32(at + LFG_REASON_REQUIRED_RANK, r.rank);
+        if (r.picture) {
+            char16_t file[FILE_ID_PATH_CHARS];
+            FileConvertIdToPath(r.picture, 0, file);
+            pack->SetTextSlot(at + LFG_REASON_PICTURE, file);
+        }
     }
     // The categories in the order the tab shows them.
     namespace LC = ContentSchema::LfgCategoryRecord;
@@ -223,6 +235,14 @@ bool UiLfgSceneBuild(UiLfgScene* scene) {
     Ui::LfgPanelServices services;
     services.groupLevel = [] { return 20u; };
     services.playerName = [] { return u"Tamsyn"; };
+    // The party: its best first rank meets the coast's.
+    services.partyProgress = [](Ui::LfgMemberProgress* out, unsigned max) {
+        static constexpr Ui::LfgMemberProgress PARTY[] = {{u"Tamsyn", 2, 0}, {u"Orla", 4, 0}};
+        unsigned count = 0;
+        for (; count < 2 && count < max; ++count)
+            out[count] = PARTY[count];
+        return count;
+    };
     Ui::LfgPanelSetServices(services);
     scene->dialog =
         CtlDialogCreate(FrameGetRootId(), CTL_DIALOG_STYLE_TITLE | CTL_DIALOG_STYLE_CLOSE, 41, 0, Ui::LookingForGroupProc, nullptr);

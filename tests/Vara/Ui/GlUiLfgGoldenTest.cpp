@@ -14,8 +14,8 @@
 // carry their category's icon. The third picture has the pointer over the
 // stranger's row: its tooltip lists the advertisement, the three members
 // with their icons (Bram's the grey "?") and "English". The fourth has it
-// over "The old mine": its description, the level's line in red and
-// "Tamsyn".
+// over "Coast patrol": the coast's picture on top, its description, and the
+// rank lines of Tamsyn and Orla.
 
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Content/Content.h"
@@ -89,7 +89,7 @@ TEST_F(GlUiLfgGolden, TheRowsMemberTooltipAndTheReasonsTooltip) {
     Run(0.5f);
     GlUiGeneratedArt::Settle();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-lfg-member-tip"));
-    UiLfgSceneHoverReason(m_scene, 1);
+    UiLfgSceneHoverReason(m_scene, 0);
     Run(0.5f);
     GlUiGeneratedArt::Settle();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-lfg-reason-tip"));

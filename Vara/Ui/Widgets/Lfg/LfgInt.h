@@ -48,6 +48,8 @@ uint32_t LfgGroupLevel();
 uint32_t LfgReasonMinLevel(const LfgReason* reason);
 uint32_t LfgReasonCategory(const LfgReason* reason);
 uint32_t LfgReasonDescription(const LfgReason* reason);
+// The file id of the reason's picture (0 without one).
+uint32_t LfgReasonPicture(const LfgReason* reason);
 bool LfgReasonAllowed(const LfgReason* reason);
 void LfgSetLiteral(uint32_t text, const char16_t* literal);
 // The game's text of the id in a text control.

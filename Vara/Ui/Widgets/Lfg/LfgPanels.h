@@ -44,11 +44,13 @@ enum LfgFilterEntryChild : uint32_t {
     LFG_FILTER_ENTRY_CHILD_GROUP_ICON = 5,
 };
 // The reason row's tooltip: the description, the members below the
-// reason's level.
+// reason's level, the members' ranks against the reason's.
 enum LfgFilterTipChild : uint32_t {
     LFG_FILTER_TIP_CHILD_TEXT = 0,
     LFG_FILTER_TIP_CHILD_LEVEL = 2,
     LFG_FILTER_TIP_CHILD_NAMES = 3,
+    LFG_FILTER_TIP_CHILD_RANKS = 4,        // the scaled-dungeon category's ranks
+    LFG_FILTER_TIP_CHILD_SECOND_RANKS = 5, // the second ranked category's ranks
 };
 enum LfgPlayerListChild : uint32_t {
     LFG_LIST_CHILD_VIEW = 0,  // a scroll view whose page lists the rows
@@ -150,6 +152,25 @@ constexpr uint32_t LFG_TEXT_PARTY_FULL = 694872, LFG_TEXT_LEAVE_SQUAD = 694711, 
 // The text id of the line that refuses the advertisement, or 0 when it may go.
 uint32_t LfgPostRefusal(const LfgPostFacts& facts);
 
+// The categories whose reasons ask for a rank, and the account
+// configuration flags that lift or close them.
+constexpr uint32_t LFG_CATEGORY_FIRST_RANK = 1, LFG_CATEGORY_SECOND_RANK = 6;
+constexpr uint32_t LFG_FLAG_NO_FIRST_RANK = 53, LFG_FLAG_NO_SECOND_RANK_CATEGORY = 54;
+// The rank lines of the reason's tooltip.
+constexpr uint32_t LFG_TEXT_RANK_HEADING = 613183, LFG_TEXT_RANK_SHORT = 619467, LFG_TEXT_RANK_MET = 613504;
+constexpr unsigned LFG_PROGRESS_MEMBERS_MAX = 50;
+
+// A member of the player's group with the two progress values the portal
+// reports for it.
+struct LfgMemberProgress {
+    const char16_t* name = nullptr;
+    int32_t first = 1, second = 0;
+};
+// Whether the group meets the reason's rank (categories without a rank
+// always do).
+bool LfgRankRequirementMet(uint32_t category, uint32_t requiredRank, const LfgMemberProgress* members,
+                           unsigned count, bool noFirstRank, bool noSecondRankCategory);
+
 // What the panels ask of the game besides the group-finding context; each
 // member left null takes the portal model's answer (none without it).
 struct LfgPanelServices {
@@ -166,6 +187,14 @@ struct LfgPanelServices {
     // The player's character's name (the member a reason's tooltip names
     // when the group's level is too low), or null.
     const char16_t* (*playerName)() = nullptr;
+    // The members of the player's party with their progress values; writes
+    // at most max, answers the count (0 without a party).
+    unsigned (*partyProgress)(LfgMemberProgress* out, unsigned max) = nullptr;
+    // The player's own character name and progress values (the group
+    // without a party).
+    LfgMemberProgress (*ownProgress)() = nullptr;
+    // An account configuration flag is set.
+    bool (*accountFlag)(uint32_t flag) = nullptr;
 };
 void LfgPanelSetServices(const LfgPanelServices& services);
 

@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -22,6 +23,7 @@
 #include "Vara/Ui/Controls/CtlCollapsible.h"
 #include "Vara/Ui/Controls/CtlGameScroll.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "Vara/Ui/Services/Common/Common.h"
 
 namespace Ui {
@@ -43,6 +45,7 @@ uint32_t ReasonWord(const LfgReason* reason, uint32_t offset) {
 }
 
 constexpr float LFG_CATEGORY_ICON = 32, LFG_GROUP_ICON = 16, LFG_FILTER_TIP_WIDTH = 220;
+constexpr float LFG_FILTER_TIP_PICTURE_HEIGHT = 110, LFG_FILTER_TIP_PICTURE_SPACE = 120;
 constexpr uint32_t LFG_TEXT_DESCRIPTION_DISABLED = 704482, LFG_TEXT_LEVEL_TOO_LOW = 271090;
 
 // The sections' header bands: the dark strip of the tab strips, a band
@@ -125,7 +128,70 @@ uint32_t LfgGroupLevel() {
 uint32_t LfgReasonMinLevel(const LfgReason* reason) { return ReasonWord(reason, LfgClient::LFG_REASON_MIN_LEVEL); }
 uint32_t LfgReasonCategory(const LfgReason* reason) { return ReasonWord(reason, LFG_REASON_CATEGORY); }
 uint32_t LfgReasonDescription(const LfgReason* reason) { return ReasonWord(reason, LFG_REASON_DESCRIPTION_TEXT); }
-bool LfgReasonAllowed(const LfgReason* reason) { return reason && LfgGroupLevel() >= LfgReasonMinLevel(reason); }
+uint32_t LfgReasonPicture(const LfgReason* reason) {
+    const char16_t* name = reason ? ItemConstRecordText(reason, LfgClient::LFG_REASON_PICTURE) : nullptr;
+    return name && name[0] ? FileConvertPathToId(name, nullptr) : 0;
+}
+namespace {
+
+uint32_t LfgReasonRequiredRank(const LfgReason* reason) {
+    return ReasonWord(reason, LfgClient::LFG_REASON_REQUIRED_RANK);
+}
+bool LfgAccountFlag(uint32_t flag) { return s_services.accountFlag && s_services.accountFlag(flag); }
+// The party's members, or the player alone.
+unsigned LfgGroupProgress(LfgMemberProgress* out, unsigned max) {
+    const unsigned count = s_services.partyProgress ? s_services.partyProgress(out, max) : 0;
+    if (count)
+        return count < max ? count : max;
+    if (!max)
+        return 0;
+    if (s_services.ownProgress) {
+        out[0] = s_services.ownProgress();
+    } else {
+        out[0] = LfgMemberProgress{};
+        out[0].name = s_services.playerName ? s_services.playerName() : nullptr;
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool LfgRankRequirementMet(uint32_t category, uint32_t requiredRank, const LfgMemberProgress* members,
+                           unsigned count, bool noFirstRank, bool noSecondRankCategory) {
+    const auto rank = static_cast<int64_t>(requiredRank);
+    if (category == LFG_CATEGORY_FIRST_RANK) {
+        if (noFirstRank)
+            return true;
+        int64_t best = count ? members[0].first : 1;
+        for (unsigned i = 1; i < count; ++i)
+            best = members[i].first > best ? members[i].first : best;
+        return best >= rank;
+    }
+    if (category == LFG_CATEGORY_SECOND_RANK) {
+        if (noSecondRankCategory)
+            return false;
+        for (unsigned i = 0; i < count; ++i)
+            if (static_cast<int64_t>(members[i].second) + 1 < rank)
+                return false;
+        return true;
+    }
+    return true;
+}
+
+namespace {
+
+bool LfgReasonRanked(const LfgReason* reason) {
+    LfgMemberProgress members[LFG_PROGRESS_MEMBERS_MAX];
+    const unsigned count = LfgGroupProgress(members, LFG_PROGRESS_MEMBERS_MAX);
+    return LfgRankRequirementMet(LfgReasonCategory(reason), LfgReasonRequiredRank(reason), members, count,
+                                 LfgAccountFlag(LFG_FLAG_NO_FIRST_RANK), LfgAccountFlag(LFG_FLAG_NO_SECOND_RANK_CATEGORY));
+}
+
+}  // namespace
+
+bool LfgReasonAllowed(const LfgReason* reason) {
+    return reason && LfgGroupLevel() >= LfgReasonMinLevel(reason) && LfgReasonRanked(reason);
+}
 
 void LfgSetLiteral(uint32_t text, const char16_t* literal) { SetLiteral(text, literal); }
 
@@ -364,9 +430,15 @@ public:
             if (hasReason(category) && !known(category))
                 categories.Add(category);
         }
+        // The second ranked category is closed to the account altogether.
+        if (LfgAccountFlag(LFG_FLAG_NO_SECOND_RANK_CATEGORY))
+            for (unsigned i = categories.Count(); i-- > 0;)
+                if (categories[i] == LFG_CATEGORY_SECOND_RANK)
+                    categories.RemoveAt(i);
         const unsigned listed = categories.Count();
         for (const LfgReason* reason : *reasons)
-            if (!known(LfgReasonCategory(reason)))
+            if (!known(LfgReasonCategory(reason)) &&
+                !(LfgReasonCategory(reason) == LFG_CATEGORY_SECOND_RANK && LfgAccountFlag(LFG_FLAG_NO_SECOND_RANK_CATEGORY)))
                 categories.Add(LfgReasonCategory(reason));
         for (unsigned i = listed + 1; i < categories.Count(); ++i)
             for (unsigned j = i; j > listed && categories[j - 1] > categories[j]; --j)
@@ -494,13 +566,29 @@ public:
             const uint32_t names = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_FILTER_TIP_CHILD_NAMES, CtlTextProc, nullptr);
             const char16_t* own = LfgServices().playerName ? LfgServices().playerName() : nullptr;
             SetLiteral(names, own ? own : u"");
+            return;
         }
+        AddRankLines();
+    }
+    // The reason's picture (256 x 128 art) at the top, at 220 x 110 (the
+    // content's y runs up).
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_CONTENT)
+            return;
+        CtlArtBeginContent(m_frameId);
+        const uint32_t picture = LfgReasonPicture(m_reason);
+        if (!picture)
+            return;
+        const Rect2f& rect = static_cast<const FrameContentRecord*>(in)->rect;
+        LfgDrawIcon(m_frameId, 1,
+                    Rect2f{rect.x0, rect.y1 - LFG_FILTER_TIP_PICTURE_HEIGHT, rect.x0 + LFG_FILTER_TIP_WIDTH, rect.y1},
+                    Rect2f{0, 0, 256, 128}, Coord2f{256, 128}, 0xFFFFFFFF, picture);
     }
     void OnMeasure(FrameMeasureRecord* record) override {
         float height = PictureHeight();
-        for (uint32_t code : {LFG_FILTER_TIP_CHILD_TEXT, LFG_FILTER_TIP_CHILD_LEVEL, LFG_FILTER_TIP_CHILD_NAMES})
+        for (uint32_t code : TIP_ROWS)
             if (const uint32_t child = FrameGetChild(m_frameId, code))
-                height += (code == LFG_FILTER_TIP_CHILD_TEXT ? 0 : 5) +
+                height += Gap(code) +
                           FrameMeasure(child, Coord2f{LFG_FILTER_TIP_WIDTH, 1000}).y;
         *record->nativeSize = Coord2f{LFG_FILTER_TIP_WIDTH, height};
     }
@@ -508,12 +596,11 @@ public:
     // names, each after a 5-unit gap.
     void OnArrange(FrameArrangeRecord* record) override {
         float top = record->height - PictureHeight();
-        for (uint32_t code : {LFG_FILTER_TIP_CHILD_TEXT, LFG_FILTER_TIP_CHILD_LEVEL, LFG_FILTER_TIP_CHILD_NAMES}) {
+        for (uint32_t code : TIP_ROWS) {
             const uint32_t child = FrameGetChild(m_frameId, code);
             if (!child)
                 continue;
-            if (code != LFG_FILTER_TIP_CHILD_TEXT)
-                top -= 5;
+            top -= Gap(code);
             const float h = FrameMeasure(child, Coord2f{LFG_FILTER_TIP_WIDTH, 1000}).y;
             FrameSetPosSize(child, Coord2f{0, top - h}, Coord2f{LFG_FILTER_TIP_WIDTH, h});
             top -= h;
@@ -530,8 +617,61 @@ public:
     }
 
 private:
-    // The reasons carry no picture in this content.
-    float PictureHeight() const { return 0; }
+    static constexpr uint32_t TIP_ROWS[] = {LFG_FILTER_TIP_CHILD_TEXT, LFG_FILTER_TIP_CHILD_LEVEL,
+                                            LFG_FILTER_TIP_CHILD_NAMES, LFG_FILTER_TIP_CHILD_RANKS,
+                                            LFG_FILTER_TIP_CHILD_SECOND_RANKS};
+    // The level's line, the names and the first ranks each follow a 5-unit gap.
+    static float Gap(uint32_t code) {
+        return code == LFG_FILTER_TIP_CHILD_TEXT || code == LFG_FILTER_TIP_CHILD_SECOND_RANKS ? 0 : 5;
+    }
+    // The reason's picture takes the top of the tooltip.
+    float PictureHeight() const { return LfgReasonPicture(m_reason) ? LFG_FILTER_TIP_PICTURE_SPACE : 0; }
+
+    static void AddRankLine(TArray<char16_t>* text, uint32_t textId, const LfgMemberProgress& member, int64_t value) {
+        const TextParam params[] = {
+            TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(member.name ? member.name : u"")),
+            TextParam::Number(TEXT_PARAM_NUMBER_FIRST, static_cast<uint32_t>(value < 0 ? 0 : value))};
+        TextEncodeStrWithParamsToBuffer(text, textId, {params[0], params[1]});
+    }
+    static void AddLineBreak(TArray<char16_t>* text) {
+        const TArray<char16_t> lineBreak = UiLiteral(u"\n");
+        TextAppendCodedToBuffer(text, TextCoded(lineBreak.Data()));
+    }
+
+    // The ranks the reason's category asks for: the group's best first rank
+    // against the reason's, or each member's second rank.
+    void AddRankLines() {
+        const uint32_t category = LfgReasonCategory(m_reason);
+        const bool first = category == LFG_CATEGORY_FIRST_RANK && !LfgAccountFlag(LFG_FLAG_NO_FIRST_RANK);
+        const bool second = category == LFG_CATEGORY_SECOND_RANK && !LfgAccountFlag(LFG_FLAG_NO_SECOND_RANK_CATEGORY);
+        if (!first && !second)
+            return;
+        LfgMemberProgress members[LFG_PROGRESS_MEMBERS_MAX];
+        const unsigned count = LfgGroupProgress(members, LFG_PROGRESS_MEMBERS_MAX);
+        const auto rank = static_cast<int64_t>(LfgReasonRequiredRank(m_reason));
+        TArray<char16_t> text;
+        if (first) {
+            TextEncodeStrToBuffer(&text, LFG_TEXT_RANK_HEADING);
+            const bool met = LfgRankRequirementMet(category, LfgReasonRequiredRank(m_reason), members, count, false, false);
+            for (unsigned i = 0; i < count; ++i) {
+                AddLineBreak(&text);
+                AddRankLine(&text, met ? LFG_TEXT_RANK_MET : LFG_TEXT_RANK_SHORT, members[i], members[i].first);
+            }
+        } else {
+            for (unsigned i = 0; i < count; ++i) {
+                if (i)
+                    AddLineBreak(&text);
+                const int64_t value = static_cast<int64_t>(members[i].second) + 1;
+                AddRankLine(&text, value < rank ? LFG_TEXT_RANK_SHORT : LFG_TEXT_RANK_MET, members[i], value);
+            }
+            if (!count)
+                return;
+        }
+        const uint32_t child = FrameCreate(m_frameId, LFG_CHILD_STYLES,
+                                           first ? LFG_FILTER_TIP_CHILD_RANKS : LFG_FILTER_TIP_CHILD_SECOND_RANKS,
+                                           CtlTextProc, nullptr);
+        CtlTextSetCodedText(child, text.Data());
+    }
 
     const LfgReason* m_reason = nullptr;
 };

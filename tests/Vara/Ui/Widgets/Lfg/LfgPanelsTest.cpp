@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "Core/Basics/Str.h"
@@ -177,8 +178,9 @@ struct CRecordedDialogs final : public IScnDialogCommand {
 
 // Reasons: 0 a party reason of category 1 (minimum level 0), 1 a party
 // reason of category 1 at level 30, 2 a squad reason of category 3, 3 a
-// party reason of category 7. The category table shows 3 before 1, holds a
-// category 9 without reasons, and none for 7.
+// party reason of category 7, 4 and 5 party reasons of the ranked
+// categories 1 and 6 at rank 3. The category table shows 3 before 1, holds
+// a category 9 without reasons, and none for 6 or 7.
 class LfgPanelsTest : public UiCtlTest {
 protected:
     static void SetUpTestSuite() {
@@ -205,9 +207,10 @@ protected:
         pack.SetStandardTypeInfo(CONTENT_TYPE_LFG_REASON);
         const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         struct Row {
-            uint32_t category, minLevel, groupType;
+            uint32_t category, minLevel, groupType, rank;
         };
-        for (const Row& r : {Row{1, 0, 0}, Row{1, 30, 0}, Row{3, 0, 1}, Row{7, 0, 0}}) {
+        for (const Row& r : {Row{1, 0, 0, 0}, Row{1, 30, 0, 0}, Row{3, 0, 1, 0}, Row{7, 0, 0, 0}, Row{1, 0, 0, 3},
+                             Row{6, 0, 0, 3}}) {
             const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(CONTENT_TYPE_LFG_REASON, ns, nullptr, 0, 0,
                                                                          u"Reason", nullptr, LFG_REASON_RECORD_BYTES));
             pack.SetU32(at + LFG_REASON_ENABLED, 1);
@@ -215,6 +218,7 @@ protected:
             pack.SetU32(at + LFG_REASON_MIN_LEVEL, r.minLevel);
             pack.SetU32(at + LFG_REASON_GROUP_TYPE, r.groupType);
             pack.SetU32(at + LFG_REASON_VALUE, 11);
+            pack.SetU32(at + LFG_REASON_REQUIRED_RANK, r.rank);
             pack.SetU32(at + LFG_REASON_DESCRIPTION_TEXT, r.minLevel ? TEXT_HIGH_DESCRIPTION : 0);
         }
         namespace LC = ContentSchema::LfgCategoryRecord;
@@ -236,6 +240,9 @@ protected:
         m_strings.Set(0, 49787, u"%str1%");
         m_strings.Set(0, 49800, u"(unnamed)");
         m_strings.Set(0, 300372, u"German");
+        m_strings.Set(0, LFG_TEXT_RANK_HEADING, u"Rank:");
+        m_strings.Set(0, LFG_TEXT_RANK_SHORT, u"%str1% short %num1%");
+        m_strings.Set(0, LFG_TEXT_RANK_MET, u"%str1% has %num1%");
         TArray<uint8_t> bytes;
         ASSERT_TRUE(pack.Write(&bytes, 0, nullptr));
         m_archive->Write(7000, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
@@ -256,6 +263,17 @@ protected:
         LfgPanelServices services;
         services.groupLevel = [] { return s_level; };
         services.playerName = [] { return u"Tamsyn"; };
+        s_party.clear();
+        s_own = LfgMemberProgress{u"Tamsyn", 1, 0};
+        s_flags.clear();
+        services.partyProgress = [](LfgMemberProgress* out, unsigned max) {
+            unsigned count = 0;
+            for (; count < s_party.size() && count < max; ++count)
+                out[count] = s_party[count];
+            return count;
+        };
+        services.ownProgress = [] { return s_own; };
+        services.accountFlag = [](uint32_t flag) { return s_flags.count(flag) != 0; };
         LfgPanelSetServices(services);
         DialogManagerGet()->SetCommand(&m_dialogs);
         m_lfg = LfgClientContext();
@@ -280,6 +298,13 @@ protected:
         UiCtlTest::TearDown();
     }
 
+    // The tab as the player opens it anew (its rows read the group then).
+    void Rebuild() {
+        FrameDestroyIfValid(m_tab);
+        m_tab = FrameCreate(m_parent, 0, 0, LookingForGroupProc, nullptr);
+        FrameSetPosSize(m_tab, Coord2f{0, 0}, Coord2f{900, 500});
+        FrameUpdate(0, 0, 0);
+    }
     uint32_t Filters() const { return FrameGetChild(m_tab, LFG_TAB_CHILD_FILTERS); }
     uint32_t Listings() const { return FrameGetChild(m_tab, LFG_TAB_CHILD_LISTINGS); }
     uint32_t ReasonRow(unsigned index) const {
@@ -358,6 +383,9 @@ protected:
                               CATEGORY_PARTIES[4] = {1, 0x2222, 705902, 705904},
                               CATEGORY_EMPTY[4] = {9, 0x3333, 705903, 0};
     static inline uint32_t s_level = 20;
+    static inline std::vector<LfgMemberProgress> s_party;
+    static inline LfgMemberProgress s_own;
+    static inline std::set<uint32_t> s_flags;
     IFileSystem* m_archive = nullptr;
     CRecordedDialogs m_dialogs;
     LfgClient::CContext* m_lfg = nullptr;
@@ -518,7 +546,7 @@ TEST_F(LfgPanelsTest, SectionsFollowTheCategoryTableWithItsNamesAndThenTheUnlist
         const uint32_t at = code;
         CtlFrameListGetRelatedItem(page, CTL_FRAME_LIST_AFTER, at, &frame, &code);
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{3, 1, 7})) << "the table's order; 9 has no reason, 7 no record";
+    EXPECT_EQ(order, (std::vector<uint32_t>{3, 1, 6, 7})) << "the table's order; 9 has no reason, 6 and 7 no record";
     const auto title = [&](uint32_t category) {
         return Plain(FrameGetChild(LfgFilterListSectionHeader(Filters(), category), LFG_FILTER_HEADER_CHILD_NAME));
     };
@@ -639,6 +667,66 @@ TEST_F(LfgPanelsTest, AReasonsTooltipDescribesItAndNamesThePlayerBelowItsLevel) 
     EXPECT_EQ(CtlArtImageGet(FrameGetChild(ReasonRow(0), LFG_FILTER_ENTRY_CHILD_GROUP_ICON))->GetFile(),
               LfgGroupTypeIcon(0));
     EXPECT_EQ(CtlArtImageGet(FrameGetChild(ReasonRow(2), LFG_FILTER_ENTRY_CHILD_GROUP_ICON))->GetFile(), 0xBEC08u);
+}
+
+TEST_F(LfgPanelsTest, RankedReasonsCheckTheGroupsProgressUnlessTheAccountLiftsIt) {
+    struct Case {
+        const char* what;
+        unsigned reason;  // 4: the best first value counts, 5: every second value + 1
+        std::vector<LfgMemberProgress> party;
+        std::set<uint32_t> flags;
+        bool allowed;
+        std::string first, second;  // the tooltip's rank lines ("-": no such line)
+    };
+    const Case cases[] = {
+        {"one member at rank carries the party", 4, {{u"Orla", 2, 0}, {u"Bram", 3, 0}}, {}, true,
+         "Rank:\nOrla has 2\nBram has 3", "-"},
+        {"the whole party below rank", 4, {{u"Orla", 2, 0}, {u"Bram", 1, 0}}, {}, false,
+         "Rank:\nOrla short 2\nBram short 1", "-"},
+        {"without a party the player alone", 4, {}, {}, false, "Rank:\nTamsyn short 1", "-"},
+        {"the account lifts the first rank", 4, {{u"Orla", 1, 0}}, {LFG_FLAG_NO_FIRST_RANK}, true, "-", "-"},
+        {"one member below the second rank holds all back", 5, {{u"Orla", 0, 1}, {u"Bram", 0, 2}}, {}, false, "-",
+         "Orla short 2\nBram has 3"},
+        {"every member at the second rank", 5, {{u"Orla", 0, 2}, {u"Bram", 0, 5}}, {}, true, "-",
+         "Orla has 3\nBram has 6"},
+        {"the second rank for the player alone", 5, {}, {}, false, "-", "Tamsyn short 1"},
+    };
+    const auto line = [&](uint32_t tip, uint32_t code) {
+        const uint32_t child = FrameGetChild(tip, code);
+        return child ? Plain(child) : std::string("-");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_party = c.party;
+        s_flags = c.flags;
+        Rebuild();
+        const uint32_t row = ReasonRow(c.reason);
+        ASSERT_NE(row, 0u);
+        EXPECT_EQ(FrameIsEnabled(row), c.allowed);
+        Hover(row, true);
+        const uint32_t tip = TipContent(row, LFG_FILTER_ENTRY_CHILD_TOOLTIP);
+        ASSERT_NE(tip, 0u);
+        EXPECT_EQ(line(tip, LFG_FILTER_TIP_CHILD_RANKS), c.first);
+        EXPECT_EQ(line(tip, LFG_FILTER_TIP_CHILD_SECOND_RANKS), c.second);
+        Hover(row, false);
+    }
+    // Below the level the tooltip names the members and shows no ranks.
+    s_party = {{u"Orla", 9, 9}};
+    Rebuild();
+    Hover(ReasonRow(1), true);
+    const uint32_t low = TipContent(ReasonRow(1), LFG_FILTER_ENTRY_CHILD_TOOLTIP);
+    ASSERT_NE(low, 0u);
+    EXPECT_EQ(line(low, LFG_FILTER_TIP_CHILD_RANKS), "-");
+}
+
+TEST_F(LfgPanelsTest, TheAccountFlagClosesTheSecondRankedCategory) {
+    ASSERT_NE(ReasonRow(5), 0u);
+    s_flags = {LFG_FLAG_NO_SECOND_RANK_CATEGORY};
+    s_party = {{u"Orla", 0, 9}};
+    Rebuild();
+    EXPECT_EQ(ReasonRow(5), 0u);
+    EXPECT_EQ(CtlFrameListGetItemFrameId(Page(), LFG_CATEGORY_SECOND_RANK), 0u) << "no section";
+    EXPECT_NE(ReasonRow(4), 0u);
 }
 
 TEST_F(LfgPanelsTest, ARowDrawsItsMembersInTheirSlotsAndItsLanguageAfterTheIconsDrawn) {
