@@ -571,18 +571,17 @@ public:
         AddRankLines();
     }
     // The reason's picture (256 x 128 art) at the top, at 220 x 110 (the
-    // content's y runs up).
+    // content's y runs up), then the standard dark border along the four edges.
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId != FRAME_MSG_CONTENT)
             return;
         CtlArtBeginContent(m_frameId);
-        const uint32_t picture = LfgReasonPicture(m_reason);
-        if (!picture)
-            return;
         const Rect2f& rect = static_cast<const FrameContentRecord*>(in)->rect;
-        LfgDrawIcon(m_frameId, 1,
-                    Rect2f{rect.x0, rect.y1 - LFG_FILTER_TIP_PICTURE_HEIGHT, rect.x0 + LFG_FILTER_TIP_WIDTH, rect.y1},
-                    Rect2f{0, 0, 256, 128}, Coord2f{256, 128}, 0xFFFFFFFF, picture);
+        if (const uint32_t picture = LfgReasonPicture(m_reason))
+            LfgDrawIcon(m_frameId, 1,
+                        Rect2f{rect.x0, rect.y1 - LFG_FILTER_TIP_PICTURE_HEIGHT, rect.x0 + LFG_FILTER_TIP_WIDTH, rect.y1},
+                        Rect2f{0, 0, 256, 128}, Coord2f{256, 128}, 0xFFFFFFFF, picture);
+        UiCommonAddTiledBorder(m_frameId, rect, 0xFF000000, 1);
     }
     void OnMeasure(FrameMeasureRecord* record) override {
         float height = PictureHeight();
@@ -608,13 +607,6 @@ public:
     }
 
     void OnDestroy() override { CtlArtForget(m_frameId); }
-    // The standard dark border along the four edges.
-    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
-        if (msgId != FRAME_MSG_CONTENT)
-            return;
-        CtlArtBeginContent(m_frameId);
-        UiCommonAddTiledBorder(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, 0xFF000000, 1);
-    }
 
 private:
     static constexpr uint32_t TIP_ROWS[] = {LFG_FILTER_TIP_CHILD_TEXT, LFG_FILTER_TIP_CHILD_LEVEL,
