@@ -199,6 +199,23 @@ void GrImageGenerateMips(ImgBits bits, uint32_t format, Coord2u dims, unsigned l
     GrImageFree(wide);
 }
 
+ImgBits GrImageDropTopLevels(ImgBits bits, uint32_t format, Coord2u reduced, unsigned drop) {
+    const unsigned held = ImgMemCountLevels(bits);
+    ASSERT(drop < held);
+    const unsigned chain = ImgCalcFormatLevelCount(format, reduced);
+    const unsigned below = held - drop < chain ? held - drop : chain;
+    // Cutting the level count takes levels off the top only when exactly the
+    // dropped ones go; a side of three (3, 1, 1) halves to a chain of one.
+    if (held - below == drop)
+        return ImgMemSetLevels(bits, format, reduced, below);
+    ImgBits fresh = ImgMemAllocEx(format, reduced, below, MemCategoryGetGrImg(), 1, false);
+    for (unsigned level = 0; level < below; ++level)
+        std::memcpy(fresh[level], bits[level + drop],
+                    static_cast<size_t>(ImgCalcFormatLevelSize(format, reduced, level)));
+    ImgMemFree(bits);
+    return fresh;
+}
+
 bool GrImageDecode(uint32_t size, const void* data, GrImageDecodeArgs* args) {
     ImgBits* out = args->bits;
     const bool intoCaller = (args->options & GR_IMAGE_DECODE_INTO_CALLER) != 0;
@@ -263,10 +280,14 @@ bool GrImageDecode(uint32_t size, const void* data, GrImageDecodeArgs* args) {
         const Coord2u half{dims.x > 1 ? dims.x / 2 : 1, dims.y > 1 ? dims.y / 2 : 1};
         if (levels < 2)
             GrImageGenerateMips(bits, format, dims, levels, 2);
-        const unsigned keep = (args->options & GR_IMAGE_DECODE_LIMIT_LEVELS) ? 1u
-                                                                               : ImgCalcFormatLevelCount(format, half);
-        // Dropping the top keeps every lower level where it is.
-        bits = ImgMemSetLevels(bits, format, half, keep);
+        // The levels below the top that hold the image, as far as the
+        // halved chain goes.
+        const unsigned below = (levels > 2 ? levels : 2) - 1;
+        const unsigned chain = ImgCalcFormatLevelCount(format, half);
+        const unsigned keep = (args->options & GR_IMAGE_DECODE_LIMIT_LEVELS) ? 1u : below < chain ? below : chain;
+        // A single texel (or block) has no level below it: it stays.
+        if (ImgMemCountLevels(bits) > 1)
+            bits = GrImageDropTopLevels(bits, format, half, 1);
         dims = half;
         levels = keep;
     }

@@ -38,6 +38,11 @@ void GrImageAdjustColors(ImgBits bits, uint32_t format, Coord2u dims, unsigned l
                          float contrast, float hue, float saturation, float lightness);
 // Fills levels [levelsPresent, min(levelsWanted, chain)) from the level above.
 void GrImageGenerateMips(ImgBits bits, uint32_t format, Coord2u dims, unsigned levelsPresent, unsigned levelsWanted);
+// The block without its top `drop` levels: level j then holds what level
+// j + drop held, and `reduced` is the new level 0's size. Every level the
+// reduced image's chain has room for is kept. The same block when it could be
+// cut in place, else a new one (the old pointer is then invalid).
+ImgBits GrImageDropTopLevels(ImgBits bits, uint32_t format, Coord2u reduced, unsigned drop);
 
 // A normal map from an L 8 height map (kind: the destination format, ARGB or
 // XRGB 8888), every level.

@@ -517,10 +517,9 @@ void CGrTexFile::Finish() {
         const unsigned reducedChain = ImgCalcFormatLevelCount(format, reduced);
         const unsigned keep = levels - drop < reducedChain ? levels - drop : reducedChain;
         if (drop) {
-            // Dropping the top keeps every lower level where it is: the
-            // memory keeps its whole chain below the dropped levels, of
-            // which the first keep hold the image.
-            m_bits = ImgMemSetLevels(m_bits, format, reduced, ImgMemCountLevels(m_bits) - drop);
+            // The memory keeps its chain below the dropped levels, of which
+            // the first keep hold the image.
+            m_bits = GrImageDropTopLevels(m_bits, format, reduced, drop);
             dims = reduced;
             levels = keep;
         }

@@ -270,6 +270,47 @@ TEST_F(GrTexTest, ImagesEncodeByExtensionAndDecodeBack) {
     ImgMemFree(bits);
 }
 
+// Decoded without its top level, an image's chain moves up by one: every
+// level holds the file's level below it, whether the chain is limited to one
+// level or kept whole, and also where the chain of the halved image is two
+// levels shorter (a side of three: 3, 1, 1 halves to a chain of one). Only
+// the levels the file held count (6x3 holds three, so two remain). A single
+// texel has nothing below it and stays.
+TEST_F(GrTexTest, ImagesDecodedWithoutTheirTopHoldTheLevelsBelowIt) {
+    struct Case {
+        Coord2u dims;
+        uint32_t options;
+        Coord2u half;
+        unsigned levels;
+        unsigned from;  // the file's level the new top holds
+    };
+    constexpr uint32_t DROP = GR_IMAGE_DECODE_DROP_TOP, LIMIT = GR_IMAGE_DECODE_LIMIT_LEVELS;
+    const Case cases[] = {
+        {{16, 8}, DROP | LIMIT, {8, 4}, 1, 1}, {{16, 8}, DROP, {8, 4}, 4, 1}, {{3, 3}, DROP, {1, 1}, 1, 1},
+        {{3, 3}, DROP | LIMIT, {1, 1}, 1, 1},  {{6, 3}, DROP, {3, 1}, 2, 1},  {{1, 1}, DROP, {1, 1}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dims.x << "x" << c.dims.y << " options " << c.options);
+        const std::vector<uint8_t> file = GrTestDds(c.dims, 0);
+        ImgBits decoded = nullptr;
+        GrImageDecodeArgs args{&decoded, 0, {0, 0}, 0, MemCategoryGetGrImg(), 0, c.options};
+        ASSERT_TRUE(GrImageDecode(static_cast<uint32_t>(file.size()), file.data(), &args));
+        EXPECT_EQ(args.dims.x, c.half.x);
+        EXPECT_EQ(args.dims.y, c.half.y);
+        ASSERT_EQ(args.levels, c.levels);
+        for (unsigned level = 0; level < args.levels; ++level) {
+            const uint32_t w = args.dims.x >> level ? args.dims.x >> level : 1;
+            const uint32_t h = args.dims.y >> level ? args.dims.y >> level : 1;
+            const uint32_t* texels = reinterpret_cast<const uint32_t*>(decoded[level]);
+            unsigned wrong = 0;
+            for (uint32_t i = 0; i < w * h; ++i)
+                wrong += texels[i] != (0xFF000000u | (level + c.from) << 16 | i);
+            EXPECT_EQ(wrong, 0u) << "level " << level << " holds " << std::hex << texels[0];
+        }
+        GrImageFree(decoded);
+    }
+}
+
 TEST_F(GrTexTest, DamagedImageFilesFailWithTheirMessageAndNothingAllocated) {
     std::vector<uint8_t> file = GrTestDds({16, 16}, 1);
     CLogCapture log;

@@ -177,6 +177,11 @@ private:
     void OnDied(CharClient::CCharacter*, uint32_t) override { OnLifeStateChanged(); }
     void OnDowned(CharClient::CCharacter*, uint32_t) override { OnLifeStateChanged(); }
     void OnRevived(CharClient::CCharacter*, uint32_t, uint8_t) override { OnLifeStateChanged(); }
+    // What the choice button reads of the character: whether it may choose
+    // (flag 0x20), whether it is the controlled one, and its locale.
+    void OnState20Changed(CharClient::CCharacter*, bool) override { m_flags |= FLAG_CHOICE_DIRTY; }
+    void OnControlledChanged(CharClient::CCharacter*, bool) override { m_flags |= FLAG_CHOICE_DIRTY; }
+    void OnLocaleChanged(CharClient::CCharacter*, uint32_t) override { m_flags |= FLAG_CHOICE_DIRTY; }
     void OnSlotSkillChanged(CharClient::CCharacter* character, uint32_t slot, const void* oldSkill) override;
     void OnSkillbarDestroyed(CharClient::CCharacter* character) override;
     void OnFlipPassedMidpoint() override { m_flags &= ~FLAG_FLIP_PENDING; }

@@ -1263,6 +1263,21 @@ TEST_F(SbSkillChoice, TheChoiceButtonOpensTheFlyoutOfTheSlotsSkillsAndClosesItAg
     EXPECT_EQ(FrameGetChild(SlotFrame(6), SKILLBAR_SLOT_CHILD_FLYOUT), 0u);
 }
 
+// The button follows the character's right to choose (flag 0x20) both ways,
+// with no other change to the bar in between.
+TEST_F(SbSkillChoice, TheChoiceButtonHidesWhileTheCharacterMayNotChooseAndComesBack) {
+    MakeUtilities();
+    ASSERT_TRUE(FrameIsShown(Choice(1)));
+    hero->SetState20(true);
+    Update();
+    EXPECT_FALSE(FrameIsShown(Choice(1)));
+    EXPECT_FALSE(FrameIsEnabled(Choice(1)));
+    hero->SetState20(false);
+    Update();
+    EXPECT_TRUE(FrameIsShown(Choice(1)));
+    EXPECT_TRUE(FrameIsEnabled(Choice(1)));
+}
+
 TEST_F(SbSkillChoice, AFlyoutClosesWhenItsCharacterGoesDownDiesOrComesBack) {
     MakeUtilities();
     const uint8_t downed[12] = {38}, dead[12] = {37}, alive[2] = {58, 1};
