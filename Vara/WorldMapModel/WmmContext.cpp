@@ -363,22 +363,28 @@ void WmmContext::RebuildLabels() {
     AddLabels();
 }
 
-void WmmContext::RefreshSectorLabels() {
+void WmmContext::RefreshSectorLabels() { RefreshLabelsOf(WORLD_MAP_LABEL_TYPE_SECTOR); }
+
+void WmmContext::RefreshPointLabels() { RefreshLabelsOf(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST); }
+
+// The content's labels of one kind again: those it no longer names go, the
+// new ones come; the others keep their items.
+void WmmContext::RefreshLabelsOf(int32_t type) {
     if (!IsActive())
         return;
     TArray<WmmLabelDesc> descs;
     m_game->GetLabels(&descs);
-    const auto discovered = [&descs](uint32_t nameTextId) {
+    const auto named = [&descs, type](uint32_t nameTextId) {
         for (const WmmLabelDesc& desc : descs)
-            if (desc.type == WORLD_MAP_LABEL_TYPE_SECTOR && desc.nameTextId == nameTextId)
+            if (desc.type == type && desc.nameTextId == nameTextId)
                 return true;
         return false;
     };
     for (unsigned i = m_labels.Count(); i-- > 0;)
-        if (m_labels[i]->GetLabelType() == WORLD_MAP_LABEL_TYPE_SECTOR && !discovered(m_labels[i]->GetNameTextId()))
+        if (m_labels[i]->GetLabelType() == type && !named(m_labels[i]->GetNameTextId()))
             RemoveModel(m_labels[i]);
     for (const WmmLabelDesc& desc : descs)
-        if (desc.type == WORLD_MAP_LABEL_TYPE_SECTOR)
+        if (desc.type == type)
             AddLabel(desc);
 }
 
@@ -610,6 +616,33 @@ WmmMarker* WmmContext::FindMarker(const void* marker) const {
         if (static_cast<WmmMarker*>(model)->GetMarker() == marker)
             return static_cast<WmmMarker*>(model);
     return nullptr;
+}
+
+void WmmContext::SetMarkerValue(const void* marker, float value) {
+    ASSERTMSG(marker, "marker");
+    if (!marker)
+        return;
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_MARKER])
+        if (static_cast<WmmMarker*>(model)->GetMarker() == marker)
+            static_cast<WmmMarker*>(model)->ForwardValue(value);
+}
+
+void WmmContext::GetMarkersOf(uint32_t key, TArray<WmmMarker*>* out) const {
+    ASSERTMSG(out, "outMarkers");
+    if (!out)
+        return;
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_MARKER])
+        if (static_cast<WmmMarker*>(model)->GetInfo().key == key)
+            out->Add(static_cast<WmmMarker*>(model));
+}
+
+WmmLabel* WmmContext::EnumLabels(unsigned* index) const {
+    return *index < m_labels.Count() ? m_labels[(*index)++] : nullptr;
+}
+
+WmmMarker* WmmContext::EnumMarkers(unsigned* index) const {
+    const TArray<WmmModel*>& markers = m_tables[WORLD_MAP_MODEL_TYPE_MARKER];
+    return *index < markers.Count() ? static_cast<WmmMarker*>(markers[(*index)++]) : nullptr;
 }
 
 void WmmContext::OnMarkerAdded(const void* marker) {

@@ -148,6 +148,9 @@ public:
     // The sectors discovered changed: labels of sectors no longer
     // discovered go, those of newly discovered sectors of shown maps come.
     void RefreshSectorLabels();
+    // The points of interest known changed: labels of points no longer
+    // known go, those of newly known points of shown maps come.
+    void RefreshPointLabels();
 
     // The trail tick (the timer calls it; tests may too).
     void TrailTick();
@@ -166,6 +169,14 @@ public:
     void OnMarkerColorChanged(const void* marker, uint32_t color);
     void OnTaskProgressChanged(uint32_t taskId);
     WmmMarker* FindMarker(const void* marker) const;
+    bool HasMarker(const void* marker) const { return FindMarker(marker) != nullptr; }
+    // Hands the value to every item of the marker (ForwardValue).
+    void SetMarkerValue(const void* marker, float value);
+    // Appends every marker item whose marker stands for that key.
+    void GetMarkersOf(uint32_t key, TArray<WmmMarker*>* out) const;
+    // The content's labels, and the marker items, one by one; null at the end.
+    WmmLabel* EnumLabels(unsigned* index) const;
+    WmmMarker* EnumMarkers(unsigned* index) const;
     void OnResourceNodeAdded(const void* node);
     void OnResourceNodeRemoved(const void* node);
     // The gadget or its loot changed (null: every node, as after a change
@@ -198,6 +209,7 @@ private:
     void AddCameras();
     void AddLabels();
     void AddLabel(const WmmLabelDesc& desc);
+    void RefreshLabelsOf(int32_t type);
     void AddWvwObjectives();
     void AddGatheringAndMarkers();
     void AdvanceSlice(int32_t type);

@@ -91,6 +91,7 @@ struct WmmMarkerInfo {
     uint32_t agentId = 0;           // an agent marker's agent
     bool squadCommander = false;    // a squad commander's tag (the commander: the agent)
     uint32_t eventKey = 0;          // an event marker's world event (0: none)
+    uint32_t key = 0;               // the content the marker stands for (quest, task, event...)
 };
 
 // ---- Resource nodes ----

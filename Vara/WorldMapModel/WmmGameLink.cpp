@@ -119,6 +119,7 @@ public:
         out->agentId = marker->GetAgentId();
         out->squadCommander = marker->IsSquadMarker();
         out->eventKey = marker->GetEventId();
+        out->key = marker->GetContentId();
         return true;
     }
     bool IsEventActive(uint32_t eventKey) override {
@@ -393,7 +394,10 @@ public:
     }
     static void AddPointLabels(const void* layoutMap, uint32_t mapId, int32_t floorId, TArray<WmmLabelDesc>* out) {
         const Content::CContext* content = ContentContext();
-        const unsigned points = content ? MapLayoutClient::MapLayoutListCount(layoutMap, MS::MAP_POI_COUNT) : 0;
+        // Only the points the character knows are named on the map.
+        const PointOfInterestClient::CContext* known = PoiClientContext();
+        const unsigned points =
+            content && known ? MapLayoutClient::MapLayoutListCount(layoutMap, MS::MAP_POI_COUNT) : 0;
         for (unsigned p = 0; p < points; ++p) {
             const auto* entry = static_cast<const uint8_t*>(
                 CharClient::ProgressContentElement(layoutMap, MS::MAP_POIS, p, MS::POI_BYTES));
@@ -403,7 +407,8 @@ public:
             float at[2];
             std::memcpy(at, entry + MS::POI_POSITION, sizeof at);
             const void* poiDef = poiId ? content->GetPointOfInterestDef(poiId) : nullptr;
-            if (!poiDef || PointOfInterestClient::PoiDefGetType(poiDef) != 0)
+            if (!poiDef || PointOfInterestClient::PoiDefGetType(poiDef) != 0 ||
+                !known->IsPointOfInterestUnlocked(poiDef))
                 continue;
             const uint32_t nameTextId = CharClient::ProgressContentU32(poiDef, PoiSchema::POI_NAME_TEXT);
             Coord2f continent;
@@ -657,8 +662,23 @@ private:
             m_model->OnShrineChanged(HandleOfId(poi->GetDataId()));
     }
     void OnUnlocksChanged() override {
-        if (m_model)
-            m_model->OnShrineChanged(nullptr);
+        if (!m_model)
+            return;
+        m_model->OnShrineChanged(nullptr);
+        m_model->RefreshPointLabels();
+    }
+    // One point became known: a shrine gets its item, a plain point its
+    // label (the labels only name the known points of shown maps).
+    void OnPointOfInterestUnlocked(const void* poiDef, uint8_t) override {
+        if (!m_model || !poiDef)
+            return;
+        const uint32_t type = PointOfInterestClient::PoiDefGetType(poiDef);
+        if (type == PoiSchema::TYPE_RES_SHRINE) {
+            const void* shrine = HandleOfId(PointOfInterestClient::PoiDefGetDataId(poiDef));
+            m_model->OnShrineAdded(shrine);
+            m_model->OnShrineChanged(shrine);
+        } else if (type == 0)
+            m_model->RefreshPointLabels();
     }
 
     static uint32_t ObjectiveId(const WmmWvwObjectiveRef& objective) {

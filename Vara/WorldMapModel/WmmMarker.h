@@ -20,6 +20,9 @@ class WmmMarker;
 class IWorldMapMarkerNotify {
 public:
     virtual void OnMarkerStateChanged(WmmMarker* marker, uint32_t bit) { (void)marker, (void)bit; }
+    // A value the marker's owner (quest or compass code) hands on to what
+    // follows the marker.
+    virtual void OnMarkerValue(WmmMarker* marker, float value) { (void)marker, (void)value; }
 
 protected:
     ~IWorldMapMarkerNotify() = default;
@@ -73,6 +76,8 @@ public:
     void SetStateBit(uint32_t bit, bool on);
     void AddListener(IWorldMapMarkerNotify* listener) { m_listeners.Add(listener); }
     void RemoveListener(IWorldMapMarkerNotify* listener) { m_listeners.Remove(listener); }
+    // Hands the value on to the marker's listeners.
+    void ForwardValue(float value) { m_listeners.Notify(&IWorldMapMarkerNotify::OnMarkerValue, this, value); }
 
     // The marker's changes (the context forwards them).
     void OnFloorChanged(int32_t oldFloor);

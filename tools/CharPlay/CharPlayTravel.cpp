@@ -367,6 +367,23 @@ bool WriteContent() {
         pack.SetU32(poi + PoiSchema::POI_TYPE, PoiSchema::TYPE_RES_SHRINE);
         pack.SetLocalSlot(poi + PoiSchema::POI_MAP, pack.RecordOffset(mapEntries[0]));
     }
+    // A landmark, point of interest 9 (named by text 1109), in the middle of
+    // map 21, which does not count its points: the world map names it once
+    // the character knows it.
+    {
+        const uint32_t landmark = pack.AddBytes(MS::POI_BYTES);
+        pack.SetU32(landmark + MS::POI_ID, 9);
+        pack.SetLocalSlot(layoutMaps[1] + MS::MAP_POIS, landmark);
+        pack.SetU32(layoutMaps[1] + MS::MAP_POI_COUNT, 1);
+        Guid guid = {};
+        guid.data1 = 9;
+        guid.data4[7] = 0x37;
+        const uint32_t poi = pack.RecordOffset(pack.AddStandardRecord(PoiSchema::CONTENT_TYPE_POI, ns, &guid, 0, 9,
+                                                                      nullptr, nullptr, PoiSchema::POI_BYTES));
+        pack.SetU32(poi + PoiSchema::POI_TYPE, 0);
+        pack.SetU32(poi + PoiSchema::POI_NAME_TEXT, 1109);
+        pack.SetLocalSlot(poi + PoiSchema::POI_MAP, pack.RecordOffset(mapEntries[1]));
+    }
     // Two group-finding reasons for parties, value 11: the first covers the
     // crypt (map 22).
     pack.SetStandardTypeInfo(LfgClient::CONTENT_TYPE_LFG_REASON);

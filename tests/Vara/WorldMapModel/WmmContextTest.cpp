@@ -290,6 +290,58 @@ TEST_F(WmmContextTest, SectorLabelsFollowTheDiscoveredSectorsInTheirPlacesAndARe
     EXPECT_EQ(model->GetModelCount(), 0u) << "an inactive model makes no labels";
 }
 
+TEST_F(WmmContextTest, PointLabelsFollowThePointsKnownAndLeaveTheOtherLabelsAlone) {
+    AddHero();
+    WmmLabelDesc map{WORLD_MAP_LABEL_TYPE_MAP, 1020};
+    WmmLabelDesc sector{WORLD_MAP_LABEL_TYPE_SECTOR, 1103};
+    WmmLabelDesc mill{WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 1109};
+    mill.x = 4750, mill.y = 3250;
+    WmmLabelDesc bridge{WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 1110};
+    bridge.x = 4800, bridge.y = 3300;
+    game.labels = {map, sector};
+    model->Start();
+    ASSERT_EQ(Count(WORLD_MAP_MODEL_TYPE_LABEL), 2u) << "no point is known yet: no point label";
+
+    // What the content names as the known points change, and the labels after.
+    struct Step {
+        std::vector<WmmLabelDesc> points;
+        const char* journal;
+        bool millLabel, bridgeLabel;
+    };
+    const Step steps[] = {
+        {{mill}, "+label", true, false},             // one point becomes known
+        {{mill}, "", true, false},                   // told again: still one label
+        {{mill, bridge}, "+label", true, true},      // a second one
+        {{bridge}, "-label", false, true},           // the first is no longer known
+        {{}, "-label", false, false},                // none is
+    };
+    for (const Step& step : steps) {
+        game.labels = {map, sector};
+        game.labels.insert(game.labels.end(), step.points.begin(), step.points.end());
+        journal.lines.clear();
+        model->RefreshPointLabels();
+        SCOPED_TRACE(step.points.size());
+        EXPECT_EQ(journal.Joined(), step.journal);
+        WmmLabel* const millLabel = model->FindLabel(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 1109);
+        EXPECT_EQ(millLabel != nullptr, step.millLabel);
+        EXPECT_EQ(model->FindLabel(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 1110) != nullptr, step.bridgeLabel);
+        if (millLabel) {
+            EXPECT_TRUE(millLabel->IsPositionSet()) << "placed where the layout says";
+        }
+        EXPECT_NE(model->FindLabel(WORLD_MAP_LABEL_TYPE_MAP, 1020), nullptr);
+        EXPECT_NE(model->FindLabel(WORLD_MAP_LABEL_TYPE_SECTOR, 1103), nullptr);
+    }
+    unsigned index = 0;
+    EXPECT_EQ(model->EnumLabels(&index), model->FindLabel(WORLD_MAP_LABEL_TYPE_MAP, 1020));
+    EXPECT_EQ(model->EnumLabels(&index), model->FindLabel(WORLD_MAP_LABEL_TYPE_SECTOR, 1103));
+    EXPECT_EQ(model->EnumLabels(&index), nullptr);
+    EXPECT_EQ(index, 2u);
+    model->Shutdown();
+    game.labels = {map, mill};
+    model->RefreshPointLabels();
+    EXPECT_EQ(model->GetModelCount(), 0u) << "an inactive model makes no labels";
+}
+
 TEST_F(WmmContextTest, AnAgentShownForATimeKeepsOneTimerAndGoesWhenItRunsOut) {
     AddHero();
     game.characters[30] = {{0, 0, 0}, {0, true, 1}, true};

@@ -52,6 +52,59 @@ protected:
 
 // ---- Markers ----
 
+// What quest and compass code ask of the model's markers: which markers
+// it shows, those of a key, each in turn, and a value handed to the items
+// of one marker only.
+TEST_F(WmmItemsTest, MarkersAreFoundByMarkerAndKeyEnumeratedAndHandedValues) {
+    struct Heard : IWorldMapMarkerNotify {
+        std::vector<float> values;
+        void OnMarkerValue(WmmMarker*, float value) override { values.push_back(value); }
+    };
+    model->Start();
+    struct {
+        uint32_t key;
+        bool hasDef;
+    } cases[] = {{40, true}, {40, true}, {41, true}, {40, false}};
+    Heard heard[4];
+    for (unsigned i = 0; i < 4; ++i) {
+        WmmMarkerInfo info = Marker();
+        info.key = cases[i].key;
+        info.hasDef = cases[i].hasDef;
+        if (WmmMarker* item = AddMarker(&handles[i], info))
+            item->AddListener(&heard[i]);
+    }
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(model->HasMarker(&handles[i]), cases[i].hasDef) << i;
+    EXPECT_FALSE(model->HasMarker(&handles[5]));
+
+    TArray<WmmMarker*> of40;
+    model->GetMarkersOf(40, &of40);
+    ASSERT_EQ(of40.Count(), 2u) << "the marker without an item is not one";
+    EXPECT_EQ(of40[0]->GetMarker(), &handles[0]);
+    EXPECT_EQ(of40[1]->GetMarker(), &handles[1]);
+    model->GetMarkersOf(41, &of40);
+    EXPECT_EQ(of40.Count(), 3u) << "appended to what the array held";
+    TArray<WmmMarker*> none;
+    model->GetMarkersOf(7, &none);
+    EXPECT_EQ(none.Count(), 0u);
+
+    unsigned index = 0, seen = 0;
+    while (WmmMarker* item = model->EnumMarkers(&index))
+        EXPECT_EQ(item->GetMarker(), &handles[seen++]);
+    EXPECT_EQ(seen, 3u);
+    EXPECT_EQ(index, 3u) << "the index stays at the end";
+    EXPECT_EQ(model->EnumMarkers(&index), nullptr);
+
+    model->SetMarkerValue(&handles[1], 0.25f);
+    model->SetMarkerValue(&handles[1], 0.5f);
+    model->SetMarkerValue(&handles[5], 1.0f);
+    EXPECT_TRUE(heard[0].values.empty());
+    EXPECT_EQ(heard[1].values, (std::vector<float>{0.25f, 0.5f}));
+    EXPECT_TRUE(heard[2].values.empty());
+    for (unsigned i = 0; i < 3; ++i)
+        model->FindMarker(&handles[i])->RemoveListener(&heard[i]);
+}
+
 // With a radius the marker keeps to the view's edge while the controlled
 // character is within it horizontally, whatever the heights; without one
 // the definition's bit 18 and the marker's flag bit 4 decide.
