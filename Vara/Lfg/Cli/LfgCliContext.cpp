@@ -130,24 +130,14 @@ int LfgConstGetReasonIndex(const LfgReasonRecord* reason) {
     return -1;
 }
 
-const void* LfgConstGetCategoryByIndex(unsigned index) {
+const void* LfgConstNextCategory(uint32_t* cursor) {
     Content::CContext* content = ContentContext();
-    if (!content || index >= content->Count(ContentSchema::LfgCategoryRecord::CONTENT_TYPE_LFG_CATEGORY))
-        return nullptr;
-    uint32_t cursor = 0;
-    const void* record = nullptr;
-    for (unsigned i = 0; i <= index; ++i)
-        record = content->GetNext(ContentSchema::LfgCategoryRecord::CONTENT_TYPE_LFG_CATEGORY, &cursor);
-    return record;
+    return content ? content->GetNext(ContentSchema::LfgCategoryRecord::CONTENT_TYPE_LFG_CATEGORY, cursor) : nullptr;
 }
 
 const void* LfgConstGetCategory(uint32_t categoryId) {
-    Content::CContext* content = ContentContext();
-    if (!content)
-        return nullptr;
     uint32_t cursor = 0;
-    for (const void* record;
-         (record = content->GetNext(ContentSchema::LfgCategoryRecord::CONTENT_TYPE_LFG_CATEGORY, &cursor)) != nullptr;)
+    for (const void* record; (record = LfgConstNextCategory(&cursor)) != nullptr;)
         if (Word(record, ContentSchema::LfgCategoryRecord::CATEGORY_ID) == categoryId)
             return record;
     return nullptr;

@@ -70,8 +70,9 @@ uint32_t LfgConstGetGroupMaxSize(const LfgReasonRecord* reason);
 const LfgReasonRecord* LfgConstFindScaledDungeonReason(uint32_t level);
 
 // The category table (content type 207): the categories in the order they
-// are shown, and the category of an id (null when the content has none).
-const void* LfgConstGetCategoryByIndex(unsigned index);
+// are shown, one a call from a cursor that starts at 0 (null at the end),
+// and the category of an id (null when the content has none).
+const void* LfgConstNextCategory(uint32_t* cursor);
 const void* LfgConstGetCategory(uint32_t categoryId);
 uint32_t LfgConstGetCategoryId(const void* category);
 uint32_t LfgConstGetCategoryIcon(const void* category);

@@ -396,8 +396,8 @@ public:
         FrameInvalidateArrange(m_frameId);
     }
 
-    // One section per category, in the order of the categories' ids; each
-    // holds its reasons in table order and starts closed.
+    // One section per category, in the content's order of the categories;
+    // each holds its reasons in table order and starts closed.
     void Fill() {
         const uint32_t list = Page();
         CtlFrameListClear(list);
@@ -422,23 +422,20 @@ public:
                     return true;
             return false;
         };
-        for (unsigned i = 0;; ++i) {
-            const void* record = LfgClient::LfgConstGetCategoryByIndex(i);
-            if (!record)
-                break;
+        // The second ranked category is closed to the account altogether.
+        const bool noSecondRank = LfgAccountFlag(LFG_FLAG_NO_SECOND_RANK_CATEGORY);
+        const auto shown = [&](uint32_t category) {
+            return !known(category) && !(noSecondRank && category == LFG_CATEGORY_SECOND_RANK);
+        };
+        uint32_t cursor = 0;
+        while (const void* record = LfgClient::LfgConstNextCategory(&cursor)) {
             const uint32_t category = LfgClient::LfgConstGetCategoryId(record);
-            if (hasReason(category) && !known(category))
+            if (hasReason(category) && shown(category))
                 categories.Add(category);
         }
-        // The second ranked category is closed to the account altogether.
-        if (LfgAccountFlag(LFG_FLAG_NO_SECOND_RANK_CATEGORY))
-            for (unsigned i = categories.Count(); i-- > 0;)
-                if (categories[i] == LFG_CATEGORY_SECOND_RANK)
-                    categories.RemoveAt(i);
         const unsigned listed = categories.Count();
         for (const LfgReason* reason : *reasons)
-            if (!known(LfgReasonCategory(reason)) &&
-                !(LfgReasonCategory(reason) == LFG_CATEGORY_SECOND_RANK && LfgAccountFlag(LFG_FLAG_NO_SECOND_RANK_CATEGORY)))
+            if (shown(LfgReasonCategory(reason)))
                 categories.Add(LfgReasonCategory(reason));
         for (unsigned i = listed + 1; i < categories.Count(); ++i)
             for (unsigned j = i; j > listed && categories[j - 1] > categories[j]; --j)
