@@ -1067,6 +1067,15 @@ void SetGuid(TwWebObject* out, const char16_t* key, const Guid& id) {
 
 void SetText(TwWebObject* out, const char16_t* key, const char16_t* text) { out->SetString(key, text ? text : u""); }
 
+// A person of a page's list: {id, name} and one number of theirs.
+void AddPerson(TwWebArray* list, const PortalClient::CUser* user, const char16_t* key, double value) {
+    TRef<TwWebObject> entry = TwWebNewObject();
+    SetGuid(entry.Get(), u"id", user->GetUserId());
+    SetText(entry.Get(), u"name", user->GetName());
+    entry->SetDouble(key, value);
+    list->InsertObject(entry.Get(), TW_WEB_END);
+}
+
 void ResolveArray(IWebPromise* promise, TwWebArray* array) {
     const TRef<TwWebValue> value = TwWebNewArrayValue(array);
     promise->Resolve(value.Get());
@@ -1083,11 +1092,7 @@ void CBrowserBindings::DoAccountGetContacts(void*, TwWebArray*, IWebPromise* pro
             const PortalClient::CUser* target = contact->GetTarget();
             if (!target)
                 continue;
-            TRef<TwWebObject> entry = TwWebNewObject();
-            SetGuid(entry.Get(), u"id", target->GetUserId());
-            SetText(entry.Get(), u"name", target->GetName());
-            entry->SetDouble(u"relation", contact->GetState());
-            list->InsertObject(entry.Get(), TW_WEB_END);
+            AddPerson(list.Get(), target, u"relation", contact->GetState());
         }
     }
     ResolveArray(promise, list.Get());
@@ -1112,11 +1117,7 @@ void CBrowserBindings::DoAccountGetGuilds(void*, TwWebArray*, IWebPromise* promi
                 // The rank of the member's role in this guild; 0 without one.
                 const char16_t* roleName = member->GetGroupRole(group);
                 const CPlRole* role = roleName && *roleName ? group->FindRole(roleName) : nullptr;
-                TRef<TwWebObject> entry = TwWebNewObject();
-                SetGuid(entry.Get(), u"id", member->GetUserId());
-                SetText(entry.Get(), u"name", member->GetName());
-                entry->SetDouble(u"rank", role ? role->GetRank() : 0);
-                members->InsertObject(entry.Get(), TW_WEB_END);
+                AddPerson(members.Get(), member, u"rank", role ? role->GetRank() : 0);
             }
             TRef<TwWebObject> guild = TwWebNewObject();
             SetText(guild.Get(), u"name", group->GetName());
@@ -1141,11 +1142,7 @@ void CBrowserBindings::DoCharacterGetParty(void*, TwWebArray*, IWebPromise* prom
         const PortalClient::CUser* member = channel->MemberAt(i).user;
         if (!member)
             continue;
-        TRef<TwWebObject> entry = TwWebNewObject();
-        SetGuid(entry.Get(), u"id", member->GetUserId());
-        SetText(entry.Get(), u"name", member->GetName());
-        entry->SetDouble(u"role", member->GetChannelRole(channel));
-        members->InsertObject(entry.Get(), TW_WEB_END);
+        AddPerson(members.Get(), member, u"role", member->GetChannelRole(channel));
     }
     party->SetArray(u"members", members.Get());
     const TRef<TwWebValue> value = TwWebNewObjectValue(party.Get());
