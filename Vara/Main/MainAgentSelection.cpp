@@ -31,11 +31,6 @@ constexpr unsigned SELECTION_AUTO_TARGETING_UI_FLAG = 30;
 // The character model has no weapon ranges yet: the auto-target range.
 constexpr float SELECTION_WEAPON_RANGE = AgentSelection::AUTO_TARGET_RANGE;
 
-CharClient::CCharacter* SelectionControlled() {
-    CharClient::CContext* context = CharClientContext();
-    return context ? context->GetControlledCharacter() : nullptr;
-}
-
 bool SelectionAgentPlace(const CAgent* agent, Coord3f* at, float* height) {
     float p[3];
     *height = 0;
@@ -183,7 +178,7 @@ public:
         }
     }
     uint32_t ControlledAgent() override {
-        const CharClient::CCharacter* character = SelectionControlled();
+        const CharClient::CCharacter* character = CharClientControlled();
         return character ? character->GetAgentId() : 0;
     }
     bool Spectating() override { return false; }
@@ -241,7 +236,7 @@ public:
     }
     // The controlled character's own ability test (its player's WvW ranks).
     bool ControlledHasAbility(uint32_t ability) override {
-        const CharClient::CCharacter* character = SelectionControlled();
+        const CharClient::CCharacter* character = CharClientControlled();
         return character && character->HasAbility(ability);
     }
     void ToggleAutoTargeting() override {

@@ -16,18 +16,13 @@ namespace MainInsWorldFile {
 // The dialog manager's slot of the Delvane score summary (dialog 34).
 constexpr uint32_t DELVANE_SUMMARY_SLOT = 49;
 
-const CharClient::CCharacter* Controlled() {
-    const CharClient::CContext* characters = CharClientContext();
-    return characters ? characters->GetControlledCharacter() : nullptr;
-}
-
 // The play has no camera test of its own: an offer is put before a ready
 // character whichever way the camera looks.
 class CPlayInstanceWorld final : public InstanceClient::IInstanceWorld {
 public:
-    bool HasControlledCharacter() override { return Controlled() != nullptr; }
+    bool HasControlledCharacter() override { return CharClientControlled() != nullptr; }
     bool IsCharacterReady() override {
-        const CharClient::CCharacter* character = Controlled();
+        const CharClient::CCharacter* character = CharClientControlled();
         return character && character->IsAlive() && character->IsControlled();
     }
     const void* FindInstanceEntryDef(uint32_t key) override { return InstanceClient::InsFindEntryDefInContent(key); }

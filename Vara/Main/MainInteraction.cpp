@@ -25,11 +25,6 @@ constexpr uint32_t INTERACTION_ATTITUDE_ATTACKABLE_A = 1, INTERACTION_ATTITUDE_A
 constexpr uint32_t INTERACTION_CHAT_CHANNEL = 0;
 constexpr uint32_t INTERACTION_CHAT_KIND_SYSTEM = 14;
 
-CharClient::CCharacter* Controlled() {
-    CharClient::CContext* context = CharClientContext();
-    return context ? context->GetControlledCharacter() : nullptr;
-}
-
 CAgent* AgentOf(uint32_t id) {
     CAgentWorld* world = AgentWorldGet();
     return world ? world->GetAgent(id) : nullptr;
@@ -52,7 +47,7 @@ const char* CommandName(Ui::InteractionCommand command) {
 class CMainInteractionEnv final : public Ui::IInteractionEnv {
 public:
     uint32_t ControlledAgent() override {
-        const CharClient::CCharacter* character = Controlled();
+        const CharClient::CCharacter* character = CharClientControlled();
         return character ? character->GetAgentId() : 0;
     }
     uint32_t InteractionSelection() override {
@@ -66,11 +61,11 @@ public:
         return character && !character->IsDowned() && !character->IsDead();
     }
     bool InteractionBusy() override {
-        CharClient::CCharacter* character = Controlled();
+        CharClient::CCharacter* character = CharClientControlled();
         return character && character->GetOrderMgr().GetOrders().IsTrackActive(0);
     }
     bool ActsOn(uint32_t targetAgent, bool) override {
-        CharClient::CCharacter* character = Controlled();
+        CharClient::CCharacter* character = CharClientControlled();
         return character && character->GetOrderMgr().GetOrders().GetCastingTarget() == targetAgent;
     }
     // The order manager tells the movement context as it issues the
@@ -138,7 +133,7 @@ public:
             out->hasNode = true;
             out->nodeKind = node->GetValue();
         }
-        const CharClient::CCharacter* character = Controlled();
+        const CharClient::CCharacter* character = CharClientControlled();
         const CharClient::CInventory* inventory = character ? character->GetInventory() : nullptr;
         out->hasInventory = inventory != nullptr;
         out->toolEquipped = inventory && inventory->HasGatheringToolOfType(out->nodeKind);
@@ -148,7 +143,7 @@ public:
     // the agent; the server carries it out by the agent's state.
     void Issue(Ui::InteractionCommand command, uint32_t targetAgent) override {
         ConsoleLine(CONSOLE_OUT, "Vl2: interact with agent %u (%s)", targetAgent, CommandName(command));
-        if (CharClient::CCharacter* character = Controlled(); character && character->GetOrderMgr().GetOrders().IsControlled())
+        if (CharClient::CCharacter* character = CharClientControlled(); character && character->GetOrderMgr().GetOrders().IsControlled())
             character->GetOrderMgr().GetOrders().RequestInteract(targetAgent);
     }
     void SystemMessage(uint32_t textId) override {

@@ -40,11 +40,6 @@ void MoveSay(const char* text) {
         s_moveLine(text);
 }
 
-CCharacter* ControlledCharacter() {
-    CharClient::CContext* characters = CharClientContext();
-    return characters ? characters->GetControlledCharacter() : nullptr;
-}
-
 CAgentChar* AgentOf(const CCharacter* character) {
     CAgent* agent = character ? character->GetAgent() : nullptr;
     return agent ? agent->AsChar() : nullptr;
@@ -59,7 +54,7 @@ class CMoveCharacter final : public IMoveCharacter {
 public:
     void Take(CCharacter* character) { m_agentId = character ? character->GetAgentId() : 0; }
     CCharacter* Character() const {
-        CCharacter* character = ControlledCharacter();
+        CCharacter* character = CharClientControlled();
         return character && character->GetAgentId() == m_agentId ? character : nullptr;
     }
 
@@ -359,7 +354,7 @@ public:
         const uint32_t owner = mover.character->GetAgentId();
         switch (operation) {
         case 15:
-            if (proxy->SetMovementSettings(owner, contentId) && mover.character == ControlledCharacter()) {
+            if (proxy->SetMovementSettings(owner, contentId) && mover.character == CharClientControlled()) {
                 char text[96];
                 StrPrintf(text, sizeof text, "Vl2: the character moves under movement settings %u", contentId);
                 MoveSay(text);
@@ -441,7 +436,7 @@ class CMoveLines final : public MovementClient::IMovementNotify {
 public:
     void OnIdleChanged(bool idle) override {
         float at[3] = {0, 0, 0};
-        if (const CAgentChar* agent = AgentOf(ControlledCharacter()))
+        if (const CAgentChar* agent = AgentOf(CharClientControlled()))
             agent->GetPosition(at);
         char text[160];
         StrPrintf(text, sizeof text, idle ? "Vl2: the character stops at (%.1f, %.1f, %.1f)"
@@ -473,7 +468,7 @@ bool CLinkContext::CanControl(const CharClient::CMoverRecord& mover) const {
 
 void Connect() {
     MovementClient::CContext* movement = MovementClientContext();
-    CCharacter* character = ControlledCharacter();
+    CCharacter* character = CharClientControlled();
     if (!s_movement || s_movement->connected || !movement || !character)
         return;
     s_movement->character.Take(character);

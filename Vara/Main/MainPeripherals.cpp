@@ -21,11 +21,6 @@
 
 namespace {
 
-CharClient::CCharacter* Controlled() {
-    CharClient::CContext* characters = CharClientContext();
-    return characters ? characters->GetControlledCharacter() : nullptr;
-}
-
 // The chat's new lines, told to the device context.
 class CDeviceChat final : public ChatClient::IContextNotify {
 public:
@@ -67,13 +62,13 @@ bool IsConfigured(const void* skill, const uint32_t (&configs)[2]) {
 // What the lighting reads of the game.
 class CLightingWorld final : public HwLighting::IHwlWorld, public HwLighting::IHwlCharacterRules {
 public:
-    bool HasControlledCharacter() override { return Controlled() != nullptr; }
+    bool HasControlledCharacter() override { return CharClientControlled() != nullptr; }
     bool IsCharacterDefeated() override {
-        CharClient::CCharacter* character = Controlled();
+        CharClient::CCharacter* character = CharClientControlled();
         return character && (character->IsDead() || character->IsDowned());
     }
     void CharacterPosition(float xy[2]) override {
-        CharClient::CCharacter* character = Controlled();
+        CharClient::CCharacter* character = CharClientControlled();
         if (!character || !AgentGroundPosition(character->GetAgent(), xy))
             xy[0] = xy[1] = 0.0f;
     }
@@ -125,7 +120,7 @@ void DeviceStep(void*, const View::ViewStepArgs& args) {
 void LightingStep(void*, const View::ViewStepArgs& args) {
     if (!s_state)
         return;
-    CharClient::CCharacter* controlled = Controlled();
+    CharClient::CCharacter* controlled = CharClientControlled();
     if ((controlled != nullptr) != s_state->hadCharacter) {
         s_state->hadCharacter = controlled != nullptr;
         if (controlled)

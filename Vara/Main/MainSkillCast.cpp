@@ -8,17 +8,8 @@
 
 using CharClient::CCharacter;
 
-namespace {
-
-CharClient::CCharacter* CastingCharacter() {
-    CharClient::CContext* context = CharClientContext();
-    return context ? context->GetControlledCharacter() : nullptr;
-}
-
-}  // namespace
-
 void MainSkillCastAt(uint32_t slot, const Coord3f& at, const Coord3f& angles) {
-    CharClient::CCharacter* character = CastingCharacter();
+    CharClient::CCharacter* character = CharClientControlled();
     if (!character || slot >= CharClient::CHAR_SKILLBAR_SLOTS)
         return;
     CharClient::CSkillbar* bar = character->GetSkillbar();
@@ -34,7 +25,7 @@ void MainSkillCastAt(uint32_t slot, const Coord3f& at, const Coord3f& angles) {
 }
 
 bool MainSkillCancelAim() {
-    CharClient::CCharacter* character = CastingCharacter();
+    CharClient::CCharacter* character = CharClientControlled();
     CharClient::CSkillbar* bar = character ? character->GetSkillbar() : nullptr;
     // The bar tells its listeners even when it held nothing.
     if (bar)

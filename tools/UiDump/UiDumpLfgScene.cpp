@@ -237,10 +237,10 @@ bool UiLfgSceneBuild(UiLfgScene* scene) {
     services.playerName = [] { return u"Tamsyn"; };
     // The party: its best first rank meets the coast's.
     services.partyProgress = [](Ui::LfgMemberProgress* out, unsigned max) {
-        static constexpr Ui::LfgMemberProgress PARTY[] = {{u"Tamsyn", 2, 0}, {u"Orla", 4, 0}};
+        static constexpr Ui::LfgMemberProgress MEMBERS[] = {{u"Tamsyn", 2, 0}, {u"Orla", 4, 0}};
         unsigned count = 0;
         for (; count < 2 && count < max; ++count)
-            out[count] = PARTY[count];
+            out[count] = MEMBERS[count];
         return count;
     };
     Ui::LfgPanelSetServices(services);

@@ -316,5 +316,11 @@ inline CharClient::CContext* CharClientContext() {
     PropContext* context = PropContextGet();
     return static_cast<CharClient::CContext*>((context ? context : PropContextGetSafe())->slots[PROP_SLOT_CHAR_CLIENT]);
 }
+// The character the player controls, or null before the context exists or
+// while no character is controlled.
+inline CharClient::CCharacter* CharClientControlled() {
+    CharClient::CContext* context = CharClientContext();
+    return context ? context->GetControlledCharacter() : nullptr;
+}
 // Registers the context's property slot.
 void CharCliContextStartup();

@@ -25,13 +25,8 @@ namespace Device {
 
 namespace {
 
-CharClient::CCharacter* Controlled() {
-    CharClient::CContext* characters = CharClientContext();
-    return characters ? characters->GetControlledCharacter() : nullptr;
-}
-
 CharClient::CCoreStats* CoreStats() {
-    CharClient::CCharacter* character = Controlled();
+    CharClient::CCharacter* character = CharClientControlled();
     return character ? character->GetCoreStats() : nullptr;
 }
 
@@ -99,7 +94,7 @@ TextCoded DvGameWorld::MapName() {
 void DvGameWorld::Completion(uint32_t completion, uint32_t value, uint32_t* done, uint32_t* total) {
     *done = *total = 0;
     CharClient::CContext* characters = CharClientContext();
-    CharClient::CCharacter* character = Controlled();
+    CharClient::CCharacter* character = CharClientControlled();
     if (!character || value > 4 || completion > 1)
         return;
     const void* mapDef = completion == 0 ? MissionCliGetMapDef() : nullptr;
@@ -121,10 +116,10 @@ void DvGameWorld::Completion(uint32_t completion, uint32_t value, uint32_t* done
             CountOnLayout(player, layout, value, done, total);
 }
 
-bool DvGameWorld::HasControlledCharacter() { return Controlled() != nullptr; }
+bool DvGameWorld::HasControlledCharacter() { return CharClientControlled() != nullptr; }
 
 const char16_t* DvGameWorld::CharacterName() {
-    CharClient::CCharacter* character = Controlled();
+    CharClient::CCharacter* character = CharClientControlled();
     const char16_t* name = character ? character->GetName() : nullptr;
     return name ? name : u"";
 }
@@ -140,7 +135,7 @@ uint32_t DvGameWorld::Attribute(unsigned index) {
 }
 
 float DvGameWorld::Health() {
-    CharClient::CCharacter* character = Controlled();
+    CharClient::CCharacter* character = CharClientControlled();
     return character && character->GetHealth() ? character->GetHealth()->GetHealth() : 0.0f;
 }
 

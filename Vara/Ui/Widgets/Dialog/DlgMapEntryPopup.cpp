@@ -54,11 +54,6 @@ CharClient::CPlayer* Player() {
     return characters ? characters->GetControlledPlayer() : nullptr;
 }
 
-CharClient::CCharacter* Controlled() {
-    const CharClient::CContext* characters = CharClientContext();
-    return characters ? characters->GetControlledCharacter() : nullptr;
-}
-
 bool HasPlayer() { return s_sources.hasPlayer ? s_sources.hasPlayer() : Player() != nullptr; }
 
 uint32_t PlayerFlags() {
@@ -78,7 +73,7 @@ uint32_t ServerValue() {
 bool LevelRestricted36() {
     if (s_sources.levelRestricted36)
         return s_sources.levelRestricted36();
-    const CharClient::CCharacter* character = Controlled();
+    const CharClient::CCharacter* character = CharClientControlled();
     const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
     return stats && CharIsLevelRestricted(DLG_MAP_ENTRY_RESTRICTION,
                                           CharClient::CCoreStatsLevelSubject(character->IsPlayer(), *stats));

@@ -43,11 +43,6 @@ constexpr uint32_t MSG_WORLD_MAP = 0x1000001B;
 
 DlgWaypointSources s_sources;
 
-CharClient::CCharacter* Controlled() {
-    const CharClient::CContext* characters = CharClientContext();
-    return characters ? characters->GetControlledCharacter() : nullptr;
-}
-
 DlgWaypointMap Map(const void* mapDef, uint32_t mapId) {
     DlgWaypointMap map;
     map.def = mapDef;
@@ -145,14 +140,14 @@ bool RepresentedGuild(Guid* out) {
 bool Travel(uint32_t poiId) {
     if (s_sources.travel)
         return s_sources.travel(poiId);
-    const CharClient::CCharacter* character = Controlled();
+    const CharClient::CCharacter* character = CharClientControlled();
     return character && CharClient::CharRequestPointOfInterest(*character, poiId);
 }
 
 bool TravelToHall(uint32_t poiId, const Guid& guild) {
     if (s_sources.travelToHall)
         return s_sources.travelToHall(poiId, guild);
-    const CharClient::CCharacter* character = Controlled();
+    const CharClient::CCharacter* character = CharClientControlled();
     return character && CharClient::CharRequestPointOfInterestValue(*character, poiId, guild);
 }
 
@@ -342,7 +337,7 @@ private:
         ASSERTMSG(m_poiDef, "m_poiDef");
         if (!m_poiDef)
             return;
-        CharClient::CCharacter* character = s_sources.travel ? nullptr : Controlled();
+        CharClient::CCharacter* character = s_sources.travel ? nullptr : CharClientControlled();
         if (!s_sources.travel && !character)
             return;
         // The world map goes away with the travel.

@@ -78,27 +78,22 @@ void ItemToolTipCreateParams::CopyFrom(const ItemToolTipCreateParams& other) {
 
 namespace {
 
-CharClient::CCharacter* Controlled() {
-    CharClient::CContext* characters = CharClientContext();
-    return characters ? characters->GetControlledCharacter() : nullptr;
-}
-
 CharClient::CInventory* ControlledInventory() {
-    CharClient::CCharacter* character = Controlled();
+    CharClient::CCharacter* character = CharClientControlled();
     return character ? character->GetInventory() : nullptr;
 }
 
 class CGameEnv final : public ITtItemEnv {
 public:
     const Ui::IIsItemCharacter* Character() override {
-        CharClient::CCharacter* character = Controlled();
+        CharClient::CCharacter* character = CharClientControlled();
         if (!character || !character->IsPlayer())
             return nullptr;
         m_answers = Ui::CIsItemCharacter(character);
         return &m_answers;
     }
     TextCoded CharacterName() override {
-        CharClient::CCharacter* character = Controlled();
+        CharClient::CCharacter* character = CharClientControlled();
         const char16_t* name = character ? character->GetName() : nullptr;
         if (!name || !name[0] || !TextValidateLiteral(name))
             return TextCoded();

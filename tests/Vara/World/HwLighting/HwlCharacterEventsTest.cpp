@@ -24,7 +24,7 @@ using namespace HwLighting;
 
 namespace {
 
-bool LoadFake(HwlFunctions* functions) { return HwlLoadLibraryFunctions(VL_FAKE_HWL, functions); }
+bool LoadFakeLibrary(HwlFunctions* functions) { return HwlLoadLibraryFunctions(VL_FAKE_HWL, functions); }
 
 const int s_reviveSkill = 0, s_otherSkill = 0;
 // Skill records of no content: zeros.
@@ -64,7 +64,7 @@ protected:
         m_library = dlopen(VL_FAKE_HWL, RTLD_NOW);
         ASSERT_NE(m_library, nullptr) << dlerror();
         reinterpret_cast<void (*)(uint32_t)>(dlsym(m_library, "FakeHwlSetDeviceCount"))(2);
-        HwlSetLibraryLoader(&LoadFake);
+        HwlSetLibraryLoader(&LoadFakeLibrary);
         ASSERT_TRUE(HwlCreate());
         for (uint32_t id : {HERO, HEALER, FOE})
             ASSERT_NE(chartest::CreateChar(id, 2u << 28 | 55), nullptr);

@@ -29,11 +29,11 @@ std::string UserId(unsigned n) {
     std::snprintf(text, sizeof text, "A0000000-0000-0000-0000-%012u", n);
     return text;
 }
-constexpr char PARTY[] = "<Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>%s</Role></Channel>";
+constexpr char PARTY_CHANNEL[] = "<Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>%s</Role></Channel>";
 
 std::string InParty(const char* role) {
     char text[256];
-    std::snprintf(text, sizeof text, PARTY, role);
+    std::snprintf(text, sizeof text, PARTY_CHANNEL, role);
     return std::string("<NewBeginning/><Channels>") + text + "</Channels>";
 }
 
