@@ -841,10 +841,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         if (!received[m.id]++)
             Say("received " + GamePlayPeerMessageName(m.id));
         // The group-finding requests of the player's own group.
-        if (m.id == 231)
+        if (m.id == 231) {
             Say("the player's group is advertised for group finding under reason " + std::to_string(m.U(1)) +
                 " (231)");
-        else if (m.id == 232)
+            if (m_options.advertised)
+                m_options.advertised(m.U(1));
+        } else if (m.id == 232)
             Say("the player's group advertisement under reason " + std::to_string(m.U(1)) + " is withdrawn (232)");
         // The requests of the hero's pet commands, each said as read.
         else if (m.id == 80)

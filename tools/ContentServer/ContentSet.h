@@ -231,6 +231,13 @@ constexpr uint32_t CONTENT_SET_TEXT_MAIL_NOTICE_SENDER = 641440, CONTENT_SET_TEX
 constexpr uint32_t CONTENT_SET_TEXT_LFG_OPEN_WORLD = 641450, CONTENT_SET_TEXT_LFG_OPEN_WORLD_TIP = 641451,
                    CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION = 641452, CONTENT_SET_TEXT_LFG_COAST_NAME = 641453;
 constexpr uint32_t CONTENT_SET_ICON_LFG_OPEN_WORLD = 0x2FEE7;
+// The delves category and its quarry reason, which asks a rank of the
+// party: the category's name, tooltip and icon, the reason's description,
+// name and rank.
+constexpr uint32_t CONTENT_SET_TEXT_LFG_DELVES = 641454, CONTENT_SET_TEXT_LFG_DELVES_TIP = 641455,
+                   CONTENT_SET_TEXT_LFG_QUARRY_DESCRIPTION = 641456, CONTENT_SET_TEXT_LFG_QUARRY_NAME = 641457;
+constexpr uint32_t CONTENT_SET_ICON_LFG_DELVES = 0x2FEE9;
+constexpr uint32_t CONTENT_SET_LFG_QUARRY_RANK = 2;
 // The coast reason's picture (256 x 128), atop its tooltip.
 constexpr uint32_t CONTENT_SET_PICTURE_LFG_COAST = 0x2FEE8;
 // The harbour's recurring notification (type 44, by data id): version 0

@@ -967,27 +967,51 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
     pack->SetStandardTypeInfo(PVP_CONTENT_TYPE_DEF);
     pack->AddStandardRecord(PVP_CONTENT_TYPE_DEF, global, nullptr, 0, 0, nullptr, nullptr, PVP_DEF_BYTES);
+    // The group finder's reasons over the map: the coast's patrol, of the
+    // open world, and the quarry's delve, which asks a rank of the party.
     pack->SetStandardTypeInfo(LfgClient::CONTENT_TYPE_LFG_REASON);
-    const uint32_t reason = pack->RecordOffset(pack->AddStandardRecord(LfgClient::CONTENT_TYPE_LFG_REASON, global,
-                                                                      nullptr, 0, 0, u"Lfg.Coast", nullptr,
-                                                                      LfgClient::LFG_REASON_RECORD_BYTES));
-    pack->SetU32(reason + LfgClient::LFG_REASON_ENABLED, 1);
     const uint32_t covered = pack->AddBytes(4);
     pack->SetLocalSlot(covered, map);
-    pack->SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
-    pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
-    pack->SetU32(reason + LfgClient::LFG_REASON_NAME_TEXT, CONTENT_SET_TEXT_LFG_COAST_NAME);
-    pack->SetU32(reason + LfgClient::LFG_REASON_DESCRIPTION_TEXT, CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION);
-    SetIconSlot(pack, reason + LfgClient::LFG_REASON_PICTURE, CONTENT_SET_PICTURE_LFG_COAST);
-    // Its category (0), the one the group-finding tab shows.
+    struct Reason {
+        const char16_t* name;
+        uint32_t kind, nameText, descriptionText, picture, rank;
+    };
+    for (const Reason& r : {Reason{u"Lfg.Coast", 0, CONTENT_SET_TEXT_LFG_COAST_NAME,
+                                   CONTENT_SET_TEXT_LFG_COAST_DESCRIPTION, CONTENT_SET_PICTURE_LFG_COAST, 0},
+                            Reason{u"Lfg.Quarry", LfgClient::LFG_REASON_KIND_SCALED_DUNGEON,
+                                   CONTENT_SET_TEXT_LFG_QUARRY_NAME, CONTENT_SET_TEXT_LFG_QUARRY_DESCRIPTION, 0,
+                                   CONTENT_SET_LFG_QUARRY_RANK}}) {
+        const uint32_t reason = pack->RecordOffset(pack->AddStandardRecord(
+            LfgClient::CONTENT_TYPE_LFG_REASON, global, nullptr, 0, 0, r.name, nullptr, LfgClient::LFG_REASON_RECORD_BYTES));
+        pack->SetU32(reason + LfgClient::LFG_REASON_ENABLED, 1);
+        pack->SetU32(reason + LfgClient::LFG_REASON_KIND, r.kind);
+        pack->SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
+        pack->SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
+        pack->SetU32(reason + LfgClient::LFG_REASON_NAME_TEXT, r.nameText);
+        pack->SetU32(reason + LfgClient::LFG_REASON_DESCRIPTION_TEXT, r.descriptionText);
+        pack->SetU32(reason + LfgClient::LFG_REASON_REQUIRED_RANK, r.rank);
+        if (r.picture)
+            SetIconSlot(pack, reason + LfgClient::LFG_REASON_PICTURE, r.picture);
+    }
+    // Their categories (0 and the delves' 1), in the order the tab shows them.
     namespace LC = ContentSchema::LfgCategoryRecord;
     pack->SetStandardTypeInfo(LC::CONTENT_TYPE_LFG_CATEGORY);
-    const uint32_t category = pack->RecordOffset(pack->AddStandardRecord(
-        LC::CONTENT_TYPE_LFG_CATEGORY, global, nullptr, 0, 0, u"Lfg.OpenWorld", nullptr, LC::CATEGORY_BYTES));
-    pack->SetU32(category + LC::CATEGORY_ID, 0);
-    pack->SetU32(category + LC::CATEGORY_ICON, CONTENT_SET_ICON_LFG_OPEN_WORLD);
-    pack->SetU32(category + LC::CATEGORY_NAME_TEXT, CONTENT_SET_TEXT_LFG_OPEN_WORLD);
-    pack->SetU32(category + LC::CATEGORY_TOOLTIP_TEXT, CONTENT_SET_TEXT_LFG_OPEN_WORLD_TIP);
+    struct Category {
+        const char16_t* name;
+        uint32_t id, icon, nameText, tooltipText;
+    };
+    for (const Category& c :
+         {Category{u"Lfg.OpenWorld", 0, CONTENT_SET_ICON_LFG_OPEN_WORLD, CONTENT_SET_TEXT_LFG_OPEN_WORLD,
+                   CONTENT_SET_TEXT_LFG_OPEN_WORLD_TIP},
+          Category{u"Lfg.Delves", LfgClient::LFG_REASON_KIND_SCALED_DUNGEON, CONTENT_SET_ICON_LFG_DELVES,
+                   CONTENT_SET_TEXT_LFG_DELVES, CONTENT_SET_TEXT_LFG_DELVES_TIP}}) {
+        const uint32_t category = pack->RecordOffset(pack->AddStandardRecord(
+            LC::CONTENT_TYPE_LFG_CATEGORY, global, nullptr, 0, 0, c.name, nullptr, LC::CATEGORY_BYTES));
+        pack->SetU32(category + LC::CATEGORY_ID, c.id);
+        pack->SetU32(category + LC::CATEGORY_ICON, c.icon);
+        pack->SetU32(category + LC::CATEGORY_NAME_TEXT, c.nameText);
+        pack->SetU32(category + LC::CATEGORY_TOOLTIP_TEXT, c.tooltipText);
+    }
     FillContinent(pack, global, map);
     FillNavigation(pack, global);
     if (s_playMapMarked)

@@ -775,6 +775,14 @@ int main(int argc, char** argv) {
                          "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
                          "<Role>member</Role></Channel></Channels></Event>");
     };
+    // An advertised party: the party's channel data names the reason, so
+    // the group finder marks it as the player's own.
+    game.advertised = [&portal](uint32_t reason) {
+        fprintf(stderr, "vl2-login-server: the party's channel names reason %u\n", reason);
+        portal.SendEvent("Channel", "ChannelInfo",
+                         "<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><AppData><LFG-ON>" +
+                             std::to_string(reason) + "</LFG-ON></AppData></Event>");
+    };
     game.arrived = [&portal, &service, &contacts, guildInvitation] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
         portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",

@@ -244,6 +244,7 @@ enum class MapGenUiLook : uint8_t {
     LFG_LANGUAGE_4,
     LFG_CATEGORY_OPEN_WORLD,
     LFG_REASON_COAST,
+    LFG_CATEGORY_DELVES,
 };
 
 struct MapGenUiPiece {

@@ -4,8 +4,9 @@
 // chevron with a bar under it, each light on a dark disc), a member without
 // a profession (a grey disc with a light "?", drawn from texels 4 to 28 of
 // 32), the listings' language marks (16 texels: a flag of three bands in
-// the language's colours) and the open world category's icon (32 texels:
-// a green hill under a pale sky in a gilt ring) and the coast reason's
+// the language's colours), the open world category's icon (32 texels:
+// a green hill under a pale sky in a gilt ring), the delves category's (a
+// dark cave mouth in grey rock in the same ring) and the coast reason's
 // picture (256 x 128: a road along a beach between green cliffs and the
 // sea, under an evening sky). Included by
 // MapGenUiArt.h, whose looks from LFG_GROUP_PARTY on it draws.
@@ -114,6 +115,17 @@ inline uint32_t MapGenUiLfgTexel(MapGenUiLook look, float u, float v, const CMap
             return MapGenArgb(0.5f * grain, 0.42f * grain, 0.32f * grain);
         return MapGenArgb(0.86f * grain, 0.76f * grain, 0.55f * grain);
     }
+    case L::LFG_CATEGORY_DELVES: {
+        if (r > 0.95f)
+            return 0x00000000;
+        if (r > 0.82f)
+            return MapGenArgb(0.8f, 0.66f, 0.36f);
+        // The arch: a half disc over a floor line, y runs down the icon.
+        const float ax = x / 0.42f, ay = (y - 0.45f) / 0.7f;
+        if ((y < 0.45f && ax * ax + ay * ay < 1) || (y >= 0.45f && y < 0.6f && std::fabs(x) < 0.42f))
+            return MapGenArgb(0.08f * grain, 0.07f * grain, 0.06f * grain);
+        return MapGenArgb(0.5f * grain, 0.48f * grain, 0.45f * grain);
+    }
     default: return 0x00000000;
     }
 }
@@ -132,4 +144,5 @@ inline void MapGenUiLfgPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({0x71BC4, 16, 16, L::LFG_LANGUAGE_4});
     pieces->push_back({CONTENT_SET_ICON_LFG_OPEN_WORLD, 32, 32, L::LFG_CATEGORY_OPEN_WORLD});
     pieces->push_back({CONTENT_SET_PICTURE_LFG_COAST, 256, 128, L::LFG_REASON_COAST});
+    pieces->push_back({CONTENT_SET_ICON_LFG_DELVES, 32, 32, L::LFG_CATEGORY_DELVES});
 }

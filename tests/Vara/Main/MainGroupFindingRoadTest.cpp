@@ -3,9 +3,10 @@
 // dialog's group-finding tab lists the content's reason in its category,
 // choosing it searches, the portal's index lists two parties in their
 // order, the pointer over the first row and over the reason shows their
-// tooltips, the first row's action asks the portal to join it, and the advertisement dialog's
-// text posts the player's party: the game server hears 231 under that
-// reason.
+// tooltips, the delves' reason shows the rank it asks against the player's,
+// the first row's action asks the portal to join it, and the advertisement
+// dialog's text posts the player's party: the game server hears 231 under
+// that reason.
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,15 @@ TEST(MainGroupFindingRoadTest, TheTabChoosesTheReasonAndAdvertisesThePartyToTheG
                                    // the reason's tooltip holds its description.
                                    "lfg: a row's tooltip", "text=\"Patrol the coast road with a party.\"",
                                    "lfg: the category's tooltip",
+                                   // The delves' reason asks rank 2 of the party: the player
+                                   // alone holds rank 1, so the reason is greyed and says so.
+                                   "lfg: the rank lines", "text=\"You cannot choose this activity now.\"",
+                                   "text=\"Rank needed for this activity:\\nHero: rank 1 (too low)\"",
                                    "vl2-login-server: the player asks to join a listed party (Channel/JoinExisting)\n",
                                    "lfg: joined",
                                    "vl2-login-server: the player's group is advertised for group finding under "
                                    "reason 0 (231)\n",
+                                   "vl2-login-server: the party's channel names reason 0\n",
                                    // The tab after advertising: its list, then its reasons.
                                    "text=\"No group advertises this activity.\"", "text=\"Open world\"",
                                    "Vl2: the tour closes the game\n", "exit 0"},

@@ -52,7 +52,9 @@ TEST(UiDumpLfg, PrintsTheGoldenTextForTheGroupFindingTab) {
     EXPECT_LT(bram, unnamed);
     EXPECT_NE(members.find("text=\"English\""), std::string::npos);
     const std::string reason = step("the pointer over The old mine");
-    EXPECT_NE(reason.find("text=\"Clear the old mine of its wolves.\""), std::string::npos) << reason;
+    // Too high for the group: the row is greyed and its tooltip says it
+    // cannot be chosen now, then why.
+    EXPECT_NE(reason.find("text=\"You cannot choose this activity now.\""), std::string::npos) << reason;
     EXPECT_NE(reason.find("text=\"Your group's level is too low:\""), std::string::npos);
     EXPECT_NE(reason.find("text=\"Tamsyn\""), std::string::npos);
     EXPECT_NE(out.find("portal: end search 0"), std::string::npos) << "closing the tab ends the search";

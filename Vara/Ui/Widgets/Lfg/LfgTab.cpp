@@ -546,7 +546,10 @@ public:
         m_reason = static_cast<const LfgReason*>(param);
         const uint32_t text = FrameCreate(m_frameId, LFG_CHILD_STYLES, LFG_FILTER_TIP_CHILD_TEXT, CtlTextProc, nullptr);
         CtlTextSetFont(text, 3);
-        const uint32_t description = FrameIsEnabled(m_frameId) ? LfgReasonDescription(m_reason) : LFG_TEXT_DESCRIPTION_DISABLED;
+        // The tooltip stands in its row: a row the player cannot choose says
+        // so in place of the reason's description.
+        const uint32_t description =
+            EnabledWithOwners(m_frameId) ? LfgReasonDescription(m_reason) : LFG_TEXT_DESCRIPTION_DISABLED;
         const LfgClient::CContext* lfg = LfgClientContext();
         TArray<char16_t> coded;
         TextSetBufferStr(&coded, description);
@@ -606,6 +609,14 @@ public:
     void OnDestroy() override { CtlArtForget(m_frameId); }
 
 private:
+    // Whether the frame and every frame it stands in, up to the root, is
+    // enabled (a tooltip window is a top frame of its own inside its owner).
+    static bool EnabledWithOwners(uint32_t frameId) {
+        for (uint32_t frame = frameId; frame; frame = FrameGetParent(frame))
+            if (!FrameIsEnabled(frame))
+                return false;
+        return true;
+    }
     static constexpr uint32_t TIP_ROWS[] = {LFG_FILTER_TIP_CHILD_TEXT, LFG_FILTER_TIP_CHILD_LEVEL,
                                             LFG_FILTER_TIP_CHILD_NAMES, LFG_FILTER_TIP_CHILD_RANKS,
                                             LFG_FILTER_TIP_CHILD_SECOND_RANKS};

@@ -232,6 +232,7 @@ protected:
             pack.SetU32(at + LC::CATEGORY_TOOLTIP_TEXT, c[3]);
         }
         m_strings.Set(0, TEXT_HIGH_DESCRIPTION, u"Deep in the mine");
+        m_strings.Set(0, 704482, u"Not for your group now");
         m_strings.Set(0, CATEGORY_SQUADS[2], u"Squads");
         m_strings.Set(0, CATEGORY_PARTIES[2], u"Parties");
         m_strings.Set(0, CATEGORY_PARTIES[3], u"Up to five players");
@@ -645,7 +646,9 @@ TEST_F(LfgPanelsTest, AReasonsTooltipDescribesItAndNamesThePlayerBelowItsLevel) 
     Hover(high, true);
     const uint32_t tip = TipContent(high, LFG_FILTER_ENTRY_CHILD_TOOLTIP);
     ASSERT_NE(tip, 0u);
-    EXPECT_EQ(Plain(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_TEXT)), "Deep in the mine");
+    // A row the group cannot choose says so in place of its description.
+    EXPECT_FALSE(FrameIsEnabled(high));
+    EXPECT_EQ(Plain(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_TEXT)), "Not for your group now");
     EXPECT_NE(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_LEVEL), 0u) << "level 20 is below 30";
     EXPECT_EQ(Plain(FrameGetChild(tip, LFG_FILTER_TIP_CHILD_NAMES)), "Tamsyn");
     // Its border: the dark strip along the four edges.
@@ -706,6 +709,7 @@ TEST_F(LfgPanelsTest, RankedReasonsCheckTheGroupsProgressUnlessTheAccountLiftsIt
         Hover(row, true);
         const uint32_t tip = TipContent(row, LFG_FILTER_ENTRY_CHILD_TOOLTIP);
         ASSERT_NE(tip, 0u);
+        EXPECT_EQ(line(tip, LFG_FILTER_TIP_CHILD_TEXT) == "Not for your group now", !c.allowed);
         EXPECT_EQ(line(tip, LFG_FILTER_TIP_CHILD_RANKS), c.first);
         EXPECT_EQ(line(tip, LFG_FILTER_TIP_CHILD_SECOND_RANKS), c.second);
         Hover(row, false);
