@@ -1177,11 +1177,15 @@ public:
         const Ui::AgentStatus::AsSabHearts hearts =
             Ui::AgentStatus::AsSabHeartsOf(health->GetHealth(), health->GetMaxHealth());
         char line[200];
-        StrPrintf(line, sizeof line, "Vl2: the HUD: the mode HUD shows %u of %u hearts%s, %s the lives and orbs counters",
-                  hearts.full, hearts.containers, hearts.half ? " and a half" : "",
-                  FrameGetChild(hud, Ui::HUD_MODE_CHILD_LIVES) && FrameGetChild(hud, Ui::HUD_MODE_CHILD_ORBS)
-                      ? "with"
-                      : "without");
+        const bool counters = FrameGetChild(hud, Ui::HUD_MODE_CHILD_LIVES) && FrameGetChild(hud, Ui::HUD_MODE_CHILD_ORBS);
+        char values[64] = "";
+        if (counters)
+            StrPrintf(values, sizeof values, " (%lld lives, %lld orbs)",
+                      static_cast<long long>(Ui::AgentStatus::AsLivesValue()),
+                      static_cast<long long>(Ui::AgentStatus::AsOrbsValue()));
+        StrPrintf(line, sizeof line, "Vl2: the HUD: the mode HUD shows %u of %u hearts%s, %s the lives and orbs counters%s",
+                  hearts.full, hearts.containers, hearts.half ? " and a half" : "", counters ? "with" : "without",
+                  values);
         SayHudLine(line);
     }
     void SayHudLine(const char* line) {

@@ -49,6 +49,8 @@ constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
 constexpr uint32_t GAME_PEER_MARKER_ID = 41;
 // The bard's account's VIP points.
 constexpr uint32_t GAME_PEER_BARD_VIP_POINTS = 5000;
+// The player's lives in the retro mode.
+constexpr uint32_t GAME_PEER_LIVES = 3;
 // The server's id of the marker with a bang it hangs on the Wolf.
 constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
@@ -383,6 +385,8 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
            // The hero's wallet, once the player is the controlled one (the
            // inventory shows it).
            GamePlayPeerWallet() +
+           // The player's lives (a count of lifetime 4): three.
+           MsgPeerWriter(372).Packed(CONTENT_SET_PROGRESS_LIVES).Byte(1).Packed(GAME_PEER_LIVES).Bytes() +
            // The hero plays a Ranger (profession 4) in the world, whatever it
            // was made as: its pet stands beside it.
            ScriptBytes("send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:4\n"
