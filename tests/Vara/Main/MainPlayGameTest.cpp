@@ -648,6 +648,11 @@ TEST(MainPlayGameTest, TheTourDodgesJumpsTurnsRunsOnAndWalksToAClickedPoint) {
     // The click on the endurance arc after the jump dodges too, standing.
     const size_t jump = out.find("Vl2: the character jumps\n");
     ASSERT_NE(jump, std::string::npos) << out;
+    // In the air the game server holds the hero busy a moment: the centre
+    // meter shows, full.
+    EXPECT_NE(out.find("vl2-login-server: the hero jumps: its agent state 61 begins in the air\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("; the centre meter at 1.00, busy\n", jump), std::string::npos) << out;
     EXPECT_NE(out.find("Vl2: the character dodges (form 0, direction 0)\n", jump), std::string::npos) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the character dodges ("), 2u) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the character jumps\n"), 1u) << out;
