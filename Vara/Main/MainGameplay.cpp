@@ -150,6 +150,7 @@
 #include "Vara/Ui/Widgets/Hud/HudModeRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsDeathPenalty.h"
+#include "Vara/Ui/Widgets/Hud/HudKeyPrompt.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlInventoryAnnouncement.h"
@@ -1164,6 +1165,24 @@ public:
                   "Vl2: the HUD: the experience bar heads for %u (%u in flight), level %u; death penalty level %u%s",
                   experience->TargetAmount(), experience->GetFlyingTotal(), stats->GetLevel(),
                   record ? record->GetValue() : 0u, penalty->IsActive() ? ", tinted" : "");
+        // The centre meter and the key prompt while they show.
+        const uint32_t meterFrame = FrameGetChild(hud, Ui::HUD_CHILD_METER);
+        const auto* meter = meterFrame && FrameHasClass(meterFrame, Ui::HudMeterProc)
+                                ? static_cast<const Ui::CHudMeter*>(FrameGetInstance(meterFrame))
+                                : nullptr;
+        if (meter && (meter->GetWipeState() == Ui::WIPE_STATE_IN || meter->GetWipeState() == Ui::WIPE_STATE_SHOWN)) {
+            const size_t used = std::strlen(line);
+            StrPrintf(line + used, static_cast<unsigned>(sizeof line - used), "; the centre meter at %.2f%s",
+                      static_cast<double>(character->GetMeterValue()), character->IsBusy() ? ", busy" : "");
+        }
+        const uint32_t promptFrame = FrameGetChild(hud, Ui::HUD_CHILD_KEY_PROMPT);
+        const auto* prompt = promptFrame && FrameHasClass(promptFrame, Ui::HudKeyPromptProc)
+                                 ? static_cast<const Ui::CHudKeyPrompt*>(FrameGetInstance(promptFrame))
+                                 : nullptr;
+        if (prompt && prompt->IsArmed()) {
+            const size_t used = std::strlen(line);
+            StrPrintf(line + used, static_cast<unsigned>(sizeof line - used), "; the key prompt asks for the jump key");
+        }
         SayHudLine(line);
     }
     // The mode region's HUD: the hearts of the shown character's health and
@@ -1177,11 +1196,15 @@ public:
         const Ui::AgentStatus::AsSabHearts hearts =
             Ui::AgentStatus::AsSabHeartsOf(health->GetHealth(), health->GetMaxHealth());
         char line[200];
-        StrPrintf(line, sizeof line, "Vl2: the HUD: the mode HUD shows %u of %u hearts%s, %s the lives and orbs counters",
-                  hearts.full, hearts.containers, hearts.half ? " and a half" : "",
-                  FrameGetChild(hud, Ui::HUD_MODE_CHILD_LIVES) && FrameGetChild(hud, Ui::HUD_MODE_CHILD_ORBS)
-                      ? "with"
-                      : "without");
+        const bool counters = FrameGetChild(hud, Ui::HUD_MODE_CHILD_LIVES) && FrameGetChild(hud, Ui::HUD_MODE_CHILD_ORBS);
+        char values[64] = "";
+        if (counters)
+            StrPrintf(values, sizeof values, " (%lld lives, %lld orbs)",
+                      static_cast<long long>(Ui::AgentStatus::AsLivesValue()),
+                      static_cast<long long>(Ui::AgentStatus::AsOrbsValue()));
+        StrPrintf(line, sizeof line, "Vl2: the HUD: the mode HUD shows %u of %u hearts%s, %s the lives and orbs counters%s",
+                  hearts.full, hearts.containers, hearts.half ? " and a half" : "", counters ? "with" : "without",
+                  values);
         SayHudLine(line);
     }
     void SayHudLine(const char* line) {

@@ -49,6 +49,10 @@ constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
 constexpr uint32_t GAME_PEER_MARKER_ID = 41;
 // The bard's account's VIP points.
 constexpr uint32_t GAME_PEER_BARD_VIP_POINTS = 5000;
+// The player's lives in the retro mode.
+constexpr uint32_t GAME_PEER_LIVES = 3;
+// The agent state the hero's first jump starts: its value, how long it lasts.
+constexpr uint32_t GAME_PEER_BUSY_VALUE = 7, GAME_PEER_BUSY_MS = 800;
 // The server's id of the marker with a bang it hangs on the Wolf.
 constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
@@ -383,6 +387,8 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character, uint32_t 
            // The hero's wallet, once the player is the controlled one (the
            // inventory shows it).
            GamePlayPeerWallet() +
+           // The player's lives (a count of lifetime 4): three.
+           MsgPeerWriter(372).Packed(CONTENT_SET_PROGRESS_LIVES).Byte(1).Packed(GAME_PEER_LIVES).Bytes() +
            // The hero plays a Ranger (profession 4) in the world, whatever it
            // was made as: its pet stands beside it.
            ScriptBytes("send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:4\n"
@@ -492,6 +498,16 @@ std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event, 
     if (event == GAME_PEER_EVENT_ALIVE)
         writer.Byte(kind);
     for (unsigned i = event == GAME_PEER_EVENT_ALIVE ? 2 : 1; i < size; ++i)
+        writer.Byte(0);
+    return writer.Bytes();
+}
+
+// Agent state 61 of the agent (agent event 61 of message 69, 22 bytes): its
+// start (flag 1) with a value, or its end.
+std::string GamePeerAgentState61(uint16_t agent, uint32_t tick, bool start, uint32_t value) {
+    MsgPeerWriter writer(69);
+    writer.Word(agent).Dword(tick).Byte(0x10).Dword(0).Byte(22).Byte(61).Byte(start ? 1 : 0).Dword(start ? value : 0);
+    for (unsigned i = 0; i < 16; ++i)
         writer.Byte(0);
     return writer.Bytes();
 }
@@ -812,6 +828,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     // The game's connection lasts until the client ends it or the player
     // leaves the game.
     const unsigned leaves = m_leaves.load();
+    // The hero's first jump: while it is in the air the server starts agent
+    // state 61 on it (the client then holds it busy) and ends it a moment later.
+    int64_t busyEndsAt = 0;
     bool dropAsked = false;
     // The hero's inventory (208, 209) went: the overflow's or the chest's.
     bool heroInventorySent = false;
@@ -819,6 +838,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool chestWorn = false;
     uint32_t letterTransaction = 0;
     for (;;) {
+        if (busyEndsAt && NowMs() >= busyEndsAt) {
+            busyEndsAt = 0;
+            tick += 4;
+            Say("the hero's agent state 61 ends");
+            session.Send(GamePeerAgentState61(HERO_AGENT, tick, false, 0));
+        }
         if (m_leaves.load() != leaves) {
             Say("the player left the game: the game server ends the connection");
             session.Drop();
@@ -840,6 +865,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         stepWorld();
         if (!received[m.id]++)
             Say("received " + GamePlayPeerMessageName(m.id));
+        if (m.id == 8 && received[8] == 1) {
+            tick += 4;
+            Say("the hero jumps: its agent state 61 begins in the air");
+            session.Send(GamePeerAgentState61(HERO_AGENT, tick, true, GAME_PEER_BUSY_VALUE));
+            busyEndsAt = NowMs() + GAME_PEER_BUSY_MS;
+        }
         // The group-finding requests of the player's own group.
         if (m.id == 231) {
             Say("the player's group is advertised for group finding under reason " + std::to_string(m.U(1)) +

@@ -194,6 +194,10 @@ constexpr uint32_t CONTENT_SET_PORTRAIT_REX = 0x71C10, CONTENT_SET_PORTRAIT_FANG
 // The item-set achievement whose tier the game peer completes ("Harbour
 // Collection", one tier).
 constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;
+// The player's lives in the retro mode: a counter (progress definition,
+// content type 38) of lifetime 4 under the fixed GUID the mode HUD's
+// counter reads; the game peer gives the hero three.
+constexpr uint32_t CONTENT_SET_PROGRESS_LIVES = 9401;
 // The marker definition (content type 241, by uid) of the waypoint marker
 // the game peer places beside the hero: the Mend icon, 32 x 32, on the
 // world map's filter 0, pinned to the map's edge within 2000 units.

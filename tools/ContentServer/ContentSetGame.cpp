@@ -19,6 +19,7 @@
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
@@ -413,6 +414,22 @@ void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + CharAchieveSchema::FLAGS, 0x20);
 }
 
+// The retro mode's lives: a counter of lifetime 4, at most 99.
+void FillLives(CContentPackBuilder* pack, uint32_t global) {
+    namespace PS = CharProgressSchema;
+    constexpr uint32_t WORDS[4] = {0x999EC6A3, 0x4EE136B5, 0xEA73C19D, 0x7E1391FE};
+    Guid guid = {};
+    std::memcpy(&guid, WORDS, sizeof guid);
+    pack->SetStandardTypeInfo(PS::CONTENT_TYPE_PROGRESS);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+        PS::CONTENT_TYPE_PROGRESS, global, &guid, 0, CONTENT_SET_PROGRESS_LIVES, nullptr, nullptr, PS::RECORD_BYTES));
+    pack->SetU32(record + PS::DATA_TYPE, Content::PROGRESS_DATA_TYPE_COUNTER);
+    pack->SetU32(record + PS::LIFETIMES, 1u << 4);
+    const uint32_t target = pack->AddBytes(PS::TARGET_BYTES);
+    pack->SetU32(target + PS::TARGET_VALUE, 99);
+    pack->SetLocalSlot(record + PS::TARGET, target);
+}
+
 // The skills' descriptions for their tooltips: name, text and facts (a
 // fact's cells: a content type, then its value).
 void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
@@ -541,6 +558,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillMapLayers(pack, global);
     FillCompanions(pack, global);
     FillAchievements(pack, global);
+    FillLives(pack, global);
     // The achievement-point reward tiers and what they grant.
     DataGenFillRewardTiers(pack, global);
     FillMarkers(pack, global);

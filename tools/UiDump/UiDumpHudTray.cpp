@@ -2,8 +2,9 @@
 // offer raises over the controlled player (answered by clicks and keys,
 // then declined and faded out), the pick-up notices of its wallet's gains,
 // the interact prompt over each kind of target, the reconnect prompt's
-// countdown, and the self meters (and the mode region's hearts and bar) at
-// a few health and endurance levels. After each step the frame tree and the draw
+// countdown, the self meters (and the mode region's hearts and bar) at
+// a few health and endurance levels, and the combat HUD's key prompt and
+// centre meter wiping in and out. After each step the frame tree and the draw
 // list are printed, as the other pages do.
 
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlInventoryAnnouncement.h"
+#include "Vara/Ui/Widgets/Hud/HudKeyPrompt.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
@@ -64,6 +66,7 @@ constexpr TextEntry TEXTS[] = {
     {48580, u"The connection to the game was lost."},
     {47921, u"Reconnect"},
     {49370, u"Leave"},
+    {Ui::HUD_KEY_PROMPT_TEXT, u"Press [%str1%]"},
 };
 
 // One survey: a rating, a line of text, another rating.
@@ -343,6 +346,52 @@ void MetersPage(uint32_t scene) {
     Ui::AgentStatus::AsSelfMetersSetReader(nullptr);
 }
 
+// The key prompt wiping in (its words only in the last 15 %), shown, and
+// out; the centre meter full at 0.6, then its value running on from two
+// samples, then gone.
+void KeyPromptPage(uint32_t scene) {
+    const uint32_t frame = FrameCreate(scene, 48, Ui::HUD_CHILD_KEY_PROMPT, Ui::HudKeyPromptProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{390, 420}, Coord2f{Ui::HUD_KEY_PROMPT_WIDTH, Ui::HUD_KEY_PROMPT_HEIGHT});
+    auto* prompt = static_cast<Ui::CHudKeyPrompt*>(FrameGetInstance(frame));
+    const auto say = [&](const char* what) {
+        TArray<char16_t> text;
+        const uint32_t words = FrameGetChild(frame, Ui::HUD_KEY_PROMPT_CHILD_TEXT);
+        CtlTextGetDecodedText(words, &text);
+        std::printf("-- key prompt %s: wipe state %u, %s, text \"%s\" at opacity %.2f\n", what, prompt->GetWipeState(),
+                    prompt->IsArmed() ? "armed" : "not armed", text.Count() ? uidump::Narrow(text.Data()).c_str() : "",
+                    FrameGetOpacity(words));
+    };
+    prompt->Show();
+    Run(0.35f);
+    say("wiping in");
+    Run(0.1f);
+    say("shown");
+    Step("key prompt shown");
+    prompt->Hide();
+    Run(0.05f);
+    say("wiping out");
+    Run(0.5f);
+    say("wiped out");
+    FrameDestroy(frame);
+    const uint32_t bar = FrameCreate(scene, 48, Ui::HUD_CHILD_METER, Ui::HudMeterProc, nullptr);
+    FrameSetPosSize(bar, Coord2f{256, 140}, Coord2f{Ui::HUD_METER_WIDTH, Ui::HUD_METER_HEIGHT});
+    auto* meter = static_cast<Ui::CHudMeter*>(FrameGetInstance(bar));
+    meter->Sample(0.6f);
+    meter->ShowFull();
+    Run(0.5f);
+    std::printf("-- centre meter full at 0.60: wipe state %u, shows %.2f\n", meter->GetWipeState(), meter->GetShown());
+    Step("centre meter full at 0.6");
+    PrintArt(bar);
+    meter->Sample(0.5f);
+    Run(0.1f);
+    std::printf("-- centre meter sampled 0.50 half a second after 0.60, 1.1 s on: shows %.2f\n", (Run(1.0f), meter->GetShown()));
+    meter->Hide();
+    Run(0.5f);
+    std::printf("-- centre meter hidden: wipe state %u, %s\n", meter->GetWipeState(), FrameIsShown(bar) ? "shown" : "not shown");
+    FrameDestroy(bar);
+    FrameUpdate(0, 0, 0);
+}
+
 }  // namespace
 
 void UiDumpHudTrayRun() {
@@ -351,6 +400,7 @@ void UiDumpHudTrayRun() {
     const uint32_t scene = FrameCreate(FrameGetRootId(), 0, TRAY_SCENE, FrameDefaultProc, nullptr);
     FrameSetPosSize(scene, Coord2f{0, 0}, FrameGetScreenSize());
     MetersPage(scene);
+    KeyPromptPage(scene);
     InteractPage(scene);
     ReconnectPage(scene);
     SurveyPage(scene);

@@ -3,6 +3,7 @@
 // renown and skill-challenge markers with the controlled player's managers,
 // and the inventory's timer.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -249,6 +250,31 @@ void CCharacter::EndAgentState61() {
     if (m_wardrobeMgr)
         std::memcpy(record, m_wardrobeMgr->GetCurrentRecord(), sizeof record);
     Notify(&ICharacterNotify::OnAgentState61, false, 0u, static_cast<const uint8_t*>(record));
+}
+
+bool CCharacter::SetMeterValue(float value) {
+    if (std::isnan(value))
+        return false;
+    const float previous = m_meterValue;
+    m_meterValue = std::clamp(value, 0.0f, 1.0f);
+    Notify(&ICharacterNotify::OnMeterValueChanged, previous);
+    return true;
+}
+
+void CCharacter::SetPrompt(bool offered) {
+    if (offered == m_promptOffered)
+        return;
+    m_promptOffered = offered;
+    if (!offered)
+        Notify(&ICharacterNotify::OnPromptWithdrawn);
+}
+
+void CCharacter::PromptAction(uint32_t) {
+    if (!m_promptOffered)
+        return;
+    m_promptOffered = false;
+    ++m_promptsTaken;
+    Notify(&ICharacterNotify::OnPromptTaken);
 }
 
 void CCharacter::OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t bytes) {

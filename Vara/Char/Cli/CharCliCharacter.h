@@ -174,6 +174,11 @@ public:
     virtual void OnAgentState61(CCharacter*, bool started, uint32_t value, const uint8_t* record) {
         (void)started, (void)value, (void)record;
     }
+    // The HUD's centre meter: a new value (the previous one given); the key
+    // prompt taken by the player or withdrawn.
+    virtual void OnMeterValueChanged(CCharacter*, float previous) { (void)previous; }
+    virtual void OnPromptTaken(CCharacter*) {}
+    virtual void OnPromptWithdrawn(CCharacter*) {}
 
     // Slots raised by the order manager (NotifyEventN) and by the agent's
     // calls, named by their slot; agent records are the agent's own.
@@ -524,6 +529,19 @@ public:
     uint32_t GetSequenceValue() const { return m_sequenceValue; }
     bool IsSequenceRunning() const { return m_sequenceRunning; }
     unsigned GetSequenceBegins() const { return m_sequenceBegins; }
+    // Busy: agent state 61 runs.
+    bool IsBusy() const { return (m_flags & FLAG_AGENT_2000000) != 0; }
+    // The HUD's centre meter (0 to 1, full at the start). A value that is
+    // not a number is refused; others are clamped.
+    float GetMeterValue() const { return m_meterValue; }
+    bool SetMeterValue(float value);
+    // The key prompt the character offers (the jump key's action), and the
+    // player's answer to it (argument 0: the key or a click). Taking or
+    // withdrawing the offer tells the listeners; nothing when none is offered.
+    bool HasPrompt() const { return m_promptOffered; }
+    void SetPrompt(bool offered);
+    void PromptAction(uint32_t argument);
+    unsigned GetPromptsTaken() const { return m_promptsTaken; }
 
     static constexpr uint32_t FLAG_STATE_1 = 0x1;
     static constexpr uint32_t FLAG_STATE_2 = 0x2;
@@ -707,6 +725,9 @@ private:
     uint32_t m_sequenceValue = 0;
     unsigned m_sequenceBegins = 0;
     bool m_sequenceRunning = false;
+    float m_meterValue = 1.0f;
+    bool m_promptOffered = false;
+    unsigned m_promptsTaken = 0;
     // What the listener hands its agent while the map's rules keep it from
     // falling.
     AgentCharOverride m_override;

@@ -625,7 +625,7 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
 
 // After the refusal the tour moves the hero by each of the movement keys: a
 // dodge while running forward is the character's own evade ahead (direction
-// 3), the jump goes to the server as the agent's jump (8), turning left and running
+// 3) and a click on the endurance arc one where it stands (0), the jump goes to the server as the agent's jump (8), turning left and running
 // on by itself reach it through the movement link's input (107: bit 5, then
 // bit 0 until Escape stops the run), and a click on the ground walks the hero
 // to the point under the pointer, which the link reports (101).
@@ -645,8 +645,17 @@ TEST(MainPlayGameTest, TheTourDodgesJumpsTurnsRunsOnAndWalksToAClickedPoint) {
                                   "Vl2: the tour walks with the game pad's left stick\n"},
                                  &missing))
         << missing << "\n" << out;
-    for (const char* once : {"Vl2: the character dodges (", "Vl2: the character jumps\n"})
-        EXPECT_EQ(GameLineCount(out, once), 1u) << once << "\n" << out;
+    // The click on the endurance arc after the jump dodges too, standing.
+    const size_t jump = out.find("Vl2: the character jumps\n");
+    ASSERT_NE(jump, std::string::npos) << out;
+    // In the air the game server holds the hero busy a moment: the centre
+    // meter shows, full.
+    EXPECT_NE(out.find("vl2-login-server: the hero jumps: its agent state 61 begins in the air\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("; the centre meter at 1.00, busy\n", jump), std::string::npos) << out;
+    EXPECT_NE(out.find("Vl2: the character dodges (form 0, direction 0)\n", jump), std::string::npos) << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: the character dodges ("), 2u) << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: the character jumps\n"), 1u) << out;
 }
 
 // The game server drops the first game connection at the hero's third move:

@@ -3,8 +3,17 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsDeathPenalty.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "Core/Basics/Bytes.h"
 #include "Engine/Controls/CtlMsg.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
@@ -22,6 +31,12 @@ constexpr uint32_t TEXT_TITLE = 49654, TEXT_BODY = 49655, TEXT_LIVES = 242551, T
 
 int64_t (*s_lives)() = nullptr;
 int64_t (*s_orbs)() = nullptr;
+
+Guid GuidOfWords(const uint32_t (&words)[4]) {
+    Guid guid{};
+    std::memcpy(&guid, words, sizeof guid);
+    return guid;
+}
 
 void DrawCounter(uint32_t frameId, const Rect2f& rect, int64_t value, uint32_t count, uint32_t icon) {
     CtlArtBeginContent(frameId);
@@ -53,7 +68,8 @@ public:
         switch (msgId) {
         case FRAME_MSG_CONTENT: {
             int64_t (*read)() = lives ? s_lives : s_orbs;
-            DrawCounter(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, read ? read() : 0, DIGITS,
+            const int64_t value = read ? read() : lives ? AsLivesValue() : AsOrbsValue();
+            DrawCounter(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, value, DIGITS,
                         lives ? AS_LIVES_ICON_ART : AS_ORBS_ICON_ART);
             break;
         }
@@ -85,6 +101,30 @@ void AsCounterDigits(int64_t value, uint32_t count, uint32_t* digits) {
         digits[i] = static_cast<uint32_t>(v % 10);
         v /= 10;
     }
+}
+
+const Guid AS_LIVES_PROGRESS_GUID = GuidOfWords({0x999EC6A3, 0x4EE136B5, 0xEA73C19D, 0x7E1391FE});
+const Guid AS_ORBS_ITEM_GUID = GuidOfWords({0xD63B2B23, 0x4F1BEBA1, 0x95CEB48C, 0xD2C9F8C5});
+
+int64_t AsLivesValue() {
+    const CharClient::CContext* context = CharClientContext();
+    const CharClient::CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
+    if (!player)
+        return 0;
+    const CharClient::CProgress* entry = player->GetProgressMgr().FindByGuid(AS_LIVES_PROGRESS_GUID);
+    return entry ? entry->GetValue(AS_LIVES_PROGRESS_FIELD) : 0;
+}
+
+int64_t AsOrbsValue() {
+    const CharClient::CContext* context = CharClientContext();
+    const CharClient::CCharacter* character = context ? context->GetControlledPlayerCharacter() : nullptr;
+    const CharClient::CInventory* inventory = character ? character->GetInventory() : nullptr;
+    const Content::CContext* content = ContentContext();
+    const void* record = content && inventory ? content->FindByGuid(AS_ORBS_ITEM_GUID) : nullptr;
+    const uint8_t* id = record ? ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::RECORD_DATA_ID, 4) : nullptr;
+    CharClient::IItemContext* items = CharClient::CharCliGetItemContext();
+    const CharClient::CInvItemDef* def = id && items ? items->FindItemDef(BytesLoadLe32(id)) : nullptr;
+    return def ? inventory->CountItemDef(def) : 0;
 }
 
 void AsLivesOrbsSetReader(int64_t (*lives)(), int64_t (*orbs)()) {

@@ -60,6 +60,14 @@ private:
 };
 
 // The counters' values (null: the game's, 0 until a player and its records exist).
+// The counters' values: the lives are field 4 of the controlled player's
+// progress entry under its fixed GUID, the orbs the count the controlled
+// character holds of the item under its fixed GUID; 0 without either.
+// A reader given here takes their place (tools).
+extern const Guid AS_LIVES_PROGRESS_GUID, AS_ORBS_ITEM_GUID;
+constexpr uint32_t AS_LIVES_PROGRESS_FIELD = 4;
+int64_t AsLivesValue();
+int64_t AsOrbsValue();
 void AsLivesOrbsSetReader(int64_t (*lives)(), int64_t (*orbs)());
 void AsLivesCounterProc(const FrameMsgHeader* hdr, void* in, void* out);
 void AsOrbsCounterProc(const FrameMsgHeader* hdr, void* in, void* out);

@@ -13,6 +13,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsDeathPenalty.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
+#include "Vara/Ui/Widgets/Hud/HudKeyPrompt.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Hud/HudSide.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
@@ -26,6 +27,10 @@ namespace {
 constexpr uint32_t HUD_MODEL_STYLE = 32;
 constexpr float BREAK_BAR_WIDTH = 256, BREAK_BAR_HEIGHT = 10, BREAK_BAR_GAP = 8;
 constexpr Coord2f BAR_ART{1024, 128};
+// The key prompt's timer and how often it looks while the character may not
+// take the prompt yet.
+constexpr uint32_t PROMPT_TIMER = 0;
+constexpr float PROMPT_RETRY_SECONDS = 1.0f;
 
 uint32_t AlphaByte(float a) { return static_cast<uint32_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255)) << 24; }
 
@@ -98,6 +103,8 @@ void CHudRoot::OnCreate(void*) {
     CreateChild(HUD_CHILD_BROKEN_EQUIPMENT, 16, HudPanelGet(HUD_PANEL_BROKEN_EQUIPMENT), 18);
     CreateChild(HUD_CHILD_ENDURANCE, 48, AgentStatus::AsSelfMetersEnduranceProc, 5);
     CreateChild(HUD_CHILD_BREAK_BAR, 16, HudPanelGet(HUD_PANEL_BREAK_BAR), 7);
+    CreateChild(HUD_CHILD_KEY_PROMPT, 48, HudKeyPromptProc, 8, true);
+    CreateChild(HUD_CHILD_METER, 48, HudMeterProc, 3, true);
     CreateChild(HUD_CHILD_UTILITIES, SKILLBAR_ROOT_STYLE_UTILITIES | PARENT, SkillbarRootProc, 4);
     CreateChild(HUD_CHILD_BUFF_BAR, 16, HudPanelGet(HUD_PANEL_BUFF_BAR), 8);
     CreateChild(HUD_CHILD_ANIM_OVERLAY, 16, HudAnimOverlayProc, 0);
@@ -107,6 +114,10 @@ void CHudRoot::OnCreate(void*) {
 }
 
 void CHudRoot::OnDestroy() {
+    FrameKillTimer(m_frameId, PROMPT_TIMER);
+    if (m_character && m_characterRegistered)
+        m_character->RemoveNotify(this);
+    m_characterRegistered = false;
     if (m_combatant)
         m_combatant->RemoveCombatantNotify(this);
     m_combatant = nullptr;
@@ -138,7 +149,10 @@ void CHudRoot::Bind(CharClient::CCharacter* character) {
         return;
     if (m_combatant)
         m_combatant->RemoveCombatantNotify(this);
+    if (m_character && m_characterRegistered)
+        m_character->RemoveNotify(this);
     m_character = character;
+    m_characterRegistered = character && character->AddNotify(this);
     m_combatant = character ? character->GetCombatant() : nullptr;
     if (m_combatant)
         m_combatant->AddCombatantNotify(this);
@@ -162,8 +176,81 @@ void CHudRoot::Bind(CharClient::CCharacter* character) {
             icon->SetDeathPenalty(character);
     m_profession = PROFESSION_UNSET;
     FollowProfession();
+    // The prompt and the meter start over with the new character.
+    if (auto* prompt = static_cast<CHudKeyPrompt*>(FrameGetInstance(Child(HUD_CHILD_KEY_PROMPT))))
+        if (prompt->IsArmed())
+            prompt->Hide();
+    if (auto* meter = static_cast<CHudMeter*>(FrameGetInstance(Child(HUD_CHILD_METER))))
+        meter->Sample(character ? character->GetMeterValue() : 1.0f);
+    MeterVisibility();
+    ArmPromptTimer();
     ApplyFades();
     FrameInvalidateMeasure(m_frameId);
+}
+
+void CHudRoot::OnAgentState61(CharClient::CCharacter* character, bool, uint32_t, const uint8_t*) {
+    ASSERTMSG(character == m_character, "character == m_character");
+    // Once the character is free again the prompt may come back.
+    if (!character->IsBusy())
+        ArmPromptTimer();
+    MeterVisibility();
+}
+
+void CHudRoot::OnMeterValueChanged(CharClient::CCharacter* character, float previous) {
+    ASSERTMSG(character == m_character, "character == m_character");
+    const float value = character->GetMeterValue();
+    if (auto* meter = static_cast<CHudMeter*>(FrameGetInstance(Child(HUD_CHILD_METER))))
+        meter->Sample(value);
+    // A change between two values below full leaves the meter as it shows.
+    if (previous == 1.0f || value == 1.0f)
+        MeterVisibility();
+}
+
+void CHudRoot::PromptEnded(CharClient::CCharacter* character) {
+    ASSERTMSG(character == m_character, "character == m_character");
+    if (auto* prompt = static_cast<CHudKeyPrompt*>(FrameGetInstance(Child(HUD_CHILD_KEY_PROMPT))))
+        prompt->Hide();
+    FrameKillTimer(m_frameId, PROMPT_TIMER);
+    MeterVisibility();
+}
+
+void CHudRoot::ArmPromptTimer() {
+    // One timer at a time: a new arming replaces the pending one.
+    FrameKillTimer(m_frameId, PROMPT_TIMER);
+    FrameSetTimer(m_frameId, PROMPT_TIMER, PROMPT_RETRY_SECONDS);
+}
+
+void CHudRoot::MeterVisibility() {
+    auto* meter = static_cast<CHudMeter*>(FrameGetInstance(Child(HUD_CHILD_METER)));
+    if (!meter)
+        return;
+    if (!m_character)
+        meter->Hide();
+    else if (m_character->IsBusy())
+        meter->ShowFull();
+    else if (m_character->GetMeterValue() == 1.0f)
+        meter->Hide();
+    else
+        meter->ShowDimmed();
+}
+
+void CHudRoot::PromptTimer() {
+    auto* prompt = static_cast<CHudKeyPrompt*>(FrameGetInstance(Child(HUD_CHILD_KEY_PROMPT)));
+    if (!prompt)
+        return;
+    if (!m_character) {
+        ArmPromptTimer();
+        return;
+    }
+    if (m_character->IsBusy())
+        return;
+    // Alive and with its agent in the world: the prompt shows when offered.
+    if (m_character->IsAlive() && m_character->GetAgent()) {
+        if (m_character->HasPrompt() && !prompt->IsArmed())
+            prompt->Show();
+        return;
+    }
+    ArmPromptTimer();
 }
 
 void CHudRoot::FollowProfession() {
@@ -202,6 +289,15 @@ void CHudRoot::OnCharacterRemoved(CharClient::CCharacter* character) {
     // shows now.
     Bind(nullptr);
     Bind(HudGetCharacter() == character ? nullptr : HudGetCharacter());
+}
+
+void CHudRoot::OnCharacterDestroyed(CharClient::CCharacter* character) {
+    if (character != m_character)
+        return;
+    // Its listeners go with it.
+    character->RemoveNotify(this);
+    m_characterRegistered = false;
+    OnCharacterRemoved(character);
 }
 
 void CHudRoot::SetBreakBar(uint32_t value) {
@@ -332,6 +428,18 @@ void CHudRoot::OnArrange(FrameArrangeRecord* record) {
     }
     Rect2f all = R;
     Margins(Child(HUD_CHILD_ANIM_OVERLAY), 3, &all);
+    // The prompt in the middle of the screen's lower three quarters, the
+    // meter centred 140 above the screen's bottom: both in screen terms.
+    const Coord2f screen = FrameGetScreenSize();
+    const Coord2f origin = FrameLocalToScreen(m_frameId, Coord2f{R.x0, R.y0});
+    if (const uint32_t prompt = Child(HUD_CHILD_KEY_PROMPT)) {
+        const Coord2f size{HUD_KEY_PROMPT_WIDTH, HUD_KEY_PROMPT_HEIGHT};
+        FrameSetPosSize(prompt, Coord2f{R.x0 + (screen.x - size.x) / 2 - origin.x, R.y0 + (0.75f * screen.y - size.y) / 2 - origin.y}, size);
+    }
+    if (const uint32_t meter = Child(HUD_CHILD_METER)) {
+        const Coord2f size{HUD_METER_WIDTH, HUD_METER_HEIGHT};
+        FrameSetPosSize(meter, Coord2f{R.x0 + (screen.x - size.x) / 2 - origin.x, R.y0 + 140 - origin.y}, size);
+    }
 }
 
 void CHudRoot::Draw(const Rect2f& rect) {
@@ -351,6 +459,10 @@ void CHudRoot::Draw(const Rect2f& rect) {
 
 void CHudRoot::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
+    case FRAME_MSG_TIMER:
+        if (static_cast<const FrameTimerRecord*>(in)->id == PROMPT_TIMER)
+            PromptTimer();
+        break;
     case FRAME_MSG_CONTENT:
         if (Child(HUD_CHILD_WEAPONS))
             Draw(static_cast<const FrameContentRecord*>(in)->rect);

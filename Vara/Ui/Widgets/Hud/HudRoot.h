@@ -60,6 +60,7 @@ void HudRootProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 class CHudRoot final : public CtlInstanceBase,
                        private CharClient::IContextNotify,
+                       private CharClient::ICharacterNotify,
                        private CombatClient::ICombatantNotify,
                        private IAnimControllerNotify {
 public:
@@ -75,6 +76,12 @@ public:
     void BindPanels();
     // The opacities from the animation controller's values.
     void ApplyFades();
+    // The key prompt's timer: shows the prompt when the character may take
+    // it, or looks again in a second.
+    void PromptTimer();
+    void ArmPromptTimer();
+    // The centre meter shows, dims or goes by the character's state.
+    void MeterVisibility();
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -87,6 +94,14 @@ private:
     void OnControlledCharacterChanged(CharClient::CCharacter*) override { Bind(HudGetCharacter()); }
     void OnControlledPlayerChanged(CharClient::CPlayer*) override { Bind(HudGetCharacter()); }
     void OnCharacterRemoved(CharClient::CCharacter* character) override;
+    // ICharacterNotify: busy (agent state 61) begins or ends, the meter's
+    // value, the prompt taken or withdrawn.
+    void OnAgentState61(CharClient::CCharacter* character, bool started, uint32_t, const uint8_t*) override;
+    void OnMeterValueChanged(CharClient::CCharacter* character, float previous) override;
+    void OnPromptTaken(CharClient::CCharacter* character) override { PromptEnded(character); }
+    void OnPromptWithdrawn(CharClient::CCharacter* character) override { PromptEnded(character); }
+    void PromptEnded(CharClient::CCharacter* character);
+    void OnCharacterDestroyed(CharClient::CCharacter* character) override;
     // ICombatantNotify
     void OnBreakBarChanged(CombatClient::ICombatant* combatant) override;
     void OnBreakBarRemoved(CombatClient::ICombatant* combatant) override;
@@ -105,6 +120,8 @@ private:
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
 
     CharClient::CCharacter* m_character = nullptr;
+    // The bound character heard (its listener registered).
+    bool m_characterRegistered = false;
     CombatClient::ICombatant* m_combatant = nullptr;
     uint32_t m_breakBar = 0;
     // The agent the hosted panels were handed (a character may get its

@@ -30,6 +30,9 @@
 #include "Vara/Content/ContentConfig.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudSide.h"
+#include "Vara/Ui/Widgets/Hud/HudKeyPrompt.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/World/Input/IbContext.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMessageBox.h"
@@ -854,6 +857,131 @@ TEST_F(HudRootOverHero, TheHubButtonLeavesOnlyWhenConfirmed) {
     EXPECT_EQ(returns, 1);
     FrameDestroy(hub);
     BrixHubButtonSetReturn(nullptr);
+}
+
+// The hero's agent state 61 (an agent event): it begins, with its value,
+// or ends. The controlled hero begins it only from agent state 4.
+bool HeroBusy(bool start) {
+    std::vector<uint8_t> event(22);
+    event[0] = 61;
+    event[1] = start ? 1 : 0;
+    event[2] = 7;
+    return chartest::PostEvent(SB_HERO, 0x10, event);
+}
+
+TEST(HudKeyPromptText, FadesInOverTheLastFifteenthsOfTheWipeInAndOutOverTheFirst) {
+    for (const auto& [state, in, out, opacity] :
+         {std::tuple{WIPE_STATE_IN, 0.5f, 0.0f, 0.0f}, {WIPE_STATE_IN, 0.85f, 0.0f, 0.0f}, {WIPE_STATE_IN, 0.925f, 0.0f, 0.5f},
+          {WIPE_STATE_SHOWN, 1.0f, 0.0f, 1.0f}, {WIPE_STATE_OUT, 1.0f, 0.075f, 0.5f}, {WIPE_STATE_OUT, 1.0f, 0.2f, 0.0f},
+          {WIPE_STATE_HIDDEN, 0.0f, 0.0f, 0.0f}})
+        EXPECT_NEAR(HudPromptTextOpacity(state, in, out), opacity, 1e-5f) << state << " " << in << " " << out;
+}
+
+// Full while the hero is busy, gone once it is free with the meter full,
+// dimmed below full; a change between two values below full moves the fill
+// only, and the drawn value runs on by at most 0.02 past the last sample.
+TEST_F(HudRootOverHero, TheCentreMeterShowsFullWhileBusyDimmedBelowFullAndGoesWhenFull) {
+    // The fades run on a clock of the steps.
+    static uint32_t s_ms = 0;
+    FrameSetTweenClock([] { return s_ms; });
+    struct ClockBack {
+        ~ClockBack() { FrameSetTweenClock(nullptr); }
+    } clockBack;
+    const auto Step = [](float seconds) {
+        s_ms += static_cast<uint32_t>(seconds * 1000);
+        UiCtlTest::Step(seconds);
+    };
+    Make();
+    const uint32_t frame = FrameGetChild(m_hud, HUD_CHILD_METER);
+    auto* meter = static_cast<CHudMeter*>(FrameGetInstance(frame));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_FALSE(FrameIsShown(frame));
+    hero->OnMovementStateChanged(0, 0, 4, 0);
+    ASSERT_TRUE(HeroBusy(true));
+    ASSERT_TRUE(hero->IsBusy());
+    EXPECT_TRUE(FrameIsShown(frame));
+    EXPECT_EQ(meter->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_IN));
+    for (int i = 0; i < 10; ++i)
+        Step(0.1f);
+    EXPECT_NEAR(FrameGetOpacity(frame), 1.0f, 1e-3f);
+    ASSERT_TRUE(HeroBusy(false));
+    EXPECT_EQ(meter->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_OUT));
+    for (int i = 0; i < 10; ++i)
+        Step(0.1f);
+    EXPECT_FALSE(FrameIsShown(frame));
+    // Below full: dimmed.
+    ASSERT_TRUE(hero->SetMeterValue(0.5f));
+    for (int i = 0; i < 10; ++i)
+        Step(0.1f);
+    EXPECT_TRUE(FrameIsShown(frame));
+    EXPECT_NEAR(FrameGetOpacity(frame), HUD_METER_DIMMED, 1e-3f);
+    // 0.5 then 0.6 a tenth of a second later: a second on it would read 1.6,
+    // the meter shows 0.62 at most.
+    Step(0.1f);
+    ASSERT_TRUE(hero->SetMeterValue(0.6f));
+    EXPECT_NEAR(meter->GetShown(), 0.6f, 1e-5f);
+    Step(1.0f);
+    EXPECT_NEAR(meter->GetShown(), 0.62f, 1e-4f);
+    EXPECT_NEAR(FrameGetOpacity(frame), HUD_METER_DIMMED, 1e-3f);
+    // Not a number is refused; past the ends is clamped; full again: gone.
+    EXPECT_FALSE(hero->SetMeterValue(std::nanf("")));
+    ASSERT_TRUE(hero->SetMeterValue(7.0f));
+    EXPECT_FLOAT_EQ(hero->GetMeterValue(), 1.0f);
+    EXPECT_EQ(meter->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_OUT));
+}
+
+// The prompt waits a second after the hero is free, names the jump key and
+// answers a click once; nothing shows while the hero is busy, and a prompt
+// the hero withdraws goes.
+TEST_F(HudRootOverHero, TheKeyPromptNamesTheJumpKeyAfterASecondFreeAndAClickTakesItOnce) {
+    m_strings.Set(0, HUD_KEY_PROMPT_TEXT, u"Press %str1%");
+    InputBinding::InputBindingContext()->ReloadActions();
+    Make();
+    const uint32_t frame = FrameGetChild(m_hud, HUD_CHILD_KEY_PROMPT);
+    auto* prompt = static_cast<CHudKeyPrompt*>(FrameGetInstance(frame));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(FrameIsShown(frame));
+    // Busy: the offer waits.
+    hero->OnMovementStateChanged(0, 0, 4, 0);
+    ASSERT_TRUE(HeroBusy(true));
+    hero->SetPrompt(true);
+    for (int i = 0; i < 15; ++i)
+        Step(0.1f);
+    EXPECT_FALSE(prompt->IsArmed());
+    ASSERT_TRUE(HeroBusy(false));
+    Step(0.5f);
+    EXPECT_FALSE(prompt->IsArmed());
+    Step(0.6f);
+    ASSERT_TRUE(prompt->IsArmed());
+    EXPECT_TRUE(FrameIsShown(frame));
+    TArray<char16_t> words;
+    CtlTextGetCodedText(FrameGetChild(frame, HUD_KEY_PROMPT_CHILD_TEXT), &words);
+    EXPECT_GT(words.Count(), 1u);
+    for (int i = 0; i < 5; ++i)
+        Step(0.1f);
+    EXPECT_EQ(prompt->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_SHOWN));
+    // A click in its middle takes it, once.
+    const Rect2f r = FrameGetScreenRect(frame);
+    const Coord2f screen = FrameGetScreenSize();
+    const float x = (r.x0 + r.x1) / 2 / screen.x, y = (r.y0 + r.y1) / 2 / screen.y;
+    FrameMouseEvent down{0, 0, x, y, 1, 0};
+    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+    EXPECT_EQ(hero->GetPromptsTaken(), 1u);
+    EXPECT_FALSE(hero->HasPrompt());
+    EXPECT_EQ(prompt->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_OUT));
+    for (int i = 0; i < 10; ++i)
+        Step(0.1f);
+    EXPECT_FALSE(FrameIsShown(frame));
+    // Offered again, then withdrawn before the player answers.
+    hero->SetPrompt(true);
+    ASSERT_TRUE(HeroBusy(true));
+    ASSERT_TRUE(HeroBusy(false));
+    Step(1.1f);
+    ASSERT_TRUE(prompt->IsArmed());
+    hero->SetPrompt(false);
+    EXPECT_FALSE(prompt->IsArmed());
+    EXPECT_EQ(hero->GetPromptsTaken(), 1u);
 }
 
 class HudModeRootOverHero : public HudRootOverHero {
