@@ -671,6 +671,13 @@ constexpr SetText SET_TEXTS[] = {
     {48829, u"Travel elsewhere"},
     {47788, u"Return to %str1%"},
     {216749, u"Leave the dungeon"},
+    // The HUD's travel button: its tooltip and its questions.
+    {46795, u"Leave this instance"},
+    {260341, u"Leave this game"},
+    {313666, u"Your progress here is kept for a while."},
+    {302891, u"Leave the instance now?"},
+    {260340, u"Leave the match"},
+    {123527, u"Leaving now counts as a loss."},
     {48819, u"You have to leave this instance."},
     {18132, u"You are about to be returned to %str1%."},
     {48375, u"You have reached the edge of this instance."},
