@@ -916,9 +916,8 @@ public:
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
         // The button out of an instance, an activity or another mode's map.
         GameplaySetPanel(GP_CHILD_TRAVEL, DlgInstanceTravelButtonProc);
-        DlgInstanceTravelSetShownHook([](bool shown) {
-            ConsoleLine(CONSOLE_OUT, "Vl2: the travel button %s", shown ? "shows" : "hides");
-        });
+        DlgInstanceTravelSetReport(
+            [](const char* what) { ConsoleLine(CONSOLE_OUT, "Vl2: the travel button %s", what); });
         // The compass in the right-hand corner the compass manager names.
         GameplaySetPanel(GP_CHILD_COMPASS, Ui::Compass::CompassProc);
         // The map info anchor beside it and the HUD's map info frame.
@@ -969,7 +968,7 @@ public:
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
         GameplaySetPanel(GP_CHILD_TRAVEL, nullptr);
-        DlgInstanceTravelSetShownHook(nullptr);
+        DlgInstanceTravelSetReport(nullptr);
         GameplaySetPanel(GP_CHILD_COMPASS, nullptr);
         GameplaySetPanel(GP_CHILD_MAP_INFO_ANCHOR, nullptr);
         GameplaySetPanel(GP_CHILD_MAP_INFO, nullptr);

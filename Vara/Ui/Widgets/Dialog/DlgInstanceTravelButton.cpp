@@ -38,7 +38,11 @@ constexpr uint32_t PROMPT_YES = 0, PROMPT_NO = 1;
 constexpr uint32_t MESSAGE_BOX_STYLES = 0x8000;
 
 DlgTravelSources s_sources;
-void (*s_shownHook)(bool) = nullptr;
+void (*s_report)(const char*) = nullptr;
+void Report(const char* what) {
+    if (s_report)
+        s_report(what);
+}
 
 bool ActivityMap() { return s_sources.activityMap ? s_sources.activityMap() : MissionIsCurrentMapActivity(); }
 bool OtherModeMap() { return s_sources.otherModeMap ? s_sources.otherModeMap() : MissionIsCurrentMapOtherMode(); }
@@ -63,12 +67,16 @@ uint32_t ReturnMapName() {
     return s_sources.returnMapName ? s_sources.returnMapName() : DlgInstanceReturnMapNameText();
 }
 bool ReturnToLastMap() {
+    Report("returns");
     if (s_sources.returnToLastMap)
         return s_sources.returnToLastMap();
     InstanceClient::CContext* instance = InstanceClientContext();
     return instance && instance->ReturnToLastMap();
 }
-bool LeaveNow() { return s_sources.leaveNow ? s_sources.leaveNow() : MissionCliSend305(); }
+bool LeaveNow() {
+    Report("leaves now");
+    return s_sources.leaveNow ? s_sources.leaveNow() : MissionCliSend305();
+}
 
 const char16_t* Coded(TArray<char16_t>* buffer, uint32_t text) { return TextSetBufferStr(buffer, text).words; }
 
@@ -227,8 +235,7 @@ private:
         }
         if (FrameIsShown(exit) != show) {
             FrameShow(exit, show);
-            if (s_shownHook)
-                s_shownHook(show);
+            Report(show ? "shows" : "hides");
             FrameInvalidateMeasure(m_frameId);
             PublishAnchor();
         }
@@ -295,6 +302,7 @@ private:
                                  Coded(&buffer, DLG_TRAVEL_TEXT_LEAVE_NOW), Coded(&yes, DLG_TRAVEL_TEXT_YES),
                                  Coded(&second, DLG_TRAVEL_TEXT_NO));
         }
+        Report("asks");
         FrameInvalidateArrange(m_frameId);
     }
 
@@ -331,7 +339,7 @@ private:
 }  // namespace DlgInstanceTravelFile
 
 void DlgInstanceTravelSetSources(const DlgTravelSources& sources) { DlgInstanceTravelFile::s_sources = sources; }
-void DlgInstanceTravelSetShownHook(void (*shown)(bool)) { DlgInstanceTravelFile::s_shownHook = shown; }
+void DlgInstanceTravelSetReport(void (*report)(const char*)) { DlgInstanceTravelFile::s_report = report; }
 
 bool DlgInstanceTravelIsWanted() {
     using namespace DlgInstanceTravelFile;

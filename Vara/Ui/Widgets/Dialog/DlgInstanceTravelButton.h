@@ -69,8 +69,9 @@ struct DlgTravelSources {
     bool (*leaveNow)() = nullptr;         // 305
 };
 void DlgInstanceTravelSetSources(const DlgTravelSources& sources);
-// Told each time the button shows or hides (null: nobody).
-void DlgInstanceTravelSetShownHook(void (*shown)(bool));
+// Told what the button does: "shows", "hides", "asks" (a prompt or the
+// countdown's box), "returns" (227), "leaves now" (305); null: nobody.
+void DlgInstanceTravelSetReport(void (*report)(const char* what));
 
 // Whether the button has something to leave on the current map.
 bool DlgInstanceTravelIsWanted();
