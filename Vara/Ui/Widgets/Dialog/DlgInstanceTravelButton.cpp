@@ -237,6 +237,9 @@ private:
             FrameShow(exit, show);
             Report(show ? "shows" : "hides");
             FrameInvalidateMeasure(m_frameId);
+            // The scene places its right-hand column by this size.
+            if (const uint32_t parent = FrameGetParent(m_frameId))
+                FrameInvalidateArrange(parent);
             PublishAnchor();
         }
         FrameInvalidateArrange(m_frameId);
