@@ -812,6 +812,7 @@ constexpr SetText SET_TEXTS[] = {
     {192238, u"Takes a new screenshot of the game."},
     {192102, u"Your report is sent with a screenshot and your game's state."},
     {192097, u"Thank you. Your report was sent."},
+    {192098, u"Your report was not sent. Please try again later."},
     {192162, u"Screenshot taken."},
     {192175, u"New screenshot taken."},
     {117637, u"No screenshot."},
