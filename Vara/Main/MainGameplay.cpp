@@ -97,6 +97,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceBoundary.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceKick.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceTravelButton.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstancePending.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMInstanceJoin.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
@@ -914,6 +915,10 @@ public:
         GameplaySetPanel(GP_CHILD_WORLD_MAP, Ui::WorldMap::WorldMapProc);
         // Quit, leave the full screen and minimise, with the game menu.
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
+        // The button out of an instance, an activity or another mode's map.
+        GameplaySetPanel(GP_CHILD_TRAVEL, DlgInstanceTravelButtonProc);
+        DlgInstanceTravelSetReport(
+            [](const char* what) { ConsoleLine(CONSOLE_OUT, "Vl2: the travel button %s", what); });
         // The compass in the right-hand corner the compass manager names.
         GameplaySetPanel(GP_CHILD_COMPASS, Ui::Compass::CompassProc);
         // The map info anchor beside it and the HUD's map info frame.
@@ -963,6 +968,8 @@ public:
         GpAnnouncementSetDefProc(nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, nullptr);
+        GameplaySetPanel(GP_CHILD_TRAVEL, nullptr);
+        DlgInstanceTravelSetReport(nullptr);
         GameplaySetPanel(GP_CHILD_COMPASS, nullptr);
         GameplaySetPanel(GP_CHILD_MAP_INFO_ANCHOR, nullptr);
         GameplaySetPanel(GP_CHILD_MAP_INFO, nullptr);

@@ -16,9 +16,11 @@
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
 #include "Vara/Ui/Widgets/Dialog/DlgContainerUi.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceTravelButton.h"
 #include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
 #include "Vara/Ui/Widgets/Dialog/DlgNetCancel.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
@@ -30,6 +32,10 @@ namespace UiDumpDialogsIFile {
 constexpr float WIDTH = 480, HEIGHT = 320;
 constexpr uint32_t NET_WAIT_CODE = 1;
 constexpr uint32_t GUILD_NAME = 49787;
+// The travel button's return map, its countdown's start and end.
+constexpr uint32_t TRAVEL_MAP_NAME = 61234;
+constexpr uint32_t TRAVEL_NOW = 1000, TRAVEL_DEADLINE = 1065;
+constexpr uint32_t TRAVEL_CODE = 19, TRAVEL_TIP_CODE = 20;
 
 const UiDialogsIText TEXTS[] = {
     {GUILD_NAME, u"%str1%"},
@@ -52,6 +58,14 @@ const UiDialogsIText TEXTS[] = {
     {ER_DIALOG_TEXT_HEADER, u"This account cannot trade yet. It needs:"},
     {ER_DIALOG_TEXT_TIME_UNMET, u"To wait %str1% more"},
     {ER_DIALOG_TEXT_TIME_MET, u"The waiting time is over"},
+    // The travel button.
+    {TRAVEL_MAP_NAME, u"the Coast"},
+    {DLG_TRAVEL_TEXT_RETURN_TITLE, u"Return to %str1%"},
+    {DLG_TRAVEL_TEXT_RETURN_MESSAGE, u"Your progress here is kept for a while."},
+    {DLG_TRAVEL_TEXT_YES, u"Yes"},
+    {DLG_TRAVEL_TEXT_NO, u"Cancel"},
+    {DLG_TRAVEL_TEXT_TIP_COUNTDOWN, u"You will be moved out of this instance in %str1%."},
+    {46818, u"%str2%:%str3%"},
     // A duration of one unit, in hours.
     {49177, u"%num1% %str1%"},
     {48222, u"hour"},
@@ -79,7 +93,8 @@ const char* const NAMES[UI_DIALOGS_I_STATES] = {"menu-char-select", "menu-play",
                                                  "container-ready", "container-revealed", "container-revealing",
                                                  "overflow", "overflow-notice", "econ-restrict",
                                                  "econ-restrict-met", "conduct-user", "conduct-channel",
-                                                 "conduct-parcel", "conduct-server"};
+                                                 "conduct-parcel", "conduct-server", "travel-return",
+                                                 "travel-countdown"};
 const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the game menu in character selection (view 4)",
     "the game menu in play (view 16) with the account page named",
@@ -98,6 +113,8 @@ const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the conduct report on a group-finder listing, no reason yet: Report off",
     "the conduct report on a mail parcel, offensive language chosen",
     "the conduct report on a custom server, no reason yet",
+    "the travel button in an instance, asking whether to return to the Coast",
+    "the travel button's tooltip 65 seconds before the instance moves the player out",
 };
 
 // The guild's context as far as the notice asks it.
@@ -291,6 +308,39 @@ uint32_t Conduct(uint32_t kind, int32_t row) {
     return dialog;
 }
 
+// The travel button at the page's lower right, in an instance (map flag
+// 11, no custom state) whose way out leads to the Coast.
+uint32_t Travel(bool countdown) {
+    DlgTravelSources sources;
+    sources.flag11Map = [] { return true; };
+    sources.returnMapName = [] { return TRAVEL_MAP_NAME; };
+    sources.returnToLastMap = [] { return true; };
+    sources.leaveNow = [] { return true; };
+    sources.now = [] { return TRAVEL_NOW; };
+    sources.deadline = [] { return TRAVEL_DEADLINE; };
+    sources.hasDeadline = countdown ? +[] { return true; } : +[] { return false; };
+    DlgInstanceTravelSetSources(sources);
+    const UiDialogsIPage page = UiDialogsIStatePage(s_state);
+    const uint32_t button = FrameCreate(FrameGetRootId(), 0x10, TRAVEL_CODE, DlgInstanceTravelButtonProc, nullptr);
+    if (!button)
+        return 0;
+    FrameSetPosSize(button, Coord2f{page.width - 42.0f, page.height - 42.0f},
+                    Coord2f{DLG_TRAVEL_BUTTON_SIZE, DLG_TRAVEL_BUTTON_SIZE});
+    FrameUpdate(0, 0, 0);
+    if (!countdown) {
+        FrameNotify(FrameGetChild(button, DLG_TRAVEL_CHILD_EXIT), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+        return button;
+    }
+    // The tooltip the button makes on hover, beside it.
+    const uint32_t tip =
+        CtlTooltipCreate(button, TRAVEL_TIP_CODE, CtlTooltipContent{0, DlgInstanceTravelTipProc, nullptr});
+    if (tip) {
+        const Coord2f size = FrameMeasure(tip, Coord2f{CTL_TOOLTIP_MAX_WIDTH, page.height - 20.0f});
+        FrameSetPosSize(tip, Coord2f{-size.x - 6, -size.y - 6}, size);
+    }
+    return button;
+}
+
 uint32_t NetWait() {
     const uint32_t holder = DlgNetCancelCreate(FrameGetRootId(), NET_WAIT_CODE);
     if (holder)
@@ -310,7 +360,8 @@ UiDialogsIPage UiDialogsIStatePage(UiDialogsIState state) {
                        state == UI_DIALOGS_I_CONTAINER_REVEALING || state == UI_DIALOGS_I_ECON_RESTRICT ||
                        state == UI_DIALOGS_I_ECON_RESTRICT_MET || state == UI_DIALOGS_I_CONDUCT_USER ||
                        state == UI_DIALOGS_I_CONDUCT_CHANNEL || state == UI_DIALOGS_I_CONDUCT_PARCEL ||
-                       state == UI_DIALOGS_I_CONDUCT_SERVER;
+                       state == UI_DIALOGS_I_CONDUCT_SERVER || state == UI_DIALOGS_I_TRAVEL_RETURN ||
+                       state == UI_DIALOGS_I_TRAVEL_COUNTDOWN;
     return large ? UiDialogsIPage{640, 560}
                      : UiDialogsIPage{static_cast<uint32_t>(UiDumpDialogsIFile::WIDTH),
                                       static_cast<uint32_t>(UiDumpDialogsIFile::HEIGHT)};
@@ -346,6 +397,8 @@ UiDialogsIScene UiDialogsISceneBuild(UiDialogsIState state) {
     case UI_DIALOGS_I_CONDUCT_CHANNEL: scene.frame = UiDumpDialogsIFile::Conduct(SCN_REPORT_CHANNEL, -1); break;
     case UI_DIALOGS_I_CONDUCT_PARCEL: scene.frame = UiDumpDialogsIFile::Conduct(SCN_REPORT_PARCEL, 1); break;
     case UI_DIALOGS_I_CONDUCT_SERVER: scene.frame = UiDumpDialogsIFile::Conduct(SCN_REPORT_GUID, -1); break;
+    case UI_DIALOGS_I_TRAVEL_RETURN: scene.frame = UiDumpDialogsIFile::Travel(false); break;
+    case UI_DIALOGS_I_TRAVEL_COUNTDOWN: scene.frame = UiDumpDialogsIFile::Travel(true); break;
     case UI_DIALOGS_I_STATES: break;
     }
     return scene;
@@ -373,6 +426,7 @@ void UiDialogsISceneDestroy(UiDialogsIScene* scene) {
     DlgVaraMenuSetHooks({});
     ErDialogSetRestrictionSource(nullptr);
     DlgConductReportSetSinks({});
+    DlgInstanceTravelSetSources({});
     if (!UiDumpDialogsIFile::s_live)
         return;
     if (UiDumpDialogsIFile::s_live->guild)

@@ -9,7 +9,9 @@
 // next opening's reveal; the overflow's items and its notice, over an
 // inventory of their own; the economy restriction prompt (its full
 // variant) while the restriction runs, and its compact variant once it ran
-// out. vl2-ui-dump --dialogs-i prints each state; the
+// out; the HUD's travel button in an instance, asking whether to return,
+// and with its tooltip counting the instance's countdown down.
+// vl2-ui-dump --dialogs-i prints each state; the
 // interface's GL goldens draw them.
 
 #include <cstddef>
@@ -33,6 +35,8 @@ enum UiDialogsIState : uint32_t {
     UI_DIALOGS_I_CONDUCT_CHANNEL,
     UI_DIALOGS_I_CONDUCT_PARCEL,
     UI_DIALOGS_I_CONDUCT_SERVER,
+    UI_DIALOGS_I_TRAVEL_RETURN,
+    UI_DIALOGS_I_TRAVEL_COUNTDOWN,
     UI_DIALOGS_I_STATES,
 };
 

@@ -3,6 +3,7 @@
 #include "Vara/World/Qa/QaCliBugSubmitter.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
@@ -194,14 +195,16 @@ bool CBugSubmitter::HasEnded() {
 bool CBugSubmitter::Advance() {
     if (!HasEnded())
         return false;
-    SendReport();
+    const bool sent = SendReport();
+    if (IBugReportNotify* notify = std::exchange(m_notify, nullptr))
+        notify->OnBugReportEnded(sent);
     return true;
 }
 
-void CBugSubmitter::SendReport() {
+bool CBugSubmitter::SendReport() {
     if (!NetVaraClientGetVaraConn()) {
         LogPrintfA(LOG_ERROR, "Bug report dropped: there is no game connection");
-        return;
+        return false;
     }
     for (uint8_t kind = 0; kind < 4; ++kind)
         BugSendText(kind, m_texts[kind].Data(), false);
@@ -213,6 +216,7 @@ void CBugSubmitter::SendReport() {
     identifier.Add(u'\0');
     BugSendText(4, identifier.Data(), false);
     BugSendText(5, WorldStateToXml(BUG_WORLD_STATE_MASK), true);
+    return true;
 }
 
 unsigned BugSendText(uint8_t kind, const char16_t* text, bool final) {

@@ -41,6 +41,17 @@ struct BugReportTexts {
     const char16_t* text4;
 };
 
+// Told once, on the client context thread, how a report ended: sent to the
+// game server (with its screenshot, or without it when the upload did not
+// go through), or not sent at all (no game connection).
+class IBugReportNotify {
+public:
+    virtual void OnBugReportEnded(bool sent) = 0;
+
+protected:
+    ~IBugReportNotify() = default;
+};
+
 class CBugSubmitter {
 public:
     // The upload server's host name (or address text) and port.
@@ -52,9 +63,12 @@ public:
 
     // Starts the upload; without a screenshot the report is ready at once.
     void Start();
+    // Who hears how the report ended (null: nobody).
+    void SetNotify(IBugReportNotify* notify) { m_notify = notify; }
+    IBugReportNotify* GetNotify() const { return m_notify; }
     // On the client thread: once the upload has ended, sends the report
-    // (when a game connection exists) and answers true: the submitter may
-    // then be destroyed.
+    // (when a game connection exists), tells the listener whether it went
+    // and answers true: the submitter may then be destroyed.
     bool Advance();
     // Whether the upload is over (the socket layer will not call again).
     bool HasEnded();
@@ -74,7 +88,8 @@ private:
     // Reads an answer; false drops the connection.
     bool TakeAnswer(IoSocket* socket, IoSocketNotifyData* data);
     void EndUpload();
-    void SendReport();
+    // False when there is no game connection to send it on.
+    bool SendReport();
 
     TArray<char16_t> m_texts[4];
     TArray<uint8_t> m_screenshot;
@@ -86,6 +101,7 @@ private:
     CCriticalSection m_lock;
     bool m_uploadEnded = false;  // under m_lock
     bool m_started = false;
+    IBugReportNotify* m_notify = nullptr;
 };
 
 // Reads an upload answer so far: incomplete until the head's blank line;

@@ -252,13 +252,21 @@ void CContext::Advance(uint32_t elapsedMs) {
 
 bool CContext::OpenSupportDialog() { return s_host->OpenSupportDialog(); }
 
-void CContext::SubmitBugReport(const BugReportTexts& texts, const void* screenshot, uint32_t screenshotBytes) {
+void CContext::SubmitBugReport(const BugReportTexts& texts, const void* screenshot, uint32_t screenshotBytes,
+                               IBugReportNotify* notify) {
     ASSERTMSG(texts.subject && texts.description && (screenshot || !screenshotBytes),
               "subject && description && screenshotBytes");
     auto* submitter = MemNew<CBugSubmitter>(WldMemCategory(), texts, screenshot, screenshotBytes,
                                             s_host->GetUploadHost(), s_host->GetUploadPort());
+    submitter->SetNotify(notify);
     m_submitters.Add(submitter);
     submitter->Start();
+}
+
+void CContext::ForgetBugReportNotify(IBugReportNotify* notify) {
+    for (CBugSubmitter* submitter : m_submitters)
+        if (submitter->GetNotify() == notify)
+            submitter->SetNotify(nullptr);
 }
 
 void CContext::ToggleBrowser(uint32_t target) {

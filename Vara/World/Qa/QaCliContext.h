@@ -115,8 +115,12 @@ public:
     // False when the host has no support dialog.
     bool OpenSupportDialog();
     // Subject, description and the screenshot bytes must be given (the
-    // screenshot may be empty).
-    void SubmitBugReport(const BugReportTexts& texts, const void* screenshot, uint32_t screenshotBytes);
+    // screenshot may be empty). The listener hears once whether the report
+    // went, unless it is forgotten first.
+    void SubmitBugReport(const BugReportTexts& texts, const void* screenshot, uint32_t screenshotBytes,
+                         IBugReportNotify* notify = nullptr);
+    // The listener goes: the reports under way tell it nothing more.
+    void ForgetBugReportNotify(IBugReportNotify* notify);
     // Opens or closes the target's browser; the open set goes to the
     // development context.
     void ToggleBrowser(uint32_t target);

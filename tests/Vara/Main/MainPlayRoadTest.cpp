@@ -1598,6 +1598,32 @@ TEST(MainPlayScenesTest, InTheDelvaneHubTheHudButtonTogglesTheDialogAndTheServer
         << missing << "\n" << out;
 }
 
+// On a map with flag 11 (the played map made a Delvane's) the HUD's travel
+// button shows; the default road's public map has nothing to leave.
+TEST(MainPlayScenesTest, OnAnInstanceMapTheTravelButtonShowsAndOnThePublicMapItDoesNot) {
+    const CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                            "wait ms 1500\nkey Return\ntext \"/redirect\"\nkey Return\nwait ms 1500\nquit\n");
+    std::string out;
+    {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000).c_str());
+        env.Set("VL_RUN_CINEMATIC", "0");
+        env.Set("VL_RUN_TOUR", tour.c_str());
+        env.Set("VL_CONTENT_DELVANE_MAP", "1");
+        out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " 2>&1; echo \"exit $?\"");
+    }
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: the travel button shows\n",
+                                   "vl2-login-server: the instance redirects the player in 65 s (799)\n", "exit 0"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_EQ(DefaultRoadOutput().find("Vl2: the travel button"), std::string::npos);
+}
+
 // With the played map in the marked region the gameplay scene makes the
 // mode's reduced HUD in the combat HUD's place: six full hearts of the
 // hero's health and the lives and orbs counters (the game server's three

@@ -166,4 +166,10 @@ TEST_F(GlUiDialogsIGoldenLarge, TheDumpsConductReportStates) {
                m_scene, Run);
 }
 
+// The HUD's travel button in an instance: its question whether to return,
+// and its tooltip counting the instance's countdown.
+TEST_F(GlUiDialogsIGoldenLarge, TheDumpsTravelButtonStates) {
+    DrawStates(m_strings, {UI_DIALOGS_I_TRAVEL_RETURN, UI_DIALOGS_I_TRAVEL_COUNTDOWN}, m_scene, Run);
+}
+
 }  // namespace GlUiDialogsIGoldenTestFile

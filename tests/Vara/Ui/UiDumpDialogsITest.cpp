@@ -63,6 +63,11 @@ TEST(UiDumpDialogsI, PrintsTheGoldenTextForEveryState) {
     EXPECT_NE(Section(out, "conduct-channel").find("\"Advertising gold sellers\""), std::string::npos);
     EXPECT_NE(Section(out, "conduct-server").find("\"Offensive server description\""), std::string::npos);
     EXPECT_EQ(Section(out, "conduct-server").find("\"Harassment\""), std::string::npos);
+    // The travel button asks whether to return to the map it names, and its
+    // tooltip counts the instance's 65 seconds.
+    EXPECT_NE(Section(out, "travel-return").find("\"Return to the Coast\""), std::string::npos);
+    EXPECT_NE(Section(out, "travel-return").find("text=\"Yes\""), std::string::npos);
+    EXPECT_NE(Section(out, "travel-countdown").find("in 1:05.\""), std::string::npos);
     EXPECT_EQ(out.find("no dialog opened"), std::string::npos);
 
     std::ifstream golden(VL_UI_DUMP_DIALOGS_I_GOLDEN);

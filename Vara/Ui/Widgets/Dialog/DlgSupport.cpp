@@ -142,9 +142,10 @@ const char16_t* LanguageCode() {
 uint32_t UserType() { return s_hooks.userType ? s_hooks.userType() : NetVaraClientAccountGetUserType(); }
 
 // False when the report has nowhere to go.
-bool Submit(const QaClient::BugReportTexts& texts, const TArray<uint8_t>& screenshot) {
+bool Submit(const QaClient::BugReportTexts& texts, const TArray<uint8_t>& screenshot,
+            QaClient::IBugReportNotify* notify) {
     if (s_hooks.submit) {
-        s_hooks.submit(texts, screenshot);
+        s_hooks.submit(texts, screenshot, notify);
         return true;
     }
     QaClient::CContext* qa = QaClientContext();
@@ -152,8 +153,14 @@ bool Submit(const QaClient::BugReportTexts& texts, const TArray<uint8_t>& screen
         LogPrintfA(LOG_ERROR, "support: no quality-assurance context for the report");
         return false;
     }
-    qa->SubmitBugReport(texts, screenshot.Data(), screenshot.Count());
+    qa->SubmitBugReport(texts, screenshot.Data(), screenshot.Count(), notify);
     return true;
+}
+
+void Forget(QaClient::IBugReportNotify* notify) {
+    if (!s_hooks.submit)
+        if (QaClient::CContext* qa = QaClientContext())
+            qa->ForgetBugReportNotify(notify);
 }
 
 struct CaptureRelay {
@@ -274,14 +281,18 @@ void HelpPageProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance
 
 // ---- the report form ----
 
-class CReportForm final : public CCtlController {
+class CReportForm final : public CCtlController, private QaClient::IBugReportNotify {
 public:
-    ~CReportForm() override { Detach(); }
+    ~CReportForm() override {
+        Detach();
+        Forget(this);
+    }
     // The page is made hidden: its first showing takes the first picture.
     void OnCreate(void*) override { Build(false); }
     void OnDestroy() override {
         m_destroying = true;
         Detach();
+        Forget(this);
     }
 
     void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{WIDTH, HEIGHT}; }
@@ -363,7 +374,10 @@ public:
             }
             break;
         case DLG_SUPPORT_FORM_NOTICE:
-            if (record->notifyId == FRAME_NOTIFY_DESTROYING && !m_destroying) {
+            // After a report that went: the forum, and a fresh form. One
+            // that did not go leaves the form to be sent again.
+            if (record->notifyId == FRAME_NOTIFY_DESTROYING && !m_destroying && m_sent) {
+                m_sent = false;
                 (void)OpenUrl(DLG_SUPPORT_FORUM_THREAD);
                 Build();
             }
@@ -531,15 +545,35 @@ private:
         Printf(&billing, u"Billing Info: %s", DlgSupportUserTypeName(UserType()));
         // A report with nowhere to go leaves the form as it was: the player
         // is not told it went.
-        if (!Submit(QaClient::BugReportTexts{subject.Data(), description.Data(), u"", billing.Data()}, m_screenshot))
+        if (!Submit(QaClient::BugReportTexts{subject.Data(), description.Data(), u"", billing.Data()}, m_screenshot,
+                    this))
             return;
+        // Read-only while it is on its way; the notice follows its end.
+        EnableEntries(false);
+        m_submitted = true;
+    }
+    void EnableEntries(bool on) {
         for (const uint32_t code : {DLG_SUPPORT_FORM_SUMMARY, DLG_SUPPORT_FORM_DESCRIPTION, DLG_SUPPORT_FORM_CATEGORY,
                                     DLG_SUPPORT_FORM_SUBCATEGORY, DLG_SUPPORT_FORM_SUBMIT})
             if (const uint32_t child = Child(code))
-                FrameEnable(child, false);
-        m_submitted = true;
+                FrameEnable(child, on);
+    }
+    // The report went, or did not: thanks and a fresh form after the
+    // notice, or "not sent" and the form as the player left it.
+    void OnBugReportEnded(bool sent) override {
+        if (m_destroying || !m_submitted)
+            return;
+        // An earlier "not sent" goes first, without a fresh form.
+        if (const uint32_t old = Child(DLG_SUPPORT_FORM_NOTICE))
+            FrameDestroy(old);
+        m_sent = sent;
+        if (!sent) {
+            m_submitted = false;
+            EnableEntries(true);
+            Validate();
+        }
         TArray<char16_t> notice;
-        TextSetBufferStr(&notice, DLG_SUPPORT_TEXT_SUBMITTED);
+        TextSetBufferStr(&notice, sent ? DLG_SUPPORT_TEXT_SUBMITTED : DLG_SUPPORT_TEXT_NOT_SENT);
         if (const uint32_t popup = Ui::PopupNoticeCreate(m_frameId, DLG_SUPPORT_FORM_NOTICE, 1, notice.Data()))
             FrameShow(popup, true);
     }
@@ -560,6 +594,7 @@ private:
     bool m_hadScreenshot = false;
     bool m_capturing = false;
     bool m_submitted = false;
+    bool m_sent = false;
     bool m_destroying = false;
 };
 void ReportFormProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CReportForm>::Proc(hdr, in, out); }

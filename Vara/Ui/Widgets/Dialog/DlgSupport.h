@@ -18,6 +18,7 @@
 
 namespace QaClient {
 struct BugReportTexts;
+class IBugReportNotify;
 }
 
 constexpr uint32_t DLG_SUPPORT_SLOT = 96;
@@ -52,6 +53,8 @@ constexpr uint32_t DLG_SUPPORT_TEXT_NO_CATEGORY = 192125;
 constexpr uint32_t DLG_SUPPORT_TEXT_NO_SUBCATEGORY = 192158;
 constexpr uint32_t DLG_SUPPORT_TEXT_INCOMPLETE = 192184;
 constexpr uint32_t DLG_SUPPORT_TEXT_SUBMITTED = 192097;
+// The notice of a report that did not go (the form keeps what was typed).
+constexpr uint32_t DLG_SUPPORT_TEXT_NOT_SENT = 192098;
 // The screenshot status: taken, taken again, none.
 constexpr uint32_t DLG_SUPPORT_TEXT_SCREENSHOT_TAKEN = 192162;
 constexpr uint32_t DLG_SUPPORT_TEXT_SCREENSHOT_AGAIN = 192175;
@@ -83,7 +86,9 @@ void DlgSupportProc(const FrameMsgHeader* hdr, void* in, void* out);
 // (the quality-assurance context, the screenshot service, the browser,
 // the view and the command line, the login's user type, the text language).
 struct DlgSupportHooks {
-    void (*submit)(const QaClient::BugReportTexts& texts, const TArray<uint8_t>& screenshot);
+    // Takes the report; notify hears later whether it went.
+    void (*submit)(const QaClient::BugReportTexts& texts, const TArray<uint8_t>& screenshot,
+                   QaClient::IBugReportNotify* notify);
     // Starts a capture whose coded picture goes to done(bytes, user) (empty
     // bytes: it failed); false when none can start now.
     bool (*capture)(void (*done)(TArray<uint8_t>* bytes, void* user), void* user);

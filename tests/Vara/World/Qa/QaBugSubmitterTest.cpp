@@ -51,6 +51,7 @@ protected:
                                              u"account: standard"};
         for (const MsgPeerMessage& message : SentTo(m_worldGame, [&] {
                  CBugSubmitter submitter(texts, screenshot.data(), screenshotBytes, host.c_str(), m_http.Port());
+                 submitter.SetNotify(&m_ended);
                  submitter.Start();
                  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
                  while (!submitter.Advance() && std::chrono::steady_clock::now() < until)
@@ -62,8 +63,14 @@ protected:
                                  " " + std::to_string(message.U(2)));
         return pieces;
     }
+    // How the submitter said each report ended.
+    struct Ended final : QaClient::IBugReportNotify {
+        void OnBugReportEnded(bool sent) override { told.push_back(sent); }
+        std::vector<bool> told;
+    };
     CHttpPeer m_http;
     std::string m_identifier;
+    Ended m_ended;
 };
 
 TEST_F(QaBugSubmitterTest, TheScreenshotGoesInChunksUnderTheServersIdentifierThenTheReportInPieces) {
@@ -80,6 +87,7 @@ TEST_F(QaBugSubmitterTest, TheScreenshotGoesInChunksUnderTheServersIdentifierThe
               std::string::npos);
     EXPECT_EQ(bodies, (std::vector<std::string>{"", std::string(32768, '\x5a'), std::string(32768, '\x5a')}));
     EXPECT_EQ(m_identifier, "shot-7_B");
+    EXPECT_EQ(m_ended.told, std::vector<bool>{true});
     // 800 characters make pieces of 383, 383 and 34; the empty third text
     // sends nothing; only the world state's last piece is final.
     ASSERT_GE(pieces.size(), 7u);
@@ -128,15 +136,24 @@ TEST_P(QaBugSubmitterBadAnswer, EndsTheUploadAndTheReportGoesWithoutAnIdentifier
     ASSERT_GE(pieces.size(), 4u);
     EXPECT_EQ(pieces[0], "0 7 0");
     EXPECT_EQ(pieces[3].substr(0, 2), "5 ");  // the identifier piece is empty: none sent
+    EXPECT_EQ(m_ended.told, std::vector<bool>{true}) << "the report went, without its picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QaBugSubmitterBadAnswer, testing::Range(0, 5));
 
-TEST(QaBugSubmitterOffline, AReportWithoutAGameConnectionIsDropped) {
+TEST(QaBugSubmitterOffline, AReportWithoutAGameConnectionIsDroppedAndSaysSo) {
+    struct Ended final : QaClient::IBugReportNotify {
+        void OnBugReportEnded(bool sent) override { told.push_back(sent); }
+        std::vector<bool> told;
+    } ended;
     const QaClient::BugReportTexts texts{u"a", u"b", u"", u""};
     CBugSubmitter submitter(texts, nullptr, 0, u"127.0.0.1", 1);
+    submitter.SetNotify(&ended);
     submitter.Start();
     EXPECT_TRUE(submitter.Advance());
+    EXPECT_EQ(ended.told, std::vector<bool>{false});
+    EXPECT_TRUE(submitter.Advance());
+    EXPECT_EQ(ended.told.size(), 1u) << "told once";
 }
 
 TEST(QaBugSubmitterPieces, TextsAreCutInto383CharacterPieces) {

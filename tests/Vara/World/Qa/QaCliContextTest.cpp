@@ -94,6 +94,24 @@ TEST_F(QaCliContextTest, ASavedMaskOfFiveOpensTheExamineAndMacroPages) {
     EXPECT_EQ(m_context.GetBrowser(1), nullptr);
 }
 
+// A report tells its listener how it ended (here: not sent, there is no
+// game connection), once; a listener forgotten first hears nothing.
+TEST_F(QaCliContextTest, AReportTellsItsListenerHowItEndedUnlessTheListenerWent) {
+    struct Ended final : QaClient::IBugReportNotify {
+        void OnBugReportEnded(bool sent) override { told.push_back(sent); }
+        std::vector<bool> told;
+    } kept, gone;
+    const QaClient::BugReportTexts texts{u"subject", u"description", u"", u""};
+    m_context.SubmitBugReport(texts, nullptr, 0, &kept);
+    m_context.SubmitBugReport(texts, nullptr, 0, &gone);
+    m_context.ForgetBugReportNotify(&gone);
+    m_context.Advance(16);
+    m_context.Advance(16);
+    EXPECT_EQ(kept.told, std::vector<bool>{false});
+    EXPECT_TRUE(gone.told.empty());
+    EXPECT_EQ(m_context.GetPendingSubmitters(), 0u);
+}
+
 TEST_F(QaCliContextTest, WithoutPanelsNoBrowserOpensAndTheSetStaysEmpty) {
     QaClient::QaSetHost(nullptr);
     m_context.ToggleBrowser(1);

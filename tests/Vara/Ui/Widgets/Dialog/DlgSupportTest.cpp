@@ -1,8 +1,8 @@
 // The support dialog opened through the dialog manager's slot 96 on a
 // scene: the report tab only in play, the form's sub-categories and its
 // Submit rule, the report handed to the quality-assurance side (subject,
-// billing line, screenshot), the screenshot status, and the form made anew
-// once the submission notice is closed.
+// billing line, screenshot), the screenshot status, the notice that follows
+// whether the report went, and the form made anew once it went.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,11 @@
 
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
+#include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
 #include "Vara/Ui/Widgets/Dialog/DlgSupport.h"
 #include "Vara/World/Qa/QaCliContext.h"
 #include "tests/Support/TestRandom.h"
@@ -36,6 +40,8 @@ inline bool g_inPlay = true;
 inline void (*g_captureDone)(TArray<uint8_t>*, void*) = nullptr;
 inline void* g_captureUser = nullptr;
 inline unsigned g_captures = 0;
+// Who hears how the last report ended.
+inline QaClient::IBugReportNotify* g_notify = nullptr;
 
 class DlgSupportTest : public DlgSceneTest {
 protected:
@@ -50,15 +56,18 @@ protected:
         g_reports.clear(), g_urls.clear();
         g_inPlay = true;
         g_captureDone = nullptr, g_captureUser = nullptr, g_captures = 0;
+        g_notify = nullptr;
         DlgSupportSetHooks(Hooks());
         ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{DlgSupportProc});
         Play();
     }
     static DlgSupportHooks Hooks() {
         DlgSupportHooks hooks{};
-        hooks.submit = [](const QaClient::BugReportTexts& t, const TArray<uint8_t>& shot) {
+        hooks.submit = [](const QaClient::BugReportTexts& t, const TArray<uint8_t>& shot,
+                          QaClient::IBugReportNotify* notify) {
             g_reports.push_back({Narrow(t.subject), Narrow(t.description), Narrow(t.text3), Narrow(t.text4),
                                  std::vector<uint8_t>(shot.Data(), shot.Data() + shot.Count())});
+            g_notify = notify;
         };
         hooks.capture = [](void (*done)(TArray<uint8_t>*, void*), void* user) {
             if (g_captureDone)
@@ -111,6 +120,26 @@ protected:
         Step(0);
     }
     bool SubmitOn() const { return FrameIsEnabled(Form(DLG_SUPPORT_FORM_SUBMIT)); }
+    // The report's end as the quality-assurance side tells it.
+    void Ended(bool sent) {
+        ASSERT_NE(g_notify, nullptr);
+        std::exchange(g_notify, nullptr)->OnBugReportEnded(sent);
+        Settle();
+    }
+    // The notice's words, or empty without one.
+    std::u16string NoticeText() const {
+        const uint32_t notice = Form(DLG_SUPPORT_FORM_NOTICE);
+        if (!notice)
+            return {};
+        TArray<char16_t> text;
+        CtlTextGetCodedText(FrameGetChild(CtlDialogGetPageFrame(notice), Ui::POPUP_NOTICE_CHILD_TEXT), &text);
+        return text.Count() ? text.Data() : u"";
+    }
+    static std::u16string Coded(uint32_t id) {
+        TArray<char16_t> text;
+        TextSetBufferStr(&text, id);
+        return text.Data();
+    }
     unsigned SubEntries() const {
         unsigned n = 0;
         while (CtlDropListHasEntry(Form(DLG_SUPPORT_FORM_SUBCATEGORY), static_cast<int32_t>(n)))
@@ -207,6 +236,7 @@ TEST_F(DlgSupportTest, ASubmissionCarriesTheTaggedSubjectAndTheScreenshot) {
         CtlBtnSetChecked(Form(DLG_SUPPORT_FORM_EXPLOIT), c.exploit);
         FrameNotify(Form(DLG_SUPPORT_FORM_SUBMIT), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
         Settle();
+        Ended(true);
         ASSERT_EQ(g_reports.size(), 1u);
         EXPECT_EQ(g_reports[0].subject, c.subject);
         EXPECT_EQ(g_reports[0].description, "The guild roster shows nobody.");
@@ -231,6 +261,41 @@ TEST_F(DlgSupportTest, ASubmissionCarriesTheTaggedSubjectAndTheScreenshot) {
 
 // The dialog hides while a capture runs; a second picture says so, and a
 // capture that brings nothing leaves no screenshot for the report.
+// The notice waits for the report's end and says what became of it: a
+// report that did not go says so and leaves the form as it was, to be sent
+// again; one that went thanks the player and makes the form anew.
+TEST_F(DlgSupportTest, TheNoticeFollowsWhetherTheReportWent) {
+    Open();
+    ShowForm();
+    Fill();
+    FrameNotify(Form(DLG_SUPPORT_FORM_SUBMIT), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Settle();
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(Form(DLG_SUPPORT_FORM_NOTICE), 0u) << "nothing is known yet";
+    EXPECT_FALSE(FrameIsEnabled(Form(DLG_SUPPORT_FORM_SUMMARY)));
+
+    Ended(false);
+    EXPECT_EQ(NoticeText(), Coded(DLG_SUPPORT_TEXT_NOT_SENT));
+    EXPECT_TRUE(FrameIsEnabled(Form(DLG_SUPPORT_FORM_SUMMARY)));
+    EXPECT_TRUE(SubmitOn());
+    FrameDestroy(Form(DLG_SUPPORT_FORM_NOTICE));
+    Settle();
+    EXPECT_TRUE(g_urls.empty()) << "no forum for a report that did not go";
+    EXPECT_EQ(CtlEditGetTextLength(Form(DLG_SUPPORT_FORM_SUMMARY)), 15u) << "the form stays";
+
+    FrameNotify(Form(DLG_SUPPORT_FORM_SUBMIT), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Settle();
+    ASSERT_EQ(g_reports.size(), 2u);
+    EXPECT_EQ(g_reports[1].subject, g_reports[0].subject);
+    Ended(true);
+    EXPECT_EQ(NoticeText(), Coded(DLG_SUPPORT_TEXT_SUBMITTED));
+    EXPECT_FALSE(SubmitOn());
+    FrameDestroy(Form(DLG_SUPPORT_FORM_NOTICE));
+    Settle();
+    EXPECT_EQ(g_urls, (std::vector<std::string>{Narrow(DLG_SUPPORT_FORUM_THREAD)}));
+    EXPECT_EQ(CtlEditGetTextLength(Form(DLG_SUPPORT_FORM_SUMMARY)), 0u);
+}
+
 TEST_F(DlgSupportTest, TheScreenshotStatusFollowsEachCapture) {
     Open();
     ShowForm();

@@ -1,0 +1,375 @@
+// The instance travel button and its tooltip.
+
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceTravelButton.h"
+
+#include <algorithm>
+
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlMessageBox.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextFormat.h"
+#include "Vara/Const/ConstTime.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Controls/CtlDialogMessageBox.h"
+#include "Vara/Ui/Controls/CtlPrompt.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Mission/MsCliRequest.h"
+
+namespace DlgInstanceTravelFile {
+
+// The HUD's leave art: the normal look, the countdown's (the glowing one)
+// and the pressed one.
+constexpr uint32_t ICON_NORMAL = 0x305F8, ICON_COUNTDOWN = 0x305F9, ICON_PUSHED = 0x305FA;
+constexpr uint32_t TIMER_TICK = 0;
+constexpr float TICK_SECONDS = 1.0f;
+constexpr uint32_t PROMPT_YES = 0, PROMPT_NO = 1;
+constexpr uint32_t MESSAGE_BOX_STYLES = 0x8000;
+
+DlgTravelSources s_sources;
+void (*s_report)(const char*) = nullptr;
+void Report(const char* what) {
+    if (s_report)
+        s_report(what);
+}
+
+bool ActivityMap() { return s_sources.activityMap ? s_sources.activityMap() : MissionIsCurrentMapActivity(); }
+bool OtherModeMap() { return s_sources.otherModeMap ? s_sources.otherModeMap() : MissionIsCurrentMapOtherMode(); }
+bool NonDefaultMode() {
+    return s_sources.nonDefaultMode ? s_sources.nonDefaultMode() : MissionIsCurrentMapNonDefaultMode();
+}
+bool Flag11Map() {
+    if (s_sources.flag11Map)
+        return s_sources.flag11Map();
+    return MissionCliGetMapDef() && MissionCurrentMapFlag11();
+}
+uint32_t CustomState() {
+    if (s_sources.customInstanceState)
+        return s_sources.customInstanceState();
+    const InstanceClient::CContext* instance = InstanceClientContext();
+    return instance ? instance->GetCustomInstanceState() : 0;
+}
+bool HasDeadline() { return s_sources.hasDeadline ? s_sources.hasDeadline() : MissionCliHasDeadline799(); }
+uint32_t Deadline() { return s_sources.deadline ? s_sources.deadline() : MissionCliGetDeadline799(); }
+uint32_t Now() { return s_sources.now ? s_sources.now() : TimeGetSecondsSince2001Utc(); }
+uint32_t ReturnMapName() {
+    return s_sources.returnMapName ? s_sources.returnMapName() : DlgInstanceReturnMapNameText();
+}
+bool ReturnToLastMap() {
+    Report("returns");
+    if (s_sources.returnToLastMap)
+        return s_sources.returnToLastMap();
+    InstanceClient::CContext* instance = InstanceClientContext();
+    return instance && instance->ReturnToLastMap();
+}
+bool LeaveNow() {
+    Report("leaves now");
+    return s_sources.leaveNow ? s_sources.leaveNow() : MissionCliSend305();
+}
+
+const char16_t* Coded(TArray<char16_t>* buffer, uint32_t text) { return TextSetBufferStr(buffer, text).words; }
+
+// ---- the tooltip ----
+
+class CTravelTip final : public CCtlController {
+public:
+    void OnCreate(void*) override {
+        TArray<char16_t> text;
+        DlgInstanceTravelTipText(&text);
+        FrameCreate(m_frameId, 0, 0, CtlTextProc, text.Data());
+        FrameSetTimer(m_frameId, TIMER_TICK, TICK_SECONDS);
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        if (const uint32_t text = FrameGetChild(m_frameId, 0))
+            *record->nativeSize = FrameMeasure(text, Coord2f{record->maxWidth, record->maxHeight});
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        const uint32_t text = FrameGetChild(m_frameId, 0);
+        if (!text)
+            return;
+        const Coord2f size = FrameMeasure(text, Coord2f{record->width, record->height});
+        FrameSetPosSize(text, Coord2f{(record->width - size.x) / 2, (record->height - size.y) / 2}, size);
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_TIMER || static_cast<const FrameTimerRecord*>(in)->id != TIMER_TICK)
+            return;
+        // The countdown moves once a second, for as long as one runs.
+        if (HasDeadline()) {
+            TArray<char16_t> text;
+            DlgInstanceTravelTipText(&text);
+            if (const uint32_t child = FrameGetChild(m_frameId, 0)) {
+                CtlTextSetCodedText(child, text.Data());
+                FrameInvalidateMeasure(m_frameId);
+            }
+        }
+        FrameSetTimer(m_frameId, TIMER_TICK, TICK_SECONDS);
+    }
+};
+
+// ---- the button ----
+
+class CTravelButton final : public CCtlController,
+                            private ICtlPromptNotify,
+                            private Ui::IAnimControllerNotify,
+                            private MissionClient::IMissionClientNotify,
+                            private InstanceClient::IInfiniteDungeonNotify {
+public:
+    void OnCreate(void*) override {
+        const CtlArtName normal = CtlArtFileName(HasDeadline() ? ICON_COUNTDOWN : ICON_NORMAL),
+                         pushed = CtlArtFileName(ICON_PUSHED);
+        CtlBtnIconSet icons{64, 64, 0, 0, 64, 64, normal.chars, nullptr, pushed.chars, nullptr};
+        const uint32_t exit = FrameCreate(m_frameId, 0x30, DLG_TRAVEL_CHILD_EXIT, CtlBtnIconProc, &icons);
+        FrameSetMouseInput(exit, 0x11F);
+        // Hidden until the map gives it something to leave.
+        FrameShow(exit, false);
+        CtlBtnIconSetToolTipFrameProc(exit, DlgInstanceTravelTipProc);
+        if (Ui::AcController* anim = Ui::AnimControllerGet()) {
+            anim->Register(this);
+            m_anim = true;
+        }
+        m_mission = MissionCliAddNotify(this);
+        if (InstanceClient::CContext* instance = InstanceClientContext()) {
+            instance->AddListener(this);
+            m_instance = true;
+        }
+        Refresh();
+        ApplyOpacity();
+        // The map's kind is only known once the session names it: look again
+        // now and then.
+        FrameSetTimer(m_frameId, TIMER_TICK, TICK_SECONDS);
+    }
+    void OnDestroy() override {
+        if (m_anim)
+            if (Ui::AcController* anim = Ui::AnimControllerGet())
+                anim->Unregister(this);
+        if (m_mission)
+            MissionCliRemoveNotify(this);
+        if (m_instance)
+            if (InstanceClient::CContext* instance = InstanceClientContext())
+                instance->RemoveListener(this);
+        Ui::AnchorPointSetFlags(DLG_TRAVEL_ANCHOR_POINT, 0);
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        const uint32_t exit = Exit();
+        const bool shown = exit && FrameIsShown(exit);
+        const float w = shown ? DLG_TRAVEL_BUTTON_SIZE : 0, h = shown ? DLG_TRAVEL_BUTTON_SIZE : 0;
+        *record->nativeSize = Coord2f{std::clamp(w, 1.0f, std::max(1.0f, record->maxWidth)),
+                                      std::clamp(h, 1.0f, std::max(1.0f, record->maxHeight))};
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        const Rect2f& r = record->content;
+        if (const uint32_t exit = Exit()) {
+            const float y = (r.y0 + r.y1 - DLG_TRAVEL_BUTTON_SIZE) / 2;
+            FrameSetPosSize(exit, Coord2f{r.x1 - DLG_TRAVEL_BUTTON_SIZE, y},
+                            Coord2f{DLG_TRAVEL_BUTTON_SIZE, DLG_TRAVEL_BUTTON_SIZE});
+        }
+        if (const uint32_t prompt = FrameGetChild(m_frameId, DLG_TRAVEL_CHILD_CONFIRM)) {
+            // The question stands over the middle of the screen.
+            const Rect2f screen = FrameGetRect(FrameGetRootId());
+            const Rect2f own = FrameGetRect(m_frameId);
+            const Coord2f size = FrameMeasure(prompt, Coord2f{CTL_PROMPT_WIDTH, screen.y1 - screen.y0});
+            FrameSetPosSize(prompt,
+                            Coord2f{(screen.x0 + screen.x1 - size.x) / 2 - own.x0,
+                                    (screen.y0 + screen.y1 - size.y) / 2 - own.y0},
+                            size);
+        }
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        switch (msgId) {
+        case FRAME_MSG_TIMER:
+            if (static_cast<const FrameTimerRecord*>(in)->id == TIMER_TICK) {
+                Refresh();
+                FrameSetTimer(m_frameId, TIMER_TICK, TICK_SECONDS);
+            }
+            break;
+        case FRAME_MSG_MOVED:
+        case FRAME_MSG_VISIBLE: PublishAnchor(); break;
+        case FRAME_MSG_NOTIFY: OnNotify(static_cast<FrameNotifyRecord*>(in)); break;
+        default: break;
+        }
+    }
+
+private:
+    uint32_t Exit() const { return FrameGetChild(m_frameId, DLG_TRAVEL_CHILD_EXIT); }
+
+    void PublishAnchor() {
+        const uint32_t exit = Exit();
+        const bool usable = exit && FrameIsShown(exit) && FrameIsShown(m_frameId);
+        if (usable) {
+            const Rect2f r = FrameGetRect(m_frameId);
+            Ui::AnchorPointSetFromFrame(m_frameId, DLG_TRAVEL_ANCHOR_POINT,
+                                    Coord2f{(r.x1 - r.x0) / 2, (r.y1 - r.y0) / 2});
+        }
+        Ui::AnchorPointSetFlags(DLG_TRAVEL_ANCHOR_POINT, usable ? Ui::ANCHOR_POINT_FLAG_USABLE : 0);
+    }
+
+    void Refresh() {
+        const uint32_t exit = Exit();
+        if (!exit)
+            return;
+        bool show = DlgInstanceTravelIsWanted();
+        if (show && !ReturnMapName()) {
+            // Nowhere to go back to: the button would only fail.
+            if (!m_noMapLogged)
+                LogPrintfA(LOG_ERROR, "travel button: no map to return to; the button stays hidden");
+            m_noMapLogged = true;
+            show = false;
+        }
+        if (show) {
+            uint32_t tint = 0xFFFFFFFF;
+            if (!HasDeadline() && CustomState() == 1)
+                tint = DLG_TRAVEL_TINT_CUSTOM;
+            CtlBtnIconSetColor(exit, tint);
+            FrameEnable(exit, true);
+        }
+        if (FrameIsShown(exit) != show) {
+            FrameShow(exit, show);
+            Report(show ? "shows" : "hides");
+            FrameInvalidateMeasure(m_frameId);
+            // The scene places its right-hand column by this size.
+            if (const uint32_t parent = FrameGetParent(m_frameId))
+                FrameInvalidateArrange(parent);
+            PublishAnchor();
+        }
+        FrameInvalidateArrange(m_frameId);
+    }
+
+    void ApplyOpacity() {
+        const Ui::AcController* anim = Ui::AnimControllerGet();
+        FrameSetOpacity(m_frameId, 1 - (anim ? anim->GetHidableFrameTween(DLG_TRAVEL_HIDABLE_GROUP) : 0.0f));
+    }
+
+    void OnNotify(FrameNotifyRecord* record) {
+        if (record->childCode == DLG_TRAVEL_CHILD_EXIT && record->notifyId == CTL_BTN_NOTIFY_CLICKED) {
+            record->handled = 1;
+            OnExitClicked();
+        } else if (record->childCode == DLG_TRAVEL_CHILD_CONFIRM && record->notifyId == CTL_MESSAGE_BOX_NOTIFY_OK) {
+            // The countdown's box: leave now, while there is still a
+            // countdown to cut short.
+            record->handled = 1;
+            if (HasDeadline())
+                LeaveNow();
+        }
+    }
+
+    void OnExitClicked() {
+        TArray<char16_t> buffer, second;
+        const uint32_t mapName = ReturnMapName();
+        if (!mapName) {
+            LogPrintfA(LOG_ERROR, "travel button: no map to return to");
+            Refresh();
+            return;
+        }
+        if (FrameGetChild(m_frameId, DLG_TRAVEL_CHILD_CONFIRM))
+            return;
+        if (Flag11Map()) {
+            if (CustomState()) {
+                ReturnToLastMap();
+                return;
+            }
+            CtlPrompt* prompt = CtlPromptCreate(m_frameId, DLG_TRAVEL_CHILD_CONFIRM, this);
+            if (!prompt)
+                return;
+            TArray<char16_t> name;
+            TextSetBufferStr(&name, mapName);
+            prompt->SetTitle(TextSetBufferStrWithParams(&buffer, DLG_TRAVEL_TEXT_RETURN_TITLE,
+                                                        {TextParam::Coded(TEXT_PARAM_CODED_FIRST,
+                                                                          TextCoded{name.Data()})})
+                                 .words);
+            prompt->SetText(Coded(&buffer, DLG_TRAVEL_TEXT_RETURN_MESSAGE));
+            AddYesNo(prompt);
+        } else if (OtherModeMap()) {
+            CtlPrompt* prompt = CtlPromptCreate(m_frameId, DLG_TRAVEL_CHILD_CONFIRM, this);
+            if (!prompt)
+                return;
+            prompt->SetTitle(Coded(&buffer, DLG_TRAVEL_TEXT_MODE_TITLE));
+            prompt->SetText(Coded(&buffer, DLG_TRAVEL_TEXT_MODE_MESSAGE));
+            AddYesNo(prompt);
+        } else if (!HasDeadline()) {
+            ReturnToLastMap();
+            return;
+        } else {
+            TArray<char16_t> yes;
+            CtlMessageBoxCreate3(m_frameId, MESSAGE_BOX_STYLES, DLG_TRAVEL_CHILD_CONFIRM,
+                                 Coded(&buffer, DLG_TRAVEL_TEXT_LEAVE_NOW), Coded(&yes, DLG_TRAVEL_TEXT_YES),
+                                 Coded(&second, DLG_TRAVEL_TEXT_NO));
+        }
+        Report("asks");
+        FrameInvalidateArrange(m_frameId);
+    }
+
+    static void AddYesNo(CtlPrompt* prompt) {
+        TArray<char16_t> buffer;
+        prompt->AddButtonEx(Coded(&buffer, DLG_TRAVEL_TEXT_YES), PROMPT_YES, true, 0x400);
+        prompt->AddButtonEx(Coded(&buffer, DLG_TRAVEL_TEXT_NO), PROMPT_NO, true, 0x200);
+    }
+
+    void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override {
+        if (promptChildCode != DLG_TRAVEL_CHILD_CONFIRM || buttonId != PROMPT_YES)
+            return;
+        if (Flag11Map())
+            ReturnToLastMap();
+        else if (OtherModeMap())
+            LogPrintfA(LOG_DEBUG, "travel button: leaving a match is not offered by this client");
+    }
+
+    // The animation controller: the HUD's group 3 (or all groups) moved.
+    void OnHidableFrame(uint32_t group) override {
+        if (group == DLG_TRAVEL_HIDABLE_GROUP || group == Ui::UI_HIDABLE_FRAMES)
+            ApplyOpacity();
+    }
+    // The instance's countdown out of it began or ended.
+    void OnMessage799(bool, uint32_t, uint32_t, uint32_t) override { Refresh(); }
+    void OnContextDestroyed() override { m_mission = false; }
+    // The custom instance's state.
+    void OnValueA(uint8_t) override { Refresh(); }
+
+    bool m_anim = false, m_mission = false, m_instance = false;
+    bool m_noMapLogged = false;
+};
+
+}  // namespace DlgInstanceTravelFile
+
+void DlgInstanceTravelSetSources(const DlgTravelSources& sources) { DlgInstanceTravelFile::s_sources = sources; }
+void DlgInstanceTravelSetReport(void (*report)(const char*)) { DlgInstanceTravelFile::s_report = report; }
+
+bool DlgInstanceTravelIsWanted() {
+    using namespace DlgInstanceTravelFile;
+    return ActivityMap() || NonDefaultMode() || Flag11Map();
+}
+
+void DlgInstanceTravelTipText(TArray<char16_t>* out) {
+    using namespace DlgInstanceTravelFile;
+    if (HasDeadline()) {
+        const uint32_t deadline = Deadline(), now = Now();
+        const TextCoded clock = ConstTimeFormatClock(deadline > now ? deadline - now : 0);
+        TextSetBufferStrWithParams(out, DLG_TRAVEL_TEXT_TIP_COUNTDOWN,
+                                   {TextParam::Coded(TEXT_PARAM_CODED_FIRST, clock)});
+        return;
+    }
+    uint32_t text = DLG_TRAVEL_TEXT_TIP;
+    if (CustomState() == 1)
+        text = DLG_TRAVEL_TEXT_TIP_CUSTOM;
+    else if (NonDefaultMode())
+        text = DLG_TRAVEL_TEXT_TIP_OTHER_MODE;
+    TextSetBufferStr(out, text);
+}
+
+void DlgInstanceTravelButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<DlgInstanceTravelFile::CTravelButton>::Proc(hdr, in, out);
+}
+
+void DlgInstanceTravelTipProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<DlgInstanceTravelFile::CTravelTip>::Proc(hdr, in, out);
+}

@@ -1,0 +1,229 @@
+// The HUD's instance travel button: shown only where there is something to
+// leave, what a click does on each kind of map (at once, after a prompt,
+// after the countdown's box), the countdown in its tooltip, hiding without
+// a map to return to, and the HUD's fade. The map and the instance are the
+// test's; the requests are counted.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlMessageBox.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlPrompt.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceTravelButton.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+
+namespace DlgInstanceTravelButtonTestFile {
+
+struct Given {
+    bool activity = false, otherMode = false, nonDefault = false, flag11 = false;
+    uint32_t custom = 0;
+    bool deadline = false;
+    uint32_t deadlineAt = 0, now = 1000;
+    uint32_t mapName = 61234;
+    std::vector<std::string> sent;
+};
+inline Given g;
+
+class DlgTravelTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        g = Given{};
+        DlgTravelSources s;
+        s.activityMap = [] { return g.activity; };
+        s.otherModeMap = [] { return g.otherMode; };
+        s.nonDefaultMode = [] { return g.nonDefault; };
+        s.flag11Map = [] { return g.flag11; };
+        s.customInstanceState = [] { return g.custom; };
+        s.hasDeadline = [] { return g.deadline; };
+        s.deadline = [] { return g.deadlineAt; };
+        s.now = [] { return g.now; };
+        s.returnMapName = [] { return g.mapName; };
+        s.returnToLastMap = [] { return g.sent.push_back("227"), true; };
+        s.leaveNow = [] { return g.sent.push_back("305"), true; };
+        DlgInstanceTravelSetSources(s);
+    }
+    void TearDown() override {
+        if (m_widget)
+            FrameDestroy(m_widget);
+        DlgInstanceTravelSetSources(DlgTravelSources{});
+        if (Ui::AcController* anim = Ui::AnimControllerGet())
+            anim->SetHidableFrame(Ui::UI_HIDABLE_FRAMES, false, false);
+        UiCtlTest::TearDown();
+    }
+    uint32_t Make() {
+        m_widget = FrameCreate(m_parent, 0x10, 19, DlgInstanceTravelButtonProc, nullptr);
+        FrameSetPosSize(m_widget, Coord2f{500, 500}, Coord2f{32, 32});
+        Step(0.01f);
+        return m_widget;
+    }
+    uint32_t Exit() const { return FrameGetChild(m_widget, DLG_TRAVEL_CHILD_EXIT); }
+    bool Shown() const { return Exit() && FrameIsShown(Exit()); }
+    uint32_t Confirm() const { return FrameGetChild(m_widget, DLG_TRAVEL_CHILD_CONFIRM); }
+    void Click() { FrameNotify(Exit(), CTL_BTN_NOTIFY_CLICKED, 0, nullptr); }
+    // Presses the prompt's button of that id.
+    void Answer(uint32_t id) {
+        auto* prompt = static_cast<CtlPrompt*>(FrameGetInstance(Confirm()));
+        ASSERT_NE(prompt, nullptr);
+        FrameNotify(prompt->GetButtonFrame(id), CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+    }
+    static std::u16string Tip() {
+        TArray<char16_t> text;
+        DlgInstanceTravelTipText(&text);
+        return text.Data();
+    }
+    uint32_t m_widget = 0;
+};
+
+TEST_F(DlgTravelTest, TheButtonShowsOnlyWhereThereIsSomethingToLeave) {
+    struct Case {
+        const char* what;
+        bool activity, nonDefault, flag11;
+        uint32_t mapName;
+        bool shown;
+    } cases[] = {
+        {"a public map of the default mode", false, false, false, 61234, false},
+        {"an activity", true, true, false, 61234, true},
+        {"another mode", false, true, false, 61234, true},
+        {"a map with flag 11", false, false, true, 61234, true},
+        {"flag 11 without a map to return to", false, false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        g.activity = c.activity, g.nonDefault = c.nonDefault, g.flag11 = c.flag11, g.mapName = c.mapName;
+        Make();
+        EXPECT_EQ(Shown(), c.shown) << c.what;
+        FrameDestroy(m_widget);
+        m_widget = 0;
+    }
+    // The map's kind is looked at again as play goes on.
+    g = Given{};
+    Make();
+    EXPECT_FALSE(Shown());
+    g.flag11 = true;
+    Step(1.1f);
+    EXPECT_TRUE(Shown());
+}
+
+TEST_F(DlgTravelTest, EachKindOfMapLeavesAsItShould) {
+    // A custom instance (flag 11, state non-zero) travels at once.
+    g.flag11 = true, g.custom = 2;
+    Make();
+    Click();
+    EXPECT_EQ(g.sent, std::vector<std::string>{"227"});
+    EXPECT_EQ(Confirm(), 0u);
+
+    // Any other instance with flag 11 asks first; No leaves nothing, Yes returns.
+    g.sent.clear(), g.custom = 0;
+    Click();
+    ASSERT_NE(Confirm(), 0u);
+    Click();  // a second click while it asks raises no second question
+    Answer(1);
+    Step(0.01f);
+    EXPECT_TRUE(g.sent.empty());
+    if (Confirm())
+        FrameDestroy(Confirm());
+    Click();
+    Answer(0);
+    EXPECT_EQ(g.sent, std::vector<std::string>{"227"});
+    FrameDestroy(m_widget);
+
+    // An activity without a countdown travels at once; with one the box
+    // asks, and its Yes cuts the countdown short (305) only while it runs.
+    g = Given{};
+    g.activity = g.nonDefault = true;
+    Make();
+    Click();
+    EXPECT_EQ(g.sent, std::vector<std::string>{"227"});
+    g.sent.clear(), g.deadline = true, g.deadlineAt = 1065;
+    Click();
+    ASSERT_NE(Confirm(), 0u);
+    EXPECT_TRUE(g.sent.empty());
+    FrameNotify(Confirm(), CTL_MESSAGE_BOX_NOTIFY_OK, 0, nullptr);
+    EXPECT_EQ(g.sent, std::vector<std::string>{"305"});
+    g.sent.clear(), g.deadline = false;
+    FrameNotify(Confirm(), CTL_MESSAGE_BOX_NOTIFY_OK, 0, nullptr);
+    EXPECT_TRUE(g.sent.empty()) << "the countdown had ended";
+    FrameDestroy(m_widget);
+
+    // Another mode asks; this client leaves no match, so Yes sends nothing.
+    g = Given{};
+    g.nonDefault = g.otherMode = true;
+    Make();
+    Click();
+    ASSERT_NE(Confirm(), 0u);
+    Answer(0);
+    EXPECT_TRUE(g.sent.empty());
+}
+
+TEST_F(DlgTravelTest, WithoutAMapToReturnToTheClickSendsNothingAndTheButtonHides) {
+    g.flag11 = true, g.custom = 2;
+    Make();
+    ASSERT_TRUE(Shown());
+    g.mapName = 0;
+    Click();
+    EXPECT_TRUE(g.sent.empty());
+    EXPECT_FALSE(Shown());
+}
+
+TEST_F(DlgTravelTest, TheTooltipCountsTheCountdownDownAndStopsAtNought) {
+    g.flag11 = true;
+    TArray<char16_t> plain, custom, mode;
+    TextSetBufferStr(&plain, DLG_TRAVEL_TEXT_TIP);
+    TextSetBufferStr(&custom, DLG_TRAVEL_TEXT_TIP_CUSTOM);
+    TextSetBufferStr(&mode, DLG_TRAVEL_TEXT_TIP_OTHER_MODE);
+    EXPECT_EQ(Tip(), std::u16string(plain.Data()));
+    g.custom = 1;
+    EXPECT_EQ(Tip(), std::u16string(custom.Data()));
+    g.custom = 0, g.nonDefault = true;
+    EXPECT_EQ(Tip(), std::u16string(mode.Data()));
+
+    g.deadline = true, g.deadlineAt = 1065;
+    const std::u16string at65 = Tip();
+    g.now = 1064;
+    const std::u16string at1 = Tip();
+    g.now = 1065;
+    const std::u16string at0 = Tip();
+    g.now = 1200;
+    EXPECT_NE(at65, at1);
+    EXPECT_NE(at1, at0);
+    EXPECT_EQ(Tip(), at0) << "past the deadline the clock stays at 0";
+
+    // The tooltip's text moves once a second.
+    g.now = 1000;
+    Make();
+    const uint32_t tip = FrameCreate(m_parent, 0, 7, DlgInstanceTravelTipProc, nullptr);
+    TArray<char16_t> shown;
+    CtlTextGetCodedText(FrameGetChild(tip, 0), &shown);
+    EXPECT_EQ(std::u16string(shown.Data()), at65);
+    g.now = 1064;
+    Step(0.5f);
+    CtlTextGetCodedText(FrameGetChild(tip, 0), &shown);
+    EXPECT_EQ(std::u16string(shown.Data()), at65) << "half a second";
+    Step(0.6f);
+    CtlTextGetCodedText(FrameGetChild(tip, 0), &shown);
+    EXPECT_EQ(std::u16string(shown.Data()), at1);
+    FrameDestroy(tip);
+}
+
+TEST_F(DlgTravelTest, TheButtonFadesWithHidableGroupThreeOnly) {
+    Ui::AcController* anim = Ui::AnimControllerGet();
+    ASSERT_NE(anim, nullptr);
+    g.flag11 = true;
+    Make();
+    EXPECT_FLOAT_EQ(FrameGetOpacity(m_widget), 1.0f);
+    anim->SetHidableFrame(5, true, false);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(m_widget), 1.0f) << "group 5";
+    anim->SetHidableFrame(DLG_TRAVEL_HIDABLE_GROUP, true, false);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(m_widget), 0.0f) << "group 3";
+    anim->SetHidableFrame(Ui::UI_HIDABLE_FRAMES, false, false);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(m_widget), 1.0f) << "all groups";
+}
+
+}  // namespace DlgInstanceTravelButtonTestFile
