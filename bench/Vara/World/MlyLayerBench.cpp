@@ -28,26 +28,27 @@ struct BenchProp {
     float fade = 1;
 };
 
+// Its calls stay calls, as they are to the program's map in another module.
 class CBenchMap final : public IMapLayerWorld {
 public:
     std::vector<BenchProp> props = std::vector<BenchProp>(PROPS);
-    void* FindMapProp(uint64_t id) override { return id && id <= PROPS ? &props[id - 1] : nullptr; }
-    bool IsPropVisible(void* p) override { return static_cast<BenchProp*>(p)->visible; }
-    void SetPropVisible(void* p, bool v) override { static_cast<BenchProp*>(p)->visible = v; }
+    [[gnu::noinline]] void* FindMapProp(uint64_t id) override { return id && id <= PROPS ? &props[id - 1] : nullptr; }
+    [[gnu::noinline]] bool IsPropVisible(void* p) override { return static_cast<BenchProp*>(p)->visible; }
+    [[gnu::noinline]] void SetPropVisible(void* p, bool v) override { static_cast<BenchProp*>(p)->visible = v; }
     void PlayPropAnimation(void*, uint64_t, uint32_t) override {}
     bool PropHasModel(void*) override { return true; }
-    void SetPropFade(void* p, float a) override { static_cast<BenchProp*>(p)->fade = a; }
+    [[gnu::noinline]] void SetPropFade(void* p, float a) override { static_cast<BenchProp*>(p)->fade = a; }
     void StartPropAnimations(void*, const uint64_t*, const uint32_t*, const float*, unsigned, void**) override {}
     bool SetControllerWeight(void*, float) override { return true; }
     void StopController(void*, float) override {}
     void ReleaseController(void*) override {}
-    void GetTaggedProps(uint32_t tag, TArray<uint64_t>* out) override {
+    [[gnu::noinline]] void GetTaggedProps(uint32_t tag, TArray<uint64_t>* out) override {
         out->Clear();
         if (tag == TAG)
             for (uint64_t id = 1; id <= PROPS; ++id)
                 out->Add(id);
     }
-    void* CreateLayerCollider(uint64_t, uint64_t) override { return nullptr; }
+    [[gnu::noinline]] void* CreateLayerCollider(uint64_t, uint64_t) override { return nullptr; }
     void DestroyLayerCollider(void*) override {}
     bool ColliderInScene(void*) override { return false; }
     void ColliderEnterScene(void*) override {}
