@@ -49,10 +49,9 @@ private:
             return Array(out, depth + 1);
         case '"': {
             // One scratch text for every string: the value keeps its own copy.
-            m_scratch.Clear();
             if (!String(&m_scratch))
                 return false;
-            *out = TwWebNewString(m_scratch.Count() ? m_scratch.Str() : u"");
+            *out = TwWebNewString(m_scratch.Str(), m_scratch.Length());
             return bool(*out);
         }
         case 't':
@@ -97,7 +96,8 @@ private:
             const bool more = at < m_end && (*at == '.' || *at == 'e' || *at == 'E' || (*at >= '0' && *at <= '9'));
             if (integral && count <= 15 && !more && !(integral > 1 && *digits == '0')) {
                 m_at = at;
-                const double magnitude = static_cast<double>(whole) / POWERS[places];
+                const double magnitude =
+                    places ? static_cast<double>(whole) / POWERS[places] : static_cast<double>(whole);
                 *out = TwWebNewNumber(negative ? -magnitude : magnitude);
                 return bool(*out);
             }
@@ -161,15 +161,13 @@ private:
         return true;
     }
 
-    // One UTF-8 sequence (shortest form, no surrogates) into UTF-16 units.
-    bool Utf8(TString<char16_t>* out) {
+    // One UTF-8 sequence (shortest form, no surrogates) before `close` into
+    // UTF-16 units at *to.
+    bool Utf8(const char* close, char16_t** to) {
         const auto lead = static_cast<uint8_t>(*m_at++);
         unsigned extra;
         uint32_t code;
-        if (lead < 0x80) {
-            out->AppendChar(static_cast<char16_t>(lead));
-            return true;
-        } else if ((lead & 0xe0) == 0xc0) {
+        if ((lead & 0xe0) == 0xc0) {
             extra = 1;
             code = lead & 0x1f;
         } else if ((lead & 0xf0) == 0xe0) {
@@ -181,7 +179,7 @@ private:
         } else {
             return false;
         }
-        if (static_cast<size_t>(m_end - m_at) < extra)
+        if (static_cast<size_t>(close - m_at) < extra)
             return false;
         for (unsigned i = 0; i < extra; ++i) {
             const auto next = static_cast<uint8_t>(*m_at++);
@@ -194,62 +192,65 @@ private:
             return false;
         if (code >= 0x10000) {
             code -= 0x10000;
-            out->AppendChar(static_cast<char16_t>(0xd800 + (code >> 10)));
-            out->AppendChar(static_cast<char16_t>(0xdc00 + (code & 0x3ff)));
+            *(*to)++ = static_cast<char16_t>(0xd800 + (code >> 10));
+            *(*to)++ = static_cast<char16_t>(0xdc00 + (code & 0x3ff));
         } else {
-            out->AppendChar(static_cast<char16_t>(code));
+            *(*to)++ = static_cast<char16_t>(code);
         }
         return true;
     }
 
+    // A quoted string into *out (emptied first). Its closing quote is found
+    // first: every unit the string gives takes at least one byte of it, so
+    // the bytes up to the quote are room enough, made once.
     bool String(TString<char16_t>* out) {
+        out->Clear();
         if (!Take('"'))
             return false;
-        while (m_at < m_end) {
-            const char c = *m_at;
-            if (c == '"') {
-                ++m_at;
-                return true;
-            }
-            if (static_cast<uint8_t>(c) < 0x20)
+        const char* close = m_at;
+        while (close < m_end && *close != '"') {
+            if (*close == '\\' && ++close == m_end)
                 return false;
-            if (static_cast<uint8_t>(c) < 0x80 && c != '\\') {
-                // A run of plain ASCII goes in at once.
-                char16_t run[64];
-                unsigned count = 0;
-                while (m_at < m_end && count < 64) {
-                    const auto next = static_cast<uint8_t>(*m_at);
-                    if (next >= 0x80 || next < 0x20 || next == '"' || next == '\\')
-                        break;
-                    run[count++] = next;
-                    ++m_at;
-                }
-                out->AppendCount(run, count);
+            ++close;
+        }
+        if (close == m_end)
+            return false;
+        out->GrowFor(static_cast<unsigned>(close - m_at) + 1);
+        char16_t* const first = out->Data();
+        char16_t* to = first;
+        while (m_at < close) {
+            const auto c = static_cast<uint8_t>(*m_at);
+            if (c >= 0x20 && c < 0x80 && c != '\\') {
+                *to++ = c;
+                ++m_at;
                 continue;
             }
+            if (c < 0x20)
+                return false;
             if (c != '\\') {
-                if (!Utf8(out))
+                if (!Utf8(close, &to))
                     return false;
                 continue;
             }
-            if (++m_at == m_end)
-                return false;
+            ++m_at;
             const char escape = *m_at++;
             static const char FROM[] = "\"\\/bfnrt";
             static const char16_t TO[] = u"\"\\/\b\f\n\r\t";
             if (const char* at = escape ? std::strchr(FROM, escape) : nullptr) {
-                out->AppendChar(TO[at - FROM]);
+                *to++ = TO[at - FROM];
             } else if (escape == 'u') {
                 // Lone surrogates pass as they are: page strings may hold them.
                 uint32_t unit;
-                if (!Hex4(&unit))
+                if (close - m_at < 4 || !Hex4(&unit))
                     return false;
-                out->AppendChar(static_cast<char16_t>(unit));
+                *to++ = static_cast<char16_t>(unit);
             } else {
                 return false;
             }
         }
-        return false;
+        out->SetLength(static_cast<unsigned>(to - first));
+        ++m_at;
+        return true;
     }
 
     bool Array(TRef<TwWebValue>* out, unsigned depth) {
@@ -289,7 +290,6 @@ private:
                 // Each depth has a key text of its own: a nested object's
                 // keys leave this one alone.
                 TString<char16_t>& key = m_keys[depth];
-                key.Clear();
                 if (!String(&key))
                     return false;
                 Space();
@@ -298,7 +298,7 @@ private:
                 TRef<TwWebValue> element;
                 if (!Value(&element, depth))
                     return false;
-                object->Set(key.Count() ? key.Str() : u"", std::move(element));
+                object->Set(key.Str(), key.Length(), std::move(element));
                 Space();
             } while (Take(','));
             if (!Take('}'))

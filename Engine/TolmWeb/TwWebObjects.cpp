@@ -62,6 +62,7 @@ private:
 class TwWebString final : public TwWebValue {
 public:
     explicit TwWebString(const char16_t* text) : m_text(text) {}
+    TwWebString(const char16_t* text, unsigned length) { m_text.AppendCount(text, length); }
     // Page calls carry passwords and codes: no text outlives its value.
     ~TwWebString() override {
         if (m_text.Data() && m_text.Count())
@@ -180,6 +181,9 @@ TRef<TwWebValue> TwWebNewNull() { return TRef<TwWebValue>(&SharedNull()); }
 TRef<TwWebValue> TwWebNewBool(bool flag) { return TRef<TwWebValue>(&SharedBool(flag)); }
 TRef<TwWebValue> TwWebNewNumber(double value) { return TRef<TwWebValue>(s_numbers.New(value)); }
 TRef<TwWebValue> TwWebNewString(const char16_t* text) { return TRef<TwWebValue>(s_strings.New(text)); }
+TRef<TwWebValue> TwWebNewString(const char16_t* text, unsigned length) {
+    return TRef<TwWebValue>(s_strings.New(text, length));
+}
 TRef<TwWebValue> TwWebNewArrayValue(TwWebArray* array) { return TRef<TwWebValue>(s_arrayValues.New(array)); }
 TRef<TwWebValue> TwWebNewObjectValue(TwWebObject* object) { return TRef<TwWebValue>(s_objectValues.New(object)); }
 TRef<TwWebArray> TwWebNewArray() { return TRef<TwWebArray>(s_arrays.New()); }
@@ -442,6 +446,12 @@ void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
     bool existed = false;
     const unsigned index = m_table.FindOrAdd(key, &existed);
     Put(index, existed, key, existed ? 0 : StrLen(key), std::move(value));
+}
+
+void TwWebObject::Set(const char16_t* key, unsigned length, TRef<TwWebValue> value) {
+    bool existed = false;
+    const unsigned index = m_table.FindOrAdd(key, &existed);
+    Put(index, existed, key, length, std::move(value));
 }
 
 void TwWebObject::Set(const TwWebKey& key, TRef<TwWebValue> value) {

@@ -89,6 +89,8 @@ TRef<TwWebValue> TwWebNewBool(bool flag);
 // Pooled values (null when the pool has nothing left).
 TRef<TwWebValue> TwWebNewNumber(double value);
 TRef<TwWebValue> TwWebNewString(const char16_t* text);
+// The first length units of text (none of them a terminator).
+TRef<TwWebValue> TwWebNewString(const char16_t* text, unsigned length);
 TRef<TwWebValue> TwWebNewArrayValue(TwWebArray* array);
 TRef<TwWebValue> TwWebNewObjectValue(TwWebObject* object);
 TRef<TwWebArray> TwWebNewArray();
@@ -189,6 +191,8 @@ public:
 
     // Setters replace (and release) a value already under the key.
     void Set(const char16_t* key, TRef<TwWebValue> value);
+    // The same for a key whose length the caller knows (no terminator inside).
+    void Set(const char16_t* key, unsigned length, TRef<TwWebValue> value);
     void SetBool(const char16_t* key, bool flag) { Set(key, TwWebNewBool(flag)); }
     void SetInt(const char16_t* key, int32_t value) { Set(key, TwWebNewNumber(value)); }
     void SetDouble(const char16_t* key, double value) { Set(key, TwWebNewNumber(value)); }
