@@ -19,7 +19,8 @@ public:
     }
 
 private:
-    void Space() {
+    // Inline: it runs before and after every value, mostly finding none.
+    [[gnu::always_inline]] void Space() {
         while (m_at < m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
             ++m_at;
     }
@@ -218,13 +219,17 @@ private:
         out->GrowFor(static_cast<unsigned>(close - m_at) + 1);
         char16_t* const first = out->Data();
         char16_t* to = first;
+        char16_t* zero = nullptr;  // where the first escaped zero went
         while (m_at < close) {
+            // A run of plain ASCII, read through a local pointer: the
+            // stores of the units would otherwise reload the member.
+            const char* at = m_at;
+            while (at < close && static_cast<uint8_t>(*at) - 0x20u < 0x60u && *at != '\\')
+                *to++ = static_cast<uint8_t>(*at++);
+            m_at = at;
+            if (at == close)
+                break;
             const auto c = static_cast<uint8_t>(*m_at);
-            if (c >= 0x20 && c < 0x80 && c != '\\') {
-                *to++ = c;
-                ++m_at;
-                continue;
-            }
             if (c < 0x20)
                 return false;
             if (c != '\\') {
@@ -236,19 +241,22 @@ private:
             const char escape = *m_at++;
             static const char FROM[] = "\"\\/bfnrt";
             static const char16_t TO[] = u"\"\\/\b\f\n\r\t";
-            if (const char* at = escape ? std::strchr(FROM, escape) : nullptr) {
-                *to++ = TO[at - FROM];
+            if (const char* found = escape ? std::strchr(FROM, escape) : nullptr) {
+                *to++ = TO[found - FROM];
             } else if (escape == 'u') {
                 // Lone surrogates pass as they are: page strings may hold them.
                 uint32_t unit;
                 if (close - m_at < 4 || !Hex4(&unit))
                     return false;
+                if (!unit && !zero)
+                    zero = to;
                 *to++ = static_cast<char16_t>(unit);
             } else {
                 return false;
             }
         }
-        out->SetLength(static_cast<unsigned>(to - first));
+        // A text ends at its first zero, as the values and keys keep it.
+        out->SetLength(static_cast<unsigned>((zero ? zero : to) - first));
         ++m_at;
         return true;
     }
@@ -262,15 +270,26 @@ private:
             return false;
         Space();
         if (!Take(']')) {
+            // The elements wait on the decoder's stack (nested arrays above
+            // them), so the array is given its room once.
+            const unsigned base = m_elements.Count();
             do {
                 TRef<TwWebValue> element;
-                if (!Value(&element, depth))
+                if (!Value(&element, depth)) {
+                    DropElements(base);
                     return false;
-                array->Insert(std::move(element), TW_WEB_END);
+                }
+                m_elements.Add(element.Detach());
                 Space();
             } while (Take(','));
-            if (!Take(']'))
+            if (!Take(']')) {
+                DropElements(base);
                 return false;
+            }
+            array->Reserve(m_elements.Count() - base);
+            for (unsigned i = base; i < m_elements.Count(); ++i)
+                array->Insert(TRef<TwWebValue>::Adopt(m_elements[i]), TW_WEB_END);
+            m_elements.SetCount(base);
         }
         *out = TwWebNewArrayValue(array.Get());
         return bool(*out);
@@ -308,10 +327,19 @@ private:
         return bool(*out);
     }
 
+    void DropElements(unsigned base) {
+        for (unsigned i = m_elements.Count(); i-- > base;)
+            if (m_elements[i])
+                m_elements[i]->Release();
+        m_elements.SetCount(base);
+    }
+
     const char* m_at;
     const char* m_end;
     TString<char16_t> m_scratch;
     TString<char16_t> m_keys[TW_WEB_MESSAGE_MAX_DEPTH + 1];
+    // Each open array's elements, with a reference each.
+    TArray<TwWebValue*> m_elements{64};
 };
 
 void WriteString(const char16_t* text, TString<char>* out) {

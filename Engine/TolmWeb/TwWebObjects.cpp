@@ -450,7 +450,9 @@ void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
 
 void TwWebObject::Set(const char16_t* key, unsigned length, TRef<TwWebValue> value) {
     bool existed = false;
-    const unsigned index = m_table.FindOrAdd(key, &existed);
+    // StrHash's value, its loop inlined for the length known.
+    const uint32_t hash = StrHashDetail::Hash<false>(key, length);
+    const unsigned index = m_table.FindOrAddHashed(key, hash, &existed);
     Put(index, existed, key, length, std::move(value));
 }
 

@@ -124,6 +124,12 @@ public:
     void RemoveAt(unsigned index);
 
     void Clear();
+    // Room for count elements in one block, for a writer that knows how many
+    // it appends; the elements stay.
+    void Reserve(unsigned count) {
+        if (count > m_values.Alloc())
+            m_values.SetAlloc(count);
+    }
     unsigned Count() const { return m_values.Count(); }
     TwWebValue* const* Data() const { return m_values.Data(); }
     TwWebValue* const* begin() const { return m_values.Data(); }
