@@ -292,12 +292,19 @@ namespace {
 // SLOTS_FROM_HEAP); the header keeps the slots 16-byte aligned.
 constexpr size_t SLOT_HEADER = 16;
 constexpr uint32_t SLOTS_FROM_HEAP = 0xFFFFFFFFu;
-constexpr size_t SLOT_CLASS_BYTES[] = {256, 512, 1024, 2048};
+// The larger classes (an object of a few hundred names, as a page's list
+// sends) are carved a few at a time: taking one from the heap each time
+// made the C library sweep its freed small blocks first.
+constexpr size_t SLOT_CLASS_BYTES[] = {256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
 constinit CSpareList s_slotBlocks[] = {
     {"TwWebObjectSlots", SLOT_HEADER + 256},
     {"TwWebObjectSlots", SLOT_HEADER + 512},
     {"TwWebObjectSlots", SLOT_HEADER + 1024},
     {"TwWebObjectSlots", SLOT_HEADER + 2048},
+    {"TwWebObjectSlots", SLOT_HEADER + 4096, 8},
+    {"TwWebObjectSlots", SLOT_HEADER + 8192, 4},
+    {"TwWebObjectSlots", SLOT_HEADER + 16384, 2},
+    {"TwWebObjectSlots", SLOT_HEADER + 32768, 1},
 };
 
 }  // namespace
