@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace {
 
 class CDecoder {
@@ -210,6 +212,19 @@ private:
             return false;
         const char* close = m_at;
         while (close < m_end && *close != '"') {
+            // Sixteen bytes at a time up to the next quote or backslash.
+            if (m_end - close >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(close));
+                const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+                if (!marks) {
+                    close += 16;
+                    continue;
+                }
+                close += __builtin_ctz(static_cast<unsigned>(marks));
+                if (*close == '"')
+                    break;
+            }
             if (*close == '\\' && ++close == m_end)
                 return false;
             ++close;
@@ -224,6 +239,23 @@ private:
             // A run of plain ASCII, read through a local pointer: the
             // stores of the units would otherwise reload the member.
             const char* at = m_at;
+            // Sixteen at a time while they are there: controls, backslashes
+            // and bytes of 0x80 and above (negative as signed) end the run.
+            // Every unit written is within the room: the bytes up to close
+            // are at least as many.
+            while (close - at >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+                const unsigned plain = marks ? static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(marks))) : 16u;
+                to += plain;
+                at += plain;
+                if (plain < 16)
+                    break;
+            }
             while (at < close && static_cast<uint8_t>(*at) - 0x20u < 0x60u && *at != '\\')
                 *to++ = static_cast<uint8_t>(*at++);
             m_at = at;
