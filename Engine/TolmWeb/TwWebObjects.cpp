@@ -364,20 +364,44 @@ void TwWebObject::Clear() {
     m_keyStoreUsed = 0;
 }
 
+namespace {
+
+// Keys past an object's own room (a list of a few hundred names): the short
+// ones, most names, in recycled blocks, the rest on the heap. One unit before
+// each such key says where it came from.
+constexpr char16_t KEY_FROM_BLOCKS = 0, KEY_FROM_HEAP = 1;
+constexpr size_t SHORT_KEY_CHARS = 19;  // with the terminator: 40-byte blocks with the mark
+constinit CSpareList s_shortKeys{"TwWebObjectKeys", (SHORT_KEY_CHARS + 1) * sizeof(char16_t)};
+
+}  // namespace
+
 const char16_t* TwWebObject::CopyKey(const char16_t* key, size_t length) {
     ++length;  // with the terminator
-    if (length > KEY_STORE_CHARS - m_keyStoreUsed)
-        return StrDup(key);
-    char16_t* copy = m_keyStore + m_keyStoreUsed;
-    std::memcpy(copy, key, length * sizeof(char16_t));
-    m_keyStoreUsed += static_cast<unsigned>(length);
+    char16_t* copy;
+    if (length <= KEY_STORE_CHARS - m_keyStoreUsed) {
+        copy = m_keyStore + m_keyStoreUsed;
+        m_keyStoreUsed += static_cast<unsigned>(length);
+    } else if (length <= SHORT_KEY_CHARS) {
+        copy = static_cast<char16_t*>(s_shortKeys.Alloc());
+        *copy++ = KEY_FROM_BLOCKS;
+    } else {
+        copy = static_cast<char16_t*>(MemAlloc(1, (length + 1) * sizeof(char16_t), 0, false, __FILE__, __LINE__,
+                                               MemCategoryGetDictionary()));
+        *copy++ = KEY_FROM_HEAP;
+    }
+    std::memcpy(copy, key, (length - 1) * sizeof(char16_t));
+    copy[length - 1] = 0;
     return copy;
 }
 
 void TwWebObject::FreeKey(const char16_t* key) {
     if (key >= m_keyStore && key < m_keyStore + KEY_STORE_CHARS)
         return;
-    MemFree(const_cast<char16_t*>(key), __FILE__, __LINE__);
+    char16_t* block = const_cast<char16_t*>(key) - 1;
+    if (*block == KEY_FROM_BLOCKS)
+        s_shortKeys.Free(block);
+    else
+        MemFree(block, __FILE__, __LINE__);
 }
 
 bool TwWebObject::Contains(const char16_t* key) const { return key && m_table.Lookup(key) != nullptr; }
