@@ -373,15 +373,10 @@ constexpr char16_t KEY_FROM_BLOCKS = 0, KEY_FROM_HEAP = 1;
 constexpr size_t SHORT_KEY_CHARS = 19;  // with the terminator: 40-byte blocks with the mark
 constinit CSpareList s_shortKeys{"TwWebObjectKeys", (SHORT_KEY_CHARS + 1) * sizeof(char16_t)};
 
-}  // namespace
-
-const char16_t* TwWebObject::CopyKey(const char16_t* key, size_t length) {
-    ++length;  // with the terminator
+// A key the object's own room cannot take (length with the terminator).
+[[gnu::noinline]] const char16_t* CopyKeyAway(const char16_t* key, size_t length) {
     char16_t* copy;
-    if (length <= KEY_STORE_CHARS - m_keyStoreUsed) {
-        copy = m_keyStore + m_keyStoreUsed;
-        m_keyStoreUsed += static_cast<unsigned>(length);
-    } else if (length <= SHORT_KEY_CHARS) {
+    if (length <= SHORT_KEY_CHARS) {
         copy = static_cast<char16_t*>(s_shortKeys.Alloc());
         *copy++ = KEY_FROM_BLOCKS;
     } else {
@@ -394,7 +389,20 @@ const char16_t* TwWebObject::CopyKey(const char16_t* key, size_t length) {
     return copy;
 }
 
-void TwWebObject::FreeKey(const char16_t* key) {
+}  // namespace
+
+// Inline: every new entry of every object comes through here.
+[[gnu::always_inline]] inline const char16_t* TwWebObject::CopyKey(const char16_t* key, size_t length) {
+    ++length;  // with the terminator
+    if (length > KEY_STORE_CHARS - m_keyStoreUsed) [[unlikely]]
+        return CopyKeyAway(key, length);
+    char16_t* copy = m_keyStore + m_keyStoreUsed;
+    std::memcpy(copy, key, length * sizeof(char16_t));
+    m_keyStoreUsed += static_cast<unsigned>(length);
+    return copy;
+}
+
+[[gnu::always_inline]] inline void TwWebObject::FreeKey(const char16_t* key) {
     if (key >= m_keyStore && key < m_keyStore + KEY_STORE_CHARS)
         return;
     char16_t* block = const_cast<char16_t*>(key) - 1;
