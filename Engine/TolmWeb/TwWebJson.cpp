@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace {
 
 class CDecoder {
@@ -19,7 +21,8 @@ public:
     }
 
 private:
-    void Space() {
+    // Inline: it runs before and after every value, mostly finding none.
+    [[gnu::always_inline]] void Space() {
         while (m_at < m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
             ++m_at;
     }
@@ -49,10 +52,9 @@ private:
             return Array(out, depth + 1);
         case '"': {
             // One scratch text for every string: the value keeps its own copy.
-            m_scratch.Clear();
             if (!String(&m_scratch))
                 return false;
-            *out = TwWebNewString(m_scratch.Count() ? m_scratch.Str() : u"");
+            *out = TwWebNewString(m_scratch.Str(), m_scratch.Length());
             return bool(*out);
         }
         case 't':
@@ -97,7 +99,8 @@ private:
             const bool more = at < m_end && (*at == '.' || *at == 'e' || *at == 'E' || (*at >= '0' && *at <= '9'));
             if (integral && count <= 15 && !more && !(integral > 1 && *digits == '0')) {
                 m_at = at;
-                const double magnitude = static_cast<double>(whole) / POWERS[places];
+                const double magnitude =
+                    places ? static_cast<double>(whole) / POWERS[places] : static_cast<double>(whole);
                 *out = TwWebNewNumber(negative ? -magnitude : magnitude);
                 return bool(*out);
             }
@@ -161,15 +164,13 @@ private:
         return true;
     }
 
-    // One UTF-8 sequence (shortest form, no surrogates) into UTF-16 units.
-    bool Utf8(TString<char16_t>* out) {
+    // One UTF-8 sequence (shortest form, no surrogates) before `close` into
+    // UTF-16 units at *to.
+    bool Utf8(const char* close, char16_t** to) {
         const auto lead = static_cast<uint8_t>(*m_at++);
         unsigned extra;
         uint32_t code;
-        if (lead < 0x80) {
-            out->AppendChar(static_cast<char16_t>(lead));
-            return true;
-        } else if ((lead & 0xe0) == 0xc0) {
+        if ((lead & 0xe0) == 0xc0) {
             extra = 1;
             code = lead & 0x1f;
         } else if ((lead & 0xf0) == 0xe0) {
@@ -181,7 +182,7 @@ private:
         } else {
             return false;
         }
-        if (static_cast<size_t>(m_end - m_at) < extra)
+        if (static_cast<size_t>(close - m_at) < extra)
             return false;
         for (unsigned i = 0; i < extra; ++i) {
             const auto next = static_cast<uint8_t>(*m_at++);
@@ -194,62 +195,102 @@ private:
             return false;
         if (code >= 0x10000) {
             code -= 0x10000;
-            out->AppendChar(static_cast<char16_t>(0xd800 + (code >> 10)));
-            out->AppendChar(static_cast<char16_t>(0xdc00 + (code & 0x3ff)));
+            *(*to)++ = static_cast<char16_t>(0xd800 + (code >> 10));
+            *(*to)++ = static_cast<char16_t>(0xdc00 + (code & 0x3ff));
         } else {
-            out->AppendChar(static_cast<char16_t>(code));
+            *(*to)++ = static_cast<char16_t>(code);
         }
         return true;
     }
 
+    // A quoted string into *out (emptied first). Its closing quote is found
+    // first: every unit the string gives takes at least one byte of it, so
+    // the bytes up to the quote are room enough, made once.
     bool String(TString<char16_t>* out) {
+        out->Clear();
         if (!Take('"'))
             return false;
-        while (m_at < m_end) {
-            const char c = *m_at;
-            if (c == '"') {
-                ++m_at;
-                return true;
-            }
-            if (static_cast<uint8_t>(c) < 0x20)
-                return false;
-            if (static_cast<uint8_t>(c) < 0x80 && c != '\\') {
-                // A run of plain ASCII goes in at once.
-                char16_t run[64];
-                unsigned count = 0;
-                while (m_at < m_end && count < 64) {
-                    const auto next = static_cast<uint8_t>(*m_at);
-                    if (next >= 0x80 || next < 0x20 || next == '"' || next == '\\')
-                        break;
-                    run[count++] = next;
-                    ++m_at;
+        const char* close = m_at;
+        while (close < m_end && *close != '"') {
+            // Sixteen bytes at a time up to the next quote or backslash.
+            if (m_end - close >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(close));
+                const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+                if (!marks) {
+                    close += 16;
+                    continue;
                 }
-                out->AppendCount(run, count);
-                continue;
+                close += __builtin_ctz(static_cast<unsigned>(marks));
+                if (*close == '"')
+                    break;
             }
+            if (*close == '\\' && ++close == m_end)
+                return false;
+            ++close;
+        }
+        if (close == m_end)
+            return false;
+        out->GrowFor(static_cast<unsigned>(close - m_at) + 1);
+        char16_t* const first = out->Data();
+        char16_t* to = first;
+        char16_t* zero = nullptr;  // where the first escaped zero went
+        while (m_at < close) {
+            // A run of plain ASCII, read through a local pointer: the
+            // stores of the units would otherwise reload the member.
+            const char* at = m_at;
+            // Sixteen at a time while they are there: controls, backslashes
+            // and bytes of 0x80 and above (negative as signed) end the run.
+            // Every unit written is within the room: the bytes up to close
+            // are at least as many.
+            while (close - at >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+                const unsigned plain = marks ? static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(marks))) : 16u;
+                to += plain;
+                at += plain;
+                if (plain < 16)
+                    break;
+            }
+            while (at < close && static_cast<uint8_t>(*at) - 0x20u < 0x60u && *at != '\\')
+                *to++ = static_cast<uint8_t>(*at++);
+            m_at = at;
+            if (at == close)
+                break;
+            const auto c = static_cast<uint8_t>(*m_at);
+            if (c < 0x20)
+                return false;
             if (c != '\\') {
-                if (!Utf8(out))
+                if (!Utf8(close, &to))
                     return false;
                 continue;
             }
-            if (++m_at == m_end)
-                return false;
+            ++m_at;
             const char escape = *m_at++;
             static const char FROM[] = "\"\\/bfnrt";
             static const char16_t TO[] = u"\"\\/\b\f\n\r\t";
-            if (const char* at = escape ? std::strchr(FROM, escape) : nullptr) {
-                out->AppendChar(TO[at - FROM]);
+            if (const char* found = escape ? std::strchr(FROM, escape) : nullptr) {
+                *to++ = TO[found - FROM];
             } else if (escape == 'u') {
                 // Lone surrogates pass as they are: page strings may hold them.
                 uint32_t unit;
-                if (!Hex4(&unit))
+                if (close - m_at < 4 || !Hex4(&unit))
                     return false;
-                out->AppendChar(static_cast<char16_t>(unit));
+                if (!unit && !zero)
+                    zero = to;
+                *to++ = static_cast<char16_t>(unit);
             } else {
                 return false;
             }
         }
-        return false;
+        // A text ends at its first zero, as the values and keys keep it.
+        out->SetLength(static_cast<unsigned>((zero ? zero : to) - first));
+        ++m_at;
+        return true;
     }
 
     bool Array(TRef<TwWebValue>* out, unsigned depth) {
@@ -261,15 +302,26 @@ private:
             return false;
         Space();
         if (!Take(']')) {
+            // The elements wait on the decoder's stack (nested arrays above
+            // them), so the array is given its room once.
+            const unsigned base = m_elements.Count();
             do {
                 TRef<TwWebValue> element;
-                if (!Value(&element, depth))
+                if (!Value(&element, depth)) {
+                    DropElements(base);
                     return false;
-                array->Insert(std::move(element), TW_WEB_END);
+                }
+                m_elements.Add(element.Detach());
                 Space();
             } while (Take(','));
-            if (!Take(']'))
+            if (!Take(']')) {
+                DropElements(base);
                 return false;
+            }
+            array->Reserve(m_elements.Count() - base);
+            for (unsigned i = base; i < m_elements.Count(); ++i)
+                array->Insert(TRef<TwWebValue>::Adopt(m_elements[i]), TW_WEB_END);
+            m_elements.SetCount(base);
         }
         *out = TwWebNewArrayValue(array.Get());
         return bool(*out);
@@ -289,7 +341,6 @@ private:
                 // Each depth has a key text of its own: a nested object's
                 // keys leave this one alone.
                 TString<char16_t>& key = m_keys[depth];
-                key.Clear();
                 if (!String(&key))
                     return false;
                 Space();
@@ -298,7 +349,7 @@ private:
                 TRef<TwWebValue> element;
                 if (!Value(&element, depth))
                     return false;
-                object->Set(key.Count() ? key.Str() : u"", std::move(element));
+                object->Set(key.Str(), key.Length(), std::move(element));
                 Space();
             } while (Take(','));
             if (!Take('}'))
@@ -308,10 +359,19 @@ private:
         return bool(*out);
     }
 
+    void DropElements(unsigned base) {
+        for (unsigned i = m_elements.Count(); i-- > base;)
+            if (m_elements[i])
+                m_elements[i]->Release();
+        m_elements.SetCount(base);
+    }
+
     const char* m_at;
     const char* m_end;
     TString<char16_t> m_scratch;
     TString<char16_t> m_keys[TW_WEB_MESSAGE_MAX_DEPTH + 1];
+    // Each open array's elements, with a reference each.
+    TArray<TwWebValue*> m_elements{64};
 };
 
 void WriteString(const char16_t* text, TString<char>* out) {

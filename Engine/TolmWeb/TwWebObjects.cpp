@@ -62,6 +62,7 @@ private:
 class TwWebString final : public TwWebValue {
 public:
     explicit TwWebString(const char16_t* text) : m_text(text) {}
+    TwWebString(const char16_t* text, unsigned length) { m_text.AppendCount(text, length); }
     // Page calls carry passwords and codes: no text outlives its value.
     ~TwWebString() override {
         if (m_text.Data() && m_text.Count())
@@ -180,6 +181,9 @@ TRef<TwWebValue> TwWebNewNull() { return TRef<TwWebValue>(&SharedNull()); }
 TRef<TwWebValue> TwWebNewBool(bool flag) { return TRef<TwWebValue>(&SharedBool(flag)); }
 TRef<TwWebValue> TwWebNewNumber(double value) { return TRef<TwWebValue>(s_numbers.New(value)); }
 TRef<TwWebValue> TwWebNewString(const char16_t* text) { return TRef<TwWebValue>(s_strings.New(text)); }
+TRef<TwWebValue> TwWebNewString(const char16_t* text, unsigned length) {
+    return TRef<TwWebValue>(s_strings.New(text, length));
+}
 TRef<TwWebValue> TwWebNewArrayValue(TwWebArray* array) { return TRef<TwWebValue>(s_arrayValues.New(array)); }
 TRef<TwWebValue> TwWebNewObjectValue(TwWebObject* object) { return TRef<TwWebValue>(s_objectValues.New(object)); }
 TRef<TwWebArray> TwWebNewArray() { return TRef<TwWebArray>(s_arrays.New()); }
@@ -288,12 +292,19 @@ namespace {
 // SLOTS_FROM_HEAP); the header keeps the slots 16-byte aligned.
 constexpr size_t SLOT_HEADER = 16;
 constexpr uint32_t SLOTS_FROM_HEAP = 0xFFFFFFFFu;
-constexpr size_t SLOT_CLASS_BYTES[] = {256, 512, 1024, 2048};
+// The larger classes (an object of a few hundred names, as a page's list
+// sends) are carved a few at a time: taking one from the heap each time
+// made the C library sweep its freed small blocks first.
+constexpr size_t SLOT_CLASS_BYTES[] = {256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
 constinit CSpareList s_slotBlocks[] = {
     {"TwWebObjectSlots", SLOT_HEADER + 256},
     {"TwWebObjectSlots", SLOT_HEADER + 512},
     {"TwWebObjectSlots", SLOT_HEADER + 1024},
     {"TwWebObjectSlots", SLOT_HEADER + 2048},
+    {"TwWebObjectSlots", SLOT_HEADER + 4096, 8},
+    {"TwWebObjectSlots", SLOT_HEADER + 8192, 4},
+    {"TwWebObjectSlots", SLOT_HEADER + 16384, 2},
+    {"TwWebObjectSlots", SLOT_HEADER + 32768, 1},
 };
 
 }  // namespace
@@ -353,20 +364,52 @@ void TwWebObject::Clear() {
     m_keyStoreUsed = 0;
 }
 
-const char16_t* TwWebObject::CopyKey(const char16_t* key, size_t length) {
+namespace {
+
+// Keys past an object's own room (a list of a few hundred names): the short
+// ones, most names, in recycled blocks, the rest on the heap. One unit before
+// each such key says where it came from.
+constexpr char16_t KEY_FROM_BLOCKS = 0, KEY_FROM_HEAP = 1;
+constexpr size_t SHORT_KEY_CHARS = 19;  // with the terminator: 40-byte blocks with the mark
+constinit CSpareList s_shortKeys{"TwWebObjectKeys", (SHORT_KEY_CHARS + 1) * sizeof(char16_t)};
+
+// A key the object's own room cannot take (length with the terminator).
+[[gnu::noinline]] const char16_t* CopyKeyAway(const char16_t* key, size_t length) {
+    char16_t* copy;
+    if (length <= SHORT_KEY_CHARS) {
+        copy = static_cast<char16_t*>(s_shortKeys.Alloc());
+        *copy++ = KEY_FROM_BLOCKS;
+    } else {
+        copy = static_cast<char16_t*>(MemAlloc(1, (length + 1) * sizeof(char16_t), 0, false, __FILE__, __LINE__,
+                                               MemCategoryGetDictionary()));
+        *copy++ = KEY_FROM_HEAP;
+    }
+    std::memcpy(copy, key, (length - 1) * sizeof(char16_t));
+    copy[length - 1] = 0;
+    return copy;
+}
+
+}  // namespace
+
+// Inline: every new entry of every object comes through here.
+[[gnu::always_inline]] inline const char16_t* TwWebObject::CopyKey(const char16_t* key, size_t length) {
     ++length;  // with the terminator
-    if (length > KEY_STORE_CHARS - m_keyStoreUsed)
-        return StrDup(key);
+    if (length > KEY_STORE_CHARS - m_keyStoreUsed) [[unlikely]]
+        return CopyKeyAway(key, length);
     char16_t* copy = m_keyStore + m_keyStoreUsed;
     std::memcpy(copy, key, length * sizeof(char16_t));
     m_keyStoreUsed += static_cast<unsigned>(length);
     return copy;
 }
 
-void TwWebObject::FreeKey(const char16_t* key) {
+[[gnu::always_inline]] inline void TwWebObject::FreeKey(const char16_t* key) {
     if (key >= m_keyStore && key < m_keyStore + KEY_STORE_CHARS)
         return;
-    MemFree(const_cast<char16_t*>(key), __FILE__, __LINE__);
+    char16_t* block = const_cast<char16_t*>(key) - 1;
+    if (*block == KEY_FROM_BLOCKS)
+        s_shortKeys.Free(block);
+    else
+        MemFree(block, __FILE__, __LINE__);
 }
 
 bool TwWebObject::Contains(const char16_t* key) const { return key && m_table.Lookup(key) != nullptr; }
@@ -442,6 +485,14 @@ void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
     bool existed = false;
     const unsigned index = m_table.FindOrAdd(key, &existed);
     Put(index, existed, key, existed ? 0 : StrLen(key), std::move(value));
+}
+
+void TwWebObject::Set(const char16_t* key, unsigned length, TRef<TwWebValue> value) {
+    bool existed = false;
+    // StrHash's value, its loop inlined for the length known.
+    const uint32_t hash = StrHashDetail::Hash<false>(key, length);
+    const unsigned index = m_table.FindOrAddHashed(key, hash, &existed);
+    Put(index, existed, key, length, std::move(value));
 }
 
 void TwWebObject::Set(const TwWebKey& key, TRef<TwWebValue> value) {

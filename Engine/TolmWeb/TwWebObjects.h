@@ -89,6 +89,8 @@ TRef<TwWebValue> TwWebNewBool(bool flag);
 // Pooled values (null when the pool has nothing left).
 TRef<TwWebValue> TwWebNewNumber(double value);
 TRef<TwWebValue> TwWebNewString(const char16_t* text);
+// The first length units of text (none of them a terminator).
+TRef<TwWebValue> TwWebNewString(const char16_t* text, unsigned length);
 TRef<TwWebValue> TwWebNewArrayValue(TwWebArray* array);
 TRef<TwWebValue> TwWebNewObjectValue(TwWebObject* object);
 TRef<TwWebArray> TwWebNewArray();
@@ -122,6 +124,12 @@ public:
     void RemoveAt(unsigned index);
 
     void Clear();
+    // Room for count elements in one block, for a writer that knows how many
+    // it appends; the elements stay.
+    void Reserve(unsigned count) {
+        if (count > m_values.Alloc())
+            m_values.SetAlloc(count);
+    }
     unsigned Count() const { return m_values.Count(); }
     TwWebValue* const* Data() const { return m_values.Data(); }
     TwWebValue* const* begin() const { return m_values.Data(); }
@@ -189,6 +197,8 @@ public:
 
     // Setters replace (and release) a value already under the key.
     void Set(const char16_t* key, TRef<TwWebValue> value);
+    // The same for a key whose length the caller knows (no terminator inside).
+    void Set(const char16_t* key, unsigned length, TRef<TwWebValue> value);
     void SetBool(const char16_t* key, bool flag) { Set(key, TwWebNewBool(flag)); }
     void SetInt(const char16_t* key, int32_t value) { Set(key, TwWebNewNumber(value)); }
     void SetDouble(const char16_t* key, double value) { Set(key, TwWebNewNumber(value)); }

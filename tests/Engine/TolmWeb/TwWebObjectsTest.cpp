@@ -190,11 +190,13 @@ TEST_F(TwWeb, PayloadGettersOfAnotherKindAndAnOverReleaseAreAssertions) {
 // replacements, growth past any slot block size and an object's reuse.
 TEST_F(TwWeb, KeysAreOwnedCopiesThroughRemovalGrowthAndReuse) {
     const std::u16string longKey(200, u'x');
+    // Enough names for the slot arrays of every recycled size and a larger one.
+    constexpr int KEYS = 1500;
     for (int round = 0; round < 2; ++round) {
         TRef<TwWebObject> object = TwWebNewObject();
         ASSERT_EQ(object->Count(), 0u);  // a reused object starts empty
         std::u16string buffer;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < KEYS; ++i) {
             buffer = (i % 50 == 7 ? longKey : u"key") + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
                      std::u16string(1, static_cast<char16_t>(u'a' + i / 26));
             object->SetInt(buffer.c_str(), i);
@@ -206,15 +208,16 @@ TEST_F(TwWeb, KeysAreOwnedCopiesThroughRemovalGrowthAndReuse) {
             }
         }
         buffer.assign(buffer.size(), u'?');  // the caller's text is not the key
-        EXPECT_EQ(object->Count(), 300u);
+        EXPECT_EQ(object->Count(), unsigned(KEYS));
         int32_t value = 0;
         EXPECT_TRUE(object->GetInt(u"keyAa", &value));
         EXPECT_EQ(value, -1);
         EXPECT_TRUE(object->GetInt(u"keyBa", &value));
         EXPECT_EQ(value, -2);
-        const std::u16string last = u"keyN" + std::u16string(1, u'a' + 299 / 26);
+        const std::u16string last = u"key" + std::u16string(1, char16_t(u'A' + (KEYS - 1) % 26)) +
+                                    std::u16string(1, char16_t(u'a' + (KEYS - 1) / 26));
         EXPECT_TRUE(object->GetInt(last.c_str(), &value));
-        EXPECT_EQ(value, 299);
+        EXPECT_EQ(value, KEYS - 1);
         const std::u16string longOne = longKey + u"Ha";  // i = 7
         EXPECT_TRUE(object->GetInt(longOne.c_str(), &value));
         EXPECT_EQ(value, 7);
@@ -224,7 +227,7 @@ TEST_F(TwWeb, KeysAreOwnedCopiesThroughRemovalGrowthAndReuse) {
             EXPECT_TRUE(object->Get(item.key, &found));
             ++visited;
         }
-        EXPECT_EQ(visited, 300u);
+        EXPECT_EQ(visited, unsigned(KEYS));
         EXPECT_TRUE(object->Remove(longOne.c_str()));
         EXPECT_FALSE(object->Contains(longOne.c_str()));
     }

@@ -247,6 +247,33 @@ TEST_F(TwWebConvert, LongStringsKeepEveryUnit) {
     }
 }
 
+// Escapes next to the closing quote, and an escaped zero, which ends the
+// text (of a value and of a key) as it ends the characters kept.
+TEST_F(TwWebConvert, StringsEndAtTheirClosingQuote) {
+    const struct {
+        const char* text;
+        std::u16string expected;
+    } cases[] = {
+        {R"("\"")", u"\""},
+        {R"("a\\")", u"a\\"},
+        {R"("\\\"b")", u"\\\"b"},
+        {R"("")", u""},
+        {R"("ab\u0000cd")", u"ab"},
+        {R"("\u00e9\u0000")", u"\u00e9"},
+        {"\"\xc3\xa9\\\"\"", u"\u00e9\""},
+    };
+    for (const auto& c : cases) {
+        TRef<TwWebValue> value = Decode(c.text);
+        ASSERT_TRUE(value) << c.text;
+        EXPECT_EQ(std::u16string(value->GetStringPtr()), c.expected) << c.text;
+        TRef<TwWebValue> keyed = Decode(std::string("{") + c.text + ":[1,[2,3],{}]}");
+        ASSERT_TRUE(keyed) << c.text;
+        TRef<TwWebArray> list;
+        ASSERT_TRUE(keyed->GetObject()->GetArray(c.expected.c_str(), &list)) << c.text;
+        EXPECT_EQ(Json(TwWebNewArrayValue(list.Get()).Get()), "[1,[2,3],{}]");
+    }
+}
+
 TEST_F(TwWebConvert, MalformedOrOversizedMessagesAreRefused) {
     const std::string refused[] = {
         "", " ", "{", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{1:2}", "01", "1.", ".5", "-", "1e", "+1", "tru",
@@ -256,6 +283,10 @@ TEST_F(TwWebConvert, MalformedOrOversizedMessagesAreRefused) {
         "\"\xf4\x90\x80\x80\"",  // past U+10FFFF
         "\"\xe2\x82\"",          // cut short
         std::string("\"a\0b\"", 5),
+        "\"a\\\"",            // the last quote escaped: no end
+        "\"a\\",               // a backslash as the last byte
+        "\"\\u12\"",           // the quote inside an escape
+        "[[1,2],[3,x]]", "[\"a\",[1,{\"k\":[2,]}]]", "{\"a\":[[\"b\"],[1,2,3}",
         std::string(65, '[') + std::string(65, ']'),
         std::string(1u << 20, ' ') + "1",
     };
