@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "Core/Basics/Str.h"
@@ -23,6 +24,11 @@ bool BoxInside(const D3DBOX& box, const NullImage& image, uint32_t blockDim) {
     return box.left % blockDim == 0 && box.top % blockDim == 0 &&
            (box.right % blockDim == 0 || box.right == image.width) &&
            (box.bottom % blockDim == 0 || box.bottom == image.height);
+}
+
+bool BoxHolds(const D3DBOX& outer, const D3DBOX& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.front <= inner.front &&
+           outer.right >= inner.right && outer.bottom >= inner.bottom && outer.back >= inner.back;
 }
 
 D3DBOX BoxOf(const D3d9Rect* rect, const NullImage& image) {
@@ -190,9 +196,33 @@ NullImage* CNullTextureBase::Level(uint32_t face, uint32_t level) {
     return face < m_faces && level < m_levels ? &m_images[face * m_levels + level] : nullptr;
 }
 
-void CNullTextureBase::MarkDirty(uint32_t face, const D3DBOX& box) {
-    if (face < 6)
-        m_dirty[face].Add(box);
+// The dirty region is a union, and each of its boxes sends its share of
+// every level at the next upload: a box inside one already held adds
+// nothing, and the boxes inside a new one go (a new texture is all dirty,
+// and its loader's lock of each level would otherwise send every level
+// once more per lock).
+void CNullTextureBase::MarkDirty(uint32_t face, const D3DBOX& levelZeroBox) {
+    if (face >= 6 || !m_images.Count())
+        return;
+    // A lower level's box scaled up may reach past the texture (a 2D
+    // texture's depth too); the upload clips it there the same.
+    const NullImage& top = m_images[0];
+    D3DBOX box = levelZeroBox;
+    box.right = std::min(box.right, top.width);
+    box.bottom = std::min(box.bottom, top.height);
+    box.back = std::min(box.back, top.depth);
+    TArray<D3DBOX>& dirty = m_dirty[face];
+    for (const D3DBOX& held : dirty) {
+        if (BoxHolds(held, box))
+            return;
+    }
+    for (uint32_t i = dirty.Count(); i-- > 0;) {
+        if (BoxHolds(box, dirty[i])) {
+            dirty[i] = dirty.Top();
+            dirty.SetCount(dirty.Count() - 1);
+        }
+    }
+    dirty.Add(box);
 }
 
 void CNullTextureBase::MarkAllDirty() {

@@ -950,6 +950,11 @@ namespace {
 struct RasterJournal {
     unsigned gone = 0;
     bool closed = false;
+    struct Sent {
+        uint32_t level;
+        D3DBOX box;
+    };
+    std::vector<Sent> uploads;
 };
 RasterJournal s_journal;
 
@@ -964,8 +969,9 @@ public:
         ++s_journal.gone;
     }
     void Pull(CNullSurface*) override {}
-    void UploadBox(CNullTextureBase* texture, uint32_t, uint32_t, const D3DBOX&) override {
+    void UploadBox(CNullTextureBase* texture, uint32_t, uint32_t level, const D3DBOX& box) override {
         texture->m_rasterData = this;  // a GPU copy
+        s_journal.uploads.push_back({level, box});
     }
     void GenerateMips(CNullTextureBase*) override {}
     void Clear(uint32_t, const D3DRECT*, uint32_t, uint32_t, float, uint32_t) override {}
@@ -1014,4 +1020,83 @@ TEST(NullDeviceRaster, ResourcesHeldPastTheDeviceLoseTheirGpuCopiesWithIt) {
     EXPECT_EQ(static_cast<CNullTexture*>(texture)->m_rasterData, nullptr);
     texture->Release();
     EXPECT_EQ(s_journal.gone, 1u);
+}
+
+// A managed texture sends the union of what was written since its last
+// upload, each level's share once: locks inside a region already dirty (a
+// new texture is all dirty, and its loader then locks every level) send
+// nothing more, while separate regions go each on their own.
+TEST(NullDeviceRaster, AManagedTextureSendsEachLevelsShareOfItsDirtyRegionOnce) {
+    struct Lock {
+        uint32_t level;
+        bool whole;
+        D3d9Rect rect;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Lock> locks;
+        std::vector<RasterJournal::Sent> sent;  // in level order, then box order
+    };
+    const D3DBOX WHOLE[3] = {{0, 0, 16, 16, 0, 1}, {0, 0, 8, 8, 0, 1}, {0, 0, 4, 4, 0, 1}};
+    const std::vector<Case> cases = {
+        {"every level locked whole after the creation",
+         {{0, true, {}}, {1, true, {}}, {2, true, {}}},
+         {{0, WHOLE[0]}, {1, WHOLE[1]}, {2, WHOLE[2]}}},
+        {"a corner, then the whole top level",
+         {{0, false, {0, 0, 8, 8}}, {0, true, {}}},
+         {{0, WHOLE[0]}, {1, WHOLE[1]}, {2, WHOLE[2]}}},
+        {"the whole top level, then a corner inside it",
+         {{0, true, {}}, {0, false, {8, 8, 16, 16}}},
+         {{0, WHOLE[0]}, {1, WHOLE[1]}, {2, WHOLE[2]}}},
+        {"two corners apart, and one inside the first",
+         {{0, false, {0, 0, 8, 8}}, {0, false, {8, 8, 16, 16}}, {1, false, {0, 0, 2, 2}}},
+         {{0, {0, 0, 8, 8, 0, 1}},
+          {0, {8, 8, 16, 16, 0, 1}},
+          {1, {0, 0, 4, 4, 0, 1}},
+          {1, {4, 4, 8, 8, 0, 1}},
+          {2, {0, 0, 2, 2, 0, 1}},
+          {2, {2, 2, 4, 4, 0, 1}}}},
+    };
+    s_journal = {};
+    D3d9NullSettings settings;
+    D3d9NullGetDefaultSettings(&settings);
+    TRef<IDirect3D9> d3d =
+        TRef<IDirect3D9>::Adopt(MemNew<CNullD3d9>(MemCategoryGetDDI(), settings, &CreateJournalRaster));
+    D3DPRESENT_PARAMETERS params = Windowed();
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+              D3D_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(16, 16, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+        CNullTexture* null = static_cast<CNullTexture*>(texture);
+        // The first case is the loader's road: the creation's own mark stands.
+        if (&c != &cases[0]) {
+            null->Upload();
+            s_journal.uploads.clear();
+        }
+        for (const Lock& lock : c.locks) {
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(texture->LockRect(lock.level, &locked, lock.whole ? nullptr : &lock.rect, 0), D3D_OK);
+            ASSERT_EQ(texture->UnlockRect(lock.level), D3D_OK);
+        }
+        s_journal.uploads.clear();
+        null->Upload();
+        std::vector<RasterJournal::Sent> sent = s_journal.uploads;
+        std::stable_sort(sent.begin(), sent.end(), [](const auto& a, const auto& b) {
+            return a.level != b.level ? a.level < b.level : a.box.left < b.box.left;
+        });
+        ASSERT_EQ(sent.size(), c.sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].level, c.sent[i].level) << i;
+            EXPECT_EQ(std::memcmp(&sent[i].box, &c.sent[i].box, sizeof(D3DBOX)), 0) << i;
+        }
+        // Nothing is left to send.
+        s_journal.uploads.clear();
+        null->Upload();
+        EXPECT_TRUE(s_journal.uploads.empty());
+        texture->Release();
+    }
+    device->Release();
 }

@@ -121,6 +121,90 @@ void UploadPerUnlock(benchmark::State& state) {
     GlContextDestroy(context);
 }
 
+// A new managed texture with its whole chain of levels, as a loader makes
+// one: each level locked, filled and unlocked, then one draw that samples it
+// and the wait for the GPU (Vl), against the same levels handed to plain GL
+// one glTexImage2D each (Peer).
+constexpr uint32_t CHAIN_LEVELS = 9;  // 256 x 256 down to 1 x 1
+
+void NewMippedTexture(benchmark::State& state) {
+    BenchPlatformStartup();
+    TRef<IDirect3D9> d3d = TRef<IDirect3D9>::Adopt(D3d9GlCreate(D3D_SDK_VERSION));
+    D3DPRESENT_PARAMETERS params{};
+    params.backBufferWidth = params.backBufferHeight = 64;
+    params.backBufferFormat = D3DFMT_X8R8G8B8;
+    params.backBufferCount = 1;
+    params.swapEffect = D3DSWAPEFFECT_DISCARD;
+    params.windowed = 1;
+    IDirect3DDevice9* raw = nullptr;
+    if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &raw) != D3D_OK) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    TRef<IDirect3DDevice9> device = TRef<IDirect3DDevice9>::Adopt(raw);
+    IDirect3DQuery9* done = nullptr;
+    device->CreateQuery(D3DQUERYTYPE_EVENT, &done);
+    device->SetFVF(FVF);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    static const Vertex QUAD[4] = {{0, 0, 0, 1, 0, 0}, {8, 0, 0, 1, 1, 0}, {0, 8, 0, 1, 0, 1}, {8, 8, 0, 1, 1, 1}};
+    uint32_t made = 0;
+    for (auto _ : state) {
+        IDirect3DTexture9* texture = nullptr;
+        if (device->CreateTexture(SIZE, SIZE, CHAIN_LEVELS, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK) {
+            state.SkipWithError("no texture");
+            break;
+        }
+        for (uint32_t level = 0; level < CHAIN_LEVELS; ++level) {
+            D3DLOCKED_RECT locked{};
+            texture->LockRect(level, &locked, nullptr, 0);
+            const uint32_t side = SIZE >> level;
+            for (uint32_t row = 0; row < side; ++row)
+                std::memset(static_cast<uint8_t*>(locked.bits) + row * locked.pitch, static_cast<int>(made + level),
+                            side * 4);
+            texture->UnlockRect(level);
+        }
+        device->SetTexture(0, texture);
+        device->BeginScene();
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, QUAD, sizeof(Vertex));
+        device->EndScene();
+        done->Issue(D3DISSUE_END);
+        while (done->GetData(nullptr, 0, D3DGETDATA_FLUSH) == D3D_FALSE) {
+        }
+        device->SetTexture(0, nullptr);
+        texture->Release();
+        ++made;
+    }
+    done->Release();
+}
+
+void TexImageChain(benchmark::State& state) {
+    GlContextFailure failure;
+    CGlContext* context = GlContextCreateSurfaceless(&failure);
+    if (!context || !context->MakeCurrent()) {
+        state.SkipWithError(failure.reason);
+        return;
+    }
+    const GlFuncs& gl = context->Funcs();
+    std::vector<uint8_t> texels(SIZE * SIZE * 4);
+    uint32_t made = 0;
+    for (auto _ : state) {
+        GLuint texture = 0;
+        gl.GenTextures(1, &texture);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        for (uint32_t level = 0; level < CHAIN_LEVELS; ++level) {
+            const uint32_t side = SIZE >> level;
+            std::memset(texels.data(), static_cast<int>(made + level), size_t{side} * side * 4);
+            gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, static_cast<GLsizei>(side),
+                          static_cast<GLsizei>(side), 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+        }
+        gl.Finish();
+        gl.DeleteTextures(1, &texture);
+        ++made;
+    }
+    context->ReleaseCurrent();
+    GlContextDestroy(context);
+}
+
 // The frame time of a scene like the overlay golden's, larger: a clear, 64
 // pre-transformed quads with blending, a present, and the wait for the GPU
 // (reported alone: there is no peer to set beside it).
@@ -180,3 +264,5 @@ void OverlayFrame(benchmark::State& state) {
 BENCHMARK(OverlayFrame)->Name("D3d9Gl/OverlaySceneFrame256")->UseRealTime();
 BENCHMARK(LazyDirtyRects)->Name("D3d9Gl/ManagedTextureLocksLazyVsPerUnlock/Vl")->UseRealTime();
 BENCHMARK(UploadPerUnlock)->Name("D3d9Gl/ManagedTextureLocksLazyVsPerUnlock/Peer")->UseRealTime();
+BENCHMARK(NewMippedTexture)->Name("D3d9Gl/NewMippedTextureVsTexImage/Vl")->UseRealTime();
+BENCHMARK(TexImageChain)->Name("D3d9Gl/NewMippedTextureVsTexImage/Peer")->UseRealTime();
