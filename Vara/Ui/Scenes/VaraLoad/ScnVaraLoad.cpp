@@ -176,8 +176,11 @@ public:
 private:
     void OnCharacterChanged() override {
         const uint32_t meter = FrameGetChild(m_frameId, SCN_VARA_LOAD_CHILD_MAP_INFO);
-        if (meter && m_hasMap && s_loadHost.mapInfoSetMap)
+        if (meter && m_hasMap && s_loadHost.mapInfoSetMap) {
             s_loadHost.mapInfoSetMap(meter, m_map);
+            // The meters shown now take their room in the column.
+            FrameInvalidateArrange(m_frameId);
+        }
     }
 
     void OnMapLoadStarted(uint32_t mapId) {
@@ -261,10 +264,12 @@ private:
             CtlProgressSetRatio(bar, std::clamp(LoadFraction(), 0.0f, 1.0f));
     }
 
-    // The map's name, the bar, its text and the spinner stand in one centred
-    // column at the safe top, above the art.
-    static constexpr uint32_t COLUMN[] = {SCN_VARA_LOAD_CHILD_NAME, SCN_VARA_LOAD_CHILD_PROGRESS,
-                                          SCN_VARA_LOAD_CHILD_PROGRESS_TEXT, SCN_VARA_LOAD_CHILD_SPINNER};
+    // The map's name, its completion meters (while the map loads), the bar
+    // (once it is in), its text and the spinner stand in one centred column
+    // at the safe top, above the art.
+    static constexpr uint32_t COLUMN[] = {SCN_VARA_LOAD_CHILD_NAME, SCN_VARA_LOAD_CHILD_MAP_INFO,
+                                          SCN_VARA_LOAD_CHILD_PROGRESS, SCN_VARA_LOAD_CHILD_PROGRESS_TEXT,
+                                          SCN_VARA_LOAD_CHILD_SPINNER};
     float ColumnHeight() const {
         float height = 0;
         for (uint32_t code : COLUMN)
