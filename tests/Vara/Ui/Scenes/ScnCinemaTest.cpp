@@ -346,7 +346,7 @@ TEST_F(ScnVaraLoadTest, AMapWithoutTheDetailFlagHasNoIconAndNoMeter) {
 
 // The scene listens to the character context while it lives: the meters
 // count again when the controlled character comes, and stand under the
-// map's name.
+// map's name where the bar comes once the map is in.
 TEST_F(ScnVaraLoadTest, TheMetersCountAgainWhenTheCharacterComesAndStandUnderTheName) {
     const uint32_t scene = Load(2);
     ASSERT_NE(g_load.listener, nullptr);
@@ -359,6 +359,8 @@ TEST_F(ScnVaraLoadTest, TheMetersCountAgainWhenTheCharacterComesAndStandUnderThe
     EXPECT_FLOAT_EQ(meters.y1 - meters.y0, 32.0f);
     EXPECT_FLOAT_EQ((meters.x0 + meters.x1) / 2, 512.0f) << "centred";
     EXPECT_LE(meters.y1, name.y0) << "below the name (y grows upward)";
+    const Rect2f bar = FrameGetRect(FrameGetChild(scene, SCN_VARA_LOAD_CHILD_PROGRESS));
+    EXPECT_FLOAT_EQ(meters.y1, bar.y1) << "where the bar comes once the map is in";
     FrameDestroy(scene);
     EXPECT_EQ(g_load.listener, nullptr);
     EXPECT_EQ(g_load.registrations, 1u);
