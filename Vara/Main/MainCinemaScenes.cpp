@@ -16,6 +16,8 @@
 #include "Vara/Main/MainCinematic.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Cinematic/Cli/CinCliContext.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
@@ -533,6 +535,40 @@ IScnCinematic* CinemaCurrent() { return s_cinema ? s_cinema->Current() : nullptr
 
 const char16_t* CinemaCommandLineString(uint32_t id) { return ParamGetString(id); }
 
+// The load scene hears of the controlled character through the character
+// context: the map's meters count for the character once it is known and
+// its data is in.
+class CLoadCharNotify final : public CharClient::IContextNotify {
+public:
+    void Register(IScnVaraLoadCharNotify* scene, bool add) {
+        CharClient::CContext* characters = CharClientContext();
+        if (add) {
+            m_scene = scene;
+            if (characters && !m_registered)
+                characters->AddNotify(this);
+            m_registered = m_registered || characters != nullptr;
+        } else if (m_scene == scene) {
+            m_scene = nullptr;
+            if (characters && m_registered)
+                characters->RemoveNotify(this);
+            m_registered = false;
+        }
+    }
+    void OnControlledCharacterChanged(CharClient::CCharacter*) override { Tell(); }
+    void OnPlayerDataReady() override { Tell(); }
+
+private:
+    void Tell() {
+        if (m_scene)
+            m_scene->OnCharacterChanged();
+    }
+    IScnVaraLoadCharNotify* m_scene = nullptr;
+    bool m_registered = false;
+};
+CLoadCharNotify s_loadCharNotify;
+// The level restriction under which the load scene hides the meters.
+constexpr uint32_t MAP_PANELS_RESTRICTION = 22;
+
 // The map table's record of the map: its name text (coded) as the display
 // name, and its file's name for the definition's own.
 TArray<char16_t> s_loadMapName;
@@ -612,6 +648,8 @@ void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const ch
     ScnVaraLoadHost load = {};
     load.findMap = LoadFindMap;
     // The loaded map's completion meters.
+    load.charRegister = [](IScnVaraLoadCharNotify* scene, bool add) { s_loadCharNotify.Register(scene, add); };
+    load.levelRestricted = [] { return CharClient::CharClientControlledLevelRestricted(MAP_PANELS_RESTRICTION); };
     load.mapInfoProc = Ui::MapInfo::MiMeterRowProc;
     load.mapInfoSetMap = [](uint32_t frameId, const ScnVaraLoadMap& map) {
         if (FrameHasClass(frameId, Ui::MapInfo::MiMeterRowProc))

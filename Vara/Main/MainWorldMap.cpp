@@ -9,6 +9,7 @@
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/CharConstRules.h"
@@ -218,6 +219,26 @@ public:
         const void* mapDef = content && mapId ? content->GetMapDef(mapId) : nullptr;
         const MapLayoutClient::CContext* layout = MapLayoutClientContext();
         return mapDef && layout ? layout->GetMapName(mapDef) : TextCoded{};
+    }
+    // The controlled player's track of the map: each tier's reward item and
+    // the tier the player's points are in.
+    bool GetMapRewards(uint32_t mapId, Ui::WorldMap::WmMapRewards* out) override {
+        namespace RTS = CharRewardTrackSchema;
+        CharClient::CContext* characters = CharClientContext();
+        CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+        const CharClient::CRewardTrackMgr* tracks = player ? player->GetRewardTrackMgr() : nullptr;
+        const void* track = tracks ? tracks->GetMapTrack(mapId) : nullptr;
+        if (!track)
+            return false;
+        const uint32_t count = CharClient::ProgressContentU32(track, RTS::TIER_COUNT);
+        for (uint32_t i = 0; i < count; ++i) {
+            const void* tier = CharClient::ProgressContentElement(track, RTS::TIERS, i, RTS::TIER_BYTES);
+            const void* item = tier ? CharClient::ProgressContentSlot(tier, RTS::TIER_ITEM) : nullptr;
+            out->items.Add(item ? item : tier ? CharClient::ProgressContentSlot(tier, RTS::TIER_ITEM_ALT) : nullptr);
+        }
+        const int32_t tier = tracks->GetCurrentTier(track);
+        out->next = tier < 0 ? count : static_cast<uint32_t>(tier);
+        return true;
     }
     bool IsAlive() override {
         CharClient::CContext* characters = CharClientContext();

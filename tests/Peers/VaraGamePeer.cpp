@@ -1059,6 +1059,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The player's experience earns the first kind of bonus (326).
                     Say("the player's experience bonus 1 sent");
                     session.Send(MsgPeerWriter(326).Packed(1).Packed(1).Bytes());
+                    // The player's reward tracks (419: none in its four slots)
+                    // and, on the Coast, the map's own track, its first (420):
+                    // the map label's tooltip lists the rewards it has left.
+                    if (m_options.mapId == CONTENT_SET_PLAY_MAP_ID) {
+                        Say("the player's reward tracks (419) and the map's track 0 (420) sent");
+                        session.Send(MsgPeerWriter(419).Packed(1).Packed(0).Packed(0).Packed(0).Packed(0).Bytes() +
+                                     MsgPeerWriter(420).Packed(1).Packed(m_options.mapId).Byte(0).Bytes());
+                    }
                     if (m_options.cinematic && gameJoin == 1) {
                         Say("cinematic " + std::to_string(m_options.cinematic) + " started (521)");
                         session.Send(GamePlayPeerCinematic(HERO_AGENT, m_options.cinematic));

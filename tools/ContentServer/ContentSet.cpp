@@ -579,6 +579,11 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST + 2, u"Gold"},
     // The full reward tier's title.
     {DATAGEN_REWARD_TEXT_TITLE, u"Harbour Master"},
+    // A map label's reward section: its title, the next reward's heading
+    // and the heading of the track's other rewards.
+    {631787, u"Map rewards"},
+    {587102, u"Next reward"},
+    {588051, u"Also on this track"},
     {631915, u"units"},
     {634627, u"above you"},
     {631484, u"below you"},
@@ -837,7 +842,7 @@ constexpr SetText SET_TEXTS[] = {
     {48625, u"Mail"},
     {47763, u"New mail"},
     {48685, u"Inbox"},
-    {46678, u"%num1% / %num2% letters"},
+    {46678, u"%num1% / %num2%"},
     {48043, u"Delete"},
     {47442, u"Reply"},
     {49212, u"Return"},

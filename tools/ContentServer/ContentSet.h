@@ -287,6 +287,11 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // icon slot.
 void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global);
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId);
+// The played map's reward track (CONTENT_SET_REWARD_TRACK_COAST): four
+// tiers handing out the pelt, the megaphone, the pelt and the chest key
+// (after ContentSetFillItems); its record's offset.
+constexpr uint32_t CONTENT_SET_REWARD_TRACK_COAST = 1;
+uint32_t ContentSetFillRewardTrack(CContentPackBuilder* pack, uint32_t global);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a
 // build; a folder without them adds none. False when a name is not a file id

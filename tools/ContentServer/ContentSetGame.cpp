@@ -21,6 +21,7 @@
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
@@ -971,6 +972,8 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t map = pack->RecordOffset(pack->AddStandardRecord(
         Content::CONTENT_TYPE_MAP, global, nullptr, 0, CONTENT_SET_PLAY_MAP_ID, u"Maps.Coast", nullptr, MAP_DEF_FULL_BYTES));
     pack->SetU32(map + MissionMap::MAP_DEF_TYPE, CONTENT_SET_PLAY_MAP_TYPE);
+    // Its name, as the layout names it on the continent.
+    pack->SetU32(map + MapLayoutSchema::MAP_DEF_NAME_TEXT, CONTENT_SET_TEXT_LABEL_COAST);
     // It counts completion (its landmarks), for its meters and progress.
     constexpr uint32_t MAP_FLAG_DELVANE = 1u << 11;
     pack->SetU32(map + MissionMap::MAP_DEF_FLAGS,
@@ -983,6 +986,11 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     SetIconSlot(pack, script + MAP_AUDIO_SCRIPT_FILE, MAPGEN_MAP_AUDIO_SCRIPT_ID);
     pack->SetLocalSlot(map + MAP_AUDIO_SCRIPTS, script);
     pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
+    // Its reward track, the one the game server names for it (420).
+    const uint32_t tracks = pack->AddBytes(4);
+    pack->SetLocalSlot(tracks, ContentSetFillRewardTrack(pack, global));
+    pack->SetLocalSlot(map + CharRewardTrackSchema::MAP_TRACKS, tracks);
+    pack->SetU32(map + CharRewardTrackSchema::MAP_TRACK_COUNT, 1);
     pack->SetStandardTypeInfo(PVP_CONTENT_TYPE_DEF);
     pack->AddStandardRecord(PVP_CONTENT_TYPE_DEF, global, nullptr, 0, 0, nullptr, nullptr, PVP_DEF_BYTES);
     // The group finder's reasons over the map: the coast's patrol, of the

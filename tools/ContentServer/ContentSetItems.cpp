@@ -3,10 +3,16 @@
 // in a window with its key.
 
 #include "Services/File3/FileId.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "tools/ContentServer/ContentSet.h"
+
+namespace {
+// The items the Coast's reward track hands out, as this build placed them.
+uint32_t s_peltRecord = 0, s_megaphoneRecord = 0, s_keyRecord = 0;
+}  // namespace
 
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) {
     char16_t name[FILE_ID_PATH_CHARS];
@@ -26,6 +32,7 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
                                                                       CONTENT_SET_ITEM_PELT, u"Items.Wolf Pelt",
                                                                       nullptr, ITEM_RECORD_BYTES));
+    s_peltRecord = record;
     pack->SetU32(record + ITEM_TYPE, ITEM_TYPE_TROPHY);
     pack->SetU32(record + ITEM_RARITY, 1);
     // Its name from the language pack (the record's own name is the
@@ -49,6 +56,7 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t megaphone = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
                                                                          CONTENT_SET_ITEM_MEGAPHONE, u"Items.Megaphone",
                                                                          nullptr, ITEM_RECORD_BYTES));
+    s_megaphoneRecord = megaphone;
     pack->SetU32(megaphone + ITEM_TYPE, 3);
     pack->SetU32(megaphone + ITEM_RARITY, 1);
     pack->SetU32(megaphone + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_MEGAPHONE);
@@ -61,6 +69,7 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t key = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
                                                                    CONTENT_SET_ITEM_CHEST_KEY, u"Items.Chest Key",
                                                                    nullptr, ITEM_RECORD_BYTES));
+    s_keyRecord = key;
     pack->SetU32(key + ITEM_TYPE, ITEM_TYPE_TROPHY);
     pack->SetU32(key + ITEM_RARITY, 1);
     pack->SetU32(key + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_CHEST_KEY);
@@ -123,4 +132,25 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
         pack->SetLocalSlot(data + CONSUMABLE_DATA_APPEARANCE_CHANGE, record);
         pack->SetLocalSlot(item + ITEM_TYPE_DATA, data);
     }
+}
+
+uint32_t ContentSetFillRewardTrack(CContentPackBuilder* pack, uint32_t global) {
+    namespace RTS = CharRewardTrackSchema;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_REWARD_TRACK);
+    const uint32_t track = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_REWARD_TRACK, global, nullptr,
+                                                                     0, CONTENT_SET_REWARD_TRACK_COAST,
+                                                                     u"RewardTracks.Coast", nullptr, RTS::RECORD_BYTES));
+    // Four tiers of 10 points: the pelt, the megaphone, the pelt again and
+    // the chest key.
+    const uint32_t items[] = {s_peltRecord, s_megaphoneRecord, s_peltRecord, s_keyRecord};
+    constexpr uint32_t TIERS = sizeof items / sizeof items[0];
+    const uint32_t tiers = pack->AddBytes(TIERS * RTS::TIER_BYTES);
+    for (uint32_t i = 0; i < TIERS; ++i) {
+        pack->SetU32(tiers + i * RTS::TIER_BYTES + RTS::TIER_THRESHOLD, 10 * (i + 1));
+        if (items[i])
+            pack->SetLocalSlot(tiers + i * RTS::TIER_BYTES + RTS::TIER_ITEM, items[i]);
+    }
+    pack->SetLocalSlot(track + RTS::TIERS, tiers);
+    pack->SetU32(track + RTS::TIER_COUNT, TIERS);
+    return track;
 }

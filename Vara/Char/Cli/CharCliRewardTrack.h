@@ -9,7 +9,8 @@
 // Reward track layout (content type 280): the common header, then its kind
 // (the slot it runs in), flags, progress definition, minimum level, the
 // counted tier array (28-byte tiers: the threshold that ends the tier first,
-// the tier's minimum level seventh), the repeat word, the unlocking
+// the reward's item fifth or, without one, second, the tier's minimum level
+// seventh), the repeat word, the unlocking
 // progress definition, the main prerequisite and the counted prerequisite
 // array (slots of 16-byte prerequisites: type, definition, further
 // definition, minimum). A map (content type 30) lists its reward tracks
@@ -36,6 +37,8 @@ constexpr uint32_t PREREQS = PREREQ + 4;                       // slot: prerequi
 constexpr uint32_t PREREQ_COUNT = PREREQS + 4;                 // u32
 constexpr uint32_t RECORD_BYTES = PREREQ_COUNT + 4;
 constexpr uint32_t TIER_THRESHOLD = 0;
+constexpr uint32_t TIER_ITEM_ALT = 4;  // slot: item, the reward when the tier names no item of its own
+constexpr uint32_t TIER_ITEM = 16;     // slot: item, the tier's reward
 constexpr uint32_t TIER_MIN_LEVEL = 24;
 constexpr uint32_t TIER_BYTES = 28;
 constexpr uint32_t PREREQ_TYPE = 0;      // u32: 0 progress, 263 account, 280 track

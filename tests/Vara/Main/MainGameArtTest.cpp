@@ -15,7 +15,9 @@
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/World/Item/ItemConst.h"
+#include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "tools/ContentServer/ContentSet.h"
@@ -72,6 +74,29 @@ TEST_F(MainGameArt, ThePlayedMapIsAPublicMapWithItsAudioScript) {
     ASSERT_NE(scripts[0].file, nullptr);
     EXPECT_EQ(FileConvertPathToId(scripts[0].file, nullptr), MAPGEN_MAP_AUDIO_SCRIPT_ID);
     EXPECT_EQ(ContentContext()->GetMapDef(CONTENT_SET_PLAY_MAP_ID + 1), nullptr);
+}
+
+// The played map names itself as the continent names it (the map info
+// frame's title), and lists one reward track whose four tiers hand out the
+// pelt, the megaphone, the pelt again and the chest key.
+TEST_F(MainGameArt, ThePlayedMapIsNamedAndListsItsRewardTrack) {
+    namespace RTS = CharRewardTrackSchema;
+    using CharClient::ProgressContentElement, CharClient::ProgressContentSlot, CharClient::ProgressContentU32;
+    ASSERT_TRUE(LoadGameFiles());
+    const void* mapDef = ContentContext()->GetMapDef(CONTENT_SET_PLAY_MAP_ID);
+    ASSERT_NE(mapDef, nullptr);
+    EXPECT_EQ(ProgressContentU32(mapDef, MapLayoutSchema::MAP_DEF_NAME_TEXT), CONTENT_SET_TEXT_LABEL_COAST);
+    ASSERT_EQ(ProgressContentU32(mapDef, RTS::MAP_TRACK_COUNT), 1u);
+    const void* track = ProgressContentSlot(ProgressContentElement(mapDef, RTS::MAP_TRACKS, 0, 4), 0);
+    ASSERT_EQ(track, ContentContext()->FindByDataId(Content::CONTENT_TYPE_REWARD_TRACK, CONTENT_SET_REWARD_TRACK_COAST));
+    const uint32_t items[] = {CONTENT_SET_ITEM_PELT, CONTENT_SET_ITEM_MEGAPHONE, CONTENT_SET_ITEM_PELT,
+                              CONTENT_SET_ITEM_CHEST_KEY};
+    ASSERT_EQ(ProgressContentU32(track, RTS::TIER_COUNT), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        const void* tier = ProgressContentElement(track, RTS::TIERS, i, RTS::TIER_BYTES);
+        EXPECT_EQ(ProgressContentU32(tier, RTS::TIER_THRESHOLD), 10 * (i + 1)) << i;
+        EXPECT_EQ(ProgressContentSlot(tier, RTS::TIER_ITEM), ContentContext()->GetItemDef(items[i])) << i;
+    }
 }
 
 TEST_F(MainGameArt, TheBuffsTheGamePeerAppliesAreBuffSkillsOfTheirCategories) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -28,6 +29,14 @@
 #include "Vara/Ui/Widgets/MapInstanceRedirect/MapInstanceRedirectDlg.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
 #include "Engine/Event/Evt.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileId.h"
+#include "Services/JobManager/JobManager.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/Ui/Widgets/WorldMap/WmMapLabel.h"
+#include "tests/Support/TestText.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Widgets/WorldMap/WmPointOfInterest.h"
 #include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
@@ -89,12 +98,21 @@ public:
     TextCoded GetMapName(uint32_t mapId) override {
         return mapId == 10 ? TextEncodeStr(MAP_NAME_TEXT) : TextCoded{};
     }
+    bool GetMapRewards(uint32_t mapId, WmMapRewards* out) override {
+        if (mapId != 10 || rewards.empty())
+            return false;
+        for (const void* item : rewards)
+            out->items.Add(item);
+        out->next = 0;
+        return true;
+    }
 
     static constexpr uint32_t MAP_NAME_TEXT = 700001;
     static constexpr uint32_t ICONS[4] = {197911, 197912, 197916, 197917};
     MarkerClient::MarkerDef defs[4];
     bool panels = false;
     Ui::UiMapCompletion completion{};
+    std::vector<const void*> rewards;  // the map's track, its first reward next
     WorldMapData maps[2]{};
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
@@ -133,6 +151,9 @@ uint32_t StillClockMs() { return 1000000; }
 class GlUiWorldMapGolden : public GlUiArtGoldenTest {
 protected:
     void SetUp() override {
+        // The content's slot, before the first property context: a map's
+        // reward items are content records.
+        ContentTestStartup();
         GlUiArtGoldenTest::SetUp();
         if (!m_started)
             return;
@@ -403,6 +424,129 @@ TEST_F(GlUiWorldMapGolden, TheMapInfoAnchorHoveredAndItsFrame) {
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-info-anchor"));
     FrameDestroy(anchor);
     Ui::MapInfo::MiInfoSetSources({});
+}
+
+// Two trophies of a content pack of the test's own, as a map's reward
+// track hands them out: loaded from an archive in the test's folder.
+class CTrophyContent {
+public:
+    static constexpr uint32_t PACK_FILE = 7102;
+    static constexpr uint32_t PELT = 600, HORN = 601;
+    static constexpr uint32_t NAME_TEXT = 700010;  // the pelt's name, the horn's after it
+    explicit CTrophyContent(const std::string& root) {
+        FileStartup();
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 2;
+        JmStartup(&setup);
+        const std::u16string path = TestWide(root + "/GlTrophies.dat");
+        unsigned error = 0;
+        m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
+                                    nullptr, nullptr, 1);
+        if (!m_archive)
+            return;
+        FileSetDefaultArchive(m_archive);
+        CContentPackBuilder pack(0);
+        const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+        const std::pair<uint32_t, const char16_t*> trophies[] = {{PELT, u"Items.Wolf Pelt"}, {HORN, u"Items.Boar Horn"}};
+        for (const auto& [id, name] : trophies) {
+            using namespace ContentSchema;
+            const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_ITEM, ns, nullptr, 0, id,
+                                                                         name, nullptr, ITEM_RECORD_BYTES));
+            pack.SetU32(at + ITEM_TYPE, 16);
+            pack.SetU32(at + ITEM_RARITY, 1);
+            pack.SetU32(at + ITEM_NAME_TEXT, NAME_TEXT + id - PELT);
+            pack.SetLocalSlot(at + ITEM_TYPE_DATA, pack.AddBytes(4));
+        }
+        TArray<uint8_t> bytes;
+        if (!pack.Write(&bytes, 0, nullptr))
+            return;
+        m_archive->Write(PACK_FILE, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+        m_archive->Flush();
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(PACK_FILE, 0, name);
+        const char16_t* names[1] = {name};
+        m_loaded = ContentContext()->LoadCommonFrom(1, names, 0, nullptr);
+    }
+    ~CTrophyContent() {
+        ContentReleaseCommon();
+        FileSetDefaultArchive(nullptr);
+        if (m_archive)
+            m_archive->Release();
+        JmShutdown();
+    }
+    bool Loaded() const { return m_loaded; }
+    static const void* Def(uint32_t id) { return ContentContext()->GetItemDef(id); }
+
+private:
+    IFileSystem* m_archive = nullptr;
+    bool m_loaded = false;
+};
+
+// The pointer on the map's name opens its tooltip: a section titled with the
+// map's name over its completion bar and its two categories, then the map's
+// rewards: the next one's card (the Wolf Pelt) and, under their heading, the
+// track's other item (the Boar Horn; the pelt it gives again is the next's).
+TEST_F(GlUiWorldMapGolden, AMapLabelsTooltipWithItsProgressAndItsRewards) {
+    CTrophyContent content(m_root);
+    ASSERT_TRUE(content.Loaded());
+    m_strings.Set(0, 700, u"Harbour Reach");
+    m_strings.Set(0, Ui::MapInfo::MI_BAR_TEXT_MAP, u"%str1% Completion");
+    m_strings.Set(0, Ui::MapInfo::MI_BAR_TEXT_NO_MAP, u"World Completion");
+    m_strings.Set(0, Ui::Progress::PR_TEXT_COUNT, u"%num1% / %num2%");
+    m_strings.Set(0, Ui::MapInfo::MI_BAR_TEXT_EMPTY, u"");
+    m_strings.Set(0, WM_TEXT_REWARDS_SECTION, u"Map rewards");
+    m_strings.Set(0, WM_TEXT_REWARDS_NEXT, u"Next reward");
+    m_strings.Set(0, WM_TEXT_REWARDS_OTHERS, u"Also on this track");
+    m_strings.Set(0, 49787, u"%str1%");
+    m_strings.Set(0, 49467, u"<c=%str1%>%str2%</c>");
+    m_strings.Set(0, 183178, u"Trophy");
+    m_strings.Set(0, CTrophyContent::NAME_TEXT, u"Wolf Pelt");
+    m_strings.Set(0, CTrophyContent::NAME_TEXT + 1, u"Boar Horn");
+    m_strings.Set(0, 49801, u"\n");
+    m_env.panels = true;
+    m_env.completion = {2, 5, 0, 0, 1, 4, 0, 0, 0, 0, 3, 9};
+    using T = CTrophyContent;
+    m_env.rewards = {T::Def(T::PELT), T::Def(T::HORN), T::Def(T::PELT)};
+    WmmLabelDesc label{};
+    label.type = WORLD_MAP_LABEL_TYPE_MAP;
+    label.nameTextId = 700;
+    label.x = 8960, label.y = 9010;
+    label.floor = 1;
+    label.map.mapId = 10;
+    m_game.labels = {label};
+    m_game.currentMap = 10;
+    m_game.controlled = 1;
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    TimeSetOverride(StillClockMs, nullptr);
+    m_env.model->Start();
+    m_map = FrameCreate(FrameGetRootId(), 0, 46, WorldMapProc, nullptr);
+    FrameSetPosSize(m_map, {0, 0}, {float(WIDTH), float(HEIGHT)});
+    for (int i = 0; i < 40; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+        while (m_game.Finish(u"Harbour Reach"))
+            ;
+    }
+    auto* map = static_cast<CWorldMap*>(FrameGetInstance(m_map));
+    const uint32_t name = map->GetLabelFrame(m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_MAP, 700));
+    ASSERT_TRUE(name);
+    const Rect2f r = FrameGetScreenRect(name);
+    FrameMouseEvent e{20, 0, (r.x0 + r.x1) / 2 / float(WIDTH), (r.y0 + r.y1) / 2 / float(HEIGHT), 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &e, sizeof(e));
+    for (int i = 0; i < 20; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    ASSERT_TRUE(FrameGetChild(name, WM_MAP_LABEL_CHILD_TOOLTIP)) << "the tooltip";
+    m_env.model->Advance(0.0f);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-label-rewards"));
+    // The cards go before their records.
+    FrameDestroy(std::exchange(m_map, 0u));
+    FrameUpdate(0, 0, 0);
 }
 
 }  // namespace GlUiWorldMapTests

@@ -176,8 +176,11 @@ public:
 private:
     void OnCharacterChanged() override {
         const uint32_t meter = FrameGetChild(m_frameId, SCN_VARA_LOAD_CHILD_MAP_INFO);
-        if (meter && m_hasMap && s_loadHost.mapInfoSetMap)
+        if (meter && m_hasMap && s_loadHost.mapInfoSetMap) {
             s_loadHost.mapInfoSetMap(meter, m_map);
+            // The meters shown now take their room in the column.
+            FrameInvalidateArrange(m_frameId);
+        }
     }
 
     void OnMapLoadStarted(uint32_t mapId) {
@@ -262,7 +265,9 @@ private:
     }
 
     // The map's name, the bar, its text and the spinner stand in one centred
-    // column at the safe top, above the art.
+    // column at the safe top, above the art. The completion meters, shown
+    // while the map loads, stand where the bar and its text come once it is
+    // in: the art keeps its place when one gives way to the other.
     static constexpr uint32_t COLUMN[] = {SCN_VARA_LOAD_CHILD_NAME, SCN_VARA_LOAD_CHILD_PROGRESS,
                                           SCN_VARA_LOAD_CHILD_PROGRESS_TEXT, SCN_VARA_LOAD_CHILD_SPINNER};
     float ColumnHeight() const {
@@ -274,16 +279,24 @@ private:
     }
     void PlaceColumn(const Rect2f& safe) {
         float y = safe.y0 + COLUMN_GAP;
+        float barTop = -1;
         for (uint32_t code : COLUMN) {
             const uint32_t child = FrameGetChild(m_frameId, code);
             if (!child)
                 continue;
             Coord2f size = FrameGetNativeSize(child);
-            if (code == SCN_VARA_LOAD_CHILD_PROGRESS)
+            if (code == SCN_VARA_LOAD_CHILD_PROGRESS) {
                 size.x = std::min(PROGRESS_WIDTH, safe.x1 - safe.x0);
+                barTop = y;
+            }
             FrameSetPosSize(child, Coord2f{0, 0}, size);
             FrameSetPosTopLeft(child, Coord2f{(safe.x0 + safe.x1 - size.x) / 2, y});
             y += size.y + COLUMN_GAP;
+        }
+        if (const uint32_t meters = FrameGetChild(m_frameId, SCN_VARA_LOAD_CHILD_MAP_INFO); meters && barTop >= 0) {
+            const Coord2f size = FrameGetNativeSize(meters);
+            FrameSetPosSize(meters, Coord2f{0, 0}, size);
+            FrameSetPosTopLeft(meters, Coord2f{(safe.x0 + safe.x1 - size.x) / 2, barTop});
         }
     }
 

@@ -56,7 +56,6 @@ void CmpPageProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CmpItemSlotProc(const FrameMsgHeader* hdr, void* in, void* out);
 void InPageProc(const FrameMsgHeader* hdr, void* in, void* out);
 void RdPageProc(const FrameMsgHeader* hdr, void* in, void* out);
-void RdItemSlotProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 IMailCompose* CmpPageGet(uint32_t frame);
 IMailInbox* InPageGet(uint32_t frame);

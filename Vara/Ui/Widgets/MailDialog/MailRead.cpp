@@ -16,85 +16,29 @@
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
-#include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Common/SimpleTime/SimpleTime.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
+#include "Vara/Ui/Widgets/MapInfo/MiMeter.h"
 #include "Vara/Ui/Widgets/MailDialog/MailInt.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
-#include "Vara/World/Item/ItCliItem.h"
 
 namespace Ui {
 
 namespace {
 
 constexpr uint32_t RD_TIMER_MARK_READ = 0;
-constexpr float RD_SLOT_SIDE = 48, RD_BUTTON_WIDTH = 225, RD_REPORT_SIDE = 32;
+constexpr float RD_BUTTON_WIDTH = 225, RD_REPORT_SIDE = 32;
 constexpr uint32_t RD_REPORT_ART[3] = {0x3026C, 0x3026D, 0x3026E};
 constexpr uint32_t RD_FLAG_NO_REPLY = 0x20, RD_FLAG_NO_RETURN = 0x40, RD_FLAG_NOT_REPORTABLE = 0x100;
 constexpr uint32_t RD_FLAGS_GAME = 0x0E, RD_FLAGS_SPECIAL = 0x2600;
 constexpr uint32_t RD_BANNER_FILE = 0x71B82;
-// A slot's children: the slot art (0), its count (1) and the item's icon.
-constexpr uint32_t RD_SLOT_CHILD_ICON = 2;
-
-// One attached item: its count over the item's record.
-class CRdItemSlot final : public CtlInstanceBase {
-public:
-    void OnCreate(void*) override {
-        MailCreateImage(m_frameId, 0x108, 0, 0x3062C, RD_SLOT_SIDE, RD_SLOT_SIDE);
-        MailCreateText(m_frameId, 0x10, 1, nullptr);
-        if (ItemDefImage* icon = CtlInstanceCreateChild<ItemDefImage>(m_frameId, 0x108, RD_SLOT_CHILD_ICON, nullptr))
-            FrameShow(icon->m_frameId, false);
-    }
-    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{RD_SLOT_SIDE, RD_SLOT_SIDE}; }
-    void OnArrange(FrameArrangeRecord* record) override {
-        MailPlace(FrameGetChild(m_frameId, 0), 0, 0, record->width, record->height);
-        MailPlace(FrameGetChild(m_frameId, RD_SLOT_CHILD_ICON), 0, 0, record->width, record->height);
-        const uint32_t text = FrameGetChild(m_frameId, 1);
-        const Coord2f size = FrameMeasureOrZero(text, Coord2f{record->width, record->height});
-        MailPlace(text, record->width - size.x - 2, 2, size.x, size.y);
-    }
-    // The item's icon comes from its record; an item whose record is not
-    // known keeps the bare slot and its own count.
-    void SetItem(uint32_t itemId, uint32_t contentId, uint32_t count) {
-        m_itemId = itemId;
-        // Outside the game (no content loaded) no record is known.
-        const void* def = itemId && ContentContext() ? ItemClient::ItemCliFindItemDef(contentId) : nullptr;
-        if (ItemDefImage* icon = IconOf()) {
-            icon->SetDef(def, nullptr);
-            icon->SetCount(def ? count : 0);
-            FrameShow(icon->m_frameId, def != nullptr);
-        }
-        TArray<char16_t> line;
-        if (itemId && !def && count > 1) {
-            char16_t digits[12];
-            unsigned n = 0;
-            char16_t rev[12];
-            for (uint32_t v = count; v; v /= 10)
-                rev[n++] = static_cast<char16_t>(u'0' + v % 10);
-            for (unsigned i = 0; i < n; ++i)
-                digits[i] = rev[n - 1 - i];
-            digits[n] = 0;
-            UiLiteral(&line, digits);
-        }
-        CtlTextSetCodedText(FrameGetChild(m_frameId, 1), line.Count() ? line.Data() : u"");
-        if (SimpleImage* image = SimpleImageGet(FrameGetChild(m_frameId, 0)))
-            image->SetColor(itemId ? 0xFFFFFFFF : 0x60FFFFFF);
-    }
-    uint32_t GetItemId() const { return m_itemId; }
-
-private:
-    ItemDefImage* IconOf() const {
-        const uint32_t frame = FrameGetChild(m_frameId, RD_SLOT_CHILD_ICON);
-        return frame && FrameHasClass(frame, ItemDefImageProc) ? static_cast<ItemDefImage*>(FrameGetInstance(frame))
-                                                               : nullptr;
-    }
-    uint32_t m_itemId = 0;
-};
-
-CRdItemSlot* RdSlotOf(uint32_t frame) {
-    return frame && FrameHasClass(frame, RdItemSlotProc) ? static_cast<CRdItemSlot*>(FrameGetInstance(frame)) : nullptr;
+// The attachment slots are the map info's mail slots.
+MapInfo::CMiMailSlot* RdSlotOf(uint32_t frame) {
+    return frame && FrameHasClass(frame, MapInfo::MiMailSlotProc)
+               ? static_cast<MapInfo::CMiMailSlot*>(FrameGetInstance(frame))
+               : nullptr;
 }
 
 class CRdPage final : public CtlInstanceBase, public IMailRead, private MailClient::IContextNotify {
@@ -116,7 +60,7 @@ public:
                 divider->SetRotation(1.5707964f);
         for (uint32_t code = RD_CHILD_SLOT_FIRST; code <= RD_CHILD_SLOT_LAST; ++code) {
             CtlCreateParam slot{static_cast<IMailRead*>(this), 0};
-            FrameCreate(m_frameId, 0x130, code, RdItemSlotProc, &slot);
+            FrameCreate(m_frameId, 0x130, code, MapInfo::MiMailSlotProc, &slot);
         }
         FrameCreate(m_frameId, 0x230, RD_CHILD_COINS, MoneyMeterProc, nullptr);
         FrameCreate(m_frameId, 0x230, RD_CHILD_SECOND_CURRENCY, MoneyMeterProc, nullptr);
@@ -194,14 +138,14 @@ public:
         if (FrameIsShown(FrameGetChild(m_frameId, RD_CHILD_SLOT_FIRST))) {
             float sx = 0;
             for (uint32_t i = 0; i < 5; ++i) {
-                place(RD_CHILD_SLOT_FIRST + i, sx, bottom, RD_SLOT_SIDE, RD_SLOT_SIDE);
-                sx += RD_SLOT_SIDE;
+                place(RD_CHILD_SLOT_FIRST + i, sx, bottom, MapInfo::MiMailSlotGetSize(), MapInfo::MiMailSlotGetSize());
+                sx += MapInfo::MiMailSlotGetSize();
                 if (i < 4) {
-                    place(RD_CHILD_SLOT_DIVIDER_FIRST + i, sx + 3, bottom, 2, RD_SLOT_SIDE);
+                    place(RD_CHILD_SLOT_DIVIDER_FIRST + i, sx + 3, bottom, 2, MapInfo::MiMailSlotGetSize());
                     sx += 8;
                 }
             }
-            bottom += RD_SLOT_SIDE + 4;
+            bottom += MapInfo::MiMailSlotGetSize() + 4;
             place(RD_CHILD_DIVIDER_SLOTS, 0, bottom, w, 2);
             bottom += 6;
         }
@@ -339,16 +283,15 @@ private:
         FrameShow(FrameGetChild(m_frameId, RD_CHILD_SECOND_CURRENCY), false);
         const unsigned items = parcel ? parcel->GetItemCount() : 0;
         for (uint32_t code = RD_CHILD_SLOT_FIRST; code <= RD_CHILD_SLOT_LAST; ++code) {
-            CRdItemSlot* slot = RdSlotOf(FrameGetChild(m_frameId, code));
+            MapInfo::CMiMailSlot* slot = RdSlotOf(FrameGetChild(m_frameId, code));
             if (!slot)
                 continue;
-            slot->SetItem(0, 0, 0);
+            slot->SetAttachment(MapInfo::MI_MAIL_SLOT_NONE, MapInfo::MI_MAIL_SLOT_NONE);
             const unsigned index = code - RD_CHILD_SLOT_FIRST;
-            if (index < items) {
-                const MailClient::MailItem* item = parcel->GetItem(index);
-                slot->SetItem(parcel->GetItemId(index), item ? item->contentId : 0, item ? item->count : 1);
-            }
+            if (index < items)
+                slot->SetAttachment(parcel->GetId(), index);
             FrameShow(slot->m_frameId, items > 0);
+            slot->SetSlotFlag(true);
         }
         for (uint32_t code = RD_CHILD_SLOT_DIVIDER_FIRST; code < RD_CHILD_SLOT_DIVIDER_FIRST + 4; ++code)
             FrameShow(FrameGetChild(m_frameId, code), items > 0);
@@ -441,7 +384,6 @@ uint32_t MailReadAnswerText(uint32_t answer) {
     }
 }
 
-void RdItemSlotProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CRdItemSlot>::Proc(hdr, in, out); }
 void RdPageProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CRdPage>::Proc(hdr, in, out); }
 
 IMailRead* RdPageGet(uint32_t frame) {

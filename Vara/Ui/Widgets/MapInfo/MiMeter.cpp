@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlMsg.h"
@@ -14,7 +16,10 @@
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
+#include "Vara/World/Item/ItCliItem.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
@@ -246,5 +251,136 @@ void CMiMeterRow::OnArrange(FrameArrangeRecord* record) {
 }
 
 void MiMeterRowProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CMiMeterRow>::Proc(hdr, in, out); }
+
+// ---- the mail attachment slot ----
+
+namespace {
+constexpr float MAIL_SLOT_SIDE = 48.0f;
+constexpr float MAIL_SLOT_COUNT_INSET = 2.0f;
+constexpr uint32_t MAIL_SLOT_CHILD_STYLES = 0x108;
+constexpr uint32_t MAIL_SLOT_LAYER_TINT = 0, MAIL_SLOT_LAYER_ART = 1;
+}  // namespace
+
+float MiMailSlotGetSize() { return MAIL_SLOT_SIDE; }
+
+void CMiMailSlot::OnCreate(void*) {
+    if ((m_mail = MailClientContext()) != nullptr)
+        m_mail->AddNotify(this);
+    FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER);
+    if (ItemDefImage* image =
+            CtlInstanceCreateChild<ItemDefImage>(m_frameId, MAIL_SLOT_CHILD_STYLES, MI_MAIL_SLOT_CHILD_IMAGE, nullptr))
+        FrameShow(image->m_frameId, false);
+    if (const uint32_t count = FrameCreate(m_frameId, 0x10, MI_MAIL_SLOT_CHILD_COUNT, CtlTextProc, nullptr))
+        FrameSetMouseInput(count, 0);
+}
+
+void CMiMailSlot::OnDestroy() {
+    if (MailClient::CContext* mail = std::exchange(m_mail, nullptr))
+        mail->RemoveNotify(this);
+}
+
+void CMiMailSlot::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = {MAIL_SLOT_SIDE, MAIL_SLOT_SIDE}; }
+
+void CMiMailSlot::OnArrange(FrameArrangeRecord* record) {
+    if (const uint32_t image = FrameGetChild(m_frameId, MI_MAIL_SLOT_CHILD_IMAGE))
+        FrameSetPosSize(image, {0, 0}, {record->width, record->height});
+    if (const uint32_t count = FrameGetChild(m_frameId, MI_MAIL_SLOT_CHILD_COUNT)) {
+        const Coord2f size = FrameMeasureOrZero(count, Coord2f{record->width, record->height});
+        FrameSetPosSize(count, {record->width - size.x - MAIL_SLOT_COUNT_INSET, MAIL_SLOT_COUNT_INSET}, size);
+    }
+}
+
+uint32_t CMiMailSlot::GetTint() const {
+    if (!GetSlotFlag())
+        return MI_MAIL_SLOT_COLOR_UNSHOWN;
+    return m_itemDef ? MI_MAIL_SLOT_COLOR_ITEM : MI_MAIL_SLOT_COLOR_EMPTY;
+}
+
+void CMiMailSlot::SetSlotFlag(bool set) {
+    m_flags = set ? m_flags | FLAG_SHOWN : m_flags & ~FLAG_SHOWN;
+    FrameInvalidate(m_frameId);
+}
+
+void CMiMailSlot::SetAttachment(uint32_t mailId, uint32_t index) {
+    if (mailId == m_mailId && index == m_index)
+        return;
+    m_mailId = mailId;
+    m_index = index;
+    Show();
+    SetSlotFlag(false);
+}
+
+void CMiMailSlot::Show() {
+    const MailClient::CParcel* parcel = m_mail ? m_mail->FindParcel(m_mailId) : nullptr;
+    const MailClient::MailItem* item = parcel ? parcel->GetItem(m_index) : nullptr;
+    m_itemId = parcel ? parcel->GetItemId(m_index) : 0;
+    // Outside the game (no content loaded) no record is known.
+    m_itemDef = item && ContentContext() ? ItemClient::ItemCliFindItemDef(item->contentId) : nullptr;
+    m_count = item ? item->count : 1;
+    if (const uint32_t frame = FrameGetChild(m_frameId, MI_MAIL_SLOT_CHILD_IMAGE);
+        frame && FrameHasClass(frame, ItemDefImageProc)) {
+        auto* image = static_cast<ItemDefImage*>(FrameGetInstance(frame));
+        image->SetDef(m_itemDef, nullptr);
+        image->SetCount(m_itemDef ? m_count : 0);
+        FrameShow(frame, m_itemDef != nullptr);
+    }
+    // An item whose record is not known shows its count alone.
+    TArray<char16_t> line;
+    if (m_itemId && !m_itemDef && m_count > 1) {
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%u", m_count);
+        char16_t wide[12] = {};
+        for (unsigned i = 0; digits[i]; ++i)
+            wide[i] = static_cast<char16_t>(digits[i]);
+        UiLiteral(&line, wide);
+    }
+    CtlTextSetCodedText(FrameGetChild(m_frameId, MI_MAIL_SLOT_CHILD_COUNT), line.Count() ? line.Data() : u"");
+    FrameInvalidateArrange(m_frameId);
+    FrameInvalidate(m_frameId);
+}
+
+void CMiMailSlot::OnMailReset() {
+    if (MailClient::CContext* mail = std::exchange(m_mail, nullptr))
+        mail->RemoveNotify(this);
+}
+
+void CMiMailSlot::OnParcelRemoved(MailClient::CParcel* parcel, unsigned) {
+    if (!Names(parcel))
+        return;
+    // The letter goes right after this call: the slot lets it go now.
+    m_mailId = MI_MAIL_SLOT_NONE;
+    Show();
+}
+
+void CMiMailSlot::OnParcelItemTaken(MailClient::CParcel* parcel, uint32_t) {
+    if (Names(parcel))
+        Show();
+}
+
+void CMiMailSlot::OnParcelItemCount(MailClient::CParcel* parcel, uint32_t, uint32_t) {
+    if (Names(parcel))
+        Show();
+}
+
+void CMiMailSlot::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_MOUSE_OVER:
+        m_flags = CtlMsgUnsigned(in) ? m_flags | FLAG_HOVER : m_flags & ~FLAG_HOVER;
+        break;
+    case FRAME_MSG_CONTENT: {
+        CtlArtBeginContent(m_frameId);
+        if (!in)
+            break;
+        const Rect2f& r = static_cast<const FrameContentRecord*>(in)->rect;
+        FrameAddContentSolid(m_frameId, r, GetTint(), MAIL_SLOT_LAYER_TINT);
+        CtlArtAddFiles(m_frameId, MAIL_SLOT_LAYER_ART, r, m_itemId ? MI_MAIL_SLOT_ART_COLOR : MI_MAIL_SLOT_ART_COLOR_EMPTY,
+                       2, {MI_MAIL_SLOT_ART}, {MAIL_SLOT_SIDE, MAIL_SLOT_SIDE});
+        break;
+    }
+    default: break;
+    }
+}
+
+void MiMailSlotProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CMiMailSlot>::Proc(hdr, in, out); }
 
 }  // namespace Ui::MapInfo

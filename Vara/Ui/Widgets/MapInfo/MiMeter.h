@@ -5,11 +5,14 @@
 // to do, or one the controlled character is too low for, is hidden. The
 // game-load scene shows the row for the map it loads. Pointing at a meter
 // opens its tooltip and, where the server allows pings ("WcmPings"), pings
-// the world map's markers of its category. Client context thread only.
+// the world map's markers of its category. The mail attachment slot, the
+// one the mail read page shows a letter's items in, lives here too.
+// Client context thread only.
 
 #include <cstdint>
 
 #include "Engine/Controls/CtlInstance.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Services/Common/Common.h"
 
 class WmmMarker;
@@ -95,6 +98,65 @@ public:
     // A meter's markers pinged on the world map; the number of pings.
     uint32_t PingCategory(uint32_t childCode);
     CMiMeter* Meter(uint32_t childCode) const;
+};
+
+// ---- the mail attachment slot ----
+
+// One attachment of a letter: the item's image with its count (a count
+// alone for an item whose record is not known) over the slot's ring, on a
+// tint that tells whether the owner has shown the slot yet (flag set):
+// red until then, then a faint grey while empty and none with an item.
+// It follows the mail context: a change to its letter's items shows again.
+constexpr uint32_t MI_MAIL_SLOT_CHILD_IMAGE = 0, MI_MAIL_SLOT_CHILD_COUNT = 1;
+constexpr uint32_t MI_MAIL_SLOT_NONE = UINT32_MAX;
+constexpr uint32_t MI_MAIL_SLOT_COLOR_UNSHOWN = 0x80FF4040, MI_MAIL_SLOT_COLOR_EMPTY = 0x14C0C0C0,
+                   MI_MAIL_SLOT_COLOR_ITEM = 0x00C0C0C0;
+constexpr uint32_t MI_MAIL_SLOT_ART = 0x3062C;
+constexpr uint32_t MI_MAIL_SLOT_ART_COLOR = 0xFFFFFFFF, MI_MAIL_SLOT_ART_COLOR_EMPTY = 0x60FFFFFF;
+// The slot's side, which the read page lays its slots out by.
+float MiMailSlotGetSize();
+
+void MiMailSlotProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CMiMailSlot final : public CtlInstanceBase, private MailClient::IContextNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = MiMailSlotProc;
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+    // The owner has shown the slot (set) or not; redraws it.
+    void SetSlotFlag(bool set);
+    // The letter's attachment at the index; a new one shows its item and
+    // clears the flag.
+    void SetAttachment(uint32_t mailId, uint32_t index);
+    bool GetSlotFlag() const { return (m_flags & FLAG_SHOWN) != 0; }
+    uint32_t GetMailId() const { return m_mailId; }
+    uint32_t GetIndex() const { return m_index; }
+    // What the slot shows: the attachment's item id (0: none), its record
+    // (null: none or not known), its count, and the tint.
+    uint32_t GetItemId() const { return m_itemId; }
+    const void* GetItemDef() const { return m_itemDef; }
+    uint32_t GetCount() const { return m_count; }
+    uint32_t GetTint() const;
+
+private:
+    static constexpr uint32_t FLAG_HOVER = 1, FLAG_SHOWN = 2;
+    void Show();
+    bool Names(const MailClient::CParcel* parcel) const { return parcel && parcel->GetId() == m_mailId; }
+    void OnMailReset() override;
+    void OnParcelRemoved(MailClient::CParcel* parcel, unsigned) override;
+    void OnParcelItemTaken(MailClient::CParcel* parcel, uint32_t) override;
+    void OnParcelItemCount(MailClient::CParcel* parcel, uint32_t, uint32_t) override;
+
+    MailClient::CContext* m_mail = nullptr;
+    uint32_t m_mailId = MI_MAIL_SLOT_NONE, m_index = MI_MAIL_SLOT_NONE;
+    uint32_t m_flags = 0;
+    uint32_t m_itemId = 0;
+    const void* m_itemDef = nullptr;
+    uint32_t m_count = 1;
 };
 
 }  // namespace Ui::MapInfo

@@ -11,6 +11,7 @@
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Common/Common.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
+#include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 
 namespace Ui::WorldMap {
@@ -24,6 +25,48 @@ constexpr int32_t LABEL_FONT = 4;
 constexpr float SECTION_PAD = 5.0f;
 constexpr float SECTION_GAP = 10.0f;
 constexpr float SECTION_ART_SIZE = 1024.0f;
+// The reward section's headings: the header font.
+constexpr int32_t REWARDS_HEADING_FONT = 21;
+// Round each of the other rewards' cards: left, top and bottom.
+constexpr float OTHER_PAD_LEFT = 2, OTHER_PAD_TOP = 3, OTHER_PAD_BOTTOM = 3;
+
+uint32_t RewardsHeading(uint32_t parent, uint32_t code, uint32_t textId) {
+    const uint32_t text = FrameCreate(parent, LABEL_CHILD_STYLES, code, CtlTextProc, nullptr);
+    if (!text)
+        return 0;
+    FrameSetMouseInput(text, 0);
+    CtlTextSetFont(text, REWARDS_HEADING_FONT);
+    CtlTextSetCodedText(text, TextEncodeStr(textId).words);
+    return text;
+}
+
+// An item card: the item tooltip's content for a definition.
+uint32_t RewardCard(uint32_t parent, uint32_t code, const void* item) {
+    ItemToolTipCreateParams params;
+    params.Init(nullptr, item);
+    params.flags = WM_REWARDS_CARD_FLAGS;
+    const uint32_t card = FrameCreate(parent, LABEL_CHILD_STYLES, code, TtItemProc, &params);
+    params.Release();
+    return card;
+}
+
+// The rows of the reward column, top down: each child, the space above it
+// and its padding (the other rewards' cards have theirs).
+struct RewardRow {
+    uint32_t code;
+    float gap, padLeft, padTop, padBottom;
+};
+template <typename Fn>
+void ForEachRewardRow(uint32_t others, Fn&& fn) {
+    fn(RewardRow{WM_REWARDS_CHILD_TITLE, 0, 0, 0, 0});
+    fn(RewardRow{WM_REWARDS_CHILD_NEXT, SECTION_GAP, 0, 0, 0});
+    if (!others)
+        return;
+    fn(RewardRow{WM_REWARDS_CHILD_OTHERS_HEADING, SECTION_GAP, 0, 0, 0});
+    for (uint32_t i = 0; i < others; ++i)
+        fn(RewardRow{WM_REWARDS_CHILD_OTHER_FIRST + i, i == 0 ? SECTION_GAP : 0.0f, OTHER_PAD_LEFT, OTHER_PAD_TOP,
+                     OTHER_PAD_BOTTOM});
+}
 
 }  // namespace
 
@@ -92,7 +135,9 @@ void CWmMapLabelTooltip::OnCreate(void* createParam) {
     if (!section)
         return;
     auto* progress = static_cast<CWmTooltipSection*>(FrameGetInstance(section));
-    const uint32_t view = progress->CreateContent(LABEL_CHILD_STYLES, Progress::PrWorldMapProc, nullptr);
+    // The section's title names the map: the view does not name it again.
+    const uint32_t view =
+        progress->CreateContent(LABEL_CHILD_STYLES | Progress::PR_STYLE_NO_NAME, Progress::PrWorldMapProc, nullptr);
     bool content = false;
     if (view) {
         auto* map = static_cast<Progress::CPrWorldMap*>(FrameGetInstance(view));
@@ -100,14 +145,23 @@ void CWmMapLabelTooltip::OnCreate(void* createParam) {
         content = map->HasContent();
     }
     FrameShow(section, content);
-    // The reward track's section waits for the player's reward tracks: a
-    // label without a track has no rewards left to show.
+    // The map's reward track while it has a reward left for the player.
+    if (!WmHasRewardsLeft(params->mapId))
+        return;
+    const TextCoded title = TextEncodeStr(WM_TEXT_REWARDS_SECTION);
+    const uint32_t rewards = FrameCreate(m_frameId, LABEL_CHILD_STYLES, WM_LABEL_TOOLTIP_CHILD_REWARDS,
+                                         WmTooltipSectionProc, const_cast<char16_t*>(title.words));
+    if (rewards)
+        static_cast<CWmTooltipSection*>(FrameGetInstance(rewards))
+            ->CreateContent(LABEL_CHILD_STYLES, WmRewardTrackInfoProc, const_cast<WmMapLabelTooltipParams*>(params));
 }
 
 void CWmMapLabelTooltip::OnMeasure(FrameMeasureRecord* record) {
     const Coord2f progress = FrameGetShownNativeSize(FrameGetChild(m_frameId, WM_LABEL_TOOLTIP_CHILD_PROGRESS));
     const Coord2f rewards = FrameGetShownNativeSize(FrameGetChild(m_frameId, WM_LABEL_TOOLTIP_CHILD_REWARDS));
-    const float width = std::max(WM_LABEL_TOOLTIP_MIN_WIDTH, progress.x);
+    // Both sections as wide as the wider, at least 250: an item card is
+    // not squeezed under a narrow progress view.
+    const float width = std::max({WM_LABEL_TOOLTIP_MIN_WIDTH, progress.x, rewards.x});
     const float height = progress.y + (rewards.y > 0 ? SECTION_GAP + rewards.y : 0.0f);
     *record->nativeSize = {progress.y > 0 || rewards.y > 0 ? width : 0.0f, height};
 }
@@ -124,6 +178,61 @@ void CWmMapLabelTooltip::OnArrange(FrameArrangeRecord* record) {
 
 void WmMapLabelTooltipProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CWmMapLabelTooltip>::Proc(hdr, in, out);
+}
+
+// ---- the reward track ----
+
+bool WmHasRewardsLeft(uint32_t mapId) {
+    WmMapRewards rewards;
+    return WorldMapGetEnv()->GetMapRewards(mapId, &rewards) && rewards.next < rewards.items.Count();
+}
+
+void CWmRewardTrackInfo::OnCreate(void* createParam) {
+    const auto* params = static_cast<const WmMapLabelTooltipParams*>(createParam);
+    WmMapRewards rewards;
+    if (!params || !WorldMapGetEnv()->GetMapRewards(params->mapId, &rewards) ||
+        rewards.next >= rewards.items.Count())
+        return;
+    const void* next = rewards.items[rewards.next];
+    RewardsHeading(m_frameId, WM_REWARDS_CHILD_TITLE, WM_TEXT_REWARDS_NEXT);
+    // A reward without an item has no card.
+    if (next)
+        RewardCard(m_frameId, WM_REWARDS_CHILD_NEXT, next);
+    // Every reward of the track that is another item, in track order.
+    for (const void* item : rewards.items)
+        if (item && item != next)
+            RewardCard(m_frameId, WM_REWARDS_CHILD_OTHER_FIRST + m_others++, item);
+    if (m_others)
+        RewardsHeading(m_frameId, WM_REWARDS_CHILD_OTHERS_HEADING, WM_TEXT_REWARDS_OTHERS);
+}
+
+void CWmRewardTrackInfo::OnMeasure(FrameMeasureRecord* record) {
+    // A column: the heading, 10, the next reward; then 10, the others'
+    // heading, 10 and their rows.
+    Coord2f size{0, 0};
+    ForEachRewardRow(m_others, [&](const RewardRow& row) {
+        const Coord2f child = FrameGetShownNativeSize(FrameGetChild(m_frameId, row.code));
+        size.x = std::max(size.x, row.padLeft + child.x);
+        size.y += row.gap + row.padTop + child.y + row.padBottom;
+    });
+    *record->nativeSize = size;
+}
+
+void CWmRewardTrackInfo::OnArrange(FrameArrangeRecord* record) {
+    float top = record->height;
+    ForEachRewardRow(m_others, [&](const RewardRow& row) {
+        const uint32_t child = FrameGetChild(m_frameId, row.code);
+        const Coord2f size = FrameGetShownNativeSize(child);
+        top -= row.gap + row.padTop;
+        if (child && FrameIsShown(child))
+            FrameSetPosSize(child, {row.padLeft, top - size.y},
+                            {std::min(size.x, std::max(0.0f, record->width - row.padLeft)), size.y});
+        top -= size.y + row.padBottom;
+    });
+}
+
+void WmRewardTrackInfoProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CWmRewardTrackInfo>::Proc(hdr, in, out);
 }
 
 // ---- sections ----

@@ -3,7 +3,9 @@
 // the map (its lines as the label laid them out, in the label's colour) and
 // the tooltip it opens while the pointer rests on it: a section titled with
 // the map's name holding the map's progress view, shown while the view has
-// content. Sections (CWmTooltipSection) draw their own backdrop: the
+// content, and, while the map's reward track has rewards left for the
+// player, a section with the next reward's item card and the track's other
+// rewards. Sections (CWmTooltipSection) draw their own backdrop: the
 // section art repeated at its size, a darker header band and a tiled
 // border. Client context thread only.
 
@@ -27,6 +29,18 @@ enum WmTooltipSectionChild : uint32_t {
     WM_SECTION_CHILD_TITLE = 0,
     WM_SECTION_CHILD_CONTENT = 1,
 };
+enum WmRewardTrackInfoChild : uint32_t {
+    WM_REWARDS_CHILD_TITLE = 0,
+    WM_REWARDS_CHILD_OTHERS_HEADING = 1,
+    WM_REWARDS_CHILD_NEXT = 2,
+    WM_REWARDS_CHILD_OTHER_FIRST = 3,
+};
+// The reward section's title, the next reward's heading and the heading
+// of the track's other rewards.
+constexpr uint32_t WM_TEXT_REWARDS_SECTION = 631787, WM_TEXT_REWARDS_NEXT = 587102,
+                   WM_TEXT_REWARDS_OTHERS = 588051;
+// The item cards' tooltip flags: name, icon and the type's lines only.
+constexpr uint32_t WM_REWARDS_CARD_FLAGS = 15274;
 constexpr float WM_LABEL_TOOLTIP_MIN_WIDTH = 250.0f;
 constexpr float WM_SECTION_HEADER = 30.0f;
 constexpr uint32_t WM_SECTION_ART = 197293;
@@ -37,6 +51,10 @@ constexpr uint32_t WM_SECTION_COLOR = 0xE6808080, WM_SECTION_HEADER_COLOR = 0xF5
 void WmMapLabelProc(const FrameMsgHeader* hdr, void* in, void* out);
 void WmMapLabelTooltipProc(const FrameMsgHeader* hdr, void* in, void* out);
 void WmTooltipSectionProc(const FrameMsgHeader* hdr, void* in, void* out);
+void WmRewardTrackInfoProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// Whether the map's reward track has a reward left for the player.
+bool WmHasRewardsLeft(uint32_t mapId);
 
 // What a map-label item frame shows (its create parameter): the label's
 // name, its map and its lines (decoded, one a line).
@@ -88,6 +106,23 @@ public:
     // Replaces the content (child 1); its id.
     uint32_t CreateContent(uint32_t styles, FrameProc proc, void* createParam);
     void Rebuild() { FrameInvalidateMeasure(m_frameId); }
+};
+
+// The map's reward track (create param: const WmMapLabelTooltipParams*):
+// a heading over the next reward's item card and, when the track holds
+// other items than that one, a second heading over a card for each of
+// them in track order.
+class CWmRewardTrackInfo final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = WmRewardTrackInfoProc;
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t, void*, void*) override {}
+    uint32_t GetOtherCount() const { return m_others; }
+
+private:
+    uint32_t m_others = 0;
 };
 
 // The section art over a rectangle: the backdrop tiled at its own size, the

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextFormat.h"
@@ -57,6 +58,15 @@ struct WorldMapFocusRecord {
 constexpr uint32_t WORLD_MAP_TEXT_UNDER_ATTACK = 49000;
 constexpr uint32_t WORLD_MAP_NOTICE_FLAGS = 0x60;
 
+// A map's reward track as the controlled player stands on it: the item of
+// each reward in track order (its alternative where the first is missing;
+// null for neither) and the index of the next reward to earn (at or past
+// the end: every reward earned).
+struct WmMapRewards {
+    TArray<const void*> items;
+    uint32_t next = UINT32_MAX;
+};
+
 // What the map reads of the game and asks of it.
 class IWorldMapEnv : public WorldMapManagers::IWmRenderSource {
 public:
@@ -71,6 +81,9 @@ public:
     // a map's coded name (empty: none).
     virtual void GetMapCompletion(uint32_t mapId, UiMapCompletion* out);
     virtual TextCoded GetMapName(uint32_t mapId) { return (void)mapId, TextCoded{}; }
+    // The map's reward track; false when the map has none or the player's
+    // reward tracks do not know it.
+    virtual bool GetMapRewards(uint32_t mapId, WmMapRewards* out) { return (void)mapId, (void)out, false; }
     // The local user may set the group's waypoints.
     virtual bool HasGroupWaypoints() { return false; }
     // The edge trims' type, as the play view's own trims show (0: none,

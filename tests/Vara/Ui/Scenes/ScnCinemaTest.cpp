@@ -257,10 +257,19 @@ struct CLoadState {
     float fraction = 0;
     bool restricted = false;
     std::vector<std::string> meters;
+    IScnVaraLoadCharNotify* listener = nullptr;
+    unsigned registrations = 0;
 };
 CLoadState g_load;
 
-void MeterProc(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefaultProc(hdr, in, out); }
+// The meters measure a row of them.
+void MeterProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_MEASURE && in) {
+        *static_cast<FrameMeasureRecord*>(in)->nativeSize = Coord2f{200, 32};
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
 void ImageProc(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefaultProc(hdr, in, out); }
 
 class ScnVaraLoadTest : public ScnCinemaTest {
@@ -276,6 +285,10 @@ protected:
             return mapId != 0;
         };
         host.levelRestricted = [] { return g_load.restricted; };
+        host.charRegister = [](IScnVaraLoadCharNotify* notify, bool add) {
+            g_load.listener = add ? notify : nullptr;
+            g_load.registrations += add ? 1 : 0;
+        };
         host.mapInfoProc = MeterProc;
         host.imageProc = ImageProc;
         host.mapInfoSetMap = [](uint32_t, const ScnVaraLoadMap& map) {
@@ -329,6 +342,28 @@ TEST_F(ScnVaraLoadTest, AMapWithoutTheDetailFlagHasNoIconAndNoMeter) {
         EXPECT_EQ(Shown(scene, SCN_VARA_LOAD_CHILD_MAP_INFO), c.shown) << c.mapId;
         FrameDestroy(scene);
     }
+}
+
+// The scene listens to the character context while it lives: the meters
+// count again when the controlled character comes, and stand under the
+// map's name where the bar comes once the map is in.
+TEST_F(ScnVaraLoadTest, TheMetersCountAgainWhenTheCharacterComesAndStandUnderTheName) {
+    const uint32_t scene = Load(2);
+    ASSERT_NE(g_load.listener, nullptr);
+    EXPECT_EQ(g_load.meters, (std::vector<std::string>{"map 2"}));
+    g_load.listener->OnCharacterChanged();
+    EXPECT_EQ(g_load.meters, (std::vector<std::string>{"map 2", "map 2"}));
+    Update();
+    const Rect2f name = FrameGetRect(FrameGetChild(scene, SCN_VARA_LOAD_CHILD_NAME));
+    const Rect2f meters = FrameGetRect(FrameGetChild(scene, SCN_VARA_LOAD_CHILD_MAP_INFO));
+    EXPECT_FLOAT_EQ(meters.y1 - meters.y0, 32.0f);
+    EXPECT_FLOAT_EQ((meters.x0 + meters.x1) / 2, 512.0f) << "centred";
+    EXPECT_LE(meters.y1, name.y0) << "below the name (y grows upward)";
+    const Rect2f bar = FrameGetRect(FrameGetChild(scene, SCN_VARA_LOAD_CHILD_PROGRESS));
+    EXPECT_FLOAT_EQ(meters.y1, bar.y1) << "where the bar comes once the map is in";
+    FrameDestroy(scene);
+    EXPECT_EQ(g_load.listener, nullptr);
+    EXPECT_EQ(g_load.registrations, 1u);
 }
 
 TEST_F(ScnVaraLoadTest, AMapTheContentDoesNotKnowIsLoggedAndLeavesTheSceneWithoutItsChildren) {

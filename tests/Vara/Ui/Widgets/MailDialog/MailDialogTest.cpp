@@ -14,6 +14,7 @@
 #include "Vara/Ui/Widgets/Common/EditMeter/IconEditMeter.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/MailDialog/MailDialog.h"
+#include "Vara/Ui/Widgets/MapInfo/MiMeter.h"
 #include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
 
 namespace MailDialogTestFile {
@@ -197,6 +198,54 @@ TEST_F(MailDialogTest, TheReadPagesButtonsFollowTheLettersAttachmentsAndFlags) {
 
 // A letter is marked read once it was shown for a second and a half; one
 // closed sooner stays unread.
+// The read page's slots show the letter's attachments one an index, and
+// are flagged shown after each refresh; the slots past its items are empty.
+// A slot on its own: a new attachment clears the flag (the red tint), the
+// same one keeps it, and the mailbox's changes to its letter show again.
+TEST_F(MailDialogTest, TheAttachmentSlotsFollowTheLettersItemsAndTheirFlag) {
+    using namespace MapInfo;
+    EXPECT_FLOAT_EQ(MiMailSlotGetSize(), 48.0f);
+    Letter(1, 100, 0, {11, 12});
+    const uint32_t page = Open();
+    const auto slot = [&](unsigned i) {
+        return static_cast<CMiMailSlot*>(FrameGetInstance(Read(page, RD_CHILD_SLOT_FIRST + i)));
+    };
+    for (unsigned i = 0; i < 5; ++i) {
+        ASSERT_NE(slot(i), nullptr);
+        EXPECT_EQ(slot(i)->GetItemId(), i < 2 ? 11 + i : 0u) << i;
+        EXPECT_EQ(slot(i)->GetMailId(), i < 2 ? 1u : MI_MAIL_SLOT_NONE) << i;
+        EXPECT_TRUE(slot(i)->GetSlotFlag()) << i;
+        // No record in this content: no item image, the faint tint.
+        EXPECT_EQ(slot(i)->GetTint(), MI_MAIL_SLOT_COLOR_EMPTY) << i;
+        EXPECT_FLOAT_EQ(FrameGetRect(slot(i)->m_frameId).x1 - FrameGetRect(slot(i)->m_frameId).x0, 48.0f);
+    }
+
+    const uint32_t own = FrameCreate(m_parent, 0, 40, MiMailSlotProc, nullptr);
+    auto* lone = static_cast<CMiMailSlot*>(FrameGetInstance(own));
+    EXPECT_EQ(lone->GetTint(), MI_MAIL_SLOT_COLOR_UNSHOWN);
+    lone->SetAttachment(1, 1);
+    EXPECT_EQ(lone->GetItemId(), 12u);
+    EXPECT_EQ(lone->GetCount(), 1u);
+    lone->SetSlotFlag(true);
+    lone->SetAttachment(1, 1);
+    EXPECT_TRUE(lone->GetSlotFlag()) << "the same attachment";
+    lone->SetAttachment(1, 0);
+    EXPECT_FALSE(lone->GetSlotFlag()) << "another attachment";
+    EXPECT_EQ(lone->GetTint(), MI_MAIL_SLOT_COLOR_UNSHOWN);
+    EXPECT_EQ(lone->GetItemId(), 11u);
+    lone->SetAttachment(1, 7);
+    EXPECT_EQ(lone->GetItemId(), 0u) << "past the letter's items";
+    EXPECT_EQ(lone->GetCount(), 1u);
+    // Taking the letter's first item moves the second up to index 0.
+    lone->SetAttachment(1, 0);
+    ASSERT_TRUE(Mail()->ItemTaken(1, 11));
+    EXPECT_EQ(lone->GetItemId(), 12u);
+    Mail()->ParcelRemoved(1);
+    EXPECT_EQ(lone->GetItemId(), 0u);
+    EXPECT_EQ(lone->GetMailId(), MI_MAIL_SLOT_NONE);
+    FrameDestroy(own);
+}
+
 TEST_F(MailDialogTest, ALetterTurnsReadOnlyAfterItWasShownLongEnough) {
     Letter(1, 100);
     uint32_t page = Open();  // Settle: half a second shown

@@ -142,7 +142,9 @@ TEST_F(WmPointOfInterestTest, AMapLabelsTooltipShowsTheProgressSectionOnlyForAMa
         EXPECT_FALSE(FrameGetChild(frame, WM_LABEL_TOOLTIP_CHILD_REWARDS)) << "no reward track";
         if (mapId == 10) {
             EXPECT_EQ(Text(FrameGetChild(section, WM_SECTION_CHILD_TITLE)), u"Saltmarsh");
-            EXPECT_TRUE(FrameHasClass(FrameGetChild(section, WM_SECTION_CHILD_CONTENT), Ui::Progress::PrWorldMapProc));
+            const uint32_t view = FrameGetChild(section, WM_SECTION_CHILD_CONTENT);
+            EXPECT_TRUE(FrameHasClass(view, Ui::Progress::PrWorldMapProc));
+            EXPECT_FALSE(FrameGetChild(view, Ui::Progress::PR_CHILD_NAME)) << "the section's title names the map";
             EXPECT_GE(FrameGetNativeSize(frame).x, WM_LABEL_TOOLTIP_MIN_WIDTH);
         }
         FrameDestroy(frame);
