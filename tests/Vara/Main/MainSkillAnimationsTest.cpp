@@ -41,7 +41,7 @@ protected:
 
 const int g_skill = 0;
 
-TEST_F(MainSkillAnimations, BoltWarmsUpAndFlareChannelsFromItsStart) {
+TEST_F(MainSkillAnimations, BoltWarmsUpFlareChannelsFromItsStartAndBraceCharges) {
     using namespace Ui;
     const PackAnimSequenceDataV0* bolt = Find(MAPGEN_SKILL_SEQUENCE_BOLT);
     const PackAnimSequenceDataV0* flare = Find(MAPGEN_SKILL_SEQUENCE_FLARE);
@@ -55,6 +55,12 @@ TEST_F(MainSkillAnimations, BoltWarmsUpAndFlareChannelsFromItsStart) {
     EXPECT_EQ(SkpChooseBarKind(0, channel), SKP_BAR_CHANNEL);
     EXPECT_FLOAT_EQ(channel.GetExecute1(), 0.0f);
     EXPECT_NEAR(channel.GetExecute2(), 2.0f, 1e-4f);
+    const PackAnimSequenceDataV0* brace = Find(MAPGEN_SKILL_SEQUENCE_BRACE);
+    ASSERT_NE(brace, nullptr);
+    SkpSkillTiming charge;
+    charge.Set(&g_skill, brace, {MAPGEN_SKILL_BRACE_REPEATS_MIN, MAPGEN_SKILL_BRACE_REPEATS_MAX});
+    EXPECT_EQ(SkpChooseBarKind(0, charge), SKP_BAR_CHARGE);
+    EXPECT_NEAR(SkpGetCastTime(0, charge), 1.0f, 1e-4f);  // its three stages
 }
 
 // The character model reads the same steps, durations and executes, so the

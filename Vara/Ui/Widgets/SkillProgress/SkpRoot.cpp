@@ -2,6 +2,8 @@
 
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 
+#include <algorithm>
+
 #include "Core/Basics/Assert.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -13,7 +15,7 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t SKP_BAR_TIMER_END = 0, SKP_BAR_TIMER_CHANNEL = 1;
+constexpr uint32_t SKP_BAR_TIMER_END = 0, SKP_BAR_TIMER_CHANNEL = 1, SKP_BAR_TIMER_STAGE = 2;
 constexpr uint32_t SKP_CHANNEL_SCHEME = 0, SKP_WARMUP_SCHEME = 5;
 // The order kind the bars are chosen for: the server's cast of a skill.
 constexpr uint32_t SKP_ORDER_KIND_CAST = 0;
@@ -164,6 +166,100 @@ void SkpChannelProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CSkillProgressChannel>::Proc(hdr, in, out);
 }
 
+// ---- the charge bar ----
+
+bool CSkillProgressCharge::Start(uint32_t skillId, const SkpSkillTiming& timing) {
+    const PackAnimSequenceDataV0* seq = timing.GetSequence();
+    if (m_tracking || !seq || !seq->chargeStageCount || !seq->chargeStages)
+        return false;
+    m_stageCount = std::min<uint32_t>(seq->chargeStageCount, MAX_STAGES);
+    float total = 0;
+    for (uint32_t i = 0; i < m_stageCount; ++i) {
+        m_stages[i] = seq->chargeStages[i];
+        total += static_cast<float>(m_stages[i].duration) / 1000;
+    }
+    m_hasLoop = timing.HasLoop();
+    m_loopTerm = timing.GetLoopTermStepIndex();
+    float start = 0;
+    for (uint32_t i = 0; i < m_stageCount; ++i) {
+        const float end = start + static_cast<float>(m_stages[i].duration) / 1000;
+        AddSegment(SKP_CHARGE_STAGE_FIRST + i, std::min<uint32_t>(i + 1, 4), start, end, total, static_cast<int>(i));
+        start = end;
+    }
+    m_stageIndex = 0;
+    StartStage();
+    Begin(skillId);
+    FrameInvalidateArrange(m_frameId);
+    return true;
+}
+
+void CSkillProgressCharge::StartStage() {
+    if (m_stageIndex >= m_stageCount)
+        return;
+    Send(FrameGetChild(m_frameId, SKP_CHARGE_STAGE_FIRST + m_stageIndex), SKP_SEGMENT_MSG_START);
+    FrameSetTimer(m_frameId, SKP_BAR_TIMER_STAGE, static_cast<float>(m_stages[m_stageIndex].duration) / 1000);
+}
+
+void CSkillProgressCharge::SetChargeLevel(uint32_t level) {
+    if (!m_tracking)
+        return;
+    uint32_t reached = 0;
+    while (reached < m_stageCount && m_stages[reached].endingChargeLevel <= level)
+        ++reached;
+    // A level below the stage reached keeps the stage.
+    while (m_stageIndex < reached) {
+        Send(FrameGetChild(m_frameId, SKP_CHARGE_STAGE_FIRST + m_stageIndex), SKP_SEGMENT_MSG_COMPLETE);
+        ++m_stageIndex;
+        StartStage();
+    }
+}
+
+void CSkillProgressCharge::OnTimer(uint32_t id) {
+    if (id == SKP_BAR_TIMER_STAGE && m_tracking && m_stageIndex < m_stageCount)
+        SetChargeLevel(m_stages[m_stageIndex].endingChargeLevel);
+}
+
+void CSkillProgressCharge::Step(uint32_t step) {
+    // Leaving the loop releases the charge.
+    if (!m_tracking || !m_hasLoop || step != m_loopTerm)
+        return;
+    Send(FrameGetChild(m_frameId, SKP_CHARGE_STAGE_FIRST + m_stageIndex), SKP_SEGMENT_MSG_STOP);
+    EndTracking();
+}
+
+void CSkillProgressCharge::End(bool completed) {
+    if (!m_tracking)
+        return;
+    if (!completed)
+        Send(FrameGetChild(m_frameId, SKP_CHARGE_STAGE_FIRST + m_stageIndex), SKP_SEGMENT_MSG_STOP);
+    EndTracking();
+}
+
+void CSkillProgressCharge::OnArrange(FrameArrangeRecord* record) {
+    const Rect2f& r = record->content;
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < m_stageCount; ++i)
+        total += m_stages[i].duration;
+    uint64_t before = 0;
+    for (uint32_t i = 0; i < m_stageCount; ++i) {
+        const uint32_t stage = FrameGetChild(m_frameId, SKP_CHARGE_STAGE_FIRST + i);
+        // Stages of no length (all of them) share the bar evenly.
+        const auto at = [&](uint64_t ms, uint32_t n) {
+            const float share = total ? static_cast<float>(ms) / static_cast<float>(total)
+                                      : static_cast<float>(n) / static_cast<float>(m_stageCount);
+            return r.x0 + (r.x1 - r.x0) * share;
+        };
+        const float x0 = at(before, i);
+        before += m_stages[i].duration;
+        if (stage)
+            FrameSetRect(stage, Rect2f{x0, r.y0, at(before, i + 1), r.y1});
+    }
+}
+
+void SkpChargeProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CSkillProgressCharge>::Proc(hdr, in, out);
+}
+
 // ---- the root ----
 
 CSkillProgressWarmup* CSkillProgressRoot::GetBar() const {
@@ -176,8 +272,13 @@ CSkillProgressChannel* CSkillProgressRoot::GetChannelBar() const {
     return bar ? static_cast<CSkillProgressChannel*>(FrameGetInstance(bar)) : nullptr;
 }
 
+CSkillProgressCharge* CSkillProgressRoot::GetChargeBar() const {
+    const uint32_t bar = FrameGetChild(m_frameId, SKP_BAR_CHARGE);
+    return bar ? static_cast<CSkillProgressCharge*>(FrameGetInstance(bar)) : nullptr;
+}
+
 CSkillProgressBar* CSkillProgressRoot::GetTrackingBar(uint32_t skillId) const {
-    CSkillProgressBar* bars[] = {GetBar(), GetChannelBar()};
+    CSkillProgressBar* bars[] = {GetBar(), GetChannelBar(), GetChargeBar()};
     for (CSkillProgressBar* bar : bars)
         if (bar && bar->IsTracking() && bar->GetSkillId() == skillId)
             return bar;
@@ -185,7 +286,7 @@ CSkillProgressBar* CSkillProgressRoot::GetTrackingBar(uint32_t skillId) const {
 }
 
 void CSkillProgressRoot::DestroyBars() {
-    for (const uint32_t code : {SKP_BAR_WARMUP, SKP_BAR_CHANNEL})
+    for (const uint32_t code : {SKP_BAR_WARMUP, SKP_BAR_CHANNEL, SKP_BAR_CHARGE})
         if (const uint32_t bar = FrameGetChild(m_frameId, code))
             FrameDestroy(bar);
 }
@@ -217,14 +318,22 @@ void CSkillProgressRoot::SetCharacter(CharClient::CCharacter* character) {
 
 SkpBarKind CSkillProgressRoot::BeginTimed(uint32_t skillId, uint32_t orderKind, const SkpSkillTiming& timing) {
     const SkpBarKind kind = SkpChooseBarKind(orderKind, timing);
-    if (kind != SKP_BAR_WARMUP && kind != SKP_BAR_CHANNEL)
+    if (kind != SKP_BAR_WARMUP && kind != SKP_BAR_CHANNEL && kind != SKP_BAR_CHARGE)
         return kind;
+    // A charge without stages has nothing to fill: no bar.
+    const PackAnimSequenceDataV0* seq = timing.GetSequence();
+    if (kind == SKP_BAR_CHARGE && !(seq && seq->chargeStageCount && seq->chargeStages))
+        return SKP_BAR_NONE;
     // A bar still fading makes way for the new use.
     DestroyBars();
-    const FrameProc proc = kind == SKP_BAR_CHANNEL ? SkpChannelProc : SkpWarmupProc;
+    const FrameProc proc = kind == SKP_BAR_CHANNEL ? SkpChannelProc : kind == SKP_BAR_CHARGE ? SkpChargeProc
+                                                                                             : SkpWarmupProc;
     const uint32_t bar = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES, kind, proc, nullptr);
     FrameSetDepth(bar, static_cast<int32_t>(m_barCount++));
-    if (kind == SKP_BAR_CHANNEL) {
+    if (kind == SKP_BAR_CHARGE) {
+        if (auto* charge = static_cast<CSkillProgressCharge*>(FrameGetInstance(bar)))
+            charge->Start(skillId, timing);
+    } else if (kind == SKP_BAR_CHANNEL) {
         if (auto* channel = static_cast<CSkillProgressChannel*>(FrameGetInstance(bar)))
             channel->Start(skillId, timing.GetExecute1(), timing.GetExecute2());
     } else if (auto* warmup = static_cast<CSkillProgressWarmup*>(FrameGetInstance(bar))) {
@@ -237,8 +346,14 @@ SkpBarKind CSkillProgressRoot::BeginTimed(uint32_t skillId, uint32_t orderKind, 
 void CSkillProgressRoot::OnCharacterEvent116(CharClient::CCharacter* character, uint32_t target, uint32_t skill,
                                              uint32_t slot, uint32_t phase, uint32_t durationMs) {
     (void)target, (void)slot;
-    if (character != m_character || phase != 0)
+    if (character != m_character)
         return;
+    // A later step of the use: the charge's release.
+    if (phase != 0) {
+        if (CSkillProgressBar* bar = GetTrackingBar(skill))
+            bar->Step(phase);
+        return;
+    }
     // Before the interface runs there is no art to draw a bar with.
     if (!MaterialCacheGet()->IsInitialized())
         return;
@@ -299,7 +414,7 @@ void CSkillProgressRoot::OnMeasure(FrameMeasureRecord* record) { *record->native
 
 void CSkillProgressRoot::OnArrange(FrameArrangeRecord* record) {
     const float W = record->width, H = record->height;
-    for (const uint32_t code : {SKP_BAR_WARMUP, SKP_BAR_CHANNEL})
+    for (const uint32_t code : {SKP_BAR_WARMUP, SKP_BAR_CHANNEL, SKP_BAR_CHARGE})
         if (const uint32_t bar = FrameGetChild(m_frameId, code)) {
             const Coord2f n = FrameGetNativeSizeOrZero(bar);
             FrameSetPosSize(bar, Coord2f{W / 2 - n.x / 2, H / 2 - n.y / 2}, n);

@@ -7,6 +7,8 @@
 //   use reaches it; the end or an interruption before then stops it;
 // - a channel bar fills its warm-up part up to the first execute, then its
 //   channel part up to the last; an interruption stops both parts;
+// - a charge bar fills its charge stages one after the other; leaving the
+//   sequence's loop releases the charge, and an interruption stops it;
 // - a skill whose sequence shows nothing (too quick to read) has no bar.
 // A skill without a sequence shows a warm-up bar over the use's own
 // timeline when it lasts long enough to read (SKP_WARMUP_MIN_SECONDS),
@@ -30,10 +32,12 @@ constexpr uint32_t SKP_BAR_SEGMENT = 0;
 
 // The channel bar's parts (child codes) and the charge stages' first code.
 constexpr uint32_t SKP_CHANNEL_PART = 0, SKP_CHANNEL_WARMUP_PART = 1;
+constexpr uint32_t SKP_CHARGE_STAGE_FIRST = 0x1000000;
 
 void SkpRootProc(const FrameMsgHeader* hdr, void* in, void* out);
 void SkpWarmupProc(const FrameMsgHeader* hdr, void* in, void* out);
 void SkpChannelProc(const FrameMsgHeader* hdr, void* in, void* out);
+void SkpChargeProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // What every bar does: one skill use tracked, then a short wait and a fade.
 class CSkillProgressBar : public CtlInstanceBase {
@@ -42,6 +46,8 @@ public:
     uint32_t GetSkillId() const { return m_skillId; }
     // The use reached an execute of its sequence (its first: index 0).
     virtual void Trigger(uint32_t index) { (void)index; }
+    // The use's sequence entered a step.
+    virtual void Step(uint32_t step) { (void)step; }
     // The use finished (complete) or was cut short.
     virtual void End(bool completed) = 0;
 
@@ -95,6 +101,36 @@ private:
     bool m_executed = false;
 };
 
+// One charge bar: a part for each charge stage, left to right as long as
+// the stage lasts. The stage now filling completes and the next starts
+// when the charge reaches the next stage's level (a level lower than the
+// stage reached keeps the stage); the use's leaving its loop releases the
+// charge. A stage whose time is up counts as reached, since the
+// character's orders tell no charge level of their own.
+class CSkillProgressCharge final : public CSkillProgressBar {
+public:
+    static constexpr FrameProc FRAME_PROC = SkpChargeProc;
+
+    // False (nothing starts) for a sequence without charge stages.
+    bool Start(uint32_t skillId, const SkpSkillTiming& timing);
+    void SetChargeLevel(uint32_t level);
+    void Step(uint32_t step) override;
+    void End(bool completed) override;
+    uint32_t GetStageIndex() const { return m_stageIndex; }
+    uint32_t GetStageCount() const { return m_stageCount; }
+    void OnArrange(FrameArrangeRecord* record) override;
+
+private:
+    static constexpr uint32_t MAX_STAGES = 16;
+    void OnTimer(uint32_t id) override;
+    void StartStage();
+
+    PackAnimSequenceChargeStageV0 m_stages[MAX_STAGES] = {};
+    uint32_t m_stageCount = 0, m_stageIndex = 0;
+    uint32_t m_loopTerm = 0;
+    bool m_hasLoop = false;
+};
+
 class CSkillProgressRoot final : public CtlInstanceBase, private CharClient::ICharacterNotify {
 public:
     static constexpr FrameProc FRAME_PROC = SkpRootProc;
@@ -104,6 +140,7 @@ public:
     // The warm-up bar of the current use, or null.
     CSkillProgressWarmup* GetBar() const;
     CSkillProgressChannel* GetChannelBar() const;
+    CSkillProgressCharge* GetChargeBar() const;
     // A use of the skill begins with its sequence's timing: the bar its
     // kind shows (none for a kind without one).
     SkpBarKind BeginTimed(uint32_t skillId, uint32_t orderKind, const SkpSkillTiming& timing);

@@ -33,7 +33,15 @@ struct SkpBarSequence {
     std::vector<PackAnimSequenceStepActionV0> actions;
     std::vector<PackAnimSequenceStepV0> steps;
     std::vector<PackAnimSequenceTriggerV0> triggers;
+    std::vector<PackAnimSequenceChargeStageV0> stages;
     PackAnimSequenceDataV0 data{};
+    // Charge stages {ms, level}.
+    SkpBarSequence& Stages(std::vector<PackAnimSequenceChargeStageV0> list) {
+        stages = std::move(list);
+        data.chargeStageCount = static_cast<uint32_t>(stages.size());
+        data.chargeStages = stages.data();
+        return *this;
+    }
 };
 const int SKP_BAR_SKILL = 0;
 
@@ -230,6 +238,64 @@ TEST_F(SkpRootTest, ASequencedUseShowsTheBarOfItsKindAndItsPartsFollowTheExecute
     up = part(Root()->GetBar(), SKP_BAR_SEGMENT);
     hero->NotifyEvent108(51, 2, 0, 0);
     EXPECT_EQ(up->GetState(), SKP_SEGMENT_STOPPED);
+}
+
+// A charge: its stages fill one after the other as the level rises (a jump
+// completes each stage passed), a lower level keeps the stage, and the step
+// after the loop releases it.
+TEST_F(SkpRootTest, AChargeFillsItsStagesInTurnAndIsReleasedByTheStepAfterItsLoop) {
+    constexpr uint32_t L = SKP_STEP_LOOP_FIRST | SKP_STEP_LOOP_LAST;
+    const auto part = [](CtlInstanceBase* bar, uint32_t i) {
+        return static_cast<CSkillProgressSegment*>(
+            FrameGetInstance(FrameGetChild(bar->m_frameId, SKP_CHARGE_STAGE_FIRST + i)));
+    };
+    SkpBarSequence seq({{100, 0}, {250, L}, {100, 0}}, {});
+    seq.Stages({{250, 1}, {250, 2}, {250, 3}, {250, 4}, {1000, 5}});
+    SkpSkillTiming timing;
+    timing.Set(&SKP_BAR_SKILL, &seq.data, {1, 8});
+    ASSERT_EQ(Root()->BeginTimed(2, 0, timing), SKP_BAR_CHARGE);
+    CSkillProgressCharge* bar = Root()->GetChargeBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetStageCount(), 5u);
+    Update();
+    // Stage widths follow their durations: 200 * 250 / 2000.
+    const Rect2f first = FrameGetRect(part(bar, 0)->m_frameId), last = FrameGetRect(part(bar, 4)->m_frameId);
+    EXPECT_NEAR(first.x1 - first.x0, 25.0f, 0.5f);
+    EXPECT_NEAR(last.x1 - last.x0, 100.0f, 0.5f);
+    EXPECT_EQ(part(bar, 0)->GetState(), SKP_SEGMENT_FILLING);
+    // A jump to level 3 completes stages 0 to 2 and starts stage 3.
+    bar->SetChargeLevel(3);
+    EXPECT_EQ(bar->GetStageIndex(), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(part(bar, i)->GetState(), SKP_SEGMENT_COMPLETE) << i;
+    EXPECT_EQ(part(bar, 3)->GetState(), SKP_SEGMENT_FILLING);
+    // A falling level keeps the stage.
+    bar->SetChargeLevel(1);
+    EXPECT_EQ(bar->GetStageIndex(), 3u);
+    EXPECT_EQ(part(bar, 3)->GetState(), SKP_SEGMENT_FILLING);
+    // A step inside the loop changes nothing; the one after it releases.
+    hero->NotifyEvent116(51, 2, 1, 1, 0);
+    EXPECT_TRUE(bar->IsTracking());
+    hero->NotifyEvent116(51, 2, 1, 2, 0);
+    EXPECT_FALSE(bar->IsTracking());
+    EXPECT_EQ(part(bar, 3)->GetState(), SKP_SEGMENT_STOPPED);
+
+    // Without a level from the orders, a stage whose time is up counts as
+    // reached: the next starts.
+    ASSERT_EQ(Root()->BeginTimed(2, 0, timing), SKP_BAR_CHARGE);
+    CSkillProgressCharge* next = Root()->GetChargeBar();
+    ASSERT_NE(next, nullptr);
+    for (int i = 0; i < 6; ++i)
+        Step(0.05f);
+    EXPECT_EQ(next->GetStageIndex(), 1u);
+    EXPECT_EQ(part(next, 0)->GetState(), SKP_SEGMENT_COMPLETE);
+    EXPECT_EQ(part(next, 1)->GetState(), SKP_SEGMENT_FILLING);
+
+    // A charge whose sequence has no stages shows nothing.
+    SkpBarSequence bare({{100, 0}, {250, L}}, {});
+    SkpSkillTiming none;
+    none.Set(&SKP_BAR_SKILL, &bare.data, {1, 8});
+    EXPECT_EQ(Root()->BeginTimed(2, 0, none), SKP_BAR_NONE);
 }
 
 }  // namespace
