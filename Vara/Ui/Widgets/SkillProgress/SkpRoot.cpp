@@ -197,6 +197,8 @@ void CSkillProgressCharge::StartStage() {
     if (m_stageIndex >= m_stageCount)
         return;
     Send(FrameGetChild(m_frameId, SKP_CHARGE_STAGE_FIRST + m_stageIndex), SKP_SEGMENT_MSG_START);
+    // The stage before may still have its time pending: only this stage's counts.
+    FrameKillTimer(m_frameId, SKP_BAR_TIMER_STAGE);
     FrameSetTimer(m_frameId, SKP_BAR_TIMER_STAGE, static_cast<float>(m_stages[m_stageIndex].duration) / 1000);
 }
 

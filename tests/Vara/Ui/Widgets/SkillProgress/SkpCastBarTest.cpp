@@ -281,7 +281,8 @@ TEST_F(SkpRootTest, AChargeFillsItsStagesInTurnAndIsReleasedByTheStepAfterItsLoo
     EXPECT_EQ(part(bar, 3)->GetState(), SKP_SEGMENT_STOPPED);
 
     // Without a level from the orders, a stage whose time is up counts as
-    // reached: the next starts.
+    // reached: the next starts. Only the stage now filling has its time
+    // counted: a stage the level passed early does not end the next.
     ASSERT_EQ(Root()->BeginTimed(2, 0, timing), SKP_BAR_CHARGE);
     CSkillProgressCharge* next = Root()->GetChargeBar();
     ASSERT_NE(next, nullptr);
@@ -290,6 +291,18 @@ TEST_F(SkpRootTest, AChargeFillsItsStagesInTurnAndIsReleasedByTheStepAfterItsLoo
     EXPECT_EQ(next->GetStageIndex(), 1u);
     EXPECT_EQ(part(next, 0)->GetState(), SKP_SEGMENT_COMPLETE);
     EXPECT_EQ(part(next, 1)->GetState(), SKP_SEGMENT_FILLING);
+    ASSERT_EQ(Root()->BeginTimed(2, 0, timing), SKP_BAR_CHARGE);
+    CSkillProgressCharge* early = Root()->GetChargeBar();
+    ASSERT_NE(early, nullptr);
+    for (int i = 0; i < 3; ++i)
+        Step(0.05f);
+    early->SetChargeLevel(1);  // stage 1 from 0.15 s, to 0.4 s
+    for (int i = 0; i < 3; ++i)
+        Step(0.05f);
+    EXPECT_EQ(early->GetStageIndex(), 1u);  // stage 0's 0.25 s is no longer counted
+    for (int i = 0; i < 3; ++i)
+        Step(0.05f);
+    EXPECT_EQ(early->GetStageIndex(), 2u);
 
     // A charge whose sequence has no stages shows nothing.
     SkpBarSequence bare({{100, 0}, {250, L}}, {});
