@@ -200,11 +200,14 @@ SkpBarKind SkpChooseBarKind(uint32_t orderKind, const SkpSkillTiming& timing) {
 bool SkpSetSkillTiming(SkpSkillTiming* timing, const void* skill, bool alternate) {
     timing->Reset();
     const CAnimManager* manager = AnimManagerGet();
-    CharClient::SkillSequenceKey key;
-    if (!skill || !manager || !CharClient::SkillGetSequenceKey(skill, alternate, &key))
+    if (!skill || !manager || !CharClient::SkillHasAbility(skill))
         return false;
+    CharClient::SkillSequenceKey key;
     const bool altChosen = alternate && CharClient::SkillHasAltSequence(skill);
-    const PackAnimSequenceDataV0* sequence = manager->FindSequenceData(Token64(key.sequence), Token64(key.animation));
+    const PackAnimSequenceDataV0* sequence =
+        CharClient::SkillGetSequenceKey(skill, alternate, &key)
+            ? manager->FindSequenceData(Token64(key.sequence), Token64(key.animation))
+            : nullptr;
     if (!sequence) {
         // The other key: the alternate when the primary was asked and the
         // skill has one, otherwise the primary.
