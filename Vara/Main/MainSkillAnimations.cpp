@@ -12,6 +12,8 @@
 namespace {
 
 struct Converted {
+    // What it was built from: a pack loaded anew may reuse the address.
+    PackAnimSequenceDataV0 source{};
     std::vector<uint8_t> steps, events;
     std::vector<uint32_t> durations, chargeStages;
     CharClient::AbilityAnimationData data;
@@ -36,10 +38,16 @@ const CharClient::AbilityAnimationData* MainSkillAbilityAnimation(const PackAnim
     if (!sequence)
         return nullptr;
     std::unique_ptr<Converted>& entry = Cache()[sequence];
-    if (entry)
+    const auto same = [&](const PackAnimSequenceDataV0& a) {
+        return a.steps == sequence->steps && a.stepCount == sequence->stepCount && a.triggers == sequence->triggers &&
+               a.triggerCount == sequence->triggerCount && a.chargeStages == sequence->chargeStages &&
+               a.chargeStageCount == sequence->chargeStageCount;
+    };
+    if (entry && same(entry->source))
         return &entry->data;
     entry = std::make_unique<Converted>();
     Converted& c = *entry;
+    c.source = *sequence;
     // A step names its duration by a 1-based index into the duration table:
     // the step's own entry, as the reference of its kind (0 the action's,
     // 1 the move's). A step without its record keeps no reference.

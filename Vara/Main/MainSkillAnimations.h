@@ -12,7 +12,8 @@
 struct PackAnimSequenceDataV0;
 
 // The ability animation of the sequence data, built once per record and
-// kept for the process (the pack stays loaded). Null for null data.
+// kept for the process (built anew when a pack loaded later puts other
+// data at the record's address). Null for null data.
 const CharClient::AbilityAnimationData* MainSkillAbilityAnimation(const PackAnimSequenceDataV0* sequence);
 // Makes the character model find its skills' animations in the loaded
 // animation pack.
