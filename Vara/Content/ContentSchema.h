@@ -525,7 +525,18 @@ constexpr uint32_t ABILITY_RESOURCE_COST = 28;     // u32, of the profession's r
 // block's 8-byte layout.
 constexpr uint32_t ABILITY_GROUND = 32;            // slot: ground block (0 none)
 constexpr uint32_t ABILITY_RECHARGE = 40;          // u64 ms, 0: no recharge
-constexpr uint32_t ABILITY_BYTES = 48;
+// The animation sequence its use plays: two keys of the animation pack,
+// each a sequence token and an animation token (u64 each); the alternate
+// (played by an alternate animation state) is set when its sequence token
+// is not 0. Then the signed repeat limits of the sequence's loop, the
+// primary's minimum and maximum and the alternate's.
+constexpr uint32_t ABILITY_SEQUENCE = 48;          // u64 sequence, u64 animation
+constexpr uint32_t ABILITY_ALT_SEQUENCE = 64;      // u64 sequence, u64 animation
+constexpr uint32_t ABILITY_REPEAT_MIN = 80;        // i32
+constexpr uint32_t ABILITY_REPEAT_MAX = 84;        // i32
+constexpr uint32_t ABILITY_ALT_REPEAT_MIN = 88;    // i32
+constexpr uint32_t ABILITY_ALT_REPEAT_MAX = 92;    // i32
+constexpr uint32_t ABILITY_BYTES = 96;
 constexpr uint32_t ABILITY_GROUND_BYTES = ABILITY_BYTES;
 // The ground block: the area and how it is aimed.
 constexpr uint32_t GROUND_RADIUS = 0;              // float, 10 when not above 0

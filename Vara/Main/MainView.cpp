@@ -48,6 +48,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Main/MainCamera.h"
+#include "Vara/Main/MainSkillAnimations.h"
 #include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainEmblem.h"
@@ -341,6 +342,9 @@ bool ViewLoadCommonContent() {
     if (animations && !animations->IsLoaded() && animations->Load())
         ConsoleLine(CONSOLE_OUT, "Vl2: the animation pack is loaded: %u machine%s", animations->MachineCount(),
                     animations->MachineCount() == 1 ? "" : "s");
+    // The skill orders play their skills' timelines from the pack.
+    if (animations && animations->IsLoaded())
+        MainSkillAnimationsInstall();
     return loaded;
 }
 

@@ -929,7 +929,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             command.command <= CMD_USE_SKILL_AT_VECTOR) {
             ++m_skillUses;
             tick += 4;
-            const uint32_t skill = command.slot == GAME_PEER_FLARE_SLOT ? GAME_PEER_SKILL_FLARE : GAME_PEER_SKILL_BOLT;
+            // The slot casts what the client last equipped in it.
+            const auto equipped = m_slotSkills.find(command.slot);
+            const uint32_t skill = equipped != m_slotSkills.end()             ? equipped->second
+                                   : command.slot == GAME_PEER_FLARE_SLOT ? GAME_PEER_SKILL_FLARE
+                                                                            : GAME_PEER_SKILL_BOLT;
             char where[96];
             if (command.command == CMD_USE_SKILL)
                 std::snprintf(where, sizeof where, "at agent %u", command.target);
@@ -1481,6 +1485,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 // The equip request: the skill goes into the slot (447).
                 Say("the client equips skill " + std::to_string(m.U(0)) + " in slot " + std::to_string(m.U(1)) +
                     ", locale " + std::to_string(m.U(2)) + " (144); the slot follows (447)");
+                if (m.U(2) == 0)
+                    m_slotSkills[m.U(1)] = m.U(0);
                 session.Send(MsgPeerWriter(447)
                                  .Packed(m.U(0))
                                  .Byte(static_cast<uint8_t>(m.U(1)))

@@ -217,6 +217,8 @@ private:
     std::u16string m_petNames[4];
     // The hero's first pet rename unlocks a companion (249) once.
     bool m_companionUnlocked = false;
+    // The skills the client equipped, by skill bar slot (locale 0).
+    std::map<uint32_t, uint32_t> m_slotSkills;
     uint32_t m_petCompanions[4] = {};
     // Last: its sessions call the members above until it has ended them.
     CMsgPeer m_peer;

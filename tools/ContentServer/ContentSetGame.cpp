@@ -67,14 +67,20 @@ struct GameSkill {
     uint32_t projectileEffect = 0;
     uint32_t impactEffect = 0;
     uint64_t rechargeMs = 0;
+    // The animation pack's cast sequence (null: none) and its loop's
+    // repeats (the least and the most).
+    const char* castSequence = nullptr;
+    int32_t castRepeats = 0;
+    int32_t castRepeatsMax = 0;
 };
 constexpr GameSkill GAME_SKILLS[] = {
     {CONTENT_SET_SKILL_MEND, u"Skills.Mend", 0.0f, 0.0f, CONTENT_SET_ICON_MEND},
     {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f, 0.0f, CONTENT_SET_ICON_BOLT, DATAGEN_EFFECT_SPARK,
-     DATAGEN_EFFECT_BURST, 8000},
+     DATAGEN_EFFECT_BURST, 8000, MAPGEN_SKILL_SEQUENCE_BOLT},
     {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f, CONTENT_SET_FLARE_RADIUS, CONTENT_SET_ICON_FLARE, 0, 0,
-     20000},
-    {CONTENT_SET_SKILL_WARRIOR_BURST, u"Skills.Brace", 130.0f, 0.0f, CONTENT_SET_ICON_BOLT},
+     20000, MAPGEN_SKILL_SEQUENCE_FLARE, MAPGEN_SKILL_FLARE_REPEATS, MAPGEN_SKILL_FLARE_REPEATS},
+    {CONTENT_SET_SKILL_WARRIOR_BURST, u"Skills.Brace", 130.0f, 0.0f, CONTENT_SET_ICON_BOLT, 0, 0, 0,
+     MAPGEN_SKILL_SEQUENCE_BRACE, MAPGEN_SKILL_BRACE_REPEATS_MIN, MAPGEN_SKILL_BRACE_REPEATS_MAX},
 };
 
 // The skill record's effect entries for its missiles' views: the
@@ -502,6 +508,13 @@ void FillSkills(CContentPackBuilder* pack) {
         const uint32_t ability = pack->AddBytes(ABILITY_BYTES);
         pack->SetU32(ability + ABILITY_RANGE, FloatBits(skill.range));
         pack->SetU64(ability + ABILITY_RECHARGE, skill.rechargeMs);
+        // The cast sequence its use plays, from the animation pack.
+        if (skill.castSequence) {
+            SetToken(pack, ability + ABILITY_SEQUENCE, Token64(skill.castSequence));
+            SetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
+            pack->SetU32(ability + ABILITY_REPEAT_MIN, static_cast<uint32_t>(skill.castRepeats));
+            pack->SetU32(ability + ABILITY_REPEAT_MAX, static_cast<uint32_t>(skill.castRepeatsMax));
+        }
         pack->SetLocalSlot(record + SKILL_ABILITY, ability);
         if (ground) {
             // Anywhere within its range, on the default decal, no preview.

@@ -1010,10 +1010,42 @@ inline bool MapGenCharEmblemMaterialImage(uint32_t slot, TArray<uint8_t>* image)
     return MainMaterialWriteImage(desc, image);
 }
 
+// The skills' cast sequences, which the skill records name by their
+// sequence token and the cast animation's token: Bolt winds up for 0.3 s
+// and executes (a warm-up bar), Flare channels from its start for 2 s (a
+// 0.2 s step looped ten times, executing at its start and at the end of
+// its last pass) and Brace charges (below).
+constexpr const char* MAPGEN_SKILL_CAST_ANIMATION = "Cast";
+constexpr const char* MAPGEN_SKILL_SEQUENCE_BOLT = "Skill Bolt";
+constexpr const char* MAPGEN_SKILL_SEQUENCE_FLARE = "Skill Flare";
+constexpr int32_t MAPGEN_SKILL_FLARE_REPEATS = 10;
+// Brace charges while its 0.2 s loop repeats (one to six times), over
+// three stages of 0.3, 0.3 and 0.4 s.
+constexpr const char* MAPGEN_SKILL_SEQUENCE_BRACE = "Skill Brace";
+constexpr int32_t MAPGEN_SKILL_BRACE_REPEATS_MIN = 1, MAPGEN_SKILL_BRACE_REPEATS_MAX = 6;
+
+inline void MapGenSkillSequences(AnimPackDesc* pack) {
+    const auto add = [&](const char* name, std::vector<AnimPackStep> steps, std::vector<AnimPackTrigger> triggers) {
+        AnimPackSequenceData data;
+        data.token = Token64(MAPGEN_SKILL_CAST_ANIMATION).Bits();
+        data.steps = std::move(steps);
+        data.triggers = std::move(triggers);
+        pack->sequences.push_back({Token64(name).Bits(), {std::move(data)}});
+    };
+    constexpr uint8_t EXECUTE = 3;
+    add(MAPGEN_SKILL_SEQUENCE_BOLT, {{0, 1.0f, 0x1, 300}, {0, 1.0f, 0, 100}}, {{EXECUTE, 300, 0}});
+    add(MAPGEN_SKILL_SEQUENCE_FLARE, {{0, 1.0f, 0x31, 200}, {0, 1.0f, 0, 100}}, {{EXECUTE, 0, 0}, {EXECUTE, 200, 0}});
+    add(MAPGEN_SKILL_SEQUENCE_BRACE, {{0, 1.0f, 0, 100}, {0, 1.0f, 0x30, 200}, {0, 1.0f, 0x1, 100}},
+        {{EXECUTE, 350, 0}});
+    pack->sequences.back().data[0].chargeStages = {{300, 1}, {300, 2}, {400, 3}};
+}
+
 // The animation pack: one machine for every model, whose ground and water
-// states play the characters' three animations by movement.
+// states play the characters' three animations by movement, and the
+// skills' cast sequences.
 inline bool MapGenAnimPackImage(TArray<uint8_t>* image) {
     AnimPackDesc pack;
+    MapGenSkillSequences(&pack);
     AnimPackMachine& machine = pack.AddMachine();
     for (uint32_t state = 0; state < AgentView::CHAR_STATE_COUNT; ++state) {
         std::u16string name(AgentView::CharStateGetName(state));

@@ -79,6 +79,23 @@ uint64_t SkillGetRechargeMs(const void* skill) {
     return ability ? BytesLoadLe64(ability + ContentSchema::ABILITY_RECHARGE) : 0;
 }
 bool SkillHasAbility(const void* skill) { return SkillAbility(skill) != nullptr; }
+bool SkillHasAltSequence(const void* skill) {
+    const uint8_t* ability = SkillAbility(skill);
+    return ability && BytesLoadLe64(ability + ContentSchema::ABILITY_ALT_SEQUENCE) != 0;
+}
+bool SkillGetSequenceKey(const void* skill, bool alternate, SkillSequenceKey* key) {
+    namespace CS = ContentSchema;
+    const uint8_t* ability = SkillAbility(skill);
+    if (!ability)
+        return false;
+    const bool alt = alternate && BytesLoadLe64(ability + CS::ABILITY_ALT_SEQUENCE) != 0;
+    const uint32_t at = alt ? CS::ABILITY_ALT_SEQUENCE : CS::ABILITY_SEQUENCE;
+    key->sequence = BytesLoadLe64(ability + at);
+    key->animation = BytesLoadLe64(ability + at + 8);
+    key->repeatMin = static_cast<int32_t>(BytesLoadLe32(ability + (alt ? CS::ABILITY_ALT_REPEAT_MIN : CS::ABILITY_REPEAT_MIN)));
+    key->repeatMax = static_cast<int32_t>(BytesLoadLe32(ability + (alt ? CS::ABILITY_ALT_REPEAT_MAX : CS::ABILITY_REPEAT_MAX)));
+    return key->sequence != 0;
+}
 
 float SkillGetRange(const void* skill) {
     const uint32_t bits = AbilityField32(skill, ContentSchema::ABILITY_RANGE);

@@ -113,6 +113,15 @@ uint32_t SkillGetMaxCharges(const void* skill);
 // The recharge the content gives the skill, in milliseconds (0 none).
 uint64_t SkillGetRechargeMs(const void* skill);
 bool SkillHasAbility(const void* skill);
+// The animation sequence a use of the skill plays, and its loop's repeat
+// limits: the alternate key when asked for and the skill has one, else the
+// primary. False without an ability or with no sequence token.
+struct SkillSequenceKey {
+    uint64_t sequence = 0, animation = 0;
+    int32_t repeatMin = 0, repeatMax = 0;
+};
+bool SkillGetSequenceKey(const void* skill, bool alternate, SkillSequenceKey* key);
+bool SkillHasAltSequence(const void* skill);
 // The skill's own palette, or null.
 const void* SkillGetPalette(const void* skill);
 // The area of a ground-targeted skill, from its ability's ground block.

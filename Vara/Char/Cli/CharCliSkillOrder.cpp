@@ -70,6 +70,17 @@ const CharSkillDesc* CContext::GetSkillDesc(uint32_t skillId) {
     desc->isAbility = SkillHasAbility(skill);
     desc->defFlags = SkillGetFlags(skill);
     desc->dataFlags = SkillGetAbilityFlags(skill);
+    // The animation its use plays: the sequence and animation tokens of
+    // the animation pack, and those of the alternate.
+    SkillSequenceKey key;
+    if (SkillGetSequenceKey(skill, false, &key)) {
+        desc->animationToken = key.sequence;
+        desc->animationVariant = key.animation;
+    }
+    if (SkillHasAltSequence(skill) && SkillGetSequenceKey(skill, true, &key)) {
+        desc->altAnimationToken = key.sequence;
+        desc->altAnimationVariant = key.animation;
+    }
     return desc;
 }
 

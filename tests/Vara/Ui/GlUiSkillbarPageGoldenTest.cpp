@@ -3,9 +3,12 @@
 // read back and compared with PNG goldens at 2/255 a channel
 // (VL_UPDATE_GOLDENS=1 writes them again): the two halves at rest, then
 // Bolt recharging half way with the pointer over it (its tooltip open) and
-// Bolt's warm-up bar half filled above the bar.
+// Bolt's warm-up bar half filled above the bar; a channel bar past its
+// execute, its channel part half filled; a charge bar half way through its
+// second stage.
 
 #include <filesystem>
+#include <vector>
 
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameInt.h"
@@ -120,6 +123,74 @@ TEST_F(GlUiSkillbarPageGolden, TheChoiceButtonOverASlotOpensItsFlyoutOfSkills) {
     Run(0.5f);
     ASSERT_NE(Ui::SkillbarSlotGet(UiSkillbarSceneSlot(m_scene, UiSkillbarScenePosition(2)))->GetFlyout(), nullptr);
     EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-flyout"));
+}
+
+TEST_F(GlUiSkillbarPageGolden, AChannelBarFillsItsWarmUpThenItsChannelPart) {
+    Run(0.5f);
+    // A 0.5 s wind-up, then a 0.5 s step looped seven times: executes at
+    // 0.5 s and at 4 s (the channel's end lies past the art's settling).
+    std::vector<PackAnimSequenceStepActionV0> ms = {{500}, {500}};
+    const PackAnimSequenceStepV0 steps[2] = {{0, 1.0f, 0, &ms[0], nullptr},
+                                             {0, 1.0f, Ui::SKP_STEP_LOOP_FIRST | Ui::SKP_STEP_LOOP_LAST, &ms[1], nullptr}};
+    const PackAnimSequenceTriggerV0 triggers[2] = {{Ui::SKP_TRIGGER_EXECUTE, 500, 0}, {Ui::SKP_TRIGGER_EXECUTE, 1000, 0}};
+    PackAnimSequenceDataV0 sequence{};
+    sequence.stepCount = 2;
+    sequence.steps = steps;
+    sequence.triggerCount = 2;
+    sequence.triggers = triggers;
+    static const int skillRecord = 0;
+    Ui::SkpSkillTiming timing;
+    timing.Set(&skillRecord, &sequence, {7, 7});
+    auto* root = static_cast<Ui::CSkillProgressRoot*>(FrameGetInstance(m_scene.cast));
+    ASSERT_EQ(root->BeginTimed(SkillContent::BOLT, 0, timing), Ui::SKP_BAR_CHANNEL);
+    Run(0.5f);
+    hero->NotifyEvent110(SkillContent::BOLT, 0, 0);
+    Run(1.75f);
+    Ui::CSkillProgressChannel* bar = root->GetChannelBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->HasExecuted());
+    const auto* channel = static_cast<Ui::CSkillProgressSegment*>(
+        FrameGetInstance(FrameGetChild(bar->m_frameId, Ui::SKP_CHANNEL_PART)));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetState(), Ui::SKP_SEGMENT_FILLING);
+    EXPECT_NEAR(channel->GetFillFraction(), 0.5f, 0.02f);
+    // The fills held where they are while the art settles.
+    float still = 0;
+    for (uint32_t part : {Ui::SKP_CHANNEL_PART, Ui::SKP_CHANNEL_WARMUP_PART})
+        FrameSendMsg(FrameGetChild(bar->m_frameId, part), Ui::SKP_SEGMENT_MSG_SET_SPEED, &still, nullptr);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-channel"));
+}
+
+TEST_F(GlUiSkillbarPageGolden, AChargeBarFillsItsStagesInTurn) {
+    Run(0.5f);
+    // A 0.2 s loop repeated one to eight times, charging over stages of 1,
+    // 3 and 1 s (the second stage's end lies past the art's settling).
+    std::vector<PackAnimSequenceStepActionV0> ms = {{100}, {200}, {100}};
+    const PackAnimSequenceStepV0 steps[3] = {{0, 1.0f, 0, &ms[0], nullptr},
+                                             {0, 1.0f, Ui::SKP_STEP_LOOP_FIRST | Ui::SKP_STEP_LOOP_LAST, &ms[1], nullptr},
+                                             {0, 1.0f, 0, &ms[2], nullptr}};
+    const PackAnimSequenceChargeStageV0 stages[3] = {{1000, 1}, {3000, 2}, {1000, 3}};
+    PackAnimSequenceDataV0 sequence{};
+    sequence.stepCount = 3;
+    sequence.steps = steps;
+    sequence.chargeStageCount = 3;
+    sequence.chargeStages = stages;
+    static const int skillRecord = 0;
+    Ui::SkpSkillTiming timing;
+    timing.Set(&skillRecord, &sequence, {1, 8});
+    auto* root = static_cast<Ui::CSkillProgressRoot*>(FrameGetInstance(m_scene.cast));
+    ASSERT_EQ(root->BeginTimed(SkillContent::BOLT, 0, timing), Ui::SKP_BAR_CHARGE);
+    Ui::CSkillProgressCharge* bar = root->GetChargeBar();
+    ASSERT_NE(bar, nullptr);
+    Run(0.5f);
+    bar->SetChargeLevel(1);
+    Run(1.5f);
+    ASSERT_EQ(bar->GetStageIndex(), 1u);
+    float still = 0;
+    for (uint32_t i = 0; i < 3; ++i)
+        FrameSendMsg(FrameGetChild(bar->m_frameId, Ui::SKP_CHARGE_STAGE_FIRST + i), Ui::SKP_SEGMENT_MSG_SET_SPEED,
+                     &still, nullptr);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-charge"));
 }
 
 }  // namespace

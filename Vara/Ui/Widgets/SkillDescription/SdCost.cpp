@@ -18,6 +18,7 @@
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpSkillTiming.h"
 
 namespace Ui {
 
@@ -26,6 +27,8 @@ namespace {
 constexpr uint32_t SD_COST_TEXT_NUMBER = 49780, SD_COST_TEXT_NEGATIVE = 49784;
 constexpr int32_t SD_COST_FONT = 22;
 constexpr uint32_t SD_COST_EVAL_RECHARGE = 90, SD_COST_EVAL_PROFESSION_RECHARGE = 88;
+// The order kind a description's cast time is worked out for.
+constexpr uint32_t SD_COST_CAST_ORDER_KIND = 19;
 constexpr uint32_t SD_COST_SKILL_FLAG_NO_CAST = 0x80000, SD_COST_SKILL_FLAG_NO_PALETTE_MARK = 0x10000000;
 constexpr uint32_t SD_COST_DESCRIPTION_FLAG_NO_RECHARGE = 0x8;
 constexpr uint32_t SD_COST_PROFESSION_5 = 5, SD_COST_PROFESSION_9 = 9, SD_COST_PROFESSION_11 = 11;
@@ -183,10 +186,20 @@ void SdCost::Set(const void* skillDef, CSdSource* source, uint32_t skillbarSlot)
     const uint32_t skillFlags = SkillGetFlags(skillDef);
     const uint32_t profession = source ? source->GetProfession() : 0;
 
-    // The cast time and the profession costs have no fields in the content
-    // yet: those entries stay hidden.
-    (void)SD_COST_SKILL_FLAG_NO_CAST;
-    ShowEntry(SD_COST_CAST, false);
+    // The cast time its sequence gives (as the description reads it).
+    float cast = 0;
+    if (ability && !(skillFlags & SD_COST_SKILL_FLAG_NO_CAST) && source) {
+        SkpSkillTiming timing;
+        SdSetSkillTiming(source, &timing, skillDef);
+        cast = SkpGetCastTime(SD_COST_CAST_ORDER_KIND, timing);
+    }
+    ShowEntry(SD_COST_CAST, cast > 0);
+    if (cast > 0)
+        if (SdCostEntry* entry = Entry(SD_COST_CAST))
+            entry->SetSeconds(cast);
+
+    // The profession costs have no fields in the content yet: those entries
+    // stay hidden.
 
     const uint32_t percent = ability ? SkillGetEnduranceCost(skillDef) : 0;
     const uint32_t pool = SdCostEndurancePool(source);

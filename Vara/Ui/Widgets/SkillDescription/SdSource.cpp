@@ -11,6 +11,8 @@
 
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpSkillTiming.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Const/ConstTable.h"
 
@@ -118,6 +120,14 @@ uint32_t CSdGadget::GetAttribute(uint32_t attribute) const {
     std::memcpy(&scale, &bits, sizeof scale);
     const double power = static_cast<double>(scale) * ConstGetGadgetPower(m_level);
     return std::max(1u, SD_SOURCE_Round(power));
+}
+
+void SdSetSkillTiming(const CSdSource* source, SkpSkillTiming* timing, const void* skillDef) {
+    constexpr uint32_t FLAG_LOCALE_0 = 1u << 26, FLAG_LOCALE_1 = 1u << 28;
+    const uint32_t flags = CharClient::SkillGetFlags(skillDef);
+    const bool alternate =
+        (flags & FLAG_LOCALE_1) && (!(flags & FLAG_LOCALE_0) || (source && source->IsLocaleOne()));
+    SkpSetSkillTiming(timing, skillDef, alternate);
 }
 
 }  // namespace Ui

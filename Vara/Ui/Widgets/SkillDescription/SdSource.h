@@ -29,6 +29,8 @@ public:
     virtual uint32_t GetProfession() const { return 0; }
     virtual bool IsPlayer() const { return false; }
     virtual bool IsGadget() const { return false; }
+    // The user fights in its second locale (under water).
+    virtual bool IsLocaleOne() const { return false; }
     // The content record of a creature's species or of a gadget (null for
     // other sources).
     virtual const void* GetSpeciesDef() const { return nullptr; }
@@ -48,6 +50,7 @@ public:
     uint32_t GetLevel() const override;
     uint32_t GetProfession() const override;
     bool IsPlayer() const override;
+    bool IsLocaleOne() const override { return m_character && m_character->GetLocale() == 1; }
 
 private:
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
@@ -128,5 +131,12 @@ public:
 private:
     CSdSource* m_source = nullptr;
 };
+
+// Hands the skill to a cast-bar timing as the description reads it: its
+// alternate sequence for a skill used under water (flag 28 without flag 26)
+// or for such a skill of a source fighting under water. The source is
+// borrowed.
+class SkpSkillTiming;
+void SdSetSkillTiming(const CSdSource* source, SkpSkillTiming* timing, const void* skillDef);
 
 }  // namespace Ui

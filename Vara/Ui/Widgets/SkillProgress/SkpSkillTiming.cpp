@@ -7,6 +7,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
+#include "Vara/Animation/AnimManager.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 
 namespace Ui {
 
@@ -193,6 +195,31 @@ SkpBarKind SkpChooseBarKind(uint32_t orderKind, const SkpSkillTiming& timing) {
     if (timing.GetExecute1() >= 0.25f)
         return SKP_BAR_WARMUP;
     return SKP_BAR_NONE;
+}
+
+bool SkpSetSkillTiming(SkpSkillTiming* timing, const void* skill, bool alternate) {
+    timing->Reset();
+    const CAnimManager* manager = AnimManagerGet();
+    if (!skill || !manager || !CharClient::SkillHasAbility(skill))
+        return false;
+    CharClient::SkillSequenceKey key;
+    const bool altChosen = alternate && CharClient::SkillHasAltSequence(skill);
+    const PackAnimSequenceDataV0* sequence =
+        CharClient::SkillGetSequenceKey(skill, alternate, &key)
+            ? manager->FindSequenceData(Token64(key.sequence), Token64(key.animation))
+            : nullptr;
+    if (!sequence) {
+        // The other key: the alternate when the primary was asked and the
+        // skill has one, otherwise the primary.
+        CharClient::SkillSequenceKey other;
+        if (CharClient::SkillGetSequenceKey(skill, !altChosen && CharClient::SkillHasAltSequence(skill), &other))
+            sequence = manager->FindSequenceData(Token64(other.sequence), Token64(other.animation));
+    }
+    if (!sequence)
+        return false;
+    // The repeat limits follow the first choice, not the retry.
+    timing->Set(skill, sequence, SkpRepeatLimits{key.repeatMin, key.repeatMax});
+    return timing->GetSequence() != nullptr;
 }
 
 float SkpGetCastTime(uint32_t orderKind, const SkpSkillTiming& timing) {

@@ -89,6 +89,11 @@ enum SkpBarKind : uint32_t {
 constexpr uint32_t SKP_ORDER_KIND_GATHER = 17;
 
 SkpBarKind SkpChooseBarKind(uint32_t orderKind, const SkpSkillTiming& timing);
+// Sets the timing from the skill record's sequence in the loaded animation
+// pack: its alternate key when asked for and the skill has one, the other
+// key when the first is not in the pack. False (the timing empty) for a
+// skill with no sequence there.
+bool SkpSetSkillTiming(SkpSkillTiming* timing, const void* skill, bool alternate);
 // The cast time the interface prints, in seconds (0 for none, and for a
 // charge without charge stages).
 float SkpGetCastTime(uint32_t orderKind, const SkpSkillTiming& timing);

@@ -12,7 +12,11 @@
 #include <tuple>
 #include <vector>
 
+#include "Core/Common/Prop.h"
 #include "Engine/Controls/CtlText.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Animation/AnimManager.h"
+#include "Vara/Animation/AnimPackWriter.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
@@ -1996,6 +2000,11 @@ protected:
                 pack.SetU64(ability + ContentSchema::ABILITY_RECHARGE, i == 0 ? 20000 : 0);
                 pack.SetU32(ability + ContentSchema::ABILITY_ENDURANCE_COST, i == 0 ? 50 : 0);
                 pack.SetU32(ability + ContentSchema::ABILITY_RESOURCE_COST, i == 0 ? 7 : 0);
+                // The slow skill winds up for 0.5 s before it executes.
+                if (i == 0) {
+                    pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE, Token64("Slow").Bits());
+                    pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE + 8, Token64("Cast").Bits());
+                }
                 pack.SetLocalSlot(skills[i] + ContentSchema::SKILL_ABILITY, ability);
             }
             const struct {
@@ -2022,7 +2031,28 @@ protected:
             }
         };
         SbSmiteMeter::SetUp();
+        // The animation pack with the slow skill's sequence.
+        AnimPackDesc desc;
+        AnimPackSequenceData data;
+        data.token = Token64("Cast").Bits();
+        data.steps = {{0, 1.0f, 0, 500}, {0, 1.0f, 0, 200}};
+        data.triggers = {{3, 500, 0}};
+        desc.sequences.push_back({Token64("Slow").Bits(), {data}});
+        TArray<uint8_t> bytes;
+        ASSERT_TRUE(AnimPackWrite(desc, &bytes));
+        IPackFile* file = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data());
+        ASSERT_TRUE(m_animations.LoadFrom(file, true));
+        file->Release();
+        m_oldAnimations = PropContextGet()->slots[PROP_SLOT_ANIM_MANAGER];
+        PropContextGet()->slots[PROP_SLOT_ANIM_MANAGER] = &m_animations;
     }
+    void TearDown() override {
+        PropContextGet()->slots[PROP_SLOT_ANIM_MANAGER] = m_oldAnimations;
+        m_animations.Unload();
+        SbSmiteMeter::TearDown();
+    }
+    CAnimManager m_animations;
+    void* m_oldAnimations = nullptr;
     const void* Skill(uint32_t id) const { return ContentContext()->FindByDataId(Content::CONTENT_TYPE_SKILL, id); }
     void Apply(uint32_t id, uint32_t buffId) {
         ASSERT_NE(m_buffs, nullptr);
@@ -2082,8 +2112,10 @@ TEST_F(SbCostBar, TheBarShowsOnlyTheCostsTheSkillHasForItsUser) {
     EXPECT_TRUE(Shown(bar, SD_COST_RECHARGE));
     EXPECT_FALSE(Shown(bar, SD_COST_ENDURANCE));
     EXPECT_FALSE(Shown(bar, SD_COST_RESOURCE));
-    const float oneEntry = FrameMeasureOrZero(bar, Coord2f{300, 100}).x;
-    EXPECT_GT(oneEntry, 0.0f);
+    // Its sequence's wind-up is its cast time.
+    EXPECT_TRUE(Shown(bar, SD_COST_CAST));
+    const float twoEntries = FrameMeasureOrZero(bar, Coord2f{300, 100}).x;
+    EXPECT_GT(twoEntries, 0.0f);
     // The same skill for the same user changes nothing, not even in another slot.
     if (!hero->GetEndurance()) {
         ASSERT_NE(hero->CreateEndurance(100, 100, 100), nullptr);
@@ -2098,9 +2130,9 @@ TEST_F(SbCostBar, TheBarShowsOnlyTheCostsTheSkillHasForItsUser) {
     // Entries lie left to right 8 apart, and the bar is as wide as they are.
     const float width = FrameMeasureOrZero(bar, Coord2f{300, 100}).x;
     float sum = 0;
-    for (uint32_t code : {SD_COST_ENDURANCE, SD_COST_RESOURCE, SD_COST_RECHARGE})
+    for (uint32_t code : {SD_COST_CAST, SD_COST_ENDURANCE, SD_COST_RESOURCE, SD_COST_RECHARGE})
         sum += FrameMeasureOrZero(FrameGetChild(bar, code), Coord2f{300, 100}).x;
-    EXPECT_FLOAT_EQ(width, sum + 2 * SD_COST_GAP);
+    EXPECT_FLOAT_EQ(width, sum + 3 * SD_COST_GAP);
     // A buff that takes the recharge to 0 hides it.
     Apply(SB_HASTE, 711);
     Apply(SB_DRAG, 712);
