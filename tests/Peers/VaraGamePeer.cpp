@@ -877,6 +877,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 " (231)");
             if (m_options.advertised)
                 m_options.advertised(m.U(1));
+        } else if (m.id == 229) {
+            Say("the player's group advertisement reads \"" + Utf8(m.Text(2)) + "\" (229)");
         } else if (m.id == 232)
             Say("the player's group advertisement under reason " + std::to_string(m.U(1)) + " is withdrawn (232)");
         // The requests of the hero's pet commands, each said as read.

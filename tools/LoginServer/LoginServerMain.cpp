@@ -689,13 +689,16 @@ int main(int argc, char** argv) {
     // With group finding offered, the index lists two parties for the
     // reason a search asks about (a request with parts starts a search, one
     // without ends it): a stranger's and a friend's, both with room.
+    bool groupSearchOn = false;
     if (options.groupFindingAtMove)
-        portal.Respond("Index/SetWatch", [&portal](const std::string& body) {
+        portal.Respond("Index/SetWatch", [&portal, &groupSearchOn](const std::string& body) {
             if (body.find("<Parts/>") != std::string::npos) {
                 fprintf(stderr, "vl2-login-server: the group-finding search ends\n");
+                groupSearchOn = false;
                 return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
             }
             fprintf(stderr, "vl2-login-server: a group-finding search: two parties listed\n");
+            groupSearchOn = true;
             auto channel = [](const char* name, const char* guid, const char* text, const char* members, int count) {
                 return std::string("<Channel><Name>") + name + "</Name><AppData><LFG-ON>0</LFG-ON><DSC>" + guid +
                        ";" + text + "</DSC><LNG>1</LNG><MI>" + members + "</MI><CrCnt>" + std::to_string(count) +
@@ -776,12 +779,22 @@ int main(int argc, char** argv) {
                          "<Role>member</Role></Channel></Channels></Event>");
     };
     // An advertised party: the party's channel data names the reason, so
-    // the group finder marks it as the player's own.
-    game.advertised = [&portal](uint32_t reason) {
+    // the group finder marks it as the player's own, and a search running
+    // lists the party (the player alone in it), whose text and language
+    // the client then sends.
+    game.advertised = [&portal, &service, &groupSearchOn](uint32_t reason) {
         fprintf(stderr, "vl2-login-server: the party's channel names reason %u\n", reason);
+        const std::string lfg = "<LFG-ON>" + std::to_string(reason) + "</LFG-ON>";
         portal.SendEvent("Channel", "ChannelInfo",
-                         "<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><AppData><LFG-ON>" +
-                             std::to_string(reason) + "</LFG-ON></AppData></Event>");
+                         "<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><AppData>" + lfg +
+                             "</AppData></Event>");
+        if (!groupSearchOn)
+            return;
+        fprintf(stderr, "vl2-login-server: the search lists the player's party\n");
+        portal.SendEvent("Index", "IndexInfo",
+                         "<Reply><Query>0</Query><Objects><Channel><Name>vl2cn:party</Name><AppData>" + lfg +
+                             "<MI>" + ServerGuidText(service.User()) +
+                             ";Hero;1;</MI><CrCnt>1</CrCnt><MxCnt>5</MxCnt></AppData></Channel></Objects></Reply>");
     };
     game.arrived = [&portal, &service, &contacts, guildInvitation] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");

@@ -45,6 +45,9 @@ TEST(MainGroupFindingRoadTest, TheTabChoosesTheReasonAndAdvertisesThePartyToTheG
                                    "vl2-login-server: the player's group is advertised for group finding under "
                                    "reason 0 (231)\n",
                                    "vl2-login-server: the party's channel names reason 0\n",
+                                   // The search lists the own party: its text goes out.
+                                   "vl2-login-server: the search lists the player's party\n",
+                                   "vl2-login-server: the player's group advertisement reads \"LF healer\" (229)\n",
                                    // The tab after advertising: its list, then its reasons.
                                    "text=\"No group advertises this activity.\"", "text=\"Open world\"",
                                    "Vl2: the tour closes the game\n", "exit 0"},
