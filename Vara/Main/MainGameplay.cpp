@@ -900,6 +900,8 @@ public:
                 ConsoleLine(CONSOLE_OUT, "Vl2: reward %u is raised to be opened", id);
             else if (!std::strcmp(what, "announcement"))
                 ConsoleLine(CONSOLE_OUT, "Vl2: the banner tray plays announcement %u", id);
+            else if (!std::strcmp(what, "card"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: the reward-progress card of alert %u is pressed: it goes at once", id);
             else if (!std::strcmp(what, "icon"))
                 ConsoleLine(CONSOLE_OUT, "Vl2: recurring notification %u is due: its icon shows", id);
             else

@@ -520,6 +520,17 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The tour then presses the achievement's card: it goes at once, its
+    // experience already released, and the lighthouse's card follows.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: a card releases 400 held-back experience of reason 0 into the bar\n",
+                                   "Vl2: recurring notification 3 is seen\n",
+                                   "Vl2: the reward-progress card of alert 8 is pressed: it goes at once\n",
+                                   "Vl2: alert 8 dismissed: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 9 dismissed: type 22, group 3, \"\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The lighthouse revealed after the achievement: a second card.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",

@@ -501,6 +501,7 @@ void AlRewardProgressTray::OnFrameRemoved(uint32_t childCode) {
 }
 
 void AlRewardProgressTray::OnCardClicked(uint32_t alertId) {
+    AlHeldReported("card", alertId);
     if (const Alert::CAlert* alert = AlFindAlert(alertId))
         AlAlertClose(*alert);
     if (FrameQueue* queue = Queue()) {
