@@ -127,6 +127,9 @@ struct GamePlayPeerOptions {
     // The player asked to join the squad of the commander of this agent
     // (365): the portal makes the player a member of a squad again.
     std::function<void(uint32_t agentId)> squadJoined;
+    // The player's "/rowan": the portal invites the player into Rowan's
+    // party.
+    std::function<void()> partyInvitation;
 };
 
 // The game peer's schema: the character, agent and session requests, and

@@ -333,6 +333,17 @@ std::string ServerGuidText(const Guid& guid) {
     return text;
 }
 
+// Rowan's party, which invites the player on the player's "/rowan": Rowan
+// its admin, the player in the role given ("invited", then "member").
+constexpr const char* LOGIN_SERVER_ROWANS_PARTY = "vl2cn:party-rowan";
+constexpr const char* LOGIN_SERVER_ROWAN_USER_ID = "0000E050-0000-0000-0000-000000000050";
+std::string RowansParty(const std::string& player, const char* role) {
+    return std::string("<Event><Channel>") + LOGIN_SERVER_ROWANS_PARTY + "</Channel><Type>vl2:Party.Ui?</Type>"
+           "<NewBeginning/><Members><User><UserId>" + LOGIN_SERVER_ROWAN_USER_ID + "</UserId><UserName>Rowan"
+           "</UserName><Role>admin</Role></User><User><UserId>" + player + "</UserId><Role>" + role + "</Role>"
+           "</User></Members></Event>";
+}
+
 Guid ServerRandomGuid() {
     Guid guid;
     RAND_bytes(reinterpret_cast<unsigned char*>(&guid), sizeof guid);
@@ -713,12 +724,19 @@ int main(int argc, char** argv) {
             return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
         });
     // A group-finding join asks the portal for the listed party by one of
-    // its members.
-    if (options.groupFindingAtMove)
-        portal.Respond("Channel/JoinExisting", [](const std::string&) {
+    // its members. An accepted invitation joins Rowan's party by its name:
+    // the player becomes its member.
+    portal.Respond("Channel/JoinExisting", [&portal, &service, &options](const std::string& body) {
+        if (body.find(LOGIN_SERVER_ROWANS_PARTY) != std::string::npos) {
+            fprintf(stderr, "vl2-login-server: the player accepts the invitation into Rowan's party (Channel/JoinExisting)\n");
+            portal.SendEvent("Channel", "ChannelInfo", RowansParty(ServerGuidText(service.User()), "member"));
+        } else if (options.groupFindingAtMove) {
             fprintf(stderr, "vl2-login-server: the player asks to join a listed party (Channel/JoinExisting)\n");
-            return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
-        });
+        } else {
+            return PortalPeerReply{PORTAL_PEER_PASS, "", 0};
+        }
+        return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
+    });
     PortalPeerAnswerStore(&portal);
     PortalPeerAnswerLadder(&portal);
 
@@ -774,6 +792,12 @@ int main(int argc, char** argv) {
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
                          "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
                          "<Role>member</Role></Channel></Channels></Event>");
+    };
+    // The player's "/rowan": Rowan's party, Rowan its admin, with the player
+    // invited.
+    game.partyInvitation = [&portal, &service] {
+        fprintf(stderr, "vl2-login-server: Rowan's party invites the player\n");
+        portal.SendEvent("Channel", "ChannelInfo", RowansParty(ServerGuidText(service.User()), "invited"));
     };
     game.arrived = [&portal, &service, &contacts, guildInvitation] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
