@@ -336,6 +336,8 @@ std::string ServerGuidText(const Guid& guid) {
 // Rowan's party, which invites the player on the player's "/rowan": Rowan
 // its admin, the player in the role given ("invited", then "member").
 constexpr const char* LOGIN_SERVER_ROWANS_PARTY = "vl2cn:party-rowan";
+// Its name as a request names it, with or without the portal's prefix.
+constexpr const char* LOGIN_SERVER_ROWANS_PARTY_NAME = "party-rowan";
 constexpr const char* LOGIN_SERVER_ROWAN_USER_ID = "0000E050-0000-0000-0000-000000000050";
 std::string RowansParty(const std::string& player, const char* role) {
     return std::string("<Event><Channel>") + LOGIN_SERVER_ROWANS_PARTY + "</Channel><Type>vl2:Party.Ui?</Type>"
@@ -726,8 +728,16 @@ int main(int argc, char** argv) {
     // A group-finding join asks the portal for the listed party by one of
     // its members. An accepted invitation joins Rowan's party by its name:
     // the player becomes its member.
-    portal.Respond("Channel/JoinExisting", [&portal, &service, &options](const std::string& body) {
-        if (body.find(LOGIN_SERVER_ROWANS_PARTY) != std::string::npos) {
+    // The channel a join names may come in the request's headers.
+    portal.RespondToAccount("Channel/JoinExisting", [&portal, &service, &options](const std::string&,
+                                                                                   const StsPeerMessage& request) {
+        bool rowans = request.body.find(LOGIN_SERVER_ROWANS_PARTY_NAME) != std::string::npos;
+        for (const auto& header : request.headers)
+            rowans = rowans || header.second.find(LOGIN_SERVER_ROWANS_PARTY_NAME) != std::string::npos;
+        if (!rowans && !options.groupFindingAtMove)
+            fprintf(stderr, "vl2-login-server: a party join of another party (Channel/JoinExisting): %s\n",
+                    request.body.c_str());
+        if (rowans) {
             fprintf(stderr, "vl2-login-server: the player accepts the invitation into Rowan's party (Channel/JoinExisting)\n");
             portal.SendEvent("Channel", "ChannelInfo", RowansParty(ServerGuidText(service.User()), "member"));
         } else if (options.groupFindingAtMove) {
