@@ -70,6 +70,7 @@
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/World/Account/AcctContext.h"
+#include "Vara/World/Alert/AlertSources.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Move/MvCliContext.h"
@@ -138,6 +139,7 @@
 #include "Vara/Ui/Widgets/VaraPanel/GpnTrimming.h"
 #include "Vara/Ui/Widgets/Adventure/Adventure.h"
 #include "Vara/Ui/Services/Experience/Experience.h"
+#include "Vara/Ui/Widgets/Alert/AlInt.h"
 #include "Vara/Ui/Widgets/Alert/AlRecurring.h"
 #include "Vara/Ui/Widgets/Alert/AlRewardSelect.h"
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
@@ -902,10 +904,20 @@ public:
                 ConsoleLine(CONSOLE_OUT, "Vl2: reward %u is raised to be opened", id);
             else if (!std::strcmp(what, "announcement"))
                 ConsoleLine(CONSOLE_OUT, "Vl2: the banner tray plays announcement %u", id);
+            else if (!std::strcmp(what, "card"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: the reward-progress card of alert %u is pressed: it goes at once", id);
+            else if (!std::strcmp(what, "invitation"))
+                ConsoleLine(CONSOLE_OUT, "Vl2: an invitation comes up at the scene's child %u", id);
             else if (!std::strcmp(what, "icon"))
                 ConsoleLine(CONSOLE_OUT, "Vl2: recurring notification %u is due: its icon shows", id);
             else
                 ConsoleLine(CONSOLE_OUT, "Vl2: recurring notification %u is seen", id);
+        });
+        // An invitation's buttons answer the party that invites.
+        Ui::AlSetInviteAnswer([](const Alert::CAlert& alert, bool accept) {
+            const bool asked = Alert::AlertAnswerInvite(alert, accept);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the party invitation of alert %u (\"%S\") is %s%s", alert.GetId(),
+                        alert.GetText(), accept ? "accepted" : "declined", asked ? "" : ": nothing to answer");
         });
         // The credits roll the game server names.
         GameplaySetPanel(GP_CHILD_CREDITS, Ui::CreditsProc);
@@ -963,6 +975,7 @@ public:
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, nullptr);
         Ui::AlSetHeldReport(nullptr);
+        Ui::AlSetInviteAnswer(nullptr);
         Ui::ExperienceContextGet()->UnregisterNotify(&s_experienceLog);
         GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
         GpAnnouncementSetDefProc(nullptr);

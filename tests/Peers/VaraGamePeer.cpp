@@ -1467,6 +1467,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  MsgPeerWriter(749).Packed(GAME_PEER_LETTER + 2).Packed(0).Packed(0x80)
                                      .Packed(GAME_PEER_LETTER_SENT + 120).String(u"Quartermaster Brann")
                                      .String(u"Your parcel").Bytes());
+                } else if (m.Text(0) == u"/rowan" && m_options.partyInvitation) {
+                    // Rowan's party invites the player: the portal's part.
+                    Say("Rowan's party invites the player (the portal)");
+                    m_options.partyInvitation();
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());

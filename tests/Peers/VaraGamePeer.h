@@ -130,6 +130,9 @@ struct GamePlayPeerOptions {
     // The player's group was advertised under this reason (231): the
     // portal publishes the reason in the party's channel data.
     std::function<void(uint32_t reason)> advertised;
+    // The player's "/rowan": the portal invites the player into Rowan's
+    // party.
+    std::function<void()> partyInvitation;
 };
 
 // The game peer's schema: the character, agent and session requests, and

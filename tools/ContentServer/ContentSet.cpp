@@ -108,6 +108,9 @@ constexpr SetText SET_TEXTS[] = {
     {18943, u"Completed"},
     {302902, u"Collection unlocked"},
     {302963, u"Achievement unlocked"},
+    // A party's invitation of the player: its line and the inviter's tooltip.
+    {48861, u"Join the party?"},
+    {274815, u"%str13% invites you to their party"},
     // A chat line led by its speaker's link, and the speaker's link as a
     // whisper's sender or recipient.
     {CHAT_TEXT_LINKED_LINE, u"%str1%: %str2%"},

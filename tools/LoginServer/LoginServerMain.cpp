@@ -333,6 +333,19 @@ std::string ServerGuidText(const Guid& guid) {
     return text;
 }
 
+// Rowan's party, which invites the player on the player's "/rowan": Rowan
+// its admin, the player in the role given ("invited", then "member").
+constexpr const char* LOGIN_SERVER_ROWANS_PARTY = "vl2cn:party-rowan";
+// Its name as a request names it, with or without the portal's prefix.
+constexpr const char* LOGIN_SERVER_ROWANS_PARTY_NAME = "party-rowan";
+constexpr const char* LOGIN_SERVER_ROWAN_USER_ID = "0000E050-0000-0000-0000-000000000050";
+std::string RowansParty(const std::string& player, const char* role) {
+    return std::string("<Event><Channel>") + LOGIN_SERVER_ROWANS_PARTY + "</Channel><Type>vl2:Party.Ui?</Type>"
+           "<NewBeginning/><Members><User><UserId>" + LOGIN_SERVER_ROWAN_USER_ID + "</UserId><UserName>Rowan"
+           "</UserName><Role>admin</Role></User><User><UserId>" + player + "</UserId><Role>" + role + "</Role>"
+           "</User></Members></Event>";
+}
+
 Guid ServerRandomGuid() {
     Guid guid;
     RAND_bytes(reinterpret_cast<unsigned char*>(&guid), sizeof guid);
@@ -716,12 +729,27 @@ int main(int argc, char** argv) {
             return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
         });
     // A group-finding join asks the portal for the listed party by one of
-    // its members.
-    if (options.groupFindingAtMove)
-        portal.Respond("Channel/JoinExisting", [](const std::string&) {
+    // its members. An accepted invitation joins Rowan's party by its name:
+    // the player becomes its member.
+    // The channel a join names may come in the request's headers.
+    portal.RespondToAccount("Channel/JoinExisting", [&portal, &service, &options](const std::string&,
+                                                                                   const StsPeerMessage& request) {
+        bool rowans = request.body.find(LOGIN_SERVER_ROWANS_PARTY_NAME) != std::string::npos;
+        for (const auto& header : request.headers)
+            rowans = rowans || header.second.find(LOGIN_SERVER_ROWANS_PARTY_NAME) != std::string::npos;
+        if (!rowans && !options.groupFindingAtMove)
+            fprintf(stderr, "vl2-login-server: a party join of another party (Channel/JoinExisting): %s\n",
+                    request.body.c_str());
+        if (rowans) {
+            fprintf(stderr, "vl2-login-server: the player accepts the invitation into Rowan's party (Channel/JoinExisting)\n");
+            portal.SendEvent("Channel", "ChannelInfo", RowansParty(ServerGuidText(service.User()), "member"));
+        } else if (options.groupFindingAtMove) {
             fprintf(stderr, "vl2-login-server: the player asks to join a listed party (Channel/JoinExisting)\n");
-            return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
-        });
+        } else {
+            return PortalPeerReply{PORTAL_PEER_PASS, "", 0};
+        }
+        return PortalPeerReply{PORTAL_PEER_BODY, "<Reply/>", 0};
+    });
     PortalPeerAnswerStore(&portal);
     PortalPeerAnswerLadder(&portal);
 
@@ -795,6 +823,12 @@ int main(int argc, char** argv) {
                          "<Reply><Query>0</Query><Objects><Channel><Name>vl2cn:party</Name><AppData>" + lfg +
                              "<MI>" + ServerGuidText(service.User()) +
                              ";Hero;1;</MI><CrCnt>1</CrCnt><MxCnt>5</MxCnt></AppData></Channel></Objects></Reply>");
+    };
+    // The player's "/rowan": Rowan's party, Rowan its admin, with the player
+    // invited.
+    game.partyInvitation = [&portal, &service] {
+        fprintf(stderr, "vl2-login-server: Rowan's party invites the player\n");
+        portal.SendEvent("Channel", "ChannelInfo", RowansParty(ServerGuidText(service.User()), "invited"));
     };
     game.arrived = [&portal, &service, &contacts, guildInvitation] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");

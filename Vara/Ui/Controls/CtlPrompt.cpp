@@ -170,9 +170,13 @@ void CtlPrompt::OnMeasure(FrameMeasureRecord* record) {
     const Margins body = (m_flags & FLAG_NO_DIVIDER) ? Margins{16, 0, 16, 0} : Margins{16, 16, 16, 16};
     float height = 2 * PROMPT_MARGIN;
     auto add = [&](uint32_t code, const Margins& m) {
-        if (const uint32_t child = FrameGetChild(m_frameId, code))
-            height += FrameMeasure(child, Coord2f{std::max(1.0f, inner - m.left - m.right), SIZE_LIMIT}).y + m.top +
-                      m.bottom;
+        if (const uint32_t child = FrameGetChild(m_frameId, code)) {
+            const float h = FrameMeasure(child, Coord2f{std::max(1.0f, inner - m.left - m.right), SIZE_LIMIT}).y;
+            // Custom content that shows nothing takes no room: its margins
+            // overlap the title and body only around a content of its own.
+            if (code != CTL_PROMPT_CHILD_CONTENT || h > 0)
+                height += h + m.top + m.bottom;
+        }
     };
     add(CTL_PROMPT_CHILD_TITLE, title);
     add(CTL_PROMPT_CHILD_CONTENT, content);
@@ -200,6 +204,10 @@ void CtlPrompt::OnArrange(FrameArrangeRecord* record) {
         if (!child)
             return;
         const float h = FrameGetNativeSizeOrZero(child).y;
+        if (code == CTL_PROMPT_CHILD_CONTENT && h <= 0) {
+            FrameSetRect(child, Rect2f{x0 + m.left, top, std::max(x0 + m.left, x1 - m.right), top});
+            return;
+        }
         top -= m.top;
         FrameSetRect(child, Rect2f{x0 + m.left, top - h, std::max(x0 + m.left, x1 - m.right), top});
         top -= h + m.bottom;

@@ -42,6 +42,7 @@ constexpr uint32_t ALERT_TYPE_CHAT_NOTICE = 5;  // also the WvW notices
 constexpr uint32_t ALERT_TYPE_SECTOR = 9;
 constexpr uint32_t ALERT_TYPE_LEVEL = 13;
 constexpr uint32_t ALERT_TYPE_GLIDER_SKIN = 10;
+constexpr uint32_t ALERT_TYPE_CONTENTS_INVITE = 11;
 constexpr uint32_t ALERT_TYPE_MAGIC_FIND = 15;
 constexpr uint32_t ALERT_TYPE_OUTFIT = 18;
 constexpr uint32_t ALERT_TYPE_PVP_AWARD = 20;

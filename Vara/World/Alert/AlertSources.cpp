@@ -106,6 +106,8 @@ void CSources::Join() {
         m_pvp->AddNotify(&m_pvpListener);
     if (!m_wvw && (m_wvw = WvwClientContext()))
         m_wvw->RegisterNotify(&m_wvwListener);
+    if (!m_portal && (m_portal = PortalClientContextGet()))
+        m_portal->RegisterChannelNotify(&m_portalListener);
 }
 
 // The wardrobe registration goes with the controlled character.
@@ -165,6 +167,10 @@ void CSources::Leave() {
     if (m_wvw && m_wvw == WvwClientContext())
         m_wvw->UnregisterNotify(&m_wvwListener);
     m_wvw = nullptr;
+    // The same for the portal's context.
+    if (m_portal && m_portal == PortalClientContextGet())
+        m_portal->UnregisterChannelNotify(&m_portalListener);
+    m_portal = nullptr;
 }
 
 void CSources::CSectorListener::OnCurrentSectorChanged(const void* sectorDef) {
@@ -274,6 +280,44 @@ void CSources::CWvwListener::OnTwoValuesChanged(uint32_t oldOutsideHub, uint32_t
     CAlert alert(ALERT_TYPE_CHAT_NOTICE);
     alert.AddCodedText(WVW_STATE_TEXTS[value]).SetValues(value, 0, 0);
     m_owner->m_alerts->AddAlert(alert);
+}
+
+// The player invited into a party: its leader (its admin, else its
+// captain) names the invitation.
+void CSources::CPortalListener::OnUserInvited(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t) {
+    if (!channel || !user || !user->IsClient() || channel->GetType() != PORTAL_CHANNEL_TYPE_PARTY)
+        return;
+    const char16_t* leader = nullptr;
+    for (EPortalChannelRole role : {PORTAL_CHANNEL_ROLE_ADMIN, PORTAL_CHANNEL_ROLE_CAPTAIN})
+        for (unsigned i = 0; i < channel->MemberCount() && !leader; ++i)
+            if (const PortalClient::CUser* member = channel->MemberAt(i).user;
+                member && member->GetChannelRole(channel) == role)
+                leader = member->GetDisplayName();
+    CAlert alert(ALERT_TYPE_CONTENTS_INVITE);
+    alert.SetText(leader).SetValues(1, 0, 0).AddLine(channel->GetName());
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CPortalListener::OnContextDestroying(PortalClient::CChannel* channel) {
+    if (channel || !m_owner->m_portal)
+        return;
+    m_owner->m_portal->UnregisterChannelNotify(this);
+    m_owner->m_portal = nullptr;
+}
+
+bool AlertAnswerInvite(const CAlert& alert, bool accept) {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    if (alert.GetType() != ALERT_TYPE_CONTENTS_INVITE || !portal)
+        return false;
+    const PortalClient::CChannel* party = portal->FindChannel(alert.GetLine(0));
+    if (!party) {
+        DataCheckFailed(__FILE__, __LINE__, "alert %u: the inviting party is gone", alert.GetId());
+        return false;
+    }
+    if (accept)
+        return portal->JoinPartyByChannelName(party->GetName()) != 0;
+    const PortalClient::CUser* client = portal->GetClientUser();
+    return client && portal->SetChannelMemberRole(party, client->GetUserId(), PORTAL_CHANNEL_ROLE_NONE) != 0;
 }
 
 void CSources::CWardrobeListener::OnGliderSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t gliderSkinId) {

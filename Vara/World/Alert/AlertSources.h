@@ -15,7 +15,10 @@
 // bonuses (type 15, with the account magic find), the PvP game's announced
 // stats (type 20: the stat, the reason 0-4 and the progress) and the WvW
 // context's state value of the current map (type 5, one of five texts by
-// the value 0-4). Each source is joined once; a source that goes first is
+// the value 0-4), and the portal's party invitations of the player (type
+// 11: the inviting party's leader as its text, value 0 set for a party, and
+// the party's channel name as its first line, the handle its answer looks
+// the party up by). Each source is joined once; a source that goes first is
 // let go; an unlock whose record the content lacks, a PvP reason or WvW
 // value past 4 announces nothing.
 
@@ -25,6 +28,7 @@
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -71,6 +75,12 @@ constexpr uint32_t PVP_AWARD_REASONS = 5;
 // (hub or not) that message 1006 sets.
 constexpr uint32_t WVW_STATE_TEXTS[] = {303161, 303162, 303163, 303164, 303165};
 constexpr uint32_t WVW_STATES = sizeof WVW_STATE_TEXTS / sizeof WVW_STATE_TEXTS[0];
+// The answer to an invitation alert (type 11): the party it names, while
+// the portal still holds it, is joined (accept) or the player's invitation
+// into it given up (decline). False when nothing was asked: no portal, the
+// party gone, or another type.
+bool AlertAnswerInvite(const CAlert& alert, bool accept);
+
 // The coded-text records of the server's text lists.
 constexpr uint32_t CONTENT_TYPE_SERVER_TEXT = 82;
 
@@ -88,6 +98,7 @@ public:
     bool HasJoinedPoints() const { return m_points != nullptr; }
     bool HasJoinedPvp() const { return m_pvp != nullptr; }
     bool HasJoinedWvw() const { return m_wvw != nullptr; }
+    bool HasJoinedPortal() const { return m_portal != nullptr; }
     const CharClient::CPlayer* GetAchievementPlayer() const { return m_player; }
     const CharClient::CWardrobeMgr* GetWardrobe() const { return m_wardrobe; }
     const CharClient::CCoreStats* GetCoreStats() const { return m_coreStats; }
@@ -159,6 +170,17 @@ private:
         CSources* m_owner;
     };
 
+    class CPortalListener final : public PortalClient::IChannelNotify {
+    public:
+        explicit CPortalListener(CSources* owner) : m_owner(owner) {}
+        void OnUserInvited(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t role) override;
+        // The portal's context going (the channel null): it is let go.
+        void OnContextDestroying(PortalClient::CChannel* channel) override;
+
+    private:
+        CSources* m_owner;
+    };
+
     class CTaskListener final : public CharClient::ITaskMgrNotify {
     public:
         explicit CTaskListener(CSources* owner) : m_owner(owner) {}
@@ -199,6 +221,7 @@ private:
     CAccountBonusListener m_accountBonusListener{this};
     CPvpListener m_pvpListener{this};
     CWvwListener m_wvwListener{this};
+    CPortalListener m_portalListener{this};
     CWardrobeListener m_wardrobeListener{this};
     CCoreStatsListener m_coreStatsListener{this};
     CContext* m_alerts;
@@ -210,6 +233,7 @@ private:
     CharClient::CCoreStats* m_coreStats = nullptr;
     PvpVaraClient::CContext* m_pvp = nullptr;
     WvwClient::CContext* m_wvw = nullptr;
+    PortalClient::CContext* m_portal = nullptr;
 };
 
 }  // namespace Alert

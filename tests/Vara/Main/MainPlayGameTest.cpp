@@ -459,6 +459,7 @@ std::string PlayChatTranscript(const std::string& out) {
         "the client links", "the client says", "the client whispers", "a party line from",
     };
     constexpr char CHAT[] = "Vl2: chat (channel ", SHOT[] = "Screenshot saved to ", DATA[] = "/Vorlane 2/";
+    constexpr char PARTY[] = "Vl2: chat (channel 33, kind 14): ";
     std::string server = "# The servers\n";
     std::map<unsigned, std::vector<std::string>> channels;
     std::string dialog = "# The contacts dialog\n";
@@ -474,6 +475,12 @@ std::string PlayChatTranscript(const std::string& out) {
             const size_t shot = line.find(SHOT), data = line.find(DATA);
             if (shot != std::string::npos && data != std::string::npos)
                 line.replace(shot + std::strlen(SHOT), data - shot - std::strlen(SHOT), "...");
+            // The party's notices name their users by links, and the player's
+            // user id is made anew for each run: the links read "[&...]".
+            if (line.rfind(PARTY, 0) == 0)
+                for (size_t at = line.find("[&"); at != std::string::npos; at = line.find("[&", at + 5))
+                    if (const size_t end = line.find(']', at); end != std::string::npos)
+                        line.replace(at, end - at + 1, "[&...]");
             channels[static_cast<unsigned>(std::stoul(line.substr(std::strlen(CHAT))))].push_back(line);
         } else if (line == "Vl2: the contacts dialog opens" || line == "Vl2: the contacts dialog closes") {
             dialog += line + "\n";

@@ -520,6 +520,37 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The tour then presses the achievement's card: it goes at once, its
+    // experience already released, and the lighthouse's card follows.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: a card releases 400 held-back experience of reason 0 into the bar\n",
+                                   "Vl2: recurring notification 3 is seen\n",
+                                   "Vl2: the reward-progress card of alert 8 is pressed: it goes at once\n",
+                                   "Vl2: alert 8 dismissed: type 0, group 3, \"Harbour Collection\"\n",
+                                   "Vl2: alert 9 dismissed: type 22, group 3, \"\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The player's "/rowan": the portal names the player invited into
+    // Rowan's party, the invitation comes up, and the tour's click on its
+    // accept asks the portal to join that party, which makes the player a
+    // member; the invitation goes with its alert.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: Rowan's party invites the player\n",
+                                   "Vl2: alert 11 added: type 11, group 2, \"Rowan\"\n",
+                                   "Vl2: an invitation comes up at the scene's child 200050\n",
+                                   "Vl2: the party invitation of alert 11 (\"Rowan\") is accepted\n",
+                                   "Vl2: alert 11 dismissed: type 11, group 2, \"Rowan\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: an invitation comes up at the scene's child 200050\n",
+                                   "vl2-login-server: the player accepts the invitation into Rowan's party "
+                                   "(Channel/JoinExisting)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The lighthouse revealed after the achievement: a second card.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",

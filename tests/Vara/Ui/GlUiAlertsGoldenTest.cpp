@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(States, GlUiAlertsStates,
                          testing::Values(UI_ALERTS_BANNER, UI_ALERTS_FEEDBACK_UPDATES, UI_ALERTS_UNLOCK_CARDS,
                                          UI_ALERTS_PROGRESS_CARDS, UI_ALERTS_AWARD_CARDS, UI_ALERTS_INVITE,
                                          UI_ALERTS_LEVEL, UI_ALERTS_CREDITS, UI_ALERTS_ANNOUNCEMENT,
-                                         UI_ALERTS_CHESTS, UI_ALERTS_RECURRING),
+                                         UI_ALERTS_CHESTS, UI_ALERTS_RECURRING, UI_ALERTS_ADVENTURE_OFFER,
+                                         UI_ALERTS_ADVENTURE_TIMED, UI_ALERTS_ADVENTURE_DIALOG),
                          [](const testing::TestParamInfo<UiAlertsState>& info) {
                              std::string name = UiAlertsStateName(info.param);
                              for (char& c : name)

@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
@@ -31,6 +32,18 @@ constexpr Coord2f ANNOUNCEMENT_SIZE{350, 128};
 // The announcement frames close from a timer: the dismissal that closes them
 // may come from their own button's message.
 constexpr uint32_t CLOSE_TIMER = 7;
+
+// One of the announcements' 32 x 32 icon buttons, its normal, hover and
+// pushed art.
+uint32_t IconButton(uint32_t parent, uint32_t styles, uint32_t child, uint32_t normal, uint32_t hover) {
+    const uint32_t button = FrameCreate(parent, styles, child, CtlBtnIconProc, nullptr);
+    if (button) {
+        const CtlArtName n = CtlArtFileName(normal), h = CtlArtFileName(hover);
+        CtlBtnIconSetIcons(button, CtlBtnIconSet{AL_ICON_BUTTON_SIZE, AL_ICON_BUTTON_SIZE, 0, 0, AL_ICON_BUTTON_SIZE,
+                                                 AL_ICON_BUTTON_SIZE, n.chars, h.chars, n.chars, nullptr});
+    }
+    return button;
+}
 
 class AlAlertContentsBanner final : public CtlInstanceBase {
 public:
@@ -214,8 +227,8 @@ public:
             TextSetBufferStrWithParams(&m_detail, party ? 274815 : 46815, {TextParam::Coded(13, TextCoded{name.Data()})});
         }
         FrameSetMouseInput(m_frameId, 256);
-        FrameCreate(m_frameId, 0x30, 0, CtlBtnIconProc, nullptr);
-        FrameCreate(m_frameId, 0x30, 1, CtlBtnIconProc, nullptr);
+        IconButton(m_frameId, 0x30, 0, AL_ART_ACCEPT, AL_ART_ACCEPT);
+        IconButton(m_frameId, 0x30, 1, AL_ART_CLOSE, AL_ART_CLOSE_HOVER);
         FrameCreate(m_frameId, 0x30, 2, CtlTextProc, m_label.Count() ? m_label.Data() : nullptr);
     }
     void OnDestroy() override { Stop(); }
@@ -240,7 +253,7 @@ public:
     void OnCreate(void* createParam) override {
         if (!Start(createParam))
             return;
-        FrameCreate(m_frameId, 0x10, 0, CtlBtnIconProc, nullptr);
+        IconButton(m_frameId, 0x10, 0, AL_ART_CLOSE, AL_ART_CLOSE_HOVER);
         TArray<char16_t> text;
         TextSetBufferStr(&text, AL_TEXT_LEVEL_TITLE);
         if (const uint32_t title = FrameCreate(m_frameId, 0x10, 2, CtlTextProc, text.Data()))

@@ -39,6 +39,11 @@ void AlSetTraitPoints(AlTraitPoints points);
 
 // Anchor point of the level announcement's centre.
 constexpr uint32_t AL_ANCHOR_LEVEL = 37;
+// The icon buttons' art (32 x 32) of the invitation and the level
+// announcement: the invitation's accept (a tick), and its decline and the
+// level announcement's close (a cross, lighter under the pointer).
+constexpr float AL_ICON_BUTTON_SIZE = 32;
+constexpr uint32_t AL_ART_ACCEPT = 196261, AL_ART_CLOSE = 197302, AL_ART_CLOSE_HOVER = 197301;
 // Texts of the invitation and the level announcement.
 constexpr uint32_t AL_TEXT_INVITE_PARTY = 48861, AL_TEXT_INVITE_MEMBER = 47771;
 constexpr uint32_t AL_TEXT_LEVEL_OPEN = 46928, AL_TEXT_LEVEL_POINTS = 47385;

@@ -40,9 +40,11 @@ constexpr uint32_t AL_ICON_TIMER_WOBBLE = 0, AL_ICON_TIMER_ATTENTION = 1;
 
 // What the held trays and the banner tray did, for the game's console:
 // "chest" (a reward's chest shown), "raise" (a reward raised), "icon" (a
-// notification's icon shown), "seen" (a notification acted on) and
-// "announcement" (a definition announcement played), with the reward,
-// notification or definition id. Null: nothing.
+// notification's icon shown), "seen" (a notification acted on),
+// "announcement" (a definition announcement played), "card" (a
+// reward-progress card pressed away) and "invitation" (an invitation's
+// frame made), with the reward, notification, definition or alert id, or
+// the invitation frame's child code. Null: nothing.
 using AlHeldReport = void (*)(const char* what, uint32_t id);
 void AlSetHeldReport(AlHeldReport report);
 void AlHeldReported(const char* what, uint32_t id);

@@ -251,6 +251,8 @@ void AlTrayAnnouncement::Forward(const Alert::CAlert& alert) {
     } record{proc, &id, AL_ANNOUNCEMENT_FLAGS, AL_ANCHOR_ANNOUNCEMENT};
     uint32_t frame = 0;
     FrameBroadcastMsg(AL_MSG_ANNOUNCEMENT_FRAME, &record, &frame);
+    if (frame && alert.GetType() == AL_TYPE_CONTENTS_INVITE)
+        AlHeldReported("invitation", FrameGetChildCode(frame));
 }
 
 void AlTrayAnnouncement::OnMeasure(FrameMeasureRecord* record) {
@@ -501,6 +503,7 @@ void AlRewardProgressTray::OnFrameRemoved(uint32_t childCode) {
 }
 
 void AlRewardProgressTray::OnCardClicked(uint32_t alertId) {
+    AlHeldReported("card", alertId);
     if (const Alert::CAlert* alert = AlFindAlert(alertId))
         AlAlertClose(*alert);
     if (FrameQueue* queue = Queue()) {

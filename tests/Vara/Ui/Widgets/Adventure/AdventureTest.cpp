@@ -132,6 +132,23 @@ TEST_F(AdventureTest, TheTimedChoiceCountsThirtySecondsDownThenDisablesTheAccept
     EXPECT_TRUE(FrameIsEnabled(prompt->GetButtonFrame(ADV_RESULT_LEAVE)));
 }
 
+// The page holds no leaderboard, so it takes no room: the prompt keeps its
+// height and its title stays above its buttons (the page's overlap with
+// the title and body used to fold the prompt to nothing, its buttons above
+// its title).
+TEST_F(AdventureTest, APageWithoutItsLeaderboardLeavesThePromptItsHeightAndItsOrder) {
+    CtlPrompt* prompt = Open(ADV_MODE_OFFER);
+    ASSERT_NE(prompt, nullptr);
+    Update();
+    EXPECT_GT(FrameGetNativeSizeOrZero(m_prompt).y, 100.0f);
+    const Rect2f title = FrameGetRect(FrameGetChild(m_prompt, CTL_PROMPT_CHILD_TITLE));
+    for (uint32_t result : {ADV_RESULT_NONE, ADV_RESULT_JOIN}) {
+        const Rect2f button = FrameGetRect(prompt->GetButtonFrame(result));
+        EXPECT_GE(title.y0, button.y1) << result;
+        EXPECT_GE(button.y0, 0.0f) << result;
+    }
+}
+
 // Only the adventure's end with value 1 closes the prompt.
 TEST_F(AdventureTest, TheAdventuresEndWithValueOneClosesThePrompt) {
     ASSERT_NE(Open(ADV_MODE_OFFER), nullptr);

@@ -9,9 +9,11 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentArena.h"
@@ -321,6 +323,30 @@ TEST_F(AlertCardTest, TheLevelAnnouncementClosesWithItsAlert) {
     Steps(1);
     EXPECT_FALSE(FrameIsValid(level));
     EXPECT_GT(DataCheckGetFailures(), failures);
+}
+
+// The invitation's accept and decline are 32 x 32 icons the player can
+// press (they had neither art nor size); each press answers the
+// invitation once through the game's hook, and its alert's dismissal
+// closes the widget.
+TEST_F(AlertCardTest, TheInvitationsButtonsAnswerItOnceAndCloseIt) {
+    static std::vector<std::pair<uint32_t, bool>> answers;
+    answers.clear();
+    AlSetInviteAnswer([](const Alert::CAlert& alert, bool accept) { answers.emplace_back(alert.GetId(), accept); });
+    for (const bool accept : {true, false}) {
+        uint32_t id = Add(AL_TYPE_CONTENTS_INVITE, u"Rowan", 1);
+        const uint32_t invite = FrameCreate(m_parent, 0, 42, AlAlertContentsInviteProc, &id);
+        Update();
+        for (uint32_t child : {0u, 1u})
+            EXPECT_EQ(FrameGetNativeSizeOrZero(FrameGetChild(invite, child)).x, AL_ICON_BUTTON_SIZE) << child;
+        FrameNotify(FrameGetChild(invite, accept ? 0 : 1), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+        Steps(1);
+        EXPECT_FALSE(FrameIsValid(invite)) << accept;
+        ASSERT_EQ(answers.size(), 1u) << accept;
+        EXPECT_EQ(answers[0], std::make_pair(id, accept));
+        answers.clear();
+    }
+    AlSetInviteAnswer(nullptr);
 }
 
 }  // namespace
