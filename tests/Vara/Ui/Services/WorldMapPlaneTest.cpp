@@ -3,6 +3,7 @@
 // at half resolution, images off the 512 grid, rebuilding dirty chunks;
 // the floor fade, the revealed-maps mask and a continent without floors.
 
+#include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Services/WorldMapRenderer/WorldMapItemImagePaged.h"
 #include "Vara/Ui/Services/WorldMapRenderer/WorldMapRenderer.h"
 
@@ -328,6 +329,49 @@ TEST(WorldMapRenderer, TheActivePlaneFollowsTheRoundedLevelAndAContinentWithoutF
     renderer.GetDraws(&draws);
     EXPECT_EQ(draws.Count(), 0u);
     EXPECT_FALSE(renderer.HasImages());
+}
+
+// The render manager's floor follows its source: the floor the map starts
+// on at once, a floor step through the fade, the source's revealed maps.
+class CFloorsSource final : public Ui::WorldMapManagers::IWmRenderSource {
+public:
+    const Ui::WorldMapManagers::WorldMapDataContinent* GetContinent() override { return &continent; }
+    uint32_t GetCurrentMapId() override { return 11; }
+    bool GetPlayerPosition(Coord2f* at) override { return *at = {1500, 500}, true; }
+    void GetItems(int32_t, TArray<Ui::WorldMapManagers::WmDrawItem>*) override {}
+    bool GetRevealedMaps(int32_t floorId, TBitArray* out) override {
+        if (floorId == 1)
+            out->Set(1);
+        return reveal;
+    }
+    FloorsFixture data;
+    Ui::WorldMapManagers::WorldMapDataContinent continent{2, data.floors};
+    bool reveal = true;
+};
+
+TEST(WorldMapRenderer, TheRenderManagersFloorStepFadesAndItsSourceRevealsTheMaps) {
+    CFloorsSource source;
+    Ui::WorldMapManagers::CWmRenderManager manager(&source, OpenFake);
+    manager.Init({1500, 500}, 0.0f, {400, 300});
+    const CWorldMapRenderer& renderer = manager.GetRenderer();
+    ASSERT_NE(renderer.GetDataFloor(), nullptr);
+    EXPECT_EQ(renderer.GetFloor(), 1);
+    EXPECT_EQ(renderer.GetCoverOpacity(), 0u) << "the first floor comes at once";
+    manager.Advance(FRAME);
+    EXPECT_TRUE(renderer.IsMapRevealed(1));
+    EXPECT_FALSE(renderer.IsMapRevealed(0));
+    ASSERT_TRUE(manager.StepFloor(1));
+    EXPECT_EQ(manager.GetShownFloor(), 2);
+    unsigned covered = 0;
+    for (int i = 0; i < 90; ++i) {
+        manager.Advance(FRAME);
+        covered += renderer.GetCoverOpacity() > 128;
+    }
+    EXPECT_GT(covered, 2u);
+    EXPECT_EQ(renderer.GetFloor(), 2);
+    EXPECT_EQ(renderer.GetCoverOpacity(), 0u);
+    // The active plane's chunks about the view are made on the new floor.
+    EXPECT_GT(renderer.GetPlane(0).GetChunkTotal(), 0u);
 }
 
 }  // namespace
