@@ -29,7 +29,8 @@ public:
             return true;
         const Coord2u dims = m_image->GetLayerPageSize(level);
         const PagedImageRect rect{page.x * dims.x, page.y * dims.y, page.x * dims.x + 1, page.y * dims.y + 1};
-        return m_image->IsRegionReady(level, rect, true);
+        m_image->IsRegionReady(level, rect, true);
+        return m_image->IsPageReady(level, page, true);
     }
     GrTexture* GetPage(uint32_t level, Coord2u page) override {
         return HasPage(level, page) ? m_image->GetPageTexture(level, page) : nullptr;

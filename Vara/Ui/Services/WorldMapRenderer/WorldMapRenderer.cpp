@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Services/PagedImage/PagedImageBase.h"
 
 namespace Ui::WorldMap {
 
@@ -136,6 +137,8 @@ ViewRect CWorldMapRenderer::ContinentToFloor(const ViewRect& r) const {
 ViewRect CWorldMapRenderer::FloorToContinent(const ViewRect& r) const { return ContinentToFloor(r); }
 
 void CWorldMapRenderer::Advance(float seconds, const ViewRect& current, const ViewRect& target, float level) {
+    // The planes' page tables finish loading here.
+    PagedImagePollLoads();
     if (!m_dataFloor || !(seconds >= 0.0f))
         return;
     const ViewRect floorCurrent = ContinentToFloor(current), floorTarget = ContinentToFloor(target);
