@@ -576,6 +576,14 @@ void CWmRenderManager::UpdateLimit() {
     const WorldMapDataContinent* continent = m_source ? m_source->GetContinent() : nullptr;
     if (!continent)
         return;
+    // A floor with a size may show the part of it its view allows.
+    if (const WorldMapDataFloor* floor = ShownFloor(); floor && floor->width && floor->height) {
+        const MapLayoutRect& v = floor->clampedView;
+        if (v.x1 > v.x0 && v.y1 > v.y0) {
+            m_bounds.SetLimit({v.x0, v.y0, v.x1, v.y1});
+            return;
+        }
+    }
     bool any = false;
     ViewRect limit{0, 0, 0, 0};
     for (uint32_t f = 0; f < continent->floorCount; ++f) {

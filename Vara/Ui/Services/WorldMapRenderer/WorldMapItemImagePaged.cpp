@@ -46,7 +46,15 @@ private:
 
 }  // namespace
 
+namespace {
+WmPlaneImageOpener s_opener = nullptr;
+}  // namespace
+
+void WorldMapPlaneSetOpener(WmPlaneImageOpener open) { s_opener = open; }
+
 IWmPlaneImage* WorldMapPlaneOpenPaged(uint32_t fileId) {
+    if (s_opener)
+        return s_opener(fileId);
     if (!fileId || fileId > FILE_ID_MAX_ENCODABLE)
         return nullptr;
     char16_t name[FILE_ID_PATH_CHARS];

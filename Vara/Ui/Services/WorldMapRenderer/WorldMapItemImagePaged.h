@@ -47,8 +47,12 @@ protected:
 
 // Opens a layer's image by archive file id; null when it cannot be opened.
 using WmPlaneImageOpener = IWmPlaneImage* (*)(uint32_t fileId);
-// The client's opener: the file as a paged image texture.
+// The client's opener: the file as a paged image texture, or what the
+// opener set with WorldMapPlaneSetOpener gives.
 IWmPlaneImage* WorldMapPlaneOpenPaged(uint32_t fileId);
+// Tools and tests that draw the map without an archive give their own
+// images here (null: the archive's again).
+void WorldMapPlaneSetOpener(WmPlaneImageOpener open);
 
 struct WmPlaneImageDesc {
     uint32_t fileId;      // 0: none
