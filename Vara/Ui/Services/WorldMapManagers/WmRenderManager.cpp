@@ -541,7 +541,8 @@ const WorldMapDataFloor* CWmRenderManager::DrawnFloor() {
     return ShownFloor();
 }
 
-unsigned CWmRenderManager::DrawChunks(uint32_t frameId, const Rect2f& rect, float kx, float ky, const ViewRect& v) {
+unsigned CWmRenderManager::DrawChunks(uint32_t frameId, const Rect2f& rect, float kx, float ky, const ViewRect& v,
+                                      float turn, Coord2f turnCentre) {
     m_chunkDraws.Clear();
     m_renderer.GetDraws(&m_chunkDraws);
     unsigned quads = 0;
@@ -564,6 +565,9 @@ unsigned CWmRenderManager::DrawChunks(uint32_t frameId, const Rect2f& rect, floa
         params.SetColor((alpha << 24) | 0xFFFFFF);
         params.SetSnapToPixels(0);
         params.SetModelRect(box);
+        // A turned view turns every chunk about the view's centre.
+        if (turn != 0.0f)
+            params.SetRotationAbout(turn, turnCentre);
         params.SetTextureRects(chunk.textureRect);
         FrameAddContentModel(frameId, params);
         material->Release();
@@ -776,12 +780,10 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
     };
     quads += AddQuad(frameId, white, rect, COLOR_SEA, 0, 0.0f, turn);
     const WorldMapDataFloor* drawnFloor = DrawnFloor();
-    // A floor with map images shows their chunks (not turned: a turned
-    // view shows the flat maps).
-    const bool chunks = drawnFloor && turn.angle == 0.0f && m_renderer.GetDataFloor() == drawnFloor &&
-                        m_renderer.HasImages();
+    // A floor with map images shows their chunks.
+    const bool chunks = drawnFloor && m_renderer.GetDataFloor() == drawnFloor && m_renderer.HasImages();
     if (chunks)
-        quads += DrawChunks(frameId, rect, kx, ky, v);
+        quads += DrawChunks(frameId, rect, kx, ky, v, turn.angle, turn.centre);
     if (const WorldMapDataFloor* floor = drawnFloor; floor && !chunks) {
         const uint32_t currentMap = m_source->GetCurrentMapId();
         for (uint32_t m = 0; m < floor->mapCount; ++m) {

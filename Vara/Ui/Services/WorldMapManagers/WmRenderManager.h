@@ -271,7 +271,8 @@ private:
     // The renderer follows the continent, the floor asked for and the
     // revealed maps, and advances.
     void AdvanceRenderer(float seconds);
-    unsigned DrawChunks(uint32_t frameId, const Rect2f& rect, float kx, float ky, const Ui::WorldMap::ViewRect& view);
+    unsigned DrawChunks(uint32_t frameId, const Rect2f& rect, float kx, float ky, const Ui::WorldMap::ViewRect& view,
+                        float turn, Coord2f turnCentre);
 
     IWmRenderSource* m_source;
     Ui::WorldMap::WorldMapViewBounds m_bounds;

@@ -69,6 +69,13 @@ IWmPlaneImage* WorldMapPlaneOpenPaged(uint32_t fileId) {
 void WorldMapSpring(float* value, float* velocity, float target, float smoothing, float seconds) {
     const float omega = 2.0f / std::max(smoothing, 1e-4f);
     const float x = omega * seconds;
+    // A frame so long that the spring has long settled (or of no finite
+    // length) lands on the target.
+    if (!(x < 1000.0f)) {
+        *value = target;
+        *velocity = 0.0f;
+        return;
+    }
     const float e = 1.0f / (1.0f + x + 0.5f * x * x + x * x * x / 6.0f);
     const float change = *value - target;
     const float t = (*velocity + omega * change) * seconds;
@@ -134,6 +141,9 @@ void CWorldMapPlane::ChunkRange(const ViewRect& rect, int32_t out[4]) const {
     out[1] = std::clamp(index(rect.y0, m_chunkSize.y, m_count.y) - 1, 0, m_count.y - 1);
     out[2] = std::clamp(index(rect.x1, m_chunkSize.x, m_count.x) + 1, 0, m_count.x - 1) + 1;
     out[3] = std::clamp(index(rect.y1, m_chunkSize.y, m_count.y) + 1, 0, m_count.y - 1) + 1;
+    // An inverted rectangle wants nothing.
+    out[2] = std::max(out[2], out[0]);
+    out[3] = std::max(out[3], out[1]);
 }
 
 bool CWorldMapPlane::InRange(Coord2i c) const {

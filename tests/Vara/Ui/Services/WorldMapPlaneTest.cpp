@@ -223,6 +223,23 @@ TEST(WorldMapPlane, APlaneWaitsForItsImagesToBeReady) {
     EXPECT_EQ(f.plane.GetChunkTotal(), 9u);
 }
 
+TEST(WorldMapPlane, AFrameOfNoFiniteLengthSettlesTheFadesAndAnInvertedViewWantsNothing) {
+    PlaneFixture f(0);
+    const ViewRect view{600, 600, 700, 700};
+    Frames(f.plane, 0.1f, view, true);
+    f.plane.Advance(1e30f, view, view, true);
+    f.plane.Advance(INFINITY, view, view, true);
+    TArray<WmChunkDraw> draws;
+    f.plane.GetDraws(&draws);
+    ASSERT_GT(draws.Count(), 0u);
+    for (const WmChunkDraw& d : draws)
+        EXPECT_TRUE(d.opacity >= 0.0f && d.opacity <= 1.0f) << d.opacity;
+    int32_t range[4];
+    f.plane.ChunkRange({10, 2000, 20, 10}, range);
+    EXPECT_LE(range[1], range[3]);
+    EXPECT_EQ(range[3] - range[1], 0) << "no rows";
+}
+
 // ---- the renderer ----
 
 struct FloorsFixture {
