@@ -814,6 +814,7 @@ vl_library(eng_agent
 # the character states' names: the engine and game tests that make maps with
 # it build nothing of the programs' layer.
 add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp
+                          tools/MapGen/MapGenPagedTable.cpp
                           tests/Engine/Audio/AuVorbisEncode.cpp ${VL_FONTGEN_SOURCES}
                           Vara/Main/MainWorldMaterial.cpp Vara/Animation/AnimPackWriter.cpp Vara/AgentView/AvConst.cpp)
 target_link_libraries(vl2-mapgen PRIVATE eng_map eng_audio eng_model test_support PkgConfig::AU_ORACLES

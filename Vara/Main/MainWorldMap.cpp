@@ -249,6 +249,30 @@ public:
         return MapLayoutMapToContinent(out, map, mapId);
     }
     WmmContext* GetModel() override { return WorldMapModelGet(); }
+    // A map is revealed once one of its sectors is discovered; the map the
+    // player stands on always is.
+    bool GetRevealedMaps(int32_t floorId, TBitArray* out) override {
+        Ui::WorldMapManagers::CWorldMapDataManager* data = Ui::WorldMapManagers::WorldMapDataManagerGet();
+        const Ui::WorldMapManagers::WorldMapDataContinent* continent = data->GetContinent();
+        if (!continent)
+            return false;
+        const uint32_t current = GetCurrentMapId();
+        for (uint32_t f = 0; f < continent->floorCount; ++f) {
+            const Ui::WorldMapManagers::WorldMapDataFloor& floor = continent->floors[f];
+            if (int32_t(floor.floorId) != floorId)
+                continue;
+            for (uint32_t m = 0; m < floor.mapCount; ++m) {
+                const Ui::WorldMapManagers::WorldMapData& map = floor.maps[m];
+                bool revealed = map.mapId == current;
+                for (uint32_t s = 0; !revealed && s < map.sectorCount; ++s)
+                    revealed = data->IsDiscovered(map.sectors[s].sectorId);
+                if (revealed)
+                    out->Set(m);
+            }
+            return true;
+        }
+        return false;
+    }
     void SetWaypoint(Coord2f continent, uint32_t type) override {
         CharClient::CContext* characters = CharClientContext();
         CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;

@@ -871,6 +871,29 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             session.Send(GamePeerAgentState61(HERO_AGENT, tick, true, GAME_PEER_BUSY_VALUE));
             busyEndsAt = NowMs() + GAME_PEER_BUSY_MS;
         }
+        // The player's pings and strokes on the world map: each point as read.
+        if (m.id == 91 || m.id == 92) {
+            const size_t list = m.id == 91 ? 0 : 1;
+            std::string points;
+            for (const std::vector<MsgPeerValue>& item : m.fields.at(list).items) {
+                const std::string& xy = item.at(0).bytes;
+                if (xy.size() != 8)
+                    continue;
+                float p[2];
+                std::memcpy(p, xy.data(), sizeof p);
+                char text[48];
+                std::snprintf(text, sizeof text, "%s(%.0f, %.0f)", points.empty() ? "" : " ", double(p[0]),
+                              double(p[1]));
+                points += text;
+            }
+            const size_t count = m.fields.at(list).items.size();
+            if (m.id == 91)
+                Say("the player pings " + std::to_string(count) + " point(s) " + points + " on floor " +
+                    std::to_string(m.U(1)) + " (91)");
+            else
+                Say("the player's stroke " + std::to_string(m.U(0)) + " adds " + std::to_string(count) +
+                    " point(s) " + points + " on floor " + std::to_string(m.U(2)) + " (92)");
+        }
         // The group-finding requests of the player's own group.
         if (m.id == 231) {
             Say("the player's group is advertised for group finding under reason " + std::to_string(m.U(1)) +

@@ -50,6 +50,7 @@
 #include "tools/MapGen/MapGenPropTags.h"
 #include "Vara/World/Tag/TagCliContext.h"
 #include "tools/MapGen/MapGenCharArt.h"
+#include "tools/MapGen/MapGenWorldMapFloors.h"
 
 namespace {
 
@@ -888,9 +889,11 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
         float continent[4];
         uint32_t nameText;
     };
-    LayoutMap maps[3] = {{playMap, {8192, 8192, 9728, 9728}, CONTENT_SET_TEXT_LABEL_COAST},
-                         {0, {6400, 8448, 8128, 9984}, CONTENT_SET_TEXT_LABEL_FENS},
-                         {0, {9792, 6912, 11072, 8704}, CONTENT_SET_TEXT_LABEL_HEIGHTS}};
+    // The rectangles the floors' map images show (tools/MapGen/MapGenWorldMapFloors.h).
+    const auto& r = MAPGEN_WORLD_MAP_RECTS;
+    LayoutMap maps[3] = {{playMap, {r[0][0], r[0][1], r[0][2], r[0][3]}, CONTENT_SET_TEXT_LABEL_COAST},
+                         {0, {r[1][0], r[1][1], r[1][2], r[1][3]}, CONTENT_SET_TEXT_LABEL_FENS},
+                         {0, {r[2][0], r[2][1], r[2][2], r[2][3]}, CONTENT_SET_TEXT_LABEL_HEIGHTS}};
     const std::pair<uint32_t, const char16_t*> neighbours[2] = {{CONTENT_SET_FENS_MAP_ID, u"Maps.Fens"},
                                                                 {CONTENT_SET_HEIGHTS_MAP_ID, u"Maps.Heights"}};
     for (unsigned n = 0; n < 2; ++n) {
@@ -941,6 +944,12 @@ void FillContinent(CContentPackBuilder* pack, uint32_t global, uint32_t playMap)
         pack->SetU32(floor + MS::FLOOR_ID, f + 1);
         pack->SetLocalSlot(floor + MS::FLOOR_REGIONS, regionSlots);
         pack->SetU32(floor + MS::FLOOR_REGION_COUNT, 1);
+        // Its map images at the four zoom levels, as vl2-mapgen writes them;
+        // the whole floor may be viewed (view all zero).
+        pack->SetU32(floor + MS::FLOOR_WIDTH, MAPGEN_WORLD_MAP_FLOOR_SIDE);
+        pack->SetU32(floor + MS::FLOOR_HEIGHT, MAPGEN_WORLD_MAP_FLOOR_SIDE);
+        for (uint32_t level = 0; level < MAPGEN_WORLD_MAP_LEVELS; ++level)
+            pack->SetU32(floor + MS::FLOOR_IMAGES + 4 * level, MapGenWorldMapImageId(f + 1, level));
         pack->SetLocalSlot(floorSlots + 4 * f, floor);
     }
     const uint32_t continent = pack->RecordOffset(pack->AddRecord(MS::CONTENT_TYPE_CONTINENT, MS::CONTINENT_BYTES, global));

@@ -53,6 +53,7 @@
 #include "tools/MapGen/MapGenRiverArt.h"
 #include "tools/MapGen/MapGenTerrainArt.h"
 #include "tools/MapGen/MapGenUiArt.h"
+#include "tools/MapGen/MapGenWorldMapArt.h"
 #include "tools/MapGen/MapGenVideoArt.h"
 
 namespace {
@@ -693,6 +694,7 @@ int main(int argc, char** argv) {
         WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteCharArt(argv[1]) &&
         MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteRiverArt(argv[1]) &&
         MapGenWriteObjectModels(argv[1]) && MapGenWriteLookup(argv[1]) &&
-        MapGenWriteFonts(argv[1]) && MapGenWriteUiArt(argv[1]) && MapGenWriteVideoArt(argv[1]);
+        MapGenWriteFonts(argv[1]) && MapGenWriteUiArt(argv[1]) && MapGenWriteVideoArt(argv[1]) &&
+        MapGenWriteWorldMapArt(argv[1]);
     return written ? 0 : 1;
 }

@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
         UiDumpSkillbarRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--world-map"))
         UiDumpWorldMapRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--world-map-render"))
+        UiDumpWorldMapRenderRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--options"))
         UiDumpOptionsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--delvanes"))

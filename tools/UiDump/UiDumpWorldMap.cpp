@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "Core/Common/Prop.h"
@@ -15,9 +16,12 @@
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Services/WorldMapRenderer/WorldMapItemImagePaged.h"
 #include "Vara/Ui/Widgets/MapInfo/MiMeter.h"
 #include "Vara/Ui/Widgets/MapInstanceRedirect/MapInstanceRedirectDlg.h"
 #include "Vara/Ui/Widgets/WorldMap/WmObjectFilter.h"
@@ -263,6 +267,178 @@ void UiDumpWorldMapRun() {
     FrameDestroy(redirect);
     Ui::MapInstanceRedirect::MirSetSinks({});
     WorldMapSetEnv(nullptr);
+    TimeSetOverride(nullptr, nullptr);
+    PropContextSet(nullptr);
+    PropContextDestroy(props);
+}
+
+namespace {
+
+// The render form's floors: each level's image of the generated continent's
+// size, every page one colour (two tones a level in a checker, floor 2 in
+// blues).
+constexpr uint32_t RENDER_FLOOR_SIDE = 16384;
+constexpr uint32_t RenderImageId(uint32_t floor, uint32_t level) { return 880000 + floor * 10 + level; }
+
+class CSolidPages final : public Ui::WorldMap::IWmPlaneImage {
+public:
+    explicit CSolidPages(uint32_t fileId) : m_floor((fileId - 880000) / 10), m_level((fileId - 880000) % 10) {}
+    ~CSolidPages() {
+        for (auto& [key, texture] : m_pages)
+            if (texture)
+                texture->Release();
+    }
+    bool IsReady() override { return true; }
+    bool HasPage(uint32_t, Coord2u) override { return true; }
+    bool RequestPage(uint32_t, Coord2u) override { return true; }
+    GrTexture* GetPage(uint32_t, Coord2u page) override {
+        GrTexture*& texture = m_pages[{page.x, page.y}];
+        static constexpr uint32_t TONES[4][2] = {
+            {0xFFD8C8A0, 0xFFC0AE84}, {0xFFB0B0B0, 0xFF989898}, {0xFF98C088, 0xFF80A870}, {0xFF909090, 0xFF787878}};
+        if (!texture)
+            texture = GrBuildColorTextureDefault(m_floor == 2 ? ((page.x + page.y) & 1 ? 0xFF7880A8 : 0xFF8890B8)
+                                                              : TONES[m_level & 3][(page.x + page.y) & 1]);
+        return texture;
+    }
+    void Release() override { delete this; }
+
+private:
+    uint32_t m_floor, m_level;
+    std::map<std::pair<uint32_t, uint32_t>, GrTexture*> m_pages;
+};
+
+Ui::WorldMap::IWmPlaneImage* OpenSolidPages(uint32_t fileId) { return new CSolidPages(fileId); }
+
+class CRenderEnv final : public IWorldMapEnv {
+public:
+    CRenderEnv() {
+        maps[0] = WorldMapData{{-3072, -3072, 3072, 3072}, {8192, 8192, 9728, 9728}, nullptr, 0, 10};
+        maps[1] = WorldMapData{{-1000, -1000, 1000, 1000}, {6400, 8448, 8128, 9984}, nullptr, 0, 12};
+        maps[2] = WorldMapData{{-1000, -1000, 1000, 1000}, {9792, 6912, 11072, 8704}, nullptr, 0, 14};
+        for (uint32_t f = 0; f < 2; ++f) {
+            floors[f].maps = maps;
+            floors[f].mapCount = 3;
+            floors[f].floorId = f + 1;
+            floors[f].width = floors[f].height = RENDER_FLOOR_SIDE;
+            floors[f].clampedView = {0, 0, float(RENDER_FLOOR_SIDE), float(RENDER_FLOOR_SIDE)};
+            for (uint32_t level = 0; level < 4; ++level)
+                floors[f].zoom[level * 2] = {RenderImageId(f + 1, level), RENDER_FLOOR_SIDE >> level,
+                                             RENDER_FLOOR_SIDE >> level};
+        }
+        continent = {2, floors};
+    }
+    const WorldMapDataContinent* GetContinent() override { return &continent; }
+    uint32_t GetCurrentMapId() override { return 10; }
+    bool GetPlayerPosition(Coord2f* at) override { return *at = {8960, 8960}, true; }
+    void GetItems(int32_t, TArray<WmDrawItem>*) override {}
+    bool GetRevealedMaps(int32_t, TBitArray* out) override {
+        out->Set(0);
+        out->Set(1);
+        return true;
+    }
+    bool HasPlayer() override { return true; }
+    int32_t GetPlayerFloor() override { return 1; }
+    void CanvasBegin(Coord2f at, int32_t floor) override {
+        std::printf("the canvas begins at %.0f, %.0f on floor %d\n", double(at.x), double(at.y), int(floor));
+    }
+    void CanvasMove(Coord2f) override { ++moves; }
+    void CanvasEnd(Coord2f at, int32_t floor) override {
+        std::printf("the canvas ends at %.0f, %.0f on floor %d after %u moves (request %s)\n", double(at.x),
+                    double(at.y), int(floor), moves, moves ? "92, a stroke" : "91, a ping");
+        moves = 0;
+    }
+    void CanvasCancel() override {}
+    bool IsKeyDown(uint32_t key) override { return key == 2 ? shift : false; }
+    void Line(const char* text) override { std::printf("%s\n", text); }
+
+    WorldMapData maps[3]{};
+    WorldMapDataFloor floors[2]{};
+    WorldMapDataContinent continent{};
+    bool shift = false;
+    uint32_t moves = 0;
+};
+
+void RendererLine(uint32_t map) {
+    const Ui::WorldMapManagers::CWmRenderManager* manager = WorldMapGetManager(map);
+    if (!manager)
+        return;
+    const Ui::WorldMap::CWorldMapRenderer& renderer = manager->GetRenderer();
+    TArray<Ui::WorldMap::WmChunkDraw> draws;
+    renderer.GetDraws(&draws);
+    unsigned perLevel[4] = {};
+    for (uint32_t level = 0; level < 4; ++level) {
+        TArray<Ui::WorldMap::WmChunkDraw> own;
+        renderer.GetPlane(level).GetDraws(&own);
+        perLevel[level] = own.Count();
+    }
+    unsigned revealed = 0;
+    for (unsigned m = 0; m < 3; ++m)
+        revealed += renderer.IsMapRevealed(m);
+    std::printf("the renderer: floor %d (asked %d, before %d), fade %.2f, level %.2f, plane %u active, chunks "
+                "%u/%u/%u/%u of levels 0-3, %u of 3 maps revealed\n",
+                int(renderer.GetFloor()), int(renderer.GetPendingFloor()), int(renderer.GetPreviousFloor()),
+                double(renderer.GetFloorFade()), double(manager->GetZoomLevel()), unsigned(renderer.GetActivePlane()),
+                perLevel[0], perLevel[1], perLevel[2], perLevel[3], revealed);
+}
+
+}  // namespace
+
+void UiDumpWorldMapRenderRun() {
+    TextStartup();
+    PropContext* props = PropContextCreate(0);
+    PropContextSet(props);
+    static CTextTable texts;
+    texts.Publish(TEXTS, sizeof TEXTS / sizeof TEXTS[0]);
+    TimeSetOverride(nullptr, [] { return TimeSecondsSince2001ToFileTime(s_now); });
+    Ui::WorldMap::WorldMapPlaneSetOpener(OpenSolidPages);
+    CRenderEnv env;
+    WorldMapSetEnv(&env);
+    const Coord2f screen = FrameGetScreenSize();
+    const uint32_t map = FrameCreate(FrameGetRootId(), 0, MAP_CODE, WorldMapProc, nullptr);
+    FrameSetPosSize(map, {0, 0}, screen);
+    Run(2.0f);
+    RendererLine(map);
+    Step("open at level 0 over the player: level 0's chunks about the view, the third map dimmed");
+
+    if (Ui::WorldMapManagers::CWmRenderManager* manager = WorldMapGetManager(map))
+        manager->ZoomToLevel(2.0f, {9300, 8600}, true);
+    Run(3.0f);
+    RendererLine(map);
+    Step("far out at level 2: level 2's chunks over the three maps, level 0's gone");
+
+    const Coord2f middle{screen.x / 2, screen.y / 2};
+    Drag(middle, {middle.x + 160, middle.y + 60});
+    Run(1.0f);
+    RendererLine(map);
+    Step("a drag pans the map");
+
+    MoveTo(middle);
+    env.shift = true;
+    FrameMouseRecord wheel{120, 0, 0, 0, 1, 0, 0};
+    const Coord2f local = FrameScreenToLocal(map, middle);
+    wheel.x = local.x, wheel.y = local.y;
+    FrameMsgSend(FrameFromId(map), FRAME_MSG_MOUSE_WHEEL, &wheel, nullptr);
+    env.shift = false;
+    Run(0.05f);
+    RendererLine(map);
+    Step("Shift and the wheel: a floor up, the map fading out before the floor changes");
+    Run(1.0f);
+    RendererLine(map);
+    Step("the floor above shown, faded back in");
+
+    env.shift = true;
+    KeyCode(map, 2, true);
+    Click({middle.x - 60, middle.y});
+    Drag({middle.x - 60, middle.y + 30}, {middle.x + 20, middle.y + 60});
+    KeyCode(map, 2, false);
+    env.shift = false;
+    Run(0.2f);
+    Step("with Shift a click and a drag: a ping and a stroke through the canvas");
+
+    FrameDestroy(map);
+    FrameUpdate(0, 0, 0);
+    WorldMapSetEnv(nullptr);
+    Ui::WorldMap::WorldMapPlaneSetOpener(nullptr);
     TimeSetOverride(nullptr, nullptr);
     PropContextSet(nullptr);
     PropContextDestroy(props);

@@ -8,3 +8,12 @@
 // down. The requests and lines the map sends are printed where they go.
 
 void UiDumpWorldMapRun();
+
+// vl2-ui-dump --world-map-render: the map's floor drawn from its zoom
+// planes over the generated continent's three maps on two floors (every
+// page one colour), two of the maps revealed: open at level 0, far out at
+// level 2, panned, a floor step half way through its fade and after it, a
+// Shift-click's ping and a Shift-drag's stroke; after each step the
+// renderer's state (floor, fade, active plane, chunks drawn, maps
+// revealed), the frame tree and the draw list.
+void UiDumpWorldMapRenderRun();

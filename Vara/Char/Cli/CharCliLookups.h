@@ -48,7 +48,13 @@ constexpr uint32_t CONTINENT_BYTES = FLOOR_COUNT + 4;
 constexpr uint32_t FLOOR_ID = 0;                               // u32
 constexpr uint32_t FLOOR_REGIONS = 4;                          // slot: region slots
 constexpr uint32_t FLOOR_REGION_COUNT = 8;                     // u32
-constexpr uint32_t FLOOR_BYTES = 12;
+// The floor as the world map draws it (all zero: no map images).
+constexpr uint32_t FLOOR_WIDTH = 12;                           // u32
+constexpr uint32_t FLOOR_HEIGHT = 16;                          // u32
+constexpr uint32_t FLOOR_VIEW = 20;                            // 4 floats: left, bottom, right, top
+constexpr uint32_t FLOOR_IMAGES = 36;                          // 9 u32 file ids
+constexpr uint32_t FLOOR_IMAGE_COUNT = 9;
+constexpr uint32_t FLOOR_BYTES = FLOOR_IMAGES + 4 * FLOOR_IMAGE_COUNT;
 constexpr uint32_t REGION_MAPS = 0;                            // slot: layout-map slots
 constexpr uint32_t REGION_MAP_COUNT = 4;                       // u32
 constexpr uint32_t REGION_BYTES = 8;

@@ -26,10 +26,16 @@ constexpr uint32_t CONTENT_TYPE_NAV_NODE = 249;
 constexpr uint32_t CONTINENT_FLOORS = Shared::FLOORS;
 constexpr uint32_t CONTINENT_FLOOR_COUNT = Shared::FLOOR_COUNT;
 constexpr uint32_t CONTINENT_BYTES = Shared::CONTINENT_BYTES;
-// A floor: its id and its regions (an array of region slots).
+// A floor: its id, its regions (an array of region slots), and its size,
+// view and map images as the world map draws it.
 constexpr uint32_t FLOOR_ID = Shared::FLOOR_ID;
 constexpr uint32_t FLOOR_REGIONS = Shared::FLOOR_REGIONS;
 constexpr uint32_t FLOOR_REGION_COUNT = Shared::FLOOR_REGION_COUNT;
+constexpr uint32_t FLOOR_WIDTH = Shared::FLOOR_WIDTH;
+constexpr uint32_t FLOOR_HEIGHT = Shared::FLOOR_HEIGHT;
+constexpr uint32_t FLOOR_VIEW = Shared::FLOOR_VIEW;
+constexpr uint32_t FLOOR_IMAGES = Shared::FLOOR_IMAGES;
+constexpr uint32_t FLOOR_IMAGE_COUNT = Shared::FLOOR_IMAGE_COUNT;
 constexpr uint32_t FLOOR_BYTES = Shared::FLOOR_BYTES;
 // A region: its layout maps (an array of layout-map slots).
 constexpr uint32_t REGION_MAPS = Shared::REGION_MAPS;

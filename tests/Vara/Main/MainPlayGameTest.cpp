@@ -609,6 +609,14 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
     // The peer's stroke and the two the tour draws with Shift: on the open
     // world map and on the compass.
     EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the stroke ("), 3u) << out;
+    // What the game server reads of them: each stroke's points in batches
+    // (its first two at once, the last on release), and the Shift-click's ping.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: the player's stroke 0 adds ",
+                                  "vl2-login-server: the player pings 1 point(s) ("},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_GE(GameLineCount(out, "vl2-login-server: the player's stroke 1 adds "), 1u) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the world map clears "), 1u) << out;
     // The server's waypoint marker (its definition from the content) comes
     // and goes with its messages; a resource node the server places comes,

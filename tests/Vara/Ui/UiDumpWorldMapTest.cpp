@@ -45,4 +45,30 @@ TEST(UiDumpWorldMap, PrintsTheGoldenTextForTheMapDrivenAsAPlayerDrivesIt) {
     EXPECT_EQ(out, text) << "to accept a new output: " VL_UI_DUMP " --world-map > " VL_UI_DUMP_WORLD_MAP_GOLDEN;
 }
 
+// vl2-ui-dump --world-map-render: the floor from its zoom planes, the
+// planes each level makes active, the hidden map's dim, a floor step's fade
+// and the canvas's requests, as the golden text has them.
+TEST(UiDumpWorldMap, PrintsTheGoldenTextForTheFloorDrawnFromItsZoomPlanes) {
+    const std::string out = TestCommandOutput(
+        std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --world-map-render 2>&1"));
+    for (const char* line : {
+             "plane 0 active, chunks 25/",
+             "level 2.00, plane 2 active, chunks 0/0/64/0 of levels 0-3, 2 of 3 maps revealed",
+             "the renderer: floor 1 (asked 2, before 1), fade 0.75",
+             "the renderer: floor 2 (asked 2, before 1), fade 1.00",
+             "after 0 moves (request 91, a ping)",
+             "after 4 moves (request 92, a stroke)",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    const std::string path = VL_SOURCE_DIR "/tests/Vara/Ui/Golden/ui-dump-world-map-render.txt";
+    std::ifstream golden(path);
+    ASSERT_TRUE(golden) << path;
+    std::stringstream expected;
+    expected << golden.rdbuf();
+    std::string text = expected.str();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    EXPECT_EQ(out, text) << "to accept a new output: " VL_UI_DUMP " --world-map-render > " << path;
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 // sectors), the mission's current map and the sector context, whose
 // discoveries it follows once it has been asked for data.
 //
-// The floor layouts of the content carry their id only: floors read as
-// 0 × 0 with no images until the content gives their size, view and images.
+// A floor layout of the content carries its id, its size, the part of it
+// that may be viewed and its map images (a size of 0 × 0: none).
+
+#include <bit>
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -61,6 +63,12 @@ public:
             return false;
         *out = {};
         out->floorId = CharClient::ProgressContentU32(floor, MS::FLOOR_ID);
+        out->width = CharClient::ProgressContentU32(floor, MS::FLOOR_WIDTH);
+        out->height = CharClient::ProgressContentU32(floor, MS::FLOOR_HEIGHT);
+        for (unsigned i = 0; i < 4; ++i)
+            out->view[i] = std::bit_cast<float>(CharClient::ProgressContentU32(floor, MS::FLOOR_VIEW + 4 * i));
+        for (unsigned i = 0; i < MS::FLOOR_IMAGE_COUNT; ++i)
+            out->images[i] = CharClient::ProgressContentU32(floor, MS::FLOOR_IMAGES + 4 * i);
         return true;
     }
     unsigned GetMapCount(const void* continent, unsigned floor) override {

@@ -38,6 +38,8 @@ constexpr float LIMIT_MARGIN = 512.0f;
 constexpr uint32_t ITEM_ART_KIND = 2;
 constexpr uint32_t RIBBON_TEXTURE = 0xFFFFFFFFu;
 constexpr float RIBBON_WIDTH_MIN = 2.0f;
+// A chunk's page: its texture times the quad's colour, blended by alpha.
+constexpr uint32_t CHUNK_IMAGE_VARIANT = 1;
 
 ViewRect CentredOn(const ViewRect& r, Coord2f c) {
     const float hw = r.Width() * 0.5f, hh = r.Height() * 0.5f;
@@ -486,6 +488,7 @@ void CWmRenderManager::Init(Coord2f centre, float level, Coord2u size) {
     const ViewRect start = Ui::WorldMap::GetZoomRect(size, ViewRect{centre.x, centre.y, centre.x, centre.y},
                                                      std::clamp(level, 0.0f, LEVEL_MAX));
     m_bounds.SetImmediate(m_bounds.ClampToLimit(start));
+    AdvanceRenderer(0.0f);
 }
 
 void CWmRenderManager::SetViewport(Coord2u size) {
@@ -509,13 +512,82 @@ void CWmRenderManager::SetViewport(Coord2u size) {
 
 void CWmRenderManager::Advance(float seconds) {
     m_bounds.Advance(seconds);
+    AdvanceRenderer(seconds);
     UpdateObjects();
+}
+
+void CWmRenderManager::AdvanceRenderer(float seconds) {
+    const WorldMapDataContinent* continent = m_source ? m_source->GetContinent() : nullptr;
+    if (!continent)
+        return;
+    const int32_t floor = GetShownFloor();
+    if (continent->floors != m_renderer.GetFloorList() || !m_renderer.GetDataFloor()) {
+        if (!m_renderer.Initialize(continent->floors, continent->floorCount, floor))
+            return;
+    } else if (floor != m_renderer.GetPendingFloor()) {
+        m_renderer.SetFloor(floor, !m_floorAsked);
+    }
+    m_floorAsked = false;
+    m_revealed.ClearAll();
+    if (m_source->GetRevealedMaps(m_renderer.GetFloor(), &m_revealed))
+        m_renderer.SetRevealedMaps(m_revealed);
+    m_renderer.Advance(seconds, m_bounds.GetCurrentBounds(), m_bounds.GetTargetBounds(), m_bounds.GetCurrentLevel());
+}
+
+const WorldMapDataFloor* CWmRenderManager::DrawnFloor() {
+    const WorldMapDataContinent* continent = m_source ? m_source->GetContinent() : nullptr;
+    if (continent && m_renderer.GetDataFloor() && continent->floors == m_renderer.GetFloorList())
+        return m_renderer.GetDataFloor();
+    return ShownFloor();
+}
+
+unsigned CWmRenderManager::DrawChunks(uint32_t frameId, const Rect2f& rect, float kx, float ky, const ViewRect& v,
+                                      float turn, Coord2f turnCentre) {
+    m_chunkDraws.Clear();
+    m_renderer.GetDraws(&m_chunkDraws);
+    unsigned quads = 0;
+    for (const Ui::WorldMap::WmChunkDraw& chunk : m_chunkDraws) {
+        const uint32_t alpha = uint32_t(std::clamp(chunk.opacity, 0.0f, 1.0f) * 255.0f);
+        if (!chunk.texture || !alpha)
+            continue;
+        const ViewRect c = m_renderer.FloorToContinent(chunk.floorRect);
+        const Rect2f box{rect.x0 + (c.x0 - v.x0) * kx, rect.y1 - (c.y1 - v.y0) * ky, rect.x0 + (c.x1 - v.x0) * kx,
+                         rect.y1 - (c.y0 - v.y0) * ky};
+        if (!HasArea(Intersect(box, rect)))
+            continue;
+        GrMaterial* material = GrMaterialCreateFromTexture(chunk.texture, CHUNK_IMAGE_VARIANT, CTL_SOLID_MATERIAL_FLAGS, 0);
+        if (!material)
+            continue;
+        FrameContentParams params;
+        params.SetLayer(2);
+        params.SetMaterial(material, Coord2f{float(Ui::WorldMap::CHUNK_TEXTURE_RESOLUTION),
+                                             float(Ui::WorldMap::CHUNK_TEXTURE_RESOLUTION)});
+        params.SetColor((alpha << 24) | 0xFFFFFF);
+        params.SetSnapToPixels(0);
+        params.SetModelRect(box);
+        // A turned view turns every chunk about the view's centre.
+        if (turn != 0.0f)
+            params.SetRotationAbout(turn, turnCentre);
+        params.SetTextureRects(chunk.textureRect);
+        FrameAddContentModel(frameId, params);
+        material->Release();
+        ++quads;
+    }
+    return quads;
 }
 
 void CWmRenderManager::UpdateLimit() {
     const WorldMapDataContinent* continent = m_source ? m_source->GetContinent() : nullptr;
     if (!continent)
         return;
+    // A floor with a size may show the part of it its view allows.
+    if (const WorldMapDataFloor* floor = ShownFloor(); floor && floor->width && floor->height) {
+        const MapLayoutRect& v = floor->clampedView;
+        if (v.x1 > v.x0 && v.y1 > v.y0) {
+            m_bounds.SetLimit({v.x0, v.y0, v.x1, v.y1});
+            return;
+        }
+    }
     bool any = false;
     ViewRect limit{0, 0, 0, 0};
     for (uint32_t f = 0; f < continent->floorCount; ++f) {
@@ -657,6 +729,7 @@ int32_t CWmRenderManager::GetShownFloor() {
 void CWmRenderManager::SetFloor(int32_t floorId) {
     m_floor = floorId;
     m_floorKnown = true;
+    m_floorAsked = true;
 }
 
 bool CWmRenderManager::StepFloor(int32_t delta) {
@@ -706,7 +779,12 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
         return Rect2f{a.x, a.y, b.x, b.y};
     };
     quads += AddQuad(frameId, white, rect, COLOR_SEA, 0, 0.0f, turn);
-    if (const WorldMapDataFloor* floor = ShownFloor()) {
+    const WorldMapDataFloor* drawnFloor = DrawnFloor();
+    // A floor with map images shows their chunks.
+    const bool chunks = drawnFloor && m_renderer.GetDataFloor() == drawnFloor && m_renderer.HasImages();
+    if (chunks)
+        quads += DrawChunks(frameId, rect, kx, ky, v, turn.angle, turn.centre);
+    if (const WorldMapDataFloor* floor = drawnFloor; floor && !chunks) {
         const uint32_t currentMap = m_source->GetCurrentMapId();
         for (uint32_t m = 0; m < floor->mapCount; ++m) {
             const WorldMapData& map = floor->maps[m];
@@ -740,6 +818,19 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
                 quads += AddQuad(frameId, white, line, COLOR_GRID, 3, 0.0f, turn);
             }
         }
+    }
+    if (drawnFloor && m_renderer.GetDataFloor() == drawnFloor) {
+        // The maps not revealed yet are dimmed; the floor fade's cover over all.
+        for (uint32_t m = 0; m < drawnFloor->mapCount; ++m) {
+            if (m_renderer.IsMapRevealed(m))
+                continue;
+            const MapLayoutRectU& cr = drawnFloor->maps[m].continentRect;
+            quads += AddQuad(frameId, white,
+                             Intersect(toFrameRect(float(cr.x0), float(cr.y0), float(cr.x1), float(cr.y1)), rect),
+                             COLOR_HIDDEN_MAP, 3, 0.0f, turn);
+        }
+        if (const uint32_t cover = m_renderer.GetCoverOpacity())
+            quads += AddQuad(frameId, white, rect, (cover << 24) | COLOR_FADE_COVER, 3, 0.0f, turn);
     }
     if (m_model) {
         // The model's items with their art, in their layer order (ties in

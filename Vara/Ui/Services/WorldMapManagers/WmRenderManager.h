@@ -29,6 +29,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
 #include "Vara/Ui/Services/WorldMapRenderer/WorldMapCommon.h"
+#include "Vara/Ui/Services/WorldMapRenderer/WorldMapRenderer.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 
 namespace Ui::WorldMapManagers {
@@ -62,6 +63,12 @@ public:
     // A map position to its continent position (false for an unknown map).
     virtual bool MapToContinent(Coord2f map, uint32_t mapId, Coord2f* out) {
         (void)map, (void)mapId, (void)out;
+        return false;
+    }
+    // The maps of the floor the player has revealed (bit i: the floor's map
+    // i); false: no record, every map shows alike.
+    virtual bool GetRevealedMaps(int32_t floorId, TBitArray* out) {
+        (void)floorId, (void)out;
         return false;
     }
 
@@ -111,7 +118,16 @@ public:
     static constexpr uint32_t ITEM_CHILD_FIRST = 0x05030000;
     static constexpr float ITEM_FRAME_SIZE = 16.0f;
 
-    explicit CWmRenderManager(IWmRenderSource* source) : m_source(source) {}
+    // The colour over a map not revealed yet, and the cover's colour (its
+    // alpha the floor fade's).
+    static constexpr uint32_t COLOR_HIDDEN_MAP = 0x8C101820;
+    static constexpr uint32_t COLOR_FADE_COVER = 0x000B1620;
+
+    // open: how the floor's map images are opened (the paged images of the
+    // archive; tests give theirs).
+    explicit CWmRenderManager(IWmRenderSource* source,
+                              Ui::WorldMap::WmPlaneImageOpener open = Ui::WorldMap::WorldMapPlaneOpenPaged)
+        : m_source(source), m_renderer(open) {}
     ~CWmRenderManager();
     CWmRenderManager(const CWmRenderManager&) = delete;
     CWmRenderManager& operator=(const CWmRenderManager&) = delete;
@@ -154,7 +170,11 @@ public:
     int32_t GetFloor() const { return m_floor; }
     // The floor drawn: the one set, else the current map's, else the first.
     int32_t GetShownFloor();
+    // A floor other than the one drawn fades the map out, swaps the floor
+    // at the bottom of the fade and fades it back in.
     void SetFloor(int32_t floorId);
+    // The floor's renderer: its planes, fade and mask.
+    const Ui::WorldMap::CWorldMapRenderer& GetRenderer() const { return m_renderer; }
     // One floor up (+1) or down (−1) the continent's list; false at its end.
     bool StepFloor(int32_t delta);
 
@@ -245,7 +265,14 @@ private:
     bool ItemContinentPosition(const IWmmRenderable* item, Coord2f* out) const;
 
     const WorldMapDataFloor* ShownFloor();
+    // The floor drawn now (the renderer's while it has the continent's list).
+    const WorldMapDataFloor* DrawnFloor();
     void UpdateLimit();
+    // The renderer follows the continent, the floor asked for and the
+    // revealed maps, and advances.
+    void AdvanceRenderer(float seconds);
+    unsigned DrawChunks(uint32_t frameId, const Rect2f& rect, float kx, float ky, const Ui::WorldMap::ViewRect& view,
+                        float turn, Coord2f turnCentre);
 
     IWmRenderSource* m_source;
     Ui::WorldMap::WorldMapViewBounds m_bounds;
@@ -264,6 +291,11 @@ private:
     bool m_drawnSorted = true;
     float m_alphaLevel = -1.0f;
     int32_t m_alphaFloor = 0;
+    Ui::WorldMap::CWorldMapRenderer m_renderer;
+    // A floor asked for by SetFloor fades; the first one found is taken at once.
+    bool m_floorAsked = false;
+    TBitArray m_revealed;
+    TArray<Ui::WorldMap::WmChunkDraw> m_chunkDraws;
 };
 
 }  // namespace Ui::WorldMapManagers
