@@ -14,6 +14,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/UiConst.h"
