@@ -145,7 +145,9 @@ TEST_F(TwWebContextTest, AKitContextRunsViewsAndSurvivesItsWebProcess) {
     ASSERT_TRUE(Pump(context, [&] { return recorder.errors.size() == 2 && !browser->HasView(); }));
     recorder.types.clear();
     browser->RestoreView();
-    ASSERT_TRUE(Pump(context, [&] { return !recorder.types.empty(); }));
+    // Both of the restored page's messages, so that its later one cannot
+    // land among the reloaded page's below.
+    ASSERT_TRUE(Pump(context, [&] { return recorder.types.size() >= 2; }));
     EXPECT_EQ(recorder.types[0], "hello");
 
     // Destroyed from its own callback: it goes after the kit's update, and
