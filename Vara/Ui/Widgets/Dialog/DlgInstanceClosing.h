@@ -31,6 +31,8 @@ void DlgInstanceSetReturnSources(const DlgInstanceReturnSources& sources);
 // The return map's name text: the last public map's, else the configured
 // default map's. 0 (logged) when the content has neither.
 uint32_t DlgInstanceReturnMapNameText();
+// The same without the log line, for callers that ask again and again.
+uint32_t DlgInstanceFindReturnMapNameText();
 // The name text of a map id (0: the configured default map); 0 when the
 // content has no such map. The instance dialogs name maps through it.
 uint32_t DlgInstanceMapNameText(uint32_t mapId);
