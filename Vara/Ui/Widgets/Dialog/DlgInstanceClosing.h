@@ -17,9 +17,9 @@ constexpr uint32_t DLG_INSTANCE_CLOSING_TEXT = 49616;
 // The configuration entry of the default map (content type 30, maps).
 constexpr uint32_t DLG_INSTANCE_CONFIG_DEFAULT_MAP = 469;
 
-// What the return map is read from; the defaults read the mission context
-// (which keeps no last public map yet: 0), the content's maps and the
-// configuration table. Tests install their own.
+// What the return map is read from; the defaults read no last public map
+// (0), the content's maps and the configuration table. The game installs the
+// mission context's last public map; tests install their own.
 struct DlgInstanceReturnSources {
     // The mission's last public map id; 0 when there is none.
     uint32_t (*lastPublicMapId)() = nullptr;
