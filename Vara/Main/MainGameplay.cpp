@@ -929,8 +929,12 @@ public:
         GameplaySetPanel(GP_CHILD_WINDOW_BUTTONS, Ui::WorldMap::WmWindowButtonsProc);
         // The button out of an instance, an activity or another mode's map.
         GameplaySetPanel(GP_CHILD_TRAVEL, DlgInstanceTravelButtonProc);
-        DlgInstanceTravelSetReport(
-            [](const char* what) { ConsoleLine(CONSOLE_OUT, "Vl2: the travel button %s", what); });
+        DlgInstanceTravelSetReport([](const char* what) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the travel button %s", what);
+            if (std::strcmp(what, "shows") == 0)
+                ConsoleLine(CONSOLE_OUT, "Vl2: the travel button leads back to map %u (name text %u)",
+                            MissionCliGetLastPublicMapId(), DlgInstanceFindReturnMapNameText());
+        });
         // The compass in the right-hand corner the compass manager names.
         GameplaySetPanel(GP_CHILD_COMPASS, Ui::Compass::CompassProc);
         // The map info anchor beside it and the HUD's map info frame.
@@ -2147,6 +2151,11 @@ void MainGameplayInstall() {
         // closing notices.
         for (const auto& [slot, proc] : MAIN_GAMEPLAY_INSTANCE_PANELS)
             ScnDialogKindSetPanel(slot, ScnDialogPanel{proc});
+        // They, and the travel button, name the last public map the session
+        // entered: where leaving the instance (227) takes the player.
+        DlgInstanceReturnSources returnMap;
+        returnMap.lastPublicMapId = MissionCliGetLastPublicMapId;
+        DlgInstanceSetReturnSources(returnMap);
         for (uint32_t slot : {Ui::MapInstanceRedirect::MIR_SLOT, Ui::MapInstanceRedirect::MIR_SLOT_GUILD_HALL})
             ScnDialogKindSetPanel(slot, ScnDialogPanel{Ui::MapInstanceRedirect::MapInstanceRedirectProc,
                                                        Ui::MapInstanceRedirect::MapInstanceRedirectPageOp});
@@ -2259,6 +2268,7 @@ void MainGameplayUninstall() {
             ScnDialogKindSetInstanceJoinPanel(member, ScnDialogPanel{});
         for (const auto& [slot, proc] : MAIN_GAMEPLAY_INSTANCE_PANELS)
             ScnDialogKindSetPanel(slot, ScnDialogPanel{});
+        DlgInstanceSetReturnSources({});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});

@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Content/Content.h"
 #include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Mission/MsCliMap.h"
 
 namespace MissionClient {
 
@@ -93,6 +94,8 @@ void CContext::EnterMap(uint32_t playerId, uint32_t mapWord, uint32_t worldId, u
     m_worldId = worldId;
     m_mapInstance = mapInstance;
     m_mapDef = ContentContext()->GetMapDef(m_mapId);
+    if (m_mapDef && MapTypeIs5Or16(MissionMapDefGetType(m_mapDef)) && !MapIdIsPlaceholder(m_mapId))
+        m_lastPublicMapId = m_mapId;
     if (flagA)
         m_playerFlags |= PLAYER_FLAG_5;
     if (flagB)

@@ -106,6 +106,9 @@ public:
     void EnterMap(uint32_t playerId, uint32_t mapWord, uint32_t worldId, uint32_t mapInstance, bool flagA, bool flagB);
     const void* GetMapDef() const { return m_mapDef; }
     uint32_t GetMapId() const { return m_mapId; }
+    // The last public map (type 5 or 16) entered, 0 before one. Leaving a
+    // game keeps it: it is where leaving an instance takes the player.
+    uint32_t GetLastPublicMapId() const { return m_lastPublicMapId; }
     uint32_t GetPlayerId() const { return m_playerId; }
     uint32_t GetShardId() const { return m_worldId; }
     uint32_t GetMapInstance() const { return m_mapInstance; }
@@ -226,6 +229,7 @@ private:
     uint32_t m_language = LANGUAGE_UNSET;
     const void* m_mapDef = nullptr;
     uint32_t m_mapId = 0;
+    uint32_t m_lastPublicMapId = 0;
     uint32_t m_worldId = 0;
     uint16_t m_value805 = 0;
     uint32_t m_values811[2] = {};

@@ -95,6 +95,11 @@ const void* MissionCliGetMapDef() {
     return context ? context->GetMapDef() : nullptr;
 }
 
+uint32_t MissionCliGetLastPublicMapId() {
+    const MissionClient::CContext* context = MissionClientContext();
+    return context ? context->GetLastPublicMapId() : 0;
+}
+
 bool MissionIsCurrentMapActivity() { return CurrentPvpType() == PVP_TYPE_ACTIVITY; }
 bool MissionIsCurrentMapNonDefaultMode() { return CurrentPvpType() != PVP_TYPES; }
 bool MissionIsCurrentMapNonActivityMode() {

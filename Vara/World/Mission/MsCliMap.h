@@ -47,6 +47,8 @@ bool MapIdIsPlaceholder(uint32_t mapId);
 
 // The current map of the calling thread's session, or null.
 const void* MissionCliGetMapDef();
+// The last public map the session entered; 0 before one or without a context.
+uint32_t MissionCliGetLastPublicMapId();
 bool MissionIsCurrentMapActivity();
 bool MissionIsCurrentMapNonDefaultMode();
 bool MissionIsCurrentMapNonActivityMode();

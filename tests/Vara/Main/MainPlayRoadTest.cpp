@@ -1648,6 +1648,11 @@ TEST(MainPlayScenesTest, OnAnInstanceMapTheTravelButtonShowsAndOnThePublicMapItD
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: the travel button shows\n",
+                                   // The played map is public (type 5): the way back names it, not
+                                   // the configured default map.
+                                   "Vl2: the travel button leads back to map " +
+                                       std::to_string(CONTENT_SET_PLAY_MAP_ID) + " (name text " +
+                                       std::to_string(CONTENT_SET_TEXT_LABEL_COAST) + ")\n",
                                    "vl2-login-server: the instance redirects the player in 65 s (799)\n", "exit 0"},
                                   &missing),
               std::string::npos)

@@ -46,14 +46,19 @@ public:
 
 void DlgInstanceSetReturnSources(const DlgInstanceReturnSources& sources) { DlgInstanceClosingFile::s_sources = sources; }
 
-uint32_t DlgInstanceReturnMapNameText() {
+uint32_t DlgInstanceFindReturnMapNameText() {
     using namespace DlgInstanceClosingFile;
     const uint32_t lastPublic = s_sources.lastPublicMapId ? s_sources.lastPublicMapId() : 0;
-    uint32_t name = lastPublic ? MapNameText(lastPublic) : 0;
+    const uint32_t name = lastPublic ? MapNameText(lastPublic) : 0;
+    return name ? name : MapNameText(0);
+}
+
+uint32_t DlgInstanceReturnMapNameText() {
+    using namespace DlgInstanceClosingFile;
+    const uint32_t name = DlgInstanceFindReturnMapNameText();
     if (!name)
-        name = MapNameText(0);
-    if (!name)
-        LogPrintfA(LOG_ERROR, "instance: no map to return to (last public map %u, no configured default)", lastPublic);
+        LogPrintfA(LOG_ERROR, "instance: no map to return to (last public map %u, no configured default)",
+                   s_sources.lastPublicMapId ? s_sources.lastPublicMapId() : 0);
     return name;
 }
 

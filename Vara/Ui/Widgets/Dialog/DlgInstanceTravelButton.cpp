@@ -64,7 +64,8 @@ bool HasDeadline() { return s_sources.hasDeadline ? s_sources.hasDeadline() : Mi
 uint32_t Deadline() { return s_sources.deadline ? s_sources.deadline() : MissionCliGetDeadline799(); }
 uint32_t Now() { return s_sources.now ? s_sources.now() : TimeGetSecondsSince2001Utc(); }
 uint32_t ReturnMapName() {
-    return s_sources.returnMapName ? s_sources.returnMapName() : DlgInstanceReturnMapNameText();
+    // Asked every second: the quiet lookup; the button logs a miss once itself.
+    return s_sources.returnMapName ? s_sources.returnMapName() : DlgInstanceFindReturnMapNameText();
 }
 bool ReturnToLastMap() {
     Report("returns");
@@ -346,7 +347,9 @@ void DlgInstanceTravelSetReport(void (*report)(const char*)) { DlgInstanceTravel
 
 bool DlgInstanceTravelIsWanted() {
     using namespace DlgInstanceTravelFile;
-    return ActivityMap() || NonDefaultMode() || Flag11Map();
+    // A PvP map is not the default mode either, but it is no "other mode":
+    // a click there would leave the match at once, so it gets no button.
+    return ActivityMap() || OtherModeMap() || Flag11Map();
 }
 
 void DlgInstanceTravelTipText(TArray<char16_t>* out) {

@@ -61,6 +61,7 @@ constexpr MapRow MAPS[] = {
     {9, 7, (1u << 26) | (1u << 0) | (1u << 21), 14},              // type 7 with flag 26
     {10, 16, (1u << 10) | (1u << 11) | (1u << 23) | (1u << 25), 14},  // a placeholder of type 16
     {11, 0, 0, 14},           // an open world map in the special region
+    {12, 5, 0, 14},           // a public map
 };
 
 // The special region's Guid (its four words) and the type of the record
@@ -156,6 +157,21 @@ TEST_F(MsCliContextTest, TheCharacterContextReadsNamedValuesThroughTheInstalledM
     EXPECT_EQ(value, 0u);  // a value of 0 is a value
     EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"values", "named-values"}));
     client->RemoveNotify(&m_recorder);
+}
+
+TEST_F(MsCliContextTest, TheLastPublicMapIsKeptThroughInstancesAndLeftGames) {
+    EXPECT_EQ(MissionCliGetLastPublicMapId(), 0u) << "before any map";
+    ASSERT_TRUE(Feed(Enter(5)));
+    EXPECT_EQ(MissionCliGetLastPublicMapId(), 0u) << "an open world map of type 0 is not public";
+    ASSERT_TRUE(Feed(Enter(0x80000000 | 12)));
+    EXPECT_EQ(MissionCliGetLastPublicMapId(), 12u) << "the map word's flag bits are not part of the id";
+    // An instance, a placeholder of a public type and an unknown map leave it.
+    for (uint32_t mapWord : {6u, 10u, 99u}) {
+        ASSERT_TRUE(Feed(Enter(mapWord)));
+        EXPECT_EQ(MissionCliGetLastPublicMapId(), 12u) << mapWord;
+    }
+    Context()->Reset();
+    EXPECT_EQ(MissionCliGetLastPublicMapId(), 12u) << "the next game starts from where this one left";
 }
 
 TEST_F(MsCliContextTest, TheMapWordCarriesTwoFlagsAndTheMapKindTestsReadItsDefinition) {

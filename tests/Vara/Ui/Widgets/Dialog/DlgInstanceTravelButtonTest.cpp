@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMessageBox.h"
 #include "Engine/Controls/CtlText.h"
@@ -16,6 +17,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceTravelButton.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -30,6 +32,8 @@ struct Given {
     std::vector<std::string> sent;
 };
 inline Given g;
+inline int s_errors = 0;
+inline void CountErrors(int severity, const char16_t*) { s_errors += severity == LOG_ERROR; }
 
 class DlgTravelTest : public UiCtlTest {
 protected:
@@ -85,18 +89,20 @@ protected:
 TEST_F(DlgTravelTest, TheButtonShowsOnlyWhereThereIsSomethingToLeave) {
     struct Case {
         const char* what;
-        bool activity, nonDefault, flag11;
+        bool activity, otherMode, nonDefault, flag11;
         uint32_t mapName;
         bool shown;
     } cases[] = {
-        {"a public map of the default mode", false, false, false, 61234, false},
-        {"an activity", true, true, false, 61234, true},
-        {"another mode", false, true, false, 61234, true},
-        {"a map with flag 11", false, false, true, 61234, true},
-        {"flag 11 without a map to return to", false, false, true, 0, false},
+        {"a public map of the default mode", false, false, false, false, 61234, false},
+        {"an activity", true, false, true, false, 61234, true},
+        {"another mode", false, true, true, false, 61234, true},
+        {"a PvP map (not the default mode, yet no other mode)", false, false, true, false, 61234, false},
+        {"a map with flag 11", false, false, false, true, 61234, true},
+        {"flag 11 without a map to return to", false, false, false, true, 0, false},
     };
     for (const Case& c : cases) {
-        g.activity = c.activity, g.nonDefault = c.nonDefault, g.flag11 = c.flag11, g.mapName = c.mapName;
+        g.activity = c.activity, g.otherMode = c.otherMode, g.nonDefault = c.nonDefault, g.flag11 = c.flag11,
+        g.mapName = c.mapName;
         Make();
         EXPECT_EQ(Shown(), c.shown) << c.what;
         FrameDestroy(m_widget);
@@ -170,6 +176,27 @@ TEST_F(DlgTravelTest, WithoutAMapToReturnToTheClickSendsNothingAndTheButtonHides
     Click();
     EXPECT_TRUE(g.sent.empty());
     EXPECT_FALSE(Shown());
+}
+
+TEST_F(DlgTravelTest, WithoutAnyMapToReturnToTheButtonLogsOnceNotEverySecond) {
+    // The lookup the instance dialogs share, with no map in the content.
+    DlgTravelSources s;
+    s.flag11Map = [] { return true; };
+    s.customInstanceState = [] { return 0u; };
+    s.hasDeadline = [] { return false; };
+    DlgInstanceTravelSetSources(s);
+    DlgInstanceReturnSources none;
+    none.mapNameText = [](uint32_t) { return 0u; };
+    DlgInstanceSetReturnSources(none);
+    s_errors = 0;
+    LogRegisterCallback(CountErrors);
+    Make();
+    for (int i = 0; i < 5; ++i)
+        Step(1.1f);
+    LogUnregisterCallback(CountErrors);
+    DlgInstanceSetReturnSources({});
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(s_errors, 1);
 }
 
 TEST_F(DlgTravelTest, TheTooltipCountsTheCountdownDownAndStopsAtNought) {
