@@ -727,6 +727,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool rallied = false;
     bool emoted = false;
     bool alertsSent = false;
+    uint64_t vaultCoins = 2500;
     const auto life = [&](uint8_t event, const char* what, uint8_t kind = 0) {
         tick += 4;
         Say(std::string("the hero is ") + what);
@@ -1210,6 +1211,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                             3, {{CONTENT_SET_ENTRY_MILL_CELLAR, u"Old Mill Cellar"},
                                 {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Flooded Cellar"}}));
                     }
+                    if (std::exchange(m_vaultOpen, true)) {
+                        Say("the vault session left open at the last join ends (648)");
+                        session.Send(MsgPeerWriter(648).Bytes());
+                    }
                     Say("the guild's name, keyed values, a result and a vault session sent");
                     session.Send(GamePlayPeerGuildMessages());
                     Say("the hero's emblem guild sent");
@@ -1660,6 +1665,26 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case 261:
                 Say("the client reads letter " + std::to_string(m.U(0)) + " (261)");
+                break;
+            // The guild vault's coins: a deposit (186: currency, coins, bag)
+            // or a withdrawal (192: bag, coins, currency) of bag 1 changes
+            // its coins (644); the session's end (188) is answered (648).
+            case 186:
+            case 192: {
+                const bool deposit = m.id == 186;
+                const uint64_t bag = m.U(deposit ? 2 : 0), coins = m.U(1);
+                if (bag == 1 && (deposit || coins <= vaultCoins))
+                    vaultCoins = deposit ? vaultCoins + coins : vaultCoins - coins;
+                Say("the client " + std::string(deposit ? "deposits " : "withdraws ") + std::to_string(coins) +
+                    " coins " + (deposit ? "into" : "from") + " vault bag " + std::to_string(bag) + " (" +
+                    std::to_string(m.id) + "): the bag holds " + std::to_string(vaultCoins) + " (644)");
+                session.Send(MsgPeerWriter(644).Packed(1).Qword(vaultCoins).Bytes());
+                break;
+            }
+            case 188:
+                Say("the client ends the vault session (188): ended (648)");
+                m_vaultOpen = false;
+                session.Send(MsgPeerWriter(648).Bytes());
                 break;
             case 266:
                 Say("the client takes item " + std::to_string(m.U(1)) + " of letter " + std::to_string(m.U(0)) +

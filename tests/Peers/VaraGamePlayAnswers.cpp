@@ -90,12 +90,12 @@ std::string GamePlayPeerGuildMessages() {
            MsgPeerWriter(653).Raw(id).Byte(1).Bytes() +
            // The guild vault's session: opened, one bag (the content's
            // upgrade 80) with 2,500 coins, three of item 5 and a note,
-           // complete (kind 0), ended.
+           // complete (kind 0); it stays open until the client ends it
+           // (188).
            MsgPeerWriter(641).Byte(0).Bytes() +
            MsgPeerWriter(643).Packed(1).Packed(80).String(u"").Packed(0).Bytes() +
            MsgPeerWriter(644).Packed(1).Qword(2500).Bytes() + MsgPeerWriter(645).Packed(1).Byte(0).Packed(5).Word(3).Bytes() +
            MsgPeerWriter(646).Packed(1).String(u"Ore for the forge").Bytes() + MsgPeerWriter(647).Word(0).Bytes() +
-           MsgPeerWriter(648).Bytes() +
            // The guild missions on offer: the last of the three categories,
            // complete, with operation 1 at targets 10 and 11.
            // The mission targets of the player's guild: two slots open, the

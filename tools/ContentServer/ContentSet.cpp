@@ -851,6 +851,33 @@ constexpr SetText SET_TEXTS[] = {
     {313694, u"More carriers..."},
     {47698, u"Your letter is on its way."},
     {19110, u"Send Mail"},
+    // The guild window's title, tabs and main page, and the guild vault's
+    // tabs, coin buttons, status lines and log lines.
+    {48619, u"Join"},
+    {49266, u"Roster"},
+    {248441, u"Missions"},
+    {619254, u"Teams"},
+    {634087, u"Storage"},
+    {340353, u"Overview"},
+    {171652, u"Ranks"},
+    {48741, u"Influence"},
+    {189995, u"[%str1%]"},
+    {48320, u"Edit message"},
+    {176291, u"Guild Vault"},
+    {176888, u"Vault"},
+    {177111, u"Log"},
+    {176301, u"Deposit 100"},
+    {176302, u"Withdraw 100"},
+    {176303, u"%num1% coins"},
+    {176304, u"Request sent: %num1% coins."},
+    {176305, u"The vault refuses %num1% coins."},
+    {176306, u"That is past your account's weekly limit."},
+    {190815, u"%str1% deposited %num2% %str2% into %str3%."},
+    {190816, u"%str1% withdrew %num2% %str2% from %str3%."},
+    {190817, u"%str1% moved %str2% from %str3% to %str4%."},
+    {190818, u"%str1% deposited %str5% into %str3%."},
+    {190819, u"%str1% withdrew %str5% from %str3%."},
+    {349243, u"Someone"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).
