@@ -727,7 +727,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool rallied = false;
     bool emoted = false;
     bool alertsSent = false;
-    uint64_t vaultCoins = 2500;
+    uint64_t vaultCoins = 2500;  // the guild vault's bag 1 while /guildvault holds it open
     const auto life = [&](uint8_t event, const char* what, uint8_t kind = 0) {
         tick += 4;
         Say(std::string("the hero is ") + what);
@@ -1211,10 +1211,6 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                             3, {{CONTENT_SET_ENTRY_MILL_CELLAR, u"Old Mill Cellar"},
                                 {CONTENT_SET_ENTRY_FLOODED_CELLAR, u"Flooded Cellar"}}));
                     }
-                    if (std::exchange(m_vaultOpen, true)) {
-                        Say("the vault session left open at the last join ends (648)");
-                        session.Send(MsgPeerWriter(648).Bytes());
-                    }
                     Say("the guild's name, keyed values, a result and a vault session sent");
                     session.Send(GamePlayPeerGuildMessages());
                     Say("the hero's emblem guild sent");
@@ -1352,6 +1348,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // entry, without key or level (the launcher's).
                     Say("a Delvane's offer of group 7 sent (678, 677, 679)");
                     session.Send(GamePlayPeerInstanceOffer(7, {{CONTENT_SET_ENTRY_DELVANE, u"Delvane"}}));
+                } else if (m.Text(0) == u"/guildvault") {
+                    // The player stands at the guild's vault: its session
+                    // opens and stays open until the client ends it (188).
+                    Say("the guild vault's session opened (641-647)");
+                    vaultCoins = 2500;
+                    session.Send(GamePlayPeerGuildVault());
                 } else if (m.Text(0) == u"/delvanerun") {
                     // The instance named (no points, no owner): on a Delvane's
                     // map its manager comes up; the run stands at scale 3
@@ -1683,7 +1685,6 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             }
             case 188:
                 Say("the client ends the vault session (188): ended (648)");
-                m_vaultOpen = false;
                 session.Send(MsgPeerWriter(648).Bytes());
                 break;
             case 266:

@@ -217,9 +217,6 @@ private:
     std::u16string m_petNames[4];
     // The hero's first pet rename unlocks a companion (249) once.
     bool m_companionUnlocked = false;
-    // The guild vault's session is open at the client (its end, 188, not
-    // yet asked for): a new join ends it first.
-    bool m_vaultOpen = false;
     uint32_t m_petCompanions[4] = {};
     // Last: its sessions call the members above until it has ended them.
     CMsgPeer m_peer;

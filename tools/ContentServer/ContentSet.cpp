@@ -869,6 +869,7 @@ constexpr SetText SET_TEXTS[] = {
     {176301, u"Deposit 100"},
     {176302, u"Withdraw 100"},
     {176303, u"%num1% coins"},
+    {176307, u"Vault bag %num1%"},
     {176304, u"Request sent: %num1% coins."},
     {176305, u"The vault refuses %num1% coins."},
     {176306, u"That is past your account's weekly limit."},

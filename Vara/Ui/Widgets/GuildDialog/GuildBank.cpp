@@ -85,7 +85,10 @@ TArray<char16_t> GdbBagName(const CBankSession* session, uint32_t bag) {
         return GdbLiteral(custom);
     const GuildClient::BankBagDef* def = session->GetBagUpgrade(bag);
     TArray<char16_t> coded;
-    TextSetBufferStr(&coded, def && def->nameText ? def->nameText : GDB_TEXT_NONE);
+    if (def && def->nameText)
+        TextSetBufferStr(&coded, def->nameText);
+    else  // an upgrade without a name: the bag's number
+        TextSetBufferStrWithParams(&coded, GDB_TEXT_BAG, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, bag)});
     return coded;
 }
 
@@ -189,9 +192,11 @@ public:
         *record->nativeSize = Coord2f{record->maxWidth, record->maxHeight};
     }
     void OnArrange(FrameArrangeRecord* record) override {
+        // The rows from the top down (y grows upwards), the status line at
+        // the bottom.
         const Rect2f& c = record->content;
-        float y = c.y0;
-        for (uint32_t row = 0; row < m_bags.size(); ++row, y += GDB_ROW_HEIGHT) {
+        float y = c.y1 - GDB_ROW_HEIGHT;
+        for (uint32_t row = 0; row < m_bags.size(); ++row, y -= GDB_ROW_HEIGHT) {
             float x = c.x0;
             GdbPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_NAME)), x, y + 6, GDB_NAME_WIDTH, 24);
             x += GDB_NAME_WIDTH;
@@ -201,7 +206,7 @@ public:
             x += GDB_BUTTON_WIDTH + 8;
             GdbPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_WITHDRAW)), x, y, GDB_BUTTON_WIDTH, 32);
         }
-        GdbPlace(FrameGetChild(m_frameId, GDB_CHILD_STATUS), c.x0, c.y1 - 28, c.x1 - c.x0, 24);
+        GdbPlace(FrameGetChild(m_frameId, GDB_CHILD_STATUS), c.x0, c.y0 + 4, c.x1 - c.x0, 24);
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId != FRAME_MSG_NOTIFY || !in)
@@ -323,7 +328,7 @@ public:
     void OnArrange(FrameArrangeRecord* record) override {
         const Rect2f& c = record->content;
         for (uint32_t line = 0; line < m_lines; ++line)
-            GdbPlace(FrameGetChild(m_frameId, line), c.x0, c.y0 + line * 26.0f, c.x1 - c.x0, 24);
+            GdbPlace(FrameGetChild(m_frameId, line), c.x0, c.y1 - (line + 1) * 26.0f, c.x1 - c.x0, 24);
     }
     uint32_t Lines() const { return m_lines; }
 

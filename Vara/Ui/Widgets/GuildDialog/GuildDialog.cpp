@@ -243,12 +243,14 @@ public:
         *record->nativeSize = Coord2f{record->maxWidth, record->maxHeight};
     }
     void OnArrange(FrameArrangeRecord* record) override {
+        // From the top down (y grows upwards): the name, the tag, the edit
+        // button, then the message below.
         const Rect2f& c = record->content;
         const float w = c.x1 - c.x0;
-        Place(GDM_CHILD_NAME, c.x0, c.y0, w, 32);
-        Place(GDM_CHILD_TAG, c.x0, c.y0 + 34, w, 24);
-        Place(GDM_CHILD_EDIT_MOTD, c.x0, c.y0 + 70, 250, 32);
-        Place(GDM_CHILD_MOTD, c.x0, c.y0 + 114, w, c.y1 - c.y0 - 114);
+        Place(GDM_CHILD_NAME, c.x0, c.y1 - 32, w, 32);
+        Place(GDM_CHILD_TAG, c.x0, c.y1 - 60, w, 24);
+        Place(GDM_CHILD_EDIT_MOTD, c.x0, c.y1 - 104, 250, 32);
+        Place(GDM_CHILD_MOTD, c.x0, c.y0, w, c.y1 - c.y0 - 116);
     }
 
 private:

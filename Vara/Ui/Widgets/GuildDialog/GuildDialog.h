@@ -75,7 +75,7 @@ constexpr uint32_t GdbRowChild(uint32_t row, uint32_t which) { return GDB_CHILD_
 // The coins one click moves.
 constexpr uint64_t GDB_COIN_STEP = 100;
 constexpr uint32_t GDB_TEXT_TITLE = 176291, GDB_TEXT_TAB_VAULT = 176888, GDB_TEXT_TAB_LOG = 177111;
-constexpr uint32_t GDB_TEXT_COINS = 176303, GDB_TEXT_DEPOSIT = 176301, GDB_TEXT_WITHDRAW = 176302;
+constexpr uint32_t GDB_TEXT_BAG = 176307, GDB_TEXT_COINS = 176303, GDB_TEXT_DEPOSIT = 176301, GDB_TEXT_WITHDRAW = 176302;
 // The status line after a click: sent, or why the session refused.
 constexpr uint32_t GDB_TEXT_SENT = 176304, GDB_TEXT_REFUSED = 176305, GDB_TEXT_WEEKLY_LIMIT = 176306;
 // The log's lines by event type 0 to 4; other types are not listed.
