@@ -18,6 +18,7 @@
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGuildMotd.h"
 
 namespace Ui {
 
@@ -253,7 +254,27 @@ public:
         Place(GDM_CHILD_MOTD, c.x0, c.y0, w, c.y1 - c.y0 - 116);
     }
 
+    // The edit button opens the message editor for the guild, centred over
+    // the page (a second press makes it anew).
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_NOTIFY || !in || !m_guild)
+            return;
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (record->childCode != GDM_CHILD_EDIT_MOTD || record->notifyId != CTL_BTN_NOTIFY_CLICKED)
+            return;
+        FrameDestroyIfValid(FrameGetChild(m_frameId, GDM_CHILD_MOTD_EDITOR));
+        const uint32_t editor = CtlDialogCreate(m_frameId, GDM_MOTD_EDITOR_STYLES, GDM_CHILD_MOTD_EDITOR, 0,
+                                                DlgGuildMotdProc, m_guild);
+        if (!editor)
+            return;
+        const Coord2f size = FrameGetSize(m_frameId);
+        FrameSetPosSize(editor, Coord2f{(size.x - GDM_MOTD_EDITOR_WIDTH) / 2, (size.y - GDM_MOTD_EDITOR_HEIGHT) / 2},
+                        Coord2f{GDM_MOTD_EDITOR_WIDTH, GDM_MOTD_EDITOR_HEIGHT});
+    }
+
 private:
+    static constexpr uint32_t GDM_MOTD_EDITOR_STYLES = 21;
+    static constexpr float GDM_MOTD_EDITOR_WIDTH = 420, GDM_MOTD_EDITOR_HEIGHT = 260;
     void Place(uint32_t code, float x, float y, float w, float h) {
         if (const uint32_t frame = FrameGetChild(m_frameId, code))
             FrameSetPosSize(frame, Coord2f{x, y}, Coord2f{w > 0 ? w : 0, h > 0 ? h : 0});

@@ -49,6 +49,7 @@ enum GdmMainChild : uint32_t {
     GDM_CHILD_NAME = 1,
     GDM_CHILD_TAG = 2,
     GDM_CHILD_MOTD = 3,
+    GDM_CHILD_MOTD_EDITOR = 4,  // the message editor's dialog, over the page
 };
 constexpr uint32_t GDM_TEXT_TAG = 189995, GDM_TEXT_EDIT_MOTD = 48320, GDM_TEXT_LITERAL = 49787;
 

@@ -15,6 +15,7 @@
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGuildMotd.h"
 #include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
 #include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
 
@@ -149,6 +150,15 @@ TEST_F(GuildDialogTest, TheWindowsTabsFollowThePlayersGuild) {
     ASSERT_NE(main, 0u);
     EXPECT_NE(Decoded(FrameGetChild(main, GDM_CHILD_NAME)).find("Night Watch"), std::string::npos);
     EXPECT_EQ(Decoded(FrameGetChild(main, GDM_CHILD_TAG)), "[NW]");
+
+    // The edit button is live for the ranks that may set the message, and
+    // its click opens the message editor over the page.
+    const uint32_t edit = FrameGetChild(main, GDM_CHILD_EDIT_MOTD);
+    EXPECT_EQ(FrameIsEnabled(edit), m_guilds->FindGuild(GuildId(1))->CanSetMotd());
+    FrameNotify(edit, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    const uint32_t editor = FrameGetChild(main, GDM_CHILD_MOTD_EDITOR);
+    ASSERT_NE(editor, 0u);
+    EXPECT_TRUE(FrameHasClass(CtlDialogGetPageFrame(editor), DlgGuildMotdProc));
 
     // A tab that needs a guild shows nothing once the guild is gone.
     m_player->SetSecondId(Guid{});
