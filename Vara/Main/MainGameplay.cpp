@@ -80,6 +80,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
+#include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
 #include "Vara/Ui/Widgets/MailDialog/MailDialog.h"
 #include "Vara/Ui/Widgets/Unlock/Unlock.h"
 #include "Vara/Ui/Widgets/DeathBreakdown/DeathBreakdownMain.h"
@@ -221,6 +222,8 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == ER_DIALOG_DIALOG               ? "the economy restriction prompt"
                : dialogId == Ui::KEN_DIALOG_ID              ? "the kennel"
                : dialogId == Ui::KEN_RENAME_DIALOG_ID       ? "the pet rename dialog"
+               : dialogId == Ui::GUILD_DIALOG_ID            ? "the guild window"
+               : dialogId == Ui::GUILD_BANK_DIALOG_ID       ? "the guild vault"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
@@ -1734,7 +1737,7 @@ public:
     // opens in the hub. The scene's other kinds have no panel here yet.
     void OpenDialog(uint32_t kind, uint64_t argument) override {
         (void)argument;
-        if (kind == MainDelvanesHubAdjusterSlot())
+        if (kind == MainDelvanesHubAdjusterSlot() || kind == Ui::GUILD_BANK_DIALOG_SLOT)
             Ui::DialogManagerGet()->Open(kind);
     }
     bool MapAnchorHasContent() override { return Ui::MapInfo::MiInfoAvailable(); }
@@ -2223,6 +2226,11 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{Ui::CntDialogProc, Ui::CntDialogPageOp});
         // The mail window (dialog 56), which the tray's mail button toggles.
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{Ui::MailDialogProc, Ui::MailDialogPageOp});
+        // The guild window (dialog 25: the tray's guild button, the guild
+        // key, the invitation notice) and the guild vault (dialog 22, which
+        // the scene opens once the server's bank session is complete).
+        ScnDialogKindSetPanel(Ui::GUILD_DIALOG_SLOT, ScnDialogPanel{Ui::GuildDialogProc});
+        ScnDialogKindSetPanel(Ui::GUILD_BANK_DIALOG_SLOT, ScnDialogPanel{Ui::GuildBankProc});
         Ui::DialogManagerGet()->AddNotify(&s_dialogLog);
     }
     // The agent views follow the scene's selection.
@@ -2246,6 +2254,8 @@ void MainGameplayUninstall() {
         MainDelvanesUninstall();
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::GUILD_DIALOG_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::GUILD_BANK_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_UPGRADE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{});

@@ -727,6 +727,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool rallied = false;
     bool emoted = false;
     bool alertsSent = false;
+    uint64_t vaultCoins = 2500;  // the guild vault's bag 1 while /guildvault holds it open
     const auto life = [&](uint8_t event, const char* what, uint8_t kind = 0) {
         tick += 4;
         Say(std::string("the hero is ") + what);
@@ -1384,6 +1385,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // entry, without key or level (the launcher's).
                     Say("a Delvane's offer of group 7 sent (678, 677, 679)");
                     session.Send(GamePlayPeerInstanceOffer(7, {{CONTENT_SET_ENTRY_DELVANE, u"Delvane"}}));
+                } else if (m.Text(0) == u"/guildvault") {
+                    // The player stands at the guild's vault: its session
+                    // opens and stays open until the client ends it (188).
+                    Say("the guild vault's session opened (641-647)");
+                    vaultCoins = 2500;
+                    session.Send(GamePlayPeerGuildVault());
                 } else if (m.Text(0) == u"/delvanerun") {
                     // The instance named (no points, no owner): on a Delvane's
                     // map its manager comes up; the run stands at scale 3
@@ -1703,6 +1710,25 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case 261:
                 Say("the client reads letter " + std::to_string(m.U(0)) + " (261)");
+                break;
+            // The guild vault's coins: a deposit (186: currency, coins, bag)
+            // or a withdrawal (192: bag, coins, currency) of bag 1 changes
+            // its coins (644); the session's end (188) is answered (648).
+            case 186:
+            case 192: {
+                const bool deposit = m.id == 186;
+                const uint64_t bag = m.U(deposit ? 2 : 0), coins = m.U(1);
+                if (bag == 1 && (deposit || coins <= vaultCoins))
+                    vaultCoins = deposit ? vaultCoins + coins : vaultCoins - coins;
+                Say("the client " + std::string(deposit ? "deposits " : "withdraws ") + std::to_string(coins) +
+                    " coins " + (deposit ? "into" : "from") + " vault bag " + std::to_string(bag) + " (" +
+                    std::to_string(m.id) + "): the bag holds " + std::to_string(vaultCoins) + " (644)");
+                session.Send(MsgPeerWriter(644).Packed(1).Qword(vaultCoins).Bytes());
+                break;
+            }
+            case 188:
+                Say("the client ends the vault session (188): ended (648)");
+                session.Send(MsgPeerWriter(648).Bytes());
                 break;
             case 266:
                 Say("the client takes item " + std::to_string(m.U(1)) + " of letter " + std::to_string(m.U(0)) +

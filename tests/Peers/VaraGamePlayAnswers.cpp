@@ -74,6 +74,14 @@ std::string GamePlayPeerGuildEmblem(uint16_t shield, uint16_t starFace, uint16_t
         .Bytes();
 }
 
+std::string GamePlayPeerGuildVault() {
+    // Opened, one bag (the content's upgrade 80) with 2,500 coins, three of
+    // item 5 and a note, complete (kind 0).
+    return MsgPeerWriter(641).Byte(0).Bytes() + MsgPeerWriter(643).Packed(1).Packed(80).String(u"").Packed(0).Bytes() +
+           MsgPeerWriter(644).Packed(1).Qword(2500).Bytes() + MsgPeerWriter(645).Packed(1).Byte(0).Packed(5).Word(3).Bytes() +
+           MsgPeerWriter(646).Packed(1).String(u"Ore for the forge").Bytes() + MsgPeerWriter(647).Word(0).Bytes();
+}
+
 std::string GamePlayPeerGuildMessages() {
     // The guild module's own messages: the guild's name and tag (650), two
     // keyed values (660) and a result of code 1 (653), which the client shows
@@ -88,14 +96,8 @@ std::string GamePlayPeerGuildMessages() {
            GamePlayPeerGuildEmblem(1, 2, 3) +
            MsgPeerWriter(660).Raw(id).Byte(0).Byte(2).Packed(1).Packed(10).Packed(2).Packed(20).Bytes() +
            MsgPeerWriter(653).Raw(id).Byte(1).Bytes() +
-           // The guild vault's session: opened, one bag (the content's
-           // upgrade 80) with 2,500 coins, three of item 5 and a note,
-           // complete (kind 0), ended.
-           MsgPeerWriter(641).Byte(0).Bytes() +
-           MsgPeerWriter(643).Packed(1).Packed(80).String(u"").Packed(0).Bytes() +
-           MsgPeerWriter(644).Packed(1).Qword(2500).Bytes() + MsgPeerWriter(645).Packed(1).Byte(0).Packed(5).Word(3).Bytes() +
-           MsgPeerWriter(646).Packed(1).String(u"Ore for the forge").Bytes() + MsgPeerWriter(647).Word(0).Bytes() +
-           MsgPeerWriter(648).Bytes() +
+           // The guild vault's session, ended at once.
+           GamePlayPeerGuildVault() + MsgPeerWriter(648).Bytes() +
            // The guild missions on offer: the last of the three categories,
            // complete, with operation 1 at targets 10 and 11.
            // The mission targets of the player's guild: two slots open, the

@@ -43,6 +43,8 @@ std::string GamePlayPeerPlayerGuild(uint32_t playerId);
 // The guild's name and tag, its emblem, keyed values and a result (messages
 // 650, 652, 660, 653), and a guild vault session opened, completed and ended (641, 647, 648).
 std::string GamePlayPeerGuildMessages();
+// The guild vault's session, complete and open (bag 1: 2,500 coins).
+std::string GamePlayPeerGuildVault();
 // The guild's emblem (652): the shield and the star's face and rim in those
 // colours of the emblem palette (1 blue, 2 gold, 3 red).
 std::string GamePlayPeerGuildEmblem(uint16_t shield, uint16_t starFace, uint16_t starRim);

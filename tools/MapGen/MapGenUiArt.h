@@ -1080,6 +1080,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // The Delvane dialog's tab icons: the leaderboard, the scale list.
     for (uint32_t packed : {0x0103097Bu, 0x0103097Fu})
         pieces.push_back({MapGenUiPacked(packed), 64, 64, L::ICON});
+    // The guild window's tab icons (join, roster, missions, teams, storage,
+    // overview, ranks, influence) and the guild vault's (vault, log).
+    for (uint32_t packed : {16976222u, 16976230u, 16976225u, 17561576u, 17427615u, 16976238u, 16976241u, 16976233u,
+                            0x0103096Bu})
+        pieces.push_back({MapGenUiPacked(packed), 64, 64, L::ICON});
     // The web dialogs' built-in tab icon, for a tab whose add-on names none.
     pieces.push_back({198057, 64, 64, L::ICON});
     // The icons the game content's skills and item name.

@@ -774,7 +774,19 @@ TEST(MainPlayGameTest, TheGuildsServerMessagesShowTheirResultAndOpenTheVault) {
     EXPECT_TRUE(GameLinesInOrder(out, {portal, team, "exit 0"}, &missing)) << missing << "\n" << out;
     const size_t joins = GameLineCount(out, sent);
     EXPECT_GE(joins, 1u);
-    EXPECT_EQ(GameLineCount(out, vault), joins) << out;
+    // The tour stands at the vault too (/guildvault): the guild vault opens
+    // over its session, a withdrawal reaches the server through the
+    // session's checks, and closing the vault ends the session.
+    const char* atVault = "vl2-login-server: the guild vault's session opened (641-647)\n";
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {atVault, vault, "Vl2: the guild vault opens\n",
+                                  "vl2-login-server: the client withdraws 100 coins from vault bag 1 (192): the bag "
+                                  "holds 2400 (644)\n",
+                                  "Vl2: the guild vault closes\n",
+                                  "vl2-login-server: the client ends the vault session (188): ended (648)\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, vault), joins + GameLineCount(out, atVault)) << out;
     EXPECT_EQ(GameLineCount(out, result), joins) << out;
     EXPECT_EQ(GameLineCount(out, missions), joins) << out;
 }

@@ -1,0 +1,94 @@
+#pragma once
+// The guild window (dialog 25) and the guild vault (dialog 22).
+//
+// The guild window is the tabbed dialog in which the player sees the guild
+// that the controlled player represents: the tray's guild button, the guild
+// key and the invitation notice open it through the dialog manager (slot
+// 42). It shows one page at a time; the pages find the player and the
+// player's guild themselves. Tabs that need a guild are dimmed while the
+// player has none.
+//
+// The guild vault opens while the guild server holds a bank session with
+// the player (slot 39, opened by the gameplay scene once the session is
+// complete). It shows the session's bags with their coins and the log, and
+// sends the player's coin deposits and withdrawals through the session,
+// which checks them first (the rights, the wallet, the account's weekly
+// limit). It closes itself when the session ends; closed by the player it
+// ends the session. Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Frame/Frame.h"
+
+namespace Ui {
+
+constexpr uint32_t GUILD_DIALOG_ID = 25, GUILD_DIALOG_SLOT = 42;
+constexpr uint32_t GUILD_BANK_DIALOG_ID = 22, GUILD_BANK_DIALOG_SLOT = 39;
+
+enum GuildDialogTab : uint32_t {
+    GUILD_DIALOG_TAB_JOIN = 0,
+    GUILD_DIALOG_TAB_ROSTER = 1,
+    GUILD_DIALOG_TAB_MISSIONS = 2,
+    GUILD_DIALOG_TAB_TEAMS = 3,
+    GUILD_DIALOG_TAB_STORAGE = 4,
+    GUILD_DIALOG_TAB_MAIN = 5,
+    GUILD_DIALOG_TAB_RANKS = 6,
+    GUILD_DIALOG_TAB_INFLUENCE = 7,
+    GUILD_DIALOG_TABS = 8,
+    GUILD_DIALOG_TAB_NONE = 8,
+};
+// The window's page holds the shown tab's page as child 0.
+constexpr uint32_t GUILD_CHILD_PAGE = 0;
+constexpr uint32_t GUILD_TEXT_TITLE = 46688;
+constexpr int32_t GUILD_TITLE_ICON = 51;
+constexpr float GUILD_DIALOG_WIDTH = 950, GUILD_DIALOG_HEIGHT = 700;
+
+// The main page's children.
+enum GdmMainChild : uint32_t {
+    GDM_CHILD_EDIT_MOTD = 0,
+    GDM_CHILD_NAME = 1,
+    GDM_CHILD_TAG = 2,
+    GDM_CHILD_MOTD = 3,
+    GDM_CHILD_MOTD_EDITOR = 4,  // the message editor's dialog, over the page
+};
+constexpr uint32_t GDM_TEXT_TAG = 189995, GDM_TEXT_EDIT_MOTD = 48320, GDM_TEXT_LITERAL = 49787;
+
+void GuildDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
+void GdmMainPageProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The tab whose page a guild window page shows (GUILD_DIALOG_TAB_NONE for
+// another frame or before the first).
+uint32_t GuildDialogGetActiveTab(uint32_t page);
+
+// ---- the guild vault ----
+enum GuildBankTab : uint32_t { GUILD_BANK_TAB_VAULT = 0, GUILD_BANK_TAB_LOG = 1, GUILD_BANK_TABS = 2 };
+// The vault page's own children, then four per bag row: name, coins, the
+// deposit and the withdrawal button.
+enum GdbVaultChild : uint32_t {
+    GDB_CHILD_STATUS = 0,
+    GDB_CHILD_ROW_FIRST = 10,
+    GDB_ROW_NAME = 0,
+    GDB_ROW_COINS = 1,
+    GDB_ROW_DEPOSIT = 2,
+    GDB_ROW_WITHDRAW = 3,
+    GDB_ROW_CHILDREN = 4,
+};
+constexpr uint32_t GdbRowChild(uint32_t row, uint32_t which) { return GDB_CHILD_ROW_FIRST + row * GDB_ROW_CHILDREN + which; }
+// The coins one click moves.
+constexpr uint64_t GDB_COIN_STEP = 100;
+constexpr uint32_t GDB_TEXT_TITLE = 176291, GDB_TEXT_TAB_VAULT = 176888, GDB_TEXT_TAB_LOG = 177111;
+constexpr uint32_t GDB_TEXT_BAG = 176307, GDB_TEXT_COINS = 176303, GDB_TEXT_DEPOSIT = 176301, GDB_TEXT_WITHDRAW = 176302;
+// The status line after a click: sent, or why the session refused.
+constexpr uint32_t GDB_TEXT_SENT = 176304, GDB_TEXT_REFUSED = 176305, GDB_TEXT_WEEKLY_LIMIT = 176306;
+// The log's lines by event type 0 to 4; other types are not listed.
+constexpr uint32_t GDB_TEXT_EVENT_FIRST = 190815, GDB_LOG_EVENT_TYPES = 5;
+constexpr uint32_t GDB_TEXT_NONE = 49789, GDB_TEXT_UNKNOWN_USER = 349243;
+
+void GuildBankProc(const FrameMsgHeader* hdr, void* in, void* out);
+void GdbVaultTabProc(const FrameMsgHeader* hdr, void* in, void* out);
+void GdbLogTabProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The bag a vault row shows (0 past the rows), the rows and log lines shown.
+uint32_t GdbVaultRowBag(uint32_t vaultPage, uint32_t row);
+uint32_t GdbVaultRowCount(uint32_t vaultPage);
+uint32_t GdbLogLineCount(uint32_t logPage);
+
+}  // namespace Ui

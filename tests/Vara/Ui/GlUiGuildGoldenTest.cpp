@@ -1,0 +1,109 @@
+// The guild window and the guild vault drawn through the OpenGL back end,
+// compared with PNG goldens: the window's tab strip beside the overview of
+// Night Watch (its name, tag, the edit button and the message of the day),
+// and the vault's bag rows with their coins and buttons and the status line
+// after a withdrawal.
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldBank.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Portal/Portal.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+
+namespace gl_guild_golden {
+
+using namespace Ui;
+
+Guid NightWatch() {
+    Guid id{};
+    reinterpret_cast<uint8_t*>(&id)[0] = 7;
+    return id;
+}
+
+class GlUiGuildGolden : public GlUiArtGoldenTest {
+protected:
+    static constexpr uint32_t W = 1000, H = 740;
+    Coord2u DeviceSize() const override { return Coord2u{W, H}; }
+    void SetUp() override {
+        PortalModelStartup();
+        PortalClientContextStartup();
+        GldCliContextStartup();
+        static const bool started = (CharCliContextStartup(), true);
+        (void)started;
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        const struct {
+            uint32_t id;
+            const char16_t* text;
+        } texts[] = {{GUILD_TEXT_TITLE, u"Guild"},        {340353, u"Overview"},
+                     {GDM_TEXT_LITERAL, u"%str1%"},       {GDM_TEXT_TAG, u"[%str1%]"},
+                     {GDM_TEXT_EDIT_MOTD, u"Edit message"}, {GDB_TEXT_TITLE, u"Guild Vault"},
+                     {GDB_TEXT_TAB_VAULT, u"Vault"},      {GDB_TEXT_TAB_LOG, u"Log"},
+                     {GDB_TEXT_COINS, u"%num1% coins"},   {GDB_TEXT_DEPOSIT, u"Deposit 100"},
+                     {GDB_TEXT_WITHDRAW, u"Withdraw 100"}, {GDB_TEXT_SENT, u"Request sent: %num1% coins."}};
+        for (const auto& t : texts)
+            m_strings.Set(0, t.id, t.text);
+        m_guilds = GuildClientContext();
+        m_characters = CharClientContext();
+        m_player = m_characters->PlayerCreate(1, u"Hero", Guid{}, 0);
+        m_characters->SetControlledPlayer(m_player);
+        GuildClient::CGuild* guild = m_guilds->FindOrCreateGuild(NightWatch());
+        guild->SetNameAndTag(u"Night Watch", u"NW");
+        m_player->SetSecondId(NightWatch());
+        GuildClient::GldSetBankRequestSender([](const GuildClient::BankRequest&) { return true; });
+        GuildClient::BankPlayerSide side;
+        side.hasControlledPlayer = [] { return true; };
+        side.walletCoins = [](uint64_t* coins) { return *coins = 0, true; };
+        GuildClient::GldSetBankPlayerSide(side);
+    }
+    void StopArtUi() override {
+        FrameDestroyIfValid(m_dialog);
+        m_guilds->CloseBankSession();
+        m_guilds->RemoveGuild(NightWatch());
+        m_characters->SetControlledPlayer(nullptr);
+        m_characters->PlayerRemove(m_player);
+        GuildClient::GldSetBankRequestSender(nullptr);
+        GuildClient::GldSetBankPlayerSide({});
+    }
+    uint32_t Open(FrameProc proc) {
+        FrameDestroyIfValid(m_dialog);
+        m_dialog = CtlDialogCreate(FrameGetRootId(), CTL_DIALOG_STYLE_TITLE | CTL_DIALOG_STYLE_CLOSE, 40, 0, proc, nullptr);
+        FrameSetPosSize(m_dialog, Coord2f{20, 20}, Coord2f{960, 700});
+        return CtlDialogGetPageFrame(m_dialog);
+    }
+    GuildClient::CContext* m_guilds = nullptr;
+    CharClient::CContext* m_characters = nullptr;
+    CharClient::CPlayer* m_player = nullptr;
+    GuildClient::BankBagDef m_bag;
+    uint32_t m_dialog = 0;
+};
+
+TEST_F(GlUiGuildGolden, TheOverviewAndTheVault) {
+    if (!m_started)
+        GTEST_SKIP();
+    Open(GuildDialogProc);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-guild-overview"));
+
+    m_bag.maxCoins = 100000;
+    GuildClient::CBankSession* session = m_guilds->OpenBankSession(true);
+    ASSERT_TRUE(session);
+    session->AddBag(1, &m_bag, u"Ore for the forge", 0);
+    session->SetBagCoins(1, 2500);
+    session->AddBag(2, &m_bag, u"Tithes", 0);
+    session->SetBagCoins(2, 40);
+    m_guilds->FinalizeBankSession(0);
+    const uint32_t page = Open(GuildBankProc);
+    const uint32_t vault = FrameGetChild(page, 0);
+    ASSERT_EQ(GdbVaultRowCount(vault), 2u);
+    FrameSendMsg(FrameGetChild(vault, GdbRowChild(0, GDB_ROW_WITHDRAW)), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-guild-vault"));
+}
+
+}  // namespace gl_guild_golden

@@ -1,0 +1,273 @@
+// The guild window and the guild vault over the real guild context: the
+// window's tabs follow the player's guild and its main page shows the
+// guild; the vault lists the session's bags, sends only the coin moves the
+// session accepts (the account's weekly limit included), and ends the
+// session exactly when the player closes it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldBank.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Portal/Portal.h"
+#include "Vara/Ui/Controls/CtlDialogTabs.h"
+#include "Vara/Ui/Widgets/Dialog/DlgGuildMotd.h"
+#include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
+#include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
+
+namespace GuildDialogTestFile {
+
+using namespace Ui;
+using GuildClient::BankRequest;
+
+Guid GuildId(uint8_t n) {
+    Guid id{};
+    reinterpret_cast<uint8_t*>(&id)[0] = n;
+    return id;
+}
+
+std::vector<BankRequest>& Sent() {
+    static std::vector<BankRequest> s_sent;
+    return s_sent;
+}
+bool Record(const BankRequest& request) {
+    Sent().push_back(request);
+    return true;
+}
+uint64_t g_wallet = 0;
+uint32_t g_accountReason = 3;  // 3: the account takes any coins
+bool AccountAccepts(uint64_t, uint32_t* reason) {
+    *reason = g_accountReason;
+    return g_accountReason == 3;
+}
+
+class GuildDialogTest : public DlgSceneTest {
+protected:
+    void SetUp() override {
+        PortalModelStartup();
+        PortalClientContextStartup();
+        GldCliContextStartup();
+        DlgSceneTest::SetUp();
+        m_strings.Set(0, GDM_TEXT_LITERAL, u"%str1%");
+        m_strings.Set(0, GDM_TEXT_TAG, u"[%str1%]");
+        m_strings.Set(0, GDB_TEXT_COINS, u"%num1% coins");
+        m_strings.Set(0, GDB_TEXT_SENT, u"sent %num1%");
+        m_strings.Set(0, GDB_TEXT_REFUSED, u"refused %num1%");
+        m_strings.Set(0, GDB_TEXT_WEEKLY_LIMIT, u"weekly limit");
+        m_strings.Set(0, GDB_TEXT_UNKNOWN_USER, u"Someone");
+        m_strings.Set(0, GDB_TEXT_NONE, u"-");
+        for (uint32_t type = 0; type < GDB_LOG_EVENT_TYPES; ++type)
+            m_strings.Set(0, GDB_TEXT_EVENT_FIRST + type, u"%str1% %str5% in %str3%");
+        m_guilds = GuildClientContext();
+        ASSERT_NE(m_guilds, nullptr);
+        m_characters = CharClientContext();
+        m_player = m_characters->PlayerCreate(1, u"Me", Guid{}, 0);
+        m_characters->SetControlledPlayer(m_player);
+        ScnDialogKindSetPanel(GUILD_DIALOG_SLOT, ScnDialogPanel{GuildDialogProc});
+        ScnDialogKindSetPanel(GUILD_BANK_DIALOG_SLOT, ScnDialogPanel{GuildBankProc});
+        GuildClient::GldSetBankRequestSender(Record);
+        GuildClient::BankPlayerSide side;
+        side.hasControlledPlayer = [] { return true; };
+        side.walletCoins = [](uint64_t* coins) { return *coins = g_wallet, true; };
+        side.accountAccepts = AccountAccepts;
+        GuildClient::GldSetBankPlayerSide(side);
+        g_wallet = 0;
+        g_accountReason = 3;
+        Sent().clear();
+        Play();
+    }
+    void TearDown() override {
+        m_guilds->CloseBankSession();
+        // The dialogs let go of the player and the guild first.
+        FrameDestroyIfValid(std::exchange(m_sceneFrame, 0u));
+        Step(0);
+        m_guilds->RemoveGuild(GuildId(1));
+        m_characters->SetControlledPlayer(nullptr);
+        m_characters->PlayerRemove(m_player);
+        DlgSceneTest::TearDown();
+        GuildClient::GldSetBankRequestSender(nullptr);
+        GuildClient::GldSetBankPlayerSide({});
+    }
+    GuildClient::CGuild* JoinGuild() {
+        GuildClient::CGuild* guild = m_guilds->FindOrCreateGuild(GuildId(1));
+        guild->SetNameAndTag(u"Night Watch", u"NW");
+        m_player->SetSecondId(GuildId(1));
+        return guild;
+    }
+    uint32_t OpenWindow() {
+        EXPECT_TRUE(DialogManagerGet()->Toggle(GUILD_DIALOG_ID));
+        Settle();
+        return Page(GUILD_DIALOG_ID);
+    }
+    // The vault of bags 1 (2,500 coins), 2 (locked and empty), 3 (locked,
+    // with coins) and 4 (the fixed store's), complete and opened as the
+    // scene opens it.
+    GuildClient::CBankSession* OpenVault() {
+        m_bag.maxCoins = 10000;
+        GuildClient::CBankSession* session = m_guilds->OpenBankSession(true);
+        EXPECT_TRUE(session);
+        if (!session)
+            return nullptr;
+        session->AddBag(1, &m_bag, u"Ore", 0);
+        session->SetBagCoins(1, 2500);
+        session->AddBag(2, &m_bag, u"Locked", 0x3);
+        session->AddBag(3, &m_bag, u"Locked coins", 0x3);
+        session->SetBagCoins(3, 40);
+        session->AddBag(4, &m_bag, u"Store", GuildClient::BANK_BAG_FLAG_FIXED_STORE);
+        m_guilds->FinalizeBankSession(0);
+        EXPECT_TRUE(DialogManagerGet()->Open(GUILD_BANK_DIALOG_SLOT));
+        Settle();
+        return session;
+    }
+    uint32_t VaultPage() const { return FrameGetChild(Page(GUILD_BANK_DIALOG_ID), 0); }
+    uint32_t RowChild(uint32_t row, uint32_t which) const { return FrameGetChild(VaultPage(), GdbRowChild(row, which)); }
+
+    GuildClient::CContext* m_guilds = nullptr;
+    CharClient::CContext* m_characters = nullptr;
+    CharClient::CPlayer* m_player = nullptr;
+    GuildClient::BankBagDef m_bag;
+};
+
+// Without a guild only the join tab is open and it has no page here; the
+// guild coming turns to the main page, which names the guild and its tag.
+// The influence tab is never on the strip.
+TEST_F(GuildDialogTest, TheWindowsTabsFollowThePlayersGuild) {
+    const uint32_t page = OpenWindow();
+    ASSERT_NE(page, 0u);
+    EXPECT_TRUE(DialogManagerGet()->IsDialogOpen(GUILD_DIALOG_ID));
+    EXPECT_EQ(CtlDialogGetTabCount(Dialog(GUILD_DIALOG_ID)), 7u);
+    EXPECT_EQ(GuildDialogGetActiveTab(page), GUILD_DIALOG_TAB_JOIN);
+    EXPECT_EQ(FrameGetChild(page, GUILD_CHILD_PAGE), 0u);
+
+    JoinGuild();
+    Settle();
+    EXPECT_EQ(GuildDialogGetActiveTab(page), GUILD_DIALOG_TAB_MAIN);
+    const uint32_t main = FrameGetChild(page, GUILD_CHILD_PAGE);
+    ASSERT_NE(main, 0u);
+    EXPECT_NE(Decoded(FrameGetChild(main, GDM_CHILD_NAME)).find("Night Watch"), std::string::npos);
+    EXPECT_EQ(Decoded(FrameGetChild(main, GDM_CHILD_TAG)), "[NW]");
+
+    // The edit button is live for the ranks that may set the message, and
+    // its click opens the message editor over the page.
+    const uint32_t edit = FrameGetChild(main, GDM_CHILD_EDIT_MOTD);
+    EXPECT_EQ(FrameIsEnabled(edit), m_guilds->FindGuild(GuildId(1))->CanSetMotd());
+    FrameNotify(edit, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    const uint32_t editor = FrameGetChild(main, GDM_CHILD_MOTD_EDITOR);
+    ASSERT_NE(editor, 0u);
+    EXPECT_TRUE(FrameHasClass(CtlDialogGetPageFrame(editor), DlgGuildMotdProc));
+
+    // A tab that needs a guild shows nothing once the guild is gone.
+    m_player->SetSecondId(Guid{});
+    Settle();
+    EXPECT_EQ(GuildDialogGetActiveTab(page), GUILD_DIALOG_TAB_JOIN);
+    CtlDialogSelectTab(Dialog(GUILD_DIALOG_ID), GUILD_DIALOG_TAB_MAIN);
+    Settle();
+    EXPECT_EQ(FrameGetChild(page, GUILD_CHILD_PAGE), 0u);
+
+    EXPECT_TRUE(DialogManagerGet()->Toggle(GUILD_DIALOG_ID));
+    EXPECT_TRUE(Closed(GUILD_DIALOG_ID));
+}
+
+// Locked empty bags and the fixed store's are not listed; a locked bag
+// with coins is.
+TEST_F(GuildDialogTest, TheVaultListsTheBagsAPlayerMayUse) {
+    GuildClient::CBankSession* session = OpenVault();
+    ASSERT_TRUE(session);
+    ASSERT_NE(Page(GUILD_BANK_DIALOG_ID), 0u);
+    ASSERT_EQ(GdbVaultRowCount(VaultPage()), 2u);
+    EXPECT_EQ(GdbVaultRowBag(VaultPage(), 0), 1u);
+    EXPECT_EQ(GdbVaultRowBag(VaultPage(), 1), 3u);
+    EXPECT_EQ(Decoded(RowChild(0, GDB_ROW_NAME)), "Ore");
+    EXPECT_EQ(Decoded(RowChild(0, GDB_ROW_COINS)), "2,500 coins");
+    session->SetBagCoins(1, 2600);
+    EXPECT_EQ(Decoded(RowChild(0, GDB_ROW_COINS)), "2,600 coins");
+    // The locked bag emptied goes, and comes back with an item.
+    session->SetBagCoins(3, 0);
+    EXPECT_EQ(GdbVaultRowCount(VaultPage()), 1u);
+    session->SetItem(3, 0, 5, 1);
+    EXPECT_EQ(GdbVaultRowCount(VaultPage()), 2u);
+}
+
+// A click sends the move only when the session accepts it; the account's
+// weekly limit refuses a withdrawal before anything is sent.
+TEST_F(GuildDialogTest, ACoinClickReachesTheSessionsChecks) {
+    ASSERT_TRUE(OpenVault());
+    const uint32_t status = FrameGetChild(VaultPage(), GDB_CHILD_STATUS);
+    struct Case {
+        uint32_t row, which;
+        uint64_t wallet;
+        uint32_t accountReason;
+        uint16_t sent;  // 0: nothing sent
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, GDB_ROW_WITHDRAW, 0, 3, 192, "sent 100"},
+        {0, GDB_ROW_WITHDRAW, 0, 1, 0, "weekly limit"},
+        {0, GDB_ROW_WITHDRAW, 0, 0, 0, "refused 100"},
+        {1, GDB_ROW_WITHDRAW, 0, 3, 0, "refused 100"},  // 40 coins only
+        {0, GDB_ROW_WITHDRAW, GuildClient::BANK_WALLET_COIN_LIMIT - 99, 3, 0, "refused 100"},
+        {0, GDB_ROW_DEPOSIT, 500, 3, 186, "sent 100"},
+        {0, GDB_ROW_DEPOSIT, 99, 3, 0, "refused 100"},
+        {1, GDB_ROW_DEPOSIT, 500, 3, 0, "refused 100"},  // a locked bag takes nothing
+    };
+    for (const Case& c : cases) {
+        Sent().clear();
+        g_wallet = c.wallet;
+        g_accountReason = c.accountReason;
+        ClickFrame(RowChild(c.row, c.which));
+        if (c.sent) {
+            ASSERT_EQ(Sent().size(), 1u) << c.shown;
+            EXPECT_EQ(Sent()[0].id, c.sent);
+            EXPECT_EQ(Sent()[0].amount, GDB_COIN_STEP);
+            EXPECT_EQ(c.which == GDB_ROW_WITHDRAW ? Sent()[0].sourceBag : Sent()[0].destinationBag, 1u);
+        } else {
+            EXPECT_TRUE(Sent().empty()) << c.shown;
+        }
+        EXPECT_EQ(Decoded(status), c.shown);
+    }
+}
+
+// Closed by the player the vault ends the session once; a session the
+// server ends closes the vault without a request.
+TEST_F(GuildDialogTest, TheVaultEndsTheSessionOnlyWhenThePlayerClosesIt) {
+    ASSERT_TRUE(OpenVault());
+    DialogManagerGet()->CloseDialog(GUILD_BANK_DIALOG_ID);
+    EXPECT_TRUE(Closed(GUILD_BANK_DIALOG_ID));
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].id, 188);
+    m_guilds->CloseBankSession();
+
+    Sent().clear();
+    ASSERT_TRUE(OpenVault());
+    ASSERT_NE(Page(GUILD_BANK_DIALOG_ID), 0u);
+    m_guilds->CloseBankSession();
+    EXPECT_TRUE(Closed(GUILD_BANK_DIALOG_ID));
+    EXPECT_TRUE(Sent().empty());
+}
+
+// The log lists the newest event first (the later id first at one time)
+// and leaves out the types it has no line for.
+TEST_F(GuildDialogTest, TheLogListsTheNewestEventFirst) {
+    GuildClient::CBankSession* session = OpenVault();
+    ASSERT_TRUE(session);
+    // Ages in seconds: the first is the oldest, the second and third
+    // happened together, the fourth has a type without a line.
+    struct Event {
+        uint32_t age, id, type, coins;
+    };
+    for (const Event& e : {Event{300, 1, 3, 10}, Event{200, 2, 3, 20}, Event{200, 3, 4, 30}, Event{100, 4, 7, 40}})
+        ASSERT_TRUE(session->AddEvent(e.age, e.id, e.type, Guid{}, 1, 0, 0, 0, e.coins));
+    CtlDialogSelectTab(Dialog(GUILD_BANK_DIALOG_ID), GUILD_BANK_TAB_LOG);
+    Settle();
+    const uint32_t log = FrameGetChild(Page(GUILD_BANK_DIALOG_ID), 0);
+    ASSERT_EQ(GdbLogLineCount(log), 3u);
+    EXPECT_EQ(Decoded(FrameGetChild(log, 0)), "Someone 30 coins in Ore");
+    EXPECT_EQ(Decoded(FrameGetChild(log, 1)), "Someone 20 coins in Ore");
+    EXPECT_EQ(Decoded(FrameGetChild(log, 2)), "Someone 10 coins in Ore");
+}
+
+}  // namespace GuildDialogTestFile
