@@ -4,10 +4,12 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/Str.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/World/Input/IbContext.h"
 
 namespace {
 
@@ -99,6 +101,19 @@ TArray<char16_t> UiLiteral(const char16_t* text) {
     TArray<char16_t> coded;
     UiLiteral(&coded, text);
     return coded;
+}
+
+void UiActionKeyName(uint32_t action, char16_t* out, unsigned chars) {
+    if (!chars)
+        return;
+    out[0] = 0;
+    InputBinding::CContext* bindings = InputBinding::InputBindingContext();
+    const InputBinding::CAction* bound = bindings ? bindings->GetAction(action) : nullptr;
+    ASSERTMSG(!bindings || bound, "action");
+    if (bound)
+        StrConvertUtf8ToWide(out, bound->GetText(0).c_str(), chars);
+    if (!TextValidateLiteral(out))
+        out[0] = 0;
 }
 
 TArray<char16_t> UiText(uint32_t textId) {

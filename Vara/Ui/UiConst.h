@@ -21,6 +21,9 @@ void UiLiteral(TArray<char16_t>* out, const char16_t* text);
 TArray<char16_t> UiLiteral(const char16_t* text);
 // The coded text of a text id.
 TArray<char16_t> UiText(uint32_t textId);
+// The name of the key bound to an input action as a literal the texts take:
+// empty when the action is unbound or its name is not a valid literal.
+void UiActionKeyName(uint32_t action, char16_t* out, unsigned chars);
 
 // The font name of an index, or null.
 const char* UiConstFontName(uint32_t font);

@@ -14,7 +14,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
-#include "Vara/World/Input/IbContext.h"
+#include "Vara/Ui/UiConst.h"
 
 namespace Ui {
 
@@ -67,14 +67,8 @@ void CHudKeyPrompt::OnDestroy() { CtlArtForget(m_frameId); }
 
 void CHudKeyPrompt::Show() {
     const uint32_t text = FrameGetChild(m_frameId, HUD_KEY_PROMPT_CHILD_TEXT);
-    InputBinding::CContext* bindings = InputBinding::InputBindingContext();
-    const InputBinding::CAction* action = bindings ? bindings->GetAction(HUD_KEY_PROMPT_ACTION) : nullptr;
-    ASSERTMSG(!bindings || action, "action");
-    char16_t key[64] = {};
-    if (action)
-        StrConvertUtf8ToWide(key, action->GetText(0).c_str(), 64);
-    if (!TextValidateLiteral(key))
-        key[0] = 0;
+    char16_t key[64];
+    UiActionKeyName(HUD_KEY_PROMPT_ACTION, key, 64);
     TArray<char16_t> keyWords;
     TextSetBufferStrWithParams(&keyWords, TEXT_PLAIN_LINE, {TextParam::Literal(TEXT_PARAM_LITERAL, TextLiteral{key})});
     if (text)

@@ -16,7 +16,7 @@
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/Interaction/Interaction.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
-#include "Vara/World/Input/IbContext.h"
+#include "Vara/Ui/UiConst.h"
 
 namespace Ui {
 
@@ -236,14 +236,8 @@ void CInteractButton::Refresh() {
         return;
     }
     // The offer's words, then the interact key's name.
-    InputBinding::CContext* bindings = InputBinding::InputBindingContext();
-    const InputBinding::CAction* action = bindings ? bindings->GetAction(INTERACT_ACTION) : nullptr;
-    ASSERTMSG(!bindings || action, "action");
-    char16_t key[64] = {};
-    if (action)
-        StrConvertUtf8ToWide(key, action->GetText(0).c_str(), 64);
-    if (!TextValidateLiteral(key))
-        key[0] = 0;
+    char16_t key[64];
+    UiActionKeyName(INTERACT_ACTION, key, 64);
     TArray<char16_t> words;
     if (m_offer.plain && TextValidateLiteral(m_offer.plain))
         TextSetBufferStrWithParams(&words, m_offer.textId ? m_offer.textId : TEXT_PLAIN_LINE,
