@@ -970,7 +970,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 std::to_string(command.command) + "): skill " + std::to_string(skill) + " is cast");
             session.Send(GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, skill, command.slot, command.target));
             castDue = nextCast++;
-            if (command.command == CMD_USE_SKILL && command.target && !missileDue) {
+            // Only Bolt flies; a charged or channelled skill used on a target
+            // (Brace, Flare) hits nothing of its own.
+            if (command.command == CMD_USE_SKILL && command.target && !missileDue && skill == GAME_PEER_SKILL_BOLT) {
                 const float from[3] = {heroAt[0], heroAt[1], MapGenGroundHeight(heroAt[0], heroAt[1])};
                 float at[3] = {heroAt[0], heroAt[1], 0.0f};
                 if (command.target == OTHER_AGENT)
