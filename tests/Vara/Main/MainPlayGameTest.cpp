@@ -489,6 +489,11 @@ std::string PlayChatTranscript(const std::string& out) {
     std::string client = "# The chat log, by channel\n";
     for (auto& [channel, text] : channels) {
         std::sort(text.begin(), text.end());
+        // With their links hidden, the party's notices of one kind read the
+        // same; how many of them come depends on the order of the portal's
+        // events at the tour's party steps, so each is listed once.
+        if (channel == 33)
+            text.erase(std::unique(text.begin(), text.end()), text.end());
         for (const std::string& line : text)
             client += line + "\n";
     }
