@@ -702,7 +702,8 @@ int main(int argc, char** argv) {
     // With group finding offered, the index lists two parties for the
     // reason a search asks about (a request with parts starts a search, one
     // without ends it): a stranger's and a friend's, both with room.
-    bool groupSearchOn = false;
+    // Set by the portal's thread, read by the game server's.
+    std::atomic<bool> groupSearchOn{false};
     if (options.groupFindingAtMove)
         portal.Respond("Index/SetWatch", [&portal, &groupSearchOn](const std::string& body) {
             if (body.find("<Parts/>") != std::string::npos) {
