@@ -234,7 +234,7 @@ private:
         out->GrowFor(static_cast<unsigned>(close - m_at) + 1);
         char16_t* const first = out->Data();
         char16_t* to = first;
-        char16_t* zero = nullptr;  // where the first escaped zero went
+        char16_t* firstZero = nullptr;  // where the first escaped zero went
         while (m_at < close) {
             // A run of plain ASCII, read through a local pointer: the
             // stores of the units would otherwise reload the member.
@@ -280,15 +280,15 @@ private:
                 uint32_t unit;
                 if (close - m_at < 4 || !Hex4(&unit))
                     return false;
-                if (!unit && !zero)
-                    zero = to;
+                if (!unit && !firstZero)
+                    firstZero = to;
                 *to++ = static_cast<char16_t>(unit);
             } else {
                 return false;
             }
         }
         // A text ends at its first zero, as the values and keys keep it.
-        out->SetLength(static_cast<unsigned>((zero ? zero : to) - first));
+        out->SetLength(static_cast<unsigned>((firstZero ? firstZero : to) - first));
         ++m_at;
         return true;
     }
