@@ -887,6 +887,16 @@ constexpr SetText SET_TEXTS[] = {
     {190818, u"%str1% deposited %str5% into %str3%."},
     {190819, u"%str1% withdrew %str5% from %str3%."},
     {349243, u"Someone"},
+    // The guild's donation dialog and the guild hall's upgrade dialog.
+    {176310, u"Guild Donation"},
+    {176311, u"The treasury still needs"},
+    {176312, u"Items to donate"},
+    {176313, u"Item %num1%: %num2% of %num3%"},
+    {176314, u"%num1% of item %num2%"},
+    {176315, u"Guild Hall Upgrade"},
+    {176316, u"Upgrade %num1%"},
+    {176317, u"%num1% coins"},
+    {176318, u"%num1% of item %num2%"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).

@@ -91,4 +91,35 @@ uint32_t GdbVaultRowBag(uint32_t vaultPage, uint32_t row);
 uint32_t GdbVaultRowCount(uint32_t vaultPage);
 uint32_t GdbLogLineCount(uint32_t logPage);
 
+// ---- the guild's donation dialog and the guild hall's upgrade dialog ----
+// The guild server asks for them (the scene's kinds 43 and 44); page
+// operation 1 takes the guild's Guid (donation) or the server's request
+// record (upgrade). The donation dialog lists what the common pool still
+// needs and the items staged in the guild's escrow; its button sends them.
+constexpr uint32_t GUILD_DONATION_DIALOG_ID = 26, GUILD_DONATION_DIALOG_SLOT = 43;
+constexpr uint32_t GUILD_UPGRADE_DIALOG_ID = 29, GUILD_UPGRADE_DIALOG_SLOT = 44;
+enum GddChild : uint32_t {
+    GDD_CHILD_NEEDED_TITLE = 0,
+    GDD_CHILD_STAGED_TITLE = 1,
+    GDD_CHILD_CONFIRM = 2,
+    GDD_CHILD_NEEDED_FIRST = 10,
+    GDD_CHILD_STAGED_FIRST = 40,
+};
+constexpr uint32_t GDD_ROWS_MAX = 30;
+constexpr uint32_t GDD_TEXT_TITLE = 176310, GDD_TEXT_NEEDED = 176311, GDD_TEXT_STAGED = 176312;
+// "Item %num1%: %num2% of %num3%"; "%num1% of item %num2%".
+constexpr uint32_t GDD_TEXT_NEEDED_ITEM = 176313, GDD_TEXT_STAGED_ITEM = 176314;
+constexpr uint32_t GDU_TEXT_TITLE = 176315, GDU_TEXT_UPGRADE = 176316, GDU_TEXT_COINS = 176317, GDU_TEXT_ITEM = 176318;
+
+void GuildDonationDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
+uint64_t GuildDonationPageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t b);
+void GuildUpgradeDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
+uint64_t GuildUpgradePageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t b);
+// What a donation page lists; the upgrade an upgrade page shows (0: none)
+// and its lines.
+uint32_t GddNeededCount(uint32_t page);
+uint32_t GddStagedCount(uint32_t page);
+uint32_t GduShownUpgrade(uint32_t page);
+uint32_t GduLineCount(uint32_t page);
+
 }  // namespace Ui

@@ -12,6 +12,9 @@
 
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldBank.h"
+#include "Vara/Guild/GldEscrow.h"
+#include "Vara/Guild/GldRequests.h"
+#include "Vara/World/Item/ItCliItem.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
@@ -268,6 +271,146 @@ TEST_F(GuildDialogTest, TheLogListsTheNewestEventFirst) {
     EXPECT_EQ(Decoded(FrameGetChild(log, 0)), "Someone 30 coins in Ore");
     EXPECT_EQ(Decoded(FrameGetChild(log, 1)), "Someone 20 coins in Ore");
     EXPECT_EQ(Decoded(FrameGetChild(log, 2)), "Someone 10 coins in Ore");
+}
+
+// ---- the guild server's donation and upgrade dialogs ----
+// Upgrade 7 pays 12 of item 4100 from the common pool; the player's stack of
+// 30 (slot 5) can give 12 of them.
+constexpr uint32_t ORE = 4100;
+std::vector<GuildClient::GuildRequest>& Donations() {
+    static std::vector<GuildClient::GuildRequest> s_sent;
+    return s_sent;
+}
+bool RecordDonation(const GuildClient::GuildRequest& request) {
+    Donations().push_back(request);
+    return true;
+}
+const GuildClient::EscrowItemAccess ORE_STACK{
+    [](const ItemClient::CItem*) { return 3u; }, [](const ItemClient::CItem*) { return 5u; },
+    [](const ItemClient::CItem*) { return 30u; }, [](const ItemClient::CItem*) { return ORE; }};
+
+class GuildDonationTest : public GuildDialogTest {
+protected:
+    void SetUp() override {
+        GuildDialogTest::SetUp();
+        m_strings.Set(0, GDD_TEXT_NEEDED_ITEM, u"item %num1%: %num2% of %num3%");
+        m_strings.Set(0, GDD_TEXT_STAGED_ITEM, u"%num1% of item %num2%");
+        m_strings.Set(0, GDU_TEXT_UPGRADE, u"upgrade %num1%");
+        m_strings.Set(0, GDU_TEXT_ITEM, u"%num1% of item %num2%");
+        m_upgrade.id = 7;
+        m_upgrade.commonPool = true;
+        m_upgrade.itemCosts.Add({ORE, 12});
+        m_content.upgrade = &m_upgrade;
+        GuildClient::GldSetContent(&m_content);
+        GuildClient::GldSetEscrowItemAccess(&ORE_STACK);
+        GuildClient::GldSetRequestSender(RecordDonation);
+        ScnDialogKindSetPanel(GUILD_DONATION_DIALOG_SLOT, ScnDialogPanel{GuildDonationDialogProc, GuildDonationPageOp});
+        ScnDialogKindSetPanel(GUILD_UPGRADE_DIALOG_SLOT, ScnDialogPanel{GuildUpgradeDialogProc, GuildUpgradePageOp});
+        Donations().clear();
+    }
+    void TearDown() override {
+        GuildDialogTest::TearDown();
+        GuildClient::GldSetRequestSender(nullptr);
+        GuildClient::GldSetEscrowItemAccess(nullptr);
+        GuildClient::GldSetContent(nullptr);
+    }
+    // The guild with upgrade 7 queued.
+    GuildClient::CGuild* QueuedGuild() {
+        GuildClient::CGuild* guild = JoinGuild();
+        GuildClient::CUpgrades& upgrades = guild->GetUpgrades();
+        upgrades.BeginQueueUpdate();
+        upgrades.UpdateQueueItem(0, 0, 7, 0, 1000);
+        upgrades.EndQueueUpdate();
+        return guild;
+    }
+    uint32_t OpenDonation(const Guid& guild) {
+        ScnDialogArgs args;
+        args.a = reinterpret_cast<uintptr_t>(&guild);
+        EXPECT_TRUE(DialogManagerGet()->Open(GUILD_DONATION_DIALOG_SLOT, args));
+        Settle();
+        return Page(GUILD_DONATION_DIALOG_ID);
+    }
+
+    class CContent final : public GuildClient::IGuildContent {
+    public:
+        unsigned PermissionCount() const override { return 0; }
+        const GuildClient::PermissionDef* PermissionAt(unsigned) const override { return nullptr; }
+        const GuildClient::PermissionDef* PermissionByBit(uint32_t) const override { return nullptr; }
+        const GuildClient::UpgradeDef* FindUpgrade(uint32_t id) const override {
+            return upgrade && upgrade->id == id ? upgrade : nullptr;
+        }
+        const GuildClient::UpgradeDef* upgrade = nullptr;
+    };
+    CContent m_content;
+    GuildClient::UpgradeDef m_upgrade;
+};
+
+// The dialog lists the common pool's need and the staged stack; the
+// button sends the stack (219: its location, slot and the staged count)
+// and the list empties.
+TEST_F(GuildDonationTest, TheDonationDialogSendsTheStagedItems) {
+    GuildClient::CGuild* guild = QueuedGuild();
+    ItemClient::CItem stack(1, nullptr);
+    const uint32_t page = OpenDonation(GuildId(1));
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(GddNeededCount(page), 1u);
+    EXPECT_EQ(Decoded(FrameGetChild(page, GDD_CHILD_NEEDED_FIRST)), "item 4,100: 0 of 12");
+    const uint32_t confirm = FrameGetChild(page, GDD_CHILD_CONFIRM);
+    EXPECT_FALSE(FrameIsEnabled(confirm)) << "nothing staged";
+
+    ASSERT_TRUE(guild->GetEscrow().StageItem(&stack, 30));
+    ASSERT_EQ(GddStagedCount(page), 1u);
+    EXPECT_EQ(Decoded(FrameGetChild(page, GDD_CHILD_STAGED_FIRST)), "12 of item 4,100");
+    const uint32_t button = FrameGetChild(page, GDD_CHILD_CONFIRM);
+    ASSERT_TRUE(FrameIsEnabled(button));
+    FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    ASSERT_EQ(Donations().size(), 1u);
+    EXPECT_EQ(Donations()[0].id, GuildClient::GUILD_REQUEST_ESCROW_CONTRIBUTE);
+    EXPECT_EQ(Donations()[0].groupId, GuildId(1));
+    EXPECT_EQ(Donations()[0].enable, 3u);
+    EXPECT_EQ(Donations()[0].slot, 5u);
+    EXPECT_EQ(Donations()[0].count, 12u);
+    EXPECT_EQ(GddStagedCount(page), 0u);
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, GDD_CHILD_CONFIRM)));
+}
+
+// A guild the context does not know opens an empty dialog; the guild
+// going away while it is open leaves it empty too.
+TEST_F(GuildDonationTest, TheDonationDialogOfAGuildThatIsNotThereIsEmpty) {
+    QueuedGuild();
+    uint32_t page = OpenDonation(GuildId(9));
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(GddNeededCount(page), 0u);
+    FrameNotify(FrameGetChild(page, GDD_CHILD_CONFIRM), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_TRUE(Donations().empty());
+    FrameDestroyIfValid(Dialog(GUILD_DONATION_DIALOG_ID));
+    Settle();
+
+    page = OpenDonation(GuildId(1));
+    ASSERT_EQ(GddNeededCount(page), 1u);
+    m_player->SetSecondId(Guid{});
+    m_guilds->RemoveGuild(GuildId(1));
+    Settle();
+    EXPECT_EQ(GddNeededCount(page), 0u);
+}
+
+// The upgrade dialog names the upgrade and lists its cost.
+TEST_F(GuildDonationTest, TheUpgradeDialogShowsTheUpgradeItWasOpenedFor) {
+    GuildClient::GuildDialogRequest request;
+    request.kind = GuildClient::GUILD_OPEN_HALL_UPGRADE;
+    request.guild = GuildId(1);
+    request.upgrade = &m_upgrade;
+    request.flags = 1;
+    ScnDialogArgs args;
+    args.a = reinterpret_cast<uintptr_t>(&request);
+    ASSERT_TRUE(DialogManagerGet()->Open(GUILD_UPGRADE_DIALOG_SLOT, args));
+    Settle();
+    const uint32_t page = Page(GUILD_UPGRADE_DIALOG_ID);
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(GduShownUpgrade(page), 7u);
+    ASSERT_EQ(GduLineCount(page), 2u);
+    EXPECT_EQ(Decoded(FrameGetChild(page, 0)), "upgrade 7");
+    EXPECT_EQ(Decoded(FrameGetChild(page, 1)), "12 of item 4,100");
 }
 
 }  // namespace GuildDialogTestFile
