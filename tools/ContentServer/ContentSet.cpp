@@ -897,6 +897,17 @@ constexpr SetText SET_TEXTS[] = {
     {176316, u"Upgrade %num1%"},
     {176317, u"%num1% coins"},
     {176318, u"%num1% of item %num2%"},
+    // The guild window's teams page.
+    {615404, u"Create team"},
+    {82284, u"Delete"},
+    {176320, u"Arena team"},
+    {176321, u"Delve team"},
+    {176322, u"%str1%, %num1% members"},
+    {176323, u"Create"},
+    {176324, u"The new team was asked for."},
+    {176325, u"Delete %str1%? Press Delete again."},
+    {176326, u"The team's deletion was asked for."},
+    {176327, u"The guild refuses that."},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).

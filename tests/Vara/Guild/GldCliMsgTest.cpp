@@ -189,11 +189,11 @@ TEST_F(GldCliMsgTest, TheDialogMessagesAskForTheirDialogs) {
     m_guilds->RemoveNotify(&log);
     ASSERT_EQ(log.requests.size(), 3u);
     EXPECT_EQ(log.requests[0].kind, GuildClient::GUILD_OPEN_ECONOMY_PROMPT);
-    EXPECT_EQ(log.requests[0].guild, Guid{});
+    EXPECT_TRUE(GuidIsZero(log.requests[0].guild));
     EXPECT_EQ(log.requests[1].kind, GuildClient::GUILD_OPEN_DONATION);
-    EXPECT_EQ(log.requests[1].guild, GuildId(3));
+    EXPECT_TRUE(GuidEqual(log.requests[1].guild, GuildId(3)));
     EXPECT_EQ(log.requests[2].kind, GuildClient::GUILD_OPEN_HALL_UPGRADE);
-    EXPECT_EQ(log.requests[2].guild, GuildId(4));
+    EXPECT_TRUE(GuidEqual(log.requests[2].guild, GuildId(4)));
     ASSERT_NE(log.requests[2].upgrade, nullptr);
     EXPECT_EQ(log.requests[2].upgrade->id, 70u);
     EXPECT_EQ(log.requests[2].flags, 2u);
