@@ -1746,6 +1746,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 session.Send(MsgPeerWriter(644).Packed(1).Qword(vaultCoins).Bytes());
                 break;
             }
+            case 214:
+                Say("the client asks for a " + std::string(m.U(2) ? "delve" : "arena") + " team named \"" +
+                    Utf8(m.Text(1)) + "\" (214)");
+                break;
+            case 215:
+                Say("the client asks to delete team " + std::to_string(m.U(1)) + " (215)");
+                break;
             case 219:
                 Say("the client donates " + std::to_string(m.U(3)) + " of the item in slot " + std::to_string(m.U(2)) +
                     " to the guild (219)");

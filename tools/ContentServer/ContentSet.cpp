@@ -897,6 +897,11 @@ constexpr SetText SET_TEXTS[] = {
     {176316, u"Upgrade %num1%"},
     {176317, u"%num1% coins"},
     {176318, u"%num1% of item %num2%"},
+    // The economy restriction prompt the guild server may ask for.
+    {612723, u"Account Restricted"},
+    {620112, u"This account cannot do that yet. It still needs:"},
+    {619965, u"The account's waiting time is over."},
+    {615965, u"%str1% more to wait."},
     // The guild window's teams page.
     {615404, u"Create team"},
     {82284, u"Delete"},

@@ -25,7 +25,7 @@ namespace {
 using GuildClient::CGuild;
 using GuildClient::CTeam;
 
-constexpr float GLT_LINE = 34, GLT_BUTTON_WIDTH = 180, GLT_NAME_WIDTH = 300, GLT_TYPE_WIDTH = 160;
+constexpr float GLT_LINE = 34, GLT_BUTTON_WIDTH = 180, GLT_NAME_WIDTH = 300, GLT_TYPE_WIDTH = 160, GLT_ROW_TYPE_WIDTH = 320;
 constexpr uint32_t GLT_NAME_CHARS = GuildClient::GUILD_TEAM_NAME_CHARS;
 constexpr uint32_t GLT_COLOR_MEMBER = 0xFFFFFFFF, GLT_COLOR_OTHER = 0xFFB4B4B4;
 
@@ -95,8 +95,8 @@ public:
             float x = c.x0;
             Place(GltRowChild(row, GLT_ROW_NAME), x, y + 6, GLT_NAME_WIDTH, 24);
             x += GLT_NAME_WIDTH;
-            Place(GltRowChild(row, GLT_ROW_TYPE), x, y + 6, GLT_TYPE_WIDTH + 60, 24);
-            x += GLT_TYPE_WIDTH + 60;
+            Place(GltRowChild(row, GLT_ROW_TYPE), x, y + 6, GLT_ROW_TYPE_WIDTH, 24);
+            x += GLT_ROW_TYPE_WIDTH;
             Place(GltRowChild(row, GLT_ROW_DELETE), x, y, GLT_BUTTON_WIDTH, 32);
         }
         Place(GLT_CHILD_STATUS, c.x0, c.y0 + 4, c.x1 - c.x0, 24);
