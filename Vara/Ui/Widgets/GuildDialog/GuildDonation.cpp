@@ -59,6 +59,18 @@ TArray<char16_t> GddNumbers(uint32_t text, uint64_t first, uint64_t second) {
     return coded;
 }
 
+// The scene places no dialog of the donation's: it stands at the centre of
+// the scene.
+void GddCentre(uint32_t dialog) {
+    const uint32_t scene = dialog ? FrameGetParent(dialog) : 0;
+    if (!scene)
+        return;
+    const Coord2f size = FrameGetSize(scene);
+    Rect2f area{0, 0, size.x, size.y};
+    FrameMarginsParams params{};
+    FrameSetMargins(dialog, FRAME_MARGINS_PLACE_CENTER, &area, &params);
+}
+
 // ---- the donation dialog ----
 class CGuildDonation final : public CCtlController, private GuildClient::IEscrowNotify {
 public:
@@ -66,6 +78,7 @@ public:
         if (const uint32_t dialog = GddDialogOf(m_frameId)) {
             CtlDialogSetContentMargins(dialog, GDD_CONTENT_MARGINS);
             CtlDialogSetTitle(dialog, TextEncodeStr(GDD_TEXT_TITLE), GUILD_TITLE_ICON);
+            GddCentre(dialog);
         }
         Rebuild();
     }
