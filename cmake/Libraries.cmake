@@ -1219,6 +1219,7 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema v
   # The bindings' GetStats is measured against RapidJSON building the same tree.
   BENCH_DEPS PkgConfig::ICU VlPeer::RapidJSON
   SEPARATE Vara/Ui/Controls/CtlGameHooks.cpp Vara/Ui/Controls/CtlTextDataLink.cpp
+  Vara/Ui/Widgets/InteractButton/InteractButton.cpp
   Vara/Ui/Controls/CtlModel.cpp Vara/Ui/Scenes/ScnCharSelect.cpp Vara/Ui/Scenes/ScnCharCreate.cpp
   Vara/Ui/Scenes/ScnCharCreateDoll.cpp Vara/Ui/Services/AnimController/AcController.cpp
   tests/Vara/Ui/Controls/CtlModelTest.cpp tests/Vara/Ui/Scenes/ScnCharSelectTest.cpp

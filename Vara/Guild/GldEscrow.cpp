@@ -44,6 +44,7 @@ uint32_t NeedLeft(uint64_t contributed, uint64_t required) {
 }  // namespace
 
 void GldSetEscrowItemAccess(const EscrowItemAccess* access) { s_access = access ? access : &s_programAccess; }
+uint32_t GldEscrowItemDefId(const ItemClient::CItem* item) { return item ? s_access->defId(item) : 0; }
 
 CEscrow::~CEscrow() {
     for (const StagedItem& entry : m_staged)

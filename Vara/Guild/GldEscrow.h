@@ -83,6 +83,8 @@ struct EscrowItemAccess {
     uint32_t (*defId)(const ItemClient::CItem* item) = nullptr;
 };
 void GldSetEscrowItemAccess(const EscrowItemAccess* access);
+// The item definition of an item, read as the escrow reads it.
+uint32_t GldEscrowItemDefId(const ItemClient::CItem* item);
 
 struct StagedItem {
     ItemClient::CItem* item;

@@ -224,6 +224,8 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == Ui::KEN_RENAME_DIALOG_ID       ? "the pet rename dialog"
                : dialogId == Ui::GUILD_DIALOG_ID            ? "the guild window"
                : dialogId == Ui::GUILD_BANK_DIALOG_ID       ? "the guild vault"
+               : dialogId == Ui::GUILD_DONATION_DIALOG_ID   ? "the guild's donation dialog"
+               : dialogId == Ui::GUILD_UPGRADE_DIALOG_ID    ? "the guild hall's upgrade dialog"
                                                             : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
@@ -1735,10 +1737,35 @@ public:
     // The scene's openers reach the dialog manager for the dialogs the play
     // has a panel for: the Delvane hub adjuster, a window the game server
     // opens in the hub. The scene's other kinds have no panel here yet.
+    // The guild server's dialogs come with their request record as the
+    // argument: the economy restriction prompt, the guild's donation dialog
+    // (the guild) and the guild hall's upgrade dialog (the record itself).
     void OpenDialog(uint32_t kind, uint64_t argument) override {
-        (void)argument;
-        if (kind == MainDelvanesHubAdjusterSlot() || kind == Ui::GUILD_BANK_DIALOG_SLOT)
+        if (kind == MainDelvanesHubAdjusterSlot() || kind == Ui::GUILD_BANK_DIALOG_SLOT) {
             Ui::DialogManagerGet()->Open(kind);
+            return;
+        }
+        const auto* request = reinterpret_cast<const GuildClient::GuildDialogRequest*>(argument);
+        ScnDialogArgs args;
+        switch (kind) {
+        case GuildClient::GUILD_OPEN_ECONOMY_PROMPT: break;
+        case GuildClient::GUILD_OPEN_DONATION:
+            if (!request)
+                return;
+            args.a = reinterpret_cast<uintptr_t>(&request->guild);
+            break;
+        case GuildClient::GUILD_OPEN_HALL_UPGRADE:
+            if (!request)
+                return;
+            args.a = reinterpret_cast<uintptr_t>(request);
+            break;
+        default: return;
+        }
+        if (!Ui::DialogManagerGet()->Open(kind, args))
+            ConsoleLine(CONSOLE_OUT, "Vl2: the guild's dialog of kind %u did not open", kind);
+    }
+    void OnDialogRequested(const GuildClient::GuildDialogRequest& request) override {
+        OpenDialog(request.kind, reinterpret_cast<uintptr_t>(&request));
     }
     bool MapAnchorHasContent() override { return Ui::MapInfo::MiInfoAvailable(); }
     void OpenDialogs(uint64_t bits[2]) override {
@@ -2231,6 +2258,11 @@ void MainGameplayInstall() {
         // the scene opens once the server's bank session is complete).
         ScnDialogKindSetPanel(Ui::GUILD_DIALOG_SLOT, ScnDialogPanel{Ui::GuildDialogProc});
         ScnDialogKindSetPanel(Ui::GUILD_BANK_DIALOG_SLOT, ScnDialogPanel{Ui::GuildBankProc});
+        // The guild server's donation and guild hall upgrade dialogs.
+        ScnDialogKindSetPanel(Ui::GUILD_DONATION_DIALOG_SLOT,
+                              ScnDialogPanel{Ui::GuildDonationDialogProc, Ui::GuildDonationPageOp});
+        ScnDialogKindSetPanel(Ui::GUILD_UPGRADE_DIALOG_SLOT,
+                              ScnDialogPanel{Ui::GuildUpgradeDialogProc, Ui::GuildUpgradePageOp});
         Ui::DialogManagerGet()->AddNotify(&s_dialogLog);
     }
     // The agent views follow the scene's selection.
@@ -2256,6 +2288,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::GUILD_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::GUILD_BANK_DIALOG_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::GUILD_DONATION_DIALOG_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::GUILD_UPGRADE_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_SOULBIND_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_ITEM_UPGRADE_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(DLG_SUPPORT_SLOT, ScnDialogPanel{});

@@ -1393,6 +1393,24 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the guild vault's session opened (641-647)");
                     vaultCoins = 2500;
                     session.Send(GamePlayPeerGuildVault());
+                } else if (m.Text(0) == u"/guildprompt" || m.Text(0) == u"/guilddonate" ||
+                           m.Text(0) == u"/guildupgrade") {
+                    // The guild server's dialogs: the economy restriction
+                    // prompt (651), the guild's donation dialog (672) and
+                    // the hall's upgrade dialog of the workshop (673).
+                    Guid guild = {};
+                    GuidFromStr(GAME_PEER_GUILD_ID, &guild);
+                    const std::string id(reinterpret_cast<const char*>(&guild), sizeof guild);
+                    if (m.Text(0) == u"/guildprompt") {
+                        Say("the guild's economy restriction prompt asked for (651)");
+                        session.Send(MsgPeerWriter(651).Bytes());
+                    } else if (m.Text(0) == u"/guilddonate") {
+                        Say("the guild's donation dialog asked for (672)");
+                        session.Send(MsgPeerWriter(672).Raw(id).Bytes());
+                    } else {
+                        Say("the guild hall's upgrade dialog of upgrade 90 asked for (673)");
+                        session.Send(MsgPeerWriter(673).Raw(id).Packed(90).Byte(1).Bytes());
+                    }
                 } else if (m.Text(0) == u"/delvanerun") {
                     // The instance named (no points, no owner): on a Delvane's
                     // map its manager comes up; the run stands at scale 3
@@ -1728,6 +1746,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 session.Send(MsgPeerWriter(644).Packed(1).Qword(vaultCoins).Bytes());
                 break;
             }
+            case 214:
+                Say("the client asks for a " + std::string(m.U(2) ? "delve" : "arena") + " team named \"" +
+                    Utf8(m.Text(1)) + "\" (214)");
+                break;
+            case 215:
+                Say("the client asks to delete team " + std::to_string(m.U(1)) + " (215)");
+                break;
+            case 219:
+                Say("the client donates " + std::to_string(m.U(3)) + " of the item in slot " + std::to_string(m.U(2)) +
+                    " to the guild (219)");
+                break;
             case 188:
                 Say("the client ends the vault session (188): ended (648)");
                 session.Send(MsgPeerWriter(648).Bytes());

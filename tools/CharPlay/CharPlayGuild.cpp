@@ -118,6 +118,11 @@ public:
         guild->AddNotify(this);
     }
     void OnGuildsChanged() override { Print("guilds changed"); }
+    void OnDialogRequested(const GuildClient::GuildDialogRequest& request) override {
+        Print("dialog of kind %u asked for (guild byte %u, upgrade %u, flags %u)", request.kind,
+              unsigned{reinterpret_cast<const uint8_t*>(&request.guild)[0]},
+              request.upgrade ? request.upgrade->id : 0u, unsigned{request.flags});
+    }
     void OnClientOutOfDate(CGuild* guild) override { Print("build %u is newer than this client", guild->GetBuildStamp()); }
     void OnMotdChanged(CGuild* guild) override { Print("motd '%s'", CharPlayNarrow(guild->GetMotd()).c_str()); }
     void OnTagChanged(CGuild* guild) override { Print("tag '%s'", CharPlayNarrow(guild->GetTag()).c_str()); }

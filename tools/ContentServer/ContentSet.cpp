@@ -887,6 +887,32 @@ constexpr SetText SET_TEXTS[] = {
     {190818, u"%str1% deposited %str5% into %str3%."},
     {190819, u"%str1% withdrew %str5% from %str3%."},
     {349243, u"Someone"},
+    // The guild's donation dialog and the guild hall's upgrade dialog.
+    {176310, u"Guild Donation"},
+    {176311, u"The treasury still needs"},
+    {176312, u"Items to donate"},
+    {176313, u"Item %num1%: %num2% of %num3%"},
+    {176314, u"%num1% of item %num2%"},
+    {176315, u"Guild Hall Upgrade"},
+    {176316, u"Upgrade %num1%"},
+    {176317, u"%num1% coins"},
+    {176318, u"%num1% of item %num2%"},
+    // The economy restriction prompt the guild server may ask for.
+    {612723, u"Account Restricted"},
+    {620112, u"This account cannot do that yet. It still needs:"},
+    {619965, u"The account's waiting time is over."},
+    {615965, u"%str1% more to wait."},
+    // The guild window's teams page.
+    {615404, u"Create team"},
+    {82284, u"Delete"},
+    {176320, u"Arena team"},
+    {176321, u"Delve team"},
+    {176322, u"%str1%, %num1% members"},
+    {176323, u"Create"},
+    {176324, u"The new team was asked for."},
+    {176325, u"Delete %str1%? Press Delete again."},
+    {176326, u"The team's deletion was asked for."},
+    {176327, u"The guild refuses that."},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).

@@ -642,6 +642,10 @@ CBankSession* CContext::OpenBankSession(bool whitelisted) {
     return m_bankSession;
 }
 
+void CContext::RequestDialog(const GuildDialogRequest& request) {
+    m_listeners.Notify(&GuildClient::IContextNotify::OnDialogRequested, request);
+}
+
 void CContext::FinalizeBankSession(uint32_t kind) {
     if (!m_bankSession)
         return;

@@ -38,6 +38,18 @@ constexpr uint32_t MISSION_SLOT_STATE_COMPLETE = 2;
 // Mission categories the settings may ask for; more are the content's fault.
 constexpr uint32_t GUILD_MISSION_CATEGORIES_MAX = 64;
 
+// The dialogs the guild server asks the interface to open, by the scene's
+// dialog kind: the economy restriction prompt (no argument), the guild's
+// donation dialog (the guild) and the guild hall's upgrade dialog (the
+// upgrade, the guild and the server's flags).
+constexpr uint32_t GUILD_OPEN_ECONOMY_PROMPT = 34, GUILD_OPEN_DONATION = 43, GUILD_OPEN_HALL_UPGRADE = 44;
+struct GuildDialogRequest {
+    uint32_t kind = 0;
+    Guid guild = {};
+    const UpgradeDef* upgrade = nullptr;
+    uint8_t flags = 0;
+};
+
 // What the context tells the panels.
 struct IContextNotify {
     virtual void OnGuildAdded(CGuild* guild) { (void)guild; }
@@ -56,6 +68,8 @@ struct IContextNotify {
     }
     // The player's account was invited into the guild's group.
     virtual void OnGuildInvited(CGuild* guild) { (void)guild; }
+    // The guild server asks for one of its dialogs (GUILD_OPEN_*).
+    virtual void OnDialogRequested(const GuildDialogRequest& request) { (void)request; }
 
 protected:
     ~IContextNotify() = default;
@@ -193,6 +207,9 @@ public:
     CBankSession* GetBankSession() const { return m_bankSession && m_bankSession->IsFinalized() ? m_bankSession : nullptr; }
     void FinalizeBankSession(uint32_t kind);
     void CloseBankSession();
+
+    // Hands the server's dialog request to the listeners.
+    void RequestDialog(const GuildDialogRequest& request);
 
     // Shows the message of the day of the represented guild.
     void ShowLocalMotd(bool force);

@@ -234,17 +234,37 @@ void RecvBankNotice(const void* record) {
         WLD_MSG_CHECK(false, msgId, "bank notice");
 }
 
+// 651 asks for the economy restriction prompt, 672 for the guild's
+// donation dialog.
 void RecvDialog(const void* record) {
     const uint16_t msgId = *static_cast<const uint16_t*>(record);
-    WLD_MSG_CHECK(false, msgId, "guild dialog");
+    CContext* context = Context(msgId);
+    if (!context)
+        return;
+    GuildDialogRequest request;
+    if (msgId == 672) {
+        request.kind = GUILD_OPEN_DONATION;
+        request.guild = static_cast<const GldMsgSrvGuild*>(record)->guild;
+    } else {
+        request.kind = GUILD_OPEN_ECONOMY_PROMPT;
+    }
+    context->RequestDialog(request);
 }
 
+// 673 asks for the guild hall's upgrade dialog of a known upgrade.
 void RecvUpgradeDialog(const void* record) {
     const auto* msg = static_cast<const GldMsgSrv673*>(record);
+    CContext* context = Context(msg->msgId);
     const IGuildContent* content = GldGetContent();
-    if (!WLD_MSG_CHECK(content && content->FindUpgrade(msg->upgradeId), msg->msgId, "upgradeDef"))
+    const UpgradeDef* upgrade = content ? content->FindUpgrade(msg->upgradeId) : nullptr;
+    if (!context || !WLD_MSG_CHECK(upgrade, msg->msgId, "upgradeDef"))
         return;
-    WLD_MSG_CHECK(false, msg->msgId, "guild dialog");
+    GuildDialogRequest request;
+    request.kind = GUILD_OPEN_HALL_UPGRADE;
+    request.guild = msg->guild;
+    request.upgrade = upgrade;
+    request.flags = msg->value;
+    context->RequestDialog(request);
 }
 
 // ---- The guild ----

@@ -169,6 +169,37 @@ TEST_F(GldCliMsgTest, WhatTheGuildCannotTakeIsDroppedAndTheConnectionStays) {
     EXPECT_EQ(std::u16string(guild->GetTag()), u"NW");
 }
 
+class CDialogLog final : public GuildClient::IContextNotify {
+public:
+    void OnDialogRequested(const GuildClient::GuildDialogRequest& request) override { requests.push_back(request); }
+    std::vector<GuildClient::GuildDialogRequest> requests;
+};
+
+// 651, 672 and 673 ask the interface for their dialogs by kind: the prompt
+// without an argument, the donation dialog with the guild, the upgrade
+// dialog with the upgrade, the guild and the flags. An unknown upgrade asks
+// for nothing.
+TEST_F(GldCliMsgTest, TheDialogMessagesAskForTheirDialogs) {
+    CDialogLog log;
+    m_guilds->AddNotify(&log);
+    ASSERT_TRUE(Feed(MsgPeerWriter(651)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(672).Raw(Raw(GuildId(3)))));
+    ASSERT_TRUE(Feed(MsgPeerWriter(673).Raw(Raw(GuildId(4))).Packed(70).Byte(2)));
+    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(673).Raw(Raw(GuildId(4))).Packed(9).Byte(2))); }), 1u);
+    m_guilds->RemoveNotify(&log);
+    ASSERT_EQ(log.requests.size(), 3u);
+    EXPECT_EQ(log.requests[0].kind, GuildClient::GUILD_OPEN_ECONOMY_PROMPT);
+    EXPECT_TRUE(GuidIsZero(log.requests[0].guild));
+    EXPECT_EQ(log.requests[1].kind, GuildClient::GUILD_OPEN_DONATION);
+    EXPECT_TRUE(GuidEqual(log.requests[1].guild, GuildId(3)));
+    EXPECT_EQ(log.requests[2].kind, GuildClient::GUILD_OPEN_HALL_UPGRADE);
+    EXPECT_TRUE(GuidEqual(log.requests[2].guild, GuildId(4)));
+    ASSERT_NE(log.requests[2].upgrade, nullptr);
+    EXPECT_EQ(log.requests[2].upgrade->id, 70u);
+    EXPECT_EQ(log.requests[2].flags, 2u);
+    EXPECT_EQ(m_guilds->GuildCount(), 0u) << "a dialog's guild is not made";
+}
+
 class CSlotsComplete final : public GuildClient::IContextNotify {
 public:
     void OnMissionSlotsComplete(const GuildClient::MissionSlotLists& lists) override { counts.push_back(lists.Count()); }

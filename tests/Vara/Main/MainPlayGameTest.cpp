@@ -796,6 +796,30 @@ TEST(MainPlayGameTest, TheGuildsServerMessagesShowTheirResultAndOpenTheVault) {
     EXPECT_EQ(GameLineCount(out, missions), joins) << out;
 }
 
+// The guild server's dialog messages open their dialogs in play (651 the
+// economy restriction prompt, 672 the guild's donation dialog, 673 the guild
+// hall's upgrade dialog), and the guild window's teams page sends the team
+// the tour creates (214).
+TEST(MainPlayGameTest, TheGuildsDialogsOpenAndTheTeamsPageCreatesATeam) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: the guild window opens\n",
+                                  "vl2-login-server: the client asks for a delve team named \"Greens\" (214)\n",
+                                  "Vl2: the guild window closes\n",
+                                  "vl2-login-server: the guild's economy restriction prompt asked for (651)\n",
+                                  "Vl2: the economy restriction prompt opens\n",
+                                  "Vl2: the economy restriction prompt closes\n",
+                                  "vl2-login-server: the guild's donation dialog asked for (672)\n",
+                                  "Vl2: the guild's donation dialog opens\n", "Vl2: the guild's donation dialog closes\n",
+                                  "vl2-login-server: the guild hall's upgrade dialog of upgrade 90 asked for (673)\n",
+                                  "Vl2: the guild hall's upgrade dialog opens\n",
+                                  "Vl2: the guild hall's upgrade dialog closes\n", "exit 0"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: the guild's dialog of kind"), 0u) << out;
+}
+
 // The login server's configuration (login message 15, with the account's
 // data) reaches the account context through the client's network event
 // handler: the notice bit it carries is seen once, before the game server's

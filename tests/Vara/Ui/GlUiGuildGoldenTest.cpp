@@ -2,12 +2,15 @@
 // compared with PNG goldens: the window's tab strip beside the overview of
 // Night Watch (its name, tag, the edit button and the message of the day),
 // and the vault's bag rows with their coins and buttons and the status line
-// after a withdrawal.
+// after a withdrawal; the donation dialog with the common pool's need and a
+// staged stack, and the teams page with two teams.
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldBank.h"
+#include "Vara/Guild/GldEscrow.h"
+#include "Vara/World/Item/ItCliItem.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
@@ -104,6 +107,85 @@ TEST_F(GlUiGuildGolden, TheOverviewAndTheVault) {
     FrameSendMsg(FrameGetChild(vault, GdbRowChild(0, GDB_ROW_WITHDRAW)), CTL_BTN_MSG_CLICK, nullptr, nullptr);
     GlUiGeneratedArt::Settle();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-guild-vault"));
+}
+
+// Upgrade 7 pays 12 of item 4100 from the common pool.
+class CPoolContent final : public GuildClient::IGuildContent {
+public:
+    CPoolContent() {
+        upgrade.id = 7;
+        upgrade.commonPool = true;
+        upgrade.itemCosts.Add({4100, 12});
+    }
+    unsigned PermissionCount() const override { return 0; }
+    const GuildClient::PermissionDef* PermissionAt(unsigned) const override { return nullptr; }
+    const GuildClient::PermissionDef* PermissionByBit(uint32_t) const override { return nullptr; }
+    const GuildClient::UpgradeDef* FindUpgrade(uint32_t id) const override { return id == 7 ? &upgrade : nullptr; }
+    GuildClient::UpgradeDef upgrade;
+};
+const GuildClient::EscrowItemAccess ORE_STACK{
+    [](const ItemClient::CItem*) { return 3u; }, [](const ItemClient::CItem*) { return 5u; },
+    [](const ItemClient::CItem*) { return 30u; }, [](const ItemClient::CItem*) { return 4100u; }};
+
+void SetTeam(GuildClient::CGuild* guild, const char* channel, uint32_t key, const char* value) {
+    CRadEntry entry;
+    entry.keyId = key;
+    entry.value.Assign(value);
+    guild->GetTeams().OnTeamDataSet(channel, entry);
+}
+
+TEST_F(GlUiGuildGolden, TheDonationDialogAndTheTeamsPage) {
+    if (!m_started)
+        GTEST_SKIP();
+    const struct {
+        uint32_t id;
+        const char16_t* text;
+    } texts[] = {{GDD_TEXT_TITLE, u"Guild Donation"},
+                 {GDD_TEXT_NEEDED, u"The treasury still needs"},
+                 {GDD_TEXT_STAGED, u"Items to donate"},
+                 {GDD_TEXT_NEEDED_ITEM, u"Item %num1%: %num2% of %num3%"},
+                 {GDD_TEXT_STAGED_ITEM, u"%num1% of item %num2%"},
+                 {GLT_TEXT_CREATE, u"Create team"},
+                 {GLT_TEXT_COUNT, u"%num1% / %num2%"},
+                 {GLT_TEXT_DELETE, u"Delete"},
+                 {GLT_TEXT_TYPE_FIRST, u"Arena team"},
+                 {GLT_TEXT_TYPE_FIRST + 1, u"Delve team"},
+                 {GLT_TEXT_TYPE_MEMBERS, u"%str1%, %num1% members"},
+                 {619254, u"Teams"}};
+    for (const auto& t : texts)
+        m_strings.Set(0, t.id, t.text);
+    CPoolContent content;
+    GuildClient::GldSetContent(&content);
+    GuildClient::GldSetEscrowItemAccess(&ORE_STACK);
+    GuildClient::CGuild* guild = m_guilds->FindGuild(NightWatch());
+    ASSERT_TRUE(guild);
+    GuildClient::CUpgrades& upgrades = guild->GetUpgrades();
+    upgrades.BeginQueueUpdate();
+    upgrades.UpdateQueueItem(0, 0, 7, 0, 1000);
+    upgrades.EndQueueUpdate();
+    ItemClient::CItem stack(1, nullptr);
+    ASSERT_TRUE(guild->GetEscrow().StageItem(&stack, 30));
+
+    const uint32_t donation = Open(GuildDonationDialogProc);
+    const Guid id = NightWatch();
+    GuildDonationPageOp(donation, 1, reinterpret_cast<uintptr_t>(&id), 0);
+    ASSERT_EQ(GddStagedCount(donation), 1u);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-guild-donation"));
+    FrameDestroyIfValid(std::exchange(m_dialog, 0u));
+    guild->GetEscrow().ClearStaged();
+
+    SetTeam(guild, "Team3", GUILD_TEAM_KEY_TYPE, "Pvp");
+    SetTeam(guild, "Team3", GUILD_TEAM_KEY_NAME, "Night Watch Reds");
+    SetTeam(guild, "Team5", GUILD_TEAM_KEY_TYPE, "Delvane");
+    SetTeam(guild, "Team5", GUILD_TEAM_KEY_NAME, "Blues");
+    const uint32_t teams = Open(GltPageProc);
+    ASSERT_EQ(GltRowCount(teams), 2u);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-guild-teams"));
+    FrameDestroyIfValid(std::exchange(m_dialog, 0u));
+    GuildClient::GldSetEscrowItemAccess(nullptr);
+    GuildClient::GldSetContent(nullptr);
 }
 
 }  // namespace gl_guild_golden

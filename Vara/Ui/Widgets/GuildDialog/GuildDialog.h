@@ -91,4 +91,66 @@ uint32_t GdbVaultRowBag(uint32_t vaultPage, uint32_t row);
 uint32_t GdbVaultRowCount(uint32_t vaultPage);
 uint32_t GdbLogLineCount(uint32_t logPage);
 
+// ---- the teams page (tab 3) ----
+// The create button and the team count, the status line, the create form
+// (the name, a button per team type, the accept button), then three
+// children per team: its name, its type and members, its delete button.
+enum GltChild : uint32_t {
+    GLT_CHILD_CREATE = 0,
+    GLT_CHILD_COUNT = 1,
+    GLT_CHILD_STATUS = 2,
+    GLT_CHILD_FORM_NAME = 3,
+    GLT_CHILD_FORM_ACCEPT = 4,
+    GLT_CHILD_FORM_TYPE_FIRST = 5,
+    GLT_CHILD_ROW_FIRST = 10,
+    GLT_ROW_NAME = 0,
+    GLT_ROW_TYPE = 1,
+    GLT_ROW_DELETE = 2,
+    GLT_ROW_CHILDREN = 3,
+};
+constexpr uint32_t GltRowChild(uint32_t row, uint32_t which) { return GLT_CHILD_ROW_FIRST + row * GLT_ROW_CHILDREN + which; }
+constexpr uint32_t GLT_TEAMS_MAX = 10, GLT_TEAM_TYPES = 2;
+constexpr uint32_t GLT_TEXT_CREATE = 615404, GLT_TEXT_COUNT = 46678, GLT_TEXT_DELETE = 82284;
+// The type names (types 0 and 1), "%str1%, %num1% members", the form's
+// accept button, and the status lines.
+constexpr uint32_t GLT_TEXT_TYPE_FIRST = 176320, GLT_TEXT_TYPE_MEMBERS = 176322, GLT_TEXT_ACCEPT = 176323;
+constexpr uint32_t GLT_TEXT_CREATE_SENT = 176324, GLT_TEXT_DELETE_ASK = 176325, GLT_TEXT_DELETE_SENT = 176326;
+constexpr uint32_t GLT_TEXT_REFUSED = 176327;
+
+void GltPageProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The teams a teams page lists, and the number of the team of a row.
+uint32_t GltRowCount(uint32_t page);
+uint32_t GltRowTeam(uint32_t page, uint32_t row);
+
+// ---- the guild's donation dialog and the guild hall's upgrade dialog ----
+// The guild server asks for them (the scene's kinds 43 and 44); page
+// operation 1 takes the guild's Guid (donation) or the server's request
+// record (upgrade). The donation dialog lists what the common pool still
+// needs and the items staged in the guild's escrow; its button sends them.
+constexpr uint32_t GUILD_DONATION_DIALOG_ID = 26, GUILD_DONATION_DIALOG_SLOT = 43;
+constexpr uint32_t GUILD_UPGRADE_DIALOG_ID = 29, GUILD_UPGRADE_DIALOG_SLOT = 44;
+enum GddChild : uint32_t {
+    GDD_CHILD_NEEDED_TITLE = 0,
+    GDD_CHILD_STAGED_TITLE = 1,
+    GDD_CHILD_CONFIRM = 2,
+    GDD_CHILD_NEEDED_FIRST = 10,
+    GDD_CHILD_STAGED_FIRST = 40,
+};
+constexpr uint32_t GDD_ROWS_MAX = 30;
+constexpr uint32_t GDD_TEXT_TITLE = 176310, GDD_TEXT_NEEDED = 176311, GDD_TEXT_STAGED = 176312;
+// "Item %num1%: %num2% of %num3%"; "%num1% of item %num2%".
+constexpr uint32_t GDD_TEXT_NEEDED_ITEM = 176313, GDD_TEXT_STAGED_ITEM = 176314;
+constexpr uint32_t GDU_TEXT_TITLE = 176315, GDU_TEXT_UPGRADE = 176316, GDU_TEXT_COINS = 176317, GDU_TEXT_ITEM = 176318;
+
+void GuildDonationDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
+uint64_t GuildDonationPageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t b);
+void GuildUpgradeDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
+uint64_t GuildUpgradePageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t b);
+// What a donation page lists; the upgrade an upgrade page shows (0: none)
+// and its lines.
+uint32_t GddNeededCount(uint32_t page);
+uint32_t GddStagedCount(uint32_t page);
+uint32_t GduShownUpgrade(uint32_t page);
+uint32_t GduLineCount(uint32_t page);
+
 }  // namespace Ui

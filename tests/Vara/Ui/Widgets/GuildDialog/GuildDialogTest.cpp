@@ -12,11 +12,17 @@
 
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldBank.h"
+#include "Vara/Guild/GldEscrow.h"
+#include "Vara/Guild/GldRequests.h"
+#include "Vara/World/Item/ItCliItem.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Portal/Portal.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildMotd.h"
 #include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
+#include "tests/Vara/Guild/GldTestSupport.h"
 #include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
 
 namespace GuildDialogTestFile {
@@ -268,6 +274,289 @@ TEST_F(GuildDialogTest, TheLogListsTheNewestEventFirst) {
     EXPECT_EQ(Decoded(FrameGetChild(log, 0)), "Someone 30 coins in Ore");
     EXPECT_EQ(Decoded(FrameGetChild(log, 1)), "Someone 20 coins in Ore");
     EXPECT_EQ(Decoded(FrameGetChild(log, 2)), "Someone 10 coins in Ore");
+}
+
+// ---- the guild server's donation and upgrade dialogs ----
+// Upgrade 7 pays 12 of item 4100 from the common pool; the player's stack of
+// 30 (slot 5) can give 12 of them.
+constexpr uint32_t ORE = 4100;
+std::vector<GuildClient::GuildRequest>& Donations() {
+    static std::vector<GuildClient::GuildRequest> s_sent;
+    return s_sent;
+}
+bool RecordDonation(const GuildClient::GuildRequest& request) {
+    Donations().push_back(request);
+    return true;
+}
+const GuildClient::EscrowItemAccess ORE_STACK{
+    [](const ItemClient::CItem*) { return 3u; }, [](const ItemClient::CItem*) { return 5u; },
+    [](const ItemClient::CItem*) { return 30u; }, [](const ItemClient::CItem*) { return ORE; }};
+
+class GuildDonationTest : public GuildDialogTest {
+protected:
+    void SetUp() override {
+        GuildDialogTest::SetUp();
+        m_strings.Set(0, GDD_TEXT_NEEDED_ITEM, u"item %num1%: %num2% of %num3%");
+        m_strings.Set(0, GDD_TEXT_STAGED_ITEM, u"%num1% of item %num2%");
+        m_strings.Set(0, GDU_TEXT_UPGRADE, u"upgrade %num1%");
+        m_strings.Set(0, GDU_TEXT_ITEM, u"%num1% of item %num2%");
+        m_upgrade.id = 7;
+        m_upgrade.commonPool = true;
+        m_upgrade.itemCosts.Add({ORE, 12});
+        m_content.upgrade = &m_upgrade;
+        GuildClient::GldSetContent(&m_content);
+        GuildClient::GldSetEscrowItemAccess(&ORE_STACK);
+        GuildClient::GldSetRequestSender(RecordDonation);
+        ScnDialogKindSetPanel(GUILD_DONATION_DIALOG_SLOT, ScnDialogPanel{GuildDonationDialogProc, GuildDonationPageOp});
+        ScnDialogKindSetPanel(GUILD_UPGRADE_DIALOG_SLOT, ScnDialogPanel{GuildUpgradeDialogProc, GuildUpgradePageOp});
+        Donations().clear();
+    }
+    void TearDown() override {
+        GuildDialogTest::TearDown();
+        GuildClient::GldSetRequestSender(nullptr);
+        GuildClient::GldSetEscrowItemAccess(nullptr);
+        GuildClient::GldSetContent(nullptr);
+    }
+    // The guild with upgrade 7 queued.
+    GuildClient::CGuild* QueuedGuild() {
+        GuildClient::CGuild* guild = JoinGuild();
+        GuildClient::CUpgrades& upgrades = guild->GetUpgrades();
+        upgrades.BeginQueueUpdate();
+        upgrades.UpdateQueueItem(0, 0, 7, 0, 1000);
+        upgrades.EndQueueUpdate();
+        return guild;
+    }
+    uint32_t OpenDonation(const Guid& guild) {
+        ScnDialogArgs args;
+        args.a = reinterpret_cast<uintptr_t>(&guild);
+        EXPECT_TRUE(DialogManagerGet()->Open(GUILD_DONATION_DIALOG_SLOT, args));
+        Settle();
+        return Page(GUILD_DONATION_DIALOG_ID);
+    }
+
+    class CContent final : public GuildClient::IGuildContent {
+    public:
+        unsigned PermissionCount() const override { return 0; }
+        const GuildClient::PermissionDef* PermissionAt(unsigned) const override { return nullptr; }
+        const GuildClient::PermissionDef* PermissionByBit(uint32_t) const override { return nullptr; }
+        const GuildClient::UpgradeDef* FindUpgrade(uint32_t id) const override {
+            return upgrade && upgrade->id == id ? upgrade : nullptr;
+        }
+        const GuildClient::UpgradeDef* upgrade = nullptr;
+    };
+    CContent m_content;
+    GuildClient::UpgradeDef m_upgrade;
+};
+
+// The dialog lists the common pool's need and the staged stack; the
+// button sends the stack (219: its location, slot and the staged count)
+// and the list empties.
+TEST_F(GuildDonationTest, TheDonationDialogSendsTheStagedItems) {
+    GuildClient::CGuild* guild = QueuedGuild();
+    ItemClient::CItem stack(1, nullptr);
+    const uint32_t page = OpenDonation(GuildId(1));
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(GddNeededCount(page), 1u);
+    EXPECT_EQ(Decoded(FrameGetChild(page, GDD_CHILD_NEEDED_FIRST)), "item 4,100: 0 of 12");
+    const uint32_t confirm = FrameGetChild(page, GDD_CHILD_CONFIRM);
+    EXPECT_FALSE(FrameIsEnabled(confirm)) << "nothing staged";
+
+    ASSERT_TRUE(guild->GetEscrow().StageItem(&stack, 30));
+    ASSERT_EQ(GddStagedCount(page), 1u);
+    EXPECT_EQ(Decoded(FrameGetChild(page, GDD_CHILD_STAGED_FIRST)), "12 of item 4,100");
+    const uint32_t button = FrameGetChild(page, GDD_CHILD_CONFIRM);
+    ASSERT_TRUE(FrameIsEnabled(button));
+    FrameNotify(button, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    ASSERT_EQ(Donations().size(), 1u);
+    EXPECT_EQ(Donations()[0].id, GuildClient::GUILD_REQUEST_ESCROW_CONTRIBUTE);
+    EXPECT_TRUE(GuidEqual(Donations()[0].groupId, GuildId(1)));
+    EXPECT_EQ(Donations()[0].enable, 3u);
+    EXPECT_EQ(Donations()[0].slot, 5u);
+    EXPECT_EQ(Donations()[0].count, 12u);
+    EXPECT_EQ(GddStagedCount(page), 0u);
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, GDD_CHILD_CONFIRM)));
+}
+
+// A guild the context does not know opens an empty dialog; the guild
+// going away while it is open leaves it empty too.
+TEST_F(GuildDonationTest, TheDonationDialogOfAGuildThatIsNotThereIsEmpty) {
+    QueuedGuild();
+    uint32_t page = OpenDonation(GuildId(9));
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(GddNeededCount(page), 0u);
+    FrameNotify(FrameGetChild(page, GDD_CHILD_CONFIRM), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_TRUE(Donations().empty());
+    FrameDestroyIfValid(Dialog(GUILD_DONATION_DIALOG_ID));
+    Settle();
+
+    page = OpenDonation(GuildId(1));
+    ASSERT_EQ(GddNeededCount(page), 1u);
+    m_player->SetSecondId(Guid{});
+    m_guilds->RemoveGuild(GuildId(1));
+    Settle();
+    EXPECT_EQ(GddNeededCount(page), 0u);
+}
+
+// The upgrade dialog names the upgrade and lists its cost.
+TEST_F(GuildDonationTest, TheUpgradeDialogShowsTheUpgradeItWasOpenedFor) {
+    GuildClient::GuildDialogRequest request;
+    request.kind = GuildClient::GUILD_OPEN_HALL_UPGRADE;
+    request.guild = GuildId(1);
+    request.upgrade = &m_upgrade;
+    request.flags = 1;
+    ScnDialogArgs args;
+    args.a = reinterpret_cast<uintptr_t>(&request);
+    ASSERT_TRUE(DialogManagerGet()->Open(GUILD_UPGRADE_DIALOG_SLOT, args));
+    Settle();
+    const uint32_t page = Page(GUILD_UPGRADE_DIALOG_ID);
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(GduShownUpgrade(page), 7u);
+    ASSERT_EQ(GduLineCount(page), 2u);
+    EXPECT_EQ(Decoded(FrameGetChild(page, 0)), "upgrade 7");
+    EXPECT_EQ(Decoded(FrameGetChild(page, 1)), "12 of item 4,100");
+}
+
+// ---- the teams page ----
+// The guild comes from the portal's group, with the player as its leader;
+// the leader's permissions (permission 29 among them: bit 29) let the page
+// manage teams.
+class GuildTeamsTest : public GuildDialogTest {
+protected:
+    void SetUp() override {
+        gldtest::PortalHooksStartup();
+        GuildDialogTest::SetUp();
+        m_strings.Set(0, GLT_TEXT_COUNT, u"%num1% / %num2%");
+        m_strings.Set(0, GLT_TEXT_TYPE_MEMBERS, u"%str1%, %num1% members");
+        m_strings.Set(0, GLT_TEXT_DELETE_ASK, u"delete %str1%?");
+        m_strings.Set(0, GLT_TEXT_TYPE_FIRST, u"Arena");
+        m_strings.Set(0, GLT_TEXT_TYPE_FIRST + 1, u"Delve");
+        m_strings.Set(0, GDM_TEXT_LITERAL, u"%str1%");
+        GuildClient::GldSetContent(&m_content);
+        GuildClient::GldSetRequestSender(&gldtest::RecordRequest);
+        gldtest::Sent().clear();
+        m_portal = PortalClientContextGet();
+        m_guilds->Initialize();
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(std::exchange(m_sceneFrame, 0u));
+        Step(0);
+        m_guilds->Shutdown();
+        GuildDialogTest::TearDown();
+        GuildClient::GldSetRequestSender(nullptr);
+        GuildClient::GldSetContent(nullptr);
+    }
+    // A group event; with permissions, the group anew with its leader's
+    // role.
+    void Group(const std::string& body, const char* permissions = nullptr) {
+        std::string xml = "<Event><GroupId>" + gldtest::IdText(gldtest::GUILD) +
+                          "</GroupId><GroupName>Night Watch</GroupName><Type>vl2:Guild</Type>";
+        if (permissions)
+            xml += std::string("<NewBeginning/><Rules><Roles><Role><Name>leader</Name><Rank>1</Rank><Flags><Admin/>"
+                               "</Flags><AppData><permissions scope='vl2cn'>") +
+                   permissions + "</permissions></AppData></Role></Roles></Rules>";
+        xml += body + "</Event>";
+        XParser parser(1 << 18, 1 << 18);
+        TArray<uint8_t> buffer;
+        CTempHeap heap(1 << 18);
+        const IXmlNode* root = parser.Parse(xml.data());
+        ASSERT_TRUE(root);
+        PlEventPackGroup(root, &buffer, &heap, 0, &Apply, m_portal);
+    }
+    static void Apply(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
+                      uint32_t count) {
+        TArray<uint8_t> payload;
+        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+        static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+    }
+    // Team 3 (an arena team the player captains) and team 5 (a delve team
+    // without the player).
+    GuildClient::CGuild* GuildWithTeams(const char* permissions) {
+        Group("<Members><User><UserId>" + gldtest::IdText(gldtest::CLIENT_USER) +
+                  "</UserId><UserName>Me</UserName><UserRole>leader</UserRole><AppData><TeamRole "
+                  "scope='vl2cn.Team3'>Captain</TeamRole></AppData></User></Members><AppData>"
+                  "<TeamType scope='vl2cn.Team3'>Pvp</TeamType><TeamName scope='vl2cn.Team3'>Reds</TeamName>"
+                  "<TeamState scope='vl2cn.Team3'>Active</TeamState><TeamType scope='vl2cn.Team5'>Delvane</TeamType>"
+                  "<TeamName scope='vl2cn.Team5'>Blues</TeamName><TeamState scope='vl2cn.Team5'>Active</TeamState>"
+                  "</AppData>",
+              permissions);
+        GuildClient::CGuild* guild = m_guilds->FindGuild(gldtest::IdOf(gldtest::GUILD));
+        if (guild)
+            m_player->SetSecondId(gldtest::IdOf(gldtest::GUILD));
+        return guild;
+    }
+    uint32_t OpenTeams() {
+        EXPECT_TRUE(DialogManagerGet()->Toggle(GUILD_DIALOG_ID));
+        Settle();
+        CtlDialogSelectTab(Dialog(GUILD_DIALOG_ID), GUILD_DIALOG_TAB_TEAMS);
+        Settle();
+        return FrameGetChild(Page(GUILD_DIALOG_ID), GUILD_CHILD_PAGE);
+    }
+    uint32_t Child(uint32_t page, uint32_t code) const { return FrameGetChild(page, code); }
+    void Click(uint32_t frame) {
+        ASSERT_NE(frame, 0u);
+        FrameNotify(frame, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    }
+
+    gldtest::CContentTable m_content;
+    PortalClient::CContext* m_portal = nullptr;
+};
+
+// The page lists the teams with their type and members, the player's own
+// team in white; the create form sends 214 with the name and the chosen
+// type only once both are given; delete asks, then sends 215.
+TEST_F(GuildTeamsTest, ThePageListsTheTeamsAndSendsTheTeamRequests) {
+    GuildClient::CGuild* guild = GuildWithTeams("AAAAIA==");
+    ASSERT_NE(guild, nullptr);
+    ASSERT_TRUE(guild->HasPermission(GuildClient::GUILD_PERMISSION_MANAGE_TEAMS));
+    const uint32_t page = OpenTeams();
+    ASSERT_TRUE(page && FrameHasClass(page, GltPageProc));
+    ASSERT_EQ(GltRowCount(page), 2u);
+    EXPECT_EQ(GltRowTeam(page, 0), 3u);
+    EXPECT_EQ(Decoded(Child(page, GLT_CHILD_COUNT)), "2 / 10");
+    EXPECT_NE(Decoded(Child(page, GltRowChild(0, GLT_ROW_NAME))).find("Reds"), std::string::npos);
+    EXPECT_EQ(Decoded(Child(page, GltRowChild(0, GLT_ROW_TYPE))), "Arena, 1 members");
+    EXPECT_EQ(Decoded(Child(page, GltRowChild(1, GLT_ROW_TYPE))), "Delve, 0 members");
+
+    Click(Child(page, GLT_CHILD_CREATE));
+    const uint32_t accept = Child(page, GLT_CHILD_FORM_ACCEPT);
+    ASSERT_NE(accept, 0u);
+    EXPECT_FALSE(FrameIsEnabled(accept)) << "no name, no type";
+    CtlEditSetText(Child(page, GLT_CHILD_FORM_NAME), u"Greens");
+    FrameNotify(Child(page, GLT_CHILD_FORM_NAME), CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+    EXPECT_FALSE(FrameIsEnabled(accept)) << "no type";
+    Click(Child(page, GLT_CHILD_FORM_TYPE_FIRST + 1));
+    ASSERT_TRUE(FrameIsEnabled(accept));
+    Click(accept);
+    ASSERT_EQ(gldtest::Sent().size(), 1u);
+    EXPECT_EQ(gldtest::Sent()[0].id, GuildClient::GUILD_REQUEST_TEAM_CREATE);
+    EXPECT_EQ(gldtest::Sent()[0].enable, 1u);
+    EXPECT_EQ(gldtest::Sent()[0].texts, (std::vector<std::string>{"Greens"}));
+    EXPECT_EQ(Child(page, GLT_CHILD_FORM_NAME), 0u) << "the form closes once sent";
+
+    // The first press asks; the second sends.
+    Click(Child(page, GltRowChild(1, GLT_ROW_DELETE)));
+    EXPECT_EQ(gldtest::Sent().size(), 1u);
+    EXPECT_NE(Decoded(Child(page, GLT_CHILD_STATUS)).find("Blues?"), std::string::npos);
+    Click(Child(page, GltRowChild(1, GLT_ROW_DELETE)));
+    ASSERT_EQ(gldtest::Sent().size(), 2u);
+    EXPECT_EQ(gldtest::Sent()[1].id, GuildClient::GUILD_REQUEST_TEAM_DELETE);
+
+    // The portal takes team 5 away: its row goes.
+    Group("<AppData><TeamType scope='vl2cn.Team5'/></AppData>");
+    EXPECT_EQ(GltRowCount(page), 1u);
+    EXPECT_EQ(Decoded(Child(page, GLT_CHILD_COUNT)), "1 / 10");
+}
+
+// Without permission 29 nothing on the page manages teams.
+TEST_F(GuildTeamsTest, WithoutTheTeamPermissionThePageOnlyShows) {
+    ASSERT_NE(GuildWithTeams(""), nullptr);
+    const uint32_t page = OpenTeams();
+    ASSERT_EQ(GltRowCount(page), 2u);
+    EXPECT_FALSE(FrameIsEnabled(Child(page, GLT_CHILD_CREATE)));
+    EXPECT_FALSE(FrameIsEnabled(Child(page, GltRowChild(0, GLT_ROW_DELETE))));
+    FrameNotify(Child(page, GltRowChild(0, GLT_ROW_DELETE)), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    FrameNotify(Child(page, GltRowChild(0, GLT_ROW_DELETE)), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_TRUE(gldtest::Sent().empty());
 }
 
 }  // namespace GuildDialogTestFile

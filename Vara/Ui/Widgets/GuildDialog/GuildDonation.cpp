@@ -1,0 +1,273 @@
+// The guild's donation dialog (dialog 26) and the guild hall's upgrade
+// dialog (dialog 29), both opened when the guild server asks for them.
+//
+// The donation dialog shows the guild's escrow: what the upgrades of the
+// common pool still need, the items the player has staged to give and a
+// button that sends the staged items to the server. The upgrade dialog
+// shows an upgrade the server named with what it costs.
+
+#include <utility>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldEscrow.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
+
+namespace Ui {
+
+namespace {
+
+using GuildClient::CEscrow;
+
+constexpr Rect2f GDD_CONTENT_MARGINS = {15, 15, 15, 15};
+constexpr float GDD_WIDTH = 520, GDD_HEIGHT = 480, GDD_LINE = 26, GDD_BUTTON_WIDTH = 200;
+
+uint32_t GddDialogOf(uint32_t page) {
+    const uint32_t parent = FrameGetParent(page);
+    return parent && FrameHasClass(parent, CtlDialogProc) ? parent : 0;
+}
+
+uint32_t GddText(uint32_t parent, uint32_t code, const char16_t* coded) {
+    const uint32_t text = FrameCreate(parent, 0, code, CtlTextProc, nullptr);
+    if (text) {
+        FrameSetMouseInput(text, 0);
+        CtlTextSetCodedText(text, coded && coded[0] ? coded : u"");
+    }
+    return text;
+}
+
+void GddPlace(uint32_t frame, float x, float y, float w, float h) {
+    if (frame)
+        FrameSetPosSize(frame, Coord2f{x, y}, Coord2f{w > 0 ? w : 0, h > 0 ? h : 0});
+}
+
+uint32_t Clamp32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value); }
+
+// A line with two numbers.
+TArray<char16_t> GddNumbers(uint32_t text, uint64_t first, uint64_t second) {
+    TArray<char16_t> coded;
+    TextSetBufferStrWithParams(&coded, text,
+                               {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, Clamp32(first)),
+                                TextParam::Number(TEXT_PARAM_NUMBER_FIRST + 1, Clamp32(second))});
+    return coded;
+}
+
+// The scene places no dialog of the donation's: it stands at the centre of
+// the scene.
+void GddCentre(uint32_t dialog) {
+    const uint32_t scene = dialog ? FrameGetParent(dialog) : 0;
+    if (!scene)
+        return;
+    const Coord2f size = FrameGetSize(scene);
+    Rect2f area{0, 0, size.x, size.y};
+    FrameMarginsParams params{};
+    FrameSetMargins(dialog, FRAME_MARGINS_PLACE_CENTER, &area, &params);
+}
+
+// ---- the donation dialog ----
+class CGuildDonation final : public CCtlController, private GuildClient::IEscrowNotify {
+public:
+    void OnCreate(void*) override {
+        if (const uint32_t dialog = GddDialogOf(m_frameId)) {
+            CtlDialogSetContentMargins(dialog, GDD_CONTENT_MARGINS);
+            CtlDialogSetTitle(dialog, TextEncodeStr(GDD_TEXT_TITLE), GUILD_TITLE_ICON);
+            GddCentre(dialog);
+        }
+        Rebuild();
+    }
+    void OnDestroy() override { Unbind(); }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        *record->nativeSize = Coord2f{GDD_WIDTH, GDD_HEIGHT};
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        // From the top down (y grows upwards): the needs, the staged items,
+        // then the button at the bottom.
+        const Rect2f& c = record->content;
+        const float w = c.x1 - c.x0;
+        float y = c.y1 - GDD_LINE;
+        GddPlace(FrameGetChild(m_frameId, GDD_CHILD_NEEDED_TITLE), c.x0, y, w, 24);
+        for (uint32_t i = 0; i < m_needed; ++i)
+            GddPlace(FrameGetChild(m_frameId, GDD_CHILD_NEEDED_FIRST + i), c.x0 + 12, y -= GDD_LINE, w - 12, 24);
+        y -= GDD_LINE / 2;
+        GddPlace(FrameGetChild(m_frameId, GDD_CHILD_STAGED_TITLE), c.x0, y -= GDD_LINE, w, 24);
+        for (uint32_t i = 0; i < m_staged; ++i)
+            GddPlace(FrameGetChild(m_frameId, GDD_CHILD_STAGED_FIRST + i), c.x0 + 12, y -= GDD_LINE, w - 12, 24);
+        GddPlace(FrameGetChild(m_frameId, GDD_CHILD_CONFIRM), c.x0 + (w - GDD_BUTTON_WIDTH) / 2, c.y0, GDD_BUTTON_WIDTH,
+                 32);
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_NOTIFY || !in)
+            return;
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (record->notifyId == CTL_BTN_NOTIFY_CLICKED && record->childCode == GDD_CHILD_CONFIRM && m_escrow)
+            m_escrow->SubmitStaged();
+    }
+    // The guild server named the guild: a guild the context does not know
+    // leaves the dialog empty.
+    void Open(const Guid& guildId) {
+        Unbind();
+        GuildClient::CContext* guilds = GuildClientContext();
+        if (GuildClient::CGuild* guild = guilds ? guilds->FindGuild(guildId) : nullptr) {
+            m_escrow = &guild->GetEscrow();
+            m_escrow->RegisterNotify(this);
+        }
+        Rebuild();
+    }
+    uint32_t Needed() const { return m_needed; }
+    uint32_t Staged() const { return m_staged; }
+
+private:
+    void Unbind() {
+        if (CEscrow* escrow = std::exchange(m_escrow, nullptr))
+            escrow->UnregisterNotify(this);
+    }
+    void Rebuild() {
+        for (uint32_t code : {GDD_CHILD_NEEDED_TITLE, GDD_CHILD_STAGED_TITLE, GDD_CHILD_CONFIRM})
+            FrameDestroyIfValid(FrameGetChild(m_frameId, code));
+        for (uint32_t i = 0; i < m_needed; ++i)
+            FrameDestroyIfValid(FrameGetChild(m_frameId, GDD_CHILD_NEEDED_FIRST + i));
+        for (uint32_t i = 0; i < m_staged; ++i)
+            FrameDestroyIfValid(FrameGetChild(m_frameId, GDD_CHILD_STAGED_FIRST + i));
+        m_needed = m_staged = 0;
+        GddText(m_frameId, GDD_CHILD_NEEDED_TITLE, UiText(GDD_TEXT_NEEDED).Data());
+        GddText(m_frameId, GDD_CHILD_STAGED_TITLE, UiText(GDD_TEXT_STAGED).Data());
+        TArray<char16_t> confirm;
+        TextSetBufferStrWithParams(&confirm, GDM_TEXT_LITERAL,
+                                   {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{u"{Confirm Donation}"})});
+        const uint32_t button =
+            FrameCreate(m_frameId, 0, GDD_CHILD_CONFIRM, CtlBtnNormalProc, const_cast<char16_t*>(confirm.Data()));
+        if (m_escrow) {
+            unsigned cursor = 0;
+            uint32_t def = 0;
+            uint64_t contributed = 0, required = 0;
+            while (m_needed < GDD_ROWS_MAX && m_escrow->EnumNeededItems(&cursor, &def, &contributed, &required)) {
+                TArray<char16_t> line;
+                TextSetBufferStrWithParams(&line, GDD_TEXT_NEEDED_ITEM,
+                                           {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, def),
+                                            TextParam::Number(TEXT_PARAM_NUMBER_FIRST + 1, Clamp32(contributed)),
+                                            TextParam::Number(TEXT_PARAM_NUMBER_FIRST + 2, Clamp32(required))});
+                GddText(m_frameId, GDD_CHILD_NEEDED_FIRST + m_needed++, line.Data());
+            }
+            cursor = 0;
+            ItemClient::CItem* item = nullptr;
+            uint64_t count = 0;
+            while (m_staged < GDD_ROWS_MAX && m_escrow->EnumStaged(&cursor, &item, &count)) {
+                const TArray<char16_t> line =
+                    GddNumbers(GDD_TEXT_STAGED_ITEM, count, GuildClient::GldEscrowItemDefId(item));
+                GddText(m_frameId, GDD_CHILD_STAGED_FIRST + m_staged++, line.Data());
+            }
+        }
+        FrameEnable(button, m_staged > 0);
+        FrameInvalidateArrange(m_frameId);
+    }
+    void OnContributionsChanged() override { Rebuild(); }
+    void OnItemStaged(ItemClient::CItem*, uint32_t) override { Rebuild(); }
+    void OnItemUnstaged(ItemClient::CItem*, uint32_t) override { Rebuild(); }
+    void OnStagedCleared() override { Rebuild(); }
+    void OnStagedCountChanged(const GuildClient::StagedItem*, uint32_t, uint32_t) override { Rebuild(); }
+    void OnEscrowDestroyed() override {
+        m_escrow = nullptr;
+        Rebuild();
+    }
+
+    CEscrow* m_escrow = nullptr;
+    uint32_t m_needed = 0, m_staged = 0;
+};
+
+// ---- the guild hall's upgrade dialog ----
+class CGuildUpgrade final : public CCtlController {
+public:
+    void OnCreate(void*) override {
+        if (const uint32_t dialog = GddDialogOf(m_frameId)) {
+            CtlDialogSetContentMargins(dialog, GDD_CONTENT_MARGINS);
+            CtlDialogSetTitle(dialog, TextEncodeStr(GDU_TEXT_TITLE), GUILD_TITLE_ICON);
+        }
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        *record->nativeSize = Coord2f{GDD_WIDTH, GDD_LINE * (m_lines + 1)};
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        const Rect2f& c = record->content;
+        for (uint32_t line = 0; line < m_lines; ++line)
+            GddPlace(FrameGetChild(m_frameId, line), c.x0, c.y1 - (line + 1) * GDD_LINE, c.x1 - c.x0, 24);
+    }
+    // The upgrade, the guild and the server's flags.
+    void Open(const GuildClient::GuildDialogRequest& request) {
+        for (uint32_t line = 0; line < m_lines; ++line)
+            FrameDestroyIfValid(FrameGetChild(m_frameId, line));
+        m_lines = 0;
+        m_upgrade = request.upgrade ? request.upgrade->id : 0;
+        if (!request.upgrade)
+            return;
+        const GuildClient::UpgradeDef& upgrade = *request.upgrade;
+        TArray<char16_t> line;
+        TextSetBufferStrWithParams(&line, GDU_TEXT_UPGRADE, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, upgrade.id)});
+        GddText(m_frameId, m_lines++, line.Data());
+        if (upgrade.coinCost)
+            GddText(m_frameId, m_lines++,
+                    GddNumbers(GDU_TEXT_COINS, upgrade.coinCost, 0).Data());
+        for (const GuildClient::EscrowItemCost& cost : upgrade.itemCosts)
+            if (m_lines < GDD_ROWS_MAX)
+                GddText(m_frameId, m_lines++, GddNumbers(GDU_TEXT_ITEM, cost.count, cost.itemId).Data());
+        FrameInvalidateArrange(m_frameId);
+        if (const uint32_t dialog = GddDialogOf(m_frameId))
+            FrameInvalidateArrange(dialog);
+    }
+    uint32_t Upgrade() const { return m_upgrade; }
+    uint32_t Lines() const { return m_lines; }
+
+private:
+    uint32_t m_lines = 0, m_upgrade = 0;
+};
+
+template <class T>
+T* GddInstanceOf(uint32_t frame, FrameProc proc) {
+    return frame && FrameHasClass(frame, proc) ? static_cast<T*>(FrameGetInstance(frame)) : nullptr;
+}
+
+}  // namespace
+
+void GuildDonationDialogProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CGuildDonation>::Proc(hdr, in, out);
+}
+uint64_t GuildDonationPageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t) {
+    CGuildDonation* donation = GddInstanceOf<CGuildDonation>(pageFrame, GuildDonationDialogProc);
+    if (donation && op == 1 && a)
+        donation->Open(*reinterpret_cast<const Guid*>(a));
+    return 0;
+}
+uint32_t GddNeededCount(uint32_t page) {
+    const CGuildDonation* donation = GddInstanceOf<CGuildDonation>(page, GuildDonationDialogProc);
+    return donation ? donation->Needed() : 0;
+}
+uint32_t GddStagedCount(uint32_t page) {
+    const CGuildDonation* donation = GddInstanceOf<CGuildDonation>(page, GuildDonationDialogProc);
+    return donation ? donation->Staged() : 0;
+}
+
+void GuildUpgradeDialogProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CGuildUpgrade>::Proc(hdr, in, out);
+}
+uint64_t GuildUpgradePageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t) {
+    CGuildUpgrade* upgrade = GddInstanceOf<CGuildUpgrade>(pageFrame, GuildUpgradeDialogProc);
+    if (upgrade && op == 1 && a)
+        upgrade->Open(*reinterpret_cast<const GuildClient::GuildDialogRequest*>(a));
+    return 0;
+}
+uint32_t GduShownUpgrade(uint32_t page) {
+    const CGuildUpgrade* upgrade = GddInstanceOf<CGuildUpgrade>(page, GuildUpgradeDialogProc);
+    return upgrade ? upgrade->Upgrade() : 0;
+}
+uint32_t GduLineCount(uint32_t page) {
+    const CGuildUpgrade* upgrade = GddInstanceOf<CGuildUpgrade>(page, GuildUpgradeDialogProc);
+    return upgrade ? upgrade->Lines() : 0;
+}
+
+}  // namespace Ui

@@ -1,0 +1,277 @@
+// The guild window's teams page: the guild's teams with their type and
+// members, the form that creates a team (a name and one of the two team
+// types) and each team's delete button, which asks once more before the
+// team goes. The requests go through the guild's team collection.
+
+#include <utility>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Guild/GldTeams.h"
+#include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Controls/CtlEditBox.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
+
+namespace Ui {
+
+namespace {
+
+using GuildClient::CGuild;
+using GuildClient::CTeam;
+
+constexpr float GLT_LINE = 34, GLT_BUTTON_WIDTH = 180, GLT_NAME_WIDTH = 300, GLT_TYPE_WIDTH = 160, GLT_ROW_TYPE_WIDTH = 320;
+constexpr uint32_t GLT_NAME_CHARS = GuildClient::GUILD_TEAM_NAME_CHARS;
+constexpr uint32_t GLT_COLOR_MEMBER = 0xFFFFFFFF, GLT_COLOR_OTHER = 0xFFB4B4B4;
+
+CGuild* GltPlayerGuild() {
+    GuildClient::CContext* guilds = GuildClientContext();
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    return guilds && player ? guilds->GetPlayerGuild(player) : nullptr;
+}
+
+uint32_t GltText(uint32_t parent, uint32_t code, const char16_t* coded) {
+    const uint32_t text = FrameCreate(parent, 0, code, CtlTextProc, nullptr);
+    if (text) {
+        FrameSetMouseInput(text, 0);
+        CtlTextSetCodedText(text, coded && coded[0] ? coded : u"");
+    }
+    return text;
+}
+
+uint32_t GltButton(uint32_t parent, uint32_t code, uint32_t textId) {
+    const TArray<char16_t> label = UiText(textId);
+    return FrameCreate(parent, 0, code, CtlBtnNormalProc, const_cast<char16_t*>(label.Data()));
+}
+
+void GltPlace(uint32_t frame, float x, float y, float w, float h) {
+    if (frame)
+        FrameSetPosSize(frame, Coord2f{x, y}, Coord2f{w > 0 ? w : 0, h > 0 ? h : 0});
+}
+
+class CGltPage final : public CCtlController, private GuildClient::IGuildNotify {
+public:
+    void OnCreate(void*) override {
+        if ((m_guild = GltPlayerGuild()))
+            m_guild->AddNotify(this);
+        GltButton(m_frameId, GLT_CHILD_CREATE, GLT_TEXT_CREATE);
+        GltText(m_frameId, GLT_CHILD_COUNT, nullptr);
+        GltText(m_frameId, GLT_CHILD_STATUS, nullptr);
+        Rebuild();
+    }
+    void OnDestroy() override {
+        if (CGuild* guild = std::exchange(m_guild, nullptr))
+            guild->RemoveNotify(this);
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        *record->nativeSize = Coord2f{record->maxWidth, record->maxHeight};
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        // From the top down (y grows upwards): the create button beside the
+        // count, the form while it is open, the teams, the status line at
+        // the bottom.
+        const Rect2f& c = record->content;
+        float y = c.y1 - GLT_LINE;
+        Place(GLT_CHILD_CREATE, c.x0, y, GLT_BUTTON_WIDTH, 32);
+        Place(GLT_CHILD_COUNT, c.x0 + GLT_BUTTON_WIDTH + 16, y + 6, GLT_NAME_WIDTH, 24);
+        if (m_form) {
+            y -= GLT_LINE + 8;
+            float x = c.x0;
+            Place(GLT_CHILD_FORM_NAME, x, y, GLT_NAME_WIDTH, 32);
+            x += GLT_NAME_WIDTH + 8;
+            for (uint32_t type = 0; type < GLT_TEAM_TYPES; ++type, x += GLT_TYPE_WIDTH + 8)
+                Place(GLT_CHILD_FORM_TYPE_FIRST + type, x, y, GLT_TYPE_WIDTH, 32);
+            Place(GLT_CHILD_FORM_ACCEPT, x, y, GLT_BUTTON_WIDTH - 40, 32);
+        }
+        y -= 8;
+        for (uint32_t row = 0; row < m_teams.Count(); ++row) {
+            y -= GLT_LINE;
+            float x = c.x0;
+            Place(GltRowChild(row, GLT_ROW_NAME), x, y + 6, GLT_NAME_WIDTH, 24);
+            x += GLT_NAME_WIDTH;
+            Place(GltRowChild(row, GLT_ROW_TYPE), x, y + 6, GLT_ROW_TYPE_WIDTH, 24);
+            x += GLT_ROW_TYPE_WIDTH;
+            Place(GltRowChild(row, GLT_ROW_DELETE), x, y, GLT_BUTTON_WIDTH, 32);
+        }
+        Place(GLT_CHILD_STATUS, c.x0, c.y0 + 4, c.x1 - c.x0, 24);
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_NOTIFY || !in)
+            return;
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (record->childCode == GLT_CHILD_FORM_NAME && record->notifyId == CTL_EDIT_NOTIFY_CHANGED)
+            return EnableAccept();
+        if (record->notifyId != CTL_BTN_NOTIFY_CLICKED)
+            return;
+        const uint32_t code = record->childCode;
+        if (code == GLT_CHILD_CREATE)
+            return ToggleForm();
+        if (code >= GLT_CHILD_FORM_TYPE_FIRST && code < GLT_CHILD_FORM_TYPE_FIRST + GLT_TEAM_TYPES)
+            return ChooseType(code - GLT_CHILD_FORM_TYPE_FIRST);
+        if (code == GLT_CHILD_FORM_ACCEPT)
+            return Accept();
+        if (code >= GLT_CHILD_ROW_FIRST && (code - GLT_CHILD_ROW_FIRST) % GLT_ROW_CHILDREN == GLT_ROW_DELETE)
+            Delete((code - GLT_CHILD_ROW_FIRST) / GLT_ROW_CHILDREN);
+    }
+    uint32_t Rows() const { return m_teams.Count(); }
+    uint32_t RowTeam(uint32_t row) const { return row < m_teams.Count() ? m_teams[row]->GetNumber() : 0; }
+
+private:
+    void Place(uint32_t code, float x, float y, float w, float h) { GltPlace(FrameGetChild(m_frameId, code), x, y, w, h); }
+    bool MayManage() const { return m_guild && m_guild->HasPermission(GuildClient::GUILD_PERMISSION_MANAGE_TEAMS); }
+    void Rebuild() {
+        for (uint32_t row = 0; row < m_teams.Count(); ++row)
+            for (uint32_t which = 0; which < GLT_ROW_CHILDREN; ++which)
+                FrameDestroyIfValid(FrameGetChild(m_frameId, GltRowChild(row, which)));
+        m_teams.Clear();
+        if (m_guild)
+            m_guild->GetTeams().CollectTeams(&m_teams);
+        const bool manage = MayManage();
+        for (uint32_t row = 0; row < m_teams.Count(); ++row) {
+            const CTeam* team = m_teams[row];
+            TArray<char16_t> name;
+            const uint32_t text = GltText(m_frameId, GltRowChild(row, GLT_ROW_NAME), team->GetName(&name).words);
+            CtlTextSetColor(text, IsMember(team) ? GLT_COLOR_MEMBER : GLT_COLOR_OTHER);
+            TArray<char16_t> type;
+            TextSetBufferStrWithParams(&type, GLT_TEXT_TYPE_MEMBERS,
+                                       {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{TypeName(team->GetType()).Data()}),
+                                        TextParam::Number(TEXT_PARAM_NUMBER_FIRST, team->MemberCount())});
+            GltText(m_frameId, GltRowChild(row, GLT_ROW_TYPE), type.Data());
+            FrameEnable(GltButton(m_frameId, GltRowChild(row, GLT_ROW_DELETE), GLT_TEXT_DELETE), manage);
+        }
+        m_confirming = 0;
+        TArray<char16_t> count;
+        TextSetBufferStrWithParams(&count, GLT_TEXT_COUNT,
+                                   {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, m_teams.Count()),
+                                    TextParam::Number(TEXT_PARAM_NUMBER_FIRST + 1, GLT_TEAMS_MAX)});
+        CtlTextSetCodedText(FrameGetChild(m_frameId, GLT_CHILD_COUNT), count.Data());
+        FrameEnable(FrameGetChild(m_frameId, GLT_CHILD_CREATE), manage && m_teams.Count() < GLT_TEAMS_MAX);
+        if (m_form && !(manage && m_teams.Count() < GLT_TEAMS_MAX))
+            ToggleForm();
+        FrameInvalidateArrange(m_frameId);
+    }
+    static TArray<char16_t> TypeName(uint32_t type) {
+        return UiText(type < GLT_TEAM_TYPES ? GLT_TEXT_TYPE_FIRST + type : GLT_TEXT_TYPE_FIRST);
+    }
+    bool IsMember(const CTeam* team) const {
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        const Guid user = portal ? portal->GetClientUserId() : Guid{};
+        return !GuidIsZero(user) && team->FindMember(user);
+    }
+    void Status(const TArray<char16_t>& line) {
+        if (const uint32_t status = FrameGetChild(m_frameId, GLT_CHILD_STATUS))
+            CtlTextSetCodedText(status, line.Data() ? line.Data() : u"");
+    }
+
+    // ---- the create form ----
+    void ToggleForm() {
+        m_form = !m_form;
+        m_type = GLT_TEAM_TYPES;
+        if (!m_form) {
+            for (uint32_t code : {GLT_CHILD_FORM_NAME, GLT_CHILD_FORM_ACCEPT})
+                FrameDestroyIfValid(FrameGetChild(m_frameId, code));
+            for (uint32_t type = 0; type < GLT_TEAM_TYPES; ++type)
+                FrameDestroyIfValid(FrameGetChild(m_frameId, GLT_CHILD_FORM_TYPE_FIRST + type));
+        } else if (const uint32_t edit = FrameCreate(m_frameId, 0, GLT_CHILD_FORM_NAME, CtlEditBoxProc, nullptr)) {
+            CtlEditSendValue(edit, CTL_EDIT_MSG_SET_RESET_ON_SET_TEXT, 0);
+            CtlEditSendValue(edit, CTL_EDIT_MSG_SET_MAX_UTF8_BYTES, GLT_NAME_CHARS);
+            for (uint32_t type = 0; type < GLT_TEAM_TYPES; ++type)
+                GltButton(m_frameId, GLT_CHILD_FORM_TYPE_FIRST + type, GLT_TEXT_TYPE_FIRST + type);
+            GltButton(m_frameId, GLT_CHILD_FORM_ACCEPT, GLT_TEXT_ACCEPT);
+            FrameSetFocus(edit);
+            EnableAccept();
+        }
+        FrameInvalidateArrange(m_frameId);
+    }
+    void ChooseType(uint32_t type) {
+        m_type = type;
+        for (uint32_t other = 0; other < GLT_TEAM_TYPES; ++other)
+            CtlBtnSetChecked(FrameGetChild(m_frameId, GLT_CHILD_FORM_TYPE_FIRST + other), other == type);
+        EnableAccept();
+    }
+    void EnableAccept() {
+        const uint32_t edit = FrameGetChild(m_frameId, GLT_CHILD_FORM_NAME);
+        FrameEnable(FrameGetChild(m_frameId, GLT_CHILD_FORM_ACCEPT),
+                    edit && CtlEditGetTextLength(edit) != 0 && m_type < GLT_TEAM_TYPES);
+    }
+    void Accept() {
+        const uint32_t edit = FrameGetChild(m_frameId, GLT_CHILD_FORM_NAME);
+        if (!edit || !m_guild || m_type >= GLT_TEAM_TYPES)
+            return;
+        char16_t name[GLT_NAME_CHARS + 1] = {};
+        CtlEditGetText(edit, GLT_NAME_CHARS + 1, name);
+        FrameKillFocus(edit);
+        const bool sent = m_guild->GetTeams().CreateTeam(name, m_type);
+        Status(UiText(sent ? GLT_TEXT_CREATE_SENT : GLT_TEXT_REFUSED));
+        if (sent)
+            ToggleForm();
+    }
+
+    // ---- deleting: the first press asks, the second sends ----
+    void Delete(uint32_t row) {
+        if (row >= m_teams.Count() || !MayManage())
+            return;
+        const CTeam* team = m_teams[row];
+        if (m_confirming != team->GetNumber()) {
+            m_confirming = team->GetNumber();
+            TArray<char16_t> name, line;
+            TextSetBufferStrWithParams(&line, GLT_TEXT_DELETE_ASK,
+                                       {TextParam::Coded(TEXT_PARAM_CODED_FIRST, team->GetName(&name))});
+            return Status(line);
+        }
+        m_confirming = 0;
+        Status(UiText(m_guild->GetTeams().DeleteTeam(team) ? GLT_TEXT_DELETE_SENT : GLT_TEXT_REFUSED));
+    }
+
+    void OnTeamAdded(CGuild* guild, CTeam*) override {
+        if (guild == m_guild)
+            Rebuild();
+    }
+    // The collection lets go of the team before it tells.
+    void OnTeamRemoved(CGuild* guild, CTeam*) override {
+        if (guild == m_guild)
+            Rebuild();
+    }
+    void OnTeamMemberAdded(CGuild* guild, CTeam*, const GuildClient::CTeamMember*) override {
+        if (guild == m_guild)
+            Rebuild();
+    }
+    void OnTeamMemberRemoved(CGuild* guild, CTeam*, const GuildClient::CTeamMember*) override {
+        if (guild == m_guild)
+            Rebuild();
+    }
+    void OnRoleDataChanged(CGuild* guild, const CPlRole*, uint32_t) override {
+        if (guild == m_guild)
+            Rebuild();
+    }
+    void OnGuildDestroying(CGuild* guild) override {
+        if (guild == m_guild && std::exchange(m_guild, nullptr))
+            guild->RemoveNotify(this);
+        Rebuild();
+    }
+    CGuild* m_guild = nullptr;
+    TArray<CTeam*> m_teams;
+    bool m_form = false;
+    uint32_t m_type = GLT_TEAM_TYPES;
+    uint32_t m_confirming = 0;
+};
+
+}  // namespace
+
+void GltPageProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CGltPage>::Proc(hdr, in, out); }
+
+uint32_t GltRowCount(uint32_t page) {
+    return page && FrameHasClass(page, GltPageProc) ? static_cast<const CGltPage*>(FrameGetInstance(page))->Rows() : 0;
+}
+uint32_t GltRowTeam(uint32_t page, uint32_t row) {
+    return page && FrameHasClass(page, GltPageProc) ? static_cast<const CGltPage*>(FrameGetInstance(page))->RowTeam(row)
+                                                    : 0;
+}
+
+}  // namespace Ui
