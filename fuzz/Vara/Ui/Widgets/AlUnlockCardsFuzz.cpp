@@ -134,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 1:
-                alerts->DismissAlertById(back(in.Byte()));
+                // Id 0 names no alert.
+                if (const uint32_t id = back(in.Byte()))
+                    alerts->DismissAlertById(id);
                 break;
             case 2:
                 alerts->Purge();
