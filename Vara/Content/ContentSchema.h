@@ -375,6 +375,14 @@ constexpr uint32_t ContentFixedRecordBytes(uint32_t type) {
 constexpr uint32_t ITEM_ICON_FILE = 48;        // slot: text, 0 none
 constexpr uint32_t SKIN_FILE_A = 64;           // u32 file id, 0 none
 constexpr uint32_t SKIN_FILE_B = 68;           // u32 file id, 0 none
+// The collections the player unlocks (glider skins, mail carriers, outfits,
+// minipets, finishers) keep their display fields where items do: the icon's
+// text slot at ITEM_ICON_FILE and the rarity at ITEM_RARITY. A minipet names
+// its item record, a finisher the record whose name it shows.
+constexpr uint32_t UNLOCK_ICON_FILE = ITEM_ICON_FILE;  // slot: text, 0 none
+constexpr uint32_t UNLOCK_REFERRED = 52;               // slot: record, 0 none
+constexpr uint32_t UNLOCK_RARITY = ITEM_RARITY;        // u32
+constexpr uint32_t UNLOCK_RECORD_BYTES = ITEM_NAME_TEXT + 4;
 // Type data of armour (type 0), trinkets (15), gathering tools (6), upgrade
 // components (17) and consumables (3: a kind, then the slot of a skin list
 // whose flag bit 0 picks skins by key).
@@ -643,7 +651,8 @@ constexpr uint32_t DYE_MATERIAL_COUNT = LIST_COUNT; // u32
 constexpr uint32_t DYE_ENTRY_MATERIAL = 20;         // u32
 constexpr uint32_t DYE_ENTRY_BYTES = 24;
 constexpr uint32_t DYE_BASE_RGB = 44;               // three bytes: red, green, blue
-constexpr uint32_t DYE_RECORD_BYTES = 48;
+constexpr uint32_t DYE_FLAGS = 48;                  // u32: bit 2 picks the swatch art
+constexpr uint32_t DYE_RECORD_BYTES = 52;
 // A dye set (type 124), and the colours of a colour picker: counted 20-byte
 // colour entries, each naming a dye colour, with a restriction word.
 constexpr uint32_t DYE_SET_COLORS = LIST_SLOT;        // slot

@@ -411,7 +411,9 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
 }
 
 // The item-set achievement (kind 1) of one tier whose completion the game
-// peer announces; its experience waits for the tier's card (flag 0x20).
+// peer announces; its experience waits for the tier's card (flag 0x20). Its
+// icon is the card's (tools/MapGen/MapGenUiArt.h).
+constexpr uint32_t HARBOUR_ACHIEVEMENT_ICON = 197010;
 void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
     const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
@@ -420,6 +422,7 @@ void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + CharAchieveSchema::KIND, 1);
     pack->SetU32(record + CharAchieveSchema::TIER_COUNT, 1);
     pack->SetU32(record + CharAchieveSchema::FLAGS, 0x20);
+    ContentSetIconSlot(pack, record + CharAchieveSchema::ICON, HARBOUR_ACHIEVEMENT_ICON);
 }
 
 // The retro mode's lives: a counter of lifetime 4, at most 99.

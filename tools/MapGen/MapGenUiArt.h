@@ -1347,6 +1347,10 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 128, 128, L::ICON});
     for (uint32_t id : {197008u, 197009u})
         pieces.push_back({id, 64, 64, L::ICON});
+    // The unlocked collections' icons (an achievement, a finisher, a glider
+    // skin, a mail carrier, a minipet, an outfit, a skin).
+    for (uint32_t id = 197010; id <= 197016; ++id)
+        pieces.push_back({id, 64, 64, L::ICON});
     // The held rewards' chest (and under the pointer), the default kind's pair.
     for (uint32_t id : {0x2FEE5u, 0x2FEE6u, 198385u, 198386u})
         pieces.push_back({id, 64, 64, L::ICON});

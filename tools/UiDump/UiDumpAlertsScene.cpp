@@ -27,7 +27,11 @@
 #include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Credits/Credits.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliReward.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Services/File3/FileId.h"
 #include "Vara/World/Alert/AlertContext.h"
 
 namespace UiDumpAlertsFile {
@@ -74,15 +78,21 @@ constexpr UiAlertsText TEXTS[] = {
     {ADV_TEXT_COUNTDOWN, u"%str1% (%str2%)"},
     {46818, u"%str2%:%str3%"},
     {49787, u"%str1%"},
+    {AL_TEXT_UNLOCK_ACHIEVEMENT, u"Achievement"},
+    {302892, u"Finisher"},
+    {313657, u"Mail carrier"},
+    {302915, u"Minipet"},
+    {300334, u"Outfit"},
 };
 
 const char* const NAMES[] = {"banner", "feedback-updates", "unlock-cards", "progress-cards",
                              "award-cards", "invite", "level", "credits", "announcement", "chests", "recurring",
-                             "adventure-offer", "adventure-timed", "adventure-dialog"};
+                             "adventure-offer", "adventure-timed", "adventure-dialog", "collection-cards",
+                             "wardrobe-cards"};
 const char* const CAPTIONS[] = {
     "a banner of the server's record, fading in over the page",
     "the red feedback line under three yellow update lines, the newest on top",
-    "the unlock cards: a dye, a skin and a glider, revealed",
+    "the unlock cards: a dye's tinted swatch, a skin and a glider with their icons, revealed",
     "the progress cards: an event succeeded, a point of interest, a skill challenge",
     "the award cards: a PvP rank, a magic find bonus and a task",
     "a party's invitation, its accept and decline buttons",
@@ -94,6 +104,8 @@ const char* const CAPTIONS[] = {
     "the adventure's offer: close and join",
     "the adventure's timed choice: close and the accept counting down",
     "the adventure opened from the dialogs: close only",
+    "the collection cards: an achievement, a finisher and a mail carrier, each with its icon",
+    "the wardrobe cards: a minipet and an outfit named in their rarity's colour, a reward track with its reward's icon",
 };
 
 uint32_t Add(uint32_t type, const char16_t* text, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
@@ -157,6 +169,70 @@ uint32_t Words(std::initializer_list<uint32_t> words) {
     for (uint32_t w : words)
         Put(at + 4 * i++, w);
     return at;
+}
+
+// The unlocked records' icons (tools/MapGen/MapGenUiArt.h).
+constexpr uint32_t ICON_ACHIEVEMENT = 197010, ICON_FINISHER = 197011, ICON_GLIDER = 197012, ICON_MAIL = 197013,
+                   ICON_MINIPET = 197014, ICON_OUTFIT = 197015, ICON_SKIN = 197016, ICON_TRACK_REWARD = 197010;
+
+// A text slot's target: the icon file name of a file id.
+uint32_t IconText(uint32_t fileId) {
+    char16_t name[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(fileId, 0, name);
+    return ArenaText(name);
+}
+
+// An unlocked collection's record in the content arena: its type, its name,
+// its icon, its rarity and, for a minipet or a finisher, the record it
+// refers to.
+const void* UnlockRecord(uint32_t type, const char16_t* name, uint32_t iconFile, uint32_t rarity = 0,
+                         const void* referred = nullptr) {
+    const uint32_t at = ContentArenaAlloc(ContentSchema::UNLOCK_RECORD_BYTES);
+    Put(at + ContentSchema::RECORD_TYPE, type);
+    if (name)
+        Put(at + ContentSchema::RECORD_NAME, Words({ArenaText(name)}));
+    if (iconFile)
+        Put(at + ContentSchema::UNLOCK_ICON_FILE, IconText(iconFile));
+    Put(at + ContentSchema::UNLOCK_RARITY, rarity);
+    if (referred)
+        Put(at + ContentSchema::UNLOCK_REFERRED, ContentArenaOffsetOf(referred));
+    return ContentArenaRange(at, ContentSchema::UNLOCK_RECORD_BYTES);
+}
+
+// A reward track whose one tier names a reward item with its icon.
+const void* TrackRecord(const char16_t* name, uint32_t iconFile) {
+    const uint32_t tier = ContentArenaAlloc(CharRewardTrackSchema::TIER_BYTES);
+    Put(tier + AL_TRACK_TIER_REWARD, ContentArenaOffsetOf(UnlockRecord(25, u"Gull Crest", iconFile)));
+    const uint32_t at = ContentArenaAlloc(CharRewardTrackSchema::RECORD_BYTES);
+    Put(at + ContentSchema::RECORD_TYPE, 280);
+    Put(at + ContentSchema::RECORD_NAME, Words({ArenaText(name)}));
+    Put(at + CharRewardTrackSchema::TIERS, tier);
+    Put(at + CharRewardTrackSchema::TIER_COUNT, 1);
+    return ContentArenaRange(at, CharRewardTrackSchema::RECORD_BYTES);
+}
+
+// A dye record whose flags pick the round swatch.
+const void* DyeRecord() {
+    const uint32_t at = ContentArenaAlloc(ContentSchema::DYE_RECORD_BYTES);
+    Put(at + ContentSchema::RECORD_TYPE, DYE_CONTENT_TYPE);
+    Put(at + ContentSchema::DYE_FLAGS, 0x4);
+    return ContentArenaRange(at, ContentSchema::DYE_RECORD_BYTES);
+}
+
+// An achievement with its own icon.
+const void* AchievementRecord(const char16_t* name) {
+    const uint32_t at = ContentArenaAlloc(CharAchieveSchema::RECORD_BYTES);
+    Put(at + ContentSchema::RECORD_TYPE, 2);
+    Put(at + ContentSchema::RECORD_NAME, Words({ArenaText(name)}));
+    Put(at + CharAchieveSchema::ICON, IconText(ICON_ACHIEVEMENT));
+    return ContentArenaRange(at, CharAchieveSchema::RECORD_BYTES);
+}
+
+uint32_t AddRecord(uint32_t type, const char16_t* text, const void* record) {
+    Alert::CAlert alert(type);
+    alert.SetText(text).SetRecord(record);
+    Alert::AlertContextGet()->AddAlert(alert);
+    return alert.GetId();
 }
 
 // An announcement definition in the content arena: two plain lines, the
@@ -281,9 +357,29 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
             break;
         case UI_ALERTS_UNLOCK_CARDS:
             Tray(page, 1, AlRewardProgressTrayProc, cards, cardsSize);
-            Add(AL_TYPE_DYE_UNLOCK, u"Sky Blue");
-            Add(AL_TYPE_SKIN_UNLOCK, u"Harbour Coat");
-            Add(AL_TYPE_GLIDER_SKIN_UNLOCK, u"Gull Wings");
+            if (!ContentArenaStartup())
+                break;
+            AddRecord(AL_TYPE_DYE_UNLOCK, u"Sky Blue", DyeRecord());
+            AddRecord(AL_TYPE_SKIN_UNLOCK, u"Harbour Coat", UnlockRecord(5, u"Harbour Coat", ICON_SKIN, 3));
+            AddRecord(AL_TYPE_GLIDER_SKIN_UNLOCK, u"Gull Wings", UnlockRecord(17, u"Gull Wings", ICON_GLIDER));
+            break;
+        case UI_ALERTS_COLLECTION_CARDS:
+            Tray(page, 1, AlRewardProgressTrayProc, cards, cardsSize);
+            if (!ContentArenaStartup())
+                break;
+            AddRecord(AL_TYPE_ACHIEVEMENT_UNLOCK, u"Harbour Collection", AchievementRecord(u"Harbour Collection"));
+            AddRecord(AL_TYPE_FINISHER_UNLOCK, u"",
+                      UnlockRecord(0, nullptr, ICON_FINISHER, 0, UnlockRecord(25, u"Tidal Crash", 0)));
+            AddRecord(AL_TYPE_MAIL_CARRIER_UNLOCK, u"Pelican Post", UnlockRecord(29, u"Pelican Post", ICON_MAIL));
+            break;
+        case UI_ALERTS_WARDROBE_CARDS:
+            Tray(page, 1, AlRewardProgressTrayProc, cards, cardsSize);
+            if (!ContentArenaStartup())
+                break;
+            AddRecord(AL_TYPE_MINIPET_UNLOCK, u"",
+                      UnlockRecord(33, nullptr, ICON_MINIPET, 0, UnlockRecord(25, u"Mini Crab", 0, 4)));
+            AddRecord(AL_TYPE_OUTFIT_UNLOCK, u"Deckhand", UnlockRecord(36, u"Deckhand", ICON_OUTFIT, 5));
+            AddRecord(AL_TYPE_REWARD_TRACK_UNLOCK, u"Coast Track", TrackRecord(u"Coast Track", ICON_TRACK_REWARD));
             break;
         case UI_ALERTS_PROGRESS_CARDS:
             Tray(page, 1, AlRewardProgressTrayProc, cards, cardsSize);

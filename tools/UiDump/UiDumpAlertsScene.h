@@ -10,7 +10,9 @@
 // its visual beside two lines over its band; three held rewards' chests in
 // their row, the newest at the right; two recurring
 // notification icons; the adventure prompt in its three modes (an offer,
-// a timed choice counting down, the dialog's). vl2-ui-dump --alerts prints
+// a timed choice counting down, the dialog's); the other unlock cards
+// (an achievement, a finisher, a mail carrier; a minipet, an outfit, a
+// reward track), each with its record's icon. vl2-ui-dump --alerts prints
 // each state;
 // the interface's GL goldens draw them.
 
@@ -32,6 +34,8 @@ enum UiAlertsState : uint32_t {
     UI_ALERTS_ADVENTURE_OFFER,
     UI_ALERTS_ADVENTURE_TIMED,
     UI_ALERTS_ADVENTURE_DIALOG,
+    UI_ALERTS_COLLECTION_CARDS,
+    UI_ALERTS_WARDROBE_CARDS,
     UI_ALERTS_STATES,
 };
 

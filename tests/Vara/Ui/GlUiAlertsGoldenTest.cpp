@@ -6,7 +6,8 @@
 // fading under them, and two reward-progress cards (a task, a magic find)
 // stacked at the bottom right. Then the states of vl2-ui-dump --alerts,
 // each a second and a half in: the banner, the feedback line under three
-// update lines, a card of each kind family, the invitation and the level
+// update lines, a card of each kind family (every unlock with its icon),
+// the invitation and the level
 // announcement, the credits held in place, a definition announcement, the
 // held rewards' chests and the recurring notifications' icons.
 
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(States, GlUiAlertsStates,
                                          UI_ALERTS_PROGRESS_CARDS, UI_ALERTS_AWARD_CARDS, UI_ALERTS_INVITE,
                                          UI_ALERTS_LEVEL, UI_ALERTS_CREDITS, UI_ALERTS_ANNOUNCEMENT,
                                          UI_ALERTS_CHESTS, UI_ALERTS_RECURRING, UI_ALERTS_ADVENTURE_OFFER,
-                                         UI_ALERTS_ADVENTURE_TIMED, UI_ALERTS_ADVENTURE_DIALOG),
+                                         UI_ALERTS_ADVENTURE_TIMED, UI_ALERTS_ADVENTURE_DIALOG,
+                                         UI_ALERTS_COLLECTION_CARDS, UI_ALERTS_WARDROBE_CARDS),
                          [](const testing::TestParamInfo<UiAlertsState>& info) {
                              std::string name = UiAlertsStateName(info.param);
                              for (char& c : name)

@@ -33,6 +33,13 @@ TEST(UiDumpAlerts, PrintsTheGoldenTextForTheAlertsStates) {
              "==== recurring:",
              "files 196325",                               // a notification's icon
              "models L0:1 text=\"Accept (0:28)\"",           // the countdown, drawn
+             "==== collection-cards:",
+             "files 197010 color FFFFFFFF",               // the achievement's own icon
+             "files 197011 color FFFFFFFF",               // the finisher's
+             "text=\"Tidal Crash\"",                      // named after the record it refers to
+             "==== wardrobe-cards:",
+             "files 197014 color FFFFFFFF",               // the minipet's
+             "text=\"Mini Crab\"",                        // its item's name
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
 

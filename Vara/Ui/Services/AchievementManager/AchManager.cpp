@@ -17,6 +17,7 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
 namespace {
@@ -140,6 +141,17 @@ uint32_t CAchievementUiManager::GetSpecialCategoryIcon(int32_t categoryId) {
         if (row.category == categoryId)
             return row.iconFile;
     return 0;
+}
+
+const char16_t* CAchievementUiManager::GetAchievementIcon(const void* achievementDef, const void* categoryDef) const {
+    if (!achievementDef)
+        return nullptr;
+    if (const char16_t* icon = ItemConstRecordText(achievementDef, CharAchieveSchema::ICON))
+        return icon;
+    if (!categoryDef)
+        if (const CharClient::CAchievementMgr* achievements = Manager())
+            categoryDef = achievements->FindCategoryOf(achievementDef, false);
+    return categoryDef ? ItemConstRecordText(categoryDef, CharAchieveSchema::CATEGORY_ICON) : nullptr;
 }
 
 uint32_t CAchievementUiManager::GetSpecialCategoryNameText(int32_t categoryId) {

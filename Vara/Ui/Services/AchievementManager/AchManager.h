@@ -91,6 +91,10 @@ public:
     // categories; 0 for other ids.
     static uint32_t GetSpecialCategoryIcon(int32_t categoryId);
     static uint32_t GetSpecialCategoryNameText(int32_t categoryId);
+    // The achievement's icon file name; without one its category's (the
+    // given one, else the one the player's achievements list it in); null
+    // when neither has one.
+    const char16_t* GetAchievementIcon(const void* achievementDef, const void* categoryDef) const;
     // The watched ids the content knows, newest first.
     void GetWatchList(TArray<uint32_t>* results) const;
 

@@ -12,6 +12,8 @@
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
 #include "Vara/Ui/Widgets/Alert/AlInt.h"
 #include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Poi/PoiSchema.h"
@@ -58,8 +60,40 @@ uint32_t ArenaU32(uint32_t offset) {
 
 const void* ArenaRecord(uint32_t offset, uint32_t bytes) { return offset ? ContentArenaRange(offset, bytes) : nullptr; }
 
-constexpr Coord2f ICON_ART{128, 128}, UNLOCK_ICON_ART{64, 64};
-constexpr Rect2f UNLOCK_ICON_RECT{0, 0, 64, 64};
+constexpr Coord2f ICON_ART{128, 128}, UNLOCK_ICON_ART{64, 64}, DYE_SWATCH_ART{32, 32};
+constexpr Rect2f UNLOCK_ICON_RECT{0, 0, 64, 64}, DYE_SWATCH_RECT{0, 0, 32, 32};
+
+// The record's own name, or null.
+const char16_t* RecordName(const void* record) {
+    const uint32_t name = RecordU32(record, ContentSchema::RECORD_NAME);
+    return name ? ContentArenaText(ArenaU32(name)) : nullptr;
+}
+
+// The record a minipet or a finisher refers to, or null.
+const void* Referred(const void* record) {
+    return ArenaRecord(RecordU32(record, ContentSchema::UNLOCK_REFERRED), ContentSchema::RECORD_HEADER_BYTES);
+}
+
+// The unlock kinds whose name line takes the rarity's colour: a minipet its
+// item's, an outfit and a skin their own.
+bool RarityNamed(uint32_t type) {
+    return type == AL_TYPE_MINIPET_UNLOCK || type == AL_TYPE_OUTFIT_UNLOCK || type == AL_TYPE_SKIN_UNLOCK;
+}
+
+// The unlock kinds that show their record's own icon.
+bool OwnIcon(uint32_t type) {
+    switch (type) {
+        case AL_TYPE_FINISHER_UNLOCK:
+        case AL_TYPE_GLIDER_SKIN_UNLOCK:
+        case AL_TYPE_MAIL_CARRIER_UNLOCK:
+        case AL_TYPE_MINIPET_UNLOCK:
+        case AL_TYPE_OUTFIT_UNLOCK:
+        case AL_TYPE_SKIN_UNLOCK:
+            return true;
+        default:
+            return false;
+    }
+}
 
 struct FixedIcon {
     uint32_t type, file;
@@ -154,19 +188,41 @@ public:
         if (!alert || !m_row)
             return;
         card->SetIconScale(m_row->scale);
+        const void* record = alert->GetRecord();
         TArray<char16_t> name, text;
-        const bool hasName = AlLiteralText(alert->GetText(), &name);
+        // A minipet shows its item's name, a finisher the name of the record
+        // it refers to (none when that is missing); the others the alert's.
+        const bool named = record && (m_type == AL_TYPE_MINIPET_UNLOCK || m_type == AL_TYPE_FINISHER_UNLOCK);
+        const void* nameRecord = named ? Referred(record) : nullptr;
+        const bool hasName = AlLiteralText(named ? RecordName(nameRecord) : alert->GetText(), &name);
         if (hasName && m_row->nameIsTitle)
             card->SetTitle(name.Data());
         else if (hasName)
             SetLine(m_frameId, AL_KIND_CHILD_NAME, name.Data());
+        if (hasName && record && RarityNamed(m_type))
+            if (const uint32_t line = FrameGetChild(m_frameId, AL_KIND_CHILD_NAME))
+                CtlTextSetColor(line, ItemConstGetRarityColorByIndex(
+                                          RecordU32(m_type == AL_TYPE_MINIPET_UNLOCK ? nameRecord : record,
+                                                    ContentSchema::UNLOCK_RARITY),
+                                          false));
+        if (OwnIcon(m_type))
+            if (const char16_t* icon = ItemConstRecordText(record, ContentSchema::UNLOCK_ICON_FILE))
+                card->SetIconNamed(icon, UNLOCK_ICON_ART, UNLOCK_ICON_RECT);
         for (const FixedIcon& icon : FIXED_ICONS)
             if (icon.type == m_type)
                 card->SetIcon(icon.file, ICON_ART, icon.rect);
         switch (m_type) {
-            case AL_TYPE_SKIN_UNLOCK:
-                if (const char16_t* icon = ItemConstRecordText(alert->GetRecord(), ContentSchema::ITEM_ICON_FILE))
+            case AL_TYPE_ACHIEVEMENT_UNLOCK:
+                if (const char16_t* icon = record ? AchievementUiManager()->GetAchievementIcon(record, nullptr) : nullptr)
                     card->SetIconNamed(icon, UNLOCK_ICON_ART, UNLOCK_ICON_RECT);
+                break;
+            case AL_TYPE_DYE_UNLOCK:
+                // The swatch art by the dye's flags, tinted with its colour.
+                if (record) {
+                    card->SetIcon(DyeGetFlagImage(RecordU32(record, ContentSchema::DYE_FLAGS)), DYE_SWATCH_ART,
+                                  DYE_SWATCH_RECT);
+                    card->SetIconColor(DyeGetSwatchColor(record));
+                }
                 break;
             case AL_TYPE_REWARD_TRACK_UNLOCK:
                 if (const char16_t* icon = TrackIcon(alert->GetRecord()))
@@ -180,6 +236,8 @@ public:
                 }
                 break;
             case AL_TYPE_ACHIEVEMENT: {
+                if (const char16_t* icon = record ? AchievementUiManager()->GetAchievementIcon(record, nullptr) : nullptr)
+                    card->SetIconNamed(icon, UNLOCK_ICON_ART, UNLOCK_ICON_RECT);
                 const uint32_t tiers = RecordU32(alert->GetRecord(), CharAchieveSchema::TIER_COUNT);
                 if (tiers && alert->GetValue(0) >= tiers) {
                     TextSetBufferStr(&text, AL_TEXT_ACHIEVEMENT_DONE);

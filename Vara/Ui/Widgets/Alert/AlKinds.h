@@ -11,7 +11,9 @@
 // What an alert carries for its kind (the alert context's sources):
 //   0 achievement         the achievement record; its name; tier, extra
 //   1 achievement unlock  the achievement record; its name
-//   unlocks               the unlocked record; its name
+//   4 dye unlock          the dye record; its name
+//   unlocks               the unlocked record (the collections' display
+//                         fields, ContentSchema UNLOCK_*); its name
 //   6 event               participation level (0-3), outcome flag, experience
 //   15 magic find         the magic-find value
 //   20 PvP award          the stat's name; reason (0-4), progress
@@ -50,7 +52,10 @@ constexpr uint32_t AL_PVP_TITLES[] = {49888, 333314, 639617, 135675, 135673};
 // The fixed icons of the progress and award kinds (128 x 128 art): magic
 // find, PvP award, a point of interest of type 0, 1 and 3, skill challenge,
 // reward track progress (kind 6 only) and task. The unlocks take their
-// record's icon (64 x 64).
+// record's icon (64 x 64), an achievement the achievement manager's (its
+// own or its category's), a dye the dye manager's swatch (32 x 32) tinted
+// with the dye's colour; a minipet's and a finisher's name is that of the
+// record they refer to, and minipets, outfits and skins colour it by rarity.
 constexpr uint32_t AL_ICON_MAGIC_FIND = 197000, AL_ICON_PVP_AWARD = 197001;
 constexpr uint32_t AL_ICON_POI[] = {197002, 197003, 197004};
 constexpr uint32_t AL_ICON_SKILL_CHALLENGE = 197005, AL_ICON_TRACK_PROGRESS = 197006, AL_ICON_TASK = 197007;

@@ -8,7 +8,6 @@
 
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
-#include "Services/File3/FileId.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/Experience/Experience.h"
 #include "Vara/Ui/Widgets/Alert/AlInt.h"
@@ -99,9 +98,8 @@ void AlAlertRewardBase::Show() {
 }
 
 void AlAlertRewardBase::SetIcon(uint32_t fileId, Coord2f size, const Rect2f& rect) {
-    char16_t name[FILE_ID_PATH_CHARS];
-    FileConvertIdToPath(fileId, 0, name);
-    SetIconNamed(name, size, rect);
+    // A packed art name (the dye swatches') is not a file id's path.
+    SetIconNamed(CtlArtFileName(fileId).chars, size, rect);
 }
 
 void AlAlertRewardBase::SetIconNamed(const char16_t* name, Coord2f size, const Rect2f& rect) {

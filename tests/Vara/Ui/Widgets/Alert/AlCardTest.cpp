@@ -15,9 +15,14 @@
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/Ui/Widgets/Alert/AlContents.h"
 #include "Vara/Ui/Widgets/Alert/AlKinds.h"
@@ -221,6 +226,101 @@ TEST_F(AlertCardTest, TheKindsIconsComeFromTheirTableOrTheirRecord) {
         FrameDestroy(m_card);
         Update();
     }
+}
+
+// The collections' unlocks: each its record's icon at 64 x 64, an
+// achievement its own icon else its category's, a dye the swatch its flags
+// pick tinted with its colour; a minipet and a finisher named after the
+// record they refer to (nothing when it is missing), the others after the
+// alert; a record without an icon gives none.
+TEST_F(AlertCardTest, TheUnlockKindsShowTheirRecordsIconsAndNames) {
+    ASSERT_TRUE(ContentArenaStartup());
+    m_strings.Set(0, 302963, u"Achievement");
+    const auto put = [](uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); };
+    const auto text = [](const char16_t* chars) {
+        const uint32_t length = static_cast<uint32_t>(std::char_traits<char16_t>::length(chars)) + 1;
+        const uint32_t at = ContentArenaAlloc(2 * length);
+        std::memcpy(ContentArenaRange(at, 2 * length), chars, 2 * length);
+        return at;
+    };
+    const auto record = [&](uint32_t type, std::initializer_list<std::pair<uint32_t, uint32_t>> words,
+                            const char16_t* name = nullptr) {
+        const uint32_t at = ContentArenaAlloc(128);
+        put(at + ContentSchema::RECORD_TYPE, type);
+        if (name) {
+            const uint32_t nameRecord = ContentArenaAlloc(4);
+            put(nameRecord, text(name));
+            put(at + ContentSchema::RECORD_NAME, nameRecord);
+        }
+        for (const auto& [offset, value] : words)
+            put(at + offset, value);
+        return at;
+    };
+    const auto art = [](uint32_t fileId) { return std::u16string(CtlArtFileName(fileId).chars); };
+    const uint32_t icon = ContentSchema::UNLOCK_ICON_FILE;
+    const uint32_t category = record(1, {{CharAchieveSchema::CATEGORY_ICON, text(u"icons/category.png")}});
+    const uint32_t pet = record(25, {}, u"Mini Crab");
+    const uint32_t unnamed = record(25, {});
+    const struct {
+        const char* name;
+        uint32_t type, record;
+        const char16_t* alertText;
+        std::u16string icon, line;
+        uint32_t iconColor;
+    } cases[] = {
+        {"achievement", AL_TYPE_ACHIEVEMENT_UNLOCK, record(2, {{CharAchieveSchema::ICON, text(u"icons/medal.png")}}),
+         u"Harbour Collection", u"icons/medal.png", u"", 0xFFFFFFFF},
+        // No player: no category to ask.
+        {"achievement without its own icon", AL_TYPE_ACHIEVEMENT_UNLOCK, record(2, {}), u"Harbour Collection", u"",
+         u"", 0xFFFFFFFF},
+        {"dye, swatch bit set", AL_TYPE_DYE_UNLOCK, record(8, {{ContentSchema::DYE_FLAGS, 0x4}}), u"Sky Blue",
+         art(DYE_FLAG_IMAGE_SET), u"Sky Blue", DyeGetSwatchColor(nullptr)},
+        {"dye, swatch bit clear", AL_TYPE_DYE_UNLOCK, record(8, {{ContentSchema::DYE_FLAGS, 0x10}}), u"Sky Blue",
+         art(DYE_FLAG_IMAGE_CLEAR), u"Sky Blue", DyeGetSwatchColor(nullptr)},
+        {"finisher", AL_TYPE_FINISHER_UNLOCK,
+         record(0, {{icon, text(u"icons/crash.png")}, {ContentSchema::UNLOCK_REFERRED, record(25, {}, u"Tidal Crash")}}),
+         u"ignored", u"icons/crash.png", u"Tidal Crash", 0xFFFFFFFF},
+        {"finisher whose record has no name", AL_TYPE_FINISHER_UNLOCK,
+         record(0, {{icon, text(u"icons/crash.png")}, {ContentSchema::UNLOCK_REFERRED, unnamed}}), u"ignored",
+         u"icons/crash.png", u"", 0xFFFFFFFF},
+        {"finisher without its record", AL_TYPE_FINISHER_UNLOCK, record(0, {{icon, text(u"icons/crash.png")}}),
+         u"ignored", u"icons/crash.png", u"", 0xFFFFFFFF},
+        {"glider skin", AL_TYPE_GLIDER_SKIN_UNLOCK, record(17, {{icon, text(u"icons/wings.png")}}), u"Gull Wings",
+         u"icons/wings.png", u"Gull Wings", 0xFFFFFFFF},
+        {"glider skin without icon", AL_TYPE_GLIDER_SKIN_UNLOCK, record(17, {}), u"Gull Wings", u"", u"Gull Wings",
+         0xFFFFFFFF},
+        {"mail carrier", AL_TYPE_MAIL_CARRIER_UNLOCK, record(29, {{icon, text(u"icons/pelican.png")}}),
+         u"Pelican Post", u"icons/pelican.png", u"Pelican Post", 0xFFFFFFFF},
+        {"minipet", AL_TYPE_MINIPET_UNLOCK,
+         record(33, {{icon, text(u"icons/crab.png")}, {ContentSchema::UNLOCK_REFERRED, pet}}), u"ignored",
+         u"icons/crab.png", u"Mini Crab", 0xFFFFFFFF},
+        {"outfit", AL_TYPE_OUTFIT_UNLOCK, record(36, {{icon, text(u"icons/deckhand.png")}}), u"Deckhand",
+         u"icons/deckhand.png", u"Deckhand", 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        Alert::CAlert alert(c.type);
+        alert.SetText(c.alertText).SetRecord(ContentArenaRange(c.record, 4));
+        ASSERT_TRUE(Alerts().AddAlert(alert));
+        AlAlertRewardBase* card = MakeCard(alert.GetId());
+        EXPECT_EQ(std::u16string(card->IconName()), c.icon) << c.name;
+        EXPECT_EQ(Plain(Kind(AL_KIND_CHILD_NAME)), c.line) << c.name;
+        const auto* image =
+            static_cast<const SimpleImage*>(FrameGetInstance(FrameGetChild(m_card, AL_CARD_CHILD_ICON)));
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->GetColor(), c.iconColor) << c.name;
+        if (c.type == AL_TYPE_ACHIEVEMENT_UNLOCK) {
+            EXPECT_EQ(Plain(FrameGetChild(m_card, AL_CARD_CHILD_TITLE)), c.alertText) << c.name;
+        }
+        FrameDestroy(m_card);
+        Update();
+    }
+    // The achievement's own icon wins over the category's given.
+    const void* bare = ContentArenaRange(record(2, {}), 4);
+    const void* own = ContentArenaRange(record(2, {{CharAchieveSchema::ICON, text(u"icons/medal.png")}}), 4);
+    const void* categoryDef = ContentArenaRange(category, 4);
+    EXPECT_EQ(std::u16string(AchievementUiManager()->GetAchievementIcon(bare, categoryDef)), u"icons/category.png");
+    EXPECT_EQ(std::u16string(AchievementUiManager()->GetAchievementIcon(own, categoryDef)), u"icons/medal.png");
+    EXPECT_FALSE(AchievementUiManager()->GetAchievementIcon(bare, nullptr));
 }
 
 TEST_F(AlertCardTest, TitlesOfTheKindsThatNameTheCard) {
