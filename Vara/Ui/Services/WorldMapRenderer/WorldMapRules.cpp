@@ -5,6 +5,7 @@
 
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Services/Polygon/PolyRaster.h"
+#include "Vara/Ui/Services/WorldMapRenderer/WorldMapItemImagePaged.h"
 
 namespace Ui::WorldMap {
 
@@ -87,14 +88,10 @@ bool WorldMapFloorFade::SetFloor(int32_t floor, bool immediate) {
 bool WorldMapFloorFade::Advance(float seconds) {
     if (m_state == IDLE || !(seconds > 0.0f))
         return false;
+    // A frame too long for the spring's formula (a stall, or no finite
+    // length) lands on the target instead of leaving the cover NaN.
     constexpr float SMOOTHING = 0.1f;
-    const float omega = 2.0f / SMOOTHING;
-    const float x = omega * seconds;
-    const float e = 1.0f / (1.0f + x + 0.5f * x * x + x * x * x / 6.0f);
-    const float change = m_value - m_target;
-    const float t = (m_velocity + omega * change) * seconds;
-    m_velocity = (m_velocity - omega * t) * e;
-    m_value = m_target + (change + t) * e;
+    WorldMapSpring(&m_value, &m_velocity, m_target, SMOOTHING, seconds);
     if (std::fabs(m_target - m_value) >= 0.001f)
         return false;
     if (m_state == FADING_OUT) {

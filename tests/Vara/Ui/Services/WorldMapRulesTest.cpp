@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace Ui::WorldMap;
@@ -71,6 +73,20 @@ TEST(WorldMapRules, AFloorChangeFadesOutSwapsAtTheBottomAndFadesBackIn) {
     EXPECT_TRUE(fade.SetFloor(0, true));
     EXPECT_EQ(fade.GetShown(), 0);
     EXPECT_EQ(fade.GetValue(), 1.0f);
+}
+
+TEST(WorldMapRules, AFloorFadeOverAStalledOrEndlessFrameLandsOnItsTargetInsteadOfNaN) {
+    for (const float seconds : {1e30f, 3.0e38f, INFINITY}) {
+        WorldMapFloorFade fade(1);
+        fade.SetFloor(2, false);
+        fade.Advance(1.0f / 60.0f);
+        EXPECT_TRUE(fade.Advance(seconds)) << seconds << ": the swap at the bottom of the fade";
+        EXPECT_EQ(fade.GetValue(), 0.0f) << seconds;
+        EXPECT_EQ(fade.GetCoverOpacity(), 255u) << seconds;
+        fade.Advance(seconds);
+        EXPECT_EQ(fade.GetState(), WorldMapFloorFade::IDLE) << seconds;
+        EXPECT_EQ(fade.GetValue(), 1.0f) << seconds;
+    }
 }
 
 // Three square maps side by side on a 1024 × 1024 floor: adding a map
