@@ -146,8 +146,8 @@ TEST_F(GlUiCompassItemsGolden, TheHerosConeAPlayerAShrineAndAPing) {
 // gl-ui-compass-edge: the compass turned by 0.5 with the camera, markers
 // far outside pinned to its rim (east, north and south-west of the hero,
 // on the rectangle inside the frame's sides and the button column), each
-// with its arrow up to floor 2, which they are on (drawn with the marker,
-// under its icon); a marker that may not pin (west) is not drawn; a marker
+// with its arrow up to floor 2, which they are on, beside its icon's
+// upper right; a marker that may not pin (west) is not drawn; a marker
 // inside the view stays where it is.
 TEST_F(GlUiCompassItemsGolden, MarkersOutsideArePinnedToTheTurnedCompasssRimWithTheirFloorArrows) {
     m_game.controlled = 1;

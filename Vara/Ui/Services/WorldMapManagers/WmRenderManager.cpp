@@ -328,6 +328,9 @@ void CWmRenderManager::InitObject(Object& object) {
     object.initialized = true;
     MakeItemFrame(object);
     object.model->AddRenderer(this, GetModelLayer(object.model), m_rotation);
+    if (const auto* icon = dynamic_cast<const WmmIconItem*>(object.model))
+        if (const WmmArrow* arrow = icon->GetArrow(this))
+            m_arrowOwners[arrow] = object.model;
 }
 
 void CWmRenderManager::InitObjects() {
@@ -490,6 +493,7 @@ void CWmRenderManager::DetachObjects() {
     m_objects.Clear();
     m_drawn.Clear();
     m_pins.clear();
+    m_arrowOwners.clear();
     m_initPending = false;
     m_initNext = 0;
 }
@@ -523,6 +527,8 @@ void CWmRenderManager::OnModelRemoved(WmmModel* model) {
             model->RemoveRenderer(this);
         }
         m_pins.erase(model);
+        for (auto it = m_arrowOwners.begin(); it != m_arrowOwners.end();)
+            it = it->second == model ? m_arrowOwners.erase(it) : std::next(it);
         if (m_initPending) {
             // The order is the initialisation's: kept.
             for (unsigned j = i; j + 1 < m_objects.Count(); ++j)
@@ -1115,6 +1121,21 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
             Coord2f size = drawn.item->GetSize(this);
             if (!(size.x > 0.0f) || !(size.y > 0.0f))
                 size = {quad->GetWidth(), quad->GetHeight()};
+            // A floor arrow keeps beside its item's icon whatever the zoom:
+            // its offset from the item, read as view pixels.
+            if (!m_arrowOwners.empty())
+                if (const auto it = m_arrowOwners.find(drawn.item); it != m_arrowOwners.end()) {
+                    Coord2f owner;
+                    if (kx > 0.0f && ky > 0.0f && ItemContinentPosition(it->second, &owner)) {
+                        const Coord2f raw{drawn.item->GetPosition().x - it->second->GetPosition().x,
+                                          drawn.item->GetPosition().y - it->second->GetPosition().y};
+                        const Coord2f d{at.x - owner.x, at.y - owner.y};
+                        const float length = std::sqrt(d.x * d.x + d.y * d.y);
+                        const float pixels = std::sqrt(raw.x * raw.x + raw.y * raw.y);
+                        const float k = length > 0.0f && std::isfinite(pixels) ? pixels / length : 0.0f;
+                        at = {owner.x + d.x * k / kx, owner.y + d.y * k / ky};
+                    }
+                }
             Coord2f p = toFrame(at.x, at.y);
             // An item on the edge (and its arrow) is drawn where it is pinned.
             Coord2f pin{0, 0};

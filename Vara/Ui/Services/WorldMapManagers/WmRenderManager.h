@@ -374,6 +374,9 @@ private:
     // The frame offset of what sits on the edge (an item and its floor
     // arrow) from where the view puts it.
     std::unordered_map<const IWmmRenderable*, Coord2f> m_pins;
+    // The item each floor arrow stands beside (it is drawn beside the
+    // item's icon, a share of the icon's size out in view pixels).
+    std::unordered_map<const IWmmRenderable*, const WmmModel*> m_arrowOwners;
     TTagList<IRendererManagerNotify> m_listeners;
     int32_t m_notifiedFloor = 0;
     bool m_floorNotified = false;

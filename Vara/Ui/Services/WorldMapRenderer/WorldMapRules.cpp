@@ -129,12 +129,17 @@ unsigned WorldMapRevealMask::Update(Coord2f floorSize, const WorldMapMaskPolygon
         const bool differs = !before || before->Test(polygon.bit) != on;
         if (keep && !differs)
             continue;
-        if (differs && polygon.points.Count()) {
-            ViewRect box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-            for (const Coord2f& p : polygon.points) {
-                box.x0 = p.x < box.x0 ? p.x : box.x0, box.y0 = p.y < box.y0 ? p.y : box.y0;
-                box.x1 = p.x > box.x1 ? p.x : box.x1, box.y1 = p.y > box.y1 ? p.y : box.y1;
-            }
+        // The area that changed: the polygon's finite points, on the floor.
+        ViewRect box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const Coord2f& p : polygon.points) {
+            if (!differs || !std::isfinite(p.x) || !std::isfinite(p.y))
+                continue;
+            const float x = p.x < 0.0f ? 0.0f : (p.x > floorSize.x ? floorSize.x : p.x);
+            const float y = p.y < 0.0f ? 0.0f : (p.y > floorSize.y ? floorSize.y : p.y);
+            box.x0 = x < box.x0 ? x : box.x0, box.y0 = y < box.y0 ? y : box.y0;
+            box.x1 = x > box.x1 ? x : box.x1, box.y1 = y > box.y1 ? y : box.y1;
+        }
+        if (box.x0 <= box.x1 && box.y0 <= box.y1 && std::isfinite(floorSize.x) && std::isfinite(floorSize.y)) {
             *changed = any ? ViewRect{changed->x0 < box.x0 ? changed->x0 : box.x0, changed->y0 < box.y0 ? changed->y0 : box.y0,
                                       changed->x1 > box.x1 ? changed->x1 : box.x1, changed->y1 > box.y1 ? changed->y1 : box.y1}
                            : box;
