@@ -17,6 +17,7 @@
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldMapModel/WmmContext.h"
+#include "Vara/WorldMapModel/WmmMarker.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
@@ -54,8 +55,9 @@ public:
     }
     bool HasPlayer() override { return true; }
     bool IsKeyDown(uint32_t) override { return false; }
-    // North-east on the continent, whose y grows southward.
-    float GetCameraHeading() override { return -0.7853982f; }
+    // North-east on the continent, whose y grows southward (by default).
+    float GetCameraHeading() override { return heading; }
+    float heading = -0.7853982f;
 
     WorldMapData map{};
     WorldMapDataFloor floor{};
@@ -139,6 +141,49 @@ TEST_F(GlUiCompassItemsGolden, TheHerosConeAPlayerAShrineAndAPing) {
     const TestImage frame = GlUiRenderFrame();
     CompassManager()->SetZoom(1);
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-compass-items"));
+}
+
+// gl-ui-compass-edge: the compass turned by 0.5 with the camera, markers
+// far outside pinned to its rim (east, north and south-west of the hero,
+// on the rectangle inside the frame's sides and the button column), each
+// with its arrow up to floor 2, which they are on, beside its icon's
+// upper right; a marker that may not pin (west) is not drawn; a marker
+// inside the view stays where it is.
+TEST_F(GlUiCompassItemsGolden, MarkersOutsideArePinnedToTheTurnedCompasssRimWithTheirFloorArrows) {
+    m_game.controlled = 1;
+    m_game.facing = {0.0f, 1.0f};
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    static const int handles[5] = {};
+    const struct {
+        Coord2f at;
+        bool pinned;
+    } markers[] = {{{3000, 0}, true}, {{0, 3000}, true}, {{-2500, -2500}, true}, {{-3000, 0}, false}, {{160, 120}, true}};
+    for (unsigned i = 0; i < 5; ++i) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.def.iconFileId = 197911 + i % 2;
+        info.coordType = 1;
+        info.position = {markers[i].at.x, markers[i].at.y, 0};
+        info.floor = 2;
+        info.flags = markers[i].pinned ? 0 : 0x10;
+        m_game.markers[&handles[i]] = info;
+    }
+    m_env.heading = 0.5f + 1.5707964f;
+    TimeSetOverride(StillClockMs, nullptr);
+    WmmContext* model = m_env.model;
+    model->Start();
+    CompassManager()->SetZoom(2);
+    CompassManager()->SetRotate(1);
+    m_compass = FrameCreate(FrameGetRootId(), 0, 11, CompassProc, nullptr);
+    FrameSetPosSize(m_compass, {130, 50}, {220, 220});
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    model->Advance(0.0f);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    CompassManager()->SetZoom(1);
+    CompassManager()->SetRotate(0);
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-compass-edge"));
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/GrMat.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmIconItem.h"
+#include "Vara/WorldMapModel/WmmMarker.h"
 
 namespace Ui::WorldMapManagers {
 
@@ -180,29 +184,182 @@ unsigned DrawInstances(uint32_t frameId, const CWmmQuad& quad, uint32_t alpha, c
 
 }  // namespace
 
-CWmRenderManager::~CWmRenderManager() { AttachModel(nullptr); }
+CWmRenderManager::CWmRenderManager(IWmRenderSource* source, Ui::WorldMap::WmPlaneImageOpener open)
+    : m_source(source), m_renderer(open) {
+    for (uint32_t& last : m_lastLayer)
+        last = UINT32_MAX;
+}
+
+CWmRenderManager::~CWmRenderManager() {
+    m_listeners.Notify(&IRendererManagerNotify::OnManagerDestroyed, this);
+    AttachModel(nullptr);
+}
 
 // ---- the model's items ----
 
+uint32_t CWmRenderManager::NextLayer(int32_t type, uint32_t first, uint32_t term, uint32_t step) {
+    uint32_t& last = m_lastLayer[type];
+    const uint32_t next = last != UINT32_MAX && last >= first && last + step < term ? last + step : first;
+    last = next;
+    return next;
+}
+
 uint32_t CWmRenderManager::GetModelLayer(const WmmModel* model) {
-    switch (model->GetModelType()) {
+    const int32_t type = model->GetModelType();
+    switch (type) {
     case WORLD_MAP_MODEL_TYPE_AGENT:
         return static_cast<const WmmAgent*>(model)->IsControlled() ? 19924476 : 3146997;
     case WORLD_MAP_MODEL_TYPE_CAMERA: return 2098161;
     case WORLD_MAP_MODEL_TYPE_HIGHLIGHT: return 1004;
     case WORLD_MAP_MODEL_TYPE_INSTANCE_BOUNDARY: return 1001;
-    case WORLD_MAP_MODEL_TYPE_LABEL: return 1005;
-    case WORLD_MAP_MODEL_TYPE_MARKER: return 2098162;
+    case WORLD_MAP_MODEL_TYPE_LABEL: return NextLayer(type, 1005, 1049581, 1);
+    case WORLD_MAP_MODEL_TYPE_MARKER: {
+        // Markers that ask to be on top over the others, then the
+        // markers of type 8, then the rest in turn.
+        const auto* marker = static_cast<const WmmMarker*>(model);
+        if (marker->GetState() & WMM_MARKER_STATE_ON_TOP)
+            return 3147257;
+        if (marker->GetInfo().markerType == 8)
+            return 3146996;
+        return NextLayer(type, 2098162, 3146738, 2);
+    }
     case WORLD_MAP_MODEL_TYPE_NAVIGATION: return 1049582;
     case WORLD_MAP_MODEL_TYPE_TRAIL: return 1002;
     case WORLD_MAP_MODEL_TYPE_PING: return 19924477;
-    case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return 3147258;
-    case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: return 1049583;
+    case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return NextLayer(type, 3147258, 19924474, 2);
+    case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: return NextLayer(type, 1049583, 2098159, 2);
     case WORLD_MAP_MODEL_TYPE_STROKE: return 19924477;
-    case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return 3147000;
+    case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return NextLayer(type, 3147000, 3147256, 1);
     case WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE: return 3146999;
-    default: return 0;
+    default:
+        LogPrintfA(LOG_ERROR, "world map: an item of unknown type %d gets the lowest layer", int(type));
+        return 0;
     }
+}
+
+// ---- edges and placement ----
+
+void CWmRenderManager::SetHost(uint32_t kind, Coord2f edgeItemSize) {
+    m_host.kind = kind;
+    m_host.itemFrameSize = edgeItemSize;
+}
+
+void CWmRenderManager::SetEdgeCircle(Coord2f centre, float radius) {
+    m_edge.type = RENDER_EDGE_TYPE_CIRCLE;
+    m_edge.centre = centre;
+    m_edge.radius = std::isfinite(radius) && radius > 0.0f ? radius : 0.0f;
+}
+
+void CWmRenderManager::SetEdgeRectangle(const Rect2f& rect) {
+    m_edge.type = RENDER_EDGE_TYPE_RECTANGLE;
+    m_edge.rect = rect;
+}
+
+void CWmRenderManager::SetRotation(float radians) {
+    if (radians == m_rotation || !std::isfinite(radians))
+        return;
+    m_rotation = radians;
+    for (const Object& object : m_objects)
+        if (object.initialized)
+            if (IWmmIcon* icon = object.model->AsIcon())
+                icon->SetRotation(this, radians);
+}
+
+Coord2f CWmRenderManager::GetRotatedEdgePoint() const {
+    const Rect2f& shown = m_drawnMap.shown;
+    MmEdgeHost host = m_host;
+    host.frameCentre = {(shown.x1 - shown.x0) * 0.5f, (shown.y1 - shown.y0) * 0.5f};
+    return MmRotatedEdgePoint(m_edge, host, m_rotation);
+}
+
+uint32_t CWmRenderManager::EdgeFlags(const WmmModel* model) const {
+    // Pinned: the item keeps to the rim; pinned by its state (a marker
+    // the player follows): on the full map too.
+    uint32_t flags = model->IsEdgePinned() ? uint32_t{MM_EDGE_PINNED} : 0u;
+    if (model->GetFlags() & WMM_FLAG_EDGE_PINNED)
+        flags |= MM_EDGE_ALWAYS;
+    return flags;
+}
+
+bool CWmRenderManager::PlaceItem(const WmmModel* model, Coord2f* centre, Coord2f* size, bool* onEdge) const {
+    *onEdge = false;
+    const Rect2f& shown = m_drawnMap.shown;
+    Coord2f at;
+    if (!HasArea(shown) || !ItemContinentPosition(model, &at))
+        return false;
+    const Coord2f p = ContinentToFrame(at);
+    Coord2f c{p.x - shown.x0, shown.y1 - p.y};
+    Coord2f s = GetItemFrameSize(model);
+    if (!std::isfinite(c.x) || !std::isfinite(c.y))
+        return false;
+    const uint32_t flags = EdgeFlags(model);
+    if (m_edge.type != RENDER_EDGE_TYPE_NONE && (m_host.kind != HOST_KIND_FULL_MAP || (flags & MM_EDGE_ALWAYS))) {
+        MmEdgeHost host = m_host;
+        host.frameCentre = {(shown.x1 - shown.x0) * 0.5f, (shown.y1 - shown.y0) * 0.5f};
+        c = MmClampToEdge(m_edge, host, c, s, flags, onEdge);
+        if (*onEdge && (flags & (MM_EDGE_PINNED | MM_EDGE_ALWAYS)) && m_host.itemFrameSize.x > 0.0f &&
+            m_host.itemFrameSize.y > 0.0f)
+            s = m_host.itemFrameSize;
+        if (*onEdge && m_host.kind == HOST_KIND_COMPASS)
+            s = {std::max(s.x, EDGE_ITEM_MIN), std::max(s.y, EDGE_ITEM_MIN)};
+    }
+    *centre = c;
+    *size = s;
+    return true;
+}
+
+bool CWmRenderManager::IsOnEdge(const WmmModel* model) const {
+    for (const Object& object : m_objects)
+        if (object.model == model)
+            return object.onEdge;
+    return false;
+}
+
+unsigned CWmRenderManager::GetInitializedCount() const {
+    unsigned count = 0;
+    for (const Object& object : m_objects)
+        count += object.initialized;
+    return count;
+}
+
+void CWmRenderManager::InitObject(Object& object) {
+    if (object.initialized)
+        return;
+    object.initialized = true;
+    MakeItemFrame(object);
+    object.model->AddRenderer(this, GetModelLayer(object.model), m_rotation);
+    if (const auto* icon = dynamic_cast<const WmmIconItem*>(object.model))
+        if (const WmmArrow* arrow = icon->GetArrow(this))
+            m_arrowOwners[arrow] = object.model;
+}
+
+void CWmRenderManager::InitObjects() {
+    if (!m_initPending)
+        return;
+    const uint32_t start = TimeGetMs();
+    while (m_initNext < m_objects.Count()) {
+        const unsigned end = std::min(m_initNext + INIT_SLICE, m_objects.Count());
+        for (; m_initNext < end; ++m_initNext)
+            InitObject(m_objects[m_initNext]);
+        if (float(TimeGetMs() - start) >= INIT_BUDGET_SECONDS * 1000.0f)
+            break;
+    }
+    if (m_initNext >= m_objects.Count())
+        m_initPending = false;
+}
+
+// ---- listeners ----
+
+void CWmRenderManager::AddListener(IRendererManagerNotify* listener) {
+    if (listener && !m_listeners.IsRegistered(listener))
+        m_listeners.Add(listener);
+}
+
+void CWmRenderManager::RemoveListener(IRendererManagerNotify* listener) { m_listeners.Remove(listener); }
+
+void CWmRenderManager::NotifyFloor(int32_t before, int32_t after) {
+    if (before != after)
+        m_listeners.Notify(&IRendererManagerNotify::OnFloorChanged, before, after);
 }
 
 void CWmRenderManager::SetDrawModel(bool on) {
@@ -222,6 +379,9 @@ void CWmRenderManager::AttachModel(WmmContext* model) {
     if (!m_model)
         return;
     m_model->AddListener(this);
+    // The items are taken now and initialised over the next frames.
+    m_initPending = true;
+    m_initNext = 0;
     unsigned index = 0;
     while (WmmModel* item = m_model->EnumModels(&index))
         OnModelAdded(item);
@@ -242,7 +402,8 @@ void CWmRenderManager::SetItemFactory(IWmItemFactory* factory, uint32_t parentFr
     m_factory = factory;
     m_itemParent = factory ? parentFrame : 0;
     for (Object& object : m_objects)
-        MakeItemFrame(object);
+        if (object.initialized)
+            MakeItemFrame(object);
     for (Drawn& drawn : m_drawn)
         drawn.ownIcon = OwnsIcon(drawn.item);
 }
@@ -304,15 +465,18 @@ Coord2f CWmRenderManager::GetItemFrameSize(const WmmModel* model) const {
 }
 
 void CWmRenderManager::PlaceItemFrames() {
+    const Rect2f& shown = m_drawnMap.shown;
     for (const Object& object : m_objects) {
         if (!object.frame || !FrameIsValid(object.frame))
             continue;
-        Coord2f at;
-        if (!object.shown || !HasArea(m_drawnMap.shown) || !ItemContinentPosition(object.model, &at)) {
+        Coord2f centre = object.centre, size = object.size;
+        // A frame keeps to the part of it the map shows.
+        if (!object.shown || !HasArea(shown) ||
+            !MmClipToParent(&centre, &size, {shown.x1 - shown.x0, shown.y1 - shown.y0})) {
             FrameSetRect(object.frame, {-1, -1, 0, 0});
             continue;
         }
-        const Coord2f p = ContinentToFrame(at), size = GetItemFrameSize(object.model);
+        const Coord2f p{shown.x0 + centre.x, shown.y1 - centre.y};
         FrameSetRect(object.frame, {p.x - size.x * 0.5f, p.y - size.y * 0.5f, p.x + size.x * 0.5f, p.y + size.y * 0.5f});
     }
 }
@@ -320,12 +484,18 @@ void CWmRenderManager::PlaceItemFrames() {
 void CWmRenderManager::DetachObjects() {
     for (const Object& object : m_objects) {
         FrameDestroyIfValid(object.frame);
+        if (!object.initialized)
+            continue;
         if (object.shown)
             object.model->HideOnRenderer(this);
         object.model->RemoveRenderer(this);
     }
     m_objects.Clear();
     m_drawn.Clear();
+    m_pins.clear();
+    m_arrowOwners.clear();
+    m_initPending = false;
+    m_initNext = 0;
 }
 
 void CWmRenderManager::OnModelsCleared() {
@@ -340,8 +510,10 @@ void CWmRenderManager::OnModelAdded(WmmModel* model) {
         if (object.model == model)
             return;
     m_objects.Add({model, false, 0, false});
-    MakeItemFrame(m_objects[m_objects.Count() - 1]);
-    model->AddRenderer(this, GetModelLayer(model), 0.0f);
+    // While the model's items are initialised a slice a frame, a new one
+    // waits for its turn.
+    if (!m_initPending)
+        InitObject(m_objects[m_objects.Count() - 1]);
 }
 
 void CWmRenderManager::OnModelRemoved(WmmModel* model) {
@@ -349,10 +521,23 @@ void CWmRenderManager::OnModelRemoved(WmmModel* model) {
         if (m_objects[i].model != model)
             continue;
         FrameDestroyIfValid(m_objects[i].frame);
-        if (m_objects[i].shown)
-            model->HideOnRenderer(this);
-        model->RemoveRenderer(this);
-        m_objects[i] = m_objects[m_objects.Count() - 1];
+        if (m_objects[i].initialized) {
+            if (m_objects[i].shown)
+                model->HideOnRenderer(this);
+            model->RemoveRenderer(this);
+        }
+        m_pins.erase(model);
+        for (auto it = m_arrowOwners.begin(); it != m_arrowOwners.end();)
+            it = it->second == model ? m_arrowOwners.erase(it) : std::next(it);
+        if (m_initPending) {
+            // The order is the initialisation's: kept.
+            for (unsigned j = i; j + 1 < m_objects.Count(); ++j)
+                m_objects[j] = m_objects[j + 1];
+            if (m_initNext > i)
+                --m_initNext;
+        } else {
+            m_objects[i] = m_objects[m_objects.Count() - 1];
+        }
         m_objects.SetCount(m_objects.Count() - 1);
         break;
     }
@@ -446,9 +631,15 @@ void CWmRenderManager::UpdateObjects() {
     const bool refresh = std::fabs(level - m_alphaLevel) > 0.01f || m_alphaFloor != m_floor;
     if (refresh)
         m_alphaLevel = level, m_alphaFloor = m_floor;
+    InitObjects();
     const Coord2u size = m_bounds.GetSize();
     const uint32_t hidden = m_source ? m_source->GetHiddenCategories() : 0;
+    const bool edge = m_edge.type != RENDER_EDGE_TYPE_NONE;
+    m_pins.clear();
     for (Object& object : m_objects) {
+        // Items still waiting for their slice are left alone.
+        if (!object.initialized)
+            continue;
         // An item without bounds (a stroke, drawn along its own points)
         // shows wherever the view is, as does a route, whose chevrons lie
         // anywhere on its map.
@@ -457,7 +648,9 @@ void CWmRenderManager::UpdateObjects() {
                                object.model->GetModelType() == WORLD_MAP_MODEL_TYPE_NAVIGATION;
         Coord2f at;
         bool visible = size.x && size.y && (unbounded || ItemContinentPosition(object.model, &at));
-        if (visible && !unbounded) {
+        // An item pinned to the edge is shown wherever it is.
+        const bool pinned = edge && (EdgeFlags(object.model) & (MM_EDGE_PINNED | MM_EDGE_ALWAYS));
+        if (visible && !unbounded && !pinned) {
             const Coord2f p = ContinentToScreen(at);
             visible = p.x >= -ITEM_MARGIN && p.y >= -ITEM_MARGIN && p.x <= float(size.x) + ITEM_MARGIN &&
                       p.y <= float(size.y) + ITEM_MARGIN;
@@ -465,6 +658,28 @@ void CWmRenderManager::UpdateObjects() {
         const uint32_t category = object.model->GetFilterCategory();
         if (category < 8 && (hidden >> category) & 1)
             visible = false;
+        object.onEdge = false;
+        Coord2f centre{0, 0}, placed{0, 0};
+        if (visible && !unbounded && PlaceItem(object.model, &centre, &placed, &object.onEdge)) {
+            // On the edge only what may show there; a frame needs some size.
+            if (object.onEdge && !object.model->IsEdgePinned() && !(EdgeFlags(object.model) & MM_EDGE_ALWAYS))
+                visible = false;
+            if (object.frame && (placed.x < MM_MINIMUM_FRAME_SIZE.x || placed.y < MM_MINIMUM_FRAME_SIZE.y))
+                visible = false;
+            if (visible && object.onEdge) {
+                // Where the view would put it, in frame units (y upward).
+                const Coord2f raw = ContinentToFrame(at);
+                const Rect2f& shown = m_drawnMap.shown;
+                const Coord2f pin{shown.x0 + centre.x - raw.x, shown.y1 - centre.y - raw.y};
+                m_pins[object.model] = pin;
+                if (const auto* icon = dynamic_cast<const WmmIconItem*>(object.model))
+                    if (const WmmArrow* arrow = icon->GetArrow(this))
+                        m_pins[arrow] = pin;
+            }
+        } else if (visible && !unbounded && HasArea(m_drawnMap.shown)) {
+            visible = false;
+        }
+        object.centre = centre, object.size = placed;
         if (visible != object.shown) {
             object.shown = visible;
             if (visible)
@@ -474,6 +689,7 @@ void CWmRenderManager::UpdateObjects() {
             if (object.frame && FrameIsValid(object.frame))
                 FrameSendMsg(object.frame, WM_ITEM_MSG_ACTIVE, &visible, nullptr);
         }
+
         if (refresh && object.shown)
             object.model->RefreshRendererAlpha(this);
     }
@@ -511,8 +727,21 @@ void CWmRenderManager::SetViewport(Coord2u size) {
 }
 
 void CWmRenderManager::Advance(float seconds) {
+    const float fade = m_renderer.GetFloorFade(), level = m_bounds.GetCurrentLevel();
+    const Coord2f centre = m_bounds.GetCentre();
     m_bounds.Advance(seconds);
     AdvanceRenderer(seconds);
+    // Those that follow the view hear what moved, with the value before.
+    if (m_bounds.GetCurrentLevel() != level)
+        m_listeners.Notify(&IRendererManagerNotify::OnLevelChanged, level);
+    if (const Coord2f now = m_bounds.GetCentre(); now.x != centre.x || now.y != centre.y)
+        m_listeners.Notify(&IRendererManagerNotify::OnCentreChanged, centre);
+    if (m_renderer.GetFloorFade() != fade)
+        m_listeners.Notify(&IRendererManagerNotify::OnFadeChanged, fade);
+    const int32_t floor = GetShownFloor();
+    if (m_floorNotified && floor != m_notifiedFloor)
+        NotifyFloor(m_notifiedFloor, floor);
+    m_notifiedFloor = floor, m_floorNotified = true;
     UpdateObjects();
 }
 
@@ -892,9 +1121,31 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
             Coord2f size = drawn.item->GetSize(this);
             if (!(size.x > 0.0f) || !(size.y > 0.0f))
                 size = {quad->GetWidth(), quad->GetHeight()};
-            const Coord2f p = toFrame(at.x, at.y);
+            // A floor arrow keeps beside its item's icon whatever the zoom:
+            // its offset from the item, read as view pixels.
+            if (!m_arrowOwners.empty())
+                if (const auto it = m_arrowOwners.find(drawn.item); it != m_arrowOwners.end()) {
+                    Coord2f owner;
+                    if (kx > 0.0f && ky > 0.0f && ItemContinentPosition(it->second, &owner)) {
+                        const Coord2f raw{drawn.item->GetPosition().x - it->second->GetPosition().x,
+                                          drawn.item->GetPosition().y - it->second->GetPosition().y};
+                        const Coord2f d{at.x - owner.x, at.y - owner.y};
+                        const float length = std::sqrt(d.x * d.x + d.y * d.y);
+                        const float pixels = std::sqrt(raw.x * raw.x + raw.y * raw.y);
+                        const float k = length > 0.0f && std::isfinite(pixels) ? pixels / length : 0.0f;
+                        at = {owner.x + d.x * k / kx, owner.y + d.y * k / ky};
+                    }
+                }
+            Coord2f p = toFrame(at.x, at.y);
+            // An item on the edge (and its arrow) is drawn where it is pinned.
+            Coord2f pin{0, 0};
+            if (!m_pins.empty())
+                if (const auto it = m_pins.find(drawn.item); it != m_pins.end())
+                    pin = it->second;
+            if (turn.angle == 0.0f)
+                p = {p.x + pin.x, p.y + pin.y};
             const Rect2f box{p.x - size.x * 0.5f, p.y - size.y * 0.5f, p.x + size.x * 0.5f, p.y + size.y * 0.5f};
-            if (!HasArea(Intersect(box, rect)))
+            if (!HasArea(Intersect(box, rect)) && pin.x == 0.0f && pin.y == 0.0f)
                 continue;
             // The item's angle is on the continent (y southward); the frame's y grows upward.
             const float angle = -drawn.item->GetRotation(this) + turn.angle;
@@ -906,7 +1157,8 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
             if (turn.angle != 0.0f) {
                 const float c = std::cos(turn.angle), sn = std::sin(turn.angle);
                 const float mx = p.x - turn.centre.x, my = p.y - turn.centre.y;
-                const float dx = turn.centre.x + mx * c - my * sn - p.x, dy = turn.centre.y + mx * sn + my * c - p.y;
+                const float dx = turn.centre.x + mx * c - my * sn - p.x + pin.x;
+                const float dy = turn.centre.y + mx * sn + my * c - p.y + pin.y;
                 params.SetModelRect({box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy});
             } else {
                 params.SetModelRect(box);

@@ -23,10 +23,13 @@
 // continent's units do. Client context thread only.
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Frame/Frame.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Ui/Services/WorldMapManagers/MmPlacement.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
 #include "Vara/Ui/Services/WorldMapRenderer/WorldMapCommon.h"
 #include "Vara/Ui/Services/WorldMapRenderer/WorldMapRenderer.h"
@@ -106,8 +109,34 @@ protected:
     ~IWmItemFactory() = default;
 };
 
+// What follows a manager's view: each call gives the value before the
+// change (the manager has the new one).
+class IRendererManagerNotify {
+public:
+    // The floor fade's value moved.
+    virtual void OnFadeChanged(float before) { (void)before; }
+    virtual void OnCentreChanged(Coord2f before) { (void)before; }
+    virtual void OnLevelChanged(float before) { (void)before; }
+    virtual void OnFloorChanged(int32_t before, int32_t after) { (void)before, (void)after; }
+    // The manager goes away: the listener must not call it again.
+    virtual void OnManagerDestroyed(CWmRenderManager* manager) { (void)manager; }
+
+protected:
+    ~IRendererManagerNotify() = default;
+};
+
 class CWmRenderManager final : private IWmmRenderer, private IWorldMapModelContextNotify {
 public:
+    // The host kinds: a small map pinning what lies outside to its edge
+    // (the compass), and the full map, which pins only the items that ask.
+    static constexpr uint32_t HOST_KIND_COMPASS = 0;
+    static constexpr uint32_t HOST_KIND_FULL_MAP = 1;
+    // A model taken in (AttachModel) is initialised over frames: this many
+    // items a slice, slices until this much of the frame has gone.
+    static constexpr unsigned INIT_SLICE = 40;
+    static constexpr float INIT_BUDGET_SECONDS = 0.030f;
+    // The smallest item on a compass's edge.
+    static constexpr float EDGE_ITEM_MIN = 16.0f;
     static constexpr float LEVEL_MAX = 3.0f;
     // The content layer of the model's items (in their layer order) and
     // the view pixels round the view within which an item stays shown.
@@ -126,8 +155,7 @@ public:
     // open: how the floor's map images are opened (the paged images of the
     // archive; tests give theirs).
     explicit CWmRenderManager(IWmRenderSource* source,
-                              Ui::WorldMap::WmPlaneImageOpener open = Ui::WorldMap::WorldMapPlaneOpenPaged)
-        : m_source(source), m_renderer(open) {}
+                              Ui::WorldMap::WmPlaneImageOpener open = Ui::WorldMap::WorldMapPlaneOpenPaged);
     ~CWmRenderManager();
     CWmRenderManager(const CWmRenderManager&) = delete;
     CWmRenderManager& operator=(const CWmRenderManager&) = delete;
@@ -219,8 +247,37 @@ public:
     // false for an item not drawn now (hidden, transparent, without a
     // position or bounds).
     bool GetItemViewRect(const IWmmRenderable* item, Rect2f* out) const;
-    // The layer order of an item of the model's kind (larger over smaller).
-    static uint32_t GetModelLayer(const WmmModel* model);
+    // The layer of an item of the model's kind (larger over smaller): a
+    // fixed one per kind, or the next of the kind's range, which each call
+    // steps through and starts again at its first.
+    uint32_t GetModelLayer(const WmmModel* model);
+
+    // ---- edges and placement (screen: the drawn rectangle, origin at its
+    // top-left corner, y downward) ----
+    // The host's kind and the size of an item drawn on the edge.
+    void SetHost(uint32_t kind, Coord2f edgeItemSize);
+    uint32_t GetHostKind() const { return m_host.kind; }
+    void SetEdgeCircle(Coord2f centre, float radius);
+    void SetEdgeRectangle(const Rect2f& rect);
+    void ClearEdge() { m_edge = {}; }
+    const MmRenderEdge& GetEdge() const { return m_edge; }
+    // The view's rotation (radians): the items' icons are told.
+    void SetRotation(float radians);
+    float GetRotation() const { return m_rotation; }
+    // Where the edge meets the view's up direction turned by the rotation.
+    Coord2f GetRotatedEdgePoint() const;
+    // Where the item's frame goes in screen space, its size, and whether
+    // it sits on the edge; false without a position or a drawn view.
+    bool PlaceItem(const WmmModel* model, Coord2f* centre, Coord2f* size, bool* onEdge) const;
+    // The item sits on the edge now (as last placed).
+    bool IsOnEdge(const WmmModel* model) const;
+    // The model's items initialised so far, and whether more wait.
+    unsigned GetInitializedCount() const;
+    bool IsInitializing() const { return m_initPending; }
+
+    // ---- listeners ----
+    void AddListener(IRendererManagerNotify* listener);
+    void RemoveListener(IRendererManagerNotify* listener);
 
 private:
     struct Object {
@@ -228,6 +285,11 @@ private:
         bool shown;
         uint32_t frame;
         bool ownIcon;
+        bool initialized = false;
+        bool onEdge = false;
+        // Screen centre and size of its frame as last placed.
+        Coord2f centre{0, 0};
+        Coord2f size{0, 0};
     };
     // How the last draw mapped continent positions into the frame.
     struct DrawnMap {
@@ -258,6 +320,12 @@ private:
     void OnModelRemoved(WmmModel* model) override;
 
     void DetachObjects();
+    void InitObject(Object& object);
+    // Initialises the waiting items a slice at a time within the budget.
+    void InitObjects();
+    uint32_t EdgeFlags(const WmmModel* model) const;
+    uint32_t NextLayer(int32_t type, uint32_t first, uint32_t term, uint32_t step);
+    void NotifyFloor(int32_t before, int32_t after);
     void MakeItemFrame(Object& object);
     bool OwnsIcon(const IWmmRenderable* item) const;
     void PlaceItemFrames();
@@ -296,6 +364,22 @@ private:
     bool m_floorAsked = false;
     TBitArray m_revealed;
     TArray<Ui::WorldMap::WmChunkDraw> m_chunkDraws;
+    // The model's items wait from m_initNext on while m_initPending.
+    bool m_initPending = false;
+    unsigned m_initNext = 0;
+    uint32_t m_lastLayer[WORLD_MAP_MODEL_TYPES];
+    MmEdgeHost m_host{HOST_KIND_FULL_MAP, {0, 0}, {32, 32}};
+    MmRenderEdge m_edge;
+    float m_rotation = 0.0f;
+    // The frame offset of what sits on the edge (an item and its floor
+    // arrow) from where the view puts it.
+    std::unordered_map<const IWmmRenderable*, Coord2f> m_pins;
+    // The item each floor arrow stands beside (it is drawn beside the
+    // item's icon, a share of the icon's size out in view pixels).
+    std::unordered_map<const IWmmRenderable*, const WmmModel*> m_arrowOwners;
+    TTagList<IRendererManagerNotify> m_listeners;
+    int32_t m_notifiedFloor = 0;
+    bool m_floorNotified = false;
 };
 
 }  // namespace Ui::WorldMapManagers

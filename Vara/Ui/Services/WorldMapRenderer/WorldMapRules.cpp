@@ -5,6 +5,7 @@
 
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Services/Polygon/PolyRaster.h"
+#include "Vara/Ui/Services/WorldMapRenderer/WorldMapItemImagePaged.h"
 
 namespace Ui::WorldMap {
 
@@ -87,14 +88,10 @@ bool WorldMapFloorFade::SetFloor(int32_t floor, bool immediate) {
 bool WorldMapFloorFade::Advance(float seconds) {
     if (m_state == IDLE || !(seconds > 0.0f))
         return false;
+    // A frame too long for the spring's formula (a stall, or no finite
+    // length) lands on the target instead of leaving the cover NaN.
     constexpr float SMOOTHING = 0.1f;
-    const float omega = 2.0f / SMOOTHING;
-    const float x = omega * seconds;
-    const float e = 1.0f / (1.0f + x + 0.5f * x * x + x * x * x / 6.0f);
-    const float change = m_value - m_target;
-    const float t = (m_velocity + omega * change) * seconds;
-    m_velocity = (m_velocity - omega * t) * e;
-    m_value = m_target + (change + t) * e;
+    WorldMapSpring(&m_value, &m_velocity, m_target, SMOOTHING, seconds);
     if (std::fabs(m_target - m_value) >= 0.001f)
         return false;
     if (m_state == FADING_OUT) {
@@ -132,12 +129,17 @@ unsigned WorldMapRevealMask::Update(Coord2f floorSize, const WorldMapMaskPolygon
         const bool differs = !before || before->Test(polygon.bit) != on;
         if (keep && !differs)
             continue;
-        if (differs && polygon.points.Count()) {
-            ViewRect box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-            for (const Coord2f& p : polygon.points) {
-                box.x0 = p.x < box.x0 ? p.x : box.x0, box.y0 = p.y < box.y0 ? p.y : box.y0;
-                box.x1 = p.x > box.x1 ? p.x : box.x1, box.y1 = p.y > box.y1 ? p.y : box.y1;
-            }
+        // The area that changed: the polygon's finite points, on the floor.
+        ViewRect box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const Coord2f& p : polygon.points) {
+            if (!differs || !std::isfinite(p.x) || !std::isfinite(p.y))
+                continue;
+            const float x = p.x < 0.0f ? 0.0f : (p.x > floorSize.x ? floorSize.x : p.x);
+            const float y = p.y < 0.0f ? 0.0f : (p.y > floorSize.y ? floorSize.y : p.y);
+            box.x0 = x < box.x0 ? x : box.x0, box.y0 = y < box.y0 ? y : box.y0;
+            box.x1 = x > box.x1 ? x : box.x1, box.y1 = y > box.y1 ? y : box.y1;
+        }
+        if (box.x0 <= box.x1 && box.y0 <= box.y1 && std::isfinite(floorSize.x) && std::isfinite(floorSize.y)) {
             *changed = any ? ViewRect{changed->x0 < box.x0 ? changed->x0 : box.x0, changed->y0 < box.y0 ? changed->y0 : box.y0,
                                       changed->x1 > box.x1 ? changed->x1 : box.x1, changed->y1 > box.y1 ? changed->y1 : box.y1}
                            : box;

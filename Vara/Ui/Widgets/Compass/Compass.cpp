@@ -38,6 +38,9 @@ constexpr uint32_t HIDABLE_COMPASS = 3;
 // The renderer's level at zoom scalar 0: the scalar takes detail from it.
 constexpr float LEVEL_AT_SCALAR_0 = 1.125f;
 constexpr float REVEAL_EPSILON = 0.001f;
+// The rim the items outside the compass are pinned to, in from the map's
+// sides (the button column on the right besides).
+constexpr float EDGE_INSET = 16.0f;
 constexpr uint32_t ART_KIND = 2;
 
 // The frame art's files.
@@ -210,6 +213,8 @@ void CCompass::OnCreate(void*) {
     m_return.position = m_return.target = player;
     m_manager->Init(player, LEVEL_AT_SCALAR_0 - CompassZoomScalar(m_zoom, false),
                     {COMPASS_TARGET_SIZE, COMPASS_TARGET_SIZE});
+    // What lies outside the compass and may show there keeps to its rim.
+    m_manager->SetHost(CWmRenderManager::HOST_KIND_COMPASS, {CP_MARKER_ICON_SIZE, CP_MARKER_ICON_SIZE});
     // The map under the art, clipped to its rectangle; the buttons over both.
     if (const uint32_t map = FrameCreate(m_frameId, 0, COMPASS_CHILD_MAP, CompassMapProc, nullptr)) {
         FrameSetDepth(map, 0);
@@ -297,6 +302,9 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
     const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
     const uint32_t h = uint32_t(std::lround(std::clamp(m_mapRect.y1 - m_mapRect.y0, 1.0f, float(COMPASS_TARGET_SIZE))));
     m_manager->SetViewport({w, h});
+    const float mw = m_mapRect.x1 - m_mapRect.x0, mh = m_mapRect.y1 - m_mapRect.y0;
+    m_manager->SetEdgeRectangle({EDGE_INSET, EDGE_INSET, std::max(EDGE_INSET, mw - EDGE_INSET - COMPASS_MOVE_STRIP),
+                                 std::max(EDGE_INSET, mh - EDGE_INSET)});
     if (const uint32_t clock = FrameGetChild(m_frameId, COMPASS_CHILD_CLOCK))
         FrameSetPosSize(clock, Coord2f{6, 0}, FrameGetNativeSizeOrZero(clock));
     // The caption at the top, 3 in, centred (over the map's part that the

@@ -48,6 +48,9 @@ constexpr float MAP_FILTER_MARGIN = 10.0f;
 constexpr float PANEL_MARGIN = 20.0f;
 constexpr float PANEL_TOP = 40.0f;
 constexpr float PANEL_STEP = 50.0f;
+// The edge the markers that ask for it are pinned to, and their size there.
+constexpr float EDGE_INSET = 24.0f;
+constexpr float EDGE_ITEM_SIZE = 32.0f;
 constexpr uint32_t PANEL_STYLES = 0;
 // The marker popup's dialog: a popup placed by the map, its page arranged by the dialog.
 constexpr uint32_t MARKER_POPUP_DIALOG_STYLES = FRAME_STYLE_POPUP | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
@@ -114,6 +117,10 @@ void CWorldMap::OnCreate(void*) {
     const bool hasPlayer = m_env->GetPlayerPosition(&player);
     const Coord2u size{uint32_t(std::lround(std::max(1.0f, m_size.x))), uint32_t(std::lround(std::max(1.0f, m_size.y)))};
     m_manager->Init(player, CWmRenderManager::LEVEL_MAX, size);
+    // The full map pins to its edge only the markers that ask for it.
+    m_manager->SetHost(CWmRenderManager::HOST_KIND_FULL_MAP, {EDGE_ITEM_SIZE, EDGE_ITEM_SIZE});
+    m_manager->SetEdgeRectangle({EDGE_INSET, EDGE_INSET, float(size.x) - EDGE_INSET, float(size.y) - EDGE_INSET});
+    m_manager->AddListener(this);
     m_manager->SetDrawModel(true);
     m_manager->ZoomToLevel(0, hasPlayer ? player : m_manager->GetCurrentCentre(), false);
     m_transition.Init(this, OPEN_SECONDS, this);
@@ -168,6 +175,7 @@ void CWorldMap::OnDestroy() {
     if (m_flags & FLAG_WORLD_HELD)
         m_env->HoldWorldView(false);
     m_env->CanvasCancel();
+    m_manager->RemoveListener(this);
     MemDelete(m_manager);
     m_manager = nullptr;
     m_transition.Clear();
@@ -204,8 +212,11 @@ void CWorldMap::OnArrange(FrameArrangeRecord* record) {
             FrameSetPosSize(panel, {std::max(0.0f, right - size.x), top - size.y}, size);
             top -= PANEL_STEP;
         }
-    if (record->width > 0 && record->height > 0)
+    if (record->width > 0 && record->height > 0) {
         m_manager->SetViewport({uint32_t(std::lround(record->width)), uint32_t(std::lround(record->height))});
+        m_manager->SetEdgeRectangle(
+            {EDGE_INSET, EDGE_INSET, record->width - EDGE_INSET, record->height - EDGE_INSET});
+    }
 }
 
 // ---- opening and closing ----
@@ -383,6 +394,11 @@ void CWorldMap::UpdateLabelFrames() {
 CWmFloorChanger* CWorldMap::FloorChanger() const {
     const uint32_t child = FrameGetChild(m_frameId, WORLD_MAP_CHILD_FLOOR_CHANGER);
     return child ? static_cast<CWmFloorChanger*>(FrameGetInstance(child)) : nullptr;
+}
+
+void CWorldMap::OnFloorChanged(int32_t, int32_t after) {
+    if (CWmFloorChanger* floors = FloorChanger())
+        floors->SelectFloor(after);
 }
 
 void CWorldMap::SetFloor(int32_t floor) {
@@ -593,7 +609,6 @@ void CWorldMap::OnMouseWheel(const FrameMouseRecord& mouse) {
         // Floors step only where the changer shows them.
         CWmFloorChanger* floors = FloorChanger();
         if (floors && m_manager->StepFloor(delta >= 0 ? 1 : -1)) {
-            floors->SelectFloor(m_manager->GetShownFloor());
             char line[96];
             std::snprintf(line, sizeof line, "Vl2: the world map steps to floor %d", int(m_manager->GetShownFloor()));
             m_env->Line(line);

@@ -141,7 +141,8 @@ constexpr uint32_t WORLD_MAP_CHILD_ITEMS = 9;
 class CWorldMap final : public CtlInstanceBase,
                         private IWmTransitionNotify,
                         private IWmTransitionView,
-                        private IWmFloorChangerOwner {
+                        private IWmFloorChangerOwner,
+                        private WorldMapManagers::IRendererManagerNotify {
 public:
     static constexpr FrameProc FRAME_PROC = WorldMapProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE, WORLD_MAP_MSG_FOCUS};
@@ -192,6 +193,9 @@ private:
     float GetDistanceToTarget() const override;
     void ReturnToPlayer() override;
     void SetFloor(int32_t floor) override;
+    // IRendererManagerNotify: the floor changer follows the floor shown,
+    // however it changed.
+    void OnFloorChanged(int32_t before, int32_t after) override;
     CWmFloorChanger* FloorChanger() const;
     void UpdatePanels();
     // The item frames follow the labels the manager shows.

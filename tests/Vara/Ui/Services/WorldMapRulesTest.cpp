@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace Ui::WorldMap;
@@ -73,6 +75,20 @@ TEST(WorldMapRules, AFloorChangeFadesOutSwapsAtTheBottomAndFadesBackIn) {
     EXPECT_EQ(fade.GetValue(), 1.0f);
 }
 
+TEST(WorldMapRules, AFloorFadeOverAStalledOrEndlessFrameLandsOnItsTargetInsteadOfNaN) {
+    for (const float seconds : {1e30f, 3.0e38f, INFINITY}) {
+        WorldMapFloorFade fade(1);
+        fade.SetFloor(2, false);
+        fade.Advance(1.0f / 60.0f);
+        EXPECT_TRUE(fade.Advance(seconds)) << seconds << ": the swap at the bottom of the fade";
+        EXPECT_EQ(fade.GetValue(), 0.0f) << seconds;
+        EXPECT_EQ(fade.GetCoverOpacity(), 255u) << seconds;
+        fade.Advance(seconds);
+        EXPECT_EQ(fade.GetState(), WorldMapFloorFade::IDLE) << seconds;
+        EXPECT_EQ(fade.GetValue(), 1.0f) << seconds;
+    }
+}
+
 // Three square maps side by side on a 1024 × 1024 floor: adding a map
 // fills only it, removing one redraws every revealed map.
 TEST(WorldMapRules, AddedMapsFillOnlyThemselvesAndARemovedOneRedrawsAll) {
@@ -100,6 +116,16 @@ TEST(WorldMapRules, AddedMapsFillOnlyThemselvesAndARemovedOneRedrawsAll) {
     EXPECT_EQ(mask.At(500, 200), 255);
     EXPECT_EQ(changed, (ViewRect{100, 100, 300, 300}));
     EXPECT_EQ(mask.Update({0, 1024}, maps, 3, last, &last, &changed), 0u) << "a floor without size draws nothing";
+    // A map whose points are not all numbers, or run off the floor, changes
+    // only the part of the floor its finite points span.
+    maps[0].points[1] = {NAN, 100};
+    maps[0].points[2] = {5000, 300};
+    EXPECT_EQ(mask.Update({1024, 1024}, maps, 3, three, &last, &changed), 1u);
+    EXPECT_EQ(changed, (ViewRect{100, 100, 1024, 300}));
+    maps[0].points.SetCount(1);
+    maps[0].points[0] = {NAN, NAN};
+    EXPECT_EQ(mask.Update({1024, 1024}, maps, 3, last, &three, &changed), 2u) << "a map went: the rest drawn anew";
+    EXPECT_EQ(changed, (ViewRect{0, 0, 0, 0})) << "no area for a map of no finite point";
 }
 
 }  // namespace
