@@ -220,6 +220,7 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_CONDUCT_REPORT_DIALOG      ? "the conduct report"
                : dialogId == DLG_SUPPORT_DIALOG             ? "the support dialog"
                : dialogId == ER_DIALOG_DIALOG               ? "the economy restriction prompt"
+               : dialogId == DLG_GUILD_INVITE_DIALOG        ? "the guild invitation"
                : dialogId == Ui::KEN_DIALOG_ID              ? "the kennel"
                : dialogId == Ui::KEN_RENAME_DIALOG_ID       ? "the pet rename dialog"
                : dialogId == Ui::GUILD_DIALOG_ID            ? "the guild window"
@@ -822,6 +823,7 @@ public:
         }
         LfgClient::CContext::SetOpenDialogHook(&OpenGroupFinding);
         LfgClient::LfgSetTransactionWatch(&WatchPortalTransaction);
+        GuildClient::CContext::SetOpenDialogHook(&OpenEconRestriction);
         if (View::CContext* view = ViewContextGet()) {
             view->RegisterNotify(this);
             m_view = view;
@@ -1015,6 +1017,7 @@ public:
         InputBindingContext()->RemoveNotify(this);
         LfgClient::CContext::SetOpenDialogHook(nullptr);
         LfgClient::LfgSetTransactionWatch(nullptr);
+        GuildClient::CContext::SetOpenDialogHook(nullptr);
         if (MailClient::CContext* mail = MailClientContext())
             mail->RemoveNotify(this);
         if (GuildClient::CContext* guilds = GuildClientContext()) {
@@ -1031,6 +1034,14 @@ public:
     // A portal transaction whose failure the player reads.
     static void WatchPortalTransaction(uint32_t transactionId) {
         (void)Ui::ErrorContextGet()->RegisterPortalTransaction(transactionId);
+    }
+
+    // The game server tells the player the account's economy is restricted
+    // (651): the restriction prompt, in its full variant.
+    static void OpenEconRestriction() {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the game server asks for the economy restriction prompt");
+        if (Ui::CDialogManager* dialogs = Ui::DialogManagerGet())
+            dialogs->Open(ER_DIALOG_SLOT, ScnDialogArgs{.a = 0});
     }
 
     // The game server offers group finding: the contacts dialog opens on its

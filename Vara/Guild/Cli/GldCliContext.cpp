@@ -39,6 +39,7 @@ const IGuildContent* s_databaseContent = nullptr;
 uint32_t s_contentGeneration = 0;
 GuildRequestSender s_sender = nullptr;
 uint32_t (*s_clientBuild)() = nullptr;
+CContext::OpenDialogHook s_openDialog = nullptr;
 
 void DecodeWithText(uint32_t textId, void (*done)(void* param, const char16_t* text), void* param) {
     TextDecodeAsync(TextEncodeStr(textId), done, param);
@@ -509,6 +510,15 @@ const PermissionDef* CContext::GetPermissionDef(uint32_t permission) const {
 }
 
 void CContext::OnGuildHallRefreshed() { m_listeners.Notify(&GuildClient::IContextNotify::OnGuildsChanged); }
+
+void CContext::SetOpenDialogHook(OpenDialogHook hook) { s_openDialog = hook; }
+
+void CContext::OpenGuildDialog34() {
+    if (s_openDialog)
+        s_openDialog();
+    else
+        LogPrintfA(LOG_DEBUG, "guild: no interface to open the economy restriction for");
+}
 
 uint32_t CContext::GetClientBuild() const { return s_clientBuild ? s_clientBuild() : 0xFFFFFFFFu; }
 

@@ -165,6 +165,13 @@ public:
     }
     uint64_t GetMissionSlotStamp() const { return m_missionSlotStamp; }
 
+    // The server asks for the interface's dialog kind 34, the account's
+    // economy restriction (651). The interface installs how it opens it;
+    // without one the request is logged and dropped.
+    using OpenDialogHook = void (*)();
+    static void SetOpenDialogHook(OpenDialogHook hook);
+    void OpenGuildDialog34();
+
     void SetThresholdValue(uint32_t value) { m_threshold = value; }
     uint32_t GetThresholdValue() const override { return m_threshold; }
     void SetResetTime(uint32_t seconds);

@@ -234,6 +234,13 @@ void RecvBankNotice(const void* record) {
         WLD_MSG_CHECK(false, msgId, "bank notice");
 }
 
+// The account's economy restriction, asked for by the server (651).
+void RecvEconRestriction(const void* record) {
+    const uint16_t msgId = *static_cast<const uint16_t*>(record);
+    if (CContext* context = Context(msgId))
+        context->OpenGuildDialog34();
+}
+
 void RecvDialog(const void* record) {
     const uint16_t msgId = *static_cast<const uint16_t*>(record);
     WLD_MSG_CHECK(false, msgId, "guild dialog");
@@ -469,7 +476,7 @@ constexpr WldMsgEntry GUILD_MESSAGES[] = {
     {649, s_def649, sizeof(GldMsgSrv649), &RecvBankNotice},
     {652, s_def652, sizeof(GldMsgSrv652), &RecvEmblem},
     {650, s_def650, sizeof(GldMsgSrv650), &RecvNameAndTag},
-    {651, s_def651, 0, &RecvDialog},
+    {651, s_def651, 0, &RecvEconRestriction},
     {653, s_def653, sizeof(GldMsgSrv653), &RecvResult},
     {654, s_def654, sizeof(GldMsgSrv654), &RecvUnlockBits},
     {655, s_def655, sizeof(GldMsgSrvGuild), &RecvQueueBegin},

@@ -169,6 +169,22 @@ TEST_F(GldCliMsgTest, WhatTheGuildCannotTakeIsDroppedAndTheConnectionStays) {
     EXPECT_EQ(std::u16string(guild->GetTag()), u"NW");
 }
 
+// The server's 651 asks the interface for the economy restriction; with
+// nobody to open it the message is still taken and nothing is dropped.
+TEST_F(GldCliMsgTest, TheServersRestrictionMessageAsksTheInterfaceForItsDialog) {
+    static unsigned opened = 0;
+    opened = 0;
+    GuildClient::CContext::SetOpenDialogHook([] { ++opened; });
+    bool fed = false;
+    EXPECT_EQ(DropsDuring([&] { fed = Feed(MsgPeerWriter(651).Bytes() + MsgPeerWriter(651).Bytes()); }), 0u);
+    EXPECT_TRUE(fed);
+    EXPECT_EQ(opened, 2u);
+    GuildClient::CContext::SetOpenDialogHook(nullptr);
+    EXPECT_EQ(DropsDuring([&] { fed = Feed(MsgPeerWriter(651)); }), 0u);
+    EXPECT_TRUE(fed);
+    EXPECT_EQ(opened, 2u);
+}
+
 class CSlotsComplete final : public GuildClient::IContextNotify {
 public:
     void OnMissionSlotsComplete(const GuildClient::MissionSlotLists& lists) override { counts.push_back(lists.Count()); }
