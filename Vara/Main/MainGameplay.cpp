@@ -1095,6 +1095,13 @@ public:
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BANK_SESSION, kind, 0, 0, nullptr});
     }
 
+    // ---- a guild's invitation (its notice, dialog 24, answers it) ----
+    void OnGuildInvited(GuildClient::CGuild* guild) override {
+        TString<char> name;
+        name.AssignToUtf8(guild->GetName());
+        ConsoleLine(CONSOLE_OUT, "Vl2: the guild %s invites the player", name.Str());
+    }
+
     // ---- the guild's teams (the team panels read them) ----
     void OnTeamNamed(GuildClient::CGuild* guild, uint32_t number, const char16_t* standIn,
                      GuildClient::CTeam* team) override {
