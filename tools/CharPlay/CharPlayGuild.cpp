@@ -481,6 +481,7 @@ void Watch() {
     GldSetContent(&s_content);
     GldSetRequestSender(&PrintRequest);
     GldSetChat(&s_printer);
+    CContext::SetOpenDialogHook([] { Print("the economy restriction asked for"); });
     GldSetClientBuild([]() -> uint32_t { return 62094; });
     GldSetRepresentedGuildSource([](Guid* id) { return *id = GroupGuid(), true; });
     guilds->AddNotify(&s_printer);
@@ -671,6 +672,7 @@ void CharPlayGuildStop() {
     GldSetContent(nullptr);
     GldSetRequestSender(nullptr);
     GldSetChat(nullptr);
+    CContext::SetOpenDialogHook(nullptr);
     GldSetClientBuild(nullptr);
     GldSetRepresentedGuildSource(nullptr);
     s_printer.m_watching = false;
