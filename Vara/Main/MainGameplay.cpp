@@ -220,6 +220,7 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_CONDUCT_REPORT_DIALOG      ? "the conduct report"
                : dialogId == DLG_SUPPORT_DIALOG             ? "the support dialog"
                : dialogId == ER_DIALOG_DIALOG               ? "the economy restriction prompt"
+               : dialogId == DLG_GUILD_INVITE_DIALOG        ? "the guild invitation"
                : dialogId == Ui::KEN_DIALOG_ID              ? "the kennel"
                : dialogId == Ui::KEN_RENAME_DIALOG_ID       ? "the pet rename dialog"
                : dialogId == Ui::GUILD_DIALOG_ID            ? "the guild window"
@@ -1084,6 +1085,13 @@ public:
                     kind == GuildClient::BANK_SESSION_VAULT ? "guild vault" : "treasury refund store", bags,
                     static_cast<unsigned long long>(coins), items);
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BANK_SESSION, kind, 0, 0, nullptr});
+    }
+
+    // ---- a guild's invitation (its notice, dialog 24, answers it) ----
+    void OnGuildInvited(GuildClient::CGuild* guild) override {
+        TString<char> name;
+        name.AssignToUtf8(guild->GetName());
+        ConsoleLine(CONSOLE_OUT, "Vl2: the guild %s invites the player", name.Str());
     }
 
     // ---- the guild's teams (the team panels read them) ----

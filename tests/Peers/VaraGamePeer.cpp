@@ -1521,6 +1521,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // Rowan's party invites the player: the portal's part.
                     Say("Rowan's party invites the player (the portal)");
                     m_options.partyInvitation();
+                } else if (m.Text(0) == u"/lanternwatch" && m_options.guildInvitation) {
+                    Say("the guild Lanternwatch invites the player (the portal)");
+                    m_options.guildInvitation();
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());

@@ -133,6 +133,9 @@ struct GamePlayPeerOptions {
     // The player's "/rowan": the portal invites the player into Rowan's
     // party.
     std::function<void()> partyInvitation;
+    // The player's "/lanternwatch": the portal has a second guild invite
+    // the player's account.
+    std::function<void()> guildInvitation;
 };
 
 // The game peer's schema: the character, agent and session requests, and

@@ -686,6 +686,10 @@ constexpr SetText SET_TEXTS[] = {
     {48829, u"Travel elsewhere"},
     {47788, u"Return to %str1%"},
     {216749, u"Leave the dungeon"},
+    // The guild invitation's notice.
+    {48761, u"%str1% [%str2%] has invited you to join."},
+    {47127, u"Close"},
+    {47604, u"Guild Panel"},
     // The HUD's travel button: its tooltip and its questions.
     {46795, u"Leave this instance"},
     {260341, u"Leave this game"},

@@ -333,6 +333,18 @@ std::string ServerGuidText(const Guid& guid) {
     return text;
 }
 
+// A second guild invites the player's account: the player is its member in
+// the role "invited".
+void SendGuildInvitation(CPortalPeer& portal, const std::string& user) {
+    fprintf(stderr, "vl2-login-server: the guild Lanternwatch's invitation sent\n");
+    portal.SendEvent("Group", "GroupInfo",
+                     std::string("<Event><GroupId>") + SERVER_INVITING_GUILD_ID + "</GroupId><GroupName>"
+                     "Lanternwatch</GroupName><Type>vl2:Guild</Type><NewBeginning/><Rules><Roles><Role>"
+                     "<Name>member</Name><Rank>2</Rank></Role></Roles></Rules><Members><User><UserId>" +
+                     user + "</UserId><UserName>Hero</UserName><UserRole>invited</UserRole></User></Members>"
+                     "<AppData><tag scope='vl2cn'>1;LW</tag></AppData></Event>");
+}
+
 // Rowan's party, which invites the player on the player's "/rowan": Rowan
 // its admin, the player in the role given ("invited", then "member").
 constexpr const char* LOGIN_SERVER_ROWANS_PARTY = "vl2cn:party-rowan";
@@ -831,6 +843,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vl2-login-server: Rowan's party invites the player\n");
         portal.SendEvent("Channel", "ChannelInfo", RowansParty(ServerGuidText(service.User()), "invited"));
     };
+    // The player's "/lanternwatch": the second guild's invitation.
+    game.guildInvitation = [&portal, &service] { SendGuildInvitation(portal, ServerGuidText(service.User())); };
     game.arrived = [&portal, &service, &contacts, guildInvitation] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
         portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
@@ -861,17 +875,8 @@ int main(int argc, char** argv) {
                          "</collection_item_300-4100><mission_2 scope='vl2cn.65535'>v6,2,0,4000000000,0,1,0,,,1,10"
                          "</mission_2><prg_value_pub_1 scope='vl2cn'>3</prg_value_pub_1><prg_day_pub scope='vl2cn'>" +
                          std::to_string(TimeGetSecondsSince2001Utc()) + "</prg_day_pub></AppData></Event>");
-        if (guildInvitation) {
-            // A second guild invites the player's account: the player is
-            // its member in the role "invited".
-            fprintf(stderr, "vl2-login-server: the guild Lanternwatch's invitation sent\n");
-            portal.SendEvent("Group", "GroupInfo",
-                             std::string("<Event><GroupId>") + SERVER_INVITING_GUILD_ID + "</GroupId><GroupName>"
-                             "Lanternwatch</GroupName><Type>vl2:Guild</Type><NewBeginning/><Rules><Roles><Role>"
-                             "<Name>member</Name><Rank>2</Rank></Role></Roles></Rules><Members><User><UserId>" +
-                             user + "</UserId><UserName>Hero</UserName><UserRole>invited</UserRole></User></Members>"
-                             "<AppData><tag scope='vl2cn'>1;LW</tag></AppData></Event>");
-        }
+        if (guildInvitation)
+            SendGuildInvitation(portal, user);
         fprintf(stderr, "vl2-login-server: a party line from Rook.5678 sent\n");
         portal.SendEventFrom("Channel", "Talk", "<Event><Text>Wolves north of the mill.</Text></Event>",
                              "11111111-2222-3333-524F-4F4B35363738", "Rook.5678", "vl2cn:party");

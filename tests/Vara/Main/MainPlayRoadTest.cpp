@@ -551,6 +551,15 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The player's "/lanternwatch": the portal names the player invited into
+    // a second guild, whose notice comes up and the tour's click dismisses.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the guild Lanternwatch's invitation sent\n",
+                                   "Vl2: the guild Lanternwatch invites the player\n",
+                                   "Vl2: the guild invitation opens\n", "Vl2: the guild invitation closes\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The lighthouse revealed after the achievement: a second card.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",

@@ -1505,21 +1505,28 @@ public:
             Rect2f strip{R.x1 - 10, R.y0, R.x1, R.y1};
             Margins(info, mapFlags, &strip);
         }
+        // The map-info anchor's buttons stand on the compass's top edge; the
+        // travel button goes above them, where it can be clicked.
+        float anchorTop = R.y0;
         if (const uint32_t anchor = Panel(GP_CHILD_MAP_INFO_ANCHOR); anchor && compass) {
             uint32_t top = atTop;
             FrameSendMsg(anchor, FRAME_MSG_EX, &top, nullptr);
             const Rect2f edges = compassPlaced ? compassRect : FrameGetRect(compass);
             Rect2f r{edges.x0, R.y0, std::max(edges.x1, edges.x0), std::max(R.y1, R.y0)};
-            Margins(anchor, mapFlags, &r);
+            const Placed p = Margins(anchor, mapFlags, &r);
+            if (!atTop && p.w > 0 && p.h > 0)
+                anchorTop = std::min(std::max(anchorTop, p.y + p.h), R.y1);
         }
         // The bottom band, right to left.
         float w19 = 0, h19 = 0, w6 = 0, h6 = 0, h4 = 0;
         if (const uint32_t travel = Panel(GP_CHILD_TRAVEL)) {
             Rect2f r = R;
+            r.y0 = anchorTop;
             FrameMarginsInset(1, &r, 10);
             const Placed p = Margins(travel, 9, &r);
             w19 = p.w;
-            h19 = p.h;
+            // Hidden, the button measures a point: the band keeps its place.
+            h19 = p.h > 1 ? p.h + (anchorTop - R.y0) : p.h;
         }
         if (const uint32_t tray = Panel(GP_CHILD_REWARD_SELECT_TRAY)) {
             const float r6 = R.x1 - w19;

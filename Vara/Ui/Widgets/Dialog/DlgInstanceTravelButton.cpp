@@ -26,6 +26,7 @@
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Mission/MsCliRequest.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
 
 namespace DlgInstanceTravelFile {
 
@@ -79,6 +80,21 @@ bool LeaveNow() {
     return s_sources.leaveNow ? s_sources.leaveNow() : MissionCliSend305();
 }
 
+bool CanLeaveMatch() {
+    if (s_sources.canLeaveMatch)
+        return s_sources.canLeaveMatch();
+    const PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+    return pvp && pvp->CanLeave();
+}
+bool LeaveMatch() {
+    Report("leaves the match");
+    if (s_sources.leaveMatch)
+        return s_sources.leaveMatch();
+    PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+    return pvp && pvp->RequestLeave301();
+}
+bool MapKnown() { return s_sources.mapKnown ? s_sources.mapKnown() : MissionCliGetMapDef() != nullptr; }
+
 const char16_t* Coded(TArray<char16_t>* buffer, uint32_t text) { return TextSetBufferStr(buffer, text).words; }
 
 // ---- the tooltip ----
@@ -124,7 +140,8 @@ class CTravelButton final : public CCtlController,
                             private ICtlPromptNotify,
                             private Ui::IAnimControllerNotify,
                             private MissionClient::IMissionClientNotify,
-                            private InstanceClient::IInfiniteDungeonNotify {
+                            private InstanceClient::IInfiniteDungeonNotify,
+                            private PvpVaraClient::IContextNotify {
 public:
     void OnCreate(void*) override {
         const CtlArtName normal = CtlArtFileName(HasDeadline() ? ICON_COUNTDOWN : ICON_NORMAL),
@@ -144,11 +161,16 @@ public:
             instance->AddListener(this);
             m_instance = true;
         }
+        if (PvpVaraClient::CContext* pvp = PvpVaraClientContext()) {
+            pvp->AddNotify(this);
+            m_pvp = true;
+        }
         Refresh();
         ApplyOpacity();
-        // The map's kind is only known once the session names it: look again
-        // now and then.
-        FrameSetTimer(m_frameId, TIMER_TICK, TICK_SECONDS);
+        // The map's kind is only known once the session names it: until
+        // then, look again once a second.
+        if (!MapKnown())
+            FrameSetTimer(m_frameId, TIMER_TICK, TICK_SECONDS);
     }
     void OnDestroy() override {
         if (m_anim)
@@ -159,6 +181,9 @@ public:
         if (m_instance)
             if (InstanceClient::CContext* instance = InstanceClientContext())
                 instance->RemoveListener(this);
+        if (m_pvp)
+            if (PvpVaraClient::CContext* pvp = PvpVaraClientContext())
+                pvp->RemoveNotify(this);
         Ui::AnchorPointSetFlags(DLG_TRAVEL_ANCHOR_POINT, 0);
     }
     void OnMeasure(FrameMeasureRecord* record) override {
@@ -191,7 +216,8 @@ public:
         case FRAME_MSG_TIMER:
             if (static_cast<const FrameTimerRecord*>(in)->id == TIMER_TICK) {
                 Refresh();
-                FrameSetTimer(m_frameId, TIMER_TICK, TICK_SECONDS);
+                if (!MapKnown())
+                    FrameSetTimer(m_frameId, TIMER_TICK, TICK_SECONDS);
             }
             break;
         case FRAME_MSG_MOVED:
@@ -228,11 +254,24 @@ private:
             show = false;
         }
         if (show) {
+            // A countdown can always be cut short; a match only left while
+            // the game lets the player go.
             uint32_t tint = 0xFFFFFFFF;
-            if (!HasDeadline() && CustomState() == 1)
-                tint = DLG_TRAVEL_TINT_CUSTOM;
-            CtlBtnIconSetColor(exit, tint);
-            FrameEnable(exit, true);
+            bool enabled = true;
+            if (!HasDeadline()) {
+                if (CustomState() == 1)
+                    tint = DLG_TRAVEL_TINT_CUSTOM;
+                else if (NonDefaultMode())
+                    enabled = CanLeaveMatch();
+            }
+            if (tint != m_tint) {
+                CtlBtnIconSetColor(exit, tint);
+                m_tint = tint;
+            }
+            if (FrameIsEnabled(exit) != enabled) {
+                FrameEnable(exit, enabled);
+                Report(enabled ? "enabled" : "disabled");
+            }
         }
         if (FrameIsShown(exit) != show) {
             FrameShow(exit, show);
@@ -241,9 +280,9 @@ private:
             // The scene places its right-hand column by this size.
             if (const uint32_t parent = FrameGetParent(m_frameId))
                 FrameInvalidateArrange(parent);
+            FrameInvalidateArrange(m_frameId);
             PublishAnchor();
         }
-        FrameInvalidateArrange(m_frameId);
     }
 
     void ApplyOpacity() {
@@ -322,7 +361,7 @@ private:
         if (Flag11Map())
             ReturnToLastMap();
         else if (OtherModeMap())
-            LogPrintfA(LOG_DEBUG, "travel button: leaving a match is not offered by this client");
+            LeaveMatch();
     }
 
     // The animation controller: the HUD's group 3 (or all groups) moved.
@@ -335,8 +374,13 @@ private:
     void OnContextDestroyed() override { m_mission = false; }
     // The custom instance's state.
     void OnValueA(uint8_t) override { Refresh(); }
+    // The PvP game: whether the player may leave, or the game itself, changed.
+    void OnRefresh() override { Refresh(); }
+    void OnConfigChanged() override { Refresh(); }
+    void OnContextDestroying() override { m_pvp = false; }
 
-    bool m_anim = false, m_mission = false, m_instance = false;
+    uint32_t m_tint = 0xFFFFFFFF;
+    bool m_anim = false, m_mission = false, m_instance = false, m_pvp = false;
     bool m_noMapLogged = false;
 };
 

@@ -12,16 +12,20 @@
 // - on a map with flag 11: a custom instance (state non-zero) travels at
 //   once; otherwise a prompt (child 4) names the map it returns to, and its
 //   Yes returns (227);
-// - on a map of another mode: a prompt (child 4); leaving a match is not
-//   offered by this client, so its Yes is logged and does nothing;
+// - on a map of another mode: a prompt (child 4), whose Yes leaves the
+//   match (301); there the button is enabled only while the PvP game lets
+//   the player leave;
 // - elsewhere: without a countdown it travels at once (227); with one a
 //   message box (child 4) asks, and its Yes leaves now (305) while the
 //   countdown still runs.
 // Without a map to return to (no last public map and no configured default
 // map) the button hides itself and logs once.
 //
-// It fades with the HUD's hidable-frame group 3 and publishes its centre as
-// anchor point 35 while shown. Client context thread only.
+// It follows the instance (its custom state), the mission (the countdown),
+// the PvP game and the animation controller; until the session names the
+// map it also looks once a second. It fades with the HUD's hidable-frame
+// group 3 and publishes its centre as anchor point 35 while shown. Client
+// context thread only.
 
 #include <cstdint>
 
@@ -67,6 +71,9 @@ struct DlgTravelSources {
     uint32_t (*returnMapName)() = nullptr;
     bool (*returnToLastMap)() = nullptr;  // 227
     bool (*leaveNow)() = nullptr;         // 305
+    bool (*canLeaveMatch)() = nullptr;    // whether the PvP game lets the player go
+    bool (*leaveMatch)() = nullptr;       // 301
+    bool (*mapKnown)() = nullptr;         // whether the session named the map
 };
 void DlgInstanceTravelSetSources(const DlgTravelSources& sources);
 // Told what the button does: "shows", "hides", "asks" (a prompt or the

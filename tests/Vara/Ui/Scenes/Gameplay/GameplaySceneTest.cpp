@@ -261,8 +261,10 @@ TEST_F(GameplaySceneTest, TheCompassTakesItsCornerAndPushesTheBand) {
         float travelBottom;
     };
     // At a height of 768 the compass is at most 170 high; 200 wide it fits.
-    for (const Case& c : {Case{false, false, {824, 37, 1024, 207}, 217}, Case{true, false, {824, 598, 1024, 768}, 30},
-                          Case{false, true, {662, 37, 1024, 207}, 217}}) {
+    // Below, the map-info anchor's buttons (20 high) stand on its top edge
+    // and the travel button goes above them, where it can be clicked.
+    for (const Case& c : {Case{false, false, {824, 37, 1024, 207}, 237}, Case{true, false, {824, 598, 1024, 768}, 30},
+                          Case{false, true, {662, 37, 1024, 207}, 237}}) {
         m_game.compassTop = c.top;
         m_game.compassExpanded = c.expanded;
         MakeScene();
@@ -274,7 +276,10 @@ TEST_F(GameplaySceneTest, TheCompassTakesItsCornerAndPushesTheBand) {
         EXPECT_FLOAT_EQ(compass.y0, c.compass.y0) << c.top << c.expanded;
         EXPECT_FLOAT_EQ(compass.y1, c.compass.y1) << c.top << c.expanded;
         // The bottom band starts above the compass (bottom) or 20 up (top).
-        EXPECT_FLOAT_EQ(FrameGetRect(Child(GP_CHILD_TRAVEL)).y0, c.travelBottom) << c.top << c.expanded;
+        const Rect2f travel = FrameGetRect(Child(GP_CHILD_TRAVEL)), anchor = FrameGetRect(Child(GP_CHILD_MAP_INFO_ANCHOR));
+        EXPECT_FLOAT_EQ(travel.y0, c.travelBottom) << c.top << c.expanded;
+        const bool overlap = travel.x0 < anchor.x1 && anchor.x0 < travel.x1 && travel.y0 < anchor.y1 && anchor.y0 < travel.y1;
+        EXPECT_FALSE(overlap) << c.top << c.expanded;
         DestroyScene();
     }
 }

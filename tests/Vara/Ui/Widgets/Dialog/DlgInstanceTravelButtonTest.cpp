@@ -29,6 +29,8 @@ struct Given {
     bool deadline = false;
     uint32_t deadlineAt = 0, now = 1000;
     uint32_t mapName = 61234;
+    bool canLeave = true, mapKnown = false;
+    int refreshes = 0;
     std::vector<std::string> sent;
 };
 inline Given g;
@@ -52,6 +54,9 @@ protected:
         s.returnMapName = [] { return g.mapName; };
         s.returnToLastMap = [] { return g.sent.push_back("227"), true; };
         s.leaveNow = [] { return g.sent.push_back("305"), true; };
+        s.canLeaveMatch = [] { return g.canLeave; };
+        s.leaveMatch = [] { return g.sent.push_back("301"), true; };
+        s.mapKnown = [] { return ++g.refreshes, g.mapKnown; };
         DlgInstanceTravelSetSources(s);
     }
     void TearDown() override {
@@ -158,14 +163,68 @@ TEST_F(DlgTravelTest, EachKindOfMapLeavesAsItShould) {
     EXPECT_TRUE(g.sent.empty()) << "the countdown had ended";
     FrameDestroy(m_widget);
 
-    // Another mode asks; this client leaves no match, so Yes sends nothing.
+    // Another mode asks; No stays, Yes leaves the match.
     g = Given{};
     g.nonDefault = g.otherMode = true;
     Make();
     Click();
     ASSERT_NE(Confirm(), 0u);
-    Answer(0);
+    Answer(1);
     EXPECT_TRUE(g.sent.empty());
+    if (Confirm())
+        FrameDestroy(Confirm());
+    Click();
+    Answer(0);
+    EXPECT_EQ(g.sent, std::vector<std::string>{"301"});
+}
+
+TEST_F(DlgTravelTest, OnAMapOfAnotherModeTheButtonIsEnabledWhileTheGameLetsThePlayerGo) {
+    struct Case {
+        const char* what;
+        bool otherMode, nonDefault, flag11, deadline;
+        uint32_t custom;
+        bool canLeave, enabled;
+    } cases[] = {
+        {"another mode, free to go", true, true, false, false, 0, true, true},
+        {"another mode, held by the match", true, true, false, false, 0, false, false},
+        {"another mode with a countdown", true, true, false, true, 0, false, true},
+        {"a custom instance of another mode", true, true, true, false, 1, false, true},
+        {"a default-mode instance", false, false, true, false, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        g = Given{};
+        g.otherMode = c.otherMode, g.nonDefault = c.nonDefault, g.flag11 = c.flag11, g.deadline = c.deadline,
+        g.deadlineAt = 1065, g.custom = c.custom, g.canLeave = c.canLeave;
+        Make();
+        ASSERT_TRUE(Shown()) << c.what;
+        EXPECT_EQ(FrameIsEnabled(Exit()), c.enabled) << c.what;
+        FrameDestroy(m_widget);
+        m_widget = 0;
+    }
+    // The match letting the player go is picked up as the map is looked at.
+    g = Given{};
+    g.otherMode = g.nonDefault = true, g.canLeave = false;
+    Make();
+    EXPECT_FALSE(FrameIsEnabled(Exit()));
+    g.canLeave = true;
+    Step(1.1f);
+    EXPECT_TRUE(FrameIsEnabled(Exit()));
+}
+
+TEST_F(DlgTravelTest, OnceTheMapIsKnownTheButtonStopsLookingEachSecond) {
+    g.flag11 = true;
+    Make();
+    Step(1.1f);
+    Step(1.1f);
+    const int whileUnknown = g.refreshes;
+    EXPECT_GE(whileUnknown, 3);
+    g.mapKnown = true;
+    Step(1.1f);
+    const int known = g.refreshes;
+    for (int i = 0; i < 4; ++i)
+        Step(1.1f);
+    EXPECT_EQ(g.refreshes, known) << "no more looks once the session named the map";
+    EXPECT_TRUE(Shown());
 }
 
 TEST_F(DlgTravelTest, WithoutAMapToReturnToTheClickSendsNothingAndTheButtonHides) {
