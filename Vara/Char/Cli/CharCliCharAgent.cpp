@@ -12,6 +12,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgApi.h"
 #include "Vara/Char/CharCommon.h"
 #include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
@@ -293,10 +294,22 @@ bool CCharacter::SetMeterValue(float value) {
 }
 
 void CCharacter::ArmMeter() {
-    if (IsControlled() && (IsBusy() || m_meterValue < 1.0f))
-        m_meterTimer.Start(METER_STEP_MS);
-    else
+    if (!IsControlled() || (!IsBusy() && m_meterValue >= 1.0f)) {
         m_meterTimer.Stop();
+        return;
+    }
+    // A step under way goes on: its time counts from the last step.
+    if (m_meterTimer.IsQueued() || !AgentWorldGet())
+        return;
+    m_meterSteppedAt = AgentWorldGetTime();
+    m_meterTimer.Start(METER_STEP_MS);
+}
+
+void CCharacter::OnMeterTimer() {
+    const uint32_t now = AgentWorldGetTime();
+    const uint32_t elapsed = now - m_meterSteppedAt;
+    m_meterSteppedAt = now;
+    StepMeter(elapsed);
 }
 
 void CCharacter::StepMeter(uint32_t elapsedMs) {

@@ -453,7 +453,7 @@ void CCharacter::OnTimer(unsigned key) {
         return;
     }
     if (key == 3) {
-        StepMeter(METER_STEP_MS);
+        OnMeterTimer();
         return;
     }
     // Key 2 runs for non-players only (SetPreloadWanted).

@@ -629,6 +629,7 @@ private:
     // The meter steps while the controlled character's state runs or its
     // reserve is below full.
     void ArmMeter();
+    void OnMeterTimer();
     void OnEffectEvent(uint8_t code, const uint8_t* event, uint32_t bytes);
     // Instants 53, 54 and 56 for the running skill order of their track.
     void OnOrderEvent(uint32_t flags, const AgentBehavior& behavior);
@@ -754,6 +755,8 @@ private:
     float m_meterValue = 1.0f;
     unsigned m_promptsTaken = 0;
     uint32_t m_hudAnimationState = 0;
+    // The agent world's time of the meter's last step.
+    uint32_t m_meterSteppedAt = 0;
     // What the listener hands its agent while the map's rules keep it from
     // falling.
     AgentCharOverride m_override;

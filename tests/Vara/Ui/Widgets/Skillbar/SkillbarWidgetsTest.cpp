@@ -1062,6 +1062,28 @@ TEST_F(HudPromptOverHero, TheBarKeyEndsThePromptAndItsEndBringsItBack) {
     EXPECT_EQ(hero->GetPromptsTaken(), 0u);
 }
 
+// The hero's timed movement state starts the sweep's first pair as it
+// begins and the second as it ends; a state the server repeats restarts
+// neither.
+TEST_F(HudRootOverHero, TheHerosTimedStateStartsTheSweepsPairs) {
+    Make();
+    auto* sweep = static_cast<CHudAnimOverlay*>(FrameGetInstance(FrameGetChild(m_hud, HUD_CHILD_ANIM_OVERLAY)));
+    ASSERT_NE(sweep, nullptr);
+    hero->OnMovementStateChanged(0, 0, 4, 0);
+    ASSERT_TRUE(HeroBusy(true));
+    EXPECT_EQ(hero->GetHudAnimationState(), 1u);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_A).value, 0.0f);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_C).value, 1.25f);
+    sweep->Advance(0.1f);
+    const float a = sweep->GetSpring(CHudAnimOverlay::SPRING_A).value;
+    ASSERT_TRUE(HeroBusy(true));
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_A).value, a);
+    ASSERT_TRUE(HeroBusy(false));
+    EXPECT_EQ(hero->GetHudAnimationState(), 2u);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_C).value, 0.0f);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_D).value, -0.5f);
+}
+
 class HudModeRootOverHero : public HudRootOverHero {
 protected:
     void SetUp() override {
