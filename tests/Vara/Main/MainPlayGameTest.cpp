@@ -668,11 +668,23 @@ TEST(MainPlayGameTest, TheTourDodgesJumpsTurnsRunsOnAndWalksToAClickedPoint) {
     // The click on the endurance arc after the jump dodges too, standing.
     const size_t jump = out.find("Vl2: the character jumps\n");
     ASSERT_NE(jump, std::string::npos) << out;
-    // In the air the game server holds the hero busy a moment: the centre
-    // meter shows, full.
-    EXPECT_NE(out.find("vl2-login-server: the hero jumps: its agent state 61 begins in the air\n"), std::string::npos)
-        << out;
-    EXPECT_NE(out.find("; the centre meter at 1.00, busy\n", jump), std::string::npos) << out;
+    // The jump brings the server's updraft, whose status key offers the
+    // timed movement state: the key prompt asks for the jump key, the tour's
+    // click on it takes the offer, the client enters the state and tells the
+    // server (cmd 4, entered), which takes the updraft off and ends the state
+    // a moment later; the centre meter shows the reserve draining while it
+    // runs and filling, dimmed, after it.
+    EXPECT_TRUE(GameLinesInOrder(
+        out,
+        {"vl2-login-server: the hero jumps into an updraft (536): its status key 19 offers the timed movement state\n",
+         "; the key prompt asks for the jump key\n", "; the centre meter at 1.00, busy\n",
+         "vl2-login-server: the client asks for the timed movement state (cmd 4, byte 2: entered)\n",
+         "vl2-login-server: the updraft is taken (539)\n", "; the centre meter at 0.75, busy\n",
+         "vl2-login-server: the hero's timed movement state ends (agent state 61)\n", "; the centre meter at 0.75\n",
+         "; the centre meter at 1.00\n"},
+        &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(out.find("; the centre meter at 0.00"), std::string::npos) << out;
     EXPECT_NE(out.find("Vl2: the character dodges (form 0, direction 0)\n", jump), std::string::npos) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the character dodges ("), 2u) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the character jumps\n"), 1u) << out;
