@@ -674,13 +674,19 @@ TEST(MainPlayGameTest, TheTourDodgesJumpsTurnsRunsOnAndWalksToAClickedPoint) {
     // server (cmd 4, entered), which takes the updraft off. The centre meter
     // shows the reserve full as the state begins, spent below full by the
     // time the hero lands (which ends the state), and filling again, dimmed.
+    // The two programs' lines interleave as they come: each one's in order.
     EXPECT_TRUE(GameLinesInOrder(
         out,
         {"vl2-login-server: the hero jumps into an updraft (536): its status key 19 offers the timed movement state\n",
-         "; the key prompt asks for the jump key\n", "; the centre meter at 1.0, busy\n",
+         "; the key prompt asks for the jump key\n",
          "vl2-login-server: the client asks for the timed movement state (cmd 4, byte 2: entered)\n",
-         "vl2-login-server: the updraft is taken (539)\n", "; the centre meter at 0.", "; the centre meter at 1.0\n"},
+         "vl2-login-server: the updraft is taken (539)\n"},
         &missing))
+        << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"; the key prompt asks for the jump key\n", "; the centre meter at 1.0, busy\n",
+                                  "; the centre meter at 0.", "; the centre meter at 1.0\n"},
+                                 &missing))
         << missing << "\n" << out;
     EXPECT_NE(out.find("Vl2: the character dodges (form 0, direction 0)\n", jump), std::string::npos) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the character dodges ("), 2u) << out;

@@ -1,8 +1,9 @@
 // The HUD's sweep drawn through the OpenGL back end, read back and compared
 // with a PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it
 // again): a moment after the hero entered its timed movement state (state
-// 1: the first pair's bands on their way up the art) and then left it
-// (state 2: the second pair's bands starting behind them).
+// 1: the first pair's pale gold bands on their way across from the left)
+// and then left it (state 2: the second pair's bands starting behind them,
+// brightest at the left edge).
 
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudSide.h"
