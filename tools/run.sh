@@ -257,6 +257,9 @@ rename="${VL_RUN_RENAME-$rename_default}"
 # VL_RUN_GROUP_FINDING=N: the game server offers group finding for the map
 # at the hero's move N (the contacts dialog opens on its group-finding page).
 [ -z "${VL_RUN_GROUP_FINDING:-}" ] || login_args+=(--group-finding-at-move "$VL_RUN_GROUP_FINDING")
+# In the marked region the game server gives the hero seven of the mode's
+# orbs, which its HUD counts.
+[ "${VL_CONTENT_MARKED_REGION:-}" != 1 ] || login_args+=(--orbs 7)
 # The client's lines go to the terminal and to a file for the summary,
 # through a tee; the account service's lines (its game server's among them)
 # go through the same tee, so that the terminal shows the two programs'

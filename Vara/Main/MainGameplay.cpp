@@ -1208,9 +1208,12 @@ public:
                                 ? static_cast<const Ui::CHudMeter*>(FrameGetInstance(meterFrame))
                                 : nullptr;
         if (meter && (meter->GetWipeState() == Ui::WIPE_STATE_IN || meter->GetWipeState() == Ui::WIPE_STATE_SHOWN)) {
+            // In tenths: the reserve moves every step, the line only as it
+            // passes one.
+            const double tenths = std::round(static_cast<double>(character->GetMeterValue()) * 10) / 10;
             const size_t used = std::strlen(line);
-            StrPrintf(line + used, static_cast<unsigned>(sizeof line - used), "; the centre meter at %.2f%s",
-                      static_cast<double>(character->GetMeterValue()), character->IsBusy() ? ", busy" : "");
+            StrPrintf(line + used, static_cast<unsigned>(sizeof line - used), "; the centre meter at %.1f%s", tenths,
+                      character->IsBusy() ? ", busy" : "");
         }
         const uint32_t promptFrame = FrameGetChild(hud, Ui::HUD_CHILD_KEY_PROMPT);
         const auto* prompt = promptFrame && FrameHasClass(promptFrame, Ui::HudKeyPromptProc)

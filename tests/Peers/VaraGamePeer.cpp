@@ -51,8 +51,16 @@ constexpr uint32_t GAME_PEER_MARKER_ID = 41;
 constexpr uint32_t GAME_PEER_BARD_VIP_POINTS = 5000;
 // The player's lives in the retro mode.
 constexpr uint32_t GAME_PEER_LIVES = 3;
-// The agent state the hero's first jump starts: its value, how long it lasts.
-constexpr uint32_t GAME_PEER_BUSY_VALUE = 7, GAME_PEER_BUSY_MS = 800;
+// The hero's first jump lifts it on an updraft (a boon of status key 19,
+// the buff's id, how long it lasts untaken): it offers the timed movement
+// state, which the client asks for (its command 4) and the server ends
+// (agent state 61's end form) a while later.
+constexpr uint32_t GAME_PEER_UPDRAFT_BUFF = 9010, GAME_PEER_UPDRAFT_MS = 6000, GAME_PEER_TIMED_STATE_MS = 1200;
+// The client's commands of the timed movement state: enter (its byte: 2 =
+// the client entered it, 1 = its sub-mode), leave.
+constexpr uint8_t CMD_TIMED_STATE = 4, CMD_LEAVE_TIMED_STATE = 17;
+// The orbs' item and its slot in the hero's first bag.
+constexpr uint32_t GAME_PEER_ORBS_ITEM = 5070, GAME_PEER_ORBS_SLOT = 3;
 // The server's id of the marker with a bang it hangs on the Wolf.
 constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
@@ -829,9 +837,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     // The game's connection lasts until the client ends it or the player
     // leaves the game.
     const unsigned leaves = m_leaves.load();
-    // The hero's first jump: while it is in the air the server starts agent
-    // state 61 on it (the client then holds it busy) and ends it a moment later.
-    int64_t busyEndsAt = 0;
+    // The hero's first jump brings the updraft, taken off when it runs out
+    // or the client takes its offer; the timed state the client enters then
+    // ends a moment later.
+    int64_t updraftEndsAt = 0, busyEndsAt = 0;
     bool dropAsked = false;
     // The hero's inventory (208, 209) went: the overflow's or the chest's.
     bool heroInventorySent = false;
@@ -839,10 +848,15 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool chestWorn = false;
     uint32_t letterTransaction = 0;
     for (;;) {
+        if (updraftEndsAt && NowMs() >= updraftEndsAt) {
+            updraftEndsAt = 0;
+            Say("the updraft runs out (539)");
+            session.Send(GamePlayPeerBuffRemoved(HERO_AGENT, GAME_PEER_UPDRAFT_BUFF));
+        }
         if (busyEndsAt && NowMs() >= busyEndsAt) {
             busyEndsAt = 0;
             tick += 4;
-            Say("the hero's agent state 61 ends");
+            Say("the hero's timed movement state ends (agent state 61)");
             session.Send(GamePeerAgentState61(HERO_AGENT, tick, false, 0));
         }
         if (m_leaves.load() != leaves) {
@@ -867,10 +881,31 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         if (!received[m.id]++)
             Say("received " + GamePlayPeerMessageName(m.id));
         if (m.id == 8 && received[8] == 1) {
-            tick += 4;
-            Say("the hero jumps: its agent state 61 begins in the air");
-            session.Send(GamePeerAgentState61(HERO_AGENT, tick, true, GAME_PEER_BUSY_VALUE));
-            busyEndsAt = NowMs() + GAME_PEER_BUSY_MS;
+            Say("the hero jumps into an updraft (536): its status key " +
+                std::to_string(CONTENT_SET_UPDRAFT_STATUS_KEY) + " offers the timed movement state");
+            session.Send(GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_UPDRAFT, GAME_PEER_UPDRAFT_BUFF,
+                                          GAME_PEER_UPDRAFT_MS));
+            updraftEndsAt = NowMs() + GAME_PEER_UPDRAFT_MS;
+        }
+        // The client's commands of the timed movement state (18): entering
+        // takes the updraft's offer, which the server takes off.
+        if (m.id == 18 && m.fields.size() >= 5 && m.U(0) == HERO_AGENT && !m.Bytes(4).empty()) {
+            const std::string& data = m.Bytes(4);
+            const auto command = static_cast<uint8_t>(data[0]);
+            if (command == CMD_TIMED_STATE) {
+                const unsigned byte = data.size() > 1 ? static_cast<uint8_t>(data[1]) : 0u;
+                Say("the client asks for the timed movement state (cmd 4, byte " + std::to_string(byte) +
+                    (byte == 2 ? ": entered" : ": not as expected") + ")");
+                if (updraftEndsAt) {
+                    updraftEndsAt = 0;
+                    Say("the updraft is taken (539)");
+                    session.Send(GamePlayPeerBuffRemoved(HERO_AGENT, GAME_PEER_UPDRAFT_BUFF));
+                }
+                busyEndsAt = NowMs() + GAME_PEER_TIMED_STATE_MS;
+            } else if (command == CMD_LEAVE_TIMED_STATE) {
+                Say("the client leaves the timed movement state (cmd 17)");
+                busyEndsAt = 0;
+            }
         }
         // The player's pings and strokes on the world map: each point as read.
         if (m.id == 91 || m.id == 92) {
@@ -1171,6 +1206,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      StarterChest() +
                                      MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
                                          .Byte(static_cast<uint8_t>(DATAGEN_STARTER_CHEST_SLOT)).Bytes());
+                        // The mode's orbs, a stack in the hero's first bag.
+                        if (m_options.orbs) {
+                            Say("the hero's " + std::to_string(m_options.orbs) + " orbs sent to its bags (721, 202)");
+                            session.Send(MsgPeerWriter(721).Packed(GAME_PEER_ORBS_ITEM).Packed(CONTENT_SET_ITEM_ORB)
+                                             .Byte(0).Packed(m_options.orbs).Byte(0).Bytes() +
+                                         MsgPeerWriter(202).Packed(HERO_AGENT).Packed(GAME_PEER_ORBS_ITEM).Byte(1)
+                                             .Packed(GAME_PEER_ORBS_SLOT).Bytes());
+                        }
                     }
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));

@@ -100,6 +100,9 @@ struct GamePlayPeerOptions {
     // ticket's (45) rolls a new look for the hero (149) and uses the
     // ticket up (221).
     bool appearanceKits = false;
+    // The hero holds this many orbs in its bags (721, 202), with its first
+    // inventory (0: none).
+    uint32_t orbs = 0;
     // A letter from Ilsa waits in the hero's mailbox once the player is in
     // (746, 747, 749: a stack of two Wolf Pelts and 50 coins), with the
     // hero's bags (208, 209) for the letters the player writes. The mail

@@ -453,6 +453,7 @@ constexpr SetText SET_TEXTS[] = {
     // The appearance kit, the random-appearance ticket and their dialogs.
     {CONTENT_SET_TEXT_ITEM_APPEARANCE_KIT, u"Appearance Kit"},
     {CONTENT_SET_TEXT_ITEM_RANDOM_APPEARANCE, u"Random Appearance Ticket"},
+    {CONTENT_SET_TEXT_ITEM_ORB, u"Orb"},
     {49919, u"Change Appearance"},
     {49920, u"Use the %str1% to give this character its new looks?"},
     {49921, u"Change Hairstyle"},

@@ -99,6 +99,14 @@ constexpr uint32_t CONTENT_SET_NAME_CHANGE_MODE = 4;
 constexpr uint32_t CONTENT_SET_ITEM_APPEARANCE_KIT = 905, CONTENT_SET_ITEM_RANDOM_APPEARANCE = 906;
 constexpr uint32_t CONTENT_SET_TEXT_ITEM_APPEARANCE_KIT = 641431, CONTENT_SET_TEXT_ITEM_RANDOM_APPEARANCE = 641432;
 constexpr uint32_t CONTENT_SET_APPEARANCE_KIT_MODE = 0, CONTENT_SET_RANDOM_APPEARANCE_MODE = 2;
+// The orbs of the marked region's mode, which its HUD counts: a trophy
+// under the fixed Guid the counter looks for, and its name.
+constexpr uint32_t CONTENT_SET_ITEM_ORB = 911, CONTENT_SET_TEXT_ITEM_ORB = 641433;
+constexpr uint32_t CONTENT_SET_ORB_GUID_WORDS[4] = {0xD63B2B23, 0x4F1BEBA1, 0x95CEB48C, 0xD2C9F8C5};
+// The updraft: a boon whose status key (19) offers the player the timed
+// movement state through the HUD's key prompt; the game server applies it
+// as the hero jumps.
+constexpr uint32_t CONTENT_SET_SKILL_UPDRAFT = 18, CONTENT_SET_UPDRAFT_STATUS_KEY = 19;
 // The hero's active quest and the story a guest may follow instead, with
 // their titles.
 constexpr uint32_t CONTENT_SET_QUEST_MILL = 950, CONTENT_SET_QUEST_FENS = 951;

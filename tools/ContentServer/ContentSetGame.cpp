@@ -358,6 +358,7 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
         {CONTENT_SET_SKILL_CRIPPLE, u"Cripple", CONTENT_SET_ICON_BLEEDING, 2, 0},
         {CONTENT_SET_SKILL_WEAKNESS, u"Weakness", CONTENT_SET_ICON_BLEEDING, 2, 0},
         {CONTENT_SET_SKILL_VULNERABILITY, u"Vulnerability", CONTENT_SET_ICON_BLEEDING, 2, 1},
+        {CONTENT_SET_SKILL_UPDRAFT, u"Updraft", CONTENT_SET_ICON_REGENERATION, 0, 0},
     };
     for (const BuffSkill& buff : BUFFS) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
@@ -365,7 +366,8 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
         records[buff.id] = record;
         SetIconSlot(pack, record + SKILL_ICON_FILE, buff.icon);
         const uint32_t block = pack->AddBytes(CombatSchema::BUFF_BYTES);
-        pack->SetU32(block + CombatSchema::BUFF_STATUS_KEY, 59);
+        pack->SetU32(block + CombatSchema::BUFF_STATUS_KEY,
+                     buff.id == CONTENT_SET_SKILL_UPDRAFT ? CONTENT_SET_UPDRAFT_STATUS_KEY : 59);
         pack->SetU32(block + CombatSchema::BUFF_CATEGORY, buff.category);
         pack->SetU32(block + CombatSchema::BUFF_STACKING, buff.stacking);
         pack->SetLocalSlot(record + SKILL_BUFF, block);
@@ -501,7 +503,7 @@ void FillSkills(CContentPackBuilder* pack) {
                           Content::CONTENT_TYPE_MOVEMENT_SETTINGS})
         pack->SetStandardTypeInfo(type);
     const uint32_t global = pack->AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
-    uint32_t records[16] = {};
+    uint32_t records[24] = {};
     for (const GameSkill& skill : GAME_SKILLS) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             Content::CONTENT_TYPE_SKILL, global, nullptr, 0, skill.id, skill.name, nullptr, SKILL_RECORD_BYTES));

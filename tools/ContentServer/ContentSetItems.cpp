@@ -2,6 +2,8 @@
 // gives the player and its recipe, the megaphone, and a chest that opens
 // in a window with its key.
 
+#include <cstring>
+
 #include "Services/File3/FileId.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentSchema.h"
@@ -132,6 +134,16 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
         pack->SetLocalSlot(data + CONSUMABLE_DATA_APPEARANCE_CHANGE, record);
         pack->SetLocalSlot(item + ITEM_TYPE_DATA, data);
     }
+    // The mode's orbs: a trophy under the Guid the HUD's counter names.
+    Guid orbGuid = {};
+    std::memcpy(&orbGuid, CONTENT_SET_ORB_GUID_WORDS, sizeof orbGuid);
+    const uint32_t orb = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, &orbGuid, 0,
+                                                                    CONTENT_SET_ITEM_ORB, u"Items.Orb", nullptr,
+                                                                    ITEM_RECORD_BYTES));
+    pack->SetU32(orb + ITEM_TYPE, ITEM_TYPE_TROPHY);
+    pack->SetU32(orb + ITEM_RARITY, 1);
+    pack->SetU32(orb + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_ORB);
+    ContentSetIconSlot(pack, orb + ITEM_ICON_FILE, CONTENT_SET_ICON_BOLT);
 }
 
 uint32_t ContentSetFillRewardTrack(CContentPackBuilder* pack, uint32_t global) {

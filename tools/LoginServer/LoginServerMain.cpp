@@ -52,7 +52,8 @@
 // once the player is in. With --overflow 1 the hero's inventory comes with
 // two items in its overflow. With --name-change 1 the hero holds a
 // name-change contract; with --appearance-kits 1 an appearance kit and a
-// random-appearance ticket. With --drop-at-move the
+// random-appearance ticket. With --orbs N the hero holds N orbs (at most
+// 999), which the marked region's HUD counts. With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
@@ -137,6 +138,7 @@ struct ServerOptions {
     unsigned overflow = 0;
     unsigned nameChange = 0;
     unsigned appearanceKits = 0;
+    unsigned orbs = 0;
     unsigned guildInvitation = 0;
     unsigned dropAtMove = 0;
     unsigned groupFindingAtMove = 0;
@@ -236,6 +238,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->appearanceKits = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--orbs")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 999)
+                return false;
+            options->orbs = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--overflow")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -795,6 +803,7 @@ int main(int argc, char** argv) {
     game.overflow = options.overflow != 0;
     game.nameChange = options.nameChange != 0;
     game.appearanceKits = options.appearanceKits != 0;
+    game.orbs = options.orbs;
     game.dropAtMove = options.dropAtMove;
     game.groupFindingAtMove = options.groupFindingAtMove;
     game.worldClockMs = options.worldClockMs;

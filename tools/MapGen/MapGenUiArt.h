@@ -169,6 +169,8 @@ enum class MapGenUiLook : uint8_t {
     HUD_ORB_ORDER,
     HUD_ARC_BACK,
     HUD_ARC_FILL,
+    HUD_SWEEP,
+    HUD_SWEEP_ORDER,
     HUD_PROMPT,
     HUD_PROMPT_HOVER,
     HUD_DEATH_PENALTY,

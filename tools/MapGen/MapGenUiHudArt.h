@@ -76,6 +76,15 @@ inline uint32_t MapGenUiHudTexel(MapGenUiLook look, float u, float v, const CMap
             const float height = std::clamp((MAPGEN_HUD_ORB_HI - v) / (MAPGEN_HUD_ORB_HI - MAPGEN_HUD_ORB_LO), 0.0f, 1.0f);
             return MapGenArgb(1 - height, 1 - height, 1 - height);
         }
+        case L::HUD_SWEEP: {
+            // A pale gold band of light through the middle of the HUD's
+            // height, strongest at its centre line.
+            const float a = std::clamp(0.55f - std::fabs(dy) * 1.6f, 0.0f, 0.55f);
+            return MapGenArgb(1.0f, 0.92f, 0.7f, a);
+        }
+        case L::HUD_SWEEP_ORDER:
+            // Reached from the left edge across: white first.
+            return MapGenArgb(1 - u, 1 - u, 1 - u);
         case L::HUD_ARC_BACK:
             return arcBand ? MapGenArgb(0.12f, 0.11f, 0.1f, 0.9f) : 0x00000000;
         case L::HUD_ARC_FILL: {
@@ -214,6 +223,14 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         // The endurance arc's groove and fill (its order is the pie's sweep).
         {198188, 128, 128, L::HUD_ARC_BACK},
         {198189, 128, 128, L::HUD_ARC_FILL},
+        // The sweep over the HUD: the two pairs' bands and the order each
+        // pair crosses them in, from the left.
+        {0x304CF, 256, 64, L::HUD_SWEEP},
+        {0x304D0, 256, 64, L::HUD_SWEEP},
+        {0x304D1, 256, 8, L::HUD_SWEEP_ORDER},
+        {0x304CC, 256, 64, L::HUD_SWEEP},
+        {0x304CD, 256, 64, L::HUD_SWEEP},
+        {0x304CE, 256, 8, L::HUD_SWEEP_ORDER},
         // The key prompt and the interact prompt's looks (each plain, then
         // hovered), the centre meter's back and fill.
         {0x305BA, 256, 128, L::HUD_PROMPT},
@@ -296,16 +313,9 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         {589737, 64, 64, L::HUD_EMBLEM},
         {589738, 64, 64, L::HUD_EMBLEM},
         {589739, 64, 64, L::HUD_EMBLEM},
-        // The mode HUD's bar halves, the sweep over the HUD (its two bands'
-        // masks and their shared fades), the hub button's looks.
+        // The mode HUD's bar halves, the hub button's looks.
         {0x30605, 256, 64, L::HUD_BAR},
         {0x30606, 256, 64, L::HUD_BAR},
-        {0x304CC, 256, 64, L::HUD_GLOW},
-        {0x304CD, 256, 64, L::HUD_GLOW},
-        {0x304CE, 256, 64, L::SHADE},
-        {0x304CF, 256, 64, L::HUD_GLOW},
-        {0x304D0, 256, 64, L::HUD_GLOW},
-        {0x304D1, 256, 64, L::SHADE},
         {0x305F8, 64, 64, L::HUD_EMBLEM},
         {0x305F9, 64, 64, L::HUD_GLOW},
         {0x305FA, 64, 64, L::BEVEL},

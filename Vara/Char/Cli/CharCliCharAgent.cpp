@@ -12,6 +12,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgApi.h"
 #include "Vara/Char/CharCommon.h"
 #include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
@@ -228,19 +229,26 @@ void CCharacter::OnAgentState61(const uint8_t* event) {
         const uint32_t state = m_movementState;
         if (IsControlled() && state != AGENT_STATE_61_READY_A && state != AGENT_STATE_61_READY_B)
             return;
-        const uint32_t value = Read<uint32_t>(event + 2);
-        m_sequenceValue = value;
-        m_flags |= FLAG_AGENT_2000000;
-        if (a & AGENT_STATE_61_FLAG_4000000)
-            m_flags |= FLAG_AGENT_4000000;
-        m_flags &= ~FLAG_AGENT_40000000;
-        m_sequenceRunning = true;
-        ++m_sequenceBegins;
-        Notify(&ICharacterNotify::OnAgentState61, true, value, event + 6);
+        BeginAgentState61(Read<uint32_t>(event + 2), (a & AGENT_STATE_61_FLAG_4000000) != 0, event + 6);
+        // The server put the character in the state: an offer of it is moot.
+        Notify(&ICharacterNotify::OnPromptWithdrawn);
         return;
     }
     if (m_flags & FLAG_AGENT_2000000)
         EndAgentState61();
+}
+
+void CCharacter::BeginAgentState61(uint32_t value, bool subMode, const uint8_t* record) {
+    m_sequenceValue = value;
+    m_flags |= FLAG_AGENT_2000000;
+    if (subMode)
+        m_flags |= FLAG_AGENT_4000000;
+    m_flags &= ~FLAG_AGENT_40000000;
+    m_sequenceRunning = true;
+    ++m_sequenceBegins;
+    Notify(&ICharacterNotify::OnAgentState61, true, value, record);
+    SetHudAnimationState(1);
+    ArmMeter();
 }
 
 void CCharacter::EndAgentState61() {
@@ -250,6 +258,30 @@ void CCharacter::EndAgentState61() {
     if (m_wardrobeMgr)
         std::memcpy(record, m_wardrobeMgr->GetCurrentRecord(), sizeof record);
     Notify(&ICharacterNotify::OnAgentState61, false, 0u, static_cast<const uint8_t*>(record));
+    SetHudAnimationState(2);
+    ArmMeter();
+}
+
+bool CCharacter::EnterTimedState(bool subMode) {
+    if (!IsControlled() || !IsPlayer() || (m_flags & FLAG_AGENT_2000000))
+        return false;
+    // The client's own start carries no record of the server's.
+    static constexpr uint8_t NO_RECORD[WARDROBE_CURRENT_RECORD_BYTES] = {};
+    BeginAgentState61(0, subMode, NO_RECORD);
+    return true;
+}
+
+void CCharacter::LeaveTimedState() {
+    if (m_flags & FLAG_AGENT_2000000)
+        EndAgentState61();
+}
+
+void CCharacter::SetHudAnimationState(uint32_t state) {
+    if (state == m_hudAnimationState)
+        return;
+    const uint32_t previous = m_hudAnimationState;
+    m_hudAnimationState = state;
+    Notify(&ICharacterNotify::OnHudAnimationStateChanged, previous);
 }
 
 bool CCharacter::SetMeterValue(float value) {
@@ -261,19 +293,46 @@ bool CCharacter::SetMeterValue(float value) {
     return true;
 }
 
-void CCharacter::SetPrompt(bool offered) {
-    if (offered == m_promptOffered)
+void CCharacter::ArmMeter() {
+    if (!IsControlled() || (!IsBusy() && m_meterValue >= 1.0f)) {
+        m_meterTimer.Stop();
         return;
-    m_promptOffered = offered;
-    if (!offered)
-        Notify(&ICharacterNotify::OnPromptWithdrawn);
+    }
+    // A step under way goes on: its time counts from the last step.
+    if (m_meterTimer.IsQueued() || !AgentWorldGet())
+        return;
+    m_meterSteppedAt = AgentWorldGetTime();
+    m_meterTimer.Start(METER_STEP_MS);
+}
+
+void CCharacter::OnMeterTimer() {
+    const uint32_t now = AgentWorldGetTime();
+    const uint32_t elapsed = now - m_meterSteppedAt;
+    m_meterSteppedAt = now;
+    StepMeter(elapsed);
+}
+
+void CCharacter::StepMeter(uint32_t elapsedMs) {
+    const float step = static_cast<float>(elapsedMs);
+    if (IsBusy())
+        SetMeterValue(m_meterValue - step / static_cast<float>(METER_DRAIN_MS));
+    else if (m_meterValue < 1.0f)
+        SetMeterValue(m_meterValue + step / static_cast<float>(METER_FILL_MS));
+    // The reserve spent: the character leaves the state and tells the server.
+    if (IsBusy() && m_meterValue <= 0.0f && IsControlled())
+        GetOrders().RequestCommand17();
+    ArmMeter();
+}
+
+bool CCharacter::HasPrompt() const {
+    return !IsBusy() && HandleState(PROMPT_KEY_OFFER) && !HandleState(PROMPT_KEY_BAR);
 }
 
 void CCharacter::PromptAction(uint32_t) {
-    if (!m_promptOffered)
+    if (!HasPrompt())
         return;
-    m_promptOffered = false;
     ++m_promptsTaken;
+    GetOrders().RequestCommand4(false);
     Notify(&ICharacterNotify::OnPromptTaken);
 }
 

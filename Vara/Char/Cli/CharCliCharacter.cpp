@@ -130,6 +130,7 @@ CCharacter::~CCharacter() {
     m_markerTimer.Stop();
     m_preloadTimer.Stop();
     m_inventoryTimer.Stop();
+    m_meterTimer.Stop();
     m_hasBreakBar = false;
     DestroyComponents();
     if (IsFinalized()) {
@@ -449,6 +450,10 @@ void CCharacter::OnTimer(unsigned key) {
     }
     if (key == 1) {
         OnInventoryTimerExpired();
+        return;
+    }
+    if (key == 3) {
+        OnMeterTimer();
         return;
     }
     // Key 2 runs for non-players only (SetPreloadWanted).

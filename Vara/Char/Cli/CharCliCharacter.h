@@ -179,6 +179,9 @@ public:
     virtual void OnMeterValueChanged(CCharacter*, float previous) { (void)previous; }
     virtual void OnPromptTaken(CCharacter*) {}
     virtual void OnPromptWithdrawn(CCharacter*) {}
+    // The HUD animation state changed (the previous one given; the new one
+    // is the character's).
+    virtual void OnHudAnimationStateChanged(CCharacter*, uint32_t previous) { (void)previous; }
 
     // Slots raised by the order manager (NotifyEventN) and by the agent's
     // calls, named by their slot; agent records are the agent's own.
@@ -529,19 +532,36 @@ public:
     uint32_t GetSequenceValue() const { return m_sequenceValue; }
     bool IsSequenceRunning() const { return m_sequenceRunning; }
     unsigned GetSequenceBegins() const { return m_sequenceBegins; }
-    // Busy: agent state 61 runs.
+    // Busy: agent state 61 runs (the timed movement state).
     bool IsBusy() const { return (m_flags & FLAG_AGENT_2000000) != 0; }
-    // The HUD's centre meter (0 to 1, full at the start). A value that is
-    // not a number is refused; others are clamped.
+    // The client enters the timed movement state itself when it asks the
+    // server for it (the order manager's request 20; the controlled player
+    // only, false when it is in the state already), and leaves it with
+    // request 33.
+    bool EnterTimedState(bool subMode);
+    void LeaveTimedState();
+    // The HUD's centre meter (0 to 1, full at the start): the reserve of the
+    // timed movement state. While the state runs it drains in
+    // METER_DRAIN_MS, after it it fills again in METER_FILL_MS, stepped by
+    // the controlled character's timer 3; an empty reserve leaves the state
+    // (request 33, which tells the server). A value that is not a number is
+    // refused; others are clamped.
+    static constexpr uint32_t METER_STEP_MS = 100, METER_DRAIN_MS = 3000, METER_FILL_MS = 6000;
     float GetMeterValue() const { return m_meterValue; }
     bool SetMeterValue(float value);
-    // The key prompt the character offers (the jump key's action), and the
-    // player's answer to it (argument 0: the key or a click). Taking or
-    // withdrawing the offer tells the listeners; nothing when none is offered.
-    bool HasPrompt() const { return m_promptOffered; }
-    void SetPrompt(bool offered);
+    void StepMeter(uint32_t elapsedMs);
+    // The key prompt (the jump key's action): offered while the character's
+    // buffs hold status key 19 and not status key 18, and it is not busy.
+    // The player's answer (argument 0: the key or a click) asks for the
+    // timed movement state (request 20 without its flag) and tells the
+    // listeners; nothing when none is offered.
+    static constexpr uint32_t PROMPT_KEY_BAR = 18, PROMPT_KEY_OFFER = 19;
+    bool HasPrompt() const;
     void PromptAction(uint32_t argument);
     unsigned GetPromptsTaken() const { return m_promptsTaken; }
+    // The HUD animation state: 0 at first, 1 while the timed movement state
+    // runs, 2 once it ended; the HUD's sweep plays as each is entered.
+    uint32_t GetHudAnimationState() const { return m_hudAnimationState; }
 
     static constexpr uint32_t FLAG_STATE_1 = 0x1;
     static constexpr uint32_t FLAG_STATE_2 = 0x2;
@@ -601,8 +621,15 @@ private:
     void OnCombatEvent(const uint8_t* event);
     void OnAgentFlagEvent(uint8_t code, const uint8_t* event);
     void OnAgentState61(const uint8_t* event);
-    // The end of a running agent state 61.
+    // The start of agent state 61 (from the server's event or the client's
+    // request) and the end of a running one.
+    void BeginAgentState61(uint32_t value, bool subMode, const uint8_t* record);
     void EndAgentState61();
+    void SetHudAnimationState(uint32_t state);
+    // The meter steps while the controlled character's state runs or its
+    // reserve is below full.
+    void ArmMeter();
+    void OnMeterTimer();
     void OnEffectEvent(uint8_t code, const uint8_t* event, uint32_t bytes);
     // Instants 53, 54 and 56 for the running skill order of their track.
     void OnOrderEvent(uint32_t flags, const AgentBehavior& behavior);
@@ -660,7 +687,7 @@ private:
     };
 
     // Keyed timers of the character: 0 the temporary marker, 1 the
-    // inventory's, 2 the preload.
+    // inventory's, 2 the preload, 3 the centre meter's step.
     class CTimer final : public CAgentTimer {
     public:
         CTimer(CCharacter* owner, unsigned key) : m_owner(owner), m_key(key) {}
@@ -726,8 +753,10 @@ private:
     unsigned m_sequenceBegins = 0;
     bool m_sequenceRunning = false;
     float m_meterValue = 1.0f;
-    bool m_promptOffered = false;
     unsigned m_promptsTaken = 0;
+    uint32_t m_hudAnimationState = 0;
+    // The agent world's time of the meter's last step.
+    uint32_t m_meterSteppedAt = 0;
     // What the listener hands its agent while the map's rules keep it from
     // falling.
     AgentCharOverride m_override;
@@ -767,6 +796,7 @@ private:
     CTimer m_markerTimer{this, 0};
     CTimer m_preloadTimer{this, 2};
     CTimer m_inventoryTimer{this, 1};
+    CTimer m_meterTimer{this, 3};
     CCombatant m_combatant{this};
     CombatClient::CombatHandle* m_combatHandle = nullptr;
     bool m_hasBreakBar = false;

@@ -165,6 +165,8 @@ bool CCharacterOrderHost::AgentExists(uint32_t agentId) const {
 uint32_t CCharacterOrderHost::GetOwnAgentId() const { return m_character->GetAgentId(); }
 uint32_t CCharacterOrderHost::GetStateWord() const { return m_character->GetFlags(); }
 bool CCharacterOrderHost::IsPlayer() const { return m_character->IsPlayer(); }
+bool CCharacterOrderHost::EnterTimedState(bool subMode) { return m_character->EnterTimedState(subMode); }
+void CCharacterOrderHost::LeaveTimedState() { m_character->LeaveTimedState(); }
 bool CCharacterOrderHost::HasSkillbar() const { return m_character->GetSkillbar() != nullptr; }
 void CCharacterOrderHost::MarkSlotCasting(uint32_t slot, bool casting) {
     CSkillbar* bar = m_character->GetSkillbar();

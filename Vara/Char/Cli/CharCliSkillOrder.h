@@ -64,6 +64,9 @@ public:
     uint32_t GetOwnAgentId() const override;
     uint32_t GetStateWord() const override;
     bool IsPlayer() const override;
+    // The timed movement state is the character's agent state 61.
+    bool EnterTimedState(bool subMode) override;
+    void LeaveTimedState() override;
     bool HasSkillbar() const override;
     // The slot of a running cast shows as casting on the skill bar.
     void MarkSlotCasting(uint32_t slot, bool casting) override;

@@ -153,7 +153,7 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     const std::string& out = ScriptedGamePlay();
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
-                        {"Vl2: the game content is loaded: 17 skills\n",
+                        {"Vl2: the game content is loaded: 18 skills\n",
                          "vl2-login-server: the hero's skill bar, an item, the container's lootable and PvP game state 3 sent\n",
                          "Vl2: agent 51 (Wolf) selected\n",
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
@@ -668,11 +668,26 @@ TEST(MainPlayGameTest, TheTourDodgesJumpsTurnsRunsOnAndWalksToAClickedPoint) {
     // The click on the endurance arc after the jump dodges too, standing.
     const size_t jump = out.find("Vl2: the character jumps\n");
     ASSERT_NE(jump, std::string::npos) << out;
-    // In the air the game server holds the hero busy a moment: the centre
-    // meter shows, full.
-    EXPECT_NE(out.find("vl2-login-server: the hero jumps: its agent state 61 begins in the air\n"), std::string::npos)
-        << out;
-    EXPECT_NE(out.find("; the centre meter at 1.00, busy\n", jump), std::string::npos) << out;
+    // The jump brings the server's updraft, whose status key offers the
+    // timed movement state: the key prompt asks for the jump key, the tour's
+    // click on it takes the offer, the client enters the state and tells the
+    // server (cmd 4, entered), which takes the updraft off. The centre meter
+    // shows the reserve full as the state begins, spent below full by the
+    // time the hero lands (which ends the state), and filling again, dimmed.
+    // The two programs' lines interleave as they come: each one's in order.
+    EXPECT_TRUE(GameLinesInOrder(
+        out,
+        {"vl2-login-server: the hero jumps into an updraft (536): its status key 19 offers the timed movement state\n",
+         "; the key prompt asks for the jump key\n",
+         "vl2-login-server: the client asks for the timed movement state (cmd 4, byte 2: entered)\n",
+         "vl2-login-server: the updraft is taken (539)\n"},
+        &missing))
+        << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"; the key prompt asks for the jump key\n", "; the centre meter at 1.0, busy\n",
+                                  "; the centre meter at 0.", "; the centre meter at 1.0\n"},
+                                 &missing))
+        << missing << "\n" << out;
     EXPECT_NE(out.find("Vl2: the character dodges (form 0, direction 0)\n", jump), std::string::npos) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the character dodges ("), 2u) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the character jumps\n"), 1u) << out;

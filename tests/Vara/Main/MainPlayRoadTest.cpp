@@ -1672,7 +1672,7 @@ TEST(MainPlayScenesTest, OnAnInstanceMapTheTravelButtonShowsAndOnThePublicMapItD
 // With the played map in the marked region the gameplay scene makes the
 // mode's reduced HUD in the combat HUD's place: six full hearts of the
 // hero's health and the lives and orbs counters (the game server's three
-// lives, no orbs), no experience bar; the
+// lives, and the seven orbs it gives the hero there), no experience bar; the
 // default road's map lies outside the region.
 TEST(MainPlayScenesTest, InTheMarkedRegionTheModeHudTakesTheCombatHudsPlace) {
     const CTestTempFolder folder;
@@ -1690,8 +1690,9 @@ TEST(MainPlayScenesTest, InTheMarkedRegionTheModeHudTakesTheCombatHudsPlace) {
     }
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
-                                  {"Vl2: view vara_load -> gameplay\n",
-                                   "Vl2: the HUD: the mode HUD shows 6 of 6 hearts, with the lives and orbs counters (3 lives, 0 orbs)\n",
+                                  {"vl2-login-server: the hero's 7 orbs sent to its bags (721, 202)\n",
+                                   "Vl2: view vara_load -> gameplay\n",
+                                   "Vl2: the HUD: the mode HUD shows 6 of 6 hearts, with the lives and orbs counters (3 lives, 7 orbs)\n",
                                    "exit 0"},
                                   &missing),
               std::string::npos)

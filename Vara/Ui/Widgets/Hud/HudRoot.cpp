@@ -214,6 +214,30 @@ void CHudRoot::PromptEnded(CharClient::CCharacter* character) {
     MeterVisibility();
 }
 
+void CHudRoot::PromptKey(CombatClient::ICombatant* combatant, uint32_t key, bool on) {
+    ASSERTMSG(combatant == m_combatant, "m_combatant == combatant");
+    if (key != CharClient::CCharacter::PROMPT_KEY_BAR && key != CharClient::CCharacter::PROMPT_KEY_OFFER)
+        return;
+    CharClient::CCharacter* character = combatant ? combatant->GetCharacter() : nullptr;
+    if (!character)
+        return;
+    const bool holds = character->HasPrompt();
+    // A bar coming on or an offer going off may end the prompt; a bar going
+    // off or an offer coming on may bring it at once.
+    const bool mayEnd = on == (key == CharClient::CCharacter::PROMPT_KEY_BAR);
+    if (mayEnd) {
+        if (holds)
+            return;
+        if (auto* prompt = static_cast<CHudKeyPrompt*>(FrameGetInstance(Child(HUD_CHILD_KEY_PROMPT))))
+            if (prompt->IsArmed())
+                prompt->Hide();
+        FrameKillTimer(m_frameId, PROMPT_TIMER);
+    } else if (holds) {
+        FrameKillTimer(m_frameId, PROMPT_TIMER);
+        FrameSetTimer(m_frameId, PROMPT_TIMER, 0);
+    }
+}
+
 void CHudRoot::ArmPromptTimer() {
     // One timer at a time: a new arming replaces the pending one.
     FrameKillTimer(m_frameId, PROMPT_TIMER);

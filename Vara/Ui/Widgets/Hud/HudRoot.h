@@ -106,6 +106,14 @@ private:
     void OnBreakBarChanged(CombatClient::ICombatant* combatant) override;
     void OnBreakBarRemoved(CombatClient::ICombatant* combatant) override;
     void OnCombatantDestroyed(CombatClient::ICombatant* combatant) override;
+    // The combatant's status keys that bar (18) and offer (19) the key
+    // prompt: one coming on or going off looks at the character's prompt
+    // test at once.
+    void OnStatusKeyOn(CombatClient::ICombatant* combatant, uint32_t key) override { PromptKey(combatant, key, true); }
+    void OnStatusKeyOff(CombatClient::ICombatant* combatant, uint32_t key) override {
+        PromptKey(combatant, key, false);
+    }
+    void PromptKey(CombatClient::ICombatant* combatant, uint32_t key, bool on);
     // IAnimControllerNotify
     void OnHidableFrame(uint32_t) override { ApplyFades(); }
     void OnHintForceShow(uint32_t) override { ApplyFades(); }

@@ -125,6 +125,11 @@ void CHudAnimOverlay::OnCharacterDestroyed(CharClient::CCharacter* character) {
     m_character = nullptr;
 }
 
+void CHudAnimOverlay::OnHudAnimationStateChanged(CharClient::CCharacter* character, uint32_t previous) {
+    ASSERTMSG(character == m_character, "character == m_character");
+    OnHudAnimationState(previous, character->GetHudAnimationState());
+}
+
 void CHudAnimOverlay::OnHudAnimationState(uint32_t previous, uint32_t state) {
     if (state == previous)
         return;

@@ -85,6 +85,7 @@ public:
 
 private:
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+    void OnHudAnimationStateChanged(CharClient::CCharacter* character, uint32_t previous) override;
     void Draw(const Rect2f& rect);
 
     HudSpring m_springs[SPRINGS];

@@ -239,6 +239,64 @@ TEST_F(CharCliAgentState, TheControlledCharacterStartsOnlyInStatesFourAndFive) {
     EXPECT_EQ(hero->FindWardrobeMgr(), &wardrobe);
 }
 
+// The timed movement state's reserve: the client's request enters the
+// state, the character's timer drains the reserve while it runs and an empty
+// one leaves it; after it the reserve fills again. The HUD animation state
+// follows the state's start (1) and end (2), each change told once.
+TEST_F(CharCliAgentState, TheTimedStatesReserveDrainsWhileItRunsEndsItEmptyAndFillsAfter) {
+    CCharacter* hero = JoinLocalPlayer(1, 40);
+    struct CHudRecord final : ICharacterNotify {
+        void OnHudAnimationStateChanged(CCharacter* c, uint32_t previous) override {
+            states.push_back(std::to_string(previous) + "->" + std::to_string(c->GetHudAnimationState()));
+        }
+        std::vector<std::string> states;
+    } record;
+    hero->AddNotify(&record);
+    EXPECT_FLOAT_EQ(hero->GetMeterValue(), 1.0f);
+    hero->GetOrders().RequestCommand4(false);
+    ASSERT_TRUE(hero->IsBusy());
+    // Asked again while in the state: nothing more.
+    hero->GetOrders().RequestCommand4(false);
+    EXPECT_EQ(hero->GetSequenceBegins(), 1u);
+    chartest::Advance(1500);
+    EXPECT_NEAR(hero->GetMeterValue(), 0.5f, 0.05f);
+    EXPECT_TRUE(hero->IsBusy());
+    chartest::Advance(1600);
+    EXPECT_FALSE(hero->IsBusy());
+    EXPECT_LT(hero->GetMeterValue(), 0.05f);
+    // Filling takes twice as long as draining.
+    chartest::Advance(3000);
+    EXPECT_NEAR(hero->GetMeterValue(), 0.5f, 0.05f);
+    chartest::Advance(3500);
+    EXPECT_FLOAT_EQ(hero->GetMeterValue(), 1.0f);
+    // The server's start of the state drains it the same way; its end
+    // stops the drain.
+    chartest::SetMovementState(hero->GetAgent(), 4);
+    Post(40, State61(0x1, 7));
+    chartest::Advance(600);
+    Post(40, State61(0x0, 0));
+    const float left = hero->GetMeterValue();
+    EXPECT_NEAR(left, 0.8f, 0.05f);
+    chartest::Advance(200);
+    EXPECT_GT(hero->GetMeterValue(), left);
+    EXPECT_EQ(record.states, (std::vector<std::string>{"0->1", "1->2", "2->1", "1->2"}));
+    hero->RemoveNotify(&record);
+}
+
+// A monster's state moves no reserve: only the controlled character steps it.
+TEST_F(CharCliAgentState, OnlyTheControlledCharactersReserveMoves) {
+    JoinLocalPlayer(1, 40);
+    CCharacter* ogre = Monster(41);
+    ASSERT_TRUE(Feed(One(136, 41)));
+    Post(41, State61(0x1, 77));
+    ASSERT_TRUE(ogre->IsBusy());
+    chartest::Advance(1000);
+    EXPECT_FLOAT_EQ(ogre->GetMeterValue(), 1.0f);
+    EXPECT_EQ(ogre->GetHudAnimationState(), 1u);
+    // The client enters no state for another character.
+    EXPECT_FALSE(ogre->EnterTimedState(false));
+}
+
 TEST_F(CharCliAgentState, TheLocaleFollowsTheAgentsMotionState) {
     JoinLocalPlayer(1, 40);
     CCharacter* ogre = Monster(41);

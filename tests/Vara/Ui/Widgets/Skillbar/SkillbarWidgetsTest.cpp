@@ -934,28 +934,75 @@ TEST_F(HudRootOverHero, TheCentreMeterShowsFullWhileBusyDimmedBelowFullAndGoesWh
     EXPECT_EQ(meter->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_OUT));
 }
 
-// The prompt waits a second after the hero is free, names the jump key and
-// answers a click once; nothing shows while the hero is busy, and a prompt
-// the hero withdraws goes.
-TEST_F(HudRootOverHero, TheKeyPromptNamesTheJumpKeyAfterASecondFreeAndAClickTakesItOnce) {
-    m_strings.Set(0, HUD_KEY_PROMPT_TEXT, u"Press %str1%");
-    InputBinding::InputBindingContext()->ReloadActions();
+// Each character gets a buff manager whose status keys are its combat
+// handle's states, as the game's combat context gives them.
+class CKeyedCombat final : public CombatClient::ICombatContext {
+public:
+    CombatClient::CombatHandle* RegisterCombatant(CombatClient::ICombatant* c) override {
+        return c ? MemNew<CombatClient::CBuffManager>(MemCategoryGetCharClient(), c) : nullptr;
+    }
+    void ReleaseCombatant(CombatClient::CombatHandle* handle) override {
+        MemDelete(static_cast<CombatClient::CBuffManager*>(handle));
+    }
+    bool GetHandleState(const CombatClient::CombatHandle* handle, uint32_t key) const override {
+        return handle && static_cast<const CombatClient::CBuffManager*>(handle)->IsStatusKeyOn(key);
+    }
+};
+
+// The hero with its buffs' status keys, which offer (19) and bar (18) the
+// key prompt.
+class HudPromptOverHero : public HudRootOverHero {
+protected:
+    void SetUp() override {
+        m_previousCombat = CombatClient::CombatGetContext();
+        CombatClient::CombatSetContext(&m_combat);
+        HudRootOverHero::SetUp();
+        m_buffs = CombatClient::CombatGetBuffManager(hero->GetCombatant());
+        m_strings.Set(0, HUD_KEY_PROMPT_TEXT, u"Press %str1%");
+        InputBinding::InputBindingContext()->ReloadActions();
+    }
+    void TearDown() override {
+        HudRootOverHero::TearDown();
+        CombatClient::CombatSetContext(m_previousCombat);
+    }
+    // A buff holding the status key on the hero (its id is the key's), or
+    // taken off.
+    void Key(uint32_t key, bool on) {
+        ASSERT_NE(m_buffs, nullptr);
+        CombatClient::BuffRecord record;
+        record.statusKey = key;
+        const void* skill = ContentContext()->FindByDataId(Content::CONTENT_TYPE_SKILL, SkillContent::BOLT);
+        ASSERT_NE(skill, nullptr);
+        if (on)
+            m_buffs->AddBuff(SB_HERO, skill, record, 700 + key, 10000, 0, 1);
+        else
+            m_buffs->RemoveBuff(700 + key);
+    }
+    void Click(uint32_t frame) {
+        const Rect2f r = FrameGetScreenRect(frame);
+        const Coord2f screen = FrameGetScreenSize();
+        FrameMouseEvent down{0, 0, (r.x0 + r.x1) / 2 / screen.x, (r.y0 + r.y1) / 2 / screen.y, 1, 0};
+        FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+        FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+    }
+
+    CKeyedCombat m_combat;
+    CombatClient::ICombatContext* m_previousCombat = nullptr;
+    CombatClient::CBuffManager* m_buffs = nullptr;
+};
+
+// The offer's status key brings the prompt at once, naming the jump key; a
+// click takes it once and puts the hero in its timed movement state, which
+// the HUD's meter shows full and draining.
+TEST_F(HudPromptOverHero, TheOfferKeyShowsThePromptAtOnceAndAClickEntersTheTimedState) {
     Make();
     const uint32_t frame = FrameGetChild(m_hud, HUD_CHILD_KEY_PROMPT);
     auto* prompt = static_cast<CHudKeyPrompt*>(FrameGetInstance(frame));
     ASSERT_NE(prompt, nullptr);
-    EXPECT_FALSE(FrameIsShown(frame));
-    // Busy: the offer waits.
-    hero->OnMovementStateChanged(0, 0, 4, 0);
-    ASSERT_TRUE(HeroBusy(true));
-    hero->SetPrompt(true);
-    for (int i = 0; i < 15; ++i)
-        Step(0.1f);
-    EXPECT_FALSE(prompt->IsArmed());
-    ASSERT_TRUE(HeroBusy(false));
-    Step(0.5f);
-    EXPECT_FALSE(prompt->IsArmed());
-    Step(0.6f);
+    EXPECT_FALSE(hero->HasPrompt());
+    Key(CharClient::CCharacter::PROMPT_KEY_OFFER, true);
+    ASSERT_TRUE(hero->HasPrompt());
+    Step(0.05f);
     ASSERT_TRUE(prompt->IsArmed());
     EXPECT_TRUE(FrameIsShown(frame));
     TArray<char16_t> words;
@@ -964,28 +1011,77 @@ TEST_F(HudRootOverHero, TheKeyPromptNamesTheJumpKeyAfterASecondFreeAndAClickTake
     for (int i = 0; i < 5; ++i)
         Step(0.1f);
     EXPECT_EQ(prompt->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_SHOWN));
-    // A click in its middle takes it, once.
-    const Rect2f r = FrameGetScreenRect(frame);
-    const Coord2f screen = FrameGetScreenSize();
-    const float x = (r.x0 + r.x1) / 2 / screen.x, y = (r.y0 + r.y1) / 2 / screen.y;
-    FrameMouseEvent down{0, 0, x, y, 1, 0};
-    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
-    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+    Click(frame);
     EXPECT_EQ(hero->GetPromptsTaken(), 1u);
+    ASSERT_TRUE(hero->IsBusy());
     EXPECT_FALSE(hero->HasPrompt());
+    EXPECT_EQ(hero->GetHudAnimationState(), 1u);
     EXPECT_EQ(prompt->GetWipeState(), static_cast<uint32_t>(WIPE_STATE_OUT));
-    for (int i = 0; i < 10; ++i)
-        Step(0.1f);
-    EXPECT_FALSE(FrameIsShown(frame));
-    // Offered again, then withdrawn before the player answers.
-    hero->SetPrompt(true);
-    ASSERT_TRUE(HeroBusy(true));
-    ASSERT_TRUE(HeroBusy(false));
-    Step(1.1f);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(m_hud, HUD_CHILD_METER)));
+    // The reserve drains while the state runs: a second of it spends a third.
+    hero->StepMeter(1000);
+    EXPECT_NEAR(hero->GetMeterValue(), 2.0f / 3, 1e-4f);
+    EXPECT_TRUE(hero->IsBusy());
+}
+
+// A bar key coming on ends a shown prompt, going off brings it back; the
+// offer going off ends it for good; while busy nothing is offered.
+TEST_F(HudPromptOverHero, TheBarKeyEndsThePromptAndItsEndBringsItBack) {
+    Make();
+    const uint32_t frame = FrameGetChild(m_hud, HUD_CHILD_KEY_PROMPT);
+    auto* prompt = static_cast<CHudKeyPrompt*>(FrameGetInstance(frame));
+    ASSERT_NE(prompt, nullptr);
+    Key(CharClient::CCharacter::PROMPT_KEY_OFFER, true);
+    Step(0.05f);
     ASSERT_TRUE(prompt->IsArmed());
-    hero->SetPrompt(false);
+    Key(CharClient::CCharacter::PROMPT_KEY_BAR, true);
+    EXPECT_FALSE(hero->HasPrompt());
     EXPECT_FALSE(prompt->IsArmed());
-    EXPECT_EQ(hero->GetPromptsTaken(), 1u);
+    for (int i = 0; i < 15; ++i)
+        Step(0.1f);
+    EXPECT_FALSE(prompt->IsArmed());
+    EXPECT_FALSE(FrameIsShown(frame));
+    Key(CharClient::CCharacter::PROMPT_KEY_BAR, false);
+    Step(0.05f);
+    ASSERT_TRUE(prompt->IsArmed());
+    Key(CharClient::CCharacter::PROMPT_KEY_OFFER, false);
+    EXPECT_FALSE(prompt->IsArmed());
+    // Busy with the offer held: no prompt, and none while the state runs.
+    hero->OnMovementStateChanged(0, 0, 4, 0);
+    ASSERT_TRUE(HeroBusy(true));
+    Key(CharClient::CCharacter::PROMPT_KEY_OFFER, true);
+    for (int i = 0; i < 15; ++i)
+        Step(0.1f);
+    EXPECT_FALSE(prompt->IsArmed());
+    // Free again: a second later the prompt comes.
+    ASSERT_TRUE(HeroBusy(false));
+    Step(0.5f);
+    EXPECT_FALSE(prompt->IsArmed());
+    Step(0.6f);
+    EXPECT_TRUE(prompt->IsArmed());
+    EXPECT_EQ(hero->GetPromptsTaken(), 0u);
+}
+
+// The hero's timed movement state starts the sweep's first pair as it
+// begins and the second as it ends; a state the server repeats restarts
+// neither.
+TEST_F(HudRootOverHero, TheHerosTimedStateStartsTheSweepsPairs) {
+    Make();
+    auto* sweep = static_cast<CHudAnimOverlay*>(FrameGetInstance(FrameGetChild(m_hud, HUD_CHILD_ANIM_OVERLAY)));
+    ASSERT_NE(sweep, nullptr);
+    hero->OnMovementStateChanged(0, 0, 4, 0);
+    ASSERT_TRUE(HeroBusy(true));
+    EXPECT_EQ(hero->GetHudAnimationState(), 1u);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_A).value, 0.0f);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_C).value, 1.25f);
+    sweep->Advance(0.1f);
+    const float a = sweep->GetSpring(CHudAnimOverlay::SPRING_A).value;
+    ASSERT_TRUE(HeroBusy(true));
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_A).value, a);
+    ASSERT_TRUE(HeroBusy(false));
+    EXPECT_EQ(hero->GetHudAnimationState(), 2u);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_C).value, 0.0f);
+    EXPECT_FLOAT_EQ(sweep->GetSpring(CHudAnimOverlay::SPRING_D).value, -0.5f);
 }
 
 class HudModeRootOverHero : public HudRootOverHero {
