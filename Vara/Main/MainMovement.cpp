@@ -35,6 +35,10 @@ using MovementClient::IMoveCharacter;
 using LineSink = void (*)(const char* text);
 constinit LineSink s_moveLine = nullptr;
 
+// A coordinate as the movement lines print it, to a tenth: a position a
+// hair below zero reads 0.0, not -0.0.
+double MoveCoord(float value) { return std::round(static_cast<double>(value) * 10.0) / 10.0 + 0.0; }
+
 void MoveSay(const char* text) {
     if (s_moveLine)
         s_moveLine(text);
@@ -184,8 +188,8 @@ public:
         m_goingFrames = 0;
         char text[160];
         StrPrintf(text, sizeof text, "Vl2: the character goes from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f)",
-                  static_cast<double>(at[0]), static_cast<double>(at[1]), static_cast<double>(at[2]),
-                  static_cast<double>(point[0]), static_cast<double>(point[1]), static_cast<double>(point[2]));
+                  MoveCoord(at[0]), MoveCoord(at[1]), MoveCoord(at[2]),
+                  MoveCoord(point[0]), MoveCoord(point[1]), MoveCoord(point[2]));
         MoveSay(text);
     }
     // A walk to a point ends where the character comes to rest (the agent's
@@ -215,8 +219,8 @@ public:
         float at[3];
         agent->GetPosition(at);
         char text[160];
-        StrPrintf(text, sizeof text, "Vl2: the character stops at (%.1f, %.1f, %.1f)", static_cast<double>(at[0]),
-                  static_cast<double>(at[1]), static_cast<double>(at[2]));
+        StrPrintf(text, sizeof text, "Vl2: the character stops at (%.1f, %.1f, %.1f)", MoveCoord(at[0]),
+                  MoveCoord(at[1]), MoveCoord(at[2]));
         MoveSay(text);
     }
     void OrderSendCode(uint32_t type) override {
@@ -441,7 +445,7 @@ public:
         char text[160];
         StrPrintf(text, sizeof text, idle ? "Vl2: the character stops at (%.1f, %.1f, %.1f)"
                                           : "Vl2: the character moves from (%.1f, %.1f, %.1f)",
-                  static_cast<double>(at[0]), static_cast<double>(at[1]), static_cast<double>(at[2]));
+                  MoveCoord(at[0]), MoveCoord(at[1]), MoveCoord(at[2]));
         MoveSay(text);
     }
 };
