@@ -31,6 +31,7 @@ constexpr uint32_t SD_TEXT_NUMBER = 49780;
 constexpr uint32_t SD_TEXT_NEGATIVE = 49784;
 constexpr uint32_t SD_TEXT_LABEL_VALUE = 47494;
 constexpr uint32_t SD_TEXT_NO_NAME = 49800;
+constexpr uint32_t SD_TEXT_ACTIVATION = 242609;
 
 // The buff categories whose durations the source's attributes lengthen.
 constexpr uint32_t SD_BUFF_CATEGORY_FIRST = 0, SD_BUFF_CATEGORY_SECOND = 2;
@@ -375,6 +376,11 @@ TextCoded SdFactGetText(const SdFactView& fact, bool brief, const void* skillDef
     if (SdSameText(value, SD_TEXT_EMPTY) || std::u16string_view(value.words) == std::u16string_view(SdLiteral(u"").words))
         return label;
     return TextEncodeStrWithParams(SD_TEXT_LABEL_VALUE, {TextParam::Coded(SD_K1, label), TextParam::Coded(SD_K2, value)});
+}
+
+TextCoded SdActivationLineText(uint32_t ms) {
+    return TextEncodeStrWithParams(SD_TEXT_LABEL_VALUE, {TextParam::Coded(SD_K1, TextEncodeStr(SD_TEXT_ACTIVATION)),
+                                                         TextParam::Coded(SD_K2, SdDurationValue(ms))});
 }
 
 }  // namespace Ui

@@ -69,5 +69,8 @@ TextCoded SdFactGetText(const SdFactView& fact, bool brief, const void* skillDef
 // A buff fact's duration in seconds (types 2 and 17), as the source's
 // duration attributes and buffs lengthen it.
 float SdFactGetBuffDuration(const SdFactView& fact, const CSdSource* source);
+// The line of a skill's activation time: "Activation: " and the seconds, as
+// a duration fact shows them.
+TextCoded SdActivationLineText(uint32_t ms);
 
 }  // namespace Ui

@@ -10,7 +10,9 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpSkillTiming.h"
 
 namespace Ui {
 
@@ -101,8 +103,26 @@ void SdRoot::SetSkill(const void* skillDef, CharClient::CCharacter* character, u
             CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
             CtlTextSetCodedText(line, SdFactGetText(fact, false, skillDef, m_source.Get()).words);
         }
+    if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY))
+        AddActivationLine(skillDef);
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidateArrange(m_frameId);
+}
+
+void SdRoot::AddActivationLine(const void* skillDef) {
+    // An ability with a description tells how long its activation steps
+    // last, unless its description says not to.
+    const uint8_t* description = SdSkillDescription(skillDef);
+    if (!description || !CharClient::SkillHasAbility(skillDef) ||
+        (BytesLoadLe32(description + ContentSchema::DESCRIPTION_FLAGS) & SD_ROOT_DESCRIPTION_NO_ACTIVATION))
+        return;
+    SkpSkillTiming timing;
+    SdSetSkillTiming(m_source.Get(), &timing, skillDef);
+    if (!timing.GetActivationMs())
+        return;
+    const uint32_t line = SdRootMakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
+    CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
+    CtlTextSetCodedText(line, SdActivationLineText(timing.GetActivationMs()).words);
 }
 
 void SdRoot::OnMeasure(FrameMeasureRecord* record) {

@@ -1985,6 +1985,9 @@ TEST_F(SbBuffModifiers, TheSumCountsAStackingBuffPerEntryAndAnotherOncePerBuff) 
 // the profession recharge.
 constexpr uint32_t SB_SLOW = 80, SB_OTHER = 81, SB_HASTE = 82, SB_DRAG = 83, SB_ELSEWHERE = 84, SB_PROF = 85,
                    SB_PROF_ALL = 86;
+// The slow skill's sequence again, under a description that keeps its
+// activation time out, and once without a description.
+constexpr uint32_t SB_HUSHED = 87, SB_UNDESCRIBED = 88;
 
 class SbCostBar : public SbSmiteMeter {
 protected:
@@ -2006,6 +2009,25 @@ protected:
                     pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE + 8, Token64("Cast").Bits());
                 }
                 pack.SetLocalSlot(skills[i] + ContentSchema::SKILL_ABILITY, ability);
+            }
+            // Described skills: the slow one plainly, the hushed one with
+            // the flag that leaves the activation time out.
+            for (const uint32_t id : {SB_SLOW, SB_HUSHED, SB_UNDESCRIBED}) {
+                uint32_t record = skills[0];
+                if (id != SB_SLOW) {
+                    record = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, nullptr,
+                                                                      0, id, nullptr, nullptr,
+                                                                      ContentSchema::SKILL_RECORD_BYTES));
+                    const uint32_t ability = pack.AddBytes(ContentSchema::ABILITY_BYTES);
+                    pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE, Token64("Slow").Bits());
+                    pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE + 8, Token64("Cast").Bits());
+                    pack.SetLocalSlot(record + ContentSchema::SKILL_ABILITY, ability);
+                }
+                if (id == SB_UNDESCRIBED)
+                    continue;
+                const uint32_t description = pack.AddBytes(ContentSchema::DESCRIPTION_BYTES);
+                pack.SetU32(description + ContentSchema::DESCRIPTION_FLAGS, id == SB_HUSHED ? 1 : 0);
+                pack.SetLocalSlot(record + ContentSchema::SKILL_DESCRIPTION, description);
             }
             const struct {
                 uint32_t id, evalType;
@@ -2035,7 +2057,8 @@ protected:
         AnimPackDesc desc;
         AnimPackSequenceData data;
         data.token = Token64("Cast").Bits();
-        data.steps = {{0, 1.0f, 0, 500}, {0, 1.0f, 0, 200}};
+        // Its wind-up is an activation step; the follow-through is not.
+        data.steps = {{0, 1.0f, 0x1, 500}, {0, 1.0f, 0, 200}};
         data.triggers = {{3, 500, 0}};
         desc.sequences.push_back({Token64("Slow").Bits(), {data}});
         TArray<uint8_t> bytes;
@@ -2142,6 +2165,39 @@ TEST_F(SbCostBar, TheBarShowsOnlyTheCostsTheSkillHasForItsUser) {
     FrameDestroy(rootFrame);
 }
 
+TEST_F(SbCostBar, ADescribedAbilityEndsWithItsActivationTimeUnlessItsDescriptionLeavesItOut) {
+    m_strings.Set(0, 47494, u"%str1%: %str2%");
+    m_strings.Set(0, 49204, u"%str1% second");
+    m_strings.Set(0, 49808, u"%str1%s");
+    m_strings.Set(0, 242609, u"Activation");
+    SdRoot* root = CtlInstanceCreateChild<SdRoot>(m_parent, 0, 61, nullptr);
+    ASSERT_NE(root, nullptr);
+    const auto lastLine = [&]() {
+        TArray<char16_t> words;
+        CtlTextGetDecodedText(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + root->GetFactCount() - 1),
+                              &words);
+        return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
+                                                                                        : words.Count());
+    };
+    // Only the 0.5 s wind-up counts (in quarters), not the follow-through after it.
+    root->SetSkill(Skill(SB_SLOW), hero, 0);
+    ASSERT_EQ(root->GetFactCount(), 1u);
+    EXPECT_EQ(lastLine(), u"Activation: \u00BD seconds");
+    // The flag leaves it out, and so does a missing description; the
+    // header-only root shows no lines at all.
+    SdRoot* headerOnly = CtlInstanceCreateChild<SdRoot>(m_parent, SD_ROOT_STYLE_HEADER_ONLY, 62, nullptr);
+    ASSERT_NE(headerOnly, nullptr);
+    const struct {
+        SdRoot* root;
+        uint32_t skill;
+    } NONE[] = {{root, SB_HUSHED}, {root, SB_UNDESCRIBED}, {root, SB_OTHER}, {headerOnly, SB_SLOW}};
+    for (const auto& c : NONE) {
+        c.root->SetSkill(Skill(c.skill), hero, 0);
+        EXPECT_EQ(c.root->GetFactCount(), 0u) << c.skill;
+    }
+    FrameDestroy(headerOnly->m_frameId);
+    FrameDestroy(root->m_frameId);
+}
 
 // ---- the unlock notice ----
 
