@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Animation/AnimManager.h"
+#include "Vara/World/Config/CfgTable.h"
 #include "Vara/Animation/AnimPackWriter.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
@@ -1303,6 +1304,88 @@ TEST_F(SkillbarWidgets, TheSwapButtonWaitsHiddenUntilTheCharacterHasItsInventory
     FrameDestroy(frame);
     EXPECT_TRUE(hero->DestroyInventory());
     CharClient::CharCliSetItemContext(nullptr);
+}
+
+// The land set opens at level 10; the underwater one's value is negative
+// in the content, which opens it at once.
+constexpr int32_t SB_SWAP_LAND_LEVEL = 10, SB_SWAP_AQUATIC_LEVEL = -3;
+constexpr uint32_t SB_SWAP_WEAPON_DEF = 911;
+
+class SbWeaponSwapLevels : public SkillbarWidgets {
+protected:
+    void SetUp() override {
+        static const bool configured = (CfgTableStartup(), true);
+        (void)configured;
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t) {
+            using namespace ContentSchema;
+            pack.SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+            for (const auto& [row, level] : {std::pair{624u, SB_SWAP_LAND_LEVEL}, std::pair{623u, SB_SWAP_AQUATIC_LEVEL}}) {
+                const Guid guid = CfgTableRowGuid(row);
+                const uint32_t config = pack.RecordOffset(pack.AddStandardRecord(
+                    Content::CONTENT_TYPE_CONFIGURATION, 0, &guid, 0, 0, nullptr, nullptr, CONFIG_RECORD_BYTES));
+                pack.SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_INTEGER);
+                pack.SetU32(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, static_cast<uint32_t>(level));
+            }
+        };
+        SkillbarWidgets::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        CharClient::CharCliSetItemContext(&m_items);
+        ASSERT_NE(hero->CreateInventory(), nullptr);
+        m_items.AddDef(SB_SWAP_WEAPON_DEF, 18);
+        if (!hero->GetCoreStats()) {
+            ASSERT_NE(hero->CreateCoreStats(), nullptr);
+        }
+    }
+    void TearDown() override {
+        hero->DestroyInventory();
+        CharClient::CharCliSetItemContext(nullptr);
+        SkillbarWidgets::TearDown();
+    }
+    CharClient::CInvItemStore m_items;
+};
+
+// Below the content's level a second set shows the locked button (hidden,
+// naming the level) until it holds weapons; a first set of a pair is never
+// locked; past the level an empty other set reads unavailable, shown.
+TEST_F(SbWeaponSwapLevels, ASecondSetOpensAtTheContentsLevel) {
+    EXPECT_EQ(SbSwapUnlockLevel(false), 10u);
+    EXPECT_EQ(SbSwapUnlockLevel(true), 0u);  // negative: at once
+    const uint32_t frame = FrameCreate(m_parent, FRAME_STYLE_PARENT_ARRANGES, 6, SbWeaponSwapProc, nullptr);
+    auto* swap = static_cast<CWeaponSwap*>(FrameGetInstance(frame));
+    FrameSendMsg(frame, SB_WEAPON_SWAP_MSG_SET_CHARACTER, hero, nullptr);
+    CharClient::CInventory* inventory = hero->GetInventory();
+    const struct {
+        uint32_t level, active, weaponSlot;  // 60: the other set is empty
+        SbSwapArt art;
+        bool shown;
+    } CASES[] = {
+        {5, 4, 60, SB_SWAP_ART_LOCKED, false},      // set 5 is a second set
+        {5, 4, 31, SB_SWAP_ART_READY, true},        // with a weapon in it
+        {10, 4, 60, SB_SWAP_ART_UNAVAILABLE, true}, // open but empty
+        {5, 5, 60, SB_SWAP_ART_UNAVAILABLE, false}, // set 4 is a first set
+        {1, 0, 25, SB_SWAP_ART_READY, true},        // underwater: open at once
+    };
+    uint32_t item = 7100;
+    for (const auto& c : CASES) {
+        ASSERT_TRUE(hero->GetCoreStats()->SetLevel(c.level));
+        ASSERT_TRUE(inventory->SetActiveWeaponSet(c.active));
+        CharClient::CInvItem* weapon = nullptr;
+        if (c.weaponSlot != 60) {
+            weapon = m_items.CreateItem(++item, SB_SWAP_WEAPON_DEF);
+            ASSERT_TRUE(inventory->AddToEquipment(weapon, c.weaponSlot)) << c.weaponSlot;
+        }
+        const SbSwapState state = swap->GetState();
+        EXPECT_EQ(state.art, c.art) << c.level << " " << c.active << " " << c.weaponSlot;
+        EXPECT_EQ(state.shown, c.shown) << c.level << " " << c.active << " " << c.weaponSlot;
+        if (c.art == SB_SWAP_ART_LOCKED) {
+            EXPECT_EQ(state.tooltip, uint32_t{SB_SWAP_TEXT_LOCKED});
+            EXPECT_EQ(state.level, 10u);
+        }
+        if (weapon) {
+            ASSERT_TRUE(inventory->RemoveFromEquipment(weapon));
+        }
+    }
+    FrameDestroy(frame);
 }
 
 // ---- the skill choice ----
