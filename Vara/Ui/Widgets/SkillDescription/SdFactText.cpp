@@ -11,6 +11,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharSkillScript.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Const/ConstTime.h"
@@ -159,6 +160,11 @@ bool SdFactRead(const uint8_t* entry, SdFactView* out) {
         out->cells[i].type = BytesLoadLe32(cell);
         out->cells[i].bits = BytesLoadLe32(cell + 4) | static_cast<uint64_t>(BytesLoadLe32(cell + 8)) << 32;
     }
+    // A slot that names no record of the size its reader takes names none.
+    if (const uint32_t slot = BytesLoadLe32(entry + FACT_SPECIES))
+        out->species = ContentArenaRange(slot, CharClient::CharKennelSchema::SPECIES_BYTES);
+    if (const uint32_t slot = BytesLoadLe32(entry + FACT_GADGET))
+        out->gadget = ContentArenaRange(slot, CSdGadget::POWER_SCALE + 4);
     return true;
 }
 

@@ -35,6 +35,10 @@ struct SdFactView {
     int32_t sortKey = 0;
     uint32_t flags = 0;
     SdFactCell cells[6];
+    // The creature's species or the gadget the fact describes (null: the
+    // skill's user).
+    const void* species = nullptr;
+    const void* gadget = nullptr;
 };
 
 constexpr uint32_t SD_FACT_FLAG_HIDE_NEXT = 0x1;

@@ -43,6 +43,8 @@ public:
     const void* GetSkill() const { return m_skillDef; }
     CSdSource* GetSource() const { return m_source.Get(); }
     uint32_t GetFactCount() const { return m_nextFactChildCode - SD_ROOT_CHILD_FACT_FIRST; }
+    // The creature and gadget sources made for facts so far.
+    size_t GetSourceCacheCount() const { return m_sourceCache.size(); }
 
     void OnCreate(void* createParam) override;
     void OnMeasure(FrameMeasureRecord* record) override;
@@ -51,8 +53,12 @@ public:
 private:
     void DestroyFacts();
     void AddActivationLine(const void* skillDef);
+    // The source a fact's numbers are for: the creature's or the gadget's
+    // it names (kept for the root's life), else the skill's user's.
+    CSdSource* SourceFor(const SdFactView& fact);
 
     CSdSourceRef m_source;
+    std::vector<CSdSourceRef> m_sourceCache;
     const void* m_skillDef = nullptr;
     uint32_t m_skillbarSlot = 0;
     uint32_t m_nextFactChildCode = SD_ROOT_CHILD_FACT_FIRST;

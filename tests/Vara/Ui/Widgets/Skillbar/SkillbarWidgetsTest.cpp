@@ -2383,6 +2383,7 @@ TEST_F(SbUnlockNotice, TheFirstButtonRunsTheUnlockThroughThePortalOrSaysItIsBloc
 // ---- the creature and gadget sources ----
 
 constexpr uint32_t SB_BEAST = 1, SB_MINION = 2, SB_GADGET_TYPE = 201, SB_TURRET = 1, SB_DUD = 2;
+constexpr uint32_t SB_SUMMONER = 90;
 
 class SbSummonSources : public SkillbarWidgets {
 protected:
@@ -2390,18 +2391,51 @@ protected:
         SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
             namespace KS = CharClient::CharKennelSchema;
             pack.SetStandardTypeInfo(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE);
+            uint32_t beast = 0;
             for (uint32_t id : {SB_BEAST, SB_MINION}) {
                 const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
                     CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, global, nullptr, 0, id, nullptr, nullptr,
                     KS::SPECIES_BYTES));
                 pack.SetU32(record + KS::SPECIES_FLAGS, id == SB_MINION ? 1u << 26 : CharClient::CHAR_KENNEL_SPECIES_LAND);
+                if (id == SB_BEAST)
+                    beast = record;
             }
             pack.SetStandardTypeInfo(SB_GADGET_TYPE);
+            uint32_t turret = 0;
             for (uint32_t id : {SB_TURRET, SB_DUD}) {
                 const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
                     SB_GADGET_TYPE, global, nullptr, 0, id, nullptr, nullptr, CSdGadget::POWER_SCALE + 4));
                 pack.SetU32(record + CSdGadget::POWER_SCALE, std::bit_cast<uint32_t>(id == SB_TURRET ? 2.0f : 0.0f));
+                if (id == SB_TURRET)
+                    turret = record;
             }
+            // A skill that summons a beast and places a turret: one power
+            // fact (attribute 1 times 1) each for its user, the beast and
+            // the turret, and the beast's once more.
+            using namespace ContentSchema;
+            const uint32_t skill = pack.RecordOffset(pack.AddStandardRecord(
+                Content::CONTENT_TYPE_SKILL, global, nullptr, 0, SB_SUMMONER, nullptr, nullptr, SKILL_RECORD_BYTES));
+            const uint32_t block = pack.AddBytes(DESCRIPTION_BYTES);
+            const uint32_t facts = pack.AddBytes(4 * FACT_BYTES);
+            const uint32_t whose[4][2] = {{0, 0}, {beast, 0}, {0, turret}, {beast, 0}};
+            for (uint32_t i = 0; i < 4; ++i) {
+                const uint32_t at = facts + i * FACT_BYTES;
+                pack.SetU32(at + FACT_DATA_TYPE, 5);
+                pack.SetU32(at + FACT_SORT_KEY, i);
+                const uint32_t cells[4][2] = {{SD_CELL_INTEGER, 0}, {SD_CELL_ATTRIBUTE, 1},
+                                              {SD_CELL_NUMBER, std::bit_cast<uint32_t>(1.0f)}, {SD_CELL_INTEGER, 1}};
+                for (uint32_t c = 0; c < 4; ++c) {
+                    pack.SetU32(at + FACT_CELLS + c * FACT_CELL_BYTES, cells[c][0]);
+                    pack.SetU32(at + FACT_CELLS + c * FACT_CELL_BYTES + 4, cells[c][1]);
+                }
+                if (whose[i][0])
+                    pack.SetLocalSlot(at + FACT_SPECIES, whose[i][0]);
+                if (whose[i][1])
+                    pack.SetLocalSlot(at + FACT_GADGET, whose[i][1]);
+            }
+            pack.SetLocalSlot(block + DESCRIPTION_FACTS, facts);
+            pack.SetU32(block + DESCRIPTION_FACT_COUNT, 4);
+            pack.SetLocalSlot(skill + SKILL_DESCRIPTION, block);
         };
         SkillbarWidgets::SetUp();
         SkillContent::g_moreContent = nullptr;
@@ -2452,6 +2486,39 @@ TEST_F(SbSummonSources, ACreatureReadsTheTableAtItsLevelOrItsOwnersAttributesAnd
     // A power scale of 0 still gives attribute 1 as 1.
     CSdSourceRef dud(new CSdGadget(Find(SB_GADGET_TYPE, SB_DUD), 10));
     EXPECT_EQ(dud->GetAttribute(1), 1u);
+}
+
+// A fact that names a creature or a gadget gives that one's numbers, at its
+// user's level; each is made once for the description and kept.
+TEST_F(SbSummonSources, AFactAboutASummonedCreatureOrAPlacedGadgetIsWorkedOutForIt) {
+    m_strings.Set(0, 49415, u"%num1%");
+    ASSERT_TRUE(hero->GetCoreStats() || hero->CreateCoreStats());
+    ASSERT_TRUE(hero->GetCoreStats()->SetLevel(40) && hero->GetCoreStats()->SetAttributeValue(1, 321));
+    SdRoot* root = CtlInstanceCreateChild<SdRoot>(m_parent, 0, 61, nullptr);
+    ASSERT_NE(root, nullptr);
+    const auto line = [&](uint32_t i) {
+        TArray<char16_t> words;
+        CtlTextGetDecodedText(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + i), &words);
+        return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
+                                                                                        : words.Count());
+    };
+    const auto number = [](double v) {
+        const std::string digits = std::to_string(static_cast<uint32_t>(std::lround(v)));
+        return std::u16string(digits.begin(), digits.end());
+    };
+    const void* skill = Find(Content::CONTENT_TYPE_SKILL, SB_SUMMONER);
+    ASSERT_NE(skill, nullptr);
+    for (int shown = 0; shown < 2; ++shown) {
+        root->SetSkill(skill, hero, 0);
+        ASSERT_EQ(root->GetFactCount(), 4u);
+        EXPECT_EQ(line(0), u"321");                                           // the user's power
+        EXPECT_EQ(line(1), number(ConstGetMonsterAttribute(40)));             // the beast at the user's level
+        EXPECT_EQ(line(2), number(2.0 * ConstGetGadgetPower(40)));            // the turret's scaled power
+        EXPECT_EQ(line(3), line(1));
+        // One beast and one turret, however often they are named or shown.
+        EXPECT_EQ(root->GetSourceCacheCount(), 2u) << shown;
+    }
+    FrameDestroy(root->m_frameId);
 }
 
 TEST_F(SbSummonSources, ACreatureWhoseOwnerWentAwayReadsTheTable) {
