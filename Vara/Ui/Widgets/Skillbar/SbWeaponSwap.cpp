@@ -153,7 +153,9 @@ void CWeaponSwap::Refresh() {
     const uint32_t* files = SB_SWAP_ART_FILES[state.art];
     const CtlArtName names[4] = {CtlArtFileName(files[0]), CtlArtFileName(files[1]), CtlArtFileName(files[2]),
                                  CtlArtFileName(files[3])};
-    CtlBtnIconSetIcons(button, CtlBtnIconSet{0, 0, 0, 0, 0, 0, names[0].chars, names[1].chars, names[2].chars,
+    // The icon's part of its 64-pixel art, as the stance button beside it
+    // takes it (an empty part would measure the button to nothing).
+    CtlBtnIconSetIcons(button, CtlBtnIconSet{64, 64, 16, 16, 48, 57, names[0].chars, names[1].chars, names[2].chars,
                                              names[3].chars});
     const TextCoded tooltip =
         state.tooltip == SB_SWAP_TEXT_LOCKED

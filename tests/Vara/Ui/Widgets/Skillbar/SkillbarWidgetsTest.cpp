@@ -1353,6 +1353,11 @@ TEST_F(SbWeaponSwapLevels, ASecondSetOpensAtTheContentsLevel) {
     const uint32_t frame = FrameCreate(m_parent, FRAME_STYLE_PARENT_ARRANGES, 6, SbWeaponSwapProc, nullptr);
     auto* swap = static_cast<CWeaponSwap*>(FrameGetInstance(frame));
     FrameSendMsg(frame, SB_WEAPON_SWAP_MSG_SET_CHARACTER, hero, nullptr);
+    // The button measures as its icon, as the stance button does (the HUD
+    // gives it that size: none would leave it unseen and unclickable).
+    const Coord2f size = FrameMeasureOrZero(frame, Coord2f{200, 200});
+    EXPECT_EQ(size.x, 32.0f);
+    EXPECT_EQ(size.y, 41.0f);
     CharClient::CInventory* inventory = hero->GetInventory();
     const struct {
         uint32_t level, active, weaponSlot;  // 60: the other set is empty
