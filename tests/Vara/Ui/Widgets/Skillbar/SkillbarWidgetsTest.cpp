@@ -2269,6 +2269,7 @@ TEST_F(SbCostBar, ADescribedAbilityEndsWithItsActivationTimeUnlessItsDescription
     };
     // Only the 0.5 s wind-up counts (in quarters), not the follow-through after it.
     root->SetSkill(Skill(SB_SLOW), hero, 0);
+    Update();  // the line's text decodes
     ASSERT_EQ(root->GetFactCount(), 1u);
     EXPECT_EQ(lastLine(), u"Activation: \u00BD seconds");
     // The flag leaves it out, and so does a missing description; the
@@ -2426,6 +2427,7 @@ protected:
             for (uint32_t i = 0; i < 4; ++i) {
                 const uint32_t at = facts + i * FACT_BYTES;
                 pack.SetU32(at + FACT_DATA_TYPE, 5);
+                pack.SetU32(at + FACT_LABEL_TEXT, SkillContent::BOLT_FACT_TEXT);
                 pack.SetU32(at + FACT_SORT_KEY, i);
                 const uint32_t cells[4][2] = {{SD_CELL_INTEGER, 0}, {SD_CELL_ATTRIBUTE, 1},
                                               {SD_CELL_NUMBER, std::bit_cast<uint32_t>(1.0f)}, {SD_CELL_INTEGER, 1}};
@@ -2497,6 +2499,8 @@ TEST_F(SbSummonSources, ACreatureReadsTheTableAtItsLevelOrItsOwnersAttributesAnd
 // user's level; each is made once for the description and kept.
 TEST_F(SbSummonSources, AFactAboutASummonedCreatureOrAPlacedGadgetIsWorkedOutForIt) {
     m_strings.Set(0, 49415, u"%num1%");
+    m_strings.Set(0, 47494, u"%str1%: %str2%");
+    m_strings.Set(0, SkillContent::BOLT_FACT_TEXT, u"Power");
     ASSERT_TRUE(hero->GetCoreStats() || hero->CreateCoreStats());
     ASSERT_TRUE(hero->GetCoreStats()->SetLevel(40) && hero->GetCoreStats()->SetAttributeValue(1, 321));
     SdRoot* root = CtlInstanceCreateChild<SdRoot>(m_parent, 0, 61, nullptr);
@@ -2507,16 +2511,21 @@ TEST_F(SbSummonSources, AFactAboutASummonedCreatureOrAPlacedGadgetIsWorkedOutFor
         return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
                                                                                         : words.Count());
     };
+    // The line's number in thousands.
     const auto number = [](double v) {
-        const std::string digits = std::to_string(static_cast<uint32_t>(std::lround(v)));
+        std::string digits = std::to_string(static_cast<uint32_t>(std::lround(v)));
+        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+            digits.insert(static_cast<size_t>(at), ",");
+        digits = "Power: " + digits;
         return std::u16string(digits.begin(), digits.end());
     };
     const void* skill = Find(Content::CONTENT_TYPE_SKILL, SB_SUMMONER);
     ASSERT_NE(skill, nullptr);
     for (int shown = 0; shown < 2; ++shown) {
         root->SetSkill(skill, hero, 0);
+        Update();  // the lines' texts decode
         ASSERT_EQ(root->GetFactCount(), 4u);
-        EXPECT_EQ(line(0), u"321");                                           // the user's power
+        EXPECT_EQ(line(0), u"Power: 321");                                    // the user's power
         EXPECT_EQ(line(1), number(ConstGetMonsterAttribute(40)));             // the beast at the user's level
         EXPECT_EQ(line(2), number(2.0 * ConstGetGadgetPower(40)));            // the turret's scaled power
         EXPECT_EQ(line(3), line(1));
